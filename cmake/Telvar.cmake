@@ -1,0 +1,41 @@
+# Common settings for every target of the project.
+
+set(TELVAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# Precompiled headers shared by all Qt-based targets.
+set(TELVAR_PCH_CORE <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QHash> <QMap> <QList> <QVector> <memory> <vector> <string> <functional>)
+
+# telvar_library(<name> [SHARED|STATIC] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
+function(telvar_library name)
+  cmake_parse_arguments(A "SHARED;STATIC" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  set(kind STATIC)
+  if(A_SHARED)
+    set(kind SHARED)
+  endif()
+  add_library(${name} ${kind} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${TELVAR_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_LIBS})
+  target_precompile_headers(${name} PRIVATE ${TELVAR_PCH_CORE})
+endfunction()
+
+# telvar_test(<name> LABEL <folder-label> SOURCES ... [LIBS ...] [DB] [GUI])
+# One CTest test per executable; the label names the module folder.
+# DB marks tests that need the private server (they get a scratch database per suite).
+function(telvar_test name)
+  cmake_parse_arguments(A "DB;GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_LABEL)
+    message(FATAL_ERROR "telvar_test(${name}) needs a LABEL")
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${TELVAR_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} telvar_testsupport GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} PRIVATE ${TELVAR_PCH_CORE} <gtest/gtest.h>)
+  add_test(NAME ${name} COMMAND ${name})
+  set(labels ${A_LABEL})
+  if(A_DB)
+    list(APPEND labels db)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVAR_TEST_NAME=${name}")
+endfunction()

@@ -1,0 +1,71 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QtGlobal>
+
+namespace telvar::test {
+
+ServerInfo serverInfo() {
+    ServerInfo s;
+    s.host = qEnvironmentVariable("TELVAR_DB_HOST");
+    s.port = qEnvironmentVariableIntValue("TELVAR_DB_PORT");
+    s.socket = qEnvironmentVariable("TELVAR_DB_SOCKET");
+    s.user = qEnvironmentVariable("TELVAR_DB_USER");
+    s.password = qEnvironmentVariable("TELVAR_DB_PASSWORD");
+    s.driver = qEnvironmentVariable("TELVAR_DB_DRIVER", QStringLiteral("MySQL ODBC 5.1 Driver"));
+    s.configured = !s.host.isEmpty() && s.port > 0 && !s.user.isEmpty();
+    return s;
+}
+
+bool underCI() {
+    const QString ci = qEnvironmentVariable("CI").toLower();
+    return ci == QLatin1String("true") || ci == QLatin1String("1");
+}
+
+QString connectionString(const QString& database) {
+    const ServerInfo s = serverInfo();
+    QString cs = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;OPTION=3;CHARSET=utf8mb4;")
+                     .arg(s.driver, s.host)
+                     .arg(s.port)
+                     .arg(s.user, s.password);
+    if (!database.isEmpty()) cs += QStringLiteral("DATABASE=%1;").arg(database);
+    return cs;
+}
+
+QString serverProblem() {
+    const ServerInfo s = serverInfo();
+    if (!s.configured) return QStringLiteral("TELVAR_DB_* not set (run the suite through scripts/test)");
+    try {
+        RawOdbc probe(connectionString());
+        probe.scalar(QStringLiteral("SELECT 1"));
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+ScratchDatabase::ScratchDatabase(const QString& prefix) {
+    QString base = prefix.toLower();
+    base.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    const QString suffix = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+    name_ = (QStringLiteral("t_") + base).left(64 - suffix.size()) + suffix;
+    admin_ = std::make_unique<RawOdbc>(telvar::test::connectionString());
+    admin_->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+    admin_->exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name_));
+}
+
+ScratchDatabase::~ScratchDatabase() {
+    raw_.reset();
+    try {
+        if (admin_) admin_->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+    } catch (...) {
+    }
+}
+
+RawOdbc& ScratchDatabase::raw() {
+    if (!raw_) raw_ = std::make_unique<RawOdbc>(connectionString());
+    return *raw_;
+}
+
+}  // namespace telvar::test
