@@ -1,0 +1,91 @@
+#include "TsrZip.h"
+
+#include "TsrSistemaArchivos.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <zip.h>
+
+namespace telvar {
+
+namespace {
+
+thread_local int t_error = 0;
+thread_local QString t_errorDes;
+
+bool fallar(const QString& texto)
+{
+    t_error = 75;
+    t_errorDes = texto;
+    return false;
+}
+
+} // namespace
+
+int TsrZip::UltimoError() { return t_error; }
+QString TsrZip::UltimoErrorDes() { return t_errorDes; }
+
+bool TsrZip::Comprimir(const QString& Folder)
+{
+    QString folder = TsrSistemaArchivos::ResolverRuta(Folder.trimmed());
+    while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return fallar(QStringLiteral("No existe la carpeta ") + folder);
+
+    QStringList archivos;
+    const auto nombres = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& n : nombres) archivos.append(dir.filePath(n));
+    return Comprimir(archivos, folder + QStringLiteral(".zip"));
+}
+
+bool TsrZip::Comprimir(const QStringList& Archivos, const QString& ArchivoZip)
+{
+    t_error = 0;
+    t_errorDes.clear();
+    const QString destino = TsrSistemaArchivos::ResolverRuta(ArchivoZip.trimmed());
+    if (destino.isEmpty()) return fallar(QStringLiteral("Falta el nombre del archivo ZIP"));
+
+    int codigo = 0;
+    const QByteArray destinoLocal = QFile::encodeName(destino);
+    zip_t* zip = zip_open(destinoLocal.constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
+    if (!zip) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, codigo);
+        const QString texto = QString::fromLocal8Bit(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return fallar(QStringLiteral("No se pudo crear ") + destino + QStringLiteral(": ") + texto);
+    }
+
+    for (const QString& archivo : Archivos) {
+        const QString ruta = TsrSistemaArchivos::ResolverRuta(archivo);
+        const QFileInfo info(ruta);
+        if (!info.isFile()) {
+            zip_discard(zip);
+            return fallar(QStringLiteral("No existe el archivo ") + ruta);
+        }
+        zip_source_t* fuente = zip_source_file(zip, QFile::encodeName(ruta).constData(), 0, -1);
+        const QByteArray nombre = info.fileName().toUtf8();
+        if (!fuente || zip_file_add(zip, nombre.constData(), fuente, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            const QString texto = QString::fromLocal8Bit(zip_strerror(zip));
+            if (fuente) zip_source_free(fuente);
+            zip_discard(zip);
+            return fallar(QStringLiteral("No se pudo agregar ") + ruta + QStringLiteral(": ") + texto);
+        }
+    }
+
+    if (zip_close(zip) < 0) {
+        const QString texto = QString::fromLocal8Bit(zip_strerror(zip));
+        zip_discard(zip);
+        return fallar(QStringLiteral("No se pudo escribir ") + destino + QStringLiteral(": ") + texto);
+    }
+    // libzip writes nothing for an archive without entries; an empty folder still gives a file.
+    if (Archivos.isEmpty() && !QFileInfo::exists(destino)) {
+        static const char vacio[22] = {'P', 'K', 5, 6};
+        QFile f(destino);
+        if (!f.open(QIODevice::WriteOnly) || f.write(vacio, sizeof vacio) != sizeof vacio)
+            return fallar(QStringLiteral("No se pudo escribir ") + destino);
+    }
+    return true;
+}
+
+} // namespace telvar

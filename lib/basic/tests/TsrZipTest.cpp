@@ -1,0 +1,101 @@
+#include "TsrZip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using telvar::TsrZip;
+
+namespace {
+
+void escribir(const QString& ruta, const QByteArray& bytes)
+{
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << ruta.toStdString();
+    f.write(bytes);
+}
+
+// Entry name -> contents, read back with libzip.
+QMap<QString, QByteArray> leerZip(const QString& ruta)
+{
+    QMap<QString, QByteArray> r;
+    int codigo = 0;
+    zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &codigo);
+    if (!z) return r;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, i, 0, &st);
+        QByteArray datos(qsizetype(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, i, 0);
+        if (f) {
+            zip_fread(f, datos.data(), st.size);
+            zip_fclose(f);
+        }
+        r.insert(QString::fromUtf8(st.name), datos);
+    }
+    zip_close(z);
+    return r;
+}
+
+} // namespace
+
+TEST(TsrZipTest, FolderGoesIntoFolderDotZip)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/copia1";
+    ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+    QByteArray grande;
+    for (int i = 0; i < 20000; ++i) grande += QByteArray::number(i) + ";";
+    escribir(folder + "/script.sql", "CREATE TABLE t (a INT);\n");
+    escribir(folder + "/001IndexTableBackUP.DAT", QByteArray("\x00\x01\x02\xFF", 4));
+    escribir(folder + "/clientes.DAT", grande);
+    escribir(folder + QString::fromUtf8("/año.DAT"), "x");
+    escribir(folder + "/sub/ignorado.txt", "no");
+    escribir(tmp.path() + "/copia1.zip", "an older archive");
+
+    ASSERT_TRUE(TsrZip::Comprimir(tmp.path() + "\\copia1\\")) << TsrZip::UltimoErrorDes().toStdString();
+    EXPECT_EQ(TsrZip::UltimoError(), 0);
+
+    const auto contenido = leerZip(tmp.path() + "/copia1.zip");
+    EXPECT_EQ(contenido.keys(), QStringList({"001IndexTableBackUP.DAT", QString::fromUtf8("año.DAT"),
+                                             "clientes.DAT", "script.sql"}));
+    EXPECT_EQ(contenido.value("clientes.DAT"), grande);
+    EXPECT_EQ(contenido.value("001IndexTableBackUP.DAT"), QByteArray("\x00\x01\x02\xFF", 4));
+    EXPECT_EQ(contenido.value("script.sql"), "CREATE TABLE t (a INT);\n");
+
+    // Other zip tools read it too.
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (!unzip.isEmpty()) {
+        QProcess p;
+        p.start(unzip, {"-tq", tmp.path() + "/copia1.zip"});
+        ASSERT_TRUE(p.waitForFinished());
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    }
+}
+
+TEST(TsrZipTest, FailuresAreReported)
+{
+    QTemporaryDir tmp;
+    EXPECT_FALSE(TsrZip::Comprimir(tmp.path() + "/no_existe"));
+    EXPECT_NE(TsrZip::UltimoError(), 0);
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/no_existe.zip"));
+
+    // A listed file that is missing fails the whole archive and leaves no partial file.
+    escribir(tmp.path() + "/a.txt", "a");
+    EXPECT_FALSE(TsrZip::Comprimir(QStringList{tmp.path() + "/a.txt", tmp.path() + "/b.txt"}, tmp.path() + "/x.zip"));
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/x.zip"));
+
+    // An empty folder still gives a valid, empty archive.
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/vacia"));
+    EXPECT_TRUE(TsrZip::Comprimir(tmp.path() + "/vacia"));
+    int codigo = 0;
+    zip_t* z = zip_open(QFile::encodeName(tmp.path() + "/vacia.zip").constData(), ZIP_RDONLY, &codigo);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(zip_get_num_entries(z, 0), 0);
+    zip_close(z);
+}
