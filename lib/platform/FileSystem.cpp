@@ -1,0 +1,77 @@
+#include "FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace telvar {
+
+QString FileSystem::localSeparators(const QString& path) {
+    return QString(path).replace(u'\\', u'/');
+}
+
+QString FileSystem::resolveCase(const QString& path) {
+    const QString p = localSeparators(path);
+    if (p.isEmpty() || QFileInfo::exists(p)) return p;
+    const bool absolute = p.startsWith(u'/');
+    const QStringList parts = p.split(u'/');
+    QString done = absolute ? QStringLiteral("/") : QString();
+    int i = absolute ? 1 : 0;
+    for (; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        const QString base = done.isEmpty() ? QStringLiteral(".") : done;
+        QString found = part;
+        if (!part.isEmpty() && part != u'.' && part != QStringLiteral("..") &&
+            !QFileInfo::exists(QDir(base).filePath(part))) {
+            const QStringList names =
+                QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            found = QString();
+            for (const QString& n : names)
+                if (n.compare(part, Qt::CaseInsensitive) == 0) { found = n; break; }
+            if (found.isNull()) break;  // nothing there: the rest stays as given
+        }
+        if (!done.isEmpty() && !done.endsWith(u'/')) done += u'/';
+        done += found;
+    }
+    for (; i < parts.size(); ++i) {
+        if (!done.isEmpty() && !done.endsWith(u'/')) done += u'/';
+        done += parts[i];
+    }
+    return done;
+}
+
+bool FileSystem::exists(const QString& path) {
+    return !path.isEmpty() && QFileInfo::exists(resolveCase(path));
+}
+
+bool FileSystem::isFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(resolveCase(path)).isDir();
+}
+
+bool FileSystem::createPath(const QString& folder) {
+    const QString p = resolveCase(folder);
+    return QDir().mkpath(p) && QFileInfo(p).isDir();
+}
+
+QStringList FileSystem::listByPattern(const QString& folder, const QString& pattern) {
+    QDir dir(resolveCase(folder));
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    dir.setNameFilters({pattern});  // QDir matches name filters in any letter case
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    return dir.entryList();
+}
+
+int FileSystem::deleteByPattern(const QString& patternPath) {
+    const QString p = localSeparators(patternPath);
+    const qsizetype slash = p.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : p.left(slash));
+    const QString pattern = p.mid(slash + 1);
+    if (pattern.isEmpty()) return 0;
+    const QDir dir(resolveCase(folder));
+    int n = 0;
+    for (const QString& name : listByPattern(dir.path(), pattern))
+        if (QFile::remove(dir.filePath(name))) ++n;
+    return n;
+}
+
+}  // namespace telvar

@@ -1,0 +1,29 @@
+#pragma once
+// File helpers for paths the system stores or builds the Windows way: "\" separators and names
+// whose letter case need not match the disk.
+#include <QString>
+#include <QStringList>
+
+namespace telvar {
+
+class FileSystem {
+public:
+    // "\" becomes "/"; nothing else changes.
+    static QString localSeparators(const QString& path);
+    // The path with "\" as "/" and every part that exists on the disk in another letter case
+    // spelled as on the disk; parts that match nothing are kept as given.
+    static QString resolveCase(const QString& path);
+
+    // File or folder, found in any letter case.
+    static bool exists(const QString& path);
+    static bool isFolder(const QString& path);
+    // Creates the folder and every missing parent; true when it exists afterwards.
+    static bool createPath(const QString& folder);
+    // Names of the files of a folder matching a wildcard ("*.tmp", "ABC-?.jpg") in any letter
+    // case, sorted; folders are not listed.
+    static QStringList listByPattern(const QString& folder, const QString& pattern);
+    // Deletes the files a pattern path names ("/x/y/*.tmp"); answers how many went.
+    static int deleteByPattern(const QString& patternPath);
+};
+
+} // namespace telvar

@@ -1,0 +1,96 @@
+#include "UserSettings.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace telvar {
+
+namespace {
+
+QMutex gMutex;
+QString gFolder;
+
+// QSettings keys compare exactly: names are matched against what is stored, in any letter
+// case, before they are used.
+QString match(const QStringList& stored, const QString& wanted) {
+    for (const QString& s : stored)
+        if (s.compare(wanted, Qt::CaseInsensitive) == 0) return s;
+    return wanted;
+}
+
+std::unique_ptr<QSettings> open(const QString& appName) {
+    const QString folder = UserSettings::storeFolder();
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QString(appName).replace(u'/', u'_').replace(u'\\', u'_') + QStringLiteral(".ini"));
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+QString groupOf(QSettings& s, const QString& section) {
+    return match(s.childGroups(), section);
+}
+
+QString keyOf(QSettings& s, const QString& group, const QString& key) {
+    s.beginGroup(group);
+    const QString k = match(s.childKeys(), key);
+    s.endGroup();
+    return k;
+}
+
+}  // namespace
+
+QString UserSettings::storeFolder() {
+    QMutexLocker lock(&gMutex);
+    if (!gFolder.isEmpty()) return gFolder;
+    const QString env = qEnvironmentVariable("TELVAR_SETTINGS_DIR");
+    if (!env.isEmpty()) return env;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("TelvarSQL/settings"));
+}
+
+void UserSettings::setStoreFolder(const QString& folder) {
+    QMutexLocker lock(&gMutex);
+    gFolder = folder;
+}
+
+QString UserSettings::getSetting(const QString& appName, const QString& section, const QString& key,
+                                 const QString& defaultValue) {
+    auto s = open(appName);
+    const QString g = groupOf(*s, section);
+    const QString path = g + u'/' + keyOf(*s, g, key);
+    return s->contains(path) ? s->value(path).toString() : defaultValue;
+}
+
+void UserSettings::saveSetting(const QString& appName, const QString& section, const QString& key,
+                               const QString& value) {
+    auto s = open(appName);
+    const QString g = groupOf(*s, section);
+    s->setValue(g + u'/' + keyOf(*s, g, key), value);
+    s->sync();
+}
+
+void UserSettings::deleteSetting(const QString& appName, const QString& section, const QString& key) {
+    auto s = open(appName);
+    if (section.isEmpty()) {
+        s->clear();
+    } else {
+        const QString g = groupOf(*s, section);
+        s->remove(key.isEmpty() ? g : g + u'/' + keyOf(*s, g, key));
+    }
+    s->sync();
+}
+
+QList<std::pair<QString, QString>> UserSettings::getAllSettings(const QString& appName,
+                                                                const QString& section) {
+    auto s = open(appName);
+    QList<std::pair<QString, QString>> out;
+    const QString g = groupOf(*s, section);
+    if (!s->childGroups().contains(g)) return out;
+    s->beginGroup(g);
+    for (const QString& k : s->childKeys()) out.append({k, s->value(k).toString()});
+    s->endGroup();
+    return out;
+}
+
+}  // namespace telvar

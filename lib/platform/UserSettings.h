@@ -1,0 +1,30 @@
+#pragma once
+// Per-user settings addressed by application name, section and key (GetSetting, SaveSetting,
+// DeleteSetting, GetAllSettings). Names compare in any letter case. Each application is one
+// file in the store folder: TELVAR_SETTINGS_DIR when set, else "TelvarSQL/settings" under the
+// user's configuration folder; setStoreFolder() overrides both (tests use a scratch folder).
+#include <QList>
+#include <QString>
+#include <utility>
+
+namespace telvar {
+
+class UserSettings {
+public:
+    static QString getSetting(const QString& appName, const QString& section, const QString& key,
+                              const QString& defaultValue = QString());
+    static void saveSetting(const QString& appName, const QString& section, const QString& key,
+                            const QString& value);
+    // Empty key removes the whole section; empty section removes the whole application.
+    static void deleteSetting(const QString& appName, const QString& section = QString(),
+                              const QString& key = QString());
+    // Key/value pairs of a section, in key order; empty when the section is missing.
+    static QList<std::pair<QString, QString>> getAllSettings(const QString& appName,
+                                                             const QString& section);
+
+    static QString storeFolder();
+    // Empty path goes back to the environment or the default.
+    static void setStoreFolder(const QString& folder);
+};
+
+} // namespace telvar

@@ -1,0 +1,58 @@
+#include "UserSettings.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using telvar::UserSettings;
+
+namespace {
+
+class UserSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = UserSettings::storeFolder();
+        UserSettings::setStoreFolder(dir_.path());
+    }
+    void TearDown() override { UserSettings::setStoreFolder(previous_ == dir_.path() ? QString() : previous_); }
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+TEST_F(UserSettingsTest, SaveGetDeleteInAnyLetterCase) {
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "COM", "Puerto", "COM1"), QStringLiteral("COM1"));
+    UserSettings::saveSetting("TelvarSQL", "COM", "Puerto", "COM3");
+    UserSettings::saveSetting("TelvarSQL", "COM", "Baudios", "9600");
+    UserSettings::saveSetting("TelvarSQL", "Opciones", "Mostrar sugerencias al iniciar", "0");
+    UserSettings::saveSetting("TelvarSQL", "com", "PUERTO", "COM4");  // same key, other case
+
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "Com", "puerto"), QStringLiteral("COM4"));
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "opciones", "mostrar SUGERENCIAS al iniciar"), QStringLiteral("0"));
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL3.5.5", "COM", "Puerto", "x"), QStringLiteral("x"));  // other application
+
+    const auto all = UserSettings::getAllSettings("TelvarSQL", "COM");
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0], std::make_pair(QStringLiteral("Baudios"), QStringLiteral("9600")));
+    EXPECT_EQ(all[1], std::make_pair(QStringLiteral("Puerto"), QStringLiteral("COM4")));
+    EXPECT_TRUE(UserSettings::getAllSettings("TelvarSQL", "Nada").isEmpty());
+
+    UserSettings::deleteSetting("TelvarSQL", "COM", "PUERTO");
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "COM", "Puerto", "d"), QStringLiteral("d"));
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "COM", "Baudios"), QStringLiteral("9600"));
+    UserSettings::deleteSetting("TelvarSQL", "opciones");
+    EXPECT_TRUE(UserSettings::getAllSettings("TelvarSQL", "Opciones").isEmpty());
+    UserSettings::deleteSetting("TelvarSQL");
+    EXPECT_TRUE(UserSettings::getAllSettings("TelvarSQL", "COM").isEmpty());
+}
+
+TEST_F(UserSettingsTest, ValuesComeBackAsTextUnchanged) {
+    const QString values[] = {QStringLiteral("a, b"), QStringLiteral("Año ¬ €"), QStringLiteral("true"),
+                              QStringLiteral("@Invalid()"), QStringLiteral(" blancos "), QString()};
+    int i = 0;
+    for (const QString& v : values) {
+        const QString key = QStringLiteral("K%1").arg(i++);
+        UserSettings::saveSetting("TelvarSQL", "Prueba", key, v);
+        EXPECT_EQ(UserSettings::getSetting("TelvarSQL", "Prueba", key, "absent"), v) << v.toStdString();
+    }
+}
+
+}  // namespace
