@@ -1,0 +1,282 @@
+#include "EjecutorScript.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <exception>
+
+#include "TextoArchivo.h"
+
+namespace telvar::dbaccess {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kGuiones = QString(51, u'-');
+
+// Trimming of this format removes blanks (spaces) only.
+QString Recortar(const QString& s) {
+    int a = 0, b = s.size();
+    while (a < b && s[a] == u' ') ++a;
+    while (b > a && s[b - 1] == u' ') --b;
+    return s.mid(a, b - a);
+}
+
+QString Num(qint64 n) { return QString::number(n); }
+
+}  // namespace
+
+struct EjecutorScript::Estado {
+    OpcionesScript op;
+    QString* resultado = nullptr;
+    bool* finalizadoOk = nullptr;
+    QString errores;
+    int enviadas = 0;
+    int ejecutadas = 0;
+    bool propia = false;      // the runner opened the transaction itself
+    bool huboFallo = false;   // any statement failed: the run never reports success
+    bool detenida = false;    // an all-or-nothing run stopped
+    QString recogida;         // statement being gathered
+    int lineaRecogida = -1;   // last line added to it
+    QString terminador = QStringLiteral(";");
+    bool comentario = false;
+};
+
+QString EjecutorScript::Reporte(const Estado& e) const {
+    return QStringLiteral("Cantidad de Sentencias Ejecutadas: ") + Num(e.ejecutadas) + kCrLf + kCrLf +
+           QStringLiteral("SENTENCIAS EJECUTADAS: ") + kCrLf + *e.resultado + kCrLf + kCrLf + kCrLf +
+           QStringLiteral("ERRERES ENCONTRADOS: ") + kCrLf + e.errores;
+}
+
+// An all-or-nothing run stops: roll back its own transaction, close the log, show it to root.
+QString EjecutorScript::Detener(Estado& e) {
+    *e.finalizadoOk = false;
+    e.detenida = true;
+    if (e.propia) cn_.DeshacerTransaccion();
+    *e.resultado += kGuiones;
+    if (cn_.UsuarioConexion() == QStringLiteral("root")) cn_.MostrarTexto(*e.resultado);
+    return *e.resultado;
+}
+
+bool EjecutorScript::EjecutarOrdinaria(Estado& e, const QString& texto, int i) {
+    QString sentencia = texto;
+    if (e.op.pasoApaso) cn_.MostrarTexto(QStringLiteral("Linea: ") + Num(i) + kCrLf + sentencia);
+    ++e.enviadas;
+    *e.resultado += kGuiones;
+    const bool ok = cn_.EjecutarSentencia(sentencia);
+    if (ok) {
+        ++e.ejecutadas;
+        *e.resultado += kCrLf + QStringLiteral("# SENTENCIA ") + Num(e.enviadas) + kCrLf + sentencia + kCrLf +
+                        QStringLiteral("# Se ejecutó correctamente") + kCrLf;
+        return true;
+    }
+    e.huboFallo = true;
+    e.errores += kCrLf + QStringLiteral("/**** Filename: ") + e.op.FileName + QStringLiteral(" Error en linea: ") +
+                 Num(i) + QStringLiteral("    *****/") + kCrLf + sentencia;
+    *e.resultado += kCrLf + QStringLiteral("# SENTENCIA ") + Num(e.enviadas) + kCrLf + sentencia + kCrLf + kCrLf +
+                    QStringLiteral("# ") + QStringLiteral(" LINEA: ") + Num(i) + QStringLiteral("   Error No. ") +
+                    Num(cn_.UltimoErrorNumero()) + QStringLiteral(": ") + cn_.UltimoErrorDescripcion() + kCrLf;
+    if (e.op.TodoOnada) {
+        Detener(e);
+        return false;
+    }
+    return true;
+}
+
+bool EjecutorScript::EjecutarRutina(Estado& e, const QString& texto, int i) {
+    QString rutina = texto;
+    if (e.op.pasoApaso) cn_.MostrarTexto(rutina);
+    ++e.enviadas;
+    const bool ok = cn_.EjecutarSentencia(rutina);
+    if (ok) {
+        ++e.ejecutadas;
+        *e.resultado += kCrLf + QStringLiteral("# SENTENCIA ") + Num(e.enviadas) + kCrLf + rutina + kCrLf +
+                        QStringLiteral("# Se ejecutó correctamente");
+        return true;
+    }
+    e.huboFallo = true;
+    if (cn_.ModoDepuracion()) cn_.MostrarTexto(rutina);
+    e.errores += kCrLf + QStringLiteral("/****  ") + QStringLiteral("Error [#RUTINA] en linea: ") + Num(i) +
+                 QStringLiteral("    *****/") + kCrLf + rutina;
+    *e.resultado += kCrLf + QStringLiteral("# SENTENCIA ") + Num(e.enviadas) + kCrLf + rutina + kCrLf +
+                    QStringLiteral("# ") + QStringLiteral(" LINEA: ") + Num(i) + QStringLiteral("  Error No. ") +
+                    Num(cn_.UltimoErrorNumero()) + QStringLiteral(": ") + cn_.UltimoErrorDescripcion();
+    if (e.op.TodoOnada) {
+        Detener(e);
+        return false;
+    }
+    return true;
+}
+
+// One line of the working text. Returns false when the run stopped.
+bool EjecutorScript::Linea(Estado& e, const QString& original, int i) {
+    QString linea = original;
+    linea.remove(u'\r');
+    linea.remove(u'\n');
+    const QString recortada = Recortar(linea);
+    const QChar primero = recortada.isEmpty() ? QChar() : recortada.front();
+    const QChar ultimo = recortada.isEmpty() ? QChar() : recortada.back();
+
+    if (e.comentario) {
+        const int fin = linea.indexOf(QStringLiteral("*/"));
+        if (fin >= 0) {
+            e.comentario = false;
+            linea = linea.mid(fin + 2);
+        } else {
+            linea.clear();
+        }
+    }
+    if (Recortar(linea).isEmpty()) return true;
+
+    const QString limpia = Recortar(linea);
+    const int blanco = limpia.indexOf(u' ');
+    const QString palabra = blanco < 0 ? limpia : limpia.left(blanco);
+
+    if (palabra == QStringLiteral("#RUTINA")) {
+        e.terminador = QStringLiteral("~!~");
+        e.recogida.clear();
+        return true;
+    }
+    if (palabra == QStringLiteral("#FINRUTINA")) {
+        if (e.op.Desglosar) return true;
+        const QString rutina = e.recogida;
+        e.recogida.clear();
+        e.terminador = QStringLiteral(";");
+        return EjecutarRutina(e, rutina, i);
+    }
+    if (e.terminador == QStringLiteral(";") && palabra.startsWith(QStringLiteral("/*"))) {
+        const int fin = linea.indexOf(QStringLiteral("*/"));
+        if (fin >= 0) {
+            linea = linea.mid(fin + 2);
+        } else {
+            linea.clear();
+            e.comentario = true;
+        }
+    }
+    if (e.terminador.size() == 1 && !recortada.isEmpty() && ultimo == e.terminador[0]) {
+        if (primero == u'#') {
+            e.recogida.clear();
+            return true;
+        }
+        if (Recortar(e.recogida).isEmpty()) e.recogida += linea;
+        else e.recogida += kCrLf + linea;
+        const QString sentencia = e.recogida;
+        e.recogida.clear();
+        if (e.op.Desglosar) return true;
+        return EjecutarOrdinaria(e, sentencia, i);
+    }
+    if (primero == u'#' || Recortar(linea).isEmpty()) return true;
+    if (e.recogida.isEmpty()) e.recogida = linea;
+    else e.recogida += kCrLf + linea;
+    e.lineaRecogida = i;
+    return true;
+}
+
+QString EjecutorScript::Ejecutar(const OpcionesScript& op, QString& StrScript, bool& FinalizadoOk,
+                                 QString& Resultado) {
+    Estado e;
+    e.op = op;
+    e.resultado = &Resultado;
+    e.finalizadoOk = &FinalizadoOk;
+    Resultado.clear();
+    FinalizadoOk = false;
+    e.propia = !cn_.HayTransaccion();
+
+    if (!op.FileName.isEmpty() && QFileInfo(op.FileName).isFile()) {
+        StrScript = TextoArchivo::Leer(op.FileName);
+        FinalizadoOk = true;
+        return Reporte(e);
+    }
+    if (Recortar(StrScript).isEmpty()) {
+        cn_.Avisar(QStringLiteral("El Script esta vacio o no existe"));
+        return Reporte(e);
+    }
+
+    QString trabajo = StrScript;
+    trabajo.remove(QStringLiteral("ï»¿"));
+    trabajo.remove(QChar(0xFEFF));
+    trabajo += kCrLf + op.AddScript;
+    const QString temporal = Recortar(op.TablaTemporal);
+    if (!temporal.isEmpty()) {
+        trabajo.replace(u'`' + temporal + u'`', u'`' + temporal + QStringLiteral("_tmp`"), Qt::CaseInsensitive);
+        trabajo.replace(QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE TEMPORARY TABLE"), Qt::CaseInsensitive);
+    }
+    if (trabajo.size() < 6) {
+        FinalizadoOk = true;
+        return Reporte(e);
+    }
+    const QStringList lineas = trabajo.split(kCrLf);
+
+    if (!temporal.isEmpty() && !op.Desglosar) {
+        // Only the temporary copy is dropped: the table the caller named is never touched.
+        QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS `") + temporal + QStringLiteral("_tmp`;");
+        cn_.EjecutarSentencia(drop);
+    }
+    if (op.TodoOnada && !op.Desglosar && e.propia) {
+        if (!cn_.IniciarTransaccion()) {
+            FinalizadoOk = false;
+            e.huboFallo = true;
+            e.errores += kCrLf + QStringLiteral("/**** No se pudo iniciar la transacción: Error No. ") +
+                         Num(cn_.UltimoErrorNumero()) + QStringLiteral(": ") + cn_.UltimoErrorDescripcion() +
+                         QStringLiteral("    *****/");
+            e.propia = false;
+            return Reporte(e);
+        }
+    }
+
+    for (int i = 0; i < lineas.size(); ++i) {
+        cn_.FijarLinea(i);
+        for (;;) {
+            try {
+                if (!Linea(e, lineas[i], i)) return Resultado;
+                break;
+            } catch (const std::exception& ex) {
+                if (cn_.ModoDepuracion()) throw;
+                FinalizadoOk = false;
+                e.huboFallo = true;
+                if (op.Desglosar) break;
+                if (op.TodoOnada) {
+                    if (e.propia) cn_.DeshacerTransaccion();
+                    Resultado += kGuiones;
+                    if (cn_.UsuarioConexion() == QStringLiteral("root")) cn_.MostrarTexto(Resultado);
+                    return QString();
+                }
+                const int r = cn_.PreguntarFallo(QStringLiteral("Ocurrio el error ") + Num(cn_.UltimoErrorNumero()) +
+                                                 QStringLiteral(": ") + cn_.UltimoErrorDescripcion() + kCrLf +
+                                                 QStringLiteral("¿Que desea hacer?"));
+                if (r == 0) return QString();
+                if (r == 1) continue;
+                break;
+            }
+        }
+    }
+    cn_.FijarLinea(lineas.size());
+
+    // A statement left without its terminator is reported, never silently dropped.
+    if (!Recortar(e.recogida).isEmpty()) {
+        const bool enRutina = e.terminador != QStringLiteral(";");
+        const int linea = e.lineaRecogida < 0 ? int(lineas.size()) - 1 : e.lineaRecogida;
+        e.huboFallo = true;
+        const QString falta = enRutina ? QStringLiteral("falta la linea \"#FINRUTINA\"")
+                                       : QStringLiteral("falta el \";\" final");
+        e.errores += kCrLf + QStringLiteral("/**** Filename: ") + op.FileName + QStringLiteral(" Error en linea: ") +
+                     Num(linea) + QStringLiteral("    *****/") + kCrLf + e.recogida;
+        Resultado += kCrLf + QStringLiteral("# SENTENCIA SIN TERMINAR") + kCrLf + e.recogida + kCrLf +
+                     QStringLiteral("# ") + QStringLiteral(" LINEA: ") + Num(linea) + QStringLiteral("   ") + falta +
+                     QStringLiteral(", no se ejecutó") + kCrLf;
+        if (op.TodoOnada && !op.Desglosar) return Detener(e);
+    }
+    if (op.TodoOnada && !op.Desglosar && e.propia) {
+        if (!cn_.ConfirmarTransaccion()) {
+            e.errores += kCrLf + QStringLiteral("/**** No se pudo confirmar la transacción: Error No. ") +
+                         Num(cn_.UltimoErrorNumero()) + QStringLiteral(": ") + cn_.UltimoErrorDescripcion() +
+                         QStringLiteral("    *****/");
+            Resultado += kCrLf + QStringLiteral("# COMMIT   Error No. ") + Num(cn_.UltimoErrorNumero()) +
+                         QStringLiteral(": ") + cn_.UltimoErrorDescripcion() + kCrLf;
+            return Detener(e);
+        }
+    }
+    FinalizadoOk = !e.huboFallo;
+    return Reporte(e);
+}
+
+}  // namespace telvar::dbaccess

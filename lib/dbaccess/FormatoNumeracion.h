@@ -1,0 +1,19 @@
+#pragma once
+// Number formats owned by the numbering: printed document numbers and registry ids.
+#include <QString>
+
+namespace telvar::dbaccess {
+
+class FormatoNumeracion {
+public:
+    // Prefix in capitals, "-", the value written with the picture (n zeros = at least n digits);
+    // the value alone when the prefix is empty.
+    static QString NumeroDocumento(const QString& prefijo, qint64 valor, const QString& formato);
+    // Prefix unchanged, "-", the value in exactly ten digits; the digits alone without prefix.
+    static QString IdRegistro(const QString& prefijo, qint64 valor);
+    // A numeric picture: each "0" is a digit always written (padding with zeros), "#" a digit
+    // written when needed; text before the first and after the last place stays as written.
+    static QString AplicarFormato(qint64 valor, const QString& formato);
+};
+
+}  // namespace telvar::dbaccess

@@ -1,0 +1,182 @@
+#include "TraductorErrores.h"
+
+#include <QList>
+
+namespace telvar::dbaccess {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Every "/*...*/" comment of the statement that stands outside literals, as its inner text.
+QList<QString> Comentarios(const QString& s) {
+    QList<QString> out;
+    const int n = s.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            ++i;
+            while (i < n) {
+                if (c != u'`' && s[i] == u'\\') {
+                    i += 2;
+                    continue;
+                }
+                if (s[i] == c) {
+                    if (i + 1 < n && s[i + 1] == c) {  // doubled quote
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+        } else if (c == u'#' || (c == u'-' && i + 1 < n && s[i + 1] == u'-' &&
+                                 (i + 2 >= n || s[i + 2].isSpace()))) {
+            while (i < n && s[i] != u'\n' && s[i] != u'\r') ++i;
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const int fin = s.indexOf(QStringLiteral("*/"), i + 2);
+            if (fin < 0) {
+                out.append(s.mid(i + 2));
+                break;
+            }
+            out.append(s.mid(i + 2, fin - i - 2));
+            i = fin + 2;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString ReemplazarTodo(QString texto, const QString& frase, const QString& por,
+                       Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+    return texto.replace(frase, por, cs);
+}
+
+}  // namespace
+
+QString TraductorErrores::TextoServidor(const QString& descripcion) {
+    QString t = descripcion.trimmed();
+    while (t.startsWith(u'[')) {
+        const int fin = t.indexOf(u']');
+        if (fin < 0) break;
+        t = t.mid(fin + 1);
+    }
+    return t.trimmed();
+}
+
+bool TraductorErrores::MarcaIgnorarTodo(const QString& sentencia) {
+    if (!sentencia.contains(QStringLiteral("/*IGNOREERROR*/"))) return false;
+    for (const QString& c : Comentarios(sentencia))
+        if (c == QStringLiteral("IGNOREERROR")) return true;
+    return false;
+}
+
+bool TraductorErrores::MarcaIgnorarNumero(const QString& sentencia, int nativo) {
+    const QString marca = QStringLiteral("IGNOREERROR") + QString::number(nativo);
+    if (!sentencia.contains(QStringLiteral("/*") + marca + QStringLiteral("*/"))) return false;
+    for (const QString& c : Comentarios(sentencia))
+        if (c == marca) return true;
+    return false;
+}
+
+bool TraductorErrores::EsConexionPerdida(int nativo, const QString& sqlState, const QString& texto) {
+    return nativo == 2006 || nativo == 2013 || nativo == 2055 || sqlState == QStringLiteral("08S01") ||
+           texto.contains(QStringLiteral("has gone away")) ||
+           texto.contains(QStringLiteral("Lost connection to MySQL server")) ||
+           texto.contains(QStringLiteral("Lost connection to server"));
+}
+
+ErrorTraducido TraductorErrores::Traducir(int nativo, const QString& textoServidor,
+                                          const QString& sentencia, const QString& usuario) {
+    const QString& t = textoServidor;
+    if (MarcaIgnorarTodo(sentencia))
+        return {CodigoError::Previsto, QStringLiteral("Error previsto por /*IGNOREERROR*/") + kCrLf + t};
+    if (MarcaIgnorarNumero(sentencia, nativo))
+        return {CodigoError::Previsto, QStringLiteral("Error previsto por /*IGNOREERROR") +
+                                           QString::number(nativo) + QStringLiteral("*/") + kCrLf + t};
+    if (t.contains(QStringLiteral("Incorrect number of arguments for")))
+        return {CodigoError::NumeroArgumentos,
+                ReemplazarTodo(t, QStringLiteral("Incorrect number of arguments for"),
+                               QStringLiteral("Numero de argumentos incorrectos para"))};
+    const QString perdio = QStringLiteral("Perdio Conexión con el Servidor");
+    const QString perdioConsulta = QStringLiteral("Perdio Conexión con el Servidor durante una Consulta");
+    if (t.contains(QStringLiteral("has gone away"))) return {CodigoError::ConexionPerdida, perdio};
+    if (t.contains(QStringLiteral("Lost connection to MySQL server")))
+        return {CodigoError::PerdidaEnConsulta, perdioConsulta};
+
+    switch (nativo) {
+    case 1005:
+    case 1136:
+    case 1146:
+    case 1164:
+    case 1205:
+    case 1235:
+    case 1267:
+    case 1451:
+        return {nativo, t};
+    case 1046:
+        return {CodigoError::SinBaseDatos, QStringLiteral("No hay una Base de Datos Activa")};
+    case 1048: {
+        QString d = ReemplazarTodo(t, QStringLiteral("Column"), QStringLiteral("El Campo"));
+        d = ReemplazarTodo(d, QStringLiteral("cannot be null"), QStringLiteral("No puede ser NULL"));
+        return {CodigoError::CampoNoNulo, d};
+    }
+    case 1050:
+        return {1050, QStringLiteral("El Objeto que esta intentando crear ya Existe")};
+    case 1054: {
+        QString d = ReemplazarTodo(t, QStringLiteral("Unknown column "), QStringLiteral("No existe el Campo << "));
+        d = ReemplazarTodo(d, QStringLiteral("in 'field list'"), QStringLiteral(" >> especificado en la lista"));
+        d = ReemplazarTodo(d, QStringLiteral("'Primary'"), QStringLiteral("Llave"), Qt::CaseInsensitive);
+        return {CodigoError::CampoInexistente, d};
+    }
+    case 1060: {
+        const QString frase = QStringLiteral("Duplicate column name");
+        const int p = t.indexOf(frase);
+        const QString resto = p >= 0 ? t.mid(p + frase.size() + 1) : t;
+        return {CodigoError::ColumnaDuplicada, QStringLiteral("Columna < ") + resto + QStringLiteral(" > Duplicada")};
+    }
+    case 1062: {
+        QString d = ReemplazarTodo(t, QStringLiteral("Duplicate entry"), QStringLiteral("Entrada duplicada << "));
+        d = ReemplazarTodo(d, QStringLiteral("for key"), QStringLiteral(" >> para el campo: "));
+        d = ReemplazarTodo(d, QStringLiteral("'Primary'"), QStringLiteral("Llave"), Qt::CaseInsensitive);
+        return {CodigoError::EntradaDuplicada, d};
+    }
+    case 1064:
+        return {1064, QStringLiteral("Hay un error de sintaxis, revise los datos ingresados.")};
+    case 1091: {
+        QString d = ReemplazarTodo(t, QStringLiteral("Can't DROP"), QStringLiteral("No se puede eliminar << "));
+        d = ReemplazarTodo(d, QStringLiteral("check that column/key exists"),
+                           QStringLiteral(" >> Verifique si la Columna existe "));
+        return {1091, d};
+    }
+    case 1142:
+        return {1142, QStringLiteral("El usuario [") + usuario +
+                          QStringLiteral("] No tiene suficientes Privilegios en el Servidor")};
+    case 1356:
+        return {1356, QStringLiteral("La sentencia incluye una referencia a Tabla, Vista o Funcion no válida")};
+    case 1452: {
+        const int p = t.indexOf(QStringLiteral("REFERENCES"));
+        if (p < 0) return {CodigoError::PadreFaltante, QStringLiteral("Se necesita un registro relacionado en otra tabla")};
+        const int inicio = p + 11;
+        const int blanco = t.indexOf(u' ', inicio);
+        const QString nombre = blanco > inicio ? t.mid(inicio, blanco - inicio) : QString();
+        if (blanco >= 0 && !nombre.isEmpty())
+            return {CodigoError::PadreFaltanteTabla,
+                    QStringLiteral("Se necesita un registro relacionado en la tabla (") + nombre + QStringLiteral(")")};
+        return {CodigoError::PadreFaltanteTabla, QStringLiteral("Se necesita un registro relacionado en otra tabla")};
+    }
+    case 2003:
+        return {2003, QStringLiteral("No se pudo conectar al Servidor")};
+    case 2006:
+        return {CodigoError::ConexionPerdida, perdio};
+    case 2013:
+        return {CodigoError::PerdidaEnConsulta, perdioConsulta};
+    default:
+        return {CodigoError::NoTraducido, t};
+    }
+}
+
+}  // namespace telvar::dbaccess

@@ -1,0 +1,120 @@
+// Error translation table and the expected-error markers.
+#include <gtest/gtest.h>
+
+#include "ImprimirQt.h"
+
+#include "EvaluadorFormula.h"
+#include "FormatoNumeracion.h"
+#include "TraductorErrores.h"
+
+using namespace telvar::dbaccess;
+
+TEST(TraductorErrores, TableOfCodes) {
+    struct Caso {
+        int nativo;
+        QString texto;
+        int codigo;
+        QString desc;
+    } casos[] = {
+        {1062, "Duplicate entry '7' for key 'PRIMARY'", 150, "Entrada duplicada <<  '7'  >> para el campo:  Llave"},
+        {1146, "Table 'db.x' doesn't exist", 1146, "Table 'db.x' doesn't exist"},
+        {1046, "No database selected", 1048, "No hay una Base de Datos Activa"},
+        {1048, "Column 'a' cannot be null", 115, "El Campo 'a' No puede ser NULL"},
+        {1054, "Unknown column 'zz' in 'field list'", 190, "No existe el Campo << 'zz'  >> especificado en la lista"},
+        {1060, "Duplicate column name 'a'", 110, "Columna < 'a' > Duplicada"},
+        {1050, "Table 'x' already exists", 1050, "El Objeto que esta intentando crear ya Existe"},
+        {1064, "You have an error in your SQL syntax", 1064, "Hay un error de sintaxis, revise los datos ingresados."},
+        {1091, "Can't DROP COLUMN `q`; check that column/key exists", 1091,
+         "No se puede eliminar <<  COLUMN `q`;  >> Verifique si la Columna existe "},
+        {1142, "SELECT command denied", 1142, "El usuario [ana] No tiene suficientes Privilegios en el Servidor"},
+        {1356, "View references invalid", 1356,
+         "La sentencia incluye una referencia a Tabla, Vista o Funcion no válida"},
+        {1452,
+         "Cannot add or update a child row: a foreign key constraint fails (`d`.`h`, CONSTRAINT `f` FOREIGN KEY "
+         "(`p`) REFERENCES `padre` (`id`))",
+         290, "Se necesita un registro relacionado en la tabla (`padre`)"},
+        {1452, "Cannot add or update a child row", 291, "Se necesita un registro relacionado en otra tabla"},
+        {1582, "Incorrect number of arguments for FUNCTION f", 160, "Numero de argumentos incorrectos para FUNCTION f"},
+        {2006, "MySQL server has gone away", 100, "Perdio Conexión con el Servidor"},
+        {2013, "Lost connection to MySQL server during query", 101,
+         "Perdio Conexión con el Servidor durante una Consulta"},
+        {2003, "Can't connect", 2003, "No se pudo conectar al Servidor"},
+        {1205, "Lock wait timeout exceeded", 1205, "Lock wait timeout exceeded"},
+        {1305, "FUNCTION d.f does not exist", 200, "FUNCTION d.f does not exist"},
+    };
+    for (const auto& c : casos) {
+        auto r = TraductorErrores::Traducir(c.nativo, c.texto, "SELECT 1", "ana");
+        EXPECT_EQ(r.codigo, c.codigo) << c.nativo;
+        EXPECT_EQ(r.descripcion, c.desc) << c.nativo;
+    }
+}
+
+TEST(TraductorErrores, DriverPrefixIsRemoved) {
+    EXPECT_EQ(TraductorErrores::TextoServidor("[ma-3.1.20][10.11.6-MariaDB]Table 'a.b' doesn't exist"),
+              "Table 'a.b' doesn't exist");
+    EXPECT_EQ(TraductorErrores::TextoServidor("no bracket here"), "no bracket here");
+}
+
+TEST(TraductorErrores, MarkersCountOnlyAsCommentsOutsideLiterals) {
+    auto r = TraductorErrores::Traducir(1060, "Duplicate column name 'a'", "ALTER TABLE t ADD a INT /*IGNOREERROR*/", "");
+    EXPECT_EQ(r.codigo, 99);
+    EXPECT_EQ(r.descripcion, "Error previsto por /*IGNOREERROR*/\r\nDuplicate column name 'a'");
+
+    const QString conNumero = "ALTER TABLE t ADD a INT /*IGNOREERROR1060*/";
+    EXPECT_EQ(TraductorErrores::Traducir(1060, "Duplicate column name 'a'", conNumero, "").codigo, 99);
+    EXPECT_EQ(TraductorErrores::Traducir(1060, "Duplicate column name 'a'", conNumero, "").descripcion,
+              "Error previsto por /*IGNOREERROR1060*/\r\nDuplicate column name 'a'");
+    EXPECT_EQ(TraductorErrores::Traducir(1054, "Unknown column 'b' in 'field list'", conNumero, "").codigo, 190);
+
+    struct {
+        QString sql;
+        bool marca;
+    } casos[] = {
+        {"INSERT INTO t VALUES ('/*IGNOREERROR*/')", false},
+        {"INSERT INTO t VALUES (\"x /*IGNOREERROR*/ y\")", false},
+        {"INSERT INTO t VALUES ('it''s /*IGNOREERROR*/')", false},
+        {"INSERT INTO t VALUES ('a\\' /*IGNOREERROR*/')", false},
+        {"SELECT `/*IGNOREERROR*/` FROM t", false},
+        {"INSERT INTO t VALUES ('x') -- /*IGNOREERROR*/", false},
+        {"INSERT INTO t VALUES ('it''s') /*IGNOREERROR*/", true},
+        {"/*IGNOREERROR*/ DROP TABLE t", true},
+    };
+    for (const auto& c : casos) EXPECT_EQ(TraductorErrores::MarcaIgnorarTodo(c.sql), c.marca) << c.sql.toStdString();
+}
+
+TEST(FormatoNumeracion, DocumentNumbersAndRegistryIds) {
+    EXPECT_EQ(FormatoNumeracion::NumeroDocumento("ab", 17, "00000"), "AB-00017");
+    EXPECT_EQ(FormatoNumeracion::NumeroDocumento("", 17, ""), "17");
+    EXPECT_EQ(FormatoNumeracion::NumeroDocumento("", 1234567, "000"), "1234567");
+    EXPECT_EQ(FormatoNumeracion::NumeroDocumento("fv", 5, "000000000"), "FV-000000005");
+    EXPECT_EQ(FormatoNumeracion::IdRegistro("", 42), "0000000042");
+    EXPECT_EQ(FormatoNumeracion::IdRegistro("x", 42), "x-0000000042");
+}
+
+TEST(EvaluadorFormula, OnlyCheckableArithmetic) {
+    struct {
+        QString f;
+        bool ok;
+        double v;
+    } casos[] = {
+        {"2*3", true, 6},
+        {"(1.5 + 2.5) * -2", true, -8},
+        {"10 / 4 - 1", true, 1.5},
+        {"{Cantidad} * precio", true, 30},
+        {"1/0", false, 0},
+        {"2*3; DROP TABLE x", false, 0},
+        {"SLEEP(10)", false, 0},
+        {"(SELECT 1)", false, 0},
+        {"{Desconocido} + 1", false, 0},
+        {"2 +", false, 0},
+        {"'5' + 1", false, 0},
+    };
+    const QHash<QString, double> campos{{"cantidad", 3}, {"Precio", 10}};
+    for (const auto& c : casos) {
+        double v = 0;
+        EXPECT_EQ(EvaluadorFormula::Evaluar(c.f, v, campos), c.ok) << c.f.toStdString();
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.v) << c.f.toStdString();
+        }
+    }
+}
