@@ -1,0 +1,345 @@
+#include "VbConvert.h"
+
+#include <QDate>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace telvar {
+
+namespace {
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xA0); }
+
+bool startsWithAt(const QString& s, int pos, const QString& what) {
+    return !what.isEmpty() && QStringView(s).mid(pos).startsWith(what, Qt::CaseInsensitive);
+}
+
+std::optional<QString> radixNumber(const QString& s, int pos, int radix, bool negative) {
+    qint64 v = 0;
+    int digits = 0;
+    for (int i = pos; i < s.size(); ++i) {
+        int d = s[i].isDigit() ? s[i].digitValue()
+                : (radix == 16 && s[i].toLower() >= u'a' && s[i].toLower() <= u'f') ? s[i].toLower().unicode() - 'a' + 10
+                : -1;
+        if (d < 0 || d >= radix) return std::nullopt;
+        v = v * radix + d;
+        if (v > 0xFFFFFFFFLL) return std::nullopt;
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    // Four hex digits or fewer read as a 16-bit, eight as a 32-bit signed number.
+    if (radix == 16 && digits <= 4 && v > 0x7FFF) v -= 0x10000;
+    else if (v > 0x7FFFFFFF) v -= 0x100000000LL;
+    if (negative) v = -v;
+    return QString::number(v);
+}
+
+int monthFromWord(const QString& w, const RegionalSettings& rs) {
+    static const char* english[] = {"january", "february", "march", "april", "may", "june", "july",
+                                    "august", "september", "october", "november", "december"};
+    QString word = w;
+    if (word.endsWith(u'.')) word.chop(1);
+    if (word.size() < 3) return 0;
+    for (int m = 0; m < 12; ++m) {
+        if (rs.monthNames.value(m).compare(word, Qt::CaseInsensitive) == 0) return m + 1;
+        if (rs.abbreviatedMonthNames.value(m).compare(word, Qt::CaseInsensitive) == 0) return m + 1;
+        QString en = QString::fromLatin1(english[m]);
+        if (en.compare(word, Qt::CaseInsensitive) == 0 || (word.size() >= 3 && en.startsWith(word, Qt::CaseInsensitive)))
+            return m + 1;
+        if (word.size() >= 3 && rs.monthNames.value(m).startsWith(word, Qt::CaseInsensitive)) return m + 1;
+    }
+    return 0;
+}
+
+bool isDayName(const QString& w, const RegionalSettings& rs) {
+    static const char* english[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+    QString word = w;
+    if (word.endsWith(u'.')) word.chop(1);
+    if (word.size() < 3) return false;
+    for (int d = 0; d < 7; ++d) {
+        if (rs.dayNames.value(d).compare(word, Qt::CaseInsensitive) == 0) return true;
+        if (rs.abbreviatedDayNames.value(d).compare(word, Qt::CaseInsensitive) == 0) return true;
+        if (QString::fromLatin1(english[d]).startsWith(word, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+// 1 = a.m., 2 = p.m., 0 = neither.
+int meridian(const QString& w, const RegionalSettings& rs) {
+    QString plain = w;
+    plain.remove(u'.').remove(u' ');
+    plain = plain.toLower();
+    QString am = rs.amDesignator, pm = rs.pmDesignator;
+    am.remove(u'.').remove(u' ');
+    pm.remove(u'.').remove(u' ');
+    if (plain == u"am" || plain == u"a" || (!am.isEmpty() && plain == am.toLower())) return 1;
+    if (plain == u"pm" || plain == u"p" || (!pm.isEmpty() && plain == pm.toLower())) return 2;
+    return 0;
+}
+
+int daysInMonth(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+    return days[m - 1];
+}
+
+struct Num {
+    int value;
+    int length;
+};
+
+int windowYear(const Num& n) {
+    if (n.length <= 2 && n.value < 100) return n.value < 30 ? 2000 + n.value : 1900 + n.value;
+    return n.value;
+}
+
+bool validDate(int y, int m, int d) { return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m); }
+
+} // namespace
+
+std::optional<QString> VbConvert::normalizeNumber(const QString& text, const RegionalSettings& rs) {
+    int b = 0, e = int(text.size());
+    while (b < e && isBlank(text[b])) ++b;
+    while (e > b && isBlank(text[e - 1])) --e;
+    if (b == e) return std::nullopt;
+    QString s = text.mid(b, e - b);
+
+    if (s.size() > 2 && s[0] == u'&' && (s[1] == u'H' || s[1] == u'h')) return radixNumber(s, 2, 16, false);
+    if (s.size() > 2 && s[0] == u'&' && (s[1] == u'O' || s[1] == u'o')) return radixNumber(s, 2, 8, false);
+
+    bool negative = false, signSeen = false, currencySeen = false;
+    int i = 0, n = int(s.size());
+    bool parens = false;
+    auto skipBlanks = [&] { while (i < n && isBlank(s[i])) ++i; };
+    auto takeCurrency = [&] {
+        if (!currencySeen && startsWithAt(s, i, rs.currencySymbol)) {
+            i += int(rs.currencySymbol.size());
+            currencySeen = true;
+            skipBlanks();
+        }
+    };
+    if (s[0] == u'(' && s[n - 1] == u')') {
+        parens = true;
+        negative = true;
+        signSeen = true;
+        i = 1;
+        --n;
+        skipBlanks();
+    }
+    takeCurrency();
+    if (!signSeen && i < n && (s[i] == u'-' || s[i] == u'+')) {
+        negative = s[i] == u'-';
+        signSeen = true;
+        ++i;
+        skipBlanks();
+    }
+    takeCurrency();
+
+    QString out;
+    out.reserve(n + 4);
+    if (negative) out += u'-';
+    const QChar dec = rs.decimalChar(), thou = rs.thousandsChar();
+    bool anyDigit = false, seenDecimal = false;
+    for (; i < n; ++i) {
+        QChar c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            out += c;
+            anyDigit = true;
+        } else if (c == dec && !seenDecimal) {
+            seenDecimal = true;
+            out += u'.';
+        } else if (!thou.isNull() && c == thou && !seenDecimal && anyDigit) {
+            // grouping is not checked, as the runtime did not check it
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return std::nullopt;
+    if (i < n && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
+        int j = i + 1;
+        QString exp = QStringLiteral("E");
+        if (j < n && (s[j] == u'-' || s[j] == u'+')) exp += s[j++];
+        int expDigits = 0;
+        while (j < n && s[j] >= u'0' && s[j] <= u'9') { exp += s[j++]; ++expDigits; }
+        if (expDigits > 0) {
+            out += exp;
+            i = j;
+        }
+    }
+    skipBlanks();
+    takeCurrency();
+    if (!signSeen && i < n && (s[i] == u'-' || s[i] == u'+')) {
+        if (s[i] == u'-') out.prepend(u'-');
+        signSeen = true;
+        ++i;
+        skipBlanks();
+    }
+    takeCurrency();
+    if (i != n) return std::nullopt;
+    Q_UNUSED(parens);
+    return out;
+}
+
+std::optional<double> VbConvert::parseDouble(const QString& text, const RegionalSettings& rs) {
+    auto norm = normalizeNumber(text, rs);
+    if (!norm) return std::nullopt;
+    QByteArray latin = norm->toLatin1();
+    double v = 0;
+    auto res = std::from_chars(latin.constData(), latin.constData() + latin.size(), v);
+    if (res.ec == std::errc::result_out_of_range) return std::nullopt;
+    if (res.ptr != latin.constData() + latin.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSettings& rs) {
+    const QString s = text.trimmed();
+    if (s.isEmpty()) return std::nullopt;
+    std::vector<Num> nums;
+    int monthWord = 0;
+    int monthWordPos = -1;
+    bool hasTime = false;
+    int hms[3] = {0, 0, 0};
+    int merid = 0;
+    const int n = int(s.size());
+    const QChar timeSep = rs.timeSeparator.isEmpty() ? QChar(u':') : rs.timeSeparator[0];
+    const QChar dateSep = rs.dateSeparator.isEmpty() ? QChar(u'/') : rs.dateSeparator[0];
+    for (int i = 0; i < n;) {
+        QChar c = s[i];
+        if (c.isDigit()) {
+            int j = i;
+            long long v = 0;
+            while (j < n && s[j].isDigit()) { v = v * 10 + s[j].digitValue(); if (v > 99999) return std::nullopt; ++j; }
+            if (j < n && s[j] == timeSep) {
+                if (hasTime) return std::nullopt;
+                // h:m[:s]
+                hasTime = true;
+                hms[0] = int(v);
+                int part = 1;
+                i = j;
+                while (i < n && s[i] == timeSep && part < 3) {
+                    ++i;
+                    int k = i;
+                    long long w = 0;
+                    while (k < n && s[k].isDigit()) { w = w * 10 + s[k].digitValue(); if (w > 99999) return std::nullopt; ++k; }
+                    if (k == i) return std::nullopt;
+                    hms[part++] = int(w);
+                    i = k;
+                }
+                // fractions of a second are dropped
+                if (i < n && (s[i] == u'.' || s[i] == rs.decimalChar()) && part == 3) {
+                    ++i;
+                    while (i < n && s[i].isDigit()) ++i;
+                }
+                continue;
+            }
+            nums.push_back({int(v), j - i});
+            i = j;
+        } else if (c.isLetter()) {
+            int j = i;
+            while (j < n && (s[j].isLetter() || (s[j] == u'.' && j + 1 < n && s[j + 1].isLetter()) ||
+                             (s[j] == u'.' && j > i))) ++j;
+            QString word = s.mid(i, j - i);
+            // "a. m." written with a blank
+            if (j + 2 < n && s[j] == u' ' && s[j + 1].isLetter() && meridian(word + s.mid(j + 1, 2), rs)) {
+                int k = j + 2;
+                if (k < n && s[k] == u'.') ++k;
+                QString both = word + s.mid(j + 1, k - j - 1);
+                if (meridian(both, rs)) { word = both; j = k; }
+            }
+            if (word.compare(u"de", Qt::CaseInsensitive) == 0 || word.compare(u"del", Qt::CaseInsensitive) == 0) {
+                // "14 de diciembre de 2026"
+            } else if (int m = meridian(word, rs); m && hasTime) merid = m;
+            else if (int mw = monthFromWord(word, rs); mw && !monthWord) { monthWord = mw; monthWordPos = int(nums.size()); }
+            else if (!isDayName(word, rs)) return std::nullopt;
+            i = j;
+        } else if (c == u',' && i + 1 < n && !isBlank(s[i + 1])) {
+            return std::nullopt;   // "1,5" is a number, not a date
+        } else if (c == u'/' || c == u'-' || c == u'.' || c == u',' || isBlank(c) || c == dateSep) {
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    double timeFraction = 0;
+    if (hasTime) {
+        int h = hms[0];
+        if (merid) {
+            if (h < 1 || h > 12) return std::nullopt;
+            if (merid == 1 && h == 12) h = 0;
+            if (merid == 2 && h != 12) h += 12;
+        }
+        if (h > 23 || hms[1] > 59 || hms[2] > 59) return std::nullopt;
+        timeFraction = (h * 3600 + hms[1] * 60 + hms[2]) / 86400.0;
+    }
+    if (nums.empty() && !monthWord) {
+        if (!hasTime) return std::nullopt;
+        return timeFraction;
+    }
+    int y = 0, m = 0, d = 0;
+    const int currentYear = QDate::currentDate().year();
+    auto looksYear = [](const Num& x) { return x.length >= 3 || x.value > 31; };
+    if (monthWord) {
+        m = monthWord;
+        if (nums.size() == 1) {
+            if (looksYear(nums[0])) { y = windowYear(nums[0]); d = 1; }
+            else { d = nums[0].value; y = currentYear; }
+        } else if (nums.size() == 2) {
+            if (looksYear(nums[0]) && !looksYear(nums[1])) { y = windowYear(nums[0]); d = nums[1].value; }
+            else { d = nums[0].value; y = windowYear(nums[1]); }
+        } else {
+            return std::nullopt;
+        }
+        Q_UNUSED(monthWordPos);
+    } else if (nums.size() == 3) {
+        if (looksYear(nums[0]) || rs.yearFirst()) {
+            y = windowYear(nums[0]); m = nums[1].value; d = nums[2].value;
+            if (!validDate(y, m, d) && validDate(y, d, m)) std::swap(m, d);
+        } else {
+            if (rs.monthBeforeDay()) { m = nums[0].value; d = nums[1].value; }
+            else { d = nums[0].value; m = nums[1].value; }
+            y = windowYear(nums[2]);
+            if (!validDate(y, m, d) && validDate(y, d, m)) std::swap(m, d);
+        }
+    } else if (nums.size() == 2) {
+        if (looksYear(nums[0])) { y = windowYear(nums[0]); m = nums[1].value; d = 1; }
+        else if (looksYear(nums[1])) { m = nums[0].value; y = windowYear(nums[1]); d = 1; }
+        else {
+            if (rs.monthBeforeDay()) { m = nums[0].value; d = nums[1].value; }
+            else { d = nums[0].value; m = nums[1].value; }
+            y = currentYear;
+            if (!validDate(y, m, d) && validDate(y, d, m)) std::swap(m, d);
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (!validDate(y, m, d)) return std::nullopt;
+    return VbDate::join(VbDate::daysFromCivil(y, m, d), timeFraction);
+}
+
+QString VbConvert::doubleToString(double value, int significantDigits, const RegionalSettings& rs) {
+    if (value == 0) return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*G", significantDigits, value);
+    QString s = QString::fromLatin1(buf);
+    return localizeDecimal(s, rs);
+}
+
+QString VbConvert::dateToString(double serial, const RegionalSettings& rs) {
+    DateParts p = VbDate::split(serial);
+    bool noDate = p.year == 1899 && p.month == 12 && p.day == 30;
+    bool noTime = p.hour == 0 && p.minute == 0 && p.second == 0;
+    if (noTime) return rs.writeDate(p, rs.shortDateFormat);
+    if (noDate) return rs.writeDate(p, rs.timeFormat);
+    return rs.writeDate(p, rs.shortDateFormat) + u' ' + rs.writeDate(p, rs.timeFormat);
+}
+
+QString VbConvert::localizeDecimal(QString s, const RegionalSettings& rs) {
+    if (rs.decimalSeparator != QStringLiteral(".")) {
+        int dot = int(s.indexOf(u'.'));
+        if (dot >= 0) s.replace(dot, 1, rs.decimalSeparator);
+    }
+    return s;
+}
+
+} // namespace telvar

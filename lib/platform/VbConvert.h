@@ -1,0 +1,37 @@
+#pragma once
+
+#include "RegionalSettings.h"
+
+#include <QString>
+#include <optional>
+
+namespace telvar {
+
+// Text <-> number and date conversions of the runtime, under the regional settings.
+class VbConvert {
+public:
+    // Reads a number written the regional way: blanks around, a sign before or after, or
+    // parentheses, the currency symbol, thousands separators in the whole part, the decimal
+    // separator, an exponent ("E" or "D"), or "&H"/"&O" whole numbers. Returns the number as
+    // invariant text ("-1234.5E3") or nullopt when the text is not a number.
+    static std::optional<QString> normalizeNumber(const QString& text,
+                                                  const RegionalSettings& rs = RegionalSettings::current());
+    static std::optional<double> parseDouble(const QString& text,
+                                             const RegionalSettings& rs = RegionalSettings::current());
+    // Reads a date and/or time: day, month and year in the regional order (year first when
+    // the first number has four digits), month names, two-digit years (00-29 = 2000s),
+    // "h:m[:s]" with an optional a.m./p.m. marker. nullopt when the text is no date.
+    static std::optional<double> parseDate(const QString& text,
+                                           const RegionalSettings& rs = RegionalSettings::current());
+
+    // Text of a Double (15 significant digits) or a Single (7), the regional decimal
+    // separator, exponent form outside 1E-5 .. 1E15 as the runtime writes it ("1,5E+20").
+    static QString doubleToString(double value, int significantDigits = 15,
+                                  const RegionalSettings& rs = RegionalSettings::current());
+    // Text of a date value: short date, long time; a zero date part or a zero time is left out.
+    static QString dateToString(double serial, const RegionalSettings& rs = RegionalSettings::current());
+    // Replaces "." by the regional decimal separator in an invariant number text.
+    static QString localizeDecimal(QString invariant, const RegionalSettings& rs = RegionalSettings::current());
+};
+
+} // namespace telvar

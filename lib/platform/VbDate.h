@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QString>
+
+namespace telvar {
+
+// The parts of a date value, as the runtime splits it.
+struct DateParts {
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0;
+};
+
+// Date values of the runtime: days since 1899-12-30 with the time of day as the fraction.
+// Before that day the whole part counts backwards and the fraction still adds time
+// (-1.25 is 1899-12-29 06:00). Valid from year 100 to 9999.
+class VbDate {
+public:
+    static constexpr double MinSerial = -657434.0;        // 0100-01-01
+    static constexpr double MaxSerial = 2958465.99998843;  // 9999-12-31 23:59:59
+
+    static bool isValid(double serial) { return serial >= MinSerial && serial < 2958466.0; }
+
+    // Day number of a calendar date (no range check) and back.
+    static long long daysFromCivil(int year, int month, int day);
+    static void civilFromDays(long long days, int& year, int& month, int& day);
+
+    // Splits to the nearest second; error 6 outside the valid range.
+    static DateParts split(double serial);
+    // Whole date part and time fraction put together; error 6 outside the valid range.
+    static double join(const DateParts& parts);
+    static double join(long long days, double timeFraction);
+    // Whole day number (towards zero) and the non-negative fraction of a day.
+    static long long dayPart(double serial);
+    static double timePart(double serial);
+
+    // DateSerial: months and days beyond their range roll over; years 0-29 mean 2000-2029,
+    // 30-99 mean 1930-1999. Error 5 when the result lies outside the valid range.
+    static double dateSerial(int year, int month, int day);
+    // TimeSerial: the time as a fraction of a day, rolling over into days (negative allowed).
+    static double timeSerial(int hour, int minute, int second);
+
+    static QDateTime toQDateTime(double serial);
+    static QDate toQDate(double serial);
+    static QTime toQTime(double serial);
+    // An invalid QDateTime/QDate converts to 0 (1899-12-30).
+    static double fromQDateTime(const QDateTime& value);
+    static double fromQDate(const QDate& value);
+    static double fromQTime(const QTime& value);
+
+    // 1 = Sunday ... 7 = Saturday.
+    static int weekdaySunday(double serial);
+};
+
+} // namespace telvar

@@ -1,0 +1,136 @@
+#include "Currency.h"
+#include "Decimal.h"
+#include "VbError.h"
+
+#include <gtest/gtest.h>
+
+using namespace telvar;
+
+namespace {
+
+Currency cur(const char* text) { return *Currency::parse(QString::fromLatin1(text)); }
+Decimal dec(const char* text) { return *Decimal::parse(QString::fromLatin1(text)); }
+
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(Currency, ParsesAndWritesInvariantText) {
+    struct Case { const char* in; const char* out; std::int64_t raw; };
+    const Case cases[] = {
+        {"0", "0", 0},
+        {"12.5", "12.5", 125000},
+        {"-3", "-3", -30000},
+        {"0.0001", "0.0001", 1},
+        {"-0.00005", "0", 0},          // half to even at the fourth decimal
+        {"0.00015", "0.0002", 2},
+        {"0.00025", "0.0002", 2},
+        {"1.23456", "1.2346", 12346},
+        {"922337203685477.5807", "922337203685477.5807", INT64_MAX},
+        {"1.5e3", "1500", 15000000},
+    };
+    for (const auto& c : cases) {
+        auto v = Currency::parse(QString::fromLatin1(c.in));
+        ASSERT_TRUE(v) << c.in;
+        EXPECT_EQ(v->raw(), c.raw) << c.in;
+        EXPECT_EQ(v->toString(), QString::fromLatin1(c.out)) << c.in;
+    }
+    EXPECT_FALSE(Currency::parse(QStringLiteral("922337203685477.5808")));
+    EXPECT_FALSE(Currency::parse(QStringLiteral("12,5")));
+    EXPECT_FALSE(Currency::parse(QStringLiteral("")));
+    EXPECT_EQ(cur("-1.5").toString(2), QStringLiteral("-1.50"));
+    EXPECT_EQ(cur("2.345").toString(2), QStringLiteral("2.34"));
+    EXPECT_EQ(cur("0.5").toString(0), QStringLiteral("0"));
+    EXPECT_EQ(cur("0.05").toString(2), QStringLiteral("0.05"));
+}
+
+TEST(Currency, ArithmeticStaysExactAndRoundsHalfToEven) {
+    EXPECT_EQ(cur("0.1") + cur("0.2"), cur("0.3"));
+    EXPECT_EQ(cur("10") - cur("0.0001"), cur("9.9999"));
+    EXPECT_EQ(cur("1.0001") * cur("1.0001"), cur("1.0002"));        // 1.00020001
+    EXPECT_EQ(cur("0.0001") * cur("0.5"), cur("0"));                 // 0.00005 -> even 0
+    EXPECT_EQ(cur("0.0003") * cur("0.5"), cur("0.0002"));            // 0.00015 -> even 0.0002
+    EXPECT_EQ(cur("10") / cur("3"), cur("3.3333"));
+    EXPECT_EQ(cur("-10") / cur("3"), cur("-3.3333"));
+    EXPECT_EQ(cur("2") / cur("3"), cur("0.6667"));
+    EXPECT_EQ(cur("100") * 3, cur("300"));
+    EXPECT_EQ(cur("1") / 8, cur("0.125"));
+    EXPECT_EQ(cur("2.5").round(0), cur("2"));
+    EXPECT_EQ(cur("3.5").round(0), cur("4"));
+    EXPECT_EQ(cur("-2.5").round(0), cur("-2"));
+    EXPECT_EQ(cur("1.005").round(2), cur("1"));
+    EXPECT_EQ(cur("1.015").round(2), cur("1.02"));
+    EXPECT_EQ(cur("1234.5678").round(1), cur("1234.6"));
+    EXPECT_LT(cur("-1"), cur("0.0001"));
+    EXPECT_EQ(errorOf([] { (void)(Currency::maximum() + cur("0.0001")); }), 6);
+    EXPECT_EQ(errorOf([] { (void)(cur("1") / cur("0")); }), 11);
+    EXPECT_EQ(errorOf([] { (void)Currency::fromDouble(1e300); }), 6);
+}
+
+TEST(Currency, DoubleConversionRoundsHalfToEven) {
+    EXPECT_EQ(Currency::fromDouble(1.23455).raw(), 12346);   // 12345.5 in binary is just above half
+    EXPECT_EQ(Currency::fromDouble(0.00005).raw(), 0);
+    EXPECT_EQ(Currency::fromDouble(-7.5).raw(), -75000);
+    EXPECT_DOUBLE_EQ(cur("1234.5678").toDouble(), 1234.5678);
+    EXPECT_EQ(Currency::fromInt(-5).toString(), QStringLiteral("-5"));
+}
+
+TEST(Decimal, ParsesAndWritesWithScale) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"0", "0"},
+        {"1.50", "1.50"},
+        {"-0.0", "0.0"},
+        {"123456789012345678901234567.8", "123456789012345678901234567.8"},
+        {"79228162514264337593543950335", "79228162514264337593543950335"},
+        {"0.1234567890123456789012345678", "0.1234567890123456789012345678"},
+        {"0.12345678901234567890123456785", "0.1234567890123456789012345678"},   // 29th decimal: half to even
+        {"0.12345678901234567890123456775", "0.1234567890123456789012345678"},
+        {"1E3", "1000"},
+        {"1.5e-2", "0.015"},
+        {"  -42  ", "-42"},
+    };
+    for (const auto& c : cases) {
+        auto d = Decimal::parse(QString::fromLatin1(c.in));
+        ASSERT_TRUE(d) << c.in;
+        EXPECT_EQ(d->toString(), QString::fromLatin1(c.out)) << c.in;
+    }
+    EXPECT_FALSE(Decimal::parse(QStringLiteral("79228162514264337593543950336")));
+    EXPECT_FALSE(Decimal::parse(QStringLiteral("1.2.3")));
+    EXPECT_FALSE(Decimal::parse(QStringLiteral("abc")));
+    EXPECT_FALSE(Decimal::parse(QStringLiteral("1e")));
+}
+
+TEST(Decimal, ArithmeticAndComparison) {
+    EXPECT_EQ((dec("1.10") + dec("2.205")).toString(), QStringLiteral("3.305"));
+    EXPECT_EQ((dec("1") - dec("1.001")).toString(), QStringLiteral("-0.001"));
+    EXPECT_EQ((dec("1.5") * dec("-2.25")).toString(), QStringLiteral("-3.375"));
+    EXPECT_EQ((dec("1") / dec("4")).toString(), QStringLiteral("0.25"));
+    EXPECT_EQ((dec("1") / dec("3")).toString(), QStringLiteral("0.3333333333333333333333333333"));
+    EXPECT_EQ((dec("2") / dec("3")).toString(), QStringLiteral("0.6666666666666666666666666667"));
+    EXPECT_EQ((dec("10") / dec("0.0001")).toString(), QStringLiteral("100000"));
+    EXPECT_EQ((dec("0.1234567890123456789012345678") * dec("0.1")).toString(),
+              QStringLiteral("0.0123456789012345678901234568"));
+    EXPECT_EQ(errorOf([] { (void)(dec("79228162514264337593543950335") + dec("1")); }), 6);
+    EXPECT_EQ(errorOf([] { (void)(dec("1") / dec("0.00")); }), 11);
+    EXPECT_EQ(dec("1.50"), dec("1.5"));
+    EXPECT_LT(dec("-2"), dec("-1.99"));
+    EXPECT_GT(dec("0.0000000000000000000000000001"), dec("0"));
+    EXPECT_EQ(dec("2.5").round(0).toString(), QStringLiteral("2"));
+    EXPECT_EQ(dec("-3.5").round(0).toString(), QStringLiteral("-4"));
+    EXPECT_EQ(dec("1.2345").round(3).toString(), QStringLiteral("1.234"));
+    EXPECT_EQ(dec("-1.5").fix().toString(), QStringLiteral("-1"));
+    EXPECT_EQ(dec("-1.5").floor().toString(), QStringLiteral("-2"));
+    EXPECT_EQ(dec("12.3456789").toCurrency(), cur("12.3457"));
+    EXPECT_EQ(dec("2.5").toInt64(), 2);
+    EXPECT_DOUBLE_EQ(dec("0.1").toDouble(), 0.1);
+    EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2).toString(), QStringLiteral("0.3"));
+    EXPECT_EQ(Decimal::fromDouble(-1234.5).toString(), QStringLiteral("-1234.5"));
+}
