@@ -1,0 +1,64 @@
+#pragma once
+// The error trap of a user operation. The operation runs as named steps; when a step fails the
+// user is asked, through the question seam, "Ocurrio el error " + number + ": " + description,
+// titled "Error inesperado":
+//   Abort  - the operation ends; the rollback hook runs (it rolls back an open transaction);
+//   Retry  - the failing step runs again;
+//   Ignore - the operation goes on with the next step.
+// A step marked Ignorable::No (inside a transaction whose state would be corrupt after it) is
+// asked with Retry and Cancel only; Cancel aborts. In debug mode no trap is installed: errors
+// reach the caller. A question nobody can answer (UnansweredQuestion) is never trapped.
+//
+//   StepRunner run;
+//   run.setRollback([&] { if (ado.inTransaction()) ado.rollback(); });
+//   if (!run.step("cabecera", [&] { ... })) return;
+//   if (!run.step("items", [&] { ... }, StepRunner::Ignorable::No)) return;
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace telvar {
+
+class StepRunner {
+public:
+    enum class Ignorable { Yes, No };
+
+    struct StepError {
+        QString step;
+        int number = 0;
+        QString description;
+    };
+
+    explicit StepRunner(bool debugMode = false) : debugMode_(debugMode) {}
+
+    void setDebugMode(bool on) { debugMode_ = on; }
+    bool debugMode() const { return debugMode_; }
+    void setRollback(std::function<void()> rollback) { rollback_ = std::move(rollback); }
+    // Start of the message; some routines word it "Ocurrió el error ".
+    void setMessagePrefix(const QString& prefix) { prefix_ = prefix; }
+    void setTitle(const QString& title) { title_ = title; }
+
+    // Runs one step under the trap. True when it ran or its error was ignored; false when the
+    // user aborted, now or at an earlier step (the step then does not run).
+    bool step(const QString& name, const std::function<void()>& body, Ignorable ignorable = Ignorable::Yes);
+
+    bool aborted() const { return aborted_; }
+    // Errors the user chose to ignore, in order.
+    const QList<StepError>& ignoredErrors() const { return ignored_; }
+    // The error that made the user abort.
+    const StepError& abortError() const { return abortError_; }
+
+    // Starts over: not aborted, no errors remembered.
+    void reset();
+
+private:
+    bool debugMode_ = false;
+    bool aborted_ = false;
+    std::function<void()> rollback_;
+    QString prefix_ = QStringLiteral("Ocurrio el error ");
+    QString title_ = QStringLiteral("Error inesperado");
+    QList<StepError> ignored_;
+    StepError abortError_;
+};
+
+} // namespace telvar

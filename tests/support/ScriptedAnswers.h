@@ -1,0 +1,12 @@
+#pragma once
+// The scripted answerer every test executable installs. It is emptied before each test; a
+// question the test did not script fails the test, and so do answers left unused at its end.
+//
+//   telvar::test::answers().answerMessage(telvar::vbYes).text("¿Desea continuar?");
+#include "ScriptedQuestions.h"
+
+namespace telvar::test {
+
+telvar::ScriptedQuestions& answers();
+
+}  // namespace telvar::test
