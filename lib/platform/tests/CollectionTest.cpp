@@ -1,4 +1,5 @@
 #include "Collection.h"
+#include "Variant.h"
 
 #include <TestSupport.h>
 #include <gtest/gtest.h>
@@ -52,6 +53,16 @@ TEST(Collection, KeysPositionsAndOrder) {
     EXPECT_EQ(c.item(5), QStringLiteral("cero otra vez"));
     for (QString& s : c) s = s.toUpper();
     EXPECT_EQ(c.item(4), QStringLiteral("CUATRO"));
+}
+
+TEST(Collection, HoldsVariants) {
+    Collection<telvar::Variant> c;
+    c.add(telvar::Variant(3), "Cantidad");
+    c.add(telvar::Variant::null(), "Fecha");
+    c.add(telvar::Variant(QStringLiteral("Ana")));
+    EXPECT_EQ(c.item(QStringLiteral("cantidad")).longValue(), 3);
+    EXPECT_TRUE(c.item(2).isNull());
+    EXPECT_EQ(c.item(3).stringValue(), QStringLiteral("Ana"));
 }
 
 TEST(Collection, Errors) {
