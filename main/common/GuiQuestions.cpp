@@ -77,6 +77,7 @@ Answer GuiQuestions::ask(const Question& q) {
 Answer GuiQuestions::message(const Question& q) {
     QMessageBox box(owner());
     box.setWindowTitle(titleOf(q));
+    box.setTextFormat(Qt::PlainText);  // messages frame values as "<< value >>"
     box.setText(q.text);
     switch (q.style & 0x70) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
@@ -105,6 +106,7 @@ Answer GuiQuestions::message(const Question& q) {
 Answer GuiQuestions::buttons(const Question& q) {
     QMessageBox box(owner());
     box.setWindowTitle(titleOf(q));
+    box.setTextFormat(Qt::PlainText);  // messages frame values as "<< value >>"
     box.setText(q.text);
     box.setIcon(QMessageBox::NoIcon);
     if (!q.sql.isEmpty()) box.setDetailedText(q.sql);  // in place of the logo that shows the SQL

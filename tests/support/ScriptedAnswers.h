@@ -5,8 +5,15 @@
 //   telvar::test::answers().answerMessage(telvar::vbYes).text("¿Desea continuar?");
 #include "ScriptedQuestions.h"
 
+#include <gtest/gtest.h>
+
 namespace telvar::test {
 
 telvar::ScriptedQuestions& answers();
 
 }  // namespace telvar::test
+
+// Mid-test check that every queued answer was used (the end of each test checks it anyway).
+#define EXPECT_ALL_ANSWERED()                                   \
+    EXPECT_TRUE(::telvar::test::answers().allConsumed())       \
+        << ::telvar::test::answers().report().toStdString()

@@ -54,7 +54,7 @@ TEST(StepRunner, TheThreeAnswers) {
         EXPECT_EQ(op.done, c.done) << c.what;
         EXPECT_EQ(op.rollbacks, c.rollbacks) << c.what;
         EXPECT_EQ(op.run.aborted(), !c.completed) << c.what;
-        EXPECT_TRUE(answers().allConsumed()) << c.what;
+        EXPECT_ALL_ANSWERED() << c.what;
     }
     EXPECT_EQ(answers().asked().back().style, vbAbortRetryIgnore);
 }
