@@ -1,7 +1,13 @@
 #include "VbConvert.h"
 
+#include "Variant.h"
+
 #include <QDate>
+#include "VbError.h"
+
+#include <cctype>
 #include <charconv>
+#include <string>
 #include <cmath>
 #include <cstdio>
 
@@ -340,6 +346,80 @@ QString VbConvert::localizeDecimal(QString s, const RegionalSettings& rs) {
         if (dot >= 0) s.replace(dot, 1, rs.decimalSeparator);
     }
     return s;
+}
+
+double VbConvert::val(const QString& text) {
+    std::string t;
+    t.reserve(size_t(text.size()));
+    for (QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') continue;
+        t += c.unicode() < 128 ? char(c.unicode()) : '\x01';
+    }
+    size_t i = 0;
+    if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
+        const int radix = (t[1] == 'H' || t[1] == 'h') ? 16 : 8;
+        qint64 v = 0;
+        int digits = 0;
+        for (i = 2; i < t.size(); ++i) {
+            int d = (t[i] >= '0' && t[i] <= '9') ? t[i] - '0'
+                    : (radix == 16 && std::isxdigit(static_cast<unsigned char>(t[i]))) ? (std::tolower(t[i]) - 'a' + 10)
+                    : -1;
+            if (d < 0 || d >= radix) break;
+            v = v * radix + d;
+            if (v > 0xFFFFFFFFLL) break;
+            ++digits;
+        }
+        if (radix == 16 && digits <= 4 && v > 0x7FFF) v -= 0x10000;
+        else if (v > 0x7FFFFFFF) v -= 0x100000000LL;
+        return double(v);
+    }
+    std::string num;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) num += t[i++];
+    bool dot = false, any = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') {
+            num += t[i];
+            any = true;
+        } else if (t[i] == '.' && !dot) {
+            num += '.';
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    if (!any) return 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+        size_t j = i + 1;
+        std::string e = "e";
+        if (j < t.size() && (t[j] == '-' || t[j] == '+')) e += t[j++];
+        size_t digitsStart = j;
+        while (j < t.size() && t[j] >= '0' && t[j] <= '9') e += t[j++];
+        if (j > digitsStart) num += e;
+    }
+    double v = 0;
+    const char* b = num.c_str();
+    if (*b == '+') ++b;
+    auto res = std::from_chars(b, num.c_str() + num.size(), v);
+    if (res.ec == std::errc::result_out_of_range) throw VbError::overflow();
+    return v;
+}
+
+bool VbConvert::isNumeric(const Variant& value) {
+    switch (value.type()) {
+    case VarType::Empty: return true;
+    case VarType::Null:
+    case VarType::Date:
+    case VarType::ByteArray:
+    case VarType::Error: return false;
+    case VarType::String: return normalizeNumber(value.stringValue()).has_value() && parseDouble(value.stringValue());
+    default: return true;
+    }
+}
+
+bool VbConvert::isDate(const Variant& value) {
+    if (value.type() == VarType::Date) return true;
+    if (value.type() == VarType::String) return parseDate(value.stringValue()).has_value();
+    return false;
 }
 
 } // namespace telvar

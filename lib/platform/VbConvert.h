@@ -7,6 +7,8 @@
 
 namespace telvar {
 
+class Variant;
+
 // Text <-> number and date conversions of the runtime, under the regional settings.
 class VbConvert {
 public:
@@ -30,6 +32,14 @@ public:
                                   const RegionalSettings& rs = RegionalSettings::current());
     // Text of a date value: short date, long time; a zero date part or a zero time is left out.
     static QString dateToString(double serial, const RegionalSettings& rs = RegionalSettings::current());
+    // Val: reads the leading number of a text with "." as the decimal point whatever the
+    // region, skipping blanks, tabs and line breaks anywhere; "&H"/"&O" prefixes; 0 when none.
+    static double val(const QString& text);
+    // IsNumeric: numeric subtypes, Empty, and text that converts to a number. Dates and Null do not.
+    static bool isNumeric(const Variant& value);
+    // IsDate: a date, or text that converts to a date.
+    static bool isDate(const Variant& value);
+
     // Replaces "." by the regional decimal separator in an invariant number text.
     static QString localizeDecimal(QString invariant, const RegionalSettings& rs = RegionalSettings::current());
 };

@@ -52,6 +52,41 @@ public:
 
     // 1 = Sunday ... 7 = Saturday.
     static int weekdaySunday(double serial);
+
+    // First day of the week arguments (vbSunday = 1 ... vbSaturday = 7; 0 uses Sunday).
+    static constexpr int Sunday = 1;
+    static constexpr int Monday = 2;
+    // First week of the year: 1 the week of January 1, 2 the first with four days,
+    // 3 the first full week.
+    static constexpr int FirstJan1 = 1;
+    static constexpr int FirstFourDays = 2;
+    static constexpr int FirstFullWeek = 3;
+
+    // Weekday counted from firstDayOfWeek (1 = that day).
+    static int weekday(double serial, int firstDayOfWeek = Sunday);
+    static int year(double serial) { return split(serial).year; }
+    static int month(double serial) { return split(serial).month; }
+    static int day(double serial) { return split(serial).day; }
+    static int hour(double serial) { return split(serial).hour; }
+    static int minute(double serial) { return split(serial).minute; }
+    static int second(double serial) { return split(serial).second; }
+
+    // Intervals "yyyy", "q", "m", "y", "d", "w", "ww", "h", "n", "s" (any case); error 5 otherwise.
+    // Adding months keeps the day, or the month's last day when it is shorter.
+    static double dateAdd(const QString& interval, long long number, double serial);
+    static long long dateDiff(const QString& interval, double date1, double date2, int firstDayOfWeek = Sunday,
+                              int firstWeekOfYear = FirstJan1);
+    static int datePart(const QString& interval, double serial, int firstDayOfWeek = Sunday,
+                        int firstWeekOfYear = FirstJan1);
+
+    // Now, Date and Time of the runtime (local clock; Date has no time, Time has no date).
+    static double now();
+    static double today();
+    static double timeOfDay();
+
+    // Serial as a point on a continuous day line (for before 1899-12-30) and back.
+    static double toLinear(double serial);
+    static double fromLinear(double linear);
 };
 
 } // namespace telvar

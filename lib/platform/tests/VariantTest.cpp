@@ -244,3 +244,27 @@ TEST_F(VariantTest, QVariantRoundTrip) {
     EXPECT_EQ(Variant::fromQVariant(QVariant(QMetaType::fromType<int>())).type(), VarType::Null);
     EXPECT_EQ(date(2026, 12, 14, 10, 0, 0).toQVariant().toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
 }
+
+TEST_F(VariantTest, ValIsNumericIsDate) {
+    struct ValCase { const char* text; double value; };
+    const ValCase vals[] = {
+        {"", 0}, {"abc", 0}, {"12abc", 12}, {" 1 2 3", 123}, {"1.234,5", 1.234}, {"-3.5e2x", -350},
+        {"&H10", 16}, {"&HFFFF", -1}, {"&O10", 8}, {"\t-\n7", -7}, {"1e", 1}, {"+.5", 0.5}, {"2D3", 2000},
+    };
+    for (const auto& c : vals) EXPECT_DOUBLE_EQ(VbConvert::val(QString::fromLatin1(c.text)), c.value) << c.text;
+
+    EXPECT_TRUE(VbConvert::isNumeric(Variant()));
+    EXPECT_TRUE(VbConvert::isNumeric(Variant(true)));
+    EXPECT_TRUE(VbConvert::isNumeric(Variant(" 1.234,5 ")));
+    EXPECT_TRUE(VbConvert::isNumeric(Variant("$ 1.000")));
+    EXPECT_FALSE(VbConvert::isNumeric(Variant("")));
+    EXPECT_FALSE(VbConvert::isNumeric(Variant("12a")));
+    EXPECT_FALSE(VbConvert::isNumeric(Variant::null()));
+    EXPECT_FALSE(VbConvert::isNumeric(date(2026, 1, 1)));
+
+    EXPECT_TRUE(VbConvert::isDate(date(2026, 1, 1)));
+    EXPECT_TRUE(VbConvert::isDate(Variant("31/12/2026")));
+    EXPECT_FALSE(VbConvert::isDate(Variant("31/02/2026")));
+    EXPECT_FALSE(VbConvert::isDate(Variant(46000)));
+    EXPECT_FALSE(VbConvert::isDate(Variant::null()));
+}

@@ -1,0 +1,817 @@
+#include "VbFormat.h"
+
+#include "VbConvert.h"
+#include "VbError.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telvar {
+
+namespace {
+
+// A number as decimal digits: value = 0.d x 10^exp, no leading or trailing zeros in d.
+struct Digits {
+    bool negative = false;
+    std::string d;
+    int exp = 0;
+
+    bool isZero() const { return d.empty(); }
+
+    void normalize() {
+        size_t lead = 0;
+        while (lead < d.size() && d[lead] == '0') ++lead;
+        d.erase(0, lead);
+        exp -= int(lead);
+        while (!d.empty() && d.back() == '0') d.pop_back();
+        if (d.empty()) exp = 0;
+    }
+
+    void shift(int n) {
+        if (!d.empty()) exp += n;
+    }
+
+    // Half away from zero at `decimals` digits after the point.
+    void roundDecimals(int decimals) {
+        if (d.empty()) return;
+        int keep = exp + decimals;
+        if (keep >= int(d.size())) return;
+        if (keep < 0) {
+            d.clear();
+            exp = 0;
+            return;
+        }
+        bool up = d[size_t(keep)] >= '5';
+        d.resize(size_t(keep));
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && d[size_t(i)] == '9') d[size_t(i--)] = '0';
+            if (i < 0) {
+                d.insert(d.begin(), '1');
+                exp += 1;
+            } else {
+                d[size_t(i)]++;
+            }
+        }
+        normalize();
+    }
+
+    std::string intPart() const {
+        if (exp <= 0) return {};
+        std::string s = d.substr(0, size_t(exp));
+        s.resize(size_t(exp), '0');
+        return s;
+    }
+
+    std::string fracPart(int n) const {
+        std::string s;
+        for (int i = 0; i < n; ++i) {
+            int idx = exp + i;
+            s += (idx >= 0 && idx < int(d.size())) ? d[size_t(idx)] : '0';
+        }
+        return s;
+    }
+
+    // From invariant text: sign, digits, ".", exponent.
+    static std::optional<Digits> parse(const QByteArray& t) {
+        Digits r;
+        int i = 0, n = int(t.size());
+        if (i < n && (t[i] == '-' || t[i] == '+')) r.negative = t[i++] == '-';
+        int intDigits = 0;
+        bool dot = false, any = false;
+        for (; i < n; ++i) {
+            char c = t[i];
+            if (c == '.') {
+                if (dot) return std::nullopt;
+                dot = true;
+            } else if (c >= '0' && c <= '9') {
+                r.d += c;
+                any = true;
+                if (!dot) ++intDigits;
+            } else {
+                break;
+            }
+        }
+        if (!any) return std::nullopt;
+        int e = 0;
+        if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+            ++i;
+            bool neg = false;
+            if (i < n && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
+            for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i) e = std::min(e * 10 + (t[i] - '0'), 100000);
+            if (neg) e = -e;
+        }
+        if (i != n) return std::nullopt;
+        r.exp = intDigits + e;
+        r.normalize();
+        return r;
+    }
+};
+
+std::optional<Digits> digitsOf(const Variant& v, const RegionalSettings& rs) {
+    char buf[64];
+    switch (v.type()) {
+    case VarType::Empty: return Digits{};
+    case VarType::Boolean: return Digits::parse(v.boolValue() ? "-1" : "0");
+    case VarType::Single:
+        std::snprintf(buf, sizeof buf, "%.6e", double(v.singleValue()));
+        return Digits::parse(buf);
+    case VarType::Double:
+    case VarType::Date:
+        std::snprintf(buf, sizeof buf, "%.14e", v.doubleValue());
+        return Digits::parse(buf);
+    case VarType::Currency: return Digits::parse(v.currencyValue().toString().toLatin1());
+    case VarType::Decimal: return Digits::parse(v.decimalValue().toString().toLatin1());
+    case VarType::String: {
+        auto norm = VbConvert::normalizeNumber(v.stringValue(), rs);
+        if (!norm) return std::nullopt;
+        return Digits::parse(norm->toLatin1());
+    }
+    case VarType::Byte:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::LongLong: return Digits::parse(QByteArray::number(static_cast<qlonglong>(v.cLngLng())));
+    default: return std::nullopt;
+    }
+}
+
+QStringList splitSections(const QString& pattern) {
+    QStringList out;
+    QString cur;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern[i];
+        if (c == u'"') {
+            qsizetype j = pattern.indexOf(u'"', i + 1);
+            if (j < 0) j = pattern.size() - 1;
+            cur += pattern.mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'\\' && i + 1 < pattern.size()) {
+            cur += c;
+            cur += pattern[++i];
+        } else if (c == u';') {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out << cur;
+    return out;
+}
+
+// ---- numbers ----
+
+struct NumToken {
+    enum Kind { Zero, Hash, Point, Comma, Percent, Exp, Literal } kind;
+    QString text;
+    bool expPlus = false;
+};
+
+std::vector<NumToken> parseNumberSection(const QString& s) {
+    std::vector<NumToken> t;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QChar c = s[i];
+        switch (c.unicode()) {
+        case '"': {
+            qsizetype j = s.indexOf(u'"', i + 1);
+            if (j < 0) j = s.size();
+            t.push_back({NumToken::Literal, s.mid(i + 1, j - i - 1)});
+            i = j;
+            break;
+        }
+        case '\\':
+            if (i + 1 < s.size()) t.push_back({NumToken::Literal, QString(s[++i])});
+            break;
+        case '0': t.push_back({NumToken::Zero, {}}); break;
+        case '#': t.push_back({NumToken::Hash, {}}); break;
+        case '.': t.push_back({NumToken::Point, {}}); break;
+        case ',': t.push_back({NumToken::Comma, {}}); break;
+        case '%': t.push_back({NumToken::Percent, {}}); break;
+        case 'E':
+        case 'e':
+            if (i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
+                NumToken e{NumToken::Exp, QString(c)};
+                e.expPlus = s[i + 1] == u'+';
+                t.push_back(e);
+                ++i;
+                break;
+            }
+            t.push_back({NumToken::Literal, QString(c)});
+            break;
+        default: t.push_back({NumToken::Literal, QString(c)}); break;
+        }
+    }
+    return t;
+}
+
+bool isDigitToken(const NumToken& t) { return t.kind == NumToken::Zero || t.kind == NumToken::Hash; }
+
+bool hasDigitPlaceholder(const QString& section) {
+    for (const auto& t : parseNumberSection(section))
+        if (isDigitToken(t)) return true;
+    return false;
+}
+
+QString group(const std::string& digits, const QString& sep) {
+    QString out;
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += sep;
+        out += QChar(digits[size_t(i)]);
+    }
+    return out;
+}
+
+// Writes the magnitude of `value` with one section; `roundedZero` tells whether nothing
+// but zeros remained after rounding.
+QString formatSection(Digits value, const QString& section, const RegionalSettings& rs, bool& roundedZero) {
+    const std::vector<NumToken> t = parseNumberSection(section);
+    const int n = int(t.size());
+    int pointIdx = -1, expIdx = -1;
+    for (int i = 0; i < n; ++i) {
+        if (t[i].kind == NumToken::Point && pointIdx < 0 && expIdx < 0) pointIdx = i;
+        if (t[i].kind == NumToken::Exp && expIdx < 0) {
+            bool digitsAfter = false;
+            for (int k = i + 1; k < n; ++k) digitsAfter = digitsAfter || isDigitToken(t[k]);
+            if (digitsAfter) expIdx = i;
+        }
+    }
+    const int intEnd = pointIdx >= 0 ? pointIdx : (expIdx >= 0 ? expIdx : n);
+    const int fracEnd = expIdx >= 0 ? expIdx : n;
+
+    int percents = 0, scaling = 0, intPlaces = 0, fracPlaces = 0, firstDigit = -1, firstZero = -1;
+    bool grouping = false;
+    for (int i = 0; i < n; ++i)
+        if (t[i].kind == NumToken::Percent) ++percents;
+    for (int i = 0; i < intEnd; ++i) {
+        if (isDigitToken(t[i])) {
+            ++intPlaces;
+            if (firstDigit < 0) firstDigit = i;
+            if (t[i].kind == NumToken::Zero && firstZero < 0) firstZero = i;
+        } else if (t[i].kind == NumToken::Comma) {
+            bool digitAfter = false;
+            for (int k = i + 1; k < intEnd; ++k) digitAfter = digitAfter || isDigitToken(t[k]);
+            bool digitBefore = firstDigit >= 0;
+            if (digitAfter && digitBefore) grouping = true;
+            else if (!digitAfter) ++scaling;
+        }
+    }
+    for (int i = intEnd + 1; i < fracEnd; ++i)
+        if (isDigitToken(t[i])) ++fracPlaces;
+
+    value.negative = false;
+    value.shift(2 * percents - 3 * scaling);
+
+    int exponent = 0;
+    if (expIdx >= 0) {
+        if (!value.isZero()) {
+            value.roundDecimals(intPlaces + fracPlaces - value.exp);
+            exponent = value.exp - intPlaces;
+            value.exp = intPlaces;
+        }
+    } else {
+        value.roundDecimals(fracPlaces);
+    }
+    roundedZero = value.isZero();
+
+    QString out;
+    // whole part
+    const std::string whole = value.intPart();
+    if (firstDigit < 0) {
+        for (int i = 0; i < intEnd; ++i)
+            if (t[i].kind == NumToken::Literal) out += t[i].text;
+            else if (t[i].kind == NumToken::Percent) out += u'%';
+        out += QString::fromLatin1(whole.c_str());
+    } else if (grouping) {
+        int minDigits = 0;
+        if (firstZero >= 0)
+            for (int i = firstZero; i < intEnd; ++i)
+                if (isDigitToken(t[i])) ++minDigits;
+        std::string digits = whole;
+        if (int(digits.size()) < minDigits) digits.insert(0, size_t(minDigits) - digits.size(), '0');
+        for (int i = 0; i < firstDigit; ++i)
+            if (t[i].kind == NumToken::Literal) out += t[i].text;
+            else if (t[i].kind == NumToken::Percent) out += u'%';
+        out += group(digits, rs.thousandsSeparator);
+        for (int i = firstDigit; i < intEnd; ++i)
+            if (t[i].kind == NumToken::Literal) out += t[i].text;
+            else if (t[i].kind == NumToken::Percent) out += u'%';
+    } else {
+        int pos = int(whole.size());
+        QString rev;
+        for (int i = intEnd - 1; i >= 0; --i) {
+            const NumToken& k = t[i];
+            if (isDigitToken(k)) {
+                if (pos > 0) rev.prepend(QChar(whole[size_t(--pos)]));
+                else if (k.kind == NumToken::Zero) rev.prepend(u'0');
+                if (i == firstDigit && pos > 0) rev.prepend(QString::fromLatin1(whole.c_str(), pos));
+            } else if (k.kind == NumToken::Literal) {
+                rev.prepend(k.text);
+            } else if (k.kind == NumToken::Percent) {
+                rev.prepend(u'%');
+            }
+        }
+        out += rev;
+    }
+    // fraction
+    if (pointIdx >= 0) {
+        out += rs.decimalSeparator;
+        const std::string frac = value.fracPart(fracPlaces);
+        int lastNonZero = -1;
+        for (int i = 0; i < int(frac.size()); ++i)
+            if (frac[size_t(i)] != '0') lastNonZero = i;
+        int fi = 0;
+        for (int i = pointIdx + 1; i < fracEnd; ++i) {
+            const NumToken& k = t[i];
+            if (isDigitToken(k)) {
+                if (k.kind == NumToken::Zero || fi <= lastNonZero) out += QChar(frac[size_t(fi)]);
+                ++fi;
+            } else if (k.kind == NumToken::Literal) {
+                out += k.text;
+            } else if (k.kind == NumToken::Percent) {
+                out += u'%';
+            }
+        }
+    }
+    // exponent
+    if (expIdx >= 0) {
+        out += t[expIdx].text;
+        if (exponent < 0) out += u'-';
+        else if (t[expIdx].expPlus) out += u'+';
+        int zeros = 0;
+        for (int i = expIdx + 1; i < n; ++i)
+            if (t[i].kind == NumToken::Zero) ++zeros;
+        QString e = QString::number(std::abs(exponent));
+        if (e.size() < zeros) e.prepend(QString(zeros - e.size(), u'0'));
+        bool written = false;
+        for (int i = expIdx + 1; i < n; ++i) {
+            if (isDigitToken(t[i])) {
+                if (!written) out += e;
+                written = true;
+            } else if (t[i].kind == NumToken::Literal) {
+                out += t[i].text;
+            } else if (t[i].kind == NumToken::Percent) {
+                out += u'%';
+            }
+        }
+    }
+    return out;
+}
+
+QString formatDigits(const Digits& v, const QString& pattern, const RegionalSettings& rs) {
+    const QStringList sections = splitSections(pattern);
+    bool roundedZero = false;
+    if (v.isZero() && sections.size() >= 3 && !sections[2].isEmpty())
+        return formatSection(v, sections[2], rs, roundedZero);
+    if (v.negative && sections.size() >= 2 && !sections[1].isEmpty())
+        return formatSection(v, sections[1], rs, roundedZero);
+    QString body = formatSection(v, sections[0], rs, roundedZero);
+    if (v.negative && !roundedZero) body.prepend(u'-');
+    return body;
+}
+
+QString currencyText(const Digits& v, const RegionalSettings& rs) {
+    QString digitsPattern = QStringLiteral("#,##0");
+    if (rs.currencyDigits > 0) digitsPattern += u'.' + QString(rs.currencyDigits, u'0');
+    bool roundedZero = false;
+    Digits mag = v;
+    mag.negative = false;
+    const QString n = formatSection(mag, digitsPattern, rs, roundedZero);
+    const QString& c = rs.currencySymbol;
+    if (!v.negative || roundedZero) {
+        switch (rs.currencyPositivePattern) {
+        case 1: return n + c;
+        case 2: return c + u' ' + n;
+        case 3: return n + u' ' + c;
+        default: return c + n;
+        }
+    }
+    switch (rs.currencyNegativePattern) {
+    case 0: return u'(' + c + n + u')';
+    case 1: return u'-' + c + n;
+    case 2: return c + u'-' + n;
+    case 3: return c + n + u'-';
+    case 4: return u'(' + n + c + u')';
+    case 5: return u'-' + n + c;
+    case 6: return n + u'-' + c;
+    case 7: return n + c + u'-';
+    case 8: return u'-' + n + u' ' + c;
+    case 10: return n + u' ' + c + u'-';
+    case 11: return c + u' ' + n + u'-';
+    case 12: return c + u' ' + u'-' + n;
+    case 13: return n + u'-' + u' ' + c;
+    case 14: return QStringLiteral("(") + c + u' ' + n + u')';
+    case 15: return u'(' + n + u' ' + c + u')';
+    default: return u'-' + c + u' ' + n;   // 9
+    }
+}
+
+// ---- dates ----
+
+bool matchesAt(const QString& p, qsizetype i, const char* what) {
+    return QStringView(p).mid(i).startsWith(QLatin1StringView(what), Qt::CaseInsensitive);
+}
+
+QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
+
+struct DateToken {
+    enum Kind { Literal, Day, Weekday, Week, Month, Minute, Quarter, DayOfYear, Year, Hour, Second, AmPm, General, LongTime,
+                DateSep, TimeSep };
+    DateToken(Kind k, int w = 1, QString t = {}) : kind(k), width(w), text(std::move(t)) {}
+    Kind kind;
+    int width;
+    QString text;   // literal, or the AM/PM spelling
+};
+
+std::vector<DateToken> parseDatePattern(const QString& p, bool& twelveHour) {
+    std::vector<DateToken> t;
+    twelveHour = false;
+    for (qsizetype i = 0; i < p.size();) {
+        QChar c = p[i];
+        QChar lc = c.toLower();
+        auto run = [&](QChar ch) {
+            qsizetype k = i;
+            while (k < p.size() && p[k].toLower() == ch) ++k;
+            return int(k - i);
+        };
+        if (c == u'"') {
+            qsizetype j = p.indexOf(u'"', i + 1);
+            if (j < 0) j = p.size();
+            t.push_back({DateToken::Literal, 1, p.mid(i + 1, j - i - 1)});
+            i = j + 1;
+        } else if (c == u'\\') {
+            if (i + 1 < p.size()) t.push_back({DateToken::Literal, 1, QString(p[i + 1])});
+            i += 2;
+        } else if (matchesAt(p, i, "am/pm")) {
+            t.push_back({DateToken::AmPm, 1, p.mid(i, 5)});
+            twelveHour = true;
+            i += 5;
+        } else if (matchesAt(p, i, "a/p")) {
+            t.push_back({DateToken::AmPm, 1, p.mid(i, 3)});
+            twelveHour = true;
+            i += 3;
+        } else if (matchesAt(p, i, "ampm")) {
+            t.push_back({DateToken::AmPm, 2, {}});
+            twelveHour = true;
+            i += 4;
+        } else if (lc == u'd') {
+            int r = run(u'd');
+            t.push_back({DateToken::Day, std::min(r, 6)});
+            i += r;
+        } else if (lc == u'w') {
+            int r = run(u'w');
+            t.push_back({r >= 2 ? DateToken::Week : DateToken::Weekday, r});
+            i += r;
+        } else if (lc == u'm') {
+            int r = run(u'm');
+            t.push_back({DateToken::Month, std::min(r, 4)});
+            i += r;
+        } else if (lc == u'n') {
+            int r = run(u'n');
+            t.push_back({DateToken::Minute, std::min(r, 2)});
+            i += r;
+        } else if (lc == u'q') {
+            t.push_back({DateToken::Quarter, 1});
+            i += 1;
+        } else if (lc == u'y') {
+            int r = run(u'y');
+            if (r == 1) t.push_back({DateToken::DayOfYear, 1});
+            else t.push_back({DateToken::Year, r == 2 ? 2 : 4});
+            i += r;
+        } else if (lc == u'h') {
+            int r = run(u'h');
+            t.push_back({DateToken::Hour, std::min(r, 2)});
+            i += r;
+        } else if (lc == u's') {
+            int r = run(u's');
+            t.push_back({DateToken::Second, std::min(r, 2)});
+            i += r;
+        } else if (lc == u'c') {
+            t.push_back({DateToken::General, 1});
+            i += 1;
+        } else if (lc == u't' && run(u't') >= 5) {
+            t.push_back({DateToken::LongTime, 1});
+            i += run(u't');
+        } else if (c == u'/') {
+            t.push_back({DateToken::DateSep, 1});
+            ++i;
+        } else if (c == u':') {
+            t.push_back({DateToken::TimeSep, 1});
+            ++i;
+        } else {
+            t.push_back({DateToken::Literal, 1, QString(c)});
+            ++i;
+        }
+    }
+    // "m" and "mm" mean minutes right after an hour or right before seconds.
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k].kind != DateToken::Month || t[k].width > 2) continue;
+        auto isSkippable = [](const DateToken& x) {
+            return x.kind == DateToken::Literal || x.kind == DateToken::DateSep || x.kind == DateToken::TimeSep;
+        };
+        bool minute = false;
+        for (size_t b = k; b-- > 0;) {
+            if (isSkippable(t[b])) continue;
+            minute = t[b].kind == DateToken::Hour;
+            break;
+        }
+        for (size_t a = k + 1; !minute && a < t.size(); ++a) {
+            if (isSkippable(t[a])) continue;
+            minute = t[a].kind == DateToken::Second;
+            break;
+        }
+        if (minute) t[k].kind = DateToken::Minute;
+    }
+    return t;
+}
+
+bool looksLikeDatePattern(const QString& p) {
+    bool twelve = false;
+    for (const auto& t : parseDatePattern(p, twelve))
+        if (t.kind != DateToken::Literal && t.kind != DateToken::DateSep && t.kind != DateToken::TimeSep) return true;
+    return false;
+}
+
+bool looksLikeTextPattern(const QString& p) {
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        QChar c = p[i];
+        if (c == u'"') {
+            qsizetype j = p.indexOf(u'"', i + 1);
+            i = j < 0 ? p.size() : j;
+        } else if (c == u'\\') {
+            ++i;
+        } else if (c == u'@' || c == u'&' || c == u'<' || c == u'>' || c == u'!') {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString formatText(const QString& value, const QString& pattern) {
+    struct Tok { int kind; QString text; };   // 0 literal, 1 '@', 2 '&'
+    std::vector<Tok> toks;
+    bool lower = false, upper = false, leftToRight = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern[i];
+        if (c == u'"') {
+            qsizetype j = pattern.indexOf(u'"', i + 1);
+            if (j < 0) j = pattern.size();
+            toks.push_back({0, pattern.mid(i + 1, j - i - 1)});
+            i = j;
+        } else if (c == u'\\') {
+            if (i + 1 < pattern.size()) toks.push_back({0, QString(pattern[++i])});
+        } else if (c == u'@') {
+            toks.push_back({1, {}});
+        } else if (c == u'&') {
+            toks.push_back({2, {}});
+        } else if (c == u'<') {
+            lower = true;
+            upper = false;
+        } else if (c == u'>') {
+            upper = true;
+            lower = false;
+        } else if (c == u'!') {
+            leftToRight = true;
+        } else {
+            toks.push_back({0, QString(c)});
+        }
+    }
+    QString s = lower ? value.toLower() : (upper ? value.toUpper() : value);
+    int places = 0;
+    for (const auto& t : toks) places += t.kind != 0;
+    if (places == 0) {
+        QString out;
+        for (const auto& t : toks) out += t.text;
+        return out + s;
+    }
+    QString out;
+    if (leftToRight) {
+        qsizetype pos = 0;
+        for (const auto& t : toks) {
+            if (t.kind == 0) out += t.text;
+            else if (pos < s.size()) out += s[pos++];
+            else if (t.kind == 1) out += u' ';
+        }
+        out += s.mid(pos);
+        return out;
+    }
+    qsizetype pos = s.size();
+    int seen = 0;
+    for (auto it = toks.rbegin(); it != toks.rend(); ++it) {
+        if (it->kind == 0) {
+            out.prepend(it->text);
+            continue;
+        }
+        ++seen;
+        if (pos > 0) out.prepend(s[--pos]);
+        else if (it->kind == 1) out.prepend(u' ');
+        if (seen == places && pos > 0) out.prepend(s.left(pos));
+    }
+    return out;
+}
+
+enum class Named { None, GeneralNumber, Currency, Fixed, Standard, Percent, Scientific, YesNo, TrueFalse, OnOff,
+                   GeneralDate, LongDate, MediumDate, ShortDate, LongTime, MediumTime, ShortTime };
+
+Named namedFormat(const QString& p) {
+    static const struct { const char* name; Named kind; } names[] = {
+        {"general number", Named::GeneralNumber}, {"currency", Named::Currency}, {"fixed", Named::Fixed},
+        {"standard", Named::Standard}, {"percent", Named::Percent}, {"scientific", Named::Scientific},
+        {"yes/no", Named::YesNo}, {"true/false", Named::TrueFalse}, {"on/off", Named::OnOff},
+        {"general date", Named::GeneralDate}, {"long date", Named::LongDate}, {"medium date", Named::MediumDate},
+        {"short date", Named::ShortDate}, {"long time", Named::LongTime}, {"medium time", Named::MediumTime},
+        {"short time", Named::ShortTime},
+    };
+    const QString t = p.trimmed();
+    for (const auto& n : names)
+        if (t.compare(QLatin1StringView(n.name), Qt::CaseInsensitive) == 0) return n.kind;
+    return Named::None;
+}
+
+// The value as a date serial for date formats; nullopt when it is none.
+std::optional<double> dateOf(const Variant& v, const RegionalSettings& rs) {
+    switch (v.type()) {
+    case VarType::Date: return v.dateValue();
+    case VarType::String: {
+        if (auto d = VbConvert::parseDate(v.stringValue(), rs)) return d;
+        if (auto n = VbConvert::parseDouble(v.stringValue(), rs); n && VbDate::isValid(*n)) return n;
+        return std::nullopt;
+    }
+    case VarType::Null:
+    case VarType::ByteArray: return std::nullopt;
+    default: {
+        double d = v.cDbl();
+        if (!VbDate::isValid(d)) return std::nullopt;
+        return d;
+    }
+    }
+}
+
+} // namespace
+
+QString VbFormat::formatDate(double serial, const QString& pattern, int firstDayOfWeek, int firstWeekOfYear,
+                             const RegionalSettings& rs) {
+    bool twelve = false;
+    const std::vector<DateToken> toks = parseDatePattern(pattern, twelve);
+    const DateParts p = VbDate::split(serial);
+    QString out;
+    for (const auto& t : toks) {
+        switch (t.kind) {
+        case DateToken::Literal: out += t.text; break;
+        case DateToken::DateSep: out += rs.dateSeparator; break;
+        case DateToken::TimeSep: out += rs.timeSeparator; break;
+        case DateToken::Day: {
+            int wd = VbDate::weekdaySunday(serial) - 1;
+            switch (t.width) {
+            case 1: out += QString::number(p.day); break;
+            case 2: out += two(p.day); break;
+            case 3: out += rs.abbreviatedDayNames.value(wd); break;
+            case 4: out += rs.dayNames.value(wd); break;
+            case 5: out += rs.writeDate(p, rs.shortDateFormat); break;
+            default: out += rs.writeDate(p, rs.longDateFormat); break;
+            }
+            break;
+        }
+        case DateToken::Weekday: out += QString::number(VbDate::weekday(serial, firstDayOfWeek)); break;
+        case DateToken::Week:
+            out += QString::number(VbDate::datePart(QStringLiteral("ww"), serial, firstDayOfWeek, firstWeekOfYear));
+            break;
+        case DateToken::Month:
+            switch (t.width) {
+            case 1: out += QString::number(p.month); break;
+            case 2: out += two(p.month); break;
+            case 3: out += rs.abbreviatedMonthNames.value(p.month - 1); break;
+            default: out += rs.monthNames.value(p.month - 1); break;
+            }
+            break;
+        case DateToken::Minute: out += t.width == 1 ? QString::number(p.minute) : two(p.minute); break;
+        case DateToken::Second: out += t.width == 1 ? QString::number(p.second) : two(p.second); break;
+        case DateToken::Quarter: out += QString::number((p.month - 1) / 3 + 1); break;
+        case DateToken::DayOfYear: out += QString::number(VbDate::datePart(QStringLiteral("y"), serial)); break;
+        case DateToken::Year:
+            out += t.width == 2 ? two(p.year % 100) : QStringLiteral("%1").arg(p.year, 4, 10, QChar(u'0'));
+            break;
+        case DateToken::Hour: {
+            int h = twelve ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
+            out += t.width == 1 ? QString::number(h) : two(h);
+            break;
+        }
+        case DateToken::AmPm:
+            if (t.width == 2) {
+                out += p.hour < 12 ? rs.amDesignator : rs.pmDesignator;
+            } else {
+                // "AM/PM" and "A/P" write the half of the marker in the letters' own case
+                const int slash = int(t.text.indexOf(u'/'));
+                out += p.hour < 12 ? t.text.left(slash) : t.text.mid(slash + 1);
+            }
+            break;
+        case DateToken::General: out += VbConvert::dateToString(serial, rs); break;
+        case DateToken::LongTime: out += rs.writeDate(p, rs.timeFormat); break;
+        }
+    }
+    return out;
+}
+
+QString VbFormat::formatNumber(const Variant& value, const QString& pattern, const RegionalSettings& rs) {
+    auto digits = digitsOf(value, rs);
+    if (!digits) return value.toText();
+    return formatDigits(*digits, pattern, rs);
+}
+
+QString VbFormat::format(const Variant& value, const QString& pattern, int firstDayOfWeek, int firstWeekOfYear,
+                         const RegionalSettings& rs) {
+    if (pattern.isEmpty()) {
+        if (value.isNull() || value.isEmpty()) return {};
+        if (value.type() == VarType::Date) return VbConvert::dateToString(value.dateValue(), rs);
+        if (value.type() == VarType::Double) return VbConvert::doubleToString(value.doubleValue(), 15, rs);
+        if (value.type() == VarType::Single) return VbConvert::doubleToString(value.singleValue(), 7, rs);
+        return value.cStr();
+    }
+    const Named named = namedFormat(pattern);
+    if (value.isNull()) {
+        if (named == Named::None) {
+            QStringList sections = splitSections(pattern);
+            if (sections.size() >= 4) {
+                bool z = false;
+                return formatSection(Digits{}, sections[3], rs, z);
+            }
+        }
+        return {};
+    }
+    switch (named) {
+    case Named::None: break;
+    case Named::GeneralNumber:
+    case Named::Currency:
+    case Named::Fixed:
+    case Named::Standard:
+    case Named::Percent:
+    case Named::Scientific:
+    case Named::YesNo:
+    case Named::TrueFalse:
+    case Named::OnOff: {
+        auto d = digitsOf(value, rs);
+        if (!d) return value.toText();
+        switch (named) {
+        case Named::GeneralNumber:
+            if (value.type() == VarType::String || value.type() == VarType::Date || value.type() == VarType::Boolean)
+                return VbConvert::doubleToString(value.cDbl(), 15, rs);
+            return value.cStr();
+        case Named::Currency: return currencyText(*d, rs);
+        case Named::Fixed: return formatDigits(*d, QStringLiteral("0.00"), rs);
+        case Named::Standard: return formatDigits(*d, QStringLiteral("#,##0.00"), rs);
+        case Named::Percent: return formatDigits(*d, QStringLiteral("0.00%"), rs);
+        case Named::Scientific: return formatDigits(*d, QStringLiteral("0.00E+00"), rs);
+        case Named::YesNo: return d->isZero() ? QStringLiteral("No") : QStringLiteral("Yes");
+        case Named::TrueFalse: return d->isZero() ? QStringLiteral("False") : QStringLiteral("True");
+        case Named::OnOff: return d->isZero() ? QStringLiteral("Off") : QStringLiteral("On");
+        default: break;
+        }
+        break;
+    }
+    default: {
+        auto serial = dateOf(value, rs);
+        if (!serial) return value.toText();
+        const DateParts p = VbDate::split(*serial);
+        switch (named) {
+        case Named::GeneralDate: return VbConvert::dateToString(*serial, rs);
+        case Named::LongDate: return rs.writeDate(p, rs.longDateFormat);
+        case Named::MediumDate: return formatDate(*serial, QStringLiteral("dd-mmm-yy"), firstDayOfWeek, firstWeekOfYear, rs);
+        case Named::ShortDate: return rs.writeDate(p, rs.shortDateFormat);
+        case Named::LongTime: return rs.writeDate(p, rs.timeFormat);
+        case Named::MediumTime: return formatDate(*serial, QStringLiteral("hh:nn AMPM"), firstDayOfWeek, firstWeekOfYear, rs);
+        case Named::ShortTime: return formatDate(*serial, QStringLiteral("hh:nn"), firstDayOfWeek, firstWeekOfYear, rs);
+        default: break;
+        }
+        break;
+    }
+    }
+
+    // User patterns: digits make a number pattern, date letters a date pattern.
+    const QStringList sections = splitSections(pattern);
+    bool numeric = false;
+    for (const auto& s : sections) numeric = numeric || hasDigitPlaceholder(s);
+    if (numeric) {
+        if (value.type() == VarType::String || value.type() == VarType::ByteArray) {
+            auto d = digitsOf(value, rs);
+            if (!d) return value.toText();
+            return formatDigits(*d, pattern, rs);
+        }
+        return formatNumber(value, pattern, rs);
+    }
+    if (looksLikeDatePattern(sections[0])) {
+        auto serial = dateOf(value, rs);
+        if (!serial) return value.toText();
+        return formatDate(*serial, sections[0], firstDayOfWeek, firstWeekOfYear, rs);
+    }
+    if (looksLikeTextPattern(pattern)) return formatText(value.toText(), sections[0]);
+    // Only literals: a number gets its section's literals, anything else stays as it is.
+    if (value.isNumber() || value.isEmpty()) {
+        auto d = digitsOf(value, rs);
+        if (d) return formatDigits(*d, pattern, rs);
+    }
+    return value.toText();
+}
+
+} // namespace telvar

@@ -1,0 +1,192 @@
+#include "RegionalSettings.h"
+#include "VbFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace telvar;
+
+namespace {
+
+class FormatTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegionalSettings::setCurrent(RegionalSettings::colombia()); }
+    void TearDown() override { RegionalSettings::setCurrent(RegionalSettings::colombia()); }
+};
+
+struct Case {
+    Variant value;
+    const char* pattern;
+    const char* expected;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const auto& c : cases)
+        EXPECT_EQ(VbFormat::format(c.value, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.expected))
+            << "value " << c.value.toText().toStdString() << " pattern " << c.pattern;
+}
+
+Currency cur(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
+
+Variant when(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+    return Variant::fromDate(VbDate::join(DateParts{y, m, d, h, n, s}));
+}
+
+} // namespace
+
+TEST_F(FormatTest, DigitPatterns) {
+    check({
+        {1234567.891, "#,##0.00", "1.234.567,89"},
+        {1234.5, "##,##0", "1.235"},                  // half away from zero, unlike CInt
+        {2.5, "0", "3"},
+        {-2.5, "0", "-3"},
+        {1.005, "0.00", "1,01"},                      // decimal digits, not the binary fraction
+        {42, "00000", "00042"},
+        {123456, "00000", "123456"},
+        {7, "0000000000", "0000000007"},
+        {0.125, "0.00%", "12,50%"},
+        {0.5, "#.##%", "50,%"},                       // the decimal mark stays, as the runtime wrote it
+        {0, "#", ""},
+        {0, "#,##0", "0"},
+        {0.5, "#.##", ",5"},
+        {1234.5, "#,###.##", "1.234,5"},
+        {1234.5678, "##,###.###0", "1.234,5678"},
+        {1234567, "#,##0,", "1.235"},                 // a trailing comma divides by a thousand
+        {5, "$#,##0.00", "$5,00"},
+        {-5, "$#,##0.00", "-$5,00"},
+        {-0.001, "0.00", "0,00"},
+        {123, "000-000", "000-123"},
+        {123456, "000-000", "123-456"},
+        {1234.5, "0.00E+00", "1,23E+03"},
+        {0.00012345, "0.00E-00", "1,23E-04"},
+        {1234.5, "0.00E-00", "1,23E03"},
+        {9.999, "0.00E+00", "1,00E+01"},
+        {Variant(9007199254740993LL), "#,##0", "9.007.199.254.740.993"},
+        {Variant(*Decimal::parse(QStringLiteral("12345678901234567890.125"))), "#,##0.00",
+         "12.345.678.901.234.567.890,13"},
+        {Variant(cur("0.125")), "0.00", "0,13"},
+        {Variant(std::int16_t(-12)), "000", "-012"},
+        {Variant("1.234,5"), "#,##0.00", "1.234,50"},
+        {Variant("abc"), "#,##0.00", "abc"},
+        {Variant(), "0.00", "0,00"},
+        {Variant(true), "0", "-1"},
+    });
+}
+
+TEST_F(FormatTest, Sections) {
+    const char* money = "#,##0.00;(#,##0.00);\\C\\e\\r\\o;\"Nulo\"";
+    check({
+        {1234.5, money, "1.234,50"},
+        {-1234.5, money, "(1.234,50)"},
+        {0, money, "Cero"},
+        {Variant::null(), money, "Nulo"},
+        {Variant::null(), "#,##0.00", ""},
+        {-3, "0;;\\-", "-3"},                         // an empty section falls back to the first
+        {0, "0;-0", "0"},
+        {-0.4, "0;(0)", "(0)"},
+    });
+}
+
+TEST_F(FormatTest, NamedNumberFormats) {
+    check({
+        {Variant(cur("1234.5")), "Currency", "$ 1.234,50"},
+        {Variant(cur("-1234.5")), "Currency", "-$ 1.234,50"},
+        {1234.5, "Standard", "1.234,50"},
+        {-0.5, "standard", "-0,50"},
+        {1234.5, "Fixed", "1234,50"},
+        {0.1234, "Percent", "12,34%"},
+        {0.1234, "PERCENT", "12,34%"},
+        {1234.5, "General Number", "1234,5"},
+        {Variant("1.234,5"), "General Number", "1234,5"},
+        {Variant("texto"), "General Number", "texto"},
+        {1234.5, "Scientific", "1,23E+03"},
+        {0, "Yes/No", "No"},
+        {5, "yes/no", "Yes"},
+        {true, "True/False", "True"},
+        {0, "On/Off", "Off"},
+    });
+    RegionalSettings us;
+    us.decimalSeparator = QStringLiteral(".");
+    us.thousandsSeparator = QStringLiteral(",");
+    us.currencyPositivePattern = 0;
+    us.currencyNegativePattern = 0;
+    RegionalSettings::setCurrent(us);
+    check({
+        {1234.5, "#,##0.00", "1,234.50"},
+        {Variant(cur("-1234.5")), "Currency", "($1,234.50)"},
+        {1.5, "", "1.5"},
+    });
+}
+
+TEST_F(FormatTest, DatePatterns) {
+    const Variant d = when(2026, 12, 4, 15, 7, 9);   // a Friday
+    check({
+        {d, "dd/mm/yyyy", "04/12/2026"},
+        {d, "DD/MM/YYYY", "04/12/2026"},
+        {d, "yyyy/mm/dd", "2026/12/04"},
+        {d, "YYYY/MM/DD", "2026/12/04"},
+        {d, "yyyy-mm-dd", "2026-12-04"},
+        {d, "d/m/yy", "4/12/26"},
+        {d, "hh:nn", "15:07"},
+        {d, "hh:mm:ss", "15:07:09"},
+        {d, "HH:MM:SS", "15:07:09"},
+        {d, "mmmm", "diciembre"},
+        {d, "DD/MMM/YYYY", "04/dic/2026"},
+        {d, "dd/mmmm/yyyy", "04/diciembre/2026"},
+        {d, "dddd", "viernes"},
+        {d, "ddd", "vie"},
+        {d, "yy", "26"},
+        {d, "hh:nn AM/PM", "03:07 PM"},
+        {d, "h:nn am/pm", "3:07 pm"},
+        {d, "h a/p", "3 p"},
+        {d, "HH:MM/SS AMPM", "03:07/09 p.m."},
+        {d, "q", "4"},
+        {d, "y", "338"},
+        {d, "w", "6"},
+        {d, "ww", "49"},
+        {d, "dddd, dd \\d\\e mmmm \"de\" yyyy", "viernes, 04 de diciembre de 2026"},
+        {d, "c", "04/12/2026 03:07:09 p.m."},
+        {when(2026, 12, 4, 0, 30), "hh:nn am/pm", "12:30 am"},
+        {Variant("04/12/2026"), "yyyy/mm/dd", "2026/12/04"},
+        {Variant(46000), "dd/mm/yyyy", "09/12/2025"},
+        {Variant("no es fecha"), "dd/mm/yyyy", "no es fecha"},
+    });
+}
+
+TEST_F(FormatTest, NamedDateFormats) {
+    const Variant d = when(2026, 12, 4, 15, 7, 9);
+    check({
+        {d, "Short Date", "04/12/2026"},
+        {d, "Long Date", "viernes, 04 de diciembre de 2026"},
+        {d, "Medium Date", "04-dic-26"},
+        {d, "Long Time", "03:07:09 p.m."},
+        {d, "Medium Time", "03:07 p.m."},
+        {d, "Short Time", "15:07"},
+        {d, "General Date", "04/12/2026 03:07:09 p.m."},
+        {when(2026, 12, 4), "General Date", "04/12/2026"},
+        {d, "", "04/12/2026 03:07:09 p.m."},
+        {Variant::null(), "Short Date", ""},
+    });
+    RegionalSettings other;
+    other.dateSeparator = QStringLiteral("-");
+    other.shortDateFormat = QStringLiteral("yyyy-MM-dd");
+    RegionalSettings::setCurrent(other);
+    check({
+        {d, "yyyy/mm/dd", "2026-12-04"},   // "/" is the regional date separator
+        {d, "Short Date", "2026-12-04"},
+    });
+}
+
+TEST_F(FormatTest, TextPatterns) {
+    check({
+        {Variant("abc"), ">", "ABC"},
+        {Variant("ABC"), "<", "abc"},
+        {Variant("abc"), "@@@@@", "  abc"},
+        {Variant("abc"), "!@@@@@", "abc  "},
+        {Variant("abc"), "&&&&&", "abc"},
+        {Variant("12345"), "@@-@@@", "12-345"},
+        {Variant("1234567"), "@@-@@@", "1234-567"},
+        {Variant("abc"), "", "abc"},
+        {Variant(), "", ""},
+        {Variant::null(), "", ""},
+    });
+}
