@@ -1,5 +1,10 @@
 #include "TsrSistemaArchivos.h"
 
+#include "Cp1252.h"
+#include "FileSystem.h"
+#include "ProgramFolder.h"
+#include "VbError.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -7,17 +12,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <atomic>
-#include <mutex>
 
 namespace telvar {
 
 namespace {
-
-std::mutex g_mutex;
-QString g_rutaApp;
-bool g_rutaAppFijada = false;
 
 QString barras(QString ruta)
 {
@@ -29,38 +28,6 @@ QString sinSeparadorFinal(QString ruta)
 {
     while (ruta.size() > 1 && ruta.endsWith(u'/')) ruta.chop(1);
     return ruta;
-}
-
-// Windows-1252 bytes 0x80-0x9F; the rest of the code page is Latin-1.
-constexpr char16_t kCp1252Alto[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039,
-    0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString textoDeArchivo(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texto = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
-        return texto;
-    }
-    texto.resize(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        texto[i] = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252Alto[b - 0x80]) : QChar(b);
-    }
-    return texto;
-}
-
-// Name of an entry of `folder` equal to `nombre` in any case, or empty.
-QString buscarSinMayusculas(const QString& folder, const QString& nombre)
-{
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const auto entradas = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& e : entradas)
-        if (e.compare(nombre, Qt::CaseInsensitive) == 0) return e;
-    return QString();
 }
 
 bool coincide(const QString& patron, const QString& nombre)
@@ -91,54 +58,17 @@ void fijarError(int& ErrorNum, QString& ErrorDes, int numero, const QString& tex
 
 QString TsrSistemaArchivos::RutaApp()
 {
-    std::lock_guard lock(g_mutex);
-    if (!g_rutaAppFijada) {
-        const QString home = qEnvironmentVariable("TELVAR_HOME");
-        if (!home.isEmpty())
-            g_rutaApp = sinSeparadorFinal(barras(home));
-        else if (QCoreApplication::instance())
-            g_rutaApp = QCoreApplication::applicationDirPath();
-        else
-            g_rutaApp = QDir::currentPath();
-        g_rutaAppFijada = true;
-    }
-    return g_rutaApp;
+    return ProgramFolder::path();
 }
 
 void TsrSistemaArchivos::setRutaApp(const QString& ruta)
 {
-    std::lock_guard lock(g_mutex);
-    g_rutaApp = sinSeparadorFinal(barras(ruta));
-    g_rutaAppFijada = true;
+    ProgramFolder::setPath(sinSeparadorFinal(barras(ruta)));
 }
 
 QString TsrSistemaArchivos::ResolverRuta(const QString& ruta)
 {
-    const QString escrita = barras(ruta);
-    if (escrita.isEmpty() || QFileInfo::exists(escrita)) return escrita;
-
-    const bool absoluta = escrita.startsWith(u'/');
-    const bool barraFinal = escrita.endsWith(u'/');
-    const QStringList partes = escrita.split(u'/', Qt::SkipEmptyParts);
-    QString actual = absoluta ? QStringLiteral("/") : QString();
-    for (qsizetype i = 0; i < partes.size(); ++i) {
-        QString parte = partes[i];
-        const auto unir = [&](const QString& p) {
-            return actual.isEmpty() ? p : (actual.endsWith(u'/') ? actual + p : actual + u'/' + p);
-        };
-        if (parte != u"." && parte != u".." && !QFileInfo::exists(unir(parte))) {
-            const QString encontrada = buscarSinMayusculas(actual, parte);
-            if (encontrada.isEmpty()) {
-                // Nothing further can match: the rest stays as written.
-                actual = unir(partes.mid(i).join(u'/'));
-                break;
-            }
-            parte = encontrada;
-        }
-        actual = unir(parte);
-    }
-    if (barraFinal && !actual.endsWith(u'/')) actual += u'/';
-    return actual;
+    return FileSystem::resolveCase(ruta);
 }
 
 bool TsrSistemaArchivos::ExisteArchivo(const QString& NombreArchivo, qint64& Size, int& Atributos,
@@ -205,12 +135,17 @@ bool TsrSistemaArchivos::CrearRuta(const QString& Ruta)
     return CrearRuta(Ruta, n, d);
 }
 
-QString TsrSistemaArchivos::LeerTextoCompleto(const QString& Archivo)
+QString TsrSistemaArchivos::LeerTextoCompleto(const QString& Archivo, bool ErrorSiFalta)
 {
-    if (Archivo.trimmed().isEmpty()) return QString();
-    QFile f(ResolverRuta(Archivo));
-    if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly)) return QString();
-    return textoDeArchivo(f.readAll());
+    const QString ruta = ResolverRuta(Archivo.trimmed());
+    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) {
+        if (ErrorSiFalta) throw VbError(53, QStringLiteral("No se encontró el archivo ") + Archivo);
+        return QString();
+    }
+    bool ok = false;
+    const QString texto = Cp1252::readTextFile(ruta, &ok);
+    if (!ok && ErrorSiFalta) throw VbError(75, QStringLiteral("No se pudo leer el archivo ") + ruta);
+    return texto;
 }
 
 QString TsrSistemaArchivos::UbicacionArchivo(const QString& Ruta, QString& Nombre, QString& Extension)

@@ -36,8 +36,9 @@ public:
     static bool CrearRuta(const QString& Ruta);
 
     // The whole file as text, line ends kept: UTF-8 when the bytes are valid UTF-8, else
-    // Windows-1252. Empty when the file cannot be read.
-    static QString LeerTextoCompleto(const QString& Archivo);
+    // Windows-1252. Empty when the file cannot be read, or with ErrorSiFalta error 53 when it
+    // is missing and 75 when it cannot be read.
+    static QString LeerTextoCompleto(const QString& Archivo, bool ErrorSiFalta = false);
 
     // The folder of Ruta without a final separator; Nombre gets the file name without its
     // extension, Extension the extension without its dot.

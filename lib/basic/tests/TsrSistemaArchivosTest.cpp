@@ -1,6 +1,7 @@
 #include "TsrCadenas.h"
 #include "TsrDividirSeccion.h"
 #include "TsrSistemaArchivos.h"
+#include "VbError.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,12 @@ TEST_F(TsrSistemaArchivosTest, LeerTextoCompletoReadsUtf8OrWindows1252)
 
     EXPECT_EQ(TsrSistemaArchivos::LeerTextoCompleto(base + "/no_existe.txt"), QString());
     EXPECT_EQ(TsrSistemaArchivos::LeerTextoCompleto(base), QString());
+    try {
+        TsrSistemaArchivos::LeerTextoCompleto(base + "/no_existe.txt", true);
+        FAIL() << "a missing file must raise when asked to";
+    } catch (const telvar::VbError& e) {
+        EXPECT_EQ(e.number(), 53);
+    }
 }
 
 TEST_F(TsrSistemaArchivosTest, UbicacionArchivoSplitsAPath)
