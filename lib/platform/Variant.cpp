@@ -415,3 +415,168 @@ Variant Variant::fromQVariant(const QVariant& v) {
 }
 
 } // namespace telvar
+
+// ---- arithmetic ----
+
+namespace telvar {
+
+namespace {
+
+// Rank of a numeric type in the runtime's order of precision.
+int rank(VarType t) {
+    switch (t) {
+    case VarType::Empty:
+    case VarType::Byte: return 0;
+    case VarType::Boolean:
+    case VarType::Integer: return 1;
+    case VarType::Long: return 2;
+    case VarType::LongLong: return 3;
+    case VarType::Single: return 4;
+    case VarType::Double:
+    case VarType::Date:
+    case VarType::String: return 5;
+    case VarType::Currency: return 6;
+    case VarType::Decimal: return 7;
+    default: throw VbError::typeMismatch();
+    }
+}
+
+VarType resultType(const Variant& a, const Variant& b) {
+    const VarType ta = a.type() == VarType::String ? VarType::Double : a.type();
+    const VarType tb = b.type() == VarType::String ? VarType::Double : b.type();
+    int ra = rank(ta), rb = rank(tb);
+    if ((ra == 4 && (rb == 2 || rb == 3)) || (rb == 4 && (ra == 2 || ra == 3))) return VarType::Double;
+    if (ra == 0 && rb == 0) return (ta == VarType::Byte || tb == VarType::Byte) ? VarType::Byte : VarType::Integer;
+    static const VarType byRank[] = {VarType::Byte, VarType::Integer, VarType::Long, VarType::LongLong,
+                                     VarType::Single, VarType::Double, VarType::Currency, VarType::Decimal};
+    return byRank[std::max(ra, rb)];
+}
+
+// A whole number in the narrowest of the given type or wider that holds it.
+Variant wholeResult(__int128 v, VarType type) {
+    if (type == VarType::Byte && v >= 0 && v <= 255) return Variant(static_cast<std::uint8_t>(v));
+    if ((type == VarType::Byte || type == VarType::Integer) && v >= INT16_MIN && v <= INT16_MAX)
+        return Variant(static_cast<std::int16_t>(v));
+    if (type != VarType::LongLong && v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
+    if (type == VarType::LongLong) {
+        if (v < INT64_MIN || v > INT64_MAX) throw VbError::overflow();
+        return Variant(static_cast<long long>(v));
+    }
+    return Variant(static_cast<double>(v));
+}
+
+enum class Op { Add, Sub, Mul };
+
+Variant arith(const Variant& a, const Variant& b, Op op) {
+    if (a.isNull() || b.isNull()) return Variant::null();
+    if (a.type() == VarType::ByteArray || b.type() == VarType::ByteArray) throw VbError::typeMismatch();
+    const bool dateA = a.type() == VarType::Date, dateB = b.type() == VarType::Date;
+    VarType type = resultType(a, b);
+    switch (type) {
+    case VarType::Byte:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::LongLong: {
+        __int128 x = a.cLngLng(), y = b.cLngLng();
+        __int128 r = op == Op::Add ? x + y : (op == Op::Sub ? x - y : x * y);
+        return wholeResult(r, type);
+    }
+    case VarType::Single: {
+        double x = a.cDbl(), y = b.cDbl();
+        double r = op == Op::Add ? x + y : (op == Op::Sub ? x - y : x * y);
+        if (std::fabs(r) > 3.402823466e38) return Variant(r);
+        return Variant(static_cast<float>(r));
+    }
+    case VarType::Double: {
+        double x = a.cDbl(), y = b.cDbl();
+        double r = op == Op::Add ? x + y : (op == Op::Sub ? x - y : x * y);
+        if (!std::isfinite(r)) throw VbError::overflow();
+        if (op != Op::Mul && (dateA != dateB)) {
+            if (!VbDate::isValid(r)) throw VbError::overflow();
+            return Variant::fromDate(r);
+        }
+        if (op == Op::Add && dateA && dateB) return Variant::fromDate(r);
+        return Variant(r);
+    }
+    case VarType::Currency: {
+        // a Double meeting Currency is converted once, then the money arithmetic stays exact
+        Currency x = a.cCur(), y = b.cCur();
+        return Variant(op == Op::Add ? x + y : (op == Op::Sub ? x - y : x * y));
+    }
+    default: {
+        Decimal x = a.cDec(), y = b.cDec();
+        return Variant(op == Op::Add ? x + y : (op == Op::Sub ? x - y : x * y));
+    }
+    }
+}
+
+std::int64_t wholeOperand(const Variant& v) {
+    return v.cLngLng();   // rounds half to even, as the runtime did
+}
+
+} // namespace
+
+Variant Variant::add(const Variant& a, const Variant& b) {
+    if (a.isString() && b.isString()) return Variant(a.stringValue() + b.stringValue());
+    if ((a.isString() && b.isEmpty()) || (a.isEmpty() && b.isString())) return Variant(a.toText() + b.toText());
+    return arith(a, b, Op::Add);
+}
+
+Variant Variant::subtract(const Variant& a, const Variant& b) { return arith(a, b, Op::Sub); }
+
+Variant Variant::multiply(const Variant& a, const Variant& b) {
+    if (a.isDate() || b.isDate()) {
+        if (a.isNull() || b.isNull()) return Variant::null();
+        return Variant(a.cDbl() * b.cDbl());
+    }
+    return arith(a, b, Op::Mul);
+}
+
+Variant Variant::divide(const Variant& a, const Variant& b) {
+    if (a.isNull() || b.isNull()) return Variant::null();
+    if (a.type() == VarType::ByteArray || b.type() == VarType::ByteArray) throw VbError::typeMismatch();
+    if (a.type() == VarType::Decimal || b.type() == VarType::Decimal) return Variant(a.cDec() / b.cDec());
+    double y = b.cDbl();
+    if (y == 0) throw VbError::divisionByZero();
+    double r = a.cDbl() / y;
+    auto small = [](VarType t) {
+        return t == VarType::Empty || t == VarType::Byte || t == VarType::Integer || t == VarType::Boolean ||
+               t == VarType::Single;
+    };
+    if (small(a.type()) && small(b.type()) && std::fabs(r) <= 3.402823466e38) return Variant(static_cast<float>(r));
+    return Variant(r);
+}
+
+Variant Variant::intDivide(const Variant& a, const Variant& b) {
+    if (a.isNull() || b.isNull()) return Variant::null();
+    std::int64_t x = wholeOperand(a), y = wholeOperand(b);
+    if (y == 0) throw VbError::divisionByZero();
+    if (x == INT64_MIN && y == -1) throw VbError::overflow();
+    VarType t = resultType(a, b);
+    return wholeResult(x / y, t == VarType::LongLong ? VarType::LongLong : (t == VarType::Byte || t == VarType::Integer) ? t : VarType::Long);
+}
+
+Variant Variant::mod(const Variant& a, const Variant& b) {
+    if (a.isNull() || b.isNull()) return Variant::null();
+    std::int64_t x = wholeOperand(a), y = wholeOperand(b);
+    if (y == 0) throw VbError::divisionByZero();
+    VarType t = resultType(a, b);
+    return wholeResult(y == -1 ? 0 : x % y, t == VarType::LongLong ? VarType::LongLong : (t == VarType::Byte || t == VarType::Integer) ? t : VarType::Long);
+}
+
+Variant Variant::concat(const Variant& a, const Variant& b) {
+    if (a.isNull() && b.isNull()) return Variant::null();
+    return Variant(a.toText() + b.toText());
+}
+
+Variant Variant::negate(const Variant& a) {
+    switch (a.type()) {
+    case VarType::Null: return Variant::null();
+    case VarType::Empty: return Variant(std::int16_t(0));
+    case VarType::Date: return Variant::fromDate(-a.dateValue());
+    case VarType::String: return Variant(-a.cDbl());
+    default: return subtract(Variant(std::uint8_t(0)), a);
+    }
+}
+
+} // namespace telvar

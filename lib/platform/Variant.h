@@ -104,6 +104,29 @@ public:
     bool operator==(const Variant& o) const;
     bool operator!=(const Variant& o) const { return !(*this == o); }
 
+    // Arithmetic of the runtime: Null in, Null out; Empty counts as 0; the result takes the
+    // wider type (Byte < Integer < Long < LongLong < Single < Double < Currency < Decimal;
+    // Long with Single gives Double), whole types widen instead of overflowing, a Date plus
+    // or minus a number stays a Date and the difference of two Dates is a Double. "+" joins
+    // two texts; a text meeting a number is read as a Double.
+    static Variant add(const Variant& a, const Variant& b);
+    static Variant subtract(const Variant& a, const Variant& b);
+    static Variant multiply(const Variant& a, const Variant& b);
+    // "/": Double (Single for small types, Decimal when a Decimal takes part); error 11 on 0.
+    static Variant divide(const Variant& a, const Variant& b);
+    // "\" and Mod: both sides rounded to whole numbers first; error 11 on 0.
+    static Variant intDivide(const Variant& a, const Variant& b);
+    static Variant mod(const Variant& a, const Variant& b);
+    // "&": texts joined; Null counts as "", both Null give Null.
+    static Variant concat(const Variant& a, const Variant& b);
+    static Variant negate(const Variant& a);
+
+    Variant operator+(const Variant& o) const { return add(*this, o); }
+    Variant operator-(const Variant& o) const { return subtract(*this, o); }
+    Variant operator*(const Variant& o) const { return multiply(*this, o); }
+    Variant operator/(const Variant& o) const { return divide(*this, o); }
+    Variant operator-() const { return negate(*this); }
+
     QVariant toQVariant() const;
     static Variant fromQVariant(const QVariant& v);
 

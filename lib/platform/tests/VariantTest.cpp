@@ -268,3 +268,50 @@ TEST_F(VariantTest, ValIsNumericIsDate) {
     EXPECT_FALSE(VbConvert::isDate(Variant(46000)));
     EXPECT_FALSE(VbConvert::isDate(Variant::null()));
 }
+
+TEST_F(VariantTest, ArithmeticTypesAndNulls) {
+    struct Case { Variant result; VarType type; const char* text; };
+    const Currency price = *Currency::parse(QStringLiteral("1234.5678"));
+    const Case cases[] = {
+        {Variant(std::int16_t(30000)) + Variant(std::int16_t(30000)), VarType::Long, "60000"},
+        {Variant(2000000000) + Variant(2000000000), VarType::Double, "4000000000"},
+        {Variant(std::uint8_t(200)) + Variant(std::uint8_t(100)), VarType::Integer, "300"},
+        {Variant(true) + Variant(true), VarType::Integer, "-2"},
+        {Variant() + Variant(), VarType::Integer, "0"},
+        {Variant(1) + Variant(1.5f), VarType::Double, "2,5"},
+        {Variant(std::int16_t(1)) + Variant(1.5f), VarType::Single, "2,5"},
+        {Variant(price) * Variant(3), VarType::Currency, "3703,7034"},
+        {Variant(price) * Variant(price), VarType::Currency, "1524157,6528"},
+        {Variant(price) + Variant(0.1), VarType::Currency, "1234,6678"},
+        {Variant(*Decimal::parse(QStringLiteral("0.1"))) + Variant(price), VarType::Decimal, "1234,6678"},
+        {Variant("1,5") + Variant(1), VarType::Double, "2,5"},
+        {Variant("ab") + Variant("cd"), VarType::String, "abcd"},
+        {Variant("ab") + Variant(), VarType::String, "ab"},
+        {date(2026, 12, 31) + Variant(1), VarType::Date, "01/01/2027"},
+        {date(2026, 12, 31) - Variant(0.5), VarType::Date, "30/12/2026 12:00:00 p.m."},
+        {date(2026, 12, 31) - date(2026, 12, 1), VarType::Double, "30"},
+        {Variant(7) / Variant(2), VarType::Double, "3,5"},
+        {Variant(std::int16_t(7)) / Variant(std::int16_t(2)), VarType::Single, "3,5"},
+        {Variant(*Decimal::parse(QStringLiteral("1"))) / Variant(3), VarType::Decimal, "0,3333333333333333333333333333"},
+        {Variant::intDivide(Variant(7.5), Variant(2)), VarType::Long, "4"},      // 7.5 rounds to 8 first
+        {Variant::intDivide(Variant(-7), Variant(2)), VarType::Long, "-3"},
+        {Variant::mod(Variant(-7), Variant(3)), VarType::Long, "-1"},
+        {Variant::mod(Variant(std::int16_t(10)), Variant(2.5)), VarType::Long, "0"},
+        {Variant::concat(Variant("a"), Variant::null()), VarType::String, "a"},
+        {Variant::concat(Variant(1), Variant(1.5)), VarType::String, "11,5"},
+        {-Variant(price), VarType::Currency, "-1234,5678"},
+        {-Variant(std::uint8_t(5)), VarType::Integer, "-5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result.type(), c.type) << c.text;
+        EXPECT_EQ(c.result.toText(), QString::fromUtf8(c.text));
+    }
+    EXPECT_TRUE((Variant::null() + Variant(1)).isNull());
+    EXPECT_TRUE((Variant(1) * Variant::null()).isNull());
+    EXPECT_TRUE((Variant(1) / Variant::null()).isNull());
+    EXPECT_TRUE(Variant::concat(Variant::null(), Variant::null()).isNull());
+    EXPECT_EQ(errorOf([] { (void)(Variant(1) / Variant(0)); }), 11);
+    EXPECT_EQ(errorOf([] { (void)Variant::mod(Variant(1), Variant(0.4)); }), 11);
+    EXPECT_EQ(errorOf([] { (void)(Variant("x") + Variant(1)); }), 13);
+    EXPECT_EQ(errorOf([] { (void)(Variant(INT64_MAX) + Variant(1)); }), 6);
+}
