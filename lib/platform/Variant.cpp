@@ -31,6 +31,15 @@ int cmp(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 } // namespace
 
+Variant::Variant(unsigned long long v) noexcept : type_(VarType::LongLong) {
+    if (v > static_cast<unsigned long long>(INT64_MAX)) {
+        type_ = VarType::Double;
+        u_.d = static_cast<double>(v);
+    } else {
+        u_.ll = static_cast<std::int64_t>(v);
+    }
+}
+
 Variant::Variant(const QDateTime& v) : type_(VarType::Date) {
     u_.d = v.isValid() ? VbDate::fromQDateTime(v) : 0.0;
     if (!v.isValid()) type_ = VarType::Null;

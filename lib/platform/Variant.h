@@ -29,6 +29,9 @@ public:
     Variant(unsigned int v) noexcept : type_(VarType::LongLong) { u_.ll = v; }
     Variant(long v) noexcept : type_(VarType::LongLong) { u_.ll = v; }
     Variant(long long v) noexcept : type_(VarType::LongLong) { u_.ll = v; }
+    Variant(unsigned long v) noexcept : Variant(static_cast<unsigned long long>(v)) {}
+    // Beyond the LongLong range the value becomes a Double.
+    Variant(unsigned long long v) noexcept;
     Variant(float v) noexcept : type_(VarType::Single) { u_.ll = 0; u_.f = v; }
     Variant(double v) noexcept : type_(VarType::Double) { u_.d = v; }
     Variant(Currency v) noexcept : type_(VarType::Currency) { u_.ll = v.raw(); }

@@ -253,7 +253,9 @@ std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSe
                 QString both = word + s.mid(j + 1, k - j - 1);
                 if (meridian(both, rs)) { word = both; j = k; }
             }
-            if (word.compare(u"de", Qt::CaseInsensitive) == 0 || word.compare(u"del", Qt::CaseInsensitive) == 0) {
+            if (word.compare(u"t", Qt::CaseInsensitive) == 0 && !nums.empty() && j < n && s[j].isDigit()) {
+                // "2026-12-14T08:30:00"
+            } else if (word.compare(u"de", Qt::CaseInsensitive) == 0 || word.compare(u"del", Qt::CaseInsensitive) == 0) {
                 // "14 de diciembre de 2026"
             } else if (int m = meridian(word, rs); m && hasTime) merid = m;
             else if (int mw = monthFromWord(word, rs); mw && !monthWord) { monthWord = mw; monthWordPos = int(nums.size()); }

@@ -186,6 +186,7 @@ TEST_F(VariantTest, DatesFromText) {
         {"14/12/2026 12:00:00 a. m.", 2026, 12, 14, 0, 0, 0},
         {"10:15 PM", 1899, 12, 30, 22, 15, 0},
         {"29/02/2024", 2024, 2, 29, 0, 0, 0},
+        {"2026-12-14T08:30:05", 2026, 12, 14, 8, 30, 5},
     };
     for (const auto& c : cases) {
         auto v = VbConvert::parseDate(QString::fromUtf8(c.text));
@@ -197,6 +198,8 @@ TEST_F(VariantTest, DatesFromText) {
     for (const char* bad : {"", "abc", "31/02/2026", "13/13/2026", "25:00", "14/12/2026 x", "1,5", "45000"})
         EXPECT_FALSE(VbConvert::parseDate(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(Variant("14/12/2026").cDate(), VbDate::dateSerial(2026, 12, 14));
+    for (const Variant& v : {date(2026, 12, 14), date(2026, 12, 14, 23, 59, 59), date(1899, 12, 30, 12, 0, 1), date(1850, 3, 1, 6, 0, 0)})
+        EXPECT_EQ(Variant(v.cStr()).cDate(), v.dateValue()) << v.cStr().toStdString();
     EXPECT_EQ(errorOf([] { (void)Variant("no es fecha").cDate(); }), 13);
     EXPECT_EQ(errorOf([] { (void)Variant(3e6).cDate(); }), 6);
     EXPECT_EQ(Variant(46000).cDate(), 46000.0);
