@@ -344,6 +344,16 @@ std::optional<int> Variant::compare(const Variant& a, const Variant& b, bool tex
     return a.exactValue().compare(b.exactValue());
 }
 
+std::optional<int> Variant::compareToString(const Variant& a, const QString& text, bool textCompare) {
+    if (a.isNull()) return std::nullopt;
+    return cmp(QString::compare(a.toText(), text, textCompare ? Qt::CaseInsensitive : Qt::CaseSensitive), 0);
+}
+
+std::optional<int> Variant::compareToNumber(const Variant& a, double number) {
+    if (a.isNull()) return std::nullopt;
+    return cmp(a.cDbl(), number);
+}
+
 bool Variant::equals(const Variant& a, const Variant& b, bool textCompare) {
     auto c = compare(a, b, textCompare);
     return c && *c == 0;

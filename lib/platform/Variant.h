@@ -100,6 +100,11 @@ public:
     // strings by code (or without case when textCompare), a number is less than a string,
     // Empty acts as 0 or "". Returns -1, 0 or 1.
     static std::optional<int> compare(const Variant& a, const Variant& b, bool textCompare = false);
+    // A Variant against a typed String: a comparison of texts (the Variant through cStr, Empty
+    // as ""). Against a typed number: a numeric comparison, a text Variant read as a number
+    // (error 13 when it is none). nullopt when the Variant is Null.
+    static std::optional<int> compareToString(const Variant& a, const QString& text, bool textCompare = false);
+    static std::optional<int> compareToNumber(const Variant& a, double number);
     // The comparison as a condition: false when Null takes part.
     static bool equals(const Variant& a, const Variant& b, bool textCompare = false);
 

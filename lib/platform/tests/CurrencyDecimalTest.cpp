@@ -118,6 +118,13 @@ TEST(Decimal, ArithmeticAndComparison) {
     EXPECT_EQ((dec("10") / dec("0.0001")).toString(), QStringLiteral("100000"));
     EXPECT_EQ((dec("0.1234567890123456789012345678") * dec("0.1")).toString(),
               QStringLiteral("0.0123456789012345678901234568"));
+    EXPECT_EQ((dec("1") / dec("7")).toString(), QStringLiteral("0.1428571428571428571428571429"));
+    EXPECT_EQ((dec("79228162514264337593543950335") / dec("2")).toString(), QStringLiteral("39614081257132168796771975168"));
+    EXPECT_EQ((dec("123456789.123456789") / dec("0.000001")).toString(), QStringLiteral("123456789123456.789"));
+    EXPECT_EQ((dec("-100") / dec("8")).toString(), QStringLiteral("-12.5"));
+    EXPECT_EQ((dec("0.0000000000000000000000000001") / dec("10")).toString(), QStringLiteral("0"));
+    EXPECT_EQ((dec("7922816251426433759354395033.5") * dec("10")).toString(), QStringLiteral("79228162514264337593543950335"));
+    EXPECT_EQ(errorOf([] { (void)(dec("79228162514264337593543950335") / dec("0.5")); }), 6);
     EXPECT_EQ(errorOf([] { (void)(dec("79228162514264337593543950335") + dec("1")); }), 6);
     EXPECT_EQ(errorOf([] { (void)(dec("1") / dec("0.00")); }), 11);
     EXPECT_EQ(dec("1.50"), dec("1.5"));

@@ -232,6 +232,14 @@ TEST_F(VariantTest, ComparisonFollowsTheRuntimeRules) {
     EXPECT_FALSE(Variant::compare(Variant(1), Variant::null()));
     EXPECT_FALSE(Variant::equals(Variant::null(), Variant::null()));
     EXPECT_TRUE(Variant::equals(Variant(1), Variant(1.0)));
+    EXPECT_EQ(Variant::compareToString(Variant(5), QStringLiteral("5")), 0);
+    EXPECT_EQ(Variant::compareToString(Variant(1.5), QStringLiteral("1,5")), 0);
+    EXPECT_EQ(Variant::compareToString(Variant(), QString()), 0);
+    EXPECT_EQ(Variant::compareToString(Variant("abc"), QStringLiteral("ABC"), true), 0);
+    EXPECT_FALSE(Variant::compareToString(Variant::null(), QString()));
+    EXPECT_EQ(Variant::compareToNumber(Variant("10"), 9), 1);
+    EXPECT_EQ(Variant::compareToNumber(Variant(), 0), 0);
+    EXPECT_EQ(errorOf([] { (void)Variant::compareToNumber(Variant("diez"), 10); }), 13);
     EXPECT_TRUE(Variant::null() == Variant::null());       // identity, not the runtime's "="
     EXPECT_FALSE(Variant(1) == Variant(1.0));
 }
