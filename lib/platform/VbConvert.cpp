@@ -116,7 +116,6 @@ std::optional<QString> VbConvert::normalizeNumber(const QString& text, const Reg
 
     bool negative = false, signSeen = false, currencySeen = false;
     int i = 0, n = int(s.size());
-    bool parens = false;
     auto skipBlanks = [&] { while (i < n && isBlank(s[i])) ++i; };
     auto takeCurrency = [&] {
         if (!currencySeen && startsWithAt(s, i, rs.currencySymbol)) {
@@ -126,7 +125,6 @@ std::optional<QString> VbConvert::normalizeNumber(const QString& text, const Reg
         }
     };
     if (s[0] == u'(' && s[n - 1] == u')') {
-        parens = true;
         negative = true;
         signSeen = true;
         i = 1;
@@ -183,7 +181,6 @@ std::optional<QString> VbConvert::normalizeNumber(const QString& text, const Reg
     }
     takeCurrency();
     if (i != n) return std::nullopt;
-    Q_UNUSED(parens);
     return out;
 }
 
@@ -203,7 +200,6 @@ std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSe
     if (s.isEmpty()) return std::nullopt;
     std::vector<Num> nums;
     int monthWord = 0;
-    int monthWordPos = -1;
     bool hasTime = false;
     int hms[3] = {0, 0, 0};
     int merid = 0;
@@ -258,7 +254,7 @@ std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSe
             } else if (word.compare(u"de", Qt::CaseInsensitive) == 0 || word.compare(u"del", Qt::CaseInsensitive) == 0) {
                 // "14 de diciembre de 2026"
             } else if (int m = meridian(word, rs); m && hasTime) merid = m;
-            else if (int mw = monthFromWord(word, rs); mw && !monthWord) { monthWord = mw; monthWordPos = int(nums.size()); }
+            else if (int mw = monthFromWord(word, rs); mw && !monthWord) monthWord = mw;
             else if (!isDayName(word, rs)) return std::nullopt;
             i = j;
         } else if (c == u',' && i + 1 < n && !isBlank(s[i + 1])) {
@@ -298,7 +294,6 @@ std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSe
         } else {
             return std::nullopt;
         }
-        Q_UNUSED(monthWordPos);
     } else if (nums.size() == 3) {
         if (looksYear(nums[0]) || rs.yearFirst()) {
             y = windowYear(nums[0]); m = nums[1].value; d = nums[2].value;

@@ -227,8 +227,7 @@ double VbDate::dateAdd(const QString& interval, long long number, double serial)
 }
 
 long long VbDate::dateDiff(const QString& interval, double date1, double date2, int firstDayOfWeek,
-                           int firstWeekOfYear) {
-    Q_UNUSED(firstWeekOfYear);
+                           int /*firstWeekOfYear*/) {
     const Interval iv = parseInterval(interval);
     firstDayOfWeek = checkFirstDay(firstDayOfWeek);
     DateParts a = split(date1), b = split(date2);
