@@ -50,6 +50,8 @@ max_connections=500
 innodb_buffer_pool_size=256M
 innodb_flush_log_at_trx_commit=2
 innodb_log_file_size=64M
+# Tables in the system tablespace: scratch databases are created and dropped far faster.
+innodb_file_per_table=OFF
 sync_binlog=0
 log_bin_trust_function_creators=1
 max_allowed_packet=256M

@@ -1,0 +1,99 @@
+-- Import cargo containers: the container, its items, its states and the billing staging
+-- table filled from the supplier's workbook.
+
+CREATE TABLE `contenedores` (
+  `Salida` varchar(20) NOT NULL DEFAULT '',
+  `Fecha` date DEFAULT NULL,
+  `Tipo` VarChar(20) DEFAULT '',
+  `Tamano` varchar(10) NOT NULL DEFAULT '',
+  `Puerto` varchar(60) NOT NULL DEFAULT '',
+  `PtoDestino` tinyint(3) unsigned DEFAULT NULL,
+  `TasaCambio` decimal(16,4) NOT NULL DEFAULT '1.0000',
+  `VrCmCub` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  `TotalUS` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  `TotalML` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  `Estado` varchar(20) NOT NULL DEFAULT '',
+  `EstadoOper` varchar(20) DEFAULT '',
+  `Facturado` tinyint(1) DEFAULT '0',
+  `Aprobado` tinyint(1) DEFAULT '0',
+  `AfectoCosto` tinyint(1) default '0',
+  `Transaccion` varchar(15) DEFAULT NULL,
+  `Sinc` char(1) DEFAULT 'N',
+  `IdSinc` varchar(200) DEFAULT '',
+  PRIMARY KEY (`Salida`)
+) ENGINE=InnoDB;
+
+CREATE TABLE `itemsconte` (
+  `IdItem` varchar(30) NOT NULL DEFAULT '',
+  `Contenedor` varchar(20) NOT NULL DEFAULT '',
+  `Orden` int(10) NOT NULL DEFAULT '0',
+  `IdTercero` varchar(15) DEFAULT NULL,
+  `MarcaClt` varchar(20) NOT NULL DEFAULT '',
+  `Bultos` int(10) NOT NULL DEFAULT '0',
+  `M1` double(7,2) NOT NULL DEFAULT '0.00',
+  `M2` double(7,2) NOT NULL DEFAULT '0.00',
+  `M3` double(7,2) NOT NULL DEFAULT '0.00',
+  `PesoKg` double(12,3) NOT NULL DEFAULT '0.000',
+  `Valor` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  PRIMARY KEY (`IdItem`),
+  KEY `Contenedor` (`Contenedor`),
+  CONSTRAINT `ItemsConte_Conte_fky` FOREIGN KEY (`Contenedor`) REFERENCES `contenedores` (`Salida`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB;
+
+-- The state catalogue, shared by several uses (`USO`), and the states a container reached.
+CREATE TABLE `estados` (
+  `ID` int(10) unsigned NOT NULL AUTO_INCREMENT,
+  `USO` varchar(30) NOT NULL DEFAULT '',
+  `Estado` varchar(40) NOT NULL DEFAULT '',
+  `Orden` int(10) NOT NULL DEFAULT '0',
+  PRIMARY KEY (`ID`),
+  UNIQUE KEY `UsoEstado` (`USO`, `Estado`)
+) ENGINE=InnoDB;
+
+CREATE TABLE `estados_conte` (
+  `IdEst` int(10) unsigned NOT NULL DEFAULT '0',
+  `IdConte` varchar(20) NOT NULL DEFAULT '',
+  `Fecha` datetime DEFAULT NULL,
+  `Usuario` varchar(15) NOT NULL DEFAULT '',
+  `Comentario` varchar(255) NOT NULL DEFAULT '',
+  PRIMARY KEY (`IdEst`, `IdConte`),
+  KEY `IdConte` (`IdConte`),
+  CONSTRAINT `EstadosConte_Estados_fky` FOREIGN KEY (`IdEst`) REFERENCES `estados` (`ID`) ON UPDATE CASCADE,
+  CONSTRAINT `EstadosConte_Conte_fky` FOREIGN KEY (`IdConte`) REFERENCES `contenedores` (`Salida`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB;
+
+-- Staging of container goods for billing per client mark.
+CREATE TABLE `productos_facturacion` (
+  `IDITEM` int(10) unsigned NOT NULL AUTO_INCREMENT,
+  `Salida` varchar(20) NOT NULL DEFAULT '',
+  `POSICION` int(10) NOT NULL DEFAULT '0',
+  `IdTercero` varchar(15) DEFAULT NULL,
+  `MarcaClt` varchar(20) NOT NULL DEFAULT '',
+  `CodProducto` varchar(15) NOT NULL DEFAULT '',
+  `NomProd` varchar(100) NOT NULL DEFAULT '',
+  `Marca` varchar(40) NOT NULL DEFAULT '',
+  `Referencia` varchar(40) NOT NULL DEFAULT '',
+  `IdCategoria` varchar(5) DEFAULT NULL,
+  `IdUnd` varchar(5) DEFAULT NULL,
+  `UnidadCom` varchar(40) NOT NULL DEFAULT '',
+  `IdManifiesto` varchar(20) NOT NULL DEFAULT '',
+  `IVA` tinyint(3) unsigned NOT NULL DEFAULT '0',
+  `Cant` decimal(12,2) NOT NULL DEFAULT '0.00',
+  `CantCajas` double(12,2) NOT NULL DEFAULT '0.00',
+  `UndEmp` int(10) NOT NULL DEFAULT '0',
+  `CostoUS` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  `CostoBase` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  `Gasto` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  `TasaCambio` decimal(16,4) NOT NULL DEFAULT '1.0000',
+  `PrecioVenta` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  `Disponible` decimal(12,2) NOT NULL DEFAULT '0.00',
+  `MaxFact` decimal(12,2) NOT NULL DEFAULT '0.00',
+  `DocRelacionado` varchar(15) DEFAULT NULL,
+  `IdEnt` varchar(30) DEFAULT NULL,
+  `IdSB` varchar(15) DEFAULT NULL,
+  `SalidaActual` varchar(20) DEFAULT NULL,
+  PRIMARY KEY (`IDITEM`),
+  KEY `Salida` (`Salida`),
+  KEY `CodProducto` (`CodProducto`),
+  CONSTRAINT `Productos_Prodfactu_fky` FOREIGN KEY (`CodProducto`) REFERENCES `productos` (`IdProd`) ON UPDATE CASCADE
+) ENGINE=InnoDB;

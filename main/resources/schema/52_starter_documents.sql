@@ -1,0 +1,70 @@
+-- Document and voucher types with their flags, the numbering counter of each type in the
+-- branch, named counters, the invoicing resolutions of the cash register, VAT rates,
+-- payment forms, customer price lists and product origins.
+
+INSERT INTO comprobantes (IdComprobante, Descripcion, Modulo, SubModulo, CategoriaDoc, VistaContab, GrupoContab,
+  ManejaKardex, IncluirVI, ManejaResoluciones, ManejaPendientes, DisminuyePendientes, TIMP, TipoIVA,
+  AfectaCostos, Interface, FormEspecifico, UsarEn) VALUES
+  ('CT', 'COTIZACION', 3, 'COTIZACIONES', '', '', 'COTIZACIONES', 0, 0, 0, 0, 0, -1, 'N/A', 0, 0, -1, 'P'),
+  ('OS', 'ORDEN DE SALIDA', 3, 'SALIDAS', 'VENTAS', '06ContabDS', 'SALIDAS', -1, -1, 0, -1, 0, -1, 'N/A', 0, 0, -1, 'P'),
+  ('FV', 'FACTURA DE VENTA', 3, 'SALIDAS', 'VENTAS', '06ContabDS', 'SALIDAS', -1, -1, -1, -1, 0, -1, 'Desglosar', 0, -1, -1, 'P'),
+  ('TV', 'TIQUETE DE VENTA', 3, 'SALIDAS', 'VENTAS', '06ContabDS', 'SALIDAS', -1, -1, -1, -1, 0, -1, 'Desglosar', 0, -1, -1, 'P'),
+  ('RM', 'REMISION', 3, 'SALIDAS', 'VENTAS', '06ContabDS', 'SALIDAS', -1, -1, 0, 0, 0, -1, 'N/A', 0, 0, -1, 'P'),
+  ('DC', 'DEVOLUCION DE CLIENTE', 3, 'ENTRADAS', 'DEVCLT', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, -1, 'Desglosar', 0, -1, 0, 'P'),
+  ('P1', 'PEDIDO DE CLIENTE', 3, 'PEDIDOS_CLT', '', '', 'PEDIDOS_CLT', 0, 0, 0, -1, 0, -1, 'N/A', 0, 0, -1, 'I'),
+  ('FC', 'FACTURA DE COMPRA', 2, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, -1, 0, -1, 'Adicionar', -1, -1, -1, 'P'),
+  ('CO', 'COMPRA DE IMPORTACION', 2, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, -1, 'N/A', -1, -1, -1, 'P'),
+  ('IM', 'ENTRADA DE IMPORTACION', 2, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, 0, 0, 'P'),
+  ('DP', 'DEVOLUCION A PROVEEDOR', 2, 'SALIDAS', 'DEVPROV', '06ContabDS', 'SALIDAS', -1, -1, 0, 0, 0, -1, 'Adicionar', 0, -1, 0, 'P'),
+  ('P2', 'PEDIDO A PROVEEDOR', 2, 'PEDIDOS_PROV', '', '', 'PEDIDOS_PROV', 0, 0, 0, -1, 0, 0, 'N/A', 0, 0, -1, 'I'),
+  ('TS', 'TRASLADO DE SALIDA', 1, 'SALIDAS', '', '06ContabDS', 'SALIDAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('TE', 'TRASLADO DE ENTRADA', 1, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('EM', 'ENTRADA DE MERCANCIA', 1, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, 0, 0, 0, -1, 0, 'N/A', 0, 0, -1, 'P'),
+  ('SM', 'SALIDA DE MERCANCIA', 1, 'SALIDAS', '', '06ContabDS', 'SALIDAS', -1, 0, 0, 0, -1, 0, 'N/A', 0, 0, -1, 'P'),
+  ('CF', 'CONTEO FISICO', 1, 'CONTEOFISICO', '', '', 'CONTEOFISICO', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, 0, 'P'),
+  ('II', 'INVENTARIO INICIAL', 1, 'INV_INI', '', '', 'INV_INI', -1, -1, 0, 0, 0, 0, 'N/A', -1, 0, 0, 'I'),
+  ('EB', 'ENTRADA DE BULTOS', 7, 'ENTRADAS_BLT', '', '', 'ENTRADAS_BLT', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('SB', 'SALIDA DE BULTOS', 7, 'SALIDAS_BLT', '', '', 'SALIDAS_BLT', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('IN', 'SALDOS INICIALES', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'I'),
+  ('RC', 'RECIBO DE CAJA', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('CE', 'COMPROBANTE DE EGRESO', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('NC', 'NOTA CREDITO', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('ND', 'NOTA DEBITO', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('GC', 'COMPROBANTE GENERAL', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('CR', 'CIERRE DE RESULTADOS', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, 0, 'C');
+
+INSERT INTO comprobantes_consec (Comprobante, Sucursal, ValorInicial, ValorActual)
+SELECT c.IdComprobante, s.IdSucursal, 0, 0 FROM comprobantes c CROSS JOIN sucursales s;
+
+INSERT INTO consecutivos (Tabla, Consecutivo) VALUES
+  ('documentos', 0), ('documentosentrada', 0), ('documentossalida', 0), ('itemsentradas', 0),
+  ('itemssalidas', 0), ('diario', 0), ('transacciones', 0);
+
+-- Invoices and sale tickets are numbered by an authorised range of the tax authority.
+INSERT INTO resoluciones (Sucursal, TipDoc, NumeroRes, FechaRes, FechaVenc, Prefijo, ConsecutivoIni, ConsecutivoFin, Formato, Consecutivo)
+VALUES (1, 'FV', '18760000000001', MAKEDATE(@AnoFiscal, 1), DATE_SUB(MAKEDATE(@AnoFiscal + 2, 1), INTERVAL 1 DAY), 'FV', 1, 100000, '0000000', 0),
+       (1, 'TV', '18760000000002', MAKEDATE(@AnoFiscal, 1), DATE_SUB(MAKEDATE(@AnoFiscal + 2, 1), INTERVAL 1 DAY), 'TV', 1, 100000, '0000000', 0);
+
+INSERT INTO cajas_res (CodCaja, CodRes, TipDoc)
+SELECT 1, ID, TipDoc FROM resoluciones WHERE TipDoc IN ('FV', 'TV');
+
+INSERT INTO tarifas (IdTar, Descripcion, PorIva) VALUES
+  (0, 'EXCLUIDO 0%', 0), (1, 'TARIFA 5%', 5), (2, 'TARIFA GENERAL 19%', 19);
+
+INSERT INTO formaspago (IDFormaPago, FormaPago, TipoFormaPago, CuentaPUC) VALUES
+  (1, 'EFECTIVO', 'CONTADO', '110505'),
+  (2, 'CREDITO', 'CREDITO', '130505'),
+  (3, 'TARJETA DEBITO O CREDITO', 'CONTADO', '11100501'),
+  (4, 'TRANSFERENCIA', 'CONTADO', '11100501');
+
+INSERT INTO tiposcliente (IdTipoCliente, TipoCliente, Descuento, ListaBase, Porcentaje) VALUES
+  (1, 'Consumidor', 0, 1, 0), (2, 'Distribuidor', 0, 1, 0);
+
+INSERT INTO origenes (IdOrigen, Descripcion, CambioCV, CambioVI) VALUES
+  ('NAL', 'NACIONAL', 1, 1), ('IMP', 'IMPORTADO', 1, 1);
+
+INSERT INTO prioridadesped (IdPrioridad, Descripcion) VALUES (0, 'NORMAL'), (1, 'ALTA');
+
+INSERT INTO estados (USO, Estado, Orden) VALUES
+  ('CONTENEDORES', 'EN TRANSITO', 1), ('CONTENEDORES', 'EN PUERTO', 2),
+  ('CONTENEDORES', 'NACIONALIZADO', 3), ('CONTENEDORES', 'FACTURADO', 4), ('CONTENEDORES', 'CERRADO', 5);

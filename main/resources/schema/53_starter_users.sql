@@ -1,0 +1,6 @@
+-- The program's administrators. The loader sets @ClaveRoot and @ClaveAdmin from the
+-- installation settings; only the server's password digest is stored.
+
+INSERT INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, GrupoUser, Puesto, Caja, Email)
+VALUES ('root', PASSWORD(@ClaveRoot), 'Administrador del sistema', 5, 'SOPORTE', 1, 1, ''),
+       ('Admin', PASSWORD(@ClaveAdmin), 'Administrador', 5, 'ADMINISTRADOR', 1, 1, '');

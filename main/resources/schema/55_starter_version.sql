@@ -1,0 +1,14 @@
+-- A new database is at the current version: every component row and every numbered
+-- update step is recorded, so the login offers no upgrade.
+
+INSERT INTO controlversion (Tipo, Version, ForzarAct, Comentario) VALUES
+  ('EJECUTABLE', '3.5.5', -1, 'Provisional'),
+  ('BASEDATOS', '3.5.5', 0, ''),
+  ('FORMULARIOS', '3.5.5', 0, ''),
+  ('REPORTES', '3.5.5', 0, '');
+
+INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
+  (1, 'Implementar Sucursales', 'root', NOW()),
+  (2, 'actualización inventario Version 3.2', 'root', NOW()),
+  (4, 'Implementar Anulación de Documentos', 'root', NOW()),
+  (5, 'Implementar opcion de ocultar opciones del Menu Ppal', 'root', NOW());

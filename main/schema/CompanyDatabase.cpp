@@ -1,0 +1,150 @@
+#include "CompanyDatabase.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QtGlobal>
+
+#include "SchemaFiles.h"
+#include "SqlScript.h"
+
+namespace telvar::schema {
+namespace {
+
+QString setting(const char* name, const QString& fallback) {
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : QString::fromUtf8(v);
+}
+
+QString identifier(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
+
+// Database-level rights of each shared account (the level accounts grow with the level).
+struct AccountRights {
+    const char* account;
+    const char* rights;
+};
+const AccountRights kAccounts[] = {
+    {"Invitado", "SELECT"},
+    {"Nivel0", "SELECT, INSERT, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE"},
+    {"Nivel1", "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, "
+               "LOCK TABLES, SHOW VIEW, EXECUTE"},
+    {"Nivel2", "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, "
+               "LOCK TABLES, CREATE VIEW, SHOW VIEW, EXECUTE"},
+    {"Nivel3", "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
+               "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE"},
+    {"Admin", "ALL PRIVILEGES"},
+};
+
+}  // namespace
+
+SchemaError::SchemaError(const QString& file, int line, const QString& reason)
+    : std::runtime_error(QStringLiteral("%1, line %2: %3").arg(file).arg(line).arg(reason).toStdString()),
+      file_(file), line_(line) {}
+
+CompanyOptions CompanyOptions::fromEnvironment() {
+    CompanyOptions o;
+    o.fiscalYear = setting("TELVAR_FISCAL_YEAR", QString()).toInt();
+    o.database = setting("TELVAR_COMPANY_DB", QStringLiteral("telvar%1").arg(o.year()));
+    o.rootPassword = setting("TELVAR_PW_ROOT", QStringLiteral("telvar-root"));
+    o.adminPassword = setting("TELVAR_PW_ADMIN", QStringLiteral("telvar-admin"));
+    o.guestPassword = setting("TELVAR_PW_INVITADO", QStringLiteral("telvar-invitado"));
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray key = "TELVAR_PW_NIVEL" + QByteArray::number(i);
+        o.levelPasswords[i] = setting(key.constData(), QStringLiteral("telvar-nivel%1").arg(i));
+    }
+    return o;
+}
+
+int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::currentDate().year(); }
+
+bool CompanyDatabase::isValidName(const QString& database) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return re.match(database).hasMatch();
+}
+
+QString CompanyDatabase::quoted(const QString& text) {
+    QString s = text;
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+bool CompanyDatabase::exists(StatementRunner& db, const QString& database) {
+    return !db.scalar(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1")
+                          .arg(quoted(database)))
+                .isNull();
+}
+
+void CompanyDatabase::runFile(StatementRunner& db, const QString& fileName) {
+    const QList<SqlStatement> statements = splitSqlScript(schemaFileText(fileName));
+    for (const SqlStatement& s : statements) {
+        try {
+            db.execute(s.text);
+        } catch (const std::exception& e) {
+            throw SchemaError(fileName, s.line, QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void CompanyDatabase::create(StatementRunner& db, const CompanyOptions& options) {
+    if (!isValidName(options.database))
+        throw std::invalid_argument("invalid database name: " + options.database.toStdString());
+    const int year = options.year();
+    if (year < 1900 || year > 9999) throw std::invalid_argument("invalid fiscal year");
+
+    db.execute(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+                   .arg(identifier(options.database)));
+    try {
+        db.execute(QStringLiteral("USE %1").arg(identifier(options.database)));
+        for (const QString& f : schemaFiles()) runFile(db, f);
+        if (options.starterData) {
+            try {
+                db.execute(QStringLiteral("SET @AnoFiscal = %1, @ClaveRoot = %2, @ClaveAdmin = %3")
+                               .arg(year)
+                               .arg(quoted(options.rootPassword), quoted(options.adminPassword)));
+            } catch (const std::exception&) {
+                // The statement carries passwords: report the failure without its text.
+                throw SchemaError(QStringLiteral("starter settings"), 0, QStringLiteral("could not set the starter values"));
+            }
+            try {
+                for (const QString& f : starterFiles()) runFile(db, f);
+            } catch (...) {
+                db.execute(QStringLiteral("SET @ClaveRoot = NULL, @ClaveAdmin = NULL"));
+                throw;
+            }
+            db.execute(QStringLiteral("SET @ClaveRoot = NULL, @ClaveAdmin = NULL"));
+        }
+        if (options.serverAccounts) grantServerAccounts(db, options);
+    } catch (...) {
+        // Schema statements commit at once: take away what was made rather than leave half
+        // a company behind.
+        try {
+            db.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(identifier(options.database)));
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void CompanyDatabase::grantServerAccounts(StatementRunner& db, const CompanyOptions& options) {
+    if (!isValidName(options.database))
+        throw std::invalid_argument("invalid database name: " + options.database.toStdString());
+    for (const AccountRights& a : kAccounts) {
+        const QString account = QString::fromLatin1(a.account);
+        QString password;
+        if (account == QLatin1String("Invitado")) password = options.guestPassword;
+        else if (account == QLatin1String("Admin")) password = options.adminPassword;
+        else password = options.levelPasswords[account.right(1).toInt()];
+        const QString user = quoted(account) + QStringLiteral("@'%'");
+        try {
+            db.execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(user, quoted(password)));
+        } catch (const std::exception&) {
+            // Never let the password travel on in an error text.
+            throw SchemaError(QStringLiteral("server accounts"), 0,
+                              QStringLiteral("could not create the account ") + account);
+        }
+        db.execute(QStringLiteral("GRANT %1 ON %2.* TO %3")
+                       .arg(QString::fromLatin1(a.rights), identifier(options.database), user));
+    }
+}
+
+}  // namespace telvar::schema

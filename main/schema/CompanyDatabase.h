@@ -1,0 +1,59 @@
+#pragma once
+// Creates a company database: the schema of every table the system uses and, unless told
+// otherwise, the starter company; optionally the shared server accounts of the program.
+#include <QString>
+#include <stdexcept>
+
+#include "StatementRunner.h"
+
+namespace telvar::schema {
+
+// A statement of a schema file that the server refused.
+class SchemaError : public std::runtime_error {
+public:
+    SchemaError(const QString& file, int line, const QString& reason);
+    const QString& file() const { return file_; }
+    int line() const { return line_; }
+
+private:
+    QString file_;
+    int line_;
+};
+
+struct CompanyOptions {
+    QString database;             // letters, digits and "_" only
+    int fiscalYear = 0;           // four digits; 0 means the current year
+    bool starterData = true;
+    // Program users "root" and "Admin" (stored as the server's password digest).
+    QString rootPassword;
+    QString adminPassword;
+    // Shared server accounts: "Invitado", "Nivel0".."Nivel3" and "Admin".
+    bool serverAccounts = false;
+    QString guestPassword;
+    QString levelPasswords[4];
+
+    // Settings from the environment, each with the default documented in docs/schema.md:
+    // TELVAR_COMPANY_DB, TELVAR_FISCAL_YEAR, TELVAR_PW_ROOT, TELVAR_PW_ADMIN,
+    // TELVAR_PW_INVITADO, TELVAR_PW_NIVEL0 .. TELVAR_PW_NIVEL3.
+    static CompanyOptions fromEnvironment();
+    int year() const;
+};
+
+class CompanyDatabase {
+public:
+    static bool isValidName(const QString& database);
+    static bool exists(StatementRunner& db, const QString& database);
+    // Creates the database, loads the schema files and the starter data, and leaves the
+    // runner's connection in the new database. A database of that name must not exist.
+    // On any failure the half-made database is dropped and the error rethrown.
+    static void create(StatementRunner& db, const CompanyOptions& options);
+    // Creates the shared accounts when missing (an existing account keeps its password)
+    // and grants each its rights on this database only.
+    static void grantServerAccounts(StatementRunner& db, const CompanyOptions& options);
+    // Runs one embedded file statement by statement in the current database.
+    static void runFile(StatementRunner& db, const QString& fileName);
+    // Text as an SQL string literal (quotes and backslashes escaped).
+    static QString quoted(const QString& text);
+};
+
+}  // namespace telvar::schema

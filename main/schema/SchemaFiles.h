@@ -1,0 +1,15 @@
+#pragma once
+// The schema and starter-data texts the program carries (embedded from main/resources/schema).
+#include <QString>
+#include <QStringList>
+
+namespace telvar::schema {
+
+// Table definitions, one file per area, in load order ("01_configuration.sql", ...).
+QStringList schemaFiles();
+// Starter company data, in load order ("50_starter_company.sql", ...).
+QStringList starterFiles();
+// The text of one of those files; throws std::runtime_error when it is not embedded.
+QString schemaFileText(const QString& fileName);
+
+}  // namespace telvar::schema

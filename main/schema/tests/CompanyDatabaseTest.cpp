@@ -1,0 +1,249 @@
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "CompanyDbSuite.h"
+#include "OdbcRunner.h"
+#include "SchemaFiles.h"
+
+using namespace telvar::test;
+using telvar::schema::CompanyDatabase;
+using telvar::schema::CompanyOptions;
+
+class CompanyDatabaseTest : public CompanyDbSuite<CompanyDatabaseTest> {
+protected:
+    QString count(const QString& sql) { return db().raw().scalar(sql); }
+};
+
+TEST_F(CompanyDatabaseTest, EveryFileLoadsWithItsTablesTriggersAndFunctions) {
+    QStringList files = telvar::schema::schemaFiles();
+    files << telvar::schema::starterFiles();
+    ASSERT_TRUE(files.contains(QStringLiteral("01_configuration.sql")));
+    ASSERT_TRUE(files.contains(QStringLiteral("50_starter_company.sql")));
+    static const QRegularExpression created(
+        QStringLiteral("CREATE\\s+(TABLE|TRIGGER|FUNCTION)\\s+`?([A-Za-z0-9_]+)`?"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& f : files) {
+        const QString text = telvar::schema::schemaFileText(f);
+        EXPECT_FALSE(text.trimmed().isEmpty()) << f.toStdString();
+        auto it = created.globalMatch(text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const QString kind = m.captured(1).toUpper();
+            const QString name = m.captured(2);
+            QString sql;
+            if (kind == QLatin1String("TABLE"))
+                sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1'");
+            else if (kind == QLatin1String("TRIGGER"))
+                sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME = '%1'");
+            else
+                sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = '%1'");
+            EXPECT_EQ(count(sql.arg(name.toLower())), "1") << f.toStdString() << ": " << kind.toStdString() << " "
+                                                           << name.toStdString();
+        }
+    }
+    EXPECT_EQ(count("SELECT @@character_set_database"), "utf8mb4");
+}
+
+// Statements that name only some columns must work under the strict mode the program pins.
+TEST_F(CompanyDatabaseTest, EveryRequiredColumnHasADefaultUnlessItIsAKey) {
+    const auto rows = db().raw().rows(QStringLiteral(
+        "SELECT CONCAT(c.TABLE_NAME, '.', c.COLUMN_NAME) FROM information_schema.COLUMNS c "
+        "WHERE c.TABLE_SCHEMA = DATABASE() AND c.IS_NULLABLE = 'NO' AND c.COLUMN_DEFAULT IS NULL "
+        "AND c.EXTRA NOT LIKE '%auto_increment%' AND c.COLUMN_KEY <> 'PRI' ORDER BY 1"));
+    QStringList missing;
+    for (const auto& r : rows) missing << r[0];
+    // The resolution of a register's numbering has no sensible default.
+    EXPECT_EQ(missing, QStringList{QStringLiteral("cajas_res.CodRes")});
+}
+
+TEST_F(CompanyDatabaseTest, ForeignKeysHold) {
+    const auto keys = db().raw().rows(QStringLiteral(
+        "SELECT CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME "
+        "FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"));
+    ASSERT_FALSE(keys.isEmpty());
+    QSet<QString> names;
+    for (const auto& k : keys) {
+        names.insert(k[0]);
+        const QString orphans = count(QStringLiteral("SELECT COUNT(*) FROM `%1` c LEFT JOIN `%2` p ON p.`%3` = c.`%4` "
+                                                     "WHERE c.`%4` IS NOT NULL AND p.`%3` IS NULL")
+                                          .arg(k[1], k[3], k[4], k[2]));
+        EXPECT_EQ(orphans, "0") << k[0].toStdString();
+    }
+    // Names other parts of the system look foreign keys up by.
+    for (const char* n : {"Doc_Comprob_fky", "Diario_Transac_fky", "Productos_Costos_fky", "Productos_Catego_fky",
+                          "subpartidas_productos_fky", "CajasRes_Resol_fky", "DocSal_Resoluciones_fky", "fky_DocSal",
+                          "Meses_Def_Meses_fky", "MenuP_Privilegios_fky", "Usuarios_PerfilesCorreo_fky"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
+}
+
+TEST_F(CompanyDatabaseTest, EveryAccountOfTheChartHasItsParent) {
+    struct Level {
+        const char* sql;
+    } levels[] = {
+        {"SELECT COUNT(*) FROM grupos g LEFT JOIN clases p ON p.IdClase = LEFT(g.IdGrupo, 1) WHERE p.IdClase IS NULL"},
+        {"SELECT COUNT(*) FROM mayores m LEFT JOIN grupos p ON p.IdGrupo = LEFT(m.IdCuenta, 2) WHERE p.IdGrupo IS NULL"},
+        {"SELECT COUNT(*) FROM subcuentas s LEFT JOIN mayores p ON p.IdCuenta = LEFT(s.IdSubCuenta, 4) WHERE p.IdCuenta IS NULL"},
+        {"SELECT COUNT(*) FROM puc a LEFT JOIN subcuentas p ON p.IdSubCuenta = LEFT(a.Codigo, 6) WHERE p.IdSubCuenta IS NULL"},
+        {"SELECT COUNT(*) FROM puc a LEFT JOIN puc p ON p.Codigo = LEFT(a.Codigo, 6) "
+         "WHERE LENGTH(a.Codigo) > 6 AND p.Codigo IS NULL"},
+        {"SELECT COUNT(*) FROM puc WHERE LENGTH(Codigo) NOT IN (6, 8) OR SubCta <> LEFT(Codigo, 6)"},
+        {"SELECT COUNT(*) FROM grupos WHERE LENGTH(IdGrupo) <> 2"},
+        {"SELECT COUNT(*) FROM mayores WHERE LENGTH(IdCuenta) <> 4"},
+    };
+    for (const auto& l : levels) EXPECT_EQ(count(QString::fromLatin1(l.sql)), "0") << l.sql;
+    EXPECT_EQ(count("SELECT GROUP_CONCAT(IdClase ORDER BY IdClase SEPARATOR '') FROM clases"), "123456789");
+    // An account with auxiliaries is a summary account; its auxiliaries take entries.
+    EXPECT_EQ(count("SELECT Resumen FROM puc WHERE Codigo = '111005'"), "-1");
+    EXPECT_EQ(count("SELECT Resumen FROM puc WHERE Codigo = '11100501'"), "0");
+    EXPECT_EQ(count("SELECT Resumen FROM puc WHERE Codigo = '110505'"), "0");
+}
+
+TEST_F(CompanyDatabaseTest, ChartTriggersKeepTheSubAccountOfACode) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO puc (Codigo, Descripcion) VALUES ('11050599', 'CAJA DE PRUEBA')");
+    EXPECT_EQ(raw.scalar("SELECT SubCta FROM puc WHERE Codigo = '11050599'"), "110505");
+    raw.exec("UPDATE puc SET Codigo = '11051099' WHERE Codigo = '11050599'");
+    EXPECT_EQ(raw.scalar("SELECT SubCta FROM puc WHERE Codigo = '11051099'"), "110510");
+    raw.exec("DELETE FROM puc WHERE Codigo = '11051099'");
+}
+
+TEST_F(CompanyDatabaseTest, EveryDocumentTypeHasItsNumbering) {
+    for (const char* code : {"CT", "OS", "FV", "TV", "TS", "TE", "FC", "CO", "EM", "IM", "CF"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE IdComprobante = '%1'").arg(code)), "1")
+            << code;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM comprobantes c CROSS JOIN sucursales s LEFT JOIN comprobantes_consec k "
+                    "ON k.Comprobante = c.IdComprobante AND k.Sucursal = s.IdSucursal WHERE k.Comprobante IS NULL"),
+              "0");
+    // Types numbered by resolution have an active one on the cash register.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM comprobantes c WHERE c.ManejaResoluciones AND NOT EXISTS (SELECT 1 FROM "
+                    "cajas_res cr JOIN resoluciones r ON r.ID = cr.CodRes WHERE cr.TipDoc = c.IdComprobante AND "
+                    "cr.CodCaja = 1 AND r.Activa)"),
+              "0");
+    // The numbering statement hands out 1 for the first purchase invoice of the branch,
+    // which the server's next-number function also predicts.
+    auto& raw = db().raw();
+    EXPECT_EQ(raw.scalar("SELECT fnnuevoidtd('FC', 1)"), "1");
+    EXPECT_EQ(raw.scalar("SELECT fnnuevoidtd('FV', 1)"), "1");
+    raw.exec("UPDATE comprobantes_consec SET ValorActual = LAST_INSERT_ID(ValorActual + 1) "
+             "WHERE Comprobante = 'FC' AND Sucursal = 1");
+    EXPECT_EQ(raw.scalar("SELECT LAST_INSERT_ID()"), "1");
+    EXPECT_EQ(raw.scalar("SELECT fnnuevoidtd('FC', 1)"), "2");
+    EXPECT_TRUE(raw.scalar("SELECT fnnuevoidtd('ZZ', 1)").isNull());
+    raw.exec("UPDATE comprobantes_consec SET ValorActual = 0 WHERE Comprobante = 'FC'");
+}
+
+TEST_F(CompanyDatabaseTest, StarterCompanyIsReadyForTheFirstLogin) {
+    auto& raw = db().raw();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM meses WHERE IdMes BETWEEN '2600' AND '2613' AND Estado = 'A'"), "14");
+    EXPECT_EQ(raw.scalar("SELECT Valor FROM parametros WHERE Variable = 'MesInicial'"), "2600");
+    EXPECT_EQ(raw.scalar("SELECT `04_fn_MesIni`()"), "2600");
+    EXPECT_EQ(raw.scalar("SELECT MesIni FROM empresas WHERE Empresa = '01'"), "2600");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'root' AND PassWord = PASSWORD('root-test')"), "1");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'Admin' AND PassWord = PASSWORD('admin-test')"), "1");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CAST(PorIva AS SIGNED) ORDER BY PorIva) FROM tarifas"), "0,5,19");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM controlversion WHERE Version = '3.5.5'"), "4");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update"), "1,2,4,5");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM productos p JOIN preciob b ON b.CodProducto = p.IdProd "
+                         "JOIN costos c ON c.CodProducto = p.IdProd"),
+              raw.scalar("SELECT COUNT(*) FROM productos"));
+    // The session's secrets are not left behind on the connection that built it.
+    EXPECT_TRUE(raw.scalar("SELECT @ClaveAdmin").isNull());
+}
+
+TEST_F(CompanyDatabaseTest, SyncMarksFollowChangesAndTheExchange) {
+    auto& raw = db().raw();
+    raw.exec("UPDATE productos SET Sinc = 'Z' WHERE IdProd = 'GEN001'");  // written by the exchange
+    EXPECT_EQ(raw.scalar("SELECT Sinc FROM productos WHERE IdProd = 'GEN001'"), "S");
+    raw.exec("UPDATE productos SET NomProd = 'JABON EN BARRA X' WHERE IdProd = 'GEN001'");
+    EXPECT_EQ(raw.scalar("SELECT Sinc FROM productos WHERE IdProd = 'GEN001'"), "M");
+    raw.exec("UPDATE productos SET NomProd = 'JABON EN BARRA', Sinc = 'N' WHERE IdProd = 'GEN001'");
+    // Rows made here are new until exchanged.
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM terceros WHERE Sinc <> 'N'"), "0");
+}
+
+TEST_F(CompanyDatabaseTest, FailedCreationLeavesNoDatabaseBehind) {
+    // A runner whose server refuses the 40th statement.
+    class FailingRunner : public telvar::schema::StatementRunner {
+    public:
+        explicit FailingRunner(const QString& cs) : inner_(cs) {}
+        void execute(const QString& sql) override {
+            if (++n_ == 40) throw std::runtime_error("refused");
+            inner_.execute(sql);
+        }
+        QString scalar(const QString& sql) override { return inner_.scalar(sql); }
+
+    private:
+        telvar::schema::OdbcRunner inner_;
+        int n_ = 0;
+    };
+    FailingRunner runner(telvar::test::connectionString());
+    CompanyOptions options = CompanyDb::defaultOptions();
+    options.database = db().name() + QStringLiteral("_f");
+    EXPECT_THROW(CompanyDatabase::create(runner, options), telvar::schema::SchemaError);
+    telvar::schema::OdbcRunner check(telvar::test::connectionString());
+    EXPECT_FALSE(CompanyDatabase::exists(check, options.database));
+    // A name that could carry SQL is refused before anything runs.
+    options.database = QStringLiteral("x`; DROP DATABASE mysql; --");
+    EXPECT_THROW(CompanyDatabase::create(check, options), std::invalid_argument);
+}
+
+TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
+    CompanyOptions options = CompanyDb::defaultOptions();
+    options.fiscalYear = 2027;
+    options.serverAccounts = true;
+    options.guestPassword = QStringLiteral("guest-test");
+    for (int i = 0; i < 4; ++i) options.levelPasswords[i] = QStringLiteral("level%1-test").arg(i);
+    CompanyDb second(QStringLiteral("second"), options);
+    EXPECT_EQ(second.raw().scalar("SELECT COUNT(*) FROM meses WHERE IdMes LIKE '27%'"), "14");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM meses WHERE IdMes LIKE '27%'"), "0");
+
+    // Accounts have rights on the program database only, and as much as their level.
+    auto& raw = second.raw();
+    const auto grants = raw.rows(QStringLiteral("SHOW GRANTS FOR 'Nivel3'@'%'"));
+    bool onDatabase = false;
+    for (const auto& g : grants) {
+        if (g[0].contains(QStringLiteral("ON *.*"))) {
+            EXPECT_TRUE(g[0].startsWith(QStringLiteral("GRANT USAGE"))) << g[0].toStdString();
+        }
+        onDatabase = onDatabase || g[0].contains(QStringLiteral("ON `%1`.*").arg(second.name()));
+    }
+    EXPECT_TRUE(onDatabase);
+
+    const ServerInfo s = serverInfo();
+    auto as = [&](const char* user, const QString& password) {
+        return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;DATABASE=%6;")
+            .arg(s.driver, s.host).arg(s.port).arg(QString::fromLatin1(user), password, second.name());
+    };
+    RawOdbc level0(as("Nivel0", QStringLiteral("level0-test")));
+    EXPECT_EQ(level0.scalar("SELECT COUNT(*) FROM usuarios"), "2");
+    EXPECT_THROW(level0.exec("UPDATE productos SET Remate = -1"), OdbcError);
+    RawOdbc level1(as("Nivel1", QStringLiteral("level1-test")));
+    EXPECT_NO_THROW(level1.exec("UPDATE productos SET Remate = 0"));
+    EXPECT_THROW(level1.exec("ALTER TABLE productos ADD COLUMN Prueba INT"), OdbcError);
+}
+
+TEST_F(CompanyDatabaseTest, NewCompanyToolCreatesOnceWithIfMissing) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/telvar-newcompany");
+    const QString name = db().name() + QStringLiteral("_tool");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TELVAR_COMPANY_DB"), name);
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(tool, args);
+        p.waitForFinished(120000);
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
+    };
+    auto [code1, out1] = run({QStringLiteral("--if-missing"), QStringLiteral("--no-accounts"), QStringLiteral("--year"),
+                              QStringLiteral("2025")});
+    EXPECT_EQ(code1, 0) << out1.toStdString();
+    auto [code2, out2] = run({QStringLiteral("--if-missing"), QStringLiteral("--no-accounts")});
+    EXPECT_EQ(code2, 0) << out2.toStdString();
+    EXPECT_TRUE(out2.contains(QStringLiteral("exists"))) << out2.toStdString();
+    auto [code3, out3] = run({QStringLiteral("--no-accounts")});
+    EXPECT_NE(code3, 0) << out3.toStdString();
+    RawOdbc check(telvar::test::connectionString(name));
+    EXPECT_EQ(check.scalar("SELECT Valor FROM parametros WHERE Variable = 'MesInicial'"), "2500");
+    check.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
+}

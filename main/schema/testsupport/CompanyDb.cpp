@@ -1,0 +1,42 @@
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include "CompanyDbSuite.h"
+#include "OdbcRunner.h"
+
+namespace telvar::test {
+
+telvar::schema::CompanyOptions CompanyDb::defaultOptions() {
+    telvar::schema::CompanyOptions o;
+    o.fiscalYear = 2026;
+    o.rootPassword = QStringLiteral("root-test");
+    o.adminPassword = QStringLiteral("admin-test");
+    return o;
+}
+
+CompanyDb::CompanyDb(const QString& prefix, telvar::schema::CompanyOptions options) {
+    QString base = prefix.toLower();
+    base.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    const QString suffix = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+    name_ = (QStringLiteral("t_") + base).left(64 - suffix.size()) + suffix;
+    options.database = name_;
+    telvar::schema::OdbcRunner admin(telvar::test::connectionString());
+    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+    telvar::schema::CompanyDatabase::create(admin, options);
+}
+
+CompanyDb::~CompanyDb() {
+    raw_.reset();
+    try {
+        RawOdbc admin(telvar::test::connectionString());
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+    } catch (...) {
+    }
+}
+
+RawOdbc& CompanyDb::raw() {
+    if (!raw_) raw_ = std::make_unique<RawOdbc>(connectionString());
+    return *raw_;
+}
+
+}  // namespace telvar::test

@@ -1,0 +1,65 @@
+#pragma once
+// Test fixture for suites that need a company database: like ScratchDbSuite, but the
+// scratch database is made from the schema and the starter company.
+//   class MyTest : public telvar::test::CompanyDbSuite<MyTest> {};
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "CompanyDatabase.h"
+#include "TestSupport.h"
+
+namespace telvar::test {
+
+class CompanyDb {
+public:
+    // The name is "t_" + prefix + process id, lower case, cut to the server's limit.
+    // The options' database is replaced by that name.
+    explicit CompanyDb(const QString& prefix, telvar::schema::CompanyOptions options = defaultOptions());
+    ~CompanyDb();
+    CompanyDb(const CompanyDb&) = delete;
+    CompanyDb& operator=(const CompanyDb&) = delete;
+
+    const QString& name() const { return name_; }
+    QString connectionString() const { return telvar::test::connectionString(name_); }
+    // Independent connection to the company database, for setting up and checking data.
+    RawOdbc& raw();
+
+    // Starter data, fiscal year 2026, fixed test passwords, no server accounts.
+    static telvar::schema::CompanyOptions defaultOptions();
+
+private:
+    QString name_;
+    std::unique_ptr<RawOdbc> raw_;
+};
+
+template <class Derived>
+class CompanyDbSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        problem_ = serverProblem();
+        serverMissing_ = !problem_.isEmpty();
+        if (serverMissing_) return;
+        const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+        try {
+            db_ = std::make_unique<CompanyDb>(QString::fromUtf8(suite ? suite->name() : "suite"));
+        } catch (const std::exception& e) {
+            problem_ = QString::fromUtf8(e.what());
+        }
+    }
+    static void TearDownTestSuite() { db_.reset(); }
+    void SetUp() override {
+        if (!db_) {
+            // A schema that does not load is a failure; only a missing server may skip.
+            if (!serverMissing_ || underCI()) FAIL() << "company database not made: " << problem_.toStdString();
+            GTEST_SKIP() << "no database server: " << problem_.toStdString();
+        }
+    }
+    static CompanyDb& db() { return *db_; }
+
+    inline static std::unique_ptr<CompanyDb> db_;
+    inline static QString problem_;
+    inline static bool serverMissing_ = false;
+};
+
+}  // namespace telvar::test
