@@ -76,6 +76,34 @@ CREATE TABLE `municipios` (
   PRIMARY KEY (`Codigo`)
 ) ENGINE=InnoDB;
 
+CREATE TABLE `zonas` (
+  `Codigo` varchar(10) NOT NULL DEFAULT '',
+  `NombreZona` varchar(60) NOT NULL DEFAULT '',
+  `Municipio` varchar(5) NOT NULL DEFAULT '',
+  PRIMARY KEY (`Codigo`),
+  KEY `Municipio` (`Municipio`)
+) ENGINE=InnoDB;
+
+-- Taxpayers register (names of a tax id) used to fill third parties.
+CREATE TABLE `contribuyentes` (
+  `NumeroDocu` varchar(15) NOT NULL DEFAULT '',
+  `CodigoContrib` varchar(10) NOT NULL DEFAULT '',
+  `Nombre` varchar(60) NOT NULL DEFAULT '',
+  `Nombre2` varchar(60) NOT NULL DEFAULT '',
+  `Apellido` varchar(60) NOT NULL DEFAULT '',
+  `Apellido2` varchar(60) NOT NULL DEFAULT '',
+  PRIMARY KEY (`NumeroDocu`)
+) ENGINE=InnoDB;
+
+CREATE TABLE `ctas_bancarias` (
+  `Codigo` varchar(10) NOT NULL DEFAULT '',
+  `Tipo` varchar(20) NOT NULL DEFAULT 'CORRIENTE',
+  `Banco` varchar(60) NOT NULL DEFAULT '',
+  `Numero` varchar(30) NOT NULL DEFAULT '',
+  `Observacion` varchar(255) NOT NULL DEFAULT '',
+  PRIMARY KEY (`Codigo`)
+) ENGINE=InnoDB;
+
 CREATE TABLE `tipostercero` (
   `IdTipoTercero` varchar(2) NOT NULL DEFAULT '',
   `TipoTercero` varchar(40) NOT NULL DEFAULT '',
@@ -172,7 +200,7 @@ CREATE TABLE `formaspago` (
   `IDFormaPago` int(10) NOT NULL DEFAULT '0',
   `FormaPago` varchar(40) NOT NULL DEFAULT '',
   `TipoFormaPago` varchar(20) NOT NULL DEFAULT 'CONTADO',
-  `CuentaPUC` varchar(9) DEFAULT NULL,
+  `CuentaPUC` varchar(20) DEFAULT NULL,
   `PermitirEn` varchar(100) NOT NULL DEFAULT '',
   `Sinc` char(1) DEFAULT 'N',
   `IdSinc` varchar(200) DEFAULT '',

@@ -52,8 +52,8 @@ INSERT INTO tarifas (IdTar, Descripcion, PorIva) VALUES
   (0, 'EXCLUIDO 0%', 0), (1, 'TARIFA 5%', 5), (2, 'TARIFA GENERAL 19%', 19);
 
 INSERT INTO formaspago (IDFormaPago, FormaPago, TipoFormaPago, CuentaPUC) VALUES
-  (1, 'EFECTIVO', 'CONTADO', '110505'),
-  (2, 'CREDITO', 'CREDITO', '130505'),
+  (1, 'EFECTIVO', 'CONTADO', 'CAJAPUESTO'),
+  (2, 'CREDITO', 'CREDITO', 'CARTERA'),
   (3, 'TARJETA DEBITO O CREDITO', 'CONTADO', '11100501'),
   (4, 'TRANSFERENCIA', 'CONTADO', '11100501');
 
@@ -68,3 +68,22 @@ INSERT INTO prioridadesped (IdPrioridad, Descripcion) VALUES (0, 'NORMAL'), (1, 
 INSERT INTO estados (USO, Estado, Orden) VALUES
   ('CONTENEDORES', 'EN TRANSITO', 1), ('CONTENEDORES', 'EN PUERTO', 2),
   ('CONTENEDORES', 'NACIONALIZADO', 3), ('CONTENEDORES', 'FACTURADO', 4), ('CONTENEDORES', 'CERRADO', 5);
+
+-- Posting rules of the sales and purchase documents: the payment side takes the account of
+-- the document's payment form ("FORMAPAGO").
+INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES
+  ('FV', 1, 'Debito', 'FORMAPAGO', '', 'TOTAL'),
+  ('FV', 2, 'Credito', '413595', 'VENTAS', 'SUBTOTAL'),
+  ('FV', 3, 'Credito', '240805', 'IVA GENERADO', 'IVA'),
+  ('TV', 1, 'Debito', 'FORMAPAGO', '', 'TOTAL'),
+  ('TV', 2, 'Credito', '413595', 'VENTAS', 'SUBTOTAL'),
+  ('TV', 3, 'Credito', '240805', 'IVA GENERADO', 'IVA'),
+  ('DC', 1, 'Debito', '417535', 'DEVOLUCION EN VENTAS', 'SUBTOTAL'),
+  ('DC', 2, 'Debito', '240805', 'IVA DEVOLUCION', 'IVA'),
+  ('DC', 3, 'Credito', 'FORMAPAGO', '', 'TOTAL'),
+  ('FC', 1, 'Debito', '143505', 'COMPRA DE MERCANCIA', 'SUBTOTAL'),
+  ('FC', 2, 'Debito', '240810', 'IVA DESCONTABLE', 'IVA'),
+  ('FC', 3, 'Credito', 'FORMAPAGO', '', 'TOTAL'),
+  ('DP', 1, 'Debito', 'FORMAPAGO', '', 'TOTAL'),
+  ('DP', 2, 'Credito', '143505', 'DEVOLUCION EN COMPRAS', 'SUBTOTAL'),
+  ('DP', 3, 'Credito', '240810', 'IVA DEVOLUCION', 'IVA');

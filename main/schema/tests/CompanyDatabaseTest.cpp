@@ -93,6 +93,15 @@ TEST_F(CompanyDatabaseTest, EveryAccountOfTheChartHasItsParent) {
     };
     for (const auto& l : levels) EXPECT_EQ(count(QString::fromLatin1(l.sql)), "0") << l.sql;
     EXPECT_EQ(count("SELECT GROUP_CONCAT(IdClase ORDER BY IdClase SEPARATOR '') FROM clases"), "123456789");
+    // Accounts the starter company posts to exist and take entries (not summary accounts).
+    for (const char* sql : {
+             "SELECT COUNT(*) FROM interface i LEFT JOIN puc p ON p.Codigo = i.Cuenta "
+             "WHERE i.Cuenta NOT IN ('FORMAPAGO', 'MULTIPLE') AND (p.Codigo IS NULL OR p.Resumen <> 0)",
+             "SELECT COUNT(*) FROM formaspago f LEFT JOIN puc p ON p.Codigo = f.CuentaPUC "
+             "WHERE f.CuentaPUC NOT IN ('CAJAPUESTO', 'CARTERA') AND (p.Codigo IS NULL OR p.Resumen <> 0)",
+             "SELECT COUNT(*) FROM puestos w LEFT JOIN puc p ON p.Codigo = w.CuentaCajaPref "
+             "WHERE p.Codigo IS NULL OR p.Resumen <> 0"})
+        EXPECT_EQ(count(QString::fromLatin1(sql)), "0") << sql;
     // An account with auxiliaries is a summary account; its auxiliaries take entries.
     EXPECT_EQ(count("SELECT Resumen FROM puc WHERE Codigo = '111005'"), "-1");
     EXPECT_EQ(count("SELECT Resumen FROM puc WHERE Codigo = '11100501'"), "0");
