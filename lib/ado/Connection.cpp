@@ -1,0 +1,389 @@
+#include "Connection.h"
+
+#include <QDateTime>
+#include <cstring>
+
+#include "Fetch.h"
+#include "OdbcSupport.h"
+#include "Params.h"
+#include "Recordset.h"
+
+namespace telvar::ado {
+
+// Strict for transactional tables so that bad data is an error rather than a silent
+// truncation; the schema gives defaults to the columns that statements leave out.
+const char* const Connection::SessionSqlMode =
+    "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
+
+struct Connection::Prepared {
+    QString sql;
+    std::unique_ptr<odbc::Statement> stmt;
+};
+
+namespace {
+
+SQLHDBC dbcOf(void* p) { return static_cast<SQLHDBC>(p); }
+
+void appendText(std::vector<char>& out, const QByteArray& b) { out.assign(b.constBegin(), b.constEnd()); }
+
+}  // namespace
+
+void ParamBinder::bind(SQLHSTMT h, const QList<ParamValue>& params) {
+    slots_.clear();
+    slots_.resize(std::size_t(params.size()));
+    SQLFreeStmt(h, SQL_RESET_PARAMS);
+    for (int i = 0; i < params.size(); ++i) {
+        const ParamValue& p = params[i];
+        Slot& s = slots_[std::size_t(i)];
+        SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+        SQLULEN colSize = 0;
+        bool isNull = false;
+        if (p.store) {
+            const RecordStore& st = *p.store;
+            const Column& c = st.cols[std::size_t(p.field)];
+            const FieldInfo& f = st.fields[std::size_t(p.field)];
+            isNull = c.nulls[p.row] != 0;
+            if (!isNull) {
+                switch (c.storage) {
+                case Storage::Int32: {
+                    std::int64_t v = c.i32[p.row];
+                    if (f.type == adBoolean) v = v ? 1 : 0;
+                    s.data.resize(8);
+                    std::memcpy(s.data.data(), &v, 8);
+                    cType = SQL_C_SBIGINT; sqlType = SQL_BIGINT;
+                    break;
+                }
+                case Storage::Int64: case Storage::UInt64:
+                    s.data.resize(8);
+                    std::memcpy(s.data.data(), &c.i64[p.row], 8);
+                    cType = c.storage == Storage::Int64 ? SQL_C_SBIGINT : SQL_C_UBIGINT; sqlType = SQL_BIGINT;
+                    break;
+                case Storage::Currency:
+                    appendText(s.data, Currency::fromRaw(c.i64[p.row]).toString().toLatin1());
+                    sqlType = SQL_DECIMAL; colSize = 30; digits = 4;
+                    break;
+                case Storage::Single: case Storage::Double:
+                    s.data.resize(8);
+                    std::memcpy(s.data.data(), &c.f64[p.row], 8);
+                    cType = SQL_C_DOUBLE; sqlType = SQL_DOUBLE;
+                    break;
+                case Storage::Decimal:
+                    appendText(s.data, c.dec[p.row].toString().toLatin1());
+                    sqlType = SQL_DECIMAL; colSize = 65; digits = SQLSMALLINT(c.dec[p.row].scale());
+                    break;
+                case Storage::DateTime: {
+                    std::int64_t m = c.i64[p.row];
+                    if (f.type == adDBTime) {
+                        const bool neg = m < 0;
+                        if (neg) m = -m;
+                        long long secs = m / 1000000, micro = m % 1000000;
+                        QString t = QStringLiteral("%1%2:%3:%4.%5").arg(neg ? QStringLiteral("-") : QString())
+                                        .arg(secs / 3600, 2, 10, QLatin1Char('0')).arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
+                                        .arg(secs % 60, 2, 10, QLatin1Char('0')).arg(micro, 6, 10, QLatin1Char('0'));
+                        appendText(s.data, t.toLatin1());
+                        sqlType = SQL_VARCHAR;
+                    } else {
+                        const std::int64_t day = 86400LL * 1000000LL;
+                        std::int64_t days = m >= 0 ? m / day : -((-m + day - 1) / day);
+                        std::int64_t rest = m - days * day;
+                        int y, mo, d;
+                        VbDate::civilFromDays(days, y, mo, d);
+                        SQL_TIMESTAMP_STRUCT ts{};
+                        ts.year = SQLSMALLINT(y); ts.month = SQLUSMALLINT(mo); ts.day = SQLUSMALLINT(d);
+                        std::int64_t secs = rest / 1000000;
+                        ts.hour = SQLUSMALLINT(secs / 3600); ts.minute = SQLUSMALLINT(secs / 60 % 60); ts.second = SQLUSMALLINT(secs % 60);
+                        ts.fraction = SQLUINTEGER((rest % 1000000) * 1000);
+                        s.data.resize(sizeof ts);
+                        std::memcpy(s.data.data(), &ts, sizeof ts);
+                        cType = SQL_C_TYPE_TIMESTAMP; sqlType = SQL_TYPE_TIMESTAMP; colSize = 26; digits = 6;
+                    }
+                    break;
+                }
+                case Storage::Text: case Storage::Bytes: {
+                    auto b = st.bytes(p.field, p.row);
+                    s.data.assign(b.begin(), b.end());
+                    if (c.storage == Storage::Bytes) { cType = SQL_C_BINARY; sqlType = SQL_LONGVARBINARY; }
+                    else sqlType = b.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                    break;
+                }
+                }
+            }
+        } else {
+            const Variant& v = p.value;
+            isNull = v.isNull() || v.isEmpty();
+            if (!isNull) {
+                switch (v.type()) {
+                case VarType::Boolean: case VarType::Byte: case VarType::Integer: case VarType::Long: case VarType::LongLong: {
+                    std::int64_t x = v.cLngLng();
+                    s.data.resize(8);
+                    std::memcpy(s.data.data(), &x, 8);
+                    cType = SQL_C_SBIGINT; sqlType = SQL_BIGINT;
+                    break;
+                }
+                case VarType::Single: case VarType::Double: {
+                    double x = v.cDbl();
+                    s.data.resize(8);
+                    std::memcpy(s.data.data(), &x, 8);
+                    cType = SQL_C_DOUBLE; sqlType = SQL_DOUBLE;
+                    break;
+                }
+                case VarType::Currency: appendText(s.data, v.currencyValue().toString().toLatin1()); sqlType = SQL_DECIMAL; colSize = 30; digits = 4; break;
+                case VarType::Decimal: appendText(s.data, v.decimalValue().toString().toLatin1()); sqlType = SQL_DECIMAL; colSize = 65; digits = SQLSMALLINT(v.decimalValue().scale()); break;
+                case VarType::Date:
+                    appendText(s.data, VbDate::toQDateTime(v.dateValue()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1());
+                    break;
+                case VarType::ByteArray: appendText(s.data, v.bytesValue()); cType = SQL_C_BINARY; sqlType = SQL_LONGVARBINARY; break;
+                default: appendText(s.data, v.cStr().toUtf8()); break;
+                }
+            }
+        }
+        if (isNull) {
+            s.data.assign(1, '\0');
+            s.ind = SQL_NULL_DATA;
+        } else {
+            s.ind = SQLLEN(s.data.size());
+            if (s.data.empty()) s.data.push_back('\0');
+        }
+        if (colSize == 0) colSize = std::max<SQLULEN>(SQLULEN(s.ind > 0 ? s.ind : 1), 1);
+        SQLRETURN rc = SQLBindParameter(h, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, colSize, digits,
+                                        s.data.data(), SQLLEN(s.data.size()), &s.ind);
+        odbc::check(rc, SQL_HANDLE_STMT, h, QStringLiteral("parameter"));
+    }
+}
+
+std::shared_ptr<Connection> Connection::create() { return std::shared_ptr<Connection>(new Connection()); }
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void Connection::setConnectionString(const QString& text) {
+    if (dbc_) raise(adErrObjectOpen);
+    cs_ = telvar::ado::ConnectionString(text);
+}
+
+void Connection::requireOpen() const {
+    if (!dbc_) raise(adErrObjectClosed);
+}
+
+void Connection::failed(short handleType, void* handle, const QString& context) {
+    try {
+        odbc::fail(handleType, handle, context);
+    } catch (const AdoError& e) {
+        errors_ = e.errors();
+        if (e.connectionLost()) lost_ = true;
+        throw;
+    }
+}
+
+void Connection::Open(const QString& connectionString, const QString& user, const QString& password) {
+    if (dbc_) raise(adErrObjectOpen);
+    if (!connectionString.isEmpty()) cs_ = telvar::ado::ConnectionString(connectionString);
+    QString text = cs_.driverText();
+    if (!user.isEmpty()) text += QStringLiteral("UID=%1;").arg(user);
+    if (!password.isEmpty()) text += QStringLiteral("PWD={%1};").arg(password);
+    errors_.clear();
+    lost_ = false;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, odbc::environment(), &dbc)))
+        failed(SQL_HANDLE_ENV, odbc::environment(), QStringLiteral("connection"));
+    if (connectionTimeout_ > 0)
+        SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(connectionTimeout_)), 0);
+    QByteArray c = text.toUtf8();
+    SQLRETURN rc = SQLDriverConnect(dbc, nullptr, odbc::sqlText(c), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        try {
+            failed(SQL_HANDLE_DBC, dbc, QStringLiteral("open"));
+        } catch (...) {
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+            throw;
+        }
+    }
+    dbc_ = dbc;
+    try {
+        setupSession();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void Connection::setupSession() {
+    Execute(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode)), nullptr, adExecuteNoRecords);
+    if (cs_.value(QStringLiteral("CHARSET")).isEmpty())
+        Execute(QStringLiteral("SET NAMES utf8mb4"), nullptr, adExecuteNoRecords);
+}
+
+void Connection::freePrepared() { prepared_.clear(); }
+
+void Connection::Close() {
+    if (!dbc_) return;
+    freePrepared();
+    SQLHDBC dbc = dbcOf(dbc_);
+    if (transactionLevel_ > 0) SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+    transactionLevel_ = 0;
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    dbc_ = nullptr;
+}
+
+QString Connection::DefaultDatabase() {
+    requireOpen();
+    return scalar(QStringLiteral("SELECT DATABASE()"));
+}
+
+RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected, int options) {
+    requireOpen();
+    errors_.clear();
+    odbc::Statement st(dbcOf(dbc_));
+    if (commandTimeout_ > 0)
+        SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+    const bool wantRows = !(options & adExecuteNoRecords);
+    if (wantRows) prepareForFetch(st.handle());
+    QByteArray q = sql.toUtf8();
+    SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(q), SQL_NTS);
+    if (recordsAffected) *recordsAffected = 0;
+    if (rc == SQL_NO_DATA) return nullptr;
+    if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_STMT, st.handle(), sql.left(200));
+    SQLSMALLINT cols = 0;
+    SQLNumResultCols(st.handle(), &cols);
+    if (cols == 0) {
+        SQLLEN n = 0;
+        SQLRowCount(st.handle(), &n);
+        if (recordsAffected) *recordsAffected = n;
+        return nullptr;
+    }
+    if (recordsAffected) *recordsAffected = -1;
+    if (!wantRows) return nullptr;
+    auto store = std::make_shared<RecordStore>();
+    try {
+        fetchResult(st.handle(), *store);
+    } catch (const AdoError& e) {
+        errors_ = e.errors();
+        if (e.connectionLost()) lost_ = true;
+        throw;
+    }
+    return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
+}
+
+void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params) {
+    requireOpen();
+    errors_.clear();
+    odbc::Statement st(dbcOf(dbc_));
+    if (commandTimeout_ > 0)
+        SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+    prepareForFetch(st.handle());
+    QByteArray q = sql.toUtf8();
+    ParamBinder binder;
+    SQLRETURN rc;
+    if (params.isEmpty()) {
+        rc = SQLExecDirect(st.handle(), odbc::sqlText(q), SQL_NTS);
+    } else {
+        rc = SQLPrepare(st.handle(), odbc::sqlText(q), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_STMT, st.handle(), sql.left(200));
+        binder.bind(st.handle(), params);
+        rc = SQLExecute(st.handle());
+    }
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, st.handle(), sql.left(200));
+    SQLSMALLINT cols = 0;
+    SQLNumResultCols(st.handle(), &cols);
+    if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+    try {
+        fetchResult(st.handle(), store);
+    } catch (const AdoError& e) {
+        errors_ = e.errors();
+        if (e.connectionLost()) lost_ = true;
+        throw;
+    }
+}
+
+long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
+    requireOpen();
+    errors_.clear();
+    Prepared* p = nullptr;
+    for (auto& x : prepared_)
+        if (x->sql == sql) p = x.get();
+    if (!p) {
+        auto np = std::make_unique<Prepared>();
+        np->sql = sql;
+        np->stmt = std::make_unique<odbc::Statement>(dbcOf(dbc_));
+        QByteArray q = sql.toUtf8();
+        SQLRETURN rc = SQLPrepare(np->stmt->handle(), odbc::sqlText(q), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_STMT, np->stmt->handle(), sql.left(200));
+        if (prepared_.size() >= 64) prepared_.erase(prepared_.begin());
+        prepared_.push_back(std::move(np));
+        p = prepared_.back().get();
+    }
+    SQLHSTMT h = p->stmt->handle();
+    if (commandTimeout_ > 0)
+        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+    ParamBinder binder;
+    try {
+        binder.bind(h, params);
+    } catch (const AdoError& e) {
+        errors_ = e.errors();
+        throw;
+    }
+    SQLRETURN rc = SQLExecute(h);
+    if (rc == SQL_NO_DATA) {
+        SQLFreeStmt(h, SQL_CLOSE);
+        return 0;
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        try {
+            failed(SQL_HANDLE_STMT, h, sql.left(200));
+        } catch (...) {
+            SQLFreeStmt(h, SQL_CLOSE);
+            SQLFreeStmt(h, SQL_RESET_PARAMS);
+            throw;
+        }
+    }
+    SQLLEN n = 0;
+    SQLRowCount(h, &n);
+    SQLFreeStmt(h, SQL_CLOSE);
+    SQLFreeStmt(h, SQL_RESET_PARAMS);
+    return n;
+}
+
+QString Connection::scalar(const QString& sql) {
+    RecordStore store;
+    fetchQuery(sql, store);
+    if (store.records.empty() || store.fields.empty()) return QString();
+    return store.text(0, store.records.front().cur);
+}
+
+int Connection::BeginTrans() {
+    requireOpen();
+    if (transactionLevel_ > 0) raise(adErrFeatureNotAvailable, QStringLiteral("transacciones anidadas"));
+    SQLRETURN rc = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("begin"));
+    transactionLevel_ = 1;
+    return transactionLevel_;
+}
+
+void Connection::CommitTrans() {
+    requireOpen();
+    if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
+    transactionLevel_ = 0;
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_COMMIT);
+    SQLRETURN rc2 = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("commit"));
+    if (!SQL_SUCCEEDED(rc2)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("autocommit"));
+}
+
+void Connection::RollbackTrans() {
+    requireOpen();
+    if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
+    transactionLevel_ = 0;
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_ROLLBACK);
+    SQLRETURN rc2 = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("rollback"));
+    if (!SQL_SUCCEEDED(rc2)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("autocommit"));
+}
+
+}  // namespace telvar::ado

@@ -1,0 +1,107 @@
+#pragma once
+// A connection to the server through the ODBC driver. One object is one physical
+// connection (no pooling): LAST_INSERT_ID and session variables belong to it. It is used
+// by the thread that opened it.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "AdoEnums.h"
+#include "AdoError.h"
+#include "ConnectionString.h"
+#include "ParamValue.h"
+
+namespace telvar::ado {
+
+class Recordset;
+class RecordStore;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    // The session mode every connection pins on open, so statements behave the same on
+    // every server whatever its configuration says.
+    static const char* const SessionSqlMode;
+
+    static std::shared_ptr<Connection> create();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QString ConnectionString() const { return cs_.text(); }
+    void setConnectionString(const QString& text);
+    int ConnectionTimeout() const { return connectionTimeout_; }
+    void setConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
+    int CommandTimeout() const { return commandTimeout_; }
+    void setCommandTimeout(int seconds) { commandTimeout_ = seconds; }
+    int CursorLocation() const { return cursorLocation_; }
+    void setCursorLocation(int location) { cursorLocation_ = location; }
+    int State() const { return dbc_ ? adStateOpen : adStateClosed; }
+    // A server-gone error was seen on this connection (2006, 2013, 08S01).
+    bool connectionLost() const { return lost_; }
+    // The database the connection works in (empty when none).
+    QString DefaultDatabase();
+    // Keys of the connection text as given (SERVER, PORT, DATABASE, UID, OPTION, ...).
+    QString property(const QString& key) const { return cs_.value(key); }
+
+    // Opens with the text given (or the one set before); user and password, when given,
+    // take the place of UID and PWD.
+    void Open(const QString& connectionString = QString(), const QString& user = QString(),
+              const QString& password = QString());
+    void Close();
+
+    // Runs a statement. recordsAffected gets the rows changed (-1 for a query); a statement
+    // that returns rows gives an open static recordset, otherwise nullptr.
+    RecordsetPtr Execute(const QString& sql, long long* recordsAffected = nullptr, int options = adCmdText);
+
+    int BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool inTransaction() const { return transactionLevel_ > 0; }
+
+    // The diagnostics of the last failed operation (native number, SQLSTATE, text).
+    const QList<ErrorItem>& Errors() const { return errors_; }
+    void clearErrors() { errors_.clear(); }
+
+    // adSchemaTables: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW");
+    // adSchemaColumns: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION,
+    // COLUMN_HASDEFAULT, COLUMN_DEFAULT, IS_NULLABLE, DATA_TYPE (type code),
+    // CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE.
+    // Restrictions as the platform orders them: catalog, schema, table, then type or column;
+    // empty entries do not restrict.
+    RecordsetPtr OpenSchema(int schema, const QStringList& restrictions = QStringList());
+
+    // --- used by Recordset ---
+    void* handle() const { return dbc_; }
+    void requireOpen() const;
+    // Runs a query and fills the store with its rows and fields.
+    void fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params = {});
+    // Runs a prepared statement (kept for the connection's life) with bound values; returns
+    // the rows affected.
+    long long executePrepared(const QString& sql, const QList<ParamValue>& params);
+    // First column of the first row, as text; null QString when no row.
+    QString scalar(const QString& sql);
+    [[noreturn]] void failed(short handleType, void* handle, const QString& context);
+
+private:
+    Connection();
+    void setupSession();
+    void freePrepared();
+
+    telvar::ado::ConnectionString cs_;
+    int connectionTimeout_ = 15;
+    int commandTimeout_ = 30;
+    int cursorLocation_ = adUseClient;
+    void* dbc_ = nullptr;
+    bool lost_ = false;
+    int transactionLevel_ = 0;
+    QList<ErrorItem> errors_;
+    struct Prepared;
+    std::vector<std::unique_ptr<Prepared>> prepared_;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+}  // namespace telvar::ado

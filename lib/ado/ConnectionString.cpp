@@ -1,0 +1,74 @@
+#include "ConnectionString.h"
+
+namespace telvar::ado {
+namespace {
+
+QStringList aliases(const QString& key) {
+    const QString k = key.toUpper();
+    if (k == QLatin1String("SERVER") || k == QLatin1String("HOST")) return {QStringLiteral("SERVER"), QStringLiteral("HOST")};
+    if (k == QLatin1String("DATABASE") || k == QLatin1String("DB")) return {QStringLiteral("DATABASE"), QStringLiteral("DB")};
+    if (k == QLatin1String("UID") || k == QLatin1String("USER")) return {QStringLiteral("UID"), QStringLiteral("USER")};
+    if (k == QLatin1String("PWD") || k == QLatin1String("PASSWORD")) return {QStringLiteral("PWD"), QStringLiteral("PASSWORD")};
+    return {k};
+}
+
+}  // namespace
+
+ConnectionString::ConnectionString(const QString& text) : text_(text) {
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        while (i < n && (text[i] == QLatin1Char(';') || text[i].isSpace())) ++i;
+        if (i >= n) break;
+        int eq = text.indexOf(QLatin1Char('='), i);
+        if (eq < 0) break;
+        QString key = text.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        while (i < n && text[i] == QLatin1Char(' ')) ++i;
+        QString value;
+        if (i < n && text[i] == QLatin1Char('{')) {
+            int close = text.indexOf(QLatin1Char('}'), i + 1);
+            if (close < 0) close = n;
+            value = text.mid(i + 1, close - i - 1);
+            i = close + 1;
+            while (i < n && text[i] != QLatin1Char(';')) ++i;
+        } else {
+            int semi = text.indexOf(QLatin1Char(';'), i);
+            if (semi < 0) semi = n;
+            value = text.mid(i, semi - i).trimmed();
+            i = semi;
+        }
+        if (!key.isEmpty()) pairs_.append({key, value});
+    }
+}
+
+bool ConnectionString::contains(const QString& key) const {
+    const QStringList names = aliases(key);
+    for (const auto& p : pairs_)
+        if (names.contains(p.first.toUpper())) return true;
+    return false;
+}
+
+QString ConnectionString::value(const QString& key) const {
+    const QStringList names = aliases(key);
+    QString found;
+    for (const auto& p : pairs_)
+        if (names.contains(p.first.toUpper())) found = p.second;  // the last one wins
+    return found;
+}
+
+QString ConnectionString::driverText() const {
+    QString out;
+    for (const auto& p : pairs_) {
+        const QString k = p.first.toUpper();
+        // The provider keys of the original texts mean nothing to an ODBC driver.
+        if (k == QLatin1String("PROVIDER")) continue;
+        const bool brace = k == QLatin1String("DRIVER") || p.second.contains(QLatin1Char(';')) ||
+                           p.second.startsWith(QLatin1Char(' ')) || p.second.endsWith(QLatin1Char(' '));
+        out += p.first + QLatin1Char('=') + (brace ? QLatin1Char('{') + p.second + QLatin1Char('}') : p.second) + QLatin1Char(';');
+    }
+    if (!contains(QStringLiteral("CHARSET"))) out += QStringLiteral("CHARSET=utf8mb4;");
+    return out;
+}
+
+}  // namespace telvar::ado

@@ -1,0 +1,30 @@
+#pragma once
+// "KEY=value;KEY={value with ; inside};..." as the connection texts of the system are written.
+// Keys compare without regard to case; the text is kept as given.
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace telvar::ado {
+
+class ConnectionString {
+public:
+    ConnectionString() = default;
+    explicit ConnectionString(const QString& text);
+
+    const QString& text() const { return text_; }
+    bool contains(const QString& key) const;
+    // Value of the key (braces removed), or of its usual alias (SERVER/HOST, DATABASE/DB,
+    // UID/USER, PWD/PASSWORD); empty when absent.
+    QString value(const QString& key) const;
+    const QList<QPair<QString, QString>>& pairs() const { return pairs_; }
+
+    // The text handed to the driver: the caller's keys, plus the character set when missing.
+    QString driverText() const;
+
+private:
+    QString text_;
+    QList<QPair<QString, QString>> pairs_;
+};
+
+}  // namespace telvar::ado

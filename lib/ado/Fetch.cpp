@@ -1,0 +1,302 @@
+#include "Fetch.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace telvar::ado {
+namespace {
+
+constexpr SQLLEN LongBufferCap = 4096;   // bytes kept per long value in a block
+constexpr std::size_t BlockBytes = 1 << 20;
+
+struct Binding {
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN elem = 0;
+    std::vector<char> buf;
+    std::vector<SQLLEN> ind;
+};
+
+SQLLEN colAttr(SQLHSTMT h, SQLUSMALLINT c, SQLUSMALLINT id) {
+    SQLLEN v = 0;
+    SQLColAttribute(h, c, id, nullptr, 0, nullptr, &v);
+    return v;
+}
+
+QString colText(SQLHSTMT h, SQLUSMALLINT c, SQLUSMALLINT id) {
+    char buf[512] = {0};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLColAttribute(h, c, id, buf, sizeof buf, &len, nullptr))) return QString();
+    return QString::fromUtf8(buf);
+}
+
+std::int64_t parseTime(const char* s, SQLLEN n) {
+    // [-]H+:MM:SS[.ffffff]
+    bool neg = false;
+    SQLLEN i = 0;
+    if (i < n && s[i] == '-') { neg = true; ++i; }
+    long long parts[3] = {0, 0, 0};
+    int p = 0;
+    long long micro = 0;
+    for (; i < n; ++i) {
+        char ch = s[i];
+        if (ch >= '0' && ch <= '9') parts[p] = parts[p] * 10 + (ch - '0');
+        else if (ch == ':' && p < 2) ++p;
+        else if (ch == '.') {
+            int digits = 0;
+            for (++i; i < n && s[i] >= '0' && s[i] <= '9'; ++i)
+                if (digits < 6) { micro = micro * 10 + (s[i] - '0'); ++digits; }
+            while (digits++ < 6) micro *= 10;
+            break;
+        }
+    }
+    std::int64_t v = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000000LL + micro;
+    return neg ? -v : v;
+}
+
+}  // namespace
+
+FieldInfo describeColumn(SQLHSTMT h, SQLUSMALLINT c) {
+    SQLCHAR name[512] = {0};
+    SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLRETURN rc = SQLDescribeCol(h, c, name, sizeof name, &nameLen, &sqlType, &size, &digits, &nullable);
+    odbc::check(rc, SQL_HANDLE_STMT, h, QStringLiteral("describe"));
+    FieldInfo f;
+    f.name = QString::fromUtf8(reinterpret_cast<char*>(name));
+    const bool isUnsigned = colAttr(h, c, SQL_DESC_UNSIGNED) == SQL_TRUE;
+    const SQLLEN octets = colAttr(h, c, SQL_DESC_OCTET_LENGTH);
+    bool fixed = true;
+    bool isLong = false;
+    switch (sqlType) {
+    case SQL_BIT: f.type = adBoolean; f.definedSize = 2; break;
+    case SQL_TINYINT: f.type = isUnsigned ? adUnsignedTinyInt : adTinyInt; f.definedSize = 1; f.precision = 3; break;
+    case SQL_SMALLINT: f.type = isUnsigned ? adUnsignedSmallInt : adSmallInt; f.definedSize = 2; f.precision = 5; break;
+    case SQL_INTEGER: f.type = isUnsigned ? adUnsignedInt : adInteger; f.definedSize = 4; f.precision = 10; break;
+    case SQL_BIGINT: f.type = isUnsigned ? adUnsignedBigInt : adBigInt; f.definedSize = 8; f.precision = isUnsigned ? 20 : 19; break;
+    case SQL_REAL: f.type = adSingle; f.definedSize = 4; f.precision = 7; break;
+    case SQL_FLOAT: case SQL_DOUBLE: f.type = adDouble; f.definedSize = 8; f.precision = 15; break;
+    case SQL_DECIMAL: case SQL_NUMERIC:
+        f.type = adNumeric; f.definedSize = 19; f.precision = int(size); f.numericScale = digits; break;
+    case SQL_TYPE_DATE: case SQL_DATE: f.type = adDBDate; f.definedSize = 6; f.precision = 10; f.numericScale = 0; break;
+    case SQL_TYPE_TIME: case SQL_TIME: f.type = adDBTime; f.definedSize = 6; f.precision = 8; f.numericScale = 0; break;
+    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP:
+        f.type = adDBTimeStamp; f.definedSize = 16; f.precision = 19; f.numericScale = digits; break;
+    case SQL_CHAR: case SQL_WCHAR: f.type = adChar; f.definedSize = qint64(size); break;
+    case SQL_LONGVARCHAR: case SQL_WLONGVARCHAR:
+        f.type = adLongVarChar; f.definedSize = qint64(size); fixed = false; isLong = true; break;
+    case SQL_BINARY: f.type = adBinary; f.definedSize = qint64(size); break;
+    case SQL_VARBINARY: f.type = adVarBinary; f.definedSize = qint64(size); fixed = false; break;
+    case SQL_LONGVARBINARY:
+        f.type = adLongVarBinary; f.definedSize = qint64(size); fixed = false; isLong = true; break;
+    case SQL_GUID: f.type = adGUID; f.definedSize = 16; break;
+    default:  // SQL_VARCHAR, SQL_WVARCHAR and anything else readable as text
+        f.type = adVarChar; f.definedSize = qint64(size); fixed = false; break;
+    }
+    if (f.definedSize > INT32_MAX) f.definedSize = INT32_MAX;
+    if (isTextType(f.type) && f.definedSize <= 0) f.definedSize = std::max<qint64>(octets, 255);
+    f.storage = storageFor(f.type);
+    if (nullable != SQL_NO_NULLS) f.attributes |= adFldIsNullable | adFldMayBeNull;
+    if (fixed) f.attributes |= adFldFixed;
+    if (isLong) f.attributes |= adFldLong;
+    f.baseTable = colText(h, c, SQL_DESC_BASE_TABLE_NAME);
+    f.baseColumn = colText(h, c, SQL_DESC_BASE_COLUMN_NAME);
+    f.baseCatalog = colText(h, c, SQL_DESC_CATALOG_NAME);
+    f.autoIncrement = colAttr(h, c, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE;
+    f.attributes |= f.baseColumn.isEmpty() ? adFldUnknownUpdatable : adFldUpdatable;
+    return f;
+}
+
+void prepareForFetch(SQLHSTMT h) {
+    // A static cursor lets a long value that overflowed its block buffer be read again.
+    SQLSetStmtAttr(h, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+}
+
+void fetchResult(SQLHSTMT h, RecordStore& store) {
+    SQLSMALLINT ncols = 0;
+    odbc::check(SQLNumResultCols(h, &ncols), SQL_HANDLE_STMT, h, QStringLiteral("columns"));
+    if (store.fields.empty()) {
+        for (SQLUSMALLINT c = 1; c <= ncols; ++c) store.addField(describeColumn(h, c));
+    }
+    if (int(store.fields.size()) != ncols)
+        raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
+
+    std::vector<Binding> b(ncols);
+    std::size_t rowBytes = 0;
+    for (int c = 0; c < ncols; ++c) {
+        const FieldInfo& f = store.fields[c];
+        Binding& x = b[c];
+        switch (f.storage) {
+        case Storage::Int32: x.cType = SQL_C_SLONG; x.elem = 4; break;
+        case Storage::Int64: case Storage::Currency: x.cType = SQL_C_SBIGINT; x.elem = 8; break;
+        case Storage::UInt64: x.cType = SQL_C_UBIGINT; x.elem = 8; break;
+        case Storage::Single: x.cType = SQL_C_FLOAT; x.elem = 4; break;
+        case Storage::Double: x.cType = SQL_C_DOUBLE; x.elem = 8; break;
+        case Storage::Decimal: x.cType = SQL_C_CHAR; x.elem = std::max(f.precision, 1) + 4; break;
+        case Storage::DateTime:
+            if (f.type == adDBTime) { x.cType = SQL_C_CHAR; x.elem = 32; }
+            else { x.cType = SQL_C_TYPE_TIMESTAMP; x.elem = sizeof(SQL_TIMESTAMP_STRUCT); }
+            break;
+        case Storage::Text: case Storage::Bytes: {
+            x.cType = f.storage == Storage::Text ? SQL_C_CHAR : SQL_C_BINARY;
+            SQLLEN want = colAttr(h, SQLUSMALLINT(c + 1), SQL_DESC_OCTET_LENGTH);
+            if (want <= 0) want = std::max<SQLLEN>(SQLLEN(f.definedSize) * 4, 256);
+            x.elem = std::min(want, LongBufferCap) + (f.storage == Storage::Text ? 1 : 0);
+            break;
+        }
+        }
+        rowBytes += std::size_t(x.elem) + sizeof(SQLLEN);
+    }
+    const SQLULEN arraySize = std::clamp<SQLULEN>(BlockBytes / std::max<std::size_t>(rowBytes, 1), 1, 1024);
+    SQLLEN expected = 0;
+    SQLRowCount(h, &expected);
+    if (expected > 0) {
+        store.records.reserve(store.records.size() + std::size_t(expected));
+        for (auto& col : store.cols) col.reserve(store.physRows + std::size_t(expected));
+    }
+
+    SQLULEN fetched = 0;
+    std::vector<SQLUSMALLINT> rowStatus(arraySize);
+    SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    odbc::check(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
+                SQL_HANDLE_STMT, h, QStringLiteral("block"));
+    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus.data(), 0);
+    for (int c = 0; c < ncols; ++c) {
+        Binding& x = b[c];
+        x.buf.resize(std::size_t(x.elem) * arraySize);
+        x.ind.resize(arraySize);
+        odbc::check(SQLBindCol(h, SQLUSMALLINT(c + 1), x.cType, x.buf.data(), x.elem, x.ind.data()),
+                    SQL_HANDLE_STMT, h, QStringLiteral("bind"));
+    }
+
+    struct Overflow { std::uint32_t phys; int col; SQLLEN absRow; };
+    std::vector<Overflow> overflow;
+    SQLSMALLINT orientation = SQL_FETCH_NEXT;
+    SQLLEN nextRow = 1;
+    for (;;) {
+        SQLRETURN rc = SQLFetchScroll(h, orientation, orientation == SQL_FETCH_ABSOLUTE ? nextRow : 0);
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) odbc::fail(SQL_HANDLE_STMT, h, QStringLiteral("fetch"));
+        overflow.clear();
+        for (SQLULEN r = 0; r < fetched; ++r) {
+            if (rowStatus[r] == SQL_ROW_ERROR) odbc::fail(SQL_HANDLE_STMT, h, QStringLiteral("fetch row"));
+            const std::uint32_t phys = store.physRows++;
+            for (int c = 0; c < ncols; ++c) {
+                Binding& x = b[c];
+                Column& col = store.cols[c];
+                const SQLLEN ind = x.ind[r];
+                const char* p = x.buf.data() + std::size_t(x.elem) * r;
+                const bool isNull = ind == SQL_NULL_DATA;
+                col.nulls.push_back(isNull ? 1 : 0);
+                switch (col.storage) {
+                case Storage::Int32: {
+                    std::int32_t v = 0;
+                    if (!isNull) std::memcpy(&v, p, 4);
+                    col.i32.push_back(v);
+                    break;
+                }
+                case Storage::Int64: case Storage::UInt64: case Storage::Currency: {
+                    std::int64_t v = 0;
+                    if (!isNull) std::memcpy(&v, p, 8);
+                    col.i64.push_back(v);
+                    break;
+                }
+                case Storage::Single: {
+                    float v = 0;
+                    if (!isNull) std::memcpy(&v, p, 4);
+                    col.f64.push_back(double(v));
+                    break;
+                }
+                case Storage::Double: {
+                    double v = 0;
+                    if (!isNull) std::memcpy(&v, p, 8);
+                    col.f64.push_back(v);
+                    break;
+                }
+                case Storage::Decimal: {
+                    Decimal d;
+                    if (!isNull) {
+                        auto parsed = Decimal::parse(p, int(std::min<SQLLEN>(ind, x.elem - 1)));
+                        if (!parsed)
+                            raise(adErrDataConversion, store.fields[c].name + QStringLiteral(": ") +
+                                                           QString::fromLatin1(p, int(std::min<SQLLEN>(ind, x.elem - 1))));
+                        d = *parsed;
+                    }
+                    col.dec.push_back(d);
+                    break;
+                }
+                case Storage::DateTime: {
+                    std::int64_t v = 0;
+                    if (!isNull) {
+                        if (x.cType == SQL_C_CHAR) {
+                            v = parseTime(p, std::min<SQLLEN>(ind, x.elem - 1));
+                        } else {
+                            SQL_TIMESTAMP_STRUCT ts;
+                            std::memcpy(&ts, p, sizeof ts);
+                            v = microsFromParts(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction / 1000);
+                        }
+                    }
+                    col.i64.push_back(v);
+                    break;
+                }
+                case Storage::Text: case Storage::Bytes: {
+                    std::size_t n = 0;
+                    const std::size_t room = std::size_t(x.elem) - (col.storage == Storage::Text ? 1 : 0);
+                    if (!isNull) {
+                        if (ind == SQL_NO_TOTAL || std::size_t(ind) > room) {
+                            overflow.push_back({phys, c, nextRow + SQLLEN(r)});
+                        } else {
+                            n = std::size_t(ind);
+                        }
+                    }
+                    col.off.push_back(col.arena.size());
+                    col.len.push_back(std::uint32_t(n));
+                    col.arena.append(p, n);
+                    break;
+                }
+                }
+            }
+            Record rec;
+            rec.cur = rec.orig = phys;
+            store.records.push_back(rec);
+        }
+        nextRow += SQLLEN(fetched);
+        orientation = SQL_FETCH_NEXT;
+        if (!overflow.empty()) {
+            // Read the long values whole, one row at a time, then resume after the block.
+            SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+            for (const auto& o : overflow) {
+                SQLRETURN r2 = SQLFetchScroll(h, SQL_FETCH_ABSOLUTE, o.absRow);
+                if (!SQL_SUCCEEDED(r2)) odbc::fail(SQL_HANDLE_STMT, h, QStringLiteral("fetch long"));
+                Column& col = store.cols[o.col];
+                const SQLSMALLINT cType = col.storage == Storage::Text ? SQL_C_CHAR : SQL_C_BINARY;
+                std::string value;
+                std::vector<char> chunk(1 << 16);
+                for (;;) {
+                    SQLLEN ind = 0;
+                    SQLRETURN g = SQLGetData(h, SQLUSMALLINT(o.col + 1), cType, chunk.data(), SQLLEN(chunk.size()), &ind);
+                    if (g == SQL_NO_DATA) break;
+                    if (!SQL_SUCCEEDED(g)) odbc::fail(SQL_HANDLE_STMT, h, QStringLiteral("long value"));
+                    if (ind == SQL_NULL_DATA) break;
+                    std::size_t room = chunk.size() - (cType == SQL_C_CHAR ? 1 : 0);
+                    std::size_t got = (ind == SQL_NO_TOTAL || std::size_t(ind) > room) ? room : std::size_t(ind);
+                    value.append(chunk.data(), got);
+                    if (g == SQL_SUCCESS) break;
+                }
+                if (value.size() > UINT32_MAX) raise(adErrDataConversion, QStringLiteral("valor demasiado largo"));
+                col.off[o.phys] = col.arena.size();
+                col.len[o.phys] = std::uint32_t(value.size());
+                col.arena.append(value);
+            }
+            SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0);
+            orientation = SQL_FETCH_ABSOLUTE;
+        }
+    }
+    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    SQLFreeStmt(h, SQL_UNBIND);
+    SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    ++store.generation;
+}
+
+}  // namespace telvar::ado

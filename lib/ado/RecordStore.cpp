@@ -1,0 +1,364 @@
+#include "RecordStore.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "AdoError.h"
+#include "VbDate.h"
+#include "VbError.h"
+
+namespace telvar::ado {
+
+namespace {
+constexpr std::int64_t MicrosPerDay = 86400LL * 1000000LL;
+
+// Text numbers in invariant form ("12.50") are read as such whatever the regional
+// settings say: the system writes numbers into fields that way.
+bool invariantNumber(const Variant& v) {
+    if (!v.isString()) return false;
+    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?\\d+(\\.\\d+)?\\s*$"));
+    return re.match(v.stringValue()).hasMatch();
+}
+
+Decimal toDecimal(const Variant& v) {
+    if (invariantNumber(v)) {
+        if (auto d = Decimal::parse(v.stringValue().trimmed())) return *d;
+    }
+    return v.cDec();
+}
+
+double toDouble(const Variant& v) {
+    if (invariantNumber(v)) return v.stringValue().trimmed().toDouble();
+    return v.cDbl();
+}
+
+std::int64_t toInt64(const Variant& v) {
+    if (invariantNumber(v)) return toDecimal(v).toInt64();
+    if (v.type() == VarType::Boolean) return v.boolValue() ? -1 : 0;
+    return v.cLngLng();
+}
+
+// ISO text with micro-seconds is read exactly; anything else goes through the runtime.
+std::int64_t toMicros(const Variant& v) {
+    if (v.isString()) {
+        static const QRegularExpression re(QStringLiteral(
+            "^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,6}))?)?)?\\s*$"));
+        auto m = re.match(v.stringValue());
+        if (m.hasMatch()) {
+            QString frac = m.captured(7);
+            long long micro = frac.isEmpty() ? 0 : (frac + QStringLiteral("000000")).left(6).toLongLong();
+            return microsFromParts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                   m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), micro);
+        }
+    }
+    return microsFromSerial(v.cDate());
+}
+
+void checkRange(std::int64_t x, std::int64_t lo, std::int64_t hi) {
+    if (x < lo || x > hi) throw VbError::overflow();
+}
+
+}  // namespace
+
+Storage storageFor(int t) {
+    switch (t) {
+    case adBoolean: case adTinyInt: case adUnsignedTinyInt: case adSmallInt: case adUnsignedSmallInt: case adInteger:
+        return Storage::Int32;
+    case adBigInt: case adUnsignedInt: return Storage::Int64;
+    case adUnsignedBigInt: return Storage::UInt64;
+    case adSingle: return Storage::Single;
+    case adDouble: return Storage::Double;
+    case adCurrency: return Storage::Currency;
+    case adDecimal: case adNumeric: case adVarNumeric: return Storage::Decimal;
+    case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: return Storage::DateTime;
+    case adBinary: case adVarBinary: case adLongVarBinary: return Storage::Bytes;
+    default: return Storage::Text;
+    }
+}
+
+bool isTextType(int t) { return storageFor(t) == Storage::Text; }
+bool isBinaryType(int t) { return storageFor(t) == Storage::Bytes; }
+bool isDateType(int t) { return storageFor(t) == Storage::DateTime; }
+bool isNumericType(int t) {
+    Storage s = storageFor(t);
+    return s != Storage::Text && s != Storage::Bytes && s != Storage::DateTime;
+}
+
+std::int64_t microsFromParts(int y, int mo, int d, int h, int mi, int s, long long micro) {
+    return VbDate::daysFromCivil(y, mo, d) * MicrosPerDay + ((h * 60LL + mi) * 60LL + s) * 1000000LL + micro;
+}
+
+std::int64_t microsFromSerial(double serial) {
+    // Negative serials count the day backwards but the time forwards (-1.25 is 29 Dec 06:00).
+    double dayPart = std::trunc(serial);
+    double frac = std::fabs(serial - dayPart);
+    std::int64_t time = std::llround(frac * double(MicrosPerDay));
+    // A date value carries whole milliseconds at best; drop the floating-point noise.
+    time = (time + 500) / 1000 * 1000;
+    return std::int64_t(dayPart) * MicrosPerDay + time;
+}
+
+double serialFromMicros(std::int64_t micros) {
+    std::int64_t days = micros >= 0 ? micros / MicrosPerDay : -((-micros + MicrosPerDay - 1) / MicrosPerDay);
+    std::int64_t rest = micros - days * MicrosPerDay;
+    double frac = double(rest) / double(MicrosPerDay);
+    return days >= 0 ? double(days) + frac : double(days) - frac;
+}
+
+void Column::reserve(std::size_t n) {
+    nulls.reserve(n);
+    switch (storage) {
+    case Storage::Int32: i32.reserve(n); break;
+    case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: i64.reserve(n); break;
+    case Storage::Single: case Storage::Double: f64.reserve(n); break;
+    case Storage::Decimal: dec.reserve(n); break;
+    case Storage::Text: case Storage::Bytes: off.reserve(n); len.reserve(n); break;
+    }
+}
+
+std::size_t Column::memoryBytes() const {
+    return i32.capacity() * 4 + i64.capacity() * 8 + f64.capacity() * 8 + dec.capacity() * sizeof(Decimal) +
+           arena.capacity() + off.capacity() * 8 + len.capacity() * 4 + nulls.capacity();
+}
+
+void RecordStore::addField(const FieldInfo& f) {
+    fields.push_back(f);
+    Column c;
+    c.storage = f.storage;
+    for (std::uint32_t i = 0; i < physRows; ++i) {
+        c.nulls.push_back(1);
+        switch (c.storage) {
+        case Storage::Int32: c.i32.push_back(0); break;
+        case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: c.i64.push_back(0); break;
+        case Storage::Single: case Storage::Double: c.f64.push_back(0); break;
+        case Storage::Decimal: c.dec.push_back(Decimal()); break;
+        case Storage::Text: case Storage::Bytes: c.off.push_back(0); c.len.push_back(0); break;
+        }
+    }
+    cols.push_back(std::move(c));
+    rebuildIndex();
+}
+
+void RecordStore::rebuildIndex() {
+    index_.clear();
+    for (int i = int(fields.size()) - 1; i >= 0; --i) index_.insert(fields[i].name.toLower(), i);
+}
+
+int RecordStore::fieldIndex(const QString& name) const {
+    auto it = index_.constFind(name.toLower());
+    if (it != index_.constEnd()) return *it;
+    // Names written as [Name] in criteria and by callers.
+    if (name.size() > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        return fieldIndex(name.mid(1, name.size() - 2));
+    return -1;
+}
+
+std::uint32_t RecordStore::appendRow() {
+    for (auto& c : cols) {
+        c.nulls.push_back(1);
+        switch (c.storage) {
+        case Storage::Int32: c.i32.push_back(0); break;
+        case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: c.i64.push_back(0); break;
+        case Storage::Single: case Storage::Double: c.f64.push_back(0); break;
+        case Storage::Decimal: c.dec.push_back(Decimal()); break;
+        case Storage::Text: case Storage::Bytes: c.off.push_back(0); c.len.push_back(0); break;
+        }
+    }
+    return physRows++;
+}
+
+std::uint32_t RecordStore::copyRow(std::uint32_t src) {
+    for (auto& c : cols) {
+        c.nulls.push_back(c.nulls[src]);
+        switch (c.storage) {
+        case Storage::Int32: c.i32.push_back(c.i32[src]); break;
+        case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: c.i64.push_back(c.i64[src]); break;
+        case Storage::Single: case Storage::Double: c.f64.push_back(c.f64[src]); break;
+        case Storage::Decimal: c.dec.push_back(c.dec[src]); break;
+        case Storage::Text: case Storage::Bytes: c.off.push_back(c.off[src]); c.len.push_back(c.len[src]); break;
+        }
+    }
+    return physRows++;
+}
+
+std::uint32_t RecordStore::addRecord(std::uint32_t phys) {
+    Record r;
+    r.cur = r.orig = phys;
+    records.push_back(r);
+    ++generation;
+    return std::uint32_t(records.size() - 1);
+}
+
+std::string_view RecordStore::bytes(int f, std::uint32_t row) const {
+    const Column& c = cols[f];
+    return std::string_view(c.arena.data() + c.off[row], c.len[row]);
+}
+
+QString RecordStore::text(int f, std::uint32_t row) const {
+    const Column& c = cols[f];
+    if (c.nulls[row]) return QString();
+    switch (c.storage) {
+    case Storage::Text: {
+        auto b = bytes(f, row);
+        return QString::fromUtf8(b.data(), qsizetype(b.size()));
+    }
+    default:
+        return value(f, row).toText();
+    }
+}
+
+Variant RecordStore::value(int f, std::uint32_t row) const {
+    const Column& c = cols[f];
+    if (c.nulls[row]) return Variant::null();
+    const int t = fields[f].type;
+    switch (c.storage) {
+    case Storage::Int32: {
+        std::int32_t x = c.i32[row];
+        switch (t) {
+        case adBoolean: return Variant(x != 0);
+        case adUnsignedTinyInt: return Variant(std::uint8_t(x));
+        case adTinyInt: case adSmallInt: return Variant(std::int16_t(x));
+        default: return Variant(int(x));
+        }
+    }
+    case Storage::Int64: return Variant::fromLongLong(c.i64[row]);
+    case Storage::UInt64: {
+        std::uint64_t u = std::uint64_t(c.i64[row]);
+        if (u <= std::uint64_t(INT64_MAX)) return Variant::fromLongLong(std::int64_t(u));
+        Decimal d;
+        Decimal::make(u, 0, false, d);
+        return Variant(d);
+    }
+    case Storage::Currency: return Variant(Currency::fromRaw(c.i64[row]));
+    case Storage::Single: return Variant(float(c.f64[row]));
+    case Storage::Double: return Variant(c.f64[row]);
+    case Storage::Decimal: return Variant(c.dec[row]);
+    case Storage::DateTime: return Variant::fromDate(serialFromMicros(c.i64[row]));
+    case Storage::Text: return Variant(text(f, row));
+    case Storage::Bytes: {
+        auto b = bytes(f, row);
+        return Variant(QByteArray(b.data(), qsizetype(b.size())));
+    }
+    }
+    return Variant::null();
+}
+
+void RecordStore::putBytes(int f, std::uint32_t row, const char* data, std::size_t n) {
+    Column& c = cols[f];
+    if (n > UINT32_MAX) throw VbError::overflow();
+    c.off[row] = c.arena.size();
+    c.len[row] = std::uint32_t(n);
+    c.arena.append(data, n);
+}
+
+void RecordStore::setNull(int f, std::uint32_t row) { cols[f].nulls[row] = 1; }
+
+void RecordStore::setValue(int f, std::uint32_t row, const Variant& v) {
+    if (v.isNull() || v.isEmpty()) {
+        setNull(f, row);
+        return;
+    }
+    Column& c = cols[f];
+    const FieldInfo& fi = fields[f];
+    switch (c.storage) {
+    case Storage::Int32: {
+        std::int64_t x;
+        if (fi.type == adBoolean) {
+            x = v.isString() && invariantNumber(v) ? (toInt64(v) != 0) : v.cBool();
+        } else {
+            x = toInt64(v);
+            switch (fi.type) {
+            case adTinyInt: checkRange(x, -128, 127); break;
+            case adUnsignedTinyInt: checkRange(x, 0, 255); break;
+            case adSmallInt: checkRange(x, -32768, 32767); break;
+            case adUnsignedSmallInt: checkRange(x, 0, 65535); break;
+            default: checkRange(x, INT32_MIN, INT32_MAX); break;
+            }
+        }
+        c.i32[row] = std::int32_t(x);
+        break;
+    }
+    case Storage::Int64: {
+        std::int64_t x = toInt64(v);
+        if (fi.type == adUnsignedInt) checkRange(x, 0, UINT32_MAX);
+        c.i64[row] = x;
+        break;
+    }
+    case Storage::UInt64: {
+        Decimal d = toDecimal(v).round(0);
+        if (d.isNegative() && !d.isZero()) throw VbError::overflow();
+        unsigned __int128 m = d.magnitude();
+        if (m > UINT64_MAX) throw VbError::overflow();
+        c.i64[row] = std::int64_t(std::uint64_t(m));
+        break;
+    }
+    case Storage::Currency:
+        c.i64[row] = (invariantNumber(v) ? Currency::fromDecimal(toDecimal(v)) : v.cCur()).raw();
+        break;
+    case Storage::Single: c.f64[row] = double(float(toDouble(v))); break;
+    case Storage::Double: c.f64[row] = toDouble(v); break;
+    case Storage::Decimal: {
+        Decimal d = toDecimal(v);
+        if (fi.numericScale >= 0 && fi.numericScale <= Decimal::MaxScale && d.scale() > fi.numericScale)
+            d = d.round(fi.numericScale);
+        c.dec[row] = d;
+        break;
+    }
+    case Storage::DateTime: {
+        std::int64_t m = toMicros(v);
+        if (fi.type == adDBDate) m = std::int64_t(std::floor(double(m) / double(MicrosPerDay))) * MicrosPerDay;
+        else if (fi.type == adDBTime) m = ((m % MicrosPerDay) + MicrosPerDay) % MicrosPerDay;
+        c.i64[row] = m;
+        break;
+    }
+    case Storage::Text: {
+        QByteArray u = v.cStr().toUtf8();
+        putBytes(f, row, u.constData(), std::size_t(u.size()));
+        break;
+    }
+    case Storage::Bytes: {
+        QByteArray b = v.type() == VarType::ByteArray ? v.bytesValue() : v.cStr().toUtf8();
+        putBytes(f, row, b.constData(), std::size_t(b.size()));
+        break;
+    }
+    }
+    c.nulls[row] = 0;
+}
+
+bool RecordStore::sameValue(int f, std::uint32_t a, std::uint32_t b) const {
+    const Column& c = cols[f];
+    if (c.nulls[a] || c.nulls[b]) return c.nulls[a] && c.nulls[b];
+    switch (c.storage) {
+    case Storage::Int32: return c.i32[a] == c.i32[b];
+    case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: return c.i64[a] == c.i64[b];
+    case Storage::Single: case Storage::Double: return c.f64[a] == c.f64[b];
+    case Storage::Decimal: return c.dec[a] == c.dec[b] && c.dec[a].scale() == c.dec[b].scale();
+    case Storage::Text: case Storage::Bytes: return bytes(f, a) == bytes(f, b);
+    }
+    return false;
+}
+
+void RecordStore::copyCell(const RecordStore& src, int f, std::uint32_t from, std::uint32_t to) {
+    const Column& a = src.cols[std::size_t(f)];
+    Column& b = cols[std::size_t(f)];
+    b.nulls[to] = a.nulls[from];
+    switch (a.storage) {
+    case Storage::Int32: b.i32[to] = a.i32[from]; break;
+    case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: b.i64[to] = a.i64[from]; break;
+    case Storage::Single: case Storage::Double: b.f64[to] = a.f64[from]; break;
+    case Storage::Decimal: b.dec[to] = a.dec[from]; break;
+    case Storage::Text: case Storage::Bytes: {
+        auto v = src.bytes(f, from);
+        putBytes(f, to, v.data(), v.size());
+        break;
+    }
+    }
+}
+
+std::size_t RecordStore::memoryBytes() const {
+    std::size_t n = records.capacity() * sizeof(Record);
+    for (const auto& c : cols) n += c.memoryBytes();
+    return n;
+}
+
+}  // namespace telvar::ado

@@ -1,0 +1,118 @@
+#pragma once
+// Internal: the rows of a recordset, column by column. Physical rows are only appended;
+// a record points at the physical row holding its current values and at the one holding
+// the values it was read with, so edits, cancels and batch write-back never move data.
+// Bookmarks are record numbers and so survive Filter and Sort.
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AdoEnums.h"
+#include "Decimal.h"
+#include "Variant.h"
+
+namespace telvar::ado {
+
+enum class Storage : std::uint8_t { Int32, Int64, UInt64, Single, Double, Currency, Decimal, DateTime, Text, Bytes };
+
+struct FieldInfo {
+    QString name;
+    int type = adVarChar;
+    long long definedSize = 0;
+    int precision = 255;
+    int numericScale = 255;
+    int attributes = 0;
+    Storage storage = Storage::Text;
+    // Where the column comes from, for write-back.
+    QString baseTable;
+    QString baseColumn;
+    QString baseCatalog;
+    bool autoIncrement = false;
+    bool key = false;
+};
+
+// Storage and the platform's numbers for a data-type code.
+Storage storageFor(int adType);
+bool isTextType(int adType);
+bool isBinaryType(int adType);
+bool isNumericType(int adType);
+bool isDateType(int adType);
+
+// Micro-seconds since 1899-12-30 00:00 <-> the runtime's date serial.
+std::int64_t microsFromSerial(double serial);
+double serialFromMicros(std::int64_t micros);
+std::int64_t microsFromParts(int y, int mo, int d, int h, int mi, int s, long long micro);
+
+struct Column {
+    Storage storage = Storage::Text;
+    std::vector<std::int32_t> i32;
+    std::vector<std::int64_t> i64;   // Int64, UInt64 (bit pattern), Currency (raw), DateTime (micros)
+    std::vector<double> f64;         // Single and Double
+    std::vector<Decimal> dec;
+    std::string arena;               // Text (UTF-8) and Bytes
+    std::vector<std::uint64_t> off;
+    std::vector<std::uint32_t> len;
+    std::vector<std::uint8_t> nulls;
+
+    void reserve(std::size_t n);
+    std::size_t memoryBytes() const;
+};
+
+struct Record {
+    std::uint32_t cur = 0;
+    std::uint32_t orig = 0;
+    std::uint32_t status = adRecOK;
+    std::uint32_t underlying = UINT32_MAX;
+    bool affected = false;   // touched by the last batch write-back or cancel
+    bool saved = false;      // written back successfully
+    bool dropped = false;    // an added record that was cancelled or a deletion written back
+    bool deleted() const { return status & adRecDeleted; }
+    bool pending() const { return status & (adRecNew | adRecModified | adRecDeleted); }
+};
+
+class RecordStore {
+public:
+    static constexpr std::uint32_t NoRow = UINT32_MAX;
+
+    std::vector<FieldInfo> fields;
+    std::vector<Column> cols;
+    std::vector<Record> records;
+    std::uint32_t physRows = 0;
+    std::uint64_t generation = 0;   // bumps when records are added or removed
+
+    // Base table of an updatable result, with its key fields (by index).
+    QString baseTable;
+    QString baseCatalog;
+    std::vector<int> keyFields;
+
+    void addField(const FieldInfo& f);
+    void rebuildIndex();
+    int fieldIndex(const QString& name) const;   // without regard to case; -1 when absent
+    int fieldCount() const { return int(fields.size()); }
+
+    std::uint32_t appendRow();                   // every value Null
+    std::uint32_t copyRow(std::uint32_t src);
+    std::uint32_t addRecord(std::uint32_t phys); // record number
+
+    bool isNull(int f, std::uint32_t row) const { return cols[f].nulls[row] != 0; }
+    std::string_view bytes(int f, std::uint32_t row) const;
+    QString text(int f, std::uint32_t row) const;
+    Variant value(int f, std::uint32_t row) const;
+    // Converts to the field's type; throws VbError (13, 6) when the value does not fit.
+    void setValue(int f, std::uint32_t row, const Variant& v);
+    void setNull(int f, std::uint32_t row);
+    bool sameValue(int f, std::uint32_t a, std::uint32_t b) const;
+    // Copies one value from a store with the same field types.
+    void copyCell(const RecordStore& src, int f, std::uint32_t srcRow, std::uint32_t dstRow);
+
+    std::size_t memoryBytes() const;
+
+private:
+    void putBytes(int f, std::uint32_t row, const char* data, std::size_t n);
+    QHash<QString, int> index_;
+};
+
+}  // namespace telvar::ado

@@ -1,0 +1,611 @@
+#include "Recordset.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "AdoError.h"
+#include "Criteria.h"
+#include "RecordStore.h"
+
+namespace telvar::ado {
+
+namespace {
+
+QString quoteIdent(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
+}
+
+QString tableSql(const QString& source) {
+    QString s = source.trimmed();
+    if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']'))) s = s.mid(1, s.size() - 2);
+    QStringList parts = s.split(QLatin1Char('.'));
+    for (auto& p : parts) {
+        p = p.trimmed();
+        if (p.startsWith(QLatin1Char('`')) && p.endsWith(QLatin1Char('`')) && p.size() >= 2) p = p.mid(1, p.size() - 2);
+        p = quoteIdent(p);
+    }
+    return QStringLiteral("SELECT * FROM ") + parts.join(QLatin1Char('.'));
+}
+
+}  // namespace
+
+RecordsetPtr Recordset::create() { return RecordsetPtr(new Recordset()); }
+
+Recordset::Recordset() : store_(std::make_shared<RecordStore>()) {}
+
+Recordset::~Recordset() = default;
+
+RecordsetPtr Recordset::fromStore(std::shared_ptr<RecordStore> store, ConnectionPtr conn, const QString& source, int lockType) {
+    RecordsetPtr rs = create();
+    rs->store_ = std::move(store);
+    rs->conn_ = std::move(conn);
+    rs->source_ = source;
+    rs->lockType_ = lockType;
+    rs->open_ = true;
+    rs->rebuildView();
+    rs->pos_ = 0;
+    return rs;
+}
+
+void Recordset::requireOpen() const {
+    if (!open_) raise(adErrObjectClosed);
+}
+
+void Recordset::requireClosed() const {
+    if (open_) raise(adErrObjectOpen);
+}
+
+void Recordset::setCursorLocation(int location) {
+    requireClosed();
+    cursorLocation_ = location;
+}
+
+void Recordset::setCursorType(int type) {
+    requireClosed();
+    cursorType_ = type;
+}
+
+void Recordset::setLockType(int type) {
+    requireClosed();
+    lockType_ = type;
+}
+
+void Recordset::setSource(const QString& source) {
+    requireClosed();
+    source_ = source;
+}
+
+void Recordset::setActiveConnection(ConnectionPtr connection) {
+    if (editMode_ != adEditNone && connection != conn_) raise(adErrIllegalOperation, QStringLiteral("edición en curso"));
+    conn_ = std::move(connection);
+}
+
+void Recordset::Open(const QString& source, ConnectionPtr connection, int cursorType, int lockType, int options) {
+    requireClosed();
+    if (connection) conn_ = std::move(connection);
+    if (!source.isEmpty()) source_ = source;
+    if (cursorType != adOpenUnspecified) cursorType_ = cursorType;
+    if (lockType != adLockUnspecified) lockType_ = lockType;
+    // Every cursor is a static client cursor: that is what the system asks for everywhere.
+    cursorType_ = adOpenStatic;
+    cursorLocation_ = adUseClient;
+    const bool isFile = (options != adCmdUnspecified && (options & adCmdFile)) ||
+                        (!conn_ && !source_.isEmpty() && QFileInfo(source_).isFile());
+    if (isFile) {
+        openFromFile(source_);
+    } else if (source_.isEmpty() && !conn_) {
+        if (store_->fields.empty()) raise(adErrInvalidArgument, QStringLiteral("el conjunto de registros no tiene campos"));
+    } else {
+        if (!conn_) raise(adErrInvalidConnection);
+        if (conn_->State() != adStateOpen) raise(adErrInvalidConnection);
+        if (source_.trimmed().isEmpty()) raise(adErrInvalidArgument, QStringLiteral("sin origen"));
+        openFromSource(source_, options);
+    }
+    open_ = true;
+    filter_.reset();
+    filterText_.clear();
+    filterGroup_ = adFilterNone;
+    sort_.clear();
+    sortKeys_.clear();
+    rebuildView();
+    pos_ = 0;
+}
+
+void Recordset::openFromSource(const QString& source, int options) {
+    const bool table = options != adCmdUnspecified && (options & (adCmdTable | adCmdTableDirect)) && !(options & adCmdText);
+    const QString sql = table ? tableSql(source) : source;
+    auto store = std::make_shared<RecordStore>();
+    conn_->fetchQuery(sql, *store);
+    if (maxRecords_ > 0 && store->records.size() > std::size_t(maxRecords_)) store->records.resize(std::size_t(maxRecords_));
+    store_ = store;
+    if (lockType_ != adLockReadOnly) {
+        // Write-back goes to the one table every column comes from, by its key.
+        QString table;
+        QString catalog;
+        bool single = true;
+        for (const auto& f : store_->fields) {
+            if (f.baseColumn.isEmpty() || f.baseTable.isEmpty()) continue;
+            if (table.isEmpty()) {
+                table = f.baseTable;
+                catalog = f.baseCatalog;
+            } else if (table.compare(f.baseTable, Qt::CaseInsensitive) != 0) {
+                single = false;
+            }
+        }
+        if (single && !table.isEmpty()) {
+            store_->baseTable = table;
+            store_->baseCatalog = catalog;
+            findKey();
+        }
+    }
+}
+
+void Recordset::Close() {
+    if (!open_) raise(adErrObjectClosed);
+    editMode_ = adEditNone;
+    open_ = false;
+    store_ = std::make_shared<RecordStore>();
+    view_.clear();
+    pos_ = -1;
+    currentDeleted_ = false;
+    filter_.reset();
+    filterText_.clear();
+    filterGroup_ = adFilterNone;
+    sort_.clear();
+    sortKeys_.clear();
+}
+
+void Recordset::Requery() {
+    requireOpen();
+    if (!conn_ || conn_->State() != adStateOpen) raise(adErrInvalidConnection);
+    if (editMode_ != adEditNone) CancelUpdate();
+    const QString filterText = filterText_;
+    const int group = filterGroup_;
+    const QString sort = sort_;
+    openFromSource(source_, adCmdUnknown);
+    currentDeleted_ = false;
+    filter_.reset();
+    filterText_.clear();
+    filterGroup_ = adFilterNone;
+    sort_.clear();
+    sortKeys_.clear();
+    if (!filterText.isEmpty()) setFilter(filterText);
+    else if (group != adFilterNone) setFilter(group);
+    if (!sort.isEmpty()) setSort(sort);
+    rebuildView();
+    pos_ = 0;
+}
+
+// --- view and position ---
+
+void Recordset::rebuildView() {
+    view_.clear();
+    const auto& recs = store_->records;
+    view_.reserve(recs.size());
+    for (std::uint32_t r = 0; r < recs.size(); ++r) {
+        const Record& rec = recs[r];
+        if (rec.dropped) continue;
+        switch (filterGroup_) {
+        case adFilterPendingRecords:
+            if (!rec.pending()) continue;
+            break;
+        case adFilterConflictingRecords:
+            if (!(rec.status & (adRecConcurrencyViolation | adRecIntegrityViolation | adRecSchemaViolation | adRecInvalid | adRecDBDeleted)))
+                continue;
+            break;
+        case adFilterAffectedRecords:
+            if (!rec.affected) continue;
+            break;
+        default:
+            if (rec.deleted()) continue;
+            if (filter_ && !filter_->matches(*store_, rec.cur)) continue;
+        }
+        view_.push_back(r);
+    }
+    applySort();
+    viewGeneration_ = store_->generation;
+    currentDeleted_ = false;
+}
+
+void Recordset::syncView() const {
+    if (viewGeneration_ == store_->generation) return;
+    // Rows were added or removed through another recordset over the same rows.
+    auto* self = const_cast<Recordset*>(this);
+    const bool had = pos_ >= 0 && pos_ < (long long)view_.size();
+    const std::uint32_t cur = had ? view_[std::size_t(pos_)] : 0;
+    const bool atEof = pos_ >= (long long)view_.size();
+    self->rebuildView();
+    if (had) {
+        long long i = viewIndexOf(cur);
+        pos_ = i >= 0 ? i : std::min<long long>(pos_, (long long)view_.size());
+    } else {
+        pos_ = atEof ? (long long)view_.size() : -1;
+    }
+}
+
+void Recordset::applySort() {
+    if (sortKeys_.empty() || view_.size() < 2) return;
+    const RecordStore& s = *store_;
+    // Text keys are folded once, not on every comparison.
+    std::vector<std::vector<QString>> folded(sortKeys_.size());
+    std::vector<std::uint32_t> slot(s.records.size(), 0);
+    for (std::uint32_t i = 0; i < view_.size(); ++i) slot[view_[i]] = i;
+    for (std::size_t k = 0; k < sortKeys_.size(); ++k) {
+        const int f = sortKeys_[k].first;
+        if (s.cols[std::size_t(f)].storage != Storage::Text) continue;
+        folded[k].resize(view_.size());
+        for (std::size_t i = 0; i < view_.size(); ++i) {
+            const std::uint32_t row = s.records[view_[i]].cur;
+            if (!s.isNull(f, row)) folded[k][i] = s.text(f, row).toCaseFolded();
+        }
+    }
+    auto cmpCell = [&](std::size_t k, std::uint32_t ra, std::uint32_t rb) -> int {
+        const int f = sortKeys_[k].first;
+        const std::uint32_t a = s.records[ra].cur, b = s.records[rb].cur;
+        const Column& c = s.cols[std::size_t(f)];
+        const bool na = c.nulls[a], nb = c.nulls[b];
+        if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+        switch (c.storage) {
+        case Storage::Int32: return c.i32[a] < c.i32[b] ? -1 : c.i32[a] > c.i32[b];
+        case Storage::Int64: case Storage::Currency: case Storage::DateTime:
+            return c.i64[a] < c.i64[b] ? -1 : c.i64[a] > c.i64[b];
+        case Storage::UInt64: {
+            auto x = std::uint64_t(c.i64[a]), y = std::uint64_t(c.i64[b]);
+            return x < y ? -1 : x > y;
+        }
+        case Storage::Single: case Storage::Double: return c.f64[a] < c.f64[b] ? -1 : c.f64[a] > c.f64[b];
+        case Storage::Decimal: return c.dec[a].compare(c.dec[b]);
+        case Storage::Text: {
+            const QString& x = folded[k][slot[ra]];
+            const QString& y = folded[k][slot[rb]];
+            int r = x.compare(y);
+            return r < 0 ? -1 : r > 0;
+        }
+        case Storage::Bytes: {
+            auto x = s.bytes(f, a), y = s.bytes(f, b);
+            int r = x.compare(y);
+            return r < 0 ? -1 : r > 0;
+        }
+        }
+        return 0;
+    };
+    std::stable_sort(view_.begin(), view_.end(), [&](std::uint32_t ra, std::uint32_t rb) {
+        for (std::size_t k = 0; k < sortKeys_.size(); ++k) {
+            int r = cmpCell(k, ra, rb);
+            if (r != 0) return sortKeys_[k].second ? r > 0 : r < 0;
+        }
+        return false;
+    });
+}
+
+long long Recordset::viewIndexOf(std::uint32_t record) const {
+    for (std::size_t i = 0; i < view_.size(); ++i)
+        if (view_[i] == record) return (long long)i;
+    return -1;
+}
+
+long long Recordset::RecordCount() const {
+    requireOpen();
+    syncView();
+    return (long long)view_.size() - (currentDeleted_ ? 1 : 0);
+}
+
+bool Recordset::isBOF() const {
+    requireOpen();
+    syncView();
+    return view_.empty() || pos_ < 0 || (currentDeleted_ && view_.size() == 1);
+}
+
+bool Recordset::isEOF() const {
+    requireOpen();
+    syncView();
+    return view_.empty() || pos_ >= (long long)view_.size() || (currentDeleted_ && view_.size() == 1);
+}
+
+void Recordset::requireCurrent() const {
+    requireOpen();
+    syncView();
+    if (editMode_ == adEditAdd) return;
+    if (pos_ < 0 || pos_ >= (long long)view_.size() || currentDeleted_) raise(adErrNoCurrentRecord);
+}
+
+std::uint32_t Recordset::currentRecord() const {
+    if (editMode_ != adEditNone) return editRecord_;
+    return view_[std::size_t(pos_)];
+}
+
+std::uint32_t Recordset::currentRow() const {
+    if (editMode_ != adEditNone) return editRow_;
+    return store_->records[view_[std::size_t(pos_)]].cur;
+}
+
+long long Recordset::AbsolutePosition() const {
+    requireOpen();
+    syncView();
+    if (view_.empty()) return adPosUnknown;
+    if (pos_ < 0) return adPosBOF;
+    if (pos_ >= (long long)view_.size()) return adPosEOF;
+    return pos_ + 1;
+}
+
+void Recordset::settleDeleted(int direction) {
+    (void)direction;
+    if (!currentDeleted_) return;
+    view_.erase(view_.begin() + pos_);
+    currentDeleted_ = false;
+}
+
+void Recordset::movedTo(long long pos) {
+    const long long n = (long long)view_.size();
+    pos_ = pos < 0 ? -1 : (pos >= n ? n : pos);
+}
+
+void Recordset::setAbsolutePosition(long long position) {
+    requireOpen();
+    if (editMode_ != adEditNone) Update();
+    syncView();
+    settleDeleted(0);
+    if (position < 1 || position > (long long)view_.size()) raise(adErrInvalidArgument, QStringLiteral("posición %1").arg(position));
+    pos_ = position - 1;
+}
+
+void Recordset::MoveFirst() {
+    requireOpen();
+    if (editMode_ != adEditNone) Update();
+    syncView();
+    settleDeleted(0);
+    pos_ = view_.empty() ? 0 : 0;
+}
+
+void Recordset::MoveLast() {
+    requireOpen();
+    if (editMode_ != adEditNone) Update();
+    syncView();
+    settleDeleted(0);
+    pos_ = view_.empty() ? 0 : (long long)view_.size() - 1;
+}
+
+void Recordset::MoveNext() { Move(1); }
+
+void Recordset::MovePrevious() { Move(-1); }
+
+void Recordset::Move(long long n, const Variant& start) {
+    requireOpen();
+    if (editMode_ != adEditNone) Update();
+    syncView();
+    long long base;
+    if (!start.isEmpty() && !start.isNull()) {
+        settleDeleted(0);
+        base = viewIndexOf(recordFromBookmark(start));
+        if (base < 0) raise(adErrInvalidArgument, QStringLiteral("marcador fuera del filtro"));
+    } else {
+        if (n > 0 && pos_ >= (long long)view_.size()) raise(adErrNoCurrentRecord);
+        if (n < 0 && pos_ < 0) raise(adErrNoCurrentRecord);
+        base = pos_;
+        if (currentDeleted_) {
+            settleDeleted(0);
+            // The next record took the deleted one's place.
+            if (n > 0) --base;
+        }
+    }
+    movedTo(base + n);
+}
+
+Variant Recordset::Bookmark() const {
+    requireCurrent();
+    return Variant(double(currentRecord()) + 1.0);
+}
+
+std::uint32_t Recordset::recordFromBookmark(const Variant& bookmark) const {
+    double d = 0;
+    try {
+        d = bookmark.cDbl();
+    } catch (const VbError&) {
+        raise(adErrInvalidArgument, QStringLiteral("marcador no válido"));
+    }
+    const double id = std::floor(d) - 1;
+    if (d != std::floor(d) || id < 0 || id >= double(store_->records.size()) || store_->records[std::size_t(id)].dropped)
+        raise(adErrInvalidArgument, QStringLiteral("marcador no válido"));
+    return std::uint32_t(id);
+}
+
+void Recordset::setBookmark(const Variant& bookmark) {
+    requireOpen();
+    if (editMode_ != adEditNone) Update();
+    syncView();
+    const std::uint32_t rec = recordFromBookmark(bookmark);
+    settleDeleted(0);
+    long long i = viewIndexOf(rec);
+    if (i < 0) raise(adErrInvalidArgument, QStringLiteral("el registro del marcador no está en el filtro"));
+    pos_ = i;
+}
+
+// --- find, filter, sort ---
+
+void Recordset::Find(const QString& criterion, long long skip, int direction, const Variant& start) {
+    requireOpen();
+    auto crit = Criteria::parse(criterion, *store_);
+    if (direction != adSearchForward && direction != adSearchBackward) raise(adErrInvalidArgument, QStringLiteral("dirección"));
+    if (editMode_ != adEditNone) Update();
+    syncView();
+    const long long n = (long long)view_.size();
+    long long i;
+    if (!start.isEmpty() && !start.isNull()) {
+        settleDeleted(0);
+        i = viewIndexOf(recordFromBookmark(start));
+        if (i < 0) raise(adErrInvalidArgument, QStringLiteral("marcador fuera del filtro"));
+    } else {
+        i = pos_;
+        if (currentDeleted_) {
+            settleDeleted(0);
+            if (direction == adSearchForward) --i;   // the next record took its place
+        }
+        if (i < 0 && direction == adSearchForward) i = -1 + (skip == 0 ? 1 : 0);
+        if (i >= n && direction == adSearchBackward) i = n - (skip == 0 ? 1 : 0);
+    }
+    i += direction == adSearchForward ? skip : -skip;
+    const RecordStore& s = *store_;
+    if (direction == adSearchForward) {
+        for (i = std::max<long long>(i, 0); i < n; ++i)
+            if (crit->matches(s, s.records[view_[std::size_t(i)]].cur)) { pos_ = i; return; }
+        pos_ = n;
+    } else {
+        for (i = std::min<long long>(i, n - 1); i >= 0; --i)
+            if (crit->matches(s, s.records[view_[std::size_t(i)]].cur)) { pos_ = i; return; }
+        pos_ = -1;
+    }
+}
+
+Variant Recordset::Filter() const {
+    if (!filterText_.isEmpty()) return Variant(filterText_);
+    return Variant(int(filterGroup_));
+}
+
+void Recordset::setFilter(const QString& criterion) {
+    requireOpen();
+    if (criterion.trimmed().isEmpty()) {
+        setFilter(int(adFilterNone));
+        return;
+    }
+    bool isNumber = false;
+    const int group = criterion.trimmed().toInt(&isNumber);
+    if (isNumber) {
+        setFilter(group);
+        return;
+    }
+    auto crit = Criteria::parse(criterion, *store_);
+    if (editMode_ != adEditNone) Update();
+    filter_ = crit;
+    filterText_ = criterion;
+    filterGroup_ = adFilterNone;
+    rebuildView();
+    pos_ = 0;
+}
+
+void Recordset::setFilter(int group) {
+    requireOpen();
+    switch (group) {
+    case adFilterNone: case adFilterPendingRecords: case adFilterAffectedRecords: case adFilterConflictingRecords: break;
+    case adFilterFetchedRecords: group = adFilterNone; break;
+    default: raise(adErrInvalidArgument, QStringLiteral("filtro %1").arg(group));
+    }
+    if (editMode_ != adEditNone) Update();
+    filter_.reset();
+    filterText_.clear();
+    filterGroup_ = group;
+    rebuildView();
+    pos_ = 0;
+}
+
+void Recordset::setSort(const QString& sort) {
+    requireOpen();
+    std::vector<std::pair<int, bool>> keys;
+    for (QString part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        if (part.isEmpty()) continue;
+        bool desc = false;
+        const QString upper = part.toUpper();
+        if (upper.endsWith(QLatin1String(" DESC"))) { desc = true; part.chop(5); }
+        else if (upper.endsWith(QLatin1String(" ASC"))) part.chop(4);
+        part = part.trimmed();
+        if (part.startsWith(QLatin1Char('`')) && part.endsWith(QLatin1Char('`')) && part.size() > 1) part = part.mid(1, part.size() - 2);
+        const int f = store_->fieldIndex(part);
+        if (f < 0) raise(adErrItemNotFound, part);
+        keys.emplace_back(f, desc);
+    }
+    if (editMode_ != adEditNone) Update();
+    sortKeys_ = keys;
+    sort_ = sort.trimmed();
+    rebuildView();
+    pos_ = 0;
+}
+
+// --- rows out ---
+
+std::vector<std::vector<Variant>> Recordset::GetRows(long long rows, const Variant& start, const QStringList& fields) {
+    requireOpen();
+    if (editMode_ != adEditNone) Update();
+    syncView();
+    settleDeleted(0);
+    long long i = pos_;
+    if (!start.isEmpty() && !start.isNull()) {
+        i = viewIndexOf(recordFromBookmark(start));
+        if (i < 0) raise(adErrInvalidArgument, QStringLiteral("marcador fuera del filtro"));
+    }
+    if (i < 0 || i >= (long long)view_.size()) raise(adErrNoCurrentRecord);
+    std::vector<int> cols;
+    if (fields.isEmpty()) {
+        for (int f = 0; f < store_->fieldCount(); ++f) cols.push_back(f);
+    } else {
+        for (const auto& name : fields) {
+            int f = store_->fieldIndex(name);
+            if (f < 0) raise(adErrItemNotFound, name);
+            cols.push_back(f);
+        }
+    }
+    const long long end = rows < 0 ? (long long)view_.size() : std::min<long long>((long long)view_.size(), i + rows);
+    std::vector<std::vector<Variant>> out(cols.size());
+    for (auto& c : out) c.reserve(std::size_t(end - i));
+    for (long long r = i; r < end; ++r) {
+        const std::uint32_t row = store_->records[view_[std::size_t(r)]].cur;
+        for (std::size_t c = 0; c < cols.size(); ++c) out[c].push_back(store_->value(cols[c], row));
+    }
+    pos_ = end;
+    return out;
+}
+
+// --- clones ---
+
+RecordsetPtr Recordset::Clone(int lockType) {
+    requireOpen();
+    if (lockType != adLockUnspecified && lockType != lockType_ && lockType != adLockReadOnly)
+        raise(adErrInvalidArgument, QStringLiteral("tipo de bloqueo del clon"));
+    RecordsetPtr rs = create();
+    rs->store_ = store_;
+    rs->conn_ = conn_;
+    rs->source_ = source_;
+    rs->lockType_ = lockType == adLockUnspecified ? lockType_ : lockType;
+    rs->open_ = true;
+    rs->rebuildView();
+    rs->pos_ = 0;
+    return rs;
+}
+
+RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
+    requireOpen();
+    if (editMode_ != adEditNone) Update();
+    syncView();
+    settleDeleted(0);
+    auto dst = std::make_shared<RecordStore>();
+    const RecordStore& src = *store_;
+    for (const auto& f : src.fields) dst->addField(f);
+    std::vector<std::uint32_t> recs;
+    if (filteredOnly) {
+        recs = view_;
+    } else {
+        for (std::uint32_t r = 0; r < src.records.size(); ++r)
+            if (!src.records[r].dropped && !src.records[r].deleted()) recs.push_back(r);
+    }
+    for (auto& c : dst->cols) c.reserve(recs.size());
+    for (std::uint32_t r : recs) {
+        const std::uint32_t from = src.records[r].cur;
+        const std::uint32_t to = dst->appendRow();
+        for (int f = 0; f < src.fieldCount(); ++f) dst->copyCell(src, f, from, to);
+        dst->addRecord(to);
+    }
+    RecordsetPtr rs = create();
+    rs->store_ = dst;
+    rs->source_ = source_;
+    rs->lockType_ = lockType == adLockUnspecified ? lockType_ : lockType;
+    rs->open_ = true;
+    rs->rebuildView();
+    rs->pos_ = 0;
+    return rs;
+}
+
+std::size_t Recordset::memoryBytes() const { return store_->memoryBytes() + view_.capacity() * sizeof(std::uint32_t); }
+
+}  // namespace telvar::ado

@@ -1,0 +1,185 @@
+#pragma once
+// A client-side recordset: every row is read at open (exact RecordCount), then walked,
+// found, filtered, sorted, edited and written back without further round trips.
+// Shared clones (Clone) see the same rows; copy() makes an independent one.
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "AdoEnums.h"
+#include "Connection.h"
+#include "Field.h"
+#include "Fields.h"
+#include "Variant.h"
+
+namespace telvar::ado {
+
+inline constexpr std::uint32_t RecordStore_NoRecord = UINT32_MAX;
+class RecordStore;
+class Criteria;
+
+class Recordset : public std::enable_shared_from_this<Recordset> {
+public:
+    static RecordsetPtr create();
+    // Internal: a recordset over rows already read.
+    static RecordsetPtr fromStore(std::shared_ptr<RecordStore> store, ConnectionPtr conn, const QString& source,
+                                  int lockType);
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // --- settings before Open ---
+    int CursorLocation() const { return cursorLocation_; }
+    void setCursorLocation(int location);
+    int CursorType() const { return cursorType_; }
+    void setCursorType(int type);
+    int LockType() const { return lockType_; }
+    void setLockType(int type);
+    int MaxRecords() const { return maxRecords_; }
+    void setMaxRecords(int n) { maxRecords_ = n; }
+
+    // --- opening and closing ---
+    // source: a statement, a table name (adCmdTable) or a saved file (adCmdFile, or a
+    // source that names an existing file when no connection is given). With no source and
+    // no connection the fields appended before make a fabricated recordset.
+    void Open(const QString& source = QString(), ConnectionPtr connection = nullptr, int cursorType = adOpenUnspecified,
+              int lockType = adLockUnspecified, int options = adCmdUnknown);
+    void Close();
+    int State() const { return open_ ? adStateOpen : adStateClosed; }
+    QString Source() const { return source_; }
+    void setSource(const QString& source);
+    // Runs the source again on the connection; filter and sort stay.
+    void Requery();
+    ConnectionPtr ActiveConnection() const { return conn_; }
+    // nullptr detaches the recordset (its rows stay); a connection attaches it again.
+    void setActiveConnection(ConnectionPtr connection);
+
+    // --- fields ---
+    telvar::ado::Fields Fields() { return telvar::ado::Fields(this); }
+    Field operator[](int index) { return Fields().Item(index); }
+    Field operator[](const QString& name) { return Fields().Item(name); }
+    Field operator[](const char* name) { return Fields().Item(QString::fromUtf8(name)); }
+
+    // --- position ---
+    long long RecordCount() const;
+    bool isBOF() const;
+    bool isEOF() const;
+    // 1-based position; adPosUnknown (-1) when empty, adPosBOF (-2), adPosEOF (-3).
+    long long AbsolutePosition() const;
+    void setAbsolutePosition(long long position);
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    // Moves n records from the current one, or from the bookmark start when given.
+    void Move(long long n, const Variant& start = Variant());
+    // A bookmark identifies a record for the life of the rows, whatever Filter and Sort do.
+    Variant Bookmark() const;
+    void setBookmark(const Variant& bookmark);
+
+    // Searches from the current record (or from start), skipping `skip` records, forwards
+    // or backwards; without a match the recordset stands at EOF (forwards) or BOF.
+    void Find(const QString& criterion, long long skip = 0, int direction = adSearchForward,
+              const Variant& start = Variant());
+
+    // A criterion text, or adFilterNone / adFilterPendingRecords / adFilterAffectedRecords /
+    // adFilterConflictingRecords. Reads back as the text, or as the number (0 with no filter).
+    Variant Filter() const;
+    void setFilter(const QString& criterion);
+    void setFilter(int group);
+    QString Sort() const { return sort_; }
+    // "Field [ASC|DESC], ..."; empty removes the order.
+    void setSort(const QString& sort);
+
+    // Rows from the current record on, as values[field][row] (the runtime's 2-D order);
+    // rows -1 reads to the end. The recordset is left after the last row read.
+    std::vector<std::vector<Variant>> GetRows(long long rows = adGetRowsRest, const Variant& start = Variant(),
+                                              const QStringList& fields = QStringList());
+
+    // A second recordset over the same rows, with its own position, filter and sort.
+    RecordsetPtr Clone(int lockType = adLockUnspecified);
+    // An independent copy: all rows, or only the rows the current filter lets through.
+    // It keeps no link to the source or to its connection.
+    RecordsetPtr copy(bool filteredOnly = false, int lockType = adLockUnspecified);
+
+    // --- editing ---
+    int EditMode() const { return editMode_; }
+    // Status of the current record (adRecUnmodified, adRecNew, adRecModified, ...).
+    int Status() const;
+    void AddNew();
+    void AddNew(const QStringList& fields, const QList<Variant>& values);
+    void Update();
+    void Update(const QStringList& fields, const QList<Variant>& values);
+    void CancelUpdate();
+    void Delete(int affect = adAffectCurrent);
+    // Batch mode: writes every pending change; rows the server did not take keep their
+    // changes and a conflict status, and the first failure is thrown after all were tried.
+    void UpdateBatch(int affect = adAffectAll);
+    void CancelBatch(int affect = adAffectAll);
+
+    // --- persistence ---
+    // adPersistXML: the XML rowset format; adPersistADTG: our binary format (".DAT").
+    // The file must not exist yet.
+    void Save(const QString& path, int format = adPersistXML);
+
+    // Memory the rows take (for the benchmark).
+    std::size_t memoryBytes() const;
+
+private:
+    friend class Field;
+    friend class telvar::ado::Fields;
+    Recordset();
+
+    void requireOpen() const;
+    void requireClosed() const;
+    void requireCurrent() const;
+    void requireUpdatable() const;
+    // Record number of the current record.
+    std::uint32_t currentRecord() const;
+    // Physical row the fields read from (the edit buffer during an edit).
+    std::uint32_t currentRow() const;
+    void rebuildView();
+    void syncView() const;
+    void applySort();
+    void settleDeleted(int direction);
+    void movedTo(long long pos);
+    std::uint32_t recordFromBookmark(const Variant& bookmark) const;
+    long long viewIndexOf(std::uint32_t record) const;
+    void beginEdit();
+    void commitEdit();
+    void openFromSource(const QString& source, int options);
+    void openFromFile(const QString& path);
+    bool immediateWrites() const;
+    // Write-back of one record; returns false (with status flags set) on a conflict.
+    bool writeRecord(std::uint32_t record, QList<ErrorItem>* serverErrors);
+    void refetchUnderlying(std::uint32_t record);
+    void findKey();
+    std::uint32_t beforeAdd_ = RecordStore_NoRecord;
+
+    std::shared_ptr<RecordStore> store_;
+    ConnectionPtr conn_;
+    QString source_;
+    int cursorLocation_ = adUseClient;
+    int cursorType_ = adOpenStatic;
+    int lockType_ = adLockReadOnly;
+    int maxRecords_ = 0;
+    bool open_ = false;
+
+    mutable std::vector<std::uint32_t> view_;
+    mutable long long pos_ = -1;
+    mutable std::uint64_t viewGeneration_ = 0;
+    bool currentDeleted_ = false;
+
+    QString filterText_;
+    int filterGroup_ = adFilterNone;
+    std::shared_ptr<Criteria> filter_;
+    QString sort_;
+    std::vector<std::pair<int, bool>> sortKeys_;   // field, descending
+
+    int editMode_ = adEditNone;
+    std::uint32_t editRecord_ = 0;
+    std::uint32_t editRow_ = 0;
+};
+
+}  // namespace telvar::ado

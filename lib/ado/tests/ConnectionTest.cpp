@@ -1,0 +1,164 @@
+#include <QThread>
+
+#include "AdoTestSupport.h"
+#include "ConnectionString.h"
+
+using namespace telvar;
+using namespace telvar::ado;
+using namespace telvar::ado::test;
+
+TEST(ConnectionStringTest, ReadsTheKeysOfTheSystemsConnectionTexts) {
+    ConnectionString cs(QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};SERVER=10.0.0.5;Port=3307;DATABASE=telvar2024;"
+                                       "UID=Nivel1;PWD={a;b};OPTION=18475"));
+    EXPECT_EQ(cs.value(QStringLiteral("driver")), QStringLiteral("MySQL ODBC 5.1 Driver"));
+    EXPECT_EQ(cs.value(QStringLiteral("Server")), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(cs.value(QStringLiteral("HOST")), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(cs.value(QStringLiteral("PORT")), QStringLiteral("3307"));
+    EXPECT_EQ(cs.value(QStringLiteral("DB")), QStringLiteral("telvar2024"));
+    EXPECT_EQ(cs.value(QStringLiteral("USER")), QStringLiteral("Nivel1"));
+    EXPECT_EQ(cs.value(QStringLiteral("PWD")), QStringLiteral("a;b"));
+    EXPECT_EQ(cs.value(QStringLiteral("OPTION")), QStringLiteral("18475"));
+    EXPECT_TRUE(cs.driverText().contains(QStringLiteral("PWD={a;b};")));
+    EXPECT_TRUE(cs.driverText().contains(QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};")));
+    EXPECT_TRUE(cs.driverText().endsWith(QStringLiteral("CHARSET=utf8mb4;")));
+    EXPECT_FALSE(ConnectionString(QStringLiteral("DRIVER={x};")).contains(QStringLiteral("SERVER")));
+}
+
+class ConnectionTest : public telvar::test::ScratchDbSuite<ConnectionTest> {};
+
+TEST_F(ConnectionTest, OpensWithEveryDriverNameOfTheOriginalTexts) {
+    for (const char* driver : {"MySQL ODBC 3.51 Driver", "MySQL ODBC 5.1 Driver", "MySQL Connector/ODBC v5"}) {
+        QString cs = db().connectionString();
+        cs.replace(QRegularExpression(QStringLiteral("DRIVER=\\{[^}]*\\}")), QStringLiteral("DRIVER={%1}").arg(QLatin1String(driver)));
+        auto cn = Connection::create();
+        cn->setConnectionTimeout(5);
+        cn->setCommandTimeout(20);
+        cn->Open(cs);
+        EXPECT_EQ(cn->State(), adStateOpen) << driver;
+        EXPECT_EQ(cn->DefaultDatabase(), db().name());
+        EXPECT_EQ(cn->property(QStringLiteral("DATABASE")), db().name());
+        cn->Close();
+        EXPECT_EQ(cn->State(), adStateClosed);
+    }
+}
+
+TEST_F(ConnectionTest, PinsTheSessionModeAndTalksUtf8) {
+    auto cn = openConnection(db().connectionString());
+    auto rs = cn->Execute(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.character_set_client, @@autocommit"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->Fields()[0].Value().cStr(), QLatin1String(Connection::SessionSqlMode));
+    EXPECT_EQ(rs->Fields()[1].Value().cStr(), QStringLiteral("utf8mb4"));
+    EXPECT_EQ(rs->Fields()[2].Value().cLng(), 1);
+
+    cn->Execute(QStringLiteral("CREATE TABLE texto (id INT PRIMARY KEY, t VARCHAR(40))"));
+    const QString spanish = QStringLiteral("Año ñandú ¬ «cañón» €");
+    long long n = 0;
+    cn->Execute(QStringLiteral("INSERT INTO texto VALUES (1, '%1')").arg(spanish), &n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT t FROM texto")), spanish);
+    auto back = cn->Execute(QStringLiteral("SELECT t FROM texto WHERE t = '%1'").arg(spanish));
+    ASSERT_EQ(back->RecordCount(), 1);
+    EXPECT_EQ(back->Fields()[QStringLiteral("T")].Value().cStr(), spanish);
+}
+
+TEST_F(ConnectionTest, ExecuteReportsRowsAffectedAndErrorsWithTheServerNumbers) {
+    auto cn = openConnection(db().connectionString());
+    cn->Execute(QStringLiteral("CREATE TABLE k (id INT PRIMARY KEY, v INT)"));
+    long long n = -5;
+    EXPECT_EQ(cn->Execute(QStringLiteral("INSERT INTO k VALUES (1, 1), (2, 2), (3, 3)"), &n), nullptr);
+    EXPECT_EQ(n, 3);
+    cn->Execute(QStringLiteral("UPDATE k SET v = v + 1 WHERE id >= 2"), &n);
+    EXPECT_EQ(n, 2);
+    cn->Execute(QStringLiteral("DELETE FROM k WHERE id = 99"), &n);
+    EXPECT_EQ(n, 0);
+
+    struct Case {
+        const char* sql;
+        int native;
+        const char* state;
+    } cases[] = {
+        {"INSERT INTO k VALUES (1, 5)", 1062, "23000"},
+        {"SELECT * FROM no_such_table", 1146, "42S02"},
+        {"SELEC 1", 1064, "42000"},
+    };
+    for (const auto& c : cases) {
+        try {
+            cn->Execute(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << c.sql;
+        } catch (const AdoError& e) {
+            EXPECT_EQ(e.number(), adErrProviderFailed) << c.sql;
+            EXPECT_EQ(e.nativeError(), c.native) << c.sql;
+            EXPECT_EQ(e.sqlState(), QString::fromUtf8(c.state)) << c.sql;
+            EXPECT_FALSE(e.connectionLost());
+            ASSERT_FALSE(cn->Errors().isEmpty());
+            EXPECT_EQ(cn->Errors().first().nativeError, c.native);
+            EXPECT_FALSE(cn->Errors().first().description.isEmpty());
+        }
+    }
+    cn->Execute(QStringLiteral("SELECT 1"));
+    EXPECT_TRUE(cn->Errors().isEmpty());
+}
+
+TEST_F(ConnectionTest, TransactionsCommitAndRollBack) {
+    auto cn = openConnection(db().connectionString());
+    cn->Execute(QStringLiteral("CREATE TABLE tx (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    cn->BeginTrans();
+    EXPECT_TRUE(cn->inTransaction());
+    cn->Execute(QStringLiteral("INSERT INTO tx VALUES (1)"));
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM tx")), QStringLiteral("0"));
+    cn->RollbackTrans();
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM tx")), QStringLiteral("0"));
+    cn->BeginTrans();
+    cn->Execute(QStringLiteral("INSERT INTO tx VALUES (2)"));
+    cn->CommitTrans();
+    EXPECT_FALSE(cn->inTransaction());
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM tx")), QStringLiteral("1"));
+    // Outside a transaction every statement commits at once.
+    cn->Execute(QStringLiteral("INSERT INTO tx VALUES (3)"));
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM tx")), QStringLiteral("2"));
+    EXPECT_EQ(errorNumber([&] { cn->CommitTrans(); }), adErrIllegalOperation);
+}
+
+TEST_F(ConnectionTest, OneObjectIsOnePhysicalConnection) {
+    auto a = openConnection(db().connectionString());
+    auto b = openConnection(db().connectionString());
+    const QString idA = a->scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+    EXPECT_EQ(a->scalar(QStringLiteral("SELECT CONNECTION_ID()")), idA);
+    EXPECT_NE(b->scalar(QStringLiteral("SELECT CONNECTION_ID()")), idA);
+    a->Execute(QStringLiteral("SET @marca = 7"));
+    a->Execute(QStringLiteral("SELECT LAST_INSERT_ID(41)"));
+    EXPECT_EQ(a->scalar(QStringLiteral("SELECT @marca")), QStringLiteral("7"));
+    EXPECT_EQ(a->scalar(QStringLiteral("SELECT LAST_INSERT_ID()")), QStringLiteral("41"));
+    EXPECT_TRUE(b->scalar(QStringLiteral("SELECT @marca")).isNull());
+}
+
+TEST_F(ConnectionTest, ClosedAndLostConnectionsGiveNumberedErrors) {
+    auto cn = Connection::create();
+    EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("SELECT 1")); }), adErrObjectClosed);
+    auto rs = Recordset::create();
+    EXPECT_EQ(errorNumber([&] { rs->Open(QStringLiteral("SELECT 1"), cn); }), adErrInvalidConnection);
+
+    cn->Open(db().connectionString());
+    EXPECT_EQ(errorNumber([&] { cn->Open(db().connectionString()); }), adErrObjectOpen);
+    const QString id = cn->scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+    db().raw().exec(QStringLiteral("KILL %1").arg(id));
+    try {
+        cn->Execute(QStringLiteral("SELECT 1"));
+        FAIL() << "expected a lost connection";
+    } catch (const AdoError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.nativeError() << " " << e.sqlState().toStdString();
+    }
+    EXPECT_TRUE(cn->connectionLost());
+
+    auto bad = Connection::create();
+    bad->setConnectionTimeout(5);
+    QString cs = db().connectionString();
+    cs.replace(QRegularExpression(QStringLiteral("PWD=[^;]*")), QStringLiteral("PWD=wrong"));
+    try {
+        bad->Open(cs);
+        FAIL() << "expected a refused login";
+    } catch (const AdoError& e) {
+        EXPECT_EQ(e.nativeError(), 1045);
+    }
+    EXPECT_EQ(bad->State(), adStateClosed);
+}

@@ -1,0 +1,198 @@
+#include <QDateTime>
+
+#include "AdoTestSupport.h"
+#include "VbDate.h"
+
+using namespace telvar;
+using namespace telvar::ado;
+using namespace telvar::ado::test;
+
+class RecordsetReadTest : public telvar::test::ScratchDbSuite<RecordsetReadTest> {
+protected:
+    static void SetUpTestSuite() {
+        ScratchDbSuite::SetUpTestSuite();
+        if (!db_) return;
+        auto& raw = db().raw();
+        raw.exec(QStringLiteral(
+            "CREATE TABLE tipos (id INT NOT NULL PRIMARY KEY, ti TINYINT, tu TINYINT UNSIGNED, si SMALLINT, "
+            "mi MEDIUMINT, ii INT, iu INT UNSIGNED, bi BIGINT, fl FLOAT, db DOUBLE, de DECIMAL(18,4), de0 DECIMAL(10,0), "
+            "da DATE, tm TIME, dt DATETIME, ts TIMESTAMP NULL, ch CHAR(10), vc VARCHAR(50) NOT NULL DEFAULT '', tx TEXT, "
+            "lt LONGTEXT, bl BLOB, vb VARBINARY(20), bt BIT(1), yr YEAR)"));
+        raw.exec(QStringLiteral(
+            "INSERT INTO tipos VALUES (1, -5, 200, -300, 70000, -2000000000, 4000000000, 9000000000000000001, 1.5, 2.25, "
+            "12345678901234.5678, 42, '2024-02-29', '13:45:30', '2024-02-29 23:59:58', '2001-02-03 04:05:06', 'ab', "
+            "'cañón', 'texto', REPEAT('x', 10000), x'00FF10', x'0102', b'1', 2024)"));
+        raw.exec(QStringLiteral("INSERT INTO tipos (id) VALUES (2)"));
+    }
+};
+
+TEST_F(RecordsetReadTest, MapsEveryColumnTypeToTheTypeCodesAndValues) {
+    auto cn = openConnection(db().connectionString());
+    auto rs = openRs(cn, QStringLiteral("SELECT * FROM tipos ORDER BY id"));
+    struct Case {
+        const char* name;
+        int type;
+        long long size;
+        int precision;
+        int scale;
+        VarType vt;
+        QString text;
+    } cases[] = {
+        {"id", adInteger, 4, 10, 255, VarType::Long, "1"},
+        {"ti", adTinyInt, 1, 3, 255, VarType::Integer, "-5"},
+        {"tu", adUnsignedTinyInt, 1, 3, 255, VarType::Byte, "200"},
+        {"si", adSmallInt, 2, 5, 255, VarType::Integer, "-300"},
+        {"mi", adInteger, 4, 10, 255, VarType::Long, "70000"},
+        {"ii", adInteger, 4, 10, 255, VarType::Long, "-2000000000"},
+        {"iu", adUnsignedInt, 4, 10, 255, VarType::LongLong, "4000000000"},
+        {"bi", adBigInt, 8, 19, 255, VarType::LongLong, "9000000000000000001"},
+        {"fl", adSingle, 4, 7, 255, VarType::Single, "1,5"},
+        {"db", adDouble, 8, 15, 255, VarType::Double, "2,25"},
+        {"de", adNumeric, 19, 18, 4, VarType::Decimal, "12345678901234,5678"},
+        {"de0", adNumeric, 19, 10, 0, VarType::Decimal, "42"},
+        {"da", adDBDate, 6, 10, 0, VarType::Date, ""},
+        {"tm", adDBTime, 6, 8, 0, VarType::Date, ""},
+        {"dt", adDBTimeStamp, 16, 19, 0, VarType::Date, ""},
+        {"ts", adDBTimeStamp, 16, 19, 0, VarType::Date, ""},
+        {"ch", adChar, 10, 255, 255, VarType::String, "ab"},
+        {"vc", adVarChar, 50, 255, 255, VarType::String, "cañón"},
+        {"tx", adLongVarChar, 65535, 255, 255, VarType::String, "texto"},
+        {"bl", adLongVarBinary, 65535, 255, 255, VarType::ByteArray, ""},
+        {"vb", adVarBinary, 20, 255, 255, VarType::ByteArray, ""},
+        {"bt", adBoolean, 2, 255, 255, VarType::Boolean, "Verdadero"},
+        {"yr", adUnsignedSmallInt, 2, 5, 255, VarType::Integer, "2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field f = rs->Fields()[c.name];
+        EXPECT_EQ(f.Type(), c.type);
+        EXPECT_EQ(f.DefinedSize(), c.size);
+        EXPECT_EQ(f.Precision(), c.precision);
+        EXPECT_EQ(f.NumericScale(), c.scale);
+        if (c.type != adUnsignedSmallInt) {
+            EXPECT_EQ(f.Value().type(), c.vt);
+        }
+        if (!c.text.isEmpty() && c.type != adBoolean) {
+            EXPECT_EQ(f.Value().cStr(), c.text);
+        }
+        EXPECT_TRUE(f.Attributes() & adFldUpdatable);
+    }
+    EXPECT_FALSE(rs->Fields()["id"].Attributes() & adFldIsNullable);
+    EXPECT_TRUE(rs->Fields()["ti"].Attributes() & adFldIsNullable);
+    EXPECT_TRUE(rs->Fields()["tx"].Attributes() & adFldLong);
+    EXPECT_TRUE(rs->Fields()["bt"].Value().boolValue());
+    EXPECT_EQ(rs->Fields()["de"].Value().decimalValue().toString(), QStringLiteral("12345678901234.5678"));
+    EXPECT_EQ(rs->Fields()["bi"].Value().longLongValue(), 9000000000000000001LL);
+    EXPECT_EQ(VbDate::toQDateTime(rs->Fields()["dt"].Value().dateValue()), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    EXPECT_EQ(VbDate::toQDate(rs->Fields()["da"].Value().dateValue()), QDate(2024, 2, 29));
+    EXPECT_EQ(VbDate::toQTime(rs->Fields()["tm"].Value().dateValue()), QTime(13, 45, 30));
+    EXPECT_EQ(rs->Fields()["bl"].Value().bytesValue(), QByteArray::fromHex("00FF10"));
+    EXPECT_EQ(rs->Fields()["lt"].Value().cStr(), QString(10000, QLatin1Char('x')));
+    EXPECT_EQ(rs->Fields()["lt"].ActualSize(), 10000);
+
+    rs->MoveNext();
+    for (const auto& c : cases) {
+        if (QLatin1String(c.name) == QLatin1String("id") || QLatin1String(c.name) == QLatin1String("vc")) continue;
+        EXPECT_TRUE(rs->Fields()[c.name].Value().isNull()) << c.name;
+    }
+    EXPECT_EQ(rs->Fields()["vc"].Value().cStr(), QString());
+    EXPECT_FALSE(rs->Fields()["vc"].Value().isNull());
+    EXPECT_EQ(rs->Fields()["lt"].ActualSize(), -1);
+}
+
+TEST_F(RecordsetReadTest, LongValuesOfManyRowsComeBackWhole) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE largos (id INT PRIMARY KEY, t MEDIUMTEXT, b MEDIUMBLOB)"));
+    for (int i = 1; i <= 40; ++i)
+        raw.exec(QStringLiteral("INSERT INTO largos VALUES (%1, REPEAT('ñ', %2), REPEAT(x'AB', %3))").arg(i).arg(i * 301).arg(i * 500));
+    auto cn = openConnection(db().connectionString());
+    auto rs = openRs(cn, QStringLiteral("SELECT id, t, b FROM largos ORDER BY id"));
+    ASSERT_EQ(rs->RecordCount(), 40);
+    for (int i = 1; !rs->isEOF(); ++i, rs->MoveNext()) {
+        EXPECT_EQ(rs->Fields()["id"].Value().cLng(), i);
+        EXPECT_EQ(rs->Fields()["t"].Value().cStr(), QString(i * 301, QChar(0xF1)));
+        EXPECT_EQ(rs->Fields()["b"].Value().bytesValue(), QByteArray(i * 500, char(0xAB)));
+    }
+}
+
+TEST_F(RecordsetReadTest, NavigatesWithExactCountsAndPositions) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE nav (id INT PRIMARY KEY, nombre VARCHAR(20))"));
+    raw.exec(QStringLiteral("INSERT INTO nav VALUES (1,'uno'),(2,'dos'),(3,'tres'),(4,'cuatro'),(5,'cinco')"));
+    auto cn = openConnection(db().connectionString());
+    auto rs = openRs(cn, QStringLiteral("SELECT id, nombre FROM nav ORDER BY id"));
+    EXPECT_EQ(rs->State(), adStateOpen);
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    EXPECT_FALSE(rs->isBOF());
+    EXPECT_EQ(rs->Source(), QStringLiteral("SELECT id, nombre FROM nav ORDER BY id"));
+    EXPECT_EQ(rs->Fields().Count(), 2);
+    EXPECT_EQ(rs->Fields()[1].Name(), QStringLiteral("nombre"));
+    EXPECT_EQ(rs->Fields()["NOMBRE"].Value().cStr(), QStringLiteral("uno"));
+
+    rs->MoveLast();
+    EXPECT_EQ(rs->AbsolutePosition(), 5);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_EQ(rs->AbsolutePosition(), adPosEOF);
+    EXPECT_EQ(errorNumber([&] { rs->MoveNext(); }), adErrNoCurrentRecord);
+    EXPECT_EQ(errorNumber([&] { rs->Fields()["id"].Value(); }), adErrNoCurrentRecord);
+    rs->MoveFirst();
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->isBOF());
+    EXPECT_EQ(rs->AbsolutePosition(), adPosBOF);
+    EXPECT_EQ(errorNumber([&] { rs->MovePrevious(); }), adErrNoCurrentRecord);
+    rs->setAbsolutePosition(3);
+    EXPECT_EQ(rs->Fields()["id"].Value().cLng(), 3);
+    rs->Move(-2);
+    EXPECT_EQ(rs->Fields()["id"].Value().cLng(), 1);
+    rs->Move(10);
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_EQ(errorNumber([&] { rs->setAbsolutePosition(6); }), adErrInvalidArgument);
+
+    EXPECT_EQ(errorNumber([&] { rs->Fields()["no_existe"]; }), adErrItemNotFound);
+    EXPECT_EQ(errorNumber([&] { rs->Fields()[7]; }), adErrItemNotFound);
+    EXPECT_EQ(rs->Fields().indexOf(QStringLiteral("no_existe")), -1);
+
+    rs->MoveFirst();
+    auto rows = rs->GetRows(2);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 2u);
+    EXPECT_EQ(rows[1][1].cStr(), QStringLiteral("dos"));
+    EXPECT_EQ(rs->Fields()["id"].Value().cLng(), 3);
+    auto rest = rs->GetRows();
+    EXPECT_EQ(rest[0].size(), 3u);
+    EXPECT_TRUE(rs->isEOF());
+
+    auto empty = openRs(cn, QStringLiteral("SELECT id FROM nav WHERE id > 100"));
+    EXPECT_EQ(empty->RecordCount(), 0);
+    EXPECT_TRUE(empty->isBOF());
+    EXPECT_TRUE(empty->isEOF());
+    EXPECT_EQ(empty->AbsolutePosition(), adPosUnknown);
+    empty->MoveFirst();
+    EXPECT_EQ(errorNumber([&] { empty->GetRows(); }), adErrNoCurrentRecord);
+
+    rs->Close();
+    EXPECT_EQ(rs->State(), adStateClosed);
+    EXPECT_EQ(errorNumber([&] { rs->RecordCount(); }), adErrObjectClosed);
+    EXPECT_EQ(errorNumber([&] { rs->MoveFirst(); }), adErrObjectClosed);
+    rs->Open(QStringLiteral("nav"), cn, adOpenStatic, adLockReadOnly, adCmdTable);
+    EXPECT_EQ(rs->RecordCount(), 5);
+}
+
+TEST_F(RecordsetReadTest, KeepsItsRowsWhenDetachedAndRequeriesWhenAttached) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE req (id INT PRIMARY KEY)"));
+    raw.exec(QStringLiteral("INSERT INTO req VALUES (1),(2)"));
+    auto cn = openConnection(db().connectionString());
+    auto rs = openRs(cn, QStringLiteral("SELECT id FROM req"));
+    rs->setActiveConnection(nullptr);
+    cn->Close();
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(errorNumber([&] { rs->Requery(); }), adErrInvalidConnection);
+    raw.exec(QStringLiteral("INSERT INTO req VALUES (3)"));
+    auto cn2 = openConnection(db().connectionString());
+    rs->setActiveConnection(cn2);
+    rs->Requery();
+    EXPECT_EQ(rs->RecordCount(), 3);
+}
