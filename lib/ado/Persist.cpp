@@ -1,18 +1,625 @@
-// Saving a recordset to a file and opening one from a file.
+// Saving a recordset to a file and opening one from a file: the XML rowset format (".XML")
+// and our own binary format (".DAT", described in docs/ado-dat-format.md).
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <cstring>
+
 #include "AdoError.h"
+#include "RecordStore.h"
 #include "Recordset.h"
+#include "VbDate.h"
 
 namespace telvar::ado {
 
+namespace {
+
+const QString NsS = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
+const QString NsDt = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
+const QString NsRs = QStringLiteral("urn:schemas-microsoft-com:rowset");
+const QString NsZ = QStringLiteral("#RowsetSchema");
+const char DatMagic[8] = {'T', 'V', 'R', 'S', 'D', 'A', 'T', '1'};
+constexpr std::uint32_t DatVersion = 1;
+constexpr std::int64_t MicrosPerDay = 86400LL * 1000000LL;
+
+[[noreturn]] void badFile(const QString& why) { raise(adErrFileFormat, why); }
+
+std::uint32_t crc32(const char* data, std::size_t n) {
+    static std::uint32_t table[256] = {0};
+    if (!table[1]) {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+    }
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) c = table[(c ^ std::uint8_t(data[i])) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// --- XML ---
+
+struct XmlType {
+    const char* dt;
+    const char* dbtype;
+};
+
+XmlType xmlTypeOf(int t) {
+    switch (t) {
+    case adTinyInt: return {"i1", nullptr};
+    case adUnsignedTinyInt: return {"ui1", nullptr};
+    case adSmallInt: return {"i2", nullptr};
+    case adUnsignedSmallInt: return {"ui2", nullptr};
+    case adInteger: return {"int", nullptr};
+    case adUnsignedInt: return {"ui4", nullptr};
+    case adBigInt: return {"i8", nullptr};
+    case adUnsignedBigInt: return {"ui8", nullptr};
+    case adSingle: return {"r4", nullptr};
+    case adDouble: return {"float", nullptr};
+    case adCurrency: return {"number", "currency"};
+    case adDecimal: return {"number", "decimal"};
+    case adNumeric: case adVarNumeric: return {"number", "numeric"};
+    case adBoolean: return {"boolean", nullptr};
+    case adDate: return {"dateTime", "variantdate"};
+    case adDBDate: return {"date", nullptr};
+    case adDBTime: return {"time", nullptr};
+    case adDBTimeStamp: return {"dateTime", "timestamp"};
+    case adChar: case adVarChar: case adLongVarChar: return {"string", "str"};
+    case adBSTR: return {"string", "bstr"};
+    case adGUID: return {"uuid", nullptr};
+    case adBinary: case adVarBinary: case adLongVarBinary: return {"bin.hex", nullptr};
+    default: return {"string", nullptr};   // the wide text types
+    }
+}
+
+int typeFromXml(const QString& dt, const QString& dbtype, bool fixed, bool isLong) {
+    const QString d = dt.toLower(), b = dbtype.toLower();
+    if (d == QLatin1String("i1")) return adTinyInt;
+    if (d == QLatin1String("ui1")) return adUnsignedTinyInt;
+    if (d == QLatin1String("i2")) return adSmallInt;
+    if (d == QLatin1String("ui2")) return adUnsignedSmallInt;
+    if (d == QLatin1String("int") || d == QLatin1String("i4")) return adInteger;
+    if (d == QLatin1String("ui4")) return adUnsignedInt;
+    if (d == QLatin1String("i8")) return adBigInt;
+    if (d == QLatin1String("ui8")) return adUnsignedBigInt;
+    if (d == QLatin1String("r4")) return adSingle;
+    if (d == QLatin1String("float") || d == QLatin1String("r8")) return adDouble;
+    if (d == QLatin1String("number") || d == QLatin1String("fixed.14.4")) {
+        if (b == QLatin1String("currency") || d == QLatin1String("fixed.14.4")) return adCurrency;
+        if (b == QLatin1String("decimal")) return adDecimal;
+        return adNumeric;
+    }
+    if (d == QLatin1String("boolean")) return adBoolean;
+    if (d == QLatin1String("date")) return adDBDate;
+    if (d == QLatin1String("time")) return adDBTime;
+    if (d == QLatin1String("datetime")) return b == QLatin1String("variantdate") ? adDate : adDBTimeStamp;
+    if (d == QLatin1String("uuid")) return adGUID;
+    if (d == QLatin1String("bin.hex") || d == QLatin1String("bin.base64"))
+        return isLong ? adLongVarBinary : (fixed ? adBinary : adVarBinary);
+    if (d == QLatin1String("string") || d.isEmpty()) {
+        if (b == QLatin1String("str")) return isLong ? adLongVarChar : (fixed ? adChar : adVarChar);
+        if (b == QLatin1String("bstr")) return adBSTR;
+        return isLong ? adLongVarWChar : (fixed ? adWChar : adVarWChar);
+    }
+    badFile(QStringLiteral("tipo de dato '%1' desconocido").arg(dt));
+}
+
+bool validXmlName(const QString& n) {
+    if (n.isEmpty()) return false;
+    if (!(n[0].isLetter() || n[0] == QLatin1Char('_'))) return false;
+    for (QChar c : n)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.'))) return false;
+    return !n.startsWith(QLatin1String("xml"), Qt::CaseInsensitive);
+}
+
+QString microsToIso(std::int64_t m, int type) {
+    const std::int64_t days = m >= 0 ? m / MicrosPerDay : -((-m + MicrosPerDay - 1) / MicrosPerDay);
+    std::int64_t rest = m - days * MicrosPerDay;
+    int y, mo, d;
+    VbDate::civilFromDays(days, y, mo, d);
+    const std::int64_t secs = rest / 1000000, micro = rest % 1000000;
+    QString date = QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(mo, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+    QString time = QStringLiteral("%1:%2:%3").arg(secs / 3600, 2, 10, QLatin1Char('0')).arg(secs / 60 % 60, 2, 10, QLatin1Char('0')).arg(secs % 60, 2, 10, QLatin1Char('0'));
+    if (micro) time += QStringLiteral(".%1").arg(micro, 6, 10, QLatin1Char('0'));
+    if (type == adDBDate) return date;
+    if (type == adDBTime) {
+        if (m < 0 || m >= MicrosPerDay) {   // a TIME beyond one day keeps its hours
+            const bool neg = m < 0;
+            std::int64_t a = neg ? -m : m;
+            std::int64_t s = a / 1000000, mi = a % 1000000;
+            QString t = QStringLiteral("%1%2:%3:%4").arg(neg ? QStringLiteral("-") : QString()).arg(s / 3600, 2, 10, QLatin1Char('0'))
+                            .arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+            if (mi) t += QStringLiteral(".%1").arg(mi, 6, 10, QLatin1Char('0'));
+            return t;
+        }
+        return time;
+    }
+    return date + QLatin1Char('T') + time;
+}
+
+bool parseIso(const QString& s, int type, std::int64_t& out) {
+    static const QRegularExpression full(QStringLiteral(
+        "^(-?\\d{1,4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,9}))?)?$"));
+    static const QRegularExpression timeRe(QStringLiteral("^(-?)(\\d{1,3}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,9}))?$"));
+    if (type == adDBTime) {
+        auto m = timeRe.match(s);
+        if (!m.hasMatch()) return false;
+        std::int64_t micro = m.captured(5).isEmpty() ? 0 : (m.captured(5) + QStringLiteral("000000")).left(6).toLongLong();
+        std::int64_t v = ((m.captured(2).toLongLong() * 60 + m.captured(3).toLongLong()) * 60 + m.captured(4).toLongLong()) * 1000000 + micro;
+        out = m.captured(1).isEmpty() ? v : -v;
+        return true;
+    }
+    auto m = full.match(s);
+    if (!m.hasMatch()) return false;
+    std::int64_t micro = m.captured(7).isEmpty() ? 0 : (m.captured(7) + QStringLiteral("000000")).left(6).toLongLong();
+    out = microsFromParts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
+                          m.captured(5).toInt(), m.captured(6).toInt(), micro);
+    return true;
+}
+
+bool xmlSafe(const QString& s) {
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        if (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) return false;
+        if (u == 0xFFFE || u == 0xFFFF) return false;
+    }
+    return true;
+}
+
+QString xmlValue(const RecordStore& s, int f, std::uint32_t row) {
+    const Column& c = s.cols[std::size_t(f)];
+    const FieldInfo& fi = s.fields[std::size_t(f)];
+    switch (c.storage) {
+    case Storage::Int32:
+        if (fi.type == adBoolean) return c.i32[row] ? QStringLiteral("True") : QStringLiteral("False");
+        return QString::number(c.i32[row]);
+    case Storage::Int64: return QString::number(c.i64[row]);
+    case Storage::UInt64: return QString::number(std::uint64_t(c.i64[row]));
+    case Storage::Currency: return Currency::fromRaw(c.i64[row]).toString();
+    case Storage::Single: return QString::number(float(c.f64[row]), 'g', 9);
+    case Storage::Double: return QString::number(c.f64[row], 'g', 17);
+    case Storage::Decimal: return c.dec[row].toString();
+    case Storage::DateTime: return microsToIso(c.i64[row], fi.type);
+    case Storage::Text: {
+        QString t = s.text(f, row);
+        if (!xmlSafe(t)) raise(adErrDataConversion, QStringLiteral("el campo %1 tiene caracteres que XML no admite").arg(fi.name));
+        return t;
+    }
+    case Storage::Bytes: {
+        auto b = s.bytes(f, row);
+        return QString::fromLatin1(QByteArray(b.data(), qsizetype(b.size())).toHex());
+    }
+    }
+    return QString();
+}
+
+void setFromXml(RecordStore& s, int f, std::uint32_t row, const QString& v) {
+    Column& c = s.cols[std::size_t(f)];
+    const FieldInfo& fi = s.fields[std::size_t(f)];
+    bool ok = true;
+    switch (c.storage) {
+    case Storage::Int32:
+        if (fi.type == adBoolean) {
+            const QString l = v.trimmed().toLower();
+            ok = l == QLatin1String("true") || l == QLatin1String("false") || l == QLatin1String("1") || l == QLatin1String("0") ||
+                 l == QLatin1String("-1");
+            c.i32[row] = (l == QLatin1String("true") || l == QLatin1String("1") || l == QLatin1String("-1")) ? 1 : 0;
+        } else {
+            c.i32[row] = v.trimmed().toInt(&ok);
+        }
+        break;
+    case Storage::Int64: c.i64[row] = v.trimmed().toLongLong(&ok); break;
+    case Storage::UInt64: c.i64[row] = std::int64_t(v.trimmed().toULongLong(&ok)); break;
+    case Storage::Currency: {
+        auto cur = Currency::parse(v.trimmed());
+        ok = cur.has_value();
+        if (ok) c.i64[row] = cur->raw();
+        break;
+    }
+    case Storage::Single: case Storage::Double: c.f64[row] = v.trimmed().toDouble(&ok); break;
+    case Storage::Decimal: {
+        auto d = Decimal::parse(v.trimmed());
+        ok = d.has_value();
+        if (ok) c.dec[row] = *d;
+        break;
+    }
+    case Storage::DateTime: ok = parseIso(v.trimmed(), fi.type, c.i64[row]); break;
+    case Storage::Text: {
+        c.nulls[row] = 0;
+        QByteArray u = v.toUtf8();
+        c.off[row] = c.arena.size();
+        c.len[row] = std::uint32_t(u.size());
+        c.arena.append(u.constData(), std::size_t(u.size()));
+        return;
+    }
+    case Storage::Bytes: {
+        QByteArray b = QByteArray::fromHex(v.toLatin1());
+        ok = b.toHex() == v.trimmed().toLower().toLatin1();
+        c.off[row] = c.arena.size();
+        c.len[row] = std::uint32_t(b.size());
+        c.arena.append(b.constData(), std::size_t(b.size()));
+        break;
+    }
+    }
+    if (!ok) badFile(QStringLiteral("valor '%1' no válido para el campo %2").arg(v.left(40), fi.name));
+    c.nulls[row] = 0;
+}
+
+void saveXml(const RecordStore& s, const std::vector<std::uint32_t>& recs, QIODevice& out) {
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(-1);
+    w.writeStartElement(QStringLiteral("xml"));
+    w.writeNamespace(NsS, QStringLiteral("s"));
+    w.writeNamespace(NsDt, QStringLiteral("dt"));
+    w.writeNamespace(NsRs, QStringLiteral("rs"));
+    w.writeNamespace(NsZ, QStringLiteral("z"));
+    w.writeStartElement(NsS, QStringLiteral("Schema"));
+    w.writeAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
+    w.writeStartElement(NsS, QStringLiteral("ElementType"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("row"));
+    w.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
+    if (!s.baseTable.isEmpty()) w.writeAttribute(NsRs, QStringLiteral("updatable"), QStringLiteral("true"));
+    QStringList attrNames;
+    for (int f = 0; f < s.fieldCount(); ++f) {
+        const FieldInfo& fi = s.fields[std::size_t(f)];
+        const QString attr = validXmlName(fi.name) ? fi.name : QStringLiteral("c%1").arg(f);
+        attrNames << attr;
+        w.writeStartElement(NsS, QStringLiteral("AttributeType"));
+        w.writeAttribute(QStringLiteral("name"), attr);
+        if (attr != fi.name) w.writeAttribute(NsRs, QStringLiteral("name"), fi.name);
+        w.writeAttribute(NsRs, QStringLiteral("number"), QString::number(f + 1));
+        if (fi.attributes & adFldIsNullable) w.writeAttribute(NsRs, QStringLiteral("nullable"), QStringLiteral("true"));
+        if (fi.attributes & adFldUpdatable) w.writeAttribute(NsRs, QStringLiteral("write"), QStringLiteral("true"));
+        else w.writeAttribute(NsRs, QStringLiteral("writeunknown"), QStringLiteral("true"));
+        if (!fi.baseCatalog.isEmpty()) w.writeAttribute(NsRs, QStringLiteral("basecatalog"), fi.baseCatalog);
+        if (!fi.baseTable.isEmpty()) w.writeAttribute(NsRs, QStringLiteral("basetable"), fi.baseTable);
+        if (!fi.baseColumn.isEmpty()) w.writeAttribute(NsRs, QStringLiteral("basecolumn"), fi.baseColumn);
+        if (fi.key) w.writeAttribute(NsRs, QStringLiteral("keycolumn"), QStringLiteral("true"));
+        if (fi.autoIncrement) w.writeAttribute(NsRs, QStringLiteral("autoincrement"), QStringLiteral("true"));
+        const XmlType xt = xmlTypeOf(fi.type);
+        w.writeStartElement(NsS, QStringLiteral("datatype"));
+        w.writeAttribute(NsDt, QStringLiteral("type"), QLatin1String(xt.dt));
+        if (xt.dbtype) w.writeAttribute(NsRs, QStringLiteral("dbtype"), QLatin1String(xt.dbtype));
+        w.writeAttribute(NsDt, QStringLiteral("maxLength"), QString::number(fi.definedSize));
+        if (fi.precision != 255) w.writeAttribute(NsRs, QStringLiteral("precision"), QString::number(fi.precision));
+        if (fi.numericScale != 255) w.writeAttribute(NsRs, QStringLiteral("scale"), QString::number(fi.numericScale));
+        if (fi.attributes & adFldFixed) w.writeAttribute(NsRs, QStringLiteral("fixedlength"), QStringLiteral("true"));
+        if (fi.attributes & adFldLong) w.writeAttribute(NsRs, QStringLiteral("long"), QStringLiteral("true"));
+        if (!(fi.attributes & adFldMayBeNull)) w.writeAttribute(NsRs, QStringLiteral("maybenull"), QStringLiteral("false"));
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    w.writeStartElement(NsS, QStringLiteral("extends"));
+    w.writeAttribute(QStringLiteral("type"), QStringLiteral("rs:rowbase"));
+    w.writeEndElement();
+    w.writeEndElement();   // ElementType
+    w.writeEndElement();   // Schema
+    w.writeStartElement(NsRs, QStringLiteral("data"));
+    for (std::uint32_t r : recs) {
+        const std::uint32_t row = s.records[r].cur;
+        w.writeStartElement(NsZ, QStringLiteral("row"));
+        for (int f = 0; f < s.fieldCount(); ++f)
+            if (!s.isNull(f, row)) w.writeAttribute(attrNames[f], xmlValue(s, f, row));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+}
+
+std::shared_ptr<RecordStore> loadXml(const QByteArray& bytes) {
+    auto s = std::make_shared<RecordStore>();
+    QXmlStreamReader x(bytes);
+    QHash<QString, int> byAttr;
+    bool inData = false, inOriginal = false, inDelete = false, sawSchema = false;
+    FieldInfo pending;
+    QString pendingAttr;
+    bool inAttrType = false;
+    QString dt, dbtype;
+    bool fixed = false, isLong = false, maybeNull = true;
+    auto bool_ = [](const QStringView v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; };
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            const QStringView ns = x.namespaceUri();
+            const QStringView name = x.name();
+            const auto a = x.attributes();
+            if (ns == NsS && name == QLatin1String("Schema")) {
+                sawSchema = true;
+            } else if (ns == NsS && name == QLatin1String("AttributeType")) {
+                inAttrType = true;
+                pending = FieldInfo();
+                pendingAttr = a.value(QStringLiteral("name")).toString();
+                pending.name = a.hasAttribute(NsRs, QStringLiteral("name")) ? a.value(NsRs, QStringLiteral("name")).toString() : pendingAttr;
+                pending.baseCatalog = a.value(NsRs, QStringLiteral("basecatalog")).toString();
+                pending.baseTable = a.value(NsRs, QStringLiteral("basetable")).toString();
+                pending.baseColumn = a.value(NsRs, QStringLiteral("basecolumn")).toString();
+                pending.key = bool_(a.value(NsRs, QStringLiteral("keycolumn")));
+                pending.autoIncrement = bool_(a.value(NsRs, QStringLiteral("autoincrement")));
+                pending.attributes = 0;
+                if (bool_(a.value(NsRs, QStringLiteral("nullable")))) pending.attributes |= adFldIsNullable;
+                pending.attributes |= bool_(a.value(NsRs, QStringLiteral("write"))) ? adFldUpdatable : adFldUnknownUpdatable;
+                dt.clear();
+                dbtype.clear();
+                fixed = isLong = false;
+                maybeNull = true;
+                pending.definedSize = 0;
+                pending.precision = 255;
+                pending.numericScale = 255;
+            } else if (ns == NsS && name == QLatin1String("datatype") && inAttrType) {
+                dt = a.value(NsDt, QStringLiteral("type")).toString();
+                dbtype = a.value(NsRs, QStringLiteral("dbtype")).toString();
+                pending.definedSize = a.value(NsDt, QStringLiteral("maxLength")).toLongLong();
+                if (a.hasAttribute(NsRs, QStringLiteral("precision"))) pending.precision = a.value(NsRs, QStringLiteral("precision")).toInt();
+                if (a.hasAttribute(NsRs, QStringLiteral("scale"))) pending.numericScale = a.value(NsRs, QStringLiteral("scale")).toInt();
+                fixed = bool_(a.value(NsRs, QStringLiteral("fixedlength")));
+                isLong = bool_(a.value(NsRs, QStringLiteral("long")));
+                if (a.hasAttribute(NsRs, QStringLiteral("maybenull"))) maybeNull = bool_(a.value(NsRs, QStringLiteral("maybenull")));
+            } else if (ns == NsRs && name == QLatin1String("data")) {
+                if (!sawSchema) badFile(QStringLiteral("sin esquema"));
+                inData = true;
+            } else if (ns == NsRs && name == QLatin1String("original")) {
+                inOriginal = true;
+            } else if (ns == NsRs && name == QLatin1String("delete")) {
+                inDelete = true;
+            } else if (ns == NsZ && name == QLatin1String("row") && inData) {
+                if (inOriginal || inDelete) continue;
+                const std::uint32_t phys = s->appendRow();
+                for (const auto& attr : a) {
+                    auto it = byAttr.constFind(attr.qualifiedName().toString());
+                    if (it == byAttr.constEnd()) it = byAttr.constFind(attr.name().toString());
+                    if (it == byAttr.constEnd()) badFile(QStringLiteral("campo '%1' no declarado").arg(attr.name()));
+                    setFromXml(*s, *it, phys, attr.value().toString());
+                }
+                s->addRecord(phys);
+            }
+        } else if (x.isEndElement()) {
+            const QStringView ns = x.namespaceUri();
+            const QStringView name = x.name();
+            if (ns == NsS && name == QLatin1String("AttributeType")) {
+                inAttrType = false;
+                pending.type = typeFromXml(dt, dbtype, fixed, isLong);
+                pending.storage = storageFor(pending.type);
+                if (fixed) pending.attributes |= adFldFixed;
+                if (isLong) pending.attributes |= adFldLong;
+                if (maybeNull) pending.attributes |= adFldMayBeNull;
+                if (s->fieldIndex(pending.name) >= 0) badFile(QStringLiteral("campo '%1' repetido").arg(pending.name));
+                s->addField(pending);
+                byAttr.insert(pendingAttr, s->fieldCount() - 1);
+            } else if (ns == NsRs && name == QLatin1String("original")) {
+                inOriginal = false;
+            } else if (ns == NsRs && name == QLatin1String("delete")) {
+                inDelete = false;
+            }
+        }
+    }
+    if (x.hasError()) badFile(QStringLiteral("XML: %1 (línea %2)").arg(x.errorString()).arg(x.lineNumber()));
+    if (!sawSchema || s->fields.empty()) badFile(QStringLiteral("sin esquema de campos"));
+    return s;
+}
+
+// --- DAT ---
+
+class Out {
+public:
+    QByteArray b;
+    void raw(const void* p, std::size_t n) { b.append(static_cast<const char*>(p), qsizetype(n)); }
+    template <class T>
+    void put(T v) { raw(&v, sizeof v); }
+    void str(const QString& s) {
+        QByteArray u = s.toUtf8();
+        put<std::uint32_t>(std::uint32_t(u.size()));
+        raw(u.constData(), std::size_t(u.size()));
+    }
+};
+
+class In {
+public:
+    In(const char* p, std::size_t n) : p_(p), n_(n) {}
+    void raw(void* dst, std::size_t n) {
+        if (n > n_ - i_) badFile(QStringLiteral("archivo incompleto"));
+        std::memcpy(dst, p_ + i_, n);
+        i_ += n;
+    }
+    template <class T>
+    T get() {
+        T v;
+        raw(&v, sizeof v);
+        return v;
+    }
+    std::string_view bytes(std::size_t n) {
+        if (n > n_ - i_) badFile(QStringLiteral("archivo incompleto"));
+        std::string_view v(p_ + i_, n);
+        i_ += n;
+        return v;
+    }
+    QString str() {
+        const auto n = get<std::uint32_t>();
+        auto v = bytes(n);
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    }
+    bool atEnd() const { return i_ == n_; }
+
+private:
+    const char* p_;
+    std::size_t n_;
+    std::size_t i_ = 0;
+};
+
+void saveDat(const RecordStore& s, const std::vector<std::uint32_t>& recs, QIODevice& dev) {
+    Out o;
+    o.raw(DatMagic, 8);
+    o.put<std::uint32_t>(DatVersion);
+    o.put<std::uint32_t>(std::uint32_t(s.fieldCount()));
+    for (const auto& f : s.fields) {
+        o.str(f.name);
+        o.put<std::int32_t>(f.type);
+        o.put<std::int64_t>(f.definedSize);
+        o.put<std::int32_t>(f.precision);
+        o.put<std::int32_t>(f.numericScale);
+        o.put<std::int32_t>(f.attributes);
+        o.put<std::uint8_t>(std::uint8_t((f.key ? 1 : 0) | (f.autoIncrement ? 2 : 0)));
+        o.str(f.baseCatalog);
+        o.str(f.baseTable);
+        o.str(f.baseColumn);
+    }
+    o.put<std::uint64_t>(recs.size());
+    const std::size_t maskBytes = (std::size_t(s.fieldCount()) + 7) / 8;
+    std::vector<std::uint8_t> mask(maskBytes);
+    for (std::uint32_t r : recs) {
+        const std::uint32_t row = s.records[r].cur;
+        std::fill(mask.begin(), mask.end(), 0);
+        for (int f = 0; f < s.fieldCount(); ++f)
+            if (s.isNull(f, row)) mask[std::size_t(f) / 8] |= std::uint8_t(1u << (f % 8));
+        o.raw(mask.data(), maskBytes);
+        for (int f = 0; f < s.fieldCount(); ++f) {
+            if (s.isNull(f, row)) continue;
+            const Column& c = s.cols[std::size_t(f)];
+            switch (c.storage) {
+            case Storage::Int32: o.put<std::int32_t>(c.i32[row]); break;
+            case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: o.put<std::int64_t>(c.i64[row]); break;
+            case Storage::Single: o.put<float>(float(c.f64[row])); break;
+            case Storage::Double: o.put<double>(c.f64[row]); break;
+            case Storage::Decimal: {
+                const Decimal& d = c.dec[row];
+                const unsigned __int128 m = d.magnitude();
+                o.put<std::uint8_t>(std::uint8_t(d.scale()));
+                o.put<std::uint8_t>(d.isNegative() ? 1 : 0);
+                o.put<std::uint64_t>(std::uint64_t(m));
+                o.put<std::uint32_t>(std::uint32_t(m >> 64));
+                break;
+            }
+            case Storage::Text: case Storage::Bytes: {
+                auto v = s.bytes(f, row);
+                o.put<std::uint32_t>(std::uint32_t(v.size()));
+                o.raw(v.data(), v.size());
+                break;
+            }
+            }
+        }
+    }
+    o.put<std::uint32_t>(crc32(o.b.constData(), std::size_t(o.b.size())));
+    if (dev.write(o.b) != o.b.size()) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+}
+
+std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
+    if (bytes.size() < 8 + 4 + 4 + 8 + 4 || std::memcmp(bytes.constData(), DatMagic, 8) != 0)
+        badFile(QStringLiteral("no es un archivo de registros"));
+    const std::size_t body = std::size_t(bytes.size()) - 4;
+    std::uint32_t stored;
+    std::memcpy(&stored, bytes.constData() + body, 4);
+    if (crc32(bytes.constData(), body) != stored) badFile(QStringLiteral("el archivo está dañado"));
+    In in(bytes.constData(), body);
+    char magic[8];
+    in.raw(magic, 8);
+    if (in.get<std::uint32_t>() != DatVersion) badFile(QStringLiteral("versión de archivo desconocida"));
+    auto s = std::make_shared<RecordStore>();
+    const auto nf = in.get<std::uint32_t>();
+    if (nf == 0 || nf > 4096) badFile(QStringLiteral("número de campos"));
+    for (std::uint32_t i = 0; i < nf; ++i) {
+        FieldInfo f;
+        f.name = in.str();
+        f.type = in.get<std::int32_t>();
+        f.definedSize = in.get<std::int64_t>();
+        f.precision = in.get<std::int32_t>();
+        f.numericScale = in.get<std::int32_t>();
+        f.attributes = in.get<std::int32_t>();
+        const auto flags = in.get<std::uint8_t>();
+        f.key = flags & 1;
+        f.autoIncrement = flags & 2;
+        f.baseCatalog = in.str();
+        f.baseTable = in.str();
+        f.baseColumn = in.str();
+        f.storage = storageFor(f.type);
+        if (f.name.isEmpty() || s->fieldIndex(f.name) >= 0) badFile(QStringLiteral("nombre de campo"));
+        s->addField(f);
+    }
+    const auto rows = in.get<std::uint64_t>();
+    const std::size_t maskBytes = (std::size_t(nf) + 7) / 8;
+    if (rows > std::uint64_t(bytes.size())) badFile(QStringLiteral("número de filas"));
+    std::vector<std::uint8_t> mask(maskBytes);
+    for (std::uint64_t r = 0; r < rows; ++r) {
+        in.raw(mask.data(), maskBytes);
+        const std::uint32_t row = s->appendRow();
+        for (int f = 0; f < int(nf); ++f) {
+            if (mask[std::size_t(f) / 8] & (1u << (f % 8))) continue;
+            Column& c = s->cols[std::size_t(f)];
+            c.nulls[row] = 0;
+            switch (c.storage) {
+            case Storage::Int32: c.i32[row] = in.get<std::int32_t>(); break;
+            case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: c.i64[row] = in.get<std::int64_t>(); break;
+            case Storage::Single: c.f64[row] = double(in.get<float>()); break;
+            case Storage::Double: c.f64[row] = in.get<double>(); break;
+            case Storage::Decimal: {
+                const auto scale = in.get<std::uint8_t>();
+                const auto neg = in.get<std::uint8_t>();
+                const auto lo = in.get<std::uint64_t>();
+                const auto hi = in.get<std::uint32_t>();
+                Decimal d;
+                if (scale > Decimal::MaxScale || !Decimal::make((static_cast<unsigned __int128>(hi) << 64) | lo, scale, neg != 0, d))
+                    badFile(QStringLiteral("decimal"));
+                c.dec[row] = d;
+                break;
+            }
+            case Storage::Text: case Storage::Bytes: {
+                const auto n = in.get<std::uint32_t>();
+                auto v = in.bytes(n);
+                c.off[row] = c.arena.size();
+                c.len[row] = n;
+                c.arena.append(v.data(), v.size());
+                break;
+            }
+            }
+        }
+        s->addRecord(row);
+    }
+    if (!in.atEnd()) badFile(QStringLiteral("datos sobrantes"));
+    return s;
+}
+
+}  // namespace
+
 void Recordset::Save(const QString& path, int format) {
-    (void)path;
-    (void)format;
-    raise(adErrFeatureNotAvailable, QStringLiteral("guardar en archivo"));
+    requireOpen();
+    if (editMode_ != adEditNone) Update();
+    if (format != adPersistXML && format != adPersistADTG) raise(adErrInvalidArgument, QStringLiteral("formato %1").arg(format));
+    if (QFileInfo::exists(path)) raise(adErrFileExists, path);
+    syncView();
+    settleDeleted(0);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) raise(adErrFileExists, path + QStringLiteral(": ") + file.errorString());
+    if (format == adPersistXML) saveXml(*store_, view_, file);
+    else saveDat(*store_, view_, file);
+    if (!file.commit()) raise(adErrFileExists, path + QStringLiteral(": ") + file.errorString());
 }
 
 void Recordset::openFromFile(const QString& path) {
-    (void)path;
-    raise(adErrFeatureNotAvailable, QStringLiteral("abrir archivo"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) raise(adErrFileFormat, path + QStringLiteral(": ") + file.errorString());
+    const QByteArray bytes = file.readAll();
+    std::shared_ptr<RecordStore> s;
+    if (bytes.startsWith(QByteArray(DatMagic, 8))) {
+        s = loadDat(bytes);
+    } else if (bytes.trimmed().startsWith('<') || bytes.startsWith("\xEF\xBB\xBF")) {
+        s = loadXml(bytes);
+    } else {
+        badFile(path);
+    }
+    for (int f = 0; f < s->fieldCount(); ++f) {
+        const FieldInfo& fi = s->fields[std::size_t(f)];
+        if (!fi.baseTable.isEmpty() && s->baseTable.isEmpty()) {
+            s->baseTable = fi.baseTable;
+            s->baseCatalog = fi.baseCatalog;
+        }
+        if (fi.key) s->keyFields.push_back(f);
+    }
+    store_ = s;
+    conn_ = nullptr;
 }
 
 }  // namespace telvar::ado

@@ -1,0 +1,86 @@
+#include "AdoTestSupport.h"
+#include "VbDate.h"
+
+using namespace telvar;
+using namespace telvar::ado;
+using namespace telvar::ado::test;
+
+namespace {
+
+RecordsetPtr fabricate() {
+    auto rs = Recordset::create();
+    rs->Fields().Append(QStringLiteral("IdxST"), adInteger);
+    rs->Fields().Append(QStringLiteral("EtiquetaST"), adVarChar, 30);
+    rs->Fields().Append(QStringLiteral("AnchoST"), adDouble);
+    rs->Fields().Append(QStringLiteral("Valor"), adNumeric, 0, adFldUnspecified, 18, 2);
+    rs->Fields().Append(QStringLiteral("Fecha"), adDate);
+    rs->Fields().Append(QStringLiteral("Saldo"), adCurrency);
+    rs->Fields().Append(QStringLiteral("Activo"), adBoolean);
+    rs->Fields().Append(QStringLiteral("Datos"), adLongVarBinary);
+    rs->setLockType(adLockOptimistic);
+    rs->Open();
+    return rs;
+}
+
+}  // namespace
+
+TEST(FabricatedTest, AppendedFieldsMakeAnEditableRecordsetWithoutConnection) {
+    auto rs = fabricate();
+    EXPECT_EQ(rs->State(), adStateOpen);
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_EQ(rs->Fields()["Valor"].Precision(), 18);
+    EXPECT_EQ(rs->Fields()["Valor"].NumericScale(), 2);
+    EXPECT_EQ(rs->Fields()["EtiquetaST"].DefinedSize(), 30);
+    const char* labels[] = {"Código", "Nombre", "Saldo", "Años"};
+    for (int i = 0; i < 4; ++i) {
+        rs->AddNew();
+        rs->Fields()["IdxST"].setValue(Variant(i + 1));
+        rs->Fields()["EtiquetaST"].setValue(Variant(QString::fromUtf8(labels[i])));
+        rs->Fields()["AnchoST"].setValue(Variant(1000.5 * i));
+        rs->Fields()["Valor"].setValue(Variant(QStringLiteral("12.505")));
+        rs->Fields()["Activo"].setValue(Variant(i % 2 == 0));
+        rs->Update();
+    }
+    EXPECT_EQ(rs->RecordCount(), 4);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields()["EtiquetaST"].Value().cStr(), QStringLiteral("Código"));
+    EXPECT_EQ(rs->Fields()["Valor"].Value().decimalValue().toString(), QStringLiteral("12.50"));   // half to even at 2
+    EXPECT_EQ(rs->Fields()["Activo"].Value().type(), VarType::Boolean);
+    EXPECT_TRUE(rs->Fields()["Fecha"].Value().isNull());
+
+    // Conversions that cannot work fail and leave the value as it was.
+    EXPECT_EQ(errorNumber([&] { rs->Fields()["IdxST"].setValue(Variant(QStringLiteral("abc"))); }), 13);
+    EXPECT_EQ(errorNumber([&] { rs->Fields()["IdxST"].setValue(Variant(1e12)); }), 6);
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->Fields()["IdxST"].Value().cLng(), 1);
+
+    rs->Fields()["Saldo"].setValue(Variant(QStringLiteral("1234.5678")));
+    rs->Fields()["Fecha"].setValue(Variant(QStringLiteral("2024-02-29 10:11:12")));
+    rs->Update();
+    EXPECT_EQ(rs->Fields()["Saldo"].Value().currencyValue(), Currency::fromRaw(12345678));
+    EXPECT_EQ(VbDate::toQDateTime(rs->Fields()["Fecha"].Value().dateValue()), QDateTime(QDate(2024, 2, 29), QTime(10, 11, 12)));
+
+    rs->setSort(QStringLiteral("AnchoST DESC"));
+    EXPECT_EQ(rs->Fields()["IdxST"].Value().cLng(), 4);
+    rs->setFilter(QStringLiteral("Activo = True"));
+    EXPECT_EQ(rs->RecordCount(), 2);
+    rs->setFilter(QStringLiteral("EtiquetaST LIKE 'a*'"));
+    EXPECT_EQ(rs->RecordCount(), 1);
+    rs->Delete();
+    EXPECT_EQ(rs->RecordCount(), 0);
+    rs->setFilter(int(adFilterNone));
+    EXPECT_EQ(rs->RecordCount(), 3);
+
+    rs->AddNew();
+    EXPECT_EQ(rs->RecordCount(), 4);
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->RecordCount(), 3);
+
+    EXPECT_EQ(errorNumber([&] { rs->Fields().Append(QStringLiteral("Otro"), adInteger); }), adErrObjectOpen);
+    auto fresh = Recordset::create();
+    fresh->Fields().Append(QStringLiteral("a"), adInteger);
+    EXPECT_EQ(errorNumber([&] { fresh->Fields().Append(QStringLiteral("A"), adInteger); }), adErrObjectInCollection);
+    EXPECT_EQ(errorNumber([&] { fresh->Fields().Append(QStringLiteral("b"), 9999); }), adErrInvalidArgument);
+    EXPECT_EQ(errorNumber([&] { Recordset::create()->Open(); }), adErrInvalidArgument);
+}

@@ -1,0 +1,168 @@
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "AdoTestSupport.h"
+
+using namespace telvar;
+using namespace telvar::ado;
+using namespace telvar::ado::test;
+
+class PersistTest : public telvar::test::ScratchDbSuite<PersistTest> {
+protected:
+    static void SetUpTestSuite() {
+        ScratchDbSuite::SetUpTestSuite();
+        if (!db_) return;
+        auto& raw = db().raw();
+        raw.exec(QStringLiteral(
+            "CREATE TABLE guardado (id INT PRIMARY KEY, ti TINYINT, bi BIGINT UNSIGNED, fl FLOAT, db DOUBLE, "
+            "de DECIMAL(20,6), da DATE, tm TIME, dt DATETIME(6), vc VARCHAR(40), tx TEXT, bl BLOB, bt BIT(1), "
+            "`con espacio` INT)"));
+        raw.exec(QStringLiteral(
+            "INSERT INTO guardado VALUES (1, -7, 18446744073709551615, 0.1, 0.30000000000000004, -12345678901234.123456, "
+            "'1900-01-01', '838:59:59', '2024-02-29 13:14:15.123456', 'cañón ¬ \"<&>\"', 'línea 1\\r\\nlínea 2\\ttab', "
+            "x'00FF00', b'0', 5), (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+            "(3, 1, 0, -1e30, 1e-300, 0.000001, '9999-12-31', '-01:02:03', '1899-12-30 00:00:00', '', '', x'', b'1', 0)"));
+    }
+
+    static void expectSame(const RecordsetPtr& a, const RecordsetPtr& b, const char* what) {
+        ASSERT_EQ(a->Fields().Count(), b->Fields().Count()) << what;
+        ASSERT_EQ(a->RecordCount(), b->RecordCount()) << what;
+        for (int f = 0; f < a->Fields().Count(); ++f) {
+            Field x = a->Fields()[f], y = b->Fields()[f];
+            EXPECT_EQ(x.Name(), y.Name()) << what;
+            EXPECT_EQ(x.Type(), y.Type()) << what << " " << x.Name().toStdString();
+            EXPECT_EQ(x.DefinedSize(), y.DefinedSize()) << what << " " << x.Name().toStdString();
+            EXPECT_EQ(x.Precision(), y.Precision()) << what << " " << x.Name().toStdString();
+            EXPECT_EQ(x.NumericScale(), y.NumericScale()) << what << " " << x.Name().toStdString();
+            EXPECT_EQ(x.Attributes() & adFldIsNullable, y.Attributes() & adFldIsNullable) << what;
+        }
+        a->MoveFirst();
+        b->MoveFirst();
+        while (!a->isEOF()) {
+            for (int f = 0; f < a->Fields().Count(); ++f) {
+                const Variant x = a->Fields()[f].Value(), y = b->Fields()[f].Value();
+                EXPECT_TRUE(x == y) << what << " row " << a->AbsolutePosition() << " " << a->Fields()[f].Name().toStdString()
+                                    << ": " << x.toText().toStdString() << " / " << y.toText().toStdString();
+            }
+            a->MoveNext();
+            b->MoveNext();
+        }
+    }
+};
+
+TEST_F(PersistTest, BothFormatsRoundTripFieldsAndValuesExactly) {
+    QTemporaryDir dir;
+    auto cn = openConnection(db().connectionString());
+    auto rs = openRs(cn, QStringLiteral("SELECT * FROM guardado ORDER BY id"), adLockBatchOptimistic);
+    struct Case {
+        int format;
+        const char* file;
+    } cases[] = {{adPersistXML, "guardado.XML"}, {adPersistADTG, "guardado.DAT"}};
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        rs->Save(path, c.format);
+        auto back = Recordset::create();
+        back->Open(path);
+        EXPECT_EQ(back->ActiveConnection(), nullptr);
+        expectSame(rs, back, c.file);
+        EXPECT_EQ(errorNumber([&] { rs->Save(path, c.format); }), adErrFileExists);
+
+        // The copy keeps its base table: attached again it writes back.
+        back->Close();
+        back->Open(path, nullptr, adOpenStatic, adLockBatchOptimistic, adCmdFile);
+        back->MoveFirst();
+        back->Fields()["vc"].setValue(Variant(QString::fromUtf8(c.file)));
+        back->Update();
+        back->setActiveConnection(cn);
+        back->UpdateBatch();
+        EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT vc FROM guardado WHERE id = 1")), QString::fromUtf8(c.file));
+        rs->Requery();
+    }
+    QFile xml(dir.filePath(QStringLiteral("guardado.XML")));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray text = xml.readAll();
+    EXPECT_TRUE(text.contains("xmlns:rs=\"urn:schemas-microsoft-com:rowset\""));
+    EXPECT_TRUE(text.contains("<z:row"));
+
+    // A filtered recordset saves the rows the filter lets through.
+    rs->setFilter(QStringLiteral("id <> 2"));
+    rs->Save(dir.filePath(QStringLiteral("filtrado.DAT")), adPersistADTG);
+    auto part = Recordset::create();
+    part->Open(dir.filePath(QStringLiteral("filtrado.DAT")));
+    EXPECT_EQ(part->RecordCount(), 2);
+}
+
+TEST_F(PersistTest, FabricatedRecordsetsRoundTrip) {
+    QTemporaryDir dir;
+    auto rs = Recordset::create();
+    rs->Fields().Append(QStringLiteral("Nombre"), adVarChar, 20);
+    rs->Fields().Append(QStringLiteral("Saldo"), adCurrency);
+    rs->Fields().Append(QStringLiteral("Cuando"), adDate);
+    rs->Fields().Append(QStringLiteral("Dec"), adDecimal, 0, adFldUnspecified, 28, 10);
+    rs->setLockType(adLockOptimistic);
+    rs->Open();
+    rs->AddNew(QStringList{QStringLiteral("Nombre"), QStringLiteral("Saldo"), QStringLiteral("Cuando"), QStringLiteral("Dec")},
+               QList<Variant>{Variant(QStringLiteral("Ñoño")), Variant(Currency::fromRaw(-99999)), Variant::fromDate(45000.5),
+                              Variant(QStringLiteral("0.0000000001"))});
+    rs->AddNew();
+    rs->Update();
+    for (int format : {adPersistXML, adPersistADTG}) {
+        const QString path = dir.filePath(QStringLiteral("fab%1").arg(format));
+        rs->Save(path, format);
+        auto back = Recordset::create();
+        back->Open(path, nullptr, adOpenStatic, adLockReadOnly, adCmdFile);
+        expectSame(rs, back, format == adPersistXML ? "xml" : "dat");
+    }
+}
+
+TEST_F(PersistTest, DamagedFilesGiveANumberedError) {
+    QTemporaryDir dir;
+    auto cn = openConnection(db().connectionString());
+    auto rs = openRs(cn, QStringLiteral("SELECT * FROM guardado ORDER BY id"));
+    const QString dat = dir.filePath(QStringLiteral("ok.DAT"));
+    const QString xml = dir.filePath(QStringLiteral("ok.XML"));
+    rs->Save(dat, adPersistADTG);
+    rs->Save(xml, adPersistXML);
+    auto read = [](const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray goodDat = read(dat), goodXml = read(xml);
+    QByteArray flipped = goodDat;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5A);
+    QByteArray badValue = goodXml;
+    badValue.replace("id=\"1\"", "id=\"uno\"");
+    QByteArray undeclared = goodXml;
+    undeclared.replace("id=\"1\"", "id=\"1\" nada=\"x\"");
+    QByteArray noSchema = goodXml;
+    noSchema.replace("Schema", "Esquema");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"truncated.DAT", goodDat.left(goodDat.size() - 9)},
+        {"flipped.DAT", flipped},
+        {"header.DAT", goodDat.left(10)},
+        {"empty.DAT", QByteArray()},
+        {"garbage.DAT", QByteArray("esto no es un archivo de registros")},
+        {"truncated.XML", goodXml.left(goodXml.size() / 2)},
+        {"value.XML", badValue},
+        {"undeclared.XML", undeclared},
+        {"noschema.XML", noSchema},
+        {"notxml.XML", QByteArray("<html><body>x</body></html>")},
+    };
+    for (const auto& c : cases) {
+        const QString p = dir.filePath(QString::fromUtf8(c.name));
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        auto back = Recordset::create();
+        EXPECT_EQ(errorNumber([&] { back->Open(p, nullptr, adOpenStatic, adLockReadOnly, adCmdFile); }), adErrFileFormat) << c.name;
+        EXPECT_EQ(back->State(), adStateClosed) << c.name;
+    }
+    auto missing = Recordset::create();
+    EXPECT_EQ(errorNumber([&] { missing->Open(dir.filePath(QStringLiteral("no.DAT")), nullptr, adOpenStatic, adLockReadOnly, adCmdFile); }),
+              adErrFileFormat);
+}
