@@ -55,7 +55,10 @@ bool AdoError::connectionLost() const {
 }
 
 bool isConnectionLost(int nativeError, const QString& sqlState) {
-    return nativeError == 2006 || nativeError == 2013 || nativeError == 2055 ||
+    // 2006/2013/2055: server gone or lost; 5013/5014: the client library could not read or
+    // write the socket; 1927: this connection was killed; 4031: dropped for inactivity.
+    return nativeError == 2006 || nativeError == 2013 || nativeError == 2055 || nativeError == 5013 ||
+           nativeError == 5014 || nativeError == 1927 || nativeError == 4031 ||
            sqlState == QLatin1String("08S01") || sqlState == QLatin1String("08003");
 }
 

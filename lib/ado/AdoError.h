@@ -24,7 +24,7 @@ enum ErrorNumber : int {
     adErrInvalidConnection = 3709,
     adErrFileExists = 3002,                   // the file could not be created (already there)
     adErrFileFormat = 3003,                   // the file could not be read (not a recordset, damaged)
-    adErrConnectionLost = 3706                // the server went away (native 2006/2013, 08S01)
+    adErrConnectionLost = 3706                // the server went away (native 2006, 2013, ...; 08S01)
 };
 
 // One entry of a connection's error list, as the driver reported it.
