@@ -4,7 +4,8 @@
 #include <QSet>
 
 #include "CompanyDbSuite.h"
-#include "OdbcRunner.h"
+#include "AdoRunner.h"
+#include "Connection.h"
 #include "SchemaFiles.h"
 
 using namespace telvar::test;
@@ -172,10 +173,12 @@ TEST_F(CompanyDatabaseTest, SyncMarksFollowChangesAndTheExchange) {
 }
 
 TEST_F(CompanyDatabaseTest, FailedCreationLeavesNoDatabaseBehind) {
+    auto connection = telvar::ado::Connection::create();
+    connection->Open(telvar::test::connectionString());
     // A runner whose server refuses the 40th statement.
     class FailingRunner : public telvar::schema::StatementRunner {
     public:
-        explicit FailingRunner(const QString& cs) : inner_(cs) {}
+        explicit FailingRunner(telvar::ado::Connection& cn) : inner_(cn) {}
         void execute(const QString& sql) override {
             if (++n_ == 40) throw std::runtime_error("refused");
             inner_.execute(sql);
@@ -183,14 +186,14 @@ TEST_F(CompanyDatabaseTest, FailedCreationLeavesNoDatabaseBehind) {
         QString scalar(const QString& sql) override { return inner_.scalar(sql); }
 
     private:
-        telvar::schema::OdbcRunner inner_;
+        telvar::schema::AdoRunner inner_;
         int n_ = 0;
     };
-    FailingRunner runner(telvar::test::connectionString());
+    FailingRunner runner(*connection);
     CompanyOptions options = CompanyDb::defaultOptions();
     options.database = db().name() + QStringLiteral("_f");
     EXPECT_THROW(CompanyDatabase::create(runner, options), telvar::schema::SchemaError);
-    telvar::schema::OdbcRunner check(telvar::test::connectionString());
+    telvar::schema::AdoRunner check(*connection);
     EXPECT_FALSE(CompanyDatabase::exists(check, options.database));
     // A name that could carry SQL is refused before anything runs.
     options.database = QStringLiteral("x`; DROP DATABASE mysql; --");

@@ -2,7 +2,8 @@
 #include <QRegularExpression>
 
 #include "CompanyDbSuite.h"
-#include "OdbcRunner.h"
+#include "AdoRunner.h"
+#include "Connection.h"
 
 namespace telvar::test {
 
@@ -20,7 +21,9 @@ CompanyDb::CompanyDb(const QString& prefix, telvar::schema::CompanyOptions optio
     const QString suffix = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
     name_ = (QStringLiteral("t_") + base).left(64 - suffix.size()) + suffix;
     options.database = name_;
-    telvar::schema::OdbcRunner admin(telvar::test::connectionString());
+    auto connection = telvar::ado::Connection::create();
+    connection->Open(telvar::test::connectionString());
+    telvar::schema::AdoRunner admin(*connection);
     admin.execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
     telvar::schema::CompanyDatabase::create(admin, options);
 }

@@ -9,7 +9,8 @@
 #include <cstdio>
 
 #include "CompanyDatabase.h"
-#include "OdbcRunner.h"
+#include "AdoRunner.h"
+#include "Connection.h"
 
 using telvar::schema::CompanyDatabase;
 using telvar::schema::CompanyOptions;
@@ -86,7 +87,9 @@ int main(int argc, char* argv[]) {
     }
 
     try {
-        telvar::schema::OdbcRunner server(serverConnectionString());
+        auto connection = telvar::ado::Connection::create();
+        connection->Open(serverConnectionString());
+        telvar::schema::AdoRunner server(*connection);
         if (CompanyDatabase::exists(server, options.database)) {
             if (parser.isSet(ifMissingOpt)) {
                 out << "telvar-newcompany: database " << options.database << " exists" << Qt::endl;
