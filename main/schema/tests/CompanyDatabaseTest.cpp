@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 
 #include "CompanyDbSuite.h"
 #include "AdoRunner.h"
@@ -258,4 +259,29 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolCreatesOnceWithIfMissing) {
     RawOdbc check(telvar::test::connectionString(name));
     EXPECT_EQ(check.scalar("SELECT Valor FROM parametros WHERE Variable = 'MesInicial'"), "2500");
     check.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
+}
+
+// The files keep the client's DELIMITER convention, so an administrator can load them by hand.
+TEST_F(CompanyDatabaseTest, FilesAlsoLoadWithTheMariadbClient) {
+    const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+    const ServerInfo s = serverInfo();
+    if (client.isEmpty() || s.socket.isEmpty()) GTEST_SKIP() << "no mariadb client or socket";
+    const QString name = db().name() + QStringLiteral("_cli");
+    QByteArray script = "SET @AnoFiscal = 2026, @ClaveRoot = 'r', @ClaveAdmin = 'a';\n";
+    for (const QString& f : telvar::schema::schemaFiles() + telvar::schema::starterFiles())
+        script += telvar::schema::schemaFileText(f).toUtf8() + "\n";
+    db().raw().exec(QStringLiteral("CREATE DATABASE `%1`").arg(name));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), s.password);
+    p.setProcessEnvironment(env);
+    p.start(client, {QStringLiteral("--socket=") + s.socket, QStringLiteral("-u") + s.user,
+                     QStringLiteral("--init-command=SET SESSION sql_mode='STRICT_ALL_TABLES'"), name});
+    p.write(script);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(name)),
+              db().raw().scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"));
+    db().raw().exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
 }

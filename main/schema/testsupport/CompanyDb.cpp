@@ -21,6 +21,7 @@ CompanyDb::CompanyDb(const QString& prefix, telvar::schema::CompanyOptions optio
     const QString suffix = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
     name_ = (QStringLiteral("t_") + base).left(64 - suffix.size()) + suffix;
     options.database = name_;
+    accounts_ = options.serverAccounts;
     auto connection = telvar::ado::Connection::create();
     connection->Open(telvar::test::connectionString());
     telvar::schema::AdoRunner admin(*connection);
@@ -33,6 +34,11 @@ CompanyDb::~CompanyDb() {
     try {
         RawOdbc admin(telvar::test::connectionString());
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+        // Dropping a database leaves its grants behind; a later database of the same name
+        // must not inherit them.
+        if (accounts_)
+            for (const char* account : {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"})
+                admin.exec(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'%'").arg(name_, QLatin1String(account)));
     } catch (...) {
     }
 }

@@ -30,6 +30,7 @@ public:
 
 private:
     QString name_;
+    bool accounts_ = false;
     std::unique_ptr<RawOdbc> raw_;
 };
 
