@@ -236,6 +236,30 @@ bool TsrSistemaArchivos::BorrarArchivoGrupo(const QString& Patron, int& ErrorNum
     return todo;
 }
 
+bool TsrSistemaArchivos::CopiarArchivo(const QString& Origen, const QString& Destino, int Accion)
+{
+    const QString origen = ResolverRuta(Origen.trimmed());
+    if (origen.isEmpty() || !QFileInfo(origen).isFile()) return false;
+    QString destino = ResolverRuta(Destino.trimmed());
+    if (destino.isEmpty()) return false;
+    if (destino.endsWith(u'/') || QFileInfo(destino).isDir())
+        destino = sinSeparadorFinal(destino) + u'/' + QFileInfo(origen).fileName();
+    if (QFileInfo(destino).absoluteFilePath() == QFileInfo(origen).absoluteFilePath()) return true;
+    if (QFileInfo::exists(destino)) {
+        if (Accion != 1 || !QFileInfo(destino).isFile()) return false;
+        // Copy beside it first, so a failed copy leaves the old file in place.
+        const QString temporal = destino + QStringLiteral(".tsrcopia");
+        QFile::remove(temporal);
+        if (!QFile::copy(origen, temporal)) return false;
+        if (!QFile::remove(destino)) {
+            QFile::remove(temporal);
+            return false;
+        }
+        return QFile::rename(temporal, destino);
+    }
+    return QFile::copy(origen, destino);
+}
+
 bool TsrSistemaArchivos::BorrarArchivoGrupo(const QString& Patron)
 {
     int n = 0;

@@ -59,6 +59,11 @@ public:
     static bool BorrarArchivoGrupo(const QString& Patron, int& ErrorNum, QString& ErrorDes);
     static bool BorrarArchivoGrupo(const QString& Patron);
 
+    // Copies one file to Destino (a file path, or a folder ending in a separator or existing,
+    // which keeps the source's name). Accion 1 replaces a file already there; any other
+    // value leaves it and fails. True when the copy is in place.
+    static bool CopiarArchivo(const QString& Origen, const QString& Destino, int Accion = 1);
+
     // The folder BytesToFile uses when given none.
     static QString FolderPredeterminado();
 };

@@ -193,3 +193,26 @@ TEST_F(TsrSistemaArchivosTest, BorrarArchivoGrupoDeletesMatchingFiles)
 
     EXPECT_TRUE(TsrSistemaArchivos::BorrarArchivoGrupo(base + "/no/existe/*.*"));
 }
+
+TEST_F(TsrSistemaArchivosTest, CopiarArchivoCopiesOneFile)
+{
+    ASSERT_TRUE(QDir(base).mkpath("Fotos"));
+    ASSERT_TRUE(QDir(base).mkpath("FOTOSTMP"));
+    escribir(base + "/Fotos/A01-1.jpg", "nuevo");
+    escribir(base + "/FOTOSTMP/B02-1.jpg", "viejo");
+
+    const auto leer = [](const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+    };
+    EXPECT_FALSE(TsrSistemaArchivos::CopiarArchivo(base + "\\fotos\\A01-1.jpg", base + "\\FOTOSTMP\\B02-1.jpg", 0));
+    EXPECT_EQ(leer(base + "/FOTOSTMP/B02-1.jpg"), "viejo");
+    EXPECT_TRUE(TsrSistemaArchivos::CopiarArchivo(base + "\\fotos\\A01-1.jpg", base + "\\fotostmp\\b02-1.JPG", 1));
+    EXPECT_EQ(leer(base + "/FOTOSTMP/B02-1.jpg"), "nuevo");
+    EXPECT_EQ(QDir(base + "/FOTOSTMP").entryList(QDir::Files), QStringList{"B02-1.jpg"});
+
+    EXPECT_TRUE(TsrSistemaArchivos::CopiarArchivo(base + "/Fotos/A01-1.jpg", base + "/FOTOSTMP\\"));
+    EXPECT_EQ(leer(base + "/FOTOSTMP/A01-1.jpg"), "nuevo");
+    EXPECT_FALSE(TsrSistemaArchivos::CopiarArchivo(base + "/Fotos/no.jpg", base + "/FOTOSTMP/no.jpg"));
+    EXPECT_FALSE(QFile::exists(base + "/FOTOSTMP/no.jpg"));
+}
