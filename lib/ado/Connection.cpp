@@ -214,9 +214,8 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
 }
 
 void Connection::setupSession() {
+    // The character set travels in the connection text (the driver refuses SET NAMES).
     Execute(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode)), nullptr, adExecuteNoRecords);
-    if (cs_.value(QStringLiteral("CHARSET")).isEmpty())
-        Execute(QStringLiteral("SET NAMES utf8mb4"), nullptr, adExecuteNoRecords);
 }
 
 void Connection::freePrepared() { prepared_.clear(); }

@@ -28,14 +28,17 @@ class ConnectionTest : public telvar::test::ScratchDbSuite<ConnectionTest> {};
 
 TEST_F(ConnectionTest, OpensWithEveryDriverNameOfTheOriginalTexts) {
     for (const char* driver : {"MySQL ODBC 3.51 Driver", "MySQL ODBC 5.1 Driver", "MySQL Connector/ODBC v5"}) {
+        // The original texts name no character set.
         QString cs = db().connectionString();
         cs.replace(QRegularExpression(QStringLiteral("DRIVER=\\{[^}]*\\}")), QStringLiteral("DRIVER={%1}").arg(QLatin1String(driver)));
+        cs.remove(QRegularExpression(QStringLiteral("CHARSET=[^;]*;")));
         auto cn = Connection::create();
         cn->setConnectionTimeout(5);
         cn->setCommandTimeout(20);
         cn->Open(cs);
         EXPECT_EQ(cn->State(), adStateOpen) << driver;
         EXPECT_EQ(cn->DefaultDatabase(), db().name());
+        EXPECT_EQ(cn->scalar(QStringLiteral("SELECT @@character_set_client")), QStringLiteral("utf8mb4"));
         EXPECT_EQ(cn->property(QStringLiteral("DATABASE")), db().name());
         cn->Close();
         EXPECT_EQ(cn->State(), adStateClosed);
@@ -161,4 +164,40 @@ TEST_F(ConnectionTest, ClosedAndLostConnectionsGiveNumberedErrors) {
         EXPECT_EQ(e.nativeError(), 1045);
     }
     EXPECT_EQ(bad->State(), adStateClosed);
+}
+
+TEST_F(ConnectionTest, ListsTablesAndColumns) {
+    auto cn = openConnection(db().connectionString());
+    cn->Execute(QStringLiteral("CREATE TABLE esq_a (id INT UNSIGNED NOT NULL PRIMARY KEY, nombre VARCHAR(30) DEFAULT 'x', "
+                               "valor DECIMAL(12,3), cuando DATETIME)"));
+    cn->Execute(QStringLiteral("CREATE TABLE Esq_B (id INT)"));
+    cn->Execute(QStringLiteral("CREATE VIEW esq_v AS SELECT id FROM esq_a"));
+    auto tables = cn->OpenSchema(adSchemaTables);
+    tables->setFilter(QStringLiteral("TABLE_NAME LIKE 'esq*'"));
+    EXPECT_EQ(tables->RecordCount(), 3);
+    tables->Find(QStringLiteral("TABLE_NAME = 'ESQ_B'"));
+    ASSERT_FALSE(tables->isEOF());
+    EXPECT_EQ(tables->Fields()["TABLE_TYPE"].Value().cStr(), QStringLiteral("TABLE"));
+    EXPECT_EQ(tables->Fields()["TABLE_CATALOG"].Value().cStr(), db().name());
+    auto views = cn->OpenSchema(adSchemaTables, {QString(), QString(), QString(), QStringLiteral("VIEW")});
+    EXPECT_EQ(views->RecordCount(), 1);
+    EXPECT_EQ(views->Fields()["TABLE_NAME"].Value().cStr(), QStringLiteral("esq_v"));
+
+    auto cols = cn->OpenSchema(adSchemaColumns, {QString(), QString(), QStringLiteral("esq_a")});
+    ASSERT_EQ(cols->RecordCount(), 4);
+    struct Case {
+        const char* column;
+        int type;
+        bool nullable;
+    } cases[] = {{"id", adUnsignedInt, false}, {"nombre", adVarChar, true}, {"valor", adNumeric, true}, {"cuando", adDBTimeStamp, true}};
+    for (const auto& c : cases) {
+        cols->Find(QStringLiteral("COLUMN_NAME = '%1'").arg(QLatin1String(c.column)), 0, adSearchForward, Variant(1.0));
+        ASSERT_FALSE(cols->isEOF()) << c.column;
+        EXPECT_EQ(cols->Fields()["DATA_TYPE"].Value().cLng(), c.type) << c.column;
+        EXPECT_EQ(cols->Fields()["IS_NULLABLE"].Value().cBool(), c.nullable) << c.column;
+    }
+    cols->Find(QStringLiteral("COLUMN_NAME = 'valor'"), 0, adSearchForward, Variant(1.0));
+    EXPECT_EQ(cols->Fields()["NUMERIC_PRECISION"].Value().cLng(), 12);
+    EXPECT_EQ(cols->Fields()["NUMERIC_SCALE"].Value().cLng(), 3);
+    EXPECT_EQ(errorNumber([&] { cn->OpenSchema(999); }), adErrFeatureNotAvailable);
 }
