@@ -1,0 +1,18 @@
+#pragma once
+// Key codes, shift masks and mouse-button masks in the numbering the program's handlers expect
+// (Space 32, arrows 37 to 40, letters their capital's code; Shift 1, Ctrl 2, Alt 4;
+// left button 1, right 2, middle 4).
+#include <Qt>
+
+namespace telvar {
+
+class TsrKeyCodes {
+public:
+    static constexpr int Space = 32;
+    static int keyCode(int qtKey);
+    static int shiftMask(Qt::KeyboardModifiers modifiers);
+    static int buttonMask(Qt::MouseButtons buttons);
+    static int button(Qt::MouseButton button) { return buttonMask(Qt::MouseButtons(button)); }
+};
+
+} // namespace telvar
