@@ -1,13 +1,15 @@
 #include "TsrButtonRegistration.h"
 
+#include <QWidget>
+
+#include "ClassFactory.h"
 #include "TsrButton.h"
 
 namespace telvar {
 
-QWidget* createTsrButton(QWidget* parent) { return new TsrButton(parent); }
-
-void registerTsrButton(const TsrWidgetRegistrar& registrar) {
-    if (registrar) registrar(tsrButtonClassName(), &createTsrButton);
+void registerTsrButton() {
+    ClassFactory::registerClass<QWidget>(tsrButtonClassName(),
+                                         []() -> std::unique_ptr<QWidget> { return std::make_unique<TsrButton>(); });
 }
 
 } // namespace telvar
