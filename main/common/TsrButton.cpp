@@ -245,12 +245,10 @@ void TsrButton::setMousePointer(int v) {
 }
 
 void TsrButton::setMouseIcon(const QImage& v) {
-    // A picture that cannot be a pointer image leaves the image as it was.
-    if (!v.isNull() || mouseIcon_.isNull()) {
-        mouseIcon_ = v;
-        handPointer_ = handPointer_ && v.isNull();
-        applyPointer();
-    }
+    // Any image can be a pointer image here; an empty one removes it.
+    mouseIcon_ = v;
+    if (!v.isNull()) handPointer_ = false;
+    applyPointer();
     changed("MICON");
 }
 

@@ -141,7 +141,7 @@ TEST(TsrButtonPropertiesTest, StoredChangesAreReportedExceptFontParts) {
     b.setCaption("x");
     b.setFontBold(true);
     b.setFontSize(14);
-    b.setMouseIcon(QImage());   // refused, still reported
+    b.setMouseIcon(QImage());
     b.setValue(true);
     EXPECT_EQ(keys, (QStringList{"TX", "MICON", "VALUE"}));
 }

@@ -269,3 +269,26 @@ TEST(TsrButtonRenderTest, NothingIsPaintedWithoutHeight) {
     press(w.button, {5, 5});
     EXPECT_EQ(w.button->state().LastState, 0);
 }
+
+TEST(TsrButtonRenderTest, PictureEffectsEmbossEngraveAndShadow) {
+    // Copies of the picture's silhouette in the face shifted by 40, one pixel down-right and, for
+    // raised and sunken, one pixel up-left.
+    struct Case { int effect; quint32 downRight; quint32 upLeft; };
+    const Case cases[] = {
+        {-1, F, F}, {0, F, F}, {1, grey(152), grey(232)}, {2, grey(232), grey(152)}, {3, grey(152), F},
+        {5, grey(152), F},
+    };
+    ButtonWindow w;
+    w.button->setCaption(QString());
+    w.button->setMaskColor(rgb(255, 0, 255));
+    w.button->setPictureNormal(squarePicture(Qt::black));
+    w.button->clearFocus();
+    const int X = w.button->state().layout.PictureX, Y = w.button->state().layout.PictureY;
+    for (const Case& c : cases) {
+        w.button->setSpecialEffect(c.effect);
+        const QImage img = render(w.button, QStringLiteral("picture_effect_%1").arg(c.effect));
+        EXPECT_EQ(at(img, X + 6, Y + 6), col(c.downRight)) << "effect " << c.effect;
+        EXPECT_EQ(at(img, X + 1, Y + 1), col(c.upLeft)) << "effect " << c.effect;
+        EXPECT_EQ(at(img, X + 3, Y + 3), col(DS)) << "effect " << c.effect;
+    }
+}
