@@ -292,3 +292,15 @@ TEST(TsrButtonRenderTest, PictureEffectsEmbossEngraveAndShadow) {
         EXPECT_EQ(at(img, X + 3, Y + 3), col(DS)) << "effect " << c.effect;
     }
 }
+
+TEST(TsrButtonRenderTest, SystemAndContainerColoursFollowTheHost) {
+    ButtonWindow w(TsrButton::SingleRaised);
+    w.button->setColorScheme(TsrButton::SystemColors);
+    QPalette p = w.window.palette();
+    p.setColor(QPalette::Button, QColor(10, 120, 30));
+    p.setColor(QPalette::Window, QColor(90, 60, 30));
+    w.window.setPalette(p);   // an ambient change: the face follows at once
+    EXPECT_EQ(at(render(w.button, "system_colours"), 5, 15), col(rgb(10, 120, 30)));
+    w.button->setColorScheme(TsrButton::ContainerColors);
+    EXPECT_EQ(at(render(w.button, "container_colours"), 5, 15), col(rgb(90, 60, 30)));
+}
