@@ -304,3 +304,17 @@ TEST(TsrButtonRenderTest, SystemAndContainerColoursFollowTheHost) {
     w.button->setColorScheme(TsrButton::ContainerColors);
     EXPECT_EQ(at(render(w.button, "container_colours"), 5, 15), col(rgb(90, 60, 30)));
 }
+
+TEST(TsrButtonRenderTest, HoverHighlightPictureFadesAndLiftsOverItsShadow) {
+    ButtonWindow w(TsrButton::HoverHighlight);
+    w.button->setCaption(QString());
+    w.button->setMaskColor(rgb(255, 0, 255));
+    w.button->setPictureNormal(squarePicture(Qt::black));
+    const int X = w.button->state().layout.PictureX, Y = w.button->state().layout.PictureY;
+    const QImage faded = render(w.button, "hoverhighlight_picture");
+    EXPECT_EQ(at(faded, X + 3, Y + 3), col(grey(64)));   // (2 x 0 + 192) / 3
+    move(w.button, {X + 3, Y + 3});
+    const QImage lifted = render(w.button, "hoverhighlight_picture_over");
+    EXPECT_EQ(at(lifted, X + 1, Y + 1), col(DS));   // the picture, up and left
+    EXPECT_EQ(at(lifted, X + 6, Y + 6), col(S));    // its shadow, down and right
+}
