@@ -1,10 +1,10 @@
 #pragma once
-// Readable gtest output for Qt text values.
-#include <QString>
+// Readable gtest output for Qt text values (QString's printer comes with the test support).
 #include <QStringList>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "TestSupport.h"
+
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '{';
     for (const QString& s : l) *os << '"' << s.toStdString() << "\" ";

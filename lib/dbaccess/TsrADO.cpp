@@ -1,0 +1,698 @@
+#include "TsrADO.h"
+
+#include <QFileInfo>
+
+#include "AdoError.h"
+#include "Ask.h"
+#include "EjecutorScript.h"
+#include "EvaluadorFormula.h"
+#include "FormatoNumeracion.h"
+#include "TraductorErrores.h"
+#include "TsrCadenas.h"
+#include "TsrFuente.h"
+#include "TsrGeneral.h"
+#include "TsrLog.h"
+#include "VbError.h"
+#include "VisorTexto.h"
+
+namespace telvar::dbaccess {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTitulo = QStringLiteral("TsrAdoDB356");
+
+QString Recortar(const QString& s) {
+    int a = 0, b = s.size();
+    while (a < b && s[a] == u' ') ++a;
+    while (b > a && s[b - 1] == u' ') --b;
+    return s.mid(a, b - a);
+}
+
+QString PrimeraPalabra(const QString& s) { return telvar::TsrCadenas::PrimeraPalabra(s); }
+
+// The connection talks utf8mb4 whatever the program's connection text says.
+QString ParaDriver(const QString& cadena) {
+    if (!cadena.contains(QStringLiteral("DRIVER={MySQL"), Qt::CaseInsensitive) ||
+        cadena.contains(QStringLiteral("CHARSET="), Qt::CaseInsensitive))
+        return cadena;
+    return cadena + QStringLiteral(";CHARSET=utf8mb4");
+}
+
+const QString kPerdidaTransaccion =
+    QStringLiteral("Ha perdido conexion con el Servidor mientras procesaba una Transaccion. ") + kCrLf +
+    QStringLiteral("Se recomienda Cerrar Sesion y volver a Ejecutar el proceso");
+
+}  // namespace
+
+// --- script runner adapter -------------------------------------------------------------------
+
+class ConexionScriptADO : public ConexionScript {
+public:
+    explicit ConexionScriptADO(TsrADO& ed) : ed_(ed) {}
+    bool EjecutarSentencia(QString& s) override {
+        int ra = 0;
+        QString tipo;
+        return ed_.ExecuteSQL(s, ra, tipo);
+    }
+    int UltimoErrorNumero() const override { return ed_.LastErrorNumber(); }
+    QString UltimoErrorDescripcion() const override { return ed_.LastErrorDesc(); }
+    bool IniciarTransaccion() override { return ed_.BEGIN(); }
+    bool ConfirmarTransaccion() override { return ed_.COMMIT(); }
+    bool DeshacerTransaccion() override { return ed_.ROLLBACK(); }
+    bool HayTransaccion() const override { return ed_.TransaccionIniciada(); }
+    void FijarLinea(int i) override { ed_.i = i; }
+    QString UsuarioConexion() const override { return ed_.UsuarioCN(); }
+    void MostrarTexto(const QString& t) override { VisorTexto::MostrarTexto(t); }
+    void Avisar(const QString& t) override { ed_.Avisar(t); }
+    int PreguntarFallo(const QString& t) override {
+        const int r = telvar::Ask::msgBox(t, telvar::vbAbortRetryIgnore, QStringLiteral("TelvarScript"));
+        return r == telvar::vbRetry ? 1 : r == telvar::vbIgnore ? 2 : 0;
+    }
+    bool ModoDepuracion() const override { return TsrGeneral::ModoDepuracion(); }
+
+private:
+    TsrADO& ed_;
+};
+
+// --- life -------------------------------------------------------------------------------------
+
+TsrADO::TsrADO(QObject* parent) : QObject(parent) { TsrGeneral::setModoDepuracion(false); }
+
+TsrADO::~TsrADO() {
+    try {
+        if (cn_) cn_->Close();
+    } catch (...) {
+    }
+    cn_.reset();
+}
+
+QString TsrADO::Literal(const QString& texto) {
+    QString out;
+    out.reserve(texto.size() + 2);
+    out += u'\'';
+    for (QChar c : texto) {
+        if (c == u'\\') out += QStringLiteral("\\\\");
+        else if (c == u'\'') out += QStringLiteral("\\'");
+        else if (c == QChar(0)) out += QStringLiteral("\\0");
+        else out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+QString TsrADO::Nombre(const QString& nombre) {
+    QString n = nombre;
+    n.replace(u'`', QStringLiteral("``"));
+    return u'`' + n + u'`';
+}
+
+bool TsrADO::Preguntar(const QString& texto, const QString& titulo) {
+    return telvar::Ask::msgBox(texto, telvar::vbYesNo, titulo.isEmpty() ? kTitulo : titulo) == telvar::vbYes;
+}
+
+void TsrADO::Avisar(const QString& texto) { telvar::Ask::msgBox(texto, telvar::vbOKOnly, kTitulo); }
+
+// --- error members ------------------------------------------------------------------------------
+
+void TsrADO::Exito() {
+    lastNativeError_ = 0;
+    lastErrorNumber_ = 0;
+    lastErrorDesc_.clear();
+}
+
+void TsrADO::FijarError(int codigo, const QString& desc, const QString& sql) {
+    lastErrorNumber_ = codigo;
+    lastErrorDesc_ = desc;
+    lastErrorSQL_ = sql;
+}
+
+bool TsrADO::RegistrarFallo(const std::exception& e, const QString& sentencia) {
+    int nativo = 0;
+    QString estado, texto;
+    if (const auto* a = dynamic_cast<const ado::AdoError*>(&e)) {
+        nativo = a->nativeError();
+        estado = a->sqlState();
+        texto = a->errors().isEmpty() ? a->description() : a->errors().first().description;
+        texto = TraductorErrores::TextoServidor(texto);
+        if (nativo == 0 && !a->connectionLost()) {
+            // The data layer's own failure, not the server's: keep its number and text.
+            lastNativeError_ = a->number();
+            lastErrorNumber_ = CodigoError::NoTraducido;
+            lastErrorDesc_ = texto;
+            return false;
+        }
+        if (a->connectionLost() && nativo != 2006 && nativo != 2013) nativo = 2006;
+    } else if (const auto* v = dynamic_cast<const telvar::VbError*>(&e)) {
+        lastNativeError_ = v->number();
+        lastErrorNumber_ = CodigoError::NoTraducido;
+        lastErrorDesc_ = v->description();
+        return false;
+    } else {
+        lastNativeError_ = 0;
+        lastErrorNumber_ = CodigoError::NoTraducido;
+        lastErrorDesc_ = QString::fromUtf8(e.what());
+        return false;
+    }
+    const ErrorTraducido t = TraductorErrores::Traducir(nativo, texto, sentencia, usuarioCN_);
+    lastNativeError_ = nativo;
+    lastErrorNumber_ = t.codigo;
+    lastErrorDesc_ = t.descripcion;
+    return t.codigo == CodigoError::ConexionPerdida || t.codigo == CodigoError::PerdidaEnConsulta;
+}
+
+// --- opening ----------------------------------------------------------------------------------
+
+QString TsrADO::CrearCadena(int TipoBD, const QString& RutaBD, const QString& Nombre_BD, const QString& Usuario,
+                            const QString& Clave, const QString& Puerto) {
+    const bool primera = !cn_;
+    switch (TipoBD) {
+    case ACCES: {
+        if (primera) {
+            extensionBD_ = Nombre_BD.right(4).toUpper() == QStringLiteral(".MDB") ? QString() : QStringLiteral(".mdb");
+            baseDatosActiva_ = RutaBD.trimmed() + Nombre_BD.trimmed() + extensionBD_;
+            baseDatosActiva_.replace(u'\\', u'/');
+            rutaBDCN_ = RutaBD;
+            servidorCN_.clear();
+        }
+        // Access files go through the MDB Tools ODBC driver (read only).
+        return QStringLiteral("DRIVER={MDBTools};DBQ=") + baseDatosActiva_ + QStringLiteral(";");
+    }
+    case MySQL35:
+    case MYSQL50: {
+        if (primera) {
+            baseDatosActiva_ = Nombre_BD.trimmed();
+            extensionBD_.clear();
+            rutaBDCN_.clear();
+            servidorCN_ = RutaBD;
+            puertoCN_ = Puerto;
+        }
+        if (TipoBD == MySQL35)
+            return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=") + servidorCN_ + QStringLiteral(";DATABASE=") +
+                   baseDatosActiva_.trimmed() + QStringLiteral(";UID=") + Usuario.trimmed() + QStringLiteral(";PWD=") +
+                   Clave.trimmed() + QStringLiteral(";OPTION=3");
+        return QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};SERVER=") + servidorCN_ + QStringLiteral(";Port=") +
+               puertoCN_ + QStringLiteral(";DATABASE=") + baseDatosActiva_.trimmed() + QStringLiteral(";UID=") +
+               Usuario.trimmed() + QStringLiteral(";PWD=") + Clave.trimmed() + QStringLiteral(";OPTION=18475");
+    }
+    default:
+        return cadenaCN_;
+    }
+}
+
+bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD, const QString& Nombre_BD,
+                     const QString& Usuario, const QString& Clave, const QString& Puerto) {
+    if (intentosCN_ > 3) {
+        const QString t = QStringLiteral("Ha intentado Establecer la conexion ") + QString::number(intentosCN_ - 1) +
+                          QStringLiteral(" veces sin éxito. ") + kCrLf + QStringLiteral("¿Desea seguir intentando?");
+        if (!Preguntar(t, QStringLiteral("TelvarSQL Connect"))) return false;
+        intentosCN_ = 0;
+    }
+    ++intentosCN_;
+    tipoBDCN_ = TipoBD;
+    usuarioCN_ = Usuario;
+    claveCN_ = Clave;
+    if (tsrUsuario_.isEmpty()) tsrUsuario_ = Usuario;
+    cadenaCN_ = CrearCadena(TipoBD, RutaBD, Nombre_BD, Usuario, Clave, Puerto);
+    CONN = ado::Connection::create();
+    try {
+        CONN->setConnectionTimeout(5);
+        CONN->setCommandTimeout(20);
+        CONN->setConnectionString(ParaDriver(cadenaCN_));
+        CONN->setCursorLocation(ado::adUseClient);
+        CONN->Open();
+    } catch (const std::exception&) {
+        if (TsrGeneral::ModoDepuracion()) throw;
+        CONN->clearErrors();
+        return false;
+    }
+    intentosCN_ = 0;
+    cn_ = CONN;
+    VariablesEntorno();
+    if (tipoBDCN_ != ACCES) CargarListaTablas();
+    else listaTablas_.clear();
+    return true;
+}
+
+bool TsrADO::ReAbrirCN() {
+    ado::ConnectionPtr conn = cn_;
+    try {
+        // The port of the first open, never a fixed one.
+        if (!AbrirCN(conn, tipoBDCN_, servidorCN_, baseDatosActiva_, usuarioCN_, claveCN_, puertoCN_)) return false;
+    } catch (const std::exception&) {
+        if (TsrGeneral::ModoDepuracion()) throw;
+        return false;
+    }
+    ado::ConnectionPtr nueva = cn_;
+    emit Reconexion(nueva);
+    return true;
+}
+
+void TsrADO::CerrarCN() {
+    if (!cn_) throw telvar::VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    cn_->Close();
+    cn_.reset();
+}
+
+void TsrADO::setCN(ado::ConnectionPtr conexion) { cn_ = std::move(conexion); }
+
+bool TsrADO::AbrirConexion(ado::ConnectionPtr& CONN, const QString& ServerIP, const QString& BaseDatos,
+                           const QString& Usuario, const QString& Clave) {
+    cadenaCN_ = QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};SERVER=") + ServerIP + QStringLiteral(";DATABASE=") +
+                BaseDatos.trimmed() + QStringLiteral(";UID=") + Usuario.trimmed() + QStringLiteral(";PWD=") +
+                Clave.trimmed() + QStringLiteral(";OPTION=18475");
+    // The port of this object's server when it has one (the driver's default is 3306).
+    if (!puertoCN_.isEmpty() && ServerIP == servidorCN_) cadenaCN_ += QStringLiteral(";Port=") + puertoCN_;
+    CONN = ado::Connection::create();
+    try {
+        CONN->setConnectionTimeout(5);
+        CONN->setCommandTimeout(20);
+        CONN->setConnectionString(ParaDriver(cadenaCN_));
+        CONN->setCursorLocation(ado::adUseClient);
+        CONN->Open();
+        return true;
+    } catch (const std::exception&) {
+        CONN->clearErrors();
+        return false;
+    }
+}
+
+bool TsrADO::VariablesEntorno() {
+    auto rs = OpenRS(QStringLiteral("SELECT CONNECTION_ID() Hilo , DATABASE() BaseDatosActiva, VERSION() Version, NOW() "
+                                    "FechaHora, @@Character_Set_database AS vCharacterSetDataBase;"),
+                     ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    if (!rs) return false;
+    if (!ExecuteSQL(QStringLiteral("SET Collation_connection = @@Collation_database;"))) return false;
+    if (rs->RecordCount() > 0) {
+        conectionId_ = (*rs)["Hilo"].Value().toText();
+        Version = (*rs)["Version"].Value().toText();
+        const QDateTime fh = (*rs)["FechaHora"].Value().toDateTime();
+        fechaServer_ = fh.date();
+        horaServer_ = fh.time();
+    }
+    rs->Close();
+    return true;
+}
+
+// --- statements ---------------------------------------------------------------------------------
+
+bool TsrADO::ExecuteSQL(const QString& StrSQL) {
+    QString s = StrSQL, tipo;
+    int ra = 0;
+    return ExecuteSQL(s, ra, tipo);
+}
+
+bool TsrADO::ExecuteSQL(QString& StrSQL, int& NumRA) {
+    QString tipo;
+    return ExecuteSQL(StrSQL, NumRA, tipo);
+}
+
+bool TsrADO::ExecuteSQL(QString& StrSQL, int& NumRA, QString& TipoSentencia) {
+    StrSQL = Recortar(StrSQL);
+    if (TipoSentencia.isEmpty()) TipoSentencia = PrimeraPalabra(StrSQL);
+    for (;;) {
+        if (!cn_) {
+            Avisar(QStringLiteral("No se ha establecido una Conexión a la Base de Datos"));
+            return false;
+        }
+        if (StrSQL.isEmpty()) {
+            NumRA = 0;
+            lastErrorNumber_ = CodigoError::SentenciaVacia;
+            lastErrorDesc_ = QStringLiteral("Se ha enviado una cadena de lungitud 0 (cero)");
+            return true;
+        }
+        bool perdida = false;
+        try {
+            long long ra = 0;
+            cn_->Execute(StrSQL, &ra);
+            Exito();
+            NumRA = int(ra);
+            if (NumRA < 1) return true;
+            if (TipoSentencia == QStringLiteral("CREATE") || TipoSentencia == QStringLiteral("DROP"))
+                CargarListaTablas();
+            return true;
+        } catch (const std::exception& e) {
+            perdida = RegistrarFallo(e, StrSQL);
+        }
+        if (lastErrorNumber_ == CodigoError::Previsto) return true;
+        if (!perdida) {
+            lastErrorSQL_ = StrSQL;
+            return false;
+        }
+        if (TipoSentencia.toUpper() == QStringLiteral("ROLLBACK")) {
+            Avisar(QStringLiteral("Se ha perdido Conexion con el Servidor. La transacción NO Finalizó Satisfactoriamente"));
+            return false;
+        }
+        if (transaccion_) {
+            transaccion_ = false;
+            FijarError(CodigoError::SinConexion, kPerdidaTransaccion, StrSQL);
+            return false;
+        }
+        if (!Preguntar(QStringLiteral("Perdió conexión con el servidor. ¿Desea intentar una Reconexión?"))) {
+            FijarError(CodigoError::SinConexion,
+                       QStringLiteral("Ha perdido conexion con el Servidor y no se ha podido reestablecer") + kCrLf +
+                           QStringLiteral("Debe cerrar la Seccion y volver a entrar cuando se reestablezca la conexión"),
+                       StrSQL);
+            return false;
+        }
+        if (!ReAbrirCN()) {
+            FijarError(CodigoError::SinConexion,
+                       QStringLiteral("Ha perdido conexion con el Servidor y no se ha podido reestablecer") + kCrLf +
+                           QStringLiteral("Debe cerrar la Seccion y volver a entrar cuando se reestablezca la Conexión"),
+                       StrSQL);
+            return false;
+        }
+    }
+}
+
+ado::RecordsetPtr TsrADO::OpenRS(const QString& SQL, int LockType, int CursorType, bool Disconnected,
+                                 bool ReconectarAut) {
+    for (;;) {
+        if (!cn_) {
+            Avisar(QStringLiteral("No se ha establecido una Conexión a la Base de Datos"));
+            return nullptr;
+        }
+        bool perdida = false;
+        try {
+            auto rs = ado::Recordset::create();
+            rs->setCursorLocation(ado::adUseClient);
+            rs->setLockType(LockType);
+            rs->setCursorType(CursorType);
+            rs->Open(SQL, cn_);
+            Exito();
+            if (Disconnected) rs->setActiveConnection(nullptr);
+            return rs;
+        } catch (const std::exception& e) {
+            perdida = RegistrarFallo(e, SQL);
+        }
+        if (!perdida) {
+            lastErrorSQL_ = SQL;
+            return nullptr;
+        }
+        if (transaccion_) {
+            FijarError(CodigoError::SinConexion, kPerdidaTransaccion, SQL);
+            return nullptr;
+        }
+        if (!ReconectarAut) {
+            FijarError(CodigoError::SinConexion,
+                       QStringLiteral("Ha perdido conexion con el Servidor y no se ha podido Auto Reestablecer") + kCrLf +
+                           QStringLiteral("Debe cerrar la Seccion y volver a entrar"),
+                       SQL);
+            return nullptr;
+        }
+        const bool si = Preguntar(QStringLiteral("Ha perdido conexion con el servidor.") + kCrLf +
+                                      QStringLiteral("¿Desea intentar la reconexión?"),
+                                  QStringLiteral("Error de Conexión"));
+        if (!si || !ReAbrirCN()) {
+            FijarError(CodigoError::SinConexion,
+                       QStringLiteral("Ha perdido conexion con el Servidor y no se ha podido reestablecer") + kCrLf +
+                           QStringLiteral("Debe cerrar la Seccion y volver a entrar"),
+                       SQL);
+            return nullptr;
+        }
+    }
+}
+
+ado::RecordsetPtr TsrADO::ExecuteRS(const QString& StrSQL) {
+    QString s = StrSQL, tipo;
+    int ra = 0;
+    return ExecuteRS(s, ra, tipo);
+}
+
+ado::RecordsetPtr TsrADO::ExecuteRS(QString& StrSQL, int& NumRA, QString& TipoSentencia) {
+    static const QStringList accion = {"BEGIN", "BEGIN;", "COMMIT", "COMMIT;", "SET",
+                                       "INSERT", "DELETE", "UPDATE", "DROP", "ALTER"};
+    for (int intento = 1;; ++intento) {
+        if (!cn_) {
+            Avisar(QStringLiteral("No se ha establecido una Conexión a la Base de Datos"));
+            return nullptr;
+        }
+        StrSQL = Recortar(StrSQL);
+        TipoSentencia = PrimeraPalabra(StrSQL);
+        if (StrSQL.isEmpty()) {
+            NumRA = 0;
+            lastErrorNumber_ = CodigoError::SentenciaVacia;
+            lastErrorDesc_ = QStringLiteral("Se ha enviado una cadena de lungitud 0 (cero)");
+            return nullptr;
+        }
+        bool perdida = false;
+        try {
+            long long ra = 0;
+            if (accion.contains(TipoSentencia)) {
+                cn_->Execute(StrSQL, &ra);
+                Exito();
+                NRA = int(ra);
+                return ado::Recordset::create();
+            }
+            auto rs = cn_->Execute(StrSQL, &ra);
+            Exito();
+            NumRA = int(ra);
+            return rs ? rs : ado::Recordset::create();
+        } catch (const std::exception& e) {
+            perdida = RegistrarFallo(e, StrSQL);
+        }
+        if (lastErrorNumber_ == CodigoError::Previsto) return nullptr;
+        if (!perdida) {
+            lastErrorSQL_ = StrSQL;
+            return nullptr;
+        }
+        // Inside a transaction the server has already lost the work: never re-run silently.
+        if (transaccion_) {
+            transaccion_ = false;
+            FijarError(CodigoError::SinConexion, kPerdidaTransaccion, StrSQL);
+            return nullptr;
+        }
+        if (intento > 1 || !ReAbrirCN()) {
+            FijarError(CodigoError::SinConexion,
+                       QStringLiteral("Ha perdido conexion con el Servidor y no se ha podido reestablecer") + kCrLf +
+                           QStringLiteral("Debe cerrar la Seccion y volver a entrar"),
+                       StrSQL);
+            return nullptr;
+        }
+    }
+}
+
+// --- transactions -------------------------------------------------------------------------------
+
+bool TsrADO::BEGIN() {
+    if (transaccion_) {
+        Avisar(QStringLiteral("Ya hay una transaccion Iniciada, Si esta esperando que un proceso termine abra otro formulario"));
+        return false;
+    }
+    QString s = QStringLiteral("BEGIN;"), tipo = QStringLiteral("BEGIN");
+    int ra = 0;
+    if (!ExecuteSQL(s, ra, tipo)) return false;
+    transaccion_ = true;
+    return true;
+}
+
+bool TsrADO::COMMIT() {
+    if (!transaccion_) {
+        Avisar(QStringLiteral("No hay una transaccion iniciada"));
+        return false;
+    }
+    QString s = QStringLiteral("COMMIT;"), tipo = QStringLiteral("COMMIT");
+    int ra = 0;
+    if (!ExecuteSQL(s, ra, tipo)) return false;
+    transaccion_ = false;
+    return true;
+}
+
+bool TsrADO::ROLLBACK() {
+    QString s = QStringLiteral("ROLLBACK;"), tipo = QStringLiteral("ROLLBACK");
+    int ra = 0;
+    const bool ok = ExecuteSQL(s, ra, tipo);
+    transaccion_ = false;
+    return ok;
+}
+
+bool TsrADO::KILL(const QString&) {
+    QString s = QStringLiteral("KILL ") + conectionId_ + QStringLiteral(";"), tipo = QStringLiteral("KILL");
+    int ra = 0;
+    return ExecuteSQL(s, ra, tipo);
+}
+
+// --- table list ---------------------------------------------------------------------------------
+
+bool TsrADO::ExisteTabla(const QString& NombreTabla) const {
+    const QString n = NombreTabla.trimmed();
+    if (n.isEmpty()) return false;
+    return listaTablas_.toUpper().contains(u'`' + n.toUpper() + u'`');
+}
+
+void TsrADO::AddNombreTabla(const QString& Tabla) {
+    if (Tabla.trimmed().isEmpty()) return;
+    listaTablas_ += QStringLiteral(", `") + Tabla + u'`';
+}
+
+void TsrADO::RemNombreTabla(const QString& Tabla) {
+    if (Tabla.trimmed().isEmpty()) return;
+    listaTablas_.remove(u'`' + Tabla.trimmed() + u'`', Qt::CaseInsensitive);
+}
+
+void TsrADO::CargarListaTablas() {
+    try {
+        if (baseDatosActiva_.isEmpty()) {
+            listaTablas_.clear();
+            return;
+        }
+        auto rs = OpenRS(QStringLiteral("SHOW TABLE STATUS WHERE Engine = 'InnoDB';"));
+        if (!rs) {
+            listaTablas_.clear();
+            return;
+        }
+        QStringList nombres;
+        for (; !rs->isEOF(); rs->MoveNext()) nombres << u'`' + (*rs)[0].Value().toText() + u'`';
+        if (rs->RecordCount() > 0) {
+            rs->setSort(QStringLiteral("Create_time"));
+            rs->MoveFirst();
+            fechaInstall_ = (*rs)["Create_time"].Value().toDateTime();
+        }
+        listaTablas_ = nombres.join(QStringLiteral(", "));
+        rs->Close();
+    } catch (const std::exception&) {
+        if (TsrGeneral::ModoDepuracion()) throw;
+    }
+}
+
+// --- lookups and probes -------------------------------------------------------------------------
+
+bool TsrADO::ExisteCampo(const QString& NomTabla, const QString& NomCampo) {
+    if (!cn_) return false;
+    const QString sql = QStringLiteral("SHOW FIELDS FROM ") + NomTabla + QStringLiteral(" WHERE Field = ") +
+                        Literal(NomCampo) + QStringLiteral(";");
+    try {
+        auto rs = cn_->Execute(sql);
+        Exito();
+        const bool hay = rs && rs->RecordCount() > 0;
+        if (rs) rs->Close();
+        return hay;
+    } catch (const std::exception& e) {
+        RegistrarFallo(e, sql);
+        return false;
+    }
+}
+
+bool TsrADO::ExisteBD(const QString& NombreBD) {
+    if (!cn_) return false;
+    const QString sql = QStringLiteral("SHOW DATABASES WHERE `Database` = ") + Literal(NombreBD) + QStringLiteral(";");
+    try {
+        auto rs = cn_->Execute(sql);
+        Exito();
+        const bool hay = rs && rs->RecordCount() > 0;
+        if (rs) rs->Close();
+        return hay;
+    } catch (const std::exception& e) {
+        RegistrarFallo(e, sql);
+        return false;
+    }
+}
+
+double TsrADO::Formula(QString& StrFormula, const QHash<QString, double>& campos) {
+    const QString t = Recortar(StrFormula);
+    if (!t.startsWith(u'=')) return 0;
+    StrFormula = Recortar(t.mid(1));
+    double v = 0;
+    QString por;
+    if (!EvaluadorFormula::Evaluar(StrFormula, v, campos, &por)) {
+        lastNativeError_ = 0;
+        FijarError(CodigoError::NoTraducido, QStringLiteral("Formula no valida: ") + por, StrFormula);
+        return 0;
+    }
+    Exito();
+    return v;
+}
+
+bool TsrADO::EstaAprobado(const QString& Tabla, const QString& CampoLlave, const QString& ValorLlave,
+                          ado::ConnectionPtr conexion) {
+    const QString sql = QStringLiteral("SELECT IFNULL(Aprobado, 0) AS Aprobado FROM ") + Tabla.toLower() +
+                        QStringLiteral(" WHERE ") + CampoLlave + QStringLiteral(" = ") + Literal(ValorLlave) +
+                        QStringLiteral(";");
+    if (TsrGeneral::ModoDepuracion()) VisorTexto::MostrarTexto(sql);
+    if (!conexion) throw telvar::VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    auto rs = conexion->Execute(sql);
+    if (!rs || rs->RecordCount() == 0) return false;
+    return (*rs)["Aprobado"].Value().cLngLng() == -1;
+}
+
+QString TsrADO::ObtenerDato(const QString& Tabla, const QString& CampoLlave, const QString& ValorLlave,
+                            const QString& CampoRet, const QString& Sep, const QString& Default,
+                            const QString& StrBloqueo) {
+    try {
+        const QString clave = Sep.isEmpty() ? ValorLlave
+                              : Sep == QStringLiteral("'") ? Literal(ValorLlave)
+                                                           : Sep + ValorLlave + Sep;
+        QString sql;
+        if (PrimeraPalabra(Tabla) == QStringLiteral("SELECT")) {
+            if (CampoLlave.trimmed().isEmpty()) sql = Tabla;
+            else
+                sql = QStringLiteral("SELECT * FROM (") + Tabla + QStringLiteral(")z WHERE ") + CampoLlave +
+                      QStringLiteral(" = ") + clave + u' ' + StrBloqueo + QStringLiteral(";");
+        } else {
+            if (ValorLlave.trimmed().isEmpty()) return Default;
+            sql = QStringLiteral("SELECT ") + CampoRet + QStringLiteral(" FROM ") + Tabla.toLower() +
+                  QStringLiteral(" WHERE ") + CampoLlave + QStringLiteral(" = ") + clave + QStringLiteral(";");
+        }
+        auto rs = OpenRS(sql);
+        if (!rs) return QStringLiteral("Error");
+        if (rs->RecordCount() == 0) return Default;
+        const bool logico = (*rs)[0].Type() == ado::adBoolean;
+        const telvar::Variant v = (*rs)[CampoRet].Value();
+        QString out;
+        if (v.isNull()) out = logico ? QStringLiteral("0") : Default;
+        else out = v.toText();
+        rs->Close();
+        return out;
+    } catch (const std::exception&) {
+        if (TsrGeneral::ModoDepuracion()) throw;
+        return QStringLiteral("Error");
+    }
+}
+
+bool TsrADO::DependenciaMes(const QString& Tabla, const QString& MES, QString& CodigoBloqueo,
+                            QString* DescripcionBloqueo) {
+    CodigoBloqueo.clear();
+    if (DescripcionBloqueo) DescripcionBloqueo->clear();
+    static const QStringList bloqueadas = {"documentosentrada", "documentossalida", "transacciones", "contenedores"};
+    if (!bloqueadas.contains(Tabla.toLower())) return false;
+    auto rs = OpenRS(QStringLiteral("SELECT '0001' AS CodigoBloqueo, CONCAT('El Mes ', Mes, ' ya esta cerrado') AS "
+                                    "DescripcionBloqueo FROM meses WHERE IdMes = ") +
+                     Literal(MES) + QStringLiteral(" AND (Estado IS NULL OR Estado <> 'A');"));
+    if (!rs || rs->RecordCount() == 0) return false;
+    CodigoBloqueo = (*rs)["CodigoBloqueo"].Value().toText();
+    if (DescripcionBloqueo) *DescripcionBloqueo = (*rs)["DescripcionBloqueo"].Value().toText();
+    return true;
+}
+
+// --- scripts ------------------------------------------------------------------------------------
+
+QString TsrADO::ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada,
+                              const QString& AddScript, bool pasoApaso, bool Desglosar, ado::RecordsetPtr RsScript,
+                              const QString& TablaTemporal) {
+    QString resultado;
+    return ExecuteScript(FileName, StrScript, FinalizadoOk, TodoOnada, AddScript, pasoApaso, Desglosar, RsScript,
+                         TablaTemporal, resultado);
+}
+
+QString TsrADO::ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada,
+                              const QString& AddScript, bool pasoApaso, bool Desglosar, ado::RecordsetPtr,
+                              const QString& TablaTemporal, QString& Resultado) {
+    OpcionesScript op;
+    op.FileName = FileName;
+    op.TodoOnada = TodoOnada;
+    op.AddScript = AddScript;
+    op.pasoApaso = pasoApaso;
+    op.Desglosar = Desglosar;
+    op.TablaTemporal = TablaTemporal;
+    ConexionScriptADO cn(*this);
+    return EjecutorScript(cn).Ejecutar(op, StrScript, FinalizadoOk, Resultado);
+}
+
+// --- log ----------------------------------------------------------------------------------------
+
+void TsrADO::setLOGX(TsrLog* log) {
+    log_ = log;
+    if (log_) log_->RegistrarLog(QStringLiteral("Prueba..."));
+}
+
+}  // namespace telvar::dbaccess

@@ -1,0 +1,170 @@
+#pragma once
+// The connection object: the one road to the server for the whole program. It opens and
+// reopens its connection, runs statements and recordsets, keeps the open-transaction flag,
+// translates server errors into the system's codes, runs scripts, hands out numbers and
+// exports recordsets. A TsrADO is used by the thread that opened it.
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTime>
+
+#include "Connection.h"
+#include "Recordset.h"
+
+namespace telvar::dbaccess {
+
+class TsrFuente;
+class TsrLog;
+class TsrRSs;
+
+enum TipoConect { ACCES = 1, MySQL35 = 2, MYSQL50 = 3 };
+
+class TsrADO : public QObject {
+    Q_OBJECT
+public:
+    explicit TsrADO(QObject* parent = nullptr);
+    ~TsrADO() override;
+
+    // Public fields of the interface.
+    int NRA = 0;      // rows affected by the last action statement of ExecuteRS
+    int i = 0;        // the script runner's line index
+    QString Version;  // the server's version text
+
+    // --- connection (opening, reopening, environment) ---
+    ado::ConnectionPtr CN() const { return cn_; }
+    // Replaces the connection; nullptr forgets the remembered parameters without closing.
+    void setCN(ado::ConnectionPtr conexion);
+    QString ConectionID() const { return conectionId_; }
+    QDate FechaServer() const { return fechaServer_; }
+    QTime HoraServer() const { return horaServer_; }
+    QDateTime FechaInstall() const { return fechaInstall_; }
+    bool ReAbrirCN();
+    bool AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD, const QString& Nombre_BD,
+                 const QString& Usuario = QString(), const QString& Clave = QString(),
+                 const QString& Puerto = QStringLiteral("3306"));
+    void CerrarCN();
+    bool VariablesEntorno();
+    // Opens an independent connection for the caller; the object's state is not touched.
+    bool AbrirConexion(ado::ConnectionPtr& CONN, const QString& ServerIP, const QString& BaseDatos,
+                       const QString& Usuario, const QString& Clave);
+    // The connection text built last (the password included: never log it).
+    QString CadenaConexion() const { return cadenaCN_; }
+
+    // --- statements ---
+    bool ExecuteSQL(QString& StrSQL, int& NumRA, QString& TipoSentencia);
+    bool ExecuteSQL(QString& StrSQL, int& NumRA);
+    bool ExecuteSQL(const QString& StrSQL);
+    ado::RecordsetPtr OpenRS(const QString& SQL, int LockType = ado::adLockReadOnly,
+                             int CursorType = ado::adOpenStatic, bool Disconnected = false,
+                             bool ReconectarAut = true);
+    ado::RecordsetPtr ExecuteRS(QString& StrSQL, int& NumRA, QString& TipoSentencia);
+    ado::RecordsetPtr ExecuteRS(const QString& StrSQL);
+
+    // --- lookups and schema probes ---
+    bool ExisteCampo(const QString& NomTabla, const QString& NomCampo);
+    bool ExisteBD(const QString& NombreBD);
+    bool ExisteTabla(const QString& NombreTabla) const;
+    void AddNombreTabla(const QString& Tabla);
+    void RemNombreTabla(const QString& Tabla);
+    void CargarListaTablas();
+    QString ListaTablas() const { return listaTablas_; }
+    // Evaluates "=expression" (the "=" is removed from the caller's text). Only arithmetic
+    // it can check: numbers, + - * /, parentheses and the named fields given; anything else
+    // gives 0 with the reason in the error members.
+    double Formula(QString& StrFormula, const QHash<QString, double>& campos = {});
+    bool EstaAprobado(const QString& Tabla, const QString& CampoLlave, const QString& ValorLlave,
+                      ado::ConnectionPtr conexion = nullptr);
+    QString ObtenerDato(const QString& Tabla, const QString& CampoLlave, const QString& ValorLlave,
+                        const QString& CampoRet, const QString& Sep = QStringLiteral("'"),
+                        const QString& Default = QString(), const QString& StrBloqueo = QString());
+    bool DependenciaMes(const QString& Tabla, const QString& MES, QString& CodigoBloqueo,
+                        QString* DescripcionBloqueo = nullptr);
+
+    // --- scripts ---
+    QString ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada = false,
+                          const QString& AddScript = QString(), bool pasoApaso = false, bool Desglosar = false,
+                          ado::RecordsetPtr RsScript = nullptr, const QString& TablaTemporal = QString());
+    QString ExecuteScript(const QString& FileName, QString& StrScript, bool& FinalizadoOk, bool TodoOnada,
+                          const QString& AddScript, bool pasoApaso, bool Desglosar, ado::RecordsetPtr RsScript,
+                          const QString& TablaTemporal, QString& Resultado);
+
+    // --- transactions ---
+    bool BEGIN();
+    bool COMMIT();
+    bool ROLLBACK();
+    bool KILL(const QString& tarea = QString());
+    bool TransaccionIniciada() const { return transaccion_; }
+
+    // --- numbering ---
+    int TablaConsec(const QString& NombreTabla);
+    bool NuevoDoc(const QString& Tercero, QString& IdDoc, const QString& Tabla = QString(),
+                  const QString& Prefijo = QString());
+    QString NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int IdCaja = -1, QString* MsgError = nullptr);
+
+    // --- identity and log ---
+    QString BaseDatosActiva() const { return baseDatosActiva_; }
+    QString DireccionIP() const { return servidorCN_; }
+    QString Puerto() const { return puertoCN_; }
+    void setLOGX(TsrLog* log);
+    QString TsrUsuario() const { return tsrUsuario_; }
+    void setTsrUsuario(const QString& u) { tsrUsuario_ = u; }
+    QString UsuarioCN() const { return usuarioCN_; }
+
+    // --- last error ---
+    int LastNativeError() const { return lastNativeError_; }
+    int LastErrorNumber() const { return lastErrorNumber_; }
+    QString LastErrorDesc() const { return lastErrorDesc_; }
+    QString LastErrorSQL() const { return lastErrorSQL_; }
+
+    // Quotes a text as an SQL string literal (quotes and backslashes escaped).
+    static QString Literal(const QString& texto);
+    // Back-quotes a name (back-quotes inside doubled).
+    static QString Nombre(const QString& nombre);
+
+signals:
+    void Reconexion(telvar::ado::ConnectionPtr& CONEX);
+    void ConexionOut(telvar::ado::ConnectionPtr& CONEX);
+    void BeforeExecute(QDateTime& HoraIni, QString& Hilo);
+    void AfterExecute(QDateTime& HoraFin, QDateTime& Duracion, QString& Hilo);
+    void ProgresoTarea(QString& Mensaje);
+    void ActualzarVariables(bool& ModDep, QString& CodMes, quint8& CodPto, quint8& CodSuc);
+
+private:
+    enum class Perdida { No, Si };
+    void Exito();
+    // Records a failed statement in the error members; true when the connection was lost.
+    bool RegistrarFallo(const std::exception& e, const QString& sentencia);
+    void FijarError(int codigo, const QString& desc, const QString& sql);
+    bool Preguntar(const QString& texto, const QString& titulo = QString());
+    void Avisar(const QString& texto);
+    QString CrearCadena(int TipoBD, const QString& RutaBD, const QString& Nombre_BD, const QString& Usuario,
+                        const QString& Clave, const QString& Puerto);
+    friend class ConexionScriptADO;
+
+    ado::ConnectionPtr cn_;
+    int intentosCN_ = 0;
+    QString cadenaCN_;
+    int tipoBDCN_ = 0;
+    QString baseDatosActiva_;
+    QString extensionBD_;
+    QString usuarioCN_, claveCN_;
+    QString servidorCN_;
+    QString puertoCN_ = QStringLiteral("3306");
+    QString rutaBDCN_;
+    QString tsrUsuario_;
+    QString conectionId_;
+    QDate fechaServer_;
+    QTime horaServer_;
+    QDateTime fechaInstall_;
+    TsrLog* log_ = nullptr;
+    QString listaTablas_;
+    bool transaccion_ = false;
+    int lastNativeError_ = 0;
+    int lastErrorNumber_ = 0;
+    QString lastErrorDesc_;
+    QString lastErrorSQL_;
+};
+
+}  // namespace telvar::dbaccess

@@ -1,0 +1,75 @@
+#pragma once
+// One document type (a row of `comprobantes`) with its flags, and the preparation of its
+// numbering for a cash box (numbering resolutions) or a branch (branch counter).
+#include <QHash>
+#include <QString>
+
+#include "Recordset.h"
+
+namespace telvar::dbaccess {
+
+class TsrADO;
+
+// A cached numbering row: its key and the recordset whose first row gave prefix and picture.
+struct ObjRst {
+    QString ID;
+    ado::RecordsetPtr rs;
+};
+
+class TsrFuente {
+public:
+    TsrFuente();
+
+    QString WARNINGs;       // warnings of the loads, one per line (CR LF)
+    TsrADO* ED = nullptr;   // the connection object the type is read through; set before ID
+
+    QString ID() const { return id_; }
+    // Loads the row of the code (trimmed). Every flag and text is reset first, so a code
+    // without a row leaves nothing of the type loaded before.
+    void setID(const QString& codigo);
+
+    QString Descripcion() const { return descripcion_; }
+    bool ManejaKardex() const { return manejaKardex_; }
+    bool ManejaPuntos() const { return manejaPuntos_; }
+    bool ManejaResoluciones() const { return manejaResoluciones_; }
+    bool ConsecutivoManual() const { return consecutivoManual_; }
+    bool ManejaIVA() const { return manejaIVA_; }
+    bool ManejaPendientes() const { return manejaPendientes_; }
+    bool DisminuyePendientes() const { return false; }
+    bool AfectaCostos() const { return afectaCostos_; }
+    bool AfectaCostoDtoFn() const { return afectaCostoDtoFn_; }
+    bool Interface() const { return interface_; }
+    bool FormEspecifico() const { return formEspecifico_; }
+    bool IniciaPC() const { return iniciaPC_; }
+    QString GrupoContab() const { return grupoContab_; }
+    QString VistaContab() const { return vistaContab_; }
+
+    void Class_Initialize();
+
+    // Prepares the numbering for the cash box (types with resolutions) or the branch.
+    // Answers from the cache for a type, cash box or branch already prepared.
+    bool ConfigConsec(int CAJA = -1, int SUCURSAL = 1, QString* MsgError = nullptr);
+    // Key as ConfigConsec makes it ("CJA-1", "SUC1"), for the type loaded now.
+    bool ExisteObjRs(const QString& Key, ObjRst& ItemRst) const;
+
+    QString Formato() const { return formato_; }
+    QString Prefijo() const { return prefijo_; }
+    // The resolution chosen by the last ConfigConsec (-1 none; 0 before the first call).
+    int Resolucion() const { return resolucion_; }
+
+private:
+    void Limpiar();
+    bool Fallo(QString* MsgError, const QString& texto);
+    QString Clave(const QString& key) const { return id_.toUpper() + u'|' + key; }
+
+    QString id_;
+    QString descripcion_, grupoContab_, vistaContab_;
+    bool manejaKardex_ = false, manejaPuntos_ = false, manejaResoluciones_ = false, consecutivoManual_ = false,
+         manejaIVA_ = false, manejaPendientes_ = false, afectaCostos_ = false, afectaCostoDtoFn_ = false,
+         interface_ = false, formEspecifico_ = false, iniciaPC_ = false;
+    QString formato_, prefijo_;
+    int resolucion_ = 0;
+    QHash<QString, ObjRst> cache_;   // key: type code, "|", CJA<n> or SUC<n>
+};
+
+}  // namespace telvar::dbaccess

@@ -1,0 +1,30 @@
+#include "TsrGeneral.h"
+
+#include <stdexcept>
+
+#include "TsrSistemaArchivos.h"
+
+namespace telvar::dbaccess {
+
+namespace {
+thread_local bool modoDepuracion = false;
+TsrGeneral::AbridorDialogo& Abridor() {
+    static TsrGeneral::AbridorDialogo abridor;
+    return abridor;
+}
+}  // namespace
+
+bool TsrGeneral::ModoDepuracion() { return modoDepuracion; }
+void TsrGeneral::setModoDepuracion(bool valor) { modoDepuracion = valor; }
+
+QString TsrGeneral::RutaAppAT() { return telvar::TsrSistemaArchivos::RutaApp(); }
+void TsrGeneral::setRutaAppAT(const QString& ruta) { telvar::TsrSistemaArchivos::setRutaApp(ruta); }
+
+void TsrGeneral::InstalarDialogoBackUP(AbridorDialogo abridor) { Abridor() = std::move(abridor); }
+
+void TsrGeneral::DialogoBackUP(TsrADO& oTsrADO, const QString& Empresa) {
+    if (!Abridor()) throw std::logic_error("the backup dialog is not installed (link TsrAdoDB356_gui)");
+    Abridor()(oTsrADO, Empresa);
+}
+
+}  // namespace telvar::dbaccess

@@ -1,0 +1,216 @@
+// Document types and numbering against the private server, including many connections taking
+// numbers of the same type and branch at once.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <thread>
+
+#include "BaseDatosPrueba.h"
+#include "ImprimirQt.h"
+#include "TsrFuente.h"
+
+using namespace telvar::dbaccess;
+using telvar::test::answers;
+
+class NumeracionTest : public telvar::test::ScratchDbSuite<NumeracionTest> {
+protected:
+    static void SetUpTestSuite() {
+        ScratchDbSuite::SetUpTestSuite();
+        if (!db_) return;
+        auto& raw = db().raw();
+        prueba::CrearTablasNumeracion(raw);
+        raw.exec("INSERT INTO sucursales VALUES (1, 'Centro', 'ab', '00000'), (2, 'Norte', '', ''), (3, 'Sur', 'S', '0000')");
+        raw.exec("INSERT INTO comprobantes (IdComprobante, Descripcion, ManejaKardex, TIMP, AfectaCostos, SubModulo) "
+                 "VALUES ('FC', 'Factura de compra', -1, -1, -1, 'ENTRADAS'), ('TE', NULL, 0, 0, 0, 'ENTRADAS')");
+        raw.exec("INSERT INTO comprobantes (IdComprobante, Descripcion, ManejaResoluciones) VALUES ('FV', 'Factura de "
+                 "venta', -1)");
+        raw.exec("INSERT INTO resoluciones (ID, TipDoc, Activa, Prefijo, Formato, Consecutivo) VALUES (7, 'FV', -1, 'fe', "
+                 "'000000', 99)");
+        raw.exec("INSERT INTO cajas_res (CodCaja, CodRes, TipDoc) VALUES (2, 7, 'FV')");
+        raw.exec("INSERT INTO interface (TD, Campo, Cuenta) VALUES ('FC', 'DtoFin', '613505')");
+        raw.exec("INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('documentos', 41), ('diario', 0)");
+    }
+    void SetUp() override {
+        ScratchDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        ed = prueba::Abrir(db().name());
+        ASSERT_TRUE(ed);
+    }
+    std::unique_ptr<TsrADO> ed;
+};
+
+TEST_F(NumeracionTest, LoadingADocumentType) {
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("  FC  ");
+    EXPECT_EQ(f.ID(), "FC");
+    EXPECT_EQ(f.Descripcion(), "Factura de compra");
+    EXPECT_TRUE(f.ManejaKardex());
+    EXPECT_TRUE(f.ManejaIVA());
+    EXPECT_TRUE(f.AfectaCostos());
+    EXPECT_TRUE(f.AfectaCostoDtoFn());
+    EXPECT_FALSE(f.ManejaResoluciones());
+
+    // A type with a NULL description keeps nothing of the type loaded before.
+    f.setID("TE");
+    EXPECT_EQ(f.ID(), "TE");
+    EXPECT_EQ(f.Descripcion(), "");
+    EXPECT_FALSE(f.ManejaKardex());
+    EXPECT_FALSE(f.AfectaCostoDtoFn());
+
+    f.setID("FC");
+    f.setID("ZZ");
+    f.setID("ZZ");
+    EXPECT_EQ(f.WARNINGs, "El comprobante [ZZ] No existe\r\nEl comprobante [ZZ] No existe");
+    EXPECT_EQ(f.ID(), "");
+    EXPECT_FALSE(f.ManejaKardex());
+    EXPECT_EQ(f.Descripcion(), "");
+
+    f.setID("FC");
+    f.setID("   ");
+    EXPECT_EQ(f.ID(), "FC");
+    EXPECT_FALSE(f.ManejaKardex());
+
+    TsrFuente sinED;
+    answers().answerMessage(telvar::vbOK).text("Llamada errada a la Clase [Comprobantes] ");
+    sinED.setID("FC");
+    EXPECT_EQ(sinED.ID(), "");
+}
+
+TEST_F(NumeracionTest, MissingPostingColumnsAreAdded) {
+    db().raw().exec("ALTER TABLE comprobantes DROP COLUMN GrupoContab, DROP COLUMN VistaContab");
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("FC");
+    EXPECT_EQ(f.VistaContab(), "06ContabDE");
+    EXPECT_EQ(f.GrupoContab(), "ENTRADAS");
+    EXPECT_TRUE(ed->ExisteCampo("comprobantes", "GrupoContab"));
+}
+
+TEST_F(NumeracionTest, BranchCounterNumbers) {
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("FC");
+    QString msg = "x";
+    ASSERT_TRUE(f.ConfigConsec(-1, 1, &msg)) << msg.toStdString();
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(f.Prefijo(), "ab");
+    EXPECT_EQ(f.Formato(), "00000");
+    EXPECT_EQ(f.Resolucion(), -1);
+    EXPECT_EQ(db().raw().scalar("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante='FC' AND Sucursal=1"), "0");
+    EXPECT_EQ(ed->NuevoComprobante(f, 1, -1, &msg), "AB-00001");
+    db().raw().exec("UPDATE comprobantes_consec SET ValorActual = 16 WHERE Comprobante='FC' AND Sucursal=1");
+    EXPECT_EQ(ed->NuevoComprobante(f, 1), "AB-00017");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+
+    ASSERT_TRUE(f.ConfigConsec(-1, 2, &msg));
+    EXPECT_EQ(ed->NuevoComprobante(f, 2), "1");
+
+    // Inside the caller's transaction: neither commit nor rollback.
+    ASSERT_TRUE(ed->BEGIN());
+    EXPECT_EQ(ed->NuevoComprobante(f, 2), "2");
+    EXPECT_TRUE(ed->TransaccionIniciada());
+    ASSERT_TRUE(ed->ROLLBACK());
+    EXPECT_EQ(ed->NuevoComprobante(f, 2), "2");
+
+    EXPECT_FALSE(f.ConfigConsec(-1, 9, &msg));
+    EXPECT_EQ(msg, "No existe el comprobante: FC o la Sucursal 9");
+    EXPECT_EQ(f.Resolucion(), -1);
+    EXPECT_EQ(f.Formato(), "");
+}
+
+TEST_F(NumeracionTest, MissingCounterRowIsAnErrorNeverAStaleNumber) {
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("FC");
+    QString msg;
+    ASSERT_TRUE(f.ConfigConsec(-1, 3, &msg));
+    EXPECT_EQ(ed->NuevoComprobante(f, 3), "S-0001");
+    db().raw().exec("DELETE FROM comprobantes_consec WHERE Comprobante='FC' AND Sucursal=3");
+    ASSERT_TRUE(f.ConfigConsec(-1, 3, &msg));  // from the cache, no query
+    EXPECT_EQ(ed->NuevoComprobante(f, 3, -1, &msg), "Error");
+    EXPECT_EQ(msg, "Ocurrio un Error incrementando el Consecutivo");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    EXPECT_EQ(ed->TablaConsec("no_hay_contador"), 0);
+}
+
+TEST_F(NumeracionTest, CacheIsKeyedByTypeToo) {
+    db().raw().exec("INSERT INTO comprobantes (IdComprobante, Descripcion) VALUES ('EM', 'Entrada')");
+    db().raw().exec("UPDATE sucursales SET Prefijo = 'ab' WHERE IdSucursal = 1");
+    TsrFuente f;
+    f.ED = ed.get();
+    QString msg;
+    f.setID("FC");
+    ASSERT_TRUE(f.ConfigConsec(-1, 1, &msg));
+    f.setID("EM");
+    ASSERT_TRUE(f.ConfigConsec(-1, 1, &msg));  // another type: its own counter row is created
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM comprobantes_consec WHERE Comprobante='EM'"), "1");
+    ObjRst o;
+    EXPECT_TRUE(f.ExisteObjRs("SUC1", o));
+    EXPECT_FALSE(f.ExisteObjRs("SUC5", o));
+}
+
+TEST_F(NumeracionTest, ResolutionNumbers) {
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("FV");
+    ASSERT_TRUE(f.ManejaResoluciones());
+    QString msg;
+    EXPECT_EQ(ed->NuevoComprobante(f, 1, -1, &msg), "Error");  // ConfigConsec never ran
+    EXPECT_EQ(msg, "No se ha establecido una Resolucion de Facturación");
+    EXPECT_FALSE(f.ConfigConsec(-1, 1, &msg));
+    EXPECT_EQ(msg, "No hay [resoliciones] vinculadas a la Caja -1 para el comprobante [FV]");
+    EXPECT_EQ(ed->NuevoComprobante(f, 1, -1, &msg), "Error");
+    ASSERT_TRUE(f.ConfigConsec(2, 1, &msg));
+    EXPECT_EQ(f.Resolucion(), 7);
+    EXPECT_EQ(ed->NuevoComprobante(f, 1), "FE-000100");
+}
+
+TEST_F(NumeracionTest, NamedCountersAndRegistryIds) {
+    QString id;
+    EXPECT_TRUE(ed->NuevoDoc("900123", id, "documentossalida"));
+    EXPECT_EQ(id, "0000000042");
+    EXPECT_TRUE(ed->NuevoDoc("900123", id, "documentossalida", "x"));
+    EXPECT_EQ(id, "x-0000000043");
+    EXPECT_EQ(db().raw().scalar("SELECT HechoPor FROM documentos WHERE IdDocumento = 'x-0000000043'"),
+              telvar::test::serverInfo().user);
+    EXPECT_EQ(ed->TablaConsec("diario"), 1);
+    EXPECT_EQ(db().raw().scalar("SELECT UsuarioPC FROM consecutivos WHERE Tabla = 'diario'"), ed->ConectionID());
+}
+
+TEST_F(NumeracionTest, ConcurrentConnectionsNeverRepeatANumber) {
+    constexpr int kHilos = 8, kNumeros = 200;
+    db().raw().exec("INSERT INTO comprobantes (IdComprobante, Descripcion) VALUES ('CT', 'Cotizacion')");
+    db().raw().exec("INSERT INTO comprobantes_consec VALUES ('CT', 2, 0, 0)");
+    std::vector<QStringList> tomados(kHilos);
+    std::vector<std::thread> hilos;
+    const QString base = db().name();
+    for (int h = 0; h < kHilos; ++h) {
+        hilos.emplace_back([&, h] {
+            auto cn = prueba::Abrir(base);
+            if (!cn) return;
+            TsrFuente f;
+            f.ED = cn.get();
+            f.setID("CT");
+            QString msg;
+            if (!f.ConfigConsec(-1, 2, &msg)) return;
+            for (int k = 0; k < kNumeros; ++k) tomados[h] << cn->NuevoComprobante(f, 2, -1, &msg);
+        });
+    }
+    for (auto& t : hilos) t.join();
+    QSet<int> vistos;
+    int total = 0;
+    for (const auto& l : tomados) {
+        EXPECT_EQ(l.size(), kNumeros);
+        for (const QString& n : l) {
+            bool ok = false;
+            const int v = n.toInt(&ok);
+            ASSERT_TRUE(ok) << n.toStdString();
+            EXPECT_FALSE(vistos.contains(v)) << v;
+            vistos.insert(v);
+            ++total;
+        }
+    }
+    EXPECT_EQ(total, kHilos * kNumeros);
+    for (int v = 1; v <= kHilos * kNumeros; ++v) EXPECT_TRUE(vistos.contains(v)) << "gap at " << v;
+}
