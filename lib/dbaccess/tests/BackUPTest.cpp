@@ -1,0 +1,276 @@
+// Logical backup into a folder and its restore into another database, compared table by table;
+// the plain SQL file restore; the dialog's flow without the window.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "BaseDatosPrueba.h"
+#include "GeneradorBackUP.h"
+#include "ImprimirQt.h"
+#include "TextoArchivo.h"
+#include "TsrBackUP.h"
+#include "TsrSistemaArchivos.h"
+
+using namespace telvar::dbaccess;
+using telvar::test::answers;
+
+namespace {
+
+const char* kTablas[] = {"padre", "hijo", "tipos", "viejo"};
+
+void CrearOrigen(telvar::test::RawOdbc& raw) {
+    raw.exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40)) ENGINE=InnoDB");
+    raw.exec("CREATE TABLE hijo (id INT PRIMARY KEY, pid INT NOT NULL, CONSTRAINT hijo_padre FOREIGN KEY (pid) "
+             "REFERENCES padre (id)) ENGINE=InnoDB");
+    raw.exec("CREATE TABLE tipos (id INT PRIMARY KEY, grande BIGINT, dinero DECIMAL(18,4), real_ DOUBLE, fecha DATE, "
+             "momento DATETIME, hora TIME, texto VARCHAR(200), largo TEXT, bytes BLOB, logico TINYINT(1), "
+             "chico TINYINT, sinsigno INT UNSIGNED) ENGINE=InnoDB");
+    raw.exec("CREATE TABLE viejo (a INT, b VARCHAR(10)) ENGINE=MyISAM");
+    raw.exec("CREATE TABLE volatil (a INT) ENGINE=MEMORY");
+    raw.exec("INSERT INTO padre VALUES (1, 'uno'), (2, NULL)");
+    raw.exec("INSERT INTO hijo VALUES (10, 1), (11, 2)");
+    raw.exec("INSERT INTO tipos VALUES "
+             "(1, 9007199254740993, 12345678901234.5678, 0.1, '2026-03-05', '2026-03-05 09:07:03', '23:59:58', "
+             "'O''Neil \\\\ barra \"doble\"', 'linea1\\r\\nlinea2\\nfin', 0x00275C0D0AFF, -1, -128, 4294967295),"
+             "(2, NULL, -0.0001, -1.5e300, NULL, NULL, NULL, '', NULL, NULL, 0, NULL, NULL),"
+             "(3, -1, 0, 3.14159, '1999-12-31', '2000-01-01 00:00:00', '00:00:00', 'año ñandú €', REPEAT('x', 5000), "
+             "'', 1, 127, 0)");
+    raw.exec("INSERT INTO viejo VALUES (1, 'a'), (NULL, NULL)");
+    raw.exec("CREATE VIEW vpadre AS SELECT id, nombre FROM padre WHERE id > 0");
+    raw.exec("CREATE FUNCTION doble(x INT) RETURNS INT DETERMINISTIC RETURN x * 2");
+    raw.exec("CREATE PROCEDURE cuenta(OUT n INT)\nBEGIN\n  SELECT COUNT(*) INTO n FROM padre;\nEND");
+    raw.exec("CREATE TRIGGER TR_Hijo BEFORE INSERT ON hijo FOR EACH ROW SET NEW.id = NEW.id + 0");
+}
+
+QList<QStringList> Filas(telvar::test::RawOdbc& raw, const QString& base, const QString& tabla) {
+    return raw.rows("SELECT * FROM `" + base + "`.`" + tabla + "` ORDER BY 1, 2");
+}
+
+QStringList LineasScript(const QString& carpeta) {
+    return TextoArchivo::Leer(carpeta + "/script.sql").split("\r\n");
+}
+
+}  // namespace
+
+class BackUPTest : public telvar::test::ScratchDbSuite<BackUPTest> {
+protected:
+    static void SetUpTestSuite() {
+        ScratchDbSuite::SetUpTestSuite();
+        if (db_) CrearOrigen(db().raw());
+    }
+    void SetUp() override {
+        ScratchDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        ed = prueba::Abrir(db().name());
+        ASSERT_TRUE(ed);
+        ASSERT_TRUE(tmp.isValid());
+    }
+    std::unique_ptr<TsrADO> ed;
+    QTemporaryDir tmp;
+};
+
+TEST_F(BackUPTest, FolderFormatAndProgress) {
+    TsrBackUP bk;
+    QStringList mensajes;
+    QObject::connect(&bk, &TsrBackUP::MsgStatus, [&](QString& m) { mensajes << m; });
+    bk.setRutaBackUPs(tmp.path() + "/bk/");
+    bk.setNombreBK("copia1");
+    bk.ED = ed.get();
+    bk.dbBackup();
+    EXPECT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+    const QString carpeta = tmp.path() + "/bk/copia1";
+    for (const char* f : {"script.sql", "001IndexTableBackUP.DAT", "padre.DAT", "hijo.DAT", "tipos.DAT", "viejo.DAT"})
+        EXPECT_TRUE(QFile::exists(carpeta + "/" + f)) << f;
+    EXPECT_FALSE(QFile::exists(carpeta + "/volatil.DAT"));
+    EXPECT_EQ(bk.ArchivosEscritos().size(), 6);
+
+    const QStringList l = LineasScript(carpeta);
+    EXPECT_EQ(l[0], "[CONFIG]");
+    EXPECT_EQ(l[5], "NombreBD         = " + db().name());
+    EXPECT_EQ(l[9], "[FINSECCION]");
+    EXPECT_EQ(l.mid(12, 5), QStringList({"[SCRIPT]", "#", "SET FOREIGN_KEY_CHECKS=0;", "#", ""}));
+    for (const char* h : {"#  DEFINICION DE TABLAS", "#  DEFINICION DE TABLAS TEMPORALES", "#  DEFINICION DE FUNCIONES",
+                          "#  DEFINICION DE VISTAS", "#  DEFINICION DE PROCEDIMIENTOS", "#  DEFINICION DE TRIGGERS"})
+        EXPECT_TRUE(l.contains(h)) << h;
+    EXPECT_TRUE(l.contains("#FILE = IndexBackUPRS.DAT"));
+    EXPECT_TRUE(l.contains("#FILE = tipos.DAT"));
+    EXPECT_TRUE(l.contains("DROP TABLE IF EXISTS `hijo`;"));
+    EXPECT_TRUE(l.contains("DROP TRIGGER IF EXISTS `tr_hijo`;"));
+    EXPECT_TRUE(l.contains("DROP VIEW  IF EXISTS `vpadre`;"));
+    EXPECT_EQ(l.mid(l.size() - 5), QStringList({"", "SET FOREIGN_KEY_CHECKS=1;", "", "[FINSECCION]", ""}));
+    const int crear = l.indexOf(QRegularExpression("^CREATE TABLE `padre`.*"));
+    ASSERT_GE(crear, 0);
+
+    ASSERT_FALSE(mensajes.isEmpty());
+    EXPECT_EQ(mensajes.first(), "#000¬Respaldando TABLAS");
+    EXPECT_EQ(mensajes[1], "#001¬4");
+    EXPECT_EQ(mensajes[2], "#002¬1¬hijo");
+    EXPECT_EQ(mensajes.last(), "Proceso terminado");
+}
+
+TEST_F(BackUPTest, RestoreBringsBackExactlyWhatWasBackedUp) {
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XML" : "DAT");
+        TsrBackUP bk;
+        bk.FormatoXML = xml;
+        bk.setRutaBackUPs(tmp.path() + "/");
+        bk.setNombreBK(xml ? "x" : "d");
+        bk.ED = ed.get();
+        bk.dbBackup();
+        ASSERT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+        if (xml) {
+            EXPECT_TRUE(QFile::exists(bk.Carpeta() + "/tipos.XML"));
+        }
+
+        telvar::test::ScratchDatabase destino(xml ? "restxml" : "restdat");
+        auto ed2 = prueba::Abrir(destino.name());
+        ASSERT_TRUE(ed2);
+        TsrBackUP rs;
+        rs.ED = ed2.get();
+        QString reporte;
+        EXPECT_TRUE(rs.RestaurarCarpeta(bk.Carpeta(), &reporte)) << reporte.toStdString();
+        auto& raw = db().raw();
+        for (const char* t : kTablas) {
+            EXPECT_EQ(Filas(raw, destino.name(), t), Filas(raw, db().name(), t)) << t;
+            EXPECT_EQ(raw.scalar(QString("SHOW CREATE TABLE `%1`.`%2`").arg(destino.name(), t)).isEmpty(), false);
+        }
+        const auto a = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(db().name()));
+        const auto b = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(destino.name()));
+        ASSERT_EQ(a.size(), 2);
+        EXPECT_EQ(a[0][1], b[0][1]);
+        EXPECT_EQ(a[1][1], b[1][1]);
+        EXPECT_EQ(raw.scalar(QString("SELECT `%1`.doble(21)").arg(destino.name())), "42");
+        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM `%1`.vpadre").arg(destino.name())), "2");
+        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'")
+                                 .arg(destino.name())),
+                  "2");
+        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
+                                 .arg(destino.name())),
+                  "1");
+        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+                                     "TABLE_NAME = 'volatil'")
+                                 .arg(destino.name())),
+                  "0");
+    }
+}
+
+TEST_F(BackUPTest, WithoutRowsOrTablesNoRowFiles) {
+    TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("sindatos");
+    bk.ED = ed.get();
+    bk.dbBackup(true, false);
+    EXPECT_FALSE(QFile::exists(bk.Carpeta() + "/padre.DAT"));
+    EXPECT_TRUE(QFile::exists(bk.Carpeta() + "/001IndexTableBackUP.DAT"));
+    for (const QString& s : LineasScript(bk.Carpeta())) {
+        EXPECT_FALSE(s.startsWith("#FILE = padre"));
+    }
+
+    TsrBackUP sinTablas;
+    sinTablas.setRutaBackUPs(tmp.path() + "/");
+    sinTablas.setNombreBK("sintablas");
+    sinTablas.ED = ed.get();
+    sinTablas.dbBackup(true, true, false);
+    EXPECT_FALSE(QFile::exists(sinTablas.Carpeta() + "/001IndexTableBackUP.DAT"));
+    EXPECT_FALSE(QFile::exists(sinTablas.Carpeta() + "/padre.DAT"));
+
+    QString tipo = " index ";
+    EXPECT_FALSE(bk.BackUpObj(tipo));
+    EXPECT_EQ(tipo, "INDEX");
+}
+
+TEST_F(BackUPTest, AnObjectThatCannotBeReadIsRecorded) {
+    db().raw().exec("CREATE TABLE roto (a INT)");
+    db().raw().exec("CREATE VIEW vrota AS SELECT a FROM roto");
+    db().raw().exec("DROP TABLE roto");
+    TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("rota");
+    bk.ED = ed.get();
+    bk.dbBackup();
+    EXPECT_EQ(bk.CodigoError, "BK30");
+    EXPECT_TRUE(bk.DescripcionError.contains("vrota"));
+    const QStringList l = LineasScript(bk.Carpeta());
+    EXPECT_TRUE(l.contains("# No se pudo obtener la estructura de la Vista: vrota"));
+    db().raw().exec("DROP VIEW vrota");
+}
+
+TEST_F(BackUPTest, PlainSqlFileRunsAllOrNothing) {
+    db().raw().exec("CREATE TABLE plano (a INT, b VARCHAR(20)) ENGINE=InnoDB");
+    const QString ruta = tmp.path() + "/plano.sql";
+    auto escribir = [&](const QByteArray& texto) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+    };
+    TsrBackUP bk;
+    bk.setCN(ed->CN());
+    EXPECT_TRUE(bk.ConexionOK);
+    escribir("# comentario\r\n/* uno */ ;\r\nINSERT INTO plano\r\nVALUES\r\n(1, 'x');\r\n\r\n"
+             "INSERT INTO plano VALUES (2,\r\n'y');\r\n");
+    bk.dbRestore(ruta);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM plano"), "2");
+
+    escribir("INSERT INTO plano VALUES (3, 'z');\r\nINSERT INTO plano VALUES (4, 'w')\r\n");
+    answers().answerMessage(telvar::vbOK).textContains("ERROR:");
+    bk.dbRestore(ruta);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM plano"), "2");
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST(ProgresoBackUPTest, ProgressTexts) {
+    ProgresoBackUP p;
+    p.Aplicar("#000¬Respaldando TABLAS");
+    EXPECT_EQ(p.Etapa, "Respaldando TABLAS");
+    EXPECT_EQ(p.Valor, 0);
+    p.Aplicar("#001¬5");
+    EXPECT_EQ(p.Status, "1 de 5");
+    p.Aplicar("#002¬2¬padre");
+    p.Aplicar("#002¬3¬hijo");
+    EXPECT_EQ(p.Valor, 3);
+    EXPECT_EQ(p.Maximo, 5);
+    EXPECT_EQ(p.Status, "3 de 5");
+    EXPECT_EQ(p.Objeto, "hijo");
+    p.Aplicar("Proceso terminado");
+    EXPECT_EQ(p.Status, "Proceso terminado");
+}
+
+TEST_F(BackUPTest, DialogFlowZipsAndRemovesOnlyItsOwnFiles) {
+    telvar::TsrSistemaArchivos::setRutaApp(tmp.path());
+    const QString zips = tmp.path() + "/zips";
+    QDir().mkpath(zips);
+    QFile(zips + "/ocupado.zip").open(QIODevice::WriteOnly);
+    QDir().mkpath(zips + "/lleno");
+    QFile ajeno(zips + "/lleno/ajeno.txt");
+    ASSERT_TRUE(ajeno.open(QIODevice::WriteOnly));
+    ajeno.close();
+
+    GeneradorBackUP g(*ed, "empresa");
+    answers().answerSaveFile(zips + "/ocupado.zip").title("Generando archivos de Copia de Seguridad");
+    answers().answerMessage(telvar::vbOK).title("Ya existe el archivo");
+    answers().answerSaveFile(zips + "/lleno.zip");
+    answers().answerMessage(telvar::vbOK).textContains("no está vacía");
+    answers().answerSaveFile(zips + "/copia1.zip");
+    answers().answerMessage(telvar::vbOK).text("Proceso terminado");
+    EXPECT_EQ(g.Generar(), zips + "/copia1.zip");
+    EXPECT_TRUE(QFile::exists(zips + "/copia1.zip"));
+    EXPECT_FALSE(QDir(zips + "/copia1").exists());
+    EXPECT_TRUE(QFile::exists(zips + "/lleno/ajeno.txt"));
+    EXPECT_TRUE(QDir(tmp.path() + "/BackUPs/empresa").exists());
+    EXPECT_TRUE(g.Progreso.Status.startsWith("Tiempo transcurrido compactando...: "));
+
+    GeneradorBackUP sinZip(*ed, "");
+    sinZip.Opciones.Comprimir = false;
+    answers().answerSaveFile(zips + "/copia2.zip");
+    EXPECT_EQ(sinZip.Generar(), "");
+    EXPECT_TRUE(QFile::exists(zips + "/copia2/script.sql"));
+    EXPECT_FALSE(QFile::exists(zips + "/copia2.zip"));
+    EXPECT_TRUE(sinZip.Progreso.Status.startsWith("Tiempo transcurrido haciendo BackUP: "));
+
+    answers().cancel(telvar::Question::Kind::SaveFile);
+    EXPECT_EQ(sinZip.Generar(), "");
+    EXPECT_ALL_ANSWERED();
+}
