@@ -1,0 +1,712 @@
+#include "Book.h"
+
+#include "FormulaRefs.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+
+namespace telvar::xl::detail {
+
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
+
+const char* kSheetTemplate =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+    "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData/>"
+    "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+    "</worksheet>";
+
+QByteArray serialize(const pugi::xml_document& doc)
+{
+    std::ostringstream os;
+    doc.save(os, "", pugi::format_raw, pugi::encoding_utf8);
+    const std::string s = os.str();
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+void appendInt(QByteArray& out, long long v)
+{
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr - buf);
+}
+
+void appendDouble(QByteArray& out, double v)
+{
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr - buf);
+}
+
+void appendRef(QByteArray& out, int row, int col)
+{
+    char buf[4];
+    int n = 0;
+    while (col > 0) {
+        buf[n++] = char('A' + (col - 1) % 26);
+        col = (col - 1) / 26;
+    }
+    while (n > 0)
+        out.append(buf[--n]);
+    appendInt(out, row);
+}
+
+bool parseRefFast(const char* p, int& row, int& col)
+{
+    int c = 0, r = 0;
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
+        c = c * 26 + ((*p | 0x20) - 'a' + 1);
+        ++p;
+        if (c > kMaxColumns)
+            return false;
+    }
+    while (*p >= '0' && *p <= '9') {
+        r = r * 10 + (*p - '0');
+        ++p;
+        if (r > kMaxRows)
+            return false;
+    }
+    if (*p || c == 0 || r == 0)
+        return false;
+    row = r;
+    col = c;
+    return true;
+}
+
+int intOf(const char* s, int def)
+{
+    if (!s || !*s)
+        return def;
+    int v = def;
+    std::from_chars(s, s + std::strlen(s), v);
+    return v;
+}
+
+QByteArray rawAttrs(const pugi::xml_node& n, std::initializer_list<const char*> skip)
+{
+    QByteArray out;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        bool skipped = false;
+        for (const char* s : skip)
+            if (std::strcmp(a.name(), s) == 0)
+                skipped = true;
+        if (skipped)
+            continue;
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        appendEscaped(out, QString::fromUtf8(a.value()), true);
+        out += '"';
+    }
+    return out;
+}
+
+QString inlineText(const pugi::xml_node& is)
+{
+    if (pugi::xml_node t = childByLocal(is, "t"))
+        return decodeOoxmlText(t.child_value());
+    QString s;
+    for (pugi::xml_node r = is.first_child(); r; r = r.next_sibling())
+        if (std::strcmp(localName(r), "r") == 0)
+            s += decodeOoxmlText(childByLocal(r, "t").child_value());
+    return s;
+}
+
+struct SharedFormula {
+    int row = 0, col = 0;
+    QString text;
+};
+
+} // namespace
+
+void Sheet::load()
+{
+    if (loaded)
+        return;
+    Book& b = owner();
+    b.ensureSharedStrings();
+    QByteArray bytes;
+    QString err;
+    if (!b.pkg.read(part, bytes, err))
+        fail(kErrApp, QStringLiteral("El libro '%1' está dañado: la hoja '%2' no se puede leer (%3).").arg(b.name, name, err));
+    auto doc = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result pr = doc->load_buffer_inplace(bytes.data(), size_t(bytes.size()), kParseFlags, pugi::encoding_utf8);
+    if (!pr)
+        fail(kErrApp, QStringLiteral("El libro '%1' está dañado: la hoja '%2' no se puede leer (%3).")
+                          .arg(b.name, name, QString::fromUtf8(pr.description())));
+    pugi::xml_node root = doc->document_element();
+    pugi::xml_node sd = childByLocal(root, "sheetData");
+    std::vector<Row> out;
+    std::map<int, SharedFormula> shared;
+    bool sorted = true;
+    int lastRow = 0;
+    for (pugi::xml_node rn = sd.first_child(); rn; rn = rn.next_sibling()) {
+        if (rn.type() != pugi::node_element || std::strcmp(localName(rn), "row") != 0)
+            continue;
+        Row row;
+        row.r = intOf(rn.attribute("r").value(), lastRow + 1);
+        if (row.r < 1 || row.r > kMaxRows)
+            fail(kErrApp, QStringLiteral("El libro '%1' está dañado: fila no válida en la hoja '%2'.").arg(b.name, name));
+        if (row.r <= lastRow)
+            sorted = false;
+        lastRow = row.r;
+        if (rn.first_attribute() && rn.first_attribute().next_attribute())
+            row.attrs = rawAttrs(rn, {"r", "spans"});
+        int lastCol = 0;
+        bool cellsSorted = true;
+        for (pugi::xml_node cn = rn.first_child(); cn; cn = cn.next_sibling()) {
+            if (cn.type() != pugi::node_element || std::strcmp(localName(cn), "c") != 0)
+                continue;
+            int rr = row.r, cc = lastCol + 1;
+            const char* ref = cn.attribute("r").value();
+            if (*ref && !parseRefFast(ref, rr, cc))
+                fail(kErrApp, QStringLiteral("El libro '%1' está dañado: celda '%2' no válida en la hoja '%3'.")
+                                  .arg(b.name, QString::fromUtf8(ref), name));
+            if (cc <= lastCol)
+                cellsSorted = false;
+            lastCol = cc;
+            Cell cell(cc);
+            const char* t = "";
+            bool otherAttrs = false;
+            for (pugi::xml_attribute a = cn.first_attribute(); a; a = a.next_attribute()) {
+                const char* an = a.name();
+                if (an[0] == 's' && an[1] == 0)
+                    cell.style = intOf(a.value(), 0);
+                else if (an[0] == 't' && an[1] == 0)
+                    t = a.value();
+                else if (!(an[0] == 'r' && an[1] == 0))
+                    otherAttrs = true;
+            }
+            if (otherAttrs)
+                cell.ext().attrs = rawAttrs(cn, {"r", "s", "t"});
+            const char* v = nullptr;
+            pugi::xml_node is;
+            for (pugi::xml_node ch = cn.first_child(); ch; ch = ch.next_sibling()) {
+                const char* ln = localName(ch);
+                if (ln[0] == 'v' && ln[1] == 0) {
+                    v = ch.child_value();
+                } else if (ln[0] == 'f' && ln[1] == 0) {
+                    const char* ft = ch.attribute("t").value();
+                    QString text = decodeOoxmlText(ch.child_value());
+                    if (std::strcmp(ft, "shared") == 0) {
+                        const int si = intOf(ch.attribute("si").value(), -1);
+                        if (!text.isEmpty()) {
+                            shared[si] = {rr, cc, text};
+                        } else if (auto it = shared.find(si); it != shared.end()) {
+                            text = translateFormula(it->second.text, rr - it->second.row, cc - it->second.col);
+                        }
+                        // Shared formulas are written out one by one when the sheet is saved.
+                        if (!text.isEmpty())
+                            cell.ext().formula = text;
+                    } else {
+                        cell.ext().formula = text;
+                        if (ch.first_attribute())
+                            cell.ext().formulaAttrs = rawAttrs(ch, {});
+                    }
+                } else if (ln[0] == 'i' && ln[1] == 's' && ln[2] == 0) {
+                    is = ch;
+                }
+            }
+            switch (t[0]) {
+            case 's':
+                if (t[1] == 0) {   // shared string
+                    cell.kind = CellKind::String;
+                    cell.sst = intOf(v, -1);
+                    if (cell.sst < 0 || cell.sst >= b.sst.count())
+                        fail(kErrApp, QStringLiteral("El libro '%1' está dañado: texto compartido no válido en la hoja '%2'.").arg(b.name, name));
+                    cell.text = b.sst.at(cell.sst);
+                } else {           // "str": text result of a formula
+                    cell.kind = CellKind::String;
+                    cell.text = decodeOoxmlText(v ? v : "");
+                }
+                break;
+            case 'i':
+                cell.kind = CellKind::String;
+                cell.text = inlineText(is);
+                break;
+            case 'b':
+                cell.kind = v && *v ? CellKind::Boolean : CellKind::Empty;
+                cell.num = v && (v[0] == '1' || v[0] == 't') ? 1 : 0;
+                break;
+            case 'e':
+                cell.kind = CellKind::Error;
+                cell.text = QString::fromUtf8(v ? v : "#N/A");
+                break;
+            case 'd': {
+                const QDateTime dt = QDateTime::fromString(QString::fromUtf8(v ? v : ""), Qt::ISODate);
+                if (dt.isValid()) {
+                    cell.kind = CellKind::Number;
+                    cell.num = dateTimeToSerial(dt, b.date1904);
+                }
+                break;
+            }
+            default:
+                if (v && *v) {
+                    const char* p = v;
+                    while (*p == ' ')
+                        ++p;
+                    const char* end = p + std::strlen(p);
+                    double d = 0;
+                    auto r = std::from_chars(p, end, d);
+                    if (r.ec == std::errc() && r.ptr != p) {
+                        cell.kind = CellKind::Number;
+                        cell.num = d;
+                    } else {
+                        cell.kind = CellKind::String;   // not a number after all: keep its text
+                        cell.text = QString::fromUtf8(v);
+                    }
+                }
+            }
+            row.cells.push_back(std::move(cell));
+        }
+        if (!cellsSorted) {
+            std::stable_sort(row.cells.begin(), row.cells.end(), [](const Cell& a, const Cell& c) { return a.col < c.col; });
+            // The last of two cells at one place wins.
+            std::vector<Cell> uniq;
+            for (auto& c : row.cells) {
+                if (!uniq.empty() && uniq.back().col == c.col)
+                    uniq.back() = std::move(c);
+                else
+                    uniq.push_back(std::move(c));
+            }
+            row.cells = std::move(uniq);
+        }
+        out.push_back(std::move(row));
+    }
+    if (!sorted) {
+        std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& c) { return a.r < c.r; });
+        std::vector<Row> uniq;
+        for (auto& r : out) {
+            if (!uniq.empty() && uniq.back().r == r.r) {
+                for (auto& c : r.cells)
+                    uniq.back().cells.push_back(std::move(c));
+                std::stable_sort(uniq.back().cells.begin(), uniq.back().cells.end(),
+                                 [](const Cell& a, const Cell& c) { return a.col < c.col; });
+            } else {
+                uniq.push_back(std::move(r));
+            }
+        }
+        out = std::move(uniq);
+    }
+    rows = std::move(out);
+    // Keep the rest of the sheet's XML without the cells; a fresh copy lets the large
+    // original buffer go.
+    sd.remove_children();
+    dom = std::make_unique<pugi::xml_document>();
+    const QByteArray rest = serialize(*doc);
+    dom->load_buffer(rest.constData(), size_t(rest.size()), kParseFlags, pugi::encoding_utf8);
+    loaded = true;
+}
+
+Row* Sheet::findRow(int r)
+{
+    load();
+    if (!rows.empty() && rows.back().r == r)
+        return &rows.back();
+    auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const Row& a, int v) { return a.r < v; });
+    return it != rows.end() && it->r == r ? &*it : nullptr;
+}
+
+Row& Sheet::obtainRow(int r)
+{
+    load();
+    if (rows.empty() || rows.back().r < r) {
+        rows.push_back(Row{r, {}, {}});
+        return rows.back();
+    }
+    auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const Row& a, int v) { return a.r < v; });
+    if (it != rows.end() && it->r == r)
+        return *it;
+    return *rows.insert(it, Row{r, {}, {}});
+}
+
+Cell* Sheet::findCell(int r, int c)
+{
+    Row* row = findRow(r);
+    if (!row)
+        return nullptr;
+    auto& cells = row->cells;
+    if (!cells.empty() && cells.back().col == c)
+        return &cells.back();
+    auto it = std::lower_bound(cells.begin(), cells.end(), c, [](const Cell& a, int v) { return a.col < v; });
+    return it != cells.end() && it->col == c ? &*it : nullptr;
+}
+
+Cell& Sheet::obtainCell(int r, int c)
+{
+    auto& cells = obtainRow(r).cells;
+    if (cells.empty() || cells.back().col < c) {
+        cells.emplace_back(c);
+        return cells.back();
+    }
+    auto it = std::lower_bound(cells.begin(), cells.end(), c, [](const Cell& a, int v) { return a.col < v; });
+    if (it != cells.end() && it->col == c)
+        return *it;
+    return *cells.emplace(it, c);
+}
+
+void Sheet::dropIfBlank(int r, int c)
+{
+    Row* row = findRow(r);
+    if (!row)
+        return;
+    auto it = std::lower_bound(row->cells.begin(), row->cells.end(), c, [](const Cell& a, int v) { return a.col < v; });
+    if (it != row->cells.end() && it->col == c && it->blank())
+        row->cells.erase(it);
+}
+
+std::optional<CellBox> Sheet::usedBox() const
+{
+    const_cast<Sheet*>(this)->load();
+    CellBox box;
+    bool any = false;
+    for (const Row& r : rows) {
+        if (r.cells.empty())
+            continue;
+        if (!any) {
+            box.firstRow = r.r;
+            box.firstColumn = r.cells.front().col;
+            box.lastColumn = r.cells.back().col;
+            any = true;
+        }
+        box.lastRow = r.r;
+        box.firstColumn = std::min(box.firstColumn, r.cells.front().col);
+        box.lastColumn = std::max(box.lastColumn, r.cells.back().col);
+    }
+    if (!any)
+        return std::nullopt;
+    return box;
+}
+
+namespace {
+
+// Shifts a reference list ("A1:B3 C5") after deleting rows; entries wholly inside go away.
+QString shiftSqref(const QString& sqref, int first, int last)
+{
+    QStringList out;
+    const int count = last - first + 1;
+    for (const QString& part : sqref.split(u' ', Qt::SkipEmptyParts)) {
+        CellBox b;
+        if (!parseRangeRef(part, b)) {
+            out << part;
+            continue;
+        }
+        if (b.firstRow >= first && b.lastRow <= last)
+            continue;
+        auto shift = [&](int v, bool bottom) {
+            if (v < first)
+                return v;
+            if (v > last)
+                return v - count;
+            return bottom ? first - 1 : first;
+        };
+        b.firstRow = shift(b.firstRow, false);
+        b.lastRow = shift(b.lastRow, true);
+        out << boxAddress(b);
+    }
+    return out.join(u' ');
+}
+
+} // namespace
+
+void Sheet::deleteRows(int first, int last)
+{
+    load();
+    Book& b = owner();
+    const int count = last - first + 1;
+    std::vector<Row> kept;
+    kept.reserve(rows.size());
+    for (Row& r : rows) {
+        if (r.r >= first && r.r <= last)
+            continue;
+        if (r.r > last)
+            r.r -= count;
+        kept.push_back(std::move(r));
+    }
+    rows = std::move(kept);
+    for (Row& r : rows)
+        for (Cell& c : r.cells)
+            if (c.hasFormula())
+                c.extra->formula = formulaAfterRowDelete(c.extra->formula, name, true, first, last);
+
+    pugi::xml_node root = dom->document_element();
+    if (pugi::xml_node merges = childByLocal(root, "mergeCells")) {
+        for (pugi::xml_node m = merges.first_child(); m;) {
+            pugi::xml_node next = m.next_sibling();
+            if (m.type() == pugi::node_element) {
+                const QString ref = shiftSqref(QString::fromUtf8(m.attribute("ref").value()), first, last);
+                if (ref.isEmpty() || !ref.contains(u':'))
+                    merges.remove_child(m);
+                else
+                    m.attribute("ref").set_value(ref.toUtf8().constData());
+            }
+            m = next;
+        }
+        int n = 0;
+        for (pugi::xml_node m : merges.children())
+            if (m.type() == pugi::node_element)
+                ++n;
+        if (n == 0)
+            root.remove_child(merges);
+        else if (pugi::xml_attribute a = merges.attribute("count"))
+            a.set_value(n);
+    }
+    // Names of the workbook that point into this sheet.
+    pugi::xml_node names = childByLocal(b.workbookXml_.document_element(), "definedNames");
+    for (pugi::xml_node n : names.children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const QString text = QString::fromUtf8(n.child_value());
+        const QString moved = formulaAfterRowDelete(text, name, false, first, last);
+        if (moved != text) {
+            n.text().set(moved.toUtf8().constData());
+            b.wbDirty_ = true;
+        }
+    }
+    b.touchCells(*this);
+}
+
+namespace {
+
+// Widths are stored with the cell padding of the default font (7 pixels a digit, 5 pixels
+// of padding); the interface speaks in characters.
+double charsFromStored(double stored)
+{
+    const double px = std::round(stored * 7);
+    return px <= 12 ? std::round(px / 12 * 100) / 100 : std::round((px - 5) / 7 * 100) / 100;
+}
+
+double storedFromChars(double chars)
+{
+    if (chars <= 0)
+        return 0;
+    const double px = chars < 1 ? std::round(chars * 12) : std::round(chars * 7 + 5);
+    return std::trunc(px / 7 * 256) / 256;
+}
+
+} // namespace
+
+double Sheet::defaultColumnWidth()
+{
+    load();
+    pugi::xml_node fmt = childByLocal(dom->document_element(), "sheetFormatPr");
+    if (pugi::xml_attribute a = fmt.attribute("defaultColWidth"))
+        return charsFromStored(a.as_double(8.43));
+    if (pugi::xml_attribute a = fmt.attribute("baseColWidth"))
+        return a.as_double(8) + 0.71;
+    return 8.43;
+}
+
+double Sheet::columnWidth(int column)
+{
+    load();
+    pugi::xml_node cols = childByLocal(dom->document_element(), "cols");
+    for (pugi::xml_node c : cols.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (column >= c.attribute("min").as_int() && column <= c.attribute("max").as_int()) {
+            if (c.attribute("hidden").as_bool())
+                return 0;
+            if (pugi::xml_attribute w = c.attribute("width"))
+                return charsFromStored(w.as_double());
+        }
+    }
+    return defaultColumnWidth();
+}
+
+void Sheet::setColumnWidth(int first, int last, double width)
+{
+    load();
+    pugi::xml_node root = dom->document_element();
+    pugi::xml_node cols = childByLocal(root, "cols");
+    if (!cols) {
+        pugi::xml_node sd = childByLocal(root, "sheetData");
+        cols = root.insert_child_before((prefixOf(root) + "cols").constData(), sd);
+    }
+    struct Span {
+        int min, max;
+        pugi::xml_node node;   // the original element whose attributes a piece copies
+    };
+    std::vector<std::pair<Span, bool>> pieces;   // (piece, is the new width)
+    std::vector<pugi::xml_node> originals;
+    for (pugi::xml_node c : cols.children())
+        if (c.type() == pugi::node_element)
+            originals.push_back(c);
+    int covered = first;   // next column of [first,last] not yet given a piece
+    std::vector<std::pair<int, int>> gaps;
+    for (pugi::xml_node c : originals) {
+        const int mn = c.attribute("min").as_int(), mx = c.attribute("max").as_int();
+        if (mx < first || mn > last) {
+            pieces.push_back({{mn, mx, c}, false});
+            continue;
+        }
+        if (mn < first)
+            pieces.push_back({{mn, first - 1, c}, false});
+        const int a = std::max(mn, first), z = std::min(mx, last);
+        if (a > covered)
+            gaps.push_back({covered, a - 1});
+        pieces.push_back({{a, z, c}, true});
+        covered = z + 1;
+        if (mx > last)
+            pieces.push_back({{last + 1, mx, c}, false});
+    }
+    if (covered <= last)
+        gaps.push_back({covered, last});
+    for (auto [a, z] : gaps)
+        pieces.push_back({{a, z, pugi::xml_node()}, true});
+    std::sort(pieces.begin(), pieces.end(), [](const auto& x, const auto& y) { return x.first.min < y.first.min; });
+
+    pugi::xml_document scratch;
+    pugi::xml_node holder = scratch.append_child("holder");
+    const QByteArray tag = prefixOf(cols) + "col";
+    for (auto& [p, isNew] : pieces) {
+        pugi::xml_node n = p.node ? holder.append_copy(p.node) : holder.append_child(tag.constData());
+        auto set = [&](const char* attr, const char* v) {
+            if (pugi::xml_attribute a = n.attribute(attr))
+                a.set_value(v);
+            else
+                n.append_attribute(attr) = v;
+        };
+        set("min", QByteArray::number(p.min).constData());
+        set("max", QByteArray::number(p.max).constData());
+        if (isNew) {
+            set("width", QByteArray::number(storedFromChars(width), 'g', 12).constData());
+            set("customWidth", "1");
+            n.remove_attribute("hidden");
+            if (width <= 0)
+                set("hidden", "1");
+        }
+    }
+    for (pugi::xml_node c : originals)
+        cols.remove_child(c);
+    for (pugi::xml_node c : holder.children())
+        cols.append_copy(c);
+    owner().touchCells(*this);
+}
+
+QByteArray Sheet::writeXml()
+{
+    load();
+    Book& b = owner();
+    if (!dom) {
+        dom = std::make_unique<pugi::xml_document>();
+        dom->load_string(kSheetTemplate, kParseFlags);
+    }
+    pugi::xml_node root = dom->document_element();
+    const auto box = usedBox();
+    if (pugi::xml_node dim = childByLocal(root, "dimension")) {
+        const QByteArray ref = box ? boxAddress(*box).toUtf8() : QByteArray("A1");
+        if (pugi::xml_attribute a = dim.attribute("ref"))
+            a.set_value(ref.constData());
+        else
+            dim.append_attribute("ref") = ref.constData();
+    }
+    pugi::xml_node sd = childByLocal(root, "sheetData");
+    sd.remove_children();
+    sd.append_child(pugi::node_comment).set_value("TELVAR-SHEETDATA");
+    QByteArray xml = serialize(*dom);
+    sd.remove_children();
+
+    const QByteArray p = prefixOf(sd);
+    const QByteArray rowOpen = '<' + p + "row r=\"", rowClose = "</" + p + "row>";
+    const QByteArray cOpen = '<' + p + "c r=\"", cClose = "</" + p + "c>";
+    const QByteArray vOpen = '<' + p + "v>", vClose = "</" + p + "v>";
+    const QByteArray fOpen = '<' + p + 'f', fClose = "</" + p + "f>";
+    QByteArray cells;
+    cells.reserve(qsizetype(rows.size()) * 64);
+    for (Row& r : rows) {
+        if (r.cells.empty() && r.attrs.isEmpty())
+            continue;
+        cells += rowOpen;
+        appendInt(cells, r.r);
+        cells += '"';
+        cells += r.attrs;
+        if (r.cells.empty()) {
+            cells += "/>";
+            continue;
+        }
+        cells += '>';
+        for (Cell& c : r.cells) {
+            cells += cOpen;
+            appendRef(cells, r.r, c.col);
+            cells += '"';
+            if (c.style > 0) {
+                cells += " s=\"";
+                appendInt(cells, c.style);
+                cells += '"';
+            }
+            const bool formula = c.hasFormula();
+            switch (c.kind) {
+            case CellKind::String:
+                if (formula) {
+                    cells += " t=\"str\"";
+                } else {
+                    if (c.sst < 0)
+                        c.sst = b.sst.add(c.text);
+                    cells += " t=\"s\"";
+                }
+                break;
+            case CellKind::Boolean: cells += " t=\"b\""; break;
+            case CellKind::Error: cells += " t=\"e\""; break;
+            default: break;
+            }
+            if (c.extra)
+                cells += c.extra->attrs;
+            if (c.kind == CellKind::Empty && !formula) {
+                cells += "/>";
+                continue;
+            }
+            cells += '>';
+            if (formula) {
+                cells += fOpen;
+                cells += c.extra->formulaAttrs;
+                cells += '>';
+                appendEscaped(cells, c.extra->formula, false);
+                cells += fClose;
+            }
+            switch (c.kind) {
+            case CellKind::Number:
+                cells += vOpen;
+                appendDouble(cells, c.num);
+                cells += vClose;
+                break;
+            case CellKind::String:
+                cells += vOpen;
+                if (formula)
+                    appendEscaped(cells, c.text, false);
+                else
+                    appendInt(cells, c.sst);
+                cells += vClose;
+                break;
+            case CellKind::Boolean:
+                cells += vOpen;
+                cells += c.num != 0 ? '1' : '0';
+                cells += vClose;
+                break;
+            case CellKind::Error:
+                cells += vOpen;
+                appendEscaped(cells, c.text, false);
+                cells += vClose;
+                break;
+            case CellKind::Empty:
+                break;
+            }
+            cells += cClose;
+        }
+        cells += rowClose;
+    }
+    const QByteArray marker = "<!--TELVAR-SHEETDATA-->";
+    const qsizetype at = xml.indexOf(marker);
+    if (at >= 0)
+        xml.replace(at, marker.size(), cells);
+    return xml;
+}
+
+} // namespace telvar::xl::detail
