@@ -1,6 +1,7 @@
 #include "Book.h"
 
 #include "FormulaRefs.h"
+#include "SheetScanner.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -53,17 +54,6 @@ int parseIntAttr(const char* s, int def)
         std::from_chars(s, s + std::strlen(s), v);
     }
     return v;
-}
-
-QString inlineText(const pugi::xml_node& is)
-{
-    if (pugi::xml_node t = childByLocal(is, "t"))
-        return decodeOoxmlText(t.child_value());
-    QString s;
-    for (pugi::xml_node r = is.first_child(); r; r = r.next_sibling())
-        if (std::strcmp(localName(r), "r") == 0)
-            s += decodeOoxmlText(childByLocal(r, "t").child_value());
-    return s;
 }
 
 
@@ -143,13 +133,15 @@ void appendEscaped(QByteArray& out, const QString& text, bool attribute)
 void SharedStrings::load(const QByteArray& xml)
 {
     originalXml_ = xml;
-    items_.clear();
-    pugi::xml_document doc;
-    parseOrFail(doc, xml, QStringLiteral("sharedStrings"));
-    pugi::xml_node sst = doc.document_element();
-    for (pugi::xml_node si = sst.first_child(); si; si = si.next_sibling())
-        if (si.type() == pugi::node_element && std::strcmp(localName(si), "si") == 0)
-            items_.push_back(inlineText(si));
+    items_ = scanStringItems(xml.constData(), xml.constData() + xml.size());
+    original_ = int(items_.size());
+    lookup_.clear();
+    indexed_ = false;
+}
+
+void SharedStrings::markWritten(const QByteArray& xml)
+{
+    originalXml_ = xml;
     original_ = int(items_.size());
 }
 
@@ -881,9 +873,11 @@ QString Book::saveTo(const QString& target)
     for (auto& s : sheets)
         if (s->worksheet && s->dirty)
             pkg.put(s->part, s->writeXml());
+    QByteArray sstXml;
     if (sst.grown()) {
         ensureSharedStringsPart();
-        pkg.put(sstPart_, sst.xml());
+        sstXml = sst.xml();
+        pkg.put(sstPart_, sstXml);
     }
     if (styles.dirty()) {
         ensureStylesPart();
@@ -947,17 +941,10 @@ QString Book::saveTo(const QString& target)
     pkg.open(bytes, reopenErr);
     for (auto& s : sheets)
         s->dirty = false;
-    if (sst.grown()) {
-        // The strings written are now part of the file.
-        QByteArray sx;
-        if (pkg.read(sstPart_, sx, err))
-            sst.load(sx);
-    }
-    if (styles.dirty()) {
-        QByteArray sx;
-        if (pkg.read(stylesPart_, sx, err))
-            styles.load(sx);
-    }
+    // The strings and formats written are now part of the file.
+    if (sst.grown())
+        sst.markWritten(sstXml);
+    styles.markWritten();
     wbDirty_ = relsDirty_ = ctDirty_ = false;
     sheetListDirty_ = false;
     cellsDirty_ = false;

@@ -27,6 +27,7 @@ namespace telvar::xl::detail {
 enum class CellKind : std::uint8_t { Empty, Number, String, Boolean, Error };
 
 struct CellExtra {
+    QString text;             // text not in the shared strings: formula results, errors, inline text
     QString formula;          // without the leading "="
     QByteArray formulaAttrs;  // attributes of <f> kept as written (array formulas)
     QByteArray attrs;         // other attributes of <c> kept as written
@@ -36,9 +37,8 @@ struct Cell {
     int col = 0;
     CellKind kind = CellKind::Empty;
     int style = 0;            // index into the cell formats of the styles part
-    int sst = -1;             // shared-string index while the text is the one read
+    int sst = -1;             // shared-string index of a text
     double num = 0;           // number, boolean (0/1)
-    QString text;             // text or error text
     std::unique_ptr<CellExtra> extra;
 
     Cell() = default;
@@ -48,7 +48,7 @@ struct Cell {
     Cell& operator=(const Cell& o)
     {
         if (this != &o) {
-            col = o.col; kind = o.kind; style = o.style; sst = o.sst; num = o.num; text = o.text;
+            col = o.col; kind = o.kind; style = o.style; sst = o.sst; num = o.num;
             extra = o.extra ? std::make_unique<CellExtra>(*o.extra) : nullptr;
         }
         return *this;
@@ -56,6 +56,9 @@ struct Cell {
     Cell& operator=(Cell&&) noexcept = default;
 
     bool hasFormula() const { return extra && !extra->formula.isEmpty(); }
+    // The text of a String or Error cell.
+    QString textIn(const class SharedStrings& sst) const;
+    void setText(class SharedStrings& sst, const QString& t);
     QString formula() const { return extra ? extra->formula : QString(); }
     CellExtra& ext()
     {
@@ -144,6 +147,7 @@ public:
 
     int derive(int xf, const XfChange& change);
     bool dirty() const { return dirty_; }
+    void markWritten() { dirty_ = false; }
     QByteArray xml() const;
     static QByteArray templateXml();
 
@@ -171,6 +175,7 @@ public:
     int count() const { return int(items_.size()); }
     int add(const QString& s);
     bool grown() const { return int(items_.size()) > original_; }
+    void markWritten(const QByteArray& xml);   // the table as saved is the file's now
     QByteArray xml() const;
 
 private:
@@ -180,6 +185,20 @@ private:
     QHash<QString, int> lookup_;
     bool indexed_ = false;
 };
+
+inline QString Cell::textIn(const SharedStrings& table) const
+{
+    if (sst >= 0)
+        return table.at(sst);
+    return extra ? extra->text : QString();
+}
+
+inline void Cell::setText(SharedStrings& table, const QString& t)
+{
+    sst = table.add(t);
+    if (extra)
+        extra->text.clear();
+}
 
 enum class SourceKind { Xlsx, Xls, New };
 

@@ -73,7 +73,7 @@ void Book::loadXls(const QString& file)
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
                     cell.kind = CellKind::String;
-                    cell.text = QString::fromUtf8(v.value.text_value ? v.value.text_value : "");
+                    cell.setText(sst, QString::fromUtf8(v.value.text_value ? v.value.text_value : ""));
                     break;
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:

@@ -1,6 +1,7 @@
 #include "Book.h"
 
 #include "FormulaRefs.h"
+#include "SheetScanner.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -58,72 +59,6 @@ void appendRef(QByteArray& out, int row, int col)
     appendInt(out, row);
 }
 
-bool parseRefFast(const char* p, int& row, int& col)
-{
-    int c = 0, r = 0;
-    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
-        c = c * 26 + ((*p | 0x20) - 'a' + 1);
-        ++p;
-        if (c > kMaxColumns)
-            return false;
-    }
-    while (*p >= '0' && *p <= '9') {
-        r = r * 10 + (*p - '0');
-        ++p;
-        if (r > kMaxRows)
-            return false;
-    }
-    if (*p || c == 0 || r == 0)
-        return false;
-    row = r;
-    col = c;
-    return true;
-}
-
-int intOf(const char* s, int def)
-{
-    if (!s || !*s)
-        return def;
-    int v = def;
-    std::from_chars(s, s + std::strlen(s), v);
-    return v;
-}
-
-QByteArray rawAttrs(const pugi::xml_node& n, std::initializer_list<const char*> skip)
-{
-    QByteArray out;
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-        bool skipped = false;
-        for (const char* s : skip)
-            if (std::strcmp(a.name(), s) == 0)
-                skipped = true;
-        if (skipped)
-            continue;
-        out += ' ';
-        out += a.name();
-        out += "=\"";
-        appendEscaped(out, QString::fromUtf8(a.value()), true);
-        out += '"';
-    }
-    return out;
-}
-
-QString inlineText(const pugi::xml_node& is)
-{
-    if (pugi::xml_node t = childByLocal(is, "t"))
-        return decodeOoxmlText(t.child_value());
-    QString s;
-    for (pugi::xml_node r = is.first_child(); r; r = r.next_sibling())
-        if (std::strcmp(localName(r), "r") == 0)
-            s += decodeOoxmlText(childByLocal(r, "t").child_value());
-    return s;
-}
-
-struct SharedFormula {
-    int row = 0, col = 0;
-    QString text;
-};
-
 } // namespace
 
 void Sheet::load()
@@ -136,172 +71,18 @@ void Sheet::load()
     QString err;
     if (!b.pkg.read(part, bytes, err))
         fail(kErrApp, QStringLiteral("El libro '%1' está dañado: la hoja '%2' no se puede leer (%3).").arg(b.name, name, err));
+    const SheetXmlParts parts = splitSheetXml(bytes);
+    std::vector<Row> cells;
+    if (parts.found)
+        cells = scanCells(bytes.constData() + parts.cellsBegin, bytes.constData() + parts.cellsEnd, b.sst, b.date1904, name);
+    bytes.clear();
     auto doc = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result pr = doc->load_buffer_inplace(bytes.data(), size_t(bytes.size()), kParseFlags, pugi::encoding_utf8);
-    if (!pr)
+    const pugi::xml_parse_result pr = doc->load_buffer(parts.rest.constData(), size_t(parts.rest.size()), kParseFlags, pugi::encoding_utf8);
+    if (!pr || !doc->document_element())
         fail(kErrApp, QStringLiteral("El libro '%1' está dañado: la hoja '%2' no se puede leer (%3).")
                           .arg(b.name, name, QString::fromUtf8(pr.description())));
-    pugi::xml_node root = doc->document_element();
-    pugi::xml_node sd = childByLocal(root, "sheetData");
-    std::vector<Row> out;
-    std::map<int, SharedFormula> shared;
-    bool sorted = true;
-    int lastRow = 0;
-    for (pugi::xml_node rn = sd.first_child(); rn; rn = rn.next_sibling()) {
-        if (rn.type() != pugi::node_element || std::strcmp(localName(rn), "row") != 0)
-            continue;
-        Row row;
-        row.r = intOf(rn.attribute("r").value(), lastRow + 1);
-        if (row.r < 1 || row.r > kMaxRows)
-            fail(kErrApp, QStringLiteral("El libro '%1' está dañado: fila no válida en la hoja '%2'.").arg(b.name, name));
-        if (row.r <= lastRow)
-            sorted = false;
-        lastRow = row.r;
-        if (rn.first_attribute() && rn.first_attribute().next_attribute())
-            row.attrs = rawAttrs(rn, {"r", "spans"});
-        int lastCol = 0;
-        bool cellsSorted = true;
-        for (pugi::xml_node cn = rn.first_child(); cn; cn = cn.next_sibling()) {
-            if (cn.type() != pugi::node_element || std::strcmp(localName(cn), "c") != 0)
-                continue;
-            int rr = row.r, cc = lastCol + 1;
-            const char* ref = cn.attribute("r").value();
-            if (*ref && !parseRefFast(ref, rr, cc))
-                fail(kErrApp, QStringLiteral("El libro '%1' está dañado: celda '%2' no válida en la hoja '%3'.")
-                                  .arg(b.name, QString::fromUtf8(ref), name));
-            if (cc <= lastCol)
-                cellsSorted = false;
-            lastCol = cc;
-            Cell cell(cc);
-            const char* t = "";
-            bool otherAttrs = false;
-            for (pugi::xml_attribute a = cn.first_attribute(); a; a = a.next_attribute()) {
-                const char* an = a.name();
-                if (an[0] == 's' && an[1] == 0)
-                    cell.style = intOf(a.value(), 0);
-                else if (an[0] == 't' && an[1] == 0)
-                    t = a.value();
-                else if (!(an[0] == 'r' && an[1] == 0))
-                    otherAttrs = true;
-            }
-            if (otherAttrs)
-                cell.ext().attrs = rawAttrs(cn, {"r", "s", "t"});
-            const char* v = nullptr;
-            pugi::xml_node is;
-            for (pugi::xml_node ch = cn.first_child(); ch; ch = ch.next_sibling()) {
-                const char* ln = localName(ch);
-                if (ln[0] == 'v' && ln[1] == 0) {
-                    v = ch.child_value();
-                } else if (ln[0] == 'f' && ln[1] == 0) {
-                    const char* ft = ch.attribute("t").value();
-                    QString text = decodeOoxmlText(ch.child_value());
-                    if (std::strcmp(ft, "shared") == 0) {
-                        const int si = intOf(ch.attribute("si").value(), -1);
-                        if (!text.isEmpty()) {
-                            shared[si] = {rr, cc, text};
-                        } else if (auto it = shared.find(si); it != shared.end()) {
-                            text = translateFormula(it->second.text, rr - it->second.row, cc - it->second.col);
-                        }
-                        // Shared formulas are written out one by one when the sheet is saved.
-                        if (!text.isEmpty())
-                            cell.ext().formula = text;
-                    } else {
-                        cell.ext().formula = text;
-                        if (ch.first_attribute())
-                            cell.ext().formulaAttrs = rawAttrs(ch, {});
-                    }
-                } else if (ln[0] == 'i' && ln[1] == 's' && ln[2] == 0) {
-                    is = ch;
-                }
-            }
-            switch (t[0]) {
-            case 's':
-                if (t[1] == 0) {   // shared string
-                    cell.kind = CellKind::String;
-                    cell.sst = intOf(v, -1);
-                    if (cell.sst < 0 || cell.sst >= b.sst.count())
-                        fail(kErrApp, QStringLiteral("El libro '%1' está dañado: texto compartido no válido en la hoja '%2'.").arg(b.name, name));
-                    cell.text = b.sst.at(cell.sst);
-                } else {           // "str": text result of a formula
-                    cell.kind = CellKind::String;
-                    cell.text = decodeOoxmlText(v ? v : "");
-                }
-                break;
-            case 'i':
-                cell.kind = CellKind::String;
-                cell.text = inlineText(is);
-                break;
-            case 'b':
-                cell.kind = v && *v ? CellKind::Boolean : CellKind::Empty;
-                cell.num = v && (v[0] == '1' || v[0] == 't') ? 1 : 0;
-                break;
-            case 'e':
-                cell.kind = CellKind::Error;
-                cell.text = QString::fromUtf8(v ? v : "#N/A");
-                break;
-            case 'd': {
-                const QDateTime dt = QDateTime::fromString(QString::fromUtf8(v ? v : ""), Qt::ISODate);
-                if (dt.isValid()) {
-                    cell.kind = CellKind::Number;
-                    cell.num = dateTimeToSerial(dt, b.date1904);
-                }
-                break;
-            }
-            default:
-                if (v && *v) {
-                    const char* p = v;
-                    while (*p == ' ')
-                        ++p;
-                    const char* end = p + std::strlen(p);
-                    double d = 0;
-                    auto r = std::from_chars(p, end, d);
-                    if (r.ec == std::errc() && r.ptr != p) {
-                        cell.kind = CellKind::Number;
-                        cell.num = d;
-                    } else {
-                        cell.kind = CellKind::String;   // not a number after all: keep its text
-                        cell.text = QString::fromUtf8(v);
-                    }
-                }
-            }
-            row.cells.push_back(std::move(cell));
-        }
-        if (!cellsSorted) {
-            std::stable_sort(row.cells.begin(), row.cells.end(), [](const Cell& a, const Cell& c) { return a.col < c.col; });
-            // The last of two cells at one place wins.
-            std::vector<Cell> uniq;
-            for (auto& c : row.cells) {
-                if (!uniq.empty() && uniq.back().col == c.col)
-                    uniq.back() = std::move(c);
-                else
-                    uniq.push_back(std::move(c));
-            }
-            row.cells = std::move(uniq);
-        }
-        out.push_back(std::move(row));
-    }
-    if (!sorted) {
-        std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& c) { return a.r < c.r; });
-        std::vector<Row> uniq;
-        for (auto& r : out) {
-            if (!uniq.empty() && uniq.back().r == r.r) {
-                for (auto& c : r.cells)
-                    uniq.back().cells.push_back(std::move(c));
-                std::stable_sort(uniq.back().cells.begin(), uniq.back().cells.end(),
-                                 [](const Cell& a, const Cell& c) { return a.col < c.col; });
-            } else {
-                uniq.push_back(std::move(r));
-            }
-        }
-        out = std::move(uniq);
-    }
-    rows = std::move(out);
-    // Keep the rest of the sheet's XML without the cells; a fresh copy lets the large
-    // original buffer go.
-    sd.remove_children();
-    dom = std::make_unique<pugi::xml_document>();
-    const QByteArray rest = serialize(*doc);
-    dom->load_buffer(rest.constData(), size_t(rest.size()), kParseFlags, pugi::encoding_utf8);
+    rows = std::move(cells);
+    dom = std::move(doc);
     loaded = true;
 }
 
@@ -318,7 +99,9 @@ Row& Sheet::obtainRow(int r)
 {
     load();
     if (rows.empty() || rows.back().r < r) {
+        const size_t width = rows.empty() ? 0 : rows.back().cells.size();
         rows.push_back(Row{r, {}, {}});
+        rows.back().cells.reserve(width);
         return rows.back();
     }
     auto it = std::lower_bound(rows.begin(), rows.end(), r, [](const Row& a, int v) { return a.r < v; });
@@ -611,16 +394,24 @@ QByteArray Sheet::writeXml()
     pugi::xml_node sd = childByLocal(root, "sheetData");
     sd.remove_children();
     sd.append_child(pugi::node_comment).set_value("TELVAR-SHEETDATA");
-    QByteArray xml = serialize(*dom);
+    const QByteArray shell = serialize(*dom);
     sd.remove_children();
+    const QByteArray marker = "<!--TELVAR-SHEETDATA-->";
+    const qsizetype at = shell.indexOf(marker);
 
     const QByteArray p = prefixOf(sd);
     const QByteArray rowOpen = '<' + p + "row r=\"", rowClose = "</" + p + "row>";
     const QByteArray cOpen = '<' + p + "c r=\"", cClose = "</" + p + "c>";
     const QByteArray vOpen = '<' + p + "v>", vClose = "</" + p + "v>";
     const QByteArray fOpen = '<' + p + 'f', fClose = "</" + p + "f>";
+    // One buffer for the whole part, sized from the cells so that it is not copied as it grows.
+    qsizetype estimate = shell.size() + 64;
+    for (const Row& r : rows)
+        estimate += 40 + qsizetype(r.cells.size()) * (48 + 3 * p.size()) + r.attrs.size();
     QByteArray cells;
-    cells.reserve(qsizetype(rows.size()) * 64);
+    cells.reserve(estimate);
+    cells.append(shell.constData(), at < 0 ? shell.size() : at);
+
     for (Row& r : rows) {
         if (r.cells.empty() && r.attrs.isEmpty())
             continue;
@@ -649,7 +440,7 @@ QByteArray Sheet::writeXml()
                     cells += " t=\"str\"";
                 } else {
                     if (c.sst < 0)
-                        c.sst = b.sst.add(c.text);
+                        c.setText(b.sst, c.extra ? c.extra->text : QString());
                     cells += " t=\"s\"";
                 }
                 break;
@@ -680,7 +471,7 @@ QByteArray Sheet::writeXml()
             case CellKind::String:
                 cells += vOpen;
                 if (formula)
-                    appendEscaped(cells, c.text, false);
+                    appendEscaped(cells, c.textIn(b.sst), false);
                 else
                     appendInt(cells, c.sst);
                 cells += vClose;
@@ -692,7 +483,7 @@ QByteArray Sheet::writeXml()
                 break;
             case CellKind::Error:
                 cells += vOpen;
-                appendEscaped(cells, c.text, false);
+                appendEscaped(cells, c.textIn(b.sst), false);
                 cells += vClose;
                 break;
             case CellKind::Empty:
@@ -702,11 +493,9 @@ QByteArray Sheet::writeXml()
         }
         cells += rowClose;
     }
-    const QByteArray marker = "<!--TELVAR-SHEETDATA-->";
-    const qsizetype at = xml.indexOf(marker);
     if (at >= 0)
-        xml.replace(at, marker.size(), cells);
-    return xml;
+        cells.append(shell.constData() + at + marker.size(), shell.size() - at - marker.size());
+    return cells;
 }
 
 } // namespace telvar::xl::detail

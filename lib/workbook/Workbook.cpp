@@ -127,13 +127,13 @@ std::optional<double> numberFromText(const QString& raw, const DisplaySettings& 
     return percent ? v / 100 : v;
 }
 
-QString constantText(const Cell& c)
+QString constantText(const Cell& c, const detail::SharedStrings& sst)
 {
     switch (c.kind) {
     case CellKind::Number: return QString::number(c.num, 'g', 15);
-    case CellKind::String: return c.text;
+    case CellKind::String: return c.textIn(sst);
     case CellKind::Boolean: return c.num != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case CellKind::Error: return c.text;
+    case CellKind::Error: return c.textIn(sst);
     case CellKind::Empty: break;
     }
     return {};
@@ -257,8 +257,8 @@ Variant Range::value() const
         return Variant();
     switch (c->kind) {
     case CellKind::Empty: return Variant();
-    case CellKind::String: return Variant(c->text);
-    case CellKind::Error: return Variant(c->text);
+    case CellKind::String: return Variant(c->textIn(s.owner().sst));
+    case CellKind::Error: return Variant(c->textIn(s.owner().sst));
     case CellKind::Boolean: return Variant(c->num != 0);
     case CellKind::Number: {
         Book& b = s.owner();
@@ -277,6 +277,7 @@ void Range::setValue(const Variant& v)
 {
     Sheet& s = sheet();
     Book& b = s.owner();
+    s.load();   // the shared strings are read with the sheet
     if (v.isString()) {
         const QString& t = v.stringValue();
         if (t.size() > 1 && t.startsWith(u'=')) {
@@ -325,14 +326,17 @@ void Range::setValue(const Variant& v)
     }
     int dateStyleFrom = -1, dateStyleTo = 0;
     const bool withTime = isDate && std::fabs(num - std::floor(num)) > 1e-9;
+    const int sstIndex = kind == CellKind::String ? b.sst.add(text) : -1;
     forEachCell([&](Cell& c, int row) {
         c.kind = kind;
         c.num = num;
-        c.text = text;
-        c.sst = -1;
+        c.sst = sstIndex;
         if (c.extra) {
+            c.extra->text.clear();
             c.extra->formula.clear();
             c.extra->formulaAttrs.clear();
+            if (c.extra->attrs.isEmpty())
+                c.extra.reset();
         }
         if (isDate && !b.styles.isDate(c.style) && b.styles.formatCode(c.style) == u"General") {
             if (dateStyleFrom != c.style) {
@@ -362,7 +366,7 @@ QString Range::formula() const
         return {};
     if (c->hasFormula())
         return u'=' + c->extra->formula;
-    return constantText(*c);
+    return constantText(*c, s.owner().sst);
 }
 
 bool Range::hasFormula() const
@@ -384,7 +388,7 @@ void Range::setFormula(const QString& f)
         c.ext().formula = body;
         c.extra->formulaAttrs.clear();
         c.kind = CellKind::Empty;   // the result is worked out when the file is opened
-        c.text.clear();
+        c.extra->text.clear();
         c.sst = -1;
     }, true);
     s.owner().touchCells(s);
@@ -400,9 +404,9 @@ QString Range::text() const
     const QString code = b.styles.formatCode(c->style);
     switch (c->kind) {
     case CellKind::Number: return formatNumber(c->num, code, b.date1904, b.display);
-    case CellKind::String: return formatText(c->text, code);
+    case CellKind::String: return formatText(c->textIn(b.sst), code);
     case CellKind::Boolean: return c->num != 0 ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
-    case CellKind::Error: return c->text;
+    case CellKind::Error: return c->textIn(b.sst);
     case CellKind::Empty: break;
     }
     return {};

@@ -524,3 +524,53 @@ TEST_F(WorkbookTest, DamagedAndProtectedFilesGiveAClearError)
     EXPECT_EQ(errorNumber([&] { wb.worksheets().item(1).cells(1, 1).value(); }), 1004);
     EXPECT_EQ(wb.worksheets().item(2).cells(1, 1).value(), Variant(QStringLiteral("x")));
 }
+
+TEST_F(WorkbookTest, SheetsOfOtherWritersAreReadWhateverTheirSpelling)
+{
+    const QString path = file(QStringLiteral("otros.xlsx"));
+    {
+        lxw_workbook* wb = workbook_new(path.toUtf8().constData());
+        workbook_add_worksheet(wb, "Hoja1");
+        ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    }
+    // A prefixed namespace, cells without references, rows out of order, entities, inline and
+    // rich inline text with a phonetic run, formula text results, errors, ISO dates, comments.
+    wbtest::zipPut(path, QStringLiteral("xl/worksheets/sheet1.xml"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">\n"
+                   "  <x:sheetData>\n"
+                   "    <x:row r=\"3\" ht=\"20\" customHeight=\"1\"><x:c><x:v>7</x:v></x:c><x:c t=\"e\"><x:v>#N/A</x:v></x:c></x:row>\n"
+                   "    <!-- a comment -->\n"
+                   "    <x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\"> A &amp; B &#233;</x:t></x:is></x:c>"
+                   "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:r><x:rPr><x:b/></x:rPr><x:t>Ho</x:t></x:r><x:r><x:t>la</x:t></x:r>"
+                   "<x:rPh sb=\"0\" eb=\"1\"><x:t>xx</x:t></x:rPh></x:is></x:c>"
+                   "<x:c r=\"C1\" t=\"str\"><x:f>\"a\"&amp;\"b\"</x:f><x:v>ab</x:v></x:c>"
+                   "<x:c r=\"D1\" t=\"d\"><x:v>2024-01-15T12:00:00</x:v></x:c>"
+                   "<x:c r=\"E1\" t=\"b\"><x:v>0</x:v></x:c><x:c r=\"F1\" s=\"0\"/></x:row>\n"
+                   "  </x:sheetData>\n"
+                   "</x:worksheet>");
+    {
+        Application app;
+        Workbook wb = app.workbooks().open(path);
+        Worksheet ws = wb.worksheets().item(1);
+        EXPECT_EQ(ws.range(QStringLiteral("A1")).value(), Variant(QStringLiteral(" A & B é")));
+        EXPECT_EQ(ws.range(QStringLiteral("B1")).value(), Variant(QStringLiteral("Hola")));
+        EXPECT_EQ(ws.range(QStringLiteral("C1")).value(), Variant(QStringLiteral("ab")));
+        EXPECT_EQ(ws.range(QStringLiteral("C1")).formula(), QStringLiteral("=\"a\"&\"b\""));
+        EXPECT_DOUBLE_EQ(ws.range(QStringLiteral("D1")).value().cDbl(), 45306.5);
+        EXPECT_EQ(ws.range(QStringLiteral("E1")).value(), Variant(false));
+        EXPECT_EQ(ws.range(QStringLiteral("A3")).value(), Variant(7.0));
+        EXPECT_EQ(ws.range(QStringLiteral("B3")).value(), Variant(QStringLiteral("#N/A")));
+        EXPECT_EQ(ws.usedRange().address(), QStringLiteral("$A$1:$F$3"));
+        ws.range(QStringLiteral("A2")).setValue(QStringLiteral("nuevo"));
+        wb.save();
+    }
+    const QByteArray xml = wbtest::zipEntries(path).value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(xml.contains("<x:row r=\"3\" ht=\"20\" customHeight=\"1\">")) << xml.toStdString();
+    Application app;
+    Worksheet ws = app.workbooks().open(path).worksheets().item(1);
+    EXPECT_EQ(ws.range(QStringLiteral("A2")).value(), Variant(QStringLiteral("nuevo")));
+    EXPECT_EQ(ws.range(QStringLiteral("B1")).value(), Variant(QStringLiteral("Hola")));
+    EXPECT_EQ(ws.range(QStringLiteral("C1")).formula(), QStringLiteral("=\"a\"&\"b\""));
+    EXPECT_TRUE(csvOf(path).contains(QStringLiteral("nuevo")));
+}
