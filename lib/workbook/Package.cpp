@@ -4,6 +4,12 @@
 
 namespace telvar::xl::detail {
 
+namespace {
+// Fast deflate: parts are written anew on every save, and a large sheet compresses several
+// times faster at this level for a file about a fifth larger.
+constexpr zip_uint32_t kLevel = 1;
+}
+
 Package::Package() = default;
 
 Package::~Package()
@@ -185,14 +191,14 @@ bool Package::write(QByteArray& out, QString& error) const
                 zip_source_free(data);
                 return fail(QString::fromUtf8(zip_strerror(za)));
             }
-            zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, 6);
+            zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, kLevel);
         } else {
             const zip_int64_t added = zip_file_add(za, name.constData(), data, ZIP_FL_ENC_UTF_8);
             if (added < 0) {
                 zip_source_free(data);
                 return fail(QString::fromUtf8(zip_strerror(za)));
             }
-            zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, 6);
+            zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, kLevel);
         }
     }
     if (zip_close(za) != 0)

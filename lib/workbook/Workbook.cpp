@@ -74,6 +74,15 @@ double fromVbDate(double vb, bool date1904)
 // "3,5%", "1E3"); nullopt otherwise.
 std::optional<double> numberFromText(const QString& raw, const DisplaySettings& ds)
 {
+    // Most texts start with a letter: no number there.
+    qsizetype first = 0;
+    while (first < raw.size() && raw[first].isSpace())
+        ++first;
+    if (first == raw.size())
+        return std::nullopt;
+    const QChar c0 = raw[first];
+    if (!(c0.isDigit() || c0 == u'-' || c0 == u'+' || c0 == ds.decimal))
+        return std::nullopt;
     QString t = raw.trimmed();
     if (t.isEmpty())
         return std::nullopt;
