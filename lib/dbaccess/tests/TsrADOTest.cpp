@@ -69,6 +69,7 @@ TEST_F(TsrADOTest, ConnectionTextsByDatabaseKind) {
     b.setTsrUsuario("host-user");
     b.AbrirCN(cn, ACCES, "/datos/", "empresa");
     EXPECT_EQ(b.BaseDatosActiva(), "/datos/empresa.mdb");
+    EXPECT_EQ(b.CadenaConexion(), "DRIVER={MDBTools};DBQ=/datos/empresa.mdb;");  // missing file: false, no crash
     EXPECT_EQ(b.TsrUsuario(), "host-user");
     TsrADO c;
     c.AbrirCN(cn, ACCES, "/datos/", "empresa.MDB");
