@@ -103,6 +103,12 @@ public:
                   const QString& Prefijo = QString());
     QString NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int IdCaja = -1, QString* MsgError = nullptr);
 
+    // --- Excel export (through the workbook layer) ---
+    // One sheet per recordset of RsGrp (or `rst` alone on a sheet named NombreTabla, "Datos"
+    // when empty). AbrirExcel shows the workbook; otherwise the user picks the file to save.
+    void ExportarExcel(ado::RecordsetPtr* rst = nullptr, bool AbrirExcel = true, const QString& NombreTabla = QString(),
+                       TsrRSs* RsGrp = nullptr);
+
     // --- identity and log ---
     QString BaseDatosActiva() const { return baseDatosActiva_; }
     QString DireccionIP() const { return servidorCN_; }
