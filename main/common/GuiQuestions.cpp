@@ -1,5 +1,7 @@
 #include "GuiQuestions.h"
 
+#include "FrmMsgBox.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -104,25 +106,16 @@ Answer GuiQuestions::message(const Question& q) {
 }
 
 Answer GuiQuestions::buttons(const Question& q) {
-    QMessageBox box(owner());
-    box.setWindowTitle(titleOf(q));
-    box.setTextFormat(Qt::PlainText);  // messages frame values as "<< value >>"
-    box.setText(q.text);
-    box.setIcon(QMessageBox::NoIcon);
-    if (!q.sql.isEmpty()) box.setDetailedText(q.sql);  // in place of the logo that shows the SQL
-    const int width = (q.buttonWidth > 0 ? q.buttonWidth : 1500) / kTwipsPerPixel;
-    QList<QAbstractButton*> made;
-    for (const QString& label : q.labels) {
-        QPushButton* b = box.addButton(label, QMessageBox::ActionRole);
-        b->setMinimumWidth(width);
-        made << b;
-    }
-    if (q.defaultIndex >= 0 && q.defaultIndex < made.size())
-        box.setDefaultButton(static_cast<QPushButton*>(made[q.defaultIndex]));
-    if (q.cancelIndex >= 0 && q.cancelIndex < made.size()) box.setEscapeButton(made[q.cancelIndex]);
-    box.exec();
-    const qsizetype at = made.indexOf(box.clickedButton());
-    return at < 0 ? cancelled() : Answer{static_cast<int>(at), {}, false};
+    // The program's own message box.
+    FrmMsgBox box(owner());
+    box.TituloDlg = q.title;
+    box.MensajeDlg = q.text;
+    box.MsgBotones = q.buttonsText.isEmpty() ? q.labels.join(u';') : q.buttonsText;
+    box.AncBoton = q.buttonWidth > 0 ? q.buttonWidth : 1500;
+    box.IdxDefault = q.defaultIndex;
+    box.idxCancel = q.cancelIndex;
+    box.Sen_SQL = q.sql;
+    return Answer{box.Mostrar(), {}, false};
 }
 
 Answer GuiQuestions::input(const Question& q) {

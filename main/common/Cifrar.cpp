@@ -1,0 +1,115 @@
+#include "Cifrar.h"
+
+#include "Cp1252.h"
+#include "ProgramFolder.h"
+#include "UserSettings.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <array>
+#include <optional>
+
+namespace telvar::Cifrar {
+
+namespace {
+
+std::optional<QString> g_clave;
+
+constexpr int kLargoClave = 8;
+
+QByteArray enAnsi(const QString& t) { return Cp1252::encode(t); }
+
+QString claveNueva() {
+    // Printable ASCII keeps the file easy to copy between workstations.
+    QString k;
+    for (int i = 0; i < kLargoClave; ++i) k += QChar(char16_t(QRandomGenerator::system()->bounded(33, 127)));
+    return k;
+}
+
+bool guardarClave(const QString& ruta, const QString& clave) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    // Restrict the file before the secret goes into it.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(enAnsi(clave));
+    return f.flush();
+}
+
+}  // namespace
+
+QString ArchivoClaveInstalacion() {
+    const QString env = qEnvironmentVariable("TELVAR_MAIL_KEY_FILE");
+    if (!env.isEmpty()) return env;
+    return QDir(UserSettings::storeFolder()).filePath(QStringLiteral("clave-correo.key"));
+}
+
+QString ClaveInstalacion() {
+    if (g_clave) return *g_clave;
+    const QString ruta = ArchivoClaveInstalacion();
+    QFile f(ruta);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString k = Cp1252::decode(f.readAll()).trimmed();
+        if (!k.isEmpty()) return *(g_clave = k.left(kLargoClave));
+    }
+    const QString k = claveNueva();
+    guardarClave(ruta, k);
+    return *(g_clave = k);
+}
+
+void FijarClaveInstalacion(const QString& clave, bool guardar) {
+    g_clave = clave;
+    if (clave.isEmpty()) g_clave.reset();
+    if (guardar && !clave.isEmpty()) guardarClave(ArchivoClaveInstalacion(), clave);
+}
+
+QString DescifrarClave(const QString& cifrada) {
+    if (cifrada.isEmpty()) return QString();
+    const QByteArray clave = enAnsi(ClaveInstalacion());
+    QByteArray out;
+    int k = 0;
+    for (qsizetype i = 0; i < cifrada.size(); i += 2, ++k) {
+        const QString par = cifrada.mid(i, 2);
+        // Reading stops at the first character that is no hexadecimal digit.
+        int valor = 0;
+        for (QChar c : par) {
+            const int d = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
+            if (d < 0) break;
+            valor = valor * 16 + d;
+        }
+        const int kc = clave.isEmpty() ? 0 : static_cast<unsigned char>(clave[k % clave.size()]);
+        out += char((valor ^ kc) & 0xFF);
+    }
+    return Cp1252::decode(out);
+}
+
+QString CifrarClave(const QString& clave) {
+    const QByteArray k = enAnsi(ClaveInstalacion());
+    const QByteArray texto = enAnsi(clave);
+    QString out;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const int kc = k.isEmpty() ? 0 : static_cast<unsigned char>(k[i % k.size()]);
+        out += QStringLiteral("%1").arg((static_cast<unsigned char>(texto[i]) ^ kc) & 0xFF, 2, 16, QChar(u'0')).toUpper();
+    }
+    return out;
+}
+
+void AbrirArchivo(const QString& ruta) {
+    const QUrl url = ruta.contains(QStringLiteral("://")) ? QUrl(ruta) : QUrl::fromLocalFile(ruta);
+    QDesktopServices::openUrl(url);
+}
+
+int BuscarAtajo(int codigoTecla, int tabla) {
+    static constexpr std::array<int, 12> barra{80, 65, 83, 85, 78, 69, 68, 71, 89, 66, 0, 73};
+    static constexpr std::array<int, 12> items{80, 65, 83, 85, 78, 69, 68, 71, 0, 89, 0, 66};
+    const auto& t = tabla == 2 ? items : barra;
+    for (int i = 0; i < 12; ++i)
+        if (t[i] == codigoTecla) return i;
+    return 255;
+}
+
+} // namespace telvar::Cifrar

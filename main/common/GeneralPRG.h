@@ -1,0 +1,72 @@
+#pragma once
+// General procedures every window of the program calls: status line, numbers and the decimal
+// separator, dates, amounts in words, the calculator and the session's cost centre.
+#include "Currency.h"
+#include "Variant.h"
+
+#include <QString>
+
+namespace telvar {
+
+class BarraEstado;
+
+namespace GeneralPRG {
+
+// --- status line ---
+// The main window records its status bar once at start; nullptr forgets it.
+void RegistrarBarraEstado(BarraEstado* barra);
+BarraEstado* BarraRegistrada();
+// Writes the text into panel `panel` (from 1). Error 91 without a recorded bar, 35600 for a
+// panel the bar does not have.
+void MensajeEstado(const QString& texto, int panel = 1);
+
+// --- numbers ---
+// Keeps digits and "-"; the rightmost "." or "," becomes the first character of `separador`,
+// every other one is dropped.
+QString NormalizarNumero(const QString& numero, const QString& separador = QStringLiteral("."));
+// A number typed with either separator. A text that is no number is read as far as it goes,
+// after telling the user.
+double TextoANumero(const QString& texto, const QString& separador = QStringLiteral("."));
+// A value (text or number) read as money by the regional settings; empty gives 0. Error 13
+// when it is no number.
+Currency TextoAMoneda(const Variant& valor);
+// "Val": blanks ignored, "." the only decimal point, reading stops where the number does.
+double LecturaPlana(const QString& texto);
+
+// --- dates (date values are the runtime's serials) ---
+// Year, month and day for an SQL text, joined by the regional date separator.
+QString FechaSQL(double fecha);
+// Date text from day, month and year, missing parts from the working date (today before a
+// session exists). Empty inputs receive the defaults used; the format is upper-cased.
+QString ArmarFecha(QString& dia, QString& mes, QString& anio, QString& formato);
+QString ArmarFecha(const QString& dia, const QString& mes, const QString& anio, const QString& formato = QString());
+// Reads a date text written in `formato` ("DD/MM/YYYY", "yyyy-mm-dd"...). Both arguments get
+// their separators replaced and the format is upper-cased.
+double ConvertirFecha(QString& fecha, QString& formato);
+// Last day of the date's month.
+double UltimoDiaMes(double fecha);
+// Writes a date with an upper-case format ("DD/MM/YYYY", "YYYY/MM/DD", "DD/MMM/YYYY").
+QString EscribirFecha(double fecha, const QString& formato);
+
+// --- amount in words ---
+QString NumeroEnLetras(double monto);
+QString NumeroEnLetras(Currency monto);
+QString CentenasEnLetras(int n);
+
+// --- calculator ---
+// "#0" for 0 or fewer decimals, else "#0." and that many zeros, rounded half away from zero.
+QString FormatoDecimales(double numero, int decimales);
+// Opens the calculator on `inicial` (replaced by "0" when blank or no number). True when the
+// user accepted; `resultado` then holds the accumulator, rounded to `decimales` unless -1.
+bool Calculadora(QString& inicial, Currency& resultado, int decimales = -1);
+
+// --- session ---
+// Cost centre of the active workstation; points the active company at `empresa` (0 when the
+// code is not in the company table).
+int CentroCostos(const QString& empresa);
+
+// The program's title for message boxes.
+QString TituloPrograma();
+
+} // namespace GeneralPRG
+} // namespace telvar

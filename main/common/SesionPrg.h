@@ -1,0 +1,68 @@
+#pragma once
+// Program-wide values of the session that the common helpers read: one instance for the run,
+// filled by the start-up and the session loader, read by every window.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+namespace telvar {
+
+class TsrADO;
+
+// One entry of the filter-operator table the detail grid offers.
+struct OperadorFiltro {
+    QString nombre;
+    QString operador;
+    QString prefijo;
+    QString sufijo;
+    QString tipos;
+};
+
+struct SesionPrg {
+    // The session's connection object (the menu window's fmED); not owned.
+    TsrADO* fmED = nullptr;
+
+    bool modoDepuracion = false;
+
+    QString nombrePC;
+    QString usuario;           // login name
+    QString nombreUsuario;
+    int nivelUsuario = 0;
+
+    // Working date as a date value; 0 until the session loader sets it.
+    double fechaProg = 0;
+    QString mesACT;            // YYMM
+    QString mesANT;
+
+    int puesto = 0;            // IdPuesto of the active workstation
+    QString nombrePuesto;
+    int centroCostos = 0;      // IdCenCos of the workstation, 0 when none
+    int caja = -1;             // cash register; -1 none
+
+    QStringList empresas;      // company codes in the order read (at most 21)
+    int empresaActiva = 0;     // index into empresas
+
+    QString prefijo;           // parameter "PREFIJO"
+    QString rutaFotos;         // photo folder of the connection section; may be empty
+    QString ultimoSQL;         // the shared last-SQL text of debug displays
+
+    QString tablaForms = QStringLiteral("forms35");
+    QString tablaReportes = QStringLiteral("rpts35");
+    QString tablaVistas = QStringLiteral("vistas35");
+
+    // The filter-operator table: 13 entries, the first eight filled at start.
+    std::array<OperadorFiltro, 13> operadoresFiltro = operadoresIniciales();
+
+    // The main window's debug-mode action (menu "Depurar"); the text viewer's second button
+    // calls it. When unset, the viewer only flips modoDepuracion.
+    std::function<void()> alternarDepuracion;
+
+    static std::array<OperadorFiltro, 13> operadoresIniciales();
+};
+
+// The one instance of the run.
+SesionPrg& Sesion();
+
+} // namespace telvar

@@ -1,0 +1,120 @@
+#include "mFotos.h"
+
+#include "FileSystem.h"
+#include "ProgramFolder.h"
+#include "VbError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+namespace telvar::mFotos {
+
+namespace {
+
+constexpr int kTwips = 15;
+int px(int twips) { return twips / kTwips; }
+int tw(int pixels) { return pixels * kTwips; }
+
+void colocar(QWidget* w, int left, int top, int width, int height) {
+    if (w) w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+void reposarMarco(const FotosHost& h) {
+    const auto& p = PosicionFotos();
+    colocar(h.fraFotos, p[9], p[4], p[19], p[14]);
+}
+
+}  // namespace
+
+std::array<int, 20>& PosicionFotos() {
+    static std::array<int, 20> posiciones{};
+    return posiciones;
+}
+
+void TomarPosiciones(const FotosHost& host) {
+    auto& p = PosicionFotos();
+    for (int i = 0; i < 5; ++i) {
+        const QWidget* w = i < 4 ? static_cast<QWidget*>(host.ImgProd[i]) : host.fraFotos;
+        if (!w) continue;
+        p[i] = tw(w->y());
+        p[i + 5] = tw(w->x());
+        p[i + 10] = tw(w->height());
+        p[i + 15] = tw(w->width());
+    }
+}
+
+QString CarpetaFotos(const QString& carpeta) {
+    QString c = FileSystem::localSeparators(carpeta.trimmed());
+    if (c.isEmpty()) return ProgramFolder::path() + QStringLiteral("/Imagenes/");
+    if (!c.endsWith(u'/')) c += u'/';
+    return c;
+}
+
+QString RutaFoto(const QString& codigo, int n, const QString& carpeta) {
+    return FileSystem::resolveCase(CarpetaFotos(carpeta) + codigo.trimmed() + u'-' + QString::number(n) +
+                                   QStringLiteral(".jpg"));
+}
+
+QString RutaMiniatura(const QString& codigo, const QString& baseDatos) {
+    return FileSystem::resolveCase(ProgramFolder::path() + u'/' + baseDatos + QStringLiteral("/FotosMini/") +
+                                   codigo.trimmed() + QStringLiteral("-1.jpg"));
+}
+
+void CargarFoto(const QString& codigo, const FotosHost& host, const QString& carpeta) {
+    for (int n = 1; n <= 4; ++n) {
+        QCoreApplication::processEvents();
+        QLabel* img = host.ImgProd[n - 1];
+        if (!img) continue;
+        const QString ruta = RutaFoto(codigo, n, carpeta);
+        const QFileInfo fi(ruta);
+        if (fi.isFile()) {
+            QPixmap foto;
+            if (!foto.load(ruta)) throw VbError(481, QStringLiteral("Invalid picture"));
+            img->setScaledContents(true);
+            img->setPixmap(foto);
+            img->setProperty("Tag", QStringLiteral("IMG"));
+        } else {
+            img->clear();
+            img->setProperty("Tag", QStringLiteral("NONE"));
+        }
+    }
+}
+
+void AjustarFotos(int modo, int indice, const FotosHost& host) {
+    if (indice < 0 || indice > 3) return;
+    QLabel* img = host.ImgProd[indice];
+    if (host.fraFotos) host.fraFotos->raise();
+    if (img) img->raise();
+    const auto& p = PosicionFotos();
+    switch (modo) {
+    case 0:
+        if (host.ventana && host.fraFotos) host.fraFotos->setGeometry(0, 0, host.ventana->width(), host.ventana->height());
+        if (img && host.ventana) {
+            img->raise();
+            img->setGeometry(0, 0, host.ventana->width(), host.ventana->height());
+        }
+        break;
+    case 1:
+        reposarMarco(host);
+        if (img) img->raise();
+        colocar(img, 120, 240, 5400, 5200);
+        break;
+    case 4:
+        reposarMarco(host);
+        colocar(img, p[indice + 5], p[indice], p[indice + 15], p[indice + 10]);
+        break;
+    default:
+        break;
+    }
+}
+
+void ClickFoto(int indice, const FotosHost& host) {
+    if (indice < 0 || indice > 3 || !host.ImgProd[indice]) return;
+    AjustarFotos(tw(host.ImgProd[indice]->width()) == 5400 ? 4 : 1, indice, host);
+}
+
+} // namespace telvar::mFotos

@@ -1,0 +1,195 @@
+// INI and resource access, photos, stored mail passwords, shortcuts and per-cent fields.
+#include "BarraEstado.h"
+#include "Cifrar.h"
+#include "FicherosINI.h"
+#include "GeneralBD.h"
+#include "GeneralPRG.h"
+#include "Porcentaje.h"
+#include "ProgramFolder.h"
+#include "Provisional.h"
+#include "RegionalSettings.h"
+#include "mFotos.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+using namespace telvar;
+
+namespace {
+
+TEST(FicherosINI, LeerYEscribir) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("vbTelvarMnu.ini"));
+    EXPECT_EQ(FicherosINI::LeerINI(ini, QStringLiteral("CN1"), QStringLiteral("Puerto"), Variant(3306)), QStringLiteral("3306"));
+    FicherosINI::EscribirINI(ini, QStringLiteral("CN1"), QStringLiteral("Host"), Variant(QStringLiteral("127.0.0.1")));
+    FicherosINI::EscribirINI(ini, QStringLiteral("CN1"), QStringLiteral("Largo"), Variant(QString(300, u'x')));
+    EXPECT_EQ(FicherosINI::LeerINI(ini, QStringLiteral("cn1"), QStringLiteral("HOST")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(FicherosINI::LeerINI(ini, QStringLiteral("CN1"), QStringLiteral("Largo")).size(), 255);
+    EXPECT_EQ(FicherosINI::LeerINI(ini, QStringLiteral("CN2"), QStringLiteral("Host"), Variant(QStringLiteral("x"))), QStringLiteral("x"));
+}
+
+TEST(Provisional, RecursosPorTipoYNombreEnCualquierCaso) {
+    QByteArray datos("sin tocar");
+    EXPECT_TRUE(Provisional::LeerRecursoBytes(datos, QStringLiteral("version"), QStringLiteral("CONFIGAPP")));
+    EXPECT_TRUE(datos.startsWith("\xEF\xBB\xBF[VERSION]"));
+    QByteArray otro("sin tocar");
+    EXPECT_FALSE(Provisional::LeerRecursoBytes(otro, QStringLiteral("NOEXISTE"), QStringLiteral("CONFIGAPP")));
+    EXPECT_EQ(otro, QByteArray("sin tocar"));
+    EXPECT_FALSE(Provisional::LeerRecursoBytes(otro, QStringLiteral("VERSION"), QStringLiteral("NOTIPO")));
+    EXPECT_TRUE(Provisional::LeerRecursoTexto(QStringLiteral("VERSION"), QStringLiteral("configapp"), 64).startsWith(QStringLiteral("[VERSION]")));
+    // Name without its extension; Windows-1252 text keeps "¬".
+    EXPECT_EQ(Provisional::LeerRecursoTexto(QStringLiteral("12rsmenu"), QStringLiteral("Vistas")),
+              QStringLiteral("[VISTA]\r\nSQL = SELECT 1¬2\r\n[FINSECCION]\r\n"));
+    EXPECT_EQ(Provisional::LeerRecursoTexto(QStringLiteral("x"), QStringLiteral("VISTAS")), QString());
+}
+
+TEST(Cifrar, ClaveDeCorreoConLaClaveDeLaInstalacion) {
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("sub/clave.key"));
+    qputenv("TELVAR_MAIL_KEY_FILE", archivo.toUtf8());
+    Cifrar::FijarClaveInstalacion(QString());
+    const QString clave = Cifrar::ClaveInstalacion();
+    EXPECT_EQ(clave.size(), 8);
+    ASSERT_TRUE(QFile::exists(archivo));
+    EXPECT_EQ(QFile::permissions(archivo) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                             QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    // A second run of the program reads the same key.
+    Cifrar::FijarClaveInstalacion(QString());
+    EXPECT_EQ(Cifrar::ClaveInstalacion(), clave);
+
+    Cifrar::FijarClaveInstalacion(QStringLiteral("ABCDEFGH"));
+    // Pair k is combined with key character ((k - 1) mod 8) + 1: "A" ^ 0x20 = 0x61.
+    EXPECT_EQ(Cifrar::DescifrarClave(QStringLiteral("20")), QStringLiteral("a"));
+    EXPECT_EQ(Cifrar::DescifrarClave(QString()), QString());
+    const QString secreto = QStringLiteral("contraseña123");  // more than 8 characters: the key repeats
+    const QString cifrada = Cifrar::CifrarClave(secreto);
+    EXPECT_EQ(cifrada.size(), 2 * secreto.size());
+    EXPECT_EQ(Cifrar::DescifrarClave(cifrada), secreto);
+    EXPECT_EQ(Cifrar::DescifrarClave(cifrada.left(17)).size(), 9);  // an odd length reads its last digit alone
+    Cifrar::FijarClaveInstalacion(QString());
+    qunsetenv("TELVAR_MAIL_KEY_FILE");
+}
+
+TEST(Cifrar, Atajos) {
+    const struct { char tecla; int barra; int items; } casos[] = {
+        {'Y', 8, 9}, {'I', 11, 255}, {'B', 9, 11}, {'Z', 255, 255}, {'P', 0, 0}, {'G', 7, 7},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(Cifrar::BuscarAtajo(c.tecla), c.barra) << c.tecla;
+        EXPECT_EQ(Cifrar::BuscarAtajo(c.tecla, 2), c.items) << c.tecla;
+    }
+}
+
+TEST(GeneralBD, FiltrosYRegionales) {
+    BarraEstado barra(2);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    EXPECT_EQ(GeneralBD::AplicarFiltro(QStringLiteral("contiene")), 7);
+    EXPECT_EQ(GeneralBD::AplicarFiltro(QStringLiteral("Igual")), 4);
+    EXPECT_EQ(GeneralBD::AplicarFiltro(QStringLiteral("Parecido")), 0);
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Hay un error en la aplicación de un filtro"));
+    GeneralPRG::RegistrarBarraEstado(nullptr);
+
+    RegionalSettings::setCurrent(RegionalSettings::colombia());
+    EXPECT_EQ(GeneralBD::InfoRegional(14), QStringLiteral(","));
+    EXPECT_EQ(GeneralBD::InfoRegional(29), QStringLiteral("/"));
+    EXPECT_EQ(GeneralBD::InfoRegional(31).toUpper(), QStringLiteral("DD/MM/YYYY"));
+    RegionalSettings us = RegionalSettings::colombia();
+    us.decimalSeparator = QStringLiteral(".");
+    RegionalSettings::setCurrent(us);
+    EXPECT_EQ(GeneralBD::InfoRegional(14), QStringLiteral("."));
+    RegionalSettings::setCurrent(RegionalSettings::colombia());
+
+    QString serial;
+    GeneralBD::SerialDisco(serial);
+    bool ok = false;
+    serial.toInt(&ok);
+    EXPECT_TRUE(ok) << serial.toStdString();
+}
+
+TEST(Porcentaje, EntrarYSalirNoCambiaElValor) {
+    RegionalSettings::setCurrent(RegionalSettings::colombia());
+    for (const char* f : {"0.16", "0.005", "1.5", "0.125", "0"}) {
+        Porcentaje p(*Decimal::parse(QString::fromUtf8(f)));
+        for (int vuelta = 0; vuelta < 3; ++vuelta) EXPECT_TRUE(p.AlSalir(p.TextoEdicion()));
+        EXPECT_EQ(p.Fraccion(), *Decimal::parse(QString::fromUtf8(f))) << f;
+    }
+    Porcentaje p(*Decimal::parse(QStringLiteral("0.16")));
+    EXPECT_EQ(p.TextoEdicion(), QStringLiteral("16"));
+    EXPECT_EQ(p.TextoMostrado(), QStringLiteral("16,00%"));
+    // Whatever the user types is percentage points, below one too.
+    EXPECT_TRUE(p.AlSalir(QStringLiteral("0,5")));
+    EXPECT_EQ(p.Fraccion(), *Decimal::parse(QStringLiteral("0.005")));
+    EXPECT_EQ(p.TextoEdicion(), QStringLiteral("0,5"));
+    EXPECT_TRUE(p.AlSalir(QStringLiteral("12,5%")));
+    EXPECT_EQ(p.Fraccion(), *Decimal::parse(QStringLiteral("0.125")));
+    EXPECT_FALSE(p.AlSalir(QStringLiteral("doce")));
+    EXPECT_EQ(p.Fraccion(), *Decimal::parse(QStringLiteral("0.125")));
+}
+
+class Fotos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ventana.resize(800, 600);
+        marco = new QWidget(&ventana);
+        marco->setGeometry(400, 10, 380, 500);
+        for (int i = 0; i < 4; ++i) {
+            host.ImgProd[i] = new QLabel(marco);
+            host.ImgProd[i]->setGeometry(8 + i * 90, 16, 80, 80);
+        }
+        host.ventana = &ventana;
+        host.fraFotos = marco;
+        mFotos::TomarPosiciones(host);
+    }
+    static void jpg(const QString& path) {
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(path, "JPG"));
+    }
+    QWidget ventana;
+    QWidget* marco = nullptr;
+    FotosHost host;
+};
+
+TEST_F(Fotos, CargaLasCuatroFotosSinImportarMayusculas) {
+    QTemporaryDir dir;
+    jpg(dir.filePath(QStringLiteral("ABC-1.JPG")));
+    jpg(dir.filePath(QStringLiteral("abc-3.jpg")));
+    jpg(dir.filePath(QStringLiteral("abc-5.jpg")));
+    mFotos::CargarFoto(QStringLiteral("  abc "), host, dir.path() + QStringLiteral("\\"));
+    const char* tags[] = {"IMG", "NONE", "IMG", "NONE"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(host.ImgProd[i]->property("Tag").toString(), QString::fromUtf8(tags[i])) << i;
+        EXPECT_EQ(host.ImgProd[i]->pixmap().isNull(), i % 2 == 1) << i;
+    }
+    EXPECT_EQ(mFotos::RutaFoto(QStringLiteral("abc"), 1, dir.path()), dir.filePath(QStringLiteral("ABC-1.JPG")));
+    ProgramFolder::setPath(dir.path());
+    EXPECT_EQ(mFotos::CarpetaFotos(QString()), dir.path() + QStringLiteral("/Imagenes/"));
+    EXPECT_EQ(mFotos::CarpetaFotos(dir.path()), mFotos::CarpetaFotos(dir.path() + u'/'));
+    QDir(dir.path()).mkpath(QStringLiteral("empresa2026/fotosmini"));
+    jpg(dir.filePath(QStringLiteral("empresa2026/fotosmini/abc-1.jpg")));
+    EXPECT_EQ(mFotos::RutaMiniatura(QStringLiteral("ABC"), QStringLiteral("empresa2026")),
+              dir.filePath(QStringLiteral("empresa2026/fotosmini/abc-1.jpg")));
+    ProgramFolder::setPath(QString());
+}
+
+TEST_F(Fotos, AgrandarYVolver) {
+    mFotos::ClickFoto(1, host);  // enlarge in the frame
+    EXPECT_EQ(host.ImgProd[1]->geometry(), QRect(8, 16, 360, 346));
+    mFotos::ClickFoto(1, host);  // 5400 twips wide: back to rest
+    EXPECT_EQ(host.ImgProd[1]->geometry(), QRect(98, 16, 80, 80));
+    EXPECT_EQ(marco->geometry(), QRect(400, 10, 380, 500));
+    mFotos::AjustarFotos(0, 2, host);
+    EXPECT_EQ(marco->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(host.ImgProd[2]->geometry(), QRect(0, 0, 800, 600));
+    mFotos::ClickFoto(2, host);
+    EXPECT_EQ(marco->geometry(), QRect(400, 10, 380, 500));
+    EXPECT_EQ(host.ImgProd[2]->width(), 360);
+}
+
+}  // namespace
