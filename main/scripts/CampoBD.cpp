@@ -1,0 +1,229 @@
+#include "CampoBD.h"
+
+#include <QDate>
+#include <cmath>
+
+#include "EntornoScripts.h"
+#include "ValoresSQL.h"
+#include "VbDate.h"
+#include "VbError.h"
+
+namespace telvar::scripts {
+
+namespace {
+
+std::int16_t tamano(const QString& s) {
+    bool ok = false;
+    const int n = s.trimmed().toInt(&ok);
+    if (!ok) throw VbError(13, QStringLiteral("No coinciden los tipos"));
+    return std::int16_t(n);
+}
+
+// The number at the start of the text, as Val reads it ("12abc" is 12, "x" is 0).
+double numeroInicial(const QString& t) {
+    int i = 0;
+    QString n;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) n += t[i++];
+    bool punto = false;
+    for (; i < t.size(); ++i) {
+        if (t[i].isDigit()) n += t[i];
+        else if (t[i] == u'.' && !punto) {
+            punto = true;
+            n += t[i];
+        } else
+            break;
+    }
+    return n.toDouble();
+}
+
+}  // namespace
+
+void CampoBD::setTipo(const QString& tipo) {
+    tipo_ = tipo;
+    QString t = tipo;
+    t.replace(u'(', u'\xAC').replace(u')', u'\xAC');
+    const QStringList piezas = t.split(u'\xAC');
+    const QString base = piezas[0].trimmed().toUpper();
+    const bool conTamano = piezas.size() > 1;
+    const QString tam = conTamano ? piezas[1] : QString();
+    if (base == u"VARCHAR" || base == u"CHAR" || base == u"TEXT" || base == u"VARBINARY") {
+        TipoTsr = QStringLiteral("TEXTOSL");
+        Sep = QStringLiteral("'");
+        LargoMax = conTamano ? tamano(tam) : 255;
+    } else if (base == u"LONGTEXT" || base == u"MEDIUMTEXT") {
+        TipoTsr = QStringLiteral("TEXTOML");
+        Sep = QStringLiteral("'");
+        LargoMax = -1;
+    } else if (base == u"TINYINT" || base == u"INT" || base == u"SMALLINT" || base == u"BIGINT" || base == u"MEDIUMINT") {
+        LargoMax = conTamano ? tamano(tam) : 255;
+        TipoTsr = base == u"TINYINT" && LargoMax == 1 ? QStringLiteral("LOGICO") : QStringLiteral("NUMERO");
+        Sep.clear();
+        LargoEnteros = LargoMax;
+        LargoDecimales = 0;
+    } else if (base == u"DOUBLE" || base == u"DECIMAL") {
+        TipoTsr = QStringLiteral("NUMERO");
+        Sep.clear();
+        if (conTamano) {
+            const QStringList p = tam.split(u',');
+            LargoEnteros = tamano(p[0]);
+            LargoDecimales = p.size() > 1 ? tamano(p[1]) : 0;
+            LargoMax = std::int16_t(LargoEnteros + LargoDecimales + 1);
+        } else {
+            LargoMax = 255;
+        }
+    } else if (base == u"FLOAT") {
+        TipoTsr = QStringLiteral("NUMERO");
+        Sep.clear();
+        LargoMax = 31;
+        LargoEnteros = 20;
+        LargoDecimales = 10;
+    } else if (base == u"DATETIME" || base == u"TIMESTAMP" || base == u"DATE") {
+        TipoTsr = QStringLiteral("FECHA");
+        Sep = QStringLiteral("'");
+        LargoMax = 20;
+    } else if (base == u"MEDIUMBLOB" || base == u"LONGBLOB") {
+        TipoTsr = QStringLiteral("BLOB");
+        Sep.clear();
+        LargoMax = -1;
+    } else if (base == u"ENUM" || base == u"SET") {
+        TipoTsr = base;
+        Sep = QStringLiteral("'");
+        LargoMax = -1;
+        ListaEnum = tam.trimmed().remove(u'\'');
+    }
+}
+
+void CampoBD::setOpciones(const QString& opciones) {
+    opciones_ = opciones.trimmed();
+    QString c = opciones_.toUpper();
+    if (c.contains(QStringLiteral("NOT NULL"))) {
+        aceptaNulos_ = false;
+        c.remove(QStringLiteral("NOT NULL"));
+        c = c.trimmed();
+    }
+    const int d = c.indexOf(QStringLiteral("DEFAULT"));
+    if (d < 0) return;
+    const int b1 = c.indexOf(u' ', d + 7);
+    if (b1 < 0) return;
+    int b2 = c.indexOf(u' ', b1 + 1);
+    if (b2 < 0) b2 = c.size();
+    QString token = c.mid(b1, b2 - b1).trimmed();
+    if (token == u"''") {
+        ValorPred = Variant(QString());
+        return;
+    }
+    if (token == u"NULL") {
+        ValorPred = Variant::null();
+        return;
+    }
+    token = token.remove(u'\'').trimmed();
+    if (TipoTsr == u"NUMERO") {
+        if (LargoDecimales <= 0) {
+            ValorPred = Variant(numeroInicial(token));
+        } else {
+            const auto n = NumeroNormalizado(token);
+            ValorPred = Variant(n ? n->toDouble() : numeroInicial(token));
+        }
+    } else if (TipoTsr == u"LOGICO") {
+        ValorPred = Variant(token == u"1" || token == u"-1");
+    } else {
+        ValorPred = Variant(token);
+    }
+}
+
+void CampoBD::setValorOld(const Variant& v) {
+    if (v.isNull() || TipoTsr != u"LOGICO")
+        valorOld_ = v;
+    else
+        valorOld_ = Variant(v.cBool());
+    valorNew_ = valorOld_;
+    change_ = false;
+}
+
+void CampoBD::setValorNew(const Variant& v) {
+    if (Locked) {
+        MensajeEstado(QStringLiteral("No se puede modificar sin INSERT o UPDATE"));
+        return;
+    }
+    change_ = true;
+    const QString kind = TipoTsr.toUpper();
+    if (v.isNull()) {
+        if (aceptaNulos_) valorNew_ = Variant::null();
+        else if (kind == u"FECHA") valorNew_ = Variant::null();
+        else valorNew_ = ValorPred;
+    } else if (v.toText().isEmpty()) {
+        if (kind != u"FECHA") {
+            const QString n = Nombre.toUpper();
+            const ValoresSesion s = Sesion();
+            if (n == u"SUCURSAL") valorNew_ = Variant(s.sucursal);
+            else if (n == u"PUESTO") valorNew_ = Variant(s.puesto);
+            else if (n == u"MES") valorNew_ = Variant(MesCodigo(FechaSesion()));
+            else valorNew_ = ValorPred;
+        } else {
+            valorNew_ = Nombre.toUpper() == u"FECHA" ? Variant::fromDate(FechaSesion()) : Variant::null();
+        }
+    } else if (kind == u"FECHA") {
+        if (const auto f = LeerFecha(v)) valorNew_ = Variant::fromDate(*f);
+    } else if (kind == u"NUMERO") {
+        if (LeerNumero(v)) {
+            valorNew_ = v;
+        } else {
+            MensajeEstado(QStringLiteral("El valor < ") + v.toText() + QStringLiteral(" > No es válido para el campo [") +
+                          Nombre + QStringLiteral("].") + QStringLiteral("\r\n") + QStringLiteral("Este campo exige un ") +
+                          TipoTsr);
+            valorNew_ = Variant(0);
+        }
+    } else if (kind == u"LOGICO") {
+        (void)v.cBool();  // a value that is no truth value is the caller's error
+        valorNew_ = v;
+    } else {
+        valorNew_ = v;
+    }
+
+    // Change test against the old value.
+    if (valorOld_.isNull() && valorNew_.isNull()) {
+        change_ = false;
+    } else if (valorOld_.isNull() != valorNew_.isNull()) {
+        change_ = true;
+    } else if (kind == u"LOGICO") {
+        change_ = valorOld_.cBool() != valorNew_.cBool();
+    } else if (kind == u"BLOB") {
+        change_ = valorOld_.toText() != valorNew_.toText();
+    } else if (kind == u"NUMERO" && LeerNumero(valorOld_) && LeerNumero(valorNew_)) {
+        change_ = *LeerNumero(valorOld_) != *LeerNumero(valorNew_);
+    } else if (kind == u"FECHA" && LeerFecha(valorOld_) && LeerFecha(valorNew_)) {
+        change_ = *LeerFecha(valorOld_) != *LeerFecha(valorNew_);
+    } else {
+        change_ = valorOld_.toText().trimmed() != valorNew_.toText().trimmed();
+    }
+}
+
+QString CampoBD::ValorSQL(const Variant& v) const {
+    if (v.isNull()) return QStringLiteral("NULL");
+    const QString kind = TipoTsr.toUpper();
+    if (kind == u"NUMERO") {
+        const auto n = LeerNumero(v);
+        if (!n) return QStringLiteral("NULL");
+        if (LargoDecimales < 1) return QString::number(std::nearbyint(*n), 'f', 0);
+        if (v.isString()) return *NumeroNormalizado(v.stringValue());
+        return QString::number(*n, 'g', 15);
+    }
+    if (kind == u"LOGICO") {
+        try {
+            return v.cBool() ? QStringLiteral("-1") : QStringLiteral("0");
+        } catch (const VbError&) {
+            return QStringLiteral("NULL");
+        }
+    }
+    if (kind == u"FECHA") {
+        const auto f = LeerFecha(v);
+        return f ? LiteralTexto(FechaSQL(*f)) : QStringLiteral("NULL");
+    }
+    if (v.type() == VarType::ByteArray) {
+        const QByteArray b = v.bytesValue();
+        return b.isEmpty() ? QStringLiteral("''") : QStringLiteral("0x") + QString::fromLatin1(b.toHex());
+    }
+    return LiteralTexto(v.toText());
+}
+
+}  // namespace telvar::scripts

@@ -1,0 +1,183 @@
+#include "Script.h"
+
+#include <QRegularExpression>
+
+#include "Ask.h"
+#include "ValoresSQL.h"
+#include "VbDate.h"
+#include "VbError.h"
+
+namespace telvar::scripts {
+
+namespace {
+
+const QRegularExpression& numeroValido() {
+    static const QRegularExpression re(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return re;
+}
+
+std::optional<QString> normalizarNumero(const QString& texto) {
+    const auto n = NumeroNormalizado(texto);
+    if (!n || !numeroValido().match(*n).hasMatch()) return std::nullopt;
+    return n;
+}
+
+std::optional<bool> leerLogico(const Variant& v) {
+    if (v.type() == VarType::Boolean) return v.boolValue();
+    if (v.isNumber() && !v.isDate()) return v.cDbl() != 0;
+    if (!v.isString()) return std::nullopt;
+    const QString t = v.stringValue().trimmed().toUpper();
+    if (t.isEmpty()) return std::nullopt;
+    if (t == u"SI" || t == QString::fromUtf8("SÍ") || t == u"VERDADERO" || t == u"TRUE") return true;
+    if (t == u"NO" || t == u"FALSO" || t == u"FALSE") return false;
+    if (const auto n = normalizarNumero(t)) return n->toDouble() != 0;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> ValorMarcador(const TsrParametro& p, bool desnudo, QString* motivo) {
+    auto fallo = [&](const QString& m) -> std::optional<QString> {
+        if (motivo) *motivo = QStringLiteral("El parametro ") + p.Nombre() + u' ' + m;
+        return std::nullopt;
+    };
+    const QString tipo = p.Tipo().trimmed().toUpper();
+    const Variant& v = p.Valor();
+    QString texto;
+    bool numerico = false;
+    if (tipo == u"LOGICO") {
+        const auto b = leerLogico(v);
+        if (!b) return fallo(QStringLiteral("no tiene un valor logico"));
+        texto = *b ? QStringLiteral("-1") : QStringLiteral("0");
+        numerico = true;
+    } else if (tipo == u"NUMERO") {
+        std::optional<QString> n;
+        if (v.isNumber() && !v.isDate()) n = v.cDec().toString();
+        else if (v.isString()) n = normalizarNumero(v.stringValue());
+        if (!n) return fallo(QStringLiteral("no tiene un valor numerico"));
+        texto = *n;
+        numerico = true;
+    } else if (v.isDate()) {
+        const double f = v.dateValue();
+        texto = VbDate::toQDate(f).toString(QStringLiteral("yyyy/MM/dd"));
+        if (VbDate::timePart(f) != 0)
+            texto += u' ' + VbDate::toQDateTime(f).toString(QStringLiteral("HH:mm:ss"));
+    } else {
+        texto = v.toText().trimmed();
+    }
+    if (desnudo) {
+        // Written without quotes: only a number may go there.
+        if (!numerico) {
+            const auto n = normalizarNumero(texto);
+            if (!n || *n != texto) return fallo(QStringLiteral("no es un numero valido para [") + p.Nombre().trimmed() + u']');
+        }
+        return texto;
+    }
+    if (numerico) return u' ' + texto + u' ';
+    return u' ' + LiteralTexto(texto) + u' ';
+}
+
+void Script::setID(const QString& id) {
+    if (idFijado_) return;
+    id_ = id;
+    idFijado_ = true;
+}
+
+void Script::setSepVariable(const QString& sep) {
+    const QString s = sep.trimmed();
+    if (s == u"{") {
+        SepIni = QStringLiteral("{");
+        SepFin = QStringLiteral("}");
+    } else if (s == u"[") {
+        SepIni = QStringLiteral("[");
+        SepFin = QStringLiteral("]");
+    } else if (s.isEmpty()) {
+        SepIni = SepFin = QStringLiteral(" ");
+    } else {
+        Ask::msgBox(QStringLiteral("El Script << ") + id_ +
+                    QStringLiteral(" >> Esta usando un Separador de Variables no Permitido << ") + sep +
+                    QStringLiteral(" >>"));
+    }
+}
+
+TsrParametro* Script::ObtenerParametro(const QString& Nombre) { return Parametros.Buscar(Nombre.trimmed()); }
+
+void Script::setParametro(const QString& texto) {
+    if (Parametros.Count() == 0) return;
+    const QStringList partes = texto.split(u'=');
+    TsrParametro* p = partes.size() == 2 ? Parametros.Buscar(partes[0].trimmed()) : nullptr;
+    if (!p) {
+        Ask::msgBox(QStringLiteral("El parametro ") + partes[0] + QStringLiteral(" No esta definido"));
+        return;
+    }
+    p->setValor(Variant(partes[1].trimmed()));
+}
+
+// One pass over the raw text, so a value that happens to contain a marker is never replaced
+// again. Names match without regard to case; unknown markers stay as written.
+bool Script::ReemplazarParametros() {
+    ErrorReemplazo.clear();
+    if (Parametros.Count() == 0) {
+        StrSQL = StrSqlBrt;
+        Ok = true;
+        return true;
+    }
+    Ok = false;
+    if (SepIni != u"{" && SepIni != u"[" && SepIni != u" ") {
+        StrSQL.clear();
+        ErrorReemplazo = QStringLiteral("Separador de variables no permitido");
+        return false;
+    }
+    const QString& t = StrSqlBrt;
+    const bool blanco = SepIni == u" ";
+    QString r;
+    r.reserve(t.size() + 64);
+    int i = 0;
+    while (i < t.size()) {
+        const QChar c = t[i];
+        // Bare form "[Name]" (not when "[" is the script's own marker).
+        const bool abreDesnudo = c == u'[' && SepIni != u"[";
+        const bool abreMarcador = !blanco && c == SepIni[0];
+        if (abreDesnudo || abreMarcador) {
+            const QChar cierre = abreDesnudo ? QChar(u']') : SepFin[0];
+            const int fin = t.indexOf(cierre, i + 1);
+            if (fin > i) {
+                const QString nombre = t.mid(i + 1, fin - i - 1).trimmed();
+                if (const TsrParametro* p = nombre.isEmpty() ? nullptr : Parametros.Buscar(nombre)) {
+                    const auto valor = ValorMarcador(*p, abreDesnudo, &ErrorReemplazo);
+                    if (!valor) {
+                        StrSQL.clear();
+                        return false;
+                    }
+                    r += *valor;
+                    i = fin + 1;
+                    continue;
+                }
+            }
+        }
+        if (blanco && c == u' ') {
+            // " Name " with blanks as markers.
+            const int fin = t.indexOf(u' ', i + 1);
+            if (fin > i + 1) {
+                const QString nombre = t.mid(i + 1, fin - i - 1);
+                if (const TsrParametro* p = Parametros.Buscar(nombre)) {
+                    const auto valor = ValorMarcador(*p, false, &ErrorReemplazo);
+                    if (!valor) {
+                        StrSQL.clear();
+                        return false;
+                    }
+                    r += *valor;
+                    i = fin + 1;
+                    continue;
+                }
+            }
+        }
+        r += c;
+        ++i;
+    }
+    StrSQL = r;
+    Ok = true;
+    return true;
+}
+
+}  // namespace telvar::scripts

@@ -1,0 +1,188 @@
+#include "Tabla.h"
+
+#include "Ask.h"
+#include "EntornoScripts.h"
+
+namespace telvar::scripts {
+
+namespace {
+const QString kSinLlave =
+    QString::fromUtf8("No se puede Modificar esta tabla porque no fué posible identificar la [PRIMARY KEY]");
+QString sinCampo(const QString& campo) {
+    return QStringLiteral("No se puede << MODIFICAR >> en este momento porque el DataSet asociado no incluye el campo [") +
+           campo + u']';
+}
+}  // namespace
+
+std::shared_ptr<Tabla> SubTablas::Add() const { return std::make_shared<Tabla>(); }
+
+CamposBD& Tabla::CamposBD() {
+    if (!campos_) campos_ = std::make_shared<scripts::CamposBD>();
+    return *campos_;
+}
+Indices& Tabla::Indices() {
+    if (!indices_) indices_ = std::make_shared<scripts::Indices>();
+    return *indices_;
+}
+Constrains& Tabla::Constrains() {
+    if (!constrains_) constrains_ = std::make_shared<scripts::Constrains>();
+    return *constrains_;
+}
+CamposDef& Tabla::CamposDef() {
+    if (!camposDef_) camposDef_ = std::make_shared<scripts::CamposDef>();
+    return *camposDef_;
+}
+
+void Tabla::setTableDef(const QString& texto) {
+    def_ = texto;
+    QString t = texto.trimmed();
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    campos_ = std::make_shared<scripts::CamposBD>();
+    indices_ = std::make_shared<scripts::Indices>();
+    constrains_ = std::make_shared<scripts::Constrains>();
+    for (QString linea : t.split(u'\n')) {
+        linea = linea.trimmed();
+        if (linea.endsWith(u',')) linea.chop(1);
+        if (linea.isEmpty()) continue;
+        const QString m = linea.toUpper();
+        if (m.left(12) == u"CREATE TABLE") {
+            const int a = linea.indexOf(u'`');
+            if (a >= 0) {
+                const int b = linea.indexOf(u'`', a + 1);
+                if (b < 0) {
+                    MensajeEstado(QString::fromUtf8(
+                        "Ocurrio un error obteniendo el nombre de una tabla mediante la función [TableDef]"));
+                } else {
+                    nombre_ = linea.mid(a + 1, b - a - 1);
+                    campos_->NombreTabla = nombre_;
+                }
+            }
+        } else if (m.left(11) == u"PRIMARY KEY") {
+            indices_->AddDef(QStringLiteral("PRIMARY KEY"), linea);
+        } else if (m.left(10) == u"UNIQUE KEY") {
+            indices_->AddDef(QStringLiteral("UNIQUE KEY"), linea);
+        } else if (m.left(4) == u"KEY ") {
+            indices_->AddDef(QStringLiteral("KEY"), linea);
+        } else if (m.left(11) == u"CONSTRAINT ") {
+            constrains_->AddDef(linea);
+        } else if (m.left(2) == u") ") {
+            opciones_ = linea;
+        } else {
+            campos_->AddDef(linea);
+        }
+    }
+}
+
+bool Tabla::ExisteRelacionCon(const QString& NombreTabla, ConstrainPtr* fk) {
+    for (const ConstrainPtr& c : Constrains())
+        if (c->ReferenceTable.compare(NombreTabla, Qt::CaseInsensitive) == 0) {
+            if (fk) *fk = c;
+            return true;
+        }
+    if (fk) *fk = nullptr;
+    return false;
+}
+
+bool Tabla::Nuevo() {
+    if (estado_ == Insertando) {
+        Ask::msgBox(QStringLiteral("Hay un INSERT pendiente"));
+        return false;
+    }
+    if (estado_ == Actualizando) {
+        Ask::msgBox(QStringLiteral("Hay un UPDATE pendiente"));
+        return false;
+    }
+    for (const CampoBDPtr& c : CamposBD()) {
+        c->Locked = false;
+        const Variant& p = c->ValorPred;
+        const bool nulo = p.isNull() || (p.isString() && p.stringValue() == u"NULL");
+        c->setValorOld(nulo ? Variant::null() : p);
+    }
+    estado_ = Insertando;
+    return true;
+}
+
+bool Tabla::Editar(const FilaRegistro& rs) {
+    if (estado_ == Insertando) {
+        Ask::msgBox(QStringLiteral("Hay un INSERT pendiente"));
+        return false;
+    }
+    if (estado_ == Actualizando) {
+        Ask::msgBox(QStringLiteral("Hay un UPDATE pendiente"));
+        return false;
+    }
+    const IndicePtr pk = Indices().Item(QStringLiteral("PrimaryKey"));
+    if (!pk) {
+        Ask::msgBox(kSinLlave);
+        return false;
+    }
+    for (const QString& campo : pk->CamposIdx())
+        if (!rs.ExisteCampo(campo)) {
+            Ask::msgBox(sinCampo(campo));
+            return false;
+        }
+    for (const CampoBDPtr& c : CamposBD()) {
+        c->Locked = false;
+        if (rs.ExisteCampo(c->Nombre)) c->setValorOld(rs.Valor(c->Nombre));
+    }
+    estado_ = Actualizando;
+    return true;
+}
+
+bool Tabla::Cancelar(const FilaRegistro* rs) {
+    if (rs)
+        for (const CampoBDPtr& c : CamposBD()) {
+            c->Locked = false;
+            if (rs->ExisteCampo(c->Nombre)) c->setValorOld(rs->Valor(c->Nombre));
+        }
+    estado_ = Inactiva;
+    return false;
+}
+
+// Every changed column is written, also a change to or from NULL.
+QString Tabla::Generar() {
+    if (estado_ == Inactiva) return QString();
+    if (estado_ == Insertando) {
+        QString nombres, valores, sep;
+        for (const CampoBDPtr& c : CamposBD()) {
+            if (!c->Change()) continue;
+            nombres += sep + c->Nombre;
+            valores += sep + c->ValorSQL(c->ValorNew());
+            sep = QStringLiteral(", ");
+        }
+        if (nombres.isEmpty()) return QString();
+        return QStringLiteral("INSERT INTO ") + nombre_ + QStringLiteral(" (") + nombres + QStringLiteral(") ") +
+               QStringLiteral("\r\n") + QStringLiteral("VALUES (") + valores + u')';
+    }
+    const IndicePtr pk = Indices().Item(QStringLiteral("PrimaryKey"));
+    if (!pk) {
+        Ask::msgBox(kSinLlave);
+        return QString();
+    }
+    QString condiciones;
+    for (const QString& campo : pk->CamposIdx()) {
+        const CampoBDPtr c = CamposBD().Item(campo);
+        if (!c) {
+            Ask::msgBox(sinCampo(campo));
+            return QString();
+        }
+        if (!condiciones.isEmpty()) condiciones += QStringLiteral(" AND ");
+        condiciones += c->Nombre + QStringLiteral(" = ") + c->ValorSQL(c->ValorOld());
+    }
+    if (condiciones.trimmed().isEmpty()) {
+        Ask::msgBox(QString::fromUtf8(
+            "No se puede << MODIFICAR >> en este momento porque no fué posible determinar la clausula < WHERE >"));
+        return QString();
+    }
+    QString asignaciones;
+    for (const CampoBDPtr& c : CamposBD()) {
+        if (!c->Change()) continue;
+        if (!asignaciones.isEmpty()) asignaciones += QStringLiteral(", ");
+        asignaciones += c->Nombre + QStringLiteral(" = ") + c->ValorSQL(c->ValorNew());
+    }
+    if (asignaciones.isEmpty()) return QString();
+    return QStringLiteral("UPDATE ") + nombre_ + QStringLiteral(" SET ") + QStringLiteral("\r\n") + asignaciones +
+           QStringLiteral("\r\n") + QStringLiteral("WHERE (") + condiciones + QStringLiteral(");");
+}
+
+}  // namespace telvar::scripts

@@ -1,0 +1,23 @@
+#pragma once
+// One statement of a save list: its SQL and the numbering placeholders the runner fills.
+#include <QString>
+
+namespace telvar::scripts {
+
+class cSentencia {
+public:
+    QString Sentencia;
+    QString Tabla;
+    QString Comentario;
+
+    // Each assignment appends: the first as given, later ones after ",".
+    void setParametros(const QString& valor);
+    // The list trimmed at its ends, in upper case.
+    QString Parametros() const { return lista_.trimmed().toUpper(); }
+
+private:
+    QString lista_;
+    QString separador_;
+};
+
+}  // namespace telvar::scripts
