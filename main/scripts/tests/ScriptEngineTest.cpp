@@ -139,7 +139,9 @@ TEST_F(SesionFija, ParameterListsGiveTypedParametersAndSessionValues) {
         EXPECT_EQ(p->Tipo(), c.tipo);
         EXPECT_EQ(p->Ok(), c.dado);
         EXPECT_EQ(p->Locked(), c.dado);
-        if (c.dado) EXPECT_EQ(p->Valor().toText(), c.valor);
+        if (c.dado) {
+            EXPECT_EQ(p->Valor().toText(), c.valor);
+        }
         EXPECT_EQ(s->SepIni, c.sepIni);
     }
     // Defaults: literal upper-cased, keywords resolved, origin lower-cased.

@@ -1,0 +1,59 @@
+#pragma once
+// Small database helpers every window calls: quoting, field kinds and positions, connection
+// strings, and the multi-statement script runner of plain-text script files.
+#include <QString>
+
+#include "ConexionScript.h"
+#include "RejillaSentencias.h"
+
+namespace telvar::ado {
+class Connection;
+class Recordset;
+class Field;
+}  // namespace telvar::ado
+
+namespace telvar::scripts::BD_ADO {
+
+// Every single quote doubled and every backslash escaped, for a text put between single quotes.
+QString ComillasSQL(const QString& texto);
+
+// Value kind of a field by its ADO type code.
+QString TipoDato(int tipoAdo);   // "Numero", "Fecha", "Logico", "Hora", "Fecha/Hora", "TextoSL"
+QString TipoCampo(int tipoAdo);  // the same in upper case, "TEXTO" for the last
+
+// Connection string of a database kind: 1 Access file, 2 MySQL 3.51, 3 the configured driver.
+// Empty for any other kind.
+QString CadenaConexion(int tipo, const QString& servidor, const QString& baseDatos, const QString& usuario,
+                       const QString& clave, const QString& driver = QString());
+
+// Opens `cn` with the kind's connection string; false when it cannot be opened.
+bool Conectar(ado::Connection& cn, int tipo, const QString& servidor, const QString& baseDatos,
+              const QString& usuario, const QString& clave);
+
+// Position (from 0) of the field whose name matches, trimmed, in any case; -1 when none.
+// `sep` receives "'" for character fields (ADO types 200 and 10), "" for others.
+int PosicionCampo(ado::Recordset& rs, const QString& nombre, QString* sep = nullptr);
+int IndiceCampo(ado::Recordset& rs, const QString& nombre);
+
+// Options of one script run.
+struct OpcionesEjecucion {
+    QString tablaTemporal;         // uses of `T` become the session table `T_tmp`
+    bool todoOnada = false;        // one transaction, rolled back at the first failure
+    RejillaSentencias* rejilla = nullptr;  // listing mode: statements go to the grid, nothing runs
+    QString scriptAdicional;       // appended after the file's text
+};
+
+// Runs the script file (plus the appended text) statement by statement. Answers
+// "Sentencias Ejecutadas: " + count + CR LF + one entry per failing statement; `finalizadoOk`
+// is false after a failure. Inside a transaction the caller opened, the run joins it and
+// never commits or rolls it back.
+QString EjecutarScript(dbaccess::ConexionScript& cn, const QString& archivo, bool& finalizadoOk,
+                       const OpcionesEjecucion& op = OpcionesEjecucion());
+// The same for a script given as text (what the file would hold).
+QString EjecutarTextoScript(dbaccess::ConexionScript& cn, const QString& texto, bool& finalizadoOk,
+                            const OpcionesEjecucion& op = OpcionesEjecucion());
+
+// Adds one statement (trimmed; an empty one adds nothing) as the next row of the grid.
+void ListarSentencia(RejillaSentencias& rejilla, const QString& sentencia);
+
+}  // namespace telvar::scripts::BD_ADO

@@ -1,0 +1,33 @@
+#include "FilaRecordset.h"
+
+#include "BD_ADO.h"
+#include "Connection.h"
+#include "Field.h"
+#include "Fields.h"
+#include "Recordset.h"
+#include "VbError.h"
+
+namespace telvar::scripts {
+
+bool FilaRecordset::ExisteCampo(const QString& nombre) const { return BD_ADO::IndiceCampo(rs_, nombre) >= 0; }
+
+Variant FilaRecordset::Valor(const QString& nombre) const {
+    const int i = BD_ADO::IndiceCampo(rs_, nombre);
+    return i < 0 ? Variant() : rs_.Fields().Item(i).Value();
+}
+
+Tablas::LectorDefinicion LectorDefinicion(ado::Connection& cn) {
+    return [&cn](const QString& nombre) -> std::optional<QString> {
+        try {
+            ado::RecordsetPtr rs = cn.Execute(SentenciaShowCreate(nombre));
+            if (!rs || rs->isEOF()) return std::nullopt;
+            const int i = BD_ADO::IndiceCampo(*rs, QStringLiteral("Create Table"));
+            if (i < 0) return std::nullopt;
+            return rs->Fields().Item(i).Value().toText();
+        } catch (const VbError&) {
+            return std::nullopt;
+        }
+    };
+}
+
+}  // namespace telvar::scripts

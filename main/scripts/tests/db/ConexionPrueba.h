@@ -1,0 +1,67 @@
+#pragma once
+// The connection the script runner needs, over the tests' independent ODBC path: statements,
+// the last error, the transaction, and "/*IGNOREERROR*/" marks as the connection object
+// honours them.
+#include "ConexionScript.h"
+#include "RawOdbc.h"
+#include "TraductorErrores.h"
+
+namespace telvar::test {
+
+class ConexionPrueba : public dbaccess::ConexionScript {
+public:
+    explicit ConexionPrueba(RawOdbc& raw) : raw_(raw) {}
+
+    bool EjecutarSentencia(QString& sentencia) override {
+        sentencia = sentencia.trimmed();
+        if (sentencia.isEmpty()) return true;
+        try {
+            raw_.exec(sentencia);
+            return true;
+        } catch (const OdbcError& e) {
+            numero_ = e.native;
+            descripcion_ = QString::fromUtf8(e.what());
+            ultimaFallida = sentencia;
+            return dbaccess::TraductorErrores::MarcaIgnorarTodo(sentencia) ||
+                   dbaccess::TraductorErrores::MarcaIgnorarNumero(sentencia, e.native);
+        }
+    }
+    int UltimoErrorNumero() const override { return numero_; }
+    QString UltimoErrorDescripcion() const override { return descripcion_; }
+    bool IniciarTransaccion() override {
+        raw_.exec(QStringLiteral("BEGIN"));
+        transaccion_ = true;
+        return true;
+    }
+    bool ConfirmarTransaccion() override {
+        raw_.exec(QStringLiteral("COMMIT"));
+        transaccion_ = false;
+        return true;
+    }
+    bool DeshacerTransaccion() override {
+        raw_.exec(QStringLiteral("ROLLBACK"));
+        transaccion_ = false;
+        return true;
+    }
+    bool HayTransaccion() const override { return transaccion_; }
+    void FijarLinea(int) override {}
+    QString UsuarioConexion() const override { return QStringLiteral("prueba"); }
+    void MostrarTexto(const QString& t) override { textos << t; }
+    void Avisar(const QString& t) override { textos << t; }
+    int PreguntarFallo(const QString& t) override {
+        textos << t;
+        return 0;
+    }
+    bool ModoDepuracion() const override { return false; }
+
+    QStringList textos;
+    QString ultimaFallida;
+
+private:
+    RawOdbc& raw_;
+    int numero_ = 0;
+    QString descripcion_;
+    bool transaccion_ = false;
+};
+
+}  // namespace telvar::test
