@@ -3,8 +3,13 @@
 // strings, and the multi-statement script runner of plain-text script files.
 #include <QString>
 
+#include <optional>
+
 #include "ConexionScript.h"
+#include "Connection.h"
+#include "FilaRegistro.h"
 #include "RejillaSentencias.h"
+#include "Variant.h"
 
 namespace telvar::ado {
 class Connection;
@@ -34,6 +39,21 @@ bool Conectar(ado::Connection& cn, int tipo, const QString& servidor, const QStr
 // `sep` receives "'" for character fields (ADO types 200 and 10), "" for others.
 int PosicionCampo(ado::Recordset& rs, const QString& nombre, QString* sep = nullptr);
 int IndiceCampo(ado::Recordset& rs, const QString& nombre);
+
+// One value of one row: "SELECT campoRet FROM tabla WHERE campoLlave = 'valor'". No row: the
+// default as text ("Error" without one); a failed query: a message and the empty text; a null
+// truth value "0", any other null the empty text. Without `cn` the session connection is used
+// (and handed back in `cn`).
+QString BuscarValor(const QString& tabla, const QString& campoLlave, const QString& valorLlave,
+                    const QString& campoRet, const QString& sep = QStringLiteral("'"),
+                    const std::optional<Variant>& predeterminado = std::nullopt, ado::ConnectionPtr* cn = nullptr);
+
+// Customer type (1 to 255) of the record's third party (column "CodTercero"); 1 when unknown.
+int TipoCliente(const FilaRegistro& registro);
+
+// Gives an existing third party the role 1 customer, 2 supplier or 5 salesperson. Quiet mode
+// reports "already has the role" on the status line and shows no success or failure box.
+void VincularTercero(int rol, const QString& idTercero, ado::ConnectionPtr cn, bool silencioso);
 
 // Options of one script run.
 struct OpcionesEjecucion {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "Connection.h"
 #include "Variant.h"
 
 namespace telvar {
@@ -37,6 +38,8 @@ struct EntornoScripts {
     std::function<void(const QString&)> mostrarTexto;
     // The parameter dialog: true when the user accepted (values left in the collection).
     std::function<bool(TsrParametros&)> dialogoParametros;
+    // The session's database connection (the helpers' default connection).
+    std::function<ado::ConnectionPtr()> conexion;
 };
 
 // The one environment of the run.

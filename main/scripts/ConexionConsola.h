@@ -1,0 +1,56 @@
+#pragma once
+// What the SQL console asks of the session's connection object: one statement with its rows
+// affected, a query, a script file run all or nothing, and the last error. The session's
+// TsrADO answers through an adapter; ConexionConsolaADO answers over a plain connection.
+#include <QString>
+
+#include "ConexionScript.h"
+#include "Connection.h"
+
+namespace telvar::scripts {
+
+class ConexionConsola {
+public:
+    virtual ~ConexionConsola() = default;
+    virtual bool ExecuteSQL(const QString& sql, long long& filasAfectadas) = 0;
+    // nullptr when the query failed.
+    virtual ado::RecordsetPtr OpenRS(const QString& sql) = 0;
+    virtual QString ExecuteScript(const QString& archivo, bool& finalizadoOk) = 0;
+    virtual int LastErrorNumber() const = 0;       // the server's error number
+    virtual QString LastErrorDesc() const = 0;
+};
+
+class ConexionConsolaADO : public ConexionConsola, private dbaccess::ConexionScript {
+public:
+    explicit ConexionConsolaADO(ado::ConnectionPtr cn) : cn_(std::move(cn)) {}
+
+    bool ExecuteSQL(const QString& sql, long long& filasAfectadas) override;
+    ado::RecordsetPtr OpenRS(const QString& sql) override;
+    QString ExecuteScript(const QString& archivo, bool& finalizadoOk) override;
+    int LastErrorNumber() const override { return numero_; }
+    QString LastErrorDesc() const override { return descripcion_; }
+
+private:
+    bool EjecutarSentencia(QString& sentencia) override;
+    int UltimoErrorNumero() const override { return numero_; }
+    QString UltimoErrorDescripcion() const override { return descripcion_; }
+    bool IniciarTransaccion() override;
+    bool ConfirmarTransaccion() override;
+    bool DeshacerTransaccion() override;
+    bool HayTransaccion() const override { return transaccion_; }
+    void FijarLinea(int) override {}
+    QString UsuarioConexion() const override { return QString(); }
+    void MostrarTexto(const QString&) override {}
+    void Avisar(const QString&) override {}
+    int PreguntarFallo(const QString&) override { return 0; }
+    bool ModoDepuracion() const override { return false; }
+
+    void Recordar(const std::exception& e);
+
+    ado::ConnectionPtr cn_;
+    int numero_ = 0;
+    QString descripcion_;
+    bool transaccion_ = false;
+};
+
+}  // namespace telvar::scripts

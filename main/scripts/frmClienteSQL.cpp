@@ -1,0 +1,315 @@
+#include "frmClienteSQL.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTextStream>
+
+#include "AdoEnums.h"
+#include "Ask.h"
+#include "EntornoScripts.h"
+#include "Field.h"
+#include "Fields.h"
+#include "ProgramFolder.h"
+#include "Recordset.h"
+#include "TsrCadenas.h"
+#include "VbError.h"
+
+namespace telvar::scripts {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kTwip = 15;  // twips per pixel
+
+// The statement list seen through the runner's grid interface.
+class ListaTabla : public RejillaSentencias {
+public:
+    explicit ListaTabla(QTableWidget* t) : t_(t) {}
+    int Filas() const override { return t_->rowCount() + 1; }
+    QString Texto(int f, int c) const override {
+        const QTableWidgetItem* i = f >= 1 ? t_->item(f - 1, c) : nullptr;
+        return i ? i->text() : QString();
+    }
+    void PonerTexto(int f, int c, const QString& s) override {
+        if (f < 1) return;
+        while (t_->rowCount() < f) t_->insertRow(t_->rowCount());
+        t_->setItem(f - 1, c, new QTableWidgetItem(s));
+    }
+    void AgregarFila() override { t_->insertRow(t_->rowCount()); }
+    void AltoFila(int f, int lineas) override {
+        if (f >= 1) t_->setRowHeight(f - 1, std::max(1, lineas) * t_->verticalHeader()->defaultSectionSize());
+    }
+    void Reiniciar() override {
+        t_->setRowCount(1);
+        t_->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
+        t_->setItem(0, 1, new QTableWidgetItem(QString()));
+    }
+
+private:
+    QTableWidget* t_;
+};
+
+}  // namespace
+
+frmClienteSQL::frmClienteSQL(ConexionConsola& cn, QWidget* parent) : QWidget(parent), cn_(cn) {
+    setWindowTitle(QStringLiteral("Edito SQL"));
+    setObjectName(QStringLiteral("frmClienteSQL"));
+    auto* etiqueta = new QLabel(QStringLiteral("Sentencia:"), this);
+    etiqueta->move(8, 4);
+    txtSentencia = new QPlainTextEdit(this);
+    txtSentencia->setObjectName(QStringLiteral("txtSentencia"));
+    txtSentencia->setGeometry(8, 22, 10095 / kTwip, 975 / kTwip);
+    for (int i = 0; i < 2; ++i) {
+        CmdLst[i] = new QPushButton(i == 0 ? QStringLiteral("+") : QStringLiteral("-"), this);
+        CmdLst[i]->resize(28, 28);
+        connect(CmdLst[i], &QPushButton::clicked, this, [this, i] { CmdLst_Click(i); });
+    }
+    LstScript = new QTableWidget(1, 2, this);
+    LstScript->setObjectName(QStringLiteral("LstScript"));
+    LstScript->setGeometry(8, 22 + 975 / kTwip + 6, 11175 / kTwip, 1695 / kTwip);
+    LstScript->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Sentencia")});
+    LstScript->verticalHeader()->hide();
+    LstScript->setColumnWidth(0, 600 / kTwip);
+    LstScript->setColumnWidth(1, 8000 / kTwip);
+    LstScript->setWordWrap(true);
+    LstScript->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista_ = std::make_unique<ListaTabla>(LstScript);
+    lista_->Reiniciar();
+    connect(LstScript, &QTableWidget::currentCellChanged, this, &frmClienteSQL::LstScript_EnterCell);
+
+    const QString titulos[3] = {QStringLiteral("Ejecutar"), QStringLiteral("Ejecutar Seleccion"),
+                                QStringLiteral("Ejecutar todo")};
+    int x = 8;
+    const int y = LstScript->geometry().bottom() + 8;
+    for (int i = 0; i < 3; ++i) {
+        cmdEjecutar[i] = new QPushButton(titulos[i], this);
+        cmdEjecutar[i]->move(x, y);
+        x += 130;
+        connect(cmdEjecutar[i], &QPushButton::clicked, this, [this, i] { cmdEjecutar_Click(i); });
+    }
+    cmdEjecutar[0]->setDefault(true);
+    CargarTxt = new QPushButton(QStringLiteral("Abrir Script..."), this);
+    cmdExportar = new QPushButton(QStringLiteral("Exportar..."), this);
+    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
+    for (QPushButton* b : {CargarTxt, cmdExportar, cmdSalir}) {
+        b->move(x, y);
+        x += 130;
+    }
+    connect(CargarTxt, &QPushButton::clicked, this, &frmClienteSQL::CargarTxt_Click);
+    connect(cmdExportar, &QPushButton::clicked, this, &frmClienteSQL::cmdExportar_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &frmClienteSQL::cmdSalir_Click);
+
+    Rejilla = new QTableWidget(this);
+    Rejilla->setObjectName(QStringLiteral("Rejilla"));
+    Rejilla->move(0, 3855 / kTwip);
+    Rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    connect(txtSentencia, &QPlainTextEdit::textChanged, this, [this] { editado_ = true; });
+    editado_ = false;
+    resize(11600 / kTwip, 8000 / kTwip);
+}
+
+frmClienteSQL::~frmClienteSQL() = default;
+
+void frmClienteSQL::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!anunciada_) {
+        anunciada_ = true;
+        emit abierta(this);
+    }
+}
+
+void frmClienteSQL::closeEvent(QCloseEvent* e) {
+    emit cerrada(this);
+    QWidget::closeEvent(e);
+}
+
+void frmClienteSQL::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const int ancho = width() * kTwip;
+    txtSentencia->resize(std::max(60, (ancho - 2000) / kTwip), txtSentencia->height());
+    CmdLst[0]->move((ancho - 1500) / kTwip, txtSentencia->y());
+    CmdLst[1]->move((ancho - 1000) / kTwip, txtSentencia->y());
+    LstScript->resize(std::max(60, (ancho - 400) / kTwip), LstScript->height());
+    Rejilla->resize(width(), std::max(30, height() - 3855 / kTwip - 500 / kTwip));
+}
+
+void frmClienteSQL::CmdLst_Click(int) {
+    const QString s = txtSentencia->toPlainText().trimmed();
+    if (s.isEmpty() || !editado_) return;
+    QString t = s;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', kCrLf);
+    const int antes = lista_->Filas();
+    if (antes < 2) {
+        lista_->PonerTexto(1, 0, QStringLiteral("1"));
+    } else if (!lista_->Texto(antes - 1, 1).isEmpty()) {
+        lista_->AgregarFila();
+        lista_->PonerTexto(lista_->Filas() - 1, 0, QString::number(antes));
+    }
+    const int ultima = lista_->Filas() - 1;
+    lista_->PonerTexto(ultima, 1, t);
+    editado_ = false;
+    const int lineas = int(t.split(kCrLf).size());
+    if (lineas > 1) lista_->AltoFila(ultima, lineas);
+}
+
+void frmClienteSQL::LstScript_EnterCell(int fila, int col, int filaAnterior, int) {
+    if (fila < 0 || fila == filaAnterior) return;
+    const QTableWidgetItem* i = LstScript->item(fila, col);
+    txtSentencia->setPlainText(i ? i->text() : QString());
+}
+
+// A statement the server refused: the console's own texts for syntax errors and missing
+// tables end the run; anything else asks Abort / Retry / Ignore. Answers 0 end, 1 retry, 2 go on.
+int frmClienteSQL::Rechazada() {
+    const int n = cn_.LastErrorNumber();
+    if (n == 1064 || n == 1054 || n == 1149) {
+        Ask::msgBox(QStringLiteral(
+            "La Sentencia se ejecuto con errores, Revise las Palabras Reservadas o los Nombres de Campo"));
+        return 0;
+    }
+    if (n == 1146) {
+        Ask::msgBox(QStringLiteral("Nombre de tabla o consulta incorrecto"));
+        return 0;
+    }
+    const int r = Ask::msgBox(QString::fromUtf8("Ocurrió el error ") + QString::number(n) + QStringLiteral(": ") +
+                                  cn_.LastErrorDesc(),
+                              vbAbortRetryIgnore, QStringLiteral("Error inesperado"));
+    return r == vbRetry ? 1 : (r == vbIgnore ? 2 : 0);
+}
+
+QString frmClienteSQL::ExecuteSentencia(const QString& sentencia) {
+    const QString s = sentencia.trimmed();
+    if (TsrCadenas::PrimeraPalabra(s) != u"SELECT") {
+        long long filas = 0;
+        if (!cn_.ExecuteSQL(s, filas))
+            throw VbError(cn_.LastErrorNumber(), cn_.LastErrorDesc());
+        return QStringLiteral("Se afectaron ") + QString::number(filas) + QStringLiteral(" Registros");
+    }
+    ado::RecordsetPtr rs = cn_.OpenRS(s);
+    if (!rs) throw VbError(cn_.LastErrorNumber(), cn_.LastErrorDesc());
+    CargarRejilla(*rs);
+    return QString();
+}
+
+void frmClienteSQL::CargarRejilla(ado::Recordset& rs) {
+    Rejilla->clear();
+    auto campos = rs.Fields();
+    const int n = campos.Count();
+    Rejilla->setColumnCount(n + 1);
+    Rejilla->setRowCount(0);
+    QStringList titulos{QString()};
+    for (int i = 0; i < n; ++i) titulos << campos.Item(i).Name();
+    Rejilla->setHorizontalHeaderLabels(titulos);
+    if (rs.isEOF() && rs.isBOF()) return;
+    setCursor(Qt::WaitCursor);
+    rs.MoveFirst();
+    int fila = 0;
+    while (!rs.isEOF()) {
+        Rejilla->insertRow(fila);
+        for (int i = 0; i < n; ++i) {
+            const ado::Field f = campos.Item(i);
+            auto* item = new QTableWidgetItem;
+            const Variant v = f.Value();
+            if (f.Type() == ado::adTinyInt) {
+                // Tiny integers show as check boxes.
+                item->setCheckState(!v.isNull() && v.cDbl() != 0 ? Qt::Checked : Qt::Unchecked);
+            } else {
+                item->setText(v.toText());
+            }
+            Rejilla->setItem(fila, i + 1, item);
+        }
+        ++fila;
+        rs.MoveNext();
+    }
+    unsetCursor();
+}
+
+void frmClienteSQL::cmdEjecutar_Click(int index) {
+    if (index == 1) {
+        for (;;) {
+            try {
+                Ask::msgBox(ExecuteSentencia(txtSentencia->toPlainText()));
+                return;
+            } catch (const VbError&) {
+                if (Rechazada() != 1) return;
+            }
+        }
+    }
+    const int total = lista_->Filas() - 1;
+    if (Ask::msgBox(QStringLiteral("Esta seguro de Ejecutar todo es Script") + kCrLf + QStringLiteral("Se ejecutaran ") +
+                        QString::number(total) + QStringLiteral(" Sentencias"),
+                    vbYesNo) != vbYes)
+        return;
+    QStringList lineas;
+    for (int f = 1; f <= total; ++f) {
+        for (;;) {
+            try {
+                lineas << QStringLiteral("Sentencia No. ") + QString::number(f) + QStringLiteral(": ") +
+                              ExecuteSentencia(lista_->Texto(f, 1).trimmed());
+                break;
+            } catch (const VbError&) {
+                const int r = Rechazada();
+                if (r == 0) return;
+                if (r == 2) break;
+            }
+        }
+    }
+    Ask::msgBox(lineas.join(kCrLf));
+}
+
+void frmClienteSQL::CargarTxt_Click() {
+    const QString archivo = Ask::openFile(QStringLiteral("Abrir Script"), QStringLiteral("Access (*.sql)|*.sql"),
+                                          ProgramFolder::path() + u'/');
+    if (archivo.isEmpty()) return;  // cancelled
+    bool ok = false;
+    cn_.ExecuteScript(archivo, ok);
+    if (LstScript->rowCount() > 0) LstScript->setCurrentCell(0, 1);
+    LstScript->scrollToTop();
+}
+
+// The result grid as a spreadsheet file (SpreadsheetML) in the program folder.
+void frmClienteSQL::cmdExportar_Click() {
+    QFile f(ProgramFolder::path() + QStringLiteral("/DatosExportados.xls"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Ask::msgBox(QStringLiteral("No se pudo escribir ") + f.fileName());
+        return;
+    }
+    auto esc = [](QString t) {
+        return t.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    };
+    QTextStream out(&f);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+           "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n<Worksheet ss:Name=\"Datos\"><Table>\n";
+    out << "<Row>";
+    for (int c = 1; c < Rejilla->columnCount(); ++c) {
+        const QTableWidgetItem* h = Rejilla->horizontalHeaderItem(c);
+        out << "<Cell><Data ss:Type=\"String\">" << esc(h ? h->text() : QString()) << "</Data></Cell>";
+    }
+    out << "</Row>\n";
+    for (int r = 0; r < Rejilla->rowCount(); ++r) {
+        out << "<Row>";
+        for (int c = 1; c < Rejilla->columnCount(); ++c) {
+            const QTableWidgetItem* i = Rejilla->item(r, c);
+            QString t = i ? i->text() : QString();
+            if (i && t.isEmpty() && i->data(Qt::CheckStateRole).isValid())
+                t = i->checkState() == Qt::Checked ? QStringLiteral("-1") : QStringLiteral("0");
+            out << "<Cell><Data ss:Type=\"String\">" << esc(t) << "</Data></Cell>";
+        }
+        out << "</Row>\n";
+    }
+    out << "</Table></Worksheet>\n</Workbook>\n";
+    f.close();
+    Ask::msgBox(QStringLiteral("Ok"));
+}
+
+void frmClienteSQL::cmdSalir_Click() {
+    if (Ask::msgBox(QString::fromUtf8("¿Esta seguro que desea salir del EDITOR?"), vbYesNo,
+                    QStringLiteral("Salir del Editor")) == vbYes)
+        close();
+}
+
+}  // namespace telvar::scripts
