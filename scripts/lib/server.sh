@@ -55,6 +55,8 @@ innodb_file_per_table=OFF
 sync_binlog=0
 log_bin_trust_function_creators=1
 max_allowed_packet=256M
+# A private folder for the server's temporary files: servers of several checkouts share /tmp.
+tmpdir=$TELVAR_SERVER_RUNDIR
 CNF
   local fresh=0
   if [ ! -d "$datadir/mysql" ]; then
