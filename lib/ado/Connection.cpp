@@ -214,6 +214,14 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
 }
 
 void Connection::setupSession() {
+    // Only the MySQL family knows sql_mode; an Access file opened through MDB Tools refuses it.
+    SQLCHAR dbms[64] = {0};
+    SQLSMALLINT len = 0;
+    SQLGetInfo(dbcOf(dbc_), SQL_DBMS_NAME, dbms, sizeof dbms, &len);
+    const QString server = QString::fromLatin1(reinterpret_cast<const char*>(dbms));
+    if (!server.contains(QLatin1String("mysql"), Qt::CaseInsensitive) &&
+        !server.contains(QLatin1String("mariadb"), Qt::CaseInsensitive))
+        return;
     // The character set travels in the connection text (the driver refuses SET NAMES).
     Execute(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode)), nullptr, adExecuteNoRecords);
 }
