@@ -165,7 +165,8 @@ void frmClienteSQL::LstScript_EnterCell(int fila, int col, int filaAnterior, int
 // tables end the run; anything else asks Abort / Retry / Ignore. Answers 0 end, 1 retry, 2 go on.
 int frmClienteSQL::Rechazada() {
     const int n = cn_.LastErrorNumber();
-    if (n == 1064 || n == 1054 || n == 1149) {
+    // Server numbers, or the connection object's codes (190: unknown column).
+    if (n == 1064 || n == 1054 || n == 1149 || n == 190) {
         Ask::msgBox(QStringLiteral(
             "La Sentencia se ejecuto con errores, Revise las Palabras Reservadas o los Nombres de Campo"));
         return 0;

@@ -1,0 +1,38 @@
+#include "AdaptadoresTsrADO.h"
+
+#include "BD_ADO.h"
+#include "Field.h"
+#include "Fields.h"
+#include "Recordset.h"
+#include "VbError.h"
+
+namespace telvar::scripts {
+
+bool ConexionConsolaTsrADO::ExecuteSQL(const QString& sql, long long& filasAfectadas) {
+    QString s = sql;
+    int n = 0;
+    const bool ok = ed_.ExecuteSQL(s, n);
+    filasAfectadas = n;
+    return ok;
+}
+
+QString ConexionConsolaTsrADO::ExecuteScript(const QString& archivo, bool& finalizadoOk) {
+    QString vacio;
+    return ed_.ExecuteScript(archivo, vacio, finalizadoOk, true);
+}
+
+Tablas::LectorDefinicion LectorDefinicion(dbaccess::TsrADO& ed) {
+    return [&ed](const QString& nombre) -> std::optional<QString> {
+        try {
+            ado::RecordsetPtr rs = ed.OpenRS(SentenciaShowCreate(nombre));
+            if (!rs || rs->isEOF()) return std::nullopt;
+            const int i = BD_ADO::IndiceCampo(*rs, QStringLiteral("Create Table"));
+            if (i < 0) return std::nullopt;
+            return rs->Fields().Item(i).Value().toText();
+        } catch (const VbError&) {
+            return std::nullopt;
+        }
+    };
+}
+
+}  // namespace telvar::scripts
