@@ -204,3 +204,25 @@ TEST_F(AplicacionTest, ParametrosDelPrograma) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Escoger, FilasEscritasYPreguntaDeSeleccion) {
+    apoyo::SesionLimpia();
+    TsrRutinas r;
+    QString valor = QStringLiteral("sin tocar"), descripcion, registro;
+    long n = -1;
+    EXPECT_FALSE(r.Escoger(QStringLiteral("800;4000"), QString(), 1, valor, QString(), &descripcion, &registro, &n));
+    EXPECT_EQ(valor, "sin tocar");
+    EXPECT_EQ(n, -1);
+
+    telvar::test::answers().answerPick(1);
+    EXPECT_TRUE(r.Escoger(QStringLiteral("800;4000"), QString(), 1, valor, QString(), &descripcion, &registro, &n,
+                          QStringLiteral("UBOUND"), QString(), QStringLiteral("1,Uno;2,Dos")));
+    EXPECT_EQ(valor, "2");
+    EXPECT_EQ(descripcion, "Dos");
+    EXPECT_EQ(registro, "Campo1=2|Campo2=Dos");
+    EXPECT_EQ(n, 2);
+}
+
+}  // namespace

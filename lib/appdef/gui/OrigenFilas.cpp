@@ -1,0 +1,426 @@
+#include "OrigenFilas.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "AdoEnums.h"
+#include "StepRunner.h"
+#include "TsrGeneral.h"
+#include "TsrRutinas.h"
+#include "VbError.h"
+#include "VbFormat.h"
+
+namespace telvar::appdef {
+
+namespace {
+constexpr int kTwip = 15;          // twips per pixel
+constexpr int kAltoEstado = 1575;  // status area
+const QStringList kComodines = {QStringLiteral("*"), QStringLiteral("**"), QStringLiteral("***"),
+                                QStringLiteral("****"), QStringLiteral("%"), QStringLiteral("%%"),
+                                QStringLiteral("%%%"), QStringLiteral("%%%%")};
+}  // namespace
+
+OrigenFilas::OrigenFilas(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Buscar código"));
+    setModal(true);
+    grid_ = new QTableWidget(this);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->installEventFilter(this);
+    estado_ = new QLabel(QStringLiteral("Buscando............"), this);
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSizeF(20.25);
+    estado_->setFont(f);
+    estado_->setWordWrap(true);
+    estado_->setFixedHeight(kAltoEstado / kTwip);
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(grid_);
+    capa->addWidget(estado_);
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this] { grdOrigen_RowColChange(); });
+}
+
+QString OrigenFilas::Estado() const { return estado_->text(); }
+
+QString OrigenFilas::NombreBus() const {
+    if (!datOrigen || ColBus >= datOrigen->Fields().Count()) return QString();
+    return datOrigen->Fields().Item(ColBus).Name();
+}
+
+QString OrigenFilas::Criterio(const QString& texto, bool inicial) const {
+    const auto campo = datOrigen->Fields().Item(ColBus);
+    const int tipo = campo.Type();
+    const QString nombre = campo.Name();
+    if (inicial) {
+        if (tipo == ado::adVarChar || tipo == ado::adVarWChar) return nombre + QStringLiteral(" LIKE '") + texto + QStringLiteral("%'");
+        return nombre + QStringLiteral("=") + texto;
+    }
+    if (tipo == ado::adInteger) return nombre + QStringLiteral(" = ") + texto;
+    if (tipo == 10 || tipo == ado::adVarChar || tipo == ado::adVarWChar)
+        return nombre + QStringLiteral(" LIKE '%") + texto + QStringLiteral("%'");
+    return QString();
+}
+
+void OrigenFilas::TituloUso() {
+    setWindowTitle(QStringLiteral("Buscando: << ") + ParteIni.toUpper() + QStringLiteral(" >> - Buscando por: ") + NombreBus());
+}
+
+void OrigenFilas::NoEncontrado() {
+    estado_->setText(QStringLiteral("No se encontro: ") + ParteIni.toUpper() + QChar(13) +
+                     QStringLiteral(" << F4 = SIGUIENTE >>   << F5 = ANTERIOR >>"));
+}
+
+void OrigenFilas::MostrarSegundo() {
+    const int i = datOrigen->Fields().Count() > 1 ? 1 : 0;
+    const Variant v = datOrigen->Fields().Item(i).Value();
+    estado_->setText(v.isNull() ? QString() : v.toText());
+}
+
+QString OrigenFilas::TextoCelda(int fila, int col) const {
+    auto* item = grid_->item(fila, col);
+    return item ? item->text() : QString();
+}
+
+void OrigenFilas::Llenar() {
+    auto& rs = *datOrigen;
+    const int n = rs.Fields().Count();
+    const Variant actual = rs.isEOF() || rs.isBOF() ? Variant() : rs.Bookmark();
+    marcas_.clear();
+    QStringList cabeceras;
+    for (int c = 0; c < n; ++c) cabeceras << rs.Fields().Item(c).Name();
+    moviendo_ = true;
+    grid_->clear();
+    grid_->setColumnCount(n);
+    grid_->setHorizontalHeaderLabels(cabeceras);
+    grid_->setRowCount(int(rs.RecordCount()));
+    if (rs.RecordCount() > 0) rs.MoveFirst();
+    int fila = 0;
+    while (!rs.isEOF()) {
+        marcas_.push_back(rs.Bookmark());
+        for (int c = 0; c < n; ++c) {
+            const auto campo = rs.Fields().Item(c);
+            const Variant v = campo.Value();
+            QString texto = v.isNull() ? QString() : v.toText();
+            if (!v.isNull() && (campo.Type() == ado::adDouble || campo.Type() == ado::adDate))
+                texto = VbFormat::format(v, QStringLiteral("Standard"));
+            grid_->setItem(fila, c, new QTableWidgetItem(texto));
+        }
+        ++fila;
+        rs.MoveNext();
+    }
+    if (!actual.isEmpty()) rs.setBookmark(actual);
+    else if (rs.RecordCount() > 0) rs.MoveFirst();
+    moviendo_ = false;
+    SeguirRegistro();
+}
+
+// The grid's current cell follows the recordset's current record.
+void OrigenFilas::SeguirRegistro() {
+    if (!datOrigen || datOrigen->isEOF() || datOrigen->isBOF()) return;
+    const Variant marca = datOrigen->Bookmark();
+    for (int i = 0; i < int(marcas_.size()); ++i)
+        if (Variant::equals(marcas_[i], marca)) {
+            moviendo_ = true;
+            grid_->setCurrentCell(i, ColBus);
+            moviendo_ = false;
+            return;
+        }
+}
+
+void OrigenFilas::Cargar() {
+    ColBus = ColBus > 0 ? ColBus - 1 : 0;
+    if (ColDep == 0) ColDep = 1;
+    DevolvioDato = HayQueCerrar = Descargado = false;
+    if (!datOrigen) {
+        HayQueCerrar = true;
+        return;
+    }
+    auto& rs = *datOrigen;
+    Llenar();
+    if (rs.RecordCount() > 0) {
+        rs.MoveFirst();
+        if (!ParteIni.isEmpty() && !kComodines.contains(ParteIni)) {
+            try {
+                rs.Find(Criterio(ParteIni, true));
+            } catch (const VbError&) {
+                HayQueCerrar = true;  // a text the column cannot take closes the window
+            }
+        }
+        if (rs.isEOF()) {
+            rs.MoveFirst();
+            NoEncontrado();
+        } else {
+            setWindowTitle(QStringLiteral("Buscando: <<  ") + ParteIni.toUpper() + QStringLiteral(" >>- Buscando por: ") +
+                           NombreBus());
+        }
+        SeguirRegistro();
+    }
+    // Layout errors (a width list of more than 11 entries) go to the window's error box.
+    StepRunner run(dbaccess::TsrGeneral::ModoDepuracion());
+    run.setMessagePrefix(QStringLiteral("Ocurrió el error No. "));
+    run.step(QStringLiteral("AjustarOF"), [this] { AjustarOF(); });
+}
+
+void OrigenFilas::AjustarOF() {
+    const long long filas = std::min<long long>(datOrigen ? datOrigen->RecordCount() : 0, 16);
+    altoGrid_ = int(250 * filas + 200);
+    altoVentana_ = altoGrid_ + kAltoEstado + 500;
+    anchos_.assign(11, 0);
+    const int columnas = grid_->columnCount();
+    int c = 0, total = 0;
+    auto ajustar = [&](int col, int ancho, bool ocultarCero) {
+        if (col >= columnas) return;
+        if (ancho > 0 || !ocultarCero) {
+            grid_->setColumnWidth(col, ancho / kTwip);
+            grid_->setColumnHidden(col, false);
+            if (col > 1)
+                for (int r = 0; r < grid_->rowCount(); ++r)
+                    if (auto* it = grid_->item(r, col)) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            grid_->setColumnWidth(col, 0);
+            grid_->setColumnHidden(col, true);
+        }
+    };
+    for (QChar ch : AncColS) {
+        if (ch.isDigit()) {
+            if (c > 10) throw VbError(9, QStringLiteral("Subscript out of range"));
+            anchos_[c] = anchos_[c] * 10 + ch.digitValue();
+        } else if (ch == u';') {
+            if (c > 10) throw VbError(9, QStringLiteral("Subscript out of range"));
+            total += anchos_[c];
+            ajustar(c, anchos_[c], true);
+            ++c;
+        }
+    }
+    if (c > 10) throw VbError(9, QStringLiteral("Subscript out of range"));
+    ajustar(c, anchos_[c], false);
+    total += anchos_[c];
+    NumCol = c + 1;
+    for (int k = c + 1; k <= 10 && k < columnas; ++k) {
+        grid_->setColumnWidth(k, 0);
+        grid_->setColumnHidden(k, true);
+    }
+    const int w = total + 750;
+    anchoVentana_ = w;
+    anchoGrid_ = w - 100;
+    grid_->setFixedSize(anchoGrid_ / kTwip, altoGrid_ / kTwip);
+    setFixedSize(anchoVentana_ / kTwip, altoVentana_ / kTwip);
+    move(x(), 2000 / kTwip);
+}
+
+int OrigenFilas::AnchoColumnaTw(int c) const {
+    if (c < 0 || c >= int(anchos_.size()) || grid_->isColumnHidden(c)) return 0;
+    return anchos_[c];
+}
+
+bool OrigenFilas::ColumnaVisible(int c) const { return !grid_->isColumnHidden(c); }
+
+void OrigenFilas::Form_KeyDown(int key) {
+    if (cerrando_) return;
+    auto& rs = *datOrigen;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        DevolvioDato = true;
+        const int fila = grid_->currentRow();
+        const int col = ColDep - 1;
+        ValorDev = (col >= 0 && col < grid_->columnCount()) ? TextoCelda(fila, col) : TextoCelda(fila, grid_->currentColumn());
+        HayQueCerrar = true;
+        try {
+            RegOF = TsrRutinas::RegistroTexto(rs);
+        } catch (const VbError&) {
+        }
+        cerrando_ = true;
+        accept();
+        return;
+    }
+    case Qt::Key_Escape:
+        DevolvioDato = false;
+        ValorDev.clear();
+        cerrando_ = true;
+        reject();
+        return;
+    case Qt::Key_F4:
+    case Qt::Key_F5: {
+        const bool atras = key == Qt::Key_F5;
+        if (atras ? ParteIni.trimmed().isEmpty() : kComodines.contains(QStringLiteral("%") + ParteIni + QStringLiteral("%")))
+            return;
+        const QString crit = Criterio(ParteIni, false);
+        if (crit.isEmpty()) return;
+        const Variant marca = rs.Bookmark();
+        rs.Find(crit, 1, atras ? ado::adSearchBackward : ado::adSearchForward);
+        if (rs.isEOF() || rs.isBOF()) {
+            rs.setBookmark(marca);
+            NoEncontrado();
+        } else {
+            TituloUso();
+            MostrarSegundo();
+        }
+        SeguirRegistro();
+        return;
+    }
+    case Qt::Key_F7: {
+        if (ParteIni.isEmpty()) return;
+        const QString crit = Criterio(ParteIni, false);
+        if (crit.isEmpty()) return;
+        const QString actual = rs.Filter().toText();
+        rs.setFilter(actual.size() <= 1 ? crit : actual + QStringLiteral(" AND ") + crit);
+        if (rs.RecordCount() > 0) rs.MoveFirst();
+        ParteIni.clear();
+        Llenar();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void OrigenFilas::grdOrigen_KeyDown(int key) {
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Delete:
+        ParteIni.clear();
+        TituloUso();
+        return;
+    case Qt::Key_Left:
+        if (ColBus > 0) --ColBus;
+        break;
+    case Qt::Key_Right:
+        if (ColBus < NumCol - 1) ++ColBus;
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        break;
+    default:
+        return;
+    }
+    ParteIni.clear();
+    TituloUso();
+}
+
+void OrigenFilas::grdOrigen_KeyPress(QChar c, bool retroceso) {
+    if (retroceso) {
+        if (!ParteIni.isEmpty()) ParteIni.chop(1);
+    } else {
+        ParteIni += c;
+    }
+    if (ParteIni.isEmpty()) {
+        TituloUso();
+        return;
+    }
+    if (kComodines.contains(ParteIni) || ParteIni == u"*****") return;
+    const QString crit = Criterio(ParteIni, false);
+    if (crit.isEmpty()) return;
+    auto& rs = *datOrigen;
+    if (rs.isEOF()) rs.MoveFirst();
+    const Variant marca = rs.Bookmark();
+    rs.MoveFirst();
+    rs.Find(crit);
+    if (rs.isEOF()) {
+        rs.setBookmark(marca);
+        NoEncontrado();
+    } else {
+        TituloUso();
+        MostrarSegundo();
+    }
+    SeguirRegistro();
+}
+
+void OrigenFilas::grdOrigen_RowColChange() {
+    if (moviendo_ || HayQueCerrar || !datOrigen) return;
+    const int fila = grid_->currentRow();
+    if (fila < 0 || fila >= int(marcas_.size())) {
+        NoEncontrado();
+        return;
+    }
+    datOrigen->setBookmark(marcas_[fila]);
+    ColBus = grid_->currentColumn() < 0 ? ColBus : grid_->currentColumn();
+    if (datOrigen->Fields().Count() > 1) {
+        const Variant v = datOrigen->Fields().Item(1).Value();
+        if (!v.isNull()) estado_->setText(v.toText());
+    }
+    TituloUso();
+}
+
+void OrigenFilas::keyPressEvent(QKeyEvent* e) { Form_KeyDown(e->key()); }
+
+bool OrigenFilas::eventFilter(QObject* o, QEvent* e) {
+    if (o != grid_ || e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (cerrando_) return true;
+    // The window sees every key first (key preview), then the grid.
+    Form_KeyDown(k->key());
+    if (cerrando_) return true;
+    switch (k->key()) {
+    case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape: case Qt::Key_F4: case Qt::Key_F5: case Qt::Key_F7:
+        return true;
+    case Qt::Key_Backspace:
+        grdOrigen_KeyPress(QChar(), true);
+        return true;
+    default:
+        break;
+    }
+    const int antes = ColBus;
+    grdOrigen_KeyDown(k->key());
+    if (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right) {
+        if (ColBus != antes) grid_->setCurrentCell(grid_->currentRow(), ColBus);
+        return true;
+    }
+    if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_Tab) return QDialog::eventFilter(o, e);
+    const QString t = k->text();
+    if (!t.isEmpty() && t[0].isPrint()) {
+        grdOrigen_KeyPress(t[0], false);
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void OrigenFilas::closeEvent(QCloseEvent* e) {
+    // No close box: Enter and Escape are the ways out.
+    if (!cerrando_) {
+        e->ignore();
+        return;
+    }
+    Descargado = true;
+    QDialog::closeEvent(e);
+}
+
+void InstalarVentanasApp() {
+    TsrRutinas::InstalarSelector([](const PeticionEscoger& p) {
+        OrigenFilas v;
+        v.AncColS = p.AncColS;
+        v.ParteIni = p.ParteIni;
+        v.ColDep = p.ColDep;
+        v.datOrigen = p.datOrigen;
+        v.Cargar();
+        RespuestaEscoger r;
+        if (v.HayQueCerrar) return r;
+        v.exec();
+        r.DevolvioDato = v.DevolvioDato;
+        r.ValorDev = v.ValorDev;
+        r.RegOF = v.RegOF;
+        return r;
+    });
+    TsrRutinas::InstalarVisorSQL([](const QString& sentencia) {
+        QDialog d;
+        d.setWindowTitle(QStringLiteral("Cadena SQL"));
+        d.setFixedSize(7350 / kTwip, 4080 / kTwip);
+        auto* texto = new QPlainTextEdit(sentencia, &d);
+        texto->setReadOnly(true);
+        auto* ok = new QPushButton(QStringLiteral("Aceptar"), &d);
+        QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+        auto* capa = new QVBoxLayout(&d);
+        capa->addWidget(texto);
+        capa->addWidget(ok, 0, Qt::AlignRight);
+        d.exec();
+    });
+}
+
+}  // namespace telvar::appdef
