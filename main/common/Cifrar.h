@@ -5,7 +5,9 @@
 
 namespace telvar {
 
+namespace dbaccess {
 class TsrADO;
+}
 
 namespace Cifrar {
 
@@ -22,6 +24,10 @@ QString ClaveInstalacion();
 QString ArchivoClaveInstalacion();
 // Replaces the key for this process and, with `guardar`, in the key file.
 void FijarClaveInstalacion(const QString& clave, bool guardar = false);
+
+// Takes the next number of the program-wide counter and registers "<PREFIJO>-<10 digits>" in
+// `documentos`, in one transaction on `ed`; false (rolled back, no identifier) on any failure.
+bool NuevoDocumento(const QString& tercero, QString& idDocumento, dbaccess::TsrADO* ed, const QString& tabla = QString());
 
 // Opens a file or a link with the desktop's program for it; the result is not tested.
 void AbrirArchivo(const QString& ruta);

@@ -1,5 +1,7 @@
 // Rules of the database module that are computed without the database.
 #include "GeneralBD.h"
+#include "TsrADO.h"
+#include "TsrADO.h"
 #include "TsrDividirSeccion.h"
 
 namespace telvar::GeneralBD {
@@ -57,12 +59,7 @@ bool TablasPorModulo(int modulo, const QString& subModulo, TablasDoc& t) {
     }
 }
 
-QString Literal(const QString& texto) {
-    QString s = texto;
-    s.replace(u'\\', QStringLiteral("\\\\"));
-    s.replace(u'\'', QStringLiteral("\\'"));
-    return u'\'' + s + u'\'';
-}
+QString Literal(const QString& texto) { return dbaccess::TsrADO::Literal(texto); }
 
 QString ClausulaBusqueda(const QString& busqueda, const QString& campo, const QString& modo) {
     const QString t = busqueda.trimmed() + u'*';

@@ -179,6 +179,9 @@ Answer GuiQuestions::pick(const Question& q) {
     for (const QStringList& row : q.rows) columns = qMax(columns, static_cast<int>(row.size()));
     list->setColumnCount(columns);
     for (int i = 0; i < q.widths.size() && i < columns; ++i) list->setColumnWidth(i, q.widths[i] / kTwipsPerPixel);
+    // Columns that get no width are not shown.
+    if (!q.widths.isEmpty())
+        for (int i = 0; i < columns; ++i) list->setColumnHidden(i, i >= q.widths.size() || q.widths[i] <= 0);
     for (const QStringList& row : q.rows) list->addTopLevelItem(new QTreeWidgetItem(row));
     if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
     layout->addWidget(list);

@@ -1,5 +1,7 @@
 #include "SesionPrg.h"
 
+#include "VbError.h"
+
 namespace telvar {
 
 std::array<OperadorFiltro, 13> SesionPrg::operadoresIniciales() {
@@ -20,6 +22,11 @@ std::array<OperadorFiltro, 13> SesionPrg::operadoresIniciales() {
 SesionPrg& Sesion() {
     static SesionPrg sesion;
     return sesion;
+}
+
+dbaccess::TsrADO& SesionED() {
+    if (!Sesion().fmED) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *Sesion().fmED;
 }
 
 } // namespace telvar

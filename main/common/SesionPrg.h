@@ -9,7 +9,9 @@
 
 namespace telvar {
 
+namespace dbaccess {
 class TsrADO;
+}
 
 // One entry of the filter-operator table the detail grid offers.
 struct OperadorFiltro {
@@ -22,7 +24,7 @@ struct OperadorFiltro {
 
 struct SesionPrg {
     // The session's connection object (the menu window's fmED); not owned.
-    TsrADO* fmED = nullptr;
+    dbaccess::TsrADO* fmED = nullptr;
 
     bool modoDepuracion = false;
 
@@ -64,5 +66,7 @@ struct SesionPrg {
 
 // The one instance of the run.
 SesionPrg& Sesion();
+// The session's connection object; error 91 while there is none.
+dbaccess::TsrADO& SesionED();
 
 } // namespace telvar

@@ -302,3 +302,34 @@ TEST(ToolTip, TituloColoresYTiempos) {
 }
 
 }  // namespace
+
+#include "DlgNota.h"
+#include <QListWidget>
+
+namespace {
+
+TEST(DlgNota, LineasDeLaNota) {
+    telvar::DlgNota d;
+    d.setNota(QStringLiteral("primera linea\r\n   \r\nla 'tercera'"));
+    ASSERT_EQ(d.ListaF()->count(), 2);
+    EXPECT_EQ(d.ListaF()->item(0)->text(), QStringLiteral("PRIMERA LINEA"));
+    EXPECT_EQ(d.ListaF()->item(1)->text(), QStringLiteral("LA TERCERA"));
+    d.txtCampo()->setText(QStringLiteral("PRIMERA LINEA"));
+    EXPECT_TRUE(d.CmdMas()->isEnabled());
+    d.Mas();  // equal letter for letter: nothing added
+    EXPECT_EQ(d.ListaF()->count(), 2);
+    EXPECT_EQ(d.txtCampo()->text(), QStringLiteral("PRIMERA LINEA"));
+    d.txtCampo()->setText(QStringLiteral("primera linea"));
+    d.Mas();
+    EXPECT_EQ(d.ListaF()->count(), 3);
+    EXPECT_TRUE(d.txtCampo()->text().isEmpty());
+    EXPECT_FALSE(d.CmdMas()->isEnabled());
+    d.ListaF()->setCurrentRow(1);
+    d.Menos();
+    EXPECT_EQ(d.ListaF()->count(), 2);
+    EXPECT_EQ(d.txtCampo()->text(), QStringLiteral("LA TERCERA"));
+    EXPECT_EQ(d.Nota(), QStringLiteral("PRIMERA LINEA\r\nprimera linea"));
+    EXPECT_FALSE(d.Ok);
+}
+
+}  // namespace

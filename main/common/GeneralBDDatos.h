@@ -1,0 +1,70 @@
+#pragma once
+// Database procedures of the shared module that run on the session's connection object
+// (Sesion().fmED): pick lists, records, document ids and tables, rounding, new-product rows.
+#include "Currency.h"
+#include "GeneralBD.h"
+#include "Recordset.h"
+#include "Variant.h"
+
+#include <QString>
+#include <functional>
+
+namespace telvar::GeneralBD {
+
+// Lets the user choose one row of an SQL text, a recordset or literal rows ("UBOUND" with a
+// field definition text and a data text). Column widths in twips ("800; 4000"); `colDep` is the
+// returned column from 1 (0 counts as 1) and, with an initial search text, the 0-based column
+// the rows are restricted to (text columns only). True when a row was chosen: `valorDev` holds
+// its returned column, `descripcion` its second column, `registro` "name=value|..." and
+// `filaElegida` (when given) a one-row copy. `filas` receives the number of rows offered.
+// The rows are closed afterwards, a recordset of the caller too.
+bool BuscarEnLista(const QString& anchos, const QString& parteIni, int colDep, Variant& valorDev, const QString& sql,
+                   QString& descripcion, QString& registro, long long& filas, const QString& modo = QStringLiteral("BOUND"),
+                   QString campos = QString(), const QString& datos = QString(), ado::RecordsetPtr* filaElegida = nullptr,
+                   ado::RecordsetPtr rs = nullptr, const QString& titulo = QStringLiteral("Buscar código"));
+
+// BuscarEnLista with a check of the chosen row: when `aceptar` refuses it the list is shown again.
+bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep, Variant& valorDev, const QString& sql,
+                      QString& descripcion, QString& registro, long long& filas, const QString& modo, QString campos,
+                      const QString& datos, ado::RecordsetPtr* filaElegida, ado::RecordsetPtr rs, const QString& titulo,
+                      const std::function<bool(ado::Recordset&)>& aceptar);
+
+// An open in-memory recordset: fields "Name KIND; ..." (NUMERO, LOGICO, FECHA, else text of
+// 200), rows "a, b; c, d". Line breaks and tabs of `campos` become four blanks (written back);
+// empty means "Campo1 TEXTO; Campo2 Texto". Empty row items are skipped.
+ado::RecordsetPtr CrearRsLibre(QString& campos, const QString& datos);
+
+// Position of the field of that name (any case); -1 when the recordset has none.
+int IndiceCampo(const QString& nombre, ado::Recordset& rs);
+
+// The second column of the first row of a query on `conexion` ("1" when null, empty when
+// there is no row); "0" when the user abandons a failing query.
+QString EjecutarSQL(const QString& sql, const ado::ConnectionPtr& conexion);
+
+// "SINCRO": the row was already synchronised (estado "0001"); "APROBADO": already approved
+// ("0002"). False for a missing table, column or row, and for any failure.
+bool EstadoRegistro(const QString& tipo, const QString& tabla, const QString& campoLlave, const QString& valorLlave,
+                    QString& estado, const ado::ConnectionPtr& conexion);
+
+// Next number of a document type for the session's cash register; "0" for an empty type or an
+// abandoned failure, "ERROR" when the type needs a cash register the user has not.
+QString NuevoIdDocumento(const QString& tipo);
+// Tables and keys of a document type (see TablasPorModulo); false, outputs untouched, for an
+// unknown type.
+bool TablasDocumento(const QString& tipo, TablasDoc& tablas);
+// Subtotal (sum of cant x valorunit) of an outgoing document's items; nullptr on failure.
+ado::RecordsetPtr SubtotalDocumento(const Variant& llave);
+// Accounting group of a type ("ERROR" without row) and its posting view; repairs the
+// columns VistaContab and GrupoContab of older databases. Error 5 when it cannot answer.
+QString ConfigContabComprobante(const QString& tipo, QString& vista);
+
+// The amount rounded up by the level table "REDONDEAR" of `configuracion`, loaded once per run
+// (every call in debug mode); unchanged without a table.
+Currency Redondear(Currency monto);
+void OlvidarRedondeo();
+
+// Rows of a new product in costos, preciob, basepedidos and existencias (one per workstation);
+// rows that exist stay as they are.
+void CrearDependenciasProducto(const QString& codigo);
+
+} // namespace telvar::GeneralBD
