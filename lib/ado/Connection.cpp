@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Fetch.h"
+#include "RowFile.h"
 #include "OdbcSupport.h"
 #include "Params.h"
 #include "Recordset.h"
@@ -307,6 +308,36 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
         if (e.connectionLost()) lost_ = true;
         throw;
     }
+}
+
+long long Connection::SaveQuery(const QString& sql, const QString& path, int format) {
+    requireOpen();
+    errors_.clear();
+    RowFileWriter file(path, format);   // an existing file is refused before the query runs
+    odbc::Statement st(dbcOf(dbc_));
+    if (commandTimeout_ > 0)
+        SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+    SQLSetStmtAttr(st.handle(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+    QByteArray q = sql.toUtf8();
+    SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(q), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, st.handle(), sql.left(200));
+    SQLSMALLINT cols = 0;
+    SQLNumResultCols(st.handle(), &cols);
+    if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+    RecordStore block;
+    try {
+        BlockFetch fetch(st.handle(), block, true);
+        while (fetch.next()) {
+            file.writeAll(block);
+            block.clearRows();
+        }
+    } catch (const AdoError& e) {
+        errors_ = e.errors();
+        if (e.connectionLost()) lost_ = true;
+        throw;
+    }
+    file.finish(block);
+    return static_cast<long long>(file.rowsWritten());
 }
 
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {

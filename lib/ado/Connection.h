@@ -56,6 +56,11 @@ public:
     // that returns rows gives an open static recordset, otherwise nullptr.
     RecordsetPtr Execute(const QString& sql, long long* recordsAffected = nullptr, int options = adCmdText);
 
+    // Runs a query and saves its rows to a file as Recordset::Save does (adPersistXML or
+    // adPersistADTG; the file must not exist), reading them block by block on a forward-only
+    // cursor, so that the program never holds all the rows. Returns the rows written.
+    long long SaveQuery(const QString& sql, const QString& path, int format);
+
     int BeginTrans();
     void CommitTrans();
     void RollbackTrans();

@@ -9,13 +9,6 @@ namespace {
 constexpr SQLLEN LongBufferCap = 4096;   // bytes kept per long value in a block
 constexpr std::size_t BlockBytes = 1 << 20;
 
-struct Binding {
-    SQLSMALLINT cType = SQL_C_CHAR;
-    SQLLEN elem = 0;
-    std::vector<char> buf;
-    std::vector<SQLLEN> ind;
-};
-
 SQLLEN colAttr(SQLHSTMT h, SQLUSMALLINT c, SQLUSMALLINT id) {
     SQLLEN v = 0;
     SQLColAttribute(h, c, id, nullptr, 0, nullptr, &v);
@@ -111,7 +104,34 @@ void prepareForFetch(SQLHSTMT h) {
     SQLSetStmtAttr(h, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
 }
 
-void fetchResult(SQLHSTMT h, RecordStore& store) {
+namespace {
+
+// Reads one long value of the current row whole, in pieces.
+void readLong(SQLHSTMT h, Column& col, int c, std::uint32_t phys) {
+    const SQLSMALLINT cType = col.storage == Storage::Text ? SQL_C_CHAR : SQL_C_BINARY;
+    std::string value;
+    std::vector<char> chunk(1 << 16);
+    for (;;) {
+        SQLLEN ind = 0;
+        SQLRETURN g = SQLGetData(h, SQLUSMALLINT(c + 1), cType, chunk.data(), SQLLEN(chunk.size()), &ind);
+        if (g == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(g)) odbc::fail(SQL_HANDLE_STMT, h, QStringLiteral("long value"));
+        if (ind == SQL_NULL_DATA) break;
+        std::size_t room = chunk.size() - (cType == SQL_C_CHAR ? 1 : 0);
+        std::size_t got = (ind == SQL_NO_TOTAL || std::size_t(ind) > room) ? room : std::size_t(ind);
+        value.append(chunk.data(), got);
+        if (g == SQL_SUCCESS) break;
+    }
+    if (value.size() > UINT32_MAX) raise(adErrDataConversion, QStringLiteral("valor demasiado largo"));
+    col.off[phys] = col.arena.size();
+    col.len[phys] = std::uint32_t(value.size());
+    col.arena.append(value);
+}
+
+}  // namespace
+
+BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly)
+    : h_(h), store_(store), forwardOnly_(forwardOnly) {
     SQLSMALLINT ncols = 0;
     odbc::check(SQLNumResultCols(h, &ncols), SQL_HANDLE_STMT, h, QStringLiteral("columns"));
     if (store.fields.empty()) {
@@ -119,18 +139,21 @@ void fetchResult(SQLHSTMT h, RecordStore& store) {
     }
     if (int(store.fields.size()) != ncols)
         raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
+    ncols_ = ncols;
 
-    std::vector<Binding> b(ncols);
+    b_.resize(std::size_t(ncols));
     std::size_t rowBytes = 0;
+    bool capped = false;   // some value may not fit its block buffer
     for (int c = 0; c < ncols; ++c) {
         const FieldInfo& f = store.fields[c];
-        Binding& x = b[c];
+        Binding& x = b_[c];
         switch (f.storage) {
         case Storage::Int32: x.cType = SQL_C_SLONG; x.elem = 4; break;
         case Storage::Int64: case Storage::Currency: x.cType = SQL_C_SBIGINT; x.elem = 8; break;
         case Storage::UInt64: x.cType = SQL_C_UBIGINT; x.elem = 8; break;
-        case Storage::Single: x.cType = SQL_C_FLOAT; x.elem = 4; break;
-        case Storage::Double: x.cType = SQL_C_DOUBLE; x.elem = 8; break;
+        // The driver puts FLOAT values into the wrong places of a row array of SQL_C_FLOAT
+        // (a row after the first reads as garbage); as doubles they arrive whole and exact.
+        case Storage::Single: case Storage::Double: x.cType = SQL_C_DOUBLE; x.elem = 8; break;
         case Storage::Decimal: x.cType = SQL_C_CHAR; x.elem = std::max(f.precision, 1) + 4; break;
         case Storage::DateTime:
             if (f.type == adDBTime) { x.cType = SQL_C_CHAR; x.elem = 32; }
@@ -140,162 +163,165 @@ void fetchResult(SQLHSTMT h, RecordStore& store) {
             x.cType = f.storage == Storage::Text ? SQL_C_CHAR : SQL_C_BINARY;
             SQLLEN want = colAttr(h, SQLUSMALLINT(c + 1), SQL_DESC_OCTET_LENGTH);
             if (want <= 0) want = std::max<SQLLEN>(SQLLEN(f.definedSize) * 4, 256);
+            if (want > LongBufferCap) capped = true;
             x.elem = std::min(want, LongBufferCap) + (f.storage == Storage::Text ? 1 : 0);
             break;
         }
         }
         rowBytes += std::size_t(x.elem) + sizeof(SQLLEN);
     }
-    const SQLULEN arraySize = std::clamp<SQLULEN>(BlockBytes / std::max<std::size_t>(rowBytes, 1), 1, 1024);
+    arraySize_ = std::clamp<SQLULEN>(BlockBytes / std::max<std::size_t>(rowBytes, 1), 1, 1024);
+    // A forward-only cursor cannot go back for a long value, and the driver does not stand on
+    // a row inside a block of such a cursor reliably: read those results a row at a time
+    // (with this driver no slower than blocks) and take long values from the row itself.
+    if (forwardOnly && capped) arraySize_ = 1;
+    rowStatus_.resize(arraySize_);
+    SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    odbc::check(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize_), 0),
+                SQL_HANDLE_STMT, h, QStringLiteral("block"));
+    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
+    SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0);
+    for (int c = 0; c < ncols; ++c) {
+        Binding& x = b_[c];
+        x.buf.resize(std::size_t(x.elem) * arraySize_);
+        x.ind.resize(arraySize_);
+        odbc::check(SQLBindCol(h, SQLUSMALLINT(c + 1), x.cType, x.buf.data(), x.elem, x.ind.data()),
+                    SQL_HANDLE_STMT, h, QStringLiteral("bind"));
+    }
+}
+
+BlockFetch::~BlockFetch() {
+    SQLSetStmtAttr(h_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(h_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    SQLFreeStmt(h_, SQL_UNBIND);
+    SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+}
+
+bool BlockFetch::next() {
+    if (done_) return false;
+    RecordStore& store = store_;
+    const int ncols = ncols_;
+    SQLRETURN rc = SQLFetchScroll(h_, orientation_, orientation_ == SQL_FETCH_ABSOLUTE ? nextRow_ : 0);
+    if (rc == SQL_NO_DATA) {
+        done_ = true;
+        return false;
+    }
+    if (!SQL_SUCCEEDED(rc)) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch"));
+    struct Overflow { std::uint32_t phys; int col; SQLULEN blockRow; };
+    std::vector<Overflow> overflow;
+    for (SQLULEN r = 0; r < fetched_; ++r) {
+        if (rowStatus_[r] == SQL_ROW_ERROR) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch row"));
+        const std::uint32_t phys = store.physRows++;
+        for (int c = 0; c < ncols; ++c) {
+            Binding& x = b_[c];
+            Column& col = store.cols[c];
+            const SQLLEN ind = x.ind[r];
+            const char* p = x.buf.data() + std::size_t(x.elem) * r;
+            const bool isNull = ind == SQL_NULL_DATA;
+            col.nulls.push_back(isNull ? 1 : 0);
+            switch (col.storage) {
+            case Storage::Int32: {
+                std::int32_t v = 0;
+                if (!isNull) std::memcpy(&v, p, 4);
+                col.i32.push_back(v);
+                break;
+            }
+            case Storage::Int64: case Storage::UInt64: case Storage::Currency: {
+                std::int64_t v = 0;
+                if (!isNull) std::memcpy(&v, p, 8);
+                col.i64.push_back(v);
+                break;
+            }
+            case Storage::Single: {
+                double v = 0;
+                if (!isNull) std::memcpy(&v, p, 8);
+                col.f64.push_back(double(float(v)));
+                break;
+            }
+            case Storage::Double: {
+                double v = 0;
+                if (!isNull) std::memcpy(&v, p, 8);
+                col.f64.push_back(v);
+                break;
+            }
+            case Storage::Decimal: {
+                Decimal d;
+                if (!isNull) {
+                    auto parsed = Decimal::parse(p, int(std::min<SQLLEN>(ind, x.elem - 1)));
+                    if (!parsed)
+                        raise(adErrDataConversion, store.fields[c].name + QStringLiteral(": ") +
+                                                       QString::fromLatin1(p, int(std::min<SQLLEN>(ind, x.elem - 1))));
+                    d = *parsed;
+                }
+                col.dec.push_back(d);
+                break;
+            }
+            case Storage::DateTime: {
+                std::int64_t v = 0;
+                if (!isNull) {
+                    if (x.cType == SQL_C_CHAR) {
+                        v = parseTime(p, std::min<SQLLEN>(ind, x.elem - 1));
+                    } else {
+                        SQL_TIMESTAMP_STRUCT ts;
+                        std::memcpy(&ts, p, sizeof ts);
+                        v = microsFromParts(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction / 1000);
+                    }
+                }
+                col.i64.push_back(v);
+                break;
+            }
+            case Storage::Text: case Storage::Bytes: {
+                std::size_t n = 0;
+                const std::size_t room = std::size_t(x.elem) - (col.storage == Storage::Text ? 1 : 0);
+                if (!isNull) {
+                    if (ind == SQL_NO_TOTAL || std::size_t(ind) > room) {
+                        overflow.push_back({phys, c, r});
+                    } else {
+                        n = std::size_t(ind);
+                    }
+                }
+                col.off.push_back(col.arena.size());
+                col.len.push_back(std::uint32_t(n));
+                col.arena.append(p, n);
+                break;
+            }
+            }
+        }
+        Record rec;
+        rec.cur = rec.orig = phys;
+        store.records.push_back(rec);
+    }
+    const SQLLEN blockStart = nextRow_;
+    nextRow_ += SQLLEN(fetched_);
+    orientation_ = SQL_FETCH_NEXT;
+    if (overflow.empty()) return true;
+    if (forwardOnly_) {
+        // Blocks of one row: the cursor stands on it.
+        for (const auto& o : overflow) readLong(h_, store.cols[o.col], o.col, o.phys);
+        return true;
+    }
+    // Read the long values whole, one row at a time, then resume after the block.
+    SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    for (const auto& o : overflow) {
+        SQLRETURN r2 = SQLFetchScroll(h_, SQL_FETCH_ABSOLUTE, blockStart + SQLLEN(o.blockRow));
+        if (!SQL_SUCCEEDED(r2)) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch long"));
+        readLong(h_, store.cols[o.col], o.col, o.phys);
+    }
+    SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize_), 0);
+    orientation_ = SQL_FETCH_ABSOLUTE;
+    return true;
+}
+
+void fetchResult(SQLHSTMT h, RecordStore& store) {
+    BlockFetch fetch(h, store, false);
     SQLLEN expected = 0;
     SQLRowCount(h, &expected);
     if (expected > 0) {
         store.records.reserve(store.records.size() + std::size_t(expected));
         for (auto& col : store.cols) col.reserve(store.physRows + std::size_t(expected));
     }
-
-    SQLULEN fetched = 0;
-    std::vector<SQLUSMALLINT> rowStatus(arraySize);
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    odbc::check(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
-                SQL_HANDLE_STMT, h, QStringLiteral("block"));
-    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus.data(), 0);
-    for (int c = 0; c < ncols; ++c) {
-        Binding& x = b[c];
-        x.buf.resize(std::size_t(x.elem) * arraySize);
-        x.ind.resize(arraySize);
-        odbc::check(SQLBindCol(h, SQLUSMALLINT(c + 1), x.cType, x.buf.data(), x.elem, x.ind.data()),
-                    SQL_HANDLE_STMT, h, QStringLiteral("bind"));
+    while (fetch.next()) {
     }
-
-    struct Overflow { std::uint32_t phys; int col; SQLLEN absRow; };
-    std::vector<Overflow> overflow;
-    SQLSMALLINT orientation = SQL_FETCH_NEXT;
-    SQLLEN nextRow = 1;
-    for (;;) {
-        SQLRETURN rc = SQLFetchScroll(h, orientation, orientation == SQL_FETCH_ABSOLUTE ? nextRow : 0);
-        if (rc == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(rc)) odbc::fail(SQL_HANDLE_STMT, h, QStringLiteral("fetch"));
-        overflow.clear();
-        for (SQLULEN r = 0; r < fetched; ++r) {
-            if (rowStatus[r] == SQL_ROW_ERROR) odbc::fail(SQL_HANDLE_STMT, h, QStringLiteral("fetch row"));
-            const std::uint32_t phys = store.physRows++;
-            for (int c = 0; c < ncols; ++c) {
-                Binding& x = b[c];
-                Column& col = store.cols[c];
-                const SQLLEN ind = x.ind[r];
-                const char* p = x.buf.data() + std::size_t(x.elem) * r;
-                const bool isNull = ind == SQL_NULL_DATA;
-                col.nulls.push_back(isNull ? 1 : 0);
-                switch (col.storage) {
-                case Storage::Int32: {
-                    std::int32_t v = 0;
-                    if (!isNull) std::memcpy(&v, p, 4);
-                    col.i32.push_back(v);
-                    break;
-                }
-                case Storage::Int64: case Storage::UInt64: case Storage::Currency: {
-                    std::int64_t v = 0;
-                    if (!isNull) std::memcpy(&v, p, 8);
-                    col.i64.push_back(v);
-                    break;
-                }
-                case Storage::Single: {
-                    float v = 0;
-                    if (!isNull) std::memcpy(&v, p, 4);
-                    col.f64.push_back(double(v));
-                    break;
-                }
-                case Storage::Double: {
-                    double v = 0;
-                    if (!isNull) std::memcpy(&v, p, 8);
-                    col.f64.push_back(v);
-                    break;
-                }
-                case Storage::Decimal: {
-                    Decimal d;
-                    if (!isNull) {
-                        auto parsed = Decimal::parse(p, int(std::min<SQLLEN>(ind, x.elem - 1)));
-                        if (!parsed)
-                            raise(adErrDataConversion, store.fields[c].name + QStringLiteral(": ") +
-                                                           QString::fromLatin1(p, int(std::min<SQLLEN>(ind, x.elem - 1))));
-                        d = *parsed;
-                    }
-                    col.dec.push_back(d);
-                    break;
-                }
-                case Storage::DateTime: {
-                    std::int64_t v = 0;
-                    if (!isNull) {
-                        if (x.cType == SQL_C_CHAR) {
-                            v = parseTime(p, std::min<SQLLEN>(ind, x.elem - 1));
-                        } else {
-                            SQL_TIMESTAMP_STRUCT ts;
-                            std::memcpy(&ts, p, sizeof ts);
-                            v = microsFromParts(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction / 1000);
-                        }
-                    }
-                    col.i64.push_back(v);
-                    break;
-                }
-                case Storage::Text: case Storage::Bytes: {
-                    std::size_t n = 0;
-                    const std::size_t room = std::size_t(x.elem) - (col.storage == Storage::Text ? 1 : 0);
-                    if (!isNull) {
-                        if (ind == SQL_NO_TOTAL || std::size_t(ind) > room) {
-                            overflow.push_back({phys, c, nextRow + SQLLEN(r)});
-                        } else {
-                            n = std::size_t(ind);
-                        }
-                    }
-                    col.off.push_back(col.arena.size());
-                    col.len.push_back(std::uint32_t(n));
-                    col.arena.append(p, n);
-                    break;
-                }
-                }
-            }
-            Record rec;
-            rec.cur = rec.orig = phys;
-            store.records.push_back(rec);
-        }
-        nextRow += SQLLEN(fetched);
-        orientation = SQL_FETCH_NEXT;
-        if (!overflow.empty()) {
-            // Read the long values whole, one row at a time, then resume after the block.
-            SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
-            for (const auto& o : overflow) {
-                SQLRETURN r2 = SQLFetchScroll(h, SQL_FETCH_ABSOLUTE, o.absRow);
-                if (!SQL_SUCCEEDED(r2)) odbc::fail(SQL_HANDLE_STMT, h, QStringLiteral("fetch long"));
-                Column& col = store.cols[o.col];
-                const SQLSMALLINT cType = col.storage == Storage::Text ? SQL_C_CHAR : SQL_C_BINARY;
-                std::string value;
-                std::vector<char> chunk(1 << 16);
-                for (;;) {
-                    SQLLEN ind = 0;
-                    SQLRETURN g = SQLGetData(h, SQLUSMALLINT(o.col + 1), cType, chunk.data(), SQLLEN(chunk.size()), &ind);
-                    if (g == SQL_NO_DATA) break;
-                    if (!SQL_SUCCEEDED(g)) odbc::fail(SQL_HANDLE_STMT, h, QStringLiteral("long value"));
-                    if (ind == SQL_NULL_DATA) break;
-                    std::size_t room = chunk.size() - (cType == SQL_C_CHAR ? 1 : 0);
-                    std::size_t got = (ind == SQL_NO_TOTAL || std::size_t(ind) > room) ? room : std::size_t(ind);
-                    value.append(chunk.data(), got);
-                    if (g == SQL_SUCCESS) break;
-                }
-                if (value.size() > UINT32_MAX) raise(adErrDataConversion, QStringLiteral("valor demasiado largo"));
-                col.off[o.phys] = col.arena.size();
-                col.len[o.phys] = std::uint32_t(value.size());
-                col.arena.append(value);
-            }
-            SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0);
-            orientation = SQL_FETCH_ABSOLUTE;
-        }
-    }
-    SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-    SQLFreeStmt(h, SQL_UNBIND);
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
     ++store.generation;
 }
 

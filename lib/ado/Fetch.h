@@ -1,5 +1,7 @@
 #pragma once
 // Internal: reading a result set in blocks into a RecordStore.
+#include <vector>
+
 #include "OdbcSupport.h"
 #include "RecordStore.h"
 
@@ -12,5 +14,38 @@ void prepareForFetch(SQLHSTMT stmt);
 void fetchResult(SQLHSTMT stmt, RecordStore& store);
 // Field description of one result column.
 FieldInfo describeColumn(SQLHSTMT stmt, SQLUSMALLINT col);
+
+// Reads an executed statement's rows block by block (bound columns, row arrays), appending
+// each block to a store; the caller may empty the store's rows between blocks. Describes the
+// columns into store.fields when it has none. A forward-only statement reads its long values
+// in place; a static one goes back for them.
+class BlockFetch {
+public:
+    BlockFetch(SQLHSTMT stmt, RecordStore& store, bool forwardOnly);
+    ~BlockFetch();
+    BlockFetch(const BlockFetch&) = delete;
+    BlockFetch& operator=(const BlockFetch&) = delete;
+    // Appends the next block of rows; false when none were left.
+    bool next();
+
+private:
+    struct Binding {
+        SQLSMALLINT cType = SQL_C_CHAR;
+        SQLLEN elem = 0;
+        std::vector<char> buf;
+        std::vector<SQLLEN> ind;
+    };
+    SQLHSTMT h_;
+    RecordStore& store_;
+    bool forwardOnly_;
+    int ncols_ = 0;
+    std::vector<Binding> b_;
+    SQLULEN arraySize_ = 1;
+    SQLULEN fetched_ = 0;
+    std::vector<SQLUSMALLINT> rowStatus_;
+    SQLSMALLINT orientation_ = SQL_FETCH_NEXT;
+    SQLLEN nextRow_ = 1;
+    bool done_ = false;
+};
 
 }  // namespace telvar::ado

@@ -6,11 +6,15 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <zlib.h>
 
 #include "AdoError.h"
 #include "RecordStore.h"
 #include "Recordset.h"
+#include "RowFile.h"
 #include "VbDate.h"
 
 namespace telvar::ado {
@@ -24,21 +28,19 @@ const QString NsZ = QStringLiteral("#RowsetSchema");
 const char DatMagic[8] = {'T', 'V', 'R', 'S', 'D', 'A', 'T', '1'};
 constexpr std::uint32_t DatVersion = 1;
 constexpr std::int64_t MicrosPerDay = 86400LL * 1000000LL;
+constexpr std::size_t BufferBytes = 1 << 20;   // rows of a ".DAT" file go out in pieces of about this size
 
 [[noreturn]] void badFile(const QString& why) { raise(adErrFileFormat, why); }
 
 std::uint32_t crc32(const char* data, std::size_t n) {
-    static std::uint32_t table[256] = {0};
-    if (!table[1]) {
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
+    uLong c = ::crc32(0L, Z_NULL, 0);
+    while (n > 0) {
+        const uInt k = uInt(std::min<std::size_t>(n, 1u << 30));
+        c = ::crc32(c, reinterpret_cast<const Bytef*>(data), k);
+        data += k;
+        n -= k;
     }
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) c = table[(c ^ std::uint8_t(data[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return std::uint32_t(c);
 }
 
 // --- XML ---
@@ -249,8 +251,8 @@ void setFromXml(RecordStore& s, int f, std::uint32_t row, const QString& v) {
     c.nulls[row] = 0;
 }
 
-void saveXml(const RecordStore& s, const std::vector<std::uint32_t>& recs, QIODevice& out) {
-    QXmlStreamWriter w(&out);
+// Everything before the first row: the schema of the fields and the start of the data.
+void xmlHeader(QXmlStreamWriter& w, const RecordStore& s, QStringList& attrNames) {
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(-1);
     w.writeStartElement(QStringLiteral("xml"));
@@ -264,7 +266,7 @@ void saveXml(const RecordStore& s, const std::vector<std::uint32_t>& recs, QIODe
     w.writeAttribute(QStringLiteral("name"), QStringLiteral("row"));
     w.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
     if (!s.baseTable.isEmpty()) w.writeAttribute(NsRs, QStringLiteral("updatable"), QStringLiteral("true"));
-    QStringList attrNames;
+    attrNames.clear();
     for (int f = 0; f < s.fieldCount(); ++f) {
         const FieldInfo& fi = s.fields[std::size_t(f)];
         const QString attr = validXmlName(fi.name) ? fi.name : QStringLiteral("c%1").arg(f);
@@ -300,13 +302,20 @@ void saveXml(const RecordStore& s, const std::vector<std::uint32_t>& recs, QIODe
     w.writeEndElement();   // ElementType
     w.writeEndElement();   // Schema
     w.writeStartElement(NsRs, QStringLiteral("data"));
-    for (std::uint32_t r : recs) {
-        const std::uint32_t row = s.records[r].cur;
+}
+
+void xmlRows(QXmlStreamWriter& w, const RecordStore& s, const QStringList& attrNames, const std::uint32_t* recs,
+             std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t row = s.records[recs[i]].cur;
         w.writeStartElement(NsZ, QStringLiteral("row"));
         for (int f = 0; f < s.fieldCount(); ++f)
             if (!s.isNull(f, row)) w.writeAttribute(attrNames[f], xmlValue(s, f, row));
         w.writeEndElement();
     }
+}
+
+void xmlFooter(QXmlStreamWriter& w) {
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
@@ -405,10 +414,11 @@ std::shared_ptr<RecordStore> loadXml(const QByteArray& bytes) {
 
 // --- DAT ---
 
+// Bytes of a ".DAT" file being built (little-endian, as the machine is).
 class Out {
 public:
-    QByteArray b;
-    void raw(const void* p, std::size_t n) { b.append(static_cast<const char*>(p), qsizetype(n)); }
+    std::string b;
+    void raw(const void* p, std::size_t n) { b.append(static_cast<const char*>(p), n); }
     template <class T>
     void put(T v) { raw(&v, sizeof v); }
     void str(const QString& s) {
@@ -451,8 +461,8 @@ private:
     std::size_t i_ = 0;
 };
 
-void saveDat(const RecordStore& s, const std::vector<std::uint32_t>& recs, QIODevice& dev) {
-    Out o;
+// Magic, version and the fields: everything before the row count.
+void datHeader(Out& o, const RecordStore& s) {
     o.raw(DatMagic, 8);
     o.put<std::uint32_t>(DatVersion);
     o.put<std::uint32_t>(std::uint32_t(s.fieldCount()));
@@ -468,43 +478,39 @@ void saveDat(const RecordStore& s, const std::vector<std::uint32_t>& recs, QIODe
         o.str(f.baseTable);
         o.str(f.baseColumn);
     }
-    o.put<std::uint64_t>(recs.size());
-    const std::size_t maskBytes = (std::size_t(s.fieldCount()) + 7) / 8;
-    std::vector<std::uint8_t> mask(maskBytes);
-    for (std::uint32_t r : recs) {
-        const std::uint32_t row = s.records[r].cur;
-        std::fill(mask.begin(), mask.end(), 0);
-        for (int f = 0; f < s.fieldCount(); ++f)
-            if (s.isNull(f, row)) mask[std::size_t(f) / 8] |= std::uint8_t(1u << (f % 8));
-        o.raw(mask.data(), maskBytes);
-        for (int f = 0; f < s.fieldCount(); ++f) {
-            if (s.isNull(f, row)) continue;
-            const Column& c = s.cols[std::size_t(f)];
-            switch (c.storage) {
-            case Storage::Int32: o.put<std::int32_t>(c.i32[row]); break;
-            case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: o.put<std::int64_t>(c.i64[row]); break;
-            case Storage::Single: o.put<float>(float(c.f64[row])); break;
-            case Storage::Double: o.put<double>(c.f64[row]); break;
-            case Storage::Decimal: {
-                const Decimal& d = c.dec[row];
-                const unsigned __int128 m = d.magnitude();
-                o.put<std::uint8_t>(std::uint8_t(d.scale()));
-                o.put<std::uint8_t>(d.isNegative() ? 1 : 0);
-                o.put<std::uint64_t>(std::uint64_t(m));
-                o.put<std::uint32_t>(std::uint32_t(m >> 64));
-                break;
-            }
-            case Storage::Text: case Storage::Bytes: {
-                auto v = s.bytes(f, row);
-                o.put<std::uint32_t>(std::uint32_t(v.size()));
-                o.raw(v.data(), v.size());
-                break;
-            }
-            }
+}
+
+void datRow(Out& o, const RecordStore& s, std::uint32_t row, std::vector<std::uint8_t>& mask) {
+    std::fill(mask.begin(), mask.end(), 0);
+    const int nf = s.fieldCount();
+    for (int f = 0; f < nf; ++f)
+        if (s.isNull(f, row)) mask[std::size_t(f) / 8] |= std::uint8_t(1u << (f % 8));
+    o.raw(mask.data(), mask.size());
+    for (int f = 0; f < nf; ++f) {
+        if (s.isNull(f, row)) continue;
+        const Column& c = s.cols[std::size_t(f)];
+        switch (c.storage) {
+        case Storage::Int32: o.put<std::int32_t>(c.i32[row]); break;
+        case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: o.put<std::int64_t>(c.i64[row]); break;
+        case Storage::Single: o.put<float>(float(c.f64[row])); break;
+        case Storage::Double: o.put<double>(c.f64[row]); break;
+        case Storage::Decimal: {
+            const Decimal& d = c.dec[row];
+            const unsigned __int128 m = d.magnitude();
+            o.put<std::uint8_t>(std::uint8_t(d.scale()));
+            o.put<std::uint8_t>(d.isNegative() ? 1 : 0);
+            o.put<std::uint64_t>(std::uint64_t(m));
+            o.put<std::uint32_t>(std::uint32_t(m >> 64));
+            break;
+        }
+        case Storage::Text: case Storage::Bytes: {
+            auto v = s.bytes(f, row);
+            o.put<std::uint32_t>(std::uint32_t(v.size()));
+            o.raw(v.data(), v.size());
+            break;
+        }
         }
     }
-    o.put<std::uint32_t>(crc32(o.b.constData(), std::size_t(o.b.size())));
-    if (dev.write(o.b) != o.b.size()) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
 }
 
 std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
@@ -584,6 +590,108 @@ std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
 
 }  // namespace
 
+// --- writing a file block by block ---
+
+struct RowFileWriter::Impl {
+    QSaveFile file;
+    int format = adPersistXML;
+    bool begun = false;
+    std::uint64_t rows = 0;
+    // XML
+    std::unique_ptr<QXmlStreamWriter> xml;
+    QStringList attrNames;
+    // DAT: the rows go out in pieces; the row count before them is filled in at the end and the
+    // checksum of the head is joined to the running checksum of the rows.
+    Out head;
+    Out out;
+    std::vector<std::uint8_t> mask;
+    std::uint32_t rowsCrc = 0;
+    std::uint64_t rowsBytes = 0;
+    qint64 countAt = 0;
+
+    explicit Impl(const QString& path) : file(path) {}
+    void flush() {
+        if (out.b.empty()) return;
+        rowsCrc = std::uint32_t(::crc32_z(rowsCrc, reinterpret_cast<const Bytef*>(out.b.data()), out.b.size()));
+        rowsBytes += out.b.size();
+        write(out.b);
+        out.b.clear();
+    }
+    void write(const std::string& bytes) {
+        if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+            raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+    }
+};
+
+RowFileWriter::RowFileWriter(const QString& path, int format) : d_(std::make_unique<Impl>(path)) {
+    if (format != adPersistXML && format != adPersistADTG) raise(adErrInvalidArgument, QStringLiteral("formato %1").arg(format));
+    if (QFileInfo::exists(path)) raise(adErrFileExists, path);
+    d_->format = format;
+    if (!d_->file.open(QIODevice::WriteOnly)) raise(adErrFileExists, path + QStringLiteral(": ") + d_->file.errorString());
+}
+
+RowFileWriter::~RowFileWriter() = default;
+
+void RowFileWriter::begin(const RecordStore& s) {
+    d_->begun = true;
+    if (d_->format == adPersistXML) {
+        d_->xml = std::make_unique<QXmlStreamWriter>(&d_->file);
+        xmlHeader(*d_->xml, s, d_->attrNames);
+        return;
+    }
+    datHeader(d_->head, s);
+    d_->write(d_->head.b);
+    d_->countAt = d_->file.pos();
+    d_->write(std::string(sizeof(std::uint64_t), '\0'));
+    d_->mask.assign((std::size_t(s.fieldCount()) + 7) / 8, 0);
+    d_->rowsCrc = std::uint32_t(::crc32(0L, Z_NULL, 0));
+    d_->out.b.reserve(BufferBytes + 65536);
+}
+
+void RowFileWriter::write(const RecordStore& s, const std::uint32_t* recs, std::size_t n) {
+    if (!d_->begun) begin(s);
+    d_->rows += n;
+    if (d_->format == adPersistXML) {
+        xmlRows(*d_->xml, s, d_->attrNames, recs, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        datRow(d_->out, s, s.records[recs[i]].cur, d_->mask);
+        if (d_->out.b.size() >= BufferBytes) d_->flush();
+    }
+}
+
+void RowFileWriter::writeAll(const RecordStore& s) {
+    if (!d_->begun) begin(s);
+    std::vector<std::uint32_t> recs;
+    recs.reserve(s.records.size());
+    for (std::uint32_t r = 0; r < s.records.size(); ++r)
+        if (!s.records[r].dropped) recs.push_back(r);
+    write(s, recs.data(), recs.size());
+}
+
+void RowFileWriter::finish(const RecordStore& s) {
+    if (!d_->begun) begin(s);
+    const QString path = d_->file.fileName();
+    if (d_->format == adPersistXML) {
+        xmlFooter(*d_->xml);
+    } else {
+        d_->flush();
+        Out count;
+        count.put<std::uint64_t>(d_->rows);
+        d_->head.b += count.b;
+        const uLong headCrc = ::crc32_z(0L, reinterpret_cast<const Bytef*>(d_->head.b.data()), d_->head.b.size());
+        Out crc;
+        crc.put<std::uint32_t>(std::uint32_t(::crc32_combine(headCrc, d_->rowsCrc, z_off_t(d_->rowsBytes))));
+        d_->write(crc.b);
+        if (!d_->file.seek(d_->countAt)) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+        d_->write(count.b);
+    }
+    if (!d_->file.commit()) raise(adErrFileExists, path + QStringLiteral(": ") + d_->file.errorString());
+}
+
+std::uint64_t RowFileWriter::rowsWritten() const { return d_->rows; }
+
 void Recordset::Save(const QString& path, int format) {
     requireOpen();
     if (editMode_ != adEditNone) Update();
@@ -591,11 +699,9 @@ void Recordset::Save(const QString& path, int format) {
     if (QFileInfo::exists(path)) raise(adErrFileExists, path);
     syncView();
     settleDeleted(0);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) raise(adErrFileExists, path + QStringLiteral(": ") + file.errorString());
-    if (format == adPersistXML) saveXml(*store_, view_, file);
-    else saveDat(*store_, view_, file);
-    if (!file.commit()) raise(adErrFileExists, path + QStringLiteral(": ") + file.errorString());
+    RowFileWriter file(path, format);
+    file.write(*store_, view_.data(), view_.size());
+    file.finish(*store_);
 }
 
 void Recordset::openFromFile(const QString& path) {

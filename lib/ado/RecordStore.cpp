@@ -153,6 +153,22 @@ int RecordStore::fieldIndex(const QString& name) const {
     return -1;
 }
 
+void RecordStore::clearRows() {
+    for (auto& c : cols) {
+        c.i32.clear();
+        c.i64.clear();
+        c.f64.clear();
+        c.dec.clear();
+        c.arena.clear();
+        c.off.clear();
+        c.len.clear();
+        c.nulls.clear();
+    }
+    records.clear();
+    physRows = 0;
+    ++generation;
+}
+
 std::uint32_t RecordStore::appendRow() {
     for (auto& c : cols) {
         c.nulls.push_back(1);

@@ -93,6 +93,8 @@ public:
     int fieldIndex(const QString& name) const;   // without regard to case; -1 when absent
     int fieldCount() const { return int(fields.size()); }
 
+    // Forgets every row and record, keeping the fields and the memory (for reading in blocks).
+    void clearRows();
     std::uint32_t appendRow();                   // every value Null
     std::uint32_t copyRow(std::uint32_t src);
     std::uint32_t addRecord(std::uint32_t phys); // record number

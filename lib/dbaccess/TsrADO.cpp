@@ -367,38 +367,54 @@ bool TsrADO::ExecuteSQL(QString& StrSQL, int& NumRA, QString& TipoSentencia) {
 
 ado::RecordsetPtr TsrADO::OpenRS(const QString& SQL, int LockType, int CursorType, bool Disconnected,
                                  bool ReconectarAut) {
+    ado::RecordsetPtr abierto;
+    Intentar(SQL, ReconectarAut, [&] {
+        auto rs = ado::Recordset::create();
+        rs->setCursorLocation(ado::adUseClient);
+        rs->setLockType(LockType);
+        rs->setCursorType(CursorType);
+        rs->Open(SQL, cn_);
+        if (Disconnected) rs->setActiveConnection(nullptr);
+        abierto = rs;
+    });
+    return abierto;
+}
+
+bool TsrADO::GuardarConsulta(const QString& SQL, const QString& Archivo, bool FormatoXML, bool ReconectarAut) {
+    // A failed attempt leaves no file behind, so a retry after reconnecting starts clean.
+    return Intentar(SQL, ReconectarAut, [&] {
+        cn_->SaveQuery(SQL, Archivo, FormatoXML ? ado::adPersistXML : ado::adPersistADTG);
+    });
+}
+
+bool TsrADO::Intentar(const QString& SQL, bool ReconectarAut, const std::function<void()>& accion) {
     for (;;) {
         if (!cn_) {
             Avisar(QStringLiteral("No se ha establecido una Conexión a la Base de Datos"));
-            return nullptr;
+            return false;
         }
         bool perdida = false;
         try {
-            auto rs = ado::Recordset::create();
-            rs->setCursorLocation(ado::adUseClient);
-            rs->setLockType(LockType);
-            rs->setCursorType(CursorType);
-            rs->Open(SQL, cn_);
+            accion();
             Exito();
-            if (Disconnected) rs->setActiveConnection(nullptr);
-            return rs;
+            return true;
         } catch (const std::exception& e) {
             perdida = RegistrarFallo(e, SQL);
         }
         if (!perdida) {
             lastErrorSQL_ = SQL;
-            return nullptr;
+            return false;
         }
         if (transaccion_) {
             FijarError(CodigoError::SinConexion, kPerdidaTransaccion, SQL);
-            return nullptr;
+            return false;
         }
         if (!ReconectarAut) {
             FijarError(CodigoError::SinConexion,
                        QStringLiteral("Ha perdido conexion con el Servidor y no se ha podido Auto Reestablecer") + kCrLf +
                            QStringLiteral("Debe cerrar la Seccion y volver a entrar"),
                        SQL);
-            return nullptr;
+            return false;
         }
         const bool si = Preguntar(QStringLiteral("Ha perdido conexion con el servidor.") + kCrLf +
                                       QStringLiteral("¿Desea intentar la reconexión?"),
@@ -408,7 +424,7 @@ ado::RecordsetPtr TsrADO::OpenRS(const QString& SQL, int LockType, int CursorTyp
                        QStringLiteral("Ha perdido conexion con el Servidor y no se ha podido reestablecer") + kCrLf +
                            QStringLiteral("Debe cerrar la Seccion y volver a entrar"),
                        SQL);
-            return nullptr;
+            return false;
         }
     }
 }

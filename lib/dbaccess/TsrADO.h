@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QTime>
+#include <functional>
 
 #include "Connection.h"
 #include "Recordset.h"
@@ -59,6 +60,11 @@ public:
     ado::RecordsetPtr OpenRS(const QString& SQL, int LockType = ado::adLockReadOnly,
                              int CursorType = ado::adOpenStatic, bool Disconnected = false,
                              bool ReconectarAut = true);
+    // Runs a query and saves its rows straight into a recordset file (".XML" or ".DAT", the
+    // file must not exist), without holding them all; errors and a lost connection are
+    // handled as OpenRS handles them.
+    bool GuardarConsulta(const QString& SQL, const QString& Archivo, bool FormatoXML = false,
+                         bool ReconectarAut = true);
     ado::RecordsetPtr ExecuteRS(QString& StrSQL, int& NumRA, QString& TipoSentencia);
     ado::RecordsetPtr ExecuteRS(const QString& StrSQL);
 
@@ -143,6 +149,9 @@ private:
     // Records a failed statement in the error members; true when the connection was lost.
     bool RegistrarFallo(const std::exception& e, const QString& sentencia);
     void FijarError(int codigo, const QString& desc, const QString& sql);
+    // Runs `accion` with OpenRS's handling of failures: the error members, and on a lost
+    // connection outside a transaction the offer to reconnect and try again.
+    bool Intentar(const QString& SQL, bool ReconectarAut, const std::function<void()>& accion);
     bool Preguntar(const QString& texto, const QString& titulo = QString());
     void Avisar(const QString& texto);
     QString CrearCadena(int TipoBD, const QString& RutaBD, const QString& Nombre_BD, const QString& Usuario,

@@ -305,20 +305,19 @@ bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
                 def->Close();
             }
             if (IncludeData) {
-                auto filas = ED->OpenRS(QStringLiteral("SELECT * FROM ") + q + QStringLiteral(";"));
+                // The rows go from the server straight into the file, never all held at once.
+                const QString ruta = Carpeta() + u'/' + nombre + ext;
                 const QString pre = QStringLiteral("# No se pudo acceder a los datos de la Tabla: ");
-                if (!filas && ED->LastErrorNumber() == 180) {
+                if (QFileInfo::exists(ruta)) QFile::remove(ruta);
+                if (ED->GuardarConsulta(QStringLiteral("SELECT * FROM ") + q + QStringLiteral(";"), ruta, FormatoXML)) {
+                    escritos_ << ruta;
+                    Escribir(QStringLiteral("#FILE = ") + nombre + ext);
+                } else if (ED->LastErrorNumber() == 180) {
                     perdida(pre, nombre);
                     return false;
-                }
-                if (!filas) {
-                    advertencia(pre, nombre);
-                } else if (!GuardarRS(*filas, Carpeta() + u'/' + nombre + ext)) {
-                    advertencia(pre, nombre);
                 } else {
-                    Escribir(QStringLiteral("#FILE = ") + nombre + ext);
+                    advertencia(pre, nombre);
                 }
-                if (filas) filas->Close();
             }
         } else if (TipoObj == QStringLiteral("TABLETEMP")) {
             auto cols = ED->OpenRS(QStringLiteral("DESCRIBE ") + q);

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -165,4 +166,55 @@ TEST_F(PersistTest, DamagedFilesGiveANumberedError) {
     auto missing = Recordset::create();
     EXPECT_EQ(errorNumber([&] { missing->Open(dir.filePath(QStringLiteral("no.DAT")), nullptr, adOpenStatic, adLockReadOnly, adCmdFile); }),
               adErrFileFormat);
+}
+
+// A query saved straight to a file, block by block, gives the very bytes of opening it and
+// saving the recordset: many blocks, long values beyond the block buffers, nulls, no rows.
+TEST_F(PersistTest, SavingAQueryGivesTheSameFileAsSavingItsRecordset) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE muchas (id INT PRIMARY KEY, nota VARCHAR(30), largo MEDIUMTEXT, datos BLOB, "
+                            "monto DECIMAL(12,2))"));
+    raw.exec(QStringLiteral(
+        "INSERT INTO muchas SELECT seq, IF(seq % 7 = 0, NULL, CONCAT('n''', seq, '\\\\')), "
+        "IF(seq % 401 = 0, REPEAT('ñ', 6000 + seq), IF(seq % 3 = 0, NULL, CONCAT('t', seq))), "
+        "IF(seq % 997 = 0, REPEAT(x'00FF', 3000), IF(seq % 2 = 0, x'0A0D', NULL)), seq / 4 FROM seq_1_to_3000"));
+    QTemporaryDir dir;
+    auto cn = openConnection(db().connectionString());
+    auto read = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString queries[] = {QStringLiteral("SELECT * FROM muchas ORDER BY id"),
+                               QStringLiteral("SELECT * FROM guardado ORDER BY id"),
+                               QStringLiteral("SELECT id, nota FROM muchas WHERE id < 0")};
+    int n = 0;
+    for (const QString& sql : queries) {
+        for (int format : {adPersistADTG, adPersistXML}) {
+            SCOPED_TRACE(sql.toStdString() + (format == adPersistXML ? " XML" : " DAT"));
+            const QString streamed = dir.filePath(QStringLiteral("s%1").arg(++n));
+            const QString saved = dir.filePath(QStringLiteral("r%1").arg(n));
+            const long long rows = cn->SaveQuery(sql, streamed, format);
+            auto rs = openRs(cn, sql);
+            rs->Save(saved, format);
+            EXPECT_EQ(rows, rs->RecordCount());
+            const QByteArray a = read(streamed);
+            EXPECT_FALSE(a.isEmpty());
+            EXPECT_TRUE(a == read(saved)) << "sizes " << a.size() << " / " << read(saved).size();
+        }
+    }
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM muchas WHERE LENGTH(largo) > 4096")), QStringLiteral("7"));
+
+    // A FLOAT after the first row of a block arrives whole (the driver garbles row arrays of floats).
+    auto floats = openRs(cn, QStringLiteral("SELECT fl FROM guardado ORDER BY id"));
+    floats->MoveLast();
+    EXPECT_EQ(floats->Fields()[0].Value().cDbl(), double(-1e30f));
+
+    // An existing file is never overwritten, and a failed query leaves no file behind.
+    const QString taken = dir.filePath(QStringLiteral("s1"));
+    const QByteArray before = read(taken);
+    EXPECT_EQ(errorNumber([&] { cn->SaveQuery(queries[1], taken, adPersistADTG); }), adErrFileExists);
+    EXPECT_TRUE(read(taken) == before);
+    const QString missing = dir.filePath(QStringLiteral("nada.DAT"));
+    EXPECT_THROW(cn->SaveQuery(QStringLiteral("SELECT * FROM no_existe"), missing, adPersistADTG), AdoError);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("nada*")}, QDir::Files | QDir::Hidden).isEmpty());
 }

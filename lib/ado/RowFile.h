@@ -1,0 +1,37 @@
+#pragma once
+// Internal: writes a saved-recordset file (the XML rowset format or our ".DAT" format) block
+// by block, so that rows never have to be held all at once. Recordset::Save writes through
+// it too, so both give the same bytes for the same rows.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "RecordStore.h"
+
+namespace telvar::ado {
+
+class RowFileWriter {
+public:
+    // Opens the file for writing (it must not exist yet); nothing appears at `path` before
+    // finish(). format: adPersistXML or adPersistADTG.
+    RowFileWriter(const QString& path, int format);
+    ~RowFileWriter();
+    RowFileWriter(const RowFileWriter&) = delete;
+    RowFileWriter& operator=(const RowFileWriter&) = delete;
+
+    // Writes the records given (record numbers of s, in that order). The fields of the
+    // file are those of the store of the first call; every later store has the same fields.
+    void write(const RecordStore& s, const std::uint32_t* recs, std::size_t n);
+    // Writes every record of s that is not dropped, in order.
+    void writeAll(const RecordStore& s);
+    // Completes the file and puts it in place (s gives the fields when no row was written).
+    void finish(const RecordStore& s);
+    std::uint64_t rowsWritten() const;
+
+private:
+    void begin(const RecordStore& s);
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace telvar::ado
