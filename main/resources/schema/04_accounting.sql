@@ -151,6 +151,7 @@ CREATE TABLE `tiposcliente` (
 CREATE TABLE `vendedores` (
   `IdVendedor` varchar(15) NOT NULL DEFAULT '',
   `Nombre` varchar(60) NOT NULL DEFAULT '',
+  `Codigo` varchar(15) NOT NULL DEFAULT '',
   `Puesto` tinyint(3) unsigned NOT NULL DEFAULT '0',
   `Multipuesto` tinyint(1) NOT NULL DEFAULT '0',
   `Activo` tinyint(1) NOT NULL DEFAULT '-1',

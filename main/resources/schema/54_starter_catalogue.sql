@@ -34,7 +34,7 @@ INSERT INTO terceros (IdTercero, TipoDocumento, DigitoVerif, Nombre, Apellido, T
   ('800000004', 'NIT', '4', 'IMPORTADORA', 'DEL EXTERIOR S.A.', 'PJ', 'ZONA FRANCA BODEGA 1', 'CARTAGENA', '6050000000', 'COMUN'),
   ('1000000005', 'CC', '', 'VENDEDOR', 'PRINCIPAL', 'PN', 'CALLE 1 # 1-01', 'BOGOTA D.C.', '3000000000', 'SIMPLIFICADO');
 
-INSERT INTO vendedores (IdVendedor, Nombre, Puesto, Multipuesto) VALUES ('1000000005', 'VENDEDOR PRINCIPAL', 1, -1);
+INSERT INTO vendedores (IdVendedor, Nombre, Codigo, Puesto, Multipuesto) VALUES ('1000000005', 'VENDEDOR PRINCIPAL', 'V01', 1, -1);
 
 INSERT INTO clientes (IdCliente, TipoCliente, Vendedor, Plazo, Cupo, ListaPrecio) VALUES
   ('222222222222', 1, NULL, 0, 0, 1),
