@@ -4,7 +4,10 @@
 #include "Currency.h"
 #include "Variant.h"
 
+#include <QList>
 #include <QString>
+
+class QWidget;
 
 namespace telvar {
 
@@ -19,6 +22,15 @@ BarraEstado* BarraRegistrada();
 // Writes the text into panel `panel` (from 1). Error 91 without a recorded bar, 35600 for a
 // panel the bar does not have.
 void MensajeEstado(const QString& texto, int panel = 1);
+
+// --- open windows ---
+// The program's loaded windows (top-level widgets, no menus or tooltips) in the order they were
+// created; position 0 is the main window.
+QList<QWidget*> VentanasAbiertas();
+// Position of an open window, never 0 (the main window); 0 when none matches. With a handle
+// above 0 the window whose native handle it is; otherwise the window whose whole trimmed
+// caption equals the given caption's text after its first "[" (the closing "]" included).
+int FormularioAbierto(const QString& caption, qint64 hdc);
 
 // --- numbers ---
 // Keeps digits and "-"; the rightmost "." or "," becomes the first character of `separador`,
