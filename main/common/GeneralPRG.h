@@ -77,6 +77,17 @@ bool Calculadora(QString& inicial, Currency& resultado, int decimales = -1);
 // code is not in the company table).
 int CentroCostos(const QString& empresa);
 
+// --- forms opened by code ---
+// Opens the window of the form definition `CodForm` through the session's application object.
+// `FormPRG` names the window class (any case, created through the ClassFactory as a QWidget);
+// when empty it receives the definition's. The open mode and initial value are written into the
+// definition before the window is created. A window named "FrmNR" (any case) is shown modally
+// and its "VrDevuelto" property, when not empty, goes to `VrDevuelto` and makes the result
+// true; any other window is shown modelessly (deleted when closed) and the result is false.
+// An unknown class name raises error 429 to the caller.
+bool OpenNR(const QString& CodForm, QString& FormPRG, QString& VrDevuelto, int ModoApertura,
+            const QString& ValorInicial);
+
 // The program's title for message boxes.
 QString TituloPrograma();
 

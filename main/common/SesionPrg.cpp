@@ -29,4 +29,9 @@ dbaccess::TsrADO& SesionED() {
     return *Sesion().fmED;
 }
 
+appdef::cAplicacion& AplicacionSesion() {
+    if (!Sesion().objAplicacion) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    return *Sesion().objAplicacion;
+}
+
 } // namespace telvar

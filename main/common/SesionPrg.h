@@ -12,6 +12,9 @@ namespace telvar {
 namespace dbaccess {
 class TsrADO;
 }
+namespace appdef {
+class cAplicacion;
+}
 
 // One entry of the filter-operator table the detail grid offers.
 struct OperadorFiltro {
@@ -25,6 +28,8 @@ struct OperadorFiltro {
 struct SesionPrg {
     // The session's connection object (the menu window's fmED); not owned.
     dbaccess::TsrADO* fmED = nullptr;
+    // The session's application object, through which forms are opened by code; not owned.
+    appdef::cAplicacion* objAplicacion = nullptr;
 
     bool modoDepuracion = false;
 
@@ -37,6 +42,7 @@ struct SesionPrg {
     double fechaProg = 0;
     QString mesACT;            // YYMM
     QString mesANT;
+    QString anioFiscal;        // four characters
 
     int puesto = 0;            // IdPuesto of the active workstation
     QString nombrePuesto;
@@ -68,5 +74,7 @@ struct SesionPrg {
 SesionPrg& Sesion();
 // The session's connection object; error 91 while there is none.
 dbaccess::TsrADO& SesionED();
+// The session's application object; error 91 while there is none.
+appdef::cAplicacion& AplicacionSesion();
 
 } // namespace telvar

@@ -1,0 +1,141 @@
+// The field control's lookup on a company database: the description as the user types, the
+// validation against the list, the search button's pick and a generated value.
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "Campo.h"
+#include "CompanyDbSuite.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+
+using namespace telvar;
+using namespace telvar::dataforms;
+using telvar::test::answers;
+
+namespace {
+
+class CampoLista : public telvar::test::CompanyDbSuite<CampoLista> {
+protected:
+    static void SetUpTestSuite() {
+        CompanyDbSuite::SetUpTestSuite();
+        if (!db_) return;
+        db_->raw().exec("DELETE FROM puestos WHERE IdPuesto > 1");
+        db_->raw().exec("INSERT INTO puestos (IdPuesto, Nombre, Sucursal) VALUES "
+                        "(2, 'Bodega Norte', 1), (3, 'Bodega Sur', 1), (4, 'Almacen O''Neil', 1), (12, 'Caja', 1)");
+    }
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ed = std::make_unique<dbaccess::TsrADO>();
+        ado::ConnectionPtr cn;
+        const auto s = telvar::test::serverInfo();
+        ASSERT_TRUE(ed->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        Sesion().fmED = ed.get();
+        Sesion().modoDepuracion = false;
+        Sesion().puesto = 3;
+        c = std::make_unique<Campo>();
+        c->FormaGenerar = QStringLiteral("ESCOGER");
+    }
+    void TearDown() override {
+        c.reset();
+        Sesion().fmED = nullptr;
+    }
+    void Lista(const QString& sql, bool forzar = true) {
+        c->CargarBus(0, QStringLiteral("SQL"), sql, 0, QStringLiteral("800;4000"), 2, 1, forzar, true);
+    }
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    std::unique_ptr<Campo> c;
+};
+
+TEST_F(CampoLista, DescripcionSegunLaLlave) {
+    // Numeric key: the typed number, whatever the operator.
+    Lista(QStringLiteral("SELECT IdPuesto, Nombre FROM puestos ORDER BY IdPuesto"));
+    c->txtCampoW()->setText(QStringLiteral("12"));
+    EXPECT_TRUE(c->EstaEnLista());
+    EXPECT_EQ(c->Descripcion(), "Caja");
+    c->txtCampoW()->setText(QStringLiteral("1"));
+    EXPECT_EQ(c->Descripcion(), "Puesto Principal");
+    c->txtCampoW()->setText(QStringLiteral("abc"));  // no number: nothing matches
+    EXPECT_FALSE(c->EstaEnLista());
+    EXPECT_EQ(c->Descripcion(), "");
+
+    // Text key: "LIKE" finds the first row that begins with the text, "=" the whole value.
+    Lista(QStringLiteral("SELECT Nombre, IdPuesto FROM puestos WHERE IdPuesto <> {@PUESTO} ORDER BY IdPuesto"));
+    c->txtCampoW()->setText(QStringLiteral("bo"));
+    EXPECT_TRUE(c->EstaEnLista());
+    EXPECT_EQ(c->Descripcion(), "2");
+    c->txtCampoW()->setText(QStringLiteral("Bodega Sur"));  // the own workstation is left out
+    EXPECT_FALSE(c->EstaEnLista());
+    c->txtCampoW()->setText(QStringLiteral("almacen o'neil "));
+    c->Describir(QStringLiteral("="));
+    EXPECT_TRUE(c->EstaEnLista());
+    EXPECT_EQ(c->Descripcion(), "4");
+    c->txtCampoW()->setText(QStringLiteral("*"));
+    EXPECT_FALSE(c->EstaEnLista());
+    c->txtCampoW()->setText(QStringLiteral("x' OR '1'='1"));
+    EXPECT_FALSE(c->EstaEnLista());
+}
+
+TEST_F(CampoLista, ValidarContraLaLista) {
+    Lista(QStringLiteral("SELECT IdPuesto, Nombre FROM puestos"));
+    c->NuevoEditado = true;
+    c->txtCampoW()->setText(QStringLiteral("3"));
+    bool cancelar = false;
+    c->Validar(cancelar);
+    EXPECT_FALSE(cancelar);
+    EXPECT_EQ(c->Descripcion(), "Bodega Sur");
+
+    c->txtCampoW()->setText(QStringLiteral("99"));
+    answers().answerButton(1).title(QStringLiteral("Valor Obligatorio"));
+    c->Validar(cancelar);
+    EXPECT_TRUE(cancelar);
+    EXPECT_EQ(c->Descripcion(), "");
+}
+
+TEST_F(CampoLista, BotonDeBusquedaEligeUnaFila) {
+    Lista(QStringLiteral("SELECT IdPuesto, Nombre FROM puestos ORDER BY IdPuesto"));
+    int cambios = 0;
+    QObject::connect(c.get(), &Campo::FueModificado, [&] { ++cambios; });
+
+    // Not editing: the pick is dropped.
+    answers().answerPick(1).title(QStringLiteral("Buscar código"));
+    c->cmdBuscar_Click();
+    EXPECT_EQ(c->txtCampoW()->text(), "");
+
+    c->NuevoEditado = true;
+    answers().answerPick(2);
+    QTest::keyClick(c->txtCampoW(), Qt::Key_F11);
+    EXPECT_EQ(c->txtCampoW()->text(), "3");
+    EXPECT_EQ(c->Descripcion(), "Bodega Sur");
+    EXPECT_TRUE(c->HuboCambios);
+    EXPECT_FALSE(c->EstaBuscando);
+    EXPECT_EQ(cambios, 2);  // the text's change and the pick
+    EXPECT_EQ(answers().asked().last().widths, (QList<int>{800, 4000}));
+
+    answers().cancel(Question::Kind::Pick);
+    c->cmdBuscar_Click();
+    EXPECT_EQ(c->txtCampoW()->text(), "3");
+    EXPECT_TRUE(c->EstaBuscando);  // until the box gets the focus again
+}
+
+TEST_F(CampoLista, ValorGeneradoAlEntrar) {
+    c->FormaGenerar = QStringLiteral("GENERAR");
+    c->CargarBus(0, QStringLiteral("SQL"), QStringLiteral("SELECT 'x', MAX(IdPuesto) + {@PUESTO} FROM puestos"), 0,
+                 QString(), 1, 1, false, false);
+    c->setCONNECT(ed->CN());
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(c->txtCampoW(), &in);
+    EXPECT_EQ(c->txtCampoW()->text(), "") << "only while editing";
+    c->NuevoEditado = true;
+    QApplication::sendEvent(c->txtCampoW(), &in);
+    EXPECT_EQ(c->txtCampoW()->text(), "15");
+    EXPECT_FALSE(c->HuboCambios);  // written as an internal update
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(c->txtCampoW(), &out);
+    EXPECT_EQ(c->Texto().toText(), "15");
+}
+
+}  // namespace
