@@ -521,3 +521,31 @@ TEST_F(CampoValidar, TextoVacioPideLaLista) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CampoFoco, ValidarRetieneElFocoAlSalir) {
+    QWidget ventana;
+    auto* a = new Campo(&ventana);
+    auto* b = new Campo(&ventana);
+    b->move(0, 40);
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    a->NuevoEditado = true;
+    a->LongitudMin = 3;
+    // The host's Validate handler calls Validar, as the data forms do.
+    QObject::connect(a, &Campo::Validate, a, [a](bool& cancelar) { a->Validar(cancelar); });
+    a->txtCampoW()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), a->txtCampoW());
+    a->txtCampoW()->setText(QStringLiteral("ab"));
+
+    answers().answerMessage(vbOK).text(QStringLiteral("Este campo requiere un mínimo de 3 Caracteres"));
+    b->txtCampoW()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), a->txtCampoW());
+
+    a->txtCampoW()->setText(QStringLiteral("abc"));
+    b->txtCampoW()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), b->txtCampoW());
+}
+
+}  // namespace

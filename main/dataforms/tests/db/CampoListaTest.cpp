@@ -121,6 +121,24 @@ TEST_F(CampoLista, BotonDeBusquedaEligeUnaFila) {
     EXPECT_TRUE(c->EstaBuscando);  // until the box gets the focus again
 }
 
+TEST_F(CampoLista, TrasElegirElFocoPasaAlSiguiente) {
+    QWidget ventana;
+    auto* k = new Campo(&ventana);
+    auto* siguiente = new QLineEdit(&ventana);
+    siguiente->move(0, 40);
+    k->FormaGenerar = QStringLiteral("ESCOGER");
+    k->CargarBus(0, QStringLiteral("SQL"), QStringLiteral("SELECT IdPuesto, Nombre FROM puestos"), 0, QString(), 2, 1,
+                 true, true);
+    k->NuevoEditado = true;
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    k->txtCampoW()->setFocus(Qt::TabFocusReason);
+    answers().answerPick(0);
+    QTest::keyClick(k->txtCampoW(), Qt::Key_F11);
+    EXPECT_EQ(k->txtCampoW()->text(), "1");
+    EXPECT_EQ(QApplication::focusWidget(), siguiente);
+}
+
 TEST_F(CampoLista, ValorGeneradoAlEntrar) {
     c->FormaGenerar = QStringLiteral("GENERAR");
     c->CargarBus(0, QStringLiteral("SQL"), QStringLiteral("SELECT 'x', MAX(IdPuesto) + {@PUESTO} FROM puestos"), 0,
