@@ -1,5 +1,6 @@
 #include "TsrParametro.h"
 
+#include "SqlText.h"
 #include "VbConvert.h"
 #include "VbDate.h"
 #include "VbError.h"
@@ -28,13 +29,6 @@ std::optional<bool> leerLogico(const Variant& v)
     } catch (const VbError&) {
         return std::nullopt;
     }
-}
-
-QString comillas(QString texto)
-{
-    texto.replace(u'\\', QStringLiteral("\\\\"));
-    texto.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + texto + u'\'';
 }
 
 } // namespace
@@ -94,7 +88,7 @@ QString TsrParametro::ValorSQL() const
             const bool conHora = VbDate::timePart(valor_.dateValue()) != 0;
             return u'\'' + dt.toString(conHora ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd")) + u'\'';
         }
-        return comillas(valor_.toText());
+        return ado::sqlLiteral(valor_.toText());
     }
     if (valor_.type() == VarType::Boolean) return valor_.boolValue() ? QStringLiteral("-1") : QStringLiteral("0");
     if (valor_.isNumber() && !valor_.isDate()) return valor_.cDec().toString();
@@ -103,7 +97,7 @@ QString TsrParametro::ValorSQL() const
         if (const auto n = VbConvert::normalizeNumber(valor_.stringValue()))
             if (const auto d = Decimal::parse(*n)) return d->toString();
     // Never put text into a statement unquoted.
-    return comillas(valor_.toText());
+    return ado::sqlLiteral(valor_.toText());
 }
 
 } // namespace telvar

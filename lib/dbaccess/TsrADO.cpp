@@ -7,6 +7,7 @@
 #include "EjecutorScript.h"
 #include "EvaluadorFormula.h"
 #include "FormatoNumeracion.h"
+#include "SqlText.h"
 #include "TraductorErrores.h"
 #include "TsrCadenas.h"
 #include "TsrFuente.h"
@@ -87,19 +88,7 @@ TsrADO::~TsrADO() {
     cn_.reset();
 }
 
-QString TsrADO::Literal(const QString& texto) {
-    QString out;
-    out.reserve(texto.size() + 2);
-    out += u'\'';
-    for (QChar c : texto) {
-        if (c == u'\\') out += QStringLiteral("\\\\");
-        else if (c == u'\'') out += QStringLiteral("\\'");
-        else if (c == QChar(0)) out += QStringLiteral("\\0");
-        else out += c;
-    }
-    out += u'\'';
-    return out;
-}
+QString TsrADO::Literal(const QString& texto) { return ado::sqlLiteral(texto, ado::SqlQuote::Escaped); }
 
 QString TsrADO::Nombre(const QString& nombre) {
     QString n = nombre;

@@ -3,24 +3,13 @@
 #include <QDateTime>
 
 #include "AdoEnums.h"
+#include "SqlText.h"
 
 namespace telvar::dbaccess {
 
 namespace {
 
-void Texto(QString& sql, const QString& t) {
-    sql += u'\'';
-    for (QChar c : t) {
-        switch (c.unicode()) {
-        case u'\\': sql += QStringLiteral("\\\\"); break;
-        case u'\'': sql += QStringLiteral("\\'"); break;
-        case 0: sql += QStringLiteral("\\0"); break;
-        case 26: sql += QStringLiteral("\\Z"); break;
-        default: sql += c;
-        }
-    }
-    sql += u'\'';
-}
+void Texto(QString& sql, const QString& t) { ado::appendSqlLiteral(sql, t, ado::SqlQuote::Escaped); }
 
 void Bytes(QString& sql, const QByteArray& b) {
     if (b.isEmpty()) {

@@ -6,6 +6,7 @@
 
 #include "SchemaFiles.h"
 #include "SqlScript.h"
+#include "SqlText.h"
 
 namespace telvar::schema {
 namespace {
@@ -61,12 +62,7 @@ bool CompanyDatabase::isValidName(const QString& database) {
     return re.match(database).hasMatch();
 }
 
-QString CompanyDatabase::quoted(const QString& text) {
-    QString s = text;
-    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    s.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
+QString CompanyDatabase::quoted(const QString& text) { return ado::sqlLiteral(text, ado::SqlQuote::Escaped); }
 
 bool CompanyDatabase::exists(StatementRunner& db, const QString& database) {
     return !db.scalar(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1")

@@ -9,6 +9,7 @@
 #include "Field.h"
 #include "Fields.h"
 #include "Recordset.h"
+#include "SqlText.h"
 #include "TsrSistemaArchivos.h"
 #include "VbError.h"
 
@@ -42,12 +43,7 @@ bool identificadorValido(const QString& nombre) {
 
 }  // namespace
 
-QString ComillasSQL(const QString& texto) {
-    QString t = texto;
-    t.replace(u'\\', QStringLiteral("\\\\"));
-    t.replace(u'\'', QStringLiteral("''"));
-    return t;
-}
+QString ComillasSQL(const QString& texto) { return ado::sqlEscape(texto); }
 
 QString TipoDato(int t) {
     switch (t) {

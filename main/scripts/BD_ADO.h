@@ -19,7 +19,8 @@ class Field;
 
 namespace telvar::scripts::BD_ADO {
 
-// Every single quote doubled and every backslash escaped, for a text put between single quotes.
+// Every single quote doubled and every backslash (NUL, Ctrl-Z) escaped, for a text put between
+// single quotes (the data layer's one quoting function).
 QString ComillasSQL(const QString& texto);
 
 // Value kind of a field by its ADO type code.

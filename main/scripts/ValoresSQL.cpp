@@ -2,16 +2,12 @@
 
 #include <QRegularExpression>
 
+#include "SqlText.h"
 #include "VbConvert.h"
 
 namespace telvar::scripts {
 
-QString LiteralTexto(const QString& texto) {
-    QString t = texto;
-    t.replace(u'\\', QStringLiteral("\\\\"));
-    t.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + t + u'\'';
-}
+QString LiteralTexto(const QString& texto) { return ado::sqlLiteral(texto); }
 
 std::optional<QString> NumeroNormalizado(const QString& texto) {
     QString t = texto.trimmed();

@@ -7,7 +7,7 @@
 
 namespace telvar::scripts {
 
-// Text literal: quotes doubled, backslashes escaped, between single quotes.
+// Text literal: quotes doubled, backslashes (NUL, Ctrl-Z) escaped, between single quotes.
 QString LiteralTexto(const QString& texto);
 // A number text with "." as decimal separator: digits, an optional sign and the rightmost
 // "." or "," as the decimal point; nullopt when the text is no number.

@@ -1,0 +1,40 @@
+#include "SqlText.h"
+
+namespace telvar::ado {
+
+namespace {
+
+void appendEscaped(QString& out, const QString& text, SqlQuote quote) {
+    out.reserve(out.size() + text.size() + 8);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': out += QStringLiteral("\\\\"); break;
+        case u'\'': out += quote == SqlQuote::Doubled ? QStringLiteral("''") : QStringLiteral("\\'"); break;
+        case 0: out += QStringLiteral("\\0"); break;
+        case 26: out += QStringLiteral("\\Z"); break;
+        default: out += c;
+        }
+    }
+}
+
+}  // namespace
+
+QString sqlEscape(const QString& text, SqlQuote quote) {
+    QString out;
+    appendEscaped(out, text, quote);
+    return out;
+}
+
+QString sqlLiteral(const QString& text, SqlQuote quote) {
+    QString out;
+    appendSqlLiteral(out, text, quote);
+    return out;
+}
+
+void appendSqlLiteral(QString& sql, const QString& text, SqlQuote quote) {
+    sql += QLatin1Char('\'');
+    appendEscaped(sql, text, quote);
+    sql += QLatin1Char('\'');
+}
+
+}  // namespace telvar::ado

@@ -1,0 +1,19 @@
+#pragma once
+// The one quoting function for text put into SQL statements. Connections keep the server's
+// backslash escapes on, so backslash, NUL and Ctrl-Z are escaped; the single quote is written
+// doubled ('') or escaped (\') as each caller's statement texts have always shown it. Both read
+// back as the same text on the server.
+#include <QString>
+
+namespace telvar::ado {
+
+enum class SqlQuote { Doubled, Escaped };
+
+// The text escaped, without surrounding quotes.
+QString sqlEscape(const QString& text, SqlQuote quote = SqlQuote::Doubled);
+// The text escaped, between single quotes.
+QString sqlLiteral(const QString& text, SqlQuote quote = SqlQuote::Doubled);
+// Appends the quoted literal to `sql` (statements built in bulk).
+void appendSqlLiteral(QString& sql, const QString& text, SqlQuote quote = SqlQuote::Doubled);
+
+}  // namespace telvar::ado
