@@ -7,6 +7,7 @@
 
 #include "ConexionScript.h"
 #include "Connection.h"
+#include "Currency.h"
 #include "FilaRegistro.h"
 #include "RejillaSentencias.h"
 #include "Variant.h"
@@ -55,6 +56,29 @@ int TipoCliente(const FilaRegistro& registro);
 // Gives an existing third party the role 1 customer, 2 supplier or 5 salesperson. Quiet mode
 // reports "already has the role" on the status line and shows no success or failure box.
 void VincularTercero(int rol, const QString& idTercero, ado::ConnectionPtr cn, bool silencioso);
+
+// --- figures read through named views, on the session's connection object ---
+
+// Valued stock of the branch (view "01InventarioValorizadoSuc": "Total"); `sinCosto` receives
+// its "A_CE_SC" (products with stock and no cost). 0, and `sinCosto` untouched, when the view
+// does not open or has no row. `mes` is not used.
+Currency InventarioValorizadoSuc(const QString& mes, qint16& sinCosto);
+// Inventory cost (view "01InventarioVal": "StCostoNeto"); 0 when it does not open, has no
+// row or the value is null.
+Currency CostoInventario();
+// Balance of the account by its nature (view "06SaldoCTA"): "SaldoDeb" for "DEBITO",
+// "SaldoCre" for "CREDITO", 0 for any other nature (still written to `naturaleza`) and for a
+// code shorter than 2 characters (then nothing is read).
+Currency SaldoCuenta(const QString& cuenta, QString& naturaleza);
+
+// The product-deletion messages (indexes 0 to 50); EliminarReg fills 1 to 5.
+QString& MensajeEliminar(int indice);
+// Whether the product may be deleted: no stock at any workstation (absolute values added,
+// view "03ExistenciasPtosVentas"), no entry other than physical counts ("CF") and opening
+// stock ("SI"), no exit other than quotations ("CT") and "FI". Otherwise false and `razon` is
+// the message index: 2 stock, 3 entries, 4 exits, 5 stock not verifiable, 1 any error. An
+// empty `cn` receives the session's connection. `tabla` is not used.
+bool EliminarReg(const QString& tabla, const QString& codigo, qint16& razon, ado::ConnectionPtr& cn);
 
 // Options of one script run.
 struct OpcionesEjecucion {

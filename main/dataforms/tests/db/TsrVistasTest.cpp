@@ -1,0 +1,290 @@
+// The view catalogue on a company database: the three sources and their order, the cache,
+// the missing-view message, parameters asked through the dialog seam, preparatory
+// statements, opening, and the texts that reach the server.
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "CompanyDbSuite.h"
+#include "EntornoVistas.h"
+#include "ScriptedAnswers.h"
+#include "TsrADO.h"
+#include "TsrVistas.h"
+#include "VbDate.h"
+#include "cCampos.h"
+
+using namespace telvar;
+using namespace telvar::dataforms;
+using namespace telvar::test;
+
+namespace {
+
+const char* kFaltante = "La vista << 99Ninguna >> No esta definida en el Archivo de Recursos ni en La Base de Datos";
+
+class TsrVistasTest : public CompanyDbSuite<TsrVistasTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        Entorno() = EntornoVistas{};
+        Entorno().sesion = [] {
+            SesionVistas s;
+            s.fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
+            s.sucursal = 1;
+            s.puesto = 1;
+            s.tablaVistas = QStringLiteral("VISTAS350");
+            return s;
+        };
+        Entorno().mostrarTexto = [this](const QString& t) { textos << t; };
+        ed_ = std::make_unique<dbaccess::TsrADO>();
+        ado::ConnectionPtr cn;
+        const auto s = serverInfo();
+        ASSERT_TRUE(ed_->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        cat_ = std::make_unique<TsrVistas>();
+        cat_->setEntornoDatos(ed_.get());
+        auto& raw = db().raw();
+        raw.exec(QStringLiteral("DELETE FROM vistas"));
+        raw.exec(QStringLiteral("DELETE FROM vistas350"));
+    }
+    void TearDown() override { Entorno() = EntornoVistas{}; }
+
+    void enTabla(const QString& id, const QString& parametros, const QString& beforeOpen, const QString& sql) {
+        db().raw().exec(QStringLiteral("INSERT INTO vistas (IdSQL, Parametros, BeforeOpen, StrSQL) VALUES (") + lit(id) +
+                        u',' + lit(parametros) + u',' + lit(beforeOpen) + u',' + lit(sql) + u')');
+    }
+    void enArchivo(const QString& id, const QString& texto) {
+        db().raw().exec(QStringLiteral("INSERT INTO vistas350 (ID, Titulo, vista) VALUES (") + lit(id) + u',' + lit(id) +
+                        u',' + lit(texto) + u')');
+    }
+    static QString lit(const QString& t) { return dbaccess::TsrADO::Literal(t); }
+    static QString textoVista(const QString& parametros, const QString& beforeOpen, const QString& sql,
+                              const QString& extra = QString()) {
+        return QStringLiteral("[GENERAL]\r\nSeparadorPar = {\r\nParametros = ") + parametros +
+               QStringLiteral("\r\nForzarLcase = 0\r\n[FINSECCION]\r\n[BEFOREOPEN]\r\n") + beforeOpen +
+               QStringLiteral("\r\n[FINSECCION]\r\n[STRSQL]\r\n") + sql + QStringLiteral("\r\n[FINSECCION]\r\n") + extra;
+    }
+    QString valor(const TsrVistaPtr& v, const char* campo) { return (*v->Rs1)[QString::fromUtf8(campo)].Value().toText(); }
+
+    std::unique_ptr<dbaccess::TsrADO> ed_;
+    std::unique_ptr<TsrVistas> cat_;
+    QStringList textos;
+};
+
+}  // namespace
+
+TEST_F(TsrVistasTest, SourcesAreTriedInOrderAndCachedById) {
+    enArchivo(QStringLiteral("01InventarioValorizadoSuc"), textoVista(QString(), QString(), QStringLiteral("SELECT 'archivo'")));
+    enTabla(QStringLiteral("01InventarioValorizadoSuc"), QString(), QString(), QStringLiteral("SELECT 'tabla' AS Fuente"));
+    enArchivo(QStringLiteral("99Doble"), textoVista(QString(), QString(), QStringLiteral("SELECT 'archivo' AS Fuente")));
+    enTabla(QStringLiteral("99Doble"), QString(), QString(), QStringLiteral("SELECT 'tabla' AS Fuente"));
+    enTabla(QStringLiteral("99Tabla"), QString(), QString(), QStringLiteral("SELECT 'Tabla' AS Fuente"));
+
+    auto res = cat_->IdSql(QStringLiteral("01InventarioValorizadoSuc"), QStringLiteral("VISTA"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->Tipo, "RES");
+    EXPECT_EQ(cat_->IdSql(QStringLiteral("01INVENTARIOVALORIZADOSUC")), res);
+    EXPECT_EQ(cat_->VistaEnCol(QStringLiteral("01inventariovalorizadosuc")), res);
+    EXPECT_EQ(cat_->IdSql(QStringLiteral("99Doble"))->Tipo, "RESBD");
+    auto bd = cat_->IdSql(QStringLiteral("99Tabla"));
+    EXPECT_EQ(bd->Tipo, "BD");
+    EXPECT_EQ(bd->StrSqlBrt, "select 'tabla' as fuente");  // lower-cased at load
+    EXPECT_TRUE(cat_->ABRIR(bd));
+    EXPECT_EQ(valor(bd, "fuente"), "tabla");
+
+    TsrVistas otro;
+    otro.setEntornoDatos(ed_.get());
+    EXPECT_EQ(otro.IdSql(QStringLiteral("01InventarioValorizadoSuc"), QStringLiteral("VISTABD"))->Tipo, "BD");
+    TsrVistas tercero;
+    tercero.setEntornoDatos(ed_.get());
+    EXPECT_EQ(tercero.IdSql(QStringLiteral("01InventarioValorizadoSuc"), QStringLiteral("vistabd"))->Tipo, "RES");
+    EXPECT_EQ(otro.CN, ed_->CN());
+}
+
+TEST_F(TsrVistasTest, MissingViewIsReportedEveryTimeAndNeverCached) {
+    for (int i = 0; i < 2; ++i) {
+        answers().answerMessage(vbOK).text(kFaltante);
+        EXPECT_EQ(cat_->IdSql(QStringLiteral("99Ninguna")), nullptr);
+    }
+    EXPECT_TRUE(cat_->Cancelado);
+    EXPECT_EQ(cat_->VistaEnCol(QStringLiteral("99Ninguna")), nullptr);
+    TsrVistaPtr v;
+    EXPECT_FALSE(cat_->GenerarSQL(v));  // no view: a new empty one takes its place
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->StrSQL, "");
+    TsrVistaPtr nada;
+    EXPECT_FALSE(cat_->ABRIR(nada));
+
+    // Without a readable table the view is cached with empty statements and does not open.
+    TsrVistas sinConexion;
+    answers().answerMessage(vbOK).text("No se pudo abrir la tabla [vistas]");
+    auto vacia = sinConexion.IdSql(QStringLiteral("99Ninguna"));
+    ASSERT_TRUE(vacia);
+    EXPECT_EQ(sinConexion.VistaEnCol(QStringLiteral("99Ninguna")), vacia);
+    EXPECT_FALSE(sinConexion.ABRIR(vacia));
+}
+
+TEST_F(TsrVistasTest, TableViewTextsReachTheServerQuotedAndLowerCased) {
+    enTabla(QStringLiteral("99Marcas"), QStringLiteral("Nombre, Codigo | ["),
+            QString(), QStringLiteral("SELECT [Nombre] AS N, IdProd FROM PRODUCTOS WHERE IdProd = [Codigo]"));
+    enTabla(QStringLiteral("99Blancos"), QStringLiteral("Codigo"), QString(),
+            QStringLiteral("SELECT IdProd FROM productos WHERE IdProd = Codigo ORDER BY 1"));
+    auto v = cat_->IdSql(QStringLiteral("99Marcas"));
+    ASSERT_TRUE(v);
+    v->setParametro(QStringLiteral("Nombre = O'Brien \\ Cía"));
+    v->setParametro(QStringLiteral("Codigo=GEN001"));
+    ASSERT_TRUE(cat_->GenerarSQL(v));
+    EXPECT_EQ(v->StrSQL, QString::fromUtf8("select  'o\\'brien \\\\ cía'  as n, idprod from productos where idprod =  'gen001' "));
+    ASSERT_TRUE(cat_->ABRIR(v));
+    EXPECT_EQ(valor(v, "n"), QString::fromUtf8("o'brien \\ cía"));
+    EXPECT_EQ(valor(v, "idprod"), "GEN001");
+    EXPECT_EQ(v->DataSet1(), v->Rs1);
+
+    auto b = cat_->IdSql(QStringLiteral("99Blancos"));
+    b->setParametro(QStringLiteral("Codigo = PAP001"));
+    ASSERT_TRUE(cat_->ABRIR(b));
+    EXPECT_EQ(b->StrSQL, "select idprod from productos where idprod = 'pap001' order by 1");
+    EXPECT_EQ(valor(b, "IdProd"), "PAP001");
+}
+
+TEST_F(TsrVistasTest, MissingParametersAreAskedThroughTheDialogSeam) {
+    enArchivo(QStringLiteral("99Periodo"),
+              textoVista(QStringLiteral("FechaINI Fecha PDM, FechaFIN Fecha UDM, MesFechaINI, MesFechaFIN, Sucursal Numero, Nota"),
+                         QString(),
+                         QStringLiteral("SELECT {FechaINI} AS a, {FechaFIN} AS b, {MesFechaINI} AS c, {MesFechaFIN} AS d, "
+                                        "[Sucursal] AS e, {Nota} AS f")));
+    QStringList preguntados;
+    bool aceptar = true;
+    InstalarDialogoParametros([&](TsrParametros& p) {
+        preguntados.clear();
+        for (int i = 1; i <= p.Count(); ++i) preguntados << p.Item(i).Nombre();
+        if (!aceptar) return false;
+        EXPECT_EQ(p.Item(QStringLiteral("FechaINI")).ValorPred().dateValue(), VbDate::fromQDate(QDate(2026, 3, 1)));
+        p.Item(QStringLiteral("FechaINI")).setValor(Variant::fromDate(VbDate::fromQDate(QDate(2027, 2, 10))));
+        p.Item(QStringLiteral("FechaFIN")).setValor(Variant(QStringLiteral("2027/03/05")));
+        p.Item(QStringLiteral("Nota")).setValor(Variant(QStringLiteral("x'; DROP TABLE productos; --")));
+        return true;
+    });
+    auto v = cat_->IdSql(QStringLiteral("99Periodo"));
+    ASSERT_TRUE(cat_->ABRIR(v));
+    EXPECT_EQ(preguntados, QStringList({"FechaINI", "FechaFIN", "Nota"}));
+    EXPECT_EQ(v->StrSQL, "SELECT  '2027/02/10'  AS a,  '2027/03/05'  AS b,  '2702'  AS c,  '2703'  AS d, 1 AS e,  "
+                         "'x\\'; DROP TABLE productos; --'  AS f");
+    EXPECT_EQ(valor(v, "c"), "2702");
+    EXPECT_EQ(valor(v, "f"), "x'; DROP TABLE productos; --");
+    EXPECT_TRUE(v->ObtenerParametro(QStringLiteral("Sucursal"))->Locked());
+
+    // The cached view asks again; a cancel leaves the statement empty and says so.
+    aceptar = false;
+    v = cat_->IdSql(QStringLiteral("99Periodo"));
+    EXPECT_FALSE(cat_->GenerarSQL(v));
+    EXPECT_TRUE(cat_->Cancelado);
+    EXPECT_EQ(v->StrSQL, "");
+    EXPECT_EQ(preguntados, QStringList({"FechaINI", "FechaFIN", "Nota"}));
+
+    // Answered by the caller: no dialog at all.
+    v = cat_->IdSql(QStringLiteral("99Periodo"));
+    for (const char* n : {"FechaINI = 2026/01/31", "FechaFIN = 2026/02/01", "Nota = n"}) v->setParametro(QString::fromUtf8(n));
+    preguntados = {QStringLiteral("ninguno")};
+    ASSERT_TRUE(cat_->GenerarSQL(v));
+    EXPECT_EQ(preguntados, QStringList({"ninguno"}));
+    EXPECT_TRUE(v->StrSQL.contains(QStringLiteral(" '2601'  AS c,  '2602'  AS d")));
+}
+
+TEST_F(TsrVistasTest, WithoutTheProgramDialogParametersAreAskedInInputBoxes) {
+    enTabla(QStringLiteral("99Uno"), QStringLiteral("Codigo | {"), QString(), QStringLiteral("SELECT {Codigo} AS c"));
+    auto v = cat_->IdSql(QStringLiteral("99Uno"));
+    answers().answerInput(QStringLiteral("ABC"));
+    ASSERT_TRUE(cat_->ABRIR(v));
+    EXPECT_EQ(valor(v, "c"), "abc");
+}
+
+TEST_F(TsrVistasTest, PreparatoryStatementsRunOnceAndStopAtTheFirstFailure) {
+    enArchivo(QStringLiteral("99Temporal"),
+              textoVista(QString(),
+                         QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_v; CREATE TEMPORARY TABLE tmp_v (n INT); "
+                                        "INSERT INTO tmp_v VALUES (1);"),
+                         QStringLiteral("SELECT COUNT(*) AS n FROM tmp_v")));
+    auto v = cat_->IdSql(QStringLiteral("99Temporal"));
+    ASSERT_TRUE(cat_->ABRIR(v));
+    EXPECT_EQ(valor(v, "n"), "1");
+    v = cat_->IdSql(QStringLiteral("99Temporal"));
+    ASSERT_TRUE(cat_->ABRIR(v));  // generated before: opened again, nothing run again
+    EXPECT_EQ(valor(v, "n"), "1");
+
+    enArchivo(QStringLiteral("99Valor"), textoVista(QStringLiteral("Nombre Texto"), QStringLiteral("SET @v = {Nombre}"),
+                                                    QStringLiteral("SELECT @v AS v")));
+    auto p = cat_->IdSql(QStringLiteral("99Valor"));
+    p->setParametro(QStringLiteral("Nombre = a;b"));
+    ASSERT_TRUE(cat_->ABRIR(p));
+    EXPECT_EQ(valor(p, "v"), "a;b");  // a ";" of a value does not cut
+
+    enArchivo(QStringLiteral("99Falla"), textoVista(QString(), QStringLiteral("SET @w = 1; INSERT INTO no_existe VALUES (1); SET @w = 2"),
+                                                    QStringLiteral("SELECT 1")));
+    auto f = cat_->IdSql(QStringLiteral("99Falla"));
+    cat_->SQL = QStringLiteral("x");
+    EXPECT_FALSE(cat_->GenerarSQL(f));
+    EXPECT_EQ(f->StrSQL, "");
+    EXPECT_EQ(cat_->SQL, "");
+    EXPECT_FALSE(cat_->Cancelado);
+    auto w = ed_->OpenRS(QStringLiteral("SELECT @w AS w"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ((*w)[QStringLiteral("w")].Value().toText(), "1");
+}
+
+TEST_F(TsrVistasTest, ViewTextSectionsFieldsAndExportLayout) {
+    enArchivo(QStringLiteral("99Campos"),
+              textoVista(QStringLiteral("Codigo"), QString(), QStringLiteral("SELECT IdProd FROM productos WHERE IdProd = {Codigo}"),
+                         QString::fromUtf8("[COMENTARIOS]\r\n  libre \r\n[FINSECCION]\r\n[CAMPOS]\r\nDefCmp = NomCampo¬Titulo¬Tipo\r\n"
+                                           "Cmp0 = IdProd¬Codigo¬TEXTO\r\nCmp1 = NomProd¬Nombre¬TEXTO\r\n[FINSECCION]\r\n")));
+    enArchivo(QStringLiteral("99Exportada"),
+              QStringLiteral("[IDVISTA]\r\n99Exportada\r\n[FINSECCION]\r\n[PARAMETROS]\r\nCodigo|{\r\n[FINSECCION]\r\n"
+                             "[BEFOREOPEN]\r\n[FINSECCION]\r\n[STRSQL]\r\nSELECT IdProd FROM productos WHERE IdProd = 'GEN001'\r\n"
+                             "[FINSECCION]\r\n[COMENTARIOS]\r\nexportada\r\n[FINSECCION]\r\n"));
+    auto c = cat_->IdSql(QStringLiteral("99Campos"));
+    EXPECT_EQ(c->cmps->Count(), 2);
+    EXPECT_EQ(c->Comentarios, "\r\n  libre \r\n");
+    EXPECT_FALSE(c->ForzarMinusculas);
+
+    auto e = cat_->IdSql(QStringLiteral("99Exportada"));
+    EXPECT_EQ(e->Parametros, nullptr);
+    EXPECT_EQ(e->SepIni, "{");
+    EXPECT_FALSE(e->ForzarMinusculas);
+    ASSERT_TRUE(cat_->ABRIR(e));
+    EXPECT_EQ(valor(e, "IdProd"), "GEN001");
+
+    QTemporaryDir dir;
+    int n = 0;
+    QString d;
+    QString carpeta = dir.path() + QStringLiteral("/temp/");
+    const QString ruta = cat_->CargarVista(QStringLiteral("99Campos"), QStringLiteral("VISTAS"), n, d, QStringLiteral("Prueba"),
+                                           QStringLiteral(".txt"), carpeta, true);
+    EXPECT_EQ(ruta, carpeta + QStringLiteral("Prueba.txt"));
+    TsrVista leida;
+    cat_->CargarResBD(leida, ruta);
+    EXPECT_EQ(leida.StrSqlBrt, c->StrSqlBrt);
+    EXPECT_EQ(cat_->CargarVista(QStringLiteral("99Ninguna"), QString(), n, d, QStringLiteral("Prueba"), QStringLiteral(".txt"),
+                                carpeta, true),
+              "");
+}
+
+TEST_F(TsrVistasTest, DebugModeReloadsAndShowsTheStatement) {
+    Entorno().modoDepuracion = [] { return true; };
+    enTabla(QStringLiteral("99Depurar"), QString(), QString(), QStringLiteral("SELECT 1 AS uno"));
+    auto a = cat_->IdSql(QStringLiteral("99Depurar"));
+    auto b = cat_->IdSql(QStringLiteral("99Depurar"));
+    EXPECT_NE(a, b);
+    ASSERT_TRUE(cat_->GenerarSQL(b));
+    ASSERT_EQ(textos.size(), 1);
+    const QString linea(100, u'-');
+    EXPECT_EQ(textos[0], linea + QStringLiteral("\r\nVISTA: 99Depurar\r\n") + linea + QStringLiteral("\r\nselect 1 as uno"));
+}
+
+TEST_F(TsrVistasTest, CatalogueReplacesItsOwnParametersInFreeText) {
+    cat_->Parametros = std::make_shared<TsrParametros>();
+    cat_->Parametros->Add(QStringLiteral("Desde"), QStringLiteral("FECHA")).setValor(Variant(QStringLiteral("2026/03/01")));
+    // Without a view with parameters the text comes back unchanged.
+    EXPECT_EQ(cat_->ReemplazarParametros(QStringLiteral("x > Desde ")), "x > Desde ");
+    enTabla(QStringLiteral("99ConParametros"), QStringLiteral("Codigo"), QString(), QStringLiteral("SELECT 1"));
+    ASSERT_TRUE(cat_->IdSql(QStringLiteral("99ConParametros")));
+    EXPECT_EQ(cat_->ReemplazarParametros(QStringLiteral("x > Desde AND y")), "x > '2026/03/01' AND y");
+}
