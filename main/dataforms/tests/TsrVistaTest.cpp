@@ -222,6 +222,13 @@ TEST_F(VistaTest, DeclarationsAndKeywordsOnFirstLoad) {
     EXPECT_TRUE(p.Item("Consolidado").Valor().boolValue());
     EXPECT_TRUE(p.Item("Consolidado").Ok());
     EXPECT_EQ(p.Item("FormulaCosteo").Valor().toText(), "Existencia * CostoVal");
+
+    config.clear();  // no line "ListaPred": list 1
+    TsrVista sinLinea;
+    sinLinea.ParametrosStr = QStringLiteral("Lista Numero LISTAPRED");
+    CrearParametrosVista(sinLinea, QString());
+    EXPECT_EQ(sinLinea.Parametros->Item(1).ValorPred().toText(), "1");
+    EXPECT_EQ(sinLinea.Parametros->Item(1).VarDefault(), "LISTAPRED");
 }
 
 TEST_F(VistaTest, CachedUseRefreshesKeywordsAndAsksTheRest) {

@@ -78,6 +78,7 @@ TEST_F(TsrVistasTest, SourcesAreTriedInOrderAndCachedById) {
     enArchivo(QStringLiteral("99Doble"), textoVista(QString(), QString(), QStringLiteral("SELECT 'archivo' AS Fuente")));
     enTabla(QStringLiteral("99Doble"), QString(), QString(), QStringLiteral("SELECT 'tabla' AS Fuente"));
     enTabla(QStringLiteral("99Tabla"), QString(), QString(), QStringLiteral("SELECT 'Tabla' AS Fuente"));
+    enTabla(QStringLiteral("99Corta"), QStringLiteral("ab"), QString(), QStringLiteral("SELECT 1 AS uno"));
 
     auto res = cat_->IdSql(QStringLiteral("01InventarioValorizadoSuc"), QStringLiteral("VISTA"));
     ASSERT_TRUE(res);
@@ -90,6 +91,9 @@ TEST_F(TsrVistasTest, SourcesAreTriedInOrderAndCachedById) {
     EXPECT_EQ(bd->StrSqlBrt, "select 'tabla' as fuente");  // lower-cased at load
     EXPECT_TRUE(cat_->ABRIR(bd));
     EXPECT_EQ(valor(bd, "fuente"), "tabla");
+    auto corta = cat_->IdSql(QStringLiteral("99Corta"));  // a list of two characters: no parameters
+    EXPECT_EQ(corta->Parametros, nullptr);
+    EXPECT_TRUE(cat_->ABRIR(corta));
 
     TsrVistas otro;
     otro.setEntornoDatos(ed_.get());
