@@ -4,7 +4,6 @@
 
 #include "Ask.h"
 #include "DlgPersonal.h"
-#include "GeneralPRG.h"
 #include "ModulosCfg.h"
 #include "SesionPrg.h"
 #include "TsrParametros.h"
@@ -26,7 +25,7 @@ SesionVistas Sesion() {
     const SesionPrg& prg = telvar::Sesion();
     s.fechaProg = prg.fechaProg;
     s.puesto = prg.puesto;
-    s.centroCostos = GeneralPRG::CentroCostos(QStringLiteral("01"));
+    s.centroCostos = prg.centroCostos;
     s.tablaVistas = prg.tablaVistas;
     return s;
 }

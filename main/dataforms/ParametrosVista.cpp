@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "EntornoVistas.h"
+#include "GeneralPRG.h"
 #include "ModulosCfg.h"
 #include "TsrVista.h"
 #include "VbDate.h"
@@ -73,7 +74,11 @@ std::optional<Variant> ValorPalabraClave(const QString& nombre, const QString& i
     if (n == u"ANOACT" || n == QString::fromUtf8("AÑOACT")) return Variant(QString::number(d.year()));
     if (n == u"PTOACT") return Variant(s.puesto);
     if (n == u"REGIMEN") return Variant(s.regimen.toUpper());
-    if (n == u"CENCOS") return Variant(s.centroCostos);
+    if (n == u"CENCOS") {
+        // The common helper also points the session at company "01"; only when asked for.
+        if (!Entorno().sesion) return Variant(GeneralPRG::CentroCostos(QStringLiteral("01")));
+        return Variant(s.centroCostos);
+    }
     if (n == u"IDRS1") return Variant(idrs1);
     if (n == u"FORMULACOSTEO") return Variant(QStringLiteral("Existencia * CostoVal"));
     if (n == u"CALCULARUTILIDADSOBRE") return Variant(s.calcularUtilidadSobre);
