@@ -292,3 +292,19 @@ TEST_F(TsrVistasTest, CatalogueReplacesItsOwnParametersInFreeText) {
     ASSERT_TRUE(cat_->IdSql(QStringLiteral("99ConParametros")));
     EXPECT_EQ(cat_->ReemplazarParametros(QStringLiteral("x > Desde AND y")), "x > '2026/03/01' AND y");
 }
+
+TEST_F(TsrVistasTest, RefressRereadsAndCerrarDropsTheDataSet) {
+    enTabla(QStringLiteral("99Terceros"), QString(), QString(), QStringLiteral("SELECT IdTercero FROM terceros"));
+    auto v = cat_->IdSql(QStringLiteral("99Terceros"));
+    ASSERT_TRUE(cat_->ABRIR(v));
+    EXPECT_TRUE(v->EstadoRS1);
+    const long long antes = v->Rs1->RecordCount();
+    db().raw().exec(QStringLiteral("INSERT INTO terceros (IdTercero, Nombre) VALUES ('NIT-VISTA', 'Nuevo')"));
+    v->Refress();
+    EXPECT_EQ(v->Rs1->RecordCount(), antes + 1);
+    v->Cerrar();
+    EXPECT_EQ(v->Rs1, nullptr);
+    EXPECT_FALSE(v->EstadoRS1);
+    v->Refress();  // nothing open: ignored
+    v->Cerrar();
+}
