@@ -58,9 +58,9 @@ public:
     void cmdBuscar_Click();
     void Validar(bool& Cancelar);
     void LostFocus();
-    // The list SQL with its placeholders filled. Inserted values are literals: quotes doubled
-    // inside a quoted place; outside quotes only a number may stand, else the whole result is
-    // empty (as for an unanswered "TIPOCOMPROBANTE").
+    // The list SQL with its placeholders filled. Inserted values are literals: escaped by the
+    // quoting function inside a quoted place; outside quotes only a number may stand, else the
+    // whole result is empty (as for an unanswered "TIPOCOMPROBANTE").
     QString NormalizarSQL(const QString& sql);
     void Describir(const QString& Operador = QString());
     void Multilinea(int Alto);

@@ -8,6 +8,7 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "Porcentaje.h"
+#include "SqlText.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrKeyCodes.h"
@@ -245,9 +246,10 @@ QString Campo::NormalizarSQL(const QString& sql) {
         const QChar q = comilla();
         if (q.isNull()) {
             if (!numero.match(valor).hasMatch()) return false;
+        } else if (q == u'\'') {
+            valor = ado::sqlEscape(valor);
         } else {
-            valor.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-            valor.replace(q, QString(q) + q);
+            valor = ado::sqlEscape(valor, ado::SqlQuote::Escaped).replace(u'"', QStringLiteral("\\\""));
         }
         r += valor;
         return true;

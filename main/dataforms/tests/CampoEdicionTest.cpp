@@ -351,6 +351,7 @@ TEST_F(CampoSQL, MarcadoresDeLaSesion) {
         {"sin llaves", "sin llaves"},
         {"a { b", "a  b"},
         {"x = '{@NOMPUESTO}'", "x = 'Caja O''Neil'"},
+        {"x = \"{@NOMPUESTO}\" and y = '\\'{@PUESTO}'", "x = \"Caja O\\'Neil\" and y = '\\'3'"},
         {"f = '{@FECHAPROG}' {@LISTAPRED}", "f = '2024/05/09' "},
         {"c = '{CLIENTE}'", "c = 'CV'"},
         {"{@PUESTO}{@PUESTO}{@PUESTO}{@PUESTO}{@PUESTO}{@PUESTO}{@PUESTO}", "3333333"},
