@@ -182,7 +182,8 @@ QString TsrADO::CrearCadena(int TipoBD, const QString& RutaBD, const QString& No
                    Clave.trimmed() + QStringLiteral(";OPTION=3");
         return QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};SERVER=") + servidorCN_ + QStringLiteral(";Port=") +
                puertoCN_ + QStringLiteral(";DATABASE=") + baseDatosActiva_.trimmed() + QStringLiteral(";UID=") +
-               Usuario.trimmed() + QStringLiteral(";PWD=") + Clave.trimmed() + QStringLiteral(";OPTION=18475");
+               Usuario.trimmed() + QStringLiteral(";PWD=") + Clave.trimmed() +
+               (comprimir_ ? QStringLiteral(";OPTION=18475") : QStringLiteral(";OPTION=16427"));
     }
     default:
         return cadenaCN_;
@@ -221,6 +222,19 @@ bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD
     if (tipoBDCN_ != ACCES) CargarListaTablas();
     else listaTablas_.clear();
     return true;
+}
+
+bool TsrADO::AbrirGemela(TsrADO& gemela, bool comprimir) const {
+    if (!cn_ || (tipoBDCN_ != MYSQL50 && tipoBDCN_ != MySQL35)) return false;
+    gemela.comprimir_ = comprimir;
+    gemela.tsrUsuario_ = tsrUsuario_;
+    ado::ConnectionPtr cn;
+    try {
+        return gemela.AbrirCN(cn, tipoBDCN_, servidorCN_, baseDatosActiva_, usuarioCN_, claveCN_, puertoCN_);
+    } catch (const std::exception&) {
+        if (TsrGeneral::ModoDepuracion()) throw;
+        return false;
+    }
 }
 
 bool TsrADO::ReAbrirCN() {

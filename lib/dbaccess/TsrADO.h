@@ -50,6 +50,11 @@ public:
     // Opens an independent connection for the caller; the object's state is not touched.
     bool AbrirConexion(ado::ConnectionPtr& CONN, const QString& ServerIP, const QString& BaseDatos,
                        const QString& Usuario, const QString& Clave);
+    // Opens `gemela` as a second connection to the same server, database and user (MySQL kinds
+    // only). comprimir false leaves out the compressed protocol of the connection text: bulk
+    // reads and writes (backup, restore) cost the server and the program far more CPU
+    // compressing than the network saves.
+    bool AbrirGemela(TsrADO& gemela, bool comprimir = true) const;
     // The connection text built last (the password included: never log it).
     QString CadenaConexion() const { return cadenaCN_; }
 
@@ -176,6 +181,7 @@ private:
     TsrLog* log_ = nullptr;
     QString listaTablas_;
     bool transaccion_ = false;
+    bool comprimir_ = true;
     int lastNativeError_ = 0;
     int lastErrorNumber_ = 0;
     QString lastErrorDesc_;

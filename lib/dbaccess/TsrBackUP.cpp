@@ -44,7 +44,24 @@ QString Clave(const QString& clave) { return clave.leftJustified(17, u' ') + QSt
 }  // namespace
 
 TsrBackUP::TsrBackUP(QObject* parent) : QObject(parent) {}
-TsrBackUP::~TsrBackUP() { delete log_; }
+TsrBackUP::~TsrBackUP() {
+    CerrarDatos();
+    delete log_;
+}
+
+TsrADO* TsrBackUP::Datos() {
+    if (!ED) return nullptr;
+    if (!datos_) {
+        auto d = std::make_unique<TsrADO>();
+        if (ED->AbrirGemela(*d, false)) datos_ = std::move(d);
+    }
+    return datos_ ? datos_.get() : ED;
+}
+
+void TsrBackUP::CerrarDatos() {
+    if (datos_) datos_->CerrarCN();
+    datos_.reset();
+}
 
 void TsrBackUP::setCN(ado::ConnectionPtr cn) {
     acn_ = std::move(cn);
@@ -178,6 +195,7 @@ void TsrBackUP::dbBackup(bool, bool IncluyeDatos, bool IncluyeTablas, bool Inclu
             FalloObjeto(tipo);
         }
         if (CodigoError == QStringLiteral("BK20")) {
+            CerrarDatos();
             log_->FinalizarLog(false);
             return;
         }
@@ -186,6 +204,7 @@ void TsrBackUP::dbBackup(bool, bool IncluyeDatos, bool IncluyeTablas, bool Inclu
     Escribir(QStringLiteral("SET FOREIGN_KEY_CHECKS=1;"));
     Escribir(QString());
     Escribir(QStringLiteral("[FINSECCION]"));
+    CerrarDatos();
     log_->FinalizarLog(false);
     Enviar(QStringLiteral("Proceso terminado"));
 }
@@ -255,13 +274,13 @@ bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
     }
     const QString prefijo = QString::fromUtf8(t.prefijo);
     // The connection was lost and not restored: write the failure and stop the whole backup.
-    auto perdida = [&](const QString& pre, const QString& nombre) {
+    auto perdida = [&](const QString& pre, const QString& nombre, TsrADO* origen = nullptr) {
         Escribir(QStringLiteral("#100 - ADVERTENCIA"));
         Escribir(pre + nombre);
         Escribir(QStringLiteral("# BACKUP FINALIZADO CON ERRORES"));
         Escribir(QStringLiteral("#"));
         CodigoError = QStringLiteral("BK20");
-        DescripcionError = ED->LastErrorDesc();
+        DescripcionError = (origen ? origen : ED)->LastErrorDesc();
     };
     auto advertencia = [&](const QString& pre, const QString& nombre) {
         Escribir(QStringLiteral("#100 - ADVERTENCIA"));
@@ -309,11 +328,12 @@ bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
                 const QString ruta = Carpeta() + u'/' + nombre + ext;
                 const QString pre = QStringLiteral("# No se pudo acceder a los datos de la Tabla: ");
                 if (QFileInfo::exists(ruta)) QFile::remove(ruta);
-                if (ED->GuardarConsulta(QStringLiteral("SELECT * FROM ") + q + QStringLiteral(";"), ruta, FormatoXML)) {
+                TsrADO* datos = Datos();
+                if (datos->GuardarConsulta(QStringLiteral("SELECT * FROM ") + q + QStringLiteral(";"), ruta, FormatoXML)) {
                     escritos_ << ruta;
                     Escribir(QStringLiteral("#FILE = ") + nombre + ext);
-                } else if (ED->LastErrorNumber() == 180) {
-                    perdida(pre, nombre);
+                } else if (datos->LastErrorNumber() == 180) {
+                    perdida(pre, nombre, datos);
                     return false;
                 } else {
                     advertencia(pre, nombre);
@@ -453,8 +473,9 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
 }
 
 bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QString* error) {
-    if (!ED || !ED->CN()) return false;
-    auto cn = ED->CN();
+    TsrADO* datos = Datos();
+    if (!datos || !datos->CN()) return false;
+    auto cn = datos->CN();
     bool abierta = false;
     try {
         auto rs = ado::Recordset::create();
@@ -561,6 +582,7 @@ bool TsrBackUP::RestaurarCarpeta(const QString& carpeta, QString* reporte, bool 
             ED->ExecuteScript(QString(), triggers, finT, false, QString(), false, false, nullptr, QString(), resT);
         if (!finT) anotar(repT);
     }
+    CerrarDatos();
     ED->ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1;"));
     if (reporte) *reporte = informe;
     return todoBien;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "Connection.h"
 #include "Recordset.h"
@@ -70,6 +71,10 @@ private:
     void FalloObjeto(const QString& nombre);
     bool GuardarRS(ado::Recordset& rs, const QString& ruta);
     QString Extension() const { return FormatoXML ? QStringLiteral(".XML") : QStringLiteral(".DAT"); }
+    // The connection the rows travel on: a second one to ED's database without the compressed
+    // protocol when it can be opened, else ED itself.
+    TsrADO* Datos();
+    void CerrarDatos();
 
     ado::ConnectionPtr acn_;
     QString rutaBackUPs_;
@@ -77,6 +82,7 @@ private:
     TsrLog* log_ = nullptr;
     QStringList escritos_;
     QStringList fallidos_;
+    std::unique_ptr<TsrADO> datos_;
 };
 
 }  // namespace telvar::dbaccess

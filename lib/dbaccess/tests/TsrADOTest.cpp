@@ -45,6 +45,26 @@ TEST_F(TsrADOTest, OpensAndReadsTheServerEnvironment) {
     EXPECT_TRUE(ed->FechaInstall().isValid());
 }
 
+// A second connection to the same database, with or without the compressed protocol, on its
+// own session; the first keeps its text.
+TEST_F(TsrADOTest, TwinConnectionOnTheSameDatabase) {
+    const QString texto = ed->CadenaConexion();
+    ed->setTsrUsuario("CAJERO1");
+    for (bool comprimir : {false, true}) {
+        TsrADO gemela;
+        ASSERT_TRUE(ed->AbrirGemela(gemela, comprimir));
+        EXPECT_TRUE(gemela.CadenaConexion().endsWith(comprimir ? ";OPTION=18475" : ";OPTION=16427"));
+        EXPECT_EQ(gemela.CadenaConexion().section(";OPTION=", 0, 0), texto.section(";OPTION=", 0, 0));
+        EXPECT_EQ(gemela.BaseDatosActiva(), db().name());
+        EXPECT_EQ(gemela.TsrUsuario(), "CAJERO1");
+        EXPECT_NE(gemela.ConectionID(), ed->ConectionID());
+        EXPECT_EQ(gemela.ObtenerDato("SELECT DATABASE() d", "", "", "d"), db().name());
+    }
+    EXPECT_EQ(ed->CadenaConexion(), texto);
+    TsrADO cerrada, gemela;
+    EXPECT_FALSE(cerrada.AbrirGemela(gemela));
+}
+
 TEST_F(TsrADOTest, RepeatedFailuresAskBeforeTryingAgain) {
     TsrADO otro;
     telvar::ado::ConnectionPtr cn;
