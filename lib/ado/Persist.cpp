@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <zlib.h>
@@ -15,6 +17,7 @@
 #include "RecordStore.h"
 #include "Recordset.h"
 #include "RowFile.h"
+#include "SavedRows.h"
 #include "VbDate.h"
 
 namespace telvar::ado {
@@ -588,6 +591,22 @@ std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
     return s;
 }
 
+// A saved recordset file of either format.
+std::shared_ptr<RecordStore> loadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) raise(adErrFileFormat, path + QStringLiteral(": ") + file.errorString());
+    const QByteArray bytes = file.readAll();
+    std::shared_ptr<RecordStore> s;
+    if (bytes.startsWith(QByteArray(DatMagic, 8))) {
+        s = loadDat(bytes);
+    } else if (bytes.trimmed().startsWith('<') || bytes.startsWith("\xEF\xBB\xBF")) {
+        s = loadXml(bytes);
+    } else {
+        badFile(path);
+    }
+    return s;
+}
+
 }  // namespace
 
 // --- writing a file block by block ---
@@ -705,17 +724,7 @@ void Recordset::Save(const QString& path, int format) {
 }
 
 void Recordset::openFromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) raise(adErrFileFormat, path + QStringLiteral(": ") + file.errorString());
-    const QByteArray bytes = file.readAll();
-    std::shared_ptr<RecordStore> s;
-    if (bytes.startsWith(QByteArray(DatMagic, 8))) {
-        s = loadDat(bytes);
-    } else if (bytes.trimmed().startsWith('<') || bytes.startsWith("\xEF\xBB\xBF")) {
-        s = loadXml(bytes);
-    } else {
-        badFile(path);
-    }
+    std::shared_ptr<RecordStore> s = loadFile(path);
     for (int f = 0; f < s->fieldCount(); ++f) {
         const FieldInfo& fi = s->fields[std::size_t(f)];
         if (!fi.baseTable.isEmpty() && s->baseTable.isEmpty()) {
@@ -726,6 +735,117 @@ void Recordset::openFromFile(const QString& path) {
     }
     store_ = s;
     conn_ = nullptr;
+}
+
+// --- rows of a file as SQL values ---
+
+namespace {
+
+void appendMicros(QByteArray& out, std::int64_t m, int type) {
+    char buf[64];
+    int n = 0;
+    if (type == adDBTime) {
+        const bool neg = m < 0;
+        const std::uint64_t a = neg ? std::uint64_t(-m) : std::uint64_t(m);
+        const std::uint64_t s = a / 1000000, us = a % 1000000;
+        n = std::snprintf(buf, sizeof buf, "'%s%02llu:%02llu:%02llu", neg ? "-" : "", (unsigned long long)(s / 3600),
+                          (unsigned long long)(s / 60 % 60), (unsigned long long)(s % 60));
+        if (us) n += std::snprintf(buf + n, sizeof buf - std::size_t(n), ".%06llu", (unsigned long long)us);
+    } else {
+        const std::int64_t days = m >= 0 ? m / MicrosPerDay : -((-m + MicrosPerDay - 1) / MicrosPerDay);
+        const std::int64_t rest = m - days * MicrosPerDay;
+        int y, mo, d;
+        VbDate::civilFromDays(days, y, mo, d);
+        n = std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d", y, mo, d);
+        if (type != adDBDate) {
+            const std::int64_t s = rest / 1000000, us = rest % 1000000;
+            n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " %02d:%02d:%02d", int(s / 3600), int(s / 60 % 60),
+                               int(s % 60));
+            if (us) n += std::snprintf(buf + n, sizeof buf - std::size_t(n), ".%06d", int(us));
+        }
+    }
+    buf[n++] = '\'';
+    out.append(buf, n);
+}
+
+template <class T>
+void appendInt(QByteArray& out, T v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, int(r.ptr - buf));
+}
+
+void appendQuoted(QByteArray& out, std::string_view t) {
+    out.append('\'');
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char* esc = nullptr;
+        switch (t[i]) {
+        case '\\': esc = "\\\\"; break;
+        case '\'': esc = "\\'"; break;
+        case '\0': esc = "\\0"; break;
+        case 26: esc = "\\Z"; break;
+        default: continue;
+        }
+        out.append(t.data() + from, qsizetype(i - from));
+        out.append(esc, 2);
+        from = i + 1;
+    }
+    out.append(t.data() + from, qsizetype(t.size() - from));
+    out.append('\'');
+}
+
+}  // namespace
+
+SavedRows::SavedRows(const QString& path) : store_(loadFile(path)) {}
+SavedRows::~SavedRows() = default;
+
+QStringList SavedRows::fieldNames() const {
+    QStringList names;
+    for (const auto& f : store_->fields) names << f.name;
+    return names;
+}
+
+std::size_t SavedRows::count() const { return store_->records.size(); }
+
+void SavedRows::appendValues(std::size_t r, QByteArray& out) const {
+    const RecordStore& s = *store_;
+    const std::uint32_t row = s.records[r].cur;
+    out.append('(');
+    for (int f = 0; f < s.fieldCount(); ++f) {
+        if (f) out.append(',');
+        if (s.isNull(f, row)) {
+            out.append("NULL", 4);
+            continue;
+        }
+        const Column& c = s.cols[std::size_t(f)];
+        const int type = s.fields[std::size_t(f)].type;
+        switch (c.storage) {
+        case Storage::Int32:
+            if (type == adBoolean) out.append(c.i32[row] ? '1' : '0');
+            else appendInt(out, c.i32[row]);
+            break;
+        case Storage::Int64: appendInt(out, c.i64[row]); break;
+        case Storage::UInt64: appendInt(out, std::uint64_t(c.i64[row])); break;
+        case Storage::Currency: out.append(Currency::fromRaw(c.i64[row]).toString().toLatin1()); break;
+        case Storage::Single: out.append(QByteArray::number(double(float(c.f64[row])), 'g', 9)); break;
+        case Storage::Double: out.append(QByteArray::number(c.f64[row], 'g', 17)); break;
+        case Storage::Decimal: out.append(c.dec[row].toString().toLatin1()); break;
+        case Storage::DateTime: appendMicros(out, c.i64[row], type); break;
+        case Storage::Text: appendQuoted(out, s.bytes(f, row)); break;
+        case Storage::Bytes: {
+            const auto b = s.bytes(f, row);
+            if (b.empty()) {
+                out.append("''", 2);
+            } else {
+                out.append("0x", 2);
+                out.append(QByteArray::fromRawData(b.data(), qsizetype(b.size())).toHex());
+            }
+            break;
+        }
+        }
+    }
+    out.append(')');
 }
 
 }  // namespace telvar::ado

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "AdoError.h"
+#include "SavedRows.h"
 #include "Ask.h"
 #include "TextoArchivo.h"
 #include "TsrADO.h"
@@ -478,39 +479,34 @@ bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QStrin
     auto cn = datos->CN();
     bool abierta = false;
     try {
-        auto rs = ado::Recordset::create();
-        rs->Open(archivo);
-        auto campos = rs->Fields();
-        const int nc = campos.Count();
+        // Values are written straight from the file's columns: exact to the micro-second, no
+        // Variant on the way.
+        ado::SavedRows filas(archivo);
         QString cabeza = QStringLiteral("INSERT INTO ") + TsrADO::Nombre(tabla) + QStringLiteral(" (");
-        QList<int> tipos;
-        for (int c = 0; c < nc; ++c) {
+        const QStringList campos = filas.fieldNames();
+        for (int c = 0; c < campos.size(); ++c) {
             if (c) cabeza += u',';
-            cabeza += TsrADO::Nombre(campos.Item(c).Name());
-            tipos << campos.Item(c).Type();
+            cabeza += TsrADO::Nombre(campos[c]);
         }
         cabeza += QStringLiteral(") VALUES ");
+        const QByteArray cab = cabeza.toUtf8();
         cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=0, FOREIGN_KEY_CHECKS=0;"));
         cn->BeginTrans();
         abierta = true;
         constexpr int kTope = 1 << 20;  // about one megabyte per statement
-        QString sql;
-        sql.reserve(kTope + 4096);
-        if (rs->RecordCount() > 0) rs->MoveFirst();
-        for (; !rs->isEOF(); rs->MoveNext()) {
-            sql += sql.isEmpty() ? cabeza : QStringLiteral(",");
-            sql += u'(';
-            for (int c = 0; c < nc; ++c) {
-                if (c) sql += u',';
-                ValoresSQL::Agregar(sql, campos.Item(c).Value(), tipos[c]);
-            }
-            sql += u')';
+        QByteArray sql;
+        sql.reserve(kTope + 65536);
+        const std::size_t n = filas.count();
+        for (std::size_t r = 0; r < n; ++r) {
+            if (sql.isEmpty()) sql += cab;
+            else sql += ',';
+            filas.appendValues(r, sql);
             if (sql.size() >= kTope) {
-                cn->Execute(sql);
+                cn->Execute(QString::fromUtf8(sql));
                 sql.clear();
             }
         }
-        if (!sql.isEmpty()) cn->Execute(sql);
+        if (!sql.isEmpty()) cn->Execute(QString::fromUtf8(sql));
         cn->CommitTrans();
         cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=1;"));
         return true;

@@ -274,3 +274,40 @@ TEST_F(BackUPTest, DialogFlowZipsAndRemovesOnlyItsOwnFiles) {
     EXPECT_EQ(sinZip.Generar(), "");
     EXPECT_ALL_ANSWERED();
 }
+
+// Fractions of a second, times beyond a day or below zero, floats and bits come back exactly.
+class BackUPValoresTest : public telvar::test::ScratchDbSuite<BackUPValoresTest> {};
+
+TEST_F(BackUPValoresTest, RestoreKeepsMicrosecondsLongTimesAndFloats) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE tiempos (id INT PRIMARY KEY, fino DATETIME(6), horas TIME(6), dia DATE, f FLOAT, b BIT(1)) "
+             "ENGINE=InnoDB");
+    raw.exec("INSERT INTO tiempos VALUES (1, '2024-02-29 13:14:15.123456', '838:59:58.999999', '1900-01-01', -1e30, "
+             "b'1'), (2, '1899-12-30 00:00:00.000001', '-01:02:03.5', '9999-12-31', 0.1, b'0'), "
+             "(3, NULL, '00:00:00', NULL, NULL, NULL), (4, '2026-12-14 23:59:59.999999', '-838:59:59', '2000-02-29', "
+             "3.4e38, b'1')");
+    auto ed = prueba::Abrir(db().name());
+    ASSERT_TRUE(ed);
+    QTemporaryDir tmp;
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XML" : "DAT");
+        TsrBackUP bk;
+        bk.FormatoXML = xml;
+        bk.setRutaBackUPs(tmp.path() + "/");
+        bk.setNombreBK(xml ? "x" : "d");
+        bk.ED = ed.get();
+        bk.dbBackup();
+        ASSERT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+        telvar::test::ScratchDatabase destino(xml ? "valxml" : "valdat");
+        auto ed2 = prueba::Abrir(destino.name());
+        ASSERT_TRUE(ed2);
+        TsrBackUP rs;
+        rs.ED = ed2.get();
+        QString reporte;
+        EXPECT_TRUE(rs.RestaurarCarpeta(bk.Carpeta(), &reporte)) << reporte.toStdString();
+        const QString consulta = "SELECT id, fino, horas, dia, f, b + 0 FROM `%1`.tiempos ORDER BY id";
+        EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
+        EXPECT_EQ(raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(destino.name()))[0][1],
+                  raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(db().name()))[0][1]);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The rows of a saved recordset file (".DAT" or ".XML") as SQL value lists, built straight from
+// the stored columns without Variants: for loading them back into a table with multi-row INSERTs.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <memory>
+
+namespace telvar::ado {
+
+class RecordStore;
+
+class SavedRows {
+public:
+    // Reads the file; one that is not a saved recordset, or is damaged, is error 3003.
+    explicit SavedRows(const QString& path);
+    ~SavedRows();
+    SavedRows(const SavedRows&) = delete;
+    SavedRows& operator=(const SavedRows&) = delete;
+
+    QStringList fieldNames() const;
+    std::size_t count() const;
+    // Appends "(v1,v2,...)" of row r in UTF-8: NULL; numbers in invariant form (truth values
+    // 1 and 0); dates and times exact to the micro-second, a time with its sign and its hours
+    // beyond a day; texts between single quotes with backslash escapes (\\ \' \0 \Z, as
+    // sqlLiteral escapes them); bytes as 0x and hex ('' when empty).
+    void appendValues(std::size_t r, QByteArray& sql) const;
+
+private:
+    std::shared_ptr<RecordStore> store_;
+};
+
+}  // namespace telvar::ado
