@@ -43,6 +43,9 @@ struct SesionPrg {
     QString mesACT;            // YYMM
     QString mesANT;
     QString anioFiscal;        // four characters
+    QString mesINI;            // initial month of the active company (YYMM)
+    QString periodo;           // working accounting period
+    int sucursal = 1;          // branch of the active workstation
 
     int puesto = 0;            // IdPuesto of the active workstation
     QString nombrePuesto;

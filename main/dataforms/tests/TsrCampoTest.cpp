@@ -1,0 +1,568 @@
+// The bound field control offscreen: layout in twips, styles, value by type and format,
+// bindings, keys, validation messages, list lookup and the markers of its SQL.
+#include "FrmListaValores.h"
+#include "GeneralPRG.h"
+#include "MarcadoresSQL.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrCampo.h"
+#include "TsrParametros.h"
+#include "VbDate.h"
+#include "cCampo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+#include <functional>
+
+using namespace telvar;
+using namespace telvar::dataforms;
+using telvar::test::answers;
+using P = TsrCampo::Parte;
+
+namespace {
+
+void cuandoAparezca(std::function<void(QWidget*)> accion) {
+    QTimer::singleShot(0, [accion] {
+        if (QWidget* w = QApplication::activeModalWidget()) accion(w);
+        else cuandoAparezca(accion);
+    });
+}
+
+// A field ready for typing, shown in its own window so that it can take the focus.
+struct Editable {
+    QWidget ventana;
+    TsrCampo* c;
+    explicit Editable(const QString& tipo, const QString& formato = QString()) {
+        c = new TsrCampo(&ventana);
+        c->setTipoDatos(tipo);
+        c->setFormatoCampo(formato);
+        c->setLocked(false);
+        c->NuevoEditado = true;
+        ventana.resize(800, 100);
+        ventana.show();
+        QApplication::setActiveWindow(&ventana);
+    }
+    void escribir(const char* texto) {
+        c->txtCampo()->setFocus();
+        QTest::keyClicks(c->txtCampo(), QString::fromUtf8(texto));
+    }
+};
+
+}  // namespace
+
+TEST(TsrCampoLayout, NewControlAndWidths) {
+    TsrCampo c;
+    EXPECT_EQ(c.AnchoTw(), 8400);
+    EXPECT_EQ(c.AnchoTit(), 2000);
+    EXPECT_EQ(c.AnchoTxt(), 3000);
+    EXPECT_EQ(c.AnchoDes(), 4000);
+    EXPECT_EQ(c.Estilo(), QStringLiteral("Normal"));
+    EXPECT_EQ(c.TipoDatos(), QStringLiteral("TEXTOSL"));
+    EXPECT_TRUE(c.txtCampo()->isReadOnly());
+
+    struct Caso { int ancho, sha, txt, ml; };
+    for (const Caso& k : {Caso{300, 300, 0, 0}, Caso{301, 301, 61, 0}, Caso{1000, 1000, 760, 100}, Caso{0, 0, 0, 0}}) {
+        c.setAnchoTxt(k.ancho);
+        EXPECT_EQ(c.Geometria(P::shaCampo).width, k.sha) << k.ancho;
+        EXPECT_EQ(c.Geometria(P::txtCampo).width, k.txt) << k.ancho;
+        EXPECT_EQ(c.Geometria(P::txtCampoML).width, k.ml) << k.ancho;
+        EXPECT_EQ(c.AnchoTw(), 2000 + k.ancho + 4000 + 400);
+    }
+    c.setAnchoTxt(QStringLiteral("abc"));  // not a number: 0
+    EXPECT_EQ(c.AnchoTxt(), 0);
+    c.setAnchoTxt(Variant::null());
+    EXPECT_EQ(c.AnchoTxt(), 0);
+
+    c.setAnchoTxt(3000);
+    c.setAnchoTit(1500);
+    EXPECT_EQ(c.Geometria(P::lblCampo).width, 1500);
+    EXPECT_EQ(c.Geometria(P::shaCampo).left, 1620);
+    EXPECT_EQ(c.Geometria(P::txtCampo).left, 1740);
+    EXPECT_EQ(c.Geometria(P::txtCampoML).left, 2040);
+    EXPECT_EQ(c.Geometria(P::lblDes).left, 1620 + 3000 + 60);
+
+    // A description width of 0 hides it; a later positive width does not show it again.
+    EXPECT_TRUE(c.ParteVisible(P::lblDes));
+    c.setAnchoDes(0);
+    EXPECT_FALSE(c.ParteVisible(P::lblDes));
+    c.setAnchoDes(500);
+    EXPECT_FALSE(c.ParteVisible(P::lblDes));
+    EXPECT_EQ(c.AnchoTw(), 3000 + 1500 + 500 + 400);
+    c.setVisibleDescripcion(true);
+    EXPECT_TRUE(c.ParteVisible(P::lblDes));
+
+    c.setTitulo(QStringLiteral("Cliente"));
+    EXPECT_EQ(c.Titulo(), QStringLiteral("Cliente:"));
+}
+
+TEST(TsrCampoLayout, StylesAndTypes) {
+    TsrCampo c;
+    c.setAnchoTit(2000);
+    c.setAnchoTxt(3000);
+    c.setAnchoDes(4000);
+
+    c.setEstilo(QStringLiteral("Normal"));
+    EXPECT_EQ(c.Geometria(P::cmdBuscar).left, 2120 + 3000 + 60);
+    EXPECT_EQ(c.Geometria(P::lblDes).left, 5180 + 375 + 60);
+    EXPECT_EQ(c.AnchoTw(), 2000 + 3000 + 4000 + 640);
+
+    c.setEstilo(QStringLiteral("numeracion"));
+    EXPECT_FALSE(c.ParteVisible(P::shaCampo));
+    EXPECT_FALSE(c.ParteVisible(P::lblCampo));
+    EXPECT_FALSE(c.ParteVisible(P::lblDes));
+    EXPECT_EQ(c.Geometria(P::txtCampo).left, 180);
+    EXPECT_EQ(c.Geometria(P::txtCampoML).left, 480);
+    EXPECT_EQ(c.AnchoTw(), 60 + 3000 + 60);
+
+    c.setEstilo(QStringLiteral("DESCRIPCION"));
+    EXPECT_TRUE(c.ParteVisible(P::lblDes));
+    EXPECT_FALSE(c.ParteVisible(P::txtCampo));
+    EXPECT_EQ(c.Geometria(P::lblDes).left, 60);
+    EXPECT_EQ(c.AnchoTw(), 4000 + 120);
+
+    c.setEstilo(QStringLiteral("SUBTOTAL"));
+    EXPECT_TRUE(c.ParteVisible(P::ShaST));
+    EXPECT_EQ(c.Geometria(P::ShaST).height, 500);
+    EXPECT_EQ(c.Geometria(P::txtCampo).left, 2120);
+    EXPECT_EQ(c.AnchoTw(), c.Geometria(P::shaCampo).left + 3000 + 60);
+    EXPECT_EQ(c.Geometria(P::ShaST).width, c.AnchoTw());
+    EXPECT_FALSE(c.MovPrivado);
+
+    // A check box field: the frame shrinks to 450 and the box sits 100 inside it; the
+    // description follows the frame without the button's width.
+    TsrCampo l;
+    l.setTipoDatos(QStringLiteral("logico"));
+    EXPECT_EQ(l.TipoDatos(), QStringLiteral("LOGICO"));
+    EXPECT_TRUE(l.ParteVisible(P::Casilla));
+    EXPECT_FALSE(l.ParteVisible(P::txtCampo));
+    EXPECT_EQ(l.Geometria(P::shaCampo).width, 450);
+    EXPECT_EQ(l.Geometria(P::Casilla).left, l.Geometria(P::shaCampo).left + 100);
+    l.setEstilo(QStringLiteral("Normal"));
+    EXPECT_EQ(l.Geometria(P::lblDes).left, l.Geometria(P::cmdBuscar).left + 60);
+
+    TsrCampo m;
+    m.Multilinea(1200);
+    EXPECT_EQ(m.TipoDatos(), QStringLiteral("TEXTOML"));
+    EXPECT_TRUE(m.EsMultilinea);
+    EXPECT_EQ(m.Geometria(P::txtCampoML).top, 40 + 160);
+    EXPECT_EQ(m.Geometria(P::txtCampoML).height, 840);
+    EXPECT_EQ(m.Geometria(P::shaCampo).height, 1200);
+    m.setEstilo(QStringLiteral("Normal"));
+    EXPECT_TRUE(m.ParteVisible(P::txtCampoML));
+}
+
+TEST(TsrCampoValor, ShownByTypeAndFormat) {
+    struct Caso {
+        const char* tipo;
+        const char* formato;
+        bool editando;
+        Variant valor;
+        const char* mostrado;
+    };
+    const double fecha = VbDate::dateSerial(2024, 1, 5);
+    const std::vector<Caso> casos = {
+        {"TEXTO", "", false, Variant("  dos  espacios"), "dos espacios"},
+        {"TEXTO", "", false, Variant(" uno"), " uno"},
+        {"TEXTOSL", "UCASE", false, Variant("abc"), "ABC"},
+        {"TEXTOSL", "LCASE", false, Variant("AbC"), "abc"},
+        {"TEXTOSL", "TCASE", false, Variant("juan perez"), "Juan Perez"},
+        {"FECHA", "FECHA", false, Variant::fromDate(fecha), "05/01/2024"},
+        {"NUMERO", "", false, Variant(12.5), "12,5"},
+        {"NUMERO", "", false, Variant(QString()), "0"},
+        {"NUMERO", "PERCENT", false, Variant(12.5), "12,50%"},
+        {"NUMERO", "PERCENT", false, Variant(0.5), "50,00%"},
+        {"NUMERO", "PERCENT", true, Variant(12.5), "0,125"},
+        {"NUMERO", "0.0%", false, Variant(0.25), "25,0%"},
+        {"NUMERO", "#,##0.00", false, Variant(1234.5), "1.234,50"},
+        {"NUMERO", "#,##0.00", true, Variant(1234.5), "1234,5"},
+        {"LOGICO", "SI/NO", false, Variant(-1), "Sí"},
+        {"LOGICO", "SI/NO", false, Variant(0), "No"},
+        {"LOGICO", "SI/NO", false, Variant(QString()), "No"},
+        {"LOGICO", "S/N", false, Variant(true), "S"},
+    };
+    for (const Caso& k : casos) {
+        TsrCampo c;
+        c.setTipoDatos(QString::fromUtf8(k.tipo));
+        c.setFormatoCampo(QString::fromUtf8(k.formato));
+        c.NuevoEditado = k.editando;
+        c.setTexto(k.valor);
+        EXPECT_EQ(c.txtCampo()->text(), QString::fromUtf8(k.mostrado)) << k.tipo << " " << k.formato << " " << k.valor.toText().toStdString();
+    }
+
+    // The per-cent value is kept as the fraction.
+    TsrCampo p;
+    p.setTipoDatos(QStringLiteral("NUMERO"));
+    p.setFormatoCampo(QStringLiteral("PERCENT"));
+    p.setTexto(12.5);
+    EXPECT_EQ(p.Texto().cDbl(), 0.125);
+    p.setTexto(0.5);
+    EXPECT_EQ(p.Texto().cDbl(), 0.5);
+
+    TsrCampo l;
+    l.setTipoDatos(QStringLiteral("LOGICO"));
+    l.setTexto(-1);
+    EXPECT_TRUE(l.Casilla()->isChecked());
+    l.setTexto(QString());
+    EXPECT_FALSE(l.Casilla()->isChecked());
+    EXPECT_THROW(l.setTexto(QStringLiteral("quizas")), VbError);
+    EXPECT_FALSE(l.MovPrivado);
+}
+
+TEST(TsrCampoValor, SettingTheValueIsNoUserEdit) {
+    TsrCampo c;
+    int modificado = 0;
+    QObject::connect(&c, &TsrCampo::FueModificado, [&] { ++modificado; });
+    c.NuevoEditado = true;
+    c.setTexto(QStringLiteral("abc"));
+    EXPECT_EQ(modificado, 0);
+    EXPECT_FALSE(c.HuboCambios);
+    EXPECT_EQ(c.Texto().toText(), QStringLiteral("abc"));
+
+    // A style leaves the control ready to take the user's typing again.
+    c.setEstilo(QStringLiteral("ETIQUETA"));
+    c.txtCampo()->setText(QStringLiteral("xyz"));
+    EXPECT_EQ(modificado, 1);
+    EXPECT_TRUE(c.HuboCambios);
+    EXPECT_EQ(c.Texto().toText(), QStringLiteral("xyz"));
+}
+
+TEST(TsrCampoValor, BindingsTakeAndGiveTheValue) {
+    appdef::cCampo def;
+    def.Nombre = QStringLiteral("Cliente");
+    def.Titulo = QStringLiteral("Cliente");
+    def.AnchoTitulo = 1500;
+    def.AnchoDesc = 2500;
+    def.setTipo(QStringLiteral("numero"));
+    def.Formato = QStringLiteral("percent");
+    def.FormaGenerar = QStringLiteral("ESCOGER");
+    TsrCampo c;
+    c.setTsrCmp(&def);
+    EXPECT_EQ(c.AnchoTit(), 1500);
+    EXPECT_EQ(c.AnchoTxt(), 2000);
+    EXPECT_EQ(c.AnchoDes(), 2500);
+    EXPECT_EQ(c.TipoDatos(), QStringLiteral("NUMERO"));
+    EXPECT_EQ(c.Formato, QStringLiteral("percent"));  // kept as written
+    EXPECT_EQ(c.NombreCampo, QStringLiteral("Cliente"));
+    c.setTexto(7);  // a per-cent field: 7 points
+    EXPECT_DOUBLE_EQ(def.ValorActual().cDbl(), 0.07);
+    c.setValorAnterior(QStringLiteral("3"));
+    EXPECT_EQ(def.ValorAnterior().toText(), QStringLiteral("3"));
+
+    TsrParametros prms;
+    TsrParametro& p = prms.Add(QStringLiteral("Cuenta"), QStringLiteral("TEXTO"), QString(), Variant(QStringLiteral("11")));
+    ASSERT_FALSE(p.Ok());
+    TsrCampo f;
+    f.setPrm(&p);
+    EXPECT_EQ(f.txtCampo()->text(), QStringLiteral("11"));
+    EXPECT_FALSE(p.Ok());  // showing it did not give it
+    f.setTexto(QStringLiteral("1105"));
+    EXPECT_TRUE(p.Ok());
+    EXPECT_EQ(p.Valor().toText(), QStringLiteral("1105"));
+}
+
+TEST(TsrCampoTeclas, NumbersCaseAndSwallowedCharacters) {
+    struct Caso {
+        const char* tipo;
+        const char* formato;
+        const char* forma;
+        const char* tecleado;
+        const char* queda;
+    };
+    for (const Caso& k : {Caso{"NUMERO", "", "", "12.5.3", "12,53"}, Caso{"NUMERO", "", "", "-1a2", "-12"},
+                          Caso{"TEXTO", "UCASE", "", "abc", "ABC"}, Caso{"TEXTO", "LCASE", "DIGITAR", "AbC", "abc"},
+                          Caso{"TEXTO", "", "DESCRIBIR", "abc", ""}, Caso{"TEXTO", "", "auto", "abc", ""}}) {
+        Editable e(QString::fromUtf8(k.tipo), QString::fromUtf8(k.formato));
+        e.c->FormaGenerar = QString::fromUtf8(k.forma);
+        int teclas = 0;
+        QObject::connect(e.c, &TsrCampo::KeyPress, [&](short&) { ++teclas; });
+        e.escribir(k.tecleado);
+        EXPECT_EQ(e.c->txtCampo()->text(), QString::fromUtf8(k.queda)) << k.tipo << " " << k.tecleado;
+        EXPECT_EQ(teclas, int(strlen(k.tecleado)));  // the host sees every character first
+    }
+}
+
+TEST(TsrCampoTeclas, DeleteF11AndLock) {
+    Editable e(QStringLiteral("TEXTO"));
+    e.c->setTexto(QStringLiteral("abc"));
+    int bajadas = 0, presiono = 0;
+    QObject::connect(e.c, &TsrCampo::KeyDown, [&](short&, short&) { ++bajadas; });
+    QObject::connect(e.c, &TsrCampo::PresionoTecla, [&](short&, short&) { ++presiono; });
+    e.c->txtCampo()->setFocus();
+    e.c->txtCampo()->setCursorPosition(0);
+
+    e.c->FormaGenerar = QStringLiteral("GENERAR");
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_Delete);
+    EXPECT_EQ(e.c->txtCampo()->text(), QStringLiteral("abc"));
+    EXPECT_EQ(bajadas, 0);
+
+    e.c->FormaGenerar = QStringLiteral("DIGITAR");
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_Delete);
+    EXPECT_EQ(e.c->txtCampo()->text(), QStringLiteral("bc"));
+    EXPECT_EQ(bajadas, 1);
+    EXPECT_EQ(presiono, 1);
+
+    // F11 without a lookup: the host hears it, nothing opens.
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_F11);
+    EXPECT_EQ(bajadas, 2);
+    EXPECT_EQ(presiono, 2);
+    EXPECT_FALSE(e.c->EstaBuscando);
+
+    // Ctrl+F12 leaves the value for later validation.
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_TRUE(e.c->ValidacionPendiente);
+
+    // A handler may cancel the key.
+    QObject::connect(e.c, &TsrCampo::KeyDown, [](short& codigo, short&) {
+        if (codigo == 46) codigo = 0;
+    });
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_Delete);
+    EXPECT_EQ(e.c->txtCampo()->text(), QStringLiteral("bc"));
+
+    // (Ctrl+F12 above made two key-downs: the Ctrl key is one.)
+    e.c->setLocked(true);
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_F5);
+    EXPECT_EQ(bajadas, 5);
+}
+
+TEST(TsrCampoValor, PercentFieldKeepsItsValueThroughFocus) {
+    // Entering shows points, leaving converts back only what the user changed.
+    for (double fraccion : {0.125, 0.005, 1.5}) {
+        Editable e(QStringLiteral("NUMERO"), QStringLiteral("PERCENT"));
+        QLineEdit otro(&e.ventana);
+        otro.move(0, 60);
+        otro.show();
+        e.c->setTexto(Variant(Decimal::fromDouble(fraccion)));
+        const double antes = e.c->Texto().cDbl();
+        e.c->txtCampo()->setFocus();
+        otro.setFocus();
+        EXPECT_DOUBLE_EQ(e.c->Texto().cDbl(), antes) << fraccion;
+        e.c->txtCampo()->setFocus();
+        otro.setFocus();
+        EXPECT_DOUBLE_EQ(e.c->Texto().cDbl(), antes) << fraccion;
+    }
+    // Typed text is points: "0,5" is half a per cent.
+    Editable e(QStringLiteral("NUMERO"), QStringLiteral("PERCENT"));
+    e.c->setTexto(0.2);
+    e.c->txtCampo()->setFocus();
+    e.c->txtCampo()->selectAll();
+    QTest::keyClicks(e.c->txtCampo(), QStringLiteral("0,5"));
+    EXPECT_DOUBLE_EQ(e.c->Texto().cDbl(), 0.005);
+    e.c->LostFocus();
+    EXPECT_EQ(e.c->txtCampo()->text(), QStringLiteral("0,50%"));
+    EXPECT_DOUBLE_EQ(e.c->Texto().cDbl(), 0.005);
+}
+
+TEST(TsrCampoBusqueda, ListDescriptionAndForcedList) {
+    TsrCampo c;
+    c.NuevoEditado = true;
+    c.setLocked(false);
+    c.FormaGenerar = QStringLiteral("ESCOGER");
+    c.CargarBus(0, QStringLiteral(" lista "), QStringLiteral(" si , No "), 0, QString(), 0, 1, true, true);
+    EXPECT_TRUE(c.TieneBusqueda);
+    EXPECT_TRUE(c.ParteVisible(P::cmdBuscar));
+    c.txtCampo()->setText(QStringLiteral("no"));
+    EXPECT_TRUE(c.EstaEnLista());
+    EXPECT_EQ(c.Descripcion(), QStringLiteral("NO"));
+
+    // Not in the list: the four-answer question; "Validacion Pendiente" accepts it, and a later
+    // validation does not ask again until the text changes.
+    c.txtCampo()->setText(QStringLiteral("tal vez"));
+    answers().answerButton(3).title(QStringLiteral("Valor Obligatorio")).textContains(QStringLiteral("Este campo exige un valor de la Lista"));
+    bool cancelar = false;
+    c.Validar(cancelar);
+    EXPECT_FALSE(cancelar);
+    EXPECT_TRUE(c.ValidacionPendiente);
+    c.Validar(cancelar);
+    EXPECT_FALSE(cancelar);
+    EXPECT_ALL_ANSWERED();
+    c.txtCampo()->setText(QStringLiteral("quizas"));
+    EXPECT_FALSE(c.ValidacionPendiente);
+    answers().answerButton(1);
+    c.Validar(cancelar);
+    EXPECT_TRUE(cancelar);
+    ASSERT_EQ(answers().asked().size(), 2);
+    EXPECT_EQ(answers().asked()[1].labels,
+              (QStringList{QStringLiteral("Mostrar Lista"), QStringLiteral(" Digitar un Valor"), QStringLiteral(" Crear un Item"),
+                           QStringLiteral(" Validacion Pendiente")}));
+
+    // An empty text: ". . . " and, for a forced list, the host is asked to search.
+    int buscar = 0;
+    QObject::connect(&c, &TsrCampo::BuscarEnLista, [&] { ++buscar; });
+    c.txtCampo()->clear();
+    c.CargarBus(0, QStringLiteral("SQL"), QStringLiteral("SELECT 1"), 0, QString(), 0, 1, true, true);
+    c.Describir();
+    EXPECT_EQ(c.Descripcion(), QStringLiteral(". . . "));
+    EXPECT_FALSE(c.EstaEnLista());
+    EXPECT_EQ(buscar, 1);
+
+    // Not forced: "NO EXISTE" is shown and the value accepted.
+    TsrCampo d;
+    d.NuevoEditado = true;
+    d.FormaGenerar = QStringLiteral("DESCRIBIR");
+    d.CargarBus(0, QStringLiteral("LISTA"), QStringLiteral("A,B"), 0, QString(), 0, 1, false, true);
+    EXPECT_FALSE(d.ParteVisible(P::cmdBuscar));
+    d.setTexto(QStringLiteral("C"));
+    cancelar = false;
+    d.Validar(cancelar);
+    EXPECT_FALSE(cancelar);
+    EXPECT_EQ(d.Descripcion(), QStringLiteral("NO EXISTE"));
+}
+
+TEST(TsrCampoValidar, TypeAndLengthMessages) {
+    const QString titulo = GeneralPRG::TituloPrograma();
+    {
+        TsrCampo c;
+        c.NuevoEditado = true;
+        c.setTipoDatos(QStringLiteral("NUMERO"));
+        c.txtCampo()->setText(QString());
+        answers().answerMessage(vbOK).title(titulo).text(QStringLiteral("En este campo debe digitar un Número"));
+        bool cancelar = false;
+        c.Validar(cancelar);
+        EXPECT_TRUE(cancelar);
+    }
+    {
+        TsrCampo c;
+        c.NuevoEditado = true;
+        c.setTipoDatos(QStringLiteral("FECHA"));
+        c.txtCampo()->setText(QStringLiteral("31/02/20x4"));
+        answers().answerMessage(vbOK).text(QStringLiteral("En este campo debe digitar una Fecha"));
+        bool cancelar = false;
+        c.Validar(cancelar);
+        EXPECT_TRUE(cancelar);
+        // Not editing, or locked: nothing is checked.
+        c.NuevoEditado = false;
+        cancelar = false;
+        c.Validar(cancelar);
+        EXPECT_FALSE(cancelar);
+    }
+    {
+        Editable e(QStringLiteral("TEXTO"));
+        e.c->FormaGenerar = QStringLiteral("ESCOGER");
+        e.c->CargarBus(0, QStringLiteral("LISTA"), QStringLiteral("ABC"), 0, QString(), 0, 1, false, true);
+        e.c->LongitudMin = 3;
+        e.escribir("AB");
+        answers().answerMessage(vbOK).text(QStringLiteral("Debe digitar por lo menos 3 caracteres"));
+        bool cancelar = false;
+        e.c->Validar(cancelar);
+        EXPECT_TRUE(cancelar);
+        EXPECT_EQ(QApplication::focusWidget(), e.c->cmdBuscar());
+    }
+    {
+        TsrCampo c;
+        c.NuevoEditado = true;
+        c.LongitudMin = 2;
+        c.setTexto(QStringLiteral("A"));
+        answers().answerMessage(vbOK).text(QStringLiteral("Este campo requiere un mínimo de 2 Caracteres"));
+        bool cancelar = false;
+        c.Validar(cancelar);
+        EXPECT_TRUE(cancelar);
+    }
+    {
+        // The group fields tell the host before the length check.
+        TsrCampo c;
+        c.NuevoEditado = true;
+        c.NombreCampo = QStringLiteral("codigosp");
+        int grupo = 0;
+        QObject::connect(&c, &TsrCampo::CambioGrupo, [&] { ++grupo; });
+        bool cancelar = false;
+        c.Validar(cancelar);
+        EXPECT_EQ(grupo, 1);
+    }
+}
+
+TEST(TsrCampoBusqueda, ValueListLookup) {
+    Editable e(QStringLiteral("TEXTO"));
+    e.c->FormaGenerar = QStringLiteral("ESCOGER");
+    e.c->CargarBus(0, QStringLiteral("LISTA"), QStringLiteral("SI,NO"), 0, QString(), 0, 1, false, true);
+    e.c->setTexto(QStringLiteral("N"));
+    QString preseleccion;
+    cuandoAparezca([&](QWidget* w) {
+        auto* lista = qobject_cast<FrmListaValores*>(w);
+        ASSERT_TRUE(lista);
+        preseleccion = lista->Lista()->currentItem() ? lista->Lista()->currentItem()->text() : QString();
+        QTest::keyClick(lista->Lista(), Qt::Key_Return);
+    });
+    int modificado = 0;
+    QObject::connect(e.c, &TsrCampo::FueModificado, [&] { ++modificado; });
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_F11);
+    EXPECT_EQ(preseleccion, QStringLiteral("NO"));
+    EXPECT_EQ(e.c->txtCampo()->text(), QStringLiteral("NO"));
+    EXPECT_EQ(modificado, 1);
+    EXPECT_TRUE(e.c->EstaEnLista());
+}
+
+TEST(FrmListaValores, ItemsPreselectionAndAnswers) {
+    struct Caso {
+        const char* lista;
+        const char* parte;
+        QStringList items;
+        int seleccion;
+    };
+    for (const Caso& k : {Caso{"A, B ,C", "", {"A", "B", "C"}, 0}, Caso{"A,,B", "B", {"A", "", "B"}, 2},
+                          Caso{"SI,NO", "N", {"SI", "NO"}, 1}, Caso{"SI,NO", "n", {"SI", "NO"}, -1},
+                          Caso{"", "", {}, -1}}) {
+        FrmListaValores f;
+        f.ListaValores = QString::fromUtf8(k.lista);
+        f.ParteIni = QString::fromUtf8(k.parte);
+        f.Cargar();
+        QStringList items;
+        for (int i = 0; i < f.Lista()->count(); ++i) items << f.Lista()->item(i)->text();
+        EXPECT_EQ(items, k.items) << k.lista;
+        const auto sel = f.Lista()->selectedItems();
+        EXPECT_EQ(sel.isEmpty() ? -1 : f.Lista()->row(sel.first()), k.seleccion) << k.lista << " / " << k.parte;
+        f.OKButton_Click();
+        EXPECT_EQ(f.ValorRetornado, k.seleccion < 0 ? QString() : k.items[k.seleccion]);
+    }
+    FrmListaValores f;
+    f.ListaValores = QStringLiteral("SI,NO");
+    f.Cargar();
+    EXPECT_EQ(f.width(), 408);  // 6120 twips
+    f.CancelButton_Click();
+    EXPECT_EQ(f.ValorRetornado, QString());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Escoja un Valor"));
+}
+
+TEST(TsrCampoMarcadores, SessionHostAndSafeValues) {
+    telvar::Sesion().puesto = 3;
+    telvar::Sesion().mesACT = QStringLiteral("2412");
+    telvar::Sesion().fechaProg = VbDate::dateSerial(2024, 12, 9);
+    TsrCampo c;
+    c.ValorPred = QStringLiteral("P1");
+    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("SELECT * FROM t WHERE Pto = {@PUESTO} AND Mes = '{@mes}'")),
+              QStringLiteral("SELECT * FROM t WHERE Pto = 3 AND Mes = '2412'"));
+    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("F = '{@FECHAPROG}' AND p = '{@PRED}' AND q = '{@LISTAPRED}'")),
+              QStringLiteral("F = '2024/12/09' AND p = 'P1' AND q = 'P1'"));
+    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("sin marcas")), QStringLiteral("sin marcas"));
+    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("a {abierta")), QStringLiteral("a abierta"));
+
+    // Markers the host does not answer.
+    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("WHERE Tipo = '{cliente}'")), QStringLiteral("WHERE Tipo = 'CV'"));
+    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("WHERE a = '{@MES}' AND t = '{TipoComprobante}'")), QString());
+    answers().answerMessage(vbOK).text(QStringLiteral("Variable Bodega no definida"));
+    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("WHERE b = '{Bodega}'")), QStringLiteral("WHERE b = ''"));
+
+    // The host's values can never change the statement.
+    QObject::connect(&c, &TsrCampo::BuscarDato, [](QString& variable, QString& valor, bool& ok) {
+        if (variable == QStringLiteral("NOMBRE")) valor = QStringLiteral("x' OR '1'='1");
+        else if (variable == QStringLiteral("ID")) valor = QStringLiteral("1 OR 1=1");
+        else if (variable == QStringLiteral("NUM")) valor = QStringLiteral("42");
+        ok = true;
+    });
+    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("WHERE n = '{Nombre}' AND i = {Id} AND k = {Num}")),
+              QStringLiteral("WHERE n = 'x'' OR ''1''=''1' AND i = '1 OR 1=1' AND k = 42"));
+
+    // The cut: five markers give eleven pieces.
+    const auto piezas = MarcadoresSQL::Dividir(QStringLiteral("a{1}b{2}c{3}d{4}e{5}f"));
+    ASSERT_EQ(piezas.size(), 11);
+    EXPECT_TRUE(piezas[1].marcador);
+    EXPECT_EQ(piezas[9].texto, QStringLiteral("5"));
+    EXPECT_EQ(piezas[10].texto, QStringLiteral("f"));
+}
