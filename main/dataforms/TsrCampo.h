@@ -148,7 +148,7 @@ public:
     QString OrigenSQL() const { return origenSQL_; }
 
     // The create-item window ("FrmNR" with a form code, an opening mode and an initial value);
-    // true with the value it returns. The program installs it; without it F3 and F6 do nothing.
+    // true with the value it returns. GeneralPRG::OpenNR unless another opener is installed.
     using AbridorNR = std::function<bool(const QString& formulario, int modo, QString& valor)>;
     static void setAbridorNR(AbridorNR abridor);
 

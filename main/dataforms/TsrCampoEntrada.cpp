@@ -185,8 +185,18 @@ void TsrCampo::cmdBuscar_KeyDown(short& KeyCode, short& Shift) {
 
 void TsrCampo::abrirFormularioNR(int modo) {
     EstaBuscando = true;
-    QString valor = Texto().toText();
-    if (abridorNR() && abridorNR()(FormOrigen, modo, valor)) mostrarEnTxt(valor);
+    QString valor = txtCampo_->text();
+    bool devolvio = false;
+    if (abridorNR()) {
+        devolvio = abridorNR()(FormOrigen, modo, valor);
+    } else {
+        QString ventana = QStringLiteral("FrmNR");
+        QString devuelto;
+        devolvio = GeneralPRG::OpenNR(FormOrigen, ventana, devuelto, modo, valor);
+        valor = devuelto;
+    }
+    // The returned value is typed into the box, as the user would.
+    if (devolvio) txtCampo_->setText(valor);
     EstaBuscando = false;
 }
 

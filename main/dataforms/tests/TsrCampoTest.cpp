@@ -566,3 +566,32 @@ TEST(TsrCampoMarcadores, SessionHostAndSafeValues) {
     EXPECT_EQ(piezas[9].texto, QStringLiteral("5"));
     EXPECT_EQ(piezas[10].texto, QStringLiteral("f"));
 }
+
+TEST(TsrCampoTeclas, CreateItemFormFromF3F6AndTheForcedListQuestion) {
+    QStringList llamadas;
+    TsrCampo::setAbridorNR([&](const QString& form, int modo, QString& valor) {
+        llamadas << form + u'/' + QString::number(modo) + u'/' + valor;
+        valor = QStringLiteral("NUEVO");
+        return modo == 1;
+    });
+    Editable e(QStringLiteral("TEXTO"));
+    e.c->FormaGenerar = QStringLiteral("ESCOGER");
+    e.c->CargarBus(0, QStringLiteral("LISTA"), QStringLiteral("A,B"), 0, QString(), 0, 1, true, true);
+    e.c->txtCampo()->setFocus();
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_F3);  // no form of origin: nothing
+    EXPECT_TRUE(llamadas.isEmpty());
+    e.c->FormOrigen = QStringLiteral("F12_001");
+    e.escribir("X");
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_F6);
+    EXPECT_EQ(e.c->txtCampo()->text(), QStringLiteral("X"));  // edit mode returned nothing
+    // "Crear un Item" from the forced-list question opens it in new mode.
+    answers().answerButton(2);
+    bool cancelar = false;
+    e.c->Validar(cancelar);
+    EXPECT_TRUE(cancelar);
+    EXPECT_EQ(llamadas, (QStringList{QStringLiteral("F12_001/2/X"), QStringLiteral("F12_001/1/X")}));
+    EXPECT_EQ(e.c->txtCampo()->text(), QStringLiteral("NUEVO"));
+    EXPECT_TRUE(e.c->HuboCambios);
+    EXPECT_FALSE(e.c->EstaBuscando);
+    TsrCampo::setAbridorNR(nullptr);
+}
