@@ -1,6 +1,8 @@
 // The parameter dialog offscreen: rows and their arithmetic, session defaults, focus, keys,
 // the OK/cancel protocol of PedirParametros, formats, lookup statements and the scale.
 #include "BarraEstado.h"
+#include "EntornoVistas.h"
+#include "InstalarDialogos.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGParametros.h"
 #include "LecturaBascula.h"
@@ -11,6 +13,7 @@
 #include "TsrParametros.h"
 #include "TsrTwips.h"
 #include "VbDate.h"
+#include "dlgFiltro.h"
 #include "dlgParametros.h"
 
 #include <QApplication>
@@ -200,6 +203,22 @@ TEST_F(Parametros, AcceptAndCancelThroughPedirParametros) {
     });
     EXPECT_FALSE(GeneralPRG::PedirParametros(p));
     EXPECT_EQ(p.Item(1).Valor().toText(), QStringLiteral("OTRO"));
+}
+
+TEST_F(Parametros, NamedViewsAskThroughTheDialogOnceInstalled) {
+    InstalarDialogosDatos();
+    TsrParametros p;
+    p.Add(QStringLiteral("Cuenta"), QStringLiteral("TEXTO"));
+    cuandoAparezca([](QWidget* w) {
+        auto* d = qobject_cast<dlgParametros*>(w);
+        ASSERT_TRUE(d);
+        QTest::keyClicks(d->txtCampo(0)->txtCampo(), QStringLiteral("1105"));
+        d->OKButton()->click();
+    });
+    EXPECT_TRUE(telvar::dataforms::DialogoParametros(p));
+    EXPECT_EQ(p.Item(1).Valor().toText(), QStringLiteral("1105"));
+    InstalarDialogoParametros(nullptr);
+    dlgFiltro::setGeneradorVista(nullptr);
 }
 
 TEST(DarFormato, ByFormat) {
