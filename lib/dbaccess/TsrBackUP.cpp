@@ -52,9 +52,12 @@ TsrBackUP::~TsrBackUP() {
 
 TsrADO* TsrBackUP::Datos() {
     if (!ED) return nullptr;
-    if (!datos_) {
+    // Tried once per backup or restore: a server that refuses a second connection is not asked
+    // again for every table.
+    if (!datos_ && !sinGemela_) {
         auto d = std::make_unique<TsrADO>();
         if (ED->AbrirGemela(*d, false)) datos_ = std::move(d);
+        else sinGemela_ = true;
     }
     return datos_ ? datos_.get() : ED;
 }
@@ -62,6 +65,7 @@ TsrADO* TsrBackUP::Datos() {
 void TsrBackUP::CerrarDatos() {
     if (datos_) datos_->CerrarCN();
     datos_.reset();
+    sinGemela_ = false;
 }
 
 void TsrBackUP::setCN(ado::ConnectionPtr cn) {

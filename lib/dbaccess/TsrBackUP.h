@@ -83,6 +83,7 @@ private:
     QStringList escritos_;
     QStringList fallidos_;
     std::unique_ptr<TsrADO> datos_;
+    bool sinGemela_ = false;
 };
 
 }  // namespace telvar::dbaccess
