@@ -105,11 +105,7 @@ void Recordset::Open(const QString& source, ConnectionPtr connection, int cursor
         openFromSource(source_, options);
     }
     open_ = true;
-    filter_.reset();
-    filterText_.clear();
-    filterGroup_ = adFilterNone;
-    sort_.clear();
-    sortKeys_.clear();
+    clearFilterAndSort();
     rebuildView();
     pos_ = 0;
 }
@@ -151,11 +147,7 @@ void Recordset::Close() {
     view_.clear();
     pos_ = -1;
     currentDeleted_ = false;
-    filter_.reset();
-    filterText_.clear();
-    filterGroup_ = adFilterNone;
-    sort_.clear();
-    sortKeys_.clear();
+    clearFilterAndSort();
 }
 
 void Recordset::Requery() {
@@ -167,11 +159,7 @@ void Recordset::Requery() {
     const QString sort = sort_;
     openFromSource(source_, adCmdUnknown);
     currentDeleted_ = false;
-    filter_.reset();
-    filterText_.clear();
-    filterGroup_ = adFilterNone;
-    sort_.clear();
-    sortKeys_.clear();
+    clearFilterAndSort();
     if (!filterText.isEmpty()) setFilter(filterText);
     else if (group != adFilterNone) setFilter(group);
     if (!sort.isEmpty()) setSort(sort);
@@ -559,19 +547,31 @@ std::vector<std::vector<Variant>> Recordset::GetRows(long long rows, const Varia
 
 // --- clones ---
 
-RecordsetPtr Recordset::Clone(int lockType) {
-    requireOpen();
-    if (lockType != adLockUnspecified && lockType != lockType_ && lockType != adLockReadOnly)
-        raise(adErrInvalidArgument, QStringLiteral("tipo de bloqueo del clon"));
+void Recordset::clearFilterAndSort() {
+    filter_.reset();
+    filterText_.clear();
+    filterGroup_ = adFilterNone;
+    sort_.clear();
+    sortKeys_.clear();
+}
+
+RecordsetPtr Recordset::openOver(std::shared_ptr<RecordStore> store, ConnectionPtr conn, int lockType) const {
     RecordsetPtr rs = create();
-    rs->store_ = store_;
-    rs->conn_ = conn_;
+    rs->store_ = std::move(store);
+    rs->conn_ = std::move(conn);
     rs->source_ = source_;
     rs->lockType_ = lockType == adLockUnspecified ? lockType_ : lockType;
     rs->open_ = true;
     rs->rebuildView();
     rs->pos_ = 0;
     return rs;
+}
+
+RecordsetPtr Recordset::Clone(int lockType) {
+    requireOpen();
+    if (lockType != adLockUnspecified && lockType != lockType_ && lockType != adLockReadOnly)
+        raise(adErrInvalidArgument, QStringLiteral("tipo de bloqueo del clon"));
+    return openOver(store_, conn_, lockType);
 }
 
 RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
@@ -596,14 +596,7 @@ RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
         for (int f = 0; f < src.fieldCount(); ++f) dst->copyCell(src, f, from, to);
         dst->addRecord(to);
     }
-    RecordsetPtr rs = create();
-    rs->store_ = dst;
-    rs->source_ = source_;
-    rs->lockType_ = lockType == adLockUnspecified ? lockType_ : lockType;
-    rs->open_ = true;
-    rs->rebuildView();
-    rs->pos_ = 0;
-    return rs;
+    return openOver(dst, nullptr, lockType);
 }
 
 std::size_t Recordset::memoryBytes() const { return store_->memoryBytes() + view_.capacity() * sizeof(std::uint32_t); }

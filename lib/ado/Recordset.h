@@ -155,6 +155,9 @@ private:
     bool writeRecord(std::uint32_t record, QList<ErrorItem>* serverErrors);
     void refetchUnderlying(std::uint32_t record);
     void findKey();
+    void clearFilterAndSort();
+    // A new open recordset over `store` with this one's source (a clone or a copy).
+    RecordsetPtr openOver(std::shared_ptr<RecordStore> store, ConnectionPtr conn, int lockType) const;
     std::uint32_t beforeAdd_ = RecordStore_NoRecord;
 
     std::shared_ptr<RecordStore> store_;

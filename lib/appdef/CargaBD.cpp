@@ -35,6 +35,28 @@ ado::RecordsetPtr Abrir(const QString& sql, const ado::ConnectionPtr& cn, int lo
 
 QString TextoONada(const Variant& v) { return v.isNull() ? QString() : v.toText(); }
 
+// The form's own columns of its row in `formularios`.
+void LeerFilaFormulario(cFormulario& f, ado::Recordset& rs) {
+    auto col = [&](const char* n) { return rs[QString::fromLatin1(n)].Value(); };
+    f.FormPrg = TextoONada(col("FormPrg"));
+    const Variant mod = col("Modulo");
+    f.Modulo = mod.isNull() ? 0 : mod.cByte();
+    f.Titulo = TextoONada(col("Titulo"));
+    f.QueryST = TextoONada(col("QueryST"));
+    f.FiltroForm = TextoONada(col("Filtro"));
+    const Variant ic = col("IdComplemento");
+    f.IdComplemento = ic.isNull() ? 255 : ic.cByte();
+    const Variant ca = col("ContextoAyuda");
+    f.ContextoAyuda = ca.isNull() ? 0 : ca.cLng();
+}
+
+// A detail form without rights of its own takes the master's.
+void HeredarPermisos(cSeccion& detalle, const cSeccion& maestro) {
+    detalle.PermitirADD = maestro.PermitirADD;
+    detalle.PermitirEDIT = maestro.PermitirEDIT;
+    detalle.PermitirDELETE = maestro.PermitirDELETE;
+}
+
 QString SqlSubtotales(const QString& codigo, bool deCargarRes) {
     return QStringLiteral("SELECT IdxST, EtiquetaST, AnchoST, IF(OperacionST IS NULL OR OperacionST = '', 1, "
                           "OperacionST)OperacionST, ") +
@@ -64,7 +86,7 @@ static void CargarCamposBD(cSeccion& sec, const QString& codigo, const ado::Conn
     rs->Close();
 }
 
-bool cFormulario::CargarSubtotalesBD(const QString& codigo, StepRunner& run, bool& resultado) {
+bool cFormulario::CargarSubtotalesBD(const QString& codigo, bool deCargarRes, StepRunner& run, bool& resultado) {
     // The user variable carries the choice to the query: both run on the same connection.
     resultado = false;
     if (!run.step(QStringLiteral("StBD"), [&] {
@@ -75,7 +97,7 @@ bool cFormulario::CargarSubtotalesBD(const QString& codigo, StepRunner& run, boo
         ado::RecordsetPtr rs;
         rutinas_.ErrorClear();
         if (!run.step(QStringLiteral("Subtotales"), [&] {
-                rs = Entorno().OpenRS(SqlSubtotales(codigo, false), ado::adLockReadOnly, ado::adOpenStatic, false, true);
+                rs = Entorno().OpenRS(SqlSubtotales(codigo, deCargarRes), ado::adLockReadOnly, ado::adOpenStatic, false, true);
             }))
             return false;
         if (!rs) {
@@ -105,7 +127,6 @@ bool cFormulario::CargarConfBD() {
     StepRunner run = TrampaCarga();
     ado::RecordsetPtr rs;
     bool encontrado = false;
-    auto col = [&](const char* n) { return (*rs)[QString::fromLatin1(n)].Value(); };
     bool sigue =
         run.step(QStringLiteral("Formulario"), [&] {
             rs = Abrir(QStringLiteral("SELECT * FROM formularios WHERE IdForm = ") + Comillas(CodForm), CN,
@@ -115,16 +136,7 @@ bool cFormulario::CargarConfBD() {
             if (rs->RecordCount() <= 0) return;
             rs->MoveFirst();
             encontrado = true;
-            FormPrg = TextoONada(col("FormPRG"));
-            const Variant mod = col("Modulo");
-            Modulo = mod.isNull() ? 0 : mod.cByte();
-            Titulo = TextoONada(col("Titulo"));
-            QueryST = TextoONada(col("QueryST"));
-            FiltroForm = TextoONada(col("Filtro"));
-            const Variant ic = col("IdComplemento");
-            IdComplemento = ic.isNull() ? 255 : ic.cByte();
-            const Variant ca = col("ContextoAyuda");
-            ContextoAyuda = ca.isNull() ? 0 : ca.cLng();
+            LeerFilaFormulario(*this, *rs);
         }) &&
         run.step(QStringLiteral("Derechos"), [&] {
             if (encontrado) Derechos(SeccionM(), false);
@@ -148,11 +160,7 @@ bool cFormulario::CargarConfBD() {
                     if (rs->RecordCount() <= 0) return;
                     rs->MoveFirst();
                     sub = true;
-                    if (!Derechos(SeccionD(), true)) {
-                        SeccionD().PermitirADD = SeccionM().PermitirADD;
-                        SeccionD().PermitirEDIT = SeccionM().PermitirEDIT;
-                        SeccionD().PermitirDELETE = SeccionM().PermitirDELETE;
-                    }
+                    if (!Derechos(SeccionD(), true)) HeredarPermisos(SeccionD(), SeccionM());
                 }) &&
                 run.step(QStringLiteral("Seccion2"), [&] {
                     if (sub) SeccionD().Cargar(rs.get());
@@ -167,7 +175,7 @@ bool cFormulario::CargarConfBD() {
 
     bool resultado = true;
     const QString codigo = SeccionM().TieneSub ? SeccionD().CodForm : CodForm;
-    if (!CargarSubtotalesBD(codigo, run, resultado)) return resultado;
+    if (!CargarSubtotalesBD(codigo, false, run, resultado)) return resultado;
     return true;
 }
 
@@ -182,16 +190,7 @@ bool cFormulario::CargarRes(const QString& CodigoForm, const QString&) {
             if (rs->RecordCount() > 0) {
                 rs->MoveFirst();
                 CodForm = col("IdForm").toText();
-                FormPrg = TextoONada(col("FormPrg"));
-                const Variant mod = col("Modulo");
-                Modulo = mod.isNull() ? 0 : mod.cByte();
-                Titulo = TextoONada(col("Titulo"));
-                QueryST = TextoONada(col("QueryST"));
-                FiltroForm = TextoONada(col("Filtro"));
-                const Variant ic = col("IdComplemento");
-                IdComplemento = ic.isNull() ? 255 : ic.cByte();
-                const Variant ca = col("ContextoAyuda");
-                ContextoAyuda = ca.isNull() ? 0 : ca.cLng();
+                LeerFilaFormulario(*this, *rs);
                 SeccionM().Cargar(rs.get());
             }
             rs->Close();
@@ -215,11 +214,7 @@ bool cFormulario::CargarRes(const QString& CodigoForm, const QString&) {
             CodForm = codigoSub;
             const bool hay = Derechos(SeccionD(), false);
             CodForm = propio;
-            if (!hay) {
-                SeccionD().PermitirADD = SeccionM().PermitirADD;
-                SeccionD().PermitirEDIT = SeccionM().PermitirEDIT;
-                SeccionD().PermitirDELETE = SeccionM().PermitirDELETE;
-            }
+            if (!hay) HeredarPermisos(SeccionD(), SeccionM());
             SeccionD().Cargar(rs.get());
             rs->Close();
         });
@@ -230,37 +225,9 @@ bool cFormulario::CargarRes(const QString& CodigoForm, const QString&) {
             return false;
     }
     // Subtotals of every field with a subtotal index.
-    if (!run.step(QStringLiteral("StBD"), [&] {
-            Entorno().ExecuteSQL(QueryST.isEmpty() ? QStringLiteral("SET @StBD = 0") : QStringLiteral("SET @StBD = -1"));
-        }))
-        return false;
-    for (;;) {
-        ado::RecordsetPtr st;
-        rutinas_.ErrorClear();
-        if (!run.step(QStringLiteral("Subtotales"), [&] {
-                st = Entorno().OpenRS(SqlSubtotales(CodForm, true), ado::adLockReadOnly, ado::adOpenStatic, false, true);
-            }))
-            return false;
-        if (!st) {
-            const int r = rutinas_.MsgMio(QStringLiteral("Error configurando SubTotales"),
-                                          QStringLiteral("Esto impedira calcular correctamente los SubTotales en el Formulario"),
-                                          QStringLiteral("Reparar; Ignorar; Salir"), 0, 1, 0);
-            if (r == 0) {
-                Entorno().ExecuteSQL(QStringLiteral("ALTER TABLE campos ADD COLUMN ValorST decimal(19,4) default '0.0000';"));
-                continue;
-            }
-            return r == 1;
-        }
-        if (st->RecordCount() > 0) {
-            ClnRsST = TsrRutinas::Clone(st, ado::adLockOptimistic);
-            TieneST = true;
-        } else {
-            ClnRsST = nullptr;
-            TieneST = false;
-        }
-        st->Close();
-        return true;
-    }
+    bool resultado = true;
+    if (!CargarSubtotalesBD(CodForm, true, run, resultado)) return resultado;
+    return true;
 }
 
 bool cFormulario::ArreglarIndexC(const ado::RecordsetPtr& rs, std::uint8_t Seccion) {

@@ -81,7 +81,9 @@ private:
     void CargarCamposTexto(cSeccion& sec, const TsrDividirSeccion& lector, bool aunSinCabecera);
     // Rights of the form's row in the user's forms list; false when the row is not there.
     bool Derechos(cSeccion& sec, bool deDetalle);
-    bool CargarSubtotalesBD(const QString& codigo, telvar::StepRunner& run, bool& resultado);
+    // Subtotals of the form's fields (`deCargarRes`: every field with a subtotal index). False
+    // when the load stops; `resultado` then says whether the caller carries on.
+    bool CargarSubtotalesBD(const QString& codigo, bool deCargarRes, telvar::StepRunner& run, bool& resultado);
 
     cSeccionPtr m_, d_, it_;
     std::shared_ptr<VistasDef> vistas_;

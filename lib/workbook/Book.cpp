@@ -579,13 +579,7 @@ std::shared_ptr<Sheet> Book::addWorksheet(int position, const QString& sheetName
     sh->dom = std::make_unique<pugi::xml_document>();
     sh->dom->load_string(kSheetTemplate, kParseFlags);
 
-    // Relationship and content type.
-    pugi::xml_node relsRoot = workbookRels_.document_element();
-    pugi::xml_node rel = relsRoot.append_child((prefixOf(relsRoot) + "Relationship").constData());
-    rel.append_attribute("Id") = sh->relId.toUtf8().constData();
-    rel.append_attribute("Type") = kRelWorksheet;
-    rel.append_attribute("Target") = relativeTo(workbookPart_, part).toUtf8().constData();
-    setContentOverride(part, QString::fromUtf8(kCtWorksheet));
+    relateToWorkbook(part, sh->relId, kRelWorksheet, kCtWorksheet);
 
     // The <sheet> element at its place.
     pugi::xml_node wb = workbookXml_.document_element();
@@ -599,16 +593,7 @@ std::shared_ptr<Sheet> Book::addWorksheet(int position, const QString& sheetName
         }
     if (!haveRelNs)
         wb.append_attribute("xmlns:r") = kNsRel;
-    pugi::xml_node before;
-    int i = 0;
-    for (pugi::xml_node s : sheetsNode.children()) {
-        if (s.type() != pugi::node_element)
-            continue;
-        if (i++ == position) {
-            before = s;
-            break;
-        }
-    }
+    const pugi::xml_node before = sheetElementAt(position);
     const QByteArray tag = prefixOf(sheetsNode) + "sheet";
     pugi::xml_node el = before ? sheetsNode.insert_child_before(tag.constData(), before) : sheetsNode.append_child(tag.constData());
     el.append_attribute("name") = sheetName.toUtf8().constData();
@@ -710,17 +695,8 @@ void Book::renameSheet(Sheet& s, const QString& newName)
         fail(kErrApp, why);
     if (auto other = sheetByName(newName); other && other.get() != &s)
         fail(kErrApp, QStringLiteral("Ya existe una hoja llamada '%1'.").arg(newName));
-    const int pos = positionOf(s);
-    pugi::xml_node sheetsNode = childByLocal(workbookXml_.document_element(), "sheets");
-    int i = 0;
-    for (pugi::xml_node el : sheetsNode.children()) {
-        if (el.type() != pugi::node_element)
-            continue;
-        if (i++ == pos) {
-            el.attribute("name").set_value(newName.toUtf8().constData());
-            break;
-        }
-    }
+    if (pugi::xml_node el = sheetElementAt(positionOf(s)))
+        el.attribute("name").set_value(newName.toUtf8().constData());
     s.name = newName;
     wbDirty_ = true;
     sheetListDirty_ = true;
@@ -740,20 +716,13 @@ void Book::setSheetState(Sheet& s, const QString& state)
             fail(kErrApp, QStringLiteral("No se puede ocultar la única hoja visible del libro."));
     }
     const int pos = positionOf(s);
-    pugi::xml_node sheetsNode = childByLocal(workbookXml_.document_element(), "sheets");
-    int i = 0;
-    for (pugi::xml_node el : sheetsNode.children()) {
-        if (el.type() != pugi::node_element)
-            continue;
-        if (i++ == pos) {
-            if (state.isEmpty())
-                el.remove_attribute("state");
-            else if (pugi::xml_attribute a = el.attribute("state"))
-                a.set_value(state.toUtf8().constData());
-            else
-                el.append_attribute("state") = state.toUtf8().constData();
-            break;
-        }
+    if (pugi::xml_node el = sheetElementAt(pos)) {
+        if (state.isEmpty())
+            el.remove_attribute("state");
+        else if (pugi::xml_attribute a = el.attribute("state"))
+            a.set_value(state.toUtf8().constData());
+        else
+            el.append_attribute("state") = state.toUtf8().constData();
     }
     s.state = state;
     // A hidden sheet cannot stay the active one: the next visible sheet takes over.
@@ -798,13 +767,7 @@ void Book::ensureSharedStringsPart()
     if (!sstPart_.isEmpty())
         return;
     sstPart_ = resolveTarget(workbookPart_, QStringLiteral("sharedStrings.xml"));
-    pugi::xml_node relsRoot = workbookRels_.document_element();
-    pugi::xml_node rel = relsRoot.append_child((prefixOf(relsRoot) + "Relationship").constData());
-    rel.append_attribute("Id") = nextRelId(workbookRels_).toUtf8().constData();
-    rel.append_attribute("Type") = kRelSst;
-    rel.append_attribute("Target") = relativeTo(workbookPart_, sstPart_).toUtf8().constData();
-    setContentOverride(sstPart_, QString::fromUtf8(kCtSst));
-    relsDirty_ = ctDirty_ = true;
+    relateToWorkbook(sstPart_, nextRelId(workbookRels_), kRelSst, kCtSst);
 }
 
 void Book::ensureStylesPart()
@@ -812,12 +775,30 @@ void Book::ensureStylesPart()
     if (!stylesPart_.isEmpty())
         return;
     stylesPart_ = resolveTarget(workbookPart_, QStringLiteral("styles.xml"));
+    relateToWorkbook(stylesPart_, nextRelId(workbookRels_), kRelStyles, kCtStyles);
+}
+
+pugi::xml_node Book::sheetElementAt(int position)
+{
+    pugi::xml_node sheetsNode = childByLocal(workbookXml_.document_element(), "sheets");
+    int i = 0;
+    for (pugi::xml_node el : sheetsNode.children()) {
+        if (el.type() != pugi::node_element)
+            continue;
+        if (i++ == position)
+            return el;
+    }
+    return {};
+}
+
+void Book::relateToWorkbook(const QString& part, const QString& relId, const char* relType, const char* contentType)
+{
     pugi::xml_node relsRoot = workbookRels_.document_element();
     pugi::xml_node rel = relsRoot.append_child((prefixOf(relsRoot) + "Relationship").constData());
-    rel.append_attribute("Id") = nextRelId(workbookRels_).toUtf8().constData();
-    rel.append_attribute("Type") = kRelStyles;
-    rel.append_attribute("Target") = relativeTo(workbookPart_, stylesPart_).toUtf8().constData();
-    setContentOverride(stylesPart_, QString::fromUtf8(kCtStyles));
+    rel.append_attribute("Id") = relId.toUtf8().constData();
+    rel.append_attribute("Type") = relType;
+    rel.append_attribute("Target") = relativeTo(workbookPart_, part).toUtf8().constData();
+    setContentOverride(part, QString::fromUtf8(contentType));
     relsDirty_ = ctDirty_ = true;
 }
 

@@ -248,6 +248,10 @@ private:
     void loadPackage();
     void ensureSharedStringsPart();
     void ensureStylesPart();
+    // Relationship from the workbook to a new part, and the part's content type.
+    void relateToWorkbook(const QString& part, const QString& relId, const char* relType, const char* contentType);
+    // The workbook's <sheet> element at a position of the sheet list (null when there is none).
+    pugi::xml_node sheetElementAt(int position);
     QString resolveTarget(const QString& base, const QString& target) const;
     QString relsPartOf(const QString& part) const;
     void setContentOverride(const QString& part, const QString& type);
