@@ -113,8 +113,20 @@ void TsrRutinas::VerSQL(const QString& Sentencia) {
 
 int TsrRutinas::MsgMio(const QString& MsgTitulo, const QString& MsgDescripcion, const QString& MsgOpciones,
                        int IdxEnter, int IdxEscape, int AnchoBoton, long, const QString& Sentencia) {
-    const int r = Ask::buttons(MsgTitulo, MsgDescripcion, MsgOpciones, IdxEnter, IdxEscape,
-                               AnchoBoton == 0 ? 1500 : AnchoBoton, Sentencia);
+    // Asked through the seam, naming the library's own box for the GUI to show.
+    Question q;
+    q.kind = Question::Kind::Buttons;
+    q.title = MsgTitulo;
+    q.text = MsgDescripcion;
+    q.buttonsText = MsgOpciones;
+    q.labels = Question::splitButtons(MsgOpciones);
+    q.defaultIndex = IdxEnter;
+    q.cancelIndex = IdxEscape;
+    q.buttonWidth = AnchoBoton == 0 ? 1500 : AnchoBoton;
+    q.sql = Sentencia;
+    q.window = kVentanaMsgMio;
+    const Answer a = Ask::ask(q);
+    const int r = a.cancelled ? IdxEscape : a.code;
     Sesion().IdxBoton = r;
     return r;
 }

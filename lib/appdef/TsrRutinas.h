@@ -26,6 +26,10 @@ struct RespuestaEscoger {
     QString RegOF;
 };
 
+// The name under which the GUI companion installs the library's message box in the question
+// seam (QuestionSeam::installWindow); MsgMio's questions carry it.
+inline const QString kVentanaMsgMio = QStringLiteral("TsrApp356.FrmMsgBox");
+
 class TsrRutinas {
 public:
     QString ErrorDescripcion;

@@ -46,6 +46,10 @@ struct Question {
     int buttonWidth = 0;
     QString sql;
 
+    // The window a GUI answerer shows for this question when one was installed under this name
+    // (QuestionSeam::installWindow); empty or not installed: the answerer's own dialog.
+    QString window;
+
     QString defaultText;  // Input: default answer; SaveFile: proposed name; Printer: current printer
     QString filter;       // OpenFile, SaveFile: descriptions and patterns joined by "|"
     int filterIndex = 1;  // SaveFile: the filter chosen first, from 1

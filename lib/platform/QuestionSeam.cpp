@@ -2,6 +2,7 @@
 
 #include "HeadlessQuestions.h"
 
+#include <QHash>
 #include <QMutex>
 
 namespace telvar {
@@ -9,6 +10,7 @@ namespace telvar {
 namespace {
 QMutex gMutex;
 std::shared_ptr<QuestionSeam> gSeam;
+QHash<QString, QuestionSeam::Window> gWindows;
 }  // namespace
 
 std::shared_ptr<QuestionSeam> QuestionSeam::current() {
@@ -20,6 +22,17 @@ std::shared_ptr<QuestionSeam> QuestionSeam::current() {
 void QuestionSeam::install(std::shared_ptr<QuestionSeam> seam) {
     QMutexLocker lock(&gMutex);
     gSeam = std::move(seam);
+}
+
+void QuestionSeam::installWindow(const QString& name, Window window) {
+    QMutexLocker lock(&gMutex);
+    if (window) gWindows.insert(name, std::move(window));
+    else gWindows.remove(name);
+}
+
+QuestionSeam::Window QuestionSeam::window(const QString& name) {
+    QMutexLocker lock(&gMutex);
+    return gWindows.value(name);
 }
 
 }  // namespace telvar

@@ -62,6 +62,9 @@ QString GuiQuestions::qtFilter(const QString& filter) {
 QWidget* GuiQuestions::owner() { return QApplication::activeWindow(); }
 
 Answer GuiQuestions::ask(const Question& q) {
+    // A library that carries its own dialog for the question shows it.
+    if (!q.window.isEmpty())
+        if (const auto w = QuestionSeam::window(q.window)) return w(q);
     switch (q.kind) {
     case Question::Kind::Message: return message(q);
     case Question::Kind::Buttons: return buttons(q);

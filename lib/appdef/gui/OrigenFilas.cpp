@@ -1,16 +1,16 @@
 #include "OrigenFilas.h"
 
 #include <QCloseEvent>
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "AdoEnums.h"
+#include "FrmMsgBoxApp.h"
+#include "OutSQL.h"
+#include "QuestionSeam.h"
 #include "StepRunner.h"
 #include "TsrGeneral.h"
 #include "TsrRutinas.h"
@@ -408,19 +408,8 @@ void InstalarVentanasApp() {
         r.RegOF = v.RegOF;
         return r;
     });
-    TsrRutinas::InstalarVisorSQL([](const QString& sentencia) {
-        QDialog d;
-        d.setWindowTitle(QStringLiteral("Cadena SQL"));
-        d.setFixedSize(7350 / kTwip, 4080 / kTwip);
-        auto* texto = new QPlainTextEdit(sentencia, &d);
-        texto->setReadOnly(true);
-        auto* ok = new QPushButton(QStringLiteral("Aceptar"), &d);
-        QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
-        auto* capa = new QVBoxLayout(&d);
-        capa->addWidget(texto);
-        capa->addWidget(ok, 0, Qt::AlignRight);
-        d.exec();
-    });
+    TsrRutinas::InstalarVisorSQL(&OutSQL::Ver);
+    QuestionSeam::installWindow(kVentanaMsgMio, &FrmMsgBox::Responder);
 }
 
 }  // namespace telvar::appdef

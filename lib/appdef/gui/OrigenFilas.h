@@ -75,7 +75,8 @@ private:
     int altoGrid_ = 0, anchoGrid_ = 0, altoVentana_ = 0, anchoVentana_ = 0;
 };
 
-// Installs the lookup window and the SQL viewer as the library's picker and viewer.
+// Installs the lookup window and the SQL viewer as the library's picker and viewer, and the
+// library's message box as the window the GUI answerer shows for MsgMio's questions.
 void InstalarVentanasApp();
 
 }  // namespace telvar::appdef

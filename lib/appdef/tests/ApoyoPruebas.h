@@ -31,6 +31,8 @@ struct FilaForms {
     int add = -1, edit = -1, del = -1;
     int addS = 0, editS = 0, delS = 0;
     QString FiltroUF;  // empty: Null
+    int Modulo = 0;
+    bool DistinguirTE = false;
 };
 
 inline FilaForms Fila(const QString& cod, const QString& item, const QString& titulo) {
@@ -53,6 +55,7 @@ inline telvar::ado::RecordsetPtr FormsRS(const QList<FilaForms>& filas) {
     f.Append(QStringLiteral("Usos"), adVarChar, 40);
     f.Append(QStringLiteral("Titulo"), adVarChar, 60);
     f.Append(QStringLiteral("FiltroUF"), adVarChar, 200);
+    f.Append(QStringLiteral("Modulo"), adInteger);
     for (const char* n : {"PermitirADD", "PermitirEDIT", "PermitirDELETE", "PermitirADDS", "PermitirEDITS",
                           "PermitirDELETES"})
         f.Append(QString::fromLatin1(n), adInteger);
@@ -63,11 +66,11 @@ inline telvar::ado::RecordsetPtr FormsRS(const QList<FilaForms>& filas) {
                     QStringLiteral("DistinguirTE"), QStringLiteral("Usos"), QStringLiteral("Titulo"),
                     QStringLiteral("FiltroUF"), QStringLiteral("PermitirADD"), QStringLiteral("PermitirEDIT"),
                     QStringLiteral("PermitirDELETE"), QStringLiteral("PermitirADDS"), QStringLiteral("PermitirEDITS"),
-                    QStringLiteral("PermitirDELETES")},
+                    QStringLiteral("PermitirDELETES"), QStringLiteral("Modulo")},
                    {telvar::Variant(r.CodForm), nulo(r.IdItem), telvar::Variant(QStringLiteral("rpt") + r.CodForm),
-                    telvar::Variant(false), telvar::Variant(QString()), telvar::Variant(r.Titulo), nulo(r.FiltroUF),
+                    telvar::Variant(r.DistinguirTE), telvar::Variant(QString()), telvar::Variant(r.Titulo), nulo(r.FiltroUF),
                     telvar::Variant(r.add), telvar::Variant(r.edit), telvar::Variant(r.del), telvar::Variant(r.addS),
-                    telvar::Variant(r.editS), telvar::Variant(r.delS)});
+                    telvar::Variant(r.editS), telvar::Variant(r.delS), telvar::Variant(r.Modulo)});
     }
     if (rs->RecordCount() > 0) rs->MoveFirst();
     return rs;

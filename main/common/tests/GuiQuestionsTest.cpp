@@ -84,6 +84,26 @@ TEST_F(GuiQuestionsTest, ButtonListBox) {
     EXPECT_EQ(Ask::buttons("t", "x", labels, 1, 4), 1);
 }
 
+TEST_F(GuiQuestionsTest, QuestionNamingAnInstalledWindowGoesToIt) {
+    QString seen;
+    QuestionSeam::installWindow(QStringLiteral("prueba.Caja"), [&](const Question& q) {
+        seen = q.text;
+        return Answer{1, {}, false};
+    });
+    Question q;
+    q.kind = Question::Kind::Buttons;
+    q.text = QStringLiteral("x");
+    q.labels = QStringList{QStringLiteral("A"), QStringLiteral("B")};
+    q.window = QStringLiteral("prueba.Caja");
+    EXPECT_EQ(Ask::ask(q).code, 1);
+    EXPECT_EQ(seen, "x");
+    QuestionSeam::installWindow(QStringLiteral("prueba.Caja"), {});
+    // Without the window the program's own box answers.
+    whenShown([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    q.cancelIndex = 0;
+    EXPECT_EQ(Ask::ask(q).code, 0);
+}
+
 TEST_F(GuiQuestionsTest, InputBoxAndPickList) {
     whenShown([](QWidget* w) {
         auto* edit = w->findChild<QLineEdit*>();
