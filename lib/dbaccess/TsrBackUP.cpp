@@ -56,8 +56,13 @@ TsrADO* TsrBackUP::Datos() {
     // again for every table.
     if (!datos_ && !sinGemela_) {
         auto d = std::make_unique<TsrADO>();
-        if (ED->AbrirGemela(*d, false)) datos_ = std::move(d);
-        else sinGemela_ = true;
+        if (ED->AbrirGemela(*d, false)) {
+            // A large table is read in one statement: the session's statement timeout would cut it.
+            d->CN()->setCommandTimeout(0);
+            datos_ = std::move(d);
+        } else {
+            sinGemela_ = true;
+        }
     }
     return datos_ ? datos_.get() : ED;
 }
