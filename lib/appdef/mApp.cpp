@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "Decimal.h"
+#include "SqlText.h"
 #include "VbConvert.h"
 #include "VbDate.h"
 #include "VbError.h"
@@ -30,6 +31,8 @@ QString ValorDelimitado(const QString& valor, const QString& sep) {
         if (numero.match(valor).hasMatch() || u == u"NULL" || u == u"TRUE" || u == u"FALSE") return valor;
         throw VbError(13, QStringLiteral("Type mismatch: '%1' no es un valor SQL").arg(valor));
     }
+    // Text between single quotes goes through the data layer's one quoting function.
+    if (sep == u"'") return ado::sqlLiteral(valor, ado::SqlQuote::Doubled);
     QString out;
     out.reserve(valor.size() + 2 * sep.size());
     out += sep;
