@@ -5,6 +5,7 @@
 #include "Ask.h"
 #include "DlgNota.h"
 #include "DlgPersonal.h"
+#include "FrmListaValores.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "Porcentaje.h"
@@ -405,6 +406,16 @@ void Campo::cmdBuscar_Click() {
         EstaBuscando = false;
         if (g_[cmdBuscar].visible) cmdBuscar_->setFocus(Qt::OtherFocusReason);
         EnviarTab();
+    } else if (tipo == QLatin1String("LISTA")) {
+        FrmListaValores lista(window());
+        lista.ListaValores = origenSQL_;
+        lista.ParteIni = txtCampo_->text();
+        lista.exec();
+        if (NuevoEditado && !lista.ValorRetornado.isEmpty()) {
+            txtCampo_->setText(lista.ValorRetornado);
+            if (g_[cmdBuscar].visible) cmdBuscar_->setFocus(Qt::OtherFocusReason);
+            EnviarTab();
+        }
     }
 }
 

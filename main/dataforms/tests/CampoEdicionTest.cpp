@@ -15,6 +15,7 @@
 
 #include "Campo.h"
 #include "ClassFactory.h"
+#include "FrmListaValores.h"
 #include "Recordset.h"
 #include "ScriptedAnswers.h"
 #include "SesionApp.h"
@@ -547,6 +548,39 @@ TEST(CampoFoco, ValidarRetieneElFocoAlSalir) {
     a->txtCampoW()->setText(QStringLiteral("abc"));
     b->txtCampoW()->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(QApplication::focusWidget(), b->txtCampoW());
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the value-list dialog once it is shown: Aceptar with what it preselected.
+void AceptarLista() {
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<FrmListaValores*>(QApplication::activeModalWidget())) d->OKButton_Click();
+    });
+}
+
+TEST(CampoBusqueda, ListaDeValoresDevuelveElElegido) {
+    Campo c;
+    c.FormaGenerar = QStringLiteral("ESCOGER");
+    c.CargarBus(0, QStringLiteral("LISTA"), QStringLiteral("Contado, Credito, Consignacion"), 0, QString(), 1, 0, true,
+                true);
+    c.NuevoEditado = true;
+    c.txtCampoW()->setText(QStringLiteral("Cr"));
+    AceptarLista();
+    c.cmdBuscar_Click();
+    EXPECT_EQ(c.txtCampoW()->text(), "Credito");
+    EXPECT_TRUE(c.EstaEnLista());
+    EXPECT_EQ(c.Descripcion(), "CREDITO");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Picked while the record is only shown: the old text stays.
+    c.NuevoEditado = false;
+    c.txtCampoW()->setText(QStringLiteral("Con"));
+    AceptarLista();
+    QTest::keyClick(c.txtCampoW(), Qt::Key_F11);
+    EXPECT_EQ(c.txtCampoW()->text(), "Con");
 }
 
 }  // namespace
