@@ -505,6 +505,9 @@ TEST_F(CampoValidar, ListaDeValores) {
     int abiertas = 0;
     QObject::connect(&c, &Campo::KeyDown, [&](int& code, int&) { abiertas += code == 122; });
     answers().answerButton(0);
+    QTimer::singleShot(0, [] {  // the value list it opens is left with Cancelar
+        if (auto* d = qobject_cast<FrmListaValores*>(QApplication::activeModalWidget())) d->CancelButton_Click();
+    });
     EXPECT_FALSE(Validar());
     EXPECT_EQ(abiertas, 1);  // acts as F11, key events included
 
