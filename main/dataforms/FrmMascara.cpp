@@ -86,7 +86,7 @@ void FrmMascara::Activar() {
 void FrmMascara::Cargar() {
     lblNombre_->clear();
     NombreFiscal.clear();
-    filas_ = EspecificacionMinima::FilasFijas();
+    filas_ = TextoEspMin::FilasFijas();
     rtbExplicacion_->clear();
 
     // 1-2: the subheading, by its code as a quoted literal.
@@ -108,8 +108,8 @@ void FrmMascara::Cargar() {
     }
     rs->Close();
 
-    // 3: the specification parts.
-    filas_ += EspecificacionMinima::Partes(espMin);
+    // 3: the parts of the subheading's EspMin text.
+    filas_ += TextoEspMin::Partes(espMin);
 
     // 4: one field per row.
     const QFontMetrics fm(font());
@@ -163,7 +163,7 @@ void FrmMascara::Cargar() {
 void FrmMascara::Componer() {
     QStringList textos;
     for (TsrCampo* c : campos_) textos << c->Texto().toText();
-    lblNombre_->setText(EspecificacionMinima::Componer(filas_, textos));
+    lblNombre_->setText(TextoEspMin::Componer(filas_, textos));
     unidos_ = textos.join(u'|');
 }
 

@@ -2,7 +2,7 @@
 // "Especificaciones mínimas": composes an article's fiscal description from the minimum
 // specifications of its customs subheading. The opener sets GrupoEM, NombreEM, Nombre, Marca
 // and Referencia, shows it modally and reads NombreFiscal (empty after Cancel) and NombreEM.
-#include "EspecificacionMinima.h"
+#include "TextoEspMin.h"
 
 #include <QDialog>
 #include <QList>

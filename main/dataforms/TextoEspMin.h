@@ -1,5 +1,5 @@
 #pragma once
-// The minimum-specification text of a customs subheading ("COLOR 3; TALLA 1"): parts separated
+// The minimum-requirements text (EspMin) of a customs subheading ("COLOR 3; TALLA 1"): parts separated
 // by ";", ":" or ",", each a label normally followed by a blank and the minimum length.
 #include <QList>
 #include <QString>
@@ -11,7 +11,7 @@ struct FilaMascara {
     QString minimo;  // one character, normally a digit
 };
 
-class EspecificacionMinima {
+class TextoEspMin {
 public:
     // Rows kept by the dialog: the four fixed ones and at most 17 parts.
     static constexpr int MaxFilas = 21;

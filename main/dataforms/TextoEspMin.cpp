@@ -1,8 +1,8 @@
-#include "EspecificacionMinima.h"
+#include "TextoEspMin.h"
 
 namespace telvar::dataforms {
 
-QList<FilaMascara> EspecificacionMinima::FilasFijas() {
+QList<FilaMascara> TextoEspMin::FilasFijas() {
     return {{QStringLiteral("Nombre"), QStringLiteral("3")},
             {QStringLiteral("Marca"), QStringLiteral("1")},
             {QStringLiteral("Ref."), QStringLiteral("1")},
@@ -27,7 +27,7 @@ FilaMascara cerrar(QString etiqueta) {
 
 }  // namespace
 
-QList<FilaMascara> EspecificacionMinima::Partes(const QString& espMin) {
+QList<FilaMascara> TextoEspMin::Partes(const QString& espMin) {
     QList<FilaMascara> partes;
     if (espMin.isEmpty()) return partes;
     const int cabe = MaxFilas - 4;
@@ -44,7 +44,7 @@ QList<FilaMascara> EspecificacionMinima::Partes(const QString& espMin) {
     return partes;
 }
 
-QString EspecificacionMinima::Componer(const QList<FilaMascara>& filas, const QStringList& textos) {
+QString TextoEspMin::Componer(const QList<FilaMascara>& filas, const QStringList& textos) {
     QString d = textos.value(0);
     for (int i = 1; i < textos.size(); ++i) d += u' ' + filas.value(i).etiqueta + u' ' + textos[i];
     return d.trimmed();
