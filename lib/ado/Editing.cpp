@@ -3,21 +3,16 @@
 
 #include "AdoError.h"
 #include "Params.h"
-#include "RecordStore.h"
 #include "Recordset.h"
+#include "RecordStore.h"
+#include "SqlText.h"
 
 namespace telvar::ado {
 
 namespace {
 
-QString quoteIdent(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('`'), QStringLiteral("``"));
-    return QLatin1Char('`') + n + QLatin1Char('`');
-}
-
 QString qualifiedTable(const RecordStore& s) {
-    return s.baseCatalog.isEmpty() ? quoteIdent(s.baseTable) : quoteIdent(s.baseCatalog) + QLatin1Char('.') + quoteIdent(s.baseTable);
+    return s.baseCatalog.isEmpty() ? sqlIdentifier(s.baseTable) : sqlIdentifier(s.baseCatalog) + QLatin1Char('.') + sqlIdentifier(s.baseTable);
 }
 
 bool writable(const RecordStore& s, int f) {
@@ -356,7 +351,7 @@ bool Recordset::writeRecord(std::uint32_t id, QList<ErrorItem>* errs) {
                 if (writable(s, f) && checkable(s, f)) fields.push_back(f);
         }
         for (int f : fields) {
-            parts << quoteIdent(s.fields[std::size_t(f)].baseColumn) + QStringLiteral(" <=> ?");
+            parts << sqlIdentifier(s.fields[std::size_t(f)].baseColumn) + QStringLiteral(" <=> ?");
             params << ParamValue::cell(s, f, row);
         }
         return parts.join(QStringLiteral(" AND "));
@@ -378,7 +373,7 @@ bool Recordset::writeRecord(std::uint32_t id, QList<ErrorItem>* errs) {
             QList<ParamValue> params;
             for (int f = 0; f < s.fieldCount(); ++f) {
                 if (!writable(s, f) || s.isNull(f, rec.cur)) continue;
-                cols << quoteIdent(s.fields[std::size_t(f)].baseColumn);
+                cols << sqlIdentifier(s.fields[std::size_t(f)].baseColumn);
                 marks << QStringLiteral("?");
                 params << ParamValue::cell(s, f, rec.cur);
             }
@@ -404,7 +399,7 @@ bool Recordset::writeRecord(std::uint32_t id, QList<ErrorItem>* errs) {
             QStringList sets;
             QList<ParamValue> params;
             for (int f : changed) {
-                sets << quoteIdent(s.fields[std::size_t(f)].baseColumn) + QStringLiteral(" = ?");
+                sets << sqlIdentifier(s.fields[std::size_t(f)].baseColumn) + QStringLiteral(" = ?");
                 params << ParamValue::cell(s, f, rec.cur);
             }
             const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
@@ -446,13 +441,13 @@ void Recordset::refetchUnderlying(std::uint32_t id) {
     std::vector<int> fields;
     for (int f = 0; f < s.fieldCount(); ++f)
         if (writable(s, f)) {
-            cols << quoteIdent(s.fields[std::size_t(f)].baseColumn);
+            cols << sqlIdentifier(s.fields[std::size_t(f)].baseColumn);
             fields.push_back(f);
         }
     QStringList where;
     QList<ParamValue> params;
     for (int f : s.keyFields) {
-        where << quoteIdent(s.fields[std::size_t(f)].baseColumn) + QStringLiteral(" <=> ?");
+        where << sqlIdentifier(s.fields[std::size_t(f)].baseColumn) + QStringLiteral(" <=> ?");
         params << ParamValue::cell(s, f, s.records[id].orig);
     }
     RecordStore now;

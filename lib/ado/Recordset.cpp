@@ -7,16 +7,11 @@
 #include "AdoError.h"
 #include "Criteria.h"
 #include "RecordStore.h"
+#include "SqlText.h"
 
 namespace telvar::ado {
 
 namespace {
-
-QString quoteIdent(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('`'), QStringLiteral("``"));
-    return QLatin1Char('`') + n + QLatin1Char('`');
-}
 
 QString tableSql(const QString& source) {
     QString s = source.trimmed();
@@ -25,7 +20,7 @@ QString tableSql(const QString& source) {
     for (auto& p : parts) {
         p = p.trimmed();
         if (p.startsWith(QLatin1Char('`')) && p.endsWith(QLatin1Char('`')) && p.size() >= 2) p = p.mid(1, p.size() - 2);
-        p = quoteIdent(p);
+        p = sqlIdentifier(p);
     }
     return QStringLiteral("SELECT * FROM ") + parts.join(QLatin1Char('.'));
 }

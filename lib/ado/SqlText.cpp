@@ -37,4 +37,10 @@ void appendSqlLiteral(QString& sql, const QString& text, SqlQuote quote) {
     sql += QLatin1Char('\'');
 }
 
+QString sqlIdentifier(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
+}
+
 }  // namespace telvar::ado

@@ -15,5 +15,7 @@ QString sqlEscape(const QString& text, SqlQuote quote = SqlQuote::Doubled);
 QString sqlLiteral(const QString& text, SqlQuote quote = SqlQuote::Doubled);
 // Appends the quoted literal to `sql` (statements built in bulk).
 void appendSqlLiteral(QString& sql, const QString& text, SqlQuote quote = SqlQuote::Doubled);
+// A table or column name between back-quotes, inner back-quotes doubled.
+QString sqlIdentifier(const QString& name);
 
 }  // namespace telvar::ado

@@ -90,11 +90,7 @@ TsrADO::~TsrADO() {
 
 QString TsrADO::Literal(const QString& texto) { return ado::sqlLiteral(texto, ado::SqlQuote::Escaped); }
 
-QString TsrADO::Nombre(const QString& nombre) {
-    QString n = nombre;
-    n.replace(u'`', QStringLiteral("``"));
-    return u'`' + n + u'`';
-}
+QString TsrADO::Nombre(const QString& nombre) { return ado::sqlIdentifier(nombre); }
 
 bool TsrADO::Preguntar(const QString& texto, const QString& titulo) {
     return telvar::Ask::msgBox(texto, telvar::vbYesNo, titulo.isEmpty() ? kTitulo : titulo) == telvar::vbYes;
