@@ -409,8 +409,19 @@ void Connection::CommitTrans() {
     if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
     transactionLevel_ = 0;
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_COMMIT);
+    if (!SQL_SUCCEEDED(rc)) {
+        // Turning autocommit back on would commit whatever the failed COMMIT left open.
+        try {
+            failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("commit"));
+        } catch (...) {
+            const QList<ErrorItem> commitErrors = errors_;
+            SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_ROLLBACK);
+            SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+            errors_ = commitErrors;
+            throw;
+        }
+    }
     SQLRETURN rc2 = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("commit"));
     if (!SQL_SUCCEEDED(rc2)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("autocommit"));
 }
 
