@@ -1,0 +1,64 @@
+#pragma once
+// Server accounts of the program: which account a session uses, the rights of the shared
+// accounts on the program database, and their creation and upkeep. Every account statement
+// runs on an administrator connection; no account gets rights outside the program database.
+#include <QString>
+#include <QStringList>
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
+namespace telvar::shell {
+
+// The routine of the program database that the guest may call: user and typed password in,
+// "level|password state|active|user" out ("" when the user does not exist).
+inline constexpr const char* kRutinaAcceso = "fn_acceso_usuario";
+
+// An account and its password.
+struct CuentaServidor {
+    QString cuenta;
+    QString clave;
+};
+
+// Passwords of the shared accounts (installation settings).
+struct ClavesCuentas {
+    QString invitado;
+    QString niveles[4];
+    QString admin;
+};
+
+class CuentasServidor {
+public:
+    // "root" and "Admin" (exact letter case) sign in with their own server account.
+    static bool EsAdministrador(const QString& usuario);
+    // The account a session uses: root and Admin and levels 4 and up their own name with the
+    // typed password; levels 0 to 3 the shared account of the level.
+    static CuentaServidor CuentaSesion(const QString& usuario, int nivel, const QString& claveTecleada,
+                                       const ClavesCuentas& claves);
+    // Rights on the program database of a shared account ("Nivel0".."Nivel3", "Admin"), as a
+    // GRANT list; empty for the guest (it may only run the access routine) and for others.
+    static QString PrivilegiosBD(const QString& cuenta);
+    // The server's digest of a password ("*" and 40 hexadecimal digits), so that no clear
+    // password has to travel in a statement text.
+    static QString Digest(const QString& clave);
+
+    // Hosts a new account is made for: the loopback host, as the installation tool makes them.
+    static QStringList HostsNuevos();
+    // Creates a shared account (guest, Admin, level account) when missing, for `hosts`, or
+    // brings every existing host entry of it in line: rights outside the program database
+    // revoked, rights on `StrBD` granted again, and for the guest and the level accounts the
+    // password of the settings. Runs on `ed`, an administrator connection. Reports every
+    // failure in a message and answers true when the account and its rights are in place.
+    static bool ExisteCtaMySQL(dbaccess::TsrADO& ed, const QString& StrUser, const QString& StrClave,
+                               const QString& StrBD, const QString& soporte,
+                               const QStringList& hosts = HostsNuevos());
+    // Drops every host entry of an account; false after a message when refused.
+    static bool EliminarCtaMySQL(dbaccess::TsrADO& ed, const QString& StrUser);
+    // The connection may create and change accounts (global CREATE USER right).
+    static bool PuedeAdministrarCuentas(dbaccess::TsrADO& ed);
+    // 'name'@'host' for account statements.
+    static QString NombreCuenta(const QString& cuenta, const QString& host);
+};
+
+}  // namespace telvar::shell

@@ -1,0 +1,162 @@
+// The shared server accounts on the private server: creation, repair, their grants and what
+// the guest may and may not do.
+#include <gtest/gtest.h>
+
+#include "CompanyDbSuite.h"
+#include "CuentasServidor.h"
+#include "ScriptedAnswers.h"
+#include "TsrADO.h"
+
+using namespace telvar;
+using telvar::shell::CuentasServidor;
+using telvar::test::answers;
+
+namespace {
+
+const char* const kCuentas[] = {"Invitado", "Admin", "Nivel0", "Nivel1", "Nivel2", "Nivel3"};
+
+class CuentasDb : public telvar::test::CompanyDbSuite<CuentasDb> {
+protected:
+    static void TearDownTestSuite() {
+        if (db_) {
+            try {
+                for (const char* c : kCuentas)
+                    for (const char* h : {"localhost", "127.0.0.1", "%"})
+                        db().raw().exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(QLatin1String(c), QLatin1String(h)));
+            } catch (...) {
+            }
+        }
+        CompanyDbSuite::TearDownTestSuite();
+    }
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        admin = abrir(s.user, s.password);
+        ASSERT_TRUE(admin);
+    }
+    std::unique_ptr<dbaccess::TsrADO> abrir(const QString& usuario, const QString& clave, QString base = QString()) {
+        auto ed = std::make_unique<dbaccess::TsrADO>();
+        ado::ConnectionPtr cn;
+        if (base.isNull()) base = db().name();
+        if (!ed->AbrirCN(cn, dbaccess::MYSQL50, s.host, base, usuario, clave, QString::number(s.port))) return nullptr;
+        return ed;
+    }
+    QString grants(const char* cuenta) {
+        QStringList l;
+        for (const QStringList& r : db().raw().rows(QStringLiteral("SHOW GRANTS FOR '%1'@'127.0.0.1'").arg(QLatin1String(cuenta))))
+            l << r.first();
+        return l.join(QLatin1Char('\n'));
+    }
+    // The rights on the program database, sorted.
+    QStringList derechos(const char* cuenta) {
+        const QString marca = QStringLiteral(" ON `") + db().name() + QStringLiteral("`.*");
+        for (const QString& l : grants(cuenta).split(QLatin1Char('\n')))
+            if (l.contains(marca)) {
+                QStringList d = l.mid(6, l.indexOf(marca) - 6).split(QStringLiteral(", "));
+                d.sort();
+                return d;
+            }
+        return {};
+    }
+    bool todas() {
+        bool ok = true;
+        for (const char* c : kCuentas) {
+            const QString cuenta = QString::fromLatin1(c);
+            QString clave = QStringLiteral("clave-") + cuenta.toLower();
+            ok = CuentasServidor::ExisteCtaMySQL(*admin, cuenta, clave, db().name(), QStringLiteral("soporte@x")) && ok;
+        }
+        return ok;
+    }
+    const telvar::test::ServerInfo s = telvar::test::serverInfo();
+    std::unique_ptr<dbaccess::TsrADO> admin;
+};
+
+TEST_F(CuentasDb, CreatesTheSharedAccountsWithRightsOnTheProgramDatabaseOnly) {
+    ASSERT_TRUE(CuentasServidor::PuedeAdministrarCuentas(*admin));
+    ASSERT_TRUE(todas());
+    const QString bd = QStringLiteral("`") + db().name() + QStringLiteral("`.*");
+    EXPECT_TRUE(grants("Nivel0").contains(QStringLiteral("GRANT USAGE ON *.* TO `Nivel0`@`127.0.0.1`")));
+    EXPECT_EQ(derechos("Nivel0"), (QStringList{"CREATE", "CREATE TEMPORARY TABLES", "EXECUTE", "INDEX", "INSERT",
+                                               "REFERENCES", "SELECT", "SHOW VIEW"}));
+    EXPECT_TRUE(grants("Nivel1").contains(QStringLiteral("UPDATE, DELETE")));
+    EXPECT_TRUE(grants("Admin").contains(QStringLiteral("DROP")));
+    EXPECT_FALSE(grants("Admin").contains(QStringLiteral("WITH GRANT OPTION")));
+    EXPECT_TRUE(grants("Invitado").contains(QStringLiteral("GRANT EXECUTE ON FUNCTION `") + db().name() +
+                                            QStringLiteral("`.`fn_acceso_usuario` TO `Invitado`@`127.0.0.1`")));
+    for (const char* c : kCuentas) {
+        const QString g = grants(c);
+        EXPECT_EQ(g.count(QStringLiteral("ON *.*")), 1) << c;
+        EXPECT_TRUE(g.contains(QStringLiteral("GRANT USAGE ON *.*"))) << c;
+    }
+    // The level account works with the password it was made with.
+    auto nivel = abrir("Nivel2", "clave-nivel2");
+    ASSERT_TRUE(nivel);
+    EXPECT_TRUE(nivel->ExecuteSQL("UPDATE usuarios SET Nombre = Nombre WHERE IdUsuario = 'root'"));
+}
+
+TEST_F(CuentasDb, TheGuestOnlyRunsTheAccessRoutine) {
+    ASSERT_TRUE(todas());
+    db().raw().exec("INSERT INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, Activo) VALUES "
+                    "('ana', PASSWORD('clave ana'), 'Ana', 1, -1), ('beto', '', 'Beto', 2, 0), "
+                    "('jefe', PASSWORD('x'), 'Jefe', 4, 0)");
+    auto guest = abrir("Invitado", "clave-invitado");
+    ASSERT_TRUE(guest);
+    auto cn = guest->CN();
+    EXPECT_THROW(cn->scalar("SELECT COUNT(*) FROM mysql.user"), std::exception);
+    EXPECT_THROW(cn->scalar("SELECT COUNT(*) FROM usuarios"), std::exception);
+    EXPECT_THROW(cn->Execute("UPDATE usuarios SET Nivel = 5"), std::exception);
+    struct Caso {
+        const char* usuario;
+        const char* clave;
+        const char* respuesta;
+    };
+    const Caso casos[] = {
+        {"ana", "clave ana", "1|S|-1|ana"}, {"ANA", "clave ana", "1|S|-1|ana"},
+        {"ana", "otra", "1|X|-1|ana"},      {"beto", "", "2|N|0|beto"},
+        {"jefe", "x", "4|C|0|jefe"},        {"nadie", "x", ""},
+        {"ana' OR '1'='1", "x", ""},
+    };
+    for (const Caso& c : casos) {
+        cn->executePrepared(QStringLiteral("SET @acceso = fn_acceso_usuario(?, ?)"),
+                            {ado::ParamValue::of(Variant(QString::fromUtf8(c.usuario))),
+                             ado::ParamValue::of(Variant(QString::fromUtf8(c.clave)))});
+        EXPECT_EQ(cn->scalar("SELECT @acceso"), QString::fromUtf8(c.respuesta)) << c.usuario;
+    }
+}
+
+TEST_F(CuentasDb, RepairTakesAwayServerWideRightsAndRealignsSharedPasswords) {
+    ASSERT_TRUE(todas());
+    db().raw().exec("GRANT PROCESS, FILE ON *.* TO 'Nivel0'@'127.0.0.1'");
+    db().raw().exec("SET PASSWORD FOR 'Nivel0'@'127.0.0.1' = PASSWORD('cambiada')");
+    db().raw().exec("SET PASSWORD FOR 'Admin'@'127.0.0.1' = PASSWORD('la del administrador')");
+    ASSERT_TRUE(todas());
+    EXPECT_FALSE(grants("Nivel0").contains(QStringLiteral("PROCESS")));
+    EXPECT_FALSE(grants("Nivel0").contains(QStringLiteral("FILE")));
+    EXPECT_TRUE(abrir("Nivel0", "clave-nivel0"));
+    // Admin's password is the administrator's own after the first one.
+    EXPECT_TRUE(abrir("Admin", "la del administrador"));
+    EXPECT_FALSE(abrir("Admin", "clave-admin"));
+    // Gone and made again.
+    EXPECT_TRUE(CuentasServidor::EliminarCtaMySQL(*admin, "Nivel3"));
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM mysql.user WHERE User = 'Nivel3'"), "0");
+    EXPECT_FALSE(abrir("Nivel3", "clave-nivel3"));
+    ASSERT_TRUE(todas());
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM mysql.user WHERE User = 'Nivel3'"), "2");
+    EXPECT_TRUE(abrir("Nivel3", "clave-nivel3"));
+}
+
+TEST_F(CuentasDb, FailuresAreReported) {
+    ASSERT_TRUE(todas());
+    auto nivel = abrir("Nivel3", "clave-nivel3");
+    ASSERT_TRUE(nivel);
+    EXPECT_FALSE(CuentasServidor::PuedeAdministrarCuentas(*nivel));
+    answers().answerMessage(vbOK).text("No existen Usuarios en el Servidor, o no son accesibles para usted");
+    EXPECT_FALSE(CuentasServidor::ExisteCtaMySQL(*nivel, "Nivel1", "x", db().name(), "soporte@x"));
+    answers().answerMessage(vbOK).text("No se ha podido Crear la Cuenta 'Otro'");
+    EXPECT_FALSE(CuentasServidor::ExisteCtaMySQL(*admin, "Otro", "x", db().name(), "soporte@x"));
+    dbaccess::TsrADO cerrado;
+    answers().answerMessage(vbOK).textContains("Si el problema persiste consulte a soporte@x");
+    EXPECT_FALSE(CuentasServidor::ExisteCtaMySQL(cerrado, "Nivel1", "x", db().name(), "soporte@x"));
+}
+
+}  // namespace
