@@ -15,6 +15,15 @@ public:
     // Error 35600 for a panel that does not exist.
     void TextoPanel(int panel, const QString& texto);
     QString TextoPanel(int panel) const;
+    // The panel's label (tests, layout); error 35600 for a panel the bar does not have.
+    QLabel* Panel(int n) const { return panel(n); }
+
+signals:
+    // A double click on a panel, numbered from 1.
+    void PanelDblClick(int panel);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     QLabel* panel(int n) const;

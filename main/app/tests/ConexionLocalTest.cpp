@@ -1,0 +1,43 @@
+// The program's --conexion-local run: the local server's section of vbTelvarMnu.ini follows the
+// port of each run and the other sections stay as they were.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "FicherosINI.h"
+
+using telvar::FicherosINI::LeerINI;
+
+namespace {
+
+QString correr(const QString& home, const QString& puerto, const QString& base) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TELVAR_HOME"), home);
+    env.insert(QStringLiteral("TELVAR_DB_HOST"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("TELVAR_DB_PORT"), puerto);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TELVARSQL_PROGRAM), {QStringLiteral("--conexion-local"), base});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<fallo> ") + QString::fromLocal8Bit(p.readAllStandardError());
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(ConexionLocal, LaSeccionLocalSigueElPuertoDeCadaCorrida) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString ini = QDir(home.path()).filePath(QStringLiteral("vbTelvarMnu.ini"));
+    telvar::FicherosINI::EscribirINI(ini, QStringLiteral("CN1"), QStringLiteral("Comentario"), QStringLiteral("Sucursal norte"));
+    telvar::FicherosINI::EscribirINI(ini, QStringLiteral("CN1"), QStringLiteral("Puerto"), QStringLiteral("3306"));
+
+    EXPECT_TRUE(correr(home.path(), QStringLiteral("41001"), QStringLiteral("telvar2026")).endsWith(QStringLiteral("[CN2]")));
+    EXPECT_TRUE(correr(home.path(), QStringLiteral("41002"), QStringLiteral("telvar2026")).endsWith(QStringLiteral("[CN2]")));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QStringLiteral("Puerto")), QStringLiteral("41002"));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QStringLiteral("Host")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QStringLiteral("BaseDatos")), QStringLiteral("telvar2026"));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QString::fromUtf8("AÑO")), QStringLiteral("0000"));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN1"), QStringLiteral("Puerto")), QStringLiteral("3306"));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CONEXION"), QStringLiteral("TipoBD")), QStringLiteral("MYSQL50"));
+}

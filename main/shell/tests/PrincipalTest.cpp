@@ -1,0 +1,301 @@
+// The main window offscreen: start-up on a connection file, the menus before a login, the modes,
+// the exit question and the placement, the window bar and the top-bar buttons.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "BarraEstado.h"
+#include "ClassFactory.h"
+#include "ConexionPrg.h"
+#include "FicherosINI.h"
+#include "ProgramFolder.h"
+#include "Principal.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrButton.h"
+#include "TsrGeneral.h"
+#include "TsrLog.h"
+#include "ValoresPrograma.h"
+#include "VentanasNombre.h"
+#include "cAplicacion.h"
+#include "cModulo.h"
+
+using namespace telvar;
+using namespace telvar::shell;
+using telvar::test::answers;
+
+namespace {
+
+QWidget* ventanaPrueba(const QString& nombre, const QString& titulo) {
+    auto* w = new QWidget;
+    w->setObjectName(nombre);
+    w->setWindowTitle(titulo);
+    return w;
+}
+
+class PrincipalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(carpeta_.isValid());
+        ProgramFolder::setPath(carpeta_.path());
+        ConexionPrg() = DatosConexion();
+        Sesion().usuario.clear();
+        Sesion().nivelUsuario = 0;
+        Sesion().puesto = 0;
+        Sesion().centroCostos = 0;
+        const QString ini = QDir(carpeta_.path()).filePath(QStringLiteral("vbTelvarMnu.ini"));
+        FicherosINI::EscribirINI(ini, QStringLiteral("CN1"), QStringLiteral("Comentario"), QStringLiteral("Local"));
+        FicherosINI::EscribirINI(ini, QStringLiteral("CN1"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+        FicherosINI::EscribirINI(ini, QStringLiteral("CN1"), QStringLiteral("BaseDatos"), QStringLiteral("Telvar"));
+        FicherosINI::EscribirINI(ini, QStringLiteral("CN1"), kClaveAnio, QStringLiteral("2010"));
+        FicherosINI::EscribirINI(ini, QStringLiteral("CONEXION"), QStringLiteral("TipoBD"), QStringLiteral("MYSQL50"));
+        ClassFactory::registerClass<QWidget>(QStringLiteral("FrmMenu"), [] {
+            return std::unique_ptr<QWidget>(ventanaPrueba(QStringLiteral("FrmMenu"), QStringLiteral("Menu Principal")));
+        });
+        ClassFactory::registerClass<QWidget>(QStringLiteral("frmContenedor"), [] {
+            return std::unique_ptr<QWidget>(ventanaPrueba(QStringLiteral("frmContenedor"), QStringLiteral("Contenedores")));
+        });
+    }
+    void TearDown() override {
+        delete principal_;
+        ClassFactory::unregisterClass(QStringLiteral("FrmMenu"));
+        ClassFactory::unregisterClass(QStringLiteral("frmContenedor"));
+        ProgramFolder::setPath(QString());
+    }
+    Principal& iniciar() {
+        principal_ = new Principal;
+        EXPECT_TRUE(principal_->Load());
+        principal_->show();
+        QApplication::processEvents();
+        return *principal_;
+    }
+    QString ini() const { return QDir(carpeta_.path()).filePath(QStringLiteral("vbTelvarMnu.ini")); }
+    QMdiSubWindow* subventana(const QString& nombre) {
+        for (QMdiSubWindow* s : principal_->AreaMDI()->subWindowList())
+            if (s->widget() && s->widget()->objectName() == nombre) return s;
+        return nullptr;
+    }
+
+    QTemporaryDir carpeta_;
+    QPointer<Principal> principal_;
+};
+
+} // namespace
+
+TEST_F(PrincipalTest, ArranqueMuestraElMenuYEsconveSistemaYPOS) {
+    QFile(QDir(carpeta_.path()).filePath(QStringLiteral("viejo.tmp"))).open(QIODevice::WriteOnly);
+    QFile(QDir(carpeta_.path()).filePath(QStringLiteral("queda.txt"))).open(QIODevice::WriteOnly);
+    Principal& p = iniciar();
+    EXPECT_TRUE(p.windowTitle().startsWith(QStringLiteral("TelvarSQL")));
+    EXPECT_FALSE(QFile::exists(QDir(carpeta_.path()).filePath(QStringLiteral("viejo.tmp"))));
+    EXPECT_TRUE(QFile::exists(QDir(carpeta_.path()).filePath(QStringLiteral("queda.txt"))));
+    EXPECT_EQ(p.Barra()->TextoPanel(1), QStringLiteral("//Preparado para conectarse a: 127.0.0.1  //  Base de Datos: telvar2010"));
+    EXPECT_EQ(Sesion().objAplicacion, p.AppTsrWE());
+    EXPECT_EQ(p.AppTsrWE()->VersionPrg(), QStringLiteral("3.5.5"));
+    EXPECT_EQ(Sesion().tablaVistas, QStringLiteral("vistas350"));
+
+    QMdiSubWindow* menu = subventana(QStringLiteral("FrmMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isMaximized());
+    EXPECT_EQ(p.BarraM()->Count(), 0);  // the menu window has no option on the window bar
+
+    // The menu bar before a login.
+    QStringList visibles;
+    for (QAction* a : p.menuBar()->actions())
+        if (a->isVisible()) visibles << a->objectName();
+    EXPECT_EQ(visibles, (QStringList{QStringLiteral("mnuWeb"), QStringLiteral("MnuSoporte"), QStringLiteral("MnuHerramientas"),
+                                     QStringLiteral("mnuVentana"), QStringLiteral("mnuAyuda")}));
+
+    // A later activation leaves the menus as the login left them.
+    p.Menu(QStringLiteral("mnuSistema"))->setVisible(true);
+    QEvent activacion(QEvent::ActivationChange);
+    QApplication::sendEvent(&p, &activacion);
+    EXPECT_TRUE(p.Menu(QStringLiteral("mnuSistema"))->isVisible());
+}
+
+TEST_F(PrincipalTest, CaptionsAtajosYVisibilidadDeLosMenus) {
+    Principal& p = iniciar();
+    struct Item {
+        const char* nombre;
+        const char* caption;
+        const char* atajo;
+        bool visible;
+    };
+    const Item items[] = {
+        {"mnuDepurar", "Depurar", "Alt+Backspace", true},
+        {"mnuModoConfig", "Modo Configuracion", "Ctrl+Shift+F7", true},
+        {"mnuPrecios", "Ver Pre&cios", "Ctrl+F1", true},
+        {"mnuCambiarPassword", "Cambiar Pass&word", "", true},
+        {"mnuUsuarios", "&Cambiar Password", "", false},
+        {"MnuSkin", "Skin", "", false},
+        {"mnuPruebas", "Pruebas", "", false},
+        {"mnuUnificar", "Unificar Codigos", "", false},
+        {"cmdSincro", "&Sincronizar", "", false},
+        {"mnuEstructura", "Cerrar Año", "", true},
+        {"mnuAct(0)", "SoporteTecnico", "", true},
+        {"mnuDescargas(3)", "Ultimo TelvarUpdate..", "", true},
+        {"MnuCfgRS232", "Protocolo RS232", "", true},
+        {"mnuAcercaDe", "Acerca de TelvarSQL", "", true},
+        {"MnuTest", "Test", "", false},
+    };
+    for (const Item& it : items) {
+        QAction* a = p.Menu(QString::fromUtf8(it.nombre));
+        ASSERT_NE(a, nullptr) << it.nombre;
+        EXPECT_EQ(a->text(), QString::fromUtf8(it.caption)) << it.nombre;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(it.atajo))) << it.nombre;
+        EXPECT_EQ(a->isVisible(), it.visible) << it.nombre;
+    }
+    // Items of a submenu sit in it, in the designed order.
+    QStringList empresas;
+    for (QAction* a : p.Submenu(QStringLiteral("mnuEmpresas"))->actions()) empresas << a->text();
+    EXPECT_EQ(empresas, (QStringList{QStringLiteral("Puestos"), QStringLiteral("Importar Datos"), QStringLiteral("Cerrar Año")}));
+}
+
+TEST_F(PrincipalTest, ModoDepuracionIdaYVueltaSinTocarLaBibliotecaDeDatos) {
+    Principal& p = iniciar();
+    const bool bibliotecaAntes = dbaccess::TsrGeneral::ModoDepuracion();
+    answers().answerMessage(vbOK).title(QStringLiteral("Soporte Tecnico"))
+        .text(QStringLiteral("Ha Entrado Modo Depuracion, \rEste modo está previsto para uso excluesivo de Soporte Tecnico\r\r"
+                             "Puede volver a Modo Normal Desmarcando la Casilla Depuracion en el Menu Sistema"));
+    p.Menu(QStringLiteral("mnuDepurar"))->trigger();
+    EXPECT_TRUE(Sesion().modoDepuracion);
+    EXPECT_TRUE(p.AppTsrWE()->ModoDepuracion());
+    EXPECT_TRUE(p.Menu(QStringLiteral("mnuDepurar"))->isChecked());
+    EXPECT_EQ(answers().asked().value(0).style & 0xF0, int(vbCritical));
+
+    answers().answerMessage(vbOK).title(QStringLiteral("Soporte Tecnico")).text(QStringLiteral("Bienvenido Modo Normal"));
+    p.mnuDepurar_Click();
+    EXPECT_FALSE(Sesion().modoDepuracion);
+    EXPECT_FALSE(p.AppTsrWE()->ModoDepuracion());
+    EXPECT_FALSE(p.Menu(QStringLiteral("mnuDepurar"))->isChecked());
+    EXPECT_EQ(dbaccess::TsrGeneral::ModoDepuracion(), bibliotecaAntes);
+}
+
+TEST_F(PrincipalTest, ModoConfiguracionSoloRootONivelCinco) {
+    Principal& p = iniciar();
+    struct Caso {
+        const char* usuario;
+        int nivel;
+        bool cambia;
+    };
+    const Caso casos[] = {{"Root", 0, true}, {"admin", 4, false}, {"cajero", 5, true}};
+    for (const Caso& c : casos) {
+        Sesion().usuario = QString::fromLatin1(c.usuario);
+        Sesion().nivelUsuario = c.nivel;
+        p.Menu(QStringLiteral("mnuModoConfig"))->setChecked(false);
+        p.AppTsrWE()->setModoConfiguracion(false);
+        if (c.cambia) answers().answerMessage(vbOK).title(QStringLiteral("Soporte Tecnico")).textContains(QStringLiteral("Modo Especial de Configuracion"));
+        p.Menu(QStringLiteral("mnuModoConfig"))->trigger();
+        EXPECT_EQ(p.AppTsrWE()->ModoConfiguracion(), c.cambia) << c.usuario;
+        EXPECT_EQ(p.Menu(QStringLiteral("mnuModoConfig"))->isChecked(), c.cambia) << c.usuario;
+        EXPECT_ALL_ANSWERED();
+    }
+    answers().answerMessage(vbOK).text(QStringLiteral("Se ha Deshabilitado el Modo de Configuracion"));
+    p.mnuModoConfig_Click();
+    EXPECT_FALSE(p.AppTsrWE()->ModoConfiguracion());
+}
+
+TEST_F(PrincipalTest, SalirPreguntaYGuardaLaPosicion) {
+    Principal& p = iniciar();
+    p.showNormal();
+    p.setGeometry(40, 50, 1200, 800);
+    QApplication::processEvents();
+
+    answers().answerMessage(vbNo).title(QStringLiteral("Salir del Sitema")).text(QStringLiteral("¿Está seguro que desea Salir del Sistema?"));
+    EXPECT_FALSE(p.close());
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_TRUE(p.LogSesion().Abierto());
+    EXPECT_EQ(FicherosINI::LeerINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Estado"), QStringLiteral("<no>")), QStringLiteral("<no>"));
+
+    answers().answerMessage(vbYes);
+    EXPECT_TRUE(p.close());
+    EXPECT_TRUE(Programa().PermitirSalir);
+    EXPECT_EQ(FicherosINI::LeerINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Estado"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(FicherosINI::LeerINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Ancho"), QString()), QStringLiteral("18000"));
+    EXPECT_EQ(FicherosINI::LeerINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Alto"), QString()), QStringLiteral("12000"));
+    QApplication::processEvents();
+}
+
+TEST_F(PrincipalTest, PosicionGuardadaSeRestaura) {
+    struct Caso {
+        const char* estado;
+        const char* ancho;
+        bool maximizada;
+        int anchoPx;   // -1: the designed size
+    };
+    const Caso casos[] = {{"2", "0", true, -1}, {"0", "9000", false, 600}, {"0", "0", false, -1}, {"x", "0", true, -1}};
+    for (const Caso& c : casos) {
+        FicherosINI::EscribirINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Estado"), QString::fromLatin1(c.estado));
+        FicherosINI::EscribirINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Ancho"), QString::fromLatin1(c.ancho));
+        FicherosINI::EscribirINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Alto"), QStringLiteral("6000"));
+        Principal p;
+        ConexionPrg().RutaINI = ini();
+        const int diseno = p.width();
+        p.RestaurarVentana();
+        EXPECT_EQ(p.windowState().testFlag(Qt::WindowMaximized), c.maximizada) << c.estado << " " << c.ancho;
+        if (!c.maximizada) {
+            EXPECT_EQ(p.width(), c.anchoPx < 0 ? diseno : c.anchoPx) << c.estado << " " << c.ancho;
+        }
+    }
+}
+
+TEST_F(PrincipalTest, BarraDeVentanasYBotonesSuperiores) {
+    Principal& p = iniciar();
+    Sesion().nivelUsuario = 4;
+    p.Menu(QStringLiteral("mnuConte"))->trigger();
+    QMdiSubWindow* cont = subventana(QStringLiteral("frmContenedor"));
+    ASSERT_NE(cont, nullptr);
+    ASSERT_EQ(p.BarraM()->Count(), 1);
+    EXPECT_EQ(p.BarraM()->Opcion(1).Caption, QStringLiteral("Contenedores"));
+    EXPECT_EQ(p.BarraM()->Opcion(1).ID, Principal::IdVentana(cont->widget()));
+
+    // Button 1 never closes the menu window, and closes any other active one.
+    p.AreaMDI()->setActiveSubWindow(subventana(QStringLiteral("FrmMenu")));
+    p.CmdB(1)->Click();
+    EXPECT_NE(subventana(QStringLiteral("FrmMenu")), nullptr);
+    p.AreaMDI()->setActiveSubWindow(cont);
+    p.BarraM()->EnviarClick(1);
+    EXPECT_EQ(p.AreaMDI()->activeSubWindow(), cont);
+    p.CmdB(1)->Click();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(subventana(QStringLiteral("frmContenedor")), nullptr);
+    EXPECT_EQ(p.BarraM()->Count(), 0);
+
+    // Below level 4 the container explorer does not open.
+    Sesion().nivelUsuario = 3;
+    p.Menu(QStringLiteral("mnuConte"))->trigger();
+    EXPECT_EQ(subventana(QStringLiteral("frmContenedor")), nullptr);
+
+    // Button 0 brings the menu window to the front.
+    p.CmdB(0)->Click();
+    EXPECT_EQ(p.AreaMDI()->activeSubWindow(), subventana(QStringLiteral("FrmMenu")));
+}
+
+TEST_F(PrincipalTest, VentanaNoDisponibleLoDice) {
+    Principal& p = iniciar();
+    answers().answerMessage(vbOK).text(MensajeNoDisponible(QStringLiteral("frmUsuarios")));
+    p.Menu(QStringLiteral("Usuarios"))->trigger();
+    EXPECT_EQ(p.AreaMDI()->subWindowList().size(), 1);
+}
+
+TEST_F(PrincipalTest, DobleClicEnElPanelDosMuestraPuestoYBaseSinCambiarLaEmpresa) {
+    Principal& p = iniciar();
+    Sesion().empresas = QStringList{QStringLiteral("02"), QStringLiteral("01")};
+    Sesion().empresaActiva = 0;
+    Sesion().puesto = 3;
+    Sesion().centroCostos = 7;
+    QTest::mouseDClick(p.Barra()->Panel(1), Qt::LeftButton);
+    QTest::mouseDClick(p.Barra()->Panel(3), Qt::LeftButton);
+    answers().answerMessage(vbOK).text(QStringLiteral("Puesto Activo: 3\r\nCentro de Costos: 7\r\nBase de Datos: telvar2010"));
+    QTest::mouseDClick(p.Barra()->Panel(2), Qt::LeftButton);
+    EXPECT_EQ(Sesion().empresaActiva, 0);
+    Sesion().empresas.clear();
+}
