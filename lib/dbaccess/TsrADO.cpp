@@ -207,8 +207,10 @@ bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD
         CONN->setConnectionString(ParaDriver(cadenaCN_));
         CONN->setCursorLocation(ado::adUseClient);
         CONN->Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (TsrGeneral::ModoDepuracion()) throw;
+        // The server's number tells a refused account (1045) from a missing database (1049).
+        RegistrarFallo(e, QString());
         CONN->clearErrors();
         return false;
     }

@@ -37,6 +37,11 @@ struct SesionPrg {
     QString usuario;           // login name
     QString nombreUsuario;
     int nivelUsuario = 0;
+    // The server account every connection of the session uses, its password and the password
+    // as typed at sign-in; kept in memory only, never written or shown.
+    QString cuentaServidor;
+    QString claveServidor;
+    QString claveTecleada;
 
     // Working date as a date value; 0 until the session loader sets it.
     double fechaProg = 0;

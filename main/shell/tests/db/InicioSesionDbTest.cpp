@@ -1,0 +1,205 @@
+// The sign-in on the private server: the shared accounts made for the suite, a server "root"
+// reachable over TCP, users of every level, and each refusal.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "CompanyDbSuite.h"
+#include "CuentasServidor.h"
+#include "InicioSesion.h"
+#include "ProgramFolder.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrParametros.h"
+#include "cAplicacion.h"
+
+using namespace telvar;
+using namespace telvar::shell;
+using telvar::test::answers;
+
+namespace {
+
+const char* const kCuentas[] = {"Invitado", "Admin", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "jefe"};
+
+class Login : public telvar::test::CompanyDbSuite<Login> {
+protected:
+    static void SetUpTestSuite() {
+        CompanyDbSuite::SetUpTestSuite();
+        if (!db_) return;
+        try {
+            auto& raw = db().raw();
+            // The server's root over TCP: an existing entry gets its password back at the end.
+            rootAnterior_ = raw.scalar("SELECT authentication_string FROM mysql.user WHERE User = 'root' AND Host = '127.0.0.1'");
+            if (rootAnterior_.isNull()) raw.exec("CREATE USER 'root'@'127.0.0.1' IDENTIFIED BY 'clave-root'");
+            else raw.exec("ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY 'clave-root'");
+            raw.exec("GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION");
+            raw.exec("CREATE USER IF NOT EXISTS 'jefe'@'127.0.0.1' IDENTIFIED BY 'clave jefe'");
+            raw.exec(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO 'jefe'@'127.0.0.1'").arg(db().name()));
+            raw.exec("INSERT INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, Activo) VALUES "
+                     "('ana', PASSWORD('clave ana'), 'Ana', 1, -1), ('beto', '', 'Beto', 2, -1), "
+                     "('caro', PASSWORD('clave caro'), 'Caro', 0, 0), ('jefe', '', 'Jefe', 4, -1), "
+                     "('dueno', '', 'Dueño', 5, -1)");
+        } catch (const std::exception& e) {
+            problem_ = QString::fromUtf8(e.what());
+            db_.reset();
+        }
+    }
+    static void TearDownTestSuite() {
+        if (db_) {
+            try {
+                for (const char* c : kCuentas)
+                    for (const char* h : {"localhost", "127.0.0.1"})
+                        db().raw().exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(QLatin1String(c), QLatin1String(h)));
+                if (rootAnterior_.isNull()) db().raw().exec("DROP USER IF EXISTS 'root'@'127.0.0.1'");
+                else
+                    db().raw().exec(QStringLiteral("ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY PASSWORD '%1'").arg(rootAnterior_));
+            } catch (...) {
+            }
+        }
+        CompanyDbSuite::TearDownTestSuite();
+    }
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ProgramFolder::setPath(carpeta.path());
+        conexion.host = s.host;
+        conexion.puerto = QString::number(s.port);
+        conexion.baseDatos = db().name();
+        ajustes.claveInvitado = "clave-invitado";
+        for (int i = 0; i < 4; ++i) ajustes.claveNiveles[i] = QStringLiteral("clave-nivel%1").arg(i);
+        ajustes.claveAdmin = "clave-admin";
+        ajustes.soporte = "soporte@ejemplo.co";
+        pasos.reloj = [this] { return reloj; };
+        pasos.terminarPrograma = [this] { ++terminado; };
+        pasos.cargarParametros = [this] { ++cargas; return true; };
+        pasos.crearMenu = [this] { ++menus; };
+        app.setParametrosAPP(std::make_shared<TsrParametros>());
+        Sesion().objAplicacion = &app;
+    }
+    void TearDown() override {
+        Sesion().objAplicacion = nullptr;
+        Sesion().fmED = nullptr;
+    }
+    bool entrar(const QString& usuario, const QString& clave) {
+        login = std::make_unique<InicioSesion>(fmED, admin, conexion, ajustes, pasos);
+        return login->Entrar(usuario, clave, "05/03/2026");
+    }
+    // The shared accounts, as a root sign-in leaves them.
+    void cuentasListas() {
+        ASSERT_TRUE(entrar("root", "clave-root")) << answers().report().toStdString();
+    }
+
+    inline static QString rootAnterior_;
+    const telvar::test::ServerInfo s = telvar::test::serverInfo();
+    QTemporaryDir carpeta;
+    ConexionLogin conexion;
+    AjustesLogin ajustes;
+    PasosLogin pasos;
+    QDateTime reloj = QDateTime::currentDateTime();
+    int terminado = 0, cargas = 0, menus = 0;
+    appdef::cAplicacion app;
+    dbaccess::TsrADO fmED, admin;
+    std::unique_ptr<InicioSesion> login;
+};
+
+TEST_F(Login, RootRepairsTheSharedAccountsAndSignsIn) {
+    cuentasListas();
+    EXPECT_EQ(Sesion().usuario, "root");
+    EXPECT_EQ(Sesion().nivelUsuario, 5);
+    EXPECT_EQ(fmED.UsuarioCN(), "root");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM mysql.user WHERE User IN ('Invitado','Admin','Nivel0','Nivel1','Nivel2','Nivel3')"),
+              "12");
+    EXPECT_EQ(cargas, 1);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT Usuario FROM sesiones WHERE Hilo = %1").arg(fmED.ConectionID())), "root");
+    // The typed password is kept for the session and never put into the parameters.
+    EXPECT_EQ(Sesion().claveTecleada, "clave-root");
+    EXPECT_TRUE(app.ParametrosAPP()->Item("ClaveUsuario").Valor().toText().isEmpty());
+    EXPECT_EQ(app.ParametrosAPP()->Item("IdUsuario").Valor().toText(), "root");
+    EXPECT_EQ(Sesion().anioFiscal, "2026");
+}
+
+TEST_F(Login, UsersSignInWithTheAccountOfTheirLevel) {
+    cuentasListas();
+    struct Caso {
+        const char* usuario;
+        const char* clave;
+        const char* cuenta;
+        int nivel;
+    };
+    const Caso casos[] = {
+        {"ana", "clave ana", "Nivel1", 1},
+        {"ANA", " clave ana ", "Nivel1", 1},  // the name in any case, the password trimmed for the check
+        {"jefe", "clave jefe", "jefe", 4},
+        {"Admin", "clave-admin", "Admin", 5},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(entrar(c.usuario, c.clave)) << c.usuario << answers().report().toStdString();
+        EXPECT_EQ(fmED.UsuarioCN(), QString::fromLatin1(c.cuenta)) << c.usuario;
+        EXPECT_EQ(Sesion().nivelUsuario, c.nivel) << c.usuario;
+        EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT Usuario FROM sesiones WHERE Hilo = %1").arg(fmED.ConectionID())),
+                  QString::fromLatin1(c.cuenta));
+    }
+    EXPECT_EQ(Sesion().usuario, "Admin");
+    // A user of level 4 keeps the program's digest in step with his own account.
+    EXPECT_EQ(db().raw().scalar("SELECT PassWord = PASSWORD('clave jefe') FROM usuarios WHERE IdUsuario = 'jefe'"), "1");
+}
+
+TEST_F(Login, RefusalsStopWithTheirMessage) {
+    cuentasListas();
+    struct Caso {
+        const char* usuario;
+        const char* clave;
+        const char* texto;
+        const char* titulo;
+    };
+    const Caso casos[] = {
+        {"", "x", "El Usuario <<  >> no existe", "Error en Nombre de Usuario"},
+        {"nadie", "x", "El Usuario << nadie >> no existe", "Error en Nombre de Usuario"},
+        {"Nivel1", "clave-nivel1", "El Usuario << Nivel1 >> no existe", "Error en Nombre de Usuario"},
+        {"ana", "otra", "El Password esta errado", "Error en Password"},
+        {"beto", "x", "El usuario [beto] No tiene un Password Asignado", ""},
+        {"caro", "clave caro", "El usuario [caro] no está activo", "Error en Nombre de Usuario"},
+        {"jefe", "otra", "El Password esta errado", "Error en Password"},
+        {"dueno", "x", "El Password esta errado", "Error en Password"},  // no server account of his own
+        {"root", "otra", "No se ha establecido conexión con el Servidor 127.0.0.1", ""},
+    };
+    for (const Caso& c : casos) {
+        answers().answerMessage(vbOK).text(QString::fromUtf8(c.texto)).title(QString::fromUtf8(c.titulo));
+        EXPECT_FALSE(entrar(QString::fromUtf8(c.usuario), QString::fromUtf8(c.clave))) << c.usuario;
+        EXPECT_ALL_ANSWERED();
+    }
+    EXPECT_EQ(terminado, 0);
+    EXPECT_EQ(cargas, 1);
+}
+
+TEST_F(Login, AMissingDatabaseAndAWrongGuestPassword) {
+    cuentasListas();
+    conexion.baseDatos = db().name() + "_no";
+    answers().answerMessage(vbOK).text(QStringLiteral("No existe una Base de Datos llamada [%1_no]").arg(db().name()));
+    EXPECT_FALSE(entrar("ana", "clave ana"));
+    answers().answerMessage(vbOK).text(QStringLiteral("No existe una Base de Datos llamada [%1_no]").arg(db().name()));
+    EXPECT_FALSE(entrar("root", "clave-root"));
+    conexion.baseDatos = db().name();
+    ajustes.claveInvitado = "otra";
+    answers().answerMessage(vbOK).text("No se ha establecido conexión con el Servidor 127.0.0.1\r");
+    EXPECT_FALSE(entrar("ana", "clave ana"));
+}
+
+TEST_F(Login, AComputerDateThatDiffersIsReportedAndNeverSet) {
+    cuentasListas();
+    reloj = QDateTime::currentDateTime().addDays(-1);
+    // Yes: the program says it does not set the clock, and goes on.
+    answers().answerMessage(vbYes).textContains("no concuerda con la fecha del Servidor");
+    answers().answerMessage(vbOK).textContains("El programa no cambia la fecha del computador");
+    EXPECT_TRUE(entrar("ana", "clave ana"));
+    // No: an ordinary user ends the program; root goes on.
+    answers().answerMessage(vbNo).textContains("¿Desea actualzarla ahora?");
+    EXPECT_FALSE(entrar("ana", "clave ana"));
+    EXPECT_EQ(terminado, 1);
+    answers().answerMessage(vbNo).textContains("¿Desea actualzarla ahora?");
+    EXPECT_TRUE(entrar("root", "clave-root"));
+}
+
+}  // namespace
