@@ -3,6 +3,7 @@
 #include "ConexionPrg.h"
 #include "CifrarMain.h"
 #include "FrmBackUP.h"
+#include "FrmMenu.h"
 #include "GeneralPRGParametros.h"
 #include "GuiQuestions.h"
 #include "InstalarDialogos.h"
@@ -30,6 +31,7 @@ void instalarVentanas() {
     appdef::InstalarVentanasApp();
     dataforms::InstalarDialogosDatos();
     dataforms::RegistrarDlgDatos();
+    shell::FrmMenu::Registrar();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }
 

@@ -1,0 +1,64 @@
+// The menu window offscreen: registered by name, keys of the login boxes, the exit dialog.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "ClassFactory.h"
+#include "FrmMenu.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+
+using namespace telvar;
+using telvar::shell::FrmMenu;
+using telvar::test::answers;
+
+TEST(FrmMenu, CreatedByNameWithItsLoginPanel) {
+    FrmMenu::Registrar();
+    auto w = ClassFactory::create<QWidget>("frmmenu");
+    auto* m = qobject_cast<FrmMenu*>(w.get());
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->windowTitle(), "Menu Principal");
+    EXPECT_EQ(m->txtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(m->Fondo->isVisibleTo(m));
+    FrmMenu::CalcularEscala(1366, 768);
+    EXPECT_DOUBLE_EQ(FrmMenu::EscalaX, 1.333984375);
+    EXPECT_NEAR(FrmMenu::EscalaY, 1.054945, 1e-6);
+}
+
+TEST(FrmMenu, DateBoxTypingAndKeysOfTheBoxes) {
+    FrmMenu m;
+    m.show();
+    m.txtFecha->clear();
+    m.txtFecha->setFocus();
+    QTest::keyClicks(m.txtFecha, "12.05-2010x");
+    EXPECT_EQ(m.txtFecha->text(), "12/05/2010");
+    QTest::keyClick(m.txtFecha, Qt::Key_Left);
+    EXPECT_EQ(m.txtFecha->selectedText(), "05");
+    QTest::keyClick(m.txtUserName, Qt::Key_Return);
+    EXPECT_EQ(m.focusWidget(), m.txtPassword);
+}
+
+TEST(FrmMenu, ExitDialogGoBackAndCloseTheSession) {
+    FrmMenu m;
+    Sesion().usuario = "ana";
+    Sesion().nivelUsuario = 3;
+    Sesion().claveTecleada = "x";
+    answers().answerButton(2).title("Salir del Sistema...").text("¿Que desea hacer?");
+    QTest::keyClick(m.txtUserName, Qt::Key_Escape);
+    EXPECT_EQ(Sesion().usuario, "ana");
+    answers().answerButton(1).title("Salir del Sistema...");
+    m.txtPassword->setText("secreta");
+    m.cmdSalir_Click();
+    EXPECT_TRUE(Sesion().usuario.isEmpty());
+    EXPECT_EQ(Sesion().nivelUsuario, 0);
+    EXPECT_TRUE(Sesion().claveTecleada.isEmpty());
+    EXPECT_TRUE(m.txtPassword->text().isEmpty());
+    EXPECT_TRUE(m.ImgInicioSesion->isVisibleTo(&m));
+}
+
+TEST(FrmMenu, MailWithoutAProfileIsRefused) {
+    FrmMenu m;
+    answers().answerMessage(vbOK).text("No ha configurado un Perfil de Correo");
+    m.EnviarMail("a@b.co", "Asunto", "<p>x</p>", "");
+}
