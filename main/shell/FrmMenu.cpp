@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,9 @@
 #include <QVBoxLayout>
 
 #include "Ask.h"
+#include "GeneralPRG.h"
+#include "VbError.h"
+#include "cAplicacion.h"
 #include "CajaFecha.h"
 #include "ClassFactory.h"
 #include "ConexionPrg.h"
@@ -63,6 +67,52 @@ FrmMenu::FrmMenu(QWidget* parent)
 
     txtUserName->setText(ConexionPrg().Usuario);
     txtFecha->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    connect(&TmpADO, &QTimer::timeout, this, &FrmMenu::TmpADO_Timer);
+    ConectarED();
+}
+
+namespace {
+void Estado(const QString& texto) {
+    try {
+        GeneralPRG::MensajeEstado(texto, 1);
+    } catch (const VbError&) {
+        // No status bar recorded: nothing to show.
+    }
+}
+}  // namespace
+
+void FrmMenu::ConectarED() {
+    dbaccess::TsrADO* ed = fmED_.get();
+    connect(ed, &dbaccess::TsrADO::Reconexion, this, [](ado::ConnectionPtr& cn) {
+        if (Sesion().objAplicacion) Sesion().objAplicacion->setCN(cn);
+    });
+    connect(ed, &dbaccess::TsrADO::ProgresoTarea, this, [](QString& mensaje) { Estado(mensaje); });
+    connect(ed, &dbaccess::TsrADO::BeforeExecute, this, [this](QDateTime& hora, QString&) {
+        HoraInicio = hora;
+        TmpADO.start(60000);
+        QCoreApplication::processEvents();
+    });
+    connect(ed, &dbaccess::TsrADO::AfterExecute, this, [this](QDateTime&, QDateTime&, QString&) { TmpADO.stop(); });
+    connect(ed, &dbaccess::TsrADO::ConexionOut, this, [this](ado::ConnectionPtr&) { Entrar(); });
+}
+
+void FrmMenu::ConectarCorreo() {
+    if (!login_ || !login_->oMail) return;
+    comms::clsCDOmail* m = login_->oMail.get();
+    disconnect(m, nullptr, this, nullptr);
+    connect(m, &comms::clsCDOmail::EnvioCompleto, this, [] { Estado(QStringLiteral("Mensaje enviado")); });
+    connect(m, &comms::clsCDOmail::Error, this, [](const QString& descripcion, int numero) {
+        Estado(descripcion + QStringLiteral("  Error: ") + QString::number(numero));
+    });
+}
+
+void FrmMenu::TmpADO_Timer() {
+    const qint64 s = HoraInicio.secsTo(QDateTime::currentDateTime());
+    const QString transcurrido = QTime(0, 0).addSecs(int(qBound(qint64(0), s, qint64(86399)))).toString(QStringLiteral("hh:mm:ss"));
+    if (transcurrido <= QLatin1String("00:00:30")) return;
+    if (Ask::msgBox(QStringLiteral("Este proceso ha durado: ") + transcurrido + QStringLiteral(" ¿Desea seguir esperando?"),
+                    vbYesNo, QStringLiteral("TelvarSQL")) == vbNo)
+        TmpADO.stop();
 }
 
 FrmMenu::~FrmMenu() {
@@ -101,6 +151,7 @@ bool FrmMenu::Entrar() {
     if (login_ && login_->oMail) nuevo->oMail = std::move(login_->oMail);
     login_ = std::move(nuevo);
     const bool ok = login_->Entrar(txtUserName->text(), txtPassword->text(), txtFecha->text());
+    ConectarCorreo();
     if (ok) {
         txtUsuario->setText(Sesion().usuario);
         ImgInicioSesion->hide();
@@ -120,6 +171,7 @@ void FrmMenu::CerrarSesion() {
     if (fmED_->CN()) fmED_->CerrarCN();
     if (Sesion().fmED == fmED_.get()) Sesion().fmED = nullptr;
     fmED_ = std::make_unique<dbaccess::TsrADO>();
+    ConectarED();
     // Nothing of the closed session may open a level-guarded item.
     SesionPrg& s = Sesion();
     s.usuario.clear();

@@ -2,6 +2,8 @@
 // The window "Menu Principal": the login panel (user, password, working date), the session's
 // connection object fmED and session-date object FS, the exit dialog with its three roads, and
 // the mail entry of the session. Registered by name "FrmMenu"; the main window opens it last.
+#include <QDateTime>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -51,12 +53,20 @@ public:
     // Registers the window with the ClassFactory as "FrmMenu".
     static void Registrar();
 
+    // Long-query watch: started by the connection's BeforeExecute, stopped by AfterExecute;
+    // every tick asks whether to keep waiting once the statement runs over thirty seconds.
+    QTimer TmpADO;
+    QDateTime HoraInicio;
+    void TmpADO_Timer();
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     void CerrarSesion();
+    void ConectarED();
+    void ConectarCorreo();
     std::unique_ptr<dbaccess::TsrADO> fmED_;
     std::unique_ptr<dbaccess::TsrADO> admin_;
     TsrFechaSesion* fs_ = nullptr;

@@ -4,7 +4,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "BarraEstado.h"
 #include "ClassFactory.h"
+#include "GeneralPRG.h"
+#include "TsrADO.h"
 #include "FrmMenu.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
@@ -61,4 +64,34 @@ TEST(FrmMenu, MailWithoutAProfileIsRefused) {
     FrmMenu m;
     answers().answerMessage(vbOK).text("No ha configurado un Perfil de Correo");
     m.EnviarMail("a@b.co", "Asunto", "<p>x</p>", "");
+}
+
+TEST(FrmMenu, ConnectionEventsReachTheStatusLineAndTheWatchAsksAfterThirtySeconds) {
+    BarraEstado barra;
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    FrmMenu m;
+    QString texto = "Exportando registro 1 de 2";
+    emit m.fmED().ProgresoTarea(texto);
+    texto = "Proceso de exportación finalizado exitosamente";
+    emit m.fmED().ProgresoTarea(texto);
+    EXPECT_EQ(barra.TextoPanel(1), "Proceso de exportación finalizado exitosamente");
+
+    QDateTime inicio = QDateTime::currentDateTime();
+    QString hilo = "7";
+    emit m.fmED().BeforeExecute(inicio, hilo);
+    EXPECT_TRUE(m.TmpADO.isActive());
+    EXPECT_EQ(m.TmpADO.interval(), 60000);
+    m.TmpADO_Timer();  // within thirty seconds: no question
+    m.HoraInicio = QDateTime::currentDateTime().addSecs(-75);
+    answers().answerMessage(vbYes).text("Este proceso ha durado: 00:01:15 ¿Desea seguir esperando?");
+    m.TmpADO_Timer();
+    EXPECT_TRUE(m.TmpADO.isActive());
+    answers().answerMessage(vbNo).textContains("¿Desea seguir esperando?");
+    m.TmpADO_Timer();
+    EXPECT_FALSE(m.TmpADO.isActive());
+    emit m.fmED().BeforeExecute(inicio, hilo);
+    QDateTime fin = QDateTime::currentDateTime(), duracion;
+    emit m.fmED().AfterExecute(fin, duracion, hilo);
+    EXPECT_FALSE(m.TmpADO.isActive());
+    GeneralPRG::RegistrarBarraEstado(nullptr);
 }
