@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CompanyDbSuite.h"
+#include "DespachoMenu.h"
 #include "ScriptedAnswers.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
@@ -65,6 +66,22 @@ TEST_F(MenuVista, RowsOfTheUserForTheCompanyType) {
                          "03.1.01|F5|Ventas|rpmenu||-1|0|RPT|3|1|",
                          "03.2.01|F1|Productos en ventas !|rp1|Bodega = 1|-1|-1|FRM|3|2|info",
                      }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuVista, ReportVariablesAreBoundAndTheNameMustBeAnIdentifier) {
+    dbaccess::TsrADO ed;
+    ado::ConnectionPtr cn;
+    const auto s = telvar::test::serverInfo();
+    ASSERT_TRUE(ed.AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+    EXPECT_EQ(telvar::shell::DespachoMenu::SqlReporte(ed, "@", "SELECT @CTA", "", "Cuenta", "11'05"), "SELECT @CTA");
+    EXPECT_EQ(ed.CN()->scalar("SELECT CONCAT(@CTA, '/', @Cuenta)"), "11'05/11'05");
+    EXPECT_EQ(telvar::shell::DespachoMenu::SqlReporte(ed, "@", "SELECT 1", "", "x = 1, @y", "7"), "SELECT 1");
+    EXPECT_EQ(ed.CN()->scalar("SELECT @CTA"), "7");
+    EXPECT_EQ(ed.CN()->scalar("SELECT @y IS NULL"), "1");
 }
 
 }  // namespace
