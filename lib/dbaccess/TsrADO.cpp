@@ -62,6 +62,7 @@ public:
     bool ConfirmarTransaccion() override { return ed_.COMMIT(); }
     bool DeshacerTransaccion() override { return ed_.ROLLBACK(); }
     bool HayTransaccion() const override { return ed_.TransaccionIniciada(); }
+    bool TrabajoPendiente() override { return ed_.TrabajoPendiente(); }
     void FijarLinea(int i) override { ed_.i = i; }
     QString UsuarioConexion() const override { return ed_.UsuarioCN(); }
     void MostrarTexto(const QString& t) override { VisorTexto::MostrarTexto(t); }
