@@ -21,7 +21,7 @@ bool EsTextoVacio(const Variant& v) { return v.isEmpty() || (v.isString() && v.s
 // year-month-day, anything else as its text; Null fails with 94.
 QString TextoParaSQL(const cCampo& c, const Variant& v) {
     const QString texto = TextoValor(v);
-    if (c.Tipo() == u"NUMERO") return NormalizarDecimal(texto);
+    if (c.Tipo() == u"NUMERO") return NumeroDeCampo(texto);
     if (c.Tipo() == u"FECHA" && !texto.trimmed().isEmpty()) return FechaISO(v);
     return texto;
 }
@@ -241,9 +241,8 @@ QString cSeccion::FormulaRemVal(const QString& Formula) {
         const QString texto = TextoValor(c->ValorActual());
         const QString marca = u'{' + c->Nombre + u'}';
         if (!out.contains(marca)) continue;
-        const auto n = NumeroSQL(texto);
-        if (!n) throw VbError(13, QStringLiteral("Type mismatch: '%1' no es un numero").arg(texto));
-        out.replace(marca, *n);
+        if (!NumeroSQL(texto)) throw VbError(13, QStringLiteral("Type mismatch: '%1' no es un numero").arg(texto));
+        out.replace(marca, NumeroDeCampo(texto));
     }
     return out;
 }

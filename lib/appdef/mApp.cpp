@@ -1,6 +1,7 @@
 #include "mApp.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 #include "CriteriaText.h"
 #include "Decimal.h"
@@ -21,8 +22,19 @@ std::optional<QString> NumeroSQL(const QString& texto) {
 }
 
 QString NormalizarDecimal(const QString& texto) {
-    if (const auto n = NumeroSQL(texto)) return *n;
-    return texto.trimmed();
+    if (texto.trimmed().isEmpty()) return QStringLiteral("0");
+    QString t = texto;
+    t.replace(u',', u'.');
+    const QStringList piezas = t.trimmed().split(u'.');
+    // The separator count was a byte.
+    if (piezas.size() - 1 > 255) throw VbError(6, QStringLiteral("Overflow"));
+    if (piezas.size() == 1) return piezas.front();
+    return piezas.mid(0, piezas.size() - 1).join(QString()) + u'.' + piezas.back();
+}
+
+QString NumeroDeCampo(const QString& texto) {
+    const auto n = NumeroSQL(texto);
+    return NormalizarDecimal(n ? *n : texto);
 }
 
 QString ValorDelimitado(const QString& valor, const QString& sep) {

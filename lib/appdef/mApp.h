@@ -7,13 +7,19 @@
 
 namespace telvar::appdef {
 
-// A number typed the regional way ("1.234,56", "1,5", "1.000" in Colombian notation) as the
-// invariant text SQL needs ("1234.56", "1.5", "1000"); "0" for a blank text. A text that is
-// no number comes back trimmed and unchanged, so that a caller that needs a number refuses it.
+// A number written with either decimal separator as the text statements and formulas need:
+// every "," becomes ".", and of the separators only the last stays, as the decimal point
+// ("1.234,56" and "1.234.567" give "1234.56" and "1234.567", "1.000" stays "1.000"); "0" for a
+// blank text. Nothing else is removed or tested. Text typed under the regional settings, where
+// "." groups thousands, goes through NumeroSQL first.
 QString NormalizarDecimal(const QString& texto);
 
-// The invariant number text, or nullopt when the text is no number.
+// A number typed under the regional settings as invariant text ("1.000" in Colombian notation
+// gives "1000"), or nullopt when the text is no number; "0" for a blank text.
 std::optional<QString> NumeroSQL(const QString& texto);
+
+// A field's typed text for a statement: read with the regional parser, then NormalizarDecimal.
+QString NumeroDeCampo(const QString& texto);
 
 // A value framed by a delimiter for a statement: each delimiter character and each backslash
 // inside is doubled, so the value stays one literal. Without delimiter the value must be one

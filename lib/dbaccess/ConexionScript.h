@@ -17,6 +17,10 @@ public:
     virtual bool ConfirmarTransaccion() = 0;
     virtual bool DeshacerTransaccion() = 0;
     virtual bool HayTransaccion() const = 0;
+    // Whether the server still holds uncommitted work of the open transaction: false right
+    // after a statement that committed implicitly (DDL), which made it and everything before
+    // it permanent. The transaction itself stays open for the statements that follow.
+    virtual bool TrabajoPendiente() = 0;
     virtual void FijarLinea(int i) = 0;
     virtual QString UsuarioConexion() const = 0;
     // Modal text viewer; returns when the user closed it.

@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <exception>
+#include <optional>
 
+#include "ConfirmadasScript.h"
 #include "TextoArchivo.h"
 
 namespace telvar::dbaccess {
@@ -39,6 +41,7 @@ struct EjecutorScript::Estado {
     int lineaRecogida = -1;   // last line added to it
     QString terminador = QStringLiteral(";");
     bool comentario = false;
+    std::optional<ConfirmadasScript> confirmadas;  // kept while the run holds its own transaction
 };
 
 QString EjecutorScript::Reporte(const Estado& e) const {
@@ -47,11 +50,26 @@ QString EjecutorScript::Reporte(const Estado& e) const {
            QStringLiteral("ERRERES ENCONTRADOS: ") + kCrLf + e.errores;
 }
 
+// Rolls back the run's own transaction; the log names what a statement that commits implicitly
+// had already made permanent.
+void EjecutorScript::Deshacer(Estado& e) {
+    if (!e.propia) return;
+    cn_.DeshacerTransaccion();
+    if (!e.confirmadas || !e.confirmadas->Alguna()) return;
+    *e.resultado += kCrLf + QStringLiteral("# Se deshizo lo ejecutado despues de la ultima sentencia confirmada. ") +
+                    QStringLiteral("Estas sentencias ya habian quedado confirmadas y no se deshicieron:") + kCrLf +
+                    e.confirmadas->Lista(kCrLf);
+}
+
+void EjecutorScript::Enviada(Estado& e, const QString& sentencia, bool corrio) {
+    if (e.confirmadas) e.confirmadas->Enviada(e.enviadas, sentencia, corrio);
+}
+
 // An all-or-nothing run stops: roll back its own transaction, close the log, show it to root.
 QString EjecutorScript::Detener(Estado& e) {
     *e.finalizadoOk = false;
     e.detenida = true;
-    if (e.propia) cn_.DeshacerTransaccion();
+    Deshacer(e);
     *e.resultado += kGuiones;
     if (cn_.UsuarioConexion() == QStringLiteral("root")) cn_.MostrarTexto(*e.resultado);
     return *e.resultado;
@@ -63,6 +81,7 @@ bool EjecutorScript::EjecutarOrdinaria(Estado& e, const QString& texto, int i) {
     ++e.enviadas;
     *e.resultado += kGuiones;
     const bool ok = cn_.EjecutarSentencia(sentencia);
+    Enviada(e, sentencia, ok);
     if (ok) {
         ++e.ejecutadas;
         *e.resultado += kCrLf + QStringLiteral("# SENTENCIA ") + Num(e.enviadas) + kCrLf + sentencia + kCrLf +
@@ -87,6 +106,7 @@ bool EjecutorScript::EjecutarRutina(Estado& e, const QString& texto, int i) {
     if (e.op.pasoApaso) cn_.MostrarTexto(rutina);
     ++e.enviadas;
     const bool ok = cn_.EjecutarSentencia(rutina);
+    Enviada(e, rutina, ok);
     if (ok) {
         ++e.ejecutadas;
         *e.resultado += kCrLf + QStringLiteral("# SENTENCIA ") + Num(e.enviadas) + kCrLf + rutina + kCrLf +
@@ -221,6 +241,7 @@ QString EjecutorScript::Ejecutar(const OpcionesScript& op, QString& StrScript, b
             e.propia = false;
             return Reporte(e);
         }
+        e.confirmadas.emplace(cn_);
     }
 
     for (int i = 0; i < lineas.size(); ++i) {
@@ -235,7 +256,7 @@ QString EjecutorScript::Ejecutar(const OpcionesScript& op, QString& StrScript, b
                 e.huboFallo = true;
                 if (op.Desglosar) break;
                 if (op.TodoOnada) {
-                    if (e.propia) cn_.DeshacerTransaccion();
+                    Deshacer(e);
                     Resultado += kGuiones;
                     if (cn_.UsuarioConexion() == QStringLiteral("root")) cn_.MostrarTexto(Resultado);
                     return QString();

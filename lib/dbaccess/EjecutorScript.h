@@ -32,6 +32,8 @@ private:
     bool EjecutarRutina(Estado& e, const QString& rutina, int i);
     QString Reporte(const Estado& e) const;
     QString Detener(Estado& e);
+    void Deshacer(Estado& e);
+    void Enviada(Estado& e, const QString& sentencia, bool corrio);
 
     ConexionScript& cn_;
 };

@@ -63,6 +63,7 @@ public:
     bool ConfirmarTransaccion() override { return ed_.COMMIT(); }
     bool DeshacerTransaccion() override { return ed_.ROLLBACK(); }
     bool HayTransaccion() const override { return ed_.TransaccionIniciada(); }
+    bool TrabajoPendiente() override { return ed_.TrabajoPendiente(); }
     void FijarLinea(int i) override { ed_.i = i; }
     QString UsuarioConexion() const override { return ed_.UsuarioCN(); }
     void MostrarTexto(const QString& t) override { VisorTexto::MostrarTexto(t); }
@@ -350,6 +351,7 @@ bool TsrADO::ExecuteSQL(QString& StrSQL, int& NumRA, QString& TipoSentencia) {
         }
         if (transaccion_) {
             transaccion_ = false;
+            tx_.reset();
             FijarError(CodigoError::SinConexion, kPerdidaTransaccion, StrSQL);
             return false;
         }
@@ -480,6 +482,7 @@ ado::RecordsetPtr TsrADO::ExecuteRS(QString& StrSQL, int& NumRA, QString& TipoSe
         // Inside a transaction the server has already lost the work: never re-run silently.
         if (transaccion_) {
             transaccion_ = false;
+            tx_.reset();
             FijarError(CodigoError::SinConexion, kPerdidaTransaccion, StrSQL);
             return nullptr;
         }
@@ -495,14 +498,24 @@ ado::RecordsetPtr TsrADO::ExecuteRS(QString& StrSQL, int& NumRA, QString& TipoSe
 
 // --- transactions -------------------------------------------------------------------------------
 
+// A transaction holds the connection in autocommit-off mode through a guard, never a "BEGIN"
+// text: a statement that commits implicitly does not end it for the statements after it.
 bool TsrADO::BEGIN() {
     if (transaccion_) {
         Avisar(QStringLiteral("Ya hay una transaccion Iniciada, Si esta esperando que un proceso termine abra otro formulario"));
         return false;
     }
-    QString s = QStringLiteral("BEGIN;"), tipo = QStringLiteral("BEGIN");
-    int ra = 0;
-    if (!ExecuteSQL(s, ra, tipo)) return false;
+    if (!cn_) {
+        Avisar(QStringLiteral("No se ha establecido una Conexión a la Base de Datos"));
+        return false;
+    }
+    try {
+        tx_ = std::make_unique<ado::TransactionGuard>(cn_);
+        Exito();
+    } catch (const std::exception& e) {
+        RegistrarFallo(e, QStringLiteral("BEGIN;"));
+        return false;
+    }
     transaccion_ = true;
     return true;
 }
@@ -512,19 +525,42 @@ bool TsrADO::COMMIT() {
         Avisar(QStringLiteral("No hay una transaccion iniciada"));
         return false;
     }
-    QString s = QStringLiteral("COMMIT;"), tipo = QStringLiteral("COMMIT");
-    int ra = 0;
-    if (!ExecuteSQL(s, ra, tipo)) return false;
     transaccion_ = false;
-    return true;
+    auto tx = std::move(tx_);
+    try {
+        tx->commit();
+        Exito();
+        return true;
+    } catch (const std::exception& e) {
+        RegistrarFallo(e, QStringLiteral("COMMIT;"));
+        return false;
+    }
 }
 
 bool TsrADO::ROLLBACK() {
-    QString s = QStringLiteral("ROLLBACK;"), tipo = QStringLiteral("ROLLBACK");
-    int ra = 0;
-    const bool ok = ExecuteSQL(s, ra, tipo);
+    const bool habia = transaccion_;
     transaccion_ = false;
-    return ok;
+    auto tx = std::move(tx_);
+    if (!habia || !tx) return true;
+    try {
+        tx->rollback();
+        Exito();
+        return true;
+    } catch (const std::exception& e) {
+        if (RegistrarFallo(e, QStringLiteral("ROLLBACK;")))
+            Avisar(QStringLiteral("Se ha perdido Conexion con el Servidor. La transacción NO Finalizó Satisfactoriamente"));
+        return false;
+    }
+}
+
+bool TsrADO::TrabajoPendiente() {
+    if (!transaccion_ || !tx_) return false;
+    try {
+        return tx_->pendingOnServer();
+    } catch (const std::exception&) {
+        // Unknown: count the work as still open, so nothing is named as kept on a guess.
+        return true;
+    }
 }
 
 bool TsrADO::KILL(const QString&) {

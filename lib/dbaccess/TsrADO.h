@@ -13,6 +13,7 @@
 
 #include "Connection.h"
 #include "Recordset.h"
+#include "TransactionGuard.h"
 
 namespace telvar::dbaccess {
 
@@ -107,6 +108,9 @@ public:
     bool ROLLBACK();
     bool KILL(const QString& tarea = QString());
     bool TransaccionIniciada() const { return transaccion_; }
+    // Whether the server still holds uncommitted work of the open transaction (false right
+    // after a statement that committed implicitly).
+    bool TrabajoPendiente();
 
     // --- numbering ---
     int TablaConsec(const QString& NombreTabla);
@@ -142,6 +146,8 @@ public:
 
 signals:
     void Reconexion(telvar::ado::ConnectionPtr& CONEX);
+    // A named counter was raised and committed: the number is taken whatever happens next.
+    void ConsecutivoConfirmado(const QString& Tabla, int Numero);
     void ConexionOut(telvar::ado::ConnectionPtr& CONEX);
     void BeforeExecute(QDateTime& HoraIni, QString& Hilo);
     void AfterExecute(QDateTime& HoraFin, QDateTime& Duracion, QString& Hilo);
@@ -181,6 +187,7 @@ private:
     TsrLog* log_ = nullptr;
     QString listaTablas_;
     bool transaccion_ = false;
+    std::unique_ptr<ado::TransactionGuard> tx_;
     bool comprimir_ = true;
     int lastNativeError_ = 0;
     int lastErrorNumber_ = 0;

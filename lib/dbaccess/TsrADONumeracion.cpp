@@ -14,43 +14,66 @@ namespace {
 const QString kLeerValor = QStringLiteral("SELECT LAST_INSERT_ID() NuevoConsecutivo;");
 }
 
+// The raise and the reading of the new value are one transaction: a number is handed out only
+// once committed, a connection lost before the COMMIT leaves no gap, and nothing that happens
+// after the COMMIT can turn a taken number into a failure.
 int TsrADO::TablaConsec(const QString& NombreTabla) {
-    QString sql = QStringLiteral("UPDATE consecutivos SET Consecutivo = LAST_INSERT_ID(Consecutivo + 1), UsuarioPC = "
-                                 "CONNECTION_ID() WHERE Tabla = ") +
-                  Literal(NombreTabla) + QStringLiteral(";");
+    const QString sql = QStringLiteral("UPDATE consecutivos SET Consecutivo = LAST_INSERT_ID(Consecutivo + 1), "
+                                       "UsuarioPC = CONNECTION_ID() WHERE Tabla = ") +
+                        Literal(NombreTabla) + QStringLiteral(";");
+    const bool propia = !transaccion_;
+    if (propia && !BEGIN()) return 0;
+    auto fallo = [&] {
+        if (propia) ROLLBACK();
+        return 0;
+    };
+    QString s = sql;
     int ra = 0;
-    if (!ExecuteSQL(sql, ra)) return 0;
+    if (!ExecuteSQL(s, ra)) return fallo();
     // No counter row: nothing was raised, and LAST_INSERT_ID would be a stale value.
     if (ra < 1) {
         FijarError(CodigoError::NoTraducido,
                    QStringLiteral("No existe el consecutivo [") + NombreTabla + QStringLiteral("] en la tabla consecutivos"),
                    sql);
-        return 0;
+        return fallo();
     }
     const QString v = ObtenerDato(kLeerValor, QString(), QString(), QStringLiteral("NuevoConsecutivo"),
                                   QStringLiteral("'"), QStringLiteral("0"), QString());
-    if (v.toUpper() == QStringLiteral("ERROR")) return 0;
+    if (v.toUpper() == QStringLiteral("ERROR")) return fallo();
     bool ok = false;
     const qint64 n = v.trimmed().toLongLong(&ok);
-    return ok ? int(n) : 0;
+    if (!ok || n < 1) return fallo();
+    if (!propia) return int(n);
+    if (!COMMIT()) {
+        FijarError(lastErrorNumber_ ? lastErrorNumber_ : CodigoError::NoTraducido,
+                   QStringLiteral("No se pudo confirmar el consecutivo [") + NombreTabla +
+                       QStringLiteral("]; el numero no se entrego: ") + lastErrorDesc_,
+                   QStringLiteral("COMMIT;"));
+        return 0;
+    }
+    emit ConsecutivoConfirmado(NombreTabla, int(n));
+    return int(n);
 }
 
+// The document number and its registry row are one unit: a failed INSERT leaves no gap.
 bool TsrADO::NuevoDoc(const QString& Tercero, QString& IdDoc, const QString& Tabla, const QString& Prefijo) {
-    const int n = TablaConsec(QStringLiteral("documentos"));
-    if (n == 0) {
-        IdDoc = QStringLiteral("Error");
+    const bool propia = !transaccion_;
+    IdDoc = QStringLiteral("Error");
+    if (propia && !BEGIN()) return false;
+    auto fallo = [&] {
+        if (propia) ROLLBACK();
         return false;
-    }
+    };
+    const int n = TablaConsec(QStringLiteral("documentos"));
+    if (n == 0) return fallo();
     const QString id = FormatoNumeracion::IdRegistro(Prefijo, n);
     const QString sql = QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, "
                                        "HechoElDia) values (") +
                         Literal(id) + QStringLiteral(", ") + Literal(Tabla) + QStringLiteral(", ") + QString::number(n) +
                         QStringLiteral(", ") + Literal(Tercero) + QStringLiteral(", ") + Literal(tsrUsuario_) +
                         QStringLiteral(", NOW());");
-    if (!ExecuteSQL(sql)) {
-        IdDoc = QStringLiteral("Error");
-        return false;
-    }
+    if (!ExecuteSQL(sql)) return fallo();
+    if (propia && !COMMIT()) return false;
     IdDoc = id;
     return true;
 }

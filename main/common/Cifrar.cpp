@@ -1,6 +1,7 @@
 #include "Cifrar.h"
 
 #include "Cp1252.h"
+#include "InstallationSettings.h"
 #include "ProgramFolder.h"
 #include "UserSettings.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QUrl>
 #include <array>
 #include <optional>
@@ -21,24 +21,12 @@ std::optional<QString> g_clave;
 
 constexpr int kLargoClave = 8;
 
+// The setting's default: the key stored passwords were always scrambled with.
+const QString kClavePredeterminada = QStringLiteral("TelvarSQ");
+const QString kSeccion = QStringLiteral("Correo");
+const QString kLlave = QStringLiteral("ClaveCifrado");
+
 QByteArray enAnsi(const QString& t) { return Cp1252::encode(t); }
-
-QString claveNueva() {
-    // Printable ASCII keeps the file easy to copy between workstations.
-    QString k;
-    for (int i = 0; i < kLargoClave; ++i) k += QChar(char16_t(QRandomGenerator::system()->bounded(33, 127)));
-    return k;
-}
-
-bool guardarClave(const QString& ruta, const QString& clave) {
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile f(ruta);
-    // Restrict the file before the secret goes into it.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(enAnsi(clave));
-    return f.flush();
-}
 
 }  // namespace
 
@@ -50,21 +38,21 @@ QString ArchivoClaveInstalacion() {
 
 QString ClaveInstalacion() {
     if (g_clave) return *g_clave;
-    const QString ruta = ArchivoClaveInstalacion();
-    QFile f(ruta);
+    const QString ajuste = InstallationSettings::read(kSeccion, kLlave);
+    if (!ajuste.isEmpty()) return *(g_clave = ajuste.left(kLargoClave));
+    // An installation that made its own key file keeps reading the passwords stored with it.
+    QFile f(ArchivoClaveInstalacion());
     if (f.open(QIODevice::ReadOnly)) {
         const QString k = Cp1252::decode(f.readAll()).trimmed();
         if (!k.isEmpty()) return *(g_clave = k.left(kLargoClave));
     }
-    const QString k = claveNueva();
-    guardarClave(ruta, k);
-    return *(g_clave = k);
+    return *(g_clave = kClavePredeterminada);
 }
 
 void FijarClaveInstalacion(const QString& clave, bool guardar) {
     g_clave = clave;
     if (clave.isEmpty()) g_clave.reset();
-    if (guardar && !clave.isEmpty()) guardarClave(ArchivoClaveInstalacion(), clave);
+    if (guardar && !clave.isEmpty()) InstallationSettings::write(kSeccion, kLlave, clave.left(kLargoClave));
 }
 
 QString DescifrarClave(const QString& cifrada) {

@@ -12,17 +12,17 @@ class TsrADO;
 namespace Cifrar {
 
 // Stored mail passwords are hexadecimal pairs, each a character combined by exclusive-or with
-// the installation key (8 characters, repeating). The key is no constant of the program: it is
-// the installation's secret, kept outside the database in a file only its user may read.
+// the installation key (8 characters, repeating).
 QString DescifrarClave(const QString& cifrada);
 QString CifrarClave(const QString& clave);
 
-// The installation key. Read from TELVAR_MAIL_KEY_FILE when set, else "clave-correo.key" in the
-// per-user settings folder; created with a random key (mode 0600) when missing. Copy that file to
-// every workstation of the installation so that all read the same stored passwords.
+// The installation key: the setting "ClaveCifrado" of section "Correo" in the installation
+// settings file (InstallationSettings); without it the key file an earlier installation made
+// (TELVAR_MAIL_KEY_FILE, else "clave-correo.key" in the per-user settings folder), so passwords
+// stored with it still read; without either the program's own default key.
 QString ClaveInstalacion();
 QString ArchivoClaveInstalacion();
-// Replaces the key for this process and, with `guardar`, in the key file.
+// Replaces the key for this process and, with `guardar`, in the installation settings.
 void FijarClaveInstalacion(const QString& clave, bool guardar = false);
 
 // Takes the next number of the program-wide counter and registers "<PREFIJO>-<10 digits>" in

@@ -1,9 +1,11 @@
 #include "CompanyDatabase.h"
 
 #include <QDate>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtGlobal>
 
+#include "InstallationSettings.h"
 #include "SchemaFiles.h"
 #include "SqlScript.h"
 #include "SqlText.h"
@@ -14,6 +16,15 @@ namespace {
 QString setting(const char* name, const QString& fallback) {
     const QByteArray v = qgetenv(name);
     return v.isEmpty() ? fallback : QString::fromUtf8(v);
+}
+
+// Letters and digits only, so a password never needs quoting in a connection text or an INI file.
+QString newPassword() {
+    static const char kChars[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString p;
+    for (int i = 0; i < 20; ++i)
+        p += QLatin1Char(kChars[QRandomGenerator::system()->bounded(int(sizeof kChars - 1))]);
+    return p;
 }
 
 QString identifier(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
@@ -35,6 +46,16 @@ const AccountRights kAccounts[] = {
     {"Admin", "ALL PRIVILEGES"},
 };
 
+// A known or empty password must never reach an account or a program user.
+void checkPasswords(const CompanyOptions& o) {
+    if (o.starterData && (o.rootPassword.isEmpty() || o.adminPassword.isEmpty()))
+        throw std::invalid_argument("the program users need passwords");
+    if (!o.serverAccounts) return;
+    bool empty = o.adminPassword.isEmpty() || o.guestPassword.isEmpty();
+    for (const QString& p : o.levelPasswords) empty = empty || p.isEmpty();
+    if (empty) throw std::invalid_argument("the server accounts need passwords");
+}
+
 }  // namespace
 
 SchemaError::SchemaError(const QString& file, int line, const QString& reason)
@@ -45,14 +66,33 @@ CompanyOptions CompanyOptions::fromEnvironment() {
     CompanyOptions o;
     o.fiscalYear = setting("TELVAR_FISCAL_YEAR", QString()).toInt();
     o.database = setting("TELVAR_COMPANY_DB", QStringLiteral("telvar%1").arg(o.year()));
-    o.rootPassword = setting("TELVAR_PW_ROOT", QStringLiteral("telvar-root"));
-    o.adminPassword = setting("TELVAR_PW_ADMIN", QStringLiteral("telvar-admin"));
-    o.guestPassword = setting("TELVAR_PW_INVITADO", QStringLiteral("telvar-invitado"));
+    o.rootPassword = setting("TELVAR_PW_ROOT", QString());
+    o.adminPassword = setting("TELVAR_PW_ADMIN", QString());
+    o.guestPassword = setting("TELVAR_PW_INVITADO", QString());
     for (int i = 0; i < 4; ++i) {
         const QByteArray key = "TELVAR_PW_NIVEL" + QByteArray::number(i);
-        o.levelPasswords[i] = setting(key.constData(), QStringLiteral("telvar-nivel%1").arg(i));
+        o.levelPasswords[i] = setting(key.constData(), QString());
     }
+    const QString host = setting("TELVAR_ACCOUNT_HOST", QString()).trimmed();
+    if (!host.isEmpty()) o.accountHosts = QStringList{host};
     return o;
+}
+
+bool CompanyOptions::takeInstallationPasswords() {
+    const QString section = QStringLiteral("Cuentas");
+    bool ok = true;
+    auto take = [&](QString& password, const QString& key) {
+        if (!password.isEmpty()) return;
+        password = InstallationSettings::read(section, key);
+        if (!password.isEmpty()) return;
+        password = newPassword();
+        ok = InstallationSettings::write(section, key, password) && ok;
+    };
+    take(rootPassword, QStringLiteral("root"));
+    take(adminPassword, QStringLiteral("Admin"));
+    take(guestPassword, QStringLiteral("Invitado"));
+    for (int i = 0; i < 4; ++i) take(levelPasswords[i], QStringLiteral("Nivel%1").arg(i));
+    return ok;
 }
 
 int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::currentDate().year(); }
@@ -81,11 +121,13 @@ void CompanyDatabase::runFile(StatementRunner& db, const QString& fileName) {
     }
 }
 
-void CompanyDatabase::create(StatementRunner& db, const CompanyOptions& options) {
+QStringList CompanyDatabase::create(StatementRunner& db, const CompanyOptions& options) {
     if (!isValidName(options.database))
         throw std::invalid_argument("invalid database name: " + options.database.toStdString());
     const int year = options.year();
     if (year < 1900 || year > 9999) throw std::invalid_argument("invalid fiscal year");
+    checkPasswords(options);
+    QStringList existing;
 
     db.execute(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
                    .arg(identifier(options.database)));
@@ -109,7 +151,7 @@ void CompanyDatabase::create(StatementRunner& db, const CompanyOptions& options)
             }
             db.execute(QStringLiteral("SET @ClaveRoot = NULL, @ClaveAdmin = NULL"));
         }
-        if (options.serverAccounts) grantServerAccounts(db, options);
+        if (options.serverAccounts) existing = grantServerAccounts(db, options);
     } catch (...) {
         // Schema statements commit at once: take away what was made rather than leave half
         // a company behind.
@@ -119,28 +161,38 @@ void CompanyDatabase::create(StatementRunner& db, const CompanyOptions& options)
         }
         throw;
     }
+    return existing;
 }
 
-void CompanyDatabase::grantServerAccounts(StatementRunner& db, const CompanyOptions& options) {
+QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const CompanyOptions& options) {
     if (!isValidName(options.database))
         throw std::invalid_argument("invalid database name: " + options.database.toStdString());
-    for (const AccountRights& a : kAccounts) {
-        const QString account = QString::fromLatin1(a.account);
-        QString password;
-        if (account == QLatin1String("Invitado")) password = options.guestPassword;
-        else if (account == QLatin1String("Admin")) password = options.adminPassword;
-        else password = options.levelPasswords[account.right(1).toInt()];
-        const QString user = quoted(account) + QStringLiteral("@'%'");
-        try {
-            db.execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(user, quoted(password)));
-        } catch (const std::exception&) {
-            // Never let the password travel on in an error text.
-            throw SchemaError(QStringLiteral("server accounts"), 0,
-                              QStringLiteral("could not create the account ") + account);
+    checkPasswords(options);
+    if (options.accountHosts.isEmpty()) throw std::invalid_argument("no host for the server accounts");
+    QStringList existing;
+    for (const QString& host : options.accountHosts) {
+        for (const AccountRights& a : kAccounts) {
+            const QString account = QString::fromLatin1(a.account);
+            QString password;
+            if (account == QLatin1String("Invitado")) password = options.guestPassword;
+            else if (account == QLatin1String("Admin")) password = options.adminPassword;
+            else password = options.levelPasswords[account.right(1).toInt()];
+            const QString user = quoted(account) + u'@' + quoted(host);
+            const bool had = db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = %1 AND Host = %2")
+                                           .arg(quoted(account), quoted(host))) != QLatin1String("0");
+            if (had) existing << account + u'@' + host;
+            try {
+                db.execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(user, quoted(password)));
+            } catch (const std::exception&) {
+                // Never let the password travel on in an error text.
+                throw SchemaError(QStringLiteral("server accounts"), 0,
+                                  QStringLiteral("could not create the account ") + account);
+            }
+            db.execute(QStringLiteral("GRANT %1 ON %2.* TO %3")
+                           .arg(QString::fromLatin1(a.rights), identifier(options.database), user));
         }
-        db.execute(QStringLiteral("GRANT %1 ON %2.* TO %3")
-                       .arg(QString::fromLatin1(a.rights), identifier(options.database), user));
     }
+    return existing;
 }
 
 }  // namespace telvar::schema

@@ -2,6 +2,7 @@
 // Creates a company database: the schema of every table the system uses and, unless told
 // otherwise, the starter company; optionally the shared server accounts of the program.
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 #include "StatementRunner.h"
@@ -27,15 +28,22 @@ struct CompanyOptions {
     // Program users "root" and "Admin" (stored as the server's password digest).
     QString rootPassword;
     QString adminPassword;
-    // Shared server accounts: "Invitado", "Nivel0".."Nivel3" and "Admin".
+    // Shared server accounts: "Invitado", "Nivel0".."Nivel3" and "Admin" (Admin's password
+    // is the program user's). They are made for these hosts only: the loopback host unless the
+    // installer names a network host.
     bool serverAccounts = false;
     QString guestPassword;
     QString levelPasswords[4];
+    QStringList accountHosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
 
-    // Settings from the environment, each with the default documented in docs/schema.md:
-    // TELVAR_COMPANY_DB, TELVAR_FISCAL_YEAR, TELVAR_PW_ROOT, TELVAR_PW_ADMIN,
-    // TELVAR_PW_INVITADO, TELVAR_PW_NIVEL0 .. TELVAR_PW_NIVEL3.
+    // Settings from the environment (see docs/schema.md): TELVAR_COMPANY_DB,
+    // TELVAR_FISCAL_YEAR, TELVAR_ACCOUNT_HOST, TELVAR_PW_ROOT, TELVAR_PW_ADMIN,
+    // TELVAR_PW_INVITADO, TELVAR_PW_NIVEL0 .. TELVAR_PW_NIVEL3. Passwords not set stay empty.
     static CompanyOptions fromEnvironment();
+    // Fills every password left empty from section "Cuentas" of the installation settings
+    // (InstallationSettings), generating and storing there the ones it lacks, so that every
+    // company of an installation shares them. False when the settings cannot be written.
+    bool takeInstallationPasswords();
     int year() const;
 };
 
@@ -45,11 +53,13 @@ public:
     static bool exists(StatementRunner& db, const QString& database);
     // Creates the database, loads the schema files and the starter data, and leaves the
     // runner's connection in the new database. A database of that name must not exist.
-    // On any failure the half-made database is dropped and the error rethrown.
-    static void create(StatementRunner& db, const CompanyOptions& options);
+    // On any failure the half-made database is dropped and the error rethrown. Returns the
+    // server accounts that existed already (their passwords were kept).
+    static QStringList create(StatementRunner& db, const CompanyOptions& options);
     // Creates the shared accounts when missing (an existing account keeps its password)
-    // and grants each its rights on this database only.
-    static void grantServerAccounts(StatementRunner& db, const CompanyOptions& options);
+    // and grants each its rights on this database only. Returns the accounts that existed
+    // already ("Nivel1@localhost").
+    static QStringList grantServerAccounts(StatementRunner& db, const CompanyOptions& options);
     // Runs one embedded file statement by statement in the current database.
     static void runFile(StatementRunner& db, const QString& fileName);
     // Text as an SQL string literal (quotes and backslashes escaped).

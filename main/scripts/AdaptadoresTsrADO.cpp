@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "Fields.h"
 #include "Recordset.h"
+#include "TsrSistemaArchivos.h"
 #include "VbError.h"
 
 namespace telvar::scripts {
@@ -17,8 +18,9 @@ bool ConexionConsolaTsrADO::ExecuteSQL(const QString& sql, long long& filasAfect
 }
 
 QString ConexionConsolaTsrADO::ExecuteScript(const QString& archivo, bool& finalizadoOk) {
-    QString vacio;
-    return ed_.ExecuteScript(archivo, vacio, finalizadoOk, true);
+    // Named as a file the runner would only load it: the console runs its text.
+    QString texto = TsrSistemaArchivos::LeerTextoCompleto(archivo, true);
+    return ed_.ExecuteScript(QString(), texto, finalizadoOk, true);
 }
 
 Tablas::LectorDefinicion LectorDefinicion(dbaccess::TsrADO& ed) {

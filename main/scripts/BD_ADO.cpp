@@ -3,7 +3,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
+
 #include "Ask.h"
+#include "ConfirmadasScript.h"
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "EntornoScripts.h"
@@ -30,13 +33,6 @@ QString recortar(const QString& s) {
 }
 
 // Statements whose effect no rollback undoes on the server.
-bool esDDL(const QString& sentencia) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(CREATE|ALTER|DROP|RENAME|TRUNCATE)\\b(?!\\s+TEMPORARY)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re.match(sentencia).hasMatch();
-}
-
 bool identificadorValido(const QString& nombre) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$]+$"));
     return re.match(nombre).hasMatch();
@@ -166,7 +162,8 @@ QString EjecutarTextoScript(dbaccess::ConexionScript& cn, const QString& textoAr
     finalizadoOk = true;
     int ejecutadas = 0;
     QString errores;
-    bool huboDDL = false;
+    int enviadas = 0;
+    std::optional<dbaccess::ConfirmadasScript> confirmadas;  // while the run is inside a transaction
 
     const QString tabla = op.tablaTemporal.trimmed();
     if (!tabla.isEmpty()) {
@@ -190,12 +187,15 @@ QString EjecutarTextoScript(dbaccess::ConexionScript& cn, const QString& textoAr
     const QStringList lineas = script.split(kCrLf);
     bool propia = false;
 
+    // "No se afecto ningun Registro" only when true: a statement that commits implicitly made
+    // itself and what came before it permanent, and those are named.
     auto fallar = [&](const QString& titulo) {
         finalizadoOk = false;
         if (propia) cn.DeshacerTransaccion();
-        if (huboDDL)
-            return QStringLiteral("Error Ejecutando Script (las sentencias DDL ejecutadas no se pueden deshacer): ") +
-                   kCrLf + errores;
+        if (confirmadas && confirmadas->Alguna())
+            return QStringLiteral("Error Ejecutando Script (quedaron confirmadas las sentencias que siguen; "
+                                  "lo demas se deshizo): ") +
+                   kCrLf + confirmadas->Lista(kCrLf) + errores;
         return titulo + kCrLf + errores;
     };
 
@@ -213,6 +213,7 @@ QString EjecutarTextoScript(dbaccess::ConexionScript& cn, const QString& textoAr
         }
         propia = true;
     }
+    if (op.todoOnada && !listar && cn.HayTransaccion()) confirmadas.emplace(cn);
 
     QString terminador = QStringLiteral(";");
     QString sentencia;
@@ -225,8 +226,10 @@ QString EjecutarTextoScript(dbaccess::ConexionScript& cn, const QString& textoAr
         }
         QString s = texto;
         cn.FijarLinea(i);
-        if (esDDL(s)) huboDDL = true;
-        if (cn.EjecutarSentencia(s)) {
+        ++enviadas;
+        const bool corrio = cn.EjecutarSentencia(s);
+        if (confirmadas) confirmadas->Enviada(enviadas, texto, corrio);
+        if (corrio) {
             ++ejecutadas;
             return true;
         }
@@ -282,8 +285,8 @@ QString EjecutarTextoScript(dbaccess::ConexionScript& cn, const QString& textoAr
         }
     }
     if (propia && !cn.ConfirmarTransaccion()) {
-        finalizadoOk = false;
-        return QStringLiteral("Error en Transaccion (No se afecto ningun Registro): ") + kCrLf + errores;
+        propia = false;  // the failed COMMIT ended the transaction
+        return fallar(QStringLiteral("Error en Transaccion (No se afecto ningun Registro): "));
     }
     finalizadoOk = true;
     return QStringLiteral("Sentencias Ejecutadas: ") + QString::number(ejecutadas) + kCrLf + errores;

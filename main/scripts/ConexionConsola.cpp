@@ -52,8 +52,7 @@ bool ConexionConsolaADO::EjecutarSentencia(QString& sentencia) {
 
 bool ConexionConsolaADO::IniciarTransaccion() {
     try {
-        cn_->BeginTrans();
-        transaccion_ = true;
+        tx_ = std::make_unique<ado::TransactionGuard>(cn_);
         return true;
     } catch (const std::exception& e) {
         Recordar(e);
@@ -62,9 +61,10 @@ bool ConexionConsolaADO::IniciarTransaccion() {
 }
 
 bool ConexionConsolaADO::ConfirmarTransaccion() {
+    auto tx = std::move(tx_);
+    if (!tx) return false;
     try {
-        cn_->CommitTrans();
-        transaccion_ = false;
+        tx->commit();
         return true;
     } catch (const std::exception& e) {
         Recordar(e);
@@ -73,9 +73,10 @@ bool ConexionConsolaADO::ConfirmarTransaccion() {
 }
 
 bool ConexionConsolaADO::DeshacerTransaccion() {
-    transaccion_ = false;
+    auto tx = std::move(tx_);
+    if (!tx) return true;
     try {
-        cn_->RollbackTrans();
+        tx->rollback();
         return true;
     } catch (const std::exception& e) {
         Recordar(e);
@@ -83,12 +84,21 @@ bool ConexionConsolaADO::DeshacerTransaccion() {
     }
 }
 
+bool ConexionConsolaADO::TrabajoPendiente() {
+    try {
+        return tx_ && tx_->pendingOnServer();
+    } catch (const std::exception&) {
+        return true;  // unknown: nothing is named as kept on a guess
+    }
+}
+
 QString ConexionConsolaADO::ExecuteScript(const QString& archivo, bool& finalizadoOk) {
+    // Named as a file the runner would only load it: the console runs its text.
+    QString texto = TsrSistemaArchivos::LeerTextoCompleto(archivo, true);
     dbaccess::EjecutorScript ej(*this);
     dbaccess::OpcionesScript op;
-    op.FileName = archivo;
     op.TodoOnada = true;
-    QString texto, resultado;
+    QString resultado;
     return ej.Ejecutar(op, texto, finalizadoOk, resultado);
 }
 

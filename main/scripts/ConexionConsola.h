@@ -4,8 +4,11 @@
 // TsrADO answers through an adapter; ConexionConsolaADO answers over a plain connection.
 #include <QString>
 
+#include <memory>
+
 #include "ConexionScript.h"
 #include "Connection.h"
+#include "TransactionGuard.h"
 
 namespace telvar::scripts {
 
@@ -37,7 +40,8 @@ private:
     bool IniciarTransaccion() override;
     bool ConfirmarTransaccion() override;
     bool DeshacerTransaccion() override;
-    bool HayTransaccion() const override { return transaccion_; }
+    bool HayTransaccion() const override { return tx_ != nullptr; }
+    bool TrabajoPendiente() override;
     void FijarLinea(int) override {}
     QString UsuarioConexion() const override { return QString(); }
     void MostrarTexto(const QString&) override {}
@@ -50,7 +54,7 @@ private:
     ado::ConnectionPtr cn_;
     int numero_ = 0;
     QString descripcion_;
-    bool transaccion_ = false;
+    std::unique_ptr<ado::TransactionGuard> tx_;
 };
 
 }  // namespace telvar::scripts

@@ -13,6 +13,7 @@
 #include "Fields.h"
 #include "ProgramFolder.h"
 #include "Recordset.h"
+#include "StepRunner.h"
 #include "TsrCadenas.h"
 #include "VbError.h"
 
@@ -265,8 +266,14 @@ void frmClienteSQL::CargarTxt_Click() {
     const QString archivo = Ask::openFile(QStringLiteral("Abrir Script"), QStringLiteral("Access (*.sql)|*.sql"),
                                           ProgramFolder::path() + u'/');
     if (archivo.isEmpty()) return;  // cancelled
-    bool ok = false;
-    cn_.ExecuteScript(archivo, ok);
+    // The whole file runs as one all-or-nothing script; its result text is not shown.
+    StepRunner run(ModoDepuracion());
+    run.setMessagePrefix(QString::fromUtf8("Ocurrió el error # :"));
+    if (!run.step(QStringLiteral("script"), [&] {
+            bool ok = false;
+            cn_.ExecuteScript(archivo, ok);
+        }))
+        return;
     if (LstScript->rowCount() > 0) LstScript->setCurrentCell(0, 1);
     LstScript->scrollToTop();
 }

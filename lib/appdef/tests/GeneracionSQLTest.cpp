@@ -209,15 +209,22 @@ TEST_F(GeneracionSQLTest, FormulaYParametros) {
     EXPECT_EQ(s->Parametros().Count(), 0);
 }
 
-TEST(Numeros, NormalizarDecimalConSeparadoresRegionales) {
+// The last separator, "," or ".", is the decimal point; a "." is never read as grouping here.
+TEST(Numeros, NormalizarDecimalTomaElUltimoSeparadorComoPuntoDecimal) {
     struct Caso {
         const char* entrada;
         const char* salida;
     };
-    const Caso casos[] = {{"1.234,56", "1234.56"}, {"1,5", "1.5"}, {"1.000", "1000"}, {"-3,5", "-3.5"},
-                          {"   ", "0"},           {"12", "12"},   {"1.234.567", "1234567"}, {"abc", "abc"}};
+    const Caso casos[] = {{"1.234,56", "1234.56"}, {"1,5", "1.5"},     {"1.234.567", "1234.567"}, {"12", "12"},
+                          {"   ", "0"},           {"-3,5", "-3.5"},   {"1.000", "1.000"},        {"1.5", "1.5"},
+                          {"12.50", "12.50"},     {" 1 2,5 ", "1 2.5"}, {"abc", "abc"}};
     for (const Caso& k : casos)
         EXPECT_EQ(NormalizarDecimal(QString::fromUtf8(k.entrada)), QString::fromUtf8(k.salida)) << k.entrada;
+    EXPECT_EQ(NormalizarDecimal(QString(255, u'.') + u'5'), QStringLiteral(".5"));
+    EXPECT_THROW(NormalizarDecimal(QString(256, u'.')), VbError);
+    // Text typed under the regional settings is read by the regional parser first.
+    EXPECT_EQ(NumeroDeCampo(QStringLiteral("1.000")), "1000");
+    EXPECT_EQ(NumeroDeCampo(QStringLiteral("1.234,5")), "1234.5");
     EXPECT_EQ(TsrRutinas::FechaAMD(VbDate::dateSerial(1999, 12, 31)), "1999/12/31");
     EXPECT_EQ(TsrRutinas::MyTipo(QStringLiteral("textoml")), TextoML);
     EXPECT_EQ(TsrRutinas::MyTipo(QStringLiteral("HORA")), TextoSL);

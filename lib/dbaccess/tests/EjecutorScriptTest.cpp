@@ -20,6 +20,7 @@ public:
     QStringList enviadas;
     QStringList eventos;   // BEGIN / COMMIT / ROLLBACK / viewer texts
     QStringList falla;     // statements containing one of these fail
+    QStringList confirman; // statements containing one of these commit implicitly
     bool transaccion = false;
     bool fallaBegin = false, fallaCommit = false;
     int numero = 0;
@@ -60,6 +61,12 @@ public:
         return true;
     }
     bool HayTransaccion() const override { return transaccion; }
+    // Work stays pending until a statement holding one of `confirman` commits it.
+    bool TrabajoPendiente() override {
+        for (const QString& c : confirman)
+            if (enviadas.last().contains(c)) return false;
+        return true;
+    }
     void FijarLinea(int i) override { linea = i; }
     QString UsuarioConexion() const override { return usuario; }
     void MostrarTexto(const QString& t) override { eventos << "VER:" + t; }

@@ -178,6 +178,23 @@ TEST_F(NumeracionTest, NamedCountersAndRegistryIds) {
     EXPECT_EQ(db().raw().scalar("SELECT UsuarioPC FROM consecutivos WHERE Tabla = 'diario'"), ed->ConectionID());
 }
 
+// A number is taken once its raise is committed: the connection dying right after the COMMIT
+// neither turns it into a failure nor hands it out again.
+TEST_F(NumeracionTest, ACommittedNumberIsHandedOutWhenTheConnectionDiesRightAfter) {
+    db().raw().exec("INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('tras_commit', 7)");
+    int confirmados = 0;
+    QObject::connect(ed.get(), &TsrADO::ConsecutivoConfirmado, [&](const QString& tabla, int n) {
+        ++confirmados;
+        EXPECT_EQ(tabla, "tras_commit");
+        EXPECT_EQ(n, 8);
+        db().raw().exec("KILL " + ed->ConectionID());
+    });
+    EXPECT_EQ(ed->TablaConsec("tras_commit"), 8) << ed->LastErrorDesc().toStdString();
+    EXPECT_EQ(confirmados, 1);
+    EXPECT_EQ(db().raw().scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'tras_commit'"), "8");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+}
+
 TEST_F(NumeracionTest, ConcurrentConnectionsNeverRepeatANumber) {
     constexpr int kHilos = 8, kNumeros = 200;
     db().raw().exec("INSERT INTO comprobantes (IdComprobante, Descripcion) VALUES ('CT', 'Cotizacion')");

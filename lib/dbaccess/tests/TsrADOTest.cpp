@@ -335,6 +335,39 @@ TEST_F(TsrADOTest, AllOrNothingScriptLeavesNoChange) {
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM guion"), "1");
 }
 
+// A statement that commits implicitly keeps what ran up to it; the statements after it are again
+// inside the run's transaction, and the log names what stayed.
+TEST_F(TsrADOTest, AllOrNothingScriptAfterADefinitionRollsBackTheRestAndNamesWhatStayed) {
+    db().raw().exec("CREATE TABLE guion_d (id INT PRIMARY KEY) ENGINE=InnoDB");
+    QString script = "INSERT INTO guion_d VALUES (1);\r\nCREATE TABLE guion_e (id INT) ENGINE=InnoDB;\r\n"
+                     "INSERT INTO guion_d VALUES (2);\r\nINSERT INTO guion_e VALUES (2);\r\nINSERT INTO nada VALUES (3);";
+    bool ok = true;
+    QString resultado;
+    ed->ExecuteScript("", script, ok, true, "", false, false, nullptr, "", resultado);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(id) FROM guion_d"), "1");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM guion_e"), "0");
+    EXPECT_TRUE(resultado.contains("no se deshicieron:\r\nSENTENCIA 1: INSERT INTO guion_d VALUES (1);\r\n"
+                                   "SENTENCIA 2: CREATE TABLE guion_e (id INT) ENGINE=InnoDB;\r\n"))
+        << resultado.toStdString();
+    EXPECT_FALSE(resultado.contains("SENTENCIA 3: ")) << resultado.toStdString();
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    EXPECT_EQ(ed->CN()->scalar("SELECT @@autocommit"), "1");
+
+    // A definition that fails has still committed the work before it.
+    QString otro = "INSERT INTO guion_d VALUES (5);\r\nCREATE TABLE guion_d (id INT);";
+    ed->ExecuteScript("", otro, ok, true, "", false, false, nullptr, "", resultado);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM guion_d"), "1,5");
+    EXPECT_TRUE(resultado.contains("SENTENCIA 1: INSERT INTO guion_d VALUES (5);")) << resultado.toStdString();
+
+    // Nothing named when nothing stayed.
+    QString dml = "INSERT INTO guion_d VALUES (6);\r\nINSERT INTO nada VALUES (7);";
+    ed->ExecuteScript("", dml, ok, true, "", false, false, nullptr, "", resultado);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM guion_d"), "2");
+    EXPECT_FALSE(resultado.contains("no se deshicieron")) << resultado.toStdString();
+}
+
 TEST(TsrGeneralTest, CreatingAConnectionObjectTurnsDebugModeOff) {
     TsrGeneral::setModoDepuracion(true);
     TsrADO a;

@@ -10,6 +10,7 @@
 #include "RegionalSettings.h"
 #include "mFotos.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -50,20 +51,23 @@ TEST(Provisional, RecursosPorTipoYNombreEnCualquierCaso) {
 
 TEST(Cifrar, ClaveDeCorreoConLaClaveDeLaInstalacion) {
     QTemporaryDir dir;
+    qputenv("TELVAR_INSTALL_SETTINGS", dir.filePath(QStringLiteral("instalacion.ini")).toUtf8());
     const QString archivo = dir.filePath(QStringLiteral("sub/clave.key"));
     qputenv("TELVAR_MAIL_KEY_FILE", archivo.toUtf8());
-    Cifrar::FijarClaveInstalacion(QString());
-    const QString clave = Cifrar::ClaveInstalacion();
-    EXPECT_EQ(clave.size(), 8);
-    ASSERT_TRUE(QFile::exists(archivo));
-    EXPECT_EQ(QFile::permissions(archivo) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                             QFileDevice::WriteOther),
-              QFileDevice::Permissions());
-    // A second run of the program reads the same key.
-    Cifrar::FijarClaveInstalacion(QString());
-    EXPECT_EQ(Cifrar::ClaveInstalacion(), clave);
 
-    Cifrar::FijarClaveInstalacion(QStringLiteral("ABCDEFGH"));
+    // Neither setting nor key file: the default key, so passwords stored with it read.
+    Cifrar::FijarClaveInstalacion(QString());
+    EXPECT_EQ(Cifrar::ClaveInstalacion(), QStringLiteral("TelvarSQ"));
+    EXPECT_EQ(Cifrar::DescifrarClave(QStringLiteral("35")), QStringLiteral("a"));  // "a" ^ "T"
+    EXPECT_FALSE(QFile::exists(archivo));
+
+    // The key file of an earlier installation still decrypts what was stored with it.
+    QDir().mkpath(dir.filePath(QStringLiteral("sub")));
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ABCDEFGH");
+    f.close();
+    Cifrar::FijarClaveInstalacion(QString());
     // Pair k is combined with key character ((k - 1) mod 8) + 1: "A" ^ 0x20 = 0x61.
     EXPECT_EQ(Cifrar::DescifrarClave(QStringLiteral("20")), QStringLiteral("a"));
     EXPECT_EQ(Cifrar::DescifrarClave(QString()), QString());
@@ -72,8 +76,16 @@ TEST(Cifrar, ClaveDeCorreoConLaClaveDeLaInstalacion) {
     EXPECT_EQ(cifrada.size(), 2 * secreto.size());
     EXPECT_EQ(Cifrar::DescifrarClave(cifrada), secreto);
     EXPECT_EQ(Cifrar::DescifrarClave(cifrada.left(17)).size(), 9);  // an odd length reads its last digit alone
+
+    // The setting wins, and saving the key writes the setting.
+    Cifrar::FijarClaveInstalacion(QStringLiteral("12345678"), true);
+    Cifrar::FijarClaveInstalacion(QString());
+    EXPECT_EQ(Cifrar::ClaveInstalacion(), QStringLiteral("12345678"));
+    EXPECT_EQ(Cifrar::DescifrarClave(Cifrar::CifrarClave(secreto)), secreto);
+
     Cifrar::FijarClaveInstalacion(QString());
     qunsetenv("TELVAR_MAIL_KEY_FILE");
+    qunsetenv("TELVAR_INSTALL_SETTINGS");
 }
 
 TEST(Cifrar, Atajos) {

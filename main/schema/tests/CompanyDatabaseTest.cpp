@@ -1,12 +1,15 @@
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "CompanyDbSuite.h"
 #include "AdoRunner.h"
 #include "Connection.h"
+#include "IniFile.h"
 #include "SchemaFiles.h"
 
 using namespace telvar::test;
@@ -201,7 +204,29 @@ TEST_F(CompanyDatabaseTest, FailedCreationLeavesNoDatabaseBehind) {
     EXPECT_THROW(CompanyDatabase::create(check, options), std::invalid_argument);
 }
 
+namespace {
+
+const char* const kSharedAccounts[] = {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"};
+
+// The shared accounts are the server's, not a database's: each test starts without them.
+void dropSharedAccounts(RawOdbc& raw) {
+    for (const auto& row : raw.rows(QStringLiteral("SELECT User, Host FROM mysql.user WHERE User IN "
+                                                   "('Invitado','Nivel0','Nivel1','Nivel2','Nivel3','Admin')")))
+        raw.exec(QStringLiteral("DROP USER '%1'@'%2'").arg(row[0], row[1]));
+}
+
+QString loginText(const char* user, const QString& password, const QString& database) {
+    const ServerInfo s = serverInfo();
+    return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;DATABASE=%6;")
+        .arg(s.driver, s.host)
+        .arg(s.port)
+        .arg(QString::fromLatin1(user), password, database);
+}
+
+}  // namespace
+
 TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
+    dropSharedAccounts(db().raw());
     CompanyOptions options = CompanyDb::defaultOptions();
     options.fiscalYear = 2027;
     options.serverAccounts = true;
@@ -211,9 +236,13 @@ TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
     EXPECT_EQ(second.raw().scalar("SELECT COUNT(*) FROM meses WHERE IdMes LIKE '27%'"), "14");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM meses WHERE IdMes LIKE '27%'"), "0");
 
-    // Accounts have rights on the program database only, and as much as their level.
+    // Made for the loopback host only, never for any host.
     auto& raw = second.raw();
-    const auto grants = raw.rows(QStringLiteral("SHOW GRANTS FOR 'Nivel3'@'%'"));
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT Host ORDER BY Host) FROM mysql.user WHERE User IN "
+                         "('Invitado','Nivel0','Nivel1','Nivel2','Nivel3','Admin')"),
+              "127.0.0.1,localhost");
+    // Accounts have rights on the program database only, and as much as their level.
+    const auto grants = raw.rows(QStringLiteral("SHOW GRANTS FOR 'Nivel3'@'127.0.0.1'"));
     bool onDatabase = false;
     for (const auto& g : grants) {
         if (g[0].contains(QStringLiteral("ON *.*"))) {
@@ -223,17 +252,27 @@ TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
     }
     EXPECT_TRUE(onDatabase);
 
-    const ServerInfo s = serverInfo();
-    auto as = [&](const char* user, const QString& password) {
-        return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;DATABASE=%6;")
-            .arg(s.driver, s.host).arg(s.port).arg(QString::fromLatin1(user), password, second.name());
-    };
-    RawOdbc level0(as("Nivel0", QStringLiteral("level0-test")));
+    RawOdbc level0(loginText("Nivel0", QStringLiteral("level0-test"), second.name()));
     EXPECT_EQ(level0.scalar("SELECT COUNT(*) FROM usuarios"), "2");
     EXPECT_THROW(level0.exec("UPDATE productos SET Remate = -1"), OdbcError);
-    RawOdbc level1(as("Nivel1", QStringLiteral("level1-test")));
+    RawOdbc level1(loginText("Nivel1", QStringLiteral("level1-test"), second.name()));
     EXPECT_NO_THROW(level1.exec("UPDATE productos SET Remate = 0"));
     EXPECT_THROW(level1.exec("ALTER TABLE productos ADD COLUMN Prueba INT"), OdbcError);
+
+    // A network host the installer names replaces the loopback host; an existing account is
+    // reported and keeps its password; an account never gets an empty password.
+    auto connection = telvar::ado::Connection::create();
+    connection->Open(telvar::test::connectionString(second.name()));
+    telvar::schema::AdoRunner runner(*connection);
+    options.database = second.name();
+    options.accountHosts = QStringList{QStringLiteral("10.9.8.%"), QStringLiteral("127.0.0.1")};
+    const QStringList existing = CompanyDatabase::grantServerAccounts(runner, options);
+    EXPECT_EQ(existing.size(), 6);
+    EXPECT_TRUE(existing.contains(QStringLiteral("Nivel1@127.0.0.1"))) << existing.join(u' ').toStdString();
+    EXPECT_EQ(raw.rows(QStringLiteral("SHOW GRANTS FOR 'Invitado'@'10.9.8.%'")).size(), 2);
+    options.guestPassword.clear();
+    EXPECT_THROW(CompanyDatabase::grantServerAccounts(runner, options), std::invalid_argument);
+    dropSharedAccounts(raw);
 }
 
 TEST_F(CompanyDatabaseTest, NewCompanyToolCreatesOnceWithIfMissing) {
@@ -259,6 +298,48 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolCreatesOnceWithIfMissing) {
     RawOdbc check(telvar::test::connectionString(name));
     EXPECT_EQ(check.scalar("SELECT Valor FROM parametros WHERE Variable = 'MesInicial'"), "2500");
     check.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
+}
+
+// Without passwords in the environment the tool generates them into the installation settings
+// (owner-only), and the accounts and program users take them.
+TEST_F(CompanyDatabaseTest, NewCompanyToolTakesGeneratedPasswordsFromTheInstallationSettings) {
+    dropSharedAccounts(db().raw());
+    QTemporaryDir home;
+    const QString settings = home.filePath(QStringLiteral("instalacion.ini"));
+    const QString name = db().name() + QStringLiteral("_acc");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TELVAR_COMPANY_DB"), name);
+    env.insert(QStringLiteral("TELVAR_HOME"), home.path());
+    for (const char* v : {"TELVAR_PW_ROOT", "TELVAR_PW_ADMIN", "TELVAR_PW_INVITADO", "TELVAR_PW_NIVEL0", "TELVAR_PW_NIVEL1",
+                          "TELVAR_PW_NIVEL2", "TELVAR_PW_NIVEL3", "TELVAR_ACCOUNT_HOST", "TELVAR_INSTALL_SETTINGS"})
+        env.remove(QString::fromLatin1(v));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/telvar-newcompany"), QStringList{});
+    p.waitForFinished(120000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(settings)) << out.toStdString();
+
+    ASSERT_TRUE(QFile::exists(settings));
+    EXPECT_FALSE(QFile::permissions(settings) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    telvar::IniFile ini(settings);
+    const QString nivel1 = ini.readString(QStringLiteral("Cuentas"), QStringLiteral("Nivel1"));
+    const QString root = ini.readString(QStringLiteral("Cuentas"), QStringLiteral("root"));
+    EXPECT_GE(nivel1.size(), 16);
+    EXPECT_NE(nivel1, ini.readString(QStringLiteral("Cuentas"), QStringLiteral("Nivel2")));
+    EXPECT_NE(nivel1, QStringLiteral("telvar-nivel1"));
+
+    auto& raw = db().raw();
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE Host = '%' AND User = 'Nivel1'")), "0");
+    RawOdbc level1(loginText("Nivel1", nivel1, name));
+    EXPECT_EQ(level1.scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'root' AND PassWord = "
+                                           "PASSWORD('%1')").arg(root)),
+              "1");
+    EXPECT_THROW(RawOdbc(loginText("Nivel1", QStringLiteral("telvar-nivel1"), name)), OdbcError);
+    raw.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
+    dropSharedAccounts(raw);
 }
 
 // The files keep the client's DELIMITER convention, so an administrator can load them by hand.

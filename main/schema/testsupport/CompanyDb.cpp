@@ -37,8 +37,8 @@ CompanyDb::~CompanyDb() {
         // Dropping a database leaves its grants behind; a later database of the same name
         // must not inherit them.
         if (accounts_)
-            for (const char* account : {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"})
-                admin.exec(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'%'").arg(name_, QLatin1String(account)));
+            for (const auto& row : admin.rows(QStringLiteral("SELECT User, Host FROM mysql.db WHERE Db = '%1'").arg(name_)))
+                admin.exec(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'%3'").arg(name_, row[0], row[1]));
     } catch (...) {
     }
 }

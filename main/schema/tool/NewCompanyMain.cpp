@@ -1,8 +1,9 @@
 // telvar-newcompany: creates the starter company database on the server that TELVAR_DB_*
 // names (TELVAR_DB_HOST, TELVAR_DB_PORT, TELVAR_DB_SOCKET, TELVAR_DB_USER,
 // TELVAR_DB_PASSWORD, TELVAR_DB_DRIVER). Passwords of the program's users and server
-// accounts come from the environment only (see docs/schema.md), never from the command
-// line, where other users of the machine could read them.
+// accounts come from the environment or, when not set there, from the installation settings
+// file, which gets newly generated ones (see docs/schema.md); never from the command line,
+// where other users of the machine could read them.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -12,9 +13,11 @@
 #include "AdoRunner.h"
 #include "Connection.h"
 #include "ConnectionString.h"
+#include "InstallationSettings.h"
 
 using telvar::schema::CompanyDatabase;
 using telvar::schema::CompanyOptions;
+using telvar::InstallationSettings;
 
 namespace {
 
@@ -54,7 +57,11 @@ int main(int argc, char* argv[]) {
     QCommandLineOption noAccountsOpt(QStringLiteral("no-accounts"),
                                      QStringLiteral("Do not create the shared server accounts."));
     QCommandLineOption emptyOpt(QStringLiteral("schema-only"), QStringLiteral("Tables only, without the starter company."));
-    parser.addOptions({databaseOpt, yearOpt, ifMissingOpt, noAccountsOpt, emptyOpt});
+    QCommandLineOption hostOpt(QStringLiteral("account-host"),
+                               QStringLiteral("Host the server accounts are made for, such as 192.168.1.% "
+                                              "(default TELVAR_ACCOUNT_HOST, else the loopback host only)."),
+                               QStringLiteral("host"));
+    parser.addOptions({databaseOpt, yearOpt, ifMissingOpt, noAccountsOpt, emptyOpt, hostOpt});
     parser.process(app);
 
     CompanyOptions options = CompanyOptions::fromEnvironment();
@@ -70,6 +77,7 @@ int main(int argc, char* argv[]) {
     }
     if (parser.isSet(databaseOpt)) options.database = parser.value(databaseOpt);
     options.serverAccounts = !parser.isSet(noAccountsOpt);
+    if (parser.isSet(hostOpt)) options.accountHosts = QStringList{parser.value(hostOpt).trimmed()};
     options.starterData = !parser.isSet(emptyOpt);
     if (!CompanyDatabase::isValidName(options.database)) {
         err << "telvar-newcompany: invalid database name (letters, digits and _ only): " << options.database
@@ -89,9 +97,20 @@ int main(int argc, char* argv[]) {
             err << "telvar-newcompany: database " << options.database << " already exists" << Qt::endl;
             return 1;
         }
-        CompanyDatabase::create(server, options);
+        if ((options.starterData || options.serverAccounts) && !options.takeInstallationPasswords()) {
+            err << "telvar-newcompany: cannot write the installation settings " << InstallationSettings::path()
+                << Qt::endl;
+            return 1;
+        }
+        const QStringList existing = CompanyDatabase::create(server, options);
         out << "telvar-newcompany: created " << options.database << " (fiscal year " << options.year() << ")"
             << Qt::endl;
+        for (const QString& a : existing)
+            out << "telvar-newcompany: the server account " << a
+                << " existed already and kept its password, which may differ from the settings file" << Qt::endl;
+        if (options.starterData || options.serverAccounts)
+            out << "telvar-newcompany: passwords in " << InstallationSettings::path()
+                << " (section [Cuentas], readable by its owner only)" << Qt::endl;
         return 0;
     } catch (const std::exception& e) {
         err << "telvar-newcompany: " << QString::fromUtf8(e.what()) << Qt::endl;

@@ -17,8 +17,12 @@ class ConexionFalsa : public dbaccess::ConexionScript {
 public:
     bool EjecutarSentencia(QString& s) override {
         enviadas << s;
+        // A definition statement commits the work before it, as the server does.
+        if (s.contains(QStringLiteral("CREATE"))) pendiente = false;
+        else if (!s.contains(QStringLiteral("FALLA"))) pendiente = true;
         return !s.contains(QStringLiteral("FALLA"));
     }
+    bool TrabajoPendiente() override { return pendiente; }
     int UltimoErrorNumero() const override { return 1064; }
     QString UltimoErrorDescripcion() const override { return QStringLiteral("sintaxis"); }
     bool IniciarTransaccion() override { ordenes << "BEGIN"; abierta = true; return true; }
@@ -35,6 +39,7 @@ public:
     QStringList enviadas;
     QStringList ordenes;
     bool abierta = false;
+    bool pendiente = false;
 };
 
 class Rejilla : public RejillaSentencias {
@@ -118,10 +123,15 @@ TEST(BD_ADOTest, RunnerTextsAndStatements) {
         {"rutina falla", "#RUTINA\nFALLA\n#FINRUTINA", false,
          "Sentencias Ejecutadas: 0\r\n\r\n/****  Error [#RUTINA] en linea: 2    *****/\r\nFALLA", {"FALLA"}, {}, true},
         {"todo bien", "SELECT 1;", true, "Sentencias Ejecutadas: 1\r\n", {"\r\nSELECT 1;"}, {"BEGIN", "COMMIT"}, true},
-        {"DDL ya confirmado", "CREATE TABLE x (a INT);\nFALLA;", true,
-         "Error Ejecutando Script (las sentencias DDL ejecutadas no se pueden deshacer): \r\n\r\n"
-         "/****  Error en linea: 1    *****/\r\n\r\nFALLA;",
-         {"\r\nCREATE TABLE x (a INT);", "\r\nFALLA;"}, {"BEGIN", "ROLLBACK"}, false},
+        {"DDL ya confirmado", "INSERT 1;\nCREATE TABLE x (a INT);\nINSERT 2;\nFALLA;", true,
+         "Error Ejecutando Script (quedaron confirmadas las sentencias que siguen; lo demas se deshizo): \r\n"
+         "SENTENCIA 1: INSERT 1;\r\nSENTENCIA 2: CREATE TABLE x (a INT);\r\n\r\n"
+         "/****  Error en linea: 3    *****/\r\n\r\nFALLA;",
+         {"\r\nINSERT 1;", "\r\nCREATE TABLE x (a INT);", "\r\nINSERT 2;", "\r\nFALLA;"}, {"BEGIN", "ROLLBACK"},
+         false},
+        {"DML solo: nada quedo", "INSERT 1;\nFALLA;", true,
+         "Error Ejecutando Script (No se afecto ningun Registro): \r\n\r\n/****  Error en linea: 1    *****/\r\n\r\nFALLA;",
+         {"\r\nINSERT 1;", "\r\nFALLA;"}, {"BEGIN", "ROLLBACK"}, false},
         {"muy corto", "ab", false, "Sentencias Ejecutadas: 0\r\n", {}, {}, true},
     };
     for (const Caso& c : casos) {

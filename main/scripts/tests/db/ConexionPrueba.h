@@ -28,21 +28,26 @@ public:
     }
     int UltimoErrorNumero() const override { return numero_; }
     QString UltimoErrorDescripcion() const override { return descripcion_; }
+    // Autocommit off, as the connection object holds a transaction: a statement that commits
+    // implicitly does not end it for the statements after it.
     bool IniciarTransaccion() override {
-        raw_.exec(QStringLiteral("BEGIN"));
+        raw_.exec(QStringLiteral("SET autocommit = 0"));
         transaccion_ = true;
         return true;
     }
     bool ConfirmarTransaccion() override {
-        raw_.exec(QStringLiteral("COMMIT"));
         transaccion_ = false;
+        raw_.exec(QStringLiteral("COMMIT"));
+        raw_.exec(QStringLiteral("SET autocommit = 1"));
         return true;
     }
     bool DeshacerTransaccion() override {
-        raw_.exec(QStringLiteral("ROLLBACK"));
         transaccion_ = false;
+        raw_.exec(QStringLiteral("ROLLBACK"));
+        raw_.exec(QStringLiteral("SET autocommit = 1"));
         return true;
     }
+    bool TrabajoPendiente() override { return raw_.scalar(QStringLiteral("SELECT @@in_transaction")) == u"1"; }
     bool HayTransaccion() const override { return transaccion_; }
     void FijarLinea(int) override {}
     QString UsuarioConexion() const override { return QStringLiteral("prueba"); }

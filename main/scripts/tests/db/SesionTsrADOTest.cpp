@@ -1,6 +1,8 @@
 // The engine with the session's connection object: a stored script run through TsrADO's own
 // runner, the table model reading through it, and the console on it.
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "AdaptadoresTsrADO.h"
 #include "CompanyDbSuite.h"
@@ -78,4 +80,17 @@ TEST_F(SesionTsrADOTest, TableModelAndConsoleOnTheConnectionObject) {
     w.txtSentencia->setPlainText(QStringLiteral("SELECT * FROM no_hay"));
     answers().answerMessage(vbOK).text("Nombre de tabla o consulta incorrecto");
     w.cmdEjecutar_Click(1);
+
+    // A script file runs on the session's connection object, not only loads.
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("s.sql")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("UPDATE tiposcliente SET Porcentaje = 50 WHERE IdTipoCliente = 1;\r\n");
+    f.close();
+    bool ok = false;
+    cn.ExecuteScript(f.fileName(), ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(db().raw().scalar("SELECT CAST(Porcentaje AS DECIMAL(9,2)) FROM tiposcliente WHERE IdTipoCliente = 1"),
+              "50.00");
+    EXPECT_FALSE(ed_->TransaccionIniciada());
 }

@@ -1,4 +1,5 @@
 // The SQL console, offscreen, on a scratch database.
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "Connection.h"
@@ -104,4 +105,39 @@ TEST_F(frmClienteSQLTest, EmptyListSyntaxErrorsAndLeaving) {
     answers().answerMessage(vbYes).title("Salir del Editor");
     w_->cmdSalir_Click();
     EXPECT_FALSE(w_->isVisible());
+}
+
+// "Abrir Script..." runs the whole file as one all-or-nothing script: what a definition made
+// permanent stays, everything after it is rolled back with the failing statement.
+TEST_F(frmClienteSQLTest, OpenScriptRunsTheFileAllOrNothing) {
+    QTemporaryDir dir;
+    auto escribir = [&](const char* nombre, const QByteArray& texto) {
+        const QString ruta = dir.filePath(QString::fromLatin1(nombre));
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+        return ruta;
+    };
+    answers().answerOpenFile(escribir("bien.sql", "INSERT INTO t VALUES (3, 'tres', 0);\r\n"
+                                                  "UPDATE t SET nombre = 'UNO' WHERE id = 1;\r\n"));
+    w_->CargarTxt_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(nombre ORDER BY id) FROM t"), "UNO,dos,tres");
+
+    answers().answerOpenFile(escribir("mal.sql", "INSERT INTO t VALUES (4, 'cuatro', 0);\r\n"
+                                                 "CREATE TABLE t2 (id INT) ENGINE=InnoDB;\r\n"
+                                                 "INSERT INTO t VALUES (5, 'cinco', 0);\r\n"
+                                                 "INSERT INTO t VALUES (5, 'repetido', 0);\r\n"));
+    w_->CargarTxt_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM t"), "1,2,3,4");
+    EXPECT_EQ(cn_->scalar(QStringLiteral("SELECT @@autocommit")), "1");
+
+    // A file that cannot be read is trapped; Retry asks again, Abort ends.
+    const QString falta = dir.filePath(QStringLiteral("no_hay.sql"));
+    answers().answerOpenFile(falta);
+    answers().answerMessage(vbRetry).title("Error inesperado").textContains(QString::fromUtf8("Ocurrió el error # :53: "));
+    answers().answerMessage(vbAbort).title("Error inesperado").textContains(QString::fromUtf8("Ocurrió el error # :53: "));
+    w_->CargarTxt_Click();
+    EXPECT_ALL_ANSWERED();
 }

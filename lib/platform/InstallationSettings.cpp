@@ -1,0 +1,47 @@
+#include "InstallationSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "IniFile.h"
+#include "ProgramFolder.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The file exists with owner-only rights before any secret goes into it.
+bool makePrivate(const QString& file) {
+    if (!QFileInfo::exists(file)) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        f.close();
+    }
+    return QFile::setPermissions(file, kPrivate);
+}
+
+}  // namespace
+
+QString InstallationSettings::path() {
+    const QString env = qEnvironmentVariable("TELVAR_INSTALL_SETTINGS");
+    if (!env.isEmpty()) return env;
+    return QDir(ProgramFolder::path()).filePath(QStringLiteral("instalacion.ini"));
+}
+
+QString InstallationSettings::read(const QString& section, const QString& key, const QString& fallback) {
+    return IniFile(path()).readString(section, key, fallback);
+}
+
+bool InstallationSettings::write(const QString& section, const QString& key, const QString& value) {
+    const QString file = path();
+    if (!makePrivate(file)) return false;
+    if (!IniFile(file).writeString(section, key, value)) return false;
+    // The rewrite goes through a new file: check the rights it ended with.
+    return QFile::setPermissions(file, kPrivate);
+}
+
+}  // namespace telvar
