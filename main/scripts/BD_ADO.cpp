@@ -5,10 +5,11 @@
 
 #include "Ask.h"
 #include "Connection.h"
-#include "EntornoScripts.h"
+#include "DlgPersonal.h"
 #include "Field.h"
 #include "Fields.h"
 #include "Recordset.h"
+#include "SesionPrg.h"
 #include "SqlText.h"
 #include "TsrSistemaArchivos.h"
 #include "VbError.h"
@@ -93,17 +94,17 @@ bool Conectar(ado::Connection& cn, int tipo, const QString& servidor, const QStr
         fuente.replace(u'\\', u'/');
         cadena = QStringLiteral("DRIVER={MDBTools};DBQ=") + fuente + u';';
     }
-    if (ModoDepuracion()) {
+    if (Sesion().modoDepuracion) {
         QString visible = cadena;
         if (!clave.trimmed().isEmpty()) visible.replace(QStringLiteral("PWD=") + clave.trimmed(), QStringLiteral("PWD=****"));
-        MostrarTexto(visible);
+        DlgPersonal::MostrarTexto(visible);
     }
     if (cadena.isEmpty()) return false;
     try {
         cn.Open(cadena);
         return cn.State() != 0;
     } catch (const VbError&) {
-        if (ModoDepuracion()) throw;
+        if (Sesion().modoDepuracion) throw;
         return false;
     }
 }
