@@ -22,6 +22,9 @@ BarraEstado* BarraRegistrada();
 // Writes the text into panel `panel` (from 1). Error 91 without a recorded bar, 35600 for a
 // panel the bar does not have.
 void MensajeEstado(const QString& texto, int panel = 1);
+// Panel 1 when the main window recorded its bar; nothing otherwise (helpers that also run
+// without the main window).
+void AvisoEstado(const QString& texto);
 
 // --- open windows ---
 // The program's loaded windows (top-level widgets, no menus or tooltips) in the order they were

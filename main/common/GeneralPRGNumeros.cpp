@@ -26,6 +26,10 @@ void MensajeEstado(const QString& texto, int panel) {
     g_barra->TextoPanel(panel, texto);
 }
 
+void AvisoEstado(const QString& texto) {
+    if (g_barra) g_barra->TextoPanel(1, texto);
+}
+
 QString TituloPrograma() {
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("TelvarSQL") : name;

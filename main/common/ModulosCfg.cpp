@@ -77,4 +77,10 @@ ModulosCfg::Lector ModulosCfg::CfgMod(const QString& opcion) {
     return lector;
 }
 
+QString ModulosCfg::ValorLinea(const QString& opcion, const QString& linea, const QString& predeterminado) {
+    if (!Sesion().fmED) return predeterminado;
+    const Lector lector = CfgMod(opcion);
+    return lector ? lector->ValorCol(linea, QStringLiteral("Valor"), predeterminado) : predeterminado;
+}
+
 } // namespace telvar

@@ -22,6 +22,9 @@ public:
     bool ExisteItem(const QString& opcion, Lector& lector) const;
     // The whole text of the option's `datos`; empty without row or on failure.
     QString LeerCfg(const QString& opcion);
+    // Column "Valor" of line `linea` of the option, or `predeterminado` when there is none or
+    // while the session has no connection.
+    QString ValorLinea(const QString& opcion, const QString& linea, const QString& predeterminado);
 
     // "SI", "SÍ", "S", "Y", "YES" in any case.
     static bool EsSi(const QString& valor);

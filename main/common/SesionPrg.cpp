@@ -1,5 +1,11 @@
 #include "SesionPrg.h"
 
+#include <QDate>
+
+#include "Ask.h"
+#include "TsrLog.h"
+#include "TsrParametros.h"
+#include "VbDate.h"
 #include "VbError.h"
 
 namespace telvar {
@@ -32,6 +38,32 @@ dbaccess::TsrADO& SesionED() {
 appdef::cAplicacion& AplicacionSesion() {
     if (!Sesion().objAplicacion) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
     return *Sesion().objAplicacion;
+}
+
+double FechaSesion() {
+    const double f = Sesion().fechaProg;
+    return f != 0 ? f : VbDate::fromQDate(QDate::currentDate());
+}
+
+QString MesCodigo(double fecha) { return VbDate::toQDate(fecha).toString(QStringLiteral("yyMM")); }
+
+bool DialogoParametros(TsrParametros& parametros) {
+    if (Sesion().dialogoParametros) return Sesion().dialogoParametros(parametros);
+    for (int i = 1; i <= parametros.Count(); ++i) {
+        TsrParametro& p = parametros.Item(i);
+        if (p.Locked()) continue;
+        bool cancelado = false;
+        const Variant& v = p.Valor();
+        const Variant inicial = v.isEmpty() || v.isNull() ? p.ValorPred() : v;
+        const QString texto = Ask::inputBox(p.Nombre(), QStringLiteral("Parametros"), inicial.toText(), &cancelado);
+        if (cancelado) return false;
+        p.setValor(Variant(texto));
+    }
+    return true;
+}
+
+void RegistrarLog(const QString& linea) {
+    if (Sesion().log) Sesion().log->RegistrarLog(linea);
 }
 
 } // namespace telvar

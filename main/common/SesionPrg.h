@@ -1,6 +1,7 @@
 #pragma once
-// Program-wide values of the session that the common helpers read: one instance for the run,
-// filled by the start-up and the session loader, read by every window.
+// Program-wide values of the session: one record for the run, filled by the main window at login
+// and by the session loader, read by every helper and window of main/. Windows that live above
+// main/common install themselves here as hooks.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,8 +10,11 @@
 
 namespace telvar {
 
+class TsrParametros;
+
 namespace dbaccess {
 class TsrADO;
+class TsrLog;
 }
 namespace appdef {
 class cAplicacion;
@@ -30,6 +34,8 @@ struct SesionPrg {
     dbaccess::TsrADO* fmED = nullptr;
     // The session's application object, through which forms are opened by code; not owned.
     appdef::cAplicacion* objAplicacion = nullptr;
+    // The main program's session log; not owned. Without one nothing is logged.
+    dbaccess::TsrLog* log = nullptr;
 
     bool modoDepuracion = false;
 
@@ -49,8 +55,13 @@ struct SesionPrg {
     QString mesANT;
     QString anioFiscal;        // four characters
     QString mesINI;            // initial month of the active company (YYMM)
+    QString mesInicial;        // parameter "MESINICIAL"; empty: the working year with "00"
+    QString pma;               // first open month
+    QString umc;               // last closed month
     QString periodo;           // working accounting period
     int sucursal = 1;          // branch of the active workstation
+    int sucursales = 1;        // number of branches of the company
+    QString regimen;           // tax regime of the active company
 
     int puesto = 0;            // IdPuesto of the active workstation
     QString nombrePuesto;
@@ -61,6 +72,8 @@ struct SesionPrg {
     int empresaActiva = 0;     // index into empresas
 
     QString prefijo;           // parameter "PREFIJO"
+    QString calcularUtilidadSobre;  // parameter "CALCULAR_UTILIDAD_SOBRE"
+    QString driverODBC = QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver}");  // INI "CONEXION"/"Driver"
     QString rutaFotos;         // photo folder of the connection section; may be empty
     QString ultimoSQL;         // the shared last-SQL text of debug displays
 
@@ -74,6 +87,9 @@ struct SesionPrg {
     // The main window's debug-mode action (menu "Depurar"); the text viewer's second button
     // calls it. When unset, the viewer only flips modoDepuracion.
     std::function<void()> alternarDepuracion;
+    // The parameter dialog (main/dataforms installs it): shows the collection, leaves the
+    // answers in each parameter's Valor and answers true when the user confirmed.
+    std::function<bool(TsrParametros&)> dialogoParametros;
 
     static std::array<OperadorFiltro, 13> operadoresIniciales();
 };
@@ -84,5 +100,15 @@ SesionPrg& Sesion();
 dbaccess::TsrADO& SesionED();
 // The session's application object; error 91 while there is none.
 appdef::cAplicacion& AplicacionSesion();
+
+// The working date; today while the session has none.
+double FechaSesion();
+// Month code "YYMM" of a date.
+QString MesCodigo(double fecha);
+// Asks the parameters through the installed dialog. Without one every unlocked parameter is
+// asked in an input box; a cancel of any of them cancels all.
+bool DialogoParametros(TsrParametros& parametros);
+// One line of the session log, when there is one.
+void RegistrarLog(const QString& linea);
 
 } // namespace telvar

@@ -1,6 +1,5 @@
 #include "InstalarDialogos.h"
 
-#include "EntornoVistas.h"
 #include "GeneralPRGParametros.h"
 #include "SesionPrg.h"
 #include "TsrVista.h"
@@ -10,7 +9,7 @@
 namespace telvar::dataforms {
 
 void InstalarDialogosDatos() {
-    InstalarDialogoParametros([](TsrParametros& parametros) { return GeneralPRG::PedirParametros(parametros); });
+    telvar::Sesion().dialogoParametros = [](TsrParametros& parametros) { return GeneralPRG::PedirParametros(parametros); };
     dlgFiltro::setGeneradorVista([](const QString& idVista) -> std::optional<QString> {
         TsrVistas& vistas = VistasAPP();
         vistas.setEntornoDatos(telvar::Sesion().fmED);

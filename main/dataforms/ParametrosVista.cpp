@@ -2,9 +2,9 @@
 
 #include <QDate>
 
-#include "EntornoVistas.h"
 #include "GeneralPRG.h"
 #include "ModulosCfg.h"
+#include "SesionPrg.h"
 #include "TsrVista.h"
 #include "VbDate.h"
 
@@ -45,7 +45,7 @@ std::pair<Variant, QString> ValorPredeterminado(const QString& palabra) {
     if (d == u"UDM") return {fecha(QDate(f.year(), f.month(), f.daysInMonth())), d};
     if (d == u"FECHAPROG") return {fecha(f), d};
     if (d == u"LISTAPRED")
-        return {Variant(ValorConfiguracion(QStringLiteral("03VENTAS"), QStringLiteral("ListaPred"), QStringLiteral("1"))),
+        return {Variant(ModulosCfgGlobal().ValorLinea(QStringLiteral("03VENTAS"), QStringLiteral("ListaPred"), QStringLiteral("1"))),
                 d};
     return {Variant(d), QString()};
 }
@@ -53,11 +53,11 @@ std::pair<Variant, QString> ValorPredeterminado(const QString& palabra) {
 std::optional<Variant> ValorPalabraClave(const QString& nombre, const QString& idrs1, bool* sinValor) {
     if (sinValor) *sinValor = false;
     const QString n = nombre.trimmed().toUpper();
-    const SesionVistas s = Sesion();
+    const SesionPrg& s = Sesion();
     const double f = FechaSesion();
     const QDate d = VbDate::toQDate(f);
-    if (n == u"HOY") return Variant(FechaSQL(VbDate::fromQDate(QDate::currentDate())));
-    if (n == u"FECHADIA" || n == u"FECHAPROG") return Variant(FechaSQL(f));
+    if (n == u"HOY") return Variant(GeneralPRG::FechaSQL(VbDate::fromQDate(QDate::currentDate())));
+    if (n == u"FECHADIA" || n == u"FECHAPROG") return Variant(GeneralPRG::FechaSQL(f));
     if (n == u"PERIODO") return Variant(s.periodo.isEmpty() ? QString::number(d.year()) : s.periodo);
     if (n == u"SUCURSAL") return Variant(s.sucursal);
     if (n == u"MESINI")
@@ -76,15 +76,14 @@ std::optional<Variant> ValorPalabraClave(const QString& nombre, const QString& i
     if (n == u"REGIMEN") return Variant(s.regimen.toUpper());
     if (n == u"CENCOS") {
         // The common helper also points the session at company "01"; only when asked for.
-        if (!Entorno().sesion) return Variant(GeneralPRG::CentroCostos(QStringLiteral("01")));
-        return Variant(s.centroCostos);
+        return Variant(GeneralPRG::CentroCostos(QStringLiteral("01")));
     }
     if (n == u"IDRS1") return Variant(idrs1);
     if (n == u"FORMULACOSTEO") return Variant(QStringLiteral("Existencia * CostoVal"));
     if (n == u"CALCULARUTILIDADSOBRE") return Variant(s.calcularUtilidadSobre);
     if (n == u"CLIENTESJOINVENDEDORES")
         return Variant(ModulosCfg::EsSi(
-            ValorConfiguracion(QStringLiteral("03VENTAS"), QStringLiteral("ClientesVendedores"), QStringLiteral("NO"))));
+            ModulosCfgGlobal().ValorLinea(QStringLiteral("03VENTAS"), QStringLiteral("ClientesVendedores"), QStringLiteral("NO"))));
     if (n == u"CONSOLIDADO") {
         if (s.sucursales > 1) return std::nullopt;  // asked every time
         return Variant(true);
@@ -116,7 +115,7 @@ void CrearParametrosVista(TsrVista& v, const QString& idrs1) {
         bool marcarDado = false;
         if (origen.left(4).toUpper() == u"CFG-") {
             const QString predTexto = pred.toText();
-            QString leido = ValorConfiguracion(origen.mid(4).left(100), nombre, predTexto);
+            QString leido = ModulosCfgGlobal().ValorLinea(origen.mid(4).left(100), nombre, predTexto);
             if (leido == predTexto && predTexto == u"*") leido.clear();
             valor = Variant(leido);
         } else {
@@ -143,7 +142,7 @@ void CrearParametrosVista(TsrVista& v, const QString& idrs1) {
 
 void RefrescarParametrosVista(TsrVista& v, const QString& idrs1) {
     if (!v.Parametros) return;
-    const SesionVistas s = Sesion();
+    const SesionPrg& s = Sesion();
     for (int i = 1; i <= v.Parametros->Count(); ++i) {
         TsrParametro& p = v.Parametros->Item(i);
         const QString n = p.Nombre().trimmed().toUpper();

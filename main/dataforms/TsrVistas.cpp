@@ -5,12 +5,13 @@
 
 #include "Ask.h"
 #include "Cp1252.h"
-#include "EntornoVistas.h"
+#include "DlgPersonal.h"
 #include "GeneralPRG.h"
 #include "MarcadoresVista.h"
 #include "ParametrosVista.h"
 #include "ProgramFolder.h"
 #include "Provisional.h"
+#include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
 #include "TsrDividirSeccion.h"
@@ -43,7 +44,7 @@ QString seccion(const QString& texto, const QString& nombre, const QString& hast
 // Runs one step of a user operation: outside debug mode a failing step is passed over.
 template <class F>
 void paso(F&& f) {
-    if (ModoDepuracion()) {
+    if (Sesion().modoDepuracion) {
         f();
         return;
     }
@@ -233,7 +234,7 @@ void TsrVistas::CargarDeTablaVistas(TsrVista& v, bool& noDefinida) {
 }
 
 TsrVistaPtr TsrVistas::IdSql(const QString& IdVista, const QString& Tipo) {
-    if (ModoDepuracion()) vistasCargadas_.clear();
+    if (Sesion().modoDepuracion) vistasCargadas_.clear();
     vistaActual_ = VistaEnCol(IdVista);
     if (vistaActual_) {
         conParametros_ = vistaActual_->Parametros != nullptr;
@@ -296,7 +297,7 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
             SQL.clear();
             v->StrSQL.clear();
             v->EstadoRS1 = false;
-            if (ModoDepuracion())
+            if (Sesion().modoDepuracion)
                 Ask::msgBox(QStringLiteral("La vista ") + v->ID() + QStringLiteral(" No genero Sentencia SQL"), vbOKOnly,
                             GeneralPRG::TituloPrograma());
             return false;
@@ -341,8 +342,8 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
         v->ReemplazarParametros();
 
         if (!v->BeforeOpen.trimmed().isEmpty()) {
-            if (ModoDepuracion())
-                MostrarTexto(QStringLiteral("Function GenerarSQL... V.BeforeOpen: ") + QStringLiteral("\r\n") + v->BeforeOpen);
+            if (Sesion().modoDepuracion)
+                DlgPersonal::MostrarTexto(QStringLiteral("Function GenerarSQL... V.BeforeOpen: ") + QStringLiteral("\r\n") + v->BeforeOpen);
             for (QString pieza : v->SentenciasBeforeOpen()) {
                 if (pieza.trimmed().isEmpty()) continue;
                 if (v->ForzarMinusculas) pieza = pieza.toLower();
@@ -352,7 +353,7 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
                     SQL.clear();
                     v->StrSQL.clear();
                     v->EstadoRS1 = false;
-                    if (ModoDepuracion())
+                    if (Sesion().modoDepuracion)
                         Ask::msgBox(QStringLiteral("La vista ") + v->ID() +
                                         QStringLiteral(" No ejecuto correctamente la Sentencia especificada por BeforeOpen ") +
                                         QStringLiteral("\r\n") + pieza,
@@ -361,16 +362,16 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
                 }
             }
         }
-        if (ModoDepuracion()) {
+        if (Sesion().modoDepuracion) {
             const QString linea(100, u'-');
-            MostrarTexto(linea + QStringLiteral("\r\n") + QStringLiteral("VISTA: ") + v->ID() + QStringLiteral("\r\n") + linea +
+            DlgPersonal::MostrarTexto(linea + QStringLiteral("\r\n") + QStringLiteral("VISTA: ") + v->ID() + QStringLiteral("\r\n") + linea +
                          QStringLiteral("\r\n") + v->StrSQL);
         }
         if (v->ForzarMinusculas) v->StrSQL = v->StrSQL.toLower();
         v->EstadoRS1 = false;
         return true;
     } catch (const VbError&) {
-        if (ModoDepuracion()) throw;
+        if (Sesion().modoDepuracion) throw;
         SQL.clear();
         return false;
     }
@@ -400,7 +401,7 @@ bool TsrVistas::ABRIR(TsrVistaPtr& v) {
         v->EstadoRS1 = cargaOk_;
         return cargaOk_;
     } catch (const VbError&) {
-        if (ModoDepuracion()) throw;
+        if (Sesion().modoDepuracion) throw;
         return false;
     }
 }

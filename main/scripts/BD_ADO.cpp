@@ -9,10 +9,11 @@
 #include "ConfirmadasScript.h"
 #include "Connection.h"
 #include "ConnectionString.h"
-#include "EntornoScripts.h"
+#include "DlgPersonal.h"
 #include "Field.h"
 #include "Fields.h"
 #include "Recordset.h"
+#include "SesionPrg.h"
 #include "SqlText.h"
 #include "TsrSistemaArchivos.h"
 #include "VbError.h"
@@ -91,17 +92,17 @@ bool Conectar(ado::Connection& cn, int tipo, const QString& servidor, const QStr
         fuente.replace(u'\\', u'/');
         cadena = QStringLiteral("DRIVER={MDBTools};DBQ=") + fuente + u';';
     }
-    if (ModoDepuracion()) {
+    if (Sesion().modoDepuracion) {
         QString visible = cadena;
         if (!clave.trimmed().isEmpty()) visible.replace(QStringLiteral("PWD=") + ado::odbcValue(clave.trimmed()), QStringLiteral("PWD=****"));
-        MostrarTexto(visible);
+        DlgPersonal::MostrarTexto(visible);
     }
     if (cadena.isEmpty()) return false;
     try {
         cn.Open(cadena);
         return cn.State() != 0;
     } catch (const VbError&) {
-        if (ModoDepuracion()) throw;
+        if (Sesion().modoDepuracion) throw;
         return false;
     }
 }

@@ -4,10 +4,12 @@
 #include "AdoEnums.h"
 #include "Ask.h"
 #include "BD_ADO.h"
-#include "EntornoScripts.h"
 #include "Field.h"
 #include "Fields.h"
+#include "GeneralPRG.h"
 #include "Recordset.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
 #include "TsrParametros.h"
 #include "ValoresSQL.h"
 #include "VbError.h"
@@ -22,7 +24,7 @@ bool nombreValido(const QString& n) {
     return re.match(n.trimmed()).hasMatch();
 }
 
-ado::ConnectionPtr sesion() { return Entorno().conexion ? Entorno().conexion() : nullptr; }
+ado::ConnectionPtr sesion() { return Sesion().fmED ? Sesion().fmED->CN() : nullptr; }
 
 // First column of the first row, or nullopt (no row); throws on a failed query.
 std::optional<Variant> primerValor(ado::Connection& cn, const QString& sql, int* tipo = nullptr) {
@@ -93,7 +95,7 @@ void VincularTercero(int rol, const QString& idTercero, ado::ConnectionPtr cn, b
         }
     };
     auto yaTiene = [&](const QString& texto) {
-        if (silencioso) MensajeEstado(texto);
+        if (silencioso) GeneralPRG::AvisoEstado(texto);
         else Ask::msgBox(texto);
     };
     QString tabla, sql;

@@ -5,7 +5,7 @@
 
 #include "AdoEnums.h"
 #include "BD_ADO.h"
-#include "EntornoScripts.h"
+#include "DlgPersonal.h"
 #include "Recordset.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -81,7 +81,7 @@ Currency SaldoCuenta(const QString& cuenta, QString& naturaleza) {
     fijar(*v, QStringLiteral("Cuenta"), cuenta);
     fijar(*v, QStringLiteral("MonedaLocal"), QStringLiteral("0"));
     if (!vistas.GenerarSQL(v)) return Currency();
-    if (ModoDepuracion()) MostrarTexto(v->StrSQL);
+    if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL);
     auto rs = telvar::SesionED().OpenRS(v->StrSQL, ado::adLockReadOnly, ado::adOpenStatic, false, true);
     const auto nat = primeraFila(rs, QStringLiteral("NaturalezaCta"));
     if (!nat) return Currency();

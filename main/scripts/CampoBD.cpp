@@ -3,7 +3,8 @@
 #include <QDate>
 #include <cmath>
 
-#include "EntornoScripts.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
 #include "ValoresSQL.h"
 #include "VbDate.h"
 #include "VbError.h"
@@ -142,7 +143,7 @@ void CampoBD::setValorOld(const Variant& v) {
 
 void CampoBD::setValorNew(const Variant& v) {
     if (Locked) {
-        MensajeEstado(QStringLiteral("No se puede modificar sin INSERT o UPDATE"));
+        GeneralPRG::AvisoEstado(QStringLiteral("No se puede modificar sin INSERT o UPDATE"));
         return;
     }
     change_ = true;
@@ -154,7 +155,7 @@ void CampoBD::setValorNew(const Variant& v) {
     } else if (v.toText().isEmpty()) {
         if (kind != u"FECHA") {
             const QString n = Nombre.toUpper();
-            const ValoresSesion s = Sesion();
+            const SesionPrg& s = Sesion();
             if (n == u"SUCURSAL") valorNew_ = Variant(s.sucursal);
             else if (n == u"PUESTO") valorNew_ = Variant(s.puesto);
             else if (n == u"MES") valorNew_ = Variant(MesCodigo(FechaSesion()));
@@ -168,7 +169,7 @@ void CampoBD::setValorNew(const Variant& v) {
         if (LeerNumero(v)) {
             valorNew_ = v;
         } else {
-            MensajeEstado(QStringLiteral("El valor < ") + v.toText() + QStringLiteral(" > No es válido para el campo [") +
+            GeneralPRG::AvisoEstado(QStringLiteral("El valor < ") + v.toText() + QStringLiteral(" > No es válido para el campo [") +
                           Nombre + QStringLiteral("].") + QStringLiteral("\r\n") + QStringLiteral("Este campo exige un ") +
                           TipoTsr);
             valorNew_ = Variant(0);
@@ -217,7 +218,7 @@ QString CampoBD::ValorSQL(const Variant& v) const {
     }
     if (kind == u"FECHA") {
         const auto f = LeerFecha(v);
-        return f ? LiteralTexto(FechaSQL(*f)) : QStringLiteral("NULL");
+        return f ? LiteralTexto(GeneralPRG::FechaSQL(*f)) : QStringLiteral("NULL");
     }
     if (v.type() == VarType::ByteArray) {
         const QByteArray b = v.bytesValue();

@@ -1,6 +1,7 @@
 #include "CamposBD.h"
 
-#include "EntornoScripts.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
 #include "VbError.h"
 
 namespace telvar::scripts {
@@ -51,7 +52,7 @@ CampoBDPtr CamposBD::Add(const QString& Key, const QString& Tabla, const QString
 CampoBDPtr CamposBD::Item(const CollectionIndex& vntIndexKey) const {
     if (const QString* nombre = std::get_if<QString>(&vntIndexKey)) {
         if (!col_.exists(*nombre)) {
-            MensajeEstado(QStringLiteral("El Campo: [") + *nombre + QStringLiteral("] No existe en la tabla [") +
+            GeneralPRG::AvisoEstado(QStringLiteral("El Campo: [") + *nombre + QStringLiteral("] No existe en la tabla [") +
                           NombreTabla + u']');
             return nullptr;
         }
@@ -60,7 +61,7 @@ CampoBDPtr CamposBD::Item(const CollectionIndex& vntIndexKey) const {
     try {
         return col_.item(vntIndexKey);
     } catch (const VbError& e) {
-        MensajeEstado(QString::number(e.number()) + QStringLiteral(" #: ") + e.description());
+        GeneralPRG::AvisoEstado(QString::number(e.number()) + QStringLiteral(" #: ") + e.description());
         return nullptr;
     }
 }

@@ -7,7 +7,9 @@
 
 #include "Ask.h"
 #include "Cp1252.h"
-#include "EntornoScripts.h"
+#include "DlgPersonal.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
 #include "TsrCadenas.h"
 #include "TsrDividirSeccion.h"
 #include "TsrSistemaArchivos.h"
@@ -29,7 +31,7 @@ Variant fecha(const QDate& d) { return Variant::fromDate(VbDate::fromQDate(d)); 
 // Runs a step; outside debug mode a failing step is skipped.
 template <class F>
 void paso(F&& f) {
-    if (ModoDepuracion()) {
+    if (Sesion().modoDepuracion) {
         f();
         return;
     }
@@ -57,17 +59,17 @@ std::optional<Variant> ValorPalabraClave(const QString& nombre, bool* conValor) 
     const QString n = nombre.trimmed().toUpper();
     if (conValor) *conValor = true;
     const double f = FechaSesion();
-    if (n == u"FECHADIA" || n == u"FECHAPROG") return Variant(FechaSQL(f));
+    if (n == u"FECHADIA" || n == u"FECHAPROG") return Variant(GeneralPRG::FechaSQL(f));
     if (n == u"PERIODO") return Variant(Sesion().periodo);
     if (n == u"SUCURSAL") return Variant(Sesion().sucursal > 0 ? Sesion().sucursal : 1);
     if (n == u"MESINI") return Variant(Sesion().mesINI);
     if (n == u"MESINICIAL") return Variant(MesCodigo(f).left(2) + QStringLiteral("00"));
     if (n == u"MESACT") return Variant(MesCodigo(f));
-    if (n == u"MESANT") return Variant(MesAnterior(f));
+    if (n == u"MESANT") return Variant(VbDate::toQDate(f).addMonths(-1).toString(QStringLiteral("yyMM")));
     if (n == u"ANOACT" || n == QString::fromUtf8("AÑOACT")) return Variant(QString::number(VbDate::toQDate(f).year()));
     if (n == u"PTOACT") return Variant(Sesion().puesto);
     if (n == u"REGIMEN") return Variant(Sesion().regimen.toUpper());
-    if (n == u"CENCOS") return Variant(Sesion().centroCostos);
+    if (n == u"CENCOS") return Variant(GeneralPRG::CentroCostos(QStringLiteral("01")));
     if (n == u"CALCULARUTILIDADSOBRE") return Variant(Sesion().calcularUtilidadSobre);
     if (n == u"IDRS1") {
         if (conValor) *conValor = false;
@@ -118,10 +120,10 @@ bool Scripts::CargarScr(Script& scr, const QString& IdScript, const QString& Fil
         texto = TsrSistemaArchivos::LeerTextoCompleto(FileName);
     } else {
         texto = TextoRecurso(IdScript);
-        if (ModoDepuracion() && !texto.isEmpty()) MostrarTexto(texto);
+        if (Sesion().modoDepuracion && !texto.isEmpty()) DlgPersonal::MostrarTexto(texto);
     }
     const QString config = TsrCadenas::MidSeccion(texto, QStringLiteral("Config"));
-    if (ModoDepuracion() && !texto.isEmpty()) MostrarTexto(texto + QStringLiteral("\r\n") + config);
+    if (Sesion().modoDepuracion && !texto.isEmpty()) DlgPersonal::MostrarTexto(texto + QStringLiteral("\r\n") + config);
     const TsrDividirSeccion seccion(config);
     if (seccion.Count() == 0) return false;
     scr.setID(seccion.ValorClave(QStringLiteral("IdScript")));
@@ -213,7 +215,7 @@ ScriptPtr Scripts::IdScr(const QString& IdScript, const QString& Tipo, const QSt
     scr = std::make_shared<Script>();
     paso([&] { CargarScr(*scr, IdScript, QString()); });
     scr->setID(IdScript);
-    if (ModoDepuracion()) cache_.clear();
+    if (Sesion().modoDepuracion) cache_.clear();
     // Keyed by the configuration's identifier; a second script of the same identifier
     // stays uncached.
     paso([&] { cache_.add(scr, scr->ID()); });
@@ -225,7 +227,7 @@ bool Scripts::GenerarSQL(Script& scr) {
     try {
         if (!scr.Ok) {
             scr.StrSQL.clear();
-            if (ModoDepuracion())
+            if (Sesion().modoDepuracion)
                 Ask::msgBox(QStringLiteral("La vista ") + scr.ID() + QStringLiteral(" No genero Sentencia SQL"));
             return false;
         }
@@ -252,7 +254,7 @@ bool Scripts::GenerarSQL(Script& scr) {
             }
         }
         if (!scr.ReemplazarParametros()) return false;
-        if (ModoDepuracion()) {
+        if (Sesion().modoDepuracion) {
             const QString id = scr.ID();
             RegistrarLog(QStringLiteral("#"));
             RegistrarLog(QStringLiteral("# LLAMADA AL SCRIPT: [") + id + u']');
@@ -265,7 +267,7 @@ bool Scripts::GenerarSQL(Script& scr) {
         }
         return true;
     } catch (const VbError&) {
-        if (ModoDepuracion()) throw;
+        if (Sesion().modoDepuracion) throw;
         return false;
     }
 }

@@ -1,7 +1,8 @@
 #include "Tabla.h"
 
 #include "Ask.h"
-#include "EntornoScripts.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
 
 namespace telvar::scripts {
 
@@ -50,7 +51,7 @@ void Tabla::setTableDef(const QString& texto) {
             if (a >= 0) {
                 const int b = linea.indexOf(u'`', a + 1);
                 if (b < 0) {
-                    MensajeEstado(QString::fromUtf8(
+                    GeneralPRG::AvisoEstado(QString::fromUtf8(
                         "Ocurrio un error obteniendo el nombre de una tabla mediante la función [TableDef]"));
                 } else {
                     nombre_ = linea.mid(a + 1, b - a - 1);

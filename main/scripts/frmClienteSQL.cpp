@@ -8,7 +8,6 @@
 
 #include "AdoEnums.h"
 #include "Ask.h"
-#include "EntornoScripts.h"
 #include "Field.h"
 #include "Fields.h"
 #include "ProgramFolder.h"

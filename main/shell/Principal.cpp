@@ -78,6 +78,7 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent) {
 Principal::~Principal() {
     if (GeneralPRG::BarraRegistrada() == barraEstado_) GeneralPRG::RegistrarBarraEstado(nullptr);
     if (Sesion().objAplicacion == appTsr_.get()) Sesion().objAplicacion = nullptr;
+    if (Sesion().log == logSesion_.get()) Sesion().log = nullptr;
     if (g_principal == this) g_principal = nullptr;
 }
 
@@ -167,6 +168,7 @@ bool Principal::Load() {
 
     logSesion_->IniciarLog(QString());
     logSesion_->RegistrarLog(QStringLiteral("... "));
+    s.log = logSesion_.get();
 
     if (QAction* test = Menu(QStringLiteral("MnuTest"))) test->setVisible(prg.Desarrollo);
 

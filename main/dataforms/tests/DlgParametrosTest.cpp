@@ -1,7 +1,6 @@
 // The parameter dialog offscreen: rows and their arithmetic, session defaults, focus, keys,
 // the OK/cancel protocol of PedirParametros, formats, lookup statements and the scale.
 #include "BarraEstado.h"
-#include "EntornoVistas.h"
 #include "InstalarDialogos.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGParametros.h"
@@ -215,9 +214,9 @@ TEST_F(Parametros, NamedViewsAskThroughTheDialogOnceInstalled) {
         QTest::keyClicks(d->txtCampo(0)->txtCampo(), QStringLiteral("1105"));
         d->OKButton()->click();
     });
-    EXPECT_TRUE(telvar::dataforms::DialogoParametros(p));
+    EXPECT_TRUE(telvar::DialogoParametros(p));
     EXPECT_EQ(p.Item(1).Valor().toText(), QStringLiteral("1105"));
-    InstalarDialogoParametros(nullptr);
+    telvar::Sesion().dialogoParametros = nullptr;
     dlgFiltro::setGeneradorVista(nullptr);
 }
 

@@ -3,9 +3,9 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
-#include "EntornoVistas.h"
 #include "ParametrosVista.h"
 #include "ScriptedAnswers.h"
+#include "SesionPrg.h"
 #include "TestSupport.h"
 #include "TsrVista.h"
 #include "VbDate.h"
@@ -21,16 +21,12 @@ double dia(int a, int m, int d) { return VbDate::fromQDate(QDate(a, m, d)); }
 class VistaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Entorno() = EntornoVistas{};
-        Entorno().sesion = [this] { return sesion; };
-        Entorno().configuracion = [this](const QString& opcion, const QString& linea, const QString& pred) {
-            return config.value(opcion.toUpper() + u'/' + linea.toUpper(), pred);
-        };
+        sesion = SesionPrg{};
         sesion.fechaProg = dia(2026, 3, 15);
         sesion.sucursal = 2;
         sesion.puesto = 4;
     }
-    void TearDown() override { Entorno() = EntornoVistas{}; }
+    void TearDown() override { sesion = SesionPrg{}; }
 
     // A view with one parameter of that type and value, style "{".
     static std::unique_ptr<TsrVista> vista(const QString& sql, const QString& nombre, const QString& tipo,
@@ -49,8 +45,7 @@ protected:
         return v;
     }
 
-    SesionVistas sesion;
-    QHash<QString, QString> config;
+    SesionPrg& sesion = Sesion();
 };
 
 }  // namespace
@@ -208,8 +203,6 @@ TEST_F(VistaTest, RefusedSeparatorKeepsTheTexts) {
 }
 
 TEST_F(VistaTest, DeclarationsAndKeywordsOnFirstLoad) {
-    config.insert(QStringLiteral("03VENTAS/LISTAPRED"), QStringLiteral("3"));
-    config.insert(QStringLiteral("03VENTAS/DESCUENTO"), QStringLiteral("15"));
     TsrVista v;
     v.ParametrosStr = QStringLiteral(
         "FechaINI Fecha PDM, FechaFIN Fecha UDM,, sucursal, SucursalX Numero, Nombre Texto ANTERIOR, "
@@ -233,12 +226,14 @@ TEST_F(VistaTest, DeclarationsAndKeywordsOnFirstLoad) {
     EXPECT_FALSE(p.Item("SucursalX").Locked());
 
     EXPECT_EQ(p.Item("Nombre").ValorPred().toText(), "*");
-    EXPECT_EQ(p.Item("Lista").ValorPred().toText(), "3");
-    EXPECT_EQ(p.Item("Descuento").Valor().toText(), "15");  // from the option's line, not asked
+    // Without a session connection the module options give their defaults.
+    EXPECT_EQ(p.Item("Lista").ValorPred().toText(), "1");
+    EXPECT_EQ(p.Item("Lista").VarDefault(), "LISTAPRED");
+    EXPECT_EQ(p.Item("Descuento").Valor().toText(), "5");  // not asked
     EXPECT_TRUE(p.Item("Descuento").Ok());
     EXPECT_FALSE(p.Item("Descuento").Locked());
     EXPECT_EQ(p.Item("Descuento").Origen(), "cfg-03ventas");
-    EXPECT_EQ(p.Item("Tope").Valor().toText(), "9");  // no line: its default
+    EXPECT_EQ(p.Item("Tope").Valor().toText(), "9");
 
     // Two blanks: the type is empty and the type word is read as the default.
     EXPECT_EQ(p.Item("Cuenta").Tipo(), "");
@@ -250,13 +245,6 @@ TEST_F(VistaTest, DeclarationsAndKeywordsOnFirstLoad) {
     EXPECT_TRUE(p.Item("Consolidado").Valor().boolValue());
     EXPECT_TRUE(p.Item("Consolidado").Ok());
     EXPECT_EQ(p.Item("FormulaCosteo").Valor().toText(), "Existencia * CostoVal");
-
-    config.clear();  // no line "ListaPred": list 1
-    TsrVista sinLinea;
-    sinLinea.ParametrosStr = QStringLiteral("Lista Numero LISTAPRED");
-    CrearParametrosVista(sinLinea, QString());
-    EXPECT_EQ(sinLinea.Parametros->Item(1).ValorPred().toText(), "1");
-    EXPECT_EQ(sinLinea.Parametros->Item(1).VarDefault(), "LISTAPRED");
 }
 
 TEST_F(VistaTest, CachedUseRefreshesKeywordsAndAsksTheRest) {

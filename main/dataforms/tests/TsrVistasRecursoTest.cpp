@@ -3,8 +3,8 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
-#include "EntornoVistas.h"
 #include "ScriptedAnswers.h"
+#include "SesionPrg.h"
 #include "TestSupport.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
@@ -19,15 +19,11 @@ namespace {
 class VistasRecursoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Entorno() = EntornoVistas{};
-        Entorno().sesion = [] {
-            SesionVistas s;
-            s.fechaProg = VbDate::fromQDate(QDate(2027, 2, 10));
-            s.sucursal = 3;
-            return s;
-        };
+        Sesion() = SesionPrg{};
+        Sesion().fechaProg = VbDate::fromQDate(QDate(2027, 2, 10));
+        Sesion().sucursal = 3;
     }
-    void TearDown() override { Entorno() = EntornoVistas{}; }
+    void TearDown() override { Sesion() = SesionPrg{}; }
     TsrVistas cat;
 };
 
@@ -49,7 +45,7 @@ TEST_F(VistasRecursoTest, ResourceViewWithSectionsFieldsAndParameters) {
               VbDate::fromQDate(QDate(2027, 2, 28)));
 
     QStringList preguntados;
-    InstalarDialogoParametros([&](TsrParametros& p) {
+    Sesion().dialogoParametros = [&](TsrParametros& p) {
         for (int i = 1; i <= p.Count(); ++i) {
             preguntados << p.Item(i).Nombre();
             // "ANTERIOR" had no answer yet when the view was asked for again: its default is empty.
@@ -60,7 +56,7 @@ TEST_F(VistasRecursoTest, ResourceViewWithSectionsFieldsAndParameters) {
             p.Item(i).setValor(texto ? Variant(QStringLiteral("n")) : p.Item(i).ValorPred());
         }
         return true;
-    });
+    };
     ASSERT_TRUE(cat.GenerarSQL(v));
     EXPECT_EQ(preguntados, QStringList({"FechaINI", "FechaFIN", "Nombre"}));
     EXPECT_EQ(v->StrSQL, QStringLiteral("SELECT * FROM diario WHERE Fecha BETWEEN  '2027/02/01'  AND  '2027/02/28'  AND Mes BETWEEN  "

@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 
 #include "BD_ADO.h"
-#include "EntornoScripts.h"
 #include "ScriptedAnswers.h"
+#include "SesionPrg.h"
 #include "TestSupport.h"
 
 using namespace telvar;

@@ -4,12 +4,13 @@
 #include <QTemporaryDir>
 #include <QFile>
 
-#include "EntornoScripts.h"
+#include "cScriptSQL.h"
 #include "ScriptedAnswers.h"
 #include "Scripts.h"
+#include "SesionPrg.h"
 #include "TestSupport.h"
+#include "TsrLog.h"
 #include "VbDate.h"
-#include "cScriptSQL.h"
 
 using namespace telvar;
 using namespace telvar::scripts;
@@ -22,19 +23,26 @@ class SesionFija : public ::testing::Test {
 protected:
     void SetUp() override {
         fecha_ = QDate(2010, 12, 17);
-        Entorno() = EntornoScripts{};
-        Entorno().sesion = [this] {
-            ValoresSesion v;
-            v.fechaProg = VbDate::fromQDate(fecha_);
-            v.sucursal = 3;
-            v.puesto = 7;
-            v.regimen = QStringLiteral("comun");
-            v.calcularUtilidadSobre = QStringLiteral("VENTA");
-            return v;
-        };
-        Entorno().registrarLog = [this](const QString& l) { log_ << l; };
+        Sesion() = SesionPrg{};
+        Sesion().fechaProg = VbDate::fromQDate(fecha_);
+        Sesion().sucursal = 3;
+        Sesion().puesto = 7;
+        Sesion().regimen = QStringLiteral("comun");
+        Sesion().calcularUtilidadSobre = QStringLiteral("VENTA");
+        log_.IniciarLog(dir_.filePath(QStringLiteral("sesion.log")));
+        Sesion().log = &log_;
     }
-    void TearDown() override { Entorno() = EntornoScripts{}; }
+    void TearDown() override { Sesion() = SesionPrg{}; }
+
+    // The lines the session log received.
+    QStringList lineasLog() {
+        log_.FinalizarLog();
+        QFile f(dir_.filePath(QStringLiteral("sesion.log")));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QStringList l = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        l.removeLast();
+        return l;
+    }
 
     // A script read from a file with the given configuration and statements.
     ScriptPtr desdeTexto(const QString& texto) {
@@ -53,8 +61,8 @@ protected:
     }
 
     QDate fecha_;
-    QStringList log_;
     QTemporaryDir dir_;
+    dbaccess::TsrLog log_;
     int n_ = 0;
 };
 
@@ -168,7 +176,7 @@ TEST_F(SesionFija, MarkersAreReplacedWithValuesQuotedByType) {
     EXPECT_EQ(s->StrSQL,
               "UPDATE t SET PreAprobado =  -1  WHERE (Mes =  '1012' ) AND x = PrecioVenta02 AND m =  1234.5  AND "
               "n =  'O''Brien \\\\ {SW}'  AND f =  '2010/12/05' ;");
-    EXPECT_TRUE(log_.isEmpty());  // nothing logged outside debug mode
+    EXPECT_TRUE(lineasLog().isEmpty());  // nothing logged outside debug mode
 }
 
 TEST_F(SesionFija, TheBareFormTakesOnlyNumbers) {
@@ -273,7 +281,7 @@ TEST_F(SesionFija, CachedScriptsRefreshKeywordsAndForgetCallerValues) {
                       Variant(QStringLiteral("1012")), true);
     c->Parametros.Add(QStringLiteral("ACCION"), QStringLiteral("TEXTO"), QString(), Variant(), QString(),
                       Variant(QStringLiteral("AP")));
-    fecha_ = QDate(2011, 2, 3);
+    Sesion().fechaProg = VbDate::fromQDate(QDate(2011, 2, 3));
     auto d = ss.IdScr(QStringLiteral("cacheado"));
     EXPECT_EQ(d, c);
     EXPECT_EQ(d->ObtenerParametro("MesACT")->Valor().toText(), "1102");
@@ -284,12 +292,12 @@ TEST_F(SesionFija, CachedScriptsRefreshKeywordsAndForgetCallerValues) {
 }
 
 TEST_F(SesionFija, DebugModeLogsEachGeneration) {
-    Entorno().modoDepuracion = [] { return true; };
-    Entorno().mostrarTexto = [](const QString&) {};
+    Sesion().modoDepuracion = true;
+    answers().answerButton(0);  // the loaded text is shown
     auto s = desdeTexto(texto(QStringLiteral("MesACT | {"), QStringLiteral("SELECT {MesACT};")));
     ASSERT_TRUE(Scripts::Global().GenerarSQL(*s));
     ASSERT_TRUE(Scripts::Global().GenerarSQL(*s));
     const QStringList bloque = {"#", "# LLAMADA AL SCRIPT: [Prueba]", "#SENTENCIA: ", "#", "SELECT  '1012' ;", "#",
                                 "# FIN DE LLAMADA AL SCRIPT: [Prueba]", "#"};
-    EXPECT_EQ(log_, bloque + bloque);
+    EXPECT_EQ(lineasLog(), bloque + bloque);
 }

@@ -2,8 +2,10 @@
 // parser with its quirks, and the statements of row editing.
 #include <QDate>
 
-#include "EntornoScripts.h"
+#include "BarraEstado.h"
+#include "GeneralPRG.h"
 #include "ScriptedAnswers.h"
+#include "SesionPrg.h"
 #include "Tablas.h"
 #include "TestSupport.h"
 #include "VbDate.h"
@@ -36,16 +38,18 @@ const char* kProductos =
 class Modelo : public ::testing::Test {
 protected:
     void SetUp() override {
-        Entorno() = EntornoScripts{};
-        Entorno().sesion = [] {
-            ValoresSesion v;
-            v.fechaProg = VbDate::fromQDate(QDate(2010, 12, 17));
-            v.sucursal = 2;
-            v.puesto = 9;
-            return v;
-        };
+        Sesion() = SesionPrg{};
+        Sesion().fechaProg = VbDate::fromQDate(QDate(2010, 12, 17));
+        Sesion().sucursal = 2;
+        Sesion().puesto = 9;
+        GeneralPRG::RegistrarBarraEstado(&barra_);
     }
-    void TearDown() override { Entorno() = EntornoScripts{}; }
+    void TearDown() override {
+        GeneralPRG::RegistrarBarraEstado(nullptr);
+        Sesion() = SesionPrg{};
+    }
+    QString UltimoMensajeEstado() const { return barra_.TextoPanel(1); }
+    BarraEstado barra_;
 };
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <QTemporaryDir>
 
 #include "CompanyDbSuite.h"
-#include "EntornoVistas.h"
+#include "ModulosCfg.h"
+#include "ParametrosVista.h"
 #include "ScriptedAnswers.h"
+#include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
@@ -26,16 +28,10 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        Entorno() = EntornoVistas{};
-        Entorno().sesion = [] {
-            SesionVistas s;
-            s.fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
-            s.sucursal = 1;
-            s.puesto = 1;
-            s.tablaVistas = QStringLiteral("VISTAS350");
-            return s;
-        };
-        Entorno().mostrarTexto = [this](const QString& t) { textos << t; };
+        Sesion() = SesionPrg{};
+        Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
+        Sesion().puesto = 1;
+        Sesion().tablaVistas = QStringLiteral("VISTAS350");
         ed_ = std::make_unique<dbaccess::TsrADO>();
         ado::ConnectionPtr cn;
         const auto s = serverInfo();
@@ -46,7 +42,7 @@ protected:
         raw.exec(QStringLiteral("DELETE FROM vistas"));
         raw.exec(QStringLiteral("DELETE FROM vistas350"));
     }
-    void TearDown() override { Entorno() = EntornoVistas{}; }
+    void TearDown() override { Sesion() = SesionPrg{}; }
 
     void enTabla(const QString& id, const QString& parametros, const QString& beforeOpen, const QString& sql) {
         db().raw().exec(QStringLiteral("INSERT INTO vistas (IdSQL, Parametros, BeforeOpen, StrSQL) VALUES (") + lit(id) +
@@ -67,7 +63,6 @@ protected:
 
     std::unique_ptr<dbaccess::TsrADO> ed_;
     std::unique_ptr<TsrVistas> cat_;
-    QStringList textos;
 };
 
 }  // namespace
@@ -158,7 +153,7 @@ TEST_F(TsrVistasTest, MissingParametersAreAskedThroughTheDialogSeam) {
                                         "[Sucursal] AS e, {Nota} AS f")));
     QStringList preguntados;
     bool aceptar = true;
-    InstalarDialogoParametros([&](TsrParametros& p) {
+    Sesion().dialogoParametros = [&](TsrParametros& p) {
         preguntados.clear();
         for (int i = 1; i <= p.Count(); ++i) preguntados << p.Item(i).Nombre();
         if (!aceptar) return false;
@@ -167,7 +162,7 @@ TEST_F(TsrVistasTest, MissingParametersAreAskedThroughTheDialogSeam) {
         p.Item(QStringLiteral("FechaFIN")).setValor(Variant(QStringLiteral("2027/03/05")));
         p.Item(QStringLiteral("Nota")).setValor(Variant(QStringLiteral("x'; DROP TABLE productos; --")));
         return true;
-    });
+    };
     auto v = cat_->IdSql(QStringLiteral("99Periodo"));
     ASSERT_TRUE(cat_->ABRIR(v));
     EXPECT_EQ(preguntados, QStringList({"FechaINI", "FechaFIN", "Nota"}));
@@ -272,15 +267,33 @@ TEST_F(TsrVistasTest, ViewTextSectionsFieldsAndExportLayout) {
 }
 
 TEST_F(TsrVistasTest, DebugModeReloadsAndShowsTheStatement) {
-    Entorno().modoDepuracion = [] { return true; };
+    Sesion().modoDepuracion = true;
     enTabla(QStringLiteral("99Depurar"), QString(), QString(), QStringLiteral("SELECT 1 AS uno"));
     auto a = cat_->IdSql(QStringLiteral("99Depurar"));
     auto b = cat_->IdSql(QStringLiteral("99Depurar"));
     EXPECT_NE(a, b);
-    ASSERT_TRUE(cat_->GenerarSQL(b));
-    ASSERT_EQ(textos.size(), 1);
     const QString linea(100, u'-');
-    EXPECT_EQ(textos[0], linea + QStringLiteral("\r\nVISTA: 99Depurar\r\n") + linea + QStringLiteral("\r\nselect 1 as uno"));
+    answers().answerButton(0).text(linea + QStringLiteral("\r\nVISTA: 99Depurar\r\n") + linea + QStringLiteral("\r\nselect 1 as uno"));
+    ASSERT_TRUE(cat_->GenerarSQL(b));
+}
+
+TEST_F(TsrVistasTest, ModuleOptionLinesGiveDefaultsAndValues) {
+    db().raw().exec(QStringLiteral("DELETE FROM configuracion WHERE Opcion = '03VENTAS'"));
+    db().raw().exec(QString::fromUtf8("INSERT INTO configuracion (Opcion, datos) VALUES ('03VENTAS', '[CONFIG]\r\n"
+                                      "DefCmp = Desc\xC2\xACValor\r\nListaPred = l\xC2\xAC" "3\r\nDescuento = d\xC2\xAC" "15\r\n"
+                                      "[FINSECCION]')"));
+    ModulosCfgGlobal() = ModulosCfg();
+    Sesion().fmED = ed_.get();
+    TsrVista v;
+    v.ParametrosStr = QStringLiteral("Lista Numero LISTAPRED, Descuento Numero 5 CFG-03Ventas, Tope Numero 9 cfg-03VENTAS");
+    CrearParametrosVista(v, QString());
+    TsrParametros& p = *v.Parametros;
+    EXPECT_EQ(p.Item("Lista").ValorPred().toText(), "3");
+    EXPECT_EQ(p.Item("Descuento").Valor().toText(), "15");  // from the option's line, not asked
+    EXPECT_FALSE(p.Item("Descuento").Locked());
+    EXPECT_EQ(p.Item("Tope").Valor().toText(), "9");  // no line: its default
+    ModulosCfgGlobal() = ModulosCfg();
+    db().raw().exec(QStringLiteral("DELETE FROM configuracion WHERE Opcion = '03VENTAS'"));
 }
 
 TEST_F(TsrVistasTest, CatalogueReplacesItsOwnParametersInFreeText) {

@@ -4,12 +4,11 @@
 
 #include "CompanyDbSuite.h"
 #include "CorrerScript.h"
-#include "EntornoScripts.h"
+#include "SesionPrg.h"
 #include "VbDate.h"
 
 using namespace telvar;
 using namespace telvar::test;
-using scripts::Entorno;
 
 namespace {
 
@@ -20,9 +19,9 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        Entorno() = scripts::EntornoScripts{};
+        Sesion() = SesionPrg{};
     }
-    void TearDown() override { Entorno() = scripts::EntornoScripts{}; }
+    void TearDown() override { Sesion() = SesionPrg{}; }
     RawOdbc& raw() { return db().raw(); }
     void sql(const char* s) { raw().exec(QString::fromUtf8(s)); }
     ResultadoScript correr(const char* nombre) {

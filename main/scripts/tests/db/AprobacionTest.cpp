@@ -3,13 +3,12 @@
 
 #include "CompanyDbSuite.h"
 #include "CorrerScript.h"
-#include "EntornoScripts.h"
 #include "ScriptedAnswers.h"
+#include "SesionPrg.h"
 #include "VbDate.h"
 
 using namespace telvar;
 using namespace telvar::test;
-using scripts::Entorno;
 
 namespace {
 
@@ -21,17 +20,12 @@ protected:
         CompanyDbSuite::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         fecha_ = QDate(2026, 3, 15);
-        Entorno() = scripts::EntornoScripts{};
-        Entorno().sesion = [this] {
-            scripts::ValoresSesion v;
-            v.fechaProg = VbDate::fromQDate(fecha_);
-            v.sucursal = 1;
-            v.puesto = 1;
-            return v;
-        };
+        Sesion() = SesionPrg{};
+        Sesion().fechaProg = VbDate::fromQDate(fecha_);
+        Sesion().puesto = 1;
         Datos();
     }
-    void TearDown() override { Entorno() = scripts::EntornoScripts{}; }
+    void TearDown() override { Sesion() = SesionPrg{}; }
 
     RawOdbc& raw() { return db().raw(); }
     void sql(const char* s) { raw().exec(QString::fromUtf8(s)); }
@@ -164,7 +158,7 @@ TEST_F(AprobacionTest, AFailingStatementRollsTheWholeScriptBack) {
 }
 
 TEST_F(AprobacionTest, DocumentApprovalTouchesOnlyItsRowsAndItsMonth) {
-    fecha_ = QDate(2026, 4, 2);  // the session is already in the next month
+    Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 4, 2));  // the session is already in the next month
     sql("UPDATE transacciones SET Ok = -1 WHERE IdTransaccion = 'T1'");
     const auto r = CorrerScript(raw(), QStringLiteral("AprobarDoc"),
                                 {QStringLiteral("ACCION = AP"), QStringLiteral("SW = -1"), QStringLiteral("IDDOC = E1")});

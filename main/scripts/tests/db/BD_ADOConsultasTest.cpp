@@ -1,9 +1,12 @@
 // The helpers that read and write rows: one value by key, the customer type of a record, and
 // linking a third party to a role.
+#include "BarraEstado.h"
 #include "BD_ADO.h"
 #include "CompanyDbSuite.h"
-#include "EntornoScripts.h"
+#include "GeneralPRG.h"
 #include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
 
 using namespace telvar;
 using namespace telvar::test;
@@ -18,15 +21,23 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         cn_ = ado::Connection::create();
         cn_->Open(db().connectionString());
-        Entorno() = EntornoScripts{};
-        Entorno().conexion = [this] { return cn_; };
+        Sesion() = SesionPrg{};
+        ed_.setCN(cn_);
+        Sesion().fmED = &ed_;
+        GeneralPRG::RegistrarBarraEstado(&barra_);
         db().raw().exec(QStringLiteral("DELETE FROM clientes WHERE IdCliente LIKE 'NIT%'"));
         db().raw().exec(QStringLiteral("DELETE FROM proveedores WHERE IdProveedor LIKE 'NIT%'"));
         db().raw().exec(QStringLiteral("INSERT IGNORE INTO terceros (IdTercero, Nombre) VALUES ('NIT1', 'Uno'), ('NIT2', 'Dos'), "
                                        "('NIT''3', 'Tres')"));
     }
-    void TearDown() override { Entorno() = EntornoScripts{}; }
+    void TearDown() override {
+        GeneralPRG::RegistrarBarraEstado(nullptr);
+        Sesion() = SesionPrg{};
+    }
+    QString UltimoMensajeEstado() const { return barra_.TextoPanel(1); }
     ado::ConnectionPtr cn_;
+    dbaccess::TsrADO ed_;
+    BarraEstado barra_;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "BD_ADO.h"
 #include "CompanyDbSuite.h"
-#include "EntornoVistas.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -23,15 +22,10 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        dataforms::Entorno() = dataforms::EntornoVistas{};
-        dataforms::Entorno().sesion = [] {
-            dataforms::SesionVistas s;
-            s.fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
-            s.sucursal = 1;
-            s.puesto = 1;
-            s.tablaVistas = QStringLiteral("vistas350");
-            return s;
-        };
+        telvar::Sesion() = SesionPrg{};
+        telvar::Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
+        telvar::Sesion().puesto = 1;
+        telvar::Sesion().tablaVistas = QStringLiteral("vistas350");
         dataforms::NuevaVistasAPP();
         ed_ = std::make_unique<dbaccess::TsrADO>();
         ado::ConnectionPtr cn;
@@ -49,8 +43,7 @@ protected:
                                 "VALUES ('NOC001', 'SIN COSTO', 'GENERICA', 'X', 'GEN', 'UND')"));
     }
     void TearDown() override {
-        telvar::Sesion().fmED = nullptr;
-        dataforms::Entorno() = dataforms::EntornoVistas{};
+        telvar::Sesion() = SesionPrg{};
     }
     void existencia(int puesto, const char* mes, const char* producto, double entra, double sale) {
         db().raw().exec(QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (%1, '%2', '%3', %4, %5)")

@@ -4,12 +4,11 @@
 
 #include "CompanyDbSuite.h"
 #include "CorrerScript.h"
-#include "EntornoScripts.h"
+#include "SesionPrg.h"
 #include "VbDate.h"
 
 using namespace telvar;
 using namespace telvar::test;
-using scripts::Entorno;
 
 namespace {
 
@@ -20,15 +19,11 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        Entorno() = scripts::EntornoScripts{};
-        Entorno().sesion = [] {
-            scripts::ValoresSesion v;
-            v.fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
-            v.puesto = 1;
-            return v;
-        };
+        Sesion() = SesionPrg{};
+        Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
+        Sesion().puesto = 1;
     }
-    void TearDown() override { Entorno() = scripts::EntornoScripts{}; }
+    void TearDown() override { Sesion() = SesionPrg{}; }
     RawOdbc& raw() { return db().raw(); }
     void sql(const char* s) { raw().exec(QString::fromUtf8(s)); }
 };

@@ -6,11 +6,11 @@
 
 #include "AdaptadoresTsrADO.h"
 #include "CompanyDbSuite.h"
-#include "EntornoScripts.h"
+#include "frmClienteSQL.h"
 #include "ScriptedAnswers.h"
 #include "Scripts.h"
+#include "SesionPrg.h"
 #include "VbDate.h"
-#include "frmClienteSQL.h"
 
 using namespace telvar;
 using namespace telvar::test;
@@ -23,20 +23,15 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        Entorno() = EntornoScripts{};
-        Entorno().sesion = [] {
-            ValoresSesion v;
-            v.fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
-            v.sucursal = 1;
-            v.puesto = 1;
-            return v;
-        };
+        Sesion() = SesionPrg{};
+        Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
+        Sesion().puesto = 1;
         ed_ = std::make_unique<dbaccess::TsrADO>();
         ado::ConnectionPtr cn;
         const auto s = serverInfo();
         ASSERT_TRUE(ed_->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
     }
-    void TearDown() override { Entorno() = EntornoScripts{}; }
+    void TearDown() override { Sesion() = SesionPrg{}; }
     std::unique_ptr<dbaccess::TsrADO> ed_;
 };
 

@@ -2,9 +2,9 @@
 // written from it and read back.
 #include "CompanyDbSuite.h"
 #include "Connection.h"
-#include "EntornoScripts.h"
 #include "FilaRecordset.h"
 #include "Recordset.h"
+#include "SesionPrg.h"
 #include "Tablas.h"
 
 using namespace telvar;

@@ -1,9 +1,12 @@
 // Linking a third party as salesperson on the company schema: the code, short name,
 // workstation and multi-workstation flag come from the parameter dialog.
+#include "BarraEstado.h"
 #include "BD_ADO.h"
 #include "CompanyDbSuite.h"
-#include "EntornoScripts.h"
+#include "GeneralPRG.h"
 #include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
 #include "TsrParametros.h"
 
 using namespace telvar;
@@ -25,14 +28,12 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         cn_ = ado::Connection::create();
         cn_->Open(db().connectionString());
-        Entorno() = EntornoScripts{};
-        Entorno().conexion = [this] { return cn_; };
-        Entorno().sesion = [] {
-            ValoresSesion s;
-            s.puesto = 2;
-            return s;
-        };
-        Entorno().dialogoParametros = [this](TsrParametros& p) {
+        Sesion() = SesionPrg{};
+        ed_.setCN(cn_);
+        Sesion().fmED = &ed_;
+        Sesion().puesto = 2;
+        GeneralPRG::RegistrarBarraEstado(&barra_);
+        Sesion().dialogoParametros = [this](TsrParametros& p) {
             ++preguntas_;
             nombres_.clear();
             for (int i = 1; i <= p.Count(); ++i) nombres_ << p.Item(i).Nombre();
@@ -48,7 +49,13 @@ protected:
         db().raw().exec(QStringLiteral("INSERT IGNORE INTO terceros (IdTercero, Nombre) VALUES ('NIT5', 'Cinco'), "
                                        "('NIT''6', 'Seis')"));
     }
-    void TearDown() override { Entorno() = EntornoScripts{}; }
+    void TearDown() override {
+        GeneralPRG::RegistrarBarraEstado(nullptr);
+        Sesion() = SesionPrg{};
+    }
+    QString UltimoMensajeEstado() const { return barra_.TextoPanel(1); }
+    dbaccess::TsrADO ed_;
+    BarraEstado barra_;
 
     QString fila(const QString& id) {
         return db().raw().scalar(QStringLiteral("SELECT CONCAT_WS('|', Codigo, Nombre, Puesto, Multipuesto) FROM "
