@@ -11,7 +11,7 @@
 #include "ProgramFolder.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
-#include "TsrButton.h"
+#include "button/TsrButton.h"
 #include "TsrGeneral.h"
 #include "TsrLog.h"
 #include "TsrSistemaArchivos.h"

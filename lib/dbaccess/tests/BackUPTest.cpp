@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         ScratchDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
-        ed = prueba::Abrir(db().name());
+        ed = telvar::test::openTsrADO(db().name());
         ASSERT_TRUE(ed);
         ASSERT_TRUE(tmp.isValid());
     }
@@ -127,7 +127,7 @@ TEST_F(BackUPTest, RestoreBringsBackExactlyWhatWasBackedUp) {
         }
 
         telvar::test::ScratchDatabase destino(xml ? "restxml" : "restdat");
-        auto ed2 = prueba::Abrir(destino.name());
+        auto ed2 = telvar::test::openTsrADO(destino.name());
         ASSERT_TRUE(ed2);
         TsrBackUP rs;
         rs.ED = ed2.get();
@@ -294,7 +294,7 @@ TEST_F(BackUPValoresTest, RestoreKeepsMicrosecondsLongTimesAndFloats) {
              "b'1'), (2, '1899-12-30 00:00:00.000001', '-01:02:03.5', '9999-12-31', 0.1, b'0'), "
              "(3, NULL, '00:00:00', NULL, NULL, NULL), (4, '2026-12-14 23:59:59.999999', '-838:59:59', '2000-02-29', "
              "3.4e38, b'1')");
-    auto ed = prueba::Abrir(db().name());
+    auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     QTemporaryDir tmp;
     for (bool xml : {false, true}) {
@@ -307,7 +307,7 @@ TEST_F(BackUPValoresTest, RestoreKeepsMicrosecondsLongTimesAndFloats) {
         bk.dbBackup();
         ASSERT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
         telvar::test::ScratchDatabase destino(xml ? "valxml" : "valdat");
-        auto ed2 = prueba::Abrir(destino.name());
+        auto ed2 = telvar::test::openTsrADO(destino.name());
         ASSERT_TRUE(ed2);
         TsrBackUP rs;
         rs.ED = ed2.get();

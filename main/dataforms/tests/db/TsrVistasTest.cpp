@@ -7,6 +7,7 @@
 
 #include "CompanyDbSuite.h"
 #include "ModulosCfg.h"
+#include "OpenTsrADO.h"
 #include "ParametrosVista.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
@@ -32,10 +33,8 @@ protected:
         Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
         Sesion().puesto = 1;
         Sesion().tablaVistas = QStringLiteral("VISTAS350");
-        ed_ = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = serverInfo();
-        ASSERT_TRUE(ed_->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed_ = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed_);
         cat_ = std::make_unique<TsrVistas>();
         cat_->setEntornoDatos(ed_.get());
         auto& raw = db().raw();

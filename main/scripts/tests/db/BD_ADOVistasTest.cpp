@@ -5,6 +5,7 @@
 
 #include "BD_ADO.h"
 #include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -27,10 +28,8 @@ protected:
         telvar::Sesion().puesto = 1;
         telvar::Sesion().tablaVistas = QStringLiteral("vistas350");
         dataforms::NuevaVistasAPP();
-        ed_ = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = serverInfo();
-        ASSERT_TRUE(ed_->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed_ = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed_);
         telvar::Sesion().fmED = ed_.get();
 
         auto& raw = db().raw();

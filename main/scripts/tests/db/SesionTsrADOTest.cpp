@@ -6,6 +6,7 @@
 
 #include "AdaptadoresTsrADO.h"
 #include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
 #include "frmClienteSQL.h"
 #include "ScriptedAnswers.h"
 #include "Scripts.h"
@@ -26,10 +27,8 @@ protected:
         Sesion() = SesionPrg{};
         Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
         Sesion().puesto = 1;
-        ed_ = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = serverInfo();
-        ASSERT_TRUE(ed_->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed_ = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed_);
     }
     void TearDown() override { Sesion() = SesionPrg{}; }
     std::unique_ptr<dbaccess::TsrADO> ed_;
