@@ -116,4 +116,8 @@ enum BookmarkPosition { adBookmarkCurrent = 0, adBookmarkFirst = 1, adBookmarkLa
 
 enum GetRowsOption { adGetRowsRest = -1 };
 
+// The one rule for text columns: every data type that is not a number, a date or bytes (the
+// fixed, variable, wide and long text types among them).
+bool isTextType(int adType);
+
 }  // namespace telvar::ado

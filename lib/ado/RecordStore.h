@@ -36,7 +36,6 @@ struct FieldInfo {
 
 // Storage and the platform's numbers for a data-type code.
 Storage storageFor(int adType);
-bool isTextType(int adType);
 bool isBinaryType(int adType);
 bool isNumericType(int adType);
 bool isDateType(int adType);

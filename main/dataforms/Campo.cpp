@@ -1,23 +1,13 @@
 #include "Campo.h"
-#include "CampoApoyo.h"
 
 #include "Ask.h"
 #include "DlgNota.h"
-#include "DlgPersonal.h"
-#include "GeneralBDDatos.h"
-#include "GeneralPRG.h"
-#include "Porcentaje.h"
-#include "SesionPrg.h"
-#include "TsrADO.h"
+#include "FrmListaValores.h"
 #include "TsrKeyCodes.h"
 #include "TsrTwips.h"
-#include "VbConvert.h"
 #include "VbError.h"
-#include "VbFormat.h"
-#include "VbStrings.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -25,14 +15,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QToolButton>
+#include <algorithm>
 
 namespace telvar::dataforms {
 
-using namespace apoyo;
+namespace {
+const QString kAmarillo = QStringLiteral("#FFFFC0");
+const QString kMarco = QStringLiteral("#shaCampo { background: white; border: 1px solid gray; border-radius: 6px; }");
+}  // namespace
 
-Campo::Campo(QWidget* parent) : QWidget(parent) {
+Campo::Campo(QWidget* parent) : QWidget(parent), CampoModelo(Reglas::DeCampo()) {
+    setAnfitrion(this);
     lblCampo_ = new QLabel(QStringLiteral("Identificación:"), this);
     shaCampo_ = new QFrame(this);
     shaST_ = new QFrame(this);
@@ -41,6 +35,7 @@ Campo::Campo(QWidget* parent) : QWidget(parent) {
     casilla_ = new QCheckBox(this);
     cmdBuscar_ = new QToolButton(this);
     lblDes_ = new QLabel(QStringLiteral("Descripción"), this);
+    setDescrip(lblDes_->text());
 
     QFont rotulo(QStringLiteral("MS Sans Serif"));
     rotulo.setPointSizeF(9.75);
@@ -58,33 +53,22 @@ Campo::Campo(QWidget* parent) : QWidget(parent) {
     txtCampoML_->setFrameShape(QFrame::NoFrame);
     txtCampoML_->setTabChangesFocus(true);
     shaCampo_->setObjectName(QStringLiteral("shaCampo"));
-    shaCampo_->setStyleSheet(QStringLiteral("#shaCampo { background: white; border: 1px solid gray; border-radius: 6px; }"));
+    shaCampo_->setStyleSheet(kMarco);
     shaST_->setObjectName(QStringLiteral("ShaST"));
     shaST_->setStyleSheet(QStringLiteral("#ShaST { border: 1px solid gray; border-radius: 6px; }"));
     shaCampo_->lower();
     shaST_->lower();
     cmdBuscar_->setText(QStringLiteral("..."));
 
-    // Design positions in twips.
-    g_[lblCampo] = {60, 40, 2000, 300, true};
-    g_[shaCampo] = {2120, 0, 3000, 360, true};
-    g_[txtCampo] = {2240, 40, 2760, 300, true};
-    g_[txtCampoML] = {2235, 40, 1920, 300, false};
-    g_[Casilla] = {2200, 40, 250, 250, false};
-    g_[cmdBuscar] = {5160, 0, 375, 375, false};
-    g_[lblDes] = {5535, 45, 3645, 300, true};
-    g_[ShaST] = {0, 0, 5175, 360, false};
-    // As placed on a window.
-    anchoTit_ = 2000;
-    anchoTxt_ = 3000;
-    anchoDes_ = 4000;
-    ancho_ = 8400;
-    estilo_ = QStringLiteral("Normal");
-    valor_ = Variant::null();
-
-    connect(txtCampo_, &QLineEdit::textChanged, this, [this] { CambioTxt(); });
+    connect(txtCampo_, &QLineEdit::textChanged, this, [this] {
+        try {
+            CambioCaja();
+        } catch (const VbError&) {
+            if (Depurando()) throw;
+        }
+    });
     connect(txtCampoML_, &QPlainTextEdit::textChanged, this, [this] { CambioML(); });
-    connect(casilla_, &QCheckBox::clicked, this, [this] { ClickCasilla(); });
+    connect(casilla_, &QCheckBox::clicked, this, [this] { ClickCasilla(casilla_->isChecked()); });
     connect(cmdBuscar_, &QToolButton::clicked, this, [this] { cmdBuscar_Click(); });
     for (QWidget* w : {static_cast<QWidget*>(txtCampo_), static_cast<QWidget*>(txtCampoML_),
                        static_cast<QWidget*>(casilla_), static_cast<QWidget*>(cmdBuscar_)})
@@ -95,257 +79,158 @@ Campo::Campo(QWidget* parent) : QWidget(parent) {
 
 Campo::~Campo() = default;
 
-bool Campo::Depurando() const { return Sesion().modoDepuracion; }
-
 // ---------------------------------------------------------------------------------------------
-// Conversions
+// The boxes, as the model sees them
 
-QString Campo::ColapsarBlancos(const QString& texto) {
-    QString t = texto;
-    while (t.contains(QStringLiteral("  "))) t = t.replace(QStringLiteral("  "), QStringLiteral(" ")).trimmed();
-    return t;
+QString Campo::TextoCaja() const { return txtCampo_->text(); }
+QString Campo::SeleccionCaja() const { return txtCampo_->selectedText(); }
+void Campo::EscribirCaja(const QString& texto) { txtCampo_->setText(texto); }
+QString Campo::TextoML() const { return txtCampoML_->toPlainText(); }
+void Campo::EscribirML(const QString& texto) { txtCampoML_->setPlainText(texto); }
+void Campo::MarcarCasilla(bool marcada) { casilla_->setChecked(marcada); }
+void Campo::MostrarDescrip(const QString& texto) { lblDes_->setText(texto); }
+void Campo::HabilitarBoton() { cmdBuscar_->setEnabled(true); }
+
+void Campo::Enfocar(Foco destino) {
+    (destino == Foco::Boton ? static_cast<QWidget*>(cmdBuscar_) : txtCampo_)->setFocus(Qt::OtherFocusReason);
 }
 
-bool Campo::EsFormatoPorcentaje(const QString& formato) {
-    const QString f = formato.trimmed().toUpper();
-    return f == QLatin1String("PERCENT") || f.endsWith(u'%');
+void Campo::Tabular() {
+    if (Tw(cmdBuscar).visible) cmdBuscar_->setFocus(Qt::OtherFocusReason);
+    QWidget* f = QApplication::focusWidget();
+    if (!f) f = Tw(cmdBuscar).visible ? static_cast<QWidget*>(cmdBuscar_) : txtCampo_;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(f, &tab);
 }
 
-bool Campo::ValorLogico(const Variant& v) {
-    if (v.isNull() || v.isEmpty()) return false;
-    if (v.type() == VarType::Boolean) return v.boolValue();
-    if (v.isNumber()) {
-        const double d = v.cDbl();
-        return d == 1 || d == -1;
-    }
-    const QString t = v.toText().toUpper();
-    return EsUna(t, {"S", "SI", "Y", "YES", "1", "-1"}) || t == QStringLiteral("SÍ");
+QString Campo::ElegirDeLista(const QString& lista, const QString& parteIni) {
+    FrmListaValores dlg(window());
+    dlg.ListaValores = lista;
+    dlg.ParteIni = parteIni;
+    dlg.exec();
+    return dlg.ValorRetornado;
 }
 
-QString Campo::TextoPorFormato(const QString& texto) const {
-    if (Formato == QLatin1String("LCASE")) return texto.toLower();
-    if (Formato == QLatin1String("UCASE")) return texto.toUpper();
-    if (Formato == QLatin1String("TCASE")) return VbStrings::properCase(texto);
-    return texto;
-}
-
-QString Campo::NumeroFormateado(const Variant& v) const {
-    if (const auto d = ComoDecimal(v)) return VbFormat::format(Variant(*d), PatronPorcentaje(Formato));
-    return VbFormat::format(v, PatronPorcentaje(Formato));
-}
-
-void Campo::EscribirTxt(const QString& texto) {
-    MovPrivado = true;
-    txtCampo_->setText(texto);
-    MovPrivado = false;
-}
-
-void Campo::CopiarAlCampo() {
-    if (cmp) cmp->setValorActual(valor_);
+void Campo::ValorCambiado(bool) {
+    if (cmp) cmp->setValorActual(Valor());
 }
 
 // ---------------------------------------------------------------------------------------------
-// The value
+// Keys and focus
 
-void Campo::setTexto(const Variant& v) {
-    crudo_ = v;
-    MovPrivado = true;
-    const QString tipo = tipoDatos_;
-    if (tipo == QLatin1String("TEXTO") || tipo == QLatin1String("TEXTOSL")) {
-        valor_ = v.isString() ? Variant(ColapsarBlancos(v.stringValue())) : v;
-        if (Formato == QLatin1String("FECHA")) {
-            if (VbConvert::isDate(v)) {
-                txtCampo_->setText(Fecha(v.cDate()));
-            } else {
-                try {
-                    GeneralPRG::MensajeEstado(QStringLiteral("El valor introducido << ") + v.toText() +
-                                              QStringLiteral(" >> no es una Fecha"));
-                } catch (const VbError&) {
-                    // no status line in this run
-                }
-            }
-        } else {
-            txtCampo_->setText(TextoPorFormato(valor_.toText()));
-        }
-    } else if (tipo == QLatin1String("TEXTOML")) {
-        valor_ = v;
-        txtCampoML_->setPlainText(TextoPorFormato(v.toText()));
-    } else if (tipo == QLatin1String("FECHA")) {
-        if (v.isNull() || v.isEmpty() || (v.isString() && v.stringValue().trimmed().isEmpty())) {
-            valor_ = Variant::null();
-            txtCampo_->clear();
-        } else {
-            valor_ = v.isString() ? Variant(ColapsarBlancos(v.stringValue().trimmed())) : v;
-            if (VbConvert::isDate(valor_)) {
-                txtCampo_->setText(Fecha(valor_.cDate()));
-            } else {
-                MovPrivado = false;
-                Ask::msgBox(QStringLiteral("El valor introducido << ") + valor_.toText() +
-                            QStringLiteral(" >> no es una Fecha"));
-                MovPrivado = true;
-            }
-        }
-    } else if (tipo == QLatin1String("LOGICO")) {
-        const bool b = ValorLogico(v);
-        valor_ = Variant(b);
-        if (Formato == QLatin1String("SI/NO"))
-            txtCampo_->setText(b ? QStringLiteral("Sí") : QStringLiteral("No"));
-        else if (Formato == QLatin1String("S/N"))
-            txtCampo_->setText(b ? QStringLiteral("S") : QStringLiteral("N"));
-        casilla_->setChecked(b);
-    } else if (tipo == QLatin1String("NUMERO")) {
-        if (v.isNull() || v.isEmpty() || (v.isString() && v.stringValue().isEmpty()))
-            valor_ = Variant(0);
-        else
-            valor_ = v;
-        if (Formato.isEmpty()) {
-            txtCampo_->setText(valor_.toText());
-        } else if (EsFormatoPorcentaje(Formato)) {
-            if (const auto d = ComoDecimal(valor_)) {
-                Decimal f = *d;
-                if (f >= Decimal::fromInt(1)) f = f / Decimal::fromInt(100);
-                valor_ = Variant(f);
-            }
-            txtCampo_->setText(NuevoEditado ? valor_.toText() : NumeroFormateado(valor_));
-        } else {
-            txtCampo_->setText(NuevoEditado ? valor_.toText() : NumeroFormateado(valor_));
-        }
-    } else {
-        valor_ = v;
-    }
-    CopiarAlCampo();
-    MovPrivado = false;
-}
-
-Variant Campo::Texto() const {
-    if (valor_.isNull()) return Variant(QString());
-    if (tipoDatos_ == QLatin1String("TEXTOML")) {
-        const QString t = txtCampoML_->toPlainText().trimmed();
-        if (t != txtCampoML_->toPlainText()) txtCampoML_->setPlainText(t);
-        return Variant(t);
-    }
-    if (valor_.isString()) return Variant(ColapsarBlancos(valor_.stringValue()));
-    return valor_;
-}
-
-void Campo::CambioTxt() {
+bool Campo::eventFilter(QObject* obj, QEvent* e) {
     try {
-        Describir(QStringLiteral("LIKE"));
-    } catch (const VbError&) {
-        if (Depurando()) throw;
-    }
-    if (MovPrivado) return;
-    if (NuevoEditado) HuboCambios = true;
-    ValidacionPendiente = false;
-    const QString t = txtCampo_->text().trimmed();
-    crudo_ = Variant(t);
-    valor_ = Variant(ColapsarBlancos(t));
-    if (NuevoEditado) {
-        if (tipoDatos_ != QLatin1String("LOGICO")) {
-            casilla_->setChecked(false);
-            // The user always types percentage points.
-            if (EsFormatoPorcentaje(Formato)) {
-                if (t.isEmpty())
-                    valor_ = Variant(0);
-                else if (const auto d = ComoDecimal(valor_))
-                    valor_ = Variant(Porcentaje::DesdePuntos(*d));
+        if (e->type() == QEvent::FocusIn) {
+            const auto r = static_cast<QFocusEvent*>(e)->reason();
+            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
+            if (obj == txtCampo_) {
+                colorGuardado_ = txtCampo_->styleSheet();
+                txtCampo_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
+                unsetCursor();
+                EntraCaja();
+                txtCampo_->selectAll();
+            } else if (obj == txtCampoML_) {
+                txtCampoML_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
+                unsetCursor();
+                EntraML();
+            } else if (obj == cmdBuscar_) {
+                EstaBuscando = false;
+            } else if (obj == casilla_) {
+                casilla_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
+                shaCampo_->setStyleSheet(QStringLiteral("#shaCampo { background: ") + kAmarillo +
+                                         QStringLiteral("; border-radius: 6px; }"));
             }
-        } else if (valor_.toText() == QLatin1String("-1")) {
-            casilla_->setChecked(true);
-        } else {
-            casilla_->setChecked(false);
-            valor_ = Variant(0);
+            return false;
         }
+        if (e->type() == QEvent::FocusOut) {
+            const auto r = static_cast<QFocusEvent*>(e)->reason();
+            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
+            if (obj == txtCampo_) LostFocus();
+            else if (obj == txtCampoML_) txtCampoML_->setStyleSheet(QStringLiteral("background: white;"));
+            else if (obj == casilla_) {
+                casilla_->setStyleSheet(QString());
+                shaCampo_->setStyleSheet(kMarco);
+            }
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
+        // Keys without a code of their own (punctuation) only type their character.
+        const int codigo = TsrKeyCodes::keyCode(k->key());
+        const int shift = TsrKeyCodes::shiftMask(k->modifiers());
+        const QChar c = k->text().isEmpty() ? QChar() : k->text().at(0);
+
+        if (obj == txtCampo_) {
+            if (Locked()) return true;
+            if (codigo != 0 && TeclaTxt(codigo, shift)) return true;
+            if (c.isNull()) return false;
+            int ascii = c.unicode();
+            CaracterCaja(ascii);
+            if (ascii == 0) return true;
+            if (ascii != c.unicode() && ascii >= 32) {
+                txtCampo_->insert(QString(QChar(char16_t(ascii))));
+                return true;
+            }
+            return false;
+        }
+        if (obj == txtCampoML_) {
+            if (codigo != 0 && TeclaML(codigo, shift)) return true;
+            if (c.isNull()) return false;
+            int ascii = c.unicode();
+            CaracterML(ascii);
+            if (ascii == 0) return true;
+            if (ascii != c.unicode() && ascii >= 32) {
+                txtCampoML_->insertPlainText(QString(QChar(char16_t(ascii))));
+                return true;
+            }
+            return false;
+        }
+        if (obj == cmdBuscar_) {
+            TeclaBoton(codigo, shift);
+            return codigo == TsrKeyCodes::F12 && shift == TsrKeyCodes::CtrlMask;
+        }
+        if (obj == casilla_ && !c.isNull()) {
+            int ascii = c.unicode();
+            emit KeyPress(ascii);
+            return ascii == 0;
+        }
+    } catch (const VbError& err) {
+        // Nothing may cross the event loop: the error is told here.
+        EstaBuscando = false;
+        Ask::msgBox(QStringLiteral("Ocurrio el error ") + QString::number(err.number()) + QStringLiteral(": ") +
+                        err.description(),
+                    vbOKOnly, QStringLiteral("Error inesperado"));
+        return true;
     }
-    emit FueModificado();
-    CopiarAlCampo();
+    return false;
 }
 
-void Campo::CambioML() {
-    HuboCambios = true;
-    const QString t = txtCampoML_->toPlainText();
-    if (Formato.isEmpty() || Formato == QLatin1String("FECHA"))
-        valor_ = Variant(t);
-    else if (Formato == QLatin1String("LCASE"))
-        valor_ = Variant(t.toLower());
-    else if (Formato == QLatin1String("UCASE"))
-        valor_ = Variant(t.toUpper());
-    else if (Formato == QLatin1String("0,00%") || Formato == QLatin1String("PERCENT"))
-        valor_ = Variant(t.trimmed());
-    else
-        valor_ = Variant(VbFormat::format(Variant(t), QStringLiteral("General Number")));
-    CopiarAlCampo();
+// True when the key is consumed: refused, cancelled or replaced by the host.
+bool Campo::TeclaTxt(int codigo, int shift) {
+    int kc = codigo, sh = shift;
+    if (!TeclaCaja(kc, sh)) return true;
+    return kc != codigo;
 }
 
-void Campo::ClickCasilla() {
-    emit FueModificado();
-    txtCampo_->setText(casilla_->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Focus
-
-void Campo::EnfoqueTxt() {
-    colorGuardado_ = txtCampo_->styleSheet();
-    txtCampo_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
-    unsetCursor();
-    EstaBuscando = false;
-    if (NuevoEditado) {
-        MovPrivado = true;
-        const auto d = ComoDecimal(valor_);
-        if (EsFormatoPorcentaje(Formato) && d)
-            txtCampo_->setText(Porcentaje(*d).TextoEdicion());
-        else
-            txtCampo_->setText(valor_.toText());
-        MovPrivado = false;
-        if (FormaGenerar.toUpper() == QLatin1String("GENERAR") && txtCampo_->text().isEmpty()) GenerarValor();
+bool Campo::TeclaML(int codigo, int shift) {
+    if (codigo == TsrKeyCodes::F11 && FormaGenerar.toUpper() != QLatin1String("AUTO")) {
+        DlgNota nota(window());
+        nota.setNota(txtCampoML_->toPlainText());
+        nota.exec();
+        if (nota.Ok) txtCampoML_->setPlainText(nota.Nota());
+        return true;
     }
-    txtCampo_->selectAll();
-    if (!MascaraAct && !grupoArt_.isEmpty()) {
-        MascaraAct = true;
-        emit MostrarMascara();
-    }
-}
-
-void Campo::EnfoqueML() {
-    txtCampoML_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
-    unsetCursor();
-    EstaBuscando = false;
-    ValidacionPendiente = false;
-    if (!MascaraAct && !grupoArt_.isEmpty()) {
-        MascaraAct = true;
-        if (NuevoEditado) emit MostrarMascara();
-    }
+    int kc = codigo, sh = shift;
+    CampoModelo::TeclaML(kc, sh);
+    return kc == 0;
 }
 
 void Campo::LostFocus() {
     txtCampo_->setStyleSheet(colorGuardado_);
-    if (!NuevoEditado) return;
     try {
-        const QString t = txtCampo_->text();
-        if (EsFormatoPorcentaje(Formato)) {
-            const auto d = ComoDecimal(valor_);
-            Porcentaje p(d ? *d : Decimal());
-            if (t.trimmed().isEmpty())
-                p.setFraccion(Decimal());
-            else
-                p.AlSalir(t);
-            valor_ = Variant(p.Fraccion());
-            EscribirTxt(NumeroFormateado(valor_));
-        } else {
-            valor_ = Variant(t);
-            if (Formato.isEmpty() || Formato == QLatin1String("FECHA")) {
-                if ((tipoDatos_ == QLatin1String("FECHA") || !Formato.isEmpty()) && VbConvert::isDate(valor_))
-                    EscribirTxt(Fecha(valor_.cDate()));
-            } else if (EsUna(Formato, {"LCASE", "UCASE", "TCASE"})) {
-                EscribirTxt(TextoPorFormato(t));
-            } else if (Formato != QLatin1String("PASSWORD")) {
-                EscribirTxt(NumeroFormateado(valor_));
-            }
-        }
-        CopiarAlCampo();
+        SaleCaja();
     } catch (const VbError&) {
-        MovPrivado = false;
         if (Depurando()) throw;
     }
 }
@@ -361,6 +246,18 @@ void Campo::FocoCambiado(QWidget* antes, QWidget* ahora) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Lookup
+
+void Campo::CargarBus(std::uint8_t IdxCampo, const QString& TipoOrigen, const QString& OrigenSQL,
+                      std::uint8_t IdCampoDep, const QString& AnchoCols, std::uint8_t /*CantCols*/,
+                      std::uint8_t IdCampoDev, bool ForzarLis, bool Buscar) {
+    CampoModelo::CargarBus(IdxCampo, TipoOrigen, OrigenSQL, IdCampoDep, AnchoCols, IdCampoDev, ForzarLis, Buscar);
+    Aplicar();
+}
+
+void Campo::cmdBuscar_Click() { Buscar(); }
+
+// ---------------------------------------------------------------------------------------------
 // Properties and layout
 
 void Campo::setTitulo(const QString& t) {
@@ -368,31 +265,23 @@ void Campo::setTitulo(const QString& t) {
     lblCampo_->setText(t + u':');
 }
 
-QString Campo::Descripcion() const { return lblDes_->text(); }
-
-void Campo::setDescripcion(const QString& d) {
-    descripcion_ = d;
-    lblDes_->setText(d);
-}
-
-QString Campo::Descrip() const { return lblDes_->text(); }
-void Campo::setDescrip(const QString& d) { lblDes_->setText(d); }
+void Campo::setDescripcion(const QString& d) { FijarDescripcion(d); }
 
 void Campo::setVisibleTitulo(bool v) {
-    g_[lblCampo].visible = v;
+    MostrarParte(lblCampo, v);
     Aplicar();
 }
 void Campo::setVisibleDescripcion(bool v) {
-    g_[lblDes].visible = v;
+    MostrarParte(lblDes, v);
     Aplicar();
 }
 void Campo::setVisibleTexto(bool v) {
-    g_[txtCampo].visible = v;
+    MostrarParte(txtCampo, v);
     Aplicar();
 }
 
 void Campo::setLocked(bool v) {
-    locked_ = v;
+    FijarLocked(v);
     txtCampo_->setReadOnly(v);
     txtCampoML_->setReadOnly(v);
     casilla_->setEnabled(!v);
@@ -408,10 +297,8 @@ void Campo::setAlineacion(int a) {
 }
 
 void Campo::setFormatoCampo(const QString& f) {
-    Formato = f.toUpper();
-    if (Formato == QLatin1String("PASSWORD")) {
-        txtCampo_->setEchoMode(QLineEdit::Password);
-    }
+    FijarFormato(f);
+    if (Formato == QLatin1String("PASSWORD")) txtCampo_->setEchoMode(QLineEdit::Password);
 }
 
 void Campo::setValorAnterior(const QString& v) {
@@ -419,165 +306,67 @@ void Campo::setValorAnterior(const QString& v) {
     if (cmp) cmp->setValorAnterior(Variant(v));
 }
 
-namespace {
-int Twips(const Variant& v) {
-    if (v.isNull() || v.isEmpty()) return 0;
-    if (!VbConvert::isNumeric(v)) throw VbError::typeMismatch();
-    return v.cLng();
-}
-}  // namespace
-
 void Campo::setAnchoTit(const Variant& v) {
-    const int w = Twips(v);
-    anchoTit_ = w;
-    g_[lblCampo].width = w;
-    g_[shaCampo].left = w + 120;
-    g_[txtCampo].left = g_[shaCampo].left + 120;
-    g_[txtCampoML].left = g_[txtCampo].left + 300;
-    g_[lblDes].left = g_[shaCampo].left + g_[shaCampo].width + 60;
-    ancho_ = w + g_[shaCampo].width + g_[lblDes].width + 400;
+    FijarAnchoTit(v);
     Aplicar();
 }
 
 void Campo::setAnchoTxt(const Variant& v) {
-    int w = 0;
-    try {
-        w = Twips(v);
-    } catch (const VbError&) {
-        if (Depurando()) throw;
-        w = 0;
-    }
-    anchoTxt_ = w;
-    g_[shaCampo].width = w > 0 ? w : 0;
-    g_[txtCampo].width = 0;
-    g_[txtCampoML].width = 0;
-    if (w > 300) {
-        g_[txtCampo].width = w - 240;
-        if (w - 900 > 0) g_[txtCampoML].width = w - 900;
-    }
-    RecalcularAncho();
+    FijarAnchoTxt(v);
     Aplicar();
 }
 
 void Campo::setAnchoDes(const Variant& v) {
-    const int w = Twips(v);
-    anchoDes_ = w;
-    g_[lblDes].width = w;
-    if (w <= 0) g_[lblDes].visible = false;
-    RecalcularAncho();
+    FijarAnchoDes(v);
     Aplicar();
 }
 
 void Campo::setTipoDatos(const Variant& v) {
+    FijarTipoDatos(v);
     MovPrivado = true;
-    tipoDatos_ = v.toText().toUpper();
-    if (tipoDatos_ == QLatin1String("LOGICO")) {
-        g_[shaCampo].left = g_[lblCampo].width + 120;
-        g_[shaCampo].width = 450;
-        g_[txtCampo].visible = false;
-        g_[txtCampoML].visible = false;
-        g_[Casilla].visible = true;
-        g_[Casilla].left = g_[shaCampo].left + 100;
+    if (Tipo() == QLatin1String("LOGICO") || Tipo() == QLatin1String("TEXTOML")) {
         txtCampo_->setFocusPolicy(Qt::NoFocus);
-    } else if (tipoDatos_ == QLatin1String("TEXTOML")) {
-        g_[txtCampo].visible = false;
-        g_[Casilla].visible = false;
-        txtCampo_->setFocusPolicy(Qt::NoFocus);
-        g_[txtCampoML].visible = true;
-        txtCampoML_->setFocusPolicy(Qt::StrongFocus);
+        if (Tipo() == QLatin1String("TEXTOML")) txtCampoML_->setFocusPolicy(Qt::StrongFocus);
     } else {
-        g_[txtCampo].visible = true;
         txtCampo_->setFocusPolicy(Qt::StrongFocus);
-        g_[Casilla].visible = false;
-        if (tipoDatos_ == QLatin1String("NUMERO")) txtCampo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (Tipo() == QLatin1String("NUMERO")) txtCampo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     Aplicar();
     MovPrivado = false;
 }
 
 void Campo::Multilinea(int Alto) {
-    tipoDatos_ = QStringLiteral("TEXTOML");
-    g_[txtCampo].visible = false;
-    g_[txtCampoML].visible = true;
-    g_[txtCampoML].top = g_[txtCampo].top + 160;
-    g_[txtCampoML].height = Alto - 360;
-    g_[shaCampo].height = Alto;
-    EsMultilinea = true;
+    FijarMultilinea(Alto);
     Aplicar();
 }
 
 void Campo::setEstilo(const Variant& v) {
-    MovPrivado = true;  // cleared by the data type, which hosts set next
-    estilo_ = v.toText();
-    try {
-        const QString e = estilo_.toUpper();
-        const bool unaLinea = tipoDatos_ != QLatin1String("LOGICO") && tipoDatos_ != QLatin1String("TEXTOML");
-        auto estiloTexto = [this](double puntos) {
-            QFont f(QStringLiteral("Arial Black"));
-            f.setPointSizeF(puntos);
-            f.setBold(true);
-            txtCampo_->setFont(f);
-            txtCampo_->setAutoFillBackground(true);
-            txtCampo_->setBackgroundRole(QPalette::Button);
-        };
-        if (e == QLatin1String("NUMERACION") || e == QLatin1String("ETIQUETA")) {
-            g_[shaCampo].visible = g_[lblCampo].visible = g_[lblDes].visible = false;
-            estiloTexto(e == QLatin1String("NUMERACION") ? 17 : 18);
-            if (e == QLatin1String("NUMERACION")) {
-                QPalette p = txtCampo_->palette();
-                p.setColor(QPalette::Text, QColor(0xC0, 0, 0));
-                txtCampo_->setPalette(p);
-            } else {
-                txtCampo_->setReadOnly(true);
-            }
-            g_[shaCampo].left = 60;
-            g_[txtCampo].left = g_[shaCampo].left + 120;
-            g_[txtCampoML].left = g_[txtCampo].left + 300;
-            ancho_ = g_[shaCampo].left + anchoTxt_ + 60;
-        } else if (e == QLatin1String("TITULOTEXTO")) {
-            g_[lblDes].visible = false;
-            ancho_ = anchoTit_ + anchoTxt_;
-        } else if (e == QLatin1String("SUBTOTAL")) {
-            g_[shaCampo].visible = false;
-            g_[lblCampo].visible = true;
-            g_[ShaST].visible = true;
-            g_[ShaST].height = 500;
-            g_[txtCampo].visible = true;
-            txtCampo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            estiloTexto(12);
-            g_[txtCampo].left = g_[lblCampo].width + 120;
-            g_[txtCampoML].left = g_[txtCampo].left + 300;
-            ancho_ = g_[shaCampo].left + anchoTxt_ + 60;
-            g_[ShaST].width = ancho_;
-        } else if (e == QLatin1String("TEXTODESCRIPCION")) {
-            // nothing moves
-        } else if (e == QLatin1String("DESCRIPCION")) {
-            g_[lblCampo].visible = g_[shaCampo].visible = g_[txtCampo].visible = false;
-            g_[lblDes].visible = true;
-            g_[lblDes].left = 60;
-            g_[ShaST].visible = false;
-            ancho_ = g_[lblDes].width + 120;
+    FijarEstilo(v);  // leaves MovPrivado set: the data type, which hosts set next, clears it
+    const QString e = EstiloTexto().toUpper();
+    auto estiloTexto = [this](double puntos) {
+        QFont f(QStringLiteral("Arial Black"));
+        f.setPointSizeF(puntos);
+        f.setBold(true);
+        txtCampo_->setFont(f);
+        txtCampo_->setAutoFillBackground(true);
+        txtCampo_->setBackgroundRole(QPalette::Button);
+    };
+    if (e == QLatin1String("NUMERACION") || e == QLatin1String("ETIQUETA")) {
+        estiloTexto(e == QLatin1String("NUMERACION") ? 17 : 18);
+        if (e == QLatin1String("NUMERACION")) {
+            QPalette p = txtCampo_->palette();
+            p.setColor(QPalette::Text, QColor(0xC0, 0, 0));
+            txtCampo_->setPalette(p);
         } else {
-            g_[lblCampo].visible = g_[shaCampo].visible = true;
-            g_[shaCampo].left = g_[lblCampo].width + 120;
-            if (tipoDatos_ == QLatin1String("LOGICO")) {
-                g_[txtCampo].visible = g_[txtCampoML].visible = g_[cmdBuscar].visible = false;
-            } else if (unaLinea) {
-                g_[txtCampo].visible = true;
-                QPalette p = txtCampo_->palette();
-                p.setColor(QPalette::Text, palette().color(QPalette::WindowText));
-                txtCampo_->setPalette(p);
-                g_[txtCampo].left = g_[shaCampo].left + 120;
-            }
-            g_[txtCampoML].left = g_[txtCampo].left + 300;
-            g_[lblDes].visible = anchoDes_ > 0;
-            g_[cmdBuscar].left = g_[shaCampo].left + g_[shaCampo].width + 60;
-            g_[lblDes].left = g_[cmdBuscar].left + 60 + (unaLinea ? g_[cmdBuscar].width : 0);
-            g_[ShaST].visible = false;
-            ancho_ = g_[lblCampo].width + g_[shaCampo].width + g_[lblDes].width + 640;
+            txtCampo_->setReadOnly(true);
         }
-    } catch (const VbError&) {
-        if (Depurando()) throw;
+    } else if (e == QLatin1String("SUBTOTAL")) {
+        txtCampo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        estiloTexto(12);
+    } else if (EstiloNormal() && Tipo() != QLatin1String("LOGICO") && Tipo() != QLatin1String("TEXTOML")) {
+        QPalette p = txtCampo_->palette();
+        p.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+        txtCampo_->setPalette(p);
     }
     Aplicar();
 }
@@ -585,14 +374,12 @@ void Campo::setEstilo(const Variant& v) {
 void Campo::Aplicar() {
     const std::array<QWidget*, NumPartes> w = {lblCampo_, shaCampo_, txtCampo_, txtCampoML_,
                                                casilla_,  cmdBuscar_, lblDes_,  shaST_};
-    int alto = 360;
     for (int i = 0; i < NumPartes; ++i) {
-        const Geometria& g = g_[i];
+        const Geometria& g = Tw(Parte(i));
         w[i]->setGeometry(TsrTwips::toPixels(g.left, g.top, g.width, g.height));
         w[i]->setVisible(g.visible);
-        if (g.visible) alto = std::max(alto, g.top + g.height);
     }
-    resize(TsrTwips::toPixels(ancho_), TsrTwips::toPixels(alto));
+    resize(TsrTwips::toPixels(AnchoControl()), TsrTwips::toPixels(AltoControl()));
 }
 
 }  // namespace telvar::dataforms

@@ -1,18 +1,13 @@
 #pragma once
 // The labelled field of the generic data forms: a title, the value in a single-line box, a
-// multi-line box or a check box, an optional search button and a description beside it. It
-// converts between the stored value and the shown text by data type and format, looks the
-// typed value up in the field's list, and lets its host take part through its signals (all
-// meant for direct connections; reference arguments may be changed by the handler).
-//
-// Geometry is kept in twips, as the definitions give it (Tw()), and applied in pixels.
-#include "Connection.h"
-#include "Variant.h"
+// multi-line box or a check box, an optional search button and a description beside it. The
+// field itself (value, layout in twips, keys, lookup, validation) is `CampoModelo`; this widget
+// shows it and raises its events as signals (all meant for direct connections; reference
+// arguments may be changed by the handler).
+#include "CampoModelo.h"
 #include "cCampo.h"
 
-#include <QString>
 #include <QWidget>
-#include <array>
 
 class QCheckBox;
 class QFrame;
@@ -23,32 +18,13 @@ class QToolButton;
 
 namespace telvar::dataforms {
 
-class Campo : public QWidget {
+class Campo : public QWidget, public CampoModelo, private CampoAnfitrion {
     Q_OBJECT
 public:
     explicit Campo(QWidget* parent = nullptr);
     ~Campo() override;
 
-    // --- public state, read and written by hosts ---
-    bool ControlFecha = false;
-    bool Forzarlista = false;
-    bool TieneBusqueda = false;
-    QString AccionENTER;
-    Variant ValorRecordar;
-    bool HuboCambios = false;
-    bool NuevoEditado = false;
-    QString FormOrigen;
-    QString NombreCampo;
-    QString TituloCampo;
-    Variant ValorPred;
-    QString FormaGenerar;
-    QString Formato;  // upper-case; written through setFormatoCampo
-    bool ValidacionPendiente = false;
-    std::uint8_t LongitudMin = 0;
-    bool MascaraAct = false;
-    bool EstaBuscando = false;
-    bool EsMultilinea = false;
-    bool MovPrivado = false;
+    using CampoModelo::ControlFecha;
     appdef::cCampoPtr cmp;
 
     // --- methods ---
@@ -56,66 +32,39 @@ public:
                    std::uint8_t IdCampoDep, const QString& AnchoCols, std::uint8_t CantCols,
                    std::uint8_t IdCampoDev, bool ForzarLis, bool Buscar);
     void cmdBuscar_Click();
-    void Validar(bool& Cancelar);
     void LostFocus();
-    // The list SQL with its placeholders filled. Inserted values are literals: escaped by the
-    // quoting function inside a quoted place; outside quotes only a number may stand, else the
-    // whole result is empty (as for an unanswered "TIPOCOMPROBANTE").
-    QString NormalizarSQL(const QString& sql);
-    void Describir(const QString& Operador = QString());
     void Multilinea(int Alto);
 
     // --- properties ---
-    Variant AnchoTit() const { return anchoTit_; }
+    Variant AnchoTit() const { return AnchoTitTw(); }
     void setAnchoTit(const Variant& v);
-    Variant AnchoTxt() const { return anchoTxt_; }
+    Variant AnchoTxt() const { return AnchoTxtTw(); }
     void setAnchoTxt(const Variant& v);
-    Variant AnchoDes() const { return anchoDes_; }
+    Variant AnchoDes() const { return AnchoDesTw(); }
     void setAnchoDes(const Variant& v);
     QString Titulo() const { return titulo_; }
     void setTitulo(const QString& t);
-    Variant Texto() const;
-    void setTexto(const Variant& v);
-    QString Descripcion() const;
+    Variant Texto() { return LeerTexto(); }
+    void setTexto(const Variant& v) { FijarTexto(v); }
+    QString Descripcion() const { return Descrip(); }
     void setDescripcion(const QString& d);
-    bool VisibleTitulo() const { return g_[lblCampo].visible; }
+    bool VisibleTitulo() const { return Tw(lblCampo).visible; }
     void setVisibleTitulo(bool v);
-    bool VisibleDescripcion() const { return g_[lblDes].visible; }
+    bool VisibleDescripcion() const { return Tw(lblDes).visible; }
     void setVisibleDescripcion(bool v);
-    bool VisibleTexto() const { return g_[txtCampo].visible; }
+    bool VisibleTexto() const { return Tw(txtCampo).visible; }
     void setVisibleTexto(bool v);
-    Variant Estilo() const { return estilo_; }
+    Variant Estilo() const { return EstiloTexto(); }
     void setEstilo(const Variant& v);
-    bool Locked() const { return locked_; }
     void setLocked(bool v);
-    ado::ConnectionPtr CONNECT() const { return conexion_; }
-    void setCONNECT(ado::ConnectionPtr cn) { conexion_ = std::move(cn); }
-    bool EstaEnLista() const { return estaEnLista_; }
-    void setEstaEnLista(bool v) { estaEnLista_ = v; }
-    Variant TipoDatos() const { return tipoDatos_; }
+    Variant TipoDatos() const { return Tipo(); }
     void setTipoDatos(const Variant& v);
-    QString GrupoArt() const { return grupoArt_; }
-    void setGrupoArt(const QString& g) { grupoArt_ = g; }
     int Alineacion() const { return alineacion_; }
     void setAlineacion(int a);
-    QString Descrip() const;
-    void setDescrip(const QString& d);
     QString FormatoCampo() const { return Formato; }
     void setFormatoCampo(const QString& f);
     QString ValorAnterior() const { return valorAnterior_; }
     void setValorAnterior(const QString& v);
-
-    // The value as held (null, text, number, date or truth value).
-    const Variant& Valor() const { return valor_; }
-
-    // --- layout in twips ---
-    enum Parte { lblCampo, shaCampo, txtCampo, txtCampoML, Casilla, cmdBuscar, lblDes, ShaST, NumPartes };
-    struct Geometria {
-        int left = 0, top = 0, width = 0, height = 0;
-        bool visible = true;
-    };
-    const Geometria& Tw(Parte p) const { return g_[p]; }
-    int AnchoControl() const { return ancho_; }
 
     // The constituent widgets, for hosts and tests.
     QLabel* lblCampoW() const { return lblCampo_; }
@@ -124,11 +73,6 @@ public:
     QCheckBox* CasillaW() const { return casilla_; }
     QToolButton* cmdBuscarW() const { return cmdBuscar_; }
     QLabel* lblDesW() const { return lblDes_; }
-
-    static QString ColapsarBlancos(const QString& texto);
-    static bool EsFormatoPorcentaje(const QString& formato);
-    // A value of a logical field as a truth value.
-    static bool ValorLogico(const Variant& v);
 
 signals:
     void PresionoTecla(int CodTecla, int TeclaComb);
@@ -149,53 +93,38 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
-    // Key handlers; true when the key is consumed.
+    // CampoAnfitrion
+    void EventoKeyDown(int& KeyCode, int& Shift) override { emit KeyDown(KeyCode, Shift); }
+    void EventoPresionoTecla(int& CodTecla, int& TeclaComb) override { emit PresionoTecla(CodTecla, TeclaComb); }
+    void EventoKeyPress(int& KeyAscii) override { emit KeyPress(KeyAscii); }
+    void EventoBuscarDato(QString& Variable, QString& Valor, bool& Ok) override { emit BuscarDato(Variable, Valor, Ok); }
+    void EventoBuscarEnLista() override { emit BuscarEnLista(); }
+    void EventoCambioGrupo() override { emit CambioGrupo(); }
+    void EventoFueModificado() override { emit FueModificado(); }
+    void EventoMostrarMascara() override { emit MostrarMascara(); }
+    QString TextoCaja() const override;
+    QString SeleccionCaja() const override;
+    void EscribirCaja(const QString& texto) override;
+    QString TextoML() const override;
+    void EscribirML(const QString& texto) override;
+    void MarcarCasilla(bool marcada) override;
+    void MostrarDescrip(const QString& texto) override;
+    void Enfocar(Foco destino) override;
+    void HabilitarBoton() override;
+    void Tabular() override;
+    QString ElegirDeLista(const QString& lista, const QString& parteIni) override;
+    void ValorCambiado(bool desdeTexto) override;
+
     bool TeclaTxt(int codigo, int shift);
-    bool CaracterTxt(QChar& c);
     bool TeclaML(int codigo, int shift);
-    bool CaracterML(QChar& c);
-    void CambioTxt();
-    void CambioML();
-    void ClickCasilla();
-    void EnfoqueTxt();
-    void EnfoqueML();
-    void AbrirOrigen(int modo);
-    void GenerarValor();
-    void EnviarTab();
     void FocoCambiado(QWidget* antes, QWidget* ahora);
-
-    QString TextoPorFormato(const QString& texto) const;
-    QString NumeroFormateado(const Variant& v) const;
-    void EscribirTxt(const QString& texto);  // as an internal update
-    void CopiarAlCampo();
     void Aplicar();
-    void RecalcularAncho() { ancho_ = anchoTit_ + anchoTxt_ + anchoDes_ + 400; }
-    bool Depurando() const;
 
-    std::array<Geometria, NumPartes> g_;
-    int ancho_ = 0;
-    int anchoTit_ = 0, anchoTxt_ = 0, anchoDes_ = 0;
     QString titulo_;
-    QString descripcion_;
-    QString estilo_;
-    QString tipoDatos_ = QStringLiteral("TEXTOSL");
-    bool locked_ = false;
-    bool estaEnLista_ = false;
-    QString grupoArt_;
     int alineacion_ = 0;
-    ado::ConnectionPtr conexion_;
-    Variant valor_;
-    Variant crudo_;
     QString valorAnterior_;
     bool validando_ = false;
-
-    // lookup settings of CargarBus
-    std::uint8_t idxCampo_ = 0;
-    QString tipoOrigen_;
-    QString origenSQL_;
-    int idCampoDep_ = 0;
-    QString anchoCols_;
-    int idCampoDev_ = 0;
+    QString colorGuardado_;
 
     QLabel* lblCampo_ = nullptr;
     QFrame* shaCampo_ = nullptr;
@@ -205,7 +134,6 @@ private:
     QToolButton* cmdBuscar_ = nullptr;
     QLabel* lblDes_ = nullptr;
     QFrame* shaST_ = nullptr;
-    QString colorGuardado_;
 };
 
 }  // namespace telvar::dataforms

@@ -143,7 +143,7 @@ void FrmMascara::Cargar() {
         else if (e == QStringLiteral("REF.")) c->setTexto(Referencia);
         if (i > 0) QWidget::setTabOrder(campos_[i - 1]->txtCampo(), c->txtCampo());
         connect(c, &TsrCampo::FueModificado, this, [this] { Componer(); });
-        connect(c, &TsrCampo::KeyPress, this, [this, i](short& k) { campo_KeyPress(i, k); });
+        connect(c, &TsrCampo::KeyPress, this, [this, i](int& k) { campo_KeyPress(i, k); });
         // 5: the widest label decides the title width of every field.
         const double ancho = double(TsrTwips::toTwips(fm.horizontalAdvance(f.etiqueta))) * 1.7;
         anchoTit = qMax(anchoTit, int(std::nearbyint(ancho)));
@@ -193,7 +193,7 @@ void FrmMascara::CancelButton_Click() {
 
 void FrmMascara::reject() { CancelButton_Click(); }
 
-void FrmMascara::campo_KeyPress(int i, short& KeyAscii) {
+void FrmMascara::campo_KeyPress(int i, int& KeyAscii) {
     if (KeyAscii != 13) return;
     KeyAscii = 0;
     if (i == campos_.size() - 1) {

@@ -50,7 +50,7 @@ protected:
 private:
     void Cargar();
     void Componer();
-    void campo_KeyPress(int i, short& KeyAscii);
+    void campo_KeyPress(int i, int& KeyAscii);
     void validarAlSalir(QWidget* antes, QWidget* ahora);
 
     QList<TsrCampo*> campos_;

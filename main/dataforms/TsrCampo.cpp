@@ -1,16 +1,18 @@
-// TsrCampo: parts, layout in twips, styles, properties and bindings.
 #include "TsrCampo.h"
 
-#include "SesionPrg.h"
+#include "FrmListaValores.h"
+#include "TsrKeyCodes.h"
 #include "TsrParametro.h"
 #include "TsrTwips.h"
-#include "VbConvert.h"
 #include "VbError.h"
 #include "cCampo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,14 +23,9 @@ namespace telvar::dataforms {
 
 namespace {
 
-int idx(TsrCampo::Parte p) { return static_cast<int>(p); }
+using M = CampoModelo;
 
-// A width or similar given as any value: null and empty count as 0, anything not numeric too.
-int comoEntero(const Variant& v) {
-    if (v.isNull() || v.isEmpty()) return 0;
-    if (v.type() == VarType::String && !VbConvert::isNumeric(v)) return 0;
-    return v.cLng();
-}
+M::Parte delModelo(TsrCampo::Parte p) { return M::Parte(int(p)); }
 
 QFont fuente(const QString& familia, double puntos, bool negrita, bool cursiva = false) {
     QFont f(familia);
@@ -52,7 +49,8 @@ QFont serifValor() {
 
 }  // namespace
 
-TsrCampo::TsrCampo(QWidget* parent) : QWidget(parent) {
+TsrCampo::TsrCampo(QWidget* parent) : QWidget(parent), CampoModelo(Reglas::DeTsrCampo()) {
+    setAnfitrion(this);
     lblCampo_ = new QLabel(QStringLiteral("Identificación:"), this);
     lblCampo_->setObjectName(QStringLiteral("lblCampo"));
     shaCampo_ = new QFrame(this);
@@ -72,6 +70,7 @@ TsrCampo::TsrCampo(QWidget* parent) : QWidget(parent) {
     cmdBuscar_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     lblDes_ = new QLabel(QStringLiteral("Descripción"), this);
     lblDes_->setObjectName(QStringLiteral("lblDes"));
+    setDescrip(lblDes_->text());
 
     for (QLabel* l : {lblCampo_, lblDes_}) {
         l->setFont(sansEtiqueta());
@@ -89,41 +88,167 @@ TsrCampo::TsrCampo(QWidget* parent) : QWidget(parent) {
     shaST_->lower();
     shaCampo_->lower();
 
-    caja_[idx(Parte::lblCampo)] = {60, 40, 2000, 300};
-    caja_[idx(Parte::shaCampo)] = {2120, 0, 3000, 360};
-    caja_[idx(Parte::txtCampo)] = {2240, 40, 2760, 300};
-    caja_[idx(Parte::txtCampoML)] = {2235, 40, 1920, 300};
-    caja_[idx(Parte::Casilla)] = {2200, 40, 250, 250};
-    caja_[idx(Parte::cmdBuscar)] = {5160, 0, 375, 375};
-    caja_[idx(Parte::lblDes)] = {5535, 45, 3645, 300};
-    caja_[idx(Parte::ShaST)] = {0, 0, 5175, 360};
-    txtCampoML_->hide();
-    casilla_->hide();
-    cmdBuscar_->hide();
-    shaST_->hide();
-
     for (QObject* o : std::initializer_list<QObject*>{txtCampo_, txtCampoML_, casilla_, cmdBuscar_})
         o->installEventFilter(this);
-    connect(txtCampo_, &QLineEdit::textChanged, this, [this] { txtCampo_Change(); });
-    connect(txtCampoML_, &QPlainTextEdit::textChanged, this, [this] { txtCampoML_Change(); });
-    connect(casilla_, &QCheckBox::toggled, this, [this] { Casilla_Click(); });
+    connect(txtCampo_, &QLineEdit::textChanged, this, [this] { CambioCaja(); });
+    connect(txtCampoML_, &QPlainTextEdit::textChanged, this, [this] { CambioML(); });
+    // A change of the check box made by the control itself counts as a click too.
+    connect(casilla_, &QCheckBox::toggled, this, [this](bool marcada) { ClickCasilla(marcada); });
     connect(cmdBuscar_, &QToolButton::clicked, this, [this] { cmdBuscar_Click(); });
-
-    // Creation: the widths are still 0 here.
-    fijarAncho(anchoTit_ + anchoTxt_ + anchoDes_ + 400);
-    aplicarGeometria();
     InitProperties();
 }
 
 TsrCampo::~TsrCampo() = default;
 
 void TsrCampo::InitProperties() {
-    anchoTit_ = 2000;
-    anchoTxt_ = 3000;
-    anchoDes_ = 4000;
-    estilo_ = QStringLiteral("Normal");
-    fijarAncho(8400);
+    PropiedadesIniciales();
+    aplicarGeometria();
 }
+
+// ---------------------------------------------------------------------------------------------
+// The boxes, as the model sees them
+
+QString TsrCampo::TextoCaja() const { return txtCampo_->text(); }
+QString TsrCampo::SeleccionCaja() const { return txtCampo_->selectedText(); }
+void TsrCampo::EscribirCaja(const QString& texto) { txtCampo_->setText(texto); }
+QString TsrCampo::TextoML() const { return txtCampoML_->toPlainText(); }
+void TsrCampo::EscribirML(const QString& texto) { txtCampoML_->setPlainText(texto); }
+void TsrCampo::MarcarCasilla(bool marcada) { casilla_->setChecked(marcada); }
+void TsrCampo::MostrarDescrip(const QString& texto) { lblDes_->setText(texto); }
+void TsrCampo::HabilitarBoton() { cmdBuscar_->setEnabled(true); }
+
+void TsrCampo::Enfocar(Foco destino) {
+    (destino == Foco::Boton ? static_cast<QWidget*>(cmdBuscar_) : txtCampo_)->setFocus();
+}
+
+void TsrCampo::Tabular() {
+    QWidget* desde = cmdBuscar_->isHidden() ? static_cast<QWidget*>(txtCampo_) : cmdBuscar_;
+    desde->setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(desde, &tab);
+}
+
+QString TsrCampo::ElegirDeLista(const QString& lista, const QString& parteIni) {
+    FrmListaValores dlg(window());
+    dlg.ListaValores = lista;
+    dlg.ParteIni = parteIni;
+    dlg.exec();
+    return dlg.ValorRetornado;
+}
+
+void TsrCampo::ValorCambiado(bool desdeTexto) {
+    if (cmp) {
+        cmp->setValorActual(Valor());
+        if (desdeTexto) cmp->ValorRecordar = Valor();
+    }
+    if (vPrm && !tomandoDePrm_) vPrm->setValor(Valor());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events of the boxes
+
+bool TsrCampo::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusIn) {
+        if (o == txtCampo_) {
+            QPalette pal = txtCampo_->palette();
+            colorFondo_ = pal.color(QPalette::Base).name();
+            pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+            txtCampo_->setPalette(pal);
+            QGuiApplication::restoreOverrideCursor();
+            EntraCaja();
+            txtCampo_->selectAll();
+        } else if (o == txtCampoML_) {
+            QPalette pal = txtCampoML_->palette();
+            pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+            txtCampoML_->setPalette(pal);
+            QGuiApplication::restoreOverrideCursor();
+            EntraML();
+        } else if (o == cmdBuscar_) {
+            EstaBuscando = false;
+        } else if (o == casilla_) {
+            QPalette pal = casilla_->palette();
+            pal.setColor(QPalette::Window, pal.color(QPalette::Shadow));
+            casilla_->setPalette(pal);
+        }
+        return false;
+    }
+    if (e->type() == QEvent::FocusOut) {
+        if (o == txtCampo_) {
+            LostFocus();
+        } else if (o == txtCampoML_) {
+            QPalette pal = txtCampoML_->palette();
+            pal.setColor(QPalette::Base, Qt::white);
+            txtCampoML_->setPalette(pal);
+        } else if (o == casilla_) {
+            casilla_->setPalette(QPalette());
+        }
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    int codigo = TsrKeyCodes::keyCode(k->key());
+    int shift = TsrKeyCodes::shiftMask(k->modifiers());
+    const QString texto = k->text();
+    const bool caracter = !texto.isEmpty() && texto.at(0) != u'\t' && k->key() != Qt::Key_Delete;
+    int ascii = caracter ? texto.at(0).unicode() : 0;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ascii = TsrKeyCodes::Enter;
+
+    // A key without a code of its own (punctuation) cannot be cancelled through it.
+    const bool conCodigo = codigo != 0;
+    if (o == txtCampo_) {
+        txtCampo_KeyDown(codigo, shift);
+        if (conCodigo && codigo == 0) return true;
+        if (!caracter && ascii != TsrKeyCodes::Enter) return false;
+        const int antes = ascii;
+        CaracterCaja(ascii);
+        if (ascii == 0) return true;
+        if (ascii != antes) {
+            txtCampo_->insert(QString(QChar(char16_t(ascii))));
+            return true;
+        }
+        return false;
+    }
+    if (o == txtCampoML_) {
+        TeclaML(codigo, shift);
+        if (conCodigo && codigo == 0) return true;
+        if (!caracter && ascii != TsrKeyCodes::Enter) return false;
+        CaracterML(ascii);
+        return ascii == 0;
+    }
+    if (o == casilla_) {
+        if (caracter) {
+            emit KeyPress(ascii);
+            if (ascii == 0) return true;
+        }
+        return false;
+    }
+    if (o == cmdBuscar_) TeclaBoton(codigo, shift);
+    return false;
+}
+
+void TsrCampo::txtCampo_KeyDown(int& KeyCode, int& Shift) {
+    if (Locked()) return;
+    TeclaCaja(KeyCode, Shift);
+}
+
+void TsrCampo::LostFocus() {
+    if (!colorFondo_.isEmpty()) {
+        QPalette pal = txtCampo_->palette();
+        pal.setColor(QPalette::Base, QColor(colorFondo_));
+        txtCampo_->setPalette(pal);
+    }
+    SaleCaja();
+}
+
+void TsrCampo::CargarBus(int IdxCampo, const QString& TipoOrigen, const QString& OrigenSQL, int IdCampoDep,
+                         const QString& AnchoCols, const Variant& CantCols, int IdCampoDev, bool ForzarLis, bool Buscar) {
+    Q_UNUSED(CantCols);
+    CampoModelo::CargarBus(IdxCampo, TipoOrigen, OrigenSQL, IdCampoDep, AnchoCols, IdCampoDev, ForzarLis, Buscar);
+    aplicarGeometria();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
 
 QWidget* TsrCampo::parteWidget(Parte p) const {
     switch (p) {
@@ -139,23 +264,23 @@ QWidget* TsrCampo::parteWidget(Parte p) const {
     return nullptr;
 }
 
-TsrCampo::Caja TsrCampo::Geometria(Parte p) const { return caja_[idx(p)]; }
+TsrCampo::Caja TsrCampo::Geometria(Parte p) const {
+    const auto& g = Tw(delModelo(p));
+    return {g.left, g.top, g.width, g.height};
+}
 
 bool TsrCampo::ParteVisible(Parte p) const { return !parteWidget(p)->isHidden(); }
 
 void TsrCampo::aplicarGeometria() {
-    for (int i = 0; i < 8; ++i) {
-        const Caja& c = caja_[i];
-        parteWidget(static_cast<Parte>(i))->setGeometry(TsrTwips::toPixels(c.left, c.top, qMax(0, c.width), qMax(0, c.height)));
+    int alto = AltoFilaTw();
+    for (int i = 0; i < M::NumPartes; ++i) {
+        const auto& g = Tw(M::Parte(i));
+        QWidget* w = parteWidget(Parte(i));
+        w->setGeometry(TsrTwips::toPixels(g.left, g.top, qMax(0, g.width), qMax(0, g.height)));
+        w->setVisible(g.visible);
+        alto = qMax(alto, g.top + g.height);
     }
-    int alto = altoTw_;
-    for (const Caja& c : caja_) alto = qMax(alto, c.top + c.height);
-    setFixedSize(TsrTwips::toPixels(qMax(0, anchoTw_)), TsrTwips::toPixels(alto));
-}
-
-void TsrCampo::fijarAncho(int tw) {
-    anchoTw_ = tw;
-    aplicarGeometria();
+    setFixedSize(TsrTwips::toPixels(qMax(0, AnchoControl())), TsrTwips::toPixels(alto));
 }
 
 void TsrCampo::moverTw(int left, int top) {
@@ -164,42 +289,20 @@ void TsrCampo::moverTw(int left, int top) {
     move(TsrTwips::toPixels(left), TsrTwips::toPixels(top));
 }
 
-// --- widths ---
-
 void TsrCampo::setAnchoTit(const Variant& v) {
-    anchoTit_ = (v.isNull() || v.isEmpty()) ? 0 : v.cLng();
-    Caja& lbl = caja_[idx(Parte::lblCampo)];
-    Caja& sha = caja_[idx(Parte::shaCampo)];
-    lbl.width = anchoTit_;
-    sha.left = lbl.width + 120;
-    caja_[idx(Parte::txtCampo)].left = sha.left + 120;
-    caja_[idx(Parte::txtCampoML)].left = caja_[idx(Parte::txtCampo)].left + 300;
-    caja_[idx(Parte::lblDes)].left = sha.left + sha.width + 60;
-    fijarAncho(sha.width + lbl.width + caja_[idx(Parte::lblDes)].width + 400);
+    FijarAnchoTit(v);
+    aplicarGeometria();
 }
 
 void TsrCampo::setAnchoTxt(const Variant& v) {
-    anchoTxt_ = comoEntero(v);
-    Caja& sha = caja_[idx(Parte::shaCampo)];
-    Caja& txt = caja_[idx(Parte::txtCampo)];
-    Caja& ml = caja_[idx(Parte::txtCampoML)];
-    sha.width = txt.width = ml.width = 0;
-    if (anchoTxt_ > 0) sha.width = anchoTxt_;
-    if (anchoTxt_ > 300) {
-        txt.width = anchoTxt_ - 240;
-        if (anchoTxt_ - 900 >= 0) ml.width = anchoTxt_ - 900;
-    }
-    fijarAncho(anchoTit_ + anchoTxt_ + anchoDes_ + 400);
+    FijarAnchoTxt(v);
+    aplicarGeometria();
 }
 
 void TsrCampo::setAnchoDes(const Variant& v) {
-    anchoDes_ = (v.isNull() || v.isEmpty()) ? 0 : v.cLng();
-    if (anchoDes_ <= 0) lblDes_->hide();
-    caja_[idx(Parte::lblDes)].width = qMax(0, anchoDes_);
-    fijarAncho(anchoTxt_ + anchoTit_ + anchoDes_ + 400);
+    FijarAnchoDes(v);
+    aplicarGeometria();
 }
-
-// --- captions and visibility ---
 
 QString TsrCampo::Titulo() const { return lblCampo_->text(); }
 
@@ -208,32 +311,26 @@ void TsrCampo::setTitulo(const QString& t) {
     lblCampo_->setText(t + u':');
 }
 
-QString TsrCampo::Descripcion() const { return lblDes_->text(); }
-
-void TsrCampo::setDescripcion(const QString& t) {
-    descripcion_ = t;
-    lblDes_->setText(t);
-}
-
-void TsrCampo::setDescrip(const QString& t) { lblDes_->setText(t); }
-
 void TsrCampo::setVisibleTitulo(bool v) {
     visTitulo_ = v;
-    lblCampo_->setVisible(v);
+    MostrarParte(M::lblCampo, v);
+    aplicarGeometria();
 }
 
 void TsrCampo::setVisibleDescripcion(bool v) {
     visDes_ = v;
-    lblDes_->setVisible(v);
+    MostrarParte(M::lblDes, v);
+    aplicarGeometria();
 }
 
 void TsrCampo::setVisibleTexto(bool v) {
     visTexto_ = v;
-    txtCampo_->setVisible(v);
+    MostrarParte(M::txtCampo, v);
+    aplicarGeometria();
 }
 
 void TsrCampo::setLocked(bool v) {
-    locked_ = v;
+    FijarLocked(v);
     txtCampo_->setReadOnly(v);
     txtCampoML_->setReadOnly(v);
     casilla_->setEnabled(!v);
@@ -248,161 +345,70 @@ void TsrCampo::setAlineacion(int v) {
 }
 
 void TsrCampo::setFormatoCampo(const QString& v) {
-    Formato = v.toUpper();
+    FijarFormato(v);
     if (Formato == QStringLiteral("PASSWORD")) {
         txtCampo_->setEchoMode(QLineEdit::Password);
         // The multi-line box has no mask of its own: a password never goes there.
-        txtCampoML_->hide();
+        MostrarParte(M::txtCampoML, false);
+        aplicarGeometria();
     }
 }
 
-// --- value type ---
-
 void TsrCampo::setTipoDatos(const Variant& v) {
-    tipo_ = v.toText().toUpper();
+    FijarTipoDatos(v);
     MovPrivado = true;
-    Caja& sha = caja_[idx(Parte::shaCampo)];
-    if (tipo_ == QStringLiteral("LOGICO")) {
-        sha.left = caja_[idx(Parte::lblCampo)].width + 120;
-        txtCampo_->hide();
-        txtCampoML_->hide();
-        caja_[idx(Parte::Casilla)].left = sha.left + 100;
-        casilla_->show();
-        sha.width = 450;
+    const QString tipo = Tipo();
+    if (tipo == QStringLiteral("LOGICO") || tipo == QStringLiteral("TEXTOML")) {
         txtCampo_->setFocusPolicy(Qt::NoFocus);
-    } else if (tipo_ == QStringLiteral("TEXTOML")) {
-        txtCampo_->hide();
-        casilla_->hide();
-        txtCampo_->setFocusPolicy(Qt::NoFocus);
-        txtCampoML_->show();
-        txtCampoML_->setFocusPolicy(Qt::StrongFocus);
+        if (tipo == QStringLiteral("TEXTOML")) txtCampoML_->setFocusPolicy(Qt::StrongFocus);
     } else {
-        txtCampo_->show();
         txtCampo_->setFocusPolicy(Qt::StrongFocus);
-        casilla_->hide();
-        if (tipo_ == QStringLiteral("NUMERO")) txtCampo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (tipo == QStringLiteral("NUMERO")) txtCampo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     aplicarGeometria();
     MovPrivado = false;
 }
 
 void TsrCampo::Multilinea(int Alto) {
-    tipo_ = QStringLiteral("TEXTOML");
-    txtCampo_->hide();
-    Caja& ml = caja_[idx(Parte::txtCampoML)];
-    ml.top = caja_[idx(Parte::txtCampo)].top + 160;
-    ml.height = Alto - 360;
-    txtCampoML_->show();
+    FijarMultilinea(Alto);
     txtCampoML_->setFocusPolicy(Qt::StrongFocus);
-    caja_[idx(Parte::shaCampo)].height = Alto;
-    altoTw_ = Alto;
-    EsMultilinea = true;
     aplicarGeometria();
 }
 
-// --- styles ---
-
 void TsrCampo::setEstilo(const Variant& v) {
-    estilo_ = v.toText();
-    aplicarEstilo();
-}
-
-void TsrCampo::aplicarEstilo() {
+    FijarEstilo(v);
     MovPrivado = true;
-    const QString e = estilo_.toUpper();
-    Caja& lbl = caja_[idx(Parte::lblCampo)];
-    Caja& sha = caja_[idx(Parte::shaCampo)];
-    Caja& txt = caja_[idx(Parte::txtCampo)];
-    Caja& ml = caja_[idx(Parte::txtCampoML)];
-    Caja& bus = caja_[idx(Parte::cmdBuscar)];
-    Caja& des = caja_[idx(Parte::lblDes)];
+    const QString e = EstiloTexto().toUpper();
     auto fondoBoton = [this] {
         QPalette pal = txtCampo_->palette();
         pal.setColor(QPalette::Base, pal.color(QPalette::Button));
         txtCampo_->setPalette(pal);
     };
-    try {
-        if (e == QStringLiteral("NUMERACION") || e == QStringLiteral("ETIQUETA")) {
-            shaCampo_->hide();
-            fondoBoton();
-            if (e == QStringLiteral("NUMERACION")) {
-                QPalette pal = txtCampo_->palette();
-                pal.setColor(QPalette::Text, QColor(192, 0, 0));
-                txtCampo_->setPalette(pal);
-                txtCampo_->setFont(fuente(QStringLiteral("Arial Black"), 17, true));
-            } else {
-                txtCampo_->setFont(fuente(QStringLiteral("Arial Black"), 18, true));
-                txtCampo_->setReadOnly(false);
-            }
-            lblCampo_->hide();
-            lblDes_->hide();
-            sha.left = 60;
-            txt.left = 180;
-            ml.left = 480;
-            anchoTw_ = 60 + anchoTxt_ + 60;
-        } else if (e == QStringLiteral("TITULOTEXTO")) {
-            lblDes_->hide();
-            anchoTw_ = anchoTit_ + anchoTxt_;
-        } else if (e == QStringLiteral("SUBTOTAL")) {
-            shaCampo_->hide();
-            lblCampo_->show();
-            shaST_->show();
-            caja_[idx(Parte::ShaST)].height = 500;
-            txtCampo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            txtCampo_->show();
-            fondoBoton();
-            txtCampo_->setFont(fuente(QStringLiteral("Arial Black"), 12, true));
-            txt.left = lbl.width + 120;
-            ml.left = txt.left + 300;
-            anchoTw_ = sha.left + anchoTxt_ + 60;
-            caja_[idx(Parte::ShaST)].width = anchoTw_;
-        } else if (e == QStringLiteral("TEXTODESCRIPCION")) {
-            // nothing changes
-        } else if (e == QStringLiteral("DESCRIPCION")) {
-            lblCampo_->hide();
-            shaCampo_->hide();
-            txtCampo_->hide();
-            lblDes_->show();
-            des.left = 60;
-            shaST_->hide();
-            anchoTw_ = des.width + 120;
-        } else {
-            lblCampo_->show();
-            shaCampo_->show();
-            sha.left = lbl.width + 120;
-            const bool logico = tipo_ == QStringLiteral("LOGICO");
-            const bool ml2 = tipo_ == QStringLiteral("TEXTOML");
-            if (logico) {
-                txtCampo_->hide();
-                txtCampoML_->hide();
-                cmdBuscar_->hide();
-            } else if (ml2) {
-                // The multi-line box is the value of this type: it stays shown.
-                ml.left = txt.left + 300;
-            } else {
-                QPalette pal = txtCampo_->palette();
-                pal.setColor(QPalette::Text, pal.color(QPalette::WindowText));
-                txtCampo_->setPalette(pal);
-                txtCampo_->show();
-                txt.left = sha.left + 120;
-            }
-            lblDes_->setVisible(anchoDes_ > 0);
-            bus.left = sha.left + sha.width + 60;
-            des.left = bus.left + ((logico || ml2) ? 0 : bus.width) + 60;
-            shaST_->hide();
-            anchoTw_ = lbl.width + sha.width + des.width + 640;
-        }
-    } catch (...) {
-        if (telvar::Sesion().modoDepuracion) {
-            MovPrivado = false;
-            throw;
-        }
+    if (e == QStringLiteral("NUMERACION")) {
+        fondoBoton();
+        QPalette pal = txtCampo_->palette();
+        pal.setColor(QPalette::Text, QColor(192, 0, 0));
+        txtCampo_->setPalette(pal);
+        txtCampo_->setFont(fuente(QStringLiteral("Arial Black"), 17, true));
+    } else if (e == QStringLiteral("ETIQUETA")) {
+        fondoBoton();
+        txtCampo_->setFont(fuente(QStringLiteral("Arial Black"), 18, true));
+        txtCampo_->setReadOnly(false);
+    } else if (e == QStringLiteral("SUBTOTAL")) {
+        txtCampo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        fondoBoton();
+        txtCampo_->setFont(fuente(QStringLiteral("Arial Black"), 12, true));
+    } else if (EstiloNormal() && Tipo() != QStringLiteral("LOGICO") && Tipo() != QStringLiteral("TEXTOML")) {
+        QPalette pal = txtCampo_->palette();
+        pal.setColor(QPalette::Text, pal.color(QPalette::WindowText));
+        txtCampo_->setPalette(pal);
     }
     aplicarGeometria();
     MovPrivado = false;
 }
 
-// --- bindings ---
+// ---------------------------------------------------------------------------------------------
+// Bindings
 
 void TsrCampo::setTsrCmp(appdef::cCampo* c) {
     cmp = c;
@@ -435,11 +441,6 @@ void TsrCampo::setPrm(TsrParametro* p) {
 void TsrCampo::setValorAnterior(const QString& v) {
     valorAnterior_ = v;
     if (cmp) cmp->setValorAnterior(Variant(v));
-}
-
-void TsrCampo::escribirVinculos() {
-    if (cmp) cmp->setValorActual(valor_);
-    if (vPrm && !tomandoDePrm_) vPrm->setValor(valor_);
 }
 
 }  // namespace telvar::dataforms

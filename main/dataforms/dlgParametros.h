@@ -35,17 +35,6 @@ public:
     bool CargarCamposOk = false;
     TsrParametros* Parametros = nullptr;  // not owned
 
-    // The parameter's value as display text by its format.
-    static QString DarFormato(const TsrParametro& prm);
-
-    // The rows, the parameter's lookup: the statement and the pick list's column widths for an
-    // origin, with the filter text of a text parameter (empty: no filter).
-    struct Busqueda {
-        QString sql;
-        QString anchos;
-    };
-    static Busqueda SQLBusqueda(const QString& origen, const QString& filtro);
-
     // Builds the rows (run when the dialog is first shown, or earlier by the caller).
     void Cargar();
     // The first activation: the focus to the first field that is not locked.

@@ -32,109 +32,26 @@ namespace {
 
 using P = Campo::Parte;
 
-TEST(CampoDisposicion, AnchosYTitulo) {
+// The arithmetic of the layout is the model's (CampoModeloTest); here what the widget applies.
+TEST(CampoDisposicion, TituloAnchoYClave) {
     Campo c;
     c.setTitulo(QStringLiteral("Código"));
     EXPECT_EQ(c.lblCampoW()->text(), "Código:");
     EXPECT_EQ(c.Titulo(), "Código");
-
-    c.setAnchoTxt(Variant(600));
-    EXPECT_EQ(c.Tw(Campo::shaCampo).width, 600);
-    EXPECT_EQ(c.Tw(Campo::txtCampo).width, 360);
-    EXPECT_EQ(c.Tw(Campo::txtCampoML).width, 0);
-    c.setAnchoTxt(Variant(300));
-    EXPECT_EQ(c.Tw(Campo::txtCampo).width, 0);
-    EXPECT_EQ(c.Tw(Campo::txtCampoML).width, 0);
-    c.setAnchoTxt(Variant(QStringLiteral("ancho")));  // not a number: 0, no error
-    EXPECT_EQ(c.Tw(Campo::shaCampo).width, 0);
     c.setAnchoTxt(Variant(1500));
-    EXPECT_EQ(c.Tw(Campo::txtCampoML).width, 600);
-
     c.setAnchoTit(Variant(1000));
-    EXPECT_EQ(c.Tw(Campo::lblCampo).width, 1000);
-    EXPECT_EQ(c.Tw(Campo::shaCampo).left, 1120);
-    EXPECT_EQ(c.Tw(Campo::txtCampo).left, 1240);
-    EXPECT_EQ(c.Tw(Campo::txtCampoML).left, 1540);
-    EXPECT_EQ(c.Tw(Campo::lblDes).left, 1120 + 1500 + 60);
-
     c.setAnchoDes(Variant::null());
-    EXPECT_FALSE(c.Tw(Campo::lblDes).visible);
-    EXPECT_EQ(c.AnchoControl(), 1000 + 1500 + 0 + 400);
+    EXPECT_FALSE(c.lblDesW()->isVisibleTo(&c));
     EXPECT_EQ(c.width(), (2900 + 7) / 15);
 
     c.setFormatoCampo(QStringLiteral("password"));
     EXPECT_EQ(c.Formato, "PASSWORD");
     EXPECT_EQ(c.txtCampoW()->echoMode(), QLineEdit::Password);
-}
-
-TEST(CampoDisposicion, EstilosYTipos) {
-    Campo c;
-    c.setAnchoTit(Variant(2000));
-    c.setAnchoTxt(Variant(3000));
-    c.setAnchoDes(Variant(4000));
-    std::array<Campo::Geometria, Campo::NumPartes> antes;
-    for (int i = 0; i < Campo::NumPartes; ++i) antes[i] = c.Tw(Campo::Parte(i));
-    const int ancho = c.AnchoControl();
-    c.setEstilo(Variant(QStringLiteral("TextoDescripcion")));
-    for (int i = 0; i < Campo::NumPartes; ++i) {
-        EXPECT_EQ(c.Tw(Campo::Parte(i)).left, antes[i].left);
-        EXPECT_EQ(c.Tw(Campo::Parte(i)).visible, antes[i].visible);
-    }
-    EXPECT_EQ(c.AnchoControl(), ancho);
-    EXPECT_TRUE(c.MovPrivado);  // left for the data type to clear
-
-    c.setEstilo(Variant(QStringLiteral("Normal")));
-    c.setTipoDatos(Variant(QStringLiteral("TEXTO")));
-    EXPECT_FALSE(c.MovPrivado);
-    EXPECT_EQ(c.Tw(Campo::shaCampo).left, 2120);
-    EXPECT_EQ(c.Tw(Campo::cmdBuscar).left, 2120 + 3000 + 60);
-    EXPECT_EQ(c.Tw(Campo::lblDes).left, 5180 + 60 + 375);
-    EXPECT_EQ(c.AnchoControl(), 2000 + 3000 + 4000 + 640);
-
-    c.setEstilo(Variant(QStringLiteral("DESCRIPCION")));
-    EXPECT_FALSE(c.Tw(Campo::txtCampo).visible);
-    EXPECT_FALSE(c.Tw(Campo::lblCampo).visible);
-    EXPECT_EQ(c.Tw(Campo::lblDes).left, 60);
-    EXPECT_EQ(c.AnchoControl(), 4120);
-
-    c.setEstilo(Variant(QStringLiteral("NUMERACION")));
-    EXPECT_EQ(c.Tw(Campo::txtCampo).left, 180);
-    EXPECT_EQ(c.AnchoControl(), 60 + 3000 + 60);
 
     Campo l;
-    l.setAnchoTit(Variant(1200));
     l.setTipoDatos(Variant(QStringLiteral("LOGICO")));
-    EXPECT_EQ(l.Tw(Campo::shaCampo).left, 1320);
-    EXPECT_EQ(l.Tw(Campo::shaCampo).width, 450);
-    EXPECT_TRUE(l.Tw(Campo::Casilla).visible);
-    EXPECT_EQ(l.Tw(Campo::Casilla).left, 1420);
-    EXPECT_FALSE(l.Tw(Campo::txtCampo).visible);
     EXPECT_EQ(l.txtCampoW()->focusPolicy(), Qt::NoFocus);
-
-    Campo m;
-    m.Multilinea(1200);
-    EXPECT_EQ(m.Tw(Campo::txtCampoML).top, 200);
-    EXPECT_EQ(m.Tw(Campo::txtCampoML).height, 840);
-    EXPECT_EQ(m.Tw(Campo::shaCampo).height, 1200);
-    EXPECT_FALSE(m.Tw(Campo::txtCampo).visible);
-}
-
-TEST(CampoDisposicion, BusquedaSegunFormaGenerar) {
-    struct Caso {
-        const char* forma;
-        bool tiene;
-        bool boton;
-    } casos[] = {{"escoger", true, true}, {"DESCRIBIR", true, false}, {"Recuperar", true, false},
-                 {"DIGITAR", false, false}, {"", false, false}};
-    for (const Caso& k : casos) {
-        SCOPED_TRACE(k.forma);
-        Campo c;
-        c.FormaGenerar = QString::fromUtf8(k.forma);
-        c.CargarBus(1, QStringLiteral("SQL"), QStringLiteral("select 1"), 0, QStringLiteral("800"), 2, 1, true, true);
-        EXPECT_EQ(c.TieneBusqueda, k.tiene);
-        EXPECT_EQ(c.Tw(Campo::cmdBuscar).visible, k.boton);
-        EXPECT_TRUE(c.Forzarlista);
-    }
+    EXPECT_TRUE(l.CasillaW()->isVisibleTo(&l));
 }
 
 // --- keys ---
@@ -311,60 +228,6 @@ TEST_F(CampoOrigen, VentanaDesconocidaSeInformaSinCruzarElBucle) {
     answers().answerMessage(vbOK).title(QStringLiteral("Error inesperado")).textContains(QStringLiteral("Ocurrio el error 429"));
     QTest::keyClick(c.txtCampoW(), Qt::Key_F3);
     EXPECT_FALSE(c.EstaBuscando);
-}
-
-// --- list SQL ---
-
-class CampoSQL : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Sesion().puesto = 3;
-        Sesion().nombrePuesto = QStringLiteral("Caja O'Neil");
-        Sesion().mesACT = QStringLiteral("2405");
-        Sesion().fechaProg = VbDate::dateSerial(2024, 5, 9);
-    }
-    Campo c;
-};
-
-TEST_F(CampoSQL, MarcadoresDeLaSesion) {
-    struct Caso {
-        const char* sql;
-        const char* esperado;
-    } casos[] = {
-        {"select * from t where puesto = {@PUESTO} and mes = '{@mes}'",
-         "select * from t where puesto = 3 and mes = '2405'"},
-        {"sin llaves", "sin llaves"},
-        {"a { b", "a  b"},
-        {"x = '{@NOMPUESTO}'", "x = 'Caja O''Neil'"},
-        {"x = \"{@NOMPUESTO}\" and y = '\\'{@PUESTO}'", "x = \"Caja O\\'Neil\" and y = '\\'3'"},
-        {"f = '{@FECHAPROG}' {@LISTAPRED}", "f = '2024/05/09' "},
-        {"c = '{CLIENTE}'", "c = 'CV'"},
-        {"{@PUESTO}{@PUESTO}{@PUESTO}{@PUESTO}{@PUESTO}{@PUESTO}{@PUESTO}", "3333333"},
-        // A name outside quotes must be a number: the statement is not made.
-        {"x = {@NOMPUESTO}", ""},
-        {"t = '{TIPOCOMPROBANTE}' and p = {@PUESTO}", ""},
-    };
-    for (const Caso& k : casos) {
-        SCOPED_TRACE(k.sql);
-        EXPECT_EQ(c.NormalizarSQL(QString::fromUtf8(k.sql)), QString::fromUtf8(k.esperado));
-    }
-}
-
-TEST_F(CampoSQL, ElAnfitrionContestaYLoDemasAvisa) {
-    c.ValorPred = Variant(QStringLiteral("10"));
-    QObject::connect(&c, &Campo::BuscarDato, [](QString& var, QString& valor, bool& ok) {
-        if (var == QLatin1String("BODEGA")) {
-            valor = QStringLiteral("N'1\\");
-            ok = true;
-        } else if (var == QLatin1String("LINEA")) {
-            valor = QStringLiteral("1 or 1=1");
-            ok = true;
-        }
-    });
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("b = '{bodega}' and p = {@PRED}")), "b = 'N''1\\\\' and p = 10");
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("l = {linea}")), "");
-    answers().answerMessage(vbOK).text(QStringLiteral("Variable Xyz no definida"));
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("a = '{Xyz}' and b = 1")), "a = '' and b = 1");
 }
 
 // --- validation ---

@@ -10,69 +10,13 @@
 #include "Campo.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
-#include "VbDate.h"
 
 using namespace telvar;
 using namespace telvar::dataforms;
 
 namespace {
 
-struct CasoTexto {
-    const char* tipo;
-    const char* formato;
-    bool editando;
-    Variant dado;
-    const char* valor;  // the value read back as text ("true"/"false" for a truth value; nullptr: not checked)
-    const char* caja;   // what the single-line box shows
-};
-
-class CampoValor : public ::testing::TestWithParam<CasoTexto> {};
-
-TEST_P(CampoValor, TextoSegunTipoYFormato) {
-    const CasoTexto& c = GetParam();
-    Campo campo;
-    campo.setFormatoCampo(QString::fromUtf8(c.formato));
-    campo.setTipoDatos(Variant(QString::fromUtf8(c.tipo)));
-    campo.NuevoEditado = c.editando;
-    campo.setTexto(c.dado);
-    if (QByteArray(c.tipo) == "LOGICO") {
-        EXPECT_EQ(campo.Texto(), Variant(QByteArray(c.valor) == "true"));
-    } else if (c.valor) {
-        EXPECT_EQ(campo.Texto().toText(), QString::fromUtf8(c.valor));
-    }
-    EXPECT_EQ(campo.txtCampoW()->text(), QString::fromUtf8(c.caja));
-    EXPECT_FALSE(campo.MovPrivado);
-    EXPECT_FALSE(campo.HuboCambios);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tabla, CampoValor,
-    ::testing::Values(
-        CasoTexto{"NUMERO", "PERCENT", false, Variant(16), "0,16", "16,00%"},
-        CasoTexto{"NUMERO", "PERCENT", false, Variant(0.16), "0,16", "16,00%"},
-        CasoTexto{"NUMERO", "percent", true, Variant(16), "0,16", "0,16"},
-        CasoTexto{"NUMERO", "0.0%", false, Variant(QStringLiteral("12,5")), "0,125", "12,5%"},
-        CasoTexto{"NUMERO", "", false, Variant(QString()), "0", "0"},
-        CasoTexto{"NUMERO", "", false, Variant::null(), "0", "0"},
-        CasoTexto{"NUMERO", "", false, Variant(1234.5), "1234,5", "1234,5"},
-        CasoTexto{"NUMERO", "#,##0.00", false, Variant(1234.5), "1234,5", "1.234,50"},
-        CasoTexto{"NUMERO", "#,##0.00", true, Variant(1234.5), "1234,5", "1234,5"},
-        CasoTexto{"TEXTOSL", "", false, Variant(QStringLiteral(" a  b   c ")), "a b c", "a b c"},
-        CasoTexto{"TEXTO", "UCASE", false, Variant(QStringLiteral("hola mundo")), "hola mundo", "HOLA MUNDO"},
-        CasoTexto{"TEXTOSL", "LCASE", false, Variant(QStringLiteral("HoLa")), "HoLa", "hola"},
-        CasoTexto{"TEXTOSL", "TCASE", false, Variant(QStringLiteral("juan  perez")), "juan perez", "Juan Perez"},
-        CasoTexto{"TEXTOSL", "PASSWORD", false, Variant(QStringLiteral("x1 y")), "x1 y", "x1 y"},
-        CasoTexto{"TEXTOSL", "FECHA", false, Variant::fromDate(VbDate::dateSerial(2024, 3, 5)), nullptr,
-                  "05/03/2024"},
-        CasoTexto{"FECHA", "", false, Variant(QStringLiteral(" 5/3/2024 ")), "5/3/2024", "05/03/2024"},
-        CasoTexto{"FECHA", "", false, Variant::null(), "", ""},
-        CasoTexto{"LOGICO", "S/N", false, Variant(QStringLiteral("sí")), "true", "S"},
-        CasoTexto{"LOGICO", "SI/NO", false, Variant(QStringLiteral("Yes")), "true", "Sí"},
-        CasoTexto{"LOGICO", "S/N", false, Variant(QStringLiteral("1")), "true", "S"},
-        CasoTexto{"LOGICO", "S/N", false, Variant(-1), "true", "S"},
-        CasoTexto{"LOGICO", "S/N", false, Variant(2), "false", "N"},
-        CasoTexto{"LOGICO", "SI/NO", false, Variant(QStringLiteral("no")), "false", "No"},
-        CasoTexto{"LOGICO", "S/N", false, Variant(QString()), "false", "N"}));
+// The conversion table of both controls is the model's (CampoModeloTest).
 
 TEST(Campo, LogicoMarcaLaCasilla) {
     Campo campo;

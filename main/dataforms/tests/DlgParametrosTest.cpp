@@ -219,51 +219,6 @@ TEST_F(Parametros, NamedViewsAskThroughTheDialogOnceInstalled) {
     dlgFiltro::setGeneradorVista(nullptr);
 }
 
-TEST(DarFormato, ByFormat) {
-    struct Caso {
-        const char* tipo;
-        const char* formato;
-        Variant valor;
-        const char* texto;
-    };
-    const std::vector<Caso> casos = {
-        {"TEXTO", "", Variant(QStringLiteral("abc")), "abc"},
-        {"FECHA", "", Variant::fromDate(VbDate::dateSerial(2024, 3, 7)), "07-mar-24"},
-        {"TEXTO", "PASSWORD", Variant(QStringLiteral("secreta")), "*******"},
-        {"TEXTO", "UCASE", Variant(QStringLiteral("abc")), "ABC"},
-        {"TEXTO", "lcase", Variant(QStringLiteral("ABC")), "abc"},
-        {"TEXTO", "TCASE", Variant(QStringLiteral("ana maria")), "Ana Maria"},
-        {"TEXTO", "SI/NO", Variant(QStringLiteral("sí")), "SI"},
-        {"LOGICO", "SI/NO", Variant(true), "SI"},
-        {"TEXTO", "SI/NO", Variant(QStringLiteral("x")), "NO"},
-        {"NUMERO", "PERCENT", Variant(0.125), "12,5"},
-        {"NUMERO", "NUMERO", Variant(1234.5), "1.234,50"},
-        {"NUMERO", "0.000", Variant(2.5), "2,500"},
-    };
-    for (const Caso& k : casos) {
-        TsrParametros p;
-        TsrParametro& r = p.Add(QStringLiteral("X"), QString::fromUtf8(k.tipo), QString::fromUtf8(k.formato));
-        r.setValor(k.valor);
-        EXPECT_EQ(dlgParametros::DarFormato(r), QString::fromUtf8(k.texto)) << k.formato;
-    }
-}
-
-TEST(DlgParametrosBusqueda, StatementsKeepTypedTextOutOfTheSQL) {
-    const auto t = dlgParametros::SQLBusqueda(QStringLiteral("terceros"), QStringLiteral("O'Ne%l"));
-    EXPECT_EQ(t.anchos, QStringLiteral("1800; 5000; 1000"));
-    EXPECT_TRUE(t.sql.contains(QStringLiteral("LIKE '%O\\'Ne\\\\%l%'"))) << t.sql.toStdString();
-    EXPECT_TRUE(t.sql.endsWith(QStringLiteral("ORDER BY NombreCompleto;")));
-    EXPECT_FALSE(dlgParametros::SQLBusqueda(QStringLiteral("TERCEROS"), QString()).sql.contains(QStringLiteral("WHERE")));
-    EXPECT_EQ(dlgParametros::SQLBusqueda(QStringLiteral("06CUENTAS"), QStringLiteral("11")).sql,
-              QStringLiteral("SELECT * FROM 06cuentas WHERE Codigo LIKE '11%' ORDER BY Codigo;"));
-    EXPECT_EQ(dlgParametros::SQLBusqueda(QStringLiteral("EscogerCtaCXP"), QString()).sql,
-              QStringLiteral("SELECT Codigo as Cuenta, Descripcion FROM 06cuentas WHERE ManejaSaldosIniciales AND Codigo LIKE '2%'"));
-    const auto otra = dlgParametros::SQLBusqueda(QStringLiteral("bodegas"), QString());
-    EXPECT_EQ(otra.sql, QStringLiteral("SELECT * FROM `bodegas`;"));
-    EXPECT_EQ(otra.anchos, QStringLiteral("2000; 5000"));
-    EXPECT_EQ(dlgParametros::SQLBusqueda(QStringLiteral("x`; DROP TABLE t"), QString()).sql,
-              QStringLiteral("SELECT * FROM `x``; DROP TABLE t`;"));
-}
 
 TEST(Bascula, FramesAndTheScaleKey) {
     EXPECT_EQ(LecturaBascula::PesoDeTrama(QStringLiteral("ruidoWTST010012.50kg\r\nWTST01")), 12.5);
@@ -283,7 +238,7 @@ TEST(Bascula, FramesAndTheScaleKey) {
     d.MSComm1().setCommPort(7);
     d.MSComm1().setPortOpen(true);
     pty.send("basuraWTST010045.75kg\r\nWTST010045.80kg\r\n");
-    short f4 = 115, sinShift = 0;
+    int f4 = 115, sinShift = 0;
     d.txtCampo(0)->txtCampo_KeyDown(f4, sinShift);
     EXPECT_EQ(d.txtCampo(0)->txtCampo()->text(), QStringLiteral("45,75"));
     EXPECT_DOUBLE_EQ(p.Item(1).Valor().cDbl(), 45.75);

@@ -2,12 +2,10 @@
 // bindings, keys, validation messages, list lookup and the markers of its SQL.
 #include "FrmListaValores.h"
 #include "GeneralPRG.h"
-#include "MarcadoresSQL.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrCampo.h"
 #include "TsrParametros.h"
-#include "VbDate.h"
 #include "cCampo.h"
 
 #include <QApplication>
@@ -58,36 +56,16 @@ struct Editable {
 
 }  // namespace
 
-TEST(TsrCampoLayout, NewControlAndWidths) {
+// The arithmetic of the layout and the conversion table are the model's (CampoModeloTest);
+// here what the widget shows of them.
+TEST(TsrCampoLayout, PartsShownAsTheModelSays) {
     TsrCampo c;
     EXPECT_EQ(c.AnchoTw(), 8400);
     EXPECT_EQ(c.AnchoTit(), 2000);
-    EXPECT_EQ(c.AnchoTxt(), 3000);
-    EXPECT_EQ(c.AnchoDes(), 4000);
-    EXPECT_EQ(c.Estilo(), QStringLiteral("Normal"));
     EXPECT_EQ(c.TipoDatos(), QStringLiteral("TEXTOSL"));
     EXPECT_TRUE(c.txtCampo()->isReadOnly());
-
-    struct Caso { int ancho, sha, txt, ml; };
-    for (const Caso& k : {Caso{300, 300, 0, 0}, Caso{301, 301, 61, 0}, Caso{1000, 1000, 760, 100}, Caso{0, 0, 0, 0}}) {
-        c.setAnchoTxt(k.ancho);
-        EXPECT_EQ(c.Geometria(P::shaCampo).width, k.sha) << k.ancho;
-        EXPECT_EQ(c.Geometria(P::txtCampo).width, k.txt) << k.ancho;
-        EXPECT_EQ(c.Geometria(P::txtCampoML).width, k.ml) << k.ancho;
-        EXPECT_EQ(c.AnchoTw(), 2000 + k.ancho + 4000 + 400);
-    }
-    c.setAnchoTxt(QStringLiteral("abc"));  // not a number: 0
-    EXPECT_EQ(c.AnchoTxt(), 0);
-    c.setAnchoTxt(Variant::null());
-    EXPECT_EQ(c.AnchoTxt(), 0);
-
-    c.setAnchoTxt(3000);
-    c.setAnchoTit(1500);
-    EXPECT_EQ(c.Geometria(P::lblCampo).width, 1500);
-    EXPECT_EQ(c.Geometria(P::shaCampo).left, 1620);
-    EXPECT_EQ(c.Geometria(P::txtCampo).left, 1740);
-    EXPECT_EQ(c.Geometria(P::txtCampoML).left, 2040);
-    EXPECT_EQ(c.Geometria(P::lblDes).left, 1620 + 3000 + 60);
+    c.setAnchoTxt(1000);
+    EXPECT_EQ(c.Geometria(P::txtCampoML).width, 100);
 
     // A description width of 0 hides it; a later positive width does not show it again.
     EXPECT_TRUE(c.ParteVisible(P::lblDes));
@@ -95,107 +73,33 @@ TEST(TsrCampoLayout, NewControlAndWidths) {
     EXPECT_FALSE(c.ParteVisible(P::lblDes));
     c.setAnchoDes(500);
     EXPECT_FALSE(c.ParteVisible(P::lblDes));
-    EXPECT_EQ(c.AnchoTw(), 3000 + 1500 + 500 + 400);
     c.setVisibleDescripcion(true);
     EXPECT_TRUE(c.ParteVisible(P::lblDes));
 
     c.setTitulo(QStringLiteral("Cliente"));
     EXPECT_EQ(c.Titulo(), QStringLiteral("Cliente:"));
-}
-
-TEST(TsrCampoLayout, StylesAndTypes) {
-    TsrCampo c;
-    c.setAnchoTit(2000);
-    c.setAnchoTxt(3000);
-    c.setAnchoDes(4000);
-
-    c.setEstilo(QStringLiteral("Normal"));
-    EXPECT_EQ(c.Geometria(P::cmdBuscar).left, 2120 + 3000 + 60);
-    EXPECT_EQ(c.Geometria(P::lblDes).left, 5180 + 375 + 60);
-    EXPECT_EQ(c.AnchoTw(), 2000 + 3000 + 4000 + 640);
 
     c.setEstilo(QStringLiteral("numeracion"));
     EXPECT_FALSE(c.ParteVisible(P::shaCampo));
     EXPECT_FALSE(c.ParteVisible(P::lblCampo));
-    EXPECT_FALSE(c.ParteVisible(P::lblDes));
-    EXPECT_EQ(c.Geometria(P::txtCampo).left, 180);
-    EXPECT_EQ(c.Geometria(P::txtCampoML).left, 480);
-    EXPECT_EQ(c.AnchoTw(), 60 + 3000 + 60);
-
-    c.setEstilo(QStringLiteral("DESCRIPCION"));
-    EXPECT_TRUE(c.ParteVisible(P::lblDes));
-    EXPECT_FALSE(c.ParteVisible(P::txtCampo));
-    EXPECT_EQ(c.Geometria(P::lblDes).left, 60);
-    EXPECT_EQ(c.AnchoTw(), 4000 + 120);
-
     c.setEstilo(QStringLiteral("SUBTOTAL"));
     EXPECT_TRUE(c.ParteVisible(P::ShaST));
-    EXPECT_EQ(c.Geometria(P::ShaST).height, 500);
-    EXPECT_EQ(c.Geometria(P::txtCampo).left, 2120);
-    EXPECT_EQ(c.AnchoTw(), c.Geometria(P::shaCampo).left + 3000 + 60);
-    EXPECT_EQ(c.Geometria(P::ShaST).width, c.AnchoTw());
     EXPECT_FALSE(c.MovPrivado);
 
-    // A check box field: the frame shrinks to 450 and the box sits 100 inside it; the
-    // description follows the frame without the button's width.
     TsrCampo l;
     l.setTipoDatos(QStringLiteral("logico"));
-    EXPECT_EQ(l.TipoDatos(), QStringLiteral("LOGICO"));
     EXPECT_TRUE(l.ParteVisible(P::Casilla));
     EXPECT_FALSE(l.ParteVisible(P::txtCampo));
-    EXPECT_EQ(l.Geometria(P::shaCampo).width, 450);
-    EXPECT_EQ(l.Geometria(P::Casilla).left, l.Geometria(P::shaCampo).left + 100);
-    l.setEstilo(QStringLiteral("Normal"));
-    EXPECT_EQ(l.Geometria(P::lblDes).left, l.Geometria(P::cmdBuscar).left + 60);
+    l.setTexto(-1);
+    EXPECT_TRUE(l.Casilla()->isChecked());
+    l.setTexto(QString());
+    EXPECT_FALSE(l.Casilla()->isChecked());
 
     TsrCampo m;
     m.Multilinea(1200);
-    EXPECT_EQ(m.TipoDatos(), QStringLiteral("TEXTOML"));
-    EXPECT_TRUE(m.EsMultilinea);
-    EXPECT_EQ(m.Geometria(P::txtCampoML).top, 40 + 160);
-    EXPECT_EQ(m.Geometria(P::txtCampoML).height, 840);
-    EXPECT_EQ(m.Geometria(P::shaCampo).height, 1200);
     m.setEstilo(QStringLiteral("Normal"));
     EXPECT_TRUE(m.ParteVisible(P::txtCampoML));
-}
-
-TEST(TsrCampoValor, ShownByTypeAndFormat) {
-    struct Caso {
-        const char* tipo;
-        const char* formato;
-        bool editando;
-        Variant valor;
-        const char* mostrado;
-    };
-    const double fecha = VbDate::dateSerial(2024, 1, 5);
-    const std::vector<Caso> casos = {
-        {"TEXTO", "", false, Variant("  dos  espacios"), "dos espacios"},
-        {"TEXTO", "", false, Variant(" uno"), " uno"},
-        {"TEXTOSL", "UCASE", false, Variant("abc"), "ABC"},
-        {"TEXTOSL", "LCASE", false, Variant("AbC"), "abc"},
-        {"TEXTOSL", "TCASE", false, Variant("juan perez"), "Juan Perez"},
-        {"FECHA", "FECHA", false, Variant::fromDate(fecha), "05/01/2024"},
-        {"NUMERO", "", false, Variant(12.5), "12,5"},
-        {"NUMERO", "", false, Variant(QString()), "0"},
-        {"NUMERO", "PERCENT", false, Variant(12.5), "12,50%"},
-        {"NUMERO", "PERCENT", false, Variant(0.5), "50,00%"},
-        {"NUMERO", "PERCENT", true, Variant(12.5), "0,125"},
-        {"NUMERO", "0.0%", false, Variant(0.25), "25,0%"},
-        {"NUMERO", "#,##0.00", false, Variant(1234.5), "1.234,50"},
-        {"NUMERO", "#,##0.00", true, Variant(1234.5), "1234,5"},
-        {"LOGICO", "SI/NO", false, Variant(-1), "Sí"},
-        {"LOGICO", "SI/NO", false, Variant(0), "No"},
-        {"LOGICO", "SI/NO", false, Variant(QString()), "No"},
-        {"LOGICO", "S/N", false, Variant(true), "S"},
-    };
-    for (const Caso& k : casos) {
-        TsrCampo c;
-        c.setTipoDatos(QString::fromUtf8(k.tipo));
-        c.setFormatoCampo(QString::fromUtf8(k.formato));
-        c.NuevoEditado = k.editando;
-        c.setTexto(k.valor);
-        EXPECT_EQ(c.txtCampo()->text(), QString::fromUtf8(k.mostrado)) << k.tipo << " " << k.formato << " " << k.valor.toText().toStdString();
-    }
+    EXPECT_EQ(m.AltoTw(), 1200);
 
     // The per-cent value is kept as the fraction.
     TsrCampo p;
@@ -203,17 +107,7 @@ TEST(TsrCampoValor, ShownByTypeAndFormat) {
     p.setFormatoCampo(QStringLiteral("PERCENT"));
     p.setTexto(12.5);
     EXPECT_EQ(p.Texto().cDbl(), 0.125);
-    p.setTexto(0.5);
-    EXPECT_EQ(p.Texto().cDbl(), 0.5);
-
-    TsrCampo l;
-    l.setTipoDatos(QStringLiteral("LOGICO"));
-    l.setTexto(-1);
-    EXPECT_TRUE(l.Casilla()->isChecked());
-    l.setTexto(QString());
-    EXPECT_FALSE(l.Casilla()->isChecked());
-    EXPECT_THROW(l.setTexto(QStringLiteral("quizas")), VbError);
-    EXPECT_FALSE(l.MovPrivado);
+    EXPECT_EQ(p.txtCampo()->text(), QStringLiteral("12,50%"));
 }
 
 TEST(TsrCampoValor, SettingTheValueIsNoUserEdit) {
@@ -282,7 +176,7 @@ TEST(TsrCampoTeclas, NumbersCaseAndSwallowedCharacters) {
         Editable e(QString::fromUtf8(k.tipo), QString::fromUtf8(k.formato));
         e.c->FormaGenerar = QString::fromUtf8(k.forma);
         int teclas = 0;
-        QObject::connect(e.c, &TsrCampo::KeyPress, [&](short&) { ++teclas; });
+        QObject::connect(e.c, &TsrCampo::KeyPress, [&](int&) { ++teclas; });
         e.escribir(k.tecleado);
         EXPECT_EQ(e.c->txtCampo()->text(), QString::fromUtf8(k.queda)) << k.tipo << " " << k.tecleado;
         EXPECT_EQ(teclas, int(strlen(k.tecleado)));  // the host sees every character first
@@ -293,8 +187,8 @@ TEST(TsrCampoTeclas, DeleteF11AndLock) {
     Editable e(QStringLiteral("TEXTO"));
     e.c->setTexto(QStringLiteral("abc"));
     int bajadas = 0, presiono = 0;
-    QObject::connect(e.c, &TsrCampo::KeyDown, [&](short&, short&) { ++bajadas; });
-    QObject::connect(e.c, &TsrCampo::PresionoTecla, [&](short&, short&) { ++presiono; });
+    QObject::connect(e.c, &TsrCampo::KeyDown, [&](int&, int&) { ++bajadas; });
+    QObject::connect(e.c, &TsrCampo::PresionoTecla, [&](int&, int&) { ++presiono; });
     e.c->txtCampo()->setFocus();
     e.c->txtCampo()->setCursorPosition(0);
 
@@ -320,7 +214,7 @@ TEST(TsrCampoTeclas, DeleteF11AndLock) {
     EXPECT_TRUE(e.c->ValidacionPendiente);
 
     // A handler may cancel the key.
-    QObject::connect(e.c, &TsrCampo::KeyDown, [](short& codigo, short&) {
+    QObject::connect(e.c, &TsrCampo::KeyDown, [](int& codigo, int&) {
         if (codigo == 46) codigo = 0;
     });
     QTest::keyClick(e.c->txtCampo(), Qt::Key_Delete);
@@ -528,43 +422,6 @@ TEST(FrmListaValores, ItemsPreselectionAndAnswers) {
     f.CancelButton_Click();
     EXPECT_EQ(f.ValorRetornado, QString());
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Escoja un Valor"));
-}
-
-TEST(TsrCampoMarcadores, SessionHostAndSafeValues) {
-    telvar::Sesion().puesto = 3;
-    telvar::Sesion().mesACT = QStringLiteral("2412");
-    telvar::Sesion().fechaProg = VbDate::dateSerial(2024, 12, 9);
-    TsrCampo c;
-    c.ValorPred = QStringLiteral("P1");
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("SELECT * FROM t WHERE Pto = {@PUESTO} AND Mes = '{@mes}'")),
-              QStringLiteral("SELECT * FROM t WHERE Pto = 3 AND Mes = '2412'"));
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("F = '{@FECHAPROG}' AND p = '{@PRED}' AND q = '{@LISTAPRED}'")),
-              QStringLiteral("F = '2024/12/09' AND p = 'P1' AND q = 'P1'"));
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("sin marcas")), QStringLiteral("sin marcas"));
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("a {abierta")), QStringLiteral("a abierta"));
-
-    // Markers the host does not answer.
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("WHERE Tipo = '{cliente}'")), QStringLiteral("WHERE Tipo = 'CV'"));
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("WHERE a = '{@MES}' AND t = '{TipoComprobante}'")), QString());
-    answers().answerMessage(vbOK).text(QStringLiteral("Variable Bodega no definida"));
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("WHERE b = '{Bodega}'")), QStringLiteral("WHERE b = ''"));
-
-    // The host's values can never change the statement.
-    QObject::connect(&c, &TsrCampo::BuscarDato, [](QString& variable, QString& valor, bool& ok) {
-        if (variable == QStringLiteral("NOMBRE")) valor = QStringLiteral("x' OR '1'='1");
-        else if (variable == QStringLiteral("ID")) valor = QStringLiteral("1 OR 1=1");
-        else if (variable == QStringLiteral("NUM")) valor = QStringLiteral("42");
-        ok = true;
-    });
-    EXPECT_EQ(c.NormalizarSQL(QStringLiteral("WHERE n = '{Nombre}' AND i = {Id} AND k = {Num}")),
-              QStringLiteral("WHERE n = 'x'' OR ''1''=''1' AND i = '1 OR 1=1' AND k = 42"));
-
-    // The cut: five markers give eleven pieces.
-    const auto piezas = MarcadoresSQL::Dividir(QStringLiteral("a{1}b{2}c{3}d{4}e{5}f"));
-    ASSERT_EQ(piezas.size(), 11);
-    EXPECT_TRUE(piezas[1].marcador);
-    EXPECT_EQ(piezas[9].texto, QStringLiteral("5"));
-    EXPECT_EQ(piezas[10].texto, QStringLiteral("f"));
 }
 
 TEST(TsrCampoTeclas, CreateItemFormFromF3F6AndTheForcedListQuestion) {
