@@ -7,11 +7,15 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace telvar {
 
 class TsrParametros;
 
+namespace ado {
+class Recordset;
+}
 namespace dbaccess {
 class TsrADO;
 class TsrLog;
@@ -27,6 +31,11 @@ struct OperadorFiltro {
     QString prefijo;
     QString sufijo;
     QString tipos;
+};
+
+// One company of the session's company table (a row of `empresas`).
+struct DatosEmpresa {
+    QString Codigo, Nit, Empresa, Establecimiento, RepLegal, Direccion, Ciudad, Pais, Tel1, Tel2, Fax, Email, Regimen;
 };
 
 struct SesionPrg {
@@ -90,6 +99,30 @@ struct SesionPrg {
     // The parameter dialog (main/dataforms installs it): shows the collection, leaves the
     // answers in each parameter's Valor and answers true when the user confirmed.
     std::function<bool(TsrParametros&)> dialogoParametros;
+
+    // --- filled by the session loader (main/shell) ---
+    QString grupoUsuario;
+    QString tdtq = QStringLiteral("OS");       // parameter "TDTQ"
+    QString generar;                           // parameter "GENERAR"
+    QString tipoServidor;                      // "MASTER" or "NODO"
+    QString ipMaster;
+    QString bdOrigen;
+    QString metodoContab;
+    bool requerirApCt = false;
+    bool multiSucursal = false;
+    QString tipoEmpresa;                       // upper-cased company type text
+    int numTipoEmpresa = 0;                    // 0 COMERCIAL, 1 CONSOLIDADORCARGA, 2 SIA, 3 MULTINIVEL, 4 COMERCIAL_SIMP
+    QString empresa;                           // code of the active company
+    QString nombreEmpresa;
+    QString nombreEstablecimiento;
+    QString prefijoSucursal;
+    QString formatoSucursal;
+    double pda = 0, uda = 0, pdm = 0, udm = 0; // first and last day of the working year and month
+    QList<DatosEmpresa> datosEmpresas;         // the company table, in code order
+    std::shared_ptr<ado::Recordset> rsEmpresas;       // the active company's row
+    std::shared_ptr<ado::Recordset> rsDatosEmpresas;  // the companies for the report generator
+    bool logoOk = false;
+    bool logoFactOk = false;
 
     static std::array<OperadorFiltro, 13> operadoresIniciales();
 };

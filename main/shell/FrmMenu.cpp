@@ -179,6 +179,7 @@ void FrmMenu::CerrarSesion() {
     s.cuentaServidor.clear();
     s.claveServidor.clear();
     s.claveTecleada.clear();
+    if (s.objAplicacion) s.objAplicacion->setFormsRS(nullptr);
     if (login_) login_->HayPerfil = false;
 }
 

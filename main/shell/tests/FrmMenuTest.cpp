@@ -8,6 +8,7 @@
 #include "ClassFactory.h"
 #include "GeneralPRG.h"
 #include "TsrADO.h"
+#include "cAplicacion.h"
 #include "FrmMenu.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
@@ -44,6 +45,10 @@ TEST(FrmMenu, DateBoxTypingAndKeysOfTheBoxes) {
 
 TEST(FrmMenu, ExitDialogGoBackAndCloseTheSession) {
     FrmMenu m;
+    appdef::cAplicacion app;
+    auto forms = ado::Recordset::create();
+    app.setFormsRS(forms);
+    Sesion().objAplicacion = &app;
     Sesion().usuario = "ana";
     Sesion().nivelUsuario = 3;
     Sesion().claveTecleada = "x";
@@ -58,6 +63,8 @@ TEST(FrmMenu, ExitDialogGoBackAndCloseTheSession) {
     EXPECT_TRUE(Sesion().claveTecleada.isEmpty());
     EXPECT_TRUE(m.txtPassword->text().isEmpty());
     EXPECT_TRUE(m.ImgInicioSesion->isVisibleTo(&m));
+    EXPECT_FALSE(app.FormsRS());
+    Sesion().objAplicacion = nullptr;
 }
 
 TEST(FrmMenu, MailWithoutAProfileIsRefused) {
