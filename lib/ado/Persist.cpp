@@ -8,6 +8,8 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -775,6 +777,21 @@ void appendInt(QByteArray& out, T v) {
     out.append(buf, int(r.ptr - buf));
 }
 
+// The shortest text that reads back as the same float. The server reads it as a double first and
+// refuses one beyond the float range, so the largest floats take the digits that stay inside it.
+void appendFloat(QByteArray& out, float f) {
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    double d = 0;
+    std::from_chars(buf, r.ptr, d);
+    for (int p = 9; std::fabs(d) > double(std::numeric_limits<float>::max()) && p <= 17; ++p) {
+        r = std::to_chars(buf, buf + sizeof buf, double(f), std::chars_format::general, p);
+        std::from_chars(buf, r.ptr, d);
+        if (float(d) != f) d = HUGE_VAL;
+    }
+    out.append(buf, int(r.ptr - buf));
+}
+
 void appendQuoted(QByteArray& out, std::string_view t) {
     out.append('\'');
     std::size_t from = 0;
@@ -828,7 +845,7 @@ void SavedRows::appendValues(std::size_t r, QByteArray& out) const {
         case Storage::Int64: appendInt(out, c.i64[row]); break;
         case Storage::UInt64: appendInt(out, std::uint64_t(c.i64[row])); break;
         case Storage::Currency: out.append(Currency::fromRaw(c.i64[row]).toString().toLatin1()); break;
-        case Storage::Single: out.append(QByteArray::number(double(float(c.f64[row])), 'g', 9)); break;
+        case Storage::Single: appendFloat(out, float(c.f64[row])); break;
         case Storage::Double: out.append(QByteArray::number(c.f64[row], 'g', 17)); break;
         case Storage::Decimal: out.append(c.dec[row].toString().toLatin1()); break;
         case Storage::DateTime: appendMicros(out, c.i64[row], type); break;

@@ -22,7 +22,8 @@ public:
     QStringList fieldNames() const;
     std::size_t count() const;
     // Appends "(v1,v2,...)" of row r in UTF-8: NULL; numbers in invariant form (truth values
-    // 1 and 0); dates and times exact to the micro-second, a time with its sign and its hours
+    // 1 and 0; a float as the shortest text the server reads back as that float); dates and
+    // times exact to the micro-second, a time with its sign and its hours
     // beyond a day; texts between single quotes with backslash escapes (\\ \' \0 \Z, as
     // sqlLiteral escapes them); bytes as 0x and hex ('' when empty).
     void appendValues(std::size_t r, QByteArray& sql) const;

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 
@@ -17,7 +20,7 @@
 #include "TsrGeneral.h"
 #include "TsrLog.h"
 #include "TsrSistemaArchivos.h"
-#include "ValoresSQL.h"
+#include "SqlText.h"
 
 namespace telvar::dbaccess {
 
@@ -28,11 +31,107 @@ const QString kSep = QStringLiteral("¬");
 
 QString Linea100() { return QStringLiteral("# ") + QString(100, u'-'); }
 
-// Server texts come with LF line ends; the script's lines end with CR LF.
-QString ConCrLf(QString t) {
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\n', kCrLf);
+// A text for one line of the script: line ends and other control characters shown as "?".
+QString UnaLinea(QString t) {
+    for (QChar& c : t) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) c = u'?';
+    }
     return t;
+}
+
+// A name inside a comment line: back-quoted, and on that one line.
+QString NombreComentario(const QString& nombre) { return ado::sqlIdentifier(UnaLinea(nombre)); }
+
+bool SinCodificar(char16_t u) {
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0xFEFF) return false;
+    return !QStringView(u"/\\:*?\"<>|%").contains(QChar(u));
+}
+
+// Statements and top-level comments of an SQL text, in order: quotes ('', "" with backslash
+// escapes, ``), "#" and "-- " comments to the line end, /* */ comments. A statement ends at a
+// ";" outside quotes and comments; its text runs from its first word to that ";" (comments
+// inside it included).
+struct PiezaSql {
+    bool comentario = false;
+    bool terminada = true;
+    qsizetype inicio = 0;
+    qsizetype fin = 0;
+};
+
+class PartidorSql {
+public:
+    explicit PartidorSql(const QString& t) : t_(t) {}
+    bool siguiente(PiezaSql& p) {
+        const qsizetype n = t_.size();
+        while (pos_ < n) {
+            const QChar c = t_[pos_];
+            const QChar d = pos_ + 1 < n ? t_[pos_ + 1] : QChar();
+            qsizetype finComentario = -1;
+            if (c == u'#' || (c == u'-' && d == u'-' && (pos_ + 2 >= n || t_[pos_ + 2].unicode() <= 0x20))) {
+                finComentario = t_.indexOf(u'\n', pos_);
+                if (finComentario < 0) finComentario = n;
+            } else if (c == u'/' && d == u'*') {
+                finComentario = t_.indexOf(QStringLiteral("*/"), pos_ + 2);
+                finComentario = finComentario < 0 ? n : finComentario + 2;
+            }
+            if (finComentario >= 0) {
+                p = {true, true, pos_, finComentario};
+                pos_ = finComentario;
+                return true;
+            }
+            if (inicio_ < 0 && !c.isSpace()) inicio_ = pos_;
+            if (c == u'\'' || c == u'"' || c == u'`') {
+                pos_ = FinComillas(pos_);
+                continue;
+            }
+            ++pos_;
+            if (c == u';') {
+                p = {false, true, inicio_, pos_};
+                inicio_ = -1;
+                return true;
+            }
+        }
+        if (inicio_ >= 0) {
+            p = {false, false, inicio_, n};
+            inicio_ = -1;
+            return true;
+        }
+        return false;
+    }
+    // Goes on from `pos` with no statement begun.
+    void reiniciar(qsizetype pos) {
+        pos_ = pos;
+        inicio_ = -1;
+    }
+    QString texto(const PiezaSql& p) const { return t_.mid(p.inicio, p.fin - p.inicio); }
+
+private:
+    qsizetype FinComillas(qsizetype i) const {
+        const QChar q = t_[i];
+        for (++i; i < t_.size(); ++i) {
+            if (t_[i] == u'\\' && q != u'`') ++i;
+            else if (t_[i] == q) return i + 1;
+        }
+        return t_.size();
+    }
+    const QString& t_;
+    qsizetype pos_ = 0;
+    qsizetype inicio_ = -1;
+};
+
+// A statement worth sending: more than a lone ";".
+bool EsSentencia(const QString& s) {
+    QString t = s.trimmed();
+    if (t.endsWith(u';')) t.chop(1);
+    return !t.trimmed().isEmpty();
+}
+
+QString PrimerError(const std::exception& e) {
+    if (const auto* a = dynamic_cast<const ado::AdoError*>(&e); a && !a->errors().isEmpty())
+        return a->errors().first().description;
+    if (const auto* v = dynamic_cast<const telvar::VbError*>(&e)) return v->description();
+    return QString::fromUtf8(e.what());
 }
 
 void AtenderEventos() {
@@ -162,15 +261,15 @@ void TsrBackUP::dbBackup(bool, bool IncluyeDatos, bool IncluyeTablas, bool Inclu
     }
     const QDateTime ahora = QDateTime::currentDateTime();
     Escribir(QStringLiteral("[CONFIG]"));
-    Escribir(Clave(QStringLiteral("MySQL Version")) + (ED ? ED->Version : QString()));
+    Escribir(Clave(QStringLiteral("MySQL Version")) + UnaLinea(ED ? ED->Version : QString()));
     Escribir(Clave(QStringLiteral("VersionEXE")) + QCoreApplication::applicationName() + u' ' +
              QCoreApplication::applicationVersion());
     Escribir(Clave(QStringLiteral("FechaEXE")) + ahora.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
-    Escribir(Clave(QStringLiteral("Servidor")) + (ED ? ED->DireccionIP() : QString()));
-    Escribir(Clave(QStringLiteral("NombreBD")) + (ED ? ED->BaseDatosActiva() : QString()));
-    Escribir(Clave(QStringLiteral("Empresa")) + NombreBD);
-    Escribir(Clave(QStringLiteral("Usuario")) + (ED ? ED->TsrUsuario() : QString()) + QStringLiteral(" - ") +
-             (ED ? ED->UsuarioCN() : QString()));
+    Escribir(Clave(QStringLiteral("Servidor")) + UnaLinea(ED ? ED->DireccionIP() : QString()));
+    Escribir(Clave(QStringLiteral("NombreBD")) + UnaLinea(ED ? ED->BaseDatosActiva() : QString()));
+    Escribir(Clave(QStringLiteral("Empresa")) + UnaLinea(NombreBD));
+    Escribir(Clave(QStringLiteral("Usuario")) + UnaLinea((ED ? ED->TsrUsuario() : QString()) + QStringLiteral(" - ") +
+                                                          (ED ? ED->UsuarioCN() : QString())));
     Escribir(Clave(QStringLiteral("Computador")) + QSysInfo::machineHostName());
     Escribir(QStringLiteral("[FINSECCION]"));
     Escribir(QString());
@@ -219,215 +318,379 @@ void TsrBackUP::dbBackup(bool, bool IncluyeDatos, bool IncluyeTablas, bool Inclu
     Enviar(QStringLiteral("Proceso terminado"));
 }
 
+// --- one kind of object ---------------------------------------------------------------------------
+
+struct TsrBackUP::TipoObjeto {
+    QString tipo;         // TABLE, TABLETEMP, VIEW, FUNCTION, PROCEDURE, TRIGGER
+    const char* encabezado;
+    const char* prefijo;  // first half of the warning line of one object
+    const char* descLista;
+    bool esRutina() const { return tipo == QStringLiteral("FUNCTION") || tipo == QStringLiteral("PROCEDURE"); }
+    bool esTabla() const {
+        return tipo == QStringLiteral("TABLE") || tipo == QStringLiteral("TABLETEMP") || tipo == QStringLiteral("VIEW");
+    }
+};
+
 bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
     TipoObj = TipoObj.trimmed().toUpper();
     static const QStringList tipos = {"TABLE", "TABLETEMP", "VIEW", "FUNCTION", "PROCEDURE", "TRIGGER"};
     if (!tipos.contains(TipoObj) || !ED) return false;
     const QString db = ED->BaseDatosActiva();
-    const QString ext = Extension();
 
-    struct Tipo {
-        const char* encabezado;
-        const char* prefijo;
-        const char* descLista;
-    };
-    Tipo t;
+    TipoObjeto t{TipoObj, "", "", ""};
     QString lista;
-    ado::RecordsetPtr rs;
     if (TipoObj == QStringLiteral("TABLE")) {
-        t = {"TABLAS", "# No se pudo obtener la estructura de la Tabla: ", "No se pudo obtener informacion de Tablas"};
+        t = {TipoObj, "TABLAS", "# No se pudo obtener la estructura de la Tabla: ", "No se pudo obtener informacion de Tablas"};
         lista = QStringLiteral("SHOW TABLE STATUS FROM ") + TsrADO::Nombre(db) +
                 QStringLiteral(" WHERE Engine IN ('InnoDB', 'MyISAM');");
     } else if (TipoObj == QStringLiteral("TABLETEMP")) {
-        t = {"TABLAS TEMPORALES", "# No se pudo obtener la estructura de la Vista: ",
+        t = {TipoObj, "TABLAS TEMPORALES", "# No se pudo obtener la estructura de la Vista: ",
              "No se pudo obtener informacion de vistas para Crear tablas temporales"};
         lista = QStringLiteral("SHOW TABLE STATUS FROM ") + TsrADO::Nombre(db) + QStringLiteral(" WHERE ISNULL(Engine);");
     } else if (TipoObj == QStringLiteral("VIEW")) {
-        t = {"VISTAS", "# No se pudo obtener la estructura de la Vista: ", "No se pudo obtener informacion de Vistas"};
+        t = {TipoObj, "VISTAS", "# No se pudo obtener la estructura de la Vista: ", "No se pudo obtener informacion de Vistas"};
         lista = QStringLiteral("SHOW TABLE STATUS FROM ") + TsrADO::Nombre(db) + QStringLiteral(" WHERE ISNULL(Engine);");
-    } else if (TipoObj == QStringLiteral("FUNCTION") || TipoObj == QStringLiteral("PROCEDURE")) {
-        t = {TipoObj == QStringLiteral("FUNCTION") ? "FUNCIONES" : "PROCEDIMIENTOS",
+    } else if (t.esRutina()) {
+        t = {TipoObj, TipoObj == QStringLiteral("FUNCTION") ? "FUNCIONES" : "PROCEDIMIENTOS",
              "# No se pudo obtener la estructura de la Funcion: ", "No se pudo obtener informacion de Procedimientos"};
         lista = QStringLiteral("SELECT * FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ") + TsrADO::Literal(db) +
                 QStringLiteral(" AND ROUTINE_TYPE = '") + TipoObj + QStringLiteral("';");
     } else {
-        t = {"TRIGGERS", "", "No se pudo obtener informacion de Triggers"};
+        t = {TipoObj, "TRIGGERS", "", "No se pudo obtener informacion de Triggers"};
         lista = QStringLiteral("SHOW TRIGGERS;");
     }
     Encabezado(QString::fromUtf8(t.encabezado));
-    rs = TipoObj == QStringLiteral("TRIGGER") ? ED->ExecuteRS(lista) : ED->OpenRS(lista);
-    if (!rs || rs->State() != ado::adStateOpen) {
-        Escribir(QStringLiteral("#"));
-        if (TipoObj == QStringLiteral("TRIGGER")) {
-            Escribir(QStringLiteral("# NO SE PUDO OBTENER INFORMACIONDE TRIGGERS"));
-        } else if (TipoObj == QStringLiteral("FUNCTION") || TipoObj == QStringLiteral("PROCEDURE")) {
-            Escribir(QStringLiteral("# No se pudo obtener informacion del Objetos"));
-        } else {
-            Escribir(QStringLiteral("# No se pudo obtener informacion de Objetos"));
-        }
-        Escribir(QStringLiteral("#") + lista);
-        if (TipoObj == QStringLiteral("TABLE")) Escribir(QStringLiteral("#BackUp Finalizado con errores"));
-        Escribir(QStringLiteral("#"));
-        Escribir(QString());
-        CodigoError = QStringLiteral("BK10");
-        DescripcionError = QString::fromUtf8(t.descLista);
-        return false;
-    }
+    ado::RecordsetPtr rs = ListaObjetos(t, lista);
+    if (!rs) return false;
     const long long n = rs->RecordCount();
     if (n <= 0) return true;
     Enviar(QStringLiteral("#001") + kSep + QString::number(n));
     if (TipoObj == QStringLiteral("TABLE")) {
+        const QString ext = Extension();
         if (!GuardarRS(*rs, Carpeta() + QStringLiteral("/001IndexTableBackUP") + ext))
             FalloObjeto(QStringLiteral("001IndexTableBackUP") + ext);
         Escribir(QStringLiteral("#FILE = IndexBackUPRS") + ext);
         rs->MoveFirst();
     }
-    const QString prefijo = QString::fromUtf8(t.prefijo);
-    // The connection was lost and not restored: write the failure and stop the whole backup.
-    auto perdida = [&](const QString& pre, const QString& nombre, TsrADO* origen = nullptr) {
-        Escribir(QStringLiteral("#100 - ADVERTENCIA"));
-        Escribir(pre + nombre);
-        Escribir(QStringLiteral("# BACKUP FINALIZADO CON ERRORES"));
-        Escribir(QStringLiteral("#"));
-        CodigoError = QStringLiteral("BK20");
-        DescripcionError = (origen ? origen : ED)->LastErrorDesc();
-    };
-    auto advertencia = [&](const QString& pre, const QString& nombre) {
-        Escribir(QStringLiteral("#100 - ADVERTENCIA"));
-        Escribir(pre + nombre);
-        Escribir(QStringLiteral("#"));
-        FalloObjeto(nombre);
-    };
-
     long long k = 1;
     for (; !rs->isEOF(); rs->MoveNext(), ++k) {
-        const bool esTabla = TipoObj == QStringLiteral("TABLE") || TipoObj == QStringLiteral("TABLETEMP") ||
-                             TipoObj == QStringLiteral("VIEW");
-        if (esTabla) AtenderEventos();
-        QString nombre;
-        if (TipoObj == QStringLiteral("FUNCTION") || TipoObj == QStringLiteral("PROCEDURE"))
-            nombre = (*rs)["ROUTINE_NAME"].Value().toText().toLower();
-        else if (TipoObj == QStringLiteral("TRIGGER"))
-            nombre = (*rs)["Trigger"].Value().toText().toLower();
-        else
-            nombre = (*rs)["Name"].Value().toText();
+        if (t.esTabla()) AtenderEventos();
+        const QString nombre = NombreObjeto(*rs, t);
         Enviar(QStringLiteral("#002") + kSep + QString::number(k) + kSep + nombre);
-        const QString q = TsrADO::Nombre(nombre);
-
-        if (TipoObj == QStringLiteral("TABLE")) {
-            auto def = ED->OpenRS(QStringLiteral("SHOW CREATE TABLE ") + q);
-            if (!def && ED->LastErrorNumber() == 180) {
-                perdida(prefijo, nombre);
-                return false;
-            }
-            if (!def || def->RecordCount() == 0) {
-                advertencia(prefijo, nombre);
-            } else {
-                Escribir(QString());
-                Escribir(QStringLiteral("#"));
-                Escribir(QStringLiteral("# Tabla ") + nombre);
-                Escribir(QStringLiteral("#"));
-                Escribir(QStringLiteral("DROP TABLE IF EXISTS ") + q + QStringLiteral(";"));
-                Escribir(QStringLiteral("#"));
-                Escribir(ConCrLf((*def)[1].Value().toText()) + QStringLiteral("; "));
-                Escribir(QString());
-                def->Close();
-            }
-            if (IncludeData) {
-                // The rows go from the server straight into the file, never all held at once.
-                const QString ruta = Carpeta() + u'/' + nombre + ext;
-                const QString pre = QStringLiteral("# No se pudo acceder a los datos de la Tabla: ");
-                if (QFileInfo::exists(ruta)) QFile::remove(ruta);
-                TsrADO* datos = Datos();
-                if (datos->GuardarConsulta(QStringLiteral("SELECT * FROM ") + q + QStringLiteral(";"), ruta, FormatoXML)) {
-                    escritos_ << ruta;
-                    Escribir(QStringLiteral("#FILE = ") + nombre + ext);
-                } else if (datos->LastErrorNumber() == 180) {
-                    perdida(pre, nombre, datos);
-                    return false;
-                } else {
-                    advertencia(pre, nombre);
-                }
-            }
-        } else if (TipoObj == QStringLiteral("TABLETEMP")) {
-            auto cols = ED->OpenRS(QStringLiteral("DESCRIBE ") + q);
-            if (!cols && ED->LastErrorNumber() == 180) {
-                perdida(prefijo, nombre);
-                return false;
-            }
-            if (!cols || cols->RecordCount() == 0) {
-                advertencia(prefijo, nombre);
-                continue;
-            }
-            Escribir(QStringLiteral("DROP TABLE IF EXISTS ") + q + QStringLiteral(";"));
-            Escribir(QStringLiteral("DROP VIEW IF EXISTS ") + q + QStringLiteral(";"));
-            Escribir(QStringLiteral("CREATE TABLE ") + q + QStringLiteral(" ( "));
-            for (long long c = 1; !cols->isEOF(); cols->MoveNext(), ++c) {
-                AtenderEventos();
-                QString linea = TsrADO::Nombre((*cols)["Field"].Value().toText()) + u' ' + (*cols)["Type"].Value().toText();
-                if (c < cols->RecordCount()) linea += QStringLiteral(", ");
-                Escribir(linea);
-            }
-            Escribir(QStringLiteral(") ENGINE=InnoDB;"));
-            Escribir(QString());
-            cols->Close();
-        } else if (TipoObj == QStringLiteral("VIEW")) {
-            auto def = ED->OpenRS(QStringLiteral("SHOW CREATE VIEW ") + q);
-            if (!def && ED->LastErrorNumber() == 180) {
-                perdida(prefijo, nombre);
-                return false;
-            }
-            if (!def || def->RecordCount() == 0) {
-                advertencia(prefijo, nombre);
-                continue;
-            }
-            QString texto = ConCrLf((*def)[1].Value().toText());
-            texto.replace(QStringLiteral("ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER"),
-                          QStringLiteral(" OR REPLACE "));
-            Escribir(QString());
-            Escribir(QStringLiteral("#"));
-            Escribir(QStringLiteral("DROP TABLE IF EXISTS ") + q + QStringLiteral(";"));
-            Escribir(QStringLiteral("DROP VIEW  IF EXISTS ") + q + QStringLiteral(";"));
-            Escribir(QStringLiteral("#"));
-            Escribir(QStringLiteral("# DEFINICION DE VIEW"));
-            Escribir(QStringLiteral("#"));
-            Escribir(texto + QStringLiteral(";"));
-            Escribir(QStringLiteral("# ") + QString(50, u'-'));
-            Escribir(QString());
-            def->Close();
-        } else if (TipoObj == QStringLiteral("FUNCTION") || TipoObj == QStringLiteral("PROCEDURE")) {
-            auto def = ED->ExecuteRS(QStringLiteral("SHOW CREATE ") + TipoObj + u' ' + q);
-            if (!def && ED->LastErrorNumber() == 180) {
-                perdida(prefijo, nombre);
-                return false;
-            }
-            if (!def || def->State() != ado::adStateOpen || def->RecordCount() == 0 || (*def)[2].Value().isNull()) {
-                advertencia(prefijo, nombre);
-                continue;
-            }
-            // The server's own CREATE text, whole: it recreates the routine exactly.
-            Escribir(QStringLiteral("DROP ") + TipoObj + QStringLiteral(" IF EXISTS ") + q + QStringLiteral(";"));
-            Escribir(QStringLiteral("#RUTINA "));
-            Escribir(ConCrLf((*def)[2].Value().toText()));
-            Escribir(QStringLiteral("#FINRUTINA"));
-            Escribir(QString());
-            def->Close();
-        } else {  // TRIGGER
-            Escribir(QStringLiteral("DROP TRIGGER IF EXISTS ") + q + QStringLiteral(";"));
-            Escribir(QStringLiteral("#RUTINA"));
-            Escribir(QStringLiteral("CREATE TRIGGER ") + q + u' ' + (*rs)["Timing"].Value().toText() + u' ' +
-                     (*rs)["Event"].Value().toText() + QStringLiteral(" ON ") +
-                     TsrADO::Nombre((*rs)["Table"].Value().toText()) + u' ');
-            Escribir(QStringLiteral("FOR EACH ROW ") + ConCrLf((*rs)["Statement"].Value().toText()));
-            Escribir(QStringLiteral("#FINRUTINA"));
-            Escribir(QString());
-        }
+        Resultado r = Resultado::Escrito;
+        if (TipoObj == QStringLiteral("TABLE")) r = EscribirTabla(t, nombre, IncludeData);
+        else if (TipoObj == QStringLiteral("TABLETEMP")) r = EscribirTablaTemporal(t, nombre);
+        else if (TipoObj == QStringLiteral("VIEW")) r = EscribirVista(t, nombre);
+        else if (t.esRutina()) r = EscribirRutina(t, nombre);
+        else EscribirTrigger(*rs, nombre);
+        if (r == Resultado::Perdida) return false;
     }
     rs->Close();
     return true;
 }
 
+ado::RecordsetPtr TsrBackUP::ListaObjetos(const TipoObjeto& t, const QString& lista) {
+    ado::RecordsetPtr rs = t.tipo == QStringLiteral("TRIGGER") ? ED->ExecuteRS(lista) : ED->OpenRS(lista);
+    if (rs && rs->State() == ado::adStateOpen) return rs;
+    FalloLista(t, lista);
+    return nullptr;
+}
+
+void TsrBackUP::FalloLista(const TipoObjeto& t, const QString& lista) {
+    Escribir(QStringLiteral("#"));
+    if (t.tipo == QStringLiteral("TRIGGER")) Escribir(QStringLiteral("# NO SE PUDO OBTENER INFORMACIONDE TRIGGERS"));
+    else if (t.esRutina()) Escribir(QStringLiteral("# No se pudo obtener informacion del Objetos"));
+    else Escribir(QStringLiteral("# No se pudo obtener informacion de Objetos"));
+    Escribir(QStringLiteral("#") + UnaLinea(lista));
+    if (t.tipo == QStringLiteral("TABLE")) Escribir(QStringLiteral("#BackUp Finalizado con errores"));
+    Escribir(QStringLiteral("#"));
+    Escribir(QString());
+    CodigoError = QStringLiteral("BK10");
+    DescripcionError = QString::fromUtf8(t.descLista);
+}
+
+QString TsrBackUP::NombreObjeto(ado::Recordset& rs, const TipoObjeto& t) {
+    if (t.esRutina()) return rs["ROUTINE_NAME"].Value().toText().toLower();
+    if (t.tipo == QStringLiteral("TRIGGER")) return rs["Trigger"].Value().toText().toLower();
+    return rs["Name"].Value().toText();
+}
+
+// The connection was lost and not restored: write the failure and stop the whole backup.
+TsrBackUP::Resultado TsrBackUP::Perdida(const QString& pre, const QString& nombre, TsrADO* origen) {
+    Escribir(QStringLiteral("#100 - ADVERTENCIA"));
+    Escribir(pre + NombreComentario(nombre));
+    Escribir(QStringLiteral("# BACKUP FINALIZADO CON ERRORES"));
+    Escribir(QStringLiteral("#"));
+    CodigoError = QStringLiteral("BK20");
+    DescripcionError = (origen ? origen : ED)->LastErrorDesc();
+    return Resultado::Perdida;
+}
+
+TsrBackUP::Resultado TsrBackUP::Advertencia(const QString& pre, const QString& nombre) {
+    Escribir(QStringLiteral("#100 - ADVERTENCIA"));
+    Escribir(pre + NombreComentario(nombre));
+    Escribir(QStringLiteral("#"));
+    FalloObjeto(nombre);
+    return Resultado::Advertido;
+}
+
+TsrBackUP::Resultado TsrBackUP::EscribirTabla(const TipoObjeto& t, const QString& nombre, bool IncludeData) {
+    const QString q = TsrADO::Nombre(nombre);
+    auto def = ED->OpenRS(QStringLiteral("SHOW CREATE TABLE ") + q);
+    if (!def && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
+    if (!def || def->RecordCount() == 0) {
+        Advertencia(QString::fromUtf8(t.prefijo), nombre);
+    } else {
+        Escribir(QString());
+        Escribir(QStringLiteral("#"));
+        Escribir(QStringLiteral("# Tabla ") + NombreComentario(nombre));
+        Escribir(QStringLiteral("#"));
+        Escribir(QStringLiteral("DROP TABLE IF EXISTS ") + q + QStringLiteral(";"));
+        Escribir(QStringLiteral("#"));
+        // The server's text byte for byte: its line ends may sit inside a quoted name.
+        Escribir((*def)[1].Value().toText() + QStringLiteral("; "));
+        Escribir(QString());
+        def->Close();
+    }
+    return IncludeData ? EscribirDatos(nombre) : Resultado::Escrito;
+}
+
+// The columns the rows are read with: generated columns left out (the server computes them
+// again), DECIMAL and dates as the server's own text (digits beyond any binary number, zero
+// dates and dates such as 2020-00-15 come back as they were).
+QString TsrBackUP::ConsultaDatos(const QString& nombre) {
+    const QString q = TsrADO::Nombre(nombre);
+    auto cols = ED->OpenRS(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED FROM information_schema.COLUMNS "
+                                          "WHERE TABLE_SCHEMA = ") +
+                           TsrADO::Literal(ED->BaseDatosActiva()) + QStringLiteral(" AND TABLE_NAME = ") +
+                           TsrADO::Literal(nombre) + QStringLiteral(" ORDER BY ORDINAL_POSITION;"));
+    QStringList lista;
+    if (cols && cols->State() == ado::adStateOpen) {
+        static const QStringList comoTexto = {"decimal", "date", "datetime", "timestamp"};
+        for (; !cols->isEOF(); cols->MoveNext()) {
+            if ((*cols)[2].Value().toText().compare(QStringLiteral("NEVER"), Qt::CaseInsensitive) != 0) continue;
+            const QString c = TsrADO::Nombre((*cols)[0].Value().toText());
+            if (comoTexto.contains((*cols)[1].Value().toText().toLower()))
+                lista << QStringLiteral("CAST(") + c + QStringLiteral(" AS CHAR) AS ") + c;
+            else
+                lista << c;
+        }
+        cols->Close();
+    }
+    return QStringLiteral("SELECT ") + (lista.isEmpty() ? QStringLiteral("*") : lista.join(u',')) +
+           QStringLiteral(" FROM ") + q + QStringLiteral(";");
+}
+
+TsrBackUP::Resultado TsrBackUP::EscribirDatos(const QString& nombre) {
+    // The rows go from the server straight into the file, never all held at once.
+    const QString archivo = ArchivoDeTabla(nombre) + Extension();
+    const QString ruta = Carpeta() + u'/' + archivo;
+    const QString pre = QStringLiteral("# No se pudo acceder a los datos de la Tabla: ");
+    if (QFileInfo::exists(ruta)) QFile::remove(ruta);
+    TsrADO* datos = Datos();
+    if (datos->GuardarConsulta(ConsultaDatos(nombre), ruta, FormatoXML)) {
+        escritos_ << ruta;
+        Escribir(QStringLiteral("#FILE = ") + archivo);
+        return Resultado::Escrito;
+    }
+    if (datos->LastErrorNumber() == 180) return Perdida(pre, nombre, datos);
+    return Advertencia(pre, nombre);
+}
+
+TsrBackUP::Resultado TsrBackUP::EscribirTablaTemporal(const TipoObjeto& t, const QString& nombre) {
+    const QString q = TsrADO::Nombre(nombre);
+    auto cols = ED->OpenRS(QStringLiteral("DESCRIBE ") + q);
+    if (!cols && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
+    if (!cols || cols->RecordCount() == 0) return Advertencia(QString::fromUtf8(t.prefijo), nombre);
+    Escribir(QStringLiteral("DROP TABLE IF EXISTS ") + q + QStringLiteral(";"));
+    Escribir(QStringLiteral("DROP VIEW IF EXISTS ") + q + QStringLiteral(";"));
+    Escribir(QStringLiteral("CREATE TABLE ") + q + QStringLiteral(" ( "));
+    for (long long c = 1; !cols->isEOF(); cols->MoveNext(), ++c) {
+        AtenderEventos();
+        QString linea = TsrADO::Nombre((*cols)["Field"].Value().toText()) + u' ' + (*cols)["Type"].Value().toText();
+        if (c < cols->RecordCount()) linea += QStringLiteral(", ");
+        Escribir(linea);
+    }
+    Escribir(QStringLiteral(") ENGINE=InnoDB;"));
+    Escribir(QString());
+    cols->Close();
+    return Resultado::Escrito;
+}
+
+TsrBackUP::Resultado TsrBackUP::EscribirVista(const TipoObjeto& t, const QString& nombre) {
+    const QString q = TsrADO::Nombre(nombre);
+    auto def = ED->OpenRS(QStringLiteral("SHOW CREATE VIEW ") + q);
+    if (!def && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
+    if (!def || def->RecordCount() == 0) return Advertencia(QString::fromUtf8(t.prefijo), nombre);
+    QString texto = (*def)[1].Value().toText();
+    texto.replace(QStringLiteral("ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER"), QStringLiteral(" OR REPLACE "));
+    Escribir(QString());
+    Escribir(QStringLiteral("#"));
+    Escribir(QStringLiteral("DROP TABLE IF EXISTS ") + q + QStringLiteral(";"));
+    Escribir(QStringLiteral("DROP VIEW  IF EXISTS ") + q + QStringLiteral(";"));
+    Escribir(QStringLiteral("#"));
+    Escribir(QStringLiteral("# DEFINICION DE VIEW"));
+    Escribir(QStringLiteral("#"));
+    Escribir(texto + QStringLiteral(";"));
+    Escribir(QStringLiteral("# ") + QString(50, u'-'));
+    Escribir(QString());
+    def->Close();
+    return Resultado::Escrito;
+}
+
+TsrBackUP::Resultado TsrBackUP::EscribirRutina(const TipoObjeto& t, const QString& nombre) {
+    const QString q = TsrADO::Nombre(nombre);
+    auto def = ED->ExecuteRS(QStringLiteral("SHOW CREATE ") + t.tipo + u' ' + q);
+    if (!def && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
+    if (!def || def->State() != ado::adStateOpen || def->RecordCount() == 0 || (*def)[2].Value().isNull())
+        return Advertencia(QString::fromUtf8(t.prefijo), nombre);
+    // The server's own CREATE text, whole: it recreates the routine exactly.
+    Escribir(QStringLiteral("DROP ") + t.tipo + QStringLiteral(" IF EXISTS ") + q + QStringLiteral(";"));
+    Escribir(QStringLiteral("#RUTINA "));
+    Escribir((*def)[2].Value().toText());
+    Escribir(QStringLiteral("#FINRUTINA"));
+    Escribir(QString());
+    def->Close();
+    return Resultado::Escrito;
+}
+
+void TsrBackUP::EscribirTrigger(ado::Recordset& rs, const QString& nombre) {
+    Escribir(QStringLiteral("DROP TRIGGER IF EXISTS ") + TsrADO::Nombre(nombre) + QStringLiteral(";"));
+    Escribir(QStringLiteral("#RUTINA"));
+    Escribir(QStringLiteral("CREATE TRIGGER ") + TsrADO::Nombre(nombre) + u' ' + rs["Timing"].Value().toText() + u' ' +
+             rs["Event"].Value().toText() + QStringLiteral(" ON ") + TsrADO::Nombre(rs["Table"].Value().toText()) + u' ');
+    Escribir(QStringLiteral("FOR EACH ROW ") + rs["Statement"].Value().toText());
+    Escribir(QStringLiteral("#FINRUTINA"));
+    Escribir(QString());
+}
+
 // --- restore --------------------------------------------------------------------------------------
+
+QString TsrBackUP::ArchivoDeTabla(const QString& tabla) {
+    QString r;
+    for (qsizetype i = 0; i < tabla.size(); ++i) {
+        const QChar c = tabla[i];
+        // A dot or blank at either end would make "." and "..", or a name some systems cut.
+        const bool extremo = (i == 0 || i == tabla.size() - 1) && (c == u'.' || c == u' ');
+        if (!extremo && !c.isSurrogate() && SinCodificar(c.unicode())) {
+            r += c;
+            continue;
+        }
+        const qsizetype n = c.isHighSurrogate() && i + 1 < tabla.size() ? 2 : 1;
+        for (char b : tabla.mid(i, n).toUtf8()) r += QStringLiteral("%%1").arg(uchar(b), 2, 16, QLatin1Char('0')).toUpper();
+        i += n - 1;
+    }
+    return r;
+}
+
+QString TsrBackUP::TablaDeArchivo(const QString& archivo) {
+    QByteArray r;
+    const QByteArray a = archivo.toUtf8();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        bool ok = false;
+        const int b = a[i] == '%' && i + 2 < a.size() ? a.mid(i + 1, 2).toInt(&ok, 16) : 0;
+        if (ok) {
+            r += char(b);
+            i += 2;
+        } else {
+            r += a[i];
+        }
+    }
+    return QString::fromUtf8(r);
+}
+
+// What a backup script asks of a restore: each table's CREATE text and row file, the other
+// statements in order (routine blocks whole), and the objects the backup could not write.
+struct ScriptRespaldo {
+    struct Tabla {
+        QString nombre;
+        QString crear;
+        QString archivo;
+    };
+    QList<Tabla> tablas;
+    QStringList resto;
+    QStringList sinEstructura;
+    QStringList sinDatos;
+};
+
+namespace {
+
+// The table a "CREATE TABLE" statement creates.
+QString TablaCreada(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(s);
+    if (!m.hasMatch()) return QString();
+    qsizetype i = m.capturedEnd();
+    if (i < s.size() && s[i] == u'`') {
+        QString n;
+        for (++i; i < s.size(); ++i) {
+            if (s[i] != u'`') n += s[i];
+            else if (i + 1 < s.size() && s[i + 1] == u'`') n += s[++i];
+            else return n;
+        }
+        return QString();
+    }
+    qsizetype j = i;
+    while (j < s.size() && !s[j].isSpace() && s[j] != u'(') ++j;
+    return s.mid(i, j - i);
+}
+
+// Reads the "[SCRIPT]" section by its statements and top-level comments, never by its lines:
+// a quoted name may hold line ends, "#" or ";".
+ScriptRespaldo LeerScript(const QString& cuerpo) {
+    const QString encabezado = QStringLiteral("#  DEFINICION DE ");
+    const QString sinDatos = QStringLiteral("# No se pudo acceder a los datos de la Tabla: ");
+    const QString sinEstructura = QStringLiteral("# No se pudo obtener la estructura de la Tabla: ");
+    ScriptRespaldo r;
+    PartidorSql ps(cuerpo);
+    PiezaSql p;
+    bool enTablas = false, enRutina = false, conDatos = false;
+    qsizetype desde = 0;
+    while (ps.siguiente(p)) {
+        const QString texto = ps.texto(p);
+        if (p.comentario) {
+            const QString c = texto.trimmed();
+            if (enRutina) {
+                if (c == QStringLiteral("#FINRUTINA")) {
+                    const QString bloque = cuerpo.mid(desde, p.inicio - desde).trimmed();
+                    if (!bloque.isEmpty()) r.resto << bloque;
+                    enRutina = false;
+                    ps.reiniciar(p.fin);
+                }
+            } else if (c == QStringLiteral("#RUTINA")) {
+                enRutina = true;
+                desde = p.fin;
+            } else if (c.startsWith(encabezado)) {
+                enTablas = c == encabezado + QStringLiteral("TABLAS");
+            } else if (enTablas && c.startsWith(QStringLiteral("#FILE = "))) {
+                const QString archivo = c.mid(8).trimmed();
+                if (archivo.startsWith(QStringLiteral("IndexBackUPRS"))) continue;
+                conDatos = true;
+                if (!r.tablas.isEmpty() && r.tablas.last().archivo.isEmpty()) r.tablas.last().archivo = archivo;
+            } else if (enTablas && c.startsWith(sinDatos)) {
+                r.sinDatos << c.mid(sinDatos.size());
+            } else if (enTablas && c.startsWith(sinEstructura)) {
+                r.sinEstructura << c.mid(sinEstructura.size());
+            }
+            continue;
+        }
+        if (enRutina || !EsSentencia(texto)) continue;
+        if (!enTablas) {
+            r.resto << texto;
+            continue;
+        }
+        // Only the CREATE texts: the scratch database they go into is empty.
+        const QString nombre = TablaCreada(texto);
+        if (!nombre.isEmpty()) r.tablas.append({nombre, texto, QString()});
+    }
+    // Rows saved for some tables and not for others: those others could not be written.
+    if (conDatos)
+        for (const auto& t : r.tablas)
+            if (t.archivo.isEmpty() && !r.sinDatos.contains(NombreComentario(t.nombre))) r.sinDatos << NombreComentario(t.nombre);
+    return r;
+}
+
+}  // namespace
 
 void TsrBackUP::dbRestore(const QString& strFileName) {
     if (!acn_) {
@@ -442,29 +705,15 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
         if (!ok) throw telvar::VbError(53, QStringLiteral("File not found"));
         acn_->BeginTrans();
         enTransaccion = true;
-        QStringList lineas = texto.split(u'\n');
-        for (QString& l : lineas) l.remove(u'\r');
-        bool comentario = false;
-        for (int k = 0; k < lineas.size(); ++k) {
-            QString linea = lineas[k].trimmed();
-            if (!comentario) {
-                if (linea.startsWith(u'#')) continue;
-                if (linea.startsWith(QStringLiteral("/*"))) {
-                    comentario = true;
-                    continue;
-                }
-            } else if (linea.endsWith(QStringLiteral("*/"))) {
-                comentario = false;
-                continue;
-            }
-            if (linea.isEmpty()) continue;
-            // Continuation lines are joined with a line end, so words never run together.
-            while (!linea.endsWith(u';')) {
-                if (++k >= lineas.size())
-                    throw telvar::VbError(62, QStringLiteral("Input past end of file"));
-                linea += u'\n' + lineas[k].trimmed();
-            }
-            acn_->Execute(linea);
+        // Statements end at a ";" outside quotes and comments, whatever the lines.
+        PartidorSql ps(texto);
+        PiezaSql p;
+        while (ps.siguiente(p)) {
+            if (p.comentario) continue;
+            const QString sentencia = ps.texto(p);
+            if (!EsSentencia(sentencia)) continue;
+            if (!p.terminada) throw telvar::VbError(62, QStringLiteral("Input past end of file"));
+            acn_->Execute(sentencia);
         }
         acn_->CommitTrans();
     } catch (const telvar::VbError& e) {
@@ -526,71 +775,189 @@ bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QStrin
             } catch (...) {
             }
         }
-        if (error) {
-            *error = QString::fromUtf8(e.what());
-            if (const auto* a = dynamic_cast<const ado::AdoError*>(&e); a && !a->errors().isEmpty())
-                *error = a->errors().first().description;
-        }
+        if (error) *error = PrimerError(e);
         return false;
     }
 }
 
+bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta, const QString& temporal,
+                                 bool incluyeDatos, QString& error) {
+    TsrADO* datos = Datos();
+    if (!datos || !datos->CN()) {
+        error = QStringLiteral("No hay conexión");
+        return false;
+    }
+    auto cn = datos->CN();
+    QString tabla;
+    try {
+        cn->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(temporal));
+        cn->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(temporal));
+        cn->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+        for (const auto& t : s.tablas) {
+            tabla = t.nombre;
+            cn->Execute(t.crear);
+        }
+    } catch (const std::exception& e) {
+        error = (tabla.isEmpty() ? QString() : QStringLiteral("No se pudo crear la Tabla ") + NombreComentario(tabla) +
+                                                   QStringLiteral(": ")) +
+                PrimerError(e);
+        return false;
+    }
+    if (!incluyeDatos) return true;
+    int total = 0;
+    for (const auto& t : s.tablas) total += t.archivo.isEmpty() ? 0 : 1;
+    Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando datos"));
+    Enviar(QStringLiteral("#001") + kSep + QString::number(total));
+    int k = 0;
+    for (const auto& t : s.tablas) {
+        if (t.archivo.isEmpty()) continue;
+        Enviar(QStringLiteral("#002") + kSep + QString::number(++k) + kSep + t.nombre);
+        QString err;
+        if (!CargarTabla(t.nombre, carpeta + u'/' + t.archivo, &err)) {
+            error = QStringLiteral("No se pudieron cargar los datos de la Tabla ") + NombreComentario(t.nombre) +
+                    QStringLiteral(": ") + err;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The loaded tables take the place of the old ones in one RENAME; the old ones go to a database
+// of their own that is dropped afterwards. A table with triggers cannot change database, so the
+// old tables' triggers are dropped first and put back when the RENAME fails.
+bool TsrBackUP::Intercambiar(const ScriptRespaldo& s, const QString& destino, const QString& temporal,
+                             const QString& vieja, QString& error) {
+    auto cn = Datos()->CN();
+    const QString qd = ado::sqlIdentifier(destino);
+    QStringList triggers;
+    bool viejaCreada = false;
+    try {
+        cn->Execute(QStringLiteral("USE ") + qd);
+        QHash<QString, QString> existentes;
+        auto rs = cn->Execute(QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE "
+                                             "TABLE_SCHEMA = ") +
+                              ado::sqlLiteral(destino));
+        for (; rs && !rs->isEOF(); rs->MoveNext()) existentes.insert((*rs)[0].Value().toText(), (*rs)[1].Value().toText());
+        QStringList cambios, mover;
+        for (const auto& t : s.tablas) {
+            const auto e = existentes.constFind(t.nombre);
+            if (e == existentes.cend()) continue;
+            if (e.value() == QStringLiteral("VIEW")) cn->Execute(QStringLiteral("DROP VIEW ") + qd + u'.' + ado::sqlIdentifier(t.nombre));
+            else mover << t.nombre;
+        }
+        for (const QString& m : mover)
+            cambios << qd + u'.' + ado::sqlIdentifier(m) + QStringLiteral(" TO ") + ado::sqlIdentifier(vieja) + u'.' +
+                           ado::sqlIdentifier(m);
+        for (const auto& t : s.tablas)
+            cambios << ado::sqlIdentifier(temporal) + u'.' + ado::sqlIdentifier(t.nombre) + QStringLiteral(" TO ") + qd + u'.' +
+                           ado::sqlIdentifier(t.nombre);
+        if (cambios.isEmpty()) return true;
+        if (!mover.isEmpty()) {
+            auto tr = cn->Execute(QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                                 "WHERE TRIGGER_SCHEMA = ") +
+                                  ado::sqlLiteral(destino));
+            QStringList nombres;
+            for (; tr && !tr->isEOF(); tr->MoveNext())
+                if (mover.contains((*tr)[1].Value().toText())) nombres << (*tr)[0].Value().toText();
+            for (const QString& n : nombres) {
+                auto def = cn->Execute(QStringLiteral("SHOW CREATE TRIGGER ") + ado::sqlIdentifier(n));
+                if (def && !def->isEOF()) triggers << (*def)[2].Value().toText();
+            }
+            cn->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(vieja));
+            viejaCreada = true;
+            for (const QString& n : nombres) cn->Execute(QStringLiteral("DROP TRIGGER ") + ado::sqlIdentifier(n));
+        }
+        cn->Execute(QStringLiteral("RENAME TABLE ") + cambios.join(QStringLiteral(", ")));
+    } catch (const std::exception& e) {
+        error = PrimerError(e);
+        try {
+            for (const QString& t : triggers) cn->Execute(t);
+        } catch (const std::exception&) {
+            error += QStringLiteral(" (no se pudieron recrear los triggers de las tablas anteriores)");
+        }
+        if (viejaCreada) {
+            try {
+                cn->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(vieja));
+            } catch (const std::exception&) {
+            }
+        }
+        return false;
+    }
+    if (viejaCreada) {
+        try {
+            cn->Execute(QStringLiteral("DROP DATABASE ") + ado::sqlIdentifier(vieja));
+        } catch (const std::exception&) {
+        }
+    }
+    return true;
+}
+
+void TsrBackUP::Descartar(const QString& base, QString& informe) {
+    // On the main connection: the rows connection may be the one that was lost.
+    for (const auto& cn : {ED->CN(), datos_ ? datos_->CN() : ado::ConnectionPtr()}) {
+        if (!cn) continue;
+        try {
+            cn->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(base));
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+    informe += QStringLiteral("# No se pudo borrar la base de datos temporal ") + ado::sqlIdentifier(base) + kCrLf;
+}
+
 bool TsrBackUP::RestaurarCarpeta(const QString& carpeta, QString* reporte, bool incluyeDatos) {
-    QString informe;
-    bool todoBien = true;
-    auto anotar = [&](const QString& texto) {
-        informe += texto + kCrLf;
-        todoBien = false;
-    };
     bool ok = false;
     const QString script = TextoArchivo::Leer(carpeta + QStringLiteral("/script.sql"), &ok);
-    if (!ok || !ED) {
+    if (!ok || !ED || !ED->CN()) {
         if (reporte) *reporte = QStringLiteral("No se pudo leer ") + carpeta + QStringLiteral("/script.sql");
         return false;
     }
-    const QString cuerpo = telvar::TsrCadenas::MidSeccion(script, QStringLiteral("SCRIPT"));
-    const QString marcaTriggers = Linea100() + kCrLf + QStringLiteral("#  DEFINICION DE TRIGGERS");
-    int corte = cuerpo.indexOf(marcaTriggers);
-    if (corte < 0) corte = cuerpo.indexOf(QStringLiteral("SET FOREIGN_KEY_CHECKS=1;"));
-    QString objetos = corte < 0 ? cuerpo : cuerpo.left(corte);
-    QString triggers = corte < 0 ? QString() : cuerpo.mid(corte);
+    const ScriptRespaldo s = LeerScript(telvar::TsrCadenas::MidSeccion(script, QStringLiteral("SCRIPT")));
+    const QString conservados = QStringLiteral("# No se restauró ninguna tabla: los datos anteriores se conservan.") + kCrLf;
+    QStringList faltan = s.sinEstructura;
+    if (incluyeDatos) faltan << s.sinDatos;
+    if (!faltan.isEmpty()) {
+        if (reporte)
+            *reporte = conservados + QStringLiteral("# El respaldo está incompleto, no guardó: ") +
+                       faltan.join(QStringLiteral(", ")) + kCrLf;
+        return false;
+    }
 
+    const QString destino = ED->BaseDatosActiva();
+    const QString sufijo = QString::number(QRandomGenerator::global()->generate64(), 16);
+    const QString temporal = QStringLiteral("tvrst_") + sufijo;
     Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando estructura"));
-    bool fin = false;
-    QString resultado;
-    const QString rep = ED->ExecuteScript(QString(), objetos, fin, false, QString(), false, false, nullptr, QString(),
-                                          resultado);
-    if (!fin) anotar(rep);
-
-    if (incluyeDatos) {
-        QStringList archivos;
-        for (const QString& l : cuerpo.split(kCrLf)) {
-            const QString t = l.trimmed();
-            if (t.startsWith(QStringLiteral("#FILE = ")) && !t.contains(QStringLiteral("IndexBackUPRS")))
-                archivos << t.mid(8).trimmed();
-        }
-        Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando datos"));
-        Enviar(QStringLiteral("#001") + kSep + QString::number(archivos.size()));
-        for (int k = 0; k < archivos.size(); ++k) {
-            const QString tabla = QFileInfo(archivos[k]).completeBaseName();
-            Enviar(QStringLiteral("#002") + kSep + QString::number(k + 1) + kSep + tabla);
-            QString error;
-            if (!CargarTabla(tabla, carpeta + u'/' + archivos[k], &error))
-                anotar(QStringLiteral("# No se pudieron cargar los datos de la Tabla: ") + tabla + QStringLiteral(": ") + error);
-        }
-    }
-    if (!triggers.isEmpty()) {
-        Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando triggers"));
-        bool finT = false;
-        QString resT;
-        const QString repT =
-            ED->ExecuteScript(QString(), triggers, finT, false, QString(), false, false, nullptr, QString(), resT);
-        if (!finT) anotar(repT);
-    }
+    QString error, informe;
+    const bool cambiadas =
+        CargarEnTemporal(s, carpeta, temporal, incluyeDatos, error) &&
+        Intercambiar(s, destino, temporal, QStringLiteral("tvold_") + sufijo, error);
+    Descartar(temporal, informe);
     CerrarDatos();
-    ED->ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1;"));
+    try {
+        ED->CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(destino));
+    } catch (const std::exception&) {
+    }
+    if (!cambiadas) {
+        if (reporte) *reporte = conservados + QStringLiteral("# ") + UnaLinea(error) + kCrLf + informe;
+        return false;
+    }
+
+    // The other objects, in the script's order, on the main connection; triggers come last.
+    Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando objetos"));
+    for (const QString& sentencia : s.resto) {
+        try {
+            ED->CN()->Execute(sentencia);
+        } catch (const std::exception& e) {
+            informe += QStringLiteral("# Error en: ") + UnaLinea(sentencia.trimmed().left(200)) + QStringLiteral(": ") +
+                       UnaLinea(PrimerError(e)) + kCrLf;
+        }
+    }
+    try {
+        ED->CN()->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1;"));
+    } catch (const std::exception&) {
+    }
     if (reporte) *reporte = informe;
-    return todoBien;
+    return informe.isEmpty();
 }
 
 }  // namespace telvar::dbaccess

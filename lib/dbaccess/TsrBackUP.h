@@ -4,6 +4,7 @@
 // file per table (".DAT" in the data layer's binary format, or ".XML" in the XML rowset
 // format). Progress goes out through MsgStatus ("#000¬stage", "#001¬count", "#002¬n¬item").
 // Also restores such a folder (RestaurarCarpeta) and runs a plain SQL file (dbRestore).
+// Names reach the script only back-quoted, and row files are named by ArchivoDeTabla.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ namespace telvar::dbaccess {
 
 class TsrADO;
 class TsrLog;
+struct ScriptRespaldo;
 
 class TsrBackUP : public QObject {
     Q_OBJECT
@@ -54,17 +56,50 @@ public:
     // Every file the last dbBackup wrote (full paths), so that only these are ever removed.
     const QStringList& ArchivosEscritos() const { return escritos_; }
 
-    // Restores a backup folder into the database ED has open: the objects of "script.sql"
-    // (tables, view placeholders, functions, views, procedures), the rows of every table
-    // file, and the triggers last. Failures are listed in `reporte`; true when none.
+    // Restores a backup folder into the database ED has open. The tables of "script.sql" are
+    // created and loaded in a scratch database first and take the place of the old ones in one
+    // RENAME only when every one of them loaded; then the other objects (view placeholders,
+    // functions, views, procedures, triggers) are created in order. On a failure before the
+    // swap the old tables stay as they were. Failures are listed in `reporte`; true when none.
     bool RestaurarCarpeta(const QString& carpeta, QString* reporte = nullptr, bool incluyeDatos = true);
-    // Loads the rows of one saved recordset file into a table (bulk INSERTs in one transaction).
+    // Loads the rows of one saved recordset file into a table of the rows connection's current
+    // database (bulk INSERTs in one transaction).
     bool CargarTabla(const QString& tabla, const QString& archivo, QString* error = nullptr);
+
+    // The row file's name (without extension) for a table: the name itself when it is plain;
+    // characters that could leave the folder or break a line ("/", "\", ":", "%", control
+    // characters, a leading or trailing dot, ...) as "%" and two hex digits per UTF-8 byte.
+    static QString ArchivoDeTabla(const QString& tabla);
+    static QString TablaDeArchivo(const QString& archivo);
 
 signals:
     void MsgStatus(QString& Msg);
 
 private:
+    struct TipoObjeto;
+    enum class Resultado { Escrito, Advertido, Perdida };
+
+    // The steps of BackUpObj.
+    ado::RecordsetPtr ListaObjetos(const TipoObjeto& t, const QString& lista);
+    void FalloLista(const TipoObjeto& t, const QString& lista);
+    QString NombreObjeto(ado::Recordset& rs, const TipoObjeto& t);
+    Resultado EscribirTabla(const TipoObjeto& t, const QString& nombre, bool IncludeData);
+    Resultado EscribirDatos(const QString& nombre);
+    Resultado EscribirTablaTemporal(const TipoObjeto& t, const QString& nombre);
+    Resultado EscribirVista(const TipoObjeto& t, const QString& nombre);
+    Resultado EscribirRutina(const TipoObjeto& t, const QString& nombre);
+    void EscribirTrigger(ado::Recordset& rs, const QString& nombre);
+    Resultado Perdida(const QString& pre, const QString& nombre, TsrADO* origen = nullptr);
+    Resultado Advertencia(const QString& pre, const QString& nombre);
+    QString ConsultaDatos(const QString& nombre);
+
+    // The steps of RestaurarCarpeta.
+    bool CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta, const QString& temporal, bool incluyeDatos,
+                          QString& error);
+    bool Intercambiar(const ScriptRespaldo& s, const QString& destino, const QString& temporal, const QString& vieja,
+                      QString& error);
+    void Descartar(const QString& base, QString& informe);
+
     void Enviar(const QString& msg);
     void Escribir(const QString& texto);
     void Encabezado(const QString& tipo);

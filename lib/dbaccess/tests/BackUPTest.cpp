@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "BaseDatosPrueba.h"
@@ -101,8 +100,10 @@ TEST_F(BackUPTest, FolderFormatAndProgress) {
     EXPECT_TRUE(l.contains("DROP TRIGGER IF EXISTS `tr_hijo`;"));
     EXPECT_TRUE(l.contains("DROP VIEW  IF EXISTS `vpadre`;"));
     EXPECT_EQ(l.mid(l.size() - 5), QStringList({"", "SET FOREIGN_KEY_CHECKS=1;", "", "[FINSECCION]", ""}));
-    const int crear = l.indexOf(QRegularExpression("^CREATE TABLE `padre`.*"));
-    ASSERT_GE(crear, 0);
+    // The server's CREATE text byte for byte, line ends included.
+    const QString crear = db().raw().rows("SHOW CREATE TABLE padre")[0][1];
+    EXPECT_TRUE(crear.contains('\n'));
+    EXPECT_TRUE(l.contains(crear + "; ")) << crear.toStdString();
 
     ASSERT_FALSE(mensajes.isEmpty());
     EXPECT_EQ(mensajes.first(), "#000¬Respaldando TABLAS");
@@ -194,7 +195,7 @@ TEST_F(BackUPTest, AnObjectThatCannotBeReadIsRecorded) {
     EXPECT_EQ(bk.CodigoError, "BK30");
     EXPECT_TRUE(bk.DescripcionError.contains("vrota"));
     const QStringList l = LineasScript(bk.Carpeta());
-    EXPECT_TRUE(l.contains("# No se pudo obtener la estructura de la Vista: vrota"));
+    EXPECT_TRUE(l.contains("# No se pudo obtener la estructura de la Vista: `vrota`"));
     db().raw().exec("DROP VIEW vrota");
 }
 
@@ -214,10 +215,17 @@ TEST_F(BackUPTest, PlainSqlFileRunsAllOrNothing) {
     bk.dbRestore(ruta);
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM plano"), "2");
 
+    // A statement after a comment on its line runs; a ";" or "#" inside quotes ends nothing.
+    escribir("/* c */ INSERT INTO plano VALUES (5, 'v'); /* d */\r\n"
+             "INSERT INTO plano VALUES (6, 'a;\r\n# b'), (7, \"-- c;\"), (8, 'x\\';y');\r\n");
+    bk.dbRestore(ruta);
+    EXPECT_EQ(db().raw().rows("SELECT a, b FROM plano WHERE a > 4 ORDER BY a"),
+              QList<QStringList>({{"5", "v"}, {"6", "a;\r\n# b"}, {"7", "-- c;"}, {"8", "x';y"}}));
+
     escribir("INSERT INTO plano VALUES (3, 'z');\r\nINSERT INTO plano VALUES (4, 'w')\r\n");
     answers().answerMessage(telvar::vbOK).textContains("ERROR:");
     bk.dbRestore(ruta);
-    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM plano"), "2");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM plano"), "6");
     EXPECT_ALL_ANSWERED();
 }
 
@@ -309,5 +317,190 @@ TEST_F(BackUPValoresTest, RestoreKeepsMicrosecondsLongTimesAndFloats) {
         EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
         EXPECT_EQ(raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(destino.name()))[0][1],
                   raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(db().name()))[0][1]);
+    }
+}
+
+namespace {
+
+// Backs the database of `ed` up into tmp/nombre.
+QString Respaldar(TsrADO& ed, const QString& raiz, const QString& nombre, bool xml = false) {
+    TsrBackUP bk;
+    bk.FormatoXML = xml;
+    bk.setRutaBackUPs(raiz + "/");
+    bk.setNombreBK(nombre);
+    bk.ED = &ed;
+    bk.dbBackup();
+    EXPECT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+    return bk.Carpeta();
+}
+
+}  // namespace
+
+TEST(BackUPNombresTest, RowFileNamesStayInTheFolderAndDecodeBack) {
+    for (const QString plano : {"padre", "año_2024", "Tabla-1 $x"}) EXPECT_EQ(TsrBackUP::ArchivoDeTabla(plano), plano);
+    for (const QString hostil : {"../../f", "..", ".", "a\\b", "x;\ndrop database otra;\n#", "c:d*e?f\"g<h>i|j", "50%",
+                                 "fin.", " inicio", "ñ/€\r"}) {
+        const QString a = TsrBackUP::ArchivoDeTabla(hostil);
+        SCOPED_TRACE(a.toStdString());
+        EXPECT_FALSE(a.contains('/') || a.contains('\\') || a.contains('\n') || a.contains('\r'));
+        EXPECT_FALSE(a.startsWith('.') || a.endsWith('.'));
+        EXPECT_EQ(TsrBackUP::TablaDeArchivo(a), hostil);
+    }
+}
+
+// Table names holding SQL, line ends and folder steps are data: the backup writes no file
+// outside its folder and the restore runs none of them.
+TEST_F(BackUPTest, HostileTableNamesRoundTrip) {
+    telvar::test::ScratchDatabase otra("victima");
+    const QString inyectado = "x;\ndrop database " + otra.name() + ";\n#";
+    const QStringList nombres = {inyectado, "../../f", "v`q"};
+    auto& raw = db().raw();
+    for (const QString& n : nombres) {
+        const QString q = "`" + QString(n).replace("`", "``") + "`";
+        raw.exec("CREATE TABLE " + q + " (id INT PRIMARY KEY, t VARCHAR(20)) ENGINE=InnoDB");
+        raw.exec("INSERT INTO " + q + " VALUES (1, 'uno'), (2, 'dos')");
+    }
+    QDir(tmp.path()).mkpath("a/b");
+    const QString carpeta = Respaldar(*ed, tmp.path() + "/a/b", "c");
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/a/f.DAT"));
+    EXPECT_TRUE(QFile::exists(carpeta + "/" + TsrBackUP::ArchivoDeTabla("../../f") + ".DAT"));
+    for (const QString& l : LineasScript(carpeta))
+        EXPECT_FALSE(l.trimmed().startsWith("drop database", Qt::CaseInsensitive)) << l.toStdString();
+
+    telvar::test::ScratchDatabase destino("resthostil");
+    auto ed2 = prueba::Abrir(destino.name());
+    ASSERT_TRUE(ed2);
+    TsrBackUP rs;
+    rs.ED = ed2.get();
+    QString reporte;
+    EXPECT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + otra.name() + "'"), "1");
+    for (const QString& n : nombres) {
+        const QString q = "`" + QString(n).replace("`", "``") + "`";
+        EXPECT_EQ(raw.rows("SELECT * FROM `" + destino.name() + "`." + q + " ORDER BY 1"),
+                  raw.rows("SELECT * FROM `" + db().name() + "`." + q + " ORDER BY 1"));
+        raw.exec("DROP TABLE " + q);
+    }
+}
+
+// The restore's rows connection is killed while it loads: the old tables, rows and triggers are
+// all still there and the report says so; the next restore replaces them whole.
+TEST_F(BackUPTest, KilledRestoreKeepsTheOldData) {
+    const QString carpeta = Respaldar(*ed, tmp.path(), "k");
+    telvar::test::ScratchDatabase destino("restkill");
+    auto ed2 = prueba::Abrir(destino.name());
+    ASSERT_TRUE(ed2);
+    auto& raw = db().raw();
+    {
+        TsrBackUP rs;
+        rs.ED = ed2.get();
+        QString reporte;
+        ASSERT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
+    }
+    raw.exec("INSERT INTO `" + destino.name() + "`.padre VALUES (3, 'tres')");
+    raw.exec("DELETE FROM `" + destino.name() + "`.tipos WHERE id = 3");
+    QList<QList<QStringList>> antes;
+    for (const char* t : kTablas) antes << Filas(raw, destino.name(), t);
+    const QString triggers =
+        "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + destino.name() + "'";
+    const QString temporales = "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%' OR "
+                               "SCHEMA_NAME LIKE 'tvold\\_%'";
+
+    TsrBackUP rs;
+    rs.ED = ed2.get();
+    QString etapa;
+    int matadas = 0;
+    QObject::connect(&rs, &TsrBackUP::MsgStatus, [&](QString& m) {
+        if (m.startsWith("#000")) etapa = m;
+        if (etapa == "#000¬Restaurando datos" && m.startsWith("#002¬2¬")) {
+            for (const QStringList& f : raw.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE DB LIKE 'tvrst\\_%'")) {
+                raw.exec("KILL " + f[0]);
+                ++matadas;
+            }
+        }
+    });
+    QString reporte;
+    EXPECT_FALSE(rs.RestaurarCarpeta(carpeta, &reporte));
+    EXPECT_EQ(matadas, 1);
+    EXPECT_TRUE(reporte.contains("los datos anteriores se conservan")) << reporte.toStdString();
+    for (int k = 0; k < int(std::size(kTablas)); ++k) EXPECT_EQ(Filas(raw, destino.name(), kTablas[k]), antes[k]) << kTablas[k];
+    EXPECT_EQ(raw.scalar(triggers), "1");
+    EXPECT_EQ(raw.scalar(temporales), "0");
+
+    QObject::disconnect(&rs, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
+    for (const char* t : kTablas) EXPECT_EQ(Filas(raw, destino.name(), t), Filas(raw, db().name(), t)) << t;
+    EXPECT_EQ(raw.scalar(triggers), "1");
+    EXPECT_EQ(raw.scalar(temporales), "0");
+}
+
+// Rows an XML file cannot hold leave the backup incomplete: its restore says so and changes
+// nothing.
+TEST_F(BackUPTest, IncompleteBackupRestoresNothing) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE control (id INT PRIMARY KEY, t VARCHAR(10)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO control VALUES (1, CONCAT('a', CHAR(1), 'b'))");
+    TsrBackUP bk;
+    bk.FormatoXML = true;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("inc");
+    bk.ED = ed.get();
+    bk.dbBackup();
+    EXPECT_EQ(bk.CodigoError, "BK30");
+    raw.exec("DROP TABLE control");
+
+    telvar::test::ScratchDatabase destino("restinc");
+    destino.raw().exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40))");
+    destino.raw().exec("INSERT INTO padre VALUES (7, 'previo')");
+    auto ed2 = prueba::Abrir(destino.name());
+    ASSERT_TRUE(ed2);
+    TsrBackUP rs;
+    rs.ED = ed2.get();
+    QString reporte;
+    EXPECT_FALSE(rs.RestaurarCarpeta(bk.Carpeta(), &reporte));
+    EXPECT_TRUE(reporte.contains("incompleto")) << reporte.toStdString();
+    EXPECT_TRUE(reporte.contains("`control`")) << reporte.toStdString();
+    EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
+}
+
+// Values a binary number cannot carry exactly come back as they were: long and wide DECIMAL,
+// the largest floats, zero dates and dates with a zero month; generated columns are computed
+// again.
+TEST_F(BackUPValoresTest, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedColumns) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE exactos (id INT PRIMARY KEY, largo DECIMAL(65,30), ancho DECIMAL(30,10), f FLOAT, "
+             "d DATE, dt DATETIME, ts TIMESTAMP NULL, virt INT AS (id * 2) VIRTUAL, guardada VARCHAR(20) AS "
+             "(CONCAT('n', id)) STORED) ENGINE=InnoDB");
+    raw.exec("INSERT INTO exactos (id, largo, ancho, f, d, dt, ts) VALUES "
+             "(1, '12345678901234567890123456789012345.123456789012345678901234567891', "
+             "'12345678901234567890.1234567891', 3.4028234663852886e38, '0000-00-00', '0000-00-00 00:00:00', "
+             "'0000-00-00 00:00:00'),"
+             "(2, '-99999999999999999999999999999999999.999999999999999999999999999999', "
+             "'-99999999999999999999.9999999999', -3.4028234663852886e38, '2020-00-15', '2020-02-00 10:11:12', NULL),"
+             "(3, 0, 0, 1.17549435e-38, '2024-02-29', '2024-02-29 23:59:59', '2024-02-29 23:59:59')");
+    auto ed = prueba::Abrir(db().name());
+    ASSERT_TRUE(ed);
+    QTemporaryDir tmp;
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XML" : "DAT");
+        const QString carpeta = Respaldar(*ed, tmp.path(), xml ? "x" : "d", xml);
+        telvar::test::ScratchDatabase destino(xml ? "exxml" : "exdat");
+        auto ed2 = prueba::Abrir(destino.name());
+        ASSERT_TRUE(ed2);
+        TsrBackUP rs;
+        rs.ED = ed2.get();
+        QString reporte;
+        EXPECT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
+        const auto tablas = raw.rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
+                                     "AND TABLE_SCHEMA = '" + db().name() + "'");
+        ASSERT_FALSE(tablas.isEmpty());
+        for (const QStringList& fila : tablas) {
+            const QString t = fila[0];
+            SCOPED_TRACE(t.toStdString());
+            const QString consulta = "SELECT * FROM `%1`.`" + t + "` ORDER BY id";
+            EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
+            const QString suma = "CHECKSUM TABLE `%1`.`" + t + "`";
+            EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]);
+        }
     }
 }
