@@ -15,6 +15,7 @@
 #include "SavedRows.h"
 #include "Ask.h"
 #include "TextoArchivo.h"
+#include "TransactionGuard.h"
 #include "TsrADO.h"
 #include "TsrCadenas.h"
 #include "TsrGeneral.h"
@@ -700,11 +701,9 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
     }
     bool ok = false;
     const QString texto = TextoArchivo::Leer(strFileName, &ok);
-    bool enTransaccion = false;
     try {
         if (!ok) throw telvar::VbError(53, QStringLiteral("File not found"));
-        acn_->BeginTrans();
-        enTransaccion = true;
+        ado::TransactionGuard tx(acn_);
         // Statements end at a ";" outside quotes and comments, whatever the lines.
         PartidorSql ps(texto);
         PiezaSql p;
@@ -715,14 +714,8 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
             if (!p.terminada) throw telvar::VbError(62, QStringLiteral("Input past end of file"));
             acn_->Execute(sentencia);
         }
-        acn_->CommitTrans();
+        tx.commit();
     } catch (const telvar::VbError& e) {
-        if (enTransaccion) {
-            try {
-                acn_->RollbackTrans();
-            } catch (...) {
-            }
-        }
         QString desc = e.description();
         if (const auto* a = dynamic_cast<const ado::AdoError*>(&e); a && !a->errors().isEmpty())
             desc = a->errors().first().description;
@@ -735,7 +728,6 @@ bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QStrin
     TsrADO* datos = Datos();
     if (!datos || !datos->CN()) return false;
     auto cn = datos->CN();
-    bool abierta = false;
     try {
         // Values are written straight from the file's columns: exact to the micro-second, no
         // Variant on the way.
@@ -749,8 +741,7 @@ bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QStrin
         cabeza += QStringLiteral(") VALUES ");
         const QByteArray cab = cabeza.toUtf8();
         cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=0, FOREIGN_KEY_CHECKS=0;"));
-        cn->BeginTrans();
-        abierta = true;
+        ado::TransactionGuard tx(cn);
         constexpr int kTope = 1 << 20;  // about one megabyte per statement
         QByteArray sql;
         sql.reserve(kTope + 65536);
@@ -765,16 +756,10 @@ bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QStrin
             }
         }
         if (!sql.isEmpty()) cn->Execute(QString::fromUtf8(sql));
-        cn->CommitTrans();
+        tx.commit();
         cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=1;"));
         return true;
     } catch (const std::exception& e) {
-        if (abierta) {
-            try {
-                cn->RollbackTrans();
-            } catch (...) {
-            }
-        }
         if (error) *error = PrimerError(e);
         return false;
     }
