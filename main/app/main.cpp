@@ -14,6 +14,7 @@
 #include "TsrButtonRegistration.h"
 #include "ValoresPrograma.h"
 #include "dlgDatos.h"
+#include "frmSplash.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,6 +33,7 @@ void instalarVentanas() {
     dataforms::InstalarDialogosDatos();
     dataforms::RegistrarDlgDatos();
     shell::FrmMenu::Registrar();
+    shell::RegistrarVentanasShell();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }
 

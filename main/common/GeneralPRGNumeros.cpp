@@ -120,7 +120,7 @@ QString FormatoDecimales(double numero, int decimales) {
 int CentroCostos(const QString& empresa) {
     SesionPrg& s = Sesion();
     s.empresaActiva = 0;
-    for (int i = 0; i < s.empresas.size() && i <= 20; ++i)
+    for (int i = 0; i < s.empresas.size(); ++i)
         if (s.empresas[i] == empresa) { s.empresaActiva = i; break; }
     return s.centroCostos;
 }

@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace telvar {
 
+namespace ado {
+class Recordset;
+}
 namespace dbaccess {
 class TsrADO;
 }
@@ -23,6 +27,11 @@ struct OperadorFiltro {
     QString prefijo;
     QString sufijo;
     QString tipos;
+};
+
+// One company of the session's company table (a row of `empresas`).
+struct DatosEmpresa {
+    QString Codigo, Nit, Empresa, Establecimiento, RepLegal, Direccion, Ciudad, Pais, Tel1, Tel2, Fax, Email, Regimen;
 };
 
 struct SesionPrg {
@@ -74,6 +83,35 @@ struct SesionPrg {
     // The main window's debug-mode action (menu "Depurar"); the text viewer's second button
     // calls it. When unset, the viewer only flips modoDepuracion.
     std::function<void()> alternarDepuracion;
+
+
+    // --- filled by the session loader (main/shell) ---
+    QString grupoUsuario;
+    QString tdtq = QStringLiteral("OS");       // parameter "TDTQ"
+    QString generar;                           // parameter "GENERAR"
+    QString tipoServidor;                      // "MASTER" or "NODO"
+    QString ipMaster;
+    QString bdOrigen;
+    QString metodoContab;
+    bool requerirApCt = false;
+    bool multiSucursal = false;
+    QString tipoEmpresa;                       // upper-cased company type text
+    int numTipoEmpresa = 0;                    // 0 COMERCIAL, 1 CONSOLIDADORCARGA, 2 SIA, 3 MULTINIVEL, 4 COMERCIAL_SIMP
+    QString empresa;                           // code of the active company
+    QString nombreEmpresa;
+    QString nombreEstablecimiento;
+    QString prefijoSucursal;
+    QString formatoSucursal;
+    double pda = 0, uda = 0, pdm = 0, udm = 0; // first and last day of the working year and month
+    QList<DatosEmpresa> datosEmpresas;         // the company table, in code order
+    std::shared_ptr<ado::Recordset> rsEmpresas;       // the active company's row
+    std::shared_ptr<ado::Recordset> rsDatosEmpresas;  // the companies for the report generator
+    bool logoOk = false;
+    bool logoFactOk = false;
+    QString mesInicial;        // parameter "MESINICIAL"; empty: the working year with "00"
+    int sucursales = 1;        // number of branches of the company
+    QString regimen;           // tax regime of the active company
+    QString calcularUtilidadSobre;  // parameter "CALCULAR_UTILIDAD_SOBRE"
 
     static std::array<OperadorFiltro, 13> operadoresIniciales();
 };

@@ -2,6 +2,7 @@
 
 #include "Ask.h"
 #include "BarraEstado.h"
+#include "ConfRs232.h"
 #include "ConexionPrg.h"
 #include "ExcelHelpers.h"
 #include "FicherosINI.h"
@@ -9,6 +10,7 @@
 #include "GeneralPRG.h"
 #include "ModulosCfg.h"
 #include "ProgramFolder.h"
+#include "SerialComm.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrButton.h"
@@ -69,6 +71,7 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent) {
     ModulosCfgGlobal();
     edServidor_ = std::make_unique<dbaccess::TsrADO>();
     logSesion_ = std::make_unique<dbaccess::TsrLog>();
+    mscom_ = std::make_unique<SerialComm>();
 
     crearControles();
     crearMenus();
@@ -141,6 +144,10 @@ void Principal::NuevaAplicacion() {
     if (Sesion().objAplicacion == appTsr_.get()) Sesion().objAplicacion = nullptr;
     appTsr_ = std::move(app);
     Sesion().objAplicacion = appTsr_.get();
+    connect(appTsr_.get(), &appdef::cAplicacion::BuscarConf, this, &Principal::AppTsrWE_BuscarConf, Qt::DirectConnection);
+    connect(appTsr_.get(), &appdef::cAplicacion::VerificarConexion, this, &Principal::AppTsrWE_VerificarConexion,
+            Qt::DirectConnection);
+    connect(appTsr_.get(), &appdef::cAplicacion::FormPrev, this, &Principal::AppTsrWE_FormPrev, Qt::DirectConnection);
 }
 
 bool Principal::Load() {
@@ -149,12 +156,13 @@ bool Principal::Load() {
     const QString carpeta = ProgramFolder::path();
 
     prg.UltimaVistaItems.clear();
+    CargarConfRs232();
     s.operadoresFiltro = SesionPrg::operadoresIniciales();
     s.modoDepuracion = false;
     TsrSistemaArchivos::setRutaApp(carpeta);
     dbaccess::TsrGeneral::setRutaAppAT(carpeta);
-    prg.MultiSucursal = false;
-    prg.CantSucursales = -1;
+    s.multiSucursal = false;
+    s.sucursales = -1;
 
     auto primero = [](const QString& t) { return t.left(1); };
     prg.Regional.SepDecimal = primero(GeneralBD::InfoRegional(14));
@@ -205,6 +213,8 @@ bool Principal::Load() {
     prg.PermitirSalir = false;
     prg.SincroAbierta = false;
 
+    // The menu window opens inside a visible main window (what it says is seen in place).
+    show();
     AbrirVentana(QStringLiteral("FrmMenu"));
     return true;
 }
@@ -411,6 +421,10 @@ void Principal::panelDobleClic(int panel) {
                           QStringLiteral("Base de Datos: ") + ConexionPrg().BaseDatos + ConexionPrg().Anio;
     Ask::msgBox(texto, vbOKOnly);
 }
+
+void Principal::CargarConfRs232() { shell::CargarConfRs232(*mscom_); }
+bool Principal::AbrirPuerto(const QString& Recibir) { return shell::AbrirPuerto(*mscom_, Recibir); }
+void Principal::CerrarPuerto() { shell::CerrarPuerto(*mscom_); }
 
 void Principal::oBK_MsgStatus(const QString& Msg) { GeneralPRG::MensajeEstado(Msg, 1); }
 

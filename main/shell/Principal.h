@@ -19,7 +19,9 @@ class TsrLog;
 }
 namespace appdef {
 class cAplicacion;
+class cFormulario;
 }
+class SerialComm;
 } // namespace telvar
 
 namespace telvar::shell {
@@ -71,6 +73,31 @@ public:
     // data form (its Qt property "EsFormDatos").
     bool ValidarFD() const;
 
+    // Active cash register of the session user at the active workstation; -1 when none.
+    int CAJA() const;
+    QString TipoEmpre() const;
+    void setTipoEmpre(const QString& tipo);
+    // Sets the program date (and, with a month code, the initial month) for this session.
+    void FechaPrg(const QString& mes, double fecha);
+
+    // The serial port of the workstation's scanner and scale.
+    SerialComm& MSCOM() const { return *mscom_; }
+    void CargarConfRs232();
+    bool AbrirPuerto(const QString& Recibir);
+    void CerrarPuerto();
+    void ScripMaestro() {}
+
+    void mnuCambiarFecha_Click();
+    void mnuCambiarFechaTmp_Click();
+    void mnuMesINI_Click();
+    void mnuMesCIERRE_Click();
+    void mnuOpcion_Click();
+
+    // The application object's events.
+    void AppTsrWE_BuscarConf(QString& CodForm, QString& FileName, bool& DistinguirTipoEmp, QString& UsosTE, bool& Cancel);
+    void AppTsrWE_VerificarConexion(bool& Cancel);
+    void AppTsrWE_FormPrev(std::shared_ptr<appdef::cFormulario>& oFrm, bool& Cancelar);
+
     void mnuDepurar_Click();
     void mnuModoConfig_Click();
     // Progress of a backup object: into status panel 1.
@@ -109,6 +136,7 @@ private:
     std::unique_ptr<dbaccess::TsrADO> edServidor_;
     std::unique_ptr<dbaccess::TsrLog> logSesion_;
     std::unique_ptr<appdef::cAplicacion> appTsr_;
+    std::unique_ptr<SerialComm> mscom_;
 
     QMdiArea* mdi_ = nullptr;
     QWidget* picture1_ = nullptr;

@@ -215,7 +215,7 @@ void Principal::conectarMenus() {
     en("mnuSugerencias", [] {
         UserSettings::saveSetting(QCoreApplication::applicationName(), QStringLiteral("Opciones"),
                                   QStringLiteral("Mostrar sugerencias al iniciar"), QStringLiteral("1"));
-        AbrirVentana(QStringLiteral("frmTip"), true);
+        AbrirVentana(QStringLiteral("frmTip"));
     });
     en("mnuConte", [] {
         if (nivel() >= 4) AbrirVentana(QStringLiteral("frmContenedor"));
@@ -250,6 +250,11 @@ void Principal::conectarMenus() {
         QString formPrg = QStringLiteral("FrmNR"), devuelto;
         GeneralPRG::OpenNR(QStringLiteral("P1215"), formPrg, devuelto, appdef::AperturaEditar, Sesion().usuario);
     });
+    en("mnuCambiarFecha", [this] { mnuCambiarFecha_Click(); });
+    en("mnuCambiarFechaTmp", [this] { mnuCambiarFechaTmp_Click(); });
+    en("mnuMesINI", [this] { mnuMesINI_Click(); });
+    en("mnuMesCIERRE", [this] { mnuMesCIERRE_Click(); });
+    en("mnuOpcion", [this] { mnuOpcion_Click(); });
     en("mnuEditorSQL", [] {
         if (esRoot()) AbrirVentana(QStringLiteral("frmClienteSQL"));
     });

@@ -21,8 +21,6 @@ struct ValoresPrograma {
     bool PermitirSalir = false;
     // Product-lookup view last chosen in the item dialogs.
     QString UltimaVistaItems;
-    bool MultiSucursal = false;
-    int CantSucursales = -1;
     // A development run shows the "Test" menu.
     bool Desarrollo = false;
 };
