@@ -186,8 +186,8 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
     if (dbc_) raise(adErrObjectOpen);
     if (!connectionString.isEmpty()) cs_ = telvar::ado::ConnectionString(connectionString);
     QString text = cs_.driverText();
-    if (!user.isEmpty()) text += QStringLiteral("UID=%1;").arg(user);
-    if (!password.isEmpty()) text += QStringLiteral("PWD={%1};").arg(password);
+    if (!user.isEmpty()) text += QStringLiteral("UID=") + odbcValue(user) + u';';
+    if (!password.isEmpty()) text += QStringLiteral("PWD=") + odbcValue(password) + u';';
     errors_.clear();
     lost_ = false;
     SQLHDBC dbc = SQL_NULL_HDBC;

@@ -14,6 +14,17 @@ QStringList aliases(const QString& key) {
 
 }  // namespace
 
+QString odbcValue(const QString& v) {
+    static const QString special = QStringLiteral(";{}=");
+    bool plain = v.trimmed() == v;
+    for (QChar c : v)
+        if (special.contains(c)) plain = false;
+    if (plain) return v;
+    QString s = v;
+    s.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + s + QLatin1Char('}');
+}
+
 ConnectionString::ConnectionString(const QString& text) : text_(text) {
     int i = 0;
     const int n = text.size();
@@ -27,10 +38,19 @@ ConnectionString::ConnectionString(const QString& text) : text_(text) {
         while (i < n && text[i] == QLatin1Char(' ')) ++i;
         QString value;
         if (i < n && text[i] == QLatin1Char('{')) {
-            int close = text.indexOf(QLatin1Char('}'), i + 1);
-            if (close < 0) close = n;
-            value = text.mid(i + 1, close - i - 1);
-            i = close + 1;
+            ++i;
+            while (i < n) {
+                if (text[i] == QLatin1Char('}')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text[i++];
+            }
             while (i < n && text[i] != QLatin1Char(';')) ++i;
         } else {
             int semi = text.indexOf(QLatin1Char(';'), i);
@@ -62,12 +82,13 @@ QString ConnectionString::driverText() const {
     for (const auto& p : pairs_) {
         const QString k = p.first.toUpper();
         // The provider keys of the original texts mean nothing to an ODBC driver.
-        if (k == QLatin1String("PROVIDER")) continue;
-        const bool brace = k == QLatin1String("DRIVER") || p.second.contains(QLatin1Char(';')) ||
-                           p.second.startsWith(QLatin1Char(' ')) || p.second.endsWith(QLatin1Char(' '));
-        out += p.first + QLatin1Char('=') + (brace ? QLatin1Char('{') + p.second + QLatin1Char('}') : p.second) + QLatin1Char(';');
+        // The session always talks utf8mb4: the quoting of every statement relies on it.
+        if (k == QLatin1String("PROVIDER") || k == QLatin1String("CHARSET")) continue;
+        QString v = odbcValue(p.second);
+        if (k == QLatin1String("DRIVER") && !v.startsWith(QLatin1Char('{'))) v = QLatin1Char('{') + v + QLatin1Char('}');
+        out += p.first + QLatin1Char('=') + v + QLatin1Char(';');
     }
-    if (!contains(QStringLiteral("CHARSET"))) out += QStringLiteral("CHARSET=utf8mb4;");
+    out += QStringLiteral("CHARSET=utf8mb4;");
     return out;
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 // "KEY=value;KEY={value with ; inside};..." as the connection texts of the system are written.
-// Keys compare without regard to case; the text is kept as given.
+// Keys compare without regard to case; the text is kept as given. A braced value ends at a
+// single "}"; "}}" inside stands for "}".
 #include <QList>
 #include <QPair>
 #include <QString>
 
 namespace telvar::ado {
+
+// A value as it goes into a connection text: as it is when plain, else between braces with "}"
+// doubled, so no value can end itself or add a key. Every builder of connection texts uses it.
+QString odbcValue(const QString& value);
 
 class ConnectionString {
 public:
@@ -19,7 +24,8 @@ public:
     QString value(const QString& key) const;
     const QList<QPair<QString, QString>>& pairs() const { return pairs_; }
 
-    // The text handed to the driver: the caller's keys, plus the character set when missing.
+    // The text handed to the driver: the caller's keys, each value braced when it needs it, and
+    // always CHARSET=utf8mb4 (a CHARSET of the caller's text never reaches the driver).
     QString driverText() const;
 
 private:

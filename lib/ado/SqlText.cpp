@@ -4,12 +4,17 @@ namespace telvar::ado {
 
 namespace {
 
-void appendEscaped(QString& out, const QString& text, SqlQuote quote) {
+void appendEscaped(QString& out, const QString& text, SqlQuote quote, QChar delimiter = u'\'') {
     out.reserve(out.size() + text.size() + 8);
     for (QChar c : text) {
+        if (c == delimiter) {
+            if (quote == SqlQuote::Doubled) out += c;
+            else out += u'\\';
+            out += c;
+            continue;
+        }
         switch (c.unicode()) {
         case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'\'': out += quote == SqlQuote::Doubled ? QStringLiteral("''") : QStringLiteral("\\'"); break;
         case 0: out += QStringLiteral("\\0"); break;
         case 26: out += QStringLiteral("\\Z"); break;
         default: out += c;
@@ -22,6 +27,12 @@ void appendEscaped(QString& out, const QString& text, SqlQuote quote) {
 QString sqlEscape(const QString& text, SqlQuote quote) {
     QString out;
     appendEscaped(out, text, quote);
+    return out;
+}
+
+QString sqlEscapeInside(QChar delimiter, const QString& text, SqlQuote quote) {
+    QString out;
+    appendEscaped(out, text, quote, delimiter);
     return out;
 }
 

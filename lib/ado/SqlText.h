@@ -11,6 +11,9 @@ enum class SqlQuote { Doubled, Escaped };
 
 // The text escaped, without surrounding quotes.
 QString sqlEscape(const QString& text, SqlQuote quote = SqlQuote::Doubled);
+// The text escaped for a literal between `delimiter` quotes (' or "): that quote doubled or
+// escaped as `quote` says, the other one left as it is.
+QString sqlEscapeInside(QChar delimiter, const QString& text, SqlQuote quote = SqlQuote::Doubled);
 // The text escaped, between single quotes.
 QString sqlLiteral(const QString& text, SqlQuote quote = SqlQuote::Doubled);
 // Appends the quoted literal to `sql` (statements built in bulk).

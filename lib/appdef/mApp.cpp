@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "CriteriaText.h"
 #include "Decimal.h"
 #include "SqlText.h"
 #include "VbConvert.h"
@@ -62,10 +63,6 @@ QString FechaISO(const Variant& v) {
     return VbDate::toQDate(serial).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString TextoCriterio(const QString& texto) {
-    QString t = texto;
-    t.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + t + u'\'';
-}
+QString TextoCriterio(const QString& texto) { return ado::criterionText(texto); }
 
 }  // namespace telvar::appdef

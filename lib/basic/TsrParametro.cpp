@@ -77,6 +77,15 @@ Variant TsrParametro::Ajustar(const Variant& v) const
 void TsrParametro::setValor(const Variant& v)
 {
     valor_ = Ajustar(v);
+    esClausula_ = false;
+    ok_ = true;
+}
+
+void TsrParametro::setClausulaPrograma(const QString& sql)
+{
+    valor_ = Variant(sql);
+    esClausula_ = true;
+    locked_ = true;
     ok_ = true;
 }
 

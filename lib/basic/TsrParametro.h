@@ -56,12 +56,22 @@ public:
     // backslashes escaped), dates as 'YYYY-MM-DD', numbers in invariant notation, truth -1/0.
     QString ValorSQL() const;
 
+    // A search condition the program built itself from words each quoted by ado::sqlLiteral
+    // (the search clauses of the item lists): a marker takes it as it is, in plain code only.
+    // Only program code sets it; it locks the parameter and marks it given. A later setValor
+    // (typed text) makes the parameter an ordinary value again.
+    void setClausulaPrograma(const QString& sql);
+    bool EsClausulaPrograma() const { return esClausula_; }
+
     // The value `setValor` would store for v, without storing it.
     Variant Ajustar(const Variant& v) const;
 
 private:
     friend class TsrParametros;
-    void asignarSinMarcar(const Variant& v) { valor_ = Ajustar(v); }
+    void asignarSinMarcar(const Variant& v) {
+        valor_ = Ajustar(v);
+        esClausula_ = false;
+    }
 
     QString nombre_;
     QString tipo_;
@@ -75,6 +85,7 @@ private:
     Variant tag_;
     Variant valor_;
     bool ok_ = false;
+    bool esClausula_ = false;
 };
 
 } // namespace telvar

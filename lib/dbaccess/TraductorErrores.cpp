@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include "SqlLexer.h"
+
 namespace telvar::dbaccess {
 
 namespace {
@@ -11,42 +13,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 // Every "/*...*/" comment of the statement that stands outside literals, as its inner text.
 QList<QString> Comentarios(const QString& s) {
     QList<QString> out;
-    const int n = s.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = s[i];
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            ++i;
-            while (i < n) {
-                if (c != u'`' && s[i] == u'\\') {
-                    i += 2;
-                    continue;
-                }
-                if (s[i] == c) {
-                    if (i + 1 < n && s[i + 1] == c) {  // doubled quote
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-        } else if (c == u'#' || (c == u'-' && i + 1 < n && s[i + 1] == u'-' &&
-                                 (i + 2 >= n || s[i + 2].isSpace()))) {
-            while (i < n && s[i] != u'\n' && s[i] != u'\r') ++i;
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const int fin = s.indexOf(QStringLiteral("*/"), i + 2);
-            if (fin < 0) {
-                out.append(s.mid(i + 2));
-                break;
-            }
-            out.append(s.mid(i + 2, fin - i - 2));
-            i = fin + 2;
-        } else {
-            ++i;
-        }
-    }
+    for (const ado::SqlToken& t : ado::sqlTokens(s))
+        if (t.region == ado::SqlRegion::BlockComment)
+            out.append(s.mid(t.start + 2, t.length - (t.closed ? 4 : 2)));
     return out;
 }
 

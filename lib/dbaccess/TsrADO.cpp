@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "AdoError.h"
+#include "ConnectionString.h"
 #include "Ask.h"
 #include "EjecutorScript.h"
 #include "EvaluadorFormula.h"
@@ -173,12 +174,14 @@ QString TsrADO::CrearCadena(int TipoBD, const QString& RutaBD, const QString& No
             puertoCN_ = Puerto;
         }
         if (TipoBD == MySQL35)
-            return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=") + servidorCN_ + QStringLiteral(";DATABASE=") +
-                   baseDatosActiva_.trimmed() + QStringLiteral(";UID=") + Usuario.trimmed() + QStringLiteral(";PWD=") +
-                   Clave.trimmed() + QStringLiteral(";OPTION=3");
-        return QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};SERVER=") + servidorCN_ + QStringLiteral(";Port=") +
-               puertoCN_ + QStringLiteral(";DATABASE=") + baseDatosActiva_.trimmed() + QStringLiteral(";UID=") +
-               Usuario.trimmed() + QStringLiteral(";PWD=") + Clave.trimmed() +
+            return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=") + ado::odbcValue(servidorCN_) +
+                   QStringLiteral(";DATABASE=") + ado::odbcValue(baseDatosActiva_.trimmed()) + QStringLiteral(";UID=") +
+                   ado::odbcValue(Usuario.trimmed()) + QStringLiteral(";PWD=") + ado::odbcValue(Clave.trimmed()) +
+                   QStringLiteral(";OPTION=3");
+        return QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};SERVER=") + ado::odbcValue(servidorCN_) +
+               QStringLiteral(";Port=") + ado::odbcValue(puertoCN_) + QStringLiteral(";DATABASE=") +
+               ado::odbcValue(baseDatosActiva_.trimmed()) + QStringLiteral(";UID=") + ado::odbcValue(Usuario.trimmed()) +
+               QStringLiteral(";PWD=") + ado::odbcValue(Clave.trimmed()) +
                (comprimir_ ? QStringLiteral(";OPTION=18475") : QStringLiteral(";OPTION=16427"));
     }
     default:
@@ -259,11 +262,12 @@ void TsrADO::setCN(ado::ConnectionPtr conexion) { cn_ = std::move(conexion); }
 
 bool TsrADO::AbrirConexion(ado::ConnectionPtr& CONN, const QString& ServerIP, const QString& BaseDatos,
                            const QString& Usuario, const QString& Clave) {
-    cadenaCN_ = QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};SERVER=") + ServerIP + QStringLiteral(";DATABASE=") +
-                BaseDatos.trimmed() + QStringLiteral(";UID=") + Usuario.trimmed() + QStringLiteral(";PWD=") +
-                Clave.trimmed() + QStringLiteral(";OPTION=18475");
+    cadenaCN_ = QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};SERVER=") + ado::odbcValue(ServerIP) +
+                QStringLiteral(";DATABASE=") + ado::odbcValue(BaseDatos.trimmed()) + QStringLiteral(";UID=") +
+                ado::odbcValue(Usuario.trimmed()) + QStringLiteral(";PWD=") + ado::odbcValue(Clave.trimmed()) +
+                QStringLiteral(";OPTION=18475");
     // The port of this object's server when it has one (the driver's default is 3306).
-    if (!puertoCN_.isEmpty() && ServerIP == servidorCN_) cadenaCN_ += QStringLiteral(";Port=") + puertoCN_;
+    if (!puertoCN_.isEmpty() && ServerIP == servidorCN_) cadenaCN_ += QStringLiteral(";Port=") + ado::odbcValue(puertoCN_);
     CONN = ado::Connection::create();
     try {
         CONN->setConnectionTimeout(5);

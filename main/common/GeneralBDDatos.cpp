@@ -2,6 +2,7 @@
 #include "GeneralBDDatos.h"
 
 #include "Ask.h"
+#include "CriteriaText.h"
 #include "DlgPersonal.h"
 #include "ErrorTrampa.h"
 #include "GeneralPRG.h"
@@ -89,9 +90,8 @@ bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep
     if (!parteIni.isEmpty()) {
         paso([&] {
             if (colDep >= 0 && colDep < rs->Fields().Count() && esTexto(rs->Fields().Item(colDep).Type())) {
-                QString t = parteIni;
-                t.replace(u'\'', QStringLiteral("''"));
-                rs->setFilter(u'[' + rs->Fields().Item(colDep).Name() + QStringLiteral("] LIKE '") + t + QStringLiteral("*'"));
+                rs->setFilter(ado::criterionField(rs->Fields().Item(colDep).Name()) + QStringLiteral(" LIKE ") +
+                              ado::criterionText(parteIni + u'*'));
             }
         });
     }

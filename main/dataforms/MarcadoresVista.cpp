@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "GeneralPRG.h"
-#include "TsrADO.h"
+#include "SqlLexer.h"
 #include "VbConvert.h"
 #include "VbDate.h"
 #include "VbError.h"
@@ -12,7 +12,6 @@ namespace telvar::dataforms {
 
 namespace {
 
-using dbaccess::TsrADO;
 
 bool numeroValido(const QString& t) {
     static const QRegularExpression re(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
@@ -34,12 +33,6 @@ std::optional<bool> leerLogico(const Variant& v) {
     const QString n = GeneralPRG::NormalizarNumero(t);
     if (numeroValido(n)) return n.toDouble() != 0;
     return std::nullopt;
-}
-
-// The literal's body: what goes between its quotes.
-QString cuerpoLiteral(const QString& texto) {
-    const QString l = TsrADO::Literal(texto);
-    return l.mid(1, l.size() - 2);
 }
 
 }  // namespace
@@ -89,96 +82,45 @@ Variant ValorDeTexto(const TsrParametro& p, const QString& texto) {
 QString FechaVista(double fecha) { return VbDate::toQDate(fecha).toString(QStringLiteral("yyyy/MM/dd")); }
 
 std::optional<QString> SustituirMarcadores(const QString& t, const TsrParametros& prms, const OpcionesMarcadores& op,
-                                           QString* motivo, QList<int>* cortes) {
-    if (cortes) cortes->clear();
-    const bool blanco = op.sepIni == u" ";
-    const QChar abre = op.sepIni.isEmpty() ? QChar() : op.sepIni[0];
-    const QChar cierra = op.sepFin.isEmpty() ? QChar() : op.sepFin[0];
-    const bool desnudoPermitido = op.sepIni != u"[";
-
-    auto fallo = [&](const TsrParametro& p, const QString& m) -> std::optional<QString> {
-        if (motivo) *motivo = QStringLiteral("El parametro ") + p.Nombre().trimmed() + u' ' + m;
-        return std::nullopt;
-    };
-
-    // The replacement of one marker; `comilla` is the quote of the literal it stands in.
-    auto reemplazo = [&](const TsrParametro& p, bool desnudo, QChar comilla) -> std::optional<QString> {
-        const auto valor = TextoValor(p, op.fechaPlana);
-        if (!valor) return fallo(p, QStringLiteral("no tiene un valor valido para su tipo ") + p.Tipo());
-        const QString tipo = p.Tipo().trimmed().toUpper();
-        const bool numero = tipo == u"NUMERO" || tipo == u"LOGICO" || (!esTextoOFecha(tipo) && numeroValido(*valor));
-        if (desnudo) {
-            if (!comilla.isNull()) return cuerpoLiteral(*valor);
-            if (numero || numeroValido(*valor) || (tipo == u"FECHA" && !op.fechaPlana)) return *valor;
-            return fallo(p, QStringLiteral("no es un numero valido para [") + p.Nombre().trimmed() + u']');
-        }
-        // Text, dates and values of unknown types that are no number go in quoted.
-        const QString r = numero ? u' ' + *valor + u' ' : u' ' + TsrADO::Literal(*valor) + u' ';
-        if (!comilla.isNull()) return cuerpoLiteral(r);
-        return r;
-    };
-
-    auto buscar = [&](const QString& nombre) -> const TsrParametro* {
-        if (nombre.isEmpty() || nombre != nombre.trimmed()) return nullptr;
-        return prms.Buscar(nombre);
-    };
-
-    QString r;
-    r.reserve(t.size() + 64);
-    QChar comilla;  // the quote of the literal being read, null outside one
-    qsizetype i = 0;
-    while (i < t.size()) {
-        const QChar c = t[i];
-        const bool abreDesnudo = desnudoPermitido && c == u'[';
-        const bool abreMarcador = !blanco && !abre.isNull() && c == abre;
-        if (abreDesnudo || abreMarcador) {
-            const QChar fin = abreDesnudo ? QChar(u']') : cierra;
-            const qsizetype j = t.indexOf(fin, i + 1);
-            if (j > i) {
-                if (const TsrParametro* p = buscar(t.mid(i + 1, j - i - 1))) {
-                    const auto v = reemplazo(*p, abreDesnudo, comilla);
-                    if (!v) return std::nullopt;
-                    r += *v;
-                    i = j + 1;
-                    continue;
-                }
-            }
-        }
-        if (blanco && c == u' ') {
-            const qsizetype j = t.indexOf(u' ', i + 1);
-            if (j > i + 1) {
-                if (const TsrParametro* p = buscar(t.mid(i + 1, j - i - 1))) {
-                    const auto v = reemplazo(*p, false, comilla);
-                    if (!v) return std::nullopt;
-                    r += *v;
-                    i = j + 1;
-                    continue;
-                }
-            }
-        }
-        // Literal tracking: quotes open and close, a backslash escapes the next character
-        // and a doubled quote stays inside.
-        if (comilla.isNull()) {
-            if (c == u'\'' || c == u'"') comilla = c;
-        } else if (c == u'\\' && i + 1 < t.size()) {
-            r += c;
-            r += t[i + 1];
-            i += 2;
-            continue;
-        } else if (c == comilla) {
-            if (i + 1 < t.size() && t[i + 1] == comilla) {
-                r += c;
-                r += c;
-                i += 2;
-                continue;
-            }
-            comilla = QChar();
-        }
-        if (c == u';' && cortes) cortes->append(int(r.size()));
-        r += c;
-        ++i;
+                                           QString* motivo) {
+    // The view's own marker stands as a word; the bare "[Name]" gives the value alone.
+    ado::SqlMarkerOptions mo;
+    mo.quote = ado::SqlQuote::Escaped;  // as TsrADO::Literal writes it
+    int propio = -1;
+    int desnudo = -1;
+    if (!op.sepIni.isEmpty() && !op.sepFin.isEmpty()) {
+        propio = int(mo.forms.size());
+        mo.forms.append({op.sepIni, op.sepFin, true});
     }
-    return r;
+    if (op.sepIni != u"[") {
+        desnudo = int(mo.forms.size());
+        mo.forms.append({QStringLiteral("["), QStringLiteral("]"), false});
+    }
+
+    auto fallo = [&](const TsrParametro& p, const QString& m) {
+        return ado::SqlMarkerValue::refused(QStringLiteral("El parametro ") + p.Nombre().trimmed() + u' ' + m);
+    };
+
+    const auto resolver = [&](const ado::SqlMarker& m) {
+        if (m.name.isEmpty() || m.name != m.name.trimmed() || (m.form != propio && m.form != desnudo))
+            return ado::SqlMarkerValue::notMarker();
+        const TsrParametro* p = prms.Buscar(m.name);
+        if (!p) return ado::SqlMarkerValue::notMarker();
+        if (p->EsClausulaPrograma()) return ado::SqlMarkerValue::programClause(p->Valor().toText());
+        const auto valor = TextoValor(*p, op.fechaPlana);
+        if (!valor) return fallo(*p, QStringLiteral("no tiene un valor valido para su tipo ") + p->Tipo());
+        const QString tipo = p->Tipo().trimmed().toUpper();
+        const bool numero = tipo == u"NUMERO" || tipo == u"LOGICO" || (!esTextoOFecha(tipo) && numeroValido(*valor));
+        if (m.form == desnudo && !m.inLiteral()) {
+            // Written without quotes in the code: only a number, or a date as a literal.
+            if (numero || numeroValido(*valor)) return ado::SqlMarkerValue::number(*valor);
+            if (tipo == u"FECHA" && !op.fechaPlana) return ado::SqlMarkerValue::text(*valor);
+            return fallo(*p, QStringLiteral("no es un numero valido para [") + p->Nombre().trimmed() + u']');
+        }
+        // Text, dates and values of unknown types that are no number go in as a literal.
+        return numero ? ado::SqlMarkerValue::number(*valor) : ado::SqlMarkerValue::text(*valor);
+    };
+    return ado::substituteSqlMarkers(t, mo, resolver, motivo);
 }
 
 }  // namespace telvar::dataforms

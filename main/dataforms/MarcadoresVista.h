@@ -1,8 +1,7 @@
 #pragma once
 // Substitution of parameter markers in a view's statement texts. One pass over the raw text,
 // so a value that happens to contain a marker is never replaced again. Every value reaches
-// the statement quoted by its type through TsrADO::Literal, or as a checked number.
-#include <QList>
+// the statement as one whole literal or as a checked number.
 #include <QString>
 #include <optional>
 
@@ -16,16 +15,15 @@ struct OpcionesMarcadores {
     bool fechaPlana = false;    // "FECHA" values as their plain text (the catalogue's own replacement)
 };
 
-// The text with every marker of a parameter of `prms` replaced:
-//  - sepIni + name + sepFin: a blank, the value (quoted for text and date types) and a blank;
-//  - "[" + name + "]" when sepIni is not "[": the bare value (inside a quoted literal of the
-//    raw text escaped for it; outside one only a number is accepted).
-// A marker standing inside a quoted literal gets its whole replacement escaped for that
-// literal. nullopt when a value cannot be written safely (`motivo` tells why). `cortes`, when
-// given, receives the output positions of the raw text's ";".
+// The text with every marker of a parameter of `prms` replaced, through the SQL lexer (markers
+// in comments and back-quoted names stay as written):
+//  - sepIni + name + sepFin: in the code a blank, the value (a literal for text and date types)
+//    and a blank; inside a quoted literal the value escaped for that literal;
+//  - "[" + name + "]" when sepIni is not "[": the bare value (inside a literal escaped for it;
+//    in the code only a number, or a date as a literal).
+// nullopt when a value cannot be written safely (`motivo` tells why).
 std::optional<QString> SustituirMarcadores(const QString& bruto, const TsrParametros& prms,
-                                           const OpcionesMarcadores& op, QString* motivo = nullptr,
-                                           QList<int>* cortes = nullptr);
+                                           const OpcionesMarcadores& op, QString* motivo = nullptr);
 
 // The text of a parameter's value as it stands in a statement before quoting: "-1"/"0" for
 // "LOGICO", the normalised number for "NUMERO", "YYYY/MM/DD" for "FECHA", the trimmed text

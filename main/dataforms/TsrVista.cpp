@@ -3,6 +3,7 @@
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "MarcadoresVista.h"
+#include "SqlLexer.h"
 #include "cCampos.h"
 
 namespace telvar::dataforms {
@@ -40,9 +41,7 @@ void TsrVista::ReemplazarParametros(int) {
     if (!Parametros || Parametros->Count() == 0) {
         StrSQL = StrSqlBrt;
         BeforeOpen = BeforeOpenBrt;
-        cortesBeforeOpen_.clear();
-        for (qsizetype i = 0; i < BeforeOpen.size(); ++i)
-            if (BeforeOpen[i] == u';') cortesBeforeOpen_.append(int(i));
+        sentenciasBeforeOpen_ = ado::splitSqlStatements(BeforeOpenBrt);
         // Ready like any substituted view: a view without parameters must open too.
         Ok = true;
         return;
@@ -54,13 +53,19 @@ void TsrVista::ReemplazarParametros(int) {
         return;
     }
     const OpcionesMarcadores op{SepIni, SepFin, false};
-    QList<int> cortes;
-    const auto antes = SustituirMarcadores(BeforeOpenBrt, *Parametros, op, &ErrorReemplazo, &cortes);
+    // The raw text is cut first, so only its own ";" cut and each piece is substituted alone.
+    QStringList sentencias;
+    for (const QString& pieza : ado::splitSqlStatements(BeforeOpenBrt)) {
+        const auto s = SustituirMarcadores(pieza, *Parametros, op, &ErrorReemplazo);
+        if (!s) return;
+        sentencias << *s;
+    }
+    const auto antes = SustituirMarcadores(BeforeOpenBrt, *Parametros, op, &ErrorReemplazo);
     if (!antes) return;
     const auto sql = SustituirMarcadores(StrSqlBrt, *Parametros, op, &ErrorReemplazo);
     if (!sql) return;
     BeforeOpen = *antes;
-    cortesBeforeOpen_ = cortes;
+    sentenciasBeforeOpen_ = sentencias;
     StrSQL = *sql;
     Ok = true;
 }
@@ -106,16 +111,6 @@ void TsrVista::Cerrar() {
     EstadoRS2 = false;
 }
 
-QStringList TsrVista::SentenciasBeforeOpen() const {
-    QStringList piezas;
-    int desde = 0;
-    for (int corte : cortesBeforeOpen_) {
-        if (corte < desde || corte > BeforeOpen.size()) continue;
-        piezas << BeforeOpen.mid(desde, corte - desde);
-        desde = corte + 1;
-    }
-    piezas << BeforeOpen.mid(desde);
-    return piezas;
-}
+QStringList TsrVista::SentenciasBeforeOpen() const { return sentenciasBeforeOpen_; }
 
 }  // namespace telvar::dataforms

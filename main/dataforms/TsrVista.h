@@ -74,14 +74,14 @@ public:
     // Closes and drops both data sets, ignoring errors.
     void Cerrar();
 
-    // The preparatory statements as they are run: BeforeOpen cut at every ";" of the raw
-    // text (a ";" inside a parameter value does not cut).
+    // The preparatory statements as they are run: the raw BeforeOpen cut at its ";" in plain
+    // code (never inside a literal or comment, nor inside a parameter value), each substituted.
     QStringList SentenciasBeforeOpen() const;
 
 private:
     QString id_;
     bool idFijado_ = false;
-    QList<int> cortesBeforeOpen_;  // positions in BeforeOpen of the raw text's ";"
+    QStringList sentenciasBeforeOpen_;
 };
 
 using TsrVistaPtr = std::shared_ptr<TsrVista>;

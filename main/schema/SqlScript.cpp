@@ -1,5 +1,7 @@
 #include "SqlScript.h"
 
+#include "SqlLexer.h"
+
 namespace telvar::schema {
 namespace {
 
@@ -10,118 +12,77 @@ bool isBlank(const QString& s) {
 }
 
 // "DELIMITER x" at the start of a line (case-insensitive); returns the new delimiter.
-bool delimiterCommand(const QString& line, QString* delimiter) {
-    const QString t = line.trimmed();
+bool delimiterCommand(QStringView line, QString* delimiter) {
+    const QStringView t = line.trimmed();
     if (!t.startsWith(QLatin1String("DELIMITER"), Qt::CaseInsensitive)) return false;
     if (t.size() <= 9 || !t.at(9).isSpace()) return false;
-    const QString d = t.mid(10).trimmed();
+    const QStringView d = t.mid(10).trimmed();
     if (d.isEmpty()) return false;
-    *delimiter = d;
+    *delimiter = d.toString();
     return true;
 }
 
 }  // namespace
 
 QList<SqlStatement> splitSqlScript(const QString& script) {
+    using ado::SqlRegion;
     QList<SqlStatement> out;
     QString delimiter = QStringLiteral(";");
     QString current;
     int currentLine = 0;
     int line = 1;
-    enum { Code, Single, Double, Back, Block } state = Code;
+    bool lineStart = true;
 
     auto finish = [&]() {
         if (!isBlank(current)) out.append({current.trimmed(), currentLine});
         current.clear();
         currentLine = 0;
     };
-
-    const int n = script.size();
-    int i = 0;
-    bool lineStart = true;
-    while (i < n) {
-        // A DELIMITER command is only recognised between statements.
-        if (lineStart && state == Code && isBlank(current)) {
-            int end = script.indexOf(QLatin1Char('\n'), i);
-            if (end < 0) end = n;
-            QString d;
-            if (delimiterCommand(script.mid(i, end - i), &d)) {
-                delimiter = d;
-                current.clear();
-                i = end < n ? end + 1 : n;
-                ++line;
-                continue;
-            }
+    // Appends script text to the statement, counting lines.
+    auto take = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const QChar c = script[i];
+            if (!c.isSpace() && currentLine == 0) currentLine = line;
+            current += c;
+            if (c == u'\n') ++line;
         }
-        lineStart = false;
-        const QChar c = script.at(i);
-        const QChar next = i + 1 < n ? script.at(i + 1) : QChar();
-        switch (state) {
-        case Code:
-            if (c == QLatin1Char('#') ||
-                (c == QLatin1Char('-') && next == QLatin1Char('-') &&
-                 (i + 2 >= n || script.at(i + 2).isSpace()))) {
-                // Line comment: skip to the end of the line.
-                while (i < n && script.at(i) != QLatin1Char('\n')) ++i;
-                continue;
+        if (to > from) lineStart = script[to - 1] == u'\n';
+    };
+
+    ado::SqlLexer lx(script);
+    while (!lx.atEnd()) {
+        const ado::SqlToken tok = lx.next();
+        const qsizetype end = tok.start + tok.length;
+        if (tok.region == SqlRegion::LineComment) continue;  // dropped; its line end follows as code
+        if (tok.region != SqlRegion::Code) {
+            take(tok.start, end);
+            continue;
+        }
+        qsizetype i = tok.start;
+        while (i < end) {
+            // A DELIMITER command is only recognised between statements.
+            if (lineStart && isBlank(current)) {
+                qsizetype eol = script.indexOf(u'\n', i);
+                if (eol < 0) eol = script.size();
+                QString d;
+                if (delimiterCommand(QStringView(script).mid(i, eol - i), &d)) {
+                    delimiter = d;
+                    current.clear();
+                    ++line;
+                    i = std::min<qsizetype>(eol + 1, script.size());
+                    lx.setPosition(i);
+                    break;
+                }
             }
-            if (script.mid(i, delimiter.size()) == delimiter) {
+            if (QStringView(script).mid(i, end - i).startsWith(delimiter)) {
                 finish();
                 i += delimiter.size();
+                lineStart = false;
                 continue;
             }
-            if (!c.isSpace() && currentLine == 0) currentLine = line;
-            if (c == QLatin1Char('\'')) state = Single;
-            else if (c == QLatin1Char('"')) state = Double;
-            else if (c == QLatin1Char('`')) state = Back;
-            else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                state = Block;
-                current += c;
-                current += next;
-                i += 2;
-                continue;
-            }
-            break;
-        case Single:
-        case Double: {
-            const QChar quote = state == Single ? QLatin1Char('\'') : QLatin1Char('"');
-            if (c == QLatin1Char('\\') && i + 1 < n) {
-                current += c;
-                current += next;
-                if (next == QLatin1Char('\n')) ++line;
-                i += 2;
-                continue;
-            }
-            if (c == quote) {
-                if (next == quote) {  // doubled quote stays inside the literal
-                    current += c;
-                    current += next;
-                    i += 2;
-                    continue;
-                }
-                state = Code;
-            }
-            break;
+            take(i, i + 1);
+            ++i;
         }
-        case Back:
-            if (c == QLatin1Char('`')) state = Code;
-            break;
-        case Block:
-            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                current += c;
-                current += next;
-                i += 2;
-                state = Code;
-                continue;
-            }
-            break;
-        }
-        current += c;
-        if (c == QLatin1Char('\n')) {
-            ++line;
-            lineStart = true;
-        }
-        ++i;
     }
     finish();
     return out;

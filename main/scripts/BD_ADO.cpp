@@ -5,6 +5,7 @@
 
 #include "Ask.h"
 #include "Connection.h"
+#include "ConnectionString.h"
 #include "EntornoScripts.h"
 #include "Field.h"
 #include "Fields.h"
@@ -65,9 +66,10 @@ QString TipoCampo(int t) {
 
 QString CadenaConexion(int tipo, const QString& servidor, const QString& baseDatos, const QString& usuario,
                        const QString& clave, const QString& driver) {
-    const QString cola = QStringLiteral("SERVER=") + servidor + QStringLiteral(";") + QStringLiteral("DATABASE=") +
-                         baseDatos.trimmed() + QStringLiteral(";") + QStringLiteral("UID=") + usuario.trimmed() +
-                         QStringLiteral(";PWD=") + clave.trimmed() + QStringLiteral(";OPTION=3");
+    const QString cola = QStringLiteral("SERVER=") + ado::odbcValue(servidor) + QStringLiteral(";") +
+                         QStringLiteral("DATABASE=") + ado::odbcValue(baseDatos.trimmed()) + QStringLiteral(";") +
+                         QStringLiteral("UID=") + ado::odbcValue(usuario.trimmed()) + QStringLiteral(";PWD=") +
+                         ado::odbcValue(clave.trimmed()) + QStringLiteral(";OPTION=3");
     switch (tipo) {
     case 1: {
         QString fuente = servidor.trimmed() + baseDatos.trimmed();
@@ -95,7 +97,7 @@ bool Conectar(ado::Connection& cn, int tipo, const QString& servidor, const QStr
     }
     if (ModoDepuracion()) {
         QString visible = cadena;
-        if (!clave.trimmed().isEmpty()) visible.replace(QStringLiteral("PWD=") + clave.trimmed(), QStringLiteral("PWD=****"));
+        if (!clave.trimmed().isEmpty()) visible.replace(QStringLiteral("PWD=") + ado::odbcValue(clave.trimmed()), QStringLiteral("PWD=****"));
         MostrarTexto(visible);
     }
     if (cadena.isEmpty()) return false;

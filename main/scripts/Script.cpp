@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "Ask.h"
+#include "SqlLexer.h"
 #include "ValoresSQL.h"
 #include "VbDate.h"
 #include "VbError.h"
@@ -36,10 +37,9 @@ std::optional<bool> leerLogico(const Variant& v) {
 
 }  // namespace
 
-std::optional<QString> ValorMarcador(const TsrParametro& p, bool desnudo, QString* motivo) {
-    auto fallo = [&](const QString& m) -> std::optional<QString> {
-        if (motivo) *motivo = QStringLiteral("El parametro ") + p.Nombre() + u' ' + m;
-        return std::nullopt;
+ado::SqlMarkerValue ValorMarcador(const TsrParametro& p, bool desnudo, bool enLiteral) {
+    auto fallo = [&](const QString& m) {
+        return ado::SqlMarkerValue::refused(QStringLiteral("El parametro ") + p.Nombre() + u' ' + m);
     };
     const QString tipo = p.Tipo().trimmed().toUpper();
     const Variant& v = p.Valor();
@@ -65,16 +65,17 @@ std::optional<QString> ValorMarcador(const TsrParametro& p, bool desnudo, QStrin
     } else {
         texto = v.toText().trimmed();
     }
+    // Inside a quoted literal of the script the value is escaped for it, whatever its type.
+    if (enLiteral) return ado::SqlMarkerValue::text(texto);
     if (desnudo) {
         // Written without quotes: only a number may go there.
         if (!numerico) {
             const auto n = normalizarNumero(texto);
             if (!n || *n != texto) return fallo(QStringLiteral("no es un numero valido para [") + p.Nombre().trimmed() + u']');
         }
-        return texto;
+        return ado::SqlMarkerValue::number(texto);
     }
-    if (numerico) return u' ' + texto + u' ';
-    return u' ' + LiteralTexto(texto) + u' ';
+    return numerico ? ado::SqlMarkerValue::number(texto) : ado::SqlMarkerValue::text(texto);
 }
 
 void Script::setID(const QString& id) {
@@ -113,8 +114,9 @@ void Script::setParametro(const QString& texto) {
     p->setValor(Variant(partes[1].trimmed()));
 }
 
-// One pass over the raw text, so a value that happens to contain a marker is never replaced
-// again. Names match without regard to case; unknown markers stay as written.
+// One pass over the raw text through the SQL lexer, so a value that happens to contain a
+// marker is never replaced again and markers in comments stay. Names match without regard to
+// case; unknown markers stay as written.
 bool Script::ReemplazarParametros() {
     ErrorReemplazo.clear();
     if (Parametros.Count() == 0) {
@@ -128,54 +130,25 @@ bool Script::ReemplazarParametros() {
         ErrorReemplazo = QStringLiteral("Separador de variables no permitido");
         return false;
     }
-    const QString& t = StrSqlBrt;
+    ado::SqlMarkerOptions op;
+    op.forms.append({SepIni, SepFin, true});
+    // Bare form "[Name]" (not when "[" is the script's own marker).
+    const bool conDesnudo = SepIni != u"[";
+    if (conDesnudo) op.forms.append({QStringLiteral("["), QStringLiteral("]"), false});
     const bool blanco = SepIni == u" ";
-    QString r;
-    r.reserve(t.size() + 64);
-    int i = 0;
-    while (i < t.size()) {
-        const QChar c = t[i];
-        // Bare form "[Name]" (not when "[" is the script's own marker).
-        const bool abreDesnudo = c == u'[' && SepIni != u"[";
-        const bool abreMarcador = !blanco && c == SepIni[0];
-        if (abreDesnudo || abreMarcador) {
-            const QChar cierre = abreDesnudo ? QChar(u']') : SepFin[0];
-            const int fin = t.indexOf(cierre, i + 1);
-            if (fin > i) {
-                const QString nombre = t.mid(i + 1, fin - i - 1).trimmed();
-                if (const TsrParametro* p = nombre.isEmpty() ? nullptr : Parametros.Buscar(nombre)) {
-                    const auto valor = ValorMarcador(*p, abreDesnudo, &ErrorReemplazo);
-                    if (!valor) {
-                        StrSQL.clear();
-                        return false;
-                    }
-                    r += *valor;
-                    i = fin + 1;
-                    continue;
-                }
-            }
-        }
-        if (blanco && c == u' ') {
-            // " Name " with blanks as markers.
-            const int fin = t.indexOf(u' ', i + 1);
-            if (fin > i + 1) {
-                const QString nombre = t.mid(i + 1, fin - i - 1);
-                if (const TsrParametro* p = Parametros.Buscar(nombre)) {
-                    const auto valor = ValorMarcador(*p, false, &ErrorReemplazo);
-                    if (!valor) {
-                        StrSQL.clear();
-                        return false;
-                    }
-                    r += *valor;
-                    i = fin + 1;
-                    continue;
-                }
-            }
-        }
-        r += c;
-        ++i;
+    const auto resolver = [&](const ado::SqlMarker& m) {
+        const QString nombre = blanco ? m.name : m.name.trimmed();
+        const TsrParametro* p = nombre.isEmpty() ? nullptr : Parametros.Buscar(nombre);
+        if (!p) return ado::SqlMarkerValue::notMarker();
+        if (p->EsClausulaPrograma()) return ado::SqlMarkerValue::programClause(p->Valor().toText());
+        return ValorMarcador(*p, conDesnudo && m.form == 1, m.inLiteral());
+    };
+    const auto r = ado::substituteSqlMarkers(StrSqlBrt, op, resolver, &ErrorReemplazo);
+    if (!r) {
+        StrSQL.clear();
+        return false;
     }
-    StrSQL = r;
+    StrSQL = *r;
     Ok = true;
     return true;
 }

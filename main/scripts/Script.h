@@ -3,6 +3,7 @@
 // with their markers replaced.
 #include <QString>
 
+#include "SqlLexer.h"
 #include "TsrParametros.h"
 
 namespace telvar::scripts {
@@ -45,8 +46,9 @@ private:
     bool idFijado_ = false;
 };
 
-// The text a parameter value takes in a statement; nullopt when it cannot be written safely.
-// `desnudo` is the bare "[Name]" form, which takes numbers only.
-std::optional<QString> ValorMarcador(const TsrParametro& p, bool desnudo, QString* motivo = nullptr);
+// What a parameter's marker stands for: a checked number or a text made one literal; refused
+// when it cannot be written safely. `desnudo` is the bare "[Name]" form, which takes numbers
+// only in the code; `enLiteral`: the marker stands inside a quoted literal.
+ado::SqlMarkerValue ValorMarcador(const TsrParametro& p, bool desnudo, bool enLiteral);
 
 }  // namespace telvar::scripts

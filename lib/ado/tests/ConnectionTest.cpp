@@ -2,6 +2,7 @@
 
 #include "AdoTestSupport.h"
 #include "ConnectionString.h"
+#include "SqlText.h"
 
 using namespace telvar;
 using namespace telvar::ado;
@@ -22,6 +23,31 @@ TEST(ConnectionStringTest, ReadsTheKeysOfTheSystemsConnectionTexts) {
     EXPECT_TRUE(cs.driverText().contains(QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};")));
     EXPECT_TRUE(cs.driverText().endsWith(QStringLiteral("CHARSET=utf8mb4;")));
     EXPECT_FALSE(ConnectionString(QStringLiteral("DRIVER={x};")).contains(QStringLiteral("SERVER")));
+}
+
+TEST(ConnectionStringTest, BracedValuesCannotAddKeys) {
+    struct Case {
+        const char* value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"a;b", "{a;b}"},
+        {"x;CHARSET=gbk", "{x;CHARSET=gbk}"},
+        {"}{;}", "{}}{;}}}"},
+        {" blank", "{ blank}"},
+    };
+    for (const Case& c : cases) {
+        const QString v = QString::fromUtf8(c.value);
+        EXPECT_EQ(odbcValue(v), QString::fromUtf8(c.written));
+        const ConnectionString cs(QStringLiteral("DRIVER={d};PWD=") + odbcValue(v) + QStringLiteral(";UID=u;CHARSET=gbk"));
+        EXPECT_EQ(cs.value(QStringLiteral("PWD")), v) << c.value;
+        EXPECT_EQ(cs.value(QStringLiteral("UID")), QStringLiteral("u")) << c.value;
+        const QString driver = cs.driverText();
+        EXPECT_FALSE(driver.contains(QStringLiteral("gbk;"))) << qPrintable(driver);
+        EXPECT_TRUE(driver.endsWith(QStringLiteral(";CHARSET=utf8mb4;"))) << qPrintable(driver);
+        EXPECT_EQ(ConnectionString(driver).value(QStringLiteral("PWD")), v);
+    }
 }
 
 class ConnectionTest : public telvar::test::ScratchDbSuite<ConnectionTest> {};
@@ -164,6 +190,32 @@ TEST_F(ConnectionTest, ClosedAndLostConnectionsGiveNumberedErrors) {
         EXPECT_EQ(e.nativeError(), 1045);
     }
     EXPECT_EQ(bad->State(), adStateClosed);
+}
+
+// Passwords holding the connection text's own characters log in, and the session stays utf8mb4.
+TEST_F(ConnectionTest, HostilePasswordsLogIn) {
+    const auto s = telvar::test::serverInfo();
+    const QString user = QStringLiteral("telvar_pw_") + db().name().right(6);
+    for (const QString& password : {QStringLiteral("a;b"), QStringLiteral("c}d{;"), QStringLiteral("x;CHARSET=gbk"),
+                                    QStringLiteral("ñ\\'\"=")}) {
+        db().raw().exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(user));
+        db().raw().exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY %2").arg(user, sqlLiteral(password)));
+        QString cs = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;")
+                         .arg(s.driver, s.host)
+                         .arg(s.port)
+                         .arg(odbcValue(user), odbcValue(password));
+        auto cn = Connection::create();
+        cn->setConnectionTimeout(5);
+        cn->Open(cs);
+        EXPECT_EQ(cn->scalar(QStringLiteral("SELECT CURRENT_USER()")).section(u'@', 0, 0), user) << qPrintable(password);
+        EXPECT_EQ(cn->scalar(QStringLiteral("SELECT @@character_set_client")), QStringLiteral("utf8mb4"));
+        cn->Close();
+        // The same through the separate user and password of Open.
+        auto cn2 = Connection::create();
+        cn2->Open(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;").arg(s.driver, s.host).arg(s.port), user, password);
+        EXPECT_EQ(cn2->State(), adStateOpen);
+    }
+    db().raw().exec(QStringLiteral("DROP USER '%1'@'%'").arg(user));
 }
 
 TEST_F(ConnectionTest, ListsTablesAndColumns) {

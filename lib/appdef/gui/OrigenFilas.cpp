@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "AdoEnums.h"
+#include "CriteriaText.h"
 #include "FrmMsgBoxApp.h"
 #include "OutSQL.h"
 #include "QuestionSeam.h"
@@ -58,13 +59,15 @@ QString OrigenFilas::Criterio(const QString& texto, bool inicial) const {
     const auto campo = datOrigen->Fields().Item(ColBus);
     const int tipo = campo.Type();
     const QString nombre = campo.Name();
+    // Typed text reaches the criterion only as a literal; one the column cannot take finds nothing.
     if (inicial) {
-        if (tipo == ado::adVarChar || tipo == ado::adVarWChar) return nombre + QStringLiteral(" LIKE '") + texto + QStringLiteral("%'");
-        return nombre + QStringLiteral("=") + texto;
+        if (tipo == ado::adVarChar || tipo == ado::adVarWChar)
+            return ado::criterionCompare(nombre, QStringLiteral("LIKE"), Variant(texto + u'%'), tipo);
+        return ado::criterionCompare(nombre, QStringLiteral("="), Variant(texto), tipo);
     }
-    if (tipo == ado::adInteger) return nombre + QStringLiteral(" = ") + texto;
+    if (tipo == ado::adInteger) return ado::criterionCompare(nombre, QStringLiteral("="), Variant(texto), tipo);
     if (tipo == 10 || tipo == ado::adVarChar || tipo == ado::adVarWChar)
-        return nombre + QStringLiteral(" LIKE '%") + texto + QStringLiteral("%'");
+        return ado::criterionField(nombre) + QStringLiteral(" LIKE ") + ado::criterionText(u'%' + texto + u'%');
     return QString();
 }
 
@@ -349,11 +352,26 @@ void OrigenFilas::grdOrigen_RowColChange() {
     TituloUso();
 }
 
-void OrigenFilas::keyPressEvent(QKeyEvent* e) { Form_KeyDown(e->key()); }
+void OrigenFilas::keyPressEvent(QKeyEvent* e) {
+    try {
+        Form_KeyDown(e->key());
+    } catch (const std::exception&) {
+        NoEncontrado();  // nothing may leave an event handler
+    }
+}
 
 bool OrigenFilas::eventFilter(QObject* o, QEvent* e) {
     if (o != grid_ || e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
+    try {
+        return teclaGrid(o, static_cast<QKeyEvent*>(e));
+    } catch (const std::exception&) {
+        NoEncontrado();  // nothing may leave an event handler
+        return true;
+    }
+}
+
+bool OrigenFilas::teclaGrid(QObject* o, QKeyEvent* k) {
+    QEvent* e = k;
     if (cerrando_) return true;
     // The window sees every key first (key preview), then the grid.
     Form_KeyDown(k->key());

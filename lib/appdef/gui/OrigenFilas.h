@@ -51,6 +51,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The grid's keys (the body of eventFilter).
+    bool teclaGrid(QObject* o, QKeyEvent* k);
     // Handlers named after the events they answer.
     void Form_KeyDown(int key);
     void grdOrigen_KeyDown(int key);

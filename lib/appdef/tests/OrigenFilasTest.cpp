@@ -125,4 +125,39 @@ TEST(OrigenFilasTest, FiltroEnterYEscape) {
     EXPECT_EQ(w->ValorDev, "");
 }
 
+// Typed quotes, and letters in a number column, find nothing instead of breaking the criterion.
+TEST(OrigenFilasTest, TecleoQueLaColumnaNoAdmite) {
+    auto filas = [] {
+        auto rs = ado::Recordset::create();
+        rs->Fields().Append(QStringLiteral("Nombre"), ado::adVarChar, 20);
+        rs->Fields().Append(QStringLiteral("Numero"), ado::adInteger);
+        rs->Open(QString(), nullptr, ado::adOpenStatic, ado::adLockOptimistic);
+        for (const auto& [nombre, numero] : {std::pair{"O'Brien", 7}, std::pair{"Ana", 12}})
+            rs->AddNew({QStringLiteral("Nombre"), QStringLiteral("Numero")},
+                       {Variant(QString::fromUtf8(nombre)), Variant(numero)});
+        rs->MoveFirst();
+        return rs;
+    };
+
+    auto v = Abrir(filas(), QStringLiteral("2000;800"), QStringLiteral("o'b"));
+    EXPECT_FALSE(v->HayQueCerrar);
+    EXPECT_EQ(v->Grid()->currentRow(), 0) << "the initial search takes the quote as text";
+    Tecla(v->Grid(), Qt::Key_Delete);
+    Tecla(v->Grid(), Qt::Key_A, QStringLiteral("a"));
+    Tecla(v->Grid(), Qt::Key_Apostrophe, QStringLiteral("'"));
+    EXPECT_TRUE(v->Estado().startsWith("No se encontro: A'"));
+    Tecla(v->Grid(), Qt::Key_F4);
+    Tecla(v->Grid(), Qt::Key_F7);
+    EXPECT_EQ(v->Grid()->rowCount(), 0) << "filtering by the quote keeps no row";
+
+    auto w = Abrir(filas(), QStringLiteral("2000;800"));
+    Tecla(w->Grid(), Qt::Key_Right);
+    ASSERT_EQ(w->ColBus, 1);
+    Tecla(w->Grid(), Qt::Key_1, QStringLiteral("1"));
+    Tecla(w->Grid(), Qt::Key_2, QStringLiteral("2"));
+    EXPECT_EQ(w->Grid()->currentRow(), 1);
+    Tecla(w->Grid(), Qt::Key_X, QStringLiteral("x"));
+    EXPECT_TRUE(w->Estado().startsWith("No se encontro: 12X"));
+}
+
 }  // namespace

@@ -78,6 +78,25 @@ TEST_F(TsrADOTest, RepeatedFailuresAskBeforeTryingAgain) {
     EXPECT_ALL_ANSWERED();
 }
 
+// A password holding ";", "}" or ";CHARSET=gbk" logs in and adds no key: the session stays utf8mb4.
+TEST_F(TsrADOTest, PasswordsWithTheConnectionTextsCharactersLogIn) {
+    const auto s = telvar::test::serverInfo();
+    const QString user = QStringLiteral("telvar_pwa_") + db().name().right(6);
+    auto& raw = db().raw();
+    for (const char* clave : {"a;b", "c}d;", "x;CHARSET=gbk", "}"}) {
+        raw.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(user));
+        raw.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY %2").arg(user, TsrADO::Literal(clave)));
+        raw.exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%'").arg(db().name(), user));
+        TsrADO otro;
+        telvar::ado::ConnectionPtr cn;
+        ASSERT_TRUE(otro.AbrirCN(cn, MYSQL50, s.host, db().name(), user, clave, prueba::Puerto())) << clave;
+        EXPECT_EQ(otro.ObtenerDato("SELECT @@character_set_client c", "", "", "c"), "utf8mb4") << clave;
+        EXPECT_EQ(otro.ObtenerDato("SELECT DATABASE() d", "", "", "d"), db().name());
+        otro.CerrarCN();
+    }
+    raw.exec(QStringLiteral("DROP USER '%1'@'%'").arg(user));
+}
+
 TEST_F(TsrADOTest, ConnectionTextsByDatabaseKind) {
     TsrADO a;
     telvar::ado::ConnectionPtr cn;

@@ -84,7 +84,13 @@ TEST_F(VistaTest, MarkerTextsByteForByte) {
         // Quotes and backslashes stay inside the literal.
         {"x = {Usuario}", "TEXTO", Variant(QStringLiteral("O'Brien\\")), "{", "x =  'O\\'Brien\\\\' "},
         {"x LIKE '%[Usuario]%'", "TEXTO", Variant(QStringLiteral("a'b")), "{", "x LIKE '%a\\'b%'"},
-        {"x = 'pre{Usuario}'", "TEXTO", Variant(QStringLiteral("a'b")), "{", "x = 'pre \\'a\\\\\\'b\\' '"},
+        // A marker inside a literal gives the value alone, escaped for that literal's quote.
+        {"x = 'pre{Usuario}'", "TEXTO", Variant(QStringLiteral("a'b")), "{", "x = 'prea\\'b'"},
+        {"x = \"[Usuario]\"", "TEXTO", Variant(QStringLiteral("\" OR 1=1 OR \"")), "{", "x = \"\\\" OR 1=1 OR \\\"\""},
+        // Quotes in comments change nothing; markers there stay as written.
+        {"-- it's\nx = {Usuario} # [Usuario]", "TEXTO", Variant(QStringLiteral("a'b")), "{",
+         "-- it's\nx =  'a\\'b'  # [Usuario]"},
+        {"/* ' */ x = [Usuario]", "NUMERO", Variant(5), "{", "/* ' */ x = 5"},
         // A value that holds a marker is not replaced again.
         {"x = {Usuario}", "TEXTO", Variant(QStringLiteral("{Usuario}")), "{", "x =  '{Usuario}' "},
         // A type outside the six: numbers bare, anything else quoted.
@@ -119,6 +125,26 @@ TEST_F(VistaTest, UnsafeBareValueLeavesTheTextsAsTheyWere) {
     EXPECT_EQ(v->DataSet1(), v->Rs1);
 }
 
+// A condition the program built goes in as it is, in code only; typed text is a literal again.
+TEST_F(VistaTest, ProgramClauseOnlyFromProgramCode) {
+    auto v = vista(QStringLiteral("SELECT * FROM p WHERE {ClausulaSW}"), QStringLiteral("ClausulaSW"),
+                   QStringLiteral("TEXTO"), Variant(QStringLiteral("-1")));
+    TsrParametro* p = v->ObtenerParametro(QStringLiteral("ClausulaSW"));
+    p->setClausulaPrograma(QStringLiteral("(N LIKE '%a''b%')"));
+    EXPECT_TRUE(p->Locked());
+    v->ReemplazarParametros();
+    EXPECT_TRUE(v->Ok);
+    EXPECT_EQ(v->StrSQL, "SELECT * FROM p WHERE  (N LIKE '%a''b%') ");
+    v->setParametro(QStringLiteral("ClausulaSW = x OR 1"));
+    v->ReemplazarParametros();
+    EXPECT_EQ(v->StrSQL, "SELECT * FROM p WHERE  'x OR 1' ");
+    v->StrSqlBrt = QStringLiteral("SELECT '{ClausulaSW}'");
+    p->setClausulaPrograma(QStringLiteral("1=1"));
+    v->ReemplazarParametros();
+    EXPECT_FALSE(v->Ok);
+    EXPECT_EQ(v->ErrorReemplazo, "La condicion de {ClausulaSW} no puede ir dentro de un texto");
+}
+
 TEST_F(VistaTest, WithoutParametersTheRawTextsAreCopied) {
     TsrVista v;
     v.StrSqlBrt = QStringLiteral("SELECT {x}");
@@ -126,16 +152,18 @@ TEST_F(VistaTest, WithoutParametersTheRawTextsAreCopied) {
     v.ReemplazarParametros();
     EXPECT_TRUE(v.Ok);
     EXPECT_EQ(v.StrSQL, "SELECT {x}");
-    EXPECT_EQ(v.SentenciasBeforeOpen(), QStringList({"SET @a = 1", " SET @b = 2"}));
+    EXPECT_EQ(v.SentenciasBeforeOpen(), QStringList({"SET @a = 1", "SET @b = 2"}));
 }
 
 TEST_F(VistaTest, SemicolonsOfTheRawTextCutTheStatements) {
     auto v = vista(QStringLiteral("SELECT 1"), QStringLiteral("N"), QStringLiteral("TEXTO"), Variant(QStringLiteral("a;b")));
-    v->BeforeOpenBrt = QStringLiteral("DROP TABLE IF EXISTS t; CREATE TABLE t (x TEXT); INSERT INTO t VALUES ({N}, 'c;d');");
+    v->BeforeOpenBrt =
+        QStringLiteral("DROP TABLE IF EXISTS t; CREATE TABLE t (x TEXT); -- y;\nINSERT INTO t VALUES ({N}, 'c;d');");
     v->ReemplazarParametros();
+    // Only the raw text's own ";" in plain code cut: not one in a value, a literal or a comment.
     EXPECT_EQ(v->SentenciasBeforeOpen(),
-              QStringList({"DROP TABLE IF EXISTS t", " CREATE TABLE t (x TEXT)", " INSERT INTO t VALUES ( 'a;b' , 'c",
-                           "d')", ""}));
+              QStringList({"DROP TABLE IF EXISTS t", "CREATE TABLE t (x TEXT)",
+                           "-- y;\nINSERT INTO t VALUES ( 'a;b' , 'c;d')"}));
 }
 
 TEST_F(VistaTest, SeparatorIdAndParameterMembers) {

@@ -11,34 +11,25 @@
 #include "CompanyDatabase.h"
 #include "AdoRunner.h"
 #include "Connection.h"
+#include "ConnectionString.h"
 
 using telvar::schema::CompanyDatabase;
 using telvar::schema::CompanyOptions;
 
 namespace {
 
-// An ODBC connection-string value, braced when it holds characters the syntax uses.
-QString odbcValue(const QString& v) {
-    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}')) &&
-        !v.contains(QLatin1Char('=')) && v.trimmed() == v)
-        return v;
-    QString s = v;
-    s.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + s + QLatin1Char('}');
-}
-
 QString serverConnectionString() {
     const QString driver = qEnvironmentVariable("TELVAR_DB_DRIVER", QStringLiteral("MySQL ODBC 5.1 Driver"));
     QString cs = QStringLiteral("DRIVER={%1};").arg(driver);
     const QString socket = qEnvironmentVariable("TELVAR_DB_SOCKET");
-    cs += QStringLiteral("SERVER=%1;").arg(odbcValue(qEnvironmentVariable("TELVAR_DB_HOST", QStringLiteral("127.0.0.1"))));
+    cs += QStringLiteral("SERVER=%1;").arg(telvar::ado::odbcValue(qEnvironmentVariable("TELVAR_DB_HOST", QStringLiteral("127.0.0.1"))));
     cs += QStringLiteral("PORT=%1;").arg(qEnvironmentVariableIntValue("TELVAR_DB_PORT") > 0
                                              ? qEnvironmentVariableIntValue("TELVAR_DB_PORT")
                                              : 3306);
-    if (!socket.isEmpty()) cs += QStringLiteral("SOCKET=%1;").arg(odbcValue(socket));
+    if (!socket.isEmpty()) cs += QStringLiteral("SOCKET=%1;").arg(telvar::ado::odbcValue(socket));
     cs += QStringLiteral("UID=%1;PWD=%2;OPTION=3;CHARSET=utf8mb4;")
-              .arg(odbcValue(qEnvironmentVariable("TELVAR_DB_USER", QStringLiteral("root"))),
-                   odbcValue(qEnvironmentVariable("TELVAR_DB_PASSWORD")));
+              .arg(telvar::ado::odbcValue(qEnvironmentVariable("TELVAR_DB_USER", QStringLiteral("root"))),
+                   telvar::ado::odbcValue(qEnvironmentVariable("TELVAR_DB_PASSWORD")));
     return cs;
 }
 

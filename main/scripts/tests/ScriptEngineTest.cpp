@@ -213,6 +213,15 @@ TEST_F(SesionFija, OtherMarkerForms) {
     EXPECT_EQ(s->StrSQL, "SELECT '{x}';");
 }
 
+TEST_F(SesionFija, MarkersInsideLiteralsStayInsideAndCommentsKeepTheirs) {
+    auto s = desdeTexto(texto(QStringLiteral("Nota | {"),
+                              QStringLiteral("-- it's\nSELECT 'a{Nota}b', \"[Nota]\", {Nota} # {Nota}\n;")));
+    s->ObtenerParametro("Nota")->setValor(Variant(QStringLiteral("x' OR 1=1 -- \"")));
+    ASSERT_TRUE(Scripts::Global().GenerarSQL(*s));
+    EXPECT_EQ(s->StrSQL,
+              "-- it's\nSELECT 'ax'' OR 1=1 -- \"b', \"x' OR 1=1 -- \"\"\",  'x'' OR 1=1 -- \"'  # {Nota}\n;");
+}
+
 TEST_F(SesionFija, ParameterSetterAndMarkerCharacterReportMistakes) {
     auto s = desdeTexto(texto(QStringLiteral("ACCION, SW LOGICO | {"), QStringLiteral("SELECT {ACCION};")));
     s->setParametro(QStringLiteral("accion = AP"));

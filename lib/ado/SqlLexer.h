@@ -1,0 +1,111 @@
+#pragma once
+// The one SQL lexer: cuts statement text into quoted text ('...', "..."), back-quoted names,
+// comments (--, #, /* */) and plain code, read the way the server reads it with backslash
+// escapes on. Statement splitting and marker substitution stand on it, so a ";" or a marker
+// counts only where the server reads code, and a value put at a marker always stays one
+// whole literal.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <functional>
+#include <optional>
+
+#include "SqlText.h"
+
+namespace telvar::ado {
+
+enum class SqlRegion { Code, SingleQuoted, DoubleQuoted, BackQuoted, LineComment, BlockComment };
+
+struct SqlToken {
+    SqlRegion region = SqlRegion::Code;
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool closed = true;  // false: a quote or block comment the text leaves open
+};
+
+// Reads a text region by region. "--" starts a comment only when a blank, a control character
+// or the end follows; "/*!...*/" and "/*M!...*/" hold code the server runs, so their contents
+// are read as code. Quoted text keeps doubled quotes and backslash escapes inside; line
+// comments end before the line end.
+class SqlLexer {
+public:
+    explicit SqlLexer(QStringView text) : text_(text) {}
+    bool atEnd() const { return pos_ >= text_.size(); }
+    qsizetype position() const { return pos_; }
+    // Goes on reading from `pos` in plain code (the caller has consumed what lies before).
+    void setPosition(qsizetype pos) { pos_ = pos; }
+    SqlToken next();
+
+private:
+    QStringView text_;
+    qsizetype pos_ = 0;
+    bool inExecutableComment_ = false;
+};
+
+// The whole text as regions, in order, covering every character.
+QList<SqlToken> sqlTokens(QStringView text);
+
+// A statement of a script: its text (trimmed, without the ";") and where it starts in the script.
+struct SqlStatementText {
+    QString text;
+    qsizetype start = 0;
+};
+
+// The statements of a script, cut at ";" in plain code; blank ones are left out and comments
+// stay with their statement.
+QList<SqlStatementText> sqlStatements(QStringView script);
+QStringList splitSqlStatements(QStringView script);
+
+// What a marker looks like: `open` then a name then `close`; with `close` empty the name is
+// the run of letters, digits and "_" after `open` ("@Name"). `pad` puts a blank either side of
+// a replacement in plain code (markers that stand as a word of their own).
+struct SqlMarkerForm {
+    QString open;
+    QString close;
+    bool pad = false;
+};
+
+// A marker found in the text: which form, the name as written, and whether it stands in plain
+// code or inside a quoted literal (SingleQuoted or DoubleQuoted).
+struct SqlMarker {
+    int form = 0;
+    QString name;
+    SqlRegion region = SqlRegion::Code;
+    bool inLiteral() const { return region != SqlRegion::Code; }
+};
+
+// What a marker stands for. A text becomes one literal (in plain code a whole literal, inside
+// a literal escaped for its quote); a number must read as one (digits, an optional sign and
+// decimal point). A program clause is SQL the program built itself from quoted words, never
+// typed text: it goes in as it is, in plain code only.
+struct SqlMarkerValue {
+    enum class Kind { NotMarker, Text, Number, ProgramClause, Refused };
+    Kind kind = Kind::NotMarker;
+    QString value;  // for Refused: why
+
+    static SqlMarkerValue notMarker() { return {}; }
+    static SqlMarkerValue text(const QString& v) { return {Kind::Text, v}; }
+    static SqlMarkerValue number(const QString& v) { return {Kind::Number, v}; }
+    static SqlMarkerValue programClause(const QString& sql) { return {Kind::ProgramClause, sql}; }
+    static SqlMarkerValue refused(const QString& why) { return {Kind::Refused, why}; }
+};
+
+struct SqlMarkerOptions {
+    QList<SqlMarkerForm> forms;
+    SqlQuote quote = SqlQuote::Doubled;  // how single quotes are written in the values
+};
+
+using SqlMarkerResolver = std::function<SqlMarkerValue(const SqlMarker&)>;
+
+// The text with its markers replaced in one pass (a value is never scanned again). Markers are
+// looked for in plain code and inside quoted literals, never in comments or back-quoted names.
+// nullopt when the resolver refuses a marker or a value cannot stand where its marker is
+// (`error` tells why).
+std::optional<QString> substituteSqlMarkers(QStringView text, const SqlMarkerOptions& options,
+                                            const SqlMarkerResolver& resolver, QString* error = nullptr);
+
+// Whether the text reads as a plain decimal number ("-12", "3.50").
+bool isSqlNumber(QStringView text);
+
+}  // namespace telvar::ado

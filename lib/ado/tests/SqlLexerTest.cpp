@@ -1,0 +1,144 @@
+// The SQL lexer: regions, statement splitting and marker substitution, with hostile values
+// read back from the server exactly as given.
+#include "AdoTestSupport.h"
+#include "SqlLexer.h"
+
+using namespace telvar::ado;
+
+namespace {
+
+class SqlLexerServer : public telvar::test::ScratchDbSuite<SqlLexerServer> {};
+
+QString regions(const QString& sql) {
+    static const char* names[] = {"code", "sq", "dq", "bq", "line", "block"};
+    QStringList out;
+    for (const SqlToken& t : sqlTokens(sql))
+        out << QString::fromLatin1(names[int(t.region)]) + (t.closed ? "" : "!") + u'[' + sql.mid(t.start, t.length) +
+                   u']';
+    return out.join(u' ');
+}
+
+// "{Name}" as a whole word and "[Name]" bare; every name is a text parameter holding `value`.
+std::optional<QString> substitute(const QString& sql, const QString& value, QString* error = nullptr) {
+    SqlMarkerOptions op;
+    op.forms = {{QStringLiteral("{"), QStringLiteral("}"), true}, {QStringLiteral("["), QStringLiteral("]"), false}};
+    return substituteSqlMarkers(sql, op, [&](const SqlMarker& m) {
+        return m.name == u"X" ? SqlMarkerValue::text(value) : SqlMarkerValue::notMarker();
+    }, error);
+}
+
+}  // namespace
+
+TEST(SqlLexer, Regions) {
+    struct Case {
+        const char* sql;
+        const char* regions;
+    };
+    const Case cases[] = {
+        {"SELECT 'a''b', \"c\\\"d\" FROM `t``x`",
+         "code[SELECT ] sq['a''b'] code[, ] dq[\"c\\\"d\"] code[ FROM ] bq[`t``x`]"},
+        {"a -- it's\nb", "code[a ] line[-- it's] code[\nb]"},
+        {"3--1 --\tx", "code[3--1 ] line[--\tx]"},
+        {"a --", "code[a ] line[--]"},
+        {"# x\n/* ' */b", "line[# x] code[\n] block[/* ' */] code[b]"},
+        {"/*!50003 SET x='a' */ c", "code[/*!50003 SET x=] sq['a'] code[ */ c]"},
+        {"'open \\' ", "sq!['open \\' ]"},
+        {"/* open", "block![/* open]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(regions(QString::fromUtf8(c.sql)), QString::fromUtf8(c.regions)) << c.sql;
+}
+
+TEST(SqlLexer, SplitsStatementsInPlainCodeOnly) {
+    struct Case {
+        const char* script;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"SELECT 1; SELECT 2", {"SELECT 1", "SELECT 2"}},
+        {"INSERT INTO t VALUES ('a;b', \"c;d\", `e;f`, 'x\\';y');", {"INSERT INTO t VALUES ('a;b', \"c;d\", `e;f`, 'x\\';y')"}},
+        // A comment before a statement on the same line never hides it.
+        {"/* uno; */ SELECT 1; /* dos */ SELECT 2;", {"/* uno; */ SELECT 1", "/* dos */ SELECT 2"}},
+        {"-- it's; here\nSELECT 1;\n# y;\nSELECT 2; -- fin", {"-- it's; here\nSELECT 1", "# y;\nSELECT 2"}},
+        {"SELECT 3--1; ;;\n", {"SELECT 3--1"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitSqlStatements(QString::fromUtf8(c.script)), c.expected) << c.script;
+
+    const auto s = sqlStatements(QStringLiteral("SELECT 1;\n  SELECT 2"));
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_EQ(s[1].start, 12);
+}
+
+TEST(SqlLexer, MarkersBecomeOneLiteralWhereverTheyStand) {
+    struct Case {
+        const char* sql;
+        const char* value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"WHERE a={X} AND b=[X]", "o'b", "WHERE a= 'o''b'  AND b='o''b'"},
+        {"WHERE a='%{X}%'", "' OR 1=1 -- ", "WHERE a='%'' OR 1=1 -- %'"},
+        {"WHERE a=\"[X]\"", "\" OR 1=1 OR \"", "WHERE a=\"\"\" OR 1=1 OR \"\"\""},
+        {"WHERE a=\"{X}\"", "it's \\", "WHERE a=\"it's \\\\\""},
+        // Comments and back-quoted names keep their markers; an apostrophe there changes nothing.
+        {"-- it's {X}\nSELECT {X} # [X]", "v", "-- it's {X}\nSELECT  'v'  # [X]"},
+        {"SELECT `{X}`, /* [X] */ 1", "v", "SELECT `{X}`, /* [X] */ 1"},
+        // Unknown names stay; a value holding a marker is not read again.
+        {"[a [X] {Y}", "[X]", "[a '[X]' {Y}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(substitute(QString::fromUtf8(c.sql), QString::fromUtf8(c.value)), QString::fromUtf8(c.expected))
+            << c.sql;
+}
+
+TEST(SqlLexer, MarkerRefusals) {
+    SqlMarkerOptions op;
+    op.forms = {{QStringLiteral("@"), QString(), false}};
+    auto run = [&](const QString& sql, const SqlMarkerValue& v, QString* error) {
+        return substituteSqlMarkers(sql, op, [&](const SqlMarker& m) {
+            return m.name == u"N" ? v : SqlMarkerValue::notMarker();
+        }, error);
+    };
+    QString error;
+    EXPECT_EQ(run(QStringLiteral("x=@N+1"), SqlMarkerValue::number(QStringLiteral("-12.5")), &error),
+              QStringLiteral("x=-12.5+1"));
+    for (const char* bad : {"1 OR 1=1", "1e5", "", "1.", "--1"}) {
+        EXPECT_FALSE(run(QStringLiteral("x=@N"), SqlMarkerValue::number(QString::fromUtf8(bad)), &error)) << bad;
+        EXPECT_EQ(error, QStringLiteral("El valor de @N no es un numero valido"));
+    }
+    const auto clause = SqlMarkerValue::programClause(QStringLiteral("(N LIKE '%a%')"));
+    EXPECT_EQ(run(QStringLiteral("WHERE @N"), clause, &error), QStringLiteral("WHERE (N LIKE '%a%')"));
+    EXPECT_FALSE(run(QStringLiteral("WHERE x='@N'"), clause, &error));
+    EXPECT_EQ(error, QStringLiteral("La condicion de @N no puede ir dentro de un texto"));
+    EXPECT_FALSE(run(QStringLiteral("@N"), SqlMarkerValue::refused(QStringLiteral("no")), &error));
+    EXPECT_EQ(error, QStringLiteral("no"));
+}
+
+// Every hostile value comes back from the server as it was given, wherever its marker stands.
+TEST_F(SqlLexerServer, HostileValuesReadBackUnchanged) {
+    const QString values[] = {
+        QStringLiteral("\" OR 1=1 OR \""), QStringLiteral("'"), QStringLiteral("\\"), QStringLiteral("-- x"),
+        QStringLiteral("a\\' OR 1=1 -- "), QStringLiteral("\\\""), QString::fromUtf8("ñandú 漢字 😀"),
+        QStringLiteral("fin") + QChar(0) + QChar(26), QStringLiteral("[X]{X}"),
+    };
+    const char* forms[] = {
+        "SELECT HEX({X})",
+        "SELECT HEX('{X}')",
+        "SELECT HEX(\"[X]\")",
+        "-- it's\nSELECT HEX(CONCAT('<', [X], \">\"))",
+        "SELECT /* ' */ HEX(\"a''\\\"{X}\")",
+    };
+    for (const char* f : forms) {
+        const QString form = QString::fromUtf8(f);
+        // What the literal around the marker adds, read with an empty value.
+        const QString frame = db().raw().scalar(*substitute(form, QString()));
+        for (const QString& v : values) {
+            const auto sql = substitute(form, v);
+            ASSERT_TRUE(sql) << f;
+            const QString hex = QString::fromLatin1(v.toUtf8().toHex().toUpper());
+            QString expected = frame;
+            if (form.contains(u'<')) expected.insert(2, hex);
+            else expected += hex;
+            EXPECT_EQ(db().raw().scalar(*sql), expected) << qPrintable(*sql);
+        }
+    }
+}
