@@ -66,7 +66,7 @@ QString TipoCampo(int t) {
 
 QString CadenaConexion(int tipo, const QString& servidor, const QString& baseDatos, const QString& usuario,
                        const QString& clave, const QString& driver) {
-    const QString cola = QStringLiteral("SERVER=") + ado::odbcValue(servidor) + QStringLiteral(";") +
+    const QString cola = QStringLiteral("SERVER=") + ado::odbcValue(servidor.trimmed()) + QStringLiteral(";") +
                          QStringLiteral("DATABASE=") + ado::odbcValue(baseDatos.trimmed()) + QStringLiteral(";") +
                          QStringLiteral("UID=") + ado::odbcValue(usuario.trimmed()) + QStringLiteral(";PWD=") +
                          ado::odbcValue(clave.trimmed()) + QStringLiteral(";OPTION=3");

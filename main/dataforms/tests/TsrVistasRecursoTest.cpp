@@ -54,7 +54,9 @@ TEST_F(VistasRecursoTest, ResourceViewWithSectionsFieldsAndParameters) {
             preguntados << p.Item(i).Nombre();
             // "ANTERIOR" had no answer yet when the view was asked for again: its default is empty.
             const bool texto = p.Item(i).Tipo() == u"TEXTO";
-            if (texto) EXPECT_EQ(p.Item(i).ValorPred().toText(), "");
+            if (texto) {
+                EXPECT_EQ(p.Item(i).ValorPred().toText(), "");
+            }
             p.Item(i).setValor(texto ? Variant(QStringLiteral("n")) : p.Item(i).ValorPred());
         }
         return true;

@@ -79,7 +79,10 @@ TEST(BD_ADOTest, QuotingKindsAndConnectionStrings) {
     EXPECT_EQ(BD_ADO::CadenaConexion(1, "C:\\", "cambio.MDB", "", ""),
               "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\cambio.MDB;Persist Security Info=False");
     EXPECT_EQ(BD_ADO::CadenaConexion(2, " srv", " bd ", " u ", " p "),
-              "DRIVER={MySQL ODBC 3.51 Driver};SERVER= srv;DATABASE=bd;UID=u;PWD=p;OPTION=3");
+              "DRIVER={MySQL ODBC 3.51 Driver};SERVER=srv;DATABASE=bd;UID=u;PWD=p;OPTION=3");
+    // Values holding the text's own characters are braced and cannot add a key.
+    EXPECT_EQ(BD_ADO::CadenaConexion(3, "srv", "bd", "u", "a;CHARSET=gbk}"),
+              "DRIVER={MySQL ODBC 5.1 Driver};SERVER=srv;DATABASE=bd;UID=u;PWD={a;CHARSET=gbk}}};OPTION=3");
     EXPECT_EQ(BD_ADO::CadenaConexion(3, "srv", "bd", "u", "p"),
               "DRIVER={MySQL ODBC 5.1 Driver};SERVER=srv;DATABASE=bd;UID=u;PWD=p;OPTION=3");
     EXPECT_EQ(BD_ADO::CadenaConexion(4, "srv", "bd", "u", "p"), "");
