@@ -1,6 +1,6 @@
 # Common settings for every target of the project.
 
-set(TELVAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(TELVAR_WARNINGS -Wall -Wextra)
 
 # Precompiled headers shared by all Qt-based targets.
 set(TELVAR_PCH_CORE <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QHash> <QMap> <QList> <QVector> <memory> <vector> <string> <functional>)

@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#ifdef TELVAR_HAVE_PLATFORM
 #include "QuestionSeam.h"
 #include "ScriptedAnswers.h"
 
@@ -35,7 +34,6 @@ class AnswersListener : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 }  // namespace telvar::test
-#endif
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -45,12 +43,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
     ::testing::InitGoogleTest(&argc, argv);
-#ifdef TELVAR_HAVE_PLATFORM
     telvar::test::answers().setFailureHook([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     telvar::QuestionSeam::install(telvar::test::scriptedSeam());
     // End events go to listeners in reverse order: appended after the printer, the check runs
     // before the printer reports the test.
     ::testing::UnitTest::GetInstance()->listeners().Append(new telvar::test::AnswersListener);
-#endif
     return RUN_ALL_TESTS();
 }

@@ -17,8 +17,9 @@ constexpr quint32 F = grey(192), L = grey(223), HL = grey(255), S = grey(128), D
 // The button as the window shows it, saved for a look by eye.
 QImage render(TsrButton* b, const QString& name) {
     const QImage img = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QDir().mkpath(QStringLiteral("renders"));
-    img.save(QStringLiteral("renders/%1.png").arg(name));
+    const QDir folder(QStringLiteral(TELVAR_RENDER_DIR));
+    folder.mkpath(QStringLiteral("."));
+    img.save(folder.filePath(name + QStringLiteral(".png")));
     return img;
 }
 
