@@ -11,7 +11,7 @@
 #include "ProgramFolder.h"
 #include "QuestionSeam.h"
 #include "RegionalSettings.h"
-#include "TsrButtonRegistration.h"
+#include "button/TsrButtonRegistration.h"
 #include "ValoresPrograma.h"
 #include "dlgDatos.h"
 #include "frmSplash.h"

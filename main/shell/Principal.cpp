@@ -13,7 +13,7 @@
 #include "SerialComm.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
-#include "TsrButton.h"
+#include "button/TsrButton.h"
 #include "TsrGeneral.h"
 #include "TsrLog.h"
 #include "TsrSistemaArchivos.h"

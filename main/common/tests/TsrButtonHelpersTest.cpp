@@ -1,12 +1,12 @@
 // Colour arithmetic, palette, access keys, twips and the caption/picture layout of the button.
 #include <gtest/gtest.h>
 
-#include "TsrAccessKey.h"
-#include "TsrButtonLayout.h"
-#include "TsrButtonPalette.h"
-#include "TsrColor.h"
-#include "TsrPictureComposer.h"
 #include "TsrTwips.h"
+#include "button/TsrAccessKey.h"
+#include "button/TsrButtonLayout.h"
+#include "button/TsrButtonPalette.h"
+#include "button/TsrColor.h"
+#include "button/TsrPictureComposer.h"
 
 using namespace telvar;
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ClassFactory.h"
-#include "TsrButton.h"
-#include "TsrButtonRegistration.h"
-#include "TsrColor.h"
-#include "TsrPropertyBag.h"
+#include "button/TsrButton.h"
+#include "button/TsrButtonRegistration.h"
+#include "button/TsrColor.h"
+#include "button/TsrPropertyBag.h"
 
 using namespace telvar;
 

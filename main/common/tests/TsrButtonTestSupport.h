@@ -8,8 +8,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include "TsrButton.h"
-#include "TsrColor.h"
+#include "button/TsrButton.h"
+#include "button/TsrColor.h"
 
 namespace telvar::test {
 

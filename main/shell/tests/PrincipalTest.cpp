@@ -19,7 +19,7 @@
 #include "Principal.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
-#include "TsrButton.h"
+#include "button/TsrButton.h"
 #include "TsrGeneral.h"
 #include "TsrLog.h"
 #include "ValoresPrograma.h"
