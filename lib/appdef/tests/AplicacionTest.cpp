@@ -58,8 +58,8 @@ TEST_F(AplicacionTest, ConsultaDeMenuFiltraLoVisible) {
 
 TEST_F(AplicacionTest, AbrirPorCodigoYPorItem) {
     Definir(QStringLiteral("01_100"), QString());
-    const auto fila = apoyo::Fila(QStringLiteral("01_100"), QStringLiteral("15"), QStringLiteral("Clientes"));
-    app_->setFormsRS(apoyo::FormsRS({fila}));
+    const auto fila = telvar::test::formRow(QStringLiteral("01_100"), QStringLiteral("15"), QStringLiteral("Clientes"));
+    app_->setFormsRS(telvar::test::formsList({fila}));
 
     QString item = QStringLiteral("-1"), prg, cod = QStringLiteral("01_100");
     auto f = app_->AddForm(item, prg, cod);
@@ -91,8 +91,8 @@ TEST_F(AplicacionTest, AbrirPorCodigoYPorItem) {
 }
 
 TEST_F(AplicacionTest, PermisosCierranElPaso) {
-    const auto fila = apoyo::Fila(QStringLiteral("01_100"), QStringLiteral("15"), QStringLiteral("Clientes"));
-    app_->setFormsRS(apoyo::FormsRS({fila}));
+    const auto fila = telvar::test::formRow(QStringLiteral("01_100"), QStringLiteral("15"), QStringLiteral("Clientes"));
+    app_->setFormsRS(telvar::test::formsList({fila}));
     telvar::test::answers().answerMessage(vbOK).text(QStringLiteral("No tiene permisos para usar este Formulario"));
     EXPECT_FALSE(app_->AddFormCodigo(QStringLiteral("99_999")));
     EXPECT_EQ(verificadas_, 0);
@@ -103,7 +103,7 @@ TEST_F(AplicacionTest, PermisosCierranElPaso) {
     EXPECT_EQ(verificadas_, 1);
 
     // No rows: nothing is loaded, not even for a code.
-    app_->setFormsRS(apoyo::FormsRS({}));
+    app_->setFormsRS(telvar::test::formsList({}));
     telvar::test::answers().answerMessage(vbOK).text(QStringLiteral("Usted no tiene ningun permiso asignado en el Sistema"));
     EXPECT_FALSE(app_->AddFormCodigo(QStringLiteral("01_100")));
     EXPECT_EQ(buscadas_, 0);
@@ -118,7 +118,7 @@ TEST_F(AplicacionTest, PermisosCierranElPaso) {
 
 TEST_F(AplicacionTest, FiltrosDelUsuario) {
     Definir(QStringLiteral("01_200"), QStringLiteral(" mes | sucursal | otro"));
-    app_->setFormsRS(apoyo::FormsRS({apoyo::Fila(QStringLiteral("01_200"), QStringLiteral("20"), QStringLiteral("Docs"))}));
+    app_->setFormsRS(telvar::test::formsList({telvar::test::formRow(QStringLiteral("01_200"), QStringLiteral("20"), QStringLiteral("Docs"))}));
     auto f = app_->AddFormCodigo(QStringLiteral("01_200"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->FiltroWhere, " WHERE Mes = '2403' AND Sucursal = 2");
@@ -138,7 +138,7 @@ TEST_F(AplicacionTest, FiltrosDelUsuario) {
 
 TEST_F(AplicacionTest, FiltrosConSelectorYVersionAnterior) {
     Definir(QStringLiteral("01_300"), QStringLiteral("ESCOGERTD|fecha"));
-    app_->setFormsRS(apoyo::FormsRS({{QStringLiteral("01_300"), QStringLiteral("30"), QStringLiteral("Docs"), -1, -1,
+    app_->setFormsRS(telvar::test::formsList({{QStringLiteral("01_300"), QStringLiteral("30"), QStringLiteral("Docs"), -1, -1,
                                       -1, 0, 0, 0, QStringLiteral("'FV','FC'")}}));
     // The picker query needs the session connection; a failing query offers nothing: cancelled.
     auto f = app_->AddFormCodigo(QStringLiteral("01_300"));
@@ -148,7 +148,7 @@ TEST_F(AplicacionTest, FiltrosConSelectorYVersionAnterior) {
     // Older program versions filter on Afectar and keep no parameter for it.
     app_->setVersionPrg(QStringLiteral("3.1"));
     Definir(QStringLiteral("01_400"), QStringLiteral("AFECTAR|MES"));
-    app_->setFormsRS(apoyo::FormsRS({apoyo::Fila(QStringLiteral("01_400"), QStringLiteral("40"), QStringLiteral("Docs"))}));
+    app_->setFormsRS(telvar::test::formsList({telvar::test::formRow(QStringLiteral("01_400"), QStringLiteral("40"), QStringLiteral("Docs"))}));
     auto g = app_->AddFormCodigo(QStringLiteral("01_400"));
     ASSERT_TRUE(g);
     EXPECT_EQ(g->FiltroWhere, " WHERE Afectar = '4' AND Mes = '2403'");
@@ -158,7 +158,7 @@ TEST_F(AplicacionTest, FiltrosConSelectorYVersionAnterior) {
 
 TEST_F(AplicacionTest, FormularioConParametrosPropiosLlamaAlAnfitrion) {
     Definir(QStringLiteral("01_500"), QStringLiteral("MES"), QStringLiteral("Desde, Hasta"));
-    app_->setFormsRS(apoyo::FormsRS({apoyo::Fila(QStringLiteral("01_500"), QStringLiteral("50"), QStringLiteral("Docs"))}));
+    app_->setFormsRS(telvar::test::formsList({telvar::test::formRow(QStringLiteral("01_500"), QStringLiteral("50"), QStringLiteral("Docs"))}));
     int previas = 0;
     QObject::connect(app_.get(), &cAplicacion::FormPrev, [&](cFormularioPtr& frm, bool& cancelar) {
         ++previas;

@@ -63,9 +63,9 @@ protected:
         ed_->setCN(cn_);
         Sesion().EntornoDatos = std::make_shared<EntornoTsrADO>(*ed_);
         Sesion().CN = cn_;
-        apoyo::FilaForms fila = apoyo::Fila(QStringLiteral("T_100"), QStringLiteral("1"), QStringLiteral("Pedidos"));
+        telvar::test::FormRow fila = telvar::test::formRow(QStringLiteral("T_100"), QStringLiteral("1"), QStringLiteral("Pedidos"));
         fila.add = -1, fila.edit = 0, fila.del = -1, fila.addS = 0, fila.editS = -1, fila.delS = -1;
-        Sesion().FormsRS = apoyo::FormsRS({fila});
+        Sesion().FormsRS = telvar::test::formsList({fila});
     }
 
     cFormularioPtr Cargar(const QString& codigo) {

@@ -95,12 +95,12 @@ class DefinicionTextoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         apoyo::SesionLimpia();
-        apoyo::FilaForms fila;
+        telvar::test::FormRow fila;
         fila.CodForm = QStringLiteral("01_100");
         fila.IdItem = QStringLiteral("7");
         fila.add = -1, fila.edit = 0, fila.del = -1;
         fila.addS = 0, fila.editS = -1, fila.delS = 0;
-        Sesion().FormsRS = apoyo::FormsRS({fila});
+        Sesion().FormsRS = telvar::test::formsList({fila});
         ASSERT_TRUE(dir_.isValid());
     }
     // Loads a text the way CargarConf does.

@@ -79,10 +79,10 @@ protected:
         entorno_ = std::make_shared<EntornoTsrADO>(*ed_);
         Sesion().EntornoDatos = entorno_;
         Sesion().CN = cn_;
-        auto fila = apoyo::Fila(QStringLiteral("X_300"), QStringLiteral("1"), QStringLiteral("Pedidos"));
+        auto fila = telvar::test::formRow(QStringLiteral("X_300"), QStringLiteral("1"), QStringLiteral("Pedidos"));
         fila.Modulo = 3;
         fila.DistinguirTE = true;
-        Sesion().FormsRS = apoyo::FormsRS({fila});
+        Sesion().FormsRS = telvar::test::formsList({fila});
     }
 
     void TearDown() override { Sesion().EntornoDatos.reset(); }

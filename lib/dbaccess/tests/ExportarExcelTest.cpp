@@ -17,7 +17,7 @@ using telvar::test::answers;
 class ExportarExcelTest : public telvar::test::ScratchDbSuite<ExportarExcelTest> {};
 
 TEST_F(ExportarExcelTest, OneSheetPerRecordsetWithHeadersAndTexts) {
-    auto ed = prueba::Abrir(db().name());
+    auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     db().raw().exec("CREATE TABLE prod (codigo VARCHAR(10), precio DECIMAL(10,2), nota VARCHAR(10))");
     db().raw().exec("INSERT INTO prod VALUES ('00123', 1500.5, NULL), ('=1+1', 2, 'x')");
@@ -53,7 +53,7 @@ TEST_F(ExportarExcelTest, OneSheetPerRecordsetWithHeadersAndTexts) {
 // The save dialog closed without a file is an error of the save step: Retry asks for the file
 // again, Ignore and Abort leave without saving. A name already taken is asked again.
 TEST_F(ExportarExcelTest, CancelledSaveDialogGoesThroughAbortRetryIgnore) {
-    auto ed = prueba::Abrir(db().name());
+    auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     db().raw().exec("CREATE TABLE IF NOT EXISTS cancelar (a INT)");
     db().raw().exec("INSERT INTO cancelar VALUES (1), (2)");

@@ -19,7 +19,8 @@ protected:
         if (!db_) return;
         auto& raw = db().raw();
         prueba::CrearTablasNumeracion(raw);
-        raw.exec("INSERT INTO sucursales VALUES (1, 'Centro', 'ab', '00000'), (2, 'Norte', '', ''), (3, 'Sur', 'S', '0000')");
+        raw.exec("INSERT INTO sucursales (IdSucursal, Nombre, Prefijo, Formato) VALUES (1, 'Centro', 'ab', '00000'), "
+                 "(2, 'Norte', '', ''), (3, 'Sur', 'S', '0000')");
         raw.exec("INSERT INTO comprobantes (IdComprobante, Descripcion, ManejaKardex, TIMP, AfectaCostos, SubModulo) "
                  "VALUES ('FC', 'Factura de compra', -1, -1, -1, 'ENTRADAS'), ('TE', NULL, 0, 0, 0, 'ENTRADAS')");
         raw.exec("INSERT INTO comprobantes (IdComprobante, Descripcion, ManejaResoluciones) VALUES ('FV', 'Factura de "
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         ScratchDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
-        ed = prueba::Abrir(db().name());
+        ed = telvar::test::openTsrADO(db().name());
         ASSERT_TRUE(ed);
     }
     std::unique_ptr<TsrADO> ed;
@@ -187,7 +188,7 @@ TEST_F(NumeracionTest, ConcurrentConnectionsNeverRepeatANumber) {
     const QString base = db().name();
     for (int h = 0; h < kHilos; ++h) {
         hilos.emplace_back([&, h] {
-            auto cn = prueba::Abrir(base);
+            auto cn = telvar::test::openTsrADO(base);
             if (!cn) return;
             TsrFuente f;
             f.ED = cn.get();

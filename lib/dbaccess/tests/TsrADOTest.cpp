@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         ScratchDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
-        ed = prueba::Abrir(db().name());
+        ed = telvar::test::openTsrADO(db().name());
         ASSERT_TRUE(ed);
     }
     std::unique_ptr<TsrADO> ed;
@@ -306,7 +306,7 @@ TEST_F(TsrADOTest, LookupsAndProbes) {
     EXPECT_TRUE(ed->ExisteCampo("terceros", "Cod"));
 
     prueba::CrearTablasNumeracion(raw);
-    raw.exec("INSERT INTO meses VALUES ('2601', 'ENERO', NULL), ('2602', 'FEBRERO', 'A')");
+    raw.exec("INSERT INTO meses (IdMes, Mes, Estado) VALUES ('2601', 'ENERO', NULL), ('2602', 'FEBRERO', 'A')");
     QString cod, desc;
     EXPECT_FALSE(ed->DependenciaMes("itemsentradas", "2601", cod, &desc));
     EXPECT_TRUE(ed->DependenciaMes("DocumentosEntrada", "2601", cod, &desc));

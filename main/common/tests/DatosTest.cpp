@@ -4,6 +4,7 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRGDatos.h"
 #include "ModulosCfg.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -20,10 +21,8 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ed = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = telvar::test::serverInfo();
-        ASSERT_TRUE(ed->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
         Sesion().fmED = ed.get();
         Sesion().modoDepuracion = false;
         Sesion().caja = -1;

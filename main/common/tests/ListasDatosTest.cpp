@@ -2,6 +2,7 @@
 #include "CompanyDbSuite.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRGDatos.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -20,10 +21,8 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ed = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = telvar::test::serverInfo();
-        ASSERT_TRUE(ed->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
         Sesion().fmED = ed.get();
         Sesion().modoDepuracion = false;
         db().raw().exec("DELETE FROM vendedores WHERE IdVendedor IN ('1', '2')");

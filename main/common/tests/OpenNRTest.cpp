@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ClassFactory.h"
+#include "FormsList.h"
 #include "GeneralPRG.h"
 #include "Recordset.h"
 #include "ScriptedAnswers.h"
@@ -99,7 +100,8 @@ protected:
                          [this](QString& cod, QString& file, bool&, QString&, bool&) {
                              file = dir_.filePath(cod + QStringLiteral(".txt"));
                          });
-        app_->setFormsRS(Formularios({QStringLiteral("01_100"), QStringLiteral("01_200")}));
+        app_->setFormsRS(test::formsList({test::formRow(QStringLiteral("01_100"), QStringLiteral("10"), QStringLiteral("Forma 01_100")),
+                                          test::formRow(QStringLiteral("01_200"), QStringLiteral("11"), QStringLiteral("Forma 01_200"))}));
         Definir(QStringLiteral("01_100"), QStringLiteral("FRMMAESTRO"));
         Definir(QStringLiteral("01_200"), QString());
         ClassFactory::registerClass<QWidget>(QStringLiteral("FrmNR"), [] { return std::make_unique<DlgNRPrueba>(); });
@@ -123,28 +125,6 @@ protected:
                     .toUtf8());
     }
 
-    // The user's forms list: every code allowed.
-    static ado::RecordsetPtr Formularios(const QStringList& codigos) {
-        using namespace telvar::ado;
-        auto rs = Recordset::create();
-        auto f = rs->Fields();
-        const QStringList texto = {"CodForm", "IdItem", "NombreRpt", "Usos", "Titulo", "FiltroUF"};
-        for (const QString& n : texto) f.Append(n, adVarChar, 60);
-        f.Append(QStringLiteral("DistinguirTE"), adBoolean);
-        const QStringList permisos = {"PermitirADD",  "PermitirEDIT",  "PermitirDELETE",
-                                      "PermitirADDS", "PermitirEDITS", "PermitirDELETES"};
-        for (const QString& n : permisos) f.Append(n, adInteger);
-        rs->Open(QString(), nullptr, adOpenStatic, adLockOptimistic);
-        int item = 10;
-        for (const QString& c : codigos) {
-            rs->AddNew(texto + QStringList{"DistinguirTE"} + permisos,
-                       {Variant(c), Variant(QString::number(item++)), Variant(QStringLiteral("rpt") + c),
-                        Variant(QString()), Variant(QStringLiteral("Forma ") + c), Variant::null(), Variant(false),
-                        Variant(-1), Variant(-1), Variant(-1), Variant(0), Variant(0), Variant(0)});
-        }
-        rs->MoveFirst();
-        return rs;
-    }
 
     QTemporaryDir dir_;
     std::unique_ptr<cAplicacion> app_;

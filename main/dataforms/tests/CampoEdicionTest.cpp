@@ -15,6 +15,7 @@
 
 #include "Campo.h"
 #include "ClassFactory.h"
+#include "FormsList.h"
 #include "FrmListaValores.h"
 #include "Recordset.h"
 #include "ScriptedAnswers.h"
@@ -266,30 +267,13 @@ protected:
                          [this](QString& cod, QString& file, bool&, QString&, bool&) {
                              file = dir_.filePath(cod + QStringLiteral(".txt"));
                          });
-        app_->setFormsRS(Permisos());
+        app_->setFormsRS(test::formsList(
+            {test::formRow(QStringLiteral("03_001"), QStringLiteral("7"), QStringLiteral("Clientes"))}));
         ClassFactory::registerClass<QWidget>(QStringLiteral("FrmNR"), [] { return std::make_unique<DlgNR>(); });
     }
     void TearDown() override {
         ClassFactory::unregisterClass(QStringLiteral("FrmNR"));
         Sesion().objAplicacion = nullptr;
-    }
-    static ado::RecordsetPtr Permisos() {
-        using namespace telvar::ado;
-        auto rs = Recordset::create();
-        auto f = rs->Fields();
-        const QStringList texto = {"CodForm", "IdItem", "NombreRpt", "Usos", "Titulo", "FiltroUF"};
-        for (const QString& n : texto) f.Append(n, adVarChar, 60);
-        f.Append(QStringLiteral("DistinguirTE"), adBoolean);
-        const QStringList permisos = {"PermitirADD",  "PermitirEDIT",  "PermitirDELETE",
-                                      "PermitirADDS", "PermitirEDITS", "PermitirDELETES"};
-        for (const QString& n : permisos) f.Append(n, adInteger);
-        rs->Open(QString(), nullptr, adOpenStatic, adLockOptimistic);
-        rs->AddNew(texto + QStringList{"DistinguirTE"} + permisos,
-                   {Variant(QStringLiteral("03_001")), Variant(QStringLiteral("7")), Variant(QStringLiteral("r")),
-                    Variant(QString()), Variant(QStringLiteral("Clientes")), Variant::null(), Variant(false),
-                    Variant(-1), Variant(-1), Variant(-1), Variant(0), Variant(0), Variant(0)});
-        rs->MoveFirst();
-        return rs;
     }
     QTemporaryDir dir_;
     std::unique_ptr<appdef::cAplicacion> app_;

@@ -6,6 +6,7 @@
 #include "GeneralPRG.h"
 #include "GeneralPRGParametros.h"
 #include "LecturaBascula.h"
+#include "PtyPair.h"
 #include "ScriptedAnswers.h"
 #include "SerialComm.h"
 #include "SesionPrg.h"
@@ -26,13 +27,11 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 #include <functional>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 using namespace telvar;
 using namespace telvar::dataforms;
 using telvar::test::answers;
+using telvar::test::PtyPair;
 
 namespace {
 
@@ -266,32 +265,6 @@ TEST(DlgParametrosBusqueda, StatementsKeepTypedTextOutOfTheSQL) {
     EXPECT_EQ(dlgParametros::SQLBusqueda(QStringLiteral("x`; DROP TABLE t"), QString()).sql,
               QStringLiteral("SELECT * FROM `x``; DROP TABLE t`;"));
 }
-
-namespace {
-
-class PtyPair {
-public:
-    PtyPair() {
-        char name[256] = {};
-        termios raw{};
-        cfmakeraw(&raw);
-        if (openpty(&master_, &slave_, name, &raw, nullptr) == 0) slaveName_ = QString::fromLocal8Bit(name);
-    }
-    ~PtyPair() {
-        if (master_ >= 0) ::close(master_);
-        if (slave_ >= 0) ::close(slave_);
-    }
-    bool ok() const { return !slaveName_.isEmpty(); }
-    const QString& slaveName() const { return slaveName_; }
-    void send(const QByteArray& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), bytes.size()); }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    QString slaveName_;
-};
-
-}  // namespace
 
 TEST(Bascula, FramesAndTheScaleKey) {
     EXPECT_EQ(LecturaBascula::PesoDeTrama(QStringLiteral("ruidoWTST010012.50kg\r\nWTST01")), 12.5);

@@ -7,6 +7,7 @@
 
 #include "Campo.h"
 #include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -29,10 +30,8 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ed = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = telvar::test::serverInfo();
-        ASSERT_TRUE(ed->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
         Sesion().fmED = ed.get();
         Sesion().modoDepuracion = false;
         Sesion().puesto = 3;

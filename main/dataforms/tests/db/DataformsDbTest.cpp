@@ -1,6 +1,7 @@
 // Lookups of the field control and the dialogs on a starter company database.
 #include "CompanyDbSuite.h"
 #include "FrmMascara.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -29,10 +30,8 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ed = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = telvar::test::serverInfo();
-        ASSERT_TRUE(ed->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
         telvar::Sesion().fmED = ed.get();
         telvar::Sesion().modoDepuracion = false;
         telvar::Sesion().puesto = 1;

@@ -7,6 +7,7 @@
 
 #include "CompanyDbSuite.h"
 #include "EntornoVistas.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
@@ -36,10 +37,8 @@ protected:
             return s;
         };
         Entorno().mostrarTexto = [this](const QString& t) { textos << t; };
-        ed_ = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = serverInfo();
-        ASSERT_TRUE(ed_->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed_ = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed_);
         cat_ = std::make_unique<TsrVistas>();
         cat_->setEntornoDatos(ed_.get());
         auto& raw = db().raw();

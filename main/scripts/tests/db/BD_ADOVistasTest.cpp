@@ -6,6 +6,7 @@
 #include "BD_ADO.h"
 #include "CompanyDbSuite.h"
 #include "EntornoVistas.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -33,10 +34,8 @@ protected:
             return s;
         };
         dataforms::NuevaVistasAPP();
-        ed_ = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = serverInfo();
-        ASSERT_TRUE(ed_->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed_ = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed_);
         telvar::Sesion().fmED = ed_.get();
 
         auto& raw = db().raw();

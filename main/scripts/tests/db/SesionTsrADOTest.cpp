@@ -5,6 +5,7 @@
 #include "AdaptadoresTsrADO.h"
 #include "CompanyDbSuite.h"
 #include "EntornoScripts.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "Scripts.h"
 #include "VbDate.h"
@@ -29,10 +30,8 @@ protected:
             v.puesto = 1;
             return v;
         };
-        ed_ = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = serverInfo();
-        ASSERT_TRUE(ed_->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed_ = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed_);
     }
     void TearDown() override { Entorno() = EntornoScripts{}; }
     std::unique_ptr<dbaccess::TsrADO> ed_;

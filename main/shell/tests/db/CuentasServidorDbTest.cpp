@@ -4,6 +4,7 @@
 
 #include "CompanyDbSuite.h"
 #include "CuentasServidor.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "TsrADO.h"
 
@@ -35,11 +36,7 @@ protected:
         ASSERT_TRUE(admin);
     }
     std::unique_ptr<dbaccess::TsrADO> abrir(const QString& usuario, const QString& clave, QString base = QString()) {
-        auto ed = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        if (base.isNull()) base = db().name();
-        if (!ed->AbrirCN(cn, dbaccess::MYSQL50, s.host, base, usuario, clave, QString::number(s.port))) return nullptr;
-        return ed;
+        return telvar::test::openTsrADO(base.isNull() ? db().name() : base, usuario, clave);
     }
     QString grants(const char* cuenta) {
         QStringList l;

@@ -5,6 +5,7 @@
 
 #include "Cifrar.h"
 #include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
 #include "PerfilCorreo.h"
 #include "RegistroSesion.h"
 #include "ScriptedAnswers.h"
@@ -27,10 +28,7 @@ protected:
         ASSERT_TRUE(ed && admin);
     }
     std::unique_ptr<dbaccess::TsrADO> abrir(const QString& usuario, const QString& clave) {
-        auto e = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        if (!e->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), usuario, clave, QString::number(s.port))) return nullptr;
-        return e;
+        return telvar::test::openTsrADO(db().name(), usuario, clave);
     }
     // The id of a connection that has ended.
     QString terminada() {

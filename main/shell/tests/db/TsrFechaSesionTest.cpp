@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrFechaSesion.h"
@@ -28,10 +29,8 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ed = std::make_unique<dbaccess::TsrADO>();
-        ado::ConnectionPtr cn;
-        const auto s = telvar::test::serverInfo();
-        ASSERT_TRUE(ed->AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
         db().raw().exec("UPDATE meses SET Estado = 'A'");
         fs = std::make_unique<TsrFechaSesion>();
         fs->setED(ed.get());

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "TsrADO.h"
@@ -12,24 +13,12 @@
 
 using namespace telvar::dbaccess;
 
-namespace {
-
-std::unique_ptr<TsrADO> Abrir(const QString& base) {
-    auto ed = std::make_unique<TsrADO>();
-    telvar::ado::ConnectionPtr cn;
-    const auto s = telvar::test::serverInfo();
-    if (!ed->AbrirCN(cn, MYSQL50, s.host, base, s.user, s.password, QString::number(s.port))) return nullptr;
-    return ed;
-}
-
-}  // namespace
-
 class NumeracionEmpresaTest : public telvar::test::CompanyDbSuite<NumeracionEmpresaTest> {
 protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
-        ed = Abrir(db().name());
+        ed = telvar::test::openTsrADO(db().name());
         ASSERT_TRUE(ed);
     }
     std::unique_ptr<TsrADO> ed;

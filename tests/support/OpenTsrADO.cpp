@@ -1,0 +1,22 @@
+#include "OpenTsrADO.h"
+
+#include "TestSupport.h"
+
+namespace telvar::test {
+
+std::unique_ptr<telvar::dbaccess::TsrADO> openTsrADO(const QString& database) {
+    const auto s = serverInfo();
+    return openTsrADO(database, s.user, s.password);
+}
+
+std::unique_ptr<telvar::dbaccess::TsrADO> openTsrADO(const QString& database, const QString& user,
+                                                     const QString& password) {
+    auto ed = std::make_unique<telvar::dbaccess::TsrADO>();
+    telvar::ado::ConnectionPtr cn;
+    const auto s = serverInfo();
+    if (!ed->AbrirCN(cn, telvar::dbaccess::MYSQL50, s.host, database, user, password, QString::number(s.port)))
+        return nullptr;
+    return ed;
+}
+
+}  // namespace telvar::test
