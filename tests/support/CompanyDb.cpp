@@ -34,11 +34,12 @@ CompanyDb::~CompanyDb() {
     try {
         RawOdbc admin(telvar::test::connectionString());
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
-        // Dropping a database leaves its grants behind; a later database of the same name
-        // must not inherit them.
+        // The shared accounts this fixture made go with it: left behind, they would keep grants
+        // for a later database of the same name and stand in for the accounts a later suite
+        // means to create itself.
         if (accounts_)
             for (const char* account : {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"})
-                admin.exec(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'%'").arg(name_, QLatin1String(account)));
+                admin.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(QLatin1String(account)));
     } catch (...) {
     }
 }
