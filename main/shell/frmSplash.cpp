@@ -5,7 +5,7 @@
 #include "GeneralPRG.h"
 #include "ProgramFolder.h"
 #include "Provisional.h"
-#include "TsrButton.h"
+#include "button/TsrButton.h"
 #include "TsrCadenas.h"
 #include "TsrSistemaArchivos.h"
 #include "TsrTwips.h"

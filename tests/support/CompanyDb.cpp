@@ -34,11 +34,16 @@ CompanyDb::~CompanyDb() {
     try {
         RawOdbc admin(telvar::test::connectionString());
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
-        // Dropping a database leaves its grants behind; a later database of the same name
-        // must not inherit them.
-        if (accounts_)
+        // The shared accounts this fixture made go with it: left behind, they would keep grants
+        // for a later database of the same name and stand in for the accounts a later suite
+        // means to create itself.
+        if (accounts_) {
+            for (const auto& row : admin.rows(QStringLiteral(
+                     "SELECT User, Host FROM mysql.user WHERE User IN ('Invitado','Nivel0','Nivel1','Nivel2','Nivel3','Admin')")))
+                admin.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(row[0], row[1]));
             for (const auto& row : admin.rows(QStringLiteral("SELECT User, Host FROM mysql.db WHERE Db = '%1'").arg(name_)))
                 admin.exec(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'%3'").arg(name_, row[0], row[1]));
+        }
     } catch (...) {
     }
 }

@@ -368,7 +368,7 @@ TEST_F(BackUPTest, HostileTableNamesRoundTrip) {
         EXPECT_FALSE(l.trimmed().startsWith("drop database", Qt::CaseInsensitive)) << l.toStdString();
 
     telvar::test::ScratchDatabase destino("resthostil");
-    auto ed2 = prueba::Abrir(destino.name());
+    auto ed2 = telvar::test::openTsrADO(destino.name());
     ASSERT_TRUE(ed2);
     TsrBackUP rs;
     rs.ED = ed2.get();
@@ -388,7 +388,7 @@ TEST_F(BackUPTest, HostileTableNamesRoundTrip) {
 TEST_F(BackUPTest, KilledRestoreKeepsTheOldData) {
     const QString carpeta = Respaldar(*ed, tmp.path(), "k");
     telvar::test::ScratchDatabase destino("restkill");
-    auto ed2 = prueba::Abrir(destino.name());
+    auto ed2 = telvar::test::openTsrADO(destino.name());
     ASSERT_TRUE(ed2);
     auto& raw = db().raw();
     {
@@ -452,7 +452,7 @@ TEST_F(BackUPTest, IncompleteBackupRestoresNothing) {
     telvar::test::ScratchDatabase destino("restinc");
     destino.raw().exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40))");
     destino.raw().exec("INSERT INTO padre VALUES (7, 'previo')");
-    auto ed2 = prueba::Abrir(destino.name());
+    auto ed2 = telvar::test::openTsrADO(destino.name());
     ASSERT_TRUE(ed2);
     TsrBackUP rs;
     rs.ED = ed2.get();
@@ -478,14 +478,14 @@ TEST_F(BackUPValoresTest, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedCo
              "(2, '-99999999999999999999999999999999999.999999999999999999999999999999', "
              "'-99999999999999999999.9999999999', -3.4028234663852886e38, '2020-00-15', '2020-02-00 10:11:12', NULL),"
              "(3, 0, 0, 1.17549435e-38, '2024-02-29', '2024-02-29 23:59:59', '2024-02-29 23:59:59')");
-    auto ed = prueba::Abrir(db().name());
+    auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     QTemporaryDir tmp;
     for (bool xml : {false, true}) {
         SCOPED_TRACE(xml ? "XML" : "DAT");
         const QString carpeta = Respaldar(*ed, tmp.path(), xml ? "x" : "d", xml);
         telvar::test::ScratchDatabase destino(xml ? "exxml" : "exdat");
-        auto ed2 = prueba::Abrir(destino.name());
+        auto ed2 = telvar::test::openTsrADO(destino.name());
         ASSERT_TRUE(ed2);
         TsrBackUP rs;
         rs.ED = ed2.get();
