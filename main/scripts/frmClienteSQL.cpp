@@ -12,6 +12,7 @@
 #include "Fields.h"
 #include "ProgramFolder.h"
 #include "Recordset.h"
+#include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrCadenas.h"
 #include "VbError.h"
@@ -266,7 +267,7 @@ void frmClienteSQL::CargarTxt_Click() {
                                           ProgramFolder::path() + u'/');
     if (archivo.isEmpty()) return;  // cancelled
     // The whole file runs as one all-or-nothing script; its result text is not shown.
-    StepRunner run(ModoDepuracion());
+    StepRunner run(Sesion().modoDepuracion);
     run.setMessagePrefix(QString::fromUtf8("Ocurrió el error # :"));
     if (!run.step(QStringLiteral("script"), [&] {
             bool ok = false;
