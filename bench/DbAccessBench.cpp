@@ -11,36 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "BenchServer.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
 #include "TsrFuente.h"
 
 using namespace telvar::dbaccess;
+using namespace telvar::bench;
 
 namespace {
-
-QString Env(const char* k) { return qEnvironmentVariable(k); }
-
-std::unique_ptr<TsrADO> Abrir(const QString& base) {
-    auto ed = std::make_unique<TsrADO>();
-    telvar::ado::ConnectionPtr cn;
-    if (!ed->AbrirCN(cn, MYSQL50, Env("TELVAR_DB_HOST"), base, Env("TELVAR_DB_USER"), Env("TELVAR_DB_PASSWORD"),
-                     Env("TELVAR_DB_PORT")))
-        return nullptr;
-    return ed;
-}
-
-void Ejecutar(TsrADO& ed, const QString& sql) {
-    if (!ed.ExecuteSQL(sql)) {
-        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql), qPrintable(ed.LastErrorDesc()));
-        std::exit(1);
-    }
-}
-
-QStringList ArgsCliente() {
-    return {"-h", Env("TELVAR_DB_HOST"), "-P", Env("TELVAR_DB_PORT"), "-u", Env("TELVAR_DB_USER"),
-            "-p" + Env("TELVAR_DB_PASSWORD"), "--protocol=TCP"};
-}
 
 double Correr(const QString& programa, QStringList args, const QString& entrada, const QString& salida) {
     QProcess p;

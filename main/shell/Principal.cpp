@@ -2,6 +2,7 @@
 
 #include "Ask.h"
 #include "BarraEstado.h"
+#include "ClassFactory.h"
 #include "ConfRs232.h"
 #include "ConexionPrg.h"
 #include "ExcelHelpers.h"
@@ -46,13 +47,18 @@ int tw(int pixels) { return TsrTwips::toTwips(pixels); }
 
 const QString kCR = QStringLiteral("\r");
 
-// The menu window is found by its name, whichever part builds it.
-bool esMenuPrincipal(const QWidget* w) {
+// A window answers to its object name and to its class name without namespace.
+bool tieneNombre(const QWidget* w, QLatin1String nombre) {
     if (!w) return false;
-    if (w->objectName().compare(QLatin1String("FrmMenu"), Qt::CaseInsensitive) == 0) return true;
+    if (w->objectName().compare(nombre, Qt::CaseInsensitive) == 0) return true;
     const QString clase = QString::fromLatin1(w->metaObject()->className());
-    return clase.section(QStringLiteral("::"), -1).compare(QLatin1String("FrmMenu"), Qt::CaseInsensitive) == 0;
+    return clase.section(QStringLiteral("::"), -1).compare(nombre, Qt::CaseInsensitive) == 0;
 }
+
+// The menu window is found by its name, whichever part builds it.
+bool esMenuPrincipal(const QWidget* w) { return tieneNombre(w, QLatin1String("FrmMenu")); }
+
+const QString kClaseImpresora = QStringLiteral("TsrReport356.TsrPrinterCOM");
 
 } // namespace
 
@@ -133,6 +139,16 @@ void Principal::crearControles() {
     caja->addWidget(mdi_, 1);
     setCentralWidget(centro);
 
+    // The report control lives hidden in its box; this build may not carry it.
+    picture2_ = new QWidget(this);
+    picture2_->setObjectName(QStringLiteral("Picture2"));
+    picture2_->hide();
+    if (ClassFactory::isRegistered(kClaseImpresora)) {
+        printerCOM1_ = ClassFactory::create<QWidget>(kClaseImpresora).release();
+        printerCOM1_->setParent(picture2_);
+        printerCOM1_->setObjectName(QStringLiteral("TsrPrinterCOM1"));
+    }
+
     barraEstado_ = new BarraEstado(4, this);
     setStatusBar(barraEstado_);
     connect(barraEstado_, &BarraEstado::PanelDblClick, this, &Principal::panelDobleClic);
@@ -190,7 +206,8 @@ bool Principal::Load() {
     s.tablaVistas = VersionApp().TablaVistas;
 
     TsrSistemaArchivos::setRutaApp(carpeta);
-    // The report control has its own issue; until it is built the window keeps no control here.
+    ajustarImpresora("FolderRpt", carpeta + QStringLiteral("\\Reportes\\"));
+    ajustarImpresora("RutaProg", carpeta);
 
     TsrSistemaArchivos::BorrarArchivoGrupo(carpeta + QStringLiteral("\\*.tmp"));
 
@@ -361,12 +378,27 @@ bool Principal::ValidarFD() const {
     for (QMdiSubWindow* sub : mdi_->subWindowList())
         if (sub->widget() && !todas.contains(sub->widget())) todas << sub->widget();
     for (QWidget* w : todas) {
-        if (w == this || esMenuPrincipal(w)) continue;
-        if (w->objectName().compare(QLatin1String("frmPreview"), Qt::CaseInsensitive) == 0) continue;
+        // Skipped by name: the main window, the menu window and the preview.
+        if (tieneNombre(w, QLatin1String("Principal")) || esMenuPrincipal(w) || tieneNombre(w, QLatin1String("frmPreview")))
+            continue;
         const QVariant fd = w->property("EsFormDatos");
         if (fd.isValid() && fd.toBool()) return false;
     }
     return true;
+}
+
+QString Principal::MensajeImpresionNoDisponible() {
+    return QStringLiteral("La impresión de reportes no está disponible en esta versión del programa.");
+}
+
+QWidget* Principal::ControlImpresion() const {
+    if (!printerCOM1_)
+        Ask::msgBox(MensajeImpresionNoDisponible(), vbInformation, GeneralPRG::TituloPrograma());
+    return printerCOM1_;
+}
+
+void Principal::ajustarImpresora(const char* propiedad, const QVariant& valor) {
+    if (printerCOM1_) printerCOM1_->setProperty(propiedad, valor);
 }
 
 void Principal::alClicBarra(int, const cOpcion& Opcion) {
@@ -435,6 +467,7 @@ void Principal::mnuDepurar_Click() {
     if (item->isChecked()) {
         Sesion().modoDepuracion = false;
         if (appTsr_) appTsr_->setModoDepuracion(false);
+        ajustarImpresora("ModoDepuracion", false);
         xl::m_Excel::setModoDepuracion(false);
         item->setChecked(false);
         Ask::msgBox(QStringLiteral("Bienvenido Modo Normal"), vbInformation | vbOKOnly, QStringLiteral("Soporte Tecnico"));

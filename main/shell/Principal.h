@@ -57,6 +57,15 @@ public:
     QMdiArea* AreaMDI() const { return mdi_; }
     QWidget* Picture1() const { return picture1_; }
     QFrame* LineDiv1() const { return lineDiv1_; }
+    // The hidden box that holds the report control.
+    QWidget* Picture2() const { return picture2_; }
+    // The report control "TsrReport356.TsrPrinterCOM" when this build carries it, else nullptr
+    // (an empty slot: the settings the window hands it are dropped).
+    QWidget* TsrPrinterCOM1() const { return printerCOM1_; }
+    // The report control for printing; without it the user is told printing is not available
+    // and nullptr comes back.
+    QWidget* ControlImpresion() const;
+    static QString MensajeImpresionNoDisponible();
 
     // The menu item or menu of that name ("mnuSistema", "mnuAct(0)"); nullptr when none.
     QAction* Menu(const QString& nombre) const;
@@ -129,9 +138,13 @@ private:
     void crearControles();
     void crearMenus();
     void conectarMenus();
+    // The price lookup and the support and developer commands.
+    void conectarSoporte();
     void alClicBarra(int IndexOP, const cOpcion& Opcion);
     void alClicBoton(int Index);
     void panelDobleClic(int panel);
+    // Hands a setting to the report control; nothing without one.
+    void ajustarImpresora(const char* propiedad, const QVariant& valor);
 
     std::unique_ptr<dbaccess::TsrADO> edServidor_;
     std::unique_ptr<dbaccess::TsrLog> logSesion_;
@@ -143,6 +156,8 @@ private:
     cModulo* barraM_ = nullptr;
     TsrButton* cmdB_[3] = {nullptr, nullptr, nullptr};
     QFrame* lineDiv1_ = nullptr;
+    QWidget* picture2_ = nullptr;
+    QWidget* printerCOM1_ = nullptr;
     BarraEstado* barraEstado_ = nullptr;
     QHash<QString, QAction*> menus_;
     QHash<QString, QMenu*> submenus_;

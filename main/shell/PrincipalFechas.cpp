@@ -86,6 +86,7 @@ void Principal::FechaPrg(const QString& mes, double fecha) {
     if (c == s.mesInicial) d = GeneralPRG::UltimoDiaMes(d);
     s.fechaProg = d;
     s.anioFiscal = anio4(d);
+    ajustarImpresora("FechaSesion", VbDate::toQDateTime(d));
     appdef::cAplicacion& app = AplicacionSesion();
     if (auto prms = app.ParametrosAPP())
         if (TsrParametro* p = prms->Buscar(QStringLiteral("FechaProg"))) p->setValor(Variant::fromDate(d));

@@ -40,7 +40,16 @@ const ItemMenu kMenus[] = {
     {"", "mnuSistema", "&Sistema", "", false, true},
     {"mnuSistema", "mnuSugerencias", "Sugerencia del dia", "", false, false},
     {"mnuSistema", "MnuSkin", "Skin", "", true, true},
-    {"MnuSkin", "MNUCambiarSkin(0)", "Skin 0", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(0)", "B-Studio", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(1)", "Galaxy", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(2)", "Green", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(3)", "Mac", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(4)", "Media", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(5)", "Metalic", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(6)", "Paper", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(7)", "TopSecret", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(8)", "Web-II", "", false, false},
+    {"MnuSkin", "MNUCambiarSkin(9)", "Zhelezo", "", false, false},
     {"mnuSistema", "mnuConte", "Contenedores", "", false, false},
     {"mnuSistema", "SistemaLinea1", "-", "", false, false},
     {"mnuSistema", "Usuarios", "Usuarios", "", false, false},
@@ -274,6 +283,7 @@ void Principal::conectarMenus() {
     en("mnuVisor", ventana("frmVisor"));
     en("mnuFacturacionEsp", ventana("frmFacturacionEsp"));
     en("MnuTestRtf", ventana("FrmRTF"));
+    en("mnuEventos", noDisponible("Eventos"));
     en("mnuRevFechas", noDisponible("Revisar Fechas"));
     en("mnuControlConsec", noDisponible("Control de Consecutivos"));
     en("mnuReenumerarConsec", [] {
@@ -298,6 +308,7 @@ void Principal::conectarMenus() {
         if (nivel() >= 5) AbrirVentana(QStringLiteral("FrmConfigRS232"), true);
     });
     en("mnuAcercaDe", ventana("frmSplash", true));
+    conectarSoporte();
 
     for (auto it = manejadores_.cbegin(); it != manejadores_.cend(); ++it) {
         QAction* a = Menu(it.key());

@@ -14,6 +14,11 @@
 #include "BarraEstado.h"
 #include "ClassFactory.h"
 #include "ConexionPrg.h"
+#include "ConsultaPrecios.h"
+#include "InstallationSettings.h"
+#include "Soporte.h"
+#include "cFormulario.h"
+#include "dlgFiltro.h"
 #include "FicherosINI.h"
 #include "ProgramFolder.h"
 #include "Principal.h"
@@ -298,4 +303,155 @@ TEST_F(PrincipalTest, DobleClicEnElPanelDosMuestraPuestoYBaseSinCambiarLaEmpresa
     QTest::mouseDClick(p.Barra()->Panel(2), Qt::LeftButton);
     EXPECT_EQ(Sesion().empresaActiva, 0);
     Sesion().empresas.clear();
+}
+
+namespace {
+
+// A data window as the engine builds it: a widget that gives its form definition.
+class VentanaDatos : public QWidget, public dataforms::HostFiltro {
+public:
+    appdef::cFormulario cfg;
+    appdef::cFormulario* FrmCfg() override { return &cfg; }
+    void setConjuntoDatos(const ado::RecordsetPtr&) override {}
+    void Mostrar() override {}
+};
+
+QWidget* conNombre(const QString& nombre, const QVariant& esFormDatos) {
+    auto* w = new QWidget;
+    w->setObjectName(nombre);
+    if (esFormDatos.isValid()) w->setProperty("EsFormDatos", esFormDatos);
+    return w;
+}
+
+} // namespace
+
+TEST_F(PrincipalTest, ValidarFDSkipsTheThreeWindowsByName) {
+    Principal& p = iniciar();
+    // Skipped by name, whatever they answer.
+    p.MostrarHija(conNombre(QStringLiteral("FRMPREVIEW"), true));
+    p.MostrarHija(conNombre(QStringLiteral("principal"), true));
+    p.MostrarHija(conNombre(QStringLiteral("frmSinPropiedad"), QVariant()));
+    p.MostrarHija(conNombre(QStringLiteral("frmNoEsDatos"), false));
+    EXPECT_TRUE(p.ValidarFD());
+    p.MostrarHija(conNombre(QStringLiteral("frmMaestro"), true));
+    EXPECT_FALSE(p.ValidarFD());
+}
+
+TEST_F(PrincipalTest, SkinMenuListsTheTenSkins) {
+    Principal& p = iniciar();
+    QStringList captions;
+    for (QAction* a : p.Submenu(QStringLiteral("MnuSkin"))->actions()) captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("B-Studio"), QStringLiteral("Galaxy"), QStringLiteral("Green"), QStringLiteral("Mac"),
+                                     QStringLiteral("Media"), QStringLiteral("Metalic"), QStringLiteral("Paper"),
+                                     QStringLiteral("TopSecret"), QStringLiteral("Web-II"), QStringLiteral("Zhelezo")}));
+    EXPECT_EQ(ArchivoPiel(0), QStringLiteral("B-Studio.skn"));
+    EXPECT_EQ(ArchivoPiel(5), QStringLiteral("metallic.skn"));
+    EXPECT_EQ(ArchivoPiel(10), QString());
+    p.EjecutarMenu(QStringLiteral("MNUCambiarSkin(9)"));  // asks for the file only: nothing shown
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(PrincipalTest, PrintingWithoutTheReportControlSaysSo) {
+    Principal& p = iniciar();
+    EXPECT_EQ(p.TsrPrinterCOM1(), nullptr);
+    answers().answerMessage(vbOK).text(Principal::MensajeImpresionNoDisponible());
+    EXPECT_EQ(p.ControlImpresion(), nullptr);
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(PrincipalTest, TheReportControlGetsTheWindowsSettings) {
+    const QString clase = QStringLiteral("TsrReport356.TsrPrinterCOM");
+    ClassFactory::registerClass<QWidget>(clase, [] { return std::make_unique<QWidget>(); });
+    Principal& p = iniciar();
+    ClassFactory::unregisterClass(clase);
+    QWidget* control = p.TsrPrinterCOM1();
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->isVisibleTo(&p));
+    EXPECT_EQ(control->property("RutaProg").toString(), carpeta_.path());
+    EXPECT_EQ(control->property("FolderRpt").toString(), carpeta_.path() + QStringLiteral("\\Reportes\\"));
+    EXPECT_EQ(p.ControlImpresion(), control);
+
+    control->setProperty("ModoDepuracion", true);
+    p.Menu(QStringLiteral("mnuDepurar"))->setChecked(true);
+    answers().answerMessage(vbOK).text(QStringLiteral("Bienvenido Modo Normal"));
+    p.mnuDepurar_Click();
+    EXPECT_FALSE(control->property("ModoDepuracion").toBool());
+}
+
+TEST_F(PrincipalTest, SupportEditorsNeedTheEditorAndAnActiveDataWindow) {
+    Principal& p = iniciar();
+    // The form editor asks for the active window's definition first.
+    answers().answerMessage(vbOK).text(QStringLiteral("No hay un formulario activo"));
+    p.EjecutarMenu(QStringLiteral("MnuForms"));
+    // Without the editor in this build, each says so and runs no query (there is no session).
+    for (const char* item : {"mnuRTF", "MnuVistas", "MnuRpts", "MnuReportes"}) {
+        answers().answerMessage(vbOK).text(MensajeNoDisponible(QStringLiteral("FrmRTF")));
+        p.EjecutarMenu(QString::fromLatin1(item));
+    }
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(PrincipalTest, RemoteViewerGetsACheckedAddressAndThePasswordSetting) {
+    struct Caso {
+        const char* direccion;
+        bool valida;
+    };
+    const Caso casos[] = {{"", true},
+                          {"192.168.1.20", true},
+                          {"fe80::1", true},
+                          {"caja-2.tienda.local", true},
+                          {"10.0.0.1 -viewonly", false},
+                          {"1.2.3.4;reboot", false},
+                          {"$(id)", false},
+                          {"-config", false},
+                          {"host/../../x", false}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(DireccionVisorValida(QString::fromUtf8(c.direccion)), c.valida) << c.direccion;
+
+    const QString ajustes = QDir(carpeta_.path()).filePath(QStringLiteral("ajustes.ini"));
+    qputenv("TELVAR_INSTALL_SETTINGS", ajustes.toUtf8());
+    EXPECT_EQ(ArgumentosVisor(QStringLiteral("10.0.0.5")),
+              (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("4K7B1N6C8M2V5X3Z9H0J"), QStringLiteral("10.0.0.5")}));
+    ASSERT_TRUE(InstallationSettings::write(QStringLiteral("Soporte"), QStringLiteral("ClaveVisorRemoto"), QStringLiteral("otra")));
+    EXPECT_EQ(ArgumentosVisor(QString()), (QStringList{QString(), QStringLiteral("otra"), QString()}));
+    qunsetenv("TELVAR_INSTALL_SETTINGS");
+
+    // A refused address starts nothing; the command tells why and the program goes on.
+    Principal& p = iniciar();
+    answers().answerInput(QStringLiteral("1.2.3.4;reboot")).text(QStringLiteral("Digite Direccion IP"));
+    answers().answerMessage(vbOK).textContains(QStringLiteral("no es una dirección IP"));
+    p.Menu(QStringLiteral("mnuVNC"))->trigger();
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(PrincipalTest, SupportRequestOpensOnlyAConfiguredWebAddress) {
+    const QString ajustes = QDir(carpeta_.path()).filePath(QStringLiteral("ajustes.ini"));
+    qputenv("TELVAR_INSTALL_SETTINGS", ajustes.toUtf8());
+    Principal& p = iniciar();
+    for (const char* valor : {"", "file:///etc/passwd"}) {
+        ASSERT_TRUE(InstallationSettings::write(QStringLiteral("Soporte"), QStringLiteral("DireccionSolicitud"), QString::fromUtf8(valor)));
+        answers().answerMessage(vbOK).textContains(QStringLiteral("No se ha configurado"));
+        p.EjecutarMenu(QStringLiteral("mnuSolitarAyuda"));
+    }
+    qunsetenv("TELVAR_INSTALL_SETTINGS");
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST(ClausulasConsultaPreciosTest, KeywordBecomesAWholeQuotedCondition) {
+    const ClausulasPrecios vacia = ClausulasConsultaPrecios(QStringLiteral("   "));
+    EXPECT_EQ(vacia.ClausulaSW, QStringLiteral("-1"));
+    EXPECT_TRUE(vacia.ClausulaCW.isEmpty());
+    EXPECT_TRUE(vacia.ClausWHERE.isEmpty());
+
+    const ClausulasPrecios dos = ClausulasConsultaPrecios(QStringLiteral(" TORNILLO ACERO "));
+    EXPECT_EQ(dos.ClausulaCW, QStringLiteral("WHERE (NombreProd LIKE '%TORNILLO%') AND (NombreProd LIKE '%ACERO%')"));
+    EXPECT_EQ(dos.ClausWHERE, dos.ClausulaCW);
+    EXPECT_EQ(dos.ClausulaSW, QStringLiteral(" (NombreProd LIKE '%TORNILLO%') AND (NombreProd LIKE '%ACERO%')"));
+
+    EXPECT_EQ(ClausulasConsultaPrecios(QStringLiteral("D'LUXE")).ClausulaCW, QStringLiteral("WHERE (NombreProd LIKE '%D\\'LUXE%')"));
+
+    // A long keyword keeps its whole condition everywhere: a cut one could end inside a word.
+    const ClausulasPrecios larga = ClausulasConsultaPrecios(QString(230, u'A'));
+    EXPECT_GT(larga.ClausulaSW.size(), 205);
+    EXPECT_EQ(larga.ClausulaSW, larga.ClausulaCW.mid(5));
 }
