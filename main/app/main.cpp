@@ -11,6 +11,7 @@
 #include "ProgramFolder.h"
 #include "QuestionSeam.h"
 #include "RegionalSettings.h"
+#include "Seguridad.h"
 #include "button/TsrButtonRegistration.h"
 #include "ValoresPrograma.h"
 #include "dlgDatos.h"
@@ -34,6 +35,7 @@ void instalarVentanas() {
     dataforms::RegistrarDlgDatos();
     shell::FrmMenu::Registrar();
     shell::RegistrarVentanasShell();
+    security::InstalarSeguridad();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }
 

@@ -19,16 +19,20 @@ FnTienePermiso& tienePermiso() {
 bool Autorizar(const QString& Codigo, const QString& Descripcion, int NivelReq, const QString& UsuariosPermitidos,
                QString& Accion, QString& Mensaje, const QString& Origen, QString& UsuarioAut,
                TsrParametros* Parametros, ado::RecordsetPtr* Rs) {
-    UsuarioAut.clear();
-    if (!autorizar()) return false;
+    if (!autorizar()) {
+        UsuarioAut.clear();
+        return false;
+    }
     return autorizar()(Codigo, Descripcion, NivelReq, UsuariosPermitidos, Accion, Mensaje, Origen, UsuarioAut,
                        Parametros, Rs);
 }
 
 bool TienePermiso(const QString& Codigo, int& NivelReq, QString& UsuariosPermitidos, QString& Accion,
                   QString& Origen, QString& UsuarioAut, TsrParametros* Parametros, ado::RecordsetPtr* Rs) {
-    UsuarioAut.clear();
-    if (!tienePermiso()) return false;
+    if (!tienePermiso()) {
+        UsuarioAut.clear();
+        return false;
+    }
     return tienePermiso()(Codigo, NivelReq, UsuariosPermitidos, Accion, Origen, UsuarioAut, Parametros, Rs);
 }
 
