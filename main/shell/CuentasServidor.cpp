@@ -116,17 +116,13 @@ bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const Q
         }
 
         // Rights: nothing server-wide, the set again on the program database.
-        bool ok = ed.ExecuteSQL(QStringLiteral("REVOKE ALL PRIVILEGES ON *.* FROM ") + cuenta);
-        if (ok && !StrBD.isEmpty()) {
-            const QString bd = TsrADO::Nombre(StrBD);
-            // A database without grants answers 1141: nothing to take away.
-            ok = ed.ExecuteSQL(QStringLiteral("/*IGNOREERROR*/ REVOKE ALL PRIVILEGES ON ") + bd +
-                               QStringLiteral(".* FROM ") + cuenta);
-            if (ok && !privilegios.isEmpty())
-                ok = ed.ExecuteSQL(QStringLiteral("GRANT ") + privilegios + QStringLiteral(" ON ") + bd +
-                                   QStringLiteral(".* TO ") + cuenta);
-            else if (ok)
-                ok = ed.ExecuteSQL(QStringLiteral("GRANT EXECUTE ON FUNCTION ") + bd + QLatin1Char('.') +
+        bool ok;
+        if (!privilegios.isEmpty() || StrBD.isEmpty()) {
+            ok = DerechosBD(ed, StrUser, host, StrBD, privilegios);
+        } else {
+            ok = DerechosBD(ed, StrUser, host, StrBD, QString());
+            if (ok)
+                ok = ed.ExecuteSQL(QStringLiteral("GRANT EXECUTE ON FUNCTION ") + TsrADO::Nombre(StrBD) + QLatin1Char('.') +
                                    TsrADO::Nombre(QString::fromLatin1(kRutinaAcceso)) + QStringLiteral(" TO ") + cuenta);
         }
         if (!ok) {
@@ -136,6 +132,67 @@ bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const Q
             return false;
         }
     }
+    return true;
+}
+
+QString CuentasServidor::PrivilegiosUsuario(CasoUsuario caso) {
+    switch (caso) {
+    case CasoUsuario::Nueva:
+        return QStringLiteral("SELECT, INSERT, UPDATE, DELETE, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, SHOW VIEW, "
+                              "EXECUTE");
+    case CasoUsuario::Nivel4:
+        return QStringLiteral("SELECT, INSERT, UPDATE, DELETE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE");
+    case CasoUsuario::Administrador:
+    case CasoUsuario::Superior:
+        break;
+    }
+    return kAdmin;
+}
+
+bool CuentasServidor::HostsCuenta(TsrADO& ed, const QString& cuenta, QStringList& hosts) {
+    hosts.clear();
+    auto rs = ed.OpenRS(QStringLiteral("SELECT Host FROM mysql.user WHERE User = ") + TsrADO::Literal(cuenta),
+                        ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    if (!rs) return false;
+    for (; !rs->isEOF(); rs->MoveNext()) hosts << rs->Fields()[0].Value().toText();
+    return true;
+}
+
+bool CuentasServidor::DerechosBD(TsrADO& ed, const QString& StrUser, const QString& host, const QString& StrBD,
+                                 const QString& privilegios, bool conservarGlobales) {
+    const QString cuenta = NombreCuenta(StrUser, host);
+    bool ok = conservarGlobales || ed.ExecuteSQL(QStringLiteral("REVOKE ALL PRIVILEGES ON *.* FROM ") + cuenta);
+    if (ok && !StrBD.isEmpty()) {
+        const QString bd = TsrADO::Nombre(StrBD);
+        // A database without grants answers 1141: nothing to take away.
+        ok = ed.ExecuteSQL(QStringLiteral("/*IGNOREERROR*/ REVOKE ALL PRIVILEGES ON ") + bd + QStringLiteral(".* FROM ") +
+                           cuenta);
+        if (ok && !privilegios.isEmpty())
+            ok = ed.ExecuteSQL(QStringLiteral("GRANT ") + privilegios + QStringLiteral(" ON ") + bd + QStringLiteral(".* TO ") +
+                               cuenta);
+    }
+    return ok;
+}
+
+bool CuentasServidor::RetirarDeBD(TsrADO& ed, const QString& StrUser, const QString& StrBD, bool& eliminada) {
+    eliminada = false;
+    QStringList hosts;
+    if (!HostsCuenta(ed, StrUser, hosts)) return false;
+    bool otras = false;
+    for (const QString& host : hosts) {
+        const QString cuenta = NombreCuenta(StrUser, host);
+        if (!ed.ExecuteSQL(QStringLiteral("/*IGNOREERROR*/ REVOKE ALL PRIVILEGES ON ") + TsrADO::Nombre(StrBD) +
+                           QStringLiteral(".* FROM ") + cuenta))
+            return false;
+        auto rs = ed.OpenRS(QStringLiteral("SHOW GRANTS FOR ") + cuenta, ado::adLockReadOnly, ado::adOpenStatic, false, false);
+        if (!rs) return false;
+        for (; !rs->isEOF(); rs->MoveNext())
+            if (!rs->Fields()[0].Value().toText().startsWith(QLatin1String("GRANT USAGE ON *.*"))) otras = true;
+    }
+    if (otras) return true;
+    for (const QString& host : hosts)
+        if (!ed.ExecuteSQL(QStringLiteral("DROP USER ") + NombreCuenta(StrUser, host))) return false;
+    eliminada = true;
     return true;
 }
 

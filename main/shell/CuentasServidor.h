@@ -59,6 +59,20 @@ public:
     static bool PuedeAdministrarCuentas(dbaccess::TsrADO& ed);
     // 'name'@'host' for account statements.
     static QString NombreCuenta(const QString& cuenta, const QString& host);
+
+    // A user's own account (levels above 3, root and Admin): its rights on the program
+    // database by case, as a GRANT list. Nothing server-wide, no GRANT OPTION.
+    enum class CasoUsuario { Nueva, Administrador, Nivel4, Superior };
+    static QString PrivilegiosUsuario(CasoUsuario caso);
+    // The host entries of an account; false when the account table cannot be read.
+    static bool HostsCuenta(dbaccess::TsrADO& ed, const QString& cuenta, QStringList& hosts);
+    // Rights of one host entry: nothing server-wide (unless `conservarGlobales`, for the
+    // server's own root), only `privilegios` on `bd`. False when a statement was refused.
+    static bool DerechosBD(dbaccess::TsrADO& ed, const QString& cuenta, const QString& host, const QString& bd,
+                           const QString& privilegios, bool conservarGlobales = false);
+    // Takes the account's rights on `bd` away and drops the account when no other database's
+    // rights remain (`eliminada` tells which). False when a statement was refused.
+    static bool RetirarDeBD(dbaccess::TsrADO& ed, const QString& cuenta, const QString& bd, bool& eliminada);
 };
 
 }  // namespace telvar::shell

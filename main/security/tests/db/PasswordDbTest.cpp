@@ -1,0 +1,124 @@
+// The password change on the private server: levels 0 to 3 in `usuarios` only, levels 4 and 5
+// also in their own account on their own connection, and a failing step that leaves both.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "CompanyDbSuite.h"
+#include "DlgPassword.h"
+#include "OpenTsrADO.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+
+using namespace telvar;
+using telvar::security::DlgPassword;
+using telvar::test::answers;
+
+namespace {
+
+class PasswordDb : public telvar::test::CompanyDbSuite<PasswordDb> {
+protected:
+    static void TearDownTestSuite() {
+        if (db_) {
+            try {
+                db().raw().exec("DROP USER IF EXISTS 't18_clave'@'%'");
+            } catch (...) {
+            }
+        }
+        CompanyDbSuite::TearDownTestSuite();
+    }
+    void TearDown() override {
+        Sesion() = SesionPrg{};
+        ed.reset();
+    }
+    void entrar(std::unique_ptr<dbaccess::TsrADO> conexion, const char* usuario, int nivel, const char* clave) {
+        ed = std::move(conexion);
+        ASSERT_TRUE(ed);
+        Sesion() = SesionPrg{};
+        Sesion().fmED = ed.get();
+        Sesion().usuario = QString::fromUtf8(usuario);
+        Sesion().nivelUsuario = nivel;
+        Sesion().claveTecleada = QString::fromUtf8(clave);
+    }
+    static void teclear(DlgPassword& d, const char* actual, const char* nueva, const char* confirma) {
+        d.TxtUser(3)->setText(QString::fromUtf8(actual));
+        d.TxtUser(1)->setText(QString::fromUtf8(nueva));
+        d.TxtUser(2)->setText(QString::fromUtf8(confirma));
+    }
+    bool digestDe(const char* usuario, const char* clave) {
+        return db().raw().scalar(QStringLiteral("SELECT PassWord = PASSWORD('%2') FROM usuarios WHERE IdUsuario = '%1'")
+                                     .arg(QLatin1String(usuario), QLatin1String(clave))) == QLatin1String("1");
+    }
+    std::unique_ptr<dbaccess::TsrADO> ed;
+};
+
+TEST_F(PasswordDb, ALowLevelUserChangesOnlyHisRowConfirmedWithTheSignInPassword) {
+    db().raw().exec("INSERT INTO usuarios (IdUsuario, PassWord, Nivel, Puesto) VALUES ('cajero', PASSWORD('c'), 2, 1)");
+    entrar(telvar::test::openTsrADO(db().name()), "cajero", 2, "c");
+    {
+        DlgPassword d;
+        EXPECT_FALSE(d.CmdGuardar()->isEnabled());
+        EXPECT_EQ(d.TxtUser(0)->text(), QStringLiteral("cajero"));
+        // Only the current password typed: the boxes still hold the digest, longer than 15.
+        d.TxtUser(3)->setText(QStringLiteral("c"));
+        answers().answerMessage(vbOK).text("La contraseña no puede tener mas de 15 caracteres");
+        d.CmdGuardar_Click();
+        teclear(d, "c", "nueva-de-15-car", "otra");
+        answers().answerMessage(vbOK).text("La Contraseña y la Confirmación no coinciden");
+        d.CmdGuardar_Click();
+        teclear(d, "c", "nueva-de-16-cars", "nueva-de-16-cars");
+        answers().answerMessage(vbOK).text("La contraseña no puede tener mas de 15 caracteres");
+        d.CmdGuardar_Click();
+        teclear(d, "c", "nueva-de-15-car", "nueva-de-15-car");
+        d.CmdGuardar_Click();
+        EXPECT_FALSE(d.isVisible());
+    }
+    EXPECT_TRUE(digestDe("cajero", "nueva-de-15-car"));
+    DlgPassword d;
+    teclear(d, "nueva-de-15-car", "", "");
+    answers().answerMessage(vbOK).text("El Password actual está errado");
+    d.CmdGuardar_Click();
+    teclear(d, "c", "", "");
+    d.CmdGuardar_Click();
+    EXPECT_TRUE(digestDe("cajero", ""));
+}
+
+TEST_F(PasswordDb, AHighLevelUserChangesHisOwnAccountAndAFailingStepLeavesBoth) {
+    auto& r = db().raw();
+    r.exec("CREATE USER 't18_clave'@'%' IDENTIFIED BY 'vieja'");
+    r.exec(QStringLiteral("GRANT SELECT ON `%1`.* TO 't18_clave'@'%'").arg(db().name()));
+    r.exec("INSERT INTO usuarios (IdUsuario, PassWord, Nivel, Puesto) VALUES ('t18_clave', PASSWORD('vieja'), 5, 1)");
+    // Without the right to update its row the change stops before the account is touched.
+    entrar(telvar::test::openTsrADO(db().name(), QStringLiteral("t18_clave"), QStringLiteral("vieja")), "t18_clave", 5,
+           "vieja");
+    {
+        DlgPassword d;
+        teclear(d, "vieja", "nueva", "nueva");
+        answers().answerMessage(vbOK).textContains("El Password no se cambió");
+        d.CmdGuardar_Click();
+    }
+    EXPECT_TRUE(digestDe("t18_clave", "vieja"));
+    EXPECT_TRUE(telvar::test::openTsrADO(db().name(), QStringLiteral("t18_clave"), QStringLiteral("vieja")));
+
+    r.exec(QStringLiteral("GRANT UPDATE ON `%1`.`usuarios` TO 't18_clave'@'%'").arg(db().name()));
+    {
+        DlgPassword d;
+        teclear(d, "vieja", "nueva", "nueva");
+        d.CmdGuardar_Click();
+    }
+    EXPECT_TRUE(digestDe("t18_clave", "nueva"));
+    EXPECT_TRUE(telvar::test::openTsrADO(db().name(), QStringLiteral("t18_clave"), QStringLiteral("nueva")));
+    EXPECT_FALSE(telvar::test::openTsrADO(db().name(), QStringLiteral("t18_clave"), QStringLiteral("vieja")));
+    EXPECT_EQ(Sesion().claveServidor, QStringLiteral("nueva"));
+
+    // An account dropped since the sign-in: the server no longer knows its grants.
+    r.exec("DROP USER 't18_clave'@'%'");
+    DlgPassword d;
+    teclear(d, "vieja", "x", "x");
+    answers().answerMessage(vbOK).textContains("Este usuario no Existe en MySQL");
+    d.CmdGuardar_Click();
+}
+
+}  // namespace
