@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "Ask.h"
+#include "ColorFoco.h"
 #include "GeneralBDDatos.h"
 #include "SesionPrg.h"
 #include "TextosParametro.h"
@@ -46,11 +47,6 @@ void ponerAlto(QWidget* w, int h) {
     poner(w, r.left(), r.top(), r.width(), h);
 }
 
-void colorFoco(QWidget* w, bool dentro) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, dentro ? QApplication::palette().color(QPalette::ToolTipBase) : QColor(Qt::white));
-    w->setPalette(p);
-}
 
 bool esTexto(const QString& tipo) {
     return tipo == QLatin1String("TEXTO") || tipo == QLatin1String("TEXTOSL") || tipo == QLatin1String("TEXTOML");
@@ -281,7 +277,7 @@ void dlgAutorizar::siguiente() { focusNextPrevChild(true); }
 
 void dlgAutorizar::entrarValor(int n) {
     QLineEdit* t = filas_[n].txt;
-    colorFoco(t, true);
+    ColorFoco(t, true);
     if (TsrParametro* p = miembro(n)) {
         const QString f = p->Formato();
         if (f == QLatin1String("UCASE") || f == QLatin1String("LCASE") || f == QLatin1String("TCASE") ||
@@ -322,7 +318,7 @@ bool dlgAutorizar::salirValor(int n) {
             p->setValor(texto);
         }
     }
-    colorFoco(t, false);
+    ColorFoco(t, false);
     if (!p) return true;
     const QString f = p->Formato();
     const QString marca = filas_[n].marca;
@@ -400,14 +396,14 @@ bool dlgAutorizar::eventFilter(QObject* o, QEvent* e) {
     if (o == txtUserName_ || o == txtPassword_) {
         auto* t = static_cast<QLineEdit*>(o);
         if (e->type() == QEvent::FocusIn) {
-            colorFoco(t, true);
+            ColorFoco(t, true);
             t->selectAll();
             if (o == txtPassword_) {
                 cmdOK_->setDefault(true);
                 cmdOK_->setAutoDefault(true);
             }
         } else if (e->type() == QEvent::FocusOut) {
-            colorFoco(t, false);
+            ColorFoco(t, false);
         }
         return QDialog::eventFilter(o, e);
     }

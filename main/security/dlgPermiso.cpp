@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ColorFoco.h"
 #include "GeneralBDDatos.h"
 #include "SqlText.h"
 #include "frmUsuarios.h"
@@ -50,15 +51,6 @@ const Lista kListas[] = {
     {"ESCOGERCUENTA", "SELECT Codigo as Cuenta, Descripcion FROM 06cuentas", "1200; 4000"},
 };
 
-void colorFoco(QWidget* w, bool dentro) {
-    QPalette p = w->palette();
-    const QPalette app = QApplication::palette();
-    const auto rol = qobject_cast<QLineEdit*>(w) ? QPalette::Base : QPalette::Window;
-    p.setColor(rol, dentro ? app.color(QPalette::ToolTipBase)
-                           : (rol == QPalette::Base ? QColor(Qt::white) : app.color(QPalette::Button)));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 }  // namespace
 
@@ -219,8 +211,8 @@ void dlgPermiso::BuscarValor() {
 
 bool dlgPermiso::eventFilter(QObject* o, QEvent* e) {
     auto* w = static_cast<QWidget*>(o);
-    if (e->type() == QEvent::FocusIn) colorFoco(w, true);
-    if (e->type() == QEvent::FocusOut) colorFoco(w, false);
+    if (e->type() == QEvent::FocusIn) ColorFoco(w, true);
+    if (e->type() == QEvent::FocusOut) ColorFoco(w, false);
     if (o == txt_[2] && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_F11) {

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "Ask.h"
+#include "ColorFoco.h"
 #include "BD_ADO.h"
 #include "ClassFactory.h"
 #include "ConexionPrg.h"
@@ -64,15 +65,6 @@ void estado(const QString& texto) {
     }
 }
 
-void colorFoco(QWidget* w, bool dentro) {
-    QPalette p = w->palette();
-    const QPalette app = QApplication::palette();
-    const auto rol = qobject_cast<QLineEdit*>(w) ? QPalette::Base : QPalette::Window;
-    p.setColor(rol, dentro ? app.color(QPalette::ToolTipBase)
-                           : (rol == QPalette::Base ? QColor(Qt::white) : app.color(QPalette::Button)));
-    w->setAutoFillBackground(true);
-    w->setPalette(p);
-}
 
 // The number at the start of a text (0 when none), as the level box is read.
 int numeroInicial(const QString& s) {
@@ -440,7 +432,7 @@ bool frmUsuarios::eventFilter(QObject* o, QEvent* e) {
     for (int i = 0; i < 9; ++i)
         if (o == txtUser_[i]) caja = i;
     if (w && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
-        colorFoco(w, e->type() == QEvent::FocusIn);
+        ColorFoco(w, e->type() == QEvent::FocusIn);
         if (auto* t = qobject_cast<QLineEdit*>(w); t && e->type() == QEvent::FocusIn) t->setSelection(0, 100);
     }
     if (caja >= 0 && e->type() == QEvent::KeyPress) {
@@ -461,29 +453,21 @@ bool frmUsuarios::eventFilter(QObject* o, QEvent* e) {
 
 // --- pick buttons, tabs, toolbar, layout, closing ---
 
-void frmUsuarios::BuscarPto_Click() {
+void frmUsuarios::elegir(const QString& sql, int caja) {
     Variant valor;
     QString descripcion, registro;
     long long filas = 0;
-    if (GeneralBD::BuscarEnLista(QStringLiteral("800; 4000"), QString(), 0, valor, QStringLiteral("SELECT * FROM puestos"),
-                                 descripcion, registro, filas) &&
-        (nuevo_ || edicion_)) {
-        txtUser_[6]->setText(valor.toText());
-        txtUser_[6]->setToolTip(descripcion);
-    }
+    // The list opens in any mode; only an edit takes the choice.
+    if (!GeneralBD::BuscarEnLista(QStringLiteral("800; 4000"), QString(), 0, valor, sql, descripcion, registro, filas) ||
+        !(nuevo_ || edicion_))
+        return;
+    txtUser_[caja]->setText(valor.toText());
+    txtUser_[caja]->setToolTip(descripcion);
 }
 
-void frmUsuarios::BuscarCaja_Click() {
-    Variant valor;
-    QString descripcion, registro;
-    long long filas = 0;
-    if (GeneralBD::BuscarEnLista(QStringLiteral("800; 4000"), QString(), 0, valor, QStringLiteral("SELECT * FROM cajas"),
-                                 descripcion, registro, filas) &&
-        (nuevo_ || edicion_)) {
-        txtUser_[7]->setText(valor.toText());
-        txtUser_[7]->setToolTip(descripcion);
-    }
-}
+void frmUsuarios::BuscarPto_Click() { elegir(QStringLiteral("SELECT * FROM puestos"), 6); }
+
+void frmUsuarios::BuscarCaja_Click() { elegir(QStringLiteral("SELECT * FROM cajas"), 7); }
 
 void frmUsuarios::cambioPestana(int indice) {
     if ((indice == 1 || indice == 2) && cambios_)

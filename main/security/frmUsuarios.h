@@ -110,6 +110,7 @@ private:
     dbaccess::TsrADO* ConexionCuentas(bool decir = true);
     QString BaseDatos() const;
     void cambioPestana(int indice);
+    void elegir(const QString& sql, int caja);
     void seleccionar(const QString& codigo);
     // Runs a command under the trap ("Ocurrio el Error n: ...", Abort / Retry / Ignore).
     void Trampa(const QString& nombre, const std::function<void()>& cuerpo);
