@@ -28,6 +28,7 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGDatos.h"
+#include "InstallationSettings.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -143,6 +144,7 @@ void frmUsuarios::crearControles() {
     lstUsuarios_ = new QTreeWidget(fraLista_);
     lstUsuarios_->setHeaderLabels({QStringLiteral("Usuario"), QStringLiteral("Nombre")});
     lstUsuarios_->setRootIsDecorated(false);
+    lstUsuarios_->setColumnWidth(0, 70);
     connect(lstUsuarios_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i) { LstUsuarios_ItemClick(i); });
 
     sst_ = new QTabWidget(this);
@@ -197,8 +199,14 @@ void frmUsuarios::crearControles() {
     lstPrivAsig_ = lista(tab1, {QStringLiteral("Cod"), QStringLiteral("Titulo"), QStringLiteral("Ver"), QStringLiteral("Add"),
                                 QStringLiteral("Edit"), QStringLiteral("Del"), QStringLiteral("Filtro"), QStringLiteral("AddS"),
                                 QStringLiteral("EditS"), QStringLiteral("DeleteS")});
-    for (int c : {2, 3, 4, 5, 7, 8, 9}) lstPrivAsig_->headerItem()->setData(c, Qt::UserRole, QStringLiteral("LOGICO"));
+    for (int c : {2, 3, 4, 5, 7, 8, 9}) {
+        lstPrivAsig_->headerItem()->setData(c, Qt::UserRole, QStringLiteral("LOGICO"));
+        lstPrivAsig_->setColumnWidth(c, 44);
+    }
+    lstPrivAsig_->setColumnWidth(0, 80);
+    lstPrivAsig_->setColumnWidth(1, 160);
     lstPrivDisp_ = lista(tab1, {QStringLiteral("Cod"), QStringLiteral("Titulo")});
+    lstPrivDisp_->setColumnWidth(0, 80);
     connect(lstPrivAsig_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* i) {
         if (i && lstPrivAsig_->isEnabled()) Interface(i);
     });
@@ -224,7 +232,8 @@ void frmUsuarios::crearControles() {
         poner(txtMail_[i], 2300, 330 + fila * 420, 4500, 330);
         txtMail_[i]->installEventFilter(this);
     }
-    txtMail_[0]->setText(QStringLiteral("smtp.gmail.com"));
+    // The installation's public SMTP host, a setting.
+    txtMail_[0]->setText(InstallationSettings::read(QStringLiteral("Correo"), QStringLiteral("ServidorSMTP")));
     txtMail_[1]->setText(QStringLiteral("465"));
     txtMail_[3]->setEchoMode(QLineEdit::Password);
     txtMail_[4]->setEchoMode(QLineEdit::Password);
@@ -239,10 +248,10 @@ void frmUsuarios::crearControles() {
     for (int i = 0; i < 6; ++i) {
         cmdUser_[i] = new TsrButton(fraCmd_);
         cmdUser_[i]->setCaption(QString::fromLatin1(comandos[i]));
-        poner(cmdUser_[i], i * 1860, 0, 1800, 450);
+        poner(cmdUser_[i], i * 2160, 0, 2100, 450);
         connect(cmdUser_[i], &QAbstractButton::clicked, this, [this, i] { CmdUser_Click(i); });
     }
-    poner(fraCmd_, 0, 0, 6 * 1860 - 60, 450);
+    poner(fraCmd_, 0, 0, 6 * 2160 - 60, 450);
     connect(sst_, &QTabWidget::currentChanged, this, &frmUsuarios::cambioPestana);
     resize(TsrTwips::toPixels(15000), TsrTwips::toPixels(9000));
 }
@@ -504,7 +513,9 @@ void frmUsuarios::Acomodar() {
     pos(toolbarMenu_, 60, 120, panel - 200, 1000);
     pos(fraLista_, 40, 2260, panel - 80, alto - 60 - 2260);
     pos(lstUsuarios_, 30, 360, panel - 80 - 90, alto - 60 - 2260 - 420);
-    const int tabAncho = tw(sst_->width()), tabAlto = tw(sst_->height());
+    // The pages are the tab control less its tab bar.
+    const QWidget* pagina = sst_->currentWidget();
+    const int tabAncho = tw(pagina ? pagina->width() : sst_->width()), tabAlto = tw(pagina ? pagina->height() : sst_->height());
     if (pestana_ == 0) {
         const QRect f2 = frame2_->geometry();
         pos(frame2_, tw(f2.left()), tw(f2.top()), tabAncho - tw(f2.left()) - 300, tw(f2.height()));
