@@ -12,8 +12,8 @@
 #include "QuestionSeam.h"
 #include "RegionalSettings.h"
 #include "Seguridad.h"
+#include "SesionPrg.h"
 #include "button/TsrButtonRegistration.h"
-#include "ValoresPrograma.h"
 #include "dlgDatos.h"
 #include "frmSplash.h"
 
@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    shell::Programa().Desarrollo = qEnvironmentVariableIntValue("TELVAR_DESARROLLO") == 1;
+    Sesion().desarrollo = qEnvironmentVariableIntValue("TELVAR_DESARROLLO") == 1;
     instalarVentanas();
     if (!shell::Cifrar::Main()) return 0;
     return app->exec();

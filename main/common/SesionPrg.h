@@ -33,6 +33,14 @@ struct OperadorFiltro {
     QString tipos;
 };
 
+// The locale separators the main window reads at start.
+struct DatosRegional {
+    QString SepDecimal;
+    QString SepMiles;
+    QString SepFecha;
+    QString FormatoFecha;   // short date pattern, upper-cased
+};
+
 // One company of the session's company table (a row of `empresas`).
 struct DatosEmpresa {
     QString Codigo, Nit, Empresa, Establecimiento, RepLegal, Direccion, Ciudad, Pais, Tel1, Tel2, Fax, Email, Regimen;
@@ -77,7 +85,7 @@ struct SesionPrg {
     int centroCostos = 0;      // IdCenCos of the workstation, 0 when none
     int caja = -1;             // cash register; -1 none
 
-    QStringList empresas;      // company codes in the order read (at most 21)
+    QStringList empresas;      // company codes in the order read
     int empresaActiva = 0;     // index into empresas
 
     QString prefijo;           // parameter "PREFIJO"
@@ -123,6 +131,18 @@ struct SesionPrg {
     std::shared_ptr<ado::Recordset> rsDatosEmpresas;  // the companies for the report generator
     bool logoOk = false;
     bool logoFactOk = false;
+
+    // --- program-wide values of the main program (main/shell) ---
+    DatosRegional regional;
+    // A voucher whose absolute debit-credit difference is at least this (and not 0) is unbalanced.
+    double diferenciaMaxima = 1;
+    bool sincroAbierta = false;
+    // Leaving allowed: the user confirmed the exit, or a data form finished loading.
+    bool permitirSalir = false;
+    // Product-lookup view last chosen in the item dialogs.
+    QString ultimaVistaItems;
+    // A development run shows the "Test" menu.
+    bool desarrollo = false;
 
     static std::array<OperadorFiltro, 13> operadoresIniciales();
 };

@@ -10,7 +10,6 @@
 #include "TsrParametros.h"
 #include "UnansweredQuestion.h"
 #include "UserSettings.h"
-#include "ValoresPrograma.h"
 #include "VbConvert.h"
 #include "VbDate.h"
 #include "VbError.h"
@@ -44,7 +43,7 @@ Variant valorCampo(ado::Recordset& rs, const QString& campo) { return rs.Fields(
 double fechaParametro(const QString& t) {
     static const QStringList sistema = {QStringLiteral("D/M/YY"), QStringLiteral("D/MM/YY"), QStringLiteral("D/MM/YYYY"),
                                         QStringLiteral("DD/MM/YY"), QStringLiteral("DD/MM/YYYY")};
-    if (sistema.contains(Programa().Regional.FormatoFecha)) {
+    if (sistema.contains(Sesion().regional.FormatoFecha)) {
         const auto f = VbConvert::parseDate(t);
         if (!f) throw VbError(13, QStringLiteral("Type mismatch"));
         return *f;

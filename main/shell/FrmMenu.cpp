@@ -21,7 +21,6 @@
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrFechaSesion.h"
-#include "ValoresPrograma.h"
 #include "clsCDOmail.h"
 
 namespace telvar::shell {
@@ -187,7 +186,7 @@ void FrmMenu::cmdSalir_Click() {
     const int r = DlgPersonal::MensajePersonal(QStringLiteral("Salir del Sistema..."), QStringLiteral("¿Que desea hacer?"),
                                                QStringLiteral("Salir del Sistema; Cerrar la Sesion; Volver"), 0, 2);
     if (r == 0) {
-        Programa().PermitirSalir = true;
+        Sesion().permitirSalir = true;
         QCoreApplication::exit(0);
     } else if (r == 1) {
         CerrarSesion();

@@ -20,7 +20,6 @@
 #include "TsrSistemaArchivos.h"
 #include "TsrTwips.h"
 #include "UnansweredQuestion.h"
-#include "ValoresPrograma.h"
 #include "VentanasNombre.h"
 #include "VersionApp.h"
 #include "cAplicacion.h"
@@ -61,11 +60,6 @@ bool esMenuPrincipal(const QWidget* w) { return tieneNombre(w, QLatin1String("Fr
 const QString kClaseImpresora = QStringLiteral("TsrReport356.TsrPrinterCOM");
 
 } // namespace
-
-ValoresPrograma& Programa() {
-    static ValoresPrograma v;
-    return v;
-}
 
 Principal::Principal(QWidget* parent) : QMainWindow(parent) {
     g_principal = this;
@@ -169,10 +163,9 @@ void Principal::NuevaAplicacion() {
 
 bool Principal::Load() {
     SesionPrg& s = Sesion();
-    ValoresPrograma& prg = Programa();
     const QString carpeta = ProgramFolder::path();
 
-    prg.UltimaVistaItems.clear();
+    s.ultimaVistaItems.clear();
     CargarConfRs232();
     s.operadoresFiltro = SesionPrg::operadoresIniciales();
     s.modoDepuracion = false;
@@ -182,10 +175,10 @@ bool Principal::Load() {
     s.sucursales = -1;
 
     auto primero = [](const QString& t) { return t.left(1); };
-    prg.Regional.SepDecimal = primero(GeneralBD::InfoRegional(14));
-    prg.Regional.SepMiles = primero(GeneralBD::InfoRegional(15));
-    prg.Regional.SepFecha = primero(GeneralBD::InfoRegional(29));
-    prg.Regional.FormatoFecha = GeneralBD::InfoRegional(31).toUpper();
+    s.regional.SepDecimal = primero(GeneralBD::InfoRegional(14));
+    s.regional.SepMiles = primero(GeneralBD::InfoRegional(15));
+    s.regional.SepFecha = primero(GeneralBD::InfoRegional(29));
+    s.regional.FormatoFecha = GeneralBD::InfoRegional(31).toUpper();
 
     GeneralPRG::RegistrarBarraEstado(barraEstado_);
     GeneralPRG::MensajeEstado(QStringLiteral("iniciando carga..."), 1);
@@ -194,7 +187,7 @@ bool Principal::Load() {
     logSesion_->RegistrarLog(QStringLiteral("... "));
     s.log = logSesion_.get();
 
-    if (QAction* test = Menu(QStringLiteral("MnuTest"))) test->setVisible(prg.Desarrollo);
+    if (QAction* test = Menu(QStringLiteral("MnuTest"))) test->setVisible(s.desarrollo);
 
     if (!CargarVersionApp()) {
         Ask::msgBox(QStringLiteral("Hay un error en las variables relacionadas con la Version. Consulte a Soporte Tecnico"),
@@ -215,7 +208,7 @@ bool Principal::Load() {
 
     barraM_->setTipo(QStringLiteral("BARRAH"));
     barraM_->ActivarTAB(2);
-    prg.DiferenciaMaxima = 1;
+    s.diferenciaMaxima = 1;
 
     if (!ElegirConexion(HayUserAnt)) return false;
     RestaurarVentana();
@@ -229,8 +222,8 @@ bool Principal::Load() {
     TsrSistemaArchivos::setRutaApp(carpeta);
 
     primeraActivacion_ = true;
-    prg.PermitirSalir = false;
-    prg.SincroAbierta = false;
+    s.permitirSalir = false;
+    s.sincroAbierta = false;
 
     // The menu window opens inside a visible main window (what it says is seen in place).
     show();
@@ -339,7 +332,7 @@ void Principal::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    Programa().PermitirSalir = true;
+    Sesion().permitirSalir = true;
     try {
         logSesion_->FinalizarLog(false);
     } catch (const std::exception&) {

@@ -11,7 +11,6 @@
 #include "TsrGeneral.h"
 #include "TsrSistemaArchivos.h"
 #include "UserSettings.h"
-#include "ValoresPrograma.h"
 #include "VbError.h"
 #include "VentanasNombre.h"
 #include "AppEnums.h"

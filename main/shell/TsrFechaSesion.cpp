@@ -3,7 +3,6 @@
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
-#include "ValoresPrograma.h"
 #include "VbDate.h"
 #include "VbError.h"
 
@@ -113,7 +112,7 @@ void TsrFechaSesion::FechaSesion(const QString& mes, double fecha) {
         aceptado = false;
     }
     const QString s = fEstado(c);
-    QString patron = Programa().Regional.FormatoFecha;
+    QString patron = Sesion().regional.FormatoFecha;
     if (patron.isEmpty()) patron = QStringLiteral("DD/MM/YYYY");
     const QString inicio = QStringLiteral("El mes correspondiente a esta fecha << ") + GeneralPRG::EscribirFecha(fecha, patron);
     if (s == QLatin1String("N")) {

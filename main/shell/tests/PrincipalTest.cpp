@@ -27,7 +27,6 @@
 #include "button/TsrButton.h"
 #include "TsrGeneral.h"
 #include "TsrLog.h"
-#include "ValoresPrograma.h"
 #include "VentanasNombre.h"
 #include "cAplicacion.h"
 #include "cModulo.h"
@@ -221,7 +220,7 @@ TEST_F(PrincipalTest, SalirPreguntaYGuardaLaPosicion) {
 
     answers().answerMessage(vbYes);
     EXPECT_TRUE(p.close());
-    EXPECT_TRUE(Programa().PermitirSalir);
+    EXPECT_TRUE(Sesion().permitirSalir);
     EXPECT_EQ(FicherosINI::LeerINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Estado"), QString()), QStringLiteral("0"));
     EXPECT_EQ(FicherosINI::LeerINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Ancho"), QString()), QStringLiteral("18000"));
     EXPECT_EQ(FicherosINI::LeerINI(ini(), QStringLiteral("VENTANA"), QStringLiteral("Alto"), QString()), QStringLiteral("12000"));
