@@ -285,8 +285,9 @@ void frmUsuarios::Cargar() {
     }
     conectado_ = true;
     if (s.nivelUsuario < 4) sst_->setTabVisible(1, false);
-    // An administrator's session holds the account rights itself.
-    if (CuentasServidor::EsAdministrador(s.usuario)) ConexionCuentas(false);
+    // An administrator's session may hold the account rights itself; others are asked when a
+    // step needs them.
+    ConexionCuentas(false);
     auto quieto = [this](const QString& sql) { ed_->ExecuteSQL(sql); };
     if (s.nivelUsuario == 5) quieto(QStringLiteral("UPDATE privilegios SET Filtro = '' WHERE ISNULL(Filtro); "));
     emailExiste_ = ed_->ExisteCampo(QStringLiteral("Usuarios"), QStringLiteral("Email")) ||
@@ -663,9 +664,9 @@ void frmUsuarios::Guardar() {
         return;
     }
     if (cambios_) {
-        ado::ConnectionPtr cn = ed_->CN();
+        // On the session's connection: the row is committed by now.
         const QString leida = scripts::BD_ADO::BuscarValor(QStringLiteral("usuarios"), QStringLiteral("IdUsuario"), usuario_,
-                                                           QStringLiteral("PassWord"), QStringLiteral("'"), std::nullopt, &cn);
+                                                           QStringLiteral("PassWord"));
         txtUser_[1]->setText(leida);
         txtUser_[2]->setText(leida);
     }
@@ -688,40 +689,47 @@ void frmUsuarios::Cancelar() {
 
 // --- server accounts ---
 
-TsrADO* frmUsuarios::ConexionCuentas(bool decir) {
+TsrADO* frmUsuarios::ConexionCuentas(bool preguntar) {
     if (admin_) return admin_.get();
+    const SesionPrg& s = Sesion();
+    // root and Admin first try their own session's account.
+    if (!sesionProbada_ && CuentasServidor::EsAdministrador(s.usuario)) {
+        sesionProbada_ = true;
+        auto propia = std::make_unique<TsrADO>();
+        if (s.fmED && s.fmED->AbrirGemela(*propia)) {
+            if (CuentasServidor::PuedeAdministrarCuentas(*propia)) {
+                admin_ = std::move(propia);
+                return admin_.get();
+            }
+            propia->CerrarCN();
+        }
+    }
+    if (!preguntar) return nullptr;
     const auto negar = [&]() -> TsrADO* {
-        admin_.reset();
-        if (decir)
-            Ask::msgBox(QStringLiteral("Las cuentas del Servidor requieren una conexión de Administrador; este paso no se "
-                                       "realizó."),
-                        vbInformation);
+        Ask::msgBox(QStringLiteral("Las cuentas del Servidor requieren una conexión de Administrador; este paso no se "
+                                   "realizó."),
+                    vbInformation);
         return nullptr;
     };
     if (adminPreguntado_) return negar();
     adminPreguntado_ = true;
+    // Once per window: an administrator of the server signs for the account steps.
+    TsrParametros p;
+    p.Add(QStringLiteral("Administrador del Servidor"), QStringLiteral("TEXTO"));
+    p.Add(QStringLiteral("Contraseña"), QStringLiteral("TEXTO"), QStringLiteral("PASSWORD"));
+    if (!DialogoParametros(p)) return negar();
+    const shell::DatosConexion& c = shell::ConexionPrg();
     auto nueva = std::make_unique<TsrADO>();
-    const SesionPrg& s = Sesion();
-    if (CuentasServidor::EsAdministrador(s.usuario)) {
-        if (!s.fmED || !s.fmED->AbrirGemela(*nueva)) return negar();
-    } else {
-        // Once per window: an administrator of the server signs for the account steps.
-        TsrParametros p;
-        p.Add(QStringLiteral("Administrador del Servidor"), QStringLiteral("TEXTO"));
-        p.Add(QStringLiteral("Contraseña"), QStringLiteral("TEXTO"), QStringLiteral("PASSWORD"));
-        if (!DialogoParametros(p)) return negar();
-        const shell::DatosConexion& c = shell::ConexionPrg();
-        ado::ConnectionPtr cn;
-        bool ok = false;
-        try {
-            ok = nueva->AbrirCN(cn, c.TipoBD ? c.TipoBD : dbaccess::MYSQL50, ed_->DireccionIP(), BaseDatos(),
-                                p.Item(1).Valor().toText(), p.Item(2).Valor().toText(),
-                                c.Puerto.isEmpty() ? QStringLiteral("3306") : c.Puerto);
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (!ok) return negar();
+    ado::ConnectionPtr cn;
+    bool ok = false;
+    try {
+        ok = nueva->AbrirCN(cn, c.TipoBD ? c.TipoBD : dbaccess::MYSQL50, ed_->DireccionIP(), BaseDatos(),
+                            p.Item(1).Valor().toText(), p.Item(2).Valor().toText(),
+                            c.Puerto.isEmpty() ? QStringLiteral("3306") : c.Puerto);
+    } catch (const std::exception&) {
+        ok = false;
     }
+    if (!ok) return negar();
     if (!CuentasServidor::PuedeAdministrarCuentas(*nueva)) {
         nueva->CerrarCN();
         return negar();

@@ -106,8 +106,9 @@ private:
     void Cancelar();
     void Eliminar();
     void CopiarPrivilegios();
-    // The connection that may change server accounts; asked once when the session has none.
-    dbaccess::TsrADO* ConexionCuentas(bool decir = true);
+    // The connection that may change server accounts: root's or Admin's own session when it
+    // holds the rights, else (when `preguntar`) an administrator asked once per window.
+    dbaccess::TsrADO* ConexionCuentas(bool preguntar = true);
     QString BaseDatos() const;
     void cambioPestana(int indice);
     void elegir(const QString& sql, int caja);
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<dbaccess::TsrADO> admin_;
     bool conectado_ = false;
     bool adminPreguntado_ = false;
+    bool sesionProbada_ = false;
     QString usuario_;
     ado::RecordsetPtr rsUsuarios_;
     ado::RecordsetPtr rsModulos_;

@@ -141,9 +141,17 @@ TEST_F(UsuariosDb, ShowsOnlyLowerLevelsAndTheUserHimselfAndLimitsTheLevelBox) {
     EXPECT_EQ(w->UsuarioMostrado(), QStringLiteral("ana"));
     EXPECT_EQ(w->TxtUser(7)->text(), QStringLiteral("0"));  // no cash register
     EXPECT_FALSE(w->SstUsuarios()->isTabVisible(1));
-    EXPECT_TRUE(w->CmdUser(0)->isEnabled());
+    const auto habilitados = [&] {
+        QString t;
+        for (int i = 0; i < 6; ++i) t += w->CmdUser(i)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        t += w->LstPrivAsig()->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        t += w->TxtUser(0)->isReadOnly() ? QLatin1Char('L') : QLatin1Char('U');
+        return t;
+    };
+    EXPECT_EQ(habilitados(), QStringLiteral("1100100L"));
     w->CmdUser_Click(0);
     EXPECT_TRUE(w->ModoEdicion());
+    EXPECT_EQ(habilitados(), QStringLiteral("0011011U"));
     EXPECT_FALSE(w->TxtUser(4)->isReadOnly());
     for (auto [tecla, queda] : {std::pair{'4', ""}, std::pair{'2', "2"}, std::pair{'x', ""}}) {
         w->TxtUser(4)->setText(QStringLiteral("1"));
@@ -203,6 +211,24 @@ TEST_F(UsuariosDb, SavesWithItsChecksAndOneTransactionPerEdit) {
     w->CmdUser_Click(2);
     EXPECT_EQ(fila("SELECT Nombre, Caja, PassWord FROM usuarios WHERE IdUsuario = 'dora'"),
               QStringLiteral("Dora María|0|") + digest);
+
+    // Leaving an edited user through the list asks first; Cancel keeps him.
+    QTreeWidgetItem* beto = w->LstUsuarios()->findItems(QStringLiteral("beto"), Qt::MatchExactly).value(0);
+    ASSERT_TRUE(beto);
+    w->CmdUser_Click(0);
+    escribir(7, QStringLiteral("x"));
+    answers().answerMessage(vbOK).text("Debe digitar un valor numerico para la variable Caja");
+    w->CmdUser_Click(2);
+    answers().answerMessage(vbCancel).title("Cambios en iformacion Basica").text(
+        "Desea guardar los cambios efectuado al Usuario: dora");
+    w->LstUsuarios_ItemClick(beto);
+    EXPECT_EQ(w->UsuarioMostrado(), QStringLiteral("dora"));
+    EXPECT_EQ(w->LstUsuarios()->currentItem()->text(0), QStringLiteral("dora"));
+    answers().answerMessage(vbNo);
+    w->LstUsuarios_ItemClick(w->LstUsuarios()->findItems(QStringLiteral("beto"), Qt::MatchExactly).value(0));
+    EXPECT_EQ(w->UsuarioMostrado(), QStringLiteral("beto"));
+    EXPECT_FALSE(w->ED()->TransaccionIniciada());
+    ASSERT_TRUE(w->EstablecerUsuario(QStringLiteral("dora")));
 
     // Cancel undoes everything of the edit.
     w->CmdUser_Click(0);
