@@ -111,12 +111,12 @@ QList<SqlStatementText> sqlStatements(QStringView script) {
     qsizetype from = 0;       // where the current statement's text begins
     bool hasCode = false;     // it holds more than blanks and comments
 
-    auto finish = [&](qsizetype end) {
+    auto finish = [&](qsizetype end, bool terminated) {
         if (hasCode) {
             QStringView s = script.mid(from, end - from);
             qsizetype lead = 0;
             while (lead < s.size() && s[lead].isSpace()) ++lead;
-            out.append({s.mid(lead).trimmed().toString(), from + lead});
+            out.append({s.mid(lead).trimmed().toString(), from + lead, terminated});
         }
         from = end + 1;
         hasCode = false;
@@ -132,11 +132,11 @@ QList<SqlStatementText> sqlStatements(QStringView script) {
         }
         for (qsizetype i = tok.start; i < tok.start + tok.length; ++i) {
             const QChar c = script[i];
-            if (c == u';') finish(i);
+            if (c == u';') finish(i, true);
             else if (!c.isSpace()) hasCode = true;
         }
     }
-    finish(script.size());
+    finish(script.size(), false);
     return out;
 }
 

@@ -46,10 +46,13 @@ private:
 // The whole text as regions, in order, covering every character.
 QList<SqlToken> sqlTokens(QStringView text);
 
-// A statement of a script: its text (trimmed, without the ";") and where it starts in the script.
+// A statement of a script: its text (trimmed, without the ";"), where it starts in the script,
+// and whether a ";" ends it (only the last one can run to the end of the text, or into a quote
+// or comment the text leaves open).
 struct SqlStatementText {
     QString text;
     qsizetype start = 0;
+    bool terminated = true;
 };
 
 // The statements of a script, cut at ";" in plain code; blank ones are left out and comments

@@ -21,7 +21,7 @@
 #include "TsrGeneral.h"
 #include "TsrLog.h"
 #include "TsrSistemaArchivos.h"
-#include "SqlText.h"
+#include "SqlLexer.h"
 
 namespace telvar::dbaccess {
 
@@ -48,78 +48,6 @@ bool SinCodificar(char16_t u) {
     if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0xFEFF) return false;
     return !QStringView(u"/\\:*?\"<>|%").contains(QChar(u));
 }
-
-// Statements and top-level comments of an SQL text, in order: quotes ('', "" with backslash
-// escapes, ``), "#" and "-- " comments to the line end, /* */ comments. A statement ends at a
-// ";" outside quotes and comments; its text runs from its first word to that ";" (comments
-// inside it included).
-struct PiezaSql {
-    bool comentario = false;
-    bool terminada = true;
-    qsizetype inicio = 0;
-    qsizetype fin = 0;
-};
-
-class PartidorSql {
-public:
-    explicit PartidorSql(const QString& t) : t_(t) {}
-    bool siguiente(PiezaSql& p) {
-        const qsizetype n = t_.size();
-        while (pos_ < n) {
-            const QChar c = t_[pos_];
-            const QChar d = pos_ + 1 < n ? t_[pos_ + 1] : QChar();
-            qsizetype finComentario = -1;
-            if (c == u'#' || (c == u'-' && d == u'-' && (pos_ + 2 >= n || t_[pos_ + 2].unicode() <= 0x20))) {
-                finComentario = t_.indexOf(u'\n', pos_);
-                if (finComentario < 0) finComentario = n;
-            } else if (c == u'/' && d == u'*') {
-                finComentario = t_.indexOf(QStringLiteral("*/"), pos_ + 2);
-                finComentario = finComentario < 0 ? n : finComentario + 2;
-            }
-            if (finComentario >= 0) {
-                p = {true, true, pos_, finComentario};
-                pos_ = finComentario;
-                return true;
-            }
-            if (inicio_ < 0 && !c.isSpace()) inicio_ = pos_;
-            if (c == u'\'' || c == u'"' || c == u'`') {
-                pos_ = FinComillas(pos_);
-                continue;
-            }
-            ++pos_;
-            if (c == u';') {
-                p = {false, true, inicio_, pos_};
-                inicio_ = -1;
-                return true;
-            }
-        }
-        if (inicio_ >= 0) {
-            p = {false, false, inicio_, n};
-            inicio_ = -1;
-            return true;
-        }
-        return false;
-    }
-    // Goes on from `pos` with no statement begun.
-    void reiniciar(qsizetype pos) {
-        pos_ = pos;
-        inicio_ = -1;
-    }
-    QString texto(const PiezaSql& p) const { return t_.mid(p.inicio, p.fin - p.inicio); }
-
-private:
-    qsizetype FinComillas(qsizetype i) const {
-        const QChar q = t_[i];
-        for (++i; i < t_.size(); ++i) {
-            if (t_[i] == u'\\' && q != u'`') ++i;
-            else if (t_[i] == q) return i + 1;
-        }
-        return t_.size();
-    }
-    const QString& t_;
-    qsizetype pos_ = 0;
-    qsizetype inicio_ = -1;
-};
 
 // A statement worth sending: more than a lone ";".
 bool EsSentencia(const QString& s) {
@@ -643,24 +571,36 @@ ScriptRespaldo LeerScript(const QString& cuerpo) {
     const QString sinDatos = QStringLiteral("# No se pudo acceder a los datos de la Tabla: ");
     const QString sinEstructura = QStringLiteral("# No se pudo obtener la estructura de la Tabla: ");
     ScriptRespaldo r;
-    PartidorSql ps(cuerpo);
-    PiezaSql p;
     bool enTablas = false, enRutina = false, conDatos = false;
     qsizetype desde = 0;
-    while (ps.siguiente(p)) {
-        const QString texto = ps.texto(p);
-        if (p.comentario) {
-            const QString c = texto.trimmed();
+    qsizetype inicio = -1;  // where the statement being read begins
+
+    auto sentencia = [&](const QString& texto) {
+        if (enRutina || !EsSentencia(texto)) return;
+        if (!enTablas) {
+            r.resto << texto;
+            return;
+        }
+        // Only the CREATE texts: the scratch database they go into is empty.
+        const QString nombre = TablaCreada(texto);
+        if (!nombre.isEmpty()) r.tablas.append({nombre, texto, QString()});
+    };
+
+    ado::SqlLexer lx(cuerpo);
+    while (!lx.atEnd()) {
+        const ado::SqlToken tok = lx.next();
+        if (tok.region == ado::SqlRegion::LineComment || tok.region == ado::SqlRegion::BlockComment) {
+            const QString c = cuerpo.mid(tok.start, tok.length).trimmed();
             if (enRutina) {
                 if (c == QStringLiteral("#FINRUTINA")) {
-                    const QString bloque = cuerpo.mid(desde, p.inicio - desde).trimmed();
+                    const QString bloque = cuerpo.mid(desde, tok.start - desde).trimmed();
                     if (!bloque.isEmpty()) r.resto << bloque;
                     enRutina = false;
-                    ps.reiniciar(p.fin);
+                    inicio = -1;
                 }
             } else if (c == QStringLiteral("#RUTINA")) {
                 enRutina = true;
-                desde = p.fin;
+                desde = tok.start + tok.length;
             } else if (c.startsWith(encabezado)) {
                 enTablas = c == encabezado + QStringLiteral("TABLAS");
             } else if (enTablas && c.startsWith(QStringLiteral("#FILE = "))) {
@@ -675,15 +615,20 @@ ScriptRespaldo LeerScript(const QString& cuerpo) {
             }
             continue;
         }
-        if (enRutina || !EsSentencia(texto)) continue;
-        if (!enTablas) {
-            r.resto << texto;
+        if (tok.region != ado::SqlRegion::Code) {
+            if (inicio < 0) inicio = tok.start;
             continue;
         }
-        // Only the CREATE texts: the scratch database they go into is empty.
-        const QString nombre = TablaCreada(texto);
-        if (!nombre.isEmpty()) r.tablas.append({nombre, texto, QString()});
+        // A statement runs from its first word to its ";" in plain code, comments inside included.
+        for (qsizetype i = tok.start; i < tok.start + tok.length; ++i) {
+            if (inicio < 0 && !cuerpo[i].isSpace()) inicio = i;
+            if (cuerpo[i] == u';' && inicio >= 0) {
+                sentencia(cuerpo.mid(inicio, i + 1 - inicio));
+                inicio = -1;
+            }
+        }
     }
+    if (inicio >= 0) sentencia(cuerpo.mid(inicio));
     // Rows saved for some tables and not for others: those others could not be written.
     if (conDatos)
         for (const auto& t : r.tablas)
@@ -705,14 +650,9 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
         if (!ok) throw telvar::VbError(53, QStringLiteral("File not found"));
         ado::TransactionGuard tx(acn_);
         // Statements end at a ";" outside quotes and comments, whatever the lines.
-        PartidorSql ps(texto);
-        PiezaSql p;
-        while (ps.siguiente(p)) {
-            if (p.comentario) continue;
-            const QString sentencia = ps.texto(p);
-            if (!EsSentencia(sentencia)) continue;
-            if (!p.terminada) throw telvar::VbError(62, QStringLiteral("Input past end of file"));
-            acn_->Execute(sentencia);
+        for (const auto& sentencia : ado::sqlStatements(texto)) {
+            if (!sentencia.terminated) throw telvar::VbError(62, QStringLiteral("Input past end of file"));
+            acn_->Execute(sentencia.text);
         }
         tx.commit();
     } catch (const telvar::VbError& e) {

@@ -12,6 +12,7 @@ bool StepRunner::step(const QString& name, const std::function<void()>& body, Ig
         body();
         return true;
     }
+    int failures = 0;
     for (;;) {
         try {
             body();
@@ -24,10 +25,15 @@ bool StepRunner::step(const QString& name, const std::function<void()>& body, Ig
             Err().setNumber(51);
             Err().setDescription(ErrObject::standardDescription(51));
         }
+        if (++failures <= silentRetries_) continue;
         const StepError error{name, Err().number(), Err().description()};
         const QString text = prefix_ + QString::number(error.number) + QStringLiteral(": ") + error.description;
-        const int answer = Ask::msgBox(text, ignorable == Ignorable::Yes ? vbAbortRetryIgnore : vbRetryCancel, title_);
-        if (answer == vbRetry) continue;
+        const int style = buttons_ == Buttons::OkOnly         ? vbOKOnly
+                          : ignorable == Ignorable::Yes ? vbAbortRetryIgnore
+                                                        : vbRetryCancel;
+        int answer = Ask::msgBox(text, style | icon_, title_);
+        if (answer == vbRetry) continue;  // asked again at once if it fails again
+        if (buttons_ == Buttons::OkOnly) answer = ignorable == Ignorable::Yes ? vbIgnore : vbAbort;
         if (answer == vbIgnore) {
             ignored_ << error;
             Err().clear();
@@ -38,6 +44,13 @@ bool StepRunner::step(const QString& name, const std::function<void()>& body, Ig
         if (rollback_) rollback_();
         return false;
     }
+}
+
+bool StepRunner::guardEvent(const QString& name, const std::function<void()>& body) {
+    StepRunner run(false);
+    run.setButtons(Buttons::OkOnly);
+    run.step(name, body);
+    return run.ignoredErrors().isEmpty();
 }
 
 void StepRunner::reset() {

@@ -8,6 +8,8 @@
 // A step marked Ignorable::No (inside a transaction whose state would be corrupt after it) is
 // asked with Retry and Cancel only; Cancel aborts. In debug mode no trap is installed: errors
 // reach the caller. A question nobody can answer (UnansweredQuestion) is never trapped.
+// Silent retries run a failing step again that many times before the user is asked. With the
+// OK-only box the error is only told: the step counts as ignored (aborted when not ignorable).
 //
 //   StepRunner run;
 //   run.setRollback([&] { if (ado.inTransaction()) ado.rollback(); });
@@ -37,6 +39,11 @@ public:
     // Start of the message; some routines word it "Ocurrió el error ".
     void setMessagePrefix(const QString& prefix) { prefix_ = prefix; }
     void setTitle(const QString& title) { title_ = title; }
+    enum class Buttons { AbortRetryIgnore, OkOnly };
+    void setButtons(Buttons buttons) { buttons_ = buttons; }
+    // An icon flag (vbCritical...) added to the box's style.
+    void setIcon(int icon) { icon_ = icon; }
+    void setSilentRetries(int times) { silentRetries_ = times; }
 
     // Runs one step under the trap. True when it ran or its error was ignored; false when the
     // user aborted, now or at an earlier step (the step then does not run).
@@ -51,12 +58,19 @@ public:
     // Starts over: not aborted, no errors remembered.
     void reset();
 
+    // The boundary of a Qt event handler, where nothing may cross the event loop: an error (in
+    // debug mode too) is told with OK and the handler ends there. False when one was told.
+    static bool guardEvent(const QString& name, const std::function<void()>& body);
+
 private:
     bool debugMode_ = false;
     bool aborted_ = false;
     std::function<void()> rollback_;
     QString prefix_ = QStringLiteral("Ocurrio el error ");
     QString title_ = QStringLiteral("Error inesperado");
+    Buttons buttons_ = Buttons::AbortRetryIgnore;
+    int icon_ = 0;
+    int silentRetries_ = 0;
     QList<StepError> ignored_;
     StepError abortError_;
 };

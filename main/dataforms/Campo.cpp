@@ -1,6 +1,5 @@
 #include "Campo.h"
 
-#include "Ask.h"
 #include "DlgNota.h"
 #include "FrmListaValores.h"
 #include "TsrKeyCodes.h"
@@ -61,15 +60,21 @@ Campo::Campo(QWidget* parent) : QWidget(parent), CampoModelo(Reglas::DeCampo()) 
     cmdBuscar_->setText(QStringLiteral("..."));
 
     connect(txtCampo_, &QLineEdit::textChanged, this, [this] {
-        try {
-            CambioCaja();
-        } catch (const VbError&) {
-            if (Depurando()) throw;
-        }
+        Atrapar(QStringLiteral("txtCampo_Change"), [this] {
+            try {
+                CambioCaja();
+            } catch (const VbError&) {
+                if (Depurando()) throw;
+            }
+        });
     });
-    connect(txtCampoML_, &QPlainTextEdit::textChanged, this, [this] { CambioML(); });
-    connect(casilla_, &QCheckBox::clicked, this, [this] { ClickCasilla(casilla_->isChecked()); });
-    connect(cmdBuscar_, &QToolButton::clicked, this, [this] { cmdBuscar_Click(); });
+    connect(txtCampoML_, &QPlainTextEdit::textChanged, this,
+            [this] { Atrapar(QStringLiteral("txtCampoML_Change"), [this] { CambioML(); }); });
+    connect(casilla_, &QCheckBox::clicked, this, [this] {
+        Atrapar(QStringLiteral("Casilla_Click"), [this] { ClickCasilla(casilla_->isChecked()); });
+    });
+    connect(cmdBuscar_, &QToolButton::clicked, this,
+            [this] { Atrapar(QStringLiteral("cmdBuscar_Click"), [this] { cmdBuscar_Click(); }); });
     for (QWidget* w : {static_cast<QWidget*>(txtCampo_), static_cast<QWidget*>(txtCampoML_),
                        static_cast<QWidget*>(casilla_), static_cast<QWidget*>(cmdBuscar_)})
         w->installEventFilter(this);
@@ -119,89 +124,86 @@ void Campo::ValorCambiado(bool) {
 // Keys and focus
 
 bool Campo::eventFilter(QObject* obj, QEvent* e) {
-    try {
-        if (e->type() == QEvent::FocusIn) {
-            const auto r = static_cast<QFocusEvent*>(e)->reason();
-            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
-            if (obj == txtCampo_) {
-                colorGuardado_ = txtCampo_->styleSheet();
-                txtCampo_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
-                unsetCursor();
-                EntraCaja();
-                txtCampo_->selectAll();
-            } else if (obj == txtCampoML_) {
-                txtCampoML_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
-                unsetCursor();
-                EntraML();
-            } else if (obj == cmdBuscar_) {
-                EstaBuscando = false;
-            } else if (obj == casilla_) {
-                casilla_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
-                shaCampo_->setStyleSheet(QStringLiteral("#shaCampo { background: ") + kAmarillo +
-                                         QStringLiteral("; border-radius: 6px; }"));
-            }
-            return false;
-        }
-        if (e->type() == QEvent::FocusOut) {
-            const auto r = static_cast<QFocusEvent*>(e)->reason();
-            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
-            if (obj == txtCampo_) LostFocus();
-            else if (obj == txtCampoML_) txtCampoML_->setStyleSheet(QStringLiteral("background: white;"));
-            else if (obj == casilla_) {
-                casilla_->setStyleSheet(QString());
-                shaCampo_->setStyleSheet(kMarco);
-            }
-            return false;
-        }
-        if (e->type() != QEvent::KeyPress) return false;
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
-        // Keys without a code of their own (punctuation) only type their character.
-        const int codigo = TsrKeyCodes::keyCode(k->key());
-        const int shift = TsrKeyCodes::shiftMask(k->modifiers());
-        const QChar c = k->text().isEmpty() ? QChar() : k->text().at(0);
+    bool consumido = false;
+    if (!Atrapar(QStringLiteral("eventFilter"), [&] { consumido = Filtrar(obj, e); })) return true;
+    return consumido;
+}
 
+bool Campo::Filtrar(QObject* obj, QEvent* e) {
+    if (e->type() == QEvent::FocusIn) {
+        const auto r = static_cast<QFocusEvent*>(e)->reason();
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
         if (obj == txtCampo_) {
-            if (Locked()) return true;
-            if (codigo != 0 && TeclaTxt(codigo, shift)) return true;
-            if (c.isNull()) return false;
-            int ascii = c.unicode();
-            CaracterCaja(ascii);
-            if (ascii == 0) return true;
-            if (ascii != c.unicode() && ascii >= 32) {
-                txtCampo_->insert(QString(QChar(char16_t(ascii))));
-                return true;
-            }
-            return false;
+            colorGuardado_ = txtCampo_->styleSheet();
+            txtCampo_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
+            unsetCursor();
+            EntraCaja();
+            txtCampo_->selectAll();
+        } else if (obj == txtCampoML_) {
+            txtCampoML_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
+            unsetCursor();
+            EntraML();
+        } else if (obj == cmdBuscar_) {
+            EstaBuscando = false;
+        } else if (obj == casilla_) {
+            casilla_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
+            shaCampo_->setStyleSheet(QStringLiteral("#shaCampo { background: ") + kAmarillo +
+                                     QStringLiteral("; border-radius: 6px; }"));
         }
-        if (obj == txtCampoML_) {
-            if (codigo != 0 && TeclaML(codigo, shift)) return true;
-            if (c.isNull()) return false;
-            int ascii = c.unicode();
-            CaracterML(ascii);
-            if (ascii == 0) return true;
-            if (ascii != c.unicode() && ascii >= 32) {
-                txtCampoML_->insertPlainText(QString(QChar(char16_t(ascii))));
-                return true;
-            }
-            return false;
+        return false;
+    }
+    if (e->type() == QEvent::FocusOut) {
+        const auto r = static_cast<QFocusEvent*>(e)->reason();
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
+        if (obj == txtCampo_) LostFocus();
+        else if (obj == txtCampoML_) txtCampoML_->setStyleSheet(QStringLiteral("background: white;"));
+        else if (obj == casilla_) {
+            casilla_->setStyleSheet(QString());
+            shaCampo_->setStyleSheet(kMarco);
         }
-        if (obj == cmdBuscar_) {
-            TeclaBoton(codigo, shift);
-            return codigo == TsrKeyCodes::F12 && shift == TsrKeyCodes::CtrlMask;
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
+    // Keys without a code of their own (punctuation) only type their character.
+    const int codigo = TsrKeyCodes::keyCode(k->key());
+    const int shift = TsrKeyCodes::shiftMask(k->modifiers());
+    const QChar c = k->text().isEmpty() ? QChar() : k->text().at(0);
+
+    if (obj == txtCampo_) {
+        if (Locked()) return true;
+        if (codigo != 0 && TeclaTxt(codigo, shift)) return true;
+        if (c.isNull()) return false;
+        int ascii = c.unicode();
+        CaracterCaja(ascii);
+        if (ascii == 0) return true;
+        if (ascii != c.unicode() && ascii >= 32) {
+            txtCampo_->insert(QString(QChar(char16_t(ascii))));
+            return true;
         }
-        if (obj == casilla_ && !c.isNull()) {
-            int ascii = c.unicode();
-            emit KeyPress(ascii);
-            return ascii == 0;
+        return false;
+    }
+    if (obj == txtCampoML_) {
+        if (codigo != 0 && TeclaML(codigo, shift)) return true;
+        if (c.isNull()) return false;
+        int ascii = c.unicode();
+        CaracterML(ascii);
+        if (ascii == 0) return true;
+        if (ascii != c.unicode() && ascii >= 32) {
+            txtCampoML_->insertPlainText(QString(QChar(char16_t(ascii))));
+            return true;
         }
-    } catch (const VbError& err) {
-        // Nothing may cross the event loop: the error is told here.
-        EstaBuscando = false;
-        Ask::msgBox(QStringLiteral("Ocurrio el error ") + QString::number(err.number()) + QStringLiteral(": ") +
-                        err.description(),
-                    vbOKOnly, QStringLiteral("Error inesperado"));
-        return true;
+        return false;
+    }
+    if (obj == cmdBuscar_) {
+        TeclaBoton(codigo, shift);
+        return codigo == TsrKeyCodes::F12 && shift == TsrKeyCodes::CtrlMask;
+    }
+    if (obj == casilla_ && !c.isNull()) {
+        int ascii = c.unicode();
+        emit KeyPress(ascii);
+        return ascii == 0;
     }
     return false;
 }
@@ -240,7 +242,7 @@ void Campo::FocoCambiado(QWidget* antes, QWidget* ahora) {
     if (ahora->window() != window()) return;
     validando_ = true;
     bool cancelar = false;
-    emit Validate(cancelar);
+    Atrapar(QStringLiteral("Validate"), [&] { emit Validate(cancelar); });
     validando_ = false;
     if (cancelar && QApplication::focusWidget() == ahora) antes->setFocus(Qt::OtherFocusReason);
 }

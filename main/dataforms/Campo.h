@@ -115,6 +115,7 @@ private:
     QString ElegirDeLista(const QString& lista, const QString& parteIni) override;
     void ValorCambiado(bool desdeTexto) override;
 
+    bool Filtrar(QObject* obj, QEvent* e);
     bool TeclaTxt(int codigo, int shift);
     bool TeclaML(int codigo, int shift);
     void FocoCambiado(QWidget* antes, QWidget* ahora);

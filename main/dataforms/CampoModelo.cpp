@@ -5,12 +5,13 @@
 #include "DlgPersonal.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
-#include "MarcadoresSQL.h"
 #include "AdoEnums.h"
+#include "CriteriaText.h"
 #include "Porcentaje.h"
 #include "Recordset.h"
 #include "SesionPrg.h"
-#include "SqlText.h"
+#include "SqlLexer.h"
+#include "StepRunner.h"
 #include "TsrADO.h"
 #include "TsrKeyCodes.h"
 #include "UnansweredQuestion.h"
@@ -114,6 +115,12 @@ void CampoModelo::PropiedadesIniciales() {
 void CampoModelo::setAbridorNR(AbridorNR abridor) { abridorNR() = std::move(abridor); }
 
 bool CampoModelo::Depurando() const { return Sesion().modoDepuracion; }
+
+bool CampoModelo::Atrapar(const QString& evento, const std::function<void()>& trabajo) {
+    if (StepRunner::guardEvent(evento, trabajo)) return true;
+    EstaBuscando = false;
+    return false;
+}
 
 void CampoModelo::Avisar(const QString& texto) const {
     Ask::msgBox(texto, vbOKOnly, reglas_.avisosConTitulo ? GeneralPRG::TituloPrograma() : QString());
@@ -656,44 +663,66 @@ void CampoModelo::CargarBus(int IdxCampo, const QString& TipoOrigen, const QStri
 
 QString CampoModelo::NormalizarSQL(const QString& sql) {
     if (!sql.contains(u'{')) return sql;
+    // A "{" with no "}" after it is dropped and the text after it stays literal.
+    QString texto = sql;
+    const qsizetype abierta = texto.indexOf(u'{', texto.lastIndexOf(u'}') + 1);
+    if (abierta >= 0) texto.remove(abierta, 1);
+
+    // Markers are read by the SQL lexer: in plain code a value is a number or one whole literal,
+    // inside a literal it is escaped for that literal's quote, in comments nothing is replaced.
+    ado::SqlMarkerOptions op;
+    op.forms.append({QStringLiteral("{"), QStringLiteral("}"), false});
     QString anterior;
-    auto resolver = [this, &anterior](const QString& mayus, const QString& escrito) {
-        MarcadoresSQL::Reemplazo r;
+    bool anularTodo = false;
+    auto resolver = [&](const ado::SqlMarker& m) {
+        const QString mayus = m.name.toUpper();
         const SesionPrg& s = Sesion();
-        if (mayus == QLatin1String("@PUESTO")) r.valor = QString::number(s.puesto);
-        else if (mayus == QLatin1String("@NOMPUESTO")) r.valor = s.nombrePuesto;
-        else if (mayus == QLatin1String("@MES")) r.valor = s.mesACT;
-        else if (mayus == QLatin1String("@PRED")) r.valor = ValorPred.toText();
-        else if (mayus == QLatin1String("@FECHAPROG")) r.valor = GeneralPRG::FechaSQL(s.fechaProg);
-        else if (mayus == QLatin1String("@LISTAPRED")) r.valor = reglas_.listaPredRepiteAnterior ? anterior : QString();
+        QString valor;
+        if (mayus == QLatin1String("@PUESTO")) valor = QString::number(s.puesto);
+        else if (mayus == QLatin1String("@NOMPUESTO")) valor = s.nombrePuesto;
+        else if (mayus == QLatin1String("@MES")) valor = s.mesACT;
+        else if (mayus == QLatin1String("@PRED")) valor = ValorPred.toText();
+        else if (mayus == QLatin1String("@FECHAPROG")) valor = GeneralPRG::FechaSQL(s.fechaProg);
+        else if (mayus == QLatin1String("@LISTAPRED")) valor = reglas_.listaPredRepiteAnterior ? anterior : QString();
         else {
-            QString variable = mayus, valor;
+            QString variable = mayus;
             bool ok = false;
             A().EventoBuscarDato(variable, valor, ok);
-            if (ok) r.valor = valor;
-            else if (mayus == QLatin1String("CLIENTE")) r.valor = QStringLiteral("CV");
-            else if (mayus == QLatin1String("TIPOCOMPROBANTE")) r.anularTodo = true;
-            else Avisar(QStringLiteral("Variable ") + escrito + QStringLiteral(" no definida"));
+            if (!ok) {
+                valor.clear();
+                if (mayus == QLatin1String("CLIENTE")) {
+                    valor = QStringLiteral("CV");
+                } else if (mayus == QLatin1String("TIPOCOMPROBANTE")) {
+                    anularTodo = true;
+                    return ado::SqlMarkerValue::refused(QString());
+                } else {
+                    Avisar(QStringLiteral("Variable ") + m.name + QStringLiteral(" no definida"));
+                }
+            }
         }
-        anterior = r.valor;
-        return r;
+        anterior = valor;
+        if (m.inLiteral()) return ado::SqlMarkerValue::text(valor);
+        // In plain code nothing stands for nothing, a number as it is, any other text as a literal.
+        const QString recortado = valor.trimmed();
+        if (recortado.isEmpty()) return ado::SqlMarkerValue::programClause(QString());
+        if (ado::isSqlNumber(recortado)) return ado::SqlMarkerValue::number(recortado);
+        return ado::SqlMarkerValue::text(valor);
     };
-    return MarcadoresSQL::Unir(MarcadoresSQL::Dividir(sql), resolver);
+    const auto r = ado::substituteSqlMarkers(texto, op, resolver);
+    if (anularTodo || !r) return QString();
+    return *r;
 }
 
 QString CampoModelo::CondicionLlave(int tipoColumna, const QString& columna, const QString& texto, const QString& op) {
-    const QString nombre = u'[' + columna + u']';
     const QString t = texto.trimmed();
     if (ado::isTextType(tipoColumna)) {
         if (t.isEmpty() || EsUna(t, {"*", "%", "-", ";"})) return QString();
-        QString lit = t;
-        if (op == QLatin1String("LIKE")) lit += u'%';
-        lit.replace(u'\'', QStringLiteral("''"));
-        return nombre + u' ' + op + QStringLiteral(" '") + lit + u'\'';
+        return ado::criterionCompare(columna, op, Variant(op == QLatin1String("LIKE") ? t + u'%' : t), tipoColumna);
     }
+    // A number as typed under the regional settings; a text the column cannot take forms none.
     const auto n = VbConvert::normalizeNumber(t);
-    if (!n || !VbConvert::isNumeric(Variant(t))) return QString();
-    return nombre + QStringLiteral(" = ") + *n;
+    if (!n || !VbConvert::isNumeric(Variant(t)) || !ado::criterionLiteral(Variant(*n), tipoColumna)) return QString();
+    return ado::criterionCompare(columna, QStringLiteral("="), Variant(*n), tipoColumna);
 }
 
 void CampoModelo::Describir(const QString& Operador) {

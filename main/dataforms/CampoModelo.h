@@ -204,6 +204,9 @@ protected:
     void EscribirInterno(const QString& texto);
     // Writes the box and remembers the text as the field's own.
     void Mostrar(const QString& texto);
+    // The work of a Qt event handler of the widget: an error is told in a box and the lookup
+    // ends, so nothing crosses the event loop. False when an error was told.
+    bool Atrapar(const QString& evento, const std::function<void()>& trabajo);
 
 private:
     void AbrirOrigen(int modo);

@@ -90,11 +90,16 @@ TsrCampo::TsrCampo(QWidget* parent) : QWidget(parent), CampoModelo(Reglas::DeTsr
 
     for (QObject* o : std::initializer_list<QObject*>{txtCampo_, txtCampoML_, casilla_, cmdBuscar_})
         o->installEventFilter(this);
-    connect(txtCampo_, &QLineEdit::textChanged, this, [this] { CambioCaja(); });
-    connect(txtCampoML_, &QPlainTextEdit::textChanged, this, [this] { CambioML(); });
+    connect(txtCampo_, &QLineEdit::textChanged, this,
+            [this] { Atrapar(QStringLiteral("txtCampo_Change"), [this] { CambioCaja(); }); });
+    connect(txtCampoML_, &QPlainTextEdit::textChanged, this,
+            [this] { Atrapar(QStringLiteral("txtCampoML_Change"), [this] { CambioML(); }); });
     // A change of the check box made by the control itself counts as a click too.
-    connect(casilla_, &QCheckBox::toggled, this, [this](bool marcada) { ClickCasilla(marcada); });
-    connect(cmdBuscar_, &QToolButton::clicked, this, [this] { cmdBuscar_Click(); });
+    connect(casilla_, &QCheckBox::toggled, this, [this](bool marcada) {
+        Atrapar(QStringLiteral("Casilla_Click"), [this, marcada] { ClickCasilla(marcada); });
+    });
+    connect(cmdBuscar_, &QToolButton::clicked, this,
+            [this] { Atrapar(QStringLiteral("cmdBuscar_Click"), [this] { cmdBuscar_Click(); }); });
     InitProperties();
 }
 
@@ -148,6 +153,12 @@ void TsrCampo::ValorCambiado(bool desdeTexto) {
 // Events of the boxes
 
 bool TsrCampo::eventFilter(QObject* o, QEvent* e) {
+    bool consumido = false;
+    if (!Atrapar(QStringLiteral("eventFilter"), [&] { consumido = Filtrar(o, e); })) return true;
+    return consumido;
+}
+
+bool TsrCampo::Filtrar(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
         if (o == txtCampo_) {
             QPalette pal = txtCampo_->palette();

@@ -29,13 +29,16 @@ QString newPassword() {
 
 QString identifier(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
 
-// Database-level rights of each shared account (the level accounts grow with the level).
+// Database-level rights of each shared account (the level accounts grow with the level). The
+// guest has none: it may only run the sign-in check.
 struct AccountRights {
     const char* account;
     const char* rights;
 };
+const char kGuest[] = "Invitado";
+const char kSignInRoutine[] = "fn_acceso_usuario";
 const AccountRights kAccounts[] = {
-    {"Invitado", "SELECT"},
+    {kGuest, nullptr},
     {"Nivel0", "SELECT, INSERT, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE"},
     {"Nivel1", "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, "
                "LOCK TABLES, SHOW VIEW, EXECUTE"},
@@ -174,7 +177,7 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
         for (const AccountRights& a : kAccounts) {
             const QString account = QString::fromLatin1(a.account);
             QString password;
-            if (account == QLatin1String("Invitado")) password = options.guestPassword;
+            if (account == QLatin1String(kGuest)) password = options.guestPassword;
             else if (account == QLatin1String("Admin")) password = options.adminPassword;
             else password = options.levelPasswords[account.right(1).toInt()];
             const QString user = quoted(account) + u'@' + quoted(host);
@@ -188,8 +191,17 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
                 throw SchemaError(QStringLiteral("server accounts"), 0,
                                   QStringLiteral("could not create the account ") + account);
             }
-            db.execute(QStringLiteral("GRANT %1 ON %2.* TO %3")
-                           .arg(QString::fromLatin1(a.rights), identifier(options.database), user));
+            if (a.rights) {
+                db.execute(QStringLiteral("GRANT %1 ON %2.* TO %3")
+                               .arg(QString::fromLatin1(a.rights), identifier(options.database), user));
+                continue;
+            }
+            // Rights an earlier guest kept on a database of this name go.
+            if (had && db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.db WHERE User = %1 AND Host = %2 AND Db = %3")
+                                     .arg(quoted(account), quoted(host), quoted(options.database))) != QLatin1String("0"))
+                db.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.* FROM %2").arg(identifier(options.database), user));
+            db.execute(QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2 TO %3")
+                           .arg(identifier(options.database), identifier(QString::fromLatin1(kSignInRoutine)), user));
         }
     }
     return existing;

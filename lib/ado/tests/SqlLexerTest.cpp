@@ -66,6 +66,11 @@ TEST(SqlLexer, SplitsStatementsInPlainCodeOnly) {
     const auto s = sqlStatements(QStringLiteral("SELECT 1;\n  SELECT 2"));
     ASSERT_EQ(s.size(), 2);
     EXPECT_EQ(s[1].start, 12);
+    EXPECT_TRUE(s[0].terminated);
+    EXPECT_FALSE(s[1].terminated);
+    // Only code left open is unfinished: an open quote is, a trailing open comment is not.
+    EXPECT_FALSE(sqlStatements(QStringLiteral("SELECT 1; SELECT 'x;")).last().terminated);
+    EXPECT_TRUE(sqlStatements(QStringLiteral("SELECT 1; /* x;")).last().terminated);
 }
 
 TEST(SqlLexer, MarkersBecomeOneLiteralWhereverTheyStand) {

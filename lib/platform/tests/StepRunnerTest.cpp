@@ -111,6 +111,36 @@ TEST(StepRunner, OtherExceptionsAndMessageWording) {
     EXPECT_TRUE(run.step("x", [] { throw std::runtime_error("disco lleno"); }));
 }
 
+TEST(StepRunner, SilentRetriesThenTheBoxWithItsIcon) {
+    // Two quiet repetitions, then the question; a Retry that fails again asks at once.
+    answers().answerMessage(vbRetry).text("Ocurrio el error 11: Division by zero");
+    answers().answerMessage(vbRetry);
+    Operation op;
+    op.failures = 4;
+    op.run.setSilentRetries(2);
+    op.run.setIcon(vbCritical);
+    EXPECT_TRUE(op.go());
+    EXPECT_EQ(op.done, QStringList({"uno", "dos", "tres"}));
+    EXPECT_EQ(answers().asked().back().style, vbAbortRetryIgnore | vbCritical);
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST(StepRunner, AnEventHandlerOnlyTellsTheError) {
+    // OK only: an ignorable step goes on, one that is not aborts.
+    for (const auto ignorable : {StepRunner::Ignorable::Yes, StepRunner::Ignorable::No}) {
+        answers().answerMessage(vbOK).title(kTitle).text("Ocurrio el error 11: Division by zero");
+        Operation op;
+        op.run.setButtons(StepRunner::Buttons::OkOnly);
+        EXPECT_EQ(op.go(ignorable), ignorable == StepRunner::Ignorable::Yes);
+        EXPECT_EQ(answers().asked().back().style, vbOKOnly);
+    }
+    answers().answerMessage(vbOK).text("Ocurrio el error 51: caja rota");
+    EXPECT_FALSE(StepRunner::guardEvent("tecla", [] { throw std::runtime_error("caja rota"); }));
+    EXPECT_TRUE(StepRunner::guardEvent("tecla", [] {}));
+    EXPECT_THROW(StepRunner::guardEvent("tecla", [] { throw UnansweredQuestion(QStringLiteral("x")); }), UnansweredQuestion);
+    EXPECT_ALL_ANSWERED();
+}
+
 TEST(ErrObject, RaiseSetsTheFieldsAndThrows) {
     struct Case { int number; QString description; QString expected; };
     const Case cases[] = {

@@ -2,7 +2,6 @@
 // value by type and format, the key rules, the key column's condition and the list SQL markers.
 #include "CampoModelo.h"
 #include "AdoEnums.h"
-#include "MarcadoresSQL.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "VbDate.h"
@@ -405,15 +404,15 @@ TEST(CampoModeloBusqueda, CondicionDeLaLlave) {
         const char* condicion;
     };
     const Caso casos[] = {
-        {adVarChar, " ab ", "LIKE", "[Codigo] LIKE 'ab%'"},
-        {adVarWChar, "O'Neil", "=", "[Codigo] = 'O''Neil'"},
-        {adChar, "x", "=", "[Codigo] = 'x'"},
-        {adLongVarWChar, "x", "<>", "[Codigo] <> 'x'"},
+        {adVarChar, " ab ", "LIKE", "Codigo LIKE 'ab%'"},
+        {adVarWChar, "O'Neil", "=", "Codigo = 'O''Neil'"},
+        {adChar, "x", "=", "Codigo = 'x'"},
+        {adLongVarWChar, "x", "<>", "Codigo <> 'x'"},
         {adVarChar, "*", "LIKE", ""},
         {adVarChar, ";", "=", ""},
         {adVarChar, "  ", "=", ""},
-        {adInteger, "12", "LIKE", "[Codigo] = 12"},
-        {adDecimal, "1,5", "=", "[Codigo] = 1.5"},
+        {adInteger, "12", "LIKE", "Codigo = 12"},
+        {adDecimal, "1,5", "=", "Codigo = 1.5"},
         {adInteger, "ab", "=", ""},
         {adInteger, "1'", "=", ""},
     };
@@ -498,12 +497,33 @@ TEST_F(CampoModeloMarcadores, DeLaSesionYDelAnfitrion) {
         EXPECT_EQ(c.NormalizarSQL(QStringLiteral("a = '{Xyz}' and b = 1")), "a = '' and b = 1");
         EXPECT_EQ(answers().asked().last().title.isEmpty(), deCampo);
     }
-    // The cut: five markers give eleven pieces.
-    const auto piezas = MarcadoresSQL::Dividir(QStringLiteral("a{1}b{2}c{3}d{4}e{5}f"));
-    ASSERT_EQ(piezas.size(), 11);
-    EXPECT_TRUE(piezas[1].marcador);
-    EXPECT_EQ(piezas[9].texto, QStringLiteral("5"));
-    EXPECT_EQ(piezas[10].texto, QStringLiteral("f"));
+}
+
+TEST_F(CampoModeloMarcadores, ValueStaysWholeWhereverTheMarkerStands) {
+    // Quotes of either kind, backslashes and multibyte text read back as typed on the server.
+    struct Caso {
+        const char* sql;
+        const char* esperado;
+    } casos[] = {
+        {"a = '{V}'", "a = 'q''d\"b\\\\ñ日'"},
+        {"a = \"{V}\"", "a = \"q'd\"\"b\\\\ñ日\""},
+        {"a = {V}", "a = 'q''d\"b\\\\ñ日'"},
+        // An apostrophe in a comment does not open a literal; markers in comments stay.
+        {"-- it's {V}\nwhere a = {V}", "-- it's {V}\nwhere a = 'q''d\"b\\\\ñ日'"},
+        {"# it's\nwhere a = {V} /* {V} ' */ and b = {N}", "# it's\nwhere a = 'q''d\"b\\\\ñ日' /* {V} ' */ and b = -7.5"},
+        {"where a = '{Vacio}' and b = 1 {Vacio}", "where a = '' and b = 1 "},
+    };
+    Prueba c;
+    c.dato = [](QString& var, QString& valor, bool& ok) {
+        if (var == QLatin1String("V")) valor = QString::fromUtf8("q'd\"b\\ñ日");
+        else if (var == QLatin1String("N")) valor = QStringLiteral(" -7.5 ");
+        else if (var != QLatin1String("VACIO")) return;
+        ok = true;
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.sql);
+        EXPECT_EQ(c.NormalizarSQL(QString::fromUtf8(k.sql)), QString::fromUtf8(k.esperado));
+    }
 }
 
 }  // namespace

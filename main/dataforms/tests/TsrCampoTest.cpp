@@ -1,5 +1,6 @@
 // The bound field control offscreen: layout in twips, styles, value by type and format,
 // bindings, keys, validation messages, list lookup and the markers of its SQL.
+#include "Campo.h"
 #include "FrmListaValores.h"
 #include "GeneralPRG.h"
 #include "ScriptedAnswers.h"
@@ -308,6 +309,35 @@ TEST(TsrCampoBusqueda, ListDescriptionAndForcedList) {
     d.Validar(cancelar);
     EXPECT_FALSE(cancelar);
     EXPECT_EQ(d.Descripcion(), QStringLiteral("NO EXISTE"));
+}
+
+TEST(FieldControls, LookupErrorsAreToldAndNeverCrossTheEventLoop) {
+    // In debug mode the lookup lets its errors out (here: no session database); the widget's
+    // handler tells them in a box, for both controls, and the lookup ends.
+    Sesion().modoDepuracion = true;
+    Sesion().fmED = nullptr;
+    TsrCampo t;
+    t.setLocked(false);
+    Campo c;
+    struct Caso {
+        const char* control;
+        CampoModelo& modelo;
+        QLineEdit* caja;
+    } casos[] = {{"TsrCampo", t, t.txtCampo()}, {"Campo", c, c.txtCampoW()}};
+    for (Caso& k : casos) {
+        SCOPED_TRACE(k.control);
+        k.modelo.NuevoEditado = true;
+        k.modelo.FormaGenerar = QStringLiteral("ESCOGER");
+        k.modelo.CargarBus(0, QStringLiteral("SQL"), QStringLiteral("SELECT Id, Nombre FROM t"), 0, QString(), 1, true,
+                           true);
+        k.modelo.EstaBuscando = true;
+        answers().answerMessage(vbOK).title(QStringLiteral("Error inesperado")).text(
+            QStringLiteral("Ocurrio el error 91: Object variable or With block variable not set"));
+        EXPECT_NO_THROW(QTest::keyClicks(k.caja, QStringLiteral("'")));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_FALSE(k.modelo.EstaBuscando);
+    }
+    Sesion().modoDepuracion = false;
 }
 
 TEST(TsrCampoValidar, TypeAndLengthMessages) {

@@ -251,6 +251,16 @@ TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
         onDatabase = onDatabase || g[0].contains(QStringLiteral("ON `%1`.*").arg(second.name()));
     }
     EXPECT_TRUE(onDatabase);
+    // The guest may only run the sign-in check, which tells no digest.
+    const auto guestGrants = raw.rows(QStringLiteral("SHOW GRANTS FOR 'Invitado'@'localhost'"));
+    ASSERT_EQ(guestGrants.size(), 2);
+    EXPECT_TRUE(guestGrants[0][0].startsWith(QStringLiteral("GRANT USAGE ON *.*"))) << guestGrants[0][0].toStdString();
+    EXPECT_TRUE(guestGrants[1][0].startsWith(QStringLiteral("GRANT EXECUTE ON FUNCTION `%1`.`fn_acceso_usuario`")
+                                                 .arg(second.name())))
+        << guestGrants[1][0].toStdString();
+    RawOdbc guest(loginText("Invitado", QStringLiteral("guest-test"), second.name()));
+    EXPECT_THROW(guest.scalar("SELECT COUNT(*) FROM usuarios"), OdbcError);
+    EXPECT_EQ(guest.scalar("SELECT fn_acceso_usuario('nadie', '')"), "");
 
     RawOdbc level0(loginText("Nivel0", QStringLiteral("level0-test"), second.name()));
     EXPECT_EQ(level0.scalar("SELECT COUNT(*) FROM usuarios"), "2");

@@ -60,6 +60,12 @@ TEST_F(CampoLista, DescripcionSegunLaLlave) {
     c->txtCampoW()->setText(QStringLiteral("abc"));  // no number: nothing matches
     EXPECT_FALSE(c->EstaEnLista());
     EXPECT_EQ(c->Descripcion(), "");
+    // Typed, even in debug mode: an apostrophe or letters form no criterion and raise nothing.
+    Sesion().modoDepuracion = true;
+    c->txtCampoW()->clear();
+    EXPECT_NO_THROW(QTest::keyClicks(c->txtCampoW(), QStringLiteral("1'x")));
+    EXPECT_FALSE(c->EstaEnLista());
+    Sesion().modoDepuracion = false;
 
     // Text key: "LIKE" finds the first row that begins with the text, "=" the whole value.
     Lista(QStringLiteral("SELECT Nombre, IdPuesto FROM puestos WHERE IdPuesto <> {@PUESTO} ORDER BY IdPuesto"));
@@ -76,6 +82,40 @@ TEST_F(CampoLista, DescripcionSegunLaLlave) {
     EXPECT_FALSE(c->EstaEnLista());
     c->txtCampoW()->setText(QStringLiteral("x' OR '1'='1"));
     EXPECT_FALSE(c->EstaEnLista());
+}
+
+TEST_F(CampoLista, MarkerValuesReachTheServerAsTyped) {
+    // The host's value stands in the list SQL wherever its marker is: the row found is the one
+    // whose name is the value typed, quotes, backslashes and multibyte text included.
+    const QStringList valores = {QStringLiteral("O'Neil \"el\" Grande"), QStringLiteral("C:\\ruta\\"),
+                                 QString::fromUtf8("Ñandú 日本 €"), QStringLiteral("'\"\\")};
+    for (int i = 0; i < valores.size(); ++i)
+        ASSERT_TRUE(ed->ExecuteSQL(QStringLiteral("INSERT INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (") +
+                                 QString::number(20 + i) + u',' + dbaccess::TsrADO::Literal(valores[i]) + QStringLiteral(", 1)")));
+    QString valor;
+    QObject::connect(c.get(), &Campo::BuscarDato, [&](QString& variable, QString& v, bool& ok) {
+        if (variable != QLatin1String("NOMBRE")) return;
+        v = valor;
+        ok = true;
+    });
+    const QString sqls[] = {
+        QStringLiteral("SELECT IdPuesto, Nombre FROM puestos WHERE Nombre = '{Nombre}'"),
+        QStringLiteral("SELECT IdPuesto, Nombre FROM puestos WHERE Nombre = \"{Nombre}\""),
+        QStringLiteral("SELECT IdPuesto, Nombre FROM puestos WHERE Nombre = {Nombre}"),
+        QStringLiteral("SELECT IdPuesto, Nombre FROM puestos -- it's\nWHERE Nombre = {Nombre}"),
+    };
+    for (const QString& sql : sqls) {
+        for (int i = 0; i < valores.size(); ++i) {
+            SCOPED_TRACE((sql + QStringLiteral(" / ") + valores[i]).toStdString());
+            valor = valores[i];
+            Lista(sql);
+            c->txtCampoW()->setText(QString());
+            c->txtCampoW()->setText(QString::number(20 + i));
+            EXPECT_TRUE(c->EstaEnLista());
+            EXPECT_EQ(c->Descripcion(), valores[i]);
+        }
+    }
+    ed->ExecuteSQL(QStringLiteral("DELETE FROM puestos WHERE IdPuesto >= 20"));
 }
 
 TEST_F(CampoLista, ValidarContraLaLista) {
