@@ -10,9 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -114,6 +116,8 @@ frmUsuarios::frmUsuarios(QWidget* parent) : QWidget(parent) {
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     setWindowState(Qt::WindowMaximized);
+    // The main window opens it once; a second request brings this one forward.
+    setProperty("UnaInstancia", true);
     crearControles();
     Cargar();
 }
@@ -495,6 +499,16 @@ void frmUsuarios::ToolbarMenu_ButtonClick(const QString& caption) {
     fraCmd_->setVisible(ver);
 }
 
+void frmUsuarios::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // As a child of the main window: maximised, without a control box (the main window's
+    // close button closes it).
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized()) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        sub->showMaximized();
+    }
+}
+
 void frmUsuarios::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     Acomodar();
@@ -514,9 +528,9 @@ void frmUsuarios::Acomodar() {
     pos(toolbarMenu_, 60, 120, panel - 200, 1000);
     pos(fraLista_, 40, 2260, panel - 80, alto - 60 - 2260);
     pos(lstUsuarios_, 30, 360, panel - 80 - 90, alto - 60 - 2260 - 420);
-    // The pages are the tab control less its tab bar.
-    const QWidget* pagina = sst_->currentWidget();
-    const int tabAncho = tw(pagina ? pagina->width() : sst_->width()), tabAlto = tw(pagina ? pagina->height() : sst_->height());
+    // The pages are the tab control less its tab bar and frame (the pages themselves are laid
+    // out later than this).
+    const int tabAncho = tw(sst_->width()) - 60, tabAlto = tw(sst_->height() - sst_->tabBar()->height()) - 60;
     if (pestana_ == 0) {
         const QRect f2 = frame2_->geometry();
         pos(frame2_, tw(f2.left()), tw(f2.top()), tabAncho - tw(f2.left()) - 300, tw(f2.height()));

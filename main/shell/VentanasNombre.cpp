@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 namespace telvar::shell {
@@ -21,6 +23,14 @@ QWidget* AbrirVentana(const QString& nombre, bool modal) {
         Ask::msgBox(MensajeNoDisponible(nombre), vbInformation, GeneralPRG::TituloPrograma());
         return nullptr;
     }
+    // A window kept in one instance (Qt property "UnaInstancia") comes forward instead of a second.
+    if (Principal* p = Principal::Instancia(); p && !modal)
+        for (QMdiSubWindow* sub : p->AreaMDI()->subWindowList())
+            if (QWidget* abierta = sub->widget(); abierta && abierta->property("UnaInstancia").toBool() &&
+                                                  abierta->objectName().compare(nombre, Qt::CaseInsensitive) == 0) {
+                p->AreaMDI()->setActiveSubWindow(sub);
+                return abierta;
+            }
     std::unique_ptr<QWidget> w = ClassFactory::create<QWidget>(nombre);
     if (modal) {
         if (auto* d = qobject_cast<QDialog*>(w.get())) {

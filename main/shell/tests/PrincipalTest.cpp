@@ -283,6 +283,21 @@ TEST_F(PrincipalTest, BarraDeVentanasYBotonesSuperiores) {
     EXPECT_EQ(p.AreaMDI()->activeSubWindow(), subventana(QStringLiteral("FrmMenu")));
 }
 
+TEST_F(PrincipalTest, AWindowKeptInOneInstanceComesForwardInsteadOfASecond) {
+    Principal& p = iniciar();
+    ClassFactory::registerClass<QWidget>(QStringLiteral("frmUnica"), [] {
+        auto w = std::unique_ptr<QWidget>(ventanaPrueba(QStringLiteral("frmUnica"), QStringLiteral("Unica")));
+        w->setProperty("UnaInstancia", true);
+        return w;
+    });
+    QWidget* primera = AbrirVentana(QStringLiteral("frmUnica"));
+    p.AreaMDI()->setActiveSubWindow(subventana(QStringLiteral("FrmMenu")));
+    EXPECT_EQ(AbrirVentana(QStringLiteral("FRMUNICA")), primera);
+    EXPECT_EQ(p.AreaMDI()->subWindowList().size(), 2);
+    EXPECT_EQ(p.AreaMDI()->activeSubWindow(), subventana(QStringLiteral("frmUnica")));
+    ClassFactory::unregisterClass(QStringLiteral("frmUnica"));
+}
+
 TEST_F(PrincipalTest, VentanaNoDisponibleLoDice) {
     Principal& p = iniciar();
     answers().answerMessage(vbOK).text(MensajeNoDisponible(QStringLiteral("frmUsuarios")));
