@@ -36,7 +36,6 @@ struct AccountRights {
     const char* rights;
 };
 const char kGuest[] = "Invitado";
-const char kSignInRoutine[] = "fn_acceso_usuario";
 const AccountRights kAccounts[] = {
     {kGuest, nullptr},
     {"Nivel0", "SELECT, INSERT, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE"},
@@ -46,7 +45,8 @@ const AccountRights kAccounts[] = {
                "LOCK TABLES, CREATE VIEW, SHOW VIEW, EXECUTE"},
     {"Nivel3", "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
                "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE"},
-    {"Admin", "ALL PRIVILEGES"},
+    {"Admin", "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
+              "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE"},
 };
 
 // A known or empty password must never reach an account or a program user.
@@ -96,6 +96,13 @@ bool CompanyOptions::takeInstallationPasswords() {
     take(guestPassword, QStringLiteral("Invitado"));
     for (int i = 0; i < 4; ++i) take(levelPasswords[i], QStringLiteral("Nivel%1").arg(i));
     return ok;
+}
+
+QString CompanyDatabase::accountRights(const QString& account) {
+    for (const AccountRights& a : kAccounts)
+        if (account.compare(QLatin1String(a.account), Qt::CaseInsensitive) == 0)
+            return a.rights ? QString::fromLatin1(a.rights) : QString();
+    return QString();
 }
 
 int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::currentDate().year(); }
@@ -201,7 +208,7 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
                                      .arg(quoted(account), quoted(host), quoted(options.database))) != QLatin1String("0"))
                 db.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.* FROM %2").arg(identifier(options.database), user));
             db.execute(QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2 TO %3")
-                           .arg(identifier(options.database), identifier(QString::fromLatin1(kSignInRoutine)), user));
+                           .arg(identifier(options.database), identifier(QString::fromLatin1(kAccessRoutine)), user));
         }
     }
     return existing;

@@ -9,6 +9,10 @@
 
 namespace telvar::schema {
 
+// The routine of the program database that the guest account may call: user and typed password
+// in, "level|password state|active|user" out ("" when the user does not exist).
+inline constexpr const char* kAccessRoutine = "fn_acceso_usuario";
+
 // A statement of a schema file that the server refused.
 class SchemaError : public std::runtime_error {
 public:
@@ -50,6 +54,9 @@ struct CompanyOptions {
 class CompanyDatabase {
 public:
     static bool isValidName(const QString& database);
+    // The GRANT list of a shared account ("Nivel0".."Nivel3", "Admin", any case) on the program
+    // database; empty for the guest (who only runs kAccessRoutine) and for any other name.
+    static QString accountRights(const QString& account);
     static bool exists(StatementRunner& db, const QString& database);
     // Creates the database, loads the schema files and the starter data, and leaves the
     // runner's connection in the new database. A database of that name must not exist.

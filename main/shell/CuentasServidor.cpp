@@ -3,27 +3,13 @@
 #include <QCryptographicHash>
 
 #include "Ask.h"
+#include "CompanyDatabase.h"
 #include "TsrADO.h"
 
 namespace telvar::shell {
 namespace {
 
 using dbaccess::TsrADO;
-
-const QString kNivel0 = QStringLiteral(
-    "SELECT, INSERT, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE");
-const QString kNivel1 = QStringLiteral(
-    "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, LOCK TABLES, "
-    "SHOW VIEW, EXECUTE");
-const QString kNivel2 = QStringLiteral(
-    "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, LOCK TABLES, "
-    "CREATE VIEW, SHOW VIEW, EXECUTE");
-const QString kNivel3 = QStringLiteral(
-    "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, LOCK TABLES, "
-    "CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE");
-const QString kAdmin = QStringLiteral(
-    "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
-    "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE");
 
 void Mensaje(const QString& texto) { Ask::msgBox(texto, vbOKOnly); }
 
@@ -45,15 +31,7 @@ CuentaServidor CuentasServidor::CuentaSesion(const QString& usuario, int nivel, 
     return {usuario, claveTecleada};
 }
 
-QString CuentasServidor::PrivilegiosBD(const QString& cuenta) {
-    const QString c = cuenta.toLower();
-    if (c == QLatin1String("nivel0")) return kNivel0;
-    if (c == QLatin1String("nivel1")) return kNivel1;
-    if (c == QLatin1String("nivel2")) return kNivel2;
-    if (c == QLatin1String("nivel3")) return kNivel3;
-    if (c == QLatin1String("admin")) return kAdmin;
-    return QString();
-}
+QString CuentasServidor::PrivilegiosBD(const QString& cuenta) { return schema::CompanyDatabase::accountRights(cuenta); }
 
 QString CuentasServidor::Digest(const QString& clave) {
     const QByteArray una = QCryptographicHash::hash(clave.toUtf8(), QCryptographicHash::Sha1);

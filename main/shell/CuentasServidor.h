@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "CompanyDatabase.h"
+
 namespace telvar::dbaccess {
 class TsrADO;
 }
@@ -13,7 +15,7 @@ namespace telvar::shell {
 
 // The routine of the program database that the guest may call: user and typed password in,
 // "level|password state|active|user" out ("" when the user does not exist).
-inline constexpr const char* kRutinaAcceso = "fn_acceso_usuario";
+inline constexpr const char* kRutinaAcceso = schema::kAccessRoutine;
 
 // An account and its password.
 struct CuentaServidor {

@@ -1,15 +1,24 @@
 #pragma once
-// The window "Menu Principal": the login panel (user, password, working date), the session's
-// connection object fmED and session-date object FS, the exit dialog with its three roads, and
-// the mail entry of the session. Registered by name "FrmMenu"; the main window opens it last.
+// The window "Menu Principal": the login panel (user, password, working date), the module bar
+// and panels of the signed-in user, the session's connection object fmED and session-date object
+// FS, the exit dialog with its three roads, and the mail entry of the session. Registered by
+// name "FrmMenu"; the main window opens it last. Places and sizes are kept in twips.
 #include <QDateTime>
+#include <QList>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
+namespace telvar::ado {
+class Recordset;
+}
 namespace telvar::dbaccess {
 class TsrADO;
 }
@@ -18,6 +27,8 @@ namespace telvar::shell {
 
 class InicioSesion;
 class TsrFechaSesion;
+class cModulo;
+struct cOpcion;
 
 class FrmMenu : public QWidget {
     Q_OBJECT
@@ -34,21 +45,60 @@ public:
     TsrFechaSesion& FS() const { return *fs_; }
     bool HayPerfil() const;
 
+    // --- controls ---
+    QWidget* PanelIzq = nullptr;
+    QWidget* ImgInicioSesion = nullptr;
     QLineEdit* txtUserName = nullptr;
     QLineEdit* txtPassword = nullptr;
     QLineEdit* txtFecha = nullptr;
-    QWidget* PanelIzq = nullptr;
-    QWidget* ImgInicioSesion = nullptr;
-    QWidget* Fondo = nullptr;
+    QWidget* ImgServidor = nullptr;
+    QLabel* TipServer = nullptr;
+    QLabel* IPserver = nullptr;
+    QLabel* lblIP = nullptr;
     QLabel* txtEmpresa = nullptr;
     QLabel* txtUsuario = nullptr;
+    QLabel* ImgLogo = nullptr;
+    QLabel* ImgLogoFact = nullptr;
+    QLabel* PicMini = nullptr;
+    QPushButton* cmdSalir = nullptr;
+    QWidget* Fondo = nullptr;
+    cModulo* Barra = nullptr;
+    QPixmap ImgDef;
+    // Module panels: element k (from 1) is ModuloN(k); element 1 always exists.
+    cModulo* ModuloN(int k) const;
+    int NumModulos() const { return int(modulos_.size()); }
+    // Panels the last CrearMenu built.
+    int CountM = 0;
 
-    // Enter in the password box.
+    // Enter in the password box: the sign-in, then the loader, the session date, the schema
+    // checks and the module menus.
     bool Entrar();
+    // The user's module bar and panels from the view "12RsMenu", then the signed-in look.
+    void CrearMenu();
     // The exit dialog: leave the program, close the session, or go back.
     void cmdSalir_Click();
     // Sends through the signed-in user's mail profile, or says there is none.
     void EnviarMail(const QString& Para, const QString& Asunto, const QString& Mensaje, const QString& RutaAdjunto);
+
+    // Bar click: shows panel IndexOP and caches its module's options.
+    void Barra_Click(int IndexOP, const cOpcion& Opcion);
+    // Item click of a panel: opens the item's window or runs its report.
+    void ModuloN_Click(const cOpcion& Opcion);
+    // Opens the item whose id is the Qt property "Tag" of cmd[idx]; windows only.
+    void CmdItemMenu(int idx, const QList<QAbstractButton*>& cmd, const QList<QLabel*>& Lbl);
+    // The older item loader had no body; kept for callers written against it.
+    void CopiaCmdItemMenu(int, const QList<QAbstractButton*>&, const QList<QLabel*>&) {}
+    void CargarObjs(const std::shared_ptr<ado::Recordset>&, const QList<QAbstractButton*>&, const QList<QLabel*>&,
+                    const QString&) {}
+
+    // Report items reach the report generator through this hook (its part installs it); until
+    // then they say the report is not available. `rs` is the item's data, null when the report
+    // opens its own.
+    using ReporteMenu = std::function<void(const QString& NombreRpt, const std::shared_ptr<ado::Recordset>& rs)>;
+    static void InstalarReporteMenu(ReporteMenu r);
+
+    // Places the controls by the twips rules of the window.
+    void Resize();
 
     // Registers the window with the ClassFactory as "FrmMenu".
     static void Registrar();
@@ -59,18 +109,45 @@ public:
     QDateTime HoraInicio;
     void TmpADO_Timer();
 
+    // Handlers of FS.
+    void FS_AnstesDeCambiar(QString& YYYY, QString& MES, QString& MensajeErr, bool& Cancel);
+    void FS_AlCambiar(double& FechaNueva);
+    void FS_Error(QString& MensajeErr);
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    void dragEnterEvent(QDragEnterEvent* evento) override;
+    void dropEvent(QDropEvent* evento) override;
 
 private:
+    void crearControles();
+    void LookSinSesion();
+    void LookConSesion();
     void CerrarSesion();
     void ConectarED();
     void ConectarCorreo();
+    void MostrarLogo(const QImage& logo, bool leido);
+    void ColocarLogo();
+    bool GuardarLogo(const QString& archivo);
+    void ImgLogo_DblClick();
+    bool SalirPermitido();
+    void Despachar(const cOpcion& Opcion);
+    bool RevisarEsquema();
+    void FechaGotFocus();
+    bool FechaValidate();
+    void FechaLostFocus();
+
     std::unique_ptr<dbaccess::TsrADO> fmED_;
     std::unique_ptr<dbaccess::TsrADO> admin_;
     TsrFechaSesion* fs_ = nullptr;
     std::unique_ptr<InicioSesion> login_;
+    QList<cModulo*> modulos_;
+    bool FirstActivate = true;
+    bool cerrando_ = false;
 };
 
 }  // namespace telvar::shell

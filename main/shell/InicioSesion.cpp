@@ -8,6 +8,7 @@
 #include "FicherosINI.h"
 #include "GeneralBD.h"
 #include "GeneralPRG.h"
+#include "InstallationSettings.h"
 #include "PerfilCorreo.h"
 #include "ProgramFolder.h"
 #include "RegistroSesion.h"
@@ -52,6 +53,19 @@ QString AnioDe(const QString& sufijo) {
 }
 
 }  // namespace
+
+AjustesLogin AjustesLogin::DeInstalacion() {
+    AjustesLogin a;
+    const QString cuentas = QStringLiteral("Cuentas");
+    a.claveInvitado = InstallationSettings::read(cuentas, QStringLiteral("Invitado"));
+    for (int i = 0; i < 4; ++i) a.claveNiveles[i] = InstallationSettings::read(cuentas, QStringLiteral("Nivel%1").arg(i));
+    a.claveAdmin = InstallationSettings::read(cuentas, QStringLiteral("Admin"));
+    a.soporte = InstallationSettings::read(QStringLiteral("Soporte"), QStringLiteral("Direccion"),
+                                           QStringLiteral("Soporte Tecnico"));
+    a.servidorCorreo = InstallationSettings::read(QStringLiteral("Correo"), QStringLiteral("Servidor"),
+                                                  QStringLiteral("localhost"));
+    return a;
+}
 
 InicioSesion::InicioSesion(TsrADO& fmED, TsrADO& administrador, ConexionLogin conexion, AjustesLogin ajustes,
                            PasosLogin pasos)

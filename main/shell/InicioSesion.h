@@ -36,6 +36,9 @@ struct AjustesLogin {
     QString claveAdmin;
     QString soporte;             // support address shown in messages
     QString servidorCorreo;      // default SMTP host of a new mail-profile table
+    // From the installation settings file: [Cuentas] Invitado, Nivel0..Nivel3 and Admin,
+    // [Soporte] Direccion, [Correo] Servidor.
+    static AjustesLogin DeInstalacion();
 };
 
 // What the window and the rest of the program do for the sign-in; an unset step is skipped.

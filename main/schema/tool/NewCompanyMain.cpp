@@ -102,6 +102,15 @@ int main(int argc, char* argv[]) {
                 << Qt::endl;
             return 1;
         }
+        // What every workstation of the installation shows and offers alike; kept when set.
+        const struct {
+            const char* section;
+            const char* key;
+            const char* value;
+        } shared[] = {{"Soporte", "Direccion", "Soporte Tecnico"}, {"Correo", "Servidor", "localhost"}};
+        for (const auto& s : shared)
+            if (InstallationSettings::read(QLatin1String(s.section), QLatin1String(s.key)).isEmpty())
+                InstallationSettings::write(QLatin1String(s.section), QLatin1String(s.key), QLatin1String(s.value));
         const QStringList existing = CompanyDatabase::create(server, options);
         out << "telvar-newcompany: created " << options.database << " (fiscal year " << options.year() << ")"
             << Qt::endl;

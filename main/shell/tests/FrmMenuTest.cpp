@@ -1,13 +1,16 @@
 // The menu window offscreen: registered by name, keys of the login boxes, the exit dialog.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "BarraEstado.h"
 #include "ClassFactory.h"
 #include "GeneralPRG.h"
 #include "TsrADO.h"
+#include "TsrTwips.h"
 #include "cAplicacion.h"
 #include "FrmMenu.h"
 #include "ScriptedAnswers.h"
@@ -101,4 +104,50 @@ TEST(FrmMenu, ConnectionEventsReachTheStatusLineAndTheWatchAsksAfterThirtySecond
     emit m.fmED().AfterExecute(fin, duracion, hilo);
     EXPECT_FALSE(m.TmpADO.isActive());
     GeneralPRG::RegistrarBarraEstado(nullptr);
+}
+
+namespace {
+// A data window that refuses to close while its flag says so.
+class Terca : public QWidget {
+public:
+    bool rehusar = true;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (rehusar) e->ignore();
+        else e->accept();
+    }
+};
+}  // namespace
+
+TEST(FrmMenu, ClosingTheSessionFirstClosesTheOtherWindows) {
+    FrmMenu m;
+    m.show();
+    Terca otra;
+    otra.setObjectName("frmDatos");
+    otra.show();
+    Sesion().usuario = "ana";
+    answers().answerButton(1).title("Salir del Sistema...");
+    m.cmdSalir_Click();
+    EXPECT_EQ(Sesion().usuario, "ana");  // a window refused: the session stays
+    otra.rehusar = false;
+    answers().answerButton(1).title("Salir del Sistema...");
+    m.cmdSalir_Click();
+    EXPECT_FALSE(otra.isVisible());
+    EXPECT_TRUE(Sesion().usuario.isEmpty());
+}
+
+TEST(FrmMenu, LayoutInTwips) {
+    FrmMenu m;
+    m.resize(1020, 600);
+    m.show();
+    auto px = [](int twips) { return TsrTwips::toPixels(twips); };
+    EXPECT_EQ(m.PanelIzq->width(), px(2600));
+    EXPECT_EQ(m.Fondo->x(), px(2600));
+    EXPECT_EQ(m.Fondo->height(), px(600 * 15 - 300));
+    EXPECT_EQ(m.ImgInicioSesion->size(), QSize(px(2415), px(2535)));
+    // The login panel sits 150 twips above the hidden exit button, which sits 2000 above the bottom.
+    EXPECT_EQ(m.cmdSalir->y(), px(600 * 15 - 2000));
+    EXPECT_EQ(m.ImgInicioSesion->y(), px(600 * 15 - 2000 - 2535 - 150));
+    EXPECT_FALSE(m.cmdSalir->isVisible());
 }

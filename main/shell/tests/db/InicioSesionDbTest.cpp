@@ -2,10 +2,20 @@
 // reachable over TCP, users of every level, and each refusal.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "CompanyDbSuite.h"
+#include "BarraEstado.h"
+#include "ConexionPrg.h"
+#include "GeneralPRG.h"
 #include "CuentasServidor.h"
+#include "FrmMenu.h"
+#include "InstallationSettings.h"
+#include "TsrFechaSesion.h"
+#include "VersionApp.h"
+#include "cModulo.h"
 #include "InicioSesion.h"
 #include "ProgramFolder.h"
 #include "ScriptedAnswers.h"
@@ -200,6 +210,46 @@ TEST_F(Login, AComputerDateThatDiffersIsReportedAndNeverSet) {
     EXPECT_EQ(terminado, 1);
     answers().answerMessage(vbNo).textContains("¿Desea actualzarla ahora?");
     EXPECT_TRUE(entrar("root", "clave-root"));
+}
+
+TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleMenus) {
+    // The passwords of the installation settings file, as the installation tool writes them.
+    qputenv("TELVAR_INSTALL_SETTINGS", carpeta.filePath("instalacion.ini").toUtf8());
+    InstallationSettings::write("Cuentas", "Invitado", ajustes.claveInvitado);
+    for (int i = 0; i < 4; ++i) InstallationSettings::write("Cuentas", QStringLiteral("Nivel%1").arg(i), ajustes.claveNiveles[i]);
+    InstallationSettings::write("Cuentas", "Admin", ajustes.claveAdmin);
+    DatosConexion& d = ConexionPrg();
+    d.TipoBD = 3;
+    d.Host = s.host;
+    d.Puerto = QString::number(s.port);
+    d.BaseDatos = db().name();
+    d.Anio.clear();
+    d.AnioEnNombre = false;
+    d.RutaINI = carpeta.filePath("vbTelvarMnu.ini");
+
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    ASSERT_TRUE(CargarVersionApp());
+    FrmMenu m;
+    EXPECT_EQ(shell::FechaSesionActiva(), &m.FS());
+    m.txtUserName->setText("root");
+    m.txtPassword->setText("clave-root");
+    ASSERT_TRUE(m.Entrar()) << answers().report().toStdString();
+    // The loader ran (company and workstation), the date object has the session's connection,
+    // and the starter menu's four modules are on the bar.
+    EXPECT_FALSE(Sesion().empresa.isEmpty());
+    EXPECT_FALSE(m.txtEmpresa->text().isEmpty());
+    EXPECT_EQ(m.FS().ED(), &m.fmED());
+    EXPECT_EQ(m.FS().MesACT(), Sesion().mesACT);
+    ASSERT_EQ(m.Barra->Count(), 4);
+    EXPECT_EQ(m.Barra->Opcion(1).Caption, "Inventario");
+    EXPECT_EQ(m.ModuloN(1)->Count(), 3);
+    EXPECT_FALSE(m.ImgInicioSesion->isVisibleTo(&m));
+    EXPECT_TRUE(m.Fondo->isVisibleTo(&m));
+    EXPECT_EQ(barra.TextoPanel(3), QStringLiteral("root@") + s.host);
+    GeneralPRG::RegistrarBarraEstado(nullptr);
+    Sesion().fmED = nullptr;
+    qunsetenv("TELVAR_INSTALL_SETTINGS");
 }
 
 }  // namespace

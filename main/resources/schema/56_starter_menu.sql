@@ -1,0 +1,34 @@
+-- The starter company's menu: four modules with their forms and one report, every item
+-- visible to the administrators root and Admin.
+
+INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
+  ('C0101', 'Productos', NULL, 2, '0,1,2,3,4', 'Artículos, precios y existencias'),
+  ('C0102', 'Bodegas', NULL, 2, '0,1,2,3,4', 'Bodegas de la empresa'),
+  ('R0101', 'Existencias por bodega', 'Existencias', 2, '0,1,2,3,4', 'Saldos de inventario por bodega'),
+  ('C0301', 'Clientes', NULL, 2, '0,1,2,3,4', 'Clientes y sus datos de facturación'),
+  ('C0302', 'Facturas de venta', NULL, 2, '0,1,2,3,4', 'Facturación'),
+  ('C0601', 'Plan de cuentas', NULL, 2, '0,1,2,3,4', 'Cuentas contables'),
+  ('C0602', 'Comprobantes', NULL, 2, '0,1,2,3,4', 'Comprobantes de contabilidad'),
+  ('C1201', 'Usuarios', NULL, 2, '0,1,2,3,4', 'Usuarios del programa y sus privilegios'),
+  ('C1202', 'Empresas', NULL, 2, '0,1,2,3,4', 'Datos de la empresa');
+
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('01', NULL, 'Inventario', NULL, 'MOD', 0),
+  ('01.1.01', 'C0101', 'Productos', NULL, 'FRM', 0),
+  ('01.1.02', 'C0102', 'Bodegas', NULL, 'FRM', 0),
+  ('01.2.01', 'R0101', 'Existencias por bodega', 'Existencias', 'RPT', 0),
+  ('03', NULL, 'Ventas', NULL, 'MOD', 0),
+  ('03.1.01', 'C0301', 'Clientes', NULL, 'FRM', 0),
+  ('03.1.02', 'C0302', 'Facturas de venta', NULL, 'FRM', 0),
+  ('03.2.01', 'C0101', 'Productos', NULL, 'FRM', -1),
+  ('06', NULL, 'Contabilidad', NULL, 'MOD', 0),
+  ('06.1.01', 'C0601', 'Plan de cuentas', NULL, 'FRM', 0),
+  ('06.1.02', 'C0602', 'Comprobantes', NULL, 'FRM', 0),
+  ('12', NULL, 'Sistema', NULL, 'MOD', 0),
+  ('12.1.01', 'C1201', 'Usuarios', NULL, 'FRM', 0),
+  ('12.1.02', 'C1202', 'Empresas', NULL, 'FRM', 0);
+
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, mp.CodForm, -1, -1, -1, -1, -1, -1, -1
+FROM usuarios u JOIN menup mp
+WHERE u.IdUsuario IN ('root', 'Admin');

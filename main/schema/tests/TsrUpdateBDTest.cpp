@@ -1,0 +1,150 @@
+// The schema-version checks of the sign-in on a starter company: the gates, the component
+// versions with the forced-version question, and the numbered update steps.
+#include <gtest/gtest.h>
+
+#include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
+#include "ScriptedAnswers.h"
+#include "TsrUpdateBD.h"
+
+using namespace telvar;
+using telvar::schema::TsrUpdateBD;
+using telvar::test::answers;
+
+namespace {
+
+class UpdateBD : public telvar::test::CompanyDbSuite<UpdateBD> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        sesion.usuario = "ana";
+        sesion.nivel = 5;
+        sesion.soporte = "soporte@ejemplo.co";
+        sesion.versiones = {{"EJECUTABLE", "3.5.5 \xC2\xAC -1 \xC2\xAC Provisional"},
+                            {"BASEDATOS", "3.5.5 \xC2\xAC 0 \xC2\xAC"},
+                            {"FORMULARIOS", "3.5.5 \xC2\xAC 0 \xC2\xAC"}};
+        sesion.terminarPrograma = [this] { ++terminado; };
+        // Each test starts from the starter company's records.
+        auto& raw = db().raw();
+        raw.exec(TsrUpdateBD::StrObjDef("check_update").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS"));
+        raw.exec("REPLACE INTO check_update (ID, Descripcion, Usuario) VALUES (1, 'a', 'root'), (2, 'b', 'root'), "
+                 "(4, 'c', 'root'), (5, 'd', 'root')");
+        raw.exec("UPDATE controlversion SET Version = '3.5.5'");
+        ed->CargarListaTablas();
+    }
+    TsrUpdateBD nuevo() { return TsrUpdateBD(ed.get(), sesion); }
+    QString version(const char* tipo) {
+        return db().raw().scalar(QStringLiteral("SELECT Version FROM controlversion WHERE Tipo = '%1'").arg(QLatin1String(tipo)));
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    TsrUpdateBD::Sesion sesion;
+    int terminado = 0;
+};
+
+TEST_F(UpdateBD, AStarterCompanyPassesEveryCheckSilently) {
+    TsrUpdateBD u = nuevo();
+    EXPECT_TRUE(u.CrearTablasVistas("", ""));
+    EXPECT_TRUE(u.ExisteCheck());
+    EXPECT_TRUE(u.RevisarVersion30());
+    EXPECT_TRUE(u.RevisarVersion32());
+    EXPECT_TRUE(u.CompararVersiones());
+    EXPECT_FALSE(u.SoloProbar());
+    EXPECT_TRUE(u.CheckUpdate(false));
+    EXPECT_EQ(terminado, 0);
+    EXPECT_EQ(TsrUpdateBD::StrObjDef("CHECK_UPDATE").left(29), "CREATE TABLE `check_update` (");
+    EXPECT_TRUE(TsrUpdateBD::StrObjDef("menu").isEmpty());
+}
+
+TEST_F(UpdateBD, OldDatabasesAreRefusedAndEndTheProgram) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM check_update WHERE ID = 5");
+    answers().answerMessage(vbOK).title("Versión muy antigua").textContains("Una version 3.2 incompleta");
+    EXPECT_FALSE(nuevo().RevisarVersion32());
+    EXPECT_EQ(terminado, 1);
+
+    // Without check_update the table is made empty, and the 3.2 gate still refuses.
+    raw.exec("DROP TABLE check_update");
+    TsrUpdateBD u = nuevo();
+    ed->CargarListaTablas();
+    EXPECT_TRUE(u.CrearTablasVistas("", ""));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update"), "0");
+    answers().answerMessage(vbOK).textContains("Una version 3.2 incompleta");
+    EXPECT_FALSE(u.RevisarVersion32());
+
+    raw.exec("RENAME TABLE controlversion TO controlversion_vieja");
+    TsrUpdateBD v = nuevo();
+    ed->CargarListaTablas();
+    answers().answerMessage(vbOK).title("Versión muy antigua").textContains("Anterior a la 3.0");
+    EXPECT_FALSE(v.RevisarVersion30());
+    EXPECT_EQ(terminado, 3);
+    raw.exec("RENAME TABLE controlversion_vieja TO controlversion");
+}
+
+TEST_F(UpdateBD, ComponentVersionsAgainstTheProgram) {
+    auto& raw = db().raw();
+    // Forced and newer in the program: "Solo Probar" leaves the row as it is.
+    raw.exec("UPDATE controlversion SET Version = '3.5.4' WHERE Tipo = 'EJECUTABLE'");
+    answers().answerButton(0).title("Actualizar EJECUTABLE").textContains("Provisional");
+    TsrUpdateBD u = nuevo();
+    EXPECT_TRUE(u.CompararVersiones());
+    EXPECT_TRUE(u.SoloProbar());
+    EXPECT_EQ(version("EJECUTABLE"), "3.5.4");
+    // "Actualizar" writes the program's version; "Cancelar" ends the program.
+    answers().answerButton(1).title("Actualizar EJECUTABLE");
+    EXPECT_TRUE(nuevo().CompararVersiones());
+    EXPECT_EQ(version("EJECUTABLE"), "3.5.5");
+    EXPECT_EQ(raw.scalar("SELECT ForzarAct FROM controlversion WHERE Tipo = 'EJECUTABLE'"), "-1");
+    raw.exec("UPDATE controlversion SET Version = '3.5.4' WHERE Tipo = 'EJECUTABLE'");
+    answers().answerButton(2).title("Actualizar EJECUTABLE");
+    EXPECT_FALSE(nuevo().CompararVersiones());
+    EXPECT_EQ(terminado, 1);
+    raw.exec("UPDATE controlversion SET Version = '3.5.5' WHERE Tipo = 'EJECUTABLE'");
+
+    // Not forced: a lower database is brought up silently; a higher one only warns.
+    raw.exec("UPDATE controlversion SET Version = '3.5.4' WHERE Tipo = 'BASEDATOS'");
+    raw.exec("UPDATE controlversion SET Version = '3.9.0' WHERE Tipo = 'FORMULARIOS'");
+    answers().answerMessage(vbOK).title("Actualización Pendiente").textContains("<< FORMULARIOS >> anterior puede continuar");
+    EXPECT_TRUE(nuevo().CompararVersiones());
+    EXPECT_EQ(version("BASEDATOS"), "3.5.5");
+    EXPECT_EQ(version("FORMULARIOS"), "3.9.0");
+
+    // Below 3.5.4 the upgrade this build does not carry is refused and the program ends.
+    raw.exec("UPDATE controlversion SET Version = '3.5.3' WHERE Tipo = 'BASEDATOS'");
+    answers().answerMessage(vbYes).title("ADVERTENCIA!!!").textContains("soporte@ejemplo.co");
+    answers().answerMessage(vbOK).text("Falló la actualización consulte a soporte@ejemplo.co");
+    EXPECT_FALSE(nuevo().CompararVersiones());
+    EXPECT_EQ(version("BASEDATOS"), "3.5.3");
+}
+
+TEST_F(UpdateBD, NumberedStepsStillMissing) {
+    auto& raw = db().raw();
+    // Step 5 is asked, run and recorded; declining leaves it pending.
+    raw.exec("DELETE FROM check_update WHERE ID = 5");
+    answers().answerMessage(vbNo).title("ADVERTENCIA").textContains("ocultar elementos del Menu Principal");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 5"), "0");
+    answers().answerMessage(vbYes).title("ADVERTENCIA");
+    answers().answerMessage(vbOK).text("actualización Ok");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 5"), "ana");
+
+    // A step whose script this build lacks is not recorded; step 4 lets the sign-in go on,
+    // step 1 ends it.
+    raw.exec("DELETE FROM check_update WHERE ID IN (1, 4)");
+    answers().answerMessage(vbYes).textContains("Implementar Sucursales");
+    answers().answerMessage(vbOK).text("Ocurrio un error Ejecutando el Script ActSucursales32");
+    EXPECT_FALSE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(terminado, 1);
+    raw.exec("INSERT INTO check_update (ID, Descripcion) VALUES (1, 'x')");
+    sesion.nivel = 4;
+    answers().answerMessage(vbOK).text("Debe ingresar con una cuenta de Nivel 5 para poder Actualizar");
+    answers().answerMessage(vbOK).textContains("No se ha podido implementar correctamente la Opcion para Anular Documentos");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 4"), "0");
+}
+
+}  // namespace

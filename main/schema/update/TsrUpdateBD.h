@@ -1,0 +1,66 @@
+#pragma once
+// The schema-version checks the sign-in runs on the session connection: the tables every
+// database must record its upgrades in, the gates for databases older than 3.0 and 3.2, the
+// component versions against the program's, and the numbered update steps still missing.
+// Upgrade routines this build does not carry are refused with the failure message of their
+// step; the database is never half upgraded.
+#include <QHash>
+#include <QString>
+#include <functional>
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
+namespace telvar::schema {
+
+class TsrUpdateBD {
+public:
+    // What the creator knows of the session.
+    struct Sesion {
+        QString usuario;
+        int nivel = 0;
+        int tipoEmpresa = 0;
+        QString soporte;                         // support address named in messages
+        bool depuracion = false;                 // errors reach the caller
+        // Program entries by kind ("EJECUTABLE", "BASEDATOS", "FORMULARIOS"):
+        // "Version ¬ Forzar ¬ Comentario".
+        QHash<QString, QString> versiones;
+        std::function<void()> terminarPrograma;  // ends the run
+    };
+
+    explicit TsrUpdateBD(dbaccess::TsrADO* ED, Sesion sesion);
+
+    dbaccess::TsrADO* ED = nullptr;
+
+    // With an empty NombreObj: check_update and configuracion made when missing. Always true.
+    bool CrearTablasVistas(const QString& NombreObj, const QString& TipoObj);
+    // The CREATE TABLE text of "check_update" (any case); empty for any other name.
+    static QString StrObjDef(const QString& NombreObj);
+    // The gates: true, or the refusal shown and the program ended (false).
+    bool RevisarVersion30();
+    bool RevisarVersion32();
+    // Executable, database and forms versions; false when the program was ended.
+    bool CompararVersiones();
+    bool CompararVersion(QString& Variable, QString& Advertencia);
+    bool ActualizarForms();
+    // Runs the numbered update steps not yet recorded; false when one failed for good.
+    bool CheckUpdate(bool Mudo);
+    bool Actualizar(int ID, const QString& Script, const QString& Descripcion, int NivelReq, bool Mudo);
+
+    bool SoloProbar() const { return soloProbar_; }
+    bool ExisteCheck() const { return existeCheck_; }
+    QString Mensaje;
+    QString TextoAdvertencia;
+
+private:
+    void Terminar();
+    bool Refusar(const QString& version);
+
+    Sesion sesion_;
+    bool soloProbar_ = false;
+    bool existeCheck_ = false;
+    bool terminado_ = false;
+};
+
+}  // namespace telvar::schema
