@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -109,7 +110,7 @@ FrmMenu::FrmMenu(QWidget* parent)
     VentanaSesion v;
     QPointer<FrmMenu> yo = this;
     v.mostrarEmpresa = [yo](const QString& nombre) {
-        if (yo) yo->txtEmpresa->setText(nombre);
+        if (yo) yo->MostrarEmpresa(nombre);
     };
     v.mostrarLogo = [yo](const QImage& logo, bool leido) {
         if (yo) yo->MostrarLogo(logo, leido);
@@ -308,7 +309,8 @@ void FrmMenu::Resize() {
 
 void FrmMenu::ColocarLogo() {
     const int topSalir = tw(cmdSalir->y());
-    ImgLogo->move(px((2600 - 60 - tw(ImgLogo->width())) / 2), px(std::max(topSalir - tw(ImgLogo->height()) - 200, 4080)));
+    // Never over the server box above it, whatever the window's height.
+    ImgLogo->move(px((2600 - 60 - tw(ImgLogo->width())) / 2), px(std::max(topSalir - tw(ImgLogo->height()) - 200, 4080 + 2175 + 60)));
 }
 
 void FrmMenu::showEvent(QShowEvent* evento) {
@@ -338,12 +340,35 @@ void FrmMenu::showEvent(QShowEvent* evento) {
 
 // --- company logo ---
 
+void FrmMenu::MostrarEmpresa(const QString& nombre) {
+    // A long word of the name takes a smaller letter rather than run out of the panel.
+    QFont f = txtEmpresa->font();
+    f.setPointSizeF(13.5);
+    const int ancho = txtEmpresa->width();
+    for (const QString& palabra : nombre.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        while (f.pointSizeF() > 7 && QFontMetrics(f).horizontalAdvance(palabra) > ancho) f.setPointSizeF(f.pointSizeF() - 0.5);
+    txtEmpresa->setFont(f);
+    txtEmpresa->setText(nombre);
+}
+
 void FrmMenu::MostrarLogo(const QImage& logo, bool leido) {
     QPixmap p;
     if (leido && !logo.isNull()) p = QPixmap::fromImage(logo);
-    // The program's own picture stands in for a missing logo.
-    if (p.isNull()) p = QApplication::windowIcon().pixmap(96, 96);
-    if (p.isNull()) p = style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(96, 96);
+    // The program's own picture stands in for a missing logo: its name, drawn.
+    if (p.isNull()) {
+        QFont f = font();
+        f.setPointSizeF(16);
+        f.setBold(true);
+        const QString nombre = QStringLiteral("TelvarSQL");
+        const QSize t = QFontMetrics(f).size(Qt::TextSingleLine, nombre);
+        p = QPixmap(t.width() + 16, t.height() + 12);
+        p.fill(Qt::transparent);
+        QPainter pintor(&p);
+        pintor.setPen(QPen(Qt::white, 2));
+        pintor.drawRoundedRect(QRectF(p.rect()).adjusted(1, 1, -1, -1), 6, 6);
+        pintor.setFont(f);
+        pintor.drawText(p.rect(), Qt::AlignCenter, nombre);
+    }
     if (p.width() > px(2415)) p = p.scaledToWidth(px(2415), Qt::SmoothTransformation);
     ImgLogo->setPixmap(p);
     ImgLogo->adjustSize();
@@ -474,7 +499,8 @@ bool FrmMenu::RevisarEsquema() {
 
 void FrmMenu::LookConSesion() {
     const SesionPrg& s = Sesion();
-    txtEmpresa->setText(s.nombreEmpresa);
+    MostrarEmpresa(s.nombreEmpresa);
+    if (ImgLogo->pixmap().isNull()) MostrarLogo(QImage(), false);
     txtUsuario->setText(s.nombreUsuario.isEmpty() ? s.usuario : s.nombreUsuario);
     TipServer->setText(s.tipoServidor);
     const bool master = s.tipoServidor == QLatin1String("MASTER");
@@ -525,6 +551,7 @@ bool FrmMenu::SalirPermitido() {
 
 void FrmMenu::CerrarSesion() {
     LookSinSesion();
+    ImgLogo->clear();
     txtUserName->setText(ConexionPrg().Usuario);
     txtPassword->clear();
     MostrarMenuPrincipal("mnuSistema", false);

@@ -130,6 +130,7 @@ private:
     void CerrarSesion();
     void ConectarED();
     void ConectarCorreo();
+    void MostrarEmpresa(const QString& nombre);
     void MostrarLogo(const QImage& logo, bool leido);
     void ColocarLogo();
     bool GuardarLogo(const QString& archivo);
