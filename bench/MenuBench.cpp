@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "AdoRunner.h"
+#include "BenchServer.h"
 #include "CompanyDatabase.h"
 #include "Connection.h"
-#include "ConnectionString.h"
 #include "FrmMenu.h"
 #include "HeadlessQuestions.h"
 #include "ProgramFolder.h"
@@ -29,13 +29,8 @@ using namespace telvar;
 
 namespace {
 
-QString Env(const char* k) { return qEnvironmentVariable(k); }
+using bench::Env;
 const QString kBase = QStringLiteral("bench_menu");
-
-QStringList ArgsCliente() {
-    return {"-h", Env("TELVAR_DB_HOST"), "-P", Env("TELVAR_DB_PORT"), "-u", Env("TELVAR_DB_USER"),
-            "-p" + Env("TELVAR_DB_PASSWORD"), "--protocol=TCP", "--batch", kBase};
-}
 
 double Mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -48,14 +43,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int modulos = 30, porModulo = 100, vueltas = 7;
-    const QString servidor =
-        QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};SERVER=%1;PORT=%2;UID=%3;PWD=%4;OPTION=3;CHARSET=utf8mb4;")
-            .arg(ado::odbcValue(Env("TELVAR_DB_HOST")), Env("TELVAR_DB_PORT"), ado::odbcValue(Env("TELVAR_DB_USER")),
-                 ado::odbcValue(Env("TELVAR_DB_PASSWORD")));
+    auto servidor = bench::Abrir(QString());
+    if (!servidor) {
+        std::fprintf(stderr, "no server (run scripts/bench menu_bench)\n");
+        return 1;
+    }
     try {
-        auto cn = ado::Connection::create();
-        cn->Open(servidor);
-        schema::AdoRunner run(*cn);
+        schema::AdoRunner run(*servidor->CN());
         run.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
         schema::CompanyOptions o;
         o.database = kBase;
@@ -78,7 +72,7 @@ int main(int argc, char** argv) {
                         .arg(modulos * porModulo));
         run.execute(QStringLiteral("INSERT INTO privilegios (CodUser, CodForm, Ver) SELECT 'ana', CodForm, -1 FROM menup"));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "no server or schema failed (run scripts/bench menu_bench): %s\n", e.what());
+        std::fprintf(stderr, "schema failed: %s\n", e.what());
         return 1;
     }
 
@@ -129,7 +123,7 @@ int main(int argc, char** argv) {
         p.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer t;
         t.start();
-        p.start(QStringLiteral("mariadb"), ArgsCliente());
+        p.start(QStringLiteral("mariadb"), bench::ArgsCliente() << "--batch" << kBase);
         p.waitForFinished(-1);
         tCliente.push_back(t.nsecsElapsed() / 1e6);
         if (p.exitCode() != 0) {
