@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
                         .arg(modulos * porModulo));
         run.execute(QStringLiteral("INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) "
                                    "SELECT CONCAT(LPAD((seq - 1) DIV %1 + 1, 2, '0'), '.', 1 + seq MOD 2, '.', "
-                                   "LPAD((seq - 1) MOD %1 + 1, 2, '0')), CONCAT('F', seq), CONCAT('Item ', seq), "
+                                   "LPAD((seq - 1) MOD %1, 2, '0')), CONCAT('F', seq), CONCAT('Item ', seq), "
                                    "CONCAT('rpt', seq), IF(seq MOD 20 = 0, 'RPT', 'FRM'), IF(seq MOD 10 = 0, -1, 0) "
                                    "FROM seq_1_to_%2")
                         .arg(porModulo)

@@ -76,7 +76,7 @@ public:
     // The user's module bar and panels from the view "12RsMenu", then the signed-in look.
     void CrearMenu();
     // The exit dialog: leave the program, close the session, or go back.
-    void cmdSalir_Click();
+    Q_INVOKABLE void cmdSalir_Click();
     // Sends through the signed-in user's mail profile, or says there is none.
     void EnviarMail(const QString& Para, const QString& Asunto, const QString& Mensaje, const QString& RutaAdjunto);
 
