@@ -124,7 +124,7 @@ QString CuentasServidor::PrivilegiosUsuario(CasoUsuario caso) {
     case CasoUsuario::Superior:
         break;
     }
-    return kAdmin;
+    return schema::CompanyDatabase::accountRights(QStringLiteral("Admin"));
 }
 
 bool CuentasServidor::HostsCuenta(TsrADO& ed, const QString& cuenta, QStringList& hosts) {
