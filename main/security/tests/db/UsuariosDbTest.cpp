@@ -40,6 +40,10 @@ protected:
         r.exec("INSERT INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, GrupoUser, Puesto, Caja) VALUES "
                "('ana', PASSWORD('a'), 'Ana', 3, '', 1, NULL), ('beto', PASSWORD('b'), 'Beto', 2, '', 1, 1), "
                "('caro', PASSWORD('c'), 'Caro', 1, '', 1, 1), ('t18_jefe', PASSWORD('clave-jefe'), 'Jefe', 5, '', 1, 1)");
+        // The suite's own menu in place of the starter company's.
+        r.exec("DELETE FROM privilegios");
+        r.exec("DELETE FROM menu");
+        r.exec("DELETE FROM menup");
         r.exec("INSERT INTO menup (CodForm, Titulo, VerEnMenu, PriAdd, PriEdit, PriDelete, SecAdd, SecEdit, SecDelete, Usos, "
                "Filtro) VALUES ('F_SIMPLE', 'Simple', 2, 0, 0, 0, 0, 0, 0, '0,1', NULL), "
                "('F_DERECHOS', 'Derechos', 0, -1, 0, 0, 0, 0, 0, '0', NULL), "
