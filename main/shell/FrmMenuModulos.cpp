@@ -4,7 +4,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDir>
+#include <QHash>
 
 #include "Ask.h"
 #include "ClassFactory.h"
@@ -44,15 +45,26 @@ void Estado(const QString& texto) {
     }
 }
 
-// The item's icon: "<CodForm>.ico", else "<CodForm>.png" in the icons folder, in any letter case.
-QString Icono(const QString& carpeta, const QString& codForm) {
-    if (codForm.isEmpty()) return QStringLiteral("DEFAULT");
-    for (const char* ext : {".ico", ".png"}) {
-        const QString ruta = FileSystem::resolveCase(carpeta + QLatin1Char('/') + codForm + QLatin1String(ext));
-        if (QFileInfo(ruta).isFile()) return ruta;
+// The icons folder read once per build: file names in lower case to their paths, so that an
+// item's icon is found in any letter case without a directory walk per item.
+class Iconos {
+public:
+    explicit Iconos(const QString& carpeta) {
+        const QDir dir(FileSystem::resolveCase(carpeta));
+        for (const QString& f : dir.entryList(QDir::Files)) archivos_.insert(f.toLower(), dir.filePath(f));
     }
-    return QStringLiteral("DEFAULT");
-}
+    // "<CodForm>.ico", else "<CodForm>.png", else "DEFAULT".
+    QString De(const QString& codForm) const {
+        if (codForm.isEmpty()) return QStringLiteral("DEFAULT");
+        const QString base = codForm.toLower();
+        for (const char* ext : {".ico", ".png"})
+            if (const auto it = archivos_.constFind(base + QLatin1String(ext)); it != archivos_.cend()) return *it;
+        return QStringLiteral("DEFAULT");
+    }
+
+private:
+    QHash<QString, QString> archivos_;
+};
 
 }  // namespace
 
@@ -91,6 +103,7 @@ void FrmMenu::CrearMenu() {
         if (!mods || mods->RecordCount() == 0) return;
         CountM = 0;
         const QString iconos = ProgramFolder::path() + QStringLiteral("/Iconos");
+        const Iconos icono(iconos);
         for (; !mods->isEOF(); mods->MoveNext()) {
             const QString modulo = mods->Fields()[0].Value().toText();
             const QString titulo = mods->Fields()[1].Value().toText();
@@ -129,7 +142,7 @@ void FrmMenu::CrearMenu() {
                 const bool rpt = f[QStringLiteral("Tipo")].Value().toText() == QLatin1String("RPT");
                 panel->Add(tituloItem.toText(), f[QStringLiteral("informacion")].Value().toText(),
                            f[QStringLiteral("IdItem")].Value().toText(),
-                           Icono(iconos, f[QStringLiteral("CodForm")].Value().toText()), QPixmap(), tab,
+                           icono.De(f[QStringLiteral("CodForm")].Value().toText()), QPixmap(), tab,
                            rpt ? TsrReporte : TsrFormulario, f[QStringLiteral("NombreRpt")].Value().toText());
             }
         }
