@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QApplication>
+
 #include "BarraEstado.h"
+#include "ConexionPrg.h"
+#include "VbDate.h"
 #include "ClassFactory.h"
 #include "GeneralPRG.h"
 #include "TsrADO.h"
@@ -150,4 +154,50 @@ TEST(FrmMenu, LayoutInTwips) {
     EXPECT_EQ(m.cmdSalir->y(), px(600 * 15 - 2000));
     EXPECT_EQ(m.ImgInicioSesion->y(), px(600 * 15 - 2000 - 2535 - 150));
     EXPECT_FALSE(m.cmdSalir->isVisible());
+}
+
+TEST(FrmMenu, SessionDateHandlersAndTheDateBoxFocus) {
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    FrmMenu m;
+    // The date object's refusals are shown as they come.
+    QString error = "Mes cerrado";
+    answers().answerMessage(vbOK).text("Mes cerrado");
+    m.FS_Error(error);
+    // A year change follows the database named by the working year.
+    shell::ConexionPrg().AnioEnNombre = true;
+    shell::ConexionPrg().Anio = "2025";
+    QString anio = "2026", mes, msg;
+    bool cancel = false;
+    m.FS_AnstesDeCambiar(anio, mes, msg, cancel);
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(shell::ConexionPrg().Anio, "2026");
+    shell::ConexionPrg().AnioEnNombre = false;
+    // A date of the initial month becomes the month's last day and reaches the session.
+    Sesion().mesINI = "2603";
+    double fecha = VbDate::dateSerial(2026, 3, 10);
+    m.FS_AlCambiar(fecha);
+    EXPECT_EQ(fecha, VbDate::dateSerial(2026, 3, 31));
+    EXPECT_EQ(Sesion().fechaProg, fecha);
+    EXPECT_EQ(Sesion().anioFiscal, "2026");
+    EXPECT_EQ(barra.TextoPanel(1), "Se cambio la fecha solo para esta Sesion");
+    EXPECT_EQ(barra.TextoPanel(4), "Fecha: 31/03/2026");
+    Sesion().mesINI.clear();
+
+    // The box shows the typed form while it has the focus, the medium form after.
+    m.show();
+    m.txtFecha->setText("5/3/2026");
+    m.txtFecha->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(m.txtFecha->text(), "05/03/2026");
+    EXPECT_EQ(m.txtFecha->selectedText(), "05");
+    m.txtUserName->setFocus();
+    QApplication::processEvents();
+    EXPECT_NE(m.txtFecha->text(), "05/03/2026");
+    // Leaving the box puts the focus in the password box; coming back reads the medium form.
+    EXPECT_EQ(m.focusWidget(), m.txtPassword);
+    m.txtFecha->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(m.txtFecha->text(), "05/03/2026");
+    GeneralPRG::RegistrarBarraEstado(nullptr);
 }
