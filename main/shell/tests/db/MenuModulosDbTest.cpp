@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <QApplication>
@@ -182,6 +184,30 @@ TEST_F(MenuModulos, DispatchOfWindowAndReportItems) {
     FrmMenu::InstalarReporteMenu(nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (dynamic_cast<VentanaPrueba*>(w)) w->close();
+}
+
+TEST_F(MenuModulos, TheLogoChangesOnlyForLevelFive) {
+    const QString archivo = carpeta.filePath("logo.png");
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(archivo));
+    Sesion().usuario = "ana";
+    Sesion().empresa = "01";
+    db().raw().exec("UPDATE empresas SET Logo = NULL");
+    auto dobleClic = [&] {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m.ImgLogo, &e);
+    };
+    Sesion().nivelUsuario = 4;
+    dobleClic();  // nothing asked, nothing stored
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM empresas WHERE Logo IS NOT NULL"), "0");
+    Sesion().nivelUsuario = 5;
+    answers().answerOpenFile(archivo);
+    dobleClic();
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db().raw().scalar("SELECT LENGTH(Logo) FROM empresas WHERE Empresa = '01'").toLongLong(), f.size());
+    Sesion().nivelUsuario = 0;
 }
 
 }  // namespace
