@@ -114,19 +114,8 @@ void TsrRutinas::VerSQL(const QString& Sentencia) {
 int TsrRutinas::MsgMio(const QString& MsgTitulo, const QString& MsgDescripcion, const QString& MsgOpciones,
                        int IdxEnter, int IdxEscape, int AnchoBoton, long, const QString& Sentencia) {
     // Asked through the seam, naming the library's own box for the GUI to show.
-    Question q;
-    q.kind = Question::Kind::Buttons;
-    q.title = MsgTitulo;
-    q.text = MsgDescripcion;
-    q.buttonsText = MsgOpciones;
-    q.labels = Question::splitButtons(MsgOpciones);
-    q.defaultIndex = IdxEnter;
-    q.cancelIndex = IdxEscape;
-    q.buttonWidth = AnchoBoton == 0 ? 1500 : AnchoBoton;
-    q.sql = Sentencia;
-    q.window = kVentanaMsgMio;
-    const Answer a = Ask::ask(q);
-    const int r = a.cancelled ? IdxEscape : a.code;
+    const int r = Ask::buttons(MsgTitulo, MsgDescripcion, MsgOpciones, IdxEnter, IdxEscape,
+                               AnchoBoton == 0 ? 1500 : AnchoBoton, Sentencia, kVentanaMsgMio);
     Sesion().IdxBoton = r;
     return r;
 }

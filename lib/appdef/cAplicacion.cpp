@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Ask.h"
-#include "UnansweredQuestion.h"
+#include "StepRunner.h"
 #include "VbConvert.h"
 #include "VbError.h"
 #include "mApp.h"
@@ -95,27 +95,16 @@ cFormularioPtr cAplicacion::AddForm(QString& IdItem, QString& FormPrg, QString& 
     const bool depurar = Sesion().ModoDepuracion;
     bool cancelar = false;
     bool fallo = false;
-    // The error trap: "Cancelar" ends the opening; "Ignorar" goes on, except where going on
-    // would skip the permission check.
+    // The error trap, in the library's own box: "Cancelar" ends the opening; "Ignorar" goes on,
+    // except where going on would skip the permission check.
+    StepRunner trampa(depurar);
+    trampa.setButtons(StepRunner::Buttons::CancelIgnore);
+    trampa.setWindow(kVentanaMsgMio);
     auto paso = [&](const std::function<void()>& cuerpo, bool ignorable = true) {
-        for (;;) {
-            try {
-                cuerpo();
-                return true;
-            } catch (const UnansweredQuestion&) {
-                throw;
-            } catch (const VbError& e) {
-                if (depurar) throw;
-                const int r = rutinas_.MsgMio(QStringLiteral("Error inesperado"),
-                                              QStringLiteral("Ocurrio el error ") + QString::number(e.number()) +
-                                                  QStringLiteral(": ") + e.description(),
-                                              ignorable ? QStringLiteral("Cancelar; Ignorar") : QStringLiteral("Cancelar"),
-                                              0, ignorable ? 1 : 0, 3000);
-                if (ignorable && r == 1) return true;
-                fallo = true;
-                return false;
-            }
-        }
+        if (trampa.step(QStringLiteral("AddForm"), cuerpo, ignorable ? StepRunner::Ignorable::Yes : StepRunner::Ignorable::No))
+            return true;
+        fallo = true;
+        return false;
     };
     const ado::RecordsetPtr rs = Sesion().FormsRS;
     auto col = [&](const char* n) { return (*rs)[QString::fromLatin1(n)].Value(); };

@@ -84,7 +84,6 @@ private:
 
     Collection<cFormularioPtr> formularios_;
     QString fileName_;
-    TsrRutinas rutinas_;
 };
 
 }  // namespace telvar::appdef

@@ -51,6 +51,20 @@ bool TraductorErrores::MarcaIgnorarNumero(const QString& sentencia, int nativo) 
     return false;
 }
 
+QString TraductorErrores::RechazoConsola(int numero) {
+    switch (numero) {
+    case 1064:
+    case 1054:
+    case 1149:
+    case CodigoError::CampoInexistente:
+        return QStringLiteral("La Sentencia se ejecuto con errores, Revise las Palabras Reservadas o los Nombres de Campo");
+    case 1146:
+        return QStringLiteral("Nombre de tabla o consulta incorrecto");
+    default:
+        return QString();
+    }
+}
+
 bool TraductorErrores::EsConexionPerdida(int nativo, const QString& sqlState, const QString& texto) {
     return nativo == 2006 || nativo == 2013 || nativo == 2055 || sqlState == QStringLiteral("08S01") ||
            texto.contains(QStringLiteral("has gone away")) ||

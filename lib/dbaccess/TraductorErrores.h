@@ -44,6 +44,11 @@ public:
     static bool MarcaIgnorarTodo(const QString& sentencia);
     static bool MarcaIgnorarNumero(const QString& sentencia, int nativo);
 
+    // The SQL console's text for a statement refused for its words or names, which ends the
+    // console's run: syntax (1064, 1149), an unknown column (1054 or the code 190) or table
+    // (1146). Empty for any other number.
+    static QString RechazoConsola(int numero);
+
     // True when the native number or SQLSTATE means the connection is gone.
     static bool EsConexionPerdida(int nativo, const QString& sqlState, const QString& texto);
 };

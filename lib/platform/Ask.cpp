@@ -29,7 +29,7 @@ int Ask::msgBox(const QString& prompt, int style, const QString& title) {
 }
 
 int Ask::buttons(const QString& title, const QString& text, const QString& buttonsText, int defaultIndex,
-                 int cancelIndex, int buttonWidth, const QString& sql) {
+                 int cancelIndex, int buttonWidth, const QString& sql, const QString& window) {
     Question q;
     q.kind = Question::Kind::Buttons;
     q.title = title;
@@ -40,6 +40,7 @@ int Ask::buttons(const QString& title, const QString& text, const QString& butto
     q.cancelIndex = cancelIndex;
     q.buttonWidth = buttonWidth;
     q.sql = sql;
+    q.window = window;
     const Answer a = ask(q);
     return a.cancelled ? cancelIndex : a.code;
 }

@@ -12,10 +12,11 @@ public:
 
     // The program's button-list box: captions as one text separated by ";"
     // ("Abortar; Reintentar; Ignorar"); answers the pressed position from 0, or cancelIndex when
-    // the box is closed. buttonWidth in twips, 0 for 1500; sql is shown when the logo is clicked.
+    // the box is closed. buttonWidth in twips, 0 for 1500; sql is shown when the logo is clicked;
+    // window names a library's own box for the GUI to show (Question::window).
     static int buttons(const QString& title, const QString& text, const QString& buttonsText,
                        int defaultIndex, int cancelIndex, int buttonWidth = 0,
-                       const QString& sql = QString());
+                       const QString& sql = QString(), const QString& window = QString());
 
     // Input box: the typed text; empty text when cancelled (*cancelled tells the two apart).
     static QString inputBox(const QString& prompt, const QString& title = QString(),

@@ -28,12 +28,18 @@ bool StepRunner::step(const QString& name, const std::function<void()>& body, Ig
         if (++failures <= silentRetries_) continue;
         const StepError error{name, Err().number(), Err().description()};
         const QString text = prefix_ + QString::number(error.number) + QStringLiteral(": ") + error.description;
-        const int style = buttons_ == Buttons::OkOnly         ? vbOKOnly
-                          : ignorable == Ignorable::Yes ? vbAbortRetryIgnore
-                                                        : vbRetryCancel;
-        int answer = Ask::msgBox(text, style | icon_, title_);
-        if (answer == vbRetry) continue;  // asked again at once if it fails again
-        if (buttons_ == Buttons::OkOnly) answer = ignorable == Ignorable::Yes ? vbIgnore : vbAbort;
+        const bool canIgnore = ignorable == Ignorable::Yes;
+        int answer = vbAbort;
+        if (buttons_ == Buttons::CancelIgnore) {
+            const int pressed = Ask::buttons(title_, text, canIgnore ? QStringLiteral("Cancelar; Ignorar") : QStringLiteral("Cancelar"),
+                                             0, canIgnore ? 1 : 0, 3000, QString(), window_);
+            answer = canIgnore && pressed == 1 ? vbIgnore : vbAbort;
+        } else {
+            const int style = buttons_ == Buttons::OkOnly ? vbOKOnly : canIgnore ? vbAbortRetryIgnore : vbRetryCancel;
+            answer = Ask::msgBox(text, style | icon_, title_);
+            if (answer == vbRetry) continue;  // asked again at once if it fails again
+            if (buttons_ == Buttons::OkOnly) answer = canIgnore ? vbIgnore : vbAbort;
+        }
         if (answer == vbIgnore) {
             ignored_ << error;
             Err().clear();
@@ -51,6 +57,22 @@ bool StepRunner::guardEvent(const QString& name, const std::function<void()>& bo
     run.setButtons(Buttons::OkOnly);
     run.step(name, body);
     return run.ignoredErrors().isEmpty();
+}
+
+bool StepRunner::skipOnError(bool debugMode, const std::function<void()>& body) {
+    if (debugMode) {
+        body();
+        return true;
+    }
+    try {
+        body();
+        return true;
+    } catch (const UnansweredQuestion&) {
+        throw;
+    } catch (const std::exception& e) {
+        Err().set(e);
+    }
+    return false;
 }
 
 void StepRunner::reset() {

@@ -10,6 +10,8 @@
 // reach the caller. A question nobody can answer (UnansweredQuestion) is never trapped.
 // Silent retries run a failing step again that many times before the user is asked. With the
 // OK-only box the error is only told: the step counts as ignored (aborted when not ignorable).
+// The Cancel/Ignore set asks with the program's button box ("Cancelar; Ignorar", or "Cancelar"
+// alone when not ignorable), in the window `setWindow` names.
 //
 //   StepRunner run;
 //   run.setRollback([&] { if (ado.inTransaction()) ado.rollback(); });
@@ -39,8 +41,9 @@ public:
     // Start of the message; some routines word it "Ocurrió el error ".
     void setMessagePrefix(const QString& prefix) { prefix_ = prefix; }
     void setTitle(const QString& title) { title_ = title; }
-    enum class Buttons { AbortRetryIgnore, OkOnly };
+    enum class Buttons { AbortRetryIgnore, OkOnly, CancelIgnore };
     void setButtons(Buttons buttons) { buttons_ = buttons; }
+    void setWindow(const QString& window) { window_ = window; }
     // An icon flag (vbCritical...) added to the box's style.
     void setIcon(int icon) { icon_ = icon; }
     void setSilentRetries(int times) { silentRetries_ = times; }
@@ -62,6 +65,10 @@ public:
     // debug mode too) is told with OK and the handler ends there. False when one was told.
     static bool guardEvent(const QString& name, const std::function<void()>& body);
 
+    // A step passed over when it fails, with nobody asked: true when it ran. In debug mode its
+    // errors reach the caller; UnansweredQuestion always does.
+    static bool skipOnError(bool debugMode, const std::function<void()>& body);
+
 private:
     bool debugMode_ = false;
     bool aborted_ = false;
@@ -70,6 +77,7 @@ private:
     QString title_ = QStringLiteral("Error inesperado");
     Buttons buttons_ = Buttons::AbortRetryIgnore;
     int icon_ = 0;
+    QString window_;
     int silentRetries_ = 0;
     QList<StepError> ignored_;
     StepError abortError_;

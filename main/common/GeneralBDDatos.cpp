@@ -1,12 +1,13 @@
 // Database procedures of the shared module, on the session's connection object.
 #include "GeneralBDDatos.h"
 
+#include "AdoEnums.h"
 #include "Ask.h"
 #include "CriteriaText.h"
 #include "DlgPersonal.h"
-#include "ErrorTrampa.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
+#include "StepRunner.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
 #include "TsrCadenas.h"
@@ -22,10 +23,18 @@ using dbaccess::TsrADO;
 
 namespace {
 
-bool esTexto(int tipo) {
-    return tipo == ado::adChar || tipo == ado::adDBTimeStamp || tipo == ado::adVarChar || tipo == ado::adLongVarChar ||
-           tipo == ado::adVarWChar;
+// The trap of the database helpers: "Ocurrió el Error No. ", Abort/Retry/Ignore with the
+// critical icon, after `silenciosos` quiet repetitions; none in debug mode.
+StepRunner TrampaBD(int silenciosos = 0) {
+    StepRunner run(Sesion().modoDepuracion);
+    run.setMessagePrefix(QStringLiteral("Ocurrió el Error No. "));
+    run.setIcon(vbCritical);
+    run.setSilentRetries(silenciosos);
+    return run;
 }
+
+// Columns the typed start of a value is searched in: the text ones, and a time stamp by its text.
+bool porTexto(int tipo) { return ado::isTextType(tipo) || tipo == ado::adDBTimeStamp; }
 
 // A one-row copy of the current row, with the source's fields.
 ado::RecordsetPtr clonarFila(ado::Recordset& rs) {
@@ -66,18 +75,11 @@ bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep
                       const QString& datos, ado::RecordsetPtr* filaElegida, ado::RecordsetPtr rs, const QString& titulo,
                       const std::function<bool(ado::Recordset&)>& aceptar) {
     const bool depurar = Sesion().modoDepuracion;
-    auto paso = [depurar](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const VbError&) {
-            if (depurar) throw;
-        }
-    };
     if (modo == QStringLiteral("UBOUND")) {
-        paso([&] { rs = CrearRsLibre(campos, datos); });
+        StepRunner::skipOnError(depurar, [&] { rs = CrearRsLibre(campos, datos); });
     } else if (!rs) {
         if (sql.isEmpty()) return false;
-        paso([&] { rs = SesionED().OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true); });
+        StepRunner::skipOnError(depurar, [&] { rs = SesionED().OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true); });
     }
     auto sinFilas = [&] {
         filas = 0;
@@ -88,8 +90,8 @@ bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep
     if (!rs || rs->State() != ado::adStateOpen) return sinFilas();
 
     if (!parteIni.isEmpty()) {
-        paso([&] {
-            if (colDep >= 0 && colDep < rs->Fields().Count() && esTexto(rs->Fields().Item(colDep).Type())) {
+        StepRunner::skipOnError(depurar, [&] {
+            if (colDep >= 0 && colDep < rs->Fields().Count() && porTexto(rs->Fields().Item(colDep).Type())) {
                 rs->setFilter(ado::criterionField(rs->Fields().Item(colDep).Name()) + QStringLiteral(" LIKE ") +
                               ado::criterionText(parteIni + u'*'));
             }
@@ -124,7 +126,7 @@ bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep
     bool devolvio = false;
     if (elegida >= 0) {
         devolvio = true;
-        paso([&] {
+        StepRunner::skipOnError(depurar, [&] {
             valorDev = Variant(ret < columnas ? rs->Fields().Item(ret).Value().toText() : QString());
             QStringList pares;
             for (int i = 0; i < columnas; ++i)
@@ -177,16 +179,10 @@ ado::RecordsetPtr CrearRsLibre(QString& campos, const QString& datos) {
     return rs;
 }
 
-int IndiceCampo(const QString& nombre, ado::Recordset& rs) {
-    const QString buscado = nombre.toUpper();
-    for (int i = 0; i < rs.Fields().Count(); ++i)
-        if (rs.Fields().Item(i).Name().toUpper() == buscado) return i;
-    return -1;
-}
-
 QString EjecutarSQL(const QString& sql, const ado::ConnectionPtr& conexion) {
     QString resultado;
-    const auto fin = TrampaBD::Ejecutar([&] {
+    StepRunner trampa = TrampaBD();
+    const bool hecho = trampa.step(QStringLiteral("EjecutarSQL"), [&] {
         if (!conexion) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
         auto rs = conexion->Execute(sql);
         resultado.clear();
@@ -198,8 +194,8 @@ QString EjecutarSQL(const QString& sql, const ado::ConnectionPtr& conexion) {
             }
             rs->Close();
         }
-    });
-    return fin == TrampaBD::Fin::Hecho ? resultado : QStringLiteral("0");
+    }) && trampa.ignoredErrors().isEmpty();
+    return hecho ? resultado : QStringLiteral("0");
 }
 
 bool EstadoRegistro(const QString& tipo, const QString& tabla, const QString& campoLlave, const QString& valorLlave,
@@ -236,8 +232,10 @@ QString NuevoIdDocumento(const QString& tipo) {
     QString resultado = QStringLiteral("0");
     int caja = Sesion().caja;
     bool sinCaja = false;
-    const auto fin = TrampaBD::Ejecutar(
-        [&] {
+    // The number is asked again quietly nine times before the user is (another station may
+    // hold the row).
+    StepRunner trampa = TrampaBD(9);
+    const bool hecho = trampa.step(QStringLiteral("NuevoIdDocumento"), [&] {
             TsrADO& ed = SesionED();
             if (Sesion().caja == -1) {
                 const QString flag = ed.ObtenerDato(QStringLiteral("comprobantes"), QStringLiteral("IdComprobante"), tipo,
@@ -262,10 +260,9 @@ QString NuevoIdDocumento(const QString& tipo) {
             const Variant v = rs->Fields().Item(0).Value();
             resultado = v.isNull() ? QStringLiteral("1") : v.toText();
             rs->Close();
-        },
-        9);
+        }) && trampa.ignoredErrors().isEmpty();
     if (sinCaja) return QStringLiteral("ERROR");
-    return fin == TrampaBD::Fin::Hecho ? resultado : QStringLiteral("0");
+    return hecho ? resultado : QStringLiteral("0");
 }
 
 bool TablasDocumento(const QString& tipo, TablasDoc& tablas) {
@@ -375,26 +372,19 @@ Currency Redondear(Currency monto) {
 
 void CrearDependenciasProducto(const QString& codigo) {
     const bool depurar = Sesion().modoDepuracion;
-    auto paso = [depurar](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const VbError&) {
-            if (depurar) throw;
-        }
-    };
     TsrADO& ed = SesionED();
     ado::RecordsetPtr puestos;
-    paso([&] { puestos = ed.OpenRS(QStringLiteral("SELECT * FROM puestos"), ado::adLockReadOnly, ado::adOpenStatic, false, true); });
+    StepRunner::skipOnError(depurar, [&] { puestos = ed.OpenRS(QStringLiteral("SELECT * FROM puestos"), ado::adLockReadOnly, ado::adOpenStatic, false, true); });
     if (!puestos || puestos->RecordCount() < 1) return;
     const QString cod = TsrADO::Literal(codigo);
     const QString marca = QStringLiteral(" /*IGNOREERROR*/");
-    paso([&] { ed.ExecuteSQL(QStringLiteral("INSERT INTO costos (CodProducto) VALUES (") + cod + u')' + marca); });
-    paso([&] { ed.ExecuteSQL(QStringLiteral("INSERT INTO preciob (CodProducto, PrecioVenta01) VALUES (") + cod + QStringLiteral(", 0)") + marca); });
-    paso([&] { ed.ExecuteSQL(QStringLiteral("INSERT INTO basepedidos (CodProducto, Estado) VALUES (") + cod + QStringLiteral(", 0)") + marca); });
+    StepRunner::skipOnError(depurar, [&] { ed.ExecuteSQL(QStringLiteral("INSERT INTO costos (CodProducto) VALUES (") + cod + u')' + marca); });
+    StepRunner::skipOnError(depurar, [&] { ed.ExecuteSQL(QStringLiteral("INSERT INTO preciob (CodProducto, PrecioVenta01) VALUES (") + cod + QStringLiteral(", 0)") + marca); });
+    StepRunner::skipOnError(depurar, [&] { ed.ExecuteSQL(QStringLiteral("INSERT INTO basepedidos (CodProducto, Estado) VALUES (") + cod + QStringLiteral(", 0)") + marca); });
     const QString mes = Sesion().mesACT;
     puestos->MoveFirst();
     while (!puestos->isEOF()) {
-        paso([&] {
+        StepRunner::skipOnError(depurar, [&] {
             const QString puesto = puestos->Fields().Item(QStringLiteral("IdPuesto")).Value().toText();
             ed.ExecuteSQL(QStringLiteral("INSERT INTO existencias (CodProducto, Puesto, Mes, Llave) VALUES (") + cod +
                           QStringLiteral(", ") + QString::number(puesto.toLongLong()) + QStringLiteral(", ") +

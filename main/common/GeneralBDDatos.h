@@ -34,8 +34,6 @@ bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep
 // empty means "Campo1 TEXTO; Campo2 Texto". Empty row items are skipped.
 ado::RecordsetPtr CrearRsLibre(QString& campos, const QString& datos);
 
-// Position of the field of that name (any case); -1 when the recordset has none.
-int IndiceCampo(const QString& nombre, ado::Recordset& rs);
 
 // The second column of the first row of a query on `conexion` ("1" when null, empty when
 // there is no row); "0" when the user abandons a failing query.

@@ -6,6 +6,7 @@
 #include "GeneralPRG.h"
 #include "ProgramFolder.h"
 #include "SesionPrg.h"
+#include "StepRunner.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
 #include "VbConvert.h"
@@ -85,7 +86,7 @@ bool SeleccionarVendedor(QString& codigo, const QString& parteIni) {
     }
     // A salesperson with a key is accepted only when it is typed.
     auto conClave = [](ado::Recordset& fila) {
-        const int i = GeneralBD::IndiceCampo(QStringLiteral("Clave"), fila);
+        const int i = fila.Fields().indexOf(QStringLiteral("Clave"));
         if (i < 0) return true;
         const Variant clave = fila.Fields().Item(i).Value();
         if (clave.isNull() || clave.toText().isEmpty()) return true;
@@ -217,19 +218,12 @@ QString GenerarCodigoProducto(const QList<CampoCodigo>& campos, const QString& t
 void LlenarLista(QTreeWidget* lista, const ado::RecordsetPtr& rs, const QString& campoLlave, const QString&,
                  const QString& iconoGrande, const QString& iconoChico, const QString& prefijo) {
     const bool depurar = Sesion().modoDepuracion;
-    auto paso = [depurar](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const VbError&) {
-            if (depurar) throw;
-        }
-    };
-    paso([&] { lista->clear(); });
+    StepRunner::skipOnError(depurar, [&] { lista->clear(); });
     if (!rs || rs->State() != ado::adStateOpen || rs->RecordCount() < 1) return;
     QSet<QString> llaves;
     rs->MoveFirst();
     while (!rs->isEOF()) {
-        paso([&] {
+        StepRunner::skipOnError(depurar, [&] {
             const QString valor = rs->Fields().Item(campoLlave).Value().toText();
             const QString llave = prefijo + valor;
             if (llaves.contains(llave)) return;  // a duplicate key adds no item
@@ -240,7 +234,7 @@ void LlenarLista(QTreeWidget* lista, const ado::RecordsetPtr& rs, const QString&
             if (!iconoGrande.isEmpty()) item->setIcon(0, QIcon::fromTheme(iconoChico.isEmpty() ? iconoGrande : iconoChico));
             const int columnas = lista->columnCount();
             for (int i = 2; i <= columnas; ++i) {
-                paso([&] {
+                StepRunner::skipOnError(depurar, [&] {
                     const Variant v = rs->Fields().Item(i - 1).Value();
                     const QString etiqueta = lista->headerItem()->data(i - 1, Qt::UserRole).toString().toUpper();
                     if (etiqueta == QStringLiteral("LOGICO"))

@@ -111,13 +111,7 @@ Answer GuiQuestions::message(const Question& q) {
 Answer GuiQuestions::buttons(const Question& q) {
     // The program's own message box.
     FrmMsgBox box(owner());
-    box.TituloDlg = q.title;
-    box.MensajeDlg = q.text;
-    box.MsgBotones = q.buttonsText.isEmpty() ? q.labels.join(u';') : q.buttonsText;
-    box.AncBoton = q.buttonWidth > 0 ? q.buttonWidth : 1500;
-    box.IdxDefault = q.defaultIndex;
-    box.idxCancel = q.cancelIndex;
-    box.Sen_SQL = q.sql;
+    box.Tomar(q);
     return Answer{box.Mostrar(), {}, false};
 }
 

@@ -12,11 +12,11 @@
 #include "ProgramFolder.h"
 #include "Provisional.h"
 #include "SesionPrg.h"
+#include "StepRunner.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
 #include "TsrDividirSeccion.h"
 #include "TsrSistemaArchivos.h"
-#include "UnansweredQuestion.h"
 #include "VbError.h"
 #include "cCampos.h"
 
@@ -41,21 +41,8 @@ QString seccion(const QString& texto, const QString& nombre, const QString& hast
     return texto.mid(desde, fin - desde);
 }
 
-// Runs one step of a user operation: outside debug mode a failing step is passed over.
-template <class F>
-void paso(F&& f) {
-    if (Sesion().modoDepuracion) {
-        f();
-        return;
-    }
-    try {
-        f();
-    } catch (const VbError&) {
-    } catch (const UnansweredQuestion&) {
-        throw;
-    } catch (const std::runtime_error&) {
-    }
-}
+// One step of a user operation: outside debug mode a failing step is passed over.
+bool paso(const std::function<void()>& f) { return StepRunner::skipOnError(Sesion().modoDepuracion, f); }
 
 bool leerLogicoNumero(const QString& texto) {
     bool ok = false;

@@ -28,7 +28,7 @@ Tablas::LectorDefinicion LectorDefinicion(dbaccess::TsrADO& ed) {
         try {
             ado::RecordsetPtr rs = ed.OpenRS(SentenciaShowCreate(nombre));
             if (!rs || rs->isEOF()) return std::nullopt;
-            const int i = BD_ADO::IndiceCampo(*rs, QStringLiteral("Create Table"));
+            const int i = rs->Fields().indexOf(QStringLiteral("Create Table"));
             if (i < 0) return std::nullopt;
             return rs->Fields().Item(i).Value().toText();
         } catch (const VbError&) {

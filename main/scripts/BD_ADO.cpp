@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "AdoEnums.h"
 #include "Ask.h"
 #include "ConfirmadasScript.h"
 #include "Connection.h"
@@ -108,22 +109,10 @@ bool Conectar(ado::Connection& cn, int tipo, const QString& servidor, const QStr
 }
 
 int PosicionCampo(ado::Recordset& rs, const QString& nombre, QString* sep) {
-    try {
-        const QString buscado = nombre.trimmed().toUpper();
-        const auto campos = rs.Fields();
-        for (int i = 0; i < campos.Count(); ++i) {
-            const auto f = campos.Item(i);
-            if (f.Name().toUpper() == buscado) {
-                if (sep) *sep = (f.Type() == 200 || f.Type() == 10) ? QStringLiteral("'") : QString();
-                return i;
-            }
-        }
-    } catch (const VbError&) {
-    }
-    return -1;
+    const int i = rs.Fields().indexOf(nombre);
+    if (i >= 0 && sep) *sep = ado::isTextType(rs.Fields().Item(i).Type()) ? QStringLiteral("'") : QString();
+    return i;
 }
-
-int IndiceCampo(ado::Recordset& rs, const QString& nombre) { return PosicionCampo(rs, nombre, nullptr); }
 
 void ListarSentencia(RejillaSentencias& rejilla, const QString& sentencia) {
     const QString s = sentencia.trimmed();

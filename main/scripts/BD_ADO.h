@@ -38,9 +38,8 @@ bool Conectar(ado::Connection& cn, int tipo, const QString& servidor, const QStr
               const QString& usuario, const QString& clave);
 
 // Position (from 0) of the field whose name matches, trimmed, in any case; -1 when none.
-// `sep` receives "'" for character fields (ADO types 200 and 10), "" for others.
+// `sep` receives "'" for text fields (`ado::isTextType`), "" for others.
 int PosicionCampo(ado::Recordset& rs, const QString& nombre, QString* sep = nullptr);
-int IndiceCampo(ado::Recordset& rs, const QString& nombre);
 
 // One value of one row: "SELECT campoRet FROM tabla WHERE campoLlave = 'valor'". No row: the
 // default as text ("Error" without one); a failed query: a message and the empty text; a null

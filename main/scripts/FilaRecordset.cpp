@@ -9,10 +9,10 @@
 
 namespace telvar::scripts {
 
-bool FilaRecordset::ExisteCampo(const QString& nombre) const { return BD_ADO::IndiceCampo(rs_, nombre) >= 0; }
+bool FilaRecordset::ExisteCampo(const QString& nombre) const { return rs_.Fields().contains(nombre); }
 
 Variant FilaRecordset::Valor(const QString& nombre) const {
-    const int i = BD_ADO::IndiceCampo(rs_, nombre);
+    const int i = rs_.Fields().indexOf(nombre);
     return i < 0 ? Variant() : rs_.Fields().Item(i).Value();
 }
 
@@ -21,7 +21,7 @@ Tablas::LectorDefinicion LectorDefinicion(ado::Connection& cn) {
         try {
             ado::RecordsetPtr rs = cn.Execute(SentenciaShowCreate(nombre));
             if (!rs || rs->isEOF()) return std::nullopt;
-            const int i = BD_ADO::IndiceCampo(*rs, QStringLiteral("Create Table"));
+            const int i = rs->Fields().indexOf(QStringLiteral("Create Table"));
             if (i < 0) return std::nullopt;
             return rs->Fields().Item(i).Value().toText();
         } catch (const VbError&) {

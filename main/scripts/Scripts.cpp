@@ -10,6 +10,7 @@
 #include "DlgPersonal.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
+#include "StepRunner.h"
 #include "TsrCadenas.h"
 #include "TsrDividirSeccion.h"
 #include "TsrSistemaArchivos.h"
@@ -28,18 +29,8 @@ QDate fechaSesion() { return VbDate::toQDate(FechaSesion()); }
 
 Variant fecha(const QDate& d) { return Variant::fromDate(VbDate::fromQDate(d)); }
 
-// Runs a step; outside debug mode a failing step is skipped.
-template <class F>
-void paso(F&& f) {
-    if (Sesion().modoDepuracion) {
-        f();
-        return;
-    }
-    try {
-        f();
-    } catch (const VbError&) {
-    }
-}
+// One step of a user operation: outside debug mode a failing step is passed over.
+bool paso(const std::function<void()>& f) { return StepRunner::skipOnError(Sesion().modoDepuracion, f); }
 
 }  // namespace
 

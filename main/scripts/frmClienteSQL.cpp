@@ -14,6 +14,7 @@
 #include "Recordset.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
+#include "TraductorErrores.h"
 #include "TsrCadenas.h"
 #include "VbError.h"
 
@@ -162,26 +163,6 @@ void frmClienteSQL::LstScript_EnterCell(int fila, int col, int filaAnterior, int
     txtSentencia->setPlainText(i ? i->text() : QString());
 }
 
-// A statement the server refused: the console's own texts for syntax errors and missing
-// tables end the run; anything else asks Abort / Retry / Ignore. Answers 0 end, 1 retry, 2 go on.
-int frmClienteSQL::Rechazada() {
-    const int n = cn_.LastErrorNumber();
-    // Server numbers, or the connection object's codes (190: unknown column).
-    if (n == 1064 || n == 1054 || n == 1149 || n == 190) {
-        Ask::msgBox(QStringLiteral(
-            "La Sentencia se ejecuto con errores, Revise las Palabras Reservadas o los Nombres de Campo"));
-        return 0;
-    }
-    if (n == 1146) {
-        Ask::msgBox(QStringLiteral("Nombre de tabla o consulta incorrecto"));
-        return 0;
-    }
-    const int r = Ask::msgBox(QString::fromUtf8("Ocurrió el error ") + QString::number(n) + QStringLiteral(": ") +
-                                  cn_.LastErrorDesc(),
-                              vbAbortRetryIgnore, QStringLiteral("Error inesperado"));
-    return r == vbRetry ? 1 : (r == vbIgnore ? 2 : 0);
-}
-
 QString frmClienteSQL::ExecuteSentencia(const QString& sentencia) {
     const QString s = sentencia.trimmed();
     if (TsrCadenas::PrimeraPalabra(s) != u"SELECT") {
@@ -230,15 +211,26 @@ void frmClienteSQL::CargarRejilla(ado::Recordset& rs) {
 }
 
 void frmClienteSQL::cmdEjecutar_Click(int index) {
-    if (index == 1) {
-        for (;;) {
+    // A statement the server refused for its words or names ends the run with the console's own
+    // text; any other error asks Abort / Retry / Ignore, in debug mode too.
+    StepRunner run(false);
+    run.setMessagePrefix(QString::fromUtf8("Ocurrió el error "));
+    bool terminar = false;
+    auto sentencia = [&](const std::function<void()>& cuerpo) {
+        return run.step(QStringLiteral("sentencia"), [&] {
             try {
-                Ask::msgBox(ExecuteSentencia(txtSentencia->toPlainText()));
-                return;
+                cuerpo();
             } catch (const VbError&) {
-                if (Rechazada() != 1) return;
+                const QString texto = dbaccess::TraductorErrores::RechazoConsola(cn_.LastErrorNumber());
+                if (texto.isEmpty()) throw;
+                Ask::msgBox(texto);
+                terminar = true;
             }
-        }
+        }) && !terminar;
+    };
+    if (index == 1) {
+        sentencia([&] { Ask::msgBox(ExecuteSentencia(txtSentencia->toPlainText())); });
+        return;
     }
     const int total = lista_->Filas() - 1;
     if (Ask::msgBox(QStringLiteral("Esta seguro de Ejecutar todo es Script") + kCrLf + QStringLiteral("Se ejecutaran ") +
@@ -247,17 +239,11 @@ void frmClienteSQL::cmdEjecutar_Click(int index) {
         return;
     QStringList lineas;
     for (int f = 1; f <= total; ++f) {
-        for (;;) {
-            try {
-                lineas << QStringLiteral("Sentencia No. ") + QString::number(f) + QStringLiteral(": ") +
-                              ExecuteSentencia(lista_->Texto(f, 1).trimmed());
-                break;
-            } catch (const VbError&) {
-                const int r = Rechazada();
-                if (r == 0) return;
-                if (r == 2) break;
-            }
-        }
+        const bool sigue = sentencia([&] {
+            lineas << QStringLiteral("Sentencia No. ") + QString::number(f) + QStringLiteral(": ") +
+                          ExecuteSentencia(lista_->Texto(f, 1).trimmed());
+        });
+        if (!sigue) return;
     }
     Ask::msgBox(lineas.join(kCrLf));
 }

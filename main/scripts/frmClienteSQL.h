@@ -56,7 +56,6 @@ protected:
 private:
     void LstScript_EnterCell(int fila, int col, int filaAnterior, int colAnterior);
     void CargarRejilla(ado::Recordset& rs);
-    int Rechazada();
 
     ConexionConsola& cn_;
     std::unique_ptr<RejillaSentencias> lista_;

@@ -42,6 +42,20 @@ public:
         }
         return got;
     }
+    // Everything the program sent, however long: waits up to a second for the first byte, then
+    // reads until the line stays silent for 20 ms.
+    QByteArray received() {
+        QByteArray got;
+        for (;;) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, got.isEmpty() ? 1000 : 20) <= 0) break;
+            char buf[256];
+            const auto r = ::read(master_, buf, sizeof buf);
+            if (r <= 0) break;
+            got.append(buf, r);
+        }
+        return got;
+    }
 
 private:
     int master_ = -1;

@@ -62,6 +62,7 @@ TEST(FrmMsgBoxAppTest, MsgMioPreguntaPorLaCosturaNombrandoLaCajaDeLaLibreria) {
         << "a box closed without a button answers the Escape position";
 }
 
+// The layout both message boxes share (CajaMensaje), through the library's window.
 TEST(FrmMsgBoxAppTest, BotonesYMedidasEnTwips) {
     struct Caso {
         QString botones;
@@ -95,8 +96,11 @@ TEST(FrmMsgBoxAppTest, BotonesYMedidasEnTwips) {
         EXPECT_EQ(box.AnchoMensaje(), c.marco - 1815);
         EXPECT_EQ(box.width(), (c.marco + 300 + 7) / 15);
         EXPECT_EQ(box.height(), (2925 + 7) / 15);
-        EXPECT_EQ(box.Botones().last()->width(), (c.ancho + 7) / 15);
-        EXPECT_EQ(box.Botones().last()->x(), (120 + (int(vistas.size()) - 1) * (c.ancho + 300) + 7) / 15);
+        for (int i = 0; i < box.Botones().size(); ++i) {
+            EXPECT_EQ(box.Botones()[i]->x(), (120 + i * (c.ancho + 300) + 7) / 15);
+            EXPECT_EQ(box.Botones()[i]->width(), (c.ancho + 7) / 15);
+            EXPECT_EQ(box.Botones()[i]->height(), 41);
+        }
         EXPECT_EQ(box.windowTitle(), "Titulo");
         EXPECT_EQ(box.Mensaje()->text(), "Mensaje");
         EXPECT_FALSE(box.Logo()->isEnabled()) << "no statement, no logo";

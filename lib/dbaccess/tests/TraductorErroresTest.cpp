@@ -9,6 +9,18 @@
 
 using namespace telvar::dbaccess;
 
+TEST(TraductorErrores, TheConsoleEndsItsRunOnRefusedWordsOrNames) {
+    const QString palabras = QStringLiteral("La Sentencia se ejecuto con errores, Revise las Palabras Reservadas o los Nombres de Campo");
+    const struct {
+        int numero;
+        QString texto;
+    } casos[] = {
+        {1064, palabras}, {1054, palabras}, {1149, palabras}, {190, palabras},
+        {1146, QStringLiteral("Nombre de tabla o consulta incorrecto")}, {1062, QString()}, {0, QString()},
+    };
+    for (const auto& c : casos) EXPECT_EQ(TraductorErrores::RechazoConsola(c.numero), c.texto) << c.numero;
+}
+
 TEST(TraductorErrores, TableOfCodes) {
     struct Caso {
         int nativo;

@@ -141,6 +141,16 @@ TEST(StepRunner, AnEventHandlerOnlyTellsTheError) {
     EXPECT_ALL_ANSWERED();
 }
 
+TEST(StepRunner, SkipOnErrorAsksNobody) {
+    EXPECT_TRUE(StepRunner::skipOnError(false, [] {}));
+    EXPECT_FALSE(StepRunner::skipOnError(false, [] { throw VbError::divisionByZero(); }));
+    EXPECT_EQ(Err().number(), 11);
+    EXPECT_FALSE(StepRunner::skipOnError(false, [] { throw std::runtime_error("x"); }));
+    EXPECT_THROW(StepRunner::skipOnError(true, [] { throw VbError::divisionByZero(); }), VbError);
+    EXPECT_THROW(StepRunner::skipOnError(false, [] { throw UnansweredQuestion(QStringLiteral("x")); }), UnansweredQuestion);
+    Err().clear();
+}
+
 TEST(ErrObject, RaiseSetsTheFieldsAndThrows) {
     struct Case { int number; QString description; QString expected; };
     const Case cases[] = {

@@ -88,9 +88,9 @@ TEST(RsLibre, CamposYFilas) {
     EXPECT_EQ(rs->Fields().Count(), 5);
     EXPECT_EQ(rs->RecordCount(), 0);
     EXPECT_TRUE(campos.contains(QStringLiteral(";    NombreBase")));
-    EXPECT_EQ(GeneralBD::IndiceCampo(QStringLiteral("nombrebase"), *rs), 2);
-    EXPECT_EQ(GeneralBD::IndiceCampo(QStringLiteral("Otro"), *rs), -1);
-    EXPECT_EQ(GeneralBD::IndiceCampo(QStringLiteral("index"), *rs), 0);
+    EXPECT_EQ(rs->Fields().indexOf(QStringLiteral("nombrebase")), 2);
+    EXPECT_EQ(rs->Fields().indexOf(QStringLiteral("Otro")), -1);
+    EXPECT_EQ(rs->Fields().indexOf(QStringLiteral("index")), 0);
     QString vacio;
     auto dos = GeneralBD::CrearRsLibre(vacio, QStringLiteral(" a , b ; c,d;"));
     EXPECT_EQ(vacio, QStringLiteral("Campo1 TEXTO; Campo2 Texto"));

@@ -40,40 +40,12 @@ QStringList leyendas(const FrmMsgBox& box) {
     return out;
 }
 
-TEST(FrmMsgBox, BotonesYMedidas) {
-    FrmMsgBox box;
-    box.MsgBotones = QStringLiteral("Abortar; Reintentar; Ignorar");
-    box.Cargar();
-    EXPECT_EQ(leyendas(box), (QStringList{QStringLiteral("Abortar"), QStringLiteral(" Reintentar"), QStringLiteral(" Ignorar")}));
-    EXPECT_EQ(box.AnchoMarco(), 5420);
-    EXPECT_EQ(box.AnchoMensaje(), 3605);
-    EXPECT_EQ(box.AnchoVentana(), 5720);
-    const int lefts[] = {120, 1920, 3720};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(box.Botones()[i]->x(), lefts[i] / 15);
-        EXPECT_EQ(box.Botones()[i]->width(), 100);
-        EXPECT_EQ(box.Botones()[i]->height(), 41);
-    }
-    EXPECT_EQ(box.height(), 195);
-    EXPECT_FALSE(box.Logo()->isEnabled());
-
-    FrmMsgBox ocho;
-    ocho.MsgBotones = QStringLiteral("1;2;3;4;5;6;7;8");
-    ocho.AncBoton = 2000;
-    ocho.Cargar();
-    EXPECT_EQ(ocho.Botones().size(), 7);
-    EXPECT_EQ(ocho.Botones()[6]->text(), QStringLiteral("7;8"));
-    EXPECT_EQ(ocho.Botones()[6]->width(), 2000 / 15);
-
-    FrmMsgBox corto;
-    corto.MsgBotones = QStringLiteral("A;;B;");
-    corto.Cargar();
-    EXPECT_EQ(leyendas(corto), QStringList{QStringLiteral("A")});
-    EXPECT_EQ(corto.AnchoMensaje(), 5);
-
+// The layout is appdef::CajaMensaje's (tested with the library's box); what this window adds.
+TEST(FrmMsgBox, WithoutCaptionsOffersTheProgramTitle) {
     FrmMsgBox sinBotones;
     sinBotones.Cargar();
     EXPECT_EQ(leyendas(sinBotones), QStringList{GeneralPRG::TituloPrograma()});
+    EXPECT_FALSE(sinBotones.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 class MensajeGui : public ::testing::Test {

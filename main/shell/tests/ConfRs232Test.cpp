@@ -2,60 +2,19 @@
 // through a pseudo-terminal pair, scanner frames and scale replies.
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "BarraEstado.h"
 #include "ConfRs232.h"
 #include "GeneralPRG.h"
+#include "PtyPair.h"
 #include "SerialComm.h"
 #include "UserSettings.h"
 
 using namespace telvar;
 using namespace telvar::shell;
+using telvar::test::PtyPair;
 
 namespace {
-
-class PtyPair {
-public:
-    PtyPair() {
-        char name[256] = {};
-        termios raw{};
-        cfmakeraw(&raw);
-        if (openpty(&master_, &slave_, name, &raw, nullptr) == 0) slaveName_ = QString::fromLocal8Bit(name);
-    }
-    ~PtyPair() {
-        if (master_ >= 0) ::close(master_);
-        if (slave_ >= 0) ::close(slave_);
-    }
-    bool ok() const { return !slaveName_.isEmpty(); }
-    const QString& slaveName() const { return slaveName_; }
-    void send(const QByteArray& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), bytes.size()); }
-    QByteArray received() {
-        QByteArray out;
-        char buf[256];
-        for (int i = 0; i < 50; ++i) {
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(master_, &set);
-            timeval tv{0, 20000};
-            if (select(master_ + 1, &set, nullptr, nullptr, &tv) <= 0) {
-                if (!out.isEmpty()) break;
-                continue;
-            }
-            const auto n = ::read(master_, buf, sizeof buf);
-            if (n <= 0) break;
-            out.append(buf, int(n));
-        }
-        return out;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    QString slaveName_;
-};
 
 void guardar(const char* clave, const QString& valor) {
     UserSettings::saveSetting(QStringLiteral("TelvarSQL"), QStringLiteral("COM"), QString::fromLatin1(clave), valor);

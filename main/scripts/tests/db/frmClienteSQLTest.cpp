@@ -107,6 +107,23 @@ TEST_F(frmClienteSQLTest, EmptyListSyntaxErrorsAndLeaving) {
     EXPECT_FALSE(w_->isVisible());
 }
 
+TEST_F(frmClienteSQLTest, OtherErrorsAskAbortRetryOrIgnore) {
+    tomar(QStringLiteral("INSERT INTO t VALUES (1, 'otra', 0)"));
+    tomar(QStringLiteral("UPDATE t SET nombre = 'x' WHERE id = 2"));
+    answers().answerMessage(vbYes).textContains("Se ejecutaran 2 Sentencias");
+    answers().answerMessage(vbIgnore).title("Error inesperado").textContains("Ocurrió el error 1062: ");
+    answers().answerMessage(vbOK).text("Sentencia No. 2: Se afectaron 1 Registros");
+    w_->cmdEjecutar_Click(2);
+    EXPECT_ALL_ANSWERED();
+
+    // Retry runs the statement again; Abort ends the run.
+    w_->txtSentencia->setPlainText(QStringLiteral("INSERT INTO t VALUES (1, 'otra', 0)"));
+    answers().answerMessage(vbRetry).textContains("Ocurrió el error 1062: ");
+    answers().answerMessage(vbAbort).textContains("Ocurrió el error 1062: ");
+    w_->cmdEjecutar_Click(1);
+    EXPECT_ALL_ANSWERED();
+}
+
 // "Abrir Script..." runs the whole file as one all-or-nothing script: what a definition made
 // permanent stays, everything after it is rolled back with the failing statement.
 TEST_F(frmClienteSQLTest, OpenScriptRunsTheFileAllOrNothing) {

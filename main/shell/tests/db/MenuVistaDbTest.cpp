@@ -3,6 +3,7 @@
 
 #include "CompanyDbSuite.h"
 #include "DespachoMenu.h"
+#include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
@@ -32,10 +33,9 @@ TEST_F(MenuVista, RowsOfTheUserForTheCompanyType) {
              "('ana', 'F1', -1, -1, 'Bodega = 1'), ('ana', 'F2', -1, 0, NULL), ('ana', 'F3', 0, 0, NULL), "
              "('ana', 'F4', -1, 0, NULL), ('ana', 'F5', -1, -1, NULL), ('beto', 'F6', -1, -1, NULL)");
 
-    dbaccess::TsrADO ed;
-    ado::ConnectionPtr cn;
-    const auto s = telvar::test::serverInfo();
-    ASSERT_TRUE(ed.AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+    const auto abierto = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(abierto);
+    dbaccess::TsrADO& ed = *abierto;
     TsrVistas vistas;
     vistas.setEntornoDatos(&ed);
     auto v = vistas.IdSql("12RsMenu", "VISTA");
@@ -73,10 +73,9 @@ TEST_F(MenuVista, RowsOfTheUserForTheCompanyType) {
 namespace {
 
 TEST_F(MenuVista, ReportVariablesAreBoundAndTheNameMustBeAnIdentifier) {
-    dbaccess::TsrADO ed;
-    ado::ConnectionPtr cn;
-    const auto s = telvar::test::serverInfo();
-    ASSERT_TRUE(ed.AbrirCN(cn, dbaccess::MYSQL50, s.host, db().name(), s.user, s.password, QString::number(s.port)));
+    const auto abierto = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(abierto);
+    dbaccess::TsrADO& ed = *abierto;
     EXPECT_EQ(telvar::shell::DespachoMenu::SqlReporte(ed, "@", "SELECT @CTA", "", "Cuenta", "11'05"), "SELECT @CTA");
     EXPECT_EQ(ed.CN()->scalar("SELECT CONCAT(@CTA, '/', @Cuenta)"), "11'05/11'05");
     EXPECT_EQ(telvar::shell::DespachoMenu::SqlReporte(ed, "@", "SELECT 1", "", "x = 1, @y", "7"), "SELECT 1");
