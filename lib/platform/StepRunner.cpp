@@ -6,6 +6,27 @@
 
 namespace telvar {
 
+namespace {
+
+// Runs the body; false, with its error in Err(), when it failed. A question nobody could answer
+// always goes on to the caller.
+bool runTrapped(const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const UnansweredQuestion&) {
+        throw;
+    } catch (const std::exception& e) {
+        Err().set(e);
+    } catch (...) {
+        Err().setNumber(51);
+        Err().setDescription(ErrObject::standardDescription(51));
+    }
+    return false;
+}
+
+}  // namespace
+
 bool StepRunner::step(const QString& name, const std::function<void()>& body, Ignorable ignorable) {
     if (aborted_) return false;
     if (debugMode_) {
@@ -14,17 +35,7 @@ bool StepRunner::step(const QString& name, const std::function<void()>& body, Ig
     }
     int failures = 0;
     for (;;) {
-        try {
-            body();
-            return true;
-        } catch (const UnansweredQuestion&) {
-            throw;
-        } catch (const std::exception& e) {
-            Err().set(e);
-        } catch (...) {
-            Err().setNumber(51);
-            Err().setDescription(ErrObject::standardDescription(51));
-        }
+        if (runTrapped(body)) return true;
         if (++failures <= silentRetries_) continue;
         const StepError error{name, Err().number(), Err().description()};
         const QString text = prefix_ + QString::number(error.number) + QStringLiteral(": ") + error.description;
@@ -64,15 +75,7 @@ bool StepRunner::skipOnError(bool debugMode, const std::function<void()>& body) 
         body();
         return true;
     }
-    try {
-        body();
-        return true;
-    } catch (const UnansweredQuestion&) {
-        throw;
-    } catch (const std::exception& e) {
-        Err().set(e);
-    }
-    return false;
+    return runTrapped(body);
 }
 
 void StepRunner::reset() {
