@@ -1,0 +1,7 @@
+#include "RejillaEspecial.h"
+
+namespace telvar::engine {
+
+RejillaEspecial::~RejillaEspecial() = default;
+
+}  // namespace telvar::engine
