@@ -27,8 +27,6 @@ public:
     virtual void MostrarTexto(const QString& texto) = 0;
     // Modal message with an OK button.
     virtual void Avisar(const QString& texto) = 0;
-    // Abort / Retry / Ignore question after an unexpected failure: 0 abort, 1 retry, 2 ignore.
-    virtual int PreguntarFallo(const QString& texto) = 0;
     virtual bool ModoDepuracion() const = 0;
 };
 

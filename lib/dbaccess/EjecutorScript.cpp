@@ -7,6 +7,9 @@
 
 #include "ConfirmadasScript.h"
 #include "TextoArchivo.h"
+#include "StepRunner.h"
+#include "UnansweredQuestion.h"
+#include "VbError.h"
 
 namespace telvar::dbaccess {
 
@@ -244,31 +247,36 @@ QString EjecutorScript::Ejecutar(const OpcionesScript& op, QString& StrScript, b
         e.confirmadas.emplace(cn_);
     }
 
+    // An unexpected failure of a line: broken-down runs go on, all-or-nothing runs undo and
+    // stop, any other run asks whether to abort, retry the line or go on.
+    StepRunner run(cn_.ModoDepuracion());
+    run.setTitle(QStringLiteral("TelvarScript"));
+    run.setMessageSuffix(kCrLf + QStringLiteral("¿Que desea hacer?"));
+    const bool pregunta = !op.Desglosar && !op.TodoOnada;
     for (int i = 0; i < lineas.size(); ++i) {
         cn_.FijarLinea(i);
-        for (;;) {
+        bool sigue = true;
+        const auto linea = [&] {
             try {
-                if (!Linea(e, lineas[i], i)) return Resultado;
-                break;
-            } catch (const std::exception& ex) {
+                sigue = Linea(e, lineas[i], i);
+            } catch (const UnansweredQuestion&) {
+                throw;
+            } catch (const std::exception&) {
                 if (cn_.ModoDepuracion()) throw;
                 FinalizadoOk = false;
                 e.huboFallo = true;
-                if (op.Desglosar) break;
-                if (op.TodoOnada) {
-                    Deshacer(e);
-                    Resultado += kGuiones;
-                    if (cn_.UsuarioConexion() == QStringLiteral("root")) cn_.MostrarTexto(Resultado);
-                    return QString();
-                }
-                const int r = cn_.PreguntarFallo(QStringLiteral("Ocurrio el error ") + Num(cn_.UltimoErrorNumero()) +
-                                                 QStringLiteral(": ") + cn_.UltimoErrorDescripcion() + kCrLf +
-                                                 QStringLiteral("¿Que desea hacer?"));
-                if (r == 0) return QString();
-                if (r == 1) continue;
-                break;
+                throw VbError(cn_.UltimoErrorNumero(), cn_.UltimoErrorDescripcion());
             }
+        };
+        if (pregunta) {
+            if (!run.step(QStringLiteral("linea"), linea)) return QString();
+        } else if (!StepRunner::skipOnError(cn_.ModoDepuracion(), linea) && !op.Desglosar) {
+            Deshacer(e);
+            Resultado += kGuiones;
+            if (cn_.UsuarioConexion() == QStringLiteral("root")) cn_.MostrarTexto(Resultado);
+            return QString();
         }
+        if (!sigue) return Resultado;
     }
     cn_.FijarLinea(lineas.size());
 

@@ -68,10 +68,6 @@ public:
     QString UsuarioConexion() const override { return ed_.UsuarioCN(); }
     void MostrarTexto(const QString& t) override { VisorTexto::MostrarTexto(t); }
     void Avisar(const QString& t) override { ed_.Avisar(t); }
-    int PreguntarFallo(const QString& t) override {
-        const int r = telvar::Ask::msgBox(t, telvar::vbAbortRetryIgnore, QStringLiteral("TelvarScript"));
-        return r == telvar::vbRetry ? 1 : r == telvar::vbIgnore ? 2 : 0;
-    }
     bool ModoDepuracion() const override { return TsrGeneral::ModoDepuracion(); }
 
 private:

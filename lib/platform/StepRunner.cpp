@@ -38,7 +38,7 @@ bool StepRunner::step(const QString& name, const std::function<void()>& body, Ig
         if (runTrapped(body)) return true;
         if (++failures <= silentRetries_) continue;
         const StepError error{name, Err().number(), Err().description()};
-        const QString text = prefix_ + QString::number(error.number) + QStringLiteral(": ") + error.description;
+        const QString text = prefix_ + QString::number(error.number) + QStringLiteral(": ") + error.description + suffix_;
         const bool canIgnore = ignorable == Ignorable::Yes;
         int answer = vbAbort;
         if (buttons_ == Buttons::CancelIgnore) {

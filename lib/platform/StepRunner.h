@@ -40,6 +40,8 @@ public:
     void setRollback(std::function<void()> rollback) { rollback_ = std::move(rollback); }
     // Start of the message; some routines word it "Ocurrió el error ".
     void setMessagePrefix(const QString& prefix) { prefix_ = prefix; }
+    // Text after the description, such as a closing question.
+    void setMessageSuffix(const QString& suffix) { suffix_ = suffix; }
     void setTitle(const QString& title) { title_ = title; }
     enum class Buttons { AbortRetryIgnore, OkOnly, CancelIgnore };
     void setButtons(Buttons buttons) { buttons_ = buttons; }
@@ -74,6 +76,7 @@ private:
     bool aborted_ = false;
     std::function<void()> rollback_;
     QString prefix_ = QStringLiteral("Ocurrio el error ");
+    QString suffix_;
     QString title_ = QStringLiteral("Error inesperado");
     Buttons buttons_ = Buttons::AbortRetryIgnore;
     int icon_ = 0;

@@ -46,7 +46,6 @@ private:
     QString UsuarioConexion() const override { return QString(); }
     void MostrarTexto(const QString&) override {}
     void Avisar(const QString&) override {}
-    int PreguntarFallo(const QString&) override { return 0; }
     bool ModoDepuracion() const override { return false; }
 
     void Recordar(const std::exception& e);

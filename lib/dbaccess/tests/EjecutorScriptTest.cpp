@@ -6,6 +6,10 @@
 #include <QStringList>
 
 #include "EjecutorScript.h"
+#include "QuestionSeam.h"
+#include "ScriptedQuestions.h"
+#include "UnansweredQuestion.h"
+#include <stdexcept>
 #include "TraductorErrores.h"
 
 using namespace telvar::dbaccess;
@@ -21,6 +25,8 @@ public:
     QStringList eventos;   // BEGIN / COMMIT / ROLLBACK / viewer texts
     QStringList falla;     // statements containing one of these fail
     QStringList confirman; // statements containing one of these commit implicitly
+    QString lanza;         // a statement containing it throws, `lanzaVeces` times
+    int lanzaVeces = 0;
     bool transaccion = false;
     bool fallaBegin = false, fallaCommit = false;
     int numero = 0;
@@ -31,6 +37,12 @@ public:
     bool EjecutarSentencia(QString& s) override {
         s = s.trimmed();
         enviadas << s;
+        if (!lanza.isEmpty() && s.contains(lanza) && lanzaVeces > 0) {
+            --lanzaVeces;
+            numero = 2013;
+            desc = QStringLiteral("Lost connection");
+            throw std::runtime_error("conexion perdida");
+        }
         for (const QString& f : falla)
             if (s.contains(f)) {
                 numero = 1146;
@@ -71,7 +83,6 @@ public:
     QString UsuarioConexion() const override { return usuario; }
     void MostrarTexto(const QString& t) override { eventos << "VER:" + t; }
     void Avisar(const QString& t) override { eventos << "MSG:" + t; }
-    int PreguntarFallo(const QString&) override { return 0; }
     bool ModoDepuracion() const override { return false; }
 };
 
@@ -162,6 +173,49 @@ TEST(EjecutorScript, FailureWithoutAllOrNothingGoesOnButIsNoSuccess) {
                             "/****  Error [#RUTINA] en linea: 4    *****/" + CRLF + "SELECT * FROM y";
     EXPECT_EQ(c.resultado, log);
     EXPECT_EQ(c.reporte, Reporte(2, log, errores));
+}
+
+TEST(EjecutorScript, UnexpectedFailureAsksToAbortRetryOrGoOn) {
+    struct Caso {
+        int respuesta;
+        QStringList enviadas;
+        bool ok;
+        bool vacio;
+    };
+    const Caso casos[] = {
+        {telvar::vbRetry, {"SELECT 1;", "DROP TABLE t;", "DROP TABLE t;", "SELECT 3;"}, false, false},
+        {telvar::vbIgnore, {"SELECT 1;", "DROP TABLE t;", "SELECT 3;"}, false, false},
+        {telvar::vbAbort, {"SELECT 1;", "DROP TABLE t;"}, false, true},
+    };
+    for (const Caso& caso : casos) {
+        auto guion = std::make_shared<telvar::ScriptedQuestions>();
+        telvar::QuestionSeam::install(guion);
+        guion->answerMessage(caso.respuesta)
+            .title("TelvarScript")
+            .text("Ocurrio el error 2013: Lost connection" + CRLF + "¿Que desea hacer?");
+        ConexionGrabadora cn;
+        cn.lanza = "DROP";
+        cn.lanzaVeces = 1;
+        auto c = Correr(cn, "SELECT 1;\r\nDROP TABLE t;\r\nSELECT 3;");
+        EXPECT_EQ(cn.enviadas, caso.enviadas) << caso.respuesta;
+        EXPECT_EQ(c.ok, caso.ok) << caso.respuesta;
+        EXPECT_EQ(c.reporte.isEmpty(), caso.vacio) << caso.respuesta;
+        EXPECT_TRUE(guion->allConsumed()) << guion->report().toStdString();
+        telvar::QuestionSeam::install(nullptr);
+    }
+}
+
+TEST(EjecutorScript, UnexpectedFailureOfAnAllOrNothingRunUndoesWithoutAsking) {
+    ConexionGrabadora cn;
+    cn.lanza = "DROP";
+    cn.lanzaVeces = 1;
+    OpcionesScript op;
+    op.TodoOnada = true;
+    auto c = Correr(cn, "SELECT 1;\r\nDROP TABLE t;\r\nSELECT 3;", op);  // no seam: a question would throw
+    EXPECT_EQ(cn.enviadas, QStringList({"SELECT 1;", "DROP TABLE t;"}));
+    EXPECT_TRUE(c.reporte.isEmpty());
+    EXPECT_FALSE(c.ok);
+    EXPECT_TRUE(cn.eventos.contains("ROLLBACK"));
 }
 
 TEST(EjecutorScript, AllOrNothingStopsAndRollsBackItsOwnTransaction) {

@@ -33,7 +33,6 @@ public:
     QString UsuarioConexion() const override { return QStringLiteral("root"); }
     void MostrarTexto(const QString&) override {}
     void Avisar(const QString&) override {}
-    int PreguntarFallo(const QString&) override { return 0; }
     bool ModoDepuracion() const override { return false; }
 
     QStringList enviadas;

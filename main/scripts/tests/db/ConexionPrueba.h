@@ -53,10 +53,6 @@ public:
     QString UsuarioConexion() const override { return QStringLiteral("prueba"); }
     void MostrarTexto(const QString& t) override { textos << t; }
     void Avisar(const QString& t) override { textos << t; }
-    int PreguntarFallo(const QString& t) override {
-        textos << t;
-        return 0;
-    }
     bool ModoDepuracion() const override { return false; }
 
     QStringList textos;
