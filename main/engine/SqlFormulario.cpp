@@ -1,0 +1,154 @@
+#include "SqlFormulario.h"
+
+#include "GeneralPRG.h"
+#include "MarcadoresVista.h"
+#include "CriteriaText.h"
+#include "SesionPrg.h"
+#include "cCampo.h"
+
+namespace telvar::engine {
+
+namespace {
+
+QString ValorMarcador(const QString& marcador, const ValoresForm& v) {
+    const QString m = marcador.toUpper();
+    const SesionPrg& s = Sesion();
+    if (m == u"@MES") return v.MES;
+    if (m == u"@PUESTO") return QString::number(v.Pto);
+    if (m == u"@NOMPUESTO") return s.nombrePuesto.isEmpty() ? QStringLiteral("INDEFINIDO") : s.nombrePuesto;
+    if (m == u"@CENCOS") return QString::number(GeneralPRG::CentroCostos(QStringLiteral("01")));
+    if (m == u"@FECHAPROG") return GeneralPRG::FechaSQL(v.FecPrg);
+    if (m == u"@PERIODO") return s.periodo.isEmpty() ? QStringLiteral("0000") : s.periodo;
+    return QString();
+}
+
+}  // namespace
+
+QString NormalizarSQL(const QString& sql, const ValoresForm& v) {
+    QString r;
+    qsizetype p = 0;
+    while (true) {
+        const qsizetype a = sql.indexOf(u'{', p);
+        if (a < 0) {
+            r += sql.mid(p);
+            return r;
+        }
+        r += sql.mid(p, a - p);
+        p = a + 1;
+        const qsizetype c = sql.indexOf(u'}', p);
+        if (c < 0) continue;  // the lone "{" is dropped
+        r += ValorMarcador(sql.mid(p, c - p), v);
+        p = c + 1;
+    }
+}
+
+QString ConvertSQL(const QString& txt, const ValoresForm& v, long long registros,
+                   const std::function<QString()>& contenedor) {
+    if (registros <= 0) return QString();
+    const QStringList piezas = txt.split(u'|');
+    QString r = piezas.first();
+    for (qsizetype i = 1; i < piezas.size(); ++i) {
+        if (piezas[i].isEmpty()) continue;
+        for (const QString& sub : piezas[i].split(u'\'')) {
+            const QString t = sub.trimmed().toUpper();
+            if (sub.isEmpty()) r += u'\'';
+            else if (t == u"IDFORM") r += v.Formulario;
+            else if (t == u"SQLFORM") r += v.NomSQL;
+            else if (t == u"IDRS") r += v.IdRS.isEmpty() ? QStringLiteral("-2") : v.IdRS;
+            else if (t == u"IDCONTE") r += contenedor ? contenedor() : QString();
+            else if (t == u"IDSUBFORM") r += v.IdSubForm;
+            else if (t == u"SQLSUBFORM") r += v.SqlSubForm;
+            else if (t == u"CENCOS") r += QString::number(GeneralPRG::CentroCostos(QStringLiteral("01")));
+            else if (t == u"SUCURSAL") r += QString::number(Sesion().sucursal);
+            else r += sub;
+        }
+    }
+    return r;
+}
+
+SentenciaApertura ArmarApertura(const EntradaApertura& e, const ValoresForm& v) {
+    SentenciaApertura s;
+    if (!e.sqlForm.trimmed().isEmpty()) {
+        s.sql = e.sqlForm;
+        s.fijaSQL1 = true;
+        return s;
+    }
+    const QString tipo = e.tipSQL.toUpper();
+    const QString envuelto = QStringLiteral("SELECT * FROM (") + e.sqlSeccion + QStringLiteral(")z ") + e.whereForm
+                             + QStringLiteral(" ;");
+    auto conClausula = [&] {
+        QString t = e.sqlSeccion;
+        t.replace(QStringLiteral("[CLAUSULA]"), e.clausula, tipo == u"SQL" ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return t + QStringLiteral(" ; ");
+    };
+    if (tipo == u"VISTA") {
+        s.via = SentenciaApertura::Via::Vista;
+        s.sql = e.sqlString;
+    } else if (tipo == u"VIEW") {
+        s.sql = QStringLiteral("SELECT * FROM ") + e.sqlString + u' ' + e.whereForm + u';';
+        s.fijaSQL1 = true;
+    } else if (tipo == u"STOREPROC") {
+        s.via = SentenciaApertura::Via::Execute;
+        s.sql = NormalizarSQL(e.sqlString, v);
+        s.fijaSQL1 = true;
+    } else if (tipo == u"SQL" || tipo == u"SQLPAR") {
+        s.fijaSQL1 = true;
+        s.avisaError = true;
+        if (!e.strParametros.isEmpty()) {
+            s.sql = conClausula();
+            s.pideParametros = tipo == u"SQLPAR";
+        } else if (tipo == u"SQL" && e.whereForm.trimmed().isEmpty()) {
+            s.sql = e.sqlSeccion + QStringLiteral(" ;");
+        } else {
+            s.sql = envuelto;
+        }
+    } else {
+        s.sql = e.sqlString;
+    }
+    return s;
+}
+
+std::optional<QString> SustituirParametrosSQLPAR(const QString& sql, const TsrParametros& prmts, QString* motivo) {
+    dataforms::OpcionesMarcadores op;
+    op.sepIni = QStringLiteral("{");
+    op.sepFin = QStringLiteral("}");
+    return dataforms::SustituirMarcadores(sql, prmts, op, motivo);
+}
+
+RevisionColumnas RevisarColumnas(appdef::cSeccion& sec, const QStringList& columnas, const QString& codForm) {
+    RevisionColumnas r;
+    QStringList lineas;
+    for (const auto& cmp : sec.Campos()) {
+        const int n = cmp->Index;
+        if (n < 0 || n >= columnas.size()) {
+            r.errorIndice = true;
+            continue;
+        }
+        if (columnas[n].toUpper() == cmp->Nombre.toUpper()) continue;
+        r.errorIndice = true;
+        if (n == sec.IdxLlaveUnica)
+            lineas << QStringLiteral("El campo << ") + cmp->Nombre + QStringLiteral(" >> Es el Campo Llave del formulario << ")
+                          + codForm + QStringLiteral(" >> pero no concuerda con el Index del DataSet\r\n")
+                          + QStringLiteral("Es formulario quedara de Solo Lectura");
+        else
+            lineas << QStringLiteral("El campo << ") + codForm + u'-' + cmp->Nombre
+                          + QStringLiteral(" >> No concuerda con el Index del DataSet");
+    }
+    r.errores = lineas.join(QStringLiteral("\r\n"));
+    return r;
+}
+
+QString FiltroApertura(int modoApertura, appdef::cSeccion& sec, const QString& valorInicial) {
+    const QString& llave = sec.LlaveUnica;
+    if (llave.isEmpty()) return QString();
+    if (modoApertura == appdef::AperturaADD) {
+        if (sec.SepLlave.isEmpty()) return llave + QStringLiteral(" = -77");
+        const int i = sec.IdxLlaveUnica + 1;
+        const bool texto = i <= sec.Campos().Count() && sec.Campos().Item(i)->Tipo() == u"TEXTO";
+        return llave + (texto ? QStringLiteral(" = '!*!'") : QStringLiteral(" = 0"));
+    }
+    if (modoApertura == appdef::AperturaEditar) return llave + QStringLiteral(" = ") + ado::criterionText(valorInicial);
+    return QString();
+}
+
+}  // namespace telvar::engine
