@@ -1,0 +1,171 @@
+#include "ScriptGuardar.h"
+
+#include <algorithm>
+
+#include "GeneralPRG.h"
+#include "SqlLexer.h"
+#include "SqlText.h"
+#include "VbConvert.h"
+
+namespace telvar::engine {
+
+namespace {
+
+bool EsTipoTexto(const QString& tipo) {
+    const QString t = tipo.toUpper();
+    return t == u"TEXTO" || t == u"TEXTOSL" || t == u"TEXTOML";
+}
+
+QString Nulo(const CampoGuardar* d) {
+    if (d && d->ValorPred.toUpper() == u"NULL") return QStringLiteral("NULL");
+    if (d && EsTipoTexto(d->Tipo)) return QStringLiteral("''");
+    return QStringLiteral("Null");
+}
+
+}  // namespace
+
+QStringList ScriptGuardar::Tablas(const QList<FilaMapa>& mapa) {
+    QStringList t;
+    for (const FilaMapa& f : mapa) {
+        const QString n = f.Tabla.toLower();
+        if (!t.contains(n)) t << n;
+    }
+    return t;
+}
+
+std::optional<QString> ScriptGuardar::Llave(const QString& valor) {
+    if (!sepLlave.isEmpty()) return ado::sqlLiteral(valor);
+    if (ado::isSqlNumber(valor.trimmed())) return valor.trimmed();
+    error = QStringLiteral("La llave << ") + valor + QStringLiteral(" >> del registro no es un numero");
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptGuardar::ArmarSentenciaTabla(int k, const QList<FilaMapa>& mapa, scripts::cSentencia& s) {
+    error.clear();
+    const QStringList tablas = Tablas(mapa);
+    if (k < 1 || k > tablas.size()) return QString();
+    const QString t = tablas[k - 1];
+    s.Tabla = t;
+    QStringList columnas, valores, items;
+    for (const FilaMapa& f : mapa) {
+        if (f.Tabla.toLower() != t) continue;
+        const auto v = ValorGuardar(f, k, s);
+        if (!v) return std::nullopt;
+        if (esNuevo) {
+            columnas << f.Campo;
+            valores << *v;
+        } else if (fuente.valorAnterior(f.IndexC) != fuente.texto(f.IndexC)) {
+            items << f.Campo + QStringLiteral(" = ") + *v;
+        }
+    }
+    if (esNuevo) {
+        if (columnas.isEmpty()) return QString();
+        return QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) + u')'
+               + u' ' + QStringLiteral(" VALUES (") + valores.join(QStringLiteral(", ")) + QStringLiteral("); ");
+    }
+    if (items.isEmpty()) return QString();
+    const auto llave = Llave(IdRSold);
+    if (!llave) return std::nullopt;
+    return QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + items.join(QStringLiteral(", "))
+           + QStringLiteral("  WHERE ") + LlaveWhere + QStringLiteral(" = ") + *llave + u';';
+}
+
+std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, scripts::cSentencia& s) {
+    const int i = fila.IndexC;
+    const CampoGuardar* d = fuente.campo ? fuente.campo(i) : nullptr;
+    auto texto = [&] { return fuente.texto ? fuente.texto(i) : QString(); };
+    QString valor;
+    if (!consecutivoManual && d && d->FormaGenerar.toUpper() == u"NUEVOCONSEC") {
+        const QString nom = fila.NomCampo.toUpper();
+        if (nom == u"NUMERODOC") {
+            valor = QStringLiteral("{NUMDOC}");
+            s.setParametros(QStringLiteral("NUMDOC|") + QString::number(i));
+        } else if (nom == u"NUMEROCOMP") {
+            valor = QStringLiteral("{NUMCOM}");
+            s.setParametros(QStringLiteral("NUMCOM|") + QString::number(i));
+        }
+    } else {
+        const QString o = fila.Origen.toUpper();
+        if (o == u"NUEVOIT") {
+            valor = QString::number(fuente.consecutivo ? fuente.consecutivo(fila.Tabla.toLower()) : 0);
+        } else if (o == u"INDEX") {
+            valor = fuente.textoIndex ? fuente.textoIndex(i) : texto();
+        } else if (o == u"IDX") {
+            const auto c = esNuevo || !fuente.columna ? std::nullopt : fuente.columna(i);
+            valor = c ? *c : QStringLiteral("Null");
+        } else if (o == u"MES") {
+            valor = mes;
+        } else if (o == u"PTO" || o == u"PUESTO") {
+            valor = QString::number(Pto);
+        } else if (o == u"PERIODO") {
+            valor = periodo;
+        } else if (o == u"SUCURSAL") {
+            valor = QString::number(sucursal);
+        } else if (o == u"FECHAPROG") {
+            valor = GeneralPRG::FechaSQL(fechaProg);
+        } else if (o == u"SINCRO") {
+            if (esNuevo) valor = QStringLiteral("0");
+            else if (fuente.columna) valor = fuente.columna(i).value_or(QString());
+        } else if (o == u"IDDOCES") {
+            valor = IdRS;
+            LlaveWhere = fila.NomCampo;
+        } else if (o == u"LLAVE") {
+            if (k == 1) {
+                valor = texto();
+                IdRS = valor;
+            } else {
+                valor = IdRS;
+            }
+            LlaveWhere = fila.NomCampo;
+        } else {
+            valor = texto();
+        }
+    }
+
+    const QString tipo = fila.Tipo.toUpper();
+    if (tipo == u"PASSWORD") {
+        // Hashed whenever it was typed; an unchanged field holds the stored hash.
+        const QString t = texto();
+        const QString anterior = fuente.valorAnterior ? fuente.valorAnterior(i) : QString();
+        if (!esNuevo && t == anterior) return ado::sqlLiteral(t.trimmed());
+        return QStringLiteral("PASSWORD(") + ado::sqlLiteral(t.trimmed()) + u')';
+    }
+    if (tipo == u"NUMERO") {
+        const QString n = GeneralPRG::NormalizarNumero(valor, QStringLiteral("."));
+        if (std::none_of(n.cbegin(), n.cend(), [](QChar c) { return c.isDigit(); })) return Nulo(d);
+        if (!ado::isSqlNumber(n)) {
+            error = QStringLiteral("El valor << ") + valor + QStringLiteral(" >> del campo ")
+                    + (d ? d->Nombre : fila.NomCampo) + QStringLiteral(" no es un numero valido");
+            return std::nullopt;
+        }
+        return n;
+    }
+    if (tipo == u"LOGICO") {
+        static const QStringList si = {QStringLiteral("-1"), QStringLiteral("TRUE"), QStringLiteral("VERDADERO"),
+                                       QStringLiteral("SI"), QStringLiteral("SÍ"), QStringLiteral("S")};
+        return si.contains(valor.toUpper()) ? QStringLiteral("-1") : QStringLiteral("0");
+    }
+    if (tipo == u"FECHA") {
+        const auto f = valor.trimmed().isEmpty() ? std::nullopt : VbConvert::parseDate(valor.trimmed());
+        if (!f) return Nulo(d);
+        return ado::sqlLiteral(GeneralPRG::FechaSQL(*f));
+    }
+    // Texts: the word null stays a word.
+    if (valor.isEmpty()) return Nulo(d);
+    return ado::sqlLiteral(valor);
+}
+
+QString SentenciaDocumentoNuevo(const QString& td, const QString& numero, const QString& id) {
+    if (td.isEmpty() || numero.isEmpty()) return QString();
+    return QStringLiteral("UPDATE documentos SET TipoComp = ") + ado::sqlLiteral(td)
+           + QStringLiteral(", Numero = '{NUMERO}' WHERE IdDocumento = ") + ado::sqlLiteral(id);
+}
+
+QString SentenciaDocumentoEditado(const QString& td, const QString& numero, const QString& id, const QString& usuario) {
+    return QStringLiteral("UPDATE documentos SET   TipoComp = IF(ISNULL(TipoComp), ") + ado::sqlLiteral(td)
+           + QStringLiteral(", TipoComp), Numero = IF(ISNULL(Numero), ") + ado::sqlLiteral(numero)
+           + QStringLiteral(", Numero),   ModificadoElDia = NOW(), ModificadoPor = ") + ado::sqlLiteral(usuario)
+           + QStringLiteral(" WHERE IdDocumento = ") + ado::sqlLiteral(id);
+}
+
+}  // namespace telvar::engine
