@@ -1,0 +1,34 @@
+#pragma once
+// The detail query of a master-detail form: the empty query that gives a new master record its
+// columns, and the query of the rows of an existing master record. The master key always goes
+// in as one literal (a bare key must be a number).
+#include <QString>
+#include <optional>
+
+namespace telvar::engine {
+
+struct DetalleDef {
+    QString tipSQLSub;     // "VISTA", "CONSTANTE", "SQL" or a table name's kind
+    QString sqlSubForm;    // view id, constant name or table name
+    QString sql;           // the detail section's SQL
+    QString sepPar;        // the detail section's SepPar
+    QString campoSec;      // detail column holding the master key
+    QString sepLlave;      // "'" for text keys, empty for numeric ones
+};
+
+struct ConsultaDetalle {
+    QString sql;
+    QString setIdRS;       // "SET @IDRS = ..." to run first, or empty
+    bool vista = false;    // the query is built from the view's SQL (vistaSQL)
+    QString error;         // why no query was built
+};
+
+// New master record (no rows, just the columns). `vistaSQL` is the view's generated SQL.
+ConsultaDetalle ConsultaDetalleNuevo(const DetalleDef& d, const QString& vistaSQL = QString());
+// Existing master record `llave`. `vistaSQL` is the view's generated SQL; `vistaConParametro`
+// says the view takes the key as its parameter named like campoSec (its SQL is used unchanged).
+ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& llave, const QString& vistaSQL = QString(),
+                                         bool vistaConParametro = false);
+
+
+}  // namespace telvar::engine

@@ -1,0 +1,171 @@
+// Field layouts in twips, the detail queries and the section subtotals.
+#include <gtest/gtest.h>
+
+#include "ConsultaDetalle.h"
+#include "DisenoCampos.h"
+#include "RecordingGrid.h"
+#include "SubTotales.h"
+
+using namespace telvar;
+using namespace telvar::engine;
+
+namespace {
+
+QList<CajaCampo> Control0() {
+    CajaCampo c;
+    c.Top = 200;
+    c.Left = 300;
+    c.Height = 400;
+    c.TabIndex = 5;
+    return {c};
+}
+
+QList<CampoDiseno> Campos(int n, int ancho = 1000) {
+    QList<CampoDiseno> l;
+    for (int i = 0; i < n; ++i) l << CampoDiseno{i, ancho, 0, 0, 0, {}};
+    return l;
+}
+
+}  // namespace
+
+TEST(DisenoCamposTest, ColumnLayoutStartsAColumnEveryCamPorColFields) {
+    QList<CajaCampo> c = Control0();
+    const auto r = DisenoCampos::Columnas(c, Campos(45), 20, 50);
+    ASSERT_TRUE(r.error.isEmpty());
+    ASSERT_EQ(c.size(), 45);
+    EXPECT_EQ(c[19].Top, 200 + 19 * 400);
+    EXPECT_EQ(c[19].Left, 300);
+    EXPECT_EQ(c[20].Top, 200);
+    EXPECT_EQ(c[20].Left, 6000);
+    EXPECT_EQ(c[40].Left, 10000);
+    EXPECT_EQ(c[44].Top, 200 + 4 * 400);
+    EXPECT_EQ(c[44].TabIndex, 5 + 44);
+    EXPECT_EQ(r.MaxYCampos, 200 + 20 * 400);
+    EXPECT_EQ(r.UltimoCampoVisible, 44);
+
+    QList<CajaCampo> d = Control0();
+    DisenoCampos::Columnas(d, Campos(12), 9, 50);
+    EXPECT_EQ(d[9].Top, 200);
+    EXPECT_EQ(d[9].Left, 6000);
+}
+
+TEST(DisenoCamposTest, HiddenFieldsAndTheDataSetWidthStopTheLayout) {
+    QList<CajaCampo> c = Control0();
+    QList<CampoDiseno> campos = Campos(7);
+    campos[2].AnchoCampo = 0;
+    campos[3].Alto = 1200;
+    const auto r = DisenoCampos::Columnas(c, campos, 20, 5);
+    EXPECT_EQ(c.size(), 6);  // field 5 is placed, field 6 never loaded
+    EXPECT_EQ(r.colocados, 6);
+    EXPECT_FALSE(c[2].Visible);
+    EXPECT_TRUE(c[3].multilinea);
+    EXPECT_EQ(c[3].Height, 1200);
+    EXPECT_EQ(c[4].Top, 200 + 400 + 400 + 400 + 1200);
+
+    // A second run keeps the loaded controls where they are.
+    c[1].Top = 9999;
+    DisenoCampos::Columnas(c, campos, 20, 5, r);
+    EXPECT_EQ(c[1].Top, 9999);
+}
+
+TEST(DisenoCamposTest, RowLayoutPlacesRowsUnderTheTallestFieldOfTheRowBefore) {
+    QList<CajaCampo> c = Control0();
+    QList<CampoDiseno> campos = {
+        {0, 1000, 0, 1, 0, {}},
+        {1, 1000, 900, 1, 50, {}},
+        {2, 1000, 0, 2, 10, QStringLiteral("N")},
+        {3, 1000, 0, 2, 25, {}},
+    };
+    const auto r = DisenoCampos::Filas(c, campos, 12120, 10);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(c[0].Top, 200);
+    EXPECT_EQ(c[0].Left, 120);
+    EXPECT_EQ(c[1].Left, 6120);
+    EXPECT_EQ(c[1].Top, 200);
+    EXPECT_EQ(c[2].Top, 200 + 900);
+    EXPECT_EQ(c[2].Left, c[0].Left);  // "N" keeps the edge of control 0 as loaded
+    EXPECT_EQ(c[3].Top, 1100);
+    EXPECT_EQ(r.MaxYCampos, 1500);
+
+    QList<CajaCampo> d = Control0();
+    const auto salto = DisenoCampos::Filas(d, {{0, 1000, 0, 1, 0, {}}, {1, 1000, 0, 3, 0, {}}}, 12120, 10);
+    EXPECT_FALSE(salto.error.isEmpty());
+}
+
+TEST(ConsultaDetalleTest, NewMasterRecordOpensOnlyTheColumns) {
+    DetalleDef d;
+    d.sql = QStringLiteral("SELECT * FROM Items WHERE IdDoc = @IdRS");
+    d.sqlSubForm = QStringLiteral("Items");
+    d.tipSQLSub = QStringLiteral("SQL");
+    d.sepPar = QStringLiteral("@");
+    EXPECT_EQ(ConsultaDetalleNuevo(d).sql, "select * from items where iddoc = '!*!'");
+    d.sepPar = QStringLiteral("{");
+    EXPECT_EQ(ConsultaDetalleNuevo(d).sql, "select * from (select * from items where iddoc = @idrs)z limit 0;");
+    d.tipSQLSub = QStringLiteral("TABLA");
+    EXPECT_EQ(ConsultaDetalleNuevo(d).sql, "select * from items limit 0;");
+    d.tipSQLSub = QStringLiteral("VISTA");
+    EXPECT_EQ(ConsultaDetalleNuevo(d, QStringLiteral("SELECT a FROM b")).sql, "select * from (select a from b) as z limit 0 ");
+}
+
+TEST(ConsultaDetalleTest, ExistingMasterRecordFiltersByItsKeyAsOneLiteral) {
+    DetalleDef d;
+    d.sql = QStringLiteral("SELECT * FROM Items WHERE IdDoc = @IdRS");
+    d.sqlSubForm = QStringLiteral("Items");
+    d.campoSec = QStringLiteral("IdDoc");
+    d.sepLlave = QStringLiteral("'");
+    d.tipSQLSub = QStringLiteral("sql");
+    d.sepPar = QStringLiteral("@");
+    const auto a = ConsultaDetalleExistente(d, QStringLiteral("O'B"));
+    EXPECT_EQ(a.setIdRS, "SET @IDRS = 'O''B'");
+    EXPECT_EQ(a.sql, "select * from items where iddoc = 'o''b'");
+    d.sepPar.clear();
+    EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("O'B")).sql,
+              "SELECT * FROM (select * from items where iddoc = @idrs)z WHERE IdDoc = 'O''B';");
+    d.tipSQLSub = QStringLiteral("T");
+    d.sepLlave.clear();
+    EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("17")).sql, "SELECT * FROM items WHERE IdDoc = 17;");
+    const auto mala = ConsultaDetalleExistente(d, QStringLiteral("17 OR 1=1"));
+    EXPECT_TRUE(mala.sql.isEmpty());
+    EXPECT_FALSE(mala.error.isEmpty());
+    d.tipSQLSub = QStringLiteral("VISTA");
+    EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("9"), QStringLiteral("SELECT x")).sql,
+              "SELECT * FROM (SELECT x) as z WHERE IdDoc = '9';");
+    EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("9"), QStringLiteral("SELECT x"), true).sql, "SELECT x");
+}
+
+TEST(SubTotalesTest, GridTotalsAndTheRatioOfTheFirstTwo) {
+    engine::testing::RecordingGrid det, mae;
+    det.subtotals[{1, 3}] = Currency::fromInt(4);
+    det.subtotals[{1, 5}] = Currency::fromInt(10);
+    const QList<FilaSubTotal> filas = {
+        {3, QStringLiteral("Cantidad"), 800, 1000, 1, {}},
+        {5, {}, 800, 1000, {}, QStringLiteral("#,##0.00")},
+        {0, QStringLiteral("Promedio"), 800, 1000, 125, {}},
+    };
+    const auto c = CalcularSubTotales(filas, {}, &det, &mae);
+    ASSERT_EQ(c.size(), 3);
+    EXPECT_EQ(c[0].Titulo, "Cantidad");
+    EXPECT_EQ(c[1].Titulo, "SubTotal1");
+    EXPECT_EQ(c[1].Formato, "#,##0.00");
+    EXPECT_EQ(c[0].valor, 4);
+    EXPECT_EQ(c[1].valor, 10);
+    EXPECT_EQ(c[2].valor, 2.5);
+    EXPECT_TRUE(mae.calls.isEmpty());  // the detail grid wins
+
+    det.subtotals.remove({1, 3});
+    EXPECT_EQ(CalcularSubTotales(filas, {}, &det, nullptr)[2].valor, 10);  // zero first total divides by 1
+
+    // The master grid: no operation gives 0.
+    mae.subtotals[{1, 3}] = Currency::fromInt(7);
+    const auto m = CalcularSubTotales(filas, {}, nullptr, &mae);
+    EXPECT_EQ(m[0].valor, 7);
+    EXPECT_EQ(m[1].valor, 0);
+
+    // A subtotal query: column k feeds box k; 125 is not applied.
+    const auto q = CalcularSubTotales(
+        filas, [](int k) -> std::optional<double> { return k == 1 ? std::optional<double>(3.5) : std::nullopt; },
+        &det, nullptr);
+    EXPECT_EQ(q[0].valor, 3.5);
+    EXPECT_EQ(q[1].valor, 0);
+    EXPECT_EQ(q[2].valor, 0);
+}
