@@ -72,6 +72,7 @@ void Recordset::AddNew() {
     editMode_ = adEditAdd;
     editRecord_ = id;
     editRow_ = phys;
+    notifyView();
 }
 
 void Recordset::AddNew(const QStringList& fields, const QList<Variant>& values) {
@@ -129,6 +130,7 @@ void Recordset::commitEdit() {
         rec.status = 0;
     }
     editMode_ = adEditNone;
+    notifyView();
 }
 
 void Recordset::CancelUpdate() {
@@ -145,6 +147,7 @@ void Recordset::CancelUpdate() {
         editMode_ = adEditNone;
         long long back = beforeAdd_ != RecordStore_NoRecord ? viewIndexOf(beforeAdd_) : -1;
         pos_ = back >= 0 ? back : (long long)view_.size();
+        notifyView();
         return;
     }
     editMode_ = adEditNone;
@@ -201,6 +204,7 @@ void Recordset::Delete(int affect) {
     ++store_->generation;
     viewGeneration_ = store_->generation;
     currentDeleted_ = true;
+    notifyView();
 }
 
 void Recordset::UpdateBatch(int affect) {
@@ -249,6 +253,7 @@ void Recordset::UpdateBatch(int affect) {
     rebuildView();
     long long i = current != RecordStore_NoRecord ? viewIndexOf(current) : -1;
     pos_ = i >= 0 ? i : 0;
+    notifyView();
     if (failures > 0) {
         const QString count = QStringLiteral(" (%1 registro(s) no se guardaron)").arg(failures);
         if (!firstErrors.isEmpty()) throw AdoError(adErrProviderFailed, firstErrors.first().description + count, firstErrors);
@@ -288,6 +293,7 @@ void Recordset::CancelBatch(int affect) {
     ++store_->generation;
     rebuildView();
     pos_ = 0;
+    notifyView();
 }
 
 void Recordset::findKey() {

@@ -103,6 +103,7 @@ void Recordset::Open(const QString& source, ConnectionPtr connection, int cursor
     clearFilterAndSort();
     rebuildView();
     pos_ = 0;
+    notifyView();
 }
 
 void Recordset::openFromSource(const QString& source, int options) {
@@ -143,6 +144,7 @@ void Recordset::Close() {
     pos_ = -1;
     currentDeleted_ = false;
     clearFilterAndSort();
+    notifyView();
 }
 
 void Recordset::Requery() {
@@ -160,6 +162,7 @@ void Recordset::Requery() {
     if (!sort.isEmpty()) setSort(sort);
     rebuildView();
     pos_ = 0;
+    notifyView();
 }
 
 // --- view and position ---
@@ -207,6 +210,7 @@ void Recordset::syncView() const {
     } else {
         pos_ = atEof ? (long long)view_.size() : -1;
     }
+    notifyView();
 }
 
 void Recordset::applySort() {
@@ -466,6 +470,7 @@ void Recordset::setFilter(const QString& criterion) {
     filterGroup_ = adFilterNone;
     rebuildView();
     pos_ = 0;
+    notifyView();
 }
 
 void Recordset::setFilter(int group) {
@@ -481,6 +486,7 @@ void Recordset::setFilter(int group) {
     filterGroup_ = group;
     rebuildView();
     pos_ = 0;
+    notifyView();
 }
 
 void Recordset::setSort(const QString& sort) {
@@ -504,6 +510,7 @@ void Recordset::setSort(const QString& sort) {
     sort_ = sort.trimmed();
     rebuildView();
     pos_ = 0;
+    notifyView();
 }
 
 // --- rows out ---
@@ -592,6 +599,38 @@ RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
         dst->addRecord(to);
     }
     return openOver(dst, nullptr, lockType);
+}
+
+long long Recordset::viewCount() const {
+    if (!open_) return 0;
+    return (long long)view_.size() - (currentDeleted_ ? 1 : 0);
+}
+
+Variant Recordset::valueAt(long long position, int field) const {
+    requireOpen();
+    if (field < 0 || field >= store_->fieldCount()) raise(adErrItemNotFound, QString::number(field));
+    // A deleted current record keeps its slot until the cursor moves; the view skips it.
+    if (currentDeleted_ && position >= pos_) ++position;
+    if (position < 0 || position >= (long long)view_.size()) raise(adErrItemNotFound, QStringLiteral("posición %1").arg(position));
+    const std::uint32_t record = view_[std::size_t(position)];
+    const std::uint32_t row = editMode_ != adEditNone && record == editRecord_ ? editRow_ : store_->records[record].cur;
+    return store_->value(field, row);
+}
+
+int Recordset::addViewObserver(std::function<void()> observer) {
+    viewObservers_.emplace_back(++nextObserver_, std::move(observer));
+    return nextObserver_;
+}
+
+void Recordset::removeViewObserver(int id) {
+    std::erase_if(viewObservers_, [id](const auto& o) { return o.first == id; });
+}
+
+void Recordset::notifyView() const {
+    if (viewObservers_.empty()) return;
+    // An observer may remove itself (or another) while being told.
+    const auto observers = viewObservers_;
+    for (const auto& o : observers) o.second();
 }
 
 std::size_t Recordset::memoryBytes() const { return store_->memoryBytes() + view_.capacity() * sizeof(std::uint32_t); }

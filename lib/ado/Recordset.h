@@ -4,6 +4,7 @@
 // Shared clones (Clone) see the same rows; copy() makes an independent one.
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,6 +127,21 @@ public:
     // Memory the rows take (for the benchmark).
     std::size_t memoryBytes() const;
 
+    // --- reading the view for a grid ---
+    // Neither call moves the cursor or settles the view against changes made through a
+    // clone, so a grid may call them while it paints.
+    // Records the current view shows (RecordCount without the settling); 0 when closed.
+    long long viewCount() const;
+    // The value of field `field` on the record at 0-based `position` of the view (the edit
+    // buffer's value for the record being edited). Error 3265 for a field or position out of range.
+    Variant valueAt(long long position, int field) const;
+
+    // Observers of the view: called after the records in view, their order or their saved
+    // values changed (open, requery, close, filter, sort, add, cancel, delete, update, batch
+    // write-back), never from viewCount or valueAt. Returns an id for removeViewObserver.
+    int addViewObserver(std::function<void()> observer);
+    void removeViewObserver(int id);
+
 private:
     friend class Field;
     friend class telvar::ado::Fields;
@@ -158,6 +174,9 @@ private:
     void clearFilterAndSort();
     // A new open recordset over `store` with this one's source (a clone or a copy).
     RecordsetPtr openOver(std::shared_ptr<RecordStore> store, ConnectionPtr conn, int lockType) const;
+    void notifyView() const;
+    std::vector<std::pair<int, std::function<void()>>> viewObservers_;
+    int nextObserver_ = 0;
     std::uint32_t beforeAdd_ = RecordStore_NoRecord;
 
     std::shared_ptr<RecordStore> store_;

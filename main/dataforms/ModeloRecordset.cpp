@@ -1,0 +1,121 @@
+#include "ModeloRecordset.h"
+
+#include "AdoEnums.h"
+#include "VbFormat.h"
+
+namespace telvar::dataforms {
+
+ModeloRecordset::ModeloRecordset(QObject* parent) : QAbstractTableModel(parent) {}
+
+ModeloRecordset::~ModeloRecordset() { desligar(); }
+
+void ModeloRecordset::desligar() {
+    if (rs_ && observador_) rs_->removeViewObserver(observador_);
+    observador_ = 0;
+}
+
+void ModeloRecordset::setRecordset(ado::RecordsetPtr rs) {
+    beginResetModel();
+    desligar();
+    rs_ = std::move(rs);
+    if (rs_) observador_ = rs_->addViewObserver([this] { cambioVista(); });
+    formatos_.clear();
+    alineaciones_.clear();
+    filas_ = rs_ ? int(rs_->viewCount()) : 0;
+    columnas_ = rs_ && rs_->State() == ado::adStateOpen ? rs_->Fields().Count() : 0;
+    endResetModel();
+}
+
+void ModeloRecordset::cambioVista() {
+    beginResetModel();
+    filas_ = rs_ ? int(rs_->viewCount()) : 0;
+    const int cols = rs_ && rs_->State() == ado::adStateOpen ? rs_->Fields().Count() : 0;
+    if (cols != columnas_) {
+        // Another set of fields (closed, reopened): the formats belonged to the old ones.
+        formatos_.clear();
+        alineaciones_.clear();
+    }
+    columnas_ = cols;
+    endResetModel();
+}
+
+void ModeloRecordset::refrescar() { cambioVista(); }
+
+void ModeloRecordset::setFormato(int columna, const QString& formato) {
+    if (columna < 0) return;
+    if (std::size_t(columna) >= formatos_.size()) formatos_.resize(std::size_t(columna) + 1);
+    formatos_[std::size_t(columna)] = formato;
+    if (columna < columnas_ && filas_ > 0) emit dataChanged(index(0, columna), index(filas_ - 1, columna), {Qt::DisplayRole});
+}
+
+QString ModeloRecordset::formato(int columna) const {
+    return columna >= 0 && std::size_t(columna) < formatos_.size() ? formatos_[std::size_t(columna)] : QString();
+}
+
+void ModeloRecordset::setAlineacion(int columna, int alineacion) {
+    if (columna < 0) return;
+    if (std::size_t(columna) >= alineaciones_.size()) alineaciones_.resize(std::size_t(columna) + 1, Izquierda);
+    alineaciones_[std::size_t(columna)] = alineacion;
+    if (columna < columnas_ && filas_ > 0)
+        emit dataChanged(index(0, columna), index(filas_ - 1, columna), {Qt::TextAlignmentRole});
+}
+
+int ModeloRecordset::alineacion(int columna) const {
+    return columna >= 0 && std::size_t(columna) < alineaciones_.size() ? alineaciones_[std::size_t(columna)] : int(Izquierda);
+}
+
+Variant ModeloRecordset::valor(int fila, int columna) const {
+    if (!rs_ || fila < 0 || fila >= filas_ || columna < 0 || columna >= columnas_) return Variant();
+    return rs_->valueAt(fila, columna);
+}
+
+QString ModeloRecordset::texto(int fila, int columna) const {
+    const Variant v = valor(fila, columna);
+    if (v.isNull() || v.isEmpty()) return QString();
+    const QString f = formato(columna);
+    if (f.isEmpty()) return v.toText();
+    try {
+        return VbFormat::format(v, f);
+    } catch (const VbError&) {
+        return v.toText();   // a text under a number format shows as it is
+    }
+}
+
+int ModeloRecordset::filaActual() const {
+    if (!rs_ || rs_->State() != ado::adStateOpen) return -1;
+    const long long p = rs_->AbsolutePosition();
+    return p >= 1 ? int(p - 1) : -1;
+}
+
+void ModeloRecordset::irAFila(int fila) {
+    if (!rs_ || fila < 0 || fila >= filas_) return;
+    rs_->setAbsolutePosition(fila + 1);
+}
+
+int ModeloRecordset::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : filas_; }
+
+int ModeloRecordset::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnas_; }
+
+QVariant ModeloRecordset::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return texto(index.row(), index.column());
+    case Qt::TextAlignmentRole: {
+        const int a = alineacion(index.column());
+        const Qt::Alignment h = a == Derecha ? Qt::AlignRight : a == Centro ? Qt::AlignHCenter : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant ModeloRecordset::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (!rs_ || section < 0 || section >= columnas_) return {};
+    return rs_->Fields().Item(section).Name();
+}
+
+}  // namespace telvar::dataforms

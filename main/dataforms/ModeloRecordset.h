@@ -1,0 +1,62 @@
+#pragma once
+// A read-only table model over a recordset: one row for each record its Filter and Sort let
+// through, one column for each field. Cells are read from the recordset when the view asks
+// for them (never copied); the model resets itself when the recordset's view changes.
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+#include "Recordset.h"
+#include "Variant.h"
+
+namespace telvar::dataforms {
+
+class ModeloRecordset : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Grid alignment codes.
+    enum Alineacion { Izquierda = 0, Derecha = 1, Centro = 2 };
+
+    explicit ModeloRecordset(QObject* parent = nullptr);
+    ~ModeloRecordset() override;
+
+    // Binds the model to a recordset (nullptr unbinds). Column formats and alignments are
+    // cleared; the headers are the field names.
+    void setRecordset(ado::RecordsetPtr rs);
+    ado::RecordsetPtr recordset() const { return rs_; }
+    // Reads the recordset again (after changes the recordset does not announce).
+    void refrescar();
+
+    // A display format for a column (the runtime's Format patterns and named formats:
+    // "Standard", "Medium Date", "###,###"); empty shows the value as text.
+    void setFormato(int columna, const QString& formato);
+    QString formato(int columna) const;
+    void setAlineacion(int columna, int alineacion);
+    int alineacion(int columna) const;
+
+    // The value and the shown text of a cell, by grid row and column.
+    Variant valor(int fila, int columna) const;
+    QString texto(int fila, int columna) const;
+    // The grid row of the recordset's current record; -1 at BOF, EOF or when unbound.
+    int filaActual() const;
+    // Makes the record of a grid row the recordset's current record.
+    void irAFila(int fila);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void desligar();
+    void cambioVista();
+
+    ado::RecordsetPtr rs_;
+    int observador_ = 0;
+    int filas_ = 0;
+    int columnas_ = 0;
+    std::vector<QString> formatos_;
+    std::vector<int> alineaciones_;
+};
+
+}  // namespace telvar::dataforms

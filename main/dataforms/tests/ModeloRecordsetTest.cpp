@@ -1,0 +1,111 @@
+// The grid model over a recordset: rows are the records the filter and sort let through,
+// read when asked, and the model follows every change of the recordset's view.
+#include <QSignalSpy>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include "ModeloRecordset.h"
+#include "VbFormat.h"
+
+using namespace telvar;
+using namespace telvar::dataforms;
+
+namespace {
+
+ado::RecordsetPtr productos() {
+    auto rs = ado::Recordset::create();
+    rs->Fields().Append(QStringLiteral("Codigo"), ado::adVarChar, 10);
+    rs->Fields().Append(QStringLiteral("Precio"), ado::adDouble);
+    rs->Fields().Append(QStringLiteral("FechaAlta"), ado::adDate);
+    rs->setLockType(ado::adLockOptimistic);
+    rs->Open();
+    const QStringList codigos = {"C3", "A1", "B2"};
+    for (int i = 0; i < codigos.size(); ++i)
+        rs->AddNew({QStringLiteral("Codigo"), QStringLiteral("Precio")}, {Variant(codigos[i]), Variant(1500.0 * (i + 1))});
+    rs->MoveFirst();
+    return rs;
+}
+
+QStringList columna(const ModeloRecordset& m, int c) {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) out << m.data(m.index(r, c)).toString();
+    return out;
+}
+
+}  // namespace
+
+TEST(ModeloRecordsetTest, ShowsTheRecordsTheFilterAndSortLetThroughAndFollowsTheirChanges) {
+    auto rs = productos();
+    ModeloRecordset m;
+    m.setRecordset(rs);
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    EXPECT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Precio"));
+    EXPECT_EQ(columna(m, 0), QStringList({"C3", "A1", "B2"}));
+
+    rs->setSort(QStringLiteral("Codigo"));
+    EXPECT_EQ(columna(m, 0), QStringList({"A1", "B2", "C3"}));
+    rs->setFilter(QStringLiteral("Codigo <> 'B2'"));
+    EXPECT_EQ(columna(m, 0), QStringList({"A1", "C3"}));
+    EXPECT_GE(resets.count(), 2);
+
+    rs->MoveLast();
+    EXPECT_EQ(m.filaActual(), 1);
+    m.irAFila(0);
+    EXPECT_EQ(rs->Fields()["Codigo"].Value().cStr(), QStringLiteral("A1"));
+    rs->MoveNext();
+    rs->MoveNext();
+    EXPECT_EQ(m.filaActual(), -1);   // EOF
+
+    rs->setFilter(QStringLiteral("Codigo = 'Z9'"));
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.filaActual(), -1);
+    rs->setFilter(int(ado::adFilterNone));
+    rs->MoveFirst();
+    rs->Fields()["Codigo"].setValue(Variant(QStringLiteral("A0")));
+    rs->Update();
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), QStringLiteral("A0"));
+
+    rs->Close();
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.columnCount(), 0);
+}
+
+TEST(ModeloRecordsetTest, FormatsAndAlignmentsApplyByColumn) {
+    auto rs = productos();
+    rs->Fields()["FechaAlta"].setValue(Variant(QStringLiteral("2024-03-05")));
+    rs->Update();
+    ModeloRecordset m;
+    m.setRecordset(rs);
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("1500"));
+    EXPECT_EQ(m.data(m.index(1, 2)).toString(), QString());   // Null shows empty
+
+    m.setFormato(1, QStringLiteral("###,###"));
+    m.setAlineacion(1, ModeloRecordset::Derecha);
+    m.setFormato(0, QStringLiteral("Standard"));   // a text under a number format shows as it is
+    m.setAlineacion(2, ModeloRecordset::Centro);
+    EXPECT_EQ(m.texto(1, 1), VbFormat::format(Variant(3000.0), QStringLiteral("###,###")));
+    EXPECT_EQ(m.texto(0, 0), QStringLiteral("C3"));
+    EXPECT_EQ(m.data(m.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+
+    // Rebinding starts from plain columns again.
+    m.setRecordset(rs);
+    EXPECT_EQ(m.formato(1), QString());
+    EXPECT_EQ(m.alineacion(1), int(ModeloRecordset::Izquierda));
+}
+
+TEST(ModeloRecordsetTest, ADeadModelLeavesTheRecordsetQuiet) {
+    auto rs = productos();
+    {
+        QTableView view;
+        auto* m = new ModeloRecordset(&view);
+        m->setRecordset(rs);
+        view.setModel(m);
+        EXPECT_EQ(view.model()->rowCount(), 3);
+    }
+    // The observer went with the model: changing the view must not call into it.
+    rs->setFilter(QStringLiteral("Precio > 2000"));
+    EXPECT_EQ(rs->RecordCount(), 2);
+}
