@@ -134,6 +134,7 @@ RevisionColumnas RevisarColumnas(appdef::cSeccion& sec, const QStringList& colum
             lineas << QStringLiteral("El campo << ") + codForm + u'-' + cmp->Nombre
                           + QStringLiteral(" >> No concuerda con el Index del DataSet");
     }
+    r.lineas = lineas;
     r.errores = lineas.join(QStringLiteral("\r\n"));
     return r;
 }

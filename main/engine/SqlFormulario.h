@@ -64,7 +64,8 @@ std::optional<QString> SustituirParametrosSQLPAR(const QString& sql, const TsrPa
 // The defined fields of the master section against the columns that came back.
 struct RevisionColumnas {
     bool errorIndice = false;
-    QString errores;         // lines joined by CR LF; empty when every name matched
+    QStringList lineas;      // one message per field out of place
+    QString errores;         // the lines joined by CR LF; empty when every name matched
 };
 RevisionColumnas RevisarColumnas(appdef::cSeccion& sec, const QStringList& columnas, const QString& codForm);
 

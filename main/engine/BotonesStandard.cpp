@@ -1,0 +1,1407 @@
+#include "BotonesStandard.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "Ask.h"
+#include "Campo.h"
+#include "ConsultaDetalle.h"
+#include "CriteriaText.h"
+#include "SubTotales.h"
+#include "DlgPersonal.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "StepRunner.h"
+#include "TsrADO.h"
+#include "TsrAdoBL.h"
+#include "TsrTwips.h"
+#include "TsrVistas.h"
+#include "cAplicacion.h"
+#include "cCampo.h"
+
+namespace telvar::engine {
+
+namespace {
+
+std::function<QString(const QString&)>& EstadoMesFn() {
+    static std::function<QString(const QString&)> fn;
+    return fn;
+}
+
+std::function<void(BotonesStandard&, int, const QString&)>& ImpresionFn() {
+    static std::function<void(BotonesStandard&, int, const QString&)> fn;
+    return fn;
+}
+
+struct Puntero {
+    Puntero() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Puntero() { QApplication::restoreOverrideCursor(); }
+};
+
+int Tw(int pixels) { return TsrTwips::toTwips(pixels); }
+
+}  // namespace
+
+std::array<QString, 31>& BotonesStandard::TextoAccion() {
+    static std::array<QString, 31> t;
+    return t;
+}
+
+void BotonesStandard::InstalarEstadoMes(std::function<QString(const QString&)> fn) { EstadoMesFn() = std::move(fn); }
+
+void BotonesStandard::InstalarImpresion(std::function<void(BotonesStandard&, int, const QString&)> fn) {
+    ImpresionFn() = std::move(fn);
+}
+
+BotonesStandard::BotonesStandard(QWidget* parent) : QWidget(parent) {
+    static const char* textos[] = {"",
+                                   "Moviendo Registro",
+                                   "Insetando Nuevo Registro",
+                                   "Editando Registro",
+                                   "Guardando Nuevo Registro",
+                                   "Actualizando Registro",
+                                   "Cancelando Nuevo Registro",
+                                   "Cancelando Actualizacion",
+                                   "Eliminando Registro",
+                                   "Activando Busqueda",
+                                   "Generando Vista Preliminar",
+                                   "Imprimiendo",
+                                   "Saliendo del Formulario"};
+    for (int i = 0; i <= 12; ++i) TextoAccion()[i] = QString::fromUtf8(textos[i]);
+    CrearBarra();
+    CrearBusqueda();
+}
+
+BotonesStandard::~BotonesStandard() = default;
+
+void BotonesStandard::CrearBarra() {
+    frame1_ = new QFrame(this);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    frame1_->setFrameShape(QFrame::StyledPanel);
+    frame1_->setGeometry(TsrTwips::toPixels(60, 0, 4815, 1335));
+    struct Def {
+        const char* tip;
+        int x, y;
+        QStyle::StandardPixmap icono;
+    };
+    static const Def defs[14] = {
+        {"Primer registro", 120, 200, QStyle::SP_MediaSkipBackward},
+        {"Registro anterior", 720, 200, QStyle::SP_MediaSeekBackward},
+        {"Registro Siguiente", 1320, 200, QStyle::SP_MediaSeekForward},
+        {"Ultimo registro", 1920, 200, QStyle::SP_MediaSkipForward},
+        {"Nuevo registro", 120, 750, QStyle::SP_FileIcon},
+        {"Editar registro", 720, 750, QStyle::SP_FileDialogDetailedView},
+        {"Cancelar", 1320, 750, QStyle::SP_DialogCancelButton},
+        {"Guardar", 1920, 750, QStyle::SP_DialogSaveButton},
+        {"Eliminar", 2640, 200, QStyle::SP_TrashIcon},
+        {"Busqueda", 4080, 200, QStyle::SP_FileDialogContentsView},
+        {"Vista Preliminar", 2640, 750, QStyle::SP_FileDialogInfoView},
+        {"Imprimir", 3240, 750, QStyle::SP_DriveFDIcon},
+        {"Cambiar Vista", 3240, 200, QStyle::SP_FileDialogListView},
+        {"Salir", 4080, 750, QStyle::SP_DialogCloseButton},
+    };
+    for (int i = 0; i < 14; ++i) {
+        auto* b = new QToolButton(frame1_);
+        b->setObjectName(QStringLiteral("cmdBD_%1").arg(i));
+        b->setToolTip(QString::fromUtf8(defs[i].tip));
+        b->setIcon(style()->standardIcon(defs[i].icono));
+        b->setGeometry(TsrTwips::toPixels(defs[i].x, defs[i].y, 450, 450));
+        b->installEventFilter(this);
+        connect(b, &QToolButton::clicked, this, [this, i] { int k = i; cmdBD_Click(k); });
+        cmdBD_[i] = b;
+    }
+    cmdBD_[6]->setEnabled(false);
+    cmdBD_[7]->setEnabled(false);
+    setMinimumSize(TsrTwips::toPixels(0, 0, 4935, 1335).size());
+}
+
+void BotonesStandard::CrearBusqueda() {
+    frame2_ = new QFrame(this);
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    frame2_->setFrameShape(QFrame::StyledPanel);
+    frame2_->setGeometry(TsrTwips::toPixels(60, 0, 4815, 1335));
+    auto* l1 = new QLabel(QStringLiteral("Buscar por:"), frame2_);
+    l1->setGeometry(TsrTwips::toPixels(120, 120, 1200, 285));
+    cmbLC_ = new QComboBox(frame2_);
+    cmbLC_->setGeometry(TsrTwips::toPixels(1320, 90, 2800, 315));
+    auto* l2 = new QLabel(QStringLiteral("Palabra clave:"), frame2_);
+    l2->setGeometry(TsrTwips::toPixels(120, 480, 1200, 285));
+    txtPalCla_ = new QLineEdit(frame2_);
+    txtPalCla_->setGeometry(TsrTwips::toPixels(1320, 450, 2800, 315));
+    static const char* caps[] = {"Buscar Primero", "Buscar Anterior", "Buscar Siguiente", "Buscar ultimo"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QStringLiteral("%1").arg(QString::fromUtf8(caps[i])), frame2_);
+        b->setObjectName(QStringLiteral("Buscar_%1").arg(i));
+        b->setGeometry(TsrTwips::toPixels(120 + i * 1000, 870, 980, 360));
+        connect(b, &QPushButton::clicked, this, [this, i] { BuscarPASU(QString(), i); });
+        buscar_[i] = b;
+    }
+    cmdBus_ = new QPushButton(QStringLiteral("Busqueda"), frame2_);
+    cmdBus_->setGeometry(TsrTwips::toPixels(4180, 90, 600, 315));
+    connect(cmdBus_, &QPushButton::clicked, this, &BotonesStandard::cmdBus_Click);
+    connect(cmbLC_, &QComboBox::currentIndexChanged, this, [this] { CambioCriterio = true; });
+    connect(txtPalCla_, &QLineEdit::textEdited, this, [this] { CambioCriterio = true; });
+    frame2_->hide();
+}
+
+bool BotonesStandard::Depurando() const { return Sesion().modoDepuracion; }
+
+// --- host parts ---
+
+void BotonesStandard::setTextB(const QList<QLineEdit*>& t) { textB_ = t; }
+void BotonesStandard::setRejillaEspecial01(RejillaEspecial* r) { rejilla01_ = r; }
+void BotonesStandard::setRejillaEspecial02(RejillaEspecial* r) { rejilla02_ = r; }
+
+void BotonesStandard::setCampoPrin(const QList<dataforms::Campo*>& campos, CargarCampo cargar) {
+    campoPrin_ = campos;
+    cargarCampo_ = std::move(cargar);
+}
+
+void BotonesStandard::setCampoSubT(const QList<dataforms::Campo*>& cajas, CargarCampo cargar) {
+    campoSubT_ = cajas;
+    cargarSubT_ = std::move(cargar);
+}
+
+dataforms::Campo* BotonesStandard::CargarElemento(QList<dataforms::Campo*>& arreglo, const CargarCampo& cargar, int i) {
+    dataforms::Campo* c = nullptr;
+    if (cargar) {
+        c = cargar(i);
+    } else {
+        c = new dataforms::Campo(arreglo.first()->parentWidget());
+        c->setEstilo(arreglo.first()->Estilo());
+        c->resize(arreglo.first()->size());
+        c->hide();
+    }
+    arreglo.append(c);
+    return c;
+}
+
+void BotonesStandard::setConjuntoDatos(ado::RecordsetPtr rs) {
+    rs1_ = std::move(rs);
+    int i = 3;
+    cmdBD_Click(i);
+}
+
+QString BotonesStandard::TablaPri() const { return FrmCfg ? FrmCfg->SeccionM().TablaPri : QString(); }
+
+// --- small members ---
+
+Variant BotonesStandard::Field(const QString& StrCampo, const Variant& Default, QString* Error) {
+    if (Error) Error->clear();
+    if (rs1_->isBOF() || rs1_->isEOF()) {
+        if (Error) *Error = QStringLiteral("No hay un registro activo");
+        return Default;
+    }
+    if (TsrAdoBL::ExisteCampoRS(rs1_, StrCampo)) {
+        const Variant v = (*rs1_)[StrCampo].Value();
+        return v.isNull() ? Default : v;
+    }
+    if (Error) *Error = QStringLiteral("El campo << ") + StrCampo + QStringLiteral(" >> No existe");
+    return Default;
+}
+
+Variant BotonesStandard::Llave() {
+    if (!AbrioRS) return Variant();
+    if (rs1_->RecordCount() <= 0) {
+        IdRS = Variant(0);
+        return IdRS;
+    }
+    if (!TsrAdoBL::ExisteCampoRS(rs1_, LLavePri) || rs1_->isBOF() || rs1_->isEOF()) {
+        Ask::msgBox(QStringLiteral("El campo Llave de este formulario esta mal definido"));
+        IdRS = Variant(0);
+        return Variant();
+    }
+    IdRS = (*rs1_)[LLavePri].Value();
+    return IdRS;
+}
+
+QString BotonesStandard::NomLlave(int OrdenLlave) {
+    if (OrdenLlave == 1) return CampoPri;
+    if (OrdenLlave == 2) return CampoSec;
+    return QString();
+}
+
+long BotonesStandard::idLlave(int OrdenLlave) {
+    auto buscar = [](const ado::RecordsetPtr& rs, const QString& nombre, bool mayusculas) -> long {
+        if (!rs) return -1;
+        auto f = rs->Fields();
+        for (int i = 0; i < f.Count(); ++i) {
+            const QString n = f.Item(i).Name();
+            if (mayusculas ? n.toUpper() == nombre : n.compare(nombre, Qt::CaseInsensitive) == 0) return i;
+        }
+        return -1;
+    };
+    long r = -1;
+    if (OrdenLlave == 1) r = buscar(rs1_, LLavePri, false);
+    else if (OrdenLlave == 2) r = buscar(cr2_, LlaveSec, true);
+    if (r < 0) {
+        Ask::msgBox(QStringLiteral("Llamada erronea a la función << IdLlave >>"));
+        return 0;
+    }
+    return r;
+}
+
+void BotonesStandard::MoverFinal() {
+    int i = 3;
+    cmdBD_Click(i);
+}
+
+void BotonesStandard::CerrarCRs() {
+    auto cerrar = [](ado::RecordsetPtr& rs) {
+        if (rs && rs->State() == ado::adStateOpen) rs->Close();
+        rs.reset();
+    };
+    cerrar(rs1_);
+    if (TieneSub) cerrar(cr2_);
+    if (!campoSubT_.isEmpty()) cerrar(rsSubTotal_);
+    rs1_.reset();
+    cr2_.reset();
+    rsSubTotal_.reset();
+}
+
+ValoresForm BotonesStandard::Valores() const {
+    ValoresForm v;
+    v.MES = MES;
+    v.Pto = Pto;
+    v.FecPrg = FecPrg;
+    v.Formulario = Formulario;
+    v.NomSQL = NomSQL;
+    v.IdRS = IdRS.isNull() || IdRS.isEmpty() ? QString() : IdRS.toText();
+    v.IdSubForm = IdSubForm;
+    v.SqlSubForm = SqlSubForm;
+    return v;
+}
+
+QString BotonesStandard::NormalizarSQL(const QString& SQL) { return engine::NormalizarSQL(SQL, Valores()); }
+
+QString BotonesStandard::ConvertSQL(const QString& TxtSQ) {
+    const long long n = rs1_->RecordCount();
+    return engine::ConvertSQL(TxtSQ, Valores(), n, [this] {
+        return TsrAdoBL::ExisteCampoRS(rs1_, QStringLiteral("Contenedor"))
+                   ? (*rs1_)[QStringLiteral("Contenedor")].Value().toText()
+                   : QString();
+    });
+}
+
+void BotonesStandard::MovioRs1() {
+    if (!rs1_) return;
+    const long long n = rs1_->RecordCount();
+    if (n <= 0) GeneralPRG::AvisoEstado(QStringLiteral("No hay registros para mostrar"));
+    else
+        GeneralPRG::AvisoEstado(QStringLiteral("Registro: %1 de %2").arg(rs1_->AbsolutePosition()).arg(n));
+}
+
+// --- building the form ---
+
+void BotonesStandard::Cargar() {
+    StepRunner run(Depurando());
+    run.setTitle(QStringLiteral("Error inesperado  [Bt Sub Cargar]"));
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    appdef::cSeccion& d = FrmCfg->SeccionD();
+    bool seguir = run.step(QStringLiteral("secciones"), [&] {
+        sepLlavePri_ = m.SepLlave;
+        PrimerEnfoque = m.PrimerEnfoque;
+        LLavePri = m.LlaveUnica;
+        IdCom = FrmCfg->IdComplemento;
+        if (IdCom != 255) {
+            int idx = FrmCfg->IdComplemento;
+            emit EstablecerOpc(idx);
+        }
+        VerFormPred = m.VistaPred == appdef::VistaForm;
+        TituloForm = FrmCfg->Titulo;
+        if (rejilla01_) {
+            rejilla01_->FrmCfg = FrmCfg;
+            rejilla01_->SecCfg = &m;
+            rejilla01_->NombreTabla = m.TablaPri;
+        }
+        idxLlavePri_ = m.IdxLlaveUnica;
+        TieneSub = m.TieneSub;
+        if (!TieneSub) CamPorCol = 20;
+        if (!SePuedeInsertar) cmdBD_[4]->setEnabled(false);
+        if (!SePuedeActualizar) cmdBD_[5]->setEnabled(false);
+        if (!SePuedeEliminar) cmdBD_[8]->setEnabled(false);
+        SqlSubForm = d.ObjetoSQL;
+        TituloSub = d.Titulo;
+        CampoPri = m.ClavePadre;
+        CampoSec = m.ClaveHija;
+        querySubT_ = FrmCfg->QueryST;
+        if (TieneSub) {
+            cantCamposSub_ = d.Campos().Count();
+            IdSubForm = d.CodForm;
+            tipSQLSub_ = d.TipoSQL;
+            SubPermitirADD = d.PermitirADD;
+            SubPermitirEDIT = d.PermitirEDIT;
+            SubPermitirDELETE = d.PermitirDELETE;
+            if (rejilla02_) {
+                rejilla02_->FrmCfg = FrmCfg;
+                rejilla02_->SecCfg = &d;
+                rejilla02_->cmps = d.CamposPtr();
+                rejilla02_->SePuedeInsertar = d.PermitirADD;
+                rejilla02_->SePuedeActualizar = d.PermitirEDIT;
+                rejilla02_->SePuedeEliminar = d.PermitirDELETE;
+                rejilla02_->NombreTabla = d.TablaPri;
+                rejilla02_->NombreLlave = d.LlaveUnica;
+            }
+            for (const auto& c : d.Campos()) {
+                const int i = c->Index;
+                if (i < 0 || i > 40) continue;
+                anchoColSub_[i] = c->AnchoCampo;
+                nombreColSub_[i] = c->Nombre.left(30);
+                alineacionColSub_[i] = c->Alineacion;
+                tituloColSub_[i] = c->Titulo.left(30);
+                formatoColSub_[i] = c->Formato.left(25);
+            }
+        }
+    });
+    if (!seguir) return;
+
+    if (!campoPrin_.isEmpty()) {
+        // Layout on plain boxes, then onto the host's controls.
+        QList<CajaCampo> cajas;
+        for (dataforms::Campo* c : campoPrin_)
+            cajas << CajaCampo{float(Tw(c->y())), float(Tw(c->x())), float(Tw(c->height())), c->property("TabIndex").toInt(),
+                               !c->isHidden(), false, false};
+        QList<CampoDiseno> defs;
+        QList<appdef::cCampoPtr> campos;
+        for (const auto& c : m.Campos()) {
+            defs << CampoDiseno{c->Index, c->AnchoCampo, c->Alto, c->Fila, c->PorcentPosX, c->Ajuste};
+            campos << c;
+        }
+        const int columnas = rs1_ ? rs1_->Fields().Count() : 0;
+        diseno_.MaxYCampos = maxYCampos_;
+        diseno_ = FrmCfg->Origen == appdef::CfgBD
+                      ? DisenoCampos::Columnas(cajas, defs, CamPorCol, columnas, diseno_)
+                      : DisenoCampos::Filas(cajas, defs,
+                                            float(Tw(window() ? window()->width() : 12120 / 15)), columnas, diseno_);
+        if (!diseno_.error.isEmpty()) run.step(QStringLiteral("campos"), [&] { throw VbError(9, diseno_.error); });
+        maxYCampos_ = diseno_.MaxYCampos;
+        UltimoCampoVisible = diseno_.UltimoCampoVisible;
+        for (int i = 0; i < cajas.size(); ++i) {
+            if (i >= campoPrin_.size()) CargarElemento(campoPrin_, cargarCampo_, i);
+            dataforms::Campo* c = campoPrin_[i];
+            const CajaCampo& k = cajas[i];
+            if (k.multilinea) c->Multilinea(int(k.Height));
+            c->move(TsrTwips::toPixels(int(k.Left)), TsrTwips::toPixels(int(k.Top)));
+            c->setProperty("TabIndex", k.TabIndex);
+        }
+        for (int n = 0; n < diseno_.colocados && n < campos.size(); ++n) {
+            const appdef::cCampoPtr& f = campos[n];
+            const int i = f->Index;
+            if (i < 0 || i >= campoPrin_.size()) continue;
+            dataforms::Campo* c = campoPrin_[i];
+            run.step(QStringLiteral("campo"), [&] {
+                c->cmp = f;
+                c->setVisible(cajas[i].Visible);
+                c->setCONNECT(connect_);
+                c->setDescrip(QString());
+                c->AccionENTER = f->AccionENTER;
+                if (i > columnas - 1) return;
+                const bool origen = !f->TipoOri.isEmpty() && !f->SqlEL.isEmpty();
+                c->FormaGenerar = f->FormaGenerar;
+                if (origen)
+                    c->CargarBus(std::uint8_t(i), f->TipoOri, f->SqlEL, f->SqlColDep, f->AnchoCols, f->CantCampos,
+                                 f->SqlColRet, f->Forzarlista, true);
+                else
+                    c->CargarBus(std::uint8_t(i), QString(), QString(), 0, QString(), 0, 0, false, false);
+                appdef::cCampoPtr mes;
+                if (f->Nombre.toUpper() == u"FECHA" && m.Campos().ExisteCmp(QStringLiteral("MES"), &mes) && mes) {
+                    const QString fg = mes->FormaGenerar.toUpper();
+                    if (fg == u"AUTO" || fg == u"MESABIERTO") c->ControlFecha = true;
+                }
+                c->FormOrigen = f->FormOrigen;
+                c->setTitulo(f->Titulo);
+                c->NombreCampo = f->Nombre;
+                c->setAnchoTit(Variant(int(f->AnchoTitulo)));
+                c->setAnchoTxt(Variant(int(f->AnchoCampo)));
+                c->setAnchoDes(Variant(int(f->AnchoDesc)));
+                c->setFormatoCampo(f->Formato);
+                c->setAlineacion(f->Alineacion);
+                c->LongitudMin = std::uint8_t(f->LargoMin);
+                c->setEstilo(Variant(f->Estilo));
+                c->setTipoDatos(Variant(f->Alto > 0 ? QStringLiteral("TEXTOML") : f->Tipo()));
+                const QString n = f->Nombre.toUpper();
+                if (n == CampoPri.toUpper()) TipoDatoLlave = c->TipoDatos().toText();
+                QString valor = f->ValorPred;
+                const bool esTipo = n == u"TIPOCOMPROBANTE" || n == u"TIPODOCUMENTO";
+                if (!CampoWhere.isEmpty() && n == CampoWhere.toUpper()) {
+                    if (!ValorWhere.isEmpty()) {
+                        valor = ValorWhere;
+                        f->ValorPred = ValorWhere;
+                        if (esTipo) TD = ValorWhere;
+                    }
+                } else if (esTipo) {
+                    if (!ValorWhere.isEmpty()) {
+                        valor = ValorWhere.toUpper();
+                        TD = valor;
+                        f->ValorPred = valor;
+                    }
+                } else if (f->VariableVP.size() > 1) {
+                    const QString vp = f->VariableVP.toUpper();
+                    if (vp == u"@MES") valor = MES;
+                    else if (vp == u"@PUESTO") valor = QString::number(Pto);
+                    else if (vp == u"@NOMPUESTO") valor = Sesion().nombrePuesto;
+                    else if (vp == u"@FECHAPROG" || vp == u"@FECHASESION") valor = GeneralPRG::FechaSQL(FecPrg);
+                    else if (vp == u"@PERIODO") valor = Sesion().periodo;
+                }
+                c->ValorPred = Variant(valor);
+                if ((n == u"NUMERODOC" || n == u"NUMEROCOMP") && ed_) {
+                    const QString r = ed_->ObtenerDato(QStringLiteral("comprobantes"), QStringLiteral("IdComprobante"),
+                                                       TD, QStringLiteral("ConsecutivoManual"), QStringLiteral("'"),
+                                                       QStringLiteral("0"), QString());
+                    if (r.toUpper() == u"ERROR") {
+                        ConsecutivoManual = false;
+                        if (ed_->ExecuteSQL(QStringLiteral("ALTER TABLE `comprobantes` ADD COLUMN `ConsecutivoManual` "
+                                                           "tinyint(1) DEFAULT 0 AFTER `ManejaResoluciones`;"))) {
+                            ed_->ExecuteSQL(QStringLiteral("ALTER TABLE `comprobantes` ADD COLUMN `ManejaComisiones` "
+                                                           "tinyint(1) default '0' AFTER `AfectaCostos`;"));
+                            Ask::msgBox(QStringLiteral("Se recomienda cerrar y abrir de nuevo este Formulario"));
+                        }
+                    } else {
+                        ConsecutivoManual = r != u"0" && !r.trimmed().isEmpty() && r.toUpper() != u"FALSE";
+                        if (ConsecutivoManual) c->FormaGenerar = QStringLiteral("Digitar");
+                    }
+                }
+            });
+        }
+        float maxY = maxYCampos_;
+        emit CargoCampos(maxY);
+    }
+    if (rejilla02_) {
+        rejilla02_->CN = connect_;
+        rejilla02_->ClavePadre = CampoPri;
+        rejilla02_->ClaveHija = CampoSec;
+        rejilla02_->Formulario = IdSubForm;
+        rejilla02_->Sep = d.SepLlave;
+    }
+    emit DespuesDeCargar();
+}
+
+// --- opening the data ---
+
+void BotonesStandard::AbrirRS(const QString& SqlString, bool Refresh) {
+    auto fallar = [this] {
+        ErrorRS = true;
+        estaSaliendo_ = true;
+    };
+    Puntero puntero;
+    modoVista_ = 1;
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    auto abrir = [this](const QString& sql) { return ed_->OpenRS(sql, ado::adLockPessimistic, ado::adOpenDynamic, false, true); };
+    ado::RecordsetPtr rs;
+    const QString form = Formulario.toUpper();
+    if (form == u"C1215" || form == u"12_01") {
+        QString accion = QStringLiteral("DENEGAR"), mensaje, usuario;
+        if (!GeneralPRG::Autorizar(QStringLiteral("!"), Titulo, 5, QStringLiteral("{root}"), accion, mensaje,
+                                   QStringLiteral("PRG"), usuario))
+            return fallar();
+        rs = abrir(m.SQL);
+        if (!rs) return fallar();
+    } else {
+        EntradaApertura e;
+        e.tipSQL = TipSQL;
+        e.sqlForm = m.SqlForm;
+        e.sqlSeccion = m.SQL;
+        e.sqlString = SqlString;
+        e.whereForm = WhereForm;
+        e.strParametros = FrmCfg->StrParametros;
+        e.clausula = FrmCfg->prmts ? FrmCfg->prmts->CLAUSULA() : QString();
+        SentenciaApertura s = ArmarApertura(e, Valores());
+        if (s.fijaSQL1) sql1_ = s.sql;
+        if (s.via == SentenciaApertura::Via::Vista) {
+            dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+            vistas.setEntornoDatos(ed_);
+            dataforms::TsrVistaPtr v = vistas.IdSql(SqlString, QStringLiteral("VISTA"));
+            if (!v) return fallar();
+            if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("LLAVE"))) {
+                p->setValor(IdRS);
+                p->setOk(true);
+            }
+            if (!FrmCfg->CampoWhere.isEmpty())
+                if (TsrParametro* p = v->ObtenerParametro(FrmCfg->CampoWhere)) {
+                    p->setValor(Variant(FrmCfg->ValorWhere));
+                    p->setOk(true);
+                }
+            if (FrmCfg->prmts)
+                for (int i = 1; i <= FrmCfg->prmts->Count(); ++i) {
+                    const TsrParametro& dp = FrmCfg->prmts->Item(i);
+                    if (TsrParametro* p = v->ObtenerParametro(dp.Nombre())) {
+                        if (dp.Ok()) {
+                            p->setValor(dp.Valor());
+                            p->setOk(true);
+                        } else {
+                            p->setOk(false);
+                        }
+                    }
+                }
+            if (!vistas.GenerarSQL(v)) {
+                if (!vistas.Cancelado) Ask::msgBox(QStringLiteral("Ocurrio un Error Abriendo el DataSet"));
+                return fallar();
+            }
+            if (v->StrSQL.isEmpty()) {
+                Ask::msgBox(QStringLiteral("No se ha configurado una SentenciaSQL para este formulario"));
+                return fallar();
+            }
+            rs = abrir(v->StrSQL);
+            if (!rs) return fallar();
+        } else if (s.via == SentenciaApertura::Via::Execute) {
+            if (Depurando()) DlgPersonal::MostrarTexto(sql1_);
+            rs = connect_->Execute(sql1_, nullptr, -1);
+        } else {
+            if (s.pideParametros) {
+                TsrParametros faltan;
+                for (int i = 1; i <= FrmCfg->prmts->Count(); ++i) {
+                    const TsrParametro& p = FrmCfg->prmts->Item(i);
+                    if (p.Ok()) continue;
+                    TsrParametro& c = faltan.Add(p.Nombre(), p.Tipo(), p.Formato(), p.ValorPred(), p.Origen(),
+                                                 p.Valor(), false, p.TAG());
+                    c.setOk(false);
+                }
+                if (faltan.Count() > 0) {
+                    if (!Sesion().dialogoParametros || !Sesion().dialogoParametros(faltan)) return fallar();
+                    for (int i = 1; i <= faltan.Count(); ++i)
+                        FrmCfg->prmts->Item(faltan.Item(i).Nombre()).setValor(faltan.Item(i).Valor());
+                }
+                QString motivo;
+                const auto r = SustituirParametrosSQLPAR(s.sql, *FrmCfg->prmts, &motivo);
+                if (!r) {
+                    Ask::msgBox(motivo);
+                    return fallar();
+                }
+                s.sql = *r;
+                sql1_ = s.sql;
+            }
+            rs = abrir(s.sql);
+            if (!rs) {
+                if (s.avisaError)
+                    Ask::buttons(QStringLiteral("Error abriendo el DataSet"),
+                                 QStringLiteral("Ocurrio el error %1: %2\r\n\r\nPara ver la Sentencia SQL haga click en el Logo")
+                                     .arg(ed_->LastErrorNumber())
+                                     .arg(ed_->LastErrorDesc()),
+                                 QStringLiteral("Aceptar"), 0, 0, 6000, sql1_);
+                return fallar();
+            }
+        }
+    }
+    rs1_ = rs;
+    if (!rs1_) return fallar();
+
+    if (!Refresh) {
+        QStringList columnas;
+        auto f = rs1_->Fields();
+        for (int i = 0; i < f.Count(); ++i) columnas << f.Item(i).Name();
+        const RevisionColumnas r = RevisarColumnas(m, columnas, FrmCfg->CodForm);
+        if (!r.errores.isEmpty()) Ask::msgBox(QStringLiteral("Errores de Carga: \r\n\r\n") + r.errores);
+        bool soloLectura = false;
+        if (Depurando() && Sesion().usuario.toUpper() == u"ROOT" && r.errorIndice) {
+            if (FrmCfg->Origen == appdef::CfgBD) {
+                if (Ask::msgBox(QStringLiteral("Desea revisar la Comfiguración del Formulario << ") + FrmCfg->CodForm
+                                    + QStringLiteral(" >>"),
+                                vbYesNo, QStringLiteral("Error en Configuracion de Formularios")) == vbYes
+                    && !FrmCfg->ArreglarIndexC(rs1_, 1))
+                    soloLectura = true;
+            } else {
+                Ask::msgBox(QStringLiteral(
+                    "La configuracion de este Formulario esta en el Archivo de Recursos... pero tiene un error"));
+            }
+        }
+        if (soloLectura) {
+            SePuedeInsertar = SePuedeActualizar = SePuedeEliminar = false;
+        } else {
+            CampoPri = m.LlaveUnica;
+            const QString filtro = FiltroApertura(FrmCfg->ModoApertura, m, FrmCfg->ValorInicial);
+            if (!filtro.isEmpty()) rs1_->setFilter(filtro);
+        }
+    }
+    Cargar();
+    AbrioRS = true;
+    if (rs1_->RecordCount() > 0) {
+        rs1_->MoveFirst();
+        IdRS = (*rs1_)[idxLlavePri_].Value();
+    }
+    Mostrar();
+    MovioRs1();
+    emit SeMovio();
+    if (!VerFormPred) {
+        int i = 12;
+        cmdBD_Click(i);
+    }
+}
+
+void BotonesStandard::Refrescar() {
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    if (m.ModoRefresh.toUpper() == u"NORMAL") {
+        const Variant marca = rs1_->Bookmark();
+        if (auto rs = ed_->OpenRS(rs1_->Source(), ado::adLockReadOnly, ado::adOpenStatic, false, true)) {
+            rs1_ = rs;
+            try {
+                rs1_->setBookmark(marca);
+            } catch (const VbError&) {
+            }
+        }
+    } else {
+        AbrirRS(m.ObjetoSQL.toLower(), true);
+        if (ErrorRS && estaSaliendo_) {
+            Ask::msgBox(QStringLiteral(
+                "Ocurrio un error cargando datos, se recomienda cerrar el Formularios y Volverlo a abrir"));
+            return;
+        }
+    }
+    if (!rejilla01_) Mostrar();
+    else if (rejilla01_->Visible()) ActualizarRejilla();
+    else Mostrar();
+    if (TieneSub) Enlazar();
+}
+
+// --- showing the record ---
+
+void BotonesStandard::Mostrar() {
+    if (!rs1_) return;
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    if (!campoPrin_.isEmpty()) {
+        anulado_ = false;
+        const long long n = rs1_->RecordCount();
+        if (n > 0) {
+            if (rs1_->isBOF() || rs1_->isEOF()) rs1_->MoveFirst();
+            const Variant k = (*rs1_)[idxLlavePri_].Value();
+            if (!k.isNull()) {
+                IdRS = k;
+            } else {
+                appdef::cCampoPtr c;
+                const bool texto = m.Campos().ExisteCmp(m.LlaveUnica, &c) && c && c->Tipo().toUpper() != u"NUMERO"
+                                   && c->Tipo().toUpper() != u"AUTONUMERICO";
+                IdRS = texto ? Variant(QString()) : Variant::null();
+            }
+            if (TsrAdoBL::ExisteCampoRS(rs1_, QStringLiteral("ANULADO"))) {
+                const Variant a = (*rs1_)[QStringLiteral("ANULADO")].Value();
+                if (!a.isNull()) anulado_ = dataforms::CampoModelo::ValorLogico(a);
+            } else if (m.TablaPri.toLower() == u"transacciones" && ed_) {
+                const QString a = ed_->ObtenerDato(m.TablaPri, m.LlaveUnica, IdRS.toText(), QStringLiteral("ANULADO"),
+                                                   m.SepLlave, QStringLiteral("0"), QString());
+                anulado_ = dataforms::CampoModelo::ValorLogico(Variant(a));
+            }
+            const int columnas = rs1_->Fields().Count();
+            for (int i = 0; i < campoPrin_.size() && i < columnas; ++i) {
+                dataforms::Campo* c = campoPrin_[i];
+                auto f = (*rs1_)[i];
+                const QString nombre = f.Name().toUpper();
+                if (c->NombreCampo.toUpper() != nombre) continue;
+                const Variant v = f.Value();
+                if (nombre == u"NUMERODOC" || nombre == u"NUMEROCOMP") Numero = v.isNull() ? QString() : v.toText();
+                if (v.isNull()) {
+                    c->setDescripcion(QString());
+                    c->setTexto(Variant(QString()));
+                    c->setValorAnterior(QString());
+                } else {
+                    c->setDescripcion(QString());
+                    c->setTexto(v);
+                    c->setValorAnterior(v.toText());
+                    c->Describir();
+                }
+                c->setLocked(true);
+            }
+        } else {
+            for (dataforms::Campo* c : campoPrin_) c->setTexto(Variant(QString()));
+        }
+    }
+    if (modoVista_ == 2 && rejilla01_) rejilla01_->MoverA(long(rs1_->AbsolutePosition()));
+    Enlazar();
+    if (!FrmCfg->TieneST) return;
+    if (!campoSubT_.isEmpty()) SubTotBD();
+    int seccion = TieneSub ? 2 : 1;
+    emit ActSubtotales(seccion);
+}
+
+void BotonesStandard::Enlazar() {
+    if (!TieneSub) return;
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    appdef::cSeccion& d = FrmCfg->SeccionD();
+    sepLlavePri_ = m.SepLlave;
+    if (!rs1_ || rs1_->State() != ado::adStateOpen || rs1_->isBOF() || rs1_->isEOF()) return;
+    DetalleDef def{tipSQLSub_, SqlSubForm, d.SQL, d.SepPar, CampoSec, sepLlavePri_};
+    auto vistaSQL = [&](const QString& llave, bool& conParametro) -> std::optional<QString> {
+        dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+        vistas.setEntornoDatos(ed_);
+        dataforms::TsrVistaPtr v = vistas.IdSql(SqlSubForm, QStringLiteral("VISTA"));
+        if (!v) return std::nullopt;
+        conParametro = !llave.isNull() && v->ObtenerParametro(CampoSec) != nullptr;
+        if (conParametro) v->setParametro(CampoSec + QStringLiteral(" = ") + llave);
+        if (!vistas.GenerarSQL(v)) {
+            if (Depurando()) DlgPersonal::MostrarTexto(v->StrSQL);
+            Ask::msgBox(QStringLiteral("Ocurrio un Error Abriendo el DataSet"));
+            return std::nullopt;
+        }
+        return v->StrSQL;
+    };
+    ConsultaDetalle q;
+    while (true) {
+        if (esNuevo_) {
+            QString vs;
+            if (tipSQLSub_ == u"VISTA") {
+                bool cp = false;
+                const auto r = vistaSQL(QString(), cp);
+                if (!r) {
+                    sqlAux_.clear();
+                    return;
+                }
+                vs = *r;
+            }
+            q = ConsultaDetalleNuevo(def, vs);
+            sqlAux_ = q.sql;
+            cr2_ = ed_->OpenRS(q.sql, ado::adLockPessimistic, ado::adOpenDynamic, false, true);
+            if (!cr2_) GeneralPRG::AvisoEstado(QStringLiteral("No se pudo abrir el DataSet Secundario"));
+            break;
+        }
+        if (!TsrAdoBL::ExisteCampoRS(rs1_, LLavePri)) {
+            Ask::msgBox(QStringLiteral("El campo llave de este formulario <<") + LLavePri
+                        + QStringLiteral(">> no existe en el DataSet"));
+            return;
+        }
+        IdRS = (*rs1_)[LLavePri].Value();
+        const QString llave = IdRS.toText();
+        QString vs;
+        bool conParametro = false;
+        if (tipSQLSub_ == u"VISTA") {
+            const auto r = vistaSQL(llave, conParametro);
+            if (!r) return;
+            vs = *r;
+        }
+        q = ConsultaDetalleExistente(def, llave, vs, conParametro);
+        if (!q.error.isEmpty()) {
+            Ask::msgBox(q.error);
+            return;
+        }
+        sqlAux_ = q.sql;
+        if (Depurando()) DlgPersonal::MostrarTexto(q.sql);
+        bool ok = q.setIdRS.isEmpty() || ed_->ExecuteSQL(q.setIdRS);
+        if (ok) cr2_ = ed_->OpenRS(q.sql, ado::adLockPessimistic, ado::adOpenDynamic, false, true);
+        if (ok && cr2_) break;
+        const int r = Ask::buttons(QStringLiteral("Error de acceso a Datos"),
+                                   QStringLiteral("Ocurrio el Error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()),
+                                   QStringLiteral("Reintentar; Cancelar; Finalizar"), 2, 1, 0, ed_->LastErrorSQL());
+        if (r == 0) continue;
+        if (r == 2) QApplication::exit(1);
+        return;
+    }
+    if (revisarIndicesSub_ && cr2_) {
+        revisarIndicesSub_ = false;
+        QStringList columnas;
+        auto f = cr2_->Fields();
+        for (int i = 0; i < f.Count(); ++i) columnas << f.Item(i).Name();
+        const RevisionColumnas r = RevisarColumnas(d, columnas, d.CodForm);
+        for (const QString& linea : r.lineas) Ask::msgBox(linea);
+        if ((Sesion().usuario.toUpper() == u"ROOT" && r.errorIndice) || Depurando()) {
+            const QString codigo = FrmCfg->Origen == appdef::CfgBD ? d.CodForm : FrmCfg->CodForm;
+            bool si = false;
+            if (Depurando() && FrmCfg->Origen != appdef::CfgBD && r.errorIndice)
+                Ask::msgBox(QStringLiteral("El Subformulario << ") + codigo
+                                + QStringLiteral(" >> tiene una configuracion errada en el Index de los Campos"),
+                            vbInformation, QStringLiteral("Error en Configuracion de Formularios"));
+            else if (Depurando() && FrmCfg->Origen == appdef::CfgBD)
+                si = Ask::msgBox(QStringLiteral("Desea revisar la Comfiguración del SubFormulario << ") + codigo
+                                     + QStringLiteral(" >>"),
+                                 vbYesNo, QStringLiteral("Error en Configuracion de Formularios")) == vbYes;
+            const QString consejo = QStringLiteral(
+                "Si abrio este Formulario para Ingresar o Modificar datos. Se recomienda, Cambiar a ModoDepuracion, "
+                "Cerrar esta ventana y volverla a Abrir");
+            if (si) {
+                if (!FrmCfg->ArreglarIndexC(cr2_, 2)) Ask::msgBox(consejo);
+            } else if (!Depurando()) {
+                Ask::msgBox(consejo);
+            }
+        }
+    }
+    if (rejilla02_) {
+        rejilla02_->EntornoDatos = ed_;
+        rejilla02_->TD = TD;
+        rejilla02_->Concepto.clear();
+        rejilla02_->Tercero.clear();
+        rejilla02_->EsPrincipal = false;
+        rejilla02_->ClavePadre = CampoPri;
+        QList<int> anchos(anchoColSub_.begin(), anchoColSub_.end());
+        rejilla02_->Cargar(cr2_, QVariant(), anchos, IdRS.toQVariant());
+        rejilla02_->setTituloSup(TituloSub);
+        rejilla02_->setTituloInf(QStringLiteral("Total Items: ") + QString::number(cr2_ ? cr2_->RecordCount() : 0));
+    }
+}
+
+bool BotonesStandard::SubTotBD() {
+    if (esNuevo_ || !FrmCfg->TieneST) return false;
+    bool consulta = false;
+    if (!querySubT_.isEmpty()) {
+        consulta = true;
+        const QString q = ConvertSQL(querySubT_);
+        if (!q.isEmpty()) {
+            rsSubTotal_ = ed_->ExecuteRS(q);
+            if (!rsSubTotal_)
+                Ask::msgBox(QStringLiteral("Ocurrio el error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()));
+        }
+    }
+    QList<FilaSubTotal> filas;
+    if (ado::RecordsetPtr st = FrmCfg->ClnRsST; st && st->State() == ado::adStateOpen && st->RecordCount() > 0) {
+        auto q = [](const Variant& v) { return v.isNull() || v.isEmpty() ? QVariant() : v.toQVariant(); };
+        st->MoveFirst();
+        while (!st->isEOF()) {
+            filas << FilaSubTotal{int((*st)["IndexC"].Value().toText().toInt()), q((*st)["EtiquetaST"].Value()),
+                                  (*st)["AnchoTitST"].Value().toText().toInt(), (*st)["AnchoST"].Value().toText().toInt(),
+                                  q((*st)["OperacionST"].Value()), q((*st)["FormatoST"].Value())};
+            st->MoveNext();
+        }
+    }
+    if (filas.isEmpty()) return false;
+    if (campoSubT_.isEmpty()) return true;
+    std::function<std::optional<double>(int)> columna;
+    if (consulta)
+        columna = [this](int k) -> std::optional<double> {
+            if (!rsSubTotal_ || rsSubTotal_->RecordCount() <= 0 || rsSubTotal_->isEOF() || rsSubTotal_->isBOF()) return std::nullopt;
+            if (k >= rsSubTotal_->Fields().Count()) return std::nullopt;
+            const Variant v = (*rsSubTotal_)[k].Value();
+            if (v.isNull()) return std::nullopt;
+            return v.toText().toDouble();
+        };
+    const QList<CajaSubTotal> cajas = CalcularSubTotales(filas, columna, rejilla02_, rejilla01_);
+    for (int k = 1; k <= cajas.size(); ++k) {
+        if (campoSubT_.size() < k) {
+            dataforms::Campo* previa = campoSubT_[k - 2];
+            dataforms::Campo* nueva = CargarElemento(campoSubT_, cargarSubT_, k - 1);
+            nueva->move(previa->x(), previa->y() + previa->height());
+        }
+        dataforms::Campo* c = campoSubT_[k - 1];
+        if (k > 1) c->move(campoSubT_[k - 2]->x(), c->y());
+        const CajaSubTotal& s = cajas[k - 1];
+        c->setVisible(true);
+        c->setTipoDatos(Variant(QStringLiteral("NUMERO")));
+        c->setAnchoTit(Variant(s.AnchoTit));
+        c->setAnchoTxt(Variant(s.AnchoTxt));
+        c->setEstilo(Variant(QStringLiteral("SubTotal")));
+        c->setFormatoCampo(s.Formato);
+        c->setTitulo(s.Titulo);
+        c->setTexto(Variant(s.valor));
+    }
+    return true;
+}
+
+// --- saving ---
+
+QList<FilaMapa> BotonesStandard::MapaGuardar() {
+    QList<FilaMapa> mapa;
+    ado::RecordsetPtr rs;
+    if (FrmCfg->Origen == appdef::CfgBD) {
+        sqlAux_ = QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") + ado::sqlLiteral(Formulario)
+                  + QStringLiteral(" Order By IndexC");
+        rs = ed_ ? ed_->OpenRS(sqlAux_, ado::adLockPessimistic, ado::adOpenDynamic, false, true) : nullptr;
+    } else if (const auto& g = FrmCfg->SeccionM().Campos().rsg(); g && g->State() == ado::adStateOpen) {
+        rs = g->Clone();
+    }
+    if (!rs || rs->RecordCount() <= 0) return mapa;
+    rs->MoveFirst();
+    while (!rs->isEOF()) {
+        mapa << FilaMapa{(*rs)["IndexC"].Value().toText().toInt(), (*rs)["Tabla"].Value().toText(),
+                         (*rs)["Campo"].Value().toText(), (*rs)["NomCampo"].Value().toText(),
+                         (*rs)["Origen"].Value().toText(), (*rs)["Tipo"].Value().toText()};
+        rs->MoveNext();
+    }
+    return mapa;
+}
+
+bool BotonesStandard::Guardar() {
+    if (rejilla01_ && rejilla01_->Visible()) return rejilla01_->Guardar();
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    sepLlavePri_ = m.SepLlave;
+    if (!esNuevo_ && !esEditado_) return false;
+    if (esNuevo_) {
+        bool ok = true;
+        emit AntesDeInsertar(ok);
+        if (!ok) return false;
+    }
+    Campos01 = m.CamposPtr();
+
+    QMap<int, CampoGuardar> defs;
+    for (const auto& c : m.Campos()) defs[c->Index] = CampoGuardar{c->Nombre, c->Tipo(), c->ValorPred, c->FormaGenerar};
+    ScriptGuardar a;
+    a.esNuevo = esNuevo_;
+    a.consecutivoManual = ConsecutivoManual;
+    a.sepLlave = sepLlavePri_;
+    a.Pto = Pto;
+    a.mes = Sesion().mesACT.isEmpty() ? MES : Sesion().mesACT;
+    a.periodo = Sesion().periodo;
+    a.sucursal = Sesion().sucursal;
+    a.fechaProg = Sesion().fechaProg != 0 ? Sesion().fechaProg : FecPrg;
+    a.IdRS = IdRS.toText();
+    a.IdRSold = IdRSold.toText();
+    a.LlaveWhere = LlaveWhere;
+    auto campo = [this](int i) -> dataforms::Campo* { return i >= 0 && i < campoPrin_.size() ? campoPrin_[i] : nullptr; };
+    a.fuente.texto = [campo](int i) { auto* c = campo(i); return c ? c->Texto().toText() : QString(); };
+    if (!textB_.isEmpty())
+        a.fuente.textoIndex = [this](int i) { return i >= 0 && i < textB_.size() ? textB_[i]->text() : QString(); };
+    a.fuente.valorAnterior = [campo](int i) { auto* c = campo(i); return c ? c->ValorAnterior() : QString(); };
+    a.fuente.columna = [this](int i) -> std::optional<QString> {
+        if (!rs1_ || rs1_->isBOF() || rs1_->isEOF() || i < 0 || i >= rs1_->Fields().Count()) return std::nullopt;
+        const Variant v = (*rs1_)[i].Value();
+        if (v.isNull()) return std::nullopt;
+        return v.toText();
+    };
+    a.fuente.consecutivo = [this](const QString& t) -> long long { return ed_ ? ed_->TablaConsec(t) : 0; };
+    a.fuente.campo = [&defs](int i) -> const CampoGuardar* { return defs.contains(i) ? &defs[i] : nullptr; };
+
+    scripts::cScriptSQL script;
+    const QList<FilaMapa> mapa = MapaGuardar();
+    const int n = std::max<int>(1, int(ScriptGuardar::Tablas(mapa).size()));
+    for (int k = 1; k <= n; ++k) {
+        auto s = std::make_shared<scripts::cSentencia>();
+        const auto texto = a.ArmarSentenciaTabla(k, mapa, *s);
+        if (!texto) {
+            Ask::msgBox(a.error, vbInformation);
+            return false;
+        }
+        Sesion().ultimoSQL = *texto;
+        if (Depurando() && !texto->isEmpty()) DlgPersonal::MostrarTexto(*texto);
+        if (texto->size() >= 4) {
+            s->Sentencia = *texto;
+            script.AddItem(s);
+        }
+    }
+    IdRS = Variant(a.IdRS);
+    LlaveWhere = a.LlaveWhere;
+    bool cancel = false;
+    if (script.Count() > 0) {
+        const QString tabla = m.TablaPri.toLower().trimmed();
+        if (tabla == u"transacciones" || tabla == u"documentosentrada" || tabla == u"documentossalida") {
+            appdef::cCampoPtr c;
+            if (esNuevo_) {
+                int j = 0;
+                QString numero = Numero;
+                for (const char* nombre : {"NumeroDoc", "NumeroComp"})
+                    if (m.Campos().ExisteCmp(QString::fromUtf8(nombre), &c) && c) {
+                        auto* control = campo(c->Index);
+                        numero = control ? control->Texto().toText() : QString();
+                        j = c->IndexCmp();
+                    }
+                Numero = numero;
+                const QString texto = SentenciaDocumentoNuevo(TD, numero, ID);
+                if (!texto.isEmpty()) {
+                    auto s = std::make_shared<scripts::cSentencia>();
+                    s->Sentencia = texto;
+                    s->setParametros(QStringLiteral("NUMERO| ") + QString::number(j));
+                    script.AddItem(s);
+                }
+            } else {
+                const QString nombre = tabla == u"documentosentrada"   ? QStringLiteral("IdDocEnt")
+                                       : tabla == u"documentossalida" ? QStringLiteral("IdDocSal")
+                                                                       : QStringLiteral("Documento");
+                if (m.Campos().ExisteCmp(nombre, &c) && c)
+                    if (auto* control = campo(c->Index)) ID = control->Texto().toText();
+                auto s = std::make_shared<scripts::cSentencia>();
+                s->Sentencia = SentenciaDocumentoEditado(TD, Numero, ID, Sesion().usuario);
+                script.AddItem(s);
+            }
+        }
+        bool nuevo = esNuevo_;
+        dbaccess::TsrFuente* fntd = nullptr;
+        int puesto = -1;
+        bool generando = false;
+        emit Guardando(script, nuevo, cancel, fntd, puesto, generando);
+        esNuevo_ = nuevo;
+    }
+    if (cancel) return false;
+    esNuevo_ = false;
+    if (!ReleerGuardado()) return false;
+    Mostrar();
+    IdRSold = IdRS;
+    return true;
+}
+
+bool BotonesStandard::ReleerGuardado() {
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    const QString llave = m.LlaveUnica;
+    const QString criterio = llave + QStringLiteral(" = ")
+                             + (sepLlavePri_.isEmpty() ? IdRS.toText() : ado::criterionText(IdRS.toText()));
+    const int modo = FrmCfg->ModoApertura;
+    if (modo == appdef::AperturaADD || modo == appdef::AperturaEditar) {
+        rs1_->setFilter(criterio);
+        if (m.ModoRefresh.toUpper() == u"NORMAL") rs1_->Requery();
+        else AbrirRS(m.ObjetoSQL, true);
+        if (rs1_ && rs1_->RecordCount() > 0) rs1_->MoveFirst();
+        return rs1_ != nullptr;
+    }
+    if (m.ModoRefresh.toUpper() == u"CARGAR") {
+        AbrirRS(m.ObjetoSQL, true);
+    } else {
+        auto rs = ed_->OpenRS(rs1_->Source(), ado::adLockReadOnly, ado::adOpenStatic, false, true);
+        if (!rs) {
+            Ask::msgBox(QStringLiteral("Ocurrió un error mientras volvía al leer registros"));
+            return false;
+        }
+        rs1_ = rs;
+    }
+    if (rs1_ && rs1_->RecordCount() > 0) {
+        rs1_->MoveFirst();
+        try {
+            rs1_->Find(criterio);
+        } catch (const VbError&) {
+        }
+        if (rs1_->isEOF()) {
+            Ask::msgBox(QStringLiteral("No se pudo volver a leer el registro guardado"));
+            rs1_->MoveLast();
+        }
+    }
+    return rs1_ != nullptr;
+}
+
+// --- the command bar ---
+
+bool BotonesStandard::Precheck(int Index) {
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    auto estado = [this](const QString& mes) -> QString {
+        if (EstadoMesFn()) return EstadoMesFn()(mes);
+        if (!ed_) return QStringLiteral("N");
+        const QString e = ed_->ObtenerDato(QStringLiteral("meses"), QStringLiteral("IdMes"), mes, QStringLiteral("Estado"),
+                                           QStringLiteral("'"), QStringLiteral("N"), QString());
+        return e.toUpper() == u"ERROR" ? QStringLiteral("N") : e.toUpper();
+    };
+    auto mesCerrado = [&]() {
+        const QString e = estado(Sesion().mesACT.isEmpty() ? MES : Sesion().mesACT);
+        if (e == u"C") {
+            Ask::msgBox(QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha"));
+            return true;
+        }
+        if (e == u"N") {
+            Ask::msgBox(QStringLiteral("No se ha creado un Mes para la Fecha Actual, Consulte con el Administrador del Sistema"));
+            return true;
+        }
+        return false;
+    };
+    switch (Index) {
+    case 0: case 1: case 2: case 3: AccionReg = 1; return true;
+    case 4:
+        AccionReg = 2;
+        if (!m.PermitirADD || mesCerrado()) return false;
+        break;
+    case 5:
+    case 8:
+        AccionReg = Index == 5 ? 3 : 8;
+        if (!(Index == 5 ? m.PermitirEDIT : m.PermitirDELETE) || mesCerrado()) return false;
+        if (anulado_) {
+            Ask::msgBox(Index == 5 ? QStringLiteral("Este documento está anulado. No se puede modificar")
+                                   : QStringLiteral("Este documento está anulado. No se puede eliminar"));
+            return false;
+        }
+        break;
+    case 6: AccionReg = esNuevo_ ? 6 : 7; return true;
+    case 7: AccionReg = esNuevo_ ? 4 : 5; return true;
+    default: AccionReg = Index; return true;
+    }
+    return true;
+}
+
+void BotonesStandard::cmdBD_Click(int& Index) {
+    if (!AbrioRS) {
+        if (Index != 13) return;
+    } else if (Index == 13 && (esNuevo_ || esEditado_)) {
+        Index = 6;
+    }
+    if (AbrioRS && !Precheck(Index)) return;
+    if (!AbrioRS) AccionReg = 13;
+    StepRunner run(Depurando());
+    run.setTitle(QStringLiteral("Error Inesperado [Bt ") + TextoAccion()[std::clamp<long>(AccionReg, 0, 30)] + u']');
+    const bool hecho = run.step(QStringLiteral("boton"), [&] {
+        switch (Index) {
+        case 0: case 1: case 2: case 3: Mover(Index); break;
+        case 4: Nuevo(); break;
+        case 5: BotonEditar(); break;
+        case 6: BotonCancelar(); break;
+        case 7: BotonGuardar(); break;
+        case 8: GeneralPRG::AvisoEstado(QStringLiteral("Eliminar registros aun no esta disponible en este formulario")); break;
+        case 9:
+            emit Busqueda();
+            EstaBuscando = true;
+            frame2_->show();
+            frame2_->raise();
+            break;
+        case 10: case 11: VerImprimir(Index - 10); break;
+        case 12: CambiarVista(); break;
+        case 13: BotonSalir(); break;
+        default: break;
+        }
+    });
+    if (hecho && Index != 9) AccionReg = 0;
+}
+
+void BotonesStandard::Mover(int Index) {
+    if (!rs1_ || rs1_->RecordCount() <= 0) return;
+    if (rs1_->isBOF()) {
+        rs1_->MoveFirst();
+        return;
+    }
+    if (rs1_->isEOF()) {
+        rs1_->MoveLast();
+        return;
+    }
+    const long long pos = rs1_->AbsolutePosition();
+    const long long n = rs1_->RecordCount();
+    bool movio = false;
+    if (Index == 0 && pos >= 1) { rs1_->MoveFirst(); movio = true; }
+    else if (Index == 1 && pos > 1) { rs1_->MovePrevious(); movio = true; }
+    else if (Index == 2 && pos < n) { rs1_->MoveNext(); movio = true; }
+    else if (Index == 3 && pos < n) { rs1_->MoveLast(); movio = true; }
+    if (!movio) return;
+    MovioRs1();
+    Mostrar();
+    emit SeMovio();
+}
+
+void BotonesStandard::Nuevo() {
+    if (EsNuevoM) return;
+    if (ed_ && ed_->FechaServer().isValid() && FecPrg != 0
+        && ed_->FechaServer() != QDate(1899, 12, 30).addDays(qint64(FecPrg))) {
+        QString accion, mensaje, usuario;
+        if (!GeneralPRG::Autorizar(QStringLiteral("12_013"), FrmCfg->Titulo, 5, QString(), accion, mensaje,
+                                   QStringLiteral("BD"), usuario))
+            return;
+    }
+    EsNuevoM = true;
+    esNuevo_ = true;
+    bool ok = true;
+    QString valor1;
+    emit NuevoRegistro(ok, valor1);
+    if (!ok) {
+        EsNuevoM = false;
+        esNuevo_ = false;
+        return;
+    }
+    if (!campoPrin_.isEmpty()) {
+        Puntero puntero;
+        std::optional<long long> sacado;
+        const QString tabla = FrmCfg->SeccionM().TablaPri;
+        for (dataforms::Campo* c : campoPrin_) {
+            c->setDescrip(QString());
+            const appdef::cCampoPtr def = c->cmp;
+            const QString forma = c->FormaGenerar.toUpper();
+            if (forma == u"RECORDAR" && def) {
+                def->setValorActual(def->ValorRecordar);
+                c->setTexto(def->ValorRecordar);
+            } else if (forma == u"PREFIJOORDEN") {
+                const long long n = ed_ ? ed_->TablaConsec(tabla) : 0;
+                const QString prefijo = Sesion().prefijo;
+                c->setTexto(Variant(prefijo.isEmpty() ? QString::number(n) : prefijo + u'-' + QString::number(n)));
+                sacado = n;
+            } else if (forma == u"NUEVOIT") {
+                c->setTexto(Variant(QString::number(sacado ? *sacado : (ed_ ? ed_->TablaConsec(tabla) : 0))));
+            } else if (forma == u"NUEVOCONSEC") {
+                c->setTexto(Variant(QStringLiteral("0000000000")));
+            } else if (forma != u"VENDEDOR") {
+                const QString pred = c->ValorPred.toText();
+                c->setTexto(Variant(pred.toUpper() == u"NULL" ? QString() : pred));
+            }
+        }
+        if (PrimerEnfoque >= 0 && PrimerEnfoque < campoPrin_.size()) campoPrin_[PrimerEnfoque]->setFocus();
+    }
+    Enlazar();
+    ModoBotones(QStringLiteral("EDICION"));
+}
+
+void BotonesStandard::BotonEditar() {
+    if (!rs1_ || rs1_->isBOF() || rs1_->isEOF()) return;
+    if (ed_ && ed_->FechaServer().isValid() && FecPrg != 0
+        && ed_->FechaServer() != QDate(1899, 12, 30).addDays(qint64(FecPrg))) {
+        QString accion, mensaje, usuario;
+        if (!GeneralPRG::Autorizar(QStringLiteral("12_014"), FrmCfg->Titulo, 5, QString(), accion, mensaje,
+                                   QStringLiteral("BD"), usuario))
+            return;
+    }
+    if (IdRS.isNull()) {
+        Ask::msgBox(QStringLiteral("No es posible Editar en este momento"), vbInformation);
+        return;
+    }
+    Editar();
+    if (rejilla01_) {
+        rejilla01_->EntornoDatos = ed_;
+        rejilla01_->FrmCfg = FrmCfg;
+        rejilla01_->SecCfg = &FrmCfg->SeccionM();
+        rejilla01_->cmps = FrmCfg->SeccionM().CamposPtr();
+        if (rejilla01_->Visible()) return;
+    }
+    if (PrimerEnfoque >= 0 && PrimerEnfoque < campoPrin_.size()) campoPrin_[PrimerEnfoque]->setFocus();
+}
+
+void BotonesStandard::Editar() {
+    if (!rs1_ || rs1_->isBOF() || rs1_->isEOF()) return;
+    IdRSold = (*rs1_)[idxLlavePri_].Value();
+    const QString llave = FrmCfg->SeccionM().LlaveUnica;
+    if (!TsrAdoBL::ExisteCampoRS(rs1_, llave)) {
+        Ask::msgBox(QStringLiteral("La llave definida para este formulario está errada"));
+        return;
+    }
+    IdRS = (*rs1_)[llave].Value();
+    bool ok = true;
+    emit EditarRegistro(ok);
+    if (!ok) return;
+    EsNuevoM = true;
+    esEditado_ = true;
+    ModoBotones(QStringLiteral("EDICION"));
+}
+
+void BotonesStandard::BotonCancelar() {
+    EsNuevoM = esNuevo_ = esEditado_ = false;
+    for (dataforms::Campo* c : campoPrin_) c->setTexto(Variant(QString()));
+    {
+        Puntero puntero;
+        Mostrar();
+        Enlazar();
+    }
+    emit DespuesDeCancelar();
+    ModoBotones(QStringLiteral("NAVEGACION"));
+}
+
+void BotonesStandard::BotonGuardar() {
+    for (dataforms::Campo* c : campoPrin_) {
+        if (!c->ValidacionPendiente) continue;
+        Ask::msgBox(QStringLiteral("Hay un dato sin Validar"));
+        if (!c->isHidden()) {
+            c->setFocus();
+            return;
+        }
+        GeneralPRG::AvisoEstado(QStringLiteral("El campo << ") + c->NombreCampo
+                                  + QStringLiteral(" >> Esta oculto pero requiere un valor. Consulte a Soporte Técnico"));
+    }
+    bool cancel = false;
+    emit AntesDeGuardar(cancel);
+    if (cancel) return;
+    if (!Guardar()) return;
+    EsNuevoM = esNuevo_ = esEditado_ = false;
+    Enlazar();
+    emit DespuesDeGuardar();
+    if (estaSaliendo_) return;
+    ModoBotones(QStringLiteral("NAVEGACION"));
+}
+
+void BotonesStandard::CambiarVista() {
+    if (modoVista_ == 1) {
+        if (!TieneSub && rejilla01_) {
+            modoVista_ = 2;
+            rejilla01_->EntornoDatos = ed_;
+            rejilla01_->CN = connect_;
+            rejilla01_->setVisible(true);
+            rejilla01_->Formulario = Formulario;
+            rejilla01_->FrmCfg = FrmCfg;
+            rejilla01_->SecCfg = &FrmCfg->SeccionM();
+            rejilla01_->cmps = FrmCfg->SeccionM().CamposPtr();
+            ActualizarRejilla();
+            if (marcoPrim_) marcoPrim_->hide();
+        }
+    } else {
+        modoVista_ = 1;
+        if (rejilla01_) rejilla01_->setVisible(false);
+        if (marcoPrim_) marcoPrim_->show();
+    }
+    int seccion = TieneSub ? 2 : 1;
+    emit ActSubtotales(seccion);
+    cmdBD_[12]->setIcon(style()->standardIcon(modoVista_ == 1 ? QStyle::SP_FileDialogListView
+                                                              : QStyle::SP_FileDialogDetailedView));
+}
+
+void BotonesStandard::BotonSalir() {
+    estaSaliendo_ = false;
+    emit Salida(estaSaliendo_);
+    if (estaSaliendo_ && Depurando() && Sesion().objAplicacion) {
+        try {
+            Sesion().objAplicacion->RemoveForm(Formulario);
+        } catch (const VbError&) {
+        }
+    }
+}
+
+void BotonesStandard::ModoBotones(QString Modo) {
+    Modo = Modo.toUpper();
+    const bool nav = Modo == u"NAVEGACION";
+    if (!textB_.isEmpty()) {
+        for (QLineEdit* t : textB_) t->setReadOnly(nav);
+    } else {
+        for (dataforms::Campo* c : campoPrin_) {
+            c->setLocked(nav || c->Estilo().toText().toUpper() == u"ETIQUETA");
+            c->NuevoEditado = !nav;
+        }
+    }
+    if (rejilla01_) rejilla01_->ModoBt(!nav);
+    if (rejilla02_) {
+        rejilla02_->PrincipalModEdit = !nav;
+        rejilla02_->ModoBt(!nav);
+    }
+    for (int i = 0; i < 14; ++i) cmdBD_[i]->setEnabled(i == 6 || i == 7 ? !nav : nav);
+    long accion = AccionReg;
+    emit CambiarModo(Modo, accion);
+    if (!SePuedeInsertar) cmdBD_[4]->setEnabled(false);
+    if (!SePuedeActualizar) cmdBD_[5]->setEnabled(false);
+    if (!SePuedeEliminar) cmdBD_[8]->setEnabled(false);
+}
+
+void BotonesStandard::ActualizarRejilla() {
+    if (!rejilla01_) return;
+    rejilla01_->SePuedeInsertar = SePuedeInsertar;
+    rejilla01_->SePuedeActualizar = SePuedeActualizar;
+    rejilla01_->SePuedeEliminar = SePuedeEliminar;
+    rejilla01_->EsPrincipal = true;
+    rejilla01_->EntornoDatos = ed_;
+    rejilla01_->Cargar(rs1_, QVariant(), {});
+}
+
+void BotonesStandard::VerImprimir(int Destino, const QString& TituloRpt) {
+    if (ImpresionFn()) {
+        ImpresionFn()(*this, Destino, TituloRpt);
+        return;
+    }
+    Ask::msgBox(QStringLiteral("La impresion de formularios aun no esta disponible"), vbInformation);
+}
+
+void BotonesStandard::cmdBus_Click() {
+    EstaBuscando = false;
+    frame2_->hide();
+}
+
+void BotonesStandard::BuscarPASU(const QString& Criterio, int Direccion) {
+    if (!rs1_ || rs1_->RecordCount() <= 0) return;
+    QString criterio = Criterio;
+    if (criterio.isEmpty()) {
+        const QString columna = cmbLC_->currentText();
+        if (columna.isEmpty() || txtPalCla_->text().isEmpty()) return;
+        criterio = ado::criterionField(columna) + QStringLiteral(" LIKE ")
+                   + ado::criterionText(u'*' + txtPalCla_->text() + u'*');
+    }
+    const Variant marca = rs1_->Bookmark();
+    switch (Direccion) {
+    case 0: rs1_->MoveFirst(); rs1_->Find(criterio); break;
+    case 1: rs1_->Find(criterio, 1, ado::adSearchBackward); break;
+    case 2: rs1_->Find(criterio, 1); break;
+    default: rs1_->MoveLast(); rs1_->Find(criterio, 0, ado::adSearchBackward); break;
+    }
+    if (rs1_->isBOF() || rs1_->isEOF()) {
+        rs1_->setBookmark(marca);
+        GeneralPRG::AvisoEstado(QStringLiteral("No se encontraron registros"));
+        return;
+    }
+    CambioCriterio = false;
+    MovioRs1();
+    Mostrar();
+    emit SeMovio();
+}
+
+bool BotonesStandard::eventFilter(QObject* obj, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        for (int i = 0; i < 14; ++i) {
+            if (obj != cmdBD_[i]) continue;
+            auto* k = static_cast<QKeyEvent*>(e);
+            int index = i;
+            int codigo = k->key() == Qt::Key_F12 ? 123 : k->key();
+            int shift = (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0)
+                        | (k->modifiers() & Qt::AltModifier ? 4 : 0);
+            emit KeyDown(index, codigo, shift);
+            return false;
+        }
+    }
+    return QWidget::eventFilter(obj, e);
+}
+
+}  // namespace telvar::engine

@@ -1,0 +1,259 @@
+#pragma once
+// The command bar of every data window: fourteen buttons and the search panel over the host's
+// field controls and grids. It builds the fields from the form definition, opens and shows the
+// data with its detail rows and subtotals, builds the save statements and tells its host every
+// step through its events (signals with reference arguments, meant for direct connections; the
+// answers are read back when the handler returns).
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "Recordset.h"
+#include "RejillaEspecial.h"
+#include "ScriptGuardar.h"
+#include "SqlFormulario.h"
+#include "Variant.h"
+#include "cFormulario.h"
+#include "cScriptSQL.h"
+#include "DisenoCampos.h"
+
+namespace telvar::dbaccess {
+class TsrADO;
+class TsrFuente;
+}
+namespace telvar::dataforms {
+class Campo;
+}
+
+namespace telvar::engine {
+
+class BotonesStandard : public QWidget {
+    Q_OBJECT
+public:
+    explicit BotonesStandard(QWidget* parent = nullptr);
+    ~BotonesStandard() override;
+
+    // Texts of the action codes, shared by every bar.
+    static std::array<QString, 31>& TextoAccion();
+
+    // --- public data fields ---
+    bool CambioCriterio = false;
+    int UltimoCampoVisible = 0;
+    bool ConsecutivoManual = false;
+    bool EstaBuscando = false;
+    bool ErrorRS = false;
+    QString ID;
+    Variant IdRS;
+    Variant IdRSold;
+    QString MES;
+    int Pto = 0;
+    double FecPrg = 0;
+    bool AbrioRS = false;
+    QString TD;
+    QString Numero;
+    QString Formulario;
+    QString NomSQL;
+    QString TipSQL;
+    QString Titulo;
+    QString LLavePri;
+    QString LlaveSec;
+    QString LlaveWhere;
+    bool TieneSub = false;
+    QString IdSubForm;
+    QString SqlSubForm;
+    QString TituloSub;
+    QString CampoPri;
+    QString CampoSec;
+    QString TituloForm;
+    bool VerFormPred = true;
+    int PrimerEnfoque = 0;
+    QString TipoDatoLlave;
+    int IdCom = 255;
+    int CamPorCol = 9;
+    bool SePuedeInsertar = false;
+    bool SePuedeActualizar = false;
+    bool SePuedeEliminar = false;
+    bool SubPermitirADD = false;
+    bool SubPermitirEDIT = false;
+    bool SubPermitirDELETE = false;
+    QString IdItemMenu;
+    QString WhereForm;
+    QString CampoWhere;
+    QString ValorWhere;
+    QString ObjetoSQL;
+    float AnchoSeccionM = 0;
+    bool ConexionOK = false;
+    long AccionReg = 0;
+    bool EsNuevoM = false;
+    appdef::cFormularioPtr FrmCfg;
+    appdef::cCamposPtr Campos01;
+
+    // --- public members ---
+    void Cargar();
+    QString NomLlave(int OrdenLlave);
+    long idLlave(int OrdenLlave);
+    void MoverFinal();
+    bool Guardar();
+    QString ConvertSQL(const QString& TxtSQ);
+    bool SubTotBD();
+    void Enlazar();
+    void Mostrar();
+    QString NormalizarSQL(const QString& SQL);
+    void AbrirRS(const QString& SqlString, bool Refresh = false);
+    void BuscarPASU(const QString& Criterio, int Direccion);
+    void Editar();
+    void cmdBD_Click(int& Index);
+    void cmdBD_Click(int&& Index) { int i = Index; cmdBD_Click(i); }
+    void VerImprimir(int Destino, const QString& TituloRpt = QString());
+    void ActualizarRejilla();
+    void cmdBus_Click();
+
+    bool EsNuevo() const { return esNuevo_; }
+    void setEsNuevo(bool v) { esNuevo_ = v; }
+    bool EsEditado() const { return esEditado_; }
+    void setEsEditado(bool v) { esEditado_ = v; }
+    ado::RecordsetPtr ConjuntoDatos() const { return rs1_; }
+    void setConjuntoDatos(ado::RecordsetPtr rs);
+    ado::ConnectionPtr CONNECT() const { return connect_; }
+    void setCONNECT(ado::ConnectionPtr cn) { connect_ = std::move(cn); }
+    QList<QLineEdit*> TextB() const { return textB_; }
+    void setTextB(const QList<QLineEdit*>& t);
+    void setRejillaEspecial01(RejillaEspecial* r);
+    void setRejillaEspecial02(RejillaEspecial* r);
+    Variant Llave();
+    void setLlave(const Variant& v) { IdRS = v; }
+    QString SQL1() const { return sql1_; }
+    void setSQL1(const QString& s) { sql1_ = s; }
+    QString SQL2() const { return sql2_; }
+    void setSQL2(const QString& s) { sql2_ = s; }
+    ado::RecordsetPtr cr2() const { return cr2_; }
+    void setCr2(ado::RecordsetPtr rs) { cr2_ = std::move(rs); }
+    void setCmpSubT(int) {}
+    // The host's field controls: element 0 given, further ones loaded through `cargar` (by
+    // default a hidden copy of element 0 under the same parent).
+    using CargarCampo = std::function<dataforms::Campo*(int)>;
+    QList<dataforms::Campo*> CampoPrin() const { return campoPrin_; }
+    void setCampoPrin(const QList<dataforms::Campo*>& campos, CargarCampo cargar = {});
+    void CerrarCRs();
+    QList<dataforms::Campo*> CampoSubT() const { return campoSubT_; }
+    void setCampoSubT(const QList<dataforms::Campo*>& cajas, CargarCampo cargar = {});
+    void setMarcoPrim(QWidget* marco) { marcoPrim_ = marco; }
+    void Refrescar();
+    QString TablaPri() const;
+    dbaccess::TsrADO* EntornoDatos() const { return ed_; }
+    void setEntornoDatos(dbaccess::TsrADO* ed) { ed_ = ed; }
+    // A column of the current master record; `Error` tells why the default came back.
+    Variant Field(const QString& StrCampo, const Variant& Default = Variant(), QString* Error = nullptr);
+    bool ANULADO() const { return anulado_; }
+    int ModoVista() const { return modoVista_; }
+    bool EstaSaliendo() const { return estaSaliendo_; }
+    // The session month's state for New ("C" closed, "N" not created); the login issue's
+    // session object installs the real one. By default read from table `meses`.
+    static void InstalarEstadoMes(std::function<QString(const QString& mes)> fn);
+    // The print dialog and generator; without one the bar says printing is not available.
+    static void InstalarImpresion(std::function<void(BotonesStandard&, int destino, const QString& titulo)> fn);
+
+    QToolButton* cmdBD(int i) const { return cmdBD_[i]; }
+    QFrame* Frame1() const { return frame1_; }
+    QFrame* Frame2() const { return frame2_; }
+    QComboBox* cmbLC() const { return cmbLC_; }
+    QLineEdit* txtPalCla() const { return txtPalCla_; }
+
+signals:
+    void DespuesDeCargar();
+    void SeMovio();
+    void AntesDeGuardar(bool& Cancel);
+    void Guardando(telvar::scripts::cScriptSQL& vSQL, bool& EsNuevo, bool& Cancel, telvar::dbaccess::TsrFuente*& FNTD,
+                   int& PuestoDestino, bool& GenerandoCT);
+    void DespuesDeGuardar();
+    void DespuesDeCancelar();
+    void AntesDeEliminar();
+    void DespuesDeEliminar();
+    void Salida(bool& OpResp);
+    void NuevoRegistro(bool& Ok, QString& Valor1);
+    void EditarRegistro(bool& Ok);
+    void Eliminar(bool& Ok);
+    void Cancelar();
+    void Busqueda();
+    void Imprimir(QString& Out);
+    void AntesDeInsertar(bool& Ok);
+    void EstablecerOpc(int& idx);
+    void ActSubtotales(int& Seccion);
+    void KeyDown(int& Index, int& KeyCode, int& Shift);
+    void CargoCampos(float& MaxY);
+    void CambiarModo(QString& Modo, long& BtReg);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    void CrearBarra();
+    void CrearBusqueda();
+    void ModoBotones(QString Modo);
+    void Mover(int Index);
+    void Nuevo();
+    void BotonEditar();
+    void BotonCancelar();
+    void BotonGuardar();
+    void CambiarVista();
+    void BotonSalir();
+    bool Precheck(int Index);
+    bool Depurando() const;
+    void MovioRs1();
+    ValoresForm Valores() const;
+    QList<FilaMapa> MapaGuardar();
+    bool ReleerGuardado();
+    dataforms::Campo* CargarElemento(QList<dataforms::Campo*>& arreglo, const CargarCampo& cargar, int i);
+
+    std::array<QToolButton*, 14> cmdBD_{};
+    QFrame* frame1_ = nullptr;
+    QFrame* frame2_ = nullptr;
+    QComboBox* cmbLC_ = nullptr;
+    QLineEdit* txtPalCla_ = nullptr;
+    std::array<QPushButton*, 4> buscar_{};
+    QPushButton* cmdBus_ = nullptr;
+
+    bool esNuevo_ = false;
+    bool esEditado_ = false;
+    bool estaSaliendo_ = false;
+    bool anulado_ = false;
+    int modoVista_ = 1;
+    float maxYCampos_ = 0;
+    bool revisarIndicesSub_ = true;
+    QString tipSQLSub_;
+    QString sepLlavePri_;
+    QString querySubT_;
+    int idxLlavePri_ = 0;
+    QString sqlAux_;
+    int cantCamposSub_ = 0;
+    std::array<int, 41> anchoColSub_{};
+    std::array<QString, 41> nombreColSub_;
+    std::array<QString, 41> tituloColSub_;
+    std::array<QString, 41> formatoColSub_;
+    std::array<long, 41> alineacionColSub_{};
+    QString codigoBloqueo_;
+    QString sql1_, sql2_;
+
+    dbaccess::TsrADO* ed_ = nullptr;
+    ado::ConnectionPtr connect_;
+    ado::RecordsetPtr rs1_;
+    ado::RecordsetPtr cr2_;
+    ado::RecordsetPtr rsSubTotal_;
+    QList<dataforms::Campo*> campoPrin_;
+    CargarCampo cargarCampo_;
+    QList<dataforms::Campo*> campoSubT_;
+    CargarCampo cargarSubT_;
+    QList<QLineEdit*> textB_;
+    RejillaEspecial* rejilla01_ = nullptr;
+    RejillaEspecial* rejilla02_ = nullptr;
+    QWidget* marcoPrim_ = nullptr;
+    ResultadoDiseno diseno_;
+};
+
+}  // namespace telvar::engine

@@ -1,0 +1,239 @@
+// The command bar on a company database: opening a small form, moving, New, Edit, Save through
+// the host's transaction, Cancel, Exit, and the refusals of the bar.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "BotonesStandard.h"
+#include "Campo.h"
+#include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
+#include "RecordingGrid.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "cCampo.h"
+
+using namespace telvar;
+using namespace telvar::engine;
+using telvar::test::answers;
+
+namespace {
+
+class BotonesStandardTest : public telvar::test::CompanyDbSuite<BotonesStandardTest> {
+protected:
+    static void SetUpTestSuite() {
+        CompanyDbSuite::SetUpTestSuite();
+        if (!db_) return;
+        db_->raw().exec("CREATE TABLE t_prueba (Codigo INT NOT NULL PRIMARY KEY, Nombre VARCHAR(40), "
+                        "Precio DECIMAL(12,2))");
+        db_->raw().exec("INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES "
+                        "('TST01', 0, 't_prueba', 'Codigo', 'Codigo', 'LLAVE', 'NUMERO'), "
+                        "('TST01', 1, 't_prueba', 'Nombre', 'Nombre', 'INDEX', 'TEXTO'), "
+                        "('TST01', 2, 't_prueba', 'Precio', 'Precio', 'INDEX', 'NUMERO')");
+    }
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db().raw().exec("DELETE FROM t_prueba");
+        db().raw().exec("INSERT INTO t_prueba VALUES (1, 'Uno', 10), (2, 'O''Dos', 20), (3, 'Tres', NULL)");
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        Sesion().fmED = ed.get();
+        Sesion().modoDepuracion = false;
+        Sesion().usuario = QStringLiteral("ana");
+        BotonesStandard::InstalarEstadoMes([this](const QString&) { return estadoMes; });
+
+        frm = std::make_shared<appdef::cFormulario>();
+        frm->Origen = appdef::CfgBD;
+        frm->CodForm = QStringLiteral("TST01");
+        appdef::cSeccion& m = frm->SeccionM();
+        m.TipoSQL = QStringLiteral("SQL");
+        m.SQL = QStringLiteral("SELECT Codigo, Nombre, Precio FROM t_prueba ORDER BY Codigo");
+        m.ObjetoSQL = m.SQL;
+        m.LlaveUnica = QStringLiteral("Codigo");
+        m.TablaPri = QStringLiteral("t_prueba");
+        m.PermitirADD = m.PermitirEDIT = m.PermitirDELETE = true;
+        const char* nombres[] = {"Codigo", "Nombre", "Precio"};
+        const char* tipos[] = {"NUMERO", "TEXTO", "NUMERO"};
+        for (int i = 0; i < 3; ++i) {
+            auto c = std::make_shared<appdef::cCampo>();
+            c->Index = std::int16_t(i);
+            c->Nombre = QString::fromUtf8(nombres[i]);
+            c->Titulo = c->Nombre;
+            c->AnchoCampo = 1200;
+            c->setTipo(QString::fromUtf8(tipos[i]));
+            m.Campos().Add(c, c->Nombre);
+        }
+        host = std::make_unique<QWidget>();
+        bar = new BotonesStandard(host.get());
+        campo0 = new dataforms::Campo(host.get());
+        bar->setEntornoDatos(ed.get());
+        bar->FrmCfg = frm;
+        bar->SePuedeInsertar = bar->SePuedeActualizar = bar->SePuedeEliminar = true;
+        bar->Formulario = QStringLiteral("TST01");
+        bar->TipSQL = QStringLiteral("SQL");
+        bar->MES = QStringLiteral("2601");
+        bar->setCampoPrin({campo0});
+        QObject::connect(bar, &BotonesStandard::SeMovio, [this] { ++movidas; });
+        QObject::connect(bar, &BotonesStandard::CambiarModo, [this](QString& modo, long&) { modos << modo; });
+        // The host runs the save script in one transaction.
+        QObject::connect(bar, &BotonesStandard::Guardando,
+                         [this](scripts::cScriptSQL& s, bool&, bool& cancel, dbaccess::TsrFuente*&, int&, bool&) {
+                             ASSERT_TRUE(ed->BEGIN());
+                             for (int i = 1; i <= s.Count(); ++i) {
+                                 guardadas << s.Item(i)->Sentencia;
+                                 if (!ed->ExecuteSQL(s.Item(i)->Sentencia)) {
+                                     ed->ROLLBACK();
+                                     cancel = true;
+                                     return;
+                                 }
+                             }
+                             ed->COMMIT();
+                         });
+    }
+    void TearDown() override {
+        host.reset();
+        BotonesStandard::InstalarEstadoMes({});
+        Sesion().fmED = nullptr;
+    }
+    void Abrir() {
+        bar->AbrirRS(QStringLiteral("t_prueba"));
+        ASSERT_FALSE(bar->ErrorRS);
+    }
+    dataforms::Campo* C(int i) { return bar->CampoPrin().at(i); }
+    QList<bool> Botones() {
+        QList<bool> b;
+        for (int i = 0; i < 14; ++i) b << bar->cmdBD(i)->isEnabled();
+        return b;
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    appdef::cFormularioPtr frm;
+    std::unique_ptr<QWidget> host;
+    BotonesStandard* bar = nullptr;
+    dataforms::Campo* campo0 = nullptr;
+    int movidas = 0;
+    QStringList modos;
+    QStringList guardadas;
+    QString estadoMes = QStringLiteral("A");
+};
+
+}  // namespace
+
+TEST_F(BotonesStandardTest, OpensBuildsTheFieldsAndMoves) {
+    Abrir();
+    EXPECT_TRUE(bar->AbrioRS);
+    EXPECT_EQ(bar->SQL1(), "SELECT Codigo, Nombre, Precio FROM t_prueba ORDER BY Codigo ;");
+    ASSERT_EQ(bar->CampoPrin().size(), 3);
+    EXPECT_EQ(C(1)->Texto().toText(), "Uno");
+    EXPECT_EQ(bar->IdRS.toText(), "1");
+    EXPECT_EQ(movidas, 1);
+
+    bar->cmdBD_Click(2);
+    EXPECT_EQ(C(1)->Texto().toText(), "O'Dos");
+    bar->cmdBD_Click(3);
+    EXPECT_EQ(C(0)->Texto().toText(), "3");
+    const int antes = movidas;
+    bar->cmdBD_Click(2);  // Next on the last record does nothing
+    EXPECT_EQ(movidas, antes);
+
+    QString error;
+    EXPECT_EQ(bar->Field(QStringLiteral("Precio"), Variant(QStringLiteral("x")), &error).toText(), "x");
+    EXPECT_TRUE(error.isEmpty());
+    bar->Field(QStringLiteral("Nada"), Variant(), &error);
+    EXPECT_EQ(error, "El campo << Nada >> No existe");
+    EXPECT_EQ(bar->Llave().toText(), "3");
+}
+
+TEST_F(BotonesStandardTest, NewRecordIsSavedThroughTheHostAndShown) {
+    Abrir();
+    bar->cmdBD_Click(4);
+    EXPECT_TRUE(bar->EsNuevo());
+    EXPECT_EQ(modos, QStringList{"EDICION"});
+    EXPECT_EQ(Botones(), QList<bool>({false, false, false, false, false, false, true, true, false, false, false, false,
+                                      false, false}));
+    C(0)->setTexto(Variant(QStringLiteral("7")));
+    C(1)->setTexto(Variant(QStringLiteral("Siete's")));
+    C(2)->setTexto(Variant(QStringLiteral("1.234,5")));
+    bar->cmdBD_Click(7);
+    ASSERT_EQ(guardadas.size(), 1);
+    EXPECT_EQ(guardadas[0], "INSERT INTO t_prueba (Codigo, Nombre, Precio)  VALUES (7, 'Siete''s', 1234.5); ");
+    EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_prueba WHERE Codigo = 7"), "Siete's");
+    EXPECT_FALSE(bar->EsNuevo());
+    EXPECT_EQ(bar->IdRS.toText(), "7");
+    EXPECT_EQ(C(1)->Texto().toText(), "Siete's");
+    EXPECT_EQ(modos.last(), "NAVEGACION");
+}
+
+TEST_F(BotonesStandardTest, EditWritesOnlyChangedColumnsAndExitWhileEditingCancels) {
+    Abrir();
+    bar->cmdBD_Click(2);
+    bar->cmdBD_Click(5);
+    EXPECT_TRUE(bar->EsEditado());
+    EXPECT_EQ(bar->IdRSold.toText(), "2");
+    C(2)->setTexto(Variant(QStringLiteral("25")));
+    bar->cmdBD_Click(7);
+    ASSERT_EQ(guardadas.size(), 1);
+    EXPECT_EQ(guardadas[0], "UPDATE t_prueba SET Precio = 25  WHERE Codigo = 2;");
+    EXPECT_EQ(db().raw().scalar("SELECT Precio FROM t_prueba WHERE Codigo = 2"), "25.00");
+
+    bar->cmdBD_Click(5);
+    bool salida = false, cancelado = false;
+    QObject::connect(bar, &BotonesStandard::Salida, [&](bool&) { salida = true; });
+    QObject::connect(bar, &BotonesStandard::DespuesDeCancelar, [&] { cancelado = true; });
+    int index = 13;
+    bar->cmdBD_Click(index);
+    EXPECT_EQ(index, 6);
+    EXPECT_TRUE(cancelado);
+    EXPECT_FALSE(salida);
+    EXPECT_FALSE(bar->EsEditado());
+}
+
+TEST_F(BotonesStandardTest, AHostClosingAfterTheSaveLeavesTheBarAlone) {
+    Abrir();
+    QObject::connect(bar, &BotonesStandard::Salida, [](bool& ok) { ok = true; });
+    QObject::connect(bar, &BotonesStandard::DespuesDeGuardar, [this] { bar->cmdBD_Click(13); });
+    bar->cmdBD_Click(5);
+    C(1)->setTexto(Variant(QStringLiteral("Otro")));
+    bar->cmdBD_Click(7);
+    EXPECT_TRUE(bar->EstaSaliendo());
+    EXPECT_EQ(modos, QStringList{"EDICION"});
+    EXPECT_FALSE(bar->cmdBD(4)->isEnabled());
+}
+
+TEST_F(BotonesStandardTest, RefusalsOfTheBar) {
+    // Before the data opens only Exit acts.
+    bool salida = false;
+    QObject::connect(bar, &BotonesStandard::Salida, [&](bool&) { salida = true; });
+    bar->cmdBD_Click(4);
+    EXPECT_FALSE(bar->EsNuevo());
+    bar->cmdBD_Click(13);
+    EXPECT_TRUE(salida);
+
+    Abrir();
+    estadoMes = QStringLiteral("C");
+    answers().answerMessage(vbOK).text("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha");
+    bar->cmdBD_Click(4);
+    EXPECT_FALSE(bar->EsNuevo());
+    estadoMes = QStringLiteral("N");
+    answers().answerMessage(vbOK).text(
+        "No se ha creado un Mes para la Fecha Actual, Consulte con el Administrador del Sistema");
+    bar->cmdBD_Click(5);
+    EXPECT_FALSE(bar->EsEditado());
+
+    // The host vetoes the new record.
+    estadoMes = QStringLiteral("A");
+    QObject::connect(bar, &BotonesStandard::NuevoRegistro, [](bool& ok, QString&) { ok = false; });
+    bar->cmdBD_Click(4);
+    EXPECT_FALSE(bar->EsNuevo());
+    EXPECT_FALSE(bar->EsNuevoM);
+    EXPECT_TRUE(modos.isEmpty());
+
+    // A number that is no number refuses the save naming the field.
+    bar->cmdBD_Click(5);
+    C(2)->setTexto(Variant(QStringLiteral("12-3")));
+    answers().answerMessage(vbOK).textContains("Precio");
+    bar->cmdBD_Click(7);
+    EXPECT_TRUE(guardadas.isEmpty());
+    EXPECT_TRUE(bar->EsEditado());
+}
