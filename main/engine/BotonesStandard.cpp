@@ -11,8 +11,10 @@
 #include "CriteriaText.h"
 #include "SubTotales.h"
 #include "DlgPersonal.h"
+#include "Eliminacion.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
+#include "ModeloRecordset.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "StepRunner.h"
@@ -814,6 +816,18 @@ void BotonesStandard::Enlazar() {
             }
         }
     }
+    if (rejilla2_) {
+        auto* modelo = qobject_cast<dataforms::ModeloRecordset*>(rejilla2_->model());
+        if (!modelo) {
+            modelo = new dataforms::ModeloRecordset(rejilla2_);
+            rejilla2_->setModel(modelo);
+        }
+        modelo->setRecordset(cr2_);
+        for (int i = 0; i < cantCamposSub_ && i < 41; ++i) {
+            rejilla2_->setColumnWidth(i, TsrTwips::toPixels(anchoColSub_[i]));
+            if (alineacionColSub_[i] > 0) modelo->setAlineacion(i, int(alineacionColSub_[i]));
+        }
+    }
     if (rejilla02_) {
         rejilla02_->EntornoDatos = ed_;
         rejilla02_->TD = TD;
@@ -1053,7 +1067,7 @@ bool BotonesStandard::ReleerGuardado() {
 
 // --- the command bar ---
 
-bool BotonesStandard::Precheck(int Index) {
+bool BotonesStandard::Precheck(int Index, std::shared_ptr<scripts::cScriptSQL>& script) {
     appdef::cSeccion& m = FrmCfg->SeccionM();
     auto estado = [this](const QString& mes) -> QString {
         if (EstadoMesFn()) return EstadoMesFn()(mes);
@@ -1079,7 +1093,7 @@ bool BotonesStandard::Precheck(int Index) {
     case 4:
         AccionReg = 2;
         if (!m.PermitirADD || mesCerrado()) return false;
-        break;
+        return SuperarDependencias(Index, script);
     case 5:
     case 8:
         AccionReg = Index == 5 ? 3 : 8;
@@ -1089,7 +1103,7 @@ bool BotonesStandard::Precheck(int Index) {
                                    : QStringLiteral("Este documento está anulado. No se puede eliminar"));
             return false;
         }
-        break;
+        return SuperarDependencias(Index, script);
     case 6: AccionReg = esNuevo_ ? 6 : 7; return true;
     case 7: AccionReg = esNuevo_ ? 4 : 5; return true;
     default: AccionReg = Index; return true;
@@ -1103,7 +1117,8 @@ void BotonesStandard::cmdBD_Click(int& Index) {
     } else if (Index == 13 && (esNuevo_ || esEditado_)) {
         Index = 6;
     }
-    if (AbrioRS && !Precheck(Index)) return;
+    auto script = std::make_shared<scripts::cScriptSQL>();
+    if (AbrioRS && !Precheck(Index, script)) return;
     if (!AbrioRS) AccionReg = 13;
     StepRunner run(Depurando());
     run.setTitle(QStringLiteral("Error Inesperado [Bt ") + TextoAccion()[std::clamp<long>(AccionReg, 0, 30)] + u']');
@@ -1114,7 +1129,11 @@ void BotonesStandard::cmdBD_Click(int& Index) {
         case 5: BotonEditar(); break;
         case 6: BotonCancelar(); break;
         case 7: BotonGuardar(); break;
-        case 8: GeneralPRG::AvisoEstado(QStringLiteral("Eliminar registros aun no esta disponible en este formulario")); break;
+        case 8: {
+            bool ok = false;
+            EliminarRegistro(false, ok, script);
+            break;
+        }
         case 9:
             emit Busqueda();
             EstaBuscando = true;
@@ -1214,6 +1233,12 @@ void BotonesStandard::BotonEditar() {
     }
     if (IdRS.isNull()) {
         Ask::msgBox(QStringLiteral("No es posible Editar en este momento"), vbInformation);
+        return;
+    }
+    if (ed_ && EstadoRegistro(*ed_, QStringLiteral("APROBADO"), FrmCfg->SeccionM().TablaPri, CampoPri, IdRS.toText(),
+                              codigoBloqueo_)
+        && codigoBloqueo_ == u"0002") {
+        Ask::msgBox(QStringLiteral("Este Documento Ya Fue APROBADO no se puede Modoficar"), vbInformation);
         return;
     }
     Editar();
@@ -1346,6 +1371,106 @@ void BotonesStandard::ActualizarRejilla() {
     rejilla01_->EsPrincipal = true;
     rejilla01_->EntornoDatos = ed_;
     rejilla01_->Cargar(rs1_, QVariant(), {});
+}
+
+bool BotonesStandard::SuperarDependencias(int Index, std::shared_ptr<scripts::cScriptSQL>&) {
+    const QString tabla = TablaPri();
+    QString descripcion;
+    if (ed_ && ed_->DependenciaMes(tabla, Sesion().mesACT.isEmpty() ? MES : Sesion().mesACT, codigoBloqueo_, &descripcion)) {
+        Ask::msgBox(QStringLiteral("Codigo de Bloqueo ") + codigoBloqueo_ + QStringLiteral(": ") + descripcion, vbInformation,
+                    QStringLiteral("Control de Dependencias"));
+        return false;
+    }
+    if (Index != 5 && Index != 8) return true;
+    // The dependency rules of documents and vouchers read named views not authored yet: without
+    // them an edit or delete of those tables is refused, never let through unchecked.
+    const QString t = tabla.toLower();
+    if (t == u"documentosentrada" || t == u"documentossalida" || t == u"transacciones") {
+        Ask::msgBox(QStringLiteral("No se pudieron revisar las dependencias de este registro. No se puede modificar ni eliminar"),
+                    vbInformation, QStringLiteral("Control de Dependencias"));
+        return false;
+    }
+    return true;
+}
+
+void BotonesStandard::EliminarRegistro(bool ModoSilencioso, bool& EliminadoOk, std::shared_ptr<scripts::cScriptSQL>& xscr) {
+    if (!rs1_ || rs1_->RecordCount() <= 0) return;
+    const long long p = rs1_->AbsolutePosition();
+    IdRS = (*rs1_)[LLavePri].Value();
+    EliminadoOk = ProcesarEliminacion(ModoSilencioso, xscr);
+    if (!EliminadoOk) {
+        GeneralPRG::AvisoEstado(QStringLiteral("El registro no se Eliminó"));
+        return;
+    }
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    if (m.ModoRefresh.toUpper() == u"NORMAL") {
+        if (auto rs = ed_->OpenRS(rs1_->Source(), ado::adLockReadOnly, ado::adOpenStatic, false, true)) rs1_ = rs;
+    } else {
+        AbrirRS(m.ObjetoSQL, true);
+    }
+    const long long n = rs1_->RecordCount();
+    if (p < n) rs1_->setAbsolutePosition(p);
+    else if (n > 0) rs1_->setAbsolutePosition(n);
+    Mostrar();
+    emit DespuesDeEliminar();
+    emit SeMovio();
+}
+
+bool BotonesStandard::ProcesarEliminacion(bool ModoSilencioso, std::shared_ptr<scripts::cScriptSQL>& xscr) {
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    const QString llave = IdRS.toText();
+    if (!ModoSilencioso) {
+        QString codigo;
+        const QString resto = QStringLiteral("En este momento no esta permitida su Eliminacion. \n\n"
+                                             "Para soliitar su Eliminacion presione CTRL + F5 despues de Aceptar");
+        if (EstadoRegistro(*ed_, QStringLiteral("SINCRO"), m.TablaPri, m.Llave1, llave, codigo) && codigo == u"0001") {
+            Ask::msgBox(QStringLiteral("Este Registro ya fue sincronizado con otra Base de Datos \n") + resto, vbInformation,
+                        QStringLiteral("Acceso denegado"));
+            return false;
+        }
+        if (EstadoRegistro(*ed_, QStringLiteral("APROBADO"), m.TablaPri, CampoPri, llave, codigo) && codigo == u"0002") {
+            Ask::msgBox(QStringLiteral("Este Registro ya fue APROBADO \n") + resto, vbInformation,
+                        QStringLiteral("Acceso denegado"));
+            return false;
+        }
+        if (Ask::msgBox(QStringLiteral("Esta seguro que desea eliminar el Registro Altual y Todos Los Registros Relacionados"),
+                        vbYesNo | vbDefaultButton2, QStringLiteral("ADVERTENCIA....")) != vbYes)
+            return false;
+    }
+    if (!xscr) {
+        xscr = std::make_shared<scripts::cScriptSQL>();
+        if (Depurando()) Ask::msgBox(QStringLiteral("No se recibió el Script de eliminaciónConsulte a Soporte Tecnico"));
+    }
+    DatosEliminacion d;
+    d.conDetalle = TieneSub && cr2_ && cr2_->RecordCount() > 0;
+    d.tablaDetalle = FrmCfg->SeccionD().TablaPri;
+    d.campoSec = CampoSec;
+    d.tablaPri = m.TablaPri;
+    d.llaveUnica = m.LlaveUnica;
+    d.sepLlave = m.SepLlave;
+    d.llave = llave;
+    d.td = TD;
+    d.numero = Numero;
+    d.usuario = Sesion().usuario;
+    const QString campoDoc = CampoDocumento(m.TablaPri);
+    appdef::cCampoPtr c;
+    if (!campoDoc.isEmpty() && m.Campos().ExisteCmp(campoDoc, &c) && c) {
+        if (c->Index >= 0 && c->Index < campoPrin_.size()) ID = campoPrin_[c->Index]->Texto().toText();
+        d.id = ID;
+        d.marcarDocumento = true;
+    }
+    QString error;
+    const auto sentencias = SentenciasEliminacion(d, &error);
+    if (!sentencias) {
+        Ask::msgBox(error, vbInformation);
+        return false;
+    }
+    for (const QString& texto : *sentencias) {
+        auto s = std::make_shared<scripts::cSentencia>();
+        s->Sentencia = texto;
+        xscr->AddItem(s);
+    }
+    return EjecutarEnTransaccion(*ed_, *xscr);
 }
 
 void BotonesStandard::VerImprimir(int Destino, const QString& TituloRpt) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QWidget>
 #include <array>
@@ -110,6 +111,12 @@ public:
     void Editar();
     void cmdBD_Click(int& Index);
     void cmdBD_Click(int&& Index) { int i = Index; cmdBD_Click(i); }
+    // Deletes the current record with the statements of `xscr` first (a new script when null),
+    // in its own transaction or in the caller's open one.
+    void EliminarRegistro(bool ModoSilencioso, bool& EliminadoOk, std::shared_ptr<scripts::cScriptSQL>& xscr);
+    // The checks before New (4), Edit (5) and Delete (8): the month of the table, then the
+    // dependency rules of document and voucher forms.
+    bool SuperarDependencias(int Index, std::shared_ptr<scripts::cScriptSQL>& xscr);
     void VerImprimir(int Destino, const QString& TituloRpt = QString());
     void ActualizarRejilla();
     void cmdBus_Click();
@@ -126,6 +133,9 @@ public:
     void setTextB(const QList<QLineEdit*>& t);
     void setRejillaEspecial01(RejillaEspecial* r);
     void setRejillaEspecial02(RejillaEspecial* r);
+    // The plain grid of the detail rows, shown through a recordset model.
+    QTableView* Rejilla2() const { return rejilla2_; }
+    void setRejilla2(QTableView* r) { rejilla2_ = r; }
     Variant Llave();
     void setLlave(const Variant& v) { IdRS = v; }
     QString SQL1() const { return sql1_; }
@@ -203,7 +213,8 @@ private:
     void BotonGuardar();
     void CambiarVista();
     void BotonSalir();
-    bool Precheck(int Index);
+    bool Precheck(int Index, std::shared_ptr<scripts::cScriptSQL>& script);
+    bool ProcesarEliminacion(bool ModoSilencioso, std::shared_ptr<scripts::cScriptSQL>& xscr);
     bool Depurando() const;
     void MovioRs1();
     ValoresForm Valores() const;
@@ -252,6 +263,7 @@ private:
     QList<QLineEdit*> textB_;
     RejillaEspecial* rejilla01_ = nullptr;
     RejillaEspecial* rejilla02_ = nullptr;
+    QTableView* rejilla2_ = nullptr;
     QWidget* marcoPrim_ = nullptr;
     ResultadoDiseno diseno_;
 };

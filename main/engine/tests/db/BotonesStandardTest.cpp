@@ -237,3 +237,43 @@ TEST_F(BotonesStandardTest, RefusalsOfTheBar) {
     EXPECT_TRUE(guardadas.isEmpty());
     EXPECT_TRUE(bar->EsEditado());
 }
+
+TEST_F(BotonesStandardTest, DeleteAsksThenRemovesTheRowAndShowsTheNextOne) {
+    Abrir();
+    bar->cmdBD_Click(2);
+    answers().answerMessage(vbNo).text("Esta seguro que desea eliminar el Registro Altual y Todos Los Registros Relacionados");
+    bar->cmdBD_Click(8);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_prueba"), "3");
+
+    int eliminados = 0;
+    QObject::connect(bar, &BotonesStandard::DespuesDeEliminar, [&] { ++eliminados; });
+    answers().answerMessage(vbYes).text("Esta seguro que desea eliminar el Registro Altual y Todos Los Registros Relacionados");
+    bar->cmdBD_Click(8);
+    EXPECT_EQ(eliminados, 1);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_prueba WHERE Codigo = 2"), "0");
+    EXPECT_EQ(C(0)->Texto().toText(), "3");
+}
+
+TEST_F(BotonesStandardTest, DeleteInTheCallersTransactionLeavesNothingWhenAStatementFails) {
+    Abrir();
+    auto script = std::make_shared<scripts::cScriptSQL>();
+    auto primera = std::make_shared<scripts::cSentencia>();
+    primera->Sentencia = QStringLiteral("DELETE FROM t_prueba WHERE Codigo = 3;");
+    auto mala = std::make_shared<scripts::cSentencia>();
+    mala->Sentencia = QStringLiteral("DELETE FROM tabla_que_no_existe;");
+    script->AddItem(primera);
+    script->AddItem(mala);
+    bool ok = true;
+    bar->EliminarRegistro(true, ok, script);  // its own transaction
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_prueba"), "3");
+
+    // Inside the caller's transaction the caller decides.
+    ASSERT_TRUE(ed->BEGIN());
+    std::shared_ptr<scripts::cScriptSQL> ninguno;
+    bar->EliminarRegistro(true, ok, ninguno);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(ed->TransaccionIniciada());
+    ed->ROLLBACK();
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_prueba"), "3");
+}
