@@ -1172,15 +1172,18 @@ void BotonesStandard::Mover(int Index) {
     emit SeMovio();
 }
 
+// A server date other than the working date needs the special permission `codigo`.
+bool BotonesStandard::PermisoFechaServidor(const QString& codigo) {
+    if (!ed_ || !ed_->FechaServer().isValid() || FecPrg == 0
+        || ed_->FechaServer() == QDate(1899, 12, 30).addDays(qint64(FecPrg)))
+        return true;
+    QString accion, mensaje, usuario;
+    return GeneralPRG::Autorizar(codigo, FrmCfg->Titulo, 5, QString(), accion, mensaje, QStringLiteral("BD"), usuario);
+}
+
 void BotonesStandard::Nuevo() {
     if (EsNuevoM) return;
-    if (ed_ && ed_->FechaServer().isValid() && FecPrg != 0
-        && ed_->FechaServer() != QDate(1899, 12, 30).addDays(qint64(FecPrg))) {
-        QString accion, mensaje, usuario;
-        if (!GeneralPRG::Autorizar(QStringLiteral("12_013"), FrmCfg->Titulo, 5, QString(), accion, mensaje,
-                                   QStringLiteral("BD"), usuario))
-            return;
-    }
+    if (!PermisoFechaServidor(QStringLiteral("12_013"))) return;
     EsNuevoM = true;
     esNuevo_ = true;
     bool ok = true;
@@ -1224,13 +1227,7 @@ void BotonesStandard::Nuevo() {
 
 void BotonesStandard::BotonEditar() {
     if (!rs1_ || rs1_->isBOF() || rs1_->isEOF()) return;
-    if (ed_ && ed_->FechaServer().isValid() && FecPrg != 0
-        && ed_->FechaServer() != QDate(1899, 12, 30).addDays(qint64(FecPrg))) {
-        QString accion, mensaje, usuario;
-        if (!GeneralPRG::Autorizar(QStringLiteral("12_014"), FrmCfg->Titulo, 5, QString(), accion, mensaje,
-                                   QStringLiteral("BD"), usuario))
-            return;
-    }
+    if (!PermisoFechaServidor(QStringLiteral("12_014"))) return;
     if (IdRS.isNull()) {
         Ask::msgBox(QStringLiteral("No es posible Editar en este momento"), vbInformation);
         return;

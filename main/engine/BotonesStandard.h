@@ -207,6 +207,7 @@ private:
     void CrearBusqueda();
     void ModoBotones(QString Modo);
     void Mover(int Index);
+    bool PermisoFechaServidor(const QString& codigo);
     void Nuevo();
     void BotonEditar();
     void BotonCancelar();
