@@ -11,6 +11,7 @@
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
 #include "TsrCadenas.h"
+#include "TsrRutinas.h"
 #include "TsrDividirSeccion.h"
 #include "VbError.h"
 
@@ -73,7 +74,7 @@ bool esComodin(const QString& t) {
 bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep, Variant& valorDev, const QString& sql,
                       QString& descripcion, QString& registro, long long& filas, const QString& modo, QString campos,
                       const QString& datos, ado::RecordsetPtr* filaElegida, ado::RecordsetPtr rs, const QString& titulo,
-                      const std::function<bool(ado::Recordset&)>& aceptar) {
+                      const std::function<bool(ado::Recordset&)>& aceptar, const QString& tag) {
     const bool depurar = Sesion().modoDepuracion;
     if (modo == QStringLiteral("UBOUND")) {
         StepRunner::skipOnError(depurar, [&] { rs = CrearRsLibre(campos, datos); });
@@ -101,37 +102,47 @@ bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep
     filas = rs->RecordCount();
 
     const int columnas = rs->Fields().Count();
-    QList<QStringList> lista;
-    rs->MoveFirst();
-    while (!rs->isEOF()) {
-        QStringList fila;
-        for (int i = 0; i < columnas; ++i) fila << rs->Fields().Item(i).Value().toText();
-        lista << fila;
-        rs->MoveNext();
-    }
     const int ret = colDep <= 0 ? 0 : colDep - 1;
-    QString texto;
-    if (!parteIni.isEmpty() && !esComodin(parteIni) && ret < columnas)
-        texto = QStringLiteral("Buscando: <<  ") + parteIni.toUpper() + QStringLiteral(" >>- Buscando por: ") +
-                rs->Fields().Item(colDep >= 0 && colDep < columnas ? colDep : 0).Name();
-
-    int elegida = -1;
-    for (;;) {
-        elegida = Ask::pick(titulo, texto, lista, anchosTwips(anchos, columnas));
-        if (elegida < 0) break;
-        rs->MoveFirst();
-        rs->Move(elegida);
-        if (!aceptar || aceptar(*rs)) break;
-    }
     bool devolvio = false;
-    if (elegida >= 0) {
-        devolvio = true;
+    QString valorTexto, registroTexto;
+    if (const VentanaLista& ventana = VentanaListaInstalada()) {
+        const RespuestaLista r = ventana(PeticionLista{anchos, parteIni, colDep, tag, rs});
+        devolvio = r.devolvioDato;
+        valorTexto = r.valorDev;
+        registroTexto = r.regOF;
+    } else {
+        QList<QStringList> lista;
+        rs->MoveFirst();
+        while (!rs->isEOF()) {
+            QStringList fila;
+            for (int i = 0; i < columnas; ++i) fila << rs->Fields().Item(i).Value().toText();
+            lista << fila;
+            rs->MoveNext();
+        }
+        QString texto;
+        if (!parteIni.isEmpty() && !esComodin(parteIni) && ret < columnas)
+            texto = QStringLiteral("Buscando: <<  ") + parteIni.toUpper() + QStringLiteral(" >>- Buscando por: ") +
+                    rs->Fields().Item(colDep >= 0 && colDep < columnas ? colDep : 0).Name();
+        int elegida = -1;
+        for (;;) {
+            elegida = Ask::pick(titulo, texto, lista, anchosTwips(anchos, columnas));
+            if (elegida < 0) break;
+            rs->MoveFirst();
+            rs->Move(elegida);
+            if (!aceptar || aceptar(*rs)) break;
+        }
+        devolvio = elegida >= 0;
+        if (devolvio) {
+            StepRunner::skipOnError(depurar, [&] {
+                valorTexto = ret < columnas ? rs->Fields().Item(ret).Value().toText() : QString();
+                registroTexto = appdef::TsrRutinas::RegistroTexto(*rs);
+            });
+        }
+    }
+    if (devolvio) {
         StepRunner::skipOnError(depurar, [&] {
-            valorDev = Variant(ret < columnas ? rs->Fields().Item(ret).Value().toText() : QString());
-            QStringList pares;
-            for (int i = 0; i < columnas; ++i)
-                pares << rs->Fields().Item(i).Name() + u'=' + rs->Fields().Item(i).Value().toText();
-            registro = pares.join(u'|');
+            valorDev = Variant(valorTexto);
+            registro = registroTexto;
             if (filaElegida) *filaElegida = clonarFila(*rs);
             descripcion = columnas < 2 ? QString() : rs->Fields().Item(1).Value().toText();
         });
@@ -139,6 +150,16 @@ bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep
     if (rs->State() == ado::adStateOpen) rs->Close();
     return devolvio;
 }
+
+namespace {
+VentanaLista& ventanaLista() {
+    static VentanaLista v;
+    return v;
+}
+}  // namespace
+
+void InstalarVentanaLista(VentanaLista ventana) { ventanaLista() = std::move(ventana); }
+const VentanaLista& VentanaListaInstalada() { return ventanaLista(); }
 
 bool BuscarEnLista(const QString& anchos, const QString& parteIni, int colDep, Variant& valorDev, const QString& sql,
                    QString& descripcion, QString& registro, long long& filas, const QString& modo, QString campos,

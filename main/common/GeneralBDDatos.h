@@ -24,10 +24,30 @@ bool BuscarEnLista(const QString& anchos, const QString& parteIni, int colDep, V
                    ado::RecordsetPtr rs = nullptr, const QString& titulo = QStringLiteral("Buscar código"));
 
 // BuscarEnLista with a check of the chosen row: when `aceptar` refuses it the list is shown again.
+// `tag` goes to the lookup window (its "Vendedores" asks a salesperson's key there, and the
+// window then leaves `aceptar` unused).
 bool BuscarEnListaCon(const QString& anchos, const QString& parteIni, int colDep, Variant& valorDev, const QString& sql,
                       QString& descripcion, QString& registro, long long& filas, const QString& modo, QString campos,
                       const QString& datos, ado::RecordsetPtr* filaElegida, ado::RecordsetPtr rs, const QString& titulo,
-                      const std::function<bool(ado::Recordset&)>& aceptar);
+                      const std::function<bool(ado::Recordset&)>& aceptar, const QString& tag = QString());
+
+// The lookup window the pick lists show. The program installs it at start
+// (dataforms::InstalarDialogosDatos); without it the pick lists ask the question seam.
+struct PeticionLista {
+    QString anchos;
+    QString parteIni;
+    int colDep = 1;
+    QString tag;
+    ado::RecordsetPtr rs;   // the window leaves it on the chosen row
+};
+struct RespuestaLista {
+    bool devolvioDato = false;
+    QString valorDev;
+    QString regOF;
+};
+using VentanaLista = std::function<RespuestaLista(const PeticionLista&)>;
+void InstalarVentanaLista(VentanaLista ventana);
+const VentanaLista& VentanaListaInstalada();
 
 // An open in-memory recordset: fields "Name KIND; ..." (NUMERO, LOGICO, FECHA, else text of
 // 200), rows "a, b; c, d". Line breaks and tabs of `campos` become four blanks (written back);

@@ -84,7 +84,8 @@ bool SeleccionarVendedor(QString& codigo, const QString& parteIni) {
                     QStringLiteral("Intente con otro codigo"));
         return false;
     }
-    // A salesperson with a key is accepted only when it is typed.
+    // A salesperson with a key is accepted only when it is typed (the lookup window asks it
+    // itself; without the window the question seam does).
     auto conClave = [](ado::Recordset& fila) {
         const int i = fila.Fields().indexOf(QStringLiteral("Clave"));
         if (i < 0) return true;
@@ -100,7 +101,7 @@ bool SeleccionarVendedor(QString& codigo, const QString& parteIni) {
     // The initial text restricts the names (second column); the code is returned.
     const bool ok = GeneralBD::BuscarEnListaCon(QStringLiteral("800;4000"), parteIni, 1, valor, QString(), descripcion,
                                                 registro, filas, QStringLiteral("BOUND"), QString(), QString(), nullptr, rs,
-                                                QStringLiteral("Buscar código"), conClave);
+                                                QStringLiteral("Buscar código"), conClave, QStringLiteral("Vendedores"));
     if (ok) codigo = valor.toText();
     return ok;
 }

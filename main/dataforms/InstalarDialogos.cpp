@@ -1,6 +1,10 @@
 #include "InstalarDialogos.h"
 
+#include <QApplication>
+
+#include "GeneralBDDatos.h"
 #include "GeneralPRGParametros.h"
+#include "OrigenFilas.h"
 #include "SesionPrg.h"
 #include "TsrVista.h"
 #include "TsrVistas.h"
@@ -8,7 +12,20 @@
 
 namespace telvar::dataforms {
 
+GeneralBD::RespuestaLista MostrarOrigenFilas(const GeneralBD::PeticionLista& p) {
+    OrigenFilas v(QApplication::activeWindow());
+    v.AncColS = p.anchos;
+    v.ParteIni = p.parteIni;
+    v.ColDep = p.colDep;
+    v.Tag = p.tag;
+    v.datOrigen = p.rs;
+    v.exec();
+    return GeneralBD::RespuestaLista{v.DevolvioDato, v.ValorDev, v.RegOF};
+}
+
 void InstalarDialogosDatos() {
+    RegistrarOrigenFilas();
+    GeneralBD::InstalarVentanaLista(&MostrarOrigenFilas);
     telvar::Sesion().dialogoParametros = [](TsrParametros& parametros) { return GeneralPRG::PedirParametros(parametros); };
     dlgFiltro::setGeneradorVista([](const QString& idVista) -> std::optional<QString> {
         TsrVistas& vistas = VistasAPP();

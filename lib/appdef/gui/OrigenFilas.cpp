@@ -12,6 +12,7 @@
 #include "FrmMsgBoxApp.h"
 #include "OutSQL.h"
 #include "QuestionSeam.h"
+#include "ReglasOrigenFilas.h"
 #include "StepRunner.h"
 #include "TsrGeneral.h"
 #include "TsrRutinas.h"
@@ -22,10 +23,8 @@ namespace telvar::appdef {
 
 namespace {
 constexpr int kTwip = 15;          // twips per pixel
-constexpr int kAltoEstado = 1575;  // status area
-const QStringList kComodines = {QStringLiteral("*"), QStringLiteral("**"), QStringLiteral("***"),
-                                QStringLiteral("****"), QStringLiteral("%"), QStringLiteral("%%"),
-                                QStringLiteral("%%%"), QStringLiteral("%%%%")};
+constexpr int kAltoEstado = ReglasOrigenFilas::AltoEstadoTw;
+using R = ReglasOrigenFilas;
 }  // namespace
 
 OrigenFilas::OrigenFilas(QWidget* parent) : QDialog(parent) {
@@ -72,12 +71,11 @@ QString OrigenFilas::Criterio(const QString& texto, bool inicial) const {
 }
 
 void OrigenFilas::TituloUso() {
-    setWindowTitle(QStringLiteral("Buscando: << ") + ParteIni.toUpper() + QStringLiteral(" >> - Buscando por: ") + NombreBus());
+    setWindowTitle(R::TituloBusqueda(ParteIni, NombreBus()));
 }
 
 void OrigenFilas::NoEncontrado() {
-    estado_->setText(QStringLiteral("No se encontro: ") + ParteIni.toUpper() + QChar(13) +
-                     QStringLiteral(" << F4 = SIGUIENTE >>   << F5 = ANTERIOR >>"));
+    estado_->setText(R::NoEncontrado(ParteIni));
 }
 
 void OrigenFilas::MostrarSegundo() {
@@ -149,7 +147,7 @@ void OrigenFilas::Cargar() {
     Llenar();
     if (rs.RecordCount() > 0) {
         rs.MoveFirst();
-        if (!ParteIni.isEmpty() && !kComodines.contains(ParteIni)) {
+        if (!ParteIni.isEmpty() && !R::EsComodin(ParteIni)) {
             try {
                 rs.Find(Criterio(ParteIni, true));
             } catch (const VbError&) {
@@ -160,8 +158,7 @@ void OrigenFilas::Cargar() {
             rs.MoveFirst();
             NoEncontrado();
         } else {
-            setWindowTitle(QStringLiteral("Buscando: <<  ") + ParteIni.toUpper() + QStringLiteral(" >>- Buscando por: ") +
-                           NombreBus());
+            setWindowTitle(R::TituloCarga(ParteIni, NombreBus()));
         }
         SeguirRegistro();
     }
@@ -172,12 +169,10 @@ void OrigenFilas::Cargar() {
 }
 
 void OrigenFilas::AjustarOF() {
-    const long long filas = std::min<long long>(datOrigen ? datOrigen->RecordCount() : 0, 16);
-    altoGrid_ = int(250 * filas + 200);
-    altoVentana_ = altoGrid_ + kAltoEstado + 500;
-    anchos_.assign(11, 0);
+    const long long filas = datOrigen ? datOrigen->RecordCount() : 0;
+    altoGrid_ = R::AltoGrid(filas);
+    altoVentana_ = R::AltoVentana(filas);
     const int columnas = grid_->columnCount();
-    int c = 0, total = 0;
     auto ajustar = [&](int col, int ancho, bool ocultarCero) {
         if (col >= columnas) return;
         if (ancho > 0 || !ocultarCero) {
@@ -191,31 +186,21 @@ void OrigenFilas::AjustarOF() {
             grid_->setColumnHidden(col, true);
         }
     };
-    for (QChar ch : AncColS) {
-        if (ch.isDigit()) {
-            if (c > 10) throw VbError(9, QStringLiteral("Subscript out of range"));
-            anchos_[c] = anchos_[c] * 10 + ch.digitValue();
-        } else if (ch == u';') {
-            if (c > 10) throw VbError(9, QStringLiteral("Subscript out of range"));
-            total += anchos_[c];
-            ajustar(c, anchos_[c], true);
-            ++c;
-        }
-    }
-    if (c > 10) throw VbError(9, QStringLiteral("Subscript out of range"));
-    ajustar(c, anchos_[c], false);
-    total += anchos_[c];
-    NumCol = c + 1;
-    for (int k = c + 1; k <= 10 && k < columnas; ++k) {
+    const auto lista = R::LeerAnchos(AncColS);
+    anchos_ = lista.anchos;
+    anchos_.resize(R::MaxAnchos, 0);
+    const int c = lista.NumCol() - 1;
+    for (int k = 0; k <= c; ++k) ajustar(k, anchos_[k], k < c);
+    NumCol = lista.NumCol();
+    for (int k = c + 1; k < R::MaxAnchos && k < columnas; ++k) {
         grid_->setColumnWidth(k, 0);
         grid_->setColumnHidden(k, true);
     }
-    const int w = total + 750;
-    anchoVentana_ = w;
-    anchoGrid_ = w - 100;
+    anchoVentana_ = R::AnchoVentana(lista.total);
+    anchoGrid_ = R::AnchoGrid(lista.total);
     grid_->setFixedSize(anchoGrid_ / kTwip, altoGrid_ / kTwip);
     setFixedSize(anchoVentana_ / kTwip, altoVentana_ / kTwip);
-    move(x(), 2000 / kTwip);
+    move(x(), R::TopVentana / kTwip);
 }
 
 int OrigenFilas::AnchoColumnaTw(int c) const {
@@ -253,7 +238,7 @@ void OrigenFilas::Form_KeyDown(int key) {
     case Qt::Key_F4:
     case Qt::Key_F5: {
         const bool atras = key == Qt::Key_F5;
-        if (atras ? ParteIni.trimmed().isEmpty() : kComodines.contains(QStringLiteral("%") + ParteIni + QStringLiteral("%")))
+        if (atras ? ParteIni.trimmed().isEmpty() : R::EsComodin(QStringLiteral("%") + ParteIni + QStringLiteral("%")))
             return;
         const QString crit = Criterio(ParteIni, false);
         if (crit.isEmpty()) return;
@@ -318,7 +303,7 @@ void OrigenFilas::grdOrigen_KeyPress(QChar c, bool retroceso) {
         TituloUso();
         return;
     }
-    if (kComodines.contains(ParteIni) || ParteIni == u"*****") return;
+    if (R::EsComodin(ParteIni) || ParteIni == u"*****") return;
     const QString crit = Criterio(ParteIni, false);
     if (crit.isEmpty()) return;
     auto& rs = *datOrigen;

@@ -1,0 +1,338 @@
+// The lookup grid offscreen: layout in twips, the search keys, the choice and its results.
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include "AdoEnums.h"
+#include "DisposicionOrigen.h"
+#include "ModeloRecordset.h"
+#include "OrigenFilas.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+
+using namespace telvar;
+using namespace telvar::dataforms;
+
+namespace {
+
+// Codigo (text), Nombre (text), Cantidad (integer), FechaAlta (date), Clave (text).
+ado::RecordsetPtr Filas(int n = 5) {
+    auto rs = ado::Recordset::create();
+    rs->Fields().Append(QStringLiteral("Codigo"), ado::adVarChar, 10);
+    rs->Fields().Append(QStringLiteral("Nombre"), ado::adVarChar, 30);
+    rs->Fields().Append(QStringLiteral("Cantidad"), ado::adInteger);
+    rs->Fields().Append(QStringLiteral("FechaAlta"), ado::adDate);
+    rs->Fields().Append(QStringLiteral("Clave"), ado::adVarChar, 10);
+    rs->setLockType(ado::adLockOptimistic);
+    rs->Open();
+    const QStringList codigos = {"A1", "B1", "AB2", "C1", "B3"};
+    const QStringList nombres = {"Uno", "Dos", "O'Neil", "Cuatro", "Cinco"};
+    const QStringList claves = {"", "k9", "", "", ""};
+    for (int i = 0; i < n; ++i)
+        rs->AddNew({QStringLiteral("Codigo"), QStringLiteral("Nombre"), QStringLiteral("Cantidad"), QStringLiteral("Clave")},
+                   {Variant(i < 5 ? codigos[i] : QStringLiteral("Z%1").arg(i)), Variant(i < 5 ? nombres[i] : QStringLiteral("N%1").arg(i)),
+                    Variant(10 * (i + 1)), Variant(i < 5 ? claves[i] : QString())});
+    rs->MoveFirst();
+    return rs;
+}
+
+class OrigenFilasTest : public ::testing::Test {
+protected:
+    std::unique_ptr<OrigenFilas> Abrir(ado::RecordsetPtr rs, const QString& anchos = QStringLiteral("800;4000"),
+                                       const QString& inicio = QString(), int colBus = 0, int colDep = 1) {
+        auto v = std::make_unique<OrigenFilas>();
+        v->AncColS = anchos;
+        v->ParteIni = inicio;
+        v->ColBus = std::int16_t(colBus);
+        v->ColDep = colDep;
+        v->datOrigen = std::move(rs);
+        v->Form_Load();
+        return v;
+    }
+    static void Teclear(OrigenFilas& v, const QString& texto) {
+        for (QChar c : texto) v.grdOrigen_KeyPress(c);
+    }
+    static QStringList Codigos(OrigenFilas& v) {
+        QStringList out;
+        for (int r = 0; r < v.Modelo()->rowCount(); ++r) out << v.Modelo()->texto(r, 0);
+        return out;
+    }
+    static QString Actual(OrigenFilas& v) { return v.datOrigen->Fields().Item(0).Value().toText(); }
+};
+
+TEST_F(OrigenFilasTest, SizesComeFromTheWidthListOrTheFieldDefinitions) {
+    auto v = Abrir(Filas(20));
+    const auto& d = v->Disposicion();
+    EXPECT_EQ(d.altoGrid, 4200);
+    EXPECT_EQ(d.anchoVentana, 5550);
+    EXPECT_EQ(d.anchoGrid, 5450);
+    EXPECT_EQ(v->NumCol(), 2);
+    EXPECT_EQ(v->width(), 5550 / 15);
+    EXPECT_EQ(v->grdOrigen()->columnWidth(1), 4000 / 15);
+    EXPECT_FALSE(v->grdOrigen()->isColumnHidden(1));
+    EXPECT_TRUE(v->grdOrigen()->isColumnHidden(2));
+    // Width-list mode formats by type; a FECHA name is a date whatever its type.
+    EXPECT_EQ(v->Modelo()->formato(3), QStringLiteral("Medium Date"));
+    EXPECT_EQ(v->Modelo()->alineacion(3), 2);
+
+    auto w = Abrir(Filas(3), QStringLiteral("600;0;1200"));
+    EXPECT_EQ(w->Disposicion().altoGrid, 950);
+    EXPECT_TRUE(w->grdOrigen()->isColumnHidden(1));
+    EXPECT_EQ(w->grdOrigen()->columnWidth(2), 1200 / 15);
+
+    // With field definitions: their widths, alignments and number formats; the rest hidden.
+    auto x = std::make_unique<OrigenFilas>();
+    for (int i = 0; i < 7; ++i) {   // more definitions than fields: the extra ones are ignored
+        auto c = std::make_shared<appdef::cCampo>();
+        c->AnchoCampo = std::int16_t(i == 1 ? 0 : 1000 + i);
+        c->Alineacion = 1;
+        c->setTipo(i == 2 ? QStringLiteral("NUMERO") : QStringLiteral("TEXTO"));
+        c->Formato = QStringLiteral("#,##0.00");
+        x->Campos->Add(c, QStringLiteral("c%1").arg(i));
+    }
+    x->datOrigen = Filas(3);
+    x->Form_Load();
+    EXPECT_EQ(x->NumCol(), 0);
+    EXPECT_TRUE(x->grdOrigen()->isColumnHidden(1));
+    EXPECT_EQ(x->grdOrigen()->columnWidth(2), 1002 / 15);
+    EXPECT_EQ(x->Modelo()->formato(2), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(x->Modelo()->formato(0), QString());
+    EXPECT_EQ(x->Modelo()->alineacion(0), 1);
+    EXPECT_EQ(x->Disposicion().anchoVentana, 1000 + 0 + 1002 + 1003 + 1004 + 750);
+}
+
+TEST_F(OrigenFilasTest, LayoutRulesWithoutAWindow) {
+    const std::vector<DisposicionOrigen::Campo> campos = {
+        {"Codigo", ado::adVarChar}, {"Total", ado::adDouble}, {"Precio", ado::adNumeric}, {"fechaNum", ado::adInteger}};
+    const auto d = DisposicionOrigen::Calcular(nullptr, QStringLiteral("600; 1500; 1200; 4000"), campos, 3);
+    EXPECT_EQ(d.total, 7300);
+    EXPECT_EQ(d.NumCol, 4);
+    EXPECT_EQ(d.columnas[1].formato, QStringLiteral("###,###"));
+    EXPECT_EQ(d.columnas[1].alineacion, 1);
+    EXPECT_EQ(d.columnas[2].formato, QStringLiteral("Standard"));
+    EXPECT_EQ(d.columnas[3].formato, QStringLiteral("Medium Date"));
+    EXPECT_EQ(d.columnas[3].alineacion, 2);
+    EXPECT_EQ(d.columnas[0].alineacion, 0);
+
+    // Criteria: the search text is one literal, its quotes doubled.
+    EXPECT_EQ(CriterioOrigen::Inicial("Nombre", ado::adVarChar, "O'N"), QStringLiteral("Nombre LIKE 'O''N%'"));
+    EXPECT_EQ(CriterioOrigen::Inicial("Id", ado::adInteger, "12"), QStringLiteral("Id = '12'"));
+    EXPECT_EQ(CriterioOrigen::Busqueda("Nombre", ado::adVarWChar, "a b"), QStringLiteral("Nombre LIKE '%a b%'"));
+    EXPECT_EQ(CriterioOrigen::Busqueda("Id", ado::adNumeric, "3"), QStringLiteral("Id = '3'"));
+    EXPECT_EQ(CriterioOrigen::Busqueda("F", ado::adDate, "3"), QString());
+    EXPECT_EQ(CriterioOrigen::Busqueda("T", 201, "3"), QString());
+}
+
+TEST_F(OrigenFilasTest, TheInitialSearchAndItsApostropheFromAnOpener) {
+    auto v = Abrir(Filas(), QStringLiteral("800;4000"), QStringLiteral("b"));
+    EXPECT_EQ(Actual(*v), QStringLiteral("B1"));
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Buscando: <<  B >>- Buscando por: Codigo"));
+
+    auto w = Abrir(Filas(), QStringLiteral("800;4000"), QStringLiteral("O'N"), 2);
+    EXPECT_FALSE(w->HayQueCerrar());
+    EXPECT_EQ(w->datOrigen->Fields().Item(1).Value().toText(), QStringLiteral("O'Neil"));
+
+    auto x = Abrir(Filas(), QStringLiteral("800;4000"), QStringLiteral("zz"));
+    EXPECT_EQ(Actual(*x), QStringLiteral("A1"));
+    EXPECT_EQ(x->windowTitle(), QStringLiteral("Buscar código"));
+    EXPECT_EQ(x->Estado(), QStringLiteral("No se encontro: ZZ\r << F4 = SIGUIENTE >>   << F5 = ANTERIOR >>"));
+
+    // Letters for a numeric column: the window goes at its activation, with no message.
+    auto y = Abrir(Filas(), QStringLiteral("800;4000"), QStringLiteral("abc"), 3);
+    EXPECT_TRUE(y->HayQueCerrar());
+    y->Form_Activate();
+    EXPECT_TRUE(y->Descargado);
+    EXPECT_FALSE(y->DevolvioDato);
+}
+
+TEST_F(OrigenFilasTest, TypingNarrowsTheRowsAndFixedCriteriaAddUp) {
+    auto v = Abrir(Filas(), QStringLiteral("800;4000;600"));
+    Teclear(*v, QStringLiteral("b"));
+    EXPECT_EQ(Codigos(*v), QStringList({"B1", "AB2", "B3"}));
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Buscando: << B >> - Buscando por: Codigo"));
+    EXPECT_EQ(v->Estado(), QStringLiteral("Dos"));
+    Teclear(*v, QStringLiteral("'"));   // discarded
+    EXPECT_EQ(v->ParteIni, QStringLiteral("b"));
+    Teclear(*v, QStringLiteral("x"));
+    EXPECT_EQ(v->Modelo()->rowCount(), 0);
+    EXPECT_TRUE(v->Estado().startsWith(QStringLiteral("No se encontro: BX")));
+    v->grdOrigen_KeyPress(u'\b');
+    EXPECT_EQ(v->Modelo()->rowCount(), 3);
+    v->grdOrigen_KeyPress(u'\b');
+    EXPECT_EQ(v->ParteIni, QString());
+    EXPECT_EQ(v->Modelo()->rowCount(), 3);   // the last filter stays
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Buscando: <<  >> - Buscando por: Codigo"));
+    Teclear(*v, QStringLiteral("%"));   // narrows nothing
+    EXPECT_EQ(v->Modelo()->rowCount(), 3);
+    v->grdOrigen_KeyPress(u'\b');
+
+    // F7 on the code, Right arrow, typing on the name: both criteria together.
+    Teclear(*v, QStringLiteral("b"));
+    v->Form_KeyDown(Qt::Key_F7);
+    EXPECT_EQ(v->FiltroAcumulado(), QStringLiteral("Codigo LIKE '%b%'"));
+    EXPECT_EQ(v->ParteIni, QString());
+    v->grdOrigen_KeyDown(Qt::Key_Right);
+    EXPECT_EQ(v->ColBus, 1);
+    Teclear(*v, QStringLiteral("o"));
+    EXPECT_EQ(Codigos(*v), QStringList({"B1", "AB2", "B3"}));
+    EXPECT_EQ(v->datOrigen->Filter().toText(), QStringLiteral("Codigo LIKE '%b%' AND Nombre LIKE '%o%'"));
+    // F12 shows every row; the next character filters with the fixed criterion again.
+    v->Form_KeyDown(Qt::Key_F12);
+    EXPECT_EQ(v->Modelo()->rowCount(), 5);
+    v->grdOrigen_KeyPress(u'\b');
+    Teclear(*v, QStringLiteral("d"));
+    EXPECT_EQ(Codigos(*v), QStringList({"B1"}));
+
+    // Arrows move the search column within the width list and empty the search text.
+    v->grdOrigen_KeyDown(Qt::Key_Right);
+    v->grdOrigen_KeyDown(Qt::Key_Right);
+    EXPECT_EQ(v->ColBus, 2);
+    EXPECT_EQ(v->ParteIni, QString());
+    v->grdOrigen_KeyDown(Qt::Key_Left);
+    v->grdOrigen_KeyDown(Qt::Key_Left);
+    v->grdOrigen_KeyDown(Qt::Key_Left);
+    EXPECT_EQ(v->ColBus, 0);
+}
+
+TEST_F(OrigenFilasTest, TypingOnOtherColumnTypesAndWrongNumbers) {
+    auto v = Abrir(Filas(), QStringLiteral("800;4000;600;1000;500"), QString(), 4);   // the date column
+    Teclear(*v, QStringLiteral("2"));
+    EXPECT_EQ(v->ParteIni, QStringLiteral("2"));
+    EXPECT_EQ(v->Modelo()->rowCount(), 5);
+
+    auto w = Abrir(Filas(), QStringLiteral("800;4000;600"), QString(), 3);   // Cantidad
+    Teclear(*w, QStringLiteral("30"));
+    EXPECT_EQ(Codigos(*w), QStringList({"AB2"}));
+    // Letters on a number: the recordset refuses the criterion and the user is told.
+    test::answers().answerMessage(vbIgnore).title(QStringLiteral("Error inesperado")).textContains(QStringLiteral("Ocurrió el error No. 3001"));
+    Teclear(*w, QStringLiteral("x"));
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(OrigenFilasTest, NextAndPreviousMatchWithinTheRows) {
+    auto v = Abrir(Filas());
+    Teclear(*v, QStringLiteral("1"));
+    EXPECT_EQ(Codigos(*v), QStringList({"A1", "B1", "C1"}));
+    v->grdOrigen_KeyDown(Qt::Key_Tab);
+    EXPECT_EQ(v->ParteIni, QString());
+    v->ParteIni = QStringLiteral("1");
+    v->Form_KeyDown(Qt::Key_F4);
+    EXPECT_EQ(Actual(*v), QStringLiteral("B1"));
+    EXPECT_EQ(v->Modelo()->filaActual(), 1);
+    EXPECT_EQ(v->grdOrigen()->currentIndex().row(), 1);
+    v->Form_KeyDown(Qt::Key_F4);
+    v->Form_KeyDown(Qt::Key_F4);   // past the last match: back on the remembered row
+    EXPECT_EQ(Actual(*v), QStringLiteral("C1"));
+    EXPECT_TRUE(v->Estado().startsWith(QStringLiteral("No se encontro: 1")));
+    v->Form_KeyDown(Qt::Key_F5);
+    EXPECT_EQ(Actual(*v), QStringLiteral("B1"));
+    EXPECT_EQ(v->Estado(), QStringLiteral("Dos"));
+    v->ParteIni = QStringLiteral("  ");
+    v->Form_KeyDown(Qt::Key_F5);   // blanks only: nothing
+    EXPECT_EQ(Actual(*v), QStringLiteral("B1"));
+}
+
+TEST_F(OrigenFilasTest, EnterAndEscResults) {
+    auto v = Abrir(Filas(), QStringLiteral("800;4000"), QStringLiteral("C"), 0, 2);
+    v->Form_KeyDown(Qt::Key_Return);
+    EXPECT_TRUE(v->DevolvioDato);
+    EXPECT_EQ(v->ValorDev, QStringLiteral("Cuatro"));
+    EXPECT_EQ(v->RegOF, QStringLiteral("Codigo=C1|Nombre=Cuatro|Cantidad=40|FechaAlta=|Clave="));
+    EXPECT_EQ(Actual(*v), QStringLiteral("C1"));
+    EXPECT_TRUE(v->Cerrando());
+    v->Form_KeyDown(Qt::Key_Escape);   // ignored once closing
+    EXPECT_TRUE(v->DevolvioDato);
+
+    auto w = Abrir(Filas(), QStringLiteral("800;4000"), QString(), 0, 0);
+    w->Form_KeyDown(Qt::Key_Escape);
+    EXPECT_FALSE(w->DevolvioDato);
+    EXPECT_EQ(w->ValorDev, QString());
+    EXPECT_TRUE(w->Cerrando());
+}
+
+TEST_F(OrigenFilasTest, TheSalespersonKeyIsAskedBeforeTheRowIsAccepted) {
+    Sesion().dialogoParametros = nullptr;   // the question seam answers the key
+    auto v = Abrir(Filas());
+    v->Tag = QStringLiteral("Vendedores");
+    v->Form_KeyDown(Qt::Key_Return);   // A1 has no key
+    EXPECT_TRUE(v->DevolvioDato);
+
+    auto w = Abrir(Filas(), QStringLiteral("800;4000"), QStringLiteral("B1"));
+    w->Tag = QStringLiteral("VENDEDORES");
+    test::answers().answerInput(QStringLiteral("mala")).text(QStringLiteral("Clave"));
+    w->Form_KeyDown(Qt::Key_Return);
+    EXPECT_FALSE(w->DevolvioDato);
+    EXPECT_FALSE(w->Cerrando());
+    test::answers().cancel(Question::Kind::Input);
+    w->Form_KeyDown(Qt::Key_Return);
+    EXPECT_FALSE(w->DevolvioDato);
+    test::answers().answerInput(QStringLiteral("k9"));
+    w->Form_KeyDown(Qt::Key_Return);
+    EXPECT_TRUE(w->DevolvioDato);
+    EXPECT_EQ(w->ValorDev, QStringLiteral("B1"));
+}
+
+TEST_F(OrigenFilasTest, ARowChangeInTheGridMovesTheRecordsetAndTheSearchColumn) {
+    auto v = Abrir(Filas(), QStringLiteral("800;4000"));
+    v->grdOrigen()->setCurrentIndex(v->Modelo()->index(3, 1));
+    EXPECT_EQ(Actual(*v), QStringLiteral("C1"));
+    EXPECT_EQ(v->ColBus, 1);
+    EXPECT_EQ(v->Estado(), QStringLiteral("Cuatro"));
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Buscando: <<  >> - Buscando por: Nombre"));
+}
+
+}  // namespace
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "GeneralBDDatos.h"
+#include "InstalarDialogos.h"
+
+namespace {
+
+void Tecla(QWidget* w, int key, const QString& texto = QString()) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+TEST_F(OrigenFilasTest, ThePickListShowsTheWindowThroughTheInstalledHook) {
+    GeneralBD::InstalarVentanaLista(&MostrarOrigenFilas);
+    QString titulo;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<OrigenFilas*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        titulo = w->windowTitle();
+        Tecla(w->grdOrigen(), Qt::Key_B, QStringLiteral("b"));   // B1, AB2, B3
+        Tecla(w->grdOrigen(), Qt::Key_Down);
+        Tecla(w->grdOrigen(), Qt::Key_Return);
+    });
+    Variant valor;
+    QString descripcion, registro;
+    long long filas = 0;
+    const bool ok = GeneralBD::BuscarEnLista(QStringLiteral("800;4000"), QString(), 1, valor, QString(), descripcion, registro,
+                                             filas, QStringLiteral("BOUND"), QString(), QString(), nullptr, Filas());
+    GeneralBD::InstalarVentanaLista(nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(titulo, QStringLiteral("Buscando: <<   >>- Buscando por: Codigo"));
+    EXPECT_EQ(filas, 5);
+    EXPECT_EQ(valor.toText(), QStringLiteral("AB2"));
+    EXPECT_EQ(descripcion, QStringLiteral("O'Neil"));
+}
+
+TEST_F(OrigenFilasTest, AWindowWhoseLoadFailedIsGoneAtItsActivation) {
+    OrigenFilas v;
+    v.datOrigen = Filas();
+    v.ColBus = 3;
+    v.ParteIni = QStringLiteral("abc");
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, &v, [&] { v.done(QDialog::Rejected); });
+    guardia.start(5000);
+    v.exec();
+    EXPECT_TRUE(guardia.isActive());   // it closed itself
+    EXPECT_TRUE(v.Descargado);
+    EXPECT_FALSE(v.DevolvioDato);
+}
+
+}  // namespace
