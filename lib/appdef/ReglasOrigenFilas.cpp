@@ -36,6 +36,23 @@ ReglasOrigenFilas::ListaAnchos ReglasOrigenFilas::LeerAnchos(const QString& AncC
     return l;
 }
 
+bool ReglasOrigenFilas::TeclaRejilla(int key, int& colBus, int numCol, QString& texto) {
+    switch (key) {
+    case Qt::Key_Left:
+        if (colBus > 0) --colBus;
+        break;
+    case Qt::Key_Right:
+        if (colBus < numCol - 1) ++colBus;
+        break;
+    case Qt::Key_Tab: case Qt::Key_Delete: case Qt::Key_Up: case Qt::Key_Down:
+        break;
+    default:
+        return false;
+    }
+    texto.clear();
+    return true;
+}
+
 QString ReglasOrigenFilas::TituloBusqueda(const QString& texto, const QString& campo) {
     return QStringLiteral("Buscando: << ") + texto.toUpper() + QStringLiteral(" >> - Buscando por: ") + campo;
 }

@@ -34,6 +34,10 @@ public:
     };
     static ListaAnchos LeerAnchos(const QString& AncColS);
 
+    // Tab, Delete and the arrows in the grid: the search text empties and Left and Right move
+    // the search column within the width list. False for any other key (nothing changes).
+    static bool TeclaRejilla(int key, int& colBus, int numCol, QString& texto);
+
     // "Buscando: << TEXTO >> - Buscando por: campo"
     static QString TituloBusqueda(const QString& texto, const QString& campo);
     // After loading: "Buscando: <<  TEXTO >>- Buscando por: campo"

@@ -309,26 +309,9 @@ bool OrigenFilas::teclaVentana(int key) {
 
 void OrigenFilas::grdOrigen_KeyDown(int key) {
     teclaAtrapada(QStringLiteral("grdOrigen_KeyDown"), [&] {
-        switch (key) {
-        case Qt::Key_Tab:
-        case Qt::Key_Delete:
-            ParteIni.clear();
-            titulo();
-            return;
-        case Qt::Key_Left:
-            if (ColBus > 0) --ColBus;
-            break;
-        case Qt::Key_Right:
-            if (ColBus < numCol_ - 1) ++ColBus;
-            break;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            break;
-        default:
-            return;
-        }
-        ParteIni.clear();
-        titulo();
+        int col = ColBus;
+        if (R::TeclaRejilla(key, col, numCol_, ParteIni)) titulo();
+        ColBus = std::int16_t(col);
     });
 }
 

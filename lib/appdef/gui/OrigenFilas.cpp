@@ -271,26 +271,7 @@ void OrigenFilas::Form_KeyDown(int key) {
 }
 
 void OrigenFilas::grdOrigen_KeyDown(int key) {
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Delete:
-        ParteIni.clear();
-        TituloUso();
-        return;
-    case Qt::Key_Left:
-        if (ColBus > 0) --ColBus;
-        break;
-    case Qt::Key_Right:
-        if (ColBus < NumCol - 1) ++ColBus;
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        break;
-    default:
-        return;
-    }
-    ParteIni.clear();
-    TituloUso();
+    if (R::TeclaRejilla(key, ColBus, NumCol, ParteIni)) TituloUso();
 }
 
 void OrigenFilas::grdOrigen_KeyPress(QChar c, bool retroceso) {

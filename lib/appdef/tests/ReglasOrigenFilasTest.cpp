@@ -59,3 +59,24 @@ TEST(ReglasOrigenFilasTest, SizesAndTextsInTwips) {
     EXPECT_EQ(ReglasOrigenFilas::NoEncontrado(QStringLiteral("x")),
               QStringLiteral("No se encontro: X\r << F4 = SIGUIENTE >>   << F5 = ANTERIOR >>"));
 }
+
+TEST(ReglasOrigenFilasTest, GridKeysEmptyTheTextAndMoveTheSearchColumnWithinTheList) {
+    struct Caso {
+        int key;
+        int colAntes;
+        int colDespues;
+        bool atendida;
+    };
+    const Caso casos[] = {
+        {Qt::Key_Left, 1, 0, true},  {Qt::Key_Left, 0, 0, true},  {Qt::Key_Right, 0, 1, true},
+        {Qt::Key_Right, 2, 2, true}, {Qt::Key_Tab, 1, 1, true},   {Qt::Key_Delete, 1, 1, true},
+        {Qt::Key_Up, 1, 1, true},    {Qt::Key_Down, 1, 1, true},  {Qt::Key_A, 1, 1, false},
+    };
+    for (const auto& c : casos) {
+        int col = c.colAntes;
+        QString texto = QStringLiteral("ab");
+        EXPECT_EQ(ReglasOrigenFilas::TeclaRejilla(c.key, col, 3, texto), c.atendida) << c.key;
+        EXPECT_EQ(col, c.colDespues) << c.key;
+        EXPECT_EQ(texto.isEmpty(), c.atendida) << c.key;
+    }
+}
