@@ -1,0 +1,173 @@
+#include "Rejilla.h"
+
+#include <QHeaderView>
+#include <algorithm>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include "TsrKeyCodes.h"
+
+namespace telvar::grid {
+
+namespace {
+constexpr int kTwipsPorPixel = 15;
+}
+
+// The in-cell editor: its keys and changes are the grid's edit notices.
+class EditorRejilla : public QStyledItemDelegate {
+public:
+    explicit EditorRejilla(Rejilla* r) : QStyledItemDelegate(r), rej_(r) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, opt, idx);
+        w->installEventFilter(rej_);
+        if (auto* le = qobject_cast<QLineEdit*>(w))
+            connect(le, &QLineEdit::textEdited, rej_, [this] { emit rej_->ChangeEdit(); });
+        return w;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& idx) const override {
+        QStyledItemDelegate::setModelData(editor, model, idx);
+        emit rej_->AfterEdit(idx.row() + 1, idx.column() + 1);
+    }
+
+private:
+    Rejilla* rej_;
+};
+
+Rejilla::Rejilla(QWidget* parent) : QTableView(parent), modelo_(new ModeloRejilla(this)) {
+    setModel(modelo_);
+    setItemDelegate(new EditorRejilla(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(modelo_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+        if (a == b) emit CeldaCambiada(a.row() + 1, a.column() + 1);
+    });
+    connect(modelo_, &QAbstractItemModel::modelReset, this, &Rejilla::tomarCursor);
+    connect(modelo_, &QAbstractItemModel::rowsRemoved, this, &Rejilla::tomarCursor);
+}
+
+void Rejilla::setCols(int n) {
+    modelo_->setCols(n);
+    for (int c = 1; c < Cols(); ++c) setColWidth(c, ColWidth(c));
+}
+
+void Rejilla::setColWidth(int c, int twips) {
+    modelo_->setColWidth(c, twips);
+    if (c < 1 || c >= Cols()) return;
+    setColumnHidden(c - 1, twips == 0);
+    if (twips > 0) setColumnWidth(c - 1, std::max(1, twips / kTwipsPorPixel));
+}
+
+void Rejilla::LoadArray(const std::vector<std::vector<Variant>>& columnas) {
+    modelo_->LoadArray(columnas);
+    for (int c = 1; c < Cols(); ++c) setColumnHidden(c - 1, ColWidth(c) == 0);
+}
+
+// After rows went away the cursor stays on a row that still exists, without notices.
+void Rejilla::tomarCursor() {
+    if (row_ >= Rows()) row_ = Rows() - 1;
+    if (col_ >= Cols()) col_ = Cols() - 1;
+    revirtiendo_ = true;
+    if (row_ > 0 && col_ > 0) selectionModel()->setCurrentIndex(modelo_->index(row_ - 1, col_ - 1),
+                                                                 QItemSelectionModel::ClearAndSelect);
+    revirtiendo_ = false;
+}
+
+void Rejilla::irA(int r, int c) {
+    if (r < 1 || c < 1 || r >= Rows() || c >= Cols()) {
+        if (r == row_ && c == col_) return;
+        bool cancel = false;
+        const int oldR = row_, oldC = col_;
+        emit BeforeRowColChange(oldR, oldC, r, c, cancel);
+        if (cancel) return;
+        row_ = std::clamp(r, 0, Rows() - 1);
+        col_ = std::clamp(c, 0, Cols() - 1);
+        emit AfterRowColChange(oldR, oldC, row_, col_);
+        return;
+    }
+    selectionModel()->setCurrentIndex(modelo_->index(r - 1, c - 1), QItemSelectionModel::ClearAndSelect);
+}
+
+void Rejilla::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (revirtiendo_) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    const int oldR = row_, oldC = col_;
+    const int newR = current.isValid() ? current.row() + 1 : 0;
+    const int newC = current.isValid() ? current.column() + 1 : 0;
+    if (newR == oldR && newC == oldC) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    bool cancel = false;
+    emit BeforeRowColChange(oldR, oldC, newR, newC, cancel);
+    if (cancel) {
+        revirtiendo_ = true;
+        const QModelIndex vuelta = oldR > 0 && oldC > 0 && oldR < Rows() && oldC < Cols()
+                                       ? modelo_->index(oldR - 1, oldC - 1)
+                                       : QModelIndex();
+        selectionModel()->setCurrentIndex(vuelta, QItemSelectionModel::ClearAndSelect);
+        revirtiendo_ = false;
+        return;
+    }
+    row_ = newR;
+    col_ = newC;
+    QTableView::currentChanged(current, previous);
+    emit AfterRowColChange(oldR, oldC, newR, newC);
+}
+
+int Rejilla::TopRow() const {
+    const int r = rowAt(0);
+    return r < 0 ? (Rows() > 1 ? 1 : 0) : r + 1;
+}
+
+void Rejilla::setTopRow(int r) {
+    if (r < 1 || r >= Rows()) return;
+    verticalScrollBar()->setValue(r - 1);
+    scrollTo(modelo_->index(r - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+bool Rejilla::RowIsVisible(int r) const {
+    if (r < 1 || r >= Rows()) return false;
+    const int y = rowViewportPosition(r - 1);
+    return y >= 0 && y + rowHeight(r - 1) <= viewport()->height();
+}
+
+void Rejilla::ShowCell(int r, int c) {
+    if (r < 1 || r >= Rows()) return;
+    scrollTo(modelo_->index(r - 1, std::clamp(c - 1, 0, std::max(0, Cols() - 2))));
+}
+
+void Rejilla::keyPressEvent(QKeyEvent* e) {
+    int codigo = TsrKeyCodes::keyCode(e->key());
+    emit KeyDown(codigo, TsrKeyCodes::shiftMask(e->modifiers()));
+    if (codigo == 0) return;
+    QTableView::keyPressEvent(e);
+}
+
+void Rejilla::mouseDoubleClickEvent(QMouseEvent* e) {
+    emit DblClick();
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+bool Rejilla::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && qobject_cast<QWidget*>(o) && o != this) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        int codigo = TsrKeyCodes::keyCode(k->key());
+        emit KeyDownEdit(row_, col_, codigo, TsrKeyCodes::shiftMask(k->modifiers()));
+        if (codigo == 0) return true;
+        if (!k->text().isEmpty() && k->text().at(0).unicode() >= 8) {
+            int ascii = k->text().at(0).unicode();
+            emit KeyPressEdit(row_, col_, ascii);
+            if (ascii == 0) return true;
+        }
+    }
+    return QTableView::eventFilter(o, e);
+}
+
+}  // namespace telvar::grid

@@ -1,0 +1,81 @@
+#pragma once
+// The grid control of `RejillaEsp`: a table view over `ModeloRejilla` with the members and
+// notifications its hosts use, in grid coordinates (row 0 header, column 0 fixed).
+#include <QTableView>
+
+#include "ModeloRejilla.h"
+
+namespace telvar::grid {
+
+class Rejilla : public QTableView {
+    Q_OBJECT
+public:
+    explicit Rejilla(QWidget* parent = nullptr);
+
+    ModeloRejilla& Modelo() { return *modelo_; }
+    const ModeloRejilla& Modelo() const { return *modelo_; }
+
+    int Rows() const { return modelo_->Rows(); }
+    void setRows(int n) { modelo_->setRows(n); }
+    int Cols() const { return modelo_->Cols(); }
+    void setCols(int n);
+    QString TextMatrix(int r, int c) const { return modelo_->TextMatrix(r, c); }
+    void setTextMatrix(int r, int c, const QString& t) { modelo_->setTextMatrix(r, c, t); }
+    // The current cell's text.
+    QString Text() const { return TextMatrix(Row(), Col()); }
+    void setText(const QString& t) { setTextMatrix(Row(), Col(), t); }
+    int ColWidth(int c) const { return modelo_->ColWidth(c); }
+    void setColWidth(int c, int twips);
+    QString ColFormat(int c) const { return modelo_->ColFormat(c); }
+    void setColFormat(int c, const QString& f) { modelo_->setColFormat(c, f); }
+    int ColDataType(int c) const { return modelo_->ColDataType(c); }
+    void setColDataType(int c, int t) { modelo_->setColDataType(c, t); }
+    void AddItem(const QString& fila, int antes = -1) { modelo_->AddItem(fila, antes); }
+    void RemoveItem(int r) { modelo_->RemoveItem(r); }
+    void Clear() { modelo_->Clear(); }
+    void LoadArray(const std::vector<std::vector<Variant>>& columnas);
+
+    // The current cell (0 when there is none). Setting them raises the row-change notices.
+    int Row() const { return row_; }
+    void setRow(int r) { irA(r, col_ > 0 ? col_ : 1); }
+    int Col() const { return col_; }
+    void setCol(int c) { irA(row_, c); }
+    int TopRow() const;
+    void setTopRow(int r);
+    bool RowIsVisible(int r) const;
+    void ShowCell(int r, int c);
+    void Refresh() { viewport()->update(); }
+
+signals:
+    void BeforeRowColChange(int OldRow, int OldCol, int NewRow, int NewCol, bool& Cancel);
+    void AfterRowColChange(int OldRow, int OldCol, int NewRow, int NewCol);
+    // A typed cell was committed (grid coordinates).
+    void AfterEdit(int Row, int Col);
+    // Keys in the cell editor: the code may be changed, 0 swallows it.
+    void KeyDownEdit(int Row, int Col, int& KeyCode, int Shift);
+    void KeyPressEdit(int Row, int Col, int& KeyAscii);
+    void ChangeEdit();
+    // Keys on the grid itself (not in the editor).
+    void KeyDown(int& KeyCode, int Shift);
+    void DblClick();
+    // A cell changed by typing, a check box or a program write through the model.
+    void CeldaCambiada(int Row, int Col);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    friend class EditorRejilla;
+    void irA(int r, int c);
+    void tomarCursor();
+
+    ModeloRejilla* modelo_;
+    int row_ = 0;
+    int col_ = 0;
+    bool revirtiendo_ = false;
+};
+
+}  // namespace telvar::grid

@@ -1,0 +1,596 @@
+#include "RejillaEsp.h"
+
+#include <QHBoxLayout>
+#include <QGroupBox>
+#include <QStyle>
+
+#include "Ask.h"
+#include "BD_ADO.h"
+#include "DlgPersonal.h"
+#include "FormulasRejilla.h"
+#include "GeneralPRGPermisos.h"
+#include "SentenciaFila.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "StepRunner.h"
+#include "TsrADO.h"
+#include "TsrAdoBL.h"
+#include "TsrGeneral.h"
+#include "VbError.h"
+#include "cRsTmp.h"
+
+namespace telvar::grid {
+
+namespace {
+constexpr int kTw = 15;  // twips per pixel
+
+QToolButton* Boton(QWidget* padre, const QString& tip, QStyle::StandardPixmap icono) {
+    auto* b = new QToolButton(padre);
+    b->setToolTip(tip);
+    b->setIcon(padre->style()->standardIcon(icono));
+    b->setAutoRaise(true);
+    return b;
+}
+
+bool Depurando() { return telvar::Sesion().modoDepuracion; }
+}  // namespace
+
+RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
+    Encab = new QWidget(this);
+    BtSup[0] = Boton(Encab, QStringLiteral("Ordenar Ascendente"), QStyle::SP_ArrowUp);
+    BtSup[1] = Boton(Encab, QStringLiteral("Ordenar Descendente"), QStyle::SP_ArrowDown);
+    BtExp = Boton(Encab, QStringLiteral("Exportar a Excel"), QStyle::SP_DialogSaveButton);
+    BtImp = Boton(Encab, QStringLiteral("Importar de Excel"), QStyle::SP_DialogOpenButton);
+    cmdFiltros = Boton(Encab, QStringLiteral("Activar Filtros"), QStyle::SP_FileDialogContentsView);
+    // The import and the filter panel are not in this control yet: their buttons stay hidden.
+    BtImp->hide();
+    cmdFiltros->hide();
+    lblSup = new QLabel(QStringLiteral("Titulo"), Encab);
+    lblSup->setAlignment(Qt::AlignCenter);
+    auto* le = new QHBoxLayout(Encab);
+    le->setContentsMargins(2, 1, 2, 1);
+    le->addWidget(BtSup[0]);
+    le->addWidget(BtSup[1]);
+    le->addWidget(BtExp);
+    le->addWidget(BtImp);
+    le->addWidget(cmdFiltros);
+    le->addWidget(lblSup, 1);
+
+    rejilla = new Rejilla(this);
+
+    Pie = new QWidget(this);
+    const QStyle::StandardPixmap iconos[5] = {QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView,
+                                              QStyle::SP_DialogCancelButton, QStyle::SP_DialogSaveButton,
+                                              QStyle::SP_TrashIcon};
+    const char* tips[5] = {"Nuevo", "Editar", "Cancelar", "Guardar", "Eliminar"};
+    auto* lp = new QHBoxLayout(Pie);
+    lp->setContentsMargins(2, 1, 2, 1);
+    for (int i = 0; i < 5; ++i) {
+        BtRej[i] = Boton(Pie, QString::fromUtf8(tips[i]), iconos[i]);
+        BtRej[i]->setEnabled(i == 0 || i == 4);
+        lp->addWidget(BtRej[i]);
+    }
+    LblInf = new QLabel(QStringLiteral("Resumen"), Pie);
+    LblInf->setAlignment(Qt::AlignCenter);
+    lp->addWidget(LblInf, 1);
+
+    auto* marco = new QGroupBox(QStringLiteral("Opciones de filtro"), this);
+    FraFiltroEsp = marco;
+    FraFiltroEsp->hide();
+
+    connect(BtSup[0], &QToolButton::clicked, this, [this] { OrdenarColumna(0); });
+    connect(BtSup[1], &QToolButton::clicked, this, [this] { OrdenarColumna(1); });
+    connect(BtExp, &QToolButton::clicked, this, [this] { ExportarExcel(); });
+    connect(BtRej[3], &QToolButton::clicked, this, [this] { Guardar(); });
+    connect(rejilla, &Rejilla::BeforeRowColChange, this, &RejillaEsp::alCambiarFilaCol);
+    connect(rejilla, &Rejilla::AfterRowColChange, this, &RejillaEsp::alMoverFilaCol);
+    connect(rejilla, &Rejilla::CeldaCambiada, this, &RejillaEsp::alCambiarCelda);
+    connect(rejilla, &Rejilla::ChangeEdit, this, &RejillaEsp::alEditar);
+    connect(rejilla, &Rejilla::KeyPressEdit, this, &RejillaEsp::alTeclaEdicion);
+    connect(rejilla, &Rejilla::DblClick, this, &RejillaEsp::alDobleClick);
+    rejilla->Modelo().editable = false;
+    resize(13920 / kTw, 4515 / kTw);
+}
+
+void RejillaEsp::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const int w = width(), h = height();
+    Encab->setGeometry(0, 0, w, 360 / kTw);
+    Pie->setGeometry(0, h - 390 / kTw, w, 390 / kTw);
+    rejilla->setGeometry(0, 360 / kTw, std::max(0, w - 70 / kTw), std::max(0, h - 660 / kTw));
+    lblSup->setMaximumWidth(std::max(0, w - 70 / kTw));
+    LblInf->setMaximumWidth(std::max(0, w - 2600 / kTw));
+    FraFiltroEsp->move((w - FraFiltroEsp->width()) / 2, (h - FraFiltroEsp->height()) / 2);
+}
+
+// --- set-up ---
+
+bool RejillaEsp::permisoVisible(const QString& codigo) {
+    int nivel = 5;
+    QString usuarios, accion, origen = QStringLiteral("BD"), autoriza;
+    if (GeneralPRG::TienePermiso(codigo, nivel, usuarios, accion, origen, autoriza)) return true;
+    const QString a = accion.trimmed().toUpper();
+    return a == u"SOLICITAR" || a == u"FORZARAUT";
+}
+
+void RejillaEsp::Cargar(ado::RecordsetPtr& rsSecun, const Variant&, const Variant&, const Variant& Relacion) {
+    if (FrmCfg) cargarConDefinicion(rsSecun);
+    relacion_ = FrmCfg ? Relacion : relacion_;
+    if (!FrmCfg) cargarPlano(rsSecun);
+}
+
+void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
+    StepRunner run(Depurando());
+    run.setMessagePrefix(QStringLiteral("Ocurrio el error "));
+    run.setTitle(QStringLiteral("Error inesperado  [Bt Sub Cargar]"));
+    int ultimo = -1;
+    run.step(QStringLiteral("Relacion"), [&] { FilaNueva = false; }) &&
+        run.step(QStringLiteral("Botones"), [&] {
+            for (auto* b : BtRej) b->setEnabled(false);
+            appdef::cSeccion& s = EsPrincipal ? FrmCfg->SeccionM() : FrmCfg->SeccionD();
+            if (EsPrincipal) {
+                BtRej[0]->setEnabled(SePuedeInsertar);
+                BtRej[1]->setEnabled(SePuedeActualizar);
+                BtRej[4]->setEnabled(SePuedeEliminar);
+            }
+            NombreLlave = s.LlaveUnica;
+            llave1_ = s.Llave1;
+            llave2_ = s.Llave2;
+            IdxLlave = s.IdxLlaveUnica;
+        }) &&
+        run.step(QStringLiteral("12_800"), [&] { BtExp->setVisible(permisoVisible(QStringLiteral("12_800"))); }) &&
+        run.step(QStringLiteral("12_801"), [&] {
+            // The import is not in this control yet; its right is still asked, its button stays hidden.
+            permisoVisible(QStringLiteral("12_801"));
+        }) &&
+        run.step(QStringLiteral("RsRejilla"), [&] {
+            NombreLlaveBD = NombreLlave;
+            rsRejilla_ = rsSecun;
+            rejilla->setCols(rsRejilla_->Fields().Count() + 1);
+        }) &&
+        run.step(QStringLiteral("Columnas"), [&] {
+            if (!cmps) return;
+            for (const auto& c : *cmps) {
+                campoActual_ = c;
+                ultimo = c->Index;
+                if (c->Index < 0 || c->Index >= kColumnas) throw VbError(9, QStringLiteral("Subscript out of range"));
+                formOrigenCol_[std::size_t(c->Index)] = c->FormOrigen;
+                const int col = c->Index + 1;
+                if (col >= rejilla->Cols()) continue;
+                if (col >= kColumnas) throw VbError(9, QStringLiteral("Subscript out of range"));
+                rejilla->setColWidth(col, c->AnchoCampo);
+                const QString tipo = c->Tipo().toUpper();
+                tipoCol_[std::size_t(col)] = tipo;
+                if (tipo == u"LOGICO") {
+                    rejilla->setColDataType(col, kTipoLogico);
+                } else if (tipo == u"NUMERO") {
+                    if (!c->Formato.isEmpty()) rejilla->setColFormat(col, c->Formato.trimmed());
+                } else if (tipo == u"TEXTO" || tipo == u"TEXTOSL" || tipo == u"TEXTOML") {
+                    rejilla->setColFormat(col, QString());
+                    rejilla->setColDataType(col, kTipoTexto);
+                }
+            }
+        }) &&
+        run.step(QStringLiteral("Ocultas"), [&] {
+            const int n = rsRejilla_->Fields().Count();
+            for (int i = ultimo; i < n - 1;) rejilla->setColWidth(++i + 1, 0);
+        }) &&
+        run.step(QStringLiteral("CargarRejilla"), [&] { CargarRejilla(false); }) &&
+        run.step(QStringLiteral("Contrapartida"), [&] {
+            ado::ConnectionPtr cn = ED ? ED->CN() : nullptr;
+            ContraPartidaTD = TD.isEmpty() ? QString()
+                                           : scripts::BD_ADO::BuscarValor(
+                                                 QStringLiteral("comprobantes"), QStringLiteral("IdComprobante"), TD,
+                                                 QStringLiteral("Contrapartida"), QStringLiteral("'"), std::nullopt, &cn);
+            if (ContraPartidaTD.isEmpty()) NaturalezaTD.clear();
+            else NaturalezaTD = ContraPartidaTD == u"DEBITO" ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO");
+        }) &&
+        run.step(QStringLiteral("Atributos"), [&] {
+            if (!cmps) return;
+            for (const auto& c : *cmps) {
+                const int col = c->Index + 1;
+                if (col >= rejilla->Cols()) continue;
+                if (col >= kColumnas) throw VbError(9, QStringLiteral("Subscript out of range"));
+                auto& a = atributosCol_;
+                a[0][col] = c->FormaGenerar;
+                a[1][col] = c->TipoOri;
+                a[2][col] = c->SqlEL;
+                a[3][col] = QString::number(c->SqlColDep);
+                a[4][col] = QString::number(c->SqlColRet);
+                a[5][col] = c->AnchoCols;
+                a[6][col] = QString::number(c->CantCampos);
+                a[7][col] = c->Forzarlista ? QStringLiteral("True") : QStringLiteral("False");
+                a[8][col] = c->Formula;
+                a[9][col] = c->Nombre;
+                rejilla->setTextMatrix(0, col, c->Titulo);
+                formaGenerarCol_[std::size_t(col)] = c->FormaGenerar;
+                if (c->Index == IdxLlave) TDLLAVE = c->SepTD;
+            }
+        }) &&
+        run.step(QStringLiteral("Encabezado"), [&] {
+            rejilla->Modelo().setHeaderCentrado(true);
+            rejilla->Refresh();
+        }) &&
+        run.step(QStringLiteral("Enlazo"), [&] { Enlazo = true; });
+}
+
+void RejillaEsp::cargarPlano(ado::RecordsetPtr& rsSecun) {
+    Modo = 1;
+    if (!rsSecun) return;
+    rsRejilla_ = rsSecun;
+    Cargando = true;
+    const int n = rsRejilla_->Fields().Count();
+    if (rejilla->Cols() < n + 1) rejilla->setCols(n + 1);
+    for (int i = 0; i < n; ++i) rejilla->setTextMatrix(0, i + 1, rsRejilla_->Fields()[i].Name());
+    try {
+        CargarRejilla(false);
+    } catch (...) {
+        Cargando = false;
+        throw;
+    }
+    Cargando = false;
+}
+
+void RejillaEsp::CargarRejilla(bool ActualizarDatos) {
+    if (ActualizarDatos && rsRejilla_ && ED) {
+        const QString fuente = rsRejilla_->Source();
+        rsRejilla_ = ED->OpenRS(fuente, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    }
+    if (!rsRejilla_) {
+        Ask::msgBox(QStringLiteral("Ocurrio un error mientras intentaba actualizar datos\nSe recomienda cerrar el "
+                                   "Formulario y abrilo de nuevo, Si el problema persiste consulte a Soporte Tecnico"));
+        return;
+    }
+    MoviendoCursor = true;
+    if (rsRejilla_->RecordCount() <= 0) {
+        rejilla->Modelo().ClearDatos();
+        rejilla->setRows(1);
+        rejilla->Modelo().Clear();
+        for (int i = 0; i < rsRejilla_->Fields().Count() && i + 1 < rejilla->Cols(); ++i)
+            if (!FrmCfg) rejilla->setTextMatrix(0, i + 1, rsRejilla_->Fields()[i].Name());
+    } else {
+        const Variant marca = rsRejilla_->isEOF() || rsRejilla_->isBOF() ? Variant() : rsRejilla_->Bookmark();
+        rsRejilla_->MoveFirst();
+        rejilla->LoadArray(rsRejilla_->GetRows());
+        if (!marca.isEmpty()) rsRejilla_->setBookmark(marca);
+    }
+    MoviendoCursor = false;
+    TotalizarRejilla();
+}
+
+ado::RecordsetPtr RejillaEsp::CollRsRet(const QString& ID) const {
+    for (const auto& [id, rs] : rsRetornos_)
+        if (id == ID) return rs;
+    return nullptr;
+}
+
+void RejillaEsp::setCollRsRet(const QString& ID, const ado::RecordsetPtr& New_Rs) {
+    if (!New_Rs) throw VbError(91, QStringLiteral("Object variable not set"));
+    std::erase_if(rsRetornos_, [&](const auto& p) { return p.first == ID; });
+    rsRetornos_.emplace_back(ID, New_Rs);
+}
+
+void RejillaEsp::VerUF() { rejilla->setTopRow(rejilla->Rows() - 1); }
+
+void RejillaEsp::MoverA(std::int32_t Posicion) {
+    rejilla->setRow(Posicion);
+    int n = Posicion;
+    if (Posicion >= rejilla->TopRow() && Posicion < rejilla->Rows() - 1) n = Posicion + 1;
+    if (!rejilla->RowIsVisible(n)) rejilla->ShowCell(Posicion, 1);
+    if (Posicion >= rejilla->Rows() - 1) rejilla->setTopRow(rejilla->Rows() - 1);
+}
+
+ado::RecordsetPtr RejillaEsp::CrearRsTEMP() {
+    if (!rsRejilla_) return nullptr;
+    cRsTmp t;
+    t.setRsOrigen(t.Clone(rsRejilla_, ado::adLockUnspecified));
+    t.CrearRsTMP(2);
+    if (t.rstmp->RecordCount() > 0) t.rstmp->MoveFirst();
+    return t.rstmp;
+}
+
+QString RejillaEsp::AtributosCol(int atributo, int c) const {
+    if (atributo < 0 || atributo > 9 || c < 0 || c >= kColumnas) return {};
+    return atributosCol_[std::size_t(atributo)][std::size_t(c)];
+}
+
+// --- totals ---
+
+void RejillaEsp::TotalizarRejilla() {
+    const int n = rsRejilla_ ? rsRejilla_->Fields().Count() : 0;
+    totales_.Totalizar(rejilla->Modelo(), n, rsRejilla_ ? rsRejilla_->RecordCount() : 0);
+    FilaNueva = false;
+    FilaModificada = false;
+}
+
+void RejillaEsp::TotalizarRejillaX() {
+    const int n = rsRejilla_ ? rsRejilla_->Fields().Count() : 0;
+    totales_.Totalizar(rejilla->Modelo(), n, rsRejilla_ ? rsRejilla_->RecordCount() : 0,
+                       TotalesRejilla::Forma::PorColumna);
+    FilaNueva = false;
+    FilaModificada = false;
+}
+
+void RejillaEsp::TotalizarRejilla1() {
+    const int n = rsRejilla_ ? rsRejilla_->Fields().Count() : 0;
+    totales_.Totalizar(rejilla->Modelo(), n, rsRejilla_ ? rsRejilla_->RecordCount() : 0,
+                       TotalesRejilla::Forma::ConEncabezado);
+    FilaNueva = false;
+    FilaModificada = false;
+}
+
+Currency RejillaEsp::SubTotal(int Operacion, int IdxCampo) const {
+    if (Depurando() && (IdxCampo < 0 || IdxCampo >= TotalesRejilla::kCampos || Operacion < 0 ||
+                        Operacion >= TotalesRejilla::kOperaciones))
+        throw VbError(9, QStringLiteral("Subscript out of range"));
+    return totales_.SubTotal(Operacion, IdxCampo);
+}
+
+// --- formulas ---
+
+QStringList RejillaEsp::nombresCampos() const {
+    QStringList n;
+    if (!rsRejilla_) return n;
+    for (int i = 0; i < rsRejilla_->Fields().Count(); ++i) n << rsRejilla_->Fields()[i].Name();
+    return n;
+}
+
+void RejillaEsp::ActFormulas(int fila) {
+    grid::ActFormulas(rejilla->Modelo(), fila, nombresCampos(), [this](int c) { return AtributosCol(8, c); });
+}
+
+// --- row save ---
+
+bool RejillaEsp::Guardar(int& OldRow) {
+    if (OldRow == -1) OldRow = rejilla->Row();
+    if (ModEdit && FilaModificada) {
+        ActFormulas(OldRow);
+        bool ok = true;
+        QString tabla = NombreTabla;
+        bool principal = EsPrincipal;
+        emit AntesDeGuardar(rejilla, tabla, OldRow, principal, ok);
+        if (!ok) {
+            Enfocar();
+            return false;
+        }
+        FilaActual = OldRow;
+        // Each kind of statement needs its own right.
+        if (FilaNueva ? !SePuedeInsertar : !SePuedeActualizar) {
+            Ask::msgBox(FilaNueva ? QStringLiteral("No tiene permiso para agregar registros en esta tabla")
+                                  : QStringLiteral("No tiene permiso para modificar registros en esta tabla"),
+                        vbExclamation);
+            Enfocar();
+            return false;
+        }
+        const QString sql = CadenaSQL();
+        if (sql.size() > 3) {
+            if (Depurando()) DlgPersonal::MostrarTexto(sql);
+            if (!ED || !ED->ExecuteSQL(sql)) {
+                const QString num = ED ? QString::number(ED->LastErrorNumber()) : QStringLiteral("91");
+                const QString desc = ED ? ED->LastErrorDesc() : QStringLiteral("Sin conexión");
+                DlgPersonal::MensajePersonal(QStringLiteral("Error guardando datos..."),
+                                             QStringLiteral("Ocurrio el error ") + num + QStringLiteral(": ") + desc + QStringLiteral("\r\n") +
+                                                 QStringLiteral("Para ver la sentencia que provoco el error haga "
+                                                                "click en el Logo"),
+                                             QStringLiteral("Aceptar"), 0, 0, 5000, 0, sql);
+                return false;
+            }
+        }
+        FilaModificada = false;
+        FilaNueva = false;
+        if (EsPrincipal) TotalizarRejilla();
+        else CargarRejilla(true);
+        Enfocar();
+        emit CambioDatos();
+        ModoBt(true);
+        return true;
+    }
+    if (FilaNueva) {
+        MoviendoCursor = true;
+        rejilla->RemoveItem(rejilla->Rows() - 1);
+        MoviendoCursor = false;
+        FilaNueva = false;
+        Enfocar();
+    }
+    return true;
+}
+
+QString RejillaEsp::CadenaSQL() {
+    std::vector<FilaMapa> mapa;
+    if (FrmCfg && FrmCfg->Origen == appdef::CfgBD) {
+        if (!ED) return {};
+        auto rs = ED->OpenRS(QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") + ado::sqlLiteral(Formulario) +
+                             QStringLiteral(" AND Tabla IS NOT NULL AND Tabla <> '' ORDER BY IndexC"));
+        if (!rs) return {};
+        mapa = LeerMapa(*rs);
+    } else if (SecCfg && SecCfg->Campos().rsg()) {
+        auto rs = SecCfg->Campos().rsg()->Clone();
+        mapa = LeerMapa(*rs);
+    }
+    ContextoFila ctx;
+    ctx.m = &rejilla->Modelo();
+    ctx.fila = FilaActual;
+    ctx.nueva = FilaNueva;
+    ctx.relacion = relacion_.toText();
+    ctx.valorLlave = ValorLlave;
+    ctx.nombreLlave = NombreLlave;
+    ctx.claveHija = ClaveHija;
+    ctx.llave2 = SecCfg ? SecCfg->Llave2 : llave2_;
+    ctx.mes = telvar::Sesion().mesACT;
+    ctx.puesto = telvar::Sesion().puesto;
+    ctx.consecutivo = [this](const QString& t) { return ED ? ED->TablaConsec(t) : 0; };
+    ctx.sinTipo = [](const QString& campo) {
+        Ask::msgBox(QStringLiteral("El campo << ") + campo + QStringLiteral(" >> No tiene un tipo de datos personalizado"));
+    };
+    SentenciaFila s(ctx);
+    s.setSepLlave(SepLlave);
+    const QString sql = s.CadenaSQL(mapa);
+    SepLlave = s.SepLlave();
+    return sql;
+}
+
+QString RejillaEsp::NomLlave(std::uint8_t OrdenLlave) const {
+    if (OrdenLlave == 1) return ClavePadre;
+    if (OrdenLlave == 2) return ClaveHija;
+    return {};
+}
+
+std::int32_t RejillaEsp::idLlave(std::uint8_t OrdenLlave) const {
+    const QString nombre = NomLlave(OrdenLlave);
+    const QStringList campos = nombresCampos();
+    if (!nombre.isEmpty())
+        for (int i = 0; i < campos.size(); ++i)
+            if (campos[i].compare(nombre, Qt::CaseInsensitive) == 0) return i;
+    Ask::msgBox(QStringLiteral("Llamada erronea a la función << IdLlave >>"));
+    return 0;
+}
+
+QString RejillaEsp::ConvertirSQL(const QString& texto, int fila) const {
+    return grid::ConvertirSQL(texto, rejilla->Modelo(), fila);
+}
+
+Variant RejillaEsp::Field(const QString& Nombre, bool& Ok) const {
+    Ok = false;
+    if (Nombre.compare(u"IDRELACION", Qt::CaseInsensitive) == 0) {
+        Ok = true;
+        return relacion_;
+    }
+    appdef::cCampoPtr c;
+    if (!cmps || !cmps->ExisteCmp(Nombre, &c)) return Variant(QString());
+    const QString t = rejilla->TextMatrix(rejilla->Row(), c->Index + 1);
+    Ok = true;
+    if (t.isEmpty()) {
+        const QString tipo = c->Tipo().toUpper();
+        if (tipo == u"LOGICO") return Variant(false);
+        if (tipo == u"NUMERO") return Variant(0);
+    }
+    return Variant(t);
+}
+
+void RejillaEsp::setField(const QString& Nombre, bool& Ok, const Variant& valor) {
+    Ok = false;
+    appdef::cCampoPtr c;
+    if (!cmps || !FrmCfg || !(c = cmps->Item(FrmCfg->CodForm + u'-' + Nombre))) return;
+    rejilla->setTextMatrix(rejilla->Row(), c->Index + 1, valor.toText());
+    Ok = true;
+}
+
+bool RejillaEsp::esFilaEntrada(int r) const {
+    const int marca = rejilla->Cols() - 1;
+    if (r < 1 || r >= rejilla->Rows() || !rejilla->TextMatrix(r, marca).isEmpty()) return false;
+    for (int c = 1; c < marca; ++c)
+        if (!rejilla->TextMatrix(r, c).isEmpty()) return false;
+    return true;
+}
+
+void RejillaEsp::ModoBt(bool ModEdicion) {
+    ModEdit = ModEdicion;
+    rejilla->Modelo().editable = ModEdit;
+    if (!ModEdit) {
+        for (auto* b : BtRej) b->setEnabled(false);
+        return;
+    }
+    if (SePuedeInsertar && !esFilaEntrada(rejilla->Rows() - 1)) {
+        MoviendoCursor = true;
+        rejilla->AddItem(QString::number(rejilla->Rows()));
+        MoviendoCursor = false;
+    }
+    BtRej[0]->setEnabled(SePuedeInsertar);
+    BtRej[1]->setEnabled(SePuedeActualizar);
+    BtRej[4]->setEnabled(SePuedeEliminar);
+}
+
+void RejillaEsp::Enfocar() {
+    rejilla->setFocus();
+    if (rejilla->Row() < 1 && rejilla->Rows() > 1) rejilla->setRow(1);
+}
+
+// --- header bar ---
+
+void RejillaEsp::OrdenarColumna(int Index) {
+    const int col = rejilla->Col();
+    if (col <= 0 || !rsRejilla_ || col - 1 >= rsRejilla_->Fields().Count()) return;
+    const QString nombre = rsRejilla_->Fields()[col - 1].Name();
+    if (Index == 0) rsRejilla_->setSort(nombre);
+    else if (Index == 1) rsRejilla_->setSort(nombre + QStringLiteral(" DESC"));
+    else return;
+    CargarRejilla(false);
+}
+
+void RejillaEsp::ExportarExcel() {
+    if (!rsRejilla_ || !ED) return;
+    QString accion, mensaje, autoriza;
+    if (!GeneralPRG::Autorizar(QStringLiteral("12_800"), QStringLiteral("Exportando datos..."), 5, QString(), accion,
+                               mensaje, QStringLiteral("BD"), autoriza))
+        return;
+    copiaExport_ = TsrAdoBL::Clone(rsRejilla_, false, -1);
+    ED->ExportarExcel(&copiaExport_, true, QString(), nullptr);
+}
+
+// --- grid notices ---
+
+void RejillaEsp::alCambiarFilaCol(int oldR, int, int newR, int, bool& cancel) {
+    if (MoviendoCursor || oldR == newR || oldR < 1) return;
+    if (Enlazo) return;
+    MoviendoCursor = true;
+    bool ok = false;
+    try {
+        int fila = oldR;
+        ok = Guardar(fila);
+    } catch (const VbError& e) {
+        Ask::msgBox(QStringLiteral("Ocurrio el Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
+                    vbCritical, QStringLiteral("El Registro no se guardó"));
+        ok = false;
+    }
+    MoviendoCursor = false;
+    if (!ok) {
+        cancel = true;
+        Enfocar();
+    }
+}
+
+void RejillaEsp::alMoverFilaCol(int oldR, int, int newR, int) {
+    if (oldR == newR) return;
+    FilaActual = newR;
+    ValorLlave = rejilla->TextMatrix(newR, IdxLlave + 1);
+}
+
+void RejillaEsp::alCambiarCelda(int r, int) {
+    if (Cargando || MoviendoCursor) return;
+    Enlazo = false;
+    if (r == rejilla->Row()) {
+        FilaModificada = true;
+        FilaNueva = rejilla->TextMatrix(r, rejilla->Cols() - 1).isEmpty();
+    }
+}
+
+void RejillaEsp::alEditar() {
+    // Typing in the last row opens the next entry row, only for a user who may insert.
+    if (rejilla->Row() == rejilla->Rows() - 1 && !FilaModificada && SePuedeInsertar) {
+        MoviendoCursor = true;
+        rejilla->AddItem(QString::number(rejilla->Rows()));
+        MoviendoCursor = false;
+    }
+    FilaModificada = true;
+    FilaNueva = rejilla->TextMatrix(rejilla->Row(), rejilla->Cols() - 1).isEmpty();
+}
+
+void RejillaEsp::alTeclaEdicion(int, int c, int& ascii) {
+    if (!ModEdit || tipoCol_[std::size_t(std::clamp(c, 0, kColumnas - 1))] != u"NUMERO") return;
+    const QChar ch(ascii);
+    if (ascii < 32 || ch.isDigit() || ch == u',' || ch == u'.' || ch == u'-') return;
+    ascii = 0;
+}
+
+void RejillaEsp::alDobleClick() {
+    if (!FormLink.isEmpty()) return;
+    QString campo = NombreLlave;
+    Variant valor(rejilla->TextMatrix(rejilla->Row(), IdxLlave + 1));
+    QString tipo = TDLLAVE;
+    SepLlave = TDLLAVE;
+    emit DobleClick(campo, valor, tipo);
+}
+
+QString RejillaEsp::tipoColumna(int c) const { return c >= 0 && c < kColumnas ? tipoCol_[std::size_t(c)] : QString(); }
+
+}  // namespace telvar::grid

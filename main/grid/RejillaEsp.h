@@ -1,0 +1,164 @@
+#pragma once
+// The editable detail grid: the rows of one recordset in `Rejilla`, laid out from the field
+// definitions of one form section, with its header bar (sort, export, title), footer bar (row
+// buttons, summary) and the row save. Hosts set the public members by name and call `Cargar`.
+#include <QLabel>
+#include <QToolButton>
+#include <QWidget>
+#include <array>
+
+#include "Rejilla.h"
+#include "Recordset.h"
+#include "TotalesRejilla.h"
+#include "cFormulario.h"
+#include "cSeccion.h"
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
+namespace telvar::grid {
+
+class RejillaEsp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kColumnas = 51;  // grid columns 0 to 50 carry attributes
+
+    explicit RejillaEsp(QWidget* parent = nullptr);
+
+    // --- public variables the hosts set ---
+    QString TD, ContraPartidaTD, NaturalezaTD, Concepto, Tercero;
+    std::uint8_t Modo = 0;
+    QString FormLink;
+    std::int16_t IdxLink = 0;
+    std::uint8_t ModoLink = 0;
+    QString CampoComprobante;
+    bool EsPrincipal = false;
+    bool PrincipalModEdit = false;
+    bool Enlazo = false;
+    QString ClavePadre, ClaveHija, Sep, SepLlave;
+    ado::ConnectionPtr CN;
+    QString Formulario;
+    std::int32_t IdxLlave = 0;
+    QString NombreLlave, NombreLlaveBD, TDLLAVE, NombreTabla;
+    bool SePuedeInsertar = false, SePuedeActualizar = false, SePuedeEliminar = false;
+    appdef::cFormularioPtr FrmCfg;
+    appdef::cSeccion* SecCfg = nullptr;
+    appdef::cCamposPtr cmps;
+    bool ManejaBase = false;
+    double PorcentajeBase = 0, BaseMin = 0;
+    QString NaturalezaCta;
+
+    dbaccess::TsrADO* EntornoDatos() const { return ED; }
+    void setEntornoDatos(dbaccess::TsrADO* ed) { ED = ed; }
+    bool EsNuevo() const { return FilaNueva; }
+
+    // --- set-up and loading ---
+    void Cargar(ado::RecordsetPtr& rsSecun, const Variant& Matriz = {}, const Variant& AnchoCols = {},
+                const Variant& Relacion = {});
+    void CargarRejilla(bool ActualizarDatos);
+    ado::RecordsetPtr CollRsRet(const QString& ID) const;
+    void setCollRsRet(const QString& ID, const ado::RecordsetPtr& New_Rs);
+    void VerUF();
+    void MoverA(std::int32_t Posicion);
+    void setTituloSup(const QString& t) { lblSup->setText(t); }
+    void setTituloInf(const QString& t) { LblInf->setText(t); }
+    // A disconnected working copy of the grid's recordset (with the state column), on its
+    // first row; the grid keeps nothing of it.
+    ado::RecordsetPtr CrearRsTEMP();
+
+    // --- totals ---
+    void TotalizarRejilla();
+    void TotalizarRejillaX();
+    void TotalizarRejilla1();
+    Currency SubTotal(int Operacion, int IdxCampo) const;
+    const QString& TotalCols() const { return totales_.TotalCols(); }
+
+    // --- formulas ---
+    void ActFormulas(int fila);
+
+    // --- row save and fields ---
+    bool Guardar(int& OldRow);
+    bool Guardar() { int r = -1; return Guardar(r); }
+    QString CadenaSQL();
+    QString NomLlave(std::uint8_t OrdenLlave) const;
+    std::int32_t idLlave(std::uint8_t OrdenLlave) const;
+    QString ConvertirSQL(const QString& texto, int fila) const;
+    Variant Field(const QString& Nombre, bool& Ok) const;
+    void setField(const QString& Nombre, bool& Ok, const Variant& valor);
+    void ModoBt(bool ModEdicion);
+    void Enfocar();
+
+    // --- header bar ---
+    void OrdenarColumna(int Index);   // BtSup(Index)
+    void ExportarExcel();             // BtExp
+
+    // --- state the grid's Parts share (read by hosts and tests) ---
+    Rejilla* Grid() const { return rejilla; }
+    const ado::RecordsetPtr& RsRejilla() const { return rsRejilla_; }
+    const Variant& Relacion() const { return relacion_; }
+    QString AtributosCol(int atributo, int c) const;
+    QString FormaGenerarCol(int c) const { return c >= 0 && c < kColumnas ? formaGenerarCol_[c] : QString(); }
+    QString FormOrigenCol(int i) const { return i >= 0 && i < kColumnas ? formOrigenCol_[i] : QString(); }
+    bool FilaModificada = false;
+    bool FilaNueva = false;
+    bool ModEdit = false;
+    bool Cargando = false;
+    bool MoviendoCursor = false;
+    int FilaActual = 0;
+    QString ValorLlave;
+
+    // Child controls, named as the hosts know them.
+    QWidget* Encab;
+    std::array<QToolButton*, 2> BtSup;
+    QToolButton* BtExp;
+    QToolButton* BtImp;
+    QToolButton* cmdFiltros;
+    QLabel* lblSup;
+    Rejilla* rejilla;
+    QWidget* Pie;
+    std::array<QToolButton*, 5> BtRej;
+    QLabel* LblInf;
+    QWidget* FraFiltroEsp;
+
+signals:
+    void ValidarTabla();
+    void CambioDatos();
+    void DobleClick(QString& CampoLlave, Variant& VrLlave, QString& TipoLlave);
+    void AntesDeGuardar(Rejilla* Rej, QString& Tabla, int& OldRow, bool& SeccionPrincipal, bool& Ok);
+    void ObtenerCmpSM();
+    void DespuesDeImportar();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void cargarConDefinicion(ado::RecordsetPtr& rsSecun);
+    void cargarPlano(ado::RecordsetPtr& rsSecun);
+    bool permisoVisible(const QString& codigo);
+    QStringList nombresCampos() const;
+    QString tipoColumna(int c) const;
+    bool esFilaEntrada(int r) const;
+
+    void alCambiarFilaCol(int oldR, int oldC, int newR, int newC, bool& cancel);
+    void alMoverFilaCol(int oldR, int oldC, int newR, int newC);
+    void alCambiarCelda(int r, int c);
+    void alEditar();
+    void alTeclaEdicion(int r, int c, int& ascii);
+    void alDobleClick();
+
+    dbaccess::TsrADO* ED = nullptr;
+    ado::RecordsetPtr rsRejilla_;
+    Variant relacion_;
+    QString llave1_, llave2_;
+    appdef::cCampoPtr campoActual_;
+    std::array<std::array<QString, kColumnas>, 10> atributosCol_{};
+    std::array<QString, kColumnas> formaGenerarCol_{};
+    std::array<QString, kColumnas> formOrigenCol_{};
+    std::array<QString, kColumnas> tipoCol_{};
+    TotalesRejilla totales_;
+    std::vector<std::pair<QString, ado::RecordsetPtr>> rsRetornos_;
+    ado::RecordsetPtr copiaExport_;
+};
+
+}  // namespace telvar::grid

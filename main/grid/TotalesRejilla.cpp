@@ -1,0 +1,66 @@
+#include "TotalesRejilla.h"
+
+#include "VbConvert.h"
+#include "VbError.h"
+
+namespace telvar::grid {
+
+bool LeerNumeroCelda(const QString& texto, double& valor) {
+    if (texto.trimmed().isEmpty()) return false;
+    const auto n = VbConvert::parseDouble(texto);
+    if (!n) return false;
+    valor = *n;
+    return true;
+}
+
+void TotalesRejilla::Totalizar(ModeloRejilla& m, int campos, long long registros, Forma forma) {
+    for (auto& fila : t_) fila.fill(0);
+    usado_.fill(false);
+    if (registros > 0) {
+        int r0 = 1, r1 = int(registros), c1 = campos;
+        if (forma != Forma::PorCampo) {
+            r0 = forma == Forma::ConEncabezado ? 0 : 1;
+            r1 = m.Rows() - 1;
+            c1 = campos - 1;
+        }
+        const int desplaz = forma == Forma::PorCampo ? 1 : 0;
+        for (int c = 1; c <= c1; ++c) {
+            const int i = c - desplaz;
+            if (i >= kCampos) throw VbError(9, QStringLiteral("Subscript out of range"));
+            auto& t = t_[std::size_t(i)];
+            for (int r = r0; r <= r1; ++r) {
+                double v = 0;
+                if (!LeerNumeroCelda(m.TextMatrix(r, c), v)) continue;
+                usado_[std::size_t(i)] = true;
+                t[1] += v;
+                t[2] += 1;
+            }
+            t[0] = usado_[std::size_t(i)] ? 1 : 0;
+            t[3] = t[2] > 0 ? t[1] / t[2] : 0;
+        }
+    }
+    m.setCols(m.Cols() + 1);
+    const int marca = m.Cols() - 1;
+    totalCols_ = QString::number(m.Cols());
+    m.setColWidth(marca, 0);
+    if (registros > 0) {
+        const int hasta = std::min<long long>(registros, m.Rows() - 1);
+        for (int r = 1; r <= hasta; ++r) {
+            m.setTextMatrix(r, 0, QString::number(r));
+            m.setTextMatrix(r, marca, QStringLiteral("-1"));
+        }
+    }
+}
+
+Currency TotalesRejilla::SubTotal(int Operacion, int IdxCampo) const {
+    if (IdxCampo < 0 || IdxCampo >= kCampos || Operacion < 0 || Operacion >= kOperaciones) return {};
+    if (t_[std::size_t(IdxCampo)][0] != 1) return {};
+    if (Operacion >= 4) return {};
+    try {
+        return Currency::fromDouble(t_[std::size_t(IdxCampo)][std::size_t(Operacion)]);
+    } catch (const VbError&) {
+        return {};
+    }
+}
+
+}  // namespace telvar::grid

@@ -1,0 +1,511 @@
+// The detail grid without a server: column model, totals, formulas, row statements, column
+// references, fields, the cursor's notices and the temporary recordsets.
+#include <gtest/gtest.h>
+
+#include "FormulasRejilla.h"
+#include "RegionalSettings.h"
+#include "RejillaEsp.h"
+#include "ScriptedAnswers.h"
+#include "SentenciaFila.h"
+#include "cRsTmp.h"
+
+using namespace telvar;
+using namespace telvar::grid;
+
+namespace {
+
+struct DefCampo {
+    int index;
+    QString nombre;
+    QString tipo;
+    int ancho = 1000;
+    QString formato = {};
+    QString formula = {};
+};
+
+ado::RecordsetPtr Fabricado(const QStringList& nombres, const QList<int>& tipos,
+                            const QList<QList<Variant>>& filas) {
+    auto rs = ado::Recordset::create();
+    for (int i = 0; i < nombres.size(); ++i)
+        rs->Fields().Append(nombres[i], tipos[i], tipos[i] == ado::adVarChar ? 50 : 0, ado::adFldIsNullable);
+    rs->Open(QString(), nullptr, ado::adOpenStatic, ado::adLockOptimistic);
+    for (const auto& f : filas) rs->AddNew(nombres, f);
+    if (rs->RecordCount() > 0) rs->MoveFirst();
+    return rs;
+}
+
+appdef::cCamposPtr Campos(const QString& form, const QList<DefCampo>& defs) {
+    auto cmps = std::make_shared<appdef::cCampos>();
+    cmps->setIdForm(form);
+    for (const auto& d : defs) {
+        auto c = std::make_shared<appdef::cCampo>();
+        c->Index = std::int16_t(d.index);
+        c->Nombre = d.nombre;
+        c->Titulo = d.nombre.toUpper();
+        c->setTipo(d.tipo);
+        c->AnchoCampo = std::int16_t(d.ancho);
+        c->Formato = d.formato;
+        c->Formula = d.formula;
+        c->FormOrigen = QStringLiteral("F") + QString::number(d.index);
+        cmps->Add(c, form + u'-' + d.nombre);
+    }
+    return cmps;
+}
+
+// A grid set up like the engine's detail grid over a fabricated recordset.
+struct Detalle {
+    RejillaEsp rej;
+    ado::RecordsetPtr rs;
+    Detalle(const QList<DefCampo>& defs, ado::RecordsetPtr r) : rs(std::move(r)) {
+        rej.FrmCfg = std::make_shared<appdef::cFormulario>();
+        rej.FrmCfg->CodForm = QStringLiteral("T01");
+        rej.FrmCfg->Origen = appdef::CfgRES;
+        rej.FrmCfg->SeccionD().LlaveUnica = QStringLiteral("IdItem");
+        rej.FrmCfg->SeccionD().Llave2 = QStringLiteral("Orden");
+        rej.SecCfg = &rej.FrmCfg->SeccionD();
+        rej.cmps = Campos(QStringLiteral("T01"), defs);
+        rej.Cargar(rs, {}, {}, Variant(QStringLiteral("FV-7")));
+    }
+};
+
+QList<DefCampo> CamposItems() {
+    return {{0, "IdItem", "TEXTO", 0}, {1, "Cantidad", "NUMERO", 900, "#,##0.00"},
+            {2, "Precio", "NUMERO", 1200}, {3, "Total", "NUMERO", 1200, "", "|@Cantidad|*|@precio|"},
+            {4, "Activo", "LOGICO", 500}};
+}
+
+ado::RecordsetPtr RsItems() {
+    return Fabricado({"IdItem", "Cantidad", "Precio", "Total", "Activo", "Nota"},
+                     {ado::adVarChar, ado::adDouble, ado::adDouble, ado::adDouble, ado::adBoolean, ado::adVarChar},
+                     {{Variant(QStringLiteral("FV-7-1")), Variant(2.0), Variant(10.0), Variant(20.0), Variant(true),
+                       Variant(QStringLiteral("a"))},
+                      {Variant(QStringLiteral("FV-7-2")), Variant(3.0), Variant(5.0), Variant(15.0), Variant(false),
+                       Variant::null()}});
+}
+
+ContextoFila Ctx(const ModeloRejilla& m, int fila, bool nueva = false, const QString& relacion = {}) {
+    ContextoFila c;
+    c.m = &m;
+    c.fila = fila;
+    c.nueva = nueva;
+    c.relacion = relacion;
+    return c;
+}
+
+FilaMapa Mapa(int idx, const QString& tabla, const QString& campo, const QString& origen, const QString& tipo,
+              bool campoNulo = false, bool tipoNulo = false) {
+    FilaMapa f;
+    f.IndexC = idx;
+    f.Tabla = tabla;
+    f.Campo = campo;
+    f.NomCampo = campo;
+    f.Origen = origen;
+    f.Tipo = tipo;
+    f.campoNulo = campoNulo;
+    f.tipoNulo = tipoNulo;
+    return f;
+}
+
+}  // namespace
+
+TEST(RejillaEspCargar, LaysOutColumnsFromTheFieldDefinitions) {
+    auto defs = CamposItems();
+    defs << DefCampo{9, "Fuera", "TEXTO"};  // beyond the recordset: only FormOrigenCol
+    Detalle d(defs, RsItems());
+    Rejilla* g = d.rej.Grid();
+    EXPECT_EQ(g->Cols(), 6 + 2);  // fixed column, six fields, marker
+    EXPECT_EQ(g->ColWidth(1), 0);
+    EXPECT_TRUE(g->isColumnHidden(0));
+    EXPECT_EQ(g->ColFormat(2), "#,##0.00");
+    EXPECT_EQ(g->ColFormat(3), "");          // NUMERO without a format keeps the default
+    EXPECT_EQ(g->ColDataType(1), kTipoTexto);
+    EXPECT_EQ(g->ColDataType(5), kTipoLogico);
+    EXPECT_EQ(g->ColWidth(6), -1);  // the last definition visited is past it: nothing hidden
+    EXPECT_EQ(g->TextMatrix(0, 2), "CANTIDAD");
+    EXPECT_EQ(d.rej.AtributosCol(8, 4), "|@Cantidad|*|@precio|");
+    EXPECT_EQ(d.rej.AtributosCol(9, 3), "Precio");
+    EXPECT_EQ(d.rej.AtributosCol(7, 3), "False");
+    EXPECT_EQ(d.rej.FormOrigenCol(9), "F9");
+    EXPECT_EQ(d.rej.NombreLlave, "IdItem");
+    EXPECT_EQ(d.rej.TDLLAVE, "'");
+    EXPECT_TRUE(d.rej.Enlazo);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(d.rej.BtRej[i]->isEnabled()) << i;  // a detail grid
+    EXPECT_TRUE(d.rej.BtExp->isHidden());  // no permission check installed: refused
+    EXPECT_EQ(g->Rows(), 3);
+    EXPECT_EQ(g->TextMatrix(1, 0), "1");
+    EXPECT_EQ(g->TextMatrix(2, 7), "-1");
+    EXPECT_EQ(g->TextMatrix(1, 5), "-1");
+    EXPECT_EQ(g->TextMatrix(2, 5), "0");
+    EXPECT_EQ(g->TextMatrix(2, 6), "");
+    EXPECT_EQ(g->Modelo().data(g->Modelo().index(0, 4), Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST(RejillaEspCargar, HidesFieldsAfterTheLastDefinitionAndKeepsGaps) {
+    // Definitions for fields 0 and 2 only: field 1 keeps the default width, 3 to 5 are hidden.
+    Detalle d({{0, "IdItem", "TEXTO", 700}, {2, "Precio", "FECHA", 800}}, RsItems());
+    Rejilla* g = d.rej.Grid();
+    EXPECT_EQ(g->ColWidth(2), -1);
+    EXPECT_EQ(g->ColWidth(3), 800);
+    EXPECT_EQ(g->ColDataType(3), 0);  // FECHA: no type, no format
+    for (int c = 4; c <= 6; ++c) EXPECT_EQ(g->ColWidth(c), 0) << c;
+}
+
+TEST(RejillaEspCargar, PlainDisplayNamesColumnsByField) {
+    RejillaEsp rej;
+    auto rs = RsItems();
+    rej.Cargar(rs);
+    EXPECT_EQ(rej.Modo, 1);
+    EXPECT_EQ(rej.Grid()->TextMatrix(0, 1), "IdItem");
+    EXPECT_EQ(rej.Grid()->TextMatrix(2, 3), "5");
+    EXPECT_FALSE(rej.Cargando);
+    ado::RecordsetPtr nada;
+    rej.Cargar(nada);  // quietly nothing
+    EXPECT_EQ(rej.RsRejilla(), rs);
+}
+
+TEST(RejillaEspTotales, CountsOnlyNumericLoadedCells) {
+    RegionalSettings::setCurrent(RegionalSettings{});
+    auto rs = Fabricado({"A", "B", "C"}, {ado::adVarChar, ado::adVarChar, ado::adVarChar},
+                        {{Variant(QStringLiteral("10")), Variant(QStringLiteral("x")), Variant(QStringLiteral("1,5"))},
+                         {Variant(QStringLiteral("palabra")), Variant(QStringLiteral("y")), Variant(QStringLiteral("2"))},
+                         {Variant(QStringLiteral("5")), Variant::null(), Variant(QStringLiteral("1.000"))}});
+    RejillaEsp rej;
+    rej.Cargar(rs);
+    auto cur = [&](int op, int i) { return rej.SubTotal(op, i).toDouble(); };
+    EXPECT_EQ(cur(0, 0), 1);
+    EXPECT_EQ(cur(1, 0), 15);
+    EXPECT_EQ(cur(2, 0), 2);
+    EXPECT_EQ(cur(3, 0), 7.5);
+    EXPECT_EQ(cur(4, 0), 0);
+    EXPECT_EQ(cur(5, 0), 0);
+    for (int op = 0; op < 6; ++op) EXPECT_EQ(cur(op, 1), 0) << op;  // no number at all
+    EXPECT_EQ(cur(1, 2), 1003.5);  // regional separators
+    EXPECT_EQ(cur(1, 61), 0);
+    EXPECT_EQ(cur(9, 0), 0);
+    EXPECT_EQ(rej.TotalCols(), "5");
+
+    // A filter: only the rows it lets through count.
+    rs->setFilter(QStringLiteral("B = 'y'"));
+    rej.CargarRejilla(false);
+    EXPECT_EQ(cur(1, 0), 0);
+    EXPECT_EQ(cur(1, 2), 2);
+    EXPECT_EQ(rej.Grid()->Rows(), 2);
+
+    // A row added in the grid is neither counted nor numbered.
+    rs->setFilter(0);
+    rej.CargarRejilla(false);
+    rej.Grid()->AddItem(QStringLiteral("\t100"));
+    rej.TotalizarRejilla();
+    EXPECT_EQ(cur(1, 0), 15);
+    const int marca = rej.Grid()->Cols() - 1;
+    EXPECT_EQ(rej.Grid()->TextMatrix(4, marca), "");
+    EXPECT_EQ(rej.Grid()->TextMatrix(4, 0), "");
+}
+
+TEST(RejillaEspTotales, EmptyRecordsetLeavesTheHeaderAndOneMoreHiddenColumn) {
+    auto rs = Fabricado({"A", "B"}, {ado::adInteger, ado::adInteger}, {});
+    RejillaEsp rej;
+    rej.Cargar(rs);
+    const int cols = rej.Grid()->Cols();
+    EXPECT_EQ(rej.Grid()->Rows(), 1);
+    rej.CargarRejilla(false);
+    EXPECT_EQ(rej.Grid()->Cols(), cols + 1);
+    EXPECT_EQ(rej.Grid()->ColWidth(cols), 0);
+    EXPECT_EQ(rej.SubTotal(1, 0).toDouble(), 0);
+}
+
+TEST(EvalFormula, NumericExpressionsOfTheScriptLanguage) {
+    struct {
+        const char* e;
+        double v;
+    } casos[] = {
+        {"=2*3", 6},        {"7 \\ 2", 3},        {"2^3^2", 64},        {"-2^2", -4},
+        {"10 Mod 4", 2},    {"-7 mod 3", -1},     {"1/3", 0.3333},      {"(1+2)*-3", -9},
+        {"Abs(-2.5)", 2.5}, {"Int(-2.5)", -3},    {"Fix(-2.5)", -2},    {"Round(2.567, 2)", 2.57},
+        {"Sqr(16)", 4},     {"1/0", 0},           {"5 \\ 0", 0},        {"\"a\" & 1", 0},
+        {"MsgBox(1)", 0},   {"Cantidad * 2", 0},  {"", 0},              {"2 +", 0},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(EvalFormula(QString::fromUtf8(c.e)).toDouble(), c.v) << c.e;
+}
+
+TEST(RejillaEspFormulas, ComputesFormulaColumnsFromTheRow) {
+    auto defs = CamposItems();
+    defs[2].formula = QStringLiteral("|@Cantidad|+|@Cantidad|");  // left of Total, computed first
+    Detalle d(defs, RsItems());
+    Rejilla* g = d.rej.Grid();
+    g->setTextMatrix(1, 2, QStringLiteral("4"));
+    d.rej.ActFormulas(1);
+    EXPECT_EQ(g->TextMatrix(1, 3), "8");
+    EXPECT_EQ(g->TextMatrix(1, 4), "32");  // uses the new Precio
+
+    // An empty cell adds nothing; a regional or wordy cell makes the formula 0.
+    const QStringList campos = {"IdItem", "Cantidad", "Precio"};
+    g->setTextMatrix(1, 2, QString());
+    g->setTextMatrix(1, 3, QStringLiteral("7"));
+    EXPECT_EQ(*ReemplazarVariables(QStringLiteral("|@cantidad| + |@PRECIO|"), campos, g->Modelo(), 1), "+7");
+    EXPECT_EQ(*ReemplazarVariables(QStringLiteral("|@Nada|*2"), campos, g->Modelo(), 1), "0*2");
+    g->setTextMatrix(1, 2, QStringLiteral("1.000,5"));
+    EXPECT_FALSE(ReemplazarVariables(QStringLiteral("|@Cantidad|*2"), campos, g->Modelo(), 1));
+    d.rej.ActFormulas(1);
+    EXPECT_EQ(g->TextMatrix(1, 3), "0");
+
+    // Formulas of three characters or fewer are not formulas.
+    EXPECT_FALSE(EsFormula(QStringLiteral("1+2")));
+    EXPECT_TRUE(EsFormula(QStringLiteral("1+2+3")));
+}
+
+TEST(SentenciaFila, InsertAndUpdateFromTheSaveMap) {
+    ModeloRejilla m;
+    m.setCols(8);
+    m.setRows(2);
+    const QStringList celdas = {"", "O'Brien\\", "12,5", "sí", "25/12/2024", "", "abc", "x"};
+    for (int c = 0; c < celdas.size(); ++c) m.setTextMatrix(1, c, celdas[c]);
+    std::vector<FilaMapa> mapa = {
+        Mapa(0, "ItemsSalidas", "Nombre", "IDX", "TEXTO"),
+        Mapa(1, "ItemsSalidas", "Cantidad", "", "NUMERO"),
+        Mapa(2, "ItemsSalidas", "Activo", "Index", "LOGICO"),
+        Mapa(3, "ItemsSalidas", "Fecha", "", "FECHA"),
+        Mapa(4, "ItemsSalidas", "Vacio", "", "TEXTO"),
+        Mapa(5, "ItemsSalidas", "Malo", "", "NUMERO"),
+        Mapa(6, "ItemsSalidas", "Raro", "", "MONEDA"),
+        Mapa(0, "ItemsSalidas", "IdDoc", "RELACION", "TEXTO"),
+        Mapa(0, "ItemsSalidas", "Mes", "MES", "TEXTO"),
+        Mapa(0, "ItemsSalidas", "Sincro", "SINCRO", "NUMERO"),
+        Mapa(0, "ItemsSalidas", "Id", "", "AUTONUMERICO"),
+        Mapa(0, "ItemsSalidas", "", "", "TEXTO", true, false),
+    };
+    ContextoFila ctx = Ctx(m, 1, true, "FV-7");
+    ctx.mes = "2412";
+    ctx.nombreLlave = "IdItem";
+    ctx.valorLlave = "K'1";
+    SentenciaFila nueva(ctx);
+    EXPECT_EQ(nueva.CadenaSQL(mapa),
+              "INSERT INTO itemssalidas (Nombre, Cantidad, Activo, Fecha, Vacio, Malo, Raro, IdDoc, Mes, Sincro) "
+              "VALUES ('O''Brien\\\\', 12.5, -1, '2024/12/25', Null, Null, 'x', 'FV-7', '2412', 0);");
+
+    ctx.nueva = false;
+    SentenciaFila vieja(ctx);
+    vieja.setSepLlave("'");
+    const QString upd = vieja.CadenaSQL({mapa[0], mapa[2], mapa[1]});
+    EXPECT_EQ(upd, "UPDATE itemssalidas SET Nombre = 'O''Brien\\\\', Activo = -1, Cantidad = 12.5 WHERE IdItem = 'K''1';")
+        << upd.toStdString();
+
+    // A bare key must be a number; anything else is quoted.
+    EXPECT_EQ(LiteralLlave("42", ""), "42");
+    EXPECT_EQ(LiteralLlave("1 OR 1=1", ""), "'1 OR 1=1'");
+}
+
+TEST(SentenciaFila, TruthValuesAndNumbers) {
+    ModeloRejilla m;
+    m.setCols(2);
+    m.setRows(2);
+    const FilaMapa logico = Mapa(0, "t", "b", "", "LOGICO"), numero = Mapa(0, "t", "n", "", "NUMERO");
+    const std::pair<const char*, const char*> logicos[] = {{"sí", "-1"}, {"Yes", "-1"}, {"1", "-1"}, {"-1", "-1"},
+                                                           {"no", "0"}, {"", "0"}, {"0", "0"}};
+    for (const auto& [t, v] : logicos) {
+        m.setTextMatrix(1, 1, QString::fromUtf8(t));
+        SentenciaFila s(Ctx(m, 1));
+        EXPECT_EQ(s.ValorCampoSQL(logico), v) << t;
+    }
+    const std::pair<const char*, const char*> numeros[] = {{"12,5", "12.5"}, {"abc", "Null"}, {"", "Null"}, {"-3", "-3"}};
+    for (const auto& [t, v] : numeros) {
+        m.setTextMatrix(1, 1, QString::fromUtf8(t));
+        SentenciaFila s(Ctx(m, 1));
+        EXPECT_EQ(s.ValorCampoSQL(numero), v) << t;
+    }
+}
+
+TEST(SentenciaFila, CombinedKeyTakesTheNextConsecutive) {
+    ModeloRejilla m;
+    m.setCols(4);
+    m.setRows(2);
+    std::vector<FilaMapa> mapa = {
+        Mapa(0, "Diario", "IdDoc", "", "TEXTO"),
+        Mapa(1, "Diario", "Orden", "NUEVOIT", "NUMERO"),
+        Mapa(2, "Diario", "IdAsiento", "LLAVECOMB", "TEXTO"),
+    };
+    ContextoFila ctx = Ctx(m, 1, true, "CE-9");
+    ctx.claveHija = "iddoc";
+    ctx.llave2 = "orden";
+    QStringList pedidos;
+    ctx.consecutivo = [&](const QString& t) { pedidos << t; return 31; };
+    QStringList sinTipo;
+    ctx.sinTipo = [&](const QString& c) { sinTipo << c; };
+    SentenciaFila s(ctx);
+    mapa.push_back(Mapa(3, "Diario", "Nota", "", "", false, true));
+    EXPECT_EQ(s.CadenaSQL(mapa), "INSERT INTO diario (IdDoc, Orden, IdAsiento) VALUES ('CE-9', 31, 'CE-9-31');");
+    EXPECT_EQ(pedidos, QStringList{"diario"});
+    EXPECT_EQ(sinTipo, QStringList{"Nota"});
+    EXPECT_EQ(s.SepLlave(), "'");
+}
+
+TEST(ConvertirSQL, ColumnReferencesInALookupText) {
+    ModeloRejilla m;
+    m.setCols(5);
+    m.setRows(2);
+    m.setTextMatrix(1, 3, QStringLiteral("O'Brien"));
+    m.setTextMatrix(1, 4, QStringLiteral("7"));
+    const QString sin = QStringLiteral("SELECT * FROM t");
+    EXPECT_EQ(ConvertirSQL(sin, m, 1), sin);
+    EXPECT_EQ(ConvertirSQL(QStringLiteral("SELECT * FROM t WHERE Cod = '|3|'"), m, 1),
+              "SELECT * FROM t WHERE Cod = 'O''Brien'");
+    EXPECT_EQ(ConvertirSQL(QStringLiteral("WHERE a = |0| AND b = |61|"), m, 1), "WHERE a =0AND b =61");
+    EXPECT_EQ(ConvertirSQL(QStringLiteral("WHERE n = |4|"), m, 1), "WHERE n =7");
+    // Outside a literal a cell that is not a number goes in as one literal.
+    EXPECT_EQ(ConvertirSQL(QStringLiteral("WHERE n = |3|"), m, 1), "WHERE n ='O''Brien'");
+}
+
+TEST(RejillaEspCampos, FieldReadsAndWritesTheCursorRow) {
+    Detalle d(CamposItems(), RsItems());
+    d.rej.Grid()->setRow(2);
+    bool ok = false;
+    EXPECT_EQ(d.rej.Field("IDRELACION", ok).toText(), "FV-7");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(d.rej.Field("Cantidad", ok).toText(), "3");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(d.rej.Field("Nada", ok).toText(), "");
+    EXPECT_FALSE(ok);
+    d.rej.Grid()->setTextMatrix(2, 2, QString());
+    EXPECT_EQ(d.rej.Field("Cantidad", ok).type(), VarType::Long);
+    d.rej.setField("Precio", ok, Variant(9));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(d.rej.Grid()->TextMatrix(2, 3), "9");
+    d.rej.setField("Nada", ok, Variant(9));
+    EXPECT_FALSE(ok);
+    test::answers().answerMessage(vbOK).text("Llamada erronea a la función << IdLlave >>");
+    EXPECT_EQ(d.rej.idLlave(2), 0);  // ClaveHija empty: a message and 0
+    d.rej.ClaveHija = QStringLiteral("precio");
+    EXPECT_EQ(d.rej.idLlave(2), 2);
+}
+
+TEST(RejillaEspFilas, LeavingAModifiedRowAsksTheHostAndStaysWhenRefused) {
+    Detalle d(CamposItems(), RsItems());
+    d.rej.SePuedeActualizar = true;
+    d.rej.ModoBt(true);
+    Rejilla* g = d.rej.Grid();
+    EXPECT_EQ(g->Rows(), 3);  // no insert right: no entry row
+    g->setRow(1);
+    d.rej.Enlazo = false;
+    int pedidos = 0;
+    QObject::connect(&d.rej, &RejillaEsp::AntesDeGuardar,
+                     [&](Rejilla*, QString& tabla, int& fila, bool&, bool& ok) {
+                         ++pedidos;
+                         EXPECT_EQ(fila, 1);
+                         EXPECT_EQ(tabla, "");
+                         ok = false;
+                     });
+    g->Modelo().setData(g->Modelo().index(0, 1), QStringLiteral("4"), Qt::EditRole);
+    EXPECT_TRUE(d.rej.FilaModificada);
+    EXPECT_FALSE(d.rej.FilaNueva);
+    g->setRow(2);
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_EQ(g->Row(), 1);  // the change was cancelled
+    EXPECT_EQ(g->TextMatrix(1, 4), "40");  // formulas ran before the host was asked
+}
+
+TEST(RejillaEspFilas, SavingNeedsTheRightOfItsStatement) {
+    Detalle d(CamposItems(), RsItems());
+    d.rej.SePuedeInsertar = true;
+    d.rej.ModoBt(true);
+    Rejilla* g = d.rej.Grid();
+    EXPECT_EQ(g->Rows(), 4);  // the entry row
+    d.rej.ModoBt(true);
+    EXPECT_EQ(g->Rows(), 4);  // only one
+    g->setRow(1);
+    d.rej.Enlazo = false;
+    g->Modelo().setData(g->Modelo().index(0, 1), QStringLiteral("4"), Qt::EditRole);
+    test::answers().answerMessage(vbOK).text("No tiene permiso para modificar registros en esta tabla");
+    EXPECT_FALSE(d.rej.Guardar());
+    EXPECT_TRUE(d.rej.FilaModificada);
+
+    // An entry row left untouched goes away.
+    d.rej.FilaModificada = false;
+    d.rej.FilaNueva = true;
+    EXPECT_TRUE(d.rej.Guardar());
+    EXPECT_EQ(g->Rows(), 3);
+    EXPECT_FALSE(d.rej.FilaNueva);
+}
+
+TEST(RejillaEspFilas, NumericColumnsTakeOnlyNumberKeys) {
+    Detalle d(CamposItems(), RsItems());
+    d.rej.ModoBt(true);
+    int a = 'x', b = '5', c = ',', e = 8;
+    emit d.rej.Grid()->KeyPressEdit(1, 2, a);
+    emit d.rej.Grid()->KeyPressEdit(1, 2, b);
+    emit d.rej.Grid()->KeyPressEdit(1, 2, c);
+    emit d.rej.Grid()->KeyPressEdit(1, 2, e);
+    int t = 'x';
+    emit d.rej.Grid()->KeyPressEdit(1, 1, t);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, '5');
+    EXPECT_EQ(c, ',');
+    EXPECT_EQ(e, 8);
+    EXPECT_EQ(t, 'x');
+}
+
+TEST(RejillaEspPosicion, CacheSortAndMoves) {
+    RejillaEsp rej;
+    auto rs = Fabricado({"N", "T"}, {ado::adInteger, ado::adVarChar},
+                        {{Variant(2), Variant(QStringLiteral("b"))},
+                         {Variant(1), Variant(QStringLiteral("c"))},
+                         {Variant(3), Variant(QStringLiteral("a"))}});
+    rej.Cargar(rs);
+    auto a = Fabricado({"x"}, {ado::adInteger}, {}), b = Fabricado({"x"}, {ado::adInteger}, {});
+    rej.setCollRsRet("Col", a);
+    rej.setCollRsRet("Col", b);
+    EXPECT_EQ(rej.CollRsRet("Col"), b);
+    EXPECT_EQ(rej.CollRsRet("col"), nullptr);
+
+    Rejilla* g = rej.Grid();
+    g->setCol(0);
+    rej.OrdenarColumna(0);
+    EXPECT_EQ(g->TextMatrix(1, 1), "2");  // the fixed column: nothing
+    g->setRow(1);
+    g->setCol(1);
+    rej.OrdenarColumna(1);
+    EXPECT_EQ(g->TextMatrix(1, 1), "3");
+    g->setCol(2);
+    rej.OrdenarColumna(0);
+    EXPECT_EQ(rs->Sort(), "T");
+    EXPECT_EQ(g->TextMatrix(1, 2), "a");
+    EXPECT_EQ(g->TextMatrix(3, 2), "c");
+
+    rej.MoverA(3);
+    EXPECT_EQ(g->Row(), 3);
+}
+
+TEST(cRsTmp, CopiesRowByRowInBatchesOfFifty) {
+    QList<QList<Variant>> filas;
+    for (int i = 1; i <= 120; ++i) filas << QList<Variant>{Variant(i), Variant(i + 0.5)};
+    auto rs = Fabricado({"N", "D"}, {ado::adInteger, ado::adDouble}, filas);
+    rs->Move(10);
+    cRsTmp t;
+    QList<std::pair<int, bool>> lotes;
+    QObject::connect(&t, &cRsTmp::FetchOk, [&](int& lote, bool& completo, ado::RecordsetPtr&) {
+        lotes << std::pair{lote, completo};
+    });
+    t.setRsOrigen(rs);
+    t.CrearRsTMP(2);
+    EXPECT_EQ(lotes, (QList<std::pair<int, bool>>{{1, false}, {2, false}, {2, true}}));
+    EXPECT_EQ(t.rstmp->RecordCount(), 120);
+    EXPECT_EQ(t.rstmp->Fields().Count(), 3);
+    t.rstmp->MoveFirst();
+    EXPECT_EQ(t.rstmp->Fields()["cState"].Value().toText(), "0");
+    EXPECT_EQ(t.rstmp->Fields()["D"].Value().cDbl(), 1.5);
+    EXPECT_EQ(rs->AbsolutePosition(), 11);  // the caller's position is its own
+
+    auto vacia = t.CloneFieldStructure(rs, true);
+    EXPECT_EQ(vacia->Fields().Count(), 2);
+    EXPECT_EQ(vacia->RecordCount(), 1);
+    EXPECT_EQ(vacia->Fields()["N"].Value().cLng(), 11);
+}
+
+TEST(RejillaEspTemporal, WorkingCopyOfTheGridRows) {
+    Detalle d(CamposItems(), RsItems());
+    auto copia = d.rej.CrearRsTEMP();
+    ASSERT_TRUE(copia);
+    EXPECT_EQ(copia->RecordCount(), 2);
+    EXPECT_EQ(copia->AbsolutePosition(), 1);
+    EXPECT_NE(copia, d.rej.RsRejilla());
+}
