@@ -113,10 +113,13 @@ bool RejillaEsp::permisoVisible(const QString& codigo) {
     return a == u"SOLICITAR" || a == u"FORZARAUT";
 }
 
-void RejillaEsp::Cargar(ado::RecordsetPtr& rsSecun, const Variant&, const Variant&, const Variant& Relacion) {
-    if (FrmCfg) cargarConDefinicion(rsSecun);
-    relacion_ = FrmCfg ? Relacion : relacion_;
-    if (!FrmCfg) cargarPlano(rsSecun);
+void RejillaEsp::Cargar(ado::RecordsetPtr& rsSecun, const QVariant&, const QList<int>&, const QVariant& Relacion) {
+    if (FrmCfg) {
+        relacion_ = Variant::fromQVariant(Relacion);
+        cargarConDefinicion(rsSecun);
+    } else {
+        cargarPlano(rsSecun);
+    }
 }
 
 void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
@@ -177,7 +180,7 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
         }) &&
         run.step(QStringLiteral("CargarRejilla"), [&] { CargarRejilla(false); }) &&
         run.step(QStringLiteral("Contrapartida"), [&] {
-            ado::ConnectionPtr cn = ED ? ED->CN() : nullptr;
+            ado::ConnectionPtr cn = EntornoDatos ? EntornoDatos->CN() : nullptr;
             ContraPartidaTD = TD.isEmpty() ? QString()
                                            : scripts::BD_ADO::BuscarValor(
                                                  QStringLiteral("comprobantes"), QStringLiteral("IdComprobante"), TD,
@@ -232,9 +235,9 @@ void RejillaEsp::cargarPlano(ado::RecordsetPtr& rsSecun) {
 }
 
 void RejillaEsp::CargarRejilla(bool ActualizarDatos) {
-    if (ActualizarDatos && rsRejilla_ && ED) {
+    if (ActualizarDatos && rsRejilla_ && EntornoDatos) {
         const QString fuente = rsRejilla_->Source();
-        rsRejilla_ = ED->OpenRS(fuente, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+        rsRejilla_ = EntornoDatos->OpenRS(fuente, ado::adLockReadOnly, ado::adOpenStatic, false, true);
     }
     if (!rsRejilla_) {
         Ask::msgBox(QStringLiteral("Ocurrio un error mientras intentaba actualizar datos\nSe recomienda cerrar el "
@@ -272,11 +275,11 @@ void RejillaEsp::setCollRsRet(const QString& ID, const ado::RecordsetPtr& New_Rs
 
 void RejillaEsp::VerUF() { rejilla->setTopRow(rejilla->Rows() - 1); }
 
-void RejillaEsp::MoverA(std::int32_t Posicion) {
-    rejilla->setRow(Posicion);
-    int n = Posicion;
+void RejillaEsp::MoverA(long Posicion) {
+    rejilla->setRow(int(Posicion));
+    long n = Posicion;
     if (Posicion >= rejilla->TopRow() && Posicion < rejilla->Rows() - 1) n = Posicion + 1;
-    if (!rejilla->RowIsVisible(n)) rejilla->ShowCell(Posicion, 1);
+    if (!rejilla->RowIsVisible(int(n))) rejilla->ShowCell(int(Posicion), 1);
     if (Posicion >= rejilla->Rows() - 1) rejilla->setTopRow(rejilla->Rows() - 1);
 }
 
@@ -319,11 +322,11 @@ void RejillaEsp::TotalizarRejilla1() {
     FilaModificada = false;
 }
 
-Currency RejillaEsp::SubTotal(int Operacion, int IdxCampo) const {
+Currency RejillaEsp::SubTotal(long Operacion, int IdxCampo) {
     if (Depurando() && (IdxCampo < 0 || IdxCampo >= TotalesRejilla::kCampos || Operacion < 0 ||
                         Operacion >= TotalesRejilla::kOperaciones))
         throw VbError(9, QStringLiteral("Subscript out of range"));
-    return totales_.SubTotal(Operacion, IdxCampo);
+    return totales_.SubTotal(int(Operacion), IdxCampo);
 }
 
 // --- formulas ---
@@ -365,9 +368,9 @@ bool RejillaEsp::Guardar(int& OldRow) {
         const QString sql = CadenaSQL();
         if (sql.size() > 3) {
             if (Depurando()) DlgPersonal::MostrarTexto(sql);
-            if (!ED || !ED->ExecuteSQL(sql)) {
-                const QString num = ED ? QString::number(ED->LastErrorNumber()) : QStringLiteral("91");
-                const QString desc = ED ? ED->LastErrorDesc() : QStringLiteral("Sin conexión");
+            if (!EntornoDatos || !EntornoDatos->ExecuteSQL(sql)) {
+                const QString num = EntornoDatos ? QString::number(EntornoDatos->LastErrorNumber()) : QStringLiteral("91");
+                const QString desc = EntornoDatos ? EntornoDatos->LastErrorDesc() : QStringLiteral("Sin conexión");
                 DlgPersonal::MensajePersonal(QStringLiteral("Error guardando datos..."),
                                              QStringLiteral("Ocurrio el error ") + num + QStringLiteral(": ") + desc + QStringLiteral("\r\n") +
                                                  QStringLiteral("Para ver la sentencia que provoco el error haga "
@@ -398,8 +401,8 @@ bool RejillaEsp::Guardar(int& OldRow) {
 QString RejillaEsp::CadenaSQL() {
     std::vector<FilaMapa> mapa;
     if (FrmCfg && FrmCfg->Origen == appdef::CfgBD) {
-        if (!ED) return {};
-        auto rs = ED->OpenRS(QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") + ado::sqlLiteral(Formulario) +
+        if (!EntornoDatos) return {};
+        auto rs = EntornoDatos->OpenRS(QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") + ado::sqlLiteral(Formulario) +
                              QStringLiteral(" AND Tabla IS NOT NULL AND Tabla <> '' ORDER BY IndexC"));
         if (!rs) return {};
         mapa = LeerMapa(*rs);
@@ -418,7 +421,7 @@ QString RejillaEsp::CadenaSQL() {
     ctx.llave2 = SecCfg ? SecCfg->Llave2 : llave2_;
     ctx.mes = telvar::Sesion().mesACT;
     ctx.puesto = telvar::Sesion().puesto;
-    ctx.consecutivo = [this](const QString& t) { return ED ? ED->TablaConsec(t) : 0; };
+    ctx.consecutivo = [this](const QString& t) { return EntornoDatos ? EntornoDatos->TablaConsec(t) : 0; };
     ctx.sinTipo = [](const QString& campo) {
         Ask::msgBox(QStringLiteral("El campo << ") + campo + QStringLiteral(" >> No tiene un tipo de datos personalizado"));
     };
@@ -518,13 +521,13 @@ void RejillaEsp::OrdenarColumna(int Index) {
 }
 
 void RejillaEsp::ExportarExcel() {
-    if (!rsRejilla_ || !ED) return;
+    if (!rsRejilla_ || !EntornoDatos) return;
     QString accion, mensaje, autoriza;
     if (!GeneralPRG::Autorizar(QStringLiteral("12_800"), QStringLiteral("Exportando datos..."), 5, QString(), accion,
                                mensaje, QStringLiteral("BD"), autoriza))
         return;
     copiaExport_ = TsrAdoBL::Clone(rsRejilla_, false, -1);
-    ED->ExportarExcel(&copiaExport_, true, QString(), nullptr);
+    EntornoDatos->ExportarExcel(&copiaExport_, true, QString(), nullptr);
 }
 
 // --- grid notices ---

@@ -9,60 +9,51 @@
 
 #include "Rejilla.h"
 #include "Recordset.h"
+#include "RejillaEspecial.h"
 #include "TotalesRejilla.h"
 #include "cFormulario.h"
 #include "cSeccion.h"
 
-namespace telvar::dbaccess {
-class TsrADO;
-}
-
 namespace telvar::grid {
 
-class RejillaEsp : public QWidget {
+// The engine's settings (FrmCfg, SecCfg, cmps, NombreTabla, NombreLlave, CN, EntornoDatos, the
+// keys, rights, TD, Concepto, Tercero...) are the members of engine::RejillaEspecial.
+class RejillaEsp : public QWidget, public engine::RejillaEspecial {
     Q_OBJECT
 public:
     static constexpr int kColumnas = 51;  // grid columns 0 to 50 carry attributes
 
     explicit RejillaEsp(QWidget* parent = nullptr);
 
-    // --- public variables the hosts set ---
-    QString TD, ContraPartidaTD, NaturalezaTD, Concepto, Tercero;
+    // --- public variables the hosts set (besides the engine's) ---
+    QString ContraPartidaTD, NaturalezaTD;
     std::uint8_t Modo = 0;
     QString FormLink;
     std::int16_t IdxLink = 0;
     std::uint8_t ModoLink = 0;
     QString CampoComprobante;
-    bool EsPrincipal = false;
-    bool PrincipalModEdit = false;
     bool Enlazo = false;
-    QString ClavePadre, ClaveHija, Sep, SepLlave;
-    ado::ConnectionPtr CN;
-    QString Formulario;
+    QString SepLlave;
     std::int32_t IdxLlave = 0;
-    QString NombreLlave, NombreLlaveBD, TDLLAVE, NombreTabla;
-    bool SePuedeInsertar = false, SePuedeActualizar = false, SePuedeEliminar = false;
-    appdef::cFormularioPtr FrmCfg;
-    appdef::cSeccion* SecCfg = nullptr;
-    appdef::cCamposPtr cmps;
+    QString NombreLlaveBD, TDLLAVE;
     bool ManejaBase = false;
     double PorcentajeBase = 0, BaseMin = 0;
     QString NaturalezaCta;
 
-    dbaccess::TsrADO* EntornoDatos() const { return ED; }
-    void setEntornoDatos(dbaccess::TsrADO* ed) { ED = ed; }
     bool EsNuevo() const { return FilaNueva; }
 
     // --- set-up and loading ---
-    void Cargar(ado::RecordsetPtr& rsSecun, const Variant& Matriz = {}, const Variant& AnchoCols = {},
-                const Variant& Relacion = {});
+    void Cargar(ado::RecordsetPtr& rsSecun, const QVariant& Matriz = {}, const QList<int>& AnchoCols = {},
+                const QVariant& Relacion = {}) override;
+    bool Visible() const override { return !isHidden(); }
+    void setVisible(bool visible) override { QWidget::setVisible(visible); }
     void CargarRejilla(bool ActualizarDatos);
     ado::RecordsetPtr CollRsRet(const QString& ID) const;
     void setCollRsRet(const QString& ID, const ado::RecordsetPtr& New_Rs);
     void VerUF();
-    void MoverA(std::int32_t Posicion);
-    void setTituloSup(const QString& t) { lblSup->setText(t); }
-    void setTituloInf(const QString& t) { LblInf->setText(t); }
+    void MoverA(long Posicion) override;
+    void setTituloSup(const QString& t) override { lblSup->setText(t); }
+    void setTituloInf(const QString& t) override { LblInf->setText(t); }
     // A disconnected working copy of the grid's recordset (with the state column), on its
     // first row; the grid keeps nothing of it.
     ado::RecordsetPtr CrearRsTEMP();
@@ -71,7 +62,7 @@ public:
     void TotalizarRejilla();
     void TotalizarRejillaX();
     void TotalizarRejilla1();
-    Currency SubTotal(int Operacion, int IdxCampo) const;
+    Currency SubTotal(long Operacion, int IdxCampo) override;
     const QString& TotalCols() const { return totales_.TotalCols(); }
 
     // --- formulas ---
@@ -79,14 +70,14 @@ public:
 
     // --- row save and fields ---
     bool Guardar(int& OldRow);
-    bool Guardar() { int r = -1; return Guardar(r); }
+    bool Guardar() override { int r = -1; return Guardar(r); }
     QString CadenaSQL();
     QString NomLlave(std::uint8_t OrdenLlave) const;
     std::int32_t idLlave(std::uint8_t OrdenLlave) const;
     QString ConvertirSQL(const QString& texto, int fila) const;
     Variant Field(const QString& Nombre, bool& Ok) const;
     void setField(const QString& Nombre, bool& Ok, const Variant& valor);
-    void ModoBt(bool ModEdicion);
+    void ModoBt(bool ModEdicion) override;
     void Enfocar();
 
     // --- header bar ---
@@ -147,7 +138,6 @@ private:
     void alTeclaEdicion(int r, int c, int& ascii);
     void alDobleClick();
 
-    dbaccess::TsrADO* ED = nullptr;
     ado::RecordsetPtr rsRejilla_;
     Variant relacion_;
     QString llave1_, llave2_;

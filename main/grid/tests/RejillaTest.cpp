@@ -53,18 +53,22 @@ appdef::cCamposPtr Campos(const QString& form, const QList<DefCampo>& defs) {
 }
 
 // A grid set up like the engine's detail grid over a fabricated recordset.
+// The settings go in through the engine's grid interface, as the engine writes them.
 struct Detalle {
     RejillaEsp rej;
     ado::RecordsetPtr rs;
     Detalle(const QList<DefCampo>& defs, ado::RecordsetPtr r) : rs(std::move(r)) {
-        rej.FrmCfg = std::make_shared<appdef::cFormulario>();
-        rej.FrmCfg->CodForm = QStringLiteral("T01");
-        rej.FrmCfg->Origen = appdef::CfgRES;
-        rej.FrmCfg->SeccionD().LlaveUnica = QStringLiteral("IdItem");
-        rej.FrmCfg->SeccionD().Llave2 = QStringLiteral("Orden");
-        rej.SecCfg = &rej.FrmCfg->SeccionD();
-        rej.cmps = Campos(QStringLiteral("T01"), defs);
-        rej.Cargar(rs, {}, {}, Variant(QStringLiteral("FV-7")));
+        engine::RejillaEspecial& g = rej;
+        g.FrmCfg = std::make_shared<appdef::cFormulario>();
+        g.FrmCfg->CodForm = QStringLiteral("T01");
+        g.FrmCfg->Origen = appdef::CfgRES;
+        g.FrmCfg->SeccionD().LlaveUnica = QStringLiteral("IdItem");
+        g.FrmCfg->SeccionD().Llave2 = QStringLiteral("Orden");
+        g.SecCfg = &g.FrmCfg->SeccionD();
+        g.cmps = Campos(QStringLiteral("T01"), defs);
+        g.EsPrincipal = false;
+        g.Cargar(rs, {}, {}, QVariant(QStringLiteral("FV-7")));
+        g.setTituloInf(QStringLiteral("Total Items: 2"));
     }
 };
 
