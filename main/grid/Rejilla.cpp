@@ -46,26 +46,30 @@ Rejilla::Rejilla(QWidget* parent) : QTableView(parent), modelo_(new ModeloRejill
     connect(modelo_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
         if (a == b) emit CeldaCambiada(a.row() + 1, a.column() + 1);
     });
-    connect(modelo_, &QAbstractItemModel::modelReset, this, &Rejilla::tomarCursor);
+    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
+        aplicarAnchos(1, Cols() - 1);
+        tomarCursor();
+    });
+    connect(modelo_, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int a, int b) {
+        if (o == Qt::Horizontal) aplicarAnchos(a + 1, b + 1);
+    });
     connect(modelo_, &QAbstractItemModel::rowsRemoved, this, &Rejilla::tomarCursor);
 }
 
-void Rejilla::setCols(int n) {
-    modelo_->setCols(n);
-    for (int c = 1; c < Cols(); ++c) setColWidth(c, ColWidth(c));
+void Rejilla::setCols(int n) { modelo_->setCols(n); }
+
+void Rejilla::setColWidth(int c, int twips) { modelo_->setColWidth(c, twips); }
+
+// The view follows the model's widths (0 hides a column, -1 keeps the default).
+void Rejilla::aplicarAnchos(int desde, int hasta) {
+    for (int c = std::max(desde, 1); c <= hasta && c < Cols(); ++c) {
+        const int twips = ColWidth(c);
+        setColumnHidden(c - 1, twips == 0);
+        if (twips > 0) setColumnWidth(c - 1, std::max(1, twips / kTwipsPorPixel));
+    }
 }
 
-void Rejilla::setColWidth(int c, int twips) {
-    modelo_->setColWidth(c, twips);
-    if (c < 1 || c >= Cols()) return;
-    setColumnHidden(c - 1, twips == 0);
-    if (twips > 0) setColumnWidth(c - 1, std::max(1, twips / kTwipsPorPixel));
-}
-
-void Rejilla::LoadArray(const std::vector<std::vector<Variant>>& columnas) {
-    modelo_->LoadArray(columnas);
-    for (int c = 1; c < Cols(); ++c) setColumnHidden(c - 1, ColWidth(c) == 0);
-}
+void Rejilla::LoadArray(const std::vector<std::vector<Variant>>& columnas) { modelo_->LoadArray(columnas); }
 
 // After rows went away the cursor stays on a row that still exists, without notices.
 void Rejilla::tomarCursor() {
@@ -118,7 +122,9 @@ void Rejilla::currentChanged(const QModelIndex& current, const QModelIndex& prev
     row_ = newR;
     col_ = newC;
     QTableView::currentChanged(current, previous);
-    emit AfterRowColChange(oldR, oldC, newR, newC);
+    // The notice may have reloaded the rows: settle on a row that exists.
+    tomarCursor();
+    emit AfterRowColChange(oldR, oldC, row_, col_);
 }
 
 int Rejilla::TopRow() const {

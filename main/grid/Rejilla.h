@@ -71,6 +71,7 @@ private:
     friend class EditorRejilla;
     void irA(int r, int c);
     void tomarCursor();
+    void aplicarAnchos(int desde, int hasta);
 
     ModeloRejilla* modelo_;
     int row_ = 0;

@@ -8,6 +8,8 @@
 #include "BD_ADO.h"
 #include "DlgPersonal.h"
 #include "FormulasRejilla.h"
+#include "GeneralBDDatos.h"
+#include "RecordStore.h"
 #include "GeneralPRGPermisos.h"
 #include "SentenciaFila.h"
 #include "SesionPrg.h"
@@ -81,7 +83,7 @@ RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
     connect(BtSup[0], &QToolButton::clicked, this, [this] { OrdenarColumna(0); });
     connect(BtSup[1], &QToolButton::clicked, this, [this] { OrdenarColumna(1); });
     connect(BtExp, &QToolButton::clicked, this, [this] { ExportarExcel(); });
-    connect(BtRej[3], &QToolButton::clicked, this, [this] { Guardar(); });
+    for (int i = 0; i < 5; ++i) connect(BtRej[i], &QToolButton::clicked, this, [this, i] { PulsarBtRej(i); });
     connect(rejilla, &Rejilla::BeforeRowColChange, this, &RejillaEsp::alCambiarFilaCol);
     connect(rejilla, &Rejilla::AfterRowColChange, this, &RejillaEsp::alMoverFilaCol);
     connect(rejilla, &Rejilla::CeldaCambiada, this, &RejillaEsp::alCambiarCelda);
@@ -508,6 +510,101 @@ void RejillaEsp::Enfocar() {
     if (rejilla->Row() < 1 && rejilla->Rows() > 1) rejilla->setRow(1);
 }
 
+// --- footer bar ---
+
+void RejillaEsp::PulsarBtRej(int Index) {
+    if (!rsRejilla_) return;
+    if (rsRejilla_->isBOF() || rsRejilla_->isEOF()) {
+        if (rsRejilla_->RecordCount() <= 0) return;
+        Ask::msgBox(QStringLiteral("Esta interrupcion debe quitarse cuando se compruebe que no ocurrira un error"));
+        rsRejilla_->MoveFirst();
+    }
+    auto edicion = [this](bool editando) {
+        BtRej[0]->setEnabled(!editando);
+        BtRej[1]->setEnabled(!editando);
+        BtRej[4]->setEnabled(!editando);
+        BtRej[2]->setEnabled(editando);
+        BtRej[3]->setEnabled(editando);
+    };
+    switch (Index) {
+    case 0:
+        if (!FilaNueva) {
+            rejilla->AddItem(QString::number(rejilla->Rows()));
+            rejilla->setRow(rejilla->Rows() - 1);
+            if (rejilla->Row() == rejilla->Rows() - 1) {
+                FilaNueva = true;
+                FilaActual = rejilla->Row();
+                FilaModificada = false;
+            }
+        }
+        Enfocar();
+        edicion(true);
+        break;
+    case 1:
+        if (SecCfg && SecCfg->PermitirEDIT) edicion(true);
+        break;
+    case 2:
+    case 3:
+        edicion(false);
+        break;
+    case 4:
+        if (SecCfg && SecCfg->PermitirDELETE) eliminarFila();
+        break;
+    default:
+        break;
+    }
+}
+
+void RejillaEsp::eliminarFila() {
+    const ado::Field campo = rsRejilla_->Fields()[IdxLlave];
+    const QString valor = campo.Value().toText();
+    QString estado;
+    if (GeneralBD::EstadoRegistro(QStringLiteral("SINCRO"), NombreTabla, NombreLlave, valor, estado, CN) &&
+        estado == u"0001") {
+        Ask::msgBox(QStringLiteral("Este Registro Ya Fue Sincronizado con otra Base de Datos no se puede Eliminar"),
+                    vbInformation);
+        return;
+    }
+    // Text and date keys are always quoted; a bare key must be a number.
+    const bool comillas = ado::isTextType(campo.Type()) || ado::isDateType(campo.Type());
+    SepLlave = comillas ? QStringLiteral("'") : QString();
+    const QString literal = LiteralLlave(valor, SepLlave);
+    const long long p = rsRejilla_->AbsolutePosition();
+    if (Ask::msgBox(QStringLiteral("Esta seguro que desea borrar el Item # ") + QString::number(p) + QStringLiteral("\r") +
+                        QStringLiteral("Clausula de Eliminacion ") + NombreLlave + QStringLiteral(" = ") + literal +
+                        QStringLiteral(";"),
+                    vbYesNo, QStringLiteral("Advertencia...")) != vbYes)
+        return;
+    const QString sql = QStringLiteral("DELETE FROM ") + NombreTabla + QStringLiteral(" WHERE ") + NombreLlave +
+                        QStringLiteral(" = ") + literal + QStringLiteral(";");
+    if (Depurando()) DlgPersonal::MostrarTexto(sql);
+    if (!EntornoDatos) {
+        Ask::msgBox(QStringLiteral("Este [DataSet] No esta enlazado al Formulario"));
+        return;
+    }
+    if (NombreTabla.isEmpty()) {
+        Ask::msgBox(QStringLiteral("Este [DataSet] No esta enlazado a una Tabla"));
+        return;
+    }
+    if (!EntornoDatos->ExecuteSQL(sql)) {
+        Ask::msgBox(QStringLiteral("No se pudo eliminar el registro\r\n") + QString::number(EntornoDatos->LastErrorNumber()) +
+                    QStringLiteral(": ") + EntornoDatos->LastErrorDesc());
+        return;
+    }
+    FilaModificada = false;
+    FilaNueva = false;
+    CargarRejilla(true);
+    Enfocar();
+    emit CambioDatos();
+    const long long n = rsRejilla_ ? rsRejilla_->RecordCount() : 0;
+    if (n <= 0) return;
+    const long long destino = std::min(p, n);
+    rsRejilla_->setAbsolutePosition(destino);
+    MoviendoCursor = true;
+    rejilla->setRow(int(destino));
+    MoviendoCursor = false;
+}
+
 // --- header bar ---
 
 void RejillaEsp::OrdenarColumna(int Index) {
@@ -556,6 +653,8 @@ void RejillaEsp::alMoverFilaCol(int oldR, int, int newR, int) {
     if (oldR == newR) return;
     FilaActual = newR;
     ValorLlave = rejilla->TextMatrix(newR, IdxLlave + 1);
+    // The recordset follows the cursor over loaded rows (the footer buttons act on its record).
+    if (rsRejilla_ && newR >= 1 && newR <= rsRejilla_->RecordCount()) rsRejilla_->setAbsolutePosition(newR);
 }
 
 void RejillaEsp::alCambiarCelda(int r, int) {

@@ -80,6 +80,9 @@ public:
     void ModoBt(bool ModEdicion) override;
     void Enfocar();
 
+    // --- footer bar ---
+    void PulsarBtRej(int Index);      // BtRej(Index)
+
     // --- header bar ---
     void OrdenarColumna(int Index);   // BtSup(Index)
     void ExportarExcel();             // BtExp
@@ -130,6 +133,7 @@ private:
     QStringList nombresCampos() const;
     QString tipoColumna(int c) const;
     bool esFilaEntrada(int r) const;
+    void eliminarFila();
 
     void alCambiarFilaCol(int oldR, int oldC, int newR, int newC, bool& cancel);
     void alMoverFilaCol(int oldR, int oldC, int newR, int newC);

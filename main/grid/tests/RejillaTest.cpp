@@ -2,11 +2,15 @@
 // references, fields, the cursor's notices and the temporary recordsets.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "FormulasRejilla.h"
 #include "RegionalSettings.h"
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
 #include "SentenciaFila.h"
+#include "cAdoUtil.h"
 #include "cRsTmp.h"
 
 using namespace telvar;
@@ -512,4 +516,38 @@ TEST(RejillaEspTemporal, WorkingCopyOfTheGridRows) {
     EXPECT_EQ(copia->RecordCount(), 2);
     EXPECT_EQ(copia->AbsolutePosition(), 1);
     EXPECT_NE(copia, d.rej.RsRejilla());
+}
+
+TEST(cAdoUtil, PicturesInByteColumnsAndThePositionText) {
+    EXPECT_EQ(cAdoUtil::Trozos(2048), (QList<int>{0, 1024, 1024}));
+    EXPECT_EQ(cAdoUtil::Trozos(1500), (QList<int>{476, 1024}));
+
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(img.save(ruta));
+    auto rs = ado::Recordset::create();
+    rs->Fields().Append(QStringLiteral("Logo"), ado::adLongVarBinary, 0, ado::adFldIsNullable);
+    rs->Open(QString(), nullptr, ado::adOpenStatic, ado::adLockOptimistic);
+    rs->AddNew();
+    cAdoUtil u;
+    u.PutLargeImageInField(rs->Fields()["Logo"], ruta);
+    rs->Update();
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rs->Fields()["Logo"].Value().bytesValue(), f.readAll());
+    bool ok = false;
+    const QImage vuelta = u.GetLargeImageFromField(rs->Fields()["Logo"], ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(vuelta.size(), img.size());
+    EXPECT_EQ(vuelta.pixelColor(5, 5), QColor(Qt::red));
+
+    rs->Fields()["Logo"].setValue(Variant(QByteArray("no es una imagen")));
+    u.GetLargeImageFromField(rs->Fields()["Logo"], ok);
+    EXPECT_FALSE(ok);
+
+    EXPECT_EQ(u.RecordLocation(rs.get(), QStringLiteral("Registro ")), "Registro 1 de 1");
+    rs->MoveNext();
+    EXPECT_EQ(u.RecordLocation(rs.get(), QStringLiteral("Registro ")), "");
 }

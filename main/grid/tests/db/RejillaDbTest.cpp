@@ -1,0 +1,141 @@
+// The detail grid on a scratch database: rows saved as the cursor leaves them, a failing
+// statement that keeps the cursor, and the row delete with its refusals.
+#include <gtest/gtest.h>
+
+#include "OpenTsrADO.h"
+#include "RawOdbc.h"
+#include "RejillaEsp.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TestSupport.h"
+#include "TsrADO.h"
+
+using namespace telvar;
+using namespace telvar::grid;
+
+namespace {
+
+class RejillaDbTest : public test::ScratchDbSuite<RejillaDbTest> {
+protected:
+    void SetUp() override {
+        ScratchDbSuite::SetUp();
+        if (IsSkipped()) return;
+        auto& raw = db().raw();
+        raw.exec("DROP TABLE IF EXISTS items");
+        raw.exec("CREATE TABLE items (IdItem VARCHAR(20) PRIMARY KEY, IdDoc VARCHAR(20), Cantidad DOUBLE, "
+                 "Nota VARCHAR(30), Sinc CHAR(1))");
+        raw.exec("INSERT INTO items VALUES ('D1-1', 'D1', 2, 'a', 'N'), ('D1-2', 'D1', 3, NULL, NULL), "
+                 "('D1''3', 'D1', 4, 'b', 'S'), ('D1-4', 'D1', 5, NULL, NULL)");
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        telvar::Sesion().fmED = ed.get();  // the sent-rows check looks at the session's tables
+
+        g.FrmCfg = std::make_shared<appdef::cFormulario>();
+        g.FrmCfg->CodForm = QStringLiteral("T02");
+        g.FrmCfg->Origen = appdef::CfgRES;
+        auto& s = g.FrmCfg->SeccionD();
+        s.LlaveUnica = QStringLiteral("IdItem");
+        s.PermitirDELETE = true;
+        g.SecCfg = &s;
+        g.cmps = std::make_shared<appdef::cCampos>();
+        g.cmps->setIdForm(QStringLiteral("T02"));
+        const char* nombres[] = {"IdItem", "IdDoc", "Cantidad", "Nota"};
+        const char* tipos[] = {"TEXTO", "TEXTO", "NUMERO", "TEXTO"};
+        const char* origenes[] = {"LLAVE", "RELACION", "", ""};
+        auto rsg = s.Campos().rsg();
+        for (int i = 0; i < 4; ++i) {
+            auto c = std::make_shared<appdef::cCampo>();
+            c->Index = std::int16_t(i);
+            c->Nombre = QString::fromUtf8(nombres[i]);
+            c->setTipo(QString::fromUtf8(tipos[i]));
+            c->AnchoCampo = 1000;
+            g.cmps->Add(c, QStringLiteral("T02-") + c->Nombre);
+            rsg->AddNew({"IndexC", "Tabla", "NomCampo", "Campo", "Tipo", "Origen"},
+                        {Variant(i), Variant(QStringLiteral("Items")), Variant(c->Nombre), Variant(c->Nombre),
+                         Variant(c->Tipo()), Variant(QString::fromUtf8(origenes[i]))});
+        }
+        g.NombreTabla = QStringLiteral("items");
+        g.NombreLlave = QStringLiteral("IdItem");
+        g.ClaveHija = QStringLiteral("IdDoc");
+        g.EntornoDatos = ed.get();
+        g.CN = ed->CN();
+        g.SePuedeInsertar = true;
+        g.SePuedeActualizar = true;
+        g.SePuedeEliminar = true;
+        auto rs = ed->OpenRS(QStringLiteral("SELECT IdItem, IdDoc, Cantidad, Nota FROM items ORDER BY IdItem"));
+        g.Cargar(rs, {}, {}, QVariant(QStringLiteral("D1")));
+        g.ModoBt(true);
+        g.Enlazo = false;
+    }
+
+    void TearDown() override { telvar::Sesion() = SesionPrg{}; }
+
+    void Teclear(int r, int c, const QString& texto) {
+        Rejilla* v = g.Grid();
+        v->setRow(r);
+        v->setCol(c);
+        v->Modelo().setData(v->Modelo().index(r - 1, c - 1), texto, Qt::EditRole);
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    RejillaEsp g;
+};
+
+TEST_F(RejillaDbTest, RowsAreSavedWhenTheCursorLeavesThem) {
+    auto& raw = db().raw();
+    int cambios = 0;
+    QObject::connect(&g, &RejillaEsp::CambioDatos, [&] { ++cambios; });
+    Teclear(1, 4, QStringLiteral("O'Brien\\"));
+    g.Grid()->setRow(2);
+    EXPECT_EQ(raw.scalar("SELECT Nota FROM items WHERE IdItem = 'D1''3'"), "O'Brien\\");
+    EXPECT_EQ(cambios, 1);
+    EXPECT_FALSE(g.FilaModificada);
+
+    // The entry row: a new row with the relation value, inserted when left.
+    const int entrada = g.Grid()->Rows() - 1;
+    Teclear(entrada, 1, QStringLiteral("D1-9"));
+    Teclear(entrada, 3, QStringLiteral("7,5"));
+    EXPECT_TRUE(g.FilaNueva);
+    g.Grid()->setRow(1);
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(IdDoc, '/', Cantidad) FROM items WHERE IdItem = 'D1-9'"), "D1/7.5");
+    EXPECT_EQ(g.Grid()->Rows(), 7);  // five rows and a new entry row
+}
+
+TEST_F(RejillaDbTest, AFailingStatementKeepsTheCursorAndShowsTheBox) {
+    Teclear(2, 1, QStringLiteral("D1-2"));  // the key of another row
+    test::answers().answerButton(0).title("Error guardando datos...");
+    g.Grid()->setRow(3);
+    EXPECT_EQ(g.Grid()->Row(), 2);
+    EXPECT_TRUE(g.FilaModificada);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM items WHERE IdItem IN ('D1-1', 'D1-2')"), "2");
+}
+
+TEST_F(RejillaDbTest, DeleteByTheKeyAndRefusals) {
+    auto& raw = db().raw();
+    // Row 1 (D1'3) was already sent elsewhere.
+    g.Grid()->setRow(1);
+    test::answers().answerMessage(vbOK).text("Este Registro Ya Fue Sincronizado con otra Base de Datos no se puede Eliminar");
+    g.PulsarBtRej(4);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM items"), "4");
+
+    raw.exec("UPDATE items SET Sinc = 'N' WHERE IdItem = 'D1''3'");
+    test::answers().answerMessage(vbYes).title("Advertencia...").textContains("IdItem = 'D1''3';");
+    g.PulsarBtRej(4);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM items"), "3");
+    EXPECT_EQ(g.Grid()->Row(), 1);
+    EXPECT_EQ(g.Grid()->TextMatrix(1, 1), "D1-1");
+
+    // The last row deleted: the cursor goes to the new last row.
+    g.Grid()->setRow(3);
+    test::answers().answerMessage(vbYes).title("Advertencia...");
+    g.PulsarBtRej(4);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM items"), "2");
+    EXPECT_EQ(g.Grid()->Row(), 2);
+
+    // No: nothing.
+    test::answers().answerMessage(vbNo).title("Advertencia...");
+    g.PulsarBtRej(4);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM items"), "2");
+}
+
+}  // namespace
