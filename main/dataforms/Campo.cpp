@@ -24,7 +24,7 @@ const QString kAmarillo = QStringLiteral("#FFFFC0");
 const QString kMarco = QStringLiteral("#shaCampo { background: white; border: 1px solid gray; border-radius: 6px; }");
 }  // namespace
 
-Campo::Campo(QWidget* parent) : QWidget(parent), CampoModelo(Reglas::DeCampo()) {
+Campo::Campo(QWidget* parent) : ControlCampo(parent, Reglas::DeCampo()) {
     setAnfitrion(this);
     lblCampo_ = new QLabel(QStringLiteral("Identificación:"), this);
     shaCampo_ = new QFrame(this);
@@ -98,6 +98,13 @@ void Campo::HabilitarBoton() { cmdBuscar_->setEnabled(true); }
 
 void Campo::Enfocar(Foco destino) {
     (destino == Foco::Boton ? static_cast<QWidget*>(cmdBuscar_) : txtCampo_)->setFocus(Qt::OtherFocusReason);
+}
+
+void Campo::SetFocus() {
+    QWidget* caja = Tipo() == QLatin1String("LOGICO") ? static_cast<QWidget*>(casilla_)
+                    : Tipo() == QLatin1String("TEXTOML") ? static_cast<QWidget*>(txtCampoML_)
+                                                          : txtCampo_;
+    caja->setFocus(Qt::OtherFocusReason);
 }
 
 void Campo::Tabular() {
@@ -250,9 +257,8 @@ void Campo::FocoCambiado(QWidget* antes, QWidget* ahora) {
 // ---------------------------------------------------------------------------------------------
 // Lookup
 
-void Campo::CargarBus(std::uint8_t IdxCampo, const QString& TipoOrigen, const QString& OrigenSQL,
-                      std::uint8_t IdCampoDep, const QString& AnchoCols, std::uint8_t /*CantCols*/,
-                      std::uint8_t IdCampoDev, bool ForzarLis, bool Buscar) {
+void Campo::CargarBus(int IdxCampo, const QString& TipoOrigen, const QString& OrigenSQL, int IdCampoDep,
+                      const QString& AnchoCols, int /*CantCols*/, int IdCampoDev, bool ForzarLis, bool Buscar) {
     CampoModelo::CargarBus(IdxCampo, TipoOrigen, OrigenSQL, IdCampoDep, AnchoCols, IdCampoDev, ForzarLis, Buscar);
     Aplicar();
 }

@@ -4,7 +4,7 @@
 // field itself (value, layout in twips, keys, lookup, validation) is `CampoModelo`; this widget
 // shows it and raises its events as signals (all meant for direct connections; reference
 // arguments may be changed by the handler).
-#include "CampoModelo.h"
+#include "ControlCampo.h"
 #include "cCampo.h"
 
 #include <QWidget>
@@ -18,7 +18,7 @@ class QToolButton;
 
 namespace telvar::dataforms {
 
-class Campo : public QWidget, public CampoModelo, private CampoAnfitrion {
+class Campo : public ControlCampo, private CampoAnfitrion {
     Q_OBJECT
 public:
     explicit Campo(QWidget* parent = nullptr);
@@ -28,43 +28,35 @@ public:
     appdef::cCampoPtr cmp;
 
     // --- methods ---
-    void CargarBus(std::uint8_t IdxCampo, const QString& TipoOrigen, const QString& OrigenSQL,
-                   std::uint8_t IdCampoDep, const QString& AnchoCols, std::uint8_t CantCols,
-                   std::uint8_t IdCampoDev, bool ForzarLis, bool Buscar);
-    void cmdBuscar_Click();
-    void LostFocus();
-    void Multilinea(int Alto);
+    void CargarBus(int IdxCampo, const QString& TipoOrigen, const QString& OrigenSQL, int IdCampoDep,
+                   const QString& AnchoCols, int CantCols, int IdCampoDev, bool ForzarLis, bool Buscar) override;
+    void cmdBuscar_Click() override;
+    void LostFocus() override;
+    void Multilinea(int Alto) override;
+    void SetFocus() override;
+    ControlCampo* NuevoVacio(QWidget* parent) const override { return new Campo(parent); }
 
     // --- properties ---
-    Variant AnchoTit() const { return AnchoTitTw(); }
-    void setAnchoTit(const Variant& v);
-    Variant AnchoTxt() const { return AnchoTxtTw(); }
-    void setAnchoTxt(const Variant& v);
-    Variant AnchoDes() const { return AnchoDesTw(); }
-    void setAnchoDes(const Variant& v);
-    QString Titulo() const { return titulo_; }
-    void setTitulo(const QString& t);
-    Variant Texto() { return LeerTexto(); }
-    void setTexto(const Variant& v) { FijarTexto(v); }
-    QString Descripcion() const { return Descrip(); }
-    void setDescripcion(const QString& d);
-    bool VisibleTitulo() const { return Tw(lblCampo).visible; }
-    void setVisibleTitulo(bool v);
-    bool VisibleDescripcion() const { return Tw(lblDes).visible; }
-    void setVisibleDescripcion(bool v);
-    bool VisibleTexto() const { return Tw(txtCampo).visible; }
-    void setVisibleTexto(bool v);
-    Variant Estilo() const { return EstiloTexto(); }
-    void setEstilo(const Variant& v);
-    void setLocked(bool v);
-    Variant TipoDatos() const { return Tipo(); }
-    void setTipoDatos(const Variant& v);
-    int Alineacion() const { return alineacion_; }
-    void setAlineacion(int a);
-    QString FormatoCampo() const { return Formato; }
-    void setFormatoCampo(const QString& f);
-    QString ValorAnterior() const { return valorAnterior_; }
-    void setValorAnterior(const QString& v);
+    void setAnchoTit(const Variant& v) override;
+    void setAnchoTxt(const Variant& v) override;
+    void setAnchoDes(const Variant& v) override;
+    QString Titulo() const override { return titulo_; }
+    void setTitulo(const QString& t) override;
+    void setDescripcion(const QString& d) override;
+    bool VisibleTitulo() const override { return Tw(lblCampo).visible; }
+    void setVisibleTitulo(bool v) override;
+    bool VisibleDescripcion() const override { return Tw(lblDes).visible; }
+    void setVisibleDescripcion(bool v) override;
+    bool VisibleTexto() const override { return Tw(txtCampo).visible; }
+    void setVisibleTexto(bool v) override;
+    void setEstilo(const Variant& v) override;
+    void setLocked(bool v) override;
+    void setTipoDatos(const Variant& v) override;
+    int Alineacion() const override { return alineacion_; }
+    void setAlineacion(int a) override;
+    void setFormatoCampo(const QString& f) override;
+    QString ValorAnterior() const override { return valorAnterior_; }
+    void setValorAnterior(const QString& v) override;
 
     // The constituent widgets, for hosts and tests.
     QLabel* lblCampoW() const { return lblCampo_; }
@@ -75,16 +67,7 @@ public:
     QLabel* lblDesW() const { return lblDes_; }
 
 signals:
-    void PresionoTecla(int CodTecla, int TeclaComb);
-    void BuscarEnLista();
-    void CambioGrupo();
-    void MostrarMascara();
-    void FueModificado();
-    void KeyPress(int& KeyAscii);
-    void KeyDown(int& KeyCode, int& Shift);
-    void BuscarDato(QString& Variable, QString& Valor, bool& Ok);
-    void RecibioEnfoque();
-    void PerdioEnfoque();
+    // (The ten events of a field control are ControlCampo's.)
     // The focus leaves the control for another one of the window; a host that sets Cancel
     // keeps it in the field (hosts call Validar here).
     void Validate(bool& Cancel);

@@ -49,7 +49,7 @@ QFont serifValor() {
 
 }  // namespace
 
-TsrCampo::TsrCampo(QWidget* parent) : QWidget(parent), CampoModelo(Reglas::DeTsrCampo()) {
+TsrCampo::TsrCampo(QWidget* parent) : ControlCampo(parent, Reglas::DeTsrCampo()) {
     setAnfitrion(this);
     lblCampo_ = new QLabel(QStringLiteral("Identificación:"), this);
     lblCampo_->setObjectName(QStringLiteral("lblCampo"));
@@ -252,7 +252,7 @@ void TsrCampo::LostFocus() {
 }
 
 void TsrCampo::CargarBus(int IdxCampo, const QString& TipoOrigen, const QString& OrigenSQL, int IdCampoDep,
-                         const QString& AnchoCols, const Variant& CantCols, int IdCampoDev, bool ForzarLis, bool Buscar) {
+                         const QString& AnchoCols, int CantCols, int IdCampoDev, bool ForzarLis, bool Buscar) {
     Q_UNUSED(CantCols);
     CampoModelo::CargarBus(IdxCampo, TipoOrigen, OrigenSQL, IdCampoDep, AnchoCols, IdCampoDev, ForzarLis, Buscar);
     aplicarGeometria();
@@ -292,6 +292,13 @@ void TsrCampo::aplicarGeometria() {
         alto = qMax(alto, g.top + g.height);
     }
     setFixedSize(TsrTwips::toPixels(qMax(0, AnchoControl())), TsrTwips::toPixels(alto));
+}
+
+void TsrCampo::SetFocus() {
+    QWidget* caja = Tipo() == QLatin1String("LOGICO") ? static_cast<QWidget*>(casilla_)
+                    : Tipo() == QLatin1String("TEXTOML") ? static_cast<QWidget*>(txtCampoML_)
+                                                          : txtCampo_;
+    caja->setFocus(Qt::OtherFocusReason);
 }
 
 void TsrCampo::moverTw(int left, int top) {

@@ -5,7 +5,7 @@
 // every change back to them. The field itself (value, layout in twips, keys, lookup,
 // validation) is `CampoModelo`; this widget shows it. Events are signals with reference
 // arguments: connect them directly; the control goes on with what the handler leaves.
-#include "CampoModelo.h"
+#include "ControlCampo.h"
 
 #include <QString>
 #include <QWidget>
@@ -26,7 +26,7 @@ class cCampo;
 
 namespace telvar::dataforms {
 
-class TsrCampo : public QWidget, public CampoModelo, private CampoAnfitrion {
+class TsrCampo : public ControlCampo, private CampoAnfitrion {
     Q_OBJECT
 public:
     // The parts of the row, for the layout in twips.
@@ -42,12 +42,9 @@ public:
     void InitProperties();
 
     // --- layout ---
-    int AnchoTit() const { return AnchoTitTw(); }
-    void setAnchoTit(const Variant& v);
-    int AnchoTxt() const { return AnchoTxtTw(); }
-    void setAnchoTxt(const Variant& v);
-    int AnchoDes() const { return AnchoDesTw(); }
-    void setAnchoDes(const Variant& v);
+    void setAnchoTit(const Variant& v) override;
+    void setAnchoTxt(const Variant& v) override;
+    void setAnchoDes(const Variant& v) override;
     // Width of the whole row in twips.
     int AnchoTw() const { return AnchoControl(); }
     int AltoTw() const { return AltoFilaTw(); }
@@ -57,40 +54,38 @@ public:
     void moverTw(int left, int top);
     int LeftTw() const { return leftTw_; }
     int TopTw() const { return topTw_; }
+    int Top() const override { return topTw_; }
+    void setTop(int twips) override { moverTw(leftTw_, twips); }
+    int Left() const override { return leftTw_; }
+    void setLeft(int twips) override { moverTw(twips, topTw_); }
 
-    QString Titulo() const;
-    void setTitulo(const QString& t);
-    QString Descripcion() const { return Descrip(); }
-    void setDescripcion(const QString& t) { FijarDescripcion(t); }
+    QString Titulo() const override;
+    void setTitulo(const QString& t) override;
+    void setDescripcion(const QString& t) override { FijarDescripcion(t); }
 
-    bool VisibleTitulo() const { return visTitulo_; }
-    void setVisibleTitulo(bool v);
-    bool VisibleDescripcion() const { return visDes_; }
-    void setVisibleDescripcion(bool v);
-    bool VisibleTexto() const { return visTexto_; }
-    void setVisibleTexto(bool v);
+    bool VisibleTitulo() const override { return visTitulo_; }
+    void setVisibleTitulo(bool v) override;
+    bool VisibleDescripcion() const override { return visDes_; }
+    void setVisibleDescripcion(bool v) override;
+    bool VisibleTexto() const override { return visTexto_; }
+    void setVisibleTexto(bool v) override;
 
-    QString Estilo() const { return EstiloTexto(); }
-    void setEstilo(const Variant& v);
+    void setEstilo(const Variant& v) override;
 
-    void setLocked(bool v);
+    void setLocked(bool v) override;
 
-    QString TipoDatos() const { return Tipo(); }
-    void setTipoDatos(const Variant& v);
+    void setTipoDatos(const Variant& v) override;
 
-    void Multilinea(int Alto);
+    void Multilinea(int Alto) override;
 
-    int Alineacion() const { return alineacion_; }
-    void setAlineacion(int v);
+    int Alineacion() const override { return alineacion_; }
+    void setAlineacion(int v) override;
 
-    QString FormatoCampo() const { return Formato; }
-    void setFormatoCampo(const QString& v);
+    void setFormatoCampo(const QString& v) override;
 
     // --- value ---
-    Variant Texto() { return LeerTexto(); }
-    void setTexto(const Variant& v) { FijarTexto(v); }
-    QString ValorAnterior() const { return valorAnterior_; }
-    void setValorAnterior(const QString& v);
+    QString ValorAnterior() const override { return valorAnterior_; }
+    void setValorAnterior(const QString& v) override;
 
     // --- bindings (held, not owned) ---
     appdef::cCampo* TsrCmp() const { return cmp; }
@@ -102,9 +97,11 @@ public:
 
     // --- input, lookup ---
     void CargarBus(int IdxCampo, const QString& TipoOrigen, const QString& OrigenSQL, int IdCampoDep,
-                   const QString& AnchoCols, const Variant& CantCols, int IdCampoDev, bool ForzarLis, bool Buscar);
-    void cmdBuscar_Click() { Buscar(); }
-    void LostFocus();
+                   const QString& AnchoCols, int CantCols, int IdCampoDev, bool ForzarLis, bool Buscar) override;
+    void cmdBuscar_Click() override { Buscar(); }
+    void LostFocus() override;
+    void SetFocus() override;
+    ControlCampo* NuevoVacio(QWidget* parent) const override { return new TsrCampo(parent); }
 
     // The boxes, for hosts that place focus and for tests.
     QLineEdit* txtCampo() const { return txtCampo_; }
@@ -115,18 +112,6 @@ public:
     QLabel* lblDes() const { return lblDes_; }
     // The key handling of the single-line box, as a key-down with that code and shift state.
     void txtCampo_KeyDown(int& KeyCode, int& Shift);
-
-signals:
-    void PresionoTecla(int& CodTecla, int& TeclaComb);
-    void BuscarEnLista();
-    void CambioGrupo();
-    void MostrarMascara();
-    void FueModificado();
-    void KeyPress(int& KeyAscii);
-    void KeyDown(int& KeyCode, int& Shift);
-    void BuscarDato(QString& Variable, QString& Valor, bool& Ok);
-    void RecibioEnfoque();
-    void PerdioEnfoque();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -178,8 +178,8 @@ void dlgParametros::Cargar() {
             }
         });
         campos_ << c;
-        QWidget* caja = c->TipoDatos() == QStringLiteral("LOGICO") ? static_cast<QWidget*>(c->Casilla())
-                        : c->TipoDatos() == QStringLiteral("TEXTOML") ? static_cast<QWidget*>(c->txtCampoML())
+        QWidget* caja = c->Tipo() == QStringLiteral("LOGICO") ? static_cast<QWidget*>(c->Casilla())
+                        : c->Tipo() == QStringLiteral("TEXTOML") ? static_cast<QWidget*>(c->txtCampoML())
                                                                         : static_cast<QWidget*>(c->txtCampo());
         if (previo) QWidget::setTabOrder(previo, caja);
         previo = caja;
@@ -231,8 +231,8 @@ void dlgParametros::PrimeraActivacion() {
         for (int i = 0; i < campos_.size(); ++i) {
             if (Parametros->Item(i + 1).Locked()) continue;
             TsrCampo* c = campos_[i];
-            if (c->TipoDatos() == QStringLiteral("LOGICO")) c->Casilla()->setFocus();
-            else if (c->TipoDatos() == QStringLiteral("TEXTOML")) c->txtCampoML()->setFocus();
+            if (c->Tipo() == QStringLiteral("LOGICO")) c->Casilla()->setFocus();
+            else if (c->Tipo() == QStringLiteral("TEXTOML")) c->txtCampoML()->setFocus();
             else c->txtCampo()->setFocus();
             return;
         }
@@ -259,7 +259,7 @@ void dlgParametros::reject() { CancelButton_Click(); }
 void dlgParametros::siguiente(QWidget* desde) {
     QWidget* w = desde;
     if (auto* c = qobject_cast<TsrCampo*>(desde)) {
-        w = c->TipoDatos() == QStringLiteral("LOGICO") ? static_cast<QWidget*>(c->Casilla()) : c->txtCampo();
+        w = c->Tipo() == QStringLiteral("LOGICO") ? static_cast<QWidget*>(c->Casilla()) : c->txtCampo();
     }
     QWidget* next = w->nextInFocusChain();
     while (next && next != w && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(this) || !next->isEnabled()))

@@ -103,7 +103,7 @@ TEST(CampoTeclas, EventosDelAnfitrionYBloqueo) {
     QObject::connect(&c, &Campo::KeyDown, [&](int& code, int&) {
         if (code == 'B') code = 0;  // the host cancels this key
     });
-    QObject::connect(&c, &Campo::PresionoTecla, [&](int code, int) { presionadas << code; });
+    QObject::connect(&c, &Campo::PresionoTecla, [&](int& code, int&) { presionadas << code; });
     QObject::connect(&c, &Campo::KeyPress, [&](int& ascii) {
         if (ascii == 'x') ascii = 'y';  // and replaces this character
     });

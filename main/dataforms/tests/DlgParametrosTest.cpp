@@ -84,7 +84,7 @@ TEST_F(Parametros, RowsTopsButtonsAndTabOrder) {
     EXPECT_FALSE(c->ParteVisible(TsrCampo::Parte::lblDes));
     EXPECT_TRUE(c->NuevoEditado);
     EXPECT_FALSE(c->txtCampo()->isReadOnly());
-    EXPECT_EQ(d.txtCampo(0)->TipoDatos(), QStringLiteral("FECHA"));
+    EXPECT_EQ(d.txtCampo(0)->TipoDatos().toText(), QStringLiteral("FECHA"));
     // A password is entered masked.
     EXPECT_EQ(d.txtCampo(2)->txtCampo()->echoMode(), QLineEdit::Password);
 

@@ -63,7 +63,7 @@ TEST(TsrCampoLayout, PartsShownAsTheModelSays) {
     TsrCampo c;
     EXPECT_EQ(c.AnchoTw(), 8400);
     EXPECT_EQ(c.AnchoTit(), 2000);
-    EXPECT_EQ(c.TipoDatos(), QStringLiteral("TEXTOSL"));
+    EXPECT_EQ(c.TipoDatos().toText(), QStringLiteral("TEXTOSL"));
     EXPECT_TRUE(c.txtCampo()->isReadOnly());
     c.setAnchoTxt(1000);
     EXPECT_EQ(c.Geometria(P::txtCampoML).width, 100);
@@ -143,7 +143,7 @@ TEST(TsrCampoValor, BindingsTakeAndGiveTheValue) {
     EXPECT_EQ(c.AnchoTit(), 1500);
     EXPECT_EQ(c.AnchoTxt(), 2000);
     EXPECT_EQ(c.AnchoDes(), 2500);
-    EXPECT_EQ(c.TipoDatos(), QStringLiteral("NUMERO"));
+    EXPECT_EQ(c.TipoDatos().toText(), QStringLiteral("NUMERO"));
     EXPECT_EQ(c.Formato, QStringLiteral("percent"));  // kept as written
     EXPECT_EQ(c.NombreCampo, QStringLiteral("Cliente"));
     c.setTexto(7);  // a per-cent field: 7 points
