@@ -337,6 +337,7 @@ void Recordset::setAbsolutePosition(long long position) {
     settleDeleted(0);
     if (position < 1 || position > (long long)view_.size()) raise(adErrInvalidArgument, QStringLiteral("posición %1").arg(position));
     pos_ = position - 1;
+    notifyMove();
 }
 
 void Recordset::MoveFirst() {
@@ -345,6 +346,7 @@ void Recordset::MoveFirst() {
     syncView();
     settleDeleted(0);
     pos_ = view_.empty() ? 0 : 0;
+    notifyMove();
 }
 
 void Recordset::MoveLast() {
@@ -353,6 +355,7 @@ void Recordset::MoveLast() {
     syncView();
     settleDeleted(0);
     pos_ = view_.empty() ? 0 : (long long)view_.size() - 1;
+    notifyMove();
 }
 
 void Recordset::MoveNext() { Move(1); }
@@ -379,6 +382,7 @@ void Recordset::Move(long long n, const Variant& start) {
         }
     }
     movedTo(base + n);
+    notifyMove();
 }
 
 Variant Recordset::Bookmark() const {
@@ -408,6 +412,7 @@ void Recordset::setBookmark(const Variant& bookmark) {
     long long i = viewIndexOf(rec);
     if (i < 0) raise(adErrInvalidArgument, QStringLiteral("el registro del marcador no está en el filtro"));
     pos_ = i;
+    notifyMove();
 }
 
 // --- find, filter, sort ---
@@ -435,15 +440,16 @@ void Recordset::Find(const QString& criterion, long long skip, int direction, co
     }
     i += direction == adSearchForward ? skip : -skip;
     const RecordStore& s = *store_;
+    long long hallado = direction == adSearchForward ? n : -1;
     if (direction == adSearchForward) {
         for (i = std::max<long long>(i, 0); i < n; ++i)
-            if (crit->matches(s, s.records[view_[std::size_t(i)]].cur)) { pos_ = i; return; }
-        pos_ = n;
+            if (crit->matches(s, s.records[view_[std::size_t(i)]].cur)) { hallado = i; break; }
     } else {
         for (i = std::min<long long>(i, n - 1); i >= 0; --i)
-            if (crit->matches(s, s.records[view_[std::size_t(i)]].cur)) { pos_ = i; return; }
-        pos_ = -1;
+            if (crit->matches(s, s.records[view_[std::size_t(i)]].cur)) { hallado = i; break; }
     }
+    pos_ = hallado;
+    notifyMove();
 }
 
 Variant Recordset::Filter() const {
@@ -630,6 +636,21 @@ void Recordset::notifyView() const {
     if (viewObservers_.empty()) return;
     // An observer may remove itself (or another) while being told.
     const auto observers = viewObservers_;
+    for (const auto& o : observers) o.second();
+}
+
+int Recordset::addMoveObserver(std::function<void()> observer) {
+    moveObservers_.emplace_back(++nextObserver_, std::move(observer));
+    return nextObserver_;
+}
+
+void Recordset::removeMoveObserver(int id) {
+    std::erase_if(moveObservers_, [id](const auto& o) { return o.first == id; });
+}
+
+void Recordset::notifyMove() const {
+    if (moveObservers_.empty()) return;
+    const auto observers = moveObservers_;
     for (const auto& o : observers) o.second();
 }
 

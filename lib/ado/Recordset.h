@@ -142,6 +142,12 @@ public:
     int addViewObserver(std::function<void()> observer);
     void removeViewObserver(int id);
 
+    // The move notice (MoveComplete): called after MoveFirst, MoveLast, MoveNext, MovePrevious,
+    // Move, AbsolutePosition, Bookmark and Find put the cursor on a record, BOF or EOF. Returns an
+    // id for removeMoveObserver.
+    int addMoveObserver(std::function<void()> observer);
+    void removeMoveObserver(int id);
+
 private:
     friend class Field;
     friend class telvar::ado::Fields;
@@ -175,6 +181,8 @@ private:
     // A new open recordset over `store` with this one's source (a clone or a copy).
     RecordsetPtr openOver(std::shared_ptr<RecordStore> store, ConnectionPtr conn, int lockType) const;
     void notifyView() const;
+    void notifyMove() const;
+    std::vector<std::pair<int, std::function<void()>>> moveObservers_;
     std::vector<std::pair<int, std::function<void()>>> viewObservers_;
     int nextObserver_ = 0;
     std::uint32_t beforeAdd_ = RecordStore_NoRecord;

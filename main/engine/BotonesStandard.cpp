@@ -78,7 +78,7 @@ BotonesStandard::BotonesStandard(QWidget* parent) : QWidget(parent) {
     CrearBusqueda();
 }
 
-BotonesStandard::~BotonesStandard() = default;
+BotonesStandard::~BotonesStandard() { FijarRs1(nullptr); }
 
 void BotonesStandard::CrearBarra() {
     frame1_ = new QFrame(this);
@@ -183,7 +183,7 @@ dataforms::Campo* BotonesStandard::CargarElemento(QList<dataforms::Campo*>& arre
 }
 
 void BotonesStandard::setConjuntoDatos(ado::RecordsetPtr rs) {
-    rs1_ = std::move(rs);
+    FijarRs1(std::move(rs));
     int i = 3;
     cmdBD_Click(i);
 }
@@ -257,10 +257,10 @@ void BotonesStandard::CerrarCRs() {
         if (rs && rs->State() == ado::adStateOpen) rs->Close();
         rs.reset();
     };
-    cerrar(rs1_);
+    if (rs1_ && rs1_->State() == ado::adStateOpen) rs1_->Close();
+    FijarRs1(nullptr);
     if (TieneSub) cerrar(cr2_);
     if (!campoSubT_.isEmpty()) cerrar(rsSubTotal_);
-    rs1_.reset();
     cr2_.reset();
     rsSubTotal_.reset();
 }
@@ -287,6 +287,13 @@ QString BotonesStandard::ConvertSQL(const QString& TxtSQ) {
                    ? (*rs1_)[QStringLiteral("Contenedor")].Value().toText()
                    : QString();
     });
+}
+
+void BotonesStandard::FijarRs1(ado::RecordsetPtr rs) {
+    if (rs1_ && avisoMovimiento_) rs1_->removeMoveObserver(avisoMovimiento_);
+    avisoMovimiento_ = 0;
+    rs1_ = std::move(rs);
+    if (rs1_) avisoMovimiento_ = rs1_->addMoveObserver([this] { MovioRs1(); });
 }
 
 void BotonesStandard::MovioRs1() {
@@ -588,7 +595,7 @@ void BotonesStandard::AbrirRS(const QString& SqlString, bool Refresh) {
             }
         }
     }
-    rs1_ = rs;
+    FijarRs1(rs);
     if (!rs1_) return fallar();
 
     if (!Refresh) {
@@ -625,7 +632,6 @@ void BotonesStandard::AbrirRS(const QString& SqlString, bool Refresh) {
         IdRS = (*rs1_)[idxLlavePri_].Value();
     }
     Mostrar();
-    MovioRs1();
     emit SeMovio();
     if (!VerFormPred) {
         int i = 12;
@@ -638,7 +644,7 @@ void BotonesStandard::Refrescar() {
     if (m.ModoRefresh.toUpper() == u"NORMAL") {
         const Variant marca = rs1_->Bookmark();
         if (auto rs = ed_->OpenRS(rs1_->Source(), ado::adLockReadOnly, ado::adOpenStatic, false, true)) {
-            rs1_ = rs;
+            FijarRs1(rs);
             try {
                 rs1_->setBookmark(marca);
             } catch (const VbError&) {
@@ -1049,7 +1055,7 @@ bool BotonesStandard::ReleerGuardado() {
             Ask::msgBox(QStringLiteral("Ocurrió un error mientras volvía al leer registros"));
             return false;
         }
-        rs1_ = rs;
+        FijarRs1(rs);
     }
     if (rs1_ && rs1_->RecordCount() > 0) {
         rs1_->MoveFirst();
@@ -1167,7 +1173,6 @@ void BotonesStandard::Mover(int Index) {
     else if (Index == 2 && pos < n) { rs1_->MoveNext(); movio = true; }
     else if (Index == 3 && pos < n) { rs1_->MoveLast(); movio = true; }
     if (!movio) return;
-    MovioRs1();
     Mostrar();
     emit SeMovio();
 }
@@ -1401,7 +1406,7 @@ void BotonesStandard::EliminarRegistro(bool ModoSilencioso, bool& EliminadoOk, s
     }
     appdef::cSeccion& m = FrmCfg->SeccionM();
     if (m.ModoRefresh.toUpper() == u"NORMAL") {
-        if (auto rs = ed_->OpenRS(rs1_->Source(), ado::adLockReadOnly, ado::adOpenStatic, false, true)) rs1_ = rs;
+        if (auto rs = ed_->OpenRS(rs1_->Source(), ado::adLockReadOnly, ado::adOpenStatic, false, true)) FijarRs1(rs);
     } else {
         AbrirRS(m.ObjetoSQL, true);
     }
@@ -1505,7 +1510,6 @@ void BotonesStandard::BuscarPASU(const QString& Criterio, int Direccion) {
         return;
     }
     CambioCriterio = false;
-    MovioRs1();
     Mostrar();
     emit SeMovio();
 }

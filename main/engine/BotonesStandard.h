@@ -218,6 +218,8 @@ private:
     bool ProcesarEliminacion(bool ModoSilencioso, std::shared_ptr<scripts::cScriptSQL>& xscr);
     bool Depurando() const;
     void MovioRs1();
+    // Every master data set tells the bar of its moves (status text).
+    void FijarRs1(ado::RecordsetPtr rs);
     ValoresForm Valores() const;
     QList<FilaMapa> MapaGuardar();
     bool ReleerGuardado();
@@ -255,6 +257,7 @@ private:
     dbaccess::TsrADO* ed_ = nullptr;
     ado::ConnectionPtr connect_;
     ado::RecordsetPtr rs1_;
+    int avisoMovimiento_ = 0;
     ado::RecordsetPtr cr2_;
     ado::RecordsetPtr rsSubTotal_;
     QList<dataforms::Campo*> campoPrin_;
