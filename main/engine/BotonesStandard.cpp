@@ -7,6 +7,7 @@
 
 #include "Ask.h"
 #include "Campo.h"
+#include "TsrCampo.h"
 #include "ConsultaDetalle.h"
 #include "CriteriaText.h"
 #include "SubTotales.h"
@@ -158,29 +159,27 @@ void BotonesStandard::setTextB(const QList<QLineEdit*>& t) { textB_ = t; }
 void BotonesStandard::setRejillaEspecial01(RejillaEspecial* r) { rejilla01_ = r; }
 void BotonesStandard::setRejillaEspecial02(RejillaEspecial* r) { rejilla02_ = r; }
 
-void BotonesStandard::setCampoPrin(const QList<dataforms::Campo*>& campos, CargarCampo cargar) {
-    campoPrin_ = campos;
-    cargarCampo_ = std::move(cargar);
+QList<dataforms::ControlCampo*> BotonesStandard::Prin() const {
+    return campoPrin_ ? campoPrin_->Elementos() : QList<dataforms::ControlCampo*>();
 }
 
-void BotonesStandard::setCampoSubT(const QList<dataforms::Campo*>& cajas, CargarCampo cargar) {
-    campoSubT_ = cajas;
-    cargarSubT_ = std::move(cargar);
+dataforms::ControlCampo* BotonesStandard::Prin(int i) const { return campoPrin_ ? campoPrin_->Item(i) : nullptr; }
+
+namespace {
+
+// The field definition a control is bound to, whichever kind it is.
+appdef::cCampo* Definicion(dataforms::ControlCampo* c) {
+    if (auto* k = dynamic_cast<dataforms::Campo*>(c)) return k->cmp.get();
+    if (auto* t = dynamic_cast<dataforms::TsrCampo*>(c)) return t->cmp;
+    return nullptr;
 }
 
-dataforms::Campo* BotonesStandard::CargarElemento(QList<dataforms::Campo*>& arreglo, const CargarCampo& cargar, int i) {
-    dataforms::Campo* c = nullptr;
-    if (cargar) {
-        c = cargar(i);
-    } else {
-        c = new dataforms::Campo(arreglo.first()->parentWidget());
-        c->setEstilo(arreglo.first()->Estilo());
-        c->resize(arreglo.first()->size());
-        c->hide();
-    }
-    arreglo.append(c);
-    return c;
+void Vincular(dataforms::ControlCampo* c, const appdef::cCampoPtr& f) {
+    if (auto* k = dynamic_cast<dataforms::Campo*>(c)) k->cmp = f;
+    else if (auto* t = dynamic_cast<dataforms::TsrCampo*>(c)) t->cmp = f.get();
 }
+
+}  // namespace
 
 void BotonesStandard::setConjuntoDatos(ado::RecordsetPtr rs) {
     FijarRs1(std::move(rs));
@@ -260,7 +259,7 @@ void BotonesStandard::CerrarCRs() {
     if (rs1_ && rs1_->State() == ado::adStateOpen) rs1_->Close();
     FijarRs1(nullptr);
     if (TieneSub) cerrar(cr2_);
-    if (!campoSubT_.isEmpty()) cerrar(rsSubTotal_);
+    if (campoSubT_ && campoSubT_->Count() > 0) cerrar(rsSubTotal_);
     cr2_.reset();
     rsSubTotal_.reset();
 }
@@ -368,12 +367,11 @@ void BotonesStandard::Cargar() {
     });
     if (!seguir) return;
 
-    if (!campoPrin_.isEmpty()) {
+    if (CantPrin() > 0) {
         // Layout on plain boxes, then onto the host's controls.
         QList<CajaCampo> cajas;
-        for (dataforms::Campo* c : campoPrin_)
-            cajas << CajaCampo{float(Tw(c->y())), float(Tw(c->x())), float(Tw(c->height())), c->property("TabIndex").toInt(),
-                               !c->isHidden(), false, false};
+        for (dataforms::ControlCampo* c : Prin())
+            cajas << CajaCampo{float(c->Top()), float(c->Left()), float(c->Height()), c->TabIndex(), c->Visible(), false, false};
         QList<CampoDiseno> defs;
         QList<appdef::cCampoPtr> campos;
         for (const auto& c : m.Campos()) {
@@ -384,26 +382,25 @@ void BotonesStandard::Cargar() {
         diseno_.MaxYCampos = maxYCampos_;
         diseno_ = FrmCfg->Origen == appdef::CfgBD
                       ? DisenoCampos::Columnas(cajas, defs, CamPorCol, columnas, diseno_)
-                      : DisenoCampos::Filas(cajas, defs,
-                                            float(Tw(window() ? window()->width() : 12120 / 15)), columnas, diseno_);
+                      : DisenoCampos::Filas(cajas, defs, float(Tw(window() ? window()->width() : 808)), columnas, diseno_);
         if (!diseno_.error.isEmpty()) run.step(QStringLiteral("campos"), [&] { throw VbError(9, diseno_.error); });
         maxYCampos_ = diseno_.MaxYCampos;
         UltimoCampoVisible = diseno_.UltimoCampoVisible;
         for (int i = 0; i < cajas.size(); ++i) {
-            if (i >= campoPrin_.size()) CargarElemento(campoPrin_, cargarCampo_, i);
-            dataforms::Campo* c = campoPrin_[i];
+            dataforms::ControlCampo* c = i < CantPrin() ? Prin(i) : campoPrin_->Load(i);
             const CajaCampo& k = cajas[i];
             if (k.multilinea) c->Multilinea(int(k.Height));
-            c->move(TsrTwips::toPixels(int(k.Left)), TsrTwips::toPixels(int(k.Top)));
-            c->setProperty("TabIndex", k.TabIndex);
+            c->setTop(int(k.Top));
+            c->setLeft(int(k.Left));
+            c->setTabIndex(k.TabIndex);
         }
         for (int n = 0; n < diseno_.colocados && n < campos.size(); ++n) {
             const appdef::cCampoPtr& f = campos[n];
             const int i = f->Index;
-            if (i < 0 || i >= campoPrin_.size()) continue;
-            dataforms::Campo* c = campoPrin_[i];
+            if (i < 0 || i >= CantPrin()) continue;
+            dataforms::ControlCampo* c = Prin(i);
             run.step(QStringLiteral("campo"), [&] {
-                c->cmp = f;
+                Vincular(c, f);
                 c->setVisible(cajas[i].Visible);
                 c->setCONNECT(connect_);
                 c->setDescrip(QString());
@@ -412,14 +409,15 @@ void BotonesStandard::Cargar() {
                 const bool origen = !f->TipoOri.isEmpty() && !f->SqlEL.isEmpty();
                 c->FormaGenerar = f->FormaGenerar;
                 if (origen)
-                    c->CargarBus(std::uint8_t(i), f->TipoOri, f->SqlEL, f->SqlColDep, f->AnchoCols, f->CantCampos,
-                                 f->SqlColRet, f->Forzarlista, true);
+                    c->CargarBus(i, f->TipoOri, f->SqlEL, f->SqlColDep, f->AnchoCols, f->CantCampos, f->SqlColRet,
+                                 f->Forzarlista, true);
                 else
-                    c->CargarBus(std::uint8_t(i), QString(), QString(), 0, QString(), 0, 0, false, false);
+                    c->CargarBus(i, QString(), QString(), 0, QString(), 0, 0, false, false);
                 appdef::cCampoPtr mes;
                 if (f->Nombre.toUpper() == u"FECHA" && m.Campos().ExisteCmp(QStringLiteral("MES"), &mes) && mes) {
                     const QString fg = mes->FormaGenerar.toUpper();
-                    if (fg == u"AUTO" || fg == u"MESABIERTO") c->ControlFecha = true;
+                    if (auto* k = dynamic_cast<dataforms::Campo*>(c); k && (fg == u"AUTO" || fg == u"MESABIERTO"))
+                        k->ControlFecha = true;
                 }
                 c->FormOrigen = f->FormOrigen;
                 c->setTitulo(f->Titulo);
@@ -669,7 +667,7 @@ void BotonesStandard::Refrescar() {
 void BotonesStandard::Mostrar() {
     if (!rs1_) return;
     appdef::cSeccion& m = FrmCfg->SeccionM();
-    if (!campoPrin_.isEmpty()) {
+    if (CantPrin() > 0) {
         anulado_ = false;
         const long long n = rs1_->RecordCount();
         if (n > 0) {
@@ -692,8 +690,8 @@ void BotonesStandard::Mostrar() {
                 anulado_ = dataforms::CampoModelo::ValorLogico(Variant(a));
             }
             const int columnas = rs1_->Fields().Count();
-            for (int i = 0; i < campoPrin_.size() && i < columnas; ++i) {
-                dataforms::Campo* c = campoPrin_[i];
+            for (int i = 0; i < CantPrin() && i < columnas; ++i) {
+                dataforms::ControlCampo* c = Prin(i);
                 auto f = (*rs1_)[i];
                 const QString nombre = f.Name().toUpper();
                 if (c->NombreCampo.toUpper() != nombre) continue;
@@ -712,13 +710,13 @@ void BotonesStandard::Mostrar() {
                 c->setLocked(true);
             }
         } else {
-            for (dataforms::Campo* c : campoPrin_) c->setTexto(Variant(QString()));
+            for (dataforms::ControlCampo* c : Prin()) c->setTexto(Variant(QString()));
         }
     }
     if (modoVista_ == 2 && rejilla01_) rejilla01_->MoverA(long(rs1_->AbsolutePosition()));
     Enlazar();
     if (!FrmCfg->TieneST) return;
-    if (!campoSubT_.isEmpty()) SubTotBD();
+    if (campoSubT_ && campoSubT_->Count() > 0) SubTotBD();
     int seccion = TieneSub ? 2 : 1;
     emit ActSubtotales(seccion);
 }
@@ -872,7 +870,7 @@ bool BotonesStandard::SubTotBD() {
         }
     }
     if (filas.isEmpty()) return false;
-    if (campoSubT_.isEmpty()) return true;
+    if (!campoSubT_ || campoSubT_->Count() == 0) return true;
     std::function<std::optional<double>(int)> columna;
     if (consulta)
         columna = [this](int k) -> std::optional<double> {
@@ -884,13 +882,14 @@ bool BotonesStandard::SubTotBD() {
         };
     const QList<CajaSubTotal> cajas = CalcularSubTotales(filas, columna, rejilla02_, rejilla01_);
     for (int k = 1; k <= cajas.size(); ++k) {
-        if (campoSubT_.size() < k) {
-            dataforms::Campo* previa = campoSubT_[k - 2];
-            dataforms::Campo* nueva = CargarElemento(campoSubT_, cargarSubT_, k - 1);
-            nueva->move(previa->x(), previa->y() + previa->height());
+        if (campoSubT_->Count() < k) {
+            dataforms::ControlCampo* previa = campoSubT_->Item(k - 2);
+            dataforms::ControlCampo* nueva = campoSubT_->Load(k - 1);
+            nueva->setTop(previa->Top() + previa->Height());
+            nueva->setLeft(previa->Left());
         }
-        dataforms::Campo* c = campoSubT_[k - 1];
-        if (k > 1) c->move(campoSubT_[k - 2]->x(), c->y());
+        dataforms::ControlCampo* c = campoSubT_->Item(k - 1);
+        if (k > 1) c->setLeft(campoSubT_->Item(k - 2)->Left());
         const CajaSubTotal& s = cajas[k - 1];
         c->setVisible(true);
         c->setTipoDatos(Variant(QStringLiteral("NUMERO")));
@@ -953,7 +952,7 @@ bool BotonesStandard::Guardar() {
     a.IdRS = IdRS.toText();
     a.IdRSold = IdRSold.toText();
     a.LlaveWhere = LlaveWhere;
-    auto campo = [this](int i) -> dataforms::Campo* { return i >= 0 && i < campoPrin_.size() ? campoPrin_[i] : nullptr; };
+    auto campo = [this](int i) -> dataforms::ControlCampo* { return i >= 0 && i < CantPrin() ? Prin(i) : nullptr; };
     a.fuente.texto = [campo](int i) { auto* c = campo(i); return c ? c->Texto().toText() : QString(); };
     if (!textB_.isEmpty())
         a.fuente.textoIndex = [this](int i) { return i >= 0 && i < textB_.size() ? textB_[i]->text() : QString(); };
@@ -1199,13 +1198,13 @@ void BotonesStandard::Nuevo() {
         esNuevo_ = false;
         return;
     }
-    if (!campoPrin_.isEmpty()) {
+    if (CantPrin() > 0) {
         Puntero puntero;
         std::optional<long long> sacado;
         const QString tabla = FrmCfg->SeccionM().TablaPri;
-        for (dataforms::Campo* c : campoPrin_) {
+        for (dataforms::ControlCampo* c : Prin()) {
             c->setDescrip(QString());
-            const appdef::cCampoPtr def = c->cmp;
+            appdef::cCampo* def = Definicion(c);
             const QString forma = c->FormaGenerar.toUpper();
             if (forma == u"RECORDAR" && def) {
                 def->setValorActual(def->ValorRecordar);
@@ -1224,7 +1223,7 @@ void BotonesStandard::Nuevo() {
                 c->setTexto(Variant(pred.toUpper() == u"NULL" ? QString() : pred));
             }
         }
-        if (PrimerEnfoque >= 0 && PrimerEnfoque < campoPrin_.size()) campoPrin_[PrimerEnfoque]->setFocus();
+        if (PrimerEnfoque >= 0 && PrimerEnfoque < CantPrin()) Prin(PrimerEnfoque)->SetFocus();
     }
     Enlazar();
     ModoBotones(QStringLiteral("EDICION"));
@@ -1251,7 +1250,7 @@ void BotonesStandard::BotonEditar() {
         rejilla01_->cmps = FrmCfg->SeccionM().CamposPtr();
         if (rejilla01_->Visible()) return;
     }
-    if (PrimerEnfoque >= 0 && PrimerEnfoque < campoPrin_.size()) campoPrin_[PrimerEnfoque]->setFocus();
+    if (PrimerEnfoque >= 0 && PrimerEnfoque < CantPrin()) Prin(PrimerEnfoque)->SetFocus();
 }
 
 void BotonesStandard::Editar() {
@@ -1273,7 +1272,7 @@ void BotonesStandard::Editar() {
 
 void BotonesStandard::BotonCancelar() {
     EsNuevoM = esNuevo_ = esEditado_ = false;
-    for (dataforms::Campo* c : campoPrin_) c->setTexto(Variant(QString()));
+    for (dataforms::ControlCampo* c : Prin()) c->setTexto(Variant(QString()));
     {
         Puntero puntero;
         Mostrar();
@@ -1284,11 +1283,11 @@ void BotonesStandard::BotonCancelar() {
 }
 
 void BotonesStandard::BotonGuardar() {
-    for (dataforms::Campo* c : campoPrin_) {
+    for (dataforms::ControlCampo* c : Prin()) {
         if (!c->ValidacionPendiente) continue;
         Ask::msgBox(QStringLiteral("Hay un dato sin Validar"));
         if (!c->isHidden()) {
-            c->setFocus();
+            c->SetFocus();
             return;
         }
         GeneralPRG::AvisoEstado(QStringLiteral("El campo << ") + c->NombreCampo
@@ -1347,7 +1346,7 @@ void BotonesStandard::ModoBotones(QString Modo) {
     if (!textB_.isEmpty()) {
         for (QLineEdit* t : textB_) t->setReadOnly(nav);
     } else {
-        for (dataforms::Campo* c : campoPrin_) {
+        for (dataforms::ControlCampo* c : Prin()) {
             c->setLocked(nav || c->Estilo().toText().toUpper() == u"ETIQUETA");
             c->NuevoEditado = !nav;
         }
@@ -1457,7 +1456,7 @@ bool BotonesStandard::ProcesarEliminacion(bool ModoSilencioso, std::shared_ptr<s
     const QString campoDoc = CampoDocumento(m.TablaPri);
     appdef::cCampoPtr c;
     if (!campoDoc.isEmpty() && m.Campos().ExisteCmp(campoDoc, &c) && c) {
-        if (c->Index >= 0 && c->Index < campoPrin_.size()) ID = campoPrin_[c->Index]->Texto().toText();
+        if (c->Index >= 0 && c->Index < CantPrin()) ID = Prin(c->Index)->Texto().toText();
         d.id = ID;
         d.marcarDocumento = true;
     }

@@ -22,6 +22,7 @@
 #include "Variant.h"
 #include "cFormulario.h"
 #include "cScriptSQL.h"
+#include "ControlCampo.h"
 #include "DisenoCampos.h"
 
 namespace telvar::dbaccess {
@@ -29,7 +30,8 @@ class TsrADO;
 class TsrFuente;
 }
 namespace telvar::dataforms {
-class Campo;
+class ArregloCampos;
+class ControlCampo;
 }
 
 namespace telvar::engine {
@@ -145,14 +147,12 @@ public:
     ado::RecordsetPtr cr2() const { return cr2_; }
     void setCr2(ado::RecordsetPtr rs) { cr2_ = std::move(rs); }
     void setCmpSubT(int) {}
-    // The host's field controls: element 0 given, further ones loaded through `cargar` (by
-    // default a hidden copy of element 0 under the same parent).
-    using CargarCampo = std::function<dataforms::Campo*(int)>;
-    QList<dataforms::Campo*> CampoPrin() const { return campoPrin_; }
-    void setCampoPrin(const QList<dataforms::Campo*>& campos, CargarCampo cargar = {});
+    // The host's control arrays of field controls (either kind); not owned.
+    dataforms::ArregloCampos* CampoPrin() const { return campoPrin_; }
+    void setCampoPrin(dataforms::ArregloCampos* campos) { campoPrin_ = campos; }
     void CerrarCRs();
-    QList<dataforms::Campo*> CampoSubT() const { return campoSubT_; }
-    void setCampoSubT(const QList<dataforms::Campo*>& cajas, CargarCampo cargar = {});
+    dataforms::ArregloCampos* CampoSubT() const { return campoSubT_; }
+    void setCampoSubT(dataforms::ArregloCampos* cajas) { campoSubT_ = cajas; }
     void setMarcoPrim(QWidget* marco) { marcoPrim_ = marco; }
     void Refrescar();
     QString TablaPri() const;
@@ -223,7 +223,9 @@ private:
     ValoresForm Valores() const;
     QList<FilaMapa> MapaGuardar();
     bool ReleerGuardado();
-    dataforms::Campo* CargarElemento(QList<dataforms::Campo*>& arreglo, const CargarCampo& cargar, int i);
+    QList<dataforms::ControlCampo*> Prin() const;
+    dataforms::ControlCampo* Prin(int i) const;
+    int CantPrin() const { return campoPrin_ ? campoPrin_->Count() : 0; }
 
     std::array<QToolButton*, 14> cmdBD_{};
     QFrame* frame1_ = nullptr;
@@ -260,10 +262,8 @@ private:
     int avisoMovimiento_ = 0;
     ado::RecordsetPtr cr2_;
     ado::RecordsetPtr rsSubTotal_;
-    QList<dataforms::Campo*> campoPrin_;
-    CargarCampo cargarCampo_;
-    QList<dataforms::Campo*> campoSubT_;
-    CargarCampo cargarSubT_;
+    dataforms::ArregloCampos* campoPrin_ = nullptr;
+    dataforms::ArregloCampos* campoSubT_ = nullptr;
     QList<QLineEdit*> textB_;
     RejillaEspecial* rejilla01_ = nullptr;
     RejillaEspecial* rejilla02_ = nullptr;

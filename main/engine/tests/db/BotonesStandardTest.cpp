@@ -73,7 +73,8 @@ protected:
         bar->Formulario = QStringLiteral("TST01");
         bar->TipSQL = QStringLiteral("SQL");
         bar->MES = QStringLiteral("2601");
-        bar->setCampoPrin({campo0});
+        arreglo = std::make_unique<dataforms::ArregloCampos>(campo0);
+        bar->setCampoPrin(arreglo.get());
         QObject::connect(bar, &BotonesStandard::SeMovio, [this] { ++movidas; });
         QObject::connect(bar, &BotonesStandard::CambiarModo, [this](QString& modo, long&) { modos << modo; });
         // The host runs the save script in one transaction.
@@ -93,6 +94,7 @@ protected:
     }
     void TearDown() override {
         host.reset();
+        arreglo.reset();
         BotonesStandard::InstalarEstadoMes({});
         Sesion().fmED = nullptr;
     }
@@ -100,7 +102,7 @@ protected:
         bar->AbrirRS(QStringLiteral("t_prueba"));
         ASSERT_FALSE(bar->ErrorRS);
     }
-    dataforms::Campo* C(int i) { return bar->CampoPrin().at(i); }
+    dataforms::ControlCampo* C(int i) { return bar->CampoPrin()->Item(i); }
     QList<bool> Botones() {
         QList<bool> b;
         for (int i = 0; i < 14; ++i) b << bar->cmdBD(i)->isEnabled();
@@ -112,6 +114,7 @@ protected:
     std::unique_ptr<QWidget> host;
     BotonesStandard* bar = nullptr;
     dataforms::Campo* campo0 = nullptr;
+    std::unique_ptr<dataforms::ArregloCampos> arreglo;
     int movidas = 0;
     QStringList modos;
     QStringList guardadas;
@@ -124,7 +127,7 @@ TEST_F(BotonesStandardTest, OpensBuildsTheFieldsAndMoves) {
     Abrir();
     EXPECT_TRUE(bar->AbrioRS);
     EXPECT_EQ(bar->SQL1(), "SELECT Codigo, Nombre, Precio FROM t_prueba ORDER BY Codigo ;");
-    ASSERT_EQ(bar->CampoPrin().size(), 3);
+    ASSERT_EQ(bar->CampoPrin()->Count(), 3);
     EXPECT_EQ(C(1)->Texto().toText(), "Uno");
     EXPECT_EQ(bar->IdRS.toText(), "1");
     EXPECT_EQ(movidas, 1);
