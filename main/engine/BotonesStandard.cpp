@@ -13,10 +13,12 @@
 #include "SubTotales.h"
 #include "DlgPersonal.h"
 #include "Eliminacion.h"
+#include "Volcado.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
 #include "ModeloRecordset.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -1513,6 +1515,28 @@ void BotonesStandard::BuscarPASU(const QString& Criterio, int Direccion) {
     emit SeMovio();
 }
 
+QString BotonesStandard::ExportarSQL(const QString& Comando) {
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    const QString campo = CampoPri.isEmpty() ? m.LlaveUnica : CampoPri;
+    QString llave = IdRS.toText();
+    if (m.SepLlave.isEmpty()) {
+        if (!ado::isSqlNumber(llave.trimmed())) return QString();
+        llave = llave.trimmed();
+    } else {
+        llave = ado::sqlLiteral(llave);
+    }
+    const ado::RecordsetPtr maestro = ed_->OpenRS(QStringLiteral("SELECT * FROM ") + m.TablaPri.toLower() + QStringLiteral(" WHERE ")
+                                                  + campo + QStringLiteral(" = ") + llave, ado::adLockPessimistic, ado::adOpenDynamic);
+    ado::RecordsetPtr detalle;
+    if (TieneSub && !CampoSec.isEmpty())
+        detalle = ed_->OpenRS(QStringLiteral("SELECT * FROM ") + FrmCfg->SeccionD().TablaPri.toLower() + QStringLiteral(" WHERE ")
+                                  + CampoSec + QStringLiteral(" = ") + llave,
+                              ado::adLockPessimistic, ado::adOpenStatic);
+    const QString r = TextoVolcado(Comando, m.TablaPri, maestro, FrmCfg->SeccionD().TablaPri, detalle);
+    Sesion().ultimoSQL = r;
+    return r;
+}
+
 bool BotonesStandard::eventFilter(QObject* obj, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         for (int i = 0; i < 14; ++i) {
@@ -1523,6 +1547,9 @@ bool BotonesStandard::eventFilter(QObject* obj, QEvent* e) {
             int shift = (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0)
                         | (k->modifiers() & Qt::AltModifier ? 4 : 0);
             emit KeyDown(index, codigo, shift);
+            // The dump shows password hashes: only for root or in debug mode.
+            if (codigo == 123 && (shift & 3) == 3 && (Depurando() || Sesion().usuario.toUpper() == u"ROOT"))
+                DlgPersonal::MostrarTexto(ExportarSQL(QStringLiteral("REPLACE")));
             return false;
         }
     }

@@ -99,6 +99,8 @@ public:
 
     // --- public members ---
     void Cargar();
+    // The current record as REPLACE statements ("INSERT": the master row as INSERT).
+    QString ExportarSQL(const QString& Comando);
     QString NomLlave(int OrdenLlave);
     long idLlave(int OrdenLlave);
     void MoverFinal();

@@ -280,3 +280,14 @@ TEST_F(BotonesStandardTest, DeleteInTheCallersTransactionLeavesNothingWhenAState
     ed->ROLLBACK();
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_prueba"), "3");
 }
+
+TEST_F(BotonesStandardTest, DumpWritesTheStoredRow) {
+    Abrir();
+    bar->cmdBD_Click(2);
+    EXPECT_EQ(bar->ExportarSQL(QStringLiteral("REPLACE")),
+              "REPLACE INTO t_prueba (Codigo, Nombre, Precio) \r VALUES (2, 'O''Dos', 20); ");
+    bar->cmdBD_Click(3);
+    EXPECT_EQ(bar->ExportarSQL(QStringLiteral("INSERT")), "INSERT INTO t_prueba (Codigo, Nombre, Precio)  VALUES (3, 'Tres', NULL); ");
+    bar->IdRS = Variant(QStringLiteral("99"));
+    EXPECT_EQ(bar->ExportarSQL(QStringLiteral("insert")), QString());
+}
