@@ -105,7 +105,7 @@ void BotonesStandard::CrearBarra() {
         {"Eliminar", 2640, 200, QStyle::SP_TrashIcon},
         {"Busqueda", 4080, 200, QStyle::SP_FileDialogContentsView},
         {"Vista Preliminar", 2640, 750, QStyle::SP_FileDialogInfoView},
-        {"Imprimir", 3240, 750, QStyle::SP_DriveFDIcon},
+        {"Imprimir", 3240, 750, QStyle::SP_ComputerIcon},
         {"Cambiar Vista", 3240, 200, QStyle::SP_FileDialogListView},
         {"Salir", 4080, 750, QStyle::SP_DialogCloseButton},
     };
@@ -129,24 +129,28 @@ void BotonesStandard::CrearBusqueda() {
     frame2_->setObjectName(QStringLiteral("Frame2"));
     frame2_->setFrameShape(QFrame::StyledPanel);
     frame2_->setGeometry(TsrTwips::toPixels(60, 0, 4815, 1335));
+    // The panel holds long captions in the bar's small frame.
+    QFont letra = frame2_->font();
+    letra.setPointSizeF(letra.pointSizeF() * 0.8);
+    frame2_->setFont(letra);
     auto* l1 = new QLabel(QStringLiteral("Buscar por:"), frame2_);
-    l1->setGeometry(TsrTwips::toPixels(120, 120, 1200, 285));
+    l1->setGeometry(TsrTwips::toPixels(90, 120, 1300, 285));
     cmbLC_ = new QComboBox(frame2_);
-    cmbLC_->setGeometry(TsrTwips::toPixels(1320, 90, 2800, 315));
+    cmbLC_->setGeometry(TsrTwips::toPixels(1400, 90, 2300, 315));
     auto* l2 = new QLabel(QStringLiteral("Palabra clave:"), frame2_);
-    l2->setGeometry(TsrTwips::toPixels(120, 480, 1200, 285));
+    l2->setGeometry(TsrTwips::toPixels(90, 480, 1300, 285));
     txtPalCla_ = new QLineEdit(frame2_);
-    txtPalCla_->setGeometry(TsrTwips::toPixels(1320, 450, 2800, 315));
+    txtPalCla_->setGeometry(TsrTwips::toPixels(1400, 450, 3300, 315));
     static const char* caps[] = {"Buscar Primero", "Buscar Anterior", "Buscar Siguiente", "Buscar ultimo"};
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(QStringLiteral("%1").arg(QString::fromUtf8(caps[i])), frame2_);
         b->setObjectName(QStringLiteral("Buscar_%1").arg(i));
-        b->setGeometry(TsrTwips::toPixels(120 + i * 1000, 870, 980, 360));
+        b->setGeometry(TsrTwips::toPixels(60 + i * 1180, 870, 1160, 360));
         connect(b, &QPushButton::clicked, this, [this, i] { BuscarPASU(QString(), i); });
         buscar_[i] = b;
     }
     cmdBus_ = new QPushButton(QStringLiteral("Busqueda"), frame2_);
-    cmdBus_->setGeometry(TsrTwips::toPixels(4180, 90, 600, 315));
+    cmdBus_->setGeometry(TsrTwips::toPixels(3750, 90, 1000, 315));
     connect(cmdBus_, &QPushButton::clicked, this, &BotonesStandard::cmdBus_Click);
     connect(cmbLC_, &QComboBox::currentIndexChanged, this, [this] { CambioCriterio = true; });
     connect(txtPalCla_, &QLineEdit::textEdited, this, [this] { CambioCriterio = true; });
