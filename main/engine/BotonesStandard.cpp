@@ -8,6 +8,7 @@
 #include "Ask.h"
 #include "Campo.h"
 #include "TsrCampo.h"
+#include "Busqueda.h"
 #include "ConsultaDetalle.h"
 #include "CriteriaText.h"
 #include "SubTotales.h"
@@ -129,32 +130,76 @@ void BotonesStandard::CrearBusqueda() {
     frame2_->setObjectName(QStringLiteral("Frame2"));
     frame2_->setFrameShape(QFrame::StyledPanel);
     frame2_->setGeometry(TsrTwips::toPixels(60, 0, 4815, 1335));
-    // The panel holds long captions in the bar's small frame.
-    QFont letra = frame2_->font();
-    letra.setPointSizeF(letra.pointSizeF() * 0.8);
-    frame2_->setFont(letra);
     auto* l1 = new QLabel(QStringLiteral("Buscar por:"), frame2_);
-    l1->setGeometry(TsrTwips::toPixels(90, 120, 1300, 285));
+    l1->setGeometry(TsrTwips::toPixels(120, 150, 1695, 255));
     cmbLC_ = new QComboBox(frame2_);
-    cmbLC_->setGeometry(TsrTwips::toPixels(1400, 90, 2300, 315));
+    cmbLC_->setGeometry(TsrTwips::toPixels(120, 360, 2055, 315));
     auto* l2 = new QLabel(QStringLiteral("Palabra clave:"), frame2_);
-    l2->setGeometry(TsrTwips::toPixels(90, 480, 1300, 285));
+    l2->setGeometry(TsrTwips::toPixels(120, 740, 1935, 255));
     txtPalCla_ = new QLineEdit(frame2_);
-    txtPalCla_->setGeometry(TsrTwips::toPixels(1400, 450, 3300, 315));
-    static const char* caps[] = {"Buscar Primero", "Buscar Anterior", "Buscar Siguiente", "Buscar ultimo"};
+    txtPalCla_->setGeometry(TsrTwips::toPixels(120, 950, 3735, 285));
+    struct Def {
+        const char* tip;
+        int x;
+        QStyle::StandardPixmap icono;
+    };
+    static const Def defs[] = {{"Buscar Primero", 2280, QStyle::SP_MediaSkipBackward},
+                               {"Buscar Anterior", 2880, QStyle::SP_MediaSeekBackward},
+                               {"Buscar Siguiente", 3480, QStyle::SP_MediaSeekForward},
+                               {"Buscar ultimo", 4080, QStyle::SP_MediaSkipForward}};
     for (int i = 0; i < 4; ++i) {
-        auto* b = new QPushButton(QStringLiteral("%1").arg(QString::fromUtf8(caps[i])), frame2_);
+        auto* b = new QPushButton(frame2_);
         b->setObjectName(QStringLiteral("Buscar_%1").arg(i));
-        b->setGeometry(TsrTwips::toPixels(60 + i * 1180, 870, 1160, 360));
-        connect(b, &QPushButton::clicked, this, [this, i] { BuscarPASU(QString(), i); });
+        b->setToolTip(QString::fromUtf8(defs[i].tip));
+        b->setIcon(style()->standardIcon(defs[i].icono));
+        b->setGeometry(TsrTwips::toPixels(defs[i].x, 260, 495, 450));
+        connect(b, &QPushButton::clicked, this, [this, i] { Buscar_Click(i); });
         buscar_[i] = b;
     }
-    cmdBus_ = new QPushButton(QStringLiteral("Busqueda"), frame2_);
-    cmdBus_->setGeometry(TsrTwips::toPixels(3750, 90, 1000, 315));
+    cmdBus_ = new QPushButton(frame2_);
+    cmdBus_->setToolTip(QStringLiteral("Busqueda"));
+    cmdBus_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    cmdBus_->setGeometry(TsrTwips::toPixels(3960, 840, 615, 440));
     connect(cmdBus_, &QPushButton::clicked, this, &BotonesStandard::cmdBus_Click);
     connect(cmbLC_, &QComboBox::currentIndexChanged, this, [this] { CambioCriterio = true; });
-    connect(txtPalCla_, &QLineEdit::textEdited, this, [this] { CambioCriterio = true; });
+    connect(txtPalCla_, &QLineEdit::textChanged, this, [this] {
+        CambioCriterio = true;
+        buscar_[0]->setDefault(true);
+    });
     frame2_->hide();
+}
+
+void BotonesStandard::AbrirBusqueda() {
+    emit Busqueda();
+    EstaBuscando = true;
+    frame1_->lower();
+    frame2_->raise();
+    frame2_->move(frame2_->x(), frame1_->y());
+    frame1_->hide();
+    frame2_->show();
+    const bool cambio = CambioCriterio;
+    cmbLC_->clear();
+    for (const auto& c : FrmCfg->SeccionM().Campos()) cmbLC_->addItem(c->Titulo);
+    cmbLC_->setCurrentIndex(0);
+    CambioCriterio = cambio || cmbLC_->count() > 0;
+    cmbLC_->setFocus();
+    buscar_[0]->setDefault(true);
+}
+
+void BotonesStandard::Buscar_Click(int Index) {
+    if (CambioCriterio) {
+        const int n = cmbLC_->currentIndex();
+        if (!rs1_ || n < 0 || n >= rs1_->Fields().Count()) return;
+        if (txtPalCla_->text().trimmed().isEmpty()) {
+            Ask::msgBox(QStringLiteral("Especifique Palabra Clave"), vbInformation, QStringLiteral("Buscar..."));
+            return;
+        }
+        auto f = rs1_->Fields().Item(n);
+        ultimoCriterio_ = CriterioBusqueda(f.Name(), f.Type(), txtPalCla_->text());
+        CambioCriterio = false;
+    }
+    BuscarPASU(ultimoCriterio_, Index, QStringLiteral("INTERNO"));
+    if (FrmCfg->SeccionM().ModoRefresh.toUpper() == u"NORMAL") emit SeMovio();
 }
 
 bool BotonesStandard::Depurando() const { return Sesion().modoDepuracion; }
@@ -1145,12 +1190,7 @@ void BotonesStandard::cmdBD_Click(int& Index) {
             EliminarRegistro(false, ok, script);
             break;
         }
-        case 9:
-            emit Busqueda();
-            EstaBuscando = true;
-            frame2_->show();
-            frame2_->raise();
-            break;
+        case 9: AbrirBusqueda(); break;
         case 10: case 11: VerImprimir(Index - 10); break;
         case 12: CambiarVista(); break;
         case 13: BotonSalir(); break;
@@ -1490,33 +1530,51 @@ void BotonesStandard::VerImprimir(int Destino, const QString& TituloRpt) {
 
 void BotonesStandard::cmdBus_Click() {
     EstaBuscando = false;
+    frame1_->raise();
+    frame2_->lower();
+    frame1_->show();
     frame2_->hide();
 }
 
-void BotonesStandard::BuscarPASU(const QString& Criterio, int Direccion) {
-    if (!rs1_ || rs1_->RecordCount() <= 0) return;
-    QString criterio = Criterio;
-    if (criterio.isEmpty()) {
-        const QString columna = cmbLC_->currentText();
-        if (columna.isEmpty() || txtPalCla_->text().isEmpty()) return;
-        criterio = ado::criterionField(columna) + QStringLiteral(" LIKE ")
-                   + ado::criterionText(u'*' + txtPalCla_->text() + u'*');
+void BotonesStandard::BuscarPASU(const QString& Criterio, int Direccion, const QString& OrigenLlamada) {
+    const bool interno = OrigenLlamada.toUpper() == u"INTERNO";
+    if (!rs1_) return;
+    Puntero puntero;
+    long long posicion = rs1_->isBOF() || rs1_->isEOF() ? 0 : rs1_->AbsolutePosition();
+    if (FrmCfg->SeccionM().ModoRefresh.toUpper() == u"NORMAL") {
+        auto rs = ed_->OpenRS(rs1_->Source(), ado::adLockReadOnly, ado::adOpenStatic, false, true);
+        if (!rs) {
+            Ask::msgBox(QStringLiteral("Pacere que ha perdido conexión con el Servidor, Cierre la Sesion y veulva a entrar. \n"
+                                       "Si el problema persiste Consulte a Soporte Tecnico"));
+            return;
+        }
+        FijarRs1(rs);
     }
-    const Variant marca = rs1_->Bookmark();
+    auto volver = [&] {
+        if (posicion > 0 && posicion <= rs1_->RecordCount()) rs1_->setAbsolutePosition(posicion);
+    };
+    volver();
+    if (rs1_->RecordCount() <= 0) return;
     switch (Direccion) {
-    case 0: rs1_->MoveFirst(); rs1_->Find(criterio); break;
-    case 1: rs1_->Find(criterio, 1, ado::adSearchBackward); break;
-    case 2: rs1_->Find(criterio, 1); break;
-    default: rs1_->MoveLast(); rs1_->Find(criterio, 0, ado::adSearchBackward); break;
+    case 0: rs1_->MoveFirst(); rs1_->Find(Criterio); break;
+    case 1: rs1_->Find(Criterio, 1, ado::adSearchBackward); break;
+    case 2: rs1_->Find(Criterio, 1); break;
+    case 3: rs1_->MoveLast(); rs1_->Find(Criterio, 0, ado::adSearchBackward); break;
+    default: return;
     }
     if (rs1_->isBOF() || rs1_->isEOF()) {
-        rs1_->setBookmark(marca);
-        GeneralPRG::AvisoEstado(QStringLiteral("No se encontraron registros"));
+        volver();
+        Ask::msgBox(QStringLiteral("No se encontro ninguna coincidencia con el Patrón de Busqueda"));
+        if (interno && txtPalCla_->isVisible()) txtPalCla_->setFocus();
         return;
     }
-    CambioCriterio = false;
-    Mostrar();
     emit SeMovio();
+    if (interno && (Direccion == 0 || Direccion == 3)) {
+        QPushButton* b = buscar_[Direccion == 0 ? 2 : 1];
+        b->setDefault(true);
+        b->setFocus();
+    }
+    Mostrar();
 }
 
 QString BotonesStandard::ExportarSQL(const QString& Comando) {

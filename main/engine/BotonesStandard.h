@@ -111,7 +111,9 @@ public:
     void Mostrar();
     QString NormalizarSQL(const QString& SQL);
     void AbrirRS(const QString& SqlString, bool Refresh = false);
-    void BuscarPASU(const QString& Criterio, int Direccion);
+    // Moves to the first (0), previous (1), next (2) or last (3) record that meets the Find
+    // criterion; OrigenLlamada "INTERNO" from the search panel, anything else "EXTERNO".
+    void BuscarPASU(const QString& Criterio, int Direccion, const QString& OrigenLlamada = QString());
     void Editar();
     void cmdBD_Click(int& Index);
     void cmdBD_Click(int&& Index) { int i = Index; cmdBD_Click(i); }
@@ -207,6 +209,8 @@ protected:
 private:
     void CrearBarra();
     void CrearBusqueda();
+    void AbrirBusqueda();
+    void Buscar_Click(int Index);
     void ModoBotones(QString Modo);
     void Mover(int Index);
     bool PermisoFechaServidor(const QString& codigo);
@@ -257,6 +261,7 @@ private:
     std::array<long, 41> alineacionColSub_{};
     QString codigoBloqueo_;
     QString sql1_, sql2_;
+    QString ultimoCriterio_;
 
     dbaccess::TsrADO* ed_ = nullptr;
     ado::ConnectionPtr connect_;

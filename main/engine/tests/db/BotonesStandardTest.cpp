@@ -291,3 +291,28 @@ TEST_F(BotonesStandardTest, DumpWritesTheStoredRow) {
     bar->IdRS = Variant(QStringLiteral("99"));
     EXPECT_EQ(bar->ExportarSQL(QStringLiteral("insert")), QString());
 }
+
+TEST_F(BotonesStandardTest, SearchPanelFindsByTheChosenFieldWithTheKeywordAsOneLiteral) {
+    Abrir();
+    bool busqueda = false;
+    QObject::connect(bar, &BotonesStandard::Busqueda, [&] { busqueda = true; });
+    bar->cmdBD_Click(9);
+    EXPECT_TRUE(busqueda);
+    EXPECT_EQ(bar->AccionReg, 9);
+    ASSERT_EQ(bar->cmbLC()->count(), 3);
+    bar->cmbLC()->setCurrentIndex(1);
+    bar->txtPalCla()->setText(QStringLiteral("O'D"));
+    bar->Frame2()->findChild<QPushButton*>(QStringLiteral("Buscar_0"))->click();
+    EXPECT_EQ(C(0)->Texto().toText(), "2");
+
+    bar->txtPalCla()->setText(QStringLiteral("zz' OR '1"));
+    answers().answerMessage(vbOK).text("No se encontro ninguna coincidencia con el Patrón de Busqueda");
+    bar->Frame2()->findChild<QPushButton*>(QStringLiteral("Buscar_0"))->click();
+    EXPECT_EQ(C(0)->Texto().toText(), "2");
+
+    bar->txtPalCla()->clear();
+    answers().answerMessage(vbOK).text("Especifique Palabra Clave");
+    bar->Frame2()->findChild<QPushButton*>(QStringLiteral("Buscar_0"))->click();
+    bar->cmdBus_Click();
+    EXPECT_TRUE(bar->Frame2()->isHidden());
+}

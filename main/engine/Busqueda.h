@@ -1,0 +1,11 @@
+#pragma once
+// The criterion of the search panel: a Find expression on the chosen column, with the typed
+// keyword as one literal (text columns: LIKE keyword%, dates: = 'YYYY/MM/DD', others: = number).
+#include <QString>
+
+namespace telvar::engine {
+
+// Empty text when the keyword, trimmed, is empty.
+QString CriterioBusqueda(const QString& columna, int tipo, const QString& palabra);
+
+}  // namespace telvar::engine
