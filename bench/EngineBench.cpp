@@ -1,0 +1,149 @@
+// The data-form engine over 100,000 rows: AbrirRS (open, build the fields, show the first
+// record) against Recordset::Open of the same statement, and BuscarPASU of the last record
+// against the recordset's Find. Best of five runs each; prints both ratios.
+// Run it with scripts/bench engine_bench (a private server, Release build).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <functional>
+
+#include "AdoEnums.h"
+#include "BenchServer.h"
+#include "BotonesStandard.h"
+#include "Campo.h"
+#include "ControlCampo.h"
+#include "Recordset.h"
+#include "SesionPrg.h"
+#include "cCampo.h"
+
+using namespace telvar;
+using namespace telvar::bench;
+
+namespace {
+
+const QString kSql = QStringLiteral("SELECT Codigo, Nombre, Precio, Cantidad FROM items");
+
+double Mejor(const std::function<double()>& f) {
+    double mejor = 1e300;
+    for (int i = 0; i < 5; ++i) mejor = std::min(mejor, f());
+    return mejor;
+}
+
+appdef::cFormularioPtr Definicion() {
+    auto frm = std::make_shared<appdef::cFormulario>();
+    frm->Origen = appdef::CfgBD;
+    frm->CodForm = QStringLiteral("BENCH");
+    appdef::cSeccion& m = frm->SeccionM();
+    m.TipoSQL = QStringLiteral("SQL");
+    m.SQL = kSql;
+    m.LlaveUnica = QStringLiteral("Codigo");
+    m.SepLlave = QStringLiteral("'");
+    m.TablaPri = QStringLiteral("items");
+    const char* nombres[] = {"Codigo", "Nombre", "Precio", "Cantidad"};
+    const char* tipos[] = {"TEXTO", "TEXTO", "NUMERO", "NUMERO"};
+    for (int i = 0; i < 4; ++i) {
+        auto c = std::make_shared<appdef::cCampo>();
+        c->Index = std::int16_t(i);
+        c->Nombre = QString::fromUtf8(nombres[i]);
+        c->Titulo = c->Nombre;
+        c->AnchoCampo = 1500;
+        c->setTipo(QString::fromUtf8(tipos[i]));
+        m.Campos().Add(c, c->Nombre);
+    }
+    return frm;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int filas = argc > 1 ? std::atoi(argv[1]) : 100000;
+    auto ed = bench::Abrir("");
+    if (!ed) {
+        std::fprintf(stderr, "no server (run scripts/bench engine_bench)\n");
+        return 1;
+    }
+    Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_engine");
+    Ejecutar(*ed, "CREATE DATABASE bench_engine");
+    auto db = bench::Abrir("bench_engine");
+    Ejecutar(*db, "CREATE TABLE items (Codigo VARCHAR(15) NOT NULL PRIMARY KEY, Nombre VARCHAR(60) NOT NULL, "
+                  "Precio DOUBLE NOT NULL, Cantidad INT NOT NULL) ENGINE=InnoDB");
+    Ejecutar(*db, QStringLiteral("INSERT INTO items SELECT CONCAT('C', LPAD(seq, 6, '0')), CONCAT('Articulo ', seq), "
+                                 "seq * 1.5, seq MOD 97 FROM seq_1_to_%1").arg(filas));
+    const ado::ConnectionPtr cn = db->CN();
+    auto abrir = [&] {
+        auto rs = ado::Recordset::create();
+        rs->Open(kSql + QStringLiteral(" ;"), cn, ado::adOpenStatic, ado::adLockReadOnly);
+        return rs;
+    };
+    abrir()->Close();  // the server's first read of the table counts for neither side
+
+    const double open = Mejor([&] {
+        QElapsedTimer t;
+        t.start();
+        auto rs = abrir();
+        const double s = t.nsecsElapsed() / 1e9;
+        rs->Close();
+        return s;
+    });
+
+    const appdef::cFormularioPtr frm = Definicion();
+    auto nueva = [&](QWidget& host, std::unique_ptr<dataforms::ArregloCampos>& arreglo) {
+        auto* bar = new engine::BotonesStandard(&host);
+        arreglo = std::make_unique<dataforms::ArregloCampos>(new dataforms::Campo(&host));
+        bar->setEntornoDatos(db.get());
+        bar->FrmCfg = frm;
+        bar->TipSQL = QStringLiteral("SQL");
+        bar->Formulario = QStringLiteral("BENCH");
+        bar->setCampoPrin(arreglo.get());
+        return bar;
+    };
+    const double abrirRS = Mejor([&] {
+        QWidget host;
+        std::unique_ptr<dataforms::ArregloCampos> arreglo;
+        engine::BotonesStandard* bar = nueva(host, arreglo);
+        QElapsedTimer t;
+        t.start();
+        bar->AbrirRS(QStringLiteral("items"));
+        const double s = t.nsecsElapsed() / 1e9;
+        if (bar->ErrorRS || bar->CampoPrin()->Item(0)->Texto().toText() != u"C000001") {
+            std::fprintf(stderr, "the form did not open on its first record\n");
+            std::exit(1);
+        }
+        return s;
+    });
+
+    const QString ultimo = QStringLiteral("Codigo = 'C%1'").arg(filas, 6, 10, QChar(u'0'));
+    auto rsFind = abrir();
+    const double find = Mejor([&] {
+        rsFind->MoveFirst();
+        QElapsedTimer t;
+        t.start();
+        rsFind->Find(ultimo);
+        return t.nsecsElapsed() / 1e9;
+    });
+    QWidget host;
+    std::unique_ptr<dataforms::ArregloCampos> arreglo;
+    engine::BotonesStandard* bar = nueva(host, arreglo);
+    bar->AbrirRS(QStringLiteral("items"));
+    const double buscar = Mejor([&] {
+        bar->ConjuntoDatos()->MoveFirst();
+        QElapsedTimer t;
+        t.start();
+        bar->BuscarPASU(ultimo, 0);
+        return t.nsecsElapsed() / 1e9;
+    });
+    if (bar->ConjuntoDatos()->AbsolutePosition() != filas) {
+        std::fprintf(stderr, "the search did not reach the last record\n");
+        return 1;
+    }
+
+    std::printf("rows %d\n", filas);
+    std::printf("Recordset::Open                      %8.1f ms\n", open * 1e3);
+    std::printf("AbrirRS (open, Cargar, Mostrar)      %8.1f ms  ratio %.2fx (target 1.2x)\n", abrirRS * 1e3, abrirRS / open);
+    std::printf("Find of the last record              %8.2f ms\n", find * 1e3);
+    std::printf("BuscarPASU of the last record        %8.2f ms  ratio %.2fx (target 1.2x)\n", buscar * 1e3, buscar / find);
+    Ejecutar(*ed, "DROP DATABASE bench_engine");
+    return 0;
+}
