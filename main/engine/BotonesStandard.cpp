@@ -9,6 +9,7 @@
 #include "Campo.h"
 #include "TsrCampo.h"
 #include "Busqueda.h"
+#include "CodigoProducto.h"
 #include "ConsultaDetalle.h"
 #include "CriteriaText.h"
 #include "SubTotales.h"
@@ -1575,6 +1576,61 @@ void BotonesStandard::BuscarPASU(const QString& Criterio, int Direccion, const Q
         b->setFocus();
     }
     Mostrar();
+}
+
+void BotonesStandard::ResagosGenerarCodigo() {
+    dataforms::ControlCampo* codigo = Prin(0);
+    if (!codigo || !ed_) return;
+    const QString esquema = codigo->FormaGenerar.toUpper();
+    const QString texto = codigo->Texto().toText();
+    QString idProd;
+    if (!esNuevo_ && rs1_ && !rs1_->isBOF() && !rs1_->isEOF() && TsrAdoBL::ExisteCampoRS(rs1_, QStringLiteral("IdProd")))
+        idProd = (*rs1_)[QStringLiteral("IdProd")].Value().toText().trimmed();
+    auto mayor = [this](const QString& sql) -> std::optional<QString> {
+        if (Depurando()) DlgPersonal::MostrarTexto(sql);
+        const auto rs = ed_->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic);
+        if (!rs || rs->RecordCount() <= 0) return std::nullopt;
+        rs->MoveFirst();
+        const Variant v = (*rs)[0].Value();
+        if (v.isNull()) return std::nullopt;
+        return v.toText();
+    };
+    const bool letras = esquema == u"PCATNOMCON" || esquema == u"CATNOMCON";
+    const int ancho = letras ? 3 : AnchoConsecutivo(esquema);
+    if (ancho == 0) return;
+    QString nuevo;
+    if (letras) {
+        const QString prefijo = Sesion().prefijo.trimmed();
+        const QString letra = esNuevo_ || idProd.isEmpty() ? prefijo.left(1) : idProd.left(1);
+        const QString categoria = Prin(5) ? Prin(5)->Descripcion() : QString();
+        if (categoria.size() < 3)
+            Ask::msgBox(QStringLiteral("La descripcion de Categoria es indispensable para Construir un Codigo"));
+        const QString inicio = PrefijoCodigo(esquema, letra, categoria, Prin(1) ? Prin(1)->Texto().toText() : QString());
+        QString patron = inicio;
+        patron.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+        const auto siguiente = SiguienteCodigo(
+            inicio, mayor(QStringLiteral("SELECT MAX(IdProd) FROM productos WHERE IdProd LIKE ") + ado::sqlLiteral(patron + u'%')),
+            ancho);
+        nuevo = siguiente ? *siguiente : inicio + QStringLiteral("001");
+        if (!texto.isEmpty() && !esNuevo_ && idProd.left(inicio.size()).toUpper() == inicio) return;
+    } else {
+        const auto m = mayor(QStringLiteral("SELECT  MAX(IdProd) as ConsAct  FROM productos WHERE LENGTH(IdProd) = %1").arg(ancho));
+        const auto siguiente = SiguienteCodigo(QString(), m, ancho);
+        if (!siguiente) {
+            Ask::msgBox(QStringLiteral("Hay por lo menos un Codigo de 6 digitos que no es Numerico << ") + m.value_or(QString())
+                        + QStringLiteral(" >>"));
+            return;
+        }
+        nuevo = *siguiente;
+        bool numerico = false;
+        texto.trimmed().toLongLong(&numerico);
+        if (!texto.isEmpty() && numerico && texto.trimmed().size() == ancho) return;
+    }
+    if (!texto.isEmpty()
+        && Ask::msgBox(QStringLiteral("Se ha generado el Nuevo Codigo: ") + nuevo + QStringLiteral(" ¿Desea utilizarlo?"), vbYesNo,
+                       QStringLiteral("Generador de codigos")) != vbYes)
+        return;
+    codigo->setTexto(Variant(nuevo));
 }
 
 QString BotonesStandard::ExportarSQL(const QString& Comando) {

@@ -159,6 +159,8 @@ public:
     void setCampoSubT(dataforms::ArregloCampos* cajas) { campoSubT_ = cajas; }
     void setMarcoPrim(QWidget* marco) { marcoPrim_ = marco; }
     void Refrescar();
+    // Proposes a product code in field 0 by the scheme its FormaGenerar names.
+    void ResagosGenerarCodigo();
     QString TablaPri() const;
     dbaccess::TsrADO* EntornoDatos() const { return ed_; }
     void setEntornoDatos(dbaccess::TsrADO* ed) { ed_ = ed; }

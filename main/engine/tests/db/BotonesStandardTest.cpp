@@ -316,3 +316,32 @@ TEST_F(BotonesStandardTest, SearchPanelFindsByTheChosenFieldWithTheKeywordAsOneL
     bar->cmdBus_Click();
     EXPECT_TRUE(bar->Frame2()->isHidden());
 }
+
+TEST_F(BotonesStandardTest, ProductCodeProposesTheNextConsecutive) {
+    Abrir();
+    // A width whose greatest stored code is a number (or none).
+    const QStringList esquemas = {"CON", "CONS", "CONSE", "CONSEC"};
+    QString esquema, mayor;
+    for (const QString& e : esquemas) {
+        mayor = db().raw().scalar(QStringLiteral("SELECT MAX(IdProd) FROM productos WHERE LENGTH(IdProd) = %1").arg(e.size()));
+        bool ok = false;
+        mayor.toLongLong(&ok);
+        if (mayor.isEmpty() || ok) {
+            esquema = e;
+            break;
+        }
+    }
+    ASSERT_FALSE(esquema.isEmpty());
+    const QString esperado = QString::number(mayor.toLongLong() + 1).rightJustified(esquema.size(), u'0');
+    bar->cmdBD_Click(4);
+    C(0)->FormaGenerar = esquema;
+    C(0)->setTipoDatos(Variant(QStringLiteral("TEXTO")));  // a number field would show 0
+    C(0)->setTexto(Variant(QString()));
+    bar->ResagosGenerarCodigo();
+    EXPECT_EQ(C(0)->Texto().toText(), esperado);
+
+    C(0)->setTexto(Variant(QStringLiteral("ABC")));
+    answers().answerMessage(vbNo).text("Se ha generado el Nuevo Codigo: " + esperado + " ¿Desea utilizarlo?");
+    bar->ResagosGenerarCodigo();
+    EXPECT_EQ(C(0)->Texto().toText(), "ABC");
+}
