@@ -1,13 +1,19 @@
 #include "RejillaEsp.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QStyle>
 
 #include "Ask.h"
 #include "BD_ADO.h"
 #include "DlgPersonal.h"
+#include "FiltroRejilla.h"
 #include "FormulasRejilla.h"
+#include "GeneralBDOperadores.h"
+#include "GeneralPRG.h"
+#include "VbConvert.h"
 #include "GeneralBDDatos.h"
 #include "RecordStore.h"
 #include "GeneralPRGPermisos.h"
@@ -44,9 +50,8 @@ RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
     BtExp = Boton(Encab, QStringLiteral("Exportar a Excel"), QStyle::SP_DialogSaveButton);
     BtImp = Boton(Encab, QStringLiteral("Importar de Excel"), QStyle::SP_DialogOpenButton);
     cmdFiltros = Boton(Encab, QStringLiteral("Activar Filtros"), QStyle::SP_FileDialogContentsView);
-    // The import and the filter panel are not in this control yet: their buttons stay hidden.
+    // The import is not in this control yet: its button stays hidden.
     BtImp->hide();
-    cmdFiltros->hide();
     lblSup = new QLabel(QStringLiteral("Titulo"), Encab);
     lblSup->setAlignment(Qt::AlignCenter);
     auto* le = new QHBoxLayout(Encab);
@@ -78,7 +83,44 @@ RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
 
     auto* marco = new QGroupBox(QStringLiteral("Opciones de filtro"), this);
     FraFiltroEsp = marco;
+    FraFiltroEsp->resize(10575 / kTw, 3615 / kTw);
+    CmbCamposFil = new QListWidget(marco);
+    ListaOperadores = new QListWidget(marco);
+    ListaOperadores->setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
+    ListaSugerencias = new QListWidget(marco);
+    Valor = new QLineEdit(marco);
+    Valor->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
+    Valor->setFont(QFont(QStringLiteral("Times New Roman"), 14));
+    CmdFiltrarEsp = new QPushButton(QStringLiteral("&Aplicar"), marco);
+    CmdQuitarFil = new QPushButton(QStringLiteral("&Quitar"), marco);
+    CmdOcultarFilEsp = new QPushButton(QStringLiteral("&Ocultar"), marco);
+    auto* lf = new QGridLayout(marco);
+    lf->addWidget(new QLabel(QStringLiteral("Campo"), marco), 0, 0);
+    lf->addWidget(new QLabel(QStringLiteral("Sugerencias"), marco), 0, 2);
+    lf->addWidget(CmbCamposFil, 1, 0, 4, 1);
+    lf->addWidget(ListaOperadores, 1, 1, 4, 1);
+    lf->addWidget(ListaSugerencias, 1, 2, 4, 1);
+    lf->addWidget(new QLabel(QStringLiteral("Valor"), marco), 0, 3);
+    lf->addWidget(Valor, 1, 3);
+    lf->addWidget(CmdFiltrarEsp, 2, 3);
+    auto* lb = new QHBoxLayout;
+    lb->addWidget(CmdQuitarFil);
+    lb->addWidget(CmdOcultarFilEsp);
+    lf->addLayout(lb, 3, 3);
+    lf->setRowStretch(4, 1);
+    lf->addWidget(new QWidget(marco), 4, 3);
+    FraFiltroEsp->setAutoFillBackground(true);
+    FraFiltroEsp->installEventFilter(this);
     FraFiltroEsp->hide();
+    connect(cmdFiltros, &QToolButton::clicked, this, [this] { MostrarFiltros(); });
+    connect(CmdOcultarFilEsp, &QPushButton::clicked, this, [this] { MostrarFiltros(); });
+    connect(CmdFiltrarEsp, &QPushButton::clicked, this, [this] { AplicarFiltro(); });
+    connect(CmdQuitarFil, &QPushButton::clicked, this, [this] { QuitarFiltro(); });
+    connect(CmbCamposFil, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* it) { ElegirCampoFiltro(CmbCamposFil->row(it)); });
+    connect(ListaSugerencias, &QListWidget::currentTextChanged, this, [this](const QString& t) {
+        if (!t.isEmpty()) Valor->setText(t);
+    });
 
     connect(BtSup[0], &QToolButton::clicked, this, [this] { OrdenarColumna(0); });
     connect(BtSup[1], &QToolButton::clicked, this, [this] { OrdenarColumna(1); });
@@ -301,28 +343,17 @@ QString RejillaEsp::AtributosCol(int atributo, int c) const {
 
 // --- totals ---
 
-void RejillaEsp::TotalizarRejilla() {
+void RejillaEsp::totalizar(int forma) {
     const int n = rsRejilla_ ? rsRejilla_->Fields().Count() : 0;
-    totales_.Totalizar(rejilla->Modelo(), n, rsRejilla_ ? rsRejilla_->RecordCount() : 0);
+    totales_.Totalizar(rejilla->Modelo(), n, rsRejilla_ ? rsRejilla_->RecordCount() : 0,
+                       TotalesRejilla::Forma(forma));
     FilaNueva = false;
     FilaModificada = false;
 }
 
-void RejillaEsp::TotalizarRejillaX() {
-    const int n = rsRejilla_ ? rsRejilla_->Fields().Count() : 0;
-    totales_.Totalizar(rejilla->Modelo(), n, rsRejilla_ ? rsRejilla_->RecordCount() : 0,
-                       TotalesRejilla::Forma::PorColumna);
-    FilaNueva = false;
-    FilaModificada = false;
-}
-
-void RejillaEsp::TotalizarRejilla1() {
-    const int n = rsRejilla_ ? rsRejilla_->Fields().Count() : 0;
-    totales_.Totalizar(rejilla->Modelo(), n, rsRejilla_ ? rsRejilla_->RecordCount() : 0,
-                       TotalesRejilla::Forma::ConEncabezado);
-    FilaNueva = false;
-    FilaModificada = false;
-}
+void RejillaEsp::TotalizarRejilla() { totalizar(int(TotalesRejilla::Forma::PorCampo)); }
+void RejillaEsp::TotalizarRejillaX() { totalizar(int(TotalesRejilla::Forma::PorColumna)); }
+void RejillaEsp::TotalizarRejilla1() { totalizar(int(TotalesRejilla::Forma::ConEncabezado)); }
 
 Currency RejillaEsp::SubTotal(long Operacion, int IdxCampo) {
     if (Depurando() && (IdxCampo < 0 || IdxCampo >= TotalesRejilla::kCampos || Operacion < 0 ||
@@ -603,6 +634,125 @@ void RejillaEsp::eliminarFila() {
     MoviendoCursor = true;
     rejilla->setRow(int(destino));
     MoviendoCursor = false;
+}
+
+// --- filter panel ---
+
+appdef::cCampoPtr RejillaEsp::DefinicionCampo(int i) const {
+    if (SecCfg) {
+        if (auto c = SecCfg->Campos().Item(i + 1)) return c;
+    }
+    auto c = std::make_shared<appdef::cCampo>();
+    if (rsRejilla_ && i >= 0 && i < rsRejilla_->Fields().Count()) {
+        const ado::Field f = rsRejilla_->Fields()[i];
+        c->setID(f.Name());
+        c->Nombre = f.Name();
+        c->setTipo(scripts::BD_ADO::TipoCampo(f.Type()));
+    }
+    return c;
+}
+
+void RejillaEsp::MostrarFiltros() {
+    if (!FraFiltroEsp->isHidden()) {
+        FraFiltroEsp->hide();
+        cmdFiltros->setToolTip(QStringLiteral("Activar Filtros"));
+        return;
+    }
+    FraFiltroEsp->show();
+    FraFiltroEsp->raise();
+    cmdFiltros->setToolTip(QStringLiteral("Ocultar Filtros"));
+    CmbCamposFil->clear();
+    if (!rsRejilla_) return;
+    for (int i = 0; i < rsRejilla_->Fields().Count(); ++i) CmbCamposFil->addItem(rsRejilla_->Fields()[i].Name());
+    const int i = rejilla->Col() - 1;
+    if (i < 0 || i >= CmbCamposFil->count()) return;
+    CmbCamposFil->setCurrentRow(i);
+    ElegirCampoFiltro(i);
+    ListaOperadores->setCurrentRow(-1);
+}
+
+void RejillaEsp::ElegirCampoFiltro(int i) {
+    ListaSugerencias->clear();
+    campoActual_ = DefinicionCampo(i);
+    ListaOperadores->clear();
+    const QString tipo = campoActual_->Tipo();
+    const auto ops = OperadoresPara(tipo);
+    for (int op : ops) ListaOperadores->addItem(telvar::Sesion().operadoresFiltro[std::size_t(op)].nombre);
+    if (ops.isEmpty()) return;
+    ListaOperadores->setCurrentRow(0);
+    const QString t = Valor->text();
+    const QString fecha = VbConvert::dateToString(telvar::FechaSesion());
+    if (t.isEmpty() || t == u"0") {
+        if (tipo == u"NUMERO") Valor->setText(QStringLiteral("0"));
+        else if (tipo == u"FECHA") Valor->setText(fecha);
+        else if (tipo == u"LOGICO") {
+            ListaSugerencias->addItems({QStringLiteral("SI"), QStringLiteral("NO")});
+            ListaSugerencias->setCurrentRow(0);
+        } else Valor->clear();
+    } else if (tipo == u"NUMERO" && !VbConvert::parseDouble(t)) {
+        Valor->setText(QStringLiteral("0"));
+    } else if (tipo == u"FECHA" && !VbConvert::parseDate(t)) {
+        Valor->setText(fecha);
+    }
+}
+
+void RejillaEsp::AplicarFiltro() {
+    StepRunner run(Depurando());
+    run.setMessagePrefix(QStringLiteral("Ocurrió el error # :"));
+    run.setTitle(QStringLiteral("Error inesperado"));
+    int op = 0;
+    QString condicion;
+    run.step(QStringLiteral("Campo"), [&] {
+        const int i = CmbCamposFil->currentRow();
+        if (i < 0) throw VbError(5, QStringLiteral("No hay un campo elegido"));
+        campoActual_ = DefinicionCampo(i);
+    }) && run.step(QStringLiteral("Operador"), [&] {
+        if (ListaOperadores->count() == 0) throw VbError(5, QStringLiteral("No hay operadores para este campo"));
+        if (ListaOperadores->currentRow() < 0) ListaOperadores->setCurrentRow(0);
+        op = GeneralBD::IndiceOperador(ListaOperadores->currentItem()->text());
+        if (op < 0) {
+            GeneralPRG::AvisoEstado(QStringLiteral("Hay un error en la aplicación de un filtro"));
+            op = 0;
+        }
+    }) && run.step(QStringLiteral("Condicion"), [&] {
+        condicion = CondicionFiltro(CmbCamposFil->currentItem()->text(), campoActual_->Tipo(), op, Valor->text());
+    }) && run.step(QStringLiteral("Filter"), [&] {
+        const Variant f = rsRejilla_->Filter();
+        const QString actual = f.type() == VarType::String ? f.toText() : QString();
+        rsRejilla_->setFilter(AgregarCondicion(actual, condicion));
+    }) && run.step(QStringLiteral("CargarRejilla"), [&] { CargarRejilla(false); });
+}
+
+void RejillaEsp::QuitarFiltro() {
+    if (!rsRejilla_) return;
+    rsRejilla_->setFilter(QString());
+    CargarRejilla(false);
+}
+
+bool RejillaEsp::eventFilter(QObject* o, QEvent* e) {
+    if (o == FraFiltroEsp) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton) return false;
+            Arrastrando = true;
+            ArrastreX = m->position().toPoint().x();
+            ArrastreY = m->position().toPoint().y();
+            FraFiltroEsp->setCursor(Qt::SizeAllCursor);
+            return true;
+        }
+        if (e->type() == QEvent::MouseMove && Arrastrando) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint p = m->position().toPoint();
+            FraFiltroEsp->move(FraFiltroEsp->x() + p.x() - ArrastreX, FraFiltroEsp->y() + p.y() - ArrastreY);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease && Arrastrando) {
+            Arrastrando = false;
+            FraFiltroEsp->unsetCursor();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 // --- header bar ---

@@ -3,6 +3,9 @@
 // definitions of one form section, with its header bar (sort, export, title), footer bar (row
 // buttons, summary) and the row save. Hosts set the public members by name and call `Cargar`.
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
 #include <array>
@@ -83,6 +86,14 @@ public:
     // --- footer bar ---
     void PulsarBtRej(int Index);      // BtRej(Index)
 
+    // --- filter panel ---
+    void MostrarFiltros();            // cmdFiltros
+    void ElegirCampoFiltro(int i);    // a click in CmbCamposFil
+    void AplicarFiltro();             // CmdFiltrarEsp
+    void QuitarFiltro();              // CmdQuitarFil
+    // The definition of recordset field i: the section's, else one made from the field's type.
+    appdef::cCampoPtr DefinicionCampo(int i) const;
+
     // --- header bar ---
     void OrdenarColumna(int Index);   // BtSup(Index)
     void ExportarExcel();             // BtExp
@@ -114,6 +125,15 @@ public:
     std::array<QToolButton*, 5> BtRej;
     QLabel* LblInf;
     QWidget* FraFiltroEsp;
+    QListWidget* CmbCamposFil;
+    QListWidget* ListaOperadores;
+    QListWidget* ListaSugerencias;
+    QLineEdit* Valor;
+    QPushButton* CmdFiltrarEsp;
+    QPushButton* CmdQuitarFil;
+    QPushButton* CmdOcultarFilEsp;
+    bool Arrastrando = false;
+    int ArrastreX = 0, ArrastreY = 0;
 
 signals:
     void ValidarTabla();
@@ -125,6 +145,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void cargarConDefinicion(ado::RecordsetPtr& rsSecun);
@@ -134,6 +155,7 @@ private:
     QString tipoColumna(int c) const;
     bool esFilaEntrada(int r) const;
     void eliminarFila();
+    void totalizar(int forma);
 
     void alCambiarFilaCol(int oldR, int oldC, int newR, int newC, bool& cancel);
     void alMoverFilaCol(int oldR, int oldC, int newR, int newC);

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "FiltroRejilla.h"
 #include "FormulasRejilla.h"
+#include "GeneralBDOperadores.h"
 #include "RegionalSettings.h"
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
@@ -550,4 +552,76 @@ TEST(cAdoUtil, PicturesInByteColumnsAndThePositionText) {
     EXPECT_EQ(u.RecordLocation(rs.get(), QStringLiteral("Registro ")), "Registro 1 de 1");
     rs->MoveNext();
     EXPECT_EQ(u.RecordLocation(rs.get(), QStringLiteral("Registro ")), "");
+}
+
+TEST(FiltroRejilla, OperatorsByTypeAndConditions) {
+    EXPECT_EQ(OperadoresPara("TEXTO"), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(OperadoresPara("NUMERO"), (QList<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(OperadoresPara("LOGICO"), (QList<int>{4, 5}));
+    EXPECT_TRUE(OperadoresPara("TEXTOSL").isEmpty());
+    EXPECT_EQ(GeneralBD::IndiceOperador("contiene"), 7);
+    EXPECT_EQ(GeneralBD::IndiceOperador("Nada"), -1);
+
+    EXPECT_EQ(CondicionFiltro("Nombre", "TEXTO", 7, " ab "), "Nombre LIKE '%ab%'");
+    EXPECT_EQ(CondicionFiltro("Nombre", "TEXTO", 6, "ab"), "Nombre LIKE 'ab%'");
+    EXPECT_EQ(CondicionFiltro("Nombre", "TEXTO", 4, "O'Brien"), "Nombre = 'O''Brien'");
+    EXPECT_EQ(CondicionFiltro("Cantidad", "NUMERO", 2, "5"), "Cantidad >= 5");
+    EXPECT_EQ(CondicionFiltro("Cantidad", "NUMERO", 0, "1.500,5"), "Cantidad > 1500.5");
+    EXPECT_EQ(CondicionFiltro("Activo", "LOGICO", 4, "si"), "Activo = True");
+    EXPECT_EQ(CondicionFiltro("Activo", "LOGICO", 4, "1"), "Activo = False");
+    EXPECT_THROW(CondicionFiltro("Cantidad", "NUMERO", 4, "abc"), VbError);
+    EXPECT_EQ(AgregarCondicion("", "A = 1"), "A = 1");
+    EXPECT_EQ(AgregarCondicion("A = 1", "B = 2"), "A = 1 AND B = 2");
+}
+
+TEST(FiltroRejilla, ThePanelNarrowsTheRowsAndTheTotals) {
+    auto defs = CamposItems();
+    defs << DefCampo{5, "Nota", "TEXTOSL"};
+    auto rs = Fabricado({"IdItem", "Cantidad", "Precio", "Total", "Activo", "Nota"},
+                        {ado::adVarChar, ado::adDouble, ado::adDouble, ado::adDouble, ado::adBoolean, ado::adVarChar},
+                        {{Variant(QStringLiteral("a")), Variant(2.0), Variant(10.0), Variant(20.0), Variant(true), Variant(QStringLiteral("x"))},
+                         {Variant(QStringLiteral("b'c")), Variant(3.0), Variant(5.0), Variant(15.0), Variant(false), Variant(QStringLiteral("y"))},
+                         {Variant(QStringLiteral("d")), Variant(7.0), Variant(1.0), Variant(7.0), Variant(true), Variant(QStringLiteral("z"))}});
+    Detalle d(defs, rs);
+    // The section's fields by position, as the engine's definitions are.
+    for (const auto& c : *d.rej.cmps) d.rej.SecCfg->Campos().Add(c, c->Nombre);
+    Rejilla* g = d.rej.Grid();
+    g->setRow(1);
+    g->setCol(2);
+    d.rej.MostrarFiltros();
+    EXPECT_FALSE(d.rej.FraFiltroEsp->isHidden());
+    EXPECT_EQ(d.rej.cmdFiltros->toolTip(), "Ocultar Filtros");
+    EXPECT_EQ(d.rej.CmbCamposFil->currentItem()->text(), "Cantidad");
+    EXPECT_EQ(d.rej.ListaOperadores->count(), 6);
+    EXPECT_EQ(d.rej.Valor->text(), "0");
+
+    d.rej.ListaOperadores->setCurrentRow(2);  // Mayor o Igual
+    d.rej.Valor->setText(QStringLiteral("3"));
+    d.rej.AplicarFiltro();
+    EXPECT_EQ(g->Rows(), 3);
+    EXPECT_EQ(d.rej.SubTotal(1, 1).toDouble(), 10);
+
+    d.rej.ElegirCampoFiltro(4);  // Activo: Igual, Diferente and the suggestion SI
+    EXPECT_EQ(d.rej.ListaOperadores->count(), 2);
+    d.rej.Valor->clear();
+    d.rej.ElegirCampoFiltro(4);
+    EXPECT_EQ(d.rej.Valor->text(), "SI");
+    d.rej.CmbCamposFil->setCurrentRow(4);
+    d.rej.AplicarFiltro();
+    EXPECT_EQ(rs->Filter().toText(), "Cantidad >= 3 AND Activo = True");
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->TextMatrix(1, 1), "d");
+
+    // A type without operators: the error box, the filter as it was.
+    d.rej.CmbCamposFil->setCurrentRow(5);
+    d.rej.ElegirCampoFiltro(5);
+    test::answers().answerMessage(vbAbort).title("Error inesperado").textContains("Ocurrió el error # :");
+    d.rej.AplicarFiltro();
+    EXPECT_EQ(rs->Filter().toText(), "Cantidad >= 3 AND Activo = True");
+
+    d.rej.QuitarFiltro();
+    EXPECT_EQ(g->Rows(), 4);
+    d.rej.MostrarFiltros();
+    EXPECT_TRUE(d.rej.FraFiltroEsp->isHidden());
+    EXPECT_EQ(d.rej.cmdFiltros->toolTip(), "Activar Filtros");
 }

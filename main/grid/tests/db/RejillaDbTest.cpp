@@ -2,13 +2,18 @@
 // statement that keeps the cursor, and the row delete with its refusals.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TestSupport.h"
+#include "GeneralPRGPermisos.h"
 #include "TsrADO.h"
+#include "Workbook.h"
 
 using namespace telvar;
 using namespace telvar::grid;
@@ -136,6 +141,44 @@ TEST_F(RejillaDbTest, DeleteByTheKeyAndRefusals) {
     test::answers().answerMessage(vbNo).title("Advertencia...");
     g.PulsarBtRej(4);
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM items"), "2");
+}
+
+TEST_F(RejillaDbTest, ExportNeedsTheRightAndWritesEveryRowToTheSheetDatos) {
+    QTemporaryDir tmp;
+    QStringList mostrados;
+    xl::Application::setOpener([&](const QString& ruta) {
+        const QString copia = tmp.filePath(QStringLiteral("libro%1.xlsx").arg(mostrados.size()));
+        QFile::copy(ruta, copia);
+        mostrados << copia;
+        return true;
+    });
+    g.RsRejilla()->setFilter(QStringLiteral("Cantidad > 3"));
+    g.CargarRejilla(false);
+    g.ExportarExcel();  // the right is refused until the users' check is installed
+    EXPECT_TRUE(mostrados.isEmpty());
+
+    QStringList pedidos;
+    GeneralPRG::InstalarAutorizar([&](const QString& codigo, const QString& descripcion, int nivel, const QString&,
+                                      QString&, QString&, const QString& origen, QString&, TsrParametros*,
+                                      ado::RecordsetPtr*) {
+        pedidos << codigo + u'|' + descripcion + u'|' + QString::number(nivel) + u'|' + origen;
+        return true;
+    });
+    g.ExportarExcel();
+    GeneralPRG::InstalarAutorizar({});
+    xl::Application::setOpener({});
+    EXPECT_EQ(pedidos, QStringList{"12_800|Exportando datos...|5|BD"});
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_EQ(g.RsRejilla()->RecordCount(), 2);  // the grid keeps its filter
+
+    xl::Application app;
+    auto libro = app.workbooks().open(mostrados[0]);
+    auto hoja = libro.worksheets().item(1);
+    EXPECT_EQ(hoja.name(), "Datos");
+    EXPECT_EQ(hoja.cells(1, 1).value().toText(), "IDITEM");
+    EXPECT_EQ(hoja.cells(2, 1).value().toText(), "D1'3");
+    EXPECT_EQ(hoja.cells(5, 1).value().toText(), "D1-4");  // every row, not only the filtered ones
+    EXPECT_DOUBLE_EQ(hoja.cells(5, 3).value().cDbl(), 5);
 }
 
 }  // namespace
