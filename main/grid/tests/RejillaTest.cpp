@@ -12,6 +12,8 @@
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
 #include "SentenciaFila.h"
+#include "TsrData.h"
+#include "button/TsrButton.h"
 #include "cAdoUtil.h"
 #include "cRsTmp.h"
 
@@ -624,4 +626,69 @@ TEST(FiltroRejilla, ThePanelNarrowsTheRowsAndTheTotals) {
     d.rej.MostrarFiltros();
     EXPECT_TRUE(d.rej.FraFiltroEsp->isHidden());
     EXPECT_EQ(d.rej.cmdFiltros->toolTip(), "Activar Filtros");
+}
+
+TEST(TsrData, NavigatesAndShowsThePosition) {
+    TsrData bar;
+    QStringList acciones;
+    int movidas = 0;
+    QObject::connect(&bar, &TsrData::EjecutarAccion, [&](QString& a, bool&) { acciones << a; });
+    QObject::connect(&bar, &TsrData::SeMovio, [&] { ++movidas; });
+    for (int i : {0, 1, 2, 3, 4, 6}) bar.Pulsar(i);
+    EXPECT_TRUE(acciones.isEmpty());
+    bar.Pulsar(5);
+    EXPECT_EQ(acciones, QStringList{"ADD"});
+    int tecla = '3';
+    bar.TeclaPosicion(tecla);
+    EXPECT_EQ(bar.txtAP->text(), "0");
+
+    QList<QList<Variant>> filas;
+    for (int i = 1; i <= 5; ++i) filas << QList<Variant>{Variant(i)};
+    auto rs = Fabricado({"N"}, {ado::adInteger}, filas);
+    rs->MoveLast();
+    rs->MoveNext();  // after the last row
+    bar.setRecordSet(rs);
+    bar.Pulsar(2);   // first goes to row 1, then on to row 2
+    EXPECT_EQ(rs->AbsolutePosition(), 2);
+    EXPECT_EQ(bar.txtAP->text(), "2");
+    EXPECT_EQ(bar.TextRC->text(), "5");
+    bar.Pulsar(1);
+    bar.Pulsar(1);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    bar.Pulsar(3);
+    bar.Pulsar(2);
+    EXPECT_EQ(rs->AbsolutePosition(), 5);
+    bar.Pulsar(6);
+    EXPECT_EQ(acciones.last(), "EXPORTAR");
+
+    rs->setAbsolutePosition(3);
+    bar.Movio();
+    bar.txtAP->setText("7");
+    tecla = 13;
+    bar.TeclaPosicion(tecla);
+    EXPECT_EQ(bar.txtAP->text(), "3");
+    bar.txtAP->setText("4");
+    tecla = 13;
+    bar.TeclaPosicion(tecla);
+    EXPECT_EQ(rs->AbsolutePosition(), 4);
+    tecla = 'a';
+    bar.TeclaPosicion(tecla);
+    EXPECT_EQ(tecla, 0);
+    EXPECT_GT(movidas, 0);
+}
+
+TEST(TsrData, LayoutByScaleAndActionButtons) {
+    TsrData bar;
+    bar.setFactorEscala(1.5f);
+    bar.AjustarTamano();
+    EXPECT_EQ(bar.height(), 38);               // 570 twips
+    EXPECT_EQ(bar.CmdMove[0]->width(), 30);    // 450
+    EXPECT_EQ(bar.CmdMove[0]->height(), 32);   // 480
+    const int ancho = bar.width();
+    bar.setPermitirImprimir(true);
+    EXPECT_FALSE(bar.CmdMove[6]->isHidden());
+    bar.AjustarTamano();
+    EXPECT_EQ(bar.width(), ancho + 32);  // one more button of 450 twips and its gap of 30
+    bar.setPermitirImprimir(false);
+    EXPECT_TRUE(bar.CmdMove[6]->isHidden());
 }

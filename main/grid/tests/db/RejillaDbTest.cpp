@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "GeneralPRGPermisos.h"
 #include "TsrADO.h"
+#include "TsrData.h"
 #include "Workbook.h"
 
 using namespace telvar;
@@ -179,6 +180,32 @@ TEST_F(RejillaDbTest, ExportNeedsTheRightAndWritesEveryRowToTheSheetDatos) {
     EXPECT_EQ(hoja.cells(2, 1).value().toText(), "D1'3");
     EXPECT_EQ(hoja.cells(5, 1).value().toText(), "D1-4");  // every row, not only the filtered ones
     EXPECT_DOUBLE_EQ(hoja.cells(5, 3).value().cDbl(), 5);
+}
+
+TEST_F(RejillaDbTest, NavigatorBarDeletesByItsKeyAndStaysInPlace) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM items");
+    raw.exec("INSERT INTO items (IdItem) VALUES ('1'), ('2''x'), ('3'), ('4'), ('5')");
+    TsrData bar;
+    bar.ED = ed.get();
+    bar.NombreTabla = QStringLiteral("items");
+    bar.CampoLlave = QStringLiteral("IdItem");
+    bar.setPermitirEliminar(true);
+    bar.setRecordSet(ed->OpenRS(QStringLiteral("SELECT IdItem FROM items ORDER BY IdItem")));
+    int borrados = 0;
+    QObject::connect(&bar, &TsrData::AfterDelete, [&](bool&) { ++borrados; });
+    bar.RecordSet()->setAbsolutePosition(2);
+    test::answers().answerMessage(vbYes).title("Advertencia");
+    bar.Pulsar(4);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM items"), "4");
+    EXPECT_EQ(bar.RecordSet()->AbsolutePosition(), 2);
+    EXPECT_EQ(bar.txtAP->text(), "2");
+    EXPECT_EQ(bar.TextRC->text(), "4");
+    EXPECT_EQ(borrados, 1);
+    bar.Pulsar(3);
+    test::answers().answerMessage(vbYes).title("Advertencia");
+    bar.Pulsar(4);
+    EXPECT_EQ(bar.RecordSet()->AbsolutePosition(), 3);
 }
 
 }  // namespace
