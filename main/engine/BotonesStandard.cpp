@@ -16,7 +16,9 @@
 #include "DlgPersonal.h"
 #include "Eliminacion.h"
 #include "Volcado.h"
+#include "GeneradorCodigo.h"
 #include "GeneralPRG.h"
+#include "GeneralPRGDatos.h"
 #include "GeneralPRGPermisos.h"
 #include "ModeloRecordset.h"
 #include "SesionPrg.h"
@@ -957,6 +959,51 @@ bool BotonesStandard::SubTotBD() {
 
 // --- saving ---
 
+bool BotonesStandard::RevisarCodigoProducto() {
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    appdef::cCampoPtr f;
+    if (!m.Campos().ExisteCmp(QStringLiteral("IdProd"), &f) || !f) return true;
+    dataforms::ControlCampo* c = Prin(f->Index);
+    if (!c) return true;
+    if (f->FormaGenerar.toUpper() == u"CODPROD") {
+        QList<CampoCodigo> campos;
+        for (dataforms::ControlCampo* k : Prin()) campos << CampoCodigo{k->Texto().toText(), k->Descripcion()};
+        const QString texto = c->Texto().toText();
+        const QString g = GeneralPRG::GenerarCodigoProducto(campos, texto);
+        if (g.isEmpty() && texto.isEmpty()) {
+            Ask::msgBox(QStringLiteral("El campo Codigo no puede quedar vacio"));
+            if (Prin(0)) Prin(0)->SetFocus();
+            return false;
+        }
+        if (!g.isEmpty() && texto.isEmpty()) {
+            c->setTexto(Variant(g));
+        } else if (!g.isEmpty() && esNuevo_) {
+            if (Ask::msgBox(QStringLiteral("Parece que usted Digito el Codigo << ") + texto.toUpper()
+                                + QStringLiteral(" >>  El Sistema ha Generado el Codigo el Codigo: ") + g
+                                + QStringLiteral("\r\n¿Desea utilizar el Codigo que Usted Digitó?"),
+                            vbYesNo, QStringLiteral("Generador de codigos")) == vbNo)
+                c->setTexto(Variant(g));
+        } else if (!g.isEmpty()) {
+            if (g.compare(texto, Qt::CaseInsensitive) == 0) c->setTexto(Variant(g.toUpper()));
+            else if (Ask::msgBox(QStringLiteral("Los cambios Actuales sugieren cambiar el Codigo Existente ") + texto.toUpper()
+                                     + QStringLiteral(" por este Nuevo Codigo: ") + g
+                                     + QStringLiteral("\r\nNo se recomienda cambiar este código si ya tiene el Articulo etiquetado"
+                                                      "\r\n¿Desea Conservar el Codigo Anterior?"),
+                                 vbYesNo, QStringLiteral("Generador de codigos")) == vbNo)
+                c->setTexto(Variant(g));
+        }
+    }
+    if (f->LargoMin > c->Texto().toText().size()) {
+        Ask::msgBox(QStringLiteral("El campo ") + f->Nombre + QStringLiteral(" Requiere mínimo ") + QString::number(f->LargoMin)
+                        + QStringLiteral(" caracteres"),
+                    vbInformation);
+        if (f->AnchoCampo > 0) c->SetFocus();
+        else if (Prin(PrimerEnfoque)) Prin(PrimerEnfoque)->SetFocus();
+        return false;
+    }
+    return true;
+}
+
 QList<FilaMapa> BotonesStandard::MapaGuardar() {
     QList<FilaMapa> mapa;
     ado::RecordsetPtr rs;
@@ -989,6 +1036,7 @@ bool BotonesStandard::Guardar() {
         if (!ok) return false;
     }
     Campos01 = m.CamposPtr();
+    if (!RevisarCodigoProducto()) return false;
 
     QMap<int, CampoGuardar> defs;
     for (const auto& c : m.Campos()) defs[c->Index] = CampoGuardar{c->Nombre, c->Tipo(), c->ValorPred, c->FormaGenerar};

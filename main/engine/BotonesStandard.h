@@ -230,6 +230,8 @@ private:
     void FijarRs1(ado::RecordsetPtr rs);
     ValoresForm Valores() const;
     QList<FilaMapa> MapaGuardar();
+    // The product code of a form with a field "IdProd": the generated code and the minimum length.
+    bool RevisarCodigoProducto();
     bool ReleerGuardado();
     QList<dataforms::ControlCampo*> Prin() const;
     dataforms::ControlCampo* Prin(int i) const;

@@ -62,7 +62,7 @@ protected:
             c->Titulo = c->Nombre;
             c->AnchoCampo = 1200;
             c->setTipo(QString::fromUtf8(tipos[i]));
-            m.Campos().Add(c, c->Nombre);
+            m.Campos().Add(c, m.Campos().IdForm() + u'-' + c->Nombre);  // as the loaders key them
         }
         host = std::make_unique<QWidget>();
         bar = new BotonesStandard(host.get());
@@ -344,4 +344,23 @@ TEST_F(BotonesStandardTest, ProductCodeProposesTheNextConsecutive) {
     answers().answerMessage(vbNo).text("Se ha generado el Nuevo Codigo: " + esperado + " ¿Desea utilizarlo?");
     bar->ResagosGenerarCodigo();
     EXPECT_EQ(C(0)->Texto().toText(), "ABC");
+}
+
+TEST_F(BotonesStandardTest, AProductCodeShorterThanItsMinimumStopsTheSave) {
+    appdef::cCampos& campos = frm->SeccionM().Campos();
+    appdef::cCampoPtr nombre = campos.Item(2);
+    campos.Renove(QStringLiteral("-Nombre"));
+    nombre->Nombre = QStringLiteral("IdProd");
+    campos.Add(nombre, QStringLiteral("-IdProd"));
+    campos.Add(campos.Item(2), QStringLiteral("-Precio2"));  // Precio after the key field again
+    campos.Renove(2);
+    nombre->LargoMin = 5;
+    frm->SeccionM().SQL = QStringLiteral("SELECT Codigo, Nombre AS IdProd, Precio FROM t_prueba ORDER BY Codigo");
+    Abrir();
+    bar->cmdBD_Click(5);
+    C(1)->setTexto(Variant(QStringLiteral("abc")));
+    answers().answerMessage(vbOK).text("El campo IdProd Requiere mínimo 5 caracteres");
+    bar->cmdBD_Click(7);
+    EXPECT_TRUE(guardadas.isEmpty());
+    EXPECT_TRUE(bar->EsEditado());
 }
