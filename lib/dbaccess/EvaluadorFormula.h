@@ -1,6 +1,8 @@
 #pragma once
-// Arithmetic of data-form formulas, evaluated here rather than sent to the server:
-// numbers, + - * /, parentheses and named fields replaced by numbers. Anything else is refused.
+// Formulas of data forms and reports, evaluated here rather than sent to the server: numbers,
+// quoted texts, NULL, + - * /, comparisons, AND/OR/NOT, IS [NOT] NULL, IF, ROUND, ABS and named
+// fields replaced by numbers. NULL and division by zero behave as on the server (division by
+// zero is NULL). Anything else is refused.
 #include <QHash>
 #include <QString>
 
@@ -9,18 +11,20 @@ namespace telvar::dbaccess {
 class EvaluadorFormula {
 public:
     // Field names may be written bare or in braces ({Cantidad}); they are looked up without
-    // regard to letter case. Returns false (and why in `error`) for anything it cannot check.
+    // regard to letter case. Returns false (and why in `error`) for anything it cannot check and
+    // for a NULL result (then `nulo`, when given, is set).
     static bool Evaluar(const QString& expresion, double& resultado,
-                        const QHash<QString, double>& campos = {}, QString* error = nullptr);
+                        const QHash<QString, double>& campos = {}, QString* error = nullptr,
+                        bool* nulo = nullptr);
 
-    // The numeric expressions of the script language that grid formulas are written in: the
-    // above without field names, plus \ (whole division), ^, Mod and the functions Abs, Int,
-    // Fix, Sqr, Sgn, Round, CDbl, CCur, CLng and CInt. Anything else is refused.
+    // The numeric expressions of the script language that grid formulas are written in: numbers,
+    // + - * /, parentheses, \ (whole division), ^, Mod and the functions Abs, Int, Fix, Sqr, Sgn,
+    // Round, CDbl, CCur, CLng and CInt. Anything else is refused.
     static bool EvaluarScript(const QString& expresion, double& resultado, QString* error = nullptr);
 
 private:
     static bool Calcular(const QString& expresion, double& resultado, const QHash<QString, double>& campos,
-                         bool script, QString* error);
+                         bool script, QString* error, bool* nulo);
 };
 
 }  // namespace telvar::dbaccess

@@ -119,7 +119,20 @@ TEST(EvaluadorFormula, OnlyCheckableArithmetic) {
         {"(SELECT 1)", false, 0},
         {"{Desconocido} + 1", false, 0},
         {"2 +", false, 0},
-        {"'5' + 1", false, 0},
+        {"'5' + 1", true, 6},
+        {"'12abc' * 2", true, 24},
+        {"IF('A''B' = 'a''b ', 1, 2)", true, 1},
+        {"IF('O\\'R' = 'O''R', 7, 8)", true, 7},
+        {"IF(NULL, 1, 2)", true, 2},
+        {"IF(1/0 IS NULL AND NOT 0, 3, 4)", true, 3},
+        {"IF(NULL OR 1, 5, 6)", true, 5},
+        {"IF(2 >= 3 OR 'B' < 'a', 1, 0)", true, 0},
+        {"ROUND(2.345, 2) + ABS(-1)", true, 3.35},
+        {"ROUND(-2.5)", true, -3},
+        {"NULL + 1", false, 0},
+        {"'sin cerrar", false, 0},
+        {"IF(1, 2)", false, 0},
+        {"ANDES", false, 0},
     };
     const QHash<QString, double> campos{{"cantidad", 3}, {"Precio", 10}};
     for (const auto& c : casos) {

@@ -1,0 +1,23 @@
+#pragma once
+// Page tokens and column formulas of the report generator, over the data recordset at the
+// record being printed.
+#include <QString>
+
+#include "Recordset.h"
+
+namespace telvar::reports::mTelvarReport {
+
+// "{Pag}" becomes the page number and "{Field}" the current record's value of each non-null
+// field (names in any case); the result is trimmed. Nothing changes on an empty recordset.
+QString ReemplazarVariables(const QString& texto, const ado::RecordsetPtr& rs, int pagina);
+
+// "SUBTOTALGRP, sum field, group field": the sum field's total over the current record's group;
+// "=" and an expression over {Field} tokens, evaluated here (never sent to the server);
+// anything else is 0. A NULL answer raises error 94; an expression that cannot be evaluated
+// is 0. A group field that is not a plain name raises error 5.
+double EvaluarFormula(const QString& formula, const ado::RecordsetPtr& rs);
+
+// True for a plain column name: letters, digits and "_", not beginning with a digit.
+bool EsNombrePlano(const QString& nombre);
+
+}  // namespace telvar::reports::mTelvarReport
