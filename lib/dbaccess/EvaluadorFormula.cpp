@@ -20,13 +20,8 @@ struct Valor {
     bool EsNulo() const { return clase == Nulo; }
 };
 
-// Text used as a number takes its leading numeric part, as the server does ("12abc" is 12).
-double ComoNumero(const Valor& v) {
-    if (v.clase == Valor::Numero) return v.n;
-    if (v.clase != Valor::Texto) return 0;
-    const QString s = v.t.trimmed();
-    int p = 0;
-    if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) ++p;
+// End of the unsigned number (digits, a decimal point, an exponent) that starts at p.
+int FinNumero(const QString& s, int p) {
     while (p < s.size() && s[p].isDigit()) ++p;
     if (p < s.size() && s[p] == u'.') {
         ++p;
@@ -40,6 +35,17 @@ double ComoNumero(const Valor& v) {
             while (p < s.size() && s[p].isDigit()) ++p;
         }
     }
+    return p;
+}
+
+// Text used as a number takes its leading numeric part, as the server does ("12abc" is 12).
+double ComoNumero(const Valor& v) {
+    if (v.clase == Valor::Numero) return v.n;
+    if (v.clase != Valor::Texto) return 0;
+    const QString s = v.t.trimmed();
+    int p = 0;
+    if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) ++p;
+    p = FinNumero(s, p);
     bool ok = false;
     const double d = s.left(p).toDouble(&ok);
     return ok ? d : 0;
@@ -354,19 +360,7 @@ private:
     }
     double Numero() {
         const int ini = p_;
-        while (p_ < s_.size() && s_[p_].isDigit()) ++p_;
-        if (p_ < s_.size() && s_[p_] == u'.') {
-            ++p_;
-            while (p_ < s_.size() && s_[p_].isDigit()) ++p_;
-        }
-        if (p_ < s_.size() && (s_[p_] == u'e' || s_[p_] == u'E')) {
-            int q = p_ + 1;
-            if (q < s_.size() && (s_[q] == u'+' || s_[q] == u'-')) ++q;
-            if (q < s_.size() && s_[q].isDigit()) {
-                p_ = q;
-                while (p_ < s_.size() && s_[p_].isDigit()) ++p_;
-            }
-        }
+        p_ = FinNumero(s_, p_);
         bool ok = false;
         const double v = s_.mid(ini, p_ - ini).toDouble(&ok);
         if (!ok) Fallar(QStringLiteral("número mal escrito"));

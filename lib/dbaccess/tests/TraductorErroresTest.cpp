@@ -103,6 +103,28 @@ TEST(FormatoNumeracion, DocumentNumbersAndRegistryIds) {
     EXPECT_EQ(FormatoNumeracion::IdRegistro("x", 42), "x-0000000042");
 }
 
+TEST(EvaluadorFormula, ScriptModeKeepsToNumbers) {
+    struct {
+        const char* e;
+        bool ok;
+        double v;
+    } casos[] = {
+        {"2*3", true, 6},           {"7 \\ 2", true, 3},        {"2^3^2", true, 64},       {"-2^2", true, -4},
+        {"10 Mod 4", true, 2},      {"-7 mod 3", true, -1},      {"(1+2)*-3", true, -9},    {"Abs(-2.5)", true, 2.5},
+        {"Int(-2.5)", true, -3},    {"Fix(-2.5)", true, -2},     {"Round(2.567, 2)", true, 2.57},
+        {"Sqr(16)", true, 4},       {"1/0", false, 0},           {"5 \\ 0", false, 0},     {"\"a\" & 1", false, 0},
+        {"'5' + 1", false, 0},      {"1 = 1", false, 0},         {"IF(1, 2, 3)", false, 0}, {"NULL", false, 0},
+        {"MsgBox(1)", false, 0},    {"Cantidad * 2", false, 0},  {"", false, 0},            {"2 +", false, 0},
+    };
+    for (const auto& c : casos) {
+        double v = 0;
+        EXPECT_EQ(EvaluadorFormula::EvaluarScript(QString::fromUtf8(c.e), v), c.ok) << c.e;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.v) << c.e;
+        }
+    }
+}
+
 TEST(EvaluadorFormula, OnlyCheckableArithmetic) {
     struct {
         QString f;
