@@ -12,6 +12,7 @@
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
 #include "SentenciaFila.h"
+#include "BtnsItems.h"
 #include "TsrData.h"
 #include "button/TsrButton.h"
 #include "cAdoUtil.h"
@@ -691,4 +692,51 @@ TEST(TsrData, LayoutByScaleAndActionButtons) {
     EXPECT_EQ(bar.width(), ancho + 32);  // one more button of 450 twips and its gap of 30
     bar.setPermitirImprimir(false);
     EXPECT_TRUE(bar.CmdMove[6]->isHidden());
+}
+
+TEST(BtnsItems, ClicksMoveTheRecordsetAndReachTheHostOnce) {
+    BtnsItems b;
+    QList<int> clics;
+    QObject::connect(&b, &BtnsItems::ItemClick, [&](int& a) { clics << a; });
+    for (int n : {0, 4, 8}) b.HacerClick(n);
+    EXPECT_TRUE(clics.isEmpty());  // no recordset
+
+    auto vacio = Fabricado({"N", "T"}, {ado::adInteger, ado::adVarChar}, {});
+    b.setRecordSet(vacio);
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) b.HacerClick(n);
+    EXPECT_EQ(clics, (QList<int>{4, 6, 7, 8}));
+    EXPECT_EQ(b.cmbLC->count(), 2);
+    EXPECT_EQ(b.cmbLC->itemText(1), "T");
+
+    clics.clear();
+    auto rs = Fabricado({"N"}, {ado::adInteger}, {{Variant(1)}, {Variant(2)}, {Variant(3)}});
+    b.setRecordSet(rs);
+    EXPECT_EQ(b.cmbLC->count(), 1);
+    b.HacerClick(1);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    b.HacerClick(3);
+    b.HacerClick(2);
+    EXPECT_EQ(rs->AbsolutePosition(), 3);
+    EXPECT_EQ(clics, (QList<int>{1, 3, 2}));
+
+    b.HacerClick(11);
+    EXPECT_TRUE(b.Frame1->isHidden());
+    EXPECT_FALSE(b.Frame2->isHidden());
+    b.HacerClick(12);
+    EXPECT_FALSE(b.Frame1->isHidden());
+    EXPECT_TRUE(b.Frame2->isHidden());
+
+    b.setPermitirEDIT(true);
+    b.CambiarModo(QStringLiteral("edicion"));
+    EXPECT_FALSE(b.cmdBD(0)->isEnabled());
+    EXPECT_TRUE(b.cmdBD(6)->isEnabled());
+    EXPECT_EQ(b.BotonEnter, b.cmdBD(7));
+    clics.clear();
+    b.HacerClick(6);
+    b.CambiarModo(QStringLiteral("NAVEGACION"));
+    EXPECT_FALSE(b.cmdBD(6)->isEnabled());
+    EXPECT_FALSE(b.cmdBD(4)->isEnabled());
+    EXPECT_TRUE(b.cmdBD(5)->isEnabled());
+    b.HacerClick(6);  // disabled, still reaches the host
+    EXPECT_EQ(clics, (QList<int>{6, 6}));
 }
