@@ -1,5 +1,6 @@
 #include "ReportSettings.h"
 
+#include "FileSystem.h"
 #include "ProgramFolder.h"
 #include "StepRunner.h"
 #include "VbError.h"
@@ -95,10 +96,6 @@ float number(const QString& text) { return Variant(text).cSng(); }
 bool boolean(const QString& text) { return Variant(text).cBool(); }
 } // namespace IniValue
 
-QString localPath(const QString& path) {
-    QString p = path;
-    p.replace(u'\\', u'/');
-    return p;
-}
+QString localPath(const QString& path) { return FileSystem::resolveCase(FileSystem::localSeparators(path)); }
 
 } // namespace telvar::reportctl

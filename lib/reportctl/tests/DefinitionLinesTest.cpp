@@ -8,21 +8,14 @@
 #include "VbError.h"
 
 #include <QDate>
+#include "ErrorOf.h"
+
 #include <gtest/gtest.h>
 
 using namespace telvar;
 using namespace telvar::reportctl;
 
 namespace {
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // The library settings are process-wide: every test starts from the same ones.
 class ReportDefinitionTest : public ::testing::Test {
