@@ -103,6 +103,39 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return value;
 }
 
+IniFile::Snapshot IniFile::snapshot() const {
+    Snapshot snap;
+    QHash<QString, QString>* current = nullptr;
+    for (const QString& line : load().lines) {
+        const QString h = Content::header(line);
+        if (!h.isNull()) {
+            const QString name = h.toCaseFolded();
+            current = snap.sections_.contains(name) ? nullptr : &snap.sections_[name];
+            continue;
+        }
+        if (!current || !Content::isEntry(line)) continue;
+        const QString key = Content::keyOf(line).toCaseFolded();
+        if (!current->contains(key)) current->insert(key, Content::valueOf(line));
+    }
+    return snap;
+}
+
+QString IniFile::Snapshot::readString(const QString& section, const QString& key, const QString& defaultValue,
+                                      int bufferSize) const {
+    QString value;
+    const auto s = sections_.constFind(section.trimmed().toCaseFolded());
+    const auto k = s == sections_.cend() ? QHash<QString, QString>::const_iterator()
+                                         : s->constFind(key.trimmed().toCaseFolded());
+    if (s != sections_.cend() && k != s->cend()) {
+        value = *k;
+    } else {
+        value = defaultValue;
+        while (value.endsWith(u' ')) value.chop(1);
+    }
+    if (bufferSize > 0 && value.size() > bufferSize - 1) value.truncate(bufferSize - 1);
+    return value;
+}
+
 bool IniFile::hasSection(const QString& section) const {
     int first = 0, end = 0;
     return load().findSection(section, &first, &end);

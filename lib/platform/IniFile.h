@@ -3,6 +3,7 @@
 // and unquoted, the default when something is missing, key-by-key writes that leave the rest of
 // the file as it was. Files are read as UTF-8 when valid, else as Windows-1252, and written in
 // Windows-1252 with CR LF line ends. Every call goes to the disk, as the profile calls did.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,20 @@ public:
     // caller's buffer of that size did; 0 means no limit.
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = QString(), int bufferSize = 0) const;
+
+    // The file read once, answering readString() by the same rules: for a caller that reads
+    // many keys of one file in a row.
+    class Snapshot {
+    public:
+        QString readString(const QString& section, const QString& key,
+                           const QString& defaultValue = QString(), int bufferSize = 0) const;
+
+    private:
+        friend class IniFile;
+        // Folded section name -> folded key -> value; the first section and key of a name win.
+        QHash<QString, QHash<QString, QString>> sections_;
+    };
+    Snapshot snapshot() const;
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;

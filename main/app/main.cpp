@@ -13,6 +13,7 @@
 #include "RegionalSettings.h"
 #include "Seguridad.h"
 #include "SesionPrg.h"
+#include "TsrPrinterCOM.h"
 #include "button/TsrButtonRegistration.h"
 #include "dlgDatos.h"
 #include "frmSplash.h"
@@ -29,6 +30,7 @@ namespace {
 void instalarVentanas() {
     QuestionSeam::install(std::make_shared<GuiQuestions>());
     registerTsrButton();
+    reportctl::RegistrarTsrPrinterCOM();
     dbaccess::InstalarVentanasTsrAdoDB356();
     appdef::InstalarVentanasApp();
     dataforms::InstalarDialogosDatos();

@@ -60,10 +60,16 @@ TEST_F(IniFileTest, ReadsWithTheProfileRules) {
         {"CN2", "Servidor", QStringLiteral("dflt")},
         {"CN1", "Falta", QStringLiteral("dflt")},
     };
-    for (const auto& c : cases)
+    const IniFile::Snapshot snap = ini.snapshot();  // one read, the same answers
+    for (const auto& c : cases) {
         EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("dflt")),
                   c.expected)
             << c.section << "/" << c.key;
+        EXPECT_EQ(snap.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("dflt")),
+                  c.expected)
+            << "snapshot " << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(snap.readString("X", "Y", "def  "), QStringLiteral("def"));
     EXPECT_EQ(IniFile(dir_.filePath(QStringLiteral("none.ini"))).readString("CN1", "Servidor", "3306"),
               QStringLiteral("3306"));
     EXPECT_EQ(ini.readString("X", "Y", "def  "), QStringLiteral("def"));  // default loses trailing blanks

@@ -1,0 +1,165 @@
+#include "Canvas.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPen>
+#include <cmath>
+#include <numbers>
+
+namespace telvar::reportctl {
+
+namespace {
+
+// Size at which text is measured; advances of unhinted outlines scale linearly from it.
+constexpr int kMeasureSize = 1000;
+constexpr double kTwipsPerPoint = 20;
+constexpr double kScreenTwipsPerPixel = 15;
+
+QFont measuringFont(const QString& name, bool bold, bool italic) {
+    QFont f(name);
+    f.setPixelSize(kMeasureSize);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::ForceOutline);
+    return f;
+}
+
+} // namespace
+
+Canvas::~Canvas() = default;
+
+QFont Canvas::font() const {
+    QFont f = measuringFont(FontName, FontBold, FontItalic);
+    // World units are twips: a point is 20 of them; a picture box's sizes carry its factor.
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(FontSize * kTwipsPerPoint / fontFactor_))));
+    return f;
+}
+
+double Canvas::TextWidth(const QString& text) const {
+    const QFontMetricsF m(measuringFont(FontName, FontBold, FontItalic));
+    return m.horizontalAdvance(text) * (FontSize * kTwipsPerPoint / fontFactor_) / kMeasureSize;
+}
+
+double Canvas::TextHeight(const QString& text) const {
+    const QFontMetricsF m(measuringFont(FontName, FontBold, FontItalic));
+    const int lines = std::max<qsizetype>(1, text.count(u'\n') + 1);
+    return lines * m.height() * (FontSize * kTwipsPerPoint / fontFactor_) / kMeasureSize;
+}
+
+void Canvas::begin(QPaintDevice* device, double width, double height, double pixelsPerTwip) {
+    width_ = width;
+    height_ = height;
+    painter_.begin(device);
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    painter_.scale(pixelsPerTwip, pixelsPerTwip);
+}
+
+void Canvas::end() {
+    if (painter_.isActive()) painter_.end();
+}
+
+void Canvas::Print(const QString& text) {
+    const QFont f = font();
+    painter_.setFont(f);
+    painter_.setPen(Qt::black);
+    const double size = FontSize * kTwipsPerPoint / fontFactor_;
+    const QFontMetricsF m(measuringFont(FontName, FontBold, FontItalic));
+    const double ascent = m.ascent() * size / kMeasureSize;
+    painter_.drawText(QPointF(CurrentX, CurrentY + ascent), text);
+    CurrentY += TextHeight(text);
+    CurrentX = 0;
+}
+
+void Canvas::applyPen() {
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(1, DrawWidth) * 1440.0 / resolution_);
+    pen.setCapStyle(Qt::FlatCap);
+    switch (DrawStyle) {
+    case 1: pen.setStyle(Qt::DashLine); break;
+    case 2: pen.setStyle(Qt::DotLine); break;
+    case 3: pen.setStyle(Qt::DashDotLine); break;
+    case 4: pen.setStyle(Qt::DashDotDotLine); break;
+    case 5: pen.setStyle(Qt::NoPen); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+    }
+    painter_.setPen(pen);
+    painter_.setBrush(Qt::NoBrush);
+}
+
+void Canvas::Line(double x1, double y1, double x2, double y2) {
+    applyPen();
+    painter_.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    CurrentX = x2;
+    CurrentY = y2;
+}
+
+void Canvas::Circle(double cx, double cy, double radius, double start, double end) {
+    applyPen();
+    double span = end - start;
+    if (span <= 0) span += 2 * std::numbers::pi;
+    const QRectF box(cx - radius, cy - radius, 2 * radius, 2 * radius);
+    auto sixteenths = [](double radians) { return static_cast<int>(std::lround(radians * 180 / std::numbers::pi * 16)); };
+    painter_.drawArc(box, sixteenths(start), sixteenths(span));
+}
+
+void Canvas::PaintPicture(const QImage& picture, double x, double y, double width, double height) {
+    painter_.drawImage(QRectF(x, y, width, height), picture);
+}
+
+void Canvas::RotatedCredit(int tenthsOfDegree) {
+    painter_.save();
+    painter_.resetTransform();
+    QFont f;
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(30 * resolution_ / 1440.0))));
+    painter_.setFont(f);
+    painter_.setPen(Qt::black);
+    painter_.translate(10, 1000);
+    painter_.rotate(-tenthsOfDegree / 10.0);
+    painter_.drawText(QPointF(0, 0), QStringLiteral("Impreso con TelvarSQL"));
+    painter_.restore();
+}
+
+PrinterCanvas::PrinterCanvas(QPagedPaintDevice* device) : device_(device) {
+    const double dpi = device->logicalDpiX();
+    resolution_ = dpi;
+    const double pixelsPerTwip = dpi / 1440.0;
+    begin(device, device->width() / pixelsPerTwip, device->height() / pixelsPerTwip, pixelsPerTwip);
+}
+
+PrinterCanvas::~PrinterCanvas() { EndDoc(); }
+
+void PrinterCanvas::NewPage() {
+    device_->newPage();
+    CurrentX = CurrentY = 0;
+}
+
+void PrinterCanvas::EndDoc() {
+    if (ended_) return;
+    ended_ = true;
+    end();
+}
+
+ImageCanvas::ImageCanvas(double pageWidth, double pageHeight, double factor, double printerResolution) {
+    fontFactor_ = factor > 0 ? factor : 1;
+    resolution_ = printerResolution;
+    const double pixelsPerTwip = fontFactor_ / kScreenTwipsPerPixel;
+    image_ = QImage(std::max(1, static_cast<int>(std::lround(pageWidth * pixelsPerTwip))),
+                    std::max(1, static_cast<int>(std::lround(pageHeight * pixelsPerTwip))), QImage::Format_RGB32);
+    image_.fill(Qt::white);
+    begin(&image_, pageWidth, pageHeight, pixelsPerTwip);
+}
+
+ImageCanvas::~ImageCanvas() { end(); }
+
+void ImageCanvas::Cls() {
+    painter().save();
+    painter().resetTransform();
+    painter().fillRect(QRect(0, 0, image_.width(), image_.height()), Qt::white);
+    painter().restore();
+    CurrentX = CurrentY = 0;
+}
+
+} // namespace telvar::reportctl
