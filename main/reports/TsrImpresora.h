@@ -19,6 +19,17 @@ struct ValoresSeccion {
     QList<double> lineas;
 };
 
+// What the generator reads of a definition's data-source record (GenRpt copies it from the
+// loaded definition).
+struct OrigenReporte {
+    QString QUERY;
+    QString TipoOrigen;
+    QString CampoCurrent;
+    QString CampoQuery;
+    QString Parametros;
+    QString Ordenar;
+};
+
 class TsrImpresora : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +41,8 @@ public:
     ado::RecordsetPtr rsRep;
     // The report data at the record being printed.
     ado::RecordsetPtr RsDatos;
+    // A copy of the caller recordset that supplies the key value.
+    ado::RecordsetPtr RsOrigen;
 
     // The text to print for a value by a column's format word or pattern. Null becomes empty
     // text in the caller's variable; the format is upper-cased in place; "TITULO" sets the size
@@ -52,6 +65,17 @@ public:
                           const ado::RecordsetPtr& RS2);
     // Writes the report data's field list into [OrigenDatos].
     static void RefrescarCampos(const QString& rutaIni, const ado::RecordsetPtr& datos);
+
+    // Opens RsDatos from a copy of RS1 or RS2 under the key filter, a table or database view
+    // ("VIEW") or a named view with its parameters, then sorts it. False, after telling the
+    // user, when the run stops. Key columns and table names are taken only as plain names and
+    // values only as literals.
+    bool AbrirOrigen(const OrigenReporte& od, const ado::RecordsetPtr& RS1, const ado::RecordsetPtr& RS2);
+    // The definition's own filter on RsDatos ("Campo = @Columna" takes RS1's value); false,
+    // after telling the user, when no record remains.
+    bool AplicarFiltro(const QString& Filtro, const ado::RecordsetPtr& RS1);
+    // Position of a section's group column in RsDatos; -1 for none.
+    int IndiceGrupo(const QString& NomCG) const;
 
 signals:
     // Raised before each record is printed; the host may cancel it.
