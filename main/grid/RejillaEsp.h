@@ -136,12 +136,10 @@ public:
     int ArrastreX = 0, ArrastreY = 0;
 
 signals:
-    void ValidarTabla();
+    // ValidarTabla, ObtenerCmpSM and DespuesDeImportar come with the cell lookups and the import.
     void CambioDatos();
     void DobleClick(QString& CampoLlave, Variant& VrLlave, QString& TipoLlave);
     void AntesDeGuardar(Rejilla* Rej, QString& Tabla, int& OldRow, bool& SeccionPrincipal, bool& Ok);
-    void ObtenerCmpSM();
-    void DespuesDeImportar();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
