@@ -136,6 +136,14 @@ void PrinterCanvas::NewPage() {
     CurrentX = CurrentY = 0;
 }
 
+void PrinterCanvas::restart() {
+    if (!ended_) return;
+    ended_ = false;
+    const double pixelsPerTwip = resolution_ / 1440.0;
+    begin(device_, width_, height_, pixelsPerTwip);
+    CurrentX = CurrentY = 0;
+}
+
 void PrinterCanvas::EndDoc() {
     if (ended_) return;
     ended_ = true;

@@ -85,6 +85,8 @@ public:
     bool isPrinter() const override { return true; }
     void NewPage() override;
     void EndDoc() override;
+    // After EndDoc, starts the next job on the same device.
+    void restart();
     QPagedPaintDevice* device() const { return device_; }
     bool ended() const { return ended_; }
 

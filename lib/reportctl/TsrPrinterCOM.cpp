@@ -5,6 +5,7 @@
 #include "VbDate.h"
 #include "VbError.h"
 #include "cDocumento.h"
+#include "frmVistaPrev.h"
 #include "Secciones.h"
 
 namespace telvar::reportctl {
@@ -89,6 +90,7 @@ QString TsrPrinterCOM::RutaProg() const { return ReportSettings::RutaProg(); }
 void TsrPrinterCOM::setRutaProg(const QString& v) { ReportSettings::setRutaProg(v); }
 
 void RegistrarTsrPrinterCOM() {
+    RegistrarVistaPrevia();
     ClassFactory::registerClass<QWidget>(QString::fromLatin1(TsrPrinterCOM::ClassName),
                                          [] { return std::make_unique<TsrPrinterCOM>(); });
 }

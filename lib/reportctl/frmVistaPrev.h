@@ -1,0 +1,86 @@
+#pragma once
+// The print preview of a report run: one page at a time at a chosen zoom, page navigation, a
+// page box, load progress, and printing all, the current or chosen pages, while the report
+// generator still adds pages.
+#include "Canvas.h"
+
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QScrollArea;
+class QAction;
+
+namespace telvar::reportctl {
+
+class cDocumento;
+
+class frmVistaPrev : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmVistaPrev(QWidget* parent = nullptr);
+    ~frmVistaPrev() override;
+
+    // The printer the preview models and prints on; set before anything else.
+    std::shared_ptr<Canvas> ImpresoraVP;
+    bool Cancelado = false;
+    double FactorPagina = 1;
+    std::int16_t PagActual = 1;
+    bool ModoAcercar = true;
+
+    double Zoom() const { return zoom_; }
+    void setZoom(double z) { zoom_ = z; }
+
+    void SizePreview(long lWidth, long lHeight);
+    void PrepararPrgresoCarga(long TotalRegs);
+    void PreviewPagina(cDocumento* ObjD, std::int16_t Numero, double Zoom);
+    // Draws a page at a zoom (0 is 100, written back).
+    void fZoom(std::int16_t NumPage, double& Zoom);
+    void StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool CargaCompleta);
+    void ValidarTxtPag();
+    // First (1), previous (3), next (4) and last (6) page.
+    void Navegar(int boton);
+    // A click on the page with a zoom pointer chosen: the next larger or smaller zoom.
+    void ClicPagina();
+    // 3 plain pointer, 4 zoom in, 5 zoom out.
+    void Puntero(int boton);
+    void ImprimirVista();
+    // Prints the choice of the print-range dialog ("TODO", "ACTUAL" or a page list).
+    void Imprimir(const QString& paginas);
+
+    QComboBox* cboPercent() const { return cboPercent_; }
+    QLineEdit* TxtPag() const { return txtPag_; }
+    QLabel* panel(int n) const { return panels_[n - 1]; }
+    QProgressBar* BarraProgreso() const { return progreso_; }
+    const QImage& pagina() const { return imagen_; }
+    bool cargaCompleta() const { return completa_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refrescarPaneles();
+    void redibujar();
+    int paginas() const;
+
+    cDocumento* doc_ = nullptr;
+    double zoom_ = 100;
+    int puntero_ = 3;
+    bool completa_ = false;
+    QImage imagen_;
+    QComboBox* cboPercent_;
+    QLineEdit* txtPag_;
+    QLabel* picPreview_;
+    QScrollArea* picParent_;
+    QLabel* panels_[5];
+    QProgressBar* progreso_;
+};
+
+// Makes every document open this window for its preview.
+void RegistrarVistaPrevia();
+
+} // namespace telvar::reportctl
