@@ -116,7 +116,7 @@ void frmVistaPrev::PrepararPrgresoCarga(long TotalRegs) {
     progreso_->setMinimum(0);
     progreso_->setMaximum(TotalRegs > 0 ? static_cast<int>(TotalRegs) : 100);
     progreso_->setValue(0);
-    progreso_->resize(panels_[2]->size());
+    progreso_->setGeometry(panels_[2]->rect());
     progreso_->show();
 }
 
@@ -274,6 +274,8 @@ void frmVistaPrev::StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool Carg
         return;
     }
     if (RegistroAct < 0) return;
+    // Laid over panel 3, whatever size the window has now.
+    progreso_->setGeometry(panels_[2]->rect());
     const int max = progreso_->maximum();
     progreso_->setValue(RegistroAct <= max ? RegistroAct : static_cast<int>(std::fmod(RegistroAct, max)));
 }
