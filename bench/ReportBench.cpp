@@ -6,13 +6,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPdfWriter>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "Cp1252.h"
+#include "IniFile.h"
 #include "ProgramFolder.h"
 #include "ReportSettings.h"
 #include "cDocumento.h"
@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         rs.Add(QStringLiteral("VENTAS"));
         carga.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        QSettings plain(dir.filePath(QStringLiteral("VENTAS.ini")), QSettings::IniFormat);
-        (void)plain.allKeys().size();
+        const IniFile::Snapshot plain = IniFile(dir.filePath(QStringLiteral("VENTAS.ini"))).snapshot();
+        (void)plain.readString(QStringLiteral("General"), QStringLiteral("Titulo"));
         parse.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("load 2 sections x 30 columns: %.2f ms; plain parse: %.2f ms; ratio %.2fx\n", Mediana(carga),
@@ -97,14 +97,13 @@ int main(int argc, char** argv) {
 
     const int paginas = 1000, filas = 50;
     QElapsedTimer t;
+    QPdfWriter modelo(dir.filePath(QStringLiteral("modelo.pdf")));
     cDocumento grabado;
     grabado.Fonts = fuentes();
     grabado.Paginas()->Add();
-    {
-        QPdfWriter modelo(dir.filePath(QStringLiteral("modelo.pdf")));
-        grabado.PrepararSalida(pdf(modelo), ImpresoraForzarVP);
-        dibujar(grabado, paginas, filas);
-    }
+    auto modeloCanvas = pdf(modelo);
+    grabado.PrepararSalida(modeloCanvas, ImpresoraForzarVP);
+    dibujar(grabado, paginas, filas);
     t.start();
     {
         QPdfWriter w(dir.filePath(QStringLiteral("grabado.pdf")));
@@ -130,5 +129,6 @@ int main(int argc, char** argv) {
     const double direct = t.nsecsElapsed() / 1e6;
     std::printf("print %d recorded pages (%d rows) to PDF: %.0f ms; direct drawing: %.0f ms; ratio %.2fx\n", paginas,
                 paginas * filas, replay, direct, replay / direct);
+    modeloCanvas->EndDoc();
     return 0;
 }
