@@ -7,6 +7,7 @@
 
 #include "Recordset.h"
 #include "Variant.h"
+#include "cReporte.h"
 
 namespace telvar::reports {
 
@@ -17,17 +18,6 @@ namespace telvar::reports {
 struct ValoresSeccion {
     QList<double> columnas;
     QList<double> lineas;
-};
-
-// What the generator reads of a definition's data-source record (GenRpt copies it from the
-// loaded definition).
-struct OrigenReporte {
-    QString QUERY;
-    QString TipoOrigen;
-    QString CampoCurrent;
-    QString CampoQuery;
-    QString Parametros;
-    QString Ordenar;
 };
 
 class TsrImpresora : public QObject {
@@ -70,7 +60,7 @@ public:
     // ("VIEW") or a named view with its parameters, then sorts it. False, after telling the
     // user, when the run stops. Key columns and table names are taken only as plain names and
     // values only as literals.
-    bool AbrirOrigen(const OrigenReporte& od, const ado::RecordsetPtr& RS1, const ado::RecordsetPtr& RS2);
+    bool AbrirOrigen(const reportctl::rptSourceDat& od, const ado::RecordsetPtr& RS1, const ado::RecordsetPtr& RS2);
     // The definition's own filter on RsDatos ("Campo = @Columna" takes RS1's value); false,
     // after telling the user, when no record remains.
     bool AplicarFiltro(const QString& Filtro, const ado::RecordsetPtr& RS1);

@@ -39,7 +39,7 @@ Variant ValorActual(const ado::RecordsetPtr& rs, int pos) {
 
 }  // namespace
 
-bool TsrImpresora::AbrirOrigen(const OrigenReporte& od, const ado::RecordsetPtr& RS1, const ado::RecordsetPtr& RS2) {
+bool TsrImpresora::AbrirOrigen(const reportctl::rptSourceDat& od, const ado::RecordsetPtr& RS1, const ado::RecordsetPtr& RS2) {
     RsDatos.reset();
     RsOrigen.reset();
     const QString query = od.QUERY.toUpper();

@@ -11,6 +11,16 @@ using namespace telvar::reports;
 
 namespace {
 
+reportctl::rptSourceDat Origen(const QString& query, const QString& actual, const QString& consulta,
+                               const QString& ordenar = {}) {
+    reportctl::rptSourceDat od;
+    od.QUERY = query;
+    od.CampoCurrent = actual;
+    od.CampoQuery = consulta;
+    od.Ordenar = ordenar;
+    return od;
+}
+
 RecordsetPtr Documentos() {
     auto rs = Recordset::create();
     rs->Fields().Append(QStringLiteral("IdDoc"), adVarChar, 20);
@@ -38,7 +48,7 @@ QList<int> Valores(const RecordsetPtr& rs) {
 TEST(OrigenDatos, CallerRecordsetUnderTheKeyFilter) {
     TsrImpresora imp;
     auto rs1 = Documentos();
-    OrigenReporte od{QStringLiteral("rs1"), {}, QStringLiteral("IdDoc"), QStringLiteral("IdDoc"), {}, QStringLiteral("Valor DESC")};
+    auto od = Origen(QStringLiteral("rs1"), QStringLiteral("IdDoc"), QStringLiteral("IdDoc"), QStringLiteral("Valor DESC"));
     ASSERT_TRUE(imp.AbrirOrigen(od, rs1, nullptr));
     EXPECT_EQ(Valores(imp.RsDatos), (QList<int>{3, 1}));  // the first row's key, quotes and all
     EXPECT_EQ(rs1->AbsolutePosition(), 1);                // the caller's recordset is left alone
@@ -71,17 +81,17 @@ TEST(OrigenDatos, StopsWithTheirMessages) {
     TsrImpresora imp;
     auto rs = Documentos();
     struct {
-        OrigenReporte od;
+        reportctl::rptSourceDat od;
         bool rs1;
         const char* mensaje;
     } casos[] = {
-        {{QStringLiteral("RS2"), {}, QStringLiteral("IdDoc"), QStringLiteral("IdDoc"), {}, {}}, false,
+        {Origen(QStringLiteral("RS2"), QStringLiteral("IdDoc"), QStringLiteral("IdDoc")), false,
          "Hay un Error con el DataSet del Reporte"},
-        {{QString(), {}, QStringLiteral("IdDoc"), QStringLiteral("IdDoc"), {}, {}}, false,
+        {Origen(QString(), QStringLiteral("IdDoc"), QStringLiteral("IdDoc")), false,
          "Este reporte requiere un DataSet Activo"},
-        {{QStringLiteral("RS1"), {}, QStringLiteral("IdDoc"), QStringLiteral("IdDoc = 1 OR 1"), {}, {}}, true,
+        {Origen(QStringLiteral("RS1"), QStringLiteral("IdDoc"), QStringLiteral("IdDoc = 1 OR 1")), true,
          "Hay un Error con el DataSet del Reporte"},
-        {{QStringLiteral("RS1"), {}, QStringLiteral("IdDoc"), QStringLiteral("Valor"), {}, {}}, true,
+        {Origen(QStringLiteral("RS1"), QStringLiteral("IdDoc"), QStringLiteral("Valor")), true,
          "No hay registros para mostrar"},
     };
     for (const auto& c : casos) {
