@@ -116,6 +116,10 @@ public:
     int TablaConsec(const QString& NombreTabla);
     bool NuevoDoc(const QString& Tercero, QString& IdDoc, const QString& Tabla = QString(),
                   const QString& Prefijo = QString());
+    // The registry row of a document id drawn from the "documentos" counter, for a caller that
+    // writes it inside its own transaction.
+    QString SentenciaNuevoDoc(const QString& IdDoc, const QString& Tabla, qint64 Orden,
+                              const QString& Tercero = QString()) const;
     QString NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int IdCaja = -1, QString* MsgError = nullptr);
 
     // --- Excel export (through the workbook layer) ---

@@ -67,15 +67,19 @@ bool TsrADO::NuevoDoc(const QString& Tercero, QString& IdDoc, const QString& Tab
     const int n = TablaConsec(QStringLiteral("documentos"));
     if (n == 0) return fallo();
     const QString id = FormatoNumeracion::IdRegistro(Prefijo, n);
-    const QString sql = QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, "
-                                       "HechoElDia) values (") +
-                        Literal(id) + QStringLiteral(", ") + Literal(Tabla) + QStringLiteral(", ") + QString::number(n) +
-                        QStringLiteral(", ") + Literal(Tercero) + QStringLiteral(", ") + Literal(tsrUsuario_) +
-                        QStringLiteral(", NOW());");
-    if (!ExecuteSQL(sql)) return fallo();
+    if (!ExecuteSQL(SentenciaNuevoDoc(id, Tabla, n, Tercero))) return fallo();
     if (propia && !COMMIT()) return false;
     IdDoc = id;
     return true;
+}
+
+QString TsrADO::SentenciaNuevoDoc(const QString& IdDoc, const QString& Tabla, qint64 Orden,
+                                  const QString& Tercero) const {
+    return QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, "
+                          "HechoElDia) values (") +
+           Literal(IdDoc) + QStringLiteral(", ") + Literal(Tabla) + QStringLiteral(", ") + QString::number(Orden) +
+           QStringLiteral(", ") + Literal(Tercero) + QStringLiteral(", ") + Literal(tsrUsuario_) +
+           QStringLiteral(", NOW());");
 }
 
 QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgError) {

@@ -1,0 +1,81 @@
+#include "ReglasDetalles.h"
+
+#include <cmath>
+
+#include "Ask.h"
+#include "DlgPersonal.h"
+#include "Recordset.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "TsrADO.h"
+
+namespace telvar::forms {
+
+EstadoComprobante ComprobarBalance(dbaccess::TsrADO& ed, const QString& tipo, const QString& idRS, bool anulado,
+                                   int sucursal, double tolerancia) {
+    EstadoComprobante e;
+    e.anulado = anulado;
+    const QString t = tipo.toUpper();
+    e.inicial = t == QStringLiteral("IN");
+    const QString sumas = QStringLiteral("SELECT CodTransaccion, SUM((Debito - Credito) * Cambio) Diferencia,  "
+                                         "SUM((Debito + Credito) * Cambio) Total ");
+    const QString sql =
+        e.inicial ? sumas +
+                        QStringLiteral("FROM transacciones t JOIN diario d ON IdTransaccion =  CodTransaccion \r\n"
+                                       "WHERE TipoComprobante = 'IN' AND t.Sucursal = ") +
+                        QString::number(sucursal) + QStringLiteral(" GROUP BY TipoComprobante")
+                  : sumas + QStringLiteral("FROM diario WHERE CodTransaccion = ") + ado::sqlLiteral(idRS.trimmed()) +
+                        QStringLiteral(" GROUP BY CodTransaccion");
+    if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(sql);
+    auto rs = ed.OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrio un Error verificando que la transaccion estuviera Balanceada"));
+        return e;
+    }
+    e.consultado = true;
+    if (rs->RecordCount() > 0 && !anulado) {
+        const Variant diferencia = (*rs)["Diferencia"].Value();
+        const Variant total = (*rs)["Total"].Value();
+        if (diferencia.isNull()) {
+            e.motivo = QStringLiteral("Esta transaccion tiene uno o mas Asientos con Valor NULO en Debito, Credito o Cambio.");
+        } else if (total.isNull() || total.cDbl() == 0) {
+            e.motivo = QStringLiteral("El total de Debitos y Creditos de esta transaccion es CERO.");
+        } else if (diferencia.cDbl() != 0 && std::fabs(diferencia.cDbl()) >= tolerancia) {
+            e.motivo = QStringLiteral("Esta transaccion esta descuadrada, en algunos casos es viable llevar las "
+                                      "diferencias al Aprovechamiento.");
+        } else {
+            e.ok = true;
+        }
+    }
+    const QString marca = e.ok ? QStringLiteral("-1") : QStringLiteral("0");
+    const QString actualizar =
+        QStringLiteral("UPDATE transacciones SET Ok = ") + marca +
+        (e.inicial ? QStringLiteral(" WHERE TipoComprobante = 'IN' AND Sucursal = ") + QString::number(sucursal) +
+                         QStringLiteral(";")
+                   : QStringLiteral(" WHERE IdTransaccion = ") + ado::sqlLiteral(idRS.trimmed()) + QStringLiteral(";"));
+    if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(actualizar);
+    if (!ed.ExecuteSQL(actualizar))
+        Ask::msgBox(QStringLiteral(
+            "Ocurrio un error mientras intentaba Actualizar el campo Ok en la tabla << transacciones >>"));
+
+    if (anulado) {
+        e.estadoVisible = true;
+        e.estadoTexto = QStringLiteral("TRANSACCION ANULADA");
+    } else if (e.ok) {
+        // both hidden, the state's caption cleared
+    } else if (e.inicial) {
+        e.balanceoVisible = true;
+        e.balanceoTexto = QStringLiteral("BALANCE INICIAL DESCUADRADO");
+    } else {
+        Ask::msgBox(e.motivo + QStringLiteral("\r\n\r\n") +
+                        QStringLiteral("Se ha guardado como una TRANSACION TEMPORAL pero debe corregir esta "
+                                       "inconsistencias para que el sistema la Acepte como valida"),
+                    vbInformation, QStringLiteral("Transaccion Temporal"));
+        e.motivo.clear();
+        e.estadoVisible = true;
+        e.estadoTexto = QStringLiteral("TRANSACCION TEMPORAL");
+    }
+    return e;
+}
+
+}  // namespace telvar::forms

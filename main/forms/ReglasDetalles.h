@@ -1,0 +1,32 @@
+#pragma once
+// Follow-up work of the master-detail window after a save that no save map can express: the
+// balance of a saved voucher kept in its Ok flag.
+#include <QString>
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
+namespace telvar::forms {
+
+// The voucher state after a save, as the window's two labels show it.
+struct EstadoComprobante {
+    bool consultado = false;   // the balance could be read (Ok was decided)
+    bool ok = false;
+    QString motivo;            // why a voucher is temporary (may be empty)
+    bool anulado = false;
+    bool inicial = false;      // "IN": every initial-balance voucher of the branch together
+    // Captions and visibility of lblEstadoTrans and lblBalanceo.
+    bool estadoVisible = false;
+    QString estadoTexto;
+    bool balanceoVisible = false;
+    QString balanceoTexto;
+};
+
+// Decides and records Ok of the saved voucher `idRS` of type `tipo` (or of all "IN" vouchers of
+// the branch), tells why a voucher was kept as temporary, and says what the labels show.
+// `tolerancia`: a difference at least this large (and not 0) unbalances.
+EstadoComprobante ComprobarBalance(dbaccess::TsrADO& ed, const QString& tipo, const QString& idRS, bool anulado,
+                                   int sucursal, double tolerancia);
+
+}  // namespace telvar::forms

@@ -1,0 +1,175 @@
+#include "TransaccionGuardar.h"
+
+#include <QGuiApplication>
+#include <utility>
+
+#include "Ask.h"
+#include "DlgPersonal.h"
+#include "FormatoNumeracion.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+
+namespace telvar::forms {
+
+namespace {
+const QString kTituloNumeracion = QStringLiteral("Configuración de Comprobantes");
+const QString kSinComprobante = QStringLiteral("No se ha definido un Comprobante Válido para este documento");
+
+// The server drops the link (gone away, lost during the query): the outcome of a COMMIT is unknown.
+bool ConexionPerdida(const dbaccess::TsrADO& ed) {
+    return ed.LastNativeError() == 2006 || ed.LastNativeError() == 2013;
+}
+
+void CursorNormal() {
+    if (QGuiApplication::instance() && QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+}  // namespace
+
+TransaccionGuardar::TransaccionGuardar(TipoVentana ventana, dbaccess::TsrADO& ed) : ventana_(ventana), ed_(ed) {
+    caja = Sesion().caja;
+    sucursal = Sesion().sucursal;
+    prefijo = Sesion().prefijo;
+}
+
+TransaccionGuardar::~TransaccionGuardar() = default;
+
+// The id is drawn (and committed) before the save, so two windows never get the same one; its
+// registry row waits for the save's transaction, so a failed save leaves a gap in the ids but
+// never a registry row without its document.
+bool TransaccionGuardar::AntesDeInsertar(const QString& tablaPri, QString& id) {
+    id.clear();
+    idPendiente_.clear();
+    registroPendiente_.clear();
+    if (tablaPri.toUpper() == QStringLiteral("CONTENEDORES")) return true;
+    const int orden = ed_.TablaConsec(QStringLiteral("documentos"));
+    if (orden == 0) return false;
+    id = dbaccess::FormatoNumeracion::IdRegistro(prefijo, orden);
+    idPendiente_ = id;
+    registroPendiente_ = ed_.SentenciaNuevoDoc(id, tablaPri, orden);
+    return true;
+}
+
+bool TransaccionGuardar::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, dbaccess::TsrFuente*& FNTD) {
+    ultimoNumero_.clear();
+    // A registry row belongs to the one save that follows its AntesDeInsertar.
+    const QString registro = std::exchange(registroPendiente_, QString());
+    const QString idRegistro = std::exchange(idPendiente_, QString());
+    const bool detalles = ventana_ == TipoVentana::MaestroDetalles;
+    if (!detalles && vSQL.Count() == 0) return true;
+
+    const bool numera = detalles && EsNuevo;
+    if (numera && fuente) {
+        FNTD = fuente;
+        QString mensaje;
+        if (!FNTD->ConfigConsec(caja, sucursal, &mensaje)) {
+            Ask::msgBox(mensaje, vbInformation, kTituloNumeracion);
+            return false;
+        }
+    }
+
+    if (!ed_.BEGIN()) return false;
+    if (!registro.isEmpty()) {
+        QString texto = registro;
+        int ra = 0;
+        QString tipo;
+        if (!ed_.ExecuteSQL(texto, ra, tipo)) return Fallar(texto);
+    }
+    for (const auto& item : vSQL) {
+        QString texto = item->Sentencia;
+        if (numera && !item->Parametros().isEmpty() && !NumerarSentencia(*item, texto, FNTD)) return false;
+        int ra = 0;
+        QString tipo;
+        if (!ed_.ExecuteSQL(texto, ra, tipo)) return Fallar(texto);
+    }
+    AntesDeConfirmar();
+    if (ed_.COMMIT()) return true;
+
+    // The COMMIT failed. Unless the link dropped the server has undone the work; when it
+    // dropped, only a look on a new connection tells whether the rows are there.
+    const bool perdida = ConexionPerdida(ed_);
+    const QString desc = ed_.LastErrorDesc();
+    ed_.ROLLBACK();
+    if (!perdida) return false;
+
+    std::optional<bool> guardado;
+    if (ed_.ReAbrirCN()) {
+        if (!idRegistro.isEmpty()) {
+            const QString n = ed_.ObtenerDato(QStringLiteral("documentos"), QStringLiteral("IdDocumento"), idRegistro,
+                                              QStringLiteral("COUNT(*)"), QStringLiteral("'"), QStringLiteral("0"));
+            if (n.toUpper() != QStringLiteral("ERROR")) guardado = n.toInt() > 0;
+        } else if (comprobarGuardado) {
+            guardado = comprobarGuardado(ed_);
+        }
+    }
+    const QString inicio = QStringLiteral("Se perdió la conexión con el servidor mientras se confirmaba la transacción (") +
+                           desc + QStringLiteral(").\r\n\r\n");
+    if (guardado.has_value() && *guardado) {
+        Ask::msgBox(inicio + QStringLiteral("El registro quedó guardado."), vbInformation,
+                    QStringLiteral("Error Guardando Regsitro"));
+        return true;
+    }
+    Ask::msgBox(inicio + (guardado.has_value()
+                              ? QStringLiteral("El registro no se guardó.")
+                              : QStringLiteral("No se pudo comprobar si el registro quedó guardado; consúltelo antes "
+                                               "de guardarlo otra vez.")),
+                vbExclamation, QStringLiteral("Error Guardando Regsitro"));
+    return false;
+}
+
+// Fills the numbering placeholders of a new record's statement. Every "NUMCOM" takes a new
+// number inside the transaction; "NUMERO" repeats the last one taken in this save.
+bool TransaccionGuardar::NumerarSentencia(const scripts::cSentencia& s, QString& texto, dbaccess::TsrFuente* FNTD) {
+    const QStringList piezas = s.Parametros().split(u',');
+    for (const QString& pieza : piezas) {
+        const QStringList partes = pieza.trimmed().split(u'|');
+        if (partes.size() < 2) continue;
+        const QString marca = partes.first().trimmed();
+        if (marca == QStringLiteral("NUMCOM")) {
+            if (!FNTD) return FallarNumeracion(kSinComprobante);
+            QString mensaje;
+            if (!FNTD->ConfigConsec(caja, sucursal, &mensaje)) return FallarNumeracion(mensaje);
+            const int idCaja = FNTD->ManejaResoluciones() ? caja : -1;
+            mensaje.clear();
+            const QString numero = ed_.NuevoComprobante(*FNTD, sucursal, idCaja, &mensaje);
+            if (numero.isEmpty() || numero.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) {
+                if (mensaje.isEmpty())
+                    mensaje = QStringLiteral("No se pudo tomar un número para el comprobante [") + FNTD->ID() +
+                              QStringLiteral("]");
+                if (!ed_.LastErrorDesc().isEmpty()) mensaje += QStringLiteral("\r\n") + ed_.LastErrorDesc();
+                return FallarNumeracion(mensaje);
+            }
+            ultimoNumero_ = numero;
+            texto.replace(QStringLiteral("{NUMCOM}"), numero);
+        } else if (marca == QStringLiteral("NUMERO")) {
+            texto.replace(QStringLiteral("{NUMERO}"), ultimoNumero_);
+        }
+    }
+    return true;
+}
+
+bool TransaccionGuardar::FallarNumeracion(const QString& mensaje) {
+    ed_.ROLLBACK();
+    ultimoNumero_.clear();
+    CursorNormal();
+    Ask::msgBox(mensaje, vbInformation, kTituloNumeracion);
+    return false;
+}
+
+// Rolled back before the message: no row of the save stays locked while the box is open.
+bool TransaccionGuardar::Fallar(const QString& sentencia) {
+    const int numero = ed_.LastErrorNumber();
+    const QString desc = ed_.LastErrorDesc();
+    ed_.ROLLBACK();
+    ultimoNumero_.clear();
+    CursorNormal();
+    DlgPersonal::MensajePersonal(QStringLiteral("Error Guardando Regsitro"),
+                                 QStringLiteral("Ocurrio el error No. ") + QString::number(numero) + QStringLiteral(": ") +
+                                     desc + QStringLiteral("\r\n\r\n") +
+                                     QStringLiteral("El registro no se guardo. Para ver la Sentencia SQL haga Click en el Logo"),
+                                 QStringLiteral("Aceptar"), 0, 0, 6000, 0, sentencia);
+    return false;
+}
+
+}  // namespace telvar::forms
