@@ -106,7 +106,7 @@ ExportadorDefinicion::Vista ExportadorDefinicion::TextoVista(const QString& obje
     return v;
 }
 
-QStringList ExportadorDefinicion::Tabla(ado::Recordset& rs, const QString& prefijo, bool porIndexC) {
+QStringList ExportadorDefinicion::Tabla(ado::Recordset& rs, const QString& prefijo, bool porIndexC, bool plano) {
     QStringList lineas;
     const int n = rs.Fields().Count();
     std::vector<QStringList> filas;
@@ -125,17 +125,48 @@ QStringList ExportadorDefinicion::Tabla(ado::Recordset& rs, const QString& prefi
         rs.MoveNext();
     }
     if (filas.empty()) return lineas;
+    const QString sep = plano ? QStringLiteral("; ") : QStringLiteral(" ¬ ");
     QStringList cabecera;
     for (int i = 0; i < n; ++i) cabecera << rs.Fields().Item(i).Name().leftJustified(anchos[i], u' ', true);
-    lineas << QStringLiteral("DefCmp= ") + cabecera.join(QStringLiteral(" ¬ "));
+    lineas << (plano ? QString() : QStringLiteral("DefCmp= ")) + cabecera.join(sep);
     for (std::size_t r = 0; r < filas.size(); ++r) {
         QStringList celdas;
-        for (int i = 0; i < n; ++i) celdas << EnUnaLinea(filas[r][i]).leftJustified(anchos[i], u' ', true);
+        for (int i = 0; i < n; ++i)
+            celdas << (plano ? filas[r][i] : EnUnaLinea(filas[r][i])).leftJustified(anchos[i], u' ', true);
+        if (plano) {
+            lineas << celdas.join(sep);
+            continue;
+        }
         // The full number: the reader asks for "Cmp" and every number from 0 on.
         const QString clave = prefijo + (porIndexC ? filas[r][0] : QString::number(r));
-        lineas << clave.leftJustified(5, u' ') + QStringLiteral(" = ") + celdas.join(QStringLiteral(" ¬ "));
+        lineas << clave.leftJustified(5, u' ') + QStringLiteral(" = ") + celdas.join(sep);
     }
     return lineas;
+}
+
+// Widths are measured on the rows read, so the listing leaves nothing behind in the database.
+QString ExportadorDefinicion::ListadoMenu() {
+    const QString ruta = CarpetaPrograma() + QStringLiteral("/Menu.txt");
+    const QString crlf = QStringLiteral("\r\n");
+    QString texto = crlf + QStringLiteral("Menu principal...") + crlf;
+    auto escribir = [&] {
+        const QByteArray bytes = Codificar(texto);
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            throw VbError(75, QStringLiteral("Path/File access error"));
+    };
+    const auto rs = ed_.OpenRS(QStringLiteral("SELECT CONVERT(CONCAT(Modulo, '.', IdxSubMod, '.X') USING utf8) Codigo, 3, "
+                                              "Titulo, 'FRM' Tipo, IdForm, REPLACE(Titulo, ' ', '') Reporte FROM "
+                                              "Formularios ORDER BY IdForm; "));
+    if (!rs) {
+        escribir();
+        Ask::msgBox(QStringLiteral("Hay un error en la Sentencia para Obtener configuracion de Campos"));
+        return QString();
+    }
+    for (const QString& l : Tabla(*rs, QString(), false, true)) texto += l + crlf;
+    texto += crlf + crlf;
+    escribir();
+    return ruta;
 }
 
 QString ExportadorDefinicion::Texto(ado::Recordset& enc) {

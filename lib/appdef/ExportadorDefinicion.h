@@ -32,6 +32,10 @@ public:
     // Answers the path written, empty when the folder could not be created.
     QString Exportar(const QString& CodForm, ado::Recordset& encabezado, int TipoEmpresa);
 
+    // The menu listing: every form definition as a menu item, written to "<program>/Menu.txt"
+    // (replaced). Answers the path; empty after the message when the listing cannot be read.
+    QString ListadoMenu();
+
     // Text of the lines in the file's encoding: Windows-1252, or UTF-8 when a character has no
     // Windows-1252 byte (the loader reads both).
     static QByteArray Codificar(const QString& texto);
@@ -42,8 +46,9 @@ private:
         QString select;  // from the first "SELECT", at most 5000 characters
     };
     Vista TextoVista(const QString& objeto);
-    // The rows as a padded table (nothing without rows), keyed by prefix and IndexC or position.
-    static QStringList Tabla(ado::Recordset& rs, const QString& prefijo, bool porIndexC);
+    // The rows as a padded table (nothing without rows), keyed by prefix and IndexC or position;
+    // plano: no header prefix, no keys, cells joined by "; " as they are.
+    static QStringList Tabla(ado::Recordset& rs, const QString& prefijo, bool porIndexC, bool plano = false);
 
     void Clave(const QString& clave, const QString& valor);
 

@@ -329,3 +329,28 @@ TEST_F(ExportadorDefinicionTest, UnaConsultaDeCamposFallidaTerminaElTexto) {
 }
 
 }  // namespace
+
+TEST_F(ExportadorDefinicionTest, ElListadoDelMenuEsUnaTablaAlineadaSinVistaAuxiliar) {
+    QTemporaryDir dir;
+    Sesion().AppPath = dir.path();
+    ExportadorDefinicion ex(*entorno_);
+    const QString ruta = ex.ListadoMenu();
+    EXPECT_EQ(ruta, dir.path() + "/Menu.txt");
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\r\nMenu principal...\r\nCodigo")) << bytes.left(80).toStdString();
+    EXPECT_TRUE(bytes.endsWith("\r\n\r\n\r\n"));
+    const QList<QByteArray> lineas = bytes.split('\n');
+    const QByteArray cabecera = lineas.at(2);
+    EXPECT_TRUE(cabecera.contains("; 3; Titulo")) << cabecera.toStdString();
+    QByteArray pedidos;
+    for (const auto& l : lineas)
+        if (l.contains("; X_300")) pedidos = l;
+    EXPECT_TRUE(pedidos.contains("; Pedidos ")) << pedidos.toStdString();
+    EXPECT_TRUE(pedidos.contains("; FRM ")) << pedidos.toStdString();
+    EXPECT_EQ(pedidos.size(), cabecera.size()) << "every cell padded to its column's width";
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() AND "
+                                "TABLE_NAME = 'tmp'"),
+              "0");
+}

@@ -8,6 +8,7 @@
 #include "CompanyDbSuite.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
+#include "AutollenarCampos.h"
 #include "EventosCampos.h"
 #include "ReglasDetalles.h"
 #include "ReglasMaestro.h"
@@ -273,4 +274,38 @@ TEST_F(ReglasMaestroTest, ChartOfAccountsFormFillsItsFieldsFromTheCode) {
     relleno->SalioSubcuenta();
     EXPECT_EQ(textos[9], "-1");
     EXPECT_GT(cambios, 0);
+}
+
+TEST_F(ReglasMaestroTest, AutoFillDefinesOneFieldPerColumnOfTheObject) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE IF NOT EXISTS tx_auto (Cod INT PRIMARY KEY, Nombre VARCHAR(20), Precio DECIMAL(10,2), "
+             "Fecha DATE, Activo TINYINT(1))");
+    raw.exec("DELETE FROM campos WHERE IdForm = 'X_AUTO'");
+    const QString pregunta = "¿Está seguro de Insertar Nuevos Registros para este Formulario?";
+    EncabezadoForm e{"tx_auto", "TABLA", "TX_Auto", "X_AUTO"};
+
+    test::answers().answerMessage(vbNo).text(pregunta);
+    EXPECT_FALSE(AutollenarCampos(*ed, e));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM campos WHERE IdForm = 'X_AUTO'"), "0");
+
+    test::answers().answerMessage(vbYes).text(pregunta).title("Advertencia...");
+    EXPECT_TRUE(AutollenarCampos(*ed, e));
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT_WS('|', IndexC, NomCampo, Titulo, Ancho, AnchoTitulo, B_AnchoDescrip, "
+                         "Alineacion, Estilo, Tabla, Campo, Tipo, Origen, LlaveComb) ORDER BY IndexC SEPARATOR ' / ') "
+                         "FROM campos WHERE IdForm = 'X_AUTO'"),
+              "0|Cod|Cod|2000|2000|2000|0|NORMAL|tx_auto|Cod|TEXTO|Index|X_AUTO-Cod / "
+              "1|Nombre|Nombre|2000|2000|2000|0|NORMAL|tx_auto|Nombre|TEXTO|Index|X_AUTO-Nombre / "
+              "2|Precio|Precio|2000|2000|2000|0|NORMAL|tx_auto|Precio|TEXTO|Index|X_AUTO-Precio / "
+              "3|Fecha|Fecha|2000|2000|2000|0|NORMAL|tx_auto|Fecha|TEXTO|Index|X_AUTO-Fecha / "
+              "4|Activo|Activo|2000|2000|2000|0|NORMAL|tx_auto|Activo|TEXTO|Index|X_AUTO-Activo");
+    // Again: the keys reject the rows, silently.
+    test::answers().answerMessage(vbYes).text(pregunta);
+    EXPECT_TRUE(AutollenarCampos(*ed, e));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM campos WHERE IdForm = 'X_AUTO'"), "5");
+    // The kind is compared as written.
+    raw.exec("DELETE FROM campos WHERE IdForm = 'X_AUTO'");
+    e.tipoObjSQL = "view";
+    test::answers().answerMessage(vbYes).text(pregunta);
+    EXPECT_TRUE(AutollenarCampos(*ed, e));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM campos WHERE IdForm = 'X_AUTO'"), "0");
 }
