@@ -14,6 +14,7 @@
 #include "Seguridad.h"
 #include "SesionPrg.h"
 #include "TsrPrinterCOM.h"
+#include "VentanasDatos.h"
 #include "button/TsrButtonRegistration.h"
 #include "dlgDatos.h"
 #include "frmSplash.h"
@@ -38,6 +39,7 @@ void instalarVentanas() {
     shell::FrmMenu::Registrar();
     shell::RegistrarVentanasShell();
     security::InstalarSeguridad();
+    forms::VentanaDatos::Registrar();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }
 

@@ -1,0 +1,518 @@
+#include "VentanasDatos.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "Ask.h"
+#include "ClassFactory.h"
+#include "Cifrar.h"
+#include "DlgPersonal.h"
+#include "EventosCampos.h"
+#include "GeneralPRG.h"
+#include "ReglasDetalles.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrTwips.h"
+#include "cAplicacion.h"
+
+namespace telvar::forms {
+
+namespace {
+int Px(int twips) { return TsrTwips::toPixels(twips); }
+}  // namespace
+
+VentanaDatos::VentanaDatos(TipoVentana tipo, QWidget* parent) : QWidget(parent), tipo_(tipo) {
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    marco_ = new QFrame(this);
+    marco_->setObjectName(QStringLiteral("MarcoPrimario"));
+    capa->addWidget(marco_, 1);
+    banda_ = new QWidget(this);
+    banda_->setObjectName(QStringLiteral("Picture1"));
+    banda_->setFixedHeight(Px(1230));
+    capa->addWidget(banda_);
+    Botones = new engine::BotonesStandard(banda_);
+    Botones->setObjectName(QStringLiteral("Botones"));
+}
+
+VentanaDatos::~VentanaDatos() = default;
+
+dataforms::Campo* VentanaDatos::Campo(int i) const {
+    const auto campos = Botones->CampoPrin();
+    return i >= 0 && i < campos.size() ? campos[i] : nullptr;
+}
+
+void VentanaDatos::Registrar() {
+    ClassFactory::registerClass<QWidget>(QStringLiteral("FRMMAESTRO"), [] { return std::make_unique<frmMaestro>(); });
+    ClassFactory::registerClass<QWidget>(QStringLiteral("FRMNR"), [] { return std::make_unique<FrmNR>(); });
+    ClassFactory::registerClass<QWidget>(QStringLiteral("FRMMAESTRODETALLES"),
+                                         [] { return std::make_unique<frmMaestroDetalles>(); });
+}
+
+void VentanaDatos::Fallar() {
+    cancelado_ = true;
+    hide();
+    if (Sesion().objAplicacion) Sesion().objAplicacion->FormLoad = nullptr;
+}
+
+bool VentanaDatos::AbrirConexion() {
+    ed_ = Sesion().fmED;
+    return ed_ != nullptr;
+}
+
+void VentanaDatos::Cargar() {
+    appdef::cAplicacion* app = Sesion().objAplicacion;
+    FrmCfg = app ? app->FormLoad : nullptr;
+    if (!FrmCfg || !AbrirConexion()) return Fallar();
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    Formulario = FrmCfg->CodForm;
+    PermitirADD = m.PermitirADD;
+    PermitirEDIT = m.PermitirEDIT;
+    PermitirDELETE = m.PermitirDELETE;
+    SQLform = (m.SqlForm.isEmpty() ? m.ObjetoSQL : m.SqlForm).toLower();
+    TipoSQL = m.TipoSQL;
+    TituloFrm = FrmCfg->Titulo;
+    CampoWhere = FrmCfg->CampoWhere;
+    ValorWhere = FrmCfg->ValorWhere;
+    FiltroWhere = FrmCfg->FiltroWhere;
+    IdItem = FrmCfg->IdItem;
+    ModoApertura = FrmCfg->ModoApertura;
+    VrInicial = FrmCfg->ValorInicial;
+    GeneralPRG::AvisoEstado(QString());
+
+    // The quick window reads on its own connection and saves on the session's.
+    dbaccess::TsrADO& guardarEn = tipo_ == TipoVentana::NuevoRegistro && Sesion().fmED ? *Sesion().fmED : *ed_;
+    guardar_ = std::make_unique<TransaccionGuardar>(tipo_, guardarEn);
+
+    Botones->setEntornoDatos(ed_);
+    if (Sesion().fmED) Botones->setCONNECT(Sesion().fmED->CN());
+    Botones->FrmCfg = FrmCfg;
+    Botones->WhereForm = FiltroWhere;
+    Botones->CampoWhere = CampoWhere;
+    Botones->ValorWhere = ValorWhere;
+    Botones->SePuedeInsertar = PermitirADD;
+    Botones->SePuedeActualizar = PermitirEDIT;
+    Botones->SePuedeEliminar = PermitirDELETE;
+    Botones->TD = TD;
+    Botones->Formulario = Formulario;
+    Botones->TipSQL = TipoSQL;
+    Botones->MES = Sesion().mesACT;
+    Botones->Pto = Sesion().puesto;
+    Botones->FecPrg = Sesion().fechaProg;
+    Botones->Titulo = TituloFrm;
+    Botones->IdItemMenu = IdItem;
+    if (tipo_ != TipoVentana::NuevoRegistro) Botones->setMarcoPrim(marco_);
+    Botones->setCampoPrin({new dataforms::Campo(marco_)});
+
+    connect(Botones, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool& Cancel) {
+        if (tipo_ != TipoVentana::MaestroDetalles) Cancel = ReglasAntesDeGuardar(tipo_, *ed_, Registro());
+    }, Qt::DirectConnection);
+    connect(Botones, &engine::BotonesStandard::AntesDeInsertar, this, [this](bool& Ok) {
+        if (tipo_ != TipoVentana::MaestroDetalles) return;
+        QString id;
+        Ok = guardar_->AntesDeInsertar(Botones->TablaPri(), id);
+        if (!Ok || id.isEmpty()) return;
+        Botones->ID = id;
+        for (dataforms::Campo* c : Botones->CampoPrin())
+            if (c->NombreCampo.compare(QStringLiteral("Documento"), Qt::CaseInsensitive) == 0) c->setTexto(Variant(id));
+    }, Qt::DirectConnection);
+    connect(Botones, &engine::BotonesStandard::Guardando, this,
+            [this](scripts::cScriptSQL& vSQL, bool& EsNuevo, bool& Cancel, dbaccess::TsrFuente*& FNTD, int&, bool&) {
+                guardar_->fuente = fuenteTD_.get();
+                Cancel = !guardar_->Guardando(vSQL, EsNuevo, FNTD);
+            }, Qt::DirectConnection);
+    connect(Botones, &engine::BotonesStandard::DespuesDeGuardar, this, [this] { DespuesDeGuardar(); },
+            Qt::DirectConnection);
+    connect(Botones, &engine::BotonesStandard::Salida, this, [this](bool& OpResp) { Salida(OpResp); },
+            Qt::DirectConnection);
+
+    Botones->AbrirRS(SQLform);
+    if (Botones->ErrorRS) return Fallar();
+
+    // The fields' events, once the engine has loaded every field control.
+    const auto campos = Botones->CampoPrin();
+    for (int i = 0; i < campos.size(); ++i) {
+        dataforms::Campo* c = campos[i];
+        connect(c, &dataforms::Campo::KeyPress, this, [this, i, c](int& KeyAscii) {
+            if (KeyAscii != 13) return;
+            const TeclaEnter t = DecidirEnter(tipo_, c->AccionENTER, c->TieneBusqueda, i, Botones->UltimoCampoVisible,
+                                              Botones->EsNuevo() || Botones->EsEditado(), Botones->TieneSub);
+            if (t.consumir) KeyAscii = 0;
+            switch (t.accion) {
+            case AccionTecla::Guardar: Botones->cmdBD_Click(7); break;
+            case AccionTecla::Describir:
+                c->Describir(QStringLiteral("="));
+                if (!c->EstaEnLista() && c->Forzarlista) c->cmdBuscar_Click();
+                else focusNextChild();
+                break;
+            case AccionTecla::Tabular: focusNextChild(); break;
+            case AccionTecla::EntrarRejilla:
+                if (auto* md = qobject_cast<frmMaestroDetalles*>(this)) md->EntrarRejilla();
+                break;
+            case AccionTecla::Ninguna: break;
+            }
+        }, Qt::DirectConnection);
+        connect(c, &dataforms::Campo::Validate, this, [c](bool& Cancel) { c->Validar(Cancel); }, Qt::DirectConnection);
+        connect(c, &dataforms::Campo::RecibioEnfoque, this, [this, i] {
+            if (auto* md = qobject_cast<frmMaestroDetalles*>(this)) md->EnfoqueCampos = true;
+            if (tipo_ == TipoVentana::NuevoRegistro) return;
+            auto& defs = FrmCfg->SeccionM().Campos();
+            if (i < defs.Count()) {
+                const QString ayuda = defs.Item(i + 1)->MensajeBE.trimmed();
+                if (!ayuda.isEmpty()) GeneralPRG::AvisoEstado(ayuda);
+            }
+        }, Qt::DirectConnection);
+        if (tipo_ != TipoVentana::NuevoRegistro) {
+            connect(c, &dataforms::Campo::BuscarDato, this, [this](QString& Variable, QString& Valor, bool& Ok) {
+                const auto r = ValorVariable(tipo_, VistaCampos(), Variable);
+                Ok = r.has_value();
+                if (Ok) Valor = *r;
+            }, Qt::DirectConnection);
+        }
+        if (tipo_ == TipoVentana::Maestro && Formulario.toUpper() == QStringLiteral("C0625")) {
+            if (!relleno_) relleno_ = std::make_unique<RellenoPuc>(*ed_, VistaCampos());
+            connect(c, &dataforms::Campo::FueModificado, this, [this, i] {
+                if (Botones->EsNuevo() || Botones->EsEditado()) relleno_->FueModificado(i, Botones->EsNuevo());
+            }, Qt::DirectConnection);
+            if (i == 6)
+                connect(c, &dataforms::Campo::PerdioEnfoque, this, [this] {
+                    if (Botones->EsNuevo() || Botones->EsEditado()) relleno_->SalioSubcuenta();
+                }, Qt::DirectConnection);
+        }
+    }
+
+    setWindowTitle(TituloFrm);
+    vrDevuelto_.clear();
+    primeraActivacion_ = true;
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+CamposVentana VentanaDatos::VistaCampos() const {
+    CamposVentana v;
+    v.cuenta = [this] { return int(Botones->CampoPrin().size()); };
+    v.texto = [this](int k) { return Campo(k)->Texto().toText(); };
+    v.setTexto = [this](int k, const QString& t) {
+        if (Campo(k)->Texto().toText() != t) Campo(k)->setTexto(Variant(t));
+    };
+    v.nombreCampo = [this](int k) { return Campo(k)->NombreCampo; };
+    return v;
+}
+
+RegistroVentana VentanaDatos::Registro() const {
+    RegistroVentana r;
+    r.objetoSQL = FrmCfg->SeccionM().ObjetoSQL;
+    r.codForm = FrmCfg->CodForm;
+    r.esNuevo = Botones->EsNuevo();
+    if (auto* c = Campo(0)) r.primerCampo = c->Texto().toText();
+    r.campo = [this](const QString& nombre) -> std::optional<QString> {
+        for (dataforms::Campo* c : Botones->CampoPrin())
+            if (c->NombreCampo.compare(nombre, Qt::CaseInsensitive) == 0) return c->Texto().toText();
+        return std::nullopt;
+    };
+    r.columna = [this](const QString& nombre) { return Botones->Field(nombre, Variant::null()); };
+    r.idRS = Botones->IdRS.toText();
+    r.modoApertura = ModoApertura;
+    r.salir = [this] { Botones->cmdBD_Click(13); };
+    r.mostrarCuenta = [this](const QString& codigo) {
+        auto rs = Botones->ConjuntoDatos();
+        if (!rs) return;
+        rs->Requery();
+        if (rs->RecordCount() == 0) return;
+        rs->MoveFirst();
+        rs->Find(QStringLiteral("Codigo = '") + QString(codigo).replace(u'\'', QStringLiteral("''")) + u'\'');
+        if (rs->isEOF()) rs->MoveFirst();
+        Botones->Mostrar();
+    };
+    return r;
+}
+
+void VentanaDatos::DespuesDeGuardar() {
+    if (Sesion().fmED) ReglasDespuesDeGuardar(tipo_, *ed_, *Sesion().fmED, Registro());
+}
+
+// Exit choices of the master windows.
+void VentanaDatos::Salida(bool& OpResp) {
+    const int r = DlgPersonal::MensajePersonal(QStringLiteral("Salir del Sistema"), QStringLiteral("¿Que desea hacer?"),
+                                               QStringLiteral("Salir del Sistema; Cerrar Formulario; Volver"), 1, 2);
+    if (r == 0) {
+        OpResp = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && w->objectName() != QStringLiteral("Principal")) w->close();
+        close();
+        int abiertas = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) abiertas += w->isVisible() ? 1 : 0;
+        if (abiertas <= 1) QApplication::quit();
+    } else if (r == 1) {
+        OpResp = true;
+        close();
+    }
+}
+
+void VentanaDatos::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (primeraActivacion_) {
+        primeraActivacion_ = false;
+        PrimeraActivacion();
+    }
+}
+
+void VentanaDatos::PrimeraActivacion() {
+    ModoApertura = FrmCfg->ModoApertura;
+    const bool detalles = tipo_ == TipoVentana::MaestroDetalles;
+    switch (ModoApertura) {
+    case appdef::AperturaADD: Botones->cmdBD_Click(4); break;
+    case appdef::AperturaEditar: {
+        auto rs = Botones->ConjuntoDatos();
+        if (!detalles && (!rs || rs->RecordCount() == 0)) {
+            hide();
+            Ask::msgBox(QStringLiteral("No existen Articulos que cumplan con el criterio de Busqueda"));
+            cancelado_ = true;
+            return;
+        }
+        if (detalles && rs && rs->Fields().Count() > 0) {
+            // The key as one literal, whatever it holds.
+            const int t = rs->Fields().Item(0).Type();
+            const bool texto = t >= 200 && t <= 210;
+            QString v = VrInicial;
+            const QString criterio = rs->Fields().Item(0).Name() + QStringLiteral(" = ") +
+                                     (texto ? u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\'' : v);
+            Botones->BuscarPASU(criterio, 0);
+        } else if (rs && rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            Botones->Mostrar();
+        }
+        Botones->cmdBD_Click(5);
+        break;
+    }
+    case 3:
+        if (detalles) {
+            Botones->cmdBD_Click(0);
+        } else if (auto rs = Botones->ConjuntoDatos(); rs && rs->Fields().Count() > 0) {
+            const QString sep = FrmCfg->SeccionM().SepLlave;
+            QString v = VrInicial;
+            if (!sep.isEmpty()) v.replace(sep, sep + sep);
+            Botones->BuscarPASU(rs->Fields().Item(0).Name() + QStringLiteral(" = ") + sep + v + sep, 0);
+        }
+        break;
+    case 4: Botones->cmdBD_Click(detalles ? 3 : 0); break;
+    case 5:
+        if (!detalles) Botones->cmdBD_Click(3);
+        break;
+    default: break;
+    }
+}
+
+void VentanaDatos::closeEvent(QCloseEvent* e) {
+    if (!cancelado_ && (Botones->EsNuevo() || Botones->EsEditado())) {
+        Ask::msgBox(QStringLiteral("Hay cambios sin guardar"));
+        e->ignore();
+        show();
+        raise();
+        return;
+    }
+    Botones->CerrarCRs();
+    QWidget::closeEvent(e);
+}
+
+bool VentanaDatos::TeclaVentana(QKeyEvent* k) {
+    const bool editando = Botones->EsNuevo() || Botones->EsEditado();
+    const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        Botones->cmdBD_Click(editando ? 6 : 13);
+        return true;
+    }
+    if (k->key() == Qt::Key_F9 && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        DlgPersonal::MensajePersonal(
+            QStringLiteral("Origen de Configuracion"),
+            QStringLiteral("Este formulario [") + FrmCfg->CodForm +
+                (FrmCfg->DistinguirTE ? QStringLiteral("-") + QString::number(Sesion().numTipoEmpresa) : QString()) +
+                QStringLiteral("] esta definido en ") +
+                (FrmCfg->Origen == appdef::CfgBD ? QStringLiteral("la Base de Datos") : QStringLiteral("el Archivo de Recursos")),
+            QStringLiteral("Aceptar"), 0, 0, 5000);
+        return true;
+    }
+    if (mods == Qt::ControlModifier && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) {
+        const int idx = Cifrar::BuscarAtajo(k->key());
+        if (idx == 255) return false;
+        const bool deEdicion = idx == 6 || idx == 7;
+        if (deEdicion != editando) return true;
+        if (idx == 11 && tipo_ == TipoVentana::NuevoRegistro) return true;
+        if (Botones->cmdBD(idx) && Botones->cmdBD(idx)->isEnabled()) {
+            int boton = idx;
+            Botones->cmdBD_Click(boton);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool VentanaDatos::eventFilter(QObject* obj, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && !cancelado_ && FrmCfg) {
+        if (TeclaVentana(static_cast<QKeyEvent*>(e))) return true;
+    }
+    return QWidget::eventFilter(obj, e);
+}
+
+// --- frmMaestro ---
+
+frmMaestro::frmMaestro(QWidget* parent) : VentanaDatos(TipoVentana::Maestro, parent) {
+    setObjectName(QStringLiteral("frmMaestro"));
+    Cargar();
+}
+
+// --- FrmNR ---
+
+FrmNR::FrmNR(QWidget* parent) : VentanaDatos(TipoVentana::NuevoRegistro, parent) {
+    setObjectName(QStringLiteral("FrmNR"));
+    setWindowTitle(QStringLiteral("Nuevo Registro"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(Px(10890), Px(7740));
+    connect(Botones, &engine::BotonesStandard::DespuesDeCargar, this, [this] { Dimensionar(); }, Qt::DirectConnection);
+    Cargar();
+    if (!cancelado_) Dimensionar();
+}
+
+bool FrmNR::AbrirConexion() {
+    propia_ = std::make_unique<dbaccess::TsrADO>();
+    dbaccess::TsrADO* s = Sesion().fmED;
+    if (!s || !s->AbrirGemela(*propia_)) {
+        Ask::msgBox(QStringLiteral("Parece que ha perdido conexion con el Servidor << ") + (s ? s->DireccionIP() : QString()) +
+                    QStringLiteral(" >> La Base de Datos << ") + (s ? s->BaseDatosActiva() : QString()) +
+                    QStringLiteral(" >> No se Abrio"));
+        return false;
+    }
+    ed_ = propia_.get();
+    return true;
+}
+
+// Sized to its fields.
+void FrmNR::Dimensionar() {
+    int alto = 0, ancho = 0;
+    for (dataforms::Campo* c : Botones->CampoPrin()) {
+        if (c->isHidden()) continue;
+        alto = std::max(alto, c->y() + c->height());
+        ancho = std::max(ancho, c->x() + c->width());
+    }
+    if (alto == 0 && ancho == 0) return;
+    resize(ancho + Px(1000), alto + Px(2000));
+}
+
+// Return choice.
+void FrmNR::Salida(bool& OpResp) {
+    auto rs = RsPrimary();
+    if (rs && rs->RecordCount() > 0 && !rs->isEOF() && !rs->isBOF()) {
+        // The engine's key of the current record (the saved one right after a save).
+        const QString llave = FrmCfg->SeccionM().LlaveUnica;
+        const QString id = Botones->IdRS.toText();
+        vrDevuelto_ = !id.isEmpty() ? id : llave.isEmpty() ? (*rs)[0].Value().toText() : Botones->Field(llave).toText();
+    }
+    const int r = DlgPersonal::MensajePersonal(
+        QStringLiteral("Retornar"),
+        QStringLiteral("Está preparado para retornar el siguiente Código: <<  ") + vrDevuelto_ +
+            QStringLiteral("  >>\r\r¿Que desea hacer?"),
+        QStringLiteral("Retornar Valor; Salir sin retornar; Continuar Creando"), 0, 2);
+    if (r == 0) {
+        OpResp = true;
+        hide();
+    } else if (r == 1) {
+        OpResp = true;
+        vrDevuelto_.clear();
+        hide();
+    }
+}
+
+// --- frmMaestroDetalles ---
+
+frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : VentanaDatos(TipoVentana::MaestroDetalles, parent) {
+    setObjectName(QStringLiteral("frmMaestroDetalles"));
+    rejilla_ = new QTableView(this);
+    rejilla_->setObjectName(QStringLiteral("RejillaEsp2"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, rejilla_, 2);
+    Botones->setRejilla2(rejilla_);
+    lblEstadoTrans = new QLabel(banda_);
+    lblEstadoTrans->setObjectName(QStringLiteral("lblEstadoTrans"));
+    lblEstadoTrans->hide();
+    lblBalanceo = new QLabel(banda_);
+    lblBalanceo->setObjectName(QStringLiteral("lblBalanceo"));
+    lblBalanceo->hide();
+    banda_->setFixedHeight(Px(1455));
+    rejilla_->installEventFilter(this);
+    Cargar();
+}
+
+bool frmMaestroDetalles::AbrirConexion() {
+    propia_ = std::make_unique<dbaccess::TsrADO>();
+    dbaccess::TsrADO* s = Sesion().fmED;
+    if (!s || !s->AbrirGemela(*propia_)) {
+        Ask::msgBox(QStringLiteral("No se pudo establecer conexion a << ") + (s ? s->DireccionIP() : QString()) +
+                    QStringLiteral(" >> La Base de Datos << ") + (s ? s->BaseDatosActiva() : QString()) +
+                    QStringLiteral(" >> No se Abrio"));
+        return false;
+    }
+    ed_ = propia_.get();
+    TipoDocumento();
+    return true;
+}
+
+// The document type: the definition's filter by type, or the default of its type field.
+void frmMaestroDetalles::TipoDocumento() {
+    TD.clear();
+    fuenteTD_.reset();
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    if (FrmCfg->CampoWhere.toUpper() == QStringLiteral("TIPOCOMPROBANTE")) {
+        TD = FrmCfg->ValorWhere;
+    } else {
+        appdef::cCampoPtr campo;
+        if (m.Campos().ExisteCmp(QStringLiteral("TipoComprobante"), &campo) && campo) {
+            if (campo->ValorPred.isEmpty() && FrmCfg->CodForm == QStringLiteral("C0631")) campo->ValorPred = QStringLiteral("IN");
+            TD = campo->ValorPred;
+        }
+    }
+    if (TD.isEmpty()) return;
+    fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
+    fuenteTD_->ED = ed_;
+    fuenteTD_->setID(TD);
+}
+
+// The header is saved once on entering the detail grid.
+void frmMaestroDetalles::EntrarRejilla() {
+    EnfoqueCampos = false;
+    if (Botones->EsNuevo() || Botones->EsEditado()) {
+        if (!Botones->Guardar()) {
+            EnfoqueCampos = true;
+            return;
+        }
+    }
+    rejilla_->setFocus();
+}
+
+bool frmMaestroDetalles::eventFilter(QObject* obj, QEvent* e) {
+    if (obj == rejilla_ && e->type() == QEvent::FocusIn && EnfoqueCampos) EntrarRejilla();
+    return VentanaDatos::eventFilter(obj, e);
+}
+
+void frmMaestroDetalles::DespuesDeGuardar() {
+    if (ModoApertura == appdef::AperturaADD || ModoApertura == appdef::AperturaEditar) Botones->cmdBD_Click(13);
+    if (Botones->TablaPri().trimmed().toLower() != QStringLiteral("transacciones")) return;
+    auto rs = Botones->ConjuntoDatos();
+    QString error;
+    const Variant tipo = Botones->Field(QStringLiteral("TipoComprobante"), Variant::null(), &error);
+    if (!error.isEmpty()) return;
+    TD = tipo.toText().toUpper();
+    const EstadoComprobante e = ComprobarBalance(*ed_, TD, Botones->IdRS.toText(), Botones->ANULADO(), Sesion().sucursal,
+                                                 Sesion().diferenciaMaxima);
+    if (!e.consultado) return;
+    lblEstadoTrans->setVisible(e.estadoVisible);
+    lblEstadoTrans->setText(e.estadoTexto);
+    lblBalanceo->setVisible(e.balanceoVisible);
+    if (e.balanceoVisible) {
+        lblBalanceo->setText(e.balanceoTexto);
+        lblBalanceo->setFixedWidth(Px(7000));
+    }
+}
+
+}  // namespace telvar::forms

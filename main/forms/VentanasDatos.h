@@ -1,0 +1,139 @@
+#pragma once
+// The three generic data windows: frmMaestro (one section), FrmNR (one record, opened by a
+// field or an item dialog to create or fix a code and hand it back) and frmMaestroDetalles
+// (header and detail rows on a connection of its own, with a document type). Each takes its
+// definition from the application object's FormLoad while it is created, hosts the command bar
+// Botones and answers its events with the save transaction and the per-table rules.
+#include <QTableView>
+#include <QWidget>
+#include <memory>
+
+#include "BotonesStandard.h"
+#include "Campo.h"
+#include "EventosCampos.h"
+#include "ReglasMaestro.h"
+#include "TransaccionGuardar.h"
+#include "TsrFuente.h"
+#include "cFormulario.h"
+
+class QFrame;
+class QLabel;
+
+namespace telvar::forms {
+
+class VentanaDatos : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool EsFormDatos READ EsFormDatos CONSTANT)
+    Q_PROPERTY(bool Cancelado READ Cancelado)
+    Q_PROPERTY(QString VrDevuelto READ VrDevuelto)
+
+public:
+    ~VentanaDatos() override;
+
+    bool EsFormDatos() const { return true; }
+    bool Cancelado() const { return cancelado_; }
+    QString VrDevuelto() const { return vrDevuelto_; }
+
+    // --- public members ---
+    bool PermitirADD = false;
+    bool PermitirEDIT = false;
+    bool PermitirDELETE = false;
+    QString Formulario;
+    QString SQLform;
+    QString TipoSQL;
+    QString FiltroWhere;
+    QString CampoWhere;
+    QString ValorWhere;
+    QString TituloFrm;
+    QString IdItem;
+    int ModoApertura = 0;
+    QString VrInicial;
+    QString TD;
+    appdef::cFormularioPtr FrmCfg;
+    ado::RecordsetPtr RsPrimary() const { return Botones ? Botones->ConjuntoDatos() : nullptr; }
+    ado::RecordsetPtr RsSecondary() const { return Botones ? Botones->cr2() : nullptr; }
+    // The window's own connection (quick and master-detail windows); the session's otherwise.
+    dbaccess::TsrADO* CNf() const { return ed_; }
+
+    engine::BotonesStandard* Botones = nullptr;
+    dataforms::Campo* Campo(int i) const;
+
+    TipoVentana Tipo() const { return tipo_; }
+
+    // Registers "FRMMAESTRO", "FRMNR" and "FRMMAESTRODETALLES" with the class factory.
+    static void Registrar();
+
+protected:
+    VentanaDatos(TipoVentana tipo, QWidget* parent);
+    // The load: definition, connection, engine; Cancelado when it failed.
+    void Cargar();
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+    // The window's own connection for the engine; false after the message when it cannot open.
+    virtual bool AbrirConexion();
+    virtual void DespuesDeGuardar();
+    virtual void Salida(bool& OpResp);
+    void PrimeraActivacion();
+    void Fallar();
+    RegistroVentana Registro() const;
+    CamposVentana VistaCampos() const;
+    bool TeclaVentana(QKeyEvent* k);
+
+    TipoVentana tipo_;
+    bool cancelado_ = false;
+    bool primeraActivacion_ = false;
+    QString vrDevuelto_;
+    dbaccess::TsrADO* ed_ = nullptr;
+    std::unique_ptr<dbaccess::TsrADO> propia_;
+    std::unique_ptr<TransaccionGuardar> guardar_;
+    std::unique_ptr<dbaccess::TsrFuente> fuenteTD_;
+    std::unique_ptr<RellenoPuc> relleno_;
+    QFrame* marco_ = nullptr;
+    QWidget* banda_ = nullptr;
+};
+
+class frmMaestro : public VentanaDatos {
+    Q_OBJECT
+public:
+    explicit frmMaestro(QWidget* parent = nullptr);
+};
+
+class FrmNR : public VentanaDatos {
+    Q_OBJECT
+public:
+    explicit FrmNR(QWidget* parent = nullptr);
+
+protected:
+    bool AbrirConexion() override;
+    void Salida(bool& OpResp) override;
+    void Dimensionar();
+};
+
+class frmMaestroDetalles : public VentanaDatos {
+    Q_OBJECT
+public:
+    explicit frmMaestroDetalles(QWidget* parent = nullptr);
+
+    bool ManejaFuente() const { return fuenteTD_ != nullptr; }
+    dbaccess::TsrFuente* FuenteTD() const { return fuenteTD_.get(); }
+    // The focus is in the header fields (Enter on the last one enters the detail grid).
+    bool EnfoqueCampos = true;
+    QLabel* lblEstadoTrans = nullptr;
+    QLabel* lblBalanceo = nullptr;
+    QTableView* Rejilla() const { return rejilla_; }
+    // Enters the detail grid: a new or edited header is saved first.
+    void EntrarRejilla();
+
+protected:
+    bool AbrirConexion() override;
+    void DespuesDeGuardar() override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    void TipoDocumento();
+    QTableView* rejilla_ = nullptr;
+};
+
+}  // namespace telvar::forms

@@ -1,0 +1,163 @@
+// The generic windows built offscreen from a definition on a company database: caption, load
+// failures, the quick window's first action, size and return choice, the exit choices, keys and
+// the refused close.
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+#include "ClassFactory.h"
+#include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "VentanasDatos.h"
+#include "cAplicacion.h"
+#include "cCampo.h"
+
+using namespace telvar;
+using namespace telvar::forms;
+using telvar::test::answers;
+
+class VentanasDatosTest : public test::CompanyDbSuite<VentanasDatosTest> {
+protected:
+    static void SetUpTestSuite() {
+        CompanyDbSuite::SetUpTestSuite();
+        if (!db_) return;
+        db_->raw().exec("CREATE TABLE t_ventana (Codigo INT NOT NULL PRIMARY KEY, Nombre VARCHAR(40))");
+        db_->raw().exec("INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES "
+                        "('TSTV', 0, 't_ventana', 'Codigo', 'Codigo', 'LLAVE', 'NUMERO'), "
+                        "('TSTV', 1, 't_ventana', 'Nombre', 'Nombre', 'INDEX', 'TEXTO')");
+    }
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db().raw().exec("DELETE FROM t_ventana");
+        db().raw().exec("INSERT INTO t_ventana VALUES (1, 'Uno'), (2, 'Dos')");
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        Sesion().fmED = ed.get();
+        Sesion().objAplicacion = &app;
+        Sesion().mesACT = "2601";
+        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
+        VentanaDatos::Registrar();
+        app.FormLoad = Definicion();
+    }
+    void TearDown() override {
+        Sesion().fmED = nullptr;
+        Sesion().objAplicacion = nullptr;
+        engine::BotonesStandard::InstalarEstadoMes({});
+    }
+    appdef::cFormularioPtr Definicion(appdef::ModOpen modo = appdef::AperturaNormal, const QString& inicial = {}) {
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->Origen = appdef::CfgBD;
+        f->CodForm = "TSTV";
+        f->Titulo = "Ventana de prueba";
+        f->ModoApertura = modo;
+        f->ValorInicial = inicial;
+        f->IdComplemento = 255;
+        appdef::cSeccion& m = f->SeccionM();
+        m.TipoSQL = "SQL";
+        m.SQL = "SELECT Codigo, Nombre FROM t_ventana ORDER BY Codigo";
+        m.ObjetoSQL = m.SQL;
+        m.LlaveUnica = "Codigo";
+        m.TablaPri = "t_ventana";
+        m.ModoRefresh = "NORMAL";
+        m.PermitirADD = m.PermitirEDIT = m.PermitirDELETE = true;
+        const char* nombres[] = {"Codigo", "Nombre"};
+        const char* tipos[] = {"NUMERO", "TEXTO"};
+        for (int i = 0; i < 2; ++i) {
+            auto c = std::make_shared<appdef::cCampo>();
+            c->Index = std::int16_t(i);
+            c->Nombre = QString::fromUtf8(nombres[i]);
+            c->Titulo = c->Nombre;
+            c->AnchoCampo = 1200;
+            c->setTipo(QString::fromUtf8(tipos[i]));
+            m.Campos().Add(c, c->Nombre);
+        }
+        return f;
+    }
+    void Tecla(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w, &e);
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    appdef::cAplicacion app;
+};
+
+TEST_F(VentanasDatosTest, EachWindowLoadsItsDefinitionByItsRegisteredName) {
+    for (const char* nombre : {"FRMMAESTRO", "frmMaestroDetalles", "FrmNR"}) {
+        SCOPED_TRACE(nombre);
+        app.FormLoad = Definicion();
+        auto w = ClassFactory::create<QWidget>(QString::fromUtf8(nombre));
+        auto* v = qobject_cast<VentanaDatos*>(w.get());
+        ASSERT_TRUE(v);
+        EXPECT_TRUE(w->property("EsFormDatos").toBool());
+        EXPECT_FALSE(w->property("Cancelado").toBool());
+        EXPECT_EQ(w->windowTitle(), "Ventana de prueba");
+        EXPECT_EQ(v->Formulario, "TSTV");
+        ASSERT_TRUE(v->RsPrimary());
+        EXPECT_EQ(v->RsPrimary()->RecordCount(), 2);
+        // The quick and master-detail windows read on a connection of their own.
+        EXPECT_EQ(v->CNf() == ed.get(), v->Tipo() == TipoVentana::Maestro);
+    }
+    // Without a definition to load the window cancels itself.
+    app.FormLoad = nullptr;
+    auto w = ClassFactory::create<QWidget>("FRMMAESTRO");
+    EXPECT_TRUE(w->property("Cancelado").toBool());
+}
+
+TEST_F(VentanasDatosTest, QuickWindowAddsARecordAndOffersItsKeyBack) {
+    app.FormLoad = Definicion(appdef::AperturaADD);
+    FrmNR w;
+    ASSERT_FALSE(w.Cancelado());
+    EXPECT_GT(w.height(), 0);
+    w.show();  // first activation: New
+    ASSERT_TRUE(w.Botones->EsNuevo());
+
+    // Closing is refused while the record is new.
+    answers().answerMessage(vbOK).text("Hay cambios sin guardar");
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+
+    w.Campo(0)->setTexto(Variant(QStringLiteral("7")));
+    w.Campo(1)->setTexto(Variant(QStringLiteral("Siete")));
+    // The save presses the exit at once: the return choice with the saved key.
+    answers().answerButton(0).title("Retornar").textContains("<<  7  >>");
+    w.Botones->cmdBD_Click(7);
+    EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_ventana WHERE Codigo = 7"), "Siete");
+    EXPECT_EQ(w.VrDevuelto(), "7");
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(VentanasDatosTest, QuickWindowInEditModeWithoutARecordCancelsItself) {
+    auto f = Definicion(appdef::AperturaEditar, "99");
+    f->SeccionM().SQL = "SELECT Codigo, Nombre FROM t_ventana WHERE Codigo = 99";
+    f->SeccionM().ObjetoSQL = f->SeccionM().SQL;
+    app.FormLoad = f;
+    FrmNR w;
+    answers().answerMessage(vbOK).text("No existen Articulos que cumplan con el criterio de Busqueda");
+    w.show();
+    EXPECT_TRUE(w.Cancelado());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(VentanasDatosTest, KeysAndExitChoicesOfTheMasterWindow) {
+    frmMaestro w;
+    ASSERT_FALSE(w.Cancelado());
+    w.show();
+    // Ctrl+N: New; Escape while new cancels; Escape while browsing asks how to leave.
+    Tecla(w.Campo(0), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(w.Botones->EsNuevo());
+    Tecla(w.Campo(0), Qt::Key_Escape);
+    EXPECT_FALSE(w.Botones->EsNuevo());
+    answers().answerButton(2).title("Salir del Sistema").text("¿Que desea hacer?");
+    Tecla(w.Campo(0), Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    answers().answerButton(0).title("Origen de Configuracion").text("Este formulario [TSTV] esta definido en la Base de Datos");
+    Tecla(w.Campo(0), Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
+    answers().answerButton(1).title("Salir del Sistema");
+    Tecla(w.Campo(0), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
