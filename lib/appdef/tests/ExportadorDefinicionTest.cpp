@@ -331,6 +331,11 @@ TEST_F(ExportadorDefinicionTest, UnaConsultaDeCamposFallidaTerminaElTexto) {
 }  // namespace
 
 TEST_F(ExportadorDefinicionTest, ElListadoDelMenuEsUnaTablaAlineadaSinVistaAuxiliar) {
+    // The company schema keeps no sub-module index; the listing needs it.
+    db().raw().exec("ALTER TABLE formularios ADD COLUMN IdxSubMod TINYINT UNSIGNED DEFAULT 0");
+    struct Quitar {
+        ~Quitar() { db().raw().exec("ALTER TABLE formularios DROP COLUMN IdxSubMod"); }
+    } quitar;
     QTemporaryDir dir;
     Sesion().AppPath = dir.path();
     ExportadorDefinicion ex(*entorno_);
@@ -353,4 +358,15 @@ TEST_F(ExportadorDefinicionTest, ElListadoDelMenuEsUnaTablaAlineadaSinVistaAuxil
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() AND "
                                 "TABLE_NAME = 'tmp'"),
               "0");
+}
+
+TEST_F(ExportadorDefinicionTest, UnListadoDelMenuQueNoSePuedeLeerLoDiceYDejaSoloElEncabezado) {
+    QTemporaryDir dir;
+    Sesion().AppPath = dir.path();
+    ExportadorDefinicion ex(*entorno_);
+    telvar::test::answers().answerMessage(vbOK).text("Hay un error en la Sentencia para Obtener configuracion de Campos");
+    EXPECT_TRUE(ex.ListadoMenu().isEmpty());
+    QFile f(dir.path() + "/Menu.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\r\nMenu principal...\r\n"));
 }
