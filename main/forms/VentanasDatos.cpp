@@ -398,7 +398,8 @@ void FrmNR::Dimensionar() {
         ancho = std::max(ancho, c->x() + c->width());
     }
     if (alto == 0 && ancho == 0) return;
-    resize(ancho + Px(1000), alto + Px(2000));
+    // Never narrower than the command bar: its buttons stay reachable on a form of narrow fields.
+    resize(std::max(ancho + Px(1000), Px(9975)), alto + Px(2000));
 }
 
 // Return choice.
