@@ -39,11 +39,20 @@ VentanaDatos::VentanaDatos(TipoVentana tipo, QWidget* parent) : QWidget(parent),
     Botones->setObjectName(QStringLiteral("Botones"));
 }
 
-VentanaDatos::~VentanaDatos() = default;
+VentanaDatos::~VentanaDatos() {
+    // The bar outlives the control array it was given (children go after the members).
+    if (Botones) Botones->setCampoPrin(nullptr);
+}
 
 dataforms::Campo* VentanaDatos::Campo(int i) const {
-    const auto campos = Botones->CampoPrin();
-    return i >= 0 && i < campos.size() ? campos[i] : nullptr;
+    return campos_ && i >= 0 && i < campos_->Count() ? qobject_cast<dataforms::Campo*>(campos_->Item(i)) : nullptr;
+}
+
+QList<dataforms::Campo*> VentanaDatos::Campos() const {
+    QList<dataforms::Campo*> r;
+    for (int i = 0; campos_ && i < campos_->Count(); ++i)
+        if (auto* c = Campo(i)) r << c;
+    return r;
 }
 
 void VentanaDatos::Registrar() {
@@ -106,7 +115,8 @@ void VentanaDatos::Cargar() {
     Botones->Titulo = TituloFrm;
     Botones->IdItemMenu = IdItem;
     if (tipo_ != TipoVentana::NuevoRegistro) Botones->setMarcoPrim(marco_);
-    Botones->setCampoPrin({new dataforms::Campo(marco_)});
+    campos_ = std::make_unique<dataforms::ArregloCampos>(new dataforms::Campo(marco_));
+    Botones->setCampoPrin(campos_.get());
 
     connect(Botones, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool& Cancel) {
         if (tipo_ != TipoVentana::MaestroDetalles) Cancel = ReglasAntesDeGuardar(tipo_, *ed_, Registro());
@@ -117,7 +127,7 @@ void VentanaDatos::Cargar() {
         Ok = guardar_->AntesDeInsertar(Botones->TablaPri(), id);
         if (!Ok || id.isEmpty()) return;
         Botones->ID = id;
-        for (dataforms::Campo* c : Botones->CampoPrin())
+        for (dataforms::Campo* c : Campos())
             if (c->NombreCampo.compare(QStringLiteral("Documento"), Qt::CaseInsensitive) == 0) c->setTexto(Variant(id));
     }, Qt::DirectConnection);
     connect(Botones, &engine::BotonesStandard::Guardando, this,
@@ -134,9 +144,9 @@ void VentanaDatos::Cargar() {
     if (Botones->ErrorRS) return Fallar();
 
     // The fields' events, once the engine has loaded every field control.
-    const auto campos = Botones->CampoPrin();
-    for (int i = 0; i < campos.size(); ++i) {
-        dataforms::Campo* c = campos[i];
+    for (int i = 0; i < campos_->Count(); ++i) {
+        dataforms::Campo* c = Campo(i);
+        if (!c) continue;
         connect(c, &dataforms::Campo::KeyPress, this, [this, i, c](int& KeyAscii) {
             if (KeyAscii != 13) return;
             const TeclaEnter t = DecidirEnter(tipo_, c->AccionENTER, c->TieneBusqueda, i, Botones->UltimoCampoVisible,
@@ -193,7 +203,7 @@ void VentanaDatos::Cargar() {
 
 CamposVentana VentanaDatos::VistaCampos() const {
     CamposVentana v;
-    v.cuenta = [this] { return int(Botones->CampoPrin().size()); };
+    v.cuenta = [this] { return campos_ ? campos_->Count() : 0; };
     v.texto = [this](int k) { return Campo(k)->Texto().toText(); };
     v.setTexto = [this](int k, const QString& t) {
         if (Campo(k)->Texto().toText() != t) Campo(k)->setTexto(Variant(t));
@@ -209,7 +219,7 @@ RegistroVentana VentanaDatos::Registro() const {
     r.esNuevo = Botones->EsNuevo();
     if (auto* c = Campo(0)) r.primerCampo = c->Texto().toText();
     r.campo = [this](const QString& nombre) -> std::optional<QString> {
-        for (dataforms::Campo* c : Botones->CampoPrin())
+        for (dataforms::Campo* c : Campos())
             if (c->NombreCampo.compare(nombre, Qt::CaseInsensitive) == 0) return c->Texto().toText();
         return std::nullopt;
     };
@@ -392,7 +402,7 @@ bool FrmNR::AbrirConexion() {
 // Sized to its fields.
 void FrmNR::Dimensionar() {
     int alto = 0, ancho = 0;
-    for (dataforms::Campo* c : Botones->CampoPrin()) {
+    for (dataforms::Campo* c : Campos()) {
         if (c->isHidden()) continue;
         alto = std::max(alto, c->y() + c->height());
         ancho = std::max(ancho, c->x() + c->width());

@@ -57,6 +57,8 @@ public:
 
     engine::BotonesStandard* Botones = nullptr;
     dataforms::Campo* Campo(int i) const;
+    // The loaded field controls, in index order.
+    QList<dataforms::Campo*> Campos() const;
 
     TipoVentana Tipo() const { return tipo_; }
 
@@ -90,6 +92,7 @@ protected:
     std::unique_ptr<TransaccionGuardar> guardar_;
     std::unique_ptr<dbaccess::TsrFuente> fuenteTD_;
     std::unique_ptr<RellenoPuc> relleno_;
+    std::unique_ptr<dataforms::ArregloCampos> campos_;
     QFrame* marco_ = nullptr;
     QWidget* banda_ = nullptr;
 };
