@@ -610,7 +610,9 @@ void BotonesStandard::AbrirRS(const QString& SqlString, bool Refresh) {
             if (!rs) return fallar();
         } else if (s.via == SentenciaApertura::Via::Execute) {
             if (Depurando()) DlgPersonal::MostrarTexto(sql1_);
-            rs = connect_->Execute(sql1_, nullptr, -1);
+            const ado::ConnectionPtr cn = connect_ ? connect_ : ed_->CN();
+            if (!cn) return fallar();
+            rs = cn->Execute(sql1_, nullptr, -1);
         } else {
             if (s.pideParametros) {
                 TsrParametros faltan;
@@ -1331,7 +1333,8 @@ void BotonesStandard::BotonEditar() {
         Ask::msgBox(QStringLiteral("No es posible Editar en este momento"), vbInformation);
         return;
     }
-    if (ed_ && EstadoRegistro(*ed_, QStringLiteral("APROBADO"), FrmCfg->SeccionM().TablaPri, CampoPri, IdRS.toText(),
+    if (ed_ && EstadoRegistro(*ed_, QStringLiteral("APROBADO"), FrmCfg->SeccionM().TablaPri,
+                              CampoPri.isEmpty() ? FrmCfg->SeccionM().LlaveUnica : CampoPri, IdRS.toText(),
                               codigoBloqueo_)
         && codigoBloqueo_ == u"0002") {
         Ask::msgBox(QStringLiteral("Este Documento Ya Fue APROBADO no se puede Modoficar"), vbInformation);
@@ -1524,7 +1527,8 @@ bool BotonesStandard::ProcesarEliminacion(bool ModoSilencioso, std::shared_ptr<s
                         QStringLiteral("Acceso denegado"));
             return false;
         }
-        if (EstadoRegistro(*ed_, QStringLiteral("APROBADO"), m.TablaPri, CampoPri, llave, codigo) && codigo == u"0002") {
+        const QString campoAprobado = CampoPri.isEmpty() ? m.LlaveUnica : CampoPri;
+        if (EstadoRegistro(*ed_, QStringLiteral("APROBADO"), m.TablaPri, campoAprobado, llave, codigo) && codigo == u"0002") {
             Ask::msgBox(QStringLiteral("Este Registro ya fue APROBADO \n") + resto, vbInformation,
                         QStringLiteral("Acceso denegado"));
             return false;
