@@ -29,6 +29,26 @@ inline void Ejecutar(dbaccess::TsrADO& ed, const QString& sql) {
     }
 }
 
+// A new empty database of a benchmark on the run's server; ends the program without one.
+inline std::unique_ptr<dbaccess::TsrADO> BaseNueva(const QString& base, const char* programa) {
+    auto ed = Abrir("");
+    if (!ed) {
+        std::fprintf(stderr, "no server (run scripts/bench %s)\n", programa);
+        std::exit(1);
+    }
+    Ejecutar(*ed, "DROP DATABASE IF EXISTS " + base);
+    Ejecutar(*ed, "CREATE DATABASE " + base);
+    return Abrir(base);
+}
+
+// The items table of the grid benchmarks: `filas` rows, names from the given SQL expression on seq.
+inline void CrearItems(dbaccess::TsrADO& db, int filas, const QString& nombre) {
+    Ejecutar(db, "CREATE TABLE items (Codigo VARCHAR(15) NOT NULL PRIMARY KEY, Nombre VARCHAR(60) NOT NULL, "
+                 "Precio DOUBLE NOT NULL, Cantidad INT NOT NULL) ENGINE=InnoDB");
+    Ejecutar(db, QStringLiteral("INSERT INTO items SELECT CONCAT('C', LPAD(seq, 6, '0')), %2, "
+                                "seq * 1.5, seq MOD 97 FROM seq_1_to_%1").arg(filas).arg(nombre));
+}
+
 inline QStringList ArgsCliente() {
     return {"-h", Env("TELVAR_DB_HOST"), "-P", Env("TELVAR_DB_PORT"), "-u", Env("TELVAR_DB_USER"),
             "-p" + Env("TELVAR_DB_PASSWORD"), "--protocol=TCP"};

@@ -59,18 +59,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int filas = argc > 1 ? std::atoi(argv[1]) : 100000;
-    auto ed = bench::Abrir("");
-    if (!ed) {
-        std::fprintf(stderr, "no server (run scripts/bench engine_bench)\n");
-        return 1;
-    }
-    Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_engine");
-    Ejecutar(*ed, "CREATE DATABASE bench_engine");
-    auto db = bench::Abrir("bench_engine");
-    Ejecutar(*db, "CREATE TABLE items (Codigo VARCHAR(15) NOT NULL PRIMARY KEY, Nombre VARCHAR(60) NOT NULL, "
-                  "Precio DOUBLE NOT NULL, Cantidad INT NOT NULL) ENGINE=InnoDB");
-    Ejecutar(*db, QStringLiteral("INSERT INTO items SELECT CONCAT('C', LPAD(seq, 6, '0')), CONCAT('Articulo ', seq), "
-                                 "seq * 1.5, seq MOD 97 FROM seq_1_to_%1").arg(filas));
+    auto db = bench::BaseNueva("bench_engine", "engine_bench");
+    bench::CrearItems(*db, filas, "CONCAT('Articulo ', seq)");
     const ado::ConnectionPtr cn = db->CN();
     auto abrir = [&] {
         auto rs = ado::Recordset::create();
@@ -144,6 +134,6 @@ int main(int argc, char** argv) {
     std::printf("AbrirRS (open, Cargar, Mostrar)      %8.1f ms  ratio %.2fx (target 1.2x)\n", abrirRS * 1e3, abrirRS / open);
     std::printf("Find of the last record              %8.2f ms\n", find * 1e3);
     std::printf("BuscarPASU of the last record        %8.2f ms  ratio %.2fx (target 1.2x)\n", buscar * 1e3, buscar / find);
-    Ejecutar(*ed, "DROP DATABASE bench_engine");
+    Ejecutar(*db, "DROP DATABASE bench_engine");
     return 0;
 }

@@ -37,19 +37,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int filas = argc > 1 ? std::atoi(argv[1]) : 100000;
-    auto ed = bench::Abrir("");
-    if (!ed) {
-        std::fprintf(stderr, "no server (run scripts/bench origenfilas_bench)\n");
-        return 1;
-    }
-    Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_origen");
-    Ejecutar(*ed, "CREATE DATABASE bench_origen");
-    auto db = bench::Abrir("bench_origen");
-    Ejecutar(*db, "CREATE TABLE items (Codigo VARCHAR(15) NOT NULL PRIMARY KEY, Nombre VARCHAR(60) NOT NULL, "
-                  "Precio DOUBLE NOT NULL, Cantidad INT NOT NULL) ENGINE=InnoDB");
-    Ejecutar(*db, QStringLiteral("INSERT INTO items SELECT CONCAT('C', LPAD(seq, 6, '0')), "
-                                 "CONCAT(ELT(1 + seq MOD 5, 'Tornillo ', 'Arandela ', 'Tuerca ', 'Clavo ', 'Broca '), seq), "
-                                 "seq * 1.5, seq MOD 97 FROM seq_1_to_%1").arg(filas));
+    auto db = bench::BaseNueva("bench_origen", "origenfilas_bench");
+    bench::CrearItems(*db, filas, "CONCAT(ELT(1 + seq MOD 5, 'Tornillo ', 'Arandela ', 'Tuerca ', 'Clavo ', 'Broca '), seq)");
     const ado::ConnectionPtr cn = db->CN();
     Abrir(cn)->Close();   // the server's first read of the table counts for neither side
 
@@ -112,6 +101,6 @@ int main(int argc, char** argv) {
                 ventana / abrir);
     std::printf("Filter alone (%lld rows left)   %8.2f ms\n", quedan, filtro * 1e3);
     std::printf("one typed character             %8.2f ms  ratio %.2fx (target 1.2x)\n", tecla * 1e3, tecla / filtro);
-    Ejecutar(*ed, "DROP DATABASE bench_origen");
+    Ejecutar(*db, "DROP DATABASE bench_origen");
     return 0;
 }
