@@ -57,8 +57,6 @@ std::optional<bool> Verdad(const Valor& v) {
     return ComoNumero(v) != 0;
 }
 
-Valor DeVerdad(std::optional<bool> b) { return b ? Valor::DeBool(*b) : Valor{}; }
-
 // Texts compare without regard to case or trailing blanks, as the server's default collation.
 int CompararTextos(const QString& a, const QString& b) {
     auto sinCola = [](const QString& s) {
