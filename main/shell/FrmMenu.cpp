@@ -180,6 +180,10 @@ void FrmMenu::crearControles() {
     PicMini->setObjectName(QStringLiteral("PicMini"));
     PicMini->setGeometry(TsrTwips::toPixels(0, 0, 1280, 1280));
     PicMini->hide();
+    ImgFondo = new QLabel(this);
+    ImgFondo->setObjectName(QStringLiteral("ImgFondo"));
+    ImgFondo->setScaledContents(true);
+    ImgFondo->lower();
 
     // Never shown: its place anchors the login panel and the logo.
     cmdSalir = new QPushButton(QStringLiteral("Salir del Sistema"), PanelIzq);
@@ -279,6 +283,8 @@ void FrmMenu::resizeEvent(QResizeEvent* evento) {
 
 void FrmMenu::Resize() {
     const int anchoIzq = 2600;
+    ImgFondo->setGeometry(0, 0, width(), height());
+    ImgFondo->lower();
     PanelIzq->setGeometry(0, 0, px(anchoIzq), height());
     // Fondo, the bar and the active panel.
     const int anchoFondo = tw(width()) - anchoIzq;

@@ -60,6 +60,8 @@ public:
     QLabel* ImgLogo = nullptr;
     QLabel* ImgLogoFact = nullptr;
     QLabel* PicMini = nullptr;
+    // Background picture stretched over the whole window, behind every other control.
+    QLabel* ImgFondo = nullptr;
     QPushButton* cmdSalir = nullptr;
     QWidget* Fondo = nullptr;
     cModulo* Barra = nullptr;
