@@ -1,0 +1,260 @@
+#include "GuardarDocumento.h"
+
+#include <QGuiApplication>
+#include <utility>
+
+#include "Ask.h"
+#include "DlgPersonal.h"
+#include "FormatoNumeracion.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+
+namespace telvar::documents {
+
+namespace {
+const QString kTituloNumeracion = QStringLiteral("Configuración de Comprobantes");
+const QString kIncrementando = QStringLiteral("Ocurrio un Error Incrementando el Consecutivo");
+
+void CursorNormal() {
+    if (QGuiApplication::instance() && QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+}  // namespace
+
+QStringList MarcasParametros(const QString& parametros) {
+    QStringList marcas;
+    if (parametros.trimmed().isEmpty()) return marcas;
+    for (const QString& pieza : parametros.split(u',')) {
+        const QStringList partes = pieza.trimmed().split(u'|');
+        if (partes.size() < 2) continue;
+        marcas << partes.first().trimmed().toUpper();
+    }
+    return marcas;
+}
+
+GuardarDocumento::GuardarDocumento(dbaccess::TsrADO& ed) : ed_(ed) {
+    caja = Sesion().caja;
+    sucursal = Sesion().sucursal;
+    puesto = Sesion().puesto;
+    prefijoSucursal = Sesion().prefijoSucursal;
+    formatoSucursal = Sesion().formatoSucursal;
+    prefijoId = Sesion().prefijo;
+}
+
+// The id is drawn (and committed) before the save, so two windows never get the same one; its
+// registry row waits for the save's transaction.
+bool GuardarDocumento::AntesDeInsertar(const QString& tablaPri, QString& id, const QString& tercero) {
+    id.clear();
+    registroPendiente_.clear();
+    const int orden = ed_.TablaConsec(QStringLiteral("documentos"));
+    if (orden == 0) return false;
+    id = dbaccess::FormatoNumeracion::IdRegistro(prefijoId, orden);
+    registroPendiente_ = ed_.SentenciaNuevoDoc(id, tablaPri, orden, tercero);
+    return true;
+}
+
+void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& Cancel, dbaccess::TsrFuente*& FNTD,
+                                 int& PuestoDestino, bool GenerandoCT, dbaccess::TsrFuente* fuenteDoc) {
+    Cancel = true;
+    ultimoNumero_.clear();
+    const QString registro = std::exchange(registroPendiente_, QString());
+    if (PuestoDestino == -1) PuestoDestino = puesto;
+
+    if (!GenerandoCT) {
+        FNTD = fuenteDoc;
+        QString msg;
+        if (ValidarCredito && !ValidarCredito(EsNuevo, msg)) {
+            if (!msg.trimmed().isEmpty()) {
+                GeneralPRG::AvisoEstado(msg);
+                Ask::msgBox(msg);
+            }
+            return;
+        }
+    } else if (!FNTD) {
+        return;
+    }
+
+    if (EsNuevo) {
+        if (!FNTD) {
+            Ask::msgBox(QStringLiteral("No se ha definido un Comprobante Válido para este documento"), vbInformation,
+                        kTituloNumeracion);
+            return;
+        }
+        QString mensaje;
+        if (!FNTD->ConfigConsec(caja, sucursal, &mensaje)) {
+            Ask::msgBox(mensaje, vbInformation, kTituloNumeracion);
+            return;
+        }
+    }
+
+    if (!ed_.BEGIN()) return;
+    SentenciaActual.clear();
+
+    if (EsNuevo && !registro.isEmpty()) {
+        SentenciaActual = registro;
+        int ra = 0;
+        if (!ed_.ExecuteSQL(SentenciaActual, ra)) {
+            FallarSentencia();
+            return;
+        }
+    }
+    for (const auto& item : vSQL) {
+        SentenciaActual = item->Sentencia;
+        if (EsNuevo) {
+            for (const QString& marca : MarcasParametros(item->Parametros())) {
+                if (marca == QStringLiteral("NUMDOC")) {
+                    QString mensaje;
+                    const QString numero = ed_.NuevoComprobante(*FNTD, sucursal, -1, &mensaje);
+                    if (numero.isEmpty() || numero.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) {
+                        ed_.ROLLBACK();
+                        ultimoNumero_.clear();
+                        CursorNormal();
+                        Ask::msgBox(mensaje.isEmpty() ? kIncrementando : mensaje);
+                        return;
+                    }
+                    ultimoNumero_ = numero;
+                    SentenciaActual.replace(QStringLiteral("{NUMDOC}"), numero);
+                } else if (marca == QStringLiteral("NUMERO")) {
+                    SentenciaActual.replace(QStringLiteral("{NUMERO}"), ultimoNumero_);
+                }
+            }
+        }
+        int ra = 0;
+        if (!ed_.ExecuteSQL(SentenciaActual, ra)) {
+            FallarSentencia();
+            return;
+        }
+    }
+    if (ed_.COMMIT()) {
+        Cancel = false;
+        return;
+    }
+    ed_.ROLLBACK();
+    ultimoNumero_.clear();
+}
+
+// Rolled back before the message: no row of the save stays locked while the box is open.
+bool GuardarDocumento::FallarSentencia() {
+    const int numero = ed_.LastErrorNumber();
+    const QString desc = ed_.LastErrorDesc();
+    ed_.ROLLBACK();
+    ultimoNumero_.clear();
+    CursorNormal();
+    DlgPersonal::MensajePersonal(QStringLiteral("Error Guardando Regsitro"),
+                                 QStringLiteral("Ocurrio el error No. ") + QString::number(numero) + QStringLiteral(": ") +
+                                     desc + QStringLiteral("\r\n\r\n") +
+                                     QStringLiteral("El registro no se guardo. Para ver la Sentencia SQL haga Click en el Logo"),
+                                 QStringLiteral("Aceptar"), 0, 0, 6000, 0, SentenciaActual);
+    return false;
+}
+
+bool GuardarDocumento::Fallar(const QString& mensaje) {
+    if (ed_.TransaccionIniciada()) ed_.ROLLBACK();
+    ultimoNumero_.clear();
+    CursorNormal();
+    if (!mensaje.isEmpty()) Ask::msgBox(mensaje);
+    return false;
+}
+
+void GuardarDocumento::AsignarConsecutivo(scripts::cScriptSQL& vSQL, bool& Cancel, const QString& Comprobante,
+                                          int IdPuesto, QString& Texto) {
+    Cancel = true;
+    ultimoNumero_.clear();
+    if (IdPuesto == -1) IdPuesto = puesto;
+    const QString tipo = ado::sqlLiteral(Comprobante);
+    const QString porResol = ed_.ObtenerDato(QStringLiteral("comprobantes"), QStringLiteral("IdComprobante"),
+                                             Comprobante, QStringLiteral("ManejaResoluciones"), QStringLiteral("'"),
+                                             QStringLiteral("0"));
+    if (porResol.compare(QStringLiteral("ERROR"), Qt::CaseInsensitive) == 0) {
+        Fallar(QString());
+        return;
+    }
+    const bool resoluciones = porResol.trimmed() != QStringLiteral("0") && !porResol.trimmed().isEmpty();
+
+    if (!ed_.BEGIN()) {
+        ed_.ROLLBACK();
+        return;
+    }
+    SentenciaActual.clear();
+    QString separador;
+    for (const auto& item : vSQL) {
+        SentenciaActual = item->Sentencia;
+        for (const QString& marca : MarcasParametros(item->Parametros())) {
+            if (marca == QStringLiteral("NUMDOC")) {
+                QString incremento, lectura, prefijo, formato;
+                if (resoluciones) {
+                    auto rs = ed_.OpenRS(QStringLiteral("SELECT r.ID FROM resoluciones r JOIN cajas_res cr ON r.ID = "
+                                                        "cr.CodRes WHERE r.TipDoc = ") +
+                                         tipo + QStringLiteral(" AND cr.CodCaja = ") + QString::number(caja) +
+                                         QStringLiteral(";"));
+                    QString resolucion = QStringLiteral("-1");
+                    if (rs && !rs->isEOF()) resolucion = rs->Fields()[0].Value().toText();
+                    incremento = QStringLiteral("UPDATE resoluciones SET Consecutivo = Consecutivo + 1 WHERE ID = ") +
+                                 resolucion + QStringLiteral(";");
+                    lectura = QStringLiteral("SELECT Consecutivo FROM resoluciones WHERE ID = ") + resolucion +
+                              QStringLiteral("; ");
+                } else {
+                    int suc = sucursal;
+                    prefijo = prefijoSucursal;
+                    formato = formatoSucursal;
+                    if (IdPuesto != puesto) {
+                        auto rs = ed_.OpenRS(
+                            QStringLiteral("SELECT p.IdPuesto, p.Nombre, s.IdSucursal, s.Nombre, IF(ISNULL(s.Prefijo), "
+                                           "'', s.Prefijo) Prefijo, \r\n       IF(ISNULL(s.Formato), '', s.Formato) "
+                                           "Formato \r\nFROM puestos p JOIN sucursales s ON p.Sucursal = "
+                                           "s.IdSucursal WHERE p.IdPuesto = ") +
+                            QString::number(IdPuesto) + QStringLiteral(";"));
+                        if (!rs || rs->isEOF()) {
+                            Fallar(QStringLiteral("No se pudo Obtener Informacion de la Sucursal Destino"));
+                            return;
+                        }
+                        suc = rs->Fields()[QStringLiteral("IdSucursal")].Value().cLng();
+                        prefijo = rs->Fields()[QStringLiteral("Prefijo")].Value().toText();
+                        formato = rs->Fields()[QStringLiteral("Formato")].Value().toText();
+                    }
+                    incremento = QStringLiteral("UPDATE comprobantes_consec SET ValorActual = ValorActual + 1 WHERE "
+                                                "comprobante = ") +
+                                 tipo + QStringLiteral(" AND Sucursal = ") + QString::number(suc) + QStringLiteral(";");
+                    lectura = QStringLiteral("SELECT ValorActual Consecutivo FROM comprobantes_consec WHERE "
+                                             "comprobante = ") +
+                              tipo + QStringLiteral(" AND Sucursal = ") + QString::number(suc) + QStringLiteral(";");
+                }
+                int ra = 0;
+                if (!ed_.ExecuteSQL(incremento, ra) || ra < 1) {
+                    Fallar(kIncrementando);
+                    return;
+                }
+                auto rs = ed_.OpenRS(lectura);
+                if (!rs) {
+                    Fallar(QStringLiteral("Ocurrio un error inesperado"));
+                    return;
+                }
+                if (rs->isEOF()) {
+                    Fallar(QStringLiteral("Hay un error en la Cofiguracion del usuario"));
+                    return;
+                }
+                const qint64 valor = rs->Fields()[QStringLiteral("Consecutivo")].Value().cLngLng();
+                ultimoNumero_ = dbaccess::FormatoNumeracion::NumeroDocumento(prefijo.toUpper(), valor, formato);
+                SentenciaActual.replace(QStringLiteral("{NUMDOC}"), ultimoNumero_);
+            } else if (marca == QStringLiteral("NUMERO")) {
+                SentenciaActual.replace(QStringLiteral("{NUMERO}"), ultimoNumero_);
+            }
+            Texto += separador + marca + QStringLiteral(" = ") + ultimoNumero_;
+            separador = QStringLiteral("¬");
+        }
+        int ra = 0;
+        if (!ed_.ExecuteSQL(SentenciaActual, ra)) {
+            FallarSentencia();
+            return;
+        }
+    }
+    if (ed_.COMMIT()) {
+        Cancel = false;
+        return;
+    }
+    ed_.ROLLBACK();
+}
+
+}  // namespace telvar::documents

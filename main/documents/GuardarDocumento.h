@@ -1,0 +1,68 @@
+#pragma once
+// The save of a document: the engine's statement list run in one transaction on the window's
+// connection, each "NUMDOC" taking the type's next number inside it and "NUMERO" repeating it,
+// and a new header's registry row written as the first statement, so a failed save gives the
+// number back and leaves no registry row. `AsignarConsecutivo` numbers a document of a given
+// type for a given workstation (the incoming transfer of an outgoing one).
+#include <QString>
+#include <functional>
+
+#include "cScriptSQL.h"
+
+namespace telvar::dbaccess {
+class TsrADO;
+class TsrFuente;
+}  // namespace telvar::dbaccess
+
+namespace telvar::documents {
+
+class GuardarDocumento {
+public:
+    explicit GuardarDocumento(dbaccess::TsrADO& ed);
+
+    // Session values the numbering uses (taken from the session when built).
+    int caja = -1;
+    int sucursal = 1;
+    int puesto = 0;
+    QString prefijoSucursal;
+    QString formatoSucursal;
+    QString prefijoId;   // prefix of the registry ids ("PREFIJO")
+
+    // The window's credit check before a save: true when the document may be saved, else the
+    // reason in `Msg`. Empty: every document may be saved.
+    std::function<bool(bool EsNuevo, QString& Msg)> ValidarCredito;
+
+    // The statement being run, its placeholders replaced: what a failed save shows on the logo.
+    QString SentenciaActual;
+
+    // Handler of AntesDeInsertar: draws the id of a new header and keeps its registry row for
+    // the save that follows. False when no id could be drawn.
+    bool AntesDeInsertar(const QString& tablaPri, QString& id, const QString& tercero = QString());
+
+    // Handler of Guardando. `fuenteDoc` is the window's document type (used when not generating
+    // from a quotation). `Cancel` is false only when everything was written and committed.
+    void Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& Cancel, dbaccess::TsrFuente*& FNTD,
+                   int& PuestoDestino, bool GenerandoCT, dbaccess::TsrFuente* fuenteDoc);
+
+    // Numbers and runs `vSQL` for the type `Comprobante` and the workstation `IdPuesto` (-1: the
+    // active one). `Texto` receives "NAME = number" per placeholder entry, separated by "¬".
+    void AsignarConsecutivo(scripts::cScriptSQL& vSQL, bool& Cancel, const QString& Comprobante, int IdPuesto,
+                            QString& Texto);
+
+    // The last number taken by the last save (empty when none).
+    QString UltimoNumero() const { return ultimoNumero_; }
+
+private:
+    bool FallarSentencia();
+    bool Fallar(const QString& mensaje);
+
+    dbaccess::TsrADO& ed_;
+    QString ultimoNumero_;
+    QString registroPendiente_;
+};
+
+// The entries of a statement's parameter text: name (trimmed, upper case) per entry of two or
+// more pieces ("NUMDOC|3, NUMERO| 4").
+QStringList MarcasParametros(const QString& parametros);
+
+}  // namespace telvar::documents

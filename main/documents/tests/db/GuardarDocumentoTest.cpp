@@ -1,0 +1,208 @@
+// The document save on a company database: one number shared by "NUMDOC" and "NUMERO", the
+// registry row inside the transaction, a failing statement that leaves nothing, edits that take
+// no number, and workstations numbering one type at the same time.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <memory>
+#include <thread>
+
+#include "CompanyDbSuite.h"
+#include "GuardarDocumento.h"
+#include "OpenTsrADO.h"
+#include "RawOdbc.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+
+using namespace telvar;
+using namespace telvar::documents;
+using telvar::dbaccess::TsrADO;
+using telvar::dbaccess::TsrFuente;
+
+namespace {
+
+scripts::cScriptSQL Lista(const QList<QPair<QString, QString>>& sentencias) {
+    scripts::cScriptSQL l;
+    for (const auto& s : sentencias) {
+        auto item = l.Add(s.first);
+        if (!s.second.isEmpty()) item->setParametros(s.second);
+    }
+    return l;
+}
+
+}  // namespace
+
+class GuardarDocumentoTest : public test::CompanyDbSuite<GuardarDocumentoTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        raw.exec("DROP TABLE IF EXISTS t_doc");
+        raw.exec("CREATE TABLE t_doc (Id INT PRIMARY KEY, Numero VARCHAR(40)) ENGINE=InnoDB");
+        raw.exec("UPDATE comprobantes_consec SET ValorActual = 0");
+        raw.exec("DELETE FROM documentos");
+        Sesion() = SesionPrg{};
+        Sesion().caja = 1;
+        Sesion().sucursal = 1;
+        Sesion().puesto = 1;
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        fv.ED = ed.get();
+        fv.setID("RM");
+    }
+    QString Contador(const QString& tipo = "RM", int suc = 1) {
+        return db().raw().scalar("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = '" + tipo +
+                                 "' AND Sucursal = " + QString::number(suc));
+    }
+    QString Numeros() {
+        QStringList r;
+        for (const auto& fila : db().raw().rows("SELECT Numero FROM t_doc ORDER BY Id")) r << fila.first();
+        return r.join(u' ');
+    }
+    std::unique_ptr<TsrADO> ed;
+    TsrFuente fv;
+};
+
+TEST_F(GuardarDocumentoTest, NumdocAndNumeroShareOneNumberAndTheRegistryRowIsWrittenWithTheSave) {
+    GuardarDocumento g(*ed);
+    QString id;
+    ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
+    ASSERT_FALSE(id.isEmpty());
+    TsrFuente* fntd = nullptr;
+    int puesto = -1;
+    bool cancel = true;
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMERO}')", "NUMERO|2"},
+                        {"INSERT INTO t_doc VALUES (2, '{NUMDOC}')", "NUMDOC|3"},
+                        {"INSERT INTO t_doc VALUES (3, '{NUMERO}')", "NUMERO| 4"},
+                        {"INSERT INTO t_doc VALUES (4, '{NUMDOC}')", "NUMDOC, |7"}});
+    g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+    ASSERT_FALSE(cancel);
+    EXPECT_EQ(fntd, &fv);
+    EXPECT_EQ(puesto, 1);
+    const QString n = g.UltimoNumero();
+    EXPECT_FALSE(n.isEmpty());
+    EXPECT_EQ(Numeros(), " " + n + " " + n + " {NUMDOC}");
+    EXPECT_EQ(Contador(), "1");
+    EXPECT_EQ(db().raw().scalar("SELECT Tabla FROM documentos WHERE IdDocumento = '" + id + "'"), "documentossalida");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+
+    // An edit takes no number and asks no numbering set-up.
+    auto edicion = Lista({{"UPDATE t_doc SET Numero = '{NUMDOC}' WHERE Id = 1", "NUMDOC|3"}});
+    g.Guardando(edicion, false, cancel, fntd, puesto, false, nullptr);
+    ASSERT_FALSE(cancel);
+    EXPECT_EQ(db().raw().scalar("SELECT Numero FROM t_doc WHERE Id = 1"), "{NUMDOC}");
+    EXPECT_EQ(Contador(), "1");
+
+    // Generating from a quotation without a document type writes nothing and says nothing.
+    TsrFuente* ninguna = nullptr;
+    g.Guardando(lista, true, cancel, ninguna, puesto, true, &fv);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(Contador(), "1");
+}
+
+TEST_F(GuardarDocumentoTest, AFailingStatementRollsBackNumberAndRegistryRowAndShowsTheStatement) {
+    GuardarDocumento g(*ed);
+    QString id;
+    ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
+    TsrFuente* fntd = nullptr;
+    int puesto = -1;
+    bool cancel = false;
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMDOC}')", "NUMDOC|3"},
+                        {"INSERT INTO t_doc VALUES (1, '{NUMERO}')", "NUMERO|4"},
+                        {"INSERT INTO t_doc VALUES (3, 'nunca')", ""}});
+    test::answers()
+        .answerButton(0)
+        .title("Error Guardando Regsitro")
+        .textContains("El registro no se guardo. Para ver la Sentencia SQL haga Click en el Logo");
+    g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+    EXPECT_TRUE(cancel);
+    const auto preguntas = test::answers().asked();
+    ASSERT_EQ(preguntas.size(), 1);
+    EXPECT_TRUE(preguntas.first().sql.startsWith("INSERT INTO t_doc VALUES (1, '"));
+    EXPECT_FALSE(preguntas.first().sql.contains("{NUMERO}"));
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_doc"), "0");
+    EXPECT_EQ(Contador(), "0");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentos"), "0");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+}
+
+TEST_F(GuardarDocumentoTest, ARefusedCreditCheckWritesNothing) {
+    GuardarDocumento g(*ed);
+    g.ValidarCredito = [](bool, QString& msg) {
+        msg = "Sin cupo";
+        return false;
+    };
+    TsrFuente* fntd = nullptr;
+    int puesto = -1;
+    bool cancel = false;
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMDOC}')", "NUMDOC|3"}});
+    test::answers().answerMessage(vbOK).text("Sin cupo");
+    g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(Contador(), "0");
+}
+
+TEST_F(GuardarDocumentoTest, ConcurrentSavesOfOneTypeNeverShareANumber) {
+    constexpr int kHilos = 4, kPorHilo = 5;
+    std::vector<std::thread> hilos;
+    std::vector<QStringList> numeros(kHilos);
+    for (int h = 0; h < kHilos; ++h) {
+        hilos.emplace_back([&, h] {
+            Sesion().caja = 1;
+            Sesion().sucursal = 1;
+            auto propia = test::openTsrADO(db().name());
+            if (!propia) return;
+            TsrFuente f;
+            f.ED = propia.get();
+            f.setID("RM");
+            GuardarDocumento g(*propia);
+            for (int i = 0; i < kPorHilo; ++i) {
+                auto lista = Lista({{QString("INSERT INTO t_doc VALUES (%1, '{NUMDOC}')").arg(h * 100 + i), "NUMDOC|3"}});
+                TsrFuente* fntd = nullptr;
+                int puesto = -1;
+                bool cancel = true;
+                g.Guardando(lista, true, cancel, fntd, puesto, false, &f);
+                if (!cancel) numeros[h] << g.UltimoNumero();
+            }
+        });
+    }
+    for (auto& t : hilos) t.join();
+    QSet<QString> todos;
+    int total = 0;
+    for (const auto& l : numeros) {
+        total += l.size();
+        for (const auto& n : l) todos.insert(n);
+    }
+    EXPECT_EQ(total, kHilos * kPorHilo);
+    EXPECT_EQ(todos.size(), total);
+    EXPECT_EQ(Contador(), QString::number(total));
+}
+
+TEST_F(GuardarDocumentoTest, AsignarConsecutivoNumbersForAnotherBranchsWorkstation) {
+    auto& raw = db().raw();
+    raw.exec("INSERT IGNORE INTO sucursales (IdSucursal, Nombre, Prefijo, Formato) VALUES (2, 'Norte', 'nt', '0000')");
+    raw.exec("INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (7, 'Caja norte', 2)");
+    raw.exec("INSERT IGNORE INTO comprobantes_consec (comprobante, Sucursal, ValorActual) VALUES ('TE', 2, 41)");
+    raw.exec("UPDATE comprobantes_consec SET ValorActual = 41 WHERE comprobante = 'TE' AND Sucursal = 2");
+    GuardarDocumento g(*ed);
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMDOC}')", "NUMDOC|1"},
+                        {"INSERT INTO t_doc VALUES (2, '{NUMERO}')", "NUMERO|1"}});
+    bool cancel = true;
+    QString texto;
+    g.AsignarConsecutivo(lista, cancel, "TE", 7, texto);
+    ASSERT_FALSE(cancel);
+    EXPECT_EQ(Numeros(), "NT-0042 NT-0042");
+    EXPECT_EQ(texto, "NUMDOC = NT-0042¬NUMERO = NT-0042");
+    EXPECT_EQ(Contador("TE", 2), "42");
+
+    // A workstation without a branch row: nothing stays.
+    auto otra = Lista({{"INSERT INTO t_doc VALUES (3, '{NUMDOC}')", "NUMDOC|1"}});
+    test::answers().answerMessage(vbOK).text("No se pudo Obtener Informacion de la Sucursal Destino");
+    g.AsignarConsecutivo(otra, cancel, "TE", 99, texto);
+    EXPECT_TRUE(cancel);
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    EXPECT_EQ(Contador("TE", 2), "42");
+}
