@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -23,6 +26,8 @@ namespace telvar::forms {
 
 namespace {
 int Px(int twips) { return TsrTwips::toPixels(twips); }
+
+constexpr int kIzqInfDere = 4920;  // left of the band's right part, twips
 }  // namespace
 
 VentanaDatos::VentanaDatos(TipoVentana tipo, QWidget* parent) : QWidget(parent), tipo_(tipo) {
@@ -37,6 +42,80 @@ VentanaDatos::VentanaDatos(TipoVentana tipo, QWidget* parent) : QWidget(parent),
     capa->addWidget(banda_);
     Botones = new engine::BotonesStandard(banda_);
     Botones->setObjectName(QStringLiteral("Botones"));
+    fraInfDere_ = new QFrame(banda_);
+    fraInfDere_->setObjectName(QStringLiteral("fraInfDere"));
+    fraInfDere_->setFrameShape(QFrame::StyledPanel);
+    fraInfDere_->setGeometry(Px(kIzqInfDere), 0, Px(2500), Px(1450));
+    fraInfDere_->hide();
+}
+
+void VentanaDatos::CrearOpciones(const std::vector<PanelOpciones>& paneles) {
+    for (const PanelOpciones& p : paneles) {
+        auto* panel = new QGroupBox(QString::fromUtf8(p.titulo), fraInfDere_);
+        panel->setObjectName(QStringLiteral("Opciones(%1)").arg(opciones_.size()));
+        panel->hide();
+        auto* rejilla = new QGridLayout(panel);
+        rejilla->setContentsMargins(4, 4, 4, 4);
+        rejilla->setSpacing(4);
+        int n = 0;
+        for (const BotonPanel& b : p.botones) {
+            auto* boton = new QPushButton(QString::fromUtf8(b.titulo), panel);
+            boton->setObjectName(QString::fromUtf8(b.nombre));
+            boton->setHidden(b.oculto);
+            rejilla->addWidget(boton, n % 2, n / 2);
+            ++n;
+        }
+        opciones_ << panel;
+    }
+}
+
+QAbstractButton* VentanaDatos::BotonOpcion(const QString& nombre) const {
+    for (QGroupBox* p : opciones_)
+        if (auto* b = p->findChild<QAbstractButton*>(nombre)) return b;
+    return nullptr;
+}
+
+void VentanaDatos::MostrarOpcion(int idx) {
+    for (QGroupBox* p : opciones_) {
+        p->hide();
+        p->setTitle(QString());
+        p->setFlat(true);
+    }
+    QGroupBox* p = Opciones(idx);
+    if (!p) return;
+    fraInfDere_->show();
+    p->setGeometry(Px(60), Px(100), std::max(Px(2295), fraInfDere_->width() - Px(300)), Px(1185));
+    p->show();
+}
+
+std::function<void()> VentanaDatos::BotonPropio(const QString&) { return {}; }
+
+void VentanaDatos::AdjuntarManejadores() {
+    const appdef::cSeccion& m = FrmCfg->SeccionM();
+    manejadores_ = ManejadoresVentana::Para(tipo_, m.ObjetoSQL, Botones->TablaPri(), FrmCfg->CodForm);
+    for (const Manejador* h : manejadores_)
+        if (h->adjuntar) h->adjuntar(*this);
+    for (QGroupBox* p : opciones_) {
+        for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) {
+            const QString nombre = b->objectName();
+            if (auto propio = BotonPropio(nombre)) {
+                connect(b, &QAbstractButton::clicked, this, [propio] { propio(); });
+            } else if (auto ajeno = ManejadoresVentana::Boton(manejadores_, nombre)) {
+                connect(b, &QAbstractButton::clicked, this, [this, ajeno] { ajeno(*this); });
+            } else {
+                b->setEnabled(false);
+                b->setToolTip(QStringLiteral("No disponible"));
+            }
+        }
+    }
+}
+
+void VentanaDatos::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (Botones->ErrorRS) return;
+    fraInfDere_->resize(std::max(Px(2500), width() - Px(kIzqInfDere) - Px(200)), fraInfDere_->height());
+    for (QGroupBox* p : opciones_)
+        if (p->isVisible()) p->resize(std::max(Px(2295), fraInfDere_->width() - Px(300)), p->height());
 }
 
 VentanaDatos::~VentanaDatos() {
@@ -140,6 +219,9 @@ void VentanaDatos::Cargar() {
     connect(Botones, &engine::BotonesStandard::Salida, this, [this](bool& OpResp) { Salida(OpResp); },
             Qt::DirectConnection);
 
+    connect(Botones, &engine::BotonesStandard::EstablecerOpc, this, [this](int& idx) { MostrarOpcion(idx); },
+            Qt::DirectConnection);
+
     Botones->AbrirRS(SQLform);
     if (Botones->ErrorRS) return Fallar();
 
@@ -195,6 +277,7 @@ void VentanaDatos::Cargar() {
         }
     }
 
+    AdjuntarManejadores();
     setWindowTitle(TituloFrm);
     vrDevuelto_.clear();
     primeraActivacion_ = true;
@@ -371,6 +454,30 @@ bool VentanaDatos::eventFilter(QObject* obj, QEvent* e) {
 
 frmMaestro::frmMaestro(QWidget* parent) : VentanaDatos(TipoVentana::Maestro, parent) {
     setObjectName(QStringLiteral("frmMaestro"));
+    CrearOpciones({
+        {"0", {}},
+        {"1 - Consola de Ventas", {{"cmdOp1_Detener", "Detener"}, {"ChameleonBtn1", "Estadisticas..."}}},
+        {"2 - Precios de Venta IMP", {{"cmdRPV", "Nuevo PV"}}},
+        {"3 - Balance Inicial", {{"cmdIngresar", "Ingresar..."}, {"cmdCosolidarIN", "Consolidar"}}},
+        {"4 - Conteo Fisico", {{"cmdOpciones", "Opciones"}, {"cmdAjustar", "Ajustar F/S"}}},
+        {"5 - Saldos Cuentas",
+         {{"cmdBalance(0)", "Balance..."}, {"cmdBalance(1)", "Nueva plantilla"}, {"cmdBalance(2)", "Modificar plantilla"},
+          {"cmdACPE", "Ajustar CPE"}}},
+        {"6 -  Catalogo",
+         {{"OpcArtPV", "Costo/PreciosVenta"}, {"ChameleonBtn6", "Movimiento"}, {"cmdEliminarArt", "Eliminar / Ocultar"},
+          {"cmdConvertirUnd", "Convertir UndCom", true}, {"CmdRecodificar", "Recodificar Articulos", true}}},
+        {"7 - Pedidos IMP",
+         {{"cmdActualizarPI", "Actualizar"}, {"cmdGenerarPP", "GenerarPedidoProv"}, {"ChameleonBtn4", "Ver Dias de Inventario"},
+          {"ChameleonBtn3", "Exportar HTML"}}},
+        {"8 - PUC", {{"cmdRevisar", "Revisar"}}},
+        {"9 - Terceros",
+         {{"Bt9_1(0)", "Vincular Clientes"}, {"Bt9_1(1)", "Vincular Proveedores"}, {"Bt9_1(4)", "Vincular Vendedores .."}}},
+        {"10 Exportar", {{"CmdExportarVista", "Exportar..."}}},
+        {"11 Consulta Puntos", {{"ChameleonBtn2", "Consultar puntos..."}}},
+        {"12 - Clientes ", {{"OpcClientes", "Opciones ..."}}},
+        {"13- Lista Precios", {{"CmdCalcPV", "Nuevo PV"}, {"ChameleonBtn5", "Exportar HTML"}}},
+        {"14 - Cajas", {{"mcbVincularRes", "Vincular Resolucion..."}, {"mcbDesVincularRes", "DesVincular Resol..."}}},
+    });
     Cargar();
 }
 
@@ -444,15 +551,39 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : VentanaDatos(TipoVenta
     rejilla_->setObjectName(QStringLiteral("RejillaEsp2"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, rejilla_, 2);
     Botones->setRejilla2(rejilla_);
-    lblEstadoTrans = new QLabel(banda_);
+    CrearOpciones({
+        {"0", {}},
+        {"1 - Contenedores SIA",
+         {{"Bt5_1", "Exportar"}, {"cmdTrasladar", "Trasladar"}, {"cmdPreparar", "Preparar"}, {"CmdFacturar", "Facturar"},
+          {"cmdImportarDF", "Importar..."}, {"cmdVincular", "Vincular Excel ..."}, {"CmdOpcConte", "Opciones..."}}},
+        {"2 - Transacciones", {}},
+        {"3 - TransaccionesIN", {{"cmdImportar", "Importar..."}}},
+        {"4 - Formularios",
+         {{"cmdAutoLlenar", "Autollenar..."}, {"cmdExoprtarTxt", "ExportarTXT"}, {"cmdExpMenu", "Generar Menu"},
+          {"cmdExportar", "Exportar SQL ..."}}},
+        {"5 - Cerrar Contenedores", {{"cmdVerCC", "Ver...", true}, {"cmdCompletarGC", "Cerrar...", true}}},
+        {"6 - Contenedores Comerciales",
+         {{"Bt6_1", "Exportar"}, {"Bt6_2", "Generar..."}, {"Bt6_3", "Costear..."}, {"Bt6_4", "PrecioVenta..."},
+          {"CmdImportarDatos", "Importar..."}}},
+        {"7 - P y G", {{"CalcPyG", "Calcular P y G."}, {"cmdCierreRes", "Cierre de Resultados"}}},
+        {"8 - PedidosIMP", {}},
+        {"9 - xxxxxxx", {}},
+    });
+    lblEstadoTrans = new QLabel(Opciones(2));
     lblEstadoTrans->setObjectName(QStringLiteral("lblEstadoTrans"));
     lblEstadoTrans->hide();
-    lblBalanceo = new QLabel(banda_);
+    static_cast<QGridLayout*>(Opciones(2)->layout())->addWidget(lblEstadoTrans, 0, 0);
+    lblBalanceo = new QLabel(Opciones(3));
     lblBalanceo->setObjectName(QStringLiteral("lblBalanceo"));
     lblBalanceo->hide();
+    static_cast<QGridLayout*>(Opciones(3)->layout())->addWidget(lblBalanceo, 1, 0);
     banda_->setFixedHeight(Px(1455));
     rejilla_->installEventFilter(this);
     Cargar();
+    if (!cancelado_ && ValorWhere == QStringLiteral("CC")) {
+        BotonOpcion(QStringLiteral("cmdVerCC"))->show();
+        BotonOpcion(QStringLiteral("cmdCompletarGC"))->show();
+    }
 }
 
 bool frmMaestroDetalles::AbrirConexion() {

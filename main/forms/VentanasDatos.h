@@ -6,17 +6,22 @@
 // Botones and answers its events with the save transaction and the per-table rules.
 #include <QTableView>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "BotonesStandard.h"
 #include "Campo.h"
 #include "EventosCampos.h"
+#include "ManejadoresVentana.h"
 #include "ReglasMaestro.h"
 #include "TransaccionGuardar.h"
 #include "TsrFuente.h"
 #include "cFormulario.h"
 
+class QAbstractButton;
 class QFrame;
+class QGroupBox;
 class QLabel;
 
 namespace telvar::forms {
@@ -62,6 +67,16 @@ public:
 
     TipoVentana Tipo() const { return tipo_; }
 
+    // Option panels (Opciones(i)) inside the right part of the bottom band; the engine's
+    // EstablecerOpc shows one. Buttons are found by object name (a control array's element as
+    // "cmdBalance(0)"); one that neither the window nor a registered handler serves is disabled.
+    QGroupBox* Opciones(int i) const { return i >= 0 && i < opciones_.size() ? opciones_[i] : nullptr; }
+    int NumOpciones() const { return int(opciones_.size()); }
+    QAbstractButton* BotonOpcion(const QString& nombre) const;
+    void MostrarOpcion(int idx);
+    // The handlers of other subsystems that serve this window's definition.
+    const QList<const Manejador*>& Manejadores() const { return manejadores_; }
+
     // Registers "FRMMAESTRO", "FRMNR" and "FRMMAESTRODETALLES" with the class factory.
     static void Registrar();
 
@@ -82,6 +97,22 @@ protected:
     RegistroVentana Registro() const;
     CamposVentana VistaCampos() const;
     bool TeclaVentana(QKeyEvent* k);
+    void resizeEvent(QResizeEvent* e) override;
+
+    struct BotonPanel {
+        const char* nombre;
+        const char* titulo;
+        bool oculto = false;
+    };
+    struct PanelOpciones {
+        const char* titulo;
+        std::vector<BotonPanel> botones;
+    };
+    void CrearOpciones(const std::vector<PanelOpciones>& paneles);
+    // The window's own click of an option button; empty when the window has none for it.
+    virtual std::function<void()> BotonPropio(const QString& nombre);
+    // Runs the serving handlers' attach steps and wires the option buttons.
+    void AdjuntarManejadores();
 
     TipoVentana tipo_;
     bool cancelado_ = false;
@@ -95,6 +126,9 @@ protected:
     std::unique_ptr<dataforms::ArregloCampos> campos_;
     QFrame* marco_ = nullptr;
     QWidget* banda_ = nullptr;
+    QFrame* fraInfDere_ = nullptr;
+    QList<QGroupBox*> opciones_;
+    QList<const Manejador*> manejadores_;
 };
 
 class frmMaestro : public VentanaDatos {

@@ -2,6 +2,8 @@
 // failures, the quick window's first action, size and return choice, the exit choices, keys and
 // the refused close.
 #include <QApplication>
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -160,4 +162,55 @@ TEST_F(VentanasDatosTest, KeysAndExitChoicesOfTheMasterWindow) {
     answers().answerButton(1).title("Salir del Sistema");
     Tecla(w.Campo(0), Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(VentanasDatosTest, RegisteredHandlersAttachByKeyAndServeTheirPanelButtons) {
+    ManejadoresVentana::Limpiar();
+    int adjuntos = 0, pulsados = 0, ajenos = 0;
+    Manejador propio;
+    propio.adjuntar = [&](VentanaDatos& v) {
+        ++adjuntos;
+        EXPECT_EQ(v.Formulario, "TSTV");
+    };
+    propio.botones.insert("cmdRevisar", [&](VentanaDatos&) { ++pulsados; });
+    ManejadoresVentana::Registrar(ClaveManejador::CodForm, "tstv", propio);
+    // Keyed by the engine's main table, only for the master-detail window.
+    Manejador soloDetalles;
+    soloDetalles.ventana = TipoVentana::MaestroDetalles;
+    soloDetalles.adjuntar = [&](VentanaDatos&) { ++ajenos; };
+    ManejadoresVentana::Registrar(ClaveManejador::TablaPri, "T_VENTANA", soloDetalles);
+    Manejador otro;
+    otro.adjuntar = [&](VentanaDatos&) { ++ajenos; };
+    otro.botones.insert("cmdRPV", [&](VentanaDatos&) { ++ajenos; });
+    ManejadoresVentana::Registrar(ClaveManejador::ObjetoSQL, "06PUC", otro);
+
+    auto f = Definicion();
+    f->IdComplemento = 8;
+    app.FormLoad = f;
+    frmMaestro w;
+    ASSERT_FALSE(w.Cancelado());
+    EXPECT_EQ(adjuntos, 1);
+    EXPECT_EQ(ajenos, 0);
+    ASSERT_EQ(w.NumOpciones(), 15);
+    EXPECT_FALSE(w.Opciones(8)->isHidden());
+    EXPECT_TRUE(w.Opciones(8)->title().isEmpty());
+    EXPECT_TRUE(w.Opciones(2)->isHidden());
+    auto* revisar = w.BotonOpcion("cmdRevisar");
+    ASSERT_TRUE(revisar);
+    EXPECT_TRUE(revisar->isEnabled());
+    revisar->click();
+    EXPECT_EQ(pulsados, 1);
+    // A button no serving handler names is disabled.
+    EXPECT_FALSE(w.BotonOpcion("cmdRPV")->isEnabled());
+
+    app.FormLoad = Definicion();
+    frmMaestroDetalles md;
+    ASSERT_FALSE(md.Cancelado());
+    EXPECT_EQ(ajenos, 1);
+    EXPECT_EQ(adjuntos, 2);
+    // Without a panel in the definition none shows; the container pair stays hidden without "CC".
+    for (int i = 0; i < md.NumOpciones(); ++i) EXPECT_TRUE(md.Opciones(i)->isHidden());
+    EXPECT_TRUE(md.BotonOpcion("cmdVerCC")->isHidden());
+    EXPECT_FALSE(md.BotonOpcion("CalcPyG")->isEnabled());
+    ManejadoresVentana::Limpiar();
 }
