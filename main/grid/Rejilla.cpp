@@ -82,12 +82,20 @@ void Rejilla::tomarCursor() {
 }
 
 void Rejilla::irA(int r, int c) {
+    // A move asked while a move is being examined replaces it when that one is cancelled.
+    if (enAviso_) {
+        desvio_ = {r, c};
+        return;
+    }
     if (r < 1 || c < 1 || r >= Rows() || c >= Cols()) {
         if (r == row_ && c == col_) return;
         bool cancel = false;
         const int oldR = row_, oldC = col_;
-        emit BeforeRowColChange(oldR, oldC, r, c, cancel);
-        if (cancel) return;
+        avisarAntes(oldR, oldC, r, c, cancel);
+        if (cancel) {
+            tomarDesvio(oldR, oldC);
+            return;
+        }
         row_ = std::clamp(r, 0, Rows() - 1);
         col_ = std::clamp(c, 0, Cols() - 1);
         emit AfterRowColChange(oldR, oldC, row_, col_);
@@ -109,7 +117,7 @@ void Rejilla::currentChanged(const QModelIndex& current, const QModelIndex& prev
         return;
     }
     bool cancel = false;
-    emit BeforeRowColChange(oldR, oldC, newR, newC, cancel);
+    avisarAntes(oldR, oldC, newR, newC, cancel);
     if (cancel) {
         revirtiendo_ = true;
         const QModelIndex vuelta = oldR > 0 && oldC > 0 && oldR < Rows() && oldC < Cols()
@@ -117,6 +125,7 @@ void Rejilla::currentChanged(const QModelIndex& current, const QModelIndex& prev
                                        : QModelIndex();
         selectionModel()->setCurrentIndex(vuelta, QItemSelectionModel::ClearAndSelect);
         revirtiendo_ = false;
+        tomarDesvio(oldR, oldC);
         return;
     }
     row_ = newR;
@@ -124,6 +133,28 @@ void Rejilla::currentChanged(const QModelIndex& current, const QModelIndex& prev
     QTableView::currentChanged(current, previous);
     // The notice may have reloaded the rows: settle on a row that exists.
     tomarCursor();
+    emit AfterRowColChange(oldR, oldC, row_, col_);
+}
+
+void Rejilla::avisarAntes(int oldR, int oldC, int newR, int newC, bool& cancel) {
+    desvio_.reset();
+    enAviso_ = true;
+    emit BeforeRowColChange(oldR, oldC, newR, newC, cancel);
+    enAviso_ = false;
+    if (!cancel) desvio_.reset();
+}
+
+// The cell the notice chose instead of the cancelled move: taken without a second check.
+void Rejilla::tomarDesvio(int oldR, int oldC) {
+    if (!desvio_) return;
+    const auto [r, c] = *desvio_;
+    desvio_.reset();
+    if (r < 1 || c < 1 || r >= Rows() || c >= Cols()) return;
+    revirtiendo_ = true;
+    selectionModel()->setCurrentIndex(modelo_->index(r - 1, c - 1), QItemSelectionModel::ClearAndSelect);
+    revirtiendo_ = false;
+    row_ = r;
+    col_ = c;
     emit AfterRowColChange(oldR, oldC, row_, col_);
 }
 

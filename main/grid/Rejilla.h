@@ -2,6 +2,8 @@
 // The grid control of `RejillaEsp`: a table view over `ModeloRejilla` with the members and
 // notifications its hosts use, in grid coordinates (row 0 header, column 0 fixed).
 #include <QTableView>
+#include <optional>
+#include <utility>
 
 #include "ModeloRejilla.h"
 
@@ -70,6 +72,8 @@ protected:
 private:
     friend class EditorRejilla;
     void irA(int r, int c);
+    void avisarAntes(int oldR, int oldC, int newR, int newC, bool& cancel);
+    void tomarDesvio(int oldR, int oldC);
     void tomarCursor();
     void aplicarAnchos(int desde, int hasta);
 
@@ -77,6 +81,8 @@ private:
     int row_ = 0;
     int col_ = 0;
     bool revirtiendo_ = false;
+    bool enAviso_ = false;
+    std::optional<std::pair<int, int>> desvio_;
 };
 
 }  // namespace telvar::grid

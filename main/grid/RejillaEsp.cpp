@@ -129,6 +129,7 @@ RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
     connect(rejilla, &Rejilla::BeforeRowColChange, this, &RejillaEsp::alCambiarFilaCol);
     connect(rejilla, &Rejilla::AfterRowColChange, this, &RejillaEsp::alMoverFilaCol);
     connect(rejilla, &Rejilla::CeldaCambiada, this, &RejillaEsp::alCambiarCelda);
+    connect(&rejilla->Modelo(), &ModeloRejilla::CeldaCambiada, this, &RejillaEsp::alEditarCelda);
     connect(rejilla, &Rejilla::ChangeEdit, this, &RejillaEsp::alEditar);
     connect(rejilla, &Rejilla::KeyPressEdit, this, &RejillaEsp::alTeclaEdicion);
     connect(rejilla, &Rejilla::DblClick, this, &RejillaEsp::alDobleClick);
@@ -779,41 +780,17 @@ void RejillaEsp::ExportarExcel() {
 
 // --- grid notices ---
 
-void RejillaEsp::alCambiarFilaCol(int oldR, int, int newR, int, bool& cancel) {
-    if (MoviendoCursor || oldR == newR || oldR < 1) return;
-    if (Enlazo) return;
-    MoviendoCursor = true;
-    bool ok = false;
-    try {
-        int fila = oldR;
-        ok = Guardar(fila);
-    } catch (const VbError& e) {
-        Ask::msgBox(QStringLiteral("Ocurrio el Error ") + QString::number(e.number()) + QStringLiteral(": ") + e.description(),
-                    vbCritical, QStringLiteral("El Registro no se guardó"));
-        ok = false;
-    }
-    MoviendoCursor = false;
-    if (!ok) {
-        cancel = true;
-        Enfocar();
-    }
-}
-
-void RejillaEsp::alMoverFilaCol(int oldR, int, int newR, int) {
-    if (oldR == newR) return;
-    FilaActual = newR;
-    ValorLlave = rejilla->TextMatrix(newR, IdxLlave + 1);
-    // The recordset follows the cursor over loaded rows (the footer buttons act on its record).
-    if (rsRejilla_ && newR >= 1 && newR <= rsRejilla_->RecordCount()) rsRejilla_->setAbsolutePosition(newR);
-}
-
-void RejillaEsp::alCambiarCelda(int r, int) {
+// Any change of a cell after the load lets the next row change save the row.
+void RejillaEsp::alCambiarCelda(int, int) {
     if (Cargando || MoviendoCursor) return;
     Enlazo = false;
-    if (r == rejilla->Row()) {
-        FilaModificada = true;
-        FilaNueva = rejilla->TextMatrix(r, rejilla->Cols() - 1).isEmpty();
-    }
+}
+
+// A cell the user committed (typed or checked) marks its row.
+void RejillaEsp::alEditarCelda(int r, int) {
+    if (Cargando || MoviendoCursor || r != rejilla->Row()) return;
+    FilaModificada = true;
+    FilaNueva = rejilla->TextMatrix(r, rejilla->Cols() - 1).isEmpty();
 }
 
 void RejillaEsp::alEditar() {

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "Rejilla.h"
 #include "Recordset.h"
@@ -83,6 +84,19 @@ public:
     void ModoBt(bool ModEdicion) override;
     void Enfocar();
 
+    // --- cell checks and lookups ---
+    // A grid checks its cells only while editable: a principal grid in its own edit mode, a
+    // detail grid while the host's record is.
+    bool Editable() const;
+    // The first field of the first row of a lookup text whose markers take `Valor`; "" when there
+    // is nothing to show, "!" when the lookup cannot be opened.
+    QString SqlDescribir(const QString& SQL, const QString& Sep, const QString& Valor);
+    // Whether ValorBus is in column ColDep of the current pick-list column's list.
+    bool EstaEnLista(int ColDep, const QString& SqlB, const QString& ValorBus);
+    Currency DEBITOS, CREDITOS;       // the "Debito" and "Credito" totals, refreshed on a row change
+    QString LlaveActual;              // key text of the row entered (ValorLlave is the one the save uses)
+    ado::RecordsetPtr RsRetorno;      // the row chosen in the last pick list
+
     // --- footer bar ---
     void PulsarBtRej(int Index);      // BtRej(Index)
 
@@ -154,10 +168,16 @@ private:
     bool esFilaEntrada(int r) const;
     void eliminarFila();
     void totalizar(int forma);
+    bool sqlBusqueda(int c, int r, QString& sqlB);
+    std::optional<QString> describir(const QString& SQL, const QString& Sep, const QString& Valor);
+    void reglaCruzar(int r, bool& abrir);
+    void validarCelda(int r, int c, bool& cancel);
+    void llenarAlEntrar(int r, int oldC, int newC);
 
     void alCambiarFilaCol(int oldR, int oldC, int newR, int newC, bool& cancel);
     void alMoverFilaCol(int oldR, int oldC, int newR, int newC);
     void alCambiarCelda(int r, int c);
+    void alEditarCelda(int r, int c);
     void alEditar();
     void alTeclaEdicion(int r, int c, int& ascii);
     void alDobleClick();

@@ -49,6 +49,7 @@ appdef::cCamposPtr Campos(const QString& form, const QList<DefCampo>& defs) {
     for (const auto& d : defs) {
         auto c = std::make_shared<appdef::cCampo>();
         c->Index = std::int16_t(d.index);
+        c->setIndexCmp(std::int16_t(d.index));
         c->Nombre = d.nombre;
         c->Titulo = d.nombre.toUpper();
         c->setTipo(d.tipo);
@@ -486,6 +487,58 @@ TEST(RejillaEspPosicion, CacheSortAndMoves) {
 
     rej.MoverA(3);
     EXPECT_EQ(g->Row(), 3);
+}
+
+// Journal lines: the concept and third party carried from line to line, values of an earlier
+// pick by the document's nature, the row marker, the position and the voucher totals.
+TEST(RejillaEspCeldas, EnteringCellsOfJournalLines) {
+    QList<QList<Variant>> filas;
+    for (int i = 1; i <= 5; ++i)
+        filas << QList<Variant>{Variant(QString::number(i)), Variant(QStringLiteral("1105")), Variant(QString()),
+                                Variant(QString()), Variant(double(i * 10)), Variant(0.0)};
+    Detalle d({{0, "IdLinea", "TEXTO"}, {1, "Cuenta", "TEXTO"}, {2, "Concepto", "TEXTO"}, {3, "Tercero", "TEXTO"},
+               {4, "Debito", "NUMERO"}, {5, "Credito", "NUMERO"}},
+              Fabricado({"IdLinea", "Cuenta", "Concepto", "Tercero", "Debito", "Credito"},
+                        {ado::adVarChar, ado::adVarChar, ado::adVarChar, ado::adVarChar, ado::adDouble, ado::adDouble},
+                        filas));
+    Rejilla* g = d.rej.Grid();
+    d.rej.SePuedeActualizar = true;
+    d.rej.ModoBt(true);
+    g->setRow(3);
+    EXPECT_EQ(d.rej.LblInf->text(), "Item 3 de 5");
+    EXPECT_EQ(g->TextMatrix(3, 0), "*");
+    EXPECT_EQ(d.rej.DEBITOS.toDouble(), 150);
+    EXPECT_EQ(d.rej.LlaveActual, "3");
+    g->setRow(4);
+    EXPECT_EQ(g->TextMatrix(3, 0), "3");
+    EXPECT_EQ(g->TextMatrix(4, 0), "*");
+
+    // The concept typed on one line is offered to the next one's empty cell.
+    g->setCol(3);
+    g->setText(QStringLiteral("Pago"));
+    g->setCol(4);
+    EXPECT_EQ(d.rej.Concepto, "Pago");
+    g->setRow(5);
+    g->setCol(2);
+    g->setCol(3);
+    EXPECT_EQ(g->TextMatrix(5, 3), "Pago");
+    EXPECT_TRUE(d.rej.FilaModificada);
+
+    // A value of the row picked in another column goes only to the column of the document's nature.
+    auto elegido = Fabricado({"Valor"}, {ado::adDouble}, {{Variant(75.0)}});
+    d.rej.cmps->Item(5)->FormaGenerar = QStringLiteral("RECUPERAR");
+    d.rej.cmps->Item(5)->SqlEL = QStringLiteral("Cuenta-Valor");
+    d.rej.cmps->Item(6)->FormaGenerar = QStringLiteral("RECUPERAR");
+    d.rej.cmps->Item(6)->SqlEL = QStringLiteral("Cuenta-Valor");
+    d.rej.NaturalezaTD = QStringLiteral("CREDITO");
+    d.rej.setCollRsRet(QStringLiteral("Cuenta"), elegido);
+    g->setCol(5);
+    EXPECT_EQ(g->TextMatrix(5, 5), "50");
+    g->setCol(6);
+    EXPECT_EQ(g->TextMatrix(5, 6), "75");
+    // A new row forgets the picks.
+    g->setRow(4);
+    EXPECT_EQ(d.rej.CollRsRet(QStringLiteral("Cuenta")), nullptr);
 }
 
 TEST(cRsTmp, CopiesRowByRowInBatchesOfFifty) {

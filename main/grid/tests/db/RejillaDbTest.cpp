@@ -36,43 +36,58 @@ protected:
         ASSERT_TRUE(ed);
         telvar::Sesion().fmED = ed.get();  // the sent-rows check looks at the session's tables
 
+        Armar(QStringLiteral("items"), {"IdItem", "IdDoc", "Cantidad", "Nota"}, {"TEXTO", "TEXTO", "NUMERO", "TEXTO"},
+              {"LLAVE", "RELACION", "", ""});
+    }
+
+    // The grid over `tabla`, one column a field, set up as the engine sets up a detail grid.
+    void Armar(const QString& tabla, const QStringList& nombres, const QStringList& tipos, const QStringList& origenes,
+               int llave = 0) {
+        tabla_ = tabla;
         g.FrmCfg = std::make_shared<appdef::cFormulario>();
         g.FrmCfg->CodForm = QStringLiteral("T02");
         g.FrmCfg->Origen = appdef::CfgRES;
         auto& s = g.FrmCfg->SeccionD();
-        s.LlaveUnica = QStringLiteral("IdItem");
+        s.LlaveUnica = nombres[llave];
+        s.IdxLlaveUnica = std::int16_t(llave);
         s.PermitirDELETE = true;
         g.SecCfg = &s;
         g.cmps = std::make_shared<appdef::cCampos>();
         g.cmps->setIdForm(QStringLiteral("T02"));
-        const char* nombres[] = {"IdItem", "IdDoc", "Cantidad", "Nota"};
-        const char* tipos[] = {"TEXTO", "TEXTO", "NUMERO", "TEXTO"};
-        const char* origenes[] = {"LLAVE", "RELACION", "", ""};
         auto rsg = s.Campos().rsg();
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < nombres.size(); ++i) {
             auto c = std::make_shared<appdef::cCampo>();
             c->Index = std::int16_t(i);
-            c->Nombre = QString::fromUtf8(nombres[i]);
-            c->setTipo(QString::fromUtf8(tipos[i]));
+            c->Nombre = nombres[i];
+            c->setTipo(tipos[i]);
             c->AnchoCampo = 1000;
             g.cmps->Add(c, QStringLiteral("T02-") + c->Nombre);
             rsg->AddNew({"IndexC", "Tabla", "NomCampo", "Campo", "Tipo", "Origen"},
-                        {Variant(i), Variant(QStringLiteral("Items")), Variant(c->Nombre), Variant(c->Nombre),
-                         Variant(c->Tipo()), Variant(QString::fromUtf8(origenes[i]))});
+                        {Variant(i), Variant(tabla), Variant(c->Nombre), Variant(c->Nombre), Variant(c->Tipo()),
+                         Variant(origenes[i])});
         }
-        g.NombreTabla = QStringLiteral("items");
-        g.NombreLlave = QStringLiteral("IdItem");
-        g.ClaveHija = QStringLiteral("IdDoc");
+        g.NombreTabla = tabla;
+        g.NombreLlave = nombres[llave];
+        g.ClaveHija = nombres[1];
         g.EntornoDatos = ed.get();
         g.CN = ed->CN();
         g.SePuedeInsertar = true;
         g.SePuedeActualizar = true;
         g.SePuedeEliminar = true;
-        auto rs = ed->OpenRS(QStringLiteral("SELECT IdItem, IdDoc, Cantidad, Nota FROM items ORDER BY IdItem"));
+        columnas_ = nombres.join(QStringLiteral(", "));
+        Recargar();
+    }
+
+    // Loads the rows again (after the column definitions changed) and enters edit mode.
+    void Recargar() {
+        auto rs = ed->OpenRS(QStringLiteral("SELECT ") + columnas_ + QStringLiteral(" FROM ") + tabla_ +
+                             QStringLiteral(" ORDER BY 1"));
         g.Cargar(rs, {}, {}, QVariant(QStringLiteral("D1")));
         g.ModoBt(true);
         g.Enlazo = false;
     }
+
+    appdef::cCampo& Columna(int c) { return *g.cmps->Item(c); }
 
     void TearDown() override { telvar::Sesion() = SesionPrg{}; }
 
@@ -85,6 +100,7 @@ protected:
 
     std::unique_ptr<dbaccess::TsrADO> ed;
     RejillaEsp g;
+    QString tabla_, columnas_;
 };
 
 TEST_F(RejillaDbTest, RowsAreSavedWhenTheCursorLeavesThem) {
@@ -206,6 +222,173 @@ TEST_F(RejillaDbTest, NavigatorBarDeletesByItsKeyAndStaysInPlace) {
     test::answers().answerMessage(vbYes).title("Advertencia");
     bar.Pulsar(4);
     EXPECT_EQ(bar.RecordSet()->AbsolutePosition(), 3);
+}
+
+// Pick-list cells are checked as the cursor leaves them within the row.
+TEST_F(RejillaDbTest, FreeForcedAndSalespersonLists) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS vendedores");
+    raw.exec("CREATE TABLE vendedores (Codigo VARCHAR(10), Nombre VARCHAR(30))");
+    raw.exec("INSERT INTO vendedores VALUES ('V1', 'Ana'), ('V2', 'Luis'), ('X9', 'Otro')");
+    auto& nota = Columna(4);
+    nota.FormaGenerar = QStringLiteral("ESCOGER");
+    nota.SqlEL = QStringLiteral("SELECT Codigo, Nombre FROM vendedores ORDER BY Codigo");
+    nota.AnchoCols = QStringLiteral("800; 3000");
+    Recargar();
+    g.PrincipalModEdit = true;
+    Rejilla* v = g.Grid();
+
+    // In the list (any case): the cursor moves on without a question.
+    Teclear(1, 4, QStringLiteral("v2"));
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 3);
+    // Not in it: No keeps the value and lets the cursor move.
+    Teclear(1, 4, QStringLiteral("zz"));
+    test::answers().answerMessage(vbNo).text("Desea buscar en una lista?").title("Busqueda");
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 3);
+    EXPECT_EQ(v->TextMatrix(1, 4), "zz");
+    // Yes and a pick among the entries that begin so: the cursor stays on the picked value.
+    Teclear(1, 4, QStringLiteral("V"));
+    test::answers().answerMessage(vbYes).text("Desea buscar en una lista?");
+    test::answers().answerPick(1);
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 4);
+    EXPECT_EQ(v->TextMatrix(1, 4), "V2");
+    ASSERT_TRUE(g.CollRsRet(QStringLiteral("Nota")));
+    EXPECT_EQ(g.CollRsRet(QStringLiteral("Nota"))->Fields().Item(QStringLiteral("Nombre")).Value().toText(), "Luis");
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 3);
+    // Yes, but no entry begins so: no list, the cursor stays.
+    Teclear(1, 4, QStringLiteral("Q"));
+    test::answers().answerMessage(vbYes).text("Desea buscar en una lista?");
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 4);
+
+    // A forced list opens at once; a pick lets the cursor move, nothing chosen keeps it.
+    nota.Forzarlista = true;
+    Recargar();
+    Teclear(1, 4, QStringLiteral("x"));
+    test::answers().answerPick(0);
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 3);
+    EXPECT_EQ(v->TextMatrix(1, 4), "X9");
+    Teclear(1, 4, QStringLiteral("V"));
+    test::answers().cancel(Question::Kind::Pick);
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 4);
+
+    // A salesperson: empty is accepted, "*" empties the cell and offers the whole list.
+    nota.Forzarlista = false;
+    nota.Nombre = QStringLiteral("Vendedor");
+    Recargar();
+    Teclear(1, 4, QString());
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 3);
+    Teclear(1, 4, QStringLiteral("*"));
+    test::answers().answerPick(2);
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 4);
+    EXPECT_EQ(v->TextMatrix(1, 4), "X9");
+    Teclear(1, 4, QStringLiteral("nadie"));  // no entry begins so: no list, the cursor stays
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 4);
+
+    // A grid not in edit mode checks nothing.
+    g.PrincipalModEdit = false;
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 3);
+}
+
+// Descriptions are looked up on entering their column; the source value stays literal text.
+TEST_F(RejillaDbTest, DescriptionsFromTheLeftOnly) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS vendedores");
+    raw.exec("CREATE TABLE vendedores (Codigo VARCHAR(10), Nombre VARCHAR(30))");
+    raw.exec("INSERT INTO vendedores VALUES ('O''B\\\\', 'Comilla'), ('V1', NULL)");
+    auto& doc = Columna(2);
+    doc.FormaGenerar = QStringLiteral("DESCRIBIR");
+    doc.SqlEL = QStringLiteral("SELECT Nombre FROM vendedores WHERE Codigo = '|@OLDCOL|'");
+    Recargar();
+    Rejilla* v = g.Grid();
+    v->setRow(1);
+    v->setCol(1);
+    v->setTextMatrix(1, 1, QStringLiteral("O'B\\"));
+    v->setCol(2);
+    EXPECT_EQ(v->TextMatrix(1, 2), "Comilla");
+    v->setTextMatrix(1, 2, QStringLiteral("kept"));
+    v->setCol(3);
+    v->setCol(2);  // from the right: nothing
+    EXPECT_EQ(v->TextMatrix(1, 2), "kept");
+    v->setTextMatrix(1, 1, QStringLiteral("V1"));  // a NULL description keeps the cell
+    v->setCol(1);
+    v->setCol(2);
+    EXPECT_EQ(v->TextMatrix(1, 2), "kept");
+    v->setTextMatrix(1, 1, QString());  // no value: empty, nothing asked of the server
+    v->setCol(1);
+    v->setCol(2);
+    EXPECT_EQ(v->TextMatrix(1, 2), "");
+    EXPECT_EQ(g.SqlDescribir(QStringLiteral("SELECT Nombre FROM nada WHERE Codigo = '|1|'"), QStringLiteral("|"),
+                             QStringLiteral("V1")),
+              "!");
+}
+
+// Journal lines: the cross-with column lists open balances of accounts that keep them.
+TEST_F(RejillaDbTest, CrossWithColumnOfJournalLines) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS lineas");
+    raw.exec("CREATE TABLE lineas (Cuenta VARCHAR(10), IdLinea VARCHAR(10) PRIMARY KEY, Tercero VARCHAR(10), "
+             "CruzarCon VARCHAR(10), EsPrincipal TINYINT)");
+    raw.exec("INSERT INTO lineas VALUES ('1105', 'L1', 'T1', 'FV-1', 1), ('1305', 'L2', 'T1', NULL, 0)");
+    raw.exec("DROP TABLE IF EXISTS `06cuentas`");
+    raw.exec("CREATE TABLE `06cuentas` (Codigo VARCHAR(10), ManejaSaldosIniciales TINYINT, NaturalezaCta VARCHAR(10), "
+             "Porcentaje DOUBLE, BaseMin DOUBLE)");
+    raw.exec("INSERT INTO `06cuentas` VALUES ('1105', 0, 'DEBITO', 0, 0), ('1305', 1, 'DEBITO', 0, 0)");
+    raw.exec("DROP TABLE IF EXISTS cartera");
+    raw.exec("CREATE TABLE cartera (Documento VARCHAR(10), Tercero VARCHAR(10), Saldo DOUBLE)");
+    raw.exec("INSERT INTO cartera VALUES ('FV-7', 'T1', 50), ('FV-8', 'T1', 0), ('FV-9', 'T2', 10)");
+    Armar(QStringLiteral("lineas"), {"Cuenta", "IdLinea", "Tercero", "CruzarCon", "EsPrincipal"},
+          {"TEXTO", "TEXTO", "TEXTO", "TEXTO", "LOGICO"}, {"", "LLAVE", "", "", ""}, 1);
+    auto& cruzar = Columna(4);
+    cruzar.FormaGenerar = QStringLiteral("ESCOGER");
+    cruzar.SqlEL = QStringLiteral("SELECT Documento, Saldo FROM cartera WHERE Tercero = '|3|'");
+    Recargar();
+    g.PrincipalModEdit = true;
+    Rejilla* v = g.Grid();
+
+    // An account without opening balances crosses with nothing: the cell and the mark are cleared.
+    Teclear(1, 4, QStringLiteral("FV-1"));
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 3);
+    EXPECT_EQ(v->TextMatrix(1, 4), "");
+    EXPECT_EQ(v->TextMatrix(1, 5), "0");
+    EXPECT_FALSE(g.EsPrincipal);
+
+    // "!" marks the line principal.
+    Teclear(2, 4, QStringLiteral("!"));
+    test::answers().answerMessage(vbYes).text("¿Desea marcar este Asiento como Principal?").title("TelvarSQL Cartera");
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 3);
+    EXPECT_EQ(v->TextMatrix(2, 4), "");
+    EXPECT_EQ(v->TextMatrix(2, 5), "-1");
+    // A principal line may leave the cell empty.
+    v->setCol(4);
+    v->setCol(3);
+    EXPECT_EQ(v->Col(), 3);
+
+    // Only documents with a balance are offered.
+    Teclear(2, 4, QStringLiteral("FV"));
+    test::answers().answerPick(0);
+    v->setCol(3);
+    EXPECT_EQ(v->TextMatrix(2, 4), "FV-7");
+    EXPECT_EQ(v->Col(), 3);
+    // None begins so (the third party has balances under other numbers): the message, and the
+    // cursor goes to the third party.
+    Teclear(2, 4, QStringLiteral("NC"));
+    test::answers().answerMessage(vbOK).textContains("no tiene Saldos en Cartera");
+    v->setCol(1);
+    EXPECT_EQ(v->Col(), 3);
+    EXPECT_EQ(v->Row(), 2);
 }
 
 }  // namespace
