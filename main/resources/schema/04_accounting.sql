@@ -203,6 +203,7 @@ CREATE TABLE `formaspago` (
   `TipoFormaPago` varchar(20) NOT NULL DEFAULT 'CONTADO',
   `CuentaPUC` varchar(20) DEFAULT NULL,
   `PermitirEn` varchar(100) NOT NULL DEFAULT '',
+  `VariableFP` varchar(20) NOT NULL DEFAULT '',
   `Sinc` char(1) DEFAULT 'N',
   `IdSinc` varchar(200) DEFAULT '',
   PRIMARY KEY (`IDFormaPago`)

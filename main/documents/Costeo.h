@@ -1,0 +1,61 @@
+#pragma once
+// Costing of a purchase's pending lines: the weighted average of the product's cost before the
+// purchase (weighted by the stock on hand) with the purchase's own unit cost, or, in cost
+// setting, the purchase's unit values alone. Preparation (cost rows, VAT rates, freight split,
+// line cost columns) is written statement by statement; the costs and the lines' marks are
+// written in one transaction that is committed only when every pending line was handled.
+// Money is exact: each weighted value is computed in decimal and rounded once, half to even,
+// to four decimals.
+#include <QString>
+#include <functional>
+
+#include "Currency.h"
+#include "Variant.h"
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
+namespace telvar::documents {
+
+// What the costing reads of its window and session.
+struct HostCosteo {
+    dbaccess::TsrADO* ED = nullptr;                                           // the window's connection
+    QString IdRS;                                                             // the purchase's key
+    std::function<Variant(const QString& campo, const Variant& def)> Field;   // columns of the header
+    QString TipoDoc;                                                          // document type code
+    bool ManejaIVA = false;
+    QString MesSesion;       // working month code (YYMM)
+    QString Regimen;         // company's tax regime, upper case
+    QString TipoEmpresa;     // company type, upper case
+    bool Depuracion = false; // no error trap
+    QString Caption;         // the window's caption (permission dialog)
+    // Shows a recomputed freight in the header's "Flete" field (cubic or manual freight).
+    std::function<void(Currency)> MostrarFlete;
+};
+
+class Costeo {
+public:
+    explicit Costeo(HostCosteo host) : h_(std::move(host)) {}
+
+    // Weighted-average costing of the purchase's pending lines. ORIGEN_COMPRA "IMP" marks an
+    // imported purchase. True when there was no pending line or every one was handled and
+    // committed.
+    bool PonderarCostos(QString& IdDoc, const QString& ORIGEN_COMPRA);
+    // Cost setting: the purchase's own unit values become the products' costs, whatever the
+    // stock and previous cost; guarded by the special permission "02_035".
+    bool EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COMPRA);
+    // Marks every line of the purchase as not costed again.
+    bool RevertirCosteo(const QString& IdDoc);
+
+    // The weighted value of one cost component: (anterior × E + compra × C) ÷ (E + C), rounded
+    // once to four decimals, half to even.
+    static Currency Ponderar(Currency anterior, const Decimal& E, Currency compra, const Decimal& C);
+
+private:
+    bool Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool establecer);
+
+    HostCosteo h_;
+};
+
+}  // namespace telvar::documents

@@ -1,0 +1,192 @@
+// Costing of purchases on a company database: the worked example, a first purchase, the
+// zero-cost answers, a failure on a middle line, cost setting and its refusals.
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <memory>
+
+#include "CompanyDbSuite.h"
+#include "Costeo.h"
+#include "GeneralPRGPermisos.h"
+#include "OpenTsrADO.h"
+#include "RawOdbc.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrVistas.h"
+#include "VbDate.h"
+
+using namespace telvar;
+using namespace telvar::documents;
+using telvar::dbaccess::TsrADO;
+
+class CosteoTest : public test::CompanyDbSuite<CosteoTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        raw.exec("DELETE FROM itemsentradas");
+        raw.exec("DELETE FROM documentosentrada");
+        raw.exec("DELETE FROM existencias");
+        raw.exec("UPDATE costos SET CostoBase = 500, Impuesto = 95, Gasto = 10, DescFN = 0, CostoVAL = 605, "
+                 "CostoMA = NULL, CostoME = NULL, FechaUC = NULL WHERE CodProducto = 'GEN001'");
+        raw.exec("DELETE FROM costos WHERE CodProducto = 'GEN002'");
+        raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2602', 'GEN001', 120, 20)");
+        // Freight 120 over a subtotal of 6000 + 2000: factor 0.015; financial discount 1 %.
+        raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Flete, DtoFin) "
+                 "VALUES ('D1', 'FC', '1', '2026-03-10', '2603', 120, 0.01)");
+        Sesion() = SesionPrg{};
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        dataforms::NuevaVistasAPP();
+        campos = {{"Fecha", Variant::fromDate(VbDate::dateSerial(2026, 3, 10))}, {"MetodoGasto", Variant(QString("PORCENTAJE"))}};
+        host.ED = ed.get();
+        host.IdRS = "D1";
+        host.Field = [this](const QString& c, const Variant& d) { return campos.value(c, d); };
+        host.TipoDoc = "FC";
+        host.ManejaIVA = true;
+        host.MesSesion = "2603";
+        host.Regimen = "COMUN";
+        host.TipoEmpresa = "COMERCIAL";
+    }
+    void TearDown() override {
+        GeneralPRG::InstalarAutorizar({});
+        CompanyDbSuite::TearDown();
+    }
+    void Linea(const QString& id, int orden, const QString& prod, const QString& cant, const QString& valor) {
+        db().raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES ('" +
+                        id + "', 'D1', " + QString::number(orden) + ", '" + prod + "', " + cant + ", " + valor + ")");
+    }
+    QString Costos(const QString& prod) {
+        return db().raw().scalar("SELECT CONCAT_WS('|', CostoBase, Impuesto, Gasto, DescFN, CostoVAL, CostoPP, CostoUC, "
+                                 "CostoMA, CostoME, IFNULL(FechaUC, '-')) FROM costos WHERE CodProducto = '" + prod + "'");
+    }
+    QString Marcas() {
+        return db().raw().scalar("SELECT GROUP_CONCAT(AfectoCosto ORDER BY Orden) FROM itemsentradas WHERE DocRelacionado = 'D1'");
+    }
+    std::unique_ptr<TsrADO> ed;
+    QHash<QString, Variant> campos;
+    HostCosteo host;
+};
+
+TEST_F(CosteoTest, WeightedAverageOfTheWorkedExampleAndAFirstPurchase) {
+    Linea("E1", 1, "GEN001", "10", "600");   // stock 100 before it
+    Linea("E2", 2, "GEN002", "4", "500");    // no stock, no cost row
+    test::answers().answerInput("si").title("Advertencia");
+    Costeo c(host);
+    QString id = "otro";
+    ASSERT_TRUE(c.PonderarCostos(id, "NAL"));
+    EXPECT_EQ(id, "D1");
+    // Line: base 600, VAT 19 % = 114, freight 600 x 0.015 = 9, financial discount 6.
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', Iva, CostoIN, CostoIM, CostoFL, DtoFN, Costo) FROM itemsentradas "
+                                "WHERE IdEntrada = 'E1'"),
+              "0.1900|600.0000|114.0000|9.0000|6.0000|723.0000");
+    // (500 x 100 + 600 x 10) / 110 and so on; U = 600 + 114 + 9 - 6.
+    EXPECT_EQ(Costos("GEN001"), "509.0909|96.7273|9.9091|0.5455|615.1818|615.1818|717.0000|615.1818|615.1818|2026-03-10");
+    EXPECT_EQ(Costos("GEN002"), "500.0000|95.0000|7.5000|5.0000|597.5000|597.5000|597.5000|597.5000|597.5000|2026-03-10");
+    EXPECT_EQ(Marcas(), "-1,-1");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+
+    // Nothing pending: true at once, no question.
+    EXPECT_TRUE(c.PonderarCostos(id, "NAL"));
+}
+
+TEST_F(CosteoTest, RefusalsBeforeAnyCostIsWritten) {
+    Linea("E1", 1, "GEN001", "10", "600");
+    Costeo c(host);
+    QString id;
+    // Not "SI": false, only the cost rows were added.
+    test::answers().answerInput("S");
+    EXPECT_FALSE(c.PonderarCostos(id, "NAL"));
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM costos WHERE CodProducto = 'GEN002'"), "1");
+    // Another month.
+    host.MesSesion = "2604";
+    Costeo otroMes(host);
+    test::answers().answerMessage(vbOK).textContains("Este documento no pertenece a este mes");
+    EXPECT_FALSE(otroMes.PonderarCostos(id, "NAL"));
+    // No date.
+    campos.remove("Fecha");
+    Costeo sinFecha(host);
+    test::answers().answerMessage(vbOK).text(
+        "Este documento no tiene [Fecha]. Hasta que no corrija esto no podrá ponderar costos");
+    EXPECT_FALSE(sinFecha.PonderarCostos(id, "NAL"));
+    EXPECT_EQ(Marcas(), "0");
+    EXPECT_EQ(Costos("GEN001").left(8), "500.0000");
+}
+
+TEST_F(CosteoTest, ZeroCostAnswersAndAFailureOnAMiddleLineLeaveNoMark) {
+    db().raw().exec("UPDATE costos SET CostoBase = 0, CostoVAL = 0 WHERE CodProducto = 'PAP001'");
+    Linea("E1", 1, "GEN001", "10", "600");
+    Linea("E2", 2, "PAP001", "3", "0");      // a gift, no stock, no previous cost
+    Linea("E3", 3, "GEN003", "2", "1000");
+    const QString antes = Costos("GEN001");
+    struct Caso {
+        int boton;
+        bool resultado;
+        const char* marcas;
+    };
+    // Cancelar; Ignorar item; Ponderar Item (ends at the cost-row check); Dejar Pendiente.
+    const Caso casos[] = {{0, false, "0,0,0"}, {2, false, "0,0,0"}, {3, true, "-1,0,-1"}};
+    for (const auto& caso : casos) {
+        db().raw().exec("UPDATE itemsentradas SET AfectoCosto = 0");
+        test::answers().answerInput("si");
+        test::answers().answerButton(caso.boton).title("Inconsistencia Ponderando Costos").textContains("ADVERTENCIA");
+        if (caso.boton == 2)
+            test::answers().answerMessage(vbOK).textContains("es un producto Nacional y no tiene Costo en pesos");
+        Costeo c(host);
+        QString id;
+        EXPECT_EQ(c.PonderarCostos(id, "NAL"), caso.resultado) << caso.boton;
+        EXPECT_EQ(Marcas(), QString::fromLatin1(caso.marcas)) << caso.boton;
+        EXPECT_FALSE(ed->TransaccionIniciada());
+        if (!caso.resultado) EXPECT_EQ(Costos("GEN001"), antes) << caso.boton;
+        EXPECT_TRUE(test::answers().allConsumed()) << caso.boton;
+    }
+    // Ignorar item: marked, its product's costs untouched.
+    db().raw().exec("UPDATE itemsentradas SET AfectoCosto = 0 WHERE IdEntrada = 'E2'");
+    test::answers().answerInput("si");
+    test::answers().answerButton(1).title("Inconsistencia Ponderando Costos");
+    Costeo c(host);
+    QString id;
+    EXPECT_TRUE(c.PonderarCostos(id, "NAL"));
+    EXPECT_EQ(Marcas(), "-1,-1,-1");
+    EXPECT_EQ(db().raw().scalar("SELECT CostoBase FROM costos WHERE CodProducto = 'PAP001'"), "0.0000");
+}
+
+TEST_F(CosteoTest, ALineWithoutQuantityIsRefused) {
+    Linea("E1", 1, "GEN001", "0", "600");
+    test::answers().answerInput("si");
+    test::answers().answerMessage(vbOK).textContains(" no tiene Cant");
+    Costeo c(host);
+    QString id;
+    EXPECT_FALSE(c.PonderarCostos(id, "NAL"));
+    EXPECT_EQ(Marcas(), "0");
+}
+
+TEST_F(CosteoTest, CostSettingTakesThePurchaseValuesAndNeedsItsPermission) {
+    Linea("E1", 1, "GEN001", "10", "600");
+    db().raw().exec("UPDATE documentosentrada SET Flete = 0, DtoFin = 0");
+    Costeo c(host);
+    QString id;
+    // Without the permission nothing is written.
+    GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&,
+                                     const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) { return false; });
+    EXPECT_FALSE(c.EstablecerCostos(id, "NAL"));
+    EXPECT_EQ(Marcas(), "0");
+    QString pedido;
+    GeneralPRG::InstalarAutorizar([&pedido](const QString& codigo, const QString&, int, const QString&, QString&,
+                                            QString&, const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
+        pedido = codigo;
+        return true;
+    });
+    test::answers().answerInput("Si").title("Advertencia").textContains("¿Realmente desea Costear");
+    EXPECT_TRUE(c.EstablecerCostos(id, "NAL"));
+    EXPECT_EQ(pedido, "02_035");
+    EXPECT_EQ(Costos("GEN001"), "600.0000|114.0000|0.0000|0.0000|714.0000|714.0000|714.0000|714.0000|714.0000|2026-03-10");
+    // A second run finds nothing pending.
+    test::answers().answerMessage(vbOK).textContains("Esta compra ya << Ponderó Costos >>");
+    EXPECT_FALSE(c.EstablecerCostos(id, "NAL"));
+    // Reverted, it can run again.
+    ASSERT_TRUE(c.RevertirCosteo("D1"));
+    EXPECT_EQ(Marcas(), "0");
+}
