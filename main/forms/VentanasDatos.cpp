@@ -88,6 +88,15 @@ void VentanaDatos::MostrarOpcion(int idx) {
     p->show();
 }
 
+void VentanaDatos::CrearRejillaVista() {
+    rejillaVista_ = new grid::RejillaEsp(this);
+    rejillaVista_->setObjectName(QStringLiteral("RejillaEsp1"));
+    rejillaVista_->hide();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, rejillaVista_, 1);
+    Botones->setRejillaEspecial01(rejillaVista_);
+    connect(rejillaVista_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
+}
+
 std::function<void()> VentanaDatos::BotonPropio(const QString&) { return {}; }
 
 void VentanaDatos::AdjuntarManejadores() {
@@ -478,6 +487,7 @@ frmMaestro::frmMaestro(QWidget* parent) : VentanaDatos(TipoVentana::Maestro, par
         {"13- Lista Precios", {{"CmdCalcPV", "Nuevo PV"}, {"ChameleonBtn5", "Exportar HTML"}}},
         {"14 - Cajas", {{"mcbVincularRes", "Vincular Resolucion..."}, {"mcbDesVincularRes", "DesVincular Resol..."}}},
     });
+    CrearRejillaVista();
     Cargar();
 }
 
@@ -547,10 +557,17 @@ void FrmNR::Salida(bool& OpResp) {
 
 frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : VentanaDatos(TipoVentana::MaestroDetalles, parent) {
     setObjectName(QStringLiteral("frmMaestroDetalles"));
-    rejilla_ = new QTableView(this);
+    CrearRejillaVista();
+    rejilla_ = new grid::RejillaEsp(this);
     rejilla_->setObjectName(QStringLiteral("RejillaEsp2"));
-    static_cast<QVBoxLayout*>(layout())->insertWidget(1, rejilla_, 2);
-    Botones->setRejilla2(rejilla_);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(2, rejilla_, 1);
+    Botones->setRejillaEspecial02(rejilla_);
+    // The detail grid starts below the lowest header field.
+    connect(Botones, &engine::BotonesStandard::CargoCampos, this, [this](float& MaxY) {
+        static_cast<QVBoxLayout*>(layout())->setStretchFactor(marco_, 0);
+        marco_->setFixedHeight(Px(int(MaxY) + 200));
+    }, Qt::DirectConnection);
+    connect(rejilla_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
     CrearOpciones({
         {"0", {}},
         {"1 - Contenedores SIA",
@@ -579,6 +596,7 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : VentanaDatos(TipoVenta
     static_cast<QGridLayout*>(Opciones(3)->layout())->addWidget(lblBalanceo, 1, 0);
     banda_->setFixedHeight(Px(1455));
     rejilla_->installEventFilter(this);
+    rejilla_->Grid()->installEventFilter(this);
     Cargar();
     if (!cancelado_ && ValorWhere == QStringLiteral("CC")) {
         BotonOpcion(QStringLiteral("cmdVerCC"))->show();
@@ -620,20 +638,25 @@ void frmMaestroDetalles::TipoDocumento() {
     fuenteTD_->setID(TD);
 }
 
-// The header is saved once on entering the detail grid.
+// The header is saved once per passage from the header fields into the detail grid.
 void frmMaestroDetalles::EntrarRejilla() {
+    if (!EnfoqueCampos) return;
     EnfoqueCampos = false;
-    if (Botones->EsNuevo() || Botones->EsEditado()) {
-        if (!Botones->Guardar()) {
-            EnfoqueCampos = true;
-            return;
-        }
+    if (!Botones->EsNuevo() && !Botones->EsEditado()) return;
+    if (Botones->Guardar()) {
+        Botones->Editar();
+        Botones->setEsEditado(true);
+        rejilla_->Enfocar();
+        return;
     }
-    rejilla_->setFocus();
+    Ask::msgBox(QStringLiteral("No se pudo guardar"));
+    EnfoqueCampos = true;
+    if (Botones->TieneSub)
+        if (auto* c = Campo(FrmCfg->SeccionM().PrimerEnfoque)) c->setFocus();
 }
 
 bool frmMaestroDetalles::eventFilter(QObject* obj, QEvent* e) {
-    if (obj == rejilla_ && e->type() == QEvent::FocusIn && EnfoqueCampos) EntrarRejilla();
+    if ((obj == rejilla_ || obj == rejilla_->Grid()) && e->type() == QEvent::FocusIn && EnfoqueCampos) EntrarRejilla();
     return VentanaDatos::eventFilter(obj, e);
 }
 

@@ -4,7 +4,6 @@
 // (header and detail rows on a connection of its own, with a document type). Each takes its
 // definition from the application object's FormLoad while it is created, hosts the command bar
 // Botones and answers its events with the save transaction and the per-table rules.
-#include <QTableView>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "EventosCampos.h"
 #include "ManejadoresVentana.h"
 #include "ReglasMaestro.h"
+#include "RejillaEsp.h"
 #include "TransaccionGuardar.h"
 #include "TsrFuente.h"
 #include "cFormulario.h"
@@ -109,6 +109,9 @@ protected:
         std::vector<BotonPanel> botones;
     };
     void CrearOpciones(const std::vector<PanelOpciones>& paneles);
+    // RejillaEsp1: the master data as a table, shown by the engine's "Cambiar Vista" in place
+    // of the fields.
+    void CrearRejillaVista();
     // The window's own click of an option button; empty when the window has none for it.
     virtual std::function<void()> BotonPropio(const QString& nombre);
     // Runs the serving handlers' attach steps and wires the option buttons.
@@ -129,6 +132,7 @@ protected:
     QFrame* fraInfDere_ = nullptr;
     QList<QGroupBox*> opciones_;
     QList<const Manejador*> manejadores_;
+    grid::RejillaEsp* rejillaVista_ = nullptr;
 };
 
 class frmMaestro : public VentanaDatos {
@@ -159,7 +163,8 @@ public:
     bool EnfoqueCampos = true;
     QLabel* lblEstadoTrans = nullptr;
     QLabel* lblBalanceo = nullptr;
-    QTableView* Rejilla() const { return rejilla_; }
+    // RejillaEsp2, the detail lines.
+    grid::RejillaEsp* Rejilla() const { return rejilla_; }
     // Enters the detail grid: a new or edited header is saved first.
     void EntrarRejilla();
 
@@ -170,7 +175,7 @@ protected:
 
 private:
     void TipoDocumento();
-    QTableView* rejilla_ = nullptr;
+    grid::RejillaEsp* rejilla_ = nullptr;
 };
 
 }  // namespace telvar::forms

@@ -27,6 +27,7 @@ protected:
         CompanyDbSuite::SetUpTestSuite();
         if (!db_) return;
         db_->raw().exec("CREATE TABLE t_ventana (Codigo INT NOT NULL PRIMARY KEY, Nombre VARCHAR(40))");
+        db_->raw().exec("CREATE TABLE t_lineas (IdLinea VARCHAR(20) NOT NULL PRIMARY KEY, Codigo INT, Cantidad DOUBLE)");
         db_->raw().exec("INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES "
                         "('TSTV', 0, 't_ventana', 'Codigo', 'Codigo', 'LLAVE', 'NUMERO'), "
                         "('TSTV', 1, 't_ventana', 'Nombre', 'Nombre', 'INDEX', 'TEXTO')");
@@ -36,6 +37,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         db().raw().exec("DELETE FROM t_ventana");
         db().raw().exec("INSERT INTO t_ventana VALUES (1, 'Uno'), (2, 'Dos')");
+        db().raw().exec("DELETE FROM t_lineas");
+        db().raw().exec("INSERT INTO t_lineas VALUES ('1-1', 1, 2), ('1-2', 1, 3), ('2-1', 2, 4)");
         ed = test::openTsrADO(db().name());
         ASSERT_TRUE(ed);
         Sesion().fmED = ed.get();
@@ -76,6 +79,34 @@ protected:
             c->AnchoCampo = 1200;
             c->setTipo(QString::fromUtf8(tipos[i]));
             m.Campos().Add(c, c->Nombre);
+        }
+        return f;
+    }
+    // The same header with its lines in t_lineas.
+    appdef::cFormularioPtr DefinicionDetalles() {
+        auto f = Definicion();
+        appdef::cSeccion& m = f->SeccionM();
+        m.TieneSub = true;
+        m.ClavePadre = "Codigo";
+        m.ClaveHija = "Codigo";
+        appdef::cSeccion& d = f->SeccionD();
+        d.CodForm = "TSTL";
+        d.Titulo = "Lineas";
+        d.TipoSQL = "TABLA";
+        d.ObjetoSQL = "t_lineas";
+        d.TablaPri = "t_lineas";
+        d.LlaveUnica = "IdLinea";
+        d.PermitirADD = d.PermitirEDIT = d.PermitirDELETE = true;
+        const char* nombres[] = {"IdLinea", "Codigo", "Cantidad"};
+        const char* tipos[] = {"TEXTO", "NUMERO", "NUMERO"};
+        for (int i = 0; i < 3; ++i) {
+            auto c = std::make_shared<appdef::cCampo>();
+            c->Index = std::int16_t(i);
+            c->Nombre = QString::fromUtf8(nombres[i]);
+            c->Titulo = c->Nombre;
+            c->AnchoCampo = 1000;
+            c->setTipo(QString::fromUtf8(tipos[i]));
+            d.Campos().Add(c, c->Nombre);
         }
         return f;
     }
@@ -213,4 +244,40 @@ TEST_F(VentanasDatosTest, RegisteredHandlersAttachByKeyAndServeTheirPanelButtons
     EXPECT_TRUE(md.BotonOpcion("cmdVerCC")->isHidden());
     EXPECT_FALSE(md.BotonOpcion("CalcPyG")->isEnabled());
     ManejadoresVentana::Limpiar();
+}
+
+TEST_F(VentanasDatosTest, MasterDetailShowsTheLinesAndSavesTheHeaderOnceOnEnteringThem) {
+    app.FormLoad = DefinicionDetalles();
+    frmMaestroDetalles w;
+    ASSERT_FALSE(w.Cancelado());
+    w.resize(900, 600);
+    w.show();
+    ASSERT_TRUE(w.Rejilla());
+    ASSERT_TRUE(w.Rejilla()->RsRejilla());
+    EXPECT_EQ(w.Rejilla()->RsRejilla()->RecordCount(), 2);  // the lines of header 1
+    EXPECT_EQ(w.Rejilla()->Relacion().toText(), "1");
+    // The lines start below the header fields.
+    EXPECT_GT(w.Rejilla()->y(), w.Campo(1)->mapTo(&w, QPoint(0, w.Campo(1)->height())).y());
+    w.Botones->cmdBD_Click(2);
+    EXPECT_EQ(w.Rejilla()->RsRejilla()->RecordCount(), 1);
+
+    // Entering the lines while browsing saves nothing.
+    w.EnfoqueCampos = true;
+    w.EntrarRejilla();
+    EXPECT_FALSE(w.Botones->EsEditado());
+
+    w.Botones->cmdBD_Click(4);
+    ASSERT_TRUE(w.Botones->EsNuevo());
+    w.Campo(0)->setTexto(Variant(QStringLiteral("9")));
+    w.Campo(1)->setTexto(Variant(QStringLiteral("Nueve")));
+    w.EnfoqueCampos = true;
+    w.EntrarRejilla();
+    EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_ventana WHERE Codigo = 9"), "Nueve");
+    EXPECT_TRUE(w.Botones->EsEditado());
+    EXPECT_FALSE(w.EnfoqueCampos);
+    // A second passage without going back to the header saves nothing more.
+    db().raw().exec("UPDATE t_ventana SET Nombre = 'Otro' WHERE Codigo = 9");
+    w.EntrarRejilla();
+    EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_ventana WHERE Codigo = 9"), "Otro");
+    w.Botones->cmdBD_Click(6);
 }
