@@ -8,8 +8,9 @@ namespace telvar {
 
 class TsrKeyCodes {
 public:
-    static constexpr int Backspace = 8, Enter = 13, Escape = 27, Space = 32, Delete = 46;
-    static constexpr int F3 = 114, F4 = 115, F6 = 117, F9 = 120, F11 = 122, F12 = 123;
+    static constexpr int Backspace = 8, Tab = 9, Enter = 13, Escape = 27, Space = 32, End = 35, Home = 36,
+                         Delete = 46;
+    static constexpr int F3 = 114, F4 = 115, F6 = 117, F7 = 118, F8 = 119, F9 = 120, F11 = 122, F12 = 123;
     static constexpr int ShiftMask = 1, CtrlMask = 2, AltMask = 4;
     static int keyCode(int qtKey);
     static int shiftMask(Qt::KeyboardModifiers modifiers);

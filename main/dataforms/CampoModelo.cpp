@@ -114,6 +114,14 @@ void CampoModelo::PropiedadesIniciales() {
 
 void CampoModelo::setAbridorNR(AbridorNR abridor) { abridorNR() = std::move(abridor); }
 
+bool CampoModelo::AbrirNR(const QString& formulario, int modo, QString& valor) {
+    if (abridorNR()) return abridorNR()(formulario, modo, valor);
+    QString ventana = QStringLiteral("FrmNR"), devuelto;
+    const bool devolvio = GeneralPRG::OpenNR(formulario, ventana, devuelto, modo, valor);
+    valor = devuelto;
+    return devolvio;
+}
+
 bool CampoModelo::Depurando() const { return Sesion().modoDepuracion; }
 
 bool CampoModelo::Atrapar(const QString& evento, const std::function<void()>& trabajo) {
@@ -839,14 +847,7 @@ void CampoModelo::AbrirOrigen(int modo) {
     if (FormOrigen.isEmpty()) return;
     EstaBuscando = true;
     QString valor = A().TextoCaja();
-    bool devolvio = false;
-    if (abridorNR()) {
-        devolvio = abridorNR()(FormOrigen, modo, valor);
-    } else {
-        QString ventana = QStringLiteral("FrmNR"), devuelto;
-        devolvio = GeneralPRG::OpenNR(FormOrigen, ventana, devuelto, modo, valor);
-        valor = devuelto;
-    }
+    const bool devolvio = AbrirNR(FormOrigen, modo, valor);
     // The returned value is typed into the box, as the user would.
     if (devolvio) Mostrar(valor);
     EstaBuscando = false;

@@ -167,6 +167,9 @@ public:
     // true with the value it returns. GeneralPRG::OpenNR unless another opener is installed.
     using AbridorNR = std::function<bool(const QString& formulario, int modo, QString& valor)>;
     static void setAbridorNR(AbridorNR abridor);
+    // Opens that window through the installed opener (or OpenNR); `valor` goes in as the initial
+    // value and comes back as the window's value when it returned one.
+    static bool AbrirNR(const QString& formulario, int modo, QString& valor);
 
     // --- validation ---
     void Validar(bool& Cancelar);

@@ -194,15 +194,9 @@ void RejillaEsp::validarCelda(int r, int c, bool& cancel) {
             rejilla->setFocus();
             return;
         }
-        const bool modificada = FilaModificada;
         rejilla->setText(elegida);
-        if (rejilla->Row() == rejilla->Rows() - 1 && !modificada) {
-            MoviendoCursor = true;
-            rejilla->AddItem(QString::number(rejilla->Rows()));
-            MoviendoCursor = false;
-        }
-        FilaModificada = true;
-        FilaNueva = rejilla->TextMatrix(rejilla->Row(), rejilla->Cols() - 1).isEmpty();
+        abrirFilaEntrada();
+        marcarFila();
         rejilla->setFocus();
         return;
     }

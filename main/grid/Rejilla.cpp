@@ -22,8 +22,10 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
         QWidget* w = QStyledItemDelegate::createEditor(parent, opt, idx);
         w->installEventFilter(rej_);
-        if (auto* le = qobject_cast<QLineEdit*>(w))
+        if (auto* le = qobject_cast<QLineEdit*>(w)) {
+            rej_->editor_ = le;
             connect(le, &QLineEdit::textEdited, rej_, [this] { emit rej_->ChangeEdit(); });
+        }
         return w;
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& idx) const override {
@@ -156,6 +158,14 @@ void Rejilla::tomarDesvio(int oldR, int oldC) {
     row_ = r;
     col_ = c;
     emit AfterRowColChange(oldR, oldC, row_, col_);
+}
+
+QString Rejilla::EditText() const {
+    return editor_ && state() == QAbstractItemView::EditingState ? editor_->text() : QString();
+}
+
+void Rejilla::setEditText(const QString& t) {
+    if (editor_ && state() == QAbstractItemView::EditingState) editor_->setText(t);
 }
 
 int Rejilla::TopRow() const {

@@ -1,6 +1,8 @@
 #pragma once
 // The grid control of `RejillaEsp`: a table view over `ModeloRejilla` with the members and
 // notifications its hosts use, in grid coordinates (row 0 header, column 0 fixed).
+#include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <optional>
 #include <utility>
@@ -47,6 +49,9 @@ public:
     bool RowIsVisible(int r) const;
     void ShowCell(int r, int c);
     void Refresh() { viewport()->update(); }
+    // The text in the cell editor while a cell is being edited, else "".
+    QString EditText() const;
+    void setEditText(const QString& t);
 
 signals:
     void BeforeRowColChange(int OldRow, int OldCol, int NewRow, int NewCol, bool& Cancel);
@@ -83,6 +88,7 @@ private:
     bool revirtiendo_ = false;
     bool enAviso_ = false;
     std::optional<std::pair<int, int>> desvio_;
+    QPointer<QLineEdit> editor_;
 };
 
 }  // namespace telvar::grid

@@ -132,6 +132,8 @@ RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
     connect(&rejilla->Modelo(), &ModeloRejilla::CeldaCambiada, this, &RejillaEsp::alEditarCelda);
     connect(rejilla, &Rejilla::ChangeEdit, this, &RejillaEsp::alEditar);
     connect(rejilla, &Rejilla::KeyPressEdit, this, &RejillaEsp::alTeclaEdicion);
+    connect(rejilla, &Rejilla::KeyDownEdit, this, &RejillaEsp::alTeclaAbajoEdicion);
+    connect(rejilla, &Rejilla::KeyDown, this, &RejillaEsp::alTecla);
     connect(rejilla, &Rejilla::DblClick, this, &RejillaEsp::alDobleClick);
     rejilla->Modelo().editable = false;
     resize(13920 / kTw, 4515 / kTw);
@@ -307,15 +309,18 @@ void RejillaEsp::CargarRejilla(bool ActualizarDatos) {
 }
 
 ado::RecordsetPtr RejillaEsp::CollRsRet(const QString& ID) const {
-    for (const auto& [id, rs] : rsRetornos_)
-        if (id == ID) return rs;
+    for (const auto& c : rsRetornos_)
+        if (c.ID() == ID) return c.rs;
     return nullptr;
 }
 
 void RejillaEsp::setCollRsRet(const QString& ID, const ado::RecordsetPtr& New_Rs) {
     if (!New_Rs) throw VbError(91, QStringLiteral("Object variable not set"));
-    std::erase_if(rsRetornos_, [&](const auto& p) { return p.first == ID; });
-    rsRetornos_.emplace_back(ID, New_Rs);
+    std::erase_if(rsRetornos_, [&](const cCursor& c) { return c.ID() == ID; });
+    cCursor c;
+    c.setID(ID);
+    c.rs = New_Rs;
+    rsRetornos_.push_back(std::move(c));
 }
 
 void RejillaEsp::VerUF() { rejilla->setTopRow(rejilla->Rows() - 1); }
@@ -534,6 +539,8 @@ void RejillaEsp::ModoBt(bool ModEdicion) {
     }
     BtRej[0]->setEnabled(SePuedeInsertar);
     BtRej[1]->setEnabled(SePuedeActualizar);
+    BtRej[2]->setEnabled(false);
+    BtRej[3]->setEnabled(false);
     BtRej[4]->setEnabled(SePuedeEliminar);
 }
 
@@ -791,33 +798,6 @@ void RejillaEsp::alEditarCelda(int r, int) {
     if (Cargando || MoviendoCursor || r != rejilla->Row()) return;
     FilaModificada = true;
     FilaNueva = rejilla->TextMatrix(r, rejilla->Cols() - 1).isEmpty();
-}
-
-void RejillaEsp::alEditar() {
-    // Typing in the last row opens the next entry row, only for a user who may insert.
-    if (rejilla->Row() == rejilla->Rows() - 1 && !FilaModificada && SePuedeInsertar) {
-        MoviendoCursor = true;
-        rejilla->AddItem(QString::number(rejilla->Rows()));
-        MoviendoCursor = false;
-    }
-    FilaModificada = true;
-    FilaNueva = rejilla->TextMatrix(rejilla->Row(), rejilla->Cols() - 1).isEmpty();
-}
-
-void RejillaEsp::alTeclaEdicion(int, int c, int& ascii) {
-    if (!ModEdit || tipoCol_[std::size_t(std::clamp(c, 0, kColumnas - 1))] != u"NUMERO") return;
-    const QChar ch(ascii);
-    if (ascii < 32 || ch.isDigit() || ch == u',' || ch == u'.' || ch == u'-') return;
-    ascii = 0;
-}
-
-void RejillaEsp::alDobleClick() {
-    if (!FormLink.isEmpty()) return;
-    QString campo = NombreLlave;
-    Variant valor(rejilla->TextMatrix(rejilla->Row(), IdxLlave + 1));
-    QString tipo = TDLLAVE;
-    SepLlave = TDLLAVE;
-    emit DobleClick(campo, valor, tipo);
 }
 
 QString RejillaEsp::tipoColumna(int c) const { return c >= 0 && c < kColumnas ? tipoCol_[std::size_t(c)] : QString(); }

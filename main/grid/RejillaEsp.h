@@ -15,10 +15,15 @@
 #include "Recordset.h"
 #include "RejillaEspecial.h"
 #include "TotalesRejilla.h"
+#include "cCursor.h"
 #include "cFormulario.h"
 #include "cSeccion.h"
 
 namespace telvar::grid {
+
+// The user's form filter as the privilege editor keeps it ("'A', 'B'") as an SQL list, each
+// code quoted again; "''" when it holds none.
+QString ListaFiltroUsuario(const QString& guardado);
 
 // The engine's settings (FrmCfg, SecCfg, cmps, NombreTabla, NombreLlave, CN, EntornoDatos, the
 // keys, rights, TD, Concepto, Tercero...) are the members of engine::RejillaEspecial.
@@ -97,6 +102,17 @@ public:
     QString LlaveActual;              // key text of the row entered (ValorLlave is the one the save uses)
     ado::RecordsetPtr RsRetorno;      // the row chosen in the last pick list
 
+    // --- keys, links and layout ---
+    // The value the column's quick-creation window hands back; empty when there is none.
+    Variant CrearItem();
+    // Opens form CodForm as a window of its own, filtered by its filter words, the row's
+    // document type and the session values, with the user's rights on it.
+    void AbrirFormLink(const QString& CodForm, std::uint8_t ModoApertura, const QString& ValorInicial,
+                       const QString& CuentaCartera, const QString& Comprobante);
+    void setVerBarraEstado(bool v);
+    void setVerEncabezado(bool v);
+    void Datoscampos(const ado::RecordsetPtr& rs);
+
     // --- footer bar ---
     void PulsarBtRej(int Index);      // BtRej(Index)
 
@@ -173,6 +189,11 @@ private:
     void reglaCruzar(int r, bool& abrir);
     void validarCelda(int r, int c, bool& cancel);
     void llenarAlEntrar(int r, int oldC, int newC);
+    void abrirFilaEntrada();
+    void marcarFila();
+    void buscarEnColumna();
+    void alTecla(int& KeyCode, int Shift);
+    void alTeclaAbajoEdicion(int r, int c, int& KeyCode, int Shift);
 
     void alCambiarFilaCol(int oldR, int oldC, int newR, int newC, bool& cancel);
     void alMoverFilaCol(int oldR, int oldC, int newR, int newC);
@@ -191,7 +212,8 @@ private:
     std::array<QString, kColumnas> formOrigenCol_{};
     std::array<QString, kColumnas> tipoCol_{};
     TotalesRejilla totales_;
-    std::vector<std::pair<QString, ado::RecordsetPtr>> rsRetornos_;
+    std::vector<cCursor> rsRetornos_;
+    ado::RecordsetPtr rsDatos_;
     ado::RecordsetPtr copiaExport_;
 };
 

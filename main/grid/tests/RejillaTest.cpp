@@ -13,6 +13,8 @@
 #include "ScriptedAnswers.h"
 #include "SentenciaFila.h"
 #include "BtnsItems.h"
+#include "CampoModelo.h"
+#include "TsrKeyCodes.h"
 #include "TsrData.h"
 #include "button/TsrButton.h"
 #include "cAdoUtil.h"
@@ -539,6 +541,108 @@ TEST(RejillaEspCeldas, EnteringCellsOfJournalLines) {
     // A new row forgets the picks.
     g->setRow(4);
     EXPECT_EQ(d.rej.CollRsRet(QStringLiteral("Cuenta")), nullptr);
+}
+
+// The function keys on the grid and the keys the cell editor lets through.
+TEST(RejillaEspTeclas, FunctionKeysAndEditorKeys) {
+    Detalle d({{0, "IdLinea", "TEXTO"}, {1, "Debito", "NUMERO"}, {2, "Credito", "NUMERO"}, {3, "Nota", "TEXTO"}},
+              Fabricado({"IdLinea", "Debito", "Credito", "Nota"}, {ado::adVarChar, ado::adDouble, ado::adDouble, ado::adVarChar},
+                        {{Variant(QStringLiteral("1")), Variant(100.0), Variant(0.0), Variant(QString())},
+                         {Variant(QStringLiteral("2")), Variant(0.0), Variant(250.0), Variant(QString())}}));
+    Rejilla* g = d.rej.Grid();
+    auto tecla = [g](int codigo) { emit g->KeyDown(codigo, 0); };
+
+    // F8 works in any mode; the others only while the grid is editable.
+    tecla(TsrKeyCodes::F8);
+    EXPECT_FALSE(d.rej.FraFiltroEsp->isHidden());
+    tecla(TsrKeyCodes::F8);
+    EXPECT_TRUE(d.rej.FraFiltroEsp->isHidden());
+    g->setRow(2);
+    g->setRow(1);
+    tecla(TsrKeyCodes::F7);
+    EXPECT_EQ(g->Rows(), 3);
+
+    // F4 balances the voucher; F7 adds entry rows only with the insert right.
+    d.rej.PrincipalModEdit = true;
+    d.rej.ModoBt(true);
+    g->setCol(2);
+    tecla(TsrKeyCodes::F4);
+    EXPECT_EQ(g->TextMatrix(1, 2), "150");
+    EXPECT_TRUE(d.rej.FilaModificada);
+    tecla(TsrKeyCodes::F7);
+    EXPECT_EQ(g->Rows(), 3);
+    d.rej.SePuedeInsertar = true;
+    tecla(TsrKeyCodes::F7);
+    EXPECT_EQ(g->Rows(), 4);
+
+    // F3: the quick-creation window's value, the row left as it was.
+    d.rej.FilaModificada = false;
+    QStringList pedidos;
+    dataforms::CampoModelo::setAbridorNR([&](const QString& form, int modo, QString& valor) {
+        pedidos << form + u'|' + QString::number(modo) + u'|' + valor;
+        valor = QStringLiteral("N-1");
+        return true;
+    });
+    g->setCol(4);
+    g->setText(QStringLiteral("nu"));
+    tecla(TsrKeyCodes::F3);
+    dataforms::CampoModelo::setAbridorNR({});
+    EXPECT_EQ(pedidos, QStringList{"F3|1|nu"});
+    EXPECT_EQ(g->TextMatrix(1, 4), "N-1");
+    EXPECT_FALSE(d.rej.FilaModificada);
+
+    // The editor: characters of "AUTO" columns and of a grid out of edit mode are refused; a
+    // number column takes digits and signs; function keys go no further, letters do.
+    d.rej.cmps->Item(4)->FormaGenerar = QStringLiteral("AUTO");
+    d.rej.Cargar(d.rs, {}, {}, QVariant(QStringLiteral("FV-7")));
+    d.rej.ModoBt(true);
+    int a = 'x', b = '-', c = 'x', e = 8;
+    emit g->KeyPressEdit(1, 4, a);
+    emit g->KeyPressEdit(1, 2, b);
+    emit g->KeyPressEdit(1, 2, c);
+    emit g->KeyPressEdit(1, 2, e);
+    EXPECT_EQ(QList<int>({a, b, c, e}), QList<int>({0, '-', 0, 8}));
+    d.rej.ModoBt(false);
+    int f = 'x';
+    emit g->KeyPressEdit(1, 1, f);
+    EXPECT_EQ(f, 0);
+    int f5 = 116, letra = 'A', flecha = 38, f11 = TsrKeyCodes::F11;
+    for (int* k : {&f5, &letra, &flecha, &f11}) emit g->KeyDownEdit(1, 1, *k, 0);
+    EXPECT_EQ(QList<int>({f5, letra, flecha, f11}), QList<int>({0, 'A', 38, 0}));
+}
+
+TEST(RejillaEspTeclas, DoubleClickBarsAndCursors) {
+    Detalle d(CamposItems(), RsItems());
+    Rejilla* g = d.rej.Grid();
+    int avisos = 0;
+    QObject::connect(&d.rej, &RejillaEsp::DobleClick, [&](QString& campo, Variant& valor, QString&) {
+        ++avisos;
+        EXPECT_EQ(campo, "IdItem");
+        EXPECT_EQ(valor.toText(), "FV-7-2");
+    });
+    g->setRow(2);
+    emit g->DblClick();
+    EXPECT_EQ(avisos, 0);  // neither loaded plainly nor in edit mode
+    d.rej.ModoBt(true);
+    emit g->DblClick();
+    EXPECT_EQ(avisos, 1);
+
+    d.rej.setVerBarraEstado(false);
+    d.rej.setVerEncabezado(false);
+    EXPECT_TRUE(d.rej.Pie->isHidden());
+    EXPECT_TRUE(d.rej.Encab->isHidden());
+    test::answers().answerMessage(vbOK).text("HAY 2 Registros");
+    d.rej.Datoscampos(d.rs);
+
+    cCursor k;
+    k.setID(QStringLiteral("A"));
+    k.setID(QStringLiteral("B"));
+    EXPECT_EQ(k.ID(), "A");
+
+    EXPECT_EQ(ListaFiltroUsuario(QStringLiteral("'FV', 'O''X'")), "'FV', 'O''X'");
+    EXPECT_EQ(ListaFiltroUsuario(QStringLiteral("FV, NC")), "'FV', 'NC'");
+    EXPECT_EQ(ListaFiltroUsuario(QStringLiteral("'a'); DROP TABLE x; --")), "'a); DROP TABLE x; --'");
+    EXPECT_EQ(ListaFiltroUsuario(QString()), "''");
 }
 
 TEST(cRsTmp, CopiesRowByRowInBatchesOfFifty) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "ClassFactory.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
 #include "RejillaEsp.h"
@@ -389,6 +390,68 @@ TEST_F(RejillaDbTest, CrossWithColumnOfJournalLines) {
     v->setCol(1);
     EXPECT_EQ(v->Col(), 3);
     EXPECT_EQ(v->Row(), 2);
+}
+
+// A row's linked form opens with the user's rights and the filter of its words.
+TEST_F(RejillaDbTest, LinkedFormOpensFilteredWithTheUsersRights) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS privilegios, formularios, menu, comprobantes");
+    raw.exec("CREATE TABLE privilegios (CodUser VARCHAR(20), CodForm VARCHAR(20), Filtro TEXT, PriInsertar TINYINT, "
+             "PriEditar TINYINT, PriEliminar TINYINT)");
+    raw.exec("CREATE TABLE formularios (IdForm VARCHAR(20), FormPRG VARCHAR(40), Filtro TEXT, ObjetoSQL VARCHAR(64), "
+             "Tipo_Obj_SQL VARCHAR(20), Titulo VARCHAR(60), SePuedeAgregar TINYINT, SePuedeModificar TINYINT, "
+             "SePuedeEliminar TINYINT)");
+    raw.exec("CREATE TABLE menu (IdItem VARCHAR(10), CodForm VARCHAR(20))");
+    raw.exec("CREATE TABLE comprobantes (IdComprobante VARCHAR(10), Descripcion VARCHAR(40))");
+    raw.exec("INSERT INTO comprobantes VALUES ('FV', 'Factura'), ('NC', 'Nota credito'), ('RC', 'Recibo')");
+    raw.exec("INSERT INTO formularios VALUES ('F1', 'FRMPRUEBA', 'ESCOGERTD|MESACT|OTRA', 'docs', 'TABLA', 'Documentos', "
+             "1, 0, 1), ('F2', 'FRMPRUEBA', NULL, 'x', 'TABLA', 'Sin menu', 1, 1, 1)");
+    raw.exec("INSERT INTO privilegios VALUES ('ana', 'F1', '''FV'', ''NC''', 1, 1, NULL), ('ana', 'F2', NULL, 1, 1, 1)");
+    raw.exec("INSERT INTO menu VALUES ('01.3', 'F1')");
+    telvar::Sesion().usuario = QStringLiteral("ana");
+    telvar::Sesion().mesACT = QStringLiteral("2405");
+    QList<QWidget*> abiertas;
+    ClassFactory::registerClass<QWidget>(QStringLiteral("FRMPRUEBA"), [&] {
+        auto w = std::make_unique<QWidget>();
+        w->setProperty("EsFormDatos", true);
+        abiertas << w.get();
+        return w;
+    });
+
+    g.FormLink = QStringLiteral("F9");
+    test::answers().answerMessage(vbOK).text("Usted no tiene permiso para abrir el Formulario F9").title("Acceso Denegado");
+    g.AbrirFormLink(QStringLiteral("F9"), 1, QString(), QString(), QString());
+    test::answers().answerMessage(vbOK).text("No se han definido los parametro correctos para el Usuario: ana");
+    g.AbrirFormLink(QStringLiteral("F2"), 1, QString(), QString(), QString());
+    EXPECT_TRUE(abiertas.isEmpty());
+
+    // The document type of the row: no question.
+    g.AbrirFormLink(QStringLiteral("F1"), 1, QStringLiteral("7"), QString(), QStringLiteral("FV"));
+    ASSERT_EQ(abiertas.size(), 1);
+    QWidget* w = abiertas[0];
+    EXPECT_EQ(w->property("FiltroWhere").toString(), " WHERE TipoComprobante = 'FV' AND Mes = '2405'");
+    EXPECT_EQ(w->property("CampoWhere").toString(), "TipoComprobante");
+    EXPECT_EQ(w->property("ValorWhere").toString(), "FV");
+    EXPECT_EQ(w->property("TituloFrm").toString(), "Documentos");
+    EXPECT_EQ(w->property("SQLform").toString(), "docs");
+    EXPECT_EQ(w->property("VrInicial").toString(), "7");
+    EXPECT_EQ(w->property("IdItem").toString(), "01.3");
+    EXPECT_TRUE(w->property("PermitirADD").toBool());
+    EXPECT_FALSE(w->property("PermitirEDIT").toBool());    // the form allows no edit
+    EXPECT_FALSE(w->property("PermitirDELETE").toBool());  // a NULL right
+    w->close();
+
+    // Without one the user picks among his own types; closing the list opens nothing.
+    test::answers().cancel(Question::Kind::Pick);
+    g.AbrirFormLink(QStringLiteral("F1"), 1, QString(), QString(), QString());
+    EXPECT_EQ(abiertas.size(), 1);
+    test::answers().answerPick(1);
+    g.AbrirFormLink(QStringLiteral("F1"), 1, QString(), QString(), QString());
+    ASSERT_EQ(abiertas.size(), 2);
+    EXPECT_EQ(abiertas[1]->property("ValorWhere").toString(), "NC");
+    EXPECT_EQ(abiertas[1]->property("TituloFrm").toString(), "Nota credito");
+    abiertas[1]->close();
+    ClassFactory::unregisterClass(QStringLiteral("FRMPRUEBA"));
 }
 
 }  // namespace
