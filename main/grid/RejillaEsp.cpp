@@ -50,8 +50,6 @@ RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
     BtExp = Boton(Encab, QStringLiteral("Exportar a Excel"), QStyle::SP_DialogSaveButton);
     BtImp = Boton(Encab, QStringLiteral("Importar de Excel"), QStyle::SP_DialogOpenButton);
     cmdFiltros = Boton(Encab, QStringLiteral("Activar Filtros"), QStyle::SP_FileDialogContentsView);
-    // The import is not in this control yet: its button stays hidden.
-    BtImp->hide();
     lblSup = new QLabel(QStringLiteral("Titulo"), Encab);
     lblSup->setAlignment(Qt::AlignCenter);
     auto* le = new QHBoxLayout(Encab);
@@ -125,6 +123,7 @@ RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
     connect(BtSup[0], &QToolButton::clicked, this, [this] { OrdenarColumna(0); });
     connect(BtSup[1], &QToolButton::clicked, this, [this] { OrdenarColumna(1); });
     connect(BtExp, &QToolButton::clicked, this, [this] { ExportarExcel(); });
+    connect(BtImp, &QToolButton::clicked, this, [this] { ImportarExcel(); });
     for (int i = 0; i < 5; ++i) connect(BtRej[i], &QToolButton::clicked, this, [this, i] { PulsarBtRej(i); });
     connect(rejilla, &Rejilla::BeforeRowColChange, this, &RejillaEsp::alCambiarFilaCol);
     connect(rejilla, &Rejilla::AfterRowColChange, this, &RejillaEsp::alMoverFilaCol);
@@ -189,10 +188,7 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
             IdxLlave = s.IdxLlaveUnica;
         }) &&
         run.step(QStringLiteral("12_800"), [&] { BtExp->setVisible(permisoVisible(QStringLiteral("12_800"))); }) &&
-        run.step(QStringLiteral("12_801"), [&] {
-            // The import is not in this control yet; its right is still asked, its button stays hidden.
-            permisoVisible(QStringLiteral("12_801"));
-        }) &&
+        run.step(QStringLiteral("12_801"), [&] { BtImp->setVisible(permisoVisible(QStringLiteral("12_801"))); }) &&
         run.step(QStringLiteral("RsRejilla"), [&] {
             NombreLlaveBD = NombreLlave;
             rsRejilla_ = rsSecun;

@@ -127,6 +127,8 @@ public:
     // --- header bar ---
     void OrdenarColumna(int Index);   // BtSup(Index)
     void ExportarExcel();             // BtExp
+    void ImportarExcel();             // BtImp
+    bool Importando = false;          // an import's transaction is open: the grid takes no command
 
     // --- state the grid's Parts share (read by hosts and tests) ---
     Rejilla* Grid() const { return rejilla; }
@@ -166,10 +168,13 @@ public:
     int ArrastreX = 0, ArrastreY = 0;
 
 signals:
-    // ValidarTabla, ObtenerCmpSM and DespuesDeImportar come with the cell lookups and the import.
+    void ValidarTabla(QString& Tabla, bool& Ok);
     void CambioDatos();
     void DobleClick(QString& CampoLlave, Variant& VrLlave, QString& TipoLlave);
     void AntesDeGuardar(Rejilla* Rej, QString& Tabla, int& OldRow, bool& SeccionPrincipal, bool& Ok);
+    // The import asks the host for a field of its header ("NumeroDoc", "NumeroComp").
+    void ObtenerCmpSM(const QString& NombreCmp, Variant& ValorCmp, bool& Ok);
+    void DespuesDeImportar();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

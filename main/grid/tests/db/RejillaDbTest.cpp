@@ -454,4 +454,166 @@ TEST_F(RejillaDbTest, LinkedFormOpensFilteredWithTheUsersRights) {
     ClassFactory::unregisterClass(QStringLiteral("FRMPRUEBA"));
 }
 
+// Sheets imported into the grid's table: a detail grid (delete-and-import, a failing row, no
+// sheet) and a principal grid (updates, a key found twice).
+class RejillaImportTest : public RejillaDbTest {
+protected:
+    // The section writes `tabla` (key `llave`); one field a column, numbers unquoted.
+    void Seccion(const QString& tabla, const QStringList& nombres, const QStringList& tipos, const QString& llave) {
+        g.FrmCfg = std::make_shared<appdef::cFormulario>();
+        g.FrmCfg->CodForm = QStringLiteral("T02");
+        auto& s = g.FrmCfg->SeccionD();
+        g.SecCfg = &s;
+        s.TablaPri = tabla;
+        s.LlaveUnica = llave;
+        auto& campos = s.Campos();
+        campos.setIdForm(QStringLiteral("T02"));
+        auto rsg = campos.rsg();
+        for (int i = 0; i < nombres.size(); ++i) {
+            auto c = std::make_shared<appdef::cCampo>();
+            c->Index = std::int16_t(i);
+            c->Nombre = nombres[i];
+            c->setTipo(tipos[i]);
+            c->TablaAct = tabla;
+            c->CampoAct = nombres[i];
+            c->SepTD = tipos[i] == u"NUMERO" ? QString() : QStringLiteral("'");
+            campos.Add(c, QStringLiteral("T02-") + c->Nombre);
+            rsg->AddNew({"IndexC", "Tabla", "NomCampo", "Campo", "Tipo", "Origen"},
+                        {Variant(i), Variant(tabla), Variant(c->Nombre), Variant(c->Nombre), Variant(c->Tipo()),
+                         Variant(nombres[i] == llave ? QStringLiteral("LLAVE") : QString())});
+        }
+        campos.Tbls()->Add(tabla, llave, QStringLiteral("'"));
+        g.NombreTabla = tabla;
+        GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&,
+                                         const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) { return true; });
+    }
+    void TearDown() override {
+        GeneralPRG::InstalarAutorizar({});
+        RejillaDbTest::TearDown();
+    }
+    // A workbook with one sheet of rows; the path.
+    QString Libro(const QString& hoja, const QList<QList<Variant>>& filas) {
+        xl::Application app;
+        auto libro = app.workbooks().add();
+        auto h = libro.worksheets().item(1);
+        h.setName(hoja);
+        for (int r = 0; r < filas.size(); ++r)
+            for (int c = 0; c < filas[r].size(); ++c) h.cells(r + 1, c + 1).setValue(filas[r][c]);
+        const QString ruta = tmp_.filePath(hoja + QStringLiteral(".xlsx"));
+        libro.saveAs(ruta);
+        libro.close(false);
+        app.quit();
+        return ruta;
+    }
+    QTemporaryDir tmp_;
+};
+
+TEST_F(RejillaImportTest, DetailRowsReplaceTheDocumentsItemsInOneTransaction) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS itemsentradas");
+    raw.exec("CREATE TABLE itemsentradas (IdEntrada VARCHAR(20) PRIMARY KEY, DocRelacionado VARCHAR(20), Orden INT, "
+             "Cantidad DOUBLE, Nota VARCHAR(10))");
+    raw.exec("INSERT INTO itemsentradas VALUES ('D1-1', 'D1', 1, 9, 'vieja'), ('D1-2', 'D1', 2, 9, 'vieja'), "
+             "('D2-1', 'D2', 1, 9, 'otra')");
+    Seccion(QStringLiteral("itemsentradas"), {"IdEntrada", "DocRelacionado", "Orden", "Cantidad", "Nota"},
+            {"TEXTO", "TEXTO", "NUMERO", "NUMERO", "TEXTO"}, QStringLiteral("IdEntrada"));
+    g.ClaveHija = QStringLiteral("DocRelacionado");
+    g.TD = QStringLiteral("FV");
+    int despues = 0;
+    QObject::connect(&g, &RejillaEsp::ObtenerCmpSM, [](const QString& campo, Variant& valor, bool&) {
+        if (campo == u"NumeroDoc") valor = Variant(QStringLiteral("77"));
+    });
+    QObject::connect(&g, &RejillaEsp::DespuesDeImportar, [&] { ++despues; });
+    auto contar = [&] { return raw.scalar("SELECT GROUP_CONCAT(CONCAT(IdEntrada, ':', Orden, ':', Cantidad, ':', Nota) "
+                                          "ORDER BY IdEntrada) FROM itemsentradas"); };
+
+    // Not while the host edits.
+    g.ModoBt(true);
+    test::answers().answerMessage(vbOK).text("No puede importar datos mientras el Formulario está en MODO EDICION");
+    g.ImportarExcel();
+    g.ModoBt(false);
+
+    // A sheet of another name: nothing changes.
+    const QString otro = Libro(QStringLiteral("FV78"), {{Variant(QStringLiteral("IdEntrada"))}});
+    test::answers().answerButton(0).title("Importar datos XLS");
+    test::answers().answerMessage(vbYes).title("ADVERTENCIA").textContains("items del documento << FV # 77 >>");
+    test::answers().answerOpenFile(otro);
+    test::answers().answerMessage(vbOK).text("No existe una hoja llamada [FV77]");
+    g.ImportarExcel();
+    const QString antes = contar();
+    EXPECT_EQ(antes, "D1-1:1:9:vieja,D1-2:2:9:vieja,D2-1:1:9:otra");
+
+    // A failing row answered No: everything undone, the delete too.
+    const QString libro = Libro(QStringLiteral("fv77"),
+                                {{Variant(QStringLiteral("Orden")), Variant(QStringLiteral("IdEntrada")),
+                                  Variant(QStringLiteral("Cantidad")), Variant(QStringLiteral("Nota")),
+                                  Variant(QStringLiteral("Otra"))},
+                                 {Variant(1), Variant(QStringLiteral("D1-1")), Variant(2.5), Variant(QStringLiteral("O'B\\")),
+                                  Variant(QStringLiteral("x"))},
+                                 {Variant(2), Variant(QString()), Variant(3), Variant(QStringLiteral("sin llave"))},
+                                 {Variant(3), Variant(QStringLiteral("D1-3")), Variant(4),
+                                  Variant(QStringLiteral("demasiado largo"))},
+                                 {Variant(4), Variant(QStringLiteral("D1-4")), Variant(5), Variant(QStringLiteral("d"))}});
+    test::answers().answerButton(0).title("Importar datos XLS");
+    test::answers().answerMessage(vbYes).title("ADVERTENCIA");
+    test::answers().answerOpenFile(libro);
+    test::answers().answerMessage(vbNo).textContains("Ocurrio un error insertando la fila [4]");
+    g.ImportarExcel();
+    EXPECT_EQ(contar(), antes);
+    EXPECT_EQ(despues, 0);
+    EXPECT_FALSE(ed->TransaccionIniciada());
+
+    // Yes: the other rows are kept; texts are stored as the cells hold them.
+    test::answers().answerButton(0).title("Importar datos XLS");
+    test::answers().answerMessage(vbYes).title("ADVERTENCIA");
+    test::answers().answerOpenFile(libro);
+    test::answers().answerMessage(vbYes).textContains("Ocurrio un error insertando la fila [4]");
+    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    g.ImportarExcel();
+    EXPECT_EQ(contar(), "D1-1:1:2.5:O'B\\,D1-4:4:5:d,D2-1:1:9:otra");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT DocRelacionado) FROM itemsentradas WHERE IdEntrada LIKE 'D1%'"), "D1");
+    EXPECT_EQ(despues, 1);
+
+    // Import only: a known key is updated, a new one inserted.
+    const QString segundo = Libro(QStringLiteral("FV77"),
+                                  {{Variant(QStringLiteral("Orden")), Variant(QStringLiteral("IdEntrada")),
+                                    Variant(QStringLiteral("Nota"))},
+                                   {Variant(1), Variant(QStringLiteral("D1-1")), Variant(QStringLiteral("nueva"))},
+                                   {Variant(7), Variant(QStringLiteral("D1-7")), Variant(QStringLiteral("g"))}});
+    test::answers().answerButton(1).title("Importar datos XLS");
+    test::answers().answerOpenFile(segundo);
+    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    g.ImportarExcel();
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(Nota, ':', Cantidad) FROM itemsentradas WHERE IdEntrada = 'D1-1'"), "nueva:2.5");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(DocRelacionado, ':', Orden) FROM itemsentradas WHERE IdEntrada = 'D1-7'"), "D1:7");
+}
+
+TEST_F(RejillaImportTest, PrincipalGridUpdatesByKeyAndSkipsKeysFoundTwice) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS clientes");
+    raw.exec("CREATE TABLE clientes (Codigo VARCHAR(10), Nombre VARCHAR(30))");
+    raw.exec("INSERT INTO clientes VALUES ('C1', 'Uno'), ('C2', 'Dos'), ('C2', 'Dos bis')");
+    g.EsPrincipal = true;
+    g.ModoBt(false);
+    Seccion(QStringLiteral("clientes"), {"Codigo", "Nombre"}, {"TEXTO", "TEXTO"}, QStringLiteral("Codigo"));
+    const QString sinLlave = Libro(QStringLiteral("Clientes"), {{Variant(QStringLiteral("Nombre"))},
+                                                                {Variant(QStringLiteral("x"))}});
+    test::answers().answerButton(1).title("Importar datos XLS");
+    test::answers().answerOpenFile(sinLlave);
+    test::answers().answerMessage(vbOK).text("La clave principal de formulario no está en el Hoja de Excel");
+    g.ImportarExcel();
+
+    const QString libro = Libro(QStringLiteral("clientes"),
+                                {{Variant(QStringLiteral("codigo")), Variant(QStringLiteral("Nombre"))},
+                                 {Variant(QStringLiteral("C1")), Variant(QStringLiteral("Uno'"))},
+                                 {Variant(QStringLiteral("C2")), Variant(QStringLiteral("nunca"))},
+                                 {Variant(QStringLiteral("C3")), Variant(QStringLiteral("Tres"))}});
+    test::answers().answerButton(1).title("Importar datos XLS");
+    test::answers().answerOpenFile(libro);
+    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    g.ImportarExcel();
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(Codigo, ':', Nombre) ORDER BY Codigo, Nombre) FROM clientes"),
+              "C1:Uno',C2:Dos,C2:Dos bis,C3:Tres");
+}
+
 }  // namespace

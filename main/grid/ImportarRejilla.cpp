@@ -1,0 +1,349 @@
+// The import of a sheet of a workbook into the table of the grid's section: one row a record,
+// new keys inserted, known keys updated, all of it (and the delete of the present rows, when
+// asked) in one transaction on the grid's connection.
+#include "RejillaEsp.h"
+
+#include <QCoreApplication>
+#include <cmath>
+
+#include "Ask.h"
+#include "DlgPersonal.h"
+#include "ExcelHelpers.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "StepRunner.h"
+#include "TsrADO.h"
+#include "VbError.h"
+#include "mApp.h"
+
+namespace telvar::grid {
+
+namespace {
+constexpr int kColumnasHoja = 256;
+
+bool Autorizado(const QString& codigo) {
+    QString accion, mensaje, autoriza;
+    return GeneralPRG::Autorizar(codigo, QStringLiteral("Importando datos..."), 5, QString(), accion, mensaje,
+                                 QStringLiteral("BD"), autoriza);
+}
+}  // namespace
+
+void RejillaEsp::ImportarExcel() {
+    if (ModEdit) {
+        Ask::msgBox(QStringLiteral("No puede importar datos mientras el Formulario está en MODO EDICION"));
+        return;
+    }
+    if (!SecCfg || !EntornoDatos) return;
+    dbaccess::TsrADO& ed = *EntornoDatos;
+    appdef::cSeccion& sec = *SecCfg;
+
+    // The document number, from the host's header.
+    QString numeroDoc;
+    const QString relacion = EsPrincipal ? QString() : relacion_.toText();
+    if (!EsPrincipal) {
+        if (relacion.isEmpty()) return;
+        const QString tabla = sec.TablaPri.toLower();
+        const QString campo = tabla == u"itemsentradas" || tabla == u"itemssalidas" ? QStringLiteral("NumeroDoc")
+                              : tabla == u"diario"                                  ? QStringLiteral("NumeroComp")
+                                                                                    : QString();
+        if (!campo.isEmpty()) {
+            Variant valor;
+            bool ok = true;
+            emit ObtenerCmpSM(campo, valor, ok);
+            numeroDoc = valor.toText();
+        }
+    }
+
+    // Whatever ends the import before the commit undoes what it wrote.
+    bool transaccion = false;
+    auto deshacer = [&] {
+        if (transaccion && ed.TransaccionIniciada()) ed.ROLLBACK();
+        transaccion = false;
+    };
+    struct AlSalir {
+        std::function<void()> f;
+        ~AlSalir() { f(); }
+    } alSalir{[&] {
+        deshacer();
+        Importando = false;
+        setEnabled(true);
+    }};
+
+    const QString tablaBorrar = sec.TablaPri.toLower();
+    const QString condicion =
+        EsPrincipal ? QString() : QStringLiteral(" WHERE ") + ClaveHija + QStringLiteral(" = ") + ado::sqlLiteral(relacion);
+    auto presentes = ed.OpenRS(QStringLiteral("SELECT * FROM ") + sec.TablaPri + condicion);
+    if (presentes && presentes->RecordCount() > 0) {
+        const QString cr = QStringLiteral("\r");
+        const int r = DlgPersonal::MensajePersonal(
+            QStringLiteral("Importar datos XLS"),
+            QStringLiteral("Este documento ya tiene Items. ") + cr + QStringLiteral("Puede: ") + cr +
+                QStringLiteral("1. Borrar los items actuales e Importar") + cr + QStringLiteral("2. Dejarlos e Importar") +
+                cr + QStringLiteral("3. Comparar") + cr + QStringLiteral("4. Cancelar") + cr + QStringLiteral("¿Que Desea hacer?"),
+            QStringLiteral("Borrar/Importar; Importar; Comparar; Cancelar"), 2, 3);
+        if (r == 2) {
+            Ask::msgBox(QStringLiteral("Esta opción está en desarrollo"));
+            return;
+        }
+        if (r != 0 && r != 1) return;
+        if (r == 0) {
+            bool borrar = true;
+            if (!Autorizado(QStringLiteral("12_802"))) {
+                if (Ask::msgBox(QStringLiteral("Usted no tiene privilegios para Eliminar Registros antes de importar\r\n"
+                                               "¿Desea importar datos sin Eliminar los registros actuales?"),
+                                vbYesNo) != vbYes)
+                    return;
+                borrar = false;
+            }
+            if (borrar) {
+                const QString pregunta =
+                    EsPrincipal ? QStringLiteral("Esta seguro que desea  << ELIMINAR >> TODOS los registros de la Tabla [") +
+                                      sec.TablaPri + QStringLiteral("] ")
+                                : QStringLiteral("Esta seguro que desea << ELIMINAR >> TODOS los items del documento << ") + TD +
+                                      QStringLiteral(" # ") + numeroDoc + QStringLiteral(" >>");
+                if (Ask::msgBox(pregunta, vbYesNo, QStringLiteral("ADVERTENCIA")) != vbYes) return;
+                if (!ed.BEGIN()) {
+                    Ask::msgBox(QStringLiteral("No fue posible iniciar una Transaccion antes de Borrar los Items Actuales"));
+                    return;
+                }
+                transaccion = true;
+                if (!ed.ExecuteSQL(QStringLiteral("DELETE FROM ") + tablaBorrar + condicion) &&
+                    Ask::msgBox(QStringLiteral("Ocurrio un error mientras intentaba eliminar los Items actuales\r\n"
+                                               "¿Desea importar datos sin Eliminar los registros actuales?"),
+                                vbYesNo) != vbYes)
+                    return;
+            }
+        }
+    }
+    if (!Autorizado(QStringLiteral("12_801"))) return;
+    const QString archivo = Ask::openFile(QStringLiteral("Importar Documento"),
+                                          QStringLiteral("Excel 2007-2010 (*.xlsx)|*.xlsx|Excel 97-2003 (*.xls)|*.xls"));
+    if (archivo.isEmpty()) return;
+
+    QString hojaNombre, llave = sec.LlaveUnica.trimmed();
+    if (EsPrincipal) {
+        hojaNombre = sec.TablaPri.trimmed();
+    } else {
+        if (numeroDoc.isEmpty()) {
+            Ask::msgBox(QStringLiteral("Ocurrio un error buscando el Numero del Documento"));
+            return;
+        }
+        if (TD.isEmpty()) TD = Ask::inputBox(QStringLiteral("Digite el tipo de comprobante"), QStringLiteral("Inconsistencia TipoDocu"));
+        hojaNombre = TD + numeroDoc;
+    }
+
+    // The workbook is read once: the sheet, its used range and its cells.
+    StepRunner run(telvar::Sesion().modoDepuracion);
+    run.setMessagePrefix(QStringLiteral("Ocurrio el error "));
+    run.setTitle(QStringLiteral("Error inesperado"));
+    xl::Application app;
+    std::optional<xl::Workbook> libro;
+    xl::Worksheet hoja;
+    xl::RangoHoja rango;
+    struct Cerrar {
+        xl::Application& app;
+        std::optional<xl::Workbook>& libro;
+        ~Cerrar() {
+            try {
+                if (libro) libro->close(false);
+                app.quit();
+            } catch (...) {
+            }
+        }
+    } cerrar{app, libro};
+    bool hayHoja = false;
+    if (!run.step(QStringLiteral("Libro"), [&] {
+            libro = app.workbooks().open(archivo);
+            hayHoja = xl::m_Excel::ExisteHoja(*libro, hojaNombre, hoja);
+        }) ||
+        !libro)
+        return;
+    if (!hayHoja) {
+        if (EsPrincipal) {
+            hojaNombre = sec.TablaPri.trimmed();
+            llave = sec.Llave1.trimmed();
+            if (hojaNombre.isEmpty() || llave.isEmpty()) {
+                Ask::msgBox(QStringLiteral("Este formulario no tiene parámetros para importar datos"));
+                return;
+            }
+            hayHoja = xl::m_Excel::ExisteHoja(*libro, hojaNombre, hoja);
+        }
+        if (!hayHoja) {
+            Ask::msgBox(QStringLiteral("No existe una hoja llamada [") + hojaNombre + u']');
+            return;
+        }
+    }
+
+    // The header row: which sheet column holds which field, and the key.
+    cmps = sec.CamposPtr();
+    appdef::cCampos& campos = *cmps;
+    std::vector<QString> nombres(kColumnasHoja + 1);
+    int colLlave = 0;
+    if (!run.step(QStringLiteral("Encabezado"), [&] {
+            xl::m_Excel::RangoUsado(hoja, rango);
+            if (rango.ColFin > kColumnasHoja) throw VbError(9, QStringLiteral("Subscript out of range"));
+            for (int c = rango.ColIni; c <= rango.ColFin; ++c) {
+                nombres[std::size_t(c)].clear();
+                const QString titulo = hoja.cells(rango.FilaIni, c).value().toText();
+                if (titulo.toUpper() == llave.toUpper()) colLlave = c;
+                appdef::cCampoPtr f;
+                if (campos.ExisteCmp(titulo, &f)) nombres[std::size_t(c)] = f->Nombre;
+            }
+        }))
+        return;
+    if (colLlave == 0 && EsPrincipal) {
+        Ask::msgBox(QStringLiteral("La clave principal de formulario no está en el Hoja de Excel"));
+        return;
+    }
+    if (!transaccion) {
+        if (!ed.BEGIN()) return;
+        transaccion = true;
+    }
+    // No other command while the transaction is open.
+    Importando = true;
+    setEnabled(false);
+
+    auto existeCampo = [&](const QString& n, appdef::cCampoPtr* f = nullptr) { return campos.ExisteCmp(n, f); };
+    auto consecutivo = [&] { return ed.TablaConsec(sec.TablaPri); };
+    bool abandonar = false;
+    for (int r = rango.FilaIni + 1; r <= rango.FilaFin && !abandonar; ++r) {
+        GeneralPRG::AvisoEstado(QStringLiteral("insertando item ") + QString::number(r));
+        QCoreApplication::processEvents();
+        const bool siguio = run.step(QStringLiteral("Fila"), [&] {
+            int orden = 0;
+            QString llaveLinea, relacionFila;
+            bool escribir = false;
+            if (colLlave == 0) {
+                for (const appdef::cCampoPtr& c : campos) c->setValorActual(Variant(QString()));
+                sec.NuevoRegistro();
+                escribir = true;
+            } else {
+                const QString clave = hoja.cells(r, colLlave).value().toText();
+                const auto tbls = campos.Tbls();
+                if (clave.isEmpty() || !tbls || tbls->Count() == 0) return;
+                // Whether the key is in the table already: new, loaded, or not unique.
+                auto examinar = [&](const appdef::TablaPrmtPtr& t) {
+                    auto rs = ed.OpenRS(QStringLiteral("SELECT * FROM ") + t->Key + QStringLiteral(" WHERE ") + t->CampoLlave +
+                                        QStringLiteral(" = ") + appdef::ValorDelimitado(clave.trimmed(), t->SepLlave));
+                    if (!rs) {
+                        GeneralPRG::AvisoEstado(QStringLiteral("No se puede comprobar si el Registro ya existe"));
+                        return false;
+                    }
+                    QString tabla = t->Key;
+                    if (rs->RecordCount() == 0) {
+                        sec.NuevoRegistro(tabla);
+                        escribir = true;
+                    } else if (rs->RecordCount() == 1) {
+                        sec.EditarRegistro(tabla, rs);
+                        sec.ValorLlaveUnica = Variant(clave);
+                        escribir = true;
+                    } else {
+                        GeneralPRG::AvisoEstado(QStringLiteral("IGNORANDO REGISTRO PORQUE NO TIENE UNA LLAVE UNICA"));
+                        escribir = false;
+                    }
+                    return true;
+                };
+                if (!examinar(tbls->Item(1))) {
+                    escribir = true;  // nothing was marked: no statement comes out
+                } else if (tbls->Count() >= 2) {
+                    examinar(tbls->Item(2));
+                }
+            }
+            if (!escribir) {
+                sec.CancelarTodo();
+                return;
+            }
+            for (int c = rango.ColIni; c <= rango.ColFin; ++c) {
+                const QString& nombre = nombres[std::size_t(c)];
+                appdef::cCampoPtr f;
+                if (nombre.isEmpty() || !existeCampo(nombre, &f)) continue;
+                const Variant celda = hoja.cells(r, c).value();
+                const QString n = nombre.toUpper();
+                const QString conOrden = relacion + u'-' + QString::number(orden);
+                if (n == u"DOCRELACIONADO" || n == u"CODTRANSACCION") {
+                    f->setValorActual(Variant(relacion));
+                    relacionFila = relacion;
+                } else if (n == u"ORDEN") {
+                    orden = celda.isEmpty() || celda.isNull() || celda.toText().trimmed().isEmpty()
+                                ? 0
+                                : int(std::lround(celda.cDbl()));
+                    if (orden < 1) orden = consecutivo();
+                    f->setValorActual(Variant(orden));
+                } else if (n == u"IDENTRADA" || n == u"IDSALIDA") {
+                    llaveLinea = conOrden;
+                    f->setValorActual(Variant(llaveLinea));
+                } else if (n == u"ASIENTO") {
+                    const QString t = celda.toText();
+                    llaveLinea = t;
+                    if (t.isEmpty()) {
+                        llaveLinea = conOrden;
+                        f->setValorActual(Variant(llaveLinea));
+                    } else if (t == conOrden) {
+                        f->setValorActual(Variant(t));
+                    }
+                } else if (f->Tipo().toUpper() == u"FECHA") {
+                    f->setValorActual(Variant(GeneralPRG::FechaSQL(celda.cDate())));
+                } else if (f->Tipo().toUpper() == u"NUMERO") {
+                    // The normalised text read as the number it is, so the section writes it
+                    // whatever the regional separator.
+                    const QString t = GeneralPRG::NormalizarNumero(celda.toText(), QStringLiteral("."));
+                    bool ok = false;
+                    const double v = t.toDouble(&ok);
+                    f->setValorActual(ok ? Variant(v) : Variant(t));
+                } else {
+                    // Stored as the cell holds it; the section quotes it.
+                    f->setValorActual(Variant(celda.toText()));
+                }
+            }
+            appdef::cCampoPtr f;
+            if (!EsPrincipal && relacionFila.isEmpty()) {
+                if (existeCampo(QStringLiteral("DocRelacionado"), &f) || existeCampo(QStringLiteral("CodTransaccion"), &f)) {
+                    f->setValorActual(Variant(relacion));
+                    relacionFila = relacion;
+                }
+            }
+            if (orden == 0 && existeCampo(QStringLiteral("Orden"), &f)) {
+                orden = consecutivo();
+                f->setValorActual(Variant(orden));
+            }
+            if (llaveLinea.isEmpty()) {
+                for (const char* n : {"IdEntrada", "IdSalida", "Asiento"})
+                    if (existeCampo(QString::fromLatin1(n), &f)) {
+                        f->setValorActual(Variant(relacionFila + u'-' + QString::number(orden)));
+                        break;
+                    }
+            }
+            if (FrmCfg) sec.CodForm = FrmCfg->ID();
+            const auto script = sec.GenerarScript();
+            sec.CancelarTodo();
+            if (!script) return;
+            for (int i = 1; i <= script->count(); ++i) {
+                if (ed.ExecuteSQL(script->item(i))) continue;
+                if (Ask::msgBox(QStringLiteral("Ocurrio un error insertando la fila [") + QString::number(r) +
+                                    QStringLiteral("]\r\n") + ed.LastErrorDesc() +
+                                    QStringLiteral("\r\n\r\n¿Desea continuar con el resto del archivo?"),
+                                vbYesNo) != vbYes) {
+                    abandonar = true;
+                    return;
+                }
+            }
+        });
+        if (!siguio) return;
+    }
+    if (abandonar) return;
+
+    transaccion = false;
+    if (ed.COMMIT()) {
+        emit DespuesDeImportar();
+        GeneralPRG::AvisoEstado(QStringLiteral("Proceso terminado."));
+        Ask::msgBox(QStringLiteral("Proceso terminado..."));
+    } else {
+        if (ed.TransaccionIniciada()) ed.ROLLBACK();
+        GeneralPRG::AvisoEstado(QStringLiteral("El proceso finalizó con errores"));
+        Ask::msgBox(QStringLiteral("Ocurrió un error finalizando la Transacción"));
+    }
+}
+
+}  // namespace telvar::grid
