@@ -49,8 +49,6 @@ QString FotoDe(const QString& valor, const QString& formato) {
 
 }  // namespace
 
-TsrImpresora::TsrImpresora(QObject* parent) : QObject(parent) {}
-
 QString TsrImpresora::DarFormato(Variant& DatoRpt, QString& StrFormato, short& TamFuente) {
     if (DatoRpt.isNull()) DatoRpt = Variant(QString());
     StrFormato = StrFormato.toUpper();

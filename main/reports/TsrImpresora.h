@@ -1,13 +1,32 @@
 #pragma once
-// The report generator. It lays a report definition out over a window's data; this part holds
-// its value formatter, its subtotal formulas and the upkeep of the definition file.
+// The report generator. It lays a report definition out over a window's data: data source,
+// paper and output, the record and group loop, subtotal bands, formulas, labels, resolution
+// lines, signatures and page flow, drawn through the report control's document.
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <array>
+#include <functional>
+#include <memory>
 
 #include "Recordset.h"
 #include "Variant.h"
 #include "cReporte.h"
+
+class QPrinter;
+
+namespace telvar {
+class TsrParametros;
+namespace dbaccess {
+class TsrADO;
+class TsrFuente;
+}
+namespace reportctl {
+class Canvas;
+class cDocumento;
+class TsrPrinterCOM;
+}
+}  // namespace telvar
 
 namespace telvar::reports {
 
@@ -24,11 +43,47 @@ class TsrImpresora : public QObject {
     Q_OBJECT
 public:
     explicit TsrImpresora(QObject* parent = nullptr);
+    ~TsrImpresora() override;
 
-    // The run's pending warning, shown once when the run ends.
-    QString Aviso;
+    // The caller's connection; the run itself works on the session's.
+    dbaccess::TsrADO* CNN = nullptr;
+    long IdxEmp = 0;
+    ado::RecordsetPtr rsMa, rsDe, rsSubT;
     // A recordset a caller may set for the "CM" tokens of subtotal formulas.
     ado::RecordsetPtr rsRep;
+    double FactorUM = 56.7;
+    std::int32_t ySup = 0;
+    std::int32_t yInf = 0;
+    bool Cancelar = false;
+    bool ManejaAnulados = false;
+    QObject* PicMini() const { return nullptr; }
+    void setPicMini(QObject*) {}
+
+    // Lays the report ArchivoRpt (its definition in FolderTmp under the program folder) out
+    // over RS1 / RS2: Target 1 prints on the current printer, 0 previews, 2 forces a preview.
+    void GenRpt(QString& ArchivoRpt, ado::RecordsetPtr& RS1, bool ImpST, long IdxCantCU, std::uint8_t& PosIni,
+                ado::RecordsetPtr RS2, long Target, const QString& RepetirImp, QString FolderTmp,
+                TsrParametros* prmts, bool& ExpExcel, bool& EnumerarItems);
+    // The call with the optional arguments left out.
+    void GenRpt(QString ArchivoRpt, ado::RecordsetPtr RS1, long Target, QString FolderTmp, bool ExpExcel = false,
+                bool EnumerarItems = false, ado::RecordsetPtr RS2 = nullptr);
+
+    // Where the run draws; the main window's control unless a host installs another.
+    static void InstalarControl(std::function<reportctl::TsrPrinterCOM*()> control);
+    // The pictures of the company and invoice logos ("Logo", "Logo02"); none by default.
+    static void InstalarLogos(std::function<QImage(bool factura)> logos);
+
+    // Configuration mode: every run shows a trace at each of its stages.
+    static bool ModoConfiguracion;
+
+    // Run state the tests read.
+    int ContErrores = 0;
+    std::int16_t NumPagina = 0;
+    float xAct = 0, yAct = 0;
+    const std::shared_ptr<reportctl::cReporte>& Reporte() const { return Reporte_; }
+
+    // The run's pending warning, shown once when the run ends; "!*!" while there is none.
+    QString Aviso;
     // The report data at the record being printed.
     ado::RecordsetPtr RsDatos;
     // A copy of the caller recordset that supplies the key value.
@@ -67,12 +122,69 @@ public:
     // Position of a section's group column in RsDatos; -1 for none.
     int IndiceGrupo(const QString& NomCG) const;
 
+    // Prints the current record of RsP in section NS at yAct (table row or placed fields).
+    void ImprimirRegistro(const ado::RecordsetPtr& RsP, float x, float Y, reportctl::Canvas*& obj, std::uint8_t NS,
+                          const QString& MarcaIF);
+    // The wrapped-text printer of every value, title and foot line.
+    void ImprimirTextoAjustado(float X, float Y, QString& Texto, reportctl::Canvas* obj, int Alin, float Ancho,
+                               std::uint8_t MaxLineas, int Recortar, std::uint8_t NS, QString& Font, std::int16_t Size);
+    void ImprimirTitulosSeccion(const ado::RecordsetPtr& rs, reportctl::Canvas* obj, std::uint8_t NS);
+    void TrazarLinea(float Ancho, reportctl::Canvas* obj, std::uint8_t NS, std::uint8_t Grosor, std::uint8_t Estilo,
+                     std::uint8_t Modo, bool SubTotales);
+    void TrazarColumnas(reportctl::Canvas* obj, std::uint8_t NS);
+    void AsegurarEspacio(const ado::RecordsetPtr& rs, std::uint8_t NumSec, reportctl::Canvas*& obj, long DestinoOut,
+                         bool ForzarSaltoPagina, const QString& TipoGrp);
+    void InsertarPagina(std::uint8_t NumSec, reportctl::Canvas*& obj);
+    void PiePag(reportctl::Canvas*& obj);
+    void mImprimirST(const ado::RecordsetPtr& rs, std::uint8_t NS, reportctl::Canvas*& obj, long DestinoOut);
+    void ImprimirStiquers(std::uint8_t NS, reportctl::Canvas*& obj, long DestinoOut, std::uint8_t& PosicionIni);
+    void ConfigFuente(reportctl::Canvas* obj, const QString& mFont, float Tamano);
+    void mImprimirResolucion(std::uint8_t NS, reportctl::Canvas* obj);
+    void ImprimirFirmas(reportctl::Canvas*& obj, long DestinoOut);
+
 signals:
     // Raised before each record is printed; the host may cancel it.
     void AntesDeEnviarDato(bool& Cancel);
 
 private:
+    struct Alto {};  // the run stops here
     QString ValorColumna(const Variant& v, int tipo) const;
+    // The run's error handler around one step: false when the run must stop.
+    bool Paso(const std::function<void()>& cuerpo);
+    void Traza(const QString& texto) const;
+    bool Preparar(QString& ArchivoRpt, ado::RecordsetPtr& RS1, long IdxCantCU, std::uint8_t& PosIni,
+                  const ado::RecordsetPtr& RS2, const QString& FolderTmp, bool& ExpExcel);
+    void ReglasDocumento(std::uint8_t& PosIni);
+    bool ConfigurarPapel(const QString& ArchivoRpt);
+    bool Ciclo(std::uint8_t& PosIni);
+    void CierreSalida();
+    void Credito(reportctl::Canvas* obj, float size);
+    std::shared_ptr<reportctl::cSeccion> Seccion(int n) const;
+    reportctl::Canvas* Lienzo() const;
+
+    std::unique_ptr<QPrinter> Impresora;
+    std::shared_ptr<reportctl::Canvas> Salida;
+    std::shared_ptr<reportctl::cReporte> Reporte_;
+    std::shared_ptr<reportctl::cDocumento> Documento;
+    std::unique_ptr<dbaccess::TsrFuente> FuenteDoc;
+    reportctl::Canvas* obj_ = nullptr;
+    bool NumerarItems = false;
+    long IdxCantidad = 0;
+    bool OmitirErrores = false;
+    double EspacioLinea = 28.35;
+    std::int32_t AltoLinea = 0;
+    QString FuenteRpt;
+    std::uint8_t NivelAbierto = 1;
+    std::array<int, 21> NumItem{};
+    float yIniReg = 0, yMinReg = 0;
+    std::uint8_t ColEtiqueta = 0, FilaEtiqueta = 0;
+    long ContEtiquetas = 0;
+    bool SaltoForzado = false;
+    long AnchoTexto = 0;
+    bool TieneNota = false;
+    QString TextoNota;
+    long Target_ = 0;
+    bool usado_ = false;  // the label printer used a place for the record
 };
 
 }  // namespace telvar::reports

@@ -1,0 +1,252 @@
+// Whole report runs over a caller's recordset, read back from the PDF the printer wrote: groups,
+// subtotals and their roll-up, a formula line, page flow and feet, labels, signatures, the run's
+// error handler, cancelling, and the preview printed afterwards.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "AdoEnums.h"
+#include "FicherosINI.h"
+#include "Fields.h"
+#include "Impresoras.h"
+#include "ReportesPrueba.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrImpresora.h"
+#include "TsrPrinterCOM.h"
+#include "TsrSistemaArchivos.h"
+#include "frmVistaPrev.h"
+
+using namespace telvar;
+using namespace telvar::ado;
+using namespace telvar::reports;
+using telvar::reports::testing::ImpresorasPrueba;
+using telvar::reports::testing::LectorPdf;
+
+namespace {
+
+class GenRptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TsrSistemaArchivos::setRutaApp(tmp_.path());
+        QDir(tmp_.path()).mkpath(QStringLiteral("Reportes"));
+        impresoras_ = std::make_unique<ImpresorasPrueba>(tmp_.filePath(QStringLiteral("salida")));
+        reportctl::RegistrarTsrPrinterCOM();
+        ctl_ = std::make_unique<reportctl::TsrPrinterCOM>();
+        TsrImpresora::InstalarControl([this] { return ctl_.get(); });
+    }
+    void TearDown() override {
+        TsrImpresora::InstalarControl(nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<reportctl::frmVistaPrev*>(w)) w->close();
+    }
+
+    void Definicion(const QString& clave, const QString& texto) {
+        QFile f(tmp_.filePath(QStringLiteral("Reportes/") + clave + QStringLiteral(".ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+    }
+
+    static RecordsetPtr Ventas(int filas) {
+        auto rs = Recordset::create();
+        rs->Fields().Append(QStringLiteral("Ciudad"), adVarChar, 20);
+        rs->Fields().Append(QStringLiteral("Cliente"), adVarChar, 40);
+        rs->Fields().Append(QStringLiteral("Valor"), adDouble);
+        rs->setLockType(adLockOptimistic);
+        rs->Open();
+        const char* ciudades[] = {"Cali", "Cali", "Neiva"};
+        for (int i = 0; i < filas; ++i)
+            rs->AddNew({QStringLiteral("Ciudad"), QStringLiteral("Cliente"), QStringLiteral("Valor")},
+                       {Variant(QString::fromUtf8(ciudades[std::min(i, 2)])), Variant(QStringLiteral("C%1").arg(i + 1)),
+                        Variant(double(100 * (i + 1)))});
+        rs->MoveFirst();
+        return rs;
+    }
+
+    QString UltimoPdf() const {
+        const QStringList l = impresoras_->archivos();
+        return l.isEmpty() ? QString() : l.last();
+    }
+
+    QTemporaryDir tmp_;
+    std::unique_ptr<ImpresorasPrueba> impresoras_;
+    std::unique_ptr<reportctl::TsrPrinterCOM> ctl_;
+};
+
+// Two sections grouped by city: the city once per group, the detail rows, the detail band with
+// its formula line after each city, and the report total rolled up from the city totals.
+const char* kGrupos =
+    "[General]\nVersion=3.5\nTitulo=Ventas\nPapel=1\nIzq=10\nDer=10\nSup=20\nInf=20\nNumeroDeSecciones=2\n"
+    "VerPie=True\nTipoInforme=1\nOrigenDatos=RS1\nFuente=Arial\nTamaño=10\n"
+    "[Fuentes]\nFuente1=F1; Arial; Normal\n"
+    "[Pie]\nFila1=Hoja {Pag}; 0\n"
+    "[Seccion1]\nEstilo=1\nAgruparPor=Ciudad\nEtiqetas=0\nOrdenS=INDEXC; TITULO; ALIN; ANCHO; FORMATO; POSX\n"
+    "Campo1=Ciudad; Ciudad; 0; 60; UCASE; ; 0; 0\n"
+    "Campo2=Valor; Total; 1; 30; ; ; 0; 0\n"
+    "SubTotal1=2; Total general; 1; 30; #,##0; 100\n"
+    "[Seccion2]\nEstilo=0\nBordes=1\nOrdenS=INDEXC; TITULO; ALIN; ANCHO; FORMATO; POSX; FORMULA\n"
+    "Campo1=Cliente; Cliente; 0; 40\nCampo2=Valor; Valor; 1; 30; #,##0; SUMA\n"
+    "SubTotal1=2; Subtotal {MARCADOR}; 1; 30; #,##0; 100; \n"
+    "SubTotal2=-1; Iva; 1; 30; #,##0.00; 140; = SI1 * 0.19\n";
+
+TEST_F(GenRptTest, GroupsSubtotalsAndTheirRollUpPrintedOnTheChosenPrinter) {
+    Definicion(QStringLiteral("VENTAS"), QString::fromUtf8(kGrupos));
+    auto rs = Ventas(3);
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("VENTAS"), rs, 1, QStringLiteral("Reportes"));
+    ASSERT_FALSE(UltimoPdf().isEmpty());
+    EXPECT_TRUE(UltimoPdf().contains(QStringLiteral("Impresora A")));
+    LectorPdf pdf(UltimoPdf());
+    ASSERT_EQ(pdf.paginas(), 1);
+    const QString t = pdf.texto(1);
+    for (const char* w : {"CALI", "NEIVA", "Cliente", "C1", "C2", "C3", "100", "200", "300", "Hoja 1"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
+    // Cali's band: 300 and its tax; Neiva's: 300 and 57.00; the report's total rolls both up.
+    EXPECT_TRUE(t.contains(QStringLiteral("Subtotal Cali"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Subtotal Neiva"))) << t.toStdString();  // the last band names its own group
+    EXPECT_TRUE(t.contains(QStringLiteral("57.00")) || t.contains(QStringLiteral("57,00"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Total general 600"))) << t.toStdString();
+    // Rows go down the page; the detail starts under its city.
+    const auto* cali = pdf.buscar(1, QStringLiteral("CALI"));
+    const auto* c1 = pdf.buscar(1, QStringLiteral("C1"));
+    const auto* c3 = pdf.buscar(1, QStringLiteral("C3"));
+    ASSERT_TRUE(cali && c1 && c3);
+    EXPECT_LT(cali->y, c1->y);
+    EXPECT_LT(c1->y, c3->y);
+    EXPECT_NEAR(c1->x, 10 * 56.7 + 56.7, 40);  // left margin plus the cell's 1 mm
+    // The run writes the data's field list back into the definition.
+    EXPECT_EQ(FicherosINI::LeerINI(tmp_.filePath(QStringLiteral("Reportes/VENTAS.ini")), QStringLiteral("OrigenDatos"),
+                                   QStringLiteral("Fields(2)"), Variant(QString())),
+              QStringLiteral("Valor; 5"));
+}
+
+TEST_F(GenRptTest, PageFlowRepeatsTitlesAndNumbersTheFeet) {
+    Definicion(QStringLiteral("LISTA"),
+               QStringLiteral("[General]\nVersion=3.5\nPapel=1\nIzq=10\nDer=10\nSup=20\nInf=20\nVerPie=True\n"
+                              "TipoInforme=1\nOrigenDatos=RS1\n[Fuentes]\nFuente1=F1; Arial; Normal\n"
+                              "[Pie]\nFila1=@linea; 0\nFila2=Pagina {Pag}; 2\n"
+                              "[Seccion1]\nEstilo=0\nCampo1=Cliente; Cliente; 0; 40\nCampo2=Valor; Valor; 1; 30; #,##0\n"));
+    auto rs = Ventas(120);
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("LISTA"), rs, 1, QStringLiteral("Reportes"));
+    LectorPdf pdf(UltimoPdf());
+    ASSERT_GE(pdf.paginas(), 2);
+    EXPECT_EQ(imp.NumPagina, pdf.paginas());
+    for (int p = 1; p <= pdf.paginas(); ++p) {
+        EXPECT_TRUE(pdf.texto(p).contains(QStringLiteral("Pagina %1").arg(p))) << p;
+        EXPECT_NE(pdf.buscar(p, QStringLiteral("Cliente")), nullptr) << "titles on page " << p;
+        // Nothing runs into the bottom margin but the foot, which starts on its line.
+        for (const auto& w : pdf.palabras(p)) {
+            if (w.texto != QStringLiteral("Pagina") && w.texto != QString::number(p)) {
+                EXPECT_LT(w.y, pdf.alto(p) - 20 * 56.7) << w.texto.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(pdf.texto(pdf.paginas()).contains(QStringLiteral("C120")));
+}
+
+TEST_F(GenRptTest, TheVirtualPrinterWritesAFileForTheOpener) {
+    Definicion(QStringLiteral("LISTA"),
+               QStringLiteral("[General]\nVersion=3.5\nOrigenDatos=RS1\n[Seccion1]\nCampo1=Cliente; Cliente; 0; 40\n"));
+    Impresoras::setActual(QStringLiteral("PDFCreator"));
+    auto rs = Ventas(2);
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("LISTA"), rs, 1, QStringLiteral("Reportes"));
+    ASSERT_EQ(impresoras_->abiertos.size(), 1);
+    EXPECT_TRUE(impresoras_->abiertos[0].contains(QStringLiteral("PDFCreator")));
+    EXPECT_TRUE(LectorPdf(impresoras_->abiertos[0]).texto(1).contains(QStringLiteral("C2")));
+}
+
+TEST_F(GenRptTest, APreviewPrintsWhatItShows) {
+    Definicion(QStringLiteral("LISTA"),
+               QStringLiteral("[General]\nVersion=3.5\nOrigenDatos=RS1\n[Seccion1]\nCampo1=Cliente; Cliente; 0; 40\n"));
+    auto rs = Ventas(3);
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("LISTA"), rs, 0, QStringLiteral("Reportes"));
+    reportctl::frmVistaPrev* vista = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<reportctl::frmVistaPrev*>(w); v && v->isVisible()) vista = v;
+    ASSERT_NE(vista, nullptr);
+    EXPECT_TRUE(vista->cargaCompleta());
+    EXPECT_TRUE(impresoras_->archivos().isEmpty());  // nothing printed while previewing
+    vista->Imprimir(QStringLiteral("TODO"));
+    ASSERT_EQ(impresoras_->archivos().size(), 1);
+    LectorPdf pdf(impresoras_->archivos()[0]);
+    EXPECT_EQ(pdf.paginas(), 1);
+    EXPECT_TRUE(pdf.texto(1).contains(QStringLiteral("C3")));
+}
+
+TEST_F(GenRptTest, TheHostCancelsFromTheEvent) {
+    Definicion(QStringLiteral("LISTA"),
+               QStringLiteral("[General]\nVersion=3.5\nOrigenDatos=RS1\n[Seccion1]\nCampo1=Cliente; Cliente; 0; 40\n"));
+    auto rs = Ventas(3);
+    TsrImpresora imp;
+    int llamadas = 0;
+    QObject::connect(&imp, &TsrImpresora::AntesDeEnviarDato, [&](bool& cancel) { cancel = ++llamadas == 2; });
+    imp.GenRpt(QStringLiteral("LISTA"), rs, 1, QStringLiteral("Reportes"));
+    EXPECT_EQ(llamadas, 2);
+    // Stopped: no field list refresh, nothing handed to the opener.
+    EXPECT_TRUE(FicherosINI::LeerINI(tmp_.filePath(QStringLiteral("Reportes/LISTA.ini")), QStringLiteral("OrigenDatos"),
+                                     QStringLiteral("Fields(0)"), Variant(QString())).isEmpty());
+    EXPECT_TRUE(impresoras_->abiertos.isEmpty());
+}
+
+TEST_F(GenRptTest, TheHandlerTellsTwoErrorsThenAsksToSkipTheRest) {
+    // Each city's band names a subtotal line the section lacks: one error per band.
+    Definicion(QStringLiteral("MAL"),
+               QStringLiteral("[General]\nVersion=3.5\nNumeroDeSecciones=2\nOrigenDatos=RS1\n"
+                              "[Seccion1]\nEstilo=1\nAgruparPor=Cliente\nCampo1=Cliente; Cliente; 0; 40\n"
+                              "[Seccion2]\nOrdenS=INDEXC; TITULO; ALIN; ANCHO; FORMATO; POSX; FORMULA\n"
+                              "Campo1=Valor; Valor; 1; 30; ; SUMA\nSubTotal1=9; X; 1; 30; ; 100; = SI7 + 1\n"));
+    auto rs = Ventas(4);
+    test::answers().answerMessage(vbOK).text(QStringLiteral("9 Subscript out of range"));
+    test::answers().answerMessage(vbOK).text(QStringLiteral("9 Subscript out of range"));
+    test::answers()
+        .answerMessage(vbYes)
+        .title(QStringLiteral("Generador de Reportes"))
+        .text(QStringLiteral("Ocurrió el Error 9: Subscript out of range\r¿Desea omitir todos los Errores?"));
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("MAL"), rs, 1, QStringLiteral("Reportes"));
+    EXPECT_EQ(imp.ContErrores, 4);  // the fourth is silent
+    EXPECT_FALSE(UltimoPdf().isEmpty());
+}
+
+TEST_F(GenRptTest, LabelsStartAtTheGivenPlace) {
+    Definicion(QStringLiteral("ETIQ"),
+               QStringLiteral("[General]\nVersion=3.5\nTipoInforme=2\nOrigenDatos=RS1\nIzq=5\nSup=10\n"
+                              "[Seccion1]\nEstilo=2\nColumnas=3\nFilas=10\nAncho=60\nAlto=25\nEspCols=2\nEspFilas=2\n"
+                              "IdxCampoCant=0\nCampo1=Cliente; ; 0; 50; UCASE; ; 0; 0\n"));
+    auto rs = Ventas(2);
+    std::uint8_t posIni = 5;
+    bool xls = false, items = false;
+    QString clave = QStringLiteral("ETIQ");
+    TsrImpresora imp;
+    imp.GenRpt(clave, rs, false, 0, posIni, nullptr, 1, QString(), QStringLiteral("Reportes"), nullptr, xls, items);
+    LectorPdf pdf(UltimoPdf());
+    const auto* c1 = pdf.buscar(1, QStringLiteral("C1"));
+    const auto* c2 = pdf.buscar(1, QStringLiteral("C2"));
+    ASSERT_TRUE(c1 && c2) << pdf.texto(1).toStdString();
+    // Place 5 is row 2, column 2; place 6 row 2, column 3: same row, one label width apart.
+    EXPECT_NEAR(c2->y, c1->y, 30);
+    EXPECT_NEAR(c2->x - c1->x, 62 * 56.7, 60);
+    EXPECT_NEAR(c1->x, 5 * 56.7 * 2 + 62 * 56.7 + 56.7, 60);
+    EXPECT_GT(c1->y, 10 * 56.7 + 25 * 56.7);
+}
+
+TEST_F(GenRptTest, ASignatureBlockThatDoesNotFitMovesToANewPage) {
+    Definicion(QStringLiteral("FIRMA"),
+               QStringLiteral("[General]\nVersion=3.5\nNumeroDeSecciones=2\nOrigenDatos=RS1\nEstiloFirmas=1\nSup=20\nInf=20\n"
+                              "[Seccion1]\nEstilo=1\nAgruparPor=Ciudad\nCampo1=Ciudad; ; 0; 60\n"
+                              "[Seccion2]\nCampo1=Cliente; Cliente; 0; 40\n"));
+    auto rs = Ventas(46);
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("FIRMA"), rs, 1, QStringLiteral("Reportes"));
+    LectorPdf pdf(UltimoPdf());
+    const int ultima = pdf.paginas();
+    const auto* firma = pdf.buscar(ultima, QStringLiteral("Elaborado"));
+    ASSERT_NE(firma, nullptr) << pdf.texto(ultima).toStdString();
+    EXPECT_LT(firma->y + 25 * 56.7, pdf.alto(ultima) - 20 * 56.7 + 20 * 56.7);
+}
+
+}  // namespace
