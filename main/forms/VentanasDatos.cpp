@@ -2,24 +2,33 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "Ask.h"
 #include "ClassFactory.h"
 #include "Cifrar.h"
+#include "DialogoAprobacion.h"
 #include "DlgPersonal.h"
+#include "FrmMascara.h"
 #include "EventosCampos.h"
 #include "GeneralPRG.h"
 #include "ReglasDetalles.h"
+#include "Principal.h"
 #include "SesionPrg.h"
+#include "SqlText.h"
 #include "TsrADO.h"
+#include "TsrCampo.h"
 #include "TsrTwips.h"
+#include "VbFormat.h"
+#include "VentanasNombre.h"
 #include "cAplicacion.h"
 
 namespace telvar::forms {
@@ -97,6 +106,23 @@ void VentanaDatos::CrearRejillaVista() {
     connect(rejillaVista_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
 }
 
+void VentanaDatos::CrearSubtotales(dataforms::ControlCampo* plantilla) {
+    fraST_ = new QFrame(fraInfDere_);
+    fraST_->setObjectName(QStringLiteral("fraST"));
+    fraST_->setGeometry(Px(3960), Px(120), Px(4335), Px(1240));
+    plantilla->setParent(fraST_);
+    plantilla->setObjectName(QStringLiteral("TxtST"));
+    txtST_ = std::make_unique<dataforms::ArregloCampos>(plantilla);
+    Botones->setCampoSubT(txtST_.get());
+    connect(Botones, &engine::BotonesStandard::ActSubtotales, this, [this](int&) { ActSubtotales(); },
+            Qt::DirectConnection);
+}
+
+void VentanaDatos::ActSubtotales() {
+    fraInfDere_->show();
+    fraST_->show();
+}
+
 std::function<void()> VentanaDatos::BotonPropio(const QString&) { return {}; }
 
 void VentanaDatos::AdjuntarManejadores() {
@@ -123,8 +149,15 @@ void VentanaDatos::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (Botones->ErrorRS) return;
     fraInfDere_->resize(std::max(Px(2500), width() - Px(kIzqInfDere) - Px(200)), fraInfDere_->height());
+    const int anchoST = fraST_ && fraST_->isVisible() ? fraST_->width() : 0;
+    if (fraST_) fraST_->move(std::max(0, fraInfDere_->width() - fraST_->width() - Px(50)), fraST_->y());
+    if (txtST_)
+        for (dataforms::ControlCampo* c : txtST_->Elementos()) {
+            c->resize(Px(c->AnchoTit() + c->AnchoTxt() + 200), c->height());
+            c->move(Px(60), c->y());
+        }
     for (QGroupBox* p : opciones_)
-        if (p->isVisible()) p->resize(std::max(Px(2295), fraInfDere_->width() - Px(300)), p->height());
+        if (p->isVisible()) p->resize(std::max(Px(2295), fraInfDere_->width() - anchoST - Px(300)), p->height());
 }
 
 VentanaDatos::~VentanaDatos() {
@@ -188,9 +221,12 @@ void VentanaDatos::Cargar() {
     Botones->setEntornoDatos(ed_);
     if (Sesion().fmED) Botones->setCONNECT(Sesion().fmED->CN());
     Botones->FrmCfg = FrmCfg;
-    Botones->WhereForm = FiltroWhere;
-    Botones->CampoWhere = CampoWhere;
-    Botones->ValorWhere = ValorWhere;
+    // "05_GRUPOSEM" opens its whole data text, without the definition's filter.
+    if (tipo_ != TipoVentana::Maestro || Formulario.toUpper() != QStringLiteral("05_GRUPOSEM")) {
+        Botones->WhereForm = FiltroWhere;
+        Botones->CampoWhere = CampoWhere;
+        Botones->ValorWhere = ValorWhere;
+    }
     Botones->SePuedeInsertar = PermitirADD;
     Botones->SePuedeActualizar = PermitirEDIT;
     Botones->SePuedeEliminar = PermitirDELETE;
@@ -230,6 +266,20 @@ void VentanaDatos::Cargar() {
 
     connect(Botones, &engine::BotonesStandard::EstablecerOpc, this, [this](int& idx) { MostrarOpcion(idx); },
             Qt::DirectConnection);
+    if (fraST_) {
+        dataforms::ControlCampo* t = txtST_->Item(0);
+        if (FrmCfg->TieneST) {
+            fraInfDere_->show();
+            fraST_->show();
+            t->setAnchoTit(Variant(1600));
+            t->setAnchoDes(Variant(0));
+            t->setAnchoTxt(Variant(2000));
+            t->setAlineacion(1);
+        } else {
+            fraST_->hide();
+            t->hide();
+        }
+    }
 
     Botones->AbrirRS(SQLform);
     if (Botones->ErrorRS) return Fallar();
@@ -272,6 +322,38 @@ void VentanaDatos::Cargar() {
                 const auto r = ValorVariable(tipo_, VistaCampos(), Variable);
                 Ok = r.has_value();
                 if (Ok) Valor = *r;
+            }, Qt::DirectConnection);
+        }
+        if (tipo_ != TipoVentana::MaestroDetalles) {
+            connect(c, &dataforms::Campo::CambioGrupo, this, [this, i, c] {
+                const QString grupo = c->Texto().toText();
+                if (!grupo.isEmpty())
+                    if (dataforms::Campo* sig = Campo(i + 1)) {
+                        sig->setGrupoArt(grupo);
+                        sig->MascaraAct = false;
+                    }
+                if (tipo_ == TipoVentana::NuevoRegistro) {
+                    auto& defs = FrmCfg->SeccionM().Campos();
+                    if (i < defs.Count()) {
+                        const QString ayuda = defs.Item(i + 1)->MensajeBE.trimmed();
+                        if (!ayuda.isEmpty()) GeneralPRG::AvisoEstado(ayuda);
+                    }
+                }
+            }, Qt::DirectConnection);
+            connect(c, &dataforms::Campo::MostrarMascara, this, [this, i, c] {
+                auto texto = [this](int k) { auto* x = Campo(k); return x ? x->Texto().toText() : QString(); };
+                dataforms::FrmMascara dlg(this);
+                dlg.GrupoEM = c->GrupoArt();
+                dlg.NombreEM = texto(i + 1);
+                dlg.Nombre = texto(1);
+                dlg.Marca = texto(2);
+                dlg.Referencia = texto(3);
+                dlg.exec();
+                if (!dlg.NombreFiscal.isEmpty()) {
+                    c->setTexto(Variant(dlg.NombreFiscal));
+                    if (dataforms::Campo* sig = Campo(i + 1)) sig->setTexto(Variant(dlg.NombreEM));
+                }
+                c->setFocus();
             }, Qt::DirectConnection);
         }
         if (tipo_ == TipoVentana::Maestro && Formulario.toUpper() == QStringLiteral("C0625")) {
@@ -363,6 +445,13 @@ void VentanaDatos::showEvent(QShowEvent* e) {
 }
 
 void VentanaDatos::PrimeraActivacion() {
+    if (tipo_ == TipoVentana::Maestro) {
+        const int k = FrmCfg->SeccionM().PrimerEnfoque;
+        if (k < campos_->Count()) {
+            if (dataforms::Campo* c = Campo(k); c && c->isVisible()) c->setFocus();
+            Botones->SubTotBD();
+        }
+    }
     ModoApertura = FrmCfg->ModoApertura;
     const bool detalles = tipo_ == TipoVentana::MaestroDetalles;
     switch (ModoApertura) {
@@ -437,6 +526,10 @@ bool VentanaDatos::TeclaVentana(QKeyEvent* k) {
             QStringLiteral("Aceptar"), 0, 0, 5000);
         return true;
     }
+    if (mods == Qt::ControlModifier && k->key() == Qt::Key_F5 && tipo_ == TipoVentana::MaestroDetalles) {
+        static_cast<frmMaestroDetalles*>(this)->AbrirAprobacion();
+        return true;
+    }
     if (mods == Qt::ControlModifier && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) {
         const int idx = Cifrar::BuscarAtajo(k->key());
         if (idx == 255) return false;
@@ -488,7 +581,92 @@ frmMaestro::frmMaestro(QWidget* parent) : VentanaDatos(TipoVentana::Maestro, par
         {"14 - Cajas", {{"mcbVincularRes", "Vincular Resolucion..."}, {"mcbDesVincularRes", "DesVincular Resol..."}}},
     });
     CrearRejillaVista();
+    CrearSubtotales(new dataforms::Campo(this));
+    TMP = new QTimer(this);
+    TMP->setObjectName(QStringLiteral("TMP"));
+    TMP->setInterval(10000);
+    connect(TMP, &QTimer::timeout, this, &frmMaestro::TMP_Timer);
     Cargar();
+    if (!cancelado_ && Formulario == QStringLiteral("Q0305")) TMP->start();
+}
+
+void frmMaestro::TMP_Timer() {
+    if (primeraActivacion_ || !isActiveWindow()) return;
+    if (Botones->EsNuevo() || Botones->EsEditado()) return;
+    Botones->Refrescar();
+    if (rejillaVista_) rejillaVista_->VerUF();
+    Botones->SubTotBD();
+}
+
+std::function<void()> frmMaestro::BotonPropio(const QString& nombre) {
+    if (nombre != QStringLiteral("cmdOp1_Detener")) return {};
+    return [this] {
+        QAbstractButton* b = BotonOpcion(QStringLiteral("cmdOp1_Detener"));
+        const bool detener = b->text() == QStringLiteral("Detener");
+        if (detener) TMP->stop();
+        else TMP->start();
+        const QString t = detener ? QStringLiteral("Continuar") : QStringLiteral("Detener");
+        b->setText(t);
+        b->setToolTip(t);
+    };
+}
+
+// Form "02_04 X": amount, cost and their ratio from the line sums of columns 11 and 12.
+void frmMaestro::ActSubtotales() {
+    VentanaDatos::ActSubtotales();
+    if (Formulario != QStringLiteral("02_04 X") || !rejillaVista_) return;
+    const double a = rejillaVista_->SubTotal(1, 11).toDouble();
+    const double b = rejillaVista_->SubTotal(1, 12).toDouble();
+    auto fijar = [this](int k, const QString& texto) {
+        if (dataforms::ControlCampo* c = TxtST()->Item(k)) c->setTexto(Variant(texto));
+    };
+    fijar(0, VbFormat::format(Variant(a), QStringLiteral("Currency")));
+    fijar(1, VbFormat::format(Variant(b), QStringLiteral("Currency")));
+    fijar(2, VbFormat::format(Variant(a > 0 ? b / a : 0.0), QStringLiteral("Percent")));
+}
+
+void frmMaestro::GenerarDocumentoCotizacion() {
+    if (Botones->EsNuevo() || Botones->EsEditado()) {
+        if (!Botones->Guardar()) {
+            Ask::msgBox(QStringLiteral("No se pudo guardar"));
+            return;
+        }
+    }
+    QString error;
+    if (TextoVerdadero(Botones->Field(QStringLiteral("Sincronizado"), Variant::null(), &error).toText())) {
+        Ask::msgBox(QStringLiteral("Esta cotizacion ya fue generada. Es el Documento No.") +
+                        Botones->Field(QStringLiteral("IdDocOS"), Variant::null()).toText(),
+                    vbExclamation, QStringLiteral("Advertencia"));
+        return;
+    }
+    const QString cod = Formulario.toUpper();
+    QString dialogo;
+    if (cod == QStringLiteral("COTIZACIONES") || cod == QStringLiteral("ORDENESSALIDA") || cod == QStringLiteral("FACTURASVENTA"))
+        dialogo = QStringLiteral("FrmItemsCT");
+    else if (cod == QStringLiteral("ORDENESENTRADA") || cod == QStringLiteral("FACTURASCOMPRA"))
+        dialogo = QStringLiteral("FrmItemsDE");
+    else
+        return;
+    if (!ClassFactory::isRegistered(dialogo)) {
+        Ask::msgBox(shell::MensajeNoDisponible(dialogo), vbInformation, GeneralPRG::TituloPrograma());
+        return;
+    }
+    auto w = ClassFactory::create<QWidget>(dialogo);
+    const int ini = windowTitle().indexOf(u'['), fin = windowTitle().indexOf(u']', ini + 1);
+    const QString clave = ini >= 0 && fin > ini ? windowTitle().mid(ini + 1, fin - ini - 1) : windowTitle();
+    w->setProperty("IdxForm", GeneralPRG::FormularioAbierto(clave, 0));
+    QString codInicial;
+    if (auto rs = RsSecondary(); rs && rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        const Variant v = rs->Fields().Item(QStringLiteral("codproducto")).Value();
+        if (!v.isNull()) codInicial = v.toText();
+    }
+    w->setProperty("CodInicial", codInicial);
+    w->setProperty("TC", 1);
+    w->setProperty("Llave", Botones->Llave().toQVariant());
+    if (auto* d = qobject_cast<QDialog*>(w.get())) d->exec();
+    w.reset();
+    Botones->Enlazar();
 }
 
 // --- FrmNR ---
@@ -558,6 +736,7 @@ void FrmNR::Salida(bool& OpResp) {
 frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : VentanaDatos(TipoVentana::MaestroDetalles, parent) {
     setObjectName(QStringLiteral("frmMaestroDetalles"));
     CrearRejillaVista();
+    CrearSubtotales(new dataforms::TsrCampo(this));
     rejilla_ = new grid::RejillaEsp(this);
     rejilla_->setObjectName(QStringLiteral("RejillaEsp2"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(2, rejilla_, 1);
@@ -568,6 +747,9 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : VentanaDatos(TipoVenta
         marco_->setFixedHeight(Px(int(MaxY) + 200));
     }, Qt::DirectConnection);
     connect(rejilla_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
+    connect(rejilla_, &grid::RejillaEsp::DobleClick, this, [this](QString&, Variant& VrLlave, QString&) {
+        if (Formulario == QStringLiteral("04_04")) AbrirCuentasTDFP(VrLlave);
+    }, Qt::DirectConnection);
     CrearOpciones({
         {"0", {}},
         {"1 - Contenedores SIA",
@@ -653,6 +835,54 @@ void frmMaestroDetalles::EntrarRejilla() {
     EnfoqueCampos = true;
     if (Botones->TieneSub)
         if (auto* c = Campo(FrmCfg->SeccionM().PrimerEnfoque)) c->setFocus();
+}
+
+void frmMaestroDetalles::AbrirAprobacion() {
+    auto rs = Botones->ConjuntoDatos();
+    if (!rs || rs->isEOF()) return;
+    const QString nombre = QStringLiteral("dlgAP");
+    if (!ClassFactory::isRegistered(nombre)) {
+        Ask::msgBox(shell::MensajeNoDisponible(nombre), vbInformation, GeneralPRG::TituloPrograma());
+        return;
+    }
+    auto w = ClassFactory::create<QWidget>(nombre);
+    auto* ap = dynamic_cast<DialogoAprobacion*>(w.get());
+    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!ap || !d) return;
+    const appdef::cSeccion& m = FrmCfg->SeccionM();
+    ap->ED = ed_;
+    ap->TablaPrincipal = m.TablaPri;
+    ap->CampoLlave = m.LlaveUnica;
+    ap->VrCampoLlave = Botones->IdRS.toText();
+    d->exec();
+}
+
+// The accounts of a payment form of a document type: the master window of "04_97" over
+// 04_TD_FP_Cuentas, filtered by the line's key as one literal.
+void frmMaestroDetalles::AbrirCuentasTDFP(const Variant& VrLlave) {
+    appdef::cAplicacion* app = Sesion().objAplicacion;
+    if (!app) return;
+    const QString codigo = QStringLiteral("04_97");
+    appdef::cFormularioPtr f = app->AddFormCodigo(codigo);
+    if (!f) return;
+    f->CampoWhere = QStringLiteral("IdTDFP");
+    f->ValorWhere = VrLlave.toText();
+    f->FiltroWhere = QStringLiteral("WHERE IdTDFP = ") + ado::sqlLiteral(VrLlave.toText());
+    appdef::cSeccion& m = f->SeccionM();
+    m.TipoSQL = QStringLiteral("SQL");
+    m.SQL = QStringLiteral("SELECT * FROM 04_TD_FP_Cuentas");
+    m.SqlForm.clear();
+    m.ObjetoSQL = QStringLiteral("04_TD_FP_Cuentas");
+    m.PermitirADD = m.PermitirEDIT = m.PermitirDELETE = true;
+    app->FormLoad = f;
+    auto w = std::make_unique<frmMaestro>();
+    // The window keeps its filtered definition; the next opening of the form reads it afresh.
+    app->RemoveForm(codigo);
+    if (w->Cancelado()) return;
+    QWidget* v = w.release();
+    v->setAttribute(Qt::WA_DeleteOnClose);
+    if (shell::Principal* p = shell::Principal::Instancia()) p->MostrarHija(v);
+    else v->show();
 }
 
 bool frmMaestroDetalles::eventFilter(QObject* obj, QEvent* e) {

@@ -21,6 +21,7 @@
 
 class QAbstractButton;
 class QFrame;
+class QTimer;
 class QGroupBox;
 class QLabel;
 
@@ -74,6 +75,9 @@ public:
     int NumOpciones() const { return int(opciones_.size()); }
     QAbstractButton* BotonOpcion(const QString& nombre) const;
     void MostrarOpcion(int idx);
+    // Subtotal area and its fields TxtST (the engine adds one per subtotal of the definition).
+    QFrame* fraST() const { return fraST_; }
+    dataforms::ArregloCampos* TxtST() const { return txtST_.get(); }
     // The handlers of other subsystems that serve this window's definition.
     const QList<const Manejador*>& Manejadores() const { return manejadores_; }
 
@@ -112,6 +116,9 @@ protected:
     // RejillaEsp1: the master data as a table, shown by the engine's "Cambiar Vista" in place
     // of the fields.
     void CrearRejillaVista();
+    // fraST with its template TxtST(0), handed to the engine as CampoSubT.
+    void CrearSubtotales(dataforms::ControlCampo* plantilla);
+    virtual void ActSubtotales();
     // The window's own click of an option button; empty when the window has none for it.
     virtual std::function<void()> BotonPropio(const QString& nombre);
     // Runs the serving handlers' attach steps and wires the option buttons.
@@ -133,12 +140,24 @@ protected:
     QList<QGroupBox*> opciones_;
     QList<const Manejador*> manejadores_;
     grid::RejillaEsp* rejillaVista_ = nullptr;
+    QFrame* fraST_ = nullptr;
+    std::unique_ptr<dataforms::ArregloCampos> txtST_;
 };
 
 class frmMaestro : public VentanaDatos {
     Q_OBJECT
 public:
     explicit frmMaestro(QWidget* parent = nullptr);
+
+    // Refresh of the sales console ("Q0305"), every 10 seconds while enabled.
+    QTimer* TMP = nullptr;
+    void TMP_Timer();
+    // Saves the current quotation or order and opens the item dialog of its form code.
+    void GenerarDocumentoCotizacion();
+
+protected:
+    std::function<void()> BotonPropio(const QString& nombre) override;
+    void ActSubtotales() override;
 };
 
 class FrmNR : public VentanaDatos {
@@ -167,6 +186,10 @@ public:
     grid::RejillaEsp* Rejilla() const { return rejilla_; }
     // Enters the detail grid: a new or edited header is saved first.
     void EntrarRejilla();
+    // Ctrl+F5: the approval dialog "dlgAP" of the current record.
+    void AbrirAprobacion();
+    // Double click on a line of form "04_04": the master window of its accounts ("04_97").
+    void AbrirCuentasTDFP(const Variant& VrLlave);
 
 protected:
     bool AbrirConexion() override;

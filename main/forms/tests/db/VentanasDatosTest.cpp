@@ -3,6 +3,8 @@
 // the refused close.
 #include <QApplication>
 #include <QAbstractButton>
+#include <QDialog>
+#include <QTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
+#include "DialogoAprobacion.h"
 #include "VentanasDatos.h"
 #include "cAplicacion.h"
 #include "cCampo.h"
@@ -279,5 +282,63 @@ TEST_F(VentanasDatosTest, MasterDetailShowsTheLinesAndSavesTheHeaderOnceOnEnteri
     db().raw().exec("UPDATE t_ventana SET Nombre = 'Otro' WHERE Codigo = 9");
     w.EntrarRejilla();
     EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_ventana WHERE Codigo = 9"), "Otro");
+    w.Botones->cmdBD_Click(6);
+}
+
+namespace {
+// Records what the master-detail window hands the approval dialog.
+class AprobacionGrabadora : public QDialog, public DialogoAprobacion {
+public:
+    static inline QStringList vistos;
+    int exec() override {
+        vistos = {TablaPrincipal, CampoLlave, VrCampoLlave, ED ? "ED" : ""};
+        return 1;
+    }
+};
+}  // namespace
+
+TEST_F(VentanasDatosTest, CtrlF5OpensTheApprovalDialogByNameOrSaysItIsNotAvailable) {
+    ClassFactory::unregisterClass("dlgAP");
+    frmMaestroDetalles w;
+    ASSERT_FALSE(w.Cancelado());
+    w.show();
+    answers().answerMessage(vbOK).textContains("dlgAP >> no está disponible");
+    Tecla(w.Campo(0), Qt::Key_F5, Qt::ControlModifier);
+
+    ClassFactory::registerClass<QWidget>("DLGAP", [] { return std::make_unique<AprobacionGrabadora>(); });
+    w.Botones->cmdBD_Click(2);
+    Tecla(w.Campo(0), Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(AprobacionGrabadora::vistos, QStringList({"t_ventana", "Codigo", "2", "ED"}));
+    ClassFactory::unregisterClass("dlgAP");
+}
+
+TEST_F(VentanasDatosTest, SalesConsoleTimerStopsAndResumesAndAGroupPassesToTheNextField) {
+    auto f = Definicion();
+    f->CodForm = "Q0305";
+    f->IdComplemento = 1;
+    f->SeccionM().Campos().Item(1)->setTipo("TEXTO");
+    app.FormLoad = f;
+    frmMaestro w;
+    ASSERT_FALSE(w.Cancelado());
+    EXPECT_TRUE(w.TMP->isActive());
+    auto* detener = w.BotonOpcion("cmdOp1_Detener");
+    ASSERT_TRUE(detener && detener->isEnabled());
+    detener->click();
+    EXPECT_FALSE(w.TMP->isActive());
+    EXPECT_EQ(detener->text(), "Continuar");
+    detener->click();
+    EXPECT_TRUE(w.TMP->isActive());
+    EXPECT_EQ(detener->text(), "Detener");
+
+    w.Botones->cmdBD_Click(4);
+    w.Campo(0)->setTexto(Variant(QStringLiteral("8471")));
+    w.Campo(1)->MascaraAct = true;
+    emit w.Campo(0)->CambioGrupo();
+    EXPECT_EQ(w.Campo(1)->GrupoArt(), "8471");
+    EXPECT_FALSE(w.Campo(1)->MascaraAct);
+    // An empty group changes nothing.
+    w.Campo(0)->setTexto(Variant(QString()));
+    emit w.Campo(0)->CambioGrupo();
+    EXPECT_EQ(w.Campo(1)->GrupoArt(), "8471");
     w.Botones->cmdBD_Click(6);
 }
