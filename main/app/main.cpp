@@ -10,6 +10,7 @@
 #include "OrigenFilas.h"
 #include "ProgramFolder.h"
 #include "QuestionSeam.h"
+#include "RegistrarDocumentos.h"
 #include "RegionalSettings.h"
 #include "Seguridad.h"
 #include "SesionPrg.h"
@@ -40,6 +41,7 @@ void instalarVentanas() {
     shell::RegistrarVentanasShell();
     security::InstalarSeguridad();
     forms::VentanaDatos::Registrar();
+    documents::RegistrarVentanasDocumentos();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }
 

@@ -1,0 +1,339 @@
+#include "AprobacionDoc.h"
+
+#include <QDate>
+
+#include "Ask.h"
+#include "GeneralBDDatos.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "Script.h"
+#include "Scripts.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "TsrADO.h"
+#include "TsrParametros.h"
+#include "VbDate.h"
+#include "VbFormat.h"
+
+namespace telvar::documents {
+
+namespace {
+const QString kCRLF = QStringLiteral("\r\n");
+
+QString Columnas() {
+    return QStringLiteral(", IF(ISNULL(PreAprobado), 0, PreAprobado) PreAprobado, IF(ISNULL(Aprobado), 0, Aprobado) "
+                          "Aprobado, IF(ISNULL(Anulado), 0, Anulado) Anulado, IF(ISNULL(AnuladoPor), '', AnuladoPor) "
+                          "AnuladoPor, IF(ISNULL(NotaAnulacion), '', NotaAnulacion) Motivo ");
+}
+
+bool Verdad(const Variant& v) { return !v.isNull() && v.cLng() != 0; }
+
+QString FechaProg() {
+    const double f = Sesion().fechaProg != 0 ? Sesion().fechaProg : VbDate::today();
+    return VbFormat::format(Variant::fromDate(f), QStringLiteral("Short Date"));
+}
+
+// A statement that could not be run on the session connection: told, never fatal.
+bool EjecutarSesion(const QString& sql) {
+    auto* ed = Sesion().fmED;
+    if (!ed) return false;
+    if (ed->ExecuteSQL(sql)) return true;
+    Ask::msgBox(QStringLiteral("No se pudo registrar la solicitud de sincronización: ") + ed->LastErrorDesc());
+    return false;
+}
+}  // namespace
+
+int AprobacionDoc::NumeroTipoEmpresa(const QString& tipo) {
+    const QString t = tipo.trimmed().toUpper();
+    if (t == QStringLiteral("CONSOLIDADORCARGA")) return 1;
+    if (t == QStringLiteral("SIA")) return 2;
+    if (t == QStringLiteral("MULTINIVEL")) return 3;
+    if (t == QStringLiteral("COMERCIAL_SIMP")) return 4;
+    return 0;
+}
+
+QString AprobacionDoc::Llave() const { return ado::sqlLiteral(VrCampoLlave); }
+
+bool AprobacionDoc::Autorizar(const QString& codigo, const QString& caption, TsrParametros* parametros) {
+    QString accion, mensaje;
+    UsuarioAut.clear();
+    return GeneralPRG::Autorizar(codigo, caption, 5, QString(), accion, mensaje, QStringLiteral("BD"), UsuarioAut,
+                                 parametros);
+}
+
+void AprobacionDoc::Cargar(int tipoEmpresa) {
+    MostrarAnulacion = tipoEmpresa == 2;
+    const QString tabla = TablaPrincipal.toLower();
+    QString sql;
+    const QString nombre = dbaccess::TsrADO::Nombre(CampoLlave);
+    if (tabla == QStringLiteral("transacciones")) {
+        sql = QStringLiteral("SELECT TipoComprobante TipoDoc, ") + nombre + Columnas();
+        MostrarAnulacion = true;
+    } else if (tabla == QStringLiteral("documentossalida") || tabla == QStringLiteral("documentosentrada")) {
+        sql = QStringLiteral("SELECT TipoDocumento TipoDoc, ") + nombre +
+              QStringLiteral(", IF(ISNULL(PreAprobado), 0, PreAprobado) PreAprobado, IF(ISNULL(Aprobado), 0, Aprobado) "
+                             "Aprobado, 0 Anulado, '' AnuladoPor, '' Motivo ");
+    }
+    if (!sql.isEmpty() && ED) {
+        sql += kCRLF + QStringLiteral("FROM ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") +
+               nombre + QStringLiteral(" = ") + Llave();
+        UltimoSQL = sql;
+        auto rs = ED->OpenRS(sql);
+        if (rs && !rs->isEOF()) {
+            const bool aprobado = Verdad(rs->Fields()[QStringLiteral("Aprobado")].Value());
+            PuedeDesaprobar = aprobado;
+            PuedeAprobar = !aprobado;
+            const bool anulado = Verdad(rs->Fields()[QStringLiteral("Anulado")].Value());
+            PuedeRevertirAnulacion = anulado;
+            PuedeAnular = !anulado;
+            TipoDoc = rs->Fields()[QStringLiteral("TipoDoc")].Value().toText().trimmed();
+            if (TipoDoc.isEmpty()) Ask::msgBox(QStringLiteral("No fué posible determinar el [Tipo] de este documento"));
+        }
+    }
+    Sincronizacion = tipoEmpresa > 0;
+}
+
+bool AprobacionDoc::CorrerScript(const QString& id, const QStringList& parametros) {
+    auto scr = scripts::Scripts::Global().IdScr(id, QStringLiteral("RES"), QString());
+    if (!scr) return false;
+    for (const QString& p : parametros) scr->setParametro(p);
+    // A value that cannot be written safely leaves no statement to run.
+    if (!scripts::Scripts::Global().GenerarSQL(*scr)) return false;
+    bool finalizado = false;
+    QString texto = scr->StrSQL;
+    UltimoSQL = texto;
+    ED->ExecuteScript(QString(), texto, finalizado, true);
+    return finalizado;
+}
+
+void AprobacionDoc::Aprobar() {
+    if (!ED) return;
+    const QString tabla = TablaPrincipal.toUpper();
+    if (TipoDoc.toUpper() == QStringLiteral("CT")) {
+        if (!Autorizar(QStringLiteral("12_102"), QStringLiteral("Aprobar Cotizaciones"))) return;
+        UltimoSQL = QStringLiteral("UPDATE ") + dbaccess::TsrADO::Nombre(TablaPrincipal) +
+                    QStringLiteral(" SET Aprobado = -1 WHERE ") + dbaccess::TsrADO::Nombre(CampoLlave) +
+                    QStringLiteral(" = ") + Llave();
+        Ask::msgBox(ED->ExecuteSQL(UltimoSQL) ? QStringLiteral("El documento se ha Aprobado correctamente")
+                                              : QStringLiteral("No se pudo Aprobar el documento"));
+        return;
+    }
+    if (!Autorizar(QStringLiteral("12_100"), QStringLiteral("Opciones"))) return;
+    bool ok = false;
+    QString fallo;
+    if (tabla == QStringLiteral("CONTENEDORES")) {
+        // The container and every document tied to it, in one transaction.
+        const QString k = Llave();
+        const QStringList sentencias = {
+            QStringLiteral("UPDATE contenedores SET Aprobado = -1 WHERE Salida = ") + k,
+            QStringLiteral("UPDATE documentosentrada e JOIN documentossalida s ON e.IdDocEnt = s.DocumentoOrigen SET "
+                           "e.Aprobado = -1 WHERE s.Contenedor = ") +
+                k,
+            QStringLiteral("UPDATE documentossalida SET Aprobado = -1 WHERE Contenedor = ") + k};
+        if (!ED->BEGIN()) return;
+        for (const QString& s : sentencias) {
+            UltimoSQL = s;
+            if (!ED->ExecuteSQL(s)) {
+                ED->ROLLBACK();
+                Ask::msgBox(QStringLiteral("No se pudo Aprobar el contenedor ") + VrCampoLlave + kCRLF +
+                            ED->LastErrorDesc());
+                return;
+            }
+        }
+        if (!ED->COMMIT()) {
+            ED->ROLLBACK();
+            Ask::msgBox(QStringLiteral("No se pudo Aprobar el contenedor ") + VrCampoLlave);
+            return;
+        }
+        Ask::buttons(QStringLiteral("Aprobacion de Documentos"),
+                     QStringLiteral("Este contenedor ha sido Aprobado incluyendo todos los Documentos de Entrada y todos "
+                                    "los Documentos de Salida Relacionados"),
+                     QStringLiteral("Aceptar"), 0, 0, 5000);
+        return;
+    }
+    GeneralPRG::AvisoEstado(QStringLiteral("Aprobando Documento ") + VrCampoLlave);
+    if (tabla == QStringLiteral("TRANSACCIONES")) {
+        const QString doc = ED->ObtenerDato(QStringLiteral("transacciones"), QStringLiteral("IdTransaccion"), VrCampoLlave,
+                                            QStringLiteral("documento"), QStringLiteral("'"), QString());
+        ok = CorrerScript(QStringLiteral("AprobarTRANS"), {QStringLiteral("ACCION = AP"), QStringLiteral("SW = -1"),
+                                                           QStringLiteral("IDTRAN = ") + VrCampoLlave,
+                                                           QStringLiteral("IDDOC = ") + doc});
+        fallo = QStringLiteral("No se pudo Aprobar el dia ") + FechaProg() + QStringLiteral(". Consulte a Soporte Tecnico");
+    } else {
+        ok = CorrerScript(QStringLiteral("AprobarDoc"), {QStringLiteral("ACCION = AP"), QStringLiteral("SW = -1"),
+                                                         QStringLiteral("IDDOC = ") + VrCampoLlave});
+        fallo = QStringLiteral("No se pudo Aprobar el Documento ") + VrCampoLlave +
+                QStringLiteral(". Consulte a Soporte Tecnico");
+    }
+    const QString texto = ok ? QStringLiteral("Se ha Aprobado correctamente el Documento ") + VrCampoLlave : fallo;
+    Ask::msgBox(texto);
+    GeneralPRG::AvisoEstado(texto);
+}
+
+void AprobacionDoc::Desaprobar() {
+    if (!ED) return;
+    QString estado;
+    auto cn = Sesion().fmED ? Sesion().fmED->CN() : ED->CN();
+    if (GeneralBD::EstadoRegistro(QStringLiteral("SINCRO"), TablaPrincipal, CampoLlave, VrCampoLlave, estado, cn)) {
+        Ask::msgBox(QStringLiteral("Este Documento ya fue sincronizado con otra Base de Datos, debe solicitar "
+                                   "Autorizacion para DESAPROBAR"));
+        return;
+    }
+    if (!Autorizar(QStringLiteral("12_201"), QStringLiteral("Desaprobar Documentos"))) return;
+    const QString tabla = TablaPrincipal.toUpper();
+    bool ok = false;
+    if (tabla == QStringLiteral("TRANSACCIONES")) {
+        const QString doc = ED->ObtenerDato(QStringLiteral("transacciones"), QStringLiteral("IdTransaccion"), VrCampoLlave,
+                                            QStringLiteral("documento"), QStringLiteral("'"), QString());
+        GeneralPRG::AvisoEstado(QStringLiteral("Aprobando Documento ") + VrCampoLlave);
+        ok = CorrerScript(QStringLiteral("AprobarTRANS"), {QStringLiteral("ACCION = AP"), QStringLiteral("SW = 0"),
+                                                           QStringLiteral("IDTRAN = ") + VrCampoLlave,
+                                                           QStringLiteral("IDDOC = ") + doc});
+    } else if (tabla == QStringLiteral("DOCUMENTOSSALIDA") || tabla == QStringLiteral("DOCUMENTOSENTRADA")) {
+        GeneralPRG::AvisoEstado(QStringLiteral("Aprobando Documento ") + VrCampoLlave);
+        ok = CorrerScript(QStringLiteral("AprobarDoc"), {QStringLiteral("ACCION = AP"), QStringLiteral("SW = 0"),
+                                                         QStringLiteral("IDDOC = ") + VrCampoLlave});
+    } else {
+        return;
+    }
+    const QString texto = ok ? QStringLiteral("Se ha DesAprobado correctamente el Documento ") + VrCampoLlave
+                             : QStringLiteral("No se pudo DesAprobar el dia ") + FechaProg() +
+                                   QStringLiteral(". Consulte a Soporte Tecnico");
+    Ask::msgBox(texto);
+    GeneralPRG::AvisoEstado(texto);
+}
+
+QString AprobacionDoc::NotaAnulacion(const QString& anterior, const QString& entrada) {
+    const QString separador = anterior.trimmed().isEmpty() ? QString() : kCRLF;
+    QString nota = anterior + separador + entrada;
+    if (nota.size() > 200) nota = nota.right(200);
+    return nota;
+}
+
+void AprobacionDoc::Anular(int indice, int tipoEmpresa) {
+    if (!ED) return;
+    const bool anular = indice == 0;
+    const QString nombre = dbaccess::TsrADO::Nombre(CampoLlave);
+    const QString sql = QStringLiteral("SELECT ") + nombre + Columnas() + kCRLF + QStringLiteral("FROM ") +
+                        dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") + nombre +
+                        QStringLiteral(" = ") + Llave();
+    UltimoSQL = sql;
+    auto rs = ED->OpenRS(sql);
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrio un error verificando dependencias"));
+        return;
+    }
+    if (rs->isEOF()) {
+        Ask::msgBox(QStringLiteral("Hay un error en la clausula WHERE de la sentencia ") + kCRLF + sql);
+        return;
+    }
+    const QString notaAnterior = rs->Fields()[QStringLiteral("Motivo")].Value().toText();
+    const QString usuarioInicial = anular ? QString() : rs->Fields()[QStringLiteral("AnuladoPor")].Value().toText();
+    const bool aprobado = Verdad(rs->Fields()[QStringLiteral("Aprobado")].Value());
+    const bool preAprobado = Verdad(rs->Fields()[QStringLiteral("PreAprobado")].Value());
+    const bool anulado = rs->Fields()[QStringLiteral("Anulado")].Value().cLng() == -1;
+    if (anular) {
+        const QString no = QStringLiteral("Este documento no se puede ANULAR en este momento");
+        if (aprobado) return void(Ask::msgBox(no + QStringLiteral(" porque ya esta Aprobado")));
+        if (preAprobado) return void(Ask::msgBox(no + QStringLiteral(" porque ya esta PreAprobado")));
+        if (anulado) return void(Ask::msgBox(QStringLiteral("Este documento ya fue ANULADO")));
+    } else {
+        if (!anulado) return void(Ask::msgBox(QStringLiteral("Este documento NO esta ANULADO")));
+        if (aprobado)
+            Ask::msgBox(QStringLiteral("Este documento fué ANULADO sin DesAprobarlo. Sirvase DesAprobarlo despues de "
+                                       "Revertir Anulación"));
+        else if (preAprobado)
+            Ask::msgBox(QStringLiteral("Este documento fué ANULADO sin DesAprobarlo. Sirvase Revertir PreAprobado despues "
+                                       "de Revertir Anulación"));
+    }
+    QString motivo;
+    for (;;) {
+        TsrParametros p;
+        p.Add(QStringLiteral("Usuario"), QStringLiteral("TEXTO"), QString(), Variant(Sesion().usuario), QString(),
+              usuarioInicial.isEmpty() ? Variant() : Variant(usuarioInicial), true);
+        const double hoy = VbDate::today();
+        p.Add(QStringLiteral("Fecha"), QStringLiteral("FECHA"), QStringLiteral("DD/MMM/YYYY"), Variant::fromDate(hoy),
+              QString(), Variant::fromDate(hoy), true);
+        p.Add(QStringLiteral("Motivo"), QStringLiteral("TEXTO"), QString(), Variant(QString()), QString(), Variant(), false);
+        if (!Autorizar(anular ? QStringLiteral("12_120") : QStringLiteral("12_121"),
+                       anular ? QStringLiteral("<< Anular >>") : QStringLiteral("<< Revertir Anulación >>"), &p))
+            return;
+        motivo = p.Item(QStringLiteral("Motivo")).Valor().toText().trimmed();
+        if (!motivo.isEmpty()) break;
+        Ask::msgBox(QStringLiteral("Debe especificar un Motivo o Comentario"));
+    }
+    const QString entrada = (anular ? QStringLiteral("ANULADO") : QStringLiteral("REVERTIDO")) + QStringLiteral(" POR << ") +
+                            Sesion().usuario + QStringLiteral(" >> Nota: ") + motivo;
+    const QString nota = NotaAnulacion(notaAnterior, entrada);
+    if (TablaPrincipal.toLower() != QStringLiteral("transacciones") && tipoEmpresa != 2) {
+        Ask::msgBox(QStringLiteral("Esta Opción no está permitida para este Documento"));
+        return;
+    }
+    UltimoSQL = QStringLiteral("UPDATE ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" SET Anulado = ") +
+                (anular ? QStringLiteral("-1") : QStringLiteral("0")) + QStringLiteral(", AnuladoPor = ") +
+                ado::sqlLiteral(UsuarioAut) + QStringLiteral(", NotaAnulacion = ") + ado::sqlLiteral(nota) +
+                QStringLiteral(" WHERE ") + nombre + QStringLiteral(" = ") + Llave();
+    const bool ok = ED->ExecuteSQL(UltimoSQL);
+    if (anular)
+        Ask::msgBox(ok ? QStringLiteral("Este documento ha sido << ANULADO >>")
+                       : QStringLiteral("Ocurrio un Error este Documento no se pudo ANULAR"));
+    else
+        Ask::msgBox(ok ? QStringLiteral("Se ha << REVERTIDO ANULACION >> en este Documento")
+                       : QStringLiteral("No se pudo << REVERTIR ANULACION >> en este Documento"));
+}
+
+void AprobacionDoc::Solicitud(int indice) {
+    auto* ses = Sesion().fmED;
+    if (!ses) return;
+    QString estado;
+    QString id = QStringLiteral("0");
+    auto rs = ses->OpenRS(QStringLiteral("SELECT * FROM sincronizar_re WHERE Tabla = ") + ado::sqlLiteral(TablaPrincipal) +
+                          QStringLiteral(" AND ValorLlave = ") + Llave());
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("No se pudieron leer las solicitudes de sincronización: ") + ses->LastErrorDesc());
+        return;
+    }
+    if (!rs->isEOF()) {
+        estado = rs->Fields()[QStringLiteral("Estado")].Value().toText();
+        id = rs->Fields()[QStringLiteral("ID")].Value().toText();
+    }
+    if (estado.compare(QStringLiteral("APROBADO"), Qt::CaseInsensitive) == 0) {
+        Ask::msgBox(QStringLiteral("Esta Solicitud ya ha sido Aceptada y Ejecutada, ya no admite Modificaciones"));
+        return;
+    }
+    if (indice == 3) return;
+    if (indice == 1) {
+        if (!Autorizar(QStringLiteral("12_103"), QStringLiteral("Sincronizacion"))) return;
+        EjecutarSesion(QStringLiteral("UPDATE sincronizar_re SET DesActivadoPor = ") + ado::sqlLiteral(UsuarioAut) +
+                       QStringLiteral(", Estado = 'DESACTIVADO' WHERE Id = ") + QString::number(id.toLongLong()));
+        return;
+    }
+    const bool eliminar = indice == 0;
+    QString e;
+    if (!GeneralBD::EstadoRegistro(QStringLiteral("SINCRO"), TablaPrincipal, CampoLlave, VrCampoLlave, e, ses->CN())) {
+        Ask::msgBox(eliminar ? QStringLiteral("Este Documento No ha sido Sincronizado")
+                             : QStringLiteral("No es necesaria la Solicitud"));
+        return;
+    }
+    const QString pregunta =
+        QStringLiteral("Este Registro ya fue sincronizado con otra Base de Datos ") + kCRLF +
+        (eliminar ? QStringLiteral("En este momento no esta permitida su Eliminacion. ")
+                  : QStringLiteral("En este momento no esta permitida su Modificación. ")) +
+        kCRLF + kCRLF +
+        (eliminar ? QStringLiteral("¿Desea marcarlo para Ser Eliminado en la Proxima Sincronizacion?")
+                  : QStringLiteral("¿Desea solicitar la DESAPROBACION en la Proxima Sincronizacion?"));
+    if (Ask::msgBox(pregunta, vbYesNo, QStringLiteral("Acceso denegado")) != vbYes) return;
+    if (!Autorizar(QStringLiteral("12_101"), QStringLiteral("Sincronizacion"))) return;
+    const QString explicacion = Ask::inputBox(QStringLiteral("Explique brevemente una justificación para esta Solicitud"),
+                                              QStringLiteral("Autirización para Eliminar"),
+                                              QStringLiteral("Hubo un error de Digitacion"));
+    EjecutarSesion(QStringLiteral("REPLACE INTO sincronizar_re (Tabla, vCampoLlave, AliasCampoLlave, ValorLlave, "
+                                  "UsuarioLocal, Explicacion, DesActivadoPor, Accion) VALUES (") +
+                   ado::sqlLiteral(TablaPrincipal) + QStringLiteral(", ") + ado::sqlLiteral(CampoLlave) +
+                   QStringLiteral(", ") + ado::sqlLiteral(CampoLlave) + QStringLiteral(", ") + Llave() +
+                   QStringLiteral(", ") + ado::sqlLiteral(UsuarioAut) + QStringLiteral(", ") +
+                   ado::sqlLiteral(explicacion) + QStringLiteral(", '', ") +
+                   (eliminar ? QStringLiteral("'ELIMINAR'") : QStringLiteral("'DESAPROBAR'")) + QStringLiteral(")"));
+}
+
+}  // namespace telvar::documents

@@ -1,0 +1,60 @@
+#pragma once
+// What the approve and annul dialog does, without the window: the row's snapshot and which
+// actions it allows, approval and its reversal through the approval scripts (all or nothing),
+// annulment and its reversal with the reason loop, and the synchronisation requests.
+#include <QString>
+
+#include "Recordset.h"
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
+namespace telvar {
+class TsrParametros;
+}
+
+namespace telvar::documents {
+
+class AprobacionDoc {
+public:
+    dbaccess::TsrADO* ED = nullptr;
+    QString TablaPrincipal;
+    QString CampoLlave;
+    QString VrCampoLlave;
+
+    // Company type number: 0 "COMERCIAL" (or empty), 1 "CONSOLIDADORCARGA", 2 "SIA",
+    // 3 "MULTINIVEL", 4 "COMERCIAL_SIMP".
+    static int NumeroTipoEmpresa(const QString& tipo);
+
+    // Reads the row and decides which buttons are enabled.
+    void Cargar(int tipoEmpresa);
+    bool PuedeAprobar = false;
+    bool PuedeDesaprobar = false;
+    bool PuedeAnular = false;
+    bool PuedeRevertirAnulacion = false;
+    bool MostrarAnulacion = false;
+    bool Sincronizacion = false;
+    QString TipoDoc;
+
+    void Aprobar();
+    void Desaprobar();
+    // 0 annuls, 1 reverts the annulment.
+    void Anular(int indice, int tipoEmpresa);
+    // 0 request deletion, 1 deactivate the request, 2 request disapproval, 3 see the requests.
+    void Solicitud(int indice);
+
+    // The note after an annul entry: the stored note, a line break when it is not blank, the
+    // entry. Past 200 characters the oldest text is dropped, never the new entry.
+    static QString NotaAnulacion(const QString& anterior, const QString& entrada);
+
+    QString UltimoSQL;
+
+private:
+    bool Autorizar(const QString& codigo, const QString& caption, telvar::TsrParametros* parametros = nullptr);
+    bool CorrerScript(const QString& id, const QStringList& parametros);
+    QString Llave() const;
+    QString UsuarioAut;
+};
+
+}  // namespace telvar::documents

@@ -1,0 +1,100 @@
+#include "dlgAP.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "ClassFactory.h"
+#include "SesionPrg.h"
+#include "StepRunner.h"
+#include "TsrADO.h"
+#include "TsrTwips.h"
+
+namespace telvar::documents {
+
+namespace {
+int Px(int twips) { return twips / 15; }
+
+QPushButton* Boton(QWidget* padre, const QString& texto, int x, int y, int w, int h) {
+    auto* b = new QPushButton(texto, padre);
+    b->setGeometry(Px(x), Px(y), Px(w), Px(h));
+    b->setEnabled(false);
+    return b;
+}
+}  // namespace
+
+void dlgAP::Registrar() {
+    ClassFactory::registerClass<QWidget>(QStringLiteral("DLGAP"),
+                                         []() -> std::unique_ptr<QWidget> { return std::make_unique<dlgAP>(); });
+}
+
+dlgAP::dlgAP(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgAP"));
+    setWindowTitle(QStringLiteral("Opciones"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(Px(7640), Px(3900));
+    tab_ = new QTabWidget(this);
+    tab_->setGeometry(Px(120), Px(120), Px(7400), Px(3060));
+    auto* pagina = new QWidget;
+    tab_->addTab(pagina, QStringLiteral("Opciones"));
+
+    frame3_ = new QGroupBox(QStringLiteral("Arobación"), pagina);
+    frame3_->setGeometry(Px(120), Px(120), Px(3500), Px(1200));
+    cmdAprobar_ = Boton(frame3_, QStringLiteral("Aprobar Documento"), 120, 300, 3260, 380);
+    cmdDesaprobar_ = Boton(frame3_, QStringLiteral("Revertir Aprobacion"), 120, 720, 3260, 380);
+
+    frame4_ = new QGroupBox(QStringLiteral("Anulación"), pagina);
+    frame4_->setGeometry(Px(120), Px(1440), Px(3500), Px(1200));
+    cmdAnular_[0] = Boton(frame4_, QStringLiteral("ANULAR"), 120, 300, 3260, 380);
+    cmdAnular_[1] = Boton(frame4_, QStringLiteral("Revertir Anulación"), 120, 720, 3260, 380);
+    frame4_->setVisible(false);
+
+    frame2_ = new QGroupBox(QStringLiteral("Documentos Sincronizados"), pagina);
+    frame2_->setGeometry(Px(3720), Px(120), Px(3500), Px(2520));
+    const QStringList eds = {QStringLiteral("Solicitar Autorizacion para Eliminar"), QStringLiteral("Desactivar Solicitud"),
+                             QStringLiteral("Solicitar DESAPROBAR"), QStringLiteral("Ver Solicitudes")};
+    for (int i = 0; i < 4; ++i) cmdEDS_[i] = Boton(frame2_, eds[i], 120, 300 + i * 520, 3260, 420);
+
+    aceptar_ = new QPushButton(QStringLiteral("Aceptar"), this);
+    aceptar_->setGeometry(Px(6000), Px(3300), Px(1500), Px(450));
+    aceptar_->setDefault(true);
+    aceptar_->setAutoDefault(true);
+
+    auto accion = [this](const QString& nombre, std::function<void()> f) {
+        StepRunner::guardEvent(nombre, f);
+    };
+    connect(cmdAprobar_, &QPushButton::clicked, this, [this, accion] { accion("cmdAprobar", [this] { ap_.Aprobar(); }); });
+    connect(cmdDesaprobar_, &QPushButton::clicked, this,
+            [this, accion] { accion("cmdDesaprobar", [this] { ap_.Desaprobar(); }); });
+    for (int i = 0; i < 2; ++i)
+        connect(cmdAnular_[i], &QPushButton::clicked, this,
+                [this, accion, i] { accion("cmdAnular", [this, i] { ap_.Anular(i, tipoEmpresa_); }); });
+    for (int i = 0; i < 4; ++i)
+        connect(cmdEDS_[i], &QPushButton::clicked, this, [this, accion, i] { accion("cmdEDS", [this, i] { ap_.Solicitud(i); }); });
+    // "Aceptar" is both the default and the cancel button: Enter and Esc close the dialog.
+    connect(aceptar_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QObject* dlgAP::EDObjeto() const { return ap_.ED; }
+
+void dlgAP::setEDObjeto(QObject* o) { ap_.ED = qobject_cast<dbaccess::TsrADO*>(o); }
+
+void dlgAP::Cargar() {
+    cargado_ = true;
+    tipoEmpresa_ = AprobacionDoc::NumeroTipoEmpresa(Sesion().tipoEmpresa);
+    StepRunner::guardEvent(QStringLiteral("Form_Load"), [this] { ap_.Cargar(tipoEmpresa_); });
+    frame4_->setVisible(ap_.MostrarAnulacion);
+    cmdAprobar_->setEnabled(ap_.PuedeAprobar);
+    cmdDesaprobar_->setEnabled(ap_.PuedeDesaprobar);
+    cmdAnular_[0]->setEnabled(ap_.PuedeAnular);
+    cmdAnular_[1]->setEnabled(ap_.PuedeRevertirAnulacion);
+    for (auto* b : cmdEDS_) b->setEnabled(ap_.Sincronizacion);
+}
+
+void dlgAP::showEvent(QShowEvent* e) {
+    if (!cargado_) Cargar();
+    QDialog::showEvent(e);
+}
+
+}  // namespace telvar::documents

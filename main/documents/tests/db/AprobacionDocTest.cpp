@@ -1,0 +1,148 @@
+// The approve and annul dialog on a company database: enabling from the row, approval and its
+// reversal through the approval scripts, the annul reason loop and the note.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AprobacionDoc.h"
+#include "CompanyDbSuite.h"
+#include "GeneralPRGPermisos.h"
+#include "OpenTsrADO.h"
+#include "RawOdbc.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrParametros.h"
+#include "dlgAP.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+using namespace telvar;
+using namespace telvar::documents;
+using telvar::dbaccess::TsrADO;
+
+class AprobacionDocTest : public test::CompanyDbSuite<AprobacionDocTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        raw.exec("DELETE FROM itemssalidas");
+        raw.exec("DELETE FROM documentossalida");
+        raw.exec("DELETE FROM diario");
+        raw.exec("DELETE FROM transacciones");
+        raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto) VALUES "
+                 "('S1', 'RM', '7', '2026-03-10', '2603', 1), ('S2', 'RM', '8', '2026-03-10', '2603', 1)");
+        raw.exec("UPDATE documentossalida SET Aprobado = -1 WHERE IdDocSal = 'S2'");
+        raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, NotaAnulacion) VALUES "
+                 "('T1', 'GC', '1', '')");
+        Sesion() = SesionPrg{};
+        Sesion().usuario = "ana";
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        Sesion().fmED = ed.get();
+        GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int, const QString&, QString&, QString&,
+                                             const QString&, QString& usuario, TsrParametros* p, ado::RecordsetPtr*) {
+            pedidos << codigo;
+            usuario = "supervisor";
+            if (p && !motivos.isEmpty()) p->Item(QStringLiteral("Motivo")).setValor(Variant(motivos.takeFirst()));
+            return permitir;
+        });
+    }
+    void TearDown() override {
+        GeneralPRG::InstalarAutorizar({});
+        Sesion().fmED = nullptr;
+        CompanyDbSuite::TearDown();
+    }
+    AprobacionDoc Sobre(const QString& tabla, const QString& campo, const QString& llave) {
+        AprobacionDoc a;
+        a.ED = ed.get();
+        a.TablaPrincipal = tabla;
+        a.CampoLlave = campo;
+        a.VrCampoLlave = llave;
+        return a;
+    }
+    std::unique_ptr<TsrADO> ed;
+    QStringList pedidos;
+    QStringList motivos;
+    bool permitir = true;
+};
+
+TEST_F(AprobacionDocTest, TheButtonsFollowTheRow) {
+    dlgAP abierto;
+    abierto.setTablaPrincipal("documentossalida");
+    abierto.setCampoLlave("IdDocSal");
+    abierto.setVrCampoLlave("S1");
+    abierto.setProperty("ED", QVariant::fromValue<QObject*>(ed.get()));
+    abierto.Cargar();
+    EXPECT_TRUE(abierto.cmdAprobar()->isEnabled());
+    EXPECT_FALSE(abierto.cmdDesaprobar()->isEnabled());
+    EXPECT_TRUE(abierto.cmdAnular(0)->isEnabled());
+    EXPECT_FALSE(abierto.Frame4()->isVisibleTo(&abierto));
+    EXPECT_FALSE(abierto.cmdEDS(0)->isEnabled());
+
+    auto aprobado = Sobre("documentossalida", "IdDocSal", "S2");
+    aprobado.Cargar(0);
+    EXPECT_FALSE(aprobado.PuedeAprobar);
+    EXPECT_TRUE(aprobado.PuedeDesaprobar);
+    auto voucher = Sobre("transacciones", "IdTransaccion", "T1");
+    voucher.Cargar(1);
+    EXPECT_TRUE(voucher.MostrarAnulacion);
+    EXPECT_TRUE(voucher.Sincronizacion);
+    EXPECT_EQ(voucher.TipoDoc, "GC");
+}
+
+TEST_F(AprobacionDocTest, ApprovalAndItsReversalRunTheScriptAllOrNothing) {
+    auto a = Sobre("documentossalida", "IdDocSal", "S1");
+    a.Cargar(0);
+    test::answers().answerMessage(vbOK).text("Se ha Aprobado correctamente el Documento S1");
+    a.Aprobar();
+    EXPECT_EQ(db().raw().scalar("SELECT Aprobado FROM documentossalida WHERE IdDocSal = 'S1'"), "-1");
+    test::answers().answerMessage(vbOK).text("Se ha DesAprobado correctamente el Documento S1");
+    a.Desaprobar();
+    EXPECT_EQ(db().raw().scalar("SELECT Aprobado FROM documentossalida WHERE IdDocSal = 'S1'"), "0");
+    EXPECT_EQ(pedidos, (QStringList{"12_100", "12_201"}));
+    // A refused permission writes nothing and says nothing.
+    permitir = false;
+    a.Aprobar();
+    EXPECT_EQ(db().raw().scalar("SELECT Aprobado FROM documentossalida WHERE IdDocSal = 'S1'"), "0");
+    // A quotation is approved by a direct update under its own permission.
+    permitir = true;
+    db().raw().exec("UPDATE documentossalida SET TipoDocumento = 'CT' WHERE IdDocSal = 'S1'");
+    auto ct = Sobre("documentossalida", "IdDocSal", "S1");
+    ct.Cargar(0);
+    test::answers().answerMessage(vbOK).text("El documento se ha Aprobado correctamente");
+    ct.Aprobar();
+    EXPECT_EQ(pedidos.last(), "12_102");
+    EXPECT_EQ(db().raw().scalar("SELECT Aprobado FROM documentossalida WHERE IdDocSal = 'S1'"), "-1");
+}
+
+TEST_F(AprobacionDocTest, AnnulAsksForAReasonUntilOneIsGivenAndKeepsTheNewEntry) {
+    db().raw().exec("UPDATE transacciones SET NotaAnulacion = '" + QString(190, 'v') + "'");
+    auto a = Sobre("transacciones", "IdTransaccion", "T1");
+    motivos = {"  ", "O'Brien se equivocó"};
+    test::answers().answerMessage(vbOK).text("Debe especificar un Motivo o Comentario");
+    test::answers().answerMessage(vbOK).text("Este documento ha sido << ANULADO >>");
+    a.Anular(0, 0);
+    EXPECT_EQ(pedidos, (QStringList{"12_120", "12_120"}));
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(Anulado, '|', AnuladoPor) FROM transacciones"), "-1|supervisor");
+    const QString nota = db().raw().scalar("SELECT NotaAnulacion FROM transacciones");
+    EXPECT_EQ(nota.size(), 200);
+    EXPECT_TRUE(nota.endsWith("ANULADO POR << ana >> Nota: O'Brien se equivocó"));
+    // Annulled already; approved rows are refused before any permission.
+    test::answers().answerMessage(vbOK).text("Este documento ya fue ANULADO");
+    a.Anular(0, 0);
+    db().raw().exec("UPDATE transacciones SET Anulado = 0, Aprobado = -1");
+    test::answers().answerMessage(vbOK).text("Este documento no se puede ANULAR en este momento porque ya esta Aprobado");
+    a.Anular(0, 0);
+    EXPECT_EQ(pedidos.size(), 2);
+    // A document header outside company type 2 is refused after the reason, writing nothing.
+    auto doc = Sobre("documentossalida", "IdDocSal", "S1");
+    db().raw().exec("ALTER TABLE documentossalida ADD COLUMN IF NOT EXISTS Anulado tinyint(1) DEFAULT 0, "
+                    "ADD COLUMN IF NOT EXISTS AnuladoPor varchar(15) DEFAULT NULL, "
+                    "ADD COLUMN IF NOT EXISTS NotaAnulacion varchar(200) DEFAULT NULL");
+    motivos = {"x"};
+    test::answers().answerMessage(vbOK).text("Esta Opción no está permitida para este Documento");
+    doc.Anular(0, 0);
+}
