@@ -76,12 +76,16 @@ dlgAP::dlgAP(QWidget* parent) : QDialog(parent) {
     connect(aceptar_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QObject* dlgAP::EDObjeto() const { return ap_.ED; }
+QObject* dlgAP::EDObjeto() const { return DialogoAprobacion::ED; }
 
-void dlgAP::setEDObjeto(QObject* o) { ap_.ED = qobject_cast<dbaccess::TsrADO*>(o); }
+void dlgAP::setEDObjeto(QObject* o) { DialogoAprobacion::ED = qobject_cast<dbaccess::TsrADO*>(o); }
 
 void dlgAP::Cargar() {
     cargado_ = true;
+    ap_.ED = DialogoAprobacion::ED;
+    ap_.TablaPrincipal = DialogoAprobacion::TablaPrincipal;
+    ap_.CampoLlave = DialogoAprobacion::CampoLlave;
+    ap_.VrCampoLlave = DialogoAprobacion::VrCampoLlave;
     tipoEmpresa_ = AprobacionDoc::NumeroTipoEmpresa(Sesion().tipoEmpresa);
     StepRunner::guardEvent(QStringLiteral("Form_Load"), [this] { ap_.Cargar(tipoEmpresa_); });
     frame4_->setVisible(ap_.MostrarAnulacion);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "AprobacionDoc.h"
+#include "DialogoAprobacion.h"
 
 class QGroupBox;
 class QPushButton;
@@ -13,7 +14,7 @@ class QTabWidget;
 
 namespace telvar::documents {
 
-class dlgAP : public QDialog {
+class dlgAP : public QDialog, public forms::DialogoAprobacion {
     Q_OBJECT
     Q_PROPERTY(QString TablaPrincipal READ TablaPrincipal WRITE setTablaPrincipal)
     Q_PROPERTY(QString CampoLlave READ CampoLlave WRITE setCampoLlave)
@@ -24,14 +25,13 @@ public:
 
     static void Registrar();
 
-    QString TablaPrincipal() const { return ap_.TablaPrincipal; }
-    void setTablaPrincipal(const QString& v) { ap_.TablaPrincipal = v; }
-    QString CampoLlave() const { return ap_.CampoLlave; }
-    void setCampoLlave(const QString& v) { ap_.CampoLlave = v; }
-    QString VrCampoLlave() const { return ap_.VrCampoLlave; }
-    void setVrCampoLlave(const QString& v) { ap_.VrCampoLlave = v; }
-    dbaccess::TsrADO* ED() const { return ap_.ED; }
-    void setED(dbaccess::TsrADO* ed) { ap_.ED = ed; }
+    // The members live in DialogoAprobacion (the master-detail window sets them there).
+    QString TablaPrincipal() const { return DialogoAprobacion::TablaPrincipal; }
+    void setTablaPrincipal(const QString& v) { DialogoAprobacion::TablaPrincipal = v; }
+    QString CampoLlave() const { return DialogoAprobacion::CampoLlave; }
+    void setCampoLlave(const QString& v) { DialogoAprobacion::CampoLlave = v; }
+    QString VrCampoLlave() const { return DialogoAprobacion::VrCampoLlave; }
+    void setVrCampoLlave(const QString& v) { DialogoAprobacion::VrCampoLlave = v; }
     QObject* EDObjeto() const;
     void setEDObjeto(QObject* o);
 
