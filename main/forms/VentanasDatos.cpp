@@ -15,7 +15,10 @@
 #include "Ask.h"
 #include "ClassFactory.h"
 #include "Cifrar.h"
+#include "AutollenarCampos.h"
 #include "DialogoAprobacion.h"
+#include "EntornoDatos.h"
+#include "ExportadorDefinicion.h"
 #include "DlgPersonal.h"
 #include "FrmMascara.h"
 #include "EventosCampos.h"
@@ -37,7 +40,16 @@ namespace {
 int Px(int twips) { return TsrTwips::toPixels(twips); }
 
 constexpr int kIzqInfDere = 4920;  // left of the band's right part, twips
+
+std::function<void(const QString&)>& Abridor() {
+    static std::function<void(const QString&)> a = [](const QString& ruta) { Cifrar::AbrirArchivo(ruta); };
+    return a;
+}
 }  // namespace
+
+void VentanaDatos::setAbridorArchivos(std::function<void(const QString&)> abridor) {
+    Abridor() = abridor ? std::move(abridor) : [](const QString& ruta) { Cifrar::AbrirArchivo(ruta); };
+}
 
 VentanaDatos::VentanaDatos(TipoVentana tipo, QWidget* parent) : QWidget(parent), tipo_(tipo) {
     auto* capa = new QVBoxLayout(this);
@@ -835,6 +847,46 @@ void frmMaestroDetalles::EntrarRejilla() {
     EnfoqueCampos = true;
     if (Botones->TieneSub)
         if (auto* c = Campo(FrmCfg->SeccionM().PrimerEnfoque)) c->setFocus();
+}
+
+std::function<void()> frmMaestroDetalles::BotonPropio(const QString& nombre) {
+    auto columna = [this](const char* c) { return Botones->Field(QString::fromUtf8(c), Variant::null()); };
+    if (nombre == QStringLiteral("cmdAutoLlenar"))
+        return [this, columna] {
+            const Variant objeto = columna("ObjetoSQL");
+            EncabezadoForm e;
+            e.objetoSQL = objeto.isNull() ? QString() : objeto.toText();
+            e.tipoObjSQL = columna("Tipo_Obj_Sql").toText();
+            e.tabla = columna("Tabla").toText();
+            e.idForm = columna("IdForm").toText();
+            if (AutollenarCampos(*ed_, e)) Botones->Enlazar();
+        };
+    if (nombre == QStringLiteral("cmdExoprtarTxt"))
+        return [this, columna] {
+            const QString codigo = columna("IdForm").toText();
+            if (codigo.isEmpty()) return;
+            appdef::EntornoConexion entorno(ed_->CN());
+            appdef::ExportadorDefinicion exp(entorno);
+            auto rs = exp.LeerEncabezado(codigo);
+            if (!rs) return;
+            QString ruta;
+            try {
+                ruta = exp.Exportar(codigo, *rs, Sesion().numTipoEmpresa);
+            } catch (const VbError& e) {
+                // A code that is no plain file name.
+                Ask::msgBox(e.description(), vbInformation, GeneralPRG::TituloPrograma());
+                return;
+            }
+            if (!ruta.isEmpty()) Abridor()(ruta);
+        };
+    if (nombre == QStringLiteral("cmdExpMenu"))
+        return [this] {
+            appdef::EntornoConexion entorno(ed_->CN());
+            appdef::ExportadorDefinicion exp(entorno);
+            const QString ruta = exp.ListadoMenu();
+            if (!ruta.isEmpty()) Abridor()(ruta);
+        };
+    return {};
 }
 
 void frmMaestroDetalles::AbrirAprobacion() {

@@ -83,6 +83,8 @@ public:
 
     // Registers "FRMMAESTRO", "FRMNR" and "FRMMAESTRODETALLES" with the class factory.
     static void Registrar();
+    // Opens a written file (definition export, menu listing) on the desktop; tests replace it.
+    static void setAbridorArchivos(std::function<void(const QString&)> abridor);
 
 protected:
     VentanaDatos(TipoVentana tipo, QWidget* parent);
@@ -195,6 +197,8 @@ protected:
     bool AbrirConexion() override;
     void DespuesDeGuardar() override;
     bool eventFilter(QObject* obj, QEvent* e) override;
+    // Panel 4 of the form-definitions window: "Autollenar...", "ExportarTXT", "Generar Menu".
+    std::function<void()> BotonPropio(const QString& nombre) override;
 
 private:
     void TipoDocumento();

@@ -273,6 +273,7 @@ TEST_F(ExportadorDefinicionTest, TextoDeUnaFormaSinVistaNiDetalle) {
         QStringLiteral("[SECCION1]"),
         QStringLiteral("ObjetoSQL                 = tx400"),
         QStringLiteral("Modulo                    = 1"),
+        QStringLiteral("IdxSubMod                 = 0"),
         QStringLiteral("Tipo_Obj_SQL              = TABLA"),
         QStringLiteral("Titulo                    = Sin vista"),
         QStringLiteral("Tabla                     = tx400"),
@@ -331,11 +332,6 @@ TEST_F(ExportadorDefinicionTest, UnaConsultaDeCamposFallidaTerminaElTexto) {
 }  // namespace
 
 TEST_F(ExportadorDefinicionTest, ElListadoDelMenuEsUnaTablaAlineadaSinVistaAuxiliar) {
-    // The company schema keeps no sub-module index; the listing needs it.
-    db().raw().exec("ALTER TABLE formularios ADD COLUMN IdxSubMod TINYINT UNSIGNED DEFAULT 0");
-    struct Quitar {
-        ~Quitar() { db().raw().exec("ALTER TABLE formularios DROP COLUMN IdxSubMod"); }
-    } quitar;
     QTemporaryDir dir;
     Sesion().AppPath = dir.path();
     ExportadorDefinicion ex(*entorno_);
@@ -361,6 +357,11 @@ TEST_F(ExportadorDefinicionTest, ElListadoDelMenuEsUnaTablaAlineadaSinVistaAuxil
 }
 
 TEST_F(ExportadorDefinicionTest, UnListadoDelMenuQueNoSePuedeLeerLoDiceYDejaSoloElEncabezado) {
+    // Without the sub-module index the listing cannot be read.
+    db().raw().exec("ALTER TABLE formularios DROP COLUMN IdxSubMod");
+    struct Reponer {
+        ~Reponer() { db().raw().exec("ALTER TABLE formularios ADD COLUMN IdxSubMod TINYINT UNSIGNED DEFAULT 0 AFTER Modulo"); }
+    } reponer;
     QTemporaryDir dir;
     Sesion().AppPath = dir.path();
     ExportadorDefinicion ex(*entorno_);

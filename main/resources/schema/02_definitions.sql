@@ -17,6 +17,7 @@ CREATE TABLE `formularios` (
   `IdForm` varchar(20) NOT NULL DEFAULT '',
   `ObjetoSQL` varchar(64) DEFAULT NULL,
   `Modulo` tinyint(3) unsigned DEFAULT '0',
+  `IdxSubMod` tinyint(3) unsigned DEFAULT '0',
   `Tipo_Obj_SQL` varchar(20) DEFAULT NULL,
   `FormPRG` varchar(40) DEFAULT NULL,
   `Titulo` varchar(60) DEFAULT NULL,

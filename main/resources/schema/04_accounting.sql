@@ -37,6 +37,7 @@ CREATE TABLE `subcuentas` (
   `ManejaAuxiliares` tinyint(1) DEFAULT '0',
   `ManejaTerceros` tinyint(1) DEFAULT '0',
   `ManejaSaldosIniciales` tinyint(1) DEFAULT '0',
+  `Naturaleza` varchar(7) NOT NULL DEFAULT 'DEBITO',
   PRIMARY KEY (`IdSubCuenta`),
   KEY `Moneda` (`Moneda`),
   CONSTRAINT `SubCuentas_Monedas_fky` FOREIGN KEY (`Moneda`) REFERENCES `monedas` (`IdMoneda`) ON UPDATE CASCADE

@@ -319,3 +319,6 @@ INSERT INTO puc (Codigo, Descripcion, NaturalezaCta, Porcentaje) VALUES
 -- A code is a summary account when a longer code shares its first six characters.
 UPDATE puc p JOIN (SELECT SubCta, MAX(LENGTH(Codigo)) Largo FROM puc GROUP BY SubCta) m ON m.SubCta = p.SubCta
    SET p.Resumen = IF(LENGTH(p.Codigo) < m.Largo, -1, 0);
+
+-- A sub-account takes the nature of its chart row.
+UPDATE subcuentas s JOIN puc p ON p.Codigo = s.IdSubCuenta SET s.Naturaleza = p.NaturalezaCta;

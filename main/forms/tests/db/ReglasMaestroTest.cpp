@@ -273,6 +273,12 @@ TEST_F(ReglasMaestroTest, ChartOfAccountsFormFillsItsFieldsFromTheCode) {
     // Leaving the sub-account adds the auxiliary-ledger flag.
     relleno->SalioSubcuenta();
     EXPECT_EQ(textos[9], "-1");
+    // A new account takes the nature of its sub-account, not of the chart row.
+    nuevo = true;
+    raw.exec("UPDATE subcuentas SET Naturaleza = 'DEBITO' WHERE IdSubCuenta = '999905'");
+    textos[0] = "99990502";
+    relleno->FueModificado(0, nuevo);
+    EXPECT_EQ(textos[2], "DEBITO");
     EXPECT_GT(cambios, 0);
 }
 
