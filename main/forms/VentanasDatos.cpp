@@ -16,7 +16,6 @@
 #include "ClassFactory.h"
 #include "Cifrar.h"
 #include "AutollenarCampos.h"
-#include "DialogoAprobacion.h"
 #include "EntornoDatos.h"
 #include "ExportadorDefinicion.h"
 #include "DlgPersonal.h"
@@ -898,14 +897,13 @@ void frmMaestroDetalles::AbrirAprobacion() {
         return;
     }
     auto w = ClassFactory::create<QWidget>(nombre);
-    auto* ap = dynamic_cast<DialogoAprobacion*>(w.get());
     auto* d = qobject_cast<QDialog*>(w.get());
-    if (!ap || !d) return;
+    if (!d) return;
     const appdef::cSeccion& m = FrmCfg->SeccionM();
-    ap->ED = ed_;
-    ap->TablaPrincipal = m.TablaPri;
-    ap->CampoLlave = m.LlaveUnica;
-    ap->VrCampoLlave = Botones->IdRS.toText();
+    d->setProperty("ED", QVariant::fromValue<QObject*>(ed_));
+    d->setProperty("TablaPrincipal", m.TablaPri);
+    d->setProperty("CampoLlave", m.LlaveUnica);
+    d->setProperty("VrCampoLlave", Botones->IdRS.toText());
     d->exec();
 }
 

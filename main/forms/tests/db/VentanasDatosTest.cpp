@@ -15,7 +15,6 @@
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
-#include "DialogoAprobacion.h"
 #include "VentanasDatos.h"
 #include "cAplicacion.h"
 #include "cCampo.h"
@@ -286,9 +285,16 @@ TEST_F(VentanasDatosTest, MasterDetailShowsTheLinesAndSavesTheHeaderOnceOnEnteri
 }
 
 namespace {
-// Records what the master-detail window hands the approval dialog.
-class AprobacionGrabadora : public QDialog, public DialogoAprobacion {
+// Records what the master-detail window hands the approval dialog, by its Qt properties.
+class AprobacionGrabadora : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString TablaPrincipal MEMBER TablaPrincipal)
+    Q_PROPERTY(QString CampoLlave MEMBER CampoLlave)
+    Q_PROPERTY(QString VrCampoLlave MEMBER VrCampoLlave)
+    Q_PROPERTY(QObject* ED MEMBER ED)
 public:
+    QString TablaPrincipal, CampoLlave, VrCampoLlave;
+    QObject* ED = nullptr;
     static inline QStringList vistos;
     int exec() override {
         vistos = {TablaPrincipal, CampoLlave, VrCampoLlave, ED ? "ED" : ""};
@@ -342,3 +348,5 @@ TEST_F(VentanasDatosTest, SalesConsoleTimerStopsAndResumesAndAGroupPassesToTheNe
     EXPECT_EQ(w.Campo(1)->GrupoArt(), "8471");
     w.Botones->cmdBD_Click(6);
 }
+
+#include "VentanasDatosTest.moc"
