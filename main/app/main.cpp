@@ -7,6 +7,7 @@
 #include "GeneralPRGParametros.h"
 #include "GuiQuestions.h"
 #include "InstalarDialogos.h"
+#include "InstalarReportes.h"
 #include "OrigenFilas.h"
 #include "ProgramFolder.h"
 #include "QuestionSeam.h"
@@ -42,6 +43,7 @@ void instalarVentanas() {
     security::InstalarSeguridad();
     forms::VentanaDatos::Registrar();
     documents::RegistrarVentanasDocumentos();
+    reports::InstalarReportes();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }
 

@@ -7,6 +7,7 @@
 #include "EvaluadorFormula.h"
 #include "Fields.h"
 #include "FicherosINI.h"
+#include "FileSystem.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
@@ -150,7 +151,8 @@ QString TsrImpresora::RutaDefinicion(const QString& folder, const QString& archi
     if (archivo.trimmed().isEmpty() || inseguro(folder) || inseguro(archivo)) return {};
     QString ruta = TsrSistemaArchivos::RutaApp();
     if (!folder.isEmpty()) ruta += QLatin1Char('/') + folder;
-    return ruta + QLatin1Char('/') + archivo + QStringLiteral(".ini");
+    // The dialog names the report folder "REPORTES"; on disk it is the folder of any case.
+    return FileSystem::resolveCase(ruta + QLatin1Char('/') + archivo + QStringLiteral(".ini"));
 }
 
 bool TsrImpresora::DefinicionExiste(const QString& rutaIni, const QString& archivo, const ado::RecordsetPtr& RS1,
