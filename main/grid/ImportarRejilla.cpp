@@ -4,6 +4,7 @@
 #include "RejillaEsp.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <cmath>
 
 #include "Ask.h"
@@ -22,6 +23,18 @@ namespace telvar::grid {
 
 namespace {
 constexpr int kColumnasHoja = 256;
+
+// A key as the server's text comparison may see it, or coarser: no case, no accents, no
+// trailing blanks. Two keys the server holds equal always give the same text here.
+QString ClaveGruesa(const QString& clave) {
+    QString t = clave.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(t.size());
+    for (const QChar ch : t)
+        if (ch.category() != QChar::Mark_NonSpacing) out += ch.toCaseFolded();
+    while (!out.isEmpty() && out.back().isSpace()) out.chop(1);
+    return out;
+}
 
 bool Autorizado(const QString& codigo) {
     QString accion, mensaje, autoriza;
@@ -205,6 +218,25 @@ void RejillaEsp::ImportarExcel() {
     Importando = true;
     setEnabled(false);
 
+    // The keys each table holds, read once: a key not among them (nor among those this run
+    // wrote) is new without asking; any other is looked up as before.
+    std::vector<QSet<QString>> conocidas;
+    if (colLlave != 0 && campos.Tbls()) {
+        for (int i = 1; i <= std::min(2, campos.Tbls()->Count()); ++i) {
+            const auto t = campos.Tbls()->Item(i);
+            // Only text keys: a number or a date may be written otherwise than the server keeps it.
+            if (t->SepLlave != u"'") break;
+            auto rs = ed.OpenRS(QStringLiteral("SELECT ") + t->CampoLlave + QStringLiteral(" FROM ") + t->Key);
+            if (!rs) {
+                conocidas.clear();
+                break;
+            }
+            QSet<QString> claves;
+            for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) claves.insert(ClaveGruesa(rs->Fields()[0].Value().toText()));
+            conocidas.push_back(std::move(claves));
+        }
+    }
+
     auto existeCampo = [&](const QString& n, appdef::cCampoPtr* f = nullptr) { return campos.ExisteCmp(n, f); };
     auto consecutivo = [&] { return ed.TablaConsec(sec.TablaPri); };
     bool abandonar = false;
@@ -224,14 +256,23 @@ void RejillaEsp::ImportarExcel() {
                 const auto tbls = campos.Tbls();
                 if (clave.isEmpty() || !tbls || tbls->Count() == 0) return;
                 // Whether the key is in the table already: new, loaded, or not unique.
-                auto examinar = [&](const appdef::TablaPrmtPtr& t) {
+                auto examinar = [&](const appdef::TablaPrmtPtr& t, std::size_t i) {
+                    QString tabla = t->Key;
+                    if (i < conocidas.size()) {
+                        const QString gruesa = ClaveGruesa(clave.trimmed());
+                        if (!conocidas[i].contains(gruesa)) {
+                            conocidas[i].insert(gruesa);
+                            sec.NuevoRegistro(tabla);
+                            escribir = true;
+                            return true;
+                        }
+                    }
                     auto rs = ed.OpenRS(QStringLiteral("SELECT * FROM ") + t->Key + QStringLiteral(" WHERE ") + t->CampoLlave +
                                         QStringLiteral(" = ") + appdef::ValorDelimitado(clave.trimmed(), t->SepLlave));
                     if (!rs) {
                         GeneralPRG::AvisoEstado(QStringLiteral("No se puede comprobar si el Registro ya existe"));
                         return false;
                     }
-                    QString tabla = t->Key;
                     if (rs->RecordCount() == 0) {
                         sec.NuevoRegistro(tabla);
                         escribir = true;
@@ -245,10 +286,10 @@ void RejillaEsp::ImportarExcel() {
                     }
                     return true;
                 };
-                if (!examinar(tbls->Item(1))) {
+                if (!examinar(tbls->Item(1), 0)) {
                     escribir = true;  // nothing was marked: no statement comes out
                 } else if (tbls->Count() >= 2) {
-                    examinar(tbls->Item(2));
+                    examinar(tbls->Item(2), 1);
                 }
             }
             if (!escribir) {

@@ -27,14 +27,37 @@ void ModeloRejilla::setCols(int n) {
     n = std::max(n, 1);
     if (n == cols_) return;
     beginResetModel();
-    std::vector<QString> nuevas(std::size_t(rows_) * n);
     const int comunes = std::min(n, cols_);
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < comunes; ++c) nuevas[std::size_t(r) * n + c] = std::move(celda(r, c));
-    celdas_ = std::move(nuevas);
+    if (n > cols_) {
+        // Widened in place: rows move up from the last one, so no cell is read after it moved.
+        celdas_.resize(std::size_t(rows_) * n);
+        for (int r = rows_ - 1; r >= 0; --r) {
+            for (int c = comunes - 1; c >= 0; --c) {
+                QString& origen = celdas_[std::size_t(r) * cols_ + c];
+                QString& destino = celdas_[std::size_t(r) * n + c];
+                if (&origen != &destino) destino = std::move(origen);
+            }
+            for (int c = comunes; c < n; ++c) celdas_[std::size_t(r) * n + c] = QString();
+        }
+    } else {
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < comunes; ++c) celdas_[std::size_t(r) * n + c] = std::move(celdas_[std::size_t(r) * cols_ + c]);
+        celdas_.resize(std::size_t(rows_) * n);
+    }
     cols_ = n;
     columnas_.resize(n);
     endResetModel();
+}
+
+void ModeloRejilla::NumerarYMarcar(int hasta, int c, const QString& texto) {
+    hasta = std::min(hasta, rows_ - 1);
+    if (hasta < 1 || c < 1 || c >= cols_) return;
+    for (int r = 1; r <= hasta; ++r) {
+        celda(r, 0) = QString::number(r);
+        celda(r, c) = texto;
+    }
+    emit headerDataChanged(Qt::Vertical, 0, hasta - 1);
+    emit dataChanged(index(0, c - 1), index(hasta - 1, c - 1));
 }
 
 QString ModeloRejilla::TextMatrix(int r, int c) const {

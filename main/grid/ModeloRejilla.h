@@ -41,6 +41,8 @@ public:
     // Appends a row (or inserts it before `antes`), cells given by tabs in `fila`.
     void AddItem(const QString& fila, int antes = -1);
     void RemoveItem(int r);
+    // Rows 1..hasta numbered in column 0 and given `texto` in column c, with one notice for all.
+    void NumerarYMarcar(int hasta, int c, const QString& texto);
     // Empties the scrollable cells (texts only); the header row and column 0 stay.
     void ClearDatos();
     // Empties every cell.

@@ -39,17 +39,12 @@ void TotalesRejilla::Totalizar(ModeloRejilla& m, int campos, long long registros
             t[3] = t[2] > 0 ? t[1] / t[2] : 0;
         }
     }
-    m.setCols(m.Cols() + 1);
-    const int marca = m.Cols() - 1;
+    // The marker column follows the fields, once: reloads and saves do not pile up hidden columns.
+    const int marca = std::max(campos, 0) + 1;
+    if (m.Cols() != marca + 1) m.setCols(marca + 1);
     totalCols_ = QString::number(m.Cols());
     m.setColWidth(marca, 0);
-    if (registros > 0) {
-        const int hasta = std::min<long long>(registros, m.Rows() - 1);
-        for (int r = 1; r <= hasta; ++r) {
-            m.setTextMatrix(r, 0, QString::number(r));
-            m.setTextMatrix(r, marca, QStringLiteral("-1"));
-        }
-    }
+    if (registros > 0) m.NumerarYMarcar(int(std::min<long long>(registros, m.Rows() - 1)), marca, QStringLiteral("-1"));
 }
 
 Currency TotalesRejilla::SubTotal(int Operacion, int IdxCampo) const {

@@ -218,15 +218,17 @@ TEST(RejillaEspTotales, CountsOnlyNumericLoadedCells) {
     EXPECT_EQ(rej.Grid()->TextMatrix(4, 0), "");
 }
 
-TEST(RejillaEspTotales, EmptyRecordsetLeavesTheHeaderAndOneMoreHiddenColumn) {
+TEST(RejillaEspTotales, EmptyRecordsetLeavesTheHeaderAndOneHiddenMarkerColumn) {
     auto rs = Fabricado({"A", "B"}, {ado::adInteger, ado::adInteger}, {});
     RejillaEsp rej;
     rej.Cargar(rs);
     const int cols = rej.Grid()->Cols();
+    EXPECT_EQ(cols, 4);  // fixed column, two fields, the marker
     EXPECT_EQ(rej.Grid()->Rows(), 1);
     rej.CargarRejilla(false);
-    EXPECT_EQ(rej.Grid()->Cols(), cols + 1);
-    EXPECT_EQ(rej.Grid()->ColWidth(cols), 0);
+    rej.TotalizarRejilla();
+    EXPECT_EQ(rej.Grid()->Cols(), cols);  // reloads and totals add no more hidden columns
+    EXPECT_EQ(rej.Grid()->ColWidth(cols - 1), 0);
     EXPECT_EQ(rej.SubTotal(1, 0).toDouble(), 0);
 }
 

@@ -605,7 +605,7 @@ TEST_F(RejillaImportTest, PrincipalGridUpdatesByKeyAndSkipsKeysFoundTwice) {
 
     const QString libro = Libro(QStringLiteral("clientes"),
                                 {{Variant(QStringLiteral("codigo")), Variant(QStringLiteral("Nombre"))},
-                                 {Variant(QStringLiteral("C1")), Variant(QStringLiteral("Uno'"))},
+                                 {Variant(QStringLiteral("c1")), Variant(QStringLiteral("Uno'"))},  // as the server compares
                                  {Variant(QStringLiteral("C2")), Variant(QStringLiteral("nunca"))},
                                  {Variant(QStringLiteral("C3")), Variant(QStringLiteral("Tres"))}});
     test::answers().answerButton(1).title("Importar datos XLS");
@@ -613,7 +613,7 @@ TEST_F(RejillaImportTest, PrincipalGridUpdatesByKeyAndSkipsKeysFoundTwice) {
     test::answers().answerMessage(vbOK).text("Proceso terminado...");
     g.ImportarExcel();
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(Codigo, ':', Nombre) ORDER BY Codigo, Nombre) FROM clientes"),
-              "C1:Uno',C2:Dos,C2:Dos bis,C3:Tres");
+              "c1:Uno',C2:Dos,C2:Dos bis,C3:Tres");
 }
 
 }  // namespace
