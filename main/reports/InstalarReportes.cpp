@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +17,9 @@
 
 #include "Ask.h"
 #include "BotonesStandard.h"
+#include "FileSystem.h"
 #include "FrmMenu.h"
+#include "TsrSistemaArchivos.h"
 #include "GeneralPRG.h"
 #include "Principal.h"
 #include "QuestionSeam.h"
@@ -27,6 +31,9 @@
 #include "VbError.h"
 #include "cFormulario.h"
 #include "cSeccion.h"
+
+// The resources of a static library are started by hand, from outside any namespace.
+static void iniciarRecursosReportes() { Q_INIT_RESOURCE(reports); }
 
 namespace telvar::reports {
 
@@ -172,6 +179,18 @@ QImage Logo(bool factura) {
 
 }  // namespace
 
+void InstalarReportesIniciales(const QString& carpeta) {
+    iniciarRecursosReportes();
+    QDir().mkpath(carpeta);
+    const QDir recursos(QStringLiteral(":/recursos/REPORTES"));
+    for (const QString& n : recursos.entryList(QDir::Files)) {
+        const QString destino = carpeta + QLatin1Char('/') + n;
+        if (QFile::exists(FileSystem::resolveCase(destino))) continue;
+        if (QFile::copy(recursos.filePath(n), destino))
+            QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
 QWidget* CrearVentanaImpresora(DlgImpresora& d, QWidget* parent) { return new VentanaImpresora(d, parent); }
 
 void ImprimirFormulario(engine::BotonesStandard& bar, long& Destino, const ado::RecordsetPtr& RS1, const QString& TituloRpt) {
@@ -219,6 +238,7 @@ void ImprimirFormulario(engine::BotonesStandard& bar, long& Destino, const ado::
 }
 
 void InstalarReportes() {
+    InstalarReportesIniciales(FileSystem::resolveCase(TsrSistemaArchivos::RutaApp() + QStringLiteral("/Reportes")));
     TsrImpresora::InstalarControl(&ControlPrincipal);
     TsrImpresora::InstalarLogos(&Logo);
     QuestionSeam::installWindow(QStringLiteral("DlgImpresora"), [](const Question&) {

@@ -17,6 +17,8 @@ namespace telvar::reports {
 class DlgImpresora;
 
 void InstalarReportes();
+// Copies the starter report definitions into a folder, leaving files already there alone.
+void InstalarReportesIniciales(const QString& carpeta);
 
 // The Preview / Print of a data window: the dialog, then the generator over the window's data
 // (RS1 instead when the caller names its own report in TituloRpt). Destino follows the dialog.

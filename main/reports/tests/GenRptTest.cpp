@@ -10,6 +10,7 @@
 #include "FicherosINI.h"
 #include "Fields.h"
 #include "Impresoras.h"
+#include "InstalarReportes.h"
 #include "ReportesPrueba.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
@@ -247,6 +248,72 @@ TEST_F(GenRptTest, ASignatureBlockThatDoesNotFitMovesToANewPage) {
     const auto* firma = pdf.buscar(ultima, QStringLiteral("Elaborado"));
     ASSERT_NE(firma, nullptr) << pdf.texto(ultima).toStdString();
     EXPECT_LT(firma->y + 25 * 56.7, pdf.alto(ultima) - 20 * 56.7 + 20 * 56.7);
+}
+
+}  // namespace
+
+namespace {
+
+RecordsetPtr Tabla(const QStringList& nombres, const QList<int>& tipos, const QList<QList<Variant>>& filas) {
+    auto rs = Recordset::create();
+    for (int i = 0; i < nombres.size(); ++i) rs->Fields().Append(nombres[i], tipos[i], tipos[i] == adVarChar ? 100 : 0);
+    rs->setLockType(adLockOptimistic);
+    rs->Open();
+    for (const auto& f : filas) rs->AddNew(nombres, f);
+    rs->MoveFirst();
+    return rs;
+}
+
+TEST_F(GenRptTest, TheStarterListOfThirdParties) {
+    InstalarReportesIniciales(tmp_.filePath(QStringLiteral("Reportes")));
+    QList<QList<Variant>> filas;
+    for (int i = 1; i <= 70; ++i)
+        filas.append({Variant(QStringLiteral("9000%1").arg(i)), Variant(QStringLiteral("T%1").arg(i)),
+                      Variant(QStringLiteral("cliente numero %1").arg(100 + i)), Variant(QStringLiteral("555")),
+                      Variant(QStringLiteral("Pasto"))});
+    auto rs = Tabla({QStringLiteral("IdTercero"), QStringLiteral("Codigo"), QStringLiteral("Nombre"),
+                     QStringLiteral("Telefono"), QStringLiteral("Ciudad")},
+                    {adVarChar, adVarChar, adVarChar, adVarChar, adVarChar}, filas);
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("08Terceros0"), rs, 1, QStringLiteral("REPORTES"));
+    LectorPdf pdf(UltimoPdf());
+    ASSERT_GE(pdf.paginas(), 2);
+    for (int p = 1; p <= pdf.paginas(); ++p) {
+        EXPECT_NE(pdf.buscar(p, QStringLiteral("Nit")), nullptr) << p;  // titles on every page
+        EXPECT_TRUE(pdf.texto(p).contains(QStringLiteral("Pagina %1").arg(p))) << p;
+    }
+    EXPECT_TRUE(pdf.texto(1).contains(QStringLiteral("Cliente Numero 101")));  // TCASE
+    EXPECT_TRUE(pdf.texto(pdf.paginas()).contains(QStringLiteral("T70")));
+}
+
+TEST_F(GenRptTest, TheStarterInvoiceLayout) {
+    InstalarReportesIniciales(tmp_.filePath(QStringLiteral("Reportes")));
+    // The same definition over the caller's rows instead of its named view.
+    const QString ruta = tmp_.filePath(QStringLiteral("Reportes/03FacturaVenta0.ini"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString texto = QString::fromUtf8(f.readAll());
+    f.close();
+    texto.replace(QStringLiteral("OrigenDatos=03DocSalidaRpt"), QStringLiteral("OrigenDatos=RS1"));
+    texto.replace(QStringLiteral("ImprimirResolucion=True"), QStringLiteral("ImprimirResolucion=False"));  // no document type here
+    Definicion(QStringLiteral("FACTURA"), texto);
+    QList<QList<Variant>> filas;
+    for (int i = 1; i <= 3; ++i)
+        filas.append({Variant(QStringLiteral("D1")), Variant(QStringLiteral("FV-0007")), Variant(QStringLiteral("Ana Ruiz")),
+                      Variant(QStringLiteral("P%1").arg(i)), Variant(QStringLiteral("Producto %1").arg(i)), Variant(2.0),
+                      Variant(500.0 * i), Variant(1000.0 * i), Variant(1140.0)});
+    auto rs = Tabla({QStringLiteral("IdDocSal"), QStringLiteral("NumeroDoc"), QStringLiteral("Cliente"),
+                     QStringLiteral("CodProducto"), QStringLiteral("NomProd"), QStringLiteral("Cant"),
+                     QStringLiteral("ValorUnit"), QStringLiteral("Total"), QStringLiteral("IVA")},
+                    {adVarChar, adVarChar, adVarChar, adVarChar, adVarChar, adDouble, adDouble, adDouble, adDouble}, filas);
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("FACTURA"), rs, 1, QStringLiteral("Reportes"));
+    LectorPdf pdf(UltimoPdf());
+    ASSERT_EQ(pdf.paginas(), 1);
+    const QString t = pdf.texto(1);
+    for (const char* w : {"FV-0007", "Ana Ruiz", "Producto 3", "Descripcion", "6.000", "1.140", "7.140", "Elaborado",
+                          "SIETE", "PESOS"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
 }
 
 }  // namespace
