@@ -1,9 +1,13 @@
 #include "RegistrarDocumentos.h"
 
 #include "dlgAP.h"
+#include "frmDocumentosES.h"
 
 namespace telvar::documents {
 
-void RegistrarVentanasDocumentos() { dlgAP::Registrar(); }
+void RegistrarVentanasDocumentos() {
+    dlgAP::Registrar();
+    frmDocumentosES::Registrar();
+}
 
 }  // namespace telvar::documents

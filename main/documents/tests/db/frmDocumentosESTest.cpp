@@ -1,0 +1,165 @@
+// The document window built offscreen from a definition on a company database: the document
+// type at load, the Items button's preconditions and dialog choice (fake dialogs registered by
+// name), the error of a dialog this build lacks, and the refused credit document.
+#include <QApplication>
+#include <QDialog>
+#include <gtest/gtest.h>
+
+#include "ClassFactory.h"
+#include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+#include "cAplicacion.h"
+#include "cCampo.h"
+#include "frmDocumentosES.h"
+
+using namespace telvar;
+using namespace telvar::documents;
+using telvar::test::answers;
+
+namespace {
+
+// An item dialog that records what the window handed it and asks to print.
+class DialogoFalso : public QDialog, public FrmItems {
+public:
+    static inline QString vistoTipDoc;
+    static inline QString vistoFP;
+    static inline int vistoTC = 0;
+    static inline bool conFuente = false;
+    int exec() override {
+        vistoTipDoc = TipDoc;
+        vistoFP = VariableFP;
+        vistoTC = TC;
+        conFuente = FUENTE != nullptr && FrmPadre != nullptr && FrmPadre->Botones() != nullptr;
+        return QDialog::Accepted;
+    }
+};
+
+}  // namespace
+
+class frmDocumentosESTest : public test::CompanyDbSuite<frmDocumentosESTest> {
+protected:
+    static void SetUpTestSuite() {
+        CompanyDbSuite::SetUpTestSuite();
+        if (!db_) return;
+        db_->raw().exec("INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES "
+                        "('TSTD', 0, 'documentossalida', 'IdDocSal', 'IdDocSal', 'LLAVE', 'TEXTO'), "
+                        "('TSTD', 1, 'documentossalida', 'TipoDocumento', 'TipoDocumento', 'INDEX', 'TEXTO'), "
+                        "('TSTD', 2, 'documentossalida', 'NumeroDoc', 'NumeroDoc', 'INDEX', 'TEXTO'), "
+                        "('TSTD', 3, 'documentossalida', 'FormaPago', 'FormaPago', 'INDEX', 'NUMERO')");
+    }
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        auto& raw = db().raw();
+        raw.exec("DELETE FROM itemssalidas");
+        raw.exec("DELETE FROM documentossalida");
+        raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, FormaPago, CodTercero) "
+                 "VALUES ('S1', 'RM', '7', '2026-03-10', '2603', 1, '900000002')");
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        Sesion().fmED = ed.get();
+        Sesion().objAplicacion = &app;
+        Sesion().mesACT = "2603";
+        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
+        frmDocumentosES::Registrar();
+        app.FormLoad = Definicion();
+    }
+    void TearDown() override {
+        Sesion().fmED = nullptr;
+        Sesion().objAplicacion = nullptr;
+        engine::BotonesStandard::InstalarEstadoMes({});
+    }
+    appdef::cFormularioPtr Definicion() {
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->Origen = appdef::CfgBD;
+        f->CodForm = "TSTD";
+        f->Titulo = "Remisiones";
+        f->IdComplemento = 255;
+        f->CampoWhere = "TipoDocumento";
+        f->ValorWhere = "RM";
+        appdef::cSeccion& m = f->SeccionM();
+        m.TipoSQL = "SQL";
+        m.SQL = "SELECT IdDocSal, TipoDocumento, NumeroDoc, FormaPago FROM documentossalida ORDER BY IdDocSal";
+        m.SqlForm = m.SQL;
+        m.ObjetoSQL = "02_FacturasVenta";
+        m.LlaveUnica = "IdDocSal";
+        m.TablaPri = "documentossalida";
+        m.ModoRefresh = "NORMAL";
+        m.PermitirADD = m.PermitirEDIT = m.PermitirDELETE = true;
+        const char* nombres[] = {"IdDocSal", "TipoDocumento", "NumeroDoc", "FormaPago"};
+        const char* tipos[] = {"TEXTO", "TEXTO", "TEXTO", "NUMERO"};
+        for (int i = 0; i < 4; ++i) {
+            auto c = std::make_shared<appdef::cCampo>();
+            c->Index = std::int16_t(i);
+            c->Nombre = QString::fromUtf8(nombres[i]);
+            c->Titulo = c->Nombre;
+            c->AnchoCampo = 1200;
+            c->setTipo(QString::fromUtf8(tipos[i]));
+            m.Campos().Add(c, c->Nombre);
+        }
+        appdef::cSeccion& d = f->SeccionD();
+        d.TablaPri = "itemssalidas";
+        return f;
+    }
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    appdef::cAplicacion app;
+};
+
+TEST_F(frmDocumentosESTest, LoadsByItsRegisteredNameWithTheDocumentType) {
+    auto w = ClassFactory::create<QWidget>("FRMDOCUMENTOES");
+    auto* doc = dynamic_cast<frmDocumentosES*>(w.get());
+    ASSERT_TRUE(doc);
+    ASSERT_FALSE(doc->Cancelado());
+    EXPECT_TRUE(w->property("EsFormDatos").toBool());
+    ASSERT_TRUE(doc->FuenteDoc());
+    EXPECT_EQ(doc->FuenteDoc()->ID(), "RM");
+    EXPECT_EQ(doc->TablaItems, "itemssalidas");
+}
+
+TEST_F(frmDocumentosESTest, ItemsButtonChoosesTheDialogByNameAndTellsAMissingOne) {
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    // Outside adding or editing, nothing happens.
+    w.CmdItems_Click();
+    EXPECT_TRUE(answers().asked().isEmpty());
+    // Editing: the header is saved, then the dialog this build lacks is told.
+    w.Botones()->Editar();
+    ASSERT_TRUE(w.Botones()->EsEditado());
+    answers().answerMessage(vbOK).title("Error inesperado << Describir >>").textContains("429");
+    w.CmdItems_Click();
+    EXPECT_TRUE(answers().allConsumed());
+    // A dialog registered under the chosen name gets the window's values.
+    ClassFactory::registerClass<QWidget>("FrmItemsFV", []() -> std::unique_ptr<QWidget> {
+        return std::make_unique<DialogoFalso>();
+    });
+    w.Botones()->Editar();
+    w.CmdItems_Click();
+    EXPECT_EQ(DialogoFalso::vistoTipDoc, "RM");
+    EXPECT_GE(DialogoFalso::vistoTC, 1);
+    EXPECT_TRUE(DialogoFalso::conFuente);
+}
+
+TEST(frmDocumentosESDialogo, TheDefinitionNamesTheItemDialog) {
+    struct Caso {
+        const char* interfaz;
+        const char* objeto;
+        int metodo;
+        const char* dialogo;
+    };
+    const Caso casos[] = {
+        {"frmitemsfv ", "", 0, "FrmItemsFV"},          {"FRMITEMSMI", "", 1, "FrmItemsEB"},
+        {"FRMITEMSMI", "", 0, "FrmItemsMI"},           {"", "07EntradasMcia", 0, "FrmItemsMI"},
+        {"", "02_FACTURASCOMPRA", 0, "FrmItemsDE"},    {"", "01_TrasladosSalida", 0, "FrmItemsTS"},
+        {"FRMITEMSFVC", "", 0, "FrmItemsFVC"},         {"", "03PEDIDOSCLT", 0, "FrmItemsPC"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(frmDocumentosES::DialogoItems(c.interfaz, c.objeto, c.metodo), QString::fromLatin1(c.dialogo))
+            << c.interfaz << "/" << c.objeto;
+    QString mensaje;
+    EXPECT_TRUE(frmDocumentosES::DialogoItems("", "otra", 0, &mensaje).isEmpty());
+    EXPECT_EQ(mensaje, "No se ha definido un Interfaz personalizado para adicionar Items");
+}
