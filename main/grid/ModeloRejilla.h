@@ -27,6 +27,8 @@ public:
 
     // Text of a cell; "" outside the grid.
     QString TextMatrix(int r, int c) const;
+    // The same without a copy; the cell must exist.
+    const QString& Celda(int r, int c) const { return celda(r, c); }
     void setTextMatrix(int r, int c, const QString& texto);
 
     int ColWidth(int c) const;  // twips; -1 is the default width

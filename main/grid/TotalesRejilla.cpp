@@ -1,12 +1,28 @@
 #include "TotalesRejilla.h"
 
+#include "RegionalSettings.h"
 #include "VbConvert.h"
 #include "VbError.h"
 
 namespace telvar::grid {
 
 bool LeerNumeroCelda(const QString& texto, double& valor) {
-    if (texto.trimmed().isEmpty()) return false;
+    // The common cells decided without the full reading: whole numbers of plain digits, and
+    // texts that begin with a letter, which no number does unless the currency symbol does.
+    const qsizetype n0 = texto.size();
+    qsizetype b = 0;
+    while (b < n0 && texto[b].isSpace()) ++b;
+    if (b == n0) return false;
+    const QChar primero = texto[b];
+    if (primero.isLetter() && !RegionalSettings::current().currencySymbol.startsWith(primero, Qt::CaseInsensitive)) return false;
+    if (b == 0 && n0 <= 15) {
+        bool digitos = true;
+        for (qsizetype i = 0; i < n0 && digitos; ++i) digitos = texto[i] >= u'0' && texto[i] <= u'9';
+        if (digitos) {
+            valor = QStringView(texto).toDouble();
+            return true;
+        }
+    }
     const auto n = VbConvert::parseDouble(texto);
     if (!n) return false;
     valor = *n;
@@ -30,7 +46,7 @@ void TotalesRejilla::Totalizar(ModeloRejilla& m, int campos, long long registros
             auto& t = t_[std::size_t(i)];
             for (int r = r0; r <= r1; ++r) {
                 double v = 0;
-                if (!LeerNumeroCelda(m.TextMatrix(r, c), v)) continue;
+                if (!LeerNumeroCelda(m.Celda(r, c), v)) continue;
                 usado_[std::size_t(i)] = true;
                 t[1] += v;
                 t[2] += 1;
