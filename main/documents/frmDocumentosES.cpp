@@ -49,7 +49,9 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
     setObjectName(QStringLiteral("frmDocumentosES"));
     cmdItems_ = new QPushButton(QStringLiteral("Items"), banda_);
     cmdItems_->setObjectName(QStringLiteral("CmdItems"));
-    cmdItems_->setGeometry(Px(3600), Px(60), Px(1200), Px(400));
+    // Beside the command bar; the option panels move right to make room.
+    cmdItems_->setGeometry(Px(4900), Px(180), Px(1000), Px(1000));
+    fraInfDere_->move(Px(6000), fraInfDere_->y());
     connect(cmdItems_, &QPushButton::clicked, this, [this] {
         StepRunner::guardEvent(QStringLiteral("CmdItems_Click"), [this] { CmdItems_Click(); });
     });
