@@ -33,6 +33,9 @@
 #include "VentanasNombre.h"
 #include "cAplicacion.h"
 
+// The windows' own form definitions, found by the main window as resources "FORMSnn".
+static void iniciarRecursosFormas() { Q_INIT_RESOURCE(forms); }
+
 namespace telvar::forms {
 
 namespace {
@@ -160,7 +163,7 @@ void VentanaDatos::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (Botones->ErrorRS) return;
     fraInfDere_->resize(std::max(Px(2500), width() - Px(kIzqInfDere) - Px(200)), fraInfDere_->height());
-    const int anchoST = fraST_ && fraST_->isVisible() ? fraST_->width() : 0;
+    const int anchoST = fraST_ && !fraST_->isHidden() ? fraST_->width() : 0;
     if (fraST_) fraST_->move(std::max(0, fraInfDere_->width() - fraST_->width() - Px(50)), fraST_->y());
     if (txtST_)
         for (dataforms::ControlCampo* c : txtST_->Elementos()) {
@@ -168,7 +171,7 @@ void VentanaDatos::resizeEvent(QResizeEvent* e) {
             c->move(Px(60), c->y());
         }
     for (QGroupBox* p : opciones_)
-        if (p->isVisible()) p->resize(std::max(Px(2295), fraInfDere_->width() - anchoST - Px(300)), p->height());
+        if (!p->isHidden()) p->resize(std::max(Px(2295), fraInfDere_->width() - anchoST - Px(300)), p->height());
 }
 
 VentanaDatos::~VentanaDatos() {
@@ -188,6 +191,7 @@ QList<dataforms::Campo*> VentanaDatos::Campos() const {
 }
 
 void VentanaDatos::Registrar() {
+    iniciarRecursosFormas();
     ClassFactory::registerClass<QWidget>(QStringLiteral("FRMMAESTRO"), [] { return std::make_unique<frmMaestro>(); });
     ClassFactory::registerClass<QWidget>(QStringLiteral("FRMNR"), [] { return std::make_unique<FrmNR>(); });
     ClassFactory::registerClass<QWidget>(QStringLiteral("FRMMAESTRODETALLES"),

@@ -9,8 +9,10 @@ INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VAL
   ('C0302', 'Facturas de venta', '03FacturaVenta', 2, '0,1,2,3,4', 'Facturación'),
   ('C0601', 'Plan de cuentas', NULL, 2, '0,1,2,3,4', 'Cuentas contables'),
   ('C0602', 'Comprobantes', NULL, 2, '0,1,2,3,4', 'Comprobantes de contabilidad'),
+  ('C0625', 'Plan de cuentas (PUC)', NULL, 2, '0,1,2,3,4', 'Cuentas del plan con su clase, grupo y subcuenta'),
   ('C1201', 'Usuarios', NULL, 2, '0,1,2,3,4', 'Usuarios del programa y sus privilegios'),
-  ('C1202', 'Empresas', NULL, 2, '0,1,2,3,4', 'Datos de la empresa');
+  ('C1202', 'Empresas', NULL, 2, '0,1,2,3,4', 'Datos de la empresa'),
+  ('C1215', 'Configuracion de Formularios', NULL, 2, '0,1,2,3,4', 'Definiciones de los formularios y sus campos');
 
 INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('01', NULL, 'Inventario', NULL, 'MOD', 0),
@@ -24,9 +26,11 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('06', NULL, 'Contabilidad', NULL, 'MOD', 0),
   ('06.1.01', 'C0601', 'Plan de cuentas', NULL, 'FRM', 0),
   ('06.1.02', 'C0602', 'Comprobantes', NULL, 'FRM', 0),
+  ('06.1.03', 'C0625', 'Plan de cuentas (PUC)', NULL, 'FRM', 0),
   ('12', NULL, 'Sistema', NULL, 'MOD', 0),
   ('12.1.01', 'C1201', 'Usuarios', NULL, 'FRM', 0),
-  ('12.1.02', 'C1202', 'Empresas', NULL, 'FRM', 0);
+  ('12.1.02', 'C1202', 'Empresas', NULL, 'FRM', 0),
+  ('12.1.03', 'C1215', 'Configuracion de Formularios', NULL, 'FRM', 0);
 
 INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
 SELECT u.IdUsuario, mp.CodForm, -1, -1, -1, -1, -1, -1, -1

@@ -6,10 +6,16 @@
 #include <QDialog>
 #include <QTimer>
 #include <QGroupBox>
+#include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "ClassFactory.h"
+#include "FormsList.h"
+#include "GeneralPRGPermisos.h"
+#include "SesionApp.h"
+#include "Provisional.h"
 #include "CompanyDbSuite.h"
 #include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
@@ -350,3 +356,40 @@ TEST_F(VentanasDatosTest, SalesConsoleTimerStopsAndResumesAndAGroupPassesToTheNe
 }
 
 #include "VentanasDatosTest.moc"
+
+TEST_F(VentanasDatosTest, TheChartOfAccountsAndFormDefinitionsOpenFromTheirResources) {
+    // The form-definitions window is root's: the check says yes here.
+    GeneralPRG::InstalarAutorizar([](auto&&...) { return true; });
+    struct Quitar {
+        ~Quitar() { GeneralPRG::InstalarAutorizar({}); }
+    } quitar;
+    db().raw().exec("INSERT INTO formularios (IdForm, Titulo, ObjetoSQL) VALUES ('TSTV', 'Prueba', 't_ventana')");
+    for (const auto& [codigo, carpeta] : {std::pair{"C0625", "FORMS06"}, std::pair{"C1215", "FORMS12"}}) {
+        SCOPED_TRACE(codigo);
+        // As the main window finds it: the program's resource, written to a file for the loader.
+        QByteArray bytes;
+        ASSERT_TRUE(Provisional::LeerRecursoBytes(bytes, codigo, carpeta));
+        QTemporaryDir dir;
+        QFile archivo(dir.filePath("def.txt"));
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write(bytes);
+        archivo.close();
+        test::FormRow fila = test::formRow(codigo, "1", codigo);
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        ASSERT_TRUE(f->CargarConf(codigo, archivo.fileName()));
+        f->Titulo = codigo;
+        app.FormLoad = f;
+        auto w = ClassFactory::create<QWidget>(f->FormPrg);
+        auto* v = qobject_cast<VentanaDatos*>(w.get());
+        ASSERT_TRUE(v);
+        ASSERT_FALSE(v->Cancelado());
+        ASSERT_TRUE(v->RsPrimary());
+        EXPECT_GT(v->RsPrimary()->RecordCount(), 0);
+        w->resize(1000, 700);
+        w->show();
+        const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA");
+        if (!ruta.isEmpty()) w->grab().save(ruta + "/" + codigo + ".png");
+    }
+}
