@@ -5,6 +5,7 @@
 
 #include "Ask.h"
 #include "BD_ADO.h"
+#include "Campo.h"
 #include "ClassFactory.h"
 #include "ControlCampo.h"
 #include "DespuesGuardar.h"
@@ -94,7 +95,12 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
             tercero = Botones()->Field(QStringLiteral("CodTercero"), Variant(QString())).toText();
         QString id;
         Ok = guardar_->AntesDeInsertar(Botones()->TablaPri(), id, tercero);
-        if (Ok) Botones()->ID = id;
+        if (!Ok) return;
+        // The key field carries the new id into the header's INSERT.
+        Botones()->ID = id;
+        const QString llave = FrmCfg->SeccionM().LlaveUnica;
+        for (dataforms::Campo* c : Campos())
+            if (c->NombreCampo.compare(llave, Qt::CaseInsensitive) == 0) c->setTexto(Variant(id));
     }, Qt::DirectConnection);
     connect(b, &engine::BotonesStandard::Guardando, this,
             [this](scripts::cScriptSQL& vSQL, bool& EsNuevo, bool& Cancel, dbaccess::TsrFuente*& FNTD, int& Puesto,

@@ -13,6 +13,7 @@
 #include "TsrADO.h"
 #include "TsrFuente.h"
 #include "cAplicacion.h"
+#include "Campo.h"
 #include "cCampo.h"
 #include "frmDocumentosES.h"
 
@@ -99,6 +100,8 @@ protected:
             c->Titulo = c->Nombre;
             c->AnchoCampo = 1200;
             c->setTipo(QString::fromUtf8(tipos[i]));
+            if (i == 2) c->FormaGenerar = "NUEVOCONSEC";
+            if (i == 1) c->ValorPred = "RM";
             m.Campos().Add(c, c->Nombre);
         }
         appdef::cSeccion& d = f->SeccionD();
@@ -141,6 +144,30 @@ TEST_F(frmDocumentosESTest, ItemsButtonChoosesTheDialogByNameAndTellsAMissingOne
     EXPECT_EQ(DialogoFalso::vistoTipDoc, "RM");
     EXPECT_GE(DialogoFalso::vistoTC, 1);
     EXPECT_TRUE(DialogoFalso::conFuente);
+}
+
+TEST_F(frmDocumentosESTest, ANewDocumentTakesItsNumberAndRegistryRowInTheSave) {
+    db().raw().exec("UPDATE comprobantes_consec SET ValorActual = 0 WHERE Comprobante = 'RM'");
+    db().raw().exec("DELETE FROM documentos");
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    w.Botones()->cmdBD_Click(4);
+    ASSERT_TRUE(w.Botones()->EsNuevo());
+    for (dataforms::Campo* c : w.Campos()) {
+        if (c->NombreCampo == "TipoDocumento") c->setTexto(Variant(QString("RM")));
+        if (c->NombreCampo == "FormaPago") c->setTexto(Variant(1));
+    }
+    ASSERT_TRUE(w.Botones()->Guardar());
+    const QString id = w.Botones()->ID;
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(TipoDocumento, '|', NumeroDoc) FROM documentossalida WHERE IdDocSal = '" +
+                                id + "'"),
+              "RM|" + w.Guardado()->UltimoNumero());
+    EXPECT_EQ(db().raw().scalar("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'RM' AND Sucursal = 1"),
+              "1");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + id + "'"), "1");
 }
 
 TEST(frmDocumentosESDialogo, TheDefinitionNamesTheItemDialog) {
