@@ -78,4 +78,27 @@ EstadoComprobante ComprobarBalance(dbaccess::TsrADO& ed, const QString& tipo, co
     return e;
 }
 
+bool EstadoDocumentosContenedor(dbaccess::TsrADO& ed, const QString& salida, const QString& estado) {
+    const QString e = estado.toUpper();
+    const bool enviado = e == QStringLiteral("CERRADO") || e == QStringLiteral("TRANSITO");
+    const QString literal = ado::sqlLiteral(salida);
+    const QString sql = QStringLiteral("SELECT * FROM (SELECT Contenedor, IdEB, SUM(Disp) AS Disp FROM 05_eb_sb_det WHERE Contenedor = ") +
+                        literal + QStringLiteral(" GROUP BY IdEB)z WHERE Disp = 0;");
+    auto rs = ed.OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    if (!rs) {
+        Ask::msgBox(enviado ? QStringLiteral("Ocurrio un error mientras consultaba la tabla la view [05_eb_sb_det]")
+                            : QStringLiteral("Ocurrio un error mientras consultaba la view [05_eb_sb_det]"));
+        return false;
+    }
+    const QString nuevo = enviado ? QStringLiteral("'ENVIADO'") : QStringLiteral("'PROCESO'");
+    for (; rs->RecordCount() > 0 && !rs->isEOF(); rs->MoveNext())
+        ed.ExecuteSQL(QStringLiteral("UPDATE documentosentrada SET Estado = ") + nuevo + QStringLiteral(" WHERE IdDocEnt = ") +
+                      ado::sqlLiteral(rs->Fields().Item(QStringLiteral("IdEB")).Value().toText()) + u';');
+    const QString salidas = QStringLiteral("UPDATE documentossalida SET Estado = ") + nuevo +
+                            QStringLiteral(" WHERE Contenedor = ") + literal + u';';
+    if (enviado && Sesion().modoDepuracion) DlgPersonal::MostrarTexto(salidas);
+    ed.ExecuteSQL(salidas);
+    return true;
+}
+
 }  // namespace telvar::forms

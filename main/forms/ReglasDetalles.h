@@ -1,6 +1,6 @@
 #pragma once
 // Follow-up work of the master-detail window after a save that no save map can express: the
-// balance of a saved voucher kept in its Ok flag.
+// balance of a saved voucher kept in its Ok flag, the documents of a saved container.
 #include <QString>
 
 namespace telvar::dbaccess {
@@ -28,5 +28,11 @@ struct EstadoComprobante {
 // `tolerancia`: a difference at least this large (and not 0) unbalances.
 EstadoComprobante ComprobarBalance(dbaccess::TsrADO& ed, const QString& tipo, const QString& idRS, bool anulado,
                                    int sucursal, double tolerancia);
+
+// The container form ("05_CONTENEDORES"): its entry documents whose goods are all dispatched,
+// and its exit documents, become 'ENVIADO' when the container `salida` is closed or in transit
+// ("CERRADO", "TRANSITO"), else 'PROCESO'. Each statement runs by itself; false after the
+// message when the dispatched goods cannot be read (no state changes then).
+bool EstadoDocumentosContenedor(dbaccess::TsrADO& ed, const QString& salida, const QString& estado);
 
 }  // namespace telvar::forms

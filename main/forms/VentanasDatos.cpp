@@ -945,6 +945,12 @@ bool frmMaestroDetalles::eventFilter(QObject* obj, QEvent* e) {
 }
 
 void frmMaestroDetalles::DespuesDeGuardar() {
+    if (FrmCfg->SeccionM().ObjetoSQL.toUpper() == QStringLiteral("05_CONTENEDORES")) {
+        QString error;
+        const Variant salida = Botones->Field(QStringLiteral("Salida"), Variant::null(), &error);
+        const Variant estado = Botones->Field(QStringLiteral("Estado"), Variant::null(), &error);
+        if (error.isEmpty() && !EstadoDocumentosContenedor(*ed_, salida.toText(), estado.toText())) return;
+    }
     if (ModoApertura == appdef::AperturaADD || ModoApertura == appdef::AperturaEditar) Botones->cmdBD_Click(13);
     if (Botones->TablaPri().trimmed().toLower() != QStringLiteral("transacciones")) return;
     auto rs = Botones->ConjuntoDatos();

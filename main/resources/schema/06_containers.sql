@@ -97,3 +97,12 @@ CREATE TABLE `productos_facturacion` (
   KEY `CodProducto` (`CodProducto`),
   CONSTRAINT `Productos_Prodfactu_fky` FOREIGN KEY (`CodProducto`) REFERENCES `productos` (`IdProd`) ON UPDATE CASCADE
 ) ENGINE=InnoDB;
+
+-- Goods of the entry documents that came in a container, with what is still to dispatch
+-- (entered less what exit items took from each entry item).
+CREATE OR REPLACE VIEW `05_eb_sb_det` AS
+SELECT d.Contenedor, e.DocRelacionado IdEB, e.IdEntrada, e.CodProducto, e.Cant,
+       IFNULL(SUM(s.Cant), 0) Despachado, e.Cant - IFNULL(SUM(s.Cant), 0) Disp
+FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado
+LEFT JOIN itemssalidas s ON s.IdEnt = e.IdEntrada
+GROUP BY e.IdEntrada;

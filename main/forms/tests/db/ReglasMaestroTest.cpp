@@ -315,3 +315,24 @@ TEST_F(ReglasMaestroTest, AutoFillDefinesOneFieldPerColumnOfTheObject) {
     EXPECT_TRUE(AutollenarCampos(*ed, e));
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM campos WHERE IdForm = 'X_AUTO'"), "0");
 }
+
+TEST_F(ReglasMaestroTest, ASavedContainerMovesItsDispatchedEntriesAndItsExitsAlong) {
+    auto& raw = db().raw();
+    const QString p = raw.scalar("SELECT IdProd FROM productos ORDER BY IdProd LIMIT 1");
+    ASSERT_FALSE(p.isEmpty());
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, Contenedor, Estado) VALUES ('E1', 'C''1', 'X'), ('E2', 'C''1', 'X')");
+    raw.exec(QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant) VALUES "
+                            "('E1-1', 'E1', '%1', 5), ('E2-1', 'E2', '%1', 5)").arg(p));
+    raw.exec("INSERT INTO documentossalida (IdDocSal, Contenedor, Estado) VALUES ('S1', 'C''1', 'X')");
+    raw.exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, IdEnt) VALUES "
+                            "('S1-1', 'S1', '%1', 5, 'E1-1'), ('S1-2', 'S1', '%1', 2, 'E2-1')").arg(p));
+    auto estados = [&] {
+        return raw.scalar("SELECT CONCAT((SELECT GROUP_CONCAT(Estado ORDER BY IdDocEnt) FROM documentosentrada "
+                          "WHERE IdDocEnt IN ('E1', 'E2')), '/', (SELECT Estado FROM documentossalida WHERE IdDocSal = 'S1'))");
+    };
+    // A container key with a quote stays one literal.
+    EXPECT_TRUE(EstadoDocumentosContenedor(*ed, "C'1", "transito"));
+    EXPECT_EQ(estados(), "ENVIADO,X/ENVIADO");
+    EXPECT_TRUE(EstadoDocumentosContenedor(*ed, "C'1", ""));
+    EXPECT_EQ(estados(), "PROCESO,X/PROCESO");
+}
