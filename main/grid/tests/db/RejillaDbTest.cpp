@@ -15,6 +15,7 @@
 #include "GeneralPRGPermisos.h"
 #include "TsrADO.h"
 #include "TsrData.h"
+#include "TsrKeyCodes.h"
 #include "Workbook.h"
 
 using namespace telvar;
@@ -452,6 +453,55 @@ TEST_F(RejillaDbTest, LinkedFormOpensFilteredWithTheUsersRights) {
     EXPECT_EQ(abiertas[1]->property("TituloFrm").toString(), "Nota credito");
     abiertas[1]->close();
     ClassFactory::unregisterClass(QStringLiteral("FRMPRUEBA"));
+}
+
+// F11 on a pick-list column: the list over the text typed so far, the choice in the cell.
+TEST_F(RejillaDbTest, F11PicksIntoTheCell) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS vendedores");
+    raw.exec("CREATE TABLE vendedores (Codigo VARCHAR(10), Nombre VARCHAR(30))");
+    raw.exec("INSERT INTO vendedores VALUES ('V1', 'Ana'), ('V2', 'Luis'), ('X9', 'Otro')");
+    auto& nota = Columna(4);
+    nota.FormaGenerar = QStringLiteral("ESCOGER");
+    nota.SqlEL = QStringLiteral("SELECT Codigo, Nombre FROM vendedores ORDER BY Codigo");
+    Recargar();
+    g.PrincipalModEdit = true;
+    Rejilla* v = g.Grid();
+    v->setRow(2);
+    v->setCol(4);
+    v->setText(QStringLiteral("x"));
+    g.FilaModificada = false;
+    int f11 = TsrKeyCodes::F11;
+    test::answers().answerPick(0);
+    emit v->KeyDown(f11, 0);
+    EXPECT_EQ(v->TextMatrix(2, 4), "X9");
+    EXPECT_TRUE(g.FilaModificada);
+    // Another column: nothing.
+    v->setCol(3);
+    emit v->KeyDown(f11, 0);
+}
+
+// A detail grid without the document's number stops after the file; without a type it asks one.
+TEST_F(RejillaDbTest, ImportAsksTheTypeAndNeedsTheNumber) {
+    GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&,
+                                     const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) { return true; });
+    g.ModoBt(false);
+    g.FrmCfg->SeccionD().TablaPri = QStringLiteral("items");  // no header field gives its number
+    test::answers().answerButton(1).title("Importar datos XLS");
+    test::answers().answerOpenFile(QStringLiteral("libro.xlsx"));
+    test::answers().answerMessage(vbOK).text("Ocurrio un error buscando el Numero del Documento");
+    g.ImportarExcel();
+
+    g.FrmCfg->SeccionD().TablaPri = QStringLiteral("diario");
+    QObject::connect(&g, &RejillaEsp::ObtenerCmpSM, [](const QString& campo, Variant& valor, bool&) {
+        if (campo == u"NumeroComp") valor = Variant(QStringLiteral("5"));
+    });
+    test::answers().answerOpenFile(QStringLiteral("no-existe.xlsx"));
+    test::answers().answerInput(QStringLiteral("CE")).text("Digite el tipo de comprobante").title("Inconsistencia TipoDocu");
+    test::answers().answerMessage(vbAbort).title("Error inesperado");  // the file cannot be read
+    g.ImportarExcel();
+    EXPECT_EQ(g.TD, "CE");
+    GeneralPRG::InstalarAutorizar({});
 }
 
 // Sheets imported into the grid's table: a detail grid (delete-and-import, a failing row, no
