@@ -297,6 +297,15 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         const bool ok = run.step(QStringLiteral("linea ") + N, [&] {
             fin = Fin::Falso;
             int ra = 0;
+            // The line's costed mark (also for an ignored line).
+            auto marcar = [&] {
+                QString marca = QStringLiteral("UPDATE itemsentradas SET AfectoCosto = -1 WHERE IdEntrada = ") +
+                                ado::sqlLiteral(l.IdEntrada);
+                if (ed.ExecuteSQL(marca, ra)) return true;
+                fallar(QStringLiteral("No se pudo actualizar el campo [AfectoCosto] para ") + item + nombre, vbInformation,
+                       kEnPesos);
+                return false;
+            };
             // Step 11: the line's stock and previous cost.
             if (QCoreApplication::instance()) QCoreApplication::processEvents();
             GeneralPRG::AvisoEstado(QStringLiteral("Actualizando item No. ") + N);
@@ -389,14 +398,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                         return;
                     }
                     if (r == 1) {
-                        QString marca = QStringLiteral("UPDATE itemsentradas SET AfectoCosto = -1 WHERE IdEntrada = ") +
-                                        ado::sqlLiteral(l.IdEntrada);
-                        if (!ed.ExecuteSQL(marca, ra)) {
-                            fallar(QStringLiteral("No se pudo actualizar el campo [AfectoCosto] para ") + item + nombre,
-                                   vbInformation, kEnPesos);
-                            return;
-                        }
-                        fin = Fin::Sigue;
+                        if (marcar()) fin = Fin::Sigue;
                         return;
                     }
                 } else if (C <= Decimal()) {
@@ -498,14 +500,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                 return;
             }
             // Step 18: the line is costed.
-            QString marca = QStringLiteral("UPDATE itemsentradas SET AfectoCosto = -1 WHERE IdEntrada = ") +
-                            ado::sqlLiteral(l.IdEntrada);
-            if (!ed.ExecuteSQL(marca, ra)) {
-                fallar(QStringLiteral("No se pudo actualizar el campo [AfectoCosto] para ") + item + nombre,
-                       vbInformation, kEnPesos);
-                return;
-            }
-            fin = Fin::Sigue;
+            if (marcar()) fin = Fin::Sigue;
         }, StepRunner::Ignorable::No);
         if (!ok || fin == Fin::Falso) {
             if (ed.TransaccionIniciada()) ed.ROLLBACK();

@@ -127,12 +127,7 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
             return;
         }
     }
-    if (ed_.COMMIT()) {
-        Cancel = false;
-        return;
-    }
-    ed_.ROLLBACK();
-    ultimoNumero_.clear();
+    Cancel = !Confirmar();
 }
 
 // Rolled back before the message: no row of the save stays locked while the box is open.
@@ -147,6 +142,14 @@ bool GuardarDocumento::FallarSentencia() {
                                      desc + QStringLiteral("\r\n\r\n") +
                                      QStringLiteral("El registro no se guardo. Para ver la Sentencia SQL haga Click en el Logo"),
                                  QStringLiteral("Aceptar"), 0, 0, 6000, 0, SentenciaActual);
+    return false;
+}
+
+// A failed COMMIT is rolled back; no number of this save is kept.
+bool GuardarDocumento::Confirmar() {
+    if (ed_.COMMIT()) return true;
+    ed_.ROLLBACK();
+    ultimoNumero_.clear();
     return false;
 }
 
@@ -250,11 +253,7 @@ void GuardarDocumento::AsignarConsecutivo(scripts::cScriptSQL& vSQL, bool& Cance
             return;
         }
     }
-    if (ed_.COMMIT()) {
-        Cancel = false;
-        return;
-    }
-    ed_.ROLLBACK();
+    Cancel = !Confirmar();
 }
 
 }  // namespace telvar::documents

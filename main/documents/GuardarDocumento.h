@@ -54,6 +54,7 @@ public:
 
 private:
     bool FallarSentencia();
+    bool Confirmar();
     bool Fallar(const QString& mensaje);
 
     dbaccess::TsrADO& ed_;
