@@ -161,6 +161,7 @@ private:
     void Credito(reportctl::Canvas* obj, float size);
     std::shared_ptr<reportctl::cSeccion> Seccion(int n) const;
     reportctl::Canvas* Lienzo() const;
+    void MostrarPrimeraPagina();
 
     std::unique_ptr<QPrinter> Impresora;
     std::shared_ptr<reportctl::Canvas> Salida;

@@ -1,7 +1,9 @@
 // What the generator draws: wrapped cell text, column titles and rules, the record of a
 // section, subtotal bands, label sheets, resolution lines and signature blocks.
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
+#include <array>
 
 #include "Ask.h"
 #include "BD_ADO.h"
@@ -35,6 +37,39 @@ bool Nueva(const QString& version) { return version.compare(QStringLiteral("3.5"
 // A guarded step of the record printer: skipped when it fails, outside debug mode.
 void Guardado(const std::function<void()>& cuerpo) { StepRunner::skipOnError(Sesion().modoDepuracion, cuerpo); }
 
+// Wider than any one character of a font, so that a text narrower than a cell less this
+// needs no cutting; kept per font and size (measuring is the costly part of a report).
+double MargenCaracter(const Canvas& m) {
+    static QHash<QString, double> cache;
+    const QString clave = m.FontName + QLatin1Char('|') + QString::number(m.FontSize) + QLatin1Char('|') +
+                          QLatin1Char(m.FontBold ? 'B' : '-') + QLatin1Char(m.FontItalic ? 'I' : '-');
+    auto it = cache.constFind(clave);
+    if (it != cache.constEnd()) return *it;
+    const double v = std::max(m.TextWidth(QStringLiteral("W")), m.TextWidth(QStringLiteral("@"))) * 1.5;
+    cache.insert(clave, v);
+    return v;
+}
+
+// The width of a text on the measuring canvas. Amounts (digits and their signs, where the font
+// has no kerning) are summed from each character's width, kept per font and size.
+double AnchoDe(const Canvas& m, const QString& t) {
+    static const QString numericos = QStringLiteral("0123456789.,-+$% ()");
+    for (QChar c : t)
+        if (!numericos.contains(c)) return m.TextWidth(t);
+    static QHash<QString, std::array<double, 19>> cache;
+    const QString clave = m.FontName + QLatin1Char('|') + QString::number(m.FontSize) + QLatin1Char('|') +
+                          QLatin1Char(m.FontBold ? 'B' : '-') + QLatin1Char(m.FontItalic ? 'I' : '-');
+    auto it = cache.find(clave);
+    if (it == cache.end()) {
+        std::array<double, 19> a{};
+        for (int i = 0; i < numericos.size(); ++i) a[i] = m.TextWidth(QString(numericos[i]));
+        it = cache.insert(clave, a);
+    }
+    double w = 0;
+    for (QChar c : t) w += (*it)[numericos.indexOf(c)];
+    return w;
+}
+
 }  // namespace
 
 void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canvas* obj, int Alin, float Ancho,
@@ -64,16 +99,22 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
         bool fin = false;
         do {
             QString pieza;
+            double medida = -1;
             if (Ancho > 0) {
                 if (MaxLineas == 1 && Recortar == 0) {
                     pieza = para.mid(i);
                     i = int(para.size());
                 } else {
-                    // A paragraph that fits whole needs no cutting; else cut by character.
-                    const QString resto = para.mid(i);
-                    const double margen = std::max(m.TextWidth(QStringLiteral("W")), m.TextWidth(QStringLiteral("@"))) * 1.5;
-                    if (m.TextWidth(resto) < ancho - margen) {
+                    // A paragraph that fits whole needs no cutting (it is narrower than the
+                    // width less any character's); else it is cut character by character.
+                    const QString resto = para.mid(i).trimmed();
+                    const double margen = MargenCaracter(m);
+                    // A left-aligned text short enough by its character count is not measured.
+                    const bool corto = (Alin != 1 && Alin != 2) && (resto.size() + 1) * margen / 1.5 < ancho - margen;
+                    const double wResto = corto ? 0 : AnchoDe(m, resto);
+                    if (corto || wResto < ancho - margen) {
                         pieza = resto;
+                        medida = corto ? 0 : wResto;
                         i = int(para.size());
                     } else {
                         while (i < para.size()) {
@@ -85,7 +126,7 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
                     }
                 }
                 if (MaxLineas == 1) fin = true;
-                const double w = m.TextWidth(pieza.trimmed());
+                const double w = medida >= 0 ? medida : AnchoDe(m, pieza.trimmed());
                 switch (Alin) {
                 case 0: x = static_cast<float>(X + 56.7); break;
                 case 1: x = static_cast<float>(X + Ancho - w - 56.7); break;

@@ -25,6 +25,7 @@
 #include "VbError.h"
 #include "cDocumento.h"
 #include "dlgParametros.h"
+#include "frmVistaPrev.h"
 #include "mTelvarReport.h"
 
 namespace telvar::reports {
@@ -618,6 +619,15 @@ void TsrImpresora::CierreSalida() {
     }
 }
 
+void TsrImpresora::MostrarPrimeraPagina() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* v = qobject_cast<reportctl::frmVistaPrev*>(w);
+        if (!v || v->ImpresoraVP != Salida) continue;
+        if (!v->isVisible()) v->showMaximized();
+        v->PreviewPagina(Documento.get(), 1, 0);
+    }
+}
+
 // --- page flow ---
 
 void TsrImpresora::AsegurarEspacio(const ado::RecordsetPtr& rs, std::uint8_t NumSec, Canvas*& obj, long,
@@ -645,6 +655,8 @@ void TsrImpresora::AsegurarEspacio(const ado::RecordsetPtr& rs, std::uint8_t Num
 
 void TsrImpresora::InsertarPagina(std::uint8_t NumSec, Canvas*& obj) {
     obj = Documento->AddPage(NumPagina);
+    // The preview shows its first page as soon as it is complete; the run goes on behind it.
+    if (NumPagina == 2 && Target_ != 1) MostrarPrimeraPagina();
     yAct = 0;
     // A page opened for a block that belongs to no section (the signatures) starts at the top margin.
     auto sec = NumSec >= 1 ? Seccion(NumSec) : nullptr;
