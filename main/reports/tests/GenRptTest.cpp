@@ -317,3 +317,37 @@ TEST_F(GenRptTest, TheStarterInvoiceLayout) {
 }
 
 }  // namespace
+
+#include "BotonesStandard.h"
+
+namespace {
+
+TEST_F(GenRptTest, AWindowsPrintButtonReachesTheGeneratorThroughTheHook) {
+    InstalarReportes();  // the hooks, and the starter reports into the program folder
+    TsrImpresora::InstalarControl([this] { return ctl_.get(); });
+    QList<QList<Variant>> filas;
+    for (int i = 1; i <= 3; ++i)
+        filas.append({Variant(QStringLiteral("800%1").arg(i)), Variant(QStringLiteral("K%1").arg(i)),
+                      Variant(QStringLiteral("tercero %1").arg(i)), Variant(QString()), Variant(QStringLiteral("Ipiales"))});
+    auto rs = Tabla({QStringLiteral("IdTercero"), QStringLiteral("Codigo"), QStringLiteral("Nombre"),
+                     QStringLiteral("Telefono"), QStringLiteral("Ciudad")},
+                    {adVarChar, adVarChar, adVarChar, adVarChar, adVarChar}, filas);
+    engine::BotonesStandard bar;
+    bar.setConjuntoDatos(rs);
+    // The dialog: the table of variants cannot be read here; "Imprimir" on the second printer.
+    test::answers().answerMessage(vbOK).textContains(QStringLiteral("No se han podido obtener"));
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("|Impresora B|"), false});
+    long destino = 0;
+    ImprimirFormulario(bar, destino, rs, QStringLiteral("08Terceros"));
+    EXPECT_EQ(destino, 1);
+    ASSERT_FALSE(UltimoPdf().isEmpty());
+    EXPECT_TRUE(UltimoPdf().contains(QStringLiteral("Impresora B")));
+    EXPECT_TRUE(LectorPdf(UltimoPdf()).texto(1).contains(QStringLiteral("Tercero 3")));
+    // An empty window says so and opens no dialog.
+    auto vacio = Tabla({QStringLiteral("IdTercero")}, {adVarChar}, {});
+    bar.setConjuntoDatos(vacio);
+    test::answers().answerMessage(vbOK).text(QStringLiteral("No hay datos para Imprimir"));
+    ImprimirFormulario(bar, destino, nullptr, QString());
+}
+
+}  // namespace
