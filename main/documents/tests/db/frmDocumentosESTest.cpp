@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <gtest/gtest.h>
+#include <iostream>
 
 #include "ClassFactory.h"
 #include "CompanyDbSuite.h"
@@ -15,6 +16,10 @@
 #include "cAplicacion.h"
 #include "Campo.h"
 #include "cCampo.h"
+#include "EntornoTsrADO.h"
+#include "FormsList.h"
+#include "SesionApp.h"
+#include "VbDate.h"
 #include "frmDocumentosES.h"
 
 using namespace telvar;
@@ -168,6 +173,45 @@ TEST_F(frmDocumentosESTest, ANewDocumentTakesItsNumberAndRegistryRowInTheSave) {
     EXPECT_EQ(db().raw().scalar("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'RM' AND Sucursal = 1"),
               "1");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + id + "'"), "1");
+}
+
+TEST_F(frmDocumentosESTest, TheStarterSalesAndPurchaseInvoicesOpenAndNumberTheirHeaders) {
+    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    struct Caso {
+        const char* codigo;
+        const char* item;
+        const char* tabla;
+        const char* tipo;
+    };
+    for (const Caso c : {Caso{"C0302", "03.1.02", "documentossalida", "FV"}, Caso{"C0201", "02.1.01", "documentosentrada", "FC"}}) {
+        SCOPED_TRACE(c.codigo);
+        test::FormRow fila = test::formRow(c.codigo, c.item, c.codigo);
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CN = ed->CN();
+        ASSERT_TRUE(f->CargarConf(c.codigo, QString()));
+        EXPECT_EQ(f->FormPrg, "FRMDOCUMENTOES");
+        app.FormLoad = f;
+        auto w = ClassFactory::create<QWidget>(f->FormPrg);
+        auto* doc = dynamic_cast<frmDocumentosES*>(w.get());
+        ASSERT_TRUE(doc);
+        ASSERT_FALSE(doc->Cancelado());
+        ASSERT_TRUE(doc->FuenteDoc());
+        EXPECT_EQ(doc->FuenteDoc()->ID(), c.tipo);
+        doc->Botones()->cmdBD_Click(4);
+        ASSERT_TRUE(doc->Botones()->EsNuevo());
+        ASSERT_TRUE(doc->Botones()->Guardar());
+        const QString id = doc->Botones()->ID;
+        EXPECT_FALSE(doc->Guardado()->UltimoNumero().isEmpty());
+        EXPECT_EQ(db().raw().scalar(QString("SELECT NumeroDoc FROM %1 WHERE TipoDocumento = '%2'").arg(c.tabla, c.tipo)),
+                  doc->Guardado()->UltimoNumero());
+    }
+    appdef::Sesion().EntornoDatos = nullptr;
+    appdef::Sesion().FormsRS = nullptr;
 }
 
 TEST(frmDocumentosESDialogo, TheDefinitionNamesTheItemDialog) {
