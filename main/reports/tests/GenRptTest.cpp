@@ -17,6 +17,7 @@
 #include "TsrImpresora.h"
 #include "TsrPrinterCOM.h"
 #include "TsrSistemaArchivos.h"
+#include "VbError.h"
 #include "frmVistaPrev.h"
 
 using namespace telvar;
@@ -348,6 +349,71 @@ TEST_F(GenRptTest, AWindowsPrintButtonReachesTheGeneratorThroughTheHook) {
     bar.setConjuntoDatos(vacio);
     test::answers().answerMessage(vbOK).text(QStringLiteral("No hay datos para Imprimir"));
     ImprimirFormulario(bar, destino, nullptr, QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GenRptTest, PaperAndOrientationOfTheDefinition) {
+    struct Caso {
+        const char* general;
+        double ancho, alto;  // mm
+    };
+    const Caso casos[] = {
+        {"Papel=256\nAnchoPapel=100\nAltoPapel=150\n", 100, 150},
+        {"Papel=256\nAnchoPapel=100\nAltoPapel=150\nOrientacion=horizontal \n", 100, 150},  // as written
+        {"Papel=5\nOrientacion=2\n", 355.6, 215.9},
+        {"Papel=1\nOrientacion=Horisontal\n", 215.9, 279.4},
+    };
+    for (const auto& c : casos) {
+        Definicion(QStringLiteral("PAPEL"), QStringLiteral("[General]\nVersion=3.5\nOrigenDatos=RS1\n") + QString::fromUtf8(c.general) +
+                                                QStringLiteral("[Seccion1]\nCampo1=Cliente; Cliente; 0; 40\n"));
+        auto rs = Ventas(1);
+        TsrImpresora imp;
+        imp.GenRpt(QStringLiteral("PAPEL"), rs, 1, QStringLiteral("Reportes"));
+        LectorPdf pdf(UltimoPdf());
+        EXPECT_NEAR(pdf.ancho(1) / 56.7, c.ancho, 1) << c.general;
+        EXPECT_NEAR(pdf.alto(1) / 56.7, c.alto, 1) << c.general;
+    }
+}
+
+TEST_F(GenRptTest, RecordColumnsCountAccumulateNumberAndStamp) {
+    Definicion(QStringLiteral("COLS"),
+               QStringLiteral("[General]\nVersion=3.5\nOrigenDatos=RS1\nIzq=15\n[Seccion1]\nCampo1=Cliente; Cliente; 0; 40\n"
+                              "Campo2=Valor; N; 1; 20; ; CUENTA\nCampo3=Valor; Acum; 1; 30; #,##0; ACUM\n"
+                              "Campo4=Ciudad; Oculta; 0; 0; ; CUENTA\nCampo5=Falta; Falta; 0; 20\n"));
+    auto rs = Ventas(3);
+    bool xls = false, items = true;
+    std::uint8_t pos = 0;
+    QString clave = QStringLiteral("COLS");
+    TsrImpresora imp;
+    imp.GenRpt(clave, rs, false, 0, pos, nullptr, 1, QString(), QStringLiteral("Reportes"), nullptr, xls, items);
+    LectorPdf pdf(UltimoPdf());
+    QStringList filas;
+    for (const char* c : {"C1", "C2", "C3"}) {
+        const auto* w = pdf.buscar(1, QString::fromUtf8(c));
+        ASSERT_NE(w, nullptr) << c;
+        QStringList fila;
+        for (const auto& p : pdf.palabras(1))
+            if (std::abs(p.y - w->y) < 30 && p.texto != QString::fromUtf8(c)) fila << p.texto;
+        filas << fila.join(u' ');
+    }
+    // Item number, running count, running sum, and "!" for a column the data lacks; the
+    // zero-width column prints nothing.
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("1 1 100 !"), QStringLiteral("2 2 300 !"), QStringLiteral("3 3 600 !")}));
+}
+
+TEST_F(GenRptTest, InDebugModeErrorsReachTheCaller) {
+    Definicion(QStringLiteral("MAL"),
+               QStringLiteral("[General]\nVersion=3.5\nOrigenDatos=RS1\n[Seccion1]\n"
+                              "OrdenS=INDEXC; TITULO; ALIN; ANCHO; FORMATO; POSX; FORMULA\n"
+                              "Campo1=Valor; Valor; 1; 30; ; SUMA\nSubTotal1=-1; X; 1; 30; ; 100; = SI7 + 1\n"));
+    auto rs = Ventas(2);
+    Sesion().modoDepuracion = true;
+    TsrImpresora imp;
+    EXPECT_THROW(imp.GenRpt(QStringLiteral("MAL"), rs, 1, QStringLiteral("Reportes")), VbError);
+    Sesion().modoDepuracion = false;
 }
 
 }  // namespace
