@@ -23,7 +23,10 @@
 #include "EventosCampos.h"
 #include "GeneralPRG.h"
 #include "ReglasDetalles.h"
+#include "CuentaUsuario.h"
+#include "CuentasServidor.h"
 #include "Principal.h"
+#include "ReglasUsuarios.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "TsrADO.h"
@@ -950,6 +953,20 @@ void frmMaestroDetalles::DespuesDeGuardar() {
         const Variant salida = Botones->Field(QStringLiteral("Salida"), Variant::null(), &error);
         const Variant estado = Botones->Field(QStringLiteral("Estado"), Variant::null(), &error);
         if (error.isEmpty() && !EstadoDocumentosContenedor(*ed_, salida.toText(), estado.toText())) return;
+    }
+    const QString objeto = FrmCfg->SeccionM().ObjetoSQL.toUpper();
+    if (objeto == QStringLiteral("12_USUARIOS") || objeto == QStringLiteral("12_USUARIO")) {
+        auto texto = [this](int k) {
+            dataforms::Campo* c = Campo(k);
+            return c ? c->Texto().toText() : QString();
+        };
+        // Accounts are managed on a twin of the session of root or Admin, when it may.
+        std::unique_ptr<dbaccess::TsrADO> adm;
+        if (Sesion().fmED && security::CuentaUsuario::EsAdministrador(Sesion().usuario)) {
+            adm = std::make_unique<dbaccess::TsrADO>();
+            if (!Sesion().fmED->AbrirGemela(*adm) || !shell::CuentasServidor::PuedeAdministrarCuentas(*adm)) adm.reset();
+        }
+        if (!UsuarioDespuesDeGuardar(*ed_, adm.get(), {texto(0), texto(2), texto(4), texto(5)})) return;
     }
     if (ModoApertura == appdef::AperturaADD || ModoApertura == appdef::AperturaEditar) Botones->cmdBD_Click(13);
     if (Botones->TablaPri().trimmed().toLower() != QStringLiteral("transacciones")) return;

@@ -1,5 +1,7 @@
 #include "frmUsuarios.h"
 
+#include "CuentaUsuario.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -763,73 +765,7 @@ void frmUsuarios::DespuesDeGuardar() {
     if (!propia && Sesion().nivelUsuario < 4) return;
     TsrADO* ed = ConexionCuentas();
     if (!ed) return;
-    const QString bd = BaseDatos();
-    QStringList hosts;
-    if (!CuentasServidor::HostsCuenta(*ed, codigo, hosts)) {
-        Ask::msgBox(QStringLiteral("No se pudo consultar la lista de cuentas del Servidor; la cuenta de << ") + codigo +
-                    QStringLiteral(" >> no se actualizó"));
-        return;
-    }
-    const QString noDerechos = QStringLiteral("No fué posible asignar privilegios al usuario [") + codigo +
-                               QStringLiteral("] sobre la Base de Datos [") + bd + QLatin1Char(']');
-    const auto mostrar = [&](const QString& sentencia) {
-        if (!Sesion().modoDepuracion) return;
-        QString t = sentencia;
-        if (!hash.isEmpty()) t.replace(hash, QStringLiteral("********"));
-        DlgPersonal::MostrarTexto(t);
-    };
-    if (hosts.isEmpty()) {
-        if (nivel <= 3) return;
-        Ask::msgBox(QStringLiteral("Este usuario no Existe en MySQL, Se Creara a Continuacion"), vbOKOnly,
-                    GeneralPRG::TituloPrograma());
-        const QString crear = QStringLiteral("CREATE USER ") + CuentasServidor::NombreCuenta(codigo, QStringLiteral("%")) +
-                              QStringLiteral(" IDENTIFIED BY PASSWORD ") + lit(hash);
-        const bool creada = ed->ExecuteSQL(crear);
-        mostrar(crear);
-        if (!creada) {
-            Ask::msgBox(QStringLiteral("No se ha podido Crear la Cuenta '") + codigo + QLatin1Char('\''));
-            return;
-        }
-        const QString privilegios = CuentasServidor::PrivilegiosUsuario(CuentasServidor::CasoUsuario::Nueva);
-        const bool ok = CuentasServidor::DerechosBD(*ed, codigo, QStringLiteral("%"), bd, privilegios);
-        mostrar(QStringLiteral("GRANT ") + privilegios + QStringLiteral(" ON ") + TsrADO::Nombre(bd) + QStringLiteral(".* TO ") +
-                CuentasServidor::NombreCuenta(codigo, QStringLiteral("%")));
-        estado(QStringLiteral("Se agrego el Usuario << ") + codigo + QStringLiteral(" >> en MySQL"));
-        if (!ok) Ask::msgBox(noDerechos);
-        return;
-    }
-    if (!propia) {
-        bool eliminada = false;
-        if (CuentasServidor::RetirarDeBD(*ed, codigo, bd, eliminada))
-            estado(eliminada ? QStringLiteral("Se eliminó la cuenta del usuario ") + codigo + QStringLiteral(" en el Servidor")
-                             : QStringLiteral("Se retiraron los privilegios del usuario ") + codigo +
-                                   QStringLiteral(" sobre la base de datos [") + bd + QStringLiteral("] "));
-        else
-            Ask::msgBox(QStringLiteral("No fué posible retirar los privilegios del usuario [") + codigo +
-                        QStringLiteral("] sobre la Base de Datos [") + bd + QLatin1Char(']'));
-        return;
-    }
-    using Caso = CuentasServidor::CasoUsuario;
-    const Caso caso = administrador ? Caso::Administrador : nivel == 4 ? Caso::Nivel4 : Caso::Superior;
-    // The server's own root keeps its rights outside the program database.
-    const bool raiz = codigo == QLatin1String("root");
-    if (claveCambiada_) {
-        for (const QString& host : hosts) {
-            if (!ed->ExecuteSQL(QStringLiteral("ALTER USER ") + CuentasServidor::NombreCuenta(codigo, host) +
-                                QStringLiteral(" IDENTIFIED BY PASSWORD ") + lit(hash))) {
-                Ask::msgBox(QStringLiteral("El PassWord no se cambió en el Servidor"), vbOKOnly, GeneralPRG::TituloPrograma());
-                return;
-            }
-        }
-    }
-    bool ok = true;
-    for (const QString& host : hosts)
-        ok = CuentasServidor::DerechosBD(*ed, codigo, host, bd, CuentasServidor::PrivilegiosUsuario(caso), raiz) && ok;
-    if (ok)
-        estado(QStringLiteral("Se actualizaron privilegios del usuario ") + codigo + QStringLiteral(" sobre la base de datos [") +
-               bd + QStringLiteral("] "));
-    else
-        Ask::msgBox(noDerechos);
+    CuentaUsuario::Actualizar(*ed, codigo, hash, nivel, claveCambiada_, BaseDatos());
 }
 
 // --- deletion and copy ---

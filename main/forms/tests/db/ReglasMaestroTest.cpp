@@ -12,6 +12,9 @@
 #include "EventosCampos.h"
 #include "ReglasDetalles.h"
 #include "ReglasMaestro.h"
+#include "ReglasUsuarios.h"
+#include "GeneralPRGPermisos.h"
+#include "TsrParametros.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -335,4 +338,40 @@ TEST_F(ReglasMaestroTest, ASavedContainerMovesItsDispatchedEntriesAndItsExitsAlo
     EXPECT_EQ(estados(), "ENVIADO,X/ENVIADO");
     EXPECT_TRUE(EstadoDocumentosContenedor(*ed, "C'1", ""));
     EXPECT_EQ(estados(), "PROCESO,X/PROCESO");
+}
+
+TEST_F(ReglasMaestroTest, ASavedCashierGetsTheCashBoxAuthorisedAndHisOwnServerAccount) {
+    auto& raw = db().raw();
+    raw.exec("INSERT IGNORE INTO puestos (IdPuesto, Nombre) VALUES (2, 'P2'), (3, 'P3')");
+    raw.exec("REPLACE INTO cajas (IdCaja, Nombre, Puesto) VALUES (7, 'CAJA 7', 2)");
+    raw.exec("REPLACE INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, GrupoUser, Puesto) VALUES "
+             "('tstcaj4', PASSWORD('clave-prueba'), 'Cajero', 4, 'Cajeros', 2)");
+    const QString hash = raw.scalar("SELECT PassWord FROM usuarios WHERE IdUsuario = 'tstcaj4'");
+    QString pedido;
+    GeneralPRG::InstalarAutorizar([&](const QString& codigo, auto&&, int, auto&&, auto&&, auto&&, auto&&, auto&&,
+                                      TsrParametros* p, auto&&) {
+        pedido = codigo;
+        p->Item("Caja").setValor(Variant(7));
+        return true;
+    });
+    struct Quitar {
+        ~Quitar() {
+            GeneralPRG::InstalarAutorizar({});
+            db().raw().exec("DROP USER IF EXISTS 'tstcaj4'@'%'");
+        }
+    } quitar;
+    test::answers().answerMessage(vbOK).text("Este usuario no Existe en MySQL, Se Creara a Continuacion");
+    EXPECT_TRUE(UsuarioDespuesDeGuardar(*ed, ed.get(), {"tstcaj4", hash, "cajeros", "2"}));
+    EXPECT_EQ(pedido, "01_100");
+    EXPECT_EQ(raw.scalar("SELECT Caja FROM usuarios WHERE IdUsuario = 'tstcaj4'"), "7");
+    const QString grants = raw.scalar("SHOW GRANTS FOR 'tstcaj4'@'%'");
+    EXPECT_TRUE(grants.contains(hash)) << grants.toStdString();
+
+    // A cash box of another workstation is refused and not written; root ends the work.
+    raw.exec("UPDATE cajas SET Puesto = 3 WHERE IdCaja = 7");
+    raw.exec("UPDATE usuarios SET Caja = NULL WHERE IdUsuario = 'tstcaj4'");
+    test::answers().answerMessage(vbOK).text("La Caja Digitada no existe o no concuerda con el Puesto especificado para el usuario");
+    test::answers().answerMessage(vbOK).text("La contraseña de root se debe Cambiar desde MySQL Administrator");
+    EXPECT_FALSE(UsuarioDespuesDeGuardar(*ed, ed.get(), {" Root ", hash, "VENTAS", "2"}));
+    EXPECT_EQ(raw.scalar("SELECT IFNULL(Caja, 'nada') FROM usuarios WHERE IdUsuario = 'tstcaj4'"), "nada");
 }
