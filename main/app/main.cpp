@@ -2,6 +2,7 @@
 // procedure that opens the main window.
 #include "ConexionPrg.h"
 #include "CifrarMain.h"
+#include "Contabilizacion.h"
 #include "FrmBackUP.h"
 #include "FrmMenu.h"
 #include "GeneralPRGParametros.h"
@@ -16,7 +17,9 @@
 #include "Seguridad.h"
 #include "SesionPrg.h"
 #include "TsrPrinterCOM.h"
+#include "VentanasContabilidad.h"
 #include "VentanasDatos.h"
+#include "cContabilidad.h"
 #include "button/TsrButtonRegistration.h"
 #include "dlgDatos.h"
 #include "frmSplash.h"
@@ -44,6 +47,13 @@ void instalarVentanas() {
     forms::VentanaDatos::Registrar();
     documents::RegistrarVentanasDocumentos();
     reports::InstalarReportes();
+    accounting::RegistrarVentanasContabilidad();
+    accounting::RegistrarManejadoresContabilidad();
+    // The document window posts a saved document through the accounting engine.
+    documents::InstalarContabilizacion([](dbaccess::TsrADO& ed, ado::RecordsetPtr rs, const QString& grupo, bool mudo) {
+        const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);
+        return documents::ResultadoContabilizacion{r.Ok, r.ErrorNum, r.ErrorDes};
+    });
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }
 

@@ -1,0 +1,134 @@
+#include "CierreMes.h"
+
+#include "Ask.h"
+#include "DlgPersonal.h"
+#include "GeneralPRG.h"
+#include "Script.h"
+#include "Scripts.h"
+#include "SesionPrg.h"
+#include "StepRunner.h"
+#include "TsrADO.h"
+#include "TsrVista.h"
+#include "TsrVistas.h"
+#include "VbFormat.h"
+
+namespace telvar::accounting {
+
+CierreMes::CierreMes() {
+    PasosRevision[0] = {QStringLiteral("Mes Incoherente"), QStringLiteral("06RevCompMES"), false, QString(), 2};
+    PasosRevision[1] = {QStringLiteral("Comprobantes de Cartera"), QStringLiteral("06RevCompCartera"), false, QStringLiteral("P0405"), 2};
+    PasosRevision[2] = {QStringLiteral("Comprobantes de Contenedores"), QStringLiteral("06RevCompConte"), false,
+                        QStringLiteral("P0610"), 2};
+    PasosRevision[3] = {QStringLiteral("Comprobantes de Diario"), QStringLiteral("06RevCompDiario"), false, QStringLiteral("04_09"), 2};
+    PasosRevision[4] = {QStringLiteral("FIN"), QString(), true, QString(), 0};
+}
+
+void CierreMes::EjecutarPaso() {
+    // The error question stays in debug mode too.
+    StepRunner run(false);
+    run.setTitle(QStringLiteral("Error Inesperado << CmdContab >>"));
+    run.setMessagePrefix(QStringLiteral("Ocurrio el Error "));
+    run.step(QStringLiteral("Paso"), [&] { Pasos(); });
+}
+
+void CierreMes::Pasos() {
+    Datos = ado::Recordset::create();
+    if (!SoloRevisar) {
+        for (int i = 0; i <= 5; ++i) {
+            if (PasosRevision[i].Nombre == u"FIN") {
+                Ask::msgBox(QStringLiteral("Todo esta Ok, Ya puede PreAprobar todos los Documentos para hacer el cierre de Mes"));
+                AprobarHabilitado = true;
+                return;
+            }
+            if (!PasosRevision[i].Revisado) {
+                PasoActual = i;
+                break;
+            }
+        }
+    }
+    PasoRevision& paso = PasosRevision[PasoActual];
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(Sesion().fmED);
+    auto v = vistas.IdSql(paso.Vista, QStringLiteral("VISTA"));
+    if (!v || !vistas.ABRIR(v) || !v->DataSet1()) {
+        Ask::msgBox(QStringLiteral("Ocurrio un Error Abriendo el DataSet"));
+        return;
+    }
+    Datos = v->DataSet1();
+    if (Datos->RecordCount() < 1) {
+        Ask::msgBox(QStringLiteral("No hay inconsistencias perceptibles en ") + paso.Nombre);
+        paso.Revisado = true;
+        const PasoRevision& siguiente = PasosRevision[PasoActual + 1];
+        if (siguiente.Nombre == u"FIN") {
+            if (!SoloRevisar) AprobarHabilitado = true;
+            return;
+        }
+        CaptionPaso = QStringLiteral("Revisar Integridad  ") + siguiente.Nombre;
+        ++PasoActual;
+        return;
+    }
+    FormLink = SoloRevisar ? QString() : paso.FormLink;
+    IdxLink = paso.IdxLink;
+    if (CargarRejilla) CargarRejilla(Datos);
+}
+
+void CierreMes::Mas() {
+    if (PasoActual >= 3) return;
+    ++PasoActual;
+    CaptionPaso = QStringLiteral("Revisar Integridad  ") + PasosRevision[PasoActual].Nombre;
+}
+
+void CierreMes::Menos() {
+    if (PasoActual <= 0) return;
+    --PasoActual;
+    CaptionPaso = QStringLiteral("Revisar Integridad  ") + PasosRevision[PasoActual].Nombre;
+}
+
+void CierreMes::setSoloRevisar(bool on) {
+    SoloRevisar = on;
+    if (on) {
+        MenosHabilitado = MasHabilitado = true;
+        return;
+    }
+    PasoActual = 0;
+    CaptionPaso = QStringLiteral("Revisar integridad ") + PasosRevision[0].Nombre;
+    MenosHabilitado = MasHabilitado = AprobarHabilitado = false;
+}
+
+void CierreMes::AprobarMes() {
+    auto& ses = Sesion();
+    const QString mes = ses.mesACT;
+    if (Ask::msgBox(QStringLiteral("Si PreAprueba todas las transacciones del Mes ") + mes +
+                        QStringLiteral(" No podra hacer ninguna modificacion a ninguna de las Transacciones PreAprobadas") + u'\r' +
+                        QStringLiteral("Este proceso se hace normalmente para cerrar un Mes. ") + QStringLiteral("\r\r") +
+                        QStringLiteral("¿Esta realmente seguro(a) de PreAprobar todas las transacciones de mes ") + mes + u'?',
+                    vbYesNo, QStringLiteral("Advertencia")) != vbYes)
+        return;
+    GeneralPRG::AvisoEstado(QStringLiteral("PreAprobando Documentos del Mes ") + mes);
+    bool fin = false;
+    // A closed month is not approved again.
+    QString codigo, descripcion;
+    if (ses.fmED && ses.fmED->DependenciaMes(QStringLiteral("transacciones"), mes, codigo, &descripcion)) {
+        Ask::msgBox(QStringLiteral("Codigo de Bloqueo ") + codigo + QStringLiteral(": ") + descripcion, vbInformation,
+                    QStringLiteral("Control de Dependencias"));
+        return;
+    }
+    auto s = scripts::Scripts::Global().IdScr(QStringLiteral("AprobarMes"), QStringLiteral("RES"));
+    if (s) {
+        s->setParametro(QStringLiteral("ACCION = AP"));
+        s->setParametro(QStringLiteral("SW = -1"));
+        if (scripts::Scripts::Global().GenerarSQL(*s) && ses.fmED) {
+            QString texto = s->StrSQL;
+            if (ses.modoDepuracion) DlgPersonal::MostrarTexto(texto, QString());
+            ses.fmED->ExecuteScript(QString(), texto, fin, true);
+        }
+    }
+    const QString t = fin ? QStringLiteral("Se han PreAprobado correctamente los Documentos del Mes << ") + mes + QStringLiteral(" >>")
+                          : QStringLiteral("No se pudo PreAprobar el dia ") +
+                                VbFormat::format(Variant::fromDate(FechaSesion()), QStringLiteral("Short Date")) +
+                                QStringLiteral(". Consulte a Soporte Tecnico");
+    Ask::msgBox(t);
+    GeneralPRG::AvisoEstado(t);
+}
+
+}  // namespace telvar::accounting

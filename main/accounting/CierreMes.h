@@ -1,0 +1,55 @@
+#pragma once
+// What the month-close window does, without the window: the fixed sequence of review steps
+// (each a named view listing the month's inconsistent vouchers), the review-only mode with its
+// step choice, and the month's pre-approval with the embedded month script.
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "Recordset.h"
+
+namespace telvar::accounting {
+
+struct PasoRevision {
+    QString Nombre;
+    QString Vista;
+    bool Revisado = false;
+    QString FormLink;
+    int IdxLink = 0;
+};
+
+class CierreMes {
+public:
+    CierreMes();
+
+    std::array<PasoRevision, 7> PasosRevision;
+    int PasoActual = 0;
+    // The current step's rows.
+    ado::RecordsetPtr Datos;
+
+    // The state the window shows.
+    QString CaptionPaso = QStringLiteral("Revisar Integridad Mes Incoherente");
+    bool SoloRevisar = false;
+    bool MenosHabilitado = false;
+    bool MasHabilitado = false;
+    bool AprobarHabilitado = false;
+    // Form and key column a double click on a listed row follows (empty: none).
+    QString FormLink;
+    int IdxLink = 0;
+
+    // Loads the step's rows into the grid; the grid may hand back another recordset.
+    std::function<void(ado::RecordsetPtr&)> CargarRejilla;
+
+    // The step button.
+    void EjecutarPaso();
+    void Mas();
+    void Menos();
+    void setSoloRevisar(bool on);
+    // "PreAprobar Documentos".
+    void AprobarMes();
+
+private:
+    void Pasos();
+};
+
+}  // namespace telvar::accounting

@@ -1,0 +1,896 @@
+// The posting of one document: checks, rules, the search for its voucher with its repairs, the
+// header, the journal lines, the link, the stale lines and the balance. One transaction on ED
+// per attempt; a repair commits its own and the posting starts again.
+#include <QCoreApplication>
+#include <QHash>
+
+#include "Ask.h"
+#include "DlgPersonal.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "StepRunner.h"
+#include "TsrADO.h"
+#include "TsrAdoBL.h"
+#include "TsrCadenas.h"
+#include "TsrFuente.h"
+#include "VbError.h"
+#include "cContabilidad.h"
+
+namespace telvar::accounting {
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kSoporte = QStringLiteral(" Consulte a Soporte Tecnico");
+
+QString L(const QString& texto) { return ado::sqlLiteral(texto); }
+
+bool EsEntrada(const QString& grupo) {
+    return grupo == u"ENTRADAS" || grupo == u"ENTRADAS_IMP" || grupo == u"CUENTASCOBROC";
+}
+
+// The statement that links (or, with an empty id, unlinks) the document to its voucher.
+QString SentenciaVinculo(const QString& grupo, const QString& id, const QString& idDoc) {
+    const QString valor = id.isNull() ? QStringLiteral("NULL") : L(id);
+    if (EsEntrada(grupo))
+        return QStringLiteral("UPDATE documentosentrada SET Transaccion = ") + valor + QStringLiteral(" WHERE IdDocEnt = ") +
+               L(idDoc) + u';';
+    if (grupo == u"CONTENEDORES")
+        return QStringLiteral("UPDATE contenedores SET Transaccion = ") + valor + QStringLiteral(" WHERE Salida = ") + L(idDoc) +
+               u';';
+    return QStringLiteral("UPDATE documentossalida SET Transaccion = ") + valor + QStringLiteral(" WHERE IdDocSal = ") +
+           L(idDoc) + u';';
+}
+
+}  // namespace
+
+class PosteoDocumento {
+public:
+    enum class Paso { Seguir, Parar, Reiniciar };
+
+    PosteoDocumento(cContabilidad& c, ado::Recordset& rs, const QString& grupo, bool& ok, bool mudo)
+        : c_(c), ed_(*c.ED), rs_(rs), grupo_(grupo.toUpper()), ok_(ok), mudo_(mudo) {}
+
+    ~PosteoDocumento() {
+        if (ed_.TransaccionIniciada()) ed_.ROLLBACK();
+    }
+
+    void Ejecutar();
+
+private:
+    // --- reading the document's row ---
+    bool Tiene(const QString& n) const { return TsrAdoBL::ExisteCampoRS(&rs_, n); }
+    Variant V(const QString& n) const { return Tiene(n) ? rs_[n].Value() : Variant::null(); }
+    QString T(const QString& n) const { return V(n).toText(); }
+    Currency M(const QString& n) const {
+        const Variant v = V(n);
+        return v.isNull() || v.isEmpty() ? Currency() : v.cCur();
+    }
+
+    bool Ejecutar(const QString& sql, int* ra = nullptr) {
+        QString s = sql;
+        int n = 0;
+        const bool r = ed_.ExecuteSQL(s, n);
+        if (ra) *ra = n;
+        return r;
+    }
+    void Deshacer() {
+        if (ed_.TransaccionIniciada()) ed_.ROLLBACK();
+    }
+    void Log(const QString& t) { c_.RegistrarLog(t); }
+    void Mensaje(const QString& t, int estilo = vbOKOnly, const QString& titulo = QString()) {
+        Ask::msgBox(t, estilo, titulo);
+    }
+    QString Documento() const { return td_ + QStringLiteral(" No. ") + numero_; }
+    QString NoContab() const {
+        return QStringLiteral("El documento [") + tv_ + QStringLiteral(": ") + numero_ + QStringLiteral("]  No se contabilizo");
+    }
+
+    Paso Intento();
+    Paso BuscarComprobante();
+    Paso Encabezado();
+    Paso Asientos();
+    Paso Linea();
+    Paso Cierre();
+    std::optional<QString> ResolverCuenta(bool& sinLinea);
+    Currency Valor(bool& campoNulo);
+
+    cContabilidad& c_;
+    dbaccess::TsrADO& ed_;
+    ado::Recordset& rs_;
+    QString grupo_;
+    bool& ok_;
+    bool mudo_;
+
+    QString td_, tv_, contenedor_, idDoc_, numeroDoc_, numeroRef_, variableFP_;
+    QString vinculo_;        // the document's link as this posting last left it
+    QString numero_;         // the voucher number
+    ado::RecordsetPtr reglas_;
+    bool insertar_ = true;
+    QString id_;
+    qint64 orden_ = 0;
+    int filasEncabezado_ = 0;
+    Currency subTotal_, stIva_, stDtoFin_, reteIVA_, reteFuente_, reteICA_, cree_, total_, utilidad_, perdida_;
+    int plazo_ = 0;
+    Currency totalDeb_, totalCre_;
+    bool tipoDev_ = false;
+
+    // Lines written in this run, by the key the rules find them by, so that a later rule on the
+    // same account adds to the line instead of replacing it.
+    struct Escrita {
+        Currency debito, credito, factor;
+    };
+    QHash<QString, Escrita> escritas_;
+};
+
+void cContabilidad::ContabDoc(ado::Recordset& RsDoc, const QString& GrupoDatos, bool& Ok, bool Mudo) {
+    errorNum_ = 0;
+    errorDes_.clear();
+    contabilizado_ = false;
+    setGrpDatos(GrupoDatos);
+    if (!ED) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    StepRunner run(Sesion().modoDepuracion);
+    run.setTitle(QStringLiteral("Error Inesperado"));
+    run.setRollback([this] {
+        if (ED->TransaccionIniciada()) ED->ROLLBACK();
+    });
+    // Each attempt rolls back its own transaction when it fails, so Retry starts clean.
+    run.step(QStringLiteral("ContabDoc"), [&] { PosteoDocumento(*this, RsDoc, GrupoDatos, Ok, Mudo).Ejecutar(); },
+             StepRunner::Ignorable::No);
+}
+
+void PosteoDocumento::Ejecutar() {
+    const auto& ses = Sesion();
+    td_ = T(QStringLiteral("TipoDocumento")).trimmed().toUpper();
+    tv_ = Tiene(QStringLiteral("TipoDocDestino")) ? T(QStringLiteral("TipoDocDestino")).trimmed().toUpper() : td_;
+    if (tv_.isEmpty()) tv_ = td_;
+    contenedor_ = T(QStringLiteral("Contenedor"));
+    idDoc_ = T(QStringLiteral("IdDoc"));
+    numeroDoc_ = T(QStringLiteral("NumeroDoc"));
+    numero_ = numeroDoc_;
+    if (Tiene(QStringLiteral("NumeroRef")))
+        numeroRef_ = T(QStringLiteral("NumeroRef"));
+    else if (!c_.TablaGrpDatos().isEmpty())
+        numeroRef_ = ed_.ObtenerDato(c_.TablaGrpDatos(), c_.LlaveGrpDatos(), idDoc_, QStringLiteral("NumeroRef"));
+    if (numeroRef_.compare(u"Error", Qt::CaseInsensitive) == 0) numeroRef_.clear();
+    variableFP_ = T(QStringLiteral("VariableFP"));
+    vinculo_ = T(QStringLiteral("Transaccion")).trimmed();
+
+    // Transfers inside one branch are not posted.
+    if (td_ == u"TS" || td_ == u"TE") {
+        dbaccess::TsrADO& principal = ses.fmED ? *ses.fmED : ed_;
+        QString sql = c_.consultaTraslados_;
+        sql.replace(QStringLiteral("{IdDoc}"), L(idDoc_));
+        auto rs = principal.OpenRS(sql);
+        if (!rs) {
+            Mensaje(QStringLiteral("Ocurrio un error verificando si TS y TE pertenecen a Sucursales Diferentes"));
+            return;
+        }
+        if (rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            if ((*rs)["SucOri"].Value().toText() == (*rs)["SucDes"].Value().toText()) return;
+        }
+    }
+
+    if (!ed_.ExisteTabla(QStringLiteral("documentossal_fp"))) {
+        TsrCadenas c;
+        c.CadenaLarga(QStringLiteral("CREATE TABLE `documentossal_fp` ( "), false);
+        c.CadenaLarga(QStringLiteral("`ID` varchar(15) NOT NULL DEFAULT '0', "));
+        c.CadenaLarga(QStringLiteral("`IdDoc` varchar(15) DEFAULT '0', "));
+        c.CadenaLarga(QStringLiteral("`FormaPago` int(10) DEFAULT NULL, "));
+        c.CadenaLarga(QStringLiteral("`Valor` decimal(19,4) DEFAULT '0.0000', "));
+        c.CadenaLarga(QStringLiteral("PRIMARY KEY (`ID`), "));
+        c.CadenaLarga(QStringLiteral("UNIQUE KEY `DocFP` (`IdDoc`,`FormaPago`), "));
+        c.CadenaLarga(QStringLiteral("CONSTRAINT `fky_DocSal` FOREIGN KEY (`IdDoc`) REFERENCES `documentossalida` (`IdDocSal`) "
+                                     "ON DELETE CASCADE ON UPDATE CASCADE "));
+        c.CadenaLarga(QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=latin1 "));
+        if (Ejecutar(c.Texto())) {
+            ed_.AddNombreTabla(QStringLiteral("documentossal_fp"));
+            Log(QStringLiteral("***** SE ACTUALIZO EL PROGRAMA PARA SOPORTAR MEDIO DE PAGO MULTIPLE EN VENTAS  *****"));
+        } else {
+            Log(QStringLiteral("***** NO SE PUDO ACTUALIZAR EL PROGRAMA PARA SOPORTAR MEDIO DE PAGO MULTIPLE EN VENTAS  *****"));
+            Log(QStringLiteral("***** ESTO IMPIDE CONTINUAR EL PROCESO. Consulte a Soporte Tecnico                      *****"));
+            c_.EstadoCls = QStringLiteral("DETENIDA");
+            ok_ = false;
+            Mensaje(QStringLiteral("Ocurrio un error creando la tabla << documentossal_fp >>") + kCRLF + kSoporte.trimmed());
+            return;
+        }
+    }
+
+    if (variableFP_.toUpper() == u"MULTIPLE") {
+        if (c_.TablaGrpDatos() != u"documentossalida") {
+            Mensaje(QStringLiteral("No está implementado el medio de pago << MULTIPLE >> para documentos de Entrada de Mercancía"));
+            return;
+        }
+    } else {
+        Ejecutar(QStringLiteral("DELETE FROM documentossal_fp WHERE IdDoc = ") + L(idDoc_));
+    }
+
+    Log(QString() + kCRLF + QString(95, u'-') + kCRLF + QStringLiteral("***** Contabilizando ") + grupo_ +
+        QStringLiteral(" IdDocumento: ") + idDoc_ + QStringLiteral(" - ") + td_ + QStringLiteral(" No. ") + numeroDoc_ +
+        QStringLiteral(" ****"));
+
+    TsrCadenas c;
+    c.CadenaLarga(QStringLiteral("SELECT TD, IdItem, partida, Cuenta, Concepto, Campo, Id, '' CuentaPUC, 0 Valor FROM interface "
+                                 "WHERE TD = ") + L(td_), false);
+    c.CadenaLarga(QStringLiteral("UNION ALL SELECT TipoDocumento, 200 + x.FormaPago IdItem, 'Debito', 'MULTIPLE', f.FormaPago, "
+                                 "'MULTIPLE' Campo, 200, CuentaPUC, x.Valor "));
+    c.CadenaLarga(QStringLiteral("FROM (documentossalida d JOIN documentossal_fp x ON d.IdDocSal = x.IdDoc) JOIN formaspago f "
+                                 "ON f.IDFormaPago = x.FormaPago "));
+    c.CadenaLarga(QStringLiteral("WHERE IdDocSal = ") + L(idDoc_) + u' ');
+    c.CadenaLarga(QStringLiteral("ORDER BY IdItem "));
+    reglas_ = ed_.OpenRS(c.Texto());
+    if (!reglas_) {
+        ok_ = false;
+        Mensaje(QStringLiteral("Ocurrio un error abriendo la tabla de Interface Contable"), vbCritical,
+                QStringLiteral("Error inesperado"));
+        return;
+    }
+
+    // A closed month takes no postings.
+    QString codigo, descripcion;
+    if (ed_.DependenciaMes(QStringLiteral("transacciones"), ses.mesACT, codigo, &descripcion)) {
+        const QString t = QStringLiteral("Codigo de Bloqueo ") + codigo + QStringLiteral(": ") + descripcion;
+        Log(t);
+        ok_ = false;
+        if (!mudo_) Mensaje(t, vbInformation, QStringLiteral("Control de Dependencias"));
+        return;
+    }
+
+    while (Intento() == Paso::Reiniciar) {
+    }
+}
+
+PosteoDocumento::Paso PosteoDocumento::Intento() {
+    escritas_.clear();
+    totalDeb_ = totalCre_ = Currency();
+    numero_ = numeroDoc_;
+    if (reglas_->RecordCount() == 0) {
+        const QString t = QStringLiteral("No se conabilizo el Documento << ") + tv_ + QStringLiteral(" No. ") + numeroDoc_ +
+                          QStringLiteral(" >> Porque no está definido en el interface");
+        if (Sesion().modoDepuracion)
+            Mensaje(QStringLiteral("Este comprobante tiene interface contable pero todavia no se han definido parametros en la "
+                                   "tabla [iterface]"));
+        else
+            GeneralPRG::AvisoEstado(t);
+        if (!mudo_) Mensaje(QStringLiteral("No se ha definido Interface para este documento"));
+        Log(t);
+        return Paso::Parar;
+    }
+    if (!ed_.BEGIN()) {
+        GeneralPRG::AvisoEstado(QStringLiteral("No se pudo inciciar una Transacción, el documento no se Contabilizó"));
+        return Paso::Parar;
+    }
+    subTotal_ = M(QStringLiteral("SubTotal"));
+    stIva_ = M(QStringLiteral("StIva"));
+    stDtoFin_ = M(QStringLiteral("StDtoFin"));
+    reteIVA_ = M(QStringLiteral("ReteIVA"));
+    reteFuente_ = M(QStringLiteral("ReteFuente"));
+    reteICA_ = M(QStringLiteral("ReteICA"));
+    if (Tiene(QStringLiteral("CREE")))
+        cree_ = M(QStringLiteral("CREE"));
+    else
+        GeneralPRG::AvisoEstado(QStringLiteral("Se recomienda obtener actualziaciones automáticas"));
+    total_ = M(QStringLiteral("Total"));
+    plazo_ = V(QStringLiteral("Plazo")).isNull() ? 0 : int(V(QStringLiteral("Plazo")).cLngLng());
+    utilidad_ = M(QStringLiteral("Utilidad"));
+    perdida_ = M(QStringLiteral("Perdida"));
+
+    if (td_.isEmpty()) {
+        const QString t = QStringLiteral("El campo TipoDocumento esta errado");
+        if (mudo_) GeneralPRG::AvisoEstado(t);
+        else Mensaje(t);
+        Deshacer();
+        return Paso::Parar;
+    }
+    GeneralPRG::AvisoEstado(QStringLiteral("Contabilizando: ") + tv_ + QStringLiteral(" - ") + numero_);
+    emit c_.Progreso(QStringLiteral("Contabilizando: ") + td_ + QStringLiteral(" - ") + numero_ + QStringLiteral("   [") + td_ +
+                         u']',
+                     0, 0);
+
+    const Paso p = BuscarComprobante();
+    if (p != Paso::Seguir) return p;
+    return Encabezado();
+}
+
+PosteoDocumento::Paso PosteoDocumento::BuscarComprobante() {
+    id_ = vinculo_;
+    insertar_ = true;
+    ado::RecordsetPtr rs;
+    const bool porTipo = tv_ == td_;
+    if (porTipo)
+        rs = ed_.OpenRS(QStringLiteral("SELECT * FROM transacciones WHERE TipoComprobante = ") + L(tv_) +
+                        QStringLiteral(" AND NumeroComp = ") + L(numero_));
+    else if (!id_.isEmpty())
+        rs = ed_.OpenRS(QStringLiteral("SELECT * FROM transacciones WHERE IdTransaccion = ") + L(id_));
+    else {
+        id_.clear();
+        return Paso::Seguir;
+    }
+    if (!rs) {
+        Deshacer();
+        Log(QStringLiteral("No fué posible verificar si este documento ya está contabilizado (") + Documento() + u')');
+        return Paso::Parar;
+    }
+    if (rs->RecordCount() > 1) {
+        Deshacer();
+        Log(QStringLiteral("El comprobante: (") + Documento() + QStringLiteral(") Está duplicado en la tabla transacciones.") +
+            kSoporte);
+        return Paso::Parar;
+    }
+    if (rs->RecordCount() == 0) {
+        id_.clear();
+        return Paso::Seguir;
+    }
+    rs->MoveFirst();
+    const QString idFila = (*rs)["IdTransaccion"].Value().toText().trimmed();
+    orden_ = (*rs)["Orden"].Value().cLngLng();
+    if (porTipo) {
+        if (idFila.isEmpty()) {
+            QString nuevo = vinculo_;
+            if (nuevo.isEmpty())
+                nuevo = Sesion().prefijo.isEmpty() ? QString::number(orden_)
+                                                   : Sesion().prefijo + u'-' + QString::number(orden_);
+            if (Ejecutar(QStringLiteral("UPDATE transacciones SET IdTransaccion = ") + L(nuevo) +
+                         QStringLiteral(" WHERE TipoComprobante = ") + L(td_) + QStringLiteral(" AND NumeroComp = ") +
+                         L(numero_) + u';')) {
+                ed_.COMMIT();
+                return Paso::Reiniciar;
+            }
+            const int r = Ask::msgBox(QStringLiteral("El comprobante: (") + Documento() +
+                                          QStringLiteral(") Tiene un error en el interface contable, la transacción no tiene ID "
+                                                         "y no se pudo arreglar ") +
+                                          kCRLF + QStringLiteral("¿Desea eliminar el interface contable? "),
+                                      vbYesNo | vbQuestion, QStringLiteral("Error de Interface Contable"));
+            if (r != vbYes) {
+                // Nothing was repaired: starting again would ask the same question for ever.
+                Deshacer();
+                return Paso::Parar;
+            }
+            const QString donde = QStringLiteral("TipoComprobante = ") + L(td_) + QStringLiteral(" AND NumeroComp = ") + L(numero_);
+            if (!Ejecutar(QStringLiteral("DELETE FROM diario WHERE CodTransaccion IN (SELECT IdTransaccion FROM transacciones WHERE ") +
+                          donde + QStringLiteral(");"))) {
+                Mensaje(QStringLiteral("No fué posible eliminar asientos de diario correspondientes al documento: (") + Documento() +
+                        u')');
+                Deshacer();
+                return Paso::Parar;
+            }
+            if (!Ejecutar(QStringLiteral("DELETE FROM transacciones WHERE ") + donde + u';')) {
+                Mensaje(QStringLiteral("No fué posible eliminar la transaccion correspondientes al documento: (") + Documento() +
+                        u')');
+                Deshacer();
+                return Paso::Parar;
+            }
+            ed_.COMMIT();
+            return Paso::Reiniciar;
+        }
+        if (idFila != vinculo_) {
+            if (Ejecutar(SentenciaVinculo(grupo_, idFila, idDoc_))) {
+                ed_.COMMIT();
+                vinculo_ = idFila;
+                return Paso::Reiniciar;
+            }
+            Mensaje(QStringLiteral("No fué posible vincular este documento con el interface contable.") + kSoporte);
+            Deshacer();
+            return Paso::Parar;
+        }
+        id_ = idFila;
+        insertar_ = false;
+        return Paso::Seguir;
+    }
+    // Found by the document's link.
+    const QString tipoFila = (*rs)["TipoComprobante"].Value().toText();
+    if (tipoFila.compare(tv_, Qt::CaseInsensitive) == 0) {
+        id_ = idFila;
+        insertar_ = false;
+        return Paso::Seguir;
+    }
+    const int r = Ask::msgBox(QStringLiteral("El Documento Generado: [") + tipoFila + QStringLiteral(" No. ") +
+                                  (*rs)["NumeroComp"].Value().toText() +
+                                  QStringLiteral("] no concuerda con el Tipo de Comprobante Destino:  [") + tv_ + u']' + kCRLF +
+                                  QStringLiteral("¿Desea desvincular este documento del interface contable?"),
+                              vbYesNo | vbQuestion, QStringLiteral("Error de interface contable"));
+    if (r != vbYes) {
+        Deshacer();
+        return Paso::Parar;
+    }
+    if (Ejecutar(SentenciaVinculo(grupo_, QString(), idDoc_))) {
+        ed_.COMMIT();
+        vinculo_.clear();
+        return Paso::Reiniciar;
+    }
+    Mensaje(QStringLiteral("No fué posible desvincular del interface contable.") + kSoporte);
+    Deshacer();
+    return Paso::Parar;
+}
+
+PosteoDocumento::Paso PosteoDocumento::Encabezado() {
+    const auto& ses = Sesion();
+    if (total_ <= Currency()) {
+        // A re-post with no total would only empty the voucher: refused like a first posting.
+        Deshacer();
+        Log(insertar_ ? QStringLiteral("Este documento no se contabilizó porque el Total es 0 (CERO)")
+                      : QStringLiteral("Este documento no se reprocesó porque el Total es 0 (CERO)"));
+        return Paso::Parar;
+    }
+    if (insertar_) {
+        const QString n = numeroDoc_.trimmed();
+        if ((n.isEmpty() && tv_ == u"UC") || n == u"*") {
+            QString error;
+            const QString nuevo = TomarNumero(ed_, td_, &error);
+            if (nuevo.isEmpty()) {
+                Deshacer();
+                const QString t = QStringLiteral("No fué posible obtener un nuevo número para el documento << ") + td_ +
+                                  QStringLiteral(" >>. El documento no se contabilizó") +
+                                  (error.isEmpty() ? QString() : kCRLF + error);
+                Log(t);
+                Mensaje(t);
+                return Paso::Parar;
+            }
+            numero_ = nuevo;
+        } else if (n.isEmpty()) {
+            if (!mudo_) Mensaje(QStringLiteral("El campo NumeroDoc esta errado"));
+            Deshacer();
+            return Paso::Parar;
+        }
+    }
+
+    QString concepto;
+    if (grupo_ == u"CUENTASCOBROC")
+        concepto = QStringLiteral("Salida: ") + contenedor_ + QStringLiteral(" Blts. ") + T(QStringLiteral("Blts")) +
+                   QStringLiteral(" Cubic. ") + T(QStringLiteral("Cubic")) + QStringLiteral(" Prov. ") + T(QStringLiteral("Proveedor"));
+    else if (grupo_ == u"CUENTASCOBROV")
+        concepto = QStringLiteral("Salida: ") + contenedor_ + QStringLiteral(" Prov. ") + T(QStringLiteral("Proveedor"));
+    else if (grupo_ == u"CONTENEDORES")
+        concepto = QStringLiteral("Salida: ") + contenedor_;
+    else
+        concepto = QStringLiteral(" FormaPago: ") + variableFP_;
+
+    const Variant fecha = V(QStringLiteral("Fecha"));
+    const QString fechaSQL = fecha.isNull() || fecha.isEmpty() ? QStringLiteral("NULL") : L(GeneralPRG::FechaSQL(fecha.cDate()));
+    TsrCadenas s;
+    if (insertar_) {
+        const int consec = ed_.TablaConsec(QStringLiteral("transacciones"));
+        if (consec == 0) {
+            Mensaje(QStringLiteral("No fué posible generar un nuevo consecutivo para la tabla [transacciones]"));
+            Deshacer();
+            return Paso::Parar;
+        }
+        orden_ = consec;
+        id_ = ses.prefijo.isEmpty() ? QString::number(consec) : ses.prefijo + u'-' + QString::number(consec);
+        QStringList cols = {QStringLiteral("IdTransaccion"), QStringLiteral("TipoComprobante"), QStringLiteral("NumeroComp")};
+        QStringList vals = {L(id_), L(tv_), L(numero_)};
+        if (!numeroRef_.isEmpty()) {
+            cols << QStringLiteral("NumeroRef");
+            vals << L(numeroRef_);
+        }
+        cols << QStringLiteral("Fecha") << QStringLiteral("Concepto") << QStringLiteral("Modulo") << QStringLiteral("Mes")
+             << QStringLiteral("Conte") << QStringLiteral("Documento") << QStringLiteral("Auto") << QStringLiteral("Orden")
+             << QStringLiteral("Sucursal");
+        vals << fechaSQL << L(concepto) << QStringLiteral("3") << L(ses.mesACT) << QStringLiteral("''") << L(idDoc_)
+             << QStringLiteral("-1") << QString::number(orden_) << QString::number(ses.sucursal);
+        s.CadenaLarga(QStringLiteral("INSERT INTO transacciones ("), false);
+        for (int i = 0; i < cols.size(); ++i) s.CadenaLarga(cols[i] + (i + 1 < cols.size() ? QStringLiteral(", ") : QString()));
+        s.CadenaLarga(QStringLiteral(") VALUES ("));
+        for (int i = 0; i < vals.size(); ++i) s.CadenaLarga(vals[i] + (i + 1 < vals.size() ? QStringLiteral(", ") : QString()));
+        s.CadenaLarga(QStringLiteral(");"));
+    } else {
+        if (c_.EstaAprobado(QStringLiteral("Transacciones"), QStringLiteral("IdTransaccion"), id_)) {
+            ok_ = false;
+            Log(QStringLiteral("La Transaccion: ") + id_ + QStringLiteral(" (") + tv_ + QStringLiteral(" - ") + numero_ +
+                QStringLiteral(") YA ESTA APROBADA Y NO SE PUEDE MODIFICAR"));
+            if (!mudo_)
+                Mensaje(QStringLiteral("Esta transacción ya fué abrobada y no admite modifiaciones. Consulte con el Administrador "
+                                       "del Sistema"));
+            Deshacer();
+            return Paso::Parar;
+        }
+        QStringList pares = {QStringLiteral("TipoComprobante = ") + L(tv_), QStringLiteral("NumeroComp = ") + L(numero_)};
+        if (!numeroRef_.isEmpty()) pares << QStringLiteral("NumeroRef = ") + L(numeroRef_);
+        pares << QStringLiteral("Fecha = ") + fechaSQL << QStringLiteral("Concepto = ") + L(concepto)
+              << QStringLiteral("Modulo = 3") << QStringLiteral("Mes = ") + L(ses.mesACT) << QStringLiteral("Conte = ''")
+              << QStringLiteral("Documento = ") + L(idDoc_) << QStringLiteral("Auto = -1")
+              << QStringLiteral("Orden = ") + QString::number(orden_) << QStringLiteral("Sucursal = ") + QString::number(ses.sucursal);
+        s.CadenaLarga(QStringLiteral("UPDATE transacciones SET "), false);
+        for (int i = 0; i < pares.size(); ++i) s.CadenaLarga(pares[i] + (i + 1 < pares.size() ? QStringLiteral(", ") : QString()));
+        s.CadenaLarga(QStringLiteral("WHERE IdTransaccion = ") + L(id_) + u';');
+    }
+    if (ses.modoDepuracion) DlgPersonal::MostrarTexto(s.Texto());
+    if (!Ejecutar(s.Texto(), &filasEncabezado_)) {
+        Log(QStringLiteral("No Se pudo Ejecutar la sentencia: ") + kCRLF + s.Texto() + kCRLF +
+            QStringLiteral("No se contabilizo el documento"));
+        const int error = ed_.LastErrorNumber();
+        Deshacer();
+        if (error == 150 &&
+            Ask::msgBox(QStringLiteral("Hay una inconsistencia en el Interface Contable.") + kCRLF +
+                            QStringLiteral("¿Desea que TelvarSQL intente corregirla?"),
+                        vbYesNo | vbQuestion, QStringLiteral("Error 150")) == vbYes) {
+            // Only this document's type and number are relinked, in one transaction.
+            const QString donde = QStringLiteral(" WHERE d.TipoDocumento = ") + L(td_) + QStringLiteral(" AND d.NumeroDoc = ") +
+                                  L(numero_);
+            if (ed_.BEGIN() &&
+                Ejecutar(QStringLiteral("UPDATE documentosentrada d JOIN transacciones t ON d.TipoDocumento = t.TipoComprobante "
+                                        "AND d.NumeroDoc = t.NumeroComp SET d.Transaccion = t.IdTransaccion, t.Documento = IdDocEnt") +
+                         donde) &&
+                Ejecutar(QStringLiteral("UPDATE documentossalida d JOIN transacciones t ON d.TipoDocumento = t.TipoComprobante "
+                                        "AND d.NumeroDoc = t.NumeroComp SET d.Transaccion = t.IdTransaccion, t.Documento = IdDocSal") +
+                         donde + u';') &&
+                ed_.COMMIT()) {
+                auto rs = ed_.OpenRS(QStringLiteral("SELECT Transaccion FROM ") + c_.TablaGrpDatos() + QStringLiteral(" WHERE ") +
+                                     c_.LlaveGrpDatos() + QStringLiteral(" = ") + L(idDoc_));
+                if (rs && rs->RecordCount() > 0) {
+                    rs->MoveFirst();
+                    vinculo_ = (*rs)["Transaccion"].Value().toText().trimmed();
+                }
+                return Paso::Reiniciar;
+            }
+            Deshacer();
+        }
+        GeneralPRG::AvisoEstado(QStringLiteral("Error contablizando documento.") + kSoporte);
+        ok_ = false;
+        return Paso::Parar;
+    }
+    return Asientos();
+}
+
+Currency PosteoDocumento::Valor(bool& campoNulo) {
+    campoNulo = false;
+    const Variant campo = (*reglas_)["Campo"].Value();
+    if (campo.isNull()) {
+        campoNulo = true;
+        return Currency();
+    }
+    const QString w = campo.toText().trimmed().toUpper();
+    if (w == u"SUBTOTAL" || w == u"BASE" || w == u"FOB") return subTotal_;
+    if (w == u"IVA") return stIva_;
+    if (w == u"DTOFIN") return stDtoFin_;
+    if (w == u"RETEIVA" || w == u"RTEIVA") return reteIVA_;
+    if (w == u"RETEFUENTE" || w == u"RTEFTE") return reteFuente_;
+    if (w == u"RETEICA" || w == u"RTEICA") return reteICA_;
+    if (w == u"CREE") return cree_;
+    if (w == u"TOTAL") return total_;
+    if (w == u"UTILIDAD") return utilidad_;
+    if (w == u"PERDIDA") return perdida_;
+    if (w == u"MULTIPLE") {
+        const Variant v = (*reglas_)["Valor"].Value();
+        return v.isNull() ? Currency() : v.cCur();
+    }
+    return Currency();
+}
+
+// The account of the current rule; nullopt stops the posting (rolled back). sinLinea: the rule
+// writes no line.
+std::optional<QString> PosteoDocumento::ResolverCuenta(bool& sinLinea) {
+    sinLinea = false;
+    const QString cuentaRegla = (*reglas_)["Cuenta"].Value().toText().trimmed();
+    const QString palabra = cuentaRegla.toUpper();
+    auto caja = [&]() -> std::optional<QString> {
+        const QString puesto = T(QStringLiteral("Puesto"));
+        const auto r = c_.CajaPuesto(puesto);
+        if (!r) {
+            Mensaje(QStringLiteral("Ocurrio un error Buscando la Caja Predeterminada para el Puesto << ") + puesto + QStringLiteral(" >>"),
+                    vbCritical, QStringLiteral("Error inesperado"));
+            Deshacer();
+            return std::nullopt;
+        }
+        if (r->compare(u"ERROR", Qt::CaseInsensitive) == 0) {
+            if (!mudo_)
+                Mensaje(QStringLiteral("Esta mal definido el Parametro CAJAPUESTO"), vbOKOnly,
+                        QStringLiteral("Error en Definicion de Parametros"));
+            sinLinea = true;
+            return QString();
+        }
+        return *r;
+    };
+    if (palabra == u"FORMAPAGO") {
+        const QString pago = T(QStringLiteral("CuentaPuc")).trimmed().toUpper();
+        if (pago == u"CAJAPUESTO") return caja();
+        if (pago == u"CARTERA") return T(QStringLiteral("CtaCartera")).trimmed();
+        if (pago == u"MULTIPLE") return QString();
+        return T(QStringLiteral("CuentaPuc")).trimmed();
+    }
+    if (palabra == u"MULTIPLE") {
+        const QString pago = (*reglas_)["CuentaPUC"].Value().toText().trimmed();
+        const QString p = pago.toUpper();
+        if (p == u"CAJAPUESTO") {
+            if (T(QStringLiteral("Origen")).trimmed().toUpper() == u"IMP") return QStringLiteral("110515");
+            return caja();
+        }
+        if (p == u"CARTERA") {
+            const QString cartera = T(QStringLiteral("CtaCartera")).trimmed();
+            const QString moneda = ed_.ObtenerDato(QStringLiteral("SubCuentas"), QStringLiteral("IdSubCuenta"), cartera.left(6),
+                                                   QStringLiteral("Moneda"), QStringLiteral("'"), QStringLiteral("1"));
+            if (moneda.toInt() >= 2 && !mudo_) Mensaje(moneda);
+            return cartera;
+        }
+        return pago;
+    }
+    // The words that name an account only through the document give none on their own.
+    if (palabra == u"CAJAPUESTO" || palabra == u"CTACARTERA") return QString();
+    return cuentaRegla.endsWith(u'*') ? cuentaRegla.left(cuentaRegla.size() - 1) : cuentaRegla;
+}
+
+PosteoDocumento::Paso PosteoDocumento::Asientos() {
+    if (!Ejecutar(QStringLiteral("UPDATE diario SET Revisado = 0 WHERE CodTransaccion = ") + L(id_) + u';')) {
+        Deshacer();
+        Log(QStringLiteral("No Se pudo Acceder a la Tabla diario con permisos de Lectura y Escritura: ") + kCRLF + NoContab());
+        return Paso::Parar;
+    }
+    if (insertar_ && filasEncabezado_ != 1) {
+        Deshacer();
+        Log(QStringLiteral("Ocurrio un Error creando el Encabezado de la transaccion: ") + kCRLF + NoContab());
+        return Paso::Parar;
+    }
+    tipoDev_ = tv_ == u"DC" || tv_ == u"DE" || tv_ == u"DP" || tv_ == u"DS";
+    for (reglas_->MoveFirst(); !reglas_->isEOF(); reglas_->MoveNext()) {
+        const Paso p = Linea();
+        if (p != Paso::Seguir) return p;
+    }
+    return Cierre();
+}
+
+PosteoDocumento::Paso PosteoDocumento::Linea() {
+    const QString idItem = (*reglas_)["IdItem"].Value().toText();
+    QString concepto;
+    const QString conceptoRegla = (*reglas_)["Concepto"].Value().toText();
+    if (grupo_ == u"CUENTASCOBROC")
+        concepto = QStringLiteral("Salida: ") + contenedor_ + QStringLiteral(" Blts. ") + T(QStringLiteral("Blts")) +
+                   QStringLiteral(" Cubic. ") + T(QStringLiteral("Cubic")) + QStringLiteral(" Prov. ") + T(QStringLiteral("Proveedor"));
+    else if (grupo_ == u"CUENTASCOBROV")
+        concepto = QStringLiteral("Salida: ") + contenedor_ + QStringLiteral(" Prov. ") + T(QStringLiteral("Proveedor"));
+    else if (grupo_ == u"CONTENEDORES")
+        concepto = QStringLiteral("Utilidad / Perdida Salida: ") + contenedor_;
+    else
+        concepto = conceptoRegla.trimmed().isEmpty() ? tv_ + QStringLiteral("# ") + numero_ : conceptoRegla;
+    QString conceptoGrp = conceptoRegla.trimmed().isEmpty() ? QString() : conceptoRegla;
+    bool esPrincipal = false;
+    QCoreApplication::processEvents();
+
+    bool sinLinea = false;
+    const auto cuentaOpt = ResolverCuenta(sinLinea);
+    if (!cuentaOpt) return Paso::Parar;
+    const QString cuenta = *cuentaOpt;
+    if (sinLinea || cuenta.isEmpty()) {
+        Log(QStringLiteral("La regla ") + idItem + QStringLiteral(" del interface no produjo cuenta; no se escribio su asiento"));
+        return Paso::Seguir;
+    }
+    const QString partida = (*reglas_)["partida"].Value().toText().trimmed().toUpper();
+    if (partida != u"DEBITO" && partida != u"CREDITO") {
+        Log(QStringLiteral("La regla ") + idItem + QStringLiteral(" del interface tiene la partida [") + partida +
+            QStringLiteral("], que no es Debito ni Credito; no se escribio su asiento"));
+        return Paso::Seguir;
+    }
+
+    QString buscar = QStringLiteral("Select * FROM diario WHERE CodTransaccion = ") + L(id_) + QStringLiteral(" AND Cuenta = ") +
+                     L(cuenta);
+    if (grupo_ == u"CONTENEDORES") buscar += QStringLiteral(" AND Concepto = ") + L(concepto);
+    auto existente = ed_.OpenRS(buscar + u';');
+    if (!existente) {
+        Mensaje(QStringLiteral("ocurrio un Error buscando los Asientos de la transaccion << ") + id_ + QStringLiteral(" >>"),
+                vbCritical, QStringLiteral("Error inesperado"));
+        Deshacer();
+        return Paso::Parar;
+    }
+    const bool actualizar = existente->RecordCount() > 0;
+    if (actualizar) existente->MoveFirst();
+
+    bool campoNulo = false;
+    Currency valor = Valor(campoNulo);
+    if (campoNulo)
+        Mensaje(QStringLiteral("Hay un error en el Interface Contable de este comprobante << ") + tv_ + QStringLiteral(" >>"));
+    const QString variableIC = (*reglas_)["Campo"].Value().toText().trimmed().toUpper();
+    if (valor.isZero()) return Paso::Seguir;
+
+    bool consultaOk = true;
+    const auto datos = c_.LeerCuenta(cuenta, consultaOk);
+    if (!consultaOk) {
+        Mensaje(QStringLiteral("No fué posible consultar la Cuenta: ") + cuenta + QStringLiteral(". este documento no se contabiliará"));
+        Deshacer();
+        return Paso::Parar;
+    }
+    if (!datos) {
+        Mensaje(QStringLiteral("La Cuenta: ") + cuenta + QStringLiteral(". No esta definida en el PUC.") + kCRLF +
+                QStringLiteral("Este documento no se contabiliará"));
+        Deshacer();
+        return Paso::Parar;
+    }
+    esPrincipal = datos->manejaSaldosIniciales && !tipoDev_;
+    Currency cambio = Currency::fromInt(1);
+    if (datos->moneda == 2) {
+        QString falla;
+        const Variant tasa = V(QStringLiteral("TasaCambio"));
+        if (!Tiene(QStringLiteral("TasaCambio")))
+            falla = QStringLiteral(" está configurada en moneda extranjera, pero este documento no incluye el campo [Tasa de Cambio]");
+        else if (tasa.isNull())
+            falla = QStringLiteral(" está configurada en moneda extranjera, pero este documento no especifica la Tasa de Cambio");
+        else if (tasa.cCur() <= Currency())
+            falla = QStringLiteral(" está configurada en moneda extranjera, pero este documento tien Tasa de Cambio = 0 (Cero)");
+        else if (tasa.cCur() == Currency::fromInt(1) && datos->cambio != Currency::fromInt(1))
+            falla = QStringLiteral(" está configurada en moneda extranjera, pero este documento tiene Tasa de Cambio = 1 (Uno)");
+        if (!falla.isEmpty()) {
+            Mensaje(QStringLiteral("La Cuenta: ") + cuenta + falla + kCRLF + QStringLiteral("Este documento no se contabiliará"));
+            Deshacer();
+            return Paso::Parar;
+        }
+        cambio = tasa.cCur();
+        valor = valor / cambio;
+    }
+    Currency debito, credito;
+    if (partida == u"DEBITO") debito = valor;
+    else credito = valor;
+    const Currency factor = datos->moneda == 1 ? Currency::fromInt(1) : cambio;
+
+    QString asiento, cruzarCon;
+    qint64 orden = 0;
+    QString conceptoExistente;
+    if (actualizar) {
+        orden = (*existente)["Orden"].Value().cLngLng();
+        asiento = (*existente)["Asiento"].Value().toText();
+        cruzarCon = (*existente)["CruzarCon"].Value().toText().trimmed();
+        conceptoExistente = (*existente)["Concepto"].Value().toText();
+    } else {
+        orden = ed_.TablaConsec(QStringLiteral("diario"));
+        if (orden == 0) {
+            const QString t = QStringLiteral("No fué posible generar un nuevo consecutivo para la tabla [diario]");
+            Log(t);
+            Mensaje(t);
+            Deshacer();
+            return Paso::Parar;
+        }
+        asiento = id_ + u'-' + QString::number(orden);
+        cruzarCon = T(QStringLiteral("CruzarCon")).trimmed();
+    }
+    if (!cruzarCon.isEmpty() && (!actualizar || conceptoExistente.trimmed().isEmpty())) {
+        auto rs = ed_.OpenRS(QStringLiteral("SELECT IF(t.TipoComprobante = 'IN', d.Concepto, CONCAT('Cruzado con: ', t.TipoComprobante, "
+                                            "' No. ', t.NumeroComp))Concepto  FROM transacciones t JOIN diario d ON "
+                                            "t.Idtransaccion = d.CodTransaccion WHERE Asiento = ") +
+                             L(cruzarCon));
+        if (rs && rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            concepto = (*rs)["Concepto"].Value().toText();
+        }
+    } else if (!cruzarCon.isEmpty()) {
+        concepto = conceptoExistente;
+    }
+    if (conceptoGrp.isEmpty()) conceptoGrp = variableFP_;
+
+    // A later rule on a line this run already wrote adds to it, on the side of the net amount.
+    const QString clave = asiento;
+    if (auto it = escritas_.find(clave); it != escritas_.end()) {
+        totalDeb_ -= it->debito * it->factor;
+        totalCre_ -= it->credito * it->factor;
+        const Currency neto = it->debito - it->credito + debito - credito;
+        debito = neto.isNegative() ? Currency() : neto;
+        credito = neto.isNegative() ? -neto : Currency();
+    }
+
+    const Variant fecha = V(QStringLiteral("Fecha"));
+    const QString fechaSQL = fecha.isNull() || fecha.isEmpty() ? QStringLiteral("NULL") : L(GeneralPRG::FechaSQL(fecha.cDate()));
+    const Variant puestoV = V(QStringLiteral("Puesto"));
+    const QString puesto = puestoV.isNull() || puestoV.isEmpty() ? QStringLiteral("NULL") : QString::number(puestoV.cLngLng());
+    const Variant terceroV = V(QStringLiteral("CodTercero"));
+    const QString tercero = terceroV.isNull() ? QStringLiteral("NULL") : L(terceroV.toText());
+    QString sql;
+    if (actualizar) {
+        QStringList p = {QStringLiteral("CodTransaccion = ") + L(id_),
+                         QStringLiteral("Cuenta = ") + L(cuenta),
+                         QStringLiteral("Concepto = ") + L(concepto),
+                         QStringLiteral("Debito = ") + debito.toString(),
+                         QStringLiteral("Credito = ") + credito.toString(),
+                         QStringLiteral("Cambio = ") + cambio.toString(),
+                         QStringLiteral("Tercero = ") + tercero,
+                         QStringLiteral("Puesto = ") + puesto,
+                         QStringLiteral("Fecha = ") + fechaSQL,
+                         QStringLiteral("EsPrincipal = ") + (esPrincipal ? QStringLiteral("-1") : QStringLiteral("0")),
+                         QStringLiteral("Asiento = ") + L(asiento),
+                         QStringLiteral("Orden = ") + QString::number(orden),
+                         QStringLiteral("Conte = ") + L(contenedor_),
+                         QStringLiteral("Plazo = ") + QString::number(plazo_),
+                         QStringLiteral("CruzarCon = ") + L(cruzarCon),
+                         QStringLiteral("Revisado = -1"),
+                         QStringLiteral("VariableIC = ") + L(variableIC)};
+        if (c_.conceptoGrp_) p << QStringLiteral("ConceptoGrp = ") + L(conceptoGrp);
+        sql = QStringLiteral("UPDATE diario SET ") + p.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Asiento = ") + L(asiento) +
+              u';';
+    } else {
+        QStringList cols = {QStringLiteral("CodTransaccion"), QStringLiteral("Cuenta"), QStringLiteral("Concepto"),
+                            QStringLiteral("Debito"), QStringLiteral("Credito"), QStringLiteral("Cambio"),
+                            QStringLiteral("Tercero"), QStringLiteral("Puesto"), QStringLiteral("Fecha"),
+                            QStringLiteral("EsPrincipal"), QStringLiteral("Orden"), QStringLiteral("Asiento"),
+                            QStringLiteral("Conte"), QStringLiteral("Plazo"), QStringLiteral("Revisado"),
+                            QStringLiteral("VariableIC")};
+        QStringList vals = {L(id_), L(cuenta), L(concepto), debito.toString(), credito.toString(), cambio.toString(), tercero,
+                            puesto, fechaSQL, esPrincipal ? QStringLiteral("-1") : QStringLiteral("0"), QString::number(orden),
+                            L(asiento), L(contenedor_), QString::number(plazo_), QStringLiteral("-1"), L(variableIC)};
+        if (c_.conceptoGrp_) {
+            cols << QStringLiteral("ConceptoGrp");
+            vals << L(conceptoGrp);
+        }
+        sql = QStringLiteral("INSERT INTO diario (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+              vals.join(QStringLiteral(", ")) + QStringLiteral(");");
+    }
+    if (!Ejecutar(sql)) {
+        Deshacer();
+        Log(QStringLiteral("Ocurrio un error mientras se escribia un Asiento en el [diario]. La operacion se cancelo ") + kCRLF +
+            QStringLiteral("Sentencia enviada: ") + kCRLF + sql + kCRLF + QStringLiteral("######### FIN ##########"));
+        return Paso::Parar;
+    }
+    totalDeb_ += debito * factor;
+    totalCre_ += credito * factor;
+    escritas_.insert(clave, Escrita{debito, credito, factor});
+    return Paso::Seguir;
+}
+
+PosteoDocumento::Paso PosteoDocumento::Cierre() {
+    if (!Ejecutar(SentenciaVinculo(grupo_, id_, idDoc_))) {
+        Deshacer();
+        Log(QStringLiteral("No se pudo Asociar el documento origen con la transaccion"));
+        return Paso::Parar;
+    }
+    if (!Ejecutar(QStringLiteral("DELETE FROM diario WHERE CodTransaccion = ") + L(id_) + QStringLiteral(" AND Revisado = 0;"))) {
+        Deshacer();
+        Log(QStringLiteral("No se han podido eliminar Asientos errados del Diario"));
+        return Paso::Parar;
+    }
+    const QString accion = insertar_ ? QStringLiteral("Contabilizó") : QStringLiteral("Reprocesó");
+    const QString cabeza = QStringLiteral("La transaccion ") + id_ + QStringLiteral(" ( ") + tv_ + QStringLiteral(" No. ") + numero_ +
+                           u')';
+    Currency diferencia = totalDeb_ - totalCre_;
+    if (diferencia.isNegative()) diferencia = -diferencia;
+    if (diferencia <= Currency::fromRaw(9000) && totalDeb_ > Currency()) {
+        if (!Ejecutar(QStringLiteral("UPDATE transacciones SET Ok = -1 WHERE IdTransaccion = ") + L(id_) + u';') || !ed_.COMMIT()) {
+            Deshacer();
+            ok_ = false;
+            Log(cabeza + QStringLiteral(" no se ") + accion + QStringLiteral(": no se pudo confirmar la transaccion. ") +
+                ed_.LastErrorDesc());
+            return Paso::Parar;
+        }
+        vinculo_ = id_;
+        c_.contabilizado_ = true;
+        Log(cabeza + QStringLiteral("  Se ") + accion + QStringLiteral("  correctamente."));
+        return Paso::Parar;
+    }
+    c_.errorNum_ = 1;
+    c_.errorDes_ = QStringLiteral("No fué posible CONTABILIZAR/REPROCESAR porque la transacción quedaría descuadrada") + kCRLF +
+                   QStringLiteral("Revise el interface contable para este Comprobante") + kCRLF + QStringLiteral("Debitos: ") +
+                   totalDeb_.toString() + kCRLF + QStringLiteral("Creditos: ") + totalCre_.toString();
+    // Unbalanced, or no line at all: nothing of this posting stays.
+    Deshacer();
+    Log(cabeza + QStringLiteral(" no se ") + accion +
+        QStringLiteral(" porque quedaria descuadrada. Revise los Parametros de Contabilizacion o consulte a Soporte"));
+    return Paso::Parar;
+}
+
+QString TomarNumero(dbaccess::TsrADO& ed, const QString& tipo, QString* error) {
+    const auto& ses = Sesion();
+    dbaccess::TsrFuente fuente;
+    fuente.ED = &ed;
+    fuente.setID(tipo);
+    fuente.ConfigConsec(ses.caja, ses.sucursal, error);
+    const QString n = ed.NuevoComprobante(fuente, ses.sucursal, ses.caja, error);
+    if (n.trimmed().isEmpty() || n.compare(u"Error", Qt::CaseInsensitive) == 0) return QString();
+    return n;
+}
+
+ResultadoPosteo ContabilizarDocumento(dbaccess::TsrADO& ED, ado::RecordsetPtr RsDoc, const QString& GrupoDatos, bool Mudo) {
+    ResultadoPosteo r;
+    if (!RsDoc || RsDoc->RecordCount() == 0) return r;
+    cContabilidad c;
+    c.ED = &ED;
+    c.PREPARAR();
+    r.Ok = true;
+    for (RsDoc->MoveFirst(); !RsDoc->isEOF(); RsDoc->MoveNext()) {
+        bool ok = true;
+        c.ContabDoc(*RsDoc, GrupoDatos, ok, Mudo);
+        r.Ok = r.Ok && ok && c.Contabilizado();
+        if (c.ErrorNum() > 0) {
+            r.ErrorNum = c.ErrorNum();
+            r.ErrorDes = c.ErrorDes();
+        }
+        if (c.EstadoCls == u"DETENIDA") break;
+    }
+    return r;
+}
+
+}  // namespace telvar::accounting

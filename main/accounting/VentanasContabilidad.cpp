@@ -1,0 +1,239 @@
+#include "VentanasContabilidad.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+
+#include "CierreResultados.h"
+#include "ClassFactory.h"
+#include "EdicionComprobante.h"
+#include "cCampos.h"
+#include "cSeccion.h"
+#include "ImportarSaldos.h"
+#include "ManejadoresVentana.h"
+#include "PuntosClientes.h"
+#include "VentanasDatos.h"
+#include "RejillaEsp.h"
+#include "SesionPrg.h"
+#include "StepRunner.h"
+#include "TsrADO.h"
+#include "TsrTwips.h"
+#include "button/TsrButton.h"
+#include "cAplicacion.h"
+#include "cFormulario.h"
+
+namespace telvar::accounting {
+
+namespace {
+
+void poner(QWidget* w, int l, int t, int a, int h) { w->setGeometry(TsrTwips::toPixels(l, t, a, h)); }
+
+TsrButton* boton(QWidget* padre, const QString& texto, int l, int t, int a, int h) {
+    auto* b = new TsrButton(padre);
+    b->setCaption(texto);
+    b->setObjectName(texto);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    b->setFont(f);
+    poner(b, l, t, a, h);
+    return b;
+}
+
+QString TituloDefinicion(const QString& predeterminado) {
+    if (auto* app = Sesion().objAplicacion)
+        if (auto f = app->FormLoad; f && !f->Titulo.isEmpty()) return f->Titulo;
+    return predeterminado;
+}
+
+void VentanaHija(QWidget* w) {
+    w->setWindowFlags(w->windowFlags() | Qt::CustomizeWindowHint);
+    w->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    w->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+    w->setWindowState(Qt::WindowMaximized);
+}
+
+QPushButton* botonSalir(QWidget* w, int l, int t) {
+    auto* b = new QPushButton(w);
+    b->setIcon(w->style()->standardIcon(QStyle::SP_DialogCloseButton));
+    b->setToolTip(QStringLiteral("Salir"));
+    b->setDefault(true);
+    b->setShortcut(Qt::Key_Escape);
+    poner(b, l, t, 615, 615);
+    QObject::connect(b, &QPushButton::clicked, w, &QWidget::close);
+    return b;
+}
+
+// The grid settings both windows give a listing: no definition, the session's connection.
+void PrepararRejilla(grid::RejillaEsp* r) {
+    r->CN = Sesion().fmED ? Sesion().fmED->CN() : nullptr;
+    r->EntornoDatos = Sesion().fmED;
+    r->setVisible(true);
+    r->Formulario.clear();
+}
+
+}  // namespace
+
+void RegistrarVentanasContabilidad() {
+    ClassFactory::registerClass<QWidget>(QStringLiteral("frmInterface"),
+                                         []() -> std::unique_ptr<QWidget> { return std::make_unique<frmInterface>(); });
+    ClassFactory::registerClass<QWidget>(QStringLiteral("frmCierreMes"),
+                                         []() -> std::unique_ptr<QWidget> { return std::make_unique<frmCierreMes>(); });
+}
+
+void RegistrarManejadoresContabilidad() {
+    forms::Manejador m;
+    m.ventana = forms::TipoVentana::MaestroDetalles;
+    auto conexion = [](forms::VentanaDatos& v) -> dbaccess::TsrADO* {
+        return v.Botones && v.Botones->EntornoDatos() ? v.Botones->EntornoDatos() : Sesion().fmED;
+    };
+    m.adjuntar = [conexion](forms::VentanaDatos& v) {
+        if (!v.Botones) return;
+        auto* b = v.Botones;
+        QObject::connect(b, &engine::BotonesStandard::EditarRegistro, b, [b, conexion, &v](bool& Ok) {
+            if (!b->FrmCfg || !b->FrmCfg->SeccionM().Campos().ExisteCmp(QStringLiteral("TipoComprobante"))) return;
+            if (auto* ed = conexion(v)) EdicionComprobante::AntesDeEditar(*ed, b->Llave().toText(), Ok);
+        });
+    };
+    m.botones.insert(QStringLiteral("cmdCierreRes"), [conexion](forms::VentanaDatos& v) {
+        if (auto* ed = conexion(v)) CierreResultados::Ejecutar(*ed, v.RsSecondary());
+    });
+    m.botones.insert(QStringLiteral("cmdImportar"), [conexion](forms::VentanaDatos& v) {
+        if (auto* ed = conexion(v)) ImportarSaldos::Importar(*ed);
+    });
+    forms::ManejadoresVentana::Registrar(forms::ClaveManejador::TablaPri, QStringLiteral("transacciones"), std::move(m));
+}
+
+// --- frmInterface ----------------------------------------------------------------------------
+
+frmInterface::frmInterface(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmInterface"));
+    setWindowTitle(TituloDefinicion(QStringLiteral("Interface Contable")));
+    resize(TsrTwips::toPixels(13245), TsrTwips::toPixels(9345));
+    VentanaHija(this);
+    fraDoc_ = new QGroupBox(QStringLiteral("Documentos: "), this);
+    poner(fraDoc_, 120, 120, 13455, 7575);
+    rejillaDoc_ = new grid::RejillaEsp(fraDoc_);
+    poner(rejillaDoc_, 240, 360, 11895, 6735);
+    picture1_ = new QWidget(this);
+    picture1_->installEventFilter(this);
+    cmdContab_[0] = boton(picture1_, QStringLiteral("Contabilizar Documentos de ENTRADA"), 120, 120, 2175, 735);
+    cmdContab_[1] = boton(picture1_, QStringLiteral("Contabilizar Documentos de SALIDA"), 2400, 120, 2175, 735);
+    cmdAP_[0] = boton(picture1_, InterfaceDia::kPreAprobar, 4680, 120, 1815, 735);
+    cmdAP_[1] = boton(picture1_, QStringLiteral("Aprobar Dia"), 6600, 120, 1575, 735);
+    cmdExportar_ = boton(picture1_, QStringLiteral("Exportar"), 8520, 120, 1935, 735);
+    cmdInformes_ = boton(picture1_, QStringLiteral("Imprimir..."), 10560, 120, 1815, 735);
+    cmdSalir_ = botonSalir(picture1_, 12480, 240);
+    // The day reports are not built yet: their button stays off.
+    cmdInformes_->setEnabled(false);
+    connect(cmdExportar_, &TsrButton::Click, this,
+            [] { StepRunner::guardEvent(QStringLiteral("cmdExportar"), [] { PuntosClientes::Exportar(); }); });
+
+    logica_.CargarRejilla = [this](ado::RecordsetPtr& rs) {
+        PrepararRejilla(rejillaDoc_);
+        rejillaDoc_->Cargar(rs);
+    };
+    for (int i = 0; i < 2; ++i)
+        connect(cmdContab_[i], &TsrButton::Click, this, [this, i] {
+            StepRunner::guardEvent(QStringLiteral("cmdContab"), [&] { logica_.Contabilizar(i, windowTitle()); });
+        });
+    connect(cmdAP_[0], &TsrButton::Click, this,
+            [this] { StepRunner::guardEvent(QStringLiteral("cmdAP"), [&] { logica_.PreAprobar(); }); });
+    connect(cmdAP_[1], &TsrButton::Click, this,
+            [this] { StepRunner::guardEvent(QStringLiteral("cmdAP"), [&] { logica_.AprobarDia(); }); });
+}
+
+void frmInterface::Picture1_Click() {
+    logica_.AlternarModo();
+    cmdAP_[0]->setCaption(logica_.CaptionAP);
+}
+
+bool frmInterface::eventFilter(QObject* o, QEvent* e) {
+    if (o == picture1_ && e->type() == QEvent::MouseButtonRelease) Picture1_Click();
+    return QWidget::eventFilter(o, e);
+}
+
+void frmInterface::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const int w = TsrTwips::toTwips(width()), h = TsrTwips::toTwips(height());
+    picture1_->setGeometry(0, height() - TsrTwips::toPixels(1095), width(), TsrTwips::toPixels(1095));
+    cmdSalir_->move(TsrTwips::toPixels(w - 800), cmdSalir_->y());
+    poner(fraDoc_, 120, 120, std::max(0, w - 400), std::max(0, h - 1800));
+    poner(rejillaDoc_, 240, 360, std::max(0, w - 800), std::max(0, h - 2300));
+}
+
+// --- frmCierreMes ----------------------------------------------------------------------------
+
+frmCierreMes::frmCierreMes(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmCierreMes"));
+    setWindowTitle(QStringLiteral("Cierre de Mes"));
+    resize(TsrTwips::toPixels(14355), TsrTwips::toPixels(9345));
+    VentanaHija(this);
+    fraDoc_ = new QGroupBox(QStringLiteral("Documentos: "), this);
+    poner(fraDoc_, 120, 120, 13455, 7575);
+    rejillaDoc_ = new grid::RejillaEsp(fraDoc_);
+    poner(rejillaDoc_, 240, 360, 11895, 6735);
+    picture1_ = new QWidget(this);
+    auto* frame1 = new QGroupBox(picture1_);
+    poner(frame1, 120, 0, 4215, 615);
+    chkSR_ = new QCheckBox(QStringLiteral("Solo Revisar"), frame1);
+    poner(chkSR_, 480, 160, 1620, 375);
+    cmdMenos_ = boton(frame1, QStringLiteral("<"), 2160, 180, 700, 345);
+    cmdMas_ = boton(frame1, QStringLiteral(">"), 3120, 180, 700, 345);
+    cmdOpcion_ = boton(picture1_, logica_.CaptionPaso, 120, 720, 2535, 855);
+    cmdAprobarMes_ = boton(picture1_, QStringLiteral("PreAprobar Documentos"), 2760, 720, 1575, 855);
+    cmdSalir_ = botonSalir(picture1_, 12240, 120);
+
+    logica_.CargarRejilla = [this](ado::RecordsetPtr& rs) {
+        PrepararRejilla(rejillaDoc_);
+        rejillaDoc_->CampoComprobante = QStringLiteral("TipoComprobante");
+        rejillaDoc_->Cargar(rs);
+        rejillaDoc_->ModoLink = 2;
+        rejillaDoc_->FormLink = logica_.FormLink;
+        rejillaDoc_->IdxLink = std::int16_t(logica_.IdxLink);
+        ActualizarRejilla();
+    };
+    auto trap = [this](const std::function<void()>& f) {
+        StepRunner::guardEvent(QStringLiteral("frmCierreMes"), f);
+        Mostrar();
+    };
+    connect(cmdOpcion_, &TsrButton::Click, this, [this, trap] { trap([this] { logica_.EjecutarPaso(); }); });
+    connect(cmdMas_, &TsrButton::Click, this, [this, trap] { trap([this] { logica_.Mas(); }); });
+    connect(cmdMenos_, &TsrButton::Click, this, [this, trap] { trap([this] { logica_.Menos(); }); });
+    connect(cmdAprobarMes_, &TsrButton::Click, this, [this, trap] { trap([this] { logica_.AprobarMes(); }); });
+    connect(chkSR_, &QCheckBox::toggled, this, [this, trap](bool on) { trap([this, on] { logica_.setSoloRevisar(on); }); });
+    Mostrar();
+}
+
+void frmCierreMes::Mostrar() {
+    cmdOpcion_->setCaption(logica_.CaptionPaso);
+    cmdMenos_->setEnabled(logica_.MenosHabilitado);
+    cmdMas_->setEnabled(logica_.MasHabilitado);
+    cmdAprobarMes_->setEnabled(logica_.AprobarHabilitado);
+}
+
+void frmCierreMes::ActualizarRejilla() {
+    const bool depuracion = Sesion().modoDepuracion;
+    StepRunner::skipOnError(depuracion, [&] {
+        rejillaDoc_->Modo = 1;
+        rejillaDoc_->SePuedeInsertar = false;
+        rejillaDoc_->SePuedeActualizar = false;
+        rejillaDoc_->SePuedeEliminar = false;
+        rejillaDoc_->EsPrincipal = true;
+        rejillaDoc_->Cargar(logica_.Datos);
+    });
+}
+
+void frmCierreMes::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const int w = TsrTwips::toTwips(width()), h = TsrTwips::toTwips(height());
+    picture1_->setGeometry(0, height() - TsrTwips::toPixels(1695), width(), TsrTwips::toPixels(1695));
+    cmdSalir_->move(TsrTwips::toPixels(w - 800), cmdSalir_->y());
+    poner(fraDoc_, 120, 120, std::max(0, w - 400), std::max(0, h - 1800));
+    poner(rejillaDoc_, 240, 360, std::max(0, w - 800), std::max(0, h - 2300));
+}
+
+}  // namespace telvar::accounting

@@ -1,0 +1,108 @@
+#pragma once
+// The posting engine: turns one saved document (its row of the posting view) into a voucher in
+// `transacciones` and its lines in `diario` by the rules of `interface`, one transaction per
+// document on the caller's connection. Every caller follows the same order: set ED, PREPARAR,
+// optionally IniciarLog, ContabDoc per document (reading ErrorNum/ErrorDes/Ok and EstadoCls),
+// FinalizarLog.
+#include <QFile>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "Connection.h"
+#include "Currency.h"
+#include "Recordset.h"
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
+namespace telvar::accounting {
+
+class cContabilidad : public QObject {
+    Q_OBJECT
+public:
+    explicit cContabilidad(QObject* parent = nullptr);
+    ~cContabilidad() override;
+
+    dbaccess::TsrADO* ED = nullptr;              // not owned; the caller sets it first
+    QString EstadoCls = QStringLiteral("LISTA"); // "LISTA" or "DETENIDA" (a batch stops)
+    bool LogOk = false;                          // the run log is open
+
+    // Repairs the journal table's optional columns; failures are silent.
+    void PREPARAR();
+    // The run log "LOGs/LogContabilidad_<d_m_yyyy_h_n_s>.txt" under the program folder.
+    void IniciarLog();
+    void RegistrarLog(const QString& texto);
+    void FinalizarLog(bool MostrarLog);
+
+    // Posts the current row of RsDoc. Ok is set false on the hard failures, never true.
+    void ContabDoc(ado::Recordset& RsDoc, const QString& GrupoDatos, bool& Ok, bool Mudo);
+
+    void setGrpDatos(const QString& grupo);
+    QString TablaGrpDatos() const { return tablaGrp_; }
+    QString LlaveGrpDatos() const { return llaveGrp_; }
+
+    // Whether the row whose key column equals the key value is approved (Aprobado = -1), read on
+    // ED; the connection argument is accepted and not used.
+    bool EstaAprobado(const QString& Tabla, const QString& CampoLlave, const QString& ValorLlave,
+                      ado::ConnectionPtr CN = nullptr);
+
+    int ErrorNum() const { return errorNum_; }
+    QString ErrorDes() const { return errorDes_; }
+
+    // Whether the last ContabDoc committed its voucher (what the document window's hook reports).
+    bool Contabilizado() const { return contabilizado_; }
+
+    // Path of the run log last opened (empty before IniciarLog).
+    QString RutaLog() const { return rutaLog_; }
+
+    // The account check of one journal line; cached for the object's life (one run).
+    struct CuentaPUC {
+        bool existe = false;
+        bool manejaSaldosIniciales = false;
+        int moneda = 1;
+        Currency cambio;
+    };
+
+signals:
+    void Progreso(const QString& StrStatus, long RegActual, long TotalRegistros);
+
+private:
+    friend class PosteoDocumento;
+    std::optional<CuentaPUC> LeerCuenta(const QString& cuenta, bool& consultaOk);
+    // The workstation's default cash account ("ERROR" when it has none); nullopt when the
+    // query failed.
+    std::optional<QString> CajaPuesto(const QString& puesto);
+
+    QString tablaGrp_, llaveGrp_;
+    int errorNum_ = 0;
+    bool contabilizado_ = false;
+    QString errorDes_;
+    bool conceptoGrp_ = false;
+    bool conceptoGrl_ = false;
+    bool variableIC_ = false;
+    QString consultaTraslados_;
+    QString rutaLog_;
+    std::unique_ptr<QFile> log_;
+    QHash<QString, CuentaPUC> cuentas_;
+    QHash<QString, QString> cajas_;
+};
+
+// Takes the next number of a voucher or document type for the session's branch and cash register
+// on `ed` (inside the caller's transaction when one is open). Empty when none could be taken,
+// with the reason in *error.
+QString TomarNumero(dbaccess::TsrADO& ed, const QString& tipo, QString* error = nullptr);
+
+// Posts every row of RsDoc (a document's posting view) on ED, silent or not, the way the document
+// window asks it through its posting hook.
+struct ResultadoPosteo {
+    bool Ok = false;
+    int ErrorNum = 0;
+    QString ErrorDes;
+};
+ResultadoPosteo ContabilizarDocumento(dbaccess::TsrADO& ED, ado::RecordsetPtr RsDoc, const QString& GrupoDatos, bool Mudo);
+
+}  // namespace telvar::accounting
