@@ -20,6 +20,7 @@
 #include "ExportadorDefinicion.h"
 #include "DlgPersonal.h"
 #include "FrmMascara.h"
+#include "mFotos.h"
 #include "EventosCampos.h"
 #include "GeneralPRG.h"
 #include "ReglasDetalles.h"
@@ -32,6 +33,7 @@
 #include "TsrADO.h"
 #include "TsrCampo.h"
 #include "TsrTwips.h"
+#include "VbError.h"
 #include "VbFormat.h"
 #include "VentanasNombre.h"
 #include "cAplicacion.h"
@@ -600,12 +602,65 @@ frmMaestro::frmMaestro(QWidget* parent) : VentanaDatos(TipoVentana::Maestro, par
     });
     CrearRejillaVista();
     CrearSubtotales(new dataforms::Campo(this));
+    fraFotos = new QGroupBox(QStringLiteral("Fotos: "), marco_);
+    fraFotos->setObjectName(QStringLiteral("fraFotos"));
+    fraFotos->setGeometry(Px(6240), Px(120), Px(5655), Px(5535));
+    fraFotos->hide();
+    const int sitios[4][4] = {{120, 240, 2650, 2500}, {2900, 240, 2650, 2500}, {120, 2880, 2655, 2505}, {2880, 2880, 2655, 2505}};
+    for (int i = 0; i < 4; ++i) {
+        ImgProd[i] = new QLabel(fraFotos);
+        ImgProd[i]->setObjectName(QStringLiteral("ImgProd(%1)").arg(i));
+        ImgProd[i]->setScaledContents(true);
+        ImgProd[i]->setGeometry(Px(sitios[i][0]), Px(sitios[i][1]), Px(sitios[i][2]), Px(sitios[i][3]));
+    }
+    connect(Botones, &engine::BotonesStandard::SeMovio, this, [this] { MostrarFotos(); }, Qt::DirectConnection);
     TMP = new QTimer(this);
     TMP->setObjectName(QStringLiteral("TMP"));
     TMP->setInterval(10000);
     connect(TMP, &QTimer::timeout, this, &frmMaestro::TMP_Timer);
     Cargar();
     if (!cancelado_ && Formulario == QStringLiteral("Q0305")) TMP->start();
+    if (!cancelado_ && EsFormaProductos()) {
+        fraFotos->move(std::max(0, width() - fraFotos->width() - Px(200)), fraFotos->y());
+        fraFotos->show();
+        mFotos::TomarPosiciones({this, fraFotos, ImgProd});
+        MostrarFotos();
+    }
+}
+
+bool frmMaestro::EsFormaProductos() const {
+    return Formulario == QStringLiteral("C0105") || Formulario == QStringLiteral("C0705");
+}
+
+// The photos of the current product; a record without product or a photo that cannot be read
+// leaves the pictures as they were.
+void frmMaestro::MostrarFotos() {
+    if (!EsFormaProductos() || !fraFotos) return;
+    auto rs = Botones->ConjuntoDatos();
+    if (!rs || rs->RecordCount() == 0 || rs->AbsolutePosition() <= 0) return;
+    QString error;
+    const Variant id = Botones->Field(QStringLiteral("IdProd"), Variant::null(), &error);
+    if (!error.isEmpty() || id.isNull()) return;
+    try {
+        mFotos::CargarFoto(id.toText(), {this, fraFotos, ImgProd}, Sesion().rutaFotos);
+    } catch (const VbError&) {
+    }
+}
+
+bool frmMaestro::eventFilter(QObject* obj, QEvent* e) {
+    for (int i = 0; i < 4; ++i) {
+        if (obj != ImgProd[i]) continue;
+        if (e->type() == QEvent::MouseButtonPress) mFotos::ClickFoto(i, {this, fraFotos, ImgProd});
+        else if (e->type() == QEvent::MouseButtonDblClick) mFotos::AjustarFotos(0, i, {this, fraFotos, ImgProd});
+    }
+    return VentanaDatos::eventFilter(obj, e);
+}
+
+void frmMaestro::resizeEvent(QResizeEvent* e) {
+    VentanaDatos::resizeEvent(e);
+    if (!fraFotos || fraFotos->isHidden()) return;
+    fraFotos->move(std::max(0, width() - fraFotos->width() - Px(200)), fraFotos->y());
+    mFotos::PosicionFotos()[9] = TsrTwips::toTwips(fraFotos->x());
 }
 
 void frmMaestro::TMP_Timer() {

@@ -5,6 +5,7 @@
 // definition from the application object's FormLoad while it is created, hosts the command bar
 // Botones and answers its events with the save transaction and the per-table rules.
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -156,10 +157,19 @@ public:
     void TMP_Timer();
     // Saves the current quotation or order and opens the item dialog of its form code.
     void GenerarDocumentoCotizacion();
+    // Product photos of the product forms ("C0105", "C0705"): fraFotos and ImgProd(0..3).
+    QGroupBox* fraFotos = nullptr;
+    std::array<QLabel*, 4> ImgProd{};
 
 protected:
     std::function<void()> BotonPropio(const QString& nombre) override;
     void ActSubtotales() override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    bool EsFormaProductos() const;
+    void MostrarFotos();
 };
 
 class FrmNR : public VentanaDatos {

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QGroupBox>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -392,4 +394,25 @@ TEST_F(VentanasDatosTest, TheChartOfAccountsAndFormDefinitionsOpenFromTheirResou
         const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA");
         if (!ruta.isEmpty()) w->grab().save(ruta + "/" + codigo + ".png");
     }
+}
+
+TEST_F(VentanasDatosTest, ProductFormsShowThePhotosOfTheCurrentProduct) {
+    QTemporaryDir dir;
+    QImage foto(8, 8, QImage::Format_RGB32);
+    foto.fill(Qt::red);
+    ASSERT_TRUE(foto.save(dir.filePath("2-2.jpg")));
+    Sesion().rutaFotos = dir.path();
+    auto f = Definicion();
+    f->CodForm = "C0105";
+    f->SeccionM().Campos().Item(1)->Nombre = "IdProd";
+    f->SeccionM().SQL = "SELECT Codigo AS IdProd, Nombre FROM t_ventana ORDER BY Codigo";
+    f->SeccionM().ObjetoSQL = f->SeccionM().SQL;
+    app.FormLoad = f;
+    frmMaestro w;
+    ASSERT_FALSE(w.Cancelado());
+    EXPECT_FALSE(w.fraFotos->isHidden());
+    w.Botones->cmdBD_Click(2);  // product 2: only its photo numbered 2
+    EXPECT_EQ(w.ImgProd[0]->property("Tag").toString(), "NONE");
+    EXPECT_EQ(w.ImgProd[1]->property("Tag").toString(), "IMG");
+    Sesion().rutaFotos.clear();
 }
