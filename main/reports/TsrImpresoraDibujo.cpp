@@ -70,6 +70,22 @@ double AnchoDe(const Canvas& m, const QString& t) {
     return w;
 }
 
+// The sum of a text's characters' widths, each measured once per font and size: a bound, with
+// a margin for what kerning may add, that tells a text fits without shaping it.
+double SumaCaracteres(const Canvas& m, const QString& t) {
+    static QHash<QString, QHash<char16_t, double>> cache;
+    const QString clave = m.FontName + QLatin1Char('|') + QString::number(m.FontSize) + QLatin1Char('|') +
+                          QLatin1Char(m.FontBold ? 'B' : '-') + QLatin1Char(m.FontItalic ? 'I' : '-');
+    auto& anchos = cache[clave];
+    double w = 0;
+    for (QChar c : t) {
+        auto it = anchos.constFind(c.unicode());
+        if (it == anchos.constEnd()) it = anchos.insert(c.unicode(), m.TextWidth(QString(c)));
+        w += *it;
+    }
+    return w;
+}
+
 }  // namespace
 
 void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canvas* obj, int Alin, float Ancho,
@@ -110,7 +126,7 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
                     const QString resto = para.mid(i).trimmed();
                     const double margen = MargenCaracter(m);
                     // A left-aligned text short enough by its character count is not measured.
-                    const bool corto = (Alin != 1 && Alin != 2) && (resto.size() + 1) * margen / 1.5 < ancho - margen;
+                    const bool corto = (Alin != 1 && Alin != 2) && SumaCaracteres(m, resto) * 1.05 < ancho - margen;
                     const double wResto = corto ? 0 : AnchoDe(m, resto);
                     if (corto || wResto < ancho - margen) {
                         pieza = resto;
@@ -149,13 +165,13 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
 
 void TsrImpresora::TrazarLinea(float Ancho, Canvas*, std::uint8_t NS, std::uint8_t Grosor, std::uint8_t Estilo,
                                std::uint8_t Modo, bool SubTotales) {
-    StepRunner run(Sesion().modoDepuracion);
-    run.setMessagePrefix(QStringLiteral("Ocueerio el error "));
-    run.setTitle(QStringLiteral("Error inesperado"));
     auto sec = Seccion(NS);
     if (!sec) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
     const bool dibujar = Modo <= 1 ? (sec->Bordes >= 1 && sec->Bordes <= 5) : (sec->Bordes == 1 || sec->Bordes == 2);
     if (!dibujar) return;
+    StepRunner run(Sesion().modoDepuracion);
+    run.setMessagePrefix(QStringLiteral("Ocueerio el error "));
+    run.setTitle(QStringLiteral("Error inesperado"));
     double izq = Reporte_->MargenIzq, der = Reporte_->MargenIzq + Ancho;
     if (!run.step(QStringLiteral("extension"), [&] {
             if (!SubTotales) return;
