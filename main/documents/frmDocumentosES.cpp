@@ -21,6 +21,8 @@
 #include "TsrAdoBL.h"
 #include "TsrFuente.h"
 #include "TsrTwips.h"
+#include "SesionApp.h"
+#include "TsrParametros.h"
 #include "cAplicacion.h"
 #include "cCampo.h"
 
@@ -193,9 +195,9 @@ void frmDocumentosES::DespuesDeGuardar() {
     h.TipoES = TipoES;
     h.ObjetoSQLM = FrmCfg->SeccionM().ObjetoSQL;
     h.TablaPriD = FrmCfg->SeccionD().TablaPri;
-    if (auto* app = Sesion().objAplicacion) {
-        h.Interface = app->ParametroPrg(QStringLiteral("INTERFACE")).toText();
-    }
+    // A company without the parameter posts nothing, without a message.
+    if (auto p = appdef::Sesion().ParametrosAPP)
+        if (const TsrParametro* x = p->Buscar(QStringLiteral("INTERFACE"))) h.Interface = x->Valor().toText();
     h.RequerirApCt = Sesion().requerirApCt;
     h.Regimen = Sesion().regimen;
     h.Soporte = Soporte();
