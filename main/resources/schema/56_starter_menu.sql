@@ -4,6 +4,7 @@
 INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
   ('C0101', 'Productos', NULL, 2, '0,1,2,3,4', 'Artículos, precios y existencias'),
   ('C0102', 'Bodegas', NULL, 2, '0,1,2,3,4', 'Bodegas de la empresa'),
+  ('C0105', 'Articulos', NULL, 2, '0,1,2,3,4', 'Ficha de cada articulo con sus fotos'),
   ('R0101', 'Existencias por bodega', 'Existencias', 2, '0,1,2,3,4', 'Saldos de inventario por bodega'),
   ('C0301', 'Clientes', '08Terceros', 2, '0,1,2,3,4', 'Clientes y sus datos de facturación'),
   ('C0302', 'Facturas de venta', '03FacturaVenta', 2, '0,1,2,3,4', 'Facturación'),
@@ -20,6 +21,7 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('01', NULL, 'Inventario', NULL, 'MOD', 0),
   ('01.1.01', 'C0101', 'Productos', NULL, 'FRM', 0),
   ('01.1.02', 'C0102', 'Bodegas', NULL, 'FRM', 0),
+  ('01.1.03', 'C0105', 'Articulos', NULL, 'FRM', 0),
   ('01.2.01', 'R0101', 'Existencias por bodega', 'Existencias', 'RPT', 0),
   ('03', NULL, 'Ventas', NULL, 'MOD', 0),
   ('03.1.01', 'C0301', 'Clientes', NULL, 'FRM', 0),

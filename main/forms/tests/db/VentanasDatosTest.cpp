@@ -366,7 +366,8 @@ TEST_F(VentanasDatosTest, TheChartOfAccountsAndFormDefinitionsOpenFromTheirResou
         ~Quitar() { GeneralPRG::InstalarAutorizar({}); }
     } quitar;
     db().raw().exec("INSERT INTO formularios (IdForm, Titulo, ObjetoSQL) VALUES ('TSTV', 'Prueba', 't_ventana')");
-    for (const auto& [codigo, carpeta] : {std::pair{"C0625", "FORMS06"}, std::pair{"C1215", "FORMS12"}}) {
+    for (const auto& [codigo, carpeta] :
+         {std::pair{"C0625", "FORMS06"}, std::pair{"C1215", "FORMS12"}, std::pair{"C0105", "FORMS01"}}) {
         SCOPED_TRACE(codigo);
         // As the main window finds it: the program's resource, written to a file for the loader.
         QByteArray bytes;
