@@ -65,7 +65,17 @@ INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) V
   ('C0201', 8, 'documentosentrada', 'CodTercero', 'CodTercero', 'INDEX', 'TEXTO'),
   ('C0201', 3, 'documentosentrada', 'NumeroRef', 'NumeroRef', 'INDEX', 'TEXTO'),
   ('C0201', 5, 'documentosentrada', 'Mes', 'Mes', 'MES', 'TEXTO'),
-  ('C0201', 7, 'documentosentrada', 'Puesto', 'Puesto', 'PTO', 'NUMERO');
+  ('C0201', 7, 'documentosentrada', 'Puesto', 'Puesto', 'PTO', 'NUMERO'),
+  ('C0302D', 0, 'itemssalidas', 'IdSalida', 'IdSalida', 'NUEVOIT', 'TEXTO'),
+  ('C0302D', 1, 'itemssalidas', 'DocRelacionado', 'DocRelacionado', 'RELACION', 'TEXTO'),
+  ('C0302D', 3, 'itemssalidas', 'CodProducto', 'CodProducto', 'INDEX', 'TEXTO'),
+  ('C0302D', 4, 'itemssalidas', 'Cant', 'Cant', 'INDEX', 'NUMERO'),
+  ('C0302D', 6, 'itemssalidas', 'ValorUnit', 'ValorUnit', 'INDEX', 'NUMERO'),
+  ('C0201D', 0, 'itemsentradas', 'IdEntrada', 'IdEntrada', 'NUEVOIT', 'TEXTO'),
+  ('C0201D', 1, 'itemsentradas', 'DocRelacionado', 'DocRelacionado', 'RELACION', 'TEXTO'),
+  ('C0201D', 3, 'itemsentradas', 'CodProducto', 'CodProducto', 'INDEX', 'TEXTO'),
+  ('C0201D', 4, 'itemsentradas', 'Cant', 'Cant', 'INDEX', 'NUMERO'),
+  ('C0201D', 6, 'itemsentradas', 'ValorUnit', 'ValorUnit', 'INDEX', 'NUMERO');
 
 INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
   ('C0201', 'Facturas de compra', NULL, 2, '0,1,2,3,4', 'Compras a proveedores');
