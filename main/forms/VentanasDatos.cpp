@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QLabel>
@@ -444,12 +446,25 @@ void VentanaDatos::Salida(bool& OpResp) {
                                                QStringLiteral("Salir del Sistema; Cerrar Formulario; Volver"), 1, 2);
     if (r == 0) {
         OpResp = true;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible() && w->objectName() != QStringLiteral("Principal")) w->close();
+        Sesion().permitirSalir = true;
+        // The windows inside the main window count too: one with unsaved changes refuses to
+        // close, and then the program goes on.
+        auto abiertas = [] {
+            QList<QWidget*> v;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible()) v << w;
+            if (shell::Principal* p = shell::Principal::Instancia(); p && p->AreaMDI())
+                for (QMdiSubWindow* sub : p->AreaMDI()->subWindowList())
+                    if (sub->isVisible()) v << sub;
+            return v;
+        };
+        for (QWidget* w : abiertas()) {
+            if (w == this || w->objectName() == QStringLiteral("Principal")) continue;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->widget() == this) continue;
+            w->close();
+        }
         close();
-        int abiertas = 0;
-        for (QWidget* w : QApplication::topLevelWidgets()) abiertas += w->isVisible() ? 1 : 0;
-        if (abiertas <= 1) QApplication::quit();
+        if (abiertas().size() <= 1) QApplication::quit();
     } else if (r == 1) {
         OpResp = true;
         close();
