@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 #include <QStyle>
 
+#include "Ask.h"
+#include "CalculoPyG.h"
 #include "CierreResultados.h"
 #include "ClassFactory.h"
 #include "EdicionComprobante.h"
@@ -21,6 +23,7 @@
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
+#include "TsrAdoBL.h"
 #include "TsrTwips.h"
 #include "button/TsrButton.h"
 #include "cAplicacion.h"
@@ -105,6 +108,35 @@ void RegistrarManejadoresContabilidad() {
         if (auto* ed = conexion(v)) ImportarSaldos::Importar(*ed);
     });
     forms::ManejadoresVentana::Registrar(forms::ClaveManejador::TablaPri, QStringLiteral("transacciones"), std::move(m));
+
+    // The profit-and-loss window: its master record is a period.
+    forms::Manejador pyg;
+    pyg.ventana = forms::TipoVentana::MaestroDetalles;
+    pyg.botones.insert(QStringLiteral("CalcPyG"), [conexion](forms::VentanaDatos& v) {
+        auto* b = v.Botones;
+        auto* ed = conexion(v);
+        if (!b || !ed) return;
+        if (b->EsNuevo() || b->EsEditado()) {
+            Ask::msgBox(QStringLiteral("Debe Guardar primero"));
+            b->cmdBD_Click(7);
+            if (b->EsNuevo() || b->EsEditado()) return;
+        }
+        const auto rs = b->ConjuntoDatos();
+        QString id, tipo;
+        if (rs && !rs->isEOF() && !rs->isBOF()) {
+            id = (*rs)["IdPeriodo"].Value().toText();
+            if (TsrAdoBL::ExisteCampoRS(rs, QStringLiteral("Tipo"))) tipo = (*rs)["Tipo"].Value().toText();
+        }
+        CalculoPyG::Calcular(*ed, id, tipo, [b]() -> ado::RecordsetPtr {
+            b->Enlazar();
+            const auto d = b->cr2();
+            return d ? d->copy() : nullptr;
+        });
+    });
+    pyg.botones.insert(QStringLiteral("cmdCierreRes"), [conexion](forms::VentanaDatos& v) {
+        if (auto* ed = conexion(v)) CierreResultados::Ejecutar(*ed, v.RsSecondary());
+    });
+    forms::ManejadoresVentana::Registrar(forms::ClaveManejador::TablaPri, QStringLiteral("periodos"), std::move(pyg));
 }
 
 // --- frmInterface ----------------------------------------------------------------------------

@@ -407,8 +407,9 @@ CREATE TABLE `saldos` (
 -- Profit-and-loss template and its values per period.
 CREATE TABLE `estres` (
   `Item` varchar(10) NOT NULL DEFAULT '',
-  `Descripcion` varchar(100) NOT NULL DEFAULT '',
-  `Formula` varchar(255) NOT NULL DEFAULT '',
+  `Descripcion` varchar(100) DEFAULT NULL,
+  `Funcion` varchar(255) DEFAULT NULL,
+  `CODIGO` varchar(20) DEFAULT NULL,
   PRIMARY KEY (`Item`)
 ) ENGINE=InnoDB;
 
