@@ -4,12 +4,14 @@
 #include "ReportSettings.h"
 #include "VbConvert.h"
 #include "VbFormat.h"
+#include "VbStrings.h"
 #include "cDocumento.h"
 #include "frmPrinter.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,10 +21,38 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace telvar::reportctl {
+
+namespace {
+
+// Tree nodes are numbered in the order they were added, the root being 1.
+constexpr int kIndice = Qt::UserRole;
+
+QTreeWidgetItem* nodo(QTreeWidgetItem* padre, const QString& key, const QString& text, int indice) {
+    auto* n = new QTreeWidgetItem(padre, QStringList{text});
+    n->setData(0, kIndice, indice);
+    n->setData(0, kIndice + 1, key);
+    return n;
+}
+
+QTreeWidgetItem* raiz(QTreeWidget* tree, const QString& text) {
+    tree->clear();
+    auto* r = new QTreeWidgetItem(tree, QStringList{text});
+    r->setData(0, kIndice, 1);
+    r->setData(0, kIndice + 1, QStringLiteral("Root"));
+    return r;
+}
+
+bool esRaiz(QTreeWidgetItem* item) {
+    return item->data(0, kIndice + 1).toString().toUpper() == u"ROOT";
+}
+
+} // namespace
 
 frmVistaPrev::frmVistaPrev(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmVistaPrev"));
@@ -33,6 +63,11 @@ frmVistaPrev::frmVistaPrev(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* barra = new QWidget(this);
     barra->setObjectName(QStringLiteral("picToolbar"));
     auto* fila = new QHBoxLayout(barra);
+    auto* fijar = new QToolButton(barra);
+    fijar->setObjectName(QStringLiteral("CmdFijar"));
+    fijar->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    connect(fijar, &QToolButton::clicked, this, &frmVistaPrev::FijarPanel);
+    fila->addWidget(fijar);
     auto* tb3 = new QToolBar(barra);
     tb3->setObjectName(QStringLiteral("Toolbar3"));
     QAction* imprimir = tb3->addAction(QStringLiteral("Imprimir"));
@@ -77,6 +112,63 @@ frmVistaPrev::frmVistaPrev(QWidget* parent) : QWidget(parent, Qt::Window) {
     fila->addWidget(cerrar);
     caja->addWidget(barra);
 
+    auto* cuerpo = new QHBoxLayout;
+    cuerpo->setContentsMargins(0, 0, 0, 0);
+    panelIzq_ = new QWidget(this);
+    panelIzq_->setObjectName(QStringLiteral("PanelIzq"));
+    panelIzq_->setFixedWidth(240);
+    auto* izq = new QVBoxLayout(panelIzq_);
+    const char* titulos[] = {"Busqueda", "Marcadores ", "Exportar "};
+    for (int i = 0; i < 3; ++i) {
+        fraOpciones_[i] = new QGroupBox(QString::fromLatin1(titulos[i]), panelIzq_);
+        fraOpciones_[i]->setObjectName(QStringLiteral("FraOpciones%1").arg(i));
+        fraOpciones_[i]->hide();
+        izq->addWidget(fraOpciones_[i], 1);
+    }
+    auto* busqueda = new QVBoxLayout(fraOpciones_[0]);
+    txtBusqueda_ = new QLineEdit(fraOpciones_[0]);
+    txtBusqueda_->setObjectName(QStringLiteral("TxtBusqueda"));
+    auto* buscar = new QPushButton(QStringLiteral("Buscar..."), fraOpciones_[0]);
+    buscar->setObjectName(QStringLiteral("CmdBuscar"));
+    connect(buscar, &QPushButton::clicked, this, &frmVistaPrev::Buscar);
+    tvBusqueda_ = new QTreeWidget(fraOpciones_[0]);
+    tvBusqueda_->setObjectName(QStringLiteral("tvBusqueda"));
+    tvBusqueda_->setHeaderHidden(true);
+    tvBusqueda_->hide();
+    connect(tvBusqueda_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!esRaiz(item)) MostrarResultado(item->data(0, kIndice).toInt());
+    });
+    busqueda->addWidget(txtBusqueda_);
+    busqueda->addWidget(buscar);
+    busqueda->addWidget(tvBusqueda_, 1);
+    auto* marcadores = new QVBoxLayout(fraOpciones_[1]);
+    tvMarcadores_ = new QTreeWidget(fraOpciones_[1]);
+    tvMarcadores_->setObjectName(QStringLiteral("tvMarcadores"));
+    tvMarcadores_->setHeaderHidden(true);
+    connect(tvMarcadores_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!esRaiz(item)) MostrarMarcador(item->data(0, kIndice).toInt());
+    });
+    marcadores->addWidget(tvMarcadores_);
+    auto* exportar = new QVBoxLayout(fraOpciones_[2]);
+    auto* enviar = new QPushButton(QStringLiteral("Enviar..."), fraOpciones_[2]);
+    enviar->setObjectName(QStringLiteral("CmdOp1"));
+    exportar->addWidget(enviar);
+    exportar->addStretch();
+    auto* fraMenu = new QWidget(panelIzq_);
+    fraMenu->setObjectName(QStringLiteral("FraMenu"));
+    auto* menu = new QVBoxLayout(fraMenu);
+    menu->setContentsMargins(0, 0, 0, 0);
+    auto* toolbarMenu = new QToolBar(fraMenu);
+    toolbarMenu->setObjectName(QStringLiteral("ToolbarMenu"));
+    toolbarMenu->setOrientation(Qt::Vertical);
+    toolbarMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const char* botones[] = {"Busqueda", "Marcadores", "Exportar"};
+    for (int i = 0; i < 3; ++i)
+        toolbarMenu->addAction(QString::fromLatin1(botones[i]), this, [this, i] { MostrarOpcion(i); });
+    menu->addWidget(toolbarMenu);
+    izq->addWidget(fraMenu);
+    cuerpo->addWidget(panelIzq_);
+
     picParent_ = new QScrollArea(this);
     picParent_->setObjectName(QStringLiteral("picParent"));
     picParent_->setAlignment(Qt::AlignCenter);
@@ -85,7 +177,8 @@ frmVistaPrev::frmVistaPrev(QWidget* parent) : QWidget(parent, Qt::Window) {
     picPreview_->setObjectName(QStringLiteral("picPreview"));
     picPreview_->installEventFilter(this);
     picParent_->setWidget(picPreview_);
-    caja->addWidget(picParent_, 1);
+    cuerpo->addWidget(picParent_, 1);
+    caja->addLayout(cuerpo, 1);
 
     auto* estado = new QStatusBar(this);
     estado->setObjectName(QStringLiteral("BarraEstado"));
@@ -118,6 +211,7 @@ void frmVistaPrev::PrepararPrgresoCarga(long TotalRegs) {
     progreso_->setValue(0);
     progreso_->setGeometry(panels_[2]->rect());
     progreso_->show();
+    MostrarOpcion(OpcionInicial);
 }
 
 void frmVistaPrev::PreviewPagina(cDocumento* ObjD, std::int16_t Numero, double Zoom) {
@@ -271,6 +365,7 @@ void frmVistaPrev::StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool Carg
         completa_ = true;
         progreso_->hide();
         panels_[2]->setText(QStringLiteral("Carga completa, el documento esta listo para imprimirse"));
+        CargarMarcadores();
         return;
     }
     if (RegistroAct < 0) return;
@@ -278,6 +373,69 @@ void frmVistaPrev::StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool Carg
     progreso_->setGeometry(panels_[2]->rect());
     const int max = progreso_->maximum();
     progreso_->setValue(RegistroAct <= max ? RegistroAct : static_cast<int>(std::fmod(RegistroAct, max)));
+}
+
+void frmVistaPrev::MostrarOpcion(long Op) {
+    for (int i = 0; i < 3; ++i)
+        if (i != Op) fraOpciones_[i]->hide();
+    if (Op < 0 || Op > 2) return;
+    fraOpciones_[Op]->show();
+    OpcionActual = static_cast<int>(Op);
+    const QString caption = VbStrings::trim(fraOpciones_[Op]->title()).toUpper();
+    if (caption == u"BUSQUEDA") tvBusqueda_->show();
+    else if (caption == u"MARCADORES") tvMarcadores_->show();
+}
+
+void frmVistaPrev::FijarPanel() {
+    panelIzq_->setVisible(panelIzq_->isHidden());
+    AnchoPanel = panelIzq_->isHidden() ? 0 : panelIzq_->width();
+}
+
+void frmVistaPrev::Buscar() {
+    const QString texto = VbStrings::trim(txtBusqueda_->text());
+    const std::shared_ptr<DisplayList> items = doc_ ? doc_->Paginas()->RsObjetos : nullptr;
+    if (!texto.isEmpty() && items && items->totalCount() > 0) {
+        // Matched as typed: a quote or a wildcard character is just a character of the text.
+        auto hits = items->copyContaining(texto);
+        if (hits->recordCount() == 0) return;
+        RsBusqueda = std::move(hits);
+    }
+    if (!RsBusqueda) return;
+    QTreeWidgetItem* root = raiz(tvBusqueda_, QStringLiteral("%1 Resultados").arg(RsBusqueda->recordCount()));
+    int n = 0;
+    for (RsBusqueda->moveFirst(); !RsBusqueda->eof(); RsBusqueda->moveNext()) {
+        ++n;
+        nodo(root, QStringLiteral("R-%1").arg(n), RsBusqueda->value(DisplayList::Dato).cStr(), n + 1);
+    }
+    root->setExpanded(true);
+}
+
+void frmVistaPrev::MostrarResultado(int Indice) {
+    if (!RsBusqueda || Indice < 2) return;
+    RsBusqueda->setAbsolutePosition(Indice - 1);
+    PreviewPagina(doc_, static_cast<std::int16_t>(RsBusqueda->value(DisplayList::Pagina).cLng()), zoom_);
+}
+
+void frmVistaPrev::CargarMarcadores() {
+    if (!doc_) return;
+    const auto marcadores = doc_->Marcadores();
+    if (!marcadores) return;
+    QTreeWidgetItem* root = raiz(tvMarcadores_, QStringLiteral("Hay %1 Marcadores").arg(marcadores->Count()));
+    QHash<QString, QTreeWidgetItem*> porNombre;
+    int n = 1;
+    for (const auto& m : *marcadores) {
+        ++n;
+        QTreeWidgetItem* padre = m->Parent.isEmpty() || m->Parent == u"0" ? root : porNombre.value(m->Parent, root);
+        porNombre.insert(m->Name, nodo(padre, m->Name, m->Descripcion, n));
+    }
+    root->setExpanded(true);
+    MostrarOpcion(1);
+}
+
+void frmVistaPrev::MostrarMarcador(int Indice) {
+    if (!doc_ || Indice < 2) return;
+    const auto m = doc_->Marcadores()->Item(CollectionIndex(Indice - 1));
+    if (m) PreviewPagina(doc_, m->Page, zoom_);
 }
 
 void frmVistaPrev::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // The print preview of a report run: one page at a time at a chosen zoom, page navigation, a
-// page box, load progress, and printing all, the current or chosen pages, while the report
-// generator still adds pages.
+// page box, load progress, printing all, the current or chosen pages, and a left panel with a
+// text search, the bookmark tree and the export panel, while the report generator still adds
+// pages.
 #include "Canvas.h"
 
 #include <QWidget>
@@ -13,10 +14,16 @@ class QLineEdit;
 class QProgressBar;
 class QScrollArea;
 class QAction;
+class QGroupBox;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace telvar::reportctl {
 
 class cDocumento;
+class DisplayList;
 
 class frmVistaPrev : public QWidget {
     Q_OBJECT
@@ -30,6 +37,12 @@ public:
     double FactorPagina = 1;
     std::int16_t PagActual = 1;
     bool ModoAcercar = true;
+    // Side panels: 0 search, 1 bookmarks, 2 export.
+    int OpcionInicial = 0;
+    int OpcionActual = 0;
+    double AnchoPanel = 0;
+    // Hits of the last search that found any.
+    std::shared_ptr<DisplayList> RsBusqueda;
 
     double Zoom() const { return zoom_; }
     void setZoom(double z) { zoom_ = z; }
@@ -51,12 +64,29 @@ public:
     // Prints the choice of the print-range dialog ("TODO", "ACTUAL" or a page list).
     void Imprimir(const QString& paginas);
 
+    // Shows side panel Op and hides the others.
+    void MostrarOpcion(long Op);
+    // Lists the page items whose text contains the search box's words.
+    void Buscar();
+    // Fills the bookmark tree and shows the bookmarks panel.
+    void CargarMarcadores();
+    // A click on node Indice (the root is 1) of the result or bookmark tree.
+    void MostrarResultado(int Indice);
+    void MostrarMarcador(int Indice);
+    // The pin button: shows or hides the left panel.
+    void FijarPanel();
+
     QComboBox* cboPercent() const { return cboPercent_; }
     QLineEdit* TxtPag() const { return txtPag_; }
     QLabel* panel(int n) const { return panels_[n - 1]; }
     QProgressBar* BarraProgreso() const { return progreso_; }
     const QImage& pagina() const { return imagen_; }
     bool cargaCompleta() const { return completa_; }
+    QGroupBox* FraOpciones(int i) const { return fraOpciones_[i]; }
+    QWidget* PanelIzq() const { return panelIzq_; }
+    QLineEdit* TxtBusqueda() const { return txtBusqueda_; }
+    QTreeWidget* tvBusqueda() const { return tvBusqueda_; }
+    QTreeWidget* tvMarcadores() const { return tvMarcadores_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +108,11 @@ private:
     QScrollArea* picParent_;
     QLabel* panels_[5];
     QProgressBar* progreso_;
+    QWidget* panelIzq_;
+    QGroupBox* fraOpciones_[3];
+    QLineEdit* txtBusqueda_;
+    QTreeWidget* tvBusqueda_;
+    QTreeWidget* tvMarcadores_;
 };
 
 // Makes every document open this window for its preview.

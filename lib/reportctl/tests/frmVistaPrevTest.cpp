@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace telvar;
@@ -158,6 +160,97 @@ TEST_F(frmVistaPrevTest, PageListStopsAtTheFirstPageBeyondTheCount) {
     ASSERT_NE(w, nullptr);
     w->Imprimir(QStringLiteral("3, 1, 7, 2"));
     EXPECT_EQ(pdfPages(), 2);
+    w->close();
+}
+
+// Three pages of texts; the second page holds two bookmarks under the first page's one.
+TEST_F(frmVistaPrevTest, SearchAndBookmarkTrees) {
+    std::int16_t n = 0;
+    const char* textos[][2] = {{"Total", "Ventas"}, {"Subtotal", "O'Brien"}, {"Fin", "TOTAL general"}};
+    for (int p = 1; p <= 3; ++p) {
+        if (p > 1) doc_->AddPage(n);
+        for (int i = 0; i < 2; ++i) doc_->ImprimirTexto(QString::fromUtf8(textos[p - 1][i]), 1500, 1500.0f + 500 * i, QStringLiteral("F1"), 10);
+    }
+    doc_->AddOutline(QStringLiteral("M1"), QStringLiteral("Capitulo"), QStringLiteral("0"));
+    std::int16_t dos = 2;
+    doc_->AddOutline(QStringLiteral("M2"), QStringLiteral("Primera"), QStringLiteral("M1"), dos);
+    doc_->AddOutline(QStringLiteral("M3"), QStringLiteral("Segunda"), QStringLiteral("M1"), dos);
+    frmVistaPrev* w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->FraOpciones(0)->isVisible());  // search panel while loading
+    EXPECT_FALSE(w->FraOpciones(1)->isVisible());
+
+    const auto texts = [](QTreeWidgetItem* root) {
+        QStringList l;
+        for (int i = 0; i < root->childCount(); ++i) l << root->child(i)->text(0);
+        return l;
+    };
+    QTreeWidget* tv = w->tvBusqueda();
+    struct Case { const char* typed; const char* root; QStringList hits; };
+    const Case cases[] = {
+        {"  total ", "3 Resultados", {"Total", "Subtotal", "TOTAL general"}},
+        {"'Bri", "1 Resultados", {"O'Brien"}},
+        {"nada", "1 Resultados", {"O'Brien"}},  // no hits: the previous ones stay
+        {"", "1 Resultados", {"O'Brien"}},      // empty: the last hits again
+        {"ventas", "1 Resultados", {"Ventas"}},
+    };
+    for (const Case& c : cases) {
+        w->TxtBusqueda()->setText(QString::fromUtf8(c.typed));
+        w->Buscar();
+        ASSERT_EQ(tv->topLevelItemCount(), 1) << c.typed;
+        EXPECT_EQ(tv->topLevelItem(0)->text(0), QString::fromUtf8(c.root)) << c.typed;
+        EXPECT_EQ(texts(tv->topLevelItem(0)), c.hits) << c.typed;
+    }
+    w->TxtBusqueda()->setText(QStringLiteral("total"));
+    w->Buscar();
+    w->cboPercent()->setCurrentIndex(w->cboPercent()->findText(QStringLiteral("50%")));
+    emit w->cboPercent()->activated(w->cboPercent()->currentIndex());
+    QTreeWidgetItem* root = tv->topLevelItem(0);
+    emit tv->itemClicked(root->child(2), 0);
+    EXPECT_EQ(w->PagActual, 3);
+    EXPECT_EQ(w->TxtPag()->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->Zoom(), 50);
+    EXPECT_NEAR(w->pagina().width(), printer_->Width() / 30, 2);
+    emit tv->itemClicked(root, 0);
+    EXPECT_EQ(w->PagActual, 3);
+    emit tv->itemClicked(root->child(1), 0);
+    EXPECT_EQ(w->PagActual, 2);
+
+    bool cancel = false;
+    doc_->StatusCarga(3, cancel, true);
+    EXPECT_TRUE(w->FraOpciones(1)->isVisible());
+    EXPECT_FALSE(w->FraOpciones(0)->isVisible());
+    EXPECT_EQ(w->OpcionActual, 1);
+    QTreeWidget* tm = w->tvMarcadores();
+    ASSERT_EQ(tm->topLevelItemCount(), 1);
+    QTreeWidgetItem* hay = tm->topLevelItem(0);
+    EXPECT_EQ(hay->text(0), QStringLiteral("Hay 3 Marcadores"));
+    ASSERT_EQ(hay->childCount(), 1);
+    EXPECT_EQ(hay->child(0)->text(0), QStringLiteral("Capitulo"));
+    EXPECT_EQ(texts(hay->child(0)), (QStringList{QStringLiteral("Primera"), QStringLiteral("Segunda")}));
+    emit tm->itemClicked(hay->child(0), 0);
+    EXPECT_EQ(w->PagActual, 3);  // recorded after the last page began
+    emit tm->itemClicked(hay->child(0)->child(1), 0);
+    EXPECT_EQ(w->PagActual, 2);
+    w->MostrarOpcion(2);
+    EXPECT_TRUE(w->FraOpciones(2)->isVisible());
+    EXPECT_FALSE(w->FraOpciones(1)->isVisible());
+    w->FijarPanel();
+    EXPECT_FALSE(w->PanelIzq()->isVisible());
+    EXPECT_EQ(w->AnchoPanel, 0);
+    w->close();
+}
+
+TEST_F(frmVistaPrevTest, WithoutBookmarksTheTreeShowsOnlyItsRoot) {
+    load();
+    bool cancel = false;
+    doc_->StatusCarga(3, cancel, true);
+    frmVistaPrev* w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->FraOpciones(1)->isVisible());
+    ASSERT_EQ(w->tvMarcadores()->topLevelItemCount(), 1);
+    EXPECT_EQ(w->tvMarcadores()->topLevelItem(0)->text(0), QStringLiteral("Hay 0 Marcadores"));
+    EXPECT_EQ(w->tvMarcadores()->topLevelItem(0)->childCount(), 0);
     w->close();
 }
 
