@@ -3,8 +3,13 @@
 #include "ProgramFolder.h"
 #include "ReportSettings.h"
 #include "Secciones.h"
+#include "TsrCadenas.h"
+#include "TsrDividirSeccion.h"
 #include "VbError.h"
 #include "VbFormat.h"
+
+#include <QHash>
+#include <functional>
 
 namespace telvar::reportctl {
 
@@ -60,19 +65,21 @@ bool cReportes::ExisteObj(std::shared_ptr<reportctl::cReporte>& ObjRpt, const QS
     }
 }
 
-void cReportes::CargarRpt(const QString& m_NomArchivo, reportctl::cReporte& r) {
-    const QString fileName = withBackslash(RutaRpt) + m_NomArchivo + QStringLiteral(".ini");
-    const auto file = std::make_shared<const DefinitionFile>(IniFile(localPath(fileName)).snapshot());
-    const QString general = QStringLiteral("General");
-    auto read = [&](const QString& section, const QString& key, const Variant& def) {
-        return LeerINI(*file, section, key, def);
-    };
+namespace {
+
+using Lector = std::function<QString(const QString& section, const QString& key, const Variant& def)>;
+
+// [General], fonts, header, footer and report lines and the grand totals, read alike from a
+// file and from a definition text; the text form carries no Version nor CopyRight.
+void leerDefinicion(cReporte& r, const Lector& read, const QString& general, bool conVersion) {
     auto g = [&](const char* key, const Variant& def) { return read(general, QString::fromUtf8(key), def); };
     auto mm = [&](const char* key, double def) { return static_cast<float>(IniValue::number(g(key, def)) * TwipsPorMm); };
 
     auto& o = *r.OrigenDatos();
-    r.Version = g("Version", QStringLiteral("1.X"));
-    r.ImprimirCopyRight = IniValue::boolean(g("CopyRight", false));
+    if (conVersion) {
+        r.Version = g("Version", QStringLiteral("1.X"));
+        r.ImprimirCopyRight = IniValue::boolean(g("CopyRight", false));
+    }
     o.QUERY = g("OrigenDatos", QString());
     o.TipoOrigen = g("TipoOrigen", QStringLiteral("VIEW"));
     o.CampoQuery = g("CampoQuery", QString());
@@ -146,9 +153,19 @@ void cReportes::CargarRpt(const QString& m_NomArchivo, reportctl::cReporte& r) {
         if (line.isEmpty()) break;
         total.Add(line, key, ordenTotal);
     }
+    r.Secciones()->FontPred = r.Font;
+}
+
+} // namespace
+
+void cReportes::CargarRpt(const QString& m_NomArchivo, reportctl::cReporte& r) {
+    const QString fileName = withBackslash(RutaRpt) + m_NomArchivo + QStringLiteral(".ini");
+    const auto file = std::make_shared<const DefinitionFile>(IniFile(localPath(fileName)).snapshot());
+    leerDefinicion(r, [&](const QString& section, const QString& key, const Variant& def) {
+        return LeerINI(*file, section, key, def);
+    }, QStringLiteral("General"), true);
 
     auto& secciones = *r.Secciones();
-    secciones.FontPred = r.Font;
     secciones.RutaIni = fileName;
     secciones.setDefinitionFile(file);
     try {
@@ -159,6 +176,26 @@ void cReportes::CargarRpt(const QString& m_NomArchivo, reportctl::cReporte& r) {
         throw;
     }
     secciones.setDefinitionFile(nullptr);
+}
+
+void cReportes::Cargar(const QString& StrRpt, reportctl::cReporte& ObjCfg) {
+    // Each section is cut out of the text once.
+    QHash<QString, TsrDividirSeccion> cortes;
+    auto seccion = [&](const QString& nombre) -> const TsrDividirSeccion& {
+        const QString clave = nombre.toUpper();
+        auto it = cortes.find(clave);
+        if (it == cortes.end()) it = cortes.insert(clave, TsrDividirSeccion(TsrCadenas::MidSeccion(StrRpt, nombre)));
+        return *it;
+    };
+    leerDefinicion(ObjCfg, [&](const QString& section, const QString& key, const Variant& def) {
+        return seccion(section).ValorClave(key, def.cStr());
+    }, QStringLiteral("GENERAL"), false);
+
+    auto& secciones = *ObjCfg.Secciones();
+    for (int k = 0; k < ObjCfg.CantSecciones; ++k) {
+        const QString texto = TsrCadenas::MidSeccion(StrRpt, QStringLiteral("Seccion") + QString::number(secciones.Count() + 1));
+        if (texto.isEmpty() || !secciones.AddSeccion(texto)) break;
+    }
 }
 
 } // namespace telvar::reportctl

@@ -37,6 +37,9 @@ public:
 
     // Fills ObjCfg from the file RutaRpt + m_NomArchivo + ".ini", read once.
     void CargarRpt(const QString& m_NomArchivo, reportctl::cReporte& ObjCfg);
+    // Fills ObjCfg from a definition text of "[Name]" ... "[FINSECCION]" sections: the file's
+    // keys and defaults without Version and CopyRight; sections from text are not built.
+    void Cargar(const QString& StrRpt, reportctl::cReporte& ObjCfg);
 
     // Stores a report under a key as Add does after a load (also an empty reference).
     void store(std::shared_ptr<reportctl::cReporte> r, const QString& key) { items_.add(std::move(r), key); }

@@ -267,6 +267,50 @@ TEST_F(cReportesTest, KeysAndFoldersStayUnderTheProgramFolder) {
     EXPECT_EQ(rs.Count(), 0);
 }
 
+TEST_F(cReportesTest, DefinitionFromText) {
+    ReportSettings::setFechaSesion(Variant(QDate(2015, 3, 5)).cDate());
+    cReportes rs;
+    cReporte r;
+    rs.Cargar(QStringLiteral("[general]\r\nVersion=3.5\r\nCopyRight=Verdadero\r\n Titulo = Cartera \r\n"
+                             "SubTitulo=Al {FechaProg}\r\nSup=20\r\nFont=F2\r\nNumeroDeSecciones=2\r\n[FINSECCION]\r\n"
+                             "[Fuentes]\r\nFuente1=F1; Arial\r\nFuente2=F2; Courier; Bold\r\n[FINSECCION]\r\n"
+                             "[Encabezado]\r\nOrdenC=Alin; Texto\r\nFila1=1; Uno\r\n[FINSECCION]\r\n"
+                             "[Pie]\r\nFila1=2; Pie\r\n[FINSECCION]\r\n"
+                             "[Objetos]\r\nLinea1=0; A\r\n[FINSECCION]\r\n"
+                             "[Seccion1]\r\nCampo1=0; Fecha; 0; 15\r\n[FINSECCION]\r\n"),
+              r);
+    EXPECT_EQ(r.Version, QString());  // neither Version nor CopyRight is read from text
+    EXPECT_FALSE(r.ImprimirCopyRight);
+    EXPECT_EQ(r.Titulo, QStringLiteral("Cartera"));
+    EXPECT_EQ(r.SubTitulo, QStringLiteral("Al 05/marzo/2015"));
+    EXPECT_FLOAT_EQ(r.MargenSup, 1134);
+    EXPECT_FLOAT_EQ(r.MargenInf, 1701);
+    EXPECT_EQ(r.CantSecciones, 2);
+    ASSERT_EQ(r.Fuentes()->Count(), 2);
+    EXPECT_EQ(r.Fuentes()->Item(2)->Nombre, QStringLiteral("Courier"));
+    ASSERT_EQ(r.EncabezadoPag()->Count(), 1);
+    EXPECT_EQ(r.EncabezadoPag()->Item(1)->Texto, QStringLiteral("Uno"));
+    ASSERT_EQ(r.PiePag()->Count(), 1);
+    EXPECT_EQ(r.PiePag()->Item(1)->Alin, 2);  // split by the order of [Encabezado]
+    EXPECT_EQ(r.EncabezadoRpt()->Count(), 1);
+    EXPECT_EQ(r.Secciones()->FontPred, QStringLiteral("F2"));
+    EXPECT_EQ(r.Secciones()->FontSizePred, 10);
+    EXPECT_EQ(r.Secciones()->Count(), 0);  // sections from text are not built
+
+    cReporte vacio;
+    rs.Cargar(QStringLiteral("[Otra]\r\nTitulo=No\r\n[FINSECCION]"), vacio);
+    EXPECT_EQ(vacio.Version, QString());
+    EXPECT_EQ(vacio.Titulo, QString());
+    EXPECT_EQ(vacio.FuenteName, QStringLiteral("Arial"));
+    EXPECT_EQ(vacio.CantSecciones, 1);
+    EXPECT_FLOAT_EQ(vacio.MargenSup, 1701);
+    EXPECT_EQ(vacio.Fuentes()->Count(), 1);
+    EXPECT_EQ(rs.Count(), 0);
+
+    cReporte malo;
+    EXPECT_EQ(errorOf([&] { rs.Cargar(QStringLiteral("[GENERAL]\r\nPapel=40000\r\n[FINSECCION]"), malo); }), 6);
+}
+
 TEST(cReporteModel, OwnedCollectionsComeBackNew) {
     cReporte r;
     r.setPiePag(nullptr);
