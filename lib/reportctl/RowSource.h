@@ -5,8 +5,10 @@
 #include "Variant.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace telvar::reportctl {
 
@@ -28,6 +30,9 @@ public:
     // Value of a field by name (any letter case); error 3265 for a field that is not there.
     Variant value(const QString& name) const;
 };
+
+// How the host hands a row source over through a property of the control.
+using RowSourcePtr = std::shared_ptr<RowSource>;
 
 // Rows held in memory: a copy the host fills from its recordset, or a test's fixture.
 class TableRows : public RowSource {
@@ -55,3 +60,5 @@ private:
 };
 
 } // namespace telvar::reportctl
+
+Q_DECLARE_METATYPE(telvar::reportctl::RowSourcePtr)

@@ -14,6 +14,7 @@ namespace telvar::reportctl {
 class TsrPrinterCOM : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString FolderRpt READ FolderRpt WRITE setFolderRpt)
+    Q_PROPERTY(telvar::reportctl::RowSourcePtr RsVariablesPrg READ RsVariablesPrg WRITE setRsVariablesPrg)
     Q_PROPERTY(int IndexEmpresa READ IndexEmpresa WRITE setIndexEmpresa)
     Q_PROPERTY(bool LogoOk READ LogoOk WRITE setLogoOk)
     Q_PROPERTY(bool ModoDepuracion READ ModoDepuracion WRITE setModoDepuracion)

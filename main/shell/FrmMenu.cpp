@@ -463,6 +463,8 @@ bool FrmMenu::Entrar() {
     if (login_ && login_->oMail) nuevo->oMail = std::move(login_->oMail);
     login_ = std::move(nuevo);
     const bool ok = login_->Entrar(txtUserName->text(), txtPassword->text(), txtFecha->text());
+    if (ok)
+        if (Principal* p = Principal::Instancia()) p->AjustarImpresoraSesion();
     ConectarCorreo();
     return ok;
 }
@@ -672,6 +674,7 @@ void FrmMenu::FS_AlCambiar(double& FechaNueva) {
             // Parameters not loaded yet (the first date of a sign-in comes before the loader's).
         }
     }
+    if (Principal* p = Principal::Instancia()) p->AjustarImpresoraSesion();
     Estado(QStringLiteral("Se cambio la fecha solo para esta Sesion"), 1);
     Estado(QStringLiteral("Fecha: ") + VbFormat::format(Variant::fromDate(FechaNueva), QStringLiteral("Short Date")), 4);
 }

@@ -11,6 +11,7 @@
 #include "GeneralPRG.h"
 #include "ModulosCfg.h"
 #include "ProgramFolder.h"
+#include "RecordsetRows.h"
 #include "SerialComm.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -19,6 +20,7 @@
 #include "TsrLog.h"
 #include "TsrSistemaArchivos.h"
 #include "TsrTwips.h"
+#include "VbDate.h"
 #include "UnansweredQuestion.h"
 #include "VentanasNombre.h"
 #include "VersionApp.h"
@@ -388,6 +390,14 @@ QWidget* Principal::ControlImpresion() const {
     if (!printerCOM1_)
         Ask::msgBox(MensajeImpresionNoDisponible(), vbInformation, GeneralPRG::TituloPrograma());
     return printerCOM1_;
+}
+
+void Principal::AjustarImpresoraSesion() {
+    const SesionPrg& s = Sesion();
+    ajustarImpresora("FechaSesion", VbDate::toQDateTime(s.fechaProg));
+    reportctl::RowSourcePtr empresas;
+    if (s.rsDatosEmpresas) empresas = std::make_shared<RecordsetRows>(s.rsDatosEmpresas);
+    ajustarImpresora("RsVariablesPrg", QVariant::fromValue(empresas));
 }
 
 void Principal::ajustarImpresora(const char* propiedad, const QVariant& valor) {

@@ -65,6 +65,8 @@ public:
     // The report control for printing; without it the user is told printing is not available
     // and nullptr comes back.
     QWidget* ControlImpresion() const;
+    // Hands the session's working date and companies to the report control.
+    void AjustarImpresoraSesion();
     static QString MensajeImpresionNoDisponible();
 
     // The menu item or menu of that name ("mnuSistema", "mnuAct(0)"); nullptr when none.

@@ -416,6 +416,11 @@ TEST_F(ControlTest, SettingsAreSharedByEveryControl) {
     EXPECT_EQ(control_.FolderRpt(), QStringLiteral("C:\\Telvar\\Reportes\\"));
     second.setFolderRpt(QStringLiteral("x\\"));
     EXPECT_EQ(control_.FolderRpt(), QStringLiteral("x\\"));
+    auto empresas = std::make_shared<TableRows>(QStringList{QStringLiteral("Empresa")}, QList<QList<Variant>>{{Variant(QStringLiteral("Telvar"))}});
+    second.setProperty("RsVariablesPrg", QVariant::fromValue(RowSourcePtr(empresas)));
+    EXPECT_EQ(ReportSettings::RsVariablesPrg(), empresas);
+    EXPECT_EQ(control_.property("RsVariablesPrg").value<RowSourcePtr>(), empresas);
+    ReportSettings::setRsVariablesPrg(nullptr);
     EXPECT_EQ(control_.width(), 50);
     control_.resize(400, 400);
     EXPECT_EQ(control_.size(), QSize(50, 46));

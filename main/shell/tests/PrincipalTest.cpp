@@ -22,6 +22,9 @@
 #include "FicherosINI.h"
 #include "ProgramFolder.h"
 #include "Principal.h"
+#include "Recordset.h"
+#include "RowSource.h"
+#include "VbDate.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "button/TsrButton.h"
@@ -384,6 +387,26 @@ TEST_F(PrincipalTest, TheReportControlGetsTheWindowsSettings) {
     EXPECT_EQ(control->property("RutaProg").toString(), carpeta_.path());
     EXPECT_EQ(control->property("FolderRpt").toString(), carpeta_.path() + QStringLiteral("\\Reportes\\"));
     EXPECT_EQ(p.ControlImpresion(), control);
+
+    // The session's working date and companies, as the sign-in and every date change hand them over.
+    auto rs = ado::Recordset::create();
+    rs->Fields().Append(QStringLiteral("Empresa"), ado::adVarWChar, 100);
+    rs->Open(QString(), nullptr, ado::adOpenDynamic, ado::adLockOptimistic);
+    rs->AddNew();
+    rs->Fields().Item(QStringLiteral("Empresa")).setValue(Variant(QStringLiteral("Telvar SAS")));
+    rs->Update();
+    rs->MoveFirst();
+    const double antes = Sesion().fechaProg;
+    Sesion().rsDatosEmpresas = rs;
+    Sesion().fechaProg = VbDate::dateSerial(2026, 3, 5);
+    p.AjustarImpresoraSesion();
+    Sesion().rsDatosEmpresas.reset();
+    Sesion().fechaProg = antes;
+    EXPECT_EQ(control->property("FechaSesion").toDateTime().date(), QDate(2026, 3, 5));
+    const auto empresas = control->property("RsVariablesPrg").value<reportctl::RowSourcePtr>();
+    ASSERT_TRUE(empresas);
+    EXPECT_EQ(empresas->recordCount(), 1);
+    EXPECT_EQ(empresas->value(QStringLiteral("empresa")).cStr(), QStringLiteral("Telvar SAS"));
 
     control->setProperty("ModoDepuracion", true);
     p.Menu(QStringLiteral("mnuDepurar"))->setChecked(true);
