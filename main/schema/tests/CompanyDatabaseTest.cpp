@@ -122,6 +122,19 @@ TEST_F(CompanyDatabaseTest, ChartTriggersKeepTheSubAccountOfACode) {
     raw.exec("DELETE FROM puc WHERE Codigo = '11051099'");
 }
 
+TEST_F(CompanyDatabaseTest, TheFinalAccountsViewListsShownAccountsWithTheirSubAccountFlags) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO puc (Codigo, Descripcion, NaturalezaCta, Porcentaje, BaseMin) VALUES "
+             "('41359598', 'VISIBLE', 'credito', 2.5, 100), ('41359599', 'OCULTA', 'CREDITO', 0, 0)");
+    raw.exec("UPDATE puc SET Visible = 0 WHERE Codigo = '41359599'");
+    EXPECT_EQ(raw.rows("SELECT Codigo, NaturalezaCta, IdClase, IdMayor, IdSubCuenta, Porcentaje, BaseMin FROM `06cuentas` "
+                       "WHERE Codigo LIKE '413595__'"),
+              (QList<QStringList>{{"41359598", "CREDITO", "4", "4135", "413595", "2.5000", "100.0000"}}));
+    raw.exec("UPDATE puc SET Resumen = -1 WHERE Codigo = '41359598'");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `06cuentas` WHERE Codigo LIKE '413595__'"), "0");
+    raw.exec("DELETE FROM puc WHERE Codigo IN ('41359598', '41359599')");
+}
+
 TEST_F(CompanyDatabaseTest, EveryDocumentTypeHasItsNumbering) {
     for (const char* code : {"CT", "OS", "FV", "TV", "TS", "TE", "FC", "CO", "EM", "IM", "CF"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE IdComprobante = '%1'").arg(code)), "1")

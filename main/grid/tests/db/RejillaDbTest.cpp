@@ -342,6 +342,7 @@ TEST_F(RejillaDbTest, CrossWithColumnOfJournalLines) {
     raw.exec("CREATE TABLE lineas (Cuenta VARCHAR(10), IdLinea VARCHAR(10) PRIMARY KEY, Tercero VARCHAR(10), "
              "CruzarCon VARCHAR(10), EsPrincipal TINYINT)");
     raw.exec("INSERT INTO lineas VALUES ('1105', 'L1', 'T1', 'FV-1', 1), ('1305', 'L2', 'T1', NULL, 0)");
+    raw.exec("DROP VIEW IF EXISTS `06cuentas`");
     raw.exec("DROP TABLE IF EXISTS `06cuentas`");
     raw.exec("CREATE TABLE `06cuentas` (Codigo VARCHAR(10), ManejaSaldosIniciales TINYINT, NaturalezaCta VARCHAR(10), "
              "Porcentaje DOUBLE, BaseMin DOUBLE)");
