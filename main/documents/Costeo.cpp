@@ -69,6 +69,23 @@ bool Costeo::RevertirCosteo(const QString& IdDoc) {
                              ado::sqlLiteral(IdDoc));
 }
 
+bool Costeo::RevertirCosteoAutorizado(const QString& IdDoc) {
+    QString accion, mensaje, usuario;
+    if (!GeneralPRG::Autorizar(QStringLiteral("02_030"), h_.Caption, 5, QString(), accion, mensaje,
+                               QStringLiteral("BD"), usuario)) {
+        Ask::msgBox(QStringLiteral("No tiene privilegios suficientes para este procedimiento"));
+        return false;
+    }
+    if (!h_.ED) return false;
+    if (h_.ED->BEGIN() && RevertirCosteo(IdDoc) && h_.ED->COMMIT()) {
+        Ask::msgBox(QStringLiteral("Proceso terminado"));
+        return true;
+    }
+    h_.ED->ROLLBACK();
+    Ask::msgBox(QStringLiteral("No se completo el procedimiento, intente de nuevo o consulte a Soporte"));
+    return false;
+}
+
 bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool establecer) {
     dbaccess::TsrADO& ed = *h_.ED;
     const bool importada = ORIGEN_COMPRA == QStringLiteral("IMP");

@@ -47,6 +47,9 @@ public:
     bool EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COMPRA);
     // Marks every line of the purchase as not costed again.
     bool RevertirCosteo(const QString& IdDoc);
+    // The "Revertir Costeo" button: permission "02_030", the marks in one transaction, and the
+    // box that tells how it ended.
+    bool RevertirCosteoAutorizado(const QString& IdDoc);
 
     // The weighted value of one cost component: (anterior × E + compra × C) ÷ (E + C), rounded
     // once to four decimals, half to even.

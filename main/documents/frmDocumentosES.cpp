@@ -12,6 +12,8 @@
 #include "FilaRecordset.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "Principal.h"
 #include "InstallationSettings.h"
 #include "ModulosCfg.h"
 #include "SesionPrg.h"
@@ -57,6 +59,24 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
     fraInfDere_->move(Px(6000), fraInfDere_->y());
     connect(cmdItems_, &QPushButton::clicked, this, [this] {
         StepRunner::guardEvent(QStringLiteral("CmdItems_Click"), [this] { CmdItems_Click(); });
+    });
+    // The document types' own option panels; the definition's IdComplemento chose the one shown.
+    ReemplazarOpciones({
+        {"0 - Salidas Mcia", {{"cmdAutollenar", "Autollenar"}, {"cmdAutollenarT", "Autollenar *"}}},
+        {"1 - Compras", {{"cmdRevisarCostos", "RevisarCostos..."}, {"cmdImportar", "Importar..."}}},
+        {"2 - Entradas", {{"cmdNomF", "Descripciones Mínimas"}, {"cmdExportar", "Exportar"}}},
+        {"3", {{"CmdET", "Efectuar Traslado"}, {"cmdRevisarTR", "Revisar Traslados"}, {"CmdAsociarTR", "Asociar TS - TE"}}},
+        {"4 - Reprocesar Costeo",
+         {{"cmdRevCosteo", "Revertir Costeo"}, {"CmdEstablecerCosto", "Establecer Costo"},
+          {"CmdLiquidarPV", "Precios de Venta..."}}},
+        {"5 - Ordenes de Salida",
+         {{"cmdReliquidar", "Reliquidar.."}, {"cmdReliquidarX", "Reliquidar", true}, {"cmdCambiarVendedor", "CambiarVendedor"},
+          {"CmdAutorizar", "Autorizar Crédito"}, {"cmdSinccro", "Sincronizar..."}}},
+        {"6 - Tiquetes de Venta", {{"cmdMedioPago", "Medios de Pago"}, {"cmdOpciones", "Opciones..."}}},
+        {"7 - EntradasMcia", {{"CmdEM(0)", "AutoLlenar..."}, {"CmdEM(1)", "PACK"}}},
+        {"8 - Pedidos", {{"CmdActualizarExist", "Actualizar existencias..."}}},
+        {"9 - Pedidos Prov", {{"CmdGenerarEntrada", "Generar Entrada..."}}},
+        {"10 - Pedidos Prov", {{"GenerarEM", "Generar Entrada..."}}},
     });
     if (Cancelado() || !FrmCfg || !ed_) return;
 
@@ -181,6 +201,67 @@ bool frmDocumentosES::EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COM
     StepRunner::guardEvent(QStringLiteral("EstablecerCostos"), [&] { r = c.EstablecerCostos(IdDoc, ORIGEN_COMPRA); });
     setEnabled(true);
     return r;
+}
+
+std::function<void()> frmDocumentosES::BotonPropio(const QString& nombre) {
+    if (nombre == QStringLiteral("cmdRevCosteo")) return [this] { cmdRevCosteo_Click(); };
+    if (nombre == QStringLiteral("CmdEstablecerCosto")) return [this] { CmdEstablecerCosto_Click(); };
+    if (nombre == QStringLiteral("CmdLiquidarPV")) return [this] { CmdLiquidarPV_Click(); };
+    return {};
+}
+
+void frmDocumentosES::cmdRevCosteo_Click() {
+    StepRunner::guardEvent(QStringLiteral("cmdRevCosteo_Click"), [this] {
+        Costeo c(HostCosto());
+        c.RevertirCosteoAutorizado(Botones()->IdRS.toText());
+    });
+}
+
+void frmDocumentosES::CmdEstablecerCosto_Click() {
+    QString id = Botones()->IdRS.toText();
+    EstablecerCostos(id, QStringLiteral("NAL"));
+}
+
+void frmDocumentosES::CmdLiquidarPV_Click() {
+    StepRunner::guardEvent(QStringLiteral("CmdLiquidarPV_Click"), [this] {
+        QString accion, mensaje, usuario;
+        if (!GeneralPRG::Autorizar(QStringLiteral("03_200"), windowTitle(), 5, QString(), accion, mensaje,
+                                   QStringLiteral("BD"), usuario))
+            return;
+        LiquidarPreciosVenta();
+    });
+}
+
+void frmDocumentosES::LiquidarPreciosVenta() {
+    appdef::cAplicacion* app = Sesion().objAplicacion;
+    QString id = QStringLiteral("-1"), formPrg, codigo = QStringLiteral("C0310");
+    appdef::cFormularioPtr f = app ? app->AddForm(id, formPrg, codigo) : nullptr;
+    if (!app || !app->FormLoad) {
+        Ask::msgBox(QStringLiteral("No se cargo el Formulario"));
+        return;
+    }
+    f = app->FormLoad;
+    // An older price table gets its backup column; an existing one makes the statement fail, unseen.
+    if (appdef::Sesion().ModoConfiguracion && ed_) {
+        ed_->ExecuteSQL(QStringLiteral("ALTER TABLE `preciob` ADD COLUMN `BackUP` decimal(19,4) DEFAULT '0.0000' AFTER "
+                                       "PrecioVenta05;"));
+    }
+    const QString numero = Botones()->Field(QStringLiteral("NumeroDoc"), Variant(QString())).toText();
+    f->Titulo = QStringLiteral("Liquidar Precio de Venta - Compra: ") + numero;
+    f->SeccionM().Titulo = QStringLiteral("Liquidar Precio de Venta - Salida: ") + numero;
+    if (!f->prmts) f->prmts = std::make_shared<TsrParametros>();
+    TsrParametro* p = f->prmts->Buscar(QStringLiteral("IdDoc"));
+    if (!p) {
+        Ask::msgBox(QStringLiteral("Hay un error en la Llamada a este Formulario << C0310 >> "));
+        return;
+    }
+    p->setValor(Botones()->Field(QStringLiteral("IdDocEnt"), Variant(QString())));
+    auto ventana = ClassFactory::create<QWidget>(formPrg);
+    if (!ventana || ventana->property("Cancelado").toBool()) return;
+    QWidget* w = ventana.release();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (shell::Principal* pr = shell::Principal::Instancia()) pr->MostrarHija(w);
+    else w->show();
 }
 
 void frmDocumentosES::DespuesDeGuardar() {

@@ -39,6 +39,12 @@ public:
     bool PonderarCostos(QString& IdDoc, const QString& ORIGEN_COMPRA);
     bool EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COMPRA);
     void CmdItems_Click();
+    // Panel 4: "Revertir Costeo", "Establecer Costo" and "Precios de Venta..." on the current
+    // purchase; the last opens form "C0310" for it, modeless.
+    void cmdRevCosteo_Click();
+    void CmdEstablecerCosto_Click();
+    void CmdLiquidarPV_Click();
+    void LiquidarPreciosVenta();
     QPushButton* CmdItems() const { return cmdItems_; }
     GuardarDocumento* Guardado() const { return guardar_.get(); }
 
@@ -48,6 +54,7 @@ public:
 
 protected:
     void DespuesDeGuardar() override;
+    std::function<void()> BotonPropio(const QString& nombre) override;
 
 private:
     HostCosteo HostCosto();

@@ -105,7 +105,20 @@ QAbstractButton* VentanaDatos::BotonOpcion(const QString& nombre) const {
     return nullptr;
 }
 
+void VentanaDatos::ReemplazarOpciones(const std::vector<PanelOpciones>& paneles) {
+    qDeleteAll(opciones_);
+    opciones_.clear();
+    CrearOpciones(paneles);
+    if (FrmCfg) ConectarBotonesOpcion();
+    for (QGroupBox* p : opciones_) {
+        p->installEventFilter(this);
+        for (QWidget* w : p->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+    if (opcionMostrada_ >= 0) MostrarOpcion(opcionMostrada_);
+}
+
 void VentanaDatos::MostrarOpcion(int idx) {
+    opcionMostrada_ = idx;
     for (QGroupBox* p : opciones_) {
         p->hide();
         p->setTitle(QString());
@@ -151,6 +164,10 @@ void VentanaDatos::AdjuntarManejadores() {
     manejadores_ = ManejadoresVentana::Para(tipo_, m.ObjetoSQL, Botones->TablaPri(), FrmCfg->CodForm);
     for (const Manejador* h : manejadores_)
         if (h->adjuntar) h->adjuntar(*this);
+    ConectarBotonesOpcion();
+}
+
+void VentanaDatos::ConectarBotonesOpcion() {
     for (QGroupBox* p : opciones_) {
         for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) {
             const QString nombre = b->objectName();

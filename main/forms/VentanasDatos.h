@@ -116,6 +116,9 @@ protected:
         std::vector<BotonPanel> botones;
     };
     void CrearOpciones(const std::vector<PanelOpciones>& paneles);
+    // A window of its own panels (built after the base window loaded): the base panels give way
+    // to these, their buttons are wired again and the panel the definition chose is shown.
+    void ReemplazarOpciones(const std::vector<PanelOpciones>& paneles);
     // RejillaEsp1: the master data as a table, shown by the engine's "Cambiar Vista" in place
     // of the fields.
     void CrearRejillaVista();
@@ -126,6 +129,8 @@ protected:
     virtual std::function<void()> BotonPropio(const QString& nombre);
     // Runs the serving handlers' attach steps and wires the option buttons.
     void AdjuntarManejadores();
+    // Each option button to the window's own click, a serving handler's, or disabled.
+    void ConectarBotonesOpcion();
 
     TipoVentana tipo_;
     bool cancelado_ = false;
@@ -141,6 +146,7 @@ protected:
     QWidget* banda_ = nullptr;
     QFrame* fraInfDere_ = nullptr;
     QList<QGroupBox*> opciones_;
+    int opcionMostrada_ = -1;
     QList<const Manejador*> manejadores_;
     grid::RejillaEsp* rejillaVista_ = nullptr;
     QFrame* fraST_ = nullptr;

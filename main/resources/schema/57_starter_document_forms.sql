@@ -8,7 +8,7 @@ INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titul
    'Facturas de venta', 'documentossalida', 'IdDocSal', 3, 255, -1, 'itemssalidas', 'IdDocSal', 'DocRelacionado'),
   ('C0302D', 'itemssalidas', 3, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL),
   ('C0201', 'documentosentrada', 2, 'VIEW', 'FRMDOCUMENTOES',
-   'Facturas de compra', 'documentosentrada', 'IdDocEnt', 3, 255, -1, 'itemsentradas', 'IdDocEnt', 'DocRelacionado'),
+   'Facturas de compra', 'documentosentrada', 'IdDocEnt', 3, 4, -1, 'itemsentradas', 'IdDocEnt', 'DocRelacionado'),
   ('C0201D', 'itemsentradas', 2, 'TABLA', NULL, 'Items', 'itemsentradas', 'IdEntrada', 0, 255, 0, NULL, NULL, NULL);
 
 INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTitulo, Tipo, ValorPredeterminado,

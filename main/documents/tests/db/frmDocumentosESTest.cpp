@@ -3,6 +3,7 @@
 // name), the error of a dialog this build lacks, and the refused credit document.
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -18,6 +19,7 @@
 #include "cCampo.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
+#include "GeneralPRGPermisos.h"
 #include "SesionApp.h"
 #include "VbDate.h"
 #include "frmDocumentosES.h"
@@ -210,6 +212,59 @@ TEST_F(frmDocumentosESTest, TheStarterSalesAndPurchaseInvoicesOpenAndNumberTheir
         EXPECT_EQ(db().raw().scalar(QString("SELECT NumeroDoc FROM %1 WHERE TipoDocumento = '%2'").arg(c.tabla, c.tipo)),
                   doc->Guardado()->UltimoNumero());
     }
+    appdef::Sesion().EntornoDatos = nullptr;
+    appdef::Sesion().FormsRS = nullptr;
+}
+
+TEST_F(frmDocumentosESTest, PurchaseCostPanelRevertsTheMarksUnderItsPermission) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM itemsentradas");
+    raw.exec("DELETE FROM documentosentrada");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes) "
+             "VALUES ('E1', 'FC', '5', '2026-03-10', '2603')");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, AfectoCosto) "
+             "VALUES ('L1', 'E1', 1, 'GEN001', 2, 100, -1), ('L2', 'E1', 2, 'GEN002', 1, 50, -1)");
+    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+    test::FormRow fila = test::formRow("C0201", "02.1.01", "C0201");
+    appdef::Sesion().FormsRS = test::formsList({fila});
+    auto f = std::make_shared<appdef::cFormulario>();
+    f->CN = ed->CN();
+    ASSERT_TRUE(f->CargarConf("C0201", QString()));
+    app.FormLoad = f;
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    ASSERT_EQ(w.Botones()->IdRS.toText(), "E1");
+    // The purchase's panel is the cost panel; its buttons are served, another panel's are not.
+    EXPECT_EQ(w.NumOpciones(), 11);
+    EXPECT_FALSE(w.Opciones(4)->isHidden());
+    EXPECT_TRUE(w.Opciones(6)->isHidden());
+    for (const char* b : {"cmdRevCosteo", "CmdEstablecerCosto", "CmdLiquidarPV"}) EXPECT_TRUE(w.BotonOpcion(b)->isEnabled()) << b;
+    EXPECT_FALSE(w.BotonOpcion("cmdMedioPago")->isEnabled());
+    EXPECT_FALSE(w.BotonOpcion("cmdAutoLlenar"));
+    auto marcas = [&] { return raw.scalar("SELECT GROUP_CONCAT(AfectoCosto ORDER BY Orden) FROM itemsentradas"); };
+
+    // Without the permission nothing changes.
+    answers().answerMessage(vbOK).text("No tiene privilegios suficientes para este procedimiento");
+    w.BotonOpcion("cmdRevCosteo")->click();
+    EXPECT_TRUE(answers().allConsumed());
+    EXPECT_EQ(marcas(), "-1,-1");
+    QStringList pedidos;
+    GeneralPRG::InstalarAutorizar([&pedidos](const QString& codigo, const QString&, int, const QString&, QString&, QString&,
+                                             const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
+        pedidos << codigo;
+        return true;
+    });
+    answers().answerMessage(vbOK).text("Proceso terminado");
+    w.BotonOpcion("cmdRevCosteo")->click();
+    EXPECT_TRUE(answers().allConsumed());
+    EXPECT_EQ(marcas(), "0,0");
+    // The sale-price form is not in this company: told, no window.
+    answers().answerMessage(vbOK).text("No tiene permisos para usar este Formulario");
+    answers().answerMessage(vbOK).text("No se cargo el Formulario");
+    w.BotonOpcion("CmdLiquidarPV")->click();
+    EXPECT_TRUE(answers().allConsumed());
+    EXPECT_EQ(pedidos, QStringList({"02_030", "03_200"}));
+    GeneralPRG::InstalarAutorizar({});
     appdef::Sesion().EntornoDatos = nullptr;
     appdef::Sesion().FormsRS = nullptr;
 }
