@@ -1,0 +1,85 @@
+#pragma once
+// What the sales item dialogs share: the item-dialog contract, the state of the product shown,
+// the four status panels, the question before a dialog with a pending line goes away, and the
+// end of the modal display by hiding (the document window reads `Imprimir` and then releases
+// the dialog).
+#include <QDialog>
+#include <QString>
+
+#include "Currency.h"
+#include "Decimal.h"
+#include "FrmItems.h"
+#include "Recordset.h"
+
+namespace telvar {
+class BarraEstado;
+}
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
+namespace telvar::documents::items {
+
+class DialogoItems : public QDialog, public FrmItems {
+    Q_OBJECT
+public:
+    explicit DialogoItems(QWidget* parent = nullptr);
+    ~DialogoItems() override;
+
+    // The contract the document window and the item bar call.
+    virtual void Mostrar(bool Limpiar = false) = 0;
+    virtual bool EstaEnLista(QString& CODIGO, const QString& QueryTEXT = QString()) = 0;
+    // Panel 1: the position among the lines (0 without a current line), " / " and their number.
+    void PosRS();
+
+    // State of the line and of the product shown.
+    bool Agregando = false;
+    bool Editando = false;
+    dbaccess::TsrADO* CnDoc = nullptr;
+    ado::RecordsetPtr RsPrimary;
+    Currency PrecioLis;
+    Currency PrecioCos;
+    Currency PrecioMinimo;
+    Currency ExisGlo;
+    Currency ExisLoc;
+    QString Origen;
+    Decimal IVA;
+    bool ManejaExistencia = true;
+    Decimal MaxDN;
+    Decimal MaxDI;
+    bool TieneDescuentoTC = false;
+    Decimal DescuentoTC;
+    bool PermiteExisNeg = false;
+    int UsarLector = 0;
+
+    BarraEstado* BarraEstadoItems() const { return barra_; }
+    // Panels 2 to 4: "PV: " and the list price, "Exis. Glob: " and "Exis. Local: " with the stocks.
+    void PanelPrecio();
+    void PanelExisGlobal();
+    void PanelExisLocal();
+
+    // The question before a pending line is dropped: true when the dialog may go (the pending
+    // line was cancelled), false when the user went back to the document.
+    bool PuedeDescargar();
+    // Ctrl+P: the pending line is saved (or cancelled when its code is empty); a refused save
+    // stops here. Then the payment split; when it is done `Imprimir` is set and the modal
+    // display ends. A dialog that may not go stays shown.
+    void Terminar(const QString& codigoPendiente);
+
+protected:
+    // The item bar's cancel and save of the pending line.
+    virtual void CancelarItem() = 0;
+    virtual bool GuardarItem() = 0;
+    // The document total handed to the payment split.
+    virtual Currency TotalDocumento() = 0;
+    // Places the status bar at the bottom of the dialog's layout.
+    void PonerBarraEstado(QWidget* contenedor);
+
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    BarraEstado* barra_;
+};
+
+}  // namespace telvar::documents::items
