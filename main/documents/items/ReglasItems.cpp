@@ -68,6 +68,19 @@ void PisoConRemate(const Producto& p, const Decimal& tasa, ResultadoRegla& r) {
     }
 }
 
+// The cost floor of the configurable dialogs: a price at (or near) the cost needs "03_005";
+// without it the floor becomes the cost and the price box gets the cost (or the list price).
+void CostoPermitido(bool bajoCosto, const Producto& p, bool lanzarPrecioMinimo, ResultadoRegla& r) {
+    if (bajoCosto && !PermisoBajoCosto()) {
+        r.precioMinimo = p.precioCosto;
+        Ask::msgBox(QStringLiteral("Usted no está autorizado para conceder este descuento"));
+        r.foco = Foco::Precio;
+        r.precioCaja = lanzarPrecioMinimo ? p.precioCosto : r.precioLista;
+        return;
+    }
+    r.aceptada = true;
+}
+
 ResultadoIVA TasaIVAConfigurable(const Decimal& guardada, const Decimal& producto, bool columnaEnFilas) {
     ResultadoIVA r;
     r.tasa = guardada;
@@ -185,14 +198,7 @@ ResultadoRegla ReglasCT::Validar(const Linea& l) const {
         r.precioCaja = lanzarPrecioMinimo ? r.precioMinimo : r.precioLista;
         return r;
     }
-    if (neto < Entero(p.precioCosto.toDecimal()) && !p.remate && !PermisoBajoCosto()) {
-        r.precioMinimo = p.precioCosto;
-        Ask::msgBox(QStringLiteral("Usted no está autorizado para conceder este descuento"));
-        r.foco = Foco::Precio;
-        r.precioCaja = lanzarPrecioMinimo ? p.precioCosto : r.precioLista;
-        return r;
-    }
-    r.aceptada = true;
+    CostoPermitido(neto < Entero(p.precioCosto.toDecimal()) && !p.remate, p, lanzarPrecioMinimo, r);
     return r;
 }
 
@@ -257,14 +263,7 @@ ResultadoRegla ReglasDS::Validar(const Linea& l) const {
         r.precioCaja = lanzarPrecioMinimo ? r.precioMinimo : r.precioLista;
         return r;
     }
-    if (monedaLocal && !p.remate && (neto - p.precioCosto).toDecimal() <= tolerancia && !PermisoBajoCosto()) {
-        r.precioMinimo = p.precioCosto;
-        Ask::msgBox(QStringLiteral("Usted no está autorizado para conceder este descuento"));
-        r.foco = Foco::Precio;
-        r.precioCaja = lanzarPrecioMinimo ? p.precioCosto : r.precioLista;
-        return r;
-    }
-    r.aceptada = true;
+    CostoPermitido(monedaLocal && !p.remate && (neto - p.precioCosto).toDecimal() <= tolerancia, p, lanzarPrecioMinimo, r);
     return r;
 }
 

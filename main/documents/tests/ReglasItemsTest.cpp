@@ -41,6 +41,22 @@ protected:
     void Guion(const std::vector<Respuesta>& respuestas) {
         for (const auto& r : respuestas) test::answers().answerMessage(r.boton).textContains(r.texto);
     }
+    // Runs one case of a rule set and checks the outcome.
+    template <class Reglas, class Linea>
+    ResultadoRegla Probar(const char* nombre, Reglas& reglas, const Linea& linea, const std::vector<Respuesta>& guion,
+                        bool permitirCaso, bool aceptada, const char* precioCaja, int permisos) {
+        SCOPED_TRACE(nombre);
+        pedidos.clear();
+        permitir = permitirCaso;
+        Guion(guion);
+        const auto res = reglas.Validar(linea);
+        EXPECT_EQ(res.aceptada, aceptada);
+        EXPECT_EQ(res.precioCaja.has_value(), precioCaja != nullptr);
+        if (precioCaja && res.precioCaja) EXPECT_EQ(res.precioCaja->toString(), QString::fromLatin1(precioCaja));
+        EXPECT_EQ(pedidos.size(), permisos);
+        EXPECT_ALL_ANSWERED();
+        return res;
+    }
     bool permitir = false;
     QStringList pedidos;
 };
@@ -117,21 +133,12 @@ TEST_F(ReglasItemsTest, SalesInvoiceCases) {
          {M("1"), M("9499"), M("0")}, {{"El precio mínimo es: " + Cur("9500")}}, false, false, "10000", Foco::Precio, 0},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        pedidos.clear();
-        permitir = c.permitir;
         ReglasFV r;
         r.producto = Base();
         r.descuentos = Tasa("0.1");
         c.ajustar(r);
-        Guion(c.guion);
-        const auto res = r.Validar(c.linea);
-        EXPECT_EQ(res.aceptada, c.aceptada);
-        EXPECT_EQ(res.foco, c.foco);
-        EXPECT_EQ(res.precioCaja.has_value(), c.precioCaja != nullptr);
-        if (c.precioCaja && res.precioCaja) EXPECT_EQ(res.precioCaja->toString(), QString::fromLatin1(c.precioCaja));
-        EXPECT_EQ(pedidos.size(), c.permisos);
-        EXPECT_ALL_ANSWERED();
+        const auto res = Probar(c.nombre, r, c.linea, c.guion, c.permitir, c.aceptada, c.precioCaja, c.permisos);
+        EXPECT_EQ(res.foco, c.foco) << c.nombre;
     }
 }
 
@@ -192,21 +199,12 @@ TEST_F(ReglasItemsTest, QuotationCases) {
          {M("1"), M("10000"), D("0.1"), M("0")}, {}, false, true, "0", nullptr, 0},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        pedidos.clear();
-        permitir = c.permitir;
         ReglasCT r;
         r.producto = Base();
         r.descuentos = Tasa("0.1");
         c.ajustar(r);
-        Guion(c.guion);
-        const auto res = r.Validar(c.linea);
-        EXPECT_EQ(res.aceptada, c.aceptada);
-        EXPECT_EQ(res.faltante.toString(), QString::fromLatin1(c.faltante));
-        EXPECT_EQ(res.precioCaja.has_value(), c.precioCaja != nullptr);
-        if (c.precioCaja && res.precioCaja) EXPECT_EQ(res.precioCaja->toString(), QString::fromLatin1(c.precioCaja));
-        EXPECT_EQ(pedidos.size(), c.permisos);
-        EXPECT_ALL_ANSWERED();
+        const auto res = Probar(c.nombre, r, c.linea, c.guion, c.permitir, c.aceptada, c.precioCaja, c.permisos);
+        EXPECT_EQ(res.faltante.toString(), QString::fromLatin1(c.faltante)) << c.nombre;
     }
     EXPECT_EQ(ReglasCT::PrecioNeto(M("1000.60"), D("0")).toString(), "1000");
 }
@@ -265,20 +263,11 @@ TEST_F(ReglasItemsTest, ConfigurableDialogCases) {
          nullptr, 0},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        pedidos.clear();
-        permitir = c.permitir;
         ReglasDS r;
         r.producto = Base();
         r.descuentos = Tasa("0.1");
         c.ajustar(r);
-        Guion(c.guion);
-        const auto res = r.Validar(c.linea);
-        EXPECT_EQ(res.aceptada, c.aceptada);
-        EXPECT_EQ(res.precioCaja.has_value(), c.precioCaja != nullptr);
-        if (c.precioCaja && res.precioCaja) EXPECT_EQ(res.precioCaja->toString(), QString::fromLatin1(c.precioCaja));
-        EXPECT_EQ(pedidos.size(), c.permisos);
-        EXPECT_ALL_ANSWERED();
+        Probar(c.nombre, r, c.linea, c.guion, c.permitir, c.aceptada, c.precioCaja, c.permisos);
     }
     EXPECT_EQ(ReglasDS::CantidadPorCaja(D("3"), D("12")).toString(), "36");
 }
