@@ -11,6 +11,7 @@
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
+#include "RegionalSettings.h"
 #include "VbFormat.h"
 #include "items/mFacturacion.h"
 
@@ -68,7 +69,8 @@ TEST_F(MediosPagoTest, AnotherPaymentFormAsksNothing) {
 }
 
 TEST_F(MediosPagoTest, PartsWithinTheToleranceAreWrittenAsMoney) {
-    Montos("60000", "39999.95");
+    // Typed as the user types, with the regional decimal separator.
+    Montos("60000", QStringLiteral("39999") + RegionalSettings::current().decimalChar() + "95");
     EXPECT_TRUE(RegistrarMediosPago(llave, M("100000"), "multiple"));
     EXPECT_EQ(Filas(), "S'1-1|S'1|1|60000.0000;S'1-2|S'1|2|39999.9500");
     EXPECT_ALL_ANSWERED();
@@ -80,7 +82,7 @@ TEST_F(MediosPagoTest, PartsWithinTheToleranceAreWrittenAsMoney) {
     EXPECT_EQ(Filas(), "S'1-1|S'1|1|100000.0000");
     const auto preguntas = test::answers().asked();
     ASSERT_GE(preguntas.size(), 2);
-    EXPECT_EQ(preguntas[preguntas.size() - 1].defaultText.toDouble(), 39999.95);
+    EXPECT_EQ(preguntas[preguntas.size() - 1].defaultText, QStringLiteral("39999") + RegionalSettings::current().decimalChar() + "95");
 }
 
 TEST_F(MediosPagoTest, MissingOrExcessAsksAgainUntilCancel) {
