@@ -14,6 +14,7 @@
 #include "CriteriaText.h"
 #include "SubTotales.h"
 #include "DlgPersonal.h"
+#include "Dependencias.h"
 #include "Eliminacion.h"
 #include "Volcado.h"
 #include "GeneradorCodigo.h"
@@ -1472,7 +1473,7 @@ void BotonesStandard::ActualizarRejilla() {
     rejilla01_->Cargar(rs1_, QVariant(), {});
 }
 
-bool BotonesStandard::SuperarDependencias(int Index, std::shared_ptr<scripts::cScriptSQL>&) {
+bool BotonesStandard::SuperarDependencias(int Index, std::shared_ptr<scripts::cScriptSQL>& xscr) {
     const QString tabla = TablaPri();
     QString descripcion;
     if (ed_ && ed_->DependenciaMes(tabla, Sesion().mesACT.isEmpty() ? MES : Sesion().mesACT, codigoBloqueo_, &descripcion)) {
@@ -1481,15 +1482,10 @@ bool BotonesStandard::SuperarDependencias(int Index, std::shared_ptr<scripts::cS
         return false;
     }
     if (Index != 5 && Index != 8) return true;
-    // The dependency rules of documents and vouchers read named views not authored yet: without
-    // them an edit or delete of those tables is refused, never let through unchecked.
-    const QString t = tabla.toLower();
-    if (t == u"documentosentrada" || t == u"documentossalida" || t == u"transacciones") {
-        Ask::msgBox(QStringLiteral("No se pudieron revisar las dependencias de este registro. No se puede modificar ni eliminar"),
-                    vbInformation, QStringLiteral("Control de Dependencias"));
-        return false;
-    }
-    return true;
+    if (ReglasDependencias::VistaDe(tabla, QString()).isEmpty() && tabla.toLower() != u"transacciones") return true;
+    if (!ed_) return false;
+    ReglasDependencias reglas(*ed_, Index, tabla, IdRS.toText(), rs1_);
+    return reglas.Superar(xscr);
 }
 
 void BotonesStandard::EliminarRegistro(bool ModoSilencioso, bool& EliminadoOk, std::shared_ptr<scripts::cScriptSQL>& xscr) {
