@@ -26,6 +26,7 @@
 #include "SqlLexer.h"
 #include "SqlText.h"
 #include "StepRunner.h"
+#include "ErrObject.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
 #include "TsrTwips.h"
@@ -306,7 +307,7 @@ void BotonesStandard::MoverFinal() {
     cmdBD_Click(i);
 }
 
-void BotonesStandard::CerrarCRs() {
+void BotonesStandard::CerrarDatos() {
     auto cerrar = [](ado::RecordsetPtr& rs) {
         if (rs && rs->State() == ado::adStateOpen) rs->Close();
         rs.reset();
@@ -542,9 +543,34 @@ void BotonesStandard::Cargar() {
     emit DespuesDeCargar();
 }
 
+void BotonesStandard::ActualizarConf() {
+    if (!ed_) return;
+    const bool dep = Depurando();
+    const ado::ConnectionPtr cn = connect_ ? connect_ : ed_->CN();
+    ado::RecordsetPtr rs;
+    sqlAux_ = QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") + ado::sqlLiteral(Formulario)
+              + QStringLiteral(" Order By IndexC");
+    StepRunner::skipOnError(dep, [&] { rs = ed_->OpenRS(sqlAux_, ado::adLockPessimistic, ado::adOpenDynamic, false, true); });
+    if (!cn || !rs || rs->RecordCount() <= 0) return;
+    const QString sql = QStringLiteral("UPDATE campos SET B_SQL = ?, B_IdCampoDep = ?, B_IdCampoDev = ?, "
+                                       "B_AnchoColumnas = ?, B_Cantcampos = ? WHERE IdForm = ? AND NomCampo = ?");
+    auto texto = [](const QString& t) { return ado::ParamValue::of(Variant(t)); };
+    auto numero = [](const QString& t) { return ado::ParamValue::of(Variant(t.trimmed().toInt())); };
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        StepRunner::skipOnError(dep, [&] {
+            const int k = (*rs)["IndexC"].Value().toText().toInt();
+            if (k < 0 || k >= int(CfgBusCampos.size()) || CfgBusCampos[k][0].isEmpty()) return;
+            const auto& t = CfgBusCampos[k];
+            Sesion().ultimoSQL = sql;
+            cn->executePrepared(sql, {texto(t[0]), numero(t[1]), numero(t[5]), texto(t[2]), numero(t[3]),
+                                      texto(Formulario), texto((*rs)["NomCampo"].Value().toText())});
+        });
+    }
+}
+
 // --- opening the data ---
 
-void BotonesStandard::AbrirRS(const QString& SqlString, bool Refresh) {
+void BotonesStandard::AbrirDatos(const QString& SqlString, bool Refresh) {
     auto fallar = [this] {
         ErrorRS = true;
         estaSaliendo_ = true;
@@ -694,7 +720,7 @@ void BotonesStandard::AbrirRS(const QString& SqlString, bool Refresh) {
     }
 }
 
-void BotonesStandard::Refrescar() {
+void BotonesStandard::RefrescarDatos() {
     appdef::cSeccion& m = FrmCfg->SeccionM();
     if (m.ModoRefresh.toUpper() == u"NORMAL") {
         const Variant marca = rs1_->Bookmark();
@@ -721,7 +747,7 @@ void BotonesStandard::Refrescar() {
 
 // --- showing the record ---
 
-void BotonesStandard::Mostrar() {
+void BotonesStandard::MostrarRegistro() {
     if (!rs1_) return;
     appdef::cSeccion& m = FrmCfg->SeccionM();
     if (CantPrin() > 0) {
@@ -778,7 +804,7 @@ void BotonesStandard::Mostrar() {
     emit ActSubtotales(seccion);
 }
 
-void BotonesStandard::Enlazar() {
+void BotonesStandard::EnlazarDetalle() {
     if (!TieneSub) return;
     appdef::cSeccion& m = FrmCfg->SeccionM();
     appdef::cSeccion& d = FrmCfg->SeccionD();
@@ -813,6 +839,10 @@ void BotonesStandard::Enlazar() {
                 vs = *r;
             }
             q = ConsultaDetalleNuevo(def, vs);
+            if (!q.error.isEmpty()) {
+                Ask::msgBox(q.error);
+                return;
+            }
             sqlAux_ = q.sql;
             cr2_ = ed_->OpenRS(q.sql, ado::adLockPessimistic, ado::adOpenDynamic, false, true);
             if (!cr2_) GeneralPRG::AvisoEstado(QStringLiteral("No se pudo abrir el DataSet Secundario"));
@@ -837,6 +867,7 @@ void BotonesStandard::Enlazar() {
             Ask::msgBox(q.error);
             return;
         }
+        if (q.sql.isEmpty()) return;
         sqlAux_ = q.sql;
         if (Depurando()) DlgPersonal::MostrarTexto(q.sql);
         bool ok = q.setIdRS.isEmpty() || ed_->ExecuteSQL(q.setIdRS);
@@ -1028,7 +1059,7 @@ QList<FilaMapa> BotonesStandard::MapaGuardar() {
     return mapa;
 }
 
-bool BotonesStandard::Guardar() {
+bool BotonesStandard::GuardarRegistro() {
     if (rejilla01_ && rejilla01_->Visible()) return rejilla01_->Guardar();
     appdef::cSeccion& m = FrmCfg->SeccionM();
     sepLlavePri_ = m.SepLlave;
@@ -1226,10 +1257,24 @@ void BotonesStandard::cmdBD_Click(int& Index) {
         Index = 6;
     }
     auto script = std::make_shared<scripts::cScriptSQL>();
-    if (AbrioRS && !Precheck(Index, script)) return;
-    if (!AbrioRS) AccionReg = 13;
     StepRunner run(Depurando());
-    run.setTitle(QStringLiteral("Error Inesperado [Bt ") + TextoAccion()[std::clamp<long>(AccionReg, 0, 30)] + u']');
+    auto titulo = [&] { run.setTitle(QStringLiteral("Error Inesperado [Bt ") + TituloAccion() + u']'); };
+    if (AbrioRS) {
+        // A check that failed is never passed over: the action would run unchecked.
+        bool sigue = false;
+        const auto comprobar = [&] {
+            try {
+                sigue = Precheck(Index, script);
+            } catch (...) {
+                titulo();
+                throw;
+            }
+        };
+        if (!run.step(QStringLiteral("comprobar"), comprobar, StepRunner::Ignorable::No) || !sigue) return;
+    } else {
+        AccionReg = 13;
+    }
+    titulo();
     const bool hecho = run.step(QStringLiteral("boton"), [&] {
         switch (Index) {
         case 0: case 1: case 2: case 3: Mover(Index); break;
@@ -1352,7 +1397,7 @@ void BotonesStandard::BotonEditar() {
     if (PrimerEnfoque >= 0 && PrimerEnfoque < CantPrin()) Prin(PrimerEnfoque)->SetFocus();
 }
 
-void BotonesStandard::Editar() {
+void BotonesStandard::EditarRegistroActual() {
     if (!rs1_ || rs1_->isBOF() || rs1_->isEOF()) return;
     IdRSold = (*rs1_)[idxLlavePri_].Value();
     const QString llave = FrmCfg->SeccionM().LlaveUnica;
@@ -1439,7 +1484,7 @@ void BotonesStandard::BotonSalir() {
     }
 }
 
-void BotonesStandard::ModoBotones(QString Modo) {
+void BotonesStandard::AplicarModo(QString Modo) {
     Modo = Modo.toUpper();
     const bool nav = Modo == u"NAVEGACION";
     if (!textB_.isEmpty()) {
@@ -1463,7 +1508,7 @@ void BotonesStandard::ModoBotones(QString Modo) {
     if (!SePuedeEliminar) cmdBD_[8]->setEnabled(false);
 }
 
-void BotonesStandard::ActualizarRejilla() {
+void BotonesStandard::CargarRejilla() {
     if (!rejilla01_) return;
     rejilla01_->SePuedeInsertar = SePuedeInsertar;
     rejilla01_->SePuedeActualizar = SePuedeActualizar;
@@ -1511,7 +1556,7 @@ void BotonesStandard::EliminarRegistro(bool ModoSilencioso, bool& EliminadoOk, s
     emit SeMovio();
 }
 
-bool BotonesStandard::ProcesarEliminacion(bool ModoSilencioso, std::shared_ptr<scripts::cScriptSQL>& xscr) {
+bool BotonesStandard::EliminarPasos(bool ModoSilencioso, std::shared_ptr<scripts::cScriptSQL>& xscr) {
     appdef::cSeccion& m = FrmCfg->SeccionM();
     const QString llave = IdRS.toText();
     if (!ModoSilencioso) {
@@ -1585,7 +1630,7 @@ void BotonesStandard::cmdBus_Click() {
     frame2_->hide();
 }
 
-void BotonesStandard::BuscarPASU(const QString& Criterio, int Direccion, const QString& OrigenLlamada) {
+void BotonesStandard::BuscarRegistro(const QString& Criterio, int Direccion, const QString& OrigenLlamada) {
     const bool interno = OrigenLlamada.toUpper() == u"INTERNO";
     if (!rs1_) return;
     Puntero puntero;
@@ -1681,7 +1726,7 @@ void BotonesStandard::ResagosGenerarCodigo() {
     codigo->setTexto(Variant(nuevo));
 }
 
-QString BotonesStandard::ExportarSQL(const QString& Comando) {
+QString BotonesStandard::ExportarRegistro(const QString& Comando) {
     appdef::cSeccion& m = FrmCfg->SeccionM();
     const QString campo = CampoPri.isEmpty() ? m.LlaveUnica : CampoPri;
     QString llave = IdRS.toText();
@@ -1702,6 +1747,78 @@ QString BotonesStandard::ExportarSQL(const QString& Comando) {
     Sesion().ultimoSQL = r;
     return r;
 }
+
+// --- the traps of the public routines: none in debug mode ---
+
+QString BotonesStandard::TituloAccion() const {
+    return TextoAccion()[std::clamp<long>(AccionReg, 0, long(TextoAccion().size()) - 1)];
+}
+
+void BotonesStandard::AbrirRS(const QString& SqlString, bool Refresh) {
+    StepRunner run(Depurando());
+    run.setTitle(QStringLiteral("Error inesperado [Bt Sub AbrirRS]"));
+    run.setMessagePrefix(QStringLiteral("Ocuriio el error No. "));
+    run.step(QStringLiteral("abrir"), [&] { AbrirDatos(SqlString, Refresh); });
+}
+
+void BotonesStandard::Mostrar() {
+    StepRunner run(Depurando());
+    run.setTitle(QStringLiteral("Error inesperado [Bt ") + TituloAccion() + u']');
+    run.step(QStringLiteral("mostrar"), [&] { MostrarRegistro(); });
+}
+
+void BotonesStandard::Enlazar() {
+    // A failure ends the binding without a message.
+    StepRunner::skipOnError(Depurando(), [&] { EnlazarDetalle(); });
+}
+
+bool BotonesStandard::Guardar() {
+    StepRunner run(Depurando());
+    run.setTitle(QStringLiteral("Error Inesperado  [Bt ") + TituloAccion() + u']');
+    run.setMessagePrefix(QStringLiteral("Ocurrió el Error"));
+    bool ok = false;
+    if (!run.step(QStringLiteral("guardar"), [&] { ok = GuardarRegistro(); })) return false;
+    return ok;
+}
+
+void BotonesStandard::BuscarPASU(const QString& Criterio, int Direccion, const QString& OrigenLlamada) {
+    StepRunner run(Depurando());
+    run.setTitle(QStringLiteral("Error inesperado [Bt Sub BuscarPASU]"));
+    run.setMessagePrefix(QStringLiteral("Ocurrio el Error "));
+    run.step(QStringLiteral("buscar"), [&] { BuscarRegistro(Criterio, Direccion, OrigenLlamada); });
+}
+
+void BotonesStandard::ModoBotones(QString Modo) {
+    StepRunner run(Depurando());
+    run.setTitle(QStringLiteral("Error inesperado << ModoBotones >>"));
+    run.setMessagePrefix(QString());
+    run.step(QStringLiteral("modo"), [&] { AplicarModo(Modo); });
+}
+
+bool BotonesStandard::ProcesarEliminacion(bool ModoSilencioso, std::shared_ptr<scripts::cScriptSQL>& xscr) {
+    const bool abierta = ed_ && ed_->TransaccionIniciada();
+    bool eliminado = false;
+    if (StepRunner::skipOnError(Depurando(), [&] { eliminado = EliminarPasos(ModoSilencioso, xscr); })) return eliminado;
+    // A transaction begun here never stays open.
+    if (!abierta && ed_ && ed_->TransaccionIniciada()) ed_->ROLLBACK();
+    Ask::msgBox(QStringLiteral("No se Elimino el Registro Seleccionado\r\r") + Err().description(), vbInformation,
+                QStringLiteral("Error inesperado [Bt Function Eliminar]"));
+    return false;
+}
+
+QString BotonesStandard::ExportarSQL(const QString& Comando) {
+    QString texto;
+    StepRunner::skipOnError(Depurando(), [&] { texto = ExportarRegistro(Comando); });
+    return texto;
+}
+
+void BotonesStandard::Editar() { StepRunner::skipOnError(Depurando(), [&] { EditarRegistroActual(); }); }
+
+void BotonesStandard::ActualizarRejilla() { StepRunner::skipOnError(Depurando(), [&] { CargarRejilla(); }); }
+
+void BotonesStandard::Refrescar() { StepRunner::skipOnError(Depurando(), [&] { RefrescarDatos(); }); }
+
+void BotonesStandard::CerrarCRs() { StepRunner::skipOnError(Depurando(), [&] { CerrarDatos(); }); }
 
 bool BotonesStandard::eventFilter(QObject* obj, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {

@@ -96,9 +96,14 @@ public:
     bool EsNuevoM = false;
     appdef::cFormularioPtr FrmCfg;
     appdef::cCamposPtr Campos01;
+    // Lookup settings kept per field index (list SQL, dependent column, column widths, column
+    // count, -, returned column, -) that ActualizarConf writes back into table `campos`.
+    std::array<std::array<QString, 7>, 41> CfgBusCampos;
 
     // --- public members ---
     void Cargar();
+    // Writes the kept lookup settings (CfgBusCampos) of the form's fields into table `campos`.
+    void ActualizarConf();
     // The current record as REPLACE statements ("INSERT": the master row as INSERT).
     QString ExportarSQL(const QString& Comando);
     QString NomLlave(int OrdenLlave);
@@ -223,6 +228,20 @@ private:
     void CambiarVista();
     void BotonSalir();
     bool Precheck(int Index, std::shared_ptr<scripts::cScriptSQL>& script);
+    // The bodies the public routines run under their traps.
+    void AbrirDatos(const QString& SqlString, bool Refresh);
+    void MostrarRegistro();
+    void EnlazarDetalle();
+    bool GuardarRegistro();
+    void BuscarRegistro(const QString& Criterio, int Direccion, const QString& OrigenLlamada);
+    void AplicarModo(QString Modo);
+    bool EliminarPasos(bool ModoSilencioso, std::shared_ptr<scripts::cScriptSQL>& xscr);
+    QString ExportarRegistro(const QString& Comando);
+    void EditarRegistroActual();
+    void CargarRejilla();
+    void RefrescarDatos();
+    void CerrarDatos();
+    QString TituloAccion() const;
     bool ProcesarEliminacion(bool ModoSilencioso, std::shared_ptr<scripts::cScriptSQL>& xscr);
     bool Depurando() const;
     void MovioRs1();

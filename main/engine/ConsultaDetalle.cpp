@@ -5,12 +5,29 @@
 
 namespace telvar::engine {
 
+namespace {
+
+// The one named constant a detail section may use: the field definitions of the forms.
+const QString kSqlCampos = QStringLiteral("SELECT * FROM campos");
+
+bool EsSqlCampos(const DetalleDef& d) { return d.sqlSubForm.toUpper() == u"12_SQLCAMPOS"; }
+
+}  // namespace
+
 ConsultaDetalle ConsultaDetalleNuevo(const DetalleDef& d, const QString& vistaSQL) {
     ConsultaDetalle c;
     const QString tipo = d.tipSQLSub;
     if (tipo == u"VISTA") {
         c.vista = true;
         c.sql = QStringLiteral("SELECT * FROM (") + vistaSQL + QStringLiteral(") as z LIMIT 0 ");
+    } else if (tipo == u"CONSTANTE") {
+        if (!EsSqlCampos(d)) {
+            c.error = QStringLiteral("No se ha definido Constante sqlsubform");
+            return c;
+        }
+        // A key no record has, written as a literal.
+        c.sql = QStringLiteral("SELECT * FROM (") + kSqlCampos + QStringLiteral(")z WHERE (") + d.campoSec
+                + QStringLiteral(" = '!*');");
     } else if (tipo == u"SQL" && d.sepPar == u"@") {
         c.sql = QString(d.sql).replace(QStringLiteral("@IdRS"), QStringLiteral("'!*!'"));
     } else if (tipo == u"SQL" && d.sepPar == u"[") {
@@ -43,6 +60,11 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
         c.sql = vistaConParametro ? vistaSQL
                                   : QStringLiteral("SELECT * FROM (") + vistaSQL + QStringLiteral(") as z WHERE ")
                                         + d.campoSec + QStringLiteral(" = ") + literal + u';';
+    } else if (tipo == u"CONSTANTE") {
+        // Another constant builds no query (and says nothing).
+        if (EsSqlCampos(d))
+            c.sql = QStringLiteral("SELECT * FROM (") + kSqlCampos + QStringLiteral(")z WHERE ") + d.campoSec
+                    + QStringLiteral(" = ") + conSep + u';';
     } else if (tipo == u"SQL" && d.sepPar == u"@") {
         c.setIdRS = QStringLiteral("SET @IDRS = ") + literal;
         c.sql = QString(d.sql).replace(QStringLiteral("@IdRS"), literal).toLower();

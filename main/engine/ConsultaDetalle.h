@@ -20,7 +20,7 @@ struct ConsultaDetalle {
     QString sql;
     QString setIdRS;       // "SET @IDRS = ..." to run first, or empty
     bool vista = false;    // the query is built from the view's SQL (vistaSQL)
-    QString error;         // why no query was built
+    QString error;         // why no query was built (no query and no error: nothing to open)
 };
 
 // New master record (no rows, just the columns). `vistaSQL` is the view's generated SQL.

@@ -169,3 +169,26 @@ TEST(SubTotalesTest, GridTotalsAndTheRatioOfTheFirstTwo) {
     EXPECT_EQ(q[1].valor, 0);
     EXPECT_EQ(q[2].valor, 0);
 }
+
+TEST(ConsultaDetalleTest, TheFieldsConstantAndAnyOtherConstant) {
+    DetalleDef d;
+    d.tipSQLSub = QStringLiteral("CONSTANTE");
+    d.sqlSubForm = QStringLiteral("12_SqlCampos");
+    d.campoSec = QStringLiteral("IdForm");
+    d.sepLlave = QStringLiteral("'");
+    EXPECT_EQ(ConsultaDetalleNuevo(d).sql, "select * from (select * from campos)z where (idform = '!*');");
+    EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("F'1")).sql,
+              "SELECT * FROM (SELECT * FROM campos)z WHERE IdForm = 'F''1';");
+    d.tipSQLSub = QStringLiteral("constante");  // the existing record's kind is read in capitals
+    EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("F1")).sql,
+              "SELECT * FROM (SELECT * FROM campos)z WHERE IdForm = 'F1';");
+
+    d.tipSQLSub = QStringLiteral("CONSTANTE");
+    d.sqlSubForm = QStringLiteral("OTRA");
+    const auto nuevo = ConsultaDetalleNuevo(d);
+    EXPECT_TRUE(nuevo.sql.isEmpty());
+    EXPECT_EQ(nuevo.error, "No se ha definido Constante sqlsubform");
+    const auto existente = ConsultaDetalleExistente(d, QStringLiteral("F1"));
+    EXPECT_TRUE(existente.sql.isEmpty());
+    EXPECT_TRUE(existente.error.isEmpty());
+}

@@ -364,3 +364,28 @@ TEST_F(BotonesStandardTest, AProductCodeShorterThanItsMinimumStopsTheSave) {
     EXPECT_TRUE(guardadas.isEmpty());
     EXPECT_TRUE(bar->EsEditado());
 }
+
+TEST_F(BotonesStandardTest, KeptLookupSettingsAreWrittenBackToTheFieldDefinitions) {
+    db().raw().exec("DELETE FROM campos WHERE IdForm = 'TST01'");
+    db().raw().exec("INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo) VALUES "
+                    "('TST01-Nombre', 'TST01', 1, 'Nombre'), ('TST01-Precio', 'TST01', 2, 'Precio')");
+    bar->Formulario = QStringLiteral("TST01");
+    bar->ActualizarConf();  // nothing kept: nothing written
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM campos WHERE IdForm = 'TST01' AND B_SQL IS NOT NULL"), "0");
+
+    bar->CfgBusCampos[1] = {QStringLiteral("SELECT 'x' FROM dual WHERE a = 'O''B'"), QStringLiteral("2"),
+                            QStringLiteral("1000;2000"), QStringLiteral("3"), QString(), QStringLiteral("1"), QString()};
+    bar->ActualizarConf();
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', B_SQL, B_IdCampoDep, B_IdCampoDev, B_AnchoColumnas, B_CantCampos) "
+                                "FROM campos WHERE LlaveComb = 'TST01-Nombre'"),
+              "SELECT 'x' FROM dual WHERE a = 'O''B'|2|1|1000;2000|3");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM campos WHERE LlaveComb = 'TST01-Precio' AND B_SQL IS NOT NULL"), "0");
+    EXPECT_TRUE(Sesion().ultimoSQL.startsWith(QStringLiteral("UPDATE campos SET B_SQL = ?")));
+}
+
+TEST_F(BotonesStandardTest, AFailingSearchIsTrappedWithTheRoutinesTitle) {
+    Abrir();
+    answers().answerMessage(vbAbort).title("Error inesperado [Bt Sub BuscarPASU]").textContains("Ocurrio el Error ");
+    bar->BuscarPASU(QStringLiteral("ColumnaQueNoEsta = 1"), 0);
+    EXPECT_EQ(C(0)->Texto().toText(), "1");
+}
