@@ -236,14 +236,14 @@ TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleM
     m.txtPassword->setText("clave-root");
     ASSERT_TRUE(m.Entrar()) << answers().report().toStdString();
     // The loader ran (company and workstation), the date object has the session's connection,
-    // and the starter menu's four modules are on the bar.
+    // and the starter menu's five modules are on the bar.
     EXPECT_FALSE(Sesion().empresa.isEmpty());
     EXPECT_FALSE(m.txtEmpresa->text().isEmpty());
     EXPECT_EQ(m.FS().ED(), &m.fmED());
     EXPECT_EQ(m.FS().MesACT(), Sesion().mesACT);
-    ASSERT_EQ(m.Barra->Count(), 4);
+    ASSERT_EQ(m.Barra->Count(), 5);
     EXPECT_EQ(m.Barra->Opcion(1).Caption, "Inventario");
-    EXPECT_EQ(m.ModuloN(1)->Count(), 3);
+    EXPECT_EQ(m.ModuloN(1)->Count(), 4);
     EXPECT_FALSE(m.ImgInicioSesion->isVisibleTo(&m));
     EXPECT_TRUE(m.Fondo->isVisibleTo(&m));
     EXPECT_EQ(barra.TextoPanel(3), QStringLiteral("root@") + s.host);
