@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "Ask.h"
-#include "DlgPersonal.h"
 #include "FormatoNumeracion.h"
 #include "GeneralPRG.h"
+#include "TransaccionGuardar.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "TsrADO.h"
@@ -130,19 +130,9 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
     Cancel = !Confirmar();
 }
 
-// Rolled back before the message: no row of the save stays locked while the box is open.
 bool GuardarDocumento::FallarSentencia() {
-    const int numero = ed_.LastErrorNumber();
-    const QString desc = ed_.LastErrorDesc();
-    ed_.ROLLBACK();
     ultimoNumero_.clear();
-    CursorNormal();
-    DlgPersonal::MensajePersonal(QStringLiteral("Error Guardando Regsitro"),
-                                 QStringLiteral("Ocurrio el error No. ") + QString::number(numero) + QStringLiteral(": ") +
-                                     desc + QStringLiteral("\r\n\r\n") +
-                                     QStringLiteral("El registro no se guardo. Para ver la Sentencia SQL haga Click en el Logo"),
-                                 QStringLiteral("Aceptar"), 0, 0, 6000, 0, SentenciaActual);
-    return false;
+    return forms::FallarGuardado(ed_, SentenciaActual);
 }
 
 // A failed COMMIT is rolled back; no number of this save is kept.

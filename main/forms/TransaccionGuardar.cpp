@@ -158,11 +158,10 @@ bool TransaccionGuardar::FallarNumeracion(const QString& mensaje) {
 }
 
 // Rolled back before the message: no row of the save stays locked while the box is open.
-bool TransaccionGuardar::Fallar(const QString& sentencia) {
-    const int numero = ed_.LastErrorNumber();
-    const QString desc = ed_.LastErrorDesc();
-    ed_.ROLLBACK();
-    ultimoNumero_.clear();
+bool FallarGuardado(dbaccess::TsrADO& ed, const QString& sentencia) {
+    const int numero = ed.LastErrorNumber();
+    const QString desc = ed.LastErrorDesc();
+    ed.ROLLBACK();
     CursorNormal();
     DlgPersonal::MensajePersonal(QStringLiteral("Error Guardando Regsitro"),
                                  QStringLiteral("Ocurrio el error No. ") + QString::number(numero) + QStringLiteral(": ") +
@@ -170,6 +169,11 @@ bool TransaccionGuardar::Fallar(const QString& sentencia) {
                                      QStringLiteral("El registro no se guardo. Para ver la Sentencia SQL haga Click en el Logo"),
                                  QStringLiteral("Aceptar"), 0, 0, 6000, 0, sentencia);
     return false;
+}
+
+bool TransaccionGuardar::Fallar(const QString& sentencia) {
+    ultimoNumero_.clear();
+    return FallarGuardado(ed_, sentencia);
 }
 
 }  // namespace telvar::forms

@@ -18,6 +18,10 @@ namespace telvar::forms {
 
 enum class TipoVentana { Maestro, NuevoRegistro, MaestroDetalles };
 
+// Rolls a save back and shows the failed statement's error box (the statement behind the logo).
+// Always false, for the callers' return.
+bool FallarGuardado(dbaccess::TsrADO& ed, const QString& sentencia);
+
 class TransaccionGuardar {
 public:
     // `ed` is the connection the statements run on: the session's for the master and quick
