@@ -52,7 +52,9 @@ protected:
         const auto res = reglas.Validar(linea);
         EXPECT_EQ(res.aceptada, aceptada);
         EXPECT_EQ(res.precioCaja.has_value(), precioCaja != nullptr);
-        if (precioCaja && res.precioCaja) EXPECT_EQ(res.precioCaja->toString(), QString::fromLatin1(precioCaja));
+        if (precioCaja && res.precioCaja) {
+            EXPECT_EQ(res.precioCaja->toString(), QString::fromLatin1(precioCaja));
+        }
         EXPECT_EQ(pedidos.size(), permisos);
         EXPECT_ALL_ANSWERED();
         return res;

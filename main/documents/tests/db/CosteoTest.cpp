@@ -139,7 +139,9 @@ TEST_F(CosteoTest, ZeroCostAnswersAndAFailureOnAMiddleLineLeaveNoMark) {
         EXPECT_EQ(c.PonderarCostos(id, "NAL"), caso.resultado) << caso.boton;
         EXPECT_EQ(Marcas(), QString::fromLatin1(caso.marcas)) << caso.boton;
         EXPECT_FALSE(ed->TransaccionIniciada());
-        if (!caso.resultado) EXPECT_EQ(Costos("GEN001"), antes) << caso.boton;
+        if (!caso.resultado) {
+            EXPECT_EQ(Costos("GEN001"), antes) << caso.boton;
+        }
         EXPECT_TRUE(test::answers().allConsumed()) << caso.boton;
     }
     // Ignorar item: marked, its product's costs untouched.
