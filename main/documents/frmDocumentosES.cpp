@@ -1,6 +1,7 @@
 #include "frmDocumentosES.h"
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 
 #include "Ask.h"
@@ -78,6 +79,7 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
         {"9 - Pedidos Prov", {{"CmdGenerarEntrada", "Generar Entrada..."}}},
         {"10 - Pedidos Prov", {{"GenerarEM", "Generar Entrada..."}}},
     });
+    CrearPanelTraslado();
     if (Cancelado() || !FrmCfg || !ed_) return;
 
     // The document type: the definition's filter by type, or the default of its type field.
@@ -207,6 +209,7 @@ std::function<void()> frmDocumentosES::BotonPropio(const QString& nombre) {
     if (nombre == QStringLiteral("cmdRevCosteo")) return [this] { cmdRevCosteo_Click(); };
     if (nombre == QStringLiteral("CmdEstablecerCosto")) return [this] { CmdEstablecerCosto_Click(); };
     if (nombre == QStringLiteral("CmdLiquidarPV")) return [this] { CmdLiquidarPV_Click(); };
+    if (nombre == QStringLiteral("CmdET")) return [this] { CmdET_Click(); };
     return {};
 }
 
@@ -287,9 +290,7 @@ void frmDocumentosES::DespuesDeGuardar() {
     h.Detalle = [this] { return Botones()->cr2(); };
     h.Enlazar = [this] { Botones()->Enlazar(); };
     h.PonderarCostos = [this](QString& id, const QString& origen) { return PonderarCostos(id, origen); };
-    h.EfectuarTraslado = [](const QString&) {
-        Ask::msgBox(QStringLiteral("La revisión de traslados no está disponible en esta versión del programa."));
-    };
+    h.EfectuarTraslado = [this](const QString& modo) { EfectuarTraslado(modo); };
     DespuesGuardar d(h);
     StepRunner::guardEvent(QStringLiteral("Botones_DespuesDeGuardar"), [&] { d.Ejecutar(); });
 }
@@ -420,6 +421,8 @@ void frmDocumentosES::CmdItems_Click() {
     const bool imprimir = items->Imprimir;
     w.reset();
     b->Enlazar();
+    // The transfer review runs only where the transfer panel is the one shown.
+    if (Opciones(3) && !Opciones(3)->isHidden()) EfectuarTraslado(QStringLiteral("REVISAR"));
     if (imprimir) {
         b->cmdBD_Click(7);
         b->cmdBD_Click(11);

@@ -3,6 +3,8 @@
 // the document's own save (number taken inside the transaction), the work after a save, costing
 // of purchases, the Items button that opens the item dialog the definition names, and the
 // approval dialog on Ctrl+F5.
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "Costeo.h"
 #include "FrmItems.h"
 #include "GuardarDocumento.h"
+#include "Traslados.h"
 #include "VentanasDatos.h"
 
 namespace telvar::documents {
@@ -46,6 +49,12 @@ public:
     void CmdLiquidarPV_Click();
     void LiquidarPreciosVenta();
     QPushButton* CmdItems() const { return cmdItems_; }
+
+    // The transfer panel (option panel 3): review ("REVISAR") or carry out ("EFECTUAR") the
+    // shown exit transfer against its entry transfer, and the panel's button.
+    void EfectuarTraslado(const QString& modo);
+    void CmdET_Click();
+    const PanelTraslado& EstadoTraslado() const { return traslado_; }
     GuardarDocumento* Guardado() const { return guardar_.get(); }
 
     // The item dialog for a definition: its class name, empty with the refusal text when none.
@@ -58,10 +67,18 @@ protected:
 
 private:
     HostCosteo HostCosto();
+    void CrearPanelTraslado();
+    void MostrarTraslado();
+    bool EsTrasladoSalida() const;
     bool ValidarCredito(bool EsNuevo, QString& Msg);
 
     std::unique_ptr<GuardarDocumento> guardar_;
     QPushButton* cmdItems_ = nullptr;
+    PanelTraslado traslado_;
+    QLabel* lblEstadoTR_ = nullptr;
+    QLineEdit* ptoSal_ = nullptr;
+    QLineEdit* ptoEnt_ = nullptr;
+    QLineEdit* numTE_ = nullptr;
 };
 
 }  // namespace telvar::documents

@@ -290,7 +290,7 @@ CREATE TABLE `documentosentrada` (
   `Mes` varchar(4) NOT NULL DEFAULT '',
   `IdPeriodo` varchar(5) DEFAULT NULL,
   `Puesto` tinyint(3) unsigned NOT NULL DEFAULT '0',
-  `CodTercero` varchar(15) DEFAULT NULL,
+  `CodTercero` varchar(60) DEFAULT NULL,
   `Tercero2` varchar(15) DEFAULT NULL,
   `FormaPago` int(10) DEFAULT NULL,
   `Plazo` smallint(5) unsigned NOT NULL DEFAULT '0',
@@ -337,6 +337,7 @@ CREATE TABLE `documentossalida` (
   `Tercero2` varchar(15) DEFAULT NULL,
   `Vendedor` varchar(15) DEFAULT NULL,
   `FormaPago` int(10) DEFAULT NULL,
+  `Destino` varchar(15) DEFAULT NULL,
   `Plazo` smallint(5) unsigned NOT NULL DEFAULT '0',
   `TasaCambio` decimal(16,4) NOT NULL DEFAULT '1.0000',
   `SubTotal` decimal(19,4) NOT NULL DEFAULT '0.0000',
@@ -397,10 +398,12 @@ CREATE TABLE `itemsentradas` (
   `PesoKg` double(12,3) NOT NULL DEFAULT '0.000',
   `Bultos` int(10) NOT NULL DEFAULT '0',
   `Contenedor` varchar(20) DEFAULT NULL,
+  `IdSal` varchar(30) DEFAULT NULL,
   `Sinc` char(1) DEFAULT 'N',
   `IdSinc` varchar(200) DEFAULT '',
   PRIMARY KEY (`IdEntrada`),
   KEY `DocRelacionado` (`DocRelacionado`),
+  KEY `IdSal` (`IdSal`),
   KEY `CodProducto` (`CodProducto`),
   CONSTRAINT `Productos_ItemsEnt_fky` FOREIGN KEY (`CodProducto`) REFERENCES `productos` (`IdProd`) ON UPDATE CASCADE
 ) ENGINE=InnoDB;
@@ -491,6 +494,17 @@ CREATE TABLE `traslados` (
   UNIQUE KEY `IdDocSal` (`IdDocSal`),
   KEY `IdDocEnt` (`IdDocEnt`)
 ) ENGINE=InnoDB;
+
+-- The workstation a transfer's destination stands for: a third party of type 4 is the
+-- workstation named after it, one of type 7 (an assembler) the workstation it produces in.
+CREATE OR REPLACE VIEW `v_puestos_te` AS
+SELECT t.IdTercero, p.IdPuesto, p.Nombre
+FROM terceros t JOIN puestos p ON p.Nombre = t.IdTercero
+WHERE t.TipoTercero = '4'
+UNION ALL
+SELECT t.IdTercero, p.IdPuesto, p.Nombre
+FROM terceros t JOIN puestos p ON p.IdPuesto = t.PuestoProd
+WHERE t.TipoTercero = '7';
 
 -- Price lists kept by hand and their items.
 CREATE TABLE `listas` (

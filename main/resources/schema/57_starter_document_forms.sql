@@ -1,24 +1,28 @@
--- The starter company's document forms: the sales invoice (C0302) and the purchase invoice
--- (C0201), each a header with its item lines, opened in the document window. The header takes
--- its number from the document type when it is saved.
+-- The starter company's document forms, each a header with its item lines opened in the
+-- document window. Each opens a view of its own document type; the view's name is the data
+-- source that decides the window's behaviour (item dialog, option panel, work after a save).
+-- The header takes its number from the document type when it is saved.
+
+CREATE OR REPLACE VIEW `02_facturasventa` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'FV';
+CREATE OR REPLACE VIEW `02_facturascompra` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'FC';
 
 INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,
   IdComplemento, TieneDetalles, NomDet, NomCampoPri, NomCampoSec) VALUES
-  ('C0302', 'documentossalida', 3, 'VIEW', 'FRMDOCUMENTOES',
+  ('C0302', '02_facturasventa', 3, 'VIEW', 'FRMDOCUMENTOES',
    'Facturas de venta', 'documentossalida', 'IdDocSal', 3, 255, -1, 'itemssalidas', 'IdDocSal', 'DocRelacionado'),
   ('C0302D', 'itemssalidas', 3, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL),
-  ('C0201', 'documentosentrada', 2, 'VIEW', 'FRMDOCUMENTOES',
+  ('C0201', '02_facturascompra', 2, 'VIEW', 'FRMDOCUMENTOES',
    'Facturas de compra', 'documentosentrada', 'IdDocEnt', 3, 4, -1, 'itemsentradas', 'IdDocEnt', 'DocRelacionado'),
   ('C0201D', 'itemsentradas', 2, 'TABLA', NULL, 'Items', 'itemsentradas', 'IdEntrada', 0, 255, 0, NULL, NULL, NULL);
 
 INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTitulo, Tipo, ValorPredeterminado,
   FormaGenerar, Tabla, Campo) VALUES
-  ('C0302-IdDocSal', 'C0302', 0, 'IdDocSal', 'Documento', 1500, 1200, 'TEXTO', NULL, NULL, 'documentossalida', 'IdDocSal'),
-  ('C0302-TipoDocumento', 'C0302', 1, 'TipoDocumento', 'Tipo', 600, 1200, 'TEXTO', 'FV', NULL, 'documentossalida', 'TipoDocumento'),
-  ('C0302-NumeroDoc', 'C0302', 2, 'NumeroDoc', 'Número', 1500, 1200, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentossalida', 'NumeroDoc'),
-  ('C0302-Fecha', 'C0302', 4, 'Fecha', 'Fecha', 1300, 1200, 'FECHA', '@FECHAPROG', NULL, 'documentossalida', 'Fecha'),
-  ('C0302-CodTercero', 'C0302', 8, 'CodTercero', 'Cliente', 1500, 1200, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
-  ('C0302-FormaPago', 'C0302', 11, 'FormaPago', 'Forma de pago', 600, 1200, 'NUMERO', '1', NULL, 'documentossalida', 'FormaPago'),
+  ('C0302-IdDocSal', 'C0302', 0, 'IdDocSal', 'Documento', 1500, 1500, 'TEXTO', NULL, NULL, 'documentossalida', 'IdDocSal'),
+  ('C0302-TipoDocumento', 'C0302', 1, 'TipoDocumento', 'Tipo', 600, 1500, 'TEXTO', 'FV', NULL, 'documentossalida', 'TipoDocumento'),
+  ('C0302-NumeroDoc', 'C0302', 2, 'NumeroDoc', 'Número', 1500, 1500, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentossalida', 'NumeroDoc'),
+  ('C0302-Fecha', 'C0302', 4, 'Fecha', 'Fecha', 1300, 1500, 'FECHA', '@FECHAPROG', NULL, 'documentossalida', 'Fecha'),
+  ('C0302-CodTercero', 'C0302', 8, 'CodTercero', 'Cliente', 1500, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
+  ('C0302-FormaPago', 'C0302', 11, 'FormaPago', 'Forma de pago', 600, 1500, 'NUMERO', '1', NULL, 'documentossalida', 'FormaPago'),
   ('C0302-NumeroRef', 'C0302', 3, 'NumeroRef', 'NumeroRef', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'NumeroRef'),
   ('C0302-Mes', 'C0302', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
   ('C0302-IdPeriodo', 'C0302', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'IdPeriodo'),
@@ -32,12 +36,12 @@ INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTit
   ('C0302D-Cant', 'C0302D', 4, 'Cant', 'Cantidad', 1000, 0, 'NUMERO', '1', NULL, 'itemssalidas', 'Cant'),
   ('C0302D-Entregado', 'C0302D', 5, 'Entregado', 'Entregado', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Entregado'),
   ('C0302D-ValorUnit', 'C0302D', 6, 'ValorUnit', 'Valor unitario', 1500, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'ValorUnit'),
-  ('C0201-IdDocEnt', 'C0201', 0, 'IdDocEnt', 'Documento', 1500, 1200, 'TEXTO', NULL, NULL, 'documentosentrada', 'IdDocEnt'),
-  ('C0201-TipoDocumento', 'C0201', 1, 'TipoDocumento', 'Tipo', 600, 1200, 'TEXTO', 'FC', NULL, 'documentosentrada', 'TipoDocumento'),
-  ('C0201-NumeroDoc', 'C0201', 2, 'NumeroDoc', 'Número', 1500, 1200, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentosentrada', 'NumeroDoc'),
-  ('C0201-Fecha', 'C0201', 4, 'Fecha', 'Fecha', 1300, 1200, 'FECHA', '@FECHAPROG', NULL, 'documentosentrada', 'Fecha'),
-  ('C0201-CodTercero', 'C0201', 8, 'CodTercero', 'Proveedor', 1500, 1200, 'TEXTO', '900000003', NULL, 'documentosentrada', 'CodTercero'),
-  ('C0201-NumeroRef', 'C0201', 3, 'NumeroRef', 'Factura proveedor', 1500, 1200, 'TEXTO', NULL, NULL, 'documentosentrada', 'NumeroRef'),
+  ('C0201-IdDocEnt', 'C0201', 0, 'IdDocEnt', 'Documento', 1500, 1500, 'TEXTO', NULL, NULL, 'documentosentrada', 'IdDocEnt'),
+  ('C0201-TipoDocumento', 'C0201', 1, 'TipoDocumento', 'Tipo', 600, 1500, 'TEXTO', 'FC', NULL, 'documentosentrada', 'TipoDocumento'),
+  ('C0201-NumeroDoc', 'C0201', 2, 'NumeroDoc', 'Número', 1500, 1500, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentosentrada', 'NumeroDoc'),
+  ('C0201-Fecha', 'C0201', 4, 'Fecha', 'Fecha', 1300, 1500, 'FECHA', '@FECHAPROG', NULL, 'documentosentrada', 'Fecha'),
+  ('C0201-CodTercero', 'C0201', 8, 'CodTercero', 'Proveedor', 1500, 1500, 'TEXTO', '900000003', NULL, 'documentosentrada', 'CodTercero'),
+  ('C0201-NumeroRef', 'C0201', 3, 'NumeroRef', 'Factura proveedor', 1500, 1500, 'TEXTO', NULL, NULL, 'documentosentrada', 'NumeroRef'),
   ('C0201-Mes', 'C0201', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentosentrada', 'Mes'),
   ('C0201-IdPeriodo', 'C0201', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentosentrada', 'IdPeriodo'),
   ('C0201-Puesto', 'C0201', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentosentrada', 'Puesto'),
@@ -86,5 +90,222 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
 
 INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
 SELECT u.IdUsuario, 'C0201', -1, -1, -1, -1, -1, -1, -1
+FROM usuarios u
+WHERE u.IdUsuario IN ('root', 'Admin');
+
+-- Quotations (C0303), sale tickets (C0304), exit orders (C0305), exit transfers (C0110, the
+-- receiving workstation in Destino) and merchandise entries (C0111).
+
+CREATE OR REPLACE VIEW `03cotizaciones` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'CT';
+CREATE OR REPLACE VIEW `02_tiquetesventa` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'TV';
+CREATE OR REPLACE VIEW `01_ordenessalida` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'OS';
+CREATE OR REPLACE VIEW `01_trasladossalida` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'TS';
+CREATE OR REPLACE VIEW `07entradasmcia` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'EM';
+
+INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,
+  IdComplemento, TieneDetalles, NomDet, NomCampoPri, NomCampoSec) VALUES
+  ('C0303', '03cotizaciones', 3, 'VIEW', 'FRMDOCUMENTOES',
+   'Cotizaciones', 'documentossalida', 'IdDocSal', 3, 255, -1, 'itemssalidas', 'IdDocSal', 'DocRelacionado'),
+  ('C0303D', 'itemssalidas', 3, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL),
+  ('C0304', '02_tiquetesventa', 3, 'VIEW', 'FRMDOCUMENTOES',
+   'Tiquetes de venta', 'documentossalida', 'IdDocSal', 3, 6, -1, 'itemssalidas', 'IdDocSal', 'DocRelacionado'),
+  ('C0304D', 'itemssalidas', 3, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL),
+  ('C0305', '01_ordenessalida', 3, 'VIEW', 'FRMDOCUMENTOES',
+   'Ordenes de salida', 'documentossalida', 'IdDocSal', 3, 5, -1, 'itemssalidas', 'IdDocSal', 'DocRelacionado'),
+  ('C0305D', 'itemssalidas', 3, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL),
+  ('C0110', '01_trasladossalida', 1, 'VIEW', 'FRMDOCUMENTOES',
+   'Traslados de salida', 'documentossalida', 'IdDocSal', 3, 3, -1, 'itemssalidas', 'IdDocSal', 'DocRelacionado'),
+  ('C0110D', 'itemssalidas', 1, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL),
+  ('C0111', '07entradasmcia', 1, 'VIEW', 'FRMDOCUMENTOES',
+   'Entradas de mercancia', 'documentosentrada', 'IdDocEnt', 3, 7, -1, 'itemsentradas', 'IdDocEnt', 'DocRelacionado'),
+  ('C0111D', 'itemsentradas', 1, 'TABLA', NULL, 'Items', 'itemsentradas', 'IdEntrada', 0, 255, 0, NULL, NULL, NULL);
+
+INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTitulo, Tipo, ValorPredeterminado,
+  FormaGenerar, Tabla, Campo) VALUES
+  ('C0303-IdDocSal', 'C0303', 0, 'IdDocSal', 'Documento', 1500, 1500, 'TEXTO', NULL, NULL, 'documentossalida', 'IdDocSal'),
+  ('C0303-TipoDocumento', 'C0303', 1, 'TipoDocumento', 'Tipo', 600, 1500, 'TEXTO', 'CT', NULL, 'documentossalida', 'TipoDocumento'),
+  ('C0303-NumeroDoc', 'C0303', 2, 'NumeroDoc', 'Número', 1500, 1500, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentossalida', 'NumeroDoc'),
+  ('C0303-NumeroRef', 'C0303', 3, 'NumeroRef', 'NumeroRef', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'NumeroRef'),
+  ('C0303-Fecha', 'C0303', 4, 'Fecha', 'Fecha', 1300, 1500, 'FECHA', '@FECHAPROG', NULL, 'documentossalida', 'Fecha'),
+  ('C0303-Mes', 'C0303', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
+  ('C0303-IdPeriodo', 'C0303', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'IdPeriodo'),
+  ('C0303-Puesto', 'C0303', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'Puesto'),
+  ('C0303-CodTercero', 'C0303', 8, 'CodTercero', 'Cliente', 1500, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
+  ('C0303-Tercero2', 'C0303', 9, 'Tercero2', 'Tercero2', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Tercero2'),
+  ('C0303-Vendedor', 'C0303', 10, 'Vendedor', 'Vendedor', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Vendedor'),
+  ('C0303-FormaPago', 'C0303', 11, 'FormaPago', 'Forma de pago', 600, 1500, 'NUMERO', '1', NULL, 'documentossalida', 'FormaPago'),
+  ('C0303D-IdSalida', 'C0303D', 0, 'IdSalida', 'Línea', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'IdSalida'),
+  ('C0303D-DocRelacionado', 'C0303D', 1, 'DocRelacionado', 'Documento', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'DocRelacionado'),
+  ('C0303D-Orden', 'C0303D', 2, 'Orden', 'Orden', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Orden'),
+  ('C0303D-CodProducto', 'C0303D', 3, 'CodProducto', 'Producto', 1500, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'CodProducto'),
+  ('C0303D-Cant', 'C0303D', 4, 'Cant', 'Cantidad', 1000, 0, 'NUMERO', '1', NULL, 'itemssalidas', 'Cant'),
+  ('C0303D-Entregado', 'C0303D', 5, 'Entregado', 'Entregado', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Entregado'),
+  ('C0303D-ValorUnit', 'C0303D', 6, 'ValorUnit', 'Valor unitario', 1500, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'ValorUnit'),
+  ('C0304-IdDocSal', 'C0304', 0, 'IdDocSal', 'Documento', 1500, 1500, 'TEXTO', NULL, NULL, 'documentossalida', 'IdDocSal'),
+  ('C0304-TipoDocumento', 'C0304', 1, 'TipoDocumento', 'Tipo', 600, 1500, 'TEXTO', 'TV', NULL, 'documentossalida', 'TipoDocumento'),
+  ('C0304-NumeroDoc', 'C0304', 2, 'NumeroDoc', 'Número', 1500, 1500, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentossalida', 'NumeroDoc'),
+  ('C0304-NumeroRef', 'C0304', 3, 'NumeroRef', 'NumeroRef', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'NumeroRef'),
+  ('C0304-Fecha', 'C0304', 4, 'Fecha', 'Fecha', 1300, 1500, 'FECHA', '@FECHAPROG', NULL, 'documentossalida', 'Fecha'),
+  ('C0304-Mes', 'C0304', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
+  ('C0304-IdPeriodo', 'C0304', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'IdPeriodo'),
+  ('C0304-Puesto', 'C0304', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'Puesto'),
+  ('C0304-CodTercero', 'C0304', 8, 'CodTercero', 'Cliente', 1500, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
+  ('C0304-Tercero2', 'C0304', 9, 'Tercero2', 'Tercero2', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Tercero2'),
+  ('C0304-Vendedor', 'C0304', 10, 'Vendedor', 'Vendedor', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Vendedor'),
+  ('C0304-FormaPago', 'C0304', 11, 'FormaPago', 'Forma de pago', 600, 1500, 'NUMERO', '1', NULL, 'documentossalida', 'FormaPago'),
+  ('C0304D-IdSalida', 'C0304D', 0, 'IdSalida', 'Línea', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'IdSalida'),
+  ('C0304D-DocRelacionado', 'C0304D', 1, 'DocRelacionado', 'Documento', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'DocRelacionado'),
+  ('C0304D-Orden', 'C0304D', 2, 'Orden', 'Orden', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Orden'),
+  ('C0304D-CodProducto', 'C0304D', 3, 'CodProducto', 'Producto', 1500, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'CodProducto'),
+  ('C0304D-Cant', 'C0304D', 4, 'Cant', 'Cantidad', 1000, 0, 'NUMERO', '1', NULL, 'itemssalidas', 'Cant'),
+  ('C0304D-Entregado', 'C0304D', 5, 'Entregado', 'Entregado', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Entregado'),
+  ('C0304D-ValorUnit', 'C0304D', 6, 'ValorUnit', 'Valor unitario', 1500, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'ValorUnit'),
+  ('C0305-IdDocSal', 'C0305', 0, 'IdDocSal', 'Documento', 1500, 1500, 'TEXTO', NULL, NULL, 'documentossalida', 'IdDocSal'),
+  ('C0305-TipoDocumento', 'C0305', 1, 'TipoDocumento', 'Tipo', 600, 1500, 'TEXTO', 'OS', NULL, 'documentossalida', 'TipoDocumento'),
+  ('C0305-NumeroDoc', 'C0305', 2, 'NumeroDoc', 'Número', 1500, 1500, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentossalida', 'NumeroDoc'),
+  ('C0305-NumeroRef', 'C0305', 3, 'NumeroRef', 'NumeroRef', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'NumeroRef'),
+  ('C0305-Fecha', 'C0305', 4, 'Fecha', 'Fecha', 1300, 1500, 'FECHA', '@FECHAPROG', NULL, 'documentossalida', 'Fecha'),
+  ('C0305-Mes', 'C0305', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
+  ('C0305-IdPeriodo', 'C0305', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'IdPeriodo'),
+  ('C0305-Puesto', 'C0305', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'Puesto'),
+  ('C0305-CodTercero', 'C0305', 8, 'CodTercero', 'Cliente', 1500, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
+  ('C0305-Tercero2', 'C0305', 9, 'Tercero2', 'Tercero2', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Tercero2'),
+  ('C0305-Vendedor', 'C0305', 10, 'Vendedor', 'Vendedor', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Vendedor'),
+  ('C0305-FormaPago', 'C0305', 11, 'FormaPago', 'Forma de pago', 600, 1500, 'NUMERO', '1', NULL, 'documentossalida', 'FormaPago'),
+  ('C0305D-IdSalida', 'C0305D', 0, 'IdSalida', 'Línea', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'IdSalida'),
+  ('C0305D-DocRelacionado', 'C0305D', 1, 'DocRelacionado', 'Documento', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'DocRelacionado'),
+  ('C0305D-Orden', 'C0305D', 2, 'Orden', 'Orden', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Orden'),
+  ('C0305D-CodProducto', 'C0305D', 3, 'CodProducto', 'Producto', 1500, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'CodProducto'),
+  ('C0305D-Cant', 'C0305D', 4, 'Cant', 'Cantidad', 1000, 0, 'NUMERO', '1', NULL, 'itemssalidas', 'Cant'),
+  ('C0305D-Entregado', 'C0305D', 5, 'Entregado', 'Entregado', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Entregado'),
+  ('C0305D-ValorUnit', 'C0305D', 6, 'ValorUnit', 'Valor unitario', 1500, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'ValorUnit'),
+  ('C0110-IdDocSal', 'C0110', 0, 'IdDocSal', 'Documento', 1500, 1500, 'TEXTO', NULL, NULL, 'documentossalida', 'IdDocSal'),
+  ('C0110-TipoDocumento', 'C0110', 1, 'TipoDocumento', 'Tipo', 600, 1500, 'TEXTO', 'TS', NULL, 'documentossalida', 'TipoDocumento'),
+  ('C0110-NumeroDoc', 'C0110', 2, 'NumeroDoc', 'Número', 1500, 1500, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentossalida', 'NumeroDoc'),
+  ('C0110-NumeroRef', 'C0110', 3, 'NumeroRef', 'NumeroRef', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'NumeroRef'),
+  ('C0110-Fecha', 'C0110', 4, 'Fecha', 'Fecha', 1300, 1500, 'FECHA', '@FECHAPROG', NULL, 'documentossalida', 'Fecha'),
+  ('C0110-Mes', 'C0110', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
+  ('C0110-IdPeriodo', 'C0110', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'IdPeriodo'),
+  ('C0110-Puesto', 'C0110', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'Puesto'),
+  ('C0110-CodTercero', 'C0110', 8, 'CodTercero', 'CodTercero', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'CodTercero'),
+  ('C0110-Tercero2', 'C0110', 9, 'Tercero2', 'Tercero2', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Tercero2'),
+  ('C0110-Vendedor', 'C0110', 10, 'Vendedor', 'Vendedor', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Vendedor'),
+  ('C0110-FormaPago', 'C0110', 11, 'FormaPago', 'FormaPago', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'FormaPago'),
+  ('C0110-Destino', 'C0110', 12, 'Destino', 'Destino', 1500, 1500, 'TEXTO', NULL, NULL, 'documentossalida', 'Destino'),
+  ('C0110D-IdSalida', 'C0110D', 0, 'IdSalida', 'Línea', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'IdSalida'),
+  ('C0110D-DocRelacionado', 'C0110D', 1, 'DocRelacionado', 'Documento', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'DocRelacionado'),
+  ('C0110D-Orden', 'C0110D', 2, 'Orden', 'Orden', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Orden'),
+  ('C0110D-CodProducto', 'C0110D', 3, 'CodProducto', 'Producto', 1500, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'CodProducto'),
+  ('C0110D-Cant', 'C0110D', 4, 'Cant', 'Cantidad', 1000, 0, 'NUMERO', '1', NULL, 'itemssalidas', 'Cant'),
+  ('C0110D-Entregado', 'C0110D', 5, 'Entregado', 'Entregado', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Entregado'),
+  ('C0110D-ValorUnit', 'C0110D', 6, 'ValorUnit', 'Valor unitario', 1500, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'ValorUnit'),
+  ('C0111-IdDocEnt', 'C0111', 0, 'IdDocEnt', 'Documento', 1500, 1500, 'TEXTO', NULL, NULL, 'documentosentrada', 'IdDocEnt'),
+  ('C0111-TipoDocumento', 'C0111', 1, 'TipoDocumento', 'Tipo', 600, 1500, 'TEXTO', 'EM', NULL, 'documentosentrada', 'TipoDocumento'),
+  ('C0111-NumeroDoc', 'C0111', 2, 'NumeroDoc', 'Número', 1500, 1500, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentosentrada', 'NumeroDoc'),
+  ('C0111-NumeroRef', 'C0111', 3, 'NumeroRef', 'Documento proveedor', 1500, 1500, 'TEXTO', NULL, NULL, 'documentosentrada', 'NumeroRef'),
+  ('C0111-Fecha', 'C0111', 4, 'Fecha', 'Fecha', 1300, 1500, 'FECHA', '@FECHAPROG', NULL, 'documentosentrada', 'Fecha'),
+  ('C0111-Mes', 'C0111', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentosentrada', 'Mes'),
+  ('C0111-IdPeriodo', 'C0111', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentosentrada', 'IdPeriodo'),
+  ('C0111-Puesto', 'C0111', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentosentrada', 'Puesto'),
+  ('C0111-CodTercero', 'C0111', 8, 'CodTercero', 'Proveedor', 1500, 1500, 'TEXTO', '900000003', NULL, 'documentosentrada', 'CodTercero'),
+  ('C0111D-IdEntrada', 'C0111D', 0, 'IdEntrada', 'Línea', 0, 0, 'TEXTO', NULL, NULL, 'itemsentradas', 'IdEntrada'),
+  ('C0111D-DocRelacionado', 'C0111D', 1, 'DocRelacionado', 'Documento', 0, 0, 'TEXTO', NULL, NULL, 'itemsentradas', 'DocRelacionado'),
+  ('C0111D-Orden', 'C0111D', 2, 'Orden', 'Orden', 0, 0, 'NUMERO', '0', NULL, 'itemsentradas', 'Orden'),
+  ('C0111D-CodProducto', 'C0111D', 3, 'CodProducto', 'Producto', 1500, 0, 'TEXTO', NULL, NULL, 'itemsentradas', 'CodProducto'),
+  ('C0111D-Cant', 'C0111D', 4, 'Cant', 'Cantidad', 1000, 0, 'NUMERO', '1', NULL, 'itemsentradas', 'Cant'),
+  ('C0111D-Recibido', 'C0111D', 5, 'Recibido', 'Recibido', 0, 0, 'NUMERO', '0', NULL, 'itemsentradas', 'Recibido'),
+  ('C0111D-ValorUnit', 'C0111D', 6, 'ValorUnit', 'Valor unitario', 1500, 0, 'NUMERO', '0', NULL, 'itemsentradas', 'ValorUnit');
+
+INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES
+  ('C0303', 0, 'documentossalida', 'IdDocSal', 'IdDocSal', 'LLAVE', 'TEXTO'),
+  ('C0303', 1, 'documentossalida', 'TipoDocumento', 'TipoDocumento', 'INDEX', 'TEXTO'),
+  ('C0303', 2, 'documentossalida', 'NumeroDoc', 'NumeroDoc', 'INDEX', 'TEXTO'),
+  ('C0303', 4, 'documentossalida', 'Fecha', 'Fecha', 'INDEX', 'FECHA'),
+  ('C0303', 5, 'documentossalida', 'Mes', 'Mes', 'MES', 'TEXTO'),
+  ('C0303', 7, 'documentossalida', 'Puesto', 'Puesto', 'PTO', 'NUMERO'),
+  ('C0303', 8, 'documentossalida', 'CodTercero', 'CodTercero', 'INDEX', 'TEXTO'),
+  ('C0303', 11, 'documentossalida', 'FormaPago', 'FormaPago', 'INDEX', 'NUMERO'),
+  ('C0303D', 0, 'itemssalidas', 'IdSalida', 'IdSalida', 'NUEVOIT', 'TEXTO'),
+  ('C0303D', 1, 'itemssalidas', 'DocRelacionado', 'DocRelacionado', 'RELACION', 'TEXTO'),
+  ('C0303D', 3, 'itemssalidas', 'CodProducto', 'CodProducto', 'INDEX', 'TEXTO'),
+  ('C0303D', 4, 'itemssalidas', 'Cant', 'Cant', 'INDEX', 'NUMERO'),
+  ('C0303D', 6, 'itemssalidas', 'ValorUnit', 'ValorUnit', 'INDEX', 'NUMERO'),
+  ('C0304', 0, 'documentossalida', 'IdDocSal', 'IdDocSal', 'LLAVE', 'TEXTO'),
+  ('C0304', 1, 'documentossalida', 'TipoDocumento', 'TipoDocumento', 'INDEX', 'TEXTO'),
+  ('C0304', 2, 'documentossalida', 'NumeroDoc', 'NumeroDoc', 'INDEX', 'TEXTO'),
+  ('C0304', 4, 'documentossalida', 'Fecha', 'Fecha', 'INDEX', 'FECHA'),
+  ('C0304', 5, 'documentossalida', 'Mes', 'Mes', 'MES', 'TEXTO'),
+  ('C0304', 7, 'documentossalida', 'Puesto', 'Puesto', 'PTO', 'NUMERO'),
+  ('C0304', 8, 'documentossalida', 'CodTercero', 'CodTercero', 'INDEX', 'TEXTO'),
+  ('C0304', 11, 'documentossalida', 'FormaPago', 'FormaPago', 'INDEX', 'NUMERO'),
+  ('C0304D', 0, 'itemssalidas', 'IdSalida', 'IdSalida', 'NUEVOIT', 'TEXTO'),
+  ('C0304D', 1, 'itemssalidas', 'DocRelacionado', 'DocRelacionado', 'RELACION', 'TEXTO'),
+  ('C0304D', 3, 'itemssalidas', 'CodProducto', 'CodProducto', 'INDEX', 'TEXTO'),
+  ('C0304D', 4, 'itemssalidas', 'Cant', 'Cant', 'INDEX', 'NUMERO'),
+  ('C0304D', 6, 'itemssalidas', 'ValorUnit', 'ValorUnit', 'INDEX', 'NUMERO'),
+  ('C0305', 0, 'documentossalida', 'IdDocSal', 'IdDocSal', 'LLAVE', 'TEXTO'),
+  ('C0305', 1, 'documentossalida', 'TipoDocumento', 'TipoDocumento', 'INDEX', 'TEXTO'),
+  ('C0305', 2, 'documentossalida', 'NumeroDoc', 'NumeroDoc', 'INDEX', 'TEXTO'),
+  ('C0305', 4, 'documentossalida', 'Fecha', 'Fecha', 'INDEX', 'FECHA'),
+  ('C0305', 5, 'documentossalida', 'Mes', 'Mes', 'MES', 'TEXTO'),
+  ('C0305', 7, 'documentossalida', 'Puesto', 'Puesto', 'PTO', 'NUMERO'),
+  ('C0305', 8, 'documentossalida', 'CodTercero', 'CodTercero', 'INDEX', 'TEXTO'),
+  ('C0305', 11, 'documentossalida', 'FormaPago', 'FormaPago', 'INDEX', 'NUMERO'),
+  ('C0305D', 0, 'itemssalidas', 'IdSalida', 'IdSalida', 'NUEVOIT', 'TEXTO'),
+  ('C0305D', 1, 'itemssalidas', 'DocRelacionado', 'DocRelacionado', 'RELACION', 'TEXTO'),
+  ('C0305D', 3, 'itemssalidas', 'CodProducto', 'CodProducto', 'INDEX', 'TEXTO'),
+  ('C0305D', 4, 'itemssalidas', 'Cant', 'Cant', 'INDEX', 'NUMERO'),
+  ('C0305D', 6, 'itemssalidas', 'ValorUnit', 'ValorUnit', 'INDEX', 'NUMERO'),
+  ('C0110', 0, 'documentossalida', 'IdDocSal', 'IdDocSal', 'LLAVE', 'TEXTO'),
+  ('C0110', 1, 'documentossalida', 'TipoDocumento', 'TipoDocumento', 'INDEX', 'TEXTO'),
+  ('C0110', 2, 'documentossalida', 'NumeroDoc', 'NumeroDoc', 'INDEX', 'TEXTO'),
+  ('C0110', 4, 'documentossalida', 'Fecha', 'Fecha', 'INDEX', 'FECHA'),
+  ('C0110', 5, 'documentossalida', 'Mes', 'Mes', 'MES', 'TEXTO'),
+  ('C0110', 7, 'documentossalida', 'Puesto', 'Puesto', 'PTO', 'NUMERO'),
+  ('C0110', 12, 'documentossalida', 'Destino', 'Destino', 'INDEX', 'TEXTO'),
+  ('C0110D', 0, 'itemssalidas', 'IdSalida', 'IdSalida', 'NUEVOIT', 'TEXTO'),
+  ('C0110D', 1, 'itemssalidas', 'DocRelacionado', 'DocRelacionado', 'RELACION', 'TEXTO'),
+  ('C0110D', 3, 'itemssalidas', 'CodProducto', 'CodProducto', 'INDEX', 'TEXTO'),
+  ('C0110D', 4, 'itemssalidas', 'Cant', 'Cant', 'INDEX', 'NUMERO'),
+  ('C0110D', 6, 'itemssalidas', 'ValorUnit', 'ValorUnit', 'INDEX', 'NUMERO'),
+  ('C0111', 0, 'documentosentrada', 'IdDocEnt', 'IdDocEnt', 'LLAVE', 'TEXTO'),
+  ('C0111', 1, 'documentosentrada', 'TipoDocumento', 'TipoDocumento', 'INDEX', 'TEXTO'),
+  ('C0111', 2, 'documentosentrada', 'NumeroDoc', 'NumeroDoc', 'INDEX', 'TEXTO'),
+  ('C0111', 3, 'documentosentrada', 'NumeroRef', 'NumeroRef', 'INDEX', 'TEXTO'),
+  ('C0111', 4, 'documentosentrada', 'Fecha', 'Fecha', 'INDEX', 'FECHA'),
+  ('C0111', 5, 'documentosentrada', 'Mes', 'Mes', 'MES', 'TEXTO'),
+  ('C0111', 7, 'documentosentrada', 'Puesto', 'Puesto', 'PTO', 'NUMERO'),
+  ('C0111', 8, 'documentosentrada', 'CodTercero', 'CodTercero', 'INDEX', 'TEXTO'),
+  ('C0111D', 0, 'itemsentradas', 'IdEntrada', 'IdEntrada', 'NUEVOIT', 'TEXTO'),
+  ('C0111D', 1, 'itemsentradas', 'DocRelacionado', 'DocRelacionado', 'RELACION', 'TEXTO'),
+  ('C0111D', 3, 'itemsentradas', 'CodProducto', 'CodProducto', 'INDEX', 'TEXTO'),
+  ('C0111D', 4, 'itemsentradas', 'Cant', 'Cant', 'INDEX', 'NUMERO'),
+  ('C0111D', 6, 'itemsentradas', 'ValorUnit', 'ValorUnit', 'INDEX', 'NUMERO');
+
+INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
+  ('C0303', 'Cotizaciones', '03Cotizacion', 2, '0,1,2,3,4', 'Cotizaciones a clientes'),
+  ('C0304', 'Tiquetes de venta', '03TiqueteVenta', 2, '0,1,2,3,4', 'Ventas de mostrador'),
+  ('C0305', 'Ordenes de salida', '01OrdenSalida', 2, '0,1,2,3,4', 'Ordenes de salida de mercancia'),
+  ('C0110', 'Traslados de salida', NULL, 2, '0,1,2,3,4', 'Mercancia enviada a otra bodega'),
+  ('C0111', 'Entradas de mercancia', NULL, 2, '0,1,2,3,4', 'Mercancia recibida sin factura'),
+  ('C0310', 'Precios de venta por compra', NULL, 2, '0,1,2,3,4', 'Precios de venta de los productos de una compra');
+
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('03.1.03', 'C0303', 'Cotizaciones', NULL, 'FRM', 0),
+  ('03.1.04', 'C0304', 'Tiquetes de venta', NULL, 'FRM', 0),
+  ('03.1.05', 'C0305', 'Ordenes de salida', NULL, 'FRM', 0),
+  ('01.1.04', 'C0110', 'Traslados de salida', NULL, 'FRM', 0),
+  ('01.1.05', 'C0111', 'Entradas de mercancia', NULL, 'FRM', 0),
+  ('03.1.10', 'C0310', 'Precios de venta por compra', NULL, 'FRM', 0);
+
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, f.CodForm, -1, -1, -1, -1, -1, -1, -1
+FROM usuarios u JOIN (SELECT 'C0303' CodForm UNION ALL SELECT 'C0304' UNION ALL SELECT 'C0305' UNION ALL SELECT 'C0110'
+  UNION ALL SELECT 'C0111') f
+WHERE u.IdUsuario IN ('root', 'Admin');
+
+-- The sale prices of a purchase's products are edited, never added or removed there.
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, 'C0310', -1, 0, -1, 0, 0, 0, 0
 FROM usuarios u
 WHERE u.IdUsuario IN ('root', 'Admin');

@@ -3,6 +3,10 @@
 // name), the error of a dialog this build lacks, and the refused credit document.
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -21,7 +25,11 @@
 #include "FormsList.h"
 #include "GeneralPRGPermisos.h"
 #include "SesionApp.h"
+#include "Provisional.h"
+#include "RawOdbc.h"
+#include "TsrParametros.h"
 #include "VbDate.h"
+#include "VentanasDatos.h"
 #include "frmDocumentosES.h"
 
 using namespace telvar;
@@ -177,7 +185,7 @@ TEST_F(frmDocumentosESTest, ANewDocumentTakesItsNumberAndRegistryRowInTheSave) {
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + id + "'"), "1");
 }
 
-TEST_F(frmDocumentosESTest, TheStarterSalesAndPurchaseInvoicesOpenAndNumberTheirHeaders) {
+TEST_F(frmDocumentosESTest, TheStarterDocumentFormsOpenTheirTypeAndNumberTheirHeaders) {
     appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
     Sesion().caja = 1;
     Sesion().sucursal = 1;
@@ -187,8 +195,16 @@ TEST_F(frmDocumentosESTest, TheStarterSalesAndPurchaseInvoicesOpenAndNumberTheir
         const char* item;
         const char* tabla;
         const char* tipo;
+        int panel;  // the option panel shown, -1 none
     };
-    for (const Caso c : {Caso{"C0302", "03.1.02", "documentossalida", "FV"}, Caso{"C0201", "02.1.01", "documentosentrada", "FC"}}) {
+    const Caso casos[] = {
+        {"C0302", "03.1.02", "documentossalida", "FV", -1}, {"C0201", "02.1.01", "documentosentrada", "FC", 4},
+        {"C0303", "03.1.03", "documentossalida", "CT", -1}, {"C0304", "03.1.04", "documentossalida", "TV", 6},
+        {"C0305", "03.1.05", "documentossalida", "OS", 5},  {"C0110", "01.1.04", "documentossalida", "TS", 3},
+        {"C0111", "01.1.05", "documentosentrada", "EM", 7},
+    };
+    db().raw().exec("DELETE FROM documentosentrada");
+    for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);
         test::FormRow fila = test::formRow(c.codigo, c.item, c.codigo);
         fila.addS = fila.editS = fila.delS = -1;
@@ -198,19 +214,33 @@ TEST_F(frmDocumentosESTest, TheStarterSalesAndPurchaseInvoicesOpenAndNumberTheir
         ASSERT_TRUE(f->CargarConf(c.codigo, QString()));
         EXPECT_EQ(f->FormPrg, "FRMDOCUMENTOES");
         app.FormLoad = f;
+        db().raw().exec(QString("INSERT INTO %1 (%2, TipoDocumento, NumeroDoc) VALUES ('OTRO', 'XX', '1')")
+                            .arg(c.tabla, QString(c.tabla) == "documentossalida" ? "IdDocSal" : "IdDocEnt"));
         auto w = ClassFactory::create<QWidget>(f->FormPrg);
         auto* doc = dynamic_cast<frmDocumentosES*>(w.get());
         ASSERT_TRUE(doc);
         ASSERT_FALSE(doc->Cancelado());
         ASSERT_TRUE(doc->FuenteDoc());
         EXPECT_EQ(doc->FuenteDoc()->ID(), c.tipo);
+        for (int i = 0; i < doc->NumOpciones(); ++i) EXPECT_EQ(doc->Opciones(i)->isHidden(), i != c.panel) << i;
+        // The window lists only documents of its own type.
+        EXPECT_EQ(QString::number(doc->RsPrimary()->RecordCount()),
+                  db().raw().scalar(QString("SELECT COUNT(*) FROM %1 WHERE TipoDocumento = '%2'").arg(c.tabla, c.tipo)));
         doc->Botones()->cmdBD_Click(4);
         ASSERT_TRUE(doc->Botones()->EsNuevo());
+        for (dataforms::Campo* campo : doc->Campos())
+            if (campo->NombreCampo == "Destino") campo->setTexto(Variant(QString("BODEGA")));
         ASSERT_TRUE(doc->Botones()->Guardar());
+        if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty()) {
+            w->resize(1200, 760);
+            w->show();
+            w->grab().save(ruta + "/" + c.codigo + ".png");
+        }
         const QString id = doc->Botones()->ID;
         EXPECT_FALSE(doc->Guardado()->UltimoNumero().isEmpty());
         EXPECT_EQ(db().raw().scalar(QString("SELECT NumeroDoc FROM %1 WHERE TipoDocumento = '%2'").arg(c.tabla, c.tipo)),
                   doc->Guardado()->UltimoNumero());
+        db().raw().exec(QString("DELETE FROM %1 WHERE TipoDocumento = 'XX'").arg(c.tabla));
     }
     appdef::Sesion().EntornoDatos = nullptr;
     appdef::Sesion().FormsRS = nullptr;
@@ -267,6 +297,124 @@ TEST_F(frmDocumentosESTest, PurchaseCostPanelRevertsTheMarksUnderItsPermission) 
     GeneralPRG::InstalarAutorizar({});
     appdef::Sesion().EntornoDatos = nullptr;
     appdef::Sesion().FormsRS = nullptr;
+}
+
+TEST_F(frmDocumentosESTest, TheSalePriceFormShowsThePurchasesProductsAndSavesTheirPrices) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM itemsentradas");
+    raw.exec("DELETE FROM documentosentrada");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes) "
+             "VALUES ('E1', 'FC', '5', '2026-03-10', '2603'), ('E2', 'FC', '6', '2026-03-10', '2603')");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Costo) VALUES "
+             "('L1', 'E1', 1, 'GEN001', 2, 100, 100), ('L2', 'E1', 2, 'GEN002', 1, 50, 50), "
+             "('L3', 'E1', 3, 'GEN001', 1, 100, 100), ('L4', 'E2', 1, 'GEN003', 1, 10, 10)");
+    forms::VentanaDatos::Registrar();
+    // As the main window finds it: the program's resource, written to a file for the loader.
+    QByteArray bytes;
+    ASSERT_TRUE(Provisional::LeerRecursoBytes(bytes, "C0310", "FORMS03"));
+    QTemporaryDir dir;
+    QFile archivo(dir.filePath("def.txt"));
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.write(bytes);
+    archivo.close();
+    test::FormRow fila = test::formRow("C0310", "03.1.10", "C0310");
+    fila.editS = -1;
+    appdef::Sesion().FormsRS = test::formsList({fila});
+    auto f = std::make_shared<appdef::cFormulario>();
+    ASSERT_TRUE(f->CargarConf("C0310", archivo.fileName()));
+    EXPECT_EQ(f->StrParametros.trimmed(), "IdDoc TEXTO");
+    // What the purchase's "Precios de Venta..." hands it: the purchase's key.
+    f->prmts = std::make_shared<TsrParametros>();
+    f->prmts->Add("IdDoc", "TEXTO");
+    f->prmts->Buscar("IdDoc")->setValor(Variant(QString("E1")));
+    app.FormLoad = f;
+    auto w = ClassFactory::create<QWidget>(f->FormPrg);
+    auto* v = qobject_cast<forms::VentanaDatos*>(w.get());
+    ASSERT_TRUE(v);
+    ASSERT_FALSE(v->Cancelado());
+    auto rs = v->RsPrimary();
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RecordCount(), 2);  // one row per product of this purchase
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields()["CodProducto"].Value().toText(), "GEN001");
+    EXPECT_EQ(rs->Fields()["Cant"].Value().cDbl(), 3.0);
+    v->Botones->Editar();
+    for (dataforms::Campo* c : v->Campos())
+        if (c->NombreCampo == "PrecioVenta01") c->setTexto(Variant(4100));
+    ASSERT_TRUE(v->Botones->Guardar());
+    if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty()) {
+        w->resize(1000, 700);
+        w->show();
+        w->grab().save(ruta + "/C0310.png");
+    }
+    EXPECT_EQ(raw.scalar("SELECT PrecioVenta01 FROM preciob WHERE CodProducto = 'GEN001'"), "4100.0000");
+    EXPECT_EQ(raw.scalar("SELECT PrecioVenta01 FROM preciob WHERE CodProducto = 'GEN002'"), "13000.0000");
+    raw.exec("UPDATE preciob SET PrecioVenta01 = 3500 WHERE CodProducto = 'GEN001'");
+    appdef::Sesion().FormsRS = nullptr;
+}
+
+TEST_F(frmDocumentosESTest, TheTransferWindowReviewsAndCarriesOutItsTransferFromThePanel) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM traslados");
+    raw.exec("DELETE FROM itemsentradas");
+    raw.exec("DELETE FROM documentosentrada");
+    raw.exec("DELETE FROM puestos WHERE IdPuesto = 2");
+    raw.exec("INSERT INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (2, 'BODEGA', 1)");
+    raw.exec("DELETE FROM terceros WHERE IdTercero = 'BODEGA'");
+    raw.exec("INSERT INTO terceros (IdTercero, Nombre, Apellido, TipoTercero) VALUES ('BODEGA', 'BODEGA', '', '4')");
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, Destino) "
+             "VALUES ('T1', 'TS', '1', '2026-03-10', '2603', 1, 'BODEGA')");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES "
+             "('T1-1', 'T1', 1, 'GEN001', 3, 100)");
+    struct Limpiar {
+        test::RawOdbc& r;
+        ~Limpiar() {
+            r.exec("DELETE FROM traslados");
+            r.exec("DELETE FROM puestos WHERE IdPuesto = 2");
+            appdef::Sesion().EntornoDatos = nullptr;
+            appdef::Sesion().FormsRS = nullptr;
+        }
+    } limpiar{raw};
+    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().puesto = 1;
+    Sesion().nombrePuesto = "Puesto Principal";
+    Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 10));
+    test::FormRow fila = test::formRow("C0110", "01.1.04", "C0110");
+    fila.addS = fila.editS = fila.delS = -1;
+    appdef::Sesion().FormsRS = test::formsList({fila});
+    auto f = std::make_shared<appdef::cFormulario>();
+    f->CN = ed->CN();
+    ASSERT_TRUE(f->CargarConf("C0110", QString()));
+    app.FormLoad = f;
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    ASSERT_EQ(w.Botones()->IdRS.toText(), "T1");
+    QAbstractButton* et = w.BotonOpcion("CmdET");
+    ASSERT_TRUE(et);
+    EXPECT_TRUE(et->isEnabled());
+    // Editing first: the button asks for a save.
+    w.Botones()->Editar();
+    answers().answerMessage(vbOK).text("Debe guardar primero el documento");
+    et->click();
+    EXPECT_TRUE(answers().allConsumed());
+    w.Botones()->cmdBD_Click(6);  // cancel the edit
+    ASSERT_FALSE(w.Botones()->EsEditado());
+    et->click();
+    EXPECT_EQ(et->text(), "Traslado Efectuado");
+    EXPECT_EQ(w.findChild<QLabel*>("LblEstadoTR")->text(), "Traslado Ok");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM itemsentradas WHERE IdSal = 'T1-1' AND Cant = 3"), "1");
+    EXPECT_EQ(w.findChild<QLineEdit*>("PtoEnt")->text(), "BODEGA");
+    // Moving to the record again reviews it.
+    w.Botones()->cmdBD_Click(0);
+    EXPECT_EQ(w.findChild<QLabel*>("LblEstadoTR")->text(), "Traslado OK");
+    EXPECT_EQ(w.findChild<QLineEdit*>("NumTE")->text(), "TE. " + raw.scalar("SELECT NumeroDoc FROM documentosentrada"));
+    if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty()) {
+        w.resize(1200, 760);
+        w.show();
+        w.grab().save(ruta + "/C0110-efectuado.png");
+    }
 }
 
 TEST(frmDocumentosESDialogo, TheDefinitionNamesTheItemDialog) {

@@ -1,0 +1,149 @@
+// Weighted-average costing of 200 purchases of 50 lines each over 5,000 products with three
+// months of stock history: the document window's costing (PonderarCostos, purchase by
+// purchase, its preparation and one transaction per purchase) against the same averages
+// written by one set-based UPDATE ... JOIN per purchase on an identical database. The two
+// databases must end with the same costs. Run it with scripts/bench costeo_bench (a private
+// server, Release build).
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "BenchEmpresa.h"
+#include "Costeo.h"
+#include "QuestionSeam.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+
+using namespace telvar;
+using namespace telvar::bench;
+
+namespace {
+
+constexpr int kProductos = 5000, kCompras = 200, kLineas = 50;
+const QString kPrograma = QStringLiteral("bench_costeo_prg");
+const QString kConjunto = QStringLiteral("bench_costeo_set");
+
+// Every question answered as a user who goes on: Yes, OK, and "SI" to the costing's prompt.
+class Respuestas : public QuestionSeam {
+public:
+    Answer ask(const Question& q) override {
+        Answer a;
+        if (q.kind == Question::Kind::Input) a.text = QStringLiteral("SI");
+        else if (q.kind == Question::Kind::Message) a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
+        return a;
+    }
+};
+
+QString IdCompra(int k) { return QStringLiteral("C%1").arg(k, 5, 10, QChar(u'0')); }
+
+void Preparar(dbaccess::TsrADO& servidor, const QString& base) {
+    auto ed = EmpresaNueva(servidor, base);
+    Productos(*ed, kProductos);
+    Ejecutar(*ed, QStringLiteral("INSERT INTO costos (CodProducto, CostoBase, Impuesto, CostoVAL, CostoPP) "
+                                 "SELECT CONCAT('P', LPAD(seq, 5, '0')), 1000 + seq, 0, 1000 + seq, 1000 + seq "
+                                 "FROM seq_1_to_%1")
+                      .arg(kProductos));
+    // Stock history: three earlier months in the workstation.
+    for (const char* mes : {"2512", "2601", "2602"})
+        Ejecutar(*ed, QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, Llave) "
+                                     "SELECT 1, '%2', CONCAT('P', LPAD(seq, 5, '0')), 10 + seq MOD 7, seq MOD 5, "
+                                     "CONCAT('1-%2-P', LPAD(seq, 5, '0')) FROM seq_1_to_%1")
+                          .arg(kProductos)
+                          .arg(QString::fromLatin1(mes)));
+    Ejecutar(*ed, QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, "
+                                 "CodTercero) SELECT CONCAT('C', LPAD(seq, 5, '0')), 'FC', seq, '2026-03-10', '2603', 1, "
+                                 "'900000003' FROM seq_1_to_%1")
+                      .arg(kCompras));
+    // Line j of purchase k: each product twice in the run, never twice in one purchase.
+    Ejecutar(*ed, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
+                                 "SELECT CONCAT('C', LPAD(k.seq, 5, '0'), '-', j.seq), CONCAT('C', LPAD(k.seq, 5, '0')), "
+                                 "j.seq, CONCAT('P', LPAD(((k.seq - 1) * %2 + j.seq - 1) MOD %3 + 1, 5, '0')), "
+                                 "1 + (k.seq + j.seq) MOD 9, 900 + (k.seq * 7 + j.seq * 13) MOD 400 "
+                                 "FROM seq_1_to_%1 k JOIN seq_1_to_%2 j")
+                      .arg(kCompras)
+                      .arg(kLineas)
+                      .arg(kProductos));
+}
+
+double Programa() {
+    auto ed = Abrir(kPrograma);
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int k = 1; k <= kCompras; ++k) {
+        documents::HostCosteo h;
+        h.ED = ed.get();
+        h.IdRS = IdCompra(k);
+        h.Field = [](const QString& c, const Variant& d) {
+            return c == QStringLiteral("Fecha") ? Variant(QStringLiteral("2026-03-10")) : d;
+        };
+        h.TipoDoc = QStringLiteral("FC");
+        h.ManejaIVA = true;
+        h.MesSesion = QStringLiteral("2603");
+        h.Regimen = QStringLiteral("COMUN");
+        h.TipoEmpresa = QStringLiteral("COMERCIAL");
+        h.Depuracion = true;
+        documents::Costeo c(h);
+        QString id = h.IdRS;
+        if (!c.PonderarCostos(id, QStringLiteral("NAL"))) {
+            std::fprintf(stderr, "costing of %s failed: %s\n", qPrintable(id), qPrintable(ed->LastErrorDesc()));
+            std::exit(1);
+        }
+    }
+    return reloj.nsecsElapsed() / 1e9;
+}
+
+// The same averages, one statement per purchase: base and tax of each line weighted with the
+// product's stock and previous cost, the line marked as costed.
+// The weighted base and tax, written out in full: a multi-table UPDATE does not promise the
+// order of its assignments.
+const QString kBase = QStringLiteral("ROUND((c.CostoBase * e.E + i.ValorUnit * i.Cant) / (e.E + i.Cant), 4)");
+const QString kImpuesto = QStringLiteral("ROUND((c.Impuesto * e.E + i.ValorUnit * t.PorIva / 100 * i.Cant) / (e.E + i.Cant), 4)");
+
+double Conjunto() {
+    auto ed = Abrir(kConjunto);
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int k = 1; k <= kCompras; ++k) {
+        const QString id = IdCompra(k);
+        const QString sql =
+            QStringLiteral(
+                "UPDATE costos c JOIN itemsentradas i ON i.CodProducto = c.CodProducto AND i.DocRelacionado = '%1' "
+                "JOIN productos p ON p.IdProd = i.CodProducto JOIN tarifas t ON t.IdTar = p.IVA "
+                "JOIN (SELECT x.CodProducto, GREATEST(0, SUM(x.EntPAP - x.SalPAP)) E FROM existencias x "
+                "JOIN itemsentradas y ON y.CodProducto = x.CodProducto AND y.DocRelacionado = '%1' "
+                "WHERE x.Mes <= '2603' GROUP BY x.CodProducto) e ON e.CodProducto = c.CodProducto "
+                "SET c.CostoVAL = %2 + %3, c.CostoPP = %2 + %3, c.CostoBase = %2, c.Impuesto = %3, "
+                "c.CostoUC = i.ValorUnit * (1 + t.PorIva / 100), c.FechaUC = '2026-03-10', i.AfectoCosto = -1")
+                .arg(id, kBase, kImpuesto);
+        Ejecutar(*ed, sql);
+    }
+    return reloj.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    auto servidor = Abrir(QString());
+    if (!servidor) {
+        std::fprintf(stderr, "no server (run scripts/bench costeo_bench)\n");
+        return 1;
+    }
+    QuestionSeam::install(std::make_shared<Respuestas>());
+    Preparar(*servidor, kPrograma);
+    Preparar(*servidor, kConjunto);
+    const double p = Programa();
+    const double s = Conjunto();
+    // Both roads must reach the same costs (rounding of a half may differ in the last digit).
+    auto comparar = Abrir(QString());
+    auto rs = comparar->OpenRS(QStringLiteral("SELECT COUNT(*) n, SUM(ABS(a.CostoPP - b.CostoPP) > 0.0001) distintos "
+                                              "FROM %1.costos a JOIN %2.costos b ON a.CodProducto = b.CodProducto")
+                                   .arg(kPrograma, kConjunto));
+    const long long distintos = rs && !rs->isEOF() ? rs->Fields()[QStringLiteral("distintos")].Value().cLngLng() : -1;
+    std::printf("costing: %d purchases of %d lines over %d products; PonderarCostos %.2f s, set-based UPDATE %.2f s, "
+                "ratio %.2fx; products whose cost differs: %lld\n",
+                kCompras, kLineas, kProductos, p, s, p / s, distintos);
+    Ejecutar(*comparar, QStringLiteral("DROP DATABASE ") + kPrograma);
+    Ejecutar(*comparar, QStringLiteral("DROP DATABASE ") + kConjunto);
+    return distintos == 0 ? 0 : 1;
+}
