@@ -6,6 +6,7 @@
 #include "ReportSettings.h"
 #include "TsrPrinterCOM.h"
 #include "cDocumento.h"
+#include "LectorPdf.h"
 #include "frmVistaPrev.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <poppler-qt6.h>
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -25,48 +25,12 @@ using namespace telvar::reportctl;
 
 namespace {
 
-constexpr double kTwipsPorPunto = 20;
 constexpr double kIzq = 20 * 56.7;  // the definition's 20 mm margins
 
-struct Palabra {
-    QString text;
-    QRectF box;  // points, from the page's top-left corner
-};
+using test::LectorPdf;
+using test::Palabra;
 
-// The words of a PDF page, in reading order.
-std::vector<Palabra> palabras(const Poppler::Page& page) {
-    std::vector<Palabra> out;
-    for (const auto& t : page.textList()) out.push_back({t->text(), t->boundingBox()});
-    return out;
-}
-
-// The words of each text row (words whose tops lie within 2 points), top to bottom.
-std::vector<std::vector<Palabra>> filas(const std::vector<Palabra>& words) {
-    std::vector<std::vector<Palabra>> rows;
-    std::vector<Palabra> sorted = words;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Palabra& a, const Palabra& b) { return a.box.top() < b.box.top(); });
-    for (const Palabra& w : sorted) {
-        if (rows.empty() || w.box.top() - rows.back().front().box.top() > 2) rows.emplace_back();
-        rows.back().push_back(w);
-    }
-    for (auto& r : rows)
-        std::sort(r.begin(), r.end(), [](const Palabra& a, const Palabra& b) { return a.box.left() < b.box.left(); });
-    return rows;
-}
-
-QString texto(const std::vector<Palabra>& row) {
-    QStringList l;
-    for (const Palabra& w : row) l << w.text;
-    return l.join(u' ');
-}
-
-const Palabra* buscar(const std::vector<Palabra>& words, const QString& text) {
-    for (const Palabra& w : words)
-        if (w.text == text) return &w;
-    return nullptr;
-}
-
-// A page rendered at 144 dpi: one pixel is 10 twips. Dark anywhere in the 3 x 3 pixels around
+// A page drawn at 144 dpi: one pixel is 10 twips. Dark anywhere in the 3 x 3 pixels around
 // the twips, so that antialiased hair lines count.
 bool oscuro(const QImage& img, double twipsX, double twipsY) {
     const int cx = static_cast<int>(twipsX / 10), cy = static_cast<int>(twipsY / 10);
@@ -157,10 +121,10 @@ protected:
             if (w->objectName() == u"frmVistaPrev" && w->isVisible()) return qobject_cast<frmVistaPrev*>(w);
         return nullptr;
     }
-    std::unique_ptr<Poppler::Document> leer() {
+    LectorPdf leer() {
         printer_->EndDoc();
         device_.reset();
-        return Poppler::Document::load(path_);
+        return LectorPdf(path_);
     }
 
     QTemporaryDir dir_;
@@ -180,30 +144,28 @@ TEST_P(PdfReadBackTest, PagesReadBackAtTheirTwips) {
         ASSERT_NE(w, nullptr);
         w->Imprimir(QStringLiteral("TODO"));
     }
-    auto pdf = leer();
-    ASSERT_TRUE(pdf);
-    ASSERT_EQ(pdf->numPages(), 2);
-    const double anchoPt = r->cDocumento()->PrinterOut()->Width() / kTwipsPorPunto;
+    const LectorPdf pdf = leer();
+    ASSERT_TRUE(pdf.valido());
+    ASSERT_EQ(pdf.paginas(), 2);
+    const double ancho = r->cDocumento()->PrinterOut()->Width();
 
-    for (int p = 0; p < 2; ++p) {
-        auto page = pdf->page(p);
-        const auto words = palabras(*page);
-        const auto rows = filas(words);
-        SCOPED_TRACE(QStringLiteral("page %1").arg(p + 1).toStdString());
+    for (int p = 1; p <= 2; ++p) {
+        const auto rows = pdf.filas(p);
+        SCOPED_TRACE(QStringLiteral("page %1").arg(p).toStdString());
 
         // Page numbers: printing directly cannot know the count yet.
-        const QString numero = c.salida == Salida::Directa ? QStringLiteral("Pag. %1").arg(p + 1)
-                                                            : QStringLiteral("Pag. %1 de 2").arg(p + 1);
-        const auto fila = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return texto(row) == numero; });
+        const QString numero = c.salida == Salida::Directa ? QStringLiteral("Pag. %1").arg(p)
+                                                            : QStringLiteral("Pag. %1 de 2").arg(p);
+        const auto fila = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return LectorPdf::unir(row) == numero; });
         ASSERT_NE(fila, rows.end()) << numero.toStdString();
-        EXPECT_GT(fila->front().box.left(), anchoPt / 2);  // right-aligned at the top right
-        EXPECT_LT(fila->back().box.right(), anchoPt - kIzq / kTwipsPorPunto);
+        EXPECT_GT(fila->front().x, ancho / 2);  // right-aligned at the top right
+        EXPECT_LT(fila->back().derecha(), ancho - kIzq);
 
         // The title is centred between the margins.
-        const Palabra* informe = buscar(words, QStringLiteral("Informe"));
-        const Palabra* cartera = buscar(words, QStringLiteral("cartera"));
+        const Palabra* informe = pdf.buscar(p, QStringLiteral("Informe"));
+        const Palabra* cartera = pdf.buscar(p, QStringLiteral("cartera"));
         ASSERT_TRUE(informe && cartera);
-        EXPECT_NEAR((informe->box.left() + cartera->box.right()) / 2, anchoPt / 2, 1.5);
+        EXPECT_NEAR((informe->x + cartera->derecha()) / 2, ancho / 2, 30);
 
         // The long line wraps by character inside its 60 mm box, between the title and the
         // body, every row from the left margin, nothing lost.
@@ -211,33 +173,33 @@ TEST_P(PdfReadBackTest, PagesReadBackAtTheirTwips) {
         double derecha = 0;
         int renglones = 0;
         for (const auto& row : rows)
-            if (row.front().box.top() > informe->box.top() + 2 && row.front().box.top() < 3000 / kTwipsPorPunto) {
+            if (row.front().y > informe->y + 40 && row.front().y < 3000) {
                 ++renglones;
-                EXPECT_NEAR(row.front().box.left(), kIzq / kTwipsPorPunto, 1);
-                for (const Palabra& w : row) largo += w.text;
-                derecha = std::max(derecha, row.back().box.right());
+                EXPECT_NEAR(row.front().x, kIzq, 20);
+                for (const Palabra& w : row) largo += w.texto;
+                derecha = std::max(derecha, row.back().derecha());
             }
         EXPECT_GE(renglones, 3);
-        EXPECT_LE(derecha, (kIzq + 60 * 56.7) / kTwipsPorPunto + 0.5);
+        EXPECT_LE(derecha, kIzq + 60 * 56.7 + 10);
         EXPECT_EQ(largo.toStdString(), "palabra0palabra1palabra2palabra3palabra4palabra5palabra6palabra7palabra8palabra9"
                                        "palabra10palabra11");
 
         // The body text stands at its twips.
-        const Palabra* cuerpo = buscar(words, p == 0 ? QStringLiteral("Cliente") : QStringLiteral("Segunda"));
+        const Palabra* cuerpo = pdf.buscar(p, p == 1 ? QStringLiteral("Cliente") : QStringLiteral("Segunda"));
         ASSERT_NE(cuerpo, nullptr);
-        EXPECT_NEAR(cuerpo->box.left(), kIzq / kTwipsPorPunto, 1);
-        EXPECT_NEAR(cuerpo->box.top(), 4000 / kTwipsPorPunto, 2);
-        EXPECT_EQ(buscar(words, p == 0 ? QStringLiteral("Segunda") : QStringLiteral("Cliente")), nullptr);
+        EXPECT_NEAR(cuerpo->x, kIzq, 20);
+        EXPECT_NEAR(cuerpo->y, 4000, 40);
+        EXPECT_EQ(pdf.buscar(p, p == 1 ? QStringLiteral("Segunda") : QStringLiteral("Cliente")), nullptr);
 
-        const QImage img = page->renderToImage(144, 144);
-        EXPECT_EQ(oscuro(img, 3000, 4500), p == 0);  // the rule
+        const QImage img = pdf.imagen(p, 144);
+        EXPECT_EQ(oscuro(img, 3000, 4500), p == 1);  // the rule
         EXPECT_FALSE(oscuro(img, 3000, 4700));
-        EXPECT_EQ(oscuro(img, 3600, 5720), p == 0);  // the picture
+        EXPECT_EQ(oscuro(img, 3600, 5720), p == 1);  // the picture
         EXPECT_FALSE(oscuro(img, 2700, 5720));
         EXPECT_FALSE(oscuro(img, 3600, 6560));
-        EXPECT_EQ(oscuro(img, 6000, 5500), p == 0);  // the frame's sides
-        EXPECT_EQ(oscuro(img, 8000, 5500), p == 0);
-        EXPECT_EQ(oscuro(img, 7000, 6000), p == 0);
+        EXPECT_EQ(oscuro(img, 6000, 5500), p == 1);  // the frame's sides
+        EXPECT_EQ(oscuro(img, 8000, 5500), p == 1);
+        EXPECT_EQ(oscuro(img, 7000, 6000), p == 1);
         EXPECT_FALSE(oscuro(img, 7000, 5500));
     }
 }
@@ -256,13 +218,11 @@ TEST_F(PdfReadBackTest, PageListsAndCopiesFromThePreview) {
     ASSERT_NE(w, nullptr);
     printer_->Copies = 2;
     w->Imprimir(QStringLiteral("2, 1, 9, 2"));  // 9 ends each copy
-    auto pdf = leer();
-    ASSERT_TRUE(pdf);
+    const LectorPdf pdf = leer();
+    ASSERT_TRUE(pdf.valido());
     QStringList cuerpos;
-    for (int p = 0; p < pdf->numPages(); ++p) {
-        const auto words = palabras(*pdf->page(p));
-        cuerpos << (buscar(words, QStringLiteral("Cliente")) ? QStringLiteral("1") : QStringLiteral("2"));
-    }
+    for (int p = 1; p <= pdf.paginas(); ++p)
+        cuerpos << (pdf.buscar(p, QStringLiteral("Cliente")) ? QStringLiteral("1") : QStringLiteral("2"));
     EXPECT_EQ(cuerpos, (QStringList{"2", "1", "2", "1"}));
     w->close();
 }

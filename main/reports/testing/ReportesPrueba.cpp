@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QPrinter>
-#include <poppler-qt6.h>
 
 #include "Impresoras.h"
 
@@ -32,48 +31,6 @@ QStringList ImpresorasPrueba::archivos() const {
     for (const auto& i : infos)
         if (i.size() > 0) l.append(i.absoluteFilePath());
     return l;
-}
-
-struct LectorPdf::Datos {
-    std::unique_ptr<Poppler::Document> doc;
-    QList<QList<Palabra>> paginas;
-    QList<QSizeF> tamanos;
-};
-
-LectorPdf::LectorPdf(const QString& ruta) : d_(std::make_unique<Datos>()) {
-    d_->doc = Poppler::Document::load(ruta);
-    if (!d_->doc || d_->doc->isLocked()) return;
-    for (int i = 0; i < d_->doc->numPages(); ++i) {
-        auto pagina = d_->doc->page(i);
-        QList<Palabra> l;
-        for (const auto& caja : pagina->textList()) {
-            const QRectF r = caja->boundingBox();
-            l.append({caja->text(), r.left() * 20, r.top() * 20});
-        }
-        d_->paginas.append(l);
-        d_->tamanos.append(pagina->pageSizeF() * 20);
-    }
-}
-
-LectorPdf::~LectorPdf() = default;
-
-bool LectorPdf::valido() const { return d_->doc != nullptr; }
-int LectorPdf::paginas() const { return int(d_->paginas.size()); }
-double LectorPdf::ancho(int pagina) const { return d_->tamanos.value(pagina - 1).width(); }
-double LectorPdf::alto(int pagina) const { return d_->tamanos.value(pagina - 1).height(); }
-QList<Palabra> LectorPdf::palabras(int pagina) const { return d_->paginas.value(pagina - 1); }
-
-QString LectorPdf::texto(int pagina) const {
-    QStringList l;
-    for (const auto& p : d_->paginas.value(pagina - 1)) l.append(p.texto);
-    return l.join(u' ');
-}
-
-const Palabra* LectorPdf::buscar(int pagina, const QString& texto) const {
-    if (pagina < 1 || pagina > d_->paginas.size()) return nullptr;
-    for (const auto& p : d_->paginas[pagina - 1])
-        if (p.texto == texto) return &p;
-    return nullptr;
 }
 
 }  // namespace telvar::reports::testing

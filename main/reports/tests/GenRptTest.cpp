@@ -24,7 +24,7 @@ using namespace telvar;
 using namespace telvar::ado;
 using namespace telvar::reports;
 using telvar::reports::testing::ImpresorasPrueba;
-using telvar::reports::testing::LectorPdf;
+using telvar::test::LectorPdf;
 
 namespace {
 

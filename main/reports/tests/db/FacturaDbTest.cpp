@@ -71,7 +71,7 @@ TEST_F(FacturaDbTest, TheStarterInvoiceOfTheWindowsDocument) {
     TsrImpresora imp;
     imp.GenRpt(QStringLiteral("03FacturaVenta0"), rs, 1, QStringLiteral("REPORTES"));
     ASSERT_FALSE(impresoras_->archivos().isEmpty());
-    reports::testing::LectorPdf pdf(impresoras_->archivos().last());
+    test::LectorPdf pdf(impresoras_->archivos().last());
     ASSERT_EQ(pdf.paginas(), 1);
     const QString t = pdf.texto(1);
     for (const char* w : {"0007", "Ana Ruiz", "JABON", "CUADERNO", "3.000", "3.570", "Resol. Dian 18760001", "Del 1 al 5000",

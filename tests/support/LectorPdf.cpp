@@ -1,0 +1,82 @@
+#include "LectorPdf.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <poppler-qt6.h>
+
+namespace telvar::test {
+
+namespace {
+constexpr double kTwipsPorPunto = 20;
+}
+
+struct LectorPdf::Datos {
+    std::unique_ptr<Poppler::Document> doc;
+    QList<QList<Palabra>> paginas;
+    QList<QSizeF> tamanos;
+};
+
+LectorPdf::LectorPdf(const QString& ruta) : d_(std::make_unique<Datos>()) {
+    d_->doc = Poppler::Document::load(ruta);
+    if (!d_->doc || d_->doc->isLocked()) {
+        d_->doc.reset();
+        return;
+    }
+    for (int i = 0; i < d_->doc->numPages(); ++i) {
+        auto pagina = d_->doc->page(i);
+        QList<Palabra> l;
+        for (const auto& caja : pagina->textList()) {
+            const QRectF r = caja->boundingBox();
+            l.append({caja->text(), r.left() * kTwipsPorPunto, r.top() * kTwipsPorPunto, r.width() * kTwipsPorPunto,
+                      r.height() * kTwipsPorPunto});
+        }
+        d_->paginas.append(l);
+        d_->tamanos.append(pagina->pageSizeF() * kTwipsPorPunto);
+    }
+}
+
+LectorPdf::~LectorPdf() = default;
+
+bool LectorPdf::valido() const { return d_->doc != nullptr; }
+int LectorPdf::paginas() const { return int(d_->paginas.size()); }
+double LectorPdf::ancho(int pagina) const { return d_->tamanos.value(pagina - 1).width(); }
+double LectorPdf::alto(int pagina) const { return d_->tamanos.value(pagina - 1).height(); }
+QList<Palabra> LectorPdf::palabras(int pagina) const { return d_->paginas.value(pagina - 1); }
+
+QString LectorPdf::texto(int pagina) const {
+    QStringList l;
+    for (const auto& p : d_->paginas.value(pagina - 1)) l.append(p.texto);
+    return l.join(u' ');
+}
+
+const Palabra* LectorPdf::buscar(int pagina, const QString& texto) const {
+    if (pagina < 1 || pagina > d_->paginas.size()) return nullptr;
+    for (const auto& p : d_->paginas[pagina - 1])
+        if (p.texto == texto) return &p;
+    return nullptr;
+}
+
+QList<QList<Palabra>> LectorPdf::filas(int pagina) const {
+    QList<Palabra> orden = palabras(pagina);
+    std::stable_sort(orden.begin(), orden.end(), [](const Palabra& a, const Palabra& b) { return a.y < b.y; });
+    QList<QList<Palabra>> out;
+    for (const Palabra& w : orden) {
+        if (out.isEmpty() || w.y - out.back().front().y > 40) out.append(QList<Palabra>());
+        out.back().append(w);
+    }
+    for (auto& f : out) std::sort(f.begin(), f.end(), [](const Palabra& a, const Palabra& b) { return a.x < b.x; });
+    return out;
+}
+
+QString LectorPdf::unir(const QList<Palabra>& fila) {
+    QStringList l;
+    for (const Palabra& w : fila) l << w.texto;
+    return l.join(u' ');
+}
+
+QImage LectorPdf::imagen(int pagina, double dpi) const {
+    if (!d_->doc || pagina < 1 || pagina > d_->doc->numPages()) return {};
+    return d_->doc->page(pagina - 1)->renderToImage(dpi, dpi);
+}
+
+}  // namespace telvar::test

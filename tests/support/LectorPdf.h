@@ -1,0 +1,48 @@
+#pragma once
+// Reads a printed PDF back through Poppler: each page's size, its words with their boxes in
+// twips (from the page's top-left corner), the words grouped into text rows, and the page as
+// a picture for what has no text (rules, frames, pictures).
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace telvar::test {
+
+struct Palabra {
+    QString texto;
+    double x = 0;      // left edge
+    double y = 0;      // top edge
+    double ancho = 0;
+    double alto = 0;
+    double derecha() const { return x + ancho; }
+};
+
+class LectorPdf {
+public:
+    explicit LectorPdf(const QString& ruta);
+    ~LectorPdf();
+    bool valido() const;
+    int paginas() const;
+    // Page size in twips; pages count from 1.
+    double ancho(int pagina) const;
+    double alto(int pagina) const;
+    // The words of a page in reading order.
+    QList<Palabra> palabras(int pagina) const;
+    // The words of a page joined by single blanks.
+    QString texto(int pagina) const;
+    // The first word equal to texto on the page; null when there is none.
+    const Palabra* buscar(int pagina, const QString& texto) const;
+    // The text rows of a page (words whose tops lie within 40 twips), top to bottom, each
+    // left to right.
+    QList<QList<Palabra>> filas(int pagina) const;
+    static QString unir(const QList<Palabra>& fila);
+    // The page drawn at the given resolution.
+    QImage imagen(int pagina, double dpi) const;
+
+private:
+    struct Datos;
+    std::unique_ptr<Datos> d_;
+};
+
+}  // namespace telvar::test
