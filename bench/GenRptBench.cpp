@@ -2,7 +2,8 @@
 // running sum, a subtotal band with a formula line, a page foot) over 50,000 rows printed to PDF
 // by GenRpt, against the report library drawing the same items (same texts, rules and pages)
 // directly; and the time to the first preview page for 1,000 and for 50,000 rows. Run it with
-// scripts/bench genrpt_bench (offscreen; no server needed).
+// scripts/bench genrpt_bench (offscreen; no server needed). For a profiler: --una [rows] runs
+// GenRpt once, --directo [rows] the direct drawing once, --base only builds the data.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -147,11 +148,39 @@ int main(int argc, char** argv) {
     e.abrir = [](const QString&) {};
     Impresoras::Instalar(e);
 
-    const int filas = 50000;
+    // A profiler run may ask for fewer rows: --una N, --directo N.
+    const int filas = argc > 2 ? QByteArray(argv[2]).toInt() : 50000;
     auto rs = Datos(filas);
     if (argc > 1 && QByteArray(argv[1]) == "--una") {  // one run, for a profiler
         TsrImpresora imp;
         imp.GenRpt(QStringLiteral("BENCH"), rs, 1, QStringLiteral("Reportes"));
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--base") return 0;
+    if (argc > 1 && QByteArray(argv[1]) == "--directo") {  // the direct drawing alone, for a profiler
+        Directo(filas, filas * 1263 / 50000, dir.filePath(QStringLiteral("directo.pdf")));
+        return 0;
+    }
+    const auto primeraPagina = [&](int n) {
+        auto datos = Datos(n);
+        std::vector<double> v;
+        for (int r = 0; r < 5; ++r) {
+            Primera p;
+            app.installEventFilter(&p);
+            p.reloj.start();
+            TsrImpresora imp;
+            imp.GenRpt(QStringLiteral("BENCH"), datos, 0, QStringLiteral("Reportes"));
+            app.removeEventFilter(&p);
+            v.push_back(p.ms);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<reportctl::frmVistaPrev*>(w)) w->close();
+            ctl.Reset();
+        }
+        std::sort(v.begin(), v.end());
+        std::printf("first preview page, %d rows: %.0f ms (median of five)\n", n, v[2]);
+    };
+    if (argc > 1 && QByteArray(argv[1]) == "--vista") {  // the first preview page alone
+        primeraPagina(filas);
         return 0;
     }
     std::vector<double> gen, dir_;
@@ -171,23 +200,6 @@ int main(int argc, char** argv) {
     std::printf("library drawing the same items directly: %.0f ms\n", dir_[1]);
     std::printf("ratio: %.2fx (target <= 1.3x)\n", gen[1] / dir_[1]);
 
-    for (int n : {1000, 50000}) {
-        auto datos = Datos(n);
-        std::vector<double> v;
-        for (int r = 0; r < 3; ++r) {
-            Primera p;
-            app.installEventFilter(&p);
-            p.reloj.start();
-            TsrImpresora imp;
-            imp.GenRpt(QStringLiteral("BENCH"), datos, 0, QStringLiteral("Reportes"));
-            app.removeEventFilter(&p);
-            v.push_back(p.ms);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<reportctl::frmVistaPrev*>(w)) w->close();
-            ctl.Reset();
-        }
-        std::sort(v.begin(), v.end());
-        std::printf("first preview page, %d rows: %.0f ms\n", n, v[1]);
-    }
+    for (int n : {1000, 50000}) primeraPagina(n);
     return 0;
 }

@@ -1,9 +1,14 @@
 #include "VbFormat.h"
 
+#include <QHash>
+#include <memory>
+
 #include "VbConvert.h"
 #include "VbError.h"
 
+#include <QHash>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,7 +142,20 @@ std::optional<Digits> digitsOf(const Variant& v, const RegionalSettings& rs) {
     }
 }
 
-QStringList splitSections(const QString& pattern) {
+// A report formats the same few patterns thousands of times: what a pattern parses into is
+// kept per pattern (a bounded table per thread, never destroyed).
+template <class T, class Make>
+T memo(const QString& key, Make make) {
+    thread_local auto* cache = new QHash<QString, T>;
+    auto it = cache->constFind(key);
+    if (it != cache->constEnd()) return *it;
+    if (cache->size() >= 256) cache->clear();
+    T v = make(key);
+    cache->insert(key, v);
+    return v;
+}
+
+QStringList splitSectionsOf(const QString& pattern) {
     QStringList out;
     QString cur;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -161,6 +179,8 @@ QStringList splitSections(const QString& pattern) {
     return out;
 }
 
+QStringList splitSections(const QString& pattern) { return memo<QStringList>(pattern, splitSectionsOf); }
+
 // ---- numbers ----
 
 struct NumToken {
@@ -169,7 +189,7 @@ struct NumToken {
     bool expPlus = false;
 };
 
-std::vector<NumToken> parseNumberSection(const QString& s) {
+std::vector<NumToken> parseNumberSectionOf(const QString& s) {
     std::vector<NumToken> t;
     for (qsizetype i = 0; i < s.size(); ++i) {
         QChar c = s[i];
@@ -206,10 +226,15 @@ std::vector<NumToken> parseNumberSection(const QString& s) {
     return t;
 }
 
+using NumTokens = std::shared_ptr<const std::vector<NumToken>>;
+NumTokens parseNumberSection(const QString& s) {
+    return memo<NumTokens>(s, [](const QString& k) { return std::make_shared<const std::vector<NumToken>>(parseNumberSectionOf(k)); });
+}
+
 bool isDigitToken(const NumToken& t) { return t.kind == NumToken::Zero || t.kind == NumToken::Hash; }
 
 bool hasDigitPlaceholder(const QString& section) {
-    for (const auto& t : parseNumberSection(section))
+    for (const auto& t : *parseNumberSection(section))
         if (isDigitToken(t)) return true;
     return false;
 }
@@ -227,7 +252,8 @@ QString group(const std::string& digits, const QString& sep) {
 // Writes the magnitude of `value` with one section; `roundedZero` tells whether nothing
 // but zeros remained after rounding.
 QString formatSection(Digits value, const QString& section, const RegionalSettings& rs, bool& roundedZero) {
-    const std::vector<NumToken> t = parseNumberSection(section);
+    const NumTokens tokens = parseNumberSection(section);
+    const std::vector<NumToken>& t = *tokens;
     const int n = int(t.size());
     int pointIdx = -1, expIdx = -1;
     for (int i = 0; i < n; ++i) {
@@ -615,7 +641,7 @@ QString formatText(const QString& value, const QString& pattern) {
 enum class Named { None, GeneralNumber, Currency, Fixed, Standard, Percent, Scientific, YesNo, TrueFalse, OnOff,
                    GeneralDate, LongDate, MediumDate, ShortDate, LongTime, MediumTime, ShortTime };
 
-Named namedFormat(const QString& p) {
+Named namedFormatOf(const QString& p) {
     static const struct { const char* name; Named kind; } names[] = {
         {"general number", Named::GeneralNumber}, {"currency", Named::Currency}, {"fixed", Named::Fixed},
         {"standard", Named::Standard}, {"percent", Named::Percent}, {"scientific", Named::Scientific},
@@ -629,6 +655,8 @@ Named namedFormat(const QString& p) {
         if (t.compare(QLatin1StringView(n.name), Qt::CaseInsensitive) == 0) return n.kind;
     return Named::None;
 }
+
+Named namedFormat(const QString& p) { return memo<Named>(p, namedFormatOf); }
 
 // The value as a date serial for date formats; nullopt when it is none.
 std::optional<double> dateOf(const Variant& v, const RegionalSettings& rs) {

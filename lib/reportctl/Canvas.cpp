@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPen>
 #include <cmath>
@@ -26,24 +27,49 @@ QFont measuringFont(const QString& name, bool bold, bool italic) {
     return f;
 }
 
+// The measuring font and its metrics, kept per name and style: building a font resolves its
+// family and engine anew, and an engine no font holds loses the glyph advances it measured.
+struct Medida {
+    QFont font;
+    QFontMetricsF metrics;
+    explicit Medida(const QFont& f) : font(f), metrics(f) {}
+};
+
+const Medida& medida(const QString& name, bool bold, bool italic) {
+    // Never destroyed: fonts must not outlive the application object.
+    thread_local auto* cache = new QHash<QString, Medida*>;
+    thread_local const Medida* ultima = nullptr;
+    thread_local QString ultimoNombre;
+    thread_local int ultimoEstilo = -1;
+    const int estilo = (bold ? 1 : 0) | (italic ? 2 : 0);
+    if (ultima && estilo == ultimoEstilo && name == ultimoNombre) return *ultima;
+    const QString clave = name + QLatin1Char('|') + QString::number(estilo);
+    Medida*& m = (*cache)[clave];
+    if (!m) m = new Medida(measuringFont(name, bold, italic));
+    ultima = m;
+    ultimoNombre = name;
+    ultimoEstilo = estilo;
+    return *m;
+}
+
 } // namespace
 
 Canvas::~Canvas() = default;
 
 QFont Canvas::font() const {
-    QFont f = measuringFont(FontName, FontBold, FontItalic);
+    QFont f = medida(FontName, FontBold, FontItalic).font;
     // World units are twips: a point is 20 of them; a picture box's sizes carry its factor.
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(FontSize * kTwipsPerPoint / fontFactor_))));
     return f;
 }
 
 double Canvas::TextWidth(const QString& text) const {
-    const QFontMetricsF m(measuringFont(FontName, FontBold, FontItalic));
+    const QFontMetricsF& m = medida(FontName, FontBold, FontItalic).metrics;
     return m.horizontalAdvance(text) * (FontSize * kTwipsPerPoint / fontFactor_) / kMeasureSize;
 }
 
 double Canvas::TextHeight(const QString& text) const {
-    const QFontMetricsF m(measuringFont(FontName, FontBold, FontItalic));
+    const QFontMetricsF& m = medida(FontName, FontBold, FontItalic).metrics;
     const int lines = std::max<qsizetype>(1, text.count(u'\n') + 1);
     return lines * m.height() * (FontSize * kTwipsPerPoint / fontFactor_) / kMeasureSize;
 }
@@ -66,7 +92,7 @@ void Canvas::Print(const QString& text) {
     painter_.setFont(f);
     painter_.setPen(Qt::black);
     const double size = FontSize * kTwipsPerPoint / fontFactor_;
-    const QFontMetricsF m(measuringFont(FontName, FontBold, FontItalic));
+    const QFontMetricsF& m = medida(FontName, FontBold, FontItalic).metrics;
     const double ascent = m.ascent() * size / kMeasureSize;
     painter_.drawText(QPointF(CurrentX, CurrentY + ascent), text);
     CurrentY += TextHeight(text);

@@ -24,6 +24,7 @@ class TsrFuente;
 namespace reportctl {
 class Canvas;
 class cDocumento;
+class cReportes;
 class TsrPrinterCOM;
 }
 }  // namespace telvar
@@ -166,6 +167,7 @@ private:
     std::unique_ptr<QPrinter> Impresora;
     std::shared_ptr<reportctl::Canvas> Salida;
     std::shared_ptr<reportctl::cReporte> Reporte_;
+    std::pair<std::shared_ptr<reportctl::cReportes>, std::shared_ptr<reportctl::cReporte>> anteriores_;
     std::shared_ptr<reportctl::cDocumento> Documento;
     std::unique_ptr<dbaccess::TsrFuente> FuenteDoc;
     reportctl::Canvas* obj_ = nullptr;

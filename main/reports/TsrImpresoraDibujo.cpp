@@ -37,54 +37,65 @@ bool Nueva(const QString& version) { return version.compare(QStringLiteral("3.5"
 // A guarded step of the record printer: skipped when it fails, outside debug mode.
 void Guardado(const std::function<void()>& cuerpo) { StepRunner::skipOnError(Sesion().modoDepuracion, cuerpo); }
 
+// What is known of a font at a size: measuring is the costly part of a report, so each
+// character is measured once.
+struct AnchosFuente {
+    double margen = -1;  // wider than any one character
+    std::array<double, 256> latinos;  // -1 until measured
+    QHash<char16_t, double> otros;
+    AnchosFuente() { latinos.fill(-1); }
+};
+
+AnchosFuente& AnchosDe(const Canvas& m) {
+    static QHash<QString, std::shared_ptr<AnchosFuente>> cache;
+    static AnchosFuente* ultima = nullptr;
+    static QString nombre;
+    static double tam = -1;
+    static bool negrita = false, cursiva = false;
+    if (ultima && m.FontSize == tam && m.FontBold == negrita && m.FontItalic == cursiva && m.FontName == nombre)
+        return *ultima;
+    const QString clave = m.FontName + QLatin1Char('|') + QString::number(m.FontSize) + QLatin1Char('|') +
+                          QLatin1Char(m.FontBold ? 'B' : '-') + QLatin1Char(m.FontItalic ? 'I' : '-');
+    auto& a = cache[clave];
+    if (!a) a = std::make_shared<AnchosFuente>();
+    ultima = a.get();
+    nombre = m.FontName;
+    tam = m.FontSize;
+    negrita = m.FontBold;
+    cursiva = m.FontItalic;
+    return *ultima;
+}
+
 // Wider than any one character of a font, so that a text narrower than a cell less this
-// needs no cutting; kept per font and size (measuring is the costly part of a report).
+// needs no cutting.
 double MargenCaracter(const Canvas& m) {
-    static QHash<QString, double> cache;
-    const QString clave = m.FontName + QLatin1Char('|') + QString::number(m.FontSize) + QLatin1Char('|') +
-                          QLatin1Char(m.FontBold ? 'B' : '-') + QLatin1Char(m.FontItalic ? 'I' : '-');
-    auto it = cache.constFind(clave);
-    if (it != cache.constEnd()) return *it;
-    const double v = std::max(m.TextWidth(QStringLiteral("W")), m.TextWidth(QStringLiteral("@"))) * 1.5;
-    cache.insert(clave, v);
-    return v;
+    AnchosFuente& a = AnchosDe(m);
+    if (a.margen < 0) a.margen = std::max(m.TextWidth(QStringLiteral("W")), m.TextWidth(QStringLiteral("@"))) * 1.5;
+    return a.margen;
 }
 
-// The width of a text on the measuring canvas. Amounts (digits and their signs, where the font
-// has no kerning) are summed from each character's width, kept per font and size.
-double AnchoDe(const Canvas& m, const QString& t) {
-    static const QString numericos = QStringLiteral("0123456789.,-+$% ()");
-    for (QChar c : t)
-        if (!numericos.contains(c)) return m.TextWidth(t);
-    static QHash<QString, std::array<double, 19>> cache;
-    const QString clave = m.FontName + QLatin1Char('|') + QString::number(m.FontSize) + QLatin1Char('|') +
-                          QLatin1Char(m.FontBold ? 'B' : '-') + QLatin1Char(m.FontItalic ? 'I' : '-');
-    auto it = cache.find(clave);
-    if (it == cache.end()) {
-        std::array<double, 19> a{};
-        for (int i = 0; i < numericos.size(); ++i) a[i] = m.TextWidth(QString(numericos[i]));
-        it = cache.insert(clave, a);
-    }
-    double w = 0;
-    for (QChar c : t) w += (*it)[numericos.indexOf(c)];
-    return w;
-}
-
-// The sum of a text's characters' widths, each measured once per font and size: a bound, with
-// a margin for what kerning may add, that tells a text fits without shaping it.
+// The sum of a text's characters' widths, each measured once per font and size.
 double SumaCaracteres(const Canvas& m, const QString& t) {
-    static QHash<QString, QHash<char16_t, double>> cache;
-    const QString clave = m.FontName + QLatin1Char('|') + QString::number(m.FontSize) + QLatin1Char('|') +
-                          QLatin1Char(m.FontBold ? 'B' : '-') + QLatin1Char(m.FontItalic ? 'I' : '-');
-    auto& anchos = cache[clave];
+    AnchosFuente& a = AnchosDe(m);
     double w = 0;
     for (QChar c : t) {
-        auto it = anchos.constFind(c.unicode());
-        if (it == anchos.constEnd()) it = anchos.insert(c.unicode(), m.TextWidth(QString(c)));
+        const char16_t u = c.unicode();
+        if (u < 256) {
+            double& l = a.latinos[u];
+            if (l < 0) l = m.TextWidth(QString(c));
+            w += l;
+            continue;
+        }
+        auto it = a.otros.constFind(u);
+        if (it == a.otros.constEnd()) it = a.otros.insert(u, m.TextWidth(QString(c)));
         w += *it;
     }
     return w;
 }
+
+// The width of a text on the measuring canvas: the measuring font has no kerning, so a
+// text is as wide as its characters together.
+double AnchoDe(const Canvas& m, const QString& t) { return SumaCaracteres(m, t); }
 
 }  // namespace
 
@@ -104,7 +115,8 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
     if (Size > 0) m.FontSize = Size;
     const float tam = Size > 0 ? Size : static_cast<float>(obj->FontSize);
     static const QRegularExpression saltos(QStringLiteral("\r\n|\n|\r"));
-    const QStringList parrafos = Texto.split(saltos);
+    const bool variasLineas = Texto.contains(u'\n') || Texto.contains(u'\r');
+    const QStringList parrafos = variasLineas ? Texto.split(saltos) : QStringList{Texto};
     const int limite = std::max<int>(1, MaxLineas);
     const double ancho = Ancho - 113.4;
     float y = Y;
@@ -124,20 +136,19 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
                     // A paragraph that fits whole needs no cutting (it is narrower than the
                     // width less any character's); else it is cut character by character.
                     const QString resto = para.mid(i).trimmed();
-                    const double margen = MargenCaracter(m);
-                    // A left-aligned text short enough by its character count is not measured.
-                    const bool corto = (Alin != 1 && Alin != 2) && SumaCaracteres(m, resto) * 1.05 < ancho - margen;
-                    const double wResto = corto ? 0 : AnchoDe(m, resto);
-                    if (corto || wResto < ancho - margen) {
+                    const double wResto = AnchoDe(m, resto);
+                    if (wResto < ancho - MargenCaracter(m)) {
                         pieza = resto;
-                        medida = corto ? 0 : wResto;
+                        medida = wResto;
                         i = int(para.size());
                     } else {
+                        double suma = 0;
                         while (i < para.size()) {
                             const QChar c = para[i++];
                             if (pieza.isEmpty() && c == u' ') continue;
                             pieza += c;
-                            if (i < para.size() && m.TextWidth(pieza) >= ancho - m.TextWidth(QString(para[i]))) break;
+                            suma += AnchoDe(m, QString(c));
+                            if (i < para.size() && suma >= ancho - AnchoDe(m, QString(para[i]))) break;
                         }
                     }
                 }

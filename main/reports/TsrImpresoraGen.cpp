@@ -157,6 +157,7 @@ void TsrImpresora::GenRpt(QString& ArchivoRpt, ado::RecordsetPtr& RS1, bool, lon
         Paso([&] { RefrescarCampos(RutaDefinicion(FolderTmp, ArchivoRpt), RsDatos); });
     } catch (const Alto&) {
     }
+    anteriores_ = {};
 }
 
 bool TsrImpresora::Preparar(QString& ArchivoRpt, ado::RecordsetPtr& RS1, long IdxCantCU, std::uint8_t& PosIni,
@@ -176,6 +177,9 @@ bool TsrImpresora::Preparar(QString& ArchivoRpt, ado::RecordsetPtr& RS1, long Id
     Paso([&] {
         if (!ctl) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
         Traza(QStringLiteral("Reseteando Componente"));
+        // The previous run's report and its pages (a preview's can be many) are let go when
+        // this run ends, so that the new preview's first page does not wait for them.
+        anteriores_ = {ctl->cRpts, ctl->reporteActual()};
         ctl->Reset();
         Traza(QStringLiteral("Cargando Valriables de Empresas"));
         ctl->setRsVariablesPrg(Sesion().rsDatosEmpresas ? std::make_shared<RecordsetRows>(Sesion().rsDatosEmpresas)
