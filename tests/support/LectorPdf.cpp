@@ -79,4 +79,12 @@ QImage LectorPdf::imagen(int pagina, double dpi) const {
     return d_->doc->page(pagina - 1)->renderToImage(dpi, dpi);
 }
 
+bool LectorPdf::oscuro(const QImage& img, double twipsX, double twipsY) {
+    const int cx = static_cast<int>(twipsX / 10), cy = static_cast<int>(twipsY / 10);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (img.valid(cx + dx, cy + dy) && qGray(img.pixel(cx + dx, cy + dy)) < 128) return true;
+    return false;
+}
+
 }  // namespace telvar::test

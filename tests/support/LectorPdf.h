@@ -39,6 +39,9 @@ public:
     static QString unir(const QList<Palabra>& fila);
     // The page drawn at the given resolution.
     QImage imagen(int pagina, double dpi) const;
+    // On a page drawn at 144 dpi (10 twips a pixel): dark anywhere in the 3 x 3 pixels around
+    // the twips, so that antialiased hair lines count.
+    static bool oscuro(const QImage& img, double twipsX, double twipsY);
 
 private:
     struct Datos;

@@ -30,15 +30,7 @@ constexpr double kIzq = 20 * 56.7;  // the definition's 20 mm margins
 using test::LectorPdf;
 using test::Palabra;
 
-// A page drawn at 144 dpi: one pixel is 10 twips. Dark anywhere in the 3 x 3 pixels around
-// the twips, so that antialiased hair lines count.
-bool oscuro(const QImage& img, double twipsX, double twipsY) {
-    const int cx = static_cast<int>(twipsX / 10), cy = static_cast<int>(twipsY / 10);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (qGray(img.pixel(cx + dx, cy + dy)) < 128) return true;
-    return false;
-}
+const auto oscuro = &LectorPdf::oscuro;
 
 enum class Salida { Directa, Vista };
 enum class Equipo { PdfWriter, Impresora };

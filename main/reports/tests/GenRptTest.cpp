@@ -1,9 +1,11 @@
 // Whole report runs over a caller's recordset, read back from the PDF the printer wrote: groups,
-// subtotals and their roll-up, a formula line, page flow and feet, labels, signatures, the run's
-// error handler, cancelling, and the preview printed afterwards.
+// subtotals and their roll-up, a formula line, page flow and feet, labels, signatures, photo
+// columns, the annulled stamp, the run's error handler, cancelling, and the preview printed
+// afterwards.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "AdoEnums.h"
@@ -25,6 +27,7 @@ using namespace telvar::ado;
 using namespace telvar::reports;
 using telvar::reports::testing::ImpresorasPrueba;
 using telvar::test::LectorPdf;
+using telvar::test::Palabra;
 
 namespace {
 
@@ -402,6 +405,100 @@ TEST_F(GenRptTest, RecordColumnsCountAccumulateNumberAndStamp) {
     // Item number, running count, running sum, and "!" for a column the data lacks; the
     // zero-width column prints nothing.
     EXPECT_EQ(filas, (QStringList{QStringLiteral("1 1 100 !"), QStringLiteral("2 2 300 !"), QStringLiteral("3 3 600 !")}));
+}
+
+TEST_F(GenRptTest, APictureColumnShowsThePhotoWithItsCaptionOrTheValueWhenThePhotoIsMissing) {
+    QDir(tmp_.path()).mkpath(QStringLiteral("Fotos"));
+    const QString fotos = Sesion().rutaFotos;
+    Sesion().rutaFotos = tmp_.filePath(QStringLiteral("Fotos"));
+    struct Restaurar {
+        QString f;
+        ~Restaurar() { Sesion().rutaFotos = f; }
+    } restaurar{fotos};
+    QImage negra(40, 40, QImage::Format_RGB32);
+    negra.fill(Qt::black);
+    ASSERT_TRUE(negra.save(tmp_.filePath(QStringLiteral("Fotos/p1.JPG")), "JPG"));
+    // A 30 mm square picture cell beside the amount; the left margin is 10 mm (567 twips).
+    Definicion(QStringLiteral("FOTOS"),
+               QStringLiteral("[General]\nVersion=3.5\nOrigenDatos=RS1\nIzq=10\nSup=20\n[Seccion1]\n"
+                              "Campo1=Codigo; Foto; 0; 30; IMG\nCampo2=Valor; Valor; 1; 30; 0\n"));
+    auto rs = Tabla({QStringLiteral("Codigo"), QStringLiteral("Valor")}, {adVarChar, adDouble},
+                    {{Variant(QStringLiteral("p1")), Variant(1500.0)}, {Variant(QStringLiteral("p2")), Variant(2500.0)}});
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("FOTOS"), rs, 1, QStringLiteral("Reportes"));
+    const LectorPdf pdf(UltimoPdf());
+    ASSERT_TRUE(pdf.valido());
+    ASSERT_EQ(pdf.paginas(), 1);
+    const double lado = 30 * 56.7;
+
+    // The photo: its caption (the value upper-cased) sits at the foot of the picture, centred.
+    const Palabra* p1 = pdf.buscar(1, QStringLiteral("P1"));
+    ASSERT_NE(p1, nullptr) << pdf.texto(1).toStdString();
+    EXPECT_NEAR((p1->x + p1->derecha()) / 2, 567 + lado / 2, 60);
+    const double arriba = p1->y + 170.1 - lado;  // the top of the row
+    const QImage img = pdf.imagen(1, 144);
+    EXPECT_TRUE(LectorPdf::oscuro(img, 567 + lado / 2, arriba + lado / 3));
+    EXPECT_FALSE(LectorPdf::oscuro(img, 567 + lado + 400, arriba + lado / 3));  // nothing right of the cell
+    // The amount of the same row stands at the row's top, not under the picture.
+    const Palabra* monto1 = pdf.buscar(1, QStringLiteral("1500"));
+    ASSERT_NE(monto1, nullptr) << pdf.texto(1).toStdString();
+    EXPECT_LT(monto1->y, arriba + 300);
+
+    // A missing photo prints the value upper-cased as text, in a row that starts below the picture.
+    const Palabra* p2 = pdf.buscar(1, QStringLiteral("P2"));
+    ASSERT_NE(p2, nullptr);
+    EXPECT_GT(p2->y, p1->y);
+    EXPECT_NEAR(p2->x, 567 + 56.7, 40);  // left-aligned in its cell
+    EXPECT_FALSE(LectorPdf::oscuro(img, 567 + lado / 2, p2->y + 400));
+    EXPECT_EQ(pdf.buscar(1, QStringLiteral("p2")), nullptr);
+}
+
+TEST_F(GenRptTest, AnnulledVouchersAreStampedOnlyWhenTheSectionGroupsByTransaction) {
+    struct Caso {
+        const char* grupo;
+        bool columna;  // the data carries "ANULADO"
+        int sellos;
+    };
+    const Caso casos[] = {{"IdTransaccion", true, 1}, {"idtransaccion", true, 1}, {"Detalle", true, 0}, {"IdTransaccion", false, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.grupo) + (c.columna ? " with ANULADO" : " without ANULADO"));
+        Definicion(QStringLiteral("ANULA"),
+                   QStringLiteral("[General]\nVersion=3.5\nOrigenDatos=RS1\nIzq=10\nSup=20\n[Seccion1]\nEstilo=1\n"
+                                  "Ancho=150\nAgruparPor=%1\nEtiqetas=0\n"
+                                  "Campo1=IdTransaccion; Comprobante; 0; 40; ; ; 0; 0\n"
+                                  "Campo2=Detalle; Detalle; 0; 60; ; ; 450; 0\n")
+                       .arg(QString::fromLatin1(c.grupo)));
+        QStringList nombres{QStringLiteral("IdTransaccion"), QStringLiteral("Detalle")};
+        QList<int> tipos{adVarChar, adVarChar};
+        QList<QList<Variant>> filas{{Variant(QStringLiteral("T1")), Variant(QStringLiteral("primero"))},
+                                    {Variant(QStringLiteral("T2")), Variant(QStringLiteral("segundo"))}};
+        if (c.columna) {
+            nombres << QStringLiteral("ANULADO");
+            tipos << adBoolean;
+            filas[0] << Variant(true);
+            filas[1] << Variant(false);
+        }
+        TsrImpresora imp;
+        imp.GenRpt(QStringLiteral("ANULA"), Tabla(nombres, tipos, filas), 1, QStringLiteral("Reportes"));
+        const LectorPdf pdf(UltimoPdf());
+        ASSERT_TRUE(pdf.valido());
+        EXPECT_EQ(imp.ManejaAnulados, c.columna);
+        int sellos = 0;
+        const Palabra* sello = nullptr;
+        for (const Palabra& w : pdf.palabras(1))
+            if (w.texto == QLatin1String("ANULADO")) {
+                ++sellos;
+                sello = &w;
+            }
+        EXPECT_EQ(sellos, c.sellos) << pdf.texto(1).toStdString();
+        if (sello) {
+            // On the annulled record's line, in large type.
+            const Palabra* t1 = pdf.buscar(1, QStringLiteral("T1"));
+            ASSERT_NE(t1, nullptr);
+            EXPECT_NEAR(sello->y, t1->y, 400);
+            EXPECT_GT(sello->alto, 4 * t1->alto);
+        }
+    }
 }
 
 TEST_F(GenRptTest, InDebugModeErrorsReachTheCaller) {

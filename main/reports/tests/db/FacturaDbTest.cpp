@@ -1,6 +1,9 @@
-// The starter invoice on the starter company: its named view keyed by the window's IdDocSal,
-// the document type's header rule and its resolution lines, read back from the printed PDF.
+// Report runs on the starter company, read back from the printed PDF: the starter invoice (its
+// named view keyed by the window's IdDocSal, its resolution lines), a variant kept in the reports
+// table (written into "TMP" and printed from there), and the page header of header style 3 by
+// the document type's `Mostrar`, with the repair of databases that still call it `Mstrar`.
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "AdoEnums.h"
@@ -9,6 +12,7 @@
 #include "InstalarReportes.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
+#include "Reportes.h"
 #include "ReportesPrueba.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
@@ -19,6 +23,7 @@
 using namespace telvar;
 using namespace telvar::ado;
 using namespace telvar::reports;
+using telvar::test::LectorPdf;
 
 namespace {
 
@@ -37,15 +42,16 @@ protected:
         reportctl::RegistrarTsrPrinterCOM();
         ctl_ = std::make_unique<reportctl::TsrPrinterCOM>();
         TsrImpresora::InstalarControl([this] { return ctl_.get(); });
+        // One database serves the suite: the rows go in once.
         auto& raw = db().raw();
-        raw.exec(QStringLiteral("INSERT INTO terceros (IdTercero, Nombre, Apellido, Ciudad) VALUES ('900777', 'Ana', 'Ruiz', 'Pasto')"));
-        raw.exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, "
+        raw.exec(QStringLiteral("INSERT IGNORE INTO terceros (IdTercero, Nombre, Apellido, Ciudad) VALUES ('900777', 'Ana', 'Ruiz', 'Pasto')"));
+        raw.exec(QStringLiteral("INSERT IGNORE INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, "
                                 "SubTotal, IVA, TotalDoc) VALUES ('FV01', 'FV', '0007', '2026-03-01', '2603', '900777', "
                                 "3000, 570, 3570)"));
-        raw.exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES "
+        raw.exec(QStringLiteral("INSERT IGNORE INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES "
                                 "('S1', 'FV01', 1, 'GEN001', 2, 1000), ('S2', 'FV01', 2, 'PAP001', 1, 1000)"));
         raw.exec(QStringLiteral("UPDATE comprobantes SET ManejaResoluciones = -1 WHERE IdComprobante = 'FV'"));
-        raw.exec(QStringLiteral("INSERT INTO resoluciones (ID, TipDoc, NumeroRes, ConsecutivoIni, ConsecutivoFin) "
+        raw.exec(QStringLiteral("INSERT IGNORE INTO resoluciones (ID, TipDoc, NumeroRes, ConsecutivoIni, ConsecutivoFin) "
                                 "VALUES (51, 'FV', '18760001', 1, 5000)"));
         raw.exec(QStringLiteral("INSERT INTO cajas_res (CodCaja, CodRes, TipDoc) VALUES (1, 51, 'FV') ON DUPLICATE KEY UPDATE CodRes = 51"));
     }
@@ -77,6 +83,136 @@ TEST_F(FacturaDbTest, TheStarterInvoiceOfTheWindowsDocument) {
     for (const char* w : {"0007", "Ana Ruiz", "JABON", "CUADERNO", "3.000", "3.570", "Resol. Dian 18760001", "Del 1 al 5000",
                           "Gracias", "Elaborado"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
+}
+
+void Archivo(const QTemporaryDir& tmp, const QString& ruta, const QByteArray& texto) {
+    QFile f(tmp.filePath(ruta));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+}
+
+RecordsetPtr Nombres(const QStringList& nombres) {
+    auto rs = Recordset::create();
+    rs->Fields().Append(QStringLiteral("Nombre"), adVarChar, 40);
+    rs->setLockType(adLockOptimistic);
+    rs->Open();
+    for (const QString& n : nombres) rs->AddNew({QStringLiteral("Nombre")}, {Variant(n)});
+    rs->MoveFirst();
+    return rs;
+}
+
+const char* kDefinicionTabla =
+    "[General]\r\nVersion=3.5\r\nTitulo=Desde la tabla\r\nTipoInforme=2\r\nOrigenDatos=RS1\r\nIzq=10\r\nSup=20\r\n"
+    "[Seccion1]\r\nCampo1=Nombre; Nombre; 0; 60\r\n";
+
+TEST_F(FacturaDbTest, ATableVariantIsWrittenIntoTmpAndPrintedFromThere) {
+    Archivo(tmp_, QStringLiteral("Reportes/99Prueba.ini"), "[General]\r\nTitulo=De la carpeta\r\nOrigenDatos=RS1\r\n"
+                                                     "[Seccion1]\r\nCampo1=Nombre; Nombre; 0; 60\r\n");
+    auto& raw = db().raw();
+    // The row with the folder file's key is not listed again; a quote in a title travels as text.
+    raw.exec(QStringLiteral("INSERT INTO rpts350 (ID, NombreBase, Titulo, rpt) VALUES "
+                            "('99Prueba', '99Prueba', 'Repetida', 'x'), "
+                            "('99Prueba1', '99Prueba', 'Desde la tabla', '%1'), "
+                            "('99PruebaX', '99Prueba', 'Forma d''otra', 'x')")
+                 .arg(QString::fromLatin1(kDefinicionTabla)));
+
+    const QString tabla = Sesion().tablaReportes;
+    Sesion().tablaReportes = QStringLiteral("rpts350");
+    struct Restaurar {
+        QString t;
+        ~Restaurar() { Sesion().tablaReportes = t; }
+    } restaurar{tabla};
+    QDir(tmp_.path()).mkpath(QStringLiteral("TMP"));
+    DlgImpresora d;
+    d.NombreBase = QStringLiteral("99Prueba");
+    d.Abrir();
+    EXPECT_EQ(d.CmbFormato, (QStringList{QStringLiteral("Estandar"), QStringLiteral("Desde la tabla"), QStringLiteral("Forma d'otra")}));
+
+    long destino = 1;
+    QString nombre, folder;
+    std::uint8_t tipo = 0;
+    bool xls = false, items = false;
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Desde la tabla|Impresora B|"), false});
+    ASSERT_TRUE(Reportes::SeleccionarReporte(destino, QStringLiteral("99Prueba"), nombre, tipo, folder, QString(), xls, items));
+    EXPECT_EQ(nombre, QStringLiteral("99Prueba1"));
+    EXPECT_EQ(folder, QStringLiteral("TMP"));
+    EXPECT_EQ(tipo, 2);  // read from the written file
+    ASSERT_TRUE(QFile::exists(tmp_.filePath(QStringLiteral("TMP/99Prueba1.ini"))));
+
+    TsrImpresora imp;
+    imp.GenRpt(nombre, Nombres({QStringLiteral("Ana"), QStringLiteral("Beto")}), destino, folder);
+    ASSERT_FALSE(impresoras_->archivos().last().isEmpty());
+    EXPECT_TRUE(impresoras_->archivos().last().contains(QStringLiteral("Impresora B")));
+    const QString t = LectorPdf(impresoras_->archivos().last()).texto(1);
+    EXPECT_TRUE(t.contains(QStringLiteral("Ana")) && t.contains(QStringLiteral("Beto"))) << t.toStdString();
+
+    // The folder's own variant stays in "REPORTES".
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Estandar||"), false});
+    ASSERT_TRUE(Reportes::SeleccionarReporte(destino, QStringLiteral("99Prueba"), nombre, tipo, folder, QString(), xls, items));
+    EXPECT_EQ(nombre, QStringLiteral("99Prueba"));
+    EXPECT_EQ(folder, QStringLiteral("REPORTES"));
+    EXPECT_EQ(tipo, 1);
+}
+
+TEST_F(FacturaDbTest, HeaderStyleThreeFollowsTheDocumentTypesMostrar) {
+    Archivo(tmp_, QStringLiteral("Reportes/ENCAB3.ini"),
+            "[General]\r\nVersion=3.5\r\nTitulo=Encabezado de prueba\r\nEstiloEncabezado=3\r\nVerEncab=True\r\n"
+            "Numeracion=True\r\nOrigenDatos=RS1\r\nIzq=10\r\nSup=30\r\n[Seccion1]\r\nCampo1=Detalle; Detalle; 0; 60\r\n");
+    const auto datos = [](const Variant& tipo) {
+        auto rs = Recordset::create();
+        rs->Fields().Append(QStringLiteral("TipoDocumento"), adVarChar, 2);
+        rs->Fields().Append(QStringLiteral("Detalle"), adVarChar, 40);
+        rs->setLockType(adLockOptimistic);
+        rs->Open();
+        rs->AddNew({QStringLiteral("TipoDocumento"), QStringLiteral("Detalle")}, {tipo, Variant(QStringLiteral("renglon"))});
+        rs->MoveFirst();
+        return rs;
+    };
+    // The company block of the header reads the companies' row.
+    auto empresas = Recordset::create();
+    for (const char* c : {"Establecimiento", "Empresa", "Nit"}) empresas->Fields().Append(QString::fromLatin1(c), adVarChar, 40);
+    empresas->setLockType(adLockOptimistic);
+    empresas->Open();
+    empresas->AddNew({QStringLiteral("Establecimiento"), QStringLiteral("Empresa"), QStringLiteral("Nit")},
+                     {Variant(QStringLiteral("Almacen")), Variant(QStringLiteral("Telvar")), Variant(QStringLiteral("900"))});
+    empresas->MoveFirst();
+    const auto guardadas = Sesion().rsDatosEmpresas;
+    Sesion().rsDatosEmpresas = empresas;
+    struct Restaurar {
+        std::shared_ptr<Recordset> e;
+        ~Restaurar() { Sesion().rsDatosEmpresas = e; }
+    } restaurar{guardadas};
+    auto& raw = db().raw();
+    struct Caso {
+        const char* preparar;
+        Variant tipo;
+        bool encabezado;
+    };
+    const Caso casos[] = {
+        {"UPDATE comprobantes SET Mostrar = 0 WHERE IdComprobante = 'FV'", Variant(QStringLiteral("FV")), false},
+        {"UPDATE comprobantes SET Mostrar = -1 WHERE IdComprobante = 'FV'", Variant(QStringLiteral("FV")), true},
+        {"DELETE FROM comprobantes WHERE IdComprobante = 'ZZ'", Variant(QStringLiteral("ZZ")), true},  // no row
+        {"UPDATE comprobantes SET Mostrar = 0 WHERE IdComprobante = 'FV'", Variant(), true},  // no type: no rule
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.preparar);
+        raw.exec(QString::fromLatin1(c.preparar));
+        TsrImpresora imp;
+        imp.GenRpt(QStringLiteral("ENCAB3"), datos(c.tipo), 1, QStringLiteral("Reportes"));
+        ASSERT_FALSE(impresoras_->archivos().last().isEmpty());
+        const QString t = LectorPdf(impresoras_->archivos().last()).texto(1);
+        EXPECT_TRUE(t.contains(QStringLiteral("renglon"))) << t.toStdString();
+        EXPECT_EQ(t.contains(QStringLiteral("prueba")), c.encabezado) << t.toStdString();
+        EXPECT_EQ(t.contains(QStringLiteral("Almacen")), c.encabezado) << t.toStdString();
+    }
+
+    // An older database still calls the column `Mstrar`: the first such run renames it.
+    raw.exec(QStringLiteral("ALTER TABLE comprobantes CHANGE COLUMN Mostrar Mstrar tinyint(1) DEFAULT '0'"));
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("ENCAB3"), datos(Variant(QStringLiteral("FV"))), 1, QStringLiteral("Reportes"));
+    EXPECT_TRUE(ed_->ExisteCampo(QStringLiteral("comprobantes"), QStringLiteral("Mostrar")));
+    EXPECT_FALSE(ed_->ExisteCampo(QStringLiteral("comprobantes"), QStringLiteral("Mstrar")));
+    EXPECT_FALSE(LectorPdf(impresoras_->archivos().last()).texto(1).contains(QStringLiteral("prueba")));  // the renamed column kept its 0
 }
 
 }  // namespace
