@@ -4,6 +4,7 @@
 // embedded day script, and the mode switch of the pre-approval button. The window only lays
 // out the buttons and the grid and calls these.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "Recordset.h"
@@ -32,11 +33,23 @@ public:
     // Click on the free area of the button bar: switches the pre-approval mode.
     void AlternarModo();
 
+    // The day reports ("Imprimir..."): a variant of "03ResumenFiscal" printed once, or a
+    // batch definition (TipoInforme 9) printed once per row of the audit view.
+    void Informes();
+    // True while a batch prints; Esc then sets CancelarSolicitado instead of closing.
+    bool Imprimiendo = false;
+    bool CancelarSolicitado = false;
+    // The window's exit button loses (false) and gets back (true) its Esc binding.
+    std::function<void(bool)> EscCierra;
+    // Report keys handed to the generator by the last run, in order (for the tests).
+    QStringList ReportesGenerados;
+
     // The day's date as the messages show it.
     static QString FechaCorta();
 
 private:
     void ContabilizarPasos(int indice, const QString& titulo);
+    void InformesPasos();
 };
 
 }  // namespace telvar::accounting

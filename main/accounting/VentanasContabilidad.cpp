@@ -2,10 +2,15 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStyle>
 
 #include "Ask.h"
@@ -13,6 +18,7 @@
 #include "CierreResultados.h"
 #include "ClassFactory.h"
 #include "EdicionComprobante.h"
+#include "EventosComprobante.h"
 #include "cCampos.h"
 #include "cSeccion.h"
 #include "ImportarSaldos.h"
@@ -85,6 +91,8 @@ void RegistrarVentanasContabilidad() {
                                          []() -> std::unique_ptr<QWidget> { return std::make_unique<frmInterface>(); });
     ClassFactory::registerClass<QWidget>(QStringLiteral("frmCierreMes"),
                                          []() -> std::unique_ptr<QWidget> { return std::make_unique<frmCierreMes>(); });
+    ClassFactory::registerClass<QWidget>(QStringLiteral("frmLibros"),
+                                         []() -> std::unique_ptr<QWidget> { return std::make_unique<frmLibros>(); });
 }
 
 void RegistrarManejadoresContabilidad() {
@@ -99,7 +107,7 @@ void RegistrarManejadoresContabilidad() {
         QObject::connect(b, &engine::BotonesStandard::EditarRegistro, b, [b, conexion, &v](bool& Ok) {
             if (!b->FrmCfg || !b->FrmCfg->SeccionM().Campos().ExisteCmp(QStringLiteral("TipoComprobante"))) return;
             if (auto* ed = conexion(v)) EdicionComprobante::AntesDeEditar(*ed, b->Llave().toText(), Ok);
-        });
+        });        AdjuntarEventosComprobante(v);
     };
     m.botones.insert(QStringLiteral("cmdCierreRes"), [conexion](forms::VentanaDatos& v) {
         if (auto* ed = conexion(v)) CierreResultados::Ejecutar(*ed, v.RsSecondary());
@@ -137,6 +145,12 @@ void RegistrarManejadoresContabilidad() {
         if (auto* ed = conexion(v)) CierreResultados::Ejecutar(*ed, v.RsSecondary());
     });
     forms::ManejadoresVentana::Registrar(forms::ClaveManejador::TablaPri, QStringLiteral("periodos"), std::move(pyg));
+
+    // Every detail line is checked before the grid saves it; journal lines in full.
+    forms::Manejador lineas;
+    lineas.ventana = forms::TipoVentana::MaestroDetalles;
+    lineas.adjuntar = [](forms::VentanaDatos& v) { AdjuntarValidacionLineas(v); };
+    forms::ManejadoresVentana::Registrar(forms::ClaveManejador::Todas, QString(), std::move(lineas));
 }
 
 // --- frmInterface ----------------------------------------------------------------------------
@@ -159,8 +173,18 @@ frmInterface::frmInterface(QWidget* parent) : QWidget(parent) {
     cmdExportar_ = boton(picture1_, QStringLiteral("Exportar"), 8520, 120, 1935, 735);
     cmdInformes_ = boton(picture1_, QStringLiteral("Imprimir..."), 10560, 120, 1815, 735);
     cmdSalir_ = botonSalir(picture1_, 12480, 240);
-    // The day reports are not built yet: their button stays off.
-    cmdInformes_->setEnabled(false);
+    connect(cmdInformes_, &TsrButton::Click, this, [this] { logica_.Informes(); });
+    // While a batch prints, Esc asks to cancel it instead of closing the window.
+    logica_.EscCierra = [this](bool cierra) {
+        cmdSalir_->setShortcut(cierra ? QKeySequence(Qt::Key_Escape) : QKeySequence());
+        escImpresion_->setEnabled(!cierra);
+    };
+    escImpresion_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escImpresion_->setContext(Qt::WindowShortcut);
+    escImpresion_->setEnabled(false);
+    connect(escImpresion_, &QShortcut::activated, this, [this] {
+        if (logica_.Imprimiendo) logica_.CancelarSolicitado = true;
+    });
     connect(cmdExportar_, &TsrButton::Click, this,
             [] { StepRunner::guardEvent(QStringLiteral("cmdExportar"), [] { PuntosClientes::Exportar(); }); });
 
@@ -266,6 +290,93 @@ void frmCierreMes::resizeEvent(QResizeEvent* e) {
     cmdSalir_->move(TsrTwips::toPixels(w - 800), cmdSalir_->y());
     poner(fraDoc_, 120, 120, std::max(0, w - 400), std::max(0, h - 1800));
     poner(rejillaDoc_, 240, 360, std::max(0, w - 800), std::max(0, h - 2300));
+}
+
+// --- frmLibros -------------------------------------------------------------------------------
+
+frmLibros::frmLibros(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmLibros"));
+    setWindowTitle(TituloDefinicion(QStringLiteral("Libros Oficiales")));
+    resize(TsrTwips::toPixels(12420), TsrTwips::toPixels(9345));
+    VentanaHija(this);
+    frame1_ = new QGroupBox(QStringLiteral("Libros: "), this);
+    poner(frame1_, 360, 480, 4335, 2775);
+    listLibros_ = new QListWidget(frame1_);
+    poner(listLibros_, 120, 360, 4095, 2205);
+    fraInfo_ = new QGroupBox(QStringLiteral("Informacion: "), this);
+    poner(fraInfo_, 4920, 480, 7095, 2775);
+    QFont fInfo(QStringLiteral("Times New Roman"));
+    fInfo.setPointSize(24);
+    fInfo.setItalic(true);
+    for (int i = 0; i < 3; ++i) {
+        lblInfo_[i] = new QLabel(fraInfo_);
+        lblInfo_[i]->setObjectName(QStringLiteral("lblInfo(%1)").arg(i));
+        lblInfo_[i]->setFont(fInfo);
+        poner(lblInfo_[i], 240, 480 + 720 * i, 6735, 735);
+    }
+    frame2_ = new QGroupBox(this);
+    poner(frame2_, 360, 3480, 11655, 2415);
+    cmd1_ = new QPushButton(frame2_);
+    cmd1_->setObjectName(QStringLiteral("Cmd1(1)"));
+    cmd1_->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
+    poner(cmd1_, 240, 960, 400, 400);
+    lbl1_ = new QLabel(QStringLiteral("Imprimir Libro..."), frame2_);
+    lbl1_->setObjectName(QStringLiteral("Lbl1(1)"));
+    QFont fLbl(QStringLiteral("Arial"));
+    fLbl.setPointSizeF(14.25);
+    fLbl.setBold(true);
+    fLbl.setItalic(true);
+    lbl1_->setFont(fLbl);
+    lbl1_->setForegroundRole(QPalette::Highlight);
+    lbl1_->setCursor(Qt::PointingHandCursor);
+    lbl1_->installEventFilter(this);
+    poner(lbl1_, 720, 960, 5535, 495);
+    picture1_ = new QWidget(this);
+    cmdSalir_ = new QPushButton(picture1_);
+    cmdSalir_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    cmdSalir_->setToolTip(QStringLiteral("Salir"));
+    cmdSalir_->setDefault(true);
+    cmdSalir_->setShortcut(Qt::Key_Escape);
+    poner(cmdSalir_, 8520, 120, 615, 615);
+    connect(cmdSalir_, &QPushButton::clicked, this, [this] { Salir(); });
+    connect(cmd1_, &QPushButton::clicked, this, [this] { Imprimir(); });
+    connect(listLibros_, &QListWidget::currentRowChanged, this,
+            [this](int fila) { lbl1_->setText(logica_.CaptionImprimir(fila)); });
+
+    const auto info = LibrosOficiales::Informacion();
+    for (int i = 0; i < 3; ++i) lblInfo_[i]->setText(info[i]);
+    listLibros_->addItems(logica_.Nombres());
+    listLibros_->setCurrentRow(0);
+}
+
+void frmLibros::Imprimir() {
+    QCoreApplication::processEvents();
+    // While the book is produced Esc does not close the window.
+    cmdSalir_->setShortcut(QKeySequence());
+    logica_.Imprimir(listLibros_->currentRow());
+    cmdSalir_->setShortcut(Qt::Key_Escape);
+}
+
+bool frmLibros::Salir() {
+    if (Ask::msgBox(QStringLiteral("¿Esta seguro que desea volver al Munu Principal?"), vbYesNo | vbQuestion,
+                    QStringLiteral("Cambio de Puesto")) != vbYes)
+        return false;
+    close();
+    return true;
+}
+
+bool frmLibros::eventFilter(QObject* o, QEvent* e) {
+    if (o == lbl1_ && e->type() == QEvent::MouseButtonRelease) Imprimir();
+    return QWidget::eventFilter(o, e);
+}
+
+void frmLibros::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const int w = TsrTwips::toTwips(width());
+    picture1_->setGeometry(0, height() - TsrTwips::toPixels(855), width(), TsrTwips::toPixels(855));
+    cmdSalir_->move(TsrTwips::toPixels(w - 800), cmdSalir_->y());
+    poner(fraInfo_, 4920, 480, std::max(0, w - 4920 - 500), 2775);
+    poner(frame2_, 360, 3480, std::max(0, w - 800), 2415);
 }
 
 }  // namespace telvar::accounting

@@ -6,10 +6,14 @@
 
 #include "CierreMes.h"
 #include "InterfaceDia.h"
+#include "LibrosOficiales.h"
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
+class QListWidget;
 class QPushButton;
+class QShortcut;
 
 namespace telvar {
 class TsrButton;
@@ -38,6 +42,7 @@ public:
     TsrButton* cmdAP(int i) const { return cmdAP_[i]; }
     TsrButton* cmdExportar() const { return cmdExportar_; }
     TsrButton* cmdInformes() const { return cmdInformes_; }
+    QPushButton* cmdSalir() const { return cmdSalir_; }
     QWidget* Picture1() const { return picture1_; }
     void Picture1_Click();
 
@@ -55,6 +60,7 @@ private:
     TsrButton* cmdExportar_ = nullptr;
     TsrButton* cmdInformes_ = nullptr;
     QPushButton* cmdSalir_ = nullptr;
+    QShortcut* escImpresion_ = nullptr;
 };
 
 class frmCierreMes : public QWidget {
@@ -88,6 +94,44 @@ private:
     TsrButton* cmdMas_ = nullptr;
     TsrButton* cmdOpcion_ = nullptr;
     TsrButton* cmdAprobarMes_ = nullptr;
+    QPushButton* cmdSalir_ = nullptr;
+};
+
+// "Libros Oficiales": the list of books, the session's month, date and database, and the print
+// action, which produces the chosen book in the preview.
+class frmLibros : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool EsFormDatos READ EsFormDatos)
+    Q_PROPERTY(bool Cancelado READ Cancelado)
+public:
+    explicit frmLibros(QWidget* parent = nullptr);
+    bool EsFormDatos() const { return false; }
+    bool Cancelado() const { return false; }
+
+    LibrosOficiales& Logica() { return logica_; }
+    QListWidget* ListLibros() const { return listLibros_; }
+    QLabel* lblInfo(int i) const { return lblInfo_[i]; }
+    QLabel* Lbl1() const { return lbl1_; }
+    QPushButton* Cmd1() const { return cmd1_; }
+    QPushButton* cmdSalir() const { return cmdSalir_; }
+    void Imprimir();
+    // The exit question; true when the window closes.
+    bool Salir();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    LibrosOficiales logica_;
+    QGroupBox* frame1_ = nullptr;
+    QGroupBox* fraInfo_ = nullptr;
+    QGroupBox* frame2_ = nullptr;
+    QListWidget* listLibros_ = nullptr;
+    QLabel* lblInfo_[3] = {};
+    QLabel* lbl1_ = nullptr;
+    QPushButton* cmd1_ = nullptr;
+    QWidget* picture1_ = nullptr;
     QPushButton* cmdSalir_ = nullptr;
 };
 

@@ -12,7 +12,7 @@
 namespace telvar::forms {
 
 EstadoComprobante ComprobarBalance(dbaccess::TsrADO& ed, const QString& tipo, const QString& idRS, bool anulado,
-                                   int sucursal, double tolerancia) {
+                                   int sucursal, double tolerancia, MomentoBalance momento) {
     EstadoComprobante e;
     e.anulado = anulado;
     const QString t = tipo.toUpper();
@@ -23,7 +23,9 @@ EstadoComprobante ComprobarBalance(dbaccess::TsrADO& ed, const QString& tipo, co
         e.inicial ? sumas +
                         QStringLiteral("FROM transacciones t JOIN diario d ON IdTransaccion =  CodTransaccion \r\n"
                                        "WHERE TipoComprobante = 'IN' AND t.Sucursal = ") +
-                        QString::number(sucursal) + QStringLiteral(" GROUP BY TipoComprobante")
+                        QString::number(sucursal) +
+                        (momento == MomentoBalance::Cancelado ? QStringLiteral(" AND NOT t.ANULADO") : QString()) +
+                        QStringLiteral(" GROUP BY TipoComprobante")
                   : sumas + QStringLiteral("FROM diario WHERE CodTransaccion = ") + ado::sqlLiteral(idRS.trimmed()) +
                         QStringLiteral(" GROUP BY CodTransaccion");
     if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(sql);
@@ -67,10 +69,11 @@ EstadoComprobante ComprobarBalance(dbaccess::TsrADO& ed, const QString& tipo, co
         e.balanceoVisible = true;
         e.balanceoTexto = QStringLiteral("BALANCE INICIAL DESCUADRADO");
     } else {
-        Ask::msgBox(e.motivo + QStringLiteral("\r\n\r\n") +
+        if (momento != MomentoBalance::Mostrado)
+            Ask::msgBox(e.motivo + QStringLiteral("\r\n\r\n") +
                         QStringLiteral("Se ha guardado como una TRANSACION TEMPORAL pero debe corregir esta "
                                        "inconsistencias para que el sistema la Acepte como valida"),
-                    vbInformation, QStringLiteral("Transaccion Temporal"));
+                        vbInformation, QStringLiteral("Transaccion Temporal"));
         e.motivo.clear();
         e.estadoVisible = true;
         e.estadoTexto = QStringLiteral("TRANSACCION TEMPORAL");

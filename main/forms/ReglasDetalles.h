@@ -23,11 +23,16 @@ struct EstadoComprobante {
     QString balanceoTexto;
 };
 
+// When the balance check runs: after a save or after Cancel the user is told why a voucher is
+// temporary; on display nothing is said. After Cancel annulled initial-balance vouchers are left
+// out of the "IN" sums.
+enum class MomentoBalance { Guardado, Cancelado, Mostrado };
+
 // Decides and records Ok of the saved voucher `idRS` of type `tipo` (or of all "IN" vouchers of
 // the branch), tells why a voucher was kept as temporary, and says what the labels show.
 // `tolerancia`: a difference at least this large (and not 0) unbalances.
 EstadoComprobante ComprobarBalance(dbaccess::TsrADO& ed, const QString& tipo, const QString& idRS, bool anulado,
-                                   int sucursal, double tolerancia);
+                                   int sucursal, double tolerancia, MomentoBalance momento = MomentoBalance::Guardado);
 
 // The container form ("05_CONTENEDORES"): its entry documents whose goods are all dispatched,
 // and its exit documents, become 'ENVIADO' when the container `salida` is closed or in transit

@@ -1065,12 +1065,23 @@ void frmMaestroDetalles::DespuesDeGuardar() {
     const EstadoComprobante e = ComprobarBalance(*ed_, TD, Botones->IdRS.toText(), Botones->ANULADO(), Sesion().sucursal,
                                                  Sesion().diferenciaMaxima);
     if (!e.consultado) return;
-    lblEstadoTrans->setVisible(e.estadoVisible);
-    lblEstadoTrans->setText(e.estadoTexto);
-    lblBalanceo->setVisible(e.balanceoVisible);
-    if (e.balanceoVisible) {
+    MostrarEstadoComprobante(e);
+}
+
+void frmMaestroDetalles::MostrarEstadoComprobante(const EstadoComprobante& e) {
+    // An unbalanced voucher changes only its own label: the state for ordinary vouchers, the
+    // balance for the initial-balance ones.
+    if (e.anulado || e.ok) {
+        lblBalanceo->hide();
+        lblEstadoTrans->setVisible(e.estadoVisible);
+        lblEstadoTrans->setText(e.estadoTexto);
+    } else if (e.inicial) {
         lblBalanceo->setText(e.balanceoTexto);
         lblBalanceo->setFixedWidth(Px(7000));
+        lblBalanceo->show();
+    } else {
+        lblEstadoTrans->setText(e.estadoTexto);
+        lblEstadoTrans->show();
     }
 }
 

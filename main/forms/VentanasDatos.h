@@ -14,6 +14,7 @@
 #include "Campo.h"
 #include "EventosCampos.h"
 #include "ManejadoresVentana.h"
+#include "ReglasDetalles.h"
 #include "ReglasMaestro.h"
 #include "RejillaEsp.h"
 #include "TransaccionGuardar.h"
@@ -202,6 +203,8 @@ public:
     QLabel* lblBalanceo = nullptr;
     // RejillaEsp2, the detail lines.
     grid::RejillaEsp* Rejilla() const { return rejilla_; }
+    // The voucher state on the two labels, as a balance check decided it.
+    void MostrarEstadoComprobante(const EstadoComprobante& e);
     // Enters the detail grid: a new or edited header is saved first.
     void EntrarRejilla();
     // Ctrl+F5: the approval dialog "dlgAP" of the current record.

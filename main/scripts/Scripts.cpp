@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 #include "Ask.h"
@@ -86,9 +87,10 @@ ScriptPtr Scripts::ObtenerScript(const QString& ID) const {
     return cache_.item(ID);
 }
 
-QString Scripts::TextoRecurso(const QString& nombre) {
-    static const bool iniciado = (iniciarRecursosScripts(), true);
-    (void)iniciado;
+namespace {
+
+// The raw text of a script resource, by file name or base name in any case.
+QString LeerRecurso(const QString& nombre) {
     if (nombre.trimmed().isEmpty()) return QString();
     const QDir dir(kCarpetaRecursos);
     const QStringList archivos = dir.entryList(QDir::Files, QDir::Name);
@@ -103,6 +105,30 @@ QString Scripts::TextoRecurso(const QString& nombre) {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     return Cp1252::decodeText(f.readAll());
+}
+
+}  // namespace
+
+QString Scripts::TextoRecurso(const QString& nombre) {
+    static const bool iniciado = (iniciarRecursosScripts(), true);
+    (void)iniciado;
+    const QString texto = LeerRecurso(nombre);
+    // A line "#INCLUIR <resource>" stands for that resource's text (the chart views are one text
+    // shared with the schema); an included text includes nothing further.
+    static const QRegularExpression incluir(QStringLiteral("^#INCLUIR[ \\t]+(\\S+)[ \\t]*(\\r?\\n)?"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QString salida;
+    qsizetype desde = 0;
+    for (auto it = incluir.globalMatch(texto); it.hasNext();) {
+        const auto m = it.next();
+        QString incluido = LeerRecurso(m.captured(1));
+        // The included lines end as the including text's lines do (the engine splits at CR LF).
+        incluido.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (texto.contains(QStringLiteral("\r\n"))) incluido.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        salida += texto.mid(desde, m.capturedStart() - desde) + incluido;
+        desde = m.capturedEnd();
+    }
+    return salida + texto.mid(desde);
 }
 
 bool Scripts::CargarScr(Script& scr, const QString& IdScript, const QString& FileName) {

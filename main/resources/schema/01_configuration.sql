@@ -101,6 +101,7 @@ CREATE TABLE `periodos` (
   `FechaInicial` date DEFAULT NULL,
   `FechaFinal` date DEFAULT NULL,
   `Estado` varchar(1) NOT NULL DEFAULT 'A',
+  `Tipo` varchar(10) NOT NULL DEFAULT 'ANUAL',
   PRIMARY KEY (`IdPeriodo`)
 ) ENGINE=InnoDB;
 

@@ -11,8 +11,10 @@ INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VAL
   ('C0601', 'Plan de cuentas', NULL, 2, '0,1,2,3,4', 'Cuentas contables'),
   ('C0602', 'Comprobantes', NULL, 2, '0,1,2,3,4', 'Comprobantes de contabilidad'),
   ('C0625', 'Plan de cuentas (PUC)', NULL, 2, '0,1,2,3,4', 'Cuentas del plan con su clase, grupo y subcuenta'),
+  ('C0630', 'Estado de Resultados', NULL, 2, '0,1,2,3,4', 'Estado de resultados por periodo y cierre de resultados'),
   ('P0612', 'Interface Contable', NULL, 2, '0,1,2,3,4', 'Contabilizar y preaprobar los documentos del dia'),
   ('P0615', 'Cierre de Mes', NULL, 2, '0,1,2,3,4', 'Revision y preaprobacion del mes de trabajo'),
+  ('R0605', 'Libros Oficiales', '06LibrosOficiales', 2, '0,1,2,3,4', 'Libro diario, mayor y balance, inventario y balance'),
   ('C1201', 'Usuarios', NULL, 2, '0,1,2,3,4', 'Usuarios del programa y sus privilegios'),
   ('C1202', 'Empresas', NULL, 2, '0,1,2,3,4', 'Datos de la empresa'),
   ('C1215', 'Configuracion de Formularios', NULL, 2, '0,1,2,3,4', 'Definiciones de los formularios y sus campos');
@@ -31,8 +33,10 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('06.1.01', 'C0601', 'Plan de cuentas', NULL, 'FRM', 0),
   ('06.1.02', 'C0602', 'Comprobantes', NULL, 'FRM', 0),
   ('06.1.03', 'C0625', 'Plan de cuentas (PUC)', NULL, 'FRM', 0),
+  ('06.1.04', 'C0630', 'Estado de Resultados', NULL, 'FRM', 0),
   ('06.2.01', 'P0612', 'Interface Contable', NULL, 'FRM', 0),
   ('06.2.03', 'P0615', 'Cierre de Mes', NULL, 'FRM', 0),
+  ('06.3.04', 'R0605', 'Libros Oficiales', '06LibrosOficiales', 'FRM', 0),
   ('12', NULL, 'Sistema', NULL, 'MOD', 0),
   ('12.1.01', 'C1201', 'Usuarios', NULL, 'FRM', 0),
   ('12.1.02', 'C1202', 'Empresas', NULL, 'FRM', 0),
@@ -41,7 +45,8 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
 -- The accounting windows that are not data forms: their definitions only name the window.
 INSERT INTO formularios (IdForm, Modulo, FormPRG, Titulo, TieneDetalles) VALUES
   ('P0612', 6, 'frmInterface', 'Interface Contable', 0),
-  ('P0615', 6, 'frmCierreMes', 'Cierre de Mes', 0);
+  ('P0615', 6, 'frmCierreMes', 'Cierre de Mes', 0),
+  ('R0605', 6, 'frmLibros', 'Libros Oficiales', 0);
 
 INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
 SELECT u.IdUsuario, mp.CodForm, -1, -1, -1, -1, -1, -1, -1

@@ -222,15 +222,6 @@ ALTER TABLE puc ADD COLUMN IF NOT EXISTS BaseMin decimal(19,4) DEFAULT '0.0000',
   ADD COLUMN IF NOT EXISTS Porcentaje decimal(7,4) DEFAULT '0.0000';
 #
 DROP TABLE IF EXISTS `06puc` /*IGNOREERROR*/;
-CREATE OR REPLACE VIEW `06puc` AS
-SELECT p.Codigo, p.Descripcion, p.NaturalezaCta, LEFT(p.Codigo, 1) AS Clase, LEFT(p.Codigo, 2) AS Grupo,
-  LEFT(p.Codigo, 4) AS Mayor, LEFT(p.Codigo, 6) AS SubCuenta, s.Moneda, m.Cambio, p.Resumen,
-  s.ManejaTerceros, s.ManejaSaldosIniciales, p.Porcentaje, p.BaseMin, p.Visible,
-  IF(p.Resumen <> -1 AND p.Visible <> 0, 'Si', 'No') AS Mostrar
-FROM puc p
-LEFT JOIN subcuentas s ON s.IdSubCuenta = p.SubCta
-LEFT JOIN monedas m ON m.IdMoneda = s.Moneda
-ORDER BY p.Codigo;
 #
 # Cuentas resumen: mas cortas que la mas larga que comparte sus primeros 6 caracteres
 UPDATE puc p
@@ -239,16 +230,7 @@ JOIN (SELECT LEFT(Codigo, 6) AS Prefijo, MAX(CHAR_LENGTH(Codigo)) AS Largo FROM 
 SET p.Resumen = IF(CHAR_LENGTH(p.Codigo) < x.Largo, -1, 0);
 #
 DROP TABLE IF EXISTS `06cuentas` /*IGNOREERROR*/;
-CREATE OR REPLACE VIEW `06cuentas` AS
-SELECT v.Codigo, v.Descripcion, UPPER(v.NaturalezaCta) AS NaturalezaCta, v.Cambio, v.Moneda, v.Resumen,
-  v.ManejaTerceros, v.ManejaSaldosIniciales, c.IdClase, c.Clase, m.IdCuenta AS IdMayor, m.Mayor,
-  s.IdSubCuenta, s.SubCuenta, v.Porcentaje, v.BaseMin
-FROM `06puc` v
-JOIN clases c ON c.IdClase = v.Clase
-JOIN mayores m ON m.IdCuenta = v.Mayor
-JOIN subcuentas s ON s.IdSubCuenta = v.SubCuenta
-WHERE v.Mostrar = 'Si'
-ORDER BY v.Codigo;
+#INCLUIR VISTASPUC
 DROP TABLE IF EXISTS `06pca` /*IGNOREERROR*/;
 CREATE OR REPLACE VIEW `06pca` AS
 SELECT p.Codigo, p.Descripcion, p.NaturalezaCta, LEFT(p.Codigo, 1) AS Clase, LEFT(p.Codigo, 2) AS Grupo,

@@ -31,7 +31,7 @@ protected:
         auto& raw = db().raw();
         raw.exec(TsrUpdateBD::StrObjDef("check_update").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS"));
         raw.exec("REPLACE INTO check_update (ID, Descripcion, Usuario) VALUES (1, 'a', 'root'), (2, 'b', 'root'), "
-                 "(4, 'c', 'root'), (5, 'd', 'root')");
+                 "(4, 'c', 'root'), (5, 'd', 'root'), (6, 'e', 'root')");
         raw.exec("UPDATE controlversion SET Version = '3.5.5'");
         ed->CargarListaTablas();
     }
@@ -61,7 +61,7 @@ TEST_F(UpdateBD, AStarterCompanyPassesEveryCheckSilently) {
 
 TEST_F(UpdateBD, OldDatabasesAreRefusedAndEndTheProgram) {
     auto& raw = db().raw();
-    raw.exec("DELETE FROM check_update WHERE ID = 5");
+    raw.exec("DELETE FROM check_update WHERE ID >= 5");
     answers().answerMessage(vbOK).title("Versión muy antigua").textContains("Una version 3.2 incompleta");
     EXPECT_FALSE(nuevo().RevisarVersion32());
     EXPECT_EQ(terminado, 1);
@@ -145,6 +145,26 @@ TEST_F(UpdateBD, NumberedStepsStillMissing) {
     answers().answerMessage(vbOK).textContains("No se ha podido implementar correctamente la Opcion para Anular Documentos");
     EXPECT_TRUE(nuevo().CheckUpdate(false));
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 4"), "0");
+}
+
+TEST_F(UpdateBD, TheProfitAndLossColumnsAreAddedWhereMissing) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE estres DROP COLUMN Funcion, DROP COLUMN CODIGO");
+    raw.exec("ALTER TABLE periodos DROP COLUMN Tipo");
+    raw.exec("DELETE FROM check_update WHERE ID = 6");
+    // Below level 5 the step waits, silently.
+    sesion.nivel = 4;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 6"), "0");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 6"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "((TABLE_NAME = 'estres' AND COLUMN_NAME IN ('Funcion', 'CODIGO')) OR "
+                         "(TABLE_NAME = 'periodos' AND COLUMN_NAME = 'Tipo'))"),
+              "3");
+    raw.exec("INSERT INTO periodos (IdPeriodo) VALUES ('X1')");
+    EXPECT_EQ(raw.scalar("SELECT Tipo FROM periodos WHERE IdPeriodo = 'X1'"), "ANUAL");
 }
 
 }  // namespace

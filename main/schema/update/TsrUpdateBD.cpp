@@ -302,30 +302,10 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                 Ask::msgBox(QStringLiteral("No se ha podido implementar correctamente la Opcion para Anular Documentos\n"
                                            "Puede continuar pero es posible que obtenga resultados impredecibles"));
         }
-        if (hechos.contains(5)) return true;
-        if (Ask::msgBox(QStringLiteral("Esta a punto de Efectuar una Actualización en su Sistema para \n"
-                                       "Implementar opción de ocultar elementos del Menu Principal\n\n¿Desea Continuar...?"),
-                        vbYesNo, QStringLiteral("ADVERTENCIA")) != vbYes)
-            return true;
-        const QString fallo = QStringLiteral("No fué posible Actualizar en Menú Principal. \nConsulte a soporte.");
-        ED->BEGIN();
-        if (!ED->ExecuteSQL(QStringLiteral("ALTER TABLE `menup` ADD COLUMN `VerEnMenu` tinyint(3) unsigned NOT NULL DEFAULT "
-                                           "'1' AFTER NombreRpt;")) &&
-            !ED->ExisteCampo(QStringLiteral("menup"), QStringLiteral("VerEnMenu"))) {
-            ED->ROLLBACK();
-            Ask::msgBox(fallo, vbCritical);
-            return false;
-        }
-        try {
-            ED->CN()->executePrepared(QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES "
-                                                     "(5, 'Implementar opcion de ocultar opciones del Menu Ppal', ?, Now())"),
-                                      {ado::ParamValue::of(Variant(sesion_.usuario))});
-        } catch (const std::exception&) {
-            ED->ROLLBACK();
-            Ask::msgBox(fallo, vbCritical);
-            return false;
-        }
-        Ask::msgBox(ED->COMMIT() ? QStringLiteral("actualización Ok") : QStringLiteral("Fallo actualización"));
+        bool menu = hechos.contains(5);
+        if (!menu && !MenuOcultable(menu)) return false;
+        // Step 6 follows step 5, so that the 3.2 gate still sees a database without step 5.
+        if (menu && !hechos.contains(6)) ColumnasEstadoResultados();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -336,6 +316,66 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                     QStringLiteral("\nEste no es un Error grave pero debe consultar a ") + sesion_.soporte);
         return false;
     }
+}
+
+bool TsrUpdateBD::MenuOcultable(bool& hecho) {
+    if (Ask::msgBox(QStringLiteral("Esta a punto de Efectuar una Actualización en su Sistema para \n"
+                                   "Implementar opción de ocultar elementos del Menu Principal\n\n¿Desea Continuar...?"),
+                    vbYesNo, QStringLiteral("ADVERTENCIA")) != vbYes)
+        return true;
+    const QString fallo = QStringLiteral("No fué posible Actualizar en Menú Principal. \nConsulte a soporte.");
+    ED->BEGIN();
+    if (!ED->ExecuteSQL(QStringLiteral("ALTER TABLE `menup` ADD COLUMN `VerEnMenu` tinyint(3) unsigned NOT NULL DEFAULT "
+                                       "'1' AFTER NombreRpt;")) &&
+        !ED->ExisteCampo(QStringLiteral("menup"), QStringLiteral("VerEnMenu"))) {
+        ED->ROLLBACK();
+        Ask::msgBox(fallo, vbCritical);
+        return false;
+    }
+    try {
+        ED->CN()->executePrepared(QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES "
+                                                 "(5, 'Implementar opcion de ocultar opciones del Menu Ppal', ?, Now())"),
+                                  {ado::ParamValue::of(Variant(sesion_.usuario))});
+    } catch (const std::exception&) {
+        ED->ROLLBACK();
+        Ask::msgBox(fallo, vbCritical);
+        return false;
+    }
+    hecho = ED->COMMIT();
+    Ask::msgBox(hecho ? QStringLiteral("actualización Ok") : QStringLiteral("Fallo actualización"));
+    return true;
+}
+
+void TsrUpdateBD::ColumnasEstadoResultados() {
+    // Databases made before the profit-and-loss rules lack these columns; only an account of
+    // level 5 may alter tables, the others leave the step for it.
+    if (sesion_.nivel < 5) return;
+    struct Columna {
+        const char* tabla;
+        const char* campo;
+        const char* definicion;
+    };
+    static const Columna columnas[] = {{"estres", "Funcion", "varchar(255) DEFAULT NULL"},
+                                       {"estres", "CODIGO", "varchar(20) DEFAULT NULL"},
+                                       {"periodos", "Tipo", "varchar(10) NOT NULL DEFAULT 'ANUAL'"}};
+    bool ok = true;
+    for (const auto& c : columnas) {
+        const QString tabla = QString::fromLatin1(c.tabla), campo = QString::fromLatin1(c.campo);
+        if (ED->ExisteCampo(tabla, campo)) continue;
+        ok = ED->ExecuteSQL(QStringLiteral("ALTER TABLE `") + tabla + QStringLiteral("` ADD COLUMN `") + campo +
+                            QStringLiteral("` ") + QString::fromLatin1(c.definicion) + u';') &&
+             ok;
+    }
+    if (ok) {
+        try {
+            ED->CN()->executePrepared(QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES "
+                                                     "(6, 'Columnas del Estado de Resultados', ?, Now())"),
+                                      {ado::ParamValue::of(Variant(sesion_.usuario))});
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+    Ask::msgBox(QStringLiteral("No fué posible agregar las columnas del Estado de Resultados.\nConsulte a soporte."), vbCritical);
 }
 
 }  // namespace telvar::schema

@@ -54,6 +54,11 @@ public:
     QString TextoAdvertencia;
 
 private:
+    // Numbered step 5: the menu column that hides items (asked first); false when it failed,
+    // `hecho` true when it was applied.
+    bool MenuOcultable(bool& hecho);
+    // Numbered step 6: the columns of the profit-and-loss statement, added where missing.
+    void ColumnasEstadoResultados();
     void Terminar();
     bool Refusar(const QString& version);
 

@@ -4,6 +4,7 @@
 
 #include "CompanyDbSuite.h"
 #include "CorrerScript.h"
+#include "Scripts.h"
 #include "SesionPrg.h"
 #include "VbDate.h"
 
@@ -111,6 +112,13 @@ TEST_F(MantenimientoTest, PriceListViewsTwiceOver) {
 }
 
 TEST_F(MantenimientoTest, AccountingSetUpMarksSummaryAccounts) {
+    // The chart views come from the schema's own text.
+    const QString texto = scripts::Scripts::TextoRecurso(QStringLiteral("06ActualizacionContabilidad32"));
+    EXPECT_FALSE(texto.contains(QStringLiteral("#INCLUIR")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("CREATE OR REPLACE VIEW `06puc` AS")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("CREATE OR REPLACE VIEW `06cuentas` AS")));
+    sql("DROP VIEW `06cuentas`");
+    sql("DROP VIEW `06puc`");
     sql("DELETE FROM puc WHERE Codigo LIKE '9999%'");
     sql("INSERT INTO puc (Codigo, Descripcion, NaturalezaCta) VALUES ('9999', 'Mayor', 'DEBITO'), "
         "('999905', 'Sub', 'DEBITO'), ('99990501', 'Aux 1', 'DEBITO'), ('99990502', 'Aux 2', 'CREDITO')");

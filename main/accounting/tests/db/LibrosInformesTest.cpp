@@ -1,0 +1,169 @@
+// The official books and the day reports on a company database: the books window, each book's
+// definition printed and read back from its PDF, the day summary printed once and the audit tape
+// printed once per document of the day.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "CompanyDbSuite.h"
+#include "InstalarReportes.h"
+#include "InterfaceDia.h"
+#include "OpenTsrADO.h"
+#include "RawOdbc.h"
+#include "ReportesPrueba.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrImpresora.h"
+#include "TsrPrinterCOM.h"
+#include "TsrSistemaArchivos.h"
+#include "TsrVistas.h"
+#include "VbDate.h"
+#include "VentanasContabilidad.h"
+
+using namespace telvar;
+using namespace telvar::accounting;
+
+class LibrosInformesTest : public test::CompanyDbSuite<LibrosInformesTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        for (const char* t : {"diario", "transacciones", "documentossalida"}) raw.exec(QStringLiteral("DELETE FROM %1").arg(t));
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        auto& s = Sesion();
+        s.fmED = ed.get();
+        s.mesACT = QStringLiteral("2603");
+        s.fechaProg = VbDate::dateSerial(2026, 3, 10);
+        s.sucursal = 1;
+        s.tablaReportes = QStringLiteral("rpts350");
+        dataforms::VistasAPP().setEntornoDatos(ed.get());
+        TsrSistemaArchivos::setRutaApp(tmp.path());
+        reports::InstalarReportesIniciales(tmp.filePath(QStringLiteral("Reportes")));
+        impresoras = std::make_unique<reports::testing::ImpresorasPrueba>(tmp.filePath(QStringLiteral("salida")));
+        reportctl::RegistrarTsrPrinterCOM();
+        ctl = std::make_unique<reportctl::TsrPrinterCOM>();
+        reports::TsrImpresora::InstalarControl([this] { return ctl.get(); });
+    }
+    void TearDown() override {
+        reports::TsrImpresora::InstalarControl(nullptr);
+        Sesion().fmED = nullptr;
+        Sesion().tablaReportes = QStringLiteral("rpts35");
+    }
+    void Comprobante(const QString& id, const QString& numero, const QString& mes, const QString& lineas) {
+        db().raw().exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) "
+                                       "VALUES ('%1', 'GC', '%2', '20%3-%4-05', '%3%4', 1, -1)")
+                            .arg(id, numero, mes.left(2), mes.right(2)));
+        db().raw().exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito, Orden) VALUES " + lineas);
+    }
+    QString Imprimir(const QString& clave) {
+        reports::TsrImpresora imp;
+        imp.GenRpt(clave, nullptr, 1, QStringLiteral("REPORTES"));
+        if (impresoras->archivos().isEmpty()) return {};
+        reports::testing::LectorPdf pdf(impresoras->archivos().last());
+        QString t;
+        for (int p = 1; p <= pdf.paginas(); ++p) t += pdf.texto(p) + u'\n';
+        return t;
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    std::unique_ptr<reports::testing::ImpresorasPrueba> impresoras;
+    std::unique_ptr<reportctl::TsrPrinterCOM> ctl;
+};
+
+TEST_F(LibrosInformesTest, TheBooksWindowListsTheBooksAndAsksForTheChosenOne) {
+    frmLibros w;
+    EXPECT_EQ(w.windowTitle(), "Libros Oficiales");
+    ASSERT_EQ(w.ListLibros()->count(), 3);
+    EXPECT_EQ(w.ListLibros()->currentRow(), 0);
+    EXPECT_EQ(w.Lbl1()->text(), "Imprimir Libro Diario");
+    EXPECT_EQ(w.lblInfo(0)->text(), "Mes Abierto: 2603");
+    EXPECT_EQ(w.lblInfo(1)->text(), "Fecha de Sesion: 10/03/2026");
+    EXPECT_EQ(w.lblInfo(2)->text(), "Base de Datos: " + db().name().toLower());
+    w.ListLibros()->setCurrentRow(1);
+    EXPECT_EQ(w.Lbl1()->text(), "Imprimir Libro Mayor y Balance");
+
+    // Cancelling the dialog produces nothing; Esc closes the window again afterwards.
+    test::answers().answerButton(4);
+    w.Imprimir();
+    EXPECT_EQ(w.Logica().UltimoNombreBase, "06GenerarLibroMayorBalance");
+    EXPECT_TRUE(w.Logica().UltimoReporte.isEmpty());
+    EXPECT_TRUE(impresoras->archivos().isEmpty());
+    EXPECT_EQ(w.cmdSalir()->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    test::answers().answerMessage(vbNo).title("Cambio de Puesto").text("¿Esta seguro que desea volver al Munu Principal?");
+    EXPECT_FALSE(w.Salir());
+    test::answers().answerMessage(vbYes).title("Cambio de Puesto");
+    EXPECT_TRUE(w.Salir());
+}
+
+TEST_F(LibrosInformesTest, EachBookIsLaidOutFromItsOwnDataSource) {
+    Comprobante("T0", "0007", "2602", "('T0-1', 'T0', '110505', 500, 0, 1), ('T0-2', 'T0', '413595', 0, 500, 2)");
+    Comprobante("T1", "0008", "2603", "('T1-1', 'T1', '110505', 1190, 0, 1), ('T1-2', 'T1', '413595', 0, 1000, 2), "
+                                      "('T1-3', 'T1', '240805', 0, 190, 3)");
+    const QString diario = Imprimir("06GenerarLibroDiario0");
+    for (const char* w : {"GC 0008", "110505", "413595", "240805", "1.190,00", "1.000,00", "190,00"})
+        EXPECT_TRUE(diario.contains(QString::fromUtf8(w))) << w << "\n" << diario.toStdString();
+    EXPECT_FALSE(diario.contains("0007")) << "another month's voucher";
+
+    const QString mayor = Imprimir("06GenerarLibroMayorBalance0");
+    // Sales: 500 before the month, 1.000 in it, 1.500 at its end.
+    for (const char* w : {"4135", "500,00", "1.000,00", "1.500,00", "1105", "1.690,00"})
+        EXPECT_TRUE(mayor.contains(QString::fromUtf8(w))) << w << "\n" << mayor.toStdString();
+
+    const QString inventario = Imprimir("06GenerarLibroInventarioBalance0");
+    for (const char* w : {"110505", "1.690,00", "240805", "190,00", "413595", "1.500,00"})
+        EXPECT_TRUE(inventario.contains(QString::fromUtf8(w))) << w << "\n" << inventario.toStdString();
+}
+
+TEST_F(LibrosInformesTest, DayReportsOnceOrPerDocumentOfTheDay) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, SubTotal, IVA, TotalDoc, ANULADO) "
+             "VALUES ('D1', 'FV', '0001', '2026-03-10', '2603', 1, 1000, 190, 1190, 0), "
+             "('D2', 'FV', '0002', '2026-03-10', '2603', 1, 500, 95, 595, -1), "
+             "('D3', 'TV', '0003', '2026-03-10', '2603', 1, 200, 38, 238, 0), "
+             "('D4', 'FV', '0004', '2026-03-09', '2603', 1, 900, 0, 900, 0)");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES "
+             "('S1', 'D1', 1, 'GEN001', 1, 1000), ('S2', 'D2', 1, 'GEN001', 1, 500), ('S3', 'D3', 1, 'GEN001', 1, 200)");
+    InterfaceDia dia;
+    QList<bool> esc;
+    dia.EscCierra = [&](bool cierra) { esc << cierra; };
+
+    // Cancelling the choice prints nothing and leaves Esc to the exit button.
+    test::answers().answerButton(4);
+    dia.Informes();
+    EXPECT_TRUE(impresoras->archivos().isEmpty());
+    EXPECT_EQ(esc, QList<bool>{true});
+
+    // The summary: annulled documents counted, not added.
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Resumen Fiscal del Dia|Impresora A"), false});
+    dia.Informes();
+    EXPECT_EQ(dia.ReportesGenerados, QStringList{"03ResumenFiscal0"});
+    ASSERT_EQ(impresoras->archivos().size(), 1);
+    reports::testing::LectorPdf pdf(impresoras->archivos().last());
+    const QString t = pdf.texto(1);
+    for (const char* w : {"FV", "0001", "0002", "TV", "1.190,00", "238,00", "1.428,00"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains("0004"));
+
+    // The audit tape: the ticket once per sales document of the day.
+    esc.clear();
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Tirilla de Auditoria|Impresora A"), false});
+    dia.Informes();
+    EXPECT_EQ(dia.ReportesGenerados, (QStringList{"03TiqueteVenta0", "03TiqueteVenta0", "03TiqueteVenta0"}));
+    EXPECT_EQ(impresoras->archivos().size(), 4);
+    EXPECT_EQ(esc, (QList<bool>{false, true}));
+    EXPECT_FALSE(dia.Imprimiendo);
+
+    // A day without sales: the tape ends silently.
+    raw.exec("DELETE FROM documentossalida WHERE Fecha = '2026-03-10'");
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Tirilla de Auditoria|Impresora A"), false});
+    dia.Informes();
+    EXPECT_TRUE(dia.ReportesGenerados.isEmpty());
+}
