@@ -8,10 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "AdoRunner.h"
-#include "BenchServer.h"
-#include "CompanyDatabase.h"
-#include "Connection.h"
+#include "BenchEmpresa.h"
 #include "HeadlessQuestions.h"
 #include "ProgramFolder.h"
 #include "QuestionSeam.h"
@@ -28,6 +25,7 @@ namespace {
 
 const QString kBase = QStringLiteral("bench_contab");
 constexpr int kDocumentos = 10000;
+QString kMes, kFecha;  // the working month and day, in the company's fiscal year
 
 void Limpiar(dbaccess::TsrADO& ed) {
     bench::Ejecutar(ed, "DELETE FROM diario");
@@ -41,7 +39,7 @@ double Posteo(dbaccess::TsrADO& ed) {
     auto& vistas = dataforms::VistasAPP();
     vistas.setEntornoDatos(&ed);
     auto v = vistas.IdSql(QStringLiteral("06ContabDS"), QStringLiteral("VISTA"));
-    v->setParametro(QStringLiteral("FechaProg = 2026/03/10"));
+    v->setParametro(QStringLiteral("FechaProg = ") + QString(kFecha).replace(u'-', u'/'));
     if (!vistas.ABRIR(v) || !v->DataSet1()) {
         std::fprintf(stderr, "the posting view did not open\n");
         std::exit(1);
@@ -69,13 +67,13 @@ double PorConjuntos(dbaccess::TsrADO& ed) {
     const QString docs = QStringLiteral(
         "(SELECT d.TipoDocumento, d.IdDocSal AS IdDoc, d.NumeroDoc, d.Fecha, d.SubTotal, d.IVA AS StIva, d.Descuento AS StDtoFin, "
         "0 AS ReteFuente, d.TotalDoc AS Total FROM documentossalida d JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento "
-        "WHERE d.Fecha = '2026-03-10' AND d.ANULADO = 0 AND c.Interface <> 0)");
+        "WHERE d.Fecha = '%1' AND d.ANULADO = 0 AND c.Interface <> 0)").arg(kFecha);
     QElapsedTimer t;
     t.start();
     bench::Ejecutar(ed, "START TRANSACTION");
     bench::Ejecutar(ed, "INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, Mes, "
                         "Documento, Auto, Orden, Sucursal, Ok) SELECT CONCAT('B', d.IdDoc), d.TipoDocumento, d.NumeroDoc, d.Fecha, "
-                        "'', 3, '2603', d.IdDoc, -1, 0, 1, -1 FROM " + docs + " d");
+                        "'', 3, '" + kMes + "', d.IdDoc, -1, 0, 1, -1 FROM " + docs + " d");
     bench::Ejecutar(ed, "INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Cambio, Orden) "
                         "SELECT CONCAT('B', x.IdDoc, '-', x.Cuenta), CONCAT('B', x.IdDoc), x.Cuenta, '', "
                         "GREATEST(x.Neto, 0), GREATEST(-x.Neto, 0), 1, MIN(x.IdItem) OVER (PARTITION BY x.IdDoc) FROM "
@@ -84,7 +82,7 @@ double PorConjuntos(dbaccess::TsrADO& ed) {
                         "WHEN 'STDTOFIN' THEN d.StDtoFin WHEN 'RETEFUENTE' THEN d.ReteFuente ELSE 0 END) AS Neto "
                         "FROM " + docs + " d JOIN interface i ON i.TD = d.TipoDocumento GROUP BY d.IdDoc, i.Cuenta) x "
                         "WHERE x.Neto <> 0");
-    bench::Ejecutar(ed, "UPDATE documentossalida SET Transaccion = CONCAT('B', IdDocSal) WHERE Fecha = '2026-03-10'");
+    bench::Ejecutar(ed, "UPDATE documentossalida SET Transaccion = CONCAT('B', IdDocSal) WHERE Fecha = '" + kFecha + "'");
     bench::Ejecutar(ed, "COMMIT");
     return t.elapsed() / 1000.0;
 }
@@ -100,21 +98,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no server (run scripts/bench contabilidad_bench)\n");
         return 1;
     }
-    try {
-        schema::AdoRunner run(*servidor->CN());
-        run.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
-        schema::CompanyOptions o;
-        o.database = kBase;
-        o.fiscalYear = 2026;
-        o.rootPassword = QStringLiteral("bench-root");
-        o.adminPassword = QStringLiteral("bench-admin");
-        schema::CompanyDatabase::create(run, o);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "schema failed: %s\n", e.what());
-        return 1;
-    }
-    auto ed = bench::Abrir(kBase);
-    if (!ed) return 1;
+    auto ed = bench::EmpresaNueva(*servidor, kBase);
+    // The company's fiscal year: documents and vouchers of its March.
+    const QString yy = ed->OpenRS(QStringLiteral("SELECT LEFT(MIN(IdMes), 2) FROM meses"))->Fields()[0].Value().toText();
+    kMes = yy + QStringLiteral("03");
+    kFecha = QStringLiteral("20") + yy + QStringLiteral("-03-10");
     // Five rules: cash, sales, VAT, discount and a withholding that is always 0.
     bench::Ejecutar(*ed, "DELETE FROM interface WHERE TD = 'FV'");
     bench::Ejecutar(*ed, "INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES "
@@ -125,17 +113,18 @@ int main(int argc, char** argv) {
     bench::Ejecutar(*ed, "UPDATE meses SET Estado = 'A'");
     bench::Ejecutar(*ed, QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, "
                                         "CodTercero, SubTotal, Descuento, IVA, TotalDoc) SELECT CONCAT('D', seq), 'FV', "
-                                        "LPAD(seq, 6, '0'), '2026-03-10', '2603', 1, NULL, 1000 + seq MOD 97, seq MOD 5, "
+                                        "LPAD(seq, 6, '0'), '%2', '%3', 1, 'C1', 1000 + seq MOD 97, seq MOD 5, "
                                         "ROUND((1000 + seq MOD 97) * 0.19, 2), 1000 + seq MOD 97 - seq MOD 5 + "
                                         "ROUND((1000 + seq MOD 97) * 0.19, 2) FROM seq_1_to_%1")
-                                        .arg(kDocumentos));
+                                        .arg(kDocumentos)
+                                        .arg(kFecha, kMes));
 
     QTemporaryDir carpeta;
     ProgramFolder::setPath(carpeta.path());
     auto& s = Sesion();
     s.fmED = ed.get();
-    s.mesACT = QStringLiteral("2603");
-    s.fechaProg = VbDate::dateSerial(2026, 3, 10);
+    s.mesACT = kMes;
+    s.fechaProg = VbDate::dateSerial(2000 + yy.toInt(), 3, 10);
     s.sucursal = 1;
     s.caja = 1;
     s.usuario = QStringLiteral("bench");
