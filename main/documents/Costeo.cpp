@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QHash>
 #include <vector>
 
 #include "Ask.h"
@@ -269,8 +270,14 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
     });
     if (!preparado || terminado || !seguir) return resultado;
 
-    // Step 9: pending lines, view and transaction.
-    std::vector<LineaPendiente> lineas;
+    // Step 9: pending lines, read with their stock and previous costs in one pass, and the
+    // transaction. Each line is worked out in memory in its order; a product's later line
+    // weighs against what its earlier line left. Costs and marks are written at the end.
+    struct Linea {
+        LineaPendiente p;
+        QHash<QString, Variant> v;
+    };
+    std::vector<Linea> lineas;
     {
         auto rs = ed.OpenRS(QStringLiteral("SELECT i.IdEntrada, i.CodProducto, i.Orden, p.NomProd AS NombreProd FROM "
                                            "itemsentradas i LEFT JOIN productos p ON p.IdProd = i.CodProducto WHERE "
@@ -282,15 +289,36 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             return false;
         }
         for (; !rs->isEOF(); rs->MoveNext())
-            lineas.push_back({rs->Fields()[QStringLiteral("IdEntrada")].Value().toText(),
-                              rs->Fields()[QStringLiteral("CodProducto")].Value().toText(),
-                              static_cast<int>(rs->Fields()[QStringLiteral("Orden")].Value().cLng()),
-                              rs->Fields()[QStringLiteral("NombreProd")].Value().toText()});
+            lineas.push_back({{rs->Fields()[QStringLiteral("IdEntrada")].Value().toText(),
+                               rs->Fields()[QStringLiteral("CodProducto")].Value().toText(),
+                               static_cast<int>(rs->Fields()[QStringLiteral("Orden")].Value().cLng()),
+                               rs->Fields()[QStringLiteral("NombreProd")].Value().toText()},
+                              {}});
         if (lineas.empty()) return false;
     }
     auto& vistas = dataforms::VistasAPP();
     vistas.setEntornoDatos(&ed);
     auto vista = vistas.IdSql(QStringLiteral("01ExistProdPonCos"), QStringLiteral("VISTA"));
+    bool leidas = false;
+    if (vista) {
+        vista->setParametro(QStringLiteral("FechaDoc = ") + fechaSQL);
+        vista->setParametro(QStringLiteral("IDDOC = ") + IdDoc);
+        if (vistas.GenerarSQL(vista) && vistas.ABRIR(vista) && vista->Rs1) {
+            leidas = true;
+            QHash<QString, QHash<QString, Variant>> porLinea;
+            auto& rs = vista->Rs1;
+            const int n = rs->Fields().Count();
+            for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+                QHash<QString, Variant> fila;
+                for (int i = 0; i < n; ++i) fila.insert(rs->Fields().Item(i).Name(), rs->Fields().Item(i).Value());
+                const QString id = fila.value(QStringLiteral("IdEntrada")).toText();
+                // A line that reads twice cannot be told apart.
+                if (porLinea.contains(id)) porLinea[id].insert(QStringLiteral("*"), Variant(true));
+                else porLinea.insert(id, fila);
+            }
+            for (Linea& l : lineas) l.v = porLinea.value(l.p.IdEntrada);
+        }
+    }
     if (!ed.BEGIN()) return fallar(QStringLiteral("No se pudo inciar una nueva transaccion en el Servidor"));
 
     // Step 10: backup of the imported costs.
@@ -304,9 +332,19 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             return fallar(QStringLiteral("No fué posible ponderar costos porque no se pudieron salvar los costos actuales"));
     }
 
+    // What this costing leaves in a product's cost row.
+    struct Producto {
+        Currency base, impuesto, gasto, desc, imp, gastoImp;
+        Currency val, uc, mayor, menor;
+        bool escrito = false;
+    };
+    QHash<QString, Producto> productos;
+    QStringList marcas;
+
     enum class Fin { Sigue, Falso };
     for (size_t n = 0; n < lineas.size(); ++n) {
-        const LineaPendiente& l = lineas[n];
+        const LineaPendiente& l = lineas[n].p;
+        const QHash<QString, Variant>& fila = lineas[n].v;
         const QString N = QString::number(n + 1);
         const QString item = QStringLiteral("el item No. ") + N;
         const QString nombre = kCRLF + QStringLiteral("<< ") + l.Nombre + QStringLiteral(" >>");
@@ -314,57 +352,50 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         const bool ok = run.step(QStringLiteral("linea ") + N, [&] {
             fin = Fin::Falso;
             int ra = 0;
-            // The line's costed mark (also for an ignored line).
-            auto marcar = [&] {
-                QString marca = QStringLiteral("UPDATE itemsentradas SET AfectoCosto = -1 WHERE IdEntrada = ") +
-                                ado::sqlLiteral(l.IdEntrada);
-                if (ed.ExecuteSQL(marca, ra)) return true;
-                fallar(QStringLiteral("No se pudo actualizar el campo [AfectoCosto] para ") + item + nombre, vbInformation,
-                       kEnPesos);
-                return false;
-            };
             // Step 11: the line's stock and previous cost.
             if (QCoreApplication::instance()) QCoreApplication::processEvents();
             GeneralPRG::AvisoEstado(QStringLiteral("Actualizando item No. ") + N);
-            if (!vista) {
+            if (!leidas) {
                 fallar(QStringLiteral("No fué posible ponderar costos porque no se pudo obtener informacion sobre ") +
                        item + nombre);
                 return;
             }
-            vista->setParametro(QStringLiteral("CODIGO = ") + l.CodProducto);
-            vista->setParametro(QStringLiteral("IDENT = ") + l.IdEntrada);
-            vista->setParametro(QStringLiteral("ORDEN = ") + QString::number(l.Orden));
-            vista->setParametro(QStringLiteral("FechaDoc = ") + fechaSQL);
-            vista->setParametro(QStringLiteral("IDDOC = ") + IdDoc);
-            if (!vistas.GenerarSQL(vista) || !vistas.ABRIR(vista) || !vista->Rs1) {
-                fallar(QStringLiteral("No fué posible ponderar costos porque no se pudo obtener informacion sobre ") +
-                       item + nombre);
-                return;
-            }
-            auto& rs = vista->Rs1;
-            if (rs->isEOF()) {
+            if (fila.isEmpty()) {
                 fallar(QStringLiteral("No fué posible ponderar costos porque no se pudo obtener informacion sobre ") +
                        item);
                 return;
             }
-            if (rs->RecordCount() > 1) {
+            if (fila.contains(QStringLiteral("*"))) {
                 fallar(QStringLiteral("No fué posible ponderar costos porque no se pudo obtener informacion sobre ") +
                        item + nombre);
                 return;
             }
-            auto campo = [&rs](const char* c) { return rs->Fields()[QString::fromLatin1(c)].Value(); };
+            auto campo = [&fila](const char* c) { return fila.value(QString::fromLatin1(c)); };
+            // A product's earlier line in this purchase left its costs here.
+            const bool previo = productos.contains(l.CodProducto);
+            Producto antes;
+            if (previo) {
+                antes = productos.value(l.CodProducto);
+            } else {
+                antes.imp = Moneda(campo("CostoIMP"));
+                antes.gastoImp = Moneda(campo("GastoIMP"));
+                antes.base = Moneda(campo("CostoBase"));
+                antes.impuesto = Moneda(campo("Impuesto"));
+                antes.gasto = Moneda(campo("Gasto"));
+                antes.desc = Moneda(campo("DescFN"));
+            }
 
             // Step 12: the purchase's values.
             const bool impProd = campo("Origen").toText().trimmed().toUpper() == QStringLiteral("IMP");
             Decimal E = establecer ? Decimal() : Numero(campo("Existencia"));
             const Decimal C = Numero(campo("Cant"));
             const Currency costoUS = Moneda(campo("CostoUS"));
-            const Currency antImp = establecer ? Currency() : Moneda(campo("CostoIMP"));
-            const Currency antGastoImp = establecer ? Currency() : Moneda(campo("GastoIMP"));
-            const Currency antBase = establecer ? Currency() : Moneda(campo("CostoBase"));
-            const Currency antImpuesto = establecer ? Currency() : Moneda(campo("Impuesto"));
-            const Currency antGasto = establecer ? Currency() : Moneda(campo("Gasto"));
-            const Currency antDesc = establecer ? Currency() : Moneda(campo("DescFN"));
+            const Currency antImp = establecer ? Currency() : antes.imp;
+            const Currency antGastoImp = establecer ? Currency() : antes.gastoImp;
+            const Currency antBase = establecer ? Currency() : antes.base;
+            const Currency antImpuesto = establecer ? Currency() : antes.impuesto;
+            const Currency antGasto = establecer ? Currency() : antes.gasto;
+            const Currency antDesc = establecer ? Currency() : antes.desc;
             Currency B = Moneda(campo("CostoIN"));
             Currency T = Moneda(campo("CostoIM"));
             if (!establecer && simplificado) {
@@ -415,7 +446,9 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                         return;
                     }
                     if (r == 1) {
-                        if (marcar()) fin = Fin::Sigue;
+                        // Marked as costed, its product's costs untouched.
+                        marcas << ado::sqlLiteral(l.IdEntrada);
+                        fin = Fin::Sigue;
                         return;
                     }
                 } else if (C <= Decimal()) {
@@ -454,6 +487,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             const Currency nVal = nBase + nImpuesto + nGasto - nDesc;
 
             // Step 15: imported product costs.
+            Producto despues = antes;
             if (impProd) {
                 if (nImp > Currency()) {
                     QString prod = QStringLiteral("UPDATE productos SET \r\nCostoIMP = ") + Dinero(nImp) +
@@ -464,6 +498,8 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                                vbInformation, QStringLiteral("Ponderando costo en moneda extranjera"));
                         return;
                     }
+                    despues.imp = nImp;
+                    despues.gastoImp = nGastoImp;
                 } else if (importada) {
                     fallar(QStringLiteral("No fué posible ponderar costos porque ") + item +
                            QStringLiteral(" corresponde a un producto Importado y no tiene CostoUS") + nombre);
@@ -483,46 +519,68 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                                         l.Nombre + QStringLiteral(" >>"));
             }
 
-            // Step 16: the cost row.
+            // Step 16: the cost row; step 17: the highest and lowest valued cost of the run.
             if (nBase <= Currency()) {
                 fallar(QStringLiteral("No fué posible ponderar costos porque ") + item +
                        QStringLiteral(" es un producto Nacional y no tiene Costo en pesos") + nombre);
                 return;
             }
-            QString costos = QStringLiteral("UPDATE costos SET \r\n");
-            if (tipo != QStringLiteral("AC")) costos += QStringLiteral("FechaUC    = '") + fechaSQL + QStringLiteral("', \r\n");
-            costos += QStringLiteral("CostoBase = ") + Dinero(nBase) + QStringLiteral(", \r\n") +
-                      QStringLiteral("Impuesto  = ") + Dinero(nImpuesto) + QStringLiteral(", \r\n") +
-                      QStringLiteral("Gasto     = ") + Dinero(nGasto) + QStringLiteral(", \r\n") +
-                      QStringLiteral("DescFN    = ") + Dinero(nDesc) + QStringLiteral(", \r\n") +
-                      QStringLiteral("CostoVAL    = ") + Dinero(nVal) + QStringLiteral(", \r\n") +
-                      QStringLiteral("CostoPP    = ") + Dinero(nVal) + QStringLiteral(", \r\n") +
-                      QStringLiteral("CostoUC    = ") + Dinero(establecer ? nVal : U) + QStringLiteral(" \r\n") +
-                      QStringLiteral("WHERE CodProducto = ") + ado::sqlLiteral(l.CodProducto);
-            if (!ed.ExecuteSQL(costos, ra)) {
-                fallar(QStringLiteral("Ocurrió un error mientras intentaba ponderar costos para ") + item + nombre,
-                       vbInformation, kEnPesos);
-                return;
-            }
-            // Step 17: highest and lowest valued cost.
-            QString estadisticas =
-                QStringLiteral("UPDATE costos SET \r\nCostoMA    = IF(ISNULL(CostoMA) OR CostoVAL > CostoMA, CostoVAL, "
-                               "CostoMA), \r\nCostoME    = IF(ISNULL(CostoME) OR CostoME = 0 OR CostoVAL < CostoME, "
-                               "CostoVAL, CostoME) \r\nWHERE CodProducto = ") +
-                ado::sqlLiteral(l.CodProducto);
-            if (!ed.ExecuteSQL(estadisticas, ra)) {
-                fallar(QStringLiteral("Ocurrió un error mientras actualizaba estadìsticas de costos para ") + item +
-                           nombre,
-                       vbInformation, kEnPesos);
-                return;
-            }
+            despues.base = nBase;
+            despues.impuesto = nImpuesto;
+            despues.gasto = nGasto;
+            despues.desc = nDesc;
+            despues.val = nVal;
+            despues.uc = establecer ? nVal : U;
+            despues.mayor = despues.escrito && despues.mayor > nVal ? despues.mayor : nVal;
+            despues.menor = despues.escrito && despues.menor < nVal ? despues.menor : nVal;
+            despues.escrito = true;
+            productos.insert(l.CodProducto, despues);
             // Step 18: the line is costed.
-            if (marcar()) fin = Fin::Sigue;
+            marcas << ado::sqlLiteral(l.IdEntrada);
+            fin = Fin::Sigue;
         }, StepRunner::Ignorable::No);
         if (!ok || fin == Fin::Falso) {
             if (ed.TransaccionIniciada()) ed.ROLLBACK();
             return false;
         }
+    }
+
+    // The cost rows of the run, one statement; rows exist for every product (step 2). The
+    // statistics keep the highest and lowest valued cost among the stored one and the run's.
+    QStringList filas;
+    for (auto it = productos.cbegin(); it != productos.cend(); ++it) {
+        const Producto& p = it.value();
+        if (!p.escrito) continue;
+        filas << QStringLiteral("(") + ado::sqlLiteral(it.key()) + QStringLiteral(", '") + fechaSQL + QStringLiteral("', ") +
+                     Dinero(p.base) + QStringLiteral(", ") + Dinero(p.impuesto) + QStringLiteral(", ") + Dinero(p.gasto) +
+                     QStringLiteral(", ") + Dinero(p.desc) + QStringLiteral(", ") + Dinero(p.val) + QStringLiteral(", ") +
+                     Dinero(p.uc) + QStringLiteral(", ") + Dinero(p.mayor) + QStringLiteral(", ") + Dinero(p.menor) +
+                     QStringLiteral(")");
+    }
+    if (!filas.isEmpty()) {
+        QString costos =
+            QStringLiteral("INSERT INTO costos (CodProducto, FechaUC, CostoBase, Impuesto, Gasto, DescFN, CostoVAL, CostoUC, "
+                           "CostoMA, CostoME) VALUES \r\n") +
+            filas.join(QStringLiteral(",\r\n")) +
+            QStringLiteral("\r\nON DUPLICATE KEY UPDATE \r\n") +
+            (tipo != QStringLiteral("AC") ? QStringLiteral("FechaUC = VALUES(FechaUC), \r\n") : QString()) +
+            QStringLiteral("CostoMA = IF(ISNULL(CostoMA) OR VALUES(CostoMA) > CostoMA, VALUES(CostoMA), CostoMA), \r\n"
+                           "CostoME = IF(ISNULL(CostoME) OR CostoME = 0 OR VALUES(CostoME) < CostoME, VALUES(CostoME), "
+                           "CostoME), \r\n"
+                           "CostoBase = VALUES(CostoBase), Impuesto = VALUES(Impuesto), Gasto = VALUES(Gasto), "
+                           "DescFN = VALUES(DescFN), \r\n"
+                           "CostoVAL = VALUES(CostoVAL), CostoPP = VALUES(CostoVAL), CostoUC = VALUES(CostoUC)");
+        int ra = 0;
+        if (!ed.ExecuteSQL(costos, ra))
+            return fallar(QStringLiteral("Ocurrió un error mientras intentaba ponderar costos"), vbInformation, kEnPesos);
+    }
+    if (!marcas.isEmpty()) {
+        QString marca = QStringLiteral("UPDATE itemsentradas SET AfectoCosto = -1 WHERE IdEntrada IN (") +
+                        marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
+        int ra = 0;
+        if (!ed.ExecuteSQL(marca, ra))
+            return fallar(QStringLiteral("No se pudo actualizar el campo [AfectoCosto] de los items de la compra"),
+                          vbInformation, kEnPesos);
     }
     // Step 19.
     return ed.COMMIT();
