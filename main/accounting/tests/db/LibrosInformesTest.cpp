@@ -65,7 +65,7 @@ protected:
         reports::TsrImpresora imp;
         imp.GenRpt(clave, nullptr, 1, QStringLiteral("REPORTES"));
         if (impresoras->archivos().isEmpty()) return {};
-        reports::testing::LectorPdf pdf(impresoras->archivos().last());
+        test::LectorPdf pdf(impresoras->archivos().last());
         QString t;
         for (int p = 1; p <= pdf.paginas(); ++p) t += pdf.texto(p) + u'\n';
         return t;
@@ -146,7 +146,7 @@ TEST_F(LibrosInformesTest, DayReportsOnceOrPerDocumentOfTheDay) {
     dia.Informes();
     EXPECT_EQ(dia.ReportesGenerados, QStringList{"03ResumenFiscal0"});
     ASSERT_EQ(impresoras->archivos().size(), 1);
-    reports::testing::LectorPdf pdf(impresoras->archivos().last());
+    test::LectorPdf pdf(impresoras->archivos().last());
     const QString t = pdf.texto(1);
     for (const char* w : {"FV", "0001", "0002", "TV", "1.190,00", "238,00", "1.428,00"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
