@@ -53,6 +53,12 @@ double Posteo(dbaccess::TsrADO& ed) {
         bool ok = true;
         c.ContabDoc(*rs, QStringLiteral("SALIDAS"), ok, true);
         hechos += c.Contabilizado() ? 1 : 0;
+        if (!c.Contabilizado() && hechos == 0) {
+            std::fprintf(stderr, "not posted: %d %s\n", c.ErrorNum(), qPrintable(c.ErrorDes()));
+            bool otra = true;
+            c.ContabDoc(*rs, QStringLiteral("SALIDAS"), otra, false);
+            std::exit(1);
+        }
     }
     const double s = t.elapsed() / 1000.0;
     if (hechos != kDocumentos) {
@@ -78,8 +84,8 @@ double PorConjuntos(dbaccess::TsrADO& ed) {
                         "SELECT CONCAT('B', x.IdDoc, '-', x.Cuenta), CONCAT('B', x.IdDoc), x.Cuenta, '', "
                         "GREATEST(x.Neto, 0), GREATEST(-x.Neto, 0), 1, MIN(x.IdItem) OVER (PARTITION BY x.IdDoc) FROM "
                         "(SELECT d.IdDoc, i.Cuenta, MIN(i.IdItem) AS IdItem, SUM(IF(i.partida = 'Debito', 1, -1) * "
-                        "CASE UPPER(i.Campo) WHEN 'TOTAL' THEN d.Total WHEN 'SUBTOTAL' THEN d.SubTotal WHEN 'STIVA' THEN d.StIva "
-                        "WHEN 'STDTOFIN' THEN d.StDtoFin WHEN 'RETEFUENTE' THEN d.ReteFuente ELSE 0 END) AS Neto "
+                        "CASE UPPER(i.Campo) WHEN 'TOTAL' THEN d.Total WHEN 'SUBTOTAL' THEN d.SubTotal WHEN 'IVA' THEN d.StIva "
+                        "WHEN 'DTOFIN' THEN d.StDtoFin WHEN 'RETEFUENTE' THEN d.ReteFuente ELSE 0 END) AS Neto "
                         "FROM " + docs + " d JOIN interface i ON i.TD = d.TipoDocumento GROUP BY d.IdDoc, i.Cuenta) x "
                         "WHERE x.Neto <> 0");
     bench::Ejecutar(ed, "UPDATE documentossalida SET Transaccion = CONCAT('B', IdDocSal) WHERE Fecha = '" + kFecha + "'");
@@ -107,7 +113,7 @@ int main(int argc, char** argv) {
     bench::Ejecutar(*ed, "DELETE FROM interface WHERE TD = 'FV'");
     bench::Ejecutar(*ed, "INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES "
                          "('FV', 1, 'Debito', '110505', 'CAJA', 'TOTAL'), ('FV', 2, 'Credito', '413595', 'VENTAS', 'SUBTOTAL'), "
-                         "('FV', 3, 'Credito', '240805', 'IVA', 'STIVA'), ('FV', 4, 'Debito', '417535', 'DESCUENTOS', 'STDTOFIN'), "
+                         "('FV', 3, 'Credito', '240805', 'IVA', 'IVA'), ('FV', 4, 'Debito', '417535', 'DESCUENTOS', 'DTOFIN'), "
                          "('FV', 5, 'Debito', '110505', 'RETENCION', 'RETEFUENTE')");
     bench::Ejecutar(*ed, "UPDATE comprobantes SET Interface = -1 WHERE IdComprobante = 'FV'");
     bench::Ejecutar(*ed, "UPDATE meses SET Estado = 'A'");
