@@ -114,11 +114,11 @@ TEST_F(LibrosInformesTest, EachBookIsLaidOutFromItsOwnDataSource) {
 
     const QString mayor = Imprimir("06GenerarLibroMayorBalance0");
     // Sales: 500 before the month, 1.000 in it, 1.500 at its end.
-    for (const char* w : {"4135", "500,00", "1.000,00", "1.500,00", "1105", "1.690,00"})
+    for (const char* w : {"4135", "500,00", "1.000,00", "1.500,00", "1105", "1.690,00", "CAJA"})
         EXPECT_TRUE(mayor.contains(QString::fromUtf8(w))) << w << "\n" << mayor.toStdString();
 
     const QString inventario = Imprimir("06GenerarLibroInventarioBalance0");
-    for (const char* w : {"110505", "1.690,00", "240805", "190,00", "413595", "1.500,00"})
+    for (const char* w : {"110505", "1.690,00", "240805", "190,00", "413595", "1.500,00", "ACTIVO", "INGRESOS"})
         EXPECT_TRUE(inventario.contains(QString::fromUtf8(w))) << w << "\n" << inventario.toStdString();
 }
 
