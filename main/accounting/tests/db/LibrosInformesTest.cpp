@@ -161,6 +161,21 @@ TEST_F(LibrosInformesTest, DayReportsOnceOrPerDocumentOfTheDay) {
     EXPECT_EQ(esc, (QList<bool>{false, true}));
     EXPECT_FALSE(dia.Imprimiendo);
 
+    // Esc as the batch starts: No goes on with every record, Yes prints none.
+    dia.EscCierra = [&](bool cierra) {
+        if (!cierra) dia.CancelarSolicitado = true;
+    };
+    const QString pregunta = QString::fromUtf8("¿Está seguro(a) que desea Cancelar la Impresion?");
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Tirilla de Auditoria|Impresora A"), false});
+    test::answers().answerMessage(vbNo).text(pregunta);
+    dia.Informes();
+    EXPECT_EQ(dia.ReportesGenerados.size(), 3);
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Tirilla de Auditoria|Impresora A"), false});
+    test::answers().answerMessage(vbYes).text(pregunta);
+    dia.Informes();
+    EXPECT_TRUE(dia.ReportesGenerados.isEmpty());
+    EXPECT_FALSE(dia.Imprimiendo);
+
     // A day without sales: the tape ends silently.
     raw.exec("DELETE FROM documentossalida WHERE Fecha = '2026-03-10'");
     test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Tirilla de Auditoria|Impresora A"), false});
