@@ -1,5 +1,7 @@
 #include "TsrADO.h"
 
+#include <QRegularExpression>
+
 #include <QFileInfo>
 
 #include "AdoError.h"
@@ -330,7 +332,11 @@ bool TsrADO::ExecuteSQL(QString& StrSQL, int& NumRA, QString& TipoSentencia) {
             Exito();
             NumRA = int(ra);
             if (NumRA < 1) return true;
-            if (TipoSentencia == QStringLiteral("CREATE") || TipoSentencia == QStringLiteral("DROP"))
+            // A temporary table is never in the list: its statements leave it alone.
+            static const QRegularExpression temporal(QStringLiteral("^\\s*\\w+\\s+TEMPORARY\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+            if ((TipoSentencia == QStringLiteral("CREATE") || TipoSentencia == QStringLiteral("DROP")) &&
+                !temporal.match(StrSQL).hasMatch())
                 CargarListaTablas();
             return true;
         } catch (const std::exception& e) {

@@ -27,7 +27,7 @@ SET @MesDoc = COALESCE((SELECT Mes FROM documentosentrada WHERE IdDocEnt = {IDDO
 SET @SucCmp = COALESCE((SELECT Sucursal FROM transacciones WHERE IdTransaccion = {IDTRAN}), {Sucursal});
 SET @MesCmp = COALESCE((SELECT Mes FROM transacciones WHERE IdTransaccion = {IDTRAN}), {MesACT});
 DROP TEMPORARY TABLE IF EXISTS tmp_movcta;
-CREATE TEMPORARY TABLE tmp_movcta
+CREATE TEMPORARY TABLE tmp_movcta (KEY (Sucursal, Mes, Cuenta))
 SELECT t.Sucursal, t.Mes, d.Cuenta,
   SUM(d.Debito) AS DebitoPAP, SUM(d.Credito) AS CreditoPAP,
   SUM(d.Debito * d.Cambio) AS DebitosPAP, SUM(d.Credito * d.Cambio) AS CreditosPAP,
@@ -39,7 +39,7 @@ JOIN diario d ON d.CodTransaccion = t.IdTransaccion
 WHERE t.PreAprobado <> 0 AND t.Sucursal = @SucCmp AND t.Mes = @MesCmp
 GROUP BY t.Sucursal, t.Mes, d.Cuenta;
 DROP TEMPORARY TABLE IF EXISTS tmp_movinv;
-CREATE TEMPORARY TABLE tmp_movinv
+CREATE TEMPORARY TABLE tmp_movinv (KEY (Puesto, Mes, CodProducto))
 SELECT m.Puesto, m.Mes, m.CodProducto,
   SUM(m.EntPAP) AS EntPAP, SUM(m.SalPAP) AS SalPAP, SUM(m.EntraPAP) AS EntraPAP, SUM(m.SalidPAP) AS SalidPAP,
   SUM(m.Vivo) AS Vivos
@@ -50,7 +50,7 @@ FROM (
     IF(c.IncluirVI, IFNULL(i.Cant, 0), 0) AS EntraPAP,
     0 AS SalidPAP,
     IF(d.ANULADO <> 0, 0, 1) AS Vivo
-  FROM documentosentrada d
+  FROM documentosentrada d FORCE INDEX (PuestoMes)
   JOIN itemsentradas i ON i.DocRelacionado = d.IdDocEnt
   JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento
   WHERE d.PreAprobado <> 0 AND (c.ManejaKardex <> 0 OR c.IncluirVI <> 0) AND d.Puesto = @PtoDoc AND d.Mes = @MesDoc
@@ -61,7 +61,7 @@ FROM (
     0 AS EntraPAP,
     IF(c.IncluirVI, IFNULL(i.Cant, 0), 0) AS SalidPAP,
     IF(d.ANULADO <> 0, 0, 1) AS Vivo
-  FROM documentossalida d
+  FROM documentossalida d FORCE INDEX (PuestoMes)
   JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal
   JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento
   WHERE d.PreAprobado <> 0 AND (c.ManejaKardex <> 0 OR c.IncluirVI <> 0) AND d.Puesto = @PtoDoc AND d.Mes = @MesDoc
