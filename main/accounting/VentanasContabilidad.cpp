@@ -65,14 +65,17 @@ void VentanaHija(QWidget* w) {
     w->setWindowState(Qt::WindowMaximized);
 }
 
-QPushButton* botonSalir(QWidget* w, int l, int t) {
-    auto* b = new QPushButton(w);
-    b->setIcon(w->style()->standardIcon(QStyle::SP_DialogCloseButton));
+// The exit button of a window placed on `padre`: Enter and Esc press it; it closes the window,
+// or runs `salir` when given.
+QPushButton* botonSalir(QWidget* padre, int l, int t, QWidget* ventana, std::function<void()> salir = {}) {
+    auto* b = new QPushButton(padre);
+    b->setIcon(padre->style()->standardIcon(QStyle::SP_DialogCloseButton));
     b->setToolTip(QStringLiteral("Salir"));
     b->setDefault(true);
     b->setShortcut(Qt::Key_Escape);
     poner(b, l, t, 615, 615);
-    QObject::connect(b, &QPushButton::clicked, w, &QWidget::close);
+    if (salir) QObject::connect(b, &QPushButton::clicked, b, std::move(salir));
+    else QObject::connect(b, &QPushButton::clicked, ventana, &QWidget::close);
     return b;
 }
 
@@ -172,7 +175,7 @@ frmInterface::frmInterface(QWidget* parent) : QWidget(parent) {
     cmdAP_[1] = boton(picture1_, QStringLiteral("Aprobar Dia"), 6600, 120, 1575, 735);
     cmdExportar_ = boton(picture1_, QStringLiteral("Exportar"), 8520, 120, 1935, 735);
     cmdInformes_ = boton(picture1_, QStringLiteral("Imprimir..."), 10560, 120, 1815, 735);
-    cmdSalir_ = botonSalir(picture1_, 12480, 240);
+    cmdSalir_ = botonSalir(picture1_, 12480, 240, this);
     connect(cmdInformes_, &TsrButton::Click, this, [this] { logica_.Informes(); });
     // While a batch prints, Esc asks to cancel it instead of closing the window.
     logica_.EscCierra = [this](bool cierra) {
@@ -241,7 +244,7 @@ frmCierreMes::frmCierreMes(QWidget* parent) : QWidget(parent) {
     cmdMas_ = boton(frame1, QStringLiteral(">"), 3120, 180, 700, 345);
     cmdOpcion_ = boton(picture1_, logica_.CaptionPaso, 120, 720, 2535, 855);
     cmdAprobarMes_ = boton(picture1_, QStringLiteral("PreAprobar Documentos"), 2760, 720, 1575, 855);
-    cmdSalir_ = botonSalir(picture1_, 12240, 120);
+    cmdSalir_ = botonSalir(picture1_, 12240, 120, this);
 
     logica_.CargarRejilla = [this](ado::RecordsetPtr& rs) {
         PrepararRejilla(rejillaDoc_);
@@ -332,13 +335,7 @@ frmLibros::frmLibros(QWidget* parent) : QWidget(parent) {
     lbl1_->installEventFilter(this);
     poner(lbl1_, 720, 960, 5535, 495);
     picture1_ = new QWidget(this);
-    cmdSalir_ = new QPushButton(picture1_);
-    cmdSalir_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    cmdSalir_->setToolTip(QStringLiteral("Salir"));
-    cmdSalir_->setDefault(true);
-    cmdSalir_->setShortcut(Qt::Key_Escape);
-    poner(cmdSalir_, 8520, 120, 615, 615);
-    connect(cmdSalir_, &QPushButton::clicked, this, [this] { Salir(); });
+    cmdSalir_ = botonSalir(picture1_, 8520, 120, this, [this] { Salir(); });
     connect(cmd1_, &QPushButton::clicked, this, [this] { Imprimir(); });
     connect(listLibros_, &QListWidget::currentRowChanged, this,
             [this](int fila) { lbl1_->setText(logica_.CaptionImprimir(fila)); });

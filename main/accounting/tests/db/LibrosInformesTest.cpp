@@ -101,6 +101,12 @@ TEST_F(LibrosInformesTest, TheBooksWindowListsTheBooksAndAsksForTheChosenOne) {
     EXPECT_FALSE(w.Salir());
     test::answers().answerMessage(vbYes).title("Cambio de Puesto");
     EXPECT_TRUE(w.Salir());
+
+    // The day window's exit button closes the window itself.
+    frmInterface dia;
+    dia.show();
+    dia.cmdSalir()->click();
+    EXPECT_FALSE(dia.isVisible());
 }
 
 TEST_F(LibrosInformesTest, EachBookIsLaidOutFromItsOwnDataSource) {
