@@ -96,6 +96,8 @@ void AdjuntarValidacionLineas(forms::VentanaDatos& v) {
     auto* rej = md->Rejilla();
     QObject::connect(rej, &grid::RejillaEsp::AntesDeGuardar, md,
                      [md, rej](grid::Rejilla* r, QString& Tabla, int& OldRow, bool&, bool& Ok) {
+                         // A row another handler refused stays refused.
+                         if (!Ok) return;
                          ContextoAsiento ctx;
                          ctx.Tabla = Tabla;
                          if (rej->cmps)
