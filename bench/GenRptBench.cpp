@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "AdoEnums.h"
@@ -20,6 +21,7 @@
 #include "TsrImpresora.h"
 #include "TsrPrinterCOM.h"
 #include "TsrSistemaArchivos.h"
+#include "VbFormat.h"
 #include "cDocumento.h"
 #include "cReporte.h"
 #include "frmVistaPrev.h"
@@ -58,7 +60,8 @@ ado::RecordsetPtr Datos(int filas) {
 }
 
 // The same items straight through the library: per row three texts, per group a title, per
-// band two texts and a double rule, a foot per page, the pages breaking where GenRpt's do.
+// band its two titles, two amounts and a double rule, a foot per page, the pages breaking where
+// GenRpt's do.
 double Directo(int filas, int paginasObjetivo, const QString& archivo) {
     QElapsedTimer t;
     t.start();
@@ -73,6 +76,11 @@ double Directo(int filas, int paginasObjetivo, const QString& archivo) {
     f->Add(reportctl::kFuentePredeterminada, k);
     doc.Fonts = f;
     doc.PrepararSalida(lienzo, reportctl::DirectoImpresora, filas);
+    // The amounts as the report writes them ("#,##0.00"); the generator's formatting is its own
+    // cost, so the direct side takes them ready made.
+    QStringList montos;
+    for (int k = 0; k < 97; ++k) montos << VbFormat::format(Variant(1000.0 + k), QStringLiteral("#,##0.00"));
+    const auto monto = [](double v) { return VbFormat::format(Variant(v), QStringLiteral("#,##0.00")); };
     const double alto = lienzo->Height() - 1134;
     const double paso = (alto - 1134) * paginasObjetivo / (filas * 1.0 + filas / 200.0 * 3);
     double y = 1134;
@@ -96,12 +104,15 @@ double Directo(int filas, int paginasObjetivo, const QString& archivo) {
         total += 1000.0 + i % 97;
         doc.ImprimirTexto(QStringLiteral("Articulo de prueba %1").arg(i), 624, static_cast<float>(y), QStringLiteral("F1"), 9);
         doc.ImprimirTexto(QString::number(i % 7 + 1), 5000, static_cast<float>(y), QStringLiteral("F1"), 9);
-        doc.ImprimirTexto(QString::number(1000.0 + i % 97, 'f', 2), 7000, static_cast<float>(y), QStringLiteral("F1"), 9);
+        doc.ImprimirTexto(montos[i % 97], 7000, static_cast<float>(y), QStringLiteral("F1"), 9);
         y += paso;
         if (i % 200 == 199) {
             espacio(2 * paso);
-            doc.ImprimirTexto(QStringLiteral("Total %1").arg(total, 0, 'f', 2), 5000, static_cast<float>(y), QStringLiteral("F1"), 9);
-            doc.ImprimirTexto(QString::number(total * 0.19, 'f', 2), 8500, static_cast<float>(y), QStringLiteral("F1"), 9);
+            doc.ImprimirTexto(QStringLiteral("Total Cliente %1").arg(i / 200, 4, 10, QLatin1Char('0')), 3000, static_cast<float>(y),
+                              QStringLiteral("F1"), 9);
+            doc.ImprimirTexto(monto(total), 5000, static_cast<float>(y), QStringLiteral("F1"), 9);
+            doc.ImprimirTexto(QStringLiteral("Iva"), 7000, static_cast<float>(y), QStringLiteral("F1"), 9);
+            doc.ImprimirTexto(monto(total * 0.19), 8500, static_cast<float>(y), QStringLiteral("F1"), 9);
             doc.ImprimirLinea(5000, static_cast<float>(y + 250), 10500, static_cast<float>(y + 250), 1, 7);
             y += 2 * paso;
             total = 0;
@@ -186,14 +197,22 @@ int main(int argc, char** argv) {
     std::vector<double> gen, dir_;
     int paginas = 0;
     for (int r = 0; r < 3; ++r) {
-        QElapsedTimer t;
-        t.start();
-        TsrImpresora imp;
-        imp.GenRpt(QStringLiteral("BENCH"), rs, 1, QStringLiteral("Reportes"));
-        gen.push_back(t.elapsed());
-        paginas = imp.NumPagina;
+        // Each run on a control of its own: like the direct drawing, whose document goes after
+        // its clock stops, a run does not pay for letting the previous run's pages go.
+        auto propio = std::make_unique<reportctl::TsrPrinterCOM>();
+        TsrImpresora::InstalarControl([&] { return propio.get(); });
+        {
+            QElapsedTimer t;
+            t.start();
+            TsrImpresora imp;
+            imp.GenRpt(QStringLiteral("BENCH"), rs, 1, QStringLiteral("Reportes"));
+            gen.push_back(t.elapsed());
+            paginas = imp.NumPagina;
+        }
+        propio.reset();
         dir_.push_back(Directo(filas, paginas, dir.filePath(QStringLiteral("directo.pdf"))));
     }
+    TsrImpresora::InstalarControl([&] { return &ctl; });
     std::sort(gen.begin(), gen.end());
     std::sort(dir_.begin(), dir_.end());
     std::printf("GenRpt, %d rows, %d pages, to PDF: %.0f ms\n", filas, paginas, gen[1]);

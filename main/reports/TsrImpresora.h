@@ -2,6 +2,7 @@
 // The report generator. It lays a report definition out over a window's data: data source,
 // paper and output, the record and group loop, subtotal bands, formulas, labels, resolution
 // lines, signatures and page flow, drawn through the report control's document.
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,7 +24,9 @@ class TsrFuente;
 }
 namespace reportctl {
 class Canvas;
+class cCampo;
 class cDocumento;
+class cFont;
 class cReportes;
 class TsrPrinterCOM;
 }
@@ -188,6 +191,12 @@ private:
     QString TextoNota;
     long Target_ = 0;
     bool usado_ = false;  // the label printer used a place for the record
+    // Kept for the run: the data position of each column, the report font last asked for.
+    struct {
+        const ado::Recordset* rs = nullptr;
+        QHash<const reportctl::cCampo*, int> de;
+    } posiciones_;
+    std::pair<QString, std::shared_ptr<reportctl::cFont>> fuente_;
 };
 
 }  // namespace telvar::reports

@@ -106,7 +106,8 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
     if (Font.size() < 2) Font = QStringLiteral("F1");
     // Text is measured as the printer will print it.
     Canvas& m = Salida ? *Salida : *obj;
-    const auto f = Reporte_->Fuentes()->Item(Font);
+    if (Font != fuente_.first || !fuente_.second) fuente_ = {Font, Reporte_->Fuentes()->Item(Font)};
+    const auto& f = fuente_.second;
     if (f) {
         m.FontName = f->Nombre;
         m.FontBold = f->FontBold;
@@ -300,8 +301,18 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
     }
 
     const bool nueva = Nueva(Reporte_->Version);
+    // A column's place in the data is looked up by name once per run, not once per record.
+    if (posiciones_.rs != RsP.get()) {
+        posiciones_.rs = RsP.get();
+        posiciones_.de.clear();
+    }
     const auto posicion = [&](const reportctl::cCampo& c) {
-        int p = nueva ? scripts::BD_ADO::PosicionCampo(*RsP, c.Nombre) : c.IndexC;
+        int p = c.IndexC;
+        if (nueva) {
+            auto it = posiciones_.de.constFind(&c);
+            if (it == posiciones_.de.constEnd()) it = posiciones_.de.insert(&c, scripts::BD_ADO::PosicionCampo(*RsP, c.Nombre));
+            p = *it;
+        }
         if (p < -2 || p >= campos.Count()) {
             GeneralPRG::MensajeEstado(QStringLiteral("El Index para el Campo [") + QString::number(p) + QStringLiteral(" - ") +
                                       c.Titulo + QStringLiteral("] Esta fuera de rango"));

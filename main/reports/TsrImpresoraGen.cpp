@@ -1,6 +1,7 @@
 // The run of a report: the driver and its error handler, paper and output, the record and
 // group loop and the page flow.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPrinter>
 
 #include "Ask.h"
@@ -149,6 +150,9 @@ void TsrImpresora::GenRpt(QString& ArchivoRpt, ado::RecordsetPtr& RS1, bool, lon
         Target_ = Target;
         Salida.reset();
         obj_ = nullptr;
+        posiciones_ = {};
+        fuente_ = {};
+        mTelvarReport::NuevaCorrida();
         Impresora = Impresoras::Crear(ArchivoRpt);
         if (!Preparar(ArchivoRpt, RS1, IdxCantCU, PosIni, RS2, FolderTmp, ExpExcel)) return;
         if (!ConfigurarPapel(ArchivoRpt)) return;
@@ -435,8 +439,14 @@ bool TsrImpresora::Ciclo(std::uint8_t& PosIni) {
     const auto idxLlave = Reporte_->OrigenDatos()->IdxLlave;
 
     RsDatos->MoveFirst();
+    // The window system gets its turn before the first record and then every 10 ms: a turn costs
+    // more than a record, and the preview's progress and cancel button stay just as live.
+    QElapsedTimer turno;
     while (!RsDatos->isEOF()) {
-        QCoreApplication::processEvents();
+        if (!turno.isValid() || turno.elapsed() >= 10) {
+            QCoreApplication::processEvents();
+            turno.start();
+        }
         bool CierreHecho = false;
         const long long pos = RsDatos->AbsolutePosition();
         usado_ = false;

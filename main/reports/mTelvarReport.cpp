@@ -1,5 +1,7 @@
 #include "mTelvarReport.h"
 
+#include <QHash>
+
 #include "CriteriaText.h"
 #include "EvaluadorFormula.h"
 #include "Fields.h"
@@ -14,7 +16,21 @@ namespace {
 
 QString Marca(const QString& nombre) { return QLatin1Char('{') + nombre + QLatin1Char('}'); }
 
+// Group totals of the run: each group is totalled once, not once per record.
+struct TotalesGrupo {
+    const ado::Recordset* rs = nullptr;
+    QString suma, grupo;
+    QHash<QString, double> porValor;
+};
+
+TotalesGrupo& Totales() {
+    static TotalesGrupo t;
+    return t;
+}
+
 }  // namespace
+
+void NuevaCorrida() { Totales() = {}; }
 
 bool EsNombrePlano(const QString& nombre) {
     if (nombre.isEmpty() || nombre[0].isDigit()) return false;
@@ -48,11 +64,15 @@ double EvaluarFormula(const QString& formula, const ado::RecordsetPtr& rs) {
         const QString suma = piezas[1].trimmed();
         const QString grupo = piezas[2].trimmed();
         if (!EsNombrePlano(grupo)) throw VbError(5, QStringLiteral("Invalid procedure call or argument"));
+        const QString valor = (*rs)[grupo].Value().cStr();
+        TotalesGrupo& t = Totales();
+        if (t.rs != rs.get() || t.suma != suma || t.grupo != grupo) t = {rs.get(), suma, grupo, {}};
+        if (auto it = t.porValor.constFind(valor); it != t.porValor.constEnd()) return *it;
         auto copia = rs->Clone(rs->LockType());
-        copia->setFilter(grupo + QStringLiteral(" = ") +
-                         ado::criterionText((*rs)[grupo].Value().cStr()));
+        copia->setFilter(grupo + QStringLiteral(" = ") + ado::criterionText(valor));
         double total = 0;
         for (copia->MoveFirst(); !copia->isEOF(); copia->MoveNext()) total += (*copia)[suma].Value().cDbl();
+        t.porValor.insert(valor, total);
         return total;
     }
     QString e = formula;

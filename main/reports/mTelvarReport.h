@@ -15,7 +15,10 @@ QString ReemplazarVariables(const QString& texto, const ado::RecordsetPtr& rs, i
 // "=" and an expression over {Field} tokens, evaluated here (never sent to the server);
 // anything else is 0. A NULL answer raises error 94; an expression that cannot be evaluated
 // is 0. A group field that is not a plain name raises error 5.
+// Group totals are kept for the run, per data recordset and group value.
 double EvaluarFormula(const QString& formula, const ado::RecordsetPtr& rs);
+// Forgets the kept group totals; every run starts with it.
+void NuevaCorrida();
 
 // True for a plain column name: letters, digits and "_", not beginning with a digit.
 bool EsNombrePlano(const QString& nombre);

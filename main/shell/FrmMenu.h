@@ -98,6 +98,7 @@ public:
     // opens its own.
     using ReporteMenu = std::function<void(const QString& NombreRpt, const std::shared_ptr<ado::Recordset>& rs)>;
     static void InstalarReporteMenu(ReporteMenu r);
+    static const ReporteMenu& ReporteMenuInstalado();
 
     // Places the controls by the twips rules of the window.
     void Resize();

@@ -69,6 +69,7 @@ private:
 }  // namespace
 
 void FrmMenu::InstalarReporteMenu(ReporteMenu r) { Reporte() = std::move(r); }
+const FrmMenu::ReporteMenu& FrmMenu::ReporteMenuInstalado() { return Reporte(); }
 
 void FrmMenu::CrearMenu() {
     SesionPrg& s = Sesion();

@@ -126,8 +126,14 @@ TEST(mTelvarReport, EvaluarFormulaGroupTotalsAndLocalExpressions) {
     auto rs = Grupos();
     rs->MoveNext();
     rs->MoveNext();  // third row: group O'R, Cantidad 0
+    mTelvarReport::NuevaCorrida();
     EXPECT_DOUBLE_EQ(mTelvarReport::EvaluarFormula(QStringLiteral("subtotalgrp , Valor , Grupo"), rs), 20);
     EXPECT_EQ(rs->Fields()["Valor"].Value().cDbl(), 7);  // the caller's position is left alone
+    // A group is totalled once in a run (the value changed since is not seen); a new run totals again.
+    rs->Update({QStringLiteral("Valor")}, {Variant(17.0)});
+    EXPECT_DOUBLE_EQ(mTelvarReport::EvaluarFormula(QStringLiteral("SUBTOTALGRP,Valor,Grupo"), rs), 20);
+    mTelvarReport::NuevaCorrida();
+    EXPECT_DOUBLE_EQ(mTelvarReport::EvaluarFormula(QStringLiteral("SUBTOTALGRP,Valor,Grupo"), rs), 30);
     EXPECT_DOUBLE_EQ(mTelvarReport::EvaluarFormula(QStringLiteral("SUBTOTALGRP,Valor"), rs), 0);
     EXPECT_THROW(mTelvarReport::EvaluarFormula(QStringLiteral("SUBTOTALGRP,Valor,Grupo = 1 OR 1"), rs), VbError);
     const QString cociente = QStringLiteral("=IF({Cantidad}>0, {Valor}/{Cantidad}, 0)");

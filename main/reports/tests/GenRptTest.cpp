@@ -323,6 +323,7 @@ TEST_F(GenRptTest, TheStarterInvoiceLayout) {
 }  // namespace
 
 #include "BotonesStandard.h"
+#include "FrmMenu.h"
 
 namespace {
 
@@ -352,6 +353,34 @@ TEST_F(GenRptTest, AWindowsPrintButtonReachesTheGeneratorThroughTheHook) {
     bar.setConjuntoDatos(vacio);
     test::answers().answerMessage(vbOK).text(QStringLiteral("No hay datos para Imprimir"));
     ImprimirFormulario(bar, destino, nullptr, QString());
+}
+
+TEST_F(GenRptTest, AMenuReportItemRunsTheDialogThenTheGeneratorOverTheItemsData) {
+    InstalarReportes();
+    TsrImpresora::InstalarControl([this] { return ctl_.get(); });
+    const auto& reporte = shell::FrmMenu::ReporteMenuInstalado();
+    ASSERT_TRUE(reporte);
+    QList<QList<Variant>> filas;
+    for (int i = 1; i <= 2; ++i)
+        filas.append({Variant(QStringLiteral("700%1").arg(i)), Variant(QStringLiteral("M%1").arg(i)),
+                      Variant(QStringLiteral("socio %1").arg(i)), Variant(QString()), Variant(QStringLiteral("Tumaco"))});
+    auto rs = Tabla({QStringLiteral("IdTercero"), QStringLiteral("Codigo"), QStringLiteral("Nombre"),
+                     QStringLiteral("Telefono"), QStringLiteral("Ciudad")},
+                    {adVarChar, adVarChar, adVarChar, adVarChar, adVarChar}, filas);
+    const int antes = int(impresoras_->archivos().size());
+    // Cancel in the dialog: nothing is printed.
+    test::answers().answerMessage(vbOK).textContains(QStringLiteral("No se han podido obtener"));
+    test::answers().answer(Question::Kind::Buttons, Answer{4, QString(), false});
+    reporte(QStringLiteral("08Terceros"), rs);
+    EXPECT_EQ(int(impresoras_->archivos().size()), antes);
+    // "Imprimir" on the second printer prints the item's rows there.
+    test::answers().answerMessage(vbOK).textContains(QStringLiteral("No se han podido obtener"));
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("|Impresora B|"), false});
+    reporte(QStringLiteral("08Terceros"), rs);
+    ASSERT_EQ(int(impresoras_->archivos().size()), antes + 1);
+    EXPECT_TRUE(UltimoPdf().contains(QStringLiteral("Impresora B")));
+    const QString t = LectorPdf(UltimoPdf()).texto(1);
+    EXPECT_TRUE(t.contains(QStringLiteral("M2 Socio 2 7002"))) << t.toStdString();
 }
 
 }  // namespace
