@@ -243,7 +243,10 @@ TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleM
     EXPECT_EQ(m.FS().MesACT(), Sesion().mesACT);
     ASSERT_EQ(m.Barra->Count(), 5);
     EXPECT_EQ(m.Barra->Opcion(1).Caption, "Inventario");
-    EXPECT_EQ(m.ModuloN(1)->Count(), 4);
+    // Every item of the first module's menu rows is on its panel (the starter menu grows with the forms).
+    const int items = db().raw().scalar("SELECT COUNT(*) FROM menu WHERE IdItem LIKE '01.%'").toInt();
+    EXPECT_GE(items, 4);
+    EXPECT_EQ(m.ModuloN(1)->Count(), items);
     EXPECT_FALSE(m.ImgInicioSesion->isVisibleTo(&m));
     EXPECT_TRUE(m.Fondo->isVisibleTo(&m));
     EXPECT_EQ(barra.TextoPanel(3), QStringLiteral("root@") + s.host);
