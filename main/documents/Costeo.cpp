@@ -130,10 +130,16 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
     const bool preparado = run.step(QStringLiteral("preparar"), [&] {
         seguir = false;
         // Step 2: a cost row for every product that has none.
+        // Every cost row belongs to a product (its key and foreign key), so equal counts mean no
+        // product lacks one, and the search over every product is spared.
         QString insertar = QStringLiteral("INSERT INTO costos (CodProducto)\r\nSELECT p.IdProd\r\nFROM productos p LEFT "
                                           "JOIN costos c ON p.IdProd = c.CodProducto \r\nWHERE ISNULL(c.CodProducto)");
         int ra = 0;
-        ed.ExecuteSQL(insertar, ra);
+        const QString faltan = ed.ObtenerDato(QStringLiteral("SELECT (SELECT COUNT(*) FROM productos) - (SELECT COUNT(*) "
+                                                             "FROM costos) Faltan"),
+                                              QString(), QString(), QStringLiteral("Faltan"), QStringLiteral("'"),
+                                              QStringLiteral("1"), QString());
+        if (faltan.trimmed() != QStringLiteral("0")) ed.ExecuteSQL(insertar, ra);
 
         // Step 3: pending lines and confirmation.
         const QString cuenta = ed.ObtenerDato(QStringLiteral("SELECT COUNT(IdEntrada) Items FROM itemsentradas WHERE "
