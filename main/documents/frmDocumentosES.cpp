@@ -28,6 +28,7 @@
 #include "TsrParametros.h"
 #include "cAplicacion.h"
 #include "cCampo.h"
+#include "items/mFacturacion.h"
 
 namespace telvar::documents {
 
@@ -210,7 +211,27 @@ std::function<void()> frmDocumentosES::BotonPropio(const QString& nombre) {
     if (nombre == QStringLiteral("CmdEstablecerCosto")) return [this] { CmdEstablecerCosto_Click(); };
     if (nombre == QStringLiteral("CmdLiquidarPV")) return [this] { CmdLiquidarPV_Click(); };
     if (nombre == QStringLiteral("CmdET")) return [this] { CmdET_Click(); };
+    if (nombre == QStringLiteral("cmdMedioPago")) return [this] {
+        StepRunner::guardEvent(QStringLiteral("cmdMedioPago_Click"), [this] { cmdMedioPago_Click(); });
+    };
     return {};
+}
+
+void frmDocumentosES::cmdMedioPago_Click() {
+    appdef::cCampoPtr fp;
+    if (!FrmCfg || !FrmCfg->SeccionM().Campos().ExisteCmp(QStringLiteral("FormaPago"), &fp) || !fp) return;
+    dataforms::Campo* c = Campo(fp->Index);
+    const QString forma = c ? c->Descripcion().trimmed().toUpper() : QString();
+    if (forma != QStringLiteral("MULTIPLE")) return;
+    // The document total: the total box the items section names.
+    Currency total;
+    if (dataforms::ArregloCampos* st = TxtST())
+        if (dataforms::ControlCampo* t = st->Item(FrmCfg->SeccionIT().IndexST)) try {
+                total = GeneralPRG::TextoAMoneda(t->Texto());
+            } catch (const VbError&) {
+            }
+    if (!mFacturacion::RegistrarMediosPago(Botones()->IdRS.toText(), total, forma))
+        Ask::msgBox(QStringLiteral("No se establecieron valores en Medios de Pago"));
 }
 
 void frmDocumentosES::cmdRevCosteo_Click() {
@@ -290,6 +311,7 @@ void frmDocumentosES::DespuesDeGuardar() {
     h.Detalle = [this] { return Botones()->cr2(); };
     h.Enlazar = [this] { Botones()->Enlazar(); };
     h.PonderarCostos = [this](QString& id, const QString& origen) { return PonderarCostos(id, origen); };
+    h.MedioPago = [this] { cmdMedioPago_Click(); };
     h.EfectuarTraslado = [this](const QString& modo) { EfectuarTraslado(modo); };
     DespuesGuardar d(h);
     StepRunner::guardEvent(QStringLiteral("Botones_DespuesDeGuardar"), [&] { d.Ejecutar(); });

@@ -47,6 +47,8 @@ public:
     void cmdRevCosteo_Click();
     void CmdEstablecerCosto_Click();
     void CmdLiquidarPV_Click();
+    // "Medios de Pago": the split of a "MULTIPLE" payment; also the first step after a save.
+    void cmdMedioPago_Click();
     void LiquidarPreciosVenta();
     QPushButton* CmdItems() const { return cmdItems_; }
 

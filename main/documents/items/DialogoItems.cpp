@@ -5,17 +5,191 @@
 #include "VbFormat.h"
 #include "mFacturacion.h"
 
+#include "Ask.h"
+#include "GeneralBDDatos.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "SesionApp.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrAdoBL.h"
+#include "TsrParametros.h"
+#include "TsrVistas.h"
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <algorithm>
 
 namespace telvar::documents::items {
 
+Decimal DecimalDe(const Variant& v) {
+    if (v.isNull() || v.isEmpty()) return Decimal();
+    if (v.isString()) {
+        QString t = v.stringValue().trimmed();
+        t.replace(u',', u'.');
+        return Decimal::parse(t).value_or(Decimal());
+    }
+    try {
+        if (v.type() == VarType::Double || v.type() == VarType::Single)
+            return Decimal::parse(QString::number(v.cDbl(), 'g', 15)).value_or(Decimal());
+        return v.cDec();
+    } catch (const VbError&) {
+        return Decimal();
+    }
+}
+
+Variant ParametroGeneral(const QString& nombre) {
+    if (auto p = appdef::Sesion().ParametrosAPP)
+        if (const TsrParametro* x = p->Buscar(nombre)) return x->Valor();
+    return Variant();
+}
+
+bool Verdadero(const Variant& v) {
+    if (v.isNull() || v.isEmpty()) return false;
+    if (v.isString()) {
+        const QString t = v.stringValue().trimmed().toUpper();
+        if (t == u"SI" || t == u"SÍ" || t == u"S" || t == u"TRUE" || t == u"VERDADERO" || t == u"YES") return true;
+        return DecimalDe(v) != Decimal();
+    }
+    try {
+        return v.cBool();
+    } catch (const VbError&) {
+        return false;
+    }
+}
+
 DialogoItems::DialogoItems(QWidget* parent) : QDialog(parent), barra_(new BarraEstado(4, this)) {
     setSizeGripEnabled(false);
 }
 
 DialogoItems::~DialogoItems() = default;
+
+void DialogoItems::CargarParametros() {
+    LanzarPrecioMinimo = Verdadero(ParametroGeneral(QStringLiteral("LANZARPRECIOMINIMO")));
+    DISTINGUIR_NAL_IMP = Verdadero(ParametroGeneral(QStringLiteral("DISTINGUIR_NAL_IMP")));
+    MaxDN = MaxDI = DecimalDe(ParametroGeneral(QStringLiteral("MaxDesNal")));
+    if (DISTINGUIR_NAL_IMP) MaxDI = DecimalDe(ParametroGeneral(QStringLiteral("MaxDesImp")));
+}
+
+void DialogoItems::CargarTipoCliente() {
+    ado::RecordsetPtr rs;
+    if (CnDoc) rs = CnDoc->OpenRS(QStringLiteral("SELECT * FROM tiposcliente WHERE IdTipoCliente = ") + QString::number(TC));
+    if (!rs || rs->isEOF()) {
+        TC = 1;
+        TieneDescuentoTC = false;
+        DescuentoTC = Decimal();
+        return;
+    }
+    const Variant d = (*rs)[QStringLiteral("Descuento")].Value();
+    if (!d.isNull()) {
+        DescuentoTC = GeneralPRG::TextoAMoneda(d).toDecimal();
+        TieneDescuentoTC = DescuentoTC > Decimal();
+    }
+}
+
+void DialogoItems::CargarExisNeg() {
+    const QString t = TipDoc.trimmed().toUpper();
+    if (t == u"TS" || t == u"TE") PermiteExisNeg = false;
+    else if (t == u"CT") PermiteExisNeg = true;
+    else
+        PermiteExisNeg = CnDoc && Verdadero(Variant(CnDoc->ObtenerDato(QStringLiteral("Puestos"), QStringLiteral("IdPuesto"),
+                                                                      QString::number(Sesion().puesto), QStringLiteral("PerExNe"),
+                                                                      QStringLiteral("'"), QStringLiteral("0"))));
+}
+
+Decimal DialogoItems::TasaDescuento() const {
+    if (TieneDescuentoTC) return DescuentoTC;
+    return Origen.toUpper() == u"IMP" ? MaxDI : MaxDN;
+}
+
+Currency DialogoItems::MinimoSinPiso() const {
+    return PrecioLis - Currency::fromDecimal(PrecioLis.toDecimal() * TasaDescuento());
+}
+
+void DialogoItems::CambiarDescuentos() {
+    TsrParametros prm;
+    if (DISTINGUIR_NAL_IMP) {
+        prm.Add(QStringLiteral("Max. Dto. Nal"), QStringLiteral("Numero"), QStringLiteral("PERCENT"), Variant(MaxDN)).setValor(Variant(MaxDN));
+        prm.Add(QStringLiteral("Max. Dto. Imp"), QStringLiteral("Numero"), QStringLiteral("PERCENT"), Variant(MaxDI)).setValor(Variant(MaxDI));
+    } else {
+        prm.Add(QStringLiteral("Max. Dto."), QStringLiteral("Numero"), QStringLiteral("PERCENT"), Variant(MaxDN)).setValor(Variant(MaxDN));
+    }
+    QString accion, mensaje, usuario;
+    if (!GeneralPRG::Autorizar(QStringLiteral("03_001"), QStringLiteral("Cotizaciones"), 5, QString(), accion, mensaje,
+                               QStringLiteral("BD"), usuario, &prm)) {
+        Ask::msgBox(QStringLiteral("No tiene privilegios suficientes"));
+        return;
+    }
+    Decimal nal, imp;
+    if (DISTINGUIR_NAL_IMP) {
+        TieneDescuentoTC = false;
+        nal = DecimalDe(prm.Item(QStringLiteral("Max. Dto. Nal")).Valor());
+        imp = DecimalDe(prm.Item(QStringLiteral("Max. Dto. Imp")).Valor());
+    } else {
+        nal = imp = DecimalDe(prm.Item(QStringLiteral("Max. Dto.")).Valor());
+    }
+    const auto fijar = [](const Decimal& v, Decimal& destino, const QString& clase) {
+        if (v > Decimal::fromInt(1)) {
+            Ask::msgBox(QStringLiteral("No se permite un descuento mayor al 100% en Mercancia ") + clase + QStringLiteral(".\r\n") +
+                        QStringLiteral("Valor digitado << ") + (v * Decimal::fromInt(100)).normalized().toString() +
+                        QStringLiteral("% >>"));
+            return;
+        }
+        destino = v;
+    };
+    fijar(nal, MaxDN, QStringLiteral("Nacional"));
+    fijar(imp, MaxDI, QStringLiteral("Importada"));
+}
+
+bool DialogoItems::BuscarProducto(const Busqueda& b, QString& codigo) {
+    const QString c = GeneralBD::ClausulaBusqueda(b.texto.trimmed(), b.columna, b.modo);
+    QString sw = QStringLiteral("-1"), cw;
+    if (c.trimmed().startsWith(QStringLiteral("WHERE"))) {
+        // The condition stays whole: cut to 200 characters it could end inside a quoted word.
+        sw = c.trimmed().mid(5);
+        cw = c;
+    }
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(b.conexionVista ? b.conexionVista : CnDoc);
+    dataforms::TsrVistaPtr v = vistas.IdSql(b.vista, QStringLiteral("VISTA"));
+    if (!v) return false;
+    for (const auto& [nombre, valor] : b.opciones)
+        if (TsrParametro* p = v->ObtenerParametro(nombre)) p->setValor(Variant(valor));
+    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("ClausulaSW"))) p->setClausulaPrograma(sw);
+    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("ClausulaCW"))) p->setClausulaPrograma(cw);
+    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("ClausWHERE"))) p->setClausulaPrograma(cw);
+    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("TC"))) p->setValor(Variant(TC));
+    if (!vistas.GenerarSQL(v)) return false;
+    if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL);
+    auto rs = CnDoc ? CnDoc->OpenRS(v->StrSQL, ado::adLockReadOnly, ado::adOpenStatic, false, true) : nullptr;
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrió un error mientras intentaba consultar las Existencias.\r\nError No. ") +
+                    QString::number(CnDoc ? CnDoc->LastErrorNumber() : 0) + QStringLiteral(": ") +
+                    (CnDoc ? CnDoc->LastErrorDesc() : QString()));
+        return false;
+    }
+    if (rs->isEOF()) {
+        Ask::msgBox(QStringLiteral("No hay articulos que coincidan con el criterio de busqueda"), vbInformation,
+                    QStringLiteral("Intente con otro codigo"));
+        return false;
+    }
+    GeneralBD::PeticionLista pet;
+    pet.anchos = QStringLiteral("1400;5000;1800;1600");
+    pet.colDep = 1;
+    pet.rs = rs;
+    PresionoF1 = true;
+    GeneralBD::RespuestaLista r;
+    if (const auto& ventana = GeneralBD::VentanaListaInstalada()) r = ventana(pet);
+    PresionoF1 = false;
+    if (!r.devolvioDato) return false;
+    Variant precio;
+    if (!rs->isEOF() && !rs->isBOF() && TsrAdoBL::ExisteCampoRS(rs, QStringLiteral("PrecioVenta")))
+        precio = (*rs)[QStringLiteral("PrecioVenta")].Value();
+    PrecioLis = precio.isNull() || precio.isEmpty() ? Currency() : precio.cCur();
+    codigo = r.valorDev;
+    return true;
+}
 
 void DialogoItems::PonerBarraEstado(QWidget* contenedor) {
     if (contenedor && contenedor->layout()) contenedor->layout()->addWidget(barra_);

@@ -11,6 +11,9 @@
 #include "FrmItems.h"
 #include "Recordset.h"
 
+#include <QList>
+#include <utility>
+
 namespace telvar {
 class BarraEstado;
 }
@@ -19,6 +22,13 @@ class TsrADO;
 }
 
 namespace telvar::documents::items {
+
+// A rate or amount as stored: text is read as written (either decimal mark), numbers through
+// their shortest text, so 0.15 stays 0.15; empty, null and unreadable give 0.
+Decimal DecimalDe(const Variant& v);
+// A general parameter's value; empty when the session has none.
+Variant ParametroGeneral(const QString& nombre);
+bool Verdadero(const Variant& v);
 
 class DialogoItems : public QDialog, public FrmItems {
     Q_OBJECT
@@ -51,6 +61,37 @@ public:
     Decimal DescuentoTC;
     bool PermiteExisNeg = false;
     int UsarLector = 0;
+
+    bool LanzarPrecioMinimo = false;
+    bool DISTINGUIR_NAL_IMP = false;
+    bool PresionoF1 = false;
+    bool ErrorCarga = false;
+
+    // Load steps the three dialogs share: the general parameters of the price floor
+    // ("LANZARPRECIOMINIMO", "DISTINGUIR_NAL_IMP", "MaxDesNal", "MaxDesImp"), the customer
+    // type's discount (TC becomes 1 when it has no row) and whether lines may pass the stock
+    // ("CT" yes, "TS"/"TE" no, else the workstation's PerExNe).
+    void CargarParametros();
+    void CargarTipoCliente();
+    void CargarExisNeg();
+    // The discount rate in force and the floor it gives, without the cost floor.
+    Decimal TasaDescuento() const;
+    Currency MinimoSinPiso() const;
+    // Double click on the status bar: new maximum rates for this dialog after "03_001".
+    void CambiarDescuentos();
+
+    // The product search list over `vista` with the clauses of the searched text; the row
+    // chosen gives its code, and PrecioLis its "PrecioVenta". Parameters the view lacks are
+    // skipped. False when nothing was chosen (a failed view and no rows have their messages).
+    struct Busqueda {
+        QString vista;
+        QString texto;
+        QString columna;
+        QString modo = QStringLiteral("CONTIENE");
+        QList<std::pair<QString, bool>> opciones;  // "SoloDestacados", "OcultarAgotados"
+        dbaccess::TsrADO* conexionVista = nullptr;  // where the view is generated (fmED)
+    };
+    bool BuscarProducto(const Busqueda& b, QString& codigo);
 
     BarraEstado* BarraEstadoItems() const { return barra_; }
     // Panels 2 to 4: "PV: " and the list price, "Exis. Glob: " and "Exis. Local: " with the stocks.

@@ -56,6 +56,7 @@ CREATE TABLE `puestos` (
   `Telefonos` varchar(60) NOT NULL DEFAULT '',
   `CuentaCajaPref` varchar(9) DEFAULT NULL,
   `PermiteExisNeg` tinyint(1) NOT NULL DEFAULT '0',
+  `PerExNe` tinyint(1) NOT NULL DEFAULT '0',
   `Activo` tinyint(1) NOT NULL DEFAULT '-1',
   `IP_Nodo` varchar(60) NOT NULL DEFAULT 'LOCAL',
   `NombreBD` varchar(64) NOT NULL DEFAULT '',

@@ -423,6 +423,7 @@ CREATE TABLE `itemssalidas` (
   `AfectoCosto` tinyint(1) NOT NULL DEFAULT '0',
   `Puntos` int(10) DEFAULT '0',
   `DesSinExis` tinyint(1) NOT NULL DEFAULT '0',
+  `Faltante` float NOT NULL DEFAULT '0',
   `IdEnt` varchar(30) DEFAULT NULL,
   `CantCajas` double(12,2) NOT NULL DEFAULT '0.00',
   `UndEmp` int(10) NOT NULL DEFAULT '0',

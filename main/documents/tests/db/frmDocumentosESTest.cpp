@@ -269,7 +269,7 @@ TEST_F(frmDocumentosESTest, PurchaseCostPanelRevertsTheMarksUnderItsPermission) 
     EXPECT_FALSE(w.Opciones(4)->isHidden());
     EXPECT_TRUE(w.Opciones(6)->isHidden());
     for (const char* b : {"cmdRevCosteo", "CmdEstablecerCosto", "CmdLiquidarPV"}) EXPECT_TRUE(w.BotonOpcion(b)->isEnabled()) << b;
-    EXPECT_FALSE(w.BotonOpcion("cmdMedioPago")->isEnabled());
+    EXPECT_FALSE(w.BotonOpcion("cmdOpciones")->isEnabled());
     EXPECT_FALSE(w.BotonOpcion("cmdAutoLlenar"));
     auto marcas = [&] { return raw.scalar("SELECT GROUP_CONCAT(AfectoCosto ORDER BY Orden) FROM itemsentradas"); };
 

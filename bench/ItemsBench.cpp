@@ -1,0 +1,246 @@
+// The sales-invoice item dialog over 200,000 products and 1,000,000 stock rows (five
+// workstations): a barcode lookup with the product row, the product row by code (EstaEnLista),
+// the stock per workstation (MostrarExistencias), the search list's statement read whole, and
+// 500 lines saved (GuardarItem) on one document. Each against the same statements run by the
+// mariadb client in one session (a lookup run 200 times, the save 500 times). Best of three.
+// Run it with scripts/bench items_bench (a private server, Release build).
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <cstdio>
+#include <functional>
+
+#include "AdoRunner.h"
+#include "BenchServer.h"
+#include "CompanyDatabase.h"
+#include "SesionApp.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrParametros.h"
+#include "TsrVistas.h"
+#include "VbDate.h"
+#include "items/FrmItemsFV.h"
+
+using namespace telvar;
+using namespace telvar::bench;
+using telvar::documents::items::FrmItemsFV;
+
+namespace {
+
+const QString kBase = QStringLiteral("bench_items");
+constexpr int kVueltas = 200;
+constexpr int kLineas = 500;
+
+double Cliente(const QString& sql) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start("mariadb", ArgsCliente() << "-B" << kBase);
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const double s = t.nsecsElapsed() / 1e9;
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return s;
+}
+
+double Tiempo(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e9;
+}
+
+QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % 200000); }
+
+// The statement a view gives for these parameters, as the dialog generates it.
+QString SqlVista(const QString& id, const QList<std::pair<QString, Variant>>& valores, dbaccess::TsrADO& ed) {
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(&ed);
+    auto v = vistas.IdSql(id, QStringLiteral("VISTA"));
+    for (const auto& [n, val] : valores)
+        if (TsrParametro* p = v->ObtenerParametro(n)) {
+            if (n.startsWith(QStringLiteral("Clausula"))) p->setClausulaPrograma(val.toText());
+            else p->setValor(val);
+        }
+    vistas.GenerarSQL(v);
+    return v->StrSQL;
+}
+
+void Informe(const char* que, double programa, double cliente) {
+    std::printf("%-34s program %.3f s, mariadb client %.3f s, ratio %.2fx (target 1.5x)\n", que, programa, cliente,
+                programa / cliente);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int productos = argc > 1 ? std::atoi(argv[1]) : 200000;
+    auto servidor = Abrir(QString());
+    if (!servidor) {
+        std::fprintf(stderr, "no server (run scripts/bench items_bench)\n");
+        return 1;
+    }
+    try {
+        schema::AdoRunner run(*servidor->CN());
+        run.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
+        schema::CompanyOptions o;
+        o.database = kBase;
+        o.starterData = false;
+        schema::CompanyDatabase::create(run, o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "schema failed: %s\n", e.what());
+        return 1;
+    }
+    auto db = Abrir(kBase);
+    const QString n = QString::number(productos);
+    Ejecutar(*db, "INSERT INTO categorias (IdCategoria, Descripcion, Prefijo, ManejaExistencias) VALUES ('GEN', 'GENERAL', 'GEN', -1)");
+    Ejecutar(*db, "INSERT INTO tarifas (IdTar, Descripcion, PorIva) VALUES (2, 'GENERAL', 19)");
+    Ejecutar(*db, "INSERT INTO tiposcliente (IdTipoCliente, Descripcion, Descuento) VALUES (1, 'GENERAL', 0)");
+    Ejecutar(*db, "INSERT INTO puestos (IdPuesto, Nombre, Sucursal) SELECT seq, CONCAT('Puesto ', seq), 1 FROM seq_1_to_5");
+    Ejecutar(*db, "INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('itemssalidas', 0)");
+    Ejecutar(*db, "INSERT INTO productos (IdProd, NomProd, Marca, Referencia, Categoria, Origen, IVA, CodBarras) SELECT "
+                  "CONCAT('P', seq), CONCAT(ELT(1 + seq % 7, 'TORNILLO', 'TUERCA', 'ARANDELA', 'CUADERNO', 'JABON', "
+                  "'LAPICERO', 'CABLE'), ' ', ELT(1 + seq % 5, 'ACERO', 'BRONCE', 'PLASTICO', 'GALVANIZADO', 'NEGRO'), ' ', "
+                  "seq), '', seq, 'GEN', 'NAL', 2, CONCAT('77', LPAD(seq, 11, '0')) FROM seq_1_to_" + n);
+    Ejecutar(*db, "INSERT INTO preciob (CodProducto, PrecioVenta01, PrecioVenta02) SELECT CONCAT('P', seq), seq % 9000 + 1000, "
+                  "seq % 9000 + 900 FROM seq_1_to_" + n);
+    Ejecutar(*db, "INSERT INTO costos (CodProducto, CostoVAL) SELECT CONCAT('P', seq), seq % 9000 + 100 FROM seq_1_to_" + n);
+    Ejecutar(*db, "INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) SELECT p.seq, '2603', CONCAT('P', s.seq), "
+                  "s.seq MOD 400 + 500, s.seq MOD 7 FROM seq_1_to_" + n + " s CROSS JOIN seq_1_to_5 p");
+    Ejecutar(*db, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto) "
+                  "VALUES ('B1', 'FV', '1', '2026-03-10', '2603', 1)");
+    Ejecutar(*db, "ANALYZE TABLE productos, preciob, costos, existencias");
+    Sesion().fmED = db.get();
+    Sesion().mesACT = "2603";
+    Sesion().puesto = 1;
+    Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
+    auto prm = std::make_shared<TsrParametros>();
+    prm->Add("MaxDesNal", "Numero", "", Variant(QStringLiteral("0.1"))).setValor(Variant(QStringLiteral("0.1")));
+    prm->Add("AutoServicio", "Logico", "", Variant(true)).setValor(Variant(true));
+    appdef::Sesion().ParametrosAPP = prm;
+    std::printf("data: %d products, %d stock rows\n", productos, productos * 5);
+
+    FrmItemsFV d;
+    d.CnDoc = db.get();
+    d.TC = 1;
+    d.Llave = Variant(QStringLiteral("C1"));
+
+    // The product row by barcode: the reader query, then the view.
+    {
+        double p = 1e9, c = 1e9;
+        QString sql;
+        for (int i = 0; i < kVueltas; ++i) {
+            const QString barras = QStringLiteral("77") + Codigo(i).mid(1).rightJustified(11, u'0');
+            const QString lit = "'" + barras + "'";
+            sql += "SELECT IdProd, CONCAT_WS(' ', NomProd, Marca, Referencia) AS NombreProd, CodBarras FROM productos WHERE IdProd = " +
+                   lit + " OR CodBarras = " + lit + ";\n";
+            sql += SqlVista(QStringLiteral("03ExistenciasGlbVentasCodigo"), {{"CODIGO", Variant(Codigo(i))}, {"TC", Variant(1)}}, *db) +
+                   ";\n";
+        }
+        for (int v = 0; v < 3; ++v) {
+            d.UsarLector = 1;
+            p = std::min(p, Tiempo([&] {
+                for (int i = 0; i < kVueltas; ++i) {
+                    QString c = QStringLiteral("77") + Codigo(i).mid(1).rightJustified(11, u'0');
+                    if (!d.EstaEnLista(c)) std::exit(2);
+                }
+            }));
+            c = std::min(c, Cliente(sql));
+        }
+        Informe("barcode lookup (200)", p, c);
+    }
+    // EstaEnLista by code, and MostrarExistencias.
+    {
+        double p = 1e9, c = 1e9, pe = 1e9, ce = 1e9;
+        QString sql, sqlE;
+        for (int i = 0; i < kVueltas; ++i) {
+            sql += SqlVista(QStringLiteral("03ExistenciasGlbVentasCodigo"), {{"CODIGO", Variant(Codigo(i))}, {"TC", Variant(1)}}, *db) +
+                   ";\n";
+            sqlE += SqlVista(QStringLiteral("03ExistenciasPtosVentas"), {{"CODIGO", Variant(Codigo(i))}}, *db) + ";\n";
+            sqlE += "SELECT c.ManejaExistencias FROM productos p JOIN categorias c ON c.IdCategoria = p.Categoria WHERE p.IdProd = '" +
+                    Codigo(i) + "';\n";
+        }
+        d.UsarLector = 0;
+        for (int v = 0; v < 3; ++v) {
+            p = std::min(p, Tiempo([&] {
+                for (int i = 0; i < kVueltas; ++i) {
+                    QString c = Codigo(i);
+                    if (!d.EstaEnLista(c)) std::exit(2);
+                }
+            }));
+            c = std::min(c, Cliente(sql));
+            pe = std::min(pe, Tiempo([&] {
+                for (int i = 0; i < kVueltas; ++i) {
+                    d.txtCodigo()->setText(Codigo(i));
+                    d.MostrarExistencias(Codigo(i));
+                }
+            }));
+            ce = std::min(ce, Cliente(sqlE));
+        }
+        Informe("EstaEnLista (200)", p, c);
+        Informe("MostrarExistencias (200)", pe, ce);
+    }
+    // The search list's statement, every cell read.
+    {
+        const QString sql = SqlVista(QStringLiteral("03ExistenciasGlbVentas"),
+                                     {{"ClausulaCW", Variant(QStringLiteral("WHERE (NombreProd LIKE '%TORNILLO%') AND (NombreProd LIKE "
+                                                                            "'%ACERO%')"))},
+                                      {"TC", Variant(1)}},
+                                     *db);
+        double p = 1e9, c = 1e9;
+        for (int v = 0; v < 3; ++v) {
+            p = std::min(p, Tiempo([&] {
+                auto rs = db->OpenRS(sql);
+                qsizetype largo = 0;
+                const int columnas = rs->Fields().Count();
+                for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
+                    for (int i = 0; i < columnas; ++i) largo += rs->Fields().Item(i).Value().toText().size();
+                if (largo == 0) std::exit(2);
+            }));
+            c = std::min(c, Cliente(sql + ";"));
+        }
+        Informe("search list \"TORNILLO ACERO\"", p, c);
+    }
+    // 500 lines saved on one document.
+    {
+        double p = 1e9, c = 1e9;
+        QString sql;
+        for (int i = 0; i < kLineas; ++i) {
+            sql += "UPDATE consecutivos SET Consecutivo = LAST_INSERT_ID(Consecutivo + 1), UsuarioPC = CONNECTION_ID() WHERE "
+                   "Tabla = 'itemssalidas';\nSELECT LAST_INSERT_ID() AS NuevoConsecutivo;\n";
+            sql += QStringLiteral("INSERT INTO itemssalidas (CodProducto, Cant, ValorUnit, IVA, Orden, DocRelacionado, IdSalida, "
+                                  "DesSinExis) VALUES ('%1', 1, 9000, 0.19, LAST_INSERT_ID(), 'C1', CONCAT('C1-', "
+                                  "LAST_INSERT_ID()), 0);\n")
+                       .arg(Codigo(i));
+            sql += "SELECT SUM(Cant * ValorUnit) AS SubTot FROM itemssalidas WHERE DocRelacionado = 'C1';\n";
+        }
+        for (int v = 0; v < 3; ++v) {
+            Ejecutar(*db, "DELETE FROM itemssalidas");
+            p = std::min(p, Tiempo([&] {
+                for (int i = 0; i < kLineas; ++i) {
+                    const QString c = Codigo(i);
+                    d.txtCodigo()->setText(c);
+                    d.txtCampo(1)->setText(QStringLiteral("1"));
+                    d.txtCampo(2)->setText(QStringLiteral("9000"));
+                    d.Agregando = true;
+                    if (!d.GuardarItem()) std::exit(3);
+                }
+            }));
+            Ejecutar(*db, "DELETE FROM itemssalidas");
+            c = std::min(c, Cliente(sql));
+        }
+        Informe("GuardarItem, 500 lines", p, c);
+    }
+    Sesion().fmED = nullptr;
+    Ejecutar(*servidor, "DROP DATABASE " + kBase);
+    return 0;
+}

@@ -1,0 +1,326 @@
+// The three sales item dialogs opened from the starter company's document forms, the way the
+// Items button opens them: the fixed sales-invoice dialog (tickets, "FRMITEMSFV"), the
+// quotation dialog ("FRMITEMSCT") and the configurable dialog ("FRMITEMSDS"). Lines written
+// and deleted, the rules' questions answered by script, the scanner and the scale played on a
+// pseudo-terminal.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "BarraEstado.h"
+#include "BotonesStandard.h"
+#include "BtnsItems.h"
+#include "ClassFactory.h"
+#include "CompanyDbSuite.h"
+#include "ConfRs232.h"
+#include "EntornoTsrADO.h"
+#include "FormsList.h"
+#include "OpenTsrADO.h"
+#include "PtyPair.h"
+#include "ScriptedAnswers.h"
+#include "SerialComm.h"
+#include "SesionApp.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrCampo.h"
+#include "TsrParametros.h"
+#include "TsrVistas.h"
+#include "UserSettings.h"
+#include "VbDate.h"
+#include "VbFormat.h"
+#include "cAplicacion.h"
+#include "cCampo.h"
+#include "frmDocumentosES.h"
+#include "items/FrmItemsCT.h"
+#include "items/FrmItemsFV.h"
+
+using namespace telvar;
+using namespace telvar::documents;
+using namespace telvar::documents::items;
+using telvar::test::answers;
+
+namespace {
+
+QString Cur(int v) { return VbFormat::format(Variant(Currency::fromInt(v)), QStringLiteral("Currency")); }
+
+}  // namespace
+
+class FrmItemsTest : public test::CompanyDbSuite<FrmItemsTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        raw.exec("DELETE FROM itemssalidas");
+        raw.exec("DELETE FROM documentossalida");
+        raw.exec("DELETE FROM existencias");
+        // GEN001: 10 at the active workstation, 5 more at another; GEN002: none.
+        raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES "
+                 "(1, '2603', 'GEN001', 10, 0), (2, '2603', 'GEN001', 5, 0)");
+        raw.exec("UPDATE consecutivos SET Consecutivo = 40 WHERE Tabla = 'itemssalidas'");
+        Sesion().modoDepuracion = false;
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        Sesion().fmED = ed.get();
+        Sesion().objAplicacion = &app;
+        Sesion().mesACT = QDate::currentDate().toString("yyMM");
+        Sesion().puesto = 1;
+        Sesion().caja = 1;
+        Sesion().sucursal = 1;
+        Sesion().fechaProg = VbDate::today();
+        appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+        auto p = std::make_shared<TsrParametros>();
+        p->Add("MaxDesNal", "Numero", "", Variant(0.1)).setValor(Variant(0.1));
+        p->Add("LANZARPRECIOMINIMO", "Logico", "", Variant(true)).setValor(Variant(true));
+        appdef::Sesion().ParametrosAPP = p;
+        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
+        dataforms::NuevaVistasAPP();
+        frmDocumentosES::Registrar();
+        ASSERT_TRUE(ajustes_.isValid());
+        UserSettings::setStoreFolder(ajustes_.path());
+    }
+    void TearDown() override {
+        ventana_.reset();
+        Sesion().fmED = nullptr;
+        Sesion().objAplicacion = nullptr;
+        appdef::Sesion().EntornoDatos = nullptr;
+        appdef::Sesion().FormsRS = nullptr;
+        appdef::Sesion().ParametrosAPP = std::make_shared<TsrParametros>();
+        engine::BotonesStandard::InstalarEstadoMes({});
+        CompanyDbSuite::TearDown();
+    }
+
+    // The document window of a starter form on a new saved header, ready for its Items button.
+    frmDocumentosES* Documento(const char* codigo, const char* item) {
+        QFile recurso(QStringLiteral(":/recursos/FORMS03/%1.txt").arg(QString::fromLatin1(codigo)));
+        EXPECT_TRUE(recurso.open(QIODevice::ReadOnly)) << codigo;
+        const QString ruta = ajustes_.filePath(QString::fromLatin1(codigo) + ".txt");
+        QFile copia(ruta);
+        copia.open(QIODevice::WriteOnly);
+        copia.write(recurso.readAll());
+        copia.close();
+        test::FormRow fila = test::formRow(codigo, item, codigo);
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CN = ed->CN();
+        EXPECT_TRUE(f->CargarConf(QString::fromLatin1(codigo), ruta));
+        app.FormLoad = f;
+        ventana_ = std::make_unique<frmDocumentosES>();
+        frmDocumentosES* w = ventana_.get();
+        EXPECT_FALSE(w->Cancelado());
+        w->Botones()->cmdBD_Click(4);
+        EXPECT_TRUE(w->Botones()->EsNuevo());
+        EXPECT_TRUE(w->Botones()->Guardar());
+        w->Botones()->Editar();
+        return w;
+    }
+
+    // The members the Items button sets, then the load.
+    template <class D>
+    std::unique_ptr<D> Dialogo(frmDocumentosES* w, const char* tipo) {
+        auto d = std::make_unique<D>();
+        d->FUENTE = w->FuenteDoc();
+        d->FrmCfg = w->FrmCfg;
+        d->SecCfg = &w->FrmCfg->SeccionIT();
+        d->TC = 1;
+        d->Llave = w->Botones()->Llave();
+        d->TipDoc = QString::fromLatin1(tipo);
+        d->VariableFP = QStringLiteral("CONTADO");
+        d->FrmPadre = w;
+        d->Form_Load();
+        EXPECT_FALSE(d->ErrorCarga);
+        return d;
+    }
+
+    QString Lineas() {
+        return db().raw().scalar("SELECT IFNULL(GROUP_CONCAT(CONCAT(CodProducto, ':', Cant * 1e0, 'x', ValorUnit * 1e0) ORDER BY Orden "
+                                 "SEPARATOR ';'), '') FROM itemssalidas");
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    appdef::cAplicacion app;
+    std::unique_ptr<frmDocumentosES> ventana_;
+    QTemporaryDir ajustes_;
+};
+
+TEST_F(FrmItemsTest, TheThreeDialogsAreRegisteredByName) {
+    FrmItemsFV::Registrar();
+    FrmItemsCT::Registrar();
+    FrmItemsDS::Registrar();
+    EXPECT_TRUE(dynamic_cast<FrmItemsFV*>(ClassFactory::create<QWidget>("FRMITEMSFV").get()));
+    EXPECT_TRUE(dynamic_cast<FrmItemsCT*>(ClassFactory::create<QWidget>("FRMITEMSCT").get()));
+    EXPECT_TRUE(dynamic_cast<FrmItemsDS*>(ClassFactory::create<QWidget>("FRMITEMSDS").get()));
+    // Other suites of this program stand in for the dialogs by these names.
+    for (const char* n : {"FRMITEMSFV", "FRMITEMSCT", "FRMITEMSDS"}) ClassFactory::unregisterClass(n);
+}
+
+TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
+    frmDocumentosES* w = Documento("C0305", "03.1.04");
+    const QString llave = w->Botones()->Llave().toText();
+    auto d = Dialogo<FrmItemsFV>(w, "TV");
+    EXPECT_EQ(d->windowTitle(), "Insertar Items de Salidas");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
+    // Browsing: new, close and the moves enabled; cancel and save not; the boxes locked.
+    EXPECT_TRUE(d->cmdBD(4)->isEnabled());
+    EXPECT_TRUE(d->cmdBD(8)->isEnabled());
+    EXPECT_FALSE(d->cmdBD(6)->isEnabled());
+    EXPECT_FALSE(d->cmdBD(7)->isEnabled());
+    EXPECT_TRUE(d->txtCodigo()->isReadOnly());
+
+    d->cmdBD_Click(4);
+    ASSERT_TRUE(d->Agregando);
+    EXPECT_FALSE(d->cmdBD(4)->isEnabled());
+    EXPECT_TRUE(d->cmdBD(7)->isEnabled());
+    EXPECT_FALSE(d->txtCodigo()->isReadOnly());
+    d->txtCodigo()->setText("GEN001");
+    ASSERT_TRUE(d->ValidarCodigo());
+    EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(2), "PV: " + Cur(3500));
+    EXPECT_EQ(d->ExisLoc, Currency::fromInt(10));
+    EXPECT_EQ(d->ExisGlo, Currency::fromInt(15));
+    // The price box took the minimum (list 3500 less 10 %), the quantity is typed.
+    EXPECT_EQ(d->txtCampo(2)->text(), "3150");
+    d->txtCampo(1)->setText("12");
+    d->txtCampo(2)->setText("3000");
+    // Local stock short, global enough: told and accepted; the price below the minimum is not.
+    answers().answerMessage(vbOK).title("La existencia local no alcanza");
+    answers().answerMessage(vbOK).text("El precio mínimo es: " + Cur(3150));
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(Lineas(), "");
+    EXPECT_EQ(d->txtCampo(2)->text(), "3150");
+    answers().answerMessage(vbOK).title("La existencia local no alcanza");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(Lineas(), "GEN001:12x3150");
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(IdSalida, '|', Orden, '|', DocRelacionado) FROM itemssalidas"),
+              llave + "-41|41|" + llave);
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
+    EXPECT_EQ(d->txtST()->text(), Cur(37800));
+
+    // More than the global stock without negative stock: refused, focus back to the quantity.
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("GEN001");
+    ASSERT_TRUE(d->ValidarCodigo());
+    d->txtCampo(1)->setText("20");
+    d->txtCampo(2)->setText("3500");
+    answers().answerMessage(vbOK).text("No hay existencia suficiente para este articulo");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    // A quantity of 0 asks; No refuses, Yes writes without a stock check.
+    d->txtCampo(1)->setText("0");
+    answers().answerMessage(vbNo).textContains("La cantidad deberia ser mayor que <<  0  >>");
+    d->cmdBD_Click(7);
+    answers().answerMessage(vbYes).textContains("¿Desea continuar?");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas(), "GEN001:12x3150;GEN001:0x3500");
+
+    // Deleting the last line moves to the new last one.
+    d->RsPrimary->MoveLast();
+    answers().answerMessage(vbYes).title("ADVERTENCIA....");
+    d->cmdBD_Click(9);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas(), "GEN001:12x3150");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
+
+    // Ctrl+P on a cash document: finished, to be printed.
+    d->show();
+    d->Terminar(d->txtCodigo()->text());
+    EXPECT_TRUE(d->Imprimir);
+    EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(FrmItemsTest, QuotationDialogKeepsTheShortageOfALineBeyondTheStock) {
+    frmDocumentosES* w = Documento("C0304", "03.1.03");
+    auto d = Dialogo<FrmItemsCT>(w, "CT");
+    // The first two definitions are hidden; the visible fields stop at the first of width 0.
+    ASSERT_EQ(d->Campos().size(), 5);
+    EXPECT_TRUE(d->Campos()[0]->isHidden());
+    EXPECT_EQ(d->Campos()[2]->NombreCampo, "Cant");
+    EXPECT_EQ(d->Campos()[3]->NombreCampo, "ValorUnit");
+    EXPECT_TRUE(d->PermiteExisNeg);  // quotations may pass the stock
+
+    d->Btns_ItemClick(4);
+    ASSERT_TRUE(d->Agregando);
+    d->txtCodigo()->setText("GEN001");
+    ASSERT_TRUE(d->ValidarCodigo());
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Exis. Local: " + VbFormat::format(Variant(10), "Standard"));
+    d->Campos()[2]->setTexto(Variant(20));
+    d->CampoRecibeFoco(3);  // the price field offers the list price to a new line
+    EXPECT_EQ(d->Campos()[3]->Texto().cCur(), Currency::fromInt(3500));
+    answers().answerMessage(vbYes).text("No hay existencia suficiente de este articulo, ¿Desea cotizarlo de todas maneras?");
+    d->Btns_ItemClick(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(CodProducto, '|', Cant * 1e0, '|', Faltante * 1e0) FROM itemssalidas"), "GEN001|20|10");
+}
+
+TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    frmDocumentosES* w = Documento("C0306", "03.1.05");
+    auto d = Dialogo<FrmItemsDS>(w, "OS");
+    SerialComm puerto;
+    SerialComm::setDevice(1, pty.slaveName());
+    d->setPuerto(&puerto);
+    shell::DatosRs232& conf = shell::ConfRs232();
+    conf = shell::DatosRs232{};
+    conf.UsarScannerSerrial = true;
+    conf.PrefijoScanner = QStringLiteral("]E");
+
+    d->IniciarEscaner();
+    ASSERT_TRUE(puerto.portOpen());
+    EXPECT_TRUE(d->TMP().isActive());
+    // A frame without the prefix is dropped; a frame of the prefix and its end alone too.
+    for (const char* trama : {"GEN001\r", "]E\r"}) {
+        pty.send(trama);
+        puerto.waitForInput(1000);
+        d->TMP_Timer();
+        EXPECT_FALSE(d->Agregando) << trama;
+    }
+    // A frame while browsing starts a new line with the code and quantity 1.
+    pty.send("]EGEN001\r");
+    puerto.waitForInput(1000);
+    d->TMP_Timer();
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
+    EXPECT_EQ(d->Campos()[2]->Texto().cLng(), 1);
+    EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
+    d->TMP().stop();
+    shell::CerrarPuerto(puerto);
+
+    // A scale that answers a request: the weight in grams over the grams per unit.
+    conf.UsarBasculaSerrial = true;
+    conf.PedirPeso = QStringLiteral("P");
+    d->Campos()[2]->FormaGenerar = QStringLiteral("BASCULA");
+    d->GramosUnd = 250;
+    d->IniciarPeso(2);
+    ASSERT_TRUE(puerto.portOpen());
+    EXPECT_EQ(pty.receive(1), "P");
+    pty.send("P1250");
+    puerto.waitForInput(1000);
+    QThread::msleep(50);
+    d->TMP_Timer();
+    EXPECT_DOUBLE_EQ(d->Campos()[2]->Texto().cDbl(), 5);
+    EXPECT_FALSE(puerto.portOpen());
+    EXPECT_FALSE(d->TMP().isActive());
+
+    // The line saves through the section's statement.
+    d->Campos()[3]->setTexto(Variant(3500));
+    d->Btns_ItemClick(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(Lineas(), "GEN001:5x3500");
+    SerialComm::setDevice(1, QString());
+    conf = shell::DatosRs232{};
+}
