@@ -162,7 +162,7 @@ TEST_F(FrmItemsTest, TheThreeDialogsAreRegisteredByName) {
 }
 
 TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
-    frmDocumentosES* w = Documento("C0305", "03.1.04");
+    frmDocumentosES* w = Documento("C0308", "03.1.08");
     const QString llave = w->Botones()->Llave().toText();
     auto d = Dialogo<FrmItemsFV>(w, "TV");
     EXPECT_EQ(d->windowTitle(), "Insertar Items de Salidas");
@@ -241,7 +241,7 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
 }
 
 TEST_F(FrmItemsTest, QuotationDialogKeepsTheShortageOfALineBeyondTheStock) {
-    frmDocumentosES* w = Documento("C0304", "03.1.03");
+    frmDocumentosES* w = Documento("C0306", "03.1.06");
     auto d = Dialogo<FrmItemsCT>(w, "CT");
     // The first two definitions are hidden; the visible fields stop at the first of width 0.
     ASSERT_EQ(d->Campos().size(), 5);
@@ -268,8 +268,8 @@ TEST_F(FrmItemsTest, QuotationDialogKeepsTheShortageOfALineBeyondTheStock) {
 TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    frmDocumentosES* w = Documento("C0306", "03.1.05");
-    auto d = Dialogo<FrmItemsDS>(w, "OS");
+    frmDocumentosES* w = Documento("C0307", "03.1.07");
+    auto d = Dialogo<FrmItemsDS>(w, "RM");
     SerialComm puerto;
     SerialComm::setDevice(1, pty.slaveName());
     d->setPuerto(&puerto);
