@@ -183,9 +183,9 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly)
     SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0);
     for (int c = 0; c < ncols; ++c) {
         Binding& x = b_[c];
-        x.buf.resize(std::size_t(x.elem) * arraySize_);
+        x.buf.reset(new char[std::size_t(x.elem) * arraySize_]);
         x.ind.resize(arraySize_);
-        odbc::check(SQLBindCol(h, SQLUSMALLINT(c + 1), x.cType, x.buf.data(), x.elem, x.ind.data()),
+        odbc::check(SQLBindCol(h, SQLUSMALLINT(c + 1), x.cType, x.buf.get(), x.elem, x.ind.data()),
                     SQL_HANDLE_STMT, h, QStringLiteral("bind"));
     }
 }
@@ -216,7 +216,7 @@ bool BlockFetch::next() {
             Binding& x = b_[c];
             Column& col = store.cols[c];
             const SQLLEN ind = x.ind[r];
-            const char* p = x.buf.data() + std::size_t(x.elem) * r;
+            const char* p = x.buf.get() + std::size_t(x.elem) * r;
             const bool isNull = ind == SQL_NULL_DATA;
             col.nulls.push_back(isNull ? 1 : 0);
             switch (col.storage) {

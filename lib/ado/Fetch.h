@@ -1,5 +1,6 @@
 #pragma once
 // Internal: reading a result set in blocks into a RecordStore.
+#include <memory>
 #include <vector>
 
 #include "OdbcSupport.h"
@@ -32,7 +33,9 @@ private:
     struct Binding {
         SQLSMALLINT cType = SQL_C_CHAR;
         SQLLEN elem = 0;
-        std::vector<char> buf;
+        // Left uninitialised: the driver writes each fetched row, and a block sized for a
+        // thousand rows costs its zeroing on every small result.
+        std::unique_ptr<char[]> buf;
         std::vector<SQLLEN> ind;
     };
     SQLHSTMT h_;
