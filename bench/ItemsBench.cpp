@@ -102,9 +102,11 @@ int main(int argc, char** argv) {
     }
     auto db = Abrir(kBase);
     const QString n = QString::number(productos);
+    // Only the tables the dialog reads are filled; their neighbours stay empty.
+    Ejecutar(*db, "SET FOREIGN_KEY_CHECKS = 0");
     Ejecutar(*db, "INSERT INTO categorias (IdCategoria, Descripcion, Prefijo, ManejaExistencias) VALUES ('GEN', 'GENERAL', 'GEN', -1)");
     Ejecutar(*db, "INSERT INTO tarifas (IdTar, Descripcion, PorIva) VALUES (2, 'GENERAL', 19)");
-    Ejecutar(*db, "INSERT INTO tiposcliente (IdTipoCliente, Descripcion, Descuento) VALUES (1, 'GENERAL', 0)");
+    Ejecutar(*db, "INSERT INTO tiposcliente (IdTipoCliente, TipoCliente, Descuento) VALUES (1, 'GENERAL', 0)");
     Ejecutar(*db, "INSERT INTO puestos (IdPuesto, Nombre, Sucursal) SELECT seq, CONCAT('Puesto ', seq), 1 FROM seq_1_to_5");
     Ejecutar(*db, "INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('itemssalidas', 0)");
     Ejecutar(*db, "INSERT INTO productos (IdProd, NomProd, Marca, Referencia, Categoria, Origen, IVA, CodBarras) SELECT "

@@ -158,7 +158,9 @@ FrmItemsFV::FrmItemsFV(QWidget* parent) : DialogoItems(parent) {
         auto* p = new QPushButton(QString::fromUtf8(b.texto), frame3);
         p->setToolTip(QString::fromUtf8(b.ayuda));
         p->setAutoDefault(false);
-        if (b.i < 4) p->setFixedWidth(Px(500));
+        if (b.i < 4) p->setFixedWidth(Px(400));
+        else p->setMinimumWidth(0);
+        f3->setSpacing(2);
         f3->addWidget(p);
         cmdBD_.insert(b.i, p);
     }
