@@ -1,15 +1,19 @@
 #include "frmDocumentosES.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 #include "Ask.h"
 #include "BD_ADO.h"
 #include "Campo.h"
+#include "Cifrar.h"
 #include "ClassFactory.h"
 #include "ControlCampo.h"
 #include "DespuesGuardar.h"
+#include "DlgPersonal.h"
 #include "FilaRecordset.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
@@ -26,8 +30,11 @@
 #include "TsrTwips.h"
 #include "SesionApp.h"
 #include "TsrParametros.h"
+#include "TsrVistas.h"
+#include "UserSettings.h"
 #include "cAplicacion.h"
 #include "cCampo.h"
+#include "dlgFiltro.h"
 #include "items/mFacturacion.h"
 
 namespace telvar::documents {
@@ -45,6 +52,25 @@ QString Soporte() {
     const QString correo = InstallationSettings::read(QStringLiteral("Soporte"), QStringLiteral("Email"));
     return correo.isEmpty() ? QStringLiteral("soporte técnico") : correo;
 }
+
+// The sales views: their documents carry a customer and a seller.
+bool EsVistaVentas(const QString& objetoSQL) {
+    static const QStringList ventas = {"01_ORDENESSALIDA", "01ORDENESSALIDA", "03COTIZACIONES",  "02_FACTURASVENTA",
+                                       "03FACTURASVENTA",  "02_TIQUETESVENTA", "03TIQUETESVENTA"};
+    return ventas.contains(objetoSQL.trimmed().toUpper());
+}
+
+// What the filter dialog needs of the window.
+class FiltroDocumento : public dataforms::HostFiltro {
+public:
+    explicit FiltroDocumento(frmDocumentosES& w) : w_(w) {}
+    appdef::cFormulario* FrmCfg() override { return w_.FrmCfg.get(); }
+    void setConjuntoDatos(const ado::RecordsetPtr& rs) override { w_.Botones()->setConjuntoDatos(rs); }
+    void Mostrar() override { w_.Botones()->Mostrar(); }
+
+private:
+    frmDocumentosES& w_;
+};
 }  // namespace
 
 void frmDocumentosES::Registrar() {
@@ -132,6 +158,18 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
                    bool& GenerandoCT) {
                 guardar_->Guardando(vSQL, EsNuevo, Cancel, FNTD, Puesto, GenerandoCT, fuenteTD_.get());
             }, Qt::DirectConnection);
+    connect(b, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool&) {
+        StepRunner::skipOnError(Sesion().modoDepuracion, [this] { VendedorDelCliente(); });
+    }, Qt::DirectConnection);
+    connect(b, &engine::BotonesStandard::CambiarModo, this, [this](QString& Modo, long& BtReg) {
+        StepRunner::skipOnError(Sesion().modoDepuracion, [&] { CambiarModo(Modo, BtReg); });
+    }, Qt::DirectConnection);
+    // A sheet imported into the lines asks for master values such as "NumeroDoc".
+    if (grid::RejillaEsp* r = Rejilla())
+        connect(r, &grid::RejillaEsp::ObtenerCmpSM, this, [this](const QString& NombreCmp, Variant& ValorCmp, bool&) {
+            ValorCmp = Botones()->Field(NombreCmp, Variant(QString()));
+        }, Qt::DirectConnection);
+    cmdItems_->installEventFilter(this);
 }
 
 frmDocumentosES::~frmDocumentosES() = default;
@@ -147,6 +185,67 @@ bool frmDocumentosES::ValidarCredito(bool, QString& Msg) {
     Msg = QStringLiteral("Los documentos a CREDITO no se pueden guardar: el control de crédito de clientes no está "
                          "disponible en esta versión del programa.");
     return false;
+}
+
+void frmDocumentosES::VendedorDelCliente() {
+    if (!FrmCfg || !ed_ || !ClientesVendedores || !EsVistaVentas(FrmCfg->SeccionM().ObjetoSQL)) return;
+    appdef::cCampos& campos = FrmCfg->SeccionM().Campos();
+    appdef::cCampoPtr cv, ct;
+    if (!campos.ExisteCmp(QStringLiteral("Vendedor"), &cv) || !cv || !campos.ExisteCmp(QStringLiteral("CodTercero"), &ct) ||
+        !ct)
+        return;
+    dataforms::Campo* vendedor = Campo(cv->Index);
+    dataforms::Campo* cliente = Campo(ct->Index);
+    if (!vendedor || !cliente) return;
+    const QString F = vendedor->Texto().toText().trimmed();
+    QString S = ed_->ObtenerDato(QStringLiteral("clientes"), QStringLiteral("IdCliente"), cliente->Texto().toText(),
+                                 QStringLiteral("Vendedor"), QStringLiteral("'"), QString())
+                    .trimmed();
+    // An older customers table without the column gets it; when it cannot, the check ends.
+    if (S.compare(QStringLiteral("ERROR"), Qt::CaseInsensitive) == 0) {
+        S.clear();
+        if (!ed_->ExecuteSQL(QStringLiteral("ALTER TABLE `clientes` ADD COLUMN `Vendedor` varchar(15) DEFAULT '';"))) return;
+    }
+    if (S != F && !S.isEmpty()) {
+        vendedor->setTexto(Variant(S));
+        return;
+    }
+    if (S.isEmpty())
+        Ask::msgBox(QStringLiteral("El Cliente: ") + cliente->Descripcion() + QStringLiteral(" No tiene un vendedor Asociado"));
+}
+
+// Editing starts (action 3): the document's third party, number and type are kept, the
+// document type object made when the window has none, and the total taken for the save.
+void frmDocumentosES::CambiarModo(const QString& Modo, long BtReg) {
+    Q_UNUSED(Modo);
+    if (!FrmCfg) return;
+    appdef::cCampos& campos = FrmCfg->SeccionM().Campos();
+    auto texto = [&](const char* nombre, QString& destino) {
+        appdef::cCampoPtr c;
+        if (!campos.ExisteCmp(QString::fromUtf8(nombre), &c) || !c) return false;
+        if (dataforms::Campo* control = Campo(c->Index)) destino = control->Texto().toText();
+        return true;
+    };
+    texto("CodTercero", TerceroActual);
+    if (BtReg != 3) return;
+    texto("NumeroDoc", NumeroDocActual);
+    QString tipo;
+    if (!fuenteTD_ && texto("TipoDocumento", tipo)) {
+        TipoDocActual = tipo.trimmed().toUpper();
+        if (!TipoDocActual.isEmpty()) {
+            fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
+            fuenteTD_->ED = ed_;
+            fuenteTD_->setID(TipoDocActual);
+        } else {
+            Ask::msgBox(QStringLiteral("Hay un error en la configuración de este formulario (") + FrmCfg->CodForm +
+                            QStringLiteral("), el campo TipoDocumento no tiene un valor Predeterminado\r\nConsulte a ") +
+                            Soporte(),
+                        vbInformation, QStringLiteral("Error en definicion de Formulario"));
+        }
+    }
+    TotalDoc = SubTotal(QStringLiteral("TOTAL"));
+    // The customer's credit plan of an edit waits for the credit module: credit documents are
+    // refused at save meanwhile (ValidarCredito).
 }
 
 Currency frmDocumentosES::SubTotal(const QString& campo) {
@@ -286,6 +385,197 @@ void frmDocumentosES::LiquidarPreciosVenta() {
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (shell::Principal* pr = shell::Principal::Instancia()) pr->MostrarHija(w);
     else w->show();
+}
+
+// --- Keys: the window sees each key before the focused control, which still gets it. ---
+
+bool frmDocumentosES::eventFilter(QObject* obj, QEvent* e) {
+    // A release ends the key: a later press at the same address is a new one.
+    if (e->type() == QEvent::KeyRelease) teclaVista_ = nullptr;
+    if (e->type() != QEvent::KeyPress) return frmMaestroDetalles::eventFilter(obj, e);
+    if (Cancelado() || !FrmCfg) return false;
+    // A key the control leaves travels up through its parents, all watched: it is handled once,
+    // also when a dialog it opened ran an event loop meanwhile.
+    if (e == teclaVista_ && teclaEn_ && obj != teclaEn_.data() && obj->isWidgetType() && teclaEn_->isWidgetType() &&
+        static_cast<QWidget*>(obj)->isAncestorOf(static_cast<QWidget*>(teclaEn_.data())))
+        return false;
+    teclaVista_ = e;
+    teclaEn_ = obj;
+    auto* k = static_cast<QKeyEvent*>(e);
+    StepRunner::guardEvent(QStringLiteral("Form_KeyDown"), [&] { Tecla(k); });
+    return false;
+}
+
+void frmDocumentosES::Tecla(QKeyEvent* k) {
+    engine::BotonesStandard* b = Botones();
+    const bool editando = b->EsNuevo() || b->EsEditado();
+    const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (k->key() == Qt::Key_Escape && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        int boton = editando ? 6 : 13;
+        b->cmdBD_Click(boton);
+        return;
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (k->key() == Qt::Key_F9) MostrarOrigenDefinicion();
+        return;
+    }
+    if (mods != Qt::ControlModifier) return;
+    StepRunner run(Sesion().modoDepuracion);
+    run.setTitle(QStringLiteral("Error Inesperado [Sub CmdPru_Click]"));
+    run.step(QStringLiteral("Atajo"), [&] {
+        const int idx = Cifrar::BuscarAtajo(k->key());
+        // Save and Cancel are never keyed here; the others only while browsing.
+        if (idx == 255 || idx == 6 || idx == 7 || editando) return;
+        if (b->cmdBD(idx) && b->cmdBD(idx)->isEnabled()) {
+            int boton = idx;
+            b->cmdBD_Click(boton);
+        }
+    });
+    run.step(QStringLiteral("Tecla"), [&] {
+        switch (k->key()) {
+        case Qt::Key_F3: AbrirFiltro(); break;
+        case Qt::Key_F5: AbrirAprobacion(); break;
+        case Qt::Key_F8: ConfigurarLector(); break;
+        default: break;
+        }
+    });
+}
+
+void frmDocumentosES::AbrirFiltro() {
+    FiltroDocumento host(*this);
+    dataforms::dlgFiltro d(this);
+    d.frmOrigen = &host;
+    d.exec();
+}
+
+int frmDocumentosES::UsarLector(const QString& codForm) {
+    return UserSettings::getSetting(QCoreApplication::applicationName(), codForm, QStringLiteral("UsarLector"),
+                                    QStringLiteral("0"))
+        .trimmed()
+        .toInt();
+}
+
+void frmDocumentosES::ConfigurarLector() {
+    if (!FrmCfg) return;
+    const int modo = UsarLector(FrmCfg->CodForm);
+    const QString estado = QStringLiteral("Usar lector en Forma: ") + QString::number(modo);
+    GeneralPRG::AvisoEstado(estado);
+    const int r = DlgPersonal::MensajePersonal(
+        QStringLiteral("Configuracion del Lector de Codigo de Barras"),
+        QStringLiteral("Forma0: Digitar Codigo de Forma Manual\r\nForma1: Usar Lector y permitir Ediccion\r\n"
+                       "Forma2: Usar Lector y Guardar Automáticamente"),
+        QStringLiteral("Forma0; Forma1; Forma2"), modo, modo, 3000);
+    if (r >= 0 && r <= 2 && r != modo)
+        UserSettings::saveSetting(QCoreApplication::applicationName(), FrmCfg->CodForm, QStringLiteral("UsarLector"),
+                                  QString::number(r));
+    GeneralPRG::AvisoEstado(estado);
+}
+
+// --- Lookups ---
+
+Decimal frmDocumentosES::fExist(const QString& Codigo, const QString& Ambito, int Pto) {
+    const bool local = Ambito.trimmed().compare(QStringLiteral("LOCAL"), Qt::CaseInsensitive) == 0;
+    const QString id = local ? QStringLiteral("01ExistenciasPtoCodigo") : QStringLiteral("03ExistenciasGlbVentasCodigo");
+    Decimal existencia;
+    const auto sinExistencia = [&] {
+        Ask::msgBox(QStringLiteral("Ocurrio un Error con la Vista ") + id + QStringLiteral(" Se asume Existencia ") + Ambito +
+                    QStringLiteral(" 0 para el Articulo: ") + Codigo);
+    };
+    auto leer = [&] {
+        auto& vistas = dataforms::VistasAPP();
+        vistas.setEntornoDatos(ed_);
+        auto v = vistas.IdSql(id, QStringLiteral("VISTA"));
+        if (!v) throw VbError(91, QStringLiteral("La vista no está definida"));
+        // The code goes in as the parameter's value, whatever it holds.
+        TsrParametro* p = v->ObtenerParametro(QStringLiteral("CODIGO"));
+        if (!p) throw VbError(5, QStringLiteral("La vista no tiene el parámetro CODIGO"));
+        p->setValor(Variant(Codigo));
+        p->setOk(true);
+        if (local && Pto != Sesion().puesto)
+            if (TsrParametro* pto = v->ObtenerParametro(QStringLiteral("PtoACT"))) {
+                pto->setValor(Variant(Pto));
+                pto->setOk(true);
+            }
+        if (TsrParametro* tc = v->ObtenerParametro(QStringLiteral("TC"))) {
+            tc->setValor(Variant(1));
+            tc->setOk(true);
+        }
+        if (!vistas.GenerarSQL(v)) {
+            if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+            Ask::msgBox(QStringLiteral("Ocurrio un error con la Vista ") + id);
+            return;
+        }
+        if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL);
+        auto rs = ed_->OpenRS(v->StrSQL);
+        if (!rs) {
+            Ask::msgBox(QStringLiteral("Ocurrio un error con la Vista ") + id);
+            return;
+        }
+        if (!rs->isEOF()) {
+            const Variant e = rs->Fields()[QStringLiteral("Existencia")].Value();
+            if (!e.isNull()) existencia = e.cDec();
+        }
+        rs->Close();
+    };
+    if (!ed_) return existencia;
+    if (Sesion().modoDepuracion) {
+        leer();
+        return existencia;
+    }
+    try {
+        leer();
+    } catch (const std::exception&) {
+        existencia = Decimal();
+        sinExistencia();
+    }
+    return existencia;
+}
+
+// The type's row of `comprobantes`; a missing row is told with the type named `tipoMensaje`.
+ado::RecordsetPtr frmDocumentosES::AbrirTD(const QString& tipoMensaje, bool& ok) {
+    ok = false;
+    auto rs = ed_ ? ed_->OpenRS(QStringLiteral("SELECT * FROM comprobantes WHERE IdComprobante = ") + ado::sqlLiteral(TD) +
+                                QStringLiteral("; "))
+                  : nullptr;
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrió un error consultando la tabla Comprobantes"));
+        return nullptr;
+    }
+    if (rs->isEOF()) {
+        Ask::msgBox(QStringLiteral("El Comprobante << ") + tipoMensaje + QStringLiteral(" >> No está definido en la tabla Comprobantes"));
+        return rs;
+    }
+    ok = true;
+    return rs;
+}
+
+Variant frmDocumentosES::CampoTD(const QString& Campo, const QString& Tipo) {
+    if (TD.trimmed().isEmpty()) return Variant();
+    if (!rsTD_) {
+        bool ok = false;
+        rsTD_ = AbrirTD(TD, ok);
+        if (!ok) return Variant(QString());
+    }
+    // A type found missing keeps its empty row set: every column reads as missing.
+    if (rsTD_->isEOF() || rsTD_->isBOF() || !TsrAdoBL::ExisteCampoRS(rsTD_, Campo)) return Variant();
+    const Variant v = rsTD_->Fields()[Campo].Value();
+    if (!v.isNull()) return v;
+    const QString t = Tipo.trimmed().toUpper();
+    if (t == QStringLiteral("NUMERO")) return Variant(0);
+    if (t == QStringLiteral("LOGICO")) return Variant(false);
+    return Variant(QString());
+}
+
+bool frmDocumentosES::fFuente(const QString& Tipo) {
+    if (Tipo.trimmed().isEmpty()) return false;
+    if (rsTD_) {
+        rsTD_->Requery();
+        return true;
+    }
+    bool ok = false;
+    auto rs = AbrirTD(Tipo, ok);
+    if (rs) rsTD_ = rs;
+    return ok;
 }
 
 void frmDocumentosES::DespuesDeGuardar() {

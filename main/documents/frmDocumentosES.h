@@ -5,9 +5,14 @@
 // approval dialog on Ctrl+F5.
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <functional>
 #include <memory>
+
+#include "Decimal.h"
+#include "Recordset.h"
+#include "Variant.h"
 
 #include "Costeo.h"
 #include "FrmItems.h"
@@ -50,6 +55,29 @@ public:
     // "Medios de Pago": the split of a "MULTIPLE" payment; also the first step after a save.
     void cmdMedioPago_Click();
     void LiquidarPreciosVenta();
+    // Ctrl+F3: the filter dialog over this window's records, modal.
+    void AbrirFiltro();
+    // Ctrl+F8: the barcode-reader mode of this form for this user ("UsarLector", 0 to 2).
+    void ConfigurarLector();
+    // The reader mode the item dialogs of a form read when they open; 0 when never set.
+    static int UsarLector(const QString& codForm);
+
+    // The stock of a product at a workstation ("LOCAL", any case) or over every warehouse
+    // (anything else); 0 after any failure, which has been told.
+    Decimal fExist(const QString& Codigo, const QString& Ambito, int Pto);
+    // A column of this window's document type in `comprobantes`: a NULL is 0 for "NUMERO",
+    // false for "LOGICO", empty text otherwise; a missing column an empty value. The row is
+    // read once and kept for the window's life.
+    Variant CampoTD(const QString& Campo, const QString& Tipo);
+    // Reads the document type row again (first time: loads it); false for a blank type.
+    bool fFuente(const QString& Tipo);
+
+    // Kept from the document being edited (see CambiarModo).
+    QString TerceroActual;
+    QString NumeroDocActual;
+    QString TipoDocActual;
+    Currency TotalDoc;
+
     QPushButton* CmdItems() const { return cmdItems_; }
 
     // The transfer panel (option panel 3): review ("REVISAR") or carry out ("EFECTUAR") the
@@ -65,6 +93,7 @@ public:
 
 protected:
     void DespuesDeGuardar() override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
     std::function<void()> BotonPropio(const QString& nombre) override;
 
 private:
@@ -73,6 +102,11 @@ private:
     void MostrarTraslado();
     bool EsTrasladoSalida() const;
     bool ValidarCredito(bool EsNuevo, QString& Msg);
+    // Sales documents take the customer's own seller when each customer has one.
+    void VendedorDelCliente();
+    void CambiarModo(const QString& Modo, long BtReg);
+    void Tecla(QKeyEvent* k);
+    ado::RecordsetPtr AbrirTD(const QString& tipoMensaje, bool& ok);
 
     std::unique_ptr<GuardarDocumento> guardar_;
     QPushButton* cmdItems_ = nullptr;
@@ -81,6 +115,11 @@ private:
     QLineEdit* ptoSal_ = nullptr;
     QLineEdit* ptoEnt_ = nullptr;
     QLineEdit* numTE_ = nullptr;
+    ado::RecordsetPtr rsTD_;
+    // The key last handled and where: a key the focused control leaves goes on to its parents,
+    // which this window watches too.
+    const QEvent* teclaVista_ = nullptr;
+    QPointer<QObject> teclaEn_;
 };
 
 }  // namespace telvar::documents

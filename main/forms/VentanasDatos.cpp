@@ -569,13 +569,7 @@ bool VentanaDatos::TeclaVentana(QKeyEvent* k) {
         return true;
     }
     if (k->key() == Qt::Key_F9 && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        DlgPersonal::MensajePersonal(
-            QStringLiteral("Origen de Configuracion"),
-            QStringLiteral("Este formulario [") + FrmCfg->CodForm +
-                (FrmCfg->DistinguirTE ? QStringLiteral("-") + QString::number(Sesion().numTipoEmpresa) : QString()) +
-                QStringLiteral("] esta definido en ") +
-                (FrmCfg->Origen == appdef::CfgBD ? QStringLiteral("la Base de Datos") : QStringLiteral("el Archivo de Recursos")),
-            QStringLiteral("Aceptar"), 0, 0, 5000);
+        MostrarOrigenDefinicion();
         return true;
     }
     if (mods == Qt::ControlModifier && k->key() == Qt::Key_F5 && tipo_ == TipoVentana::MaestroDetalles) {
@@ -595,6 +589,16 @@ bool VentanaDatos::TeclaVentana(QKeyEvent* k) {
         return true;
     }
     return false;
+}
+
+void VentanaDatos::MostrarOrigenDefinicion() {
+    DlgPersonal::MensajePersonal(
+        QStringLiteral("Origen de Configuracion"),
+        QStringLiteral("Este formulario [") + FrmCfg->CodForm +
+            (FrmCfg->DistinguirTE ? QStringLiteral("-") + QString::number(Sesion().numTipoEmpresa) : QString()) +
+            QStringLiteral("] esta definido en ") +
+            (FrmCfg->Origen == appdef::CfgBD ? QStringLiteral("la Base de Datos") : QStringLiteral("el Archivo de Recursos")),
+        QStringLiteral("Aceptar"), 0, 0, 5000);
 }
 
 bool VentanaDatos::eventFilter(QObject* obj, QEvent* e) {
@@ -984,7 +988,7 @@ std::function<void()> frmMaestroDetalles::BotonPropio(const QString& nombre) {
 
 void frmMaestroDetalles::AbrirAprobacion() {
     auto rs = Botones->ConjuntoDatos();
-    if (!rs || rs->isEOF()) return;
+    if (!rs || rs->isEOF() || rs->isBOF()) return;
     const QString nombre = QStringLiteral("dlgAP");
     if (!ClassFactory::isRegistered(nombre)) {
         Ask::msgBox(shell::MensajeNoDisponible(nombre), vbInformation, GeneralPRG::TituloPrograma());

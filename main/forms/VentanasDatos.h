@@ -105,6 +105,8 @@ protected:
     RegistroVentana Registro() const;
     CamposVentana VistaCampos() const;
     bool TeclaVentana(QKeyEvent* k);
+    // Ctrl+Shift+F9: where the window's definition comes from.
+    void MostrarOrigenDefinicion();
     void resizeEvent(QResizeEvent* e) override;
 
     struct BotonPanel {

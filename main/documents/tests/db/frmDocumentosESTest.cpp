@@ -12,8 +12,7 @@
 #include <iostream>
 
 #include "ClassFactory.h"
-#include "CompanyDbSuite.h"
-#include "OpenTsrADO.h"
+#include "DocumentoVentanaSuite.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -56,76 +55,7 @@ public:
 
 }  // namespace
 
-class frmDocumentosESTest : public test::CompanyDbSuite<frmDocumentosESTest> {
-protected:
-    static void SetUpTestSuite() {
-        CompanyDbSuite::SetUpTestSuite();
-        if (!db_) return;
-        db_->raw().exec("INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES "
-                        "('TSTD', 0, 'documentossalida', 'IdDocSal', 'IdDocSal', 'LLAVE', 'TEXTO'), "
-                        "('TSTD', 1, 'documentossalida', 'TipoDocumento', 'TipoDocumento', 'INDEX', 'TEXTO'), "
-                        "('TSTD', 2, 'documentossalida', 'NumeroDoc', 'NumeroDoc', 'INDEX', 'TEXTO'), "
-                        "('TSTD', 3, 'documentossalida', 'FormaPago', 'FormaPago', 'INDEX', 'NUMERO')");
-    }
-    void SetUp() override {
-        CompanyDbSuite::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        auto& raw = db().raw();
-        raw.exec("DELETE FROM itemssalidas");
-        raw.exec("DELETE FROM documentossalida");
-        raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, FormaPago, CodTercero) "
-                 "VALUES ('S1', 'RM', '7', '2026-03-10', '2603', 1, '900000002')");
-        ed = test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        Sesion().fmED = ed.get();
-        Sesion().objAplicacion = &app;
-        Sesion().mesACT = "2603";
-        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
-        frmDocumentosES::Registrar();
-        app.FormLoad = Definicion();
-    }
-    void TearDown() override {
-        Sesion().fmED = nullptr;
-        Sesion().objAplicacion = nullptr;
-        engine::BotonesStandard::InstalarEstadoMes({});
-    }
-    appdef::cFormularioPtr Definicion() {
-        auto f = std::make_shared<appdef::cFormulario>();
-        f->Origen = appdef::CfgBD;
-        f->CodForm = "TSTD";
-        f->Titulo = "Remisiones";
-        f->IdComplemento = 255;
-        f->CampoWhere = "TipoDocumento";
-        f->ValorWhere = "RM";
-        appdef::cSeccion& m = f->SeccionM();
-        m.TipoSQL = "SQL";
-        m.SQL = "SELECT IdDocSal, TipoDocumento, NumeroDoc, FormaPago FROM documentossalida ORDER BY IdDocSal";
-        m.SqlForm = m.SQL;
-        m.ObjetoSQL = "02_FacturasVenta";
-        m.LlaveUnica = "IdDocSal";
-        m.TablaPri = "documentossalida";
-        m.ModoRefresh = "NORMAL";
-        m.PermitirADD = m.PermitirEDIT = m.PermitirDELETE = true;
-        const char* nombres[] = {"IdDocSal", "TipoDocumento", "NumeroDoc", "FormaPago"};
-        const char* tipos[] = {"TEXTO", "TEXTO", "TEXTO", "NUMERO"};
-        for (int i = 0; i < 4; ++i) {
-            auto c = std::make_shared<appdef::cCampo>();
-            c->Index = std::int16_t(i);
-            c->Nombre = QString::fromUtf8(nombres[i]);
-            c->Titulo = c->Nombre;
-            c->AnchoCampo = 1200;
-            c->setTipo(QString::fromUtf8(tipos[i]));
-            if (i == 2) c->FormaGenerar = "NUEVOCONSEC";
-            if (i == 1) c->ValorPred = "RM";
-            m.Campos().Add(c, c->Nombre);
-        }
-        appdef::cSeccion& d = f->SeccionD();
-        d.TablaPri = "itemssalidas";
-        return f;
-    }
-    std::unique_ptr<dbaccess::TsrADO> ed;
-    appdef::cAplicacion app;
-};
+class frmDocumentosESTest : public DocumentoVentanaSuite<frmDocumentosESTest> {};
 
 TEST_F(frmDocumentosESTest, LoadsByItsRegisteredNameWithTheDocumentType) {
     auto w = ClassFactory::create<QWidget>("FRMDOCUMENTOES");

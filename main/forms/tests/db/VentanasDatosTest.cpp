@@ -18,8 +18,7 @@
 #include "GeneralPRGPermisos.h"
 #include "SesionApp.h"
 #include "Provisional.h"
-#include "CompanyDbSuite.h"
-#include "OpenTsrADO.h"
+#include "VentanaDbSuite.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -31,7 +30,7 @@ using namespace telvar;
 using namespace telvar::forms;
 using telvar::test::answers;
 
-class VentanasDatosTest : public test::CompanyDbSuite<VentanasDatosTest> {
+class VentanasDatosTest : public test::VentanaDbSuite<VentanasDatosTest> {
 protected:
     static void SetUpTestSuite() {
         CompanyDbSuite::SetUpTestSuite();
@@ -43,53 +42,20 @@ protected:
                         "('TSTV', 1, 't_ventana', 'Nombre', 'Nombre', 'INDEX', 'TEXTO')");
     }
     void SetUp() override {
-        CompanyDbSuite::SetUp();
+        VentanaDbSuite::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         db().raw().exec("DELETE FROM t_ventana");
         db().raw().exec("INSERT INTO t_ventana VALUES (1, 'Uno'), (2, 'Dos')");
         db().raw().exec("DELETE FROM t_lineas");
         db().raw().exec("INSERT INTO t_lineas VALUES ('1-1', 1, 2), ('1-2', 1, 3), ('2-1', 2, 4)");
-        ed = test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        Sesion().fmED = ed.get();
-        Sesion().objAplicacion = &app;
-        Sesion().mesACT = "2601";
-        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
         VentanaDatos::Registrar();
         app.FormLoad = Definicion();
     }
-    void TearDown() override {
-        Sesion().fmED = nullptr;
-        Sesion().objAplicacion = nullptr;
-        engine::BotonesStandard::InstalarEstadoMes({});
-    }
     appdef::cFormularioPtr Definicion(appdef::ModOpen modo = appdef::AperturaNormal, const QString& inicial = {}) {
-        auto f = std::make_shared<appdef::cFormulario>();
-        f->Origen = appdef::CfgBD;
-        f->CodForm = "TSTV";
-        f->Titulo = "Ventana de prueba";
+        auto f = VentanaDbSuite::Definicion("TSTV", "Ventana de prueba", "SELECT Codigo, Nombre FROM t_ventana ORDER BY Codigo",
+                                            "t_ventana", "Codigo", {{"Codigo", "NUMERO"}, {"Nombre", "TEXTO"}});
         f->ModoApertura = modo;
         f->ValorInicial = inicial;
-        f->IdComplemento = 255;
-        appdef::cSeccion& m = f->SeccionM();
-        m.TipoSQL = "SQL";
-        m.SQL = "SELECT Codigo, Nombre FROM t_ventana ORDER BY Codigo";
-        m.ObjetoSQL = m.SQL;
-        m.LlaveUnica = "Codigo";
-        m.TablaPri = "t_ventana";
-        m.ModoRefresh = "NORMAL";
-        m.PermitirADD = m.PermitirEDIT = m.PermitirDELETE = true;
-        const char* nombres[] = {"Codigo", "Nombre"};
-        const char* tipos[] = {"NUMERO", "TEXTO"};
-        for (int i = 0; i < 2; ++i) {
-            auto c = std::make_shared<appdef::cCampo>();
-            c->Index = std::int16_t(i);
-            c->Nombre = QString::fromUtf8(nombres[i]);
-            c->Titulo = c->Nombre;
-            c->AnchoCampo = 1200;
-            c->setTipo(QString::fromUtf8(tipos[i]));
-            m.Campos().Add(c, c->Nombre);
-        }
         return f;
     }
     // The same header with its lines in t_lineas.
@@ -107,26 +73,13 @@ protected:
         d.TablaPri = "t_lineas";
         d.LlaveUnica = "IdLinea";
         d.PermitirADD = d.PermitirEDIT = d.PermitirDELETE = true;
-        const char* nombres[] = {"IdLinea", "Codigo", "Cantidad"};
-        const char* tipos[] = {"TEXTO", "NUMERO", "NUMERO"};
-        for (int i = 0; i < 3; ++i) {
-            auto c = std::make_shared<appdef::cCampo>();
-            c->Index = std::int16_t(i);
-            c->Nombre = QString::fromUtf8(nombres[i]);
-            c->Titulo = c->Nombre;
-            c->AnchoCampo = 1000;
-            c->setTipo(QString::fromUtf8(tipos[i]));
-            d.Campos().Add(c, c->Nombre);
-        }
+        AgregarCampos(d, {{"IdLinea", "TEXTO"}, {"Codigo", "NUMERO"}, {"Cantidad", "NUMERO"}}, 1000);
         return f;
     }
     void Tecla(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent e(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(w, &e);
     }
-
-    std::unique_ptr<dbaccess::TsrADO> ed;
-    appdef::cAplicacion app;
 };
 
 TEST_F(VentanasDatosTest, EachWindowLoadsItsDefinitionByItsRegisteredName) {
