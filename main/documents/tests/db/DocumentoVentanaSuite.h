@@ -3,7 +3,10 @@
 // over `documentossalida`, numbered on save, with one saved document "S1" of customer 900000002.
 #include <gtest/gtest.h>
 
+#include "EntornoTsrADO.h"
+#include "FormsList.h"
 #include "RawOdbc.h"
+#include "SesionApp.h"
 #include "SesionPrg.h"
 #include "VentanaDbSuite.h"
 #include "frmDocumentosES.h"
@@ -32,6 +35,21 @@ protected:
         telvar::Sesion().mesACT = "2603";
         telvar::documents::frmDocumentosES::Registrar();
         this->app.FormLoad = Definicion();
+    }
+    void TearDown() override {
+        telvar::appdef::Sesion().EntornoDatos = nullptr;
+        telvar::appdef::Sesion().FormsRS = nullptr;
+        telvar::test::VentanaDbSuite<Derived>::TearDown();
+    }
+    // A starter form as the menu loads it (from the company's tables), handed to the next window.
+    bool CargarFormulario(const QString& codigo, const QString& item) {
+        telvar::appdef::Sesion().EntornoDatos = std::make_shared<telvar::appdef::EntornoTsrADO>(*this->ed);
+        telvar::appdef::Sesion().FormsRS = telvar::test::formsList({telvar::test::formRow(codigo, item, codigo)});
+        auto f = std::make_shared<telvar::appdef::cFormulario>();
+        f->CN = this->ed->CN();
+        if (!f->CargarConf(codigo, QString())) return false;
+        this->app.FormLoad = f;
+        return true;
     }
     telvar::appdef::cFormularioPtr Definicion() {
         auto f = telvar::test::VentanaDbSuite<Derived>::Definicion(

@@ -18,6 +18,7 @@
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralPRG.h"
+#include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
 #include "SesionApp.h"
 #include "TsrFuente.h"
@@ -349,12 +350,7 @@ TEST_F(frmDocumentosESEventos, ASavedPurchaseInvoiceIsEditedUnderItsDependencyRu
     const QString antes = raw.scalar(contador);
     Sesion().caja = 1;
     Sesion().sucursal = 1;
-    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
-    appdef::Sesion().FormsRS = test::formsList({test::formRow("C0201", "02.1.01", "C0201")});
-    auto f = std::make_shared<appdef::cFormulario>();
-    f->CN = ed->CN();
-    ASSERT_TRUE(f->CargarConf("C0201", QString()));
-    app.FormLoad = f;
+    ASSERT_TRUE(CargarFormulario("C0201", "02.1.01"));
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
     engine::BotonesStandard* b = w.Botones();
@@ -384,6 +380,21 @@ TEST_F(frmDocumentosESEventos, ASavedPurchaseInvoiceIsEditedUnderItsDependencyRu
     EXPECT_EQ(raw.scalar("SELECT CONCAT(NumeroDoc, '|', NumeroRef, '|', COUNT(*)) FROM documentosentrada"), "5|A-2|1");
     EXPECT_EQ(raw.scalar(contador), antes);
     EXPECT_EQ(raw.scalar("SELECT CONCAT(AfectoCosto, '|', IVA) FROM itemsentradas"), "-1|0.5000");
-    appdef::Sesion().EntornoDatos = nullptr;
-    appdef::Sesion().FormsRS = nullptr;
+}
+
+TEST_F(frmDocumentosESEventos, ASheetImportedIntoTheLinesReadsTheCurrentHeader) {
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    ASSERT_TRUE(w.Rejilla());
+    struct Caso {
+        const char* campo;
+        const char* valor;
+    } casos[] = {{"NumeroDoc", "7"}, {"TipoDocumento", "RM"}, {"NoExiste", ""}};
+    for (const Caso& c : casos) {
+        Variant v;
+        bool ok = true;
+        emit w.Rejilla()->ObtenerCmpSM(QString::fromUtf8(c.campo), v, ok);
+        EXPECT_EQ(v.toText(), QString::fromUtf8(c.valor)) << c.campo;
+        EXPECT_TRUE(ok);
+    }
 }

@@ -184,13 +184,7 @@ TEST_F(frmDocumentosESTest, PurchaseCostPanelRevertsTheMarksUnderItsPermission) 
              "VALUES ('E1', 'FC', '5', '2026-03-10', '2603')");
     raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, AfectoCosto) "
              "VALUES ('L1', 'E1', 1, 'GEN001', 2, 100, -1), ('L2', 'E1', 2, 'GEN002', 1, 50, -1)");
-    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
-    test::FormRow fila = test::formRow("C0201", "02.1.01", "C0201");
-    appdef::Sesion().FormsRS = test::formsList({fila});
-    auto f = std::make_shared<appdef::cFormulario>();
-    f->CN = ed->CN();
-    ASSERT_TRUE(f->CargarConf("C0201", QString()));
-    app.FormLoad = f;
+    ASSERT_TRUE(CargarFormulario("C0201", "02.1.01"));
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
     ASSERT_EQ(w.Botones()->IdRS.toText(), "E1");
