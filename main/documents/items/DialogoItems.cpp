@@ -183,9 +183,15 @@ bool DialogoItems::BuscarProducto(const Busqueda& b, QString& codigo) {
     if (const auto& ventana = GeneralBD::VentanaListaInstalada()) r = ventana(pet);
     PresionoF1 = false;
     if (!r.devolvioDato) return false;
+    // The price of the chosen row: "PrecioVenta", or "Precio" in the counter's price view.
     Variant precio;
-    if (!rs->isEOF() && !rs->isBOF() && TsrAdoBL::ExisteCampoRS(rs, QStringLiteral("PrecioVenta")))
-        precio = (*rs)[QStringLiteral("PrecioVenta")].Value();
+    if (!rs->isEOF() && !rs->isBOF()) {
+        for (const QString& c : {QStringLiteral("PrecioVenta"), QStringLiteral("Precio")})
+            if (TsrAdoBL::ExisteCampoRS(rs, c)) {
+                precio = (*rs)[c].Value();
+                break;
+            }
+    }
     PrecioLis = precio.isNull() || precio.isEmpty() ? Currency() : precio.cCur();
     codigo = r.valorDev;
     return true;

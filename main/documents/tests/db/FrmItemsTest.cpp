@@ -21,6 +21,7 @@
 #include "ConfRs232.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
+#include "GeneralBDDatos.h"
 #include "OpenTsrADO.h"
 #include "PtyPair.h"
 #include "ScriptedAnswers.h"
@@ -323,4 +324,27 @@ TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
     EXPECT_EQ(Lineas(), "GEN001:5x3500");
     SerialComm::setDevice(1, QString());
     conf = shell::DatosRs232{};
+}
+
+TEST_F(FrmItemsTest, SearchListOffersTheMatchingProductsAndTakesTheChosenPrice) {
+    frmDocumentosES* w = Documento("C0308", "03.1.08");
+    auto d = Dialogo<FrmItemsFV>(w, "TV");
+    long long ofrecidas = -1;
+    GeneralBD::InstalarVentanaLista([&](const GeneralBD::PeticionLista& p) {
+        ofrecidas = p.rs->RecordCount();
+        p.rs->MoveFirst();
+        return GeneralBD::RespuestaLista{true, p.rs->Fields()[0].Value().toText(), QString()};
+    });
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("jabon barra");  // words of the name, anywhere, any case
+    d->BuscarLista(false);
+    EXPECT_EQ(ofrecidas, 1);
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
+    EXPECT_EQ(d->PrecioLis, Currency::fromInt(3500));
+    // A quote in the words reaches the statement as text, and nothing matches.
+    d->txtCodigo()->setText("D'LUXE");
+    answers().answerMessage(vbOK).title("Intente con otro codigo");
+    d->BuscarLista(false);
+    EXPECT_ALL_ANSWERED();
+    GeneralBD::InstalarVentanaLista({});
 }
