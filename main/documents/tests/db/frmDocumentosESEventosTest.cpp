@@ -18,6 +18,7 @@
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
 #include "SesionApp.h"
@@ -363,6 +364,23 @@ TEST_F(frmDocumentosESEventos, ASavedPurchaseInvoiceIsEditedUnderItsDependencyRu
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(b->EsEditado());
     raw.exec("UPDATE documentosentrada SET Aprobado = 0 WHERE IdDocEnt = 'E1'");
+
+    // Pre-approved: the permission "12_111" lets the edit revert the pre-approval first.
+    raw.exec("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = 'E1'");
+    QStringList pedidos;
+    GeneralPRG::InstalarAutorizar([&pedidos](const QString& codigo, const QString&, int, const QString&, QString&, QString&,
+                                             const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
+        pedidos << codigo;
+        return true;
+    });
+    answers().answerMessage(vbOK).textContains("Se ha Revertido PreAprobado");
+    b->cmdBD_Click(5);
+    EXPECT_ALL_ANSWERED();
+    GeneralPRG::InstalarAutorizar({});
+    EXPECT_EQ(pedidos, QStringList({"12_111"}));
+    ASSERT_TRUE(b->EsEditado());
+    EXPECT_EQ(raw.scalar("SELECT IFNULL(PreAprobado, 0) FROM documentosentrada"), "0");
+    b->cmdBD_Click(6);
 
     // Posted: editing is allowed; the header is saved as it is, without a number.
     raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Documento, Fecha, Mes, ANULADO) "
