@@ -9,6 +9,7 @@
 #include "DlgPersonal.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
+#include "LineasSalida.h"
 #include "Principal.h"
 #include "ReglasItems.h"
 #include "SerialComm.h"
@@ -478,28 +479,7 @@ bool DialogoCampos::EstaEnLista(QString& CODIGO, const QString&) {
     run.step(QStringLiteral("EstaEnLista"), [&] {
         resultado = false;
         if (CODIGO.isEmpty() || !CnDoc) return;
-        if (UsarLector > 0) {
-            const QString lit = ado::sqlLiteral(CODIGO);
-            auto rs = CnDoc->OpenRS(QStringLiteral("SELECT IdProd, CONCAT_WS(' ', NomProd, Marca, Referencia) AS NombreProd, CodBarras "
-                                                   "FROM productos WHERE IdProd = ") +
-                                    lit + QStringLiteral(" OR CodBarras = ") + lit);
-            if (rs) {
-                if (rs->isEOF()) return;
-                if (rs->RecordCount() > 1) {
-                    Ask::msgBox(QStringLiteral("Hay mas de 1 Articulo con el Mismo Codigo del Fabricante"));
-                    Variant dev;
-                    QString des, reg;
-                    long long filas = 0;
-                    GeneralBD::BuscarEnLista(QStringLiteral("1200, 40000, 1800"), QString(), 1, dev, QString(), des, reg, filas,
-                                             QStringLiteral("BOUND"), QString(), QString(), nullptr, rs);
-                    CODIGO = dev.toText();
-                    txtCodigo_->setText(CODIGO);
-                    return;
-                }
-                CODIGO = (*rs)[QStringLiteral("IdProd")].Value().toText();
-                txtCodigo_->setText(CODIGO);
-            }
-        }
+        if (UsarLector > 0 && !ResolverLector(CODIGO, txtCodigo_)) return;
         auto piezas = CnDoc->OpenRS(QStringLiteral("SELECT u.Piezas FROM productos p JOIN unidadescom u ON p.UndComercial = "
                                                    "u.IdUnidad WHERE p.IdProd = ") +
                                     ado::sqlLiteral(CODIGO));
@@ -1217,14 +1197,8 @@ bool DialogoCampos::EliminarItem() {
                         QStringLiteral("ADVERTENCIA....")) != vbYes)
             return;
         const long long posicion = RsPrimary->AbsolutePosition();
-        long long filas = 0;
-        try {
-            filas = CnDoc->CN()->executePrepared(QStringLiteral("DELETE FROM itemssalidas WHERE IdSalida = ?"),
-                                                 {ado::ParamValue::of((*RsPrimary)[QStringLiteral("IdSalida")].Value())});
-        } catch (const VbError&) {
-            return;
-        }
-        if (filas <= 0) return;
+        LineasSalida lineas(*CnDoc, Sesion().fmED ? *Sesion().fmED : *CnDoc, Llave.toText());
+        if (!lineas.Eliminar((*RsPrimary)[QStringLiteral("IdSalida")].Value().toText())) return;
         ok = true;
         FrmPadre->Botones()->Enlazar();
         RsPrimary = FrmPadre->Botones()->cr2();

@@ -11,6 +11,7 @@
 #include "GeneralPRGPermisos.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
+#include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
 #include "TsrParametros.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <algorithm>
 
 namespace telvar::documents::items {
@@ -140,6 +142,30 @@ void DialogoItems::CambiarDescuentos() {
     };
     fijar(nal, MaxDN, QStringLiteral("Nacional"));
     fijar(imp, MaxDI, QStringLiteral("Importada"));
+}
+
+bool DialogoItems::ResolverLector(QString& CODIGO, QLineEdit* caja) {
+    const QString lit = ado::sqlLiteral(CODIGO);
+    auto rs = CnDoc ? CnDoc->OpenRS(QStringLiteral("SELECT IdProd, CONCAT_WS(' ', NomProd, Marca, Referencia) AS NombreProd, "
+                                                   "CodBarras FROM productos WHERE IdProd = ") +
+                                    lit + QStringLiteral(" OR CodBarras = ") + lit)
+                    : nullptr;
+    if (!rs) return true;
+    if (rs->isEOF()) return false;
+    if (rs->RecordCount() > 1) {
+        Ask::msgBox(QStringLiteral("Hay mas de 1 Articulo con el Mismo Codigo del Fabricante"));
+        Variant dev;
+        QString des, reg;
+        long long filas = 0;
+        GeneralBD::BuscarEnLista(QStringLiteral("1200, 40000, 1800"), QString(), 1, dev, QString(), des, reg, filas,
+                                 QStringLiteral("BOUND"), QString(), QString(), nullptr, rs);
+        CODIGO = dev.toText();
+        if (caja) caja->setText(CODIGO);
+        return false;
+    }
+    CODIGO = (*rs)[QStringLiteral("IdProd")].Value().toText();
+    if (caja) caja->setText(CODIGO);
+    return true;
 }
 
 bool DialogoItems::BuscarProducto(const Busqueda& b, QString& codigo) {

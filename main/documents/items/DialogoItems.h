@@ -14,6 +14,8 @@
 #include <QList>
 #include <utility>
 
+class QLineEdit;
+
 namespace telvar {
 class BarraEstado;
 }
@@ -92,6 +94,10 @@ public:
         dbaccess::TsrADO* conexionVista = nullptr;  // where the view is generated (fmED)
     };
     bool BuscarProducto(const Busqueda& b, QString& codigo);
+    // Reader mode: the text as a product code or a barcode. True to go on with CODIGO (one
+    // product, or a query that could not run: the text as typed); false when no product has it
+    // or several do (they are offered in a pick list and the chosen code lands in `caja`).
+    bool ResolverLector(QString& CODIGO, QLineEdit* caja);
 
     BarraEstado* BarraEstadoItems() const { return barra_; }
     // Panels 2 to 4: "PV: " and the list price, "Exis. Glob: " and "Exis. Local: " with the stocks.

@@ -332,31 +332,7 @@ bool FrmItemsFV::EstaEnLista(QString& CODIGO, const QString&) {
     run.step(QStringLiteral("EstaEnLista"), [&] {
         resultado = false;
         if (!CnDoc) return;
-        if (UsarLector != 0) {
-            const QString lit = ado::sqlLiteral(CODIGO);
-            auto rs = CnDoc->OpenRS(QStringLiteral("SELECT IdProd, CONCAT_WS(' ', NomProd, Marca, Referencia) AS NombreProd, CodBarras "
-                                                   "FROM productos WHERE IdProd = ") +
-                                    lit + QStringLiteral(" OR CodBarras = ") + lit);
-            if (rs) {
-                if (rs->RecordCount() == 1 || (!rs->isEOF() && rs->RecordCount() < 0)) {
-                    CODIGO = (*rs)[QStringLiteral("IdProd")].Value().toText();
-                    txtCodigo_->setText(CODIGO);
-                } else if (rs->RecordCount() > 1) {
-                    Ask::msgBox(QStringLiteral("Hay mas de 1 Articulo con el Mismo Codigo del Fabricante"));
-                    Variant dev;
-                    QString des, reg;
-                    long long filas = 0;
-                    if (GeneralBD::BuscarEnLista(QStringLiteral("1200, 40000, 1800"), QString(), 1, dev, QString(), des, reg, filas,
-                                                 QStringLiteral("BOUND"), QString(), QString(), nullptr, rs)) {
-                        CODIGO = dev.toText();
-                        txtCodigo_->setText(CODIGO);
-                    }
-                    return;
-                } else {
-                    return;
-                }
-            }
-        }
+        if (UsarLector != 0 && !ResolverLector(CODIGO, txtCodigo_)) return;
         dataforms::TsrVistas& vistas = dataforms::VistasAPP();
         vistas.setEntornoDatos(CnDoc);
         dataforms::TsrVistaPtr v = vistas.IdSql(QStringLiteral("03ExistenciasGlbVentasCodigo"), QStringLiteral("VISTA"));
