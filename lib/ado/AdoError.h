@@ -12,6 +12,7 @@ namespace telvar::ado {
 enum ErrorNumber : int {
     adErrProviderFailed = -2147467259,        // the driver or server reported an error
     adErrRowNotLocated = -2147217864,         // optimistic check: the row changed or vanished
+    adErrErrorsInCommand = -2147217900,       // the command text held errors
     adErrInvalidArgument = 3001,              // wrong arguments, bad criterion
     adErrNoCurrentRecord = 3021,              // BOF or EOF, or the record was deleted
     adErrIllegalOperation = 3219,

@@ -38,6 +38,19 @@ bool StepRunner::step(const QString& name, const std::function<void()>& body, Ig
         if (runTrapped(body)) return true;
         if (++failures <= silentRetries_) continue;
         const StepError error{name, Err().number(), Err().description()};
+        const Reaction reaction = handler_ ? handler_(error) : Reaction::Ask;
+        if (reaction == Reaction::Retry) continue;
+        if (reaction == Reaction::Ignore) {
+            ignored_ << error;
+            Err().clear();
+            return true;
+        }
+        if (reaction == Reaction::Abort) {
+            aborted_ = true;
+            abortError_ = error;
+            if (rollback_) rollback_();
+            return false;
+        }
         const QString text = prefix_ + QString::number(error.number) + QStringLiteral(": ") + error.description + suffix_;
         const bool canIgnore = ignorable == Ignorable::Yes;
         int answer = vbAbort;

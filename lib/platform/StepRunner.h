@@ -49,6 +49,11 @@ public:
     // An icon flag (vbCritical...) added to the box's style.
     void setIcon(int icon) { icon_ = icon; }
     void setSilentRetries(int times) { silentRetries_ = times; }
+    // Errors with a remedy or a message of their own are met before the user is asked: the
+    // handler answers Retry (it mended the cause), Abort or Ignore (it told the user itself, or
+    // nothing needs telling), or Ask for the usual box.
+    enum class Reaction { Ask, Retry, Abort, Ignore };
+    void setErrorHandler(std::function<Reaction(const StepError&)> handler) { handler_ = std::move(handler); }
 
     // Runs one step under the trap. True when it ran or its error was ignored; false when the
     // user aborted, now or at an earlier step (the step then does not run).
@@ -75,6 +80,7 @@ private:
     bool debugMode_ = false;
     bool aborted_ = false;
     std::function<void()> rollback_;
+    std::function<Reaction(const StepError&)> handler_;
     QString prefix_ = QStringLiteral("Ocurrio el error ");
     QString suffix_;
     QString title_ = QStringLiteral("Error inesperado");

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "AdoError.h"
 #include "Ask.h"
 #include "Campo.h"
 #include "TsrCampo.h"
@@ -748,13 +749,11 @@ void BotonesStandard::RefrescarDatos() {
 // --- showing the record ---
 
 void BotonesStandard::MostrarRegistro() {
-    if (!rs1_) return;
     appdef::cSeccion& m = FrmCfg->SeccionM();
     if (CantPrin() > 0) {
         anulado_ = false;
         const long long n = rs1_->RecordCount();
         if (n > 0) {
-            if (rs1_->isBOF() || rs1_->isEOF()) rs1_->MoveFirst();
             const Variant k = (*rs1_)[idxLlavePri_].Value();
             if (!k.isNull()) {
                 IdRS = k;
@@ -796,12 +795,6 @@ void BotonesStandard::MostrarRegistro() {
             for (dataforms::ControlCampo* c : Prin()) c->setTexto(Variant(QString()));
         }
     }
-    if (modoVista_ == 2 && rejilla01_) rejilla01_->MoverA(long(rs1_->AbsolutePosition()));
-    Enlazar();
-    if (!FrmCfg->TieneST) return;
-    if (campoSubT_ && campoSubT_->Count() > 0) SubTotBD();
-    int seccion = TieneSub ? 2 : 1;
-    emit ActSubtotales(seccion);
 }
 
 void BotonesStandard::EnlazarDetalle() {
@@ -1762,9 +1755,36 @@ void BotonesStandard::AbrirRS(const QString& SqlString, bool Refresh) {
 }
 
 void BotonesStandard::Mostrar() {
+    if (!rs1_) return;
     StepRunner run(Depurando());
     run.setTitle(QStringLiteral("Error inesperado [Bt ") + TituloAccion() + u']');
-    run.step(QStringLiteral("mostrar"), [&] { MostrarRegistro(); });
+    // No current record (before the first, after the last, or deleted): the first record is
+    // shown; without records there is nothing to show and nothing to tell.
+    run.setErrorHandler([this](const StepRunner::StepError& e) {
+        if (e.number != ado::adErrNoCurrentRecord) return StepRunner::Reaction::Ask;
+        bool actual = false;
+        StepRunner::skipOnError(false, [&] {
+            if (rs1_->RecordCount() <= 0) return;
+            rs1_->MoveFirst();
+            actual = !rs1_->isBOF() && !rs1_->isEOF();
+        });
+        return actual ? StepRunner::Reaction::Retry : StepRunner::Reaction::Abort;
+    });
+    if (!run.step(QStringLiteral("registro"), [&] { MostrarRegistro(); })) return;
+    if (!run.step(QStringLiteral("rejilla"), [&] {
+            if (modoVista_ == 2 && rejilla01_) rejilla01_->MoverA(long(rs1_->AbsolutePosition()));
+        }))
+        return;
+    if (!run.step(QStringLiteral("enlazar"), [&] { Enlazar(); })) return;
+    if (!FrmCfg->TieneST) return;
+    if (!run.step(QStringLiteral("subtotales"), [&] {
+            if (campoSubT_ && campoSubT_->Count() > 0) SubTotBD();
+        }))
+        return;
+    run.step(QStringLiteral("evento"), [&] {
+        int seccion = TieneSub ? 2 : 1;
+        emit ActSubtotales(seccion);
+    });
 }
 
 void BotonesStandard::Enlazar() {
@@ -1776,6 +1796,21 @@ bool BotonesStandard::Guardar() {
     StepRunner run(Depurando());
     run.setTitle(QStringLiteral("Error Inesperado  [Bt ") + TituloAccion() + u']');
     run.setMessagePrefix(QStringLiteral("Ocurrió el Error"));
+    // Failures the server reports get a message of their own; the save ends there.
+    run.setErrorHandler([this](const StepRunner::StepError& e) {
+        QString texto, titulo;
+        if (e.number == ado::adErrProviderFailed) {
+            texto = QStringLiteral("El registro no se pudo guardar revise los datos ingrasados");
+            titulo = QStringLiteral("Error guardando datos [Bt ");
+        } else if (e.number == ado::adErrErrorsInCommand) {
+            texto = QStringLiteral("El registro no se guardo pueden haber varias causas");
+            titulo = QStringLiteral("Error guardando datos  [Bt ");
+        } else {
+            return StepRunner::Reaction::Ask;
+        }
+        Ask::msgBox(texto + QStringLiteral("\r\r") + e.description, vbInformation, titulo + TituloAccion() + u']');
+        return StepRunner::Reaction::Abort;
+    });
     bool ok = false;
     if (!run.step(QStringLiteral("guardar"), [&] { ok = GuardarRegistro(); })) return false;
     return ok;

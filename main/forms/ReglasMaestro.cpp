@@ -195,6 +195,14 @@ void ReglasDespuesDeGuardar(TipoVentana ventana, dbaccess::TsrADO& ed, dbaccess:
     if (ventana == TipoVentana::Maestro) {
         run.setMessagePrefix(QString());
         run.setTitle(QStringLiteral("Error inesperado << Describir >>"));
+    } else if (ventana == TipoVentana::NuevoRegistro) {
+        // A session without the right to reload privileges: the change waits for a server restart.
+        run.setErrorHandler([](const StepRunner::StepError& e) {
+            if (!e.description.toUpper().contains(QStringLiteral("RELOAD PRIVILEG"))) return StepRunner::Reaction::Ask;
+            Ask::msgBox(QStringLiteral("Los cambios efectuados no surtiran efecto hasta que reinicie el Servidor"),
+                        vbInformation, QStringLiteral("Cuenta de usuario limitada"));
+            return StepRunner::Reaction::Ignore;
+        });
     }
     if (form == QStringLiteral("C0105") || form == QStringLiteral("C0705")) {
         if (!run.step(QStringLiteral("productos"), [&] {

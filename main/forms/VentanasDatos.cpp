@@ -138,6 +138,9 @@ void VentanaDatos::CrearRejillaVista() {
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, rejillaVista_, 1);
     Botones->setRejillaEspecial01(rejillaVista_);
     connect(rejillaVista_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
+    // Rows imported into the table: the data is read again.
+    connect(rejillaVista_, &grid::RejillaEsp::DespuesDeImportar, this, [this] { Botones->Refrescar(); },
+            Qt::DirectConnection);
 }
 
 void VentanaDatos::CrearSubtotales(dataforms::ControlCampo* plantilla) {
@@ -856,6 +859,13 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : VentanaDatos(TipoVenta
         marco_->setFixedHeight(Px(int(MaxY) + 200));
     }, Qt::DirectConnection);
     connect(rejilla_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
+    // The import of lines asks for the header's number; the current header answers.
+    connect(rejilla_, &grid::RejillaEsp::ObtenerCmpSM, this,
+            [this](const QString& NombreCmp, Variant& ValorCmp, bool&) {
+                ValorCmp = Botones->Field(NombreCmp, Variant(QString()));
+            }, Qt::DirectConnection);
+    connect(rejilla_, &grid::RejillaEsp::DespuesDeImportar, this, [this] { Botones->Refrescar(); },
+            Qt::DirectConnection);
     connect(rejilla_, &grid::RejillaEsp::DobleClick, this, [this](QString&, Variant& VrLlave, QString&) {
         if (Formulario == QStringLiteral("04_04")) AbrirCuentasTDFP(VrLlave);
     }, Qt::DirectConnection);

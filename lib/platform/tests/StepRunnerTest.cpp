@@ -125,6 +125,41 @@ TEST(StepRunner, SilentRetriesThenTheBoxWithItsIcon) {
     EXPECT_ALL_ANSWERED();
 }
 
+TEST(StepRunner, AnErrorHandlerMeetsItsErrorsBeforeTheBox) {
+    // Retry after mending, Abort and Ignore without a box; Ask falls back to the box.
+    struct Case {
+        const char* what;
+        StepRunner::Reaction reaction;
+        bool completed;
+        QStringList done;
+        int rollbacks;
+    };
+    const Case cases[] = {
+        {"Retry", StepRunner::Reaction::Retry, true, {"uno", "dos", "tres"}, 0},
+        {"Abort", StepRunner::Reaction::Abort, false, {"uno"}, 1},
+        {"Ignore", StepRunner::Reaction::Ignore, true, {"uno", "tres"}, 0},
+    };
+    for (const auto& c : cases) {
+        Operation op;
+        QList<int> seen;
+        op.run.setErrorHandler([&](const StepRunner::StepError& e) {
+            seen << e.number;
+            return c.reaction;
+        });
+        EXPECT_EQ(op.go(), c.completed) << c.what;
+        EXPECT_EQ(op.done, c.done) << c.what;
+        EXPECT_EQ(op.rollbacks, c.rollbacks) << c.what;
+        EXPECT_EQ(seen, QList<int>{11}) << c.what;
+    }
+    EXPECT_TRUE(answers().asked().isEmpty());
+
+    answers().answerMessage(vbIgnore).text("Ocurrio el error 11: Division by zero");
+    Operation op;
+    op.run.setErrorHandler([](const StepRunner::StepError&) { return StepRunner::Reaction::Ask; });
+    EXPECT_TRUE(op.go());
+    EXPECT_ALL_ANSWERED();
+}
+
 TEST(StepRunner, AnEventHandlerOnlyTellsTheError) {
     // OK only: an ignorable step goes on, one that is not aborts.
     for (const auto ignorable : {StepRunner::Ignorable::Yes, StepRunner::Ignorable::No}) {

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "AdoError.h"
 #include "BotonesStandard.h"
 #include "Campo.h"
 #include "CompanyDbSuite.h"
 #include "OpenTsrADO.h"
+#include "Recordset.h"
 #include "RecordingGrid.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
@@ -388,4 +390,74 @@ TEST_F(BotonesStandardTest, AFailingSearchIsTrappedWithTheRoutinesTitle) {
     answers().answerMessage(vbAbort).title("Error inesperado [Bt Sub BuscarPASU]").textContains("Ocurrio el Error ");
     bar->BuscarPASU(QStringLiteral("ColumnaQueNoEsta = 1"), 0);
     EXPECT_EQ(C(0)->Texto().toText(), "1");
+}
+
+TEST_F(BotonesStandardTest, ShowingWithoutACurrentRecordShowsTheFirstOne) {
+    Abrir();
+    ado::RecordsetPtr rs = bar->ConjuntoDatos();
+    bar->cmdBD_Click(3);
+    rs->MoveNext();  // after the last record
+    ASSERT_TRUE(rs->isEOF());
+    bar->Mostrar();  // no box: the first record is shown
+    EXPECT_FALSE(rs->isEOF());
+    EXPECT_EQ(C(1)->Texto().toText(), "Uno");
+    EXPECT_EQ(bar->IdRS.toText(), "1");
+
+    bar->cmdBD_Click(2);
+    rs->MoveFirst();
+    rs->MovePrevious();  // before the first
+    ASSERT_TRUE(rs->isBOF());
+    bar->Mostrar();
+    EXPECT_EQ(C(0)->Texto().toText(), "1");
+
+    // The current record deleted from the data set the host gave.
+    auto propio = ado::Recordset::create();
+    propio->Fields().Append(QStringLiteral("Codigo"), ado::adInteger);
+    propio->Fields().Append(QStringLiteral("Nombre"), ado::adVarChar, 40);
+    propio->Fields().Append(QStringLiteral("Precio"), ado::adDouble);
+    propio->Open(QString(), nullptr, ado::adOpenStatic, ado::adLockOptimistic);
+    for (int i : {5, 6})
+        propio->AddNew({QStringLiteral("Codigo"), QStringLiteral("Nombre")},
+                       {Variant(i), Variant(QStringLiteral("N%1").arg(i))});
+    bar->setConjuntoDatos(propio);
+    bar->Mostrar();
+    EXPECT_EQ(C(1)->Texto().toText(), "N6");
+    propio->Delete();
+    bar->Mostrar();
+    EXPECT_EQ(C(1)->Texto().toText(), "N5");
+    EXPECT_EQ(bar->IdRS.toText(), "5");
+}
+
+TEST_F(BotonesStandardTest, AServerFailureInTheSaveHasItsOwnMessage) {
+    Abrir();
+    bar->cmdBD_Click(5);
+    C(1)->setTexto(Variant(QStringLiteral("Otro")));
+    QObject::disconnect(bar, &BotonesStandard::Guardando, nullptr, nullptr);
+    int numero = 0;
+    QObject::connect(bar, &BotonesStandard::Guardando,
+                     [&](scripts::cScriptSQL&, bool&, bool&, dbaccess::TsrFuente*&, int&, bool&) {
+                         throw ado::AdoError(numero, QStringLiteral("Columna desconocida"));
+                     });
+    struct Case {
+        int numero;
+        int respuesta;
+        const char* texto;
+        const char* titulo;
+    };
+    const Case cases[] = {
+        {ado::adErrProviderFailed, vbOK, "El registro no se pudo guardar revise los datos ingrasados\r\rColumna desconocida",
+         "Error guardando datos [Bt Actualizando Registro]"},
+        {ado::adErrErrorsInCommand, vbOK, "El registro no se guardo pueden haber varias causas\r\rColumna desconocida",
+         "Error guardando datos  [Bt Actualizando Registro]"},
+        {3001, vbAbort, "Ocurrió el Error3001: Columna desconocida", "Error Inesperado  [Bt Actualizando Registro]"},
+    };
+    for (const auto& c : cases) {
+        numero = c.numero;
+        answers().answerMessage(c.respuesta).title(c.titulo).text(c.texto);
+        bar->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED() << c.numero;
+        EXPECT_EQ(answers().asked().back().style & 0xF0, c.respuesta == vbOK ? vbInformation : 0) << c.numero;
+        EXPECT_TRUE(bar->EsEditado()) << c.numero;
+    }
+    EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_prueba WHERE Codigo = 1"), "Uno");
 }

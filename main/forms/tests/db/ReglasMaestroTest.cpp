@@ -18,6 +18,7 @@
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
+#include "VbError.h"
 
 using namespace telvar;
 using namespace telvar::forms;
@@ -183,6 +184,20 @@ TEST_F(ReglasMaestroTest, ThirdPartiesWithoutATypeAreToldSoAndQuickWindowsOfferT
     test::answers().answerMessage(vbOK).text("No se ha definido un Tipo de Tercero Válido");
     ReglasDespuesDeGuardar(TipoVentana::Maestro, *ed, *ed, r);
     EXPECT_EQ(salidas, 1);
+
+    // The quick window's trap: a privilege reload refused is told as such and the work goes on.
+    r.codForm = "C0105";
+    r.columna = [](const QString& nombre) -> Variant {
+        if (nombre == "IdProd") throw VbError(1227, "Access denied; you need the RELOAD privilege");
+        return Variant::null();
+    };
+    test::answers()
+        .answerMessage(vbOK)
+        .title("Cuenta de usuario limitada")
+        .text("Los cambios efectuados no surtiran efecto hasta que reinicie el Servidor");
+    test::answers().answerMessage(vbOK).text("No se ha definido un Tipo de Tercero Válido");
+    ReglasDespuesDeGuardar(TipoVentana::NuevoRegistro, *ed, *ed, r);
+    EXPECT_EQ(salidas, 2);
 }
 
 TEST_F(ReglasMaestroTest, SavedVouchersKeepTheirBalanceInOk) {

@@ -22,6 +22,7 @@
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
+#include "TsrVistas.h"
 #include "VentanasDatos.h"
 #include "cAplicacion.h"
 #include "cCampo.h"
@@ -369,4 +370,74 @@ TEST_F(VentanasDatosTest, ProductFormsShowThePhotosOfTheCurrentProduct) {
     EXPECT_EQ(w.ImgProd[0]->property("Tag").toString(), "NONE");
     EXPECT_EQ(w.ImgProd[1]->property("Tag").toString(), "IMG");
     Sesion().rutaFotos.clear();
+}
+
+TEST_F(VentanasDatosTest, TheGridsImportAsksTheHeaderAndRereadsTheData) {
+    app.FormLoad = DefinicionDetalles();
+    frmMaestroDetalles w;
+    ASSERT_FALSE(w.Cancelado());
+    ASSERT_TRUE(w.Rejilla());
+    // The header's column of that name on the current record; empty where there is none.
+    Variant valor;
+    bool ok = true;
+    emit w.Rejilla()->ObtenerCmpSM(QStringLiteral("Nombre"), valor, ok);
+    EXPECT_EQ(valor.toText(), "Uno");
+    EXPECT_TRUE(ok);
+    emit w.Rejilla()->ObtenerCmpSM(QStringLiteral("NumeroDoc"), valor, ok);
+    EXPECT_TRUE(valor.toText().isEmpty());
+
+    // After an import into either grid the window reads its data again.
+    db().raw().exec("UPDATE t_ventana SET Nombre = 'Otro' WHERE Codigo = 1");
+    emit w.Rejilla()->DespuesDeImportar();
+    EXPECT_EQ(w.Campo(1)->Texto().toText(), "Otro");
+
+    app.FormLoad = Definicion();
+    frmMaestro m;
+    ASSERT_FALSE(m.Cancelado());
+    auto* vista = m.findChild<grid::RejillaEsp*>(QStringLiteral("RejillaEsp1"));
+    ASSERT_TRUE(vista);
+    db().raw().exec("UPDATE t_ventana SET Nombre = 'Otra vez' WHERE Codigo = 1");
+    emit vista->DespuesDeImportar();
+    EXPECT_EQ(m.Campo(1)->Texto().toText(), "Otra vez");
+}
+
+TEST_F(VentanasDatosTest, TheStarterFormsOpenFromTheMenuWithTheAdministratorsRights) {
+    GeneralPRG::InstalarAutorizar([](auto&&...) { return true; });
+    struct Quitar {
+        ~Quitar() {
+            GeneralPRG::InstalarAutorizar({});
+            appdef::Sesion().FormsRS = nullptr;
+        }
+    } quitar;
+    // Admin's forms list as the sign-in reads it, and each item opened as the menu opens it.
+    dataforms::TsrVistas vistas;
+    vistas.setEntornoDatos(ed.get());
+    auto v = vistas.IdSql(QStringLiteral("12RsMenu"), QStringLiteral("VISTA"));
+    ASSERT_TRUE(v);
+    v->setParametro(QStringLiteral("Usuario = Admin"));
+    v->setParametro(QStringLiteral("TipoEmpresa = 1"));
+    ASSERT_TRUE(vistas.GenerarSQL(v));
+    appdef::Sesion().FormsRS = ed->OpenRS(v->StrSQL, ado::adLockOptimistic, ado::adOpenDynamic, false, true);
+    ASSERT_TRUE(appdef::Sesion().FormsRS);
+    QTemporaryDir dir;
+    QObject::connect(&app, &appdef::cAplicacion::BuscarConf,
+                     [&](QString& codigo, QString& archivo, bool&, QString&, bool& cancelar) {
+                         QByteArray bytes;
+                         cancelar = !Provisional::LeerRecursoBytes(bytes, codigo, "FORMS" + codigo.mid(1, 2));
+                         archivo = dir.filePath(codigo + ".txt");
+                         QFile f(archivo);
+                         if (!cancelar && f.open(QIODevice::WriteOnly)) f.write(bytes);
+                     });
+    for (const char* item : {"06.1.03", "01.1.03", "12.1.03"}) {
+        SCOPED_TRACE(item);
+        QString idItem = QString::fromUtf8(item), prg, codigo;
+        ASSERT_TRUE(app.AddForm(idItem, prg, codigo));
+        auto w = ClassFactory::create<QWidget>(prg);
+        auto* ventana = qobject_cast<VentanaDatos*>(w.get());
+        ASSERT_TRUE(ventana);
+        ASSERT_FALSE(ventana->Cancelado());
+        EXPECT_TRUE(ventana->PermitirADD);
+        EXPECT_TRUE(ventana->Botones->cmdBD(4)->isEnabled());
+        EXPECT_TRUE(ventana->Botones->cmdBD(5)->isEnabled());
+    }
 }
