@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 
 #include "AdoError.h"
 #include "Ask.h"
@@ -90,6 +91,19 @@ BotonesStandard::BotonesStandard(QWidget* parent) : QWidget(parent) {
 
 BotonesStandard::~BotonesStandard() { FijarRs1(nullptr); }
 
+// The plain page of the style reads as a disabled button: New carries a green plus, greyed with
+// the rest of the icon when the button is off.
+QIcon BotonesStandard::IconoNuevo() const {
+    QPixmap p = style()->standardIcon(QStyle::SP_FileIcon).pixmap(32, 32);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QPen(QColor(0, 150, 0), 6, Qt::SolidLine, Qt::RoundCap));
+    pintor.drawLine(QPointF(22, 15), QPointF(22, 29));
+    pintor.drawLine(QPointF(15, 22), QPointF(29, 22));
+    pintor.end();
+    return QIcon(p);
+}
+
 void BotonesStandard::CrearBarra() {
     frame1_ = new QFrame(this);
     frame1_->setObjectName(QStringLiteral("Frame1"));
@@ -120,7 +134,7 @@ void BotonesStandard::CrearBarra() {
         auto* b = new QToolButton(frame1_);
         b->setObjectName(QStringLiteral("cmdBD_%1").arg(i));
         b->setToolTip(QString::fromUtf8(defs[i].tip));
-        b->setIcon(style()->standardIcon(defs[i].icono));
+        b->setIcon(i == 4 ? IconoNuevo() : style()->standardIcon(defs[i].icono));
         b->setGeometry(TsrTwips::toPixels(defs[i].x, defs[i].y, 450, 450));
         b->installEventFilter(this);
         connect(b, &QToolButton::clicked, this, [this, i] { int k = i; cmdBD_Click(k); });
@@ -157,7 +171,7 @@ void BotonesStandard::CrearBusqueda() {
         auto* b = new QPushButton(frame2_);
         b->setObjectName(QStringLiteral("Buscar_%1").arg(i));
         b->setToolTip(QString::fromUtf8(defs[i].tip));
-        b->setIcon(style()->standardIcon(defs[i].icono));
+        b->setIcon(i == 4 ? IconoNuevo() : style()->standardIcon(defs[i].icono));
         b->setGeometry(TsrTwips::toPixels(defs[i].x, 260, 495, 450));
         connect(b, &QPushButton::clicked, this, [this, i] { Buscar_Click(i); });
         buscar_[i] = b;

@@ -4,6 +4,7 @@
 // data with its detail rows and subtotals, builds the save statements and tells its host every
 // step through its events (signals with reference arguments, meant for direct connections; the
 // answers are read back when the handler returns).
+#include <QIcon>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -214,6 +215,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
+    QIcon IconoNuevo() const;
     void CrearBarra();
     void CrearBusqueda();
     void AbrirBusqueda();

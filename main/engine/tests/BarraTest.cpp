@@ -1,4 +1,5 @@
 // The command bar as built: the buttons at their places with their tips, Cancel and Save off.
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "BotonesStandard.h"
@@ -22,4 +23,19 @@ TEST(BotonesStandardBarTest, ButtonsStandAtTheirPlacesWithTheirTips) {
     EXPECT_TRUE(bar.Frame2()->isHidden());
     EXPECT_EQ(BotonesStandard::TextoAccion()[2], "Insetando Nuevo Registro");
     EXPECT_EQ(BotonesStandard::TextoAccion()[13], QString());
+}
+
+TEST(BotonesStandardBarTest, NewLooksOnWhenItIsOnAndGreyWhenItIsOff) {
+    BotonesStandard bar;
+    auto verde = [&](QIcon::Mode modo) {
+        const QImage img = bar.cmdBD(4)->icon().pixmap(32, 32, modo).toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() > 128 && c.green() > c.red() + 60 && c.green() > c.blue() + 60) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(verde(QIcon::Normal));
+    EXPECT_FALSE(verde(QIcon::Disabled));
 }
