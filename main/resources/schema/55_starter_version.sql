@@ -12,4 +12,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (2, 'actualización inventario Version 3.2', 'root', NOW()),
   (4, 'Implementar Anulación de Documentos', 'root', NOW()),
   (5, 'Implementar opcion de ocultar opciones del Menu Ppal', 'root', NOW()),
-  (6, 'Columnas del Estado de Resultados', 'root', NOW());
+  (6, 'Columnas del Estado de Resultados', 'root', NOW()),
+  (7, 'Columnas de documentos, traslados e items', 'root', NOW());

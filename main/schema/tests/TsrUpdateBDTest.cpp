@@ -31,7 +31,7 @@ protected:
         auto& raw = db().raw();
         raw.exec(TsrUpdateBD::StrObjDef("check_update").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS"));
         raw.exec("REPLACE INTO check_update (ID, Descripcion, Usuario) VALUES (1, 'a', 'root'), (2, 'b', 'root'), "
-                 "(4, 'c', 'root'), (5, 'd', 'root'), (6, 'e', 'root')");
+                 "(4, 'c', 'root'), (5, 'd', 'root'), (6, 'e', 'root'), (7, 'f', 'root')");
         raw.exec("UPDATE controlversion SET Version = '3.5.5'");
         ed->CargarListaTablas();
     }
@@ -165,6 +165,28 @@ TEST_F(UpdateBD, TheProfitAndLossColumnsAreAddedWhereMissing) {
               "3");
     raw.exec("INSERT INTO periodos (IdPeriodo) VALUES ('X1')");
     EXPECT_EQ(raw.scalar("SELECT Tipo FROM periodos WHERE IdPeriodo = 'X1'"), "ANUAL");
+}
+
+TEST_F(UpdateBD, TheDocumentColumnsAreAddedAndTheThirdPartyCodeWidened) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE itemssalidas DROP COLUMN Faltante");
+    raw.exec("ALTER TABLE subcuentas DROP COLUMN Naturaleza");
+    raw.exec("ALTER TABLE documentosentrada MODIFY COLUMN CodTercero varchar(15) DEFAULT NULL");
+    raw.exec("DELETE FROM check_update WHERE ID = 7");
+    ed->CargarListaTablas();
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 7"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                         "AND TABLE_NAME = 'documentosentrada' AND COLUMN_NAME = 'CodTercero'"),
+              "60");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = 'itemssalidas' AND COLUMN_NAME = 'Faltante'"),
+              "1");
+    // The sub-accounts take their nature from the chart again.
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM subcuentas s JOIN puc p ON p.Codigo = s.IdSubCuenta "
+                         "WHERE s.Naturaleza <> p.NaturalezaCta"),
+              "0");
+    EXPECT_NE(raw.scalar("SELECT COUNT(*) FROM subcuentas WHERE Naturaleza = 'CREDITO'"), "0");
 }
 
 }  // namespace

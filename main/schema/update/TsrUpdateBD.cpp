@@ -306,6 +306,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (!menu && !MenuOcultable(menu)) return false;
         // Step 6 follows step 5, so that the 3.2 gate still sees a database without step 5.
         if (menu && !hechos.contains(6)) ColumnasEstadoResultados();
+        if (menu && !hechos.contains(7)) ColumnasDocumentos();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -347,35 +348,61 @@ bool TsrUpdateBD::MenuOcultable(bool& hecho) {
 }
 
 void TsrUpdateBD::ColumnasEstadoResultados() {
-    // Databases made before the profit-and-loss rules lack these columns; only an account of
-    // level 5 may alter tables, the others leave the step for it.
-    if (sesion_.nivel < 5) return;
-    struct Columna {
-        const char* tabla;
-        const char* campo;
-        const char* definicion;
-    };
-    static const Columna columnas[] = {{"estres", "Funcion", "varchar(255) DEFAULT NULL"},
-                                       {"estres", "CODIGO", "varchar(20) DEFAULT NULL"},
-                                       {"periodos", "Tipo", "varchar(10) NOT NULL DEFAULT 'ANUAL'"}};
+    AgregarColumnas(6, QStringLiteral("Columnas del Estado de Resultados"),
+                    {{"estres", "Funcion", "varchar(255) DEFAULT NULL"},
+                     {"estres", "CODIGO", "varchar(20) DEFAULT NULL"},
+                     {"periodos", "Tipo", "varchar(10) NOT NULL DEFAULT 'ANUAL'"}},
+                    QStringLiteral("No fué posible agregar las columnas del Estado de Resultados.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::ColumnasDocumentos() {
+    const bool sinNaturaleza = !ED->ExisteCampo(QStringLiteral("subcuentas"), QStringLiteral("Naturaleza"));
+    const bool ok = AgregarColumnas(
+        7, QStringLiteral("Columnas de documentos, traslados e items"),
+        {{"formularios", "IdxSubMod", "tinyint(3) unsigned DEFAULT '0'"},
+         {"subcuentas", "Naturaleza", "varchar(7) NOT NULL DEFAULT 'DEBITO'"},
+         {"puestos", "PerExNe", "tinyint(1) NOT NULL DEFAULT '0'"},
+         {"terceros", "PuestoProd", "tinyint(3) unsigned DEFAULT NULL"},
+         {"documentossalida", "Destino", "varchar(15) DEFAULT NULL"},
+         {"itemsentradas", "IdSal", "varchar(30) DEFAULT NULL"},
+         {"itemssalidas", "Faltante", "float NOT NULL DEFAULT '0'"},
+         // An entry transfer stores the sending workstation's name here.
+         {"documentosentrada", "CodTercero", "varchar(60) DEFAULT NULL", true},
+         {"documentos", "CodTercero", "varchar(60) DEFAULT NULL", true}},
+        QStringLiteral("No fué posible agregar las columnas de documentos.\nConsulte a soporte."));
+    // A new nature column takes each sub-account's nature from the chart, as a new company has it.
+    if (ok && sinNaturaleza)
+        ED->ExecuteSQL(QStringLiteral(
+            "UPDATE subcuentas s JOIN puc p ON p.Codigo = s.IdSubCuenta SET s.Naturaleza = p.NaturalezaCta;"));
+}
+
+bool TsrUpdateBD::AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas,
+                                  const QString& fallo) {
+    // Databases made before these columns lack them; only an account of level 5 may alter
+    // tables, the others leave the step for it.
+    if (sesion_.nivel < 5) return false;
     bool ok = true;
     for (const auto& c : columnas) {
         const QString tabla = QString::fromLatin1(c.tabla), campo = QString::fromLatin1(c.campo);
-        if (ED->ExisteCampo(tabla, campo)) continue;
-        ok = ED->ExecuteSQL(QStringLiteral("ALTER TABLE `") + tabla + QStringLiteral("` ADD COLUMN `") + campo +
+        const bool existe = ED->ExisteCampo(tabla, campo);
+        if (existe && !c.ampliar) continue;
+        ok = ED->ExecuteSQL(QStringLiteral("ALTER TABLE `") + tabla +
+                            (existe ? QStringLiteral("` MODIFY COLUMN `") : QStringLiteral("` ADD COLUMN `")) + campo +
                             QStringLiteral("` ") + QString::fromLatin1(c.definicion) + u';') &&
              ok;
     }
     if (ok) {
         try {
             ED->CN()->executePrepared(QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES "
-                                                     "(6, 'Columnas del Estado de Resultados', ?, Now())"),
-                                      {ado::ParamValue::of(Variant(sesion_.usuario))});
-            return;
+                                                     "(?, ?, ?, Now())"),
+                                      {ado::ParamValue::of(Variant(id)), ado::ParamValue::of(Variant(descripcion)),
+                                       ado::ParamValue::of(Variant(sesion_.usuario))});
+            return true;
         } catch (const std::exception&) {
         }
     }
-    Ask::msgBox(QStringLiteral("No fué posible agregar las columnas del Estado de Resultados.\nConsulte a soporte."), vbCritical);
+    Ask::msgBox(fallo, vbCritical);
+    return false;
 }
 
 }  // namespace telvar::schema

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace telvar::dbaccess {
 class TsrADO;
@@ -59,6 +60,16 @@ private:
     bool MenuOcultable(bool& hecho);
     // Numbered step 6: the columns of the profit-and-loss statement, added where missing.
     void ColumnasEstadoResultados();
+    // Numbered step 7: the columns the document windows, transfers and item dialogs read.
+    void ColumnasDocumentos();
+    struct Columna {
+        const char* tabla;
+        const char* campo;
+        const char* definicion;
+        bool ampliar = false;  // an existing column is redefined (widened) too
+    };
+    // Adds each missing column (level 5 only) and records step `id`; a failure is told with `fallo`.
+    bool AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas, const QString& fallo);
     void Terminar();
     bool Refusar(const QString& version);
 
