@@ -88,6 +88,8 @@ void AdjuntarEventosComprobante(forms::VentanaDatos& v) {
     if (!md || !md->Botones) return;
     QObject::connect(md->Botones, &engine::BotonesStandard::DespuesDeCancelar, md, [md] { DespuesDeCancelar(*md); });
     QObject::connect(md->Botones, &engine::BotonesStandard::SeMovio, md, [md] { SeMovio(*md); });
+    // The data set opened before the handlers were attached: the first voucher's state now.
+    if (md->Botones->ConjuntoDatos()) SeMovio(*md);
 }
 
 void AdjuntarValidacionLineas(forms::VentanaDatos& v) {
