@@ -172,6 +172,7 @@ TEST_F(UpdateBD, TheDocumentColumnsAreAddedAndTheThirdPartyCodeWidened) {
     raw.exec("ALTER TABLE itemssalidas DROP COLUMN Faltante");
     raw.exec("ALTER TABLE subcuentas DROP COLUMN Naturaleza");
     raw.exec("ALTER TABLE documentosentrada MODIFY COLUMN CodTercero varchar(15) DEFAULT NULL");
+    raw.exec("ALTER TABLE diario MODIFY COLUMN Debito decimal(19,4) NOT NULL DEFAULT '0.0000'");
     raw.exec("DELETE FROM check_update WHERE ID = 7");
     ed->CargarListaTablas();
     EXPECT_TRUE(nuevo().CheckUpdate(false));
@@ -182,6 +183,9 @@ TEST_F(UpdateBD, TheDocumentColumnsAreAddedAndTheThirdPartyCodeWidened) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
                          "TABLE_NAME = 'itemssalidas' AND COLUMN_NAME = 'Faltante'"),
               "1");
+    EXPECT_EQ(raw.scalar("SELECT IS_NULLABLE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                         "AND TABLE_NAME = 'diario' AND COLUMN_NAME = 'Debito'"),
+              "YES");
     // The sub-accounts take their nature from the chart again.
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM subcuentas s JOIN puc p ON p.Codigo = s.IdSubCuenta "
                          "WHERE s.Naturaleza <> p.NaturalezaCta"),

@@ -358,7 +358,7 @@ void TsrUpdateBD::ColumnasEstadoResultados() {
 void TsrUpdateBD::ColumnasDocumentos() {
     const bool sinNaturaleza = !ED->ExisteCampo(QStringLiteral("subcuentas"), QStringLiteral("Naturaleza"));
     const bool ok = AgregarColumnas(
-        7, QStringLiteral("Columnas de documentos, traslados e items"),
+        7, QStringLiteral("Columnas de documentos, traslados, items y comprobantes"),
         {{"formularios", "IdxSubMod", "tinyint(3) unsigned DEFAULT '0'"},
          {"subcuentas", "Naturaleza", "varchar(7) NOT NULL DEFAULT 'DEBITO'"},
          {"puestos", "PerExNe", "tinyint(1) NOT NULL DEFAULT '0'"},
@@ -368,7 +368,14 @@ void TsrUpdateBD::ColumnasDocumentos() {
          {"itemssalidas", "Faltante", "float NOT NULL DEFAULT '0'"},
          // An entry transfer stores the sending workstation's name here.
          {"documentosentrada", "CodTercero", "varchar(60) DEFAULT NULL", true},
-         {"documentos", "CodTercero", "varchar(60) DEFAULT NULL", true}},
+         {"documentos", "CodTercero", "varchar(60) DEFAULT NULL", true},
+         {"comprobantes", "Contrapartida", "varchar(10) DEFAULT NULL"},
+         // Journal lines typed in the voucher grid leave empty cells as NULL.
+         {"diario", "Debito", "decimal(19,4) DEFAULT '0.0000'", true},
+         {"diario", "Credito", "decimal(19,4) DEFAULT '0.0000'", true},
+         {"diario", "Cambio", "decimal(19,4) DEFAULT '1.0000'", true},
+         {"diario", "Plazo", "smallint(5) unsigned DEFAULT '0'", true},
+         {"diario", "CruzarCon", "varchar(30) DEFAULT ''", true}},
         QStringLiteral("No fué posible agregar las columnas de documentos.\nConsulte a soporte."));
     // A new nature column takes each sub-account's nature from the chart, as a new company has it.
     if (ok && sinNaturaleza)
