@@ -134,19 +134,18 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         // product lacks one, and the search over every product is spared.
         QString insertar = QStringLiteral("INSERT INTO costos (CodProducto)\r\nSELECT p.IdProd\r\nFROM productos p LEFT "
                                           "JOIN costos c ON p.IdProd = c.CodProducto \r\nWHERE ISNULL(c.CodProducto)");
+        // Step 3's count of pending lines is read in the same query: the insert does not touch them.
         int ra = 0;
-        const QString faltan = ed.ObtenerDato(QStringLiteral("SELECT (SELECT COUNT(*) FROM productos) - (SELECT COUNT(*) "
-                                                             "FROM costos) Faltan"),
-                                              QString(), QString(), QStringLiteral("Faltan"), QStringLiteral("'"),
-                                              QStringLiteral("1"), QString());
+        auto cuentas = ed.OpenRS(QStringLiteral("SELECT (SELECT COUNT(*) FROM productos) - (SELECT COUNT(*) FROM costos) "
+                                                "Faltan, (SELECT COUNT(IdEntrada) FROM itemsentradas WHERE "
+                                                "DocRelacionado = ") +
+                                 llave + QStringLiteral(" AND NOT AfectoCosto) Items"));
+        const bool contadas = cuentas && !cuentas->isEOF();
+        const QString faltan = contadas ? cuentas->Fields()[QStringLiteral("Faltan")].Value().toText() : QStringLiteral("1");
         if (faltan.trimmed() != QStringLiteral("0")) ed.ExecuteSQL(insertar, ra);
 
         // Step 3: pending lines and confirmation.
-        const QString cuenta = ed.ObtenerDato(QStringLiteral("SELECT COUNT(IdEntrada) Items FROM itemsentradas WHERE "
-                                                             "DocRelacionado = ") +
-                                                  llave + QStringLiteral(" AND NOT AfectoCosto;"),
-                                              QString(), QString(), QStringLiteral("Items"), QStringLiteral("'"),
-                                              QString(), QString());
+        const QString cuenta = contadas ? cuentas->Fields()[QStringLiteral("Items")].Value().toText() : QString();
         if (cuenta.trimmed().toInt() <= 0) {
             if (establecer) {
                 Ask::msgBox(QStringLiteral("Esta compra ya << Ponderó Costos >>. Si desea valorizar estos productos "
