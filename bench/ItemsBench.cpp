@@ -3,6 +3,8 @@
 // the stock per workstation (MostrarExistencias), the search list's statement read whole, and
 // 500 lines saved (GuardarItem) on one document. Each against the same statements run by the
 // mariadb client in one session (a lookup run 200 times, the save 500 times). Best of three.
+// Each lookup's statements are also opened alone through the program's connection, to tell the
+// driver's share from the dialog's.
 // Run it with scripts/bench items_bench (a private server, Release build).
 #include <QApplication>
 #include <QDate>
@@ -73,6 +75,15 @@ QString SqlVista(const QString& id, const QList<std::pair<QString, Variant>>& va
     return v->StrSQL;
 }
 
+// The same statements opened one by one through the program's connection (no dialog around
+// them): what the driver alone costs next to the client.
+double PorConexion(dbaccess::TsrADO& ed, const QStringList& sentencias) {
+    return Tiempo([&] {
+        for (const QString& s : sentencias)
+            if (!ed.OpenRS(s)) std::exit(4);
+    });
+}
+
 void Informe(const char* que, double programa, double cliente) {
     std::printf("%-34s program %.3f s, mariadb client %.3f s, ratio %.2fx (target 1.5x)\n", que, programa, cliente,
                 programa / cliente);
@@ -138,8 +149,9 @@ int main(int argc, char** argv) {
 
     // The product row by barcode: the reader query, then the view.
     {
-        double p = 1e9, c = 1e9;
+        double p = 1e9, c = 1e9, o = 1e9;
         QString sql;
+        QStringList sentencias;
         for (int i = 0; i < kVueltas; ++i) {
             const QString barras = QStringLiteral("77") + Codigo(i).mid(1).rightJustified(11, u'0');
             const QString lit = "'" + barras + "'";
@@ -148,7 +160,9 @@ int main(int argc, char** argv) {
             sql += SqlVista(QStringLiteral("03ExistenciasGlbVentasCodigo"), {{"CODIGO", Variant(Codigo(i))}, {"TC", Variant(1)}}, *db) +
                    ";\n";
         }
+        for (const QString& s : sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) sentencias << s;
         for (int v = 0; v < 3; ++v) {
+            o = std::min(o, PorConexion(*db, sentencias));
             d.UsarLector = 1;
             p = std::min(p, Tiempo([&] {
                 for (int i = 0; i < kVueltas; ++i) {
@@ -159,10 +173,11 @@ int main(int argc, char** argv) {
             c = std::min(c, Cliente(sql));
         }
         Informe("barcode lookup (200)", p, c);
+        Informe("  its statements through OpenRS", o, c);
     }
     // EstaEnLista by code, and MostrarExistencias.
     {
-        double p = 1e9, c = 1e9, pe = 1e9, ce = 1e9;
+        double p = 1e9, c = 1e9, pe = 1e9, ce = 1e9, o = 1e9, oe = 1e9;
         QString sql, sqlE;
         for (int i = 0; i < kVueltas; ++i) {
             sql += SqlVista(QStringLiteral("03ExistenciasGlbVentasCodigo"), {{"CODIGO", Variant(Codigo(i))}, {"TC", Variant(1)}}, *db) +
@@ -172,7 +187,11 @@ int main(int argc, char** argv) {
                     Codigo(i) + "';\n";
         }
         d.UsarLector = 0;
+        const QStringList sentencias = sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+        const QStringList sentenciasE = sqlE.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
         for (int v = 0; v < 3; ++v) {
+            o = std::min(o, PorConexion(*db, sentencias));
+            oe = std::min(oe, PorConexion(*db, sentenciasE));
             p = std::min(p, Tiempo([&] {
                 for (int i = 0; i < kVueltas; ++i) {
                     QString c = Codigo(i);
@@ -189,7 +208,9 @@ int main(int argc, char** argv) {
             ce = std::min(ce, Cliente(sqlE));
         }
         Informe("EstaEnLista (200)", p, c);
+        Informe("  its statements through OpenRS", o, c);
         Informe("MostrarExistencias (200)", pe, ce);
+        Informe("  its statements through OpenRS", oe, ce);
     }
     // The search list's statement, every cell read.
     {
