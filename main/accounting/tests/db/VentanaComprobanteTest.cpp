@@ -115,7 +115,9 @@ TEST_F(VentanaComprobanteTest, EachWindowShowsItsOptionFrame) {
         ASSERT_FALSE(v->Cancelado());
         w->show();
         for (int i = 0; i < v->NumOpciones(); ++i) EXPECT_EQ(v->Opciones(i)->isVisible(), i == c.marco) << i;
-        if (c.boton) EXPECT_TRUE(v->BotonOpcion(c.boton)->isVisible());
+        if (c.boton) {
+            EXPECT_TRUE(v->BotonOpcion(c.boton)->isVisible());
+        }
         ASSERT_TRUE(v->RsPrimary());
         if (c.marco == 2) {
             // Only the ordinary voucher, shown unbalanced.
