@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CompanyDbSuite.h"
+#include "SesionMarzo.h"
 #include "GeneralPRGPermisos.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
@@ -23,15 +24,8 @@ protected:
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
-        for (const char* t : {"diario", "transacciones", "estres", "estresper"}) raw.exec(QStringLiteral("DELETE FROM %1").arg(t));
-        ed = test::openTsrADO(db().name());
+        ed = accounting::testing::SesionMarzo(raw, db().name(), {"diario", "transacciones", "estres", "estresper"});
         ASSERT_TRUE(ed);
-        auto& s = Sesion();
-        s.fmED = ed.get();
-        s.mesACT = QStringLiteral("2603");
-        s.fechaProg = VbDate::dateSerial(2026, 3, 10);
-        s.sucursal = 1;
-        dataforms::VistasAPP().setEntornoDatos(ed.get());
         GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int, const QString&, QString&, QString&,
                                              const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
             pedidos << codigo;

@@ -8,6 +8,7 @@
 
 #include "ClassFactory.h"
 #include "CompanyDbSuite.h"
+#include "SesionMarzo.h"
 #include "GeneralPRGPermisos.h"
 #include "OpenTsrADO.h"
 #include "ProgramFolder.h"
@@ -37,22 +38,17 @@ protected:
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
-        for (const char* t : {"diario", "transacciones", "documentossal_fp", "documentossalida", "documentosentrada", "saldos"})
-            raw.exec(QStringLiteral("DELETE FROM %1").arg(t));
         raw.exec("UPDATE comprobantes SET Interface = -1 WHERE IdComprobante = 'FV'");
-        ed = test::openTsrADO(db().name());
+        ed = accounting::testing::SesionMarzo(
+            raw, db().name(),
+            {"diario", "transacciones", "documentossal_fp", "documentossalida", "documentosentrada", "saldos"});
         ASSERT_TRUE(ed);
         auto& s = Sesion();
-        s.fmED = ed.get();
-        s.mesACT = QStringLiteral("2603");
-        s.fechaProg = VbDate::dateSerial(2026, 3, 10);
-        s.sucursal = 1;
         s.puesto = 1;
         s.caja = 1;
         s.nivelUsuario = 5;
         s.usuario = QStringLiteral("Contador");
         ProgramFolder::setPath(carpeta.path());
-        dataforms::VistasAPP().setEntornoDatos(ed.get());
         GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int, const QString&, QString&, QString&,
                                              const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
             pedidos << codigo;

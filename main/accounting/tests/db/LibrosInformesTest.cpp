@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "CompanyDbSuite.h"
+#include "SesionMarzo.h"
 #include "InstalarReportes.h"
 #include "InterfaceDia.h"
 #include "OpenTsrADO.h"
@@ -33,16 +34,10 @@ protected:
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
-        for (const char* t : {"diario", "transacciones", "documentossalida"}) raw.exec(QStringLiteral("DELETE FROM %1").arg(t));
-        ed = test::openTsrADO(db().name());
+        ed = accounting::testing::SesionMarzo(raw, db().name(), {"diario", "transacciones", "documentossalida"});
         ASSERT_TRUE(ed);
         auto& s = Sesion();
-        s.fmED = ed.get();
-        s.mesACT = QStringLiteral("2603");
-        s.fechaProg = VbDate::dateSerial(2026, 3, 10);
-        s.sucursal = 1;
         s.tablaReportes = QStringLiteral("rpts350");
-        dataforms::VistasAPP().setEntornoDatos(ed.get());
         TsrSistemaArchivos::setRutaApp(tmp.path());
         reports::InstalarReportesIniciales(tmp.filePath(QStringLiteral("Reportes")));
         impresoras = std::make_unique<reports::testing::ImpresorasPrueba>(tmp.filePath(QStringLiteral("salida")));
