@@ -66,12 +66,6 @@ Currency Dinero(const Variant& v) {
     }
 }
 
-class Espera {
-public:
-    Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Espera() { QApplication::restoreOverrideCursor(); }
-};
-
 const QString kActualizar = QStringLiteral("Se recomienda obtener Actualizacioes Automáticas");
 
 }  // namespace
@@ -559,20 +553,9 @@ void DialogoCampos::MostrarProducto(const ado::RecordsetPtr& rs) {
 void DialogoCampos::MostrarExistencias(const QString& Codigo) {
     if (clase_ != Clase::CT || Codigo.trimmed().isEmpty()) return;
     Espera espera;
-    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
-    vistas.setEntornoDatos(Sesion().fmED ? Sesion().fmED : CnDoc);
-    const QString id = VistaTabla(QStringLiteral("03_00_020B"), QStringLiteral("03ExistenciasPtosVentas"));
-    dataforms::TsrVistaPtr v = vistas.IdSql(id, QStringLiteral("VISTA"));
-    ado::RecordsetPtr rs;
-    if (v && CnDoc) {
-        if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("CODIGO"))) p->setValor(Variant(Codigo));
-        if (vistas.GenerarSQL(v)) rs = CnDoc->OpenRS(v->StrSQL);
-    }
-    if (!rs) {
-        Ask::msgBox(QStringLiteral("No se pudo abrir el DataSet para Actualizar Existencias"), vbInformation,
-                    QStringLiteral("Error Abriendo DataSet"));
-        return;
-    }
+    ado::RecordsetPtr rs =
+        AbrirExistencias(VistaTabla(QStringLiteral("03_00_020B"), QStringLiteral("03ExistenciasPtosVentas")), Codigo);
+    if (!rs) return;
     dgProd_->setRowCount(0);
     for (; !rs->isEOF(); rs->MoveNext()) {
         const int fila = dgProd_->rowCount();
@@ -1006,15 +989,7 @@ void DialogoCampos::Btns_ItemClick(int Accion) {
                     break;
                 }
             }
-            const long long p = RsPrimary->AbsolutePosition();
-            if (!EliminarItem()) {
-                terminar = true;
-                break;
-            }
-            if (!RsPrimary) break;
-            if (p < RsPrimary->RecordCount()) RsPrimary->setAbsolutePosition(p);
-            else if (RsPrimary->RecordCount() > 0) RsPrimary->MoveLast();
-            Mostrar();
+            if (!EliminarYMostrar()) terminar = true;
             break;
         }
         default:

@@ -44,7 +44,7 @@ public:
     void Btns_ItemClick(int Accion);
     void FijarModo(const QString& Modo);
     void MostrarExistencias(const QString& Codigo);
-    bool EliminarItem();
+    bool EliminarItem() override;
     void BuscarLista(bool conModificador);
     void IngresarCodigo();
     bool ValidarCodigo();

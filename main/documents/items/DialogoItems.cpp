@@ -227,6 +227,34 @@ void DialogoItems::PonerBarraEstado(QWidget* contenedor) {
     if (contenedor && contenedor->layout()) contenedor->layout()->addWidget(barra_);
 }
 
+Espera::Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+Espera::~Espera() { QApplication::restoreOverrideCursor(); }
+
+ado::RecordsetPtr DialogoItems::AbrirExistencias(const QString& vista, const QString& codigo) {
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(Sesion().fmED ? Sesion().fmED : CnDoc);
+    dataforms::TsrVistaPtr v = vistas.IdSql(vista, QStringLiteral("VISTA"));
+    ado::RecordsetPtr rs;
+    if (v && CnDoc) {
+        if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("CODIGO"))) p->setValor(Variant(codigo));
+        if (vistas.GenerarSQL(v)) rs = CnDoc->OpenRS(v->StrSQL);
+    }
+    if (!rs)
+        Ask::msgBox(QStringLiteral("No se pudo abrir el DataSet para Actualizar Existencias"), vbInformation,
+                    QStringLiteral("Error Abriendo DataSet"));
+    return rs;
+}
+
+bool DialogoItems::EliminarYMostrar() {
+    const long long posicion = RsPrimary->AbsolutePosition();
+    if (!EliminarItem()) return false;
+    if (!RsPrimary) return true;
+    if (posicion < RsPrimary->RecordCount()) RsPrimary->setAbsolutePosition(posicion);
+    else if (RsPrimary->RecordCount() > 0) RsPrimary->MoveLast();
+    Mostrar();
+    return true;
+}
+
 void DialogoItems::PosRS() {
     long long posicion = 0;
     long long filas = 0;

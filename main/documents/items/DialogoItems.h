@@ -32,6 +32,15 @@ Decimal DecimalDe(const Variant& v);
 Variant ParametroGeneral(const QString& nombre);
 bool Verdadero(const Variant& v);
 
+// The wait cursor while a lookup runs.
+class Espera {
+public:
+    Espera();
+    ~Espera();
+    Espera(const Espera&) = delete;
+    Espera& operator=(const Espera&) = delete;
+};
+
 class DialogoItems : public QDialog, public FrmItems {
     Q_OBJECT
 public:
@@ -121,6 +130,13 @@ protected:
     virtual Currency TotalDocumento() = 0;
     // Places the status bar at the bottom of the dialog's layout.
     void PonerBarraEstado(QWidget* contenedor);
+    // The stock rows of view `vista` for one product, on the document's connection; null, told,
+    // when the view cannot be opened.
+    ado::RecordsetPtr AbrirExistencias(const QString& vista, const QString& codigo);
+    // Deletes the current line and shows the one now at its place (the last when it was the last);
+    // false when the delete was refused.
+    virtual bool EliminarItem() = 0;
+    bool EliminarYMostrar();
 
     void closeEvent(QCloseEvent* e) override;
     void reject() override;

@@ -60,12 +60,6 @@ Currency Dinero(const Variant& v) {
     }
 }
 
-class Espera {
-public:
-    Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Espera() { QApplication::restoreOverrideCursor(); }
-};
-
 const QString kTags[] = {QString(), QStringLiteral("Standard"), QStringLiteral("Standard"), QStringLiteral("Currency")};
 
 }  // namespace
@@ -373,19 +367,8 @@ bool FrmItemsFV::EstaEnLista(QString& CODIGO, const QString&) {
 
 void FrmItemsFV::MostrarExistencias(const QString& Codigo) {
     Espera espera;
-    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
-    vistas.setEntornoDatos(Sesion().fmED ? Sesion().fmED : CnDoc);
-    dataforms::TsrVistaPtr v = vistas.IdSql(QStringLiteral("03ExistenciasPtosVentas"), QStringLiteral("VISTA"));
-    ado::RecordsetPtr rs;
-    if (v && CnDoc) {
-        if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("CODIGO"))) p->setValor(Variant(Codigo));
-        if (vistas.GenerarSQL(v)) rs = CnDoc->OpenRS(v->StrSQL);
-    }
-    if (!rs) {
-        Ask::msgBox(QStringLiteral("No se pudo abrir el DataSet para Actualizar Existencias"), vbInformation,
-                    QStringLiteral("Error Abriendo DataSet"));
-        return;
-    }
+    ado::RecordsetPtr rs = AbrirExistencias(QStringLiteral("03ExistenciasPtosVentas"), Codigo);
+    if (!rs) return;
     dgProd_->setRowCount(0);
     ExisLoc = Currency();
     for (; !rs->isEOF(); rs->MoveNext()) {
@@ -620,15 +603,7 @@ void FrmItemsFV::cmdBD_Click(int Index) {
         }
         case 9: {
             if (!cmdBD_[9]->isEnabled() || RsPrimary->isEOF() || RsPrimary->isBOF()) break;
-            const long long posicion = RsPrimary->AbsolutePosition();
-            if (!EliminarItem()) {
-                terminar = true;
-                break;
-            }
-            if (!RsPrimary) break;
-            if (posicion < RsPrimary->RecordCount()) RsPrimary->setAbsolutePosition(posicion);
-            else if (RsPrimary->RecordCount() > 0) RsPrimary->MoveLast();
-            Mostrar();
+            if (!EliminarYMostrar()) terminar = true;
             break;
         }
         default:

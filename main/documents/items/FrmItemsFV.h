@@ -28,7 +28,7 @@ public:
     void Form_Load();
     void cmdBD_Click(int Index);
     void MostrarExistencias(const QString& Codigo);
-    bool EliminarItem();
+    bool EliminarItem() override;
     // The rules, then the line written; true when it was.
     bool GuardarItem() override;
     void ActualizarTotal();

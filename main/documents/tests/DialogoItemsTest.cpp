@@ -32,6 +32,7 @@ protected:
         return guardar;
     }
     Currency TotalDocumento() override { return Currency::fromInt(1000); }
+    bool EliminarItem() override { return false; }
 };
 
 const QString kPregunta = QStringLiteral("Este documento esta en modo Edicion, si lo cierra perdera los cambios no guardados");
