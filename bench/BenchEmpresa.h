@@ -13,14 +13,16 @@
 
 namespace telvar::bench {
 
-// The starter company in database `base` (made again when it exists); ends the program when it
-// cannot be opened.
-inline std::unique_ptr<dbaccess::TsrADO> EmpresaNueva(dbaccess::TsrADO& servidor, const QString& base) {
+// The starter company in database `base` (made again when it exists), or only its tables without
+// `datosIniciales`; ends the program when it cannot be opened.
+inline std::unique_ptr<dbaccess::TsrADO> EmpresaNueva(dbaccess::TsrADO& servidor, const QString& base,
+                                                      bool datosIniciales = true) {
     schema::AdoRunner run(*servidor.CN());
     run.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
     schema::CompanyOptions o;
     o.database = base;
     o.rootPassword = o.adminPassword = QStringLiteral("bench-only");
+    o.starterData = datosIniciales;
     schema::CompanyDatabase::create(run, o);
     auto ed = Abrir(base);
     if (!ed) {

@@ -14,9 +14,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "AdoRunner.h"
-#include "BenchServer.h"
-#include "CompanyDatabase.h"
+#include "BenchEmpresa.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -100,18 +98,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no server (run scripts/bench items_bench)\n");
         return 1;
     }
+    std::unique_ptr<dbaccess::TsrADO> db;
     try {
-        schema::AdoRunner run(*servidor->CN());
-        run.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
-        schema::CompanyOptions o;
-        o.database = kBase;
-        o.starterData = false;
-        schema::CompanyDatabase::create(run, o);
+        db = EmpresaNueva(*servidor, kBase, false);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "schema failed: %s\n", e.what());
         return 1;
     }
-    auto db = Abrir(kBase);
     const QString n = QString::number(productos);
     // Only the tables the dialog reads are filled; their neighbours stay empty.
     Ejecutar(*db, "SET FOREIGN_KEY_CHECKS = 0");
