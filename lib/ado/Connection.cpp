@@ -8,6 +8,7 @@
 #include "OdbcSupport.h"
 #include "Params.h"
 #include "Recordset.h"
+#include "SqlLexer.h"
 
 namespace telvar::ado {
 
@@ -26,6 +27,22 @@ namespace {
 SQLHDBC dbcOf(void* p) { return static_cast<SQLHDBC>(p); }
 
 void appendText(std::vector<char>& out, const QByteArray& b) { out.assign(b.constBegin(), b.constEnd()); }
+
+// The statement's first word, past blanks and comments.
+QStringView firstWord(QStringView sql) {
+    SqlLexer lex(sql);
+    while (!lex.atEnd()) {
+        const SqlToken t = lex.next();
+        if (t.region == SqlRegion::LineComment || t.region == SqlRegion::BlockComment) continue;
+        if (t.region != SqlRegion::Code) return {};
+        QStringView code = sql.mid(t.start, t.length).trimmed();
+        if (code.isEmpty()) continue;
+        qsizetype n = 0;
+        while (n < code.size() && code[n].isLetter()) ++n;
+        return code.left(n);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -223,6 +240,7 @@ void Connection::setupSession() {
     if (!server.contains(QLatin1String("mysql"), Qt::CaseInsensitive) &&
         !server.contains(QLatin1String("mariadb"), Qt::CaseInsensitive))
         return;
+    serverTransactions_ = true;
     // The character set travels in the connection text (the driver refuses SET NAMES).
     Execute(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode)), nullptr, adExecuteNoRecords);
 }
@@ -232,6 +250,8 @@ void Connection::freePrepared() { prepared_.clear(); }
 void Connection::Close() {
     if (!dbc_) return;
     freePrepared();
+    keys_.clear();
+    serverTransactions_ = false;
     SQLHDBC dbc = dbcOf(dbc_);
     if (transactionLevel_ > 0) SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
     transactionLevel_ = 0;
@@ -253,6 +273,7 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
         SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
     const bool wantRows = !(options & adExecuteNoRecords);
     if (wantRows) prepareForFetch(st.handle());
+    noteStatement(sql);
     QByteArray q = sql.toUtf8();
     SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(q), SQL_NTS);
     if (recordsAffected) *recordsAffected = 0;
@@ -286,6 +307,7 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
     if (commandTimeout_ > 0)
         SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
     prepareForFetch(st.handle());
+    noteStatement(sql);
     QByteArray q = sql.toUtf8();
     ParamBinder binder;
     SQLRETURN rc;
@@ -343,6 +365,7 @@ long long Connection::SaveQuery(const QString& sql, const QString& path, int for
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
     requireOpen();
     errors_.clear();
+    noteStatement(sql);
     Prepared* p = nullptr;
     for (auto& x : prepared_)
         if (x->sql == sql) p = x.get();
@@ -388,6 +411,30 @@ long long Connection::executePrepared(const QString& sql, const QList<ParamValue
     return n;
 }
 
+void Connection::noteStatement(const QString& sql) {
+    if (keys_.isEmpty()) return;
+    const QStringView w = firstWord(sql);
+    for (const char* k : {"ALTER", "CREATE", "DROP", "RENAME", "USE"})
+        if (w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) {
+            keys_.clear();
+            return;
+        }
+}
+
+std::shared_ptr<const RecordStore> Connection::tableKeys(const QString& qualifiedTable) {
+    const QString k = qualifiedTable.toLower();
+    if (auto it = keys_.constFind(k); it != keys_.constEnd()) return it.value();
+    std::shared_ptr<RecordStore> keys = std::make_shared<RecordStore>();
+    try {
+        fetchQuery(QStringLiteral("SHOW KEYS FROM ") + qualifiedTable, *keys);
+    } catch (const AdoError& e) {
+        if (e.connectionLost()) return nullptr;
+        keys.reset();
+    }
+    keys_.insert(k, keys);
+    return keys;
+}
+
 QString Connection::scalar(const QString& sql) {
     RecordStore store;
     fetchQuery(sql, store);
@@ -408,19 +455,25 @@ void Connection::CommitTrans() {
     requireOpen();
     if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
     transactionLevel_ = 0;
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_COMMIT);
+    // The server commits the open transaction when autocommit comes back on: one round trip
+    // where COMMIT and then autocommit take two.
+    SQLRETURN rc = serverTransactions_
+                       ? SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)
+                       : SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_COMMIT);
     if (!SQL_SUCCEEDED(rc)) {
         // Turning autocommit back on would commit whatever the failed COMMIT left open.
         try {
             failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("commit"));
         } catch (...) {
             const QList<ErrorItem> commitErrors = errors_;
+            SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
             SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_ROLLBACK);
             SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
             errors_ = commitErrors;
             throw;
         }
     }
+    if (serverTransactions_) return;
     SQLRETURN rc2 = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!SQL_SUCCEEDED(rc2)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("autocommit"));
 }

@@ -2,6 +2,7 @@
 // A connection to the server through the ODBC driver. One object is one physical
 // connection (no pooling): LAST_INSERT_ID and session variables belong to it. It is used
 // by the thread that opened it.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -88,12 +89,16 @@ public:
     long long executePrepared(const QString& sql, const QList<ParamValue>& params);
     // First column of the first row, as text; null QString when no row.
     QString scalar(const QString& sql);
+    // The table's keys as SHOW KEYS lists them, read once and kept until this connection runs a
+    // statement that may change a schema; nullptr when the table cannot be inspected (a view).
+    std::shared_ptr<const RecordStore> tableKeys(const QString& qualifiedTable);
     [[noreturn]] void failed(short handleType, void* handle, const QString& context);
 
 private:
     Connection();
     void setupSession();
     void freePrepared();
+    void noteStatement(const QString& sql);
 
     telvar::ado::ConnectionString cs_;
     int connectionTimeout_ = 15;
@@ -105,6 +110,8 @@ private:
     QList<ErrorItem> errors_;
     struct Prepared;
     std::vector<std::unique_ptr<Prepared>> prepared_;
+    QHash<QString, std::shared_ptr<const RecordStore>> keys_;
+    bool serverTransactions_ = false;   // COMMIT as one round trip (the MySQL family)
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

@@ -298,12 +298,10 @@ void Recordset::CancelBatch(int affect) {
 
 void Recordset::findKey() {
     if (!conn_ || store_->baseTable.isEmpty()) return;
-    RecordStore keys;
-    try {
-        conn_->fetchQuery(QStringLiteral("SHOW KEYS FROM ") + qualifiedTable(*store_), keys);
-    } catch (const AdoError&) {
-        return;   // a view or a table we cannot inspect: write-back matches on every column
-    }
+    // A view or a table we cannot inspect gives none: write-back matches on every column.
+    const auto listed = conn_->tableKeys(qualifiedTable(*store_));
+    if (!listed) return;
+    const RecordStore& keys = *listed;
     const int fKey = keys.fieldIndex(QStringLiteral("Key_name"));
     const int fCol = keys.fieldIndex(QStringLiteral("Column_name"));
     const int fNonUnique = keys.fieldIndex(QStringLiteral("Non_unique"));

@@ -130,7 +130,7 @@ void readLong(SQLHSTMT h, Column& col, int c, std::uint32_t phys) {
 
 }  // namespace
 
-BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly)
+BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN expectedRows)
     : h_(h), store_(store), forwardOnly_(forwardOnly) {
     SQLSMALLINT ncols = 0;
     odbc::check(SQLNumResultCols(h, &ncols), SQL_HANDLE_STMT, h, QStringLiteral("columns"));
@@ -171,6 +171,9 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly)
         rowBytes += std::size_t(x.elem) + sizeof(SQLLEN);
     }
     arraySize_ = std::clamp<SQLULEN>(BlockBytes / std::max<std::size_t>(rowBytes, 1), 1, 1024);
+    // Most results are a row or a few: a block sized for a thousand would cost its allocation
+    // and first touches on every one of them. A count the driver gets wrong only adds blocks.
+    if (expectedRows >= 0) arraySize_ = std::min<SQLULEN>(arraySize_, SQLULEN(std::max<SQLLEN>(expectedRows, 1)));
     // A forward-only cursor cannot go back for a long value, and the driver does not stand on
     // a row inside a block of such a cursor reliably: read those results a row at a time
     // (with this driver no slower than blocks) and take long values from the row itself.
@@ -313,9 +316,9 @@ bool BlockFetch::next() {
 }
 
 void fetchResult(SQLHSTMT h, RecordStore& store) {
-    BlockFetch fetch(h, store, false);
-    SQLLEN expected = 0;
-    SQLRowCount(h, &expected);
+    SQLLEN expected = -1;
+    if (!SQL_SUCCEEDED(SQLRowCount(h, &expected))) expected = -1;
+    BlockFetch fetch(h, store, false, expected);
     if (expected > 0) {
         store.records.reserve(store.records.size() + std::size_t(expected));
         for (auto& col : store.cols) col.reserve(store.physRows + std::size_t(expected));

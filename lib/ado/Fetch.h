@@ -22,7 +22,8 @@ FieldInfo describeColumn(SQLHSTMT stmt, SQLUSMALLINT col);
 // in place; a static one goes back for them.
 class BlockFetch {
 public:
-    BlockFetch(SQLHSTMT stmt, RecordStore& store, bool forwardOnly);
+    // expectedRows: the result's row count when the driver knows it (-1 when not).
+    BlockFetch(SQLHSTMT stmt, RecordStore& store, bool forwardOnly, SQLLEN expectedRows = -1);
     ~BlockFetch();
     BlockFetch(const BlockFetch&) = delete;
     BlockFetch& operator=(const BlockFetch&) = delete;

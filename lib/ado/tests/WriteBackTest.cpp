@@ -178,3 +178,18 @@ TEST_F(WriteBackTest, ARecordsetOverAJoinCannotWriteBack) {
     rs->CancelUpdate();
     EXPECT_EQ(dbValue(QStringLiteral("SELECT nombre FROM cli WHERE id = 1")), QStringLiteral("Ana"));
 }
+
+// A table's keys are read once per connection; a schema change made through it is seen.
+TEST_F(WriteBackTest, KeysFollowASchemaChangeMadeThroughTheConnection) {
+    cn_->Execute(QStringLiteral("CREATE TABLE sinllave (cod VARCHAR(5) NOT NULL, nombre VARCHAR(20)) ENGINE=InnoDB"));
+    cn_->Execute(QStringLiteral("INSERT INTO sinllave VALUES ('A', 'uno'), ('B', 'dos')"));
+    auto rs = openRs(cn_, QStringLiteral("SELECT * FROM sinllave ORDER BY cod"), adLockOptimistic);
+    EXPECT_FALSE(rs->Fields()["cod"].Attributes() & adFldKeyColumn);
+    rs->Close();
+    cn_->Execute(QStringLiteral("/* clave */ ALTER TABLE sinllave ADD PRIMARY KEY (cod)"));
+    rs = openRs(cn_, QStringLiteral("SELECT * FROM sinllave ORDER BY cod"), adLockOptimistic);
+    EXPECT_TRUE(rs->Fields()["cod"].Attributes() & adFldKeyColumn);
+    rs->Fields()["nombre"].setValue(Variant(QStringLiteral("otro")));
+    rs->Update();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT GROUP_CONCAT(nombre ORDER BY cod) FROM sinllave")), QStringLiteral("otro,dos"));
+}
