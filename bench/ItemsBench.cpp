@@ -231,13 +231,16 @@ int main(int argc, char** argv) {
         double p = 1e9, c = 1e9;
         QString sql;
         for (int i = 0; i < kLineas; ++i) {
-            sql += "UPDATE consecutivos SET Consecutivo = LAST_INSERT_ID(Consecutivo + 1), UsuarioPC = CONNECTION_ID() WHERE "
-                   "Tabla = 'itemssalidas';\nSELECT LAST_INSERT_ID() AS NuevoConsecutivo;\n";
+            // The line number is taken in a transaction of its own, as the dialog takes it.
+            sql += "SET autocommit = 0;\nUPDATE consecutivos SET Consecutivo = LAST_INSERT_ID(Consecutivo + 1), "
+                   "UsuarioPC = CONNECTION_ID() WHERE Tabla = 'itemssalidas';\nSELECT LAST_INSERT_ID() AS "
+                   "NuevoConsecutivo;\nSET autocommit = 1;\n";
             sql += QStringLiteral("INSERT INTO itemssalidas (CodProducto, Cant, ValorUnit, IVA, Orden, DocRelacionado, IdSalida, "
                                   "DesSinExis) VALUES ('%1', 1, 9000, 0.19, LAST_INSERT_ID(), 'C1', CONCAT('C1-', "
                                   "LAST_INSERT_ID()), 0);\n")
                        .arg(Codigo(i));
-            sql += "SELECT SUM(Cant * ValorUnit) AS SubTot FROM itemssalidas WHERE DocRelacionado = 'C1';\n";
+            sql += "SELECT docrelacionado, SUM(cant * valorunit) AS subtot FROM itemssalidas WHERE DocRelacionado = 'C1' "
+                   "GROUP BY docrelacionado;\n";
         }
         for (int v = 0; v < 3; ++v) {
             Ejecutar(*db, "DELETE FROM itemssalidas");
