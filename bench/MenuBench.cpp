@@ -11,10 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "AdoRunner.h"
-#include "BenchServer.h"
-#include "CompanyDatabase.h"
-#include "Connection.h"
+#include "BenchEmpresa.h"
 #include "FrmMenu.h"
 #include "HeadlessQuestions.h"
 #include "ProgramFolder.h"
@@ -48,13 +45,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no server (run scripts/bench menu_bench)\n");
         return 1;
     }
+    auto empresa = bench::EmpresaNueva(*servidor, kBase, false);
     try {
-        schema::AdoRunner run(*servidor->CN());
-        run.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + kBase);
-        schema::CompanyOptions o;
-        o.database = kBase;
-        o.starterData = false;
-        schema::CompanyDatabase::create(run, o);
+        schema::AdoRunner run(*empresa->CN());
         // 30 modules of 100 items (two tabs, every tenth a replica, every twentieth a report).
         run.execute(QStringLiteral("INSERT INTO menu (IdItem, CodForm, Titulo, Tipo, Replica) "
                                    "SELECT LPAD(seq, 2, '0'), NULL, CONCAT('Modulo ', seq), 'MOD', 0 FROM seq_1_to_%1")
