@@ -1,7 +1,5 @@
 #include "MarcadoresVista.h"
 
-#include <QRegularExpression>
-
 #include "GeneralPRG.h"
 #include "SqlLexer.h"
 #include "VbConvert.h"
@@ -13,10 +11,8 @@ namespace telvar::dataforms {
 namespace {
 
 
-bool numeroValido(const QString& t) {
-    static const QRegularExpression re(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    return re.match(t).hasMatch();
-}
+// An optional minus, digits, and a decimal point with digits: the numbers a statement takes.
+bool numeroValido(const QString& t) { return ado::isSqlNumber(t); }
 
 bool esTextoOFecha(const QString& tipo) {
     return tipo == u"TEXTO" || tipo == u"TEXTOSL" || tipo == u"TEXTOML" || tipo == u"FECHA";

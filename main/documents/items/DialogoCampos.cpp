@@ -49,23 +49,6 @@ int Px(int twips) { return TsrTwips::toPixels(twips); }
 
 QString Fmt(const Variant& v, const QString& f) { return VbFormat::format(v, f); }
 
-Currency Dinero(const Variant& v) {
-    if (v.isNull() || v.isEmpty()) return Currency();
-    if (v.isString()) {
-        if (v.stringValue().trimmed().isEmpty()) return Currency();
-        try {
-            return GeneralPRG::TextoAMoneda(v);
-        } catch (const VbError&) {
-            return Currency();
-        }
-    }
-    try {
-        return v.cCur();
-    } catch (const VbError&) {
-        return Currency();
-    }
-}
-
 const QString kActualizar = QStringLiteral("Se recomienda obtener Actualizacioes Automáticas");
 
 }  // namespace
@@ -125,20 +108,7 @@ DialogoCampos::DialogoCampos(Clase clase, QWidget* parent) : DialogoItems(parent
 
     auto* medio = new QHBoxLayout();
     auto* izquierda = new QVBoxLayout();
-    auto* frame1 = new QGroupBox(QStringLiteral("Existencias: "), this);
-    auto* f1 = new QVBoxLayout(frame1);
-    dgProd_ = new QTableWidget(0, 4, frame1);
-    dgProd_->setObjectName(QStringLiteral("DGprod"));
-    dgProd_->setHorizontalHeaderLabels({QStringLiteral("Puesto"), QStringLiteral("Existencia"), QString(), QString()});
-    dgProd_->setColumnWidth(0, Px(1400));
-    dgProd_->setColumnWidth(1, Px(1300));
-    dgProd_->setColumnHidden(2, true);
-    dgProd_->setColumnHidden(3, true);
-    dgProd_->verticalHeader()->setVisible(false);
-    dgProd_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgProd_->setFocusPolicy(Qt::NoFocus);
-    f1->addWidget(dgProd_);
-    izquierda->addWidget(frame1, 1);
+    izquierda->addWidget(MarcoExistencias(), 1);
     if (clase_ == Clase::CT) {
         auto* frame9 = new QGroupBox(QStringLiteral("Referencia"), this);
         auto* f9 = new QHBoxLayout(frame9);
@@ -392,7 +362,7 @@ void DialogoCampos::Form_Load() {
 Currency DialogoCampos::TotalDocumento() {
     if (!FrmPadre || !FrmPadre->txtST() || !SecCfg) return Currency();
     dataforms::ControlCampo* c = FrmPadre->txtST()->Item(SecCfg->IndexST);
-    return c ? Dinero(c->Texto()) : Currency();
+    return c ? DineroDe(c->Texto()) : Currency();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -486,15 +456,9 @@ bool DialogoCampos::EstaEnLista(QString& CODIGO, const QString&) {
         if (id.isEmpty())
             id = clase_ == Clase::CT ? VistaTabla(QStringLiteral("03_00_010B"), QStringLiteral("03ExistenciasGlbVentasCodigo"))
                                      : QStringLiteral("03ExistenciasGlbVentasCodigo");
-        dataforms::TsrVistas& vistas = dataforms::VistasAPP();
-        vistas.setEntornoDatos(CnDoc);
-        dataforms::TsrVistaPtr v = vistas.IdSql(id, QStringLiteral("VISTA"));
-        ado::RecordsetPtr rs;
-        if (v) {
-            if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("CODIGO"))) p->setValor(Variant(CODIGO));
-            if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("TC"))) p->setValor(Variant(TC));
-            if (vistas.GenerarSQL(v)) rs = CnDoc->OpenRS(v->StrSQL, ado::adLockReadOnly, ado::adOpenStatic, false, true);
-        }
+        const QString sql = SentenciaProducto(id, CODIGO, CnDoc, {{QStringLiteral("TC"), Variant(TC)}});
+        ado::RecordsetPtr rs =
+            sql.isEmpty() ? nullptr : CnDoc->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
         if (!rs) {
             Ask::msgBox(clase_ == Clase::CT
                             ? QStringLiteral("No se pudo Abrir el DataSet para calcular Existencias Globales << 03ExistenciasGlbVentasCodigo >>")
@@ -513,7 +477,7 @@ void DialogoCampos::MostrarProducto(const ado::RecordsetPtr& rs) {
     const auto hay = [&](const char* c) { return TsrAdoBL::ExisteCampoRS(rs, QString::fromLatin1(c)); };
     const auto val = [&](const char* c) { return (*rs)[QString::fromLatin1(c)].Value(); };
     Origen = val("Origen").toText();
-    PrecioCos = Dinero(val("CostoVal"));
+    PrecioCos = DineroDe(val("CostoVal"));
     const bool simplificado = Sesion().regimen.trimmed().toUpper() == u"SIMPLIFICADO";
     const bool conIVA = clase_ == Clase::CT || !FUENTE || FUENTE->ManejaIVA();
     IVA = Decimal();
@@ -527,15 +491,15 @@ void DialogoCampos::MostrarProducto(const ado::RecordsetPtr& rs) {
     lblProducto_->setText(val("NombreProd").toText());
     const Variant pv = val("PrecioVenta");
     if (pv.isNull() || pv.isEmpty()) PrecioLis = Currency();
-    else if (clase_ == Clase::DS && MonedaDoc != 1) PrecioLis = hay("PrecioVentaME") ? Dinero(val("PrecioVentaME")) : Dinero(pv);
-    else if (clase_ == Clase::CT && OrigenDoc.toUpper() != u"NAL") PrecioLis = Dinero(pv);
-    else PrecioLis = Currency::fromDecimal(Dinero(pv).toDecimal().floor());
+    else if (clase_ == Clase::DS && MonedaDoc != 1) PrecioLis = hay("PrecioVentaME") ? DineroDe(val("PrecioVentaME")) : DineroDe(pv);
+    else if (clase_ == Clase::CT && OrigenDoc.toUpper() != u"NAL") PrecioLis = DineroDe(pv);
+    else PrecioLis = Currency::fromDecimal(DineroDe(pv).toDecimal().floor());
     PrecioMinimo = MinimoSinPiso();
     PanelPrecio();
     // The local stock comes from the lookup row where the view has it.
-    ExisLoc = hay("ExisLocal") ? Dinero(val("ExisLocal")) : Currency();
-    if (hay("ExisGlobal")) ExisGlo = Dinero(val("ExisGlobal"));
-    else ExisGlo = hay("Existencia") ? Dinero(val("Existencia")) : Currency();
+    ExisLoc = hay("ExisLocal") ? DineroDe(val("ExisLocal")) : Currency();
+    if (hay("ExisGlobal")) ExisGlo = DineroDe(val("ExisGlobal"));
+    else ExisGlo = hay("Existencia") ? DineroDe(val("Existencia")) : Currency();
     ManejaExistencia = !hay("ManejaExistencias") || val("ManejaExistencias").isNull() || Verdadero(val("ManejaExistencias"));
     PanelExisGlobal();
     if (clase_ == Clase::CT) {
@@ -543,7 +507,7 @@ void DialogoCampos::MostrarProducto(const ado::RecordsetPtr& rs) {
         UndEmp = hay("UndEmp") ? DecimalDe(val("UndEmp")) : Decimal::fromInt(1);
         UndCom = hay("UndCom") ? val("UndCom").toText() : QStringLiteral("1");
         const bool imp = Origen == u"IMP" && hay("CostoIMP");
-        const double codificado = imp ? std::round(Dinero(val("CostoIMP")).toDouble() * 100) / 100 : std::round(PrecioCos.toDouble());
+        const double codificado = imp ? std::round(DineroDe(val("CostoIMP")).toDouble() * 100) / 100 : std::round(PrecioCos.toDouble());
         lblReferencia2_->setText(Criptografia().EncriptarNumero(codificado, 2));
         lblUndEmp_->setText(QStringLiteral("CxC: ") + UndEmp.normalized().toString() + QStringLiteral(" (") + UndCom +
                             QStringLiteral(")"));
@@ -556,15 +520,7 @@ void DialogoCampos::MostrarExistencias(const QString& Codigo) {
     ado::RecordsetPtr rs =
         AbrirExistencias(VistaTabla(QStringLiteral("03_00_020B"), QStringLiteral("03ExistenciasPtosVentas")), Codigo);
     if (!rs) return;
-    dgProd_->setRowCount(0);
-    for (; !rs->isEOF(); rs->MoveNext()) {
-        const int fila = dgProd_->rowCount();
-        dgProd_->insertRow(fila);
-        dgProd_->setItem(fila, 0, new QTableWidgetItem(rs->Fields()[0].Value().toText()));
-        auto* celda = new QTableWidgetItem(Fmt(Variant(Dinero(rs->Fields()[1].Value())), QStringLiteral("##,##0")));
-        celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        dgProd_->setItem(fila, 1, celda);
-    }
+    LlenarExistencias(*rs);
     const Currency total = TotalDocumento();
     txtST_->setText(Fmt(Variant(total), QStringLiteral("Currency")));
     CupoDisp = CupoDisp > Currency() ? CupoDisp - total : Currency();
@@ -616,14 +572,7 @@ void DialogoCampos::BuscarLista(bool conModificador) {
     }
     b.opciones = {{QStringLiteral("SoloDestacados"), chkDestacados_->isChecked()},
                   {QStringLiteral("OcultarAgotados"), chkAgotados_->isChecked()}};
-    b.conexionVista = Sesion().fmED;
-    QString codigo;
-    if (BuscarProducto(b, codigo)) {
-        txtCodigo_->setText(codigo);
-        MostrarExistencias(codigo);
-    }
-    PrecioMinimo = MinimoSinPiso();
-    txtCodigo_->setFocus();
+    BuscarProducto(b, txtCodigo_);
 }
 
 void DialogoCampos::IngresarCodigo() {
@@ -833,7 +782,7 @@ void DialogoCampos::LeerPuerto(const QString& recibido) {
         auto* c = campos_.value(IdxCampoPeso);
         if (!c || c->FormaGenerar.toUpper() != u"BASCULA") return;
         const auto moverSiPeso = [&] {
-            if (Dinero(c->Texto()) > Currency()) focusNextChild();
+            if (DineroDe(c->Texto()) > Currency()) focusNextChild();
         };
         if (!shell::ConfRs232().PedirPeso.isEmpty()) {
             c->setTexto(Variant(double(shell::mAutomatizacion::LeerPeso(recibido, GramosUnd))));
@@ -1031,8 +980,8 @@ bool DialogoCampos::Guardar() {
     const bool porCaja = clase_ == Clase::DS && TipoESDoc == u"PORCAJA";
     const Currency q = porCaja ? ReglasDS::CantidadPorCaja(DecimalDe(ValorCampo(QStringLiteral("CantCajas"))),
                                                            DecimalDe(ValorCampo(QStringLiteral("UndEmp"))))
-                               : Dinero(ValorCampo(QStringLiteral("Cant")));
-    const Currency u = Dinero(ValorCampo(QStringLiteral("ValorUnit")));
+                               : DineroDe(ValorCampo(QStringLiteral("Cant")));
+    const Currency u = DineroDe(ValorCampo(QStringLiteral("ValorUnit")));
     const Decimal d = DecimalDe(ValorCampo(QStringLiteral("DtoDir")));
 
     Currency q0, u0;
@@ -1052,10 +1001,10 @@ bool DialogoCampos::Guardar() {
                     q0 = ReglasDS::CantidadPorCaja(DecimalDe(fila("CantCajas")), DecimalDe(fila("UndEmp")));
                 }
             } else if (defs.ExisteCmp(QStringLiteral("Cant"))) {
-                q0 = Dinero(fila("Cant"));
+                q0 = DineroDe(fila("Cant"));
             }
         }
-        if (defs.ExisteCmp(QStringLiteral("ValorUnit"))) u0 = Dinero(fila("ValorUnit"));
+        if (defs.ExisteCmp(QStringLiteral("ValorUnit"))) u0 = DineroDe(fila("ValorUnit"));
         if (defs.ExisteCmp(QStringLiteral("DtoDir"))) d0 = DecimalDe(fila("DtoDir"));
     }
     const Currency anterior = ValorLinea(q0, u0, d0);

@@ -43,7 +43,7 @@ public:
     void Form_Load();
     void Btns_ItemClick(int Accion);
     void FijarModo(const QString& Modo);
-    void MostrarExistencias(const QString& Codigo);
+    void MostrarExistencias(const QString& Codigo) override;
     bool EliminarItem() override;
     void BuscarLista(bool conModificador);
     void IngresarCodigo();
@@ -69,7 +69,6 @@ public:
     QPushButton* cmdCerrar() const { return cerrar_; }
     QCheckBox* ChkOcultarAgotados() const { return chkAgotados_; }
     QCheckBox* ChkDestacados() const { return chkDestacados_; }
-    QTableWidget* DGprod() const { return dgProd_; }
     QLabel* lblPlan() const { return lblPlan_; }
     QLabel* lblDisp() const { return lblDisp_; }
     QLabel* lblReferencia2() const { return lblReferencia2_; }
@@ -124,7 +123,6 @@ private:
     QCheckBox* chkAgotados_ = nullptr;
     QCheckBox* chkDestacados_ = nullptr;
     QPushButton* cerrar_ = nullptr;
-    QTableWidget* dgProd_ = nullptr;
     QGroupBox* frame4_ = nullptr;
     QList<dataforms::TsrCampo*> campos_;
     grid::BtnsItems* btns_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "BarraEstado.h"
 #include "DlgPersonal.h"
+#include "MarcadoresVista.h"
 #include "VbFormat.h"
 #include "mFacturacion.h"
 
@@ -15,15 +16,34 @@
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
 #include "TsrParametros.h"
+#include "TsrTwips.h"
 #include "TsrVistas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 namespace telvar::documents::items {
+
+namespace {
+
+// Stands for the product code while a view's text is generated for the dialog.
+const QString kMarcaCodigo = QStringLiteral("TelvarCodigoProducto7f31");
+
+bool EsTexto(const TsrParametro& p) {
+    const QString t = p.Tipo().trimmed().toUpper();
+    return t == u"TEXTO" || t == u"TEXTOSL" || t == u"TEXTOML";
+}
+
+}  // namespace
 
 Decimal DecimalDe(const Variant& v) {
     if (v.isNull() || v.isEmpty()) return Decimal();
@@ -38,6 +58,23 @@ Decimal DecimalDe(const Variant& v) {
         return v.cDec();
     } catch (const VbError&) {
         return Decimal();
+    }
+}
+
+Currency DineroDe(const Variant& v) {
+    if (v.isNull() || v.isEmpty()) return Currency();
+    if (v.isString()) {
+        if (v.stringValue().trimmed().isEmpty()) return Currency();
+        try {
+            return GeneralPRG::TextoAMoneda(v);
+        } catch (const VbError&) {
+            return Currency();
+        }
+    }
+    try {
+        return v.cCur();
+    } catch (const VbError&) {
+        return Currency();
     }
 }
 
@@ -168,7 +205,19 @@ bool DialogoItems::ResolverLector(QString& CODIGO, QLineEdit* caja) {
     return true;
 }
 
-bool DialogoItems::BuscarProducto(const Busqueda& b, QString& codigo) {
+bool DialogoItems::BuscarProducto(const Busqueda& b, QLineEdit* caja) {
+    QString codigo;
+    const bool elegido = ElegirProducto(b, codigo);
+    if (elegido) {
+        caja->setText(codigo);
+        MostrarExistencias(codigo);
+    }
+    PrecioMinimo = MinimoSinPiso();
+    caja->setFocus();
+    return elegido;
+}
+
+bool DialogoItems::ElegirProducto(const Busqueda& b, QString& codigo) {
     const QString c = GeneralBD::ClausulaBusqueda(b.texto.trimmed(), b.columna, b.modo);
     QString sw = QStringLiteral("-1"), cw;
     if (c.trimmed().startsWith(QStringLiteral("WHERE"))) {
@@ -177,7 +226,7 @@ bool DialogoItems::BuscarProducto(const Busqueda& b, QString& codigo) {
         cw = c;
     }
     dataforms::TsrVistas& vistas = dataforms::VistasAPP();
-    vistas.setEntornoDatos(b.conexionVista ? b.conexionVista : CnDoc);
+    vistas.setEntornoDatos(Sesion().fmED ? Sesion().fmED : CnDoc);
     dataforms::TsrVistaPtr v = vistas.IdSql(b.vista, QStringLiteral("VISTA"));
     if (!v) return false;
     for (const auto& [nombre, valor] : b.opciones)
@@ -227,18 +276,117 @@ void DialogoItems::PonerBarraEstado(QWidget* contenedor) {
     if (contenedor && contenedor->layout()) contenedor->layout()->addWidget(barra_);
 }
 
+QGroupBox* DialogoItems::MarcoExistencias() {
+    auto* marco = new QGroupBox(QStringLiteral("Existencias: "), this);
+    auto* f1 = new QVBoxLayout(marco);
+    dgProd_ = new QTableWidget(0, 4, marco);
+    dgProd_->setObjectName(QStringLiteral("DGprod"));
+    dgProd_->setHorizontalHeaderLabels({QStringLiteral("Puesto"), QStringLiteral("Existencia"), QString(), QString()});
+    dgProd_->setColumnWidth(0, TsrTwips::toPixels(1400));
+    dgProd_->setColumnWidth(1, TsrTwips::toPixels(1300));
+    dgProd_->setColumnHidden(2, true);
+    dgProd_->setColumnHidden(3, true);
+    dgProd_->verticalHeader()->setVisible(false);
+    dgProd_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgProd_->setFocusPolicy(Qt::NoFocus);
+    f1->addWidget(dgProd_);
+    return marco;
+}
+
+Currency DialogoItems::LlenarExistencias(ado::Recordset& rs) {
+    // Read first, then shown: the grid gets its row count once and keeps its cells.
+    // (Column 1 is shown; the local stock is the row's "Existencia".)
+    QList<std::array<QString, 4>> filas;
+    Currency local;
+    const QString puesto = QString::number(Sesion().puesto);
+    const int columnas = rs.Fields().Count();
+    const bool conPuesto = rs.Fields().contains(QStringLiteral("IdPuesto"));
+    for (; !rs.isEOF(); rs.MoveNext()) {
+        std::array<QString, 4> f;
+        f[0] = rs.Fields()[0].Value().toText();
+        const Currency exis = DineroDe(rs.Fields()[1].Value());
+        f[1] = VbFormat::format(Variant(exis), QStringLiteral("##,##0"));
+        for (int c = 2; c < 4 && c < columnas; ++c) f[c] = rs.Fields()[c].Value().toText();
+        if (conPuesto && rs[QStringLiteral("IdPuesto")].Value().toText() == puesto)
+            local = DineroDe(rs[QStringLiteral("Existencia")].Value());
+        filas.append(f);
+    }
+    if (!dgProd_) return local;
+    dgProd_->selectionModel()->clear();
+    if (dgProd_->rowCount() != filas.size()) dgProd_->setRowCount(int(filas.size()));
+    for (int r = 0; r < filas.size(); ++r)
+        for (int c = 0; c < 4; ++c) {
+            QTableWidgetItem* celda = dgProd_->item(r, c);
+            if (c >= 2 && c >= columnas) {
+                delete dgProd_->takeItem(r, c);
+                continue;
+            }
+            if (!celda) {
+                celda = new QTableWidgetItem;
+                if (c == 1) celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                dgProd_->setItem(r, c, celda);
+            }
+            celda->setText(filas[r][c]);
+        }
+    return local;
+}
+
 Espera::Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 Espera::~Espera() { QApplication::restoreOverrideCursor(); }
 
-ado::RecordsetPtr DialogoItems::AbrirExistencias(const QString& vista, const QString& codigo) {
+QString DialogoItems::SentenciaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
+                                        const QList<std::pair<QString, Variant>>& valores) {
     dataforms::TsrVistas& vistas = dataforms::VistasAPP();
-    vistas.setEntornoDatos(Sesion().fmED ? Sesion().fmED : CnDoc);
+    vistas.setEntornoDatos(entorno);
     dataforms::TsrVistaPtr v = vistas.IdSql(vista, QStringLiteral("VISTA"));
-    ado::RecordsetPtr rs;
-    if (v && CnDoc) {
-        if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("CODIGO"))) p->setValor(Variant(codigo));
-        if (vistas.GenerarSQL(v)) rs = CnDoc->OpenRS(v->StrSQL);
+    if (!v) return QString();
+    for (const auto& [nombre, valor] : valores)
+        if (TsrParametro* p = v->ObtenerParametro(nombre)) p->setValor(valor);
+    TsrParametro* pc = v->ObtenerParametro(QStringLiteral("CODIGO"));
+    // The kept text serves only where the generation has nothing else to do: no question, no
+    // preparatory statements, no lower-casing of the whole text, a code written as a literal.
+    bool conMolde = pc && EsTexto(*pc) && v->Parametros && !Sesion().modoDepuracion && !v->ForzarMinusculas &&
+                    v->BeforeOpenBrt.trimmed().isEmpty();
+    QString clave;
+    if (conMolde) {
+        const QChar sep(0x1f);
+        clave = v->SepIni + sep + v->SepFin + sep + v->StrSqlBrt;
+        for (int i = 1; conMolde && i <= v->Parametros->Count(); ++i) {
+            const TsrParametro& p = v->Parametros->Item(i);
+            if (&p == pc) continue;
+            const auto texto = dataforms::TextoValor(p);
+            conMolde = p.Ok() && texto.has_value();
+            clave += sep + p.Nombre() + sep + p.Tipo() + sep + (p.EsClausulaPrograma() ? u'C' : u'V') +
+                     QString::number(int(p.Valor().type())) + sep + p.Valor().toText() + sep + texto.value_or(QString());
+        }
     }
+    const QString citada = ado::sqlLiteral(kMarcaCodigo, ado::SqlQuote::Escaped);
+    if (conMolde) {
+        Molde& m = moldes_[vista];
+        if (m.clave != clave) {
+            m.clave = clave;
+            m.texto.clear();
+            pc->setValor(Variant(kMarcaCodigo));
+            if (vistas.GenerarSQL(v) && v->Ok) {
+                const qsizetype n = v->StrSQL.count(kMarcaCodigo);
+                if (n > 0 && n == v->StrSQL.count(citada)) m.texto = v->StrSQL;
+            }
+        }
+        if (!m.texto.isEmpty()) {
+            pc->setValor(Variant(codigo));
+            v->StrSQL = m.texto;
+            v->StrSQL.replace(citada, ado::sqlLiteral(codigo.trimmed(), ado::SqlQuote::Escaped));
+            return v->StrSQL;
+        }
+    }
+    if (pc) pc->setValor(Variant(codigo));
+    return vistas.GenerarSQL(v) ? v->StrSQL : QString();
+}
+
+ado::RecordsetPtr DialogoItems::AbrirExistencias(const QString& vista, const QString& codigo) {
+    const QString sql = SentenciaProducto(vista, codigo, Sesion().fmED ? Sesion().fmED : CnDoc);
+    ado::RecordsetPtr rs;
+    if (CnDoc && !sql.isEmpty()) rs = CnDoc->OpenRS(sql);
     if (!rs)
         Ask::msgBox(QStringLiteral("No se pudo abrir el DataSet para Actualizar Existencias"), vbInformation,
                     QStringLiteral("Error Abriendo DataSet"));
@@ -265,8 +413,10 @@ void DialogoItems::PosRS() {
     barra_->TextoPanel(1, QString::number(posicion) + QStringLiteral(" / ") + QString::number(filas));
 }
 
-void DialogoItems::PanelPrecio() {
-    barra_->TextoPanel(2, QStringLiteral("PV: ") + VbFormat::format(Variant(PrecioLis), QStringLiteral("Currency")));
+QString DialogoItems::PanelPrecio() {
+    const QString precio = VbFormat::format(Variant(PrecioLis), QStringLiteral("Currency"));
+    barra_->TextoPanel(2, QStringLiteral("PV: ") + precio);
+    return precio;
 }
 
 void DialogoItems::PanelExisGlobal() {

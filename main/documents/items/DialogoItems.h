@@ -11,10 +11,13 @@
 #include "FrmItems.h"
 #include "Recordset.h"
 
+#include <QHash>
 #include <QList>
 #include <utility>
 
+class QGroupBox;
 class QLineEdit;
+class QTableWidget;
 
 namespace telvar {
 class BarraEstado;
@@ -28,6 +31,9 @@ namespace telvar::documents::items {
 // A rate or amount as stored: text is read as written (either decimal mark), numbers through
 // their shortest text, so 0.15 stays 0.15; empty, null and unreadable give 0.
 Decimal DecimalDe(const Variant& v);
+// An amount read from a row or a box: text by the regional settings; empty, null and
+// unreadable give 0.
+Currency DineroDe(const Variant& v);
 // A general parameter's value; empty when the session has none.
 Variant ParametroGeneral(const QString& nombre);
 bool Verdadero(const Variant& v);
@@ -91,26 +97,41 @@ public:
     // Double click on the status bar: new maximum rates for this dialog after "03_001".
     void CambiarDescuentos();
 
-    // The product search list over `vista` with the clauses of the searched text; the row
-    // chosen gives its code, and PrecioLis its "PrecioVenta". Parameters the view lacks are
-    // skipped. False when nothing was chosen (a failed view and no rows have their messages).
+    // The product search list over `vista` with the clauses of the searched text; the view is
+    // generated on the session's connection, parameters it lacks are skipped. The row chosen
+    // puts its code in `caja` and shows its stock, and PrecioLis takes its "PrecioVenta"; then
+    // the floor price is worked out again and the focus goes back to `caja`. False when nothing
+    // was chosen (a failed view and no rows have their messages).
     struct Busqueda {
         QString vista;
         QString texto;
         QString columna;
         QString modo = QStringLiteral("CONTIENE");
         QList<std::pair<QString, bool>> opciones;  // "SoloDestacados", "OcultarAgotados"
-        dbaccess::TsrADO* conexionVista = nullptr;  // where the view is generated (fmED)
     };
-    bool BuscarProducto(const Busqueda& b, QString& codigo);
+    bool BuscarProducto(const Busqueda& b, QLineEdit* caja);
+    // The stock per workstation of a product: the grid and what goes with it in each dialog.
+    virtual void MostrarExistencias(const QString&) {}
     // Reader mode: the text as a product code or a barcode. True to go on with CODIGO (one
     // product, or a query that could not run: the text as typed); false when no product has it
     // or several do (they are offered in a pick list and the chosen code lands in `caja`).
     bool ResolverLector(QString& CODIGO, QLineEdit* caja);
 
+    // The statement of view `vista` for one product: its parameter "CODIGO" set to `codigo`, the
+    // others from `valores`, generated on `entorno`; empty when the view cannot be generated.
+    // The text is generated once per dialog and again when anything but the code changes (the
+    // session's month, a parameter, the view); each code is then written into it as the literal
+    // the generation writes.
+    QString SentenciaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
+                              const QList<std::pair<QString, Variant>>& valores = {});
+
     BarraEstado* BarraEstadoItems() const { return barra_; }
+    // The stock per workstation: "Puesto", "Existencia", and hidden the workstation's id and the
+    // product.
+    QTableWidget* DGprod() const { return dgProd_; }
     // Panels 2 to 4: "PV: " and the list price, "Exis. Glob: " and "Exis. Local: " with the stocks.
-    void PanelPrecio();
+    // PanelPrecio answers the price as shown there.
+    QString PanelPrecio();
     void PanelExisGlobal();
     void PanelExisLocal();
 
@@ -130,6 +151,11 @@ protected:
     virtual Currency TotalDocumento() = 0;
     // Places the status bar at the bottom of the dialog's layout.
     void PonerBarraEstado(QWidget* contenedor);
+    // The frame "Existencias: " around the stock grid, for the dialog's layout.
+    QGroupBox* MarcoExistencias();
+    // Shows the rows of `rs` in the stock grid, the cells kept and their texts changed; answers
+    // the stock of the session's workstation (0 when it has no row).
+    Currency LlenarExistencias(ado::Recordset& rs);
     // The stock rows of view `vista` for one product, on the document's connection; null, told,
     // when the view cannot be opened.
     ado::RecordsetPtr AbrirExistencias(const QString& vista, const QString& codigo);
@@ -142,7 +168,17 @@ protected:
     void reject() override;
 
 private:
+    bool ElegirProducto(const Busqueda& b, QString& codigo);
+
     BarraEstado* barra_;
+    QTableWidget* dgProd_ = nullptr;
+    // Per view: what its text was generated from, and the text with the code's place marked
+    // (empty when the view cannot be filled that way).
+    struct Molde {
+        QString clave;
+        QString texto;
+    };
+    QHash<QString, Molde> moldes_;
 };
 
 }  // namespace telvar::documents::items

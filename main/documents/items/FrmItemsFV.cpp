@@ -15,7 +15,6 @@
 #include "UnansweredQuestion.h"
 #include "TsrAdoBL.h"
 #include "TsrTwips.h"
-#include "TsrVistas.h"
 #include "UserSettings.h"
 #include "VbFormat.h"
 #include "cFormulario.h"
@@ -98,20 +97,7 @@ FrmItemsFV::FrmItemsFV(QWidget* parent) : DialogoItems(parent) {
     raiz->addWidget(frame2);
 
     auto* medio = new QHBoxLayout();
-    auto* frame1 = new QGroupBox(QStringLiteral("Existencias: "), this);
-    auto* f1 = new QVBoxLayout(frame1);
-    dgProd_ = new QTableWidget(0, 4, frame1);
-    dgProd_->setObjectName(QStringLiteral("DGprod"));
-    dgProd_->setHorizontalHeaderLabels({QStringLiteral("Puesto"), QStringLiteral("Existencia"), QString(), QString()});
-    dgProd_->setColumnWidth(0, Px(1400));
-    dgProd_->setColumnWidth(1, Px(1300));
-    dgProd_->setColumnHidden(2, true);
-    dgProd_->setColumnHidden(3, true);
-    dgProd_->verticalHeader()->setVisible(false);
-    dgProd_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgProd_->setFocusPolicy(Qt::NoFocus);
-    f1->addWidget(dgProd_);
-    medio->addWidget(frame1, 1);
+    medio->addWidget(MarcoExistencias(), 1);
 
     auto* frame4 = new QGroupBox(QStringLiteral("Digitar items:"), this);
     auto* f4 = new QGridLayout(frame4);
@@ -327,15 +313,9 @@ bool FrmItemsFV::EstaEnLista(QString& CODIGO, const QString&) {
         resultado = false;
         if (!CnDoc) return;
         if (UsarLector != 0 && !ResolverLector(CODIGO, txtCodigo_)) return;
-        dataforms::TsrVistas& vistas = dataforms::VistasAPP();
-        vistas.setEntornoDatos(CnDoc);
-        dataforms::TsrVistaPtr v = vistas.IdSql(QStringLiteral("03ExistenciasGlbVentasCodigo"), QStringLiteral("VISTA"));
-        ado::RecordsetPtr rs;
-        if (v) {
-            if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("CODIGO"))) p->setValor(Variant(CODIGO));
-            if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("TC"))) p->setValor(Variant(TC));
-            if (vistas.GenerarSQL(v)) rs = CnDoc->OpenRS(v->StrSQL);
-        }
+        const QString sql = SentenciaProducto(QStringLiteral("03ExistenciasGlbVentasCodigo"), CODIGO, CnDoc,
+                                              {{QStringLiteral("TC"), Variant(TC)}});
+        ado::RecordsetPtr rs = sql.isEmpty() ? nullptr : CnDoc->OpenRS(sql);
         if (!rs) {
             Ask::msgBox(QStringLiteral("No se pudo Abrir el DataSet para calcular Existencias Globales << 03ExistenciasGlbVentasCodigo >>"));
             return;
@@ -356,8 +336,7 @@ bool FrmItemsFV::EstaEnLista(QString& CODIGO, const QString&) {
         lblProducto_->setText((*rs)[QStringLiteral("NombreProd")].Value().toText());
         PrecioLis = Currency::fromDecimal(Dinero((*rs)[QStringLiteral("PrecioVenta")].Value()).toDecimal().floor());
         PrecioMinimo = MinimoSinPiso();
-        PanelPrecio();
-        txtCampo_[2]->setToolTip(QStringLiteral("PrecioVenta: ") + Fmt(Variant(PrecioLis), "Currency"));
+        txtCampo_[2]->setToolTip(QStringLiteral("PrecioVenta: ") + PanelPrecio());
         ExisGlo = Dinero((*rs)[QStringLiteral("Existencia")].Value());
         PanelExisGlobal();
         resultado = true;
@@ -369,21 +348,7 @@ void FrmItemsFV::MostrarExistencias(const QString& Codigo) {
     Espera espera;
     ado::RecordsetPtr rs = AbrirExistencias(QStringLiteral("03ExistenciasPtosVentas"), Codigo);
     if (!rs) return;
-    dgProd_->setRowCount(0);
-    ExisLoc = Currency();
-    for (; !rs->isEOF(); rs->MoveNext()) {
-        const int fila = dgProd_->rowCount();
-        dgProd_->insertRow(fila);
-        const Currency exis = Dinero(rs->Fields()[1].Value());
-        dgProd_->setItem(fila, 0, new QTableWidgetItem(rs->Fields()[0].Value().toText()));
-        auto* celda = new QTableWidgetItem(Fmt(Variant(exis), "##,##0"));
-        celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        dgProd_->setItem(fila, 1, celda);
-        for (int c = 2; c < 4 && c < rs->Fields().Count(); ++c)
-            dgProd_->setItem(fila, c, new QTableWidgetItem(rs->Fields()[c].Value().toText()));
-        if ((*rs)[QStringLiteral("IdPuesto")].Value().toText() == QString::number(Sesion().puesto))
-            ExisLoc = Dinero((*rs)[QStringLiteral("Existencia")].Value());
-    }
+    ExisLoc = LlenarExistencias(*rs);
     PanelExisLocal();
     // A product whose category cannot be read keeps the stock rule.
     auto maneja = CnDoc->OpenRS(QStringLiteral("SELECT c.ManejaExistencias FROM productos p JOIN categorias c ON c.IdCategoria = "
@@ -648,14 +613,7 @@ void FrmItemsFV::BuscarLista(bool porCodigo) {
     b.vista = QStringLiteral("03ExistenciasGlbVentas");
     b.texto = txtCodigo_->text();
     b.columna = porCodigo ? QStringLiteral("IdProd") : QStringLiteral("NombreProd");
-    b.conexionVista = Sesion().fmED;
-    QString codigo;
-    if (BuscarProducto(b, codigo)) {
-        txtCodigo_->setText(codigo);
-        MostrarExistencias(codigo);
-    }
-    PrecioMinimo = MinimoSinPiso();
-    txtCodigo_->setFocus();
+    BuscarProducto(b, txtCodigo_);
 }
 
 bool FrmItemsFV::ValidarCodigo() {

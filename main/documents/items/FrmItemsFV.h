@@ -27,7 +27,7 @@ public:
     // The window's routines, public for the tests as the buttons and keys reach them.
     void Form_Load();
     void cmdBD_Click(int Index);
-    void MostrarExistencias(const QString& Codigo);
+    void MostrarExistencias(const QString& Codigo) override;
     bool EliminarItem() override;
     // The rules, then the line written; true when it was.
     bool GuardarItem() override;
@@ -44,7 +44,6 @@ public:
     QLineEdit* txtCampo(int i) const { return txtCampo_.value(i); }
     QPushButton* cmdBD(int i) const { return cmdBD_.value(i); }
     QLabel* lblProducto() const { return lblProducto_; }
-    QTableWidget* DGprod() const { return dgProd_; }
     QLineEdit* txtST() const { return txtST_; }
     Currency SubTotalDoc;
     int AvisosIVA = 0;
@@ -67,7 +66,6 @@ private:
 
     QLineEdit* txtCodigo_ = nullptr;
     QLabel* lblProducto_ = nullptr;
-    QTableWidget* dgProd_ = nullptr;
     QHash<int, QLineEdit*> txtCampo_;
     QHash<int, QPushButton*> cmdBD_;
     QLineEdit* txtST_ = nullptr;

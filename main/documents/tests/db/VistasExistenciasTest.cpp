@@ -1,4 +1,5 @@
-// The stock views the document window and the item dialogs read, opened on the starter company.
+// The stock views the document window and the item dialogs read, opened on the starter company,
+// and the statements the item dialogs make of them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "TsrADO.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
+#include "items/FrmItemsFV.h"
 
 using namespace telvar;
 using telvar::dataforms::TsrVistaPtr;
@@ -103,4 +105,38 @@ TEST_F(VistasExistenciasTest, GlobalPriceIsNullWithoutAPriceRow) {
     EXPECT_TRUE((*v->Rs1)["PrecioVenta"].Value().isNull());
     EXPECT_DOUBLE_EQ(numero(v, "PorIVA"), 0);
     EXPECT_DOUBLE_EQ(numero(v, "Existencia"), 0);
+}
+
+// The dialog keeps a view's text and writes each code into it: every statement must be the
+// one the view generates for that code, whatever the code holds and whatever else changed.
+TEST_F(VistasExistenciasTest, ItemDialogStatementsAreTheViewsOwn) {
+    documents::items::FrmItemsFV d;
+    const auto generada = [&](const QString& id, const QString& codigo, int tc) {
+        auto& vistas = dataforms::VistasAPP();
+        vistas.setEntornoDatos(ed.get());
+        auto v = vistas.IdSql(id, QStringLiteral("VISTA"));
+        v->ObtenerParametro(QStringLiteral("CODIGO"))->setValor(Variant(codigo));
+        if (auto* p = v->ObtenerParametro(QStringLiteral("TC"))) p->setValor(Variant(tc));
+        return vistas.GenerarSQL(v) ? v->StrSQL : QStringLiteral("(failed)");
+    };
+    const QString codigos[] = {QStringLiteral("GEN001"), QStringLiteral(" GEN002  "), QStringLiteral("O'BRIEN \\ 10%"),
+                               QString(), QStringLiteral("TelvarCodigoProducto7f31")};
+    for (const char* vista : {"03ExistenciasGlbVentasCodigo", "03ExistenciasPtosVentas", "PruebaCodigoEnTexto"})
+        for (int tc : {1, 3})
+            for (int mes : {3, 4}) {
+                Sesion().fechaProg = VbDate::fromQDate(QDate(2026, mes, 15));
+                for (const QString& c : codigos) {
+                    SCOPED_TRACE(QStringLiteral("%1 TC %2 month %3 code [%4]").arg(vista).arg(tc).arg(mes).arg(c).toStdString());
+                    const QString id = QString::fromLatin1(vista);
+                    EXPECT_EQ(d.SentenciaProducto(id, c, ed.get(), {{QStringLiteral("TC"), Variant(tc)}}), generada(id, c, tc));
+                }
+            }
+    // The statement finds the product.
+    Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
+    auto rs = ed->OpenRS(d.SentenciaProducto(QStringLiteral("03ExistenciasGlbVentasCodigo"), QStringLiteral("GEN001"), ed.get(),
+                                             {{QStringLiteral("TC"), Variant(2)}}));
+    ASSERT_TRUE(rs);
+    ASSERT_FALSE(rs->isEOF());
+    EXPECT_DOUBLE_EQ((*rs)["PrecioVenta"].Value().cDbl(), 3000);
+    EXPECT_DOUBLE_EQ((*rs)["ExisLocal"].Value().cDbl(), 25);
 }
