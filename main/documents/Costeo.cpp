@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QHash>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "Ask.h"
@@ -49,7 +53,44 @@ struct LineaPendiente {
 
 }  // namespace
 
+namespace {
+
+// A decimal of at most `escala` decimals as an integer of that many decimals; false when it has
+// more or is too large for the exact sums below.
+bool Entero(const Decimal& d, int escala, __int128& out) {
+    if (d.scale() > escala) return false;
+    unsigned __int128 m = d.magnitude();
+    for (int k = d.scale(); k < escala; ++k) m *= 10;
+    if (m >> 62) return false;
+    out = d.isNegative() ? -static_cast<__int128>(m) : static_cast<__int128>(m);
+    return true;
+}
+
+bool Cabe(std::int64_t v) { return v > -(std::int64_t(1) << 62) && v < (std::int64_t(1) << 62); }
+
+}  // namespace
+
 Currency Costeo::Ponderar(Currency anterior, const Decimal& E, Currency compra, const Decimal& C) {
+    // Quantities of the server carry a few decimals: the weighted value is then an exact
+    // quotient of integers, rounded once, half to even, to the ten-thousandth.
+    const int escala = std::max(E.scale(), C.scale());
+    __int128 e = 0, c = 0;
+    const std::int64_t a = anterior.raw(), b = compra.raw();
+    if (escala <= 6 && Entero(E, escala, e) && Entero(C, escala, c) && Cabe(a) && Cabe(b) &&
+        e + c != 0) {
+        __int128 num = static_cast<__int128>(a) * e + static_cast<__int128>(b) * c;
+        __int128 den = e + c;
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+        __int128 q = num / den, r = num % den;
+        if (r != 0) {
+            const __int128 doble = (r < 0 ? -r : r) * 2;
+            if (doble > den || (doble == den && (q & 1) != 0)) q += r < 0 ? -1 : 1;
+        }
+        if (q >= INT64_MIN && q <= INT64_MAX) return Currency::fromRaw(static_cast<std::int64_t>(q));
+    }
     const Decimal suma = Decimal::fromCurrency(anterior) * E + Decimal::fromCurrency(compra) * C;
     return Currency::fromDecimal(suma / (E + C));
 }
@@ -184,63 +225,84 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             }
         }
 
-        // Step 4: VAT rates of the lines (cost setting: every line).
-        QString iva = QStringLiteral("UPDATE (productos p JOIN itemsentradas i  ON p.IdProd = i.CodProducto) JOIN "
-                                     "tarifas t ON p.IVA = t.IdTar\r\nSET i.IVA =  IF(") +
-                      bandera + QStringLiteral(", t.PorIVA / 100, 0) WHERE i.DocRelacionado = ") + llave +
-                      (establecer ? QString() : QStringLiteral(" AND NOT i.AfectoCosto"));
-        if (!ed.ExecuteSQL(iva, ra)) {
-            Ask::msgBox(QStringLiteral("Ocurrió un error actualizando las tarifas de IVA"), vbInformation, kSinPonderar);
-            terminado = true;
-            return;
-        }
+        // Step 4: VAT rates of the lines (cost setting: every line). Unless the totals read the
+        // rates or the header's freight is written from the lines, it goes with step 8's
+        // statement, which writes the same lines: a single-table UPDATE assigns left to right,
+        // so the line costs read the new rates.
+        // The freight method of step 7 (cubic or manual freight writes the header before step 8).
+        const Variant metodoV = h_.Field(QStringLiteral("MetodoGasto"), Variant(QStringLiteral("PORCENTAJE")));
+        QString metodo = metodoV.isNull() ? QStringLiteral("PORCENTAJE") : metodoV.toText().trimmed().toUpper();
+        if (metodo.isEmpty()) metodo = QStringLiteral("PORCENTAJE");
+        const bool fleteLineas = metodo == QStringLiteral("CUBICAJE") || metodo == QStringLiteral("MANUAL");
+        const bool ivaAntes = (simplificado && h_.ManejaIVA) || fleteLineas;
+        const QString pendiente = establecer ? QString() : QStringLiteral(" AND NOT i.AfectoCosto");
+        const QString ivaSet = QStringLiteral("IVA = IF(") + (establecer ? QStringLiteral("TRUE") : QStringLiteral("NOT AfectoCosto")) +
+                               QStringLiteral(", IFNULL((SELECT IF(") + bandera +
+                               QStringLiteral(", t.PorIVA / 100, 0) FROM productos p JOIN tarifas t ON p.IVA = t.IdTar "
+                                              "WHERE p.IdProd = itemsentradas.CodProducto), IVA), IVA)");
+        bool ivaHecho = false;
+        auto tarifas = [&] {
+            QString iva = QStringLiteral("UPDATE (productos p JOIN itemsentradas i  ON p.IdProd = i.CodProducto) JOIN "
+                                         "tarifas t ON p.IVA = t.IdTar\r\nSET i.IVA =  IF(") +
+                          bandera + QStringLiteral(", t.PorIVA / 100, 0) WHERE i.DocRelacionado = ") + llave + pendiente;
+            ivaHecho = ed.ExecuteSQL(iva, ra);
+            if (!ivaHecho) {
+                Ask::msgBox(QStringLiteral("Ocurrió un error actualizando las tarifas de IVA"), vbInformation, kSinPonderar);
+                terminado = true;
+            }
+            return ivaHecho;
+        };
+        if (ivaAntes && !tarifas()) return;
 
-        // Step 5: document totals.
-        QString fijarContenedor = QStringLiteral("UPDATE documentosentrada SET Contenedor = ''  WHERE ISNULL(Contenedor);");
-        ed.ExecuteSQL(fijarContenedor, ra);
+        // Step 5: document totals. The totals read also tells whether any header lacks its
+        // container text; the fix of those headers runs only then, once the rates are written,
+        // and may follow the read, which takes a missing container for none.
+        const QString nulos = QStringLiteral(", EXISTS(SELECT 1 FROM documentosentrada WHERE Contenedor IS NULL) AS Nulos");
         const QString primera =
-            (simplificado && h_.ManejaIVA)
+            ivaAntes
                 ? QStringLiteral("SELECT IF(ISNULL(d.Flete), 0, d.Flete) Flete, IF(ISNULL(d.DtoFin), 0, d.DtoFin) "
                                  "DtoFin, d.Contenedor, ( SUM( (Cant * ValorUnit) * (1 - IFNULL(DtoDir, 0)) * (1 + "
                                  "IFNULL(Iva, 0)))) AS SubTot")
                 : QStringLiteral("SELECT IF(ISNULL(d.Flete), 0, d.Flete) Flete, IF(ISNULL(d.DtoFin), 0, d.DtoFin) "
                                  "DtoFin, d.Contenedor, ( Sum( (Cant * ValorUnit) * (1 - IFNULL(DtoDir, 0)) )) AS SubTot");
-        auto tot = ed.OpenRS(primera + kCRLF +
+        auto tot = ed.OpenRS(primera + nulos + kCRLF +
                              QStringLiteral("FROM documentosentrada d LEFT JOIN itemsentradas i ON IdDocEnt = "
                                             "DocRelacionado WHERE DocRelacionado = ") +
                              llave + QStringLiteral(" GROUP BY DocRelacionado"));
-        if (!tot || tot->isEOF()) {
+        const bool totalizado = tot && !tot->isEOF();
+        bool fijar = !totalizado || tot->Fields()[QStringLiteral("Nulos")].Value().cLng() != 0;
+        auto contenedores = [&] {
+            if (!fijar) return;
+            fijar = false;
+            QString fijarContenedor = QStringLiteral("UPDATE documentosentrada SET Contenedor = ''  WHERE ISNULL(Contenedor);");
+            ed.ExecuteSQL(fijarContenedor, ra);
+        };
+        if (!totalizado) {
+            if (!ivaHecho && !tarifas()) return;
+            contenedores();
             Ask::msgBox(QStringLiteral("Ocurrió un error totalizando el documento"), vbInformation, kSinPonderar);
             terminado = true;
             return;
         }
+        if (ivaHecho) contenedores();
         const Decimal subTot = Numero(tot->Fields()[QStringLiteral("SubTot")].Value());
         Decimal flete = Numero(tot->Fields()[QStringLiteral("Flete")].Value());
         const Decimal dtoFin = Numero(tot->Fields()[QStringLiteral("DtoFin")].Value());
         const QString contenedor = tot->Fields()[QStringLiteral("Contenedor")].Value().toText().trimmed();
 
         // Step 6: freight factor, exact.
-        const Variant metodoV = h_.Field(QStringLiteral("MetodoGasto"), Variant(QStringLiteral("PORCENTAJE")));
-        QString metodo = metodoV.isNull() ? QStringLiteral("PORCENTAJE") : metodoV.toText().trimmed().toUpper();
-        if (metodo.isEmpty()) metodo = QStringLiteral("PORCENTAJE");
         Decimal factor;
         if (flete > Decimal() && subTot > Decimal()) factor = flete / subTot;
 
-        // Step 7: freight split.
+        // Step 7: freight split. By percentage it goes with step 8's statement, which writes the
+        // same lines: a single-table UPDATE assigns left to right, so the line cost reads the new
+        // freight share.
+        const QString repartoSet = QStringLiteral("CostoFL = (ValorUnit *    (1 - IFNULL(DtoDir, 0)) * ") +
+                                   factor.toString() + QStringLiteral(")");
+        bool repartir = false;
         if (metodo == QStringLiteral("PORCENTAJE")) {
-            if (!(!contenedor.isEmpty() && flete <= Decimal())) {
-                QString split = QStringLiteral("UPDATE itemsentradas AS I SET \r\nCostoFL = (ValorUnit *    (1 - "
-                                               "IFNULL(DtoDir, 0)) * ") +
-                                factor.toString() + QStringLiteral(")\r\nWHERE DocRelacionado = ") + llave +
-                                QStringLiteral(";");
-                if (!ed.ExecuteSQL(split, ra)) {
-                    Ask::msgBox(QStringLiteral("Ocurrió un error actualizando la variable [CostoFL]"), vbInformation,
-                                kSinPonderar);
-                    terminado = true;
-                    return;
-                }
-            }
-        } else if (metodo == QStringLiteral("CUBICAJE") || metodo == QStringLiteral("MANUAL")) {
+            repartir = !(!contenedor.isEmpty() && flete <= Decimal());
+        } else if (fleteLineas) {
             const QString total = ed.ObtenerDato(QStringLiteral("SELECT SUM(cant*CostoFL) TotGasto FROM itemsentradas "
                                                                 "WHERE DocRelacionado = ") +
                                                      llave + QStringLiteral(";"),
@@ -257,14 +319,37 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                                           : QStringLiteral("(ValorUnit * (1 - IFNULL(DtoDir, 0)))");
         const QString impuesto = simplificado ? QStringLiteral("0")
                                               : QStringLiteral("(ValorUnit * (1 - IFNULL(DtoDir, 0)) *  IFNULL(IVA, 0) )");
-        QString columnas = QStringLiteral("UPDATE itemsentradas SET \r\n") +
-                           QStringLiteral("Costo = (ValorUnit * (1 - IFNULL(DtoDir, 0)) * (1 + IFNULL(IVA, 0))) + "
-                                          "(CostoFL), \r\n") +
-                           QStringLiteral("CostoIN = ") + base + QStringLiteral(", \r\n") + QStringLiteral("CostoIM = ") +
-                           impuesto + QStringLiteral(", \r\n") +
-                           QStringLiteral("DtoFN = (ValorUnit * (1 - IFNULL(DtoDir, 0)) * ") + dtoFin.toString() +
-                           QStringLiteral(") \r\n") + QStringLiteral("WHERE DocRelacionado = ") + llave +
-                           QStringLiteral(";");
+        const QString columnasSet =
+            QStringLiteral("Costo = (ValorUnit * (1 - IFNULL(DtoDir, 0)) * (1 + IFNULL(IVA, 0))) + (CostoFL), \r\n") +
+            QStringLiteral("CostoIN = ") + base + QStringLiteral(", \r\n") + QStringLiteral("CostoIM = ") + impuesto +
+            QStringLiteral(", \r\n") + QStringLiteral("DtoFN = (ValorUnit * (1 - IFNULL(DtoDir, 0)) * ") +
+            dtoFin.toString() + QStringLiteral(") \r\n");
+        const QString donde = QStringLiteral("WHERE DocRelacionado = ") + llave + QStringLiteral(";");
+        if (repartir || !ivaHecho) {
+            QString juntas = QStringLiteral("UPDATE itemsentradas SET \r\n") +
+                             (ivaHecho ? QString() : ivaSet + QStringLiteral(", \r\n")) +
+                             (repartir ? repartoSet + QStringLiteral(", \r\n") : QString()) + columnasSet + donde;
+            if (ed.ExecuteSQL(juntas, ra)) {
+                contenedores();
+                seguir = true;
+                return;
+            }
+            // It wrote nothing: the statements alone, in their order, tell which one fails.
+            if (!ivaHecho) {
+                if (!tarifas()) return;
+                contenedores();
+            }
+        }
+        if (repartir) {
+            QString split = QStringLiteral("UPDATE itemsentradas AS I SET \r\n") + repartoSet + QStringLiteral("\r\n") + donde;
+            if (!ed.ExecuteSQL(split, ra)) {
+                Ask::msgBox(QStringLiteral("Ocurrió un error actualizando la variable [CostoFL]"), vbInformation,
+                            kSinPonderar);
+                terminado = true;
+                return;
+            }
+        }
+        QString columnas = QStringLiteral("UPDATE itemsentradas SET \r\n") + columnasSet + donde;
         if (!ed.ExecuteSQL(columnas, ra)) {
             Ask::msgBox(QStringLiteral("Ocurrió un error preparando datos para Ponderar Costos"), vbInformation,
                         kSinPonderar);
@@ -278,12 +363,56 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
     // Step 9: pending lines, read with their stock and previous costs in one pass, and the
     // transaction. Each line is worked out in memory in its order; a product's later line
     // weighs against what its earlier line left. Costs and marks are written at the end.
+    // The view's columns the costing reads, by position; converted inside each line's step.
+    enum Col { cOrigen, cExistencia, cCostoIMP, cGastoIMP, cCostoBase, cImpuesto, cGasto, cDescFN, cCant,
+               cCostoUS, cCostoIN, cCostoIM, cCostoFL, cDtoFN, kCols };
+    static const char* const kNombres[kCols] = {"Origen",  "Existencia", "CostoIMP", "GastoIMP", "CostoBase",
+                                                "Impuesto", "Gasto",     "DescFN",   "Cant",     "CostoUS",
+                                                "CostoIN",  "CostoIM",   "CostoFL",  "DtoFN"};
     struct Linea {
         LineaPendiente p;
-        QHash<QString, Variant> v;
+        std::array<Variant, kCols> v;
+        bool leida = false;  // the view gave its row
+        bool doble = false;  // ... more than once
     };
     std::vector<Linea> lineas;
-    {
+    // The view gives one row per pending line in the lines' order, so it is the read of the
+    // pending lines as well. When it cannot be read, the lines are read alone and the first
+    // one reports that its stock could not be had.
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(&ed);
+    auto vista = vistas.IdSql(QStringLiteral("01ExistProdPonCos"), QStringLiteral("VISTA"));
+    bool leidas = false;
+    if (vista) {
+        vista->setParametro(QStringLiteral("FechaDoc = ") + fechaSQL);
+        vista->setParametro(QStringLiteral("IDDOC = ") + IdDoc);
+        if (vistas.GenerarSQL(vista) && vistas.ABRIR(vista) && vista->Rs1 &&
+            vista->Rs1->Fields().contains(QStringLiteral("Orden"))) {
+            leidas = true;
+            QHash<QString, size_t> porLinea;
+            auto& rs = vista->Rs1;
+            const ado::Fields campos = rs->Fields();
+            int pos[kCols];
+            for (int k = 0; k < kCols; ++k) pos[k] = campos.indexOf(QString::fromLatin1(kNombres[k]));
+            const int pId = campos.indexOf(QStringLiteral("IdEntrada")), pCod = campos.indexOf(QStringLiteral("CodProducto")),
+                      pOrden = campos.indexOf(QStringLiteral("Orden")), pNombre = campos.indexOf(QStringLiteral("NombreProd"));
+            auto valor = [&campos](int i) { return i < 0 ? Variant() : campos.Item(i).Value(); };
+            for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+                const QString id = valor(pId).toText();
+                // A line that reads twice cannot be told apart.
+                if (porLinea.contains(id)) {
+                    lineas[porLinea.value(id)].doble = true;
+                    continue;
+                }
+                porLinea.insert(id, lineas.size());
+                Linea l{{id, valor(pCod).toText(), static_cast<int>(valor(pOrden).cLng()), valor(pNombre).toText()}, {}};
+                for (int k = 0; k < kCols; ++k) l.v[k] = valor(pos[k]);
+                l.leida = true;
+                lineas.push_back(std::move(l));
+            }
+        }
+    }
+    if (!leidas) {
         auto rs = ed.OpenRS(QStringLiteral("SELECT i.IdEntrada, i.CodProducto, i.Orden, p.NomProd AS NombreProd FROM "
                                            "itemsentradas i LEFT JOIN productos p ON p.IdProd = i.CodProducto WHERE "
                                            "i.DocRelacionado = ") +
@@ -299,32 +428,17 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                                static_cast<int>(rs->Fields()[QStringLiteral("Orden")].Value().cLng()),
                                rs->Fields()[QStringLiteral("NombreProd")].Value().toText()},
                               {}});
-        if (lineas.empty()) return false;
     }
-    auto& vistas = dataforms::VistasAPP();
-    vistas.setEntornoDatos(&ed);
-    auto vista = vistas.IdSql(QStringLiteral("01ExistProdPonCos"), QStringLiteral("VISTA"));
-    bool leidas = false;
-    if (vista) {
-        vista->setParametro(QStringLiteral("FechaDoc = ") + fechaSQL);
-        vista->setParametro(QStringLiteral("IDDOC = ") + IdDoc);
-        if (vistas.GenerarSQL(vista) && vistas.ABRIR(vista) && vista->Rs1) {
-            leidas = true;
-            QHash<QString, QHash<QString, Variant>> porLinea;
-            auto& rs = vista->Rs1;
-            const int n = rs->Fields().Count();
-            for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
-                QHash<QString, Variant> fila;
-                for (int i = 0; i < n; ++i) fila.insert(rs->Fields().Item(i).Name(), rs->Fields().Item(i).Value());
-                const QString id = fila.value(QStringLiteral("IdEntrada")).toText();
-                // A line that reads twice cannot be told apart.
-                if (porLinea.contains(id)) porLinea[id].insert(QStringLiteral("*"), Variant(true));
-                else porLinea.insert(id, fila);
-            }
-            for (Linea& l : lineas) l.v = porLinea.value(l.p.IdEntrada);
-        }
-    }
-    if (!ed.BEGIN()) return fallar(QStringLiteral("No se pudo inciar una nueva transaccion en el Servidor"));
+    if (lineas.empty()) return false;
+    // Unless imported costs are written line by line, the lines are worked out in memory and
+    // every write of the run goes in one statement at the end, atomic by itself, so no
+    // transaction is opened for it. An open transaction or a missing connection still fails
+    // here, as opening one would.
+    bool enUna = leidas && !importada;
+    for (const Linea& l : lineas)
+        if (l.v[cOrigen].toText().trimmed().toUpper() == QStringLiteral("IMP")) enUna = false;
+    const QString sinTransaccion = QStringLiteral("No se pudo inciar una nueva transaccion en el Servidor");
+    if ((!enUna || ed.TransaccionIniciada() || !ed.CN()) && !ed.BEGIN()) return fallar(sinTransaccion);
 
     // Step 10: backup of the imported costs.
     if (importada) {
@@ -349,7 +463,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
     enum class Fin { Sigue, Falso };
     for (size_t n = 0; n < lineas.size(); ++n) {
         const LineaPendiente& l = lineas[n].p;
-        const QHash<QString, Variant>& fila = lineas[n].v;
+        const Linea& fila = lineas[n];
         const QString N = QString::number(n + 1);
         const QString item = QStringLiteral("el item No. ") + N;
         const QString nombre = kCRLF + QStringLiteral("<< ") + l.Nombre + QStringLiteral(" >>");
@@ -365,50 +479,50 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                        item + nombre);
                 return;
             }
-            if (fila.isEmpty()) {
+            if (!fila.leida) {
                 fallar(QStringLiteral("No fué posible ponderar costos porque no se pudo obtener informacion sobre ") +
                        item);
                 return;
             }
-            if (fila.contains(QStringLiteral("*"))) {
+            if (fila.doble) {
                 fallar(QStringLiteral("No fué posible ponderar costos porque no se pudo obtener informacion sobre ") +
                        item + nombre);
                 return;
             }
-            auto campo = [&fila](const char* c) { return fila.value(QString::fromLatin1(c)); };
+            auto campo = [&fila](Col c) -> const Variant& { return fila.v[c]; };
             // A product's earlier line in this purchase left its costs here.
             const bool previo = productos.contains(l.CodProducto);
             Producto antes;
             if (previo) {
                 antes = productos.value(l.CodProducto);
             } else {
-                antes.imp = Moneda(campo("CostoIMP"));
-                antes.gastoImp = Moneda(campo("GastoIMP"));
-                antes.base = Moneda(campo("CostoBase"));
-                antes.impuesto = Moneda(campo("Impuesto"));
-                antes.gasto = Moneda(campo("Gasto"));
-                antes.desc = Moneda(campo("DescFN"));
+                antes.imp = Moneda(campo(cCostoIMP));
+                antes.gastoImp = Moneda(campo(cGastoIMP));
+                antes.base = Moneda(campo(cCostoBase));
+                antes.impuesto = Moneda(campo(cImpuesto));
+                antes.gasto = Moneda(campo(cGasto));
+                antes.desc = Moneda(campo(cDescFN));
             }
 
             // Step 12: the purchase's values.
-            const bool impProd = campo("Origen").toText().trimmed().toUpper() == QStringLiteral("IMP");
-            Decimal E = establecer ? Decimal() : Numero(campo("Existencia"));
-            const Decimal C = Numero(campo("Cant"));
-            const Currency costoUS = Moneda(campo("CostoUS"));
+            const bool impProd = campo(cOrigen).toText().trimmed().toUpper() == QStringLiteral("IMP");
+            Decimal E = establecer ? Decimal() : Numero(campo(cExistencia));
+            const Decimal C = Numero(campo(cCant));
+            const Currency costoUS = Moneda(campo(cCostoUS));
             const Currency antImp = establecer ? Currency() : antes.imp;
             const Currency antGastoImp = establecer ? Currency() : antes.gastoImp;
             const Currency antBase = establecer ? Currency() : antes.base;
             const Currency antImpuesto = establecer ? Currency() : antes.impuesto;
             const Currency antGasto = establecer ? Currency() : antes.gasto;
             const Currency antDesc = establecer ? Currency() : antes.desc;
-            Currency B = Moneda(campo("CostoIN"));
-            Currency T = Moneda(campo("CostoIM"));
+            Currency B = Moneda(campo(cCostoIN));
+            Currency T = Moneda(campo(cCostoIM));
             if (!establecer && simplificado) {
                 B = B + T;
                 T = Currency();
             }
-            const Currency F = Moneda(campo("CostoFL"));
-            const Currency D = Moneda(campo("DtoFN"));
+            const Currency F = Moneda(campo(cCostoFL));
+            const Currency D = Moneda(campo(cDtoFN));
             const Currency U = B + T + F - D;
             if (tipo == QStringLiteral("AC") || h_.TipoEmpresa.toUpper() == QStringLiteral("COMERCIAL_SIMP")) E = Decimal();
 
@@ -550,25 +664,76 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         }
     }
 
-    // The cost rows of the run, one statement; rows exist for every product (step 2). The
-    // statistics keep the highest and lowest valued cost among the stored one and the run's.
-    QStringList filas;
+    // The cost rows of the run; rows exist for every product (step 2). The statistics keep the
+    // highest and lowest valued cost among the stored one and the run's.
+    const bool conFecha = tipo != QStringLiteral("AC");
+    std::vector<QStringList> filas;
     for (auto it = productos.cbegin(); it != productos.cend(); ++it) {
         const Producto& p = it.value();
         if (!p.escrito) continue;
-        filas << QStringLiteral("(") + ado::sqlLiteral(it.key()) + QStringLiteral(", '") + fechaSQL + QStringLiteral("', ") +
-                     Dinero(p.base) + QStringLiteral(", ") + Dinero(p.impuesto) + QStringLiteral(", ") + Dinero(p.gasto) +
-                     QStringLiteral(", ") + Dinero(p.desc) + QStringLiteral(", ") + Dinero(p.val) + QStringLiteral(", ") +
-                     Dinero(p.uc) + QStringLiteral(", ") + Dinero(p.mayor) + QStringLiteral(", ") + Dinero(p.menor) +
-                     QStringLiteral(")");
+        filas.push_back({ado::sqlLiteral(it.key()), QStringLiteral("'") + fechaSQL + QStringLiteral("'"), Dinero(p.base),
+                         Dinero(p.impuesto), Dinero(p.gasto), Dinero(p.desc), Dinero(p.val), Dinero(p.uc), Dinero(p.mayor),
+                         Dinero(p.menor)});
     }
-    if (!filas.isEmpty()) {
+    const QString listaMarcas = marcas.join(QStringLiteral(", "));
+    if (!ed.TransaccionIniciada()) {
+        if (marcas.isEmpty()) return true;
+        // The marks and the cost rows in one statement. Each cost row is written once however
+        // many marked lines carry its product, and each assignment reads only the run's values
+        // and the column it writes. The run's highest and lowest valued cost are sent only when
+        // some product's differ from its last one (it had more than one line).
+        bool extremos = false;
+        for (auto it = productos.cbegin(); it != productos.cend(); ++it)
+            if (it->escrito && (it->mayor != it->val || it->menor != it->val)) extremos = true;
+        static const char* const kColumnas[] = {"CodProducto", "FechaUC", "CostoBase", "Impuesto", "Gasto",
+                                                "DescFN",      "CostoVAL", "CostoUC",  "CostoMA",  "CostoME"};
+        const int columnas = extremos ? 10 : 8;
+        QString todo = QStringLiteral("UPDATE itemsentradas i");
+        if (!filas.empty()) {
+            QString tabla = QStringLiteral("SELECT ");
+            for (int k = 0; k < columnas; ++k) {
+                if (k == 1) continue;  // the date is one for all
+                tabla += (k ? QStringLiteral(",") : QString()) + filas[0][k] + QStringLiteral(" ") +
+                         QLatin1String(kColumnas[k]);
+            }
+            for (size_t f = 1; f < filas.size(); ++f) {
+                tabla += f == 1 ? QStringLiteral(" UNION ALL VALUES\r\n(") : QStringLiteral(",\r\n(");
+                for (int k = 0; k < columnas; ++k) {
+                    if (k == 1) continue;
+                    tabla += (k ? QStringLiteral(",") : QString()) + filas[f][k];
+                }
+                tabla += QStringLiteral(")");
+            }
+            todo += QStringLiteral(" LEFT JOIN (costos c JOIN (") + tabla +
+                    QStringLiteral(") v ON v.CodProducto=c.CodProducto) ON c.CodProducto=i.CodProducto");
+        }
+        todo += QStringLiteral("\r\nSET i.AfectoCosto=-1");
+        if (!filas.empty()) {
+            const QString ma = extremos ? QStringLiteral("v.CostoMA") : QStringLiteral("v.CostoVAL");
+            const QString me = extremos ? QStringLiteral("v.CostoME") : QStringLiteral("v.CostoVAL");
+            todo += QStringLiteral(",\r\n") + (conFecha ? QStringLiteral("c.FechaUC=") + filas[0][1] + QStringLiteral(",") : QString()) +
+                    QStringLiteral("c.CostoBase=v.CostoBase,c.Impuesto=v.Impuesto,c.Gasto=v.Gasto,c.DescFN=v.DescFN,"
+                                   "c.CostoVAL=v.CostoVAL,c.CostoPP=v.CostoVAL,c.CostoUC=v.CostoUC,\r\n") +
+                    QStringLiteral("c.CostoMA=IF(ISNULL(c.CostoMA) OR %1>c.CostoMA,%1,c.CostoMA),\r\n"
+                                   "c.CostoME=IF(ISNULL(c.CostoME) OR c.CostoME=0 OR %2<c.CostoME,%2,c.CostoME)")
+                        .arg(ma, me);
+        }
+        todo += QStringLiteral("\r\nWHERE i.IdEntrada IN (") + marcas.join(QStringLiteral(",")) + QStringLiteral(")");
+        int ra = 0;
+        if (ed.ExecuteSQL(todo, ra)) return true;
+        // It wrote nothing; the writes are made again one by one in a transaction, so that a
+        // failure names the statement that failed.
+        if (!ed.BEGIN()) return fallar(sinTransaccion);
+    }
+    if (!filas.empty()) {
+        QStringList valores;
+        for (const QStringList& f : filas) valores << QStringLiteral("(") + f.join(QStringLiteral(", ")) + QStringLiteral(")");
         QString costos =
             QStringLiteral("INSERT INTO costos (CodProducto, FechaUC, CostoBase, Impuesto, Gasto, DescFN, CostoVAL, CostoUC, "
                            "CostoMA, CostoME) VALUES \r\n") +
-            filas.join(QStringLiteral(",\r\n")) +
+            valores.join(QStringLiteral(",\r\n")) +
             QStringLiteral("\r\nON DUPLICATE KEY UPDATE \r\n") +
-            (tipo != QStringLiteral("AC") ? QStringLiteral("FechaUC = VALUES(FechaUC), \r\n") : QString()) +
+            (conFecha ? QStringLiteral("FechaUC = VALUES(FechaUC), \r\n") : QString()) +
             QStringLiteral("CostoMA = IF(ISNULL(CostoMA) OR VALUES(CostoMA) > CostoMA, VALUES(CostoMA), CostoMA), \r\n"
                            "CostoME = IF(ISNULL(CostoME) OR CostoME = 0 OR VALUES(CostoME) < CostoME, VALUES(CostoME), "
                            "CostoME), \r\n"
@@ -580,8 +745,8 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             return fallar(QStringLiteral("Ocurrió un error mientras intentaba ponderar costos"), vbInformation, kEnPesos);
     }
     if (!marcas.isEmpty()) {
-        QString marca = QStringLiteral("UPDATE itemsentradas SET AfectoCosto = -1 WHERE IdEntrada IN (") +
-                        marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
+        QString marca = QStringLiteral("UPDATE itemsentradas SET AfectoCosto = -1 WHERE IdEntrada IN (") + listaMarcas +
+                        QStringLiteral(")");
         int ra = 0;
         if (!ed.ExecuteSQL(marca, ra))
             return fallar(QStringLiteral("No se pudo actualizar el campo [AfectoCosto] de los items de la compra"),

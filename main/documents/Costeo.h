@@ -2,8 +2,8 @@
 // Costing of a purchase's pending lines: the weighted average of the product's cost before the
 // purchase (weighted by the stock on hand) with the purchase's own unit cost, or, in cost
 // setting, the purchase's unit values alone. Preparation (cost rows, VAT rates, freight split,
-// line cost columns) is written statement by statement; the costs and the lines' marks are
-// written in one transaction that is committed only when every pending line was handled.
+// line cost columns) stays whatever happens later; the costs and the lines' marks are written
+// all or nothing once every pending line was handled.
 // Money is exact: each weighted value is computed in decimal and rounded once, half to even,
 // to four decimals.
 #include <QString>

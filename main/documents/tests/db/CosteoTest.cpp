@@ -73,6 +73,8 @@ protected:
 TEST_F(CosteoTest, WeightedAverageOfTheWorkedExampleAndAFirstPurchase) {
     Linea("E1", 1, "GEN001", "10", "600");   // stock 100 before it
     Linea("E2", 2, "GEN002", "4", "500");    // no stock, no cost row
+    db().raw().exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Contenedor) "
+                    "VALUES ('D0', 'FC', '0', '2026-03-01', '2603', NULL)");
     test::answers().answerInput("si").title("Advertencia");
     Costeo c(host);
     QString id = "otro";
@@ -87,6 +89,8 @@ TEST_F(CosteoTest, WeightedAverageOfTheWorkedExampleAndAFirstPurchase) {
     EXPECT_EQ(Costos("GEN002"), "500.0000|95.0000|7.5000|5.0000|597.5000|597.5000|597.5000|597.5000|597.5000|2026-03-10");
     EXPECT_EQ(Marcas(), "-1,-1");
     EXPECT_FALSE(ed->TransaccionIniciada());
+    // Every header without a container text gets an empty one.
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentosentrada WHERE Contenedor IS NULL"), "0");
 
     // Nothing pending: true at once, no question.
     EXPECT_TRUE(c.PonderarCostos(id, "NAL"));
@@ -153,6 +157,40 @@ TEST_F(CosteoTest, ZeroCostAnswersAndAFailureOnAMiddleLineLeaveNoMark) {
     EXPECT_TRUE(c.PonderarCostos(id, "NAL"));
     EXPECT_EQ(Marcas(), "-1,-1,-1");
     EXPECT_EQ(db().raw().scalar("SELECT CostoBase FROM costos WHERE CodProducto = 'PAP001'"), "0.0000");
+}
+
+TEST_F(CosteoTest, AFailingStatementIsNamedAndWhatCameBeforeItStays) {
+    struct Caso {
+        const char* disparador;  // makes one write fail
+        const char* mensaje;
+        const char* iva;         // the line's VAT rate afterwards
+    };
+    const Caso casos[] = {
+        // The freight share: the VAT rates were written before it, the costs never.
+        {"CREATE TRIGGER falla BEFORE UPDATE ON itemsentradas FOR EACH ROW "
+         "IF NEW.CostoFL <> OLD.CostoFL THEN SIGNAL SQLSTATE '45000'; END IF",
+         "Ocurrió un error actualizando la variable [CostoFL]", "0.1900"},
+        // The cost rows: nothing of the lines' costing stays, the line is still pending.
+        {"CREATE TRIGGER falla BEFORE UPDATE ON costos FOR EACH ROW SIGNAL SQLSTATE '45000'",
+         "Ocurrió un error mientras intentaba ponderar costos", "0.1900"},
+    };
+    Linea("E1", 1, "GEN001", "10", "600");
+    const QString antes = Costos("GEN001");
+    for (const auto& caso : casos) {
+        db().raw().exec("UPDATE itemsentradas SET Iva = 0, CostoFL = 0");
+        db().raw().exec(caso.disparador);
+        test::answers().answerInput("si");
+        test::answers().answerMessage(vbOK).textContains(QString::fromUtf8(caso.mensaje));
+        Costeo c(host);
+        QString id;
+        EXPECT_FALSE(c.PonderarCostos(id, "NAL")) << caso.mensaje;
+        db().raw().exec("DROP TRIGGER falla");
+        EXPECT_TRUE(test::answers().allConsumed()) << caso.mensaje;
+        EXPECT_FALSE(ed->TransaccionIniciada());
+        EXPECT_EQ(db().raw().scalar("SELECT Iva FROM itemsentradas WHERE IdEntrada = 'E1'"), caso.iva) << caso.mensaje;
+        EXPECT_EQ(Marcas(), "0") << caso.mensaje;
+        EXPECT_EQ(Costos("GEN001"), antes) << caso.mensaje;
+    }
 }
 
 TEST_F(CosteoTest, ALineWithoutQuantityIsRefused) {
