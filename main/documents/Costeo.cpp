@@ -623,7 +623,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                     fallar(QStringLiteral("No fué posible ponderar costos porque ") + item +
                            QStringLiteral(" corresponde a un producto Importado y no tiene CostoUS") + nombre);
                     return;
-                } else if (Ask::msgBox(QStringLiteral("El ") + item +
+                } else if (Ask::msgBox(QStringLiteral("El item No. ") + N +
                                            QStringLiteral(" corresponde a un producto Importado y no tiene CostoUS") +
                                            nombre + kCRLF +
                                            QStringLiteral("¿Desea continuar y ponderar solo el costo en pesos?"),
@@ -632,7 +632,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                     return;
                 }
             } else if (importada) {
-                GeneralPRG::AvisoEstado(QStringLiteral("El ") + item +
+                GeneralPRG::AvisoEstado(QStringLiteral("El item No. ") + N +
                                         QStringLiteral(" corresponde a un producto NACIONAL y se está ingresando por una "
                                                        "Compra Importada << ") +
                                         l.Nombre + QStringLiteral(" >>"));

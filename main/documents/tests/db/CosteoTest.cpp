@@ -29,6 +29,7 @@ protected:
         raw.exec("DELETE FROM itemsentradas");
         raw.exec("DELETE FROM documentosentrada");
         raw.exec("DELETE FROM existencias");
+        raw.exec("UPDATE productos SET Origen = 'NAL', CostoIMP = 0, Gasto = 0 WHERE IdProd = 'GEN001'");
         raw.exec("UPDATE costos SET CostoBase = 500, Impuesto = 95, Gasto = 10, DescFN = 0, CostoVAL = 605, "
                  "CostoMA = NULL, CostoME = NULL, FechaUC = NULL WHERE CodProducto = 'GEN001'");
         raw.exec("DELETE FROM costos WHERE CodProducto = 'GEN002'");
@@ -191,6 +192,36 @@ TEST_F(CosteoTest, AFailingStatementIsNamedAndWhatCameBeforeItStays) {
         EXPECT_EQ(Marcas(), "0") << caso.mensaje;
         EXPECT_EQ(Costos("GEN001"), antes) << caso.mensaje;
     }
+}
+
+TEST_F(CosteoTest, AnImportedPurchaseAveragesTheForeignCostAndKeepsTheOldOne) {
+    auto& raw = db().raw();
+    raw.exec("UPDATE productos SET Origen = 'IMP', CostoIMP = 18, Gasto = 0 WHERE IdProd = 'GEN001'");
+    raw.exec("UPDATE existencias SET EntPAP = 70, SalPAP = 20 WHERE CodProducto = 'GEN001'");  // stock 50
+    Linea("E1", 1, "GEN001", "10", "600");
+    raw.exec("UPDATE itemsentradas SET CostoUS = 20 WHERE IdEntrada = 'E1'");
+    test::answers().answerInput("si");
+    Costeo c(host);
+    QString id;
+    ASSERT_TRUE(c.PonderarCostos(id, "IMP"));
+    // (18 x 50 + 20 x 10) / 60; the freight share 600 x 120 / 6000 = 12 weighs against no expense.
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CostoIMP, Gasto) FROM productos WHERE IdProd = 'GEN001'"), "18.3333|2.0000");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', bk_CostoIMP, bk_GastoIMP, AfectoCosto) FROM itemsentradas"), "18.0000|0.0000|-1");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    EXPECT_TRUE(test::answers().allConsumed());
+
+    // Without stock, a national purchase of it without a foreign cost asks; No leaves everything
+    // as it was.
+    raw.exec("UPDATE itemsentradas SET AfectoCosto = 0, CostoUS = 0");
+    raw.exec("UPDATE existencias SET EntPAP = 20 WHERE CodProducto = 'GEN001'");
+    test::answers().answerInput("si");
+    test::answers().answerMessage(vbNo).title("Advertencia").textContains(
+        "El item No. 1 corresponde a un producto Importado y no tiene CostoUS");
+    EXPECT_FALSE(c.PonderarCostos(id, "NAL"));
+    EXPECT_EQ(Marcas(), "0");
+    EXPECT_EQ(raw.scalar("SELECT CostoIMP FROM productos WHERE IdProd = 'GEN001'"), "18.3333");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    EXPECT_TRUE(test::answers().allConsumed());
 }
 
 TEST_F(CosteoTest, ALineWithoutQuantityIsRefused) {
