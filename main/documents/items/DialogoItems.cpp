@@ -300,7 +300,7 @@ Currency DialogoItems::LlenarExistencias(ado::Recordset& rs) {
     Currency local;
     const QString puesto = QString::number(Sesion().puesto);
     const int columnas = rs.Fields().Count();
-    const bool conPuesto = rs.Fields().contains(QStringLiteral("IdPuesto"));
+    const bool conPuesto = rs.Fields().contains(QStringLiteral("IdPuesto")) && rs.Fields().contains(QStringLiteral("Existencia"));
     for (; !rs.isEOF(); rs.MoveNext()) {
         std::array<QString, 4> f;
         f[0] = rs.Fields()[0].Value().toText();
