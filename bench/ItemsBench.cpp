@@ -2,7 +2,8 @@
 // workstations): a barcode lookup with the product row, the product row by code (EstaEnLista),
 // the stock per workstation (MostrarExistencias), the search list's statement read whole, and
 // 500 lines saved (GuardarItem) on one document. Each against the same statements run by the
-// mariadb client in one session (a lookup run 200 times, the save 500 times). Best of three.
+// mariadb client in one session (a lookup run 200 times, the save 500 times). Best of seven: on a
+// shared machine single runs move by a third, on both sides alike.
 // Each lookup's statements are also opened alone through the program's connection, to tell the
 // driver's share from the dialog's.
 // Run it with scripts/bench items_bench (a private server, Release build).
@@ -32,6 +33,7 @@ namespace {
 const QString kBase = QStringLiteral("bench_items");
 constexpr int kVueltas = 200;
 constexpr int kLineas = 500;
+constexpr int kVueltasMedida = 7;
 
 double Cliente(const QString& sql) {
     QProcess p;
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
                    ";\n";
         }
         for (const QString& s : sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) sentencias << s;
-        for (int v = 0; v < 3; ++v) {
+        for (int v = 0; v < kVueltasMedida; ++v) {
             o = std::min(o, PorConexion(*db, sentencias));
             d.UsarLector = 1;
             p = std::min(p, Tiempo([&] {
@@ -182,7 +184,7 @@ int main(int argc, char** argv) {
         d.UsarLector = 0;
         const QStringList sentencias = sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
         const QStringList sentenciasE = sqlE.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
-        for (int v = 0; v < 3; ++v) {
+        for (int v = 0; v < kVueltasMedida; ++v) {
             o = std::min(o, PorConexion(*db, sentencias));
             oe = std::min(oe, PorConexion(*db, sentenciasE));
             p = std::min(p, Tiempo([&] {
@@ -214,7 +216,7 @@ int main(int argc, char** argv) {
                                       {"TC", Variant(1)}},
                                      *db);
         double p = 1e9, c = 1e9;
-        for (int v = 0; v < 3; ++v) {
+        for (int v = 0; v < kVueltasMedida; ++v) {
             p = std::min(p, Tiempo([&] {
                 auto rs = db->OpenRS(sql);
                 qsizetype largo = 0;
@@ -243,7 +245,7 @@ int main(int argc, char** argv) {
             sql += "SELECT docrelacionado, SUM(cant * valorunit) AS subtot FROM itemssalidas WHERE DocRelacionado = 'C1' "
                    "GROUP BY docrelacionado;\n";
         }
-        for (int v = 0; v < 3; ++v) {
+        for (int v = 0; v < kVueltasMedida; ++v) {
             Ejecutar(*db, "DELETE FROM itemssalidas");
             p = std::min(p, Tiempo([&] {
                 for (int i = 0; i < kLineas; ++i) {
