@@ -9,6 +9,7 @@
 #include "AdoError.h"
 #include "Ask.h"
 #include "Campo.h"
+#include "Espera.h"
 #include "TsrCampo.h"
 #include "Busqueda.h"
 #include "CodigoProducto.h"
@@ -49,11 +50,6 @@ std::function<void(BotonesStandard&, int, const QString&)>& ImpresionFn() {
     static std::function<void(BotonesStandard&, int, const QString&)> fn;
     return fn;
 }
-
-struct Puntero {
-    Puntero() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Puntero() { QApplication::restoreOverrideCursor(); }
-};
 
 int Tw(int pixels) { return TsrTwips::toTwips(pixels); }
 
@@ -590,7 +586,7 @@ void BotonesStandard::AbrirDatos(const QString& SqlString, bool Refresh) {
         ErrorRS = true;
         estaSaliendo_ = true;
     };
-    Puntero puntero;
+    Espera espera;
     modoVista_ = 1;
     appdef::cSeccion& m = FrmCfg->SeccionM();
     auto abrir = [this](const QString& sql) { return ed_->OpenRS(sql, ado::adLockPessimistic, ado::adOpenDynamic, false, true); };
@@ -1349,7 +1345,7 @@ void BotonesStandard::Nuevo() {
         return;
     }
     if (CantPrin() > 0) {
-        Puntero puntero;
+        Espera espera;
         std::optional<long long> sacado;
         const QString tabla = FrmCfg->SeccionM().TablaPri;
         for (dataforms::ControlCampo* c : Prin()) {
@@ -1425,7 +1421,7 @@ void BotonesStandard::BotonCancelar() {
     EsNuevoM = esNuevo_ = esEditado_ = false;
     for (dataforms::ControlCampo* c : Prin()) c->setTexto(Variant(QString()));
     {
-        Puntero puntero;
+        Espera espera;
         Mostrar();
         Enlazar();
     }
@@ -1640,7 +1636,7 @@ void BotonesStandard::cmdBus_Click() {
 void BotonesStandard::BuscarRegistro(const QString& Criterio, int Direccion, const QString& OrigenLlamada) {
     const bool interno = OrigenLlamada.toUpper() == u"INTERNO";
     if (!rs1_) return;
-    Puntero puntero;
+    Espera espera;
     long long posicion = rs1_->isBOF() || rs1_->isEOF() ? 0 : rs1_->AbsolutePosition();
     if (FrmCfg->SeccionM().ModoRefresh.toUpper() == u"NORMAL") {
         auto rs = ed_->OpenRS(rs1_->Source(), ado::adLockReadOnly, ado::adOpenStatic, false, true);

@@ -331,9 +331,6 @@ Currency DialogoItems::LlenarExistencias(ado::Recordset& rs) {
     return local;
 }
 
-Espera::Espera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-Espera::~Espera() { QApplication::restoreOverrideCursor(); }
-
 QString DialogoItems::SentenciaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
                                         const QList<std::pair<QString, Variant>>& valores) {
     dataforms::TsrVistas& vistas = dataforms::VistasAPP();

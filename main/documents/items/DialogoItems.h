@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "Currency.h"
+#include "Espera.h"
 #include "Decimal.h"
 #include "FrmItems.h"
 #include "Recordset.h"
@@ -37,15 +38,6 @@ Currency DineroDe(const Variant& v);
 // A general parameter's value; empty when the session has none.
 Variant ParametroGeneral(const QString& nombre);
 bool Verdadero(const Variant& v);
-
-// The wait cursor while a lookup runs.
-class Espera {
-public:
-    Espera();
-    ~Espera();
-    Espera(const Espera&) = delete;
-    Espera& operator=(const Espera&) = delete;
-};
 
 class DialogoItems : public QDialog, public FrmItems {
     Q_OBJECT
