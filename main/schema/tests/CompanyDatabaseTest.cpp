@@ -168,6 +168,11 @@ TEST_F(CompanyDatabaseTest, StarterCompanyIsReadyForTheFirstLogin) {
     EXPECT_EQ(raw.scalar("SELECT MesIni FROM empresas WHERE Empresa = '01'"), "2600");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'root' AND PassWord = PASSWORD('root-test')"), "1");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'Admin' AND PassWord = PASSWORD('admin-test')"), "1");
+    // Admin sells: a selling group, and a register of the workstation that numbers sales invoices.
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios u JOIN cajas c ON c.IdCaja = u.Caja AND c.Puesto = u.Puesto "
+                         "JOIN cajas_res cr ON cr.CodCaja = c.IdCaja JOIN resoluciones r ON r.ID = cr.CodRes "
+                         "WHERE u.IdUsuario = 'Admin' AND u.GrupoUser LIKE '%VENTAS%' AND r.TipDoc = 'FV' AND r.Activa <> 0"),
+              "1");
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CAST(PorIva AS SIGNED) ORDER BY PorIva) FROM tarifas"), "0,5,19");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM controlversion WHERE Version = '3.5.5'"), "4");
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update"), "1,2,4,5,6,7");
