@@ -346,17 +346,7 @@ void DialogoCampos::Form_Load() {
             txtST_->setText(Fmt(Variant(TotalDocumento()), QStringLiteral("Currency")));
         }
     };
-    if (Sesion().modoDepuracion) {
-        cargar();
-        return;
-    }
-    try {
-        cargar();
-    } catch (const UnansweredQuestion&) {
-        throw;
-    } catch (const std::exception&) {
-        ErrorCarga = true;
-    }
+    if (!Atrapar(cargar)) ErrorCarga = true;
 }
 
 Currency DialogoCampos::TotalDocumento() {
@@ -950,18 +940,6 @@ void DialogoCampos::Btns_ItemClick(int Accion) {
 
 // ---------------------------------------------------------------------------------------------
 // Saving and deleting
-
-bool DialogoCampos::GuardarItem() {
-    if (!Agregando && !Editando) return false;
-    if (Sesion().modoDepuracion) return Guardar();
-    try {
-        return Guardar();
-    } catch (const UnansweredQuestion&) {
-        throw;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 void DialogoCampos::DevolverPrecio(Currency precio) {
     auto* c = CampoDe(QStringLiteral("ValorUnit"));

@@ -98,14 +98,13 @@ public:
 
 protected:
     void CancelarItem() override { Btns_ItemClick(6); }
-    bool GuardarItem() override;
     Currency TotalDocumento() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void reject() override;
 
 private:
-    bool Guardar();
+    bool Guardar() override;
     void DisponerCampos();
     void MoverSiguiente(int Index);
     Variant ValorCampo(const QString& nombre) const;

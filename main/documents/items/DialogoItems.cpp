@@ -18,6 +18,7 @@
 #include "TsrParametros.h"
 #include "TsrTwips.h"
 #include "TsrVistas.h"
+#include "UnansweredQuestion.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -378,6 +379,27 @@ QString DialogoItems::SentenciaProducto(const QString& vista, const QString& cod
     }
     if (pc) pc->setValor(Variant(codigo));
     return vistas.GenerarSQL(v) ? v->StrSQL : QString();
+}
+
+bool DialogoItems::Atrapar(const std::function<void()>& paso) {
+    if (Sesion().modoDepuracion) {
+        paso();
+        return true;
+    }
+    try {
+        paso();
+        return true;
+    } catch (const UnansweredQuestion&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DialogoItems::GuardarItem() {
+    if (!Agregando && !Editando) return false;
+    bool guardado = false;
+    return Atrapar([&] { guardado = Guardar(); }) && guardado;
 }
 
 ado::RecordsetPtr DialogoItems::AbrirExistencias(const QString& vista, const QString& codigo) {

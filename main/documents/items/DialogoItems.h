@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <utility>
 
 class QGroupBox;
@@ -138,7 +139,13 @@ public:
 protected:
     // The item bar's cancel and save of the pending line.
     virtual void CancelarItem() = 0;
-    virtual bool GuardarItem() = 0;
+    // Runs `paso`; false when it threw. Debug mode lets the error through, and a question nobody
+    // answered always goes up.
+    static bool Atrapar(const std::function<void()>& paso);
+    // The pending line saved through `Guardar`: false when no line is pending or the save throws.
+    virtual bool GuardarItem();
+    // The dialog's rules, then the line written; true when it was.
+    virtual bool Guardar() { return false; }
     // The document total handed to the payment split.
     virtual Currency TotalDocumento() = 0;
     // Places the status bar at the bottom of the dialog's layout.

@@ -202,7 +202,6 @@ void FrmItemsFV::reject() {
 
 void FrmItemsFV::Form_Load() {
     cargado_ = true;
-    const bool depuracion = Sesion().modoDepuracion;
     auto cargar = [&] {
         if (!FrmPadre || !FrmPadre->Botones()) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
         CnDoc = FrmPadre->Botones()->EntornoDatos();
@@ -232,17 +231,7 @@ void FrmItemsFV::Form_Load() {
             }
         }
     };
-    if (depuracion) {
-        cargar();
-        return;
-    }
-    try {
-        cargar();
-    } catch (const UnansweredQuestion&) {
-        throw;
-    } catch (const std::exception&) {
-        ErrorCarga = true;
-    }
+    if (!Atrapar(cargar)) ErrorCarga = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,20 +348,6 @@ void FrmItemsFV::MostrarExistencias(const QString& Codigo) {
 
 // ---------------------------------------------------------------------------------------------
 // Saving and deleting
-
-bool FrmItemsFV::GuardarItem() {
-    if (!Agregando && !Editando) return false;
-    bool ok = false;
-    if (Sesion().modoDepuracion) return Guardar();
-    try {
-        ok = Guardar();
-    } catch (const UnansweredQuestion&) {
-        throw;
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    return ok;
-}
 
 bool FrmItemsFV::Guardar() {
     const Currency q = Numero(txtCampo_[1]->text());

@@ -29,8 +29,7 @@ public:
     void cmdBD_Click(int Index);
     void MostrarExistencias(const QString& Codigo) override;
     bool EliminarItem() override;
-    // The rules, then the line written; true when it was.
-    bool GuardarItem() override;
+    using DialogoItems::GuardarItem;
     void ActualizarTotal();
     void FijarModo(const QString& Modo);
     void BarraEstado_DblClick() { CambiarDescuentos(); }
@@ -57,7 +56,7 @@ protected:
     void reject() override;
 
 private:
-    bool Guardar();
+    bool Guardar() override;
     void CampoRecibeFoco(int i);
     void CampoCambio();
     void PosPanel();
