@@ -28,20 +28,28 @@ SQLHDBC dbcOf(void* p) { return static_cast<SQLHDBC>(p); }
 
 void appendText(std::vector<char>& out, const QByteArray& b) { out.assign(b.constBegin(), b.constEnd()); }
 
-// The statement's first word, past blanks and comments.
+// The statement's first word, past blanks and comments. Only the start is read (a growing head of
+// the text), so a long statement is not lexed to its end on every run.
 QStringView firstWord(QStringView sql) {
-    SqlLexer lex(sql);
-    while (!lex.atEnd()) {
-        const SqlToken t = lex.next();
-        if (t.region == SqlRegion::LineComment || t.region == SqlRegion::BlockComment) continue;
-        if (t.region != SqlRegion::Code) return {};
-        QStringView code = sql.mid(t.start, t.length).trimmed();
-        if (code.isEmpty()) continue;
-        qsizetype n = 0;
-        while (n < code.size() && code[n].isLetter()) ++n;
-        return code.left(n);
+    for (qsizetype n = 256;; n *= 4) {
+        const QStringView head = sql.left(n);
+        const bool whole = head.size() == sql.size();
+        SqlLexer lex(head);
+        while (!lex.atEnd()) {
+            const SqlToken t = lex.next();
+            if (t.region == SqlRegion::LineComment || t.region == SqlRegion::BlockComment) continue;
+            if (t.region != SqlRegion::Code) return {};
+            qsizetype i = t.start;
+            const qsizetype fin = t.start + t.length;
+            while (i < fin && head[i].isSpace()) ++i;
+            if (i == fin) continue;
+            qsizetype j = i;
+            while (j < fin && head[j].isLetter()) ++j;
+            if (j == head.size() && !whole) break;  // the word may go on past the head
+            return head.mid(i, j - i);
+        }
+        if (whole) return {};
     }
-    return {};
 }
 
 }  // namespace

@@ -192,4 +192,9 @@ TEST_F(WriteBackTest, KeysFollowASchemaChangeMadeThroughTheConnection) {
     rs->Fields()["nombre"].setValue(Variant(QStringLiteral("otro")));
     rs->Update();
     EXPECT_EQ(dbValue(QStringLiteral("SELECT GROUP_CONCAT(nombre ORDER BY cod) FROM sinllave")), QStringLiteral("otro,dos"));
+    rs->Close();
+    // A comment longer than the part of a statement first read still hides nothing.
+    cn_->Execute(QStringLiteral("/* ") + QString(600, u'x') + QStringLiteral(" */ ALTER TABLE sinllave DROP PRIMARY KEY"));
+    rs = openRs(cn_, QStringLiteral("SELECT * FROM sinllave ORDER BY cod"), adLockOptimistic);
+    EXPECT_FALSE(rs->Fields()["cod"].Attributes() & adFldKeyColumn);
 }
