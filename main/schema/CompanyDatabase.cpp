@@ -1,5 +1,6 @@
 #include "CompanyDatabase.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -27,27 +28,59 @@ QString newPassword() {
     return p;
 }
 
-QString identifier(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
+QString identifier(QString name) { return QLatin1Char('`') + name.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); }
 
-// Database-level rights of each shared account (the level accounts grow with the level). The
-// guest has none: it may only run the sign-in check.
-struct AccountRights {
+// The one rights table of the shared accounts on the program database. The level accounts grow
+// with the level as the program lets them (level 0 records, level 1 and up also corrects and
+// deletes); none of them may change the schema, write who may do what, or read a digest. The
+// guest only runs the sign-in check; Admin works on the database as a whole.
+struct RightsRow {
     const char* account;
-    const char* rights;
+    const char* database;
+    const char* tables;  // nullptr: no table by itself (the guest, or Admin on the database as a whole)
+    const char* guarded;
+    const char* sessions;
 };
 const char kGuest[] = "Invitado";
-const AccountRights kAccounts[] = {
-    {kGuest, nullptr},
-    {"Nivel0", "SELECT, INSERT, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE"},
-    {"Nivel1", "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, "
-               "LOCK TABLES, SHOW VIEW, EXECUTE"},
-    {"Nivel2", "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, "
-               "LOCK TABLES, CREATE VIEW, SHOW VIEW, EXECUTE"},
-    {"Nivel3", "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
-               "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE"},
+const char kLevel0Database[] = "CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE";
+const char kLevelDatabase[] = "CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, EXECUTE";
+// Lists on tables are written in the server's own order (Select, Insert, Update, Delete): the
+// upkeep compares them with what the server holds.
+const char kReadWrite[] = "SELECT, INSERT, UPDATE, DELETE";
+const RightsRow kRights[] = {
+    {kGuest, "", nullptr, nullptr, nullptr},
+    {"Nivel0", kLevel0Database, "SELECT, INSERT", "SELECT", kReadWrite},
+    {"Nivel1", kLevelDatabase, kReadWrite, "SELECT", kReadWrite},
+    {"Nivel2", kLevelDatabase, kReadWrite, "SELECT", kReadWrite},
+    {"Nivel3", kLevelDatabase, kReadWrite, "SELECT", kReadWrite},
     {"Admin", "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
-              "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE"},
+              "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE",
+     nullptr, nullptr, nullptr},
 };
+const char kUsers[] = "usuarios";
+const char kDigestColumn[] = "password";
+const char kSessions[] = "sesiones";
+
+const RightsRow* rightsRow(const QString& account) {
+    for (const RightsRow& r : kRights)
+        if (account.compare(QLatin1String(r.account), Qt::CaseInsensitive) == 0) return &r;
+    return nullptr;
+}
+
+// "SELECT, INSERT" as the server keeps it in its table of table rights: "Select,Insert".
+QString storedForm(const QString& list) {
+    QStringList out;
+    for (QString w : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        w = w.trimmed().toLower();
+        if (!w.isEmpty()) w[0] = w[0].toUpper();
+        out << w;
+    }
+    return out.join(QLatin1Char(','));
+}
+
+QStringList splitList(const QString& joined) {
+    return joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('\n'));
+}
 
 // A known or empty password must never reach an account or a program user.
 void checkPasswords(const CompanyOptions& o) {
@@ -98,11 +131,121 @@ bool CompanyOptions::takeInstallationPasswords() {
     return ok;
 }
 
-QString CompanyDatabase::accountRights(const QString& account) {
-    for (const AccountRights& a : kAccounts)
-        if (account.compare(QLatin1String(a.account), Qt::CaseInsensitive) == 0)
-            return a.rights ? QString::fromLatin1(a.rights) : QString();
-    return QString();
+AccountRights CompanyDatabase::accountRights(const QString& account) {
+    AccountRights a;
+    const RightsRow* r = rightsRow(account);
+    if (!r) return a;
+    a.known = true;
+    a.database = QString::fromLatin1(r->database);
+    a.byTable = r->tables != nullptr;
+    if (a.byTable) {
+        a.tables = QString::fromLatin1(r->tables);
+        a.guarded = QString::fromLatin1(r->guarded);
+        a.sessions = QString::fromLatin1(r->sessions);
+    }
+    return a;
+}
+
+const QStringList& CompanyDatabase::guardedTables() {
+    // Users and their rights, the special permissions, the menus and the window, view and
+    // script definitions the program runs.
+    static const QStringList tables{
+        QString::fromLatin1(kUsers), QStringLiteral("privilegios"), QStringLiteral("usuariosform"),
+        QStringLiteral("permisos_especiales"), QStringLiteral("menu"), QStringLiteral("menup"),
+        QStringLiteral("modulosprog"), QStringLiteral("modulos"), QStringLiteral("formularios"), QStringLiteral("campos"),
+        QStringLiteral("dat_guardar"), QStringLiteral("vistas"), QStringLiteral("scripts"), QStringLiteral("forms32"),
+        QStringLiteral("vistas32"), QStringLiteral("rpts32"), QStringLiteral("vistas350"), QStringLiteral("forms350"),
+        QStringLiteral("rpts350"), QStringLiteral("script350"), QStringLiteral("documentador")};
+    return tables;
+}
+
+QString CompanyDatabase::passwordDigest(const QString& password) {
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    return QLatin1Char('*') +
+           QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+QString CompanyDatabase::createUserStatement(const QString& account, const QString& host, const QString& password,
+                                             bool ifNotExists) {
+    return QStringLiteral("CREATE USER ") + (ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString()) + quoted(account) +
+           u'@' + quoted(host) + QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(passwordDigest(password));
+}
+
+void CompanyDatabase::applyAccountRights(StatementRunner& db, const QString& account, const QString& host,
+                                         const QString& database) {
+    const RightsRow* r = rightsRow(account);
+    if (!r) throw std::invalid_argument("not a shared account: " + account.toStdString());
+    if (!isValidName(database)) throw std::invalid_argument("invalid database name: " + database.toStdString());
+    const QString user = quoted(QString::fromLatin1(r->account)) + u'@' + quoted(host);
+    const QString where = QStringLiteral(" WHERE Db = %1 AND User = %2 AND Host = %3")
+                              .arg(quoted(database), quoted(QString::fromLatin1(r->account)), quoted(host));
+    const QString schema = QStringLiteral(" WHERE TABLE_SCHEMA = ") + quoted(database);
+
+    // What the database holds now and what each table should carry.
+    const QStringList tables =
+        splitList(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(LOWER(TABLE_NAME) SEPARATOR '\\n') "
+                                           "FROM information_schema.TABLES") +
+                            schema));
+    const QStringList userColumns = splitList(db.scalar(
+        QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION SEPARATOR '\\n') FROM information_schema.COLUMNS") +
+        schema + QStringLiteral(" AND TABLE_NAME = ") + quoted(QString::fromLatin1(kUsers)) +
+        QStringLiteral(" AND LOWER(COLUMN_NAME) <> ") + quoted(QString::fromLatin1(kDigestColumn))));
+    struct Grant {
+        QString table, rights, columns;
+    };
+    QList<Grant> wanted;
+    if (r->tables) {
+        for (const QString& t : tables) {
+            if (t == QLatin1String(kUsers)) {
+                QStringList columns;
+                for (const QString& c : userColumns) columns << identifier(c);
+                if (!columns.isEmpty()) wanted.append({t, QString::fromLatin1(r->guarded), columns.join(QStringLiteral(", "))});
+            } else if (guardedTables().contains(t)) {
+                wanted.append({t, QString::fromLatin1(r->guarded), QString()});
+            } else {
+                wanted.append({t, QString::fromLatin1(t == QLatin1String(kSessions) ? r->sessions : r->tables), QString()});
+            }
+        }
+    }
+    // The server's own record of this entry's table and column rights, in the same shape.
+    QStringList expected;
+    for (const Grant& g : wanted)
+        expected << g.table + u'|' + (g.columns.isEmpty() ? storedForm(g.rights) : QString()) + u'|' +
+                        (g.columns.isEmpty() ? QString() : storedForm(g.rights));
+    const QString held = db.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(LOWER(Table_name), '|', Table_priv, '|', "
+                                                  "Column_priv) SEPARATOR '\\n') FROM mysql.tables_priv") +
+                                   where);
+    QStringList expectedColumns;
+    if (r->tables)
+        for (const QString& c : userColumns) expectedColumns << c.toLower();
+    // The server and this code sort names differently: compared as sets.
+    const auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    const QString heldColumns = db.scalar(QStringLiteral("SELECT GROUP_CONCAT(LOWER(Column_name) SEPARATOR '\\n') "
+                                                         "FROM mysql.columns_priv") +
+                                          where);
+
+    // The database as a whole: taken away, then the row again (a few statements each time).
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.db") + where) != QLatin1String("0"))
+        db.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.* FROM %2").arg(identifier(database), user));
+    if (*r->database) db.execute(QStringLiteral("GRANT %1 ON %2.* TO %3").arg(QString::fromLatin1(r->database), identifier(database), user));
+
+    // Table by table only when the server's record differs from the table.
+    if (sorted(splitList(held)) != sorted(expected) || sorted(splitList(heldColumns)) != sorted(expectedColumns)) {
+        for (const QString& t : splitList(held))
+            db.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.%2 FROM %3")
+                           .arg(identifier(database), identifier(t.section(u'|', 0, 0)), user));
+        for (const Grant& g : wanted) {
+            const QString list = g.columns.isEmpty() ? g.rights : g.rights + QStringLiteral(" (") + g.columns + u')';
+            db.execute(QStringLiteral("GRANT %1 ON %2.%3 TO %4").arg(list, identifier(database), identifier(g.table), user));
+        }
+    }
+    // The guest's one routine; the level accounts run every routine of the database.
+    if (QLatin1String(r->account) == QLatin1String(kGuest))
+        db.execute(QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2 TO %3")
+                       .arg(identifier(database), identifier(QString::fromLatin1(kAccessRoutine)), user));
 }
 
 int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::currentDate().year(); }
@@ -181,34 +324,23 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
     if (options.accountHosts.isEmpty()) throw std::invalid_argument("no host for the server accounts");
     QStringList existing;
     for (const QString& host : options.accountHosts) {
-        for (const AccountRights& a : kAccounts) {
+        for (const RightsRow& a : kRights) {
             const QString account = QString::fromLatin1(a.account);
             QString password;
             if (account == QLatin1String(kGuest)) password = options.guestPassword;
             else if (account == QLatin1String("Admin")) password = options.adminPassword;
             else password = options.levelPasswords[account.right(1).toInt()];
-            const QString user = quoted(account) + u'@' + quoted(host);
             const bool had = db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = %1 AND Host = %2")
                                            .arg(quoted(account), quoted(host))) != QLatin1String("0");
             if (had) existing << account + u'@' + host;
             try {
-                db.execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(user, quoted(password)));
+                // Only the digest travels: the process list never shows a password.
+                db.execute(createUserStatement(account, host, password, true));
             } catch (const std::exception&) {
-                // Never let the password travel on in an error text.
                 throw SchemaError(QStringLiteral("server accounts"), 0,
                                   QStringLiteral("could not create the account ") + account);
             }
-            if (a.rights) {
-                db.execute(QStringLiteral("GRANT %1 ON %2.* TO %3")
-                               .arg(QString::fromLatin1(a.rights), identifier(options.database), user));
-                continue;
-            }
-            // Rights an earlier guest kept on a database of this name go.
-            if (had && db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.db WHERE User = %1 AND Host = %2 AND Db = %3")
-                                     .arg(quoted(account), quoted(host), quoted(options.database))) != QLatin1String("0"))
-                db.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.* FROM %2").arg(identifier(options.database), user));
-            db.execute(QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2 TO %3")
-                           .arg(identifier(options.database), identifier(QString::fromLatin1(kAccessRoutine)), user));
+            applyAccountRights(db, account, host, options.database);
         }
     }
     return existing;

@@ -40,6 +40,18 @@ void CuentaUsuario::Actualizar(TsrADO& ed, const QString& codigo, const QString&
                     QStringLiteral(" >> no se actualizó"));
         return;
     }
+    // An account the program did not make for a user of its own is never changed: neither the
+    // shared and server accounts nor another application's (a level-4 user named like them would
+    // otherwise take its password and its rights).
+    if (!administrador && (!hosts.isEmpty() || (propia && CuentasServidor::NombreReservado(codigo)))) {
+        QString motivo;
+        if (!CuentasServidor::CuentaDelPrograma(ed, codigo, motivo)) {
+            Ask::msgBox(QStringLiteral("La cuenta << ") + codigo + QStringLiteral(" >> del Servidor no es de un usuario del programa (") +
+                            motivo + QStringLiteral("); no se modificó. Escoja otro nombre de usuario"),
+                        vbOKOnly | vbExclamation, GeneralPRG::TituloPrograma());
+            return;
+        }
+    }
     const QString noDerechos = QStringLiteral("No fué posible asignar privilegios al usuario [") + codigo +
                                QStringLiteral("] sobre la Base de Datos [") + bd + QLatin1Char(']');
     const auto mostrar = [&](const QString& sentencia) {

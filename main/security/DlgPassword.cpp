@@ -11,6 +11,7 @@
 
 #include "Ask.h"
 #include "ClassFactory.h"
+#include "CompanyDatabase.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -73,7 +74,11 @@ DlgPassword::DlgPassword(QWidget* parent) : QDialog(parent) {
     const SesionPrg& s = Sesion();
     bool leido = false;
     if (s.fmED) {
-        if (auto rs = s.fmED->OpenRS(QStringLiteral("SELECT PassWord FROM usuarios WHERE IdUsuario = ") + TsrADO::Literal(s.usuario));
+        // The shared accounts of levels 0 to 3 cannot read digests: their boxes start with a
+        // stand-in of a digest's length, which is never taken for a new password.
+        const QString columna = s.nivelUsuario >= 4 ? QStringLiteral("PassWord") : QStringLiteral("REPEAT('*', 41)");
+        if (auto rs = s.fmED->OpenRS(QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM usuarios WHERE IdUsuario = ") +
+                                     TsrADO::Literal(s.usuario));
             rs && !rs->isEOF()) {
             digest_ = rs->Fields()[0].Value().toText();
             leido = true;
@@ -160,6 +165,32 @@ bool DlgPassword::cambiarCuentaPropia(const QString& nueva) {
     return true;
 }
 
+bool DlgPassword::cambiarEnRutina(const QString& nueva) {
+    // The shared account of the level may not write the user table: the server's routine
+    // changes the one row whose current password is given, all three values bound.
+    SesionPrg& s = Sesion();
+    auto cn = s.fmED->CN();
+    QString hecho;
+    try {
+        cn->executePrepared(QStringLiteral("SET @telvar_clave = ") + QString::fromLatin1(schema::kPasswordRoutine) +
+                                QStringLiteral("(?, ?, ?)"),
+                            {ado::ParamValue::of(Variant(s.usuario)), ado::ParamValue::of(Variant(txt_[3]->text().trimmed())),
+                             ado::ParamValue::of(Variant(nueva))});
+        hecho = cn->scalar(QStringLiteral("SELECT @telvar_clave"));
+        cn->Execute(QStringLiteral("SET @telvar_clave = NULL"));
+    } catch (const std::exception&) {
+        aviso(QStringLiteral("El Password no se cambió: no se pudo actualizar el Usuario en la Base de Datos"));
+        return false;
+    }
+    if (hecho != QLatin1String("1")) {
+        aviso(QStringLiteral("El Password actual está errado"));
+        return false;
+    }
+    // A second change in the same session is confirmed with this one.
+    s.claveTecleada = nueva;
+    return true;
+}
+
 void DlgPassword::CmdGuardar_Click() {
     SesionPrg& s = Sesion();
     if (txt_[1]->text() != txt_[2]->text()) {
@@ -187,13 +218,7 @@ void DlgPassword::CmdGuardar_Click() {
     if (propia) {
         if (!cambiarCuentaPropia(nueva)) return;
     } else {
-        try {
-            s.fmED->CN()->executePrepared(QStringLiteral("UPDATE usuarios SET PassWord = PASSWORD(?) WHERE IdUsuario = ?"),
-                                          {ado::ParamValue::of(Variant(nueva)), ado::ParamValue::of(Variant(s.usuario))});
-        } catch (const std::exception&) {
-            aviso(QStringLiteral("El Password no se cambió: no se pudo actualizar el Usuario en la Base de Datos"));
-            return;
-        }
+        if (!cambiarEnRutina(nueva)) return;
     }
     estado(kExito);
     hide();

@@ -32,6 +32,8 @@ protected:
 private:
     void cambio(int i);
     bool cambiarCuentaPropia(const QString& nueva);
+    // Levels 0 to 3: through the server routine, which checks the current password.
+    bool cambiarEnRutina(const QString& nueva);
 
     QLineEdit* txt_[4];
     QPushButton* guardar_;

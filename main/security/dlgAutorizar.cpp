@@ -13,6 +13,7 @@
 
 #include "Ask.h"
 #include "ColorFoco.h"
+#include "CompanyDatabase.h"
 #include "GeneralBDDatos.h"
 #include "SesionPrg.h"
 #include "TextosParametro.h"
@@ -454,11 +455,12 @@ void dlgAutorizar::cmdOK_Click() {
     try {
         auto cn = SesionED().CN();
         if (cn) {
-            // Both typed values travel bound; the digest is the server's.
-            cn->executePrepared(QStringLiteral("SET @telvar_aut = (SELECT CONCAT(IFNULL(Nivel, ''), '|', "
-                                               "IF(PassWord = PASSWORD(?), -1, 0)) FROM usuarios WHERE IdUsuario = ? LIMIT 1)"),
-                                {ado::ParamValue::of(Variant(txtPassword_->text().trimmed())),
-                                 ado::ParamValue::of(Variant(usuario))});
+            // Both typed values travel bound to the server's routine: the shared accounts read
+            // no digest.
+            cn->executePrepared(QStringLiteral("SET @telvar_aut = ") + QString::fromLatin1(schema::kSupervisorRoutine) +
+                                    QStringLiteral("(?, ?)"),
+                                {ado::ParamValue::of(Variant(usuario)),
+                                 ado::ParamValue::of(Variant(txtPassword_->text().trimmed()))});
             fila = cn->scalar(QStringLiteral("SELECT @telvar_aut"));
             cn->Execute(QStringLiteral("SET @telvar_aut = NULL"));
             leida = true;

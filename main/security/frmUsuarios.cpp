@@ -294,10 +294,21 @@ void frmUsuarios::Cargar() {
     // An administrator's session may hold the account rights itself; others are asked when a
     // step needs them.
     ConexionCuentas(false);
-    auto quieto = [this](const QString& sql) { ed_->ExecuteSQL(sql); };
-    if (s.nivelUsuario == 5) quieto(QStringLiteral("UPDATE privilegios SET Filtro = '' WHERE ISNULL(Filtro); "));
+    if (s.nivelUsuario == 5) ed_->ExecuteSQL(QStringLiteral("UPDATE privilegios SET Filtro = '' WHERE ISNULL(Filtro); "));
     emailExiste_ = ed_->ExisteCampo(QStringLiteral("Usuarios"), QStringLiteral("Email")) ||
                    ed_->ExecuteSQL(QStringLiteral("ALTER TABLE Usuarios ADD COLUMN Email VarChar(60) DEFAULT '';"));
+    TablasTemporales();
+    CargarUsuarios();
+    rsModulos_ = ed_->OpenRS(QStringLiteral("SELECT Titulo, IdMod FROM modudisp"));
+    GeneralPRG::LlenarLista(lstModulos_, rsModulos_, QStringLiteral("Titulo"), QString(), QStringLiteral("Modulo"));
+    ModoBotones(QStringLiteral("NAVEGACION"));
+    cmdUser_[0]->setEnabled(false);
+    EstablecerUsuario(s.usuario);
+}
+
+void frmUsuarios::TablasTemporales() {
+    const SesionPrg& s = Sesion();
+    auto quieto = [this](const QString& sql) { ed_->ExecuteSQL(sql); };
     quieto(QStringLiteral("DROP TABLE IF EXISTS privdisp;"));
     quieto(QStringLiteral("CREATE TEMPORARY TABLE privdisp SELECT p.CodForm, p.Titulo, p.VerEnMenu, p.PriAdd, p.PriEdit, "
                           "p.PriDelete, p.SecAdd, p.SecEdit, p.SecDelete, m.Tipo, p.DistinguirTE, "
@@ -308,12 +319,22 @@ void frmUsuarios::Cargar() {
     quieto(QStringLiteral("DROP TABLE IF EXISTS modudisp;"));
     quieto(QStringLiteral("CREATE TEMPORARY TABLE modudisp SELECT DISTINCT ROUND(m.IdItem) AS IdMod, m.Titulo FROM menu m "
                           "WHERE m.Tipo = 'MOD' AND ROUND(m.IdItem) IN (SELECT Modulo FROM privdisp);"));
-    CargarUsuarios();
-    rsModulos_ = ed_->OpenRS(QStringLiteral("SELECT Titulo, IdMod FROM modudisp"));
-    GeneralPRG::LlenarLista(lstModulos_, rsModulos_, QStringLiteral("Titulo"), QString(), QStringLiteral("Modulo"));
-    ModoBotones(QStringLiteral("NAVEGACION"));
-    cmdUser_[0]->setEnabled(false);
-    EstablecerUsuario(s.usuario);
+}
+
+bool frmUsuarios::ConexionEscritura() {
+    const SesionPrg& s = Sesion();
+    // The shared accounts of levels 0 to 3 may not write users or permissions: the window's
+    // edits move to an administrator's connection, asked once.
+    if (edAdministrador_ || s.nivelUsuario >= 4 || esAdministradorCodigo(s.usuario)) return true;
+    TsrADO* adm = ConexionCuentas();
+    if (!adm) return false;
+    auto gemela = std::make_unique<TsrADO>();
+    if (!adm->AbrirGemela(*gemela)) return false;
+    if (ed_ && ed_->CN()) ed_->CerrarCN();
+    ed_ = std::move(gemela);
+    edAdministrador_ = true;
+    TablasTemporales();
+    return true;
 }
 
 // --- modes and display ---
@@ -334,7 +355,10 @@ void frmUsuarios::ModoBotones(const QString& modo) {
 void frmUsuarios::CargarUsuarios() {
     if (!ed_ || !ed_->CN()) return;
     const SesionPrg& s = Sesion();
-    QString sql = QStringLiteral("SELECT IdUsuario, IFNULL(Nombre, '') AS Nombre, IFNULL(Puesto, 0) AS Puesto, PassWord, "
+    // The shared accounts of levels 0 to 3 read no digest.
+    const bool digest = edAdministrador_ || s.nivelUsuario >= 4 || esAdministradorCodigo(s.usuario);
+    QString sql = QStringLiteral("SELECT IdUsuario, IFNULL(Nombre, '') AS Nombre, IFNULL(Puesto, 0) AS Puesto, ") +
+                  (digest ? QStringLiteral("PassWord") : QStringLiteral("'' AS PassWord")) + QStringLiteral(", "
                                  "IFNULL(Nivel, 0) AS Nivel, IFNULL(GrupoUser, '') AS GrupoUser, IFNULL(Caja, 0) AS Caja, "
                                  "IFNULL(Activo, 0) AS Activo");
     if (emailExiste_) sql += QStringLiteral(", Email");
@@ -579,7 +603,7 @@ void frmUsuarios::CmdUser_Click(int index) {
 }
 
 void frmUsuarios::Editar() {
-    if (!ed_->BEGIN()) return;
+    if (!ConexionEscritura() || !ed_->BEGIN()) return;
     ModoBotones(QStringLiteral("EDICION"));
     edicion_ = true;
     claveCambiada_ = false;
@@ -592,6 +616,7 @@ void frmUsuarios::NuevoUsuario() {
         Ask::msgBox(QStringLiteral("Usted no tiene privilegios Suficientes para Crear Usuarios"));
         return;
     }
+    if (!ConexionEscritura()) return;
     cargando_ = true;
     for (QLineEdit* t : txtUser_) t->clear();
     cargando_ = false;
@@ -613,6 +638,12 @@ void frmUsuarios::NuevoUsuario() {
 void frmUsuarios::Guardar() {
     if (cambios_) {
         if (nuevo_) usuario_ = txtUser_[0]->text().trimmed();
+        if (nuevo_ && CuentasServidor::NombreReservado(usuario_)) {
+            Ask::msgBox(QStringLiteral("El nombre << ") + usuario_ +
+                            QStringLiteral(" >> está reservado para las cuentas del Servidor. Escoja otro nombre de usuario"),
+                        vbInformation);
+            return;
+        }
         if (claveCambiada_ && txtUser_[1]->text() != txtUser_[2]->text()) {
             Ask::msgBox(QStringLiteral("El PassWord y la Confirmación no concuerdan. Se distingue entre Mayusculas y Minusculas"),
                         vbInformation);
@@ -655,11 +686,14 @@ void frmUsuarios::Guardar() {
                   QStringLiteral(", ?, ?, ?, ?, ?") + (emailExiste_ ? QStringLiteral(", ?") : QString()) + QStringLiteral(")");
             valores << ado::ParamValue::of(Variant(usuario_));
         } else {
-            sql = QStringLiteral("UPDATE usuarios SET PassWord = ") + clavePrm +
-                  QStringLiteral(", Nombre = ?, Nivel = ?, GrupoUser = ?, Puesto = ?, Caja = ?") +
+            // The stored digest is written again only when a new password was typed.
+            sql = QStringLiteral("UPDATE usuarios SET ") +
+                  (claveCambiada_ ? QStringLiteral("PassWord = ") + clavePrm + QStringLiteral(", ") : QString()) +
+                  QStringLiteral("Nombre = ?, Nivel = ?, GrupoUser = ?, Puesto = ?, Caja = ?") +
                   (emailExiste_ ? QStringLiteral(", Email = ?") : QString()) + QStringLiteral(" WHERE IdUsuario = ?");
         }
-        valores << ado::ParamValue::of(Variant(clave)) << ado::ParamValue::of(Variant(nombre))
+        if (nuevo_ || claveCambiada_) valores << ado::ParamValue::of(Variant(clave));
+        valores << ado::ParamValue::of(Variant(nombre))
                 << ado::ParamValue::of(Variant(nivel)) << ado::ParamValue::of(Variant(grupo))
                 << ado::ParamValue::of(Variant(puesto)) << ado::ParamValue::of(caja);
         if (emailExiste_) valores << ado::ParamValue::of(Variant(email));
@@ -680,9 +714,11 @@ void frmUsuarios::Guardar() {
         return;
     }
     if (cambios_) {
-        // On the session's connection: the row is committed by now.
+        // On the window's connection (the session's own account may not read digests); the
+        // row is committed by now.
+        ado::ConnectionPtr cn = ed_->CN();
         const QString leida = scripts::BD_ADO::BuscarValor(QStringLiteral("usuarios"), QStringLiteral("IdUsuario"), usuario_,
-                                                           QStringLiteral("PassWord"));
+                                                           QStringLiteral("PassWord"), QStringLiteral("'"), std::nullopt, &cn);
         txtUser_[1]->setText(leida);
         txtUser_[2]->setText(leida);
     }

@@ -111,6 +111,12 @@ private:
     // holds the rights, else (when `preguntar`) an administrator asked once per window.
     dbaccess::TsrADO* ConexionCuentas(bool preguntar = true);
     QString BaseDatos() const;
+    // The temporary tables of the privilege tab (forms and modules of the company type) on the
+    // window's connection.
+    void TablasTemporales();
+    // Before an edit: a session on a shared level account moves the window to an
+    // administrator's connection (asked once); false when there is none.
+    bool ConexionEscritura();
     void cambioPestana(int indice);
     void elegir(const QString& sql, int caja);
     void seleccionar(const QString& codigo);
@@ -122,6 +128,7 @@ private:
     bool conectado_ = false;
     bool adminPreguntado_ = false;
     bool sesionProbada_ = false;
+    bool edAdministrador_ = false;  // the window's connection is an administrator's
     QString usuario_;
     ado::RecordsetPtr rsUsuarios_;
     ado::RecordsetPtr rsModulos_;

@@ -219,14 +219,16 @@ Fin usuarioYEmpresas(bool& resultado, int& puestoUsuario, bool& puestoCargado) {
     TsrADO& ed = SesionED();
     appdef::cAplicacion& app = AplicacionSesion();
 
-    const QString sqlUsuario = QStringLiteral("SELECT * FROM usuarios WHERE IdUsuario = ") + TsrADO::Literal(s.usuario);
+    // Named columns: the shared accounts read every column of the user table but the digest.
+    const QString sqlUsuario = QStringLiteral("SELECT IdUsuario, Nombre, Nivel, GrupoUser, Puesto FROM usuarios WHERE IdUsuario = ") +
+                               TsrADO::Literal(s.usuario);
     auto rsU = ed.OpenRS(sqlUsuario, ado::adLockReadOnly, ado::adOpenStatic, false, true);
     if (!rsU) {
         mensaje(QStringLiteral("Ocurrio un error mientras consultaba la tabla [usuarios]"));
         resultado = false;
         return Fin::Abortar;
     }
-    if (!TsrAdoBL::ExisteCampoRS(rsU, QStringLiteral("Caja")) &&
+    if (!ed.ExisteCampo(QStringLiteral("usuarios"), QStringLiteral("Caja")) &&
         ed.ExecuteSQL(QStringLiteral("ALTER TABLE usuarios ADD COLUMN Caja tinyint(3);"))) {
         rsU = ed.OpenRS(sqlUsuario, ado::adLockReadOnly, ado::adOpenStatic, false, true);
         if (!rsU) {

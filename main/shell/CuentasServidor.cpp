@@ -1,9 +1,12 @@
 #include "CuentasServidor.h"
 
-#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSet>
 
+#include "AdoRunner.h"
 #include "Ask.h"
 #include "CompanyDatabase.h"
+#include "Connection.h"
 #include "TsrADO.h"
 
 namespace telvar::shell {
@@ -31,12 +34,6 @@ CuentaServidor CuentasServidor::CuentaSesion(const QString& usuario, int nivel, 
     return {usuario, claveTecleada};
 }
 
-QString CuentasServidor::PrivilegiosBD(const QString& cuenta) { return schema::CompanyDatabase::accountRights(cuenta); }
-
-QString CuentasServidor::Digest(const QString& clave) {
-    const QByteArray una = QCryptographicHash::hash(clave.toUtf8(), QCryptographicHash::Sha1);
-    return QLatin1Char('*') + QString::fromLatin1(QCryptographicHash::hash(una, QCryptographicHash::Sha1).toHex().toUpper());
-}
 
 QString CuentasServidor::NombreCuenta(const QString& cuenta, const QString& host) {
     return TsrADO::Literal(cuenta) + QLatin1Char('@') + TsrADO::Literal(host);
@@ -68,21 +65,21 @@ bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const Q
     QStringList existentes;
     for (; !rs->isEOF(); rs->MoveNext()) existentes << rs->Fields()[0].Value().toText();
     const QString minuscula = StrUser.toLower();
-    const bool invitado = minuscula == QLatin1String("invitado");
-    const QString privilegios = PrivilegiosBD(StrUser);
+    const schema::AccountRights derechos = schema::CompanyDatabase::accountRights(StrUser);
     const QString noCreada = QStringLiteral("No se ha podido Crear la Cuenta '") + StrUser + QLatin1Char('\'');
-    if ((!invitado && privilegios.isEmpty()) || (existentes.isEmpty() && hosts.isEmpty())) {
+    if (!derechos.known || (existentes.isEmpty() && hosts.isEmpty())) {
         Mensaje(noCreada);
         return false;
     }
 
     // Only the digest travels in the statement, never the clear password.
-    const QString clave = QStringLiteral(" IDENTIFIED BY PASSWORD ") + TsrADO::Literal(Digest(StrClave));
+    const QString clave = QStringLiteral(" IDENTIFIED BY PASSWORD ") +
+                          TsrADO::Literal(schema::CompanyDatabase::passwordDigest(StrClave));
     const QStringList entradas = existentes.isEmpty() ? hosts : existentes;
     for (const QString& host : entradas) {
         const QString cuenta = NombreCuenta(StrUser, host);
         if (existentes.isEmpty()) {
-            if (!ed.ExecuteSQL(QStringLiteral("CREATE USER ") + cuenta + clave)) {
+            if (!ed.ExecuteSQL(schema::CompanyDatabase::createUserStatement(StrUser, host, StrClave))) {
                 Mensaje(noCreada);
                 return false;
             }
@@ -93,15 +90,15 @@ bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const Q
             }
         }
 
-        // Rights: nothing server-wide, the set again on the program database.
-        bool ok;
-        if (!privilegios.isEmpty() || StrBD.isEmpty()) {
-            ok = DerechosBD(ed, StrUser, host, StrBD, privilegios);
-        } else {
-            ok = DerechosBD(ed, StrUser, host, StrBD, QString());
-            if (ok)
-                ok = ed.ExecuteSQL(QStringLiteral("GRANT EXECUTE ON FUNCTION ") + TsrADO::Nombre(StrBD) + QLatin1Char('.') +
-                                   TsrADO::Nombre(QString::fromLatin1(kRutinaAcceso)) + QStringLiteral(" TO ") + cuenta);
+        // Rights: nothing server-wide, the rights table again on the program database.
+        bool ok = DerechosBD(ed, StrUser, host, QString(), QString());
+        if (ok && !StrBD.isEmpty()) {
+            try {
+                schema::AdoRunner servidor(*ed.CN());
+                schema::CompanyDatabase::applyAccountRights(servidor, StrUser, host, StrBD);
+            } catch (const std::exception&) {
+                ok = false;
+            }
         }
         if (!ok) {
             Mensaje(QStringLiteral("No fué posible asignar privilegios al usuario [") + StrUser +
@@ -124,7 +121,7 @@ QString CuentasServidor::PrivilegiosUsuario(CasoUsuario caso) {
     case CasoUsuario::Superior:
         break;
     }
-    return schema::CompanyDatabase::accountRights(QStringLiteral("Admin"));
+    return schema::CompanyDatabase::accountRights(QStringLiteral("Admin")).database;
 }
 
 bool CuentasServidor::HostsCuenta(TsrADO& ed, const QString& cuenta, QStringList& hosts) {
@@ -150,6 +147,74 @@ bool CuentasServidor::DerechosBD(TsrADO& ed, const QString& StrUser, const QStri
                                cuenta);
     }
     return ok;
+}
+
+bool CuentasServidor::NombreReservado(const QString& cuenta) {
+    const QString c = cuenta.trimmed().toLower();
+    if (c == QLatin1String("mysql") || c == QLatin1String("mariadb.sys") || c == QLatin1String("public")) return true;
+    return c != QLatin1String("admin") && schema::CompanyDatabase::accountRights(c).known;
+}
+
+bool CuentasServidor::CuentaDelPrograma(TsrADO& ed, const QString& cuenta, QString& motivo) {
+    if (NombreReservado(cuenta)) {
+        motivo = QStringLiteral("es una cuenta reservada");
+        return false;
+    }
+    QStringList hosts;
+    if (!HostsCuenta(ed, cuenta, hosts)) {
+        motivo = QStringLiteral("no se pudieron leer sus privilegios");
+        return false;
+    }
+    // "GRANT <rights> ON [FUNCTION|PROCEDURE|PACKAGE [BODY]] <db or *>.<object> TO ..."
+    static const QRegularExpression grant(
+        QStringLiteral("^GRANT (.+?) ON (?:(?:FUNCTION|PROCEDURE|PACKAGE BODY|PACKAGE) )?(\\*|`(?:[^`]|``)*`)\\."));
+    QSet<QString> bases;
+    for (const QString& host : hosts) {
+        auto rs = ed.OpenRS(QStringLiteral("SHOW GRANTS FOR ") + NombreCuenta(cuenta, host), ado::adLockReadOnly,
+                            ado::adOpenStatic, false, false);
+        if (!rs) {
+            motivo = QStringLiteral("no se pudieron leer sus privilegios");
+            return false;
+        }
+        for (; !rs->isEOF(); rs->MoveNext()) {
+            const QString linea = rs->Fields()[0].Value().toText();
+            const QRegularExpressionMatch m = grant.match(linea);
+            if (!m.hasMatch()) {
+                // Roles and proxies are never the program's.
+                motivo = QStringLiteral("tiene privilegios que el programa no otorga");
+                return false;
+            }
+            if (m.captured(2) == QLatin1String("*")) {
+                if (m.captured(1) != QLatin1String("USAGE")) {
+                    motivo = QStringLiteral("tiene privilegios sobre todo el Servidor");
+                    return false;
+                }
+                continue;
+            }
+            bases.insert(m.captured(2).mid(1, m.captured(2).size() - 2).replace(QStringLiteral("``"), QStringLiteral("`")));
+        }
+    }
+    if (bases.isEmpty()) {
+        motivo = QStringLiteral("no tiene privilegios en ninguna Base de Datos del programa");
+        return false;
+    }
+    for (const QString& bd : bases) {
+        auto rs = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                                TsrADO::Literal(bd) + QStringLiteral(" AND TABLE_NAME = 'usuarios'"),
+                            ado::adLockReadOnly, ado::adOpenStatic, false, false);
+        bool delPrograma = rs && !rs->isEOF() && rs->Fields()[0].Value().cLng() > 0;
+        if (delPrograma) {
+            rs = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM ") + TsrADO::Nombre(bd) +
+                               QStringLiteral(".usuarios WHERE IdUsuario = ") + TsrADO::Literal(cuenta),
+                           ado::adLockReadOnly, ado::adOpenStatic, false, false);
+            delPrograma = rs && !rs->isEOF() && rs->Fields()[0].Value().cLng() > 0;
+        }
+        if (!delPrograma) {
+            motivo = QStringLiteral("tiene privilegios sobre la Base de Datos [") + bd + QStringLiteral("], que no es del programa");
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CuentasServidor::RetirarDeBD(TsrADO& ed, const QString& StrUser, const QString& StrBD, bool& eliminada) {

@@ -38,18 +38,13 @@ public:
     // typed password; levels 0 to 3 the shared account of the level.
     static CuentaServidor CuentaSesion(const QString& usuario, int nivel, const QString& claveTecleada,
                                        const ClavesCuentas& claves);
-    // Rights on the program database of a shared account ("Nivel0".."Nivel3", "Admin"), as a
-    // GRANT list; empty for the guest (it may only run the access routine) and for others.
-    static QString PrivilegiosBD(const QString& cuenta);
-    // The server's digest of a password ("*" and 40 hexadecimal digits), so that no clear
-    // password has to travel in a statement text.
-    static QString Digest(const QString& clave);
 
     // Hosts a new account is made for: the loopback host, as the installation tool makes them.
     static QStringList HostsNuevos();
     // Creates a shared account (guest, Admin, level account) when missing, for `hosts`, or
     // brings every existing host entry of it in line: rights outside the program database
-    // revoked, rights on `StrBD` granted again, and for the guest and the level accounts the
+    // revoked, the rights table applied again on `StrBD` (schema::CompanyDatabase::accountRights,
+    // table by table for the guest and the level accounts), and for the guest and the level accounts the
     // password of the settings. Runs on `ed`, an administrator connection. Reports every
     // failure in a message and answers true when the account and its rights are in place.
     static bool ExisteCtaMySQL(dbaccess::TsrADO& ed, const QString& StrUser, const QString& StrClave,
@@ -72,6 +67,14 @@ public:
     // server's own root), only `privilegios` on `bd`. False when a statement was refused.
     static bool DerechosBD(dbaccess::TsrADO& ed, const QString& cuenta, const QString& host, const QString& bd,
                            const QString& privilegios, bool conservarGlobales = false);
+    // Names a program user may not take for an account of his own: the shared accounts and the
+    // server's own ("mysql", "mariadb.sys", "PUBLIC"), in any letter case.
+    static bool NombreReservado(const QString& cuenta);
+    // An existing account the users window may change: none of the reserved names, nothing
+    // server-wide, and rights only on program databases that hold a user of that name (which is
+    // how the program leaves the accounts it makes). False, with the reason in `motivo`, for any
+    // other, and when its grants cannot be read.
+    static bool CuentaDelPrograma(dbaccess::TsrADO& ed, const QString& cuenta, QString& motivo);
     // Takes the account's rights on `bd` away and drops the account when no other database's
     // rights remain (`eliminada` tells which). False when a statement was refused.
     static bool RetirarDeBD(dbaccess::TsrADO& ed, const QString& cuenta, const QString& bd, bool& eliminada);

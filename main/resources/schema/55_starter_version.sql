@@ -13,4 +13,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (4, 'Implementar Anulación de Documentos', 'root', NOW()),
   (5, 'Implementar opcion de ocultar opciones del Menu Ppal', 'root', NOW()),
   (6, 'Columnas del Estado de Resultados', 'root', NOW()),
-  (7, 'Columnas de documentos, traslados, items y comprobantes', 'root', NOW());
+  (7, 'Columnas de documentos, traslados, items y comprobantes', 'root', NOW()),
+  (8, 'Rutinas de claves para las cuentas compartidas', 'root', NOW());

@@ -291,10 +291,28 @@ TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
     // reported and keeps its password; an account never gets an empty password.
     auto connection = telvar::ado::Connection::create();
     connection->Open(telvar::test::connectionString(second.name()));
-    telvar::schema::AdoRunner runner(*connection);
+    // Every statement is kept: none may carry a password, which the server's process list and
+    // logs would show.
+    class RecordingRunner : public telvar::schema::StatementRunner {
+    public:
+        explicit RecordingRunner(telvar::ado::Connection& cn) : inner_(cn) {}
+        void execute(const QString& sql) override {
+            sent << sql;
+            inner_.execute(sql);
+        }
+        QString scalar(const QString& sql) override { return inner_.scalar(sql); }
+        QStringList sent;
+
+    private:
+        telvar::schema::AdoRunner inner_;
+    } runner(*connection);
     options.database = second.name();
     options.accountHosts = QStringList{QStringLiteral("10.9.8.%"), QStringLiteral("127.0.0.1")};
     const QStringList existing = CompanyDatabase::grantServerAccounts(runner, options);
+    EXPECT_TRUE(runner.sent.join(u'\n').contains(QStringLiteral("IDENTIFIED BY PASSWORD '*")));
+    for (const QString& password : {options.guestPassword, options.adminPassword, options.levelPasswords[0],
+                                    options.levelPasswords[3]})
+        EXPECT_FALSE(runner.sent.join(u'\n').contains(password)) << password.toStdString();
     EXPECT_EQ(existing.size(), 6);
     EXPECT_TRUE(existing.contains(QStringLiteral("Nivel1@127.0.0.1"))) << existing.join(u' ').toStdString();
     EXPECT_EQ(raw.rows(QStringLiteral("SHOW GRANTS FOR 'Invitado'@'10.9.8.%'")).size(), 2);
@@ -362,8 +380,9 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolTakesGeneratedPasswordsFromTheInstalla
     auto& raw = db().raw();
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE Host = '%' AND User = 'Nivel1'")), "0");
     RawOdbc level1(loginText("Nivel1", nivel1, name));
-    EXPECT_EQ(level1.scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'root' AND PassWord = "
-                                           "PASSWORD('%1')").arg(root)),
+    EXPECT_EQ(level1.scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'root'")), "1");
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM `%2`.usuarios WHERE IdUsuario = 'root' AND PassWord = "
+                                        "PASSWORD('%1')").arg(root, name)),
               "1");
     EXPECT_THROW(RawOdbc(loginText("Nivel1", QStringLiteral("telvar-nivel1"), name)), OdbcError);
     raw.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));

@@ -193,4 +193,23 @@ TEST_F(UpdateBD, TheDocumentColumnsAreAddedAndTheThirdPartyCodeWidened) {
     EXPECT_NE(raw.scalar("SELECT COUNT(*) FROM subcuentas WHERE Naturaleza = 'CREDITO'"), "0");
 }
 
+TEST_F(UpdateBD, AnOlderDatabaseGetsThePasswordRoutinesOfTheSharedAccounts) {
+    auto& raw = db().raw();
+    raw.exec("DROP FUNCTION fn_cambiar_clave");
+    raw.exec("DROP FUNCTION fn_clave_supervisor");
+    raw.exec("DELETE FROM check_update WHERE ID = 8");
+    const auto rutinas = [&] {
+        return raw.scalar("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() AND "
+                          "ROUTINE_NAME IN ('fn_cambiar_clave', 'fn_clave_supervisor') AND SECURITY_TYPE = 'DEFINER'");
+    };
+    sesion.nivel = 4;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(rutinas(), "0");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 8"), "ana");
+    EXPECT_EQ(rutinas(), "2");
+    EXPECT_EQ(raw.scalar("SELECT fn_clave_supervisor('root', 'root-test')"), "5|-1");
+}
+
 }  // namespace

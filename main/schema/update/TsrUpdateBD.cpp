@@ -4,8 +4,11 @@
 #include <QStringList>
 
 #include "Ask.h"
+#include "CompanyDatabase.h"
 #include "Connection.h"
 #include "Recordset.h"
+#include "SchemaFiles.h"
+#include "SqlScript.h"
 #include "SqlText.h"
 #include "TsrADO.h"
 #include "VbError.h"
@@ -307,6 +310,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         // Step 6 follows step 5, so that the 3.2 gate still sees a database without step 5.
         if (menu && !hechos.contains(6)) ColumnasEstadoResultados();
         if (menu && !hechos.contains(7)) ColumnasDocumentos();
+        if (menu && !hechos.contains(8)) RutinasCuentas();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -381,6 +385,25 @@ void TsrUpdateBD::ColumnasDocumentos() {
     if (ok && sinNaturaleza)
         ED->ExecuteSQL(QStringLiteral(
             "UPDATE subcuentas s JOIN puc p ON p.Codigo = s.IdSubCuenta SET s.Naturaleza = p.NaturalezaCta;"));
+}
+
+void TsrUpdateBD::RutinasCuentas() {
+    // Only a level-5 account may create routines; the routines act with its rights. The shared
+    // accounts get their table-by-table rights at the next administrator's sign-in.
+    if (sesion_.nivel < 5) return;
+    bool ok = true;
+    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kSecurityRoutinesFile))))
+        ok = ok && ED->ExecuteSQL(s.text);
+    if (ok) {
+        try {
+            ED->CN()->executePrepared(QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES "
+                                                     "(8, 'Rutinas de claves para las cuentas compartidas', ?, Now())"),
+                                      {ado::ParamValue::of(Variant(sesion_.usuario))});
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+    Ask::msgBox(QStringLiteral("No fué posible crear las rutinas de claves de los usuarios.\nConsulte a soporte."), vbCritical);
 }
 
 bool TsrUpdateBD::AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas,

@@ -62,6 +62,9 @@ private:
     void ColumnasEstadoResultados();
     // Numbered step 7: the columns the document windows, transfers and item dialogs read.
     void ColumnasDocumentos();
+    // Numbered step 8: the routines through which the shared accounts change a password and
+    // check a supervisor's (level 5 only).
+    void RutinasCuentas();
     struct Columna {
         const char* tabla;
         const char* campo;

@@ -4,6 +4,7 @@
 
 using telvar::shell::ClavesCuentas;
 using telvar::shell::CuentasServidor;
+namespace schema = telvar::schema;
 
 TEST(CuentasServidor, AccountOfASessionByUserAndLevel) {
     ClavesCuentas claves;
@@ -27,25 +28,40 @@ TEST(CuentasServidor, AccountOfASessionByUserAndLevel) {
     }
 }
 
-TEST(CuentasServidor, RightsGrowWithTheLevelAndStayInsideTheDatabase) {
-    const QStringList n0 = CuentasServidor::PrivilegiosBD("Nivel0").split(", ");
-    EXPECT_FALSE(n0.contains("UPDATE"));
-    EXPECT_FALSE(n0.contains("DELETE"));
-    EXPECT_TRUE(CuentasServidor::PrivilegiosBD("nivel1").split(", ").contains("DELETE"));
-    EXPECT_FALSE(CuentasServidor::PrivilegiosBD("Nivel1").split(", ").contains("CREATE VIEW"));
-    EXPECT_TRUE(CuentasServidor::PrivilegiosBD("Nivel2").split(", ").contains("CREATE VIEW"));
-    EXPECT_FALSE(CuentasServidor::PrivilegiosBD("Nivel2").split(", ").contains("ALTER"));
-    EXPECT_TRUE(CuentasServidor::PrivilegiosBD("Nivel3").split(", ").contains("ALTER ROUTINE"));
-    EXPECT_TRUE(CuentasServidor::PrivilegiosBD("ADMIN").split(", ").contains("DROP"));
-    for (const char* c : {"Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"}) {
-        const QString p = CuentasServidor::PrivilegiosBD(c);
-        for (const char* global : {"GRANT", "FILE", "PROCESS", "SHUTDOWN", "RELOAD", "CREATE USER", "SUPER"})
-            EXPECT_FALSE(p.split(", ").contains(global)) << c << " " << global;
+TEST(CuentasServidor, RightsGrowWithTheLevelAndNeverReachTheSchemaOrTheUsers) {
+    using telvar::schema::CompanyDatabase;
+    const auto tables = [](const char* c) { return CompanyDatabase::accountRights(c).tables.split(", "); };
+    EXPECT_FALSE(tables("Nivel0").contains("UPDATE"));
+    EXPECT_FALSE(tables("Nivel0").contains("DELETE"));
+    EXPECT_TRUE(tables("nivel1").contains("DELETE"));
+    for (const char* c : {"Nivel0", "Nivel1", "Nivel2", "Nivel3"}) {
+        const auto r = CompanyDatabase::accountRights(c);
+        EXPECT_TRUE(r.byTable) << c;
+        EXPECT_EQ(r.guarded, "SELECT") << c;
+        // The database as a whole carries no right on rows and none on the schema.
+        for (const char* d : {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "ALTER", "DROP", "INDEX", "CREATE VIEW",
+                              "CREATE ROUTINE", "ALTER ROUTINE", "TRIGGER", "GRANT"})
+            EXPECT_FALSE(r.database.split(", ").contains(d)) << c << " " << d;
     }
-    EXPECT_TRUE(CuentasServidor::PrivilegiosBD("Invitado").isEmpty());
-    EXPECT_TRUE(CuentasServidor::PrivilegiosBD("otro").isEmpty());
+    EXPECT_TRUE(CompanyDatabase::accountRights("ADMIN").database.split(", ").contains("DROP"));
+    EXPECT_FALSE(CompanyDatabase::accountRights("Admin").byTable);
+    const auto guest = CompanyDatabase::accountRights("Invitado");
+    EXPECT_TRUE(guest.known && guest.database.isEmpty() && !guest.byTable);
+    EXPECT_FALSE(CompanyDatabase::accountRights("otro").known);
+    EXPECT_TRUE(CompanyDatabase::guardedTables().contains("usuarios"));
+    EXPECT_TRUE(CompanyDatabase::guardedTables().contains("privilegios"));
+    EXPECT_TRUE(CompanyDatabase::guardedTables().contains("permisos_especiales"));
 }
 
-TEST(CuentasServidor, DigestIsTheServersPasswordDigest) {
-    EXPECT_EQ(CuentasServidor::Digest("password"), "*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19");
+TEST(CuentasServidor, AccountsAreMadeWithTheDigestOnly) {
+    EXPECT_EQ(schema::CompanyDatabase::passwordDigest("password"), "*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19");
+    const QString s = schema::CompanyDatabase::createUserStatement("Nivel0", "localhost", "secreta'1", true);
+    EXPECT_EQ(s, QStringLiteral("CREATE USER IF NOT EXISTS 'Nivel0'@'localhost' IDENTIFIED BY PASSWORD '") +
+                     schema::CompanyDatabase::passwordDigest("secreta'1") + u'\'');
+}
+
+TEST(CuentasServidor, ReservedNamesAreTheSharedAndTheServersAccounts) {
+    for (const char* n : {"Invitado", "nivel0", "NIVEL3", "mysql", "mariadb.sys", "PUBLIC"})
+        EXPECT_TRUE(CuentasServidor::NombreReservado(n)) << n;
+    for (const char* n : {"Admin", "ana", "Nivel4", "root"}) EXPECT_FALSE(CuentasServidor::NombreReservado(n)) << n;
 }

@@ -1,5 +1,6 @@
-// The password change on the private server: levels 0 to 3 in `usuarios` only, levels 4 and 5
-// also in their own account on their own connection, and a failing step that leaves both.
+// The password change on the private server: levels 0 to 3 through the server's routine on
+// their level's shared account (which may not write `usuarios` itself), levels 4 and 5 also in
+// their own account on their own connection, and a failing step that leaves both.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "SharedAccounts.h"
 #include "TsrADO.h"
 
 using namespace telvar;
@@ -55,8 +57,12 @@ protected:
 };
 
 TEST_F(PasswordDb, ALowLevelUserChangesOnlyHisRowConfirmedWithTheSignInPassword) {
-    db().raw().exec("INSERT INTO usuarios (IdUsuario, PassWord, Nivel, Puesto) VALUES ('cajero', PASSWORD('c'), 2, 1)");
-    entrar(telvar::test::openTsrADO(db().name()), "cajero", 2, "c");
+    db().raw().exec("INSERT INTO usuarios (IdUsuario, PassWord, Nivel, Puesto) VALUES ('cajero', PASSWORD('c'), 2, 1), "
+                    "('otro', PASSWORD('o'), 2, 1)");
+    // The session works through the shared account of its level, as the sign-in opens it.
+    telvar::test::SharedAccounts cuentas(db().name());
+    entrar(telvar::test::openTsrADO(db().name(), QStringLiteral("Nivel2"), telvar::test::SharedAccounts::password("Nivel2")),
+           "cajero", 2, "c");
     {
         DlgPassword d;
         EXPECT_FALSE(d.CmdGuardar()->isEnabled());
@@ -77,10 +83,19 @@ TEST_F(PasswordDb, ALowLevelUserChangesOnlyHisRowConfirmedWithTheSignInPassword)
     }
     EXPECT_TRUE(digestDe("cajero", "nueva-de-15-car"));
     DlgPassword d;
-    teclear(d, "nueva-de-15-car", "", "");
+    // The session's password is the new one now.
+    teclear(d, "c", "", "");
     answers().answerMessage(vbOK).text("El Password actual está errado");
     d.CmdGuardar_Click();
-    teclear(d, "c", "", "");
+    // The server checks the current password too: a session that got past the program's own
+    // check still cannot change a row whose password it does not know.
+    Sesion().usuario = QStringLiteral("otro");
+    teclear(d, "nueva-de-15-car", "x", "x");
+    answers().answerMessage(vbOK).text("El Password actual está errado");
+    d.CmdGuardar_Click();
+    EXPECT_TRUE(digestDe("otro", "o"));
+    Sesion().usuario = QStringLiteral("cajero");
+    teclear(d, "nueva-de-15-car", "", "");
     d.CmdGuardar_Click();
     EXPECT_TRUE(digestDe("cajero", ""));
 }

@@ -13,6 +13,7 @@
 #include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "SharedAccounts.h"
 #include "TsrADO.h"
 #include "button/TsrButton.h"
 #include "dlgPermiso.h"
@@ -29,7 +30,7 @@ using telvar::test::answers;
 
 namespace {
 
-const char* const kCuentas[] = {"t18_jefe", "t18_nuevo", "t18_otro"};
+const char* const kCuentas[] = {"t18_jefe", "t18_nuevo", "t18_otro", "t18_dba", "t18_ajena", "t18_sola"};
 
 class UsuariosDb : public telvar::test::CompanyDbSuite<UsuariosDb> {
 protected:
@@ -106,6 +107,19 @@ protected:
         return db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = '%1'").arg(QLatin1String(cuenta))) !=
                QLatin1String("0");
     }
+    // The account still opens with that password (no database named).
+    static bool entra(const char* cuenta, const QString& clave) {
+        const auto s = telvar::test::serverInfo();
+        try {
+            telvar::test::RawOdbc c(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;")
+                                        .arg(s.driver, s.host)
+                                        .arg(s.port)
+                                        .arg(QLatin1String(cuenta), clave));
+            return true;
+        } catch (const telvar::test::OdbcError&) {
+            return false;
+        }
+    }
     // What the window's own connection sees (its open edit included).
     QStringList enVentana(const QString& sql) {
         QStringList l;
@@ -153,6 +167,10 @@ TEST_F(UsuariosDb, ShowsOnlyLowerLevelsAndTheUserHimselfAndLimitsTheLevelBox) {
         return t;
     };
     EXPECT_EQ(habilitados(), QStringLiteral("1100100L"));
+    // A level below 4 edits through an administrator's connection, asked once.
+    const auto s = telvar::test::serverInfo();
+    answers().answerInput(s.user);
+    answers().answerInput(s.password);
     w->CmdUser_Click(0);
     EXPECT_TRUE(w->ModoEdicion());
     EXPECT_EQ(habilitados(), QStringLiteral("0011011U"));
@@ -178,6 +196,9 @@ TEST_F(UsuariosDb, ShowsOnlyLowerLevelsAndTheUserHimselfAndLimitsTheLevelBox) {
 TEST_F(UsuariosDb, SavesWithItsChecksAndOneTransactionPerEdit) {
     abrir("beto", 2);
     // Boxes 3-8 stay locked below level 3; a level-2 user may still create users.
+    const auto s = telvar::test::serverInfo();
+    answers().answerInput(s.user);
+    answers().answerInput(s.password);
     w->CmdUser_Click(1);
     EXPECT_TRUE(w->TxtUser(5)->isReadOnly());
     w->CmdUser_Click(3);
@@ -207,7 +228,7 @@ TEST_F(UsuariosDb, SavesWithItsChecksAndOneTransactionPerEdit) {
     EXPECT_EQ(w->UsuarioMostrado(), QStringLiteral("dora"));
     EXPECT_EQ(w->TxtUser(1)->text(), fila("SELECT PassWord FROM usuarios WHERE IdUsuario = 'dora'"));
 
-    // Edit without touching the password: the digest is written back as it is.
+    // Edit without touching the password: the digest stays as it is.
     const QString digest = w->TxtUser(1)->text();
     w->CmdUser_Click(0);
     escribir(3, QStringLiteral("Dora María"));
@@ -243,6 +264,41 @@ TEST_F(UsuariosDb, SavesWithItsChecksAndOneTransactionPerEdit) {
     EXPECT_TRUE(w->ED()->TransaccionIniciada());
     w->CmdUser_Click(3);
     EXPECT_EQ(fila("SELECT Nombre FROM usuarios WHERE IdUsuario = 'dora'"), QStringLiteral("Dora María"));
+}
+
+TEST_F(UsuariosDb, ASessionOnASharedLevelAccountWritesUsersOnlyThroughAnAdministrator) {
+    telvar::test::SharedAccounts cuentas(db().name());
+    auto nivel2 = telvar::test::openTsrADO(db().name(), QStringLiteral("Nivel2"),
+                                           telvar::test::SharedAccounts::password(QStringLiteral("Nivel2")));
+    ASSERT_TRUE(nivel2);
+    const auto abrirNivel2 = [&] {
+        w.reset();
+        Sesion() = SesionPrg{};
+        Sesion().fmED = nivel2.get();
+        Sesion().usuario = QStringLiteral("beto");
+        Sesion().nivelUsuario = 2;
+        w = std::make_unique<frmUsuarios>();
+    };
+    // The list needs no digest.
+    abrirNivel2();
+    EXPECT_TRUE(lista().contains(QStringLiteral("caro")) && lista().contains(QStringLiteral("beto"))) << lista().join(u' ').toStdString();
+    EXPECT_EQ(w->TxtUser(1)->text(), QString());
+    answers().answerInput(QStringLiteral("nadie"));
+    answers().answerInput(QStringLiteral("mala"));
+    answers().answerMessage(vbOK).textContains("requieren una conexión de Administrador");
+    w->CmdUser_Click(1);
+    EXPECT_FALSE(w->ModoNuevo());
+    EXPECT_FALSE(nivel2->ExecuteSQL("INSERT INTO usuarios (IdUsuario, Nivel) VALUES ('eva', 1)"));
+
+    abrirNivel2();
+    const auto s = telvar::test::serverInfo();
+    answers().answerInput(s.user);
+    answers().answerInput(s.password);
+    crear(QStringLiteral("eva"), QStringLiteral("clave-eva"), QStringLiteral("1"));
+    EXPECT_EQ(fila("SELECT Nivel, PassWord = PASSWORD('clave-eva') FROM usuarios WHERE IdUsuario = 'eva'"),
+              QStringLiteral("1|1"));
+    w.reset();
+    db().raw().exec("DELETE FROM usuarios WHERE IdUsuario = 'eva'");
 }
 
 TEST_F(UsuariosDb, ServerAccountsFollowTheSavedLevelWithRightsOnTheProgramDatabaseOnly) {
@@ -291,21 +347,50 @@ TEST_F(UsuariosDb, ServerAccountsFollowTheSavedLevelWithRightsOnTheProgramDataba
     EXPECT_FALSE(existe("sincuenta"));
 }
 
-TEST_F(UsuariosDb, AnAccountWithRightsElsewhereKeepsThemWhenTheLevelDrops) {
+TEST_F(UsuariosDb, ServerAccountsTheProgramDidNotMakeAreNeverTakenOver) {
     auto& r = db().raw();
-    r.exec("CREATE USER 't18_otro'@'%' IDENTIFIED BY 'x'");
-    r.exec("GRANT SELECT ON `mysql`.`db` TO 't18_otro'@'%'");
-    r.exec(QStringLiteral("GRANT SELECT ON `%1`.* TO 't18_otro'@'%'").arg(db().name()));
-    r.exec("INSERT INTO usuarios (IdUsuario, PassWord, Nivel, Puesto) VALUES ('t18_otro', PASSWORD('x'), 2, 1)");
+    // A server administrator, another application's account and a bare login, each with its own
+    // password; a user of the program named like each of them.
+    r.exec("CREATE USER 't18_dba'@'%' IDENTIFIED BY 'dba'");
+    r.exec("GRANT ALL PRIVILEGES ON *.* TO 't18_dba'@'%'");
+    r.exec("CREATE USER 't18_ajena'@'%' IDENTIFIED BY 'ajena'");
+    r.exec("GRANT SELECT ON `mysql`.`db` TO 't18_ajena'@'%'");
+    r.exec(QStringLiteral("GRANT SELECT ON `%1`.* TO 't18_ajena'@'%'").arg(db().name()));
+    r.exec("CREATE USER 't18_sola'@'%' IDENTIFIED BY 'sola'");
+    struct Caso {
+        const char* cuenta;
+        const char* clave;
+        const char* nivel;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"t18_dba", "dba", "4", "tiene privilegios sobre todo el Servidor"},
+        {"t18_ajena", "ajena", "4", "tiene privilegios sobre la Base de Datos [mysql], que no es del programa"},
+        {"t18_sola", "sola", "5", "no tiene privilegios en ninguna Base de Datos del programa"},
+        {"t18_ajena", "ajena", "2", "tiene privilegios sobre la Base de Datos [mysql]"},
+    };
     abrir("Admin", 5);
-    ASSERT_TRUE(w->EstablecerUsuario(QStringLiteral("t18_otro")));
-    w->CmdUser_Click(0);
-    escribir(3, QStringLiteral("Otro"));
-    w->CmdUser_Click(2);
-    EXPECT_TRUE(existe("t18_otro"));
-    EXPECT_FALSE(grants("t18_otro").contains(db().name()));
-    r.exec("DROP USER 't18_otro'@'%'");
-    r.exec("DELETE FROM usuarios WHERE IdUsuario = 't18_otro'");
+    for (const Caso& c : casos) {
+        const QString antes = grants(c.cuenta);
+        answers().answerMessage(vbOK).textContains(QStringLiteral("La cuenta << ") + QLatin1String(c.cuenta) +
+                                                   QStringLiteral(" >> del Servidor no es de un usuario del programa (") +
+                                                   QLatin1String(c.motivo));
+        crear(QString::fromLatin1(c.cuenta), QStringLiteral("tomada"), QString::fromLatin1(c.nivel));
+        EXPECT_EQ(grants(c.cuenta), antes) << c.cuenta;
+        EXPECT_TRUE(entra(c.cuenta, QString::fromLatin1(c.clave))) << c.cuenta;
+        EXPECT_FALSE(entra(c.cuenta, QStringLiteral("tomada"))) << c.cuenta;
+        r.exec(QStringLiteral("DELETE FROM usuarios WHERE IdUsuario = '%1'").arg(QLatin1String(c.cuenta)));
+        w->CargarUsuarios();
+    }
+    // The shared and the server's own accounts are not even saved as users.
+    for (const char* nombre : {"Nivel0", "invitado", "mariadb.sys"}) {
+        answers().answerMessage(vbOK).textContains(QStringLiteral("está reservado para las cuentas del Servidor"));
+        crear(QString::fromLatin1(nombre), QStringLiteral("x"), QStringLiteral("4"));
+        w->CmdUser_Click(3);
+        EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = '%1'").arg(QLatin1String(nombre))),
+                  QStringLiteral("0"));
+    }
+    for (const char* c : {"t18_dba", "t18_ajena", "t18_sola"}) r.exec(QStringLiteral("DROP USER '%1'@'%'").arg(QLatin1String(c)));
 }
 
 TEST_F(UsuariosDb, ASessionWithoutAccountRightsAsksAnAdministratorOnce) {

@@ -73,9 +73,14 @@ TEST_F(CuentasDb, CreatesTheSharedAccountsWithRightsOnTheProgramDatabaseOnly) {
     ASSERT_TRUE(todas());
     const QString bd = QStringLiteral("`") + db().name() + QStringLiteral("`.*");
     EXPECT_TRUE(grants("Nivel0").contains(QStringLiteral("GRANT USAGE ON *.* TO `Nivel0`@`127.0.0.1`")));
-    EXPECT_EQ(derechos("Nivel0"), (QStringList{"CREATE", "CREATE TEMPORARY TABLES", "EXECUTE", "INDEX", "INSERT",
-                                               "REFERENCES", "SELECT", "SHOW VIEW"}));
-    EXPECT_TRUE(grants("Nivel1").contains(QStringLiteral("UPDATE, DELETE")));
+    EXPECT_EQ(derechos("Nivel0"), (QStringList{"CREATE TEMPORARY TABLES", "EXECUTE", "SHOW VIEW"}));
+    // Rows table by table: the users' digests and the permissions stay out of reach.
+    EXPECT_TRUE(grants("Nivel0").contains(QStringLiteral("GRANT SELECT, INSERT ON `") + db().name() +
+                                          QStringLiteral("`.`productos` TO `Nivel0`@`127.0.0.1`")));
+    EXPECT_TRUE(grants("Nivel1").contains(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `") + db().name() +
+                                          QStringLiteral("`.`productos`")));
+    EXPECT_TRUE(grants("Nivel1").contains(QStringLiteral("GRANT SELECT ON `") + db().name() + QStringLiteral("`.`privilegios`")));
+    EXPECT_FALSE(grants("Nivel3").contains(QStringLiteral("`PassWord`")));
     EXPECT_TRUE(grants("Admin").contains(QStringLiteral("DROP")));
     EXPECT_FALSE(grants("Admin").contains(QStringLiteral("WITH GRANT OPTION")));
     EXPECT_TRUE(grants("Invitado").contains(QStringLiteral("GRANT EXECUTE ON FUNCTION `") + db().name() +
@@ -88,7 +93,28 @@ TEST_F(CuentasDb, CreatesTheSharedAccountsWithRightsOnTheProgramDatabaseOnly) {
     // The level account works with the password it was made with.
     auto nivel = abrir("Nivel2", "clave-nivel2");
     ASSERT_TRUE(nivel);
-    EXPECT_TRUE(nivel->ExecuteSQL("UPDATE usuarios SET Nombre = Nombre WHERE IdUsuario = 'root'"));
+    EXPECT_TRUE(nivel->ExecuteSQL("UPDATE productos SET Remate = Remate"));
+    EXPECT_FALSE(nivel->ExecuteSQL("UPDATE usuarios SET Nombre = Nombre WHERE IdUsuario = 'root'"));
+}
+
+TEST_F(CuentasDb, RepairBringsBackTheTableRightsAndCoversNewTables) {
+    ASSERT_TRUE(todas());
+    // An older installation's rights on the database as a whole, and a table made since.
+    db().raw().exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON `%1`.* TO 'Nivel2'@'127.0.0.1'").arg(db().name()));
+    db().raw().exec(QStringLiteral("GRANT UPDATE ON `%1`.`usuarios` TO 'Nivel2'@'127.0.0.1'").arg(db().name()));
+    db().raw().exec("CREATE TABLE tabla_nueva (a INT)");
+    {
+        auto nivel = abrir("Nivel2", "clave-nivel2");
+        ASSERT_TRUE(nivel);
+        EXPECT_TRUE(nivel->ExecuteSQL("UPDATE usuarios SET Nivel = 5 WHERE IdUsuario = 'nadie'"));
+    }
+    ASSERT_TRUE(todas());
+    auto nivel = abrir("Nivel2", "clave-nivel2");
+    ASSERT_TRUE(nivel);
+    EXPECT_FALSE(nivel->ExecuteSQL("UPDATE usuarios SET Nivel = 5 WHERE IdUsuario = 'nadie'"));
+    EXPECT_FALSE(nivel->OpenRS("SELECT PassWord FROM usuarios", 1, 3, false, false));
+    EXPECT_TRUE(nivel->ExecuteSQL("INSERT INTO tabla_nueva VALUES (1)"));
+    db().raw().exec("DROP TABLE tabla_nueva");
 }
 
 TEST_F(CuentasDb, TheGuestOnlyRunsTheAccessRoutine) {

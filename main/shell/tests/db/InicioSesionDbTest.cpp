@@ -250,6 +250,22 @@ TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleM
     EXPECT_FALSE(m.ImgInicioSesion->isVisibleTo(&m));
     EXPECT_TRUE(m.Fondo->isVisibleTo(&m));
     EXPECT_EQ(barra.TextoPanel(3), QStringLiteral("root@") + s.host);
+
+    // A clerk of level 0 goes the same road on his level's shared account, which may neither
+    // read the digests nor write the users: the loader, the schema checks and the menus still work.
+    db().raw().exec("INSERT INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, Activo, Puesto, Caja) VALUES "
+                    "('dani', PASSWORD('clave dani'), 'Dani', 0, -1, 1, 1)");
+    db().raw().exec("INSERT INTO privilegios (CodUser, CodForm, Ver, Buscar) SELECT 'dani', CodForm, Ver, Buscar "
+                    "FROM privilegios WHERE CodUser = 'root'");
+    FrmMenu m0;
+    m0.txtUserName->setText("dani");
+    m0.txtPassword->setText("clave dani");
+    ASSERT_TRUE(m0.Entrar()) << answers().report().toStdString();
+    EXPECT_EQ(m0.fmED().UsuarioCN(), "Nivel0");
+    EXPECT_EQ(Sesion().nombreUsuario, "Dani");
+    EXPECT_FALSE(Sesion().empresa.isEmpty());
+    EXPECT_EQ(barra.TextoPanel(3), QStringLiteral("dani@") + s.host);
+    EXPECT_EQ(m0.Barra->Count(), 5);
     GeneralPRG::RegistrarBarraEstado(nullptr);
     Sesion().fmED = nullptr;
     qunsetenv("TELVAR_INSTALL_SETTINGS");
