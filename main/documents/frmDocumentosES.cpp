@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QAbstractButton>
 
 #include "Ask.h"
 #include "BD_ADO.h"
@@ -17,6 +19,7 @@
 #include "FilaRecordset.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
+#include "GeneralPRGDatos.h"
 #include "GeneralPRGPermisos.h"
 #include "Principal.h"
 #include "InstallationSettings.h"
@@ -28,6 +31,8 @@
 #include "TsrAdoBL.h"
 #include "TsrFuente.h"
 #include "TsrTwips.h"
+#include "VbConvert.h"
+#include "VbError.h"
 #include "SesionApp.h"
 #include "TsrParametros.h"
 #include "TsrVistas.h"
@@ -109,30 +114,10 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
     CrearPanelTraslado();
     if (Cancelado() || !FrmCfg || !ed_) return;
 
-    // The document type: the definition's filter by type, or the default of its type field.
-    appdef::cSeccion& m = FrmCfg->SeccionM();
-    QString tipo;
-    if (FrmCfg->CampoWhere.compare(QStringLiteral("TipoDocumento"), Qt::CaseInsensitive) == 0) {
-        tipo = FrmCfg->ValorWhere;
-    } else {
-        appdef::cCampoPtr campo;
-        if (m.Campos().ExisteCmp(QStringLiteral("TipoDocumento"), &campo) && campo) tipo = campo->ValorPred;
-    }
-    tipo = tipo.trimmed().toUpper();
-    if (!tipo.isEmpty()) {
-        TD = tipo;
-        fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
-        fuenteTD_->ED = ed_;
-        fuenteTD_->setID(tipo);
-    }
     TablaItems = FrmCfg->SeccionD().TablaPri.trimmed().toLower();
     if (TablaItems.isEmpty())
-        TablaItems = m.TablaPri.toLower() == QStringLiteral("documentosentrada") ? QStringLiteral("itemsentradas")
-                                                                                 : QStringLiteral("itemssalidas");
-    ClientesVendedores = EsVerdad(ModulosCfgGlobal().ValorLinea(QStringLiteral("03VENTAS"), QStringLiteral("ClientesVendedores"),
-                                                                QStringLiteral("NO")));
-    GenerarEnBodegaActiva = EsVerdad(ModulosCfgGlobal().ValorLinea(
-        QStringLiteral("03VENTAS"), QStringLiteral("GenerarEnBodegaActiva"), QStringLiteral("SI")));
+        TablaItems = FrmCfg->SeccionM().TablaPri.toLower() == QStringLiteral("documentosentrada") ? QStringLiteral("itemsentradas")
+                                                                                                  : QStringLiteral("itemssalidas");
 
     // The document's own save replaces the master-detail window's voucher numbering.
     guardar_ = std::make_unique<GuardarDocumento>(*ed_);
@@ -169,10 +154,261 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
         connect(r, &grid::RejillaEsp::ObtenerCmpSM, this, [this](const QString& NombreCmp, Variant& ValorCmp, bool&) {
             ValorCmp = Botones()->Field(NombreCmp, Variant(QString()));
         }, Qt::DirectConnection);
+    connect(b, &engine::BotonesStandard::NuevoRegistro, this, [this](bool& Ok, QString& Valor1) { NuevoDocumento(Ok, Valor1); },
+            Qt::DirectConnection);
+    connect(b, &engine::BotonesStandard::EditarRegistro, this, [this](bool& Ok) { EditarDocumento(Ok); }, Qt::DirectConnection);
+    connect(b, &engine::BotonesStandard::SeMovio, this, [this] {
+        StepRunner::skipOnError(Sesion().modoDepuracion, [this] { SeMovioDocumento(); });
+    }, Qt::DirectConnection);
     cmdItems_->installEventFilter(this);
+
+    // The window's own load steps; Abort leaves the window as far as it got, and shown.
+    StepRunner run(Sesion().modoDepuracion);
+    run.setTitle(QStringLiteral("Error Inesperado [Sub CmdPru_Click]"));
+    run.step(QStringLiteral("Configuracion"), [this] { LeerConfiguracionVentas(); });
+    run.step(QStringLiteral("TipoDocumento"), [this] { TipoDocumentoInicial(); });
+    run.step(QStringLiteral("Campos"), [this] { ConectarCampos(); });
+    // The record the engine showed while loading, before these handlers were there.
+    run.step(QStringLiteral("Registro"), [this] {
+        SeMovioDocumento();
+        ActSubTot();
+    });
 }
 
 frmDocumentosES::~frmDocumentosES() = default;
+
+void frmDocumentosES::LeerConfiguracionVentas() {
+    auto valor = [](const char* clave, const char* defecto) {
+        return ModulosCfgGlobal().ValorLinea(QStringLiteral("03VENTAS"), QString::fromUtf8(clave), QString::fromUtf8(defecto));
+    };
+    ClientesVendedores = EsVerdad(valor("ClientesVendedores", "NO"));
+    SolicitarVendedor = EsVerdad(valor("SolicitarVendedor", "NO"));
+    GenerarEnBodegaActiva = EsVerdad(valor("GenerarEnBodegaActiva", "SI"));
+    const QString bodegas = valor("BodegasFacturacion", "").trimmed();
+    // The pieces keep their blanks: "01, 03" is "01" and " 03".
+    BodegasFacturacion = bodegas.isEmpty() ? QStringList{QString::number(Sesion().puesto)} : bodegas.split(u',');
+    UltimaBodega = int(BodegasFacturacion.size()) - 1;
+}
+
+// The document type: the definition's filter by type, else the default of the header's type
+// field, where "TipoDoc" wins over "TipoDocumento".
+void frmDocumentosES::TipoDocumentoInicial() {
+    appdef::cSeccion& m = FrmCfg->SeccionM();
+    QString tipo;
+    if (FrmCfg->CampoWhere.compare(QStringLiteral("TipoDocumento"), Qt::CaseInsensitive) == 0) {
+        tipo = FrmCfg->ValorWhere;
+    } else {
+        appdef::cCampoPtr campo;
+        if (m.Campos().ExisteCmp(QStringLiteral("TipoDocumento"), &campo) && campo) tipo = campo->ValorPred;
+        if (m.Campos().ExisteCmp(QStringLiteral("TipoDoc"), &campo) && campo) tipo = campo->ValorPred;
+    }
+    tipo = tipo.trimmed().toUpper();
+    if (tipo.isEmpty()) {
+        // The window goes on without a type: a new document then has no numbering of its own.
+        const QString texto = QStringLiteral("El campo TipoDocumento no tiene un valor predeterminado");
+        if (Sesion().usuario.compare(QStringLiteral("root"), Qt::CaseInsensitive) == 0) Ask::msgBox(texto);
+        else GeneralPRG::AvisoEstado(texto);
+        return;
+    }
+    TD = tipo;
+    Botones()->TD = tipo;
+    fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
+    fuenteTD_->ED = ed_;
+    fuenteTD_->setID(tipo);
+}
+
+void frmDocumentosES::ConectarCampos() {
+    const QList<dataforms::Campo*> campos = Campos();
+    for (int i = 0; i < campos.size(); ++i) {
+        dataforms::Campo* c = campos[i];
+        // Enter follows the document's own table of actions, not the generic window's.
+        disconnect(c, &dataforms::Campo::KeyPress, this, nullptr);
+        connect(c, &dataforms::Campo::KeyPress, this, [this, i](int& KeyAscii) { EnterCampo(i, KeyAscii); },
+                Qt::DirectConnection);
+        connect(c, &dataforms::Campo::RecibioEnfoque, this, [this, i] { EnfoqueCampo(i); }, Qt::DirectConnection);
+        connect(c, &dataforms::Campo::FueModificado, this, [this, i] { CambioCampo(i); }, Qt::DirectConnection);
+    }
+}
+
+// --- Header fields: the payment term, the customer, Enter ---
+
+int frmDocumentosES::PlazoDe(const QString& cliente) {
+    const QString r = ed_->ObtenerDato(QStringLiteral("clientes"), QStringLiteral("IdCliente"), cliente, QStringLiteral("Plazo"),
+                                       QStringLiteral("'"), QStringLiteral("0"));
+    if (r.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) return 0;
+    return r.trimmed().toInt();
+}
+
+QString frmDocumentosES::TipoDeFormaPago(int idx) {
+    dataforms::Campo* c = Campo(idx);
+    if (!c) return QString();
+    // The key goes in as a literal, whatever was typed.
+    return ed_->ObtenerDato(QStringLiteral("formaspago"), QStringLiteral("IdFormaPago"), c->Texto().toText(),
+                            QStringLiteral("VariableFP"), QStringLiteral("'"), QString())
+        .toUpper();
+}
+
+void frmDocumentosES::EnfoqueCampo(int i) {
+    dataforms::Campo* c = Campo(i);
+    if (!c || c->NombreCampo.toUpper() != QStringLiteral("PLAZO")) return;
+    appdef::cCampos& defs = FrmCfg->SeccionM().Campos();
+    appdef::cCampoPtr fp, ct;
+    if (defs.ExisteCmp(QStringLiteral("formapago"), &fp) && fp) {
+        IdxFormaPago = fp->Index;
+        TipoFormaPago = TipoDeFormaPago(IdxFormaPago);
+        if (TipoFormaPago == QStringLiteral("CREDITO")) {
+            dataforms::Campo* cliente = defs.ExisteCmp(QStringLiteral("CodTercero"), &ct) && ct ? Campo(ct->Index) : nullptr;
+            PlazoCliente = cliente ? PlazoDe(cliente->Texto().toText()) : 0;
+        }
+    } else {
+        PlazoCliente = 0;
+    }
+    const QString plazo = c->Texto().toText().trimmed();
+    if (plazo.isEmpty() || plazo == QStringLiteral("0")) c->setTexto(Variant(PlazoCliente));
+}
+
+void frmDocumentosES::CambioCampo(int i) {
+    dataforms::Campo* c = Campo(i);
+    if (!c || c->NombreCampo.toUpper() != QStringLiteral("CODTERCERO")) return;
+    const QString r = ed_->ObtenerDato(QStringLiteral("clientes"), QStringLiteral("IdCliente"), c->Texto().toText(),
+                                       QStringLiteral("Plazo"), QStringLiteral("'"), QStringLiteral("0"));
+    if (r.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) {
+        PlazoCliente = 0;
+        return;
+    }
+    PlazoCliente = r.trimmed().toInt();
+    appdef::cCampoPtr fp;
+    if (!FrmCfg->SeccionM().Campos().ExisteCmp(QStringLiteral("formapago"), &fp) || !fp) return;
+    IdxFormaPago = fp->Index;
+    TipoFormaPago = TipoDeFormaPago(IdxFormaPago);
+    if (TipoFormaPago == QStringLiteral("CREDITO")) PlazoCliente = PlazoDe(c->Texto().toText());
+}
+
+void frmDocumentosES::EnterCampo(int i, int& KeyAscii) {
+    if (KeyAscii != 13) return;
+    dataforms::Campo* c = Campo(i);
+    if (!c) return;
+    engine::BotonesStandard* b = Botones();
+    const QString accion = c->AccionENTER.trimmed().toUpper();
+    const bool ultimo = i >= b->UltimoCampoVisible;
+    if (accion.isEmpty() || accion == QStringLiteral("TABSIG")) {
+        if (c->TieneBusqueda) {
+            KeyAscii = 0;
+            c->Describir(QStringLiteral("="));
+            if (!c->EstaEnLista() && c->Forzarlista) c->cmdBuscar_Click();
+            else focusNextChild();
+            return;
+        }
+        if (!ultimo) {
+            focusNextChild();
+            return;
+        }
+    } else if (accion == QStringLiteral("ITEMS")) {
+        CmdItems_Click();
+        return;
+    } else if (accion == QStringLiteral("GUARDAR")) {
+        KeyAscii = 0;
+        Botones()->cmdBD_Click(7);
+        return;
+    } else if (!ultimo) {
+        return;
+    }
+    KeyAscii = 0;
+    if (b->EsNuevo() || b->EsEditado()) b->cmdBD_Click(7);
+}
+
+// --- Record events ---
+
+void frmDocumentosES::NuevoDocumento(bool& Ok, QString& Valor1) {
+    TotalDoc = Currency();
+    if (fuenteTD_ && fuenteTD_->ManejaResoluciones()) {
+        if (shell::Principal* p = shell::Principal::Instancia()) Sesion().caja = p->CAJA();
+        if (Sesion().caja == -1) {
+            Ask::msgBox(QStringLiteral("Usted no tiene una Caja Asignada en este Puesto, \r\n por lo cual no se le permite "
+                                       "Elaborar Documentos que tengan Interface Contable "));
+            Ok = false;
+            return;
+        }
+    }
+    if (!EsVistaVentas(FrmCfg->SeccionM().ObjetoSQL)) return;
+    if (ClientesVendedores) {
+        Ok = true;
+        return;
+    }
+    if (!SolicitarVendedor) return;
+    QString vendedor;
+    if (!GeneralPRG::SeleccionarVendedor(vendedor) || vendedor.isEmpty()) {
+        Ok = false;
+        return;
+    }
+    Valor1 = vendedor;
+    appdef::cCampoPtr cv;
+    if (FrmCfg->SeccionM().Campos().ExisteCmp(QStringLiteral("Vendedor"), &cv) && cv)
+        if (dataforms::Campo* c = Campo(cv->Index)) c->setTexto(Variant(vendedor));
+}
+
+// A quotation already turned into a sale or order is not edited again.
+void frmDocumentosES::EditarDocumento(bool& Ok) {
+    engine::BotonesStandard* b = Botones();
+    QString error;
+    const Variant tipo = b->Field(QStringLiteral("TipoDocumento"), Variant::null(), &error);
+    if (error.isEmpty() && !tipo.isNull()) TD = tipo.toText();
+    auto rs = b->ConjuntoDatos();
+    if (!rs || rs->RecordCount() <= 0) return;
+    Ok = true;
+    if (TD.trimmed().toUpper() != QStringLiteral("CT")) return;
+    StepRunner::skipOnError(Sesion().modoDepuracion, [&] {
+        const Variant s = b->Field(QStringLiteral("Sincronizado"), Variant::null());
+        if (s.isNull() || s.toText().isEmpty() || !s.cBool()) return;
+        Ok = false;
+        Ask::msgBox(QStringLiteral("Este documentos ya fue generado. Es el Documento No.") +
+                        b->Field(QStringLiteral("IdDocOS"), Variant(QString())).toText(),
+                    vbInformation, QStringLiteral("Advertencia"));
+    });
+}
+
+void frmDocumentosES::SeMovioDocumento() {
+    engine::BotonesStandard* b = Botones();
+    if (!b->ConjuntoDatos()) return;
+    auto columna = [b](const char* nombre, const Variant& defecto) {
+        const Variant v = b->Field(QString::fromUtf8(nombre), defecto);
+        return v.isNull() || v.isEmpty() ? defecto : v;
+    };
+    TipoES = columna("TipoES", Variant(QStringLiteral("PORUND"))).toText();
+    Moneda = columna("Moneda", Variant(1)).cLng();
+    TasaCambio = columna("TasaCambio", Variant(1)).cCur();
+}
+
+// --- Activation and layout ---
+
+bool frmDocumentosES::event(QEvent* e) {
+    const bool r = frmMaestroDetalles::event(e);
+    if ((e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) && !Cancelado() && FrmCfg)
+        StepRunner::guardEvent(QStringLiteral("Form_Activate"), [this] {
+            StepRunner run(Sesion().modoDepuracion);
+            run.setTitle(QStringLiteral("Error Inesperado [Sub CmdPru_Click]"));
+            run.step(QStringLiteral("Form_Activate"), [this] { Activar(); });
+        });
+    return r;
+}
+
+void frmDocumentosES::Activar() {
+    if (QAbstractButton* s = BotonOpcion(QStringLiteral("cmdSinccro"))) s->show();
+    // The recalculation and seller buttons are for level 3 and up; one this build does not
+    // serve stays disabled.
+    const bool nivel = Sesion().nivelUsuario > 2;
+    for (const char* nombre : {"cmdReliquidarX", "cmdReliquidar", "cmdCambiarVendedor"})
+        if (QAbstractButton* b = BotonOpcion(QString::fromUtf8(nombre))) {
+            b->setVisible(nivel);
+            b->setEnabled(nivel && b->toolTip() != QStringLiteral("No disponible"));
+        }
+    if (yaActivada_) return;
+    yaActivada_ = true;
+    Sesion().permitirSalir = false;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
+    if (FrmCfg->SeccionM().ObjetoSQL.compare(QStringLiteral("01_TRASLADOSENTRADA"), Qt::CaseInsensitive) == 0)
+        if (QAbstractButton* et = BotonOpcion(QStringLiteral("CmdET"))) et->setText(QStringLiteral("Aceptar TE"));
+}
 
 // Credit sales wait for the credit module: a document whose payment form is of type "CREDITO"
 // is refused rather than saved unchecked.
@@ -248,18 +484,32 @@ void frmDocumentosES::CambiarModo(const QString& Modo, long BtReg) {
     // refused at save meanwhile (ValidarCredito).
 }
 
+// The value of the subtotal box titled `campo` (any case); the last of equal titles decides, an
+// empty box is 0 and no such box gives 0.
 Currency frmDocumentosES::SubTotal(const QString& campo) {
+    Currency r;
     dataforms::ArregloCampos* st = TxtST();
-    if (!st) return Currency();
-    for (int i = 0; i < st->Count(); ++i) {
+    for (int i = 0; st && i < st->Count(); ++i) {
         dataforms::ControlCampo* c = st->Item(i);
-        if (c && c->Titulo().trimmed().compare(campo, Qt::CaseInsensitive) == 0) {
-            const Variant v = c->Texto();
-            return v.isNull() || v.toText().isEmpty() ? Currency() : v.cCur();
-        }
+        if (!c) continue;
+        // The subtotal boxes read their title from their label, which ends in ":".
+        QString titulo = c->Titulo().trimmed();
+        if (titulo.endsWith(u':')) titulo.chop(1);
+        if (titulo.trimmed().toUpper() != campo.trimmed().toUpper()) continue;
+        const Variant v = c->Texto();
+        if (v.isNull() || v.toText().trimmed().isEmpty()) r = Currency();
+        else if (v.type() != VarType::String || VbConvert::isNumeric(v)) r = v.cCur();
+        else throw VbError(13, QStringLiteral("El subtotal no es un valor numérico"));
     }
-    return Currency();
+    return r;
 }
+
+void frmDocumentosES::ActSubtotales() {
+    frmMaestroDetalles::ActSubtotales();
+    TotalDoc = SubTotal(QStringLiteral("TOTAL"));
+}
+
+void frmDocumentosES::ActSubTot() { ActSubtotales(); }
 
 bool frmDocumentosES::PuedeAdicionar(Currency) { return true; }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -40,9 +41,23 @@ public:
 
     dbaccess::TsrFuente* FuenteDoc() const { return FuenteTD(); }
     QString TablaItems;       // "itemsentradas" or "itemssalidas"
+    // The current document's quantity mode, currency and exchange rate (kept on every move).
     QString TipoES = QStringLiteral("PORUND");
+    int Moneda = 1;
+    Currency TasaCambio = Currency::fromInt(1);
+    // Sales-module settings ("03VENTAS"), read at load.
     bool ClientesVendedores = false;
     bool GenerarEnBodegaActiva = true;
+    bool SolicitarVendedor = false;
+    // Workstations where sales may be generated, and the index of the last one.
+    QStringList BodegasFacturacion;
+    int UltimaBodega = 0;
+    // The customer's credit term, and the type and field index of the header's payment form.
+    int PlazoCliente = 0;
+    QString TipoFormaPago;
+    int IdxFormaPago = 0;
+    // The document total from the subtotal box titled "TOTAL".
+    void ActSubTot();
 
     bool PonderarCostos(QString& IdDoc, const QString& ORIGEN_COMPRA);
     bool EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COMPRA);
@@ -93,10 +108,24 @@ public:
 
 protected:
     void DespuesDeGuardar() override;
+    void ActSubtotales() override;
     bool eventFilter(QObject* obj, QEvent* e) override;
+    bool event(QEvent* e) override;
     std::function<void()> BotonPropio(const QString& nombre) override;
 
 private:
+    void LeerConfiguracionVentas();
+    void TipoDocumentoInicial();
+    void ConectarCampos();
+    void Activar();
+    void NuevoDocumento(bool& Ok, QString& Valor1);
+    void EditarDocumento(bool& Ok);
+    void SeMovioDocumento();
+    void EnfoqueCampo(int i);
+    void CambioCampo(int i);
+    void EnterCampo(int i, int& KeyAscii);
+    int PlazoDe(const QString& cliente);
+    QString TipoDeFormaPago(int idx);
     HostCosteo HostCosto();
     void CrearPanelTraslado();
     void MostrarTraslado();
@@ -120,6 +149,7 @@ private:
     // which this window watches too.
     const QEvent* teclaVista_ = nullptr;
     QPointer<QObject> teclaEn_;
+    bool yaActivada_ = false;
 };
 
 }  // namespace telvar::documents
