@@ -46,8 +46,8 @@ std::function<QString(const QString&)>& EstadoMesFn() {
     return fn;
 }
 
-std::function<void(BotonesStandard&, int, const QString&)>& ImpresionFn() {
-    static std::function<void(BotonesStandard&, int, const QString&)> fn;
+BotonesStandard::Impresion& ImpresionFn() {
+    static BotonesStandard::Impresion fn;
     return fn;
 }
 
@@ -62,7 +62,7 @@ std::array<QString, 31>& BotonesStandard::TextoAccion() {
 
 void BotonesStandard::InstalarEstadoMes(std::function<QString(const QString&)> fn) { EstadoMesFn() = std::move(fn); }
 
-void BotonesStandard::InstalarImpresion(std::function<void(BotonesStandard&, int, const QString&)> fn) {
+void BotonesStandard::InstalarImpresion(Impresion fn) {
     ImpresionFn() = std::move(fn);
 }
 
@@ -355,19 +355,29 @@ QString BotonesStandard::ConvertSQL(const QString& TxtSQ) {
     });
 }
 
+// The status line follows the master data on every path: a move, and also an opening, a
+// requery, a filter or a reopened set after a delete, which move the cursor without a move call.
 void BotonesStandard::FijarRs1(ado::RecordsetPtr rs) {
     if (rs1_ && avisoMovimiento_) rs1_->removeMoveObserver(avisoMovimiento_);
-    avisoMovimiento_ = 0;
+    if (rs1_ && avisoVista_) rs1_->removeViewObserver(avisoVista_);
+    avisoMovimiento_ = avisoVista_ = 0;
     rs1_ = std::move(rs);
-    if (rs1_) avisoMovimiento_ = rs1_->addMoveObserver([this] { MovioRs1(); });
+    if (!rs1_) return;
+    avisoMovimiento_ = rs1_->addMoveObserver([this] { MovioRs1(); });
+    avisoVista_ = rs1_->addViewObserver([this] { MovioRs1(); });
+    MovioRs1();
 }
 
 void BotonesStandard::MovioRs1() {
-    if (!rs1_) return;
-    const long long n = rs1_->RecordCount();
-    if (n <= 0) GeneralPRG::AvisoEstado(QStringLiteral("No hay registros para mostrar"));
-    else
-        GeneralPRG::AvisoEstado(QStringLiteral("Registro: %1 de %2").arg(rs1_->AbsolutePosition()).arg(n));
+    if (!rs1_ || rs1_->State() != ado::adStateOpen) return;
+    // A status text never fails the operation that moved the data.
+    try {
+        const long long n = rs1_->RecordCount();
+        if (n <= 0) GeneralPRG::AvisoEstado(QStringLiteral("No hay registros para mostrar"));
+        else
+            GeneralPRG::AvisoEstado(QStringLiteral("Registro: %1 de %2").arg(rs1_->AbsolutePosition()).arg(n));
+    } catch (const VbError&) {
+    }
 }
 
 // --- building the form ---
@@ -1291,7 +1301,11 @@ void BotonesStandard::cmdBD_Click(int& Index) {
             break;
         }
         case 9: AbrirBusqueda(); break;
-        case 10: case 11: VerImprimir(Index - 10); break;
+        case 10: case 11: {
+            long destino = Index - 10;
+            VerImprimir(destino);
+            break;
+        }
         case 12: CambiarVista(); break;
         case 13: BotonSalir(); break;
         default: break;
@@ -1617,9 +1631,11 @@ bool BotonesStandard::EliminarPasos(bool ModoSilencioso, std::shared_ptr<scripts
     return EjecutarEnTransaccion(*ed_, *xscr);
 }
 
-void BotonesStandard::VerImprimir(int Destino, const QString& TituloRpt) {
+void BotonesStandard::VerImprimir(long& Destino, const ado::RecordsetPtr& RS1, const ado::RecordsetPtr& RS2,
+                                  const QString& TituloRpt) {
+    Q_UNUSED(RS2);
     if (ImpresionFn()) {
-        ImpresionFn()(*this, Destino, TituloRpt);
+        ImpresionFn()(*this, Destino, RS1, TituloRpt);
         return;
     }
     Ask::msgBox(QStringLiteral("La impresion de formularios aun no esta disponible"), vbInformation);

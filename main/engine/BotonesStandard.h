@@ -129,7 +129,10 @@ public:
     // The checks before New (4), Edit (5) and Delete (8): the month of the table, then the
     // dependency rules of document and voucher forms.
     bool SuperarDependencias(int Index, std::shared_ptr<scripts::cScriptSQL>& xscr);
-    void VerImprimir(int Destino, const QString& TituloRpt = QString());
+    // Preview (0) or print (1): the form's own report, or the report `TituloRpt` over the
+    // caller's RS1 (RS2 is not read). Destino follows the choice made in the print dialog.
+    void VerImprimir(long& Destino, const ado::RecordsetPtr& RS1 = nullptr, const ado::RecordsetPtr& RS2 = nullptr,
+                     const QString& TituloRpt = QString());
     void ActualizarRejilla();
     void cmdBus_Click();
 
@@ -179,7 +182,8 @@ public:
     // session object installs the real one. By default read from table `meses`.
     static void InstalarEstadoMes(std::function<QString(const QString& mes)> fn);
     // The print dialog and generator; without one the bar says printing is not available.
-    static void InstalarImpresion(std::function<void(BotonesStandard&, int destino, const QString& titulo)> fn);
+    using Impresion = std::function<void(BotonesStandard&, long& destino, const ado::RecordsetPtr& rs1, const QString& titulo)>;
+    static void InstalarImpresion(Impresion fn);
 
     QToolButton* cmdBD(int i) const { return cmdBD_[i]; }
     QFrame* Frame1() const { return frame1_; }
@@ -292,6 +296,7 @@ private:
     ado::ConnectionPtr connect_;
     ado::RecordsetPtr rs1_;
     int avisoMovimiento_ = 0;
+    int avisoVista_ = 0;
     ado::RecordsetPtr cr2_;
     ado::RecordsetPtr rsSubTotal_;
     dataforms::ArregloCampos* campoPrin_ = nullptr;

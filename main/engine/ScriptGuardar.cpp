@@ -150,7 +150,8 @@ std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, 
         if (!f) return Nulo(d);
         return ado::sqlLiteral(GeneralPRG::FechaSQL(*f));
     }
-    // Texts: the word null stays a word.
+    // The word null, in any case, clears the column.
+    if (valor.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0) return QStringLiteral("NULL");
     if (valor.isEmpty()) return Nulo(d);
     return ado::sqlLiteral(valor);
 }

@@ -253,10 +253,7 @@ void InstalarReportes() {
         if (!d->Oculta) d->CmdCancelar_Click();
         return a;
     });
-    engine::BotonesStandard::InstalarImpresion([](engine::BotonesStandard& bar, int destino, const QString& titulo) {
-        long d = destino;
-        ImprimirFormulario(bar, d, nullptr, titulo);
-    });
+    engine::BotonesStandard::InstalarImpresion(&ImprimirFormulario);
     shell::FrmMenu::InstalarReporteMenu([](const QString& NombreRpt, const std::shared_ptr<ado::Recordset>& rs) {
         long destino = 1;
         QString nombre, folder;

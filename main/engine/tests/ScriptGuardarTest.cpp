@@ -121,7 +121,9 @@ TEST(ScriptGuardarTest, ValuesByTypeAndNullRules) {
         const char* texto;
         const char* sale;
     } casos[] = {
-        {"TEXTO", "TEXTO", "", "null", "'null'"},          // a text keeps the word
+        {"TEXTO", "TEXTO", "", "null", "NULL"},            // the word clears the column
+        {"OTRO", "TEXTO", "", "Null", "NULL"},
+        {"TEXTO", "TEXTO", "", "nulls", "'nulls'"},
         {"TEXTO", "TEXTO", "", "", "''"},
         {"TEXTO", "NUMERO", "", "", "Null"},
         {"TEXTO", "TEXTO", "NULL", "", "NULL"},

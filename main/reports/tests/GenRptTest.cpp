@@ -342,8 +342,9 @@ TEST_F(GenRptTest, AWindowsPrintButtonReachesTheGeneratorThroughTheHook) {
     // The dialog: the table of variants cannot be read here; "Imprimir" on the second printer.
     test::answers().answerMessage(vbOK).textContains(QStringLiteral("No se han podido obtener"));
     test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("|Impresora B|"), false});
+    // The bar hands the caller's data and destination through the hook, and the choice back.
     long destino = 0;
-    ImprimirFormulario(bar, destino, rs, QStringLiteral("08Terceros"));
+    bar.VerImprimir(destino, rs, nullptr, QStringLiteral("08Terceros"));
     EXPECT_EQ(destino, 1);
     ASSERT_FALSE(UltimoPdf().isEmpty());
     EXPECT_TRUE(UltimoPdf().contains(QStringLiteral("Impresora B")));

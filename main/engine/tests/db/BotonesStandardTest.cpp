@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "AdoError.h"
+#include "BarraEstado.h"
 #include "BotonesStandard.h"
 #include "Campo.h"
 #include "CompanyDbSuite.h"
+#include "GeneralPRG.h"
 #include "OpenTsrADO.h"
 #include "Recordset.h"
 #include "RecordingGrid.h"
@@ -257,6 +259,32 @@ TEST_F(BotonesStandardTest, DeleteAsksThenRemovesTheRowAndShowsTheNextOne) {
     EXPECT_EQ(eliminados, 1);
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_prueba WHERE Codigo = 2"), "0");
     EXPECT_EQ(C(0)->Texto().toText(), "3");
+}
+
+TEST_F(BotonesStandardTest, TheStatusLineFollowsTheMasterDataOnOpeningFilteringAndDeleting) {
+    BarraEstado barra(2);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    Abrir();
+    EXPECT_EQ(barra.TextoPanel(1), "Registro: 1 de 3");
+    bar->cmdBD_Click(3);
+    EXPECT_EQ(barra.TextoPanel(1), "Registro: 3 de 3");
+    // A filter that empties the data set, and one that brings rows back.
+    bar->ConjuntoDatos()->setFilter(QStringLiteral("Codigo = 9"));
+    EXPECT_EQ(barra.TextoPanel(1), "No hay registros para mostrar");
+    bar->ConjuntoDatos()->setFilter(QStringLiteral("Codigo > 1"));
+    EXPECT_EQ(barra.TextoPanel(1), "Registro: 1 de 2");
+    // Opening an empty data set, then deleting the last record of one.
+    db().raw().exec("DELETE FROM t_prueba WHERE Codigo > 1");
+    bar->ConjuntoDatos()->setFilter(QString());
+    bar->setConjuntoDatos(ed->OpenRS(QStringLiteral("SELECT * FROM t_prueba WHERE Codigo > 1")));
+    EXPECT_EQ(barra.TextoPanel(1), "No hay registros para mostrar");
+    Abrir();
+    EXPECT_EQ(barra.TextoPanel(1), "Registro: 1 de 1");
+    answers().answerMessage(vbYes).text("Esta seguro que desea eliminar el Registro Altual y Todos Los Registros Relacionados");
+    bar->cmdBD_Click(8);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_prueba"), "0");
+    EXPECT_EQ(barra.TextoPanel(1), "No hay registros para mostrar");
+    GeneralPRG::RegistrarBarraEstado(nullptr);
 }
 
 TEST_F(BotonesStandardTest, DeleteInTheCallersTransactionLeavesNothingWhenAStatementFails) {
