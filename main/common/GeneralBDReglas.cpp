@@ -81,7 +81,7 @@ QString ClausulaBusqueda(const QString& busqueda, const QString& campo, const QS
         const QString patron = (contiene ? QStringLiteral("%") : QString()) + palabras[i] + u'%';
         condiciones << u'(' + campo + QStringLiteral(" LIKE ") + Literal(patron) + u')';
     }
-    return QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND "));
+    return QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" and "));
 }
 
 } // namespace telvar::GeneralBD

@@ -206,8 +206,9 @@ void AprobacionDoc::Desaprobar() {
 QString AprobacionDoc::NotaAnulacion(const QString& anterior, const QString& entrada) {
     const QString separador = anterior.trimmed().isEmpty() ? QString() : kCRLF;
     QString nota = anterior + separador + entrada;
-    if (nota.size() > 200) nota = nota.right(200);
-    return nota;
+    // The column holds 200 characters: the older entries are kept whole, the end of the new one
+    // gives way.
+    return nota.left(200);
 }
 
 void AprobacionDoc::Anular(int indice, int tipoEmpresa) {

@@ -45,7 +45,7 @@ public:
     void Solicitud(int indice);
 
     // The note after an annul entry: the stored note, a line break when it is not blank, the
-    // entry. Past 200 characters the oldest text is dropped, never the new entry.
+    // entry, cut to its first 200 characters (the size of the column).
     static QString NotaAnulacion(const QString& anterior, const QString& entrada);
 
     QString UltimoSQL;

@@ -31,7 +31,8 @@ QString CondicionFiltro(const QString& campo, const QString& tipo, int operador,
         literal = ado::criterionLiteral(Variant::fromDate(*d), ado::adDBTimeStamp);
     } else if (tipo == u"LOGICO") {
         static const QStringList si = {"VERDADERO", "V", "SI", "S", "YES", "Y"};
-        literal = si.contains(valor.toUpper()) ? QStringLiteral("True") : QStringLiteral("False");
+        // Truth values are -1 and 0; a boolean column reads any non-zero as true.
+        literal = si.contains(valor.toUpper()) ? QStringLiteral("-1") : QStringLiteral("0");
     } else {
         literal = ado::criterionText(op.prefijo + texto + op.sufijo);
     }

@@ -60,26 +60,42 @@ void TsrData::resizeEvent(QResizeEvent* e) {
     if (!ajustando_) AjustarTamano();
 }
 
-void TsrData::AjustarTamano() {
+void TsrData::AjustarTamano() { Disponer(false); }
+
+void TsrData::Encajar(const QWidget* ObjParent) {
+    if (ObjParent) {
+        ajustando_ = true;
+        resize(std::max(0, ObjParent->width() - px(120)), height());
+        ajustando_ = false;
+    }
+    Disponer(true);
+}
+
+void TsrData::Disponer(bool grande) {
     ajustando_ = true;
     const double f = factor_;
-    const double alto = 380 * f;
+    // Sizes in twips: control height, arrow buttons, boxes, label, action buttons.
+    const double alto = (grande ? 435 : 380) * f;
+    const double anchoFlecha = (grande ? 440 : 300) * f, altoFlecha = (grande ? 375 : 320) * f;
+    const double anchoCaja = (grande ? 520 : 360) * f;
+    const double anchoLbl = (grande ? 255 : 200) * f;
+    const double anchoAccion = (grande ? 400 : 300) * f, altoAccion = (grande ? 360 : 320) * f;
     double x = 30;
     auto poner = [&](QWidget* w, double ancho, double altoW) {
         w->setGeometry(px(x), px(30), px(ancho), px(altoW));
         x += ancho + 30;
     };
-    poner(CmdMove[0], 300 * f, 320 * f);
-    poner(CmdMove[1], 300 * f, 320 * f);
-    poner(txtAP, 360 * f, 320 * f);
+    poner(CmdMove[0], anchoFlecha, altoFlecha);
+    poner(CmdMove[1], anchoFlecha, altoFlecha);
+    poner(txtAP, anchoCaja, altoFlecha);
     const int altoLbl = Lbl->sizeHint().height();
-    Lbl->setGeometry(px(x), px(alto / 2) - altoLbl / 2, px(200 * f), altoLbl);
-    x += 200 * f + 30;
-    poner(TextRC, 360 * f, 320 * f);
-    poner(CmdMove[2], 300 * f, 320 * f);
-    poner(CmdMove[3], 300 * f, 320 * f);
+    Lbl->setGeometry(px(x), px(alto / 2) - altoLbl / 2, px(anchoLbl), altoLbl);
+    x += anchoLbl + 30;
+    poner(TextRC, anchoCaja, altoFlecha);
+    poner(CmdMove[2], anchoFlecha, altoFlecha);
+    poner(CmdMove[3], anchoFlecha, altoFlecha);
     for (int i = 0; i < 3; ++i)
-        if (permitir_[std::size_t(i)]) poner(CmdMove[std::size_t(i) + 4], 300 * f, 320 * f);
+        if (permitir_[std::size_t(i)]) poner(CmdMove[std::size_t(i) + 4], anchoAccion, altoAccion);
     resize(px(x + 30), px(alto));
     ajustando_ = false;
 }

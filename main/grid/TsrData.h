@@ -40,6 +40,9 @@ public:
     void setPermitirImprimir(bool v) { permitir(2, v); }
 
     void AjustarTamano();
+    // The bar at its larger size; it first takes the width of `ObjParent` less 120 twips, then
+    // the width of its own layout (the parent's height is not read).
+    void Encajar(const QWidget* ObjParent);
     void Refrescar();
     // A click of CmdMove(Index).
     void Pulsar(int Index);
@@ -67,6 +70,7 @@ protected:
 
 private:
     void permitir(int i, bool v);
+    void Disponer(bool grande);
     void irA(long long posicion);
     void reabrir();
     void eliminar();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "Ask.h"
 #include "GeneralPRG.h"
 #include "VbFormat.h"
 
@@ -109,6 +110,86 @@ void cRsTmp::AddRegistro(int Origen) {
     } catch (const std::exception&) {
         // The copy keeps what it could take; the caller reads it as it is.
     }
+}
+
+int cRsTmp::TipoAdo(int tipoDao) {
+    switch (tipoDao) {
+    case ado::dbBoolean: return ado::adTinyInt;
+    case ado::dbByte:
+    case ado::dbLong: return ado::adInteger;
+    case ado::dbCurrency: return ado::adNumeric;
+    case ado::dbDate: return ado::adDBTimeStamp;
+    case ado::dbText: return ado::adVarChar;
+    default: return -1;
+    }
+}
+
+namespace {
+// Outside the table: a type that holds the value.
+int TipoCercano(int tipoDao) {
+    switch (tipoDao) {
+    case ado::dbInteger: return ado::adSmallInt;
+    case ado::dbSingle: return ado::adSingle;
+    case ado::dbDouble: return ado::adDouble;
+    case ado::dbBigInt: return ado::adBigInt;
+    case ado::dbDecimal: return ado::adNumeric;
+    case ado::dbBinary:
+    case ado::dbLongBinary: return ado::adLongVarBinary;
+    case ado::dbMemo: return ado::adLongVarWChar;
+    default: return ado::adVarWChar;
+    }
+}
+}  // namespace
+
+ado::RecordsetPtr cRsTmp::DAO_TO_ADO(const ado::DaoRecordsetPtr& RsDAO, int RegInc) {
+    auto vacio = ado::Recordset::create();
+    if (!RsDAO) return vacio;
+    rstmp = ado::Recordset::create();
+    const int n = RsDAO->FieldCount();
+    QList<int> tipos;
+    for (int i = 0; i < n; ++i) {
+        const ado::DaoRecordset::DaoField f = RsDAO->Field(i);
+        int tipo = TipoAdo(f.Type);
+        if (tipo < 0) {
+            Ask::msgBox(QStringLiteral("ADVERTENCIA: El campo   << ") + f.Name + QStringLiteral(" >>  Es de un tipo inesperado << ") +
+                        QString::number(f.Type) + QStringLiteral(" >> "));
+            tipo = TipoCercano(f.Type);
+        }
+        tipos << tipo;
+        rstmp->Fields().Append(f.Name, tipo, f.Size, ado::adFldUnspecified);
+    }
+    rstmp->Fields().Append(QStringLiteral("cState"), ado::adVarChar, 1, ado::adFldUnspecified);
+    rstmp->Open(QString(), nullptr, ado::adOpenStatic, ado::adLockOptimistic);
+    if (RegInc != 0) {
+        if (RsDAO->RecordCount() <= 0) return vacio;
+        if (RegInc == 2) RsDAO->MoveFirst();
+        do {
+            rstmp->AddNew();
+            if (GeneralPRG::BarraRegistrada())
+                GeneralPRG::MensajeEstado(QString::number(rstmp->AbsolutePosition()) + QStringLiteral(" de ") +
+                                              QString::number(RsDAO->RecordCount()),
+                                          2);
+            for (int i = 0; i < n; ++i) {
+                QCoreApplication::processEvents();
+                const Variant v = RsDAO->Value(i);
+                if (v.isNull() || v.isEmpty()) continue;
+                rstmp->Fields()[i].setValue(EsDecimalLibre(tipos[i]) ? Variant(GeneralPRG::NormalizarNumero(v.toText())) : v);
+            }
+            rstmp->Fields()[n].setValue(Variant(QStringLiteral("0")));
+            rstmp->Update();
+            RsDAO->MoveNext();
+            // The model counts its rows from 0: the position after the move, less one.
+            totalCar_ = RsDAO->AbsolutePosition() - 1;
+            if (totalCar_ > 0 && totalCar_ % RegLote == 0) {
+                idxLote_ = int(totalCar_ / RegLote);
+                bool completo = false;
+                emit FetchOk(idxLote_, completo, rstmp);
+            }
+        } while (RegInc != 1 && !RsDAO->isEOF());
+    }
+    bool completo = true;
+    emit FetchOk(idxLote_, completo, rstmp);
+    return vacio;
 }
 
 }  // namespace telvar::grid

@@ -3,6 +3,7 @@
 // state column reported in batches (`CrearRsTMP`), and an empty copy of the field structure.
 #include <QObject>
 
+#include "DaoRecordset.h"
 #include "Recordset.h"
 
 namespace telvar::grid {
@@ -25,6 +26,12 @@ public:
     void setRsOrigen(const ado::RecordsetPtr& rs);
     ado::RecordsetPtr CloneFieldStructure(const ado::RecordsetPtr& oRS, bool IncluirRegActual = false);
     void AddRegistro(int Origen = 0);
+    // The row-by-row copy (as CrearRsTMP) of an older desktop-database recordset; the copy is
+    // in rstmp and in FetchOk, the result always empty. A field type outside the conversion
+    // table is told and copied with the nearest type of this layer.
+    ado::RecordsetPtr DAO_TO_ADO(const ado::DaoRecordsetPtr& RsDAO, int RegInc = 2);
+    // The type of this layer for a field type of that model; -1 outside the conversion table.
+    static int TipoAdo(int tipoDao);
     void CargarLote() {}
 
     int IdxLote() const { return idxLote_; }

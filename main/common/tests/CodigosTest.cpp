@@ -156,9 +156,9 @@ TEST(Documentos, TablasPorModulo) {
 
 TEST(Busqueda, ClausulaPorPalabras) {
     EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("  tornillo   acero "), QStringLiteral("Nombre")),
-              QStringLiteral("WHERE (Nombre LIKE 'tornillo%') AND (Nombre LIKE '%acero%')"));
+              QStringLiteral("WHERE (Nombre LIKE 'tornillo%') and (Nombre LIKE '%acero%')"));
     EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("a*b"), QStringLiteral("N"), QStringLiteral("CONTIENE")),
-              QStringLiteral("WHERE (N LIKE '%a%') AND (N LIKE '%b%')"));
+              QStringLiteral("WHERE (N LIKE '%a%') and (N LIKE '%b%')"));
     EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("   "), QStringLiteral("N")), QString());
     EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("*"), QStringLiteral("N")), QStringLiteral("WHERE (N LIKE '%')"));
     EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("o'brien"), QStringLiteral("N")),

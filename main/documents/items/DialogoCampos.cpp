@@ -16,7 +16,9 @@
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "StepRunner.h"
+#include "AdoError.h"
 #include "TsrADO.h"
+#include "VbError.h"
 #include "UnansweredQuestion.h"
 #include "TsrAdoBL.h"
 #include "TsrCampo.h"
@@ -794,13 +796,33 @@ void DialogoCampos::LeerPuerto(const QString& recibido) {
 
 void DialogoCampos::Btns_ItemClick(int Accion) {
     if (btns_->RecordSet() && RsPrimary != btns_->RecordSet()) RsPrimary = btns_->RecordSet();
-    const bool sinFilas = !RsPrimary || RsPrimary->RecordCount() <= 0;
+    StepRunner run(Sesion().modoDepuracion);
+    run.setErrorHandler([this](const StepRunner::StepError& e) {
+        ++ErroresBarra;
+        if (ErroresBarra >= 3 || e.number != ado::adErrObjectClosed || !RsPrimary || !CnDoc)
+            return StepRunner::Reaction::Ask;
+        long long posicion = 0;
+        try {
+            posicion = RsPrimary->AbsolutePosition();
+        } catch (const VbError&) {
+        }
+        auto rs = CnDoc->OpenRS(RsPrimary->Source(), ado::adLockReadOnly, ado::adOpenStatic, false, true);
+        if (!rs) return StepRunner::Reaction::Ask;
+        RsPrimary = rs;
+        btns_->setRecordSet(RsPrimary);
+        if (posicion >= 1 && posicion <= RsPrimary->RecordCount()) RsPrimary->setAbsolutePosition(posicion);
+        return StepRunner::Reaction::Ignore;
+    });
+    // A closed item list fails here first, inside the trap that reopens it.
+    bool sinFilas = true;
+    run.step(QStringLiteral("Btns_ItemClick"), [&] { sinFilas = !RsPrimary || RsPrimary->RecordCount() <= 0; });
+    if (run.aborted()) return;
+    if (RsPrimary && RsPrimary->State() == ado::adStateOpen) sinFilas = RsPrimary->RecordCount() <= 0;
     if (sinFilas && Accion != 4 && Accion != 6 && Accion != 7 && Accion != 8) {
         PosRS();
         return;
     }
     bool terminar = false;
-    StepRunner run(Sesion().modoDepuracion);
     const auto codigoFila = [this] { return RsPrimary->Fields()[0].Value(); };
     const auto mostrarProducto = [&] {
         QString codigo = codigoFila().toText();

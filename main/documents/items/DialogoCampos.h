@@ -95,6 +95,9 @@ public:
     QString CodPlan;
     Currency CupoDisp;
     ado::RecordsetPtr RsArticulos;
+    // Errors the item bar trapped while the dialog lives; the first two of a closed item list
+    // reopen it silently.
+    int ErroresBarra = 0;
 
 protected:
     void CancelarItem() override { Btns_ItemClick(6); }

@@ -12,7 +12,9 @@
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
 #include "SentenciaFila.h"
+#include "BarraEstado.h"
 #include "BtnsItems.h"
+#include "GeneralPRG.h"
 #include "CampoModelo.h"
 #include "TsrKeyCodes.h"
 #include "TsrData.h"
@@ -673,6 +675,73 @@ TEST(cRsTmp, CopiesRowByRowInBatchesOfFifty) {
     EXPECT_EQ(vacia->Fields()["N"].Value().cLng(), 11);
 }
 
+TEST(cRsTmp, DaoRecordsetsAreCopiedByTheConversionTable) {
+    // The older model's recordset as the Access reader gives it: one column of each kind.
+    QList<QList<Variant>> filas;
+    for (int i = 1; i <= 60; ++i)
+        filas << QList<Variant>{Variant(i % 2 == 0), Variant(std::uint8_t(i)), Variant(i * 1000),
+                                Variant(*Currency::parse("1234.5678")), Variant::fromDate(46000.5),
+                                Variant(i == 2 ? Variant::null() : Variant(QStringLiteral("fila %1").arg(i))),
+                                Variant(i + 0.25)};
+    auto origen = Fabricado({"B", "Y", "L", "C", "D", "T", "X"},
+                            {ado::adBoolean, ado::adUnsignedTinyInt, ado::adInteger, ado::adCurrency, ado::adDBTimeStamp,
+                             ado::adVarChar, ado::adDouble},
+                            filas);
+    auto dao = ado::DaoRecordset::over(origen);
+    EXPECT_EQ(dao->Field(3).Type, ado::dbCurrency);
+    EXPECT_EQ(dao->Field(6).Type, ado::dbDouble);
+
+    cRsTmp t;
+    QList<std::pair<int, bool>> lotes;
+    QObject::connect(&t, &cRsTmp::FetchOk, [&](int& lote, bool& completo, ado::RecordsetPtr&) { lotes << std::pair{lote, completo}; });
+    // The Double column is outside the table: told, and copied as a double.
+    test::answers().answerMessage(vbOK).text("ADVERTENCIA: El campo   << X >>  Es de un tipo inesperado << 7 >> ");
+    BarraEstado barra(3);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    auto r = t.DAO_TO_ADO(dao);
+    GeneralPRG::RegistrarBarraEstado(nullptr);
+    EXPECT_EQ(barra.TextoPanel(2), "60 de 60");
+    EXPECT_TRUE(test::answers().allConsumed());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->State(), ado::adStateClosed);  // the result is empty; the copy is rstmp
+    ASSERT_TRUE(t.rstmp);
+    const QList<int> tipos = {ado::adTinyInt, ado::adInteger, ado::adInteger, ado::adNumeric, ado::adDBTimeStamp,
+                              ado::adVarChar, ado::adDouble, ado::adVarChar};
+    ASSERT_EQ(t.rstmp->Fields().Count(), tipos.size());
+    for (int i = 0; i < tipos.size(); ++i) EXPECT_EQ(t.rstmp->Fields()[i].Type(), tipos[i]) << i;
+    EXPECT_EQ(t.rstmp->Fields()[7].Name(), "cState");
+    EXPECT_EQ(t.rstmp->RecordCount(), 60);
+    // Rows are counted from 0 in that model: the batch of fifty is told after row 51.
+    EXPECT_EQ(lotes, (QList<std::pair<int, bool>>{{1, false}, {1, true}}));
+    t.rstmp->setAbsolutePosition(2);
+    EXPECT_EQ(t.rstmp->Fields()["L"].Value().cLng(), 2000);
+    EXPECT_TRUE(t.rstmp->Fields()["B"].Value().cBool());
+    EXPECT_TRUE(t.rstmp->Fields()["T"].Value().isNull());
+    EXPECT_EQ(t.rstmp->Fields()["C"].Value().cDbl(), 1234.5678);
+    EXPECT_EQ(t.rstmp->Fields()["D"].Value().cDbl(), 46000.5);
+    EXPECT_EQ(t.rstmp->Fields()["cState"].Value().toText(), "0");
+
+    // Structure only; only the current row; no rows at all; no recordset.
+    test::answers().answerMessage(vbOK).textContains("<< X >>");
+    t.DAO_TO_ADO(dao, 0);
+    EXPECT_EQ(t.rstmp->RecordCount(), 0);
+    test::answers().answerMessage(vbOK).textContains("<< X >>");
+    origen->setAbsolutePosition(5);
+    t.DAO_TO_ADO(dao, 1);
+    ASSERT_EQ(t.rstmp->RecordCount(), 1);
+    t.rstmp->MoveFirst();
+    EXPECT_EQ(t.rstmp->Fields()["L"].Value().cLng(), 5000);
+    lotes.clear();
+    auto vacio = ado::DaoRecordset::over(Fabricado({"T"}, {ado::adVarChar}, {}));
+    t.DAO_TO_ADO(vacio);
+    EXPECT_EQ(t.rstmp->RecordCount(), 0);
+    EXPECT_TRUE(lotes.isEmpty());
+    auto antes = t.rstmp;
+    t.DAO_TO_ADO(nullptr);
+    EXPECT_EQ(t.rstmp, antes);
+    EXPECT_TRUE(test::answers().allConsumed());
+}
+
 TEST(RejillaEspTemporal, WorkingCopyOfTheGridRows) {
     Detalle d(CamposItems(), RsItems());
     auto copia = d.rej.CrearRsTEMP();
@@ -729,8 +798,9 @@ TEST(FiltroRejilla, OperatorsByTypeAndConditions) {
     EXPECT_EQ(CondicionFiltro("Nombre", "TEXTO", 4, "O'Brien"), "Nombre = 'O''Brien'");
     EXPECT_EQ(CondicionFiltro("Cantidad", "NUMERO", 2, "5"), "Cantidad >= 5");
     EXPECT_EQ(CondicionFiltro("Cantidad", "NUMERO", 0, "1.500,5"), "Cantidad > 1500.5");
-    EXPECT_EQ(CondicionFiltro("Activo", "LOGICO", 4, "si"), "Activo = True");
-    EXPECT_EQ(CondicionFiltro("Activo", "LOGICO", 4, "1"), "Activo = False");
+    EXPECT_EQ(CondicionFiltro("Activo", "LOGICO", 4, "si"), "Activo = -1");
+    EXPECT_EQ(CondicionFiltro("Activo", "LOGICO", 4, "1"), "Activo = 0");
+    EXPECT_EQ(CondicionFiltro("Activo", "LOGICO", 5, " si"), "Activo <> 0");  // not trimmed
     EXPECT_THROW(CondicionFiltro("Cantidad", "NUMERO", 4, "abc"), VbError);
     EXPECT_EQ(AgregarCondicion("", "A = 1"), "A = 1");
     EXPECT_EQ(AgregarCondicion("A = 1", "B = 2"), "A = 1 AND B = 2");
@@ -770,7 +840,7 @@ TEST(FiltroRejilla, ThePanelNarrowsTheRowsAndTheTotals) {
     EXPECT_EQ(d.rej.Valor->text(), "SI");
     d.rej.CmbCamposFil->setCurrentRow(4);
     d.rej.AplicarFiltro();
-    EXPECT_EQ(rs->Filter().toText(), "Cantidad >= 3 AND Activo = True");
+    EXPECT_EQ(rs->Filter().toText(), "Cantidad >= 3 AND Activo = -1");
     EXPECT_EQ(g->Rows(), 2);
     EXPECT_EQ(g->TextMatrix(1, 1), "d");
 
@@ -779,7 +849,7 @@ TEST(FiltroRejilla, ThePanelNarrowsTheRowsAndTheTotals) {
     d.rej.ElegirCampoFiltro(5);
     test::answers().answerMessage(vbAbort).title("Error inesperado").textContains("Ocurrió el error # :");
     d.rej.AplicarFiltro();
-    EXPECT_EQ(rs->Filter().toText(), "Cantidad >= 3 AND Activo = True");
+    EXPECT_EQ(rs->Filter().toText(), "Cantidad >= 3 AND Activo = -1");
 
     d.rej.QuitarFiltro();
     EXPECT_EQ(g->Rows(), 4);
@@ -851,6 +921,24 @@ TEST(TsrData, LayoutByScaleAndActionButtons) {
     EXPECT_EQ(bar.width(), ancho + 32);  // one more button of 450 twips and its gap of 30
     bar.setPermitirImprimir(false);
     EXPECT_TRUE(bar.CmdMove[6]->isHidden());
+}
+
+TEST(TsrData, FittingLaysTheBarOutLargerWhateverItsParentsWidth) {
+    TsrData bar;
+    QWidget ancho, estrecho;
+    ancho.resize(2000, 50);
+    estrecho.resize(60, 900);
+    bar.Encajar(&ancho);
+    EXPECT_EQ(bar.height(), 29);              // 435 twips
+    EXPECT_EQ(bar.CmdMove[0]->width(), 29);   // 440
+    EXPECT_EQ(bar.CmdMove[0]->height(), 25);  // 375
+    EXPECT_EQ(bar.txtAP->width(), 35);        // 520
+    const int w = bar.width();
+    EXPECT_EQ(w, 222);  // its own layout: 3325 twips
+    bar.setPermitirEliminar(true);
+    bar.Encajar(&estrecho);
+    EXPECT_EQ(bar.width(), 250);  // and the delete button of 400 twips with its gap: 3755
+    EXPECT_EQ(bar.CmdMove[4]->height(), 24);  // 360
 }
 
 TEST(BtnsItems, ClicksMoveTheRecordsetAndReachTheHostOnce) {

@@ -481,9 +481,9 @@ TEST(ClausulasConsultaPreciosTest, KeywordBecomesAWholeQuotedCondition) {
     EXPECT_TRUE(vacia.ClausWHERE.isEmpty());
 
     const ClausulasPrecios dos = ClausulasConsultaPrecios(QStringLiteral(" TORNILLO ACERO "));
-    EXPECT_EQ(dos.ClausulaCW, QStringLiteral("WHERE (NombreProd LIKE '%TORNILLO%') AND (NombreProd LIKE '%ACERO%')"));
+    EXPECT_EQ(dos.ClausulaCW, QStringLiteral("WHERE (NombreProd LIKE '%TORNILLO%') and (NombreProd LIKE '%ACERO%')"));
     EXPECT_EQ(dos.ClausWHERE, dos.ClausulaCW);
-    EXPECT_EQ(dos.ClausulaSW, QStringLiteral(" (NombreProd LIKE '%TORNILLO%') AND (NombreProd LIKE '%ACERO%')"));
+    EXPECT_EQ(dos.ClausulaSW, QStringLiteral(" (NombreProd LIKE '%TORNILLO%') and (NombreProd LIKE '%ACERO%')"));
 
     EXPECT_EQ(ClausulasConsultaPrecios(QStringLiteral("D'LUXE")).ClausulaCW, QStringLiteral("WHERE (NombreProd LIKE '%D\\'LUXE%')"));
 

@@ -118,8 +118,8 @@ TEST_F(AprobacionDocTest, ApprovalAndItsReversalRunTheScriptAllOrNothing) {
     EXPECT_EQ(db().raw().scalar("SELECT Aprobado FROM documentossalida WHERE IdDocSal = 'S1'"), "-1");
 }
 
-TEST_F(AprobacionDocTest, AnnulAsksForAReasonUntilOneIsGivenAndKeepsTheNewEntry) {
-    db().raw().exec("UPDATE transacciones SET NotaAnulacion = '" + QString(190, 'v') + "'");
+TEST_F(AprobacionDocTest, AnnulAsksForAReasonUntilOneIsGivenAndAppendsItToTheNote) {
+    db().raw().exec("UPDATE transacciones SET NotaAnulacion = '" + QString(150, 'v') + "'");
     auto a = Sobre("transacciones", "IdTransaccion", "T1");
     motivos = {"  ", "O'Brien se equivocó"};
     test::answers().answerMessage(vbOK).text("Debe especificar un Motivo o Comentario");
@@ -128,8 +128,7 @@ TEST_F(AprobacionDocTest, AnnulAsksForAReasonUntilOneIsGivenAndKeepsTheNewEntry)
     EXPECT_EQ(pedidos, (QStringList{"12_120", "12_120"}));
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(Anulado, '|', AnuladoPor) FROM transacciones"), "-1|supervisor");
     const QString nota = db().raw().scalar("SELECT NotaAnulacion FROM transacciones");
-    EXPECT_EQ(nota.size(), 200);
-    EXPECT_TRUE(nota.endsWith("ANULADO POR << ana >> Nota: O'Brien se equivocó"));
+    EXPECT_EQ(nota, QString(150, 'v') + "\r\nANULADO POR << ana >> Nota: O'Brien se equivocó");
     // Annulled already; approved rows are refused before any permission.
     test::answers().answerMessage(vbOK).text("Este documento ya fue ANULADO");
     a.Anular(0, 0);
