@@ -264,6 +264,23 @@ TEST_F(FrmItemsTest, QuotationDialogKeepsTheShortageOfALineBeyondTheStock) {
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(CodProducto, '|', Cant * 1e0, '|', Faltante * 1e0) FROM itemssalidas"), "GEN001|20|10");
+
+    // The item list closed under the dialog: the bar's first two failures reopen it unasked,
+    // from the third on the error is shown.
+    const auto preguntas = answers().asked().size();
+    for (int i = 0; i < 2; ++i) {
+        d->RsPrimary->Close();
+        d->Btns_ItemClick(0);
+        ASSERT_EQ(d->RsPrimary->State(), ado::adStateOpen);
+        EXPECT_EQ(d->RsPrimary->RecordCount(), 1);
+        EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
+    }
+    EXPECT_EQ(answers().asked().size(), preguntas);
+    d->RsPrimary->Close();
+    answers().answerMessage(vbIgnore).textContains("3704");
+    d->Btns_ItemClick(0);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(d->ErroresBarra, 3);
 }
 
 TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
