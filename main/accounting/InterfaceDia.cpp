@@ -15,6 +15,7 @@
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
+#include "TsrAdoBL.h"
 #include "TsrParametro.h"
 #include "TsrVista.h"
 #include "TsrVistas.h"
@@ -32,6 +33,17 @@ bool Permiso(const QString& codigo, const QString& descripcion) {
 }
 
 }  // namespace
+
+// One line of the summary: the document and the first line of the reason it was not posted.
+QString InterfaceDia::DocumentoPendiente(ado::Recordset& doc, const QString& motivo) {
+    auto campo = [&](const QString& n) {
+        return TsrAdoBL::ExisteCampoRS(&doc, n) ? doc.Fields()[n].Value().toText() : QString();
+    };
+    QString razon = motivo.trimmed().section(QStringLiteral("\r\n"), 0, 0).trimmed();
+    if (razon.isEmpty()) razon = QStringLiteral("no se contabilizó");
+    return campo(QStringLiteral("TipoDocumento")) + QStringLiteral(" No. ") + campo(QStringLiteral("NumeroDoc")) +
+           QStringLiteral(": ") + razon;
+}
 
 QString InterfaceDia::FechaCorta() { return VbFormat::format(Variant::fromDate(FechaSesion()), QStringLiteral("Short Date")); }
 
@@ -76,10 +88,24 @@ void InterfaceDia::ContabilizarPasos(int indice, const QString& titulo) {
     conta.ED = ses.fmED;
     conta.PREPARAR();
     conta.IniciarLog();
+    int contabilizados = 0, vistos = 0;
+    QStringList pendientes;
     for (Documentos->MoveFirst(); !Documentos->isEOF(); Documentos->MoveNext()) {
         bool ok = true;
         conta.ContabDoc(*Documentos, grupo, ok, false);
+        ++vistos;
+        if (conta.Contabilizado()) ++contabilizados;
+        else pendientes << DocumentoPendiente(*Documentos, conta.Motivo());
         if (conta.EstadoCls == u"DETENIDA") break;
+    }
+    // What was left unposted is told with the log's reason, not only written into the file.
+    if (!pendientes.isEmpty()) {
+        const int mostrar = 15;
+        QString t = contabilizados == 0 ? QStringLiteral("No se contabilizó ningún documento.")
+                                        : QStringLiteral("Se contabilizaron %1 de %2 documentos.").arg(contabilizados).arg(vistos);
+        t += QStringLiteral("\r\n\r\n") + pendientes.mid(0, mostrar).join(QStringLiteral("\r\n"));
+        if (pendientes.size() > mostrar) t += QStringLiteral("\r\n... y %1 más").arg(pendientes.size() - mostrar);
+        Ask::msgBox(t, vbInformation, QStringLiteral("Interface Contable"));
     }
     if (conta.LogOk) {
         const int r = Ask::msgBox(QStringLiteral("Proceso Terminado. ¿Desea ver un resumen del procedimiento?"), vbYesNo | vbQuestion,

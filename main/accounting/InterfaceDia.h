@@ -50,6 +50,7 @@ public:
 private:
     void ContabilizarPasos(int indice, const QString& titulo);
     void InformesPasos();
+    static QString DocumentoPendiente(ado::Recordset& doc, const QString& motivo);
 };
 
 }  // namespace telvar::accounting

@@ -78,7 +78,10 @@ private:
     void Deshacer() {
         if (ed_.TransaccionIniciada()) ed_.ROLLBACK();
     }
-    void Log(const QString& t) { c_.RegistrarLog(t); }
+    void Log(const QString& t) {
+        c_.motivo_ = t;
+        c_.RegistrarLog(t);
+    }
     void Mensaje(const QString& t, int estilo = vbOKOnly, const QString& titulo = QString()) {
         Ask::msgBox(t, estilo, titulo);
     }
@@ -127,6 +130,7 @@ private:
 void cContabilidad::ContabDoc(ado::Recordset& RsDoc, const QString& GrupoDatos, bool& Ok, bool Mudo) {
     errorNum_ = 0;
     errorDes_.clear();
+    motivo_.clear();
     contabilizado_ = false;
     setGrpDatos(GrupoDatos);
     if (!ED) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
@@ -207,7 +211,7 @@ void PosteoDocumento::Ejecutar() {
         Ejecutar(QStringLiteral("DELETE FROM documentossal_fp WHERE IdDoc = ") + L(idDoc_));
     }
 
-    Log(QString() + kCRLF + QString(95, u'-') + kCRLF + QStringLiteral("***** Contabilizando ") + grupo_ +
+    c_.RegistrarLog(QString() + kCRLF + QString(95, u'-') + kCRLF + QStringLiteral("***** Contabilizando ") + grupo_ +
         QStringLiteral(" IdDocumento: ") + idDoc_ + QStringLiteral(" - ") + td_ + QStringLiteral(" No. ") + numeroDoc_ +
         QStringLiteral(" ****"));
 
@@ -884,6 +888,7 @@ ResultadoPosteo ContabilizarDocumento(dbaccess::TsrADO& ED, ado::RecordsetPtr Rs
         bool ok = true;
         c.ContabDoc(*RsDoc, GrupoDatos, ok, Mudo);
         r.Ok = r.Ok && ok && c.Contabilizado();
+        if (!c.Contabilizado() && !c.Motivo().isEmpty()) r.Motivo = c.Motivo();
         if (c.ErrorNum() > 0) {
             r.ErrorNum = c.ErrorNum();
             r.ErrorDes = c.ErrorDes();

@@ -55,6 +55,9 @@ public:
 
     // Whether the last ContabDoc committed its voucher (what the document window's hook reports).
     bool Contabilizado() const { return contabilizado_; }
+    // The last outcome entry the last ContabDoc wrote into the run log (also when no log is
+    // open): why a document was not posted, for the callers to tell on screen.
+    QString Motivo() const { return motivo_; }
 
     // Path of the run log last opened (empty before IniciarLog).
     QString RutaLog() const { return rutaLog_; }
@@ -81,6 +84,7 @@ private:
     int errorNum_ = 0;
     bool contabilizado_ = false;
     QString errorDes_;
+    QString motivo_;
     bool conceptoGrp_ = false;
     bool conceptoGrl_ = false;
     bool variableIC_ = false;
@@ -102,6 +106,7 @@ struct ResultadoPosteo {
     bool Ok = false;
     int ErrorNum = 0;
     QString ErrorDes;
+    QString Motivo;   // why a document was not posted (its run-log entry)
 };
 ResultadoPosteo ContabilizarDocumento(dbaccess::TsrADO& ED, ado::RecordsetPtr RsDoc, const QString& GrupoDatos, bool Mudo);
 

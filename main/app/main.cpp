@@ -52,7 +52,7 @@ void instalarVentanas() {
     // The document window posts a saved document through the accounting engine.
     documents::InstalarContabilizacion([](dbaccess::TsrADO& ed, ado::RecordsetPtr rs, const QString& grupo, bool mudo) {
         const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);
-        return documents::ResultadoContabilizacion{r.Ok, r.ErrorNum, r.ErrorDes};
+        return documents::ResultadoContabilizacion{r.Ok, r.ErrorNum, r.ErrorDes, r.Motivo};
     });
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }

@@ -14,11 +14,12 @@ class TsrADO;
 namespace telvar::documents {
 
 // What a posting run answers: `Ok` true when the document was posted; `ErrorNum` above 0 after
-// an error, with its text in `ErrorDes`.
+// an error, with its text in `ErrorDes`; `Motivo` the reason of a document left unposted.
 struct ResultadoContabilizacion {
     bool Ok = false;
     int ErrorNum = 0;
     QString ErrorDes;
+    QString Motivo;   // why nothing was posted, as the engine's run log says it
 };
 
 // Posts the rows of `RsDoc` (the document type's per-document posting view, opened) with the

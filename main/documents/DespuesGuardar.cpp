@@ -234,8 +234,9 @@ void DespuesGuardar::Contabilizar() {
     if (r.Ok)
         Ask::msgBox(QStringLiteral("Proceso terminado"), vbInformation, QStringLiteral("Interface Contable..."));
     else
+        // The run log's reason (a total of 0, a closed month...) is told, not left in the file.
         Ask::msgBox(QStringLiteral("Este documento no se Contabilizo. Si el documento no está Aprobado consulte a ") +
-                        h_.Soporte,
+                        h_.Soporte + (r.Motivo.isEmpty() ? QString() : kCRLF + kCRLF + r.Motivo.trimmed()),
                     vbInformation, QStringLiteral("No se contabilizó"));
 }
 

@@ -460,6 +460,10 @@ QString RejillaEsp::CadenaSQL() {
     ctx.sinTipo = [](const QString& campo) {
         Ask::msgBox(QStringLiteral("El campo << ") + campo + QStringLiteral(" >> No tiene un tipo de datos personalizado"));
     };
+    ctx.valorPred = [this](const QString& nombre) {
+        appdef::cCampoPtr c;
+        return cmps && cmps->ExisteCmp(nombre, &c) && c ? c->ValorPred : QString();
+    };
     SentenciaFila s(ctx);
     s.setSepLlave(SepLlave);
     const QString sql = s.CadenaSQL(mapa);

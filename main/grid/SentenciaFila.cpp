@@ -83,6 +83,9 @@ QString SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
         }
     } else if (tipo == u"NUMERO") {
         comillas = false;
+        // An empty cell takes the field's default: a NULL amount would drop the line out of
+        // every sum made over its column (a voucher's balance among them).
+        if (valor.trimmed().isEmpty() && ctx_.valorPred) valor = ctx_.valorPred(f.NomCampo);
         valor = valor.trimmed().isEmpty() ? QString() : GeneralPRG::NormalizarNumero(valor);
         if (!EsNumero(valor)) valor.clear();
     } else if (tipo == u"LOGICO") {

@@ -40,6 +40,8 @@ struct ContextoFila {
     std::function<int(const QString&)> consecutivo;
     // Told when a save-map row has no value type.
     std::function<void(const QString& campo)> sinTipo;
+    // The definition's default value of a field (empty when it has none).
+    std::function<QString(const QString& nomCampo)> valorPred;
 };
 
 class SentenciaFila {

@@ -334,6 +334,18 @@ TEST(SentenciaFila, TruthValuesAndNumbers) {
         SentenciaFila s(Ctx(m, 1));
         EXPECT_EQ(s.ValorCampoSQL(numero), v) << t;
     }
+    // An empty numeric cell takes the field's default, so a journal line never carries a NULL
+    // amount that drops it out of the voucher's balance; a typed value or a default that is no
+    // number keeps the rules above.
+    const std::tuple<const char*, const char*, const char*> defectos[] = {
+        {"", "0", "0"}, {"", "1", "1"}, {"7", "0", "7"}, {"", "@MES", "Null"}, {"abc", "0", "Null"}};
+    for (const auto& [t, pred, v] : defectos) {
+        m.setTextMatrix(1, 1, QString::fromUtf8(t));
+        ContextoFila ctx = Ctx(m, 1);
+        ctx.valorPred = [p = QString::fromUtf8(pred)](const QString& campo) { return campo == u"n" ? p : QString(); };
+        SentenciaFila s(ctx);
+        EXPECT_EQ(s.ValorCampoSQL(numero), v) << t << " / " << pred;
+    }
 }
 
 TEST(SentenciaFila, CombinedKeyTakesTheNextConsecutive) {

@@ -37,6 +37,7 @@ VALUES (CAST(@AnoFiscal AS CHAR), MAKEDATE(@AnoFiscal, 1), DATE_SUB(MAKEDATE(@An
 
 INSERT INTO parametros (Variable, Modulo, Valor, Tipo) VALUES
   ('MesInicial', 0, CONCAT(RIGHT(@AnoFiscal, 2), '00'), 'Texto'),
+  ('FechaProg', 0, NULL, 'Texto'),
   ('PREFIJO', 0, '', 'Texto'),
   ('GENERAR', 0, 'LOCAL', 'Texto'),
   ('TIPOSERVIDOR', 0, 'MASTER', 'Texto'),
@@ -47,6 +48,7 @@ INSERT INTO parametros (Variable, Modulo, Valor, Tipo) VALUES
   ('LANZARPRECIOMINIMO', 1, '0', 'Logico'),
   ('TDTQ', 2, 'OS', 'Texto'),
   ('METODO_CONTAB', 2, 'INTERFACE', 'Texto'),
+  ('INTERFACE', 5, 'AUTO', 'Texto'),
   ('CALCULAR_UTILIDAD_SOBRE', 3, 'VENTA', 'Texto'),
   ('SolicitarVendedor', 3, '0', 'Logico'),
   ('REQUERIR_AP_CT', 3, '0', 'Logico'),

@@ -122,6 +122,38 @@ TEST_F(CompanyDatabaseTest, ChartTriggersKeepTheSubAccountOfACode) {
     raw.exec("DELETE FROM puc WHERE Codigo = '11051099'");
 }
 
+// Whatever writes the lines, the header's subtotal, VAT (the lines' rates are fractions) and
+// total follow them; cost and delivery columns leave the header alone.
+TEST_F(CompanyDatabaseTest, DocumentHeadersKeepTheTotalsOfTheirLines) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc) VALUES ('S1', 'FV', '1'), ('S2', 'FV', '2')");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc) VALUES ('E1', 'FC', '1')");
+    const QString sal = "SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = '%1'";
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, Iva, DtoDir) VALUES "
+             "('L1', 'S1', 'GEN001', 2, 3500, 0.19, 0), ('L2', 'S1', 'PAP001', 1, 5500, 0, 0.1)");
+    EXPECT_EQ(raw.scalar(sal.arg("S1")), "11950.0000|1330.0000|13280.0000");
+    raw.exec("UPDATE itemssalidas SET Cant = 3 WHERE IdSalida = 'L1'");
+    EXPECT_EQ(raw.scalar(sal.arg("S1")), "15450.0000|1995.0000|17445.0000");
+    raw.exec("UPDATE documentossalida SET TotalDoc = 1 WHERE IdDocSal = 'S1'");
+    raw.exec("UPDATE itemssalidas SET Costo = 2000, Entregado = 3 WHERE IdSalida = 'L1'");
+    EXPECT_EQ(raw.scalar(sal.arg("S1")), "15450.0000|1995.0000|1.0000");
+    // A line moved to another document leaves both right; the last line deleted leaves zeros.
+    raw.exec("UPDATE itemssalidas SET DocRelacionado = 'S2' WHERE IdSalida = 'L2'");
+    EXPECT_EQ(raw.scalar(sal.arg("S1")), "10500.0000|1995.0000|12495.0000");
+    EXPECT_EQ(raw.scalar(sal.arg("S2")), "4950.0000|0.0000|4950.0000");
+    raw.exec("DELETE FROM itemssalidas WHERE IdSalida = 'L2'");
+    EXPECT_EQ(raw.scalar(sal.arg("S2")), "0.0000|0.0000|0.0000");
+    // Entries the same way; a line of no known header changes nothing.
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, ValorUnit, Iva) VALUES "
+             "('M1', 'E1', 'GEN001', 10, 2000, 0.19), ('M2', 'X9', 'GEN001', 1, 1, 0)");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentosentrada WHERE IdDocEnt = 'E1'"),
+              "20000.0000|3800.0000|23800.0000");
+    raw.exec("DELETE FROM itemsentradas");
+    raw.exec("DELETE FROM itemssalidas");
+    raw.exec("DELETE FROM documentosentrada");
+    raw.exec("DELETE FROM documentossalida");
+}
+
 TEST_F(CompanyDatabaseTest, TheFinalAccountsViewListsShownAccountsWithTheirSubAccountFlags) {
     auto& raw = db().raw();
     raw.exec("INSERT INTO puc (Codigo, Descripcion, NaturalezaCta, Porcentaje, BaseMin) VALUES "

@@ -180,6 +180,17 @@ TEST_F(CierreInterfaceTest, TheDayPostingListsAndPostsTheDaysDocuments) {
     EXPECT_EQ(db().raw().rows("SELECT IdDocSal, IFNULL(Transaccion, '') <> '' FROM documentossalida ORDER BY IdDocSal"),
               (QList<QStringList>{{"S1", "1"}, {"S2", "1"}, {"S3", "0"}}));
     EXPECT_EQ(db().raw().scalar("SELECT SUM(Debito) FROM diario WHERE Cuenta = '110505'"), "120.0000");
+
+    // A document left unposted is told on screen with the log's reason.
+    db().raw().exec("UPDATE documentossalida SET TotalDoc = 0 WHERE IdDocSal = 'S2'");
+    test::answers().answerMessage(vbYes).text("Desea Contabilizar Estos Documentos");
+    test::answers()
+        .answerMessage(vbOK)
+        .text("Se contabilizaron 1 de 2 documentos.\r\n\r\n"
+              "FV No. S2: Este documento no se reprocesó porque el Total es 0 (CERO)")
+        .title("Interface Contable");
+    test::answers().answerMessage(vbNo).title("Registro de eventos");
+    d.Contabilizar(1, "Interface");
 }
 
 TEST_F(CierreInterfaceTest, TheDayIsPreApprovedAndRevertedByLevelAndPermission) {

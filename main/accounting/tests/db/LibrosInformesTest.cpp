@@ -130,8 +130,9 @@ TEST_F(LibrosInformesTest, DayReportsOnceOrPerDocumentOfTheDay) {
              "('D2', 'FV', '0002', '2026-03-10', '2603', 1, 500, 95, 595, -1), "
              "('D3', 'TV', '0003', '2026-03-10', '2603', 1, 200, 38, 238, 0), "
              "('D4', 'FV', '0004', '2026-03-09', '2603', 1, 900, 0, 900, 0)");
-    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES "
-             "('S1', 'D1', 1, 'GEN001', 1, 1000), ('S2', 'D2', 1, 'GEN001', 1, 500), ('S3', 'D3', 1, 'GEN001', 1, 200)");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) VALUES "
+             "('S1', 'D1', 1, 'GEN001', 1, 1000, 0.19), ('S2', 'D2', 1, 'GEN001', 1, 500, 0.19), "
+             "('S3', 'D3', 1, 'GEN001', 1, 200, 0.19)");
     InterfaceDia dia;
     QList<bool> esc;
     dia.EscCierra = [&](bool cierra) { esc << cierra; };

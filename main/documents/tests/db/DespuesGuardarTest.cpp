@@ -97,7 +97,7 @@ TEST_F(DespuesGuardarTest, PostingModesWithARecordingEngine) {
     QStringList llamadas;
     InstalarContabilizacion([&](TsrADO&, ado::RecordsetPtr rs, const QString& grupo, bool mudo) {
         llamadas << grupo + "|" + (mudo ? "mudo" : "normal") + "|" + rs->Fields()["IdDocSal"].Value().toText();
-        return ResultadoContabilizacion{true, 0, {}};
+        return ResultadoContabilizacion{true, 0, {}, {}};
     });
     // Any other mode posts nothing and says nothing.
     host.Interface = "MANUAL";
@@ -112,10 +112,21 @@ TEST_F(DespuesGuardarTest, PostingModesWithARecordingEngine) {
     EXPECT_EQ(enlaces, 1);
     // "AUTO_MUDO" asks nothing, but an error of the engine is still told.
     InstalarContabilizacion([&](TsrADO&, ado::RecordsetPtr, const QString&, bool) {
-        return ResultadoContabilizacion{false, 5, "Cuenta inexistente"};
+        return ResultadoContabilizacion{false, 5, "Cuenta inexistente", {}};
     });
     host.Interface = "AUTO_MUDO";
     test::answers().answerMessage(vbOK).text("Cuenta inexistente");
+    DespuesGuardar(host).Ejecutar();
+    // A run that posted nothing says why, as the engine's run log has it.
+    InstalarContabilizacion([&](TsrADO&, ado::RecordsetPtr, const QString&, bool) {
+        return ResultadoContabilizacion{false, 0, {}, "Este documento no se contabilizó porque el Total es 0 (CERO)"};
+    });
+    host.Interface = "AUTO";
+    test::answers().answerMessage(vbYes).text("Desea Contabilizar este Documento");
+    test::answers()
+        .answerMessage(vbOK)
+        .textContains("el Total es 0 (CERO)")
+        .title("No se contabilizó");
     DespuesGuardar(host).Ejecutar();
     // Without an engine the document is not posted, and the user is told.
     InstalarContabilizacion({});
@@ -138,11 +149,13 @@ TEST_F(DespuesGuardarTest, ATypeThatAffectsCostsIsNotPostedWithoutCosting) {
 
 TEST_F(DespuesGuardarTest, AZeroDocumentLosesOnlyTheJournalOfAnUnapprovedVoucher) {
     auto& raw = db().raw();
-    raw.exec("UPDATE documentossalida SET TotalDoc = 0");
+    // A document whose lines add up to nothing (the header's totals follow its lines).
+    raw.exec("UPDATE itemssalidas SET ValorUnit = 0");
+    EXPECT_EQ(raw.scalar("SELECT TotalDoc FROM documentossalida WHERE IdDocSal = 'S1'"), "0.0000");
     raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp) VALUES ('T1', 'RM', '7')");
     raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) VALUES "
              "('J1', 'T1', '110505', 500, 0), ('J2', 'T1', '413595', 0, 500)");
-    InstalarContabilizacion([](TsrADO&, ado::RecordsetPtr, const QString&, bool) { return ResultadoContabilizacion{true, 0, {}}; });
+    InstalarContabilizacion([](TsrADO&, ado::RecordsetPtr, const QString&, bool) { return ResultadoContabilizacion{true, 0, {}, {}}; });
     GeneralPRG::InstalarAutorizar([](const QString& c, const QString&, int, const QString&, QString&, QString&,
                                      const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) { return c == "01_054"; });
     host.Interface = "AUTO";

@@ -101,7 +101,7 @@ TEST_F(CargaSesionDb, ParametrosConocidosFaltantesNulosYRaros) {
     db().raw().exec("UPDATE parametros SET Valor = NULL, Tipo = NULL WHERE Variable = 'TDTQ'");
     db().raw().exec("UPDATE parametros SET Valor = 'CLIENTE' WHERE Variable = 'TIPOSERVIDOR'");
     db().raw().exec("UPDATE parametros SET Valor = 'PRECIO' WHERE Variable = 'CALCULAR_UTILIDAD_SOBRE'");
-    db().raw().exec("INSERT INTO parametros (Variable, Modulo, Valor, Tipo) VALUES ('FechaProg', 0, '15/04/2026', 'Texto')");
+    db().raw().exec("UPDATE parametros SET Valor = '15/04/2026' WHERE Variable = 'FechaProg'");
     // In the order the rows come back.
     answers().answerMessage(vbOK).textContains(QStringLiteral("El valor << PRECIO >> establecido para el parametro [CALCULAR_UTILIDAD_SOBR]"));
     answers().answerMessage(vbOK).text(QStringLiteral("El Valor << CLIENTE >> para la variable TipoServidor no es conocido"));

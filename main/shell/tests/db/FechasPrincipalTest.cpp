@@ -30,8 +30,10 @@ protected:
     void SetUp() override {
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        db().raw().exec("DELETE FROM parametros WHERE Variable IN ('FechaProg', 'TDTQ')");
-        db().raw().exec("INSERT INTO parametros (Variable, Modulo, Valor, Tipo) VALUES ('FechaProg', 0, NULL, 'Texto'), ('TDTQ', 2, 'OS', 'Texto')");
+        // The starter company's own "FechaProg" row, freed, serves the date commands.
+        db().raw().exec("UPDATE parametros SET Valor = NULL WHERE Variable = 'FechaProg'");
+        db().raw().exec("DELETE FROM parametros WHERE Variable = 'TDTQ'");
+        db().raw().exec("INSERT INTO parametros (Variable, Modulo, Valor, Tipo) VALUES ('TDTQ', 2, 'OS', 'Texto')");
         ed = std::make_unique<dbaccess::TsrADO>();
         ado::ConnectionPtr cn;
         const auto s = telvar::test::serverInfo();
