@@ -1,20 +1,20 @@
 -- The running totals of every starter document form: the header's subtotal, VAT and total
 -- (kept from the lines by the schema's triggers) in the subtotal boxes beside the option
--- panels, the last one titled "Total", which the document window reads as the document total.
+-- panels, the first one titled "Total" (the document total the window reads), always in sight.
 -- Numbered after every other starter file so that it reaches each document form made before.
 
 UPDATE formularios
    SET QueryST = IF(Tabla = 'documentosentrada',
-                    'SELECT IdDocEnt, SubTotal, IVA, TotalDoc FROM documentosentrada WHERE IdDocEnt = |''IDRS''|',
-                    'SELECT IdDocSal, SubTotal, IVA, TotalDoc FROM documentossalida WHERE IdDocSal = |''IDRS''|')
+                    'SELECT IdDocEnt, TotalDoc, SubTotal, IVA FROM documentosentrada WHERE IdDocEnt = |''IDRS''|',
+                    'SELECT IdDocSal, TotalDoc, SubTotal, IVA FROM documentossalida WHERE IdDocSal = |''IDRS''|')
  WHERE Tabla IN ('documentossalida', 'documentosentrada') AND IFNULL(TieneDetalles, 0) <> 0;
 
 -- A form with item lines takes its subtotal rows from its detail form's fields; with a subtotal
 -- query the row's order is the query's column.
 UPDATE campos c JOIN formularios f ON f.IdForm = c.IdForm
    SET c.IdxST = CASE c.NomCampo WHEN 'CodProducto' THEN 1 WHEN 'Cant' THEN 2 ELSE 3 END,
-       c.EtiquetaST = CASE c.NomCampo WHEN 'CodProducto' THEN 'SubTotal' WHEN 'Cant' THEN 'IVA' ELSE 'Total' END,
-       c.AnchoTitST = 1400, c.AnchoST = 2500, c.OperacionST = 1, c.FormatoST = 'Currency'
+       c.EtiquetaST = CASE c.NomCampo WHEN 'CodProducto' THEN 'Total' WHEN 'Cant' THEN 'SubTotal' ELSE 'IVA' END,
+       c.AnchoTitST = 1200, c.AnchoST = 2200, c.OperacionST = 1, c.FormatoST = 'Currency'
  WHERE f.ObjetoSQL IN ('itemssalidas', 'itemsentradas') AND c.NomCampo IN ('CodProducto', 'Cant', 'ValorUnit');
 
 -- Goods come with the purchase: a line typed in the grid is received in full (its "Recibido" is
