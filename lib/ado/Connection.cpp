@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cstring>
+#include <functional>
 
 #include "Fetch.h"
 #include "RowFile.h"
@@ -340,32 +341,100 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
     }
 }
 
+namespace {
+
+// Runs a query on a forward-only statement and hands each block of rows to `block`.
+void fetchForwardOnly(Connection& cn, SQLHSTMT h, const QString& sql, int timeout, RecordStore& block,
+                      const std::function<void()>& each) {
+    if (timeout > 0) SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
+    SQLSetStmtAttr(h, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+    QByteArray q = sql.toUtf8();
+    SQLRETURN rc = SQLExecDirect(h, odbc::sqlText(q), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) cn.failed(SQL_HANDLE_STMT, h, sql.left(200));
+    SQLSMALLINT cols = 0;
+    SQLNumResultCols(h, &cols);
+    if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+    BlockFetch fetch(h, block, true);
+    while (fetch.next()) each();
+}
+
+// Runs f; a failure is kept as the connection's errors (and a lost connection noted) and thrown on.
+template <class F>
+void keepingFailure(QList<ErrorItem>& errors, bool& lost, F&& f) {
+    try {
+        f();
+    } catch (const AdoError& e) {
+        errors = e.errors();
+        if (e.connectionLost()) lost = true;
+        throw;
+    }
+}
+
+}  // namespace
+
 long long Connection::SaveQuery(const QString& sql, const QString& path, int format) {
     requireOpen();
     errors_.clear();
     RowFileWriter file(path, format);   // an existing file is refused before the query runs
     odbc::Statement st(dbcOf(dbc_));
-    if (commandTimeout_ > 0)
-        SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
-    SQLSetStmtAttr(st.handle(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
-    QByteArray q = sql.toUtf8();
-    SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(q), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, st.handle(), sql.left(200));
-    SQLSMALLINT cols = 0;
-    SQLNumResultCols(st.handle(), &cols);
-    if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
     RecordStore block;
-    try {
-        BlockFetch fetch(st.handle(), block, true);
-        while (fetch.next()) {
+    keepingFailure(errors_, lost_, [&] {
+        fetchForwardOnly(*this, st.handle(), sql, commandTimeout_, block, [&] {
             file.writeAll(block);
             block.clearRows();
+        });
+    });
+    file.finish(block);
+    return static_cast<long long>(file.rowsWritten());
+}
+
+long long Connection::SaveQuery(const KeyedQuery& q, const QString& path, int format) {
+    requireOpen();
+    errors_.clear();
+    if (q.key.isEmpty() || q.rows <= 0) raise(adErrInvalidArgument, QStringLiteral("consulta por partes sin clave"));
+    RowFileWriter file(path, format);
+    QStringList keys;
+    for (const QString& k : q.key) keys << q.table + u'.' + sqlIdentifier(k);
+    const QString orden = QStringLiteral(" ORDER BY ") + keys.join(u',') + QStringLiteral(" LIMIT ") + QString::number(q.rows);
+    RecordStore block;
+    std::vector<int> at;
+    std::vector<QByteArray> last;  // the last row's key, one literal per column
+    keepingFailure(errors_, lost_, [&] {
+        for (bool first = true;; first = false) {
+            QString sql = q.select;
+            if (!first) {
+                // Rows after the last one saved: k1 > v1 OR (k1 = v1 AND k2 > v2) OR ...
+                QStringList alternatives;
+                for (int i = 0; i < keys.size(); ++i) {
+                    QStringList c;
+                    for (int j = 0; j < i; ++j) c << keys[j] + u'=' + QString::fromUtf8(last[std::size_t(j)]);
+                    c << keys[i] + u'>' + QString::fromUtf8(last[std::size_t(i)]);
+                    alternatives << u'(' + c.join(QStringLiteral(" AND ")) + u')';
+                }
+                sql += QStringLiteral(" WHERE ") + alternatives.join(QStringLiteral(" OR "));
+            }
+            sql += orden;
+            odbc::Statement st(dbcOf(dbc_));
+            long long piece = 0;
+            fetchForwardOnly(*this, st.handle(), sql, commandTimeout_, block, [&] {
+                if (at.empty()) {
+                    for (const QString& k : q.key) {
+                        const int f = block.fieldIndex(k);
+                        if (f < 0) raise(adErrItemNotFound, k);
+                        at.push_back(f);
+                    }
+                }
+                if (block.records.empty()) return;
+                piece += static_cast<long long>(block.records.size());
+                last.assign(at.size(), QByteArray());
+                const std::uint32_t row = block.records.back().cur;
+                for (std::size_t i = 0; i < at.size(); ++i) appendSqlValues(block, row, &at[i], 1, last[i]);
+                file.writeAll(block);
+                block.clearRows();
+            });
+            if (piece < q.rows) break;
         }
-    } catch (const AdoError& e) {
-        errors_ = e.errors();
-        if (e.connectionLost()) lost_ = true;
-        throw;
-    }
+    });
     file.finish(block);
     return static_cast<long long>(file.rowsWritten());
 }

@@ -62,6 +62,17 @@ public:
     // cursor, so that the program never holds all the rows. Returns the rows written.
     long long SaveQuery(const QString& sql, const QString& path, int format);
 
+    // A query saved in pieces along a unique key, so that the driver (which keeps a whole
+    // result) never holds more than one piece. Every piece is its own statement: run it inside
+    // a REPEATABLE READ transaction for one view of the table.
+    struct KeyedQuery {
+        QString select;     // without WHERE, ORDER BY or LIMIT: "SELECT ... FROM `t`"
+        QString table;      // qualifies the key's columns (a result column may take a key's name)
+        QStringList key;    // the key's columns, each also a column of the result by that name
+        int rows = 100000;  // per piece
+    };
+    long long SaveQuery(const KeyedQuery& q, const QString& path, int format);
+
     int BeginTrans();
     void CommitTrans();
     void RollbackTrans();

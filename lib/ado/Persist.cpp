@@ -436,8 +436,10 @@ public:
 class In {
 public:
     In(const char* p, std::size_t n) : p_(p), n_(n) {}
+    // The first `body` bytes of an open file, read a buffer at a time, with their checksum.
+    In(QIODevice* file, std::uint64_t body) : file_(file), left_(body), crc_(std::uint32_t(::crc32(0L, Z_NULL, 0))) {}
     void raw(void* dst, std::size_t n) {
-        if (n > n_ - i_) badFile(QStringLiteral("archivo incompleto"));
+        if (n > n_ - i_) more(n);
         std::memcpy(dst, p_ + i_, n);
         i_ += n;
     }
@@ -447,8 +449,9 @@ public:
         raw(&v, sizeof v);
         return v;
     }
+    // Valid until the next read.
     std::string_view bytes(std::size_t n) {
-        if (n > n_ - i_) badFile(QStringLiteral("archivo incompleto"));
+        if (n > n_ - i_) more(n);
         std::string_view v(p_ + i_, n);
         i_ += n;
         return v;
@@ -458,12 +461,31 @@ public:
         auto v = bytes(n);
         return QString::fromUtf8(v.data(), qsizetype(v.size()));
     }
-    bool atEnd() const { return i_ == n_; }
+    bool atEnd() const { return i_ == n_ && left_ == 0; }
+    std::uint32_t crc() const { return crc_; }
 
 private:
-    const char* p_;
-    std::size_t n_;
+    void more(std::size_t n) {
+        const std::size_t have = n_ - i_;
+        if (!file_ || n - have > left_) badFile(QStringLiteral("archivo incompleto"));
+        buf_.erase(0, i_);
+        const auto want = std::size_t(std::min<std::uint64_t>(left_, std::max(n - have, BufferBytes)));
+        buf_.resize(have + want);
+        if (file_->read(buf_.data() + have, qint64(want)) != qint64(want)) badFile(QStringLiteral("archivo incompleto"));
+        crc_ = std::uint32_t(::crc32_z(crc_, reinterpret_cast<const Bytef*>(buf_.data() + have), want));
+        left_ -= want;
+        p_ = buf_.data();
+        n_ = buf_.size();
+        i_ = 0;
+    }
+
+    const char* p_ = nullptr;
+    std::size_t n_ = 0;
     std::size_t i_ = 0;
+    QIODevice* file_ = nullptr;
+    std::string buf_;
+    std::uint64_t left_ = 0;
+    std::uint32_t crc_ = 0;
 };
 
 // Magic, version and the fields: everything before the row count.
@@ -518,18 +540,12 @@ void datRow(Out& o, const RecordStore& s, std::uint32_t row, std::vector<std::ui
     }
 }
 
-std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
-    if (bytes.size() < 8 + 4 + 4 + 8 + 4 || std::memcmp(bytes.constData(), DatMagic, 8) != 0)
-        badFile(QStringLiteral("no es un archivo de registros"));
-    const std::size_t body = std::size_t(bytes.size()) - 4;
-    std::uint32_t stored;
-    std::memcpy(&stored, bytes.constData() + body, 4);
-    if (crc32(bytes.constData(), body) != stored) badFile(QStringLiteral("el archivo está dañado"));
-    In in(bytes.constData(), body);
+// The fields after magic and version; returns the row count.
+std::uint64_t readDatHeader(In& in, RecordStore& s, std::uint64_t bodyBytes) {
     char magic[8];
     in.raw(magic, 8);
+    if (std::memcmp(magic, DatMagic, 8) != 0) badFile(QStringLiteral("no es un archivo de registros"));
     if (in.get<std::uint32_t>() != DatVersion) badFile(QStringLiteral("versión de archivo desconocida"));
-    auto s = std::make_shared<RecordStore>();
     const auto nf = in.get<std::uint32_t>();
     if (nf == 0 || nf > 4096) badFile(QStringLiteral("número de campos"));
     for (std::uint32_t i = 0; i < nf; ++i) {
@@ -547,48 +563,63 @@ std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
         f.baseTable = in.str();
         f.baseColumn = in.str();
         f.storage = storageFor(f.type);
-        if (f.name.isEmpty() || s->fieldIndex(f.name) >= 0) badFile(QStringLiteral("nombre de campo"));
-        s->addField(f);
+        if (f.name.isEmpty() || s.fieldIndex(f.name) >= 0) badFile(QStringLiteral("nombre de campo"));
+        s.addField(f);
     }
     const auto rows = in.get<std::uint64_t>();
-    const std::size_t maskBytes = (std::size_t(nf) + 7) / 8;
-    if (rows > std::uint64_t(bytes.size())) badFile(QStringLiteral("número de filas"));
-    std::vector<std::uint8_t> mask(maskBytes);
-    for (std::uint64_t r = 0; r < rows; ++r) {
-        in.raw(mask.data(), maskBytes);
-        const std::uint32_t row = s->appendRow();
-        for (int f = 0; f < int(nf); ++f) {
-            if (mask[std::size_t(f) / 8] & (1u << (f % 8))) continue;
-            Column& c = s->cols[std::size_t(f)];
-            c.nulls[row] = 0;
-            switch (c.storage) {
-            case Storage::Int32: c.i32[row] = in.get<std::int32_t>(); break;
-            case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: c.i64[row] = in.get<std::int64_t>(); break;
-            case Storage::Single: c.f64[row] = double(in.get<float>()); break;
-            case Storage::Double: c.f64[row] = in.get<double>(); break;
-            case Storage::Decimal: {
-                const auto scale = in.get<std::uint8_t>();
-                const auto neg = in.get<std::uint8_t>();
-                const auto lo = in.get<std::uint64_t>();
-                const auto hi = in.get<std::uint32_t>();
-                Decimal d;
-                if (scale > Decimal::MaxScale || !Decimal::make((static_cast<unsigned __int128>(hi) << 64) | lo, scale, neg != 0, d))
-                    badFile(QStringLiteral("decimal"));
-                c.dec[row] = d;
-                break;
-            }
-            case Storage::Text: case Storage::Bytes: {
-                const auto n = in.get<std::uint32_t>();
-                auto v = in.bytes(n);
-                c.off[row] = c.arena.size();
-                c.len[row] = n;
-                c.arena.append(v.data(), v.size());
-                break;
-            }
-            }
+    if (rows > bodyBytes) badFile(QStringLiteral("número de filas"));
+    return rows;
+}
+
+void readDatRow(In& in, RecordStore& s, std::vector<std::uint8_t>& mask) {
+    const int nf = s.fieldCount();
+    in.raw(mask.data(), mask.size());
+    const std::uint32_t row = s.appendRow();
+    for (int f = 0; f < nf; ++f) {
+        if (mask[std::size_t(f) / 8] & (1u << (f % 8))) continue;
+        Column& c = s.cols[std::size_t(f)];
+        c.nulls[row] = 0;
+        switch (c.storage) {
+        case Storage::Int32: c.i32[row] = in.get<std::int32_t>(); break;
+        case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: c.i64[row] = in.get<std::int64_t>(); break;
+        case Storage::Single: c.f64[row] = double(in.get<float>()); break;
+        case Storage::Double: c.f64[row] = in.get<double>(); break;
+        case Storage::Decimal: {
+            const auto scale = in.get<std::uint8_t>();
+            const auto neg = in.get<std::uint8_t>();
+            const auto lo = in.get<std::uint64_t>();
+            const auto hi = in.get<std::uint32_t>();
+            Decimal d;
+            if (scale > Decimal::MaxScale || !Decimal::make((static_cast<unsigned __int128>(hi) << 64) | lo, scale, neg != 0, d))
+                badFile(QStringLiteral("decimal"));
+            c.dec[row] = d;
+            break;
         }
-        s->addRecord(row);
+        case Storage::Text: case Storage::Bytes: {
+            const auto n = in.get<std::uint32_t>();
+            auto v = in.bytes(n);
+            c.off[row] = c.arena.size();
+            c.len[row] = n;
+            c.arena.append(v.data(), v.size());
+            break;
+        }
+        }
     }
+    s.addRecord(row);
+}
+
+std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
+    if (bytes.size() < 8 + 4 + 4 + 8 + 4 || std::memcmp(bytes.constData(), DatMagic, 8) != 0)
+        badFile(QStringLiteral("no es un archivo de registros"));
+    const std::size_t body = std::size_t(bytes.size()) - 4;
+    std::uint32_t stored;
+    std::memcpy(&stored, bytes.constData() + body, 4);
+    if (crc32(bytes.constData(), body) != stored) badFile(QStringLiteral("el archivo está dañado"));
+    In in(bytes.constData(), body);
+    auto s = std::make_shared<RecordStore>();
+    const auto rows = readDatHeader(in, *s, body);
+    std::vector<std::uint8_t> mask((std::size_t(s->fieldCount()) + 7) / 8);
+    for (std::uint64_t r = 0; r < rows; ++r) readDatRow(in, *s, mask);
     if (!in.atEnd()) badFile(QStringLiteral("datos sobrantes"));
     return s;
 }
@@ -814,23 +845,77 @@ void appendQuoted(QByteArray& out, std::string_view t) {
 
 }  // namespace
 
-SavedRows::SavedRows(const QString& path) : store_(loadFile(path)) {}
+struct SavedRows::Impl {
+    QFile file;
+    std::unique_ptr<In> in;        // a ".DAT" file, read as its rows are asked for
+    std::shared_ptr<RecordStore> store;  // its current row; or every row of an XML file
+    std::vector<std::uint8_t> mask;
+    std::uint32_t storedCrc = 0;
+    std::uint64_t rows = 0;
+    std::uint64_t next = 0;
+
+    explicit Impl(const QString& path) : file(path) {}
+    // The whole file was read: nothing left over and its checksum holds.
+    void verify() {
+        if (!in) return;
+        if (!in->atEnd()) badFile(QStringLiteral("datos sobrantes"));
+        if (in->crc() != storedCrc) badFile(QStringLiteral("el archivo está dañado"));
+    }
+};
+
+SavedRows::SavedRows(const QString& path) : d_(std::make_unique<Impl>(path)) {
+    QFile& f = d_->file;
+    if (!f.open(QIODevice::ReadOnly)) raise(adErrFileFormat, path + QStringLiteral(": ") + f.errorString());
+    if (f.peek(8) != QByteArray(DatMagic, 8)) {
+        f.close();
+        d_->store = loadFile(path);
+        d_->rows = d_->store->records.size();
+        return;
+    }
+    const qint64 size = f.size();
+    if (size < 8 + 4 + 4 + 8 + 4 || !f.seek(size - 4) || f.read(reinterpret_cast<char*>(&d_->storedCrc), 4) != 4 ||
+        !f.seek(0))
+        badFile(QStringLiteral("archivo incompleto"));
+    d_->in = std::make_unique<In>(&f, std::uint64_t(size - 4));
+    d_->store = std::make_shared<RecordStore>();
+    d_->rows = readDatHeader(*d_->in, *d_->store, std::uint64_t(size - 4));
+    d_->mask.assign((std::size_t(d_->store->fieldCount()) + 7) / 8, 0);
+    if (d_->rows == 0) d_->verify();
+}
+
 SavedRows::~SavedRows() = default;
 
 QStringList SavedRows::fieldNames() const {
     QStringList names;
-    for (const auto& f : store_->fields) names << f.name;
+    for (const auto& f : d_->store->fields) names << f.name;
     return names;
 }
 
-std::size_t SavedRows::count() const { return store_->records.size(); }
+std::uint64_t SavedRows::count() const { return d_->rows; }
 
-void SavedRows::appendValues(std::size_t r, QByteArray& out) const {
-    const RecordStore& s = *store_;
-    const std::uint32_t row = s.records[r].cur;
+bool SavedRows::atEnd() const { return d_->next >= d_->rows; }
+
+void SavedRows::appendNext(QByteArray& out) {
+    if (atEnd()) raise(adErrInvalidArgument, QStringLiteral("no quedan filas"));
+    RecordStore& s = *d_->store;
+    std::uint32_t row = 0;
+    if (d_->in) {
+        s.clearRows();
+        readDatRow(*d_->in, s, d_->mask);
+    } else {
+        row = s.records[std::size_t(d_->next)].cur;
+    }
     out.append('(');
-    for (int f = 0; f < s.fieldCount(); ++f) {
-        if (f) out.append(',');
+    appendSqlValues(s, row, nullptr, 0, out);
+    out.append(')');
+    if (++d_->next == d_->rows) d_->verify();
+}
+
+void appendSqlValues(const RecordStore& s, std::uint32_t row, const int* fields, int count, QByteArray& out) {
+    const int n = fields ? count : s.fieldCount();
+    for (int k = 0; k < n; ++k) {
+        const int f = fields ? fields[k] : k;
+        if (k) out.append(',');
         if (s.isNull(f, row)) {
             out.append("NULL", 4);
             continue;
@@ -862,7 +947,6 @@ void SavedRows::appendValues(std::size_t r, QByteArray& out) const {
         }
         }
     }
-    out.append(')');
 }
 
 }  // namespace telvar::ado

@@ -2,6 +2,7 @@
 // Internal: writes a saved-recordset file (the XML rowset format or our ".DAT" format) block
 // by block, so that rows never have to be held all at once. Recordset::Save writes through
 // it too, so both give the same bytes for the same rows.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -33,5 +34,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// Appends the values of one row as SQL literals separated by commas (the forms SavedRows
+// describes): every field, or the `count` fields numbered in `fields`.
+void appendSqlValues(const RecordStore& s, std::uint32_t row, const int* fields, int count, QByteArray& out);
 
 }  // namespace telvar::ado

@@ -1,10 +1,12 @@
 #pragma once
 // The rows of a saved recordset file (".DAT" or ".XML") as SQL value lists, built straight from
 // the stored columns without Variants: for loading them back into a table with multi-row INSERTs.
+// A ".DAT" file is read as its rows are asked for, so a large one is never held whole.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace telvar::ado {
@@ -13,23 +15,26 @@ class RecordStore;
 
 class SavedRows {
 public:
-    // Reads the file; one that is not a saved recordset, or is damaged, is error 3003.
+    // Opens the file and reads its fields; one that is not a saved recordset, or is damaged,
+    // is error 3003 (a damaged ".DAT" may be found only when its last row is read).
     explicit SavedRows(const QString& path);
     ~SavedRows();
     SavedRows(const SavedRows&) = delete;
     SavedRows& operator=(const SavedRows&) = delete;
 
     QStringList fieldNames() const;
-    std::size_t count() const;
-    // Appends "(v1,v2,...)" of row r in UTF-8: NULL; numbers in invariant form (truth values
+    std::uint64_t count() const;
+    bool atEnd() const;
+    // Appends "(v1,v2,...)" of the next row in UTF-8: NULL; numbers in invariant form (truth values
     // 1 and 0; a float as the shortest text the server reads back as that float); dates and
     // times exact to the micro-second, a time with its sign and its hours
     // beyond a day; texts between single quotes with backslash escapes (\\ \' \0 \Z, as
     // sqlLiteral escapes them); bytes as 0x and hex ('' when empty).
-    void appendValues(std::size_t r, QByteArray& sql) const;
+    void appendNext(QByteArray& sql);
 
 private:
-    std::shared_ptr<RecordStore> store_;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };
 
 }  // namespace telvar::ado

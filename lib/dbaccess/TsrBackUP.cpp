@@ -6,10 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "AdoError.h"
 #include "SavedRows.h"
@@ -69,6 +76,152 @@ void AtenderEventos() {
 }
 
 QString Clave(const QString& clave) { return clave.leftJustified(17, u' ') + QStringLiteral("= "); }
+
+// Rows of a backup or a restore travel on this many connections at most, one thread each.
+constexpr int kHilos = 8;
+
+// Runs jobs 0..n-1 on `hilos` threads, handed out in order: `anunciar(k)` runs on this thread
+// just before job k is handed out (progress, which may run the caller's code), `trabajo(k, hilo)`
+// on the worker `hilo`; a job that returns false stops the handing out. This thread serves its
+// events while it waits. With no threads (hilos 0) the jobs run on this thread as worker 0.
+void Repartir(int hilos, int n, const std::function<void(int)>& anunciar, const std::function<bool(int, int)>& trabajo) {
+    if (hilos <= 0) {
+        for (int k = 0; k < n; ++k) {
+            AtenderEventos();
+            anunciar(k);
+            if (!trabajo(k, 0)) return;
+        }
+        return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<int> cola;
+    int libres = hilos;
+    bool fin = false, parar = false;
+    std::vector<std::thread> th;
+    for (int h = 0; h < hilos; ++h)
+        th.emplace_back([&, h] {
+            for (;;) {
+                int k = 0;
+                {
+                    std::unique_lock l(m);
+                    cv.wait(l, [&] { return fin || !cola.empty(); });
+                    if (cola.empty()) return;
+                    k = cola.front();
+                    cola.pop_front();
+                }
+                const bool seguir = trabajo(k, h);
+                {
+                    std::lock_guard l(m);
+                    ++libres;
+                    if (!seguir) parar = true;
+                }
+                cv.notify_all();
+            }
+        });
+    auto esperar = [&](const std::function<bool()>& listo) {
+        std::unique_lock l(m);
+        while (!listo()) {
+            if (cv.wait_for(l, std::chrono::milliseconds(20), listo)) break;
+            l.unlock();
+            AtenderEventos();
+            l.lock();
+        }
+    };
+    for (int k = 0; k < n; ++k) {
+        esperar([&] { return libres > 0 || parar; });
+        {
+            std::lock_guard l(m);
+            if (parar) break;
+            --libres;
+        }
+        anunciar(k);
+        {
+            std::lock_guard l(m);
+            cola.push_back(k);
+        }
+        cv.notify_all();
+    }
+    esperar([&] { return libres == hilos; });
+    {
+        std::lock_guard l(m);
+        fin = true;
+    }
+    cv.notify_all();
+    for (auto& t : th) t.join();
+}
+
+// Connections of their own for the rows: up to `n` twins of `ed` without the compressed
+// protocol and without a statement timeout (a large table is one long read), in database `base`
+// when one is given; closed with this object.
+struct Conexiones {
+    std::vector<std::unique_ptr<TsrADO>> propias;
+    std::vector<ado::ConnectionPtr> cns;
+    Conexiones(const TsrADO& ed, int n, const QString& base = QString()) {
+        for (int h = 0; h < n; ++h) {
+            auto d = std::make_unique<TsrADO>();
+            if (!ed.AbrirGemela(*d, false)) break;
+            try {
+                d->CN()->setCommandTimeout(0);
+                if (!base.isEmpty()) d->CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(base));
+            } catch (const std::exception&) {
+                d->CerrarCN();
+                break;
+            }
+            cns.push_back(d->CN());
+            propias.push_back(std::move(d));
+        }
+    }
+    ~Conexiones() {
+        for (auto& d : propias) {
+            try {
+                d->CerrarCN();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    Conexiones(const Conexiones&) = delete;
+    Conexiones& operator=(const Conexiones&) = delete;
+};
+
+// Loads the rows of a saved recordset file into a table of the connection's current database
+// (multi-row INSERTs of about a megabyte in one transaction), reading the file as it goes.
+bool CargarFilas(const ado::ConnectionPtr& cn, const QString& tabla, const QString& archivo, QString* error) {
+    try {
+        // Values are written straight from the file's columns: exact to the micro-second, no
+        // Variant on the way.
+        ado::SavedRows filas(archivo);
+        QString cabeza = QStringLiteral("INSERT INTO ") + ado::sqlIdentifier(tabla) + QStringLiteral(" (");
+        const QStringList campos = filas.fieldNames();
+        for (int c = 0; c < campos.size(); ++c) {
+            if (c) cabeza += u',';
+            cabeza += ado::sqlIdentifier(campos[c]);
+        }
+        cabeza += QStringLiteral(") VALUES ");
+        const QByteArray cab = cabeza.toUtf8();
+        cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=0, FOREIGN_KEY_CHECKS=0;"));
+        ado::TransactionGuard tx(cn);
+        constexpr int kTope = 1 << 20;  // about one megabyte per statement
+        QByteArray sql;
+        sql.reserve(kTope + 65536);
+        while (!filas.atEnd()) {
+            if (sql.isEmpty()) sql += cab;
+            else sql += ',';
+            filas.appendNext(sql);
+            if (sql.size() >= kTope) {
+                cn->Execute(QString::fromUtf8(sql));
+                sql.clear();
+            }
+        }
+        if (!sql.isEmpty()) cn->Execute(QString::fromUtf8(sql));
+        tx.commit();
+        cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=1;"));
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = PrimerError(e);
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -301,11 +454,17 @@ bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
         Escribir(QStringLiteral("#FILE = IndexBackUPRS") + ext);
         rs->MoveFirst();
     }
+    // The rows of every table first, all from one moment; their progress is the tables'.
+    const bool conFilas = TipoObj == QStringLiteral("TABLE") && IncludeData;
+    if (conFilas) {
+        RespaldarFilas(*rs);
+        rs->MoveFirst();
+    }
     long long k = 1;
     for (; !rs->isEOF(); rs->MoveNext(), ++k) {
         if (t.esTabla()) AtenderEventos();
         const QString nombre = NombreObjeto(*rs, t);
-        Enviar(QStringLiteral("#002") + kSep + QString::number(k) + kSep + nombre);
+        if (!conFilas) Enviar(QStringLiteral("#002") + kSep + QString::number(k) + kSep + nombre);
         Resultado r = Resultado::Escrito;
         if (TipoObj == QStringLiteral("TABLE")) r = EscribirTabla(t, nombre, IncludeData);
         else if (TipoObj == QStringLiteral("TABLETEMP")) r = EscribirTablaTemporal(t, nombre);
@@ -315,6 +474,7 @@ bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
         if (r == Resultado::Perdida) return false;
     }
     rs->Close();
+    filas_.clear();
     return true;
 }
 
@@ -345,13 +505,13 @@ QString TsrBackUP::NombreObjeto(ado::Recordset& rs, const TipoObjeto& t) {
 }
 
 // The connection was lost and not restored: write the failure and stop the whole backup.
-TsrBackUP::Resultado TsrBackUP::Perdida(const QString& pre, const QString& nombre, TsrADO* origen) {
+TsrBackUP::Resultado TsrBackUP::Perdida(const QString& pre, const QString& nombre, const QString& causa) {
     Escribir(QStringLiteral("#100 - ADVERTENCIA"));
     Escribir(pre + NombreComentario(nombre));
     Escribir(QStringLiteral("# BACKUP FINALIZADO CON ERRORES"));
     Escribir(QStringLiteral("#"));
     CodigoError = QStringLiteral("BK20");
-    DescripcionError = (origen ? origen : ED)->LastErrorDesc();
+    DescripcionError = causa.isEmpty() ? ED->LastErrorDesc() : causa;
     return Resultado::Perdida;
 }
 
@@ -384,46 +544,162 @@ TsrBackUP::Resultado TsrBackUP::EscribirTabla(const TipoObjeto& t, const QString
     return IncludeData ? EscribirDatos(nombre) : Resultado::Escrito;
 }
 
-// The columns the rows are read with: generated columns left out (the server computes them
+TsrBackUP::Resultado TsrBackUP::EscribirDatos(const QString& nombre) {
+    const QString pre = QStringLiteral("# No se pudo acceder a los datos de la Tabla: ");
+    const auto f = filas_.constFind(nombre);
+    if (f == filas_.cend()) return Advertencia(pre, nombre);
+    if (f->hecho) {
+        const QString ruta = Carpeta() + u'/' + f->archivo;
+        escritos_ << ruta;
+        Escribir(QStringLiteral("#FILE = ") + f->archivo);
+        return Resultado::Escrito;
+    }
+    if (f->perdida) return Perdida(pre, nombre, f->error);
+    return Advertencia(pre, nombre);
+}
+
+// What each table's rows are read with: generated columns left out (the server computes them
 // again), DECIMAL and dates as the server's own text (digits beyond any binary number, zero
-// dates and dates such as 2020-00-15 come back as they were).
-QString TsrBackUP::ConsultaDatos(const QString& nombre) {
-    const QString q = TsrADO::Nombre(nombre);
-    auto cols = ED->OpenRS(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED FROM information_schema.COLUMNS "
-                                          "WHERE TABLE_SCHEMA = ") +
-                           TsrADO::Literal(ED->BaseDatosActiva()) + QStringLiteral(" AND TABLE_NAME = ") +
-                           TsrADO::Literal(nombre) + QStringLiteral(" ORDER BY ORDINAL_POSITION;"));
-    QStringList lista;
-    if (cols && cols->State() == ado::adStateOpen) {
+// dates and dates such as 2020-00-15 come back as they were). An InnoDB table with a primary
+// key of whole numbers or texts is read in pieces along it, so that the driver, which keeps a
+// whole result, holds one piece at a time.
+std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lista) {
+    const QString db = TsrADO::Literal(ED->BaseDatosActiva());
+    QHash<QString, QStringList> columnas;
+    QHash<QString, QSet<QString>> generadas;
+    if (auto cols = ED->OpenRS(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, IS_GENERATED FROM "
+                                              "information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
+                               db + QStringLiteral(" ORDER BY TABLE_NAME, ORDINAL_POSITION;"));
+        cols && cols->State() == ado::adStateOpen) {
         static const QStringList comoTexto = {"decimal", "date", "datetime", "timestamp"};
         for (; !cols->isEOF(); cols->MoveNext()) {
-            if ((*cols)[2].Value().toText().compare(QStringLiteral("NEVER"), Qt::CaseInsensitive) != 0) continue;
-            const QString c = TsrADO::Nombre((*cols)[0].Value().toText());
-            if (comoTexto.contains((*cols)[1].Value().toText().toLower()))
-                lista << QStringLiteral("CAST(") + c + QStringLiteral(" AS CHAR) AS ") + c;
+            const QString tabla = (*cols)[0].Value().toText();
+            const QString columna = (*cols)[1].Value().toText();
+            if ((*cols)[3].Value().toText().compare(QStringLiteral("NEVER"), Qt::CaseInsensitive) != 0) {
+                generadas[tabla] << columna.toLower();
+                continue;
+            }
+            const QString c = TsrADO::Nombre(columna);
+            if (comoTexto.contains((*cols)[2].Value().toText().toLower()))
+                columnas[tabla] << QStringLiteral("CAST(") + c + QStringLiteral(" AS CHAR) AS ") + c;
             else
-                lista << c;
+                columnas[tabla] << c;
         }
         cols->Close();
     }
-    return QStringLiteral("SELECT ") + (lista.isEmpty() ? QStringLiteral("*") : lista.join(u',')) +
-           QStringLiteral(" FROM ") + q + QStringLiteral(";");
+    // Keys whose order and comparison the server and the saved values agree on.
+    QHash<QString, QStringList> claves;
+    QSet<QString> sinPartes;
+    if (auto k = ED->OpenRS(QStringLiteral("SELECT s.TABLE_NAME, s.COLUMN_NAME, c.DATA_TYPE, s.SUB_PART FROM "
+                                           "information_schema.STATISTICS s JOIN information_schema.COLUMNS c ON "
+                                           "c.TABLE_SCHEMA = s.TABLE_SCHEMA AND c.TABLE_NAME = s.TABLE_NAME AND "
+                                           "c.COLUMN_NAME = s.COLUMN_NAME WHERE s.TABLE_SCHEMA = ") +
+                            db + QStringLiteral(" AND s.INDEX_NAME = 'PRIMARY' ORDER BY s.TABLE_NAME, s.SEQ_IN_INDEX;"));
+        k && k->State() == ado::adStateOpen) {
+        static const QStringList aptos = {"tinyint", "smallint", "mediumint", "int", "bigint", "char", "varchar"};
+        for (; !k->isEOF(); k->MoveNext()) {
+            const QString tabla = (*k)[0].Value().toText();
+            claves[tabla] << (*k)[1].Value().toText();
+            if (!aptos.contains((*k)[2].Value().toText().toLower()) || !(*k)[3].Value().isNull()) sinPartes << tabla;
+        }
+        k->Close();
+    }
+    std::vector<FilasTabla> r;
+    for (lista.MoveFirst(); !lista.isEOF(); lista.MoveNext()) {
+        FilasTabla f;
+        f.nombre = lista["Name"].Value().toText();
+        f.archivo = ArchivoDeTabla(f.nombre) + Extension();
+        const QStringList cols = columnas.value(f.nombre);
+        f.consulta = QStringLiteral("SELECT ") + (cols.isEmpty() ? QStringLiteral("*") : cols.join(u',')) +
+                     QStringLiteral(" FROM ") + TsrADO::Nombre(f.nombre);
+        const QStringList clave = claves.value(f.nombre);
+        bool partes = !clave.isEmpty() && !sinPartes.contains(f.nombre) && !cols.isEmpty() &&
+                      lista["Engine"].Value().toText().compare(QStringLiteral("InnoDB"), Qt::CaseInsensitive) == 0;
+        for (const QString& c : clave)
+            if (generadas.value(f.nombre).contains(c.toLower())) partes = false;
+        if (partes) {
+            f.clave = clave;
+            // About 4 MB of rows a piece, as the server measures them.
+            const long long largo = std::max(64LL, lista["Avg_row_length"].Value().toText().toLongLong());
+            f.porPieza = int(std::clamp((4LL << 20) / largo, 1000LL, 200000LL));
+        }
+        r.push_back(std::move(f));
+    }
+    return r;
 }
 
-TsrBackUP::Resultado TsrBackUP::EscribirDatos(const QString& nombre) {
-    // The rows go from the server straight into the file, never all held at once.
-    const QString archivo = ArchivoDeTabla(nombre) + Extension();
-    const QString ruta = Carpeta() + u'/' + archivo;
-    const QString pre = QStringLiteral("# No se pudo acceder a los datos de la Tabla: ");
-    if (QFileInfo::exists(ruta)) QFile::remove(ruta);
-    TsrADO* datos = Datos();
-    if (datos->GuardarConsulta(ConsultaDatos(nombre), ruta, FormatoXML)) {
-        escritos_ << ruta;
-        Escribir(QStringLiteral("#FILE = ") + archivo);
-        return Resultado::Escrito;
+// The rows of every table into their files, side by side on connections of their own, all from
+// one moment: each connection starts a consistent snapshot while writes are held (a global read
+// lock, or with fewer rights a read lock on the tables), then the writes go on. When no lock can
+// be taken, one connection reads every table in its single snapshot. Without a second
+// connection the rows are read on ED, table after table.
+void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
+    filas_.clear();
+    std::vector<FilasTabla> tablas = ConsultasDatos(lista);
+    Conexiones propias(*ED, std::min<int>(kHilos, int(tablas.size())));
+    std::vector<ado::ConnectionPtr>& cns = propias.cns;
+    auto ejecutar = [](const ado::ConnectionPtr& cn, const QString& sql) {
+        try {
+            cn->Execute(sql);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (cns.empty()) {
+        cns.push_back(ED->CN());
+    } else {
+        TsrADO* cerrojo = Datos();
+        const ado::ConnectionPtr ccn = cerrojo && cerrojo != ED ? cerrojo->CN() : nullptr;
+        bool bloqueado = false;
+        if (ccn && cns.size() > 1) {
+            ejecutar(ccn, QStringLiteral("SET SESSION lock_wait_timeout = 60"));
+            bloqueado = ejecutar(ccn, QStringLiteral("FLUSH TABLES WITH READ LOCK"));
+            if (!bloqueado) {
+                QStringList t;
+                for (const auto& f : tablas)
+                    t << ado::sqlIdentifier(ED->BaseDatosActiva()) + u'.' + ado::sqlIdentifier(f.nombre) +
+                             QStringLiteral(" READ");
+                bloqueado = ejecutar(ccn, QStringLiteral("LOCK TABLES ") + t.join(QStringLiteral(", ")));
+            }
+        }
+        if (!bloqueado) cns.resize(1);
+        for (std::size_t h = 0; h < cns.size(); ++h) {
+            if (ejecutar(cns[h], QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ")) &&
+                ejecutar(cns[h], QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT")))
+                continue;
+            // A connection without its snapshot reads nothing.
+            cns.resize(h);
+            break;
+        }
+        if (bloqueado) ejecutar(ccn, QStringLiteral("UNLOCK TABLES"));
+        if (cns.empty()) cns.push_back(ED->CN());
     }
-    if (datos->LastErrorNumber() == 180) return Perdida(pre, nombre, datos);
-    return Advertencia(pre, nombre);
+    Repartir(
+        propias.propias.empty() ? 0 : int(cns.size()), int(tablas.size()),
+        [&](int k) { Enviar(QStringLiteral("#002") + kSep + QString::number(k + 1) + kSep + tablas[std::size_t(k)].nombre); },
+        [&](int k, int h) {
+            FilasTabla& f = tablas[std::size_t(k)];
+            const QString ruta = Carpeta() + u'/' + f.archivo;
+            try {
+                if (QFileInfo::exists(ruta)) QFile::remove(ruta);
+                const int formato = FormatoXML ? ado::adPersistXML : ado::adPersistADTG;
+                if (f.clave.isEmpty())
+                    cns[std::size_t(h)]->SaveQuery(f.consulta, ruta, formato);
+                else
+                    cns[std::size_t(h)]->SaveQuery(
+                        ado::Connection::KeyedQuery{f.consulta, TsrADO::Nombre(f.nombre), f.clave, f.porPieza}, ruta, formato);
+                f.hecho = true;
+            } catch (const ado::AdoError& e) {
+                f.perdida = e.connectionLost();
+                f.error = PrimerError(e);
+            } catch (const std::exception& e) {
+                f.error = PrimerError(e);
+            }
+            // A lost connection ends the backup: the tables after it are not read.
+            return !f.perdida;
+        });
+    for (auto& f : tablas) filas_.insert(f.nombre, std::move(f));
 }
 
 TsrBackUP::Resultado TsrBackUP::EscribirTablaTemporal(const TipoObjeto& t, const QString& nombre) {
@@ -667,42 +943,7 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
 bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QString* error) {
     TsrADO* datos = Datos();
     if (!datos || !datos->CN()) return false;
-    auto cn = datos->CN();
-    try {
-        // Values are written straight from the file's columns: exact to the micro-second, no
-        // Variant on the way.
-        ado::SavedRows filas(archivo);
-        QString cabeza = QStringLiteral("INSERT INTO ") + TsrADO::Nombre(tabla) + QStringLiteral(" (");
-        const QStringList campos = filas.fieldNames();
-        for (int c = 0; c < campos.size(); ++c) {
-            if (c) cabeza += u',';
-            cabeza += TsrADO::Nombre(campos[c]);
-        }
-        cabeza += QStringLiteral(") VALUES ");
-        const QByteArray cab = cabeza.toUtf8();
-        cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=0, FOREIGN_KEY_CHECKS=0;"));
-        ado::TransactionGuard tx(cn);
-        constexpr int kTope = 1 << 20;  // about one megabyte per statement
-        QByteArray sql;
-        sql.reserve(kTope + 65536);
-        const std::size_t n = filas.count();
-        for (std::size_t r = 0; r < n; ++r) {
-            if (sql.isEmpty()) sql += cab;
-            else sql += ',';
-            filas.appendValues(r, sql);
-            if (sql.size() >= kTope) {
-                cn->Execute(QString::fromUtf8(sql));
-                sql.clear();
-            }
-        }
-        if (!sql.isEmpty()) cn->Execute(QString::fromUtf8(sql));
-        tx.commit();
-        cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=1;"));
-        return true;
-    } catch (const std::exception& e) {
-        if (error) *error = PrimerError(e);
-        return false;
-    }
+    return CargarFilas(datos->CN(), tabla, archivo, error);
 }
 
 bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta, const QString& temporal,
@@ -729,21 +970,34 @@ bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta
         return false;
     }
     if (!incluyeDatos) return true;
-    int total = 0;
-    for (const auto& t : s.tablas) total += t.archivo.isEmpty() ? 0 : 1;
+    std::vector<const ScriptRespaldo::Tabla*> conFilas;
+    for (const auto& t : s.tablas)
+        if (!t.archivo.isEmpty()) conFilas.push_back(&t);
     Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando datos"));
-    Enviar(QStringLiteral("#001") + kSep + QString::number(total));
-    int k = 0;
-    for (const auto& t : s.tablas) {
-        if (t.archivo.isEmpty()) continue;
-        Enviar(QStringLiteral("#002") + kSep + QString::number(++k) + kSep + t.nombre);
-        QString err;
-        if (!CargarTabla(t.nombre, carpeta + u'/' + t.archivo, &err)) {
-            error = QStringLiteral("No se pudieron cargar los datos de la Tabla ") + NombreComentario(t.nombre) +
-                    QStringLiteral(": ") + err;
+    Enviar(QStringLiteral("#001") + kSep + QString::number(conFilas.size()));
+    // The tables load side by side, each on a connection of its own; foreign keys are not
+    // checked while loading, so their order does not matter. Without a second connection they
+    // load one after the other on the rows connection.
+    Conexiones propias(*ED, std::min<int>(kHilos, int(conFilas.size())) - 1, temporal);
+    std::vector<ado::ConnectionPtr> cns = propias.cns;
+    cns.push_back(cn);
+    std::vector<QString> errores(conFilas.size());
+    Repartir(
+        propias.propias.empty() ? 0 : int(cns.size()), int(conFilas.size()),
+        [&](int k) { Enviar(QStringLiteral("#002") + kSep + QString::number(k + 1) + kSep + conFilas[std::size_t(k)]->nombre); },
+        [&](int k, int h) {
+            const auto& t = *conFilas[std::size_t(k)];
+            QString err;
+            if (CargarFilas(cns[std::size_t(h)], t.nombre, carpeta + u'/' + t.archivo, &err)) return true;
+            errores[std::size_t(k)] = QStringLiteral("No se pudieron cargar los datos de la Tabla ") +
+                                      NombreComentario(t.nombre) + QStringLiteral(": ") + err;
+            return false;
+        });
+    for (const QString& e : errores)
+        if (!e.isEmpty()) {
+            error = e;
             return false;
         }
-    }
     return true;
 }
 

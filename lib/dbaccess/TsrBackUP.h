@@ -5,10 +5,12 @@
 // format). Progress goes out through MsgStatus ("#000¬stage", "#001¬count", "#002¬n¬item").
 // Also restores such a folder (RestaurarCarpeta) and runs a plain SQL file (dbRestore).
 // Names reach the script only back-quoted, and row files are named by ArchivoDeTabla.
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "Connection.h"
 #include "Recordset.h"
@@ -89,9 +91,21 @@ private:
     Resultado EscribirVista(const TipoObjeto& t, const QString& nombre);
     Resultado EscribirRutina(const TipoObjeto& t, const QString& nombre);
     void EscribirTrigger(ado::Recordset& rs, const QString& nombre);
-    Resultado Perdida(const QString& pre, const QString& nombre, TsrADO* origen = nullptr);
+    Resultado Perdida(const QString& pre, const QString& nombre, const QString& causa = QString());
     Resultado Advertencia(const QString& pre, const QString& nombre);
-    QString ConsultaDatos(const QString& nombre);
+    // The rows of one table in the backup's data phase.
+    struct FilasTabla {
+        QString nombre;
+        QString archivo;
+        QString consulta;
+        QStringList clave;  // read in pieces along these columns when not empty
+        int porPieza = 0;
+        bool hecho = false;
+        bool perdida = false;  // the connection was lost
+        QString error;
+    };
+    std::vector<FilasTabla> ConsultasDatos(ado::Recordset& lista);
+    void RespaldarFilas(ado::Recordset& lista);
 
     // The steps of RestaurarCarpeta.
     bool CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta, const QString& temporal, bool incluyeDatos,
@@ -119,6 +133,7 @@ private:
     QStringList fallidos_;
     std::unique_ptr<TsrADO> datos_;
     bool sinGemela_ = false;
+    QHash<QString, FilasTabla> filas_;
 };
 
 }  // namespace telvar::dbaccess

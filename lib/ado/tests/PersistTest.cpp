@@ -218,3 +218,41 @@ TEST_F(PersistTest, SavingAQueryGivesTheSameFileAsSavingItsRecordset) {
     EXPECT_THROW(cn->SaveQuery(QStringLiteral("SELECT * FROM no_existe"), missing, adPersistADTG), AdoError);
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("nada*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
+
+// A query saved in pieces along its key gives the file of the whole query in key order: keys of
+// one or two columns, texts with quotes, backslashes and letters that sort without case, pieces
+// of one row and pieces that end exactly at the last row.
+TEST_F(PersistTest, SavingAQueryInPiecesGivesTheWholeQuerysFile) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE partes (grupo VARCHAR(20), n INT, valor DECIMAL(10,2), PRIMARY KEY (grupo, n))"));
+    raw.exec(QStringLiteral("INSERT INTO partes SELECT ELT(1 + seq % 5, 'a''b', 'A\\\\', 'ñu', 'Zeta', 'b'), seq, seq / 3 "
+                            "FROM seq_1_to_40"));
+    QTemporaryDir dir;
+    auto cn = openConnection(db().connectionString());
+    auto read = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    struct Caso {
+        const char* select;
+        QStringList key;
+        const char* whole;
+    } casos[] = {
+        {"SELECT grupo, n, valor FROM partes", {"grupo", "n"}, "SELECT grupo, n, valor FROM partes ORDER BY grupo, n"},
+        {"SELECT n, CAST(valor AS CHAR) AS valor FROM partes", {"n"},
+         "SELECT n, CAST(valor AS CHAR) AS valor FROM partes ORDER BY n"},
+    };
+    int k = 0;
+    for (const auto& c : casos)
+        for (int rows : {1, 3, 8, 100}) {
+            SCOPED_TRACE(std::string(c.select) + " by " + std::to_string(rows));
+            const QString pieces = dir.filePath(QStringLiteral("p%1").arg(++k));
+            const QString whole = dir.filePath(QStringLiteral("w%1").arg(k));
+            const long long n =
+                cn->SaveQuery(Connection::KeyedQuery{QString::fromUtf8(c.select), QStringLiteral("`partes`"), c.key, rows},
+                              pieces, adPersistADTG);
+            cn->SaveQuery(QString::fromUtf8(c.whole), whole, adPersistADTG);
+            EXPECT_EQ(n, 40);
+            EXPECT_TRUE(read(pieces) == read(whole));
+        }
+}

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "BaseDatosPrueba.h"
 #include "GeneradorBackUP.h"
@@ -421,7 +424,7 @@ TEST_F(BackUPTest, KilledRestoreKeepsTheOldData) {
     });
     QString reporte;
     EXPECT_FALSE(rs.RestaurarCarpeta(carpeta, &reporte));
-    EXPECT_EQ(matadas, 1);
+    EXPECT_GE(matadas, 1);  // every connection loading rows
     EXPECT_TRUE(reporte.contains("los datos anteriores se conservan")) << reporte.toStdString();
     for (int k = 0; k < int(std::size(kTablas)); ++k) EXPECT_EQ(Filas(raw, destino.name(), kTablas[k]), antes[k]) << kTablas[k];
     EXPECT_EQ(raw.scalar(triggers), "1");
@@ -503,4 +506,71 @@ TEST_F(BackUPValoresTest, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedCo
             EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]);
         }
     }
+}
+
+// A backup taken while eight workstations save documents (a header, then its lines one by one,
+// in one transaction) holds every document with all its lines and no line without its document,
+// and every document saved before it began.
+class BackUPConcurrenteTest : public telvar::test::ScratchDbSuite<BackUPConcurrenteTest> {};
+
+TEST_F(BackUPConcurrenteTest, BackupWhileWorkstationsSaveHoldsWholeDocuments) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE doc (id INT AUTO_INCREMENT PRIMARY KEY, estacion INT, lineas INT) ENGINE=InnoDB");
+    raw.exec("CREATE TABLE linea (doc INT, k INT, valor VARCHAR(20), PRIMARY KEY (doc, k)) ENGINE=InnoDB");
+    raw.exec("CREATE TABLE total (estacion INT PRIMARY KEY, docs INT) ENGINE=InnoDB");
+    raw.exec("INSERT INTO total SELECT seq, 0 FROM seq_1_to_8");
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+
+    std::atomic<bool> parar{false};
+    std::atomic<int> guardados{0}, fallas{0};
+    std::vector<std::thread> estaciones;
+    for (int h = 1; h <= 8; ++h)
+        estaciones.emplace_back([&, h] {
+            try {
+                telvar::test::RawOdbc cn(db().connectionString());
+                for (int i = 0; !parar; ++i) {
+                    const int lineas = 1 + (i + h) % 5;
+                    cn.exec("START TRANSACTION");
+                    cn.exec(QString("INSERT INTO doc (estacion, lineas) VALUES (%1, %2)").arg(h).arg(lineas));
+                    const QString id = cn.scalar("SELECT LAST_INSERT_ID()");
+                    for (int k = 1; k <= lineas; ++k)
+                        cn.exec(QString("INSERT INTO linea VALUES (%1, %2, 'v%2')").arg(id).arg(k));
+                    cn.exec(QString("UPDATE total SET docs = docs + 1 WHERE estacion = %1").arg(h));
+                    cn.exec("COMMIT");
+                    ++guardados;
+                }
+            } catch (const std::exception&) {
+                ++fallas;
+            }
+        });
+    while (guardados < 80 && fallas == 0) std::this_thread::yield();
+    const int antes = guardados;
+    QTemporaryDir tmp;
+    TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("vivo");
+    bk.ED = ed.get();
+    bk.dbBackup();
+    parar = true;
+    for (auto& t : estaciones) t.join();
+    EXPECT_EQ(fallas, 0);
+    EXPECT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+
+    telvar::test::ScratchDatabase destino("restvivo");
+    auto ed2 = telvar::test::openTsrADO(destino.name());
+    ASSERT_TRUE(ed2);
+    TsrBackUP rs;
+    rs.ED = ed2.get();
+    QString reporte;
+    ASSERT_TRUE(rs.RestaurarCarpeta(bk.Carpeta(), &reporte)) << reporte.toStdString();
+    const QString d = "`" + destino.name() + "`.";
+    const int docs = raw.scalar("SELECT COUNT(*) FROM " + d + "doc").toInt();
+    EXPECT_GE(docs, antes);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + d + "doc x WHERE lineas <> (SELECT COUNT(*) FROM " + d +
+                         "linea l WHERE l.doc = x.id)"),
+              "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + d + "linea l LEFT JOIN " + d + "doc x ON x.id = l.doc WHERE x.id IS NULL"),
+              "0");
+    EXPECT_EQ(raw.scalar("SELECT SUM(docs) FROM " + d + "total"), QString::number(docs));
 }
