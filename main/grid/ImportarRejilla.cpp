@@ -1,11 +1,14 @@
 // The import of a sheet of a workbook into the table of the grid's section: one row a record,
-// new keys inserted, known keys updated, all of it (and the delete of the present rows, when
-// asked) in one transaction on the grid's connection.
+// new keys inserted (many rows a statement), known keys updated, all of it (and the delete of
+// the present rows, when asked) in one transaction on the grid's connection.
 #include "RejillaEsp.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSet>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "Ask.h"
 #include "DlgPersonal.h"
@@ -35,6 +38,57 @@ QString ClaveGruesa(const QString& clave) {
     while (!out.isEmpty() && out.back().isSpace()) out.chop(1);
     return out;
 }
+
+// New rows' INSERTs of one table and column list sent as one multi-row INSERT. Whatever else
+// the import sends or reads comes after what was gathered (Vaciar first).
+class LoteInserts {
+public:
+    explicit LoteInserts(dbaccess::TsrADO& ed) : ed_(ed) {}
+    // "INSERT INTO t (cols) VALUES (...);" as the section writes a new record: gathered. The
+    // batch takes it when it is empty or holds rows of the same table and columns.
+    static qsizetype Valores(const QString& sentencia) {
+        return sentencia.startsWith(QStringLiteral("INSERT INTO ")) ? sentencia.indexOf(QStringLiteral(") VALUES (")) : -1;
+    }
+    bool Acepta(const QString& sentencia) const {
+        const qsizetype v = Valores(sentencia);
+        return v >= 0 && (filas_.empty() || QStringView(sentencia).left(v + 9) == cabeza_);
+    }
+    void Agregar(const QString& sentencia, int fila) {
+        const qsizetype v = Valores(sentencia);
+        QStringView valores = QStringView(sentencia).mid(v + 9).trimmed();
+        if (valores.endsWith(u';')) valores.chop(1);
+        if (filas_.empty()) {
+            cabeza_ = sentencia.left(v + 9);
+            sql_ = cabeza_;
+        } else {
+            sql_ += u',';
+        }
+        sql_ += valores;
+        filas_.emplace_back(fila, sentencia);
+    }
+    bool Lleno() const { return sql_.size() >= kTope; }
+    // Sends what was gathered. A statement that fails is undone whole by the server; its rows
+    // then go again one by one and `fallo(fila)` decides, as for a single row, whether to go on.
+    // False when the import is to be abandoned.
+    bool Vaciar(const std::function<bool(int)>& fallo) {
+        if (filas_.empty()) return true;
+        std::vector<std::pair<int, QString>> filas;
+        filas.swap(filas_);
+        const QString sql = std::move(sql_);
+        sql_.clear();
+        if (filas.size() > 1 && ed_.ExecuteSQL(sql)) return true;
+        for (const auto& [fila, sentencia] : filas)
+            if (!ed_.ExecuteSQL(sentencia) && !fallo(fila)) return false;
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kTope = 1 << 19;  // characters a statement
+    dbaccess::TsrADO& ed_;
+    QString cabeza_;
+    QString sql_;
+    std::vector<std::pair<int, QString>> filas_;
+};
 
 bool Autorizado(const QString& codigo) {
     QString accion, mensaje, autoriza;
@@ -238,11 +292,30 @@ void RejillaEsp::ImportarExcel() {
     }
 
     auto existeCampo = [&](const QString& n, appdef::cCampoPtr* f = nullptr) { return campos.ExisteCmp(n, f); };
-    auto consecutivo = [&] { return ed.TablaConsec(sec.TablaPri); };
     bool abandonar = false;
+    // A failed row's question: whether to go on with the rest of the file.
+    auto seguir = [&](int fila) {
+        return Ask::msgBox(QStringLiteral("Ocurrio un error insertando la fila [") + QString::number(fila) +
+                               QStringLiteral("]\r\n") + ed.LastErrorDesc() +
+                               QStringLiteral("\r\n\r\n¿Desea continuar con el resto del archivo?"),
+                           vbYesNo) == vbYes;
+    };
+    LoteInserts lote(ed);
+    // Reads of the table and other statements see every row gathered before them.
+    auto vaciar = [&] {
+        if (!lote.Vaciar(seguir)) abandonar = true;
+        return !abandonar;
+    };
+    auto consecutivo = [&] { return ed.TablaConsec(sec.TablaPri); };
+    QElapsedTimer aviso;
+    aviso.start();
     for (int r = rango.FilaIni + 1; r <= rango.FilaFin && !abandonar; ++r) {
-        GeneralPRG::AvisoEstado(QStringLiteral("insertando item ") + QString::number(r));
-        QCoreApplication::processEvents();
+        // The window's turn about every 10 ms, not once a row.
+        if (r == rango.FilaIni + 1 || aviso.elapsed() >= 10) {
+            GeneralPRG::AvisoEstado(QStringLiteral("insertando item ") + QString::number(r));
+            QCoreApplication::processEvents();
+            aviso.restart();
+        }
         const bool siguio = run.step(QStringLiteral("Fila"), [&] {
             int orden = 0;
             QString llaveLinea, relacionFila;
@@ -267,6 +340,7 @@ void RejillaEsp::ImportarExcel() {
                             return true;
                         }
                     }
+                    if (!vaciar()) return false;
                     auto rs = ed.OpenRS(QStringLiteral("SELECT * FROM ") + t->Key + QStringLiteral(" WHERE ") + t->CampoLlave +
                                         QStringLiteral(" = ") + appdef::ValorDelimitado(clave.trimmed(), t->SepLlave));
                     if (!rs) {
@@ -360,20 +434,21 @@ void RejillaEsp::ImportarExcel() {
             const auto script = sec.GenerarScript();
             sec.CancelarTodo();
             if (!script) return;
-            for (int i = 1; i <= script->count(); ++i) {
-                if (ed.ExecuteSQL(script->item(i))) continue;
-                if (Ask::msgBox(QStringLiteral("Ocurrio un error insertando la fila [") + QString::number(r) +
-                                    QStringLiteral("]\r\n") + ed.LastErrorDesc() +
-                                    QStringLiteral("\r\n\r\n¿Desea continuar con el resto del archivo?"),
-                                vbYesNo) != vbYes) {
-                    abandonar = true;
-                    return;
+            for (int i = 1; i <= script->count() && !abandonar; ++i) {
+                const QString sentencia = script->item(i);
+                if (LoteInserts::Valores(sentencia) >= 0) {
+                    if (!lote.Acepta(sentencia) && !vaciar()) return;
+                    lote.Agregar(sentencia, r);
+                    if (lote.Lleno()) vaciar();
+                    continue;
                 }
+                if (!vaciar()) return;
+                if (!ed.ExecuteSQL(sentencia) && !seguir(r)) abandonar = true;
             }
         });
         if (!siguio) return;
     }
-    if (abandonar) return;
+    if (abandonar || !vaciar()) return;
 
     transaccion = false;
     if (ed.COMMIT()) {

@@ -667,4 +667,38 @@ TEST_F(RejillaImportTest, PrincipalGridUpdatesByKeyAndSkipsKeysFoundTwice) {
               "c1:Uno',C2:Dos,C2:Dos bis,C3:Tres");
 }
 
+// New rows go to the server many to a statement; a row the server refuses sends its batch again
+// row by row, asks about that row alone and keeps the others.
+TEST_F(RejillaImportTest, NewRowsGoManyToAStatement) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS clientes");
+    raw.exec("CREATE TABLE clientes (Codigo VARCHAR(10) PRIMARY KEY, Nombre VARCHAR(8))");
+    g.EsPrincipal = true;
+    g.ModoBt(false);
+    Seccion(QStringLiteral("clientes"), {"Codigo", "Nombre"}, {"TEXTO", "TEXTO"}, QStringLiteral("Codigo"));
+    auto inserts = [&] {
+        auto rs = ed->OpenRS(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_insert'"));
+        return rs && !rs->isEOF() ? rs->Fields()[1].Value().toText().toInt() : -1;
+    };
+    for (const bool falla : {false, true}) {
+        SCOPED_TRACE(falla ? "a row refused" : "all rows taken");
+        raw.exec("TRUNCATE TABLE clientes");
+        QList<QList<Variant>> filas = {{Variant(QStringLiteral("Codigo")), Variant(QStringLiteral("Nombre"))}};
+        for (int i = 1; i <= 40; ++i)
+            filas.append({Variant(QStringLiteral("K%1").arg(i)),
+                          Variant(falla && i == 17 ? QStringLiteral("demasiado largo") : QStringLiteral("n'%1").arg(i))});
+        const QString libro = Libro(QStringLiteral("clientes"), filas);
+        test::answers().answerOpenFile(libro);
+        if (falla) test::answers().answerMessage(vbYes).textContains("Ocurrio un error insertando la fila [18]");
+        test::answers().answerMessage(vbOK).text("Proceso terminado...");
+        const int antes = inserts();
+        g.ImportarExcel();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM clientes"), falla ? "39" : "40");
+        EXPECT_EQ(raw.scalar("SELECT Nombre FROM clientes WHERE Codigo = 'K40'"), "n'40");
+        // One statement for all; with a refused row, the failed one and then one per row.
+        EXPECT_EQ(inserts() - antes, falla ? 41 : 1);
+    }
+}
+
 }  // namespace
