@@ -1,0 +1,158 @@
+// Backup and restore of 10 tables of 1,000,000 rows each (`backup_bench [rows per table]`):
+// TsrBackUP::dbBackup against `mydumper -t 8`, TsrBackUP::RestaurarCarpeta against
+// `myloader -t 8`, each side in a fresh process of its own, best of three runs; peak memory
+// (the process's largest resident size) beside the time. Run it with scripts/bench backup_bench.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "BenchServer.h"
+#include "TsrADO.h"
+#include "TsrBackUP.h"
+
+extern char** environ;
+
+using namespace telvar::dbaccess;
+using namespace telvar::bench;
+
+namespace {
+
+constexpr int kTablas = 10;
+constexpr int kCorridas = 3;
+
+struct Medida {
+    double segundos = 0;
+    double megas = 0;  // peak resident size
+};
+
+// Runs a program to its end and measures it; a failure ends the benchmark.
+Medida Medir(const QString& programa, const QStringList& args, const QString& salida = QString()) {
+    std::vector<QByteArray> a{programa.toLocal8Bit()};
+    for (const QString& s : args) a.push_back(s.toLocal8Bit());
+    std::vector<char*> argv;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    const QByteArray destino = salida.isEmpty() ? QByteArray("/dev/null") : salida.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&acciones, 1, destino.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot run %s\n", argv[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&acciones);
+    int estado = 0;
+    rusage uso{};
+    wait4(pid, &estado, 0, &uso);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+        std::fprintf(stderr, "%s failed (%d)\n", argv[0], estado);
+        std::exit(1);
+    }
+    return {double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9, double(uso.ru_maxrss) / 1024.0};
+}
+
+Medida Mejor(const std::vector<Medida>& m) {
+    Medida r = m.front();
+    for (const auto& x : m) {
+        r.segundos = std::min(r.segundos, x.segundos);
+        r.megas = std::min(r.megas, x.megas);
+    }
+    return r;
+}
+
+void Informar(const char* que, const char* nuestro, const char* par, const Medida& a, const Medida& b) {
+    std::printf("%s: %s %.2f s (%.0f MB), %s %.2f s (%.0f MB), ratio %.2fx time, %.2fx memory\n", que, nuestro, a.segundos,
+                a.megas, par, b.segundos, b.megas, a.segundos / b.segundos, a.megas / b.megas);
+}
+
+// The child sides: one backup or one restore of the program, alone in its process.
+int Hijo(const QString& modo, const QString& carpeta, const QString& base) {
+    auto ed = Abrir(base);
+    if (!ed) return 2;
+    TsrBackUP bk;
+    bk.ED = ed.get();
+    if (modo == QStringLiteral("--respaldar")) {
+        bk.setRutaBackUPs(QFileInfo(carpeta).path());
+        bk.setNombreBK(QFileInfo(carpeta).fileName());
+        bk.dbBackup();
+        if (!bk.CodigoError.isEmpty()) std::fprintf(stderr, "backup: %s\n", qPrintable(bk.DescripcionError));
+        return bk.CodigoError.isEmpty() ? 0 : 1;
+    }
+    QString reporte;
+    if (bk.RestaurarCarpeta(carpeta, &reporte)) return 0;
+    std::fprintf(stderr, "restore: %s\n", qPrintable(reporte));
+    return 1;
+}
+
+QStringList ArgsPar() {
+    return {"-h", Env("TELVAR_DB_HOST"), "-P", Env("TELVAR_DB_PORT"), "-u", Env("TELVAR_DB_USER"), "-p",
+            Env("TELVAR_DB_PASSWORD")};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4) return Hijo(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const int filas = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    auto src = BaseNueva("bench_bk_origen", "backup_bench");
+    for (int t = 1; t <= kTablas; ++t) {
+        Ejecutar(*src, QStringLiteral("CREATE TABLE t%1 (id INT PRIMARY KEY, nombre VARCHAR(40), valor DECIMAL(14,4), "
+                                      "fecha DATETIME, cantidad INT, nota VARCHAR(60), tasa DOUBLE, activo TINYINT(1)) "
+                                      "ENGINE=InnoDB")
+                                 .arg(t));
+        Ejecutar(*src, QStringLiteral("INSERT INTO t%1 SELECT seq, CONCAT('nombre ''%1'' ', seq), seq * 1.2345, "
+                                      "'2026-01-01' + INTERVAL seq SECOND, seq % 97, IF(seq % 5 = 0, NULL, "
+                                      "REPEAT('x\\\\', seq % 20)), seq / 7, IF(seq % 2, -1, 0) FROM seq_1_to_%2")
+                                 .arg(t)
+                                 .arg(filas));
+    }
+    std::printf("data: %d tables x %d rows\n", kTablas, filas);
+    std::fflush(stdout);
+
+    const QString yo = QCoreApplication::applicationFilePath();
+    QTemporaryDir tmp;
+    std::vector<Medida> nuestro, par, nuestraCarga, parCarga;
+    for (int k = 0; k < kCorridas; ++k) {
+        const QString copia = tmp.filePath(QStringLiteral("copia%1").arg(k));
+        const QString volcado = tmp.filePath(QStringLiteral("volcado%1").arg(k));
+        nuestro.push_back(Medir(yo, {"--respaldar", copia, "bench_bk_origen"}));
+        par.push_back(Medir("mydumper", ArgsPar() << "-B" << "bench_bk_origen" << "-o" << volcado << "-t" << "8"));
+        BaseNueva("bench_bk_destino", "backup_bench");
+        nuestraCarga.push_back(Medir(yo, {"--restaurar", copia, "bench_bk_destino"}));
+        if (k == 0) {
+            // The restored rows are the rows backed up.
+            auto dst = Abrir("bench_bk_destino");
+            for (const char* b : {"bench_bk_origen", "bench_bk_destino"}) {
+                auto rs = dst->OpenRS(QStringLiteral("CHECKSUM TABLE %1.t1, %1.t%2").arg(b).arg(kTablas));
+                std::printf("checksum %s: %s %s\n", b, qPrintable((*rs)[1].Value().toText()),
+                            qPrintable((rs->MoveNext(), (*rs)[1].Value().toText())));
+            }
+        }
+        BaseNueva("bench_bk_destino", "backup_bench");
+        parCarga.push_back(Medir("myloader", ArgsPar() << "-d" << volcado << "-B" << "bench_bk_destino" << "-t" << "8"));
+        std::printf("run %d: backup %.2f / %.2f s, restore %.2f / %.2f s\n", k + 1, nuestro.back().segundos,
+                    par.back().segundos, nuestraCarga.back().segundos, parCarga.back().segundos);
+        std::fflush(stdout);
+        QDir(copia).removeRecursively();
+        QDir(volcado).removeRecursively();
+    }
+    Informar("backup", "TsrBackUP", "mydumper -t 8", Mejor(nuestro), Mejor(par));
+    Informar("restore", "RestaurarCarpeta", "myloader -t 8", Mejor(nuestraCarga), Mejor(parCarga));
+    auto ed = Abrir("");
+    for (const char* b : {"bench_bk_origen", "bench_bk_destino"}) Ejecutar(*ed, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(b));
+    return 0;
+}
