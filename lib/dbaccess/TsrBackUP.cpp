@@ -619,9 +619,9 @@ std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lis
             if (generadas.value(f.nombre).contains(c.toLower())) partes = false;
         if (partes) {
             f.clave = clave;
-            // About 4 MB of rows a piece, as the server measures them.
+            // About 1 MB of rows a piece, as the server measures them.
             const long long largo = std::max(64LL, lista["Avg_row_length"].Value().toText().toLongLong());
-            f.porPieza = int(std::clamp((4LL << 20) / largo, 1000LL, 200000LL));
+            f.porPieza = int(std::clamp((1LL << 20) / largo, 1000LL, 200000LL));
         }
         r.push_back(std::move(f));
     }
