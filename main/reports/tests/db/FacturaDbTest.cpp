@@ -48,8 +48,9 @@ protected:
         raw.exec(QStringLiteral("INSERT IGNORE INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, "
                                 "SubTotal, IVA, TotalDoc) VALUES ('FV01', 'FV', '0007', '2026-03-01', '2603', '900777', "
                                 "3000, 570, 3570)"));
-        raw.exec(QStringLiteral("INSERT IGNORE INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES "
-                                "('S1', 'FV01', 1, 'GEN001', 2, 1000), ('S2', 'FV01', 2, 'PAP001', 1, 1000)"));
+        // The lines at 19 %: the header's totals follow its lines.
+        raw.exec(QStringLiteral("INSERT IGNORE INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                                "VALUES ('S1', 'FV01', 1, 'GEN001', 2, 1000, 0.19), ('S2', 'FV01', 2, 'PAP001', 1, 1000, 0.19)"));
         raw.exec(QStringLiteral("UPDATE comprobantes SET ManejaResoluciones = -1 WHERE IdComprobante = 'FV'"));
         raw.exec(QStringLiteral("INSERT IGNORE INTO resoluciones (ID, TipDoc, NumeroRes, ConsecutivoIni, ConsecutivoFin) "
                                 "VALUES (51, 'FV', '18760001', 1, 5000)"));
