@@ -1,11 +1,16 @@
-// Reads the same 100,000-row, 12-column result through the Recordset and through a plain
-// bound-column ODBC loop and prints the ratio; then times Find, Filter and Sort on it.
+// Reads the same 12-column result of 100,000 and of 1,000,000 rows through Recordset::Open and
+// through a plain ODBC block-cursor program (bound column arrays, nothing kept), each in a fresh
+// process of its own (this program started again with --recordset or --peer), and prints time,
+// peak memory and the ratios; then times Find, Filter and Sort on 100,000 rows.
 // Needs the private server's TELVAR_DB_* variables (scripts/bench sets them).
 #include <sql.h>
 #include <sqlext.h>
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +26,17 @@ using namespace telvar::ado;
 
 namespace {
 
-constexpr int Rows = 100000;
+constexpr int Rows = 1000000;
+constexpr int SmallRows = 100000;
+const QString Database = QStringLiteral("telvar_bench");
+
+long peakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+QString query(int rows) { return QStringLiteral("SELECT * FROM datos WHERE id <= %1").arg(rows); }
 
 QString connectionText(const QString& database) {
     QString cs = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;OPTION=3;")
@@ -50,8 +65,8 @@ struct RawResult {
     long long dataBytes = 0;   // the values themselves: numbers at their width, text at its length
 };
 
-// The baseline: one statement, every column bound, one row per fetch.
-RawResult rawLoop(const QString& cs) {
+// The peer: one statement read in blocks of 1,024 rows into bound column arrays, nothing kept.
+RawResult blockCursor(const QString& cs, int rows) {
     SQLHENV env;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -65,28 +80,32 @@ RawResult rawLoop(const QString& cs) {
     }
     SQLHSTMT st;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-    SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT * FROM datos")), SQL_NTS);
-    SQLINTEGER id, cliente, cantidad, bodega;
-    char precio[32], costo[32], codigo[81], nombre[241], ciudad[121], nota[4097];
-    SQL_TIMESTAMP_STRUCT fecha, creado;
-    SQLLEN ind[12];
-    SQLBindCol(st, 1, SQL_C_SLONG, &id, 0, &ind[0]);
-    SQLBindCol(st, 2, SQL_C_SLONG, &cliente, 0, &ind[1]);
-    SQLBindCol(st, 3, SQL_C_SLONG, &cantidad, 0, &ind[2]);
-    SQLBindCol(st, 4, SQL_C_SLONG, &bodega, 0, &ind[3]);
-    SQLBindCol(st, 5, SQL_C_CHAR, precio, sizeof precio, &ind[4]);
-    SQLBindCol(st, 6, SQL_C_CHAR, costo, sizeof costo, &ind[5]);
-    SQLBindCol(st, 7, SQL_C_TYPE_TIMESTAMP, &fecha, sizeof fecha, &ind[6]);
-    SQLBindCol(st, 8, SQL_C_TYPE_TIMESTAMP, &creado, sizeof creado, &ind[7]);
-    SQLBindCol(st, 9, SQL_C_CHAR, codigo, sizeof codigo, &ind[8]);
-    SQLBindCol(st, 10, SQL_C_CHAR, nombre, sizeof nombre, &ind[9]);
-    SQLBindCol(st, 11, SQL_C_CHAR, ciudad, sizeof ciudad, &ind[10]);
-    SQLBindCol(st, 12, SQL_C_CHAR, nota, sizeof nota, &ind[11]);
+    constexpr SQLULEN Block = 1024;
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(Block), 0);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    QByteArray q = query(rows).toUtf8();
+    SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(q.data()), SQL_NTS);
+    struct Col {
+        SQLSMALLINT type;
+        SQLLEN width;
+    };
+    const Col cols[12] = {{SQL_C_SLONG, 4},  {SQL_C_SLONG, 4},  {SQL_C_SLONG, 4},   {SQL_C_SLONG, 4},
+                          {SQL_C_CHAR, 32},  {SQL_C_CHAR, 32},  {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)},
+                          {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)},   {SQL_C_CHAR, 81},
+                          {SQL_C_CHAR, 241}, {SQL_C_CHAR, 121}, {SQL_C_CHAR, 4097}};
+    std::vector<std::vector<char>> buf(12);
+    std::vector<std::vector<SQLLEN>> ind(12, std::vector<SQLLEN>(Block));
+    for (int i = 0; i < 12; ++i) {
+        buf[i].resize(std::size_t(cols[i].width) * Block);
+        SQLBindCol(st, SQLUSMALLINT(i + 1), cols[i].type, buf[i].data(), cols[i].width, ind[i].data());
+    }
     RawResult r;
-    while (SQL_SUCCEEDED(SQLFetch(st))) {
-        ++r.rows;
+    while (SQL_SUCCEEDED(SQLFetchScroll(st, SQL_FETCH_NEXT, 0))) {
+        r.rows += (long long)fetched;
         // ints 4 x 4, decimals 2 x 8 (scaled integers), dates 2 x 8, then the text itself
-        r.dataBytes += 16 + 16 + 16 + ind[8] + ind[9] + ind[10] + ind[11];
+        for (SQLULEN k = 0; k < fetched; ++k) r.dataBytes += 48 + ind[8][k] + ind[9][k] + ind[10][k] + ind[11][k];
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     SQLDisconnect(dbc);
@@ -95,15 +114,61 @@ RawResult rawLoop(const QString& cs) {
     return r;
 }
 
+// One side in a fresh process: "<ms> <peak KB> <rows> <bytes>" on its standard output.
+int runChild(const QString& side, int rows) {
+    const QString cs = connectionText(Database);
+    QElapsedTimer t;
+    if (side == QLatin1String("--peer")) {
+        t.start();
+        const RawResult r = blockCursor(cs, rows);
+        std::printf("%.1f %ld %lld %lld\n", t.nsecsElapsed() / 1e6, peakKb(), r.rows, r.dataBytes);
+        return 0;
+    }
+    auto cn = Connection::create();
+    cn->Open(cs);
+    t.start();
+    auto rs = Recordset::create();
+    rs->Open(query(rows), cn, adOpenStatic, adLockReadOnly);
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("%.1f %ld %lld %lld\n", ms, peakKb(), (long long)rs->RecordCount(), (long long)rs->memoryBytes());
+    return 0;
+}
+
+struct ChildRun {
+    double ms = 1e300;
+    long peakKb = 0;
+    long long rows = 0;
+    long long bytes = 0;
+};
+
+// Best time of `runs` fresh processes of one side (the peak memory of the fastest).
+ChildRun child(const QString& side, int rows, int runs) {
+    ChildRun best;
+    for (int i = 0; i < runs; ++i) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {side, QString::number(rows)});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            std::fprintf(stderr, "ado_bench %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
+            std::exit(1);
+        }
+        const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+        if (f.size() < 4) std::exit(1);
+        ChildRun r{f[0].toDouble(), f[1].toLong(), f[2].toLongLong(), f[3].toLongLong()};
+        if (r.ms < best.ms) best = r;
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3) return runChild(QString::fromLatin1(argv[1]), atoi(argv[2]));
     if (qEnvironmentVariable("TELVAR_DB_PORT").isEmpty()) {
         std::fprintf(stderr, "ado_bench: TELVAR_DB_* not set; run it through scripts/bench\n");
         return 2;
     }
-    const QString database = QStringLiteral("telvar_bench");
+    const QString database = Database;
     try {
         auto admin = Connection::create();
         admin->Open(connectionText(QString()));
@@ -123,26 +188,23 @@ int main(int argc, char** argv) {
         admin->Close();
 
         const QString cs = connectionText(database);
+        std::printf("TelvarSQL data-layer benchmark: 12 columns, each side in a fresh process, best of 3\n");
+        for (int rows : {SmallRows, Rows}) {
+            const ChildRun peer = child(QStringLiteral("--peer"), rows, 3);
+            const ChildRun ours = child(QStringLiteral("--recordset"), rows, 3);
+            if (peer.rows != ours.rows) std::printf("WARNING: the peer read %lld rows, the recordset %lld\n", peer.rows, ours.rows);
+            std::printf("%8d rows: block-cursor program %8.1f ms, peak %7.1f MB | Recordset::Open %8.1f ms, peak %7.1f MB | "
+                        "ratio %.2fx (target <= 1.15x)\n",
+                        rows, peer.ms, peer.peakKb / 1024.0, ours.ms, ours.peakKb / 1024.0, ours.ms / peer.ms);
+            std::printf("%8d rows: recordset memory %.1f MB for %.1f MB of raw data: %.2fx (target <= 1.5x); %.2f us a row\n",
+                        rows, ours.bytes / 1048576.0, peer.bytes / 1048576.0, double(ours.bytes) / double(peer.bytes),
+                        ours.ms * 1000.0 / rows);
+        }
+
         auto cn = Connection::create();
         cn->Open(cs);
-
-        RawResult raw;
-        const double tRaw = best(3, [&] { raw = rawLoop(cs); });
-        RecordsetPtr rs;
-        const double tRs = best(3, [&] {
-            rs = Recordset::create();
-            rs->Open(QStringLiteral("SELECT * FROM datos"), cn, adOpenStatic, adLockReadOnly);
-        });
-        const long long count = rs->RecordCount();
-        const double memory = double(rs->memoryBytes());
-
-        std::printf("TelvarSQL data-layer benchmark: %lld rows x %d columns\n", count, rs->Fields().Count());
-        std::printf("%-46s %10.1f ms\n", "plain bound-column ODBC loop (row by row)", tRaw);
-        std::printf("%-46s %10.1f ms   ratio %.2fx (target <= 1.30x)\n", "Recordset open (block fetch, all rows kept)", tRs,
-                    tRs / tRaw);
-        std::printf("%-46s %10.1f MB   raw data %.1f MB, ratio %.2fx (target <= 2x)\n", "Recordset memory", memory / 1048576.0,
-                    double(raw.dataBytes) / 1048576.0, memory / double(raw.dataBytes));
-        if (raw.rows != count) std::printf("WARNING: raw loop read %lld rows\n", raw.rows);
+        RecordsetPtr rs = Recordset::create();
+        rs->Open(query(SmallRows), cn, adOpenStatic, adLockReadOnly);
 
         auto line = [](const char* what, double ms, long long n) { std::printf("%-46s %10.2f ms   (%lld rows)\n", what, ms, n); };
         double t = best(3, [&] {

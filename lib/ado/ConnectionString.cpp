@@ -1,7 +1,12 @@
 #include "ConnectionString.h"
 
+#include <QSysInfo>
+
 namespace telvar::ado {
 namespace {
+
+// The driver's option bit for the compressed protocol.
+constexpr qulonglong CompressedProtocol = 2048;
 
 QStringList aliases(const QString& key) {
     const QString k = key.toUpper();
@@ -13,6 +18,14 @@ QStringList aliases(const QString& key) {
 }
 
 }  // namespace
+
+bool isLocalServer(const QString& server) {
+    const QString s = server.trimmed().toLower();
+    if (s.isEmpty() || s == QLatin1String("localhost") || s == QLatin1String("::1") || s == QLatin1String("[::1]") ||
+        s == QLatin1String("0:0:0:0:0:0:0:1") || s.startsWith(QLatin1String("127.")))
+        return true;
+    return s == QSysInfo::machineHostName().toLower();
+}
 
 QString odbcValue(const QString& v) {
     static const QString special = QStringLiteral(";{}=");
@@ -79,12 +92,20 @@ QString ConnectionString::value(const QString& key) const {
 
 QString ConnectionString::driverText() const {
     QString out;
+    const bool local = isLocalServer(value(QStringLiteral("SERVER")));
     for (const auto& p : pairs_) {
         const QString k = p.first.toUpper();
         // The provider keys of the original texts mean nothing to an ODBC driver.
         // The session always talks utf8mb4: the quoting of every statement relies on it.
         if (k == QLatin1String("PROVIDER") || k == QLatin1String("CHARSET")) continue;
         QString v = odbcValue(p.second);
+        // Compression costs both ends CPU on every packet and saves nothing on this machine's own
+        // server: it stays a setting for remote ones.
+        if ((k == QLatin1String("OPTION") || k == QLatin1String("OPTIONS")) && local) {
+            bool ok = false;
+            const qulonglong bits = p.second.trimmed().toULongLong(&ok);
+            if (ok) v = QString::number(bits & ~CompressedProtocol);
+        }
         if (k == QLatin1String("DRIVER") && !v.startsWith(QLatin1Char('{'))) v = QLatin1Char('{') + v + QLatin1Char('}');
         out += p.first + QLatin1Char('=') + v + QLatin1Char(';');
     }

@@ -12,6 +12,9 @@ namespace telvar::ado {
 // doubled, so no value can end itself or add a key. Every builder of connection texts uses it.
 QString odbcValue(const QString& value);
 
+// Whether a SERVER value names this machine (empty, localhost, a loopback address, its host name).
+bool isLocalServer(const QString& server);
+
 class ConnectionString {
 public:
     ConnectionString() = default;
@@ -25,7 +28,8 @@ public:
     const QList<QPair<QString, QString>>& pairs() const { return pairs_; }
 
     // The text handed to the driver: the caller's keys, each value braced when it needs it, and
-    // always CHARSET=utf8mb4 (a CHARSET of the caller's text never reaches the driver).
+    // always CHARSET=utf8mb4 (a CHARSET of the caller's text never reaches the driver). A local
+    // server gets the OPTION bits without the compressed protocol.
     QString driverText() const;
 
 private:

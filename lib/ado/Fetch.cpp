@@ -123,15 +123,14 @@ void readLong(SQLHSTMT h, Column& col, int c, std::uint32_t phys) {
         if (g == SQL_SUCCESS) break;
     }
     if (value.size() > UINT32_MAX) raise(adErrDataConversion, QStringLiteral("valor demasiado largo"));
-    col.off[phys] = col.arena.size();
+    col.off[phys] = col.place(value.data(), value.size());
     col.len[phys] = std::uint32_t(value.size());
-    col.arena.append(value);
 }
 
 }  // namespace
 
 BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN expectedRows)
-    : h_(h), store_(store), forwardOnly_(forwardOnly) {
+    : h_(h), store_(store), forwardOnly_(forwardOnly), expected_(expectedRows) {
     SQLSMALLINT ncols = 0;
     odbc::check(SQLNumResultCols(h, &ncols), SQL_HANDLE_STMT, h, QStringLiteral("columns"));
     if (store.fields.empty()) {
@@ -184,6 +183,7 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
                 SQL_HANDLE_STMT, h, QStringLiteral("block"));
     SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0);
+    for (const Column& col : store.cols) arenaStart_.push_back(col.arena.size());
     for (int c = 0; c < ncols; ++c) {
         Binding& x = b_[c];
         x.buf.reset(new char[std::size_t(x.elem) * arraySize_]);
@@ -210,6 +210,7 @@ bool BlockFetch::next() {
         return false;
     }
     if (!SQL_SUCCEEDED(rc)) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch"));
+    growArenas();
     struct Overflow { std::uint32_t phys; int col; SQLULEN blockRow; };
     std::vector<Overflow> overflow;
     for (SQLULEN r = 0; r < fetched_; ++r) {
@@ -283,9 +284,8 @@ bool BlockFetch::next() {
                         n = std::size_t(ind);
                     }
                 }
-                col.off.push_back(col.arena.size());
+                col.off.push_back(col.place(p, n));
                 col.len.push_back(std::uint32_t(n));
-                col.arena.append(p, n);
                 break;
             }
             }
@@ -313,6 +313,32 @@ bool BlockFetch::next() {
     SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize_), 0);
     orientation_ = SQL_FETCH_ABSOLUTE;
     return true;
+}
+
+// A text column's arena grows to what the rows read so far foretell for the whole result, so a
+// large result does not end with up to twice the memory its texts need.
+void BlockFetch::growArenas() {
+    if (expected_ <= 0) return;
+    const SQLLEN before = nextRow_ - 1;   // rows of this result already read
+    for (int c = 0; c < ncols_; ++c) {
+        Column& col = store_.cols[c];
+        if (col.storage != Storage::Text && col.storage != Storage::Bytes) continue;
+        const Binding& x = b_[c];
+        const std::size_t room = std::size_t(x.elem) - (col.storage == Storage::Text ? 1 : 0);
+        std::size_t add = 0;
+        for (SQLULEN r = 0; r < fetched_; ++r)
+            if (x.ind[r] > 0 && std::size_t(x.ind[r]) <= room) add += std::size_t(x.ind[r]);
+        const std::size_t need = col.arena.size() + add;
+        if (need <= col.arena.capacity()) continue;
+        const double perRow = double(need - arenaStart_[c]) / double(before + SQLLEN(fetched_));
+        const std::size_t foretold =
+            arenaStart_[c] + std::size_t(perRow * double(std::max(expected_, before + SQLLEN(fetched_))) * 1.02);
+        // A new string of that size: reserve on the old one would at least double it.
+        std::string grown;
+        grown.reserve(std::max(need, foretold));
+        grown.append(col.arena);
+        col.arena.swap(grown);
+    }
 }
 
 void fetchResult(SQLHSTMT h, RecordStore& store) {

@@ -50,6 +50,9 @@ private:
     SQLSMALLINT orientation_ = SQL_FETCH_NEXT;
     SQLLEN nextRow_ = 1;
     bool done_ = false;
+    SQLLEN expected_ = -1;
+    std::vector<std::size_t> arenaStart_;   // each column's arena when the result began
+    void growArenas();
 };
 
 }  // namespace telvar::ado

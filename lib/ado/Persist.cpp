@@ -231,24 +231,22 @@ void setFromXml(RecordStore& s, int f, std::uint32_t row, const QString& v) {
     case Storage::Decimal: {
         auto d = Decimal::parse(v.trimmed());
         ok = d.has_value();
-        if (ok) c.dec[row] = *d;
+        if (ok) c.dec.set(row, *d);
         break;
     }
     case Storage::DateTime: ok = parseIso(v.trimmed(), fi.type, c.i64[row]); break;
     case Storage::Text: {
         c.nulls[row] = 0;
         QByteArray u = v.toUtf8();
-        c.off[row] = c.arena.size();
+        c.off[row] = c.place(u.constData(), std::size_t(u.size()));
         c.len[row] = std::uint32_t(u.size());
-        c.arena.append(u.constData(), std::size_t(u.size()));
         return;
     }
     case Storage::Bytes: {
         QByteArray b = QByteArray::fromHex(v.toLatin1());
         ok = b.toHex() == v.trimmed().toLower().toLatin1();
-        c.off[row] = c.arena.size();
+        c.off[row] = c.place(b.constData(), std::size_t(b.size()));
         c.len[row] = std::uint32_t(b.size());
-        c.arena.append(b.constData(), std::size_t(b.size()));
         break;
     }
     }
@@ -522,7 +520,7 @@ void datRow(Out& o, const RecordStore& s, std::uint32_t row, std::vector<std::ui
         case Storage::Single: o.put<float>(float(c.f64[row])); break;
         case Storage::Double: o.put<double>(c.f64[row]); break;
         case Storage::Decimal: {
-            const Decimal& d = c.dec[row];
+            const Decimal d = c.dec[row];
             const unsigned __int128 m = d.magnitude();
             o.put<std::uint8_t>(std::uint8_t(d.scale()));
             o.put<std::uint8_t>(d.isNegative() ? 1 : 0);
@@ -592,15 +590,14 @@ void readDatRow(In& in, RecordStore& s, std::vector<std::uint8_t>& mask) {
             Decimal d;
             if (scale > Decimal::MaxScale || !Decimal::make((static_cast<unsigned __int128>(hi) << 64) | lo, scale, neg != 0, d))
                 badFile(QStringLiteral("decimal"));
-            c.dec[row] = d;
+            c.dec.set(row, d);
             break;
         }
         case Storage::Text: case Storage::Bytes: {
             const auto n = in.get<std::uint32_t>();
             auto v = in.bytes(n);
-            c.off[row] = c.arena.size();
+            c.off[row] = c.place(v.data(), v.size());
             c.len[row] = n;
-            c.arena.append(v.data(), v.size());
             break;
         }
         }

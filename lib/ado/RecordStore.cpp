@@ -117,9 +117,85 @@ void Column::reserve(std::size_t n) {
 }
 
 std::size_t Column::memoryBytes() const {
-    return i32.capacity() * 4 + i64.capacity() * 8 + f64.capacity() * 8 + dec.capacity() * sizeof(Decimal) +
-           arena.capacity() + off.capacity() * 8 + len.capacity() * 4 + nulls.capacity();
+    return i32.capacity() * 4 + i64.capacity() * 8 + f64.capacity() * 8 + dec.capacityBytes() + arena.capacity() +
+           off.capacity() * 4 + len.capacity() * 4 + nulls.capacity();
 }
+
+std::uint32_t Column::place(const char* data, std::size_t n) {
+    const std::size_t at = arena.size();
+    if (n > UINT32_MAX || at + n > UINT32_MAX)
+        raise(adErrDataConversion, QStringLiteral("los valores de una columna pasan de 4 GB"));
+    arena.append(data, n);
+    return std::uint32_t(at);
+}
+
+Decimal DecimalColumn::operator[](std::size_t i) const {
+    if (isWide_) return wide_[i];
+    const std::int64_t v = scaled_[i];
+    Decimal d;
+    const unsigned __int128 m = v < 0 ? (unsigned __int128)(-(__int128)v) : (unsigned __int128)v;
+    Decimal::make(m, scale_ < 0 ? 0 : scale_, v < 0, d);
+    return d;
+}
+
+bool DecimalColumn::fits(const Decimal& d, std::int64_t& scaled) const {
+    if (d.scale() != scale_) return false;
+    const unsigned __int128 m = d.magnitude();
+    if (m > (unsigned __int128)INT64_MAX) return false;
+    // A negative zero keeps its sign only as it is.
+    if (m == 0 && d.isNegative()) return false;
+    scaled = d.isNegative() ? -std::int64_t(m) : std::int64_t(m);
+    return true;
+}
+
+void DecimalColumn::widen() {
+    wide_.reserve(scaled_.capacity());
+    for (std::size_t i = 0; i < scaled_.size(); ++i) wide_.push_back((*this)[i]);
+    isWide_ = true;
+    std::vector<std::int64_t>().swap(scaled_);
+}
+
+void DecimalColumn::set(std::size_t i, const Decimal& d) {
+    std::int64_t v = 0;
+    if (!isWide_ && fits(d, v)) {
+        scaled_[i] = v;
+        return;
+    }
+    if (!isWide_) widen();
+    wide_[i] = d;
+}
+
+void DecimalColumn::push_back(const Decimal& d) {
+    if (isWide_) {
+        wide_.push_back(d);
+        return;
+    }
+    if (scaled_.empty() && scale_ < 0) scale_ = d.scale();
+    std::int64_t v = 0;
+    if (fits(d, v)) {
+        scaled_.push_back(v);
+        return;
+    }
+    widen();
+    wide_.push_back(d);
+}
+
+void DecimalColumn::clear() {
+    scaled_.clear();
+    wide_.clear();
+}
+
+void DecimalColumn::reserve(std::size_t n) {
+    if (isWide_) wide_.reserve(n);
+    else scaled_.reserve(n);
+}
+
+int DecimalColumn::compare(std::size_t a, std::size_t b) const {
+    if (isWide_) return wide_[a].compare(wide_[b]);
+    return scaled_[a] < scaled_[b] ? -1 : scaled_[a] > scaled_[b] ? 1 : 0;
+}
+
+std::size_t DecimalColumn::capacityBytes() const { return scaled_.capacity() * 8 + wide_.capacity() * sizeof(Decimal); }
 
 void RecordStore::addField(const FieldInfo& f) {
     fields.push_back(f);
@@ -136,12 +212,9 @@ void RecordStore::addField(const FieldInfo& f) {
         }
     }
     cols.push_back(std::move(c));
-    rebuildIndex();
-}
-
-void RecordStore::rebuildIndex() {
-    index_.clear();
-    for (int i = int(fields.size()) - 1; i >= 0; --i) index_.insert(fields[i].name.toLower(), i);
+    // The first field of a name wins.
+    const QString k = fields.back().name.toLower();
+    if (!index_.contains(k)) index_.insert(k, int(fields.size()) - 1);
 }
 
 int RecordStore::fieldIndex(const QString& name) const {
@@ -262,9 +335,8 @@ Variant RecordStore::value(int f, std::uint32_t row) const {
 void RecordStore::putBytes(int f, std::uint32_t row, const char* data, std::size_t n) {
     Column& c = cols[f];
     if (n > UINT32_MAX) throw VbError::overflow();
-    c.off[row] = c.arena.size();
+    c.off[row] = c.place(data, n);
     c.len[row] = std::uint32_t(n);
-    c.arena.append(data, n);
 }
 
 void RecordStore::setNull(int f, std::uint32_t row) { cols[f].nulls[row] = 1; }
@@ -317,7 +389,7 @@ void RecordStore::setValue(int f, std::uint32_t row, const Variant& v) {
         Decimal d = toDecimal(v);
         if (fi.numericScale >= 0 && fi.numericScale <= Decimal::MaxScale && d.scale() > fi.numericScale)
             d = d.round(fi.numericScale);
-        c.dec[row] = d;
+        c.dec.set(row, d);
         break;
     }
     case Storage::DateTime: {
@@ -362,7 +434,7 @@ void RecordStore::copyCell(const RecordStore& src, int f, std::uint32_t from, st
     case Storage::Int32: b.i32[to] = a.i32[from]; break;
     case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: b.i64[to] = a.i64[from]; break;
     case Storage::Single: case Storage::Double: b.f64[to] = a.f64[from]; break;
-    case Storage::Decimal: b.dec[to] = a.dec[from]; break;
+    case Storage::Decimal: b.dec.set(to, a.dec[from]); break;
     case Storage::Text: case Storage::Bytes: {
         auto v = src.bytes(f, from);
         putBytes(f, to, v.data(), v.size());

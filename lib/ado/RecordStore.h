@@ -45,29 +45,53 @@ std::int64_t microsFromSerial(double serial);
 double serialFromMicros(std::int64_t micros);
 std::int64_t microsFromParts(int y, int mo, int d, int h, int mi, int s, long long micro);
 
+// Decimals of a column: as integers of the column's first scale while every value has that scale
+// and fits 64 bits (what a DECIMAL column of the server sends), else as they are.
+class DecimalColumn {
+public:
+    Decimal operator[](std::size_t i) const;
+    void set(std::size_t i, const Decimal& d);
+    void push_back(const Decimal& d);
+    void clear();
+    void reserve(std::size_t n);
+    std::size_t capacityBytes() const;
+    int compare(std::size_t a, std::size_t b) const;
+
+private:
+    bool fits(const Decimal& d, std::int64_t& scaled) const;
+    void widen();
+    std::vector<std::int64_t> scaled_;
+    std::vector<Decimal> wide_;
+    int scale_ = -1;   // no value yet
+    bool isWide_ = false;
+};
+
 struct Column {
     Storage storage = Storage::Text;
     std::vector<std::int32_t> i32;
     std::vector<std::int64_t> i64;   // Int64, UInt64 (bit pattern), Currency (raw), DateTime (micros)
     std::vector<double> f64;         // Single and Double
-    std::vector<Decimal> dec;
-    std::string arena;               // Text (UTF-8) and Bytes
-    std::vector<std::uint64_t> off;
+    DecimalColumn dec;
+    std::string arena;               // Text (UTF-8) and Bytes, up to 4 GB a column
+    std::vector<std::uint32_t> off;
     std::vector<std::uint32_t> len;
     std::vector<std::uint8_t> nulls;
 
     void reserve(std::size_t n);
     std::size_t memoryBytes() const;
+    // Appends a value to the arena; its offset. Raises when the column would pass 4 GB.
+    std::uint32_t place(const char* data, std::size_t n);
 };
 
+// 16 bytes: a large recordset holds one per row.
 struct Record {
     std::uint32_t cur = 0;
     std::uint32_t orig = 0;
-    std::uint32_t status = adRecOK;
     std::uint32_t underlying = UINT32_MAX;
-    bool affected = false;   // touched by the last batch write-back or cancel
-    bool saved = false;      // written back successfully
-    bool dropped = false;    // an added record that was cancelled or a deletion written back
+    std::uint32_t status : 24 = adRecOK;   // the highest status bit is adRecDBDeleted (0x40000)
+    std::uint32_t affected : 1 = 0;        // touched by the last batch write-back or cancel
+    std::uint32_t saved : 1 = 0;           // written back successfully
+    std::uint32_t dropped : 1 = 0;         // an added record that was cancelled or a deletion written back
     bool deleted() const { return status & adRecDeleted; }
     bool pending() const { return status & (adRecNew | adRecModified | adRecDeleted); }
 };
@@ -88,7 +112,6 @@ public:
     std::vector<int> keyFields;
 
     void addField(const FieldInfo& f);
-    void rebuildIndex();
     int fieldIndex(const QString& name) const;   // without regard to case; -1 when absent
     int fieldCount() const { return int(fields.size()); }
 

@@ -244,7 +244,7 @@ void Recordset::applySort() {
             return x < y ? -1 : x > y;
         }
         case Storage::Single: case Storage::Double: return c.f64[a] < c.f64[b] ? -1 : c.f64[a] > c.f64[b];
-        case Storage::Decimal: return c.dec[a].compare(c.dec[b]);
+        case Storage::Decimal: return c.dec.compare(a, b);
         case Storage::Text: {
             const QString& x = folded[k][slot[ra]];
             const QString& y = folded[k][slot[rb]];

@@ -113,7 +113,8 @@ public:
     bool TrabajoPendiente();
 
     // --- numbering ---
-    int TablaConsec(const QString& NombreTabla);
+    // The counter's next number; with cuantos > 1 the last of that many consecutive numbers.
+    int TablaConsec(const QString& NombreTabla, int cuantos = 1);
     bool NuevoDoc(const QString& Tercero, QString& IdDoc, const QString& Tabla = QString(),
                   const QString& Prefijo = QString());
     // The registry row of a document id drawn from the "documentos" counter, for a caller that
@@ -164,6 +165,7 @@ private:
     // Records a failed statement in the error members; true when the connection was lost.
     bool RegistrarFallo(const std::exception& e, const QString& sentencia);
     void FijarError(int codigo, const QString& desc, const QString& sql);
+    qint64 TomarContador(const QString& sql, const QString& sinFila);
     // Runs `accion` with OpenRS's handling of failures: the error members, and on a lost
     // connection outside a transaction the offer to reconnect and try again.
     bool Intentar(const QString& SQL, bool ReconectarAut, const std::function<void()>& accion);

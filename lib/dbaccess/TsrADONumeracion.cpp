@@ -1,6 +1,10 @@
 // Numbering members of TsrADO: named counters, the document registry and document numbers.
-// Every number comes from one UPDATE that raises a counter row and stores the new value as the
-// connection's LAST_INSERT_ID; the row lock of that UPDATE keeps workstations apart.
+// A number is raised and read by one statement: the counter row is inserted again from itself,
+// its own key finds it, and the duplicate raises the counter (kept as the connection's
+// LAST_INSERT_ID too) and returns the new value. Outside a transaction that statement commits by
+// itself, so the row lock lasts one statement and a value reaches the caller only once committed.
+#include <algorithm>
+
 #include "Ask.h"
 #include "FormatoNumeracion.h"
 #include "TraductorErrores.h"
@@ -11,47 +15,51 @@
 namespace telvar::dbaccess {
 
 namespace {
-const QString kLeerValor = QStringLiteral("SELECT LAST_INSERT_ID() NuevoConsecutivo;");
+
+// The statement that raises the counter column of the row of `tabla` that `condicion` (on alias
+// x) finds; `llave` lists the columns of every unique key and foreign key of the table, copied
+// from the row so that the insert attempt is that same row. A counter below 0 or NULL is not
+// raised: it could give no number. `ademas` adds assignments ("UsuarioPC = ...").
+QString SentenciaContador(const QString& tabla, const QStringList& llave, const QString& contador,
+                          const QString& condicion, const QString& ademas = QString(), int cuantos = 1) {
+    QStringList origen;
+    for (const QString& c : llave) origen << QStringLiteral("x.") + c;
+    return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + llave.join(QStringLiteral(", ")) +
+           QStringLiteral(") SELECT ") + origen.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tabla +
+           QStringLiteral(" x WHERE ") + condicion + QStringLiteral(" AND x.") + contador +
+           QStringLiteral(" >= 0 FOR UPDATE ON DUPLICATE KEY UPDATE ") + contador + QStringLiteral(" = LAST_INSERT_ID(") +
+           tabla + u'.' + contador + QStringLiteral(" + ") + QString::number(cuantos) + u')' + (ademas.isEmpty() ? QString() : QStringLiteral(", ") + ademas) +
+           QStringLiteral(" RETURNING ") + contador + QStringLiteral(" AS NuevoConsecutivo");
 }
 
-// The raise and the reading of the new value are one transaction: a number is handed out only
-// once committed, a connection lost before the COMMIT leaves no gap, and nothing that happens
-// after the COMMIT can turn a taken number into a failure.
-int TsrADO::TablaConsec(const QString& NombreTabla) {
-    const QString sql = QStringLiteral("UPDATE consecutivos SET Consecutivo = LAST_INSERT_ID(Consecutivo + 1), "
-                                       "UsuarioPC = CONNECTION_ID() WHERE Tabla = ") +
-                        Literal(NombreTabla) + QStringLiteral(";");
-    const bool propia = !transaccion_;
-    if (propia && !BEGIN()) return 0;
-    auto fallo = [&] {
-        if (propia) ROLLBACK();
+}  // namespace
+
+// The new value, 0 when none was taken (the reason in the error members). A lost connection is
+// never retried here: the statement may have committed, and a second one would take another
+// number.
+qint64 TsrADO::TomarContador(const QString& sql, const QString& sinFila) {
+    auto rs = OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    if (!rs) return 0;
+    if (rs->RecordCount() < 1) {
+        // No counter row (or one that cannot give a number): nothing was raised.
+        lastNativeError_ = 0;
+        FijarError(CodigoError::NoTraducido, sinFila, sql);
         return 0;
-    };
-    QString s = sql;
-    int ra = 0;
-    if (!ExecuteSQL(s, ra)) return fallo();
-    // No counter row: nothing was raised, and LAST_INSERT_ID would be a stale value.
-    if (ra < 1) {
-        FijarError(CodigoError::NoTraducido,
-                   QStringLiteral("No existe el consecutivo [") + NombreTabla + QStringLiteral("] en la tabla consecutivos"),
-                   sql);
-        return fallo();
     }
-    const QString v = ObtenerDato(kLeerValor, QString(), QString(), QStringLiteral("NuevoConsecutivo"),
-                                  QStringLiteral("'"), QStringLiteral("0"), QString());
-    if (v.toUpper() == QStringLiteral("ERROR")) return fallo();
+    rs->MoveFirst();
     bool ok = false;
-    const qint64 n = v.trimmed().toLongLong(&ok);
-    if (!ok || n < 1) return fallo();
-    if (!propia) return int(n);
-    if (!COMMIT()) {
-        FijarError(lastErrorNumber_ ? lastErrorNumber_ : CodigoError::NoTraducido,
-                   QStringLiteral("No se pudo confirmar el consecutivo [") + NombreTabla +
-                       QStringLiteral("]; el numero no se entrego: ") + lastErrorDesc_,
-                   QStringLiteral("COMMIT;"));
-        return 0;
-    }
-    emit ConsecutivoConfirmado(NombreTabla, int(n));
+    const qint64 n = (*rs)[0].Value().toText().trimmed().toLongLong(&ok);
+    return ok && n >= 1 ? n : 0;
+}
+
+int TsrADO::TablaConsec(const QString& NombreTabla, int cuantos) {
+    const QString sql = SentenciaContador(QStringLiteral("consecutivos"), {QStringLiteral("Tabla")},
+                                          QStringLiteral("Consecutivo"), QStringLiteral("x.Tabla = ") + Literal(NombreTabla),
+                                          QStringLiteral("UsuarioPC = CONNECTION_ID()"), std::max(cuantos, 1));
+    const qint64 n = TomarContador(sql, QStringLiteral("No existe el consecutivo [") + NombreTabla +
+                                            QStringLiteral("] en la tabla consecutivos"));
+    if (n < 1) return 0;
+    if (!transaccion_) emit ConsecutivoConfirmado(NombreTabla, int(n));
     return int(n);
 }
 
@@ -83,53 +91,35 @@ QString TsrADO::SentenciaNuevoDoc(const QString& IdDoc, const QString& Tabla, qi
 }
 
 QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgError) {
-    const bool propia = !transaccion_;
     const QString error = QStringLiteral("Error");
-    auto fallo = [&](const QString* mensaje) {
-        if (propia) ROLLBACK();
-        if (mensaje && MsgError) *MsgError = *mensaje;
-        return error;
-    };
     const QString incrementando = QStringLiteral("Ocurrio un Error incrementando el Consecutivo");
-    if (propia && !BEGIN()) return error;
-
     QString sql;
     if (CMPBT.ManejaResoluciones()) {
         const int r = CMPBT.Resolucion();
         // 0 means ConfigConsec never ran for this object: no resolution was chosen either.
         if (r == -1 || r == 0) {
-            const QString m = QStringLiteral("No se ha establecido una Resolucion de Facturación");
-            return fallo(&m);
+            if (MsgError) *MsgError = QStringLiteral("No se ha establecido una Resolucion de Facturación");
+            return error;
         }
-        sql = QStringLiteral("UPDATE resoluciones SET Consecutivo = LAST_INSERT_ID(Consecutivo + 1) WHERE ID = ") +
-              QString::number(r) + QStringLiteral(";");
+        sql = SentenciaContador(QStringLiteral("resoluciones"),
+                                {QStringLiteral("ID"), QStringLiteral("NumeroRes"), QStringLiteral("Prefijo"),
+                                 QStringLiteral("TipDoc"), QStringLiteral("Sucursal")},
+                                QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ") + QString::number(r));
     } else {
-        sql = QStringLiteral("UPDATE comprobantes_consec SET ValorActual = LAST_INSERT_ID(ValorActual + 1) WHERE "
-                             "Comprobante = ") +
-              Literal(CMPBT.ID()) + QStringLiteral(" AND Sucursal = ") + QString::number(IdSuc) + QStringLiteral(";");
+        sql = SentenciaContador(QStringLiteral("comprobantes_consec"), {QStringLiteral("Comprobante"), QStringLiteral("Sucursal")},
+                                QStringLiteral("ValorActual"),
+                                QStringLiteral("x.Comprobante = ") + Literal(CMPBT.ID()) + QStringLiteral(" AND x.Sucursal = ") +
+                                    QString::number(IdSuc));
     }
-    int ra = 0;
-    if (!ExecuteSQL(sql, ra)) return fallo(&incrementando);
-    if (ra < 1) {
-        // No counter row for this type and branch (or resolution): never a stale number.
-        lastNativeError_ = 0;
-        FijarError(CodigoError::NoTraducido,
-                   QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"), sql);
-        return fallo(&incrementando);
+    if (TsrGeneral::ModoDepuracion()) telvar::Ask::msgBox(sql);
+    // No counter row for this type and branch (or resolution): never a stale number.
+    const qint64 valor =
+        TomarContador(sql, QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"));
+    if (valor < 1) {
+        if (MsgError) *MsgError = incrementando;
+        return error;
     }
-    if (TsrGeneral::ModoDepuracion())
-        telvar::Ask::msgBox(QStringLiteral("ObtenerDato('SELECT LAST_INSERT_ID() NuevoConsecutivo;', '', '', "
-                                           "'NuevoConsecutivo', ''', 0, '')"));
-    const QString v = ObtenerDato(kLeerValor, QString(), QString(), QStringLiteral("NuevoConsecutivo"),
-                                  QStringLiteral("'"), QStringLiteral("0"), QString());
-    if (v.toUpper() == QStringLiteral("ERROR")) return fallo(nullptr);
-    bool ok = false;
-    const qint64 valor = v.trimmed().toLongLong(&ok);
-    if (!ok || valor < 1) return fallo(&incrementando);
-    const QString numero = FormatoNumeracion::NumeroDocumento(CMPBT.Prefijo(), valor, CMPBT.Formato());
-    // A number whose increment was not committed would be handed out again: not a number.
-    if (propia && !COMMIT()) return fallo(&incrementando);
-    return numero;
+    return FormatoNumeracion::NumeroDocumento(CMPBT.Prefijo(), valor, CMPBT.Formato());
 }
 
 }  // namespace telvar::dbaccess

@@ -50,6 +50,27 @@ TEST(ConnectionStringTest, BracedValuesCannotAddKeys) {
     }
 }
 
+TEST(ConnectionStringTest, CompressionOnlyForRemoteServers) {
+    struct Case {
+        const char* server;
+        const char* option;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "18475", "16427"},   {"localhost", "18475", "16427"}, {"::1", "2048", "0"},
+        {"", "18475", "16427"},            {"10.0.0.5", "18475", "18475"},  {"servidor", "18475", "18475"},
+        {"127.0.0.1", "16427", "16427"},   {"127.0.0.1", "3", "3"},         {"127.0.0.1", "x", "x"},
+    };
+    for (const Case& c : cases) {
+        QString text = QStringLiteral("DRIVER={d};");
+        if (*c.server) text += QStringLiteral("SERVER=%1;").arg(QLatin1String(c.server));
+        text += QStringLiteral("OPTION=%1").arg(QLatin1String(c.option));
+        const ConnectionString cs(text);
+        EXPECT_EQ(ConnectionString(cs.driverText()).value(QStringLiteral("OPTION")), QLatin1String(c.sent)) << c.server << c.option;
+        EXPECT_EQ(cs.value(QStringLiteral("OPTION")), QLatin1String(c.option));
+    }
+}
+
 class ConnectionTest : public telvar::test::ScratchDbSuite<ConnectionTest> {};
 
 TEST_F(ConnectionTest, OpensWithEveryDriverNameOfTheOriginalTexts) {
@@ -69,6 +90,15 @@ TEST_F(ConnectionTest, OpensWithEveryDriverNameOfTheOriginalTexts) {
         cn->Close();
         EXPECT_EQ(cn->State(), adStateClosed);
     }
+}
+
+TEST_F(ConnectionTest, LocalServerTalksUncompressed) {
+    QString cs = db().connectionString();
+    cs.remove(QRegularExpression(QStringLiteral("OPTION=[^;]*;?")));
+    auto cn = openConnection(cs + QStringLiteral(";OPTION=18475"));
+    auto rs = cn->Execute(QStringLiteral("SHOW SESSION STATUS LIKE 'Compression'"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->Fields()[1].Value().cStr(), QStringLiteral("OFF"));
 }
 
 TEST_F(ConnectionTest, PinsTheSessionModeAndTalksUtf8) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <atomic>
+#include <mutex>
+#include <random>
 #include <thread>
 
 #include "BaseDatosPrueba.h"
 #include "ImprimirQt.h"
+#include "RawOdbc.h"
 #include "TsrFuente.h"
 
 using namespace telvar::dbaccess;
@@ -231,4 +235,96 @@ TEST_F(NumeracionTest, ConcurrentConnectionsNeverRepeatANumber) {
     }
     EXPECT_EQ(total, kHilos * kNumeros);
     for (int v = 1; v <= kHilos * kNumeros; ++v) EXPECT_TRUE(vistos.contains(v)) << "gap at " << v;
+}
+
+// Connections killed at random while sixteen workstations take numbers: a number is handed out at
+// most once, a failed take hands out none, and a kill loses at most the one number it cut off.
+TEST_F(NumeracionTest, KilledConnectionsNeverRepeatANumber) {
+    constexpr int kHilos = 16, kIntentos = 60, kCadaCuantos = 23;
+    db().raw().exec("INSERT INTO comprobantes (IdComprobante, Descripcion) VALUES ('KI', 'Prueba')");
+    db().raw().exec("INSERT INTO comprobantes_consec VALUES ('KI', 2, 0, 0)");
+    const QString base = db().name();
+    std::vector<QList<int>> tomados(kHilos);
+    std::vector<int> fallas(kHilos, 0);
+    std::mutex mutex;
+    std::vector<QString> hilosCN(kHilos);
+    std::atomic<int> intentos{0}, vivos{kHilos};
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < kHilos; ++h) {
+        hilos.emplace_back([&, h] {
+            std::unique_ptr<TsrADO> cn;
+            TsrFuente f;
+            for (int k = 0; k < kIntentos; ++k) {
+                if (!cn) {
+                    cn = telvar::test::openTsrADO(base);
+                    if (!cn) break;
+                    f.ED = cn.get();
+                    f.setID("KI");
+                    QString msg;
+                    if (!f.ConfigConsec(-1, 2, &msg)) break;
+                    std::lock_guard<std::mutex> l(mutex);
+                    hilosCN[h] = cn->ConectionID();
+                }
+                const QString n = cn->NuevoComprobante(f, 2);
+                ++intentos;
+                bool ok = false;
+                const int v = n.toInt(&ok);
+                if (ok) {
+                    tomados[h] << v;
+                } else {
+                    EXPECT_EQ(n, "Error");
+                    ++fallas[h];
+                    std::lock_guard<std::mutex> l(mutex);
+                    hilosCN[h].clear();
+                    cn.reset();   // a killed connection is replaced
+                }
+            }
+            --vivos;
+        });
+    }
+    // The killer strikes a random workstation every few takes, wherever its statement stands.
+    int muertes = 0;
+    {
+        telvar::test::RawOdbc verdugo(telvar::test::connectionString(base));
+        std::mt19937 azar(36);
+        int siguiente = kCadaCuantos;
+        while (vivos > 0) {
+            if (intentos < siguiente) {
+                std::this_thread::yield();
+                continue;
+            }
+            siguiente += kCadaCuantos;
+            QString victima;
+            {
+                std::lock_guard<std::mutex> l(mutex);
+                victima = hilosCN[azar() % kHilos];
+            }
+            if (victima.isEmpty()) continue;
+            try {
+                verdugo.exec("KILL CONNECTION " + victima);
+                ++muertes;
+            } catch (const std::exception&) {
+                // already gone
+            }
+        }
+    }
+    for (auto& t : hilos) t.join();
+    QSet<int> vistos;
+    int entregados = 0, fallidos = 0;
+    for (int h = 0; h < kHilos; ++h) {
+        fallidos += fallas[h];
+        for (int v : tomados[h]) {
+            EXPECT_FALSE(vistos.contains(v)) << "number " << v << " handed out twice";
+            vistos.insert(v);
+            ++entregados;
+        }
+    }
+    const int contador = db().raw().scalar("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'KI'").toInt();
+    EXPECT_GT(muertes, 0);
+    EXPECT_GT(fallidos, 0);
+    EXPECT_EQ(entregados + fallidos, intentos.load());
+    for (int v : vistos) EXPECT_LE(v, contador);
+    // Every raise that committed was handed out, but for one at most per kill.
+    EXPECT_GE(contador, entregados);
+    EXPECT_LE(contador - entregados, muertes);
 }
