@@ -1,7 +1,6 @@
 // The posting of one document: checks, rules, the search for its voucher with its repairs, the
 // header, the journal lines, the link, the stale lines and the balance. One transaction on ED
 // per attempt; a repair commits its own and the posting starts again.
-#include <QCoreApplication>
 #include <QHash>
 
 #include "Ask.h"
@@ -23,6 +22,8 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kSoporte = QStringLiteral(" Consulte a Soporte Tecnico");
+// What the search for a document's voucher reads of it.
+const QString kColumnasComprobante = QStringLiteral("IdTransaccion, Orden, TipoComprobante, NumeroComp");
 
 QString L(const QString& texto) { return ado::sqlLiteral(texto); }
 
@@ -96,6 +97,9 @@ private:
     Paso Asientos();
     Paso Linea();
     Paso Cierre();
+    Paso EscribirEncabezado();
+    Paso EscribirNuevo();
+    Paso SinNumeroDiario();
     std::optional<QString> ResolverCuenta(bool& sinLinea);
     Currency Valor(bool& campoNulo);
 
@@ -114,6 +118,17 @@ private:
     QString id_;
     qint64 orden_ = 0;
     int filasEncabezado_ = 0;
+    // A new voucher is written at its end in a few statements: the header with its state, every
+    // line in one INSERT, the link. Its lines are kept here meanwhile, in the order they were made.
+    bool nuevo_ = false;
+    QString encabezado_;
+    QStringList colsEncabezado_, valsEncabezado_;
+    struct LineaNueva {
+        QString cuenta, concepto;
+        QStringList vals;   // in the order of columnasLinea(), Orden and Asiento left empty
+    };
+    std::vector<LineaNueva> lineas_;
+    QStringList ColumnasLinea() const;
     Currency subTotal_, stIva_, stDtoFin_, reteIVA_, reteFuente_, reteICA_, cree_, total_, utilidad_, perdida_;
     int plazo_ = 0;
     Currency totalDeb_, totalCre_;
@@ -215,6 +230,10 @@ void PosteoDocumento::Ejecutar() {
         QStringLiteral(" IdDocumento: ") + idDoc_ + QStringLiteral(" - ") + td_ + QStringLiteral(" No. ") + numeroDoc_ +
         QStringLiteral(" ****"));
 
+    // Without a multiple payment the document adds no rule of its own: the type's rules are read
+    // once per run.
+    const bool multiple = variableFP_.toUpper() == u"MULTIPLE";
+    if (!multiple) reglas_ = c_.reglas_.value(td_);
     TsrCadenas c;
     c.CadenaLarga(QStringLiteral("SELECT TD, IdItem, partida, Cuenta, Concepto, Campo, Id, '' CuentaPUC, 0 Valor FROM interface "
                                  "WHERE TD = ") + L(td_), false);
@@ -224,7 +243,8 @@ void PosteoDocumento::Ejecutar() {
                                  "ON f.IDFormaPago = x.FormaPago "));
     c.CadenaLarga(QStringLiteral("WHERE IdDocSal = ") + L(idDoc_) + u' ');
     c.CadenaLarga(QStringLiteral("ORDER BY IdItem "));
-    reglas_ = ed_.OpenRS(c.Texto());
+    if (!reglas_) reglas_ = ed_.OpenRS(c.Texto());
+    if (reglas_ && !multiple) c_.reglas_.insert(td_, reglas_);
     if (!reglas_) {
         ok_ = false;
         Mensaje(QStringLiteral("Ocurrio un error abriendo la tabla de Interface Contable"), vbCritical,
@@ -233,8 +253,14 @@ void PosteoDocumento::Ejecutar() {
     }
 
     // A closed month takes no postings.
-    QString codigo, descripcion;
-    if (ed_.DependenciaMes(QStringLiteral("transacciones"), ses.mesACT, codigo, &descripcion)) {
+    if (!c_.bloqueoMes_ || c_.bloqueoMes_->mes != ses.mesACT) {
+        cContabilidad::BloqueoMes b;
+        b.mes = ses.mesACT;
+        b.bloqueado = ed_.DependenciaMes(QStringLiteral("transacciones"), ses.mesACT, b.codigo, &b.descripcion);
+        c_.bloqueoMes_ = b;
+    }
+    const QString codigo = c_.bloqueoMes_->codigo, descripcion = c_.bloqueoMes_->descripcion;
+    if (c_.bloqueoMes_->bloqueado) {
         const QString t = QStringLiteral("Codigo de Bloqueo ") + codigo + QStringLiteral(": ") + descripcion;
         Log(t);
         ok_ = false;
@@ -248,6 +274,8 @@ void PosteoDocumento::Ejecutar() {
 
 PosteoDocumento::Paso PosteoDocumento::Intento() {
     escritas_.clear();
+    nuevo_ = false;
+    lineas_.clear();
     totalDeb_ = totalCre_ = Currency();
     numero_ = numeroDoc_;
     if (reglas_->RecordCount() == 0) {
@@ -304,10 +332,12 @@ PosteoDocumento::Paso PosteoDocumento::BuscarComprobante() {
     ado::RecordsetPtr rs;
     const bool porTipo = tv_ == td_;
     if (porTipo)
-        rs = ed_.OpenRS(QStringLiteral("SELECT * FROM transacciones WHERE TipoComprobante = ") + L(tv_) +
+        rs = ed_.OpenRS(QStringLiteral("SELECT ") + kColumnasComprobante +
+                        QStringLiteral(" FROM transacciones WHERE TipoComprobante = ") + L(tv_) +
                         QStringLiteral(" AND NumeroComp = ") + L(numero_));
     else if (!id_.isEmpty())
-        rs = ed_.OpenRS(QStringLiteral("SELECT * FROM transacciones WHERE IdTransaccion = ") + L(id_));
+        rs = ed_.OpenRS(QStringLiteral("SELECT ") + kColumnasComprobante +
+                        QStringLiteral(" FROM transacciones WHERE IdTransaccion = ") + L(id_));
     else {
         id_.clear();
         return Paso::Seguir;
@@ -474,11 +504,12 @@ PosteoDocumento::Paso PosteoDocumento::Encabezado() {
              << QStringLiteral("Sucursal");
         vals << fechaSQL << L(concepto) << QStringLiteral("3") << L(ses.mesACT) << QStringLiteral("''") << L(idDoc_)
              << QStringLiteral("-1") << QString::number(orden_) << QString::number(ses.sucursal);
-        s.CadenaLarga(QStringLiteral("INSERT INTO transacciones ("), false);
-        for (int i = 0; i < cols.size(); ++i) s.CadenaLarga(cols[i] + (i + 1 < cols.size() ? QStringLiteral(", ") : QString()));
-        s.CadenaLarga(QStringLiteral(") VALUES ("));
-        for (int i = 0; i < vals.size(); ++i) s.CadenaLarga(vals[i] + (i + 1 < vals.size() ? QStringLiteral(", ") : QString()));
-        s.CadenaLarga(QStringLiteral(");"));
+        // Written with its lines once they are known (EscribirNuevo). The journal's foreign key
+        // admits no line of an id that is not yet a voucher, so a new voucher starts with none.
+        nuevo_ = true;
+        colsEncabezado_ = cols;
+        valsEncabezado_ = vals;
+        return Asientos();
     } else {
         if (c_.EstaAprobado(QStringLiteral("Transacciones"), QStringLiteral("IdTransaccion"), id_)) {
             ok_ = false;
@@ -500,9 +531,27 @@ PosteoDocumento::Paso PosteoDocumento::Encabezado() {
         for (int i = 0; i < pares.size(); ++i) s.CadenaLarga(pares[i] + (i + 1 < pares.size() ? QStringLiteral(", ") : QString()));
         s.CadenaLarga(QStringLiteral("WHERE IdTransaccion = ") + L(id_) + u';');
     }
-    if (ses.modoDepuracion) DlgPersonal::MostrarTexto(s.Texto());
-    if (!Ejecutar(s.Texto(), &filasEncabezado_)) {
-        Log(QStringLiteral("No Se pudo Ejecutar la sentencia: ") + kCRLF + s.Texto() + kCRLF +
+    encabezado_ = s.Texto();
+    const Paso p = EscribirEncabezado();
+    if (p != Paso::Seguir) return p;
+    return Asientos();
+}
+
+PosteoDocumento::Paso PosteoDocumento::EscribirEncabezado() {
+    if (nuevo_) {
+        TsrCadenas s;
+        s.CadenaLarga(QStringLiteral("INSERT INTO transacciones ("), false);
+        for (int i = 0; i < colsEncabezado_.size(); ++i)
+            s.CadenaLarga(colsEncabezado_[i] + (i + 1 < colsEncabezado_.size() ? QStringLiteral(", ") : QString()));
+        s.CadenaLarga(QStringLiteral(") VALUES ("));
+        for (int i = 0; i < valsEncabezado_.size(); ++i)
+            s.CadenaLarga(valsEncabezado_[i] + (i + 1 < valsEncabezado_.size() ? QStringLiteral(", ") : QString()));
+        s.CadenaLarga(QStringLiteral(");"));
+        encabezado_ = s.Texto();
+    }
+    if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(encabezado_);
+    if (!Ejecutar(encabezado_, &filasEncabezado_)) {
+        Log(QStringLiteral("No Se pudo Ejecutar la sentencia: ") + kCRLF + encabezado_ + kCRLF +
             QStringLiteral("No se contabilizo el documento"));
         const int error = ed_.LastErrorNumber();
         Deshacer();
@@ -535,7 +584,7 @@ PosteoDocumento::Paso PosteoDocumento::Encabezado() {
         ok_ = false;
         return Paso::Parar;
     }
-    return Asientos();
+    return Paso::Seguir;
 }
 
 Currency PosteoDocumento::Valor(bool& campoNulo) {
@@ -616,12 +665,12 @@ std::optional<QString> PosteoDocumento::ResolverCuenta(bool& sinLinea) {
 }
 
 PosteoDocumento::Paso PosteoDocumento::Asientos() {
-    if (!Ejecutar(QStringLiteral("UPDATE diario SET Revisado = 0 WHERE CodTransaccion = ") + L(id_) + u';')) {
+    if (!nuevo_ && !Ejecutar(QStringLiteral("UPDATE diario SET Revisado = 0 WHERE CodTransaccion = ") + L(id_) + u';')) {
         Deshacer();
         Log(QStringLiteral("No Se pudo Acceder a la Tabla diario con permisos de Lectura y Escritura: ") + kCRLF + NoContab());
         return Paso::Parar;
     }
-    if (insertar_ && filasEncabezado_ != 1) {
+    if (!nuevo_ && insertar_ && filasEncabezado_ != 1) {
         Deshacer();
         Log(QStringLiteral("Ocurrio un Error creando el Encabezado de la transaccion: ") + kCRLF + NoContab());
         return Paso::Parar;
@@ -649,7 +698,7 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
         concepto = conceptoRegla.trimmed().isEmpty() ? tv_ + QStringLiteral("# ") + numero_ : conceptoRegla;
     QString conceptoGrp = conceptoRegla.trimmed().isEmpty() ? QString() : conceptoRegla;
     bool esPrincipal = false;
-    QCoreApplication::processEvents();
+    c_.Respirar();
 
     bool sinLinea = false;
     const auto cuentaOpt = ResolverCuenta(sinLinea);
@@ -666,18 +715,36 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
         return Paso::Seguir;
     }
 
-    QString buscar = QStringLiteral("Select * FROM diario WHERE CodTransaccion = ") + L(id_) + QStringLiteral(" AND Cuenta = ") +
-                     L(cuenta);
-    if (grupo_ == u"CONTENEDORES") buscar += QStringLiteral(" AND Concepto = ") + L(concepto);
-    auto existente = ed_.OpenRS(buscar + u';');
-    if (!existente) {
-        Mensaje(QStringLiteral("ocurrio un Error buscando los Asientos de la transaccion << ") + id_ + QStringLiteral(" >>"),
-                vbCritical, QStringLiteral("Error inesperado"));
-        Deshacer();
-        return Paso::Parar;
+    ado::RecordsetPtr existente;
+    LineaNueva* previa = nullptr;   // a line of a new voucher made by an earlier rule
+    if (nuevo_) {
+        // As the server compares them: without regard to case or trailing blanks.
+        auto igual = [](const QString& a, const QString& b) {
+            auto sinBlancos = [](QString t) {
+                while (t.endsWith(u' ')) t.chop(1);
+                return t;
+            };
+            return sinBlancos(a).compare(sinBlancos(b), Qt::CaseInsensitive) == 0;
+        };
+        for (auto& l : lineas_)
+            if (igual(l.cuenta, cuenta) && (grupo_ != u"CONTENEDORES" || igual(l.concepto, concepto))) {
+                previa = &l;
+                break;
+            }
+    } else {
+        QString buscar = QStringLiteral("Select * FROM diario WHERE CodTransaccion = ") + L(id_) +
+                         QStringLiteral(" AND Cuenta = ") + L(cuenta);
+        if (grupo_ == u"CONTENEDORES") buscar += QStringLiteral(" AND Concepto = ") + L(concepto);
+        existente = ed_.OpenRS(buscar + u';');
+        if (!existente) {
+            Mensaje(QStringLiteral("ocurrio un Error buscando los Asientos de la transaccion << ") + id_ + QStringLiteral(" >>"),
+                    vbCritical, QStringLiteral("Error inesperado"));
+            Deshacer();
+            return Paso::Parar;
+        }
     }
-    const bool actualizar = existente->RecordCount() > 0;
-    if (actualizar) existente->MoveFirst();
+    const bool actualizar = previa || (existente && existente->RecordCount() > 0);
+    if (existente && actualizar) existente->MoveFirst();
 
     bool campoNulo = false;
     Currency valor = Valor(campoNulo);
@@ -728,20 +795,22 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
     QString asiento, cruzarCon;
     qint64 orden = 0;
     QString conceptoExistente;
-    if (actualizar) {
+    if (previa) {
+        // Its number comes at the end; the line's place stands for it. A new line's CruzarCon is
+        // the column's empty default.
+        asiento = QStringLiteral("#") + QString::number(previa - lineas_.data());
+        conceptoExistente = previa->concepto;
+    } else if (actualizar) {
         orden = (*existente)["Orden"].Value().cLngLng();
         asiento = (*existente)["Asiento"].Value().toText();
         cruzarCon = (*existente)["CruzarCon"].Value().toText().trimmed();
         conceptoExistente = (*existente)["Concepto"].Value().toText();
+    } else if (nuevo_) {
+        asiento = QStringLiteral("#") + QString::number(lineas_.size());
+        cruzarCon = T(QStringLiteral("CruzarCon")).trimmed();
     } else {
         orden = ed_.TablaConsec(QStringLiteral("diario"));
-        if (orden == 0) {
-            const QString t = QStringLiteral("No fué posible generar un nuevo consecutivo para la tabla [diario]");
-            Log(t);
-            Mensaje(t);
-            Deshacer();
-            return Paso::Parar;
-        }
+        if (orden == 0) return SinNumeroDiario();
         asiento = id_ + u'-' + QString::number(orden);
         cruzarCon = T(QStringLiteral("CruzarCon")).trimmed();
     }
@@ -775,6 +844,19 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
     const QString puesto = puestoV.isNull() || puestoV.isEmpty() ? QStringLiteral("NULL") : QString::number(puestoV.cLngLng());
     const Variant terceroV = V(QStringLiteral("CodTercero"));
     const QString tercero = terceroV.isNull() ? QStringLiteral("NULL") : L(terceroV.toText());
+    if (nuevo_) {
+        // What the INSERT (or, for a later rule on the line, the UPDATE) would write.
+        QStringList vals = {L(id_), L(cuenta), L(concepto), debito.toString(), credito.toString(), cambio.toString(), tercero,
+                            puesto, fechaSQL, esPrincipal ? QStringLiteral("-1") : QStringLiteral("0"), QString(),
+                            QString(), L(contenedor_), QString::number(plazo_), QStringLiteral("-1"), L(variableIC)};
+        if (c_.conceptoGrp_) vals << L(conceptoGrp);
+        if (previa) *previa = LineaNueva{cuenta, concepto, vals};
+        else lineas_.push_back(LineaNueva{cuenta, concepto, vals});
+        totalDeb_ += debito * factor;
+        totalCre_ += credito * factor;
+        escritas_.insert(clave, Escrita{debito, credito, factor});
+        return Paso::Seguir;
+    }
     QString sql;
     if (actualizar) {
         QStringList p = {QStringLiteral("CodTransaccion = ") + L(id_),
@@ -798,20 +880,11 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
         sql = QStringLiteral("UPDATE diario SET ") + p.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Asiento = ") + L(asiento) +
               u';';
     } else {
-        QStringList cols = {QStringLiteral("CodTransaccion"), QStringLiteral("Cuenta"), QStringLiteral("Concepto"),
-                            QStringLiteral("Debito"), QStringLiteral("Credito"), QStringLiteral("Cambio"),
-                            QStringLiteral("Tercero"), QStringLiteral("Puesto"), QStringLiteral("Fecha"),
-                            QStringLiteral("EsPrincipal"), QStringLiteral("Orden"), QStringLiteral("Asiento"),
-                            QStringLiteral("Conte"), QStringLiteral("Plazo"), QStringLiteral("Revisado"),
-                            QStringLiteral("VariableIC")};
         QStringList vals = {L(id_), L(cuenta), L(concepto), debito.toString(), credito.toString(), cambio.toString(), tercero,
                             puesto, fechaSQL, esPrincipal ? QStringLiteral("-1") : QStringLiteral("0"), QString::number(orden),
                             L(asiento), L(contenedor_), QString::number(plazo_), QStringLiteral("-1"), L(variableIC)};
-        if (c_.conceptoGrp_) {
-            cols << QStringLiteral("ConceptoGrp");
-            vals << L(conceptoGrp);
-        }
-        sql = QStringLiteral("INSERT INTO diario (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+        if (c_.conceptoGrp_) vals << L(conceptoGrp);
+        sql = QStringLiteral("INSERT INTO diario (") + ColumnasLinea().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
               vals.join(QStringLiteral(", ")) + QStringLiteral(");");
     }
     if (!Ejecutar(sql)) {
@@ -826,13 +899,76 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
     return Paso::Seguir;
 }
 
+PosteoDocumento::Paso PosteoDocumento::SinNumeroDiario() {
+    const QString t = QStringLiteral("No fué posible generar un nuevo consecutivo para la tabla [diario]");
+    Log(t);
+    Mensaje(t);
+    Deshacer();
+    return Paso::Parar;
+}
+
+QStringList PosteoDocumento::ColumnasLinea() const {
+    QStringList cols = {QStringLiteral("CodTransaccion"), QStringLiteral("Cuenta"), QStringLiteral("Concepto"),
+                        QStringLiteral("Debito"), QStringLiteral("Credito"), QStringLiteral("Cambio"),
+                        QStringLiteral("Tercero"), QStringLiteral("Puesto"), QStringLiteral("Fecha"),
+                        QStringLiteral("EsPrincipal"), QStringLiteral("Orden"), QStringLiteral("Asiento"),
+                        QStringLiteral("Conte"), QStringLiteral("Plazo"), QStringLiteral("Revisado"),
+                        QStringLiteral("VariableIC")};
+    if (c_.conceptoGrp_) cols << QStringLiteral("ConceptoGrp");
+    return cols;
+}
+
+// A balanced new voucher: its lines' numbers in one take (the same numbers one take per line
+// gives inside the transaction), the header already marked balanced, every line in one INSERT.
+PosteoDocumento::Paso PosteoDocumento::EscribirNuevo() {
+    const int cuantos = int(lineas_.size());
+    const int ultimo = ed_.TablaConsec(QStringLiteral("diario"), cuantos);
+    if (ultimo == 0) return SinNumeroDiario();
+    colsEncabezado_ << QStringLiteral("Ok");
+    valsEncabezado_ << QStringLiteral("-1");
+    const Paso p = EscribirEncabezado();
+    if (p != Paso::Seguir) return p;
+    if (filasEncabezado_ != 1) {
+        Deshacer();
+        Log(QStringLiteral("Ocurrio un Error creando el Encabezado de la transaccion: ") + kCRLF + NoContab());
+        return Paso::Parar;
+    }
+    QStringList filas;
+    for (int i = 0; i < cuantos; ++i) {
+        QStringList vals = lineas_[std::size_t(i)].vals;
+        const int orden = ultimo - cuantos + 1 + i;
+        vals[10] = QString::number(orden);
+        vals[11] = L(id_ + u'-' + QString::number(orden));
+        filas << u'(' + vals.join(QStringLiteral(", ")) + u')';
+    }
+    const QString sql = QStringLiteral("INSERT INTO diario (") + ColumnasLinea().join(QStringLiteral(", ")) +
+                        QStringLiteral(") VALUES ") + filas.join(QStringLiteral(", ")) + u';';
+    if (!Ejecutar(sql)) {
+        Deshacer();
+        Log(QStringLiteral("Ocurrio un error mientras se escribia un Asiento en el [diario]. La operacion se cancelo ") + kCRLF +
+            QStringLiteral("Sentencia enviada: ") + kCRLF + sql + kCRLF + QStringLiteral("######### FIN ##########"));
+        return Paso::Parar;
+    }
+    return Paso::Seguir;
+}
+
 PosteoDocumento::Paso PosteoDocumento::Cierre() {
-    if (!Ejecutar(SentenciaVinculo(grupo_, id_, idDoc_))) {
+    Currency diferencia = totalDeb_ - totalCre_;
+    if (diferencia.isNegative()) diferencia = -diferencia;
+    const bool cuadrada = diferencia <= Currency::fromRaw(9000) && totalDeb_ > Currency();
+    // An unbalanced new voucher is never written: it would be rolled back below.
+    if (nuevo_ && cuadrada) {
+        const Paso p = EscribirNuevo();
+        if (p != Paso::Seguir) return p;
+    }
+    if ((!nuevo_ || cuadrada) && !Ejecutar(SentenciaVinculo(grupo_, id_, idDoc_))) {
         Deshacer();
         Log(QStringLiteral("No se pudo Asociar el documento origen con la transaccion"));
         return Paso::Parar;
     }
-    if (!Ejecutar(QStringLiteral("DELETE FROM diario WHERE CodTransaccion = ") + L(id_) + QStringLiteral(" AND Revisado = 0;"))) {
+    // A new voucher has no line left from before.
+    if (!nuevo_ &&
+        !Ejecutar(QStringLiteral("DELETE FROM diario WHERE CodTransaccion = ") + L(id_) + QStringLiteral(" AND Revisado = 0;"))) {
         Deshacer();
         Log(QStringLiteral("No se han podido eliminar Asientos errados del Diario"));
         return Paso::Parar;
@@ -840,10 +976,9 @@ PosteoDocumento::Paso PosteoDocumento::Cierre() {
     const QString accion = insertar_ ? QStringLiteral("Contabilizó") : QStringLiteral("Reprocesó");
     const QString cabeza = QStringLiteral("La transaccion ") + id_ + QStringLiteral(" ( ") + tv_ + QStringLiteral(" No. ") + numero_ +
                            u')';
-    Currency diferencia = totalDeb_ - totalCre_;
-    if (diferencia.isNegative()) diferencia = -diferencia;
-    if (diferencia <= Currency::fromRaw(9000) && totalDeb_ > Currency()) {
-        if (!Ejecutar(QStringLiteral("UPDATE transacciones SET Ok = -1 WHERE IdTransaccion = ") + L(id_) + u';') || !ed_.COMMIT()) {
+    if (cuadrada) {
+        if ((!nuevo_ && !Ejecutar(QStringLiteral("UPDATE transacciones SET Ok = -1 WHERE IdTransaccion = ") + L(id_) + u';')) ||
+            !ed_.COMMIT()) {
             Deshacer();
             ok_ = false;
             Log(cabeza + QStringLiteral(" no se ") + accion + QStringLiteral(": no se pudo confirmar la transaccion. ") +

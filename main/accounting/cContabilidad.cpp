@@ -2,6 +2,7 @@
 // document is in PosteoDocumento.cpp.
 #include "cContabilidad.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
@@ -38,6 +39,11 @@ cContabilidad::~cContabilidad() {
 
 void cContabilidad::PREPARAR() {
     EstadoCls = QStringLiteral("LISTA");
+    // A run starts here: what it reads once is read again.
+    cuentas_.clear();
+    cajas_.clear();
+    reglas_.clear();
+    bloqueoMes_.reset();
     if (!ED) return;
     auto columna = [&](const QString& nombre, const QString& alter) {
         if (ED->ExisteCampo(QStringLiteral("diario"), nombre)) return true;
@@ -119,6 +125,12 @@ bool cContabilidad::EstaAprobado(const QString& Tabla, const QString& CampoLlave
     if (rs->RecordCount() == 0) return false;
     rs->MoveFirst();
     return (*rs)["Aprobado"].Value().cLngLng() == -1;
+}
+
+void cContabilidad::Respirar() {
+    if (respiro_.isValid() && respiro_.elapsed() < 10) return;
+    QCoreApplication::processEvents();
+    respiro_.start();
 }
 
 std::optional<cContabilidad::CuentaPUC> cContabilidad::LeerCuenta(const QString& cuenta, bool& consultaOk) {

@@ -4,6 +4,7 @@
 // document on the caller's connection. Every caller follows the same order: set ED, PREPARAR,
 // optionally IniciarLog, ContabDoc per document (reading ErrorNum/ErrorDes/Ok and EstadoCls),
 // FinalizarLog.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QObject>
@@ -31,7 +32,8 @@ public:
     QString EstadoCls = QStringLiteral("LISTA"); // "LISTA" or "DETENIDA" (a batch stops)
     bool LogOk = false;                          // the run log is open
 
-    // Repairs the journal table's optional columns; failures are silent.
+    // Starts a run: repairs the journal table's optional columns (failures are silent) and forgets
+    // what the last run read once (rules, accounts, cash accounts, the month's state).
     void PREPARAR();
     // The run log "LOGs/LogContabilidad_<d_m_yyyy_h_n_s>.txt" under the program folder.
     void IniciarLog();
@@ -91,8 +93,19 @@ private:
     QString consultaTraslados_;
     QString rutaLog_;
     std::unique_ptr<QFile> log_;
+    // Lets the window system take its turn, at most every 10 ms (a turn costs more than a line).
+    void Respirar();
+    QElapsedTimer respiro_;
     QHash<QString, CuentaPUC> cuentas_;
     QHash<QString, QString> cajas_;
+    // Read once per run: the rules of each document type (for documents without a multiple
+    // payment) and whether the working month takes postings.
+    QHash<QString, ado::RecordsetPtr> reglas_;
+    struct BloqueoMes {
+        QString mes, codigo, descripcion;
+        bool bloqueado = false;
+    };
+    std::optional<BloqueoMes> bloqueoMes_;
 };
 
 // Takes the next number of a voucher or document type for the session's branch and cash register

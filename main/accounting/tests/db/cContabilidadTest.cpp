@@ -173,6 +173,7 @@ TEST_F(cContabilidadTest, RepostingKeepsKeysAndSettlementAndDropsLinesNoRuleWrit
     db().raw().exec("UPDATE diario SET CruzarCon = 'X-1' WHERE Asiento = '" + asiento + "'");
     // The VAT now goes to another account; the sale's total changes.
     db().raw().exec("UPDATE interface SET Cuenta = '240810' WHERE TD = 'FV' AND IdItem = 3");
+    c->PREPARAR();   // a run reads the rules once: the changed rule takes effect in the next run
     d.col["SubTotal"] = "200";
     d.col["StIva"] = "38";
     d.col["Total"] = "238";
@@ -236,6 +237,7 @@ TEST_F(cContabilidadTest, RulesWithoutLineAreLoggedAndNoLinesAtAllRollBack) {
     Doc cero = Venta("R2", "R2", "0", "0", "119");
     db().raw().exec("DELETE FROM interface WHERE TD = 'FV'");
     Regla("FV", 1, "Debito", "110505", "SUBTOTAL");
+    c->PREPARAR();
     Postear(cero);
     EXPECT_EQ(c->ErrorNum(), 1);
     EXPECT_EQ(Vinculo("R2"), "");
@@ -251,6 +253,7 @@ TEST_F(cContabilidadTest, ALaterRuleOnTheSameAccountAddsToItsLine) {
     EXPECT_EQ(Lineas(Vinculo("A1")), (QStringList{"110505 D100.0000 C0.0000", "413595 D0.0000 C100.0000"}));
     Regla("FV", 4, "Credito", "110505", "TOTAL");
     Regla("FV", 5, "Debito", "413595", "TOTAL");
+    c->PREPARAR();
     ASSERT_TRUE(Postear(Venta("A2", "A2", "100", "130", "230")));
     EXPECT_EQ(Lineas(Vinculo("A2")), (QStringList{"110505 D0.0000 C130.0000", "413595 D130.0000 C0.0000"}));
 }
