@@ -1,63 +1,18 @@
 // TelvarSQL: the desktop program. Runs the libraries' start-up checklist, then the start
 // procedure that opens the main window.
-#include "ConexionPrg.h"
 #include "CifrarMain.h"
-#include "Contabilizacion.h"
-#include "FrmBackUP.h"
-#include "FrmMenu.h"
-#include "GeneralPRGParametros.h"
+#include "ConexionPrg.h"
 #include "GuiQuestions.h"
-#include "InstalarDialogos.h"
-#include "InstalarReportes.h"
-#include "OrigenFilas.h"
+#include "InstalarPrograma.h"
 #include "ProgramFolder.h"
 #include "QuestionSeam.h"
-#include "RegistrarDocumentos.h"
-#include "RegionalSettings.h"
-#include "Seguridad.h"
 #include "SesionPrg.h"
-#include "TsrPrinterCOM.h"
-#include "VentanasContabilidad.h"
-#include "VentanasDatos.h"
-#include "cContabilidad.h"
-#include "button/TsrButtonRegistration.h"
-#include "dlgDatos.h"
-#include "frmSplash.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
 
 using namespace telvar;
-
-namespace {
-
-// Steps 1 and 2 of the checklist: real windows for every question, the libraries' windows.
-void instalarVentanas() {
-    QuestionSeam::install(std::make_shared<GuiQuestions>());
-    registerTsrButton();
-    reportctl::RegistrarTsrPrinterCOM();
-    dbaccess::InstalarVentanasTsrAdoDB356();
-    appdef::InstalarVentanasApp();
-    dataforms::InstalarDialogosDatos();
-    dataforms::RegistrarDlgDatos();
-    shell::FrmMenu::Registrar();
-    shell::RegistrarVentanasShell();
-    security::InstalarSeguridad();
-    forms::VentanaDatos::Registrar();
-    documents::RegistrarVentanasDocumentos();
-    reports::InstalarReportes();
-    accounting::RegistrarVentanasContabilidad();
-    accounting::RegistrarManejadoresContabilidad();
-    // The document window posts a saved document through the accounting engine.
-    documents::InstalarContabilizacion([](dbaccess::TsrADO& ed, ado::RecordsetPtr rs, const QString& grupo, bool mudo) {
-        const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);
-        return documents::ResultadoContabilizacion{r.Ok, r.ErrorNum, r.ErrorDes, r.Motivo};
-    });
-    shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     // Writing the connection file needs no screen.
@@ -89,7 +44,9 @@ int main(int argc, char* argv[]) {
     }
 
     Sesion().desarrollo = qEnvironmentVariableIntValue("TELVAR_DESARROLLO") == 1;
-    instalarVentanas();
+    // Steps 1 and 2 of the checklist: real windows for every question, the libraries' windows.
+    QuestionSeam::install(std::make_shared<GuiQuestions>());
+    telvar::app::InstalarVentanasPrograma();
     if (!shell::Cifrar::Main()) return 0;
     return app->exec();
 }

@@ -6,6 +6,9 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+
+class QWidget;
 
 class QWidget;
 
@@ -90,6 +93,11 @@ int CentroCostos(const QString& empresa);
 // An unknown class name raises error 429 to the caller.
 bool OpenNR(const QString& CodForm, QString& FormPRG, QString& VrDevuelto, int ModoApertura,
             const QString& ValorInicial);
+
+// How a modeless window opened by code is shown: the main window installs its child-window
+// placement (window bar entry included); without it the window shows on its own.
+void InstalarMostrarVentana(std::function<void(QWidget*)> mostrar);
+void MostrarVentana(QWidget* ventana);
 
 // The program's title for message boxes.
 QString TituloPrograma();

@@ -45,7 +45,19 @@ void MostrarModal(QWidget* w) {
     if (vivo && vivo->isVisible()) loop.exec();
 }
 
+std::function<void(QWidget*)>& mostrarVentana() {
+    static std::function<void(QWidget*)> f;
+    return f;
+}
+
 }  // namespace
+
+void InstalarMostrarVentana(std::function<void(QWidget*)> mostrar) { mostrarVentana() = std::move(mostrar); }
+
+void MostrarVentana(QWidget* ventana) {
+    if (mostrarVentana()) mostrarVentana()(ventana);
+    else ventana->show();
+}
 
 bool OpenNR(const QString& CodForm, QString& FormPRG, QString& VrDevuelto, int ModoApertura,
             const QString& ValorInicial) {
@@ -88,8 +100,7 @@ bool OpenNR(const QString& CodForm, QString& FormPRG, QString& VrDevuelto, int M
     }
 
     ventana->setAttribute(Qt::WA_DeleteOnClose, true);
-    ventana->show();
-    ventana.release();  // lives on its own until it is closed
+    MostrarVentana(ventana.release());  // lives on its own until it is closed
     return false;
 }
 

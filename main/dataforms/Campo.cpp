@@ -145,7 +145,7 @@ bool Campo::Filtrar(QObject* obj, QEvent* e) {
             txtCampo_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
             unsetCursor();
             EntraCaja();
-            txtCampo_->selectAll();
+            SeleccionarAlEntrar(txtCampo_);
         } else if (obj == txtCampoML_) {
             txtCampoML_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
             unsetCursor();
@@ -181,7 +181,8 @@ bool Campo::Filtrar(QObject* obj, QEvent* e) {
     if (obj == txtCampo_) {
         if (Locked()) return true;
         if (codigo != 0 && TeclaTxt(codigo, shift)) return true;
-        if (c.isNull()) return false;
+        // Ctrl with a letter edits (select all, copy, paste): it types no character.
+        if (c.isNull() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) return false;
         int ascii = c.unicode();
         CaracterCaja(ascii);
         if (ascii == 0) return true;
@@ -286,6 +287,10 @@ void Campo::setVisibleDescripcion(bool v) {
 void Campo::setVisibleTexto(bool v) {
     MostrarParte(txtCampo, v);
     Aplicar();
+}
+
+void Campo::setLongitudMaxima(int caracteres) {
+    txtCampo_->setMaxLength(caracteres > 0 ? caracteres : 32767);
 }
 
 void Campo::setLocked(bool v) {

@@ -51,6 +51,7 @@ public:
     void setVisibleTexto(bool v) override;
     void setEstilo(const Variant& v) override;
     void setLocked(bool v) override;
+    void setLongitudMaxima(int caracteres) override;
     void setTipoDatos(const Variant& v) override;
     int Alineacion() const override { return alineacion_; }
     void setAlineacion(int a) override;

@@ -606,7 +606,8 @@ void CampoModelo::CaracterCaja(int& ascii) {
         ascii = 0;
         return;
     }
-    if (ascii == 8 || ascii == K::Enter || ascii == 27) return;
+    // Control characters are editing keys (Backspace, Enter, Esc, Ctrl+A, Ctrl+C, Ctrl+V...).
+    if (ascii < 32) return;
     if (tipo_ == QLatin1String("NUMERO")) {
         if (ascii == u',' || ascii == u'.') {
             // One decimal comma, unless the one there is about to be replaced.

@@ -3,6 +3,10 @@
 #include "TsrTwips.h"
 #include "VbError.h"
 
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
 namespace telvar::dataforms {
 
 int ControlCampo::Top() const { return TsrTwips::toTwips(y()); }
@@ -11,6 +15,13 @@ int ControlCampo::Left() const { return TsrTwips::toTwips(x()); }
 void ControlCampo::setLeft(int twips) { move(TsrTwips::toPixels(twips), y()); }
 int ControlCampo::Height() const { return TsrTwips::toTwips(height()); }
 void ControlCampo::setHeight(int twips) { resize(width(), TsrTwips::toPixels(twips)); }
+
+void ControlCampo::SeleccionarAlEntrar(QLineEdit* caja) {
+    caja->selectAll();
+    QTimer::singleShot(0, caja, [c = QPointer<QLineEdit>(caja)] {
+        if (c && c->hasFocus()) c->selectAll();
+    });
+}
 
 ArregloCampos::ArregloCampos(ControlCampo* elemento0) {
     if (elemento0) elementos_ << elemento0;

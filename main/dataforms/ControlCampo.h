@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLineEdit;
+
 #include "CampoModelo.h"
 #include "Variant.h"
 
@@ -37,6 +39,8 @@ public:
     Variant TipoDatos() const { return Variant(Tipo()); }
     virtual void setTipoDatos(const Variant& v) = 0;
     virtual void setLocked(bool v) = 0;
+    // The most characters the value box takes (the length of its column); 0: no limit.
+    virtual void setLongitudMaxima(int caracteres) = 0;
     virtual int Alineacion() const = 0;
     virtual void setAlineacion(int a) = 0;
     QString FormatoCampo() const { return Formato; }
@@ -71,6 +75,10 @@ public:
 
     // An empty control of the same kind (the control array loads copies through it).
     virtual ControlCampo* NuevoVacio(QWidget* parent) const = 0;
+
+    // Entering a value box selects its whole text, also when a click brought the focus (the
+    // click would otherwise place the cursor): a typed digit replaces a shown 0.
+    static void SeleccionarAlEntrar(QLineEdit* caja);
 
 signals:
     void PresionoTecla(int& CodTecla, int& TeclaComb);

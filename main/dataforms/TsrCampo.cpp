@@ -167,7 +167,7 @@ bool TsrCampo::Filtrar(QObject* o, QEvent* e) {
             txtCampo_->setPalette(pal);
             QGuiApplication::restoreOverrideCursor();
             EntraCaja();
-            txtCampo_->selectAll();
+            SeleccionarAlEntrar(txtCampo_);
         } else if (o == txtCampoML_) {
             QPalette pal = txtCampoML_->palette();
             pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
@@ -210,6 +210,8 @@ bool TsrCampo::Filtrar(QObject* o, QEvent* e) {
         txtCampo_KeyDown(codigo, shift);
         if (conCodigo && codigo == 0) return true;
         if (!caracter && ascii != TsrKeyCodes::Enter) return false;
+        // Ctrl with a letter edits (select all, copy, paste): it types no character.
+        if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) return false;
         const int antes = ascii;
         CaracterCaja(ascii);
         if (ascii == 0) return true;
@@ -345,6 +347,10 @@ void TsrCampo::setVisibleTexto(bool v) {
     visTexto_ = v;
     MostrarParte(M::txtCampo, v);
     aplicarGeometria();
+}
+
+void TsrCampo::setLongitudMaxima(int caracteres) {
+    txtCampo_->setMaxLength(caracteres > 0 ? caracteres : 32767);
 }
 
 void TsrCampo::setLocked(bool v) {

@@ -73,6 +73,7 @@ public:
     void setEstilo(const Variant& v) override;
 
     void setLocked(bool v) override;
+    void setLongitudMaxima(int caracteres) override;
 
     void setTipoDatos(const Variant& v) override;
 

@@ -241,6 +241,17 @@ appdef::cCampo* Definicion(dataforms::ControlCampo* c) {
     return nullptr;
 }
 
+// The length of a text column of the data set, which bounds what its box takes; 0 for any
+// other column or when the data set does not say.
+int LongitudColumna(const ado::RecordsetPtr& rs, const QString& nombre) {
+    if (!rs) return 0;
+    const int i = rs->Fields().indexOf(nombre);
+    if (i < 0) return 0;
+    const ado::Field campo = rs->Fields().Item(i);
+    const long long largo = campo.DefinedSize();
+    return ado::isTextType(campo.Type()) && largo > 0 && largo < 32767 ? int(largo) : 0;
+}
+
 void Vincular(dataforms::ControlCampo* c, const appdef::cCampoPtr& f) {
     if (auto* k = dynamic_cast<dataforms::Campo*>(c)) k->cmp = f;
     else if (auto* t = dynamic_cast<dataforms::TsrCampo*>(c)) t->cmp = f.get();
@@ -507,6 +518,7 @@ void BotonesStandard::Cargar() {
                 c->LongitudMin = std::uint8_t(f->LargoMin);
                 c->setEstilo(Variant(f->Estilo));
                 c->setTipoDatos(Variant(f->Alto > 0 ? QStringLiteral("TEXTOML") : f->Tipo()));
+                c->setLongitudMaxima(LongitudColumna(rs1_, f->Nombre));
                 const QString n = f->Nombre.toUpper();
                 if (n == CampoPri.toUpper()) TipoDatoLlave = c->TipoDatos().toText();
                 QString valor = f->ValorPred;

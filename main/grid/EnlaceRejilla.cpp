@@ -188,8 +188,7 @@ void RejillaEsp::AbrirFormLink(const QString& CodForm, std::uint8_t, const QStri
         w->setProperty("PermitirEDIT", edit);
         w->setProperty("PermitirDELETE", del);
         w->setAttribute(Qt::WA_DeleteOnClose, true);
-        w->show();
-        w.release();  // lives on its own until it is closed
+        GeneralPRG::MostrarVentana(w.release());  // lives on its own until it is closed
     });
 }
 

@@ -454,6 +454,12 @@ bool FrmMenu::Entrar() {
     pasos.cargarParametros = [] { return CargarParametros(); };
     pasos.fijarFechaSesion = [this](double fecha) {
         fs_->setED(fmED_.get());
+        // The sign-in's own date is no change of date: the status line keeps the connection text.
+        fechaDeIngreso_ = true;
+        struct Fin {
+            bool& f;
+            ~Fin() { f = false; }
+        } fin{fechaDeIngreso_};
         fs_->FechaSesion(QString(), fecha);
     };
     pasos.revisarEsquema = [this] { return RevisarEsquema(); };
@@ -675,7 +681,7 @@ void FrmMenu::FS_AlCambiar(double& FechaNueva) {
         }
     }
     if (Principal* p = Principal::Instancia()) p->AjustarImpresoraSesion();
-    Estado(QStringLiteral("Se cambio la fecha solo para esta Sesion"), 1);
+    if (!fechaDeIngreso_) Estado(QStringLiteral("Se cambio la fecha solo para esta Sesion"), 1);
     Estado(QStringLiteral("Fecha: ") + VbFormat::format(Variant::fromDate(FechaNueva), QStringLiteral("Short Date")), 4);
 }
 

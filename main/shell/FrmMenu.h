@@ -77,6 +77,8 @@ public:
     bool Entrar();
     // The user's module bar and panels from the view "12RsMenu", then the signed-in look.
     void CrearMenu();
+    // The sign-in's schema checks on fmED (tables and views a session needs, version gates).
+    bool RevisarEsquema();
     // The exit dialog: leave the program, close the session, or go back.
     Q_INVOKABLE void cmdSalir_Click();
     // Sends through the signed-in user's mail profile, or says there is none.
@@ -140,7 +142,6 @@ private:
     void ImgLogo_DblClick();
     bool SalirPermitido();
     void Despachar(const cOpcion& Opcion);
-    bool RevisarEsquema();
     void FechaGotFocus();
     bool FechaValidate();
     void FechaLostFocus();
@@ -152,6 +153,7 @@ private:
     QList<cModulo*> modulos_;
     bool FirstActivate = true;
     bool cerrando_ = false;
+    bool fechaDeIngreso_ = false;  // the sign-in is setting its date
 };
 
 }  // namespace telvar::shell

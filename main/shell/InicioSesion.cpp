@@ -1,5 +1,7 @@
 #include "InicioSesion.h"
 
+#include "ConexionPrg.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -317,6 +319,8 @@ InicioSesion::Paso InicioSesion::ValoresSesion(const QString& txtFecha) {
            1);
     FicherosINI::EscribirINI(ProgramFolder::filePath(QStringLiteral("vbTelvarMnu.ini")), QStringLiteral("CONEXION"),
                              QStringLiteral("Usuario"), Variant(usuarioSesion_));
+    // The login panel offers this user again after "Cerrar la Sesion", as the next start does.
+    ConexionPrg().Usuario = usuarioSesion_;
     if (s.objAplicacion) {
         if (auto p = s.objAplicacion->ParametrosAPP()) {
             const QString texto = QStringLiteral("Texto"), numero = QStringLiteral("Numero");

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFrame>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -78,13 +79,21 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent) {
     crearControles();
     crearMenus();
     conectarMenus();
+    // Windows opened by code become child windows with their window bar entry, as the menu's do.
+    GeneralPRG::InstalarMostrarVentana([](QWidget* w) {
+        if (Principal* p = Instancia(); p && !qobject_cast<QDialog*>(w)) p->MostrarHija(w);
+        else w->show();
+    });
 }
 
 Principal::~Principal() {
     if (GeneralPRG::BarraRegistrada() == barraEstado_) GeneralPRG::RegistrarBarraEstado(nullptr);
     if (Sesion().objAplicacion == appTsr_.get()) Sesion().objAplicacion = nullptr;
     if (Sesion().log == logSesion_.get()) Sesion().log = nullptr;
-    if (g_principal == this) g_principal = nullptr;
+    if (g_principal == this) {
+        g_principal = nullptr;
+        GeneralPRG::InstalarMostrarVentana({});
+    }
 }
 
 Principal* Principal::Instancia() { return g_principal; }

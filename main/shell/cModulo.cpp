@@ -134,6 +134,8 @@ void cModulo::Mostrar() {
         } else {
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             b->setIconSize(QSize(16, 16));
+            // A bar option keeps its whole caption: many options scroll instead of eliding.
+            b->setMinimumWidth(b->sizeHint().width());
         }
         connect(b, &QToolButton::clicked, this, [this, i] { clicEn(i + 1); });
         caja->addWidget(b);
@@ -148,8 +150,13 @@ void cModulo::Mostrar() {
         desplazable->setWidget(lista);
         contenido_ = desplazable;
     } else {
-        lista->setParent(this);
-        contenido_ = lista;
+        auto* desplazable = new QScrollArea(this);
+        desplazable->setFrameShape(QFrame::NoFrame);
+        desplazable->setWidgetResizable(true);
+        desplazable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        desplazable->setWidget(lista);
+        contenido_ = desplazable;
     }
     layout()->addWidget(contenido_);
     if (const auto a = activa_.lock()) {

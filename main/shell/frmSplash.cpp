@@ -1,4 +1,5 @@
 #include "frmSplash.h"
+#include "frmPuestos.h"
 
 #include "ClassFactory.h"
 #include "DlgPersonal.h"
@@ -195,6 +196,7 @@ QString frmTip::TextoActual() const { return lblTipText_->text(); }
 void RegistrarVentanasShell() {
     ClassFactory::registerClass<QWidget>(QStringLiteral("frmSplash"), [] { return std::make_unique<frmSplash>(); });
     ClassFactory::registerClass<QWidget>(QStringLiteral("frmTip"), [] { return std::make_unique<frmTip>(); });
+    ClassFactory::registerClass<QWidget>(QStringLiteral("frmPuestos"), [] { return std::make_unique<frmPuestos>(); });
 }
 
 } // namespace telvar::shell

@@ -51,7 +51,7 @@ private:
     QLabel* lblTipText_;
 };
 
-// Registers the windows of this folder by name ("frmSplash", "frmTip").
+// Registers the windows of this folder by name ("frmSplash", "frmTip", "frmPuestos").
 void RegistrarVentanasShell();
 
 } // namespace telvar::shell

@@ -331,6 +331,12 @@ TEST(CampoModeloTeclas, CaracteresPorTipoFormatoYForma) {
     coma = '.';
     c.CaracterCaja(coma);
     EXPECT_EQ(coma, ',');
+    // Editing keys reach a number box: Ctrl+A, Ctrl+C, Ctrl+V.
+    for (const int control : {1, 3, 22}) {
+        int a = control;
+        c.CaracterCaja(a);
+        EXPECT_EQ(a, control);
+    }
 }
 
 TEST(CampoModeloTeclas, SuprYEventosSegunFormaGenerar) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -141,3 +142,44 @@ INSTANTIATE_TEST_SUITE_P(Controles, ControlCampoTest, ::testing::ValuesIn(kClase
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
+
+// The data forms' number box: a click into it selects the shown 0, so a typed 2 gives 2.
+TEST(CampoEntrada, EnteringANumberBoxSelectsItsTextSoATypedDigitReplacesIt) {
+    QWidget host;
+    host.resize(400, 100);
+    auto* otro = new QLineEdit(&host);
+    otro->move(0, 60);
+    auto* c = new Campo(&host);
+    c->setTipoDatos(Variant(QStringLiteral("NUMERO")));
+    c->setAnchoTit(Variant(1500));
+    c->setAnchoTxt(Variant(1500));
+    c->NuevoEditado = true;
+    c->setTexto(Variant(0));
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    otro->setFocus();
+    QLineEdit* caja = c->txtCampoW();
+
+    // The click that brings the focus must not undo the selection.
+    QTest::mouseClick(caja, Qt::LeftButton, {}, QPoint(caja->width() - 4, caja->height() / 2));
+    QApplication::processEvents();
+    QTest::keyClick(caja, Qt::Key_2);
+    EXPECT_EQ(caja->text(), QStringLiteral("2"));
+
+    // Ctrl+A selects again; the next digit replaces the text.
+    QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(caja->selectedText(), QStringLiteral("2"));
+    QTest::keyClick(caja, Qt::Key_7);
+    EXPECT_EQ(caja->text(), QStringLiteral("7"));
+
+    // The box takes no more characters than its column holds.
+    c->setTipoDatos(Variant(QStringLiteral("TEXTO")));
+    c->setLongitudMaxima(3);
+    caja->selectAll();
+    QTest::keyClicks(caja, QStringLiteral("abcdef"));
+    EXPECT_EQ(caja->text(), QStringLiteral("abc"));
+    c->setLongitudMaxima(0);
+    QTest::keyClicks(caja, QStringLiteral("def"));
+    EXPECT_EQ(caja->text(), QStringLiteral("abcdef"));
+}

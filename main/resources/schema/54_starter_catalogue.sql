@@ -27,12 +27,20 @@ INSERT INTO preciob (CodProducto, PrecioVenta01, PrecioVenta02) VALUES
   ('GEN001', 3500, 3000), ('GEN002', 13000, 11500), ('PAP001', 5500, 4800),
   ('PAP002', 15000, 13500), ('GEN003', 2800, 2500), ('SER001', 20000, 20000);
 
-INSERT INTO terceros (IdTercero, TipoDocumento, DigitoVerif, Nombre, Apellido, TipoTercero, Direccion, Ciudad, Telefono, Regimen) VALUES
-  ('222222222222', 'CC', '', 'CLIENTES', 'VARIOS', 'PN', 'N/A', 'BOGOTA D.C.', '', 'SIMPLIFICADO'),
-  ('900000002', 'NIT', '2', 'DISTRIBUIDORA', 'EL CLIENTE S.A.S.', 'PJ', 'CARRERA 10 # 20-30', 'MEDELLIN', '6040000000', 'COMUN'),
-  ('900000003', 'NIT', '3', 'PROVEEDORA', 'NACIONAL LTDA', 'PJ', 'AVENIDA 5 # 6-07', 'CALI', '6020000000', 'COMUN'),
-  ('800000004', 'NIT', '4', 'IMPORTADORA', 'DEL EXTERIOR S.A.', 'PJ', 'ZONA FRANCA BODEGA 1', 'CARTAGENA', '6050000000', 'COMUN'),
-  ('1000000005', 'CC', '', 'VENDEDOR', 'PRINCIPAL', 'PN', 'CALLE 1 # 1-01', 'BOGOTA D.C.', '3000000000', 'SIMPLIFICADO');
+-- The third parties' municipalities (national codes); a third party is saved with one of them.
+INSERT INTO municipios (Codigo, Municipio, Departamento, ExigirBarrio, ExigirComuna) VALUES
+  ('05001', 'MEDELLIN', 'ANTIOQUIA', 0, 0), ('08001', 'BARRANQUILLA', 'ATLANTICO', 0, 0),
+  ('11001', 'BOGOTA D.C.', 'BOGOTA D.C.', 0, 0), ('13001', 'CARTAGENA', 'BOLIVAR', 0, 0),
+  ('17001', 'MANIZALES', 'CALDAS', 0, 0), ('54001', 'CUCUTA', 'NORTE DE SANTANDER', 0, 0),
+  ('66001', 'PEREIRA', 'RISARALDA', 0, 0), ('68001', 'BUCARAMANGA', 'SANTANDER', 0, 0),
+  ('73001', 'IBAGUE', 'TOLIMA', 0, 0), ('76001', 'CALI', 'VALLE DEL CAUCA', 0, 0);
+
+INSERT INTO terceros (IdTercero, TipoDocumento, DigitoVerif, Nombre, Apellido, TipoTercero, Direccion, CodMunicipio, Ciudad, Telefono, Regimen) VALUES
+  ('222222222222', 'CC', '', 'CLIENTES', 'VARIOS', 'PN', 'N/A', '11001', 'BOGOTA D.C.', '', 'SIMPLIFICADO'),
+  ('900000002', 'NIT', '2', 'DISTRIBUIDORA', 'EL CLIENTE S.A.S.', 'PJ', 'CARRERA 10 # 20-30', '05001', 'MEDELLIN', '6040000000', 'COMUN'),
+  ('900000003', 'NIT', '3', 'PROVEEDORA', 'NACIONAL LTDA', 'PJ', 'AVENIDA 5 # 6-07', '76001', 'CALI', '6020000000', 'COMUN'),
+  ('800000004', 'NIT', '4', 'IMPORTADORA', 'DEL EXTERIOR S.A.', 'PJ', 'ZONA FRANCA BODEGA 1', '13001', 'CARTAGENA', '6050000000', 'COMUN'),
+  ('1000000005', 'CC', '', 'VENDEDOR', 'PRINCIPAL', 'PN', 'CALLE 1 # 1-01', '11001', 'BOGOTA D.C.', '3000000000', 'SIMPLIFICADO');
 
 INSERT INTO vendedores (IdVendedor, Nombre, Codigo, Puesto, Multipuesto) VALUES ('1000000005', 'VENDEDOR PRINCIPAL', 'V01', 1, -1);
 

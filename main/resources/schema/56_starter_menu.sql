@@ -1,5 +1,7 @@
 -- The starter company's menu: four modules with their forms and one report, every item
--- visible to the administrators root and Admin.
+-- visible to the administrators root and Admin. Rows with VerEnMenu 0 are not shown in the
+-- menu but open by code: the workstation chooser of the main window's Sistema menu and the
+-- voucher forms the month close links its review rows to.
 
 INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
   ('C0101', 'Productos', NULL, 2, '0,1,2,3,4', 'Artículos, precios y existencias'),
@@ -11,9 +13,8 @@ INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VAL
   ('C0306', 'Cotizaciones por campos', '03Cotizacion', 2, '0,1,2,3,4', 'Cotizaciones con los items por campos'),
   ('C0307', 'Remisiones', '01OrdenSalida', 2, '0,1,2,3,4', 'Mercancia remitida a clientes'),
   ('C0308', 'Tiquetes de mostrador', '03TiqueteVenta', 2, '0,1,2,3,4', 'Ventas de mostrador con lector'),
-  ('C0601', 'Plan de cuentas', NULL, 2, '0,1,2,3,4', 'Cuentas contables'),
   ('C0602', 'Comprobantes', NULL, 2, '0,1,2,3,4', 'Comprobantes de contabilidad'),
-  ('C0625', 'Plan de cuentas (PUC)', NULL, 2, '0,1,2,3,4', 'Cuentas del plan con su clase, grupo y subcuenta'),
+  ('C0625', 'Plan de cuentas', NULL, 2, '0,1,2,3,4', 'Cuentas del plan con su clase, grupo y subcuenta'),
   ('C0630', 'Estado de Resultados', NULL, 2, '0,1,2,3,4', 'Estado de resultados por periodo y cierre de resultados'),
   ('C0631', 'Saldos Iniciales', NULL, 2, '0,1,2,3,4', 'Comprobantes de saldos iniciales e importacion desde una hoja'),
   ('P0612', 'Interface Contable', NULL, 2, '0,1,2,3,4', 'Contabilizar y preaprobar los documentos del dia'),
@@ -21,7 +22,11 @@ INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VAL
   ('R0605', 'Libros Oficiales', '06LibrosOficiales', 2, '0,1,2,3,4', 'Libro diario, mayor y balance, inventario y balance'),
   ('C1201', 'Usuarios', NULL, 2, '0,1,2,3,4', 'Usuarios del programa y sus privilegios'),
   ('C1202', 'Empresas', NULL, 2, '0,1,2,3,4', 'Datos de la empresa'),
-  ('C1215', 'Configuracion de Formularios', NULL, 2, '0,1,2,3,4', 'Definiciones de los formularios y sus campos');
+  ('C1215', 'Configuracion de Formularios', NULL, 2, '0,1,2,3,4', 'Definiciones de los formularios y sus campos'),
+  ('P1220', 'Puestos', NULL, 0, '0,1,2,3,4', 'Cambiar el puesto activo de la sesion'),
+  ('P0405', 'Transacciones CxC', NULL, 0, '0,1,2,3,4', 'Comprobantes que aumentan o disminuyen la cartera'),
+  ('P0610', 'Comprobantes de Contenedores', NULL, 0, '0,1,2,3,4', 'Comprobantes relacionados con contenedores'),
+  ('04_09', 'Transacciones', NULL, 0, '0,1,2,3,4', 'Comprobantes de contabilidad');
 
 INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('01', NULL, 'Inventario', NULL, 'MOD', 0),
@@ -37,26 +42,43 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('03.1.08', 'C0308', 'Tiquetes de mostrador', NULL, 'FRM', 0),
   ('03.2.01', 'C0101', 'Productos', NULL, 'FRM', -1),
   ('06', NULL, 'Contabilidad', NULL, 'MOD', 0),
-  ('06.1.01', 'C0601', 'Plan de cuentas', NULL, 'FRM', 0),
   ('06.1.02', 'C0602', 'Comprobantes', NULL, 'FRM', 0),
-  ('06.1.03', 'C0625', 'Plan de cuentas (PUC)', NULL, 'FRM', 0),
+  ('06.1.03', 'C0625', 'Plan de cuentas', NULL, 'FRM', 0),
   ('06.1.04', 'C0630', 'Estado de Resultados', NULL, 'FRM', 0),
   ('06.1.05', 'C0631', 'Saldos Iniciales', NULL, 'FRM', 0),
   ('06.2.01', 'P0612', 'Interface Contable', NULL, 'FRM', 0),
   ('06.2.03', 'P0615', 'Cierre de Mes', NULL, 'FRM', 0),
   ('06.3.04', 'R0605', 'Libros Oficiales', '06LibrosOficiales', 'FRM', 0),
+  ('06.9.01', 'P0405', 'Transacciones CxC', NULL, 'FRM', 0),
+  ('06.9.02', 'P0610', 'Comprobantes de Contenedores', NULL, 'FRM', 0),
+  ('06.9.03', '04_09', 'Transacciones', NULL, 'FRM', 0),
   ('12', NULL, 'Sistema', NULL, 'MOD', 0),
   ('12.1.01', 'C1201', 'Usuarios', NULL, 'FRM', 0),
   ('12.1.02', 'C1202', 'Empresas', NULL, 'FRM', 0),
-  ('12.1.03', 'C1215', 'Configuracion de Formularios', NULL, 'FRM', 0);
+  ('12.1.03', 'C1215', 'Configuracion de Formularios', NULL, 'FRM', 0),
+  ('12.9.01', 'P1220', 'Puestos', NULL, 'FRM', 0);
 
--- The accounting windows that are not data forms: their definitions only name the window.
+-- The windows that are not data forms: their definitions only name the window.
 INSERT INTO formularios (IdForm, Modulo, FormPRG, Titulo, TieneDetalles) VALUES
   ('P0612', 6, 'frmInterface', 'Interface Contable', 0),
   ('P0615', 6, 'frmCierreMes', 'Cierre de Mes', 0),
-  ('R0605', 6, 'frmLibros', 'Libros Oficiales', 0);
+  ('R0605', 6, 'frmLibros', 'Libros Oficiales', 0),
+  ('C1201', 12, 'frmUsuarios', 'Usuarios', 0),
+  ('P1220', 12, 'frmPuestos', 'Puestos', 0);
 
+-- The voucher forms a grid row links to (their definitions are the program's own texts); the
+-- link reads the window and the data source from here.
+INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,
+  TieneDetalles, NomDet, NomCampoPri, NomCampoSec, SePuedeAgregar, SePuedeModificar, SePuedeEliminar) VALUES
+  ('P0405', 'transacciones', 4, 'SQL', 'frmMaestroDetalles', 'Transacciones CxC', 'transacciones', 'IdTransaccion', 3,
+   -1, 'diario', 'IdTransaccion', 'CodTransaccion', -1, -1, -1),
+  ('P0610', 'transacciones', 6, 'SQL', 'frmMaestroDetalles', 'Comprobantes de Contenedores', 'transacciones', 'IdTransaccion', 3,
+   -1, 'diario', 'IdTransaccion', 'CodTransaccion', -1, -1, -1),
+  ('04_09', 'transacciones', 4, 'SQL', 'frmMaestroDetalles', 'Transacciones', 'transacciones', 'IdTransaccion', 3,
+   -1, 'diario', 'IdTransaccion', 'CodTransaccion', -1, -1, -1);
+
+-- The form definitions (C1215) open for root alone: Admin's menu does not offer them.
 INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
 SELECT u.IdUsuario, mp.CodForm, -1, -1, -1, -1, -1, -1, -1
 FROM usuarios u JOIN menup mp
-WHERE u.IdUsuario IN ('root', 'Admin');
+WHERE u.IdUsuario = 'root' OR (u.IdUsuario = 'Admin' AND mp.CodForm <> 'C1215');

@@ -21,7 +21,7 @@ INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTit
   ('C0302-TipoDocumento', 'C0302', 1, 'TipoDocumento', 'Tipo', 600, 1500, 'TEXTO', 'FV', NULL, 'documentossalida', 'TipoDocumento'),
   ('C0302-NumeroDoc', 'C0302', 2, 'NumeroDoc', 'Número', 1500, 1500, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentossalida', 'NumeroDoc'),
   ('C0302-Fecha', 'C0302', 4, 'Fecha', 'Fecha', 1300, 1500, 'FECHA', '@FECHAPROG', NULL, 'documentossalida', 'Fecha'),
-  ('C0302-CodTercero', 'C0302', 8, 'CodTercero', 'Cliente', 1500, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
+  ('C0302-CodTercero', 'C0302', 8, 'CodTercero', 'Cliente', 2000, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
   ('C0302-FormaPago', 'C0302', 11, 'FormaPago', 'Forma de pago', 600, 1800, 'NUMERO', '1', NULL, 'documentossalida', 'FormaPago'),
   ('C0302-NumeroRef', 'C0302', 3, 'NumeroRef', 'NumeroRef', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'NumeroRef'),
   ('C0302-Mes', 'C0302', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
@@ -40,7 +40,7 @@ INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTit
   ('C0201-TipoDocumento', 'C0201', 1, 'TipoDocumento', 'Tipo', 600, 1500, 'TEXTO', 'FC', NULL, 'documentosentrada', 'TipoDocumento'),
   ('C0201-NumeroDoc', 'C0201', 2, 'NumeroDoc', 'Número', 1500, 1500, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentosentrada', 'NumeroDoc'),
   ('C0201-Fecha', 'C0201', 4, 'Fecha', 'Fecha', 1300, 1500, 'FECHA', '@FECHAPROG', NULL, 'documentosentrada', 'Fecha'),
-  ('C0201-CodTercero', 'C0201', 8, 'CodTercero', 'Proveedor', 1500, 1500, 'TEXTO', '900000003', NULL, 'documentosentrada', 'CodTercero'),
+  ('C0201-CodTercero', 'C0201', 8, 'CodTercero', 'Proveedor', 2000, 1500, 'TEXTO', '900000003', NULL, 'documentosentrada', 'CodTercero'),
   ('C0201-NumeroRef', 'C0201', 3, 'NumeroRef', 'Factura proveedor', 1500, 1500, 'TEXTO', NULL, NULL, 'documentosentrada', 'NumeroRef'),
   ('C0201-Mes', 'C0201', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentosentrada', 'Mes'),
   ('C0201-IdPeriodo', 'C0201', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentosentrada', 'IdPeriodo'),
@@ -101,6 +101,7 @@ CREATE OR REPLACE VIEW `02_tiquetesventa` AS SELECT * FROM documentossalida WHER
 CREATE OR REPLACE VIEW `01_ordenessalida` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'OS';
 CREATE OR REPLACE VIEW `01_trasladossalida` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'TS';
 CREATE OR REPLACE VIEW `07entradasmcia` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'EM';
+CREATE OR REPLACE VIEW `03remisiones` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'RM';
 
 INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,
   IdComplemento, TieneDetalles, NomDet, NomCampoPri, NomCampoSec) VALUES
@@ -130,7 +131,7 @@ INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTit
   ('C0303-Mes', 'C0303', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
   ('C0303-IdPeriodo', 'C0303', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'IdPeriodo'),
   ('C0303-Puesto', 'C0303', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'Puesto'),
-  ('C0303-CodTercero', 'C0303', 8, 'CodTercero', 'Cliente', 1500, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
+  ('C0303-CodTercero', 'C0303', 8, 'CodTercero', 'Cliente', 2000, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
   ('C0303-Tercero2', 'C0303', 9, 'Tercero2', 'Tercero2', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Tercero2'),
   ('C0303-Vendedor', 'C0303', 10, 'Vendedor', 'Vendedor', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Vendedor'),
   ('C0303-FormaPago', 'C0303', 11, 'FormaPago', 'Forma de pago', 600, 1800, 'NUMERO', '1', NULL, 'documentossalida', 'FormaPago'),
@@ -149,7 +150,7 @@ INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTit
   ('C0304-Mes', 'C0304', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
   ('C0304-IdPeriodo', 'C0304', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'IdPeriodo'),
   ('C0304-Puesto', 'C0304', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'Puesto'),
-  ('C0304-CodTercero', 'C0304', 8, 'CodTercero', 'Cliente', 1500, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
+  ('C0304-CodTercero', 'C0304', 8, 'CodTercero', 'Cliente', 2000, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
   ('C0304-Tercero2', 'C0304', 9, 'Tercero2', 'Tercero2', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Tercero2'),
   ('C0304-Vendedor', 'C0304', 10, 'Vendedor', 'Vendedor', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Vendedor'),
   ('C0304-FormaPago', 'C0304', 11, 'FormaPago', 'Forma de pago', 600, 1800, 'NUMERO', '1', NULL, 'documentossalida', 'FormaPago'),
@@ -168,7 +169,7 @@ INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTit
   ('C0305-Mes', 'C0305', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
   ('C0305-IdPeriodo', 'C0305', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'IdPeriodo'),
   ('C0305-Puesto', 'C0305', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'Puesto'),
-  ('C0305-CodTercero', 'C0305', 8, 'CodTercero', 'Cliente', 1500, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
+  ('C0305-CodTercero', 'C0305', 8, 'CodTercero', 'Cliente', 2000, 1500, 'TEXTO', '222222222222', NULL, 'documentossalida', 'CodTercero'),
   ('C0305-Tercero2', 'C0305', 9, 'Tercero2', 'Tercero2', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Tercero2'),
   ('C0305-Vendedor', 'C0305', 10, 'Vendedor', 'Vendedor', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Vendedor'),
   ('C0305-FormaPago', 'C0305', 11, 'FormaPago', 'Forma de pago', 600, 1800, 'NUMERO', '1', NULL, 'documentossalida', 'FormaPago'),
@@ -207,7 +208,7 @@ INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTit
   ('C0111-Mes', 'C0111', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentosentrada', 'Mes'),
   ('C0111-IdPeriodo', 'C0111', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentosentrada', 'IdPeriodo'),
   ('C0111-Puesto', 'C0111', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentosentrada', 'Puesto'),
-  ('C0111-CodTercero', 'C0111', 8, 'CodTercero', 'Proveedor', 1500, 1500, 'TEXTO', '900000003', NULL, 'documentosentrada', 'CodTercero'),
+  ('C0111-CodTercero', 'C0111', 8, 'CodTercero', 'Proveedor', 2000, 1500, 'TEXTO', '900000003', NULL, 'documentosentrada', 'CodTercero'),
   ('C0111D-IdEntrada', 'C0111D', 0, 'IdEntrada', 'Línea', 0, 0, 'TEXTO', NULL, NULL, 'itemsentradas', 'IdEntrada'),
   ('C0111D-DocRelacionado', 'C0111D', 1, 'DocRelacionado', 'Documento', 0, 0, 'TEXTO', NULL, NULL, 'itemsentradas', 'DocRelacionado'),
   ('C0111D-Orden', 'C0111D', 2, 'Orden', 'Orden', 0, 0, 'NUMERO', '0', NULL, 'itemsentradas', 'Orden'),
@@ -309,3 +310,9 @@ INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriElimi
 SELECT u.IdUsuario, 'C0310', -1, 0, -1, 0, 0, 0, 0
 FROM usuarios u
 WHERE u.IdUsuario IN ('root', 'Admin');
+
+-- The payment form of a sale shows its name: "MULTIPLE" splits the payment over several forms.
+UPDATE campos SET FormaGenerar = 'ESCOGER', B_TipoOrigen = 'SQL',
+  B_SQL = 'SELECT IDFormaPago, FormaPago FROM formaspago ORDER BY IDFormaPago', B_IdCampoDep = 0, B_IdCampoDev = 1,
+  B_AnchoColumnas = '600; 3000', B_ForzarLista = -1
+WHERE NomCampo = 'FormaPago' AND Tabla = 'documentossalida';

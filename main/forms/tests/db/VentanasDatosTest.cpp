@@ -428,7 +428,8 @@ TEST_F(VentanasDatosTest, TheStarterFormsOpenFromTheMenuWithTheAdministratorsRig
                          QFile f(archivo);
                          if (!cancelar && f.open(QIODevice::WriteOnly)) f.write(bytes);
                      });
-    for (const char* item : {"06.1.03", "01.1.03", "12.1.03"}) {
+    // The form definitions (12.1.03) are root's alone: not in Admin's list.
+    for (const char* item : {"06.1.03", "01.1.03"}) {
         SCOPED_TRACE(item);
         QString idItem = QString::fromUtf8(item), prg, codigo;
         ASSERT_TRUE(app.AddForm(idItem, prg, codigo));

@@ -1,5 +1,6 @@
 // The session loader on a starter company: parameters present, missing, Null and odd, the
-// repairs of older databases, the workstation's failure paths and the cash register.
+// repairs of older databases, the workstation's failure paths, the cash register and the
+// workstation chooser.
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -11,6 +12,10 @@
 #include "TsrADO.h"
 #include "TsrParametros.h"
 #include "cAplicacion.h"
+#include "VbError.h"
+#include "frmPuestos.h"
+
+#include <QListWidget>
 
 using namespace telvar;
 using namespace telvar::shell;
@@ -198,4 +203,43 @@ TEST_F(CargaSesionDb, CajaSegunGrupoNivelYPuesto) {
     db().raw().exec("INSERT INTO cajas (IdCaja, Nombre, Puesto) VALUES (1, 'C1', 1)");
     answers().answerMessage(vbOK).textContains(QStringLiteral("Se asumira la Caja No. 1"));
     EXPECT_EQ(Caja(), 1);
+}
+
+TEST_F(CargaSesionDb, ChooserSwitchesTheSessionWorkstationOnlyWhenConfirmed) {
+    // Ids that are not consecutive: the list line follows the row order.
+    db().raw().exec("INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa) VALUES (4, 'Bodega Norte', 1, 10, '01')");
+    ASSERT_TRUE(CargarParametros());
+    ASSERT_EQ(Sesion().puesto, 1);
+    {
+        frmPuestos w;
+        ASSERT_EQ(w.ListPuestos->count(), 2);
+        EXPECT_EQ(w.ListPuestos->currentRow(), 0);
+        EXPECT_EQ(w.oPuestos.Item(QStringLiteral("P4"))->Index, 1);
+        // Another workstation and back again asks nothing.
+        w.ListPuestos->setCurrentRow(1);
+        w.ListPuestos->setCurrentRow(0);
+        w.cmdSalir_Click();
+        EXPECT_EQ(Sesion().puesto, 1);
+    }
+    {
+        frmPuestos w;
+        w.ListPuestos->setCurrentRow(1);
+        EXPECT_EQ(w.lblPuesto->text(), QStringLiteral("Bodega Norte"));
+        answers().answerMessage(vbNo).title(QStringLiteral("Cambio de Puesto")).textContains(QStringLiteral("Ha cambiado a Bodega Norte."));
+        w.cmdSalir_Click();
+        EXPECT_EQ(Sesion().puesto, 1);
+    }
+    frmPuestos w;
+    w.ListPuestos->setCurrentRow(1);
+    answers().answerMessage(vbYes).title(QStringLiteral("Cambio de Puesto"));
+    w.cmdSalir_Click();
+    EXPECT_EQ(Sesion().puesto, 4);
+    EXPECT_EQ(app->ParametroPrg(QStringLiteral("Puesto")).cLng(), 4);
+    EXPECT_EQ(barra->TextoPanel(2), QStringLiteral("4: Bodega Norte"));
+    // A second workstation under the same id is refused by the list.
+    auto rs = ed->OpenRS(QStringLiteral("SELECT * FROM puestos WHERE IdPuesto = 4"));
+    ASSERT_TRUE(rs);
+    TsrPuestos lista;
+    ASSERT_TRUE(lista.Add(*rs));
+    EXPECT_THROW(lista.Add(*rs), VbError);
 }

@@ -1,0 +1,46 @@
+#include "InstalarPrograma.h"
+
+#include "ConexionPrg.h"
+#include "Contabilizacion.h"
+#include "FrmBackUP.h"
+#include "FrmMenu.h"
+#include "GeneralPRGParametros.h"
+#include "InstalarDialogos.h"
+#include "InstalarReportes.h"
+#include "OrigenFilas.h"
+#include "RegistrarDocumentos.h"
+#include "Seguridad.h"
+#include "TsrPrinterCOM.h"
+#include "VentanasContabilidad.h"
+#include "VentanasDatos.h"
+#include "cContabilidad.h"
+#include "button/TsrButtonRegistration.h"
+#include "dlgDatos.h"
+#include "frmSplash.h"
+
+namespace telvar::app {
+
+void InstalarVentanasPrograma() {
+    registerTsrButton();
+    reportctl::RegistrarTsrPrinterCOM();
+    dbaccess::InstalarVentanasTsrAdoDB356();
+    appdef::InstalarVentanasApp();
+    dataforms::InstalarDialogosDatos();
+    dataforms::RegistrarDlgDatos();
+    shell::FrmMenu::Registrar();
+    shell::RegistrarVentanasShell();
+    security::InstalarSeguridad();
+    forms::VentanaDatos::Registrar();
+    documents::RegistrarVentanasDocumentos();
+    reports::InstalarReportes();
+    accounting::RegistrarVentanasContabilidad();
+    accounting::RegistrarManejadoresContabilidad();
+    // The document window posts a saved document through the accounting engine.
+    documents::InstalarContabilizacion([](dbaccess::TsrADO& ed, ado::RecordsetPtr rs, const QString& grupo, bool mudo) {
+        const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);
+        return documents::ResultadoContabilizacion{r.Ok, r.ErrorNum, r.ErrorDes, r.Motivo};
+    });
+    shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
+}
+
+}  // namespace telvar::app

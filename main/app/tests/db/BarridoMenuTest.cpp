@@ -1,0 +1,157 @@
+// Every item of the starter company's menu opens as the administrator sees it: the program's
+// windows registered as at start-up, the session loaded for Admin as the sign-in loads it, and
+// each item of each module clicked in turn. A message box (an error, "not available", a missing
+// definition) fails the test through the scripted answerer; so does an item that opens nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "BarraEstado.h"
+#include "CargaSesion.h"
+#include "CompanyDbSuite.h"
+#include "EntornoTsrADO.h"
+#include "FrmMenu.h"
+#include "GeneralPRG.h"
+#include "InstalarPrograma.h"
+#include "Principal.h"
+#include "ProgramFolder.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrFechaSesion.h"
+#include "TsrParametros.h"
+#include "TsrSistemaArchivos.h"
+#include "VbDate.h"
+#include "VersionApp.h"
+#include "cAplicacion.h"
+#include "cModulo.h"
+
+using namespace telvar;
+using telvar::test::answers;
+
+namespace {
+
+class BarridoMenu : public telvar::test::CompanyDbSuite<BarridoMenu> {
+protected:
+    static void SetUpTestSuite() {
+        CompanyDbSuite::SetUpTestSuite();
+        carpeta_ = std::make_unique<QTemporaryDir>();
+        ProgramFolder::setPath(carpeta_->path());
+        TsrSistemaArchivos::setRutaApp(carpeta_->path());
+        // What the main window's load takes from the version text.
+        shell::CargarVersionApp();
+        Sesion().tablaForms = shell::VersionApp().TablaForms;
+        Sesion().tablaReportes = shell::VersionApp().TablaReportes;
+        Sesion().tablaVistas = shell::VersionApp().TablaVistas;
+        app::InstalarVentanasPrograma();
+        // A form that asks for its parameters gets them as they stand, as a user pressing OK.
+        Sesion().dialogoParametros = [](TsrParametros&) { return true; };
+    }
+    static void TearDownTestSuite() {
+        CompanyDbSuite::TearDownTestSuite();
+        carpeta_.reset();
+    }
+
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        principal = std::make_unique<shell::Principal>();
+        principal->NuevaAplicacion();
+        principal->resize(1280, 900);
+        menu = new shell::FrmMenu;
+        principal->MostrarHija(menu);
+        GeneralPRG::RegistrarBarraEstado(principal->Barra());
+
+        // What the sign-in leaves for Admin on the starter company, step by step.
+        SesionPrg& s = Sesion();
+        s.modoDepuracion = false;
+        s.usuario = QStringLiteral("Admin");
+        s.nivelUsuario = 5;
+        const auto srv = telvar::test::serverInfo();
+        ado::ConnectionPtr cn;
+        ASSERT_TRUE(menu->fmED().AbrirCN(cn, dbaccess::MYSQL50, srv.host, db().name(), srv.user, srv.password,
+                                         QString::number(srv.port)));
+        s.fmED = &menu->fmED();
+        s.objAplicacion->setEntornoDatos(std::make_shared<appdef::EntornoTsrADO>(menu->fmED()));
+        auto p = s.objAplicacion->ParametrosAPP();
+        for (const char* texto : {"MesAbierto", "NombrePuesto", "IdUsuario", "NombreUsuario", "ClaveUsuario", "ServerIP"})
+            p->Add(QString::fromLatin1(texto), QStringLiteral("Texto"));
+        for (const char* numero : {"CentroCostos", "Puesto", "Sucursal"})
+            p->Add(QString::fromLatin1(numero), QStringLiteral("Numero"));
+        const QDate hoy(2026, 3, 10);
+        s.anioFiscal = QStringLiteral("2026");
+        s.fechaProg = VbDate::fromQDate(hoy);
+        ASSERT_TRUE(shell::CargarParametros()) << answers().report().toStdString();
+        menu->FS().setED(&menu->fmED());
+        menu->FS().FechaSesion(QString(), s.fechaProg);
+        ASSERT_TRUE(menu->RevisarEsquema());
+        s.mesACT = hoy.toString(QStringLiteral("yyMM"));
+        menu->CrearMenu();
+        ASSERT_GT(menu->CountM, 0);
+    }
+    void TearDown() override {
+        if (principal) principal->AreaMDI()->closeAllSubWindows();
+        QApplication::processEvents();
+        principal.reset();
+        GeneralPRG::RegistrarBarraEstado(nullptr);
+        Sesion().fmED = nullptr;
+        Sesion().usuario.clear();
+    }
+
+    // The windows open besides the menu window, by title.
+    QStringList ventanas() const {
+        QStringList l;
+        for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
+            if (sub->widget() && sub->widget() != menu) l << sub->widget()->windowTitle();
+        return l;
+    }
+    void cerrarVentanas() {
+        for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
+            if (sub->widget() != menu) sub->close();
+        QApplication::processEvents();
+    }
+
+    inline static std::unique_ptr<QTemporaryDir> carpeta_;
+    std::unique_ptr<shell::Principal> principal;
+    shell::FrmMenu* menu = nullptr;
+};
+
+TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
+    QStringList abiertos;
+    for (int k = 1; k <= menu->CountM; ++k) {
+        shell::cModulo* panel = menu->ModuloN(k);
+        for (int i = 1; i <= panel->Count(); ++i) {
+            const shell::cOpcion o = panel->Opcion(i);
+            SCOPED_TRACE((o.ID + QStringLiteral(" ") + o.Caption).toStdString());
+            principal->Barra()->TextoPanel(1, QString());
+            if (o.Tipo == shell::TsrReporte) {
+                // The print dialog of a report item: the preview of the menu's data.
+                answers().answerButton(4).title(QStringLiteral("Opciones de Impresora"));
+            }
+            ASSERT_NO_THROW(panel->EnviarClick(i));
+            QApplication::processEvents();
+            EXPECT_FALSE(principal->Barra()->TextoPanel(1).contains(QStringLiteral("No se cargo")))
+                << principal->Barra()->TextoPanel(1).toStdString();
+            if (o.Tipo == shell::TsrFormulario) {
+                EXPECT_EQ(ventanas().size(), 1) << ventanas().join(u',').toStdString();
+                abiertos << o.Caption;
+            }
+            EXPECT_ALL_ANSWERED();
+            cerrarVentanas();
+        }
+    }
+    EXPECT_TRUE(abiertos.contains(QStringLiteral("Clientes")));
+    EXPECT_TRUE(abiertos.contains(QStringLiteral("Usuarios")));
+}
+
+TEST_F(BarridoMenu, WorkstationChooserOpensFromTheSistemaMenu) {
+    principal->EjecutarMenu(QStringLiteral("mnuPuestos"));
+    QApplication::processEvents();
+    EXPECT_EQ(ventanas(), QStringList{QStringLiteral("Puestos")});
+}
+
+}  // namespace
