@@ -19,6 +19,7 @@
 #include "TsrPrinterCOM.h"
 #include "VentanasContabilidad.h"
 #include "VentanasDatos.h"
+#include "VentasVentana.h"
 #include "cContabilidad.h"
 #include "button/TsrButtonRegistration.h"
 #include "dlgDatos.h"
@@ -54,6 +55,8 @@ void instalarVentanas() {
         const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);
         return documents::ResultadoContabilizacion{r.Ok, r.ErrorNum, r.ErrorDes, r.Motivo};
     });
+    // The document window checks credit sales through the sales folder.
+    sales::InstalarVentas();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }
 

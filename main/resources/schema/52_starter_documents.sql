@@ -51,11 +51,11 @@ SELECT 1, ID, TipDoc FROM resoluciones WHERE TipDoc IN ('FV', 'TV');
 INSERT INTO tarifas (IdTar, Descripcion, PorIva) VALUES
   (0, 'EXCLUIDO 0%', 0), (1, 'TARIFA 5%', 5), (2, 'TARIFA GENERAL 19%', 19);
 
-INSERT INTO formaspago (IDFormaPago, FormaPago, TipoFormaPago, CuentaPUC) VALUES
-  (1, 'EFECTIVO', 'CONTADO', 'CAJAPUESTO'),
-  (2, 'CREDITO', 'CREDITO', 'CARTERA'),
-  (3, 'TARJETA DEBITO O CREDITO', 'CONTADO', '11100501'),
-  (4, 'TRANSFERENCIA', 'CONTADO', '11100501');
+INSERT INTO formaspago (IDFormaPago, FormaPago, TipoFormaPago, CuentaPUC, VariableFP) VALUES
+  (1, 'EFECTIVO', 'CONTADO', 'CAJAPUESTO', 'CONTADO'),
+  (2, 'CREDITO', 'CREDITO', 'CARTERA', 'CREDITO'),
+  (3, 'TARJETA DEBITO O CREDITO', 'CONTADO', '11100501', 'CONTADO'),
+  (4, 'TRANSFERENCIA', 'CONTADO', '11100501', 'CONTADO');
 
 INSERT INTO tiposcliente (IdTipoCliente, TipoCliente, Descuento, ListaBase, Porcentaje) VALUES
   (1, 'Consumidor', 0, 1, 0), (2, 'Distribuidor', 0, 1, 0);
