@@ -13,6 +13,7 @@
 #include "TsrPrinterCOM.h"
 #include "VentanasContabilidad.h"
 #include "VentanasDatos.h"
+#include "VentasVentana.h"
 #include "cContabilidad.h"
 #include "button/TsrButtonRegistration.h"
 #include "dlgDatos.h"
@@ -40,6 +41,8 @@ void InstalarVentanasPrograma() {
         const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);
         return documents::ResultadoContabilizacion{r.Ok, r.ErrorNum, r.ErrorDes, r.Motivo};
     });
+    // The document window checks credit sales through the sales folder.
+    sales::InstalarVentas();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
 }
 

@@ -32,7 +32,8 @@ public:
     virtual Currency SubTotal(const QString& campo) = 0;
     // Credit check of the current customer before a line of that value is added.
     virtual bool PuedeAdicionar(Currency valorLinea) = 0;
-    virtual void ActualizarPlan(Currency disponible, const QString& texto) = 0;
+    // The customer's credit plan code and the amount available for the document.
+    virtual void ActualizarPlan(QString& CODIGO, Currency& Disponible) = 0;
 };
 
 class FrmItems {

@@ -62,10 +62,11 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
     const QString registro = std::exchange(registroPendiente_, QString());
     if (PuestoDestino == -1) PuestoDestino = puesto;
 
+    QStringList despues;
     if (!GenerandoCT) {
         FNTD = fuenteDoc;
         QString msg;
-        if (ValidarCredito && !ValidarCredito(EsNuevo, msg)) {
+        if (ValidarCredito && !ValidarCredito(EsNuevo, msg, despues)) {
             if (!msg.trimmed().isEmpty()) {
                 GeneralPRG::AvisoEstado(msg);
                 Ask::msgBox(msg);
@@ -102,8 +103,9 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
     }
     for (const auto& item : vSQL) {
         SentenciaActual = item->Sentencia;
+        const QStringList marcas = MarcasParametros(item->Parametros());
         if (EsNuevo) {
-            for (const QString& marca : MarcasParametros(item->Parametros())) {
+            for (const QString& marca : marcas) {
                 if (marca == QStringLiteral("NUMDOC")) {
                     QString mensaje;
                     const QString numero = ed_.NuevoComprobante(*FNTD, sucursal, -1, &mensaje);
@@ -121,6 +123,21 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
                 }
             }
         }
+        int ra = 0;
+        if (!ed_.ExecuteSQL(SentenciaActual, ra)) {
+            FallarSentencia();
+            return;
+        }
+        // "UNAFILA": the statement must change exactly one row (a mark another session set
+        // meanwhile changes none), or nothing of the save stays.
+        if (marcas.contains(QStringLiteral("UNAFILA")) && ra != 1) {
+            Fallar(QStringLiteral("Esta Orden ya fue generada"));
+            return;
+        }
+    }
+    // The credit check's writes reference the header: after it, in the same transaction.
+    for (const QString& s : despues) {
+        SentenciaActual = s;
         int ra = 0;
         if (!ed_.ExecuteSQL(SentenciaActual, ra)) {
             FallarSentencia();

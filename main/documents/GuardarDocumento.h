@@ -5,6 +5,7 @@
 // number back and leaves no registry row. `AsignarConsecutivo` numbers a document of a given
 // type for a given workstation (the incoming transfer of an outgoing one).
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "cScriptSQL.h"
@@ -29,8 +30,9 @@ public:
     QString prefijoId;   // prefix of the registry ids ("PREFIJO")
 
     // The window's credit check before a save: true when the document may be saved, else the
-    // reason in `Msg`. Empty: every document may be saved.
-    std::function<bool(bool EsNuevo, QString& Msg)> ValidarCredito;
+    // reason in `Msg`. `Despues` receives statements (the credit term, the authorisation row)
+    // that run in the save's transaction after the header's. Empty: every document may be saved.
+    std::function<bool(bool EsNuevo, QString& Msg, QStringList& Despues)> ValidarCredito;
 
     // The statement being run, its placeholders replaced: what a failed save shows on the logo.
     QString SentenciaActual;

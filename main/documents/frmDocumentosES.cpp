@@ -93,6 +93,8 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
     connect(cmdItems_, &QPushButton::clicked, this, [this] {
         StepRunner::guardEvent(QStringLiteral("CmdItems_Click"), [this] { CmdItems_Click(); });
     });
+    // The sales procedures first: the option panels wire the buttons they serve.
+    CrearVentas();
     // The document types' own option panels; the definition's IdComplemento chose the one shown.
     ReemplazarOpciones({
         {"0 - Salidas Mcia", {{"cmdAutollenar", "Autollenar"}, {"cmdAutollenarT", "Autollenar *"}}},
@@ -121,7 +123,8 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
 
     // The document's own save replaces the master-detail window's voucher numbering.
     guardar_ = std::make_unique<GuardarDocumento>(*ed_);
-    guardar_->ValidarCredito = [this](bool EsNuevo, QString& Msg) { return ValidarCredito(EsNuevo, Msg); };
+    guardar_->ValidarCredito = [this](bool, QString& Msg, QStringList& Despues) { return ValidarCredito(Msg, Despues); };
+    CrearGenerarOS();
     engine::BotonesStandard* b = Botones();
     disconnect(b, &engine::BotonesStandard::AntesDeInsertar, this, nullptr);
     disconnect(b, &engine::BotonesStandard::Guardando, this, nullptr);
@@ -410,19 +413,6 @@ void frmDocumentosES::Activar() {
         if (QAbstractButton* et = BotonOpcion(QStringLiteral("CmdET"))) et->setText(QStringLiteral("Aceptar TE"));
 }
 
-// Credit sales wait for the credit module: a document whose payment form is of type "CREDITO"
-// is refused rather than saved unchecked.
-bool frmDocumentosES::ValidarCredito(bool, QString& Msg) {
-    const QString forma = Botones()->Field(QStringLiteral("FormaPago"), Variant(QString())).toText().trimmed();
-    if (forma.isEmpty() || !ed_) return true;
-    const QString tipo = ed_->ObtenerDato(QStringLiteral("formaspago"), QStringLiteral("IDFormaPago"), forma,
-                                          QStringLiteral("TipoFormaPago"), QStringLiteral("'"), QString());
-    if (tipo.trimmed().toUpper() != QStringLiteral("CREDITO")) return true;
-    Msg = QStringLiteral("Los documentos a CREDITO no se pueden guardar: el control de crédito de clientes no está "
-                         "disponible en esta versión del programa.");
-    return false;
-}
-
 void frmDocumentosES::VendedorDelCliente() {
     if (!FrmCfg || !ed_ || !ClientesVendedores || !EsVistaVentas(FrmCfg->SeccionM().ObjetoSQL)) return;
     appdef::cCampos& campos = FrmCfg->SeccionM().Campos();
@@ -453,7 +443,6 @@ void frmDocumentosES::VendedorDelCliente() {
 // Editing starts (action 3): the document's third party, number and type are kept, the
 // document type object made when the window has none, and the total taken for the save.
 void frmDocumentosES::CambiarModo(const QString& Modo, long BtReg) {
-    Q_UNUSED(Modo);
     if (!FrmCfg) return;
     appdef::cCampos& campos = FrmCfg->SeccionM().Campos();
     auto texto = [&](const char* nombre, QString& destino) {
@@ -480,8 +469,7 @@ void frmDocumentosES::CambiarModo(const QString& Modo, long BtReg) {
         }
     }
     TotalDoc = SubTotal(QStringLiteral("TOTAL"));
-    // The customer's credit plan of an edit waits for the credit module: credit documents are
-    // refused at save meanwhile (ValidarCredito).
+    if (ventas_ && Modo.compare(QStringLiteral("EDICION"), Qt::CaseInsensitive) == 0) ventas_->CargarPlanCartera();
 }
 
 // The value of the subtotal box titled `campo` (any case); the last of equal titles decides, an
@@ -510,10 +498,6 @@ void frmDocumentosES::ActSubtotales() {
 }
 
 void frmDocumentosES::ActSubTot() { ActSubtotales(); }
-
-bool frmDocumentosES::PuedeAdicionar(Currency) { return true; }
-
-void frmDocumentosES::ActualizarPlan(Currency, const QString& texto) { GeneralPRG::AvisoEstado(texto); }
 
 HostCosteo frmDocumentosES::HostCosto() {
     HostCosteo h;
@@ -560,6 +544,7 @@ std::function<void()> frmDocumentosES::BotonPropio(const QString& nombre) {
     if (nombre == QStringLiteral("CmdEstablecerCosto")) return [this] { CmdEstablecerCosto_Click(); };
     if (nombre == QStringLiteral("CmdLiquidarPV")) return [this] { CmdLiquidarPV_Click(); };
     if (nombre == QStringLiteral("CmdET")) return [this] { CmdET_Click(); };
+    if (nombre == QStringLiteral("CmdAutorizar") && ventas_) return [this] { CmdAutorizar_Click(); };
     if (nombre == QStringLiteral("cmdMedioPago")) return [this] {
         StepRunner::guardEvent(QStringLiteral("cmdMedioPago_Click"), [this] { cmdMedioPago_Click(); });
     };
@@ -652,6 +637,8 @@ bool frmDocumentosES::eventFilter(QObject* obj, QEvent* e) {
     teclaVista_ = e;
     teclaEn_ = obj;
     auto* k = static_cast<QKeyEvent*>(e);
+    // The quotation-number box keeps its keys: the window's own shortcuts are off there.
+    if (txtNumeroCT_ && obj == txtNumeroCT_) return TeclaNumeroCT(k);
     StepRunner::guardEvent(QStringLiteral("Form_KeyDown"), [&] { Tecla(k); });
     return false;
 }

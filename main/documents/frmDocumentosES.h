@@ -3,6 +3,7 @@
 // the document's own save (number taken inside the transaction), the work after a save, costing
 // of purchases, the Items button that opens the item dialog the definition names, and the
 // approval dialog on Ctrl+F5.
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "FrmItems.h"
 #include "GuardarDocumento.h"
 #include "Traslados.h"
+#include "Ventas.h"
 #include "VentanasDatos.h"
 
 namespace telvar::documents {
@@ -37,7 +39,7 @@ public:
     dataforms::ArregloCampos* txtST() const override { return TxtST(); }
     Currency SubTotal(const QString& campo) override;
     bool PuedeAdicionar(Currency valorLinea) override;
-    void ActualizarPlan(Currency disponible, const QString& texto) override;
+    void ActualizarPlan(QString& CODIGO, Currency& Disponible) override;
 
     dbaccess::TsrFuente* FuenteDoc() const { return FuenteTD(); }
     QString TablaItems;       // "itemsentradas" or "itemssalidas"
@@ -69,6 +71,22 @@ public:
     void CmdLiquidarPV_Click();
     // "Medios de Pago": the split of a "MULTIPLE" payment; also the first step after a save.
     void cmdMedioPago_Click();
+    // "Autorizar Crédito" (panel 5): the credit check forced, its authorisation written at once.
+    void CmdAutorizar_Click();
+    // The installed sales procedures of this window; nullptr when none are installed.
+    VentasDocumento* VentasDoc() const { return ventas_.get(); }
+
+    // The connection quotations are turned into sales on: with parameter GENERAR "LOCAL" (or
+    // none) the window's own; this version opens no second database, so any other mode has none.
+    bool AbrirSincro();
+    dbaccess::TsrADO* ConnOS() const { return connOS_; }
+    // The quotation-number box (frame `fraGenerarOS`, quotation forms "P0305", "COTIZACIONES",
+    // "COTEOFISICO"): Enter finds the quotation; F4, F10 (ticket), F11 (invoice), F12 (order)
+    // turn it into a sale, Ctrl+Alt asking a ticket; F5 and F6 preview or print its sale.
+    QGroupBox* FraGenerarOS() const { return fraGenerarOS_; }
+    QLineEdit* TxtNumeroCT() const { return txtNumeroCT_; }
+    void TxtNumeroCT_KeyPress(int KeyAscii);
+    void TxtNumeroCT_KeyDown(int KeyCode, int Shift);
     void LiquidarPreciosVenta();
     // Ctrl+F3: the filter dialog over this window's records, modal.
     void AbrirFiltro();
@@ -130,7 +148,11 @@ private:
     void CrearPanelTraslado();
     void MostrarTraslado();
     bool EsTrasladoSalida() const;
-    bool ValidarCredito(bool EsNuevo, QString& Msg);
+    void CrearVentas();
+    void CrearGenerarOS();
+    void ImprimirGenerada(int Destino);
+    bool TeclaNumeroCT(QKeyEvent* k);
+    bool ValidarCredito(QString& Msg, QStringList& Despues);
     // Sales documents take the customer's own seller when each customer has one.
     void VendedorDelCliente();
     void CambiarModo(const QString& Modo, long BtReg);
@@ -138,6 +160,13 @@ private:
     ado::RecordsetPtr AbrirTD(const QString& tipoMensaje, bool& ok);
 
     std::unique_ptr<GuardarDocumento> guardar_;
+    std::unique_ptr<HostVentas> hostVentas_;
+    std::unique_ptr<VentasDocumento> ventas_;
+    QGroupBox* fraGenerarOS_ = nullptr;
+    QLineEdit* txtNumeroCT_ = nullptr;
+    dbaccess::TsrADO* connOS_ = nullptr;
+    bool buscandoCT_ = false;
+    bool generandoCT_ = false;
     QPushButton* cmdItems_ = nullptr;
     PanelTraslado traslado_;
     QLabel* lblEstadoTR_ = nullptr;

@@ -342,9 +342,9 @@ void DialogoCampos::Form_Load() {
             PosRS();
         }
         if (clase_ == Clase::CT) {
-            CupoDisp = Currency() - TotalDocumento();
+            if (FrmPadre) FrmPadre->ActualizarPlan(CodPlan, CupoDisp);
             lblPlan_->setText(CodPlan.toUpper());
-            lblDisp_->setText(Fmt(Variant(CupoDisp), QStringLiteral("Currency")));
+            lblDisp_->setText(Fmt(Variant(CupoDisp - TotalDocumento()), QStringLiteral("Currency")));
             txtST_->setText(Fmt(Variant(TotalDocumento()), QStringLiteral("Currency")));
         }
     };
@@ -515,9 +515,9 @@ void DialogoCampos::MostrarExistencias(const QString& Codigo) {
     LlenarExistencias(*rs);
     const Currency total = TotalDocumento();
     txtST_->setText(Fmt(Variant(total), QStringLiteral("Currency")));
-    CupoDisp = CupoDisp > Currency() ? CupoDisp - total : Currency();
+    if (FrmPadre) FrmPadre->ActualizarPlan(CodPlan, CupoDisp);
     lblPlan_->setText(CodPlan.toUpper());
-    lblDisp_->setText(Fmt(Variant(CupoDisp), QStringLiteral("Currency")));
+    lblDisp_->setText(Fmt(Variant(CupoDisp - total), QStringLiteral("Currency")));
 }
 
 // ---------------------------------------------------------------------------------------------

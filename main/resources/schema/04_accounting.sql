@@ -169,8 +169,21 @@ CREATE TABLE `planescartera` (
   `Descripcion` varchar(60) NOT NULL DEFAULT '',
   `Plazo` smallint(5) unsigned NOT NULL DEFAULT '0',
   `Cupo` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  `ControlCupo` tinyint(1) NOT NULL DEFAULT '0',
+  `PrimeroContado` tinyint(1) NOT NULL DEFAULT '0',
+  `ExigirSaldoCero` tinyint(1) NOT NULL DEFAULT '0',
+  `ExigirMoraCero` tinyint(1) NOT NULL DEFAULT '0',
+  `RequiereAut` tinyint(1) NOT NULL DEFAULT '0',
   PRIMARY KEY (`IdPlan`)
 ) ENGINE=InnoDB;
+
+-- The five plans a company starts with.
+INSERT INTO planescartera (IdPlan, Descripcion, ControlCupo, PrimeroContado, ExigirSaldoCero, ExigirMoraCero, RequiereAut) VALUES
+  ('P01', 'CLIENTES NUEVOS', 0, -1, -1, -1, -1),
+  ('P02', 'CLIENTE RECOMENDADO', -1, 0, 0, -1, -1),
+  ('P03', 'CLIENTE DE CONFIANZA', -1, 0, 0, -1, 0),
+  ('P04', 'VINCULADO COMERCIAL', 0, 0, 0, 0, 0),
+  ('P05', 'EMPLEADO', 0, -1, 0, 0, 0);
 
 CREATE TABLE `clientes` (
   `IdCliente` varchar(15) NOT NULL DEFAULT '',
@@ -179,7 +192,8 @@ CREATE TABLE `clientes` (
   `Plazo` smallint(5) unsigned NOT NULL DEFAULT '0',
   `Cupo` decimal(19,4) NOT NULL DEFAULT '0.0000',
   `ControlCupo` tinyint(1) NOT NULL DEFAULT '0',
-  `CodPlan` varchar(10) DEFAULT NULL,
+  `CodPlan` varchar(10) DEFAULT 'P01',
+  `Cartera` tinyint(1) NOT NULL DEFAULT '0',
   `ListaPrecio` tinyint(3) unsigned NOT NULL DEFAULT '1',
   `Exento` tinyint(1) NOT NULL DEFAULT '0',
   `MarcaClt` varchar(20) NOT NULL DEFAULT '',

@@ -453,13 +453,18 @@ CONSTRAINT `fky_DocSal` FOREIGN KEY (`IdDoc`) REFERENCES `documentossalida` (`Id
 ) ENGINE=InnoDB;
 
 -- Credit authorisations of sales documents beyond the customer's limit.
+-- The credit authorisation of a sales document: at most one row, gone with the document.
 CREATE TABLE `documentossal_aut` (
   `IdDoc` varchar(15) NOT NULL DEFAULT '',
-  `ValorAutorizado` decimal(19,4) NOT NULL DEFAULT '0.0000',
-  `CupoDisponible` decimal(19,4) NOT NULL DEFAULT '0.0000',
+  `FormaPago` int(10) DEFAULT NULL,
+  `ValorAut` decimal(19,4) NOT NULL DEFAULT '0.0000',
   `Usuario` varchar(15) NOT NULL DEFAULT '',
-  `Fecha` datetime DEFAULT NULL,
-  PRIMARY KEY (`IdDoc`)
+  `FechaAut` timestamp NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(),
+  `Comentario` varchar(200) NOT NULL DEFAULT '',
+  PRIMARY KEY (`IdDoc`),
+  KEY `DocSalAut_Usuarios_fky` (`Usuario`),
+  CONSTRAINT `DocSalAut_Documentos_fky` FOREIGN KEY (`IdDoc`) REFERENCES `documentos` (`IdDocumento`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `DocSalAut_Usuarios_fky` FOREIGN KEY (`Usuario`) REFERENCES `usuarios` (`IdUsuario`) ON UPDATE CASCADE
 ) ENGINE=InnoDB;
 
 CREATE TABLE `seriales_entradas` (

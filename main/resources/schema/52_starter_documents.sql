@@ -52,12 +52,12 @@ INSERT INTO tarifas (IdTar, Descripcion, PorIva) VALUES
   (0, 'EXCLUIDO 0%', 0), (1, 'TARIFA 5%', 5), (2, 'TARIFA GENERAL 19%', 19);
 
 -- "MULTIPLE" splits a sale's payment over the forms allowed in sales; it is never one of them.
-INSERT INTO formaspago (IDFormaPago, FormaPago, TipoFormaPago, CuentaPUC, PermitirEn) VALUES
-  (1, 'EFECTIVO', 'CONTADO', 'CAJAPUESTO', 'ventas,compras'),
-  (2, 'CREDITO', 'CREDITO', 'CARTERA', 'ventas,compras'),
-  (3, 'TARJETA DEBITO O CREDITO', 'CONTADO', '11100501', 'ventas'),
-  (4, 'TRANSFERENCIA', 'CONTADO', '11100501', 'ventas,compras'),
-  (5, 'MULTIPLE', 'CONTADO', NULL, 'ventas');
+INSERT INTO formaspago (IDFormaPago, FormaPago, TipoFormaPago, CuentaPUC, PermitirEn, VariableFP) VALUES
+  (1, 'EFECTIVO', 'CONTADO', 'CAJAPUESTO', 'ventas,compras', 'CONTADO'),
+  (2, 'CREDITO', 'CREDITO', 'CARTERA', 'ventas,compras', 'CREDITO'),
+  (3, 'TARJETA DEBITO O CREDITO', 'CONTADO', '11100501', 'ventas', 'CONTADO'),
+  (4, 'TRANSFERENCIA', 'CONTADO', '11100501', 'ventas,compras', 'CONTADO'),
+  (5, 'MULTIPLE', 'CONTADO', NULL, 'ventas', 'MULTIPLE');
 
 INSERT INTO tiposcliente (IdTipoCliente, TipoCliente, Descuento, ListaBase, Porcentaje) VALUES
   (1, 'Consumidor', 0, 1, 0), (2, 'Distribuidor', 0, 1, 0);

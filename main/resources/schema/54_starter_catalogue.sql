@@ -44,8 +44,8 @@ INSERT INTO terceros (IdTercero, TipoDocumento, DigitoVerif, Nombre, Apellido, T
 
 INSERT INTO vendedores (IdVendedor, Nombre, Codigo, Puesto, Multipuesto) VALUES ('1000000005', 'VENDEDOR PRINCIPAL', 'V01', 1, -1);
 
-INSERT INTO clientes (IdCliente, TipoCliente, Vendedor, Plazo, Cupo, ListaPrecio) VALUES
-  ('222222222222', 1, NULL, 0, 0, 1),
-  ('900000002', 2, '1000000005', 30, 5000000, 2);
+INSERT INTO clientes (IdCliente, TipoCliente, Vendedor, Plazo, Cupo, ListaPrecio, CodPlan, Cartera) VALUES
+  ('222222222222', 1, NULL, 0, 0, 1, 'P01', 0),
+  ('900000002', 2, '1000000005', 30, 5000000, 2, 'P03', -1);
 
 INSERT INTO proveedores (IdProveedor, Plazo) VALUES ('900000003', 30), ('800000004', 60);

@@ -14,4 +14,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (5, 'Implementar opcion de ocultar opciones del Menu Ppal', 'root', NOW()),
   (6, 'Columnas del Estado de Resultados', 'root', NOW()),
   (7, 'Columnas de documentos, traslados, items y comprobantes', 'root', NOW()),
-  (8, 'Rutinas de claves para las cuentas compartidas', 'root', NOW());
+  (8, 'Rutinas de claves para las cuentas compartidas', 'root', NOW()),
+  (9, 'Planes de cartera y autorizaciones de crédito', 'root', NOW());

@@ -316,3 +316,30 @@ UPDATE campos SET FormaGenerar = 'ESCOGER', B_TipoOrigen = 'SQL',
   B_SQL = 'SELECT IDFormaPago, FormaPago FROM formaspago ORDER BY IDFormaPago', B_IdCampoDep = 0, B_IdCampoDev = 1,
   B_AnchoColumnas = '600; 3000', B_ForzarLista = -1
 WHERE NomCampo = 'FormaPago' AND Tabla = 'documentossalida';
+
+-- Quotations turned into sales ("P0305"): the quotation form, with the quotation-number box
+-- that finds a quotation by its number and makes an order, invoice or ticket of it.
+CREATE TEMPORARY TABLE t_formas AS SELECT * FROM formularios WHERE IdForm IN ('C0303', 'C0303D');
+UPDATE t_formas SET IdForm = REPLACE(IdForm, 'C0303', 'P0305');
+UPDATE t_formas SET Titulo = 'Generar ventas de cotizaciones' WHERE IdForm = 'P0305';
+INSERT INTO formularios SELECT * FROM t_formas;
+DROP TEMPORARY TABLE t_formas;
+
+CREATE TEMPORARY TABLE t_campos AS SELECT * FROM campos WHERE IdForm IN ('C0303', 'C0303D');
+UPDATE t_campos SET IdForm = REPLACE(IdForm, 'C0303', 'P0305'), LlaveComb = REPLACE(LlaveComb, 'C0303', 'P0305');
+INSERT INTO campos SELECT * FROM t_campos;
+DROP TEMPORARY TABLE t_campos;
+
+INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo)
+SELECT REPLACE(IdForm, 'C0303', 'P0305'), IndexC, Tabla, Campo, NomCampo, Origen, Tipo
+FROM dat_guardar WHERE IdForm IN ('C0303', 'C0303D') ORDER BY Id;
+
+INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
+  ('P0305', 'Generar ventas de cotizaciones', '03Cotizacion', 2, '0,1,2,3,4',
+   'Ordenes, facturas y tiquetes a partir de una cotizacion aprobada');
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('03.1.11', 'P0305', 'Generar ventas de cotizaciones', NULL, 'FRM', 0);
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, 'P0305', -1, -1, -1, -1, -1, -1, -1
+FROM usuarios u
+WHERE u.IdUsuario IN ('root', 'Admin');

@@ -31,7 +31,7 @@ protected:
         auto& raw = db().raw();
         raw.exec(TsrUpdateBD::StrObjDef("check_update").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS"));
         raw.exec("REPLACE INTO check_update (ID, Descripcion, Usuario) VALUES (1, 'a', 'root'), (2, 'b', 'root'), "
-                 "(4, 'c', 'root'), (5, 'd', 'root'), (6, 'e', 'root'), (7, 'f', 'root')");
+                 "(4, 'c', 'root'), (5, 'd', 'root'), (6, 'e', 'root'), (7, 'f', 'root'), (8, 'g', 'root'), (9, 'h', 'root')");
         raw.exec("UPDATE controlversion SET Version = '3.5.5'");
         ed->CargarListaTablas();
     }
@@ -210,6 +210,29 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsThePasswordRoutinesOfTheSharedAccounts) {
     EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 8"), "ana");
     EXPECT_EQ(rutinas(), "2");
     EXPECT_EQ(raw.scalar("SELECT fn_clave_supervisor('root', 'root-test')"), "5|-1");
+}
+
+TEST_F(UpdateBD, TheCreditPlansRulesAndAuthorisationColumnsAreAddedWhereMissing) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE planescartera DROP COLUMN RequiereAut, DROP COLUMN ControlCupo");
+    raw.exec("ALTER TABLE clientes DROP COLUMN Cartera");
+    raw.exec("ALTER TABLE documentossal_aut DROP COLUMN Comentario");
+    raw.exec("DELETE FROM planescartera WHERE IdPlan IN ('P02', 'P04')");
+    raw.exec("UPDATE formaspago SET VariableFP = '' WHERE IDFormaPago = 2");
+    raw.exec("DELETE FROM check_update WHERE ID = 9");
+    ed->CargarListaTablas();
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 9"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "((TABLE_NAME = 'planescartera' AND COLUMN_NAME IN ('RequiereAut', 'ControlCupo')) OR "
+                         "(TABLE_NAME = 'clientes' AND COLUMN_NAME = 'Cartera') OR "
+                         "(TABLE_NAME = 'documentossal_aut' AND COLUMN_NAME = 'Comentario'))"),
+              "4");
+    // Plans already there keep their rows, the new rules at their default; missing seed plans
+    // come with their rules; the credit form gets its kind.
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(IdPlan, ':', ControlCupo, RequiereAut) ORDER BY IdPlan) FROM planescartera"),
+              "P01:00,P02:-1-1,P03:00,P04:00,P05:00");
+    EXPECT_EQ(raw.scalar("SELECT VariableFP FROM formaspago WHERE IDFormaPago = 2"), "CREDITO");
 }
 
 }  // namespace

@@ -311,6 +311,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(6)) ColumnasEstadoResultados();
         if (menu && !hechos.contains(7)) ColumnasDocumentos();
         if (menu && !hechos.contains(8)) RutinasCuentas();
+        if (menu && !hechos.contains(9)) ColumnasCartera();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -350,6 +351,16 @@ bool TsrUpdateBD::MenuOcultable(bool& hecho) {
     Ask::msgBox(hecho ? QStringLiteral("actualización Ok") : QStringLiteral("Fallo actualización"));
     return true;
 }
+
+namespace {
+// The five credit plans a company starts with (flags: quota, cash first, zero balance, zero
+// arrears, authorisation).
+const char* const kPlanesCartera =
+    "INSERT IGNORE INTO planescartera (IdPlan, Descripcion, ControlCupo, PrimeroContado, ExigirSaldoCero, "
+    "ExigirMoraCero, RequiereAut) VALUES ('P01', 'CLIENTES NUEVOS', 0, -1, -1, -1, -1), "
+    "('P02', 'CLIENTE RECOMENDADO', -1, 0, 0, -1, -1), ('P03', 'CLIENTE DE CONFIANZA', -1, 0, 0, -1, 0), "
+    "('P04', 'VINCULADO COMERCIAL', 0, 0, 0, 0, 0), ('P05', 'EMPLEADO', 0, -1, 0, 0, 0);";
+}  // namespace
 
 void TsrUpdateBD::ColumnasEstadoResultados() {
     AgregarColumnas(6, QStringLiteral("Columnas del Estado de Resultados"),
@@ -404,6 +415,27 @@ void TsrUpdateBD::RutinasCuentas() {
         }
     }
     Ask::msgBox(QStringLiteral("No fué posible crear las rutinas de claves de los usuarios.\nConsulte a soporte."), vbCritical);
+}
+
+void TsrUpdateBD::ColumnasCartera() {
+    const bool ok = AgregarColumnas(
+        9, QStringLiteral("Planes de cartera y autorizaciones de crédito"),
+        {{"planescartera", "ControlCupo", "tinyint(1) NOT NULL DEFAULT '0'"},
+         {"planescartera", "PrimeroContado", "tinyint(1) NOT NULL DEFAULT '0'"},
+         {"planescartera", "ExigirSaldoCero", "tinyint(1) NOT NULL DEFAULT '0'"},
+         {"planescartera", "ExigirMoraCero", "tinyint(1) NOT NULL DEFAULT '0'"},
+         {"planescartera", "RequiereAut", "tinyint(1) NOT NULL DEFAULT '0'"},
+         {"clientes", "Cartera", "tinyint(1) NOT NULL DEFAULT '0'"},
+         {"documentossal_aut", "FormaPago", "int(10) DEFAULT NULL"},
+         {"documentossal_aut", "ValorAut", "decimal(19,4) NOT NULL DEFAULT '0.0000'"},
+         {"documentossal_aut", "FechaAut", "timestamp NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp()"},
+         {"documentossal_aut", "Comentario", "varchar(200) NOT NULL DEFAULT ''"}},
+        QStringLiteral("No fué posible agregar las columnas de cartera.\nConsulte a soporte."));
+    if (!ok) return;
+    ED->ExecuteSQL(QString::fromUtf8(kPlanesCartera));
+    // Credit forms of older companies are told by their type; the check reads their kind.
+    ED->ExecuteSQL(QStringLiteral("UPDATE formaspago SET VariableFP = 'CREDITO' WHERE VariableFP = '' AND "
+                                  "UPPER(TipoFormaPago) = 'CREDITO';"));
 }
 
 bool TsrUpdateBD::AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas,

@@ -65,6 +65,9 @@ private:
     // Numbered step 8: the routines through which the shared accounts change a password and
     // check a supervisor's (level 5 only).
     void RutinasCuentas();
+    // Step 9: the credit plans' rules and seeds, the customers' admission to credit and the
+    // credit authorisation's columns.
+    void ColumnasCartera();
     struct Columna {
         const char* tabla;
         const char* campo;

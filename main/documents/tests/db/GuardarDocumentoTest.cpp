@@ -131,7 +131,7 @@ TEST_F(GuardarDocumentoTest, AFailingStatementRollsBackNumberAndRegistryRowAndSh
 
 TEST_F(GuardarDocumentoTest, ARefusedCreditCheckWritesNothing) {
     GuardarDocumento g(*ed);
-    g.ValidarCredito = [](bool, QString& msg) {
+    g.ValidarCredito = [](bool, QString& msg, QStringList&) {
         msg = "Sin cupo";
         return false;
     };
@@ -143,6 +143,39 @@ TEST_F(GuardarDocumentoTest, ARefusedCreditCheckWritesNothing) {
     g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
     EXPECT_TRUE(cancel);
     EXPECT_EQ(Contador(), "0");
+}
+
+TEST_F(GuardarDocumentoTest, TheCreditChecksWritesFollowTheHeaderInItsTransaction) {
+    GuardarDocumento g(*ed);
+    QString id;
+    ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
+    g.ValidarCredito = [&](bool, QString&, QStringList& despues) {
+        despues << "UPDATE t_doc SET Numero = CONCAT(Numero, '+plazo') WHERE Id = 1"
+                << "INSERT INTO documentossal_aut (IdDoc, ValorAut, Usuario) VALUES ('" + id + "', 10, 'Admin')";
+        return true;
+    };
+    TsrFuente* fntd = nullptr;
+    int puesto = -1;
+    bool cancel = true;
+    auto cabecera = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMDOC}')", "NUMDOC|3"}});
+    g.Guardando(cabecera, true, cancel, fntd, puesto, false, &fv);
+    ASSERT_FALSE(cancel);
+    EXPECT_EQ(Numeros(), g.UltimoNumero() + "+plazo");
+    EXPECT_EQ(db().raw().scalar("SELECT ValorAut FROM documentossal_aut WHERE IdDoc = '" + id + "'"), "10.0000");
+
+    // A write that fails (no such user) refuses the save: nothing of it stays.
+    ASSERT_TRUE(g.AntesDeInsertar("documentossalida", id));
+    g.ValidarCredito = [&](bool, QString&, QStringList& despues) {
+        despues << "INSERT INTO documentossal_aut (IdDoc, ValorAut, Usuario) VALUES ('" + id + "', 10, 'nadie')";
+        return true;
+    };
+    test::answers().answerButton(0).title("Error Guardando Regsitro");
+    auto otra = Lista({{"INSERT INTO t_doc VALUES (2, '{NUMDOC}')", "NUMDOC|3"}});
+    g.Guardando(otra, true, cancel, fntd, puesto, false, &fv);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_doc"), "1");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + id + "'"), "0");
+    EXPECT_FALSE(ed->TransaccionIniciada());
 }
 
 TEST_F(GuardarDocumentoTest, ConcurrentSavesOfOneTypeNeverShareANumber) {

@@ -1,0 +1,302 @@
+// The document window's side of the sales procedures: the host they see, and the window's
+// handlers that call them (credit check at save, the credit button, the item dialogs' plan).
+#include "frmDocumentosES.h"
+
+#include <QKeyEvent>
+
+#include "Ask.h"
+#include "Campo.h"
+#include "ControlCampo.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "StepRunner.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+#include "TsrParametros.h"
+#include "TsrTwips.h"
+#include "TsrVistas.h"
+#include "SqlText.h"
+#include "cCampo.h"
+
+namespace telvar::documents {
+
+namespace {
+// The window as the sales procedures see it.
+class HostVentana : public HostVentas {
+public:
+    explicit HostVentana(frmDocumentosES& w) : w_(w) {}
+    dbaccess::TsrADO* ED() override { return w_.CNf(); }
+    QString TablaPri() override { return w_.FrmCfg ? w_.FrmCfg->SeccionM().TablaPri : QString(); }
+    bool ExisteCampo(const QString& nombre) override { return Control(nombre) != nullptr; }
+    Variant ValorCampo(const QString& nombre) override {
+        dataforms::Campo* c = Control(nombre);
+        return c ? c->Texto() : Variant();
+    }
+    void PonerCampo(const QString& nombre, const Variant& valor) override {
+        if (dataforms::Campo* c = Control(nombre)) c->setTexto(valor);
+    }
+    QString IdRS() override { return w_.Botones()->IdRS.toText(); }
+    bool EsNuevo() override { return w_.Botones()->EsNuevo(); }
+    bool EsEditado() override { return w_.Botones()->EsEditado(); }
+    dbaccess::TsrFuente* Fuente() override { return w_.FuenteDoc(); }
+    bool SubTotal(const QString& nombre, Currency& valor) override {
+        valor = Currency();
+        dataforms::ArregloCampos* st = w_.TxtST();
+        if (!st) return true;
+        for (int i = 0; i < st->Count(); ++i) {
+            dataforms::ControlCampo* c = st->Item(i);
+            if (!c || c->Titulo().trimmed().compare(nombre, Qt::CaseInsensitive) != 0) continue;
+            const Variant v = c->Texto();
+            if (v.isNull() || v.toText().trimmed().isEmpty()) return true;
+            try {
+                valor = GeneralPRG::TextoAMoneda(v);
+                return true;
+            } catch (const VbError&) {
+                return false;
+            }
+        }
+        return true;
+    }
+    Currency& TotalDocumento() override { return w_.TotalDoc; }
+    QString Titulo() override { return w_.windowTitle(); }
+    Decimal fExist(const QString& Codigo, const QString& Ambito, int Pto) override { return w_.fExist(Codigo, Ambito, Pto); }
+    QStringList BodegasFacturacion() override { return w_.BodegasFacturacion; }
+    bool GenerarEnBodegaActiva() override { return w_.GenerarEnBodegaActiva; }
+    void Refrescar() override { w_.Botones()->Refrescar(); }
+    bool NuevaLlave(const QString& tabla, const QString& tercero, QString& id) override {
+        return w_.Guardado() && w_.Guardado()->AntesDeInsertar(tabla, id, tercero);
+    }
+    bool GuardarGenerado(scripts::cScriptSQL& vSQL, dbaccess::TsrFuente* fuente, int puesto) override {
+        if (!w_.Guardado()) return false;
+        bool cancel = true;
+        w_.Guardado()->Guardando(vSQL, true, cancel, fuente, puesto, true, nullptr);
+        return !cancel;
+    }
+
+private:
+    dataforms::Campo* Control(const QString& nombre) {
+        appdef::cCampoPtr c;
+        if (!w_.FrmCfg || !w_.FrmCfg->SeccionM().Campos().ExisteCmp(nombre, &c) || !c) return nullptr;
+        return w_.Campo(c->Index);
+    }
+    frmDocumentosES& w_;
+};
+}  // namespace
+
+void frmDocumentosES::CrearVentas() {
+    if (!Ventas() || !FrmCfg) return;
+    hostVentas_ = std::make_unique<HostVentana>(*this);
+    ventas_ = Ventas()(*hostVentas_);
+    // The customer's term and payment form kind follow the header's fields (the window's own
+    // handlers); the credit check reads them again from the database.
+}
+
+// Without the sales procedures a credit document is refused rather than saved unchecked.
+bool frmDocumentosES::ValidarCredito(QString& Msg, QStringList& Despues) {
+    if (ventas_) {
+        int plazo = 0;
+        return ventas_->ValidarCredito(QString(), Msg, plazo, false, &Despues);
+    }
+    const QString forma = Botones()->Field(QStringLiteral("FormaPago"), Variant(QString())).toText().trimmed();
+    if (forma.isEmpty() || !ed_) return true;
+    const QString tipo = ed_->ObtenerDato(QStringLiteral("formaspago"), QStringLiteral("IDFormaPago"), forma,
+                                          QStringLiteral("VariableFP"), QStringLiteral("'"), QString());
+    if (tipo.trimmed().toUpper() != QStringLiteral("CREDITO")) return true;
+    Msg = QStringLiteral("Los documentos a CREDITO no se pueden guardar: el control de crédito de clientes no está "
+                         "disponible en esta versión del programa.");
+    return false;
+}
+
+bool frmDocumentosES::PuedeAdicionar(Currency valorLinea) { return !ventas_ || ventas_->PuedeAdicionar(valorLinea); }
+
+void frmDocumentosES::ActualizarPlan(QString& CODIGO, Currency& Disponible) {
+    if (ventas_) ventas_->ActualizarPlan(CODIGO, Disponible);
+}
+
+void frmDocumentosES::CmdAutorizar_Click() {
+    if (ventas_) StepRunner::guardEvent(QStringLiteral("CmdAutorizar_Click"), [this] { ventas_->CmdAutorizar_Click(); });
+}
+
+// --- The quotation-number box ---
+
+bool frmDocumentosES::AbrirSincro() {
+    connOS_ = nullptr;
+    QString generar = Sesion().generar.trimmed().toUpper();
+    if (generar.isEmpty()) generar = QStringLiteral("LOCAL");
+    if (generar != QStringLiteral("LOCAL")) return false;
+    connOS_ = ed_;
+    return connOS_ != nullptr;
+}
+
+void frmDocumentosES::CrearGenerarOS() {
+    if (!FrmCfg || !ventas_) return;
+    static const QStringList formas = {"P0305", "COTIZACIONES", "COTEOFISICO"};
+    if (!formas.contains(FrmCfg->CodForm.trimmed().toUpper())) return;
+    Sesion().sincroAbierta = false;
+    Sesion().sincroAbierta = AbrirSincro();
+    // Where the option panels go: a quotation window shows none.
+    fraGenerarOS_ = new QGroupBox(QStringLiteral("No. Cotización"), fraInfDere_->parentWidget());
+    fraGenerarOS_->setObjectName(QStringLiteral("fraGenerarOS"));
+    fraGenerarOS_->setGeometry(fraInfDere_->geometry().x(), fraInfDere_->geometry().y(), TsrTwips::toPixels(3200),
+                               TsrTwips::toPixels(1000));
+    txtNumeroCT_ = new QLineEdit(fraGenerarOS_);
+    txtNumeroCT_->setObjectName(QStringLiteral("txtNumeroCT"));
+    txtNumeroCT_->setFrame(false);
+    txtNumeroCT_->setAlignment(Qt::AlignCenter);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(13.5);
+    txtNumeroCT_->setFont(f);
+    txtNumeroCT_->setGeometry(TsrTwips::toPixels(120), TsrTwips::toPixels(300), TsrTwips::toPixels(2960),
+                              TsrTwips::toPixels(560));
+    txtNumeroCT_->installEventFilter(this);
+    fraGenerarOS_->show();
+    fraGenerarOS_->raise();
+}
+
+bool frmDocumentosES::TeclaNumeroCT(QKeyEvent* k) {
+    const auto mods = k->modifiers();
+    int shift = 0;
+    if (mods & Qt::ShiftModifier) shift |= 1;
+    if (mods & Qt::ControlModifier) shift |= 2;
+    if (mods & Qt::AltModifier) shift |= 4;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        StepRunner::skipOnError(Sesion().modoDepuracion, [this] { TxtNumeroCT_KeyPress(13); });
+        return true;
+    }
+    static const QMap<int, int> codigos = {{Qt::Key_F4, 115}, {Qt::Key_F5, 116}, {Qt::Key_F6, 117},
+                                           {Qt::Key_F10, 121}, {Qt::Key_F11, 122}, {Qt::Key_F12, 123}};
+    if (!codigos.contains(k->key())) {
+        if (generandoCT_) Ask::msgBox(QStringLiteral("En este momento esta Generando una venta"));
+        return generandoCT_;
+    }
+    const int codigo = codigos.value(k->key());
+    StepRunner::guardEvent(QStringLiteral("txtNumeroCT_KeyDown"), [&] { TxtNumeroCT_KeyDown(codigo, shift); });
+    return true;
+}
+
+void frmDocumentosES::TxtNumeroCT_KeyPress(int KeyAscii) {
+    if (KeyAscii != 13 || !txtNumeroCT_) return;
+    const QString numero = txtNumeroCT_->text().trimmed();
+    if (numero.isEmpty() || !ed_) return;
+    buscandoCT_ = true;
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ed_);
+    auto v = vistas.IdSql(Sesion().numTipoEmpresa == 2 ? QStringLiteral("03CotizacionesConteLlave")
+                                                        : QStringLiteral("03CotizacionesLlave"),
+                          QStringLiteral("VISTA"));
+    if (v) {
+        if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("Llave"))) {
+            p->setValor(Variant(QStringLiteral("%")));
+            p->setOk(true);
+        }
+        if (vistas.GenerarSQL(v)) {
+            auto rs = ed_->OpenRS(QStringLiteral("SELECT * FROM \r\n(") + v->StrSQL + QStringLiteral(")z \r\nWHERE NumeroDoc = ") +
+                                  ado::sqlLiteral(numero));
+            if (rs) {
+                Botones()->setConjuntoDatos(rs);
+                Botones()->Mostrar();
+            }
+        }
+    }
+    buscandoCT_ = false;
+}
+
+void frmDocumentosES::TxtNumeroCT_KeyDown(int KeyCode, int Shift) {
+    QString tipo = Shift == 6 ? QStringLiteral("TV") : QString();
+    if (generandoCT_) {
+        Ask::msgBox(QStringLiteral("En este momento esta Generando una venta"));
+        return;
+    }
+    switch (KeyCode) {
+    case 115: case 121: case 122: case 123: {
+        if (KeyCode == 121) tipo = QStringLiteral("TV");
+        if (KeyCode == 122) tipo = QStringLiteral("FV");
+        if (KeyCode == 123) tipo = QStringLiteral("OS");
+        if (buscandoCT_) {
+            GeneralPRG::AvisoEstado(QStringLiteral("Esta Buscando... Intente de nuevo"));
+            return;
+        }
+        if (!ventas_) return;
+        generandoCT_ = true;
+        bool ok = false;
+        try {
+            ok = ventas_->GenerarDesdeCotizacion(tipo);
+        } catch (...) {
+            generandoCT_ = false;
+            throw;
+        }
+        generandoCT_ = false;
+        if (ok && Ask::msgBox(QStringLiteral("Se ha generado una nueva Factura\r\n¿Desea imprimirla?"), vbYesNo,
+                              QStringLiteral("Imprimir Factura")) == vbYes)
+            ImprimirGenerada(1);
+        return;
+    }
+    case 116: case 117: ImprimirGenerada(KeyCode - 116); return;
+    default: return;
+    }
+}
+
+// F5 (preview) and F6 (printer): the sale generated from the shown quotation, or the repair of
+// marks that disagree with the data.
+void frmDocumentosES::ImprimirGenerada(int Destino) {
+    auto actual = Botones()->ConjuntoDatos();
+    if (!actual || actual->RecordCount() <= 0 || actual->isBOF() || actual->isEOF()) {
+        Ask::msgBox(QStringLiteral("No hay un Registro Activo. intente buscando de nuevo"));
+        return;
+    }
+    const QString sql =
+        QStringLiteral("SELECT ct.IdDocSal IdCT, ct.NumeroDoc NumCT, IF(ISNULL(ct.Sincronizado), 0, ct.Sincronizado) Generada, "
+                       "IF(ISNULL(os.IdDocSal), '',os.IdDocSal) IdDocSal , os.TipoDocumento, os.NumeroDoc, \r\n"
+                       "       ct.Contenedor, ct.NumeroRef \r\n"
+                       "FROM documentossalida ct LEFT JOIN documentossalida os ON ct.IdDocOS = os.IdDocSal WHERE "
+                       "ct.TipoDocumento = 'CT' \r\nAND ct.IdDocSal = ") +
+        ado::sqlLiteral(Botones()->IdRS.toText());
+    auto rs = ed_->OpenRS(sql);
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
+        return;
+    }
+    if (rs->isEOF()) {
+        Ask::msgBox(QStringLiteral("Este documento ha sufrido cambios o ha sido eliminado por otro usurario"));
+        return;
+    }
+    const Variant g = rs->Fields()[QStringLiteral("Generada")].Value();
+    const bool generada = !g.isNull() && g.cBool();
+    const QString idVenta = rs->Fields()[QStringLiteral("IdDocSal")].Value().toText();
+    const QString idCT = rs->Fields()[QStringLiteral("IdCT")].Value().toText();
+    const bool tieneVenta = !idVenta.isEmpty();
+    auto reparar = [&](const QString& pregunta, const QString& sentencia, const QString& hecho) {
+        QString accion = QStringLiteral("ForzarAut"), mensaje = pregunta, usuario;
+        if (!GeneralPRG::Autorizar(QStringLiteral("12_500"), QStringLiteral("Generando Cotizaciones"), 4, QString(), accion,
+                                   mensaje, QStringLiteral("BD"), usuario))
+            return;
+        QString s = sentencia + ado::sqlLiteral(idCT);
+        int ra = 0;
+        if (ed_->ExecuteSQL(s, ra) && ra >= 1) Ask::msgBox(hecho);
+    };
+    if (generada && tieneVenta) {
+        const QString tipo = rs->Fields()[QStringLiteral("TipoDocumento")].Value().toText().toUpper();
+        const QString clave = (tipo == QStringLiteral("TV")   ? QStringLiteral("03TiqueteVenta")
+                               : tipo == QStringLiteral("FV") ? QStringLiteral("03FacturaVenta")
+                                                              : QStringLiteral("01OrdenSalida")) +
+                              QString::number(Sesion().numTipoEmpresa);
+        long destino = Destino;
+        Botones()->VerImprimir(destino, rs, nullptr, clave);
+        rs->Close();
+    } else if (generada) {
+        reparar(QStringLiteral("Este documento se ha generado de manera incorrecta\r\n¿Deséa desmarcarlo para generarlo "
+                               "nuevamente?"),
+                QStringLiteral("UPDATE documentossalida SET Sincronizado = 0, IdDocOS = '' WHERE IdDocSal = "),
+                QStringLiteral("Ahora puede Generarla nuevamente"));
+    } else if (tieneVenta) {
+        reparar(QStringLiteral("Este documento se ha generado de manera incorrecta\r\n¿Deséa marcarlo como Generado para poder "
+                               "Imprimirla?"),
+                QStringLiteral("UPDATE documentossalida SET Sincronizado = -1 WHERE IdDocSal = "),
+                QStringLiteral("Ahora puede imprimirla"));
+    } else {
+        Ask::msgBox(QStringLiteral("Este Documento no ha sido Generado"));
+    }
+}
+
+}  // namespace telvar::documents

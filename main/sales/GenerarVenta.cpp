@@ -1,0 +1,440 @@
+#include "GenerarVenta.h"
+
+#include "AdaptadoresTsrADO.h"
+#include "Ask.h"
+#include "CargaSesion.h"
+#include "Credito.h"
+#include "GeneralBDDatos.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "InstallationSettings.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "Tablas.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+#include "TsrParametros.h"
+#include "TsrVistas.h"
+
+namespace telvar::sales {
+
+namespace {
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kCotizaciones = QStringLiteral("Generando Cotizaciones");
+const QString kMalGenerado = QStringLiteral("Este documento se ha generado de manera incorrecta");
+
+bool Verdad(const Variant& v) { return !v.isNull() && !v.isEmpty() && v.cBool(); }
+QString Texto(ado::Recordset& rs, const char* campo) {
+    const Variant v = rs.Fields()[QString::fromLatin1(campo)].Value();
+    return v.isNull() ? QString() : v.toText();
+}
+double Numero(const Variant& v) { return v.isNull() || v.isEmpty() ? 0 : v.cDbl(); }
+
+QString Soporte() {
+    const QString correo = InstallationSettings::read(QStringLiteral("Soporte"), QStringLiteral("Email"));
+    return correo.isEmpty() ? QStringLiteral("soporte técnico") : correo;
+}
+
+bool Permiso(int nivel, const QString& pregunta) {
+    QString accion = QStringLiteral("ForzarAut"), mensaje = pregunta, usuario;
+    return GeneralPRG::Autorizar(QStringLiteral("12_500"), kCotizaciones, nivel, QString(), accion, mensaje,
+                                 QStringLiteral("BD"), usuario);
+}
+
+// A marks statement, run by itself; `ra` receives the rows it changed.
+bool Marcar(dbaccess::TsrADO& ed, const QString& sentencia, int& ra) {
+    QString s = sentencia;
+    ra = 0;
+    return ed.ExecuteSQL(s, ra);
+}
+
+QString Desmarcar(const QString& id) {
+    return QStringLiteral("UPDATE documentossalida SET Sincronizado = 0, IdDocOS = '' WHERE IdDocSal = ") + ado::sqlLiteral(id);
+}
+
+// The leading number of a typed answer; 0 for none.
+double Leer(const QString& texto) { return GeneralPRG::LecturaPlana(texto); }
+}  // namespace
+
+GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada) {
+    dbaccess::TsrADO& ed = *host_.ED();
+    auto rs = ed.OpenRS(QStringLiteral("SELECT * FROM documentossalida WHERE IdDocSal = ") + ado::sqlLiteral(id) +
+                        QStringLiteral(";"));
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
+        return Paso::Parar;
+    }
+    if (rs->isEOF()) {
+        Ask::msgBox(QStringLiteral("No se encontro el Registro buscado"));
+        return Paso::Parar;
+    }
+    aprobada = Verdad(rs->Fields()[QStringLiteral("Aprobado")].Value());
+    const bool generada = Verdad(rs->Fields()[QStringLiteral("Sincronizado")].Value());
+    const QString idOS = Texto(*rs, "IdDocOS").trimmed();
+    const bool tieneVenta = !idOS.isEmpty();
+    int ra = 0;
+    if (generada && tieneVenta) {
+        auto os = ed.OpenRS(QStringLiteral("SELECT IdDocSal FROM documentossalida WHERE IdDocSal = ") + ado::sqlLiteral(idOS) +
+                            QStringLiteral(";"));
+        if (!os) {
+            Ask::msgBox(QStringLiteral("Este documento ya fué generado, pero ocurrió un error consultando [documentos de salida]"));
+            return Paso::Parar;
+        }
+        if (os->isEOF() &&
+            Ask::msgBox(QStringLiteral("Esta cotización ya fué fué generada, pero el documento de venta parece haber sido "
+                                       "eliminada.") +
+                            kCRLF + QStringLiteral("¿Desea desmarcar ésta Cotización para que pueda Generarse nuevamente?"),
+                        vbYesNo, QStringLiteral("Generar Cotizaciones")) == vbYes &&
+            Marcar(ed, Desmarcar(id), ra)) {
+            host_.Refrescar();
+            return Paso::Reiniciar;
+        }
+        Ask::msgBox(QStringLiteral("Este Documento ya fué Generado"));
+        return Paso::Parar;
+    }
+    if (!aprobada && Sesion().requerirApCt) {
+        Ask::msgBox(QStringLiteral("Esta Cotización no ha sido Aprobada"));
+        return Paso::Parar;
+    }
+    if (generada && !tieneVenta) {
+        if (!Permiso(5, kMalGenerado + kCRLF + QStringLiteral("¿Deséa desmarcarlo para generarlo nuevamente?"))) return Paso::Parar;
+        if (Marcar(ed, Desmarcar(id), ra) && ra >= 1) {
+            Ask::msgBox(QStringLiteral("Ahora puede Generarla nuevamente"));
+            return Paso::Parar;
+        }
+    } else if (!generada && tieneVenta) {
+        if (Permiso(4, kMalGenerado + kCRLF + QStringLiteral("¿Deséa Marcarlo como Generado para poder Imprimirlo?"))) {
+            if (!Marcar(ed,
+                        QStringLiteral("UPDATE documentossalida SET Sincronizado = -1 WHERE IdDocSal = ") + ado::sqlLiteral(id),
+                        ra))
+                return Paso::Parar;
+            if (ra >= 1) {
+                host_.Refrescar();
+                Ask::msgBox(QStringLiteral("Intente Imprimirla, si no puede consulte a Soporte Tecnico"));
+                return Paso::Parar;
+            }
+        }
+    }
+    return Paso::Seguir;
+}
+
+bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
+    IdNuevo.clear();
+    dbaccess::TsrADO* ed = host_.ED();
+    if (!ed) return false;
+    QString id;
+    bool aprobada = false;
+    for (;;) {
+        id = host_.IdRS();
+        const Paso p = RevisarMarcas(id, aprobada);
+        if (p == Paso::Parar) return false;
+        if (p == Paso::Seguir) break;
+    }
+    auto enc = ed->OpenRS(QStringLiteral("SELECT * FROM documentossalida WHERE IdDocSal = ") + ado::sqlLiteral(id) +
+                          QStringLiteral(";"));
+    if (!enc || enc->isEOF()) {
+        Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
+        return false;
+    }
+
+    // The lines with their product's current rate; a line whose product or rate is missing is
+    // named rather than left out of the sale.
+    auto items = ed->OpenRS(QStringLiteral("SELECT i.*, IF(ISNULL(t.PorIVA), 0, t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
+                                           "t.IdTar AS TarifaLeida FROM (itemssalidas i LEFT JOIN productos p ON i.CodProducto "
+                                           "= p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar WHERE DocRelacionado = ") +
+                            ado::sqlLiteral(id) + QStringLiteral(" ORDER BY Orden;"));
+    if (!items) {
+        Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Secundario"));
+        return false;
+    }
+    if (items->isEOF()) {
+        Ask::msgBox(QStringLiteral("Este documento no tiene Items"));
+        return false;
+    }
+    QStringList sinTarifa;
+    for (; !items->isEOF(); items->MoveNext())
+        if (items->Fields()[QStringLiteral("ProductoLeido")].Value().isNull() ||
+            items->Fields()[QStringLiteral("TarifaLeida")].Value().isNull())
+            sinTarifa << Texto(*items, "CodProducto");
+    if (!sinTarifa.isEmpty()) {
+        Ask::msgBox(QStringLiteral("Estos productos de la cotización no existen o no tienen tarifa de IVA: ") +
+                    sinTarifa.join(QStringLiteral(", ")) + kCRLF + QStringLiteral("Corrija el problema y repita el proceso"));
+        return false;
+    }
+
+    QString generar = Sesion().generar.trimmed().toUpper();
+    if (generar.isEmpty()) generar = QStringLiteral("LOCAL");
+    if (generar != QStringLiteral("LOCAL") && !Sesion().sincroAbierta) {
+        Ask::msgBox(QStringLiteral("No se ha estableido una Base de Datos para sincronizar"));
+        return false;
+    }
+    if (Sesion().caja == -1) {
+        Ask::msgBox(QStringLiteral("Su cuenta no tiene una Caja configurada. por tal motivo no se le permite Generar este "
+                                   "documento"));
+        return false;
+    }
+    const Variant fp = enc->Fields()[QStringLiteral("FormaPago")].Value();
+    if (fp.isNull() || Numero(fp) == 0) {
+        Ask::msgBox(QStringLiteral("El campo Forma de Pago esta en blanco.\r.\rEste campo es obligatorio, Corrija el problema y "
+                                   "repita el proceso"),
+                    vbCritical, QStringLiteral("Advertencia"));
+        return false;
+    }
+    QString mensaje;
+    int plazo = 0;
+    QStringList escriturasCredito;
+    if (!credito_.ValidarCredito(id, mensaje, plazo, false, &escriturasCredito)) {
+        if (!mensaje.trimmed().isEmpty()) Ask::msgBox(mensaje);
+        return false;
+    }
+
+    int bodega = Sesion().puesto;
+    if (HayDisponibilidad(id, bodega)) {
+        if (bodega != Sesion().puesto &&
+            Ask::msgBox(QStringLiteral("Este se puede Generar de la Bodega << ") + QString::number(bodega) +
+                            QStringLiteral(" >> Sin embargo esta no es la Bodega Activa ") + kCRLF + kCRLF +
+                            QStringLiteral("¿Desea continuar de todas maneras?"),
+                        vbYesNo) != vbYes)
+            return false;
+    } else {
+        if (Ask::msgBox(QStringLiteral("Este pedido no se puede Generar completo en ninguna de las Bodegas preferidas") + kCRLF +
+                            QStringLiteral("Puede buscar ver una lista detallada del pedido por cada bodega por el Informe << "
+                                           "Ver Disponibildad >>") +
+                            kCRLF + QStringLiteral("¿Desea escoger una Bodega para generarlo?"),
+                        vbYesNo) != vbYes)
+            return false;
+        Variant elegido;
+        QString nombre, registro;
+        long long filas = 0;
+        if (!GeneralBD::BuscarEnLista(QStringLiteral("800;3000"), QString::number(Sesion().puesto), 0, elegido,
+                                      QStringLiteral("SELECT IdPuesto, Nombre FROM puestos;"), nombre, registro, filas))
+            return false;
+        bodega = elegido.cLng();
+    }
+
+    QString tipo;
+    if (!RevisarEncabezado(*enc, TDE, tipo)) return false;
+
+    bool perExNe = false;
+    auto pto = ed->OpenRS(QStringLiteral("SELECT * FROM puestos WHERE IdPuesto = ") + QString::number(bodega) +
+                          QStringLiteral(";"));
+    if (!pto) {
+        Ask::msgBox(QStringLiteral("Ocurrió un error accediendo a la Tabla << puestos >>"));
+        return false;
+    }
+    if (pto->isEOF()) Ask::msgBox(QStringLiteral("No se puede establecer la Variable PerExNe"));
+    else perExNe = Verdad(pto->Fields()[QStringLiteral("PerExNe")].Value());
+
+    std::vector<Linea> lineas;
+    if (!LineasConExistencia(items, bodega, perExNe, lineas)) return false;
+    if (!fCrearEncOS(*enc, lineas, plazo, tipo, bodega)) {
+        Ask::msgBox(QStringLiteral("No se puedo generar la Orden de Salida, Intente de nuevo. Si el problema persiste consulte "
+                                   "a ") +
+                    Soporte());
+        return false;
+    }
+    return true;
+}
+
+// Every quantity is settled before anything is written: a line short of stock asks for what
+// may be sold; a line without global stock is left out.
+bool GenerarVenta::LineasConExistencia(ado::RecordsetPtr& items, int bodega, bool perExNe, std::vector<Linea>& lineas) {
+    for (items->MoveFirst(); !items->isEOF(); items->MoveNext()) {
+        ado::Recordset& i = *items;
+        Linea l;
+        l.CodProducto = Texto(i, "CodProducto");
+        double q = Numero(i.Fields()[QStringLiteral("Cant")].Value());
+        const double local = host_.fExist(l.CodProducto, QStringLiteral("LOCAL"), bodega).toDouble();
+        bool tomada = q <= local || perExNe;
+        if (!tomada) {
+            const double global = host_.fExist(l.CodProducto, QStringLiteral("GLOBAL"), bodega).toDouble();
+            if (q <= global) {
+                tomada = true;
+            } else if (global > 0) {
+                const double pedida = q;
+                do {
+                    q = Leer(Ask::inputBox(QStringLiteral("Codigo producto ") + l.CodProducto + kCRLF +
+                                               QStringLiteral("La cantidad solicitada es: ") + QString::number(pedida) +
+                                               QStringLiteral("\r") + QStringLiteral("La existencia Global es: ") +
+                                               QString::number(global),
+                                           QStringLiteral("Digite la cantidad que desea vender")));
+                } while (q > global);
+                tomada = q > 0;
+            } else {
+                Ask::msgBox(QStringLiteral("La existencia global es 0"));
+            }
+        }
+        if (!tomada) continue;
+        l.Cant = q;
+        l.ValorUnit = i.Fields()[QStringLiteral("ValorUnit")].Value();
+        l.DtoDir = i.Fields()[QStringLiteral("DtoDir")].Value();
+        l.IdEnt = i.Fields()[QStringLiteral("IdEnt")].Value();
+        // The rate is a percentage; the line keeps a fraction.
+        l.Iva = Numero(i.Fields()[QStringLiteral("PorIVA")].Value()) / 100.0;
+        l.DesSinExis = q > local;
+        l.Faltante = q > local ? q - local : 0;
+        lineas.push_back(l);
+    }
+    return true;
+}
+
+bool GenerarVenta::RevisarEncabezado(ado::Recordset& enc, QString& TDE, QString& tipo) {
+    const Variant os = enc.Fields()[QStringLiteral("IdDocOS")].Value();
+    if (!os.isNull() && !os.toText().isEmpty()) {
+        Ask::msgBox(QStringLiteral("Esta Orden ya fue generada"));
+        return false;
+    }
+    const Variant tercero = enc.Fields()[QStringLiteral("CodTercero")].Value();
+    if (tercero.isNull()) {
+        Ask::msgBox(QStringLiteral("Es necesario especificar un tercero"));
+        return false;
+    }
+    const bool varios = tercero.toText().toUpper() == QStringLiteral("CV");
+    const int forma = int(Numero(enc.Fields()[QStringLiteral("FormaPago")].Value()));
+    // A credit form is told by its number and by its kind.
+    bool credito = forma == 2;
+    if (!credito && host_.ED())
+        credito = host_.ED()
+                      ->ObtenerDato(QStringLiteral("formaspago"), QStringLiteral("IDFormaPago"), QString::number(forma),
+                                    QStringLiteral("VariableFP"), QStringLiteral("'"), QString())
+                      .trimmed()
+                      .toUpper() == QStringLiteral("CREDITO");
+    if (credito && varios) {
+        Ask::msgBox(QStringLiteral("No puede hacer un CREDITO a clientes VARIOS"));
+        return false;
+    }
+    if (!TDE.isEmpty()) {
+        tipo = TDE;
+        return true;
+    }
+    if (!shell::CargarTDTQ()) {
+        Ask::msgBox(QStringLiteral("Error cargando parametros. No se puede generar el documento"));
+        return false;
+    }
+    const QString tdtq = Sesion().tdtq;
+    if (tdtq.toUpper() != QStringLiteral("AUTO")) tipo = tdtq;
+    else tipo = varios ? QStringLiteral("TV") : QStringLiteral("OS");
+    return true;
+}
+
+// Number, registry row, header, the quotation's marks (exactly one unmarked quotation), lines
+// and the credit authorisation: one transaction of the window's save.
+bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& lineas, int plazo, QString& tipo,
+                               int ptoDestino) {
+    dbaccess::TsrADO& ed = *host_.ED();
+    if (ptoDestino == -1) ptoDestino = Sesion().puesto;
+    const QString idCT = Texto(enc, "IdDocSal");
+    const QString tercero = Texto(enc, "CodTercero");
+    QString id;
+    if (!host_.NuevaLlave(QStringLiteral("documentossalida"), tercero, id)) {
+        Ask::msgBox(QStringLiteral("No se ha podido Generar el Nuevo Documento, Consulte a Soporte tecnico"));
+        return false;
+    }
+    scripts::Tablas tablas;
+    tablas.CnADO = scripts::LectorDefinicion(ed);
+    scripts::TablaPtr cab = tablas.Add(QStringLiteral("documentossalida"));
+    scripts::TablaPtr det = tablas.Add(QStringLiteral("itemssalidas"));
+    if (!cab || !det) return false;
+    auto poner = [](scripts::Tabla& t, const QString& campo, const Variant& v) {
+        scripts::CampoBDPtr c;
+        if (!v.isEmpty() && t.CamposBD().Existe(campo, &c) && c) c->setValorNew(v);
+    };
+    // A column the quotation's table lacks (an older company) leaves the sale's default.
+    auto de = [&](const char* campo) {
+        const QString n = QString::fromLatin1(campo);
+        return enc.Fields().contains(n) ? enc.Fields()[n].Value() : Variant();
+    };
+    cab->Nuevo();
+    poner(*cab, QStringLiteral("TipoDocumento"), Variant(tipo));
+    poner(*cab, QStringLiteral("NumeroDoc"), Variant(QStringLiteral("{NUMDOC}")));
+    poner(*cab, QStringLiteral("Fecha"), Variant::fromDate(FechaSesion()));
+    poner(*cab, QStringLiteral("CodTercero"), Variant(tercero));
+    poner(*cab, QStringLiteral("NumeroRef"), Variant(QString()));
+    poner(*cab, QStringLiteral("FormaPago"), Variant(int(Numero(de("FormaPago")))));
+    poner(*cab, QStringLiteral("Mes"), Variant(MesCodigo(FechaSesion())));
+    poner(*cab, QStringLiteral("Puesto"), Variant(ptoDestino));
+    poner(*cab, QStringLiteral("IdDocSal"), Variant(id));
+    poner(*cab, QStringLiteral("Sincronizado"), Variant(0));
+    poner(*cab, QStringLiteral("Orden"), Variant(ed.TablaConsec(QStringLiteral("documentossalida"))));
+    poner(*cab, QStringLiteral("Plazo"), Variant(plazo));
+    poner(*cab, QStringLiteral("Vendedor"), de("Vendedor"));
+    poner(*cab, QStringLiteral("Contenedor"), de("Contenedor"));
+    poner(*cab, QStringLiteral("ReteIva"), de("ReteIVA"));
+    poner(*cab, QStringLiteral("ReteFuente"), de("ReteFuente"));
+    poner(*cab, QStringLiteral("ReteICA"), de("ReteICA"));
+    poner(*cab, QStringLiteral("DocumentoOrigen"), Variant(idCT));
+
+    scripts::cScriptSQL lista;
+    lista.Add(cab->Generar())->setParametros(QStringLiteral("NUMDOC|1"));
+    cab->Cancelar();
+    // A quotation another run marked meanwhile changes no row: the whole save is undone.
+    lista.Add(QStringLiteral("UPDATE documentossalida SET Sincronizado = -1, IdDocOS = ") + ado::sqlLiteral(id) +
+              QStringLiteral("  WHERE IdDocSal = ") + ado::sqlLiteral(idCT) +
+              QStringLiteral(" AND IFNULL(Sincronizado, 0) = 0 AND (IdDocOS IS NULL OR IdDocOS = '')"))
+        ->setParametros(QStringLiteral("UNAFILA|1"));
+    for (const Linea& l : lineas) {
+        const int orden = ed.TablaConsec(QStringLiteral("itemssalidas"));
+        if (orden == 0) return false;
+        det->Nuevo();
+        poner(*det, QStringLiteral("CodProducto"), Variant(l.CodProducto));
+        poner(*det, QStringLiteral("Cant"), Variant(l.Cant));
+        poner(*det, QStringLiteral("ValorUnit"), l.ValorUnit);
+        poner(*det, QStringLiteral("DtoDir"), l.DtoDir);
+        poner(*det, QStringLiteral("DocRelacionado"), Variant(id));
+        poner(*det, QStringLiteral("Iva"), Variant(l.Iva));
+        poner(*det, QStringLiteral("DesSinExis"), Variant(l.DesSinExis ? -1 : 0));
+        poner(*det, QStringLiteral("Faltante"), Variant(l.Faltante));
+        poner(*det, QStringLiteral("Orden"), Variant(orden));
+        poner(*det, QStringLiteral("IdSalida"), Variant(id + QStringLiteral("-") + QString::number(orden)));
+        poner(*det, QStringLiteral("IdEnt"), l.IdEnt.isEmpty() ? Variant::null() : l.IdEnt);
+        lista.Add(det->Generar());
+        det->Cancelar();
+    }
+    for (const QString& s : credito_.SentenciasPendientes(id)) lista.Add(s);
+
+    dbaccess::TsrFuente fuente;
+    fuente.ED = &ed;
+    fuente.setID(tipo);
+    if (!host_.GuardarGenerado(lista, &fuente, ptoDestino)) return false;
+    IdNuevo = id;
+    return true;
+}
+
+bool GenerarVenta::HayDisponibilidad(const QString& IdDoc, int& IdPuesto) {
+    if (host_.GenerarEnBodegaActiva()) {
+        IdPuesto = Sesion().puesto;
+        return true;
+    }
+    QStringList bodegas = host_.BodegasFacturacion();
+    if (bodegas.isEmpty()) bodegas << QString::number(Sesion().puesto);
+    auto& vistas = dataforms::VistasAPP();
+    for (const QString& entrada : bodegas) {
+        const QString e = entrada.trimmed().toUpper();
+        const int bodega = e == QStringLiteral("P") || e == QStringLiteral("PA") ? Sesion().puesto : e.toInt();
+        vistas.setEntornoDatos(host_.ED());
+        auto v = vistas.IdSql(QStringLiteral("03ExistenciasVsVentas"), QStringLiteral("VISTA"));
+        if (!v) continue;
+        TsrParametro* pb = v->ObtenerParametro(QStringLiteral("Bodega"));
+        TsrParametro* pd = v->ObtenerParametro(QStringLiteral("IdDoc"));
+        if (!pb || !pd) continue;
+        pb->setValor(Variant(bodega));
+        pb->setOk(true);
+        pd->setValor(Variant(IdDoc));
+        pd->setOk(true);
+        if (!vistas.GenerarSQL(v)) continue;
+        auto rs = host_.ED()->OpenRS(QStringLiteral("SELECT COUNT(*) AS Lineas, SUM(Faltante > 0) AS Cortas FROM (") +
+                                     v->StrSQL + QStringLiteral(") z;"));
+        if (!rs) {
+            Ask::msgBox(QStringLiteral("Ocurrió un error"));
+            return false;
+        }
+        if (!rs->isEOF() && Numero(rs->Fields()[QStringLiteral("Lineas")].Value()) > 0 &&
+            Numero(rs->Fields()[QStringLiteral("Cortas")].Value()) == 0) {
+            IdPuesto = bodega;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace telvar::sales

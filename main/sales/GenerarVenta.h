@@ -1,0 +1,51 @@
+#pragma once
+// A sale ("OS", "FV" or "TV") from an approved quotation: the quotation's state and its
+// repairs, the working context, the customer's credit, the warehouse that can serve it, and
+// then, after every question has been answered, the number, the header, the quotation's marks,
+// the lines and the credit authorisation in one transaction of the window's save.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "Recordset.h"
+#include "Variant.h"
+#include "Ventas.h"
+
+namespace telvar::sales {
+
+class Credito;
+
+class GenerarVenta {
+public:
+    GenerarVenta(documents::HostVentas& host, Credito& credito) : host_(host), credito_(credito) {}
+
+    bool GenerarDesdeCotizacion(QString& TDE);
+    // The warehouse that can serve the whole quotation `IdDoc`, tried in the preferred order.
+    bool HayDisponibilidad(const QString& IdDoc, int& IdPuesto);
+
+    // The new sale's key after a successful run.
+    QString IdNuevo;
+
+    // One line of the new sale, as the questions left it.
+    struct Linea {
+        QString CodProducto;
+        double Cant = 0;
+        Variant ValorUnit, DtoDir, IdEnt;
+        double Iva = 0;
+        bool DesSinExis = false;
+        double Faltante = 0;
+    };
+
+private:
+    enum class Paso { Seguir, Parar, Reiniciar };
+    Paso RevisarMarcas(const QString& id, bool& aprobada);
+    // The header's refusals and its type, before any question is asked.
+    bool RevisarEncabezado(ado::Recordset& enc, QString& TDE, QString& tipo);
+    bool LineasConExistencia(ado::RecordsetPtr& items, int bodega, bool perExNe, std::vector<Linea>& lineas);
+    bool fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& lineas, int plazo, QString& tipo, int ptoDestino);
+
+    documents::HostVentas& host_;
+    Credito& credito_;
+};
+
+}  // namespace telvar::sales

@@ -1,0 +1,34 @@
+#pragma once
+// The sales procedures of one document window, as the window's hook hands them out.
+#include "Credito.h"
+#include "GenerarVenta.h"
+#include "Ventas.h"
+
+namespace telvar::sales {
+
+class VentasVentana : public documents::VentasDocumento {
+public:
+    explicit VentasVentana(documents::HostVentas& host) : credito_(host), generar_(host, credito_) {}
+
+    bool CargarPlanCartera() override { return credito_.CargarPlanCartera(); }
+    bool ValidarCredito(const QString& IdCotizacion, QString& Mensaje, int& Plazo, bool Forzar,
+                        QStringList* Escrituras) override {
+        return credito_.ValidarCredito(IdCotizacion, Mensaje, Plazo, Forzar, Escrituras);
+    }
+    bool PuedeAdicionar(Currency NuevoValor) override { return credito_.PuedeAdicionar(NuevoValor); }
+    void ActualizarPlan(QString& CODIGO, Currency& Disponible) override { credito_.ActualizarPlan(CODIGO, Disponible); }
+    void CmdAutorizar_Click() override { credito_.CmdAutorizar_Click(); }
+    bool GenerarDesdeCotizacion(QString& TDE) override { return generar_.GenerarDesdeCotizacion(TDE); }
+
+    Credito& CreditoDoc() { return credito_; }
+    GenerarVenta& Generador() { return generar_; }
+
+private:
+    Credito credito_;
+    GenerarVenta generar_;
+};
+
+// Installs the sales procedures into the document window (start-up step 2).
+void InstalarVentas();
+
+}  // namespace telvar::sales

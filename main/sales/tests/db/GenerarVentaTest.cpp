@@ -1,0 +1,248 @@
+// A quotation turned into a sale on a company database: the sale, its lines and the
+// quotation's marks written together; each state of the marks and its repair; the stock
+// questions; the warehouse choice; and runs that fail or race leaving nothing behind.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CompanyDbSuite.h"
+#include "Credito.h"
+#include "GenerarVenta.h"
+#include "GeneralPRGPermisos.h"
+#include "HostPrueba.h"
+#include "OpenTsrADO.h"
+#include "RawOdbc.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrVistas.h"
+#include "VbDate.h"
+
+using namespace telvar;
+using telvar::sales::Credito;
+using telvar::sales::GenerarVenta;
+using telvar::test::HostPrueba;
+
+class GenerarVentaTest : public test::CompanyDbSuite<GenerarVentaTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        raw.exec("DROP TRIGGER IF EXISTS t_falla");
+        for (const char* t : {"documentossal_aut", "itemssalidas", "documentossalida", "documentos", "existencias"})
+            raw.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        raw.exec("UPDATE comprobantes_consec SET ValorActual = 0");
+        raw.exec("INSERT INTO documentos (IdDocumento, Tabla) VALUES ('Q1', 'documentossalida')");
+        raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago, "
+                 "Aprobado, Vendedor, Contenedor) VALUES ('Q1', 'CT', '5', '2026-03-10', '2603', 1, '900000002', 1, -1, "
+                 "'1000000005', 'CONT-7')");
+        raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+                 "('Q1-1', 'Q1', 'GEN001', 10, 1000, 0, 0, 1), ('Q1-2', 'Q1', 'PAP001', 2, 500, 0.1, 0, 2)");
+        Sesion() = SesionPrg{};
+        auto& s = Sesion();
+        s.caja = 1;
+        s.sucursal = 1;
+        s.puesto = 1;
+        s.generar = QStringLiteral("LOCAL");
+        s.tdtq = QStringLiteral("OS");
+        s.mesACT = QStringLiteral("2603");
+        s.fechaProg = VbDate::dateSerial(2026, 3, 15);
+        s.usuario = QStringLiteral("Admin");
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        s.fmED = ed.get();
+        host.ed = ed.get();
+        host.id = QStringLiteral("Q1");
+        host.Tipo("CT");
+        host.campos = {{"codtercero", Variant(QStringLiteral("900000002"))},
+                       {"numerodoc", Variant(QStringLiteral("5"))},
+                       {"formapago", Variant(1)}};
+        host.existencias = {{"GEN001", {100, 100}}, {"PAP001", {100, 100}}};
+        permisos.clear();
+        conceder = false;
+        GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int nivel, const QString&, QString&,
+                                             QString&, const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
+            permisos << codigo + "/" + QString::number(nivel);
+            return conceder;
+        });
+    }
+    void TearDown() override {
+        if (!IsSkipped()) db().raw().exec("DROP TRIGGER IF EXISTS t_falla");
+        GeneralPRG::InstalarAutorizar({});
+        Sesion().fmED = nullptr;
+        CompanyDbSuite::TearDown();
+    }
+    bool Generar(QString tipo = QString()) { return generar.GenerarDesdeCotizacion(tipo); }
+    QString Marcas() {
+        return db().raw().scalar("SELECT CONCAT(Sincronizado, '|', IFNULL(IdDocOS, 'NULL')) FROM documentossalida WHERE IdDocSal = 'Q1'");
+    }
+    QString Ventas() { return db().raw().scalar("SELECT COUNT(*) FROM documentossalida WHERE TipoDocumento <> 'CT'"); }
+    QString Lineas(const QString& id) {
+        return db().raw().scalar("SELECT IFNULL(GROUP_CONCAT(CONCAT(CodProducto, '|', CAST(Cant AS DOUBLE), '|', DesSinExis, '|', CAST(Faltante AS DOUBLE)) "
+                                 "ORDER BY Orden SEPARATOR ';'), '') FROM itemssalidas WHERE DocRelacionado = '" + id + "'");
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    HostPrueba host;
+    Credito credito{host};
+    GenerarVenta generar{host, credito};
+    QStringList permisos;
+    bool conceder = false;
+};
+
+TEST_F(GenerarVentaTest, TheSaleItsLinesAndTheMarksAreWrittenTogether) {
+    ASSERT_TRUE(Generar("FV"));
+    const QString id = generar.IdNuevo;
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(Marcas(), "-1|" + id);
+    auto& raw = db().raw();
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(TipoDocumento, '|', DocumentoOrigen, '|', Sincronizado, '|', CodTercero, '|', Puesto, '|', "
+                         "Mes, '|', Fecha, '|', Vendedor, '|', Contenedor, '|', FormaPago) FROM documentossalida WHERE IdDocSal = '" +
+                         id + "'"),
+              "FV|Q1|0|900000002|1|2603|2026-03-15|1000000005|CONT-7|1");
+    const QString numero = raw.scalar("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'");
+    EXPECT_FALSE(numero.isEmpty());
+    EXPECT_FALSE(numero.contains("{NUMDOC}"));
+    EXPECT_EQ(raw.scalar("SELECT Tabla FROM documentos WHERE IdDocumento = '" + id + "'"), "documentossalida");
+    EXPECT_EQ(Lineas(id), "GEN001|10|0|0;PAP001|2|0|0");
+    // Each line: the product's current rate as a fraction, and its key made of the sale's key
+    // and its own order.
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + id +
+                         "' AND IdSalida <> CONCAT(DocRelacionado, '-', Orden)"),
+              "0");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(FORMAT(Iva, 2) ORDER BY Orden) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"),
+              "0.19,0.00");
+    EXPECT_EQ(raw.scalar("SELECT FORMAT(DtoDir, 2) FROM itemssalidas WHERE DocRelacionado = '" + id + "' AND CodProducto = 'PAP001'"),
+              "0.10");
+
+    // A second run finds it generated.
+    test::answers().answerMessage(vbOK).text("Este Documento ya fué Generado");
+    EXPECT_FALSE(Generar("FV"));
+    EXPECT_EQ(Ventas(), "1");
+}
+
+TEST_F(GenerarVentaTest, EachStateOfTheMarks) {
+    auto& raw = db().raw();
+    // Not approved, approval required.
+    raw.exec("UPDATE documentossalida SET Aprobado = 0 WHERE IdDocSal = 'Q1'");
+    Sesion().requerirApCt = true;
+    test::answers().answerMessage(vbOK).text("Esta Cotización no ha sido Aprobada");
+    EXPECT_FALSE(Generar());
+    Sesion().requerirApCt = false;
+
+    // Marked generated without a sale: permission 12_500 at level 5 clears the marks.
+    raw.exec("UPDATE documentossalida SET Sincronizado = -1, IdDocOS = '' WHERE IdDocSal = 'Q1'");
+    EXPECT_FALSE(Generar());
+    EXPECT_EQ(permisos, QStringList({"12_500/5"}));
+    EXPECT_EQ(Marcas(), "-1|");
+    conceder = true;
+    test::answers().answerMessage(vbOK).text("Ahora puede Generarla nuevamente");
+    EXPECT_FALSE(Generar());
+    EXPECT_EQ(Marcas(), "0|");
+
+    // A sale key but no mark: level 4 marks it for printing.
+    raw.exec("UPDATE documentossalida SET IdDocOS = 'OTRA' WHERE IdDocSal = 'Q1'");
+    permisos.clear();
+    test::answers().answerMessage(vbOK).text("Intente Imprimirla, si no puede consulte a Soporte Tecnico");
+    EXPECT_FALSE(Generar());
+    EXPECT_EQ(permisos, QStringList({"12_500/4"}));
+    EXPECT_EQ(Marcas(), "-1|OTRA");
+
+    // Marked, and the sale it names is gone: unmarked on Yes, and the same run generates.
+    test::answers().answerMessage(vbYes).title("Generar Cotizaciones");
+    EXPECT_TRUE(Generar("OS"));
+    EXPECT_GE(host.refrescos, 2);
+    EXPECT_EQ(Marcas(), "-1|" + generar.IdNuevo);
+    EXPECT_EQ(Ventas(), "1");
+}
+
+TEST_F(GenerarVentaTest, ShortStockIsAskedBeforeAnythingIsWritten) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+             "('Q1-3', 'Q1', 'GEN002', 3, 100, 0, 0, 3), ('Q1-4', 'Q1', 'GEN003', 9, 100, 0, 0, 4)");
+    // 10 asked: 4 here, 6 in all; 2 asked: 0 here, 12 in all; 3 asked with none anywhere;
+    // 9 asked with none here and 5 elsewhere, answered 0.
+    host.existencias = {{"GEN001", {4, 6}}, {"PAP001", {0, 12}}, {"GEN002", {0, 0}}, {"GEN003", {0, 5}}};
+    test::answers().answerInput("8").title("Digite la cantidad que desea vender");
+    test::answers().answerInput("5 unidades").textContains("La existencia Global es: 6");
+    test::answers().answerMessage(vbOK).text("La existencia global es 0");
+    test::answers().answerInput("0");
+    ASSERT_TRUE(Generar("OS"));
+    EXPECT_EQ(Lineas(generar.IdNuevo), "GEN001|5|-1|1;PAP001|2|-1|2");
+
+    // Every line may sell without stock here: full quantities, shortages still marked.
+    raw.exec("UPDATE documentossalida SET Sincronizado = 0, IdDocOS = '' WHERE IdDocSal = 'Q1'");
+    raw.exec("UPDATE puestos SET PerExNe = -1 WHERE IdPuesto = 1");
+    ASSERT_TRUE(Generar("OS"));
+    EXPECT_EQ(Lineas(generar.IdNuevo), "GEN001|10|-1|6;PAP001|2|-1|2;GEN002|3|-1|3;GEN003|9|-1|9");
+    raw.exec("UPDATE puestos SET PerExNe = 0 WHERE IdPuesto = 1");
+}
+
+TEST_F(GenerarVentaTest, ALineWithoutARateIsNamedAndNothingIsWritten) {
+    db().raw().exec("UPDATE productos SET IVA = 99 WHERE IdProd = 'PAP001'");
+    test::answers().answerMessage(vbOK).textContains("PAP001");
+    EXPECT_FALSE(Generar("OS"));
+    db().raw().exec("UPDATE productos SET IVA = 0 WHERE IdProd = 'PAP001'");
+    EXPECT_EQ(Ventas(), "0");
+    EXPECT_EQ(Marcas(), "0|NULL");
+}
+
+TEST_F(GenerarVentaTest, AFailureMidwayOrARivalRunLeavesNothing) {
+    auto& raw = db().raw();
+    // The second line cannot be written (a lost connection looks the same to the save).
+    raw.exec("CREATE TRIGGER t_falla BEFORE INSERT ON itemssalidas FOR EACH ROW BEGIN IF NEW.CodProducto = 'PAP001' AND "
+             "NEW.DocRelacionado <> 'Q1' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'caida'; END IF; END");
+    test::answers().answerButton(0).title("Error Guardando Regsitro");
+    test::answers().answerMessage(vbOK).textContains("No se puedo generar la Orden de Salida");
+    EXPECT_FALSE(Generar("OS"));
+    EXPECT_EQ(Ventas(), "0");
+    EXPECT_EQ(Marcas(), "0|NULL");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado <> 'Q1'"), "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento <> 'Q1'"), "0");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    raw.exec("DROP TRIGGER t_falla");
+
+    // Another workstation marks the quotation after this run's checks, before its save: the
+    // marks change no row, and the whole save is undone.
+    bool marcado = false;
+    host.antesDeGuardar = [&] {
+        marcado = true;
+        raw.exec("UPDATE documentossalida SET Sincronizado = -1, IdDocOS = 'RIVAL' WHERE IdDocSal = 'Q1'");
+    };
+    test::answers().answerMessage(vbOK).text("Esta Orden ya fue generada");
+    test::answers().answerMessage(vbOK).textContains("No se puedo generar la Orden de Salida");
+    EXPECT_FALSE(Generar("OS"));
+    EXPECT_TRUE(marcado);
+    EXPECT_EQ(Ventas(), "0");
+    EXPECT_EQ(Marcas(), "-1|RIVAL");
+}
+
+TEST_F(GenerarVentaTest, TheWarehouseThatCanServeTheWholeQuotation) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (3, 'Bodega Norte', 1)");
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 20, 0), "
+             "(1, '2603', 'PAP001', 5, 0), (3, '2603', 'GEN001', 20, 0)");
+    host.enBodegaActiva = false;
+    host.bodegas = {"3", "p"};
+    int bodega = -1;
+    // Warehouse 3 lacks the second product; the active one (entry "P") has both.
+    EXPECT_TRUE(generar.HayDisponibilidad("Q1", bodega));
+    EXPECT_EQ(bodega, 1);
+    // Warehouse 3 alone: none qualifies.
+    host.bodegas = {"3"};
+    EXPECT_FALSE(generar.HayDisponibilidad("Q1", bodega));
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (3, '2602', 'PAP001', 2, 0)");
+    EXPECT_TRUE(generar.HayDisponibilidad("Q1", bodega));
+    EXPECT_EQ(bodega, 3);
+    // The active warehouse setting answers at once.
+    host.enBodegaActiva = true;
+    EXPECT_TRUE(generar.HayDisponibilidad("Q1", bodega));
+    EXPECT_EQ(bodega, 1);
+
+    // Generating there asks whether to leave the active warehouse.
+    host.enBodegaActiva = false;
+    test::answers().answerMessage(vbYes).textContains("Bodega << 3 >>");
+    ASSERT_TRUE(Generar("OS"));
+    EXPECT_EQ(raw.scalar("SELECT Puesto FROM documentossalida WHERE IdDocSal = '" + generar.IdNuevo + "'"), "3");
+}

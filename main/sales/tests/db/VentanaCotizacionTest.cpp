@@ -1,0 +1,109 @@
+// The quotation-number box of the starter form "P0305", offscreen, with the sales procedures
+// installed: a quotation found by its number and turned into an invoice by F11, the keys
+// refused while nothing is shown, and a quotation never generated told on F5.
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ClassFactory.h"
+#include "DocumentoVentanaSuite.h"
+#include "GeneralPRGPermisos.h"
+#include "RawOdbc.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "VbDate.h"
+#include "VentasVentana.h"
+#include "frmDocumentosES.h"
+
+using namespace telvar;
+using telvar::test::answers;
+
+class VentanaCotizacionTest : public DocumentoVentanaSuite<VentanaCotizacionTest> {
+protected:
+    void SetUp() override {
+        DocumentoVentanaSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        sales::InstalarVentas();
+        auto& raw = db().raw();
+        raw.exec("DELETE FROM documentossal_aut");
+        raw.exec("DELETE FROM documentos");
+        raw.exec("INSERT INTO documentos (IdDocumento, Tabla) VALUES ('Q1', 'documentossalida')");
+        raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago, "
+                 "Aprobado) VALUES ('Q1', 'CT', '41', '2026-03-10', '2603', 1, '900000002', 1, -1), "
+                 "('Q2', 'CT', '42', '2026-03-10', '2603', 1, '900000002', 1, -1)");
+        raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+                 "('Q1-1', 'Q1', 'SER001', 1, 1000, 0, 0, 1)");
+        raw.exec("DELETE FROM existencias");
+        raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'SER001', 10, 0)");
+        auto& s = Sesion();
+        s.caja = 1;
+        s.sucursal = 1;
+        s.puesto = 1;
+        s.generar = QString();
+        s.usuario = QStringLiteral("Admin");
+        s.fechaProg = VbDate::dateSerial(2026, 3, 15);
+    }
+    void TearDown() override {
+        documents::InstalarVentas({});
+        DocumentoVentanaSuite::TearDown();
+    }
+};
+
+TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
+    ASSERT_TRUE(CargarFormulario("P0305", "03.1.11"));
+    auto w = ClassFactory::create<QWidget>(app.FormLoad->FormPrg);
+    auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
+    ASSERT_TRUE(doc);
+    ASSERT_FALSE(doc->Cancelado());
+    ASSERT_TRUE(doc->FraGenerarOS());
+    EXPECT_FALSE(doc->FraGenerarOS()->isHidden());
+    EXPECT_TRUE(Sesion().sincroAbierta);
+    EXPECT_EQ(doc->ConnOS(), doc->CNf());
+    QLineEdit* caja = doc->TxtNumeroCT();
+    ASSERT_TRUE(caja);
+
+    // A number typed with blanks around it is found without them.
+    caja->setText(" 41 ");
+    QTest::keyClick(caja, Qt::Key_Return);
+    EXPECT_EQ(doc->Botones()->IdRS.toText(), "Q1");
+    if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty()) {
+        w->resize(1200, 760);
+        w->show();
+        w->grab().save(ruta + "/P0305.png");
+    }
+
+    // F5 on a quotation never generated.
+    answers().answerMessage(vbOK).text("Este Documento no ha sido Generado");
+    QTest::keyClick(caja, Qt::Key_F5);
+
+    // F11: an invoice; not printed now.
+    answers().answerMessage(vbNo).title("Imprimir Factura");
+    QTest::keyClick(caja, Qt::Key_F11);
+    EXPECT_ALL_ANSWERED();
+    const QString venta = db().raw().scalar("SELECT IdDocOS FROM documentossalida WHERE IdDocSal = 'Q1'");
+    ASSERT_FALSE(venta.isEmpty());
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(TipoDocumento, '|', DocumentoOrigen) FROM documentossalida WHERE IdDocSal = '" +
+                                venta + "'"),
+              "FV|Q1");
+
+    // A number that matches nothing leaves nothing shown: the print keys say so.
+    caja->setText("999");
+    QTest::keyClick(caja, Qt::Key_Return);
+    answers().answerMessage(vbOK).text("No hay un Registro Activo. intente buscando de nuevo");
+    QTest::keyClick(caja, Qt::Key_F6);
+}
+
+TEST_F(VentanaCotizacionTest, AnotherGenerationModeHasNoExchangeDatabase) {
+    Sesion().generar = QStringLiteral("ACCES");
+    ASSERT_TRUE(CargarFormulario("P0305", "03.1.11"));
+    auto w = ClassFactory::create<QWidget>(app.FormLoad->FormPrg);
+    auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(Sesion().sincroAbierta);
+    doc->TxtNumeroCT()->setText("41");
+    QTest::keyClick(doc->TxtNumeroCT(), Qt::Key_Return);
+    answers().answerMessage(vbOK).text("No se ha estableido una Base de Datos para sincronizar");
+    QTest::keyClick(doc->TxtNumeroCT(), Qt::Key_F12);
+    EXPECT_EQ(db().raw().scalar("SELECT IFNULL(IdDocOS, '') FROM documentossalida WHERE IdDocSal = 'Q1'"), "");
+}
