@@ -539,6 +539,25 @@ bool TsrADO::COMMIT() {
     }
 }
 
+TsrADO::Confirmacion TsrADO::COMMITComprobado(const std::function<std::optional<bool>(TsrADO&)>& comprobar) {
+    Confirmacion r;
+    if (COMMIT()) {
+        r.guardado = true;
+        return r;
+    }
+    // Unless the link dropped the server has undone the work; when it dropped, only a look on a
+    // new connection tells whether the COMMIT got there first.
+    r.perdida = lastNativeError_ == 2006 || lastNativeError_ == 2013;
+    r.error = lastErrorDesc_;
+    ROLLBACK();
+    if (!r.perdida) return r;
+    std::optional<bool> hay;
+    if (ReAbrirCN() && comprobar) hay = comprobar(*this);
+    r.comprobada = hay.has_value();
+    r.guardado = hay.value_or(false);
+    return r;
+}
+
 bool TsrADO::ROLLBACK() {
     const bool habia = transaccion_;
     transaccion_ = false;

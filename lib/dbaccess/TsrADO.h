@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTime>
 #include <functional>
+#include <optional>
 
 #include "Connection.h"
 #include "Recordset.h"
@@ -107,6 +108,16 @@ public:
     bool COMMIT();
     bool ROLLBACK();
     bool KILL(const QString& tarea = QString());
+    // What the server holds after a COMMIT. When the connection drops during the COMMIT its
+    // outcome is unknown: the connection is reopened and `comprobar` reads on it whether the
+    // work is there (nullopt: it cannot say).
+    struct Confirmacion {
+        bool guardado = false;   // the work is on the server
+        bool perdida = false;    // the connection dropped during the COMMIT
+        bool comprobada = true;  // false: dropped, and the server could not be asked
+        QString error;           // the failed COMMIT's error text
+    };
+    Confirmacion COMMITComprobado(const std::function<std::optional<bool>(TsrADO&)>& comprobar);
     bool TransaccionIniciada() const { return transaccion_; }
     // Whether the server still holds uncommitted work of the open transaction (false right
     // after a statement that committed implicitly).

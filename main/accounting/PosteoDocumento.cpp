@@ -100,6 +100,7 @@ private:
     Paso EscribirEncabezado();
     Paso EscribirNuevo();
     Paso SinNumeroDiario();
+    std::optional<bool> EnServidor();
     std::optional<QString> ResolverCuenta(bool& sinLinea);
     Currency Valor(bool& campoNulo);
 
@@ -977,12 +978,22 @@ PosteoDocumento::Paso PosteoDocumento::Cierre() {
     const QString cabeza = QStringLiteral("La transaccion ") + id_ + QStringLiteral(" ( ") + tv_ + QStringLiteral(" No. ") + numero_ +
                            u')';
     if (cuadrada) {
-        if ((!nuevo_ && !Ejecutar(QStringLiteral("UPDATE transacciones SET Ok = -1 WHERE IdTransaccion = ") + L(id_) + u';')) ||
-            !ed_.COMMIT()) {
+        if (!nuevo_ && !Ejecutar(QStringLiteral("UPDATE transacciones SET Ok = -1 WHERE IdTransaccion = ") + L(id_) + u';')) {
             Deshacer();
             ok_ = false;
             Log(cabeza + QStringLiteral(" no se ") + accion + QStringLiteral(": no se pudo confirmar la transaccion. ") +
                 ed_.LastErrorDesc());
+            return Paso::Parar;
+        }
+        c_.AntesDeConfirmar();
+        const auto fin = ed_.COMMITComprobado([this](dbaccess::TsrADO&) { return EnServidor(); });
+        if (!fin.guardado) {
+            ok_ = false;
+            Log(cabeza + QStringLiteral(" no se ") + accion +
+                (fin.comprobada ? QStringLiteral(": no se pudo confirmar la transaccion. ")
+                                : QStringLiteral(": se perdio la conexion al confirmarla y no se pudo comprobar si quedo; "
+                                                 "consultela antes de contabilizar otra vez. ")) +
+                fin.error);
             return Paso::Parar;
         }
         vinculo_ = id_;
@@ -999,6 +1010,38 @@ PosteoDocumento::Paso PosteoDocumento::Cierre() {
     Log(cabeza + QStringLiteral(" no se ") + accion +
         QStringLiteral(" porque quedaria descuadrada. Revise los Parametros de Contabilizacion o consulte a Soporte"));
     return Paso::Parar;
+}
+
+// After a COMMIT lost with the connection: whether the server holds this posting as it was
+// written (the voucher confirmed, the document linked to it, exactly these lines).
+std::optional<bool> PosteoDocumento::EnServidor() {
+    auto cabeza = ed_.OpenRS(QStringLiteral("SELECT Ok FROM transacciones WHERE IdTransaccion = ") + L(id_), ado::adLockReadOnly,
+                             ado::adOpenStatic, false, false);
+    auto lineas = ed_.OpenRS(QStringLiteral("SELECT Asiento, Debito, Credito FROM diario WHERE CodTransaccion = ") + L(id_),
+                             ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    if (!cabeza || !lineas) return std::nullopt;
+    if (cabeza->RecordCount() != 1) return false;
+    cabeza->MoveFirst();
+    if ((*cabeza)["Ok"].Value().toText().trimmed() != u"-1") return false;
+    if (!c_.TablaGrpDatos().isEmpty()) {
+        auto doc = ed_.OpenRS(QStringLiteral("SELECT Transaccion FROM ") + c_.TablaGrpDatos() + QStringLiteral(" WHERE ") +
+                                  c_.LlaveGrpDatos() + QStringLiteral(" = ") + L(idDoc_),
+                              ado::adLockReadOnly, ado::adOpenStatic, false, false);
+        if (!doc) return std::nullopt;
+        if (doc->RecordCount() != 1) return false;
+        doc->MoveFirst();
+        if ((*doc)["Transaccion"].Value().toText().trimmed() != id_) return false;
+    }
+    // A new voucher's header is written only with its lines, in this transaction.
+    if (nuevo_) return true;
+    if (lineas->RecordCount() != escritas_.size()) return false;
+    for (lineas->MoveFirst(); !lineas->isEOF(); lineas->MoveNext()) {
+        const auto it = escritas_.constFind((*lineas)["Asiento"].Value().toText());
+        if (it == escritas_.constEnd() || (*lineas)["Debito"].Value().cCur() != it->debito ||
+            (*lineas)["Credito"].Value().cCur() != it->credito)
+            return false;
+    }
+    return true;
 }
 
 QString TomarNumero(dbaccess::TsrADO& ed, const QString& tipo, QString* error) {

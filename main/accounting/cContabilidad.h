@@ -75,6 +75,10 @@ public:
 signals:
     void Progreso(const QString& StrStatus, long RegActual, long TotalRegistros);
 
+protected:
+    // The moment just before a voucher's COMMIT (tests drop the connection here).
+    virtual void AntesDeConfirmar() {}
+
 private:
     friend class PosteoDocumento;
     std::optional<CuentaPUC> LeerCuenta(const QString& cuenta, bool& consultaOk);

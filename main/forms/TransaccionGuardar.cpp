@@ -17,11 +17,6 @@ namespace {
 const QString kTituloNumeracion = QStringLiteral("Configuración de Comprobantes");
 const QString kSinComprobante = QStringLiteral("No se ha definido un Comprobante Válido para este documento");
 
-// The server drops the link (gone away, lost during the query): the outcome of a COMMIT is unknown.
-bool ConexionPerdida(const dbaccess::TsrADO& ed) {
-    return ed.LastNativeError() == 2006 || ed.LastNativeError() == 2013;
-}
-
 void CursorNormal() {
     if (QGuiApplication::instance() && QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }
@@ -84,33 +79,23 @@ bool TransaccionGuardar::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, dbac
         if (!ed_.ExecuteSQL(texto, ra, tipo)) return Fallar(texto);
     }
     AntesDeConfirmar();
-    if (ed_.COMMIT()) return true;
-
-    // The COMMIT failed. Unless the link dropped the server has undone the work; when it
-    // dropped, only a look on a new connection tells whether the rows are there.
-    const bool perdida = ConexionPerdida(ed_);
-    const QString desc = ed_.LastErrorDesc();
-    ed_.ROLLBACK();
-    if (!perdida) return false;
-
-    std::optional<bool> guardado;
-    if (ed_.ReAbrirCN()) {
-        if (!idRegistro.isEmpty()) {
-            const QString n = ed_.ObtenerDato(QStringLiteral("documentos"), QStringLiteral("IdDocumento"), idRegistro,
-                                              QStringLiteral("COUNT(*)"), QStringLiteral("'"), QStringLiteral("0"));
-            if (n.toUpper() != QStringLiteral("ERROR")) guardado = n.toInt() > 0;
-        } else if (comprobarGuardado) {
-            guardado = comprobarGuardado(ed_);
-        }
-    }
+    // A new header's registry row tells whether the save is on the server; else the window's check.
+    const auto fin = ed_.COMMITComprobado([&](dbaccess::TsrADO& ed) -> std::optional<bool> {
+        if (idRegistro.isEmpty()) return comprobarGuardado ? comprobarGuardado(ed) : std::nullopt;
+        const QString n = ed.ObtenerDato(QStringLiteral("documentos"), QStringLiteral("IdDocumento"), idRegistro,
+                                         QStringLiteral("COUNT(*)"), QStringLiteral("'"), QStringLiteral("0"));
+        if (n.toUpper() == QStringLiteral("ERROR")) return std::nullopt;
+        return n.toInt() > 0;
+    });
+    if (!fin.perdida) return fin.guardado;
     const QString inicio = QStringLiteral("Se perdió la conexión con el servidor mientras se confirmaba la transacción (") +
-                           desc + QStringLiteral(").\r\n\r\n");
-    if (guardado.has_value() && *guardado) {
+                           fin.error + QStringLiteral(").\r\n\r\n");
+    if (fin.guardado) {
         Ask::msgBox(inicio + QStringLiteral("El registro quedó guardado."), vbInformation,
                     QStringLiteral("Error Guardando Regsitro"));
         return true;
     }
-    Ask::msgBox(inicio + (guardado.has_value()
+    Ask::msgBox(inicio + (fin.comprobada
                               ? QStringLiteral("El registro no se guardó.")
                               : QStringLiteral("No se pudo comprobar si el registro quedó guardado; consúltelo antes "
                                                "de guardarlo otra vez.")),

@@ -29,6 +29,23 @@ struct Doc {
     QMap<QString, QString> col;
 };
 
+// A posting whose connection is killed from another one at its COMMIT. With `confirmarAntes` the
+// work is committed on the server first, so only the server's answer is lost.
+class ContabilidadCortada : public cContabilidad {
+public:
+    ContabilidadCortada(test::RawOdbc& raw, bool confirmarAntes) : raw_(raw), confirmarAntes_(confirmarAntes) {}
+
+protected:
+    void AntesDeConfirmar() override {
+        if (confirmarAntes_) ED->CN()->Execute(QStringLiteral("COMMIT"));
+        raw_.exec(QStringLiteral("KILL CONNECTION ") + ED->ConectionID());
+    }
+
+private:
+    test::RawOdbc& raw_;
+    bool confirmarAntes_;
+};
+
 }  // namespace
 
 class cContabilidadTest : public test::CompanyDbSuite<cContabilidadTest> {
@@ -187,6 +204,47 @@ TEST_F(cContabilidadTest, RepostingKeepsKeysAndSettlementAndDropsLinesNoRuleWrit
               asiento + "|X-1");
     c->FinalizarLog(false);
     EXPECT_TRUE(LeerLog().contains(QStringLiteral("Se Reprocesó  correctamente.")));
+}
+
+TEST_F(cContabilidadTest, ACommitLostWithTheConnectionIsAnsweredFromWhatTheServerHolds) {
+    ReglasVenta();
+    struct Caso {
+        bool reposteo, confirmada;
+        QString lineaVentas;  // the sales line the server holds afterwards
+    } casos[] = {
+        {false, true, "413595 D0.0000 C200.0000"},
+        {false, false, ""},
+        {true, true, "413595 D0.0000 C200.0000"},
+        {true, false, "413595 D0.0000 C100.0000"},
+    };
+    int n = 0;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(QStringLiteral("re-post %1, committed %2").arg(k.reposteo).arg(k.confirmada).toStdString());
+        const QString id = QStringLiteral("K%1").arg(++n);
+        Doc d = Venta(id, id);
+        if (k.reposteo) {
+            ASSERT_TRUE(Postear(d));
+        }
+        d.col["SubTotal"] = "200";
+        d.col["StIva"] = "38";
+        d.col["Total"] = "238";
+        c = std::make_unique<ContabilidadCortada>(db().raw(), k.confirmada);
+        c->ED = ed.get();
+        c->PREPARAR();
+        EXPECT_EQ(Postear(d), k.confirmada);
+        EXPECT_EQ(c->Contabilizado(), k.confirmada);
+        EXPECT_FALSE(ed->TransaccionIniciada());
+        const QString voucher = Vinculo(id);
+        EXPECT_EQ(voucher.isEmpty(), !k.reposteo && !k.confirmada);
+        const QStringList lineas = Lineas(voucher);
+        EXPECT_EQ(lineas.value(2), k.lineaVentas);
+        // The reopened connection posts the next document.
+        c = std::make_unique<cContabilidad>();
+        c->ED = ed.get();
+        c->PREPARAR();
+        EXPECT_TRUE(Postear(d));
+        EXPECT_EQ(Lineas(Vinculo(id)).value(2), "413595 D0.0000 C200.0000");
+    }
 }
 
 TEST_F(cContabilidadTest, OnlyBalancedVouchersWithDebitsStay) {
