@@ -1,6 +1,10 @@
 # Common settings for every target of the project.
 
 set(TELVAR_WARNINGS -Wall -Wextra)
+if(TELVAR_UNITY)
+  # A batch makes a file-local type look header-local to GCC: that warning says nothing here.
+  list(APPEND TELVAR_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # Precompiled headers shared by all Qt-based targets.
 set(TELVAR_PCH_CORE <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QHash> <QMap> <QList> <QVector> <memory> <vector> <string> <functional>)
@@ -38,4 +42,18 @@ function(telvar_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVAR_TEST_NAME=${name}")
+endfunction()
+
+# Sources that cannot share a unity batch (file-local names that clash with a neighbour's) compile
+# alone. The list holds paths from the source root, one a line.
+function(telvar_unity_skips)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-skip.txt skips REGEX "^[^#]")
+  foreach(path IN LISTS skips)
+    # the property lives in the scope of the module folder that lists the source
+    string(REGEX MATCH "^(lib|main|tests)/[^/]+|^[^/]+" module ${path})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${path})
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${path} DIRECTORY ${CMAKE_SOURCE_DIR}/${module}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
