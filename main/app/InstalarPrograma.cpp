@@ -17,6 +17,7 @@
 #include "cContabilidad.h"
 #include "button/TsrButtonRegistration.h"
 #include "dlgDatos.h"
+#include "frmContenedor.h"
 #include "frmSplash.h"
 
 namespace telvar::app {
@@ -34,6 +35,7 @@ void InstalarVentanasPrograma() {
     forms::VentanaDatos::Registrar();
     documents::RegistrarVentanasDocumentos();
     reports::InstalarReportes();
+    containers::frmContenedor::Registrar();
     accounting::RegistrarVentanasContabilidad();
     accounting::RegistrarManejadoresContabilidad();
     // The document window posts a saved document through the accounting engine.

@@ -28,15 +28,21 @@ cModulo::cModulo(QWidget* parent) : QWidget(parent) {
 
 cModulo::~cModulo() = default;
 
+// The panel and the titled bar ("BARRACT") show their title above the options.
+bool cModulo::MuestraTitulo() const {
+    return (tipo_ == QLatin1String("MODULO") || tipo_ == QLatin1String("BARRACT")) && !titulo_.isEmpty();
+}
+
 void cModulo::setTipo(const QString& tipo) {
     tipo_ = tipo.trimmed().toUpper();
+    lblTitulo_->setVisible(MuestraTitulo());
     if (contenido_) Mostrar();
 }
 
 void cModulo::setTitulo(const QString& titulo) {
     titulo_ = titulo;
     lblTitulo_->setText(titulo);
-    lblTitulo_->setVisible(tipo_ == QLatin1String("MODULO") && !titulo.isEmpty());
+    lblTitulo_->setVisible(MuestraTitulo());
 }
 
 void cModulo::Add(const QString& Caption, const QString& Informacion, const QString& ID, const QString& FileNameImg,

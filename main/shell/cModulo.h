@@ -56,6 +56,7 @@ signals:
 
 private:
     QPixmap icono(const cOpcion& o) const;
+    bool MuestraTitulo() const;
     void renumerar();
     void clicEn(int posicion);
 

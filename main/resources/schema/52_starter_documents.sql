@@ -25,6 +25,7 @@ INSERT INTO comprobantes (IdComprobante, Descripcion, Modulo, SubModulo, Categor
   ('II', 'INVENTARIO INICIAL', 1, 'INV_INI', '', '', 'INV_INI', -1, -1, 0, 0, 0, 0, 'N/A', -1, 0, 0, 'I'),
   ('EB', 'ENTRADA DE BULTOS', 7, 'ENTRADAS_BLT', '', '', 'ENTRADAS_BLT', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
   ('SB', 'SALIDA DE BULTOS', 7, 'SALIDAS_BLT', '', '', 'SALIDAS_BLT', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('TR', 'TRASLADO DE CONTENEDOR', 7, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
   ('IN', 'SALDOS INICIALES', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'I'),
   ('RC', 'RECIBO DE CAJA', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
   ('CE', 'COMPROBANTE DE EGRESO', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),

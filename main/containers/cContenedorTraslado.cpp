@@ -1,0 +1,401 @@
+// The transfer run of a container: for every outgoing guide its "TR" or "CO" entry at the
+// destination workstation is created or brought into line with the guide.
+#include "cContenedor.h"
+
+#include "Ask.h"
+#include "BD_ADO.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "StepRunner.h"
+#include "TsrADO.h"
+#include "TsrParametro.h"
+#include "TsrVista.h"
+#include "TsrVistas.h"
+#include "ErrObject.h"
+#include "VbError.h"
+
+namespace telvar::containers {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Lit(const QString& t) { return ado::sqlLiteral(t); }
+
+Variant Col(const ado::RecordsetPtr& rs, const char* c) { return rs->Fields()[QString::fromLatin1(c)].Value(); }
+
+}  // namespace
+
+void cContenedor::Trasladar(QString& TipoDoc, bool& Cancelar, ado::RecordsetPtr& rstrh) {
+    if (!ED) return;
+    if (!Permitido(QStringLiteral("07_040"))) return;
+    if (!rsResumen_ || rsResumen_->isEOF()) return;
+    const QString conte = Lit(idConte_);
+
+    ED->ExecuteSQL(QStringLiteral("UPDATE documentossalida AS ds, documentosentrada AS de ") +
+                   QStringLiteral("Set ds.CodTercero = de.CodTercero,  ds.Tercero2 = de.Tercero2 ") +
+                   QStringLiteral("WHERE ds.DocumentoOrigen = de.IdDocEnt AND ds.Contenedor = ") + conte +
+                   QStringLiteral(";"));
+    TipoDoc = TipoDoc.toUpper();
+
+    const Variant destino = Resumen(QStringLiteral("PtoDestino"));
+    if (destino.isNull() || destino.toText().trimmed().isEmpty()) {
+        Ask::msgBox(QStringLiteral("Debe Especificar el Puesto Destino"), vbOKOnly);
+        return;
+    }
+    const Variant vr = Resumen(QStringLiteral("vrcmCub"));
+    if (TipoDoc == QStringLiteral("CO") && (vr.isNull() || vr.toText().trimmed().isEmpty() || vr.cDbl() == 0)) {
+        if (Ask::msgBox(QStringLiteral("Parece que todavia NO ha Conteado este contenedor ") + kCrLf +
+                            QStringLiteral("¿Dese continuar de todas maneras?"),
+                        vbYesNo, QStringLiteral("ADVERTENCIA...")) != vbYes)
+            return;
+        if (Ask::msgBox(QStringLiteral("Ha decidido continuar a pesar de no haber Costeado") + kCrLf +
+                            QStringLiteral("¿Esta seguro que desea continuar?"),
+                        vbYesNo, QStringLiteral("Confirmando respuesta...")) != vbYes)
+            return;
+    }
+
+    auto guias = ED->OpenRS(QStringLiteral("SELECT TipoDocumento,  NumeroDoc, IdDocSal, CodTercero AS Tercero, Fecha, Puesto, "
+                                           "DocumentoOrigen, Contenedor, Estado, ") +
+                            QString::number(destino.cLng()) + QStringLiteral(" AS PtoDes ") +
+                            QStringLiteral("FROM documentossalida ") +
+                            QStringLiteral("WHERE TipoDocumento = 'SB' AND Contenedor = ") + conte + QStringLiteral(";"));
+    if (!guias) {
+        Ask::msgBox(QStringLiteral("Ocurrio un error mientras Buscaba Lista de Documentos SB"), vbOKOnly);
+        return;
+    }
+    const bool debug = Sesion().modoDepuracion;
+    for (guias->MoveFirst(); !guias->isEOF() && !Cancelar; guias->MoveNext()) {
+        // One guide's failure never stops the run: it is logged and the next guide is taken.
+        if (!StepRunner::skipOnError(debug, [&] { RevisarTraslado(guias, TipoDoc); }))
+            RegistrarLog(QStringLiteral("Ocurrio un error revisando este documento: ") + Err().description());
+    }
+    guias->Close();
+
+    // Only the entries of this container's guides take their guide's values.
+    ED->ExecuteSQL(QStringLiteral("UPDATE documentosentrada AS de, documentossalida AS ds ") +
+                   QStringLiteral("SET  de.Tercero2 = ds.Tercero2, de.Contenedor = ds.Contenedor ") +
+                   QStringLiteral("WHERE DS.IdDocSal = DE.DocumentoSal AND ds.TipoDocumento = 'SB' AND ds.Contenedor = ") +
+                   conte + QStringLiteral(";"));
+
+    const QString tipoLit = Lit(TipoDoc);
+    auto huerfanos = ED->OpenRS(
+        QStringLiteral("SELECT d.TipoDocumento, d.NumeroDoc, d.Fecha, d.CodTercero, Codigo AS Marca, t.Nombre, SUM(Cant) Bultos  ") +
+        kCrLf + QStringLiteral("FROM (documentosentrada d LEFT JOIN itemsentradas i ON d.IdDocEnt = i.DocRelacionado) ") + kCrLf +
+        QStringLiteral("JOIN terceros t ON d.CodTercero = t.IdTercero ") + kCrLf + QStringLiteral("WHERE d.TipoDocumento = ") +
+        tipoLit + QStringLiteral(" AND d.Contenedor = ") + conte + QStringLiteral(" AND IdDocEnt NOT IN ") + kCrLf +
+        QStringLiteral("(SELECT t.IdDocEnt FROM traslados t JOIN documentossalida d ON t.IdDocSal = d.IdDocSal  ") + kCrLf +
+        QStringLiteral(" WHERE d.TipoDocumento = 'SB' AND d.Contenedor = ") + conte + QStringLiteral(" AND t.IdDocEnt IS NOT NULL) ") +
+        kCrLf + QStringLiteral("GROUP BY d.IdDocEnt "));
+    if (!huerfanos) {
+        RegistrarLog(QStringLiteral("No fue posible buscar Documentos de Entrada << ") + TipoDoc +
+                     QStringLiteral(" >> huerfanos, Consulte a Soporte"));
+        rstrh = nullptr;
+    } else if (huerfanos->isEOF()) {
+        rstrh = nullptr;
+    } else {
+        RegistrarLog(QStringLiteral(" "));
+        RegistrarLog(QString(100, u'*'));
+        RegistrarLog(QStringLiteral("Los siguientes documentos << ") + TipoDoc +
+                     QStringLiteral(" >> Estan duplicados y deben Eliminarse:"));
+        for (huerfanos->MoveFirst(); !huerfanos->isEOF(); huerfanos->MoveNext()) {
+            const Variant bultos = Col(huerfanos, "Bultos");
+            RegistrarLog(Col(huerfanos, "TipoDocumento").toText() + QStringLiteral(": ") + Col(huerfanos, "NumeroDoc").toText() +
+                         QStringLiteral("    ") + Col(huerfanos, "Marca").toText() + QStringLiteral("  Blts: ") +
+                         (bultos.isNull() ? QStringLiteral("0") : bultos.toText()));
+        }
+        rstrh = huerfanos;
+    }
+    Ask::msgBox(QStringLiteral("Proceso terminado"), vbOKOnly);
+}
+
+void cContenedor::RevisarTraslado(const ado::RecordsetPtr& guia, const QString& TipoDoc) {
+    if (!ED) {
+        Ask::msgBox(QStringLiteral("No hay una conexion Activa"), vbOKOnly);
+        return;
+    }
+    RegistrarLog(QString(100, u'-'));
+    RegistrarLog(QStringLiteral("Revisando ") + Col(guia, "TipoDocumento").toText() + QStringLiteral(": ") +
+                 Col(guia, "NumeroDoc").toText());
+    const Variant destinoV = Resumen(QStringLiteral("PtoDestino"));
+    if (destinoV.isNull() || destinoV.toText().trimmed().isEmpty()) {
+        Ask::msgBox(QStringLiteral("Este Traslado no tiene un Puesto como DESTINO Asignado"), vbOKOnly);
+        return;
+    }
+    const QString idDocSal = Col(guia, "IdDocSal").toText();
+    const QString sal = Lit(idDocSal);
+
+    auto lineasGuia = ED->OpenRS(QStringLiteral("SELECT * FROM itemssalidas WHERE DocRelacionado = ") + sal);
+    if (!lineasGuia) {
+        RegistrarLog(QStringLiteral("No se pudo abrir el DataSet de Items de Salidas"));
+        return;
+    }
+    auto enlace = ED->OpenRS(QStringLiteral("SELECT t.IdTraslado, t.IdDocEnt, t.IdDocSal, t.IdPuestoSal, t.IdPuestoEnt, ") +
+                             QStringLiteral("       d.Puesto AS PuestoTE, d.TipoDocumento, d.NumeroDoc ") + kCrLf +
+                             QStringLiteral("FROM traslados t LEFT JOIN documentosentrada d ON t.IdDocEnt = d.IdDocEnt ") +
+                             QStringLiteral("WHERE IdDocSal = ") + sal + QStringLiteral(";"));
+    if (!enlace) {
+        RegistrarLog(QStringLiteral("No se pudo abrir el DataSet de Traslados"));
+        return;
+    }
+    if (enlace->isEOF()) return CrearEntrada(guia, TipoDoc);
+    enlace->MoveFirst();
+
+    auto entradas = ED->OpenRS(QStringLiteral("SELECT * FROM documentosentrada WHERE TipoDocumento = ") + Lit(TipoDoc) +
+                               QStringLiteral(" AND DocumentoSal = ") + sal);
+    if (!entradas) {
+        RegistrarLog(QStringLiteral("Ocurrio un Error bucando Documentos de Entrada"));
+        return;
+    }
+    const bool existe = !entradas->isEOF();
+    const Variant idDocEntV = Col(enlace, "IdDocEnt");
+    if (idDocEntV.isNull() || idDocEntV.toText().trimmed().isEmpty()) {
+        if (!existe) {
+            ED->ExecuteSQL(QStringLiteral("DELETE FROM traslados WHERE IdDocSal = ") + sal + QStringLiteral(";"));
+            return CrearEntrada(guia, TipoDoc);
+        }
+        // No entry key to go on with: the guide is left for the user to look at.
+        RegistrarLog(QStringLiteral("Este traslado tiene una configuracion errada."));
+        return;
+    }
+    const QString idDocEnt = idDocEntV.toText();
+    const QString ent = Lit(idDocEnt);
+    auto lineasEntrada = ED->OpenRS(QStringLiteral("SELECT CodProducto, Cant, ValorUnit, CostoFL, IdEntrada, DocRelacionado, CostoUS ") +
+                                    QStringLiteral("FROM itemsentradas ") + QStringLiteral("WHERE DocRelacionado = ") + ent +
+                                    QStringLiteral(" ") + QStringLiteral("ORDER BY Orden;"));
+    if (!lineasEntrada) {
+        RegistrarLog(QStringLiteral("No se puedo abrir el DataSet de Traslados de Entrada"));
+        return;
+    }
+    const bool guiaConLineas = !lineasGuia->isEOF();
+    const bool entradaConLineas = !lineasEntrada->isEOF();
+
+    const int destino = destinoV.cLng();
+    ado::ConnectionPtr cn = ED->CN();
+    const QString nombreDestino = scripts::BD_ADO::BuscarValor(QStringLiteral("puestos"), QStringLiteral("IdPuesto"),
+                                                               QString::number(destino), QStringLiteral("Nombre"),
+                                                               QStringLiteral("'"), Variant(QStringLiteral("1")), &cn);
+    const int puestoGuia = Col(guia, "Puesto").cLng();
+    const Variant puestoTE = Col(enlace, "PuestoTE");
+    const int puestoEntrada = puestoTE.isNull() ? -1 : puestoTE.cLng();
+
+    const Variant ptoEnt = Col(enlace, "IdPuestoEnt"), ptoSal = Col(enlace, "IdPuestoSal");
+    if (ptoEnt.isNull() || ptoEnt.cLng() != puestoEntrada || ptoSal.isNull() || ptoSal.cLng() != puestoGuia) {
+        if (ED->ExecuteSQL(QStringLiteral("UPDATE traslados SET IdPuestoEnt = ") + QString::number(puestoEntrada) +
+                           QStringLiteral(", IdPuestoSal = ") + QString::number(puestoGuia) +
+                           QStringLiteral(" WHERE IdTraslado = ") + QString::number(Col(enlace, "IdTraslado").cLngLng())))
+            RegistrarLog(QStringLiteral("La BOdega Destino esta errada en el Interface de Traslados, Se aarglo este inconveniente"));
+    }
+
+    if (destino != puestoEntrada) {
+        const QString nombreEntrada =
+            puestoEntrada < 0 ? QString()
+                              : scripts::BD_ADO::BuscarValor(QStringLiteral("puestos"), QStringLiteral("IdPuesto"),
+                                                             QString::number(puestoEntrada), QStringLiteral("Nombre"),
+                                                             QStringLiteral("'"), Variant(QStringLiteral("1")), &cn);
+        if (Ask::msgBox(QStringLiteral("EL traslado de Entrada esta en el Puesto: ") + nombreEntrada + QStringLiteral("\r") +
+                            QStringLiteral("¿Desea moverlo para ") + nombreDestino + QStringLiteral("?"),
+                        vbYesNo, QStringLiteral("Advertencia")) == vbYes) {
+            if (ED->ExecuteSQL(QStringLiteral("UPDATE documentosentrada SET Puesto = ") + QString::number(destino) +
+                               QStringLiteral(" WHERE IdDocEnt = ") + ent + QStringLiteral(";")))
+                RegistrarLog(QStringLiteral("La Bodega Destino esta errada en Eocumentos de Entrada, Se aarglo este inconveniente"));
+            else
+                RegistrarLog(QStringLiteral("La Bodega Destino esta errada en Eocumentos de Entrada, No se pudo solucionar"));
+        }
+    }
+
+    const bool co = TipoDoc == QStringLiteral("CO");
+    const QString tasa = NumeroSQL(Resumen(QStringLiteral("TasaCambio")));
+    const QString parteGuia =
+        co ? QStringLiteral("        (SELECT IdSalida ID, CodProducto, (Cant * UndEmp * -1)  Unds, (CostoUS * ") + tasa +
+                 QStringLiteral(" * -1) VrUnit,  (CostoUS * -1) VrUS, (M1 * -1)M1, (M2 * -1)M2, (M3 * -1)M3, (UndEmp * -1)UndEmp  "
+                                "FROM itemssalidas WHERE DocRelacionado = ") +
+                 sal + QStringLiteral(") ")
+           : QStringLiteral("        (SELECT IdSalida ID, CodProducto, (Cant * -1) Unds,  (CostoUS * -1) VrUS, (M1 * -1)M1, "
+                            "(M2 * -1)M2, (M3 * -1)M3, (UndEmp * -1)UndEmp  FROM itemssalidas WHERE DocRelacionado = ") +
+                 sal + QStringLiteral(") ");
+    const QString parteEntrada =
+        co ? QStringLiteral("        (SELECT IdSal ID, CodProducto,     Cant                 Unds, ValorUnit                       "
+                            "                   VrUnit,   CostoUS       VrUS, M1, M2, M3, UndEmp                              "
+                            "             FROM itemsentradas WHERE DocRelacionado = ") +
+                 ent + QStringLiteral(") ")
+           : QStringLiteral("        (SELECT IdSal ID, CodProducto,     Cant            Unds  , CostoUS VrUS, M1, M2, M3, UndEmp "
+                            "                                          FROM itemsentradas WHERE DocRelacionado = ") +
+                 ent + QStringLiteral(") ");
+    const QString comparacion =
+        QStringLiteral("SELECT * FROM ( ") + kCrLf +
+        QStringLiteral("SELECT ID, CodProducto, SUM(Unds) DifUnds, SUM(VrUS)DifVr, SUM(M1) DifM1, SUM(M2) DifM2, SUM(M3) DifM3 FROM ") +
+        kCrLf + QStringLiteral("    ( ") + kCrLf + parteGuia + kCrLf + QStringLiteral("        UNION ALL ") + kCrLf + parteEntrada +
+        kCrLf + QStringLiteral("    ) tr GROUP BY ID, CodProducto ") + kCrLf +
+        QStringLiteral(")trd WHERE (ABS(DifUnds) > 0) OR  (ABS(DifVr) > 0) OR  (ABS(DifM1) > 0) OR  (ABS(DifM2) > 0) OR  "
+                       "(ABS(DifM3) > 0)") +
+        kCrLf;
+    auto diferencias = ED->OpenRS(comparacion);
+    if (!diferencias) {
+        Ask::msgBox(QStringLiteral("Ocurrio un Error Abriendo el DataSet para Comparar Traslados"), vbOKOnly);
+        return;
+    }
+    if (diferencias->isEOF()) {
+        RegistrarLog(QStringLiteral("Este Documento esta correcto"));
+        return;
+    }
+    if (guiaConLineas && !entradaConLineas && !existe) {
+        // The link points at an entry that is gone: a new one replaces it, and the stale link
+        // goes, or every later run would create the entry again.
+        ED->ExecuteSQL(QStringLiteral("DELETE FROM traslados WHERE IdTraslado = ") +
+                       QString::number(Col(enlace, "IdTraslado").cLngLng()));
+        return CrearEntrada(guia, TipoDoc);
+    }
+
+    QString explicacion;
+    if (!RevisarDependencias(TipoDoc, idDocEnt, explicacion)) {
+        RegistrarLog(explicacion);
+        return;
+    }
+    if (!guiaConLineas && entradaConLineas &&
+        !ED->ExecuteSQL(QStringLiteral("DELETE FROM itemsentradas WHERE DocRelacionado = ") + ent))
+        Ask::msgBox(QStringLiteral("Este TS no tiene Items pero el TE si, y no se pudieron Eliminar"), vbOKOnly);
+
+    QString actualizar;
+    if (co) {
+        actualizar = QStringLiteral("UPDATE itemsentradas e, itemssalidas s SET ") + kCrLf +
+                     QStringLiteral("e.Cant = s.Cant * s.UndEmp, e.ValorUnit = s.CostoUS * ") + tasa +
+                     QStringLiteral(" , e.UndEmp = s.UndEmp, e.M1 = s.M1, e.M2 = s.M2, e.M3 = s.M3, ") + kCrLf +
+                     QStringLiteral("e.CantCajas = s.Cant, e.CostoFL = IF(IFNULL(s.UndEmp, 0) = 0, 0, (s.M1 * s.M2 * s.M3 / "
+                                    "s.UndEmp * ") +
+                     NumeroSQL(Resumen(QStringLiteral("vrcmCub"))) + QStringLiteral(")) ") + kCrLf;
+    } else {
+        actualizar = QStringLiteral("UPDATE itemsentradas e, itemssalidas s SET ") + kCrLf +
+                     QStringLiteral("e.Cant = s.Cant, e.ValorUnit = s.Valorunit, e.UndEmp = s.UndEmp, e.M1 = s.M1, e.M2 = s.M2, "
+                                    "e.M3 = s.M3 ") +
+                     kCrLf;
+    }
+    actualizar += QStringLiteral("WHERE e.IdSal = s.IdSalida AND e.DocRelacionado = ") + ent +
+                  QStringLiteral(" AND s.DocRelacionado = ") + sal + QStringLiteral(" ");
+    if (ED->ExecuteSQL(actualizar)) {
+        RegistrarLog(QStringLiteral("Actualizando Items de Entradas"));
+        if (co) {
+            auto sinEmpaque = ED->OpenRS(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT CodProducto SEPARATOR ', ') Productos "
+                                                        "FROM itemssalidas WHERE IFNULL(UndEmp, 0) = 0 AND DocRelacionado = ") +
+                                         sal);
+            if (sinEmpaque && !sinEmpaque->isEOF() && !Col(sinEmpaque, "Productos").toText().isEmpty())
+                RegistrarLog(QStringLiteral("Los siguientes artículos no tienen Unidad de Empaque, su gasto quedó en 0 (Cero): ") +
+                             Col(sinEmpaque, "Productos").toText());
+        }
+    } else {
+        Ask::msgBox(QStringLiteral("No se pudieron actualizar Items de Entradas.") + kCrLf +
+                        QStringLiteral("Consulte a Soporte Tecnico"),
+                    vbOKOnly);
+    }
+    if (!ED->ExecuteSQL(QStringLiteral("DELETE FROM itemsentradas WHERE DocRelacionado = ") + ent +
+                        QStringLiteral(" AND IdSal NOT IN ") + kCrLf +
+                        QStringLiteral("(SELECT IdSalida FROM itemssalidas WHERE DocRelacionado = ") + sal + QStringLiteral(")")))
+        Ask::msgBox(QStringLiteral("No se pudieron eliminar Items Huerfanos en Entradas.") + kCrLf +
+                        QStringLiteral("Consulte a Soporte Tecnico"),
+                    vbOKOnly);
+    CrearLineas(idDocSal, idDocEnt, TipoDoc);
+}
+
+void cContenedor::CrearEntrada(const ado::RecordsetPtr& guia, const QString& TipoDoc) {
+    RegistrarLog(QStringLiteral("Creando documento de Entrada..."));
+    const Variant puesto = Col(guia, "Puesto");
+    if (puesto.isNull() || puesto.toText().trimmed().isEmpty()) {
+        Ask::msgBox(QStringLiteral("El campo DESTINO esta en blanco.\r.\rEste campo es obligatorio, Corrija el problema y repita el "
+                                   "proceso"),
+                    vbOKOnly | vbCritical, QStringLiteral("Advertencia"));
+        return;
+    }
+    QString idDocEnt;
+    if (!fCrearEncTR(guia, idDocEnt, TipoDoc)) {
+        RegistrarLog(QStringLiteral("No se pudo Crear Encabezado del Documento"));
+        Ask::msgBox(QStringLiteral("No se puedo generar el Documento TE, Intente de nuevo"), vbOKOnly);
+        return;
+    }
+    CrearLineas(Col(guia, "IdDocSal").toText(), idDocEnt, TipoDoc);
+}
+
+void cContenedor::CrearLineas(const QString& idDocSal, const QString& idDocEnt, const QString& TipoDoc) {
+    RegistrarLog(QStringLiteral("Creando Items de Entradas"));
+    const QString vista = QStringLiteral("07ItemsSalSB_TR");
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ED);
+    auto v = vistas.IdSql(vista, QStringLiteral("VISTA"));
+    ado::RecordsetPtr filas;
+    if (v) {
+        auto fijar = [&v](const QString& nombre, const QString& valor) {
+            if (TsrParametro* p = v->ObtenerParametro(nombre)) p->setValor(Variant(valor));
+        };
+        fijar(QStringLiteral("Conte"), idConte_);
+        fijar(QStringLiteral("IdDocSal"), idDocSal);
+        fijar(QStringLiteral("IdDocEnt"), idDocEnt);
+        if (vistas.GenerarSQL(v) && !v->StrSQL.isEmpty()) filas = ED->OpenRS(v->StrSQL);
+    }
+    if (!filas) {
+        const QString texto = QStringLiteral("Ocurrio un error Obteniendo Items de Saliadas << 07ItemsSalSB_TR >>");
+        RegistrarLog(texto);
+        Ask::msgBox(texto, vbOKOnly | vbInformation);
+        return;
+    }
+    if (!filas->isEOF()) {
+        const bool co = TipoDoc == QStringLiteral("CO");
+        const QString columnas =
+            co ? QStringLiteral("select codproducto, cant, undemp, valorunit, costofl, costous, m1, m2, m3, cantcajas, pesokg, idsal, "
+                                "orden, identrada, docrelacionado from itemsentradas ")
+               : QStringLiteral("select codproducto, cant, undemp, costous, m1, m2, m3, pesokg, idsal, orden, identrada, "
+                                "docrelacionado from itemsentradas ");
+        auto lineas = ED->OpenRS(columnas + QStringLiteral("where ((docrelacionado) = ") + Lit(idDocEnt) +
+                                     QStringLiteral(") order by orden;"),
+                                 ado::adLockOptimistic, ado::adOpenDynamic);
+        if (!lineas) {
+            Ask::msgBox(QStringLiteral("Ocurrio un error Obteniendo items de Entradas, el proceso se cancelara"), vbOKOnly);
+            return;
+        }
+        if (!lineas->isEOF()) {
+            Ask::msgBox(QStringLiteral("Hay una inconsistencia, Consulte a Soporte Tecnico"), vbOKOnly);
+        } else {
+            // The lines' order numbers are taken together: one counter statement per entry.
+            const int cuantas = int(filas->RecordCount());
+            const int ultimo = ED->TablaConsec(QStringLiteral("itemsentradas"), cuantas);
+            if (ultimo == 0) throw VbError(5, QStringLiteral("No se pudo obtener el consecutivo de [itemsentradas]"));
+            int orden = ultimo - cuantas;
+            for (filas->MoveFirst(); !filas->isEOF(); filas->MoveNext()) {
+                ++orden;
+                const Variant cant = Col(filas, "Cant"), und = Col(filas, "UndEmp");
+                lineas->AddNew();
+                auto f = [&lineas](const char* c, const Variant& valor) { lineas->Fields()[QString::fromLatin1(c)].setValue(valor); };
+                f("CodProducto", Col(filas, "codproducto"));
+                f("UndEmp", und);
+                if (co) {
+                    f("Cant", Variant::multiply(cant, und));
+                    f("CantCajas", cant);
+                    f("ValorUnit", Variant::multiply(Col(filas, "CostoUS"), Col(filas, "TasaCambio")));
+                    const Variant gasto = Col(filas, "Gasto");
+                    if (gasto.isNull() || gasto.isEmpty()) {
+                        Ask::msgBox(QStringLiteral("EL Articulo ") + Col(filas, "codproducto").toText() +
+                                        QStringLiteral(" No tiene Gasto"),
+                                    vbOKOnly);
+                        f("CostoFL", Variant(0));
+                    } else {
+                        f("CostoFL", Variant(gasto.cDbl() * 1.15));
+                    }
+                } else {
+                    f("Cant", cant);
+                }
+                f("CostoUS", Col(filas, "CostoUS"));
+                f("M1", Col(filas, "M1"));
+                f("M2", Col(filas, "M2"));
+                f("M3", Col(filas, "M3"));
+                f("PesoKg", Col(filas, "PesoKg"));
+                f("IdSal", Col(filas, "IdSalida"));
+                f("Orden", Variant(orden));
+                f("IdEntrada", Variant(idDocEnt + QStringLiteral("-") + QString::number(orden)));
+                f("DocRelacionado", Variant(idDocEnt));
+                lineas->Update();
+            }
+        }
+    }
+    RegistrarLog(QStringLiteral("Este documento se reproceso satisfactoriamente"));
+}
+
+}  // namespace telvar::containers
