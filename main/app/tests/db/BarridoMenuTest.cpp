@@ -29,6 +29,9 @@
 #include "VersionApp.h"
 #include "cAplicacion.h"
 #include "cModulo.h"
+#include "frmContenedor.h"
+
+#include <QTreeWidget>
 
 using namespace telvar;
 using telvar::test::answers;
@@ -152,6 +155,25 @@ TEST_F(BarridoMenu, WorkstationChooserOpensFromTheSistemaMenu) {
     principal->EjecutarMenu(QStringLiteral("mnuPuestos"));
     QApplication::processEvents();
     EXPECT_EQ(ventanas(), QStringList{QStringLiteral("Puestos")});
+}
+
+TEST_F(BarridoMenu, ContainerExplorerOpensFromTheSistemaMenuWithTheStarterContainer) {
+    principal->EjecutarMenu(QStringLiteral("mnuConte"));
+    QApplication::processEvents();
+    ASSERT_EQ(ventanas(), QStringList{QStringLiteral("Contenedor")});
+    containers::frmContenedor* w = nullptr;
+    for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
+        if (auto* c = qobject_cast<containers::frmContenedor*>(sub->widget())) w = c;
+    ASSERT_NE(w, nullptr);
+    w->Buscar();
+    QTreeWidgetItem* raiz = w->tv()->topLevelItem(0);
+    ASSERT_EQ(raiz->childCount(), 1);
+    EXPECT_EQ(raiz->child(0)->text(0), QStringLiteral("CONT-0001"));
+    w->NodoClick(raiz->child(0)->child(1));
+    EXPECT_EQ(w->Contenedor().Tipo(), QStringLiteral("COMPLETO"));
+    // A second request brings the same window forward.
+    principal->EjecutarMenu(QStringLiteral("mnuConte"));
+    EXPECT_EQ(ventanas().size(), 1);
 }
 
 }  // namespace

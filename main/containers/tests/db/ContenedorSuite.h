@@ -3,8 +3,10 @@
 // at it, a scratch program folder and the special permissions answered from a set.
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "CompanyDbSuite.h"
 #include "GeneralPRGPermisos.h"
@@ -19,6 +21,15 @@
 #include "cContenedor.h"
 
 namespace telvar::containers::fixtures {
+
+// Takes the files the program hands to the desktop's opener.
+class Abridor : public QObject {
+    Q_OBJECT
+public:
+    QStringList abiertos;
+public slots:
+    void abrir(const QUrl& url) { abiertos << url.toLocalFile(); }
+};
 
 template <class Derived>
 class ContenedorSuite : public test::CompanyDbSuite<Derived> {
@@ -52,6 +63,7 @@ protected:
         s.modoDepuracion = false;
         dataforms::VistasAPP().setEntornoDatos(ed.get());
         ProgramFolder::setPath(carpeta.path());
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &abridor, "abrir");
         GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int, const QString&, QString&, QString&,
                                              const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
             pedidos << codigo;
@@ -59,6 +71,7 @@ protected:
         });
     }
     void TearDown() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         GeneralPRG::InstalarAutorizar({});
         Sesion().fmED = nullptr;
         Sesion().nivelUsuario = 0;
@@ -122,6 +135,7 @@ protected:
     std::unique_ptr<dbaccess::TsrADO> ed;
     QStringList pedidos;
     QSet<QString> negados;
+    Abridor abridor;
 };
 
 }  // namespace telvar::containers::fixtures
