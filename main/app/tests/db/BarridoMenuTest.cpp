@@ -29,6 +29,7 @@
 #include "VersionApp.h"
 #include "cAplicacion.h"
 #include "cModulo.h"
+#include "cContenedor.h"
 #include "frmContenedor.h"
 
 #include <QTreeWidget>

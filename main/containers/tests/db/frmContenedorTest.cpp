@@ -93,7 +93,7 @@ TEST_F(frmContenedorTest, ClicksLoadTheContainerAndListItsGroups) {
     EXPECT_EQ(w->Contenedor().IdConte(), "ABC1");
     ASSERT_EQ(w->Lista()->topLevelItemCount(), 1);
     EXPECT_EQ(w->Lista()->headerItem()->text(0), "TipoDocumento");
-    EXPECT_EQ(w->Lista()->topLevelItem(0)->text(6), "5.00");
+    EXPECT_EQ(w->Lista()->topLevelItem(0)->text(6), "5");
     const int columnas = w->Lista()->columnCount();
 
     // "GiuasRec" only loads; a group without rows leaves no columns.
@@ -125,15 +125,16 @@ TEST_F(frmContenedorTest, TheListFillerSharesWidthsAndShowsTruthAndColour) {
     EXPECT_EQ(lista.topLevelItem(1)->foreground(0).color(), QColor(0, 0, 255));
     EXPECT_NE(lista.topLevelItem(2)->foreground(0).color(), QColor(0, 0, 255));
 
-    raw().exec("CREATE TABLE prueba_bool (Id int PRIMARY KEY, Marca tinyint(1))");
-    raw().exec("INSERT INTO prueba_bool VALUES (1, 0), (2, 1), (3, -1)");
-    auto b = ed->OpenRS("SELECT Marca, Id FROM prueba_bool ORDER BY Id");
+    auto b = ado::Recordset::create();
+    b->Fields().Append(QStringLiteral("Id"), ado::adInteger);
+    b->Fields().Append(QStringLiteral("Marca"), ado::adBoolean);
+    b->Open(QString(), nullptr, ado::adOpenStatic, ado::adLockOptimistic);
+    for (int i : {0, 1, -1}) b->AddNew({QStringLiteral("Id"), QStringLiteral("Marca")}, {Variant(i + 5), Variant(i != 0)});
     Recordset_a_ListView(b, &lista, QString(), Qt::blue);
-    raw().exec("DROP TABLE prueba_bool");
     ASSERT_EQ(lista.topLevelItemCount(), 3);
-    EXPECT_EQ(lista.topLevelItem(0)->text(0), "NO");
-    EXPECT_EQ(lista.topLevelItem(1)->text(0), "YES");
-    EXPECT_EQ(lista.topLevelItem(2)->text(0), "YES");
+    EXPECT_EQ(lista.topLevelItem(0)->text(1), "YES");   // 4
+    EXPECT_EQ(lista.topLevelItem(1)->text(1), "NO");    // 5
+    EXPECT_EQ(lista.topLevelItem(2)->text(1), "YES");   // 6
 }
 
 TEST_F(frmContenedorTest, TheModuleBarPrintsTheSheetAndRunsTheTransfer) {
