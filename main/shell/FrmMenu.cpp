@@ -486,7 +486,11 @@ bool FrmMenu::RevisarEsquema() {
     const DatosVersion& v = VersionApp();
     datos.versiones = {{QStringLiteral("EJECUTABLE"), v.Ejecutable},
                        {QStringLiteral("BASEDATOS"), v.BaseDatos},
-                       {QStringLiteral("FORMULARIOS"), v.Formularios}};
+                       {QStringLiteral("FORMULARIOS"), v.Formularios},
+                       {QStringLiteral("REPORTES"), v.Reportes}};
+    datos.carpetaPrograma = ProgramFolder::path();
+    datos.anioFiscal = s.anioFiscal;
+    datos.fechaProg = s.fechaProg;
     bool terminado = false;
     datos.terminarPrograma = [&terminado] {
         terminado = true;

@@ -1,11 +1,17 @@
 // The schema-version checks of the sign-in on a starter company: the gates, the component
 // versions with the forced-version question, and the numbered update steps.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "CompanyDbSuite.h"
 #include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
+#include "Recordset.h"
+#include "TsrADO.h"
 #include "TsrUpdateBD.h"
+#include "VisorTexto.h"
 
 using namespace telvar;
 using telvar::schema::TsrUpdateBD;
@@ -27,6 +33,10 @@ protected:
                             {"BASEDATOS", "3.5.5 \xC2\xAC 0 \xC2\xAC"},
                             {"FORMULARIOS", "3.5.5 \xC2\xAC 0 \xC2\xAC"}};
         sesion.terminarPrograma = [this] { ++terminado; };
+        sesion.anioFiscal = "2026";
+        sesion.carpetaPrograma = carpeta.path();
+        sesion.carpetaRespaldos = carpeta.filePath("respaldos");
+        dbaccess::VisorTexto::Instalar([this](const QString& t) { textos << t; });
         // Each test starts from the starter company's records.
         auto& raw = db().raw();
         raw.exec(TsrUpdateBD::StrObjDef("check_update").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS"));
@@ -35,15 +45,38 @@ protected:
         raw.exec("UPDATE controlversion SET Version = '3.5.5'");
         ed->CargarListaTablas();
     }
+    void TearDown() override { dbaccess::VisorTexto::Instalar(nullptr); }
     TsrUpdateBD nuevo() { return TsrUpdateBD(ed.get(), sesion); }
+    void guardarScript(const QString& id, const QString& cuerpo) {
+        QDir(carpeta.path()).mkpath("SCRIPTS");
+        QFile f(carpeta.filePath("SCRIPTS/" + id + ".sql"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(("[CONFIG]\nIdScript = " + id + "\nModoExecute = Transaccion\nParametros = ANOFISCAL | {\n"
+                 "[FINSECCION]\n[SCRIPT]\n" + cuerpo + "\n[FINSECCION]\n").toUtf8());
+    }
     QString version(const char* tipo) {
         return db().raw().scalar(QStringLiteral("SELECT Version FROM controlversion WHERE Tipo = '%1'").arg(QLatin1String(tipo)));
     }
 
+    QTemporaryDir carpeta;
     std::unique_ptr<dbaccess::TsrADO> ed;
     TsrUpdateBD::Sesion sesion;
     int terminado = 0;
+    QStringList textos;  // what the text window showed
 };
+
+TEST(CompararNumeros, VersionsCompareByTheirNumericComponents) {
+    struct Caso {
+        const char* a;
+        const char* b;
+        int signo;
+    } casos[] = {{"3.10.0", "3.9.0", 1}, {"3.5.3", "3.5.4", -1}, {"3.5.5", "3.5.5", 0}, {"3.5", "3.5.0", 0},
+                 {" 3.5.4 ", "3.5.4", 0}, {"10.0", "9.9.9", 1}, {"3.5.4b", "3.5.4a", 1}};
+    for (const Caso& c : casos) {
+        const int r = TsrUpdateBD::CompararNumeros(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.signo) << c.a << " vs " << c.b;
+    }
+}
 
 TEST_F(UpdateBD, AStarterCompanyPassesEveryCheckSilently) {
     TsrUpdateBD u = nuevo();
@@ -112,12 +145,79 @@ TEST_F(UpdateBD, ComponentVersionsAgainstTheProgram) {
     EXPECT_EQ(version("BASEDATOS"), "3.5.5");
     EXPECT_EQ(version("FORMULARIOS"), "3.9.0");
 
-    // Below 3.5.4 the upgrade this build does not carry is refused and the program ends.
+    // A higher database compares by numbers, not text: 3.10.0 is above 3.5.5.
+    raw.exec("UPDATE controlversion SET Version = '3.10.0' WHERE Tipo = 'FORMULARIOS'");
+    answers().answerMessage(vbOK).title("Actualización Pendiente").textContains("<< FORMULARIOS >> anterior");
+    EXPECT_TRUE(nuevo().CompararVersiones());
+    raw.exec("UPDATE controlversion SET Version = '3.5.5' WHERE Tipo = 'FORMULARIOS'");
+
+    // Below 3.5.4: declining ends the program and changes nothing.
     raw.exec("UPDATE controlversion SET Version = '3.5.3' WHERE Tipo = 'BASEDATOS'");
-    answers().answerMessage(vbYes).title("ADVERTENCIA!!!").textContains("soporte@ejemplo.co");
-    answers().answerMessage(vbOK).text("Falló la actualización consulte a soporte@ejemplo.co");
+    answers().answerMessage(vbNo).title("ADVERTENCIA!!!").textContains("soporte@ejemplo.co");
     EXPECT_FALSE(nuevo().CompararVersiones());
+    EXPECT_EQ(terminado, 2);
     EXPECT_EQ(version("BASEDATOS"), "3.5.3");
+
+    // Accepting copies the database first, upgrades it, and every kind takes the new version.
+    answers().answerMessage(vbYes).title("ADVERTENCIA!!!");
+    EXPECT_TRUE(nuevo().CompararVersiones()) << textos.join("\n---\n").toStdString();
+    EXPECT_EQ(terminado, 2);
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT Version) FROM controlversion"), "3.5.5");
+    const QStringList copias = QDir(sesion.carpetaRespaldos).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(copias.size(), 1);
+    EXPECT_TRUE(QFile::exists(sesion.carpetaRespaldos + "/" + copias[0] + "/script.sql"));
+}
+
+TEST_F(UpdateBD, RevertingAFailedEarlierUpgradeSetsTheTablesAside) {
+    auto& raw = db().raw();
+    raw.exec("SET FOREIGN_KEY_CHECKS = 0");
+    raw.exec("RENAME TABLE menup TO menup_fuera");
+    ed->CargarListaTablas();
+    raw.exec("UPDATE controlversion SET Version = '3.5.4' WHERE Tipo = 'FORMULARIOS'");
+    answers().answerButton(0).title("Error TelvarUpdate");
+    answers().answerMessage(vbOK).textContains("El programa finalizará");
+    QString tipo = "Formularios", aviso;
+    // The check itself answers true: the program has already been ended.
+    EXPECT_TRUE(nuevo().CompararVersion(tipo, aviso));
+    EXPECT_EQ(terminado, 1);
+    // Nothing is dropped: the tables wait under a dated name.
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "(TABLE_NAME LIKE 'controlversion\\_respaldo\\_%' OR TABLE_NAME LIKE 'menu\\_respaldo\\_%' OR "
+                         "TABLE_NAME LIKE 'privilegios\\_respaldo\\_%')"),
+              "3");
+    for (const QStringList& t : raw.rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                         "AND TABLE_NAME LIKE '%\\_respaldo\\_%'"))
+        raw.exec("RENAME TABLE `" + t[0] + "` TO `" + t[0].left(t[0].indexOf("_respaldo_")) + "`");
+    raw.exec("RENAME TABLE menup_fuera TO menup");
+    raw.exec("SET FOREIGN_KEY_CHECKS = 1");
+    ed->CargarListaTablas();
+}
+
+TEST_F(UpdateBD, TheVersionWriterFillsOneRowPerKind) {
+    auto& raw = db().raw();
+    sesion.versiones["REPORTES"] = "3.5.5 \xC2\xAC 0 \xC2\xAC";
+    raw.exec("DELETE FROM controlversion");
+    nuevo().ActualizarControlVersion();
+    EXPECT_EQ(raw.rows("SELECT Tipo, Version, ForzarAct, Comentario FROM controlversion ORDER BY FIELD(Tipo, 'EJECUTABLE', "
+                       "'BASEDATOS', 'FORMULARIOS', 'REPORTES')"),
+              (QList<QStringList>{{"EJECUTABLE", "3.5.5", "-1", "Provisional"},
+                                  {"BASEDATOS", "3.5.5", "0", ""},
+                                  {"FORMULARIOS", "3.5.5", "0", ""},
+                                  {"REPORTES", "3.5.5", "0", ""}}));
+
+    // By position: a known key updates its row, extra values are left out, a record without
+    // the separator writes nothing.
+    auto rs = ed->OpenRS("SELECT * FROM controlversion", ado::adLockPessimistic, ado::adOpenDynamic);
+    ASSERT_TRUE(rs);
+    QString r = " BASEDATOS \xC2\xAC 3.6.0 \xC2\xAC -1 \xC2\xAC nuevo \xC2\xAC sobra ";
+    TsrUpdateBD::StringToRs(r, *rs, 0);
+    EXPECT_EQ(r.left(9), "BASEDATOS");
+    QString sinSeparador = "LIBRERIAS 3.7.0";
+    TsrUpdateBD::StringToRs(sinSeparador, *rs, 0);
+    EXPECT_EQ(raw.rows("SELECT Tipo, Version, ForzarAct, Comentario FROM controlversion WHERE Tipo IN ('BASEDATOS', "
+                       "'EJECUTABLE', 'LIBRERIAS') ORDER BY Tipo"),
+              (QList<QStringList>{{"BASEDATOS", "3.6.0", "-1", "nuevo"}, {"EJECUTABLE", "3.5.5", "-1", "Provisional"}}));
+    raw.exec("UPDATE controlversion SET Version = '3.5.5'");
 }
 
 TEST_F(UpdateBD, NumberedStepsStillMissing) {
@@ -132,13 +232,30 @@ TEST_F(UpdateBD, NumberedStepsStillMissing) {
     EXPECT_TRUE(nuevo().CheckUpdate(false));
     EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 5"), "ana");
 
-    // A step whose script this build lacks is not recorded; step 4 lets the sign-in go on,
-    // step 1 ends it.
+    // A script of the program folder's SCRIPTS takes the place of the embedded one; its
+    // record commits with it, the working year filled in.
     raw.exec("DELETE FROM check_update WHERE ID IN (1, 4)");
+    guardarScript("ActSucursales32", "CREATE TABLE IF NOT EXISTS paso_prueba (Anio varchar(4));\n"
+                                     "INSERT INTO paso_prueba VALUES ('[ANOFISCAL]');");
+    guardarScript("06Contabilidad321", "UPDATE paso_prueba SET Anio = 'x';");
+    answers().answerMessage(vbYes).textContains("Implementar Sucursales");
+    answers().answerMessage(vbYes).textContains("Implementar Anulación de Documentos");
+    answers().answerMessage(vbOK).text("Es necesario Ejecutar actualizaciónes Automaticas ");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(terminado, 0);
+    EXPECT_EQ(raw.scalar("SELECT Anio FROM paso_prueba"), "x");
+    EXPECT_EQ(raw.rows("SELECT ID, Descripcion, Usuario FROM check_update WHERE ID IN (1, 4) ORDER BY ID"),
+              (QList<QStringList>{{"1", "Implementar Sucursales", "ana"}, {"4", "Implementar Anulación de Documentos", "ana"}}));
+    raw.exec("DROP TABLE paso_prueba");
+
+    // A failing script leaves no record, and a failing step 1 ends the program.
+    raw.exec("DELETE FROM check_update WHERE ID IN (1, 4)");
+    guardarScript("ActSucursales32", "INSERT INTO tabla_que_no_existe VALUES (1);");
     answers().answerMessage(vbYes).textContains("Implementar Sucursales");
     answers().answerMessage(vbOK).text("Ocurrio un error Ejecutando el Script ActSucursales32");
     EXPECT_FALSE(nuevo().CheckUpdate(false));
     EXPECT_EQ(terminado, 1);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 1"), "0");
     raw.exec("INSERT INTO check_update (ID, Descripcion) VALUES (1, 'x')");
     sesion.nivel = 4;
     answers().answerMessage(vbOK).text("Debe ingresar con una cuenta de Nivel 5 para poder Actualizar");

@@ -1,17 +1,29 @@
 #include "TsrUpdateBD.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 
+#include "AdaptadoresTsrADO.h"
 #include "Ask.h"
 #include "CompanyDatabase.h"
 #include "Connection.h"
+#include "GeneralPRG.h"
+#include "ProgramFolder.h"
+#include "Provisional.h"
 #include "Recordset.h"
 #include "SchemaFiles.h"
+#include "Scripts.h"
 #include "SqlScript.h"
 #include "SqlText.h"
+#include "Tablas.h"
 #include "TsrADO.h"
+#include "TsrBackUP.h"
+#include "TsrCadenas.h"
 #include "VbError.h"
+#include "VisorTexto.h"
 
 namespace telvar::schema {
 namespace {
@@ -28,6 +40,13 @@ struct Entrada {
     QString comentario;
 };
 
+// The script runner reads CR LF lines; texts read from files and resources may have bare LF.
+QString LineasCrLf(QString texto) {
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(u'\n', kCRLF);
+    return texto;
+}
+
 Entrada LeerEntrada(const QString& texto) {
     const QStringList c = texto.split(QChar(0x00AC));
     Entrada e;
@@ -39,7 +58,17 @@ Entrada LeerEntrada(const QString& texto) {
 
 }  // namespace
 
-TsrUpdateBD::TsrUpdateBD(dbaccess::TsrADO* ed, Sesion sesion) : ED(ed), sesion_(std::move(sesion)) {}
+TsrUpdateBD::TsrUpdateBD(dbaccess::TsrADO* ed, Sesion sesion)
+    : ED(ed), TablasBD(std::make_unique<scripts::Tablas>()), sesion_(std::move(sesion)) {}
+TsrUpdateBD::~TsrUpdateBD() = default;
+TsrUpdateBD::TsrUpdateBD(TsrUpdateBD&&) noexcept = default;
+
+bool TsrUpdateBD::TextoAlterTerceros() {
+    SentenciaSQL = Lineas({QStringLiteral("ALTER TABLE `terceros` "),
+                           QStringLiteral("CHANGE COLUMN `Nombre` `Nombre` varchar(35) DEFAULT '',"),
+                           QStringLiteral("CHANGE COLUMN `Apellido` `Apellido` varchar(60) DEFAULT '';")});
+    return false;
+}
 
 void TsrUpdateBD::Terminar() {
     terminado_ = true;
@@ -73,23 +102,13 @@ bool TsrUpdateBD::CrearTablasVistas(const QString& NombreObj, const QString&) {
         return true;
     }
     // The configuration script: the table, the product-code scheme and the wider names of
-    // third parties; the last two may fail without stopping it.
-    ED->ExecuteSQL(QStringLiteral("CREATE TABLE `configuracion` (`Opcion` varchar(20) NOT NULL, "
-                                  "`Descripcion` varchar(100) DEFAULT '', `datos` longtext, PRIMARY KEY (`Opcion`)) "
-                                  "ENGINE=InnoDB DEFAULT CHARSET=latin1"));
-    ED->AddNombreTabla(QStringLiteral("configuracion"));
-    ED->ExecuteSQL(Lineas({QStringLiteral("INSERT INTO configuracion (Opcion, Descripcion, datos) VALUES ('CodProd', "
-                                          "'Metodo de Codificacion para Articulos', '[GENERAL]"),
-                           QStringLiteral("ForGenCodigo = PERSONALIZADO"), QStringLiteral("LargoCons = 3"),
-                           QStringLiteral("LargoCodigo = 6"), QStringLiteral("[FINSECCION]"), QStringLiteral("[Grupo1]"),
-                           QStringLiteral("Origen = Descripcion"), QStringLiteral("IdxCampo = 5"), QStringLiteral("Largo = 3"),
-                           QStringLiteral("[FINSECCION]"), QStringLiteral("[Grupo2]"), QStringLiteral("Origen = Campo"),
-                           QStringLiteral("IdxCampo = 1"), QStringLiteral("Largo = 3"), QStringLiteral("[FINSECCION]"),
-                           QStringLiteral("[Grupo3]"), QStringLiteral("Origen = Consecutivo"), QStringLiteral("Largo = 3"),
-                           QStringLiteral("[FINSECCION]"),
-                           QStringLiteral("Origen: Descripcion, Campo o Consecutivo')")}));
-    ED->ExecuteSQL(QStringLiteral("ALTER TABLE `terceros` CHANGE COLUMN `Nombre` `Nombre` varchar(35) DEFAULT '', "
-                                  "CHANGE COLUMN `Apellido` `Apellido` varchar(60) DEFAULT ''"));
+    // third parties; the statements marked to ignore errors may fail without stopping it.
+    ArchivoScript = Provisional::RutaRecurso(QStringLiteral("ActualizarConfiguracion"), QStringLiteral("CONFIGAPP"));
+    QString texto =
+        LineasCrLf(Provisional::LeerRecursoTexto(QStringLiteral("ActualizarConfiguracion"), QStringLiteral("CONFIGAPP")));
+    ScriptOk = true;
+    if (!texto.isEmpty()) ED->ExecuteScript(QString(), texto, ScriptOk);
+    ED->CargarListaTablas();
     return true;
 }
 
@@ -152,22 +171,33 @@ bool TsrUpdateBD::CompararVersiones() {
     return true;
 }
 
+int TsrUpdateBD::CompararNumeros(const QString& a, const QString& b) {
+    const QStringList x = a.trimmed().split(u'.'), y = b.trimmed().split(u'.');
+    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const QString p = x.value(i).trimmed(), q = y.value(i).trimmed();
+        bool okP = true, okQ = true;
+        const qlonglong n = p.isEmpty() ? 0 : p.toLongLong(&okP), m = q.isEmpty() ? 0 : q.toLongLong(&okQ);
+        // A component that is no number ("3.5.4b") still orders, as text.
+        const int c = okP && okQ ? (n < m ? -1 : n > m ? 1 : 0) : QString::compare(p, q, Qt::CaseInsensitive);
+        if (c) return c;
+    }
+    return 0;
+}
+
 bool TsrUpdateBD::CompararVersion(QString& Variable, QString& Advertencia) {
     Variable = Variable.toUpper();
     const Entrada prg = LeerEntrada(sesion_.versiones.value(Variable));
     const QString comentario = prg.comentario.left(100);
-    auto cn = ED->CN();
-    QString actual;
-    bool hayFila = false;
-    try {
-        auto rs = cn->Execute(QStringLiteral("SELECT Version FROM controlversion WHERE Tipo = ") +
-                              ado::sqlLiteral(Variable, ado::SqlQuote::Escaped));
-        hayFila = rs && !rs->isEOF();
-        if (hayFila) actual = rs->Fields()[0].Value().toText();
-    } catch (const std::exception&) {
+    auto rsv = ED->OpenRS(QStringLiteral("SELECT * FROM controlversion WHERE Tipo = ") +
+                              ado::sqlLiteral(Variable, ado::SqlQuote::Escaped),
+                          ado::adLockOptimistic, ado::adOpenStatic);
+    if (!rsv) {
         Ask::msgBox(QStringLiteral("Ocurrio un error Comprando la Version Actual del Sistema"));
         return false;
     }
+    const bool hayFila = !rsv->isEOF();
+    const QString actual = hayFila ? rsv->Fields()[QStringLiteral("Version")].Value().toText() : QString();
+    auto cn = ED->CN();
     const QList<ado::ParamValue> valores{ado::ParamValue::of(Variant(prg.version)),
                                          ado::ParamValue::of(Variant(prg.forzada ? -1 : 0)),
                                          ado::ParamValue::of(Variant(comentario)), ado::ParamValue::of(Variant(Variable))};
@@ -180,10 +210,11 @@ bool TsrUpdateBD::CompararVersion(QString& Variable, QString& Advertencia) {
         return r;
     };
     if (hayFila) {
-        if (actual == prg.version) return true;
-        if (actual < prg.version) {
+        const int orden = CompararNumeros(actual, prg.version);
+        if (orden == 0) return true;
+        if (orden < 0) {
             if (Variable == QLatin1String("FORMULARIOS") && !ActualizarForms()) return true;
-            if (actual < QLatin1String("3.5.4")) {
+            if (CompararNumeros(actual, QStringLiteral("3.5.4")) < 0) {
                 const QString pregunta = Lineas(
                     {QStringLiteral("Bienvenido a la Versión final 3.5.4 de TelvarSQL"),
                      QStringLiteral("Si continúa con el proceso, deberá Actualizar los binarios en todas las estaciones de trabajo."),
@@ -194,8 +225,22 @@ bool TsrUpdateBD::CompararVersion(QString& Variable, QString& Advertencia) {
                     Terminar();
                     return false;
                 }
-                // This build carries no upgrade to 3.5.4: the database stays as it is.
-                Ask::msgBox(QStringLiteral("Falló la actualización consulte a ") + sesion_.soporte);
+                // Schema statements commit on the server as they run: without a copy first a
+                // failure midway could not be undone.
+                QString error;
+                const QString respaldo = Respaldar(error);
+                if (respaldo.isEmpty()) {
+                    Ask::msgBox(Lineas({QStringLiteral("No fue posible hacer la copia de seguridad de la base de datos; no "
+                                                       "se actualizó nada."),
+                                        error, QStringLiteral("Consulte a ") + sesion_.soporte}));
+                    Terminar();
+                    return false;
+                }
+                if (ActualizarVersion354(rsv, Variable, prg.version, prg.forzada, comentario)) return true;
+                Ask::msgBox(Lineas({QStringLiteral("Falló la actualización consulte a ") + sesion_.soporte,
+                                    QStringLiteral("Los cambios de estructura ya hechos quedan en la base de datos; al "
+                                                   "repetir la actualización se omiten."),
+                                    QStringLiteral("Copia de seguridad tomada antes de actualizar: ") + respaldo}));
                 Terminar();
                 return false;
             }
@@ -242,8 +287,16 @@ bool TsrUpdateBD::ActualizarForms() {
                                    QStringLiteral("Parece que un intento anterior de actualización Fallo"),
                                    QStringLiteral("Revertir; Solicitar Soporte"), 0, 1, 3500);
         if (r == 0) {
-            for (const char* t : {"controlversion", "privilegios", "menu", "menup"})
-                ED->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS %1;").arg(QLatin1String(t)));
+            // The half-made tables are set aside under a dated name, never dropped: what they
+            // hold may be all that is left of the menus and permissions.
+            const QString sufijo = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+            for (const char* t : {"controlversion", "privilegios", "menu", "menup"}) {
+                const QString tabla = QString::fromLatin1(t);
+                if (!ED->ExisteTabla(tabla)) continue;
+                ED->ExecuteSQL(QStringLiteral("RENAME TABLE `") + tabla + QStringLiteral("` TO `") + tabla +
+                               QStringLiteral("_respaldo_") + sufijo + QStringLiteral("`;"));
+            }
+            ED->CargarListaTablas();
             Ask::msgBox(QStringLiteral("El programa finalizará. Intente de nuevo y si el problema persiste Consulte a Soporte Tecnico"));
             Terminar();
             return false;
@@ -258,7 +311,7 @@ bool TsrUpdateBD::ActualizarForms() {
     }
 }
 
-bool TsrUpdateBD::Actualizar(int, const QString& Script, const QString& Descripcion, int NivelReq, bool Mudo) {
+bool TsrUpdateBD::Actualizar(int ID, const QString& Script, const QString& Descripcion, int NivelReq, bool Mudo) {
     if (sesion_.nivel < NivelReq && !Mudo) {
         Ask::msgBox(QStringLiteral("Debe ingresar con una cuenta de Nivel ") + QString::number(NivelReq) +
                     QStringLiteral(" para poder Actualizar"));
@@ -268,8 +321,34 @@ bool TsrUpdateBD::Actualizar(int, const QString& Script, const QString& Descripc
                                  QStringLiteral("\n\n¿Desea Continuar...?"),
                              vbYesNo, QStringLiteral("ADVERTENCIA")) != vbYes)
         return false;
-    // The scripts of the numbered steps before 3.5 are not part of this build: the step is
-    // not run and not recorded.
+    const QString registro = QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES(") +
+                             QString::number(ID) + QStringLiteral(" , ") + ado::sqlLiteral(Descripcion, ado::SqlQuote::Escaped) +
+                             QStringLiteral(", ") + ado::sqlLiteral(sesion_.usuario, ado::SqlQuote::Escaped) +
+                             QStringLiteral(", NOW());");
+    // A file of the program folder's SCRIPTS takes the place of the embedded script.
+    const QString archivo = sesion_.carpetaPrograma.isEmpty()
+                                ? QString()
+                                : QDir(sesion_.carpetaPrograma).filePath(QStringLiteral("SCRIPTS/") + Script + QStringLiteral(".sql"));
+    auto& scripts = scripts::Scripts::Global();
+    const scripts::ScriptPtr scr = !archivo.isEmpty() && QFileInfo::exists(archivo)
+                                       ? scripts.IdScr(Script, QStringLiteral("FILE"), archivo)
+                                       : scripts.IdScr(Script, QStringLiteral("RES"));
+    bool terminado = false;
+    if (scr) {
+        if (TsrParametro* p = scr->ObtenerParametro(QStringLiteral("ANOFISCAL")))
+            p->setValor(Variant(sesion_.anioFiscal.trimmed().left(4).right(2)));
+        if (TsrParametro* p = scr->ObtenerParametro(QStringLiteral("FechaCorte")))
+            p->setValor(Variant(GeneralPRG::FechaSQL(sesion_.fechaProg)));
+        scripts.GenerarSQL(*scr);
+        QString texto = LineasCrLf(scr->StrSQL);
+        // The step's record commits with its script, or neither does.
+        if (!texto.trimmed().isEmpty()) ED->ExecuteScript(QString(), texto, terminado, true, registro);
+    }
+    if (terminado) {
+        GeneralPRG::AvisoEstado(QStringLiteral("Se ha ejecutado el Script << ") + Script +
+                                  QStringLiteral(" >> de manera exitosa"));
+        return true;
+    }
     Ask::msgBox(QStringLiteral("Ocurrio un error Ejecutando el Script ") + Script);
     return false;
 }
@@ -283,6 +362,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                         vbCritical, QStringLiteral("Error inexperado"));
             return false;
         }
+        RsCheck = rs;
         QSet<int> hechos;
         for (; !rs->isEOF(); rs->MoveNext()) hechos.insert(rs->Fields()[QStringLiteral("ID")].Value().cLng());
         if (!hechos.contains(1) &&
@@ -295,6 +375,16 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                             false)) {
                 Terminar();
                 return false;
+            }
+            if (sesion_.tipoEmpresa == 2) {
+                if (Actualizar(3, QStringLiteral("ActInventario32_2"),
+                               QStringLiteral("Complemento actualización inventario Version 3.2 Centros de Distribucion"), 5,
+                               false))
+                    ActualizarControlVersion();
+                else
+                    Ask::msgBox(QStringLiteral("No se puedo Actualizar el Menu Principal. Consulte a Soporte Tecnico"));
+            } else {
+                ActualizarControlVersion();
             }
         }
         if (!hechos.contains(4)) {
@@ -322,6 +412,171 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                     QStringLiteral("\nEste no es un Error grave pero debe consultar a ") + sesion_.soporte);
         return false;
     }
+}
+
+void TsrUpdateBD::ActualizarControlVersion() {
+    auto rs = ED->OpenRS(QStringLiteral("SELECT * FROM controlversion"), ado::adLockPessimistic, ado::adOpenDynamic);
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrio un error Accediendo a la tabla [controlversion]"));
+        return;
+    }
+    const QString sep = QString(QChar(0x00AC));
+    const std::pair<const char*, const char*> tipos[] = {{"EJECUTABLE  ", "EJECUTABLE"},
+                                                         {"BASEDATOS   ", "BASEDATOS"},
+                                                         {"FORMULARIOS ", "FORMULARIOS"},
+                                                         {"REPORTES    ", "REPORTES"}};
+    for (const auto& [relleno, tipo] : tipos) {
+        QString registro = QString::fromLatin1(relleno) + sep + sesion_.versiones.value(QString::fromLatin1(tipo));
+        StringToRs(registro, *rs, 0);
+    }
+}
+
+void TsrUpdateBD::StringToRs(QString& StrRegistro, ado::Recordset& rs, int IdxLlave) {
+    StrRegistro = StrRegistro.trimmed();
+    if (StrRegistro.isEmpty()) return;
+    const QStringList valores = StrRegistro.split(QChar(0x00AC));
+    if (valores.size() < 2) return;
+    auto intento = [](auto&& paso) {
+        try {
+            paso();
+        } catch (const std::exception&) {
+            // A value the column cannot take leaves it as it was.
+        }
+    };
+    const int columnas = rs.Fields().Count();
+    const int ultima = std::min<int>(columnas, int(valores.size())) - 1;
+    bool encontrada = false;
+    intento([&] {
+        if (rs.RecordCount() <= 0 || IdxLlave >= columnas) return;
+        rs.MoveFirst();
+        const QString llave = valores.value(IdxLlave).trimmed();
+        for (; !rs.isEOF(); rs.MoveNext())
+            if (rs.Fields()[IdxLlave].Value().toText().trimmed().compare(llave, Qt::CaseInsensitive) == 0) {
+                encontrada = true;
+                return;
+            }
+    });
+    if (!encontrada) intento([&] { rs.AddNew(); });
+    for (int i = 0; i <= ultima; ++i) {
+        if (encontrada && i == IdxLlave) continue;
+        intento([&] { rs.Fields()[i].setValue(Variant(valores[i].trimmed())); });
+    }
+    intento([&] { rs.Update(); });
+    intento([&] { rs.UpdateBatch(ado::adAffectAll); });
+}
+
+QString TsrUpdateBD::Respaldar(QString& error) {
+    QString raiz = sesion_.carpetaRespaldos;
+    if (raiz.isEmpty())
+        raiz = QDir(sesion_.carpetaPrograma.isEmpty() ? ProgramFolder::path() : sesion_.carpetaPrograma)
+                   .filePath(QStringLiteral("BackUPs"));
+    if (!QDir().mkpath(raiz)) {
+        error = raiz;
+        return QString();
+    }
+    const QString nombre = ED->BaseDatosActiva() + QStringLiteral("_antes354_") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    try {
+        dbaccess::TsrBackUP bk;
+        bk.setRutaBackUPs(raiz + u'/');
+        bk.setNombreBK(nombre);
+        bk.ED = ED;
+        bk.NombreBD = ED->BaseDatosActiva();
+        bk.dbBackup();
+        if (!bk.CodigoError.isEmpty()) {
+            error = bk.CodigoError + QStringLiteral(": ") + bk.DescripcionError;
+            return QString();
+        }
+        return bk.Carpeta();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        return QString();
+    }
+}
+
+QVariant TsrUpdateBD::ScriptACT(const QString& Seccion, const QString& Tipo, const QString& RECURSO,
+                                const QString& StrScript) {
+    const QString texto = LineasCrLf(!StrScript.isEmpty() ? StrScript : Provisional::LeerRecursoTexto(RECURSO, Tipo));
+    if (texto.isEmpty()) {
+        Ask::msgBox(QStringLiteral("No se encontró el recurso [") + RECURSO + u']');
+        return QVariant(false);
+    }
+    QString seccion = TsrCadenas::MidSeccion(texto, Seccion);
+    if (seccion.trimmed().isEmpty()) {
+        Ask::msgBox(QStringLiteral("No se encontró la Seccion [") + Seccion + u']');
+        return QVariant(false);
+    }
+    bool terminado = false;
+    const QString resultado = ED->ExecuteScript(QString(), seccion, terminado, true);
+    if (terminado) {
+        if (sesion_.depuracion) dbaccess::VisorTexto::MostrarTexto(resultado);
+        return QVariant(true);
+    }
+    dbaccess::VisorTexto::MostrarTexto(resultado);
+    return QVariant(false);
+}
+
+bool TsrUpdateBD::ActualizarVersion354(const ado::RecordsetPtr& rsv, const QString&, const QString& pVersion,
+                                       bool pForzarAct, const QString& pComentario) {
+    ED->BEGIN();
+    QString cierre;
+    auto fallo = [&] {
+        if (!cierre.isEmpty()) Ask::msgBox(cierre);
+        ED->ROLLBACK();
+        return false;
+    };
+    const QString texto = LineasCrLf(Provisional::LeerRecursoTexto(QStringLiteral("ACTVERSION35"), QStringLiteral("ConfigApp")));
+    if (texto.isEmpty()) {
+        cierre = QStringLiteral("No se encontró el recurso [ACTVERSION35]");
+        return fallo();
+    }
+    const char* const tablas[] = {"marcas",        "vistas350",          "forms350",
+                                  "rpts350",       "script350",          "comisiones",
+                                  "planescartera", "productos_facturacion", "productos_combinados",
+                                  "listas",        "itemslista",         "documentossal_aut"};
+    for (const char* t : tablas) {
+        const QString tabla = QString::fromLatin1(t);
+        const bool existe = ED->ExisteTabla(tabla);
+        if (!existe)
+            dbaccess::VisorTexto::MostrarTexto(QStringLiteral("CREATE-") + tabla + QStringLiteral("\r\n") + texto);
+        QString seccion = TsrCadenas::MidSeccion(texto, (existe ? QStringLiteral("ALTER-") : QStringLiteral("CREATE-")) + tabla);
+        if (seccion.trimmed().isEmpty()) continue;
+        const QString original = seccion;
+        bool terminado = false;
+        const QString resultado = ED->ExecuteScript(QString(), seccion, terminado, true);
+        if (!terminado) {
+            if (existe) dbaccess::VisorTexto::MostrarTexto(original);
+            dbaccess::VisorTexto::MostrarTexto(resultado);
+            return fallo();
+        }
+        if (!existe) ED->AddNombreTabla(tabla);
+    }
+    if (!ScriptACT(QStringLiteral("SCRIPT01"), QString(), QString(), texto).toBool()) return fallo();
+    using Rutina = bool (TsrUpdateBD::*)();
+    for (Rutina r : {&TsrUpdateBD::Actualizacion3501, &TsrUpdateBD::Actualizacion3502, &TsrUpdateBD::Actualizacion3503,
+                     &TsrUpdateBD::Actualizacion3504, &TsrUpdateBD::Actualizacion3505, &TsrUpdateBD::Actualizacion3506,
+                     &TsrUpdateBD::Actualizacion3507, &TsrUpdateBD::Actualizacion3508})
+        if (!(this->*r)()) return fallo();
+    if (!ScriptACT(QStringLiteral("SCRIPT02"), QString(), QString(), texto).toBool()) return fallo();
+    const QString version = ado::sqlLiteral(pVersion, ado::SqlQuote::Escaped);
+    const QString comentario = ado::sqlLiteral(pComentario.left(100), ado::SqlQuote::Escaped);
+    if (!rsv || rsv->RecordCount() <= 0) {
+        for (const char* tipo : {"'BASEDATOS'   ", "'EJECUTABLE'  ", "'FORMULARIOS' ", "'REPORTES'    "})
+            if (!ED->ExecuteSQL(QStringLiteral("REPLACE INTO controlversion (Tipo, Version, ForzarAct, Comentario) VALUES(") +
+                                QString::fromLatin1(tipo) + QStringLiteral(", ") + version + QStringLiteral(", -1, ") +
+                                comentario + QStringLiteral(");")))
+                return fallo();
+    } else if (!ED->ExecuteSQL(Lineas({QStringLiteral("UPDATE controlversion SET "),
+                                       QStringLiteral("Version = ") + version + QStringLiteral(", "),
+                                       QStringLiteral("ForzarAct = ") + (pForzarAct ? QStringLiteral("-1") : QStringLiteral("0")) +
+                                           QStringLiteral(", "),
+                                       QStringLiteral("Comentario = ") + comentario + QStringLiteral("; ")}))) {
+        return fallo();
+    }
+    if (rsv) rsv->Requery();
+    ED->COMMIT();
+    if (rsv) rsv->Requery();
+    return true;
 }
 
 bool TsrUpdateBD::MenuOcultable(bool& hecho) {

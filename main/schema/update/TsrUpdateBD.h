@@ -1,16 +1,26 @@
 #pragma once
 // The schema-version checks the sign-in runs on the session connection: the tables every
 // database must record its upgrades in, the gates for databases older than 3.0 and 3.2, the
-// component versions against the program's, and the numbered update steps still missing.
-// Upgrade routines this build does not carry are refused with the failure message of their
-// step; the database is never half upgraded.
+// component versions against the program's, the upgrade of an older database to 3.5.4 with its
+// routines, the numbered update steps still missing and the writer of the version rows.
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "Recordset.h"
 
 namespace telvar::dbaccess {
 class TsrADO;
+}
+namespace telvar::scripts {
+class Tablas;
+class Tabla;
+class CampoBD;
+class Constrain;
+class Indice;
 }
 
 namespace telvar::schema {
@@ -28,9 +38,16 @@ public:
         // "Version ¬ Forzar ¬ Comentario".
         QHash<QString, QString> versiones;
         std::function<void()> terminarPrograma;  // ends the run
+        QString carpetaPrograma;                 // its "SCRIPTS" folder overrides the embedded step scripts
+        QString anioFiscal;                      // working year, four characters
+        double fechaProg = 0;                    // working date
+        // Where the copy taken before the upgrade to 3.5.4 goes; empty: the program folder's "BackUPs".
+        QString carpetaRespaldos;
     };
 
     explicit TsrUpdateBD(dbaccess::TsrADO* ED, Sesion sesion);
+    ~TsrUpdateBD();
+    TsrUpdateBD(TsrUpdateBD&&) noexcept;
 
     dbaccess::TsrADO* ED = nullptr;
 
@@ -49,10 +66,48 @@ public:
     bool CheckUpdate(bool Mudo);
     bool Actualizar(int ID, const QString& Script, const QString& Descripcion, int NivelReq, bool Mudo);
 
+    // Writes the program's version entries into controlversion, one row per kind.
+    void ActualizarControlVersion();
+    // Writes one "¬"-separated record into `rs` by column position: the row whose key column
+    // (IdxLlave) holds the record's key is updated, else a row is added. Failures are skipped.
+    static void StringToRs(QString& StrRegistro, ado::Recordset& rs, int IdxLlave);
+
+    // Brings a database below 3.5.4 to it in one transaction: the twelve tables of the upgrade
+    // text, its two script sections around routines 3501-3508, then the version rows.
+    bool ActualizarVersion354(const ado::RecordsetPtr& rsv, const QString& pTipo, const QString& pVersion,
+                              bool pForzarAct, const QString& pComentario);
+    // Runs one section of the upgrade text (StrScript, or the resource Tipo/RECURSO).
+    QVariant ScriptACT(const QString& Seccion, const QString& Tipo, const QString& RECURSO, const QString& StrScript);
+    // The upgrade routines; each is safe to run again.
+    bool Actualizacion3501();
+    bool Actualizacion3502();
+    bool Actualizacion3503();
+    bool Actualizacion3504();
+    bool Actualizacion3505();
+    bool Actualizacion3506();
+    bool Actualizacion3507();
+    bool Actualizacion3508();
+    bool Actualizacion3509();
+
     bool SoloProbar() const { return soloProbar_; }
     bool ExisteCheck() const { return existeCheck_; }
+    ado::RecordsetPtr RsCheck;
+    ado::RecordsetPtr RsDuplicados;
+    ado::RecordsetPtr RsFilas;
+    QString SentenciaSQL;
     QString Mensaje;
+    QString ArchivoScript;
+    bool ScriptOk = false;
     QString TextoAdvertencia;
+    int AnoProceso = 0;
+    std::unique_ptr<scripts::Tablas> TablasBD;
+    std::shared_ptr<scripts::Tabla> TablaActual;
+    std::shared_ptr<scripts::CampoBD> CampoActual;
+    std::shared_ptr<scripts::Constrain> RestriccionActual;
+    std::shared_ptr<scripts::Indice> IndiceActual;
+
+    // Versions compared by their numeric components ("3.10.0" is above "3.9.0"): <0, 0, >0.
+    static int CompararNumeros(const QString& a, const QString& b);
 
 private:
     // Numbered step 5: the menu column that hides items (asked first); false when it failed,
@@ -78,6 +133,15 @@ private:
     bool AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas, const QString& fallo);
     void Terminar();
     bool Refusar(const QString& version);
+    // Leaves the ALTER of the third parties' name columns in SentenciaSQL; runs nothing.
+    bool TextoAlterTerceros();
+    // The copy of the database taken before the upgrade to 3.5.4: its folder, or empty and why.
+    QString Respaldar(QString& error);
+    // The routines' frame.
+    bool Ejecutar(const QString& sql);
+    bool FalloRutina(const char* numero);
+    std::shared_ptr<scripts::Tabla> Releer(const QString& tabla);
+    void Estado(const QString& texto);
 
     Sesion sesion_;
     bool soloProbar_ = false;
