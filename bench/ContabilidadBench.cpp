@@ -1,8 +1,8 @@
-// Posting: 10,000 sales documents of one day, five rules each, posted one by one through
-// cContabilidad (a transaction, a voucher number, a header and its lines per document, the
-// document linked), against the set-based lower bound: the same vouchers, lines, links and
-// counters made by a few INSERT ... SELECT from the posting view's documents and the rules. The
-// run fails when the two ways leave different rows. Run it with scripts/bench contabilidad_bench
+// Posting: 10,000 sales documents of one day, five rules each, posted through cContabilidad
+// (ContabDocs, as the day's posting runs it, and once ContabDoc row by row), against the
+// set-based lower bound: the same vouchers, lines, links and counters made by a few
+// INSERT ... SELECT from the posting view's documents and the rules. The run fails when the ways
+// leave different rows. Run it with scripts/bench contabilidad_bench
 // (a private server; offscreen).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,7 +71,7 @@ QStringList Resultado(dbaccess::TsrADO& ed) {
     return filas;
 }
 
-double Posteo(dbaccess::TsrADO& ed) {
+double Posteo(dbaccess::TsrADO& ed, bool filaPorFila = false) {
     QElapsedTimer t;
     t.start();
     auto& vistas = dataforms::VistasAPP();
@@ -87,14 +87,20 @@ double Posteo(dbaccess::TsrADO& ed) {
     c.ED = &ed;
     c.PREPARAR();
     long hechos = 0;
-    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
-        bool ok = true;
-        c.ContabDoc(*rs, QStringLiteral("SALIDAS"), ok, true);
-        hechos += c.Contabilizado() ? 1 : 0;
-        if (!c.Contabilizado() && hechos == 0) {
-            std::fprintf(stderr, "not posted: %d %s\n", c.ErrorNum(), qPrintable(c.ErrorDes()));
-            bool otra = true;
-            c.ContabDoc(*rs, QStringLiteral("SALIDAS"), otra, false);
+    std::vector<accounting::cContabilidad::ResultadoDoc> resultados;
+    if (filaPorFila) {
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+            bool ok = true;
+            c.ContabDoc(*rs, QStringLiteral("SALIDAS"), ok, true);
+            resultados.push_back({c.Contabilizado(), ok, c.ErrorNum(), c.ErrorDes(), c.Motivo()});
+        }
+    } else {
+        resultados = c.ContabDocs(*rs, QStringLiteral("SALIDAS"), true);
+    }
+    for (const auto& r : resultados) {
+        hechos += r.contabilizado ? 1 : 0;
+        if (!r.contabilizado && hechos == 0) {
+            std::fprintf(stderr, "not posted: %d %s %s\n", r.errorNum, qPrintable(r.errorDes), qPrintable(r.motivo));
             std::exit(1);
         }
     }
@@ -221,10 +227,14 @@ int main(int argc, char** argv) {
         mejorPosteo = std::min(mejorPosteo, Posteo(*ed));
         if (i == 0) Comparar(conjuntos, Resultado(*ed));
     }
+    Limpiar(*ed);
+    const double filaPorFila = Posteo(*ed, true);
+    Comparar(conjuntos, Resultado(*ed));
     const QString lineas = ed->OpenRS(QStringLiteral("SELECT COUNT(*) AS n FROM diario"))->Fields()[0].Value().toText();
-    std::printf("posting %d documents (5 rules, %s lines, the same rows both ways): cContabilidad %.2f s, set-based %.2f s, "
-                "ratio %.2fx (target <= 5x)\n",
-                kDocumentos, qPrintable(lineas), mejorPosteo, mejorConjuntos, mejorPosteo / mejorConjuntos);
+    std::printf("posting %d documents (5 rules, %s lines, the same rows every way): cContabilidad %.2f s, set-based %.2f s, "
+                "ratio %.2fx (target <= 5x); ContabDoc row by row %.2f s (%.2fx)\n",
+                kDocumentos, qPrintable(lineas), mejorPosteo, mejorConjuntos, mejorPosteo / mejorConjuntos, filaPorFila,
+                filaPorFila / mejorConjuntos);
     Sesion().fmED = nullptr;
     return 0;
 }

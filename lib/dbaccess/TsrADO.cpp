@@ -595,7 +595,7 @@ bool TsrADO::KILL(const QString&) {
 bool TsrADO::ExisteTabla(const QString& NombreTabla) const {
     const QString n = NombreTabla.trimmed();
     if (n.isEmpty()) return false;
-    return listaTablas_.toUpper().contains(u'`' + n.toUpper() + u'`');
+    return listaTablas_.contains(u'`' + n + u'`', Qt::CaseInsensitive);
 }
 
 void TsrADO::AddNombreTabla(const QString& Tabla) {

@@ -88,15 +88,15 @@ void InterfaceDia::ContabilizarPasos(int indice, const QString& titulo) {
     conta.ED = ses.fmED;
     conta.PREPARAR();
     conta.IniciarLog();
-    int contabilizados = 0, vistos = 0;
+    const auto resultados = conta.ContabDocs(*Documentos, grupo, false);
+    const int vistos = int(resultados.size());
+    int contabilizados = 0;
     QStringList pendientes;
-    for (Documentos->MoveFirst(); !Documentos->isEOF(); Documentos->MoveNext()) {
-        bool ok = true;
-        conta.ContabDoc(*Documentos, grupo, ok, false);
-        ++vistos;
-        if (conta.Contabilizado()) ++contabilizados;
-        else pendientes << DocumentoPendiente(*Documentos, conta.Motivo());
-        if (conta.EstadoCls == u"DETENIDA") break;
+    Documentos->MoveFirst();
+    for (const auto& r : resultados) {
+        if (r.contabilizado) ++contabilizados;
+        else pendientes << DocumentoPendiente(*Documentos, r.motivo);
+        Documentos->MoveNext();
     }
     // What was left unposted is told with the log's reason, not only written into the file.
     if (!pendientes.isEmpty()) {

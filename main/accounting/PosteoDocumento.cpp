@@ -2,6 +2,7 @@
 // header, the journal lines, the link, the stale lines and the balance. One transaction on ED
 // per attempt; a repair commits its own and the posting starts again.
 #include <QHash>
+#include <QSet>
 
 #include "Ask.h"
 #include "DlgPersonal.h"
@@ -31,18 +32,63 @@ bool EsEntrada(const QString& grupo) {
     return grupo == u"ENTRADAS" || grupo == u"ENTRADAS_IMP" || grupo == u"CUENTASCOBROC";
 }
 
+// The table a document of the group is linked in, and its key.
+std::pair<QString, QString> TablaVinculo(const QString& grupo) {
+    if (EsEntrada(grupo)) return {QStringLiteral("documentosentrada"), QStringLiteral("IdDocEnt")};
+    if (grupo == u"CONTENEDORES") return {QStringLiteral("contenedores"), QStringLiteral("Salida")};
+    return {QStringLiteral("documentossalida"), QStringLiteral("IdDocSal")};
+}
+
 // The statement that links (or, with an empty id, unlinks) the document to its voucher.
 QString SentenciaVinculo(const QString& grupo, const QString& id, const QString& idDoc) {
     const QString valor = id.isNull() ? QStringLiteral("NULL") : L(id);
-    if (EsEntrada(grupo))
-        return QStringLiteral("UPDATE documentosentrada SET Transaccion = ") + valor + QStringLiteral(" WHERE IdDocEnt = ") +
-               L(idDoc) + u';';
-    if (grupo == u"CONTENEDORES")
-        return QStringLiteral("UPDATE contenedores SET Transaccion = ") + valor + QStringLiteral(" WHERE Salida = ") + L(idDoc) +
-               u';';
-    return QStringLiteral("UPDATE documentossalida SET Transaccion = ") + valor + QStringLiteral(" WHERE IdDocSal = ") +
-           L(idDoc) + u';';
+    const auto [tabla, llave] = TablaVinculo(grupo);
+    return QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Transaccion = ") + valor + QStringLiteral(" WHERE ") + llave +
+           QStringLiteral(" = ") + L(idDoc) + u';';
 }
+
+// A new voucher's header columns when several are written in one INSERT (a voucher without a
+// reference number takes the column's default, as when the column is left out).
+const QStringList kColumnasGrupo = {
+    QStringLiteral("IdTransaccion"), QStringLiteral("TipoComprobante"), QStringLiteral("NumeroComp"), QStringLiteral("NumeroRef"),
+    QStringLiteral("Fecha"), QStringLiteral("Concepto"), QStringLiteral("Modulo"), QStringLiteral("Mes"), QStringLiteral("Conte"),
+    QStringLiteral("Documento"), QStringLiteral("Auto"), QStringLiteral("Orden"), QStringLiteral("Sucursal"), QStringLiteral("Ok")};
+constexpr int kColId = 0, kColOrden = 11;
+// A line's id, Orden and Asiento in the journal's columns.
+constexpr int kLineaId = 0, kLineaOrden = 10, kLineaAsiento = 11;
+
+// As the server compares texts of the voucher search: without regard to case or trailing blanks.
+QString ClaveServidor(QString t) {
+    while (t.endsWith(u' ')) t.chop(1);
+    return t.toUpper();
+}
+
+// What ContabDocs needs of a row before posting it: the columns the voucher search reads.
+struct ClaveDoc {
+    QString td, tv, numero, vinculo, idDoc;
+    bool multiple = false;
+    bool porTipo() const { return tv == td; }
+    explicit ClaveDoc(ado::Recordset& rs) {
+        auto t = [&](const QString& n) { return TsrAdoBL::ExisteCampoRS(&rs, n) ? rs[n].Value().toText() : QString(); };
+        td = t(QStringLiteral("TipoDocumento")).trimmed().toUpper();
+        tv = TsrAdoBL::ExisteCampoRS(&rs, QStringLiteral("TipoDocDestino")) ? t(QStringLiteral("TipoDocDestino")).trimmed().toUpper()
+                                                                            : td;
+        if (tv.isEmpty()) tv = td;
+        numero = t(QStringLiteral("NumeroDoc"));
+        vinculo = t(QStringLiteral("Transaccion")).trimmed();
+        idDoc = t(QStringLiteral("IdDoc"));
+        multiple = t(QStringLiteral("VariableFP")).toUpper() == u"MULTIPLE";
+    }
+    // Whether the posting would make a new voucher with the document's own number, given the
+    // vouchers the search of its group found. Anything else goes through the whole posting.
+    bool Nuevo(const QSet<QString>& porNumero, const QSet<QString>& porId) const {
+        if (td == u"TS" || td == u"TE") return false;
+        const QString n = numero.trimmed();
+        if (n.isEmpty() || n == u"*") return false;
+        if (porTipo()) return !porNumero.contains(ClaveServidor(tv) + u'\x1f' + ClaveServidor(numero));
+        return vinculo.isEmpty() || !porId.contains(ClaveServidor(vinculo));
+    }
+};
 
 }  // namespace
 
@@ -50,8 +96,10 @@ class PosteoDocumento {
 public:
     enum class Paso { Seguir, Parar, Reiniciar };
 
-    PosteoDocumento(cContabilidad& c, ado::Recordset& rs, const QString& grupo, bool& ok, bool mudo)
-        : c_(c), ed_(*c.ED), rs_(rs), grupo_(grupo.toUpper()), ok_(ok), mudo_(mudo) {}
+    // enGrupo: the row makes a new voucher (ContabDocs checked) and its voucher is handed to the
+    // run's pending group instead of being written here.
+    PosteoDocumento(cContabilidad& c, ado::Recordset& rs, const QString& grupo, bool& ok, bool mudo, bool enGrupo)
+        : c_(c), ed_(*c.ED), rs_(rs), grupo_(grupo.toUpper()), ok_(ok), mudo_(mudo), enGrupo_(enGrupo) {}
 
     ~PosteoDocumento() {
         if (ed_.TransaccionIniciada()) ed_.ROLLBACK();
@@ -100,6 +148,7 @@ private:
     Paso EscribirEncabezado();
     Paso EscribirNuevo();
     Paso SinNumeroDiario();
+    Paso Aplazar();
     std::optional<bool> EnServidor();
     std::optional<QString> ResolverCuenta(bool& sinLinea);
     Currency Valor(bool& campoNulo);
@@ -110,6 +159,7 @@ private:
     QString grupo_;
     bool& ok_;
     bool mudo_;
+    bool enGrupo_;
 
     QString td_, tv_, contenedor_, idDoc_, numeroDoc_, numeroRef_, variableFP_;
     QString vinculo_;        // the document's link as this posting last left it
@@ -144,6 +194,10 @@ private:
 };
 
 void cContabilidad::ContabDoc(ado::Recordset& RsDoc, const QString& GrupoDatos, bool& Ok, bool Mudo) {
+    Contabilizar(RsDoc, GrupoDatos, Ok, Mudo, false);
+}
+
+void cContabilidad::Contabilizar(ado::Recordset& RsDoc, const QString& GrupoDatos, bool& Ok, bool Mudo, bool enGrupo) {
     errorNum_ = 0;
     errorDes_.clear();
     motivo_.clear();
@@ -156,7 +210,7 @@ void cContabilidad::ContabDoc(ado::Recordset& RsDoc, const QString& GrupoDatos, 
         if (ED->TransaccionIniciada()) ED->ROLLBACK();
     });
     // Each attempt rolls back its own transaction when it fails, so Retry starts clean.
-    run.step(QStringLiteral("ContabDoc"), [&] { PosteoDocumento(*this, RsDoc, GrupoDatos, Ok, Mudo).Ejecutar(); },
+    run.step(QStringLiteral("ContabDoc"), [&] { PosteoDocumento(*this, RsDoc, GrupoDatos, Ok, Mudo, enGrupo).Ejecutar(); },
              StepRunner::Ignorable::No);
 }
 
@@ -223,7 +277,8 @@ void PosteoDocumento::Ejecutar() {
             Mensaje(QStringLiteral("No está implementado el medio de pago << MULTIPLE >> para documentos de Entrada de Mercancía"));
             return;
         }
-    } else {
+    } else if (!enGrupo_) {
+        // ContabDocs deletes its group's stale rows in one statement.
         Ejecutar(QStringLiteral("DELETE FROM documentossal_fp WHERE IdDoc = ") + L(idDoc_));
     }
 
@@ -291,7 +346,7 @@ PosteoDocumento::Paso PosteoDocumento::Intento() {
         Log(t);
         return Paso::Parar;
     }
-    if (!ed_.BEGIN()) {
+    if (!enGrupo_ && !ed_.BEGIN()) {
         GeneralPRG::AvisoEstado(QStringLiteral("No se pudo inciciar una Transacción, el documento no se Contabilizó"));
         return Paso::Parar;
     }
@@ -322,6 +377,12 @@ PosteoDocumento::Paso PosteoDocumento::Intento() {
                          u']',
                      0, 0);
 
+    if (enGrupo_) {
+        // ContabDocs' search found no voucher.
+        id_.clear();
+        insertar_ = true;
+        return Encabezado();
+    }
     const Paso p = BuscarComprobante();
     if (p != Paso::Seguir) return p;
     return Encabezado();
@@ -486,14 +547,15 @@ PosteoDocumento::Paso PosteoDocumento::Encabezado() {
     const QString fechaSQL = fecha.isNull() || fecha.isEmpty() ? QStringLiteral("NULL") : L(GeneralPRG::FechaSQL(fecha.cDate()));
     TsrCadenas s;
     if (insertar_) {
-        const int consec = ed_.TablaConsec(QStringLiteral("transacciones"));
+        const int consec = enGrupo_ ? -1 : ed_.TablaConsec(QStringLiteral("transacciones"));
         if (consec == 0) {
             Mensaje(QStringLiteral("No fué posible generar un nuevo consecutivo para la tabla [transacciones]"));
             Deshacer();
             return Paso::Parar;
         }
-        orden_ = consec;
-        id_ = ses.prefijo.isEmpty() ? QString::number(consec) : ses.prefijo + u'-' + QString::number(consec);
+        // A grouped voucher takes its number when its group is written.
+        orden_ = std::max(consec, 0);
+        id_ = enGrupo_ ? QString() : ses.prefijo.isEmpty() ? QString::number(consec) : ses.prefijo + u'-' + QString::number(consec);
         QStringList cols = {QStringLiteral("IdTransaccion"), QStringLiteral("TipoComprobante"), QStringLiteral("NumeroComp")};
         QStringList vals = {L(id_), L(tv_), L(numero_)};
         if (!numeroRef_.isEmpty()) {
@@ -900,6 +962,30 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
     return Paso::Seguir;
 }
 
+// Hands the balanced new voucher to the run's pending group; EscribirGrupo writes it.
+PosteoDocumento::Paso PosteoDocumento::Aplazar() {
+    cContabilidad::Pendiente p;
+    p.marca = rs_.Bookmark();
+    p.idDoc = idDoc_;
+    p.tv = tv_;
+    p.numero = numero_;
+    p.accion = QStringLiteral("Contabilizó");
+    p.encabezado.reserve(kColumnasGrupo.size());
+    for (const QString& col : kColumnasGrupo) {
+        const qsizetype i = colsEncabezado_.indexOf(col);
+        p.encabezado << (i >= 0 ? valsEncabezado_[i] : col == u"Ok" ? QStringLiteral("-1") : QStringLiteral("DEFAULT"));
+    }
+    p.lineas.reserve(lineas_.size());
+    for (const auto& l : lineas_) p.lineas.push_back(l.vals);
+    if (c_.columnasLinea_.isEmpty()) c_.columnasLinea_ = ColumnasLinea();
+    c_.pendientes_.push_back(std::move(p));
+    if (c_.LogOk) {
+        c_.pendientes_.back().lugarLog = c_.logRetenido_.size();
+        c_.logRetenido_ << QString();
+    }
+    return Paso::Parar;
+}
+
 PosteoDocumento::Paso PosteoDocumento::SinNumeroDiario() {
     const QString t = QStringLiteral("No fué posible generar un nuevo consecutivo para la tabla [diario]");
     Log(t);
@@ -957,6 +1043,7 @@ PosteoDocumento::Paso PosteoDocumento::Cierre() {
     Currency diferencia = totalDeb_ - totalCre_;
     if (diferencia.isNegative()) diferencia = -diferencia;
     const bool cuadrada = diferencia <= Currency::fromRaw(9000) && totalDeb_ > Currency();
+    if (enGrupo_ && nuevo_ && cuadrada) return Aplazar();
     // An unbalanced new voucher is never written: it would be rolled back below.
     if (nuevo_ && cuadrada) {
         const Paso p = EscribirNuevo();
@@ -975,8 +1062,9 @@ PosteoDocumento::Paso PosteoDocumento::Cierre() {
         return Paso::Parar;
     }
     const QString accion = insertar_ ? QStringLiteral("Contabilizó") : QStringLiteral("Reprocesó");
-    const QString cabeza = QStringLiteral("La transaccion ") + id_ + QStringLiteral(" ( ") + tv_ + QStringLiteral(" No. ") + numero_ +
-                           u')';
+    // A grouped voucher that is not written never took a number: none is named.
+    const QString cabeza = QStringLiteral("La transaccion ") + (id_.isEmpty() ? QString() : id_ + u' ') + QStringLiteral("( ") +
+                           tv_ + QStringLiteral(" No. ") + numero_ + u')';
     if (cuadrada) {
         if (!nuevo_ && !Ejecutar(QStringLiteral("UPDATE transacciones SET Ok = -1 WHERE IdTransaccion = ") + L(id_) + u';')) {
             Deshacer();
@@ -1044,6 +1132,213 @@ std::optional<bool> PosteoDocumento::EnServidor() {
     return true;
 }
 
+std::vector<cContabilidad::ResultadoDoc> cContabilidad::ContabDocs(ado::Recordset& RsDoc, const QString& GrupoDatos, bool Mudo) {
+    // Rows read ahead at a time: one voucher search and one payment-row DELETE for them, and
+    // at most one transaction for their new vouchers.
+    constexpr int kGrupo = 100;
+    std::vector<ResultadoDoc> r;
+    pendientes_.clear();
+    logRetenido_.clear();
+    columnasLinea_.clear();
+    if (!ED) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    setGrpDatos(GrupoDatos);
+    const QString grupo = GrupoDatos.toUpper();
+    auto resultado = [this] { return ResultadoDoc{contabilizado_, true, errorNum_, errorDes_, motivo_}; };
+    if (RsDoc.RecordCount() == 0) return r;
+    RsDoc.MoveFirst();
+    while (!RsDoc.isEOF()) {
+        std::vector<Variant> marcas;
+        std::vector<ClaveDoc> claves;
+        for (; !RsDoc.isEOF() && marcas.size() < std::size_t(kGrupo); RsDoc.MoveNext()) {
+            marcas.push_back(RsDoc.Bookmark());
+            claves.emplace_back(RsDoc);
+        }
+        // The vouchers these rows could already have, found in one search.
+        QHash<QString, QStringList> numerosPorTipo;
+        QStringList ids;
+        for (const auto& k : claves) {
+            if (k.porTipo()) numerosPorTipo[k.tv] << L(k.numero);
+            else if (!k.vinculo.isEmpty()) ids << L(k.vinculo);
+        }
+        QStringList donde;
+        for (auto it = numerosPorTipo.cbegin(); it != numerosPorTipo.cend(); ++it)
+            donde << QStringLiteral("(TipoComprobante = ") + L(it.key()) + QStringLiteral(" AND NumeroComp IN (") +
+                         it.value().join(u',') + QStringLiteral("))");
+        if (!ids.isEmpty()) donde << QStringLiteral("IdTransaccion IN (") + ids.join(u',') + u')';
+        QSet<QString> porNumero, porId;
+        bool buscado = donde.isEmpty();
+        if (!buscado) {
+            auto rs = ED->OpenRS(QStringLiteral("SELECT IdTransaccion, TipoComprobante, NumeroComp FROM transacciones WHERE ") +
+                                 donde.join(QStringLiteral(" OR ")));
+            buscado = bool(rs);
+            if (rs)
+                for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+                    porId.insert(ClaveServidor(rs->Fields()[0].Value().toText().trimmed()));
+                    porNumero.insert(ClaveServidor(rs->Fields()[1].Value().toText()) + u'\x1f' +
+                                     ClaveServidor(rs->Fields()[2].Value().toText()));
+                }
+        }
+        // Without an answer every row goes through the whole posting, which searches on its own.
+        std::vector<bool> nuevos(claves.size(), false);
+        QStringList sinPagos;
+        for (std::size_t i = 0; i < claves.size(); ++i) {
+            nuevos[i] = buscado && claves[i].Nuevo(porNumero, porId);
+            if (nuevos[i] && !claves[i].multiple) sinPagos << L(claves[i].idDoc);
+        }
+        // Each posting first drops the document's stale payment rows; here for the whole group.
+        if (!sinPagos.isEmpty() && ED->ExisteTabla(QStringLiteral("documentossal_fp"))) {
+            QString sql = QStringLiteral("DELETE FROM documentossal_fp WHERE IdDoc IN (") + sinPagos.join(u',') + u')';
+            ED->ExecuteSQL(sql);
+        }
+        for (std::size_t i = 0; i < marcas.size(); ++i) {
+            RsDoc.setBookmark(marcas[i]);
+            r.emplace_back();
+            bool ok = true;
+            bool aplazado = false;
+            if (nuevos[i]) {
+                const std::size_t antes = pendientes_.size();
+                Contabilizar(RsDoc, GrupoDatos, ok, Mudo, true);
+                aplazado = pendientes_.size() > antes;
+                if (aplazado) pendientes_.back().fila = r.size() - 1;
+            } else {
+                // In row order: what is pending is written before this row's own posting.
+                EscribirGrupo(RsDoc, grupo, Mudo, r);
+                RsDoc.setBookmark(marcas[i]);
+                Contabilizar(RsDoc, GrupoDatos, ok, Mudo, false);
+            }
+            if (!aplazado) {
+                r.back() = resultado();
+                r.back().ok = ok;
+            }
+            if (EstadoCls == u"DETENIDA") {
+                EscribirGrupo(RsDoc, grupo, Mudo, r);
+                RsDoc.setBookmark(marcas[i]);
+                return r;
+            }
+        }
+        EscribirGrupo(RsDoc, grupo, Mudo, r);
+        RsDoc.setBookmark(marcas.back());
+        RsDoc.MoveNext();
+    }
+    return r;
+}
+
+void cContabilidad::EscribirGrupo(ado::Recordset& RsDoc, const QString& GrupoDatos, bool Mudo, std::vector<ResultadoDoc>& r) {
+    if (pendientes_.empty()) return;
+    const auto& ses = Sesion();
+    std::vector<Pendiente> grupo = std::move(pendientes_);
+    pendientes_.clear();
+    const int cuantos = int(grupo.size());
+    int lineas = 0;
+    for (const auto& p : grupo) lineas += int(p.lineas.size());
+    const auto vinculoDe = TablaVinculo(GrupoDatos);
+    const QString tabla = vinculoDe.first, llave = vinculoDe.second;
+
+    // The numbers each voucher would take posted one by one: one voucher number each, then its
+    // lines' numbers.
+    QStringList ids, docs, cabezas, filasLineas, casos;
+    bool escrito = false;
+    dbaccess::TsrADO::Confirmacion fin;
+    const int ultimoT = ED->BEGIN() ? ED->TablaConsec(QStringLiteral("transacciones"), cuantos) : 0;
+    const int ultimoD = ultimoT > 0 && lineas > 0 ? ED->TablaConsec(QStringLiteral("diario"), lineas) : 0;
+    if (ultimoT > 0 && ultimoD > 0) {
+        int orden = ultimoD - lineas;
+        for (int i = 0; i < cuantos; ++i) {
+            auto& p = grupo[std::size_t(i)];
+            const int consec = ultimoT - cuantos + 1 + i;
+            const QString id = ses.prefijo.isEmpty() ? QString::number(consec) : ses.prefijo + u'-' + QString::number(consec);
+            ids << L(id);
+            docs << L(p.idDoc);
+            casos << QStringLiteral(" WHEN ") + L(p.idDoc) + QStringLiteral(" THEN ") + L(id);
+            p.encabezado[kColId] = L(id);
+            p.encabezado[kColOrden] = QString::number(consec);
+            cabezas << u'(' + p.encabezado.join(QStringLiteral(", ")) + u')';
+            for (auto& v : p.lineas) {
+                ++orden;
+                v[kLineaId] = L(id);
+                v[kLineaOrden] = QString::number(orden);
+                v[kLineaAsiento] = L(id + u'-' + QString::number(orden));
+                filasLineas << u'(' + v.join(QStringLiteral(", ")) + u')';
+            }
+            p.encabezado[kColId] = id;  // kept for the log
+        }
+        const QString vinculo = QStringLiteral("CASE ") + llave + casos.join(QString()) + QStringLiteral(" END");
+        QString sqlCabezas = QStringLiteral("INSERT INTO transacciones (") + kColumnasGrupo.join(QStringLiteral(", ")) +
+                             QStringLiteral(") VALUES ") + cabezas.join(QStringLiteral(", "));
+        QString sqlLineas = QStringLiteral("INSERT INTO diario (") + columnasLinea_.join(QStringLiteral(", ")) +
+                            QStringLiteral(") VALUES ") + filasLineas.join(QStringLiteral(", "));
+        QString sqlVinculo = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Transaccion = ") + vinculo +
+                             QStringLiteral(" WHERE ") + llave + QStringLiteral(" IN (") + docs.join(u',') + u')';
+        int filas = 0;
+        if (ED->ExecuteSQL(sqlCabezas, filas) && filas == cuantos && ED->ExecuteSQL(sqlLineas) && ED->ExecuteSQL(sqlVinculo)) {
+            AntesDeConfirmar();
+            fin = ED->COMMITComprobado([&](dbaccess::TsrADO& ed) -> std::optional<bool> {
+                // One transaction: its vouchers and links are there together or not at all.
+                auto t = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM transacciones WHERE Ok = -1 AND IdTransaccion IN (") +
+                                       ids.join(u',') + u')',
+                                   ado::adLockReadOnly, ado::adOpenStatic, false, false);
+                auto d = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE ") + llave +
+                                       QStringLiteral(" IN (") + docs.join(u',') + QStringLiteral(") AND Transaccion = ") + vinculo,
+                                   ado::adLockReadOnly, ado::adOpenStatic, false, false);
+                if (!t || !d || t->RecordCount() != 1 || d->RecordCount() != 1) return std::nullopt;
+                t->MoveFirst();
+                d->MoveFirst();
+                return t->Fields()[0].Value().cLngLng() == cuantos && d->Fields()[0].Value().cLngLng() == cuantos;
+            });
+            escrito = true;
+        }
+    }
+    if (ED->TransaccionIniciada()) ED->ROLLBACK();
+
+    if (escrito && (fin.guardado || fin.perdida)) {
+        // As a single voucher's: a COMMIT lost with the connection and not found is not retried.
+        for (const auto& p : grupo) {
+            const QString cabeza = QStringLiteral("La transaccion ") + p.encabezado[kColId] + QStringLiteral(" ( ") + p.tv +
+                                   QStringLiteral(" No. ") + p.numero + u')';
+            auto& res = r[p.fila];
+            res.contabilizado = fin.guardado;
+            res.ok = fin.guardado;
+            res.motivo = fin.guardado ? cabeza + QStringLiteral("  Se ") + p.accion + QStringLiteral("  correctamente.")
+                                      : cabeza + QStringLiteral(" no se ") + p.accion +
+                                            (fin.comprobada ? QStringLiteral(": no se pudo confirmar la transaccion. ")
+                                                            : QStringLiteral(": se perdio la conexion al confirmarla y no se "
+                                                                             "pudo comprobar si quedo; consultela antes de "
+                                                                             "contabilizar otra vez. ")) +
+                                            fin.error;
+            if (p.lugarLog >= 0) logRetenido_[p.lugarLog] = res.motivo;
+        }
+        SoltarLog();
+        return;
+    }
+    // Refused (a statement or the COMMIT): nothing of the group stays; its rows are posted one
+    // by one, each with its own checks and messages, in the log where its outcome was held.
+    const QStringList retenido = std::move(logRetenido_);
+    logRetenido_.clear();
+    qsizetype escritas = 0;
+    auto escribirHasta = [&](qsizetype fin) {
+        for (; escritas < fin; ++escritas)
+            if (!retenido[escritas].isNull()) RegistrarLog(retenido[escritas]);
+    };
+    for (const auto& p : grupo) {
+        if (p.lugarLog >= 0) {
+            escribirHasta(p.lugarLog);
+            escritas = p.lugarLog + 1;
+        }
+        RsDoc.setBookmark(p.marca);
+        bool ok = true;
+        Contabilizar(RsDoc, GrupoDatos, ok, Mudo, false);
+        r[p.fila] = ResultadoDoc{contabilizado_, ok, errorNum_, errorDes_, motivo_};
+    }
+    escribirHasta(retenido.size());
+}
+
+void cContabilidad::SoltarLog() {
+    const QStringList retenido = std::move(logRetenido_);
+    logRetenido_.clear();
+    for (const QString& t : retenido)
+        if (!t.isNull()) RegistrarLog(t);
+}
+
 QString TomarNumero(dbaccess::TsrADO& ed, const QString& tipo, QString* error) {
     const auto& ses = Sesion();
     dbaccess::TsrFuente fuente;
@@ -1062,16 +1357,13 @@ ResultadoPosteo ContabilizarDocumento(dbaccess::TsrADO& ED, ado::RecordsetPtr Rs
     c.ED = &ED;
     c.PREPARAR();
     r.Ok = true;
-    for (RsDoc->MoveFirst(); !RsDoc->isEOF(); RsDoc->MoveNext()) {
-        bool ok = true;
-        c.ContabDoc(*RsDoc, GrupoDatos, ok, Mudo);
-        r.Ok = r.Ok && ok && c.Contabilizado();
-        if (!c.Contabilizado() && !c.Motivo().isEmpty()) r.Motivo = c.Motivo();
-        if (c.ErrorNum() > 0) {
-            r.ErrorNum = c.ErrorNum();
-            r.ErrorDes = c.ErrorDes();
+    for (const auto& d : c.ContabDocs(*RsDoc, GrupoDatos, Mudo)) {
+        r.Ok = r.Ok && d.ok && d.contabilizado;
+        if (!d.contabilizado && !d.motivo.isEmpty()) r.Motivo = d.motivo;
+        if (d.errorNum > 0) {
+            r.ErrorNum = d.errorNum;
+            r.ErrorDes = d.errorDes;
         }
-        if (c.EstadoCls == u"DETENIDA") break;
     }
     return r;
 }

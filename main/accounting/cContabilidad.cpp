@@ -90,6 +90,11 @@ void cContabilidad::IniciarLog() {
 
 void cContabilidad::RegistrarLog(const QString& texto) {
     if (!LogOk || !log_) return;
+    // Held back until the pending vouchers' outcomes are known, so the log keeps row order.
+    if (!pendientes_.empty()) {
+        logRetenido_ << texto;
+        return;
+    }
     log_->write((texto + kCRLF).toUtf8());
     log_->flush();
 }

@@ -2,8 +2,8 @@
 // The posting engine: turns one saved document (its row of the posting view) into a voucher in
 // `transacciones` and its lines in `diario` by the rules of `interface`, one transaction per
 // document on the caller's connection. Every caller follows the same order: set ED, PREPARAR,
-// optionally IniciarLog, ContabDoc per document (reading ErrorNum/ErrorDes/Ok and EstadoCls),
-// FinalizarLog.
+// optionally IniciarLog, ContabDoc per document (reading ErrorNum/ErrorDes/Ok and EstadoCls) or
+// ContabDocs for a whole list, FinalizarLog.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Connection.h"
 #include "Currency.h"
@@ -42,6 +43,21 @@ public:
 
     // Posts the current row of RsDoc. Ok is set false on the hard failures, never true.
     void ContabDoc(ado::Recordset& RsDoc, const QString& GrupoDatos, bool& Ok, bool Mudo);
+
+    // What ContabDoc left for one row of a list.
+    struct ResultadoDoc {
+        bool contabilizado = false;
+        bool ok = true;
+        int errorNum = 0;
+        QString errorDes, motivo;
+    };
+    // Posts every row of RsDoc from the first, in order, with the outcome of each row as ContabDoc
+    // row by row would give it (the same vouchers, numbers and lines), stopping where EstadoCls
+    // turns "DETENIDA". The new vouchers of consecutive rows are worked out in memory and written
+    // together, several to a transaction, so each is still all or nothing; a group the server
+    // refuses is rolled back and its rows are posted one by one. Leaves RsDoc at EOF or at the
+    // row that stopped the run.
+    std::vector<ResultadoDoc> ContabDocs(ado::Recordset& RsDoc, const QString& GrupoDatos, bool Mudo);
 
     void setGrpDatos(const QString& grupo);
     QString TablaGrpDatos() const { return tablaGrp_; }
@@ -81,6 +97,23 @@ protected:
 
 private:
     friend class PosteoDocumento;
+    void Contabilizar(ado::Recordset& RsDoc, const QString& GrupoDatos, bool& Ok, bool Mudo, bool enGrupo);
+    // A new voucher worked out in memory, waiting for its group's write.
+    struct Pendiente {
+        Variant marca;       // its row in the caller's list
+        std::size_t fila = 0;
+        QString idDoc, tv, numero, accion;
+        QStringList encabezado;              // values in the order of the group's header columns
+        std::vector<QStringList> lineas;     // values in the order of the journal's columns
+        qsizetype lugarLog = -1;             // its closing entry in the held-back log
+    };
+    std::vector<Pendiente> pendientes_;
+    QStringList columnasLinea_;
+    QStringList logRetenido_;   // entries written after the first pending voucher, in order
+    // Writes the pending vouchers in one transaction; when the server refuses, rolls back and
+    // posts their rows one by one. Fills their outcomes.
+    void EscribirGrupo(ado::Recordset& RsDoc, const QString& GrupoDatos, bool Mudo, std::vector<ResultadoDoc>& r);
+    void SoltarLog();
     std::optional<CuentaPUC> LeerCuenta(const QString& cuenta, bool& consultaOk);
     // The workstation's default cash account ("ERROR" when it has none); nullopt when the
     // query failed.

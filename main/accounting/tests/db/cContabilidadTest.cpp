@@ -115,6 +115,28 @@ protected:
 
     // Posts the document as the callers do: its row, the current link read from the table.
     bool Postear(const Doc& d, const QString& grupo = QStringLiteral("SALIDAS"), bool mudo = true) {
+        auto rs = ed->OpenRS(Fila(d, grupo));
+        EXPECT_TRUE(rs);
+        bool ok = true;
+        if (rs) c->ContabDoc(*rs, grupo, ok, mudo);
+        return ok;
+    }
+    // The documents' rows in one list, in the given order.
+    ado::RecordsetPtr Lista(const QList<Doc>& docs) {
+        QStringList filas;
+        for (const auto& d : docs) filas << Fila(d, QStringLiteral("SALIDAS"));
+        return ed->OpenRS(filas.join(QStringLiteral(" UNION ALL ")));
+    }
+    // What postings leave: vouchers, lines, links and the two counters, one text per row.
+    QStringList Estado() {
+        QStringList r;
+        for (const char* sql : {"SELECT * FROM transacciones ORDER BY IdTransaccion", "SELECT * FROM diario ORDER BY Asiento",
+                                "SELECT IdDocSal, Transaccion FROM documentossalida ORDER BY IdDocSal",
+                                "SELECT Tabla, Consecutivo FROM consecutivos WHERE Tabla IN ('transacciones', 'diario')"})
+            for (const auto& f : db().raw().rows(sql)) r << f.join(u'|');
+        return r;
+    }
+    QString Fila(const Doc& d, const QString& grupo) {
         const bool entrada = grupo == u"ENTRADAS";
         const QString link = db().raw().scalar(QStringLiteral("SELECT IFNULL(Transaccion, '') FROM %1 WHERE %2 = '%3'")
                                                    .arg(entrada ? "documentosentrada" : "documentossalida",
@@ -126,11 +148,7 @@ protected:
             const QString v = it.key() == u"Transaccion" && !link.isEmpty() ? QStringLiteral("'%1'").arg(link) : it.value();
             sel << v + QStringLiteral(" AS `") + it.key() + u'`';
         }
-        auto rs = ed->OpenRS(QStringLiteral("SELECT ") + sel.join(", "));
-        EXPECT_TRUE(rs);
-        bool ok = true;
-        if (rs) c->ContabDoc(*rs, grupo, ok, mudo);
-        return ok;
+        return QStringLiteral("SELECT ") + sel.join(", ");
     }
 
     // Lines of a voucher as "account D debit C credit", in account order.
@@ -244,6 +262,101 @@ TEST_F(cContabilidadTest, ACommitLostWithTheConnectionIsAnsweredFromWhatTheServe
         c->PREPARAR();
         EXPECT_TRUE(Postear(d));
         EXPECT_EQ(Lineas(Vinculo(id)).value(2), "413595 D0.0000 C200.0000");
+    }
+}
+
+TEST_F(cContabilidadTest, AListPostsWhatRowByRowPostingDoes) {
+    ReglasVenta();
+    QList<Doc> docs;
+    for (int i = 1; i <= 5; ++i) docs << Venta(QStringLiteral("L%1").arg(i), QStringLiteral("70%1").arg(i));
+    docs << Venta("L6", "706", "100", "19", "150");   // unbalanced: never written
+    docs << Venta("L7", "707");
+    docs << Venta("L8", "708");
+    docs << Venta("L9", "708", "300", "57", "357");   // the same number: the server refuses a new voucher
+    docs << Venta("L10", "710");
+    ASSERT_TRUE(Postear(docs[3]));   // already posted: re-posted in its place
+    docs[3].col["SubTotal"] = "200";
+    docs[3].col["StIva"] = "38";
+    docs[3].col["Total"] = "238";
+    const QString antesT = db().raw().scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'transacciones'");
+    const QString antesD = db().raw().scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'diario'");
+    db().raw().exec("CREATE TABLE copia_transacciones AS SELECT * FROM transacciones");
+    db().raw().exec("CREATE TABLE copia_diario AS SELECT * FROM diario");
+    const QStringList inicio = Estado();
+
+    std::vector<std::pair<bool, QString>> filaPorFila, lista;
+    auto rs = Lista(docs);
+    ASSERT_TRUE(rs);
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        bool ok = true;
+        c->ContabDoc(*rs, "SALIDAS", ok, true);
+        filaPorFila.emplace_back(c->Contabilizado(), c->Motivo());
+    }
+    const QStringList esperado = Estado();
+    ASSERT_NE(esperado, inicio);
+
+    // Back to the start: the earlier voucher only, the same counters.
+    const QString l4 = Vinculo("L4");
+    db().raw().exec("DELETE FROM diario");
+    db().raw().exec("DELETE FROM transacciones");
+    db().raw().exec("INSERT INTO transacciones SELECT * FROM copia_transacciones");
+    db().raw().exec("INSERT INTO diario SELECT * FROM copia_diario");
+    db().raw().exec("DROP TABLE copia_transacciones, copia_diario");
+    db().raw().exec("UPDATE documentossalida SET Transaccion = IF(IdDocSal = 'L4', '" + l4 + "', NULL)");
+    db().raw().exec("UPDATE consecutivos SET Consecutivo = " + antesT + " WHERE Tabla = 'transacciones'");
+    db().raw().exec("UPDATE consecutivos SET Consecutivo = " + antesD + " WHERE Tabla = 'diario'");
+    ASSERT_EQ(Estado(), inicio);
+
+    c = std::make_unique<cContabilidad>();
+    c->ED = ed.get();
+    c->PREPARAR();
+    c->IniciarLog();
+    rs = Lista(docs);
+    ASSERT_TRUE(rs);
+    for (const auto& r : c->ContabDocs(*rs, "SALIDAS", true)) lista.emplace_back(r.contabilizado, r.motivo);
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    EXPECT_EQ(Estado(), esperado);
+    ASSERT_EQ(lista.size(), filaPorFila.size());
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lista[i].first, filaPorFila[i].first);
+        // The unbalanced voucher was never numbered in a list: its outcome names no number.
+        if (i == 5) EXPECT_EQ(lista[i].second, "La transaccion ( FV No. 706) no se Contabilizó porque quedaria descuadrada. "
+                                               "Revise los Parametros de Contabilizacion o consulte a Soporte");
+        else EXPECT_EQ(lista[i].second.toStdString(), filaPorFila[i].second.toStdString());
+    }
+    c->FinalizarLog(false);
+    // The log keeps row order: each document's outcome after the one before.
+    const QString log = LeerLog();
+    qsizetype desde = 0;
+    for (const auto& fila : lista) {
+        const qsizetype i = log.indexOf(fila.second, desde);
+        ASSERT_GE(i, 0) << fila.second.toStdString();
+        desde = i + fila.second.size();
+    }
+}
+
+TEST_F(cContabilidadTest, AListsCommitLostWithTheConnectionIsAnsweredFromWhatTheServerHolds) {
+    ReglasVenta();
+    for (const bool confirmada : {true, false}) {
+        SCOPED_TRACE(confirmada);
+        const QString p = confirmada ? "P" : "Q";
+        const QList<Doc> docs = {Venta(p + "1", p + "1"), Venta(p + "2", p + "2")};
+        c = std::make_unique<ContabilidadCortada>(db().raw(), confirmada);
+        c->ED = ed.get();
+        c->PREPARAR();
+        auto rs = Lista(docs);
+        ASSERT_TRUE(rs);
+        const auto r = c->ContabDocs(*rs, "SALIDAS", true);
+        ASSERT_EQ(r.size(), 2u);
+        for (const auto& d : r) {
+            EXPECT_EQ(d.contabilizado, confirmada);
+            EXPECT_EQ(d.ok, confirmada);
+        }
+        EXPECT_FALSE(ed->TransaccionIniciada());
+        EXPECT_EQ(Vinculo(p + "1").isEmpty(), !confirmada);
+        EXPECT_EQ(Lineas(Vinculo(p + "2")).size(), confirmada ? 3 : 0);
     }
 }
 
