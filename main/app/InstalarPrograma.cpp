@@ -4,6 +4,7 @@
 #include "Contabilizacion.h"
 #include "FrmBackUP.h"
 #include "FrmMenu.h"
+#include "FrmRTF.h"
 #include "GeneralPRGParametros.h"
 #include "InstalarDialogos.h"
 #include "InstalarReportes.h"
@@ -38,6 +39,7 @@ void InstalarVentanasPrograma() {
     containers::frmContenedor::Registrar();
     accounting::RegistrarVentanasContabilidad();
     accounting::RegistrarManejadoresContabilidad();
+    schema::RegistrarVentanasEsquema();
     // The document window posts a saved document through the accounting engine.
     documents::InstalarContabilizacion([](dbaccess::TsrADO& ed, ado::RecordsetPtr rs, const QString& grupo, bool mudo) {
         const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);

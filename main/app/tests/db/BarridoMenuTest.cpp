@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "BarraEstado.h"
@@ -15,6 +16,7 @@
 #include "CompanyDbSuite.h"
 #include "EntornoTsrADO.h"
 #include "FrmMenu.h"
+#include "FrmRTF.h"
 #include "GeneralPRG.h"
 #include "InstalarPrograma.h"
 #include "Principal.h"
@@ -156,6 +158,18 @@ TEST_F(BarridoMenu, WorkstationChooserOpensFromTheSistemaMenu) {
     principal->EjecutarMenu(QStringLiteral("mnuPuestos"));
     QApplication::processEvents();
     EXPECT_EQ(ventanas(), QStringList{QStringLiteral("Puestos")});
+}
+
+TEST_F(BarridoMenu, TheLongTextEditorOpensFromTheSistemaMenuOverTheConfiguration) {
+    principal->EjecutarMenu(QStringLiteral("mnuRTF"));
+    QApplication::processEvents();
+    schema::FrmRTF* w = nullptr;
+    for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
+        if (auto* e = qobject_cast<schema::FrmRTF*>(sub->widget())) w = e;
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->DataSet());
+    EXPECT_EQ(w->NombreCampoRtf(), QStringLiteral("datos"));
+    EXPECT_TRUE(w->boton(schema::FrmRTF::Nuevo)->isEnabled());
 }
 
 TEST_F(BarridoMenu, ContainerExplorerOpensFromTheSistemaMenuWithTheStarterContainer) {
