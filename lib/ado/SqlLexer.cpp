@@ -106,6 +106,17 @@ QList<SqlToken> sqlTokens(QStringView text) {
     return out;
 }
 
+QString sqlLowerCode(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const SqlToken& t : sqlTokens(text)) {
+        const QStringView piece = text.mid(t.start, t.length);
+        if (t.region == SqlRegion::Code) out += piece.toString().toLower();
+        else out += piece;
+    }
+    return out;
+}
+
 QList<SqlStatementText> sqlStatements(QStringView script) {
     QList<SqlStatementText> out;
     qsizetype from = 0;       // where the current statement's text begins

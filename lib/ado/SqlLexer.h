@@ -46,6 +46,10 @@ private:
 // The whole text as regions, in order, covering every character.
 QList<SqlToken> sqlTokens(QStringView text);
 
+// The text with its code in lower case; quoted text, back-quoted names and comments stay as
+// they are, so a value written as a literal keeps its letters.
+QString sqlLowerCode(QStringView text);
+
 // A statement of a script: its text (trimmed, without the ";"), where it starts in the script,
 // and whether a ";" ends it (only the last one can run to the end of the text, or into a quote
 // or comment the text leaves open).

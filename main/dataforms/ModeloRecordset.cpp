@@ -21,6 +21,7 @@ void ModeloRecordset::setRecordset(ado::RecordsetPtr rs) {
     if (rs_) observador_ = rs_->addViewObserver([this] { cambioVista(); });
     formatos_.clear();
     alineaciones_.clear();
+    titulos_.clear();
     filas_ = rs_ ? int(rs_->viewCount()) : 0;
     columnas_ = rs_ && rs_->State() == ado::adStateOpen ? rs_->Fields().Count() : 0;
     endResetModel();
@@ -34,6 +35,7 @@ void ModeloRecordset::cambioVista() {
         // Another set of fields (closed, reopened): the formats belonged to the old ones.
         formatos_.clear();
         alineaciones_.clear();
+        titulos_.clear();
     }
     columnas_ = cols;
     endResetModel();
@@ -115,7 +117,15 @@ QVariant ModeloRecordset::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     if (!rs_ || section < 0 || section >= columnas_) return {};
+    if (section < int(titulos_.size()) && !titulos_[section].isEmpty()) return titulos_[section];
     return rs_->Fields().Item(section).Name();
+}
+
+void ModeloRecordset::setTitulo(int columna, const QString& titulo) {
+    if (columna < 0) return;
+    if (columna >= int(titulos_.size())) titulos_.resize(columna + 1);
+    titulos_[columna] = titulo;
+    emit headerDataChanged(Qt::Horizontal, columna, columna);
 }
 
 }  // namespace telvar::dataforms

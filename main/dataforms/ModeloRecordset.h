@@ -33,6 +33,8 @@ public:
     QString formato(int columna) const;
     void setAlineacion(int columna, int alineacion);
     int alineacion(int columna) const;
+    // A column caption in place of the field name (cleared with the formats).
+    void setTitulo(int columna, const QString& titulo);
 
     // The value and the shown text of a cell, by grid row and column.
     Variant valor(int fila, int columna) const;
@@ -57,6 +59,7 @@ private:
     int columnas_ = 0;
     std::vector<QString> formatos_;
     std::vector<int> alineaciones_;
+    std::vector<QString> titulos_;
 };
 
 }  // namespace telvar::dataforms

@@ -10,6 +10,7 @@
 #include "MarcadoresVista.h"
 #include "ParametrosVista.h"
 #include "ProgramFolder.h"
+#include "SqlLexer.h"
 #include "Provisional.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
@@ -333,7 +334,7 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
                 DlgPersonal::MostrarTexto(QStringLiteral("Function GenerarSQL... V.BeforeOpen: ") + QStringLiteral("\r\n") + v->BeforeOpen);
             for (QString pieza : v->SentenciasBeforeOpen()) {
                 if (pieza.trimmed().isEmpty()) continue;
-                if (v->ForzarMinusculas) pieza = pieza.toLower();
+                if (v->ForzarMinusculas) pieza = ado::sqlLowerCode(pieza);
                 int filas = 0;
                 QString tipo;
                 if (!entornoDatos_ || !entornoDatos_->ExecuteSQL(pieza, filas, tipo)) {
@@ -354,7 +355,7 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
             DlgPersonal::MostrarTexto(linea + QStringLiteral("\r\n") + QStringLiteral("VISTA: ") + v->ID() + QStringLiteral("\r\n") + linea +
                          QStringLiteral("\r\n") + v->StrSQL);
         }
-        if (v->ForzarMinusculas) v->StrSQL = v->StrSQL.toLower();
+        if (v->ForzarMinusculas) v->StrSQL = ado::sqlLowerCode(v->StrSQL);
         v->EstadoRS1 = false;
         return true;
     } catch (const VbError&) {

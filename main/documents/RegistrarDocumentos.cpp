@@ -2,6 +2,9 @@
 
 #include "dlgAP.h"
 #include "frmDocumentosES.h"
+#include "incoming/FrmItemsDC.h"
+#include "incoming/FrmItemsDE.h"
+#include "incoming/FrmItemsEB.h"
 #include "items/FrmItemsCT.h"
 #include "items/FrmItemsFV.h"
 
@@ -13,6 +16,9 @@ void RegistrarVentanasDocumentos() {
     items::FrmItemsFV::Registrar();
     items::FrmItemsCT::Registrar();
     items::FrmItemsDS::Registrar();
+    incoming::FrmItemsDE::Registrar();
+    incoming::FrmItemsDC::Registrar();
+    incoming::FrmItemsEB::Registrar();
 }
 
 }  // namespace telvar::documents

@@ -48,6 +48,12 @@ TEST(SqlLexer, Regions) {
     for (const Case& c : cases) EXPECT_EQ(regions(QString::fromUtf8(c.sql)), QString::fromUtf8(c.regions)) << c.sql;
 }
 
+TEST(SqlLexer, LowerCaseLeavesLiteralsAndNames) {
+    EXPECT_EQ(sqlLowerCode(u"SELECT Cant FROM T WHERE Cod = 'AbC' AND `Xy` = \"Q'R\" -- Keep"),
+              QString::fromUtf8("select cant from t where cod = 'AbC' and `Xy` = \"Q'R\" -- Keep"));
+    EXPECT_EQ(sqlLowerCode(u"WHERE A = 'It\\'S' OR B"), QStringLiteral("where a = 'It\\'S' or b"));
+}
+
 TEST(SqlLexer, SplitsStatementsInPlainCodeOnly) {
     struct Case {
         const char* script;

@@ -55,11 +55,6 @@ const QString kActualizar = QStringLiteral("Se recomienda obtener Actualizacioes
 
 }  // namespace
 
-QString& DialogoCampos::VistaBusquedaSesion() {
-    static QString vista;
-    return vista;
-}
-
 DialogoCampos::DialogoCampos(Clase clase, QWidget* parent) : DialogoItems(parent), clase_(clase) {
     setWindowTitle(QStringLiteral("Insertar Items de Salidas"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -213,15 +208,6 @@ void DialogoCampos::reject() {
 
 // ---------------------------------------------------------------------------------------------
 // Loading
-
-QString DialogoCampos::VistaTabla(const QString& id, const QString& predeterminada) const {
-    dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
-    if (!ed) return predeterminada;
-    const QString t = ed->ObtenerDato(dataforms::TsrVistas::TablaVistasArchivo(), QStringLiteral("ID"), id, QStringLiteral("Titulo"),
-                                      QStringLiteral("'"), predeterminada);
-    // A views table that cannot be read names no view.
-    return t.trimmed().isEmpty() || t.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0 ? predeterminada : t.trimmed();
-}
 
 void DialogoCampos::DisponerCampos() {
     if (!SecCfg) return;
@@ -544,23 +530,12 @@ void DialogoCampos::BuscarLista(bool conModificador) {
     } else if (!t.isEmpty()) {
         b.vista = clase_ == Clase::CT ? VistaTabla(QStringLiteral("03_00_061C"), cd) : cd;
         if (b.vista.compare(QStringLiteral("NOEXISTE"), Qt::CaseInsensitive) == 0) b.vista = cd;
-    } else if (!VistaBusquedaSesion().isEmpty()) {
-        b.vista = VistaBusquedaSesion();
     } else {
-        QString vista = clase_ == Clase::CT ? VistaTabla(QStringLiteral("03_00_061B"), QString()) : QString();
-        if (vista.isEmpty()) vista = VistaTabla(QStringLiteral("03_00_061"), cd);
-        if (vista.compare(cd, Qt::CaseInsensitive) == 0) {
-            const int r = DlgPersonal::MensajePersonal(
-                QStringLiteral("ADVERTENCIA..."),
-                QStringLiteral("Esta consulta sin especificar un criterio de busqueda puede ser extremadamente lenta. \r\n"
-                               "Se recomienda obtener actualzaciones automáticas o especificar un criterio de busqueda\r\n\r\n"
-                               "¿Desea continuar sin especificar un criterio de busqueda?"),
-                QStringLiteral("Sí; No; Ignorar Siempre"), 1, 1, 2000);
-            if (r == 1) return;
-        }
-        // The answer holds for the rest of the run, so the warning comes once.
-        VistaBusquedaSesion() = vista;
-        b.vista = vista;
+        QStringList filas;
+        if (clase_ == Clase::CT) filas << QStringLiteral("03_00_061B");
+        filas << QStringLiteral("03_00_061");
+        b.vista = VistaSinCriterio(filas, true);
+        if (b.vista.isEmpty()) return;
     }
     b.opciones = {{QStringLiteral("SoloDestacados"), chkDestacados_->isChecked()},
                   {QStringLiteral("OcultarAgotados"), chkAgotados_->isChecked()}};

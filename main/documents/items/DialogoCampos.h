@@ -74,8 +74,6 @@ public:
     QLabel* lblReferencia2() const { return lblReferencia2_; }
     QTimer& TMP() { return tmp_; }
 
-    // The search view remembered for searches without a criterion, for the whole run.
-    static QString& VistaBusquedaSesion();
 
     // State of the line and of the document.
     bool REMATE = false;
@@ -85,7 +83,6 @@ public:
     Decimal UndEmp = Decimal::fromInt(1);
     QString UndCom;
     QString IdSalidaAct;
-    QString CodigoArt;
     QString OrigenDoc = QStringLiteral("NAL");
     Decimal TasaCambioDoc = Decimal::fromInt(1);
     int MonedaDoc = 1;
@@ -117,7 +114,6 @@ private:
     void DevolverPrecio(Currency precio);
     void AvisoActualizar();
     void MostrarProducto(const ado::RecordsetPtr& rs);
-    QString VistaTabla(const QString& id, const QString& predeterminada) const;
 
     Clase clase_;
     QLineEdit* txtCodigo_ = nullptr;

@@ -1,6 +1,7 @@
 #include "DialogoItems.h"
 
 #include "BarraEstado.h"
+#include "BotonesStandard.h"
 #include "DlgPersonal.h"
 #include "MarcadoresVista.h"
 #include "VbFormat.h"
@@ -15,14 +16,22 @@
 #include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
+#include "TsrFuente.h"
 #include "TsrParametros.h"
 #include "TsrTwips.h"
 #include "TsrVistas.h"
 #include "UnansweredQuestion.h"
+#include "StepRunner.h"
+#include "VbError.h"
+#include "cCampo.h"
+#include "cFormulario.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
@@ -236,13 +245,18 @@ bool DialogoItems::ElegirProducto(const Busqueda& b, QString& codigo) {
     if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("ClausulaCW"))) p->setClausulaPrograma(cw);
     if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("ClausWHERE"))) p->setClausulaPrograma(cw);
     if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("TC"))) p->setValor(Variant(TC));
+    for (const auto& [nombre, valor] : b.valores)
+        if (TsrParametro* p = v->ObtenerParametro(nombre)) p->setValor(valor);
     if (!vistas.GenerarSQL(v)) return false;
     if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL);
-    auto rs = CnDoc ? CnDoc->OpenRS(v->StrSQL, ado::adLockReadOnly, ado::adOpenStatic, false, true) : nullptr;
+    dbaccess::TsrADO* filas = b.entorno ? b.entorno : CnDoc;
+    auto rs = filas ? filas->OpenRS(v->StrSQL, ado::adLockReadOnly, ado::adOpenStatic, false, true) : nullptr;
     if (!rs) {
-        Ask::msgBox(QStringLiteral("Ocurrió un error mientras intentaba consultar las Existencias.\r\nError No. ") +
-                    QString::number(CnDoc ? CnDoc->LastErrorNumber() : 0) + QStringLiteral(": ") +
-                    (CnDoc ? CnDoc->LastErrorDesc() : QString()));
+        if (!b.errorVista.isEmpty()) Ask::msgBox(b.errorVista);
+        else
+            Ask::msgBox(QStringLiteral("Ocurrió un error mientras intentaba consultar las Existencias.\r\nError No. ") +
+                        QString::number(filas ? filas->LastErrorNumber() : 0) + QStringLiteral(": ") +
+                        (filas ? filas->LastErrorDesc() : QString()));
         return false;
     }
     if (rs->isEOF()) {
@@ -251,7 +265,7 @@ bool DialogoItems::ElegirProducto(const Busqueda& b, QString& codigo) {
         return false;
     }
     GeneralBD::PeticionLista pet;
-    pet.anchos = QStringLiteral("1400;5000;1800;1600");
+    pet.anchos = b.anchos;
     pet.colDep = 1;
     pet.rs = rs;
     PresionoF1 = true;
@@ -259,6 +273,11 @@ bool DialogoItems::ElegirProducto(const Busqueda& b, QString& codigo) {
     if (const auto& ventana = GeneralBD::VentanaListaInstalada()) r = ventana(pet);
     PresionoF1 = false;
     if (!r.devolvioDato) return false;
+    codigo = r.valorDev;
+    if (b.precio) {
+        PrecioLis = b.precio(rs);
+        return true;
+    }
     // The price of the chosen row: "PrecioVenta", or "Precio" in the counter's price view.
     Variant precio;
     if (!rs->isEOF() && !rs->isBOF()) {
@@ -480,6 +499,288 @@ void DialogoItems::closeEvent(QCloseEvent* e) {
 void DialogoItems::reject() {
     if (!PuedeDescargar()) return;
     QDialog::reject();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search views
+
+QString& DialogoItems::VistaBusquedaSesion() { return Sesion().ultimaVistaItems; }
+
+QString DialogoItems::VistaTabla(const QString& id, const QString& predeterminada) {
+    dbaccess::TsrADO* ed = Sesion().fmED;
+    if (!ed) return predeterminada;
+    const QString t = ed->ObtenerDato(dataforms::TsrVistas::TablaVistasArchivo(), QStringLiteral("ID"), id, QStringLiteral("Titulo"),
+                                      QStringLiteral("'"), predeterminada);
+    // A views table that cannot be read names no view.
+    return t.trimmed().isEmpty() || t.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0 ? predeterminada : t.trimmed();
+}
+
+QString DialogoItems::VistaSinCriterio(const QStringList& filas, bool recordarSi) {
+    if (!VistaBusquedaSesion().isEmpty()) return VistaBusquedaSesion();
+    const QString cd = QStringLiteral("03ExistenciasGlbVentasCD");
+    QString vista;
+    for (const QString& fila : filas) {
+        vista = VistaTabla(fila, QString());
+        if (!vista.isEmpty()) break;
+    }
+    if (vista.isEmpty()) vista = cd;
+    if (vista.compare(cd, Qt::CaseInsensitive) != 0) {
+        VistaBusquedaSesion() = vista;
+        return vista;
+    }
+    const int r = DlgPersonal::MensajePersonal(
+        QStringLiteral("ADVERTENCIA..."),
+        QStringLiteral("Esta consulta sin especificar un criterio de busqueda puede ser extremadamente lenta. \r\n"
+                       "Se recomienda obtener actualzaciones automáticas o especificar un criterio de busqueda\r\n\r\n"
+                       "¿Desea continuar sin especificar un criterio de busqueda?"),
+        QStringLiteral("Sí; No; Ignorar Siempre"), 1, 1, 2000);
+    if (r == 1) return QString();
+    if (r == 2 || recordarSi) VistaBusquedaSesion() = vista;
+    return vista;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line buttons
+
+QPushButton* DialogoItems::CrearBotones(QWidget* panel) {
+    auto* lay = new QGridLayout(panel);
+    lay->setSpacing(2);
+    const struct {
+        int indice;
+        const char* ayuda;
+        const char* texto;
+        int fila;
+        int columna;
+    } botones[] = {
+        {0, "Primer registro", "|<", 0, 0},   {1, "Registro anterior", "<", 0, 1}, {2, "Registro Siguiente", ">", 0, 2},
+        {3, "Ultimo registro", ">|", 0, 3},   {11, "Busqueda", "?", 0, 4},         {4, "Nuevo registro", "+", 1, 0},
+        {5, "Editar registro", "E", 1, 1},    {6, "Cancelar", "X", 1, 2},          {7, "Guardar", "G", 1, 3},
+        {9, "Eliminar", "-", 1, 4},
+    };
+    for (const auto& b : botones) {
+        auto* boton = new QPushButton(QString::fromUtf8(b.texto), panel);
+        boton->setObjectName(QStringLiteral("cmdBD%1").arg(b.indice));
+        boton->setToolTip(QString::fromUtf8(b.ayuda));
+        boton->setFixedSize(TsrTwips::toPixels(495), TsrTwips::toPixels(495));
+        boton->setAutoDefault(false);
+        lay->addWidget(boton, b.fila, b.columna);
+        botones_.insert(b.indice, boton);
+    }
+    botones_[6]->setEnabled(false);
+    botones_[7]->setEnabled(false);
+    auto* cerrar = new QPushButton(QStringLiteral("X"), this);
+    cerrar->setObjectName(QStringLiteral("cmdBD8"));
+    cerrar->setToolTip(QStringLiteral("Cerrar"));
+    cerrar->setAutoDefault(false);
+    botones_.insert(8, cerrar);
+    for (auto it = botones_.cbegin(); it != botones_.cend(); ++it) {
+        const int i = it.key();
+        connect(it.value(), &QPushButton::clicked, this, [this, i] {
+            StepRunner::guardEvent(QStringLiteral("cmdBD_Click"), [this, i] { cmdBD_Click(i); });
+        });
+    }
+    return cerrar;
+}
+
+void DialogoItems::FijarModoBotones(const QString& Modo) {
+    const QString m = Modo.toUpper();
+    const bool navegar = m == u"NAVEGACION";
+    if (!navegar && m != u"EDICION") return;
+    appdef::cSeccion* d = FrmCfg ? &FrmCfg->SeccionD() : nullptr;
+    const auto fijar = [this](int i, bool v) {
+        if (QPushButton* b = botones_.value(i)) b->setEnabled(v);
+    };
+    for (int i = 0; i <= 3; ++i) fijar(i, navegar);
+    fijar(4, navegar && d && d->PermitirADD);
+    fijar(5, navegar && d && d->PermitirEDIT);
+    fijar(6, !navegar);
+    fijar(7, !navegar);
+    fijar(8, navegar);
+    fijar(9, navegar && d && d->PermitirDELETE);
+    if (QPushButton* g = botones_.value(7)) g->setDefault(false);
+}
+
+bool DialogoItems::CandadoCosto(const QString& mensaje) {
+    appdef::cCampoPtr def;
+    if (!SecCfg || !SecCfg->Campos().ExisteCmp(variante.llave, &def)) return false;
+    dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
+    if (!ed) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    const QString r = ed->ObtenerDato(variante.tabla, variante.llave, (*RsPrimary)[variante.llave].Value().toText(),
+                                      QStringLiteral("AfectoCosto"), QStringLiteral("'"), QStringLiteral("0"));
+    // An unread lock is no permission.
+    if (r == u"Error") throw VbError(ed->LastErrorNumber() ? ed->LastErrorNumber() : 5, ed->LastErrorDesc());
+    if (!Verdadero(Variant(r))) return false;
+    Ask::msgBox(mensaje);
+    return true;
+}
+
+void DialogoItems::cmdBD_Click(int Index) {
+    StepRunner run(Sesion().modoDepuracion);
+    const auto guarda = StepRunner::Ignorable::No;
+    const ado::RecordsetPtr inicial = RsPrimary;
+    bool fin = false;      // the handler ends without the status line
+    bool saltar = false;   // straight to the status line
+    const auto primera = [this] { return RsPrimary->Fields()[0].Value(); };
+    const auto refrescar = [&] {
+        return run.step(QStringLiteral("Refrescar"), [&] { RefrescarLinea(primera().toText()); }) &&
+               run.step(QStringLiteral("EstaEnLista"), [&] {
+                   QString c = primera().toText();
+                   EstaEnLista(c, QString());
+               });
+    };
+    const auto mostrar = [&](bool limpiar) { return run.step(QStringLiteral("Mostrar"), [&] { Mostrar(limpiar); }); };
+    const auto habilitado = [this](int i) { return botones_.value(i) && botones_.value(i)->isEnabled(); };
+
+    run.step(QStringLiteral("Filas"), [&] {
+        saltar = (!RsPrimary || RsPrimary->RecordCount() < 1) && Index != 4 && Index != 6 && Index != 7 && Index != 8;
+    });
+    if (!saltar && !run.aborted()) switch (Index) {
+        case 0:
+            (void)(run.step(QStringLiteral("Mover"), [&] { RsPrimary->MoveFirst(); }) && mostrar(false) && refrescar());
+            break;
+        case 1:
+        case 3: {
+            run.step(QStringLiteral("Mover"), [&] {
+                if (Index == 3) {
+                    RsPrimary->MoveLast();
+                    return;
+                }
+                if (!RsPrimary->isBOF()) RsPrimary->MovePrevious();
+                if (RsPrimary->isBOF()) RsPrimary->MoveFirst();
+            });
+            bool nulo = false;
+            run.step(QStringLiteral("Nulo"), [&] { nulo = primera().isNull(); });
+            if (!nulo && refrescar()) (void)mostrar(false);
+            break;
+        }
+        case 2:
+            (void)(run.step(QStringLiteral("Mover"), [&] {
+                if (!RsPrimary->isEOF()) RsPrimary->MoveNext();
+                if (RsPrimary->isEOF()) RsPrimary->MoveLast();
+            }) && mostrar(false) && refrescar());
+            break;
+        case 4:
+            if (!habilitado(4)) break;
+            (void)(run.step(QStringLiteral("Nuevo"), [&] {
+                if (SecCfg) SecCfg->CancelarTodo();
+                if (QLineEdit* c = CajaCodigo()) c->clear();
+                Agregando = true;
+                Editando = false;
+                if (SecCfg) SecCfg->NuevoRegistro();
+                ModoLinea(QStringLiteral("Edicion"));
+                if (QLineEdit* c = CajaCodigo()) c->setFocus();
+                if (QPushButton* g = botones_.value(7)) g->setDefault(false);
+                if (QLabel* l = EtiquetaProducto()) l->clear();
+            }) && mostrar(true));
+            break;
+        case 5: {
+            bool sinFila = false;
+            run.step(QStringLiteral("Fila"), [&] { sinFila = RsPrimary->isBOF() || RsPrimary->isEOF(); });
+            if (sinFila || run.aborted()) {
+                fin = true;
+                break;
+            }
+            if (!habilitado(5)) break;
+            const bool conCandado = variante.candadoEditarPorCostos
+                                        ? FUENTE && FUENTE->AfectaCostos()
+                                        : TipDoc.toUpper() == u"CO" || TipDoc.toUpper() == u"FC";
+            bool bloqueado = false;
+            if (conCandado && !run.step(QStringLiteral("Candado"), [&] {
+                    bloqueado = CandadoCosto(QStringLiteral("Este Item ya Afectó Costo. No se puede modificar en este momento"));
+                }, guarda))
+                break;
+            if (bloqueado) {
+                fin = true;
+                break;
+            }
+            run.step(QStringLiteral("Editar"), [&] {
+                CodigoArt = CajaCodigo() ? CajaCodigo()->text() : QString();
+                Editando = true;
+                Agregando = false;
+                if (SecCfg) SecCfg->CancelarTodo();
+                ModoLinea(QStringLiteral("Edicion"));
+                if (SecCfg) {
+                    QString tabla = variante.tabla;
+                    SecCfg->EditarRegistro(tabla, RsPrimary);
+                }
+                if (QLineEdit* c = CajaCodigo()) c->setFocus();
+            });
+            break;
+        }
+        case 6:
+            (void)(mostrar(false) && run.step(QStringLiteral("Modo"), [&] {
+                ModoLinea(QStringLiteral("Navegacion"));
+                Agregando = Editando = false;
+            }));
+            break;
+        case 7: {
+            const bool nuevo = Agregando;
+            long long posicion = -1;
+            if (inicial && inicial->State() == ado::adStateOpen && !inicial->isBOF() && !inicial->isEOF())
+                posicion = inicial->AbsolutePosition();
+            if (!GuardarItem()) {
+                fin = true;
+                break;
+            }
+            (void)(run.step(QStringLiteral("Enlazar"), [&] {
+                engine::BotonesStandard* b = FrmPadre->Botones();
+                b->Enlazar();
+                b->SubTotBD();
+                RsPrimary = b->cr2();
+            }) && run.step(QStringLiteral("Modo"), [&] { ModoLinea(QStringLiteral("Navegacion")); }) &&
+                run.step(QStringLiteral("Refrescar"), [&] { RefrescarLinea(CajaCodigo() ? CajaCodigo()->text() : QString()); }) &&
+                run.step(QStringLiteral("Posicion"), [&] {
+                    if (variante.copiaAlGuardar && RsPrimary) {
+                        // A copy of their own, read through the host's connection.
+                        auto copia = FrmPadre->Botones()->EntornoDatos()->OpenRS(RsPrimary->Source());
+                        if (!copia) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+                        RsPrimary = copia;
+                    }
+                    if (!RsPrimary || RsPrimary->RecordCount() < 1) return;
+                    if (nuevo) {
+                        RsPrimary->MoveFirst();
+                        RsPrimary->MoveLast();
+                    } else if (posicion >= 1 && posicion <= RsPrimary->RecordCount()) {
+                        RsPrimary->setAbsolutePosition(posicion);
+                    }
+                }) &&
+                mostrar(false) && run.step(QStringLiteral("Fin"), [&] {
+                    Agregando = Editando = false;
+                    if (QLineEdit* c = CajaCodigo()) c->setFocus();
+                }));
+            break;
+        }
+        case 8:
+            run.step(QStringLiteral("Cerrar"), [&] {
+                hide();
+                QDialog::done(Rejected);
+            });
+            break;
+        case 9: {
+            if (!habilitado(9)) break;
+            bool sinFila = false;
+            run.step(QStringLiteral("Fila"), [&] { sinFila = RsPrimary->isBOF() || RsPrimary->isEOF(); });
+            if (sinFila) break;
+            bool bloqueado = false;
+            if ((TipDoc.toUpper() == u"CO" || TipDoc.toUpper() == u"FC") &&
+                !run.step(QStringLiteral("Candado"), [&] {
+                    bloqueado = CandadoCosto(QStringLiteral("Este Item ya Afectó Costo. No se puede Eliminar en este momento"));
+                }, guarda))
+                break;
+            if (bloqueado) {
+                fin = true;
+                break;
+            }
+            bool eliminado = false;
+            run.step(QStringLiteral("Eliminar"), [&] { eliminado = EliminarYMostrar(); });
+            if (!eliminado) fin = true;
+            break;
+        }
+        default:
+            break;
+        }
+    if (fin || run.aborted() || Index == 8) return;
+    PosRS();
 }
 
 }  // namespace telvar::documents::items

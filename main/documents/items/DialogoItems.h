@@ -5,6 +5,7 @@
 // the dialog).
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include "Currency.h"
 #include "Espera.h"
@@ -18,7 +19,9 @@
 #include <utility>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace telvar {
@@ -76,6 +79,8 @@ public:
     bool DISTINGUIR_NAL_IMP = false;
     bool PresionoF1 = false;
     bool ErrorCarga = false;
+    // The product code of the line: the code box before an edit, or what the lookup found.
+    QString CodigoArt;
 
     // Load steps the three dialogs share: the general parameters of the price floor
     // ("LANZARPRECIOMINIMO", "DISTINGUIR_NAL_IMP", "MaxDesNal", "MaxDesImp"), the customer
@@ -101,6 +106,12 @@ public:
         QString columna;
         QString modo = QStringLiteral("CONTIENE");
         QList<std::pair<QString, bool>> opciones;  // "SoloDestacados", "OcultarAgotados"
+        QList<std::pair<QString, Variant>> valores;  // further parameters, set where the view has them
+        QString anchos = QStringLiteral("1400;5000;1800;1600");
+        dbaccess::TsrADO* entorno = nullptr;  // the rows' connection; the document's when none
+        // The list price of the row chosen; "PrecioVenta" (or "Precio") when none is given.
+        std::function<Currency(const ado::RecordsetPtr&)> precio;
+        QString errorVista;  // told when the rows cannot be opened; the stock message when empty
     };
     bool BuscarProducto(const Busqueda& b, QLineEdit* caja);
     // The stock per workstation of a product: the grid and what goes with it in each dialog.
@@ -117,6 +128,31 @@ public:
     // the generation writes.
     QString SentenciaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
                               const QList<std::pair<QString, Variant>>& valores = {});
+
+    // --- The line buttons `cmdBD` of the dialogs that carry the array ---
+    // 0 to 3 move, 4 new, 5 edit, 6 cancel, 7 save, 8 close, 9 delete, 11 search (no action). Every
+    // click runs under the error trap; the tests that guard an action (enabled, cost lock) cannot
+    // be ignored. Ends by writing the position (not after an abort or an early end).
+    void cmdBD_Click(int Index);
+    QPushButton* BotonLinea(int Index) const { return botones_.value(Index); }
+    // What differs between the dialogs that share the handler.
+    struct VarianteLineas {
+        QString tabla = QStringLiteral("itemsentradas");  // the lines' table
+        QString llave = QStringLiteral("IdEntrada");      // its key: the cost lock reads by it
+        bool candadoEditarPorCostos = false;  // Edit is locked by the type's AfectaCostos, else on "CO"/"FC"
+        bool copiaAlGuardar = false;          // after a save the lines are re-read into a copy of their own
+    };
+    // The text of the view-definition table row `id` ("Titulo"); `predeterminada` when the row is
+    // missing, empty or the table cannot be read.
+    static QString VistaTabla(const QString& id, const QString& predeterminada);
+    // The search view for a search without criterion: the one this session remembers, else the
+    // first row of `filas` naming one, else "03ExistenciasGlbVentasCD" after the slow-search
+    // warning. A view found in a row is remembered; after the warning "Ignorar Siempre" remembers,
+    // and so does "Sí" when `recordarSi`. Empty when the user answered "No".
+    static QString VistaSinCriterio(const QStringList& filas, bool recordarSi);
+    // The remembered view of searches without criterion, one for every item dialog; the main
+    // window empties it when it loads.
+    static QString& VistaBusquedaSesion();
 
     BarraEstado* BarraEstadoItems() const { return barra_; }
     // The stock per workstation: "Puesto", "Existencia", and hidden the workstation's id and the
@@ -137,6 +173,21 @@ public:
     void Terminar(const QString& codigoPendiente);
 
 protected:
+    // The button array: the top row (0 to 3, 11) and the bottom row (4 to 7, 9) in `panel`; the
+    // close button (8) is returned for the caller to place.
+    QPushButton* CrearBotones(QWidget* panel);
+    // The buttons of a mode, "NAVEGACION" or "EDICION" (any case): the add, edit and delete buttons
+    // follow the detail section's rights.
+    void FijarModoBotones(const QString& Modo);
+    // True when the current line has affected costs: told with `mensaje`, the action stops. A
+    // failed read throws (the guard refuses).
+    bool CandadoCosto(const QString& mensaje);
+    VarianteLineas variante;
+    // What the handler asks of the dialog.
+    virtual void ModoLinea(const QString&) {}
+    virtual void RefrescarLinea(const QString&) {}
+    virtual QLineEdit* CajaCodigo() const { return nullptr; }
+    virtual QLabel* EtiquetaProducto() const { return nullptr; }
     // The item bar's cancel and save of the pending line.
     virtual void CancelarItem() = 0;
     // Runs `paso`; false when it threw. Debug mode lets the error through, and a question nobody
@@ -171,6 +222,7 @@ private:
 
     BarraEstado* barra_;
     QTableWidget* dgProd_ = nullptr;
+    QHash<int, QPushButton*> botones_;
     // Per view: what its text was generated from, and the text with the code's place marked
     // (empty when the view cannot be filled that way).
     struct Molde {

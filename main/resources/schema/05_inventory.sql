@@ -300,6 +300,8 @@ CREATE TABLE `documentosentrada` (
   `FormaPago` int(10) DEFAULT NULL,
   `Plazo` smallint(5) unsigned NOT NULL DEFAULT '0',
   `OrigenCompra` varchar(3) NOT NULL DEFAULT 'NAL',
+  `Proveedor` varchar(60) DEFAULT NULL,
+  `Metodo` tinyint(3) unsigned NOT NULL DEFAULT '0',
   `TasaCambio` decimal(16,4) NOT NULL DEFAULT '1.0000',
   `Flete` decimal(19,4) NOT NULL DEFAULT '0.0000',
   `MetodoGasto` varchar(20) NOT NULL DEFAULT 'PORCENTAJE',

@@ -102,6 +102,11 @@ CREATE OR REPLACE VIEW `01_ordenessalida` AS SELECT * FROM documentossalida WHER
 CREATE OR REPLACE VIEW `01_trasladossalida` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'TS';
 CREATE OR REPLACE VIEW `07entradasmcia` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'EM';
 CREATE OR REPLACE VIEW `03remisiones` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'RM';
+-- Customer returns (C0312), entries against a supplier's order (C0202) and physical counts (C0113):
+-- text definitions whose item dialogs are the incoming ones.
+CREATE OR REPLACE VIEW `03_devolucionesclientes` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'DC';
+CREATE OR REPLACE VIEW `02_entradaspedido` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'EB';
+CREATE OR REPLACE VIEW `01_conteosfisicos` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'CF';
 
 INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,
   IdComplemento, TieneDetalles, NomDet, NomCampoPri, NomCampoSec) VALUES

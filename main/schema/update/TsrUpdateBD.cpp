@@ -636,6 +636,9 @@ void TsrUpdateBD::ColumnasDocumentos() {
          {"documentossalida", "Destino", "varchar(15) DEFAULT NULL"},
          {"itemsentradas", "IdSal", "varchar(30) DEFAULT NULL"},
          {"itemssalidas", "Faltante", "float NOT NULL DEFAULT '0'"},
+         // Entries against an order: the order's supplier and the way lines are entered.
+         {"documentosentrada", "Proveedor", "varchar(60) DEFAULT NULL"},
+         {"documentosentrada", "Metodo", "tinyint(3) unsigned NOT NULL DEFAULT '0'"},
          // An entry transfer stores the sending workstation's name here.
          {"documentosentrada", "CodTercero", "varchar(60) DEFAULT NULL", true},
          {"documentos", "CodTercero", "varchar(60) DEFAULT NULL", true},

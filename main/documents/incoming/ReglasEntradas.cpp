@@ -1,0 +1,104 @@
+#include "ReglasEntradas.h"
+
+#include "Ask.h"
+#include "GeneralPRG.h"
+#include "SqlLexer.h"
+#include "SqlText.h"
+#include "VbError.h"
+
+namespace telvar::documents::incoming {
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+QString Plano(const Decimal& d) { return d.normalized().toString(); }
+
+}  // namespace
+
+QString LlaveLinea(const Variant& llave, int orden) { return llave.toText() + u'-' + QString::number(orden); }
+
+ResultadoLimite LimiteDevolucion(Currency cantidad, Currency saldo) {
+    if (cantidad <= saldo) return {};
+    const int r = Ask::msgBox(QStringLiteral("No puede devolver mas de << ") + Plano(saldo.toDecimal()) + QStringLiteral(" >> Unidades") +
+                                  kCRLF + QStringLiteral("Desea recibir la cantidad máxima permitida"),
+                              vbYesNo, QStringLiteral("Límite máximo excedido"));
+    if (r == vbYes) return {true, saldo};
+    return {false, std::nullopt};
+}
+
+ResultadoLimite LimiteCajas(Currency cajas, Currency saldo) {
+    if (cajas <= saldo) return {};
+    const int r = Ask::msgBox(QStringLiteral("No deberia ingresar mas de << ") + Plano(saldo.toDecimal()) + QStringLiteral(" >> Cajas") +
+                                  kCRLF + QStringLiteral("¿Desea ingresarlas de todas maneras?"),
+                              vbYesNo, QStringLiteral("Límite máximo excedido"));
+    if (r == vbYes) return {};
+    return {false, saldo};
+}
+
+ResultadoTasa TasaDevolucion(const std::optional<Decimal>& guardada, const Decimal& venta) {
+    ResultadoTasa r;
+    if (!guardada) {
+        r.tasa = venta;
+        return r;
+    }
+    r.tasa = *guardada;
+    if (*guardada == venta) return r;
+    r.estado = QStringLiteral("EL IVA DE ESTE PRODUCTO HA CAMBIADO");
+    const Decimal cien = Decimal::fromInt(100);
+    const int a = Ask::msgBox(QStringLiteral("Este producto se vendió con IVA del ") + Plano(venta * cien) +
+                                  QStringLiteral("% y se estádevolviendo con IVA del ") + Plano(*guardada * cien) + QStringLiteral("%") +
+                                  kCRLF + QStringLiteral("¿Desea corregirlo?"),
+                              vbYesNoCancel, QStringLiteral("Cambios en tarifa de IVA"));
+    if (a == vbCancel) r.cancelada = true;
+    else if (a == vbYes) r.tasa = venta;
+    return r;
+}
+
+QString ConTasaCambio(QString formula, const Decimal& tasa) {
+    return formula.replace(QStringLiteral("{TasaCambio}"), Plano(tasa));
+}
+
+bool LeeComoCero(const Variant& valor) {
+    if (valor.isNull() || valor.isEmpty()) return true;
+    if (valor.isString()) {
+        if (valor.stringValue().trimmed().isEmpty()) return true;
+        try {
+            return GeneralPRG::TextoAMoneda(valor) == Currency();
+        } catch (const VbError&) {
+            return true;
+        }
+    }
+    try {
+        return valor.cCur() == Currency();
+    } catch (const VbError&) {
+        return true;
+    }
+}
+
+PrecioElegido ColumnaPrecio(const ColumnasPrecio& c, const QString& tipoDoc, const std::function<bool(const QString&)>& existe) {
+    if (c.tiposVenta.contains(tipoDoc)) return {existe(c.columnaVenta) ? c.columnaVenta : QString(), false};
+    for (const QString& col : c.columnasCosto)
+        if (existe(col)) return {col, c.avisarCostoVal && col.compare(QStringLiteral("CostoVal"), Qt::CaseInsensitive) == 0};
+    return {};
+}
+
+QString SentenciaConteos(const QString& codigo, int puesto) {
+    const QString sql = QStringLiteral("select CONCAT(TipoDocumento, '-', NumeroDoc) AS Doc , Cant \r\n"
+                                       "FROM documentosentrada de JOIN itemsentradas ie on de.IdDocEnt = ie.DocRelacionado \r\n"
+                                       "WHERE de.Estado = 'PROCESO' AND de.TipoDocumento = 'CF' AND ie.Codproducto = ") +
+                        ado::sqlLiteral(codigo) + QStringLiteral(" AND de.Puesto = ") + QString::number(puesto) +
+                        QStringLiteral(" \r\nOrder By ie.Orden");
+    return ado::sqlLowerCode(sql);
+}
+
+QString SentenciaUltimasCompras(const QString& codigo) {
+    return QStringLiteral("SELECT `t`.`Nombre` AS `Nombre`,`i`.`ValorUnit` AS `ValorUnit`, d.Fecha, `i`.`CodProducto` AS `CodProducto` \r\n"
+                          "FROM ((`documentosentrada` `d` join `itemsentradas` `i` on((`d`.`IdDocEnt` = `i`.`DocRelacionado`))) \r\n"
+                          "JOIN `terceros` `t` on((`d`.`CodTercero` = `t`.`IdTercero`))) \r\n"
+                          "WHERE (CodProducto = ") +
+           ado::sqlLiteral(codigo) +
+           QStringLiteral(") AND (`d`.`TipoDocumento` IN ('CO','FC')) \r\nORDER BY d.Fecha DESC LIMIT 6;");
+}
+
+}  // namespace telvar::documents::incoming

@@ -1,0 +1,460 @@
+// The three incoming item dialogs on the starter company's entry forms, loaded as the Items
+// button loads them: purchase invoices ("C0201", FrmItemsDE), customer returns ("C0312",
+// FrmItemsDC) and entries against an order ("C0202", FrmItemsEB). Lines written, edited and
+// deleted on the server; the questions, the authorisation and the pick list answered by script.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "BarraEstado.h"
+#include "BotonesStandard.h"
+#include "ClassFactory.h"
+#include "CompanyDbSuite.h"
+#include "EntornoTsrADO.h"
+#include "FormsList.h"
+#include "GeneralBDDatos.h"
+#include "GeneralPRGPermisos.h"
+#include "ModeloRecordset.h"
+#include "OpenTsrADO.h"
+#include "ScriptedAnswers.h"
+#include "SesionApp.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrCampo.h"
+#include "TsrParametros.h"
+#include "TsrVistas.h"
+#include "UserSettings.h"
+#include "VbDate.h"
+#include "VbFormat.h"
+#include "cAplicacion.h"
+#include "cCampo.h"
+#include "frmDocumentosES.h"
+#include "incoming/FrmItemsDC.h"
+#include "incoming/FrmItemsDE.h"
+#include "incoming/FrmItemsEB.h"
+
+using namespace telvar;
+using namespace telvar::documents;
+using namespace telvar::documents::incoming;
+using telvar::test::answers;
+
+namespace {
+
+QString Cur(int v) { return VbFormat::format(Variant(Currency::fromInt(v)), QStringLiteral("Currency")); }
+
+}  // namespace
+
+class FrmItemsEntradasTest : public test::CompanyDbSuite<FrmItemsEntradasTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        raw.exec("DELETE FROM itemsentradas");
+        raw.exec("DELETE FROM documentosentrada");
+        raw.exec("DELETE FROM itemssalidas");
+        raw.exec("DELETE FROM documentossalida");
+        raw.exec("UPDATE consecutivos SET Consecutivo = 4050 WHERE Tabla = 'itemsentradas'");
+        Sesion().modoDepuracion = false;
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        Sesion().fmED = ed.get();
+        Sesion().objAplicacion = &app;
+        Sesion().mesACT = QDate::currentDate().toString("yyMM");
+        Sesion().puesto = 1;
+        Sesion().caja = 1;
+        Sesion().sucursal = 1;
+        Sesion().fechaProg = VbDate::today();
+        Sesion().ultimaVistaItems.clear();
+        appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
+        dataforms::NuevaVistasAPP();
+        frmDocumentosES::Registrar();
+        ASSERT_TRUE(ajustes_.isValid());
+        UserSettings::setStoreFolder(ajustes_.path());
+        // The sale-price authorisation: granted with the prices the test gives.
+        GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int nivel, const QString&, QString&, QString&,
+                                             const QString&, QString&, TsrParametros* p, ado::RecordsetPtr*) {
+            pedidos << codigo + u':' + QString::number(nivel) + u':' + QString::number(p ? p->Count() : 0);
+            if (p)
+                for (const auto& [nombre, valor] : precios) p->Item(nombre).setValor(Variant(valor));
+            return conceder;
+        });
+    }
+    void TearDown() override {
+        GeneralPRG::InstalarAutorizar({});
+        GeneralBD::InstalarVentanaLista({});
+        ventana_.reset();
+        Sesion().fmED = nullptr;
+        Sesion().objAplicacion = nullptr;
+        appdef::Sesion().EntornoDatos = nullptr;
+        appdef::Sesion().FormsRS = nullptr;
+        engine::BotonesStandard::InstalarEstadoMes({});
+        CompanyDbSuite::TearDown();
+    }
+
+    // The document window of a starter form on a new saved header, ready for its Items button.
+    frmDocumentosES* Documento(const char* codigo, const char* item) {
+        const QString c = QString::fromLatin1(codigo);
+        QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(c.mid(1, 2), c));
+        EXPECT_TRUE(recurso.open(QIODevice::ReadOnly)) << codigo;
+        const QString ruta = ajustes_.filePath(c + ".txt");
+        QFile copia(ruta);
+        copia.open(QIODevice::WriteOnly);
+        copia.write(recurso.readAll());
+        copia.close();
+        test::FormRow fila = test::formRow(codigo, item, codigo);
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CN = ed->CN();
+        EXPECT_TRUE(f->CargarConf(c, ruta));
+        app.FormLoad = f;
+        ventana_ = std::make_unique<frmDocumentosES>();
+        frmDocumentosES* w = ventana_.get();
+        EXPECT_FALSE(w->Cancelado());
+        w->Botones()->cmdBD_Click(4);
+        EXPECT_TRUE(w->Botones()->Guardar());
+        w->Botones()->Editar();
+        return w;
+    }
+
+    // The members the Items button sets, then the load.
+    template <class D>
+    std::unique_ptr<D> Dialogo(frmDocumentosES* w) {
+        auto d = std::make_unique<D>();
+        d->FUENTE = w->FuenteDoc();
+        d->FrmCfg = w->FrmCfg;
+        d->SecCfg = &w->FrmCfg->SeccionIT();
+        d->TC = 1;
+        d->Llave = w->Botones()->Llave();
+        d->TipDoc = w->Botones()->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
+        d->VariableFP = QStringLiteral("CONTADO");
+        d->FrmPadre = w;
+        d->Form_Load();
+        return d;
+    }
+
+    // A value typed into a field of the item section.
+    static void Teclear(DialogoEntradas& d, int campo, const Variant& v) {
+        d.Campos()[campo]->setTexto(v);
+        d.Campos()[campo]->TsrCmp()->setValorActual(v);
+    }
+
+    QString Lineas() {
+        return db().raw().scalar(
+            "SELECT IFNULL(GROUP_CONCAT(CONCAT_WS('|', IdEntrada, Orden, CodProducto, Cant * 1e0, ValorUnit * 1e0, Recibido * 1e0, "
+            "Iva * 1e0, IFNULL(IdSal, '-'), CantCajas * 1e0) ORDER BY Orden SEPARATOR ';'), '') FROM itemsentradas");
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    appdef::cAplicacion app;
+    std::unique_ptr<frmDocumentosES> ventana_;
+    QTemporaryDir ajustes_;
+    QStringList pedidos;
+    QList<std::pair<QString, QString>> precios;
+    bool conceder = true;
+};
+
+TEST_F(FrmItemsEntradasTest, PurchaseDialogSavesEditsLocksAndDeletesLines) {
+    db().raw().exec("INSERT INTO preciob (CodProducto, PrecioVenta01, PrecioVenta04) VALUES ('GEN001', 3500, 3000)");
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    const QString llave = w->Botones()->Llave().toText();
+    auto d = Dialogo<FrmItemsDE>(w);
+    EXPECT_EQ(d->windowTitle(), "Insertar Items de Entradas");
+    // The entry fields stop at the first definition of width 0; each one below the last.
+    ASSERT_EQ(d->Campos().size(), 5);
+    EXPECT_TRUE(d->Campos()[0]->isHidden());
+    EXPECT_EQ(d->Campos()[2]->NombreCampo, "Cant");
+    EXPECT_EQ(d->Campos()[3]->NombreCampo, "Recibido");
+    EXPECT_EQ(d->Campos()[4]->NombreCampo, "ValorUnit");
+    EXPECT_EQ(d->Campos()[3]->LeftTw(), d->Campos()[2]->LeftTw());
+    EXPECT_EQ(d->Campos()[3]->TopTw(), d->Campos()[2]->TopTw() + d->Campos()[3]->Height());
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
+    // Browsing: moves, new and close; no cancel or save; the boxes locked.
+    EXPECT_TRUE(d->BotonLinea(4)->isEnabled());
+    EXPECT_TRUE(d->BotonLinea(8)->isEnabled());
+    EXPECT_FALSE(d->BotonLinea(6)->isEnabled());
+    EXPECT_FALSE(d->BotonLinea(7)->isEnabled());
+    EXPECT_TRUE(d->txtCodigo()->isReadOnly());
+
+    d->cmdBD_Click(4);
+    ASSERT_TRUE(d->Agregando);
+    EXPECT_TRUE(d->BotonLinea(7)->isEnabled());
+    EXPECT_FALSE(d->BotonLinea(8)->isEnabled());
+    d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
+    EXPECT_TRUE(d->BarraEstadoItems()->TextoPanel(2).startsWith("Costo: "));
+    EXPECT_EQ(d->TarifaIVA, *Decimal::parse("0.19"));
+    Teclear(*d, 2, Variant(10));
+    Teclear(*d, 4, Variant(2000));
+    // Prices confirmed for a purchase invoice: all five lists offered and written.
+    precios = {{"PrecioVenta01", "4500"}, {"PrecioVenta04", "3900"}};
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(Lineas(), llave + "-4051|4051|GEN001|10|2000|10|0.19|-|0");
+    EXPECT_EQ(db().raw().scalar("SELECT DocRelacionado FROM itemsentradas"), llave);
+    EXPECT_EQ(pedidos, QStringList{"02_020:5:5"});
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', PrecioVenta01 * 1e0, PrecioVenta04 * 1e0) FROM preciob WHERE CodProducto = 'GEN001'"),
+              "4500|3900");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
+
+    // Edited: the quantity and its formula field change, the key stays.
+    d->cmdBD_Click(5);
+    ASSERT_TRUE(d->Editando);
+    Teclear(*d, 2, Variant(12));
+    conceder = false;
+    d->cmdBD_Click(7);
+    EXPECT_FALSE(d->Editando);
+    EXPECT_EQ(Lineas(), llave + "-4051|4051|GEN001|12|2000|12|0.19|-|0");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
+
+    // A line that affected costs is neither edited nor deleted.
+    db().raw().exec("UPDATE itemsentradas SET AfectoCosto = -1");
+    answers().answerMessage(vbOK).text("Este Item ya Afectó Costo. No se puede modificar en este momento");
+    d->cmdBD_Click(5);
+    answers().answerMessage(vbOK).text("Este Item ya Afectó Costo. No se puede Eliminar en este momento");
+    d->cmdBD_Click(9);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Editando);
+    db().raw().exec("UPDATE itemsentradas SET AfectoCosto = 0");
+    answers().answerMessage(vbYes).title("ADVERTENCIA....");
+    d->cmdBD_Click(9);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas(), "");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
+}
+
+TEST_F(FrmItemsEntradasTest, ACounterThatGivesNoNumberRefusesTheLine) {
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    db().raw().exec("DELETE FROM consecutivos WHERE Tabla = 'itemsentradas'");
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("GEN001");
+    Teclear(*d, 2, Variant(1));
+    answers().answerMessage(vbOK).textContains("No existe el consecutivo [itemsentradas]");
+    answers().answerMessage(vbOK).text("No se pudo obtener el consecutivo de la linea. El registro no se guardó");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(Lineas(), "");
+}
+
+TEST_F(FrmItemsEntradasTest, ReturnDialogKeepsToTheBalanceAndAsksAboutAChangedRate) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+             "VALUES ('V1', 'FV', '7', CURDATE(), '2601', '900000002')");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+             "VALUES ('V1-1', 'V1', 1, 'GEN001', 5, 3500, 0.19)");
+    frmDocumentosES* w = Documento("C0312", "03.1.09");
+    auto d = Dialogo<FrmItemsDC>(w);
+    EXPECT_EQ(d->windowTitle(), "Insertar Items de Entradas");
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("V1-1");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_EQ(d->CodigoArt, "GEN001");
+    EXPECT_EQ(d->ExisGlo, Currency::fromInt(5));
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(2), "Precio: " + Cur(3500));
+    // The price field takes the sold line's value while it reads as zero.
+    d->Campos_GotFocus(3);
+    EXPECT_EQ(d->Campos()[3]->Texto().cCur(), Currency::fromInt(3500));
+    Teclear(*d, 2, Variant(7));
+    answers().answerMessage(vbYes).textContains("No puede devolver mas de << 5 >> Unidades");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    const QString llave = w->Botones()->Llave().toText();
+    EXPECT_EQ(Lineas(), llave + "-4051|4051|GEN001|5|3500|0|0.19|V1-1|0");
+
+    // Nothing left to return: No keeps the line unsaved.
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("V1-1");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_EQ(d->ExisGlo, Currency());
+    Teclear(*d, 2, Variant(1));
+    answers().answerMessage(vbNo).textContains("<< 0 >>");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    d->cmdBD_Click(6);
+
+    // The sale's rate changed: the edited line asks; Yes takes the sale's.
+    raw.exec("UPDATE itemssalidas SET Iva = 0.16");
+    d->cmdBD_Click(5);
+    ASSERT_TRUE(d->Editando);
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_EQ(d->ExisGlo, Currency::fromInt(5));  // its own line is not counted against it
+    answers().answerMessage(vbYes).text(
+        "Este producto se vendió con IVA del 16% y se estádevolviendo con IVA del 19%\r\n¿Desea corregirlo?");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.scalar("SELECT Iva * 1e0 FROM itemsentradas"), "0.16");
+    EXPECT_TRUE(pedidos.isEmpty());  // a return asks for no prices
+}
+
+TEST_F(FrmItemsEntradasTest, OrderEntryDialogQuestionsBoxesAboveTheBalance) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+             "VALUES ('P1', 'P2', '3', CURDATE(), '2601', '900000003')");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
+             "VALUES ('P1-1', 'P1', 1, 'GEN001', 10, 1800)");
+    frmDocumentosES* w = Documento("C0202", "02.1.02");
+    EXPECT_EQ(frmDocumentosES::DialogoItems(w->FrmCfg->InterfaceItems, QString(),
+                                            w->Botones()->Field(QStringLiteral("Metodo"), Variant(0)).cLng()),
+              "FrmItemsEB");
+    auto d = Dialogo<FrmItemsEB>(w);
+    // A blank code is no line.
+    QString blanco = QStringLiteral("  ");
+    EXPECT_FALSE(d->EstaEnLista(blanco));
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("P1-1");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(3), "Pedido: " + VbFormat::format(Variant(10), "Standard"));
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Facturado: " + VbFormat::format(Variant(0), "Standard"));
+    Teclear(*d, 2, Variant(12));
+    answers().answerMessage(vbNo).text("No deberia ingresar mas de << 10 >> Cajas\r\n¿Desea ingresarlas de todas maneras?");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(10));
+    EXPECT_EQ(raw.scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'itemsentradas'"), "4050");
+    d->cmdBD_Click(7);  // the balance itself passes
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    const QString llave = w->Botones()->Llave().toText();
+    EXPECT_EQ(Lineas(), llave + "-4051|4051|GEN001|0|0|0|0|P1-1|10");
+}
+
+TEST_F(FrmItemsEntradasTest, StatisticsShowLastPurchasesOrOpenCounts) {
+    auto& raw = db().raw();
+    for (int i = 1; i <= 7; ++i)
+        raw.exec(QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+                                "VALUES ('C%1', 'FC', '%1', DATE_SUB(CURDATE(), INTERVAL %1 DAY), '2601', '900000003')")
+                     .arg(i));
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
+             "SELECT CONCAT(IdDocEnt, '-1'), IdDocEnt, NumeroDoc, 'GEN001', 1, 1000 + NumeroDoc FROM documentosentrada");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, Estado) VALUES "
+             "('K1', 'CF', '1', CURDATE(), '2601', 1, 'PROCESO'), ('K2', 'CF', '2', CURDATE(), '2601', 2, 'PROCESO'), "
+             "('K3', 'CF', '3', CURDATE(), '2601', 1, 'CERRADO')");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant) VALUES "
+             "('K1-1', 'K1', 9, 'GEN001', 3), ('K1-2', 'K1', 8, 'GEN001', 4.5), ('K2-1', 'K2', 7, 'GEN001', 50), "
+             "('K3-1', 'K3', 6, 'GEN001', 60)");
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    d->MostrarEstadisticas("GEN001");
+    dataforms::ModeloRecordset* m = d->ModeloEstadisticas();
+    ASSERT_EQ(m->rowCount(), 6);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Proveedor");
+    EXPECT_EQ(m->valor(0, 1).cCur(), Currency::fromInt(1001));
+    EXPECT_EQ(m->valor(5, 1).cCur(), Currency::fromInt(1006));
+    EXPECT_TRUE(d->DGEstadisticas()->isColumnHidden(3));
+    // A physical count (any case): this workstation's counts in process, in line order.
+    d->TipDoc = QStringLiteral("cf");
+    d->MostrarEstadisticas("gen001");
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Conteo");
+    EXPECT_EQ(m->valor(0, 1).cCur(), *Currency::parse("4.5"));
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Consolidado: " + VbFormat::format(Variant(*Currency::parse("7.5")), "Standard"));
+}
+
+TEST_F(FrmItemsEntradasTest, SearchWithoutCriterionWarnsUntilTheViewIsKept) {
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    int listas = 0;
+    GeneralBD::InstalarVentanaLista([&](const GeneralBD::PeticionLista& p) {
+        ++listas;
+        p.rs->MoveFirst();
+        return GeneralBD::RespuestaLista{true, p.rs->Fields()[0].Value().toText(), QString()};
+    });
+    d->cmdBD_Click(4);
+    // "No" ends the search; "Sí" searches without keeping the view; "Ignorar Siempre" keeps it.
+    answers().answerButton(1).title("ADVERTENCIA...");
+    d->txtCodigo_KeyDown(122, 0);
+    EXPECT_EQ(listas, 0);
+    answers().answerButton(0).title("ADVERTENCIA...");
+    d->txtCodigo_KeyDown(122, 0);
+    EXPECT_EQ(listas, 1);
+    EXPECT_TRUE(Sesion().ultimaVistaItems.isEmpty());
+    d->txtCodigo()->clear();
+    answers().answerButton(2).title("ADVERTENCIA...");
+    d->txtCodigo_KeyDown(122, 0);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Sesion().ultimaVistaItems, "03ExistenciasGlbVentasCD");
+    d->txtCodigo()->setText("*");
+    d->txtCodigo_KeyDown(122, 0);  // no question now
+    EXPECT_EQ(listas, 3);
+    // Words of the name, quotes kept inside the literal.
+    d->txtCodigo()->setText("jabon barra");
+    d->txtCodigo_KeyDown(122, 0);
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
+    d->txtCodigo()->setText("D'LUXE");
+    answers().answerMessage(vbOK).title("Intente con otro codigo");
+    d->txtCodigo_KeyDown(122, 0);
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(FrmItemsEntradasTest, ReaderModeTakesTheProductOfABarcode) {
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    UserSettings::saveSetting(QCoreApplication::applicationName(), QStringLiteral("C0201"), QStringLiteral("UsarLector"),
+                              QStringLiteral("1"));
+    auto d = Dialogo<FrmItemsDE>(w);
+    EXPECT_EQ(d->UsarLector, 1);
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("7700000000017");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
+    EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
+}
+
+TEST_F(FrmItemsEntradasTest, ALineInEntryIsKeptOrDroppedWhenTheDialogCloses) {
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    d->show();
+    d->cmdBD_Click(4);
+    answers().answerButton(1).title("Advertencia...").text(
+        "Este documento esta en modo Edicion, si lo cierra perdera los cambios no guardados");
+    EXPECT_FALSE(d->close());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->Agregando);
+    answers().answerButton(0).title("Advertencia...");
+    EXPECT_TRUE(d->close());
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+}
+
+TEST_F(FrmItemsEntradasTest, EachDialogOpensFromTheItemsButtonOfItsStarterForm) {
+    FrmItemsDE::Registrar();
+    FrmItemsDC::Registrar();
+    FrmItemsEB::Registrar();
+    struct Caso {
+        const char* codigo;
+        const char* item;
+        const char* dialogo;
+    };
+    for (const Caso& c : {Caso{"C0201", "02.1.01", "FrmItemsDE"}, Caso{"C0312", "03.1.09", "FrmItemsDC"},
+                          Caso{"C0202", "02.1.02", "FrmItemsEB"}, Caso{"C0113", "01.1.05", "FrmItemsDE"}}) {
+        frmDocumentosES* w = Documento(c.codigo, c.item);
+        QString abierto;
+        QTimer::singleShot(0, [&] {
+            auto* d = dynamic_cast<DialogoEntradas*>(QApplication::activeModalWidget());
+            if (!d) {
+                if (QWidget* m = QApplication::activeModalWidget()) m->close();
+                return;
+            }
+            abierto = d->objectName() + u'|' + d->windowTitle() + u'|' + QString::number(d->Campos().size());
+            d->cmdBD_Click(8);
+        });
+        w->CmdItems_Click();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(abierto.startsWith(QString::fromLatin1(c.dialogo) + "|Insertar Items de Entradas|")) << c.codigo << abierto.toStdString();
+    }
+    for (const char* n : {"FRMITEMSDE", "FRMITEMSDC", "FRMITEMSEB"}) ClassFactory::unregisterClass(n);
+}
