@@ -76,7 +76,9 @@ bool FrmItemsDC::Guardar() {
         FijarCampo(QStringLiteral("DocRelacionado"), Llave);
         FijarCampo(QStringLiteral("Orden"), Variant(n));
         FijarCampo(QStringLiteral("IDENTRADA"), Variant(LlaveLinea(Llave, n)));
-        if (!manejaIVA) FijarCampo(QStringLiteral("IVA"), Variant(0));
+        // A returned line carries the sale's rate: kept at the field's default it would return
+        // taxed goods without their VAT.
+        FijarCampo(QStringLiteral("IVA"), manejaIVA ? Variant(IVA) : Variant(0));
     } else {
         if (manejaIVA && TieneCampo(QStringLiteral("IVA"))) {
             std::optional<Decimal> guardada;

@@ -12,8 +12,8 @@ using telvar::test::answers;
 
 namespace {
 
-Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
-Decimal D(const char* t) { return *Decimal::parse(QString::fromLatin1(t)); }
+Currency Monto(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
+Decimal Fraccion(const char* t) { return *Decimal::parse(QString::fromLatin1(t)); }
 
 }  // namespace
 
@@ -24,39 +24,39 @@ TEST(ReglasEntradas, LineKeyIsTheDocumentAndTheOrder) {
 
 TEST(ReglasEntradas, ReturnAboveTheBalanceAsksForTheMaximum) {
     // Equal passes unasked.
-    EXPECT_TRUE(LimiteDevolucion(M("5"), M("5")).seguir);
-    EXPECT_FALSE(LimiteDevolucion(M("5"), M("5")).cantidad);
+    EXPECT_TRUE(LimiteDevolucion(Monto("5"), Monto("5")).seguir);
+    EXPECT_FALSE(LimiteDevolucion(Monto("5"), Monto("5")).cantidad);
     answers().answerMessage(vbYes).title("Límite máximo excedido").text(
         "No puede devolver mas de << 0 >> Unidades\r\nDesea recibir la cantidad máxima permitida");
-    ResultadoLimite r = LimiteDevolucion(M("3"), M("0"));
+    ResultadoLimite r = LimiteDevolucion(Monto("3"), Monto("0"));
     EXPECT_TRUE(r.seguir);
     ASSERT_TRUE(r.cantidad);
-    EXPECT_EQ(*r.cantidad, M("0"));
+    EXPECT_EQ(*r.cantidad, Monto("0"));
     answers().answerMessage(vbNo).textContains("<< 2.5 >>");
-    r = LimiteDevolucion(M("3"), M("2.5"));
+    r = LimiteDevolucion(Monto("3"), Monto("2.5"));
     EXPECT_FALSE(r.seguir);
     EXPECT_ALL_ANSWERED();
 }
 
 TEST(ReglasEntradas, BoxesAboveTheOrderAreQuestioned) {
-    EXPECT_TRUE(LimiteCajas(M("10"), M("10")).seguir);
+    EXPECT_TRUE(LimiteCajas(Monto("10"), Monto("10")).seguir);
     answers().answerMessage(vbYes).title("Límite máximo excedido").text(
         "No deberia ingresar mas de << 10 >> Cajas\r\n¿Desea ingresarlas de todas maneras?");
-    ResultadoLimite r = LimiteCajas(M("11"), M("10"));
+    ResultadoLimite r = LimiteCajas(Monto("11"), Monto("10"));
     EXPECT_TRUE(r.seguir);
     EXPECT_FALSE(r.cantidad);
     answers().answerMessage(vbNo).textContains("<< 0 >> Cajas");
-    r = LimiteCajas(M("1"), M("0"));
+    r = LimiteCajas(Monto("1"), Monto("0"));
     EXPECT_FALSE(r.seguir);
     ASSERT_TRUE(r.cantidad);
-    EXPECT_EQ(*r.cantidad, M("0"));
+    EXPECT_EQ(*r.cantidad, Monto("0"));
     EXPECT_ALL_ANSWERED();
 }
 
 TEST(ReglasEntradas, ReturnedVatRate) {
     // A null stored rate takes the sale's; an equal one is kept; both unasked.
-    EXPECT_EQ(TasaDevolucion(std::nullopt, D("0.16")).tasa, D("0.16"));
-    EXPECT_EQ(TasaDevolucion(D("0.16"), D("0.16")).tasa, D("0.16"));
+    EXPECT_EQ(TasaDevolucion(std::nullopt, Fraccion("0.16")).tasa, Fraccion("0.16"));
+    EXPECT_EQ(TasaDevolucion(Fraccion("0.16"), Fraccion("0.16")).tasa, Fraccion("0.16"));
     struct Caso {
         int boton;
         const char* tasa;
@@ -65,20 +65,20 @@ TEST(ReglasEntradas, ReturnedVatRate) {
     for (const Caso& c : {Caso{vbYes, "0.16", false}, Caso{vbNo, "0.19", false}, Caso{vbCancel, "0.19", true}}) {
         answers().answerMessage(c.boton).title("Cambios en tarifa de IVA").text(
             "Este producto se vendió con IVA del 16% y se estádevolviendo con IVA del 19%\r\n¿Desea corregirlo?");
-        const ResultadoTasa r = TasaDevolucion(D("0.19"), D("0.16"));
+        const ResultadoTasa r = TasaDevolucion(Fraccion("0.19"), Fraccion("0.16"));
         EXPECT_EQ(r.estado, "EL IVA DE ESTE PRODUCTO HA CAMBIADO");
         EXPECT_EQ(r.cancelada, c.cancelada) << c.boton;
         if (!r.cancelada) {
-            EXPECT_EQ(r.tasa, D(c.tasa)) << c.boton;
+            EXPECT_EQ(r.tasa, Fraccion(c.tasa)) << c.boton;
         }
     }
     EXPECT_ALL_ANSWERED();
 }
 
 TEST(ReglasEntradas, ExchangeRateAndZeroReading) {
-    EXPECT_EQ(ConTasaCambio("={Cant}*{TasaCambio}", D("3900.5")), "={Cant}*3900.5");
+    EXPECT_EQ(ConTasaCambio("={Cant}*{TasaCambio}", Fraccion("3900.5")), "={Cant}*3900.5");
     EXPECT_EQ(ConTasaCambio("={Cant}*{TasaCambio}", Decimal::fromInt(1)), "={Cant}*1");
-    EXPECT_EQ(ConTasaCambio("={Cant}*{tasacambio}", D("3900")), "={Cant}*{tasacambio}");
+    EXPECT_EQ(ConTasaCambio("={Cant}*{tasacambio}", Fraccion("3900")), "={Cant}*{tasacambio}");
     struct Caso {
         Variant v;
         bool cero;

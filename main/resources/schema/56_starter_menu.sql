@@ -36,7 +36,7 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('01.1.01', 'C0101', 'Productos', NULL, 'FRM', 0),
   ('01.1.02', 'C0102', 'Bodegas', NULL, 'FRM', 0),
   ('01.1.03', 'C0105', 'Articulos', NULL, 'FRM', 0),
-  ('01.1.05', 'C0113', 'Conteos fisicos', NULL, 'FRM', 0),
+  ('01.1.06', 'C0113', 'Conteos fisicos', NULL, 'FRM', 0),
   ('01.2.01', 'R0101', 'Existencias por bodega', 'Existencias', 'RPT', 0),
   ('02.1.02', 'C0202', 'Entradas contra pedido', NULL, 'FRM', 0),
   ('03', NULL, 'Ventas', NULL, 'MOD', 0),

@@ -103,10 +103,13 @@ CREATE OR REPLACE VIEW `01_trasladossalida` AS SELECT * FROM documentossalida WH
 CREATE OR REPLACE VIEW `07entradasmcia` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'EM';
 CREATE OR REPLACE VIEW `03remisiones` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'RM';
 -- Customer returns (C0312), entries against a supplier's order (C0202) and physical counts (C0113):
--- text definitions whose item dialogs are the incoming ones.
+-- text definitions whose item dialogs are the incoming ones. A form's header fields are the view's
+-- first columns, in order.
 CREATE OR REPLACE VIEW `03_devolucionesclientes` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'DC';
-CREATE OR REPLACE VIEW `02_entradaspedido` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'EB';
-CREATE OR REPLACE VIEW `01_conteosfisicos` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'CF';
+CREATE OR REPLACE VIEW `02_entradaspedido` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Proveedor, Metodo, Tercero2, FormaPago, Plazo, OrigenCompra, TasaCambio, Flete, MetodoGasto, DtoFin, SubTotal, Descuento, IVA, TotalDoc, Contenedor, DocumentoOrigen, Estado, Nota, Transaccion, PreAprobado, Aprobado, ANULADO, AnuladoPor, NotaAnulacion, Orden, Sincronizado, Sinc, IdSinc
+  FROM documentosentrada WHERE TipoDocumento = 'EB';
+CREATE OR REPLACE VIEW `01_conteosfisicos` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Estado, Tercero2, FormaPago, Plazo, OrigenCompra, TasaCambio, Flete, MetodoGasto, DtoFin, SubTotal, Descuento, IVA, TotalDoc, Contenedor, DocumentoOrigen, Nota, Transaccion, PreAprobado, Aprobado, ANULADO, AnuladoPor, NotaAnulacion, Orden, Sincronizado, Sinc, IdSinc, Proveedor, Metodo
+  FROM documentosentrada WHERE TipoDocumento = 'CF';
 
 INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,
   IdComplemento, TieneDetalles, NomDet, NomCampoPri, NomCampoSec) VALUES

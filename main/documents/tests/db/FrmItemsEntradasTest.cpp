@@ -19,6 +19,7 @@
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralBDDatos.h"
+#include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
 #include "ModeloRecordset.h"
 #include "OpenTsrADO.h"
@@ -46,7 +47,7 @@ using telvar::test::answers;
 
 namespace {
 
-QString Cur(int v) { return VbFormat::format(Variant(Currency::fromInt(v)), QStringLiteral("Currency")); }
+QString Pesos(int v) { return VbFormat::format(Variant(Currency::fromInt(v)), QStringLiteral("Currency")); }
 
 }  // namespace
 
@@ -60,6 +61,7 @@ protected:
         raw.exec("DELETE FROM documentosentrada");
         raw.exec("DELETE FROM itemssalidas");
         raw.exec("DELETE FROM documentossalida");
+        raw.exec("INSERT IGNORE INTO consecutivos (Tabla, Consecutivo) VALUES ('itemsentradas', 0)");
         raw.exec("UPDATE consecutivos SET Consecutivo = 4050 WHERE Tabla = 'itemsentradas'");
         Sesion().modoDepuracion = false;
         ed = test::openTsrADO(db().name());
@@ -72,6 +74,7 @@ protected:
         Sesion().sucursal = 1;
         Sesion().fechaProg = VbDate::today();
         Sesion().ultimaVistaItems.clear();
+        GeneralPRG::RegistrarBarraEstado(&principal);
         appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
         engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
         dataforms::NuevaVistasAPP();
@@ -90,6 +93,7 @@ protected:
     void TearDown() override {
         GeneralPRG::InstalarAutorizar({});
         GeneralBD::InstalarVentanaLista({});
+        GeneralPRG::RegistrarBarraEstado(nullptr);
         ventana_.reset();
         Sesion().fmED = nullptr;
         Sesion().objAplicacion = nullptr;
@@ -157,13 +161,14 @@ protected:
     appdef::cAplicacion app;
     std::unique_ptr<frmDocumentosES> ventana_;
     QTemporaryDir ajustes_;
+    BarraEstado principal{4};  // the main window's status bar
     QStringList pedidos;
     QList<std::pair<QString, QString>> precios;
     bool conceder = true;
 };
 
 TEST_F(FrmItemsEntradasTest, PurchaseDialogSavesEditsLocksAndDeletesLines) {
-    db().raw().exec("INSERT INTO preciob (CodProducto, PrecioVenta01, PrecioVenta04) VALUES ('GEN001', 3500, 3000)");
+    db().raw().exec("UPDATE preciob SET PrecioVenta01 = 3500, PrecioVenta04 = 3000 WHERE CodProducto = 'GEN001'");
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     const QString llave = w->Botones()->Llave().toText();
     auto d = Dialogo<FrmItemsDE>(w);
@@ -240,7 +245,6 @@ TEST_F(FrmItemsEntradasTest, ACounterThatGivesNoNumberRefusesTheLine) {
     d->cmdBD_Click(4);
     d->txtCodigo()->setText("GEN001");
     Teclear(*d, 2, Variant(1));
-    answers().answerMessage(vbOK).textContains("No existe el consecutivo [itemsentradas]");
     answers().answerMessage(vbOK).text("No se pudo obtener el consecutivo de la linea. El registro no se guardó");
     d->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
@@ -262,7 +266,7 @@ TEST_F(FrmItemsEntradasTest, ReturnDialogKeepsToTheBalanceAndAsksAboutAChangedRa
     EXPECT_FALSE(d->txtCodigo_Validate());
     EXPECT_EQ(d->CodigoArt, "GEN001");
     EXPECT_EQ(d->ExisGlo, Currency::fromInt(5));
-    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(2), "Precio: " + Cur(3500));
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(2), "Precio: " + Pesos(3500));
     // The price field takes the sold line's value while it reads as zero.
     d->Campos_GotFocus(3);
     EXPECT_EQ(d->Campos()[3]->Texto().cCur(), Currency::fromInt(3500));
@@ -296,6 +300,7 @@ TEST_F(FrmItemsEntradasTest, ReturnDialogKeepsToTheBalanceAndAsksAboutAChangedRa
         "Este producto se vendió con IVA del 16% y se estádevolviendo con IVA del 19%\r\n¿Desea corregirlo?");
     d->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(principal.TextoPanel(1), "EL IVA DE ESTE PRODUCTO HA CAMBIADO");
     EXPECT_EQ(raw.scalar("SELECT Iva * 1e0 FROM itemsentradas"), "0.16");
     EXPECT_TRUE(pedidos.isEmpty());  // a return asks for no prices
 }
@@ -339,8 +344,11 @@ TEST_F(FrmItemsEntradasTest, StatisticsShowLastPurchasesOrOpenCounts) {
         raw.exec(QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
                                 "VALUES ('C%1', 'FC', '%1', DATE_SUB(CURDATE(), INTERVAL %1 DAY), '2601', '900000003')")
                      .arg(i));
-    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
-             "SELECT CONCAT(IdDocEnt, '-1'), IdDocEnt, NumeroDoc, 'GEN001', 1, 1000 + NumeroDoc FROM documentosentrada");
+    for (int i = 1; i <= 7; ++i)
+        raw.exec(QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
+                                "VALUES ('C%1-1', 'C%1', %1, 'GEN001', 1, %2)")
+                     .arg(i)
+                     .arg(1000 + i));
     raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, Estado) VALUES "
              "('K1', 'CF', '1', CURDATE(), '2601', 1, 'PROCESO'), ('K2', 'CF', '2', CURDATE(), '2601', 2, 'PROCESO'), "
              "('K3', 'CF', '3', CURDATE(), '2601', 1, 'CERRADO')");
@@ -440,7 +448,7 @@ TEST_F(FrmItemsEntradasTest, EachDialogOpensFromTheItemsButtonOfItsStarterForm) 
         const char* dialogo;
     };
     for (const Caso& c : {Caso{"C0201", "02.1.01", "FrmItemsDE"}, Caso{"C0312", "03.1.09", "FrmItemsDC"},
-                          Caso{"C0202", "02.1.02", "FrmItemsEB"}, Caso{"C0113", "01.1.05", "FrmItemsDE"}}) {
+                          Caso{"C0202", "02.1.02", "FrmItemsEB"}, Caso{"C0113", "01.1.06", "FrmItemsDE"}}) {
         frmDocumentosES* w = Documento(c.codigo, c.item);
         QString abierto;
         QTimer::singleShot(0, [&] {
