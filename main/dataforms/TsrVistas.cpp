@@ -10,7 +10,6 @@
 #include "MarcadoresVista.h"
 #include "ParametrosVista.h"
 #include "ProgramFolder.h"
-#include "SqlLexer.h"
 #include "Provisional.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
@@ -334,7 +333,7 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
                 DlgPersonal::MostrarTexto(QStringLiteral("Function GenerarSQL... V.BeforeOpen: ") + QStringLiteral("\r\n") + v->BeforeOpen);
             for (QString pieza : v->SentenciasBeforeOpen()) {
                 if (pieza.trimmed().isEmpty()) continue;
-                if (v->ForzarMinusculas) pieza = ado::sqlLowerCode(pieza);
+                if (v->ForzarMinusculas) pieza = pieza.toLower();
                 int filas = 0;
                 QString tipo;
                 if (!entornoDatos_ || !entornoDatos_->ExecuteSQL(pieza, filas, tipo)) {
@@ -355,7 +354,7 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
             DlgPersonal::MostrarTexto(linea + QStringLiteral("\r\n") + QStringLiteral("VISTA: ") + v->ID() + QStringLiteral("\r\n") + linea +
                          QStringLiteral("\r\n") + v->StrSQL);
         }
-        if (v->ForzarMinusculas) v->StrSQL = ado::sqlLowerCode(v->StrSQL);
+        if (v->ForzarMinusculas) v->StrSQL = v->StrSQL.toLower();
         v->EstadoRS1 = false;
         return true;
     } catch (const VbError&) {

@@ -305,7 +305,9 @@ void DialogoEntradas::FijarModo(const QString& Modo) {
 
 void DialogoEntradas::ActualizarTotal() {
     if (!FrmPadre || !FrmPadre->txtST() || !SecCfg) return;
-    if (dataforms::ControlCampo* c = FrmPadre->txtST()->Item(SecCfg->IndexST)) txtST_->setText(c->Texto().toText());
+    // As the host's field shows it.
+    if (dataforms::ControlCampo* c = FrmPadre->txtST()->Item(SecCfg->IndexST))
+        txtST_->setText(c->FormatoCampo().isEmpty() ? c->Texto().toText() : VbFormat::format(c->Texto(), c->FormatoCampo()));
 }
 
 Currency DialogoEntradas::TotalDocumento() { return items::DineroDe(Variant(txtST_->text())); }
