@@ -171,22 +171,25 @@ bool GuardarDocumento::Fallar(const QString& mensaje) {
 void GuardarDocumento::AsignarConsecutivo(scripts::cScriptSQL& vSQL, bool& Cancel, const QString& Comprobante,
                                           int IdPuesto, QString& Texto) {
     Cancel = true;
+    if (!ed_.BEGIN()) {
+        ed_.ROLLBACK();
+        return;
+    }
+    if (!NumerarEnTransaccion(vSQL, Comprobante, IdPuesto, Texto)) return;
+    Cancel = !Confirmar();
+}
+
+bool GuardarDocumento::NumerarEnTransaccion(scripts::cScriptSQL& vSQL, const QString& Comprobante, int IdPuesto,
+                                            QString& Texto) {
     ultimoNumero_.clear();
     if (IdPuesto == -1) IdPuesto = puesto;
     const QString tipo = ado::sqlLiteral(Comprobante);
     const QString porResol = ed_.ObtenerDato(QStringLiteral("comprobantes"), QStringLiteral("IdComprobante"),
                                              Comprobante, QStringLiteral("ManejaResoluciones"), QStringLiteral("'"),
                                              QStringLiteral("0"));
-    if (porResol.compare(QStringLiteral("ERROR"), Qt::CaseInsensitive) == 0) {
-        Fallar(QString());
-        return;
-    }
+    if (porResol.compare(QStringLiteral("ERROR"), Qt::CaseInsensitive) == 0) return Fallar(QString());
     const bool resoluciones = porResol.trimmed() != QStringLiteral("0") && !porResol.trimmed().isEmpty();
 
-    if (!ed_.BEGIN()) {
-        ed_.ROLLBACK();
-        return;
-    }
     SentenciaActual.clear();
     QString separador;
     for (const auto& item : vSQL) {
@@ -216,10 +219,8 @@ void GuardarDocumento::AsignarConsecutivo(scripts::cScriptSQL& vSQL, bool& Cance
                                            "Formato \r\nFROM puestos p JOIN sucursales s ON p.Sucursal = "
                                            "s.IdSucursal WHERE p.IdPuesto = ") +
                             QString::number(IdPuesto) + QStringLiteral(";"));
-                        if (!rs || rs->isEOF()) {
-                            Fallar(QStringLiteral("No se pudo Obtener Informacion de la Sucursal Destino"));
-                            return;
-                        }
+                        if (!rs || rs->isEOF())
+                            return Fallar(QStringLiteral("No se pudo Obtener Informacion de la Sucursal Destino"));
                         suc = rs->Fields()[QStringLiteral("IdSucursal")].Value().cLng();
                         prefijo = rs->Fields()[QStringLiteral("Prefijo")].Value().toText();
                         formato = rs->Fields()[QStringLiteral("Formato")].Value().toText();
@@ -232,19 +233,10 @@ void GuardarDocumento::AsignarConsecutivo(scripts::cScriptSQL& vSQL, bool& Cance
                               tipo + QStringLiteral(" AND Sucursal = ") + QString::number(suc) + QStringLiteral(";");
                 }
                 int ra = 0;
-                if (!ed_.ExecuteSQL(incremento, ra) || ra < 1) {
-                    Fallar(kIncrementando);
-                    return;
-                }
+                if (!ed_.ExecuteSQL(incremento, ra) || ra < 1) return Fallar(kIncrementando);
                 auto rs = ed_.OpenRS(lectura);
-                if (!rs) {
-                    Fallar(QStringLiteral("Ocurrio un error inesperado"));
-                    return;
-                }
-                if (rs->isEOF()) {
-                    Fallar(QStringLiteral("Hay un error en la Cofiguracion del usuario"));
-                    return;
-                }
+                if (!rs) return Fallar(QStringLiteral("Ocurrio un error inesperado"));
+                if (rs->isEOF()) return Fallar(QStringLiteral("Hay un error en la Cofiguracion del usuario"));
                 const qint64 valor = rs->Fields()[QStringLiteral("Consecutivo")].Value().cLngLng();
                 ultimoNumero_ = dbaccess::FormatoNumeracion::NumeroDocumento(prefijo.toUpper(), valor, formato);
                 SentenciaActual.replace(QStringLiteral("{NUMDOC}"), ultimoNumero_);
@@ -255,12 +247,9 @@ void GuardarDocumento::AsignarConsecutivo(scripts::cScriptSQL& vSQL, bool& Cance
             separador = QStringLiteral("¬");
         }
         int ra = 0;
-        if (!ed_.ExecuteSQL(SentenciaActual, ra)) {
-            FallarSentencia();
-            return;
-        }
+        if (!ed_.ExecuteSQL(SentenciaActual, ra)) return FallarSentencia();
     }
-    Cancel = !Confirmar();
+    return true;
 }
 
 }  // namespace telvar::documents

@@ -50,6 +50,9 @@ public:
     // active one). `Texto` receives "NAME = number" per placeholder entry, separated by "¬".
     void AsignarConsecutivo(scripts::cScriptSQL& vSQL, bool& Cancel, const QString& Comprobante, int IdPuesto,
                             QString& Texto);
+    // The same inside a transaction the caller opened and commits. False after a failure, which
+    // has been told and has rolled the transaction back.
+    bool NumerarEnTransaccion(scripts::cScriptSQL& vSQL, const QString& Comprobante, int IdPuesto, QString& Texto);
 
     // The last number taken by the last save (empty when none).
     QString UltimoNumero() const { return ultimoNumero_; }

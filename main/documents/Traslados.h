@@ -2,8 +2,10 @@
 // Stock transfers: an exit transfer ("TS", documentossalida/itemssalidas) at the sending
 // workstation and its entry transfer ("TE", documentosentrada/itemsentradas) at the receiving
 // one, tied by a `traslados` row and each entry line's `IdSal`. The review compares both sides
-// and says what the transfer panel shows; carrying out creates the entry side (header and
-// link in one numbered transaction) or repairs it until both sides hold the same lines.
+// and says what the transfer panel shows; carrying out creates or repairs the entry side until
+// both sides hold the same lines, in one transaction that holds the exit header. The year's
+// review lists broken links; the legacy repair ties the lines of transfers made before the
+// entry lines carried `IdSal`.
 #include <QString>
 #include <functional>
 
@@ -39,6 +41,7 @@ struct HostTraslado {
     QString Mes;
     QString Periodo;
     QString PrefijoId;
+    int NivelUsuario = 0;
 };
 
 class Traslados {
@@ -46,17 +49,43 @@ public:
     Traslados(HostTraslado host, PanelTraslado& panel) : h_(std::move(host)), panel_(panel) {}
 
     // "REVISAR" reviews and shows the state; "EFECTUAR" reviews and then makes the entry side
-    // agree with the exit side.
+    // agree with the exit side, all or nothing.
     void EfectuarTraslado(QString modo);
-    // The entry transfer's header and its link, numbered in one transaction. True with the new
-    // key in `IdDocEnt`.
+    // The entry transfer's header and its link, numbered in the open transaction (or one of its
+    // own). True with the new key in `IdDocEnt`.
     bool fCrearEncTE(QString& IdDocEnt);
+    // The lighter review: lines paired by position, unit values compared; writes nothing.
+    void RevisarTR();
+    // Every transfer of the year: orphan entries, exits never received, entries without link,
+    // exit lines received twice; the report in the text viewer (level 3 and up).
+    void cmdRevisarTR();
+    // Ties the entry lines of legacy transfers to their exit lines by position (level 5), one
+    // transaction per transfer; stops at the first failure.
+    void CmdAsociarTR();
+    // The year's report text; empty when nothing is wrong.
+    QString InformeTraslados();
 
 private:
+    // What the review worked out for a carry-out.
+    struct Revision {
+        QString sal, ent;
+        bool crear = false;
+        bool mover = false;
+        bool vaciar = false;
+        int ptoDestino = 1;
+    };
     Variant Columna(const QString& nombre) const;
     QString NombrePuesto(int idPuesto) const;
-    void Reparar(const QString& sal, const QString& ent);
-    void CopiarFaltantes(const QString& sal, const QString& ent);
+    int PuestoDestino(const QString& destino) const;
+    // False when the review stopped (or, in a review, once the state is shown).
+    bool Revisar(bool efectuar, Revision& r);
+    bool Efectuar(Revision& r);
+    // The refusals of a creation, before anything is written.
+    bool PuedeCrear(QString& tercero, int& ptoSal, int& ptoDestino);
+    bool EscribirTE(const QString& tercero, int ptoSal, int ptoDestino, QString& IdDocEnt);
+    bool Reparar(const QString& sal, const QString& ent);
+    bool CopiarFaltantes(const QString& sal, const QString& ent);
+    void Deshacer();
 
     HostTraslado h_;
     PanelTraslado& panel_;

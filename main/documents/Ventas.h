@@ -57,6 +57,16 @@ public:
     // The window's save of a generated document: its number, the registry row of the key last
     // drawn and every statement of `vSQL` in one transaction. True when it committed.
     virtual bool GuardarGenerado(scripts::cScriptSQL& vSQL, dbaccess::TsrFuente* fuente, int puesto) = 0;
+
+    // --- option panels ---
+    // Whether the window shows a record.
+    virtual bool HayRegistro() = 0;
+    // Sellers bound to the customer master (sales setting).
+    virtual bool ClientesVendedores() = 0;
+    // Reads the shown document's lines again.
+    virtual void Enlazar() = 0;
+    // The window's work after a save, on the shown document.
+    virtual void DespuesDeGuardar() = 0;
 };
 
 // What the window asks of the sales procedures; one object per window.
@@ -75,6 +85,10 @@ public:
     virtual void CmdAutorizar_Click() = 0;
     // Turns the shown quotation into an "OS", "FV" or "TV" (empty: parameter TDTQ decides).
     virtual bool GenerarDesdeCotizacion(QString& TDE) = 0;
+    // "Opciones..." of the sales tickets: exclude or include the ticket.
+    virtual void cmdOpcionesDES_Click() = 0;
+    // The exit orders' buttons: 0 retired re-pricing, 1 re-pricing from a list, 2 seller change.
+    virtual void cmdROS_Click(int Index) = 0;
 };
 
 using FabricaVentas = std::function<std::unique_ptr<VentasDocumento>(HostVentas& host)>;

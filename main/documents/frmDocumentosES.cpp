@@ -53,11 +53,6 @@ bool EsVerdad(const QString& v) {
            t == QStringLiteral("YES");
 }
 
-QString Soporte() {
-    const QString correo = InstallationSettings::read(QStringLiteral("Soporte"), QStringLiteral("Email"));
-    return correo.isEmpty() ? QStringLiteral("soporte técnico") : correo;
-}
-
 // The sales views: their documents carry a customer and a seller.
 bool EsVistaVentas(const QString& objetoSQL) {
     static const QStringList ventas = {"01_ORDENESSALIDA", "01ORDENESSALIDA", "03COTIZACIONES",  "02_FACTURASVENTA",
@@ -77,6 +72,11 @@ private:
     frmDocumentosES& w_;
 };
 }  // namespace
+
+QString Soporte() {
+    const QString correo = InstallationSettings::read(QStringLiteral("Soporte"), QStringLiteral("Email"));
+    return correo.isEmpty() ? QStringLiteral("soporte técnico") : correo;
+}
 
 void frmDocumentosES::Registrar() {
     ClassFactory::registerClass<QWidget>(QStringLiteral("FRMDOCUMENTOES"),
@@ -105,9 +105,9 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
          {{"cmdRevCosteo", "Revertir Costeo"}, {"CmdEstablecerCosto", "Establecer Costo"},
           {"CmdLiquidarPV", "Precios de Venta..."}}},
         {"5 - Ordenes de Salida",
-         {{"cmdReliquidar", "Reliquidar.."}, {"cmdReliquidarX", "Reliquidar", true}, {"cmdCambiarVendedor", "CambiarVendedor"},
+         {{"cmdROS(1)", "Reliquidar.."}, {"cmdROS(0)", "Reliquidar", true}, {"cmdROS(2)", "CambiarVendedor"},
           {"CmdAutorizar", "Autorizar Crédito"}, {"cmdSinccro", "Sincronizar..."}}},
-        {"6 - Tiquetes de Venta", {{"cmdMedioPago", "Medios de Pago"}, {"cmdOpciones", "Opciones..."}}},
+        {"6 - Tiquetes de Venta", {{"cmdMedioPago", "Medios de Pago"}, {"cmdOpcionesDES", "Opciones..."}}},
         {"7 - EntradasMcia", {{"CmdEM(0)", "AutoLlenar..."}, {"CmdEM(1)", "PACK"}}},
         {"8 - Pedidos", {{"CmdActualizarExist", "Actualizar existencias..."}}},
         {"9 - Pedidos Prov", {{"CmdGenerarEntrada", "Generar Entrada..."}}},
@@ -397,10 +397,10 @@ bool frmDocumentosES::event(QEvent* e) {
 
 void frmDocumentosES::Activar() {
     if (QAbstractButton* s = BotonOpcion(QStringLiteral("cmdSinccro"))) s->show();
-    // The recalculation and seller buttons are for level 3 and up; one this build does not
-    // serve stays disabled.
+    // The re-pricing and seller buttons are for level 3 and up; one this build does not serve
+    // stays disabled. The retired re-pricing (index 0) is never shown.
     const bool nivel = Sesion().nivelUsuario > 2;
-    for (const char* nombre : {"cmdReliquidarX", "cmdReliquidar", "cmdCambiarVendedor"})
+    for (const char* nombre : {"cmdROS(1)", "cmdROS(2)"})
         if (QAbstractButton* b = BotonOpcion(QString::fromUtf8(nombre))) {
             b->setVisible(nivel);
             b->setEnabled(nivel && b->toolTip() != QStringLiteral("No disponible"));
@@ -544,7 +544,12 @@ std::function<void()> frmDocumentosES::BotonPropio(const QString& nombre) {
     if (nombre == QStringLiteral("CmdEstablecerCosto")) return [this] { CmdEstablecerCosto_Click(); };
     if (nombre == QStringLiteral("CmdLiquidarPV")) return [this] { CmdLiquidarPV_Click(); };
     if (nombre == QStringLiteral("CmdET")) return [this] { CmdET_Click(); };
+    if (nombre == QStringLiteral("cmdRevisarTR")) return [this] { cmdRevisarTR_Click(); };
+    if (nombre == QStringLiteral("CmdAsociarTR")) return [this] { CmdAsociarTR_Click(); };
     if (nombre == QStringLiteral("CmdAutorizar") && ventas_) return [this] { CmdAutorizar_Click(); };
+    if (nombre == QStringLiteral("cmdOpcionesDES") && ventas_) return [this] { cmdOpcionesDES_Click(); };
+    for (int i = 0; i < 3; ++i)
+        if (nombre == QStringLiteral("cmdROS(%1)").arg(i) && ventas_) return [this, i] { cmdROS_Click(i); };
     if (nombre == QStringLiteral("cmdMedioPago")) return [this] {
         StepRunner::guardEvent(QStringLiteral("cmdMedioPago_Click"), [this] { cmdMedioPago_Click(); });
     };
@@ -552,19 +557,16 @@ std::function<void()> frmDocumentosES::BotonPropio(const QString& nombre) {
 }
 
 void frmDocumentosES::cmdMedioPago_Click() {
+    // A form whose master data has no payment form never splits it.
+    if (!TsrAdoBL::ExisteCampoRS(Botones()->ConjuntoDatos(), QStringLiteral("FormaPago"))) return;
     appdef::cCampoPtr fp;
     if (!FrmCfg || !FrmCfg->SeccionM().Campos().ExisteCmp(QStringLiteral("FormaPago"), &fp) || !fp) return;
     dataforms::Campo* c = Campo(fp->Index);
     const QString forma = c ? c->Descripcion().trimmed().toUpper() : QString();
     if (forma != QStringLiteral("MULTIPLE")) return;
-    // The document total: the total box the items section names.
-    Currency total;
-    if (dataforms::ArregloCampos* st = TxtST())
-        if (dataforms::ControlCampo* t = st->Item(FrmCfg->SeccionIT().IndexST)) try {
-                total = GeneralPRG::TextoAMoneda(t->Texto());
-            } catch (const VbError&) {
-            }
-    if (!mFacturacion::RegistrarMediosPago(Botones()->IdRS.toText(), total, forma))
+    // The document total as the window keeps it: the subtotal box titled "TOTAL".
+    TotalDoc = SubTotal(QStringLiteral("TOTAL"));
+    if (!mFacturacion::RegistrarMediosPago(Botones()->IdRS.toText(), TotalDoc, forma))
         Ask::msgBox(QStringLiteral("No se establecieron valores en Medios de Pago"));
 }
 

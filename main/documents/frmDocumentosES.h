@@ -25,6 +25,9 @@
 
 namespace telvar::documents {
 
+// Whom the document windows' messages send the user to: the installation's support address.
+QString Soporte();
+
 class frmDocumentosES : public forms::frmMaestroDetalles, public HostItems {
     Q_OBJECT
 public:
@@ -73,6 +76,12 @@ public:
     void cmdMedioPago_Click();
     // "Autorizar Crédito" (panel 5): the credit check forced, its authorisation written at once.
     void CmdAutorizar_Click();
+    // Panel 6 "Opciones...": exclude or include the ticket; panel 5 `cmdROS(0..2)`: retired
+    // re-pricing, re-pricing from a list, seller change.
+    void cmdOpcionesDES_Click();
+    void cmdROS_Click(int Index);
+    // The work after a save, run by the re-pricing on the re-priced document.
+    void Botones_DespuesDeGuardar() { DespuesDeGuardar(); }
     // The installed sales procedures of this window; nullptr when none are installed.
     VentasDocumento* VentasDoc() const { return ventas_.get(); }
 
@@ -117,6 +126,11 @@ public:
     // shown exit transfer against its entry transfer, and the panel's button.
     void EfectuarTraslado(const QString& modo);
     void CmdET_Click();
+    // The lighter review of the shown exit transfer (lines by position); writes nothing.
+    void RevisarTR();
+    // The year's transfer review and the legacy line-link repair (panel 3).
+    void cmdRevisarTR_Click();
+    void CmdAsociarTR_Click();
     const PanelTraslado& EstadoTraslado() const { return traslado_; }
     GuardarDocumento* Guardado() const { return guardar_.get(); }
 
@@ -146,6 +160,7 @@ private:
     QString TipoDeFormaPago(int idx);
     HostCosteo HostCosto();
     void CrearPanelTraslado();
+    HostTraslado HostTR();
     void MostrarTraslado();
     bool EsTrasladoSalida() const;
     void CrearVentas();

@@ -61,8 +61,7 @@ void frmDocumentosES::MostrarTraslado() {
     if (numTE_) numTE_->setText(traslado_.NumTE);
 }
 
-void frmDocumentosES::EfectuarTraslado(const QString& modo) {
-    if (!ed_) return;
+HostTraslado frmDocumentosES::HostTR() {
     HostTraslado h;
     h.ED = ed_;
     h.Encabezado = [this] { return Botones()->ConjuntoDatos(); };
@@ -74,13 +73,40 @@ void frmDocumentosES::EfectuarTraslado(const QString& modo) {
     h.Mes = Sesion().mesACT;
     h.Periodo = Sesion().periodo;
     h.PrefijoId = Sesion().prefijo;
-    Traslados t(h, traslado_);
-    // The panel shows whatever was worked out, also when a step stopped with an error.
-    struct Mostrar {
-        frmDocumentosES* w;
-        ~Mostrar() { w->MostrarTraslado(); }
-    } mostrar{this};
+    h.NivelUsuario = Sesion().nivelUsuario;
+    return h;
+}
+
+namespace {
+// The panel shows whatever was worked out, also when a step stopped with an error.
+struct MostrarAlSalir {
+    std::function<void()> mostrar;
+    ~MostrarAlSalir() { mostrar(); }
+};
+}  // namespace
+
+void frmDocumentosES::EfectuarTraslado(const QString& modo) {
+    if (!ed_) return;
+    Traslados t(HostTR(), traslado_);
+    MostrarAlSalir m{[this] { MostrarTraslado(); }};
     t.EfectuarTraslado(modo);
+}
+
+void frmDocumentosES::RevisarTR() {
+    if (!ed_) return;
+    Traslados t(HostTR(), traslado_);
+    MostrarAlSalir m{[this] { MostrarTraslado(); }};
+    t.RevisarTR();
+}
+
+void frmDocumentosES::cmdRevisarTR_Click() {
+    if (!ed_) return;
+    StepRunner::guardEvent(QStringLiteral("cmdRevisarTR_Click"), [this] { Traslados(HostTR(), traslado_).cmdRevisarTR(); });
+}
+
+void frmDocumentosES::CmdAsociarTR_Click() {
+    if (!ed_) return;
+    StepRunner::guardEvent(QStringLiteral("CmdAsociarTR_Click"), [this] { Traslados(HostTR(), traslado_).CmdAsociarTR(); });
 }
 
 void frmDocumentosES::CmdET_Click() {

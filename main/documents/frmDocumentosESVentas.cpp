@@ -73,6 +73,13 @@ public:
         w_.Guardado()->Guardando(vSQL, true, cancel, fuente, puesto, true, nullptr);
         return !cancel;
     }
+    bool HayRegistro() override {
+        ado::RecordsetPtr rs = w_.Botones()->ConjuntoDatos();
+        return rs && !rs->isEOF() && !rs->isBOF();
+    }
+    bool ClientesVendedores() override { return w_.ClientesVendedores; }
+    void Enlazar() override { w_.Botones()->Enlazar(); }
+    void DespuesDeGuardar() override { w_.Botones_DespuesDeGuardar(); }
 
 private:
     dataforms::Campo* Control(const QString& nombre) {
@@ -116,6 +123,14 @@ void frmDocumentosES::ActualizarPlan(QString& CODIGO, Currency& Disponible) {
 
 void frmDocumentosES::CmdAutorizar_Click() {
     if (ventas_) StepRunner::guardEvent(QStringLiteral("CmdAutorizar_Click"), [this] { ventas_->CmdAutorizar_Click(); });
+}
+
+void frmDocumentosES::cmdOpcionesDES_Click() {
+    if (ventas_) StepRunner::guardEvent(QStringLiteral("cmdOpcionesDES_Click"), [this] { ventas_->cmdOpcionesDES_Click(); });
+}
+
+void frmDocumentosES::cmdROS_Click(int Index) {
+    if (ventas_) StepRunner::guardEvent(QStringLiteral("cmdROS_Click"), [this, Index] { ventas_->cmdROS_Click(Index); });
 }
 
 // --- The quotation-number box ---

@@ -484,7 +484,8 @@ CREATE TABLE `seriales_entradas` (
   `Serial` varchar(60) NOT NULL DEFAULT '',
   `Estado` varchar(15) NOT NULL DEFAULT 'DISPONIBLE',
   PRIMARY KEY (`ID`),
-  UNIQUE KEY `ProductoSerial` (`CodProducto`, `Serial`),
+  -- Not unique: a physical count records serials its purchases recorded already.
+  KEY `ProductoSerial` (`CodProducto`, `Serial`),
   KEY `IdEntrada` (`IdEntrada`)
 ) ENGINE=InnoDB;
 
@@ -492,6 +493,7 @@ CREATE TABLE `seriales_salidas` (
   `ID` int(10) unsigned NOT NULL AUTO_INCREMENT,
   `IdSalida` varchar(30) NOT NULL DEFAULT '',
   `IdEntrada` varchar(30) NOT NULL DEFAULT '',
+  `CodProducto` varchar(15) NOT NULL DEFAULT '',
   `Serial` varchar(60) NOT NULL DEFAULT '',
   PRIMARY KEY (`ID`),
   KEY `IdSalida` (`IdSalida`),

@@ -15,4 +15,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (6, 'Columnas del Estado de Resultados', 'root', NOW()),
   (7, 'Columnas de documentos, traslados, items y comprobantes', 'root', NOW()),
   (8, 'Rutinas de claves para las cuentas compartidas', 'root', NOW()),
-  (9, 'Planes de cartera y autorizaciones de crédito', 'root', NOW());
+  (9, 'Planes de cartera y autorizaciones de crédito', 'root', NOW()),
+  (10, 'Producto de los seriales de salida', 'root', NOW());

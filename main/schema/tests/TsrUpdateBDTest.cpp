@@ -41,7 +41,7 @@ protected:
         auto& raw = db().raw();
         raw.exec(TsrUpdateBD::StrObjDef("check_update").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS"));
         raw.exec("REPLACE INTO check_update (ID, Descripcion, Usuario) VALUES (1, 'a', 'root'), (2, 'b', 'root'), "
-                 "(4, 'c', 'root'), (5, 'd', 'root'), (6, 'e', 'root'), (7, 'f', 'root'), (8, 'g', 'root'), (9, 'h', 'root')");
+                 "(4, 'c', 'root'), (5, 'd', 'root'), (6, 'e', 'root'), (7, 'f', 'root'), (8, 'g', 'root'), (9, 'h', 'root'), (10, 'i', 'root')");
         raw.exec("UPDATE controlversion SET Version = '3.5.5'");
         ed->CargarListaTablas();
     }
@@ -350,6 +350,22 @@ TEST_F(UpdateBD, TheCreditPlansRulesAndAuthorisationColumnsAreAddedWhereMissing)
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(IdPlan, ':', ControlCupo, RequiereAut) ORDER BY IdPlan) FROM planescartera"),
               "P01:00,P02:-1-1,P03:00,P04:00,P05:00");
     EXPECT_EQ(raw.scalar("SELECT VariableFP FROM formaspago WHERE IDFormaPago = 2"), "CREDITO");
+}
+
+TEST_F(UpdateBD, ExitSerialsGetTheirProductAndEntrySerialsMayRepeat) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE seriales_salidas DROP COLUMN CodProducto");
+    raw.exec("ALTER TABLE seriales_entradas DROP INDEX ProductoSerial, ADD UNIQUE KEY ProductoSerial (CodProducto, Serial)");
+    raw.exec("DELETE FROM check_update WHERE ID = 10");
+    ed->CargarListaTablas();
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 10"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = 'seriales_salidas' AND COLUMN_NAME = 'CodProducto'"),
+              "1");
+    EXPECT_EQ(raw.scalar("SELECT MIN(NON_UNIQUE) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = 'seriales_entradas' AND INDEX_NAME = 'ProductoSerial'"),
+              "1");
 }
 
 }  // namespace

@@ -402,6 +402,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(7)) ColumnasDocumentos();
         if (menu && !hechos.contains(8)) RutinasCuentas();
         if (menu && !hechos.contains(9)) ColumnasCartera();
+        if (menu && !hechos.contains(10)) ColumnasSeriales();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -694,6 +695,16 @@ void TsrUpdateBD::ColumnasCartera() {
     // Credit forms of older companies are told by their type; the check reads their kind.
     ED->ExecuteSQL(QStringLiteral("UPDATE formaspago SET VariableFP = 'CREDITO' WHERE VariableFP = '' AND "
                                   "UPPER(TipoFormaPago) = 'CREDITO';"));
+}
+
+void TsrUpdateBD::ColumnasSeriales() {
+    if (!AgregarColumnas(10, QStringLiteral("Producto de los seriales de salida"),
+                         {{"seriales_salidas", "CodProducto", "varchar(15) NOT NULL DEFAULT ''"}},
+                         QStringLiteral("No fué posible agregar las columnas de seriales.\nConsulte a soporte.")))
+        return;
+    // A physical count records serials its purchases recorded already: the key is not unique.
+    ED->ExecuteSQL(QStringLiteral("ALTER TABLE `seriales_entradas` DROP INDEX `ProductoSerial`, "
+                                  "ADD INDEX `ProductoSerial` (`CodProducto`, `Serial`);"));
 }
 
 bool TsrUpdateBD::AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas,

@@ -123,6 +123,8 @@ private:
     // Step 9: the credit plans' rules and seeds, the customers' admission to credit and the
     // credit authorisation's columns.
     void ColumnasCartera();
+    // Step 10: the product of exit serials, and serials of one product on several entry lines.
+    void ColumnasSeriales();
     struct Columna {
         const char* tabla;
         const char* campo;

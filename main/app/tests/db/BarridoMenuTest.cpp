@@ -191,4 +191,11 @@ TEST_F(BarridoMenu, ContainerExplorerOpensFromTheSistemaMenuWithTheStarterContai
     EXPECT_EQ(ventanas().size(), 1);
 }
 
+TEST_F(BarridoMenu, SerialInquiryOpensOnceFromTheToolsMenu) {
+    for (int vez = 0; vez < 2; ++vez) principal->EjecutarMenu(QStringLiteral("MnuEntSeriales"));
+    QApplication::processEvents();
+    EXPECT_EQ(ventanas(), QStringList{QStringLiteral("Seriales")});
+    EXPECT_ALL_ANSWERED();
+}
+
 }  // namespace

@@ -169,7 +169,8 @@ TEST_F(frmDocumentosESCarga, EachActivationShowsTheRecalculationButtonsFromLevel
         frmDocumentosES w;
         ASSERT_FALSE(w.Cancelado());
         w.show();
-        for (const char* nombre : {"cmdReliquidarX", "cmdReliquidar", "cmdCambiarVendedor"}) {
+        EXPECT_TRUE(w.BotonOpcion("cmdROS(0)")->isHidden());
+        for (const char* nombre : {"cmdROS(1)", "cmdROS(2)"}) {
             QAbstractButton* b = w.BotonOpcion(QString::fromUtf8(nombre));
             ASSERT_TRUE(b);
             EXPECT_EQ(!b->isHidden(), nivel > 2) << nombre;
@@ -179,7 +180,7 @@ TEST_F(frmDocumentosESCarga, EachActivationShowsTheRecalculationButtonsFromLevel
         Sesion().nivelUsuario = 5 - nivel;
         QEvent activar(QEvent::WindowActivate);
         QApplication::sendEvent(&w, &activar);
-        EXPECT_EQ(!w.BotonOpcion("cmdCambiarVendedor")->isHidden(), nivel == 2);
+        EXPECT_EQ(!w.BotonOpcion("cmdROS(2)")->isHidden(), nivel == 2);
         w.hide();
     }
 }

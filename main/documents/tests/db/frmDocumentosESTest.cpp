@@ -193,7 +193,7 @@ TEST_F(frmDocumentosESTest, PurchaseCostPanelRevertsTheMarksUnderItsPermission) 
     EXPECT_FALSE(w.Opciones(4)->isHidden());
     EXPECT_TRUE(w.Opciones(6)->isHidden());
     for (const char* b : {"cmdRevCosteo", "CmdEstablecerCosto", "CmdLiquidarPV"}) EXPECT_TRUE(w.BotonOpcion(b)->isEnabled()) << b;
-    EXPECT_FALSE(w.BotonOpcion("cmdOpciones")->isEnabled());
+    EXPECT_FALSE(w.BotonOpcion("cmdNomF")->isEnabled());
     EXPECT_FALSE(w.BotonOpcion("cmdAutoLlenar"));
     auto marcas = [&] { return raw.scalar("SELECT GROUP_CONCAT(AfectoCosto ORDER BY Orden) FROM itemsentradas"); };
 
@@ -318,6 +318,7 @@ TEST_F(frmDocumentosESTest, TheTransferWindowReviewsAndCarriesOutItsTransferFrom
     QAbstractButton* et = w.BotonOpcion("CmdET");
     ASSERT_TRUE(et);
     EXPECT_TRUE(et->isEnabled());
+    for (const char* b : {"cmdRevisarTR", "CmdAsociarTR"}) EXPECT_TRUE(w.BotonOpcion(b)->isEnabled()) << b;
     // Editing first: the button asks for a save.
     w.Botones()->Editar();
     answers().answerMessage(vbOK).text("Debe guardar primero el documento");

@@ -28,6 +28,8 @@ public:
     QStringList bodegas;
     bool enBodegaActiva = true;
     int refrescos = 0;
+    bool clientesVendedores = false;
+    int enlaces = 0, despuesDeGuardar = 0;
     // Runs when a generated document is about to be saved (another session's work meanwhile).
     std::function<void()> antesDeGuardar;
     std::unique_ptr<documents::GuardarDocumento> guardar;
@@ -68,6 +70,10 @@ public:
         Guardar().Guardando(vSQL, true, cancel, f, puesto, true, nullptr);
         return !cancel;
     }
+    bool HayRegistro() override { return !id.isEmpty(); }
+    bool ClientesVendedores() override { return clientesVendedores; }
+    void Enlazar() override { ++enlaces; }
+    void DespuesDeGuardar() override { ++despuesDeGuardar; }
     documents::GuardarDocumento& Guardar() {
         if (!guardar) guardar = std::make_unique<documents::GuardarDocumento>(*ed);
         return *guardar;

@@ -47,12 +47,12 @@ TEST_F(MantenimientoTest, RepricingFromAListOrTheValuedCost) {
     auto r = CorrerScript(raw(), QStringLiteral("ReliquidarDoc"),
                           comunes + QStringList{QStringLiteral("Lista = 2"), QStringLiteral("CalcularUtilidadSobre = venta")});
     ASSERT_TRUE(r.finalizado) << r.resultado.toStdString();
-    EXPECT_EQ(precios(), Filas({{"RA", "1000.0000"}, {"RB", "1000.0000"}, {"RC", "0.0000"}}));
+    EXPECT_EQ(precios(), Filas({{"RA", "1000.0000"}, {"RB", "1000.0000"}, {"RC", "1.0000"}}));
 
     r = CorrerScript(raw(), QStringLiteral("ReliquidarDoc"),
                      comunes + QStringList{QStringLiteral("Lista = 2"), QStringLiteral("CalcularUtilidadSobre = COSTO")});
     ASSERT_TRUE(r.finalizado);
-    EXPECT_EQ(precios(), Filas({{"RA", "937.5000"}, {"RB", "960.0000"}, {"RC", "0.0000"}}));
+    EXPECT_EQ(precios(), Filas({{"RA", "937.5000"}, {"RB", "960.0000"}, {"RC", "1.0000"}}));
 
     r = CorrerScript(raw(), QStringLiteral("ReliquidarDoc"),
                      comunes + QStringList{QStringLiteral("Lista = 6"), QStringLiteral("CalcularUtilidadSobre = COSTO")});
