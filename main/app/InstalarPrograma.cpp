@@ -10,6 +10,7 @@
 #include "InstalarReportes.h"
 #include "OrigenFilas.h"
 #include "RegistrarDocumentos.h"
+#include "RegistrarSincro.h"
 #include "Seguridad.h"
 #include "TsrPrinterCOM.h"
 #include "VentanasContabilidad.h"
@@ -37,6 +38,7 @@ void InstalarVentanasPrograma() {
     documents::RegistrarVentanasDocumentos();
     reports::InstalarReportes();
     containers::frmContenedor::Registrar();
+    sync::RegistrarVentanasSincro();
     accounting::RegistrarVentanasContabilidad();
     accounting::RegistrarManejadoresContabilidad();
     schema::RegistrarVentanasEsquema();

@@ -86,7 +86,22 @@ QString CifrarClave(const QString& clave) {
     return out;
 }
 
+namespace {
+
+std::function<void(const QString&)>& Abridor() {
+    static std::function<void(const QString&)> a;
+    return a;
+}
+
+}  // namespace
+
+void InstalarAbridorArchivos(std::function<void(const QString&)> abridor) { Abridor() = std::move(abridor); }
+
 void AbrirArchivo(const QString& ruta) {
+    if (Abridor()) {
+        Abridor()(ruta);
+        return;
+    }
     const QUrl url = ruta.contains(QStringLiteral("://")) ? QUrl(ruta) : QUrl::fromLocalFile(ruta);
     QDesktopServices::openUrl(url);
 }

@@ -2,6 +2,7 @@
 // Start-module utilities: stored mail passwords, opening a file with its desktop program,
 // new document identifiers and the Ctrl+letter shortcuts of record bars.
 #include <QString>
+#include <functional>
 
 namespace telvar {
 
@@ -31,6 +32,9 @@ bool NuevoDocumento(const QString& tercero, QString& idDocumento, dbaccess::TsrA
 
 // Opens a file or a link with the desktop's program for it; the result is not tested.
 void AbrirArchivo(const QString& ruta);
+// Puts another opener in place of the desktop's (tests record what would open); an empty
+// function puts the desktop's back.
+void InstalarAbridorArchivos(std::function<void(const QString&)> abridor);
 
 // Position (0..11) of the record button of a Ctrl+letter key: `tabla` 2 is the item
 // dialogs' table, anything else the record bar's; 255 when the key has no shortcut.

@@ -249,4 +249,18 @@ void LlenarLista(QTreeWidget* lista, const ado::RecordsetPtr& rs, const QString&
     }
 }
 
+QString BDSincro(QString&) {
+    TsrADO& ed = SesionED();
+    QString sql = QStringLiteral("SELECT empresas.Empresa, empresas.RutaBD, empresas.BDsincro FROM empresas").toLower();
+    const QString empresa = Sesion().empresa.trimmed();
+    if (!empresa.isEmpty()) sql += QStringLiteral(" where empresas.empresa = ") + TsrADO::Literal(empresa);
+    sql += QStringLiteral(" order by empresas.empresa;");
+    auto rs = ed.OpenRS(sql, ado::adLockOptimistic, ado::adOpenStatic, false, true);
+    if (!rs) throw VbError(ed.LastErrorNumber(), ed.LastErrorDesc());
+    QString nombre;
+    if (rs->RecordCount() > 0) nombre = rs->Fields().Item(QStringLiteral("bdsincro")).Value().toText();
+    rs->Close();
+    return nombre;
+}
+
 } // namespace telvar::GeneralPRG

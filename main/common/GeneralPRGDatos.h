@@ -24,6 +24,10 @@ QString LeerDefinicion(const QString& codigo, const QString& tipo, const QString
 
 // Lets the user choose a salesperson of the workstation; a salesperson with a key must type it.
 bool SeleccionarVendedor(QString& codigo, const QString& parteIni = QString());
+// The synchronisation database named by the session company's row of `empresas` (the first row
+// when the session has no company); empty when none. The document type takes no part. A query
+// that cannot be opened is raised to the caller.
+QString BDSincro(QString& TipoDoc);
 
 // Settings of a final account (view 06cuentas). False, outputs untouched, when the account is
 // not final; false after a message when the query fails.

@@ -526,7 +526,24 @@ QMenu* Principal::Submenu(const QString& nombre) const {
     return nullptr;
 }
 
+namespace {
+
+QHash<QString, std::function<void()>>& ManejadoresInstalados() {
+    static QHash<QString, std::function<void()>> m;
+    return m;
+}
+
+}  // namespace
+
+void Principal::InstalarManejadorMenu(const QString& nombre, std::function<void()> manejador) {
+    ManejadoresInstalados().insert(nombre.toLower(), std::move(manejador));
+}
+
 void Principal::EjecutarMenu(const QString& nombre) {
+    if (const auto it = ManejadoresInstalados().constFind(nombre.toLower()); it != ManejadoresInstalados().cend() && *it) {
+        (*it)();
+        return;
+    }
     for (auto it = manejadores_.cbegin(); it != manejadores_.cend(); ++it) {
         if (it.key().compare(nombre, Qt::CaseInsensitive) == 0) {
             it.value()();

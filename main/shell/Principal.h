@@ -127,6 +127,9 @@ public:
 
     // The handler of a menu item, as the user's click runs it (tests).
     void EjecutarMenu(const QString& nombre);
+    // A library above this one puts its own handler in place of a menu item's ("mnuAct(0)"),
+    // by name in any letter case; installed at start-up, the last one installed wins.
+    static void InstalarManejadorMenu(const QString& nombre, std::function<void()> manejador);
 
 protected:
     void changeEvent(QEvent* e) override;

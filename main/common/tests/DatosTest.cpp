@@ -287,3 +287,26 @@ TEST_F(Datos, NotaConCuentaBancaria) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Datos, BDSincroIsTheSessionCompanysSynchronisationDatabase) {
+    auto& raw = db().raw();
+    raw.exec("UPDATE empresas SET BDsincro = NULL");
+    QString tipo = QStringLiteral("OS");
+    Sesion().empresa.clear();
+    EXPECT_EQ(GeneralPRG::BDSincro(tipo), QString());
+    raw.exec("INSERT INTO empresas (Empresa, NombreEmpresa, BDsincro) SELECT '02', 'Segunda', 'sucursal2' FROM DUAL");
+    raw.exec("UPDATE empresas SET BDsincro = 'principal_sinc' WHERE Empresa = '01'");
+    Sesion().empresa = QStringLiteral("02");
+    EXPECT_EQ(GeneralPRG::BDSincro(tipo), QStringLiteral("sucursal2"));
+    QString otro = QStringLiteral("FV");  // the document type takes no part
+    Sesion().empresa = QStringLiteral("01");
+    EXPECT_EQ(GeneralPRG::BDSincro(otro), QStringLiteral("principal_sinc"));
+    Sesion().empresa.clear();
+    EXPECT_EQ(GeneralPRG::BDSincro(tipo), QStringLiteral("principal_sinc"));  // no company: the first row
+    raw.exec("DELETE FROM empresas WHERE Empresa = '02'");
+    raw.exec("UPDATE empresas SET BDsincro = NULL");
+}
+
+}  // namespace

@@ -27,6 +27,8 @@ CREATE TABLE `sincronizar` (
 CREATE TABLE `sincronizar_re` (
   `Id` int(10) unsigned NOT NULL AUTO_INCREMENT,
   `Tabla` varchar(64) NOT NULL DEFAULT '',
+  `vCampoLlave` varchar(64) NOT NULL DEFAULT '',
+  `AliasCampoLlave` varchar(64) NOT NULL DEFAULT '',
   `ValorLlave` varchar(60) NOT NULL DEFAULT '',
   `Accion` varchar(20) NOT NULL DEFAULT '',
   `Explicacion` varchar(255) NOT NULL DEFAULT '',

@@ -59,6 +59,9 @@ INSERT INTO parametros (Variable, Modulo, Valor, Tipo) VALUES
   ('generarclave', 3, '', 'Texto');
 
 INSERT INTO configuracion (Opcion, Descripcion, datos) VALUES
+('OPCIONES_SINCRO', 'Servidores de donde se importan datos', CONCAT_WS('\r\n',
+  '[OPCIONES_SINCRO]', 'BaseDatos = ', 'IP_LAN = ', 'IP_WAN = ', 'IP_VPN = ', 'Sucursal = ', 'PUESTO = ', '[FINSECCION]',
+  '# BaseDatos: base de datos origen; {AAAA} es el periodo de trabajo')),
 ('CodProd', 'Metodo de Codificacion para Articulos', CONCAT_WS('\r\n',
   '[GENERAL]', 'ForGenCodigo = PERSONALIZADO', 'LargoCons = 3', 'LargoCodigo = 6', '[FINSECCION]',
   '[Grupo1]', 'Origen = Descripcion', 'IdxCampo = 5', 'Largo = 3', '[FINSECCION]',

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include "BarraEstado.h"
@@ -18,10 +19,12 @@
 #include "FrmMenu.h"
 #include "FrmRTF.h"
 #include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
 #include "InstalarPrograma.h"
 #include "Principal.h"
 #include "ProgramFolder.h"
 #include "ScriptedAnswers.h"
+#include "Seguridad.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrFechaSesion.h"
@@ -125,6 +128,44 @@ protected:
     std::unique_ptr<shell::Principal> principal;
     shell::FrmMenu* menu = nullptr;
 };
+
+// First of the suite: a closed menu window ends the application's event loops, and these
+// windows are modal.
+TEST_F(BarridoMenu, SynchronisationWindowsOpenFromTheSistemaMenu) {
+    // The supervisor grants the exchange's special permission.
+    GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&,
+                                     const QString&, QString& usuario, TsrParametros*, ado::RecordsetPtr*) {
+        usuario = QStringLiteral("Admin");
+        return true;
+    });
+    const struct {
+        const char* item;
+        const char* titulo;
+    } casos[] = {{"msnEnvRecCam", "Sincronizar Datos"}, {"mnuSincro", "Actualizaciones..."}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        QString visto;
+        // The window is modal: look for it while it runs and close it as the user would.
+        QTimer buscar;
+        buscar.setInterval(10);
+        QObject::connect(&buscar, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* cerrar = w->isVisible() ? w->findChild<QPushButton*>(QStringLiteral("cmdCerrar")) : nullptr;
+                if (!cerrar || w->windowTitle() != QString::fromLatin1(c.titulo)) continue;
+                visto = w->windowTitle();
+                cerrar->click();
+                buscar.stop();
+                return;
+            }
+        });
+        buscar.start();
+        principal->EjecutarMenu(QString::fromLatin1(c.item));
+        buscar.stop();
+        EXPECT_EQ(visto, QString::fromLatin1(c.titulo));
+        EXPECT_ALL_ANSWERED();
+    }
+    security::InstalarSeguridad();
+}
 
 TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
     QStringList abiertos;

@@ -1,0 +1,129 @@
+// Branch exchange and table mirror against the mariadb client: 50,000 pending rows of a
+// 20-column table carried node to master by BuscarCambios, against mariadb-dump --where on the
+// node piped into mariadb on the master; and a 50,000-row mirror into a local table holding
+// half of it, against the same pipe with --replace.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <cstdio>
+
+#include "Ask.h"
+#include "BenchServer.h"
+#include "QuestionSeam.h"
+#include "SesionPrg.h"
+#include "SincMenu.h"
+#include "cSincro.h"
+
+using namespace telvar;
+using namespace telvar::bench;
+
+namespace {
+
+constexpr int kFilas = 50000;
+
+class Respuestas : public QuestionSeam {
+public:
+    Answer ask(const Question& q) override {
+        Answer a;
+        a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
+        return a;
+    }
+};
+
+const char* kTabla =
+    "CREATE TABLE t20 (Codigo varchar(12) NOT NULL, c1 varchar(40), c2 varchar(40), c3 varchar(40), c4 int, c5 int, "
+    "c6 decimal(14,2), c7 decimal(14,2), c8 double, c9 date, c10 datetime, c11 varchar(80), c12 int, c13 int, "
+    "c14 decimal(12,4), c15 varchar(20), c16 tinyint(1), c17 varchar(10), Sinc char(1) DEFAULT 'N', "
+    "IdSinc varchar(200) DEFAULT '', PRIMARY KEY (Codigo)) ENGINE=InnoDB";
+
+void Llenar(dbaccess::TsrADO& ed, int desde, int hasta, const QString& sinc = QStringLiteral("'N'")) {
+    Ejecutar(ed, QStringLiteral("INSERT INTO t20 SELECT CONCAT('K', LPAD(seq, 7, '0')), CONCAT('nombre ', seq), 'O''Brien', "
+                                "NULL, seq, seq MOD 7, seq * 1.25, 0.5, seq / 3, '2026-03-10', '2026-03-10 10:20:30', "
+                                "REPEAT('x', 60), 1, 2, 3.1416, 'abc', -1, 'z', %3, '' FROM seq_%1_to_%2")
+                     .arg(desde)
+                     .arg(hasta)
+                     .arg(sinc));
+}
+
+double Tubo(const QString& origen, const QString& destino, const QStringList& extra) {
+    QProcess dump, cliente;
+    dump.setStandardOutputProcess(&cliente);
+    cliente.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer reloj;
+    reloj.start();
+    dump.start(QStringLiteral("mariadb-dump"), ArgsCliente() << "--no-create-info" << "--skip-triggers" << extra << origen
+                                                              << "t20");
+    cliente.start(QStringLiteral("mariadb"), ArgsCliente() << destino);
+    dump.waitForFinished(-1);
+    cliente.waitForFinished(-1);
+    const double s = reloj.nsecsElapsed() / 1e9;
+    if (dump.exitCode() != 0 || cliente.exitCode() != 0) {
+        std::fprintf(stderr, "pipe failed: %s %s\n", dump.readAllStandardError().constData(),
+                     cliente.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QuestionSeam::install(std::make_shared<Respuestas>());
+    const QString m = QStringLiteral("bench_sinc_master"), n = QStringLiteral("bench_sinc_nodo");
+    auto master = BaseNueva(m, "sincro_bench");
+    auto nodo = BaseNueva(n, "sincro_bench");
+    for (auto* ed : {master.get(), nodo.get()}) Ejecutar(*ed, QString::fromLatin1(kTabla));
+    Ejecutar(*master, QStringLiteral("CREATE TABLE puestos (IdPuesto int PRIMARY KEY, Nombre varchar(60), IP_Nodo varchar(60), "
+                                     "NombreBD varchar(64))"));
+    Ejecutar(*master, QStringLiteral("INSERT INTO puestos VALUES (2, 'Nodo', '%1', '%2')").arg(Env("TELVAR_DB_HOST"), n));
+    Ejecutar(*master, QStringLiteral("CREATE TABLE sincrobd (NomTabla varchar(64), NomLlave varchar(64), IdxLlave int, "
+                                     "SepTD varchar(1), Origen varchar(6), Destino varchar(6), Filtro text, Orden int)"));
+    Ejecutar(*master, QStringLiteral("INSERT INTO sincrobd VALUES ('t20', 'Codigo', 0, '''', 'NODO', 'MASTER', NULL, 1)"));
+    Llenar(*nodo, 1, kFilas);
+    Sesion().tipoServidor = QStringLiteral("MASTER");
+    Sesion().cuentaServidor = Env("TELVAR_DB_USER");
+    Sesion().claveServidor = Env("TELVAR_DB_PASSWORD");
+    Sesion().fmED = master.get();
+
+    QElapsedTimer reloj;
+    reloj.start();
+    {
+        sync::cSincro s;
+        s.setEDMASTER(master.get());
+        s.ListarNodos();
+        s.BuscarCambios(QStringLiteral("CAMBIOS"), 0);
+    }
+    const double nuestro = reloj.nsecsElapsed() / 1e9;
+    Ejecutar(*master, QStringLiteral("TRUNCATE t20"));
+    const double tubo = Tubo(n, m, {QStringLiteral("--where=Sinc IN ('N','M') OR Sinc = 'Z'")});
+    std::printf("exchange  %d rows node->master: BuscarCambios %.2f s, mariadb-dump | mariadb %.2f s, ratio %.2f\n", kFilas,
+                nuestro, tubo, nuestro / tubo);
+
+    // Mirror: the local (master) holds half of the remote (node) rows; Sinc is the mirror's mark.
+    for (auto* ed : {master.get(), nodo.get()}) {
+        Ejecutar(*ed, QStringLiteral("TRUNCATE t20"));
+        Ejecutar(*ed, QStringLiteral("ALTER TABLE t20 MODIFY Sinc tinyint(1) DEFAULT 0"));
+    }
+    Llenar(*nodo, 1, kFilas, QStringLiteral("0"));
+    Llenar(*master, 1, kFilas / 2, QStringLiteral("0"));
+    sync::SincMenu espejo;
+    espejo.Host_L = espejo.Host_R = Env("TELVAR_DB_HOST");
+    espejo.Usuario_L = espejo.Usuario_R = Env("TELVAR_DB_USER");
+    espejo.PassWord_L = espejo.PassWord_R = Env("TELVAR_DB_PASSWORD");
+    espejo.NombreBD_L = m;
+    espejo.NombreBD_R = n;
+    if (!espejo.Conectar()) return 1;
+    QString sql;
+    reloj.restart();
+    espejo.BEGIN();
+    const bool ok = espejo.Sincronizar(QStringLiteral("t20"), QStringLiteral("Codigo"), sql);
+    espejo.COMMIT();
+    const double copia = reloj.nsecsElapsed() / 1e9;
+    Ejecutar(*master, QStringLiteral("TRUNCATE t20"));
+    Llenar(*master, 1, kFilas / 2, QStringLiteral("0"));
+    const double tubo2 = Tubo(n, m, {QStringLiteral("--replace")});
+    std::printf("mirror    %d rows into %d: Sincronizar %.2f s (%s), mariadb-dump --replace | mariadb %.2f s, ratio %.2f\n",
+                kFilas, kFilas / 2, copia, ok ? "ok" : "FAILED", tubo2, copia / tubo2);
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "SentenciasSincro.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "AdoEnums.h"
+#include "Field.h"
+#include "Fields.h"
+#include "SqlText.h"
+#include "VbDate.h"
+
+namespace telvar::sync {
+
+using namespace telvar::ado;
+
+SentenciasSincro::Clase SentenciasSincro::ClaseDe(int tipo) {
+    switch (tipo) {
+    case adDate: case adDBDate: return Clase::Fecha;
+    case adDBTimeStamp: return Clase::FechaHora;
+    case adDBTime: return Clase::Hora;
+    case adChar: case adVarChar: case adLongVarChar: case adLongVarWChar: case adWChar: case adVarWChar: case adBSTR:
+        return Clase::Texto;
+    case adBoolean: return Clase::Logico;
+    case adBinary: case adVarBinary: case adLongVarBinary: return Clase::Bytes;
+    default: return Clase::Numero;
+    }
+}
+
+QString SentenciasSincro::TextoNumero(const Variant& v) {
+    switch (v.type()) {
+    case VarType::Boolean: return v.boolValue() ? QStringLiteral("-1") : QStringLiteral("0");
+    case VarType::Byte: case VarType::Integer: case VarType::Long: case VarType::LongLong:
+        return QString::number(v.cLngLng());
+    case VarType::Single: case VarType::Double:
+        return QString::number(v.cDbl(), 'g', QLocale::FloatingPointShortest);
+    case VarType::Currency: return v.currencyValue().toString();
+    case VarType::Decimal: return v.decimalValue().toString();
+    case VarType::String: {
+        // A text read from a numeric column: only a plain invariant number passes.
+        bool ok = false;
+        const QString t = v.stringValue().trimmed();
+        t.toDouble(&ok);
+        return ok ? t : QString();
+    }
+    default: return QString();
+    }
+}
+
+QString SentenciasSincro::TextoLlave(const Variant& v) {
+    if (v.isNull() || v.isEmpty()) return QString();
+    const QString n = v.type() == VarType::String ? QString() : TextoNumero(v);
+    return n.isEmpty() ? v.toText() : n;
+}
+
+QString SentenciasSincro::ValorSQL(const Variant& v, Clase clase) {
+    if (v.isNull() || v.isEmpty()) return QStringLiteral("NULL");
+    switch (clase) {
+    case Clase::Fecha:
+        return sqlLiteral(VbDate::toQDateTime(v.cDate()).date().toString(QStringLiteral("yyyy-MM-dd")));
+    case Clase::FechaHora:
+        return sqlLiteral(VbDate::toQDateTime(v.cDate()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case Clase::Hora:
+        if (v.type() == VarType::String) return sqlLiteral(v.stringValue());
+        return sqlLiteral(VbDate::toQDateTime(v.cDate()).time().toString(QStringLiteral("HH:mm:ss")));
+    case Clase::Texto: return sqlLiteral(v.toText());
+    case Clase::Logico: return v.cBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Clase::Bytes: {
+        const QByteArray b = v.type() == VarType::ByteArray ? v.bytesValue() : v.toText().toUtf8();
+        return b.isEmpty() ? QStringLiteral("''") : QStringLiteral("X'") + QString::fromLatin1(b.toHex()) + QLatin1Char('\'');
+    }
+    case Clase::Numero: {
+        const QString n = TextoNumero(v);
+        // A value that does not read as a number is still only a literal.
+        return n.isEmpty() ? sqlLiteral(v.toText()) : n;
+    }
+    }
+    return QStringLiteral("NULL");
+}
+
+QString SentenciasSincro::LiteralLlave(const MapaSincro& mapa, Recordset& rs) {
+    const Variant llave = rs.Fields().Item(mapa.IdxLlave).Value();
+    if (mapa.SepTD.isEmpty()) {
+        const QString n = TextoNumero(llave);
+        if (!n.isEmpty()) return n;
+    }
+    return sqlLiteral(TextoLlave(llave));
+}
+
+QString SentenciasSincro::Asignaciones(Recordset& rs, const QString& idSinc) {
+    QStringList partes;
+    const Fields campos = rs.Fields();
+    for (int i = 0; i < campos.Count(); ++i) {
+        const Field f = campos.Item(i);
+        const QString nombre = f.Name();
+        QString valor;
+        if (nombre == QLatin1String("Sinc"))
+            valor = QStringLiteral("'Z'");
+        else if (nombre == QLatin1String("IdSinc"))
+            valor = idSinc;
+        else
+            valor = ValorSQL(f.Value(), ClaseDe(f.Type()));
+        partes << sqlIdentifier(nombre) + QStringLiteral(" = ") + valor;
+    }
+    return partes.join(QStringLiteral(", "));
+}
+
+QString SentenciasSincro::ArmarSentencia(const MapaSincro& mapa, Recordset& rs) {
+    const Fields campos = rs.Fields();
+    if (mapa.IdxLlave < 0 || mapa.IdxLlave >= campos.Count() || !campos.contains(QStringLiteral("Sinc"))) return {};
+    const QString sinc = campos.Item(QStringLiteral("Sinc")).Value().toText().trimmed().toUpper();
+    const QString tabla = sqlIdentifier(mapa.NomTabla);
+    if (sinc == QLatin1String("N")) {
+        const QString llave = sqlLiteral(TextoLlave(campos.Item(mapa.IdxLlave).Value()));
+        QStringList items;
+        for (int i = 0; i < campos.Count(); ++i) {
+            const Field f = campos.Item(i);
+            if (f.Name() == QLatin1String("Sinc"))
+                items << QStringLiteral("'S'");
+            else if (f.Name() == QLatin1String("IdSinc"))
+                items << llave;
+            else
+                items << ValorSQL(f.Value(), ClaseDe(f.Type()));
+        }
+        return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" VALUES (") + items.join(QStringLiteral(", ")) +
+               QLatin1Char(')');
+    }
+    if (sinc == QLatin1String("M")) {
+        if (!campos.contains(QStringLiteral("IdSinc"))) return {};
+        const QString idSinc = sqlLiteral(campos.Item(QStringLiteral("IdSinc")).Value().toText());
+        return QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + Asignaciones(rs, idSinc) +
+               QStringLiteral(" WHERE `IdSinc` = ") + idSinc;
+    }
+    return {};
+}
+
+QString SentenciasSincro::SentenciaMarca(const MapaSincro& mapa, Recordset& rs) {
+    const QString texto = sqlLiteral(TextoLlave(rs.Fields().Item(mapa.IdxLlave).Value()));
+    return QStringLiteral("UPDATE ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" SET `Sinc` = 'Z', `IdSinc` = ") +
+           texto + QStringLiteral(" WHERE ") + sqlIdentifier(mapa.NomLlave) + QStringLiteral(" = ") +
+           LiteralLlave(mapa, rs);
+}
+
+QString SentenciasSincro::SentenciaReemplazo(const MapaSincro& mapa, Recordset& rs) {
+    const QString texto = sqlLiteral(TextoLlave(rs.Fields().Item(mapa.IdxLlave).Value()));
+    return QStringLiteral("UPDATE ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" SET ") + Asignaciones(rs, texto) +
+           QStringLiteral(" WHERE ") + sqlIdentifier(mapa.NomLlave) + QStringLiteral(" = ") + LiteralLlave(mapa, rs);
+}
+
+QString SentenciasSincro::SentenciaExisteIdSinc(const MapaSincro& mapa, Recordset& rs) {
+    return QStringLiteral("SELECT COUNT(*) FROM ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" WHERE `IdSinc` = ") +
+           sqlLiteral(rs.Fields().Item(QStringLiteral("IdSinc")).Value().toText());
+}
+
+}  // namespace telvar::sync

@@ -1,0 +1,52 @@
+#pragma once
+// The statements of the change exchange, built from one map row and one pending row: the
+// row's INSERT or UPDATE for the destination, the mark of the origin row, the replacement of a
+// duplicate and the check of an update that found nothing. Names are back-quoted and values go
+// through the one quoting function; numbers and dates are written in the server's own form,
+// never through the regional settings.
+#include <QString>
+
+#include "Recordset.h"
+#include "Variant.h"
+
+namespace telvar::sync {
+
+// The fields of a `sincrobd` row the statements read.
+struct MapaSincro {
+    QString NomTabla;
+    QString NomLlave;
+    int IdxLlave = 0;
+    QString SepTD;
+};
+
+class SentenciasSincro {
+public:
+    // Column kinds by the type code the recordset reports.
+    enum class Clase { Fecha, FechaHora, Hora, Texto, Numero, Logico, Bytes };
+    static Clase ClaseDe(int tipo);
+
+    // The value as SQL for a column of that kind ("NULL" for a null value).
+    static QString ValorSQL(const Variant& v, Clase clase);
+    // The number in the server's form ("1234.5"); empty when the value is no number.
+    static QString TextoNumero(const Variant& v);
+    // The key value as text, the way IdSinc keeps it.
+    static QString TextoLlave(const Variant& v);
+
+    // The statement that carries the current row of `rs` to the destination: an INSERT for a
+    // row 'N', an UPDATE by IdSinc for a row 'M'; empty when the row cannot be written.
+    static QString ArmarSentencia(const MapaSincro& mapa, ado::Recordset& rs);
+    // Marks the origin row as carried ('Z') and records its key in IdSinc.
+    static QString SentenciaMarca(const MapaSincro& mapa, ado::Recordset& rs);
+    // Overwrites the destination row of the same key with the row's values (the answer Yes to
+    // a duplicate): never a row that collides on another unique key.
+    static QString SentenciaReemplazo(const MapaSincro& mapa, ado::Recordset& rs);
+    // Counts the destination rows of the row's IdSinc (an update that changed nothing).
+    static QString SentenciaExisteIdSinc(const MapaSincro& mapa, ado::Recordset& rs);
+    // The key literal of the current row, framed as the map's SepTD says.
+    static QString LiteralLlave(const MapaSincro& mapa, ado::Recordset& rs);
+
+private:
+    static QString Asignaciones(ado::Recordset& rs, const QString& idSinc);
+};
+
+}  // namespace telvar::sync

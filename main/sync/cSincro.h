@@ -1,0 +1,84 @@
+#pragma once
+// The change exchange between the master (the session's database) and one node: the node list,
+// the run that carries each mapped table's pending rows in the map's direction, and the node's
+// requests that the master carries out in both databases. Runs on the interface thread; its
+// events are signals with reference arguments (connect them directly).
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "Recordset.h"
+#include "SentenciasSincro.h"
+#include "TsrADO.h"
+
+namespace telvar::sync {
+
+class cSincro : public QObject {
+    Q_OBJECT
+public:
+    explicit cSincro(QObject* parent = nullptr);
+    ~cSincro() override;
+
+    QString NomUsuario;
+    bool Cancelar = false;
+    bool Procesando = false;
+    ado::ConnectionPtr BdNodo;
+    QString NombreBDNodo;
+    ado::RecordsetPtr RsVS;
+    bool RsVSok = false;
+
+    dbaccess::TsrADO* EDMASTER() const { return edMaster_; }
+    void setEDMASTER(dbaccess::TsrADO* ed) { edMaster_ = ed; }
+    ado::RecordsetPtr rss() const { return RsVSok ? RsVS : nullptr; }
+    // The node connection object of the last node used (one object per node).
+    dbaccess::TsrADO* EDNODO() const { return edNodo_; }
+
+    // The node names in IdPuesto order; nullopt when the list could not be read or is empty
+    // (the caller's list then stays as it was).
+    std::optional<QStringList> ListarNodos();
+    void BuscarCambios(const QString& OpcionOD, int IdxNodo);
+    void SincroConte(const QString& IdConte, const QString& Pues);
+    // The transfer of one table from origin to destination (the map positioned on its row).
+    void SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordset& RsDes, dbaccess::TsrADO& EDOri,
+                dbaccess::TsrADO& EDDes);
+
+    // The node's pending requests: true when the list is open; nullopt when the node's row gives
+    // an empty database name.
+    std::optional<bool> AbrirRV(int IdxNodo);
+    void mRsVS(int Accion, QString* TxtB = nullptr);
+    void EjecutarSolicitud(QString* TxtB = nullptr);
+    // The text shown for the current request.
+    QString TextoSolicitud();
+
+signals:
+    void InicioGrupo(QString& NombreGrupo, int& TotalReg);
+    void ItemGrupo(int& NumReg);
+    void FinalGrupo(int& TotalReg);
+    void MovRsVS();
+    void MsgStatus(QString& Msg);
+
+private:
+    void Estado(const QString& texto);
+    bool MoverNodo(int IdxNodo);
+    QString BaseDatosNodo();
+    bool ConectarNodo();
+    void Ejecutar(const QString& OpcionOD, int IdxNodo);
+    // A row's destination statement failed: true when the transfer goes on with its mark.
+    bool FalloDestino(const MapaSincro& mapa, ado::Recordset& RsOri, dbaccess::TsrADO& EDDes, QString& sentencia);
+    bool MarcarOrigen(const MapaSincro& mapa, ado::Recordset& RsOri, dbaccess::TsrADO& EDOri);
+    // Why a request may not run; empty when it may.
+    QString RevisarSolicitud(const QString& tabla, const QString& campo, const QString& accion);
+    QStringList SentenciasSolicitud(const QString& tabla, const QString& campo, const QString& valor,
+                                    const QString& accion);
+
+    dbaccess::TsrADO* edMaster_ = nullptr;
+    dbaccess::TsrADO* edNodo_ = nullptr;
+    QHash<QString, std::shared_ptr<dbaccess::TsrADO>> nodos_;
+    ado::RecordsetPtr RsNodos;
+    ado::RecordsetPtr RsCfg_;
+};
+
+}  // namespace telvar::sync

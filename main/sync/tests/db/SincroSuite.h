@@ -1,0 +1,82 @@
+#pragma once
+// A master (the suite's company database) and a node (a second company database on the same
+// server), with the session set up as the master's signed-in user sees it.
+#include <QString>
+#include <memory>
+
+#include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
+#include "RawOdbc.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+
+namespace telvar::sync::test {
+
+template <class Derived>
+class SincroSuite : public telvar::test::CompanyDbSuite<Derived> {
+    using Base = telvar::test::CompanyDbSuite<Derived>;
+
+protected:
+    static void SetUpTestSuite() {
+        Base::SetUpTestSuite();
+        if (!Base::db_) return;
+        try {
+            nodo_ = std::make_unique<telvar::test::CompanyDb>(QStringLiteral("nodo_") + Base::db_->name().mid(2, 20));
+        } catch (const std::exception& e) {
+            Base::problem_ = QString::fromUtf8(e.what());
+            Base::db_.reset();
+        }
+    }
+    static void TearDownTestSuite() {
+        nodo_.reset();
+        Base::TearDownTestSuite();
+    }
+
+    void SetUp() override {
+        Base::SetUp();
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+        const auto srv = telvar::test::serverInfo();
+        SesionPrg& s = Sesion();
+        s = SesionPrg{};
+        s.tipoServidor = QStringLiteral("MASTER");
+        s.usuario = QStringLiteral("Admin");
+        s.nivelUsuario = 5;
+        s.cuentaServidor = srv.user;
+        s.claveServidor = srv.password;
+        s.bdOrigen = nodo().name();
+        master_ = telvar::test::openTsrADO(Base::db().name());
+        ASSERT_TRUE(master_);
+        s.fmED = master_.get();
+        m().exec(QStringLiteral("DELETE FROM puestos WHERE IdPuesto > 1"));
+        m().exec(QStringLiteral("DELETE FROM sincrobd"));
+    }
+    void TearDown() override {
+        Sesion() = SesionPrg{};
+        master_.reset();
+    }
+
+    static telvar::test::CompanyDb& nodo() { return *nodo_; }
+    static telvar::test::RawOdbc& m() { return Base::db().raw(); }
+    static telvar::test::RawOdbc& n() { return nodo_->raw(); }
+
+    // A node row of the master's workstation list.
+    static void AgregarNodo(int id, const QString& nombre, const QString& ip, const QString& nombreBD) {
+        m().exec(QStringLiteral("INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, Direccion, "
+                                "CuentaCajaPref, IP_Nodo, NombreBD) VALUES (%1, '%2', 1, 10, '01', '', '110505', '%3', '%4')")
+                     .arg(id)
+                     .arg(nombre, ip, nombreBD));
+    }
+    static void AgregarNodoPrueba() { AgregarNodo(2, QStringLiteral("Nodo Norte"), telvar::test::serverInfo().host, nodo().name()); }
+
+    // The same statement on both sides.
+    static void Ambos(const QString& sql) {
+        m().exec(sql);
+        n().exec(sql);
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> master_;
+    inline static std::unique_ptr<telvar::test::CompanyDb> nodo_;
+};
+
+}  // namespace telvar::sync::test

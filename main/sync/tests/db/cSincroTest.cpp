@@ -1,0 +1,281 @@
+// The change exchange between a master and a node: rows carried both ways and marked on their
+// origin, the gates before a run, the answers to duplicates, cancel and a lost connection.
+#include <gtest/gtest.h>
+
+#include "Question.h"
+#include "SincroSuite.h"
+#include "cSincro.h"
+
+namespace telvar::sync::test {
+namespace {
+
+using telvar::test::answers;
+
+class cSincroExchange : public SincroSuite<cSincroExchange> {
+protected:
+    void SetUp() override {
+        SincroSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Ambos(QStringLiteral("DROP TABLE IF EXISTS sinc_prueba"));
+        Ambos(QStringLiteral("DROP TABLE IF EXISTS sinc_trig"));
+        Ambos(QStringLiteral("CREATE TABLE sinc_prueba (Codigo varchar(10) NOT NULL, Nombre varchar(60) DEFAULT NULL, "
+                             "Valor decimal(12,2) DEFAULT NULL, Momento datetime DEFAULT NULL, Dia date DEFAULT NULL, "
+                             "Cantidad int DEFAULT NULL, Sinc char(1) DEFAULT 'N', IdSinc varchar(200) DEFAULT '', "
+                             "PRIMARY KEY (Codigo), UNIQUE KEY uk_nombre (Nombre)) ENGINE=InnoDB"));
+        Ambos(QStringLiteral("CREATE TABLE sinc_trig (Id int NOT NULL, Texto varchar(40) DEFAULT NULL, "
+                             "Sinc char(1) DEFAULT 'N', IdSinc varchar(200) DEFAULT '', PRIMARY KEY (Id)) ENGINE=InnoDB"));
+        Ambos(QStringLiteral("CREATE TRIGGER tri_sinc_trig_bu BEFORE UPDATE ON sinc_trig FOR EACH ROW BEGIN "
+                             "IF NEW.Sinc = 'Z' THEN SET NEW.Sinc = 'S'; ELSEIF OLD.Sinc = 'S' THEN SET NEW.Sinc = 'M'; "
+                             "END IF; END"));
+        AgregarNodoPrueba();
+    }
+
+    static void Mapa(const QString& tabla, const QString& llave, int idx, const QString& sep, const QString& origen,
+                     const QString& destino, int orden, const QString& filtro = QStringLiteral("NULL")) {
+        m().exec(QStringLiteral("INSERT INTO sincrobd (NomTabla, NomLlave, IdxLlave, SepTD, Origen, Destino, Filtro, Orden) "
+                                "VALUES ('%1', '%2', %3, '%4', '%5', '%6', %7, %8)")
+                     .arg(tabla, llave)
+                     .arg(idx)
+                     .arg(sep, origen, destino, filtro)
+                     .arg(orden));
+    }
+    static void MapaPruebaAmbos() {
+        Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 0, QStringLiteral("''"), QStringLiteral("NODO"),
+             QStringLiteral("MASTER"), 1);
+        Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 0, QStringLiteral("''"), QStringLiteral("MASTER"),
+             QStringLiteral("NODO"), 2);
+    }
+
+    // One run as the window starts it, with the confirmation answered Yes and then `respuestas`.
+    void Correr(cSincro& s, const std::function<void()>& respuestas = {}, const QString& opcion = QStringLiteral("CAMBIOS")) {
+        answers().answerMessage(vbYes).textContains(QStringLiteral("Enviar y Recibir Cambios"));
+        if (respuestas) respuestas();
+        s.setEDMASTER(master_.get());
+        ASSERT_TRUE(s.ListarNodos().has_value());
+        s.Cancelar = false;
+        s.BuscarCambios(opcion, 0);
+        EXPECT_FALSE(s.Procesando);
+    }
+
+    static QList<QStringList> Filas(telvar::test::RawOdbc& r, const QString& tabla = QStringLiteral("sinc_prueba")) {
+        return r.rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(tabla));
+    }
+    static QStringList Estados(telvar::test::RawOdbc& r, const QString& tabla = QStringLiteral("sinc_prueba")) {
+        QStringList l;
+        for (const QStringList& f : r.rows(QStringLiteral("SELECT CONCAT(%1, ':', Sinc, ':', IdSinc) FROM %2 ORDER BY 1")
+                                               .arg(tabla == QLatin1String("sinc_trig") ? QStringLiteral("Id")
+                                                                                          : QStringLiteral("Codigo"),
+                                                    tabla)))
+            l << f[0];
+        return l;
+    }
+    // The data columns alone (no marks), to compare both sides.
+    static QList<QStringList> Datos(telvar::test::RawOdbc& r) {
+        return r.rows(QStringLiteral("SELECT Codigo, Nombre, Valor, Momento, Dia, Cantidad FROM sinc_prueba ORDER BY 1"));
+    }
+};
+
+TEST_F(cSincroExchange, ListsNodesOtherThanLocalInIdOrder) {
+    AgregarNodo(5, QStringLiteral("Nodo Sur"), QStringLiteral("10.0.0.5"), QStringLiteral("sur"));
+    cSincro s;
+    s.setEDMASTER(master_.get());
+    EXPECT_EQ(s.ListarNodos().value_or(QStringList()), (QStringList{QStringLiteral("Nodo Norte"), QStringLiteral("Nodo Sur")}));
+    m().exec(QStringLiteral("DELETE FROM puestos WHERE IdPuesto > 1"));
+    EXPECT_FALSE(s.ListarNodos().has_value());
+}
+
+TEST_F(cSincroExchange, CarriesPendingRowsBothWaysAndMarksThemOnTheirOrigin) {
+    MapaPruebaAmbos();
+    Mapa(QStringLiteral("sinc_trig"), QStringLiteral("Id"), 0, QString(), QStringLiteral("nodo"), QStringLiteral("master"), 3,
+         QStringLiteral("''"));
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba VALUES ('N1', 'O''Brien \\\\ INSERT INTO x', 1234.50, "
+                            "'2026-03-10 14:25:36', '2026-03-10', -7, 'N', '')"));
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Sinc) VALUES ('N2', 'N')"));
+    m().exec(QStringLiteral("INSERT INTO sinc_prueba VALUES ('M1', 'Maestro', 0.05, NULL, NULL, 3, 'N', '')"));
+    n().exec(QStringLiteral("INSERT INTO sinc_trig (Id, Texto) VALUES (7, 'siete'), (8, NULL)"));
+
+    cSincro s;
+    QStringList estados;
+    QObject::connect(&s, &cSincro::MsgStatus, [&](QString& t) { estados << t; });
+    Correr(s);
+
+    EXPECT_EQ(Datos(m()), Datos(n()));
+    const QList<QStringList> enMaster = Filas(m());
+    ASSERT_EQ(enMaster.size(), 3);
+    EXPECT_EQ(enMaster[1][1], QStringLiteral("O'Brien \\ INSERT INTO x"));
+    EXPECT_EQ(enMaster[1][2], QStringLiteral("1234.50"));
+    EXPECT_EQ(enMaster[1][3], QStringLiteral("2026-03-10 14:25:36"));  // the time of day travels too
+    EXPECT_TRUE(enMaster[2][1].isNull());                              // a NULL text stays NULL
+    // Origin rows 'Z', their copies 'S'; both keep the key in IdSinc.
+    EXPECT_EQ(Estados(m()), (QStringList{"M1:Z:M1", "N1:S:N1", "N2:S:N2"}));
+    EXPECT_EQ(Estados(n()), (QStringList{"M1:S:M1", "N1:Z:N1", "N2:Z:N2"}));
+    // With the trigger both sides end 'S'.
+    EXPECT_EQ(Estados(m(), QStringLiteral("sinc_trig")), (QStringList{"7:S:7", "8:S:8"}));
+    EXPECT_EQ(Estados(n(), QStringLiteral("sinc_trig")), (QStringList{"7:S:7", "8:S:8"}));
+    EXPECT_TRUE(estados.contains(QStringLiteral("Actualizando sinc_trig... << NODO-MASTER >>")));
+    EXPECT_EQ(estados.last(), QStringLiteral("Proceso terminado."));
+
+    // A change at the node travels as an update of the row with the same IdSinc; NULL stays NULL.
+    n().exec(QStringLiteral("UPDATE sinc_prueba SET Nombre = NULL, Cantidad = 9, Sinc = 'M' WHERE Codigo = 'N1'"));
+    n().exec(QStringLiteral("UPDATE sinc_trig SET Texto = 'SIETE' WHERE Id = 7"));  // the trigger marks it 'M'
+    Correr(s);
+    EXPECT_EQ(Datos(m()), Datos(n()));
+    EXPECT_TRUE(m().scalar(QStringLiteral("SELECT Nombre FROM sinc_prueba WHERE Codigo = 'N1'")).isNull());
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT Texto FROM sinc_trig WHERE Id = 7")), QStringLiteral("SIETE"));
+    EXPECT_EQ(Estados(n(), QStringLiteral("sinc_trig")), (QStringList{"7:S:7", "8:S:8"}));
+
+    // Nothing pending: a third run sends nothing.
+    int tablas = 0;
+    QObject::connect(&s, &cSincro::InicioGrupo, [&](QString&, int&) { ++tablas; });
+    Correr(s);
+    EXPECT_EQ(tablas, 0);
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(cSincroExchange, GatesBeforeARun) {
+    MapaPruebaAmbos();
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo) VALUES ('N1')"));
+    cSincro s;
+    s.setEDMASTER(master_.get());
+    ASSERT_TRUE(s.ListarNodos());
+    // Not the master: nothing asked, nothing done.
+    Sesion().tipoServidor = QStringLiteral("NODO");
+    s.BuscarCambios(QStringLiteral("CAMBIOS"), 0);
+    Sesion().tipoServidor = QStringLiteral("master");
+    // No to the question.
+    answers().answerMessage(vbNo).textContains(QStringLiteral("Enviar y Recibir Cambios"));
+    s.BuscarCambios(QStringLiteral("CAMBIOS"), 0);
+    EXPECT_FALSE(s.Procesando);
+    // Under development.
+    answers().answerMessage(vbYes);
+    answers().answerMessage(vbOK).text(QStringLiteral("Esta funcion esta en Desarrollo"));
+    s.BuscarCambios(QStringLiteral("TODO"), 0);
+    EXPECT_TRUE(Filas(m()).isEmpty());
+    EXPECT_ALL_ANSWERED();
+
+    // A node that cannot be reached: a box, or only the status text when no option is given.
+    m().exec(QStringLiteral("UPDATE puestos SET NombreBD = 'no_existe_bd' WHERE IdPuesto = 2"));
+    cSincro otro;
+    otro.setEDMASTER(master_.get());
+    ASSERT_TRUE(otro.ListarNodos());
+    answers().answerMessage(vbYes);
+    answers().answerMessage(vbOK).text(QStringLiteral("No se pudo conectar al NODO Nodo Norte"));
+    otro.BuscarCambios(QStringLiteral("CAMBIOS"), 0);
+    QStringList estados;
+    QObject::connect(&otro, &cSincro::MsgStatus, [&](QString& t) { estados << t; });
+    answers().answerMessage(vbYes);
+    otro.BuscarCambios(QString(), 0);
+    EXPECT_EQ(estados.last(), QStringLiteral("No se pudo conectar al NODO Nodo Norte"));
+    EXPECT_FALSE(otro.Procesando);
+}
+
+TEST_F(cSincroExchange, EmptyMapEndsAtOnceAndDifferentColumnsStopTheRun) {
+    cSincro s;
+    QStringList estados;
+    QObject::connect(&s, &cSincro::MsgStatus, [&](QString& t) { estados << t; });
+    Correr(s);
+    EXPECT_EQ(estados.last(), QStringLiteral("Proceso terminado."));
+
+    n().exec(QStringLiteral("ALTER TABLE sinc_prueba CHANGE Nombre nombre varchar(60) DEFAULT NULL"));
+    MapaPruebaAmbos();
+    Mapa(QStringLiteral("sinc_trig"), QStringLiteral("Id"), 0, QString(), QStringLiteral("NODO"), QStringLiteral("MASTER"), 3);
+    n().exec(QStringLiteral("INSERT INTO sinc_trig (Id) VALUES (1)"));
+    estados.clear();
+    Correr(s, [] { answers().answerMessage(vbOK).text(QStringLiteral("Las tablas Origen y Destino son Diferentes")); });
+    EXPECT_FALSE(estados.contains(QStringLiteral("Proceso terminado.")));
+    EXPECT_TRUE(Filas(m(), QStringLiteral("sinc_trig")).isEmpty());  // later tables untouched
+}
+
+TEST_F(cSincroExchange, FilterAndDirectionFromTheMap) {
+    Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 0, QStringLiteral("''"), QStringLiteral("nodo"),
+         QStringLiteral("Master"), 1, QStringLiteral("'Cantidad > 5'"));
+    Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 0, QStringLiteral("''"), QStringLiteral("MASTER"),
+         QStringLiteral("MASTER"), 2);
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Cantidad) VALUES ('A', 1), ('B', 10)"));
+    m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Cantidad) VALUES ('C', 1)"));
+    cSincro s;
+    Correr(s);
+    EXPECT_EQ(Estados(m()), (QStringList{"B:S:B", "C:N:"}));
+    EXPECT_EQ(Estados(n()), (QStringList{"A:N:", "B:Z:B"}));
+}
+
+TEST_F(cSincroExchange, DuplicateAnswersReplaceOnlyTheRowOfTheSameKey) {
+    Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 0, QStringLiteral("''"), QStringLiteral("NODO"),
+         QStringLiteral("MASTER"), 1);
+    m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Cantidad, Sinc) VALUES "
+                            "('A', 'a maestro', 1, 'S'), ('B', 'b maestro', 1, 'S'), ('X', 'ocupado', 1, 'S')"));
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Cantidad) VALUES "
+                            "('A', 'a nodo', 2), ('B', 'b nodo', 2), ('C', 'ocupado', 2), ('D', 'd nodo', 2)"));
+    cSincro s;
+    Correr(s, [] {
+        answers().answerMessage(vbNo).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));   // A: kept
+        answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));  // B: replaced
+        // C collides on the name of another row: that row is not removed, and the table stops there.
+        answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));
+        answers().answerMessage(vbOK).textContains(QStringLiteral("Consulte a Soporte Tecnico"));
+    });
+    EXPECT_EQ(m().rows(QStringLiteral("SELECT Codigo, Nombre, Cantidad FROM sinc_prueba ORDER BY 1")),
+              (QList<QStringList>{{"A", "a maestro", "1"}, {"B", "b nodo", "2"}, {"X", "ocupado", "1"}}));
+    EXPECT_EQ(Estados(n()), (QStringList{"A:Z:A", "B:Z:B", "C:N:", "D:N:"}));
+}
+
+TEST_F(cSincroExchange, AnUpdateWithoutItsDestinationRowStaysPendingAndIsReported) {
+    Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 0, QStringLiteral("''"), QStringLiteral("NODO"),
+         QStringLiteral("MASTER"), 1);
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Sinc, IdSinc) VALUES ('P', 'perdido', 'M', 'P'), "
+                            "('Q', 'igual', 'M', 'Q')"));
+    m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Sinc, IdSinc) VALUES ('Q', 'igual', 'S', 'Q')"));
+    cSincro s;
+    Correr(s, [] { answers().answerMessage(vbOK).textContains(QStringLiteral("quedan pendientes:\r\nP")); });
+    EXPECT_EQ(Estados(n()), (QStringList{"P:M:P", "Q:Z:Q"}));
+}
+
+TEST_F(cSincroExchange, CancelStopsAfterTheCurrentRowLeavingItPending) {
+    MapaPruebaAmbos();
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo) VALUES ('A'), ('B'), ('C')"));
+    m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo) VALUES ('M')"));
+    cSincro s;
+    int finales = 0;
+    QObject::connect(&s, &cSincro::ItemGrupo, [&](int& n) {
+        if (n == 2) s.Cancelar = true;
+    });
+    QObject::connect(&s, &cSincro::FinalGrupo, [&](int&) { ++finales; });
+    Correr(s);
+    EXPECT_EQ(finales, 0);
+    EXPECT_EQ(Estados(m()), (QStringList{"A:S:A", "B:S:B", "M:N:"}));  // the master's rows were not sent
+    EXPECT_EQ(Estados(n()), (QStringList{"A:Z:A", "B:N:", "C:N:"}));
+}
+
+TEST_F(cSincroExchange, ALostConnectionStopsTheRunAndARepeatedRunLeavesBothSidesEqual) {
+    MapaPruebaAmbos();
+    for (int i = 1; i <= 5; ++i)
+        n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Cantidad) VALUES ('N%1', 'nodo %1', %1)").arg(i));
+    m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre) VALUES ('M1', 'maestro')"));
+    cSincro s;
+    bool matado = false;
+    QObject::connect(&s, &cSincro::ItemGrupo, [&](int& n) {
+        if (n == 3 && !matado) {
+            matado = true;
+            m().exec(QStringLiteral("KILL ") + s.EDNODO()->ConectionID());
+        }
+    });
+    // The node's connection drops before row 3 is marked there: the node does not reconnect.
+    Correr(s, [] {
+        answers().answerMessage(vbNo).textContains(QStringLiteral("Reconexi"));
+        answers().answerMessage(vbOK).textContains(QStringLiteral("<< Origen >>"));
+    });
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc = 'Z'")), QStringLiteral("2"));
+    // No origin row marked whose copy is missing.
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Codigo LIKE 'N%'")), QStringLiteral("3"));
+
+    // Repeated: the row that arrived unmarked meets the duplicate question; Yes ends it equal.
+    cSincro otra;
+    Correr(otra, [] { answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?")); });
+    EXPECT_EQ(Datos(m()), Datos(n()));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba")), QStringLiteral("6"));
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc IN ('N', 'M')")), QStringLiteral("0"));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc IN ('N', 'M')")), QStringLiteral("0"));
+}
+
+}  // namespace
+}  // namespace telvar::sync::test
