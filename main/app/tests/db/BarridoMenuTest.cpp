@@ -4,130 +4,23 @@
 // definition) fails the test through the scripted answerer; so does an item that opens nothing.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDate>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
-#include <QTemporaryDir>
+#include <QTreeWidget>
 
-#include "BarraEstado.h"
-#include "CargaSesion.h"
-#include "CompanyDbSuite.h"
-#include "EntornoTsrADO.h"
-#include "FrmMenu.h"
+#include "AdminSessionSuite.h"
 #include "FrmRTF.h"
-#include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
-#include "InstalarPrograma.h"
-#include "Principal.h"
-#include "ProgramFolder.h"
-#include "ScriptedAnswers.h"
 #include "Seguridad.h"
-#include "SesionPrg.h"
-#include "TsrADO.h"
-#include "TsrFechaSesion.h"
-#include "TsrParametros.h"
-#include "TsrSistemaArchivos.h"
-#include "VbDate.h"
-#include "VersionApp.h"
-#include "cAplicacion.h"
-#include "cModulo.h"
 #include "cContenedor.h"
 #include "frmContenedor.h"
-
-#include <QTreeWidget>
 
 using namespace telvar;
 using telvar::test::answers;
 
 namespace {
 
-class BarridoMenu : public telvar::test::CompanyDbSuite<BarridoMenu> {
-protected:
-    static void SetUpTestSuite() {
-        CompanyDbSuite::SetUpTestSuite();
-        carpeta_ = std::make_unique<QTemporaryDir>();
-        ProgramFolder::setPath(carpeta_->path());
-        TsrSistemaArchivos::setRutaApp(carpeta_->path());
-        // What the main window's load takes from the version text.
-        shell::CargarVersionApp();
-        Sesion().tablaForms = shell::VersionApp().TablaForms;
-        Sesion().tablaReportes = shell::VersionApp().TablaReportes;
-        Sesion().tablaVistas = shell::VersionApp().TablaVistas;
-        app::InstalarVentanasPrograma();
-        // A form that asks for its parameters gets them as they stand, as a user pressing OK.
-        Sesion().dialogoParametros = [](TsrParametros&) { return true; };
-    }
-    static void TearDownTestSuite() {
-        CompanyDbSuite::TearDownTestSuite();
-        carpeta_.reset();
-    }
-
-    void SetUp() override {
-        CompanyDbSuite::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        principal = std::make_unique<shell::Principal>();
-        principal->NuevaAplicacion();
-        principal->resize(1280, 900);
-        menu = new shell::FrmMenu;
-        principal->MostrarHija(menu);
-        GeneralPRG::RegistrarBarraEstado(principal->Barra());
-
-        // What the sign-in leaves for Admin on the starter company, step by step.
-        SesionPrg& s = Sesion();
-        s.modoDepuracion = false;
-        s.usuario = QStringLiteral("Admin");
-        s.nivelUsuario = 5;
-        const auto srv = telvar::test::serverInfo();
-        ado::ConnectionPtr cn;
-        ASSERT_TRUE(menu->fmED().AbrirCN(cn, dbaccess::MYSQL50, srv.host, db().name(), srv.user, srv.password,
-                                         QString::number(srv.port)));
-        s.fmED = &menu->fmED();
-        s.objAplicacion->setEntornoDatos(std::make_shared<appdef::EntornoTsrADO>(menu->fmED()));
-        auto p = s.objAplicacion->ParametrosAPP();
-        for (const char* texto : {"MesAbierto", "NombrePuesto", "IdUsuario", "NombreUsuario", "ClaveUsuario", "ServerIP"})
-            p->Add(QString::fromLatin1(texto), QStringLiteral("Texto"));
-        for (const char* numero : {"CentroCostos", "Puesto", "Sucursal"})
-            p->Add(QString::fromLatin1(numero), QStringLiteral("Numero"));
-        const QDate hoy(2026, 3, 10);
-        s.anioFiscal = QStringLiteral("2026");
-        s.fechaProg = VbDate::fromQDate(hoy);
-        ASSERT_TRUE(shell::CargarParametros()) << answers().report().toStdString();
-        menu->FS().setED(&menu->fmED());
-        menu->FS().FechaSesion(QString(), s.fechaProg);
-        ASSERT_TRUE(menu->RevisarEsquema());
-        s.mesACT = hoy.toString(QStringLiteral("yyMM"));
-        menu->CrearMenu();
-        ASSERT_GT(menu->CountM, 0);
-    }
-    void TearDown() override {
-        if (principal) principal->AreaMDI()->closeAllSubWindows();
-        QApplication::processEvents();
-        principal.reset();
-        GeneralPRG::RegistrarBarraEstado(nullptr);
-        Sesion().fmED = nullptr;
-        Sesion().usuario.clear();
-    }
-
-    // The windows open besides the menu window, by title.
-    QStringList ventanas() const {
-        QStringList l;
-        for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
-            if (sub->widget() && sub->widget() != menu) l << sub->widget()->windowTitle();
-        return l;
-    }
-    void cerrarVentanas() {
-        for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
-            if (sub->widget() != menu) sub->close();
-        QApplication::processEvents();
-    }
-
-    inline static std::unique_ptr<QTemporaryDir> carpeta_;
-    std::unique_ptr<shell::Principal> principal;
-    shell::FrmMenu* menu = nullptr;
-};
+class BarridoMenu : public telvar::test::AdminSessionSuite<BarridoMenu> {};
 
 // First of the suite: a closed menu window ends the application's event loops, and these
 // windows are modal.
@@ -184,7 +77,7 @@ TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
             EXPECT_FALSE(principal->Barra()->TextoPanel(1).contains(QStringLiteral("No se cargo")))
                 << principal->Barra()->TextoPanel(1).toStdString();
             if (o.Tipo == shell::TsrFormulario) {
-                EXPECT_EQ(ventanas().size(), 1) << ventanas().join(u',').toStdString();
+                EXPECT_EQ(windows().size(), 1) << windows().join(u',').toStdString();
                 abiertos << o.Caption;
             }
             EXPECT_ALL_ANSWERED();
@@ -198,7 +91,7 @@ TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
 TEST_F(BarridoMenu, WorkstationChooserOpensFromTheSistemaMenu) {
     principal->EjecutarMenu(QStringLiteral("mnuPuestos"));
     QApplication::processEvents();
-    EXPECT_EQ(ventanas(), QStringList{QStringLiteral("Puestos")});
+    EXPECT_EQ(windows(), QStringList{QStringLiteral("Puestos")});
 }
 
 TEST_F(BarridoMenu, TheLongTextEditorOpensFromTheSistemaMenuOverTheConfiguration) {
@@ -216,7 +109,7 @@ TEST_F(BarridoMenu, TheLongTextEditorOpensFromTheSistemaMenuOverTheConfiguration
 TEST_F(BarridoMenu, ContainerExplorerOpensFromTheSistemaMenuWithTheStarterContainer) {
     principal->EjecutarMenu(QStringLiteral("mnuConte"));
     QApplication::processEvents();
-    ASSERT_EQ(ventanas(), QStringList{QStringLiteral("Contenedor")});
+    ASSERT_EQ(windows(), QStringList{QStringLiteral("Contenedor")});
     containers::frmContenedor* w = nullptr;
     for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
         if (auto* c = qobject_cast<containers::frmContenedor*>(sub->widget())) w = c;
@@ -229,13 +122,13 @@ TEST_F(BarridoMenu, ContainerExplorerOpensFromTheSistemaMenuWithTheStarterContai
     EXPECT_EQ(w->Contenedor().Tipo(), QStringLiteral("COMPLETO"));
     // A second request brings the same window forward.
     principal->EjecutarMenu(QStringLiteral("mnuConte"));
-    EXPECT_EQ(ventanas().size(), 1);
+    EXPECT_EQ(windows().size(), 1);
 }
 
 TEST_F(BarridoMenu, SerialInquiryOpensOnceFromTheToolsMenu) {
     for (int vez = 0; vez < 2; ++vez) principal->EjecutarMenu(QStringLiteral("MnuEntSeriales"));
     QApplication::processEvents();
-    EXPECT_EQ(ventanas(), QStringList{QStringLiteral("Seriales")});
+    EXPECT_EQ(windows(), QStringList{QStringLiteral("Seriales")});
     EXPECT_ALL_ANSWERED();
 }
 

@@ -6,47 +6,26 @@
 
 #include <QApplication>
 #include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "CargaSesion.h"
+#include "AdminSessionSuite.h"
 #include "Campo.h"
-#include "CompanyDbSuite.h"
-#include "Contabilizacion.h"
-#include "EntornoTsrADO.h"
-#include "FrmMenu.h"
-#include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
 #include "InstalarReportes.h"
-#include "Principal.h"
-#include "ProgramFolder.h"
-#include "RegistrarDocumentos.h"
+#include "LectorPdf.h"
 #include "ReportesPrueba.h"
 #include "Rejilla.h"
 #include "RejillaEsp.h"
-#include "ScriptedAnswers.h"
-#include "SesionPrg.h"
-#include "TsrADO.h"
-#include "button/TsrButton.h"
-#include "TsrFechaSesion.h"
 #include "TsrImpresora.h"
-#include "TsrParametros.h"
 #include "TsrPrinterCOM.h"
-#include "TsrSistemaArchivos.h"
-#include "VbDate.h"
 #include "VentanasContabilidad.h"
-#include "VentanasDatos.h"
-#include "VersionApp.h"
-#include "cAplicacion.h"
-#include "cContabilidad.h"
-#include "cModulo.h"
+#include "button/TsrButton.h"
 #include "dlgAP.h"
-#include "frmVistaPrev.h"
 #include "frmDocumentosES.h"
+#include "frmVistaPrev.h"
 #include "items/FrmItemsFV.h"
 
 using namespace telvar;
@@ -54,66 +33,11 @@ using telvar::test::answers;
 
 namespace {
 
-class LedgerRoadTest : public test::CompanyDbSuite<LedgerRoadTest> {
+class LedgerRoadTest : public test::AdminSessionSuite<LedgerRoadTest> {
 protected:
-    static void SetUpTestSuite() {
-        CompanyDbSuite::SetUpTestSuite();
-        carpeta_ = std::make_unique<QTemporaryDir>();
-        ProgramFolder::setPath(carpeta_->path());
-        TsrSistemaArchivos::setRutaApp(carpeta_->path());
-        // The program's windows by name and the posting of a saved document, as at start-up.
-        forms::VentanaDatos::Registrar();
-        documents::RegistrarVentanasDocumentos();
-        accounting::RegistrarVentanasContabilidad();
-        accounting::RegistrarManejadoresContabilidad();
-        documents::InstalarContabilizacion([](dbaccess::TsrADO& ed, ado::RecordsetPtr rs, const QString& grupo, bool mudo) {
-            const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);
-            return documents::ResultadoContabilizacion{r.Ok, r.ErrorNum, r.ErrorDes, r.Motivo};
-        });
-    }
-    static void TearDownTestSuite() {
-        documents::InstalarContabilizacion({});
-        CompanyDbSuite::TearDownTestSuite();
-        carpeta_.reset();
-    }
-
     void SetUp() override {
-        CompanyDbSuite::SetUp();
+        AdminSessionSuite::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        principal = std::make_unique<shell::Principal>();
-        principal->NuevaAplicacion();
-        principal->resize(1280, 900);
-        menu = new shell::FrmMenu;
-        principal->MostrarHija(menu);
-        GeneralPRG::RegistrarBarraEstado(principal->Barra());
-
-        // What the sign-in leaves for Admin on the starter company.
-        SesionPrg& s = Sesion();
-        s.modoDepuracion = false;
-        s.usuario = QStringLiteral("Admin");
-        s.nivelUsuario = 5;
-        const auto srv = test::serverInfo();
-        ado::ConnectionPtr cn;
-        ASSERT_TRUE(menu->fmED().AbrirCN(cn, dbaccess::MYSQL50, srv.host, db().name(), srv.user, srv.password,
-                                         QString::number(srv.port)));
-        s.fmED = &menu->fmED();
-        s.objAplicacion->setEntornoDatos(std::make_shared<appdef::EntornoTsrADO>(menu->fmED()));
-        auto p = s.objAplicacion->ParametrosAPP();
-        for (const char* texto : {"MesAbierto", "NombrePuesto", "IdUsuario", "NombreUsuario", "ClaveUsuario", "ServerIP"})
-            p->Add(QString::fromLatin1(texto), QStringLiteral("Texto"));
-        for (const char* numero : {"CentroCostos", "Puesto", "Sucursal"}) p->Add(QString::fromLatin1(numero), QStringLiteral("Numero"));
-        ASSERT_TRUE(shell::CargarVersionApp());
-        s.tablaForms = shell::VersionApp().TablaForms;
-        s.tablaReportes = shell::VersionApp().TablaReportes;
-        s.tablaVistas = shell::VersionApp().TablaVistas;
-        s.anioFiscal = QStringLiteral("2026");
-        s.fechaProg = VbDate::dateSerial(2026, 3, 10);
-        ASSERT_TRUE(shell::CargarParametros()) << answers().report().toStdString();
-        menu->FS().setED(&menu->fmED());
-        menu->FS().FechaSesion(QString(), s.fechaProg);
-        s.mesACT = QStringLiteral("2603");
-        menu->CrearMenu();
-        ASSERT_GT(menu->CountM, 0);
         // A supervisor's answer to the special permissions: granted, except the offer to review
         // the sale prices of a purchase, which the user lets pass.
         GeneralPRG::InstalarAutorizar([](const QString& c, const QString&, int, const QString&, QString&, QString&,
@@ -121,40 +45,17 @@ protected:
             return c != QStringLiteral("03_200");
         });
         // Every printer writes a PDF file.
-        reports::InstalarReportesIniciales(carpeta_->filePath(QStringLiteral("Reportes")));
+        reports::InstalarReportesIniciales(folder_->filePath(QStringLiteral("Reportes")));
         impresoras = std::make_unique<reports::testing::ImpresorasPrueba>(salida.path());
-        reportctl::RegistrarTsrPrinterCOM();
         ctl = std::make_unique<reportctl::TsrPrinterCOM>();
         reports::TsrImpresora::InstalarControl([this] { return ctl.get(); });
     }
     void TearDown() override {
         reports::TsrImpresora::InstalarControl(nullptr);
         GeneralPRG::InstalarAutorizar({});
-        if (principal) principal->AreaMDI()->closeAllSubWindows();
-        QApplication::processEvents();
-        principal.reset();
-        GeneralPRG::RegistrarBarraEstado(nullptr);
-        Sesion().fmED = nullptr;
-        Sesion().usuario.clear();
+        AdminSessionSuite::TearDown();
     }
 
-    // A click on the menu item of that caption; the window it opened.
-    QWidget* Abrir(const QString& titulo) {
-        for (int k = 1; k <= menu->CountM; ++k) {
-            shell::cModulo* panel = menu->ModuloN(k);
-            for (int i = 1; i <= panel->Count(); ++i) {
-                const shell::cOpcion o = panel->Opcion(i);
-                if (o.Caption != titulo) continue;
-                menu->ModuloN_Click(o);
-                QMdiSubWindow* sub = principal->AreaMDI()->subWindowList().isEmpty()
-                                         ? nullptr
-                                         : principal->AreaMDI()->subWindowList().last();
-                return sub ? sub->widget() : nullptr;
-            }
-        }
-        ADD_FAILURE() << "no menu item " << titulo.toStdString();
-        return nullptr;
-    }
     // What the user does in the modal dialog the next step opens.
     template <class D>
     static void EnDialogo(std::function<void(D&)> pasos) {
@@ -192,17 +93,14 @@ protected:
     }
     QString Valor(const QString& sql) { return db().raw().scalar(sql); }
 
-    inline static std::unique_ptr<QTemporaryDir> carpeta_;
     QTemporaryDir salida;
-    std::unique_ptr<shell::Principal> principal;
-    shell::FrmMenu* menu = nullptr;
     std::unique_ptr<reports::testing::ImpresorasPrueba> impresoras;
     std::unique_ptr<reportctl::TsrPrinterCOM> ctl;
 };
 
 TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherThatTheJournalPrints) {
     // --- A purchase invoice: the header, two lines typed in the grid, saved and posted. ---
-    auto* compra = qobject_cast<documents::frmDocumentosES*>(Abrir(QStringLiteral("Facturas de compra")));
+    auto* compra = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de compra")));
     ASSERT_TRUE(compra);
     engine::BotonesStandard* b = compra->Botones();
     b->cmdBD_Click(4);
@@ -239,7 +137,7 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
               "GEN001:10,PAP001:5");
 
     // --- A sales invoice of two articles through its item dialog. ---
-    auto* venta = qobject_cast<documents::frmDocumentosES*>(Abrir(QStringLiteral("Facturas de venta")));
+    auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
     ASSERT_TRUE(venta);
     engine::BotonesStandard* bv = venta->Botones();
     bv->cmdBD_Click(4);
@@ -274,7 +172,7 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
     EXPECT_EQ(Valor("SELECT Aprobado FROM documentossalida WHERE IdDocSal = '" + idVenta + "'"), "-1");
 
     // Posted from the day's interface: its voucher balances to the invoice total.
-    auto* interfaz = qobject_cast<accounting::frmInterface*>(Abrir(QStringLiteral("Interface Contable")));
+    auto* interfaz = qobject_cast<accounting::frmInterface*>(openMenuItem(QStringLiteral("Interface Contable")));
     ASSERT_TRUE(interfaz);
     answers().answerMessage(vbYes).text(QStringLiteral("Desea Contabilizar Estos Documentos"));
     answers().answerMessage(vbNo).title(QStringLiteral("Registro de eventos"));
@@ -293,7 +191,7 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
               "110505:13830.0000/0.0000,240805:0.0000/1330.0000,413595:0.0000/12500.0000");
 
     // The journal book prints it.
-    auto* libros = qobject_cast<accounting::frmLibros*>(Abrir(QStringLiteral("Libros Oficiales")));
+    auto* libros = qobject_cast<accounting::frmLibros*>(openMenuItem(QStringLiteral("Libros Oficiales")));
     ASSERT_TRUE(libros);
     libros->ListLibros()->setCurrentRow(0);
     answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Libro Diario|Impresora A"), false});
