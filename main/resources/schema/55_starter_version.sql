@@ -16,4 +16,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (7, 'Columnas de documentos, traslados, items y comprobantes', 'root', NOW()),
   (8, 'Rutinas de claves para las cuentas compartidas', 'root', NOW()),
   (9, 'Planes de cartera y autorizaciones de crédito', 'root', NOW()),
-  (10, 'Producto de los seriales de salida', 'root', NOW());
+  (10, 'Producto de los seriales de salida', 'root', NOW()),
+  (11, 'Totales de los documentos desde sus items', 'root', NOW());

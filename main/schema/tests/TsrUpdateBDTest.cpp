@@ -41,7 +41,8 @@ protected:
         auto& raw = db().raw();
         raw.exec(TsrUpdateBD::StrObjDef("check_update").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS"));
         raw.exec("REPLACE INTO check_update (ID, Descripcion, Usuario) VALUES (1, 'a', 'root'), (2, 'b', 'root'), "
-                 "(4, 'c', 'root'), (5, 'd', 'root'), (6, 'e', 'root'), (7, 'f', 'root'), (8, 'g', 'root'), (9, 'h', 'root'), (10, 'i', 'root')");
+                 "(4, 'c', 'root'), (5, 'd', 'root'), (6, 'e', 'root'), (7, 'f', 'root'), (8, 'g', 'root'), (9, 'h', 'root'), (10, 'i', 'root'), "
+                 "(11, 'j', 'root')");
         raw.exec("UPDATE controlversion SET Version = '3.5.5'");
         ed->CargarListaTablas();
     }
@@ -366,6 +367,50 @@ TEST_F(UpdateBD, ExitSerialsGetTheirProductAndEntrySerialsMayRepeat) {
     EXPECT_EQ(raw.scalar("SELECT MIN(NON_UNIQUE) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
                          "TABLE_NAME = 'seriales_entradas' AND INDEX_NAME = 'ProductoSerial'"),
               "1");
+}
+
+TEST_F(UpdateBD, AnOlderDatabaseGetsTheTriggersThatKeepDocumentTotals) {
+    auto& raw = db().raw();
+    for (const char* t : {"itemssalidas_ai", "itemssalidas_ad", "itemssalidas_au", "itemsentradas_ai", "itemsentradas_ad",
+                          "itemsentradas_au"})
+        raw.exec(QStringLiteral("DROP TRIGGER tri_totales_%1").arg(QLatin1String(t)));
+    raw.exec("DROP PROCEDURE TotalesDocSalida");
+    raw.exec("DROP PROCEDURE TotalesDocEntrada");
+    raw.exec("DELETE FROM check_update WHERE ID = 11");
+    // A header saved by the older program keeps its totals through the upgrade.
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, SubTotal, IVA, TotalDoc) VALUES ('T-OLD', 'FV', 100, 19, 119)");
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento) VALUES ('T-NEW', 'FV')");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento) VALUES ('T-IN', 'FC')");
+    const auto disparadores = [&] {
+        return raw.scalar("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+                          "TRIGGER_NAME LIKE 'tri\\_totales\\_%'");
+    };
+    sesion.nivel = 4;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(disparadores(), "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 11"), "0");
+
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 11"), "ana");
+    EXPECT_EQ(disparadores(), "6");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = 'T-OLD'"),
+              "100.0000|19.0000|119.0000");
+    // Lines written from now on keep their header's totals.
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
+             "('T-NEW-1', 'T-NEW', 'GEN001', 2, 1000, 0.1, 0.19), ('T-NEW-2', 'T-NEW', 'PAP001', 1, 500, 0, 0)");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
+             "('T-IN-1', 'T-IN', 'GEN001', 3, 100, 0, 0.19)");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = 'T-NEW'"),
+              "2300.0000|342.0000|2642.0000");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentosentrada WHERE IdDocEnt = 'T-IN'"),
+              "300.0000|57.0000|357.0000");
+
+    // Run again on a database that has them, the step replaces them.
+    raw.exec("DELETE FROM check_update WHERE ID = 11");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 11"), "1");
+    EXPECT_EQ(disparadores(), "6");
 }
 
 }  // namespace

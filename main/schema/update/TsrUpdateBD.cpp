@@ -403,6 +403,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(8)) RutinasCuentas();
         if (menu && !hechos.contains(9)) ColumnasCartera();
         if (menu && !hechos.contains(10)) ColumnasSeriales();
+        if (menu && !hechos.contains(11)) TotalesDocumentos();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -658,22 +659,40 @@ void TsrUpdateBD::ColumnasDocumentos() {
 }
 
 void TsrUpdateBD::RutinasCuentas() {
-    // Only a level-5 account may create routines; the routines act with its rights. The shared
+    // The routines act with the rights of the level-5 account that creates them. The shared
     // accounts get their table-by-table rights at the next administrator's sign-in.
-    if (sesion_.nivel < 5) return;
+    EjecutarArchivo(8, QStringLiteral("Rutinas de claves para las cuentas compartidas"), kSecurityRoutinesFile,
+                    QStringLiteral("No fué posible crear las rutinas de claves de los usuarios.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::TotalesDocumentos() {
+    // Headers saved before keep the totals they were saved with; lines written from now on
+    // keep them.
+    EjecutarArchivo(11, QStringLiteral("Totales de los documentos desde sus items"), kDocumentTotalsFile,
+                    QStringLiteral("No fué posible crear los totales de los documentos.\nConsulte a soporte."));
+}
+
+bool TsrUpdateBD::EjecutarArchivo(int id, const QString& descripcion, const char* archivo, const QString& fallo) {
+    // Only a level-5 account may create routines and triggers.
+    if (sesion_.nivel < 5) return false;
     bool ok = true;
-    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kSecurityRoutinesFile))))
+    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(archivo))))
         ok = ok && ED->ExecuteSQL(s.text);
-    if (ok) {
-        try {
-            ED->CN()->executePrepared(QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES "
-                                                     "(8, 'Rutinas de claves para las cuentas compartidas', ?, Now())"),
-                                      {ado::ParamValue::of(Variant(sesion_.usuario))});
-            return;
-        } catch (const std::exception&) {
-        }
+    if (ok && RegistrarPaso(id, descripcion)) return true;
+    Ask::msgBox(fallo, vbCritical);
+    return false;
+}
+
+bool TsrUpdateBD::RegistrarPaso(int id, const QString& descripcion) {
+    try {
+        ED->CN()->executePrepared(QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES "
+                                                 "(?, ?, ?, Now())"),
+                                  {ado::ParamValue::of(Variant(id)), ado::ParamValue::of(Variant(descripcion)),
+                                   ado::ParamValue::of(Variant(sesion_.usuario))});
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
-    Ask::msgBox(QStringLiteral("No fué posible crear las rutinas de claves de los usuarios.\nConsulte a soporte."), vbCritical);
 }
 
 void TsrUpdateBD::ColumnasCartera() {
@@ -722,16 +741,7 @@ bool TsrUpdateBD::AgregarColumnas(int id, const QString& descripcion, const std:
                             QStringLiteral("` ") + QString::fromLatin1(c.definicion) + u';') &&
              ok;
     }
-    if (ok) {
-        try {
-            ED->CN()->executePrepared(QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES "
-                                                     "(?, ?, ?, Now())"),
-                                      {ado::ParamValue::of(Variant(id)), ado::ParamValue::of(Variant(descripcion)),
-                                       ado::ParamValue::of(Variant(sesion_.usuario))});
-            return true;
-        } catch (const std::exception&) {
-        }
-    }
+    if (ok && RegistrarPaso(id, descripcion)) return true;
     Ask::msgBox(fallo, vbCritical);
     return false;
 }

@@ -125,14 +125,20 @@ private:
     void ColumnasCartera();
     // Step 10: the product of exit serials, and serials of one product on several entry lines.
     void ColumnasSeriales();
+    // Step 11: the triggers that keep the document headers' totals with their lines (level 5 only).
+    void TotalesDocumentos();
     struct Columna {
         const char* tabla;
         const char* campo;
         const char* definicion;
         bool ampliar = false;  // an existing column is redefined (widened) too
     };
+    // Runs a schema file again (level 5 only) and records step `id`; a failure is told with `fallo`.
+    bool EjecutarArchivo(int id, const QString& descripcion, const char* archivo, const QString& fallo);
     // Adds each missing column (level 5 only) and records step `id`; a failure is told with `fallo`.
     bool AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas, const QString& fallo);
+    // Records step `id` as applied by the session's user.
+    bool RegistrarPaso(int id, const QString& descripcion);
     void Terminar();
     bool Refusar(const QString& version);
     // Leaves the ALTER of the third parties' name columns in SentenciaSQL; runs nothing.
