@@ -24,6 +24,48 @@ QString ReemplazarTodo(QString texto, const QString& frase, const QString& por,
     return texto.replace(frase, por, cs);
 }
 
+// The column a refusal names ("for column 'c'" or "for column `d`.`t`.`c`"), unquoted; empty
+// when the text names none.
+QString ColumnaRechazo(const QString& t) {
+    const QString frase = QStringLiteral("for column ");
+    const int p = t.indexOf(frase);
+    if (p < 0) return QString();
+    QString resto = t.mid(p + frase.size());
+    const int fila = resto.indexOf(QStringLiteral(" at row"));
+    if (fila >= 0) resto.truncate(fila);
+    resto = resto.trimmed();
+    const int punto = resto.lastIndexOf(QStringLiteral("`.`"));
+    if (punto >= 0) resto = resto.mid(punto + 2);
+    return resto.remove(u'`').remove(u'\'').trimmed();
+}
+
+// The value a refusal quotes ("Incorrect integer value: 'abc' for ..."), quotes included.
+QString ValorRechazo(const QString& t) {
+    const int p = t.indexOf(QStringLiteral("value: '"));
+    if (p < 0) return QString();
+    const int inicio = p + 7;
+    const int fin = t.indexOf(QStringLiteral("' for column"), inicio + 1);
+    return fin > inicio ? t.mid(inicio, fin - inicio + 1) : t.mid(inicio).trimmed();
+}
+
+// The child table of a parent row refused for its children ("fails (`d`.`hijo`, CONSTRAINT").
+QString TablaHija(const QString& t) {
+    const QString frase = QStringLiteral("constraint fails (");
+    const int p = t.indexOf(frase);
+    if (p < 0) return QString();
+    const int inicio = p + frase.size();
+    const int coma = t.indexOf(u',', inicio);
+    if (coma < 0) return QString();
+    QString nombre = t.mid(inicio, coma - inicio).trimmed();
+    const int punto = nombre.lastIndexOf(QStringLiteral("`.`"));
+    if (punto >= 0) nombre = nombre.mid(punto + 2);
+    return nombre;
+}
+
+QString ParaCampo(const QString& columna) {
+    return columna.isEmpty() ? QString() : QStringLiteral(" para el campo << ") + columna + QStringLiteral(" >>");
+}
+
 }  // namespace
 
 QString TraductorErrores::TextoServidor(const QString& descripcion) {
@@ -95,11 +137,36 @@ ErrorTraducido TraductorErrores::Traducir(int nativo, const QString& textoServid
     case 1136:
     case 1146:
     case 1164:
-    case 1205:
     case 1235:
     case 1267:
-    case 1451:
         return {nativo, t};
+    // The refusals a user meets while typing and saving read in the user's words; the codes
+    // stay the server's, which callers test.
+    case 1205:
+        return {1205, QStringLiteral("El registro está bloqueado por otro usuario. Intente de nuevo en un momento")};
+    case 1213:
+        return {CodigoError::NoTraducido,
+                QStringLiteral("Otro usuario estaba cambiando los mismos registros. Intente de nuevo")};
+    case 1451: {
+        const QString hija = TablaHija(t);
+        return {1451, QStringLiteral("No se puede eliminar o cambiar este registro: otros registros ") +
+                          (hija.isEmpty() ? QString() : QStringLiteral("de la tabla (") + hija + QStringLiteral(") ")) +
+                          QStringLiteral("dependen de él")};
+    }
+    case 1406:
+        return {CodigoError::NoTraducido, QStringLiteral("El texto es demasiado largo") + ParaCampo(ColumnaRechazo(t))};
+    case 1264:
+        return {CodigoError::NoTraducido,
+                QStringLiteral("El número está fuera del rango permitido") + ParaCampo(ColumnaRechazo(t))};
+    case 1265:
+        return {CodigoError::NoTraducido, QStringLiteral("El valor no es válido") + ParaCampo(ColumnaRechazo(t))};
+    case 1292:
+    case 1366: {
+        const QString valor = ValorRechazo(t);
+        return {CodigoError::NoTraducido, QStringLiteral("El valor ") +
+                                              (valor.isEmpty() ? QString() : QStringLiteral("<< ") + valor + QStringLiteral(" >> ")) +
+                                              QStringLiteral("no es válido") + ParaCampo(ColumnaRechazo(t))};
+    }
     case 1046:
         return {CodigoError::SinBaseDatos, QStringLiteral("No hay una Base de Datos Activa")};
     case 1048: {

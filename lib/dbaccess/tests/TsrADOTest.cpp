@@ -121,6 +121,8 @@ TEST_F(TsrADOTest, ServerErrorsBecomeSystemCodes) {
     raw.exec("CREATE TABLE hijo (id INT PRIMARY KEY, pid INT NOT NULL, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES "
              "padre (id)) ENGINE=InnoDB");
     raw.exec("INSERT INTO padre VALUES (1)");
+    raw.exec("INSERT INTO hijo VALUES (5, 1)");
+    raw.exec("CREATE TABLE corto (nombre VARCHAR(3), n TINYINT UNSIGNED, f DATE) ENGINE=InnoDB");
     struct Caso {
         QString sql;
         bool resultado;
@@ -138,6 +140,15 @@ TEST_F(TsrADOTest, ServerErrorsBecomeSystemCodes) {
         {"ALTER TABLE padre ADD id INT /*IGNOREERROR1060*/", true, 99, "Error previsto por /*IGNOREERROR1060*/\r\n"},
         {"SELECT zz FROM padre /*IGNOREERROR1060*/", false, 190, "No existe el Campo"},
         {"INSERT INTO padre VALUES ('/*IGNOREERROR*/')", false, 200, ""},
+        // What a user meets while saving, in the user's words.
+        {"DELETE FROM padre WHERE id = 1", false, 1451,
+         "No se puede eliminar o cambiar este registro: otros registros de la tabla (`hijo`)"},
+        {"INSERT INTO corto VALUES ('abcdef', 1, NULL)", false, 200, "El texto es demasiado largo para el campo << nombre >>"},
+        {"INSERT INTO corto VALUES ('a', 300, NULL)", false, 200,
+         "El número está fuera del rango permitido para el campo << n >>"},
+        {"INSERT INTO corto VALUES ('a', 'x', NULL)", false, 200, "El valor << 'x' >> no es válido para el campo << n >>"},
+        {"INSERT INTO corto VALUES ('a', 1, '2026-13-45')", false, 200,
+         "El valor << '2026-13-45' >> no es válido para el campo << f >>"},
         {"CREATE TABLE padre (a INT)", false, 1050, "El Objeto que esta intentando crear ya Existe"},
     };
     for (const auto& c : casos) {
