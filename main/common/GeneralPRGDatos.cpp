@@ -17,6 +17,17 @@
 
 namespace telvar::GeneralPRG {
 
+bool ConexionVerificada(dbaccess::TsrADO* ed) {
+    if (ed && ed->VariablesEntorno()) return true;
+    if (Ask::msgBox(QStringLiteral("Ha perdido conexión con el Servidor ¿desea reestablecerla?"), vbYesNo,
+                    QStringLiteral("Error de Conección")) != vbYes)
+        return false;
+    if (ed && ed->ReAbrirCN()) return true;
+    Ask::msgBox(QStringLiteral("No se ha podido establecer conexión con el Servidor"), vbInformation,
+                QStringLiteral("Error de Conección"));
+    return false;
+}
+
 using dbaccess::TsrADO;
 
 namespace {

@@ -22,6 +22,10 @@ QString LeerFormBD(const QString& codigo);
 // "VIS") definition, into "<program>/<carpeta>/<code>.<extension>".
 QString LeerDefinicion(const QString& codigo, const QString& tipo, const QString& carpeta, const QString& extension);
 
+// The session's connection answers, or the user had it reopened after "Ha perdido conexión con el
+// Servidor ¿desea reestablecerla?"; false when the user declined or reopening failed (told).
+bool ConexionVerificada(dbaccess::TsrADO* ed);
+
 // Lets the user choose a salesperson of the workstation; a salesperson with a key must type it.
 bool SeleccionarVendedor(QString& codigo, const QString& parteIni = QString());
 // The synchronisation database named by the session company's row of `empresas` (the first row

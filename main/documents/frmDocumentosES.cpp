@@ -83,7 +83,7 @@ void frmDocumentosES::Registrar() {
                                          []() -> std::unique_ptr<QWidget> { return std::make_unique<frmDocumentosES>(); });
 }
 
-frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(parent) {
+frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(parent, Carga::VerificarConexion) {
     setObjectName(QStringLiteral("frmDocumentosES"));
     cmdItems_ = new QPushButton(QStringLiteral("Items"), banda_);
     cmdItems_->setObjectName(QStringLiteral("CmdItems"));
@@ -169,6 +169,7 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
     StepRunner run(Sesion().modoDepuracion);
     run.setTitle(QStringLiteral("Error Inesperado [Sub CmdPru_Click]"));
     run.step(QStringLiteral("Configuracion"), [this] { LeerConfiguracionVentas(); });
+    run.step(QStringLiteral("Diseno"), [this] { DisenoInicial(); });
     run.step(QStringLiteral("TipoDocumento"), [this] { TipoDocumentoInicial(); });
     run.step(QStringLiteral("Campos"), [this] { ConectarCampos(); });
     // The record the engine showed while loading, before these handlers were there.

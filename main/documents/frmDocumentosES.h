@@ -3,6 +3,7 @@
 // the document's own save (number taken inside the transaction), the work after a save, costing
 // of purchases, the Items button that opens the item dialog the definition names, and the
 // approval dialog on Ctrl+F5.
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,8 @@ public:
     Currency TotalDoc;
 
     QPushButton* CmdItems() const { return cmdItems_; }
+    // The document number area: the first two header fields at the header's top right.
+    QFrame* FraNumero() const { return fraNumero_; }
 
     // The transfer panel (option panel 3): review ("REVISAR") or carry out ("EFECTUAR") the
     // shown exit transfer against its entry transfer, and the panel's button.
@@ -143,9 +146,12 @@ protected:
     void ActSubtotales() override;
     bool eventFilter(QObject* obj, QEvent* e) override;
     bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     std::function<void()> BotonPropio(const QString& nombre) override;
 
 private:
+    void DisenoInicial();
+    void CrearNumero();
     void LeerConfiguracionVentas();
     void TipoDocumentoInicial();
     void ConectarCampos();
@@ -183,6 +189,7 @@ private:
     bool buscandoCT_ = false;
     bool generandoCT_ = false;
     QPushButton* cmdItems_ = nullptr;
+    QFrame* fraNumero_ = nullptr;
     PanelTraslado traslado_;
     QLabel* lblEstadoTR_ = nullptr;
     QLineEdit* ptoSal_ = nullptr;

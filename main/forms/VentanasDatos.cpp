@@ -25,6 +25,7 @@
 #include "mFotos.h"
 #include "EventosCampos.h"
 #include "GeneralPRG.h"
+#include "GeneralPRGDatos.h"
 #include "ReglasDetalles.h"
 #include "CuentaUsuario.h"
 #include "CuentasServidor.h"
@@ -845,7 +846,10 @@ void FrmNR::Salida(bool& OpResp) {
 
 // --- frmMaestroDetalles ---
 
-frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : VentanaDatos(TipoVentana::MaestroDetalles, parent) {
+frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : frmMaestroDetalles(parent, Carga::Normal) {}
+
+frmMaestroDetalles::frmMaestroDetalles(QWidget* parent, Carga carga)
+    : VentanaDatos(TipoVentana::MaestroDetalles, parent), carga_(carga) {
     setObjectName(QStringLiteral("frmMaestroDetalles"));
     CrearRejillaVista();
     CrearSubtotales(new dataforms::TsrCampo(this));
@@ -906,6 +910,7 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent) : VentanaDatos(TipoVenta
 }
 
 bool frmMaestroDetalles::AbrirConexion() {
+    if (carga_ == Carga::VerificarConexion && !GeneralPRG::ConexionVerificada(Sesion().fmED)) return false;
     propia_ = std::make_unique<dbaccess::TsrADO>();
     dbaccess::TsrADO* s = Sesion().fmED;
     if (!s || !s->AbrirGemela(*propia_)) {

@@ -215,6 +215,9 @@ public:
     void AbrirCuentasTDFP(const Variant& VrLlave);
 
 protected:
+    // The document window first checks the session's connection and asks to reopen it.
+    enum class Carga { Normal, VerificarConexion };
+    frmMaestroDetalles(QWidget* parent, Carga carga);
     bool AbrirConexion() override;
     void DespuesDeGuardar() override;
     bool eventFilter(QObject* obj, QEvent* e) override;
@@ -224,6 +227,7 @@ protected:
 private:
     void TipoDocumento();
     grid::RejillaEsp* rejilla_ = nullptr;
+    Carga carga_ = Carga::Normal;
 };
 
 }  // namespace telvar::forms

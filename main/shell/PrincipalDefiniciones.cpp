@@ -148,16 +148,7 @@ void Principal::AppTsrWE_BuscarConf(QString& CodForm, QString& FileName, bool& D
 }
 
 void Principal::AppTsrWE_VerificarConexion(bool& Cancel) {
-    TsrADO* ed = Sesion().fmED;
-    if (ed && ed->VariablesEntorno()) return;
-    if (Ask::msgBox(QStringLiteral("Ha perdido conexión con el Servidor ¿desea reestablecerla?"), vbYesNo,
-                    QStringLiteral("Error de Conección")) != vbYes) {
-        Cancel = true;
-        return;
-    }
-    if (ed && ed->ReAbrirCN()) return;
-    Ask::msgBox(QStringLiteral("No se ha podido establecer conexión con el Servidor"), vbInformation, QStringLiteral("Error de Conección"));
-    Cancel = true;
+    if (!GeneralPRG::ConexionVerificada(Sesion().fmED)) Cancel = true;
 }
 
 void Principal::AppTsrWE_FormPrev(appdef::cFormularioPtr& oFrm, bool& Cancelar) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QDialog>
+#include <QFrame>
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -17,6 +18,7 @@
 #include "ModulosCfg.h"
 #include "ScriptedAnswers.h"
 #include "TsrFuente.h"
+#include "TsrTwips.h"
 #include "VbError.h"
 
 using namespace telvar;
@@ -159,6 +161,65 @@ TEST_F(frmDocumentosESCarga, TheDocumentTypeComesFromTheFilterOrTheTypeFieldsDef
         }
     }
     GeneralPRG::RegistrarBarraEstado(nullptr);
+}
+
+TEST_F(frmDocumentosESCarga, ALostConnectionAtLoadIsOfferedToBeReopened) {
+    const QString pregunta = "Ha perdido conexión con el Servidor ¿desea reestablecerla?";
+    // Declined: the window gives up and the opener unloads it.
+    db().raw().exec("KILL CONNECTION " + ed->ConectionID());
+    answers().answerMessage(vbNo).text(pregunta).title("Error de Conección");
+    {
+        frmDocumentosES w;
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(w.Cancelado());
+        EXPECT_FALSE(app.FormLoad);
+    }
+    // Accepted: the session's connection is opened again and the window loads on it.
+    app.FormLoad = Definicion();
+    answers().answerMessage(vbYes).text(pregunta);
+    frmDocumentosES w;
+    EXPECT_ALL_ANSWERED();
+    ASSERT_FALSE(w.Cancelado());
+    EXPECT_TRUE(ed->VariablesEntorno());
+    EXPECT_EQ(w.Botones()->ConjuntoDatos()->RecordCount(), 1);
+}
+
+TEST_F(frmDocumentosESCarga, TheNumberAreaKeepsToTheRightAndTheThreeTotalsShowWhole) {
+    // The starter sales invoice: three totals beside the option panel.
+    db().raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, FormaPago, CodTercero) "
+                    "VALUES ('F1', 'FV', '1', '2026-03-10', '2603', 1, '222222222222')");
+    ASSERT_TRUE(CargarFormulario("C0302", "03.1.02"));
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    QFrame* numero = w.FraNumero();
+    ASSERT_TRUE(numero);
+    dataforms::Campo* c0 = w.Campo(0);
+    dataforms::Campo* c1 = w.Campo(1);
+    ASSERT_TRUE(c0 && c1 && w.Campo(2));
+    EXPECT_EQ(c0->parentWidget(), numero);
+    EXPECT_EQ(c1->parentWidget(), numero);
+    EXPECT_FALSE(c0->geometry().intersects(c1->geometry()));
+    EXPECT_TRUE(numero->rect().contains(c1->geometry()));
+    // The field below them in their column moved up to the first row.
+    for (dataforms::Campo* c : w.Campos().mid(2)) EXPECT_LE(w.Campo(2)->Top(), c->Top()) << c->NombreCampo.toStdString();
+    w.show();
+    for (const QSize tam : {QSize(1000, 700), QSize(1400, 800)}) {
+        SCOPED_TRACE(tam.width());
+        w.resize(tam);
+        QApplication::processEvents();
+        EXPECT_EQ(numero->mapTo(&w, QPoint(numero->width(), 0)).x(), tam.width() - TsrTwips::toPixels(100));
+        // Every total box lies whole inside the subtotal area, and that inside the bottom panel.
+        QFrame* st = w.fraST();
+        ASSERT_EQ(w.TxtST()->Count(), 3);
+        for (dataforms::ControlCampo* t : w.TxtST()->Elementos()) {
+            EXPECT_FALSE(t->isHidden());
+            EXPECT_TRUE(st->rect().contains(t->geometry())) << t->Titulo().toStdString();
+        }
+        const QRect enVentana(st->mapTo(&w, QPoint(0, 0)), st->size());
+        EXPECT_TRUE(w.rect().contains(enVentana));
+        QWidget* derecha = st->parentWidget();
+        EXPECT_EQ(derecha->mapTo(&w, QPoint(derecha->width(), 0)).x(), tam.width() - TsrTwips::toPixels(200));
+    }
 }
 
 TEST_F(frmDocumentosESCarga, EachActivationShowsTheRecalculationButtonsFromLevelThree) {
