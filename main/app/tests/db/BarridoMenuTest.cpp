@@ -81,7 +81,7 @@ TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
                 abiertos << o.Caption;
             }
             EXPECT_ALL_ANSWERED();
-            cerrarVentanas();
+            closeWindows();
         }
     }
     EXPECT_TRUE(abiertos.contains(QStringLiteral("Clientes")));
