@@ -241,9 +241,10 @@ TEST_F(TrasladosTest, ConcurrentCarryOutsMakeOneEntryTransfer) {
             h.Lineas = [&] { return propia->OpenRS("SELECT * FROM itemssalidas WHERE DocRelacionado = 'T1'"); };
             Traslados(h, paneles[i]).EfectuarTraslado("EFECTUAR");
         });
+    // Released well inside the carry-outs' 20 s statement timeout, whether or not both were seen waiting.
     QElapsedTimer espera;
     espera.start();
-    while (espera.elapsed() < 20000 &&
+    while (espera.elapsed() < 5000 &&
            raw.scalar("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON "
                       "p.ID = t.trx_mysql_thread_id WHERE t.trx_state = 'LOCK WAIT' AND p.DB = DATABASE()")
                    .toInt() < kHilos) {
