@@ -117,6 +117,72 @@ QString sqlLowerCode(QStringView text) {
     return out;
 }
 
+QString sqlLiteralText(QStringView literal) {
+    if (literal.isEmpty()) return QString();
+    const QChar q = literal.front();
+    qsizetype end = literal.size();
+    if (end > 1 && literal.back() == q) --end;
+    QString out;
+    out.reserve(end);
+    for (qsizetype i = 1; i < end; ++i) {
+        const QChar c = literal[i];
+        if (c == q && i + 1 < end && literal[i + 1] == q) {
+            out += q;
+            ++i;
+        } else if (c == u'\\' && i + 1 < end) {
+            const QChar e = literal[++i];
+            switch (e.unicode()) {
+            case u'0': out += QChar(0); break;
+            case u'b': out += u'\b'; break;
+            case u'n': out += u'\n'; break;
+            case u'r': out += u'\r'; break;
+            case u't': out += u'\t'; break;
+            case u'Z': out += QChar(0x1a); break;
+            case u'%': case u'_': out += u'\\'; out += e; break;  // kept for LIKE patterns
+            default: out += e;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<QList<SqlListItem>> sqlValueList(QStringView text) {
+    QList<SqlListItem> out;
+    QString texto;
+    bool citado = false;
+    qsizetype primero = 0, ultimo = 0;  // where the item's literal texts begin and end
+    auto cerrar = [&] {
+        // Blanks at the item's ends are not part of it; inside a literal they are.
+        qsizetype a = 0, b = texto.size();
+        while (a < (citado ? primero : b) && texto[a].isSpace()) ++a;
+        while (b > (citado ? ultimo : a) && texto[b - 1].isSpace()) --b;
+        out << SqlListItem{texto.mid(a, b - a), citado};
+        texto.clear();
+        citado = false;
+    };
+    for (const SqlToken& t : sqlTokens(text)) {
+        const QStringView parte = text.mid(t.start, t.length);
+        if (t.region == SqlRegion::SingleQuoted || t.region == SqlRegion::DoubleQuoted) {
+            if (!t.closed) return std::nullopt;
+            if (!citado) primero = texto.size();
+            texto += sqlLiteralText(parte);
+            ultimo = texto.size();
+            citado = true;
+        } else if (t.region != SqlRegion::Code) {
+            texto += parte;
+        } else {
+            for (const QChar c : parte) {
+                if (c == u',') cerrar();
+                else texto += c;
+            }
+        }
+    }
+    cerrar();
+    return out;
+}
+
 QList<SqlStatementText> sqlStatements(QStringView script) {
     QList<SqlStatementText> out;
     qsizetype from = 0;       // where the current statement's text begins

@@ -112,6 +112,22 @@ using SqlMarkerResolver = std::function<SqlMarkerValue(const SqlMarker&)>;
 std::optional<QString> substituteSqlMarkers(QStringView text, const SqlMarkerOptions& options,
                                             const SqlMarkerResolver& resolver, QString* error = nullptr);
 
+// The text a quoted literal ('...' or "...", its quotes included) stands for: doubled quotes
+// and backslash escapes read as the server reads them.
+QString sqlLiteralText(QStringView literal);
+
+// One item of a comma-separated list of literals and bare words: its literals' texts and its
+// bare words as written (blanks at its ends dropped); `quoted` when it holds a literal.
+struct SqlListItem {
+    QString text;
+    bool quoted = false;
+    bool empty() const { return !quoted && text.isEmpty(); }
+};
+
+// The items of a list such as "'FV', 'O''X', 12" (commas count only in plain code). nullopt
+// when a literal is left open.
+std::optional<QList<SqlListItem>> sqlValueList(QStringView text);
+
 // Whether the text reads as a plain decimal number ("-12", "3.50").
 bool isSqlNumber(QStringView text);
 

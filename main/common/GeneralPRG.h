@@ -7,8 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
-
-class QWidget;
+#include <optional>
 
 class QWidget;
 
@@ -39,9 +38,17 @@ QList<QWidget*> VentanasAbiertas();
 int FormularioAbierto(const QString& caption, qint64 hdc);
 
 // --- numbers ---
-// Keeps digits and "-"; the rightmost "." or "," becomes the first character of `separador`,
-// every other one is dropped.
+// A number typed with either separator, read by the regional number reader: the rightmost
+// "." or "," is the decimal one when the text reads that way, else the region's. The plain
+// number ("-1234.5", no exponent) with its decimal point as the first character of
+// `separador`; empty when the text is no number or too large to write in full.
 QString NormalizarNumero(const QString& numero, const QString& separador = QStringLiteral("."));
+// A typed field value as its type stores it: "NUMERO" a plain number, "FECHA" a date in SQL
+// form, "LOGICO" -1 or 0; any other type as typed. nullopt when a number or a date does not
+// read: the value is refused, never altered. A blank value is the caller's NULL.
+std::optional<QString> ValorTipo(const QString& tipo, const QString& valor);
+// Why ValorTipo refused a value, naming the field.
+QString MensajeValorTipo(const QString& tipo, const QString& valor, const QString& campo);
 // A number typed with either separator. A text that is no number is read as far as it goes,
 // after telling the user.
 double TextoANumero(const QString& texto, const QString& separador = QStringLiteral("."));

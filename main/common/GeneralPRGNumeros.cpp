@@ -5,6 +5,7 @@
 #include "GeneralPRG.h"
 #include "RegionalSettings.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "VbConvert.h"
 #include "VbError.h"
 
@@ -35,23 +36,66 @@ QString TituloPrograma() {
     return name.isEmpty() ? QStringLiteral("TelvarSQL") : name;
 }
 
-QString NormalizarNumero(const QString& numero, const QString& separador) {
-    const QChar sep = separador.isEmpty() ? QChar(u' ') : separador[0];
-    const QString t = numero.trimmed();
-    QString out;
-    bool puntoVisto = false;
-    for (qsizetype i = t.size() - 1; i >= 0; --i) {
-        const QChar c = t[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            out.prepend(c);
-        } else if (c == u'-') {
-            out.prepend(c);
-        } else if ((c == u'.' || c == u',') && !puntoVisto) {
-            puntoVisto = true;
-            out.prepend(sep);
-        }
+namespace {
+// An invariant number text as a statement takes it: no exponent ("1.5E3" is 1500), digits on
+// both sides of the point. nullopt when it is too large to write in full.
+std::optional<QString> NumeroPlano(QString n) {
+    if (n.contains(u'E')) {
+        const auto d = Decimal::parse(n);
+        if (!d) return std::nullopt;
+        n = d->toString();
     }
-    return out;
+    if (n.endsWith(u'.')) n.chop(1);
+    if (n.startsWith(u'.')) n.prepend(u'0');
+    else if (n.startsWith(QStringLiteral("-."))) n.insert(1, u'0');
+    return n;
+}
+}  // namespace
+
+QString NormalizarNumero(const QString& numero, const QString& separador) {
+    const RegionalSettings& region = RegionalSettings::current();
+    std::optional<QString> n;
+    const qsizetype punto = numero.lastIndexOf(u'.'), coma = numero.lastIndexOf(u',');
+    if (punto >= 0 || coma >= 0) {
+        // The rightmost separator typed is the decimal one, the other groups thousands.
+        RegionalSettings tecleado = region;
+        tecleado.decimalSeparator = punto > coma ? QStringLiteral(".") : QStringLiteral(",");
+        tecleado.thousandsSeparator = punto > coma ? QStringLiteral(",") : QStringLiteral(".");
+        n = VbConvert::normalizeNumber(numero, tecleado);
+    }
+    if (!n) n = VbConvert::normalizeNumber(numero, region);
+    if (n) n = NumeroPlano(*n);
+    if (!n) return QString();
+    const QChar sep = separador.isEmpty() ? QChar(u' ') : separador[0];
+    if (sep != u'.') n->replace(u'.', sep);
+    return *n;
+}
+
+std::optional<QString> ValorTipo(const QString& tipo, const QString& valor) {
+    const QString t = tipo.trimmed().toUpper();
+    if (t == u"NUMERO") {
+        const QString n = NormalizarNumero(valor);
+        if (!ado::isSqlNumber(n)) return std::nullopt;
+        return n;
+    }
+    if (t == u"FECHA") {
+        const auto f = VbConvert::parseDate(valor.trimmed());
+        if (!f) return std::nullopt;
+        return FechaSQL(*f);
+    }
+    if (t == u"LOGICO") {
+        static const QStringList si = {QStringLiteral("-1"), QStringLiteral("1"), QStringLiteral("TRUE"),
+                                       QStringLiteral("VERDADERO"), QStringLiteral("Y"), QStringLiteral("YES"),
+                                       QStringLiteral("S"), QStringLiteral("SI"), QStringLiteral("SÍ")};
+        return si.contains(valor.trimmed().toUpper()) ? QStringLiteral("-1") : QStringLiteral("0");
+    }
+    return valor;
+}
+
+QString MensajeValorTipo(const QString& tipo, const QString& valor, const QString& campo) {
+    const QString t = tipo.trimmed().toUpper();
+    return QStringLiteral("El valor << ") + valor + QStringLiteral(" >> del campo ") + campo +
+           (t == u"FECHA" ? QStringLiteral(" no es una fecha valida") : QStringLiteral(" no es un numero valido"));
 }
 
 double LecturaPlana(const QString& texto) {

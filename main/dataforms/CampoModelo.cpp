@@ -765,7 +765,7 @@ void CampoModelo::Describir(const QString& Operador) {
     if (origenSQL_.isEmpty()) return;
     try {
         QString sql = NormalizarSQL(origenSQL_);
-        if (reglas_.listaEnMinusculas) sql = sql.toLower();
+        if (reglas_.listaEnMinusculas) sql = ado::sqlLowerCode(sql);
         if (sql.trimmed().isEmpty()) {
             setDescrip(QString());
             return;

@@ -1,5 +1,7 @@
 #include "TsrVistas.h"
 
+#include "SqlLexer.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -91,8 +93,8 @@ void TsrVistas::CargarRes(TsrVista& v, const QString& ruta) {
     if (ruta.isEmpty()) return;
     const QString texto = TsrSistemaArchivos::LeerTextoCompleto(ruta);
     v.ParametrosStr = quitarSaltos(seccion(texto, QStringLiteral("Parametros"), QStringLiteral("[BeforeOpen]")));
-    v.BeforeOpenBrt = seccion(texto, QStringLiteral("BeforeOpen"), QStringLiteral("[StrSQL]")).toLower().trimmed();
-    v.StrSqlBrt = seccion(texto, QStringLiteral("StrSQL"), QStringLiteral("[Comentarios]")).toLower().trimmed();
+    v.BeforeOpenBrt = ado::sqlLowerCode(seccion(texto, QStringLiteral("BeforeOpen"), QStringLiteral("[StrSQL]"))).trimmed();
+    v.StrSqlBrt = ado::sqlLowerCode(seccion(texto, QStringLiteral("StrSQL"), QStringLiteral("[Comentarios]"))).trimmed();
     v.Comentarios = seccion(texto, QStringLiteral("Comentarios"));
 }
 
@@ -112,8 +114,8 @@ void TsrVistas::CargarTextoVista(TsrVista& v, const QString& texto) {
     v.StrSqlBrt = seccion(texto, QStringLiteral("StrSQL")).trimmed();
     v.Comentarios = seccion(texto, QStringLiteral("Comentarios"));
     if (v.ForzarMinusculas) {
-        v.BeforeOpenBrt = v.BeforeOpenBrt.toLower();
-        v.StrSqlBrt = v.StrSqlBrt.toLower();
+        v.BeforeOpenBrt = ado::sqlLowerCode(v.BeforeOpenBrt);
+        v.StrSqlBrt = ado::sqlLowerCode(v.StrSqlBrt);
     }
 
     TsrDividirSeccion campos(seccion(texto, QStringLiteral("CAMPOS")));
@@ -214,8 +216,8 @@ void TsrVistas::CargarDeTablaVistas(TsrVista& v, bool& noDefinida) {
         v.StrSqlBrt.clear();
     } else {
         v.ParametrosStr = (*rs)[QStringLiteral("Parametros")].Value().toText();
-        v.BeforeOpenBrt = (*rs)[QStringLiteral("BeforeOpen")].Value().toText().toLower().trimmed();
-        v.StrSqlBrt = sql.toText().toLower().trimmed();
+        v.BeforeOpenBrt = ado::sqlLowerCode((*rs)[QStringLiteral("BeforeOpen")].Value().toText()).trimmed();
+        v.StrSqlBrt = ado::sqlLowerCode(sql.toText()).trimmed();
     }
     rs->Close();
 }
@@ -333,7 +335,7 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
                 DlgPersonal::MostrarTexto(QStringLiteral("Function GenerarSQL... V.BeforeOpen: ") + QStringLiteral("\r\n") + v->BeforeOpen);
             for (QString pieza : v->SentenciasBeforeOpen()) {
                 if (pieza.trimmed().isEmpty()) continue;
-                if (v->ForzarMinusculas) pieza = pieza.toLower();
+                if (v->ForzarMinusculas) pieza = ado::sqlLowerCode(pieza);
                 int filas = 0;
                 QString tipo;
                 if (!entornoDatos_ || !entornoDatos_->ExecuteSQL(pieza, filas, tipo)) {
@@ -354,7 +356,7 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
             DlgPersonal::MostrarTexto(linea + QStringLiteral("\r\n") + QStringLiteral("VISTA: ") + v->ID() + QStringLiteral("\r\n") + linea +
                          QStringLiteral("\r\n") + v->StrSQL);
         }
-        if (v->ForzarMinusculas) v->StrSQL = v->StrSQL.toLower();
+        if (v->ForzarMinusculas) v->StrSQL = ado::sqlLowerCode(v->StrSQL);
         v->EstadoRS1 = false;
         return true;
     } catch (const VbError&) {

@@ -6,6 +6,7 @@
 #include "Ask.h"
 #include "FormatoNumeracion.h"
 #include "GeneralPRG.h"
+#include "NumeracionGuardado.h"
 #include "TransaccionGuardar.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
@@ -23,17 +24,6 @@ void CursorNormal() {
 }
 }  // namespace
 
-QStringList MarcasParametros(const QString& parametros) {
-    QStringList marcas;
-    if (parametros.trimmed().isEmpty()) return marcas;
-    for (const QString& pieza : parametros.split(u',')) {
-        const QStringList partes = pieza.trimmed().split(u'|');
-        if (partes.size() < 2) continue;
-        marcas << partes.first().trimmed().toUpper();
-    }
-    return marcas;
-}
-
 GuardarDocumento::GuardarDocumento(dbaccess::TsrADO& ed) : ed_(ed) {
     caja = Sesion().caja;
     sucursal = Sesion().sucursal;
@@ -47,10 +37,12 @@ GuardarDocumento::GuardarDocumento(dbaccess::TsrADO& ed) : ed_(ed) {
 // registry row waits for the save's transaction.
 bool GuardarDocumento::AntesDeInsertar(const QString& tablaPri, QString& id, const QString& tercero) {
     id.clear();
+    idPendiente_.clear();
     registroPendiente_.clear();
     const int orden = ed_.TablaConsec(QStringLiteral("documentos"));
     if (orden == 0) return false;
     id = dbaccess::FormatoNumeracion::IdRegistro(prefijoId, orden);
+    idPendiente_ = id;
     registroPendiente_ = ed_.SentenciaNuevoDoc(id, tablaPri, orden, tercero);
     return true;
 }
@@ -60,6 +52,7 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
     Cancel = true;
     ultimoNumero_.clear();
     const QString registro = std::exchange(registroPendiente_, QString());
+    const QString idRegistro = std::exchange(idPendiente_, QString());
     if (PuestoDestino == -1) PuestoDestino = puesto;
 
     QStringList despues;
@@ -101,27 +94,22 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
             return;
         }
     }
+    forms::NumeracionGuardado numeracion(QStringLiteral("NUMDOC"), [&](QString& mensaje) {
+        const QString numero = ed_.NuevoComprobante(*FNTD, sucursal, -1, &mensaje);
+        return numero.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0 ? QString() : numero;
+    });
     for (const auto& item : vSQL) {
         SentenciaActual = item->Sentencia;
-        const QStringList marcas = MarcasParametros(item->Parametros());
+        const QStringList marcas = forms::MarcasParametros(item->Parametros());
         if (EsNuevo) {
-            for (const QString& marca : marcas) {
-                if (marca == QStringLiteral("NUMDOC")) {
-                    QString mensaje;
-                    const QString numero = ed_.NuevoComprobante(*FNTD, sucursal, -1, &mensaje);
-                    if (numero.isEmpty() || numero.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) {
-                        ed_.ROLLBACK();
-                        ultimoNumero_.clear();
-                        CursorNormal();
-                        Ask::msgBox(mensaje.isEmpty() ? kIncrementando : mensaje);
-                        return;
-                    }
-                    ultimoNumero_ = numero;
-                    SentenciaActual.replace(QStringLiteral("{NUMDOC}"), numero);
-                } else if (marca == QStringLiteral("NUMERO")) {
-                    SentenciaActual.replace(QStringLiteral("{NUMERO}"), ultimoNumero_);
-                }
+            QString mensaje;
+            const auto texto = numeracion.Numerar(SentenciaActual, item->Parametros(), mensaje);
+            if (!texto) {
+                Fallar(mensaje.isEmpty() ? kIncrementando : mensaje);
+                return;
             }
+            SentenciaActual = *texto;
+            ultimoNumero_ = numeracion.Ultimo();
         }
         int ra = 0;
         if (!ed_.ExecuteSQL(SentenciaActual, ra)) {
@@ -144,7 +132,7 @@ void GuardarDocumento::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, bool& 
             return;
         }
     }
-    Cancel = !Confirmar();
+    Cancel = !Confirmar(EsNuevo && !registro.isEmpty() ? idRegistro : QString());
 }
 
 bool GuardarDocumento::FallarSentencia() {
@@ -152,10 +140,9 @@ bool GuardarDocumento::FallarSentencia() {
     return forms::FallarGuardado(ed_, SentenciaActual);
 }
 
-// A failed COMMIT is rolled back; no number of this save is kept.
-bool GuardarDocumento::Confirmar() {
-    if (ed_.COMMIT()) return true;
-    ed_.ROLLBACK();
+// No number of a save that is not on the server is kept.
+bool GuardarDocumento::Confirmar(const QString& idRegistro) {
+    if (forms::ConfirmarGuardado(ed_, idRegistro)) return true;
     ultimoNumero_.clear();
     return false;
 }
@@ -191,64 +178,67 @@ bool GuardarDocumento::NumerarEnTransaccion(scripts::cScriptSQL& vSQL, const QSt
     const bool resoluciones = porResol.trimmed() != QStringLiteral("0") && !porResol.trimmed().isEmpty();
 
     SentenciaActual.clear();
-    QString separador;
+    // The type's next number for the target workstation: by its register's resolution, or by
+    // the branch counter of that workstation.
+    forms::NumeracionGuardado numeracion(QStringLiteral("NUMDOC"), [&](QString& mensaje) -> QString {
+        QString incremento, lectura, prefijo, formato;
+        if (resoluciones) {
+            auto rs = ed_.OpenRS(QStringLiteral("SELECT r.ID FROM resoluciones r JOIN cajas_res cr ON r.ID = "
+                                                "cr.CodRes WHERE r.TipDoc = ") +
+                                 tipo + QStringLiteral(" AND cr.CodCaja = ") + QString::number(caja) + QStringLiteral(";"));
+            QString resolucion = QStringLiteral("-1");
+            if (rs && !rs->isEOF()) resolucion = rs->Fields()[0].Value().toText();
+            incremento = QStringLiteral("UPDATE resoluciones SET Consecutivo = Consecutivo + 1 WHERE ID = ") + resolucion +
+                         QStringLiteral(";");
+            lectura = QStringLiteral("SELECT Consecutivo FROM resoluciones WHERE ID = ") + resolucion + QStringLiteral("; ");
+        } else {
+            int suc = sucursal;
+            prefijo = prefijoSucursal;
+            formato = formatoSucursal;
+            if (IdPuesto != puesto) {
+                auto rs = ed_.OpenRS(QStringLiteral("SELECT p.IdPuesto, p.Nombre, s.IdSucursal, s.Nombre, IF(ISNULL(s.Prefijo), "
+                                                    "'', s.Prefijo) Prefijo, \r\n       IF(ISNULL(s.Formato), '', s.Formato) "
+                                                    "Formato \r\nFROM puestos p JOIN sucursales s ON p.Sucursal = "
+                                                    "s.IdSucursal WHERE p.IdPuesto = ") +
+                                     QString::number(IdPuesto) + QStringLiteral(";"));
+                if (!rs || rs->isEOF()) {
+                    mensaje = QStringLiteral("No se pudo Obtener Informacion de la Sucursal Destino");
+                    return QString();
+                }
+                suc = rs->Fields()[QStringLiteral("IdSucursal")].Value().cLng();
+                prefijo = rs->Fields()[QStringLiteral("Prefijo")].Value().toText();
+                formato = rs->Fields()[QStringLiteral("Formato")].Value().toText();
+            }
+            incremento = QStringLiteral("UPDATE comprobantes_consec SET ValorActual = ValorActual + 1 WHERE comprobante = ") +
+                         tipo + QStringLiteral(" AND Sucursal = ") + QString::number(suc) + QStringLiteral(";");
+            lectura = QStringLiteral("SELECT ValorActual Consecutivo FROM comprobantes_consec WHERE comprobante = ") + tipo +
+                      QStringLiteral(" AND Sucursal = ") + QString::number(suc) + QStringLiteral(";");
+        }
+        int ra = 0;
+        if (!ed_.ExecuteSQL(incremento, ra) || ra < 1) {
+            mensaje = kIncrementando;
+            return QString();
+        }
+        auto rs = ed_.OpenRS(lectura);
+        if (!rs || rs->isEOF()) {
+            mensaje = !rs ? QStringLiteral("Ocurrio un error inesperado") : QStringLiteral("Hay un error en la Cofiguracion del usuario");
+            return QString();
+        }
+        const qint64 valor = rs->Fields()[QStringLiteral("Consecutivo")].Value().cLngLng();
+        return dbaccess::FormatoNumeracion::NumeroDocumento(prefijo.toUpper(), valor, formato);
+    });
+    QStringList entradas;
     for (const auto& item : vSQL) {
         SentenciaActual = item->Sentencia;
-        for (const QString& marca : MarcasParametros(item->Parametros())) {
-            if (marca == QStringLiteral("NUMDOC")) {
-                QString incremento, lectura, prefijo, formato;
-                if (resoluciones) {
-                    auto rs = ed_.OpenRS(QStringLiteral("SELECT r.ID FROM resoluciones r JOIN cajas_res cr ON r.ID = "
-                                                        "cr.CodRes WHERE r.TipDoc = ") +
-                                         tipo + QStringLiteral(" AND cr.CodCaja = ") + QString::number(caja) +
-                                         QStringLiteral(";"));
-                    QString resolucion = QStringLiteral("-1");
-                    if (rs && !rs->isEOF()) resolucion = rs->Fields()[0].Value().toText();
-                    incremento = QStringLiteral("UPDATE resoluciones SET Consecutivo = Consecutivo + 1 WHERE ID = ") +
-                                 resolucion + QStringLiteral(";");
-                    lectura = QStringLiteral("SELECT Consecutivo FROM resoluciones WHERE ID = ") + resolucion +
-                              QStringLiteral("; ");
-                } else {
-                    int suc = sucursal;
-                    prefijo = prefijoSucursal;
-                    formato = formatoSucursal;
-                    if (IdPuesto != puesto) {
-                        auto rs = ed_.OpenRS(
-                            QStringLiteral("SELECT p.IdPuesto, p.Nombre, s.IdSucursal, s.Nombre, IF(ISNULL(s.Prefijo), "
-                                           "'', s.Prefijo) Prefijo, \r\n       IF(ISNULL(s.Formato), '', s.Formato) "
-                                           "Formato \r\nFROM puestos p JOIN sucursales s ON p.Sucursal = "
-                                           "s.IdSucursal WHERE p.IdPuesto = ") +
-                            QString::number(IdPuesto) + QStringLiteral(";"));
-                        if (!rs || rs->isEOF())
-                            return Fallar(QStringLiteral("No se pudo Obtener Informacion de la Sucursal Destino"));
-                        suc = rs->Fields()[QStringLiteral("IdSucursal")].Value().cLng();
-                        prefijo = rs->Fields()[QStringLiteral("Prefijo")].Value().toText();
-                        formato = rs->Fields()[QStringLiteral("Formato")].Value().toText();
-                    }
-                    incremento = QStringLiteral("UPDATE comprobantes_consec SET ValorActual = ValorActual + 1 WHERE "
-                                                "comprobante = ") +
-                                 tipo + QStringLiteral(" AND Sucursal = ") + QString::number(suc) + QStringLiteral(";");
-                    lectura = QStringLiteral("SELECT ValorActual Consecutivo FROM comprobantes_consec WHERE "
-                                             "comprobante = ") +
-                              tipo + QStringLiteral(" AND Sucursal = ") + QString::number(suc) + QStringLiteral(";");
-                }
-                int ra = 0;
-                if (!ed_.ExecuteSQL(incremento, ra) || ra < 1) return Fallar(kIncrementando);
-                auto rs = ed_.OpenRS(lectura);
-                if (!rs) return Fallar(QStringLiteral("Ocurrio un error inesperado"));
-                if (rs->isEOF()) return Fallar(QStringLiteral("Hay un error en la Cofiguracion del usuario"));
-                const qint64 valor = rs->Fields()[QStringLiteral("Consecutivo")].Value().cLngLng();
-                ultimoNumero_ = dbaccess::FormatoNumeracion::NumeroDocumento(prefijo.toUpper(), valor, formato);
-                SentenciaActual.replace(QStringLiteral("{NUMDOC}"), ultimoNumero_);
-            } else if (marca == QStringLiteral("NUMERO")) {
-                SentenciaActual.replace(QStringLiteral("{NUMERO}"), ultimoNumero_);
-            }
-            Texto += separador + marca + QStringLiteral(" = ") + ultimoNumero_;
-            separador = QStringLiteral("¬");
-        }
+        QString mensaje;
+        const auto texto = numeracion.Numerar(SentenciaActual, item->Parametros(), mensaje, &entradas);
+        if (!texto) return Fallar(mensaje);
+        SentenciaActual = *texto;
+        ultimoNumero_ = numeracion.Ultimo();
         int ra = 0;
         if (!ed_.ExecuteSQL(SentenciaActual, ra)) return FallarSentencia();
     }
+    Texto += entradas.join(QStringLiteral("¬"));
     return true;
 }
 

@@ -59,16 +59,13 @@ public:
 
 private:
     bool FallarSentencia();
-    bool Confirmar();
+    bool Confirmar(const QString& idRegistro = QString());
     bool Fallar(const QString& mensaje);
 
     dbaccess::TsrADO& ed_;
     QString ultimoNumero_;
+    QString idPendiente_;
     QString registroPendiente_;
 };
-
-// The entries of a statement's parameter text: name (trimmed, upper case) per entry of two or
-// more pieces ("NUMDOC|3, NUMERO| 4").
-QStringList MarcasParametros(const QString& parametros);
 
 }  // namespace telvar::documents

@@ -382,7 +382,7 @@ bool Traslados::EscribirTE(const QString& tercero, int ptoSal, int ptoDestino, Q
     vSQL.Add(ed.SentenciaNuevoDoc(nuevo, QStringLiteral("documentosentrada"), orden, tercero));
     vSQL.Add(QStringLiteral("INSERT INTO documentosentrada (TipoDocumento, NumeroDoc, Fecha, CodTercero, FormaPago, Mes, "
                             "Puesto, IdDocEnt, Orden, Sincronizado, IdPeriodo) ") +
-             QStringLiteral("VALUES ('TE', '{NUMDOC}', ") + Lit(GeneralPRG::FechaSQL(h_.FechaProg)) + QStringLiteral(", ") +
+             QStringLiteral("VALUES ('TE', {NUMDOC}, ") + Lit(GeneralPRG::FechaSQL(h_.FechaProg)) + QStringLiteral(", ") +
              Lit(tercero) + QStringLiteral(", 1, ") + Lit(h_.Mes) + QStringLiteral(", ") + QString::number(ptoDestino) +
              QStringLiteral(", ") + Lit(nuevo) + QStringLiteral(", ") + QString::number(ordenEnt) + QStringLiteral(", 0, ") +
              Lit(h_.Periodo) + QStringLiteral(");"))

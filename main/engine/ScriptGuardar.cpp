@@ -1,11 +1,8 @@
 #include "ScriptGuardar.h"
 
-#include <algorithm>
-
 #include "GeneralPRG.h"
 #include "SqlLexer.h"
 #include "SqlText.h"
-#include "VbConvert.h"
 
 namespace telvar::engine {
 
@@ -75,15 +72,19 @@ std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, 
     const CampoGuardar* d = fuente.campo ? fuente.campo(i) : nullptr;
     auto texto = [&] { return fuente.texto ? fuente.texto(i) : QString(); };
     QString valor;
+    bool nulo = false;
     if (!consecutivoManual && d && d->FormaGenerar.toUpper() == u"NUEVOCONSEC") {
         const QString nom = fila.NomCampo.toUpper();
-        if (nom == u"NUMERODOC") {
-            valor = QStringLiteral("{NUMDOC}");
-            s.setParametros(QStringLiteral("NUMDOC|") + QString::number(i));
-        } else if (nom == u"NUMEROCOMP") {
-            valor = QStringLiteral("{NUMCOM}");
-            s.setParametros(QStringLiteral("NUMCOM|") + QString::number(i));
+        const QString marca = nom == u"NUMERODOC"    ? QStringLiteral("NUMDOC")
+                              : nom == u"NUMEROCOMP" ? QStringLiteral("NUMCOM")
+                                                     : QString();
+        // A new record's number is taken by the save: its placeholder stands in the statement's
+        // own code, where no typed value can put one. An edited record keeps the number shown.
+        if (!marca.isEmpty() && esNuevo) {
+            s.setParametros(marca + u'|' + QString::number(i));
+            return u'{' + marca + u'}';
         }
+        if (!marca.isEmpty()) valor = texto();
     } else {
         const QString o = fila.Origen.toUpper();
         if (o == u"NUEVOIT") {
@@ -92,6 +93,7 @@ std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, 
             valor = fuente.textoIndex ? fuente.textoIndex(i) : texto();
         } else if (o == u"IDX") {
             const auto c = esNuevo || !fuente.columna ? std::nullopt : fuente.columna(i);
+            nulo = !c;
             valor = c ? *c : QStringLiteral("Null");
         } else if (o == u"MES") {
             valor = mes;
@@ -130,25 +132,15 @@ std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, 
         if (!esNuevo && t == anterior) return ado::sqlLiteral(t.trimmed());
         return QStringLiteral("PASSWORD(") + ado::sqlLiteral(t.trimmed()) + u')';
     }
-    if (tipo == u"NUMERO") {
-        const QString n = GeneralPRG::NormalizarNumero(valor, QStringLiteral("."));
-        if (std::none_of(n.cbegin(), n.cend(), [](QChar c) { return c.isDigit(); })) return Nulo(d);
-        if (!ado::isSqlNumber(n)) {
-            error = QStringLiteral("El valor << ") + valor + QStringLiteral(" >> del campo ")
-                    + (d ? d->Nombre : fila.NomCampo) + QStringLiteral(" no es un numero valido");
+    if (tipo == u"NUMERO" || tipo == u"FECHA" || tipo == u"LOGICO") {
+        // Only an empty field is NULL; a value that does not read is refused, never altered.
+        if (nulo || (tipo != u"LOGICO" && valor.trimmed().isEmpty())) return Nulo(d);
+        const auto v = GeneralPRG::ValorTipo(tipo, valor);
+        if (!v) {
+            error = GeneralPRG::MensajeValorTipo(tipo, valor, d ? d->Nombre : fila.NomCampo);
             return std::nullopt;
         }
-        return n;
-    }
-    if (tipo == u"LOGICO") {
-        static const QStringList si = {QStringLiteral("-1"), QStringLiteral("TRUE"), QStringLiteral("VERDADERO"),
-                                       QStringLiteral("SI"), QStringLiteral("SÍ"), QStringLiteral("S")};
-        return si.contains(valor.toUpper()) ? QStringLiteral("-1") : QStringLiteral("0");
-    }
-    if (tipo == u"FECHA") {
-        const auto f = valor.trimmed().isEmpty() ? std::nullopt : VbConvert::parseDate(valor.trimmed());
-        if (!f) return Nulo(d);
-        return ado::sqlLiteral(GeneralPRG::FechaSQL(*f));
+        return tipo == u"FECHA" ? ado::sqlLiteral(*v) : *v;
     }
     // The word null, in any case, clears the column.
     if (valor.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0) return QStringLiteral("NULL");
@@ -159,7 +151,7 @@ std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, 
 QString SentenciaDocumentoNuevo(const QString& td, const QString& numero, const QString& id) {
     if (td.isEmpty() || numero.isEmpty()) return QString();
     return QStringLiteral("UPDATE documentos SET TipoComp = ") + ado::sqlLiteral(td)
-           + QStringLiteral(", Numero = '{NUMERO}' WHERE IdDocumento = ") + ado::sqlLiteral(id);
+           + QStringLiteral(", Numero = {NUMERO} WHERE IdDocumento = ") + ado::sqlLiteral(id);
 }
 
 QString SentenciaDocumentoEditado(const QString& td, const QString& numero, const QString& id, const QString& usuario) {

@@ -1,9 +1,12 @@
 #include "SqlFormulario.h"
 
+#include <QRegularExpression>
+
 #include "GeneralPRG.h"
 #include "MarcadoresVista.h"
 #include "CriteriaText.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "cCampo.h"
 
 namespace telvar::engine {
@@ -45,25 +48,34 @@ QString NormalizarSQL(const QString& sql, const ValoresForm& v) {
 QString ConvertSQL(const QString& txt, const ValoresForm& v, long long registros,
                    const std::function<QString()>& contenedor) {
     if (registros <= 0) return QString();
-    const QStringList piezas = txt.split(u'|');
-    QString r = piezas.first();
-    for (qsizetype i = 1; i < piezas.size(); ++i) {
-        if (piezas[i].isEmpty()) continue;
-        for (const QString& sub : piezas[i].split(u'\'')) {
-            const QString t = sub.trimmed().toUpper();
-            if (sub.isEmpty()) r += u'\'';
-            else if (t == u"IDFORM") r += v.Formulario;
-            else if (t == u"SQLFORM") r += v.NomSQL;
-            else if (t == u"IDRS") r += v.IdRS.isEmpty() ? QStringLiteral("-2") : v.IdRS;
-            else if (t == u"IDCONTE") r += contenedor ? contenedor() : QString();
-            else if (t == u"IDSUBFORM") r += v.IdSubForm;
-            else if (t == u"SQLSUBFORM") r += v.SqlSubForm;
-            else if (t == u"CENCOS") r += QString::number(GeneralPRG::CentroCostos(QStringLiteral("01")));
-            else if (t == u"SUCURSAL") r += QString::number(Sesion().sucursal);
-            else r += sub;
-        }
-    }
-    return r;
+    // "|'IDRS'|" asks for the value between quotes: the same as the token inside a literal.
+    static const QRegularExpression citado(
+        QStringLiteral("\\|'\\s*(IDFORM|SQLFORM|IDRS|IDCONTE|IDSUBFORM|SQLSUBFORM|CENCOS|SUCURSAL)\\s*'\\|"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString texto = txt;
+    texto.replace(citado, QStringLiteral("'|\\1|'"));
+    ado::SqlMarkerOptions op;
+    op.forms = {{QStringLiteral("|"), QStringLiteral("|")}};
+    const auto resolver = [&](const ado::SqlMarker& m) {
+        const QString t = m.name.trimmed().toUpper();
+        // Names from the form's definition stand as written; record values are data.
+        auto nombre = [&m](const QString& n) {
+            return m.inLiteral() ? ado::SqlMarkerValue::text(n) : ado::SqlMarkerValue::programClause(n);
+        };
+        auto dato = [&m](const QString& d) {
+            return !m.inLiteral() && ado::isSqlNumber(d) ? ado::SqlMarkerValue::number(d) : ado::SqlMarkerValue::text(d);
+        };
+        if (t == u"IDFORM") return nombre(v.Formulario);
+        if (t == u"SQLFORM") return nombre(v.NomSQL);
+        if (t == u"IDSUBFORM") return nombre(v.IdSubForm);
+        if (t == u"SQLSUBFORM") return nombre(v.SqlSubForm);
+        if (t == u"IDRS") return dato(v.IdRS.isEmpty() ? QStringLiteral("-2") : v.IdRS);
+        if (t == u"IDCONTE") return dato(contenedor ? contenedor() : QString());
+        if (t == u"CENCOS") return dato(QString::number(GeneralPRG::CentroCostos(QStringLiteral("01"))));
+        if (t == u"SUCURSAL") return dato(QString::number(Sesion().sucursal));
+        return ado::SqlMarkerValue::notMarker();
+    };
+    return ado::substituteSqlMarkers(texto, op, resolver).value_or(QString());
 }
 
 SentenciaApertura ArmarApertura(const EntradaApertura& e, const ValoresForm& v) {

@@ -35,7 +35,9 @@ QString Valor(const ado::Field& f, bool insertar) {
     }
     if (tipo == ado::adBoolean) return v.toText().toUpper() == u"TRUE" || v.toText() == u"-1" || v.toText() == u"1"
                                            ? QStringLiteral("1") : QStringLiteral("0");
-    return GeneralPRG::NormalizarNumero(v.toText(), QStringLiteral("."));
+    // A value that reads as no number goes as text for the server to convert, never dropped.
+    const QString n = GeneralPRG::NormalizarNumero(v.toText(), QStringLiteral("."));
+    return n.isEmpty() ? ado::sqlLiteral(v.toText()) : n;
 }
 
 // Columns and values of the current row.

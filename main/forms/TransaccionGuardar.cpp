@@ -6,6 +6,7 @@
 #include "Ask.h"
 #include "DlgPersonal.h"
 #include "FormatoNumeracion.h"
+#include "NumeracionGuardado.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "TsrADO.h"
@@ -71,23 +72,50 @@ bool TransaccionGuardar::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, dbac
         QString tipo;
         if (!ed_.ExecuteSQL(texto, ra, tipo)) return Fallar(texto);
     }
+    // Every "NUMCOM" takes a new number inside the transaction; "NUMERO" repeats the last one.
+    NumeracionGuardado numeracion(QStringLiteral("NUMCOM"), [&](QString& mensaje) -> QString {
+        if (!FNTD) {
+            mensaje = kSinComprobante;
+            return QString();
+        }
+        if (!FNTD->ConfigConsec(caja, sucursal, &mensaje)) return QString();
+        const int idCaja = FNTD->ManejaResoluciones() ? caja : -1;
+        mensaje.clear();
+        const QString numero = ed_.NuevoComprobante(*FNTD, sucursal, idCaja, &mensaje);
+        if (!numero.isEmpty() && numero.compare(QStringLiteral("Error"), Qt::CaseInsensitive) != 0) return numero;
+        if (mensaje.isEmpty())
+            mensaje = QStringLiteral("No se pudo tomar un número para el comprobante [") + FNTD->ID() + QStringLiteral("]");
+        if (!ed_.LastErrorDesc().isEmpty()) mensaje += QStringLiteral("\r\n") + ed_.LastErrorDesc();
+        return QString();
+    });
     for (const auto& item : vSQL) {
         QString texto = item->Sentencia;
-        if (numera && !item->Parametros().isEmpty() && !NumerarSentencia(*item, texto, FNTD)) return false;
+        if (numera) {
+            QString mensaje;
+            const auto numerada = numeracion.Numerar(texto, item->Parametros(), mensaje);
+            if (!numerada) return FallarNumeracion(mensaje);
+            texto = *numerada;
+            ultimoNumero_ = numeracion.Ultimo();
+        }
         int ra = 0;
         QString tipo;
         if (!ed_.ExecuteSQL(texto, ra, tipo)) return Fallar(texto);
     }
     AntesDeConfirmar();
-    // A new header's registry row tells whether the save is on the server; else the window's check.
-    const auto fin = ed_.COMMITComprobado([&](dbaccess::TsrADO& ed) -> std::optional<bool> {
-        if (idRegistro.isEmpty()) return comprobarGuardado ? comprobarGuardado(ed) : std::nullopt;
-        const QString n = ed.ObtenerDato(QStringLiteral("documentos"), QStringLiteral("IdDocumento"), idRegistro,
-                                         QStringLiteral("COUNT(*)"), QStringLiteral("'"), QStringLiteral("0"));
+    return ConfirmarGuardado(ed_, idRegistro, comprobarGuardado);
+}
+
+bool ConfirmarGuardado(dbaccess::TsrADO& ed, const QString& idRegistro,
+                       const std::function<std::optional<bool>(dbaccess::TsrADO&)>& comprobar) {
+    const auto fin = ed.COMMITComprobado([&](dbaccess::TsrADO& otra) -> std::optional<bool> {
+        if (idRegistro.isEmpty()) return comprobar ? comprobar(otra) : std::nullopt;
+        const QString n = otra.ObtenerDato(QStringLiteral("documentos"), QStringLiteral("IdDocumento"), idRegistro,
+                                           QStringLiteral("COUNT(*)"), QStringLiteral("'"), QStringLiteral("0"));
         if (n.toUpper() == QStringLiteral("ERROR")) return std::nullopt;
         return n.toInt() > 0;
     });
     if (!fin.perdida) return fin.guardado;
+    CursorNormal();
     const QString inicio = QStringLiteral("Se perdió la conexión con el servidor mientras se confirmaba la transacción (") +
                            fin.error + QStringLiteral(").\r\n\r\n");
     if (fin.guardado) {
@@ -101,37 +129,6 @@ bool TransaccionGuardar::Guardando(scripts::cScriptSQL& vSQL, bool EsNuevo, dbac
                                                "de guardarlo otra vez.")),
                 vbExclamation, QStringLiteral("Error Guardando Regsitro"));
     return false;
-}
-
-// Fills the numbering placeholders of a new record's statement. Every "NUMCOM" takes a new
-// number inside the transaction; "NUMERO" repeats the last one taken in this save.
-bool TransaccionGuardar::NumerarSentencia(const scripts::cSentencia& s, QString& texto, dbaccess::TsrFuente* FNTD) {
-    const QStringList piezas = s.Parametros().split(u',');
-    for (const QString& pieza : piezas) {
-        const QStringList partes = pieza.trimmed().split(u'|');
-        if (partes.size() < 2) continue;
-        const QString marca = partes.first().trimmed();
-        if (marca == QStringLiteral("NUMCOM")) {
-            if (!FNTD) return FallarNumeracion(kSinComprobante);
-            QString mensaje;
-            if (!FNTD->ConfigConsec(caja, sucursal, &mensaje)) return FallarNumeracion(mensaje);
-            const int idCaja = FNTD->ManejaResoluciones() ? caja : -1;
-            mensaje.clear();
-            const QString numero = ed_.NuevoComprobante(*FNTD, sucursal, idCaja, &mensaje);
-            if (numero.isEmpty() || numero.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) {
-                if (mensaje.isEmpty())
-                    mensaje = QStringLiteral("No se pudo tomar un número para el comprobante [") + FNTD->ID() +
-                              QStringLiteral("]");
-                if (!ed_.LastErrorDesc().isEmpty()) mensaje += QStringLiteral("\r\n") + ed_.LastErrorDesc();
-                return FallarNumeracion(mensaje);
-            }
-            ultimoNumero_ = numero;
-            texto.replace(QStringLiteral("{NUMCOM}"), numero);
-        } else if (marca == QStringLiteral("NUMERO")) {
-            texto.replace(QStringLiteral("{NUMERO}"), ultimoNumero_);
-        }
-    }
-    return true;
 }
 
 bool TransaccionGuardar::FallarNumeracion(const QString& mensaje) {

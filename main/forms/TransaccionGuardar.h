@@ -22,6 +22,12 @@ enum class TipoVentana { Maestro, NuevoRegistro, MaestroDetalles };
 // Always false, for the callers' return.
 bool FallarGuardado(dbaccess::TsrADO& ed, const QString& sentencia);
 
+// Commits a save. When the connection drops during the COMMIT, a new connection is asked whether
+// the save is there (a new header's registry row `idRegistro`, else `comprobar`) and the user is
+// told what the server holds. True when the save is on the server.
+bool ConfirmarGuardado(dbaccess::TsrADO& ed, const QString& idRegistro,
+                       const std::function<std::optional<bool>(dbaccess::TsrADO&)>& comprobar = nullptr);
+
 class TransaccionGuardar {
 public:
     // `ed` is the connection the statements run on: the session's for the master and quick
@@ -60,7 +66,6 @@ protected:
 private:
     bool Fallar(const QString& sentencia);
     bool FallarNumeracion(const QString& mensaje);
-    bool NumerarSentencia(const scripts::cSentencia& s, QString& texto, dbaccess::TsrFuente* FNTD);
 
     TipoVentana ventana_;
     dbaccess::TsrADO& ed_;

@@ -7,6 +7,7 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -18,33 +19,10 @@ namespace telvar::grid {
 // The user's filter as the privilege editor keeps it ("'A', 'B'"), each code quoted again for
 // an IN list; an empty list matches nothing.
 QString ListaFiltroUsuario(const QString& guardado) {
-    QStringList codigos;
-    QString actual;
-    bool dentro = false, hubo = false;
-    for (int i = 0; i < guardado.size(); ++i) {
-        const QChar ch = guardado[i];
-        if (dentro) {
-            if (ch == u'\'' && i + 1 < guardado.size() && guardado[i + 1] == u'\'') {
-                actual += ch;
-                ++i;
-            } else if (ch == u'\'') {
-                dentro = false;
-            } else {
-                actual += ch;
-            }
-        } else if (ch == u'\'') {
-            dentro = hubo = true;
-        } else if (ch == u',') {
-            if (hubo || !actual.trimmed().isEmpty()) codigos << (hubo ? actual : actual.trimmed());
-            actual.clear();
-            hubo = false;
-        } else if (!ch.isSpace() || !actual.isEmpty()) {
-            actual += ch;
-        }
-    }
-    if (hubo || !actual.trimmed().isEmpty()) codigos << (hubo ? actual : actual.trimmed());
     QStringList literales;
-    for (const QString& c : codigos) literales << ado::sqlLiteral(c);
+    if (const auto items = ado::sqlValueList(guardado))
+        for (const ado::SqlListItem& item : *items)
+            if (!item.empty()) literales << ado::sqlLiteral(item.text);
     return literales.isEmpty() ? QStringLiteral("''") : literales.join(QStringLiteral(", "));
 }
 

@@ -400,7 +400,13 @@ bool RejillaEsp::Guardar(int& OldRow) {
             Enfocar();
             return false;
         }
-        const QString sql = CadenaSQL();
+        const auto fila = CadenaSQL();
+        if (!fila) {
+            Ask::msgBox(errorFila_, vbInformation);
+            Enfocar();
+            return false;
+        }
+        const QString sql = *fila;
         if (sql.size() > 3) {
             if (Depurando()) DlgPersonal::MostrarTexto(sql);
             if (!EntornoDatos || !EntornoDatos->ExecuteSQL(sql)) {
@@ -433,13 +439,13 @@ bool RejillaEsp::Guardar(int& OldRow) {
     return true;
 }
 
-QString RejillaEsp::CadenaSQL() {
+std::optional<QString> RejillaEsp::CadenaSQL() {
     std::vector<FilaMapa> mapa;
     if (FrmCfg && FrmCfg->Origen == appdef::CfgBD) {
-        if (!EntornoDatos) return {};
+        if (!EntornoDatos) return QString();
         auto rs = EntornoDatos->OpenRS(QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") + ado::sqlLiteral(Formulario) +
                              QStringLiteral(" AND Tabla IS NOT NULL AND Tabla <> '' ORDER BY IndexC"));
-        if (!rs) return {};
+        if (!rs) return QString();
         mapa = LeerMapa(*rs);
     } else if (SecCfg && SecCfg->Campos().rsg()) {
         auto rs = SecCfg->Campos().rsg()->Clone();
@@ -466,8 +472,9 @@ QString RejillaEsp::CadenaSQL() {
     };
     SentenciaFila s(ctx);
     s.setSepLlave(SepLlave);
-    const QString sql = s.CadenaSQL(mapa);
+    const auto sql = s.CadenaSQL(mapa);
     SepLlave = s.SepLlave();
+    errorFila_ = s.error;
     return sql;
 }
 

@@ -80,7 +80,8 @@ public:
     // --- row save and fields ---
     bool Guardar(int& OldRow);
     bool Guardar() override { int r = -1; return Guardar(r); }
-    QString CadenaSQL();
+    // The row's statement; nullopt when a cell's value does not read (the reason kept for the box).
+    std::optional<QString> CadenaSQL();
     QString NomLlave(std::uint8_t OrdenLlave) const;
     std::int32_t idLlave(std::uint8_t OrdenLlave) const;
     QString ConvertirSQL(const QString& texto, int fila) const;
@@ -210,6 +211,7 @@ private:
 
     ado::RecordsetPtr rsRejilla_;
     Variant relacion_;
+    QString errorFila_;  // why the last row statement was refused
     QString llave1_, llave2_;
     appdef::cCampoPtr campoActual_;
     std::array<std::array<QString, kColumnas>, 10> atributosCol_{};

@@ -1,11 +1,8 @@
 #include "SentenciaFila.h"
 
 #include "GeneralPRG.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
-#include "VbConvert.h"
-#include "VbError.h"
-
-#include <cmath>
 
 namespace telvar::grid {
 
@@ -15,12 +12,6 @@ QString texto(ado::Recordset& rs, const char* campo, bool* nulo = nullptr) {
     const Variant v = rs[campo].Value();
     if (nulo) *nulo = v.isNull() || v.isEmpty();
     return v.toText();
-}
-
-bool EsNumero(const QString& t) {
-    bool ok = false;
-    t.trimmed().toDouble(&ok);
-    return ok;
 }
 
 }  // namespace
@@ -43,7 +34,7 @@ std::vector<FilaMapa> LeerMapa(ado::Recordset& rs) {
     return mapa;
 }
 
-QString SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
+std::optional<QString> SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
     const QString origen = f.Origen.trimmed().toUpper();
     const QString celda = ctx_.m ? ctx_.m->TextMatrix(ctx_.fila, f.IndexC + 1) : QString();
     QString valor;
@@ -74,33 +65,32 @@ QString SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
     if (!ctx_.llave2.isEmpty() && f.NomCampo.compare(ctx_.llave2, Qt::CaseInsensitive) == 0) parteLlave2_ = valor;
 
     const QString tipo = f.Tipo.trimmed().toUpper();
-    bool comillas = true;
-    if (tipo == u"FECHA") {
-        if (!valor.trimmed().isEmpty()) {
-            const auto d = VbConvert::parseDate(valor);
-            if (!d) throw VbError::typeMismatch();
-            valor = GeneralPRG::FechaSQL(*d);
-        }
-    } else if (tipo == u"NUMERO") {
-        comillas = false;
-        // An empty cell takes the field's default: a NULL amount would drop the line out of
-        // every sum made over its column (a voucher's balance among them).
-        if (valor.trimmed().isEmpty() && ctx_.valorPred) valor = ctx_.valorPred(f.NomCampo);
-        valor = valor.trimmed().isEmpty() ? QString() : GeneralPRG::NormalizarNumero(valor);
-        if (!EsNumero(valor)) valor.clear();
-    } else if (tipo == u"LOGICO") {
-        comillas = false;
-        static const QStringList si = {"-1", "1", "Y", "YES", "S", "SI", QStringLiteral("SÍ")};
-        valor = si.contains(valor.trimmed().toUpper()) ? QStringLiteral("-1") : QStringLiteral("0");
-    }
     // Text types and any type the map does not know are written as quoted text.
+    const bool comillas = tipo != u"NUMERO" && tipo != u"LOGICO";
     if (origen == u"LLAVE" || origen == u"LLAVECOMB") sepLlave_ = comillas ? QStringLiteral("'") : QString();
+    // An empty numeric cell takes the field's default: a NULL amount would drop the line out of
+    // every sum made over its column (a voucher's balance among them).
+    if (tipo == u"NUMERO" && valor.trimmed().isEmpty() && ctx_.valorPred) {
+        const QString pred = ctx_.valorPred(f.NomCampo);
+        if (GeneralPRG::ValorTipo(tipo, pred)) valor = pred;
+    }
+    if (tipo == u"NUMERO" || tipo == u"FECHA" || tipo == u"LOGICO") {
+        // Only an empty cell is NULL; a value that does not read is refused, never altered.
+        if (tipo != u"LOGICO" && valor.trimmed().isEmpty()) return QStringLiteral("Null");
+        const auto v = GeneralPRG::ValorTipo(tipo, valor);
+        if (!v) {
+            error = GeneralPRG::MensajeValorTipo(tipo, valor, f.NomCampo.isEmpty() ? f.Campo : f.NomCampo);
+            return std::nullopt;
+        }
+        valor = *v;
+    }
     if (valor.isEmpty()) return QStringLiteral("Null");
     return comillas ? ado::sqlLiteral(valor) : valor;
 }
 
-QString SentenciaFila::CadenaSQL(const std::vector<FilaMapa>& mapa) {
-    if (mapa.empty()) return {};
+std::optional<QString> SentenciaFila::CadenaSQL(const std::vector<FilaMapa>& mapa) {
+    error.clear();
+    if (mapa.empty()) return QString();
     const QString tabla = mapa.front().Tabla.toLower();
     QStringList campos, valores;
     for (const FilaMapa& f : mapa) {
@@ -110,9 +100,10 @@ QString SentenciaFila::CadenaSQL(const std::vector<FilaMapa>& mapa) {
             continue;
         }
         if (f.Tipo.trimmed().compare(u"AUTONUMERICO", Qt::CaseInsensitive) == 0) continue;
-        const QString v = ValorCampoSQL(f);
+        const auto v = ValorCampoSQL(f);
+        if (!v) return std::nullopt;
         campos << f.Campo;
-        valores << v;
+        valores << *v;
     }
     if (ctx_.nueva)
         return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + campos.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
@@ -124,44 +115,25 @@ QString SentenciaFila::CadenaSQL(const std::vector<FilaMapa>& mapa) {
 }
 
 QString LiteralLlave(const QString& valor, const QString& sep) {
-    if (sep.isEmpty() && EsNumero(valor)) return valor.trimmed();
+    if (sep.isEmpty() && ado::isSqlNumber(valor.trimmed())) return valor.trimmed();
     return ado::sqlLiteral(valor);
 }
 
 QString ConvertirSQL(const QString& texto, const ModeloRejilla& m, int fila) {
     if (!texto.contains(u'|')) return texto;
-    // Whether the statement's own text leaves us inside a quoted literal; the cells never count.
-    QChar comilla;
-    auto seguir = [&comilla](const QString& t) {
-        for (int i = 0; i < t.size(); ++i) {
-            const QChar ch = t[i];
-            if (comilla.isNull()) {
-                if (ch == u'\'' || ch == u'"') comilla = ch;
-            } else if (ch == u'\\') {
-                ++i;
-            } else if (ch == comilla) {
-                if (i + 1 < t.size() && t[i + 1] == comilla) ++i;
-                else comilla = QChar();
-            }
-        }
-    };
-    QString salida;
-    for (const QString& bruta : texto.split(u'|')) {
-        const QString parte = bruta.trimmed();
+    ado::SqlMarkerOptions op;
+    op.forms = {{QStringLiteral("|"), QStringLiteral("|")}};
+    const auto resolver = [&](const ado::SqlMarker& k) {
         bool ok = false;
-        const double n = parte.toDouble(&ok);
-        if (ok && n >= 1 && n <= 60 && n == std::floor(n)) {
-            const QString celda = m.TextMatrix(fila, int(n));
-            // Inside a literal the cell is escaped for it; in code only a number goes in bare.
-            if (!comilla.isNull()) salida += ado::sqlEscapeInside(comilla, celda);
-            else if (EsNumero(celda)) salida += celda.trimmed();
-            else salida += ado::sqlLiteral(celda);
-        } else {
-            salida += parte;
-            seguir(parte);
-        }
-    }
-    return salida;
+        const int n = k.name.trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > 60) return ado::SqlMarkerValue::notMarker();
+        const QString celda = m.TextMatrix(fila, n);
+        // In code only a number goes in bare; anything else is one literal.
+        if (!k.inLiteral() && ado::isSqlNumber(celda.trimmed())) return ado::SqlMarkerValue::number(celda.trimmed());
+        return ado::SqlMarkerValue::text(celda);
+    };
+    // Text and number values always stand where their marker is.
+    return ado::substituteSqlMarkers(texto, op, resolver).value_or(QString());
 }
 
 }  // namespace telvar::grid

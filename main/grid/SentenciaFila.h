@@ -3,6 +3,7 @@
 // references of lookup texts. Plain code: the grid gives it the row and its context.
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ModeloRejilla.h"
@@ -48,10 +49,13 @@ class SentenciaFila {
 public:
     explicit SentenciaFila(ContextoFila ctx) : ctx_(std::move(ctx)) {}
 
-    // "" when the map has no rows.
-    QString CadenaSQL(const std::vector<FilaMapa>& mapa);
-    // The SQL value of one save-map row: a literal, a number or NULL.
-    QString ValorCampoSQL(const FilaMapa& f);
+    // "" when the map has no rows; nullopt when a cell's value does not read (`error` says why).
+    std::optional<QString> CadenaSQL(const std::vector<FilaMapa>& mapa);
+    // The SQL value of one save-map row: a literal, a number or NULL; nullopt when the cell's
+    // value does not read as its type.
+    std::optional<QString> ValorCampoSQL(const FilaMapa& f);
+    // Why the last statement was refused, naming the field.
+    QString error;
     // The quote of the UPDATE's key condition ("'" or empty), set by "LLAVE"/"LLAVECOMB" rows.
     const QString& SepLlave() const { return sepLlave_; }
     void setSepLlave(const QString& s) { sepLlave_ = s; }

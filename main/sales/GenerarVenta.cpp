@@ -346,7 +346,6 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     };
     cab->Nuevo();
     poner(*cab, QStringLiteral("TipoDocumento"), Variant(tipo));
-    poner(*cab, QStringLiteral("NumeroDoc"), Variant(QStringLiteral("{NUMDOC}")));
     poner(*cab, QStringLiteral("Fecha"), Variant::fromDate(FechaSesion()));
     poner(*cab, QStringLiteral("CodTercero"), Variant(tercero));
     poner(*cab, QStringLiteral("NumeroRef"), Variant(QString()));
@@ -365,8 +364,11 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
     poner(*cab, QStringLiteral("DocumentoOrigen"), Variant(idCT));
 
     scripts::cScriptSQL lista;
-    lista.Add(cab->Generar())->setParametros(QStringLiteral("NUMDOC|1"));
+    lista.Add(cab->Generar());
     cab->Cancelar();
+    // The number is taken inside the save; its placeholder must stand in code, not in a literal.
+    lista.Add(QStringLiteral("UPDATE documentossalida SET NumeroDoc = {NUMDOC} WHERE IdDocSal = ") + ado::sqlLiteral(id))
+        ->setParametros(QStringLiteral("NUMDOC|1"));
     // A quotation another run marked meanwhile changes no row: the whole save is undone.
     lista.Add(QStringLiteral("UPDATE documentossalida SET Sincronizado = -1, IdDocOS = ") + ado::sqlLiteral(id) +
               QStringLiteral("  WHERE IdDocSal = ") + ado::sqlLiteral(idCT) +

@@ -9,6 +9,7 @@
 #include "ProgramFolder.h"
 #include "Provisional.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "TsrADO.h"
 #include "TsrDividirSeccion.h"
 #include "TsrParametros.h"
@@ -61,46 +62,14 @@ Variant valorSesion(const Palabra& p) {
 // The user's filter list as literals written again by the data layer: quoted texts ('a''b')
 // or plain numbers, separated by commas. Empty optional when the text is anything else.
 std::optional<QString> listaFiltro(const QString& filtro) {
+    const auto items = ado::sqlValueList(filtro);
+    if (!items) return std::nullopt;
+    static const QRegularExpression esNumero(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
     QStringList salida;
-    int i = 0;
-    const int n = int(filtro.size());
-    auto blancos = [&] {
-        while (i < n && filtro[i].isSpace()) ++i;
-    };
-    for (;;) {
-        blancos();
-        if (i >= n) return std::nullopt;
-        if (filtro[i] == u'\'') {
-            QString valor;
-            ++i;
-            bool cerrado = false;
-            while (i < n) {
-                if (filtro[i] == u'\'') {
-                    if (i + 1 < n && filtro[i + 1] == u'\'') {
-                        valor += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    cerrado = true;
-                    break;
-                }
-                valor += filtro[i++];
-            }
-            if (!cerrado) return std::nullopt;
-            salida << TsrADO::Literal(valor);
-        } else {
-            const int inicio = i;
-            while (i < n && (filtro[i].isDigit() || filtro[i] == u'.' || filtro[i] == u'-')) ++i;
-            const QString numero = filtro.mid(inicio, i - inicio);
-            static const QRegularExpression esNumero(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
-            if (!esNumero.match(numero).hasMatch()) return std::nullopt;
-            salida << numero;
-        }
-        blancos();
-        if (i >= n) break;
-        if (filtro[i] != u',') return std::nullopt;
-        ++i;
+    for (const ado::SqlListItem& item : *items) {
+        if (item.quoted) salida << TsrADO::Literal(item.text);
+        else if (esNumero.match(item.text).hasMatch()) salida << item.text;
+        else return std::nullopt;
     }
     return salida.join(QStringLiteral(","));
 }

@@ -54,6 +54,25 @@ TEST(SqlLexer, LowerCaseLeavesLiteralsAndNames) {
     EXPECT_EQ(sqlLowerCode(u"WHERE A = 'It\\'S' OR B"), QStringLiteral("where a = 'It\\'S' or b"));
 }
 
+TEST(SqlLexer, ValueListsReadTheirLiteralsAsTheServerDoes) {
+    auto leer = [](const char* texto) -> QString {
+        const auto items = sqlValueList(QString::fromUtf8(texto));
+        if (!items) return QStringLiteral("<open>");
+        QStringList r;
+        for (const SqlListItem& i : *items) r << (i.quoted ? QStringLiteral("q[") : QStringLiteral("w[")) + i.text + u']';
+        return r.join(u' ');
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"'FV', 'O''X' ,12", "q[FV] q[O'X] w[12]"},
+        {"' a ', \"b,c\", 'd\\'e\\n'", "q[ a ] q[b,c] q[d'e\n]"},
+        {"FV, , NC", "w[FV] w[] w[NC]"},
+        {"'a'); DROP TABLE x; --", "q[a); DROP TABLE x; --]"},
+        {"'a, b", "<open>"},
+        {"", "w[]"},
+    };
+    for (const auto& [texto, items] : cases) EXPECT_EQ(leer(texto), QString::fromUtf8(items)) << texto;
+}
+
 TEST(SqlLexer, SplitsStatementsInPlainCodeOnly) {
     struct Case {
         const char* script;

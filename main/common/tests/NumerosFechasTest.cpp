@@ -33,14 +33,37 @@ protected:
 };
 
 TEST(Numeros, NormalizarNumero) {
+    RegionalSettings::setCurrent(RegionalSettings::colombia());
+    // Either separator; what does not read as a whole number is no number (empty), never a
+    // number made of its digits.
     const struct { const char* texto; const char* esperado; } casos[] = {
         {"9.876.543,21", "9876543.21"}, {"$ 9,876.40", "9876.40"}, {"-7,5", "-7.5"}, {"9.876", "9.876"},
-        {"9.876.543", "9876.543"},      {"56", "56"},              {"abc", ""},       {"7-3", "7-3"},
-        {"  12,5  ", "12.5"},           {"", ""},
+        {"9.876.543", "9876543"},       {"56", "56"},              {"abc", ""},       {"7-3", ""},
+        {"  12,5  ", "12.5"},           {"", ""},                  {"1e308", ""},     {"0x41", ""},
+        {"30/02/2024", ""},             {"1,5E3", "1500"},         {"12,", "12"},     {",5", "0.5"},
+        {"inf", ""},                    {"12-3", ""},
     };
     for (const auto& c : casos)
         EXPECT_EQ(NormalizarNumero(QString::fromUtf8(c.texto), QStringLiteral(".")), QString::fromUtf8(c.esperado)) << c.texto;
     EXPECT_EQ(NormalizarNumero(QStringLiteral("1.5"), QString()), QStringLiteral("1 5"));
+}
+
+TEST(Numeros, TypedValuesReadOrAreRefused) {
+    RegionalSettings::setCurrent(RegionalSettings::colombia());
+    const struct { const char* tipo; const char* texto; const char* esperado; } casos[] = {
+        {"NUMERO", "1.234,5", "1234.5"}, {"numero", "-3", "-3"},          {"NUMERO", "1e308", nullptr},
+        {"NUMERO", "0x41", nullptr},     {"NUMERO", "30/02/2024", nullptr}, {"NUMERO", "12-3", nullptr},
+        {"FECHA", "29/02/2024", "2024/02/29"}, {"FECHA", "2024-02-29", "2024/02/29"},
+        {"FECHA", "2024-02-30", nullptr}, {"FECHA", "31/02/2024", nullptr}, {"FECHA", "pronto", nullptr},
+        {"LOGICO", "Sí", "-1"},          {"LOGICO", "verdadero", "-1"},  {"LOGICO", "no", "0"},
+        {"TEXTO", "0x41", "0x41"},
+    };
+    for (const auto& c : casos) {
+        const auto v = ValorTipo(QString::fromUtf8(c.tipo), QString::fromUtf8(c.texto));
+        if (c.esperado) EXPECT_EQ(v, QString::fromUtf8(c.esperado)) << c.texto;
+        else EXPECT_FALSE(v) << c.texto;
+    }
+    EXPECT_EQ(MensajeValorTipo("FECHA", "31/02/2024", "Vence"), "El valor << 31/02/2024 >> del campo Vence no es una fecha valida");
 }
 
 TEST_F(ConSesion, TextoANumeroConComaRegional) {

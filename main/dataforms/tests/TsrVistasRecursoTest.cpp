@@ -76,7 +76,8 @@ TEST_F(VistasRecursoTest, ExportLayoutAndRefusedSeparator) {
     auto s = cat.IdSql(QStringLiteral("99PruebaSeparador"));
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->ForzarMinusculas);
-    EXPECT_EQ(s->StrSqlBrt, "select idprod from productos where idprod = {codigo}");
+    // Lower-cased outside its literals only: a value in quotes stays as written.
+    EXPECT_EQ(s->StrSqlBrt, "select idprod from productos where idprod = {codigo} and clase <> 'Servicio'");
     s->setParametro(QStringLiteral("Codigo = A"));
     ASSERT_TRUE(cat.GenerarSQL(s));
     EXPECT_EQ(s->StrSQL, "");  // no marker style: nothing is generated

@@ -4,6 +4,7 @@
 
 #include <QMap>
 
+#include "GeneralPRG.h"
 #include "ScriptGuardar.h"
 
 using namespace telvar;
@@ -119,7 +120,7 @@ TEST(ScriptGuardarTest, ValuesByTypeAndNullRules) {
         const char* tipoCampo;
         const char* pred;
         const char* texto;
-        const char* sale;
+        const char* sale;  // nullptr: refused naming the field
     } casos[] = {
         {"TEXTO", "TEXTO", "", "null", "NULL"},            // the word clears the column
         {"OTRO", "TEXTO", "", "Null", "NULL"},
@@ -131,20 +132,33 @@ TEST(ScriptGuardarTest, ValuesByTypeAndNullRules) {
         {"OTRO", "TEXTO", "", "x", "'x'"},
         {"NUMERO", "NUMERO", "", "-12.5", "-12.5"},
         {"NUMERO", "NUMERO", "", "$ 1.000", "1.000"},
-        {"NUMERO", "NUMERO", "", "{NUMDOC}", "Null"},
+        {"NUMERO", "NUMERO", "", "{NUMDOC}", nullptr},
         {"NUMERO", "NUMERO", "NULL", "", "NULL"},
-        {"NUMERO", "NUMERO", "", "null", "Null"},
+        {"NUMERO", "NUMERO", "", " ", "Null"},
+        {"NUMERO", "NUMERO", "", "null", nullptr},
+        {"NUMERO", "NUMERO", "", "1e308", nullptr},
+        {"NUMERO", "NUMERO", "", "0x41", nullptr},
+        {"NUMERO", "NUMERO", "", "30/02/2024", nullptr},
         {"LOGICO", "LOGICO", "", "si", "-1"},
         {"LOGICO", "LOGICO", "", "Verdadero", "-1"},
         {"LOGICO", "LOGICO", "", "No", "0"},
         {"LOGICO", "LOGICO", "", "", "0"},
         {"FECHA", "FECHA", "", "2026/11/24", "'2026/11/24'"},
-        {"FECHA", "FECHA", "", "hoy", "Null"},
+        {"FECHA", "FECHA", "", "hoy", nullptr},
+        {"FECHA", "FECHA", "", "2024-02-30", nullptr},
+        {"FECHA", "FECHA", "", "31/02/2024", nullptr},
+        {"FECHA", "FECHA", "", "", "Null"},
         {"FECHA", "TEXTO", "", "", "''"},
     };
     for (const auto& c : casos) {
         f.Campo(0, "Campo", QString::fromUtf8(c.tipoCampo), QString::fromUtf8(c.texto), {}, {}, QString::fromUtf8(c.pred));
+        a.error.clear();
         const auto v = a.ValorGuardar(Fila(0, "t", "Campo", "", c.tipoMapa), 1, s);
+        if (!c.sale) {
+            EXPECT_FALSE(v) << c.texto;
+            EXPECT_EQ(a.error, GeneralPRG::MensajeValorTipo(c.tipoMapa, c.texto, "Campo"));
+            continue;
+        }
         ASSERT_TRUE(v) << c.texto;
         EXPECT_EQ(*v, QString::fromUtf8(c.sale)) << c.tipoMapa << " " << c.texto;
     }
@@ -181,8 +195,24 @@ TEST(ScriptGuardarTest, NumberingPlaceholdersUnlessNumberedByHand) {
     ScriptGuardar a = f.Armador(true);
     scripts::cSentencia s;
     EXPECT_EQ(a.ArmarSentenciaTabla(1, mapa, s).value(),
-              "INSERT INTO documentossalida (Numero, Comp)  VALUES ('{NUMDOC}', '{NUMCOM}'); ");
+              "INSERT INTO documentossalida (Numero, Comp)  VALUES ({NUMDOC}, {NUMCOM}); ");
     EXPECT_EQ(s.Parametros(), "NUMDOC|3,NUMCOM|4");
+
+    // A placeholder typed in a field is a value like any other: one literal.
+    f.Campo(5, "Nota", "TEXTO", "{NUMDOC}");
+    scripts::cSentencia tecleado;
+    EXPECT_EQ(f.Armador(true).ArmarSentenciaTabla(1, {mapa[0], Fila(5, "documentossalida", "Nota", "", "TEXTO")}, tecleado).value(),
+              "INSERT INTO documentossalida (Numero, Nota)  VALUES ({NUMDOC}, '{NUMDOC}'); ");
+
+    // An edited record writes the number shown when it was changed.
+    ScriptGuardar edicion = f.Armador(false);
+    f.anteriores[3] = QStringLiteral("54");
+    edicion.IdRSold = QStringLiteral("1");
+    edicion.sepLlave = QStringLiteral("'");
+    edicion.LlaveWhere = QStringLiteral("IdDocSal");
+    scripts::cSentencia editada;
+    EXPECT_EQ(edicion.ArmarSentenciaTabla(1, {mapa[0]}, editada).value(), "UPDATE documentossalida SET Numero = '55'  WHERE IdDocSal = '1';");
+    EXPECT_EQ(editada.Parametros(), QString());
 
     a.consecutivoManual = true;
     scripts::cSentencia manual;
@@ -193,7 +223,7 @@ TEST(ScriptGuardarTest, NumberingPlaceholdersUnlessNumberedByHand) {
 
 TEST(ScriptGuardarTest, DocumentStamps) {
     EXPECT_EQ(SentenciaDocumentoNuevo("FV", "12", "9'1"),
-              "UPDATE documentos SET TipoComp = 'FV', Numero = '{NUMERO}' WHERE IdDocumento = '9''1'");
+              "UPDATE documentos SET TipoComp = 'FV', Numero = {NUMERO} WHERE IdDocumento = '9''1'");
     EXPECT_EQ(SentenciaDocumentoNuevo("FV", "", "9"), QString());
     EXPECT_EQ(SentenciaDocumentoEditado("FV", "12", "9", "ana"),
               "UPDATE documentos SET   TipoComp = IF(ISNULL(TipoComp), 'FV', TipoComp), Numero = IF(ISNULL(Numero), "

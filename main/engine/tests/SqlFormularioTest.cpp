@@ -62,10 +62,23 @@ TEST(ConvertSQLTest, ReplacesTokensBetweenBars) {
         {"x=|SQLFORM||SQLSUBFORM|", "x=vfacitems"},
         {"x=|'IDSUBFORM'|", "x='F01D'"},
         {"x=|IDRS|", "x=42"},
-        {"x=|a'b|", "x=ab"},
+        {"x=|a'b| OR a || b", "x=|a'b| OR a || b"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(ConvertSQL(QString::fromUtf8(c.in), v, 5), QString::fromUtf8(c.out)) << c.in;
+
+    // A record key holding quotes stays one literal wherever its token stands; quotes in a
+    // comment do not move it.
+    v.IdRS = QStringLiteral("1' OR '1'='1");
+    const struct { const char* in; const char* out; } llaves[] = {
+        {"WHERE Cod = '|IDRS|'", "WHERE Cod = '1'' OR ''1''=''1'"},
+        {"WHERE Cod = |'IDRS'|", "WHERE Cod = '1'' OR ''1''=''1'"},
+        {"WHERE Cod = |IDRS|", "WHERE Cod = '1'' OR ''1''=''1'"},
+        {"-- the form's key\nWHERE Cod = |IDRS|", "-- the form's key\nWHERE Cod = '1'' OR ''1''=''1'"},
+    };
+    for (const auto& c : llaves)
+        EXPECT_EQ(ConvertSQL(QString::fromUtf8(c.in), v, 5), QString::fromUtf8(c.out)) << c.in;
+    v.IdRS = QStringLiteral("42");
 
     EXPECT_EQ(ConvertSQL(QStringLiteral("x=|IDCONTE|"), v, 1, [] { return QStringLiteral("C7"); }), "x=C7");
     v.IdRS.clear();

@@ -8,6 +8,7 @@
 #include "FiltroRejilla.h"
 #include "FormulasRejilla.h"
 #include "GeneralBDOperadores.h"
+#include "GeneralPRG.h"
 #include "RegionalSettings.h"
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
@@ -279,7 +280,7 @@ TEST(SentenciaFila, InsertAndUpdateFromTheSaveMap) {
     ModeloRejilla m;
     m.setCols(8);
     m.setRows(2);
-    const QStringList celdas = {"", "O'Brien\\", "12,5", "sí", "25/12/2024", "", "abc", "x"};
+    const QStringList celdas = {"", "O'Brien\\", "12,5", "sí", "25/12/2024", "", " ", "x"};
     for (int c = 0; c < celdas.size(); ++c) m.setTextMatrix(1, c, celdas[c]);
     std::vector<FilaMapa> mapa = {
         Mapa(0, "ItemsSalidas", "Nombre", "IDX", "TEXTO"),
@@ -287,7 +288,7 @@ TEST(SentenciaFila, InsertAndUpdateFromTheSaveMap) {
         Mapa(2, "ItemsSalidas", "Activo", "Index", "LOGICO"),
         Mapa(3, "ItemsSalidas", "Fecha", "", "FECHA"),
         Mapa(4, "ItemsSalidas", "Vacio", "", "TEXTO"),
-        Mapa(5, "ItemsSalidas", "Malo", "", "NUMERO"),
+        Mapa(5, "ItemsSalidas", "Blanco", "", "NUMERO"),
         Mapa(6, "ItemsSalidas", "Raro", "", "MONEDA"),
         Mapa(0, "ItemsSalidas", "IdDoc", "RELACION", "TEXTO"),
         Mapa(0, "ItemsSalidas", "Mes", "MES", "TEXTO"),
@@ -301,50 +302,64 @@ TEST(SentenciaFila, InsertAndUpdateFromTheSaveMap) {
     ctx.valorLlave = "K'1";
     SentenciaFila nueva(ctx);
     EXPECT_EQ(nueva.CadenaSQL(mapa),
-              "INSERT INTO itemssalidas (Nombre, Cantidad, Activo, Fecha, Vacio, Malo, Raro, IdDoc, Mes, Sincro) "
+              "INSERT INTO itemssalidas (Nombre, Cantidad, Activo, Fecha, Vacio, Blanco, Raro, IdDoc, Mes, Sincro) "
               "VALUES ('O''Brien\\\\', 12.5, -1, '2024/12/25', Null, Null, 'x', 'FV-7', '2412', 0);");
 
     ctx.nueva = false;
     SentenciaFila vieja(ctx);
     vieja.setSepLlave("'");
-    const QString upd = vieja.CadenaSQL({mapa[0], mapa[2], mapa[1]});
-    EXPECT_EQ(upd, "UPDATE itemssalidas SET Nombre = 'O''Brien\\\\', Activo = -1, Cantidad = 12.5 WHERE IdItem = 'K''1';")
-        << upd.toStdString();
+    EXPECT_EQ(vieja.CadenaSQL({mapa[0], mapa[2], mapa[1]}),
+              "UPDATE itemssalidas SET Nombre = 'O''Brien\\\\', Activo = -1, Cantidad = 12.5 WHERE IdItem = 'K''1';");
 
     // A bare key must be a number; anything else is quoted.
     EXPECT_EQ(LiteralLlave("42", ""), "42");
     EXPECT_EQ(LiteralLlave("1 OR 1=1", ""), "'1 OR 1=1'");
+    EXPECT_EQ(LiteralLlave("inf", ""), "'inf'");
 }
 
-TEST(SentenciaFila, TruthValuesAndNumbers) {
+TEST(SentenciaFila, TypedValuesAreWrittenAsTypedOrRefused) {
     ModeloRejilla m;
     m.setCols(2);
     m.setRows(2);
-    const FilaMapa logico = Mapa(0, "t", "b", "", "LOGICO"), numero = Mapa(0, "t", "n", "", "NUMERO");
-    const std::pair<const char*, const char*> logicos[] = {{"sí", "-1"}, {"Yes", "-1"}, {"1", "-1"}, {"-1", "-1"},
-                                                           {"no", "0"}, {"", "0"}, {"0", "0"}};
-    for (const auto& [t, v] : logicos) {
-        m.setTextMatrix(1, 1, QString::fromUtf8(t));
+    const struct {
+        const char* tipo;
+        const char* celda;
+        const char* valor;  // nullptr: refused
+    } casos[] = {
+        {"LOGICO", "sí", "-1"},   {"LOGICO", "Yes", "-1"},  {"LOGICO", "1", "-1"},     {"LOGICO", "no", "0"},
+        {"LOGICO", "", "0"},      {"NUMERO", "12,5", "12.5"}, {"NUMERO", "", "Null"},  {"NUMERO", "-3", "-3"},
+        {"NUMERO", "12-3", nullptr}, {"NUMERO", "inf", nullptr}, {"NUMERO", "abc", nullptr},
+        {"NUMERO", "1e308", nullptr}, {"FECHA", "29/02/2024", "'2024/02/29'"}, {"FECHA", " ", "Null"},
+        {"FECHA", "31/02/2024", nullptr}, {"FECHA", "2024-02-30", nullptr}, {"FECHA", "mañana", nullptr},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.tipo) + " " + k.celda);
+        m.setTextMatrix(1, 1, QString::fromUtf8(k.celda));
         SentenciaFila s(Ctx(m, 1));
-        EXPECT_EQ(s.ValorCampoSQL(logico), v) << t;
+        const auto v = s.ValorCampoSQL(Mapa(0, "t", "Valor", "", k.tipo));
+        if (k.valor) {
+            EXPECT_EQ(v, QString::fromUtf8(k.valor));
+        } else {
+            EXPECT_FALSE(v);
+            EXPECT_EQ(s.error, GeneralPRG::MensajeValorTipo(k.tipo, QString::fromUtf8(k.celda), "Valor"));
+            EXPECT_FALSE(s.CadenaSQL({Mapa(0, "t", "Valor", "", k.tipo)}));
+        }
     }
-    const std::pair<const char*, const char*> numeros[] = {{"12,5", "12.5"}, {"abc", "Null"}, {"", "Null"}, {"-3", "-3"}};
-    for (const auto& [t, v] : numeros) {
-        m.setTextMatrix(1, 1, QString::fromUtf8(t));
-        SentenciaFila s(Ctx(m, 1));
-        EXPECT_EQ(s.ValorCampoSQL(numero), v) << t;
-    }
+    EXPECT_EQ(GeneralPRG::MensajeValorTipo("NUMERO", "12-3", "Cantidad"),
+              "El valor << 12-3 >> del campo Cantidad no es un numero valido");
     // An empty numeric cell takes the field's default, so a journal line never carries a NULL
-    // amount that drops it out of the voucher's balance; a typed value or a default that is no
-    // number keeps the rules above.
+    // amount that drops it out of the voucher's balance; a default that is no number leaves it
+    // NULL and a typed value that is no number is still refused.
     const std::tuple<const char*, const char*, const char*> defectos[] = {
-        {"", "0", "0"}, {"", "1", "1"}, {"7", "0", "7"}, {"", "@MES", "Null"}, {"abc", "0", "Null"}};
+        {"", "0", "0"}, {"", "1", "1"}, {"7", "0", "7"}, {"", "@MES", "Null"}, {"abc", "0", nullptr}};
     for (const auto& [t, pred, v] : defectos) {
         m.setTextMatrix(1, 1, QString::fromUtf8(t));
         ContextoFila ctx = Ctx(m, 1);
         ctx.valorPred = [p = QString::fromUtf8(pred)](const QString& campo) { return campo == u"n" ? p : QString(); };
         SentenciaFila s(ctx);
-        EXPECT_EQ(s.ValorCampoSQL(numero), v) << t << " / " << pred;
+        const auto valor = s.ValorCampoSQL(Mapa(0, "t", "n", "", "NUMERO"));
+        if (v) EXPECT_EQ(valor, QString::fromUtf8(v)) << t << " / " << pred;
+        else EXPECT_FALSE(valor) << t << " / " << pred;
     }
 }
 
@@ -378,14 +393,25 @@ TEST(ConvertirSQL, ColumnReferencesInALookupText) {
     m.setRows(2);
     m.setTextMatrix(1, 3, QStringLiteral("O'Brien"));
     m.setTextMatrix(1, 4, QStringLiteral("7"));
-    const QString sin = QStringLiteral("SELECT * FROM t");
-    EXPECT_EQ(ConvertirSQL(sin, m, 1), sin);
-    EXPECT_EQ(ConvertirSQL(QStringLiteral("SELECT * FROM t WHERE Cod = '|3|'"), m, 1),
-              "SELECT * FROM t WHERE Cod = 'O''Brien'");
-    EXPECT_EQ(ConvertirSQL(QStringLiteral("WHERE a = |0| AND b = |61|"), m, 1), "WHERE a =0AND b =61");
-    EXPECT_EQ(ConvertirSQL(QStringLiteral("WHERE n = |4|"), m, 1), "WHERE n =7");
-    // Outside a literal a cell that is not a number goes in as one literal.
-    EXPECT_EQ(ConvertirSQL(QStringLiteral("WHERE n = |3|"), m, 1), "WHERE n ='O''Brien'");
+    m.setTextMatrix(1, 2, QStringLiteral("1 OR 1=1"));
+    const struct {
+        const char* texto;
+        const char* sql;
+    } casos[] = {
+        {"SELECT * FROM t", "SELECT * FROM t"},
+        {"SELECT * FROM t WHERE Cod = '|3|'", "SELECT * FROM t WHERE Cod = 'O''Brien'"},
+        {"WHERE a = |0| AND b = |61|", "WHERE a = |0| AND b = |61|"},
+        {"WHERE n = |4|", "WHERE n = 7"},
+        // Outside a literal a cell that is not a number goes in as one literal.
+        {"WHERE n = |3|", "WHERE n = 'O''Brien'"},
+        // Quotes in comments, back-quoted names and double-quoted texts do not move the cell.
+        {"SELECT * FROM t -- the client's\nWHERE Id = |2|", "SELECT * FROM t -- the client's\nWHERE Id = '1 OR 1=1'"},
+        {"SELECT * FROM t /* it's */ WHERE Id = |2| AND x = \"|3|\"",
+         "SELECT * FROM t /* it's */ WHERE Id = '1 OR 1=1' AND x = \"O'Brien\""},
+        {"SELECT `it's` FROM t WHERE Id = |2|", "SELECT `it's` FROM t WHERE Id = '1 OR 1=1'"},
+        {"SELECT * FROM t -- |2|\nWHERE a || b", "SELECT * FROM t -- |2|\nWHERE a || b"},
+    };
+    for (const auto& k : casos) EXPECT_EQ(ConvertirSQL(QString::fromUtf8(k.texto), m, 1), QString::fromUtf8(k.sql)) << k.texto;
 }
 
 TEST(RejillaEspCampos, FieldReadsAndWritesTheCursorRow) {

@@ -74,17 +74,19 @@ TEST_F(GuardarDocumentoTest, NumdocAndNumeroShareOneNumberAndTheRegistryRowIsWri
     TsrFuente* fntd = nullptr;
     int puesto = -1;
     bool cancel = true;
-    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMERO}')", "NUMERO|2"},
-                        {"INSERT INTO t_doc VALUES (2, '{NUMDOC}')", "NUMDOC|3"},
-                        {"INSERT INTO t_doc VALUES (3, '{NUMERO}')", "NUMERO| 4"},
-                        {"INSERT INTO t_doc VALUES (4, '{NUMDOC}')", "NUMDOC, |7"}});
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMERO})", "NUMERO|2"},
+                        {"INSERT INTO t_doc VALUES (2, {NUMDOC})", "NUMDOC|3"},
+                        {"INSERT INTO t_doc VALUES (3, {NUMERO})", "NUMERO| 4"},
+                        {"INSERT INTO t_doc VALUES (4, '{NUMDOC}')", "NUMDOC, |7"},
+                        // Placeholders typed in a text are the text: never replaced.
+                        {"INSERT INTO t_doc VALUES (5, CONCAT({NUMERO}, ' {NUMDOC} {NUMERO}'))", "NUMERO|1"}});
     g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
     ASSERT_FALSE(cancel);
     EXPECT_EQ(fntd, &fv);
     EXPECT_EQ(puesto, 1);
     const QString n = g.UltimoNumero();
     EXPECT_FALSE(n.isEmpty());
-    EXPECT_EQ(Numeros(), " " + n + " " + n + " {NUMDOC}");
+    EXPECT_EQ(Numeros(), " " + n + " " + n + " {NUMDOC} " + n + " {NUMDOC} {NUMERO}");
     EXPECT_EQ(Contador(), "1");
     EXPECT_EQ(db().raw().scalar("SELECT Tabla FROM documentos WHERE IdDocumento = '" + id + "'"), "documentossalida");
     EXPECT_FALSE(ed->TransaccionIniciada());
@@ -110,8 +112,8 @@ TEST_F(GuardarDocumentoTest, AFailingStatementRollsBackNumberAndRegistryRowAndSh
     TsrFuente* fntd = nullptr;
     int puesto = -1;
     bool cancel = false;
-    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMDOC}')", "NUMDOC|3"},
-                        {"INSERT INTO t_doc VALUES (1, '{NUMERO}')", "NUMERO|4"},
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC})", "NUMDOC|3"},
+                        {"INSERT INTO t_doc VALUES (1, {NUMERO})", "NUMERO|4"},
                         {"INSERT INTO t_doc VALUES (3, 'nunca')", ""}});
     test::answers()
         .answerButton(0)
@@ -138,7 +140,7 @@ TEST_F(GuardarDocumentoTest, ARefusedCreditCheckWritesNothing) {
     TsrFuente* fntd = nullptr;
     int puesto = -1;
     bool cancel = false;
-    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMDOC}')", "NUMDOC|3"}});
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC})", "NUMDOC|3"}});
     test::answers().answerMessage(vbOK).text("Sin cupo");
     g.Guardando(lista, true, cancel, fntd, puesto, false, &fv);
     EXPECT_TRUE(cancel);
@@ -193,7 +195,7 @@ TEST_F(GuardarDocumentoTest, ConcurrentSavesOfOneTypeNeverShareANumber) {
             f.setID("RM");
             GuardarDocumento g(*propia);
             for (int i = 0; i < kPorHilo; ++i) {
-                auto lista = Lista({{QString("INSERT INTO t_doc VALUES (%1, '{NUMDOC}')").arg(h * 100 + i), "NUMDOC|3"}});
+                auto lista = Lista({{QString("INSERT INTO t_doc VALUES (%1, {NUMDOC})").arg(h * 100 + i), "NUMDOC|3"}});
                 TsrFuente* fntd = nullptr;
                 int puesto = -1;
                 bool cancel = true;
@@ -221,8 +223,8 @@ TEST_F(GuardarDocumentoTest, AsignarConsecutivoNumbersForAnotherBranchsWorkstati
     raw.exec("INSERT IGNORE INTO comprobantes_consec (comprobante, Sucursal, ValorActual) VALUES ('TE', 2, 41)");
     raw.exec("UPDATE comprobantes_consec SET ValorActual = 41 WHERE comprobante = 'TE' AND Sucursal = 2");
     GuardarDocumento g(*ed);
-    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMDOC}')", "NUMDOC|1"},
-                        {"INSERT INTO t_doc VALUES (2, '{NUMERO}')", "NUMERO|1"}});
+    auto lista = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC})", "NUMDOC|1"},
+                        {"INSERT INTO t_doc VALUES (2, {NUMERO})", "NUMERO|1"}});
     bool cancel = true;
     QString texto;
     g.AsignarConsecutivo(lista, cancel, "TE", 7, texto);
@@ -232,7 +234,7 @@ TEST_F(GuardarDocumentoTest, AsignarConsecutivoNumbersForAnotherBranchsWorkstati
     EXPECT_EQ(Contador("TE", 2), "42");
 
     // A workstation without a branch row: nothing stays.
-    auto otra = Lista({{"INSERT INTO t_doc VALUES (3, '{NUMDOC}')", "NUMDOC|1"}});
+    auto otra = Lista({{"INSERT INTO t_doc VALUES (3, {NUMDOC})", "NUMDOC|1"}});
     test::answers().answerMessage(vbOK).text("No se pudo Obtener Informacion de la Sucursal Destino");
     g.AsignarConsecutivo(otra, cancel, "TE", 99, texto);
     EXPECT_TRUE(cancel);

@@ -40,17 +40,23 @@ scripts::cScriptSQL Lista(const QList<Sentencia>& sentencias) {
     return l;
 }
 
-// A save whose connection is dropped from another one just before its COMMIT.
+// A save whose connection is dropped from another one just before its COMMIT. With
+// `confirmarAntes` the work is committed on the server first, so only the answer is lost.
 class GuardarCortado : public TransaccionGuardar {
 public:
-    GuardarCortado(TsrADO& ed, test::RawOdbc& raw) : TransaccionGuardar(TipoVentana::MaestroDetalles, ed), ed_(ed), raw_(raw) {}
+    GuardarCortado(TsrADO& ed, test::RawOdbc& raw, bool confirmarAntes = false)
+        : TransaccionGuardar(TipoVentana::MaestroDetalles, ed), ed_(ed), raw_(raw), confirmarAntes_(confirmarAntes) {}
 
 protected:
-    void AntesDeConfirmar() override { raw_.exec(QStringLiteral("KILL CONNECTION ") + ed_.ConectionID()); }
+    void AntesDeConfirmar() override {
+        if (confirmarAntes_) ed_.CN()->Execute(QStringLiteral("COMMIT"));
+        raw_.exec(QStringLiteral("KILL CONNECTION ") + ed_.ConectionID());
+    }
 
 private:
     TsrADO& ed_;
     test::RawOdbc& raw_;
+    bool confirmarAntes_;
 };
 
 }  // namespace
@@ -94,17 +100,19 @@ TEST_F(TransaccionGuardarTest, NumbersTakenInsideTheSaveFillTheirPlaceholders) {
     t.fuente = &fc;
     TsrFuente* fntd = nullptr;
     auto lista = Lista({
-        {"INSERT INTO t_guardar VALUES (1, '{NUMERO}')", "NUMERO|2"},           // before any number: empty
-        {"INSERT INTO t_guardar VALUES (2, '{NUMCOM}')", "NUMCOM|3"},
-        {"INSERT INTO t_guardar VALUES (3, '{NUMERO}')", "NUMERO|4"},           // repeats the last one
-        {"INSERT INTO t_guardar VALUES (4, '{NUMCOM}/{NUMERO}')", "NUMCOM|1, NUMERO|2"},
+        {"INSERT INTO t_guardar VALUES (1, {NUMERO})", "NUMERO|2"},           // before any number: empty
+        {"INSERT INTO t_guardar VALUES (2, {NUMCOM})", "NUMCOM|3"},
+        {"INSERT INTO t_guardar VALUES (3, {NUMERO})", "NUMERO|4"},           // repeats the last one
+        {"INSERT INTO t_guardar VALUES (4, CONCAT({NUMCOM}, '/', {NUMERO}))", "NUMCOM|1, NUMERO|2"},
         {"INSERT INTO t_guardar VALUES (5, '{NUMCOM}')", "NUMCOM, |7"},          // pieces passed over
+        // Placeholders typed in a text, or in a comment, are never replaced.
+        {"INSERT INTO t_guardar VALUES (6, CONCAT({NUMCOM}, ' {NUMCOM} {NUMERO}')) -- {NUMERO}", "NUMCOM|3, NUMERO|4"},
     });
     ASSERT_TRUE(t.Guardando(lista, true, fntd));
     EXPECT_EQ(fntd, &fc);
-    EXPECT_EQ(Numeros(), " 0000001 0000001 0000002/0000002 {NUMCOM}");
-    EXPECT_EQ(t.UltimoNumero(), "0000002");
-    EXPECT_EQ(Contador(), "2");
+    EXPECT_EQ(Numeros(), " 0000001 0000001 0000002/0000002 {NUMCOM} 0000003 {NUMCOM} {NUMERO}");
+    EXPECT_EQ(t.UltimoNumero(), "0000003");
+    EXPECT_EQ(Contador(), "3");
     EXPECT_FALSE(ed->TransaccionIniciada());
 
     // An edited record runs its statements as built: no number is taken.
@@ -116,16 +124,16 @@ TEST_F(TransaccionGuardarTest, NumbersTakenInsideTheSaveFillTheirPlaceholders) {
     // The master and quick windows never number, and an empty list opens no transaction.
     TransaccionGuardar maestro(TipoVentana::Maestro, *ed);
     maestro.fuente = &fc;
-    auto sinNumero = Lista({{"INSERT INTO t_guardar VALUES (6, '{NUMCOM}')", "NUMCOM|3"}});
+    auto sinNumero = Lista({{"INSERT INTO t_guardar VALUES (7, '{NUMCOM}')", "NUMCOM|3"}});
     ASSERT_TRUE(maestro.Guardando(sinNumero, true, fntd));
-    EXPECT_EQ(db().raw().scalar("SELECT Numero FROM t_guardar WHERE Id = 6"), "{NUMCOM}");
+    EXPECT_EQ(db().raw().scalar("SELECT Numero FROM t_guardar WHERE Id = 7"), "{NUMCOM}");
     scripts::cScriptSQL vacia;
     for (auto v : {TipoVentana::Maestro, TipoVentana::NuevoRegistro, TipoVentana::MaestroDetalles}) {
         TransaccionGuardar w(v, *ed);
         EXPECT_TRUE(w.Guardando(vacia, true, fntd));
         EXPECT_FALSE(ed->TransaccionIniciada());
     }
-    EXPECT_EQ(Contador(), "2");
+    EXPECT_EQ(Contador(), "3");
 }
 
 TEST_F(TransaccionGuardarTest, AFailingStatementUndoesTheWholeSaveBeforeTheBox) {
@@ -138,7 +146,7 @@ TEST_F(TransaccionGuardarTest, AFailingStatementUndoesTheWholeSaveBeforeTheBox) 
 
     TsrFuente* fntd = nullptr;
     auto lista = Lista({
-        {"INSERT INTO t_guardar VALUES (1, '{NUMCOM}')", "NUMCOM|3"},
+        {"INSERT INTO t_guardar VALUES (1, {NUMCOM})", "NUMCOM|3"},
         {"INSERT INTO t_guardar VALUES (1, 'repetido')", ""},
         {"INSERT INTO t_guardar VALUES (3, 'nunca')", ""},
     });
@@ -159,7 +167,7 @@ TEST_F(TransaccionGuardarTest, AFailingStatementUndoesTheWholeSaveBeforeTheBox) 
     // Saving again draws another id; the first is a gap, never a registry row without its document.
     ASSERT_TRUE(t.AntesDeInsertar("transacciones", id));
     EXPECT_EQ(id, "0000000002");
-    auto bien = Lista({{"INSERT INTO t_guardar VALUES (1, '{NUMCOM}')", "NUMCOM|3"}});
+    auto bien = Lista({{"INSERT INTO t_guardar VALUES (1, {NUMCOM})", "NUMCOM|3"}});
     ASSERT_TRUE(t.Guardando(bien, true, fntd));
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(Tabla, '|', Orden) FROM documentos WHERE IdDocumento = '0000000002'"),
               "transacciones|2");
@@ -180,7 +188,7 @@ TEST_F(TransaccionGuardarTest, NumberingThatCannotNumberRollsBackAndSaysWhy) {
     {
         TransaccionGuardar t(TipoVentana::MaestroDetalles, *ed);
         auto lista = Lista({{"INSERT INTO t_guardar VALUES (1, 'x')", ""},
-                            {"INSERT INTO t_guardar VALUES (2, '{NUMCOM}')", "NUMCOM|3"}});
+                            {"INSERT INTO t_guardar VALUES (2, {NUMCOM})", "NUMCOM|3"}});
         test::answers()
             .answerMessage(vbOK)
             .title("Configuración de Comprobantes")
@@ -195,7 +203,7 @@ TEST_F(TransaccionGuardarTest, NumberingThatCannotNumberRollsBackAndSaysWhy) {
         qq.setID("QQ");
         TransaccionGuardar t(TipoVentana::MaestroDetalles, *ed);
         t.fuente = &qq;
-        auto lista = Lista({{"INSERT INTO t_guardar VALUES (1, '{NUMCOM}')", "NUMCOM|3"}});
+        auto lista = Lista({{"INSERT INTO t_guardar VALUES (1, {NUMCOM})", "NUMCOM|3"}});
         test::answers().answerMessage(vbOK).title("Configuración de Comprobantes");
         EXPECT_FALSE(t.Guardando(lista, true, fntd));
         EXPECT_FALSE(ed->TransaccionIniciada());
@@ -207,7 +215,7 @@ TEST_F(TransaccionGuardarTest, NumberingThatCannotNumberRollsBackAndSaysWhy) {
         TransaccionGuardar t(TipoVentana::MaestroDetalles, *ed);
         t.fuente = &fc;
         auto lista = Lista({{"INSERT INTO t_guardar VALUES (1, 'x')", ""},
-                            {"INSERT INTO t_guardar VALUES (2, '{NUMCOM}')", "NUMCOM|3"}});
+                            {"INSERT INTO t_guardar VALUES (2, {NUMCOM})", "NUMCOM|3"}});
         test::answers().answerMessage(vbOK).title("Configuración de Comprobantes").textContains("Consecutivo");
         EXPECT_FALSE(t.Guardando(lista, true, fntd));
         db().raw().exec("DROP TRIGGER t_sin_numero");
@@ -225,8 +233,8 @@ TEST_F(TransaccionGuardarTest, AConnectionDroppedBeforeTheCommitLeavesNothingAnd
     ASSERT_TRUE(t.AntesDeInsertar("transacciones", id));
     const QString orden = raw.scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'documentos'");
     TsrFuente* fntd = nullptr;
-    auto lista = Lista({{"INSERT INTO t_guardar VALUES (1, '{NUMCOM}')", "NUMCOM|3"},
-                        {"UPDATE documentos SET Numero = '{NUMERO}' WHERE IdDocumento = '" + id + "'", "NUMERO|2"}});
+    auto lista = Lista({{"INSERT INTO t_guardar VALUES (1, {NUMCOM})", "NUMCOM|3"},
+                        {"UPDATE documentos SET Numero = {NUMERO} WHERE IdDocumento = '" + id + "'", "NUMERO|2"}});
     test::answers().answerMessage(vbOK).title("Error Guardando Regsitro").textContains("El registro no se guardó.");
     EXPECT_FALSE(t.Guardando(lista, true, fntd));
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM t_guardar"), "0");
@@ -238,16 +246,26 @@ TEST_F(TransaccionGuardarTest, AConnectionDroppedBeforeTheCommitLeavesNothingAnd
     ASSERT_TRUE(t.AntesDeInsertar("transacciones", id));
     TransaccionGuardar otra(TipoVentana::MaestroDetalles, *ed);
     otra.fuente = &fc;
-    auto segunda = Lista({{"INSERT INTO t_guardar VALUES (1, '{NUMCOM}')", "NUMCOM|3"}});
+    auto segunda = Lista({{"INSERT INTO t_guardar VALUES (1, {NUMCOM})", "NUMCOM|3"}});
     ASSERT_TRUE(otra.Guardando(segunda, true, fntd));
     EXPECT_EQ(Numeros(), "0000001");
+
+    // A COMMIT that reached the server before the link dropped is a save: the registry row says so.
+    GuardarCortado hecha(*ed, raw, true);
+    hecha.fuente = &fc;
+    ASSERT_TRUE(hecha.AntesDeInsertar("transacciones", id));
+    auto tercera = Lista({{"INSERT INTO t_guardar VALUES (2, {NUMCOM})", "NUMCOM|3"}});
+    test::answers().answerMessage(vbOK).title("Error Guardando Regsitro").textContains("El registro quedó guardado.");
+    EXPECT_TRUE(hecha.Guardando(tercera, true, fntd));
+    EXPECT_EQ(Numeros(), "0000001 0000002");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + id + "'"), "1");
 }
 
 TEST_F(TransaccionGuardarTest, AConnectionKilledMidSaveLeavesNothing) {
     TransaccionGuardar t(TipoVentana::MaestroDetalles, *ed);
     t.fuente = &fc;
     TsrFuente* fntd = nullptr;
-    auto lista = Lista({{"INSERT INTO t_guardar VALUES (1, '{NUMCOM}')", "NUMCOM|3"},
+    auto lista = Lista({{"INSERT INTO t_guardar VALUES (1, {NUMCOM})", "NUMCOM|3"},
                         {"KILL CONNECTION " + ed->ConectionID(), ""},
                         {"INSERT INTO t_guardar VALUES (2, 'nunca')", ""}});
     test::answers().answerButton(0).title("Error Guardando Regsitro");
@@ -276,7 +294,7 @@ TEST_F(TransaccionGuardarTest, WorkstationsSavingOneTypeAtOnceGetDistinctNumbers
             t.fuente = &tipo;
             for (int d = 0; d < kDocumentos; ++d) {
                 TsrFuente* fntd = nullptr;
-                auto lista = Lista({{"INSERT INTO t_guardar VALUES (" + QString::number(p * 100 + d) + ", '{NUMCOM}')",
+                auto lista = Lista({{"INSERT INTO t_guardar VALUES (" + QString::number(p * 100 + d) + ", {NUMCOM})",
                                      "NUMCOM|3"}});
                 if (!t.Guardando(lista, true, fntd)) ++fallos;
             }
