@@ -80,7 +80,7 @@ TEST(ConvertSQLTest, ReplacesTokensBetweenBars) {
         EXPECT_EQ(ConvertSQL(QString::fromUtf8(c.in), v, 5), QString::fromUtf8(c.out)) << c.in;
     v.IdRS = QStringLiteral("42");
 
-    EXPECT_EQ(ConvertSQL(QStringLiteral("x=|IDCONTE|"), v, 1, [] { return QStringLiteral("C7"); }), "x=C7");
+    EXPECT_EQ(ConvertSQL(QStringLiteral("x=|IDCONTE|"), v, 1, [] { return QStringLiteral("C7"); }), "x='C7'");
     v.IdRS.clear();
     EXPECT_EQ(ConvertSQL(QStringLiteral("id=|IDRS|"), v, 1), "id=-2");
     EXPECT_EQ(ConvertSQL(QStringLiteral("SELECT |IDFORM|"), v, 0), QString());

@@ -82,9 +82,9 @@ TEST_F(TsrVistasTest, SourcesAreTriedInOrderAndCachedById) {
     EXPECT_EQ(cat_->IdSql(QStringLiteral("99Doble"))->Tipo, "RESBD");
     auto bd = cat_->IdSql(QStringLiteral("99Tabla"));
     EXPECT_EQ(bd->Tipo, "BD");
-    EXPECT_EQ(bd->StrSqlBrt, "select 'tabla' as fuente");  // lower-cased at load
+    EXPECT_EQ(bd->StrSqlBrt, "select 'Tabla' as fuente");  // lower-cased at load, its literals as written
     EXPECT_TRUE(cat_->ABRIR(bd));
-    EXPECT_EQ(valor(bd, "fuente"), "tabla");
+    EXPECT_EQ(valor(bd, "fuente"), "Tabla");
     auto corta = cat_->IdSql(QStringLiteral("99Corta"));  // a list of two characters: no parameters
     EXPECT_EQ(corta->Parametros, nullptr);
     EXPECT_TRUE(cat_->ABRIR(corta));
@@ -131,16 +131,16 @@ TEST_F(TsrVistasTest, TableViewTextsReachTheServerQuotedAndLowerCased) {
     v->setParametro(QStringLiteral("Nombre = O'Brien \\ Cía"));
     v->setParametro(QStringLiteral("Codigo=GEN001"));
     ASSERT_TRUE(cat_->GenerarSQL(v));
-    EXPECT_EQ(v->StrSQL, QString::fromUtf8("select  'o\\'brien \\\\ cía'  as n, idprod from productos where idprod =  'gen001' "));
+    EXPECT_EQ(v->StrSQL, QString::fromUtf8("select  'O\\'Brien \\\\ Cía'  as n, idprod from productos where idprod =  'GEN001' "));
     ASSERT_TRUE(cat_->ABRIR(v));
-    EXPECT_EQ(valor(v, "n"), QString::fromUtf8("o'brien \\ cía"));
+    EXPECT_EQ(valor(v, "n"), QString::fromUtf8("O'Brien \\ Cía"));
     EXPECT_EQ(valor(v, "idprod"), "GEN001");
     EXPECT_EQ(v->DataSet1(), v->Rs1);
 
     auto b = cat_->IdSql(QStringLiteral("99Blancos"));
     b->setParametro(QStringLiteral("Codigo = PAP001"));
     ASSERT_TRUE(cat_->ABRIR(b));
-    EXPECT_EQ(b->StrSQL, "select idprod from productos where idprod = 'pap001' order by 1");
+    EXPECT_EQ(b->StrSQL, "select idprod from productos where idprod = 'PAP001' order by 1");
     EXPECT_EQ(valor(b, "IdProd"), "PAP001");
 }
 
@@ -193,7 +193,7 @@ TEST_F(TsrVistasTest, WithoutTheProgramDialogParametersAreAskedInInputBoxes) {
     auto v = cat_->IdSql(QStringLiteral("99Uno"));
     answers().answerInput(QStringLiteral("ABC"));
     ASSERT_TRUE(cat_->ABRIR(v));
-    EXPECT_EQ(valor(v, "c"), "abc");
+    EXPECT_EQ(valor(v, "c"), "ABC");
 }
 
 TEST_F(TsrVistasTest, PreparatoryStatementsRunOnceAndStopAtTheFirstFailure) {

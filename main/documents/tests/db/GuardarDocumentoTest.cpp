@@ -159,7 +159,7 @@ TEST_F(GuardarDocumentoTest, TheCreditChecksWritesFollowTheHeaderInItsTransactio
     TsrFuente* fntd = nullptr;
     int puesto = -1;
     bool cancel = true;
-    auto cabecera = Lista({{"INSERT INTO t_doc VALUES (1, '{NUMDOC}')", "NUMDOC|3"}});
+    auto cabecera = Lista({{"INSERT INTO t_doc VALUES (1, {NUMDOC})", "NUMDOC|3"}});
     g.Guardando(cabecera, true, cancel, fntd, puesto, false, &fv);
     ASSERT_FALSE(cancel);
     EXPECT_EQ(Numeros(), g.UltimoNumero() + "+plazo");

@@ -119,7 +119,7 @@ TEST_F(TransaccionGuardarTest, NumbersTakenInsideTheSaveFillTheirPlaceholders) {
     auto edicion = Lista({{"UPDATE t_guardar SET Numero = '{NUMCOM}' WHERE Id = 1", "NUMCOM|3"}});
     ASSERT_TRUE(t.Guardando(edicion, false, fntd));
     EXPECT_EQ(db().raw().scalar("SELECT Numero FROM t_guardar WHERE Id = 1"), "{NUMCOM}");
-    EXPECT_EQ(Contador(), "2");
+    EXPECT_EQ(Contador(), "3");
 
     // The master and quick windows never number, and an empty list opens no transaction.
     TransaccionGuardar maestro(TipoVentana::Maestro, *ed);
