@@ -62,7 +62,7 @@ bool cContenedor::fCrearEncTR(const ado::RecordsetPtr& guia, QString& IdDocEnt, 
             QStringLiteral("INSERT INTO documentosentrada (TipoDocumento, NumeroDoc, Fecha,                               "
                            "CodTercero,      Mes,              Puesto,      IdDocEnt,      Sincronizado, DocumentoSal, "
                            "Contenedor, Transaccion, IdPeriodo) ") +
-            QStringLiteral("VALUES ('") + tipo + QStringLiteral("', '{NUMDOC}', ") + Lit(GeneralPRG::FechaSQL(FechaSesion())) +
+            QStringLiteral("VALUES ('") + tipo + QStringLiteral("', {NUMDOC}, ") + Lit(GeneralPRG::FechaSQL(FechaSesion())) +
             QStringLiteral(", ") + Lit(tercero) + QStringLiteral(", ") + Lit(Sesion().mesACT) + QStringLiteral(", ") +
             QString::number(destino) + QStringLiteral(", ") + Lit(llave) + QStringLiteral(",  0, ") + Lit(idDocSal) +
             QStringLiteral(", ") + Lit(idConte_) + QStringLiteral(", NULL, ") + Lit(Sesion().periodo) + QStringLiteral(");");
