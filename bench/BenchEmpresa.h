@@ -10,6 +10,8 @@
 #include "CompanyDatabase.h"
 #include "Connection.h"
 #include "TsrADO.h"
+#include "TsrParametros.h"
+#include "TsrVistas.h"
 
 namespace telvar::bench {
 
@@ -38,6 +40,52 @@ inline void Productos(dbaccess::TsrADO& ed, int cuantos) {
                                 "SELECT CONCAT('P', LPAD(seq, 5, '0')), CONCAT('Producto ', seq), 'GEN', 'UND', 'NAL', "
                                 "seq MOD 3 FROM seq_1_to_%1")
                      .arg(cuantos));
+}
+
+// Counter products "P1" ... "P<cuantos>" of category "GEN", tariff 2, with searchable names,
+// barcodes "77..." of 13 digits, two sale prices, a cost and stock in month 2603 at workstations
+// 1 to 5 (which must exist).
+inline void ProductosDeMostrador(dbaccess::TsrADO& ed, int cuantos) {
+    const QString n = QString::number(cuantos);
+    Ejecutar(ed, "INSERT INTO productos (IdProd, NomProd, Marca, Referencia, Categoria, Origen, IVA, CodBarras) SELECT "
+                 "CONCAT('P', seq), CONCAT(ELT(1 + seq % 7, 'TORNILLO', 'TUERCA', 'ARANDELA', 'CUADERNO', 'JABON', "
+                 "'LAPICERO', 'CABLE'), ' ', ELT(1 + seq % 5, 'ACERO', 'BRONCE', 'PLASTICO', 'GALVANIZADO', 'NEGRO'), ' ', "
+                 "seq), '', seq, 'GEN', 'NAL', 2, CONCAT('77', LPAD(seq, 11, '0')) FROM seq_1_to_" + n);
+    Ejecutar(ed, "INSERT INTO preciob (CodProducto, PrecioVenta01, PrecioVenta02) SELECT CONCAT('P', seq), seq % 9000 + 1000, "
+                 "seq % 9000 + 900 FROM seq_1_to_" + n);
+    Ejecutar(ed, "INSERT INTO costos (CodProducto, CostoVAL) SELECT CONCAT('P', seq), seq % 9000 + 100 FROM seq_1_to_" + n);
+    Ejecutar(ed, "INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) SELECT p.seq, '2603', CONCAT('P', s.seq), "
+                 "s.seq MOD 400 + 500, s.seq MOD 7 FROM seq_1_to_" + n + " s CROSS JOIN seq_1_to_5 p");
+}
+
+// Seconds to open `sql` on `ed` and read every cell as text, as a search list fills its grid;
+// ends the program when it opens nothing or reads no text.
+inline double LeerTodo(dbaccess::TsrADO& ed, const QString& sql) {
+    return Tiempo([&] {
+        auto rs = ed.OpenRS(sql);
+        if (!rs) std::exit(2);
+        qsizetype largo = 0;
+        const int columnas = rs->Fields().Count();
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
+            for (int i = 0; i < columnas; ++i) largo += rs->Fields().Item(i).Value().toText().size();
+        if (largo == 0) std::exit(2);
+    });
+}
+
+// The statement a named view gives for these parameters, as the item dialogs generate it
+// ("Clausula..." parameters carry a condition of the program).
+inline QString SqlVista(const QString& id, const QList<std::pair<QString, Variant>>& valores, dbaccess::TsrADO& ed) {
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(&ed);
+    auto v = vistas.IdSql(id, QStringLiteral("VISTA"));
+    if (!v) std::exit(4);
+    for (const auto& [n, val] : valores)
+        if (TsrParametro* p = v->ObtenerParametro(n)) {
+            if (n.startsWith(QStringLiteral("Clausula"))) p->setClausulaPrograma(val.toText());
+            else p->setValor(val);
+        }
+    vistas.GenerarSQL(v);
+    return v->StrSQL;
 }
 
 }  // namespace telvar::bench

@@ -1,10 +1,13 @@
 #pragma once
 // The private server of scripts/bench as the benchmarks reach it: a connection object on a
 // database, a statement that must succeed, and the mariadb client's connection arguments.
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "TsrADO.h"
@@ -52,6 +55,33 @@ inline void CrearItems(dbaccess::TsrADO& db, int filas, const QString& nombre) {
 inline QStringList ArgsCliente() {
     return {"-h", Env("TELVAR_DB_HOST"), "-P", Env("TELVAR_DB_PORT"), "-u", Env("TELVAR_DB_USER"),
             "-p" + Env("TELVAR_DB_PASSWORD"), "--protocol=TCP"};
+}
+
+// Seconds `f` takes.
+inline double Tiempo(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e9;
+}
+
+// Seconds the mariadb client takes to run `sql` (statements ended by ";") in one session on
+// `base`, its output dropped; ends the program when the client fails.
+inline double Cliente(const QString& base, const QString& sql) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("mariadb"), ArgsCliente() << QStringLiteral("-B") << base);
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const double s = t.nsecsElapsed() / 1e9;
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return s;
 }
 
 }  // namespace telvar::bench

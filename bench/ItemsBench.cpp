@@ -35,45 +35,7 @@ constexpr int kVueltas = 200;
 constexpr int kLineas = 500;
 constexpr int kVueltasMedida = 7;
 
-double Cliente(const QString& sql) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start("mariadb", ArgsCliente() << "-B" << kBase);
-    p.write(sql.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const double s = t.nsecsElapsed() / 1e9;
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return s;
-}
-
-double Tiempo(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
-
 QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % 200000); }
-
-// The statement a view gives for these parameters, as the dialog generates it.
-QString SqlVista(const QString& id, const QList<std::pair<QString, Variant>>& valores, dbaccess::TsrADO& ed) {
-    auto& vistas = dataforms::VistasAPP();
-    vistas.setEntornoDatos(&ed);
-    auto v = vistas.IdSql(id, QStringLiteral("VISTA"));
-    for (const auto& [n, val] : valores)
-        if (TsrParametro* p = v->ObtenerParametro(n)) {
-            if (n.startsWith(QStringLiteral("Clausula"))) p->setClausulaPrograma(val.toText());
-            else p->setValor(val);
-        }
-    vistas.GenerarSQL(v);
-    return v->StrSQL;
-}
 
 // The same statements opened one by one through the program's connection (no dialog around
 // them): what the driver alone costs next to the client.
@@ -107,7 +69,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "schema failed: %s\n", e.what());
         return 1;
     }
-    const QString n = QString::number(productos);
     // Only the tables the dialog reads are filled; their neighbours stay empty.
     Ejecutar(*db, "SET FOREIGN_KEY_CHECKS = 0");
     Ejecutar(*db, "INSERT INTO categorias (IdCategoria, Descripcion, Prefijo, ManejaExistencias) VALUES ('GEN', 'GENERAL', 'GEN', -1)");
@@ -115,15 +76,7 @@ int main(int argc, char** argv) {
     Ejecutar(*db, "INSERT INTO tiposcliente (IdTipoCliente, TipoCliente, Descuento) VALUES (1, 'GENERAL', 0)");
     Ejecutar(*db, "INSERT INTO puestos (IdPuesto, Nombre, Sucursal) SELECT seq, CONCAT('Puesto ', seq), 1 FROM seq_1_to_5");
     Ejecutar(*db, "INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('itemssalidas', 0)");
-    Ejecutar(*db, "INSERT INTO productos (IdProd, NomProd, Marca, Referencia, Categoria, Origen, IVA, CodBarras) SELECT "
-                  "CONCAT('P', seq), CONCAT(ELT(1 + seq % 7, 'TORNILLO', 'TUERCA', 'ARANDELA', 'CUADERNO', 'JABON', "
-                  "'LAPICERO', 'CABLE'), ' ', ELT(1 + seq % 5, 'ACERO', 'BRONCE', 'PLASTICO', 'GALVANIZADO', 'NEGRO'), ' ', "
-                  "seq), '', seq, 'GEN', 'NAL', 2, CONCAT('77', LPAD(seq, 11, '0')) FROM seq_1_to_" + n);
-    Ejecutar(*db, "INSERT INTO preciob (CodProducto, PrecioVenta01, PrecioVenta02) SELECT CONCAT('P', seq), seq % 9000 + 1000, "
-                  "seq % 9000 + 900 FROM seq_1_to_" + n);
-    Ejecutar(*db, "INSERT INTO costos (CodProducto, CostoVAL) SELECT CONCAT('P', seq), seq % 9000 + 100 FROM seq_1_to_" + n);
-    Ejecutar(*db, "INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) SELECT p.seq, '2603', CONCAT('P', s.seq), "
-                  "s.seq MOD 400 + 500, s.seq MOD 7 FROM seq_1_to_" + n + " s CROSS JOIN seq_1_to_5 p");
+    ProductosDeMostrador(*db, productos);
     Ejecutar(*db, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto) "
                   "VALUES ('B1', 'FV', '1', '2026-03-10', '2603', 1)");
     Ejecutar(*db, "ANALYZE TABLE productos, preciob, costos, existencias");
@@ -165,7 +118,7 @@ int main(int argc, char** argv) {
                     if (!d.EstaEnLista(c)) std::exit(2);
                 }
             }));
-            c = std::min(c, Cliente(sql));
+            c = std::min(c, Cliente(kBase, sql));
         }
         Informe("barcode lookup (200)", p, c);
         Informe("  its statements through OpenRS", o, c);
@@ -193,7 +146,7 @@ int main(int argc, char** argv) {
                     if (!d.EstaEnLista(c)) std::exit(2);
                 }
             }));
-            c = std::min(c, Cliente(sql));
+            c = std::min(c, Cliente(kBase, sql));
             // The code box is filled as typing would, outside the timed part: only the routine counts.
             double suma = 0;
             for (int i = 0; i < kVueltas; ++i) {
@@ -201,7 +154,7 @@ int main(int argc, char** argv) {
                 suma += Tiempo([&] { d.MostrarExistencias(Codigo(i)); });
             }
             pe = std::min(pe, suma);
-            ce = std::min(ce, Cliente(sqlE));
+            ce = std::min(ce, Cliente(kBase, sqlE));
         }
         Informe("EstaEnLista (200)", p, c);
         Informe("  its statements through OpenRS", o, c);
@@ -217,15 +170,8 @@ int main(int argc, char** argv) {
                                      *db);
         double p = 1e9, c = 1e9;
         for (int v = 0; v < kVueltasMedida; ++v) {
-            p = std::min(p, Tiempo([&] {
-                auto rs = db->OpenRS(sql);
-                qsizetype largo = 0;
-                const int columnas = rs->Fields().Count();
-                for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
-                    for (int i = 0; i < columnas; ++i) largo += rs->Fields().Item(i).Value().toText().size();
-                if (largo == 0) std::exit(2);
-            }));
-            c = std::min(c, Cliente(sql + ";"));
+            p = std::min(p, LeerTodo(*db, sql));
+            c = std::min(c, Cliente(kBase, sql + ";"));
         }
         Informe("search list \"TORNILLO ACERO\"", p, c);
     }
@@ -258,7 +204,7 @@ int main(int argc, char** argv) {
                 }
             }));
             Ejecutar(*db, "DELETE FROM itemssalidas");
-            c = std::min(c, Cliente(sql));
+            c = std::min(c, Cliente(kBase, sql));
         }
         Informe("GuardarItem, 500 lines", p, c);
     }

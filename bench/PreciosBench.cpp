@@ -42,20 +42,6 @@ long long Programa(const QString& palabra, double& segundos, QString& sql) {
     return largo > 0 ? filas : 0;
 }
 
-double Cliente(const QString& sql) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start("mariadb", ArgsCliente() << "-B" << "-e" << sql << "bench_precios");
-    p.waitForFinished(-1);
-    const double s = t.nsecsElapsed() / 1e9;
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -108,7 +94,7 @@ int main(int argc, char** argv) {
             double s = 0;
             filas = Programa(QString::fromLatin1(palabra), s, sql);
             mejorP = std::min(mejorP, s);
-            mejorC = std::min(mejorC, Cliente(sql));
+            mejorC = std::min(mejorC, Cliente(QStringLiteral("bench_precios"), sql + u';'));
         }
         std::printf("keyword \"%s\": %lld rows, lookup %.3f s, mariadb client %.3f s, ratio %.2fx (target 1.5x)\n", palabra,
                     filas, mejorP, mejorC, mejorP / mejorC);

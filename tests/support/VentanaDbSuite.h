@@ -11,8 +11,7 @@
 #include <memory>
 
 #include "BotonesStandard.h"
-#include "CompanyDbSuite.h"
-#include "OpenTsrADO.h"
+#include "ConexionDbSuite.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "cAplicacion.h"
@@ -26,22 +25,19 @@ struct CampoPrueba {
 };
 
 template <class Derived>
-class VentanaDbSuite : public CompanyDbSuite<Derived> {
+class VentanaDbSuite : public ConexionDbSuite<Derived> {
 protected:
     void SetUp() override {
-        CompanyDbSuite<Derived>::SetUp();
+        ConexionDbSuite<Derived>::SetUp();
         if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
-        ed = openTsrADO(this->db().name());
-        ASSERT_TRUE(ed);
-        Sesion().fmED = ed.get();
         Sesion().objAplicacion = &app;
         Sesion().mesACT = QStringLiteral("2601");
         engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
     }
     void TearDown() override {
-        Sesion().fmED = nullptr;
         Sesion().objAplicacion = nullptr;
         engine::BotonesStandard::InstalarEstadoMes({});
+        ConexionDbSuite<Derived>::TearDown();
     }
 
     // A definition kept in the database, on no option panel, with every action allowed.
@@ -79,7 +75,6 @@ protected:
         }
     }
 
-    std::unique_ptr<dbaccess::TsrADO> ed;
     appdef::cAplicacion app;
 };
 

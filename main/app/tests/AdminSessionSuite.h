@@ -1,7 +1,8 @@
 #pragma once
 // Fixture for the tests that walk the program as a user does: the program's windows registered as
-// at start-up, a main window with its menu window, and the session loaded for Admin on the starter
-// company as the sign-in loads it (program date 2026-03-10).
+// at start-up, a main window with its menu window, and the session loaded for Admin (or another
+// starter user a suite names in its constructor) on the starter company as the sign-in loads it
+// (program date 2026-03-10).
 //   class MyTest : public telvar::test::AdminSessionSuite<MyTest> {};
 #include <gtest/gtest.h>
 
@@ -73,8 +74,8 @@ protected:
         // What the sign-in leaves for Admin on the starter company, step by step.
         SesionPrg& s = Sesion();
         s.modoDepuracion = false;
-        s.usuario = QStringLiteral("Admin");
-        s.nivelUsuario = 5;
+        s.usuario = usuarioSesion;
+        s.nivelUsuario = nivelSesion;
         const auto srv = serverInfo();
         ado::ConnectionPtr cn;
         ASSERT_TRUE(menu->fmED().AbrirCN(cn, dbaccess::MYSQL50, srv.host, this->db().name(), srv.user, srv.password,
@@ -135,6 +136,9 @@ protected:
         return nullptr;
     }
     inline static std::unique_ptr<QTemporaryDir> folder_;
+    // The starter user signed in, with the level the sign-in reads for it.
+    QString usuarioSesion = QStringLiteral("Admin");
+    int nivelSesion = 5;
     std::unique_ptr<shell::Principal> principal;
     shell::FrmMenu* menu = nullptr;
 };

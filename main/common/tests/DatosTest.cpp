@@ -38,6 +38,7 @@ protected:
 };
 
 TEST_F(Datos, BuscarEnListaRestringeYDevuelve) {
+    db().raw().exec("DELETE FROM puestos WHERE IdPuesto > 1");
     db().raw().exec("INSERT INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (2, 'Bodega Norte', 1), (3, 'Bodega Sur', 1), (4, 'Almacen', 1)");
     Variant valor(QStringLiteral("previo"));
     QString desc = QStringLiteral("d"), reg = QStringLiteral("r");

@@ -1,24 +1,20 @@
 #pragma once
 // The customer-return item dialog ("FRMITEMSDC"): each line gives back goods of a sold line,
 // within the quantity still returnable, with the sale's VAT rate questioned when it changed.
-#include "DialogoEntradas.h"
+#include "DialogoLineaOrigen.h"
 
 namespace telvar::documents::incoming {
 
-class FrmItemsDC : public DialogoEntradas {
+class FrmItemsDC : public DialogoLineaOrigen {
     Q_OBJECT
 public:
     explicit FrmItemsDC(QWidget* parent = nullptr);
     static void Registrar();
 
-    bool EstaEnLista(QString& CODIGO, const QString& QueryTEXT = QString()) override;
-    void BuscarLista(bool porCodigo) override;
-
 protected:
-    void RefrescarLinea(const QString&) override { ActualizarTotal(); }
-
-private:
-    bool Guardar() override;
+    void LeerLineaOrigen(const ado::RecordsetPtr& rs) override;
+    bool LimitarCantidad() override;
+    bool FijarIVA(bool nueva) override;
 };
 
 }  // namespace telvar::documents::incoming

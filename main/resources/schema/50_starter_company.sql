@@ -1,5 +1,6 @@
 -- Starter company: one company, branch, cost centre, workstation (also the warehouse)
--- and cash register; months and period of the fiscal year; general parameters.
+-- and cash register, a second warehouse for transfers; months and period of the fiscal
+-- year; general parameters.
 -- The loader sets @AnoFiscal (four-digit fiscal year) before this file runs.
 
 INSERT INTO modulosprog (IdMod, NombreModulo) VALUES
@@ -19,6 +20,11 @@ INSERT INTO centroscostos (IdCenCos, Nombre, Sucursal) VALUES (10, 'General', 1)
 
 INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, Direccion, CuentaCajaPref, IP_Nodo)
 VALUES (1, 'Puesto Principal', 1, 10, '01', 'CALLE 1 # 1-01', '110505', 'LOCAL');
+
+-- A second warehouse on the same server, where exit transfers send goods: its name is the code
+-- of its third party of type 4 (54_starter_catalogue.sql), which a transfer names as Destino.
+INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, Direccion, CuentaCajaPref, IP_Nodo)
+VALUES (5, 'BODEGA CENTRAL', 1, 10, '01', 'CALLE 2 # 2-02', '110505', 'LOCAL');
 
 INSERT INTO cajas (IdCaja, Nombre, Puesto) VALUES (1, 'Caja Principal', 1);
 

@@ -325,6 +325,12 @@ UPDATE campos SET FormaGenerar = 'ESCOGER', B_TipoOrigen = 'SQL',
   B_AnchoColumnas = '600; 3000', B_ForzarLista = -1
 WHERE NomCampo = 'FormaPago' AND Tabla = 'documentossalida';
 
+-- An exit transfer is sent to a warehouse that takes transfers: its third party's code.
+UPDATE campos SET FormaGenerar = 'ESCOGER', B_TipoOrigen = 'SQL',
+  B_SQL = 'SELECT IdTercero, Nombre FROM v_puestos_te ORDER BY IdPuesto', B_IdCampoDep = 0, B_IdCampoDev = 1,
+  B_AnchoColumnas = '2000; 3000', B_ForzarLista = 0
+WHERE IdForm = 'C0110' AND NomCampo = 'Destino';
+
 -- Quotations turned into sales ("P0305"): the quotation form, with the quotation-number box
 -- that finds a quotation by its number and makes an order, invoice or ticket of it.
 CREATE TEMPORARY TABLE t_formas AS SELECT * FROM formularios WHERE IdForm IN ('C0303', 'C0303D');
@@ -351,3 +357,8 @@ INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriElimi
 SELECT u.IdUsuario, 'P0305', -1, -1, -1, -1, -1, -1, -1
 FROM usuarios u
 WHERE u.IdUsuario IN ('root', 'Admin');
+-- The cashier sees the quotations, makes sales from them and sells at the counter.
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT 'Caja', f.CodForm, -1, f.Cambiar, f.Cambiar, 0, f.Cambiar, f.Cambiar, f.Cambiar
+FROM (SELECT 'P0305' CodForm, -1 Cambiar UNION ALL SELECT 'C0302', -1 UNION ALL SELECT 'C0304', -1
+      UNION ALL SELECT 'C0303', 0) f;

@@ -199,7 +199,7 @@ TEST_F(CompanyDatabaseTest, StarterCompanyIsReadyForTheFirstLogin) {
     EXPECT_EQ(raw.scalar("SELECT `04_fn_MesIni`()"), "2600");
     EXPECT_EQ(raw.scalar("SELECT MesIni FROM empresas WHERE Empresa = '01'"), "2600");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'root' AND PassWord = PASSWORD('root-test')"), "1");
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'Admin' AND PassWord = PASSWORD('admin-test')"), "1");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario IN ('Admin', 'Caja') AND PassWord = PASSWORD('admin-test')"), "2");
     // Admin sells: a selling group, and a register of the workstation that numbers sales invoices.
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM usuarios u JOIN cajas c ON c.IdCaja = u.Caja AND c.Puesto = u.Puesto "
                          "JOIN cajas_res cr ON cr.CodCaja = c.IdCaja JOIN resoluciones r ON r.ID = cr.CodRes "
@@ -313,7 +313,7 @@ TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
     EXPECT_EQ(guest.scalar("SELECT fn_acceso_usuario('nadie', '')"), "");
 
     RawOdbc level0(loginText("Nivel0", QStringLiteral("level0-test"), second.name()));
-    EXPECT_EQ(level0.scalar("SELECT COUNT(*) FROM usuarios"), "2");
+    EXPECT_EQ(level0.scalar("SELECT COUNT(*) FROM usuarios"), "3");
     EXPECT_THROW(level0.exec("UPDATE productos SET Remate = -1"), OdbcError);
     RawOdbc level1(loginText("Nivel1", QStringLiteral("level1-test"), second.name()));
     EXPECT_NO_THROW(level1.exec("UPDATE productos SET Remate = 0"));

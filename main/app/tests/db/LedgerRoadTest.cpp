@@ -1,10 +1,13 @@
-// The road a user walks on the starter company, as Admin and through the menus: a purchase whose
+// The roads users walk on the starter company, through the menus. As Admin: a purchase whose
 // lines are typed in the grid and which is approved gives stock; a sales invoice of two articles
 // entered in its item dialog is saved with its totals, approved, and posted from the day's
-// interface; its voucher balances to the invoice total and the journal book prints it.
+// interface; its voucher balances to the invoice total and the journal book prints it; an exit
+// transfer to the second warehouse is carried out from its panel. As the cashier: an approved
+// quotation becomes an invoice printed to PDF.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -33,11 +36,14 @@ using telvar::test::answers;
 
 namespace {
 
-class LedgerRoadTest : public test::AdminSessionSuite<LedgerRoadTest> {
+// The road's set-up: the program's starter reports, and printers that write PDF files.
+template <class Derived>
+class RoadSuite : public test::AdminSessionSuite<Derived> {
 protected:
+    using Base = test::AdminSessionSuite<Derived>;
     void SetUp() override {
-        AdminSessionSuite::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        Base::SetUp();
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
         // A supervisor's answer to the special permissions: granted, except the offer to review
         // the sale prices of a purchase, which the user lets pass.
         GeneralPRG::InstalarAutorizar([](const QString& c, const QString&, int, const QString&, QString&, QString&,
@@ -45,7 +51,7 @@ protected:
             return c != QStringLiteral("03_200");
         });
         // Every printer writes a PDF file.
-        reports::InstalarReportesIniciales(folder_->filePath(QStringLiteral("Reportes")));
+        reports::InstalarReportesIniciales(Base::folder_->filePath(QStringLiteral("Reportes")));
         impresoras = std::make_unique<reports::testing::ImpresorasPrueba>(salida.path());
         ctl = std::make_unique<reportctl::TsrPrinterCOM>();
         reports::TsrImpresora::InstalarControl([this] { return ctl.get(); });
@@ -53,7 +59,7 @@ protected:
     void TearDown() override {
         reports::TsrImpresora::InstalarControl(nullptr);
         GeneralPRG::InstalarAutorizar({});
-        AdminSessionSuite::TearDown();
+        Base::TearDown();
     }
 
     // What the user does in the modal dialog the next step opens.
@@ -91,12 +97,14 @@ protected:
         v->setCol(col);
         v->Modelo().setData(v->Modelo().index(fila - 1, col - 1), texto, Qt::EditRole);
     }
-    QString Valor(const QString& sql) { return db().raw().scalar(sql); }
+    QString Valor(const QString& sql) { return Base::db().raw().scalar(sql); }
 
     QTemporaryDir salida;
     std::unique_ptr<reports::testing::ImpresorasPrueba> impresoras;
     std::unique_ptr<reportctl::TsrPrinterCOM> ctl;
 };
+
+class LedgerRoadTest : public RoadSuite<LedgerRoadTest> {};
 
 TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherThatTheJournalPrints) {
     // --- A purchase invoice: the header, two lines typed in the grid, saved and posted. ---
@@ -212,5 +220,81 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
                              QStringLiteral("1.330,00")})
         EXPECT_TRUE(texto.contains(w)) << w.toStdString() << "\n" << texto.toStdString();
 }
+
+TEST_F(LedgerRoadTest, AnExitTransferIsCarriedOutToTheSecondWarehouse) {
+    auto* ts = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Traslados de salida")));
+    ASSERT_TRUE(ts);
+    engine::BotonesStandard* b = ts->Botones();
+    b->cmdBD_Click(4);
+    ASSERT_TRUE(b->EsNuevo());
+    ASSERT_TRUE(CampoDe(*ts, QStringLiteral("Destino")));
+    CampoDe(*ts, QStringLiteral("Destino"))->setTexto(Variant(QStringLiteral("BODEGA CENTRAL")));
+    ts->EntrarRejilla();
+    ASSERT_FALSE(b->EsNuevo());
+    const QString id = b->IdRS.toText();
+    grid::RejillaEsp& g = *ts->Rejilla();
+    // Columns: product 4, quantity 5, unit value 7.
+    Teclear(g, 1, 4, QStringLiteral("GEN001"));
+    Teclear(g, 1, 5, QStringLiteral("3"));
+    Teclear(g, 1, 7, QStringLiteral("2000"));
+    ASSERT_TRUE(g.Guardar());
+    b->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    QAbstractButton* et = ts->BotonOpcion(QStringLiteral("CmdET"));
+    ASSERT_TRUE(et);
+    ASSERT_TRUE(et->isEnabled());
+    et->click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(et->text(), QStringLiteral("Traslado Efectuado"));
+    const QString te = Valor("SELECT IdDocEnt FROM traslados WHERE IdDocSal = '" + id + "'");
+    ASSERT_FALSE(te.isEmpty());
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', TipoDocumento, Puesto) FROM documentosentrada WHERE IdDocEnt = '" + te + "'"), "TE|5");
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(CodProducto, 'x', Cant)) FROM itemsentradas WHERE DocRelacionado = '" + te + "'"),
+              "GEN001x3.00");
+}
+
+class CajeroRoadTest : public RoadSuite<CajeroRoadTest> {
+public:
+    CajeroRoadTest() {
+        usuarioSesion = QStringLiteral("Caja");
+        nivelSesion = 2;
+    }
+};
+
+TEST_F(CajeroRoadTest, AnApprovedQuotationBecomesAnInvoicePrintedToPdf) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO documentos (IdDocumento, Tabla) VALUES ('Q1', 'documentossalida')");
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago, "
+             "Aprobado) VALUES ('Q1', 'CT', '41', '2026-03-10', '2603', 1, '900000002', 1, -1)");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+             "('Q1-1', 'Q1', 'GEN001', 2, 3500, 0, 0.19, 1)");
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 10, 0)");
+    auto* gen = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Generar ventas de cotizaciones")));
+    ASSERT_TRUE(gen);
+    ASSERT_TRUE(gen->FraGenerarOS());
+    EXPECT_FALSE(gen->FraGenerarOS()->isHidden());
+    QLineEdit* caja = gen->TxtNumeroCT();
+    ASSERT_TRUE(caja);
+    caja->setText(QStringLiteral("41"));
+    QTest::keyClick(caja, Qt::Key_Return);
+    ASSERT_EQ(gen->Botones()->IdRS.toText(), "Q1");
+    // F11: an invoice, printed at once on the workstation's printer.
+    answers().answerMessage(vbYes).title(QStringLiteral("Imprimir Factura"));
+    answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
+    QTest::keyClick(caja, Qt::Key_F11);
+    EXPECT_ALL_ANSWERED();
+    const QString venta = Valor("SELECT IdDocOS FROM documentossalida WHERE IdDocSal = 'Q1'");
+    ASSERT_FALSE(venta.isEmpty());
+    const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + venta + "'");
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', TipoDocumento, DocumentoOrigen) FROM documentossalida WHERE IdDocSal = '" + venta + "'"),
+              "FV|Q1");
+    ASSERT_FALSE(impresoras->archivos().isEmpty());
+    test::LectorPdf pdf(impresoras->archivos().last());
+    QString texto;
+    for (int p = 1; p <= pdf.paginas(); ++p) texto += pdf.texto(p) + u'\n';
+    for (const QString& w : {QStringLiteral("Factura No."), numero, QStringLiteral("GEN001")})
+        EXPECT_TRUE(texto.contains(w)) << w.toStdString() << "\n" << texto.toStdString();
+}
+
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QHash>
 #include <memory>
 
-#include "CompanyDbSuite.h"
+#include "ConexionDbSuite.h"
 #include "Contabilizacion.h"
 #include "DespuesGuardar.h"
 #include "GeneralPRGPermisos.h"
@@ -22,10 +22,11 @@ using namespace telvar::documents;
 using telvar::dbaccess::TsrADO;
 using telvar::dbaccess::TsrFuente;
 
-class DespuesGuardarTest : public test::CompanyDbSuite<DespuesGuardarTest> {
+class DespuesGuardarTest : public test::ConexionDbSuite<DespuesGuardarTest> {
 protected:
     void SetUp() override {
-        CompanyDbSuite::SetUp();
+        Sesion() = SesionPrg{};
+        ConexionDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
         raw.exec("DELETE FROM itemssalidas");
@@ -36,10 +37,6 @@ protected:
                  "VALUES ('S1', 'RM', '7', '2026-03-10', '2603', 1000)");
         raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, CantCajas, "
                  "UndEmp) VALUES ('L1', 'S1', 1, 'GEN001', 1, 1000, 2, 6), ('L2', 'S1', 2, 'PAP001', 1, 10, 0, 0)");
-        Sesion() = SesionPrg{};
-        ed = test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        Sesion().fmED = ed.get();
         dataforms::NuevaVistasAPP();
         rm.ED = ed.get();
         rm.setID("RM");
@@ -59,13 +56,11 @@ protected:
     void TearDown() override {
         InstalarContabilizacion({});
         GeneralPRG::InstalarAutorizar({});
-        Sesion().fmED = nullptr;
-        CompanyDbSuite::TearDown();
+        ConexionDbSuite::TearDown();
     }
     QString Ivas() {
         return db().raw().scalar("SELECT GROUP_CONCAT(Iva ORDER BY Orden) FROM itemssalidas WHERE DocRelacionado = 'S1'");
     }
-    std::unique_ptr<TsrADO> ed;
     TsrFuente rm;
     HostDespues host;
     int enlaces = 0;

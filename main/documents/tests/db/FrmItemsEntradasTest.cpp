@@ -15,7 +15,7 @@
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
 #include "ClassFactory.h"
-#include "CompanyDbSuite.h"
+#include "DialogoItemsSuite.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralBDDatos.h"
@@ -29,6 +29,7 @@
 #include "TsrADO.h"
 #include "TsrCampo.h"
 #include "TsrParametros.h"
+#include "TsrTwips.h"
 #include "TsrVistas.h"
 #include "UserSettings.h"
 #include "VbDate.h"
@@ -51,10 +52,10 @@ QString Pesos(int v) { return VbFormat::format(Variant(Currency::fromInt(v)), QS
 
 }  // namespace
 
-class FrmItemsEntradasTest : public test::CompanyDbSuite<FrmItemsEntradasTest> {
+class FrmItemsEntradasTest : public DialogoItemsSuite<FrmItemsEntradasTest> {
 protected:
     void SetUp() override {
-        CompanyDbSuite::SetUp();
+        DialogoItemsSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
         raw.exec("DELETE FROM itemsentradas");
@@ -63,24 +64,8 @@ protected:
         raw.exec("DELETE FROM documentossalida");
         raw.exec("INSERT IGNORE INTO consecutivos (Tabla, Consecutivo) VALUES ('itemsentradas', 0)");
         raw.exec("UPDATE consecutivos SET Consecutivo = 4050 WHERE Tabla = 'itemsentradas'");
-        Sesion().modoDepuracion = false;
-        ed = test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        Sesion().fmED = ed.get();
-        Sesion().objAplicacion = &app;
-        Sesion().mesACT = QDate::currentDate().toString("yyMM");
-        Sesion().puesto = 1;
-        Sesion().caja = 1;
-        Sesion().sucursal = 1;
-        Sesion().fechaProg = VbDate::today();
         Sesion().ultimaVistaItems.clear();
         GeneralPRG::RegistrarBarraEstado(&principal);
-        appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
-        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
-        dataforms::NuevaVistasAPP();
-        frmDocumentosES::Registrar();
-        ASSERT_TRUE(ajustes_.isValid());
-        UserSettings::setStoreFolder(ajustes_.path());
         // The sale-price authorisation: granted with the prices the test gives.
         GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int nivel, const QString&, QString&, QString&,
                                              const QString&, QString&, TsrParametros* p, ado::RecordsetPtr*) {
@@ -94,55 +79,7 @@ protected:
         GeneralPRG::InstalarAutorizar({});
         GeneralBD::InstalarVentanaLista({});
         GeneralPRG::RegistrarBarraEstado(nullptr);
-        ventana_.reset();
-        Sesion().fmED = nullptr;
-        Sesion().objAplicacion = nullptr;
-        appdef::Sesion().EntornoDatos = nullptr;
-        appdef::Sesion().FormsRS = nullptr;
-        engine::BotonesStandard::InstalarEstadoMes({});
-        CompanyDbSuite::TearDown();
-    }
-
-    // The document window of a starter form on a new saved header, ready for its Items button.
-    frmDocumentosES* Documento(const char* codigo, const char* item) {
-        const QString c = QString::fromLatin1(codigo);
-        QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(c.mid(1, 2), c));
-        EXPECT_TRUE(recurso.open(QIODevice::ReadOnly)) << codigo;
-        const QString ruta = ajustes_.filePath(c + ".txt");
-        QFile copia(ruta);
-        copia.open(QIODevice::WriteOnly);
-        copia.write(recurso.readAll());
-        copia.close();
-        test::FormRow fila = test::formRow(codigo, item, codigo);
-        fila.addS = fila.editS = fila.delS = -1;
-        appdef::Sesion().FormsRS = test::formsList({fila});
-        auto f = std::make_shared<appdef::cFormulario>();
-        f->CN = ed->CN();
-        EXPECT_TRUE(f->CargarConf(c, ruta));
-        app.FormLoad = f;
-        ventana_ = std::make_unique<frmDocumentosES>();
-        frmDocumentosES* w = ventana_.get();
-        EXPECT_FALSE(w->Cancelado());
-        w->Botones()->cmdBD_Click(4);
-        EXPECT_TRUE(w->Botones()->Guardar());
-        w->Botones()->Editar();
-        return w;
-    }
-
-    // The members the Items button sets, then the load.
-    template <class D>
-    std::unique_ptr<D> Dialogo(frmDocumentosES* w) {
-        auto d = std::make_unique<D>();
-        d->FUENTE = w->FuenteDoc();
-        d->FrmCfg = w->FrmCfg;
-        d->SecCfg = &w->FrmCfg->SeccionIT();
-        d->TC = 1;
-        d->Llave = w->Botones()->Llave();
-        d->TipDoc = w->Botones()->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
-        d->VariableFP = QStringLiteral("CONTADO");
-        d->FrmPadre = w;
-        d->Form_Load();
-        return d;
+        DialogoItemsSuite::TearDown();
     }
 
     // A value typed into a field of the item section.
@@ -157,10 +94,6 @@ protected:
             "Iva * 1e0, IFNULL(IdSal, '-'), CantCajas * 1e0) ORDER BY Orden SEPARATOR ';'), '') FROM itemsentradas");
     }
 
-    std::unique_ptr<dbaccess::TsrADO> ed;
-    appdef::cAplicacion app;
-    std::unique_ptr<frmDocumentosES> ventana_;
-    QTemporaryDir ajustes_;
     BarraEstado principal{4};  // the main window's status bar
     QStringList pedidos;
     QList<std::pair<QString, QString>> precios;
@@ -371,6 +304,47 @@ TEST_F(FrmItemsEntradasTest, StatisticsShowLastPurchasesOrOpenCounts) {
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Conteo");
     EXPECT_EQ(m->valor(0, 1).cCur(), *Currency::parse("4.5"));
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Consolidado: " + VbFormat::format(Variant(*Currency::parse("7.5")), "Standard"));
+}
+
+TEST_F(FrmItemsEntradasTest, StatisticsOfTheSectionsViewTakeItsColumnLayout) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) VALUES "
+             "('C1', 'FC', '1', '2026-02-10', '2602', '900000003'), ('C2', 'CO', '2', '2026-03-02', '2603', '900000003'), "
+             "('C3', 'FC', '3', '2026-03-05', '2603', '800000004'), ('K1', 'CF', '4', '2026-03-05', '2603', '900000003')");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES "
+             "('C1-1', 'C1', 1, 'GEN001', 10, 1000), ('C2-1', 'C2', 1, 'GEN001', 1, 1000), ('C3-1', 'C3', 1, 'GEN001', 3, 2000), "
+             "('K1-1', 'K1', 1, 'GEN001', 99, 1), ('C3-2', 'C3', 2, 'GEN002', 5, 5)");
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    // The section's view wins over the last purchases; the code reaches it without blanks.
+    d->SecCfg->VistaEst = QStringLiteral("01EstadisticasCompras");
+    const ado::RecordsetPtr antes = d->rsExis;
+    d->MostrarEstadisticas(" GEN001 ");
+    dataforms::ModeloRecordset* m = d->ModeloEstadisticas();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->valor(0, 0).toText(), "2603");
+    EXPECT_EQ(m->valor(0, 1).cCur(), Currency::fromInt(4));
+    EXPECT_EQ(m->valor(0, 2).cCur(), *Currency::parse("1750"));
+    EXPECT_EQ(m->valor(1, 2).cCur(), Currency::fromInt(1000));
+    // Widths from the definitions; only numbers take their format; a zero width and a column
+    // without a definition are hidden.
+    QTableView* g = d->DGEstadisticas();
+    EXPECT_EQ(g->columnWidth(0), TsrTwips::toPixels(700));
+    EXPECT_EQ(g->columnWidth(2), TsrTwips::toPixels(1300));
+    EXPECT_EQ(m->formato(0), QString());
+    EXPECT_EQ(m->formato(1), "##,##0.00");
+    for (int c : {0, 1, 2}) EXPECT_FALSE(g->isColumnHidden(c)) << c;
+    for (int c : {3, 4}) EXPECT_TRUE(g->isColumnHidden(c)) << c;
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "CostoProm");
+    EXPECT_EQ(d->rsExis, antes);  // the grid shows the view's own rows
+
+    // A view that cannot be found leaves the grid as it was and says so in the main status bar.
+    d->SecCfg->VistaEst = QStringLiteral("99NoExiste");
+    answers().answerMessage(vbOK).textContains("99NoExiste");
+    d->MostrarEstadisticas("GEN002");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(principal.TextoPanel(1), QStringLiteral("No se cargó la vista [99NoExiste]"));
 }
 
 TEST_F(FrmItemsEntradasTest, SearchWithoutCriterionWarnsUntilTheViewIsKept) {

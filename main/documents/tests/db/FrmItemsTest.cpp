@@ -17,7 +17,7 @@
 #include "BotonesStandard.h"
 #include "BtnsItems.h"
 #include "ClassFactory.h"
-#include "CompanyDbSuite.h"
+#include "DialogoItemsSuite.h"
 #include "ConfRs232.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
@@ -52,10 +52,10 @@ QString Cur(int v) { return VbFormat::format(Variant(Currency::fromInt(v)), QStr
 
 }  // namespace
 
-class FrmItemsTest : public test::CompanyDbSuite<FrmItemsTest> {
+class FrmItemsTest : public DialogoItemsSuite<FrmItemsTest> {
 protected:
     void SetUp() override {
-        CompanyDbSuite::SetUp();
+        DialogoItemsSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
         raw.exec("DELETE FROM itemssalidas");
@@ -65,79 +65,14 @@ protected:
         raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES "
                  "(1, '2603', 'GEN001', 10, 0), (2, '2603', 'GEN001', 5, 0)");
         raw.exec("UPDATE consecutivos SET Consecutivo = 40 WHERE Tabla = 'itemssalidas'");
-        Sesion().modoDepuracion = false;
-        ed = test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        Sesion().fmED = ed.get();
-        Sesion().objAplicacion = &app;
-        Sesion().mesACT = QDate::currentDate().toString("yyMM");
-        Sesion().puesto = 1;
-        Sesion().caja = 1;
-        Sesion().sucursal = 1;
-        Sesion().fechaProg = VbDate::today();
-        appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
         auto p = std::make_shared<TsrParametros>();
         p->Add("MaxDesNal", "Numero", "", Variant(0.1)).setValor(Variant(0.1));
         p->Add("LANZARPRECIOMINIMO", "Logico", "", Variant(true)).setValor(Variant(true));
         appdef::Sesion().ParametrosAPP = p;
-        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
-        dataforms::NuevaVistasAPP();
-        frmDocumentosES::Registrar();
-        ASSERT_TRUE(ajustes_.isValid());
-        UserSettings::setStoreFolder(ajustes_.path());
     }
     void TearDown() override {
-        ventana_.reset();
-        Sesion().fmED = nullptr;
-        Sesion().objAplicacion = nullptr;
-        appdef::Sesion().EntornoDatos = nullptr;
-        appdef::Sesion().FormsRS = nullptr;
         appdef::Sesion().ParametrosAPP = std::make_shared<TsrParametros>();
-        engine::BotonesStandard::InstalarEstadoMes({});
-        CompanyDbSuite::TearDown();
-    }
-
-    // The document window of a starter form on a new saved header, ready for its Items button.
-    frmDocumentosES* Documento(const char* codigo, const char* item) {
-        QFile recurso(QStringLiteral(":/recursos/FORMS03/%1.txt").arg(QString::fromLatin1(codigo)));
-        EXPECT_TRUE(recurso.open(QIODevice::ReadOnly)) << codigo;
-        const QString ruta = ajustes_.filePath(QString::fromLatin1(codigo) + ".txt");
-        QFile copia(ruta);
-        copia.open(QIODevice::WriteOnly);
-        copia.write(recurso.readAll());
-        copia.close();
-        test::FormRow fila = test::formRow(codigo, item, codigo);
-        fila.addS = fila.editS = fila.delS = -1;
-        appdef::Sesion().FormsRS = test::formsList({fila});
-        auto f = std::make_shared<appdef::cFormulario>();
-        f->CN = ed->CN();
-        EXPECT_TRUE(f->CargarConf(QString::fromLatin1(codigo), ruta));
-        app.FormLoad = f;
-        ventana_ = std::make_unique<frmDocumentosES>();
-        frmDocumentosES* w = ventana_.get();
-        EXPECT_FALSE(w->Cancelado());
-        w->Botones()->cmdBD_Click(4);
-        EXPECT_TRUE(w->Botones()->EsNuevo());
-        EXPECT_TRUE(w->Botones()->Guardar());
-        w->Botones()->Editar();
-        return w;
-    }
-
-    // The members the Items button sets, then the load.
-    template <class D>
-    std::unique_ptr<D> Dialogo(frmDocumentosES* w, const char* tipo) {
-        auto d = std::make_unique<D>();
-        d->FUENTE = w->FuenteDoc();
-        d->FrmCfg = w->FrmCfg;
-        d->SecCfg = &w->FrmCfg->SeccionIT();
-        d->TC = 1;
-        d->Llave = w->Botones()->Llave();
-        d->TipDoc = QString::fromLatin1(tipo);
-        d->VariableFP = QStringLiteral("CONTADO");
-        d->FrmPadre = w;
-        d->Form_Load();
-        EXPECT_FALSE(d->ErrorCarga);
-        return d;
+        DialogoItemsSuite::TearDown();
     }
 
     QString Lineas() {
@@ -145,10 +80,6 @@ protected:
                                  "SEPARATOR ';'), '') FROM itemssalidas");
     }
 
-    std::unique_ptr<dbaccess::TsrADO> ed;
-    appdef::cAplicacion app;
-    std::unique_ptr<frmDocumentosES> ventana_;
-    QTemporaryDir ajustes_;
 };
 
 TEST_F(FrmItemsTest, TheThreeDialogsAreRegisteredByName) {

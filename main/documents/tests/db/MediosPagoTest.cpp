@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "CompanyDbSuite.h"
+#include "ConexionDbSuite.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
@@ -23,10 +23,11 @@ Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 QString Cur(const char* t) { return VbFormat::format(Variant(M(t)), QStringLiteral("Currency")); }
 }  // namespace
 
-class MediosPagoTest : public test::CompanyDbSuite<MediosPagoTest> {
+class MediosPagoTest : public test::ConexionDbSuite<MediosPagoTest> {
 protected:
     void SetUp() override {
-        CompanyDbSuite::SetUp();
+        Sesion() = SesionPrg{};
+        ConexionDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
         raw.exec("DROP TRIGGER IF EXISTS t_fp_falla");
@@ -39,15 +40,10 @@ protected:
                  "(4, 'CHEQUE', 'compras')");
         raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto) VALUES "
                  "('S''1', 'FV', '7', '2026-03-10', '2603', 1)");
-        Sesion() = SesionPrg{};
-        ed = test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        Sesion().fmED = ed.get();
     }
     void TearDown() override {
         if (!IsSkipped()) db().raw().exec("DROP TRIGGER IF EXISTS t_fp_falla");
-        Sesion().fmED = nullptr;
-        CompanyDbSuite::TearDown();
+        ConexionDbSuite::TearDown();
     }
     // The amounts typed for EFECTIVO and TARJETA, in the order the dialog asks them.
     void Montos(const QString& efectivo, const QString& tarjeta) {
@@ -59,7 +55,6 @@ protected:
                                  "SEPARATOR ';'), '') FROM documentossal_fp");
     }
     const QString llave = QStringLiteral("S'1");
-    std::unique_ptr<dbaccess::TsrADO> ed;
 };
 
 TEST_F(MediosPagoTest, AnotherPaymentFormAsksNothing) {

@@ -241,12 +241,15 @@ TEST_F(TrasladosTest, ConcurrentCarryOutsMakeOneEntryTransfer) {
             h.Lineas = [&] { return propia->OpenRS("SELECT * FROM itemssalidas WHERE DocRelacionado = 'T1'"); };
             Traslados(h, paneles[i]).EfectuarTraslado("EFECTUAR");
         });
-    // Released well inside the carry-outs' 20 s statement timeout, whether or not both were seen waiting.
+    // Released once both wait on the header: their locking reads stand in the server's process
+    // list while this session holds the row (a row-lock wait inside the optimiser's constant-row
+    // read is not listed as a waiting transaction). The 5 s bound only guards against a hang, well
+    // inside the carry-outs' 20 s statement timeout.
     QElapsedTimer espera;
     espera.start();
     while (espera.elapsed() < 5000 &&
-           raw.scalar("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON "
-                      "p.ID = t.trx_mysql_thread_id WHERE t.trx_state = 'LOCK WAIT' AND p.DB = DATABASE()")
+           raw.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> CONNECTION_ID() "
+                      "AND INFO LIKE '%FROM documentossalida%FOR UPDATE%'")
                    .toInt() < kHilos) {
     }
     raw.exec("COMMIT");

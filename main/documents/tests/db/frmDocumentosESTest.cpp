@@ -176,6 +176,55 @@ TEST_F(frmDocumentosESTest, TheStarterDocumentFormsOpenTheirTypeAndNumberTheirHe
     appdef::Sesion().FormsRS = nullptr;
 }
 
+TEST_F(frmDocumentosESTest, AMultiplePaymentAsksItsMeansAfterTheSaveAndOnTheButton) {
+    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    // The amounts asked one by one, as input boxes.
+    struct Limpiar {
+        decltype(Sesion().dialogoParametros) dialogo = Sesion().dialogoParametros;
+        ~Limpiar() {
+            Sesion().dialogoParametros = dialogo;
+            appdef::Sesion().EntornoDatos = nullptr;
+            appdef::Sesion().FormsRS = nullptr;
+        }
+    } limpiar;
+    ASSERT_TRUE(CargarFormulario("C0304", "03.1.04"));
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    Sesion().dialogoParametros = nullptr;
+    QAbstractButton* boton = w.BotonOpcion("cmdMedioPago");
+    ASSERT_TRUE(boton);
+    w.Botones()->cmdBD_Click(4);
+    dataforms::Campo* forma = nullptr;
+    for (dataforms::Campo* c : w.Campos())
+        if (c->NombreCampo == "FormaPago") forma = c;
+    ASSERT_TRUE(forma);
+    // The payment form as its lookup shows it, in any letter case.
+    forma->setTexto(Variant(5));
+    forma->setDescripcion("Multiple");
+    // After the save: the user leaves the amounts; the document stays saved and is told so.
+    answers().cancel(Question::Kind::Input).text("EFECTIVO");
+    answers().answerMessage(vbOK).text("No se establecieron valores en Medios de Pago");
+    w.Botones()->cmdBD_Click(7);
+    ASSERT_FALSE(w.Botones()->EsNuevo());
+    EXPECT_ALL_ANSWERED();
+    const QString id = w.Botones()->IdRS.toText();
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentossalida WHERE IdDocSal = '" + id + "'"), "1");
+    // The button asks again, for the window's total: the cash part given whole.
+    forma->setTexto(Variant(5));
+    forma->setDescripcion("MULTIPLE");
+    answers().answerInput("0").text("EFECTIVO");
+    for (const char* otra : {"CREDITO", "TARJETA DEBITO O CREDITO", "TRANSFERENCIA"}) answers().answerInput("0").text(otra);
+    boton->click();
+    EXPECT_ALL_ANSWERED();
+    // Another payment form: the button asks nothing (an unscripted question fails the test).
+    forma->setTexto(Variant(1));
+    forma->setDescripcion("EFECTIVO");
+    boton->click();
+}
+
 TEST_F(frmDocumentosESTest, PurchaseCostPanelRevertsTheMarksUnderItsPermission) {
     auto& raw = db().raw();
     raw.exec("DELETE FROM itemsentradas");

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "CompanyDbSuite.h"
+#include "ConexionDbSuite.h"
 #include "GeneralPRGPermisos.h"
 #include "HostPrueba.h"
 #include "OpcionesVenta.h"
@@ -20,10 +20,11 @@ using namespace telvar;
 using telvar::test::answers;
 using telvar::test::HostPrueba;
 
-class OpcionesVentaTest : public test::CompanyDbSuite<OpcionesVentaTest> {
+class OpcionesVentaTest : public test::ConexionDbSuite<OpcionesVentaTest> {
 protected:
     void SetUp() override {
-        CompanyDbSuite::SetUp();
+        Sesion() = SesionPrg{};
+        ConexionDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
         raw.exec("DELETE FROM itemssalidas");
@@ -42,11 +43,7 @@ protected:
         raw.exec("DELETE FROM vendedores");
         raw.exec("INSERT INTO vendedores (IdVendedor, Nombre, Puesto, Multipuesto, Activo) VALUES "
                  "('V1', 'Ana', 1, -1, -1), ('V2', 'Beto', 1, -1, -1)");
-        Sesion() = SesionPrg{};
         Sesion().puesto = 1;
-        ed = test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        Sesion().fmED = ed.get();
         host.ed = ed.get();
         appdef::Sesion().ParametrosAPP->Add("CALCULAR_UTILIDAD_SOBRE", "Texto", QString(), Variant(), QString(),
                                             Variant(QStringLiteral("VENTA")));
@@ -69,13 +66,11 @@ protected:
     }
     void TearDown() override {
         GeneralPRG::InstalarAutorizar({});
-        Sesion().fmED = nullptr;
         Sesion().dialogoParametros = nullptr;
-        CompanyDbSuite::TearDown();
+        ConexionDbSuite::TearDown();
     }
     QString Precios() { return db().raw().scalar("SELECT GROUP_CONCAT(ValorUnit ORDER BY IdSalida) FROM itemssalidas"); }
 
-    std::unique_ptr<dbaccess::TsrADO> ed;
     HostPrueba host;
     sales::OpcionesVenta opciones{host};
     QStringList pedidos, concedidos;

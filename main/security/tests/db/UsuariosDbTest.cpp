@@ -155,7 +155,7 @@ protected:
 TEST_F(UsuariosDb, ShowsOnlyLowerLevelsAndTheUserHimselfAndLimitsTheLevelBox) {
     abrir("ana", 3);
     ASSERT_TRUE(w->Conectado());
-    EXPECT_EQ(lista(), (QStringList{"ana", "beto", "caro"}));
+    EXPECT_EQ(lista(), (QStringList{"Caja", "ana", "beto", "caro"}));  // the starter cashier too
     EXPECT_EQ(w->UsuarioMostrado(), QStringLiteral("ana"));
     EXPECT_EQ(w->TxtUser(7)->text(), QStringLiteral("0"));  // no cash register
     EXPECT_FALSE(w->SstUsuarios()->isTabVisible(1));

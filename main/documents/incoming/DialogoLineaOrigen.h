@@ -1,0 +1,42 @@
+#pragma once
+// The two incoming dialogs whose lines are bound to an outgoing line: customer returns
+// (FrmItemsDC, bound to a sold line) and entries against an order (FrmItemsEB, bound to an order
+// line). The lookup of that line, the search, the line's keys and the save's closing steps are
+// the same; each dialog adds its quantity limit, its VAT and its status panels.
+#include "DialogoEntradas.h"
+
+namespace telvar::documents::incoming {
+
+class DialogoLineaOrigen : public DialogoEntradas {
+    Q_OBJECT
+public:
+    bool EstaEnLista(QString& CODIGO, const QString& QueryTEXT = QString()) override;
+    void BuscarLista(bool porCodigo) override;
+
+protected:
+    // What tells one bound dialog from the other.
+    struct Origen {
+        QString columnaNit;        // the header's third-party column ("CodTercero", "Proveedor")
+        QString errorApertura;     // told when the line's view cannot be opened ("" the default text)
+        QStringList tiposVenta;    // document types priced from "ValorUnit"
+        QStringList columnasCosto; // the cost columns of the other types
+    };
+    DialogoLineaOrigen(Clase clase, Origen origen, QWidget* parent);
+
+    void RefrescarLinea(const QString&) override { ActualizarTotal(); }
+    // The dialog's own values of the bound line `rs` (on its row): VAT, status panels 3 and 4.
+    virtual void LeerLineaOrigen(const ado::RecordsetPtr& rs) = 0;
+    // The quantity checked against the bound line's balance: false refuses the save.
+    virtual bool LimitarCantidad() = 0;
+    // The line's VAT on a new (`nueva`) or edited line: false refuses the save.
+    virtual bool FijarIVA(bool nueva) = 0;
+    // A value of the bound line, empty when its view has no such column.
+    static Variant ValorOrigen(const ado::RecordsetPtr& rs, const QString& columna);
+
+private:
+    bool Guardar() override;
+
+    Origen origen_;
+};
+
+}  // namespace telvar::documents::incoming

@@ -1,0 +1,96 @@
+#pragma once
+// The item dialogs' suites on a company database: a starter document form opened on a new saved
+// header, and a dialog loaded with the members the Items button gives it.
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "BotonesStandard.h"
+#include "EntornoTsrADO.h"
+#include "FormsList.h"
+#include "SesionApp.h"
+#include "SesionPrg.h"
+#include "TsrVistas.h"
+#include "UserSettings.h"
+#include "VbDate.h"
+#include "VentanaDbSuite.h"
+#include "frmDocumentosES.h"
+
+template <class Derived>
+class DialogoItemsSuite : public telvar::test::VentanaDbSuite<Derived> {
+protected:
+    using Base = telvar::test::VentanaDbSuite<Derived>;
+
+    void SetUp() override {
+        Base::SetUp();
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+        telvar::SesionPrg& s = telvar::Sesion();
+        s.modoDepuracion = false;
+        s.mesACT = QDate::currentDate().toString(QStringLiteral("yyMM"));
+        s.puesto = 1;
+        s.caja = 1;
+        s.sucursal = 1;
+        s.fechaProg = telvar::VbDate::today();
+        telvar::appdef::Sesion().EntornoDatos = std::make_shared<telvar::appdef::EntornoTsrADO>(*this->ed);
+        telvar::dataforms::NuevaVistasAPP();
+        telvar::documents::frmDocumentosES::Registrar();
+        ASSERT_TRUE(ajustes_.isValid());
+        telvar::UserSettings::setStoreFolder(ajustes_.path());
+    }
+    void TearDown() override {
+        ventana_.reset();
+        telvar::appdef::Sesion().EntornoDatos = nullptr;
+        telvar::appdef::Sesion().FormsRS = nullptr;
+        Base::TearDown();
+    }
+
+    // The document window of a starter form on a new saved header, ready for its Items button.
+    telvar::documents::frmDocumentosES* Documento(const char* codigo, const char* item) {
+        const QString c = QString::fromLatin1(codigo);
+        QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(c.mid(1, 2), c));
+        EXPECT_TRUE(recurso.open(QIODevice::ReadOnly)) << codigo;
+        const QString ruta = ajustes_.filePath(c + QStringLiteral(".txt"));
+        QFile copia(ruta);
+        copia.open(QIODevice::WriteOnly);
+        copia.write(recurso.readAll());
+        copia.close();
+        telvar::test::FormRow fila = telvar::test::formRow(codigo, item, codigo);
+        fila.addS = fila.editS = fila.delS = -1;
+        telvar::appdef::Sesion().FormsRS = telvar::test::formsList({fila});
+        auto f = std::make_shared<telvar::appdef::cFormulario>();
+        f->CN = this->ed->CN();
+        EXPECT_TRUE(f->CargarConf(c, ruta));
+        this->app.FormLoad = f;
+        ventana_ = std::make_unique<telvar::documents::frmDocumentosES>();
+        telvar::documents::frmDocumentosES* w = ventana_.get();
+        EXPECT_FALSE(w->Cancelado());
+        w->Botones()->cmdBD_Click(4);
+        EXPECT_TRUE(w->Botones()->EsNuevo());
+        EXPECT_TRUE(w->Botones()->Guardar());
+        w->Botones()->Editar();
+        return w;
+    }
+
+    // The members the Items button sets, then the load; without `tipo` the header's type.
+    template <class D>
+    std::unique_ptr<D> Dialogo(telvar::documents::frmDocumentosES* w, const char* tipo = nullptr) {
+        auto d = std::make_unique<D>();
+        d->FUENTE = w->FuenteDoc();
+        d->FrmCfg = w->FrmCfg;
+        d->SecCfg = &w->FrmCfg->SeccionIT();
+        d->TC = 1;
+        d->Llave = w->Botones()->Llave();
+        d->TipDoc = tipo ? QString::fromLatin1(tipo)
+                         : w->Botones()->Field(QStringLiteral("TipoDocumento"), telvar::Variant(QString())).toText();
+        d->VariableFP = QStringLiteral("CONTADO");
+        d->FrmPadre = w;
+        d->Form_Load();
+        EXPECT_FALSE(d->ErrorCarga);
+        return d;
+    }
+
+    std::unique_ptr<telvar::documents::frmDocumentosES> ventana_;
+    QTemporaryDir ajustes_;
+};
