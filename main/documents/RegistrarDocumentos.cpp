@@ -7,6 +7,10 @@
 #include "incoming/FrmItemsEB.h"
 #include "items/FrmItemsCT.h"
 #include "items/FrmItemsFV.h"
+#include "outgoing/FrmItemsCC.h"
+#include "outgoing/FrmItemsMI.h"
+#include "outgoing/FrmItemsPC.h"
+#include "outgoing/FrmItemsTS.h"
 
 namespace telvar::documents {
 
@@ -19,6 +23,12 @@ void RegistrarVentanasDocumentos() {
     incoming::FrmItemsDE::Registrar();
     incoming::FrmItemsDC::Registrar();
     incoming::FrmItemsEB::Registrar();
+    outgoing::FrmItemsCC::Registrar();
+    outgoing::FrmItemsTS::Registrar();
+    outgoing::FrmItemsMI::Registrar();
+    outgoing::FrmItemsIMP::Registrar();
+    outgoing::FrmItemsPC::Registrar();
+    outgoing::DialogoCajas::InstalarVentanaClave();
 }
 
 }  // namespace telvar::documents

@@ -431,6 +431,49 @@ ado::RecordsetPtr DialogoItems::AbrirExistencias(const QString& vista, const QSt
     return rs;
 }
 
+bool DialogoItems::BorrarLinea(dbaccess::TsrADO* ed, const QString& tabla, const QString& llave) {
+    if (!ed) return false;
+    QString sql = QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE ") + llave + QStringLiteral(" = ") +
+                  ado::sqlLiteral((*RsPrimary)[llave].Value().toText());
+    int filas = 0;
+    return ed->ExecuteSQL(sql, filas) && filas > 0;
+}
+
+bool DialogoItems::ConfirmarEliminacion() {
+    return Ask::msgBox(QStringLiteral("Esta seguro que desea eliminar el Item seleccionado"), vbYesNo | vbDefaultButton2,
+                       QStringLiteral("ADVERTENCIA....")) == vbYes;
+}
+
+void DialogoItems::TrasEliminar(long long posicion) {
+    engine::BotonesStandard* b = FrmPadre->Botones();
+    b->Enlazar();
+    RsPrimary = b->cr2();
+    if (RsPrimary && RsPrimary->RecordCount() > 0) {
+        if (RsPrimary->RecordCount() < posicion) RsPrimary->MoveLast();
+        else if (posicion >= 1) RsPrimary->setAbsolutePosition(posicion);
+    }
+    ModoLinea(QStringLiteral("Navegacion"));
+    Mostrar(false);
+}
+
+bool DialogoItems::Eliminar(dbaccess::TsrADO* ed, const QString& tabla, const QString& llave,
+                            const std::function<void()>& despues) {
+    if (!ConfirmarEliminacion()) return false;
+    bool borrada = false;
+    const bool ok = Atrapar([&] {
+        const long long posicion = RsPrimary->AbsolutePosition();
+        if (!BorrarLinea(ed, tabla, llave)) return;
+        borrada = true;
+        TrasEliminar(posicion);
+        if (RsPrimary && RsPrimary->RecordCount() > 0 && !RsPrimary->isEOF() && !RsPrimary->isBOF()) despues();
+    });
+    // A line that went while the list could not be read again is not reported as kept.
+    if (!ok)
+        Ask::msgBox(borrada ? QStringLiteral("Se elimino el Item, pero no se pudieron leer de nuevo los items del documento")
+                            : QStringLiteral("No se Elimino el Item Seleccionado"));
+    return borrada;
+}
+
 bool DialogoItems::EliminarYMostrar() {
     const long long posicion = RsPrimary->AbsolutePosition();
     if (!EliminarItem()) return false;
@@ -620,7 +663,9 @@ void DialogoItems::cmdBD_Click(int Index) {
     const ado::RecordsetPtr inicial = RsPrimary;
     bool fin = false;      // the handler ends without the status line
     bool saltar = false;   // straight to the status line
-    const auto primera = [this] { return RsPrimary->Fields()[0].Value(); };
+    const auto primera = [this] {
+        return variante.columnaCodigo.isEmpty() ? RsPrimary->Fields()[0].Value() : (*RsPrimary)[variante.columnaCodigo].Value();
+    };
     const auto refrescar = [&] {
         return run.step(QStringLiteral("Refrescar"), [&] { RefrescarLinea(primera().toText()); }) &&
                run.step(QStringLiteral("EstaEnLista"), [&] {
@@ -669,7 +714,7 @@ void DialogoItems::cmdBD_Click(int Index) {
                 if (SecCfg) SecCfg->NuevoRegistro();
                 ModoLinea(QStringLiteral("Edicion"));
                 if (QLineEdit* c = CajaCodigo()) c->setFocus();
-                if (QPushButton* g = botones_.value(7)) g->setDefault(false);
+                if (QPushButton* g = botones_.value(7)) g->setDefault(variante.guardarPorDefecto);
                 if (QLabel* l = EtiquetaProducto()) l->clear();
             }) && mostrar(true));
             break;
@@ -681,9 +726,9 @@ void DialogoItems::cmdBD_Click(int Index) {
                 break;
             }
             if (!habilitado(5)) break;
-            const bool conCandado = variante.candadoEditarPorCostos
-                                        ? FUENTE && FUENTE->AfectaCostos()
-                                        : TipDoc.toUpper() == u"CO" || TipDoc.toUpper() == u"FC";
+            const bool conCandado = variante.candados && (variante.candadoEditarPorCostos
+                                                              ? FUENTE && FUENTE->AfectaCostos()
+                                                              : TipDoc.toUpper() == u"CO" || TipDoc.toUpper() == u"FC");
             bool bloqueado = false;
             if (conCandado && !run.step(QStringLiteral("Candado"), [&] {
                     bloqueado = CandadoCosto(QStringLiteral("Este Item ya Afectó Costo. No se puede modificar en este momento"));
@@ -762,7 +807,7 @@ void DialogoItems::cmdBD_Click(int Index) {
             run.step(QStringLiteral("Fila"), [&] { sinFila = RsPrimary->isBOF() || RsPrimary->isEOF(); });
             if (sinFila) break;
             bool bloqueado = false;
-            if ((TipDoc.toUpper() == u"CO" || TipDoc.toUpper() == u"FC") &&
+            if (variante.candados && (TipDoc.toUpper() == u"CO" || TipDoc.toUpper() == u"FC") &&
                 !run.step(QStringLiteral("Candado"), [&] {
                     bloqueado = CandadoCosto(QStringLiteral("Este Item ya Afectó Costo. No se puede Eliminar en este momento"));
                 }, guarda))

@@ -141,6 +141,9 @@ public:
         QString llave = QStringLiteral("IdEntrada");      // its key: the cost lock reads by it
         bool candadoEditarPorCostos = false;  // Edit is locked by the type's AfectaCostos, else on "CO"/"FC"
         bool copiaAlGuardar = false;          // after a save the lines are re-read into a copy of their own
+        bool candados = true;                 // Edit and Delete read the line's AfectoCosto first
+        QString columnaCodigo;                // the line's product code; the first column when empty
+        bool guardarPorDefecto = false;       // a new line makes Save the default button (Enter saves)
     };
     // The text of the view-definition table row `id` ("Titulo"); `predeterminada` when the row is
     // missing, empty or the table cannot be read.
@@ -213,6 +216,15 @@ protected:
     // false when the delete was refused.
     virtual bool EliminarItem() = 0;
     bool EliminarYMostrar();
+    // The delete of a line: "Esta seguro que desea eliminar el Item seleccionado" (true on Yes),
+    // the row of `tabla` whose `llave` is the current line's deleted on `ed` (false when nothing
+    // went), the lines re-read and placed on the line that followed (the last when it was the
+    // last), browsing and the boxes shown; `despues` looks the line now current up. An unexpected
+    // error is told; the answer is whether the row went.
+    static bool ConfirmarEliminacion();
+    bool BorrarLinea(dbaccess::TsrADO* ed, const QString& tabla, const QString& llave);
+    void TrasEliminar(long long posicion);
+    bool Eliminar(dbaccess::TsrADO* ed, const QString& tabla, const QString& llave, const std::function<void()>& despues);
 
     void closeEvent(QCloseEvent* e) override;
     void reject() override;

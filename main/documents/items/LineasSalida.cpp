@@ -9,11 +9,13 @@ namespace telvar::documents::items {
 
 namespace {
 
-const QString kNoGuardado = QStringLiteral("Ocurrio un error. El registro no se guardó");
-
 ado::ParamValue V(const Variant& v) { return ado::ParamValue::of(v); }
 
 }  // namespace
+
+void LineasSalida::Avisar() const {
+    if (!noGuardado.isEmpty()) Ask::msgBox(noGuardado);
+}
 
 bool LineasSalida::Ejecutar(const QString& sql, const QList<ado::ParamValue>& valores, long long* filas) {
     try {
@@ -29,15 +31,15 @@ bool LineasSalida::Insertar(const LineaSalida& l, QString* idSalida) {
     const int n = sesion_.TablaConsec(QStringLiteral("itemssalidas"));
     // Without a number the key would end in "-0" and clash with the next such line.
     if (n < 1) {
-        Ask::msgBox(kNoGuardado);
+        Avisar();
         return false;
     }
     const QString id = llave_ + QStringLiteral("-") + QString::number(n);
-    if (!Ejecutar(QStringLiteral("INSERT INTO itemssalidas (CodProducto, Cant, ValorUnit, IVA, Orden, DocRelacionado, "
-                                 "IdSalida, DesSinExis) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
-                  {V(Variant(l.codigo)), V(Variant(l.cantidad)), V(Variant(l.valorUnit)), V(Variant(l.iva)), V(Variant(n)),
-                   V(Variant(llave_)), V(Variant(id))})) {
-        Ask::msgBox(kNoGuardado);
+    if (!Ejecutar(QStringLiteral("INSERT INTO itemssalidas (CodProducto, Cant, ValorUnit, IVA, UndEmp, Orden, DocRelacionado, "
+                                 "IdSalida, DesSinExis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                  {V(Variant(l.codigo)), V(Variant(l.cantidad)), V(Variant(l.valorUnit)), V(Variant(l.iva.value_or(Decimal()))),
+                   V(Variant(l.undEmp.value_or(Currency()))), V(Variant(n)), V(Variant(llave_)), V(Variant(id))})) {
+        Avisar();
         return false;
     }
     if (idSalida) *idSalida = id;
@@ -45,10 +47,21 @@ bool LineasSalida::Insertar(const LineaSalida& l, QString* idSalida) {
 }
 
 bool LineasSalida::Actualizar(const QString& idSalida, const LineaSalida& l) {
-    if (!Ejecutar(QStringLiteral("UPDATE itemssalidas SET CodProducto = ?, Cant = ?, Iva = ?, ValorUnit = ? WHERE IdSalida = ?"),
-                  {V(Variant(l.codigo)), V(Variant(l.cantidad)), V(Variant(l.iva)), V(Variant(l.valorUnit)),
-                   V(Variant(idSalida))})) {
-        Ask::msgBox(kNoGuardado);
+    QString sql = QStringLiteral("UPDATE itemssalidas SET CodProducto = ?, Cant = ?");
+    QList<ado::ParamValue> valores{V(Variant(l.codigo)), V(Variant(l.cantidad))};
+    if (l.iva) {
+        sql += QStringLiteral(", Iva = ?");
+        valores << V(Variant(*l.iva));
+    }
+    sql += QStringLiteral(", ValorUnit = ?");
+    valores << V(Variant(l.valorUnit));
+    if (l.undEmp) {
+        sql += QStringLiteral(", UndEmp = ?");
+        valores << V(Variant(*l.undEmp));
+    }
+    valores << V(Variant(idSalida));
+    if (!Ejecutar(sql + QStringLiteral(" WHERE IdSalida = ?"), valores)) {
+        Avisar();
         return false;
     }
     return true;

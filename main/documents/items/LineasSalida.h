@@ -8,6 +8,7 @@
 #include "ParamValue.h"
 
 #include <QList>
+#include <optional>
 
 #include <QString>
 
@@ -18,10 +19,15 @@ class TsrADO;
 namespace telvar::documents::items {
 
 struct LineaSalida {
+    LineaSalida(QString codigo_, Currency cantidad_, Currency valorUnit_, std::optional<Decimal> iva_ = std::nullopt,
+                std::optional<Currency> undEmp_ = std::nullopt)
+        : codigo(std::move(codigo_)), cantidad(cantidad_), valorUnit(valorUnit_), iva(iva_), undEmp(undEmp_) {}
     QString codigo;
     Currency cantidad;
     Currency valorUnit;
-    Decimal iva;
+    // Written when given: a line without a rate keeps the stored one (0 when new).
+    std::optional<Decimal> iva;
+    std::optional<Currency> undEmp;  // units per pack of a customer order's line
 };
 
 class LineasSalida {
@@ -30,6 +36,9 @@ public:
     // session's, which keeps the counter of "itemssalidas".
     LineasSalida(dbaccess::TsrADO& ed, dbaccess::TsrADO& sesion, QString llave)
         : ed_(ed), sesion_(sesion), llave_(std::move(llave)) {}
+
+    // What a failed write tells; empty tells nothing.
+    QString noGuardado = QStringLiteral("Ocurrio un error. El registro no se guardó");
 
     // A new line; its key in *idSalida. A counter that gives no number refuses the line.
     // Failures say "Ocurrio un error. El registro no se guardó" and answer false.
@@ -42,6 +51,7 @@ public:
     Currency Subtotal();
 
 private:
+    void Avisar() const;
     // Runs the statement; the rows it touched in *filas; false (and the error kept) when it failed.
     bool Ejecutar(const QString& sql, const QList<ado::ParamValue>& valores, long long* filas = nullptr);
     dbaccess::TsrADO& ed_;

@@ -4,6 +4,8 @@
 #include "GeneralPRGPermisos.h"
 #include "VbFormat.h"
 
+#include <algorithm>
+
 namespace telvar::documents::items {
 
 namespace {
@@ -109,20 +111,25 @@ Decimal Descuentos::tasa(const QString& origen) const {
 
 // --- sales invoice ---
 
+// Quantity and stock of the sales invoice and of the quotation with field controls: a quantity
+// not above zero is asked, then the local stock, the global one (told), self-service or a product
+// that keeps no stock, and the document type's permission (asked); false refuses the line.
+bool CadenaExistencias(const Producto& p, Currency cantidad, Currency anterior, bool autoServicio, bool permiteExisNeg) {
+    if (cantidad <= Currency()) return PreguntarCantidad();
+    if (cantidad <= p.exisLocal + anterior) return true;
+    if (cantidad <= p.exisGlobal + anterior) {
+        AvisarExistenciaLocal(p);
+        return true;
+    }
+    if (autoServicio || !p.manejaExistencia) return true;
+    if (permiteExisNeg) return PreguntarSinExistencia();
+    AvisarSinExistencia();
+    return false;
+}
+
 ResultadoRegla ReglasFV::Validar(const Linea& l) const {
     const Producto& p = producto;
-    if (l.cantidad <= Currency()) {
-        if (!PreguntarCantidad()) return Rechazo(Foco::Cantidad);
-    } else if (l.cantidad <= p.exisLocal + l.cantidadAnterior) {
-    } else if (l.cantidad <= p.exisGlobal + l.cantidadAnterior) {
-        AvisarExistenciaLocal(p);
-    } else if (autoServicio || !p.manejaExistencia) {
-    } else if (permiteExisNeg) {
-        if (!PreguntarSinExistencia()) return Rechazo(Foco::Cantidad);
-    } else {
-        AvisarSinExistencia();
-        return Rechazo(Foco::Cantidad);
-    }
+    if (!CadenaExistencias(p, l.cantidad, l.cantidadAnterior, autoServicio, permiteExisNeg)) return Rechazo(Foco::Cantidad);
 
     ResultadoRegla r;
     r.precioLista = p.precioLista;
@@ -269,6 +276,60 @@ ResultadoRegla ReglasDS::Validar(const Linea& l) const {
 
 ResultadoIVA ReglasDS::TasaIVA(const Decimal& guardada, const Decimal& producto, bool columnaEnFilas) {
     return TasaIVAConfigurable(guardada, producto, columnaEnFilas);
+}
+
+// --- quotation with field controls ---
+
+Currency ReglasCC::PrecioMinimo(Currency precioLista, Currency precioCosto, const Decimal& tasa) {
+    Currency minimo = precioLista - PorTasa(precioLista, tasa);
+    if (minimo < precioCosto) minimo = std::min(precioLista, precioCosto);
+    return minimo;
+}
+
+ResultadoRegla ReglasCC::Validar(const Linea& l) const {
+    const Producto& p = producto;
+    if (!CadenaExistencias(p, l.cantidad, l.cantidadAnterior, autoServicio, permiteExisNeg)) return Rechazo(Foco::Cantidad);
+    ResultadoRegla r;
+    r.precioLista = p.precioLista;
+    r.precioMinimo = PrecioMinimo(p.precioLista, p.precioCosto, descuentos.tasa(p.origen));
+    const Currency neto = Currency::fromDecimal(l.valorUnit.toDecimal() * (Decimal::fromInt(1) - l.dtoDir));
+    if (neto < r.precioMinimo) {
+        Ask::msgBox(QStringLiteral("El precio mínimo es: ") + Formato(r.precioMinimo, QStringLiteral("Currency")));
+        r.foco = Foco::Precio;
+        r.precioCaja = lanzarPrecioMinimo ? r.precioMinimo : p.precioLista;
+        return r;
+    }
+    r.aceptada = true;
+    return r;
+}
+
+// --- outgoing transfer ---
+
+ResultadoRegla ReglasTS::Validar(const Linea& l) const {
+    if (l.cantidad <= Currency()) {
+        Ask::msgBox(QStringLiteral("La cantidad debe ser mayor que <<  0  >>"), vbInformation);
+        return Rechazo(Foco::Cantidad);
+    }
+    if (l.cantidad > exisLocal + l.cantidadAnterior) {
+        if (permiteExisNeg) {
+            if (Ask::msgBox(QStringLiteral("No hay existencia suficiente de este articulo, ¿Desea trasladarlo de todas maneras?"),
+                            vbYesNo, kAdvertencia) != vbYes)
+                return Rechazo(Foco::Cantidad);
+        } else {
+            Ask::msgBox(QStringLiteral("No hay existencia suficiente para este articulo"), vbInformation,
+                        QStringLiteral("La existencia Local no alcanza"));
+            return Rechazo(Foco::Cantidad);
+        }
+    }
+    ResultadoRegla r;
+    if (l.valorUnit < Currency()) {
+        Ask::msgBox(QStringLiteral("El precio mínimo es: ") + Formato(Currency(), QStringLiteral("Currency")));
+        r.foco = Foco::Precio;
+        r.precioCaja = Currency();
+        return r;
+    }
+    r.aceptada = true;
+    return r;
 }
 
 }  // namespace telvar::documents::items

@@ -130,4 +130,41 @@ public:
     static ResultadoIVA TasaIVA(const Decimal& guardada, const Decimal& producto, bool columnaEnFilas);
 };
 
+// Quotation dialog with field controls: the sales invoice's quantity and stock chain; a floor from
+// the discount rate which, below the cost, becomes the cost without passing the list price; the
+// net price (value less the direct discount) compared to four places.
+class ReglasCC {
+public:
+    struct Linea {
+        Currency cantidad;
+        Currency valorUnit;
+        Decimal dtoDir;             // fraction
+        Currency cantidadAnterior;  // 0 for a new line
+    };
+    Producto producto;
+    Descuentos descuentos;
+    bool autoServicio = false;
+    bool permiteExisNeg = false;
+    bool lanzarPrecioMinimo = false;
+
+    ResultadoRegla Validar(const Linea& linea) const;
+    static Currency PrecioMinimo(Currency precioLista, Currency precioCosto, const Decimal& tasa);
+};
+
+// Outgoing transfer dialog: a positive quantity within the local stock (the edited line's own
+// quantity counts), past it only when the workstation allows negative stock and the user
+// confirms; the lowest unit value is 0.
+class ReglasTS {
+public:
+    struct Linea {
+        Currency cantidad;
+        Currency valorUnit;
+        Currency cantidadAnterior;  // 0 for a new line
+    };
+    Currency exisLocal;
+    bool permiteExisNeg = false;
+
+    ResultadoRegla Validar(const Linea& linea) const;
+};
+
 }  // namespace telvar::documents::items

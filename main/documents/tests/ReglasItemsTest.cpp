@@ -299,3 +299,72 @@ TEST_F(ReglasItemsTest, VatOfAnEditedLineAndTheCreditAmount) {
     EXPECT_EQ(ValorLinea(M("3"), M("1000"), D("0.1")).toString(), "2700");
     EXPECT_ALL_ANSWERED();
 }
+
+TEST_F(ReglasItemsTest, QuotationWithFieldsFloorCases) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(ReglasCC&)> ajustar;
+        ReglasCC::Linea linea;
+        std::vector<Respuesta> guion;
+        bool aceptada;
+        const char* precioCaja;
+        Foco foco;
+    };
+    // List 10000, cost 9500, national limit 10 %: the floor 9000 is held to the cost, 9500.
+    const Caso casos[] = {
+        {"the cost floor, list price back", [](ReglasCC&) {}, {M("1"), M("9499"), D("0"), M("0")},
+         {{"El precio mínimo es: " + Cur("9500")}}, false, "10000", Foco::Precio},
+        {"the cost floor itself passes", [](ReglasCC&) {}, {M("1"), M("9500"), D("0"), M("0")}, {}, true, nullptr, Foco::Ninguno},
+        {"the direct discount counts, minimum price back", [](ReglasCC& r) { r.lanzarPrecioMinimo = true; },
+         {M("1"), M("10000"), D("0.06"), M("0")}, {{"El precio mínimo es: " + Cur("9500")}}, false, "9500", Foco::Precio},
+        {"without cost the rate's floor", [](ReglasCC& r) { r.producto.precioCosto = M("0"); },
+         {M("1"), M("9000"), D("0"), M("0")}, {}, true, nullptr, Foco::Ninguno},
+        {"a cost above the list price: the list price is the floor", [](ReglasCC& r) { r.producto.precioCosto = M("12000"); },
+         {M("1"), M("9999"), D("0"), M("0")}, {{"El precio mínimo es: " + Cur("10000")}}, false, "10000", Foco::Precio},
+        {"imported goods take the imported limit", [](ReglasCC& r) { r.producto.origen = "IMP"; r.producto.precioCosto = M("0"); },
+         {M("1"), M("5000"), D("0"), M("0")}, {}, true, nullptr, Foco::Ninguno},
+        {"stock short and refused: quantity", [](ReglasCC&) {}, {M("30"), M("10000"), D("0"), M("0")},
+         {{"No hay existencia suficiente para este articulo"}}, false, nullptr, Foco::Cantidad},
+    };
+    for (const auto& c : casos) {
+        ReglasCC r;
+        r.producto = Base();
+        r.descuentos = Tasa("0.1");
+        c.ajustar(r);
+        const auto res = Probar(c.nombre, r, c.linea, c.guion, false, c.aceptada, c.precioCaja, 0);
+        EXPECT_EQ(res.foco, c.foco) << c.nombre;
+    }
+}
+
+TEST_F(ReglasItemsTest, TransferCases) {
+    struct Caso {
+        const char* nombre;
+        bool exisNeg;
+        ReglasTS::Linea linea;
+        std::vector<Respuesta> guion;
+        bool aceptada;
+        Foco foco;
+    };
+    // Local stock 5.
+    const Caso casos[] = {
+        {"quantity 0", true, {M("0"), M("100"), M("0")}, {{"La cantidad debe ser mayor que <<  0  >>"}}, false, Foco::Cantidad},
+        {"the whole local stock", false, {M("5"), M("100"), M("0")}, {}, true, Foco::Ninguno},
+        {"past it, negative stock allowed, Yes", true, {M("5.5"), M("100"), M("0")}, {{"trasladarlo de todas maneras", vbYes}},
+         true, Foco::Ninguno},
+        {"past it, negative stock allowed, No", true, {M("5.5"), M("100"), M("0")}, {{"trasladarlo de todas maneras", vbNo}},
+         false, Foco::Cantidad},
+        {"past it, not allowed", false, {M("5.5"), M("100"), M("0")}, {{"No hay existencia suficiente para este articulo"}}, false,
+         Foco::Cantidad},
+        {"an edited line of 5 with stock 5 may reach 10", false, {M("10"), M("100"), M("5")}, {}, true, Foco::Ninguno},
+        {"a value of 0 passes", false, {M("1"), M("0"), M("0")}, {}, true, Foco::Ninguno},
+        {"a negative value goes back to 0", false, {M("1"), M("-1"), M("0")}, {{"El precio mínimo es: " + Cur("0")}}, false,
+         Foco::Precio},
+    };
+    for (const auto& c : casos) {
+        ReglasTS r;
+        r.exisLocal = M("5");
+        r.permiteExisNeg = c.exisNeg;
+        const auto res = Probar(c.nombre, r, c.linea, c.guion, false, c.aceptada, c.foco == Foco::Precio ? "0" : nullptr, 0);
+        EXPECT_EQ(res.foco, c.foco) << c.nombre;
+    }
+}

@@ -1,7 +1,8 @@
 -- The starter company's menu: four modules with their forms and one report, every item
 -- visible to the administrators root and Admin. Rows with VerEnMenu 0 are not shown in the
--- menu but open by code: the workstation chooser of the main window's Sistema menu and the
--- voucher forms the month close links its review rows to.
+-- menu but open by code: the workstation chooser of the main window's Sistema menu, the
+-- voucher forms the month close links its review rows to and the quick product form of the
+-- import item dialogs.
 
 INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
   ('C0101', 'Productos', NULL, 2, '0,1,2,3,4', 'Artículos, precios y existencias'),
@@ -16,6 +17,10 @@ INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VAL
   ('C0312', 'Devoluciones de clientes', NULL, 2, '0,1,2,3,4', 'Mercancia que los clientes devuelven de sus compras'),
   ('C0202', 'Entradas contra pedido', NULL, 2, '0,1,2,3,4', 'Cajas recibidas de los pedidos a proveedores'),
   ('C0113', 'Conteos fisicos', NULL, 2, '0,1,2,3,4', 'Conteo de la mercancia del puesto'),
+  ('C0114', 'Compras de importacion', NULL, 2, '0,1,2,3,4', 'Cajas, medidas y peso de la mercancia importada'),
+  ('C0309', 'Pedidos de clientes', NULL, 2, '0,1,2,3,4', 'Pedidos de los clientes con su empaque'),
+  ('C0313', 'Cotizaciones con pago', '03Cotizacion', 2, '0,1,2,3,4', 'Cotizaciones con existencias por puesto, pagadas e impresas desde sus items'),
+  ('C0705', 'Articulos de importacion', NULL, 0, '0,1,2,3,4', 'Ficha rapida de un articulo importado con su empaque y medidas'),
   ('C0602', 'Comprobantes', NULL, 2, '0,1,2,3,4', 'Comprobantes de contabilidad'),
   ('C0625', 'Plan de cuentas', NULL, 2, '0,1,2,3,4', 'Cuentas del plan con su clase, grupo y subcuenta'),
   ('C0630', 'Estado de Resultados', NULL, 2, '0,1,2,3,4', 'Estado de resultados por periodo y cierre de resultados'),
@@ -39,6 +44,7 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('01.1.06', 'C0113', 'Conteos fisicos', NULL, 'FRM', 0),
   ('01.2.01', 'R0101', 'Existencias por bodega', 'Existencias', 'RPT', 0),
   ('02.1.02', 'C0202', 'Entradas contra pedido', NULL, 'FRM', 0),
+  ('02.1.03', 'C0114', 'Compras de importacion', NULL, 'FRM', 0),
   ('03', NULL, 'Ventas', NULL, 'MOD', 0),
   ('03.1.01', 'C0301', 'Clientes', NULL, 'FRM', 0),
   ('03.1.02', 'C0302', 'Facturas de venta', NULL, 'FRM', 0),
@@ -46,6 +52,8 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('03.1.07', 'C0307', 'Remisiones', NULL, 'FRM', 0),
   ('03.1.08', 'C0308', 'Tiquetes de mostrador', NULL, 'FRM', 0),
   ('03.1.09', 'C0312', 'Devoluciones de clientes', NULL, 'FRM', 0),
+  ('03.1.21', 'C0309', 'Pedidos de clientes', NULL, 'FRM', 0),
+  ('03.1.22', 'C0313', 'Cotizaciones con pago', NULL, 'FRM', 0),
   ('03.2.01', 'C0101', 'Productos', NULL, 'FRM', -1),
   ('06', NULL, 'Contabilidad', NULL, 'MOD', 0),
   ('06.1.02', 'C0602', 'Comprobantes', NULL, 'FRM', 0),

@@ -106,6 +106,11 @@ CREATE OR REPLACE VIEW `03remisiones` AS SELECT * FROM documentossalida WHERE Ti
 -- text definitions whose item dialogs are the incoming ones. A form's header fields are the view's
 -- first columns, in order.
 CREATE OR REPLACE VIEW `03_devolucionesclientes` AS SELECT * FROM documentosentrada WHERE TipoDocumento = 'DC';
+-- Import purchases (C0114) and customer orders (C0309), text definitions with the measured item
+-- dialogs.
+CREATE OR REPLACE VIEW `02_comprasimportacion` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, OrigenCompra, Proveedor, Metodo, Tercero2, FormaPago, Plazo, TasaCambio, Flete, MetodoGasto, DtoFin, SubTotal, Descuento, IVA, TotalDoc, Contenedor, DocumentoOrigen, Estado, Nota, Transaccion, PreAprobado, Aprobado, ANULADO, AnuladoPor, NotaAnulacion, Orden, Sincronizado, Sinc, IdSinc
+  FROM documentosentrada WHERE TipoDocumento = 'IM';
+CREATE OR REPLACE VIEW `03pedidosclt` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'P1';
 CREATE OR REPLACE VIEW `02_entradaspedido` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Proveedor, Metodo, Tercero2, FormaPago, Plazo, OrigenCompra, TasaCambio, Flete, MetodoGasto, DtoFin, SubTotal, Descuento, IVA, TotalDoc, Contenedor, DocumentoOrigen, Estado, Nota, Transaccion, PreAprobado, Aprobado, ANULADO, AnuladoPor, NotaAnulacion, Orden, Sincronizado, Sinc, IdSinc
   FROM documentosentrada WHERE TipoDocumento = 'EB';
 CREATE OR REPLACE VIEW `01_conteosfisicos` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Estado, Tercero2, FormaPago, Plazo, OrigenCompra, TasaCambio, Flete, MetodoGasto, DtoFin, SubTotal, Descuento, IVA, TotalDoc, Contenedor, DocumentoOrigen, Nota, Transaccion, PreAprobado, Aprobado, ANULADO, AnuladoPor, NotaAnulacion, Orden, Sincronizado, Sinc, IdSinc, Proveedor, Metodo

@@ -1,0 +1,501 @@
+// The item dialogs of exit transfers (C0110, FrmItemsTS), merchandise and import entries (C0111,
+// FrmItemsMI; C0114, FrmItemsIMP), customer orders (C0309, FrmItemsPC) and quotations paid from
+// their items (C0313, FrmItemsCC) on the starter company's forms, loaded as the Items button
+// loads them. Lines written, edited and deleted on the server; questions, the pick list and the
+// authorisation answered by script.
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "BarraEstado.h"
+#include "BotonesStandard.h"
+#include "CompanyDbSuite.h"
+#include "EntornoTsrADO.h"
+#include "FormsList.h"
+#include "GeneralBDDatos.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "InstallationSettings.h"
+#include "ModulosCfg.h"
+#include "OpenTsrADO.h"
+#include "ScriptedAnswers.h"
+#include "SesionApp.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrCampo.h"
+#include "TsrParametros.h"
+#include "TsrVistas.h"
+#include "UserSettings.h"
+#include "VbDate.h"
+#include "VbFormat.h"
+#include "cAplicacion.h"
+#include "cCampo.h"
+#include "frmDocumentosES.h"
+#include "outgoing/FrmItemsCC.h"
+#include "outgoing/FrmItemsMI.h"
+#include "outgoing/FrmItemsPC.h"
+#include "outgoing/FrmItemsTS.h"
+
+using namespace telvar;
+using namespace telvar::documents;
+using namespace telvar::documents::outgoing;
+using telvar::test::answers;
+
+namespace {
+
+QString Std(const char* v) { return VbFormat::format(Variant(*Currency::parse(QString::fromLatin1(v))), "Standard"); }
+QString Pesos(const char* v) { return VbFormat::format(Variant(*Currency::parse(QString::fromLatin1(v))), "Currency"); }
+
+}  // namespace
+
+class FrmItemsSalidasTest : public test::CompanyDbSuite<FrmItemsSalidasTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        raw.exec("DELETE FROM itemsentradas");
+        raw.exec("DELETE FROM documentosentrada");
+        raw.exec("DELETE FROM itemssalidas");
+        raw.exec("DELETE FROM documentossalida");
+        raw.exec("DELETE FROM existencias");
+        raw.exec("DELETE FROM configuracion WHERE Opcion = '01INVENTARIO'");
+        raw.exec("UPDATE consecutivos SET Consecutivo = 700 WHERE Tabla IN ('itemsentradas', 'itemssalidas')");
+        Sesion().modoDepuracion = false;
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        Sesion().fmED = ed.get();
+        Sesion().objAplicacion = &app;
+        Sesion().mesACT = QDate::currentDate().toString("yyMM");
+        Sesion().puesto = 1;
+        Sesion().caja = 1;
+        Sesion().sucursal = 1;
+        Sesion().fechaProg = VbDate::today();
+        Sesion().ultimaVistaItems.clear();
+        ASSERT_TRUE(carpeta_.isValid());
+        Sesion().rutaFotos = carpeta_.path();
+        ModulosCfgGlobal() = ModulosCfg();
+        appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
+        dataforms::NuevaVistasAPP();
+        frmDocumentosES::Registrar();
+        UserSettings::setStoreFolder(carpeta_.path());
+        qputenv("TELVAR_INSTALL_SETTINGS", (carpeta_.path() + "/instalacion.ini").toLocal8Bit());
+        GeneralBD::InstalarVentanaLista([this](const GeneralBD::PeticionLista& p) {
+            GeneralBD::RespuestaLista r;
+            listas << p.anchos;
+            if (elegir.isEmpty()) return r;
+            for (p.rs->MoveFirst(); !p.rs->isEOF(); p.rs->MoveNext())
+                if (p.rs->Fields()[0].Value().toText() == elegir) {
+                    r.devolvioDato = true;
+                    r.valorDev = elegir;
+                    return r;
+                }
+            return r;
+        });
+    }
+    void TearDown() override {
+        GeneralBD::InstalarVentanaLista({});
+        GeneralPRG::InstalarAutorizar({});
+        qunsetenv("TELVAR_INSTALL_SETTINGS");
+        ventana_.reset();
+        Sesion().fmED = nullptr;
+        Sesion().objAplicacion = nullptr;
+        Sesion().rutaFotos.clear();
+        appdef::Sesion().EntornoDatos = nullptr;
+        appdef::Sesion().FormsRS = nullptr;
+        engine::BotonesStandard::InstalarEstadoMes({});
+        CompanyDbSuite::TearDown();
+    }
+
+    // The document window of a starter form (a text definition, else the company's tables) on a
+    // new saved header, ready for its Items button.
+    frmDocumentosES* Documento(const char* codigo, const char* item) {
+        const QString c = QString::fromLatin1(codigo);
+        test::FormRow fila = test::formRow(codigo, item, codigo);
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CN = ed->CN();
+        QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(c.mid(1, 2), c));
+        QString ruta;
+        if (recurso.open(QIODevice::ReadOnly)) {
+            ruta = carpeta_.filePath(c + ".txt");
+            QFile copia(ruta);
+            copia.open(QIODevice::WriteOnly);
+            copia.write(recurso.readAll());
+        }
+        EXPECT_TRUE(f->CargarConf(c, ruta)) << codigo;
+        app.FormLoad = f;
+        ventana_ = std::make_unique<frmDocumentosES>();
+        frmDocumentosES* w = ventana_.get();
+        EXPECT_FALSE(w->Cancelado());
+        w->Botones()->cmdBD_Click(4);
+        EXPECT_TRUE(w->Botones()->Guardar());
+        w->Botones()->Editar();
+        return w;
+    }
+
+    // The dialog the window's definition names, with the members the Items button sets.
+    template <class D>
+    std::unique_ptr<D> Dialogo(frmDocumentosES* w, const char* nombre) {
+        const int metodo = w->Botones()->Field(QStringLiteral("Metodo"), Variant(0)).cLng();
+        EXPECT_EQ(frmDocumentosES::DialogoItems(w->FrmCfg->InterfaceItems, w->FrmCfg->SeccionM().ObjetoSQL, metodo),
+                  QString::fromLatin1(nombre));
+        auto d = std::make_unique<D>();
+        d->FUENTE = w->FuenteDoc();
+        d->FrmCfg = w->FrmCfg;
+        d->SecCfg = &w->FrmCfg->SeccionIT();
+        d->TC = 1;
+        d->Llave = w->Botones()->Llave();
+        d->TipDoc = w->Botones()->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
+        d->VariableFP = QStringLiteral("CONTADO");
+        d->FrmPadre = w;
+        d->Form_Load();
+        return d;
+    }
+
+    QString Salidas() {
+        return db().raw().scalar(
+            "SELECT IFNULL(GROUP_CONCAT(CONCAT_WS('|', IdSalida, Orden, CodProducto, Cant * 1e0, ValorUnit * 1e0, UndEmp, DesSinExis) "
+            "ORDER BY Orden SEPARATOR ';'), '') FROM itemssalidas");
+    }
+    QString Entradas() {
+        return db().raw().scalar(
+            "SELECT IFNULL(GROUP_CONCAT(CONCAT_WS('|', IdEntrada, Orden, CodProducto, CantCajas * 1e0, CostoUS * 1e0, UndEmp, M1 * 1e0, "
+            "M2 * 1e0, M3 * 1e0, PesoKg * 1e0, Cant * 1e0) ORDER BY Orden SEPARATOR ';'), '') FROM itemsentradas");
+    }
+    void Existencia(const char* producto, int puesto, int cantidad) {
+        db().raw().exec(QStringLiteral("INSERT INTO existencias (CodProducto, Puesto, Mes, EntPAP, SalPAP) VALUES ('%1', %2, '%3', %4, 0)")
+                            .arg(QString::fromLatin1(producto))
+                            .arg(puesto)
+                            .arg(Sesion().mesACT)
+                            .arg(cantidad));
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    appdef::cAplicacion app;
+    std::unique_ptr<frmDocumentosES> ventana_;
+    QTemporaryDir carpeta_;
+    QStringList listas;
+    QString elegir;
+};
+
+TEST_F(FrmItemsSalidasTest, TransferDialogKeepsToTheLocalStockAndValuesAtCost) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO configuracion (Opcion, datos) VALUES ('01INVENTARIO', "
+             "'[CONFIG]\r\nDefCmp = Desc\xC2\xACValor\r\nValorizarTraslados = Valorizar\xC2\xACs\xC3\xAD\r\n[FINSECCION]')");
+    raw.exec("UPDATE puestos SET PerExNe = 0");
+    Existencia("GEN001", 1, 5);
+    Existencia("GEN001", 2, 7);
+    frmDocumentosES* w = Documento("C0110", "01.1.04");
+    const QString llave = w->Botones()->Llave().toText();
+    auto d = Dialogo<FrmItemsTS>(w, "FrmItemsTS");
+    EXPECT_FALSE(d->ErrorCarga);
+    EXPECT_EQ(d->windowTitle(), "Insertar Items de Salidas");
+    EXPECT_TRUE(d->ValorizarCosto);
+    EXPECT_EQ(d->lblCampo(0)->text(), "Cant.");
+    EXPECT_EQ(d->lblCampo(1)->text(), "Vr. Unit");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
+    EXPECT_TRUE(d->txtCodigo()->isReadOnly());
+    EXPECT_FALSE(d->cmdBD(7)->isEnabled());
+
+    d->cmdBD_Click(4);
+    ASSERT_TRUE(d->Agregando);
+    EXPECT_TRUE(d->cmdBD(7)->isDefault());  // Enter saves a transfer line
+    d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
+    EXPECT_EQ(d->PrecioLis, Currency::fromInt(2380));  // the cost, not the sale price
+    EXPECT_EQ(d->ExisLoc, Currency::fromInt(5));
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Exis. Local: " + Std("5"));
+    // The value left at 0 takes the cost on entering it.
+    d->txtCampo(1)->setText("5");
+    d->txtCampo_GotFocus(2);
+    EXPECT_EQ(d->txtCampo(2)->text(), VbFormat::format(Variant(2380), "###,##0.00"));
+    EXPECT_EQ(d->txtCampo(3)->text(), Pesos("11900"));
+    d->cmdBD_Click(7);
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|5|2380|0|0");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
+
+    // An edited line counts its own quantity: 10 of stock 5 + 5, then 15 of 5 + 10; past it, no
+    // negative stock.
+    d->cmdBD_Click(5);
+    ASSERT_TRUE(d->Editando);
+    d->txtCampo(1)->setText("10");
+    d->cmdBD_Click(7);
+    EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|10|2380|0|0");
+    d->cmdBD_Click(5);
+    d->txtCampo(1)->setText("15,5");
+    answers().answerMessage(vbOK).text("No hay existencia suficiente para este articulo").title("La existencia Local no alcanza");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Editando);
+    // The workstation allows it: asked, and Yes writes the typed fraction.
+    raw.exec("UPDATE puestos SET PerExNe = -1 WHERE IdPuesto = 1");
+    answers().answerMessage(vbYes).textContains("trasladarlo de todas maneras");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|15.5|2380|0|0");
+
+    answers().answerMessage(vbYes).title("ADVERTENCIA....");
+    d->cmdBD_Click(9);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Salidas(), "");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
+}
+
+TEST_F(FrmItemsSalidasTest, TransferSearchListsThroughItsViewAndTakesTheCost) {
+    db().raw().exec("INSERT INTO configuracion (Opcion, datos) VALUES ('01INVENTARIO', "
+                    "'[CONFIG]\r\nDefCmp = Desc\xC2\xACValor\r\nValorizarTraslados = Valorizar\xC2\xAC" "1\r\n[FINSECCION]')");
+    frmDocumentosES* w = Documento("C0110", "01.1.04");
+    auto d = Dialogo<FrmItemsTS>(w, "FrmItemsTS");
+    EXPECT_FALSE(d->ValorizarCosto);  // "1" is no yes
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("jabon");
+    elegir = "GEN001";
+    d->BuscarLista(false);
+    EXPECT_EQ(listas, QStringList{"1400;4000;1200;1600"});
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
+    EXPECT_EQ(d->PrecioLis, Currency());  // valued at price: the list takes no cost
+    // Nothing matches: told, nothing listed.
+    d->txtCodigo()->setText("NADA QUE SE LLAME ASI");
+    answers().answerMessage(vbOK).text("No hay articulos que coincidan con el criterio de busqueda").title("Intente con otro codigo");
+    d->BuscarLista(false);
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatTheyWrite) {
+    struct Caso {
+        const char* forma;
+        const char* item;
+        const char* dialogo;
+    };
+    for (const Caso& c : {Caso{"C0111", "01.1.05", "FrmItemsMI"}, Caso{"C0114", "02.1.03", "FrmItemsIMP"}}) {
+        SCOPED_TRACE(c.forma);
+        db().raw().exec("DELETE FROM itemsentradas");
+        db().raw().exec("UPDATE consecutivos SET Consecutivo = 700 WHERE Tabla = 'itemsentradas'");
+        frmDocumentosES* w = Documento(c.forma, c.item);
+        const QString llave = w->Botones()->Llave().toText();
+        std::unique_ptr<FrmItemsMI> d = QString::fromLatin1(c.dialogo) == u"FrmItemsIMP"
+                                            ? std::unique_ptr<FrmItemsMI>(Dialogo<FrmItemsIMP>(w, c.dialogo))
+                                            : Dialogo<FrmItemsMI>(w, c.dialogo);
+        EXPECT_EQ(d->windowTitle(), "Insertar Items de Entradas");
+        EXPECT_TRUE(d->BarraEstadoItems()->isHidden());
+        EXPECT_EQ(d->txtCampo(1)->text(), "0");
+        d->cmdBD_Click(4);
+        ASSERT_TRUE(d->Agregando);
+        EXPECT_TRUE(d->txtCampo(8)->isReadOnly());
+        EXPECT_FALSE(d->txtCampo(7)->isReadOnly());
+        d->txtCodigo()->setText("PAP002");
+        EXPECT_FALSE(d->txtCodigo_Validate());
+        EXPECT_EQ(d->lblProducto()->text(), "LAPICERO NEGRO GENERICA  CAJA X 12 [Cj]");
+        // Boxes, value, units per pack, three measures and weight as typed here ("," decimal mark).
+        const char* textos[] = {"2", "1.234,5", "12", "3", "4", "5", "7,25"};
+        for (int i = 1; i <= 7; ++i) d->txtCampo(i)->setText(QString::fromLatin1(textos[i - 1]));
+        EXPECT_EQ(d->txtCampo(8)->text(), Pesos("120"));
+        d->cmdBD_Click(7);
+        EXPECT_FALSE(d->Agregando);
+        EXPECT_EQ(Entradas(), llave + "-701|701|PAP002|2|1234.5|12|3|4|5|7.25|0");
+        // The line shown again: the boxes and the weight as written, never Cant.
+        db().raw().exec("UPDATE itemsentradas SET Cant = 99");
+        d->cmdBD_Click(0);
+        EXPECT_EQ(d->txtCampo(1)->text(), "2");
+        EXPECT_EQ(d->txtCampo(7)->text(), Std("7.25"));
+        d->cmdBD_Click(5);
+        d->txtCampo(1)->setText("3");
+        d->cmdBD_Click(7);
+        EXPECT_EQ(Entradas(), llave + "-701|701|PAP002|3|1234.5|12|3|4|5|7.25|99");
+        // A box that is no number: told, the line stays in editing.
+        d->cmdBD_Click(5);
+        d->txtCampo(2)->clear();
+        answers().answerMessage(vbOK).text("Ocurrió un error el Registro no se guardo");
+        d->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(d->Editando);
+        d->cmdBD_Click(6);
+    }
+}
+
+TEST_F(FrmItemsSalidasTest, ImportSearchOffersImportedProductsOnly) {
+    const QString sql = FrmItemsMI::SentenciaBusqueda(QStringLiteral("o'brien negro"), false);
+    EXPECT_TRUE(sql.contains("p.Origen = 'IMP'"));
+    EXPECT_TRUE(sql.contains("'%o\\'brien%'") || sql.contains("'%o''brien%'"));
+    frmDocumentosES* w = Documento("C0114", "02.1.03");
+    auto d = Dialogo<FrmItemsIMP>(w, "FrmItemsIMP");
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("negro");
+    elegir = "PAP002";
+    d->BuscarLista(false);
+    EXPECT_EQ(listas, QStringList{"1600;6000;1200"});
+    EXPECT_EQ(d->txtCodigo()->text(), "PAP002");
+    // A national product is not listed.
+    d->txtCodigo()->setText("jabon");
+    answers().answerMessage(vbOK).text("No hay articulos que coincidan con el criterio de busqueda");
+    d->BuscarLista(false);
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(FrmItemsSalidasTest, ACounterThatGivesNoNumberRefusesTheLine) {
+    frmDocumentosES* w = Documento("C0111", "01.1.05");
+    auto d = Dialogo<FrmItemsMI>(w, "FrmItemsMI");
+    db().raw().exec("DELETE FROM consecutivos WHERE Tabla = 'itemsentradas'");
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("PAP002");
+    d->txtCampo(1)->setText("1");
+    answers().answerMessage(vbOK).text("Ocurrió un error el Registro no se guardo");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(Entradas(), "");
+}
+
+TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
+    QImage foto(4, 4, QImage::Format_RGB32);
+    foto.fill(Qt::red);
+    ASSERT_TRUE(foto.save(carpeta_.filePath("GEN001-1.jpg")));
+    db().raw().exec("UPDATE productos SET UndEmpaque = 12, Med1 = 1.5 WHERE IdProd = 'GEN001'");
+    frmDocumentosES* w = Documento("C0309", "03.1.21");
+    UserSettings::saveSetting(QCoreApplication::applicationName(), w->FrmCfg->CodForm, QStringLiteral("UsarLector"), QStringLiteral("1"));
+    const QString llave = w->Botones()->Llave().toText();
+    auto d = Dialogo<FrmItemsPC>(w, "FrmItemsPC");
+    EXPECT_EQ(d->windowTitle(), "Insertar Items de Pedidos");
+    EXPECT_EQ(d->UsarLector, 1);
+    EXPECT_TRUE(d->txtCampo(4)->isHidden());
+    d->cmdBD_Click(4);
+    // The scanned barcode becomes the product's code.
+    d->txtCodigo()->setText("7700000000017");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
+    EXPECT_EQ(d->PrecioLis, Currency::fromInt(3500));
+    EXPECT_EQ(d->txtCampo(3)->text(), "12");
+    EXPECT_EQ(d->txtCampo(4)->text(), Std("1.5"));
+    EXPECT_EQ(d->ImgProd(0)->property("Tag").toString(), "IMG");
+    EXPECT_EQ(d->ImgProd(1)->property("Tag").toString(), "NONE");
+    // Entering the quantity with a reader: one unit at the list price.
+    d->txtCampo_GotFocus(1);
+    EXPECT_EQ(d->txtCampo(1)->text(), "1");
+    EXPECT_EQ(d->txtCampo(2)->text(), VbFormat::format(Variant(3500), "###,##0.00"));
+    EXPECT_EQ(d->txtCampo(8)->text(), Pesos("42000"));
+    // A typed fraction is no zero: the unit value keeps it.
+    d->txtCampo(2)->setText("0,50");
+    d->txtCampo_GotFocus(2);
+    EXPECT_EQ(d->txtCampo(2)->text(), VbFormat::format(Variant(*Decimal::parse("0.5")), "General Number"));
+    d->txtCampo(2)->setText("3500");
+    d->cmdBD_Click(7);
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|1|3500|12|0");
+    EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA GENERICA 300G");
+    EXPECT_EQ(d->txtCampo(8)->text(), Std("42000"));
+
+    answers().answerMessage(vbNo).title("ADVERTENCIA....");
+    d->cmdBD_Click(9);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|1|3500|12|0");
+}
+
+TEST_F(FrmItemsSalidasTest, FrameModesShortcutsPasswordAndUnloadGuard) {
+    frmDocumentosES* w = Documento("C0111", "01.1.05");
+    auto d = Dialogo<FrmItemsMI>(w, "FrmItemsMI");
+    // Modes in any letter case; other texts change nothing.
+    d->FijarModo("edicion");
+    EXPECT_FALSE(d->txtCodigo()->isReadOnly());
+    EXPECT_TRUE(d->txtCampo(8)->isReadOnly());
+    d->FijarModo("otra cosa");
+    EXPECT_FALSE(d->txtCodigo()->isReadOnly());
+    d->FijarModo("NAVEGACION");
+    EXPECT_TRUE(d->txtCodigo()->isReadOnly());
+    // Ctrl+N starts a line; Ctrl+P and Ctrl+N do nothing while it is pending; Ctrl+D cancels it.
+    d->Form_KeyDown('N', 2);
+    EXPECT_TRUE(d->Agregando);
+    d->Form_KeyDown('N', 3);
+    d->Form_KeyDown('B', 2);
+    EXPECT_TRUE(d->Agregando);
+    // Leaving with the pending line: "Regresar al documento" keeps it, "Salir" drops it.
+    answers().answerButton(1).textContains("modo Edicion");
+    EXPECT_FALSE(d->PuedeDescargar());
+    EXPECT_TRUE(d->Agregando);
+    d->Form_KeyDown('D', 2);
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_TRUE(d->PuedeDescargar());
+    EXPECT_ALL_ANSWERED();
+    // Without the right to add, Ctrl+N does nothing.
+    w->FrmCfg->SeccionD().PermitirADD = false;
+    d->FijarModo("Navegacion");
+    d->Form_KeyDown('N', 2);
+    EXPECT_FALSE(d->Agregando);
+    // The field password: the installation's setting, shipped "qarvol".
+    EXPECT_EQ(FrmItemsMI::ClaveCampos(), "qarvol");
+    answers().answerInput("qarvol");
+    d->txtCampo_DblClick(3);
+    EXPECT_FALSE(d->txtCampo(0)->isReadOnly());
+    EXPECT_TRUE(d->txtCampo(0)->isHidden());
+    ASSERT_TRUE(InstallationSettings::write("Items", "ClaveCampos", "otra"));
+    d->txtCampo(0)->setReadOnly(true);
+    answers().answerInput("qarvol");
+    d->txtCampo_DblClick(3);
+    EXPECT_TRUE(d->txtCampo(0)->isReadOnly());
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(FrmItemsSalidasTest, QuotationFieldsRulesAndPayToPrint) {
+    auto& raw = db().raw();
+    auto prm = std::make_shared<TsrParametros>();
+    prm->Add(QStringLiteral("MaxDesNal"), QStringLiteral("Numero"), QString(), Variant(0.1)).setValor(Variant(0.1));
+    appdef::Sesion().ParametrosAPP = prm;
+    Existencia("GEN001", 1, 3);
+    Existencia("GEN001", 2, 4);
+    frmDocumentosES* w = Documento("C0313", "03.1.22");
+    const QString llave = w->Botones()->Llave().toText();
+    auto d = Dialogo<FrmItemsCC>(w, "FrmItemsCC");
+    EXPECT_FALSE(d->ErrorCarga);
+    ASSERT_EQ(d->Campos().size(), 7);
+    EXPECT_EQ(d->Campos()[2]->NombreCampo, "Cant");
+    EXPECT_EQ(d->Campos()[4]->TopTw(), d->Campos()[3]->TopTw() + 420);
+    EXPECT_TRUE(d->PermiteExisNeg);  // a quotation always may
+
+    d->cmdBD_Click(4);
+    ASSERT_TRUE(d->Agregando);
+    d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    // The lookup's price, cost, global stock and the line filled from it.
+    EXPECT_EQ(d->PrecioLis, Currency::fromInt(3500));
+    EXPECT_EQ(d->PrecioCos, Currency::fromInt(2380));
+    EXPECT_EQ(d->ExisGlo, Currency::fromInt(7));
+    EXPECT_EQ(d->Campos()[1]->Texto().toText(), "JABON EN BARRA");
+    EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(1));
+    d->MostrarExistencias("GEN001");
+    EXPECT_EQ(d->ExisLoc, Currency::fromInt(3));
+    // Below the floor (3500 less 10 %): told, the price field gets the list price back.
+    d->Campos()[3]->setTexto(Variant(3000));
+    d->Campos()[3]->TsrCmp()->setValorActual(Variant(3000));
+    answers().answerMessage(vbOK).text("El precio mínimo es: " + Pesos("3150"));
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(d->Campos()[3]->Texto().cCur(), Currency::fromInt(3500));
+    // Five units: local short, the global stock covers them.
+    d->Campos()[2]->setTexto(Variant(5));
+    d->Campos()[2]->TsrCmp()->setValorActual(Variant(5));
+    answers().answerMessage(vbOK).textContains("pero la Existencia Global es");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', IdSalida, Orden, CodProducto, Cant * 1e0, ValorUnit * 1e0) FROM itemssalidas"),
+              llave + "-701|701|GEN001|5|3500");
+
+    // Ctrl+P: the payment split gets the host's document total; then the window prints.
+    EXPECT_EQ(d->TotalDocumento(), w->SubTotal(QStringLiteral("Total")));
+    EXPECT_FALSE(d->TotalDocumento().isZero());
+    d->txtCodigo_KeyDown(80, 2);
+    EXPECT_TRUE(d->Imprimir);
+    EXPECT_TRUE(d->isHidden());
+    appdef::Sesion().ParametrosAPP = std::make_shared<TsrParametros>();
+}
