@@ -292,6 +292,31 @@ bool DialogoItems::ElegirProducto(const Busqueda& b, QString& codigo) {
     return true;
 }
 
+void DialogoItems::UbicarTw(QWidget* w, int x, int y, int ancho, int alto) {
+    w->setGeometry(TsrTwips::toPixels(x), TsrTwips::toPixels(y), TsrTwips::toPixels(ancho), TsrTwips::toPixels(alto));
+}
+
+QFont DialogoItems::FuenteDiseno(const QWidget* w, const char* familia, double puntos, bool negrita, bool cursiva) {
+    QFont f = w->font();
+    f.setFamily(QString::fromLatin1(familia));
+    f.setPointSizeF(puntos);
+    f.setBold(negrita);
+    f.setItalic(cursiva);
+    return f;
+}
+
+bool DialogoItems::IrALineaInicial() {
+    if (!RsPrimary || RsPrimary->State() != ado::adStateOpen || RsPrimary->RecordCount() < 1) return false;
+    RsPrimary->MoveFirst();
+    RsPrimary->Find(QStringLiteral("CodProducto = ") + ado::sqlLiteral(CodInicial));
+    if (RsPrimary->isEOF()) {
+        RsPrimary->MoveFirst();
+        Mostrar(false);
+        PosRS();
+    }
+    return true;
+}
+
 void DialogoItems::PonerBarraEstado(QWidget* contenedor) {
     if (contenedor && contenedor->layout()) contenedor->layout()->addWidget(barra_);
 }

@@ -176,6 +176,12 @@ public:
     void Terminar(const QString& codigoPendiente);
 
 protected:
+    // A control placed in twips, and a font of the dialogs' designs.
+    static void UbicarTw(QWidget* w, int x, int y, int ancho, int alto);
+    static QFont FuenteDiseno(const QWidget* w, const char* familia, double puntos, bool negrita, bool cursiva);
+    // The load's move to the window's line: the first line with code `CodInicial`, else (a line
+    // without product) the first line, shown. False when the document has no lines.
+    bool IrALineaInicial();
     // The button array: the top row (0 to 3, 11) and the bottom row (4 to 7, 9) in `panel`; the
     // close button (8) is returned for the caller to place.
     QPushButton* CrearBotones(QWidget* panel);

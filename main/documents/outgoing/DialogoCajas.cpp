@@ -31,18 +31,6 @@ namespace telvar::documents::outgoing {
 
 namespace {
 
-int Px(int twips) { return TsrTwips::toPixels(twips); }
-void Situar(QWidget* w, int x, int y, int ancho, int alto) { w->setGeometry(Px(x), Px(y), Px(ancho), Px(alto)); }
-
-QFont Letra(const QWidget* w, const char* familia, double puntos, bool negrita, bool cursiva) {
-    QFont f = w->font();
-    f.setFamily(QString::fromLatin1(familia));
-    f.setPointSizeF(puntos);
-    f.setBold(negrita);
-    f.setItalic(cursiva);
-    return f;
-}
-
 const QString kVentanaClave = QStringLiteral("ClaveCampos");
 
 // Captions of the boxes 1 to 8 and whether each is shown.
@@ -91,29 +79,30 @@ void DialogoCajas::Construir() {
                    : ts                ? QStringLiteral("Insertar Items de Salidas")
                                        : QStringLiteral("Insertar Items de Entradas"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(Px(ancho), Px(ts ? 6855 : 7890) - Px(400));
+    // The designed height holds the title bar.
+    setFixedSize(TsrTwips::toPixels(ancho), TsrTwips::toPixels((ts ? 6855 : 7890) - 400));
 
     auto* frame2 = new QGroupBox(QStringLiteral("Buscar articulos: "), this);
-    Situar(frame2, 60, 60, ancho - 120, ts ? 1935 : 2055);
+    UbicarTw(frame2, 60, 60, ancho - 120, ts ? 1935 : 2055);
     auto* etiqueta = new QLabel(QStringLiteral("Codigo:"), frame2);
-    etiqueta->setFont(Letra(etiqueta, "MS Sans Serif", 18, true, true));
-    Situar(etiqueta, 120, 360, 1335, 495);
+    etiqueta->setFont(FuenteDiseno(etiqueta, "MS Sans Serif", 18, true, true));
+    UbicarTw(etiqueta, 120, 360, 1335, 495);
     txtCodigo_ = new QLineEdit(frame2);
     txtCodigo_->setObjectName(QStringLiteral("txtCodigo"));
     txtCodigo_->setAlignment(Qt::AlignCenter);
     txtCodigo_->setReadOnly(true);
-    txtCodigo_->setFont(Letra(txtCodigo_, "Times New Roman", 24, false, false));
-    Situar(txtCodigo_, 1560, 300, 3000, 600);
+    txtCodigo_->setFont(FuenteDiseno(txtCodigo_, "Times New Roman", 24, false, false));
+    UbicarTw(txtCodigo_, 1560, 300, 3000, 600);
     lblProducto_ = new QLabel(frame2);
     lblProducto_->setObjectName(QStringLiteral("lblProducto"));
-    lblProducto_->setFont(Letra(lblProducto_, "MS Sans Serif", ts ? 16 : 20, true, true));
+    lblProducto_->setFont(FuenteDiseno(lblProducto_, "MS Sans Serif", ts ? 16 : 20, true, true));
     lblProducto_->setForegroundRole(QPalette::Highlight);
     lblProducto_->setWordWrap(true);
-    Situar(lblProducto_, 120, 960, ancho - 360, ts ? 900 : 1000);
+    UbicarTw(lblProducto_, 120, 960, ancho - 360, ts ? 900 : 1000);
 
     auto* frame4 = new QGroupBox(QStringLiteral("Digitar items:"), this);
     const int topMedio = ts ? 2040 : 2160;
-    Situar(frame4, ts ? 3720 : 60, topMedio, ts ? 3885 : 4500, ts ? 2400 : 4200);
+    UbicarTw(frame4, ts ? 3720 : 60, topMedio, ts ? 3885 : 4500, ts ? 2400 : 4200);
     static const Caja medidas[] = {{"Cant.", true},   {"Valor Unitario", true}, {"Und Empaque", true}, {"Medida1", true},
                                    {"Medida2", true}, {"Medida3", true},        {"Peso Kg", true},     {"SubTotal Cubicaje", true}};
     static const Caja pedidos[] = {{"Cant.", true},    {"Valor Unitario", true}, {"Und Empaque", true}, {"Medida1", false},
@@ -133,15 +122,15 @@ void DialogoCajas::Construir() {
         const Caja& c = cajas[i - 1];
         auto* l = new QLabel(QString::fromUtf8(c.titulo), frame4);
         l->setObjectName(QStringLiteral("lblCampo%1").arg(ts ? i - 1 : i));
-        l->setFont(ts ? Letra(l, "MS Sans Serif", 13.5, true, true) : Letra(l, "Times New Roman", 12, true, true));
+        l->setFont(ts ? FuenteDiseno(l, "MS Sans Serif", 13.5, true, true) : FuenteDiseno(l, "Times New Roman", 12, true, true));
         auto* t = new QLineEdit(frame4);
         t->setObjectName(QStringLiteral("txtCampo%1").arg(i));
         t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         t->setReadOnly(true);
-        t->setFont(Letra(t, "Times New Roman", puntos, false, false));
+        t->setFont(FuenteDiseno(t, "Times New Roman", puntos, false, false));
         const int top = 300 + visibles * fila;
-        Situar(l, 120, top, ts ? 1500 : 2000, fila - 60);
-        Situar(t, ts ? 1680 : 2160, top, ts ? 2040 : 2160, fila - 60);
+        UbicarTw(l, 120, top, ts ? 1500 : 2000, fila - 60);
+        UbicarTw(t, ts ? 1680 : 2160, top, ts ? 2040 : 2160, fila - 60);
         if (c.visible) ++visibles;
         else {
             l->hide();
@@ -160,11 +149,11 @@ void DialogoCajas::Construir() {
     auto* frame3 = new QGroupBox(this);
     QPushButton* cerrar = CrearBotones(frame3);
     cerrar->setParent(frame2);
-    Situar(cerrar, ancho - 780, 300, 495, 540);
+    UbicarTw(cerrar, ancho - 780, 300, 495, 540);
     cerrar->show();
 
     auto* frame5 = new QGroupBox(ts ? QStringLiteral("Total cotización: ") : QStringLiteral("Total documento: "), this);
-    frame5->setFont(Letra(frame5, "MS Sans Serif", 12, false, false));
+    frame5->setFont(FuenteDiseno(frame5, "MS Sans Serif", 12, false, false));
     txtST_ = new QLineEdit(QStringLiteral("$ 0"), frame5);
     txtST_->setObjectName(QStringLiteral("txtST0"));
     txtST_->setFrame(false);
@@ -172,22 +161,22 @@ void DialogoCajas::Construir() {
     txtST_->setReadOnly(true);
     txtST_->setFocusPolicy(Qt::NoFocus);
     txtST_->setBackgroundRole(QPalette::Button);
-    txtST_->setFont(Letra(txtST_, "Times New Roman", 18, false, false));
+    txtST_->setFont(FuenteDiseno(txtST_, "Times New Roman", 18, false, false));
 
     if (ts) {
         QGroupBox* existencias = MarcoExistencias();
-        Situar(existencias, 60, topMedio, 3600, 2400);
-        Situar(frame3, 60, 4500, 3600, 1260);
-        Situar(frame5, 3720, 4500, 3885, 1260);
-        Situar(txtST_, 120, 400, 3645, 660);
-        Situar(BarraEstadoItems(), 0, 5880, ancho, 540);
+        UbicarTw(existencias, 60, topMedio, 3600, 2400);
+        UbicarTw(frame3, 60, 4500, 3600, 1260);
+        UbicarTw(frame5, 3720, 4500, 3885, 1260);
+        UbicarTw(txtST_, 120, 400, 3645, 660);
+        UbicarTw(BarraEstadoItems(), 0, 5880, ancho, 540);
     } else {
-        Situar(frame3, 60, 6420, 2700, 1080);
-        Situar(frame5, 2820, 6420, 1740, 1080);
-        Situar(txtST_, 60, 360, 1620, 600);
+        UbicarTw(frame3, 60, 6420, 2700, 1080);
+        UbicarTw(frame5, 2820, 6420, 1740, 1080);
+        UbicarTw(txtST_, 60, 360, 1620, 600);
         fraFotos_ = new QGroupBox(QStringLiteral("Fotos: "), this);
         fraFotos_->setObjectName(QStringLiteral("fraFotos"));
-        Situar(fraFotos_, 4620, topMedio, 5400, 5340);
+        UbicarTw(fraFotos_, 4620, topMedio, 5400, 5340);
         fotos_.ventana = this;
         fotos_.fraFotos = fraFotos_;
         for (int i = 0; i < 4; ++i) {
@@ -195,7 +184,7 @@ void DialogoCajas::Construir() {
             img->setObjectName(QStringLiteral("ImgProd%1").arg(i));
             img->setScaledContents(true);
             img->setFrameShape(QFrame::Box);
-            Situar(img, 120 + (i % 2) * 2650, 240 + (i / 2) * 2520, 2650, 2500);
+            UbicarTw(img, 120 + (i % 2) * 2650, 240 + (i / 2) * 2520, 2650, 2500);
             img->installEventFilter(this);
             fotos_.ImgProd[size_t(i)] = img;
         }

@@ -35,21 +35,7 @@ namespace telvar::documents::outgoing {
 
 namespace {
 
-int Px(int twips) { return TsrTwips::toPixels(twips); }
-void Situar(QWidget* w, int x, int y, int ancho, int alto) { w->setGeometry(Px(x), Px(y), Px(ancho), Px(alto)); }
-
-QFont Letra(const QWidget* w, const char* familia, double puntos, bool negrita, bool cursiva) {
-    QFont f = w->font();
-    f.setFamily(QString::fromLatin1(familia));
-    f.setPointSizeF(puntos);
-    f.setBold(negrita);
-    f.setItalic(cursiva);
-    return f;
-}
-
-QString Fmt(const Variant& v, const char* f) { return VbFormat::format(v, QString::fromLatin1(f)); }
-
-const QString kNoGuardado = QStringLiteral("Ocurrio un error. El registro no se guardó");
+const QString kLineaNoGuardada = QStringLiteral("Ocurrio un error. El registro no se guardó");
 
 }  // namespace
 
@@ -72,22 +58,22 @@ FrmItemsCC::~FrmItemsCC() = default;
 void FrmItemsCC::Construir() {
     setWindowTitle(QStringLiteral("Insertar Items de Salidas"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(Px(7740), Px(8055 - 400));
+    setFixedSize(TsrTwips::toPixels(7740), TsrTwips::toPixels(8055 - 400));
 
     auto* frame2 = new QGroupBox(QStringLiteral("Buscar articulos: "), this);
-    Situar(frame2, 60, 60, 7620, 2700);
+    UbicarTw(frame2, 60, 60, 7620, 2700);
     auto* etiqueta = new QLabel(QStringLiteral("Codigo:"), frame2);
-    etiqueta->setFont(Letra(etiqueta, "MS Sans Serif", 18, true, true));
-    Situar(etiqueta, 120, 360, 1335, 495);
+    etiqueta->setFont(FuenteDiseno(etiqueta, "MS Sans Serif", 18, true, true));
+    UbicarTw(etiqueta, 120, 360, 1335, 495);
     txtCodigo_ = new QLineEdit(frame2);
     txtCodigo_->setObjectName(QStringLiteral("txtCodigo"));
     txtCodigo_->setAlignment(Qt::AlignCenter);
     txtCodigo_->setReadOnly(true);
-    txtCodigo_->setFont(Letra(txtCodigo_, "Times New Roman", 24, false, false));
-    Situar(txtCodigo_, 1560, 300, 3000, 600);
+    txtCodigo_->setFont(FuenteDiseno(txtCodigo_, "Times New Roman", 24, false, false));
+    UbicarTw(txtCodigo_, 1560, 300, 3000, 600);
 
     frame4_ = new QGroupBox(QStringLiteral("Digitar items:"), this);
-    Situar(frame4_, 3720, 2820, 3960, 3000);
+    UbicarTw(frame4_, 3720, 2820, 3960, 3000);
     for (int i = 0; i < 3; ++i) {
         auto* c = new dataforms::TsrCampo(i == 1 ? static_cast<QWidget*>(frame2) : frame4_);
         c->setObjectName(QStringLiteral("Campos%1").arg(i));
@@ -111,18 +97,18 @@ void FrmItemsCC::Construir() {
     oculto->hide();
 
     auto* existencias = MarcoExistencias();
-    Situar(existencias, 60, 2820, 3600, 3000);
+    UbicarTw(existencias, 60, 2820, 3600, 3000);
 
     auto* frame3 = new QGroupBox(this);
-    Situar(frame3, 60, 5880, 3600, 1140);
+    UbicarTw(frame3, 60, 5880, 3600, 1140);
     QPushButton* cerrar = CrearBotones(frame3);
     cerrar->setParent(frame2);
-    Situar(cerrar, 6960, 300, 495, 540);
+    UbicarTw(cerrar, 6960, 300, 495, 540);
     cerrar->show();
 
     auto* frame5 = new QGroupBox(QStringLiteral("Total cotización: "), this);
-    frame5->setFont(Letra(frame5, "MS Sans Serif", 12, false, false));
-    Situar(frame5, 3720, 5880, 3960, 1140);
+    frame5->setFont(FuenteDiseno(frame5, "MS Sans Serif", 12, false, false));
+    UbicarTw(frame5, 3720, 5880, 3960, 1140);
     txtST_ = new QLineEdit(QStringLiteral("$ 0"), frame5);
     txtST_->setObjectName(QStringLiteral("txtST0"));
     txtST_->setFrame(false);
@@ -130,10 +116,10 @@ void FrmItemsCC::Construir() {
     txtST_->setReadOnly(true);
     txtST_->setFocusPolicy(Qt::NoFocus);
     txtST_->setBackgroundRole(QPalette::Button);
-    txtST_->setFont(Letra(txtST_, "Times New Roman", 18, false, false));
-    Situar(txtST_, 120, 400, 3720, 600);
+    txtST_->setFont(FuenteDiseno(txtST_, "Times New Roman", 18, false, false));
+    UbicarTw(txtST_, 120, 400, 3720, 600);
 
-    Situar(BarraEstadoItems(), 0, 7080, 7740, 540);
+    UbicarTw(BarraEstadoItems(), 0, 7080, 7740, 540);
     connect(BarraEstadoItems(), &BarraEstado::PanelDblClick, this, [this](int) {
         StepRunner::guardEvent(QStringLiteral("BarraEstado_DblClick"), [this] { BarraEstado_DblClick(); });
     });
@@ -175,15 +161,7 @@ void FrmItemsCC::Form_Load() {
         Mostrar(false);
         CargarExisNeg();
         PosRS();
-        if (!RsPrimary || RsPrimary->RecordCount() < 1) return;
-        if (RsPrimary->isBOF() || RsPrimary->isEOF()) RsPrimary->MoveFirst();
-        RsPrimary->Find(QStringLiteral("CodProducto = ") + ado::sqlLiteral(CodInicial));
-        // A window on a line without product: the first line.
-        if (RsPrimary->isEOF()) {
-            RsPrimary->MoveFirst();
-            Mostrar(false);
-            PosRS();
-        }
+        if (!IrALineaInicial()) return;
         QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
         EstaEnLista(codigo);
         MostrarExistencias(codigo);
@@ -329,7 +307,7 @@ void FrmItemsCC::Campos_GotFocus(int Index) {
     dataforms::TsrCampo* c = campos_.value(Index);
     if (!c) return;
     if (Index == 3) {
-        c->setToolTip(QStringLiteral("Precio de Lista: ") + Fmt(Variant(PrecioLis), "Currency"));
+        c->setToolTip(QStringLiteral("Precio de Lista: ") + VbFormat::format(Variant(PrecioLis), QStringLiteral("Currency")));
         if (items::DineroDe(c->Texto()).isZero() && Agregando) FijarCampo(3, Variant(PrecioLis));
     }
     if (!c->NuevoEditado || !SecCfg) return;
@@ -447,7 +425,7 @@ void FrmItemsCC::MostrarExistencias(const QString& Codigo) {
                                                "p.Categoria WHERE p.IdProd = ") +
                                 ado::sqlLiteral(txtCodigo_->text()));
     ManejaExistencia = !maneja || maneja->isEOF() || items::Verdadero((*maneja)[0].Value());
-    txtST_->setText(Fmt(Variant(TotalDocumento()), "Currency"));
+    txtST_->setText(VbFormat::format(Variant(TotalDocumento()), QStringLiteral("Currency")));
 }
 
 void FrmItemsCC::BuscarLista(int Shift) {
@@ -639,7 +617,7 @@ bool FrmItemsCC::Guardar() {
         const int n = ed->TablaConsec(QStringLiteral("itemssalidas"));
         // Without a number the key would end in "-0" and clash with the next such line.
         if (n < 1) {
-            Ask::msgBox(kNoGuardado);
+            Ask::msgBox(kLineaNoGuardada);
             return false;
         }
         const QString llave = Llave.toText() + QStringLiteral("-") + QString::number(n);
@@ -666,7 +644,7 @@ bool FrmItemsCC::Guardar() {
     if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(sql);
     int filas = 0;
     if (!CnDoc->ExecuteSQL(sql, filas)) {
-        Ask::msgBox(kNoGuardado);
+        Ask::msgBox(kLineaNoGuardada);
         return false;
     }
     if (FrmPadre && FrmPadre->Botones()) FrmPadre->Botones()->SubTotBD();

@@ -53,15 +53,7 @@ void FrmItemsMI::Form_Load() {
     RsPrimary = FrmPadre->RsSecondary();
     Mostrar(false);
     PosRS();
-    if (!RsPrimary || RsPrimary->RecordCount() < 1) return;
-    RsPrimary->MoveFirst();
-    RsPrimary->Find(QStringLiteral("CodProducto = ") + ado::sqlLiteral(CodInicial));
-    // A window on a line without product: the first line, shown.
-    if (RsPrimary->isEOF()) {
-        RsPrimary->MoveFirst();
-        Mostrar(false);
-        PosRS();
-    }
+    if (!IrALineaInicial()) return;
     QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
     EstaEnLista(codigo);
     CargarFotos(codigo);

@@ -46,14 +46,7 @@ void FrmItemsPC::Form_Load() {
     RsPrimary = FrmPadre->RsSecondary();
     Mostrar(false);
     PosRS();
-    if (!RsPrimary || RsPrimary->RecordCount() < 1) return;
-    RsPrimary->MoveFirst();
-    RsPrimary->Find(QStringLiteral("CodProducto = ") + ado::sqlLiteral(CodInicial));
-    if (RsPrimary->isEOF()) {
-        RsPrimary->MoveFirst();
-        Mostrar(false);
-        PosRS();
-    }
+    if (!IrALineaInicial()) return;
     QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
     EstaEnLista(codigo);
     CargarFotos(codigo);

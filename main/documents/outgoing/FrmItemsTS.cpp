@@ -53,15 +53,7 @@ void FrmItemsTS::Form_Load() {
                                                            QStringLiteral("NO")));
         Mostrar(false);
         PosRS();
-        if (!RsPrimary || RsPrimary->RecordCount() < 1) return;
-        RsPrimary->MoveFirst();
-        RsPrimary->Find(QStringLiteral("CodProducto = ") + ado::sqlLiteral(CodInicial));
-        // A window on a line without product: the first line.
-        if (RsPrimary->isEOF()) {
-            RsPrimary->MoveFirst();
-            Mostrar(false);
-            PosRS();
-        }
+        if (!IrALineaInicial()) return;
         QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
         EstaEnLista(codigo);
         MostrarExistencias((*RsPrimary)[QStringLiteral("codproducto")].Value().toText());
@@ -198,17 +190,6 @@ void FrmItemsTS::PrecioDeLista(bool llenar) {
 void FrmItemsTS::txtCampo_GotFocus(int Index) {
     if (ValorizarCosto && Index == 2) PrecioDeLista(true);
     DialogoCajas::txtCampo_GotFocus(Index);
-}
-
-void FrmItemsTS::txtCampo_KeyDown(int Index, int KeyCode, int) {
-    switch (KeyCode) {
-    case 114:
-        if (!EnModo()) cmdBD_Click(4);
-        break;
-    case 113: cmdBD_Click(5); break;
-    case 120: Calculadora(Index); break;
-    default: break;
-    }
 }
 
 void FrmItemsTS::txtCampo_KeyPress(int Index, int& KeyAscii) {

@@ -24,7 +24,6 @@ public:
     bool txtCodigo_Validate() override;
     void txtCampo_Change(int Index) override;
     void txtCampo_GotFocus(int Index) override;
-    void txtCampo_KeyDown(int Index, int KeyCode, int Shift) override;
     void txtCampo_KeyPress(int Index, int& KeyAscii) override;
 
     bool ValorizarCosto = false;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -49,8 +50,8 @@ using telvar::test::answers;
 
 namespace {
 
-QString Std(const char* v) { return VbFormat::format(Variant(*Currency::parse(QString::fromLatin1(v))), "Standard"); }
-QString Pesos(const char* v) { return VbFormat::format(Variant(*Currency::parse(QString::fromLatin1(v))), "Currency"); }
+QString StdTexto(const char* v) { return VbFormat::format(Variant(*Currency::parse(QString::fromLatin1(v))), "Standard"); }
+QString PesosTexto(const char* v) { return VbFormat::format(Variant(*Currency::parse(QString::fromLatin1(v))), "Currency"); }
 
 }  // namespace
 
@@ -214,12 +215,12 @@ TEST_F(FrmItemsSalidasTest, TransferDialogKeepsToTheLocalStockAndValuesAtCost) {
     EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
     EXPECT_EQ(d->PrecioLis, Currency::fromInt(2380));  // the cost, not the sale price
     EXPECT_EQ(d->ExisLoc, Currency::fromInt(5));
-    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Exis. Local: " + Std("5"));
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Exis. Local: " + StdTexto("5"));
     // The value left at 0 takes the cost on entering it.
     d->txtCampo(1)->setText("5");
     d->txtCampo_GotFocus(2);
     EXPECT_EQ(d->txtCampo(2)->text(), VbFormat::format(Variant(2380), "###,##0.00"));
-    EXPECT_EQ(d->txtCampo(3)->text(), Pesos("11900"));
+    EXPECT_EQ(d->txtCampo(3)->text(), PesosTexto("11900"));
     d->cmdBD_Click(7);
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|5|2380|0|0");
@@ -300,7 +301,7 @@ TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatT
         // Boxes, value, units per pack, three measures and weight as typed here ("," decimal mark).
         const char* textos[] = {"2", "1.234,5", "12", "3", "4", "5", "7,25"};
         for (int i = 1; i <= 7; ++i) d->txtCampo(i)->setText(QString::fromLatin1(textos[i - 1]));
-        EXPECT_EQ(d->txtCampo(8)->text(), Pesos("120"));
+        EXPECT_EQ(d->txtCampo(8)->text(), PesosTexto("120"));
         d->cmdBD_Click(7);
         EXPECT_FALSE(d->Agregando);
         EXPECT_EQ(Entradas(), llave + "-701|701|PAP002|2|1234.5|12|3|4|5|7.25|0");
@@ -308,7 +309,7 @@ TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatT
         db().raw().exec("UPDATE itemsentradas SET Cant = 99");
         d->cmdBD_Click(0);
         EXPECT_EQ(d->txtCampo(1)->text(), "2");
-        EXPECT_EQ(d->txtCampo(7)->text(), Std("7.25"));
+        EXPECT_EQ(d->txtCampo(7)->text(), StdTexto("7.25"));
         d->cmdBD_Click(5);
         d->txtCampo(1)->setText("3");
         d->cmdBD_Click(7);
@@ -376,14 +377,14 @@ TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
     EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
     EXPECT_EQ(d->PrecioLis, Currency::fromInt(3500));
     EXPECT_EQ(d->txtCampo(3)->text(), "12");
-    EXPECT_EQ(d->txtCampo(4)->text(), Std("1.5"));
+    EXPECT_EQ(d->txtCampo(4)->text(), StdTexto("1.5"));
     EXPECT_EQ(d->ImgProd(0)->property("Tag").toString(), "IMG");
     EXPECT_EQ(d->ImgProd(1)->property("Tag").toString(), "NONE");
     // Entering the quantity with a reader: one unit at the list price.
     d->txtCampo_GotFocus(1);
     EXPECT_EQ(d->txtCampo(1)->text(), "1");
     EXPECT_EQ(d->txtCampo(2)->text(), VbFormat::format(Variant(3500), "###,##0.00"));
-    EXPECT_EQ(d->txtCampo(8)->text(), Pesos("42000"));
+    EXPECT_EQ(d->txtCampo(8)->text(), PesosTexto("42000"));
     // A typed fraction is no zero: the unit value keeps it.
     d->txtCampo(2)->setText("0,50");
     d->txtCampo_GotFocus(2);
@@ -393,7 +394,7 @@ TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|1|3500|12|0");
     EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA GENERICA 300G");
-    EXPECT_EQ(d->txtCampo(8)->text(), Std("42000"));
+    EXPECT_EQ(d->txtCampo(8)->text(), StdTexto("42000"));
 
     answers().answerMessage(vbNo).title("ADVERTENCIA....");
     d->cmdBD_Click(9);
@@ -476,7 +477,7 @@ TEST_F(FrmItemsSalidasTest, QuotationFieldsRulesAndPayToPrint) {
     // Below the floor (3500 less 10 %): told, the price field gets the list price back.
     d->Campos()[3]->setTexto(Variant(3000));
     d->Campos()[3]->TsrCmp()->setValorActual(Variant(3000));
-    answers().answerMessage(vbOK).text("El precio mínimo es: " + Pesos("3150"));
+    answers().answerMessage(vbOK).text("El precio mínimo es: " + PesosTexto("3150"));
     d->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
@@ -498,4 +499,39 @@ TEST_F(FrmItemsSalidasTest, QuotationFieldsRulesAndPayToPrint) {
     EXPECT_TRUE(d->Imprimir);
     EXPECT_TRUE(d->isHidden());
     appdef::Sesion().ParametrosAPP = std::make_shared<TsrParametros>();
+}
+
+TEST_F(FrmItemsSalidasTest, TheItemsButtonOfEachStarterFormOpensItsDialog) {
+    struct Caso {
+        const char* forma;
+        const char* item;
+        const char* clase;
+        const char* titulo;
+    };
+    const Caso casos[] = {
+        {"C0110", "01.1.04", "FrmItemsTS", "Insertar Items de Salidas"},
+        {"C0111", "01.1.05", "FrmItemsMI", "Insertar Items de Entradas"},
+        {"C0114", "02.1.03", "FrmItemsIMP", "Insertar Items de Entradas"},
+        {"C0309", "03.1.21", "FrmItemsPC", "Insertar Items de Pedidos"},
+        {"C0313", "03.1.22", "FrmItemsCC", "Insertar Items de Salidas"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.forma);
+        frmDocumentosES* w = Documento(c.forma, c.item);
+        QString visto, titulo;
+        // The modal dialog is looked at once it is up, then closed by its exit button.
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d) return;
+            visto = d->objectName();
+            titulo = d->windowTitle();
+            if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty())
+                d->grab().save(ruta + "/" + QString::fromLatin1(c.clase) + ".png");
+            if (auto* cerrar = d->findChild<QPushButton*>(QStringLiteral("cmdBD8"))) cerrar->click();
+        });
+        w->CmdItems_Click();
+        EXPECT_EQ(visto, QString::fromLatin1(c.clase));
+        EXPECT_EQ(titulo, QString::fromLatin1(c.titulo));
+        EXPECT_ALL_ANSWERED();
+    }
 }
