@@ -86,13 +86,13 @@ void DialogoCajas::Construir() {
     UbicarTw(frame2, 60, 60, ancho - 120, ts ? 1935 : 2055);
     auto* etiqueta = new QLabel(QStringLiteral("Codigo:"), frame2);
     etiqueta->setFont(FuenteDiseno(etiqueta, "MS Sans Serif", 18, true, true));
-    UbicarTw(etiqueta, 120, 360, 1335, 495);
+    UbicarTw(etiqueta, 120, 360, 1560, 495);
     txtCodigo_ = new QLineEdit(frame2);
     txtCodigo_->setObjectName(QStringLiteral("txtCodigo"));
     txtCodigo_->setAlignment(Qt::AlignCenter);
     txtCodigo_->setReadOnly(true);
     txtCodigo_->setFont(FuenteDiseno(txtCodigo_, "Times New Roman", 24, false, false));
-    UbicarTw(txtCodigo_, 1560, 300, 3000, 600);
+    UbicarTw(txtCodigo_, 1740, 300, 3000, 600);
     lblProducto_ = new QLabel(frame2);
     lblProducto_->setObjectName(QStringLiteral("lblProducto"));
     lblProducto_->setFont(FuenteDiseno(lblProducto_, "MS Sans Serif", ts ? 16 : 20, true, true));
@@ -102,7 +102,7 @@ void DialogoCajas::Construir() {
 
     auto* frame4 = new QGroupBox(QStringLiteral("Digitar items:"), this);
     const int topMedio = ts ? 2040 : 2160;
-    UbicarTw(frame4, ts ? 3720 : 60, topMedio, ts ? 3885 : 4500, ts ? 2400 : 4200);
+    UbicarTw(frame4, ts ? 3720 : 60, topMedio, ts ? 3885 : 4500, ts ? 2400 : 3900);
     static const Caja medidas[] = {{"Cant.", true},   {"Valor Unitario", true}, {"Und Empaque", true}, {"Medida1", true},
                                    {"Medida2", true}, {"Medida3", true},        {"Peso Kg", true},     {"SubTotal Cubicaje", true}};
     static const Caja pedidos[] = {{"Cant.", true},    {"Valor Unitario", true}, {"Und Empaque", true}, {"Medida1", false},
@@ -116,7 +116,7 @@ void DialogoCajas::Construir() {
     oculto->hide();
     txtCampo_.insert(0, oculto);
     const double puntos = ts ? 18 : 12;
-    const int fila = ts ? 700 : 480;
+    const int fila = ts ? 700 : 420;
     int visibles = 0;
     for (int i = 1; i <= n; ++i) {
         const Caja& c = cajas[i - 1];
@@ -171,12 +171,12 @@ void DialogoCajas::Construir() {
         UbicarTw(txtST_, 120, 400, 3645, 660);
         UbicarTw(BarraEstadoItems(), 0, 5880, ancho, 540);
     } else {
-        UbicarTw(frame3, 60, 6420, 2700, 1080);
-        UbicarTw(frame5, 2820, 6420, 1740, 1080);
-        UbicarTw(txtST_, 60, 360, 1620, 600);
+        UbicarTw(frame3, 60, 6120, 2580, 1140);
+        UbicarTw(frame5, 2700, 6120, 1860, 1140);
+        UbicarTw(txtST_, 60, 400, 1740, 600);
         fraFotos_ = new QGroupBox(QStringLiteral("Fotos: "), this);
         fraFotos_->setObjectName(QStringLiteral("fraFotos"));
-        UbicarTw(fraFotos_, 4620, topMedio, 5400, 5340);
+        UbicarTw(fraFotos_, 4620, topMedio, 5400, 5280);
         fotos_.ventana = this;
         fotos_.fraFotos = fraFotos_;
         for (int i = 0; i < 4; ++i) {
@@ -184,7 +184,7 @@ void DialogoCajas::Construir() {
             img->setObjectName(QStringLiteral("ImgProd%1").arg(i));
             img->setScaledContents(true);
             img->setFrameShape(QFrame::Box);
-            UbicarTw(img, 120 + (i % 2) * 2650, 240 + (i / 2) * 2520, 2650, 2500);
+            UbicarTw(img, 60 + (i % 2) * 2640, 240 + (i / 2) * 2520, 2640, 2460);
             img->installEventFilter(this);
             fotos_.ImgProd[size_t(i)] = img;
         }

@@ -64,13 +64,13 @@ void FrmItemsCC::Construir() {
     UbicarTw(frame2, 60, 60, 7620, 2700);
     auto* etiqueta = new QLabel(QStringLiteral("Codigo:"), frame2);
     etiqueta->setFont(FuenteDiseno(etiqueta, "MS Sans Serif", 18, true, true));
-    UbicarTw(etiqueta, 120, 360, 1335, 495);
+    UbicarTw(etiqueta, 120, 360, 1560, 495);
     txtCodigo_ = new QLineEdit(frame2);
     txtCodigo_->setObjectName(QStringLiteral("txtCodigo"));
     txtCodigo_->setAlignment(Qt::AlignCenter);
     txtCodigo_->setReadOnly(true);
     txtCodigo_->setFont(FuenteDiseno(txtCodigo_, "Times New Roman", 24, false, false));
-    UbicarTw(txtCodigo_, 1560, 300, 3000, 600);
+    UbicarTw(txtCodigo_, 1740, 300, 3000, 600);
 
     frame4_ = new QGroupBox(QStringLiteral("Digitar items:"), this);
     UbicarTw(frame4_, 3720, 2820, 3960, 3000);

@@ -25,6 +25,7 @@
 #include "InstallationSettings.h"
 #include "ModulosCfg.h"
 #include "OpenTsrADO.h"
+#include "RegistrarDocumentos.h"
 #include "ScriptedAnswers.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
@@ -85,7 +86,7 @@ protected:
         appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
         engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
         dataforms::NuevaVistasAPP();
-        frmDocumentosES::Registrar();
+        RegistrarVentanasDocumentos();
         UserSettings::setStoreFolder(carpeta_.path());
         qputenv("TELVAR_INSTALL_SETTINGS", (carpeta_.path() + "/instalacion.ini").toLocal8Bit());
         GeneralBD::InstalarVentanaLista([this](const GeneralBD::PeticionLista& p) {
