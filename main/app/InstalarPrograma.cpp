@@ -8,6 +8,7 @@
 #include "GeneralPRGParametros.h"
 #include "InstalarDialogos.h"
 #include "InstalarReportes.h"
+#include "ManejadoresContenedor.h"
 #include "OrigenFilas.h"
 #include "RegistrarDocumentos.h"
 #include "RegistrarSincro.h"
@@ -17,6 +18,7 @@
 #include "VentanasDatos.h"
 #include "VentasVentana.h"
 #include "cContabilidad.h"
+#include "cContenedor.h"
 #include "button/TsrButtonRegistration.h"
 #include "dlgDatos.h"
 #include "frmContenedor.h"
@@ -38,6 +40,7 @@ void InstalarVentanasPrograma() {
     documents::RegistrarVentanasDocumentos();
     reports::InstalarReportes();
     containers::frmContenedor::Registrar();
+    containers::RegistrarManejadoresContenedor();
     sync::RegistrarVentanasSincro();
     accounting::RegistrarVentanasContabilidad();
     accounting::RegistrarManejadoresContabilidad();
@@ -47,6 +50,8 @@ void InstalarVentanasPrograma() {
         const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);
         return documents::ResultadoContabilizacion{r.Ok, r.ErrorNum, r.ErrorDes, r.Motivo};
     });
+    // The document window asks the container object whether an import's container is costed.
+    documents::InstalarAfectoCostos(&containers::AfectoCostosContenedor);
     // The document window checks credit sales through the sales folder.
     sales::InstalarVentas();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });

@@ -1,9 +1,11 @@
 // Opening a form definition's window by its code.
 #include "GeneralPRG.h"
+#include "GeneralPRGFormularios.h"
 
 #include "Ask.h"
 #include "ClassFactory.h"
 #include "SesionPrg.h"
+#include "TsrParametros.h"
 #include "cAplicacion.h"
 
 #include <QDialog>
@@ -102,6 +104,35 @@ bool OpenNR(const QString& CodForm, QString& FormPRG, QString& VrDevuelto, int M
     ventana->setAttribute(Qt::WA_DeleteOnClose, true);
     MostrarVentana(ventana.release());  // lives on its own until it is closed
     return false;
+}
+
+bool AbrirFormularioRegistro(const QString& CodForm, const QString& Titulo, const QString& TituloSeccion,
+                             const QString& Parametro, const Variant& Valor,
+                             const std::function<void(appdef::cFormulario&)>& preparar) {
+    appdef::cAplicacion& app = AplicacionSesion();
+    QString item = QStringLiteral("-1"), prg, codigo = CodForm;
+    app.AddForm(item, prg, codigo);
+    const appdef::cFormularioPtr frm = app.FormLoad;
+    if (!frm) {
+        Ask::msgBox(QStringLiteral("No se cargo el Formulario"));
+        return false;
+    }
+    if (preparar) preparar(*frm);
+    frm->Titulo = Titulo;
+    frm->SeccionM().Titulo = TituloSeccion;
+    if (!frm->prmts) frm->prmts = std::make_shared<TsrParametros>();
+    TsrParametro* p = frm->prmts->Buscar(Parametro);
+    if (!p) {
+        Ask::msgBox(QStringLiteral("Hay un error en la Llamada a este Formulario << ") + frm->CodForm +
+                    QStringLiteral(" >> "));
+        return false;
+    }
+    p->setValor(Valor);
+    std::unique_ptr<QWidget> ventana = ClassFactory::create<QWidget>(prg.isEmpty() ? frm->FormPrg : prg);
+    if (!ventana || ventana->property("Cancelado").toBool()) return false;
+    ventana->setAttribute(Qt::WA_DeleteOnClose, true);
+    MostrarVentana(ventana.release());  // lives on its own until it is closed
+    return true;
 }
 
 }  // namespace telvar::GeneralPRG

@@ -8,12 +8,15 @@
 #include "StepRunner.h"
 #include "TsrADO.h"
 #include "TsrCadenas.h"
+#include "TsrVista.h"
+#include "TsrVistas.h"
 #include "TsrSistemaArchivos.h"
 #include "VbDate.h"
 #include "VbFormat.h"
 #include "UnansweredQuestion.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QDir>
 
 namespace telvar::containers {
@@ -21,16 +24,6 @@ namespace telvar::containers {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString Lineas(std::initializer_list<QString> lineas) {
-    TsrCadenas t;
-    bool primera = true;
-    for (const QString& l : lineas) {
-        t.CadenaLarga(l, !primera);
-        primera = false;
-    }
-    return t.Texto();
-}
 
 // Day, month, year, hour, minute and second without leading zeros, joined by "_".
 QString MarcaTiempo() {
@@ -47,6 +40,16 @@ QString MarcaTiempo() {
 QString Separador(QChar c, int n) { return QString(n, c); }
 
 }  // namespace
+
+QString Lineas(std::initializer_list<QString> lineas) {
+    TsrCadenas t;
+    bool primera = true;
+    for (const QString& l : lineas) {
+        t.CadenaLarga(l, !primera);
+        primera = false;
+    }
+    return t.Texto();
+}
 
 QString NumeroSQL(const Variant& v) {
     if (v.isNull() || v.isEmpty()) return QStringLiteral("0");
@@ -281,5 +284,35 @@ ado::RecordsetPtr cContenedor::DocumentosC(const QString& TD) {
 }
 
 ado::RecordsetPtr cContenedor::DocumentosTR() { return DocumentosC(QStringLiteral("TR")); }
+
+bool EsConsolidado(const Variant& tipo) {
+    const QString t = tipo.isNull() ? QStringLiteral("INDEFINIDO") : tipo.toText().toUpper();
+    if (t == QStringLiteral("CONSOLIDADO")) return true;
+    const QString titulo = QStringLiteral("TelvarSQL - Facturacion");
+    if (t == QStringLiteral("COMPLETO"))
+        Ask::msgBox(QStringLiteral("Los Contenedores Completos se Facturan por Contabilidad"), vbInformation, titulo);
+    else
+        Ask::msgBox(QStringLiteral("Este contenedor tiene un valor errado en el campo TIPO"), vbInformation, titulo);
+    return false;
+}
+
+ado::RecordsetPtr AbrirVistaContenedor(const QString& id, const QString& parametro) {
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    dataforms::TsrVistaPtr v = vistas.IdSql(id, QStringLiteral("VISTA"));
+    if (v) v->setParametro(parametro);
+    if (!v || !vistas.ABRIR(v) || !v->DataSet1()) {
+        if (QGuiApplication::instance() && QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        Ask::msgBox(QStringLiteral("Ocurrio un Error Abriendo el DataSet"));
+        return nullptr;
+    }
+    return v->DataSet1();
+}
+
+bool AfectoCostosContenedor(dbaccess::TsrADO& ed, const QString& salida) {
+    cContenedor c;
+    c.ED = &ed;
+    c.setIdConte(salida);
+    return c.AfectoCostos();
+}
 
 }  // namespace telvar::containers

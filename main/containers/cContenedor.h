@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace telvar::dbaccess {
@@ -110,6 +111,36 @@ private:
 // A value written into a statement: "." as decimal separator whatever the regional settings; 0
 // for NULL.
 QString NumeroSQL(const Variant& v);
+
+// Whether the container `salida` has affected costs, as the container object reads it on `ed`:
+// the document window's after-save asks it through its hook.
+bool AfectoCostosContenedor(dbaccess::TsrADO& ed, const QString& salida);
+
+// Whether a container of type `tipo` (Null: "INDEFINIDO") is consolidated, compared in upper case;
+// a complete container or any other type is refused with its message, titled for billing.
+bool EsConsolidado(const Variant& tipo);
+
+// The named view `id` with its one parameter ("NAME = value") opened on the shared view service's
+// connection; nullptr, after "Ocurrio un Error Abriendo el DataSet", when it did not open.
+ado::RecordsetPtr AbrirVistaContenedor(const QString& id, const QString& parametro);
+
+// The transfer entry of one outgoing guide at its destination workstation.
+struct EncabezadoTR {
+    QString idDocSal;
+    QString tercero;
+    QString contenedor;
+    QString tipo = QStringLiteral("TR");
+    int destino = 0;
+    int ordenEntradas = 0;   // the header's Orden; none written when 0
+};
+enum class FalloEncabezado { Ninguno, Numero, Llave, Escritura };
+// Numbers the entry and writes its registry row, header and link as one unit on `ed` (the
+// session's debug mode shows the header first and is switched off). `IdDocEnt` receives the key
+// as soon as it exists. Nothing is written unless the answer is Ninguno.
+FalloEncabezado CrearEncabezadoTR(dbaccess::TsrADO& ed, const EncabezadoTR& e, QString& IdDocEnt);
+
+// A statement built piece by piece, the pieces joined with line breaks as the text joiner does.
+QString Lineas(std::initializer_list<QString> lineas);
 
 // The summary query of a container for the company type (0, or 1 to 4, which measure the
 // cubic volume on the outgoing guides).

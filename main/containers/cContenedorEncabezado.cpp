@@ -25,6 +25,45 @@ QString Lit(const QString& t) { return ado::sqlLiteral(t); }
 
 }  // namespace
 
+FalloEncabezado CrearEncabezadoTR(dbaccess::TsrADO& ed, const EncabezadoTR& e, QString& IdDocEnt) {
+    // A type that cannot be numbered stops before anything is written.
+    const QString numero = GeneralBD::NuevoIdDocumento(e.tipo).trimmed();
+    if (numero.isEmpty() || numero == QStringLiteral("0") || numero.compare(QStringLiteral("ERROR"), Qt::CaseInsensitive) == 0)
+        return FalloEncabezado::Numero;
+
+    int orden = 0;
+    for (int i = 0; i < kIntentosLlave && orden == 0; ++i) orden = ed.TablaConsec(QStringLiteral("documentos"));
+    if (orden == 0) return FalloEncabezado::Llave;
+    const QString llave = dbaccess::FormatoNumeracion::IdRegistro(Sesion().prefijo, orden);
+    IdDocEnt = llave;
+
+    const QString encabezado =
+        QStringLiteral("INSERT INTO documentosentrada (TipoDocumento, NumeroDoc, Fecha,                               "
+                       "CodTercero,      Mes,              Puesto,      IdDocEnt,      Sincronizado, DocumentoSal, "
+                       "Contenedor, Transaccion, IdPeriodo") +
+        (e.ordenEntradas > 0 ? QStringLiteral(", Orden) ") : QStringLiteral(") ")) + QStringLiteral("VALUES ('") + e.tipo +
+        QStringLiteral("', {NUMDOC}, ") + Lit(GeneralPRG::FechaSQL(FechaSesion())) + QStringLiteral(", ") + Lit(e.tercero) +
+        QStringLiteral(", ") + Lit(Sesion().mesACT) + QStringLiteral(", ") + QString::number(e.destino) + QStringLiteral(", ") +
+        Lit(llave) + QStringLiteral(",  0, ") + Lit(e.idDocSal) + QStringLiteral(", ") + Lit(e.contenedor) +
+        QStringLiteral(", NULL, ") + Lit(Sesion().periodo) +
+        (e.ordenEntradas > 0 ? QStringLiteral(", ") + QString::number(e.ordenEntradas) : QString()) + QStringLiteral(");");
+    if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(encabezado);
+    Sesion().modoDepuracion = false;
+
+    // Registry row, header and link are one unit: a failure leaves none of them.
+    scripts::cScriptSQL vSQL;
+    vSQL.Add(ed.SentenciaNuevoDoc(llave, QStringLiteral("documentosentrada"), orden, e.tercero));
+    vSQL.Add(encabezado)->setParametros(QStringLiteral("NUMDOC|1"));
+    vSQL.Add(QStringLiteral("INSERT INTO traslados (IdDocEnt, IdDocSal, IdPuestoEnt, IdPuestoSal) VALUES (") + Lit(llave) +
+             QStringLiteral(", ") + Lit(e.idDocSal) + QStringLiteral(", ") + QString::number(e.destino) + QStringLiteral(", ") +
+             QString::number(Sesion().puesto) + QStringLiteral(");"));
+    documents::GuardarDocumento numeracion(ed);
+    bool cancelado = true;
+    QString texto;
+    numeracion.AsignarConsecutivo(vSQL, cancelado, e.tipo, e.destino, texto);
+    return cancelado ? FalloEncabezado::Escritura : FalloEncabezado::Ninguno;
+}
+
 bool cContenedor::fCrearEncTR(const ado::RecordsetPtr& guia, QString& IdDocEnt, const QString& TipoDoc) {
     if (!ED || !guia) return false;
     const bool debug = Sesion().modoDepuracion;
@@ -40,53 +79,25 @@ bool cContenedor::fCrearEncTR(const ado::RecordsetPtr& guia, QString& IdDocEnt, 
             Ask::msgBox(QStringLiteral("El Documento ") + idDocSal + QStringLiteral(" No tiene Items"), vbOKOnly);
             return false;
         }
-        const QString tercero = guia->Fields()[QStringLiteral("Tercero")].Value().toText();
-        const QString tipo = TipoDoc.toUpper() == QStringLiteral("CO") ? QStringLiteral("CO") : QStringLiteral("TR");
-
-        // A type that cannot be numbered stops before anything is written.
-        const QString numero = GeneralBD::NuevoIdDocumento(tipo).trimmed();
-        if (numero.isEmpty() || numero == QStringLiteral("0") || numero.compare(QStringLiteral("ERROR"), Qt::CaseInsensitive) == 0)
-            return false;
-
-        int orden = 0;
-        for (int i = 0; i < kIntentosLlave && orden == 0; ++i) orden = ED->TablaConsec(QStringLiteral("documentos"));
-        if (orden == 0) {
-            Ask::msgBox(QStringLiteral("No se pudo crear el Encabezado del Documento, \rConsulte a Soporte Tecnico"), vbOKOnly);
-            return false;
+        EncabezadoTR e;
+        e.idDocSal = idDocSal;
+        e.tercero = guia->Fields()[QStringLiteral("Tercero")].Value().toText();
+        e.tipo = TipoDoc.toUpper() == QStringLiteral("CO") ? QStringLiteral("CO") : QStringLiteral("TR");
+        e.destino = guia->Fields()[QStringLiteral("PtoDes")].Value().cLng();
+        e.contenedor = idConte_;
+        switch (CrearEncabezadoTR(*ED, e, IdDocEnt)) {
+            case FalloEncabezado::Ninguno: return true;
+            case FalloEncabezado::Numero: return false;
+            case FalloEncabezado::Llave:
+                Ask::msgBox(QStringLiteral("No se pudo crear el Encabezado del Documento, \rConsulte a Soporte Tecnico"), vbOKOnly);
+                return false;
+            case FalloEncabezado::Escritura:
+                Ask::msgBox(QStringLiteral("No se pudo crear un Documento de traslado") + kCrLf +
+                                QStringLiteral("Consulte a Soporte tecnico"),
+                            vbOKOnly | vbInformation, QStringLiteral("Creando Documento TR..."));
+                return false;
         }
-        const QString llave = dbaccess::FormatoNumeracion::IdRegistro(Sesion().prefijo, orden);
-        IdDocEnt = llave;
-        const int destino = guia->Fields()[QStringLiteral("PtoDes")].Value().cLng();
-
-        const QString encabezado =
-            QStringLiteral("INSERT INTO documentosentrada (TipoDocumento, NumeroDoc, Fecha,                               "
-                           "CodTercero,      Mes,              Puesto,      IdDocEnt,      Sincronizado, DocumentoSal, "
-                           "Contenedor, Transaccion, IdPeriodo) ") +
-            QStringLiteral("VALUES ('") + tipo + QStringLiteral("', {NUMDOC}, ") + Lit(GeneralPRG::FechaSQL(FechaSesion())) +
-            QStringLiteral(", ") + Lit(tercero) + QStringLiteral(", ") + Lit(Sesion().mesACT) + QStringLiteral(", ") +
-            QString::number(destino) + QStringLiteral(", ") + Lit(llave) + QStringLiteral(",  0, ") + Lit(idDocSal) +
-            QStringLiteral(", ") + Lit(idConte_) + QStringLiteral(", NULL, ") + Lit(Sesion().periodo) + QStringLiteral(");");
-        if (debug) DlgPersonal::MostrarTexto(encabezado);
-        Sesion().modoDepuracion = false;
-
-        // Registry row, header and link are one unit: a failure leaves none of them.
-        scripts::cScriptSQL vSQL;
-        vSQL.Add(ED->SentenciaNuevoDoc(llave, QStringLiteral("documentosentrada"), orden, tercero));
-        vSQL.Add(encabezado)->setParametros(QStringLiteral("NUMDOC|1"));
-        vSQL.Add(QStringLiteral("INSERT INTO traslados (IdDocEnt, IdDocSal, IdPuestoEnt, IdPuestoSal) VALUES (") + Lit(llave) +
-                 QStringLiteral(", ") + Lit(idDocSal) + QStringLiteral(", ") + QString::number(destino) + QStringLiteral(", ") +
-                 QString::number(Sesion().puesto) + QStringLiteral(");"));
-        documents::GuardarDocumento numeracion(*ED);
-        bool cancelado = true;
-        QString texto;
-        numeracion.AsignarConsecutivo(vSQL, cancelado, tipo, destino, texto);
-        if (cancelado) {
-            Ask::msgBox(QStringLiteral("No se pudo crear un Documento de traslado") + kCrLf +
-                            QStringLiteral("Consulte a Soporte tecnico"),
-                        vbOKOnly | vbInformation, QStringLiteral("Creando Documento TR..."));
-            return false;
-        }
-        return true;
+        return false;
     };
     if (debug) return crear();
     try {

@@ -1,7 +1,8 @@
 #pragma once
-// The posting of a saved document, installed at start-up by the accounting folder. The document
-// window only knows this hook: without one installed the after-save step says the document was
-// not posted, and nothing else happens.
+// What the after-save step needs of other folders, installed at start-up: the posting of a saved
+// document (accounting) and whether a container has affected costs (containers). The document
+// window only knows these hooks: without the posting installed the after-save step says the
+// document was not posted; without the container reader no container counts as costed.
 #include <QString>
 #include <functional>
 
@@ -32,5 +33,11 @@ using FnContabilizar = std::function<ResultadoContabilizacion(dbaccess::TsrADO& 
 void InstalarContabilizacion(FnContabilizar fn);
 // The installed posting engine; empty when none is installed.
 const FnContabilizar& Contabilizacion();
+
+// Whether the container `Salida` has affected costs, read on the connection `ED`.
+using FnAfectoCostos = std::function<bool(dbaccess::TsrADO& ED, const QString& Salida)>;
+void InstalarAfectoCostos(FnAfectoCostos fn);
+// False when no reader is installed.
+bool ContenedorAfectoCostos(dbaccess::TsrADO& ED, const QString& Salida);
 
 }  // namespace telvar::documents

@@ -139,11 +139,8 @@ bool DespuesGuardar::Costear(bool& costeado) {
                 debido = tasa > Currency();
                 if (!debido) Ask::msgBox(QStringLiteral("No ha especificado una Tasa de Cambio Vàlida para esta compra"));
             } else if (!contenedor.isEmpty()) {
-                const QString afecto = ed.ObtenerDato(QStringLiteral("contenedores"), QStringLiteral("Salida"), contenedor,
-                                                      QStringLiteral("AfectoCosto"), QStringLiteral("'"),
-                                                      QStringLiteral("0"));
                 debido = false;
-                if (afecto.trimmed() == QStringLiteral("0") || afecto.compare(QStringLiteral("ERROR"), Qt::CaseInsensitive) == 0) {
+                if (!ContenedorAfectoCostos(ed, contenedor)) {
                     Ask::msgBox(QStringLiteral("Este contenedor no ha Afectado Costos"));
                 } else {
                     const Variant vCant = f("vTotCant"), cant = f("TotCant"), vTot = f("vTotDoc"), tot = f("TotDoc");

@@ -19,6 +19,7 @@
 #include "FilaRecordset.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
+#include "GeneralPRGFormularios.h"
 #include "GeneralPRGDatos.h"
 #include "GeneralPRGPermisos.h"
 #include "Principal.h"
@@ -594,35 +595,16 @@ void frmDocumentosES::CmdLiquidarPV_Click() {
 }
 
 void frmDocumentosES::LiquidarPreciosVenta() {
-    appdef::cAplicacion* app = Sesion().objAplicacion;
-    QString id = QStringLiteral("-1"), formPrg, codigo = QStringLiteral("C0310");
-    appdef::cFormularioPtr f = app ? app->AddForm(id, formPrg, codigo) : nullptr;
-    if (!app || !app->FormLoad) {
-        Ask::msgBox(QStringLiteral("No se cargo el Formulario"));
-        return;
-    }
-    f = app->FormLoad;
-    // An older price table gets its backup column; an existing one makes the statement fail, unseen.
-    if (appdef::Sesion().ModoConfiguracion && ed_) {
-        ed_->ExecuteSQL(QStringLiteral("ALTER TABLE `preciob` ADD COLUMN `BackUP` decimal(19,4) DEFAULT '0.0000' AFTER "
-                                       "PrecioVenta05;"));
-    }
     const QString numero = Botones()->Field(QStringLiteral("NumeroDoc"), Variant(QString())).toText();
-    f->Titulo = QStringLiteral("Liquidar Precio de Venta - Compra: ") + numero;
-    f->SeccionM().Titulo = QStringLiteral("Liquidar Precio de Venta - Salida: ") + numero;
-    if (!f->prmts) f->prmts = std::make_shared<TsrParametros>();
-    TsrParametro* p = f->prmts->Buscar(QStringLiteral("IdDoc"));
-    if (!p) {
-        Ask::msgBox(QStringLiteral("Hay un error en la Llamada a este Formulario << C0310 >> "));
-        return;
-    }
-    p->setValor(Botones()->Field(QStringLiteral("IdDocEnt"), Variant(QString())));
-    auto ventana = ClassFactory::create<QWidget>(formPrg);
-    if (!ventana || ventana->property("Cancelado").toBool()) return;
-    QWidget* w = ventana.release();
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (shell::Principal* pr = shell::Principal::Instancia()) pr->MostrarHija(w);
-    else w->show();
+    GeneralPRG::AbrirFormularioRegistro(
+        QStringLiteral("C0310"), QStringLiteral("Liquidar Precio de Venta - Compra: ") + numero,
+        QStringLiteral("Liquidar Precio de Venta - Salida: ") + numero, QStringLiteral("IdDoc"),
+        Botones()->Field(QStringLiteral("IdDocEnt"), Variant(QString())), [this](appdef::cFormulario&) {
+            // An older price table gets its backup column; an existing one makes the statement fail, unseen.
+            if (appdef::Sesion().ModoConfiguracion && ed_)
+                ed_->ExecuteSQL(QStringLiteral("ALTER TABLE `preciob` ADD COLUMN `BackUP` decimal(19,4) DEFAULT '0.0000' "
+                                               "AFTER PrecioVenta05;"));
+        });
 }
 
 // --- Keys: the window sees each key before the focused control, which still gets it. ---

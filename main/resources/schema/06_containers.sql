@@ -46,6 +46,9 @@ CREATE TABLE `estados` (
   `USO` varchar(30) NOT NULL DEFAULT '',
   `Estado` varchar(40) NOT NULL DEFAULT '',
   `Orden` int(10) NOT NULL DEFAULT '0',
+  `Opcional` tinyint(1) NOT NULL DEFAULT '0',
+  `Descripcion` varchar(150) NOT NULL DEFAULT '',
+  `Usuarios` varchar(255) DEFAULT '',
   PRIMARY KEY (`ID`),
   UNIQUE KEY `UsoEstado` (`USO`, `Estado`)
 ) ENGINE=InnoDB;

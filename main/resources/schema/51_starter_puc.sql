@@ -144,6 +144,7 @@ INSERT INTO subcuentas (IdSubCuenta, SubCuenta, Moneda, ManejaAuxiliares, Maneja
   ('138095', 'OTROS', 1, -1, -1, -1),
   ('139905', 'CLIENTES', 1, 0, 0, 0),
   ('143505', 'MERCANCIAS NO FABRICADAS POR LA EMPRESA', 1, 0, 0, 0),
+  ('146501', 'CONTENEDORES EN TRANSITO', 1, 0, 0, 0),
   ('146505', 'MERCANCIAS EN TRANSITO', 1, 0, 0, 0),
   ('152405', 'MUEBLES Y ENSERES', 1, 0, 0, 0),
   ('152805', 'EQUIPOS DE PROCESAMIENTO DE DATOS', 1, 0, 0, 0),
@@ -221,7 +222,8 @@ INSERT INTO subcuentas (IdSubCuenta, SubCuenta, Moneda, ManejaAuxiliares, Maneja
   ('540505', 'IMPUESTO DE RENTA Y COMPLEMENTARIOS', 1, 0, 0, 0),
   ('590505', 'GANANCIAS Y PERDIDAS', 1, 0, 0, 0),
   ('613595', 'VENTA DE OTROS PRODUCTOS', 1, 0, 0, 0),
-  ('620505', 'DE MERCANCIAS', 1, 0, 0, 0);
+  ('620505', 'DE MERCANCIAS', 1, 0, 0, 0),
+  ('620548', 'COSTOS DE CONTENEDORES', 1, 0, 0, 0);
 
 INSERT INTO puc (Codigo, Descripcion, NaturalezaCta, Porcentaje) VALUES
   ('110505', 'CAJA GENERAL', 'DEBITO', 0),
@@ -237,6 +239,7 @@ INSERT INTO puc (Codigo, Descripcion, NaturalezaCta, Porcentaje) VALUES
   ('138095', 'OTROS', 'DEBITO', 0),
   ('139905', 'CLIENTES', 'CREDITO', 0),
   ('143505', 'MERCANCIAS NO FABRICADAS POR LA EMPRESA', 'DEBITO', 0),
+  ('146501', 'CONTENEDORES EN TRANSITO', 'DEBITO', 0),
   ('146505', 'MERCANCIAS EN TRANSITO', 'DEBITO', 0),
   ('152405', 'MUEBLES Y ENSERES', 'DEBITO', 0),
   ('152805', 'EQUIPOS DE PROCESAMIENTO DE DATOS', 'DEBITO', 0),
@@ -314,7 +317,8 @@ INSERT INTO puc (Codigo, Descripcion, NaturalezaCta, Porcentaje) VALUES
   ('540505', 'IMPUESTO DE RENTA Y COMPLEMENTARIOS', 'DEBITO', 0),
   ('590505', 'GANANCIAS Y PERDIDAS', 'DEBITO', 0),
   ('613595', 'VENTA DE OTROS PRODUCTOS', 'DEBITO', 0),
-  ('620505', 'DE MERCANCIAS', 'DEBITO', 0);
+  ('620505', 'DE MERCANCIAS', 'DEBITO', 0),
+  ('620548', 'COSTOS DE CONTENEDORES', 'DEBITO', 0);
 
 -- A code is a summary account when a longer code shares its first six characters.
 UPDATE puc p JOIN (SELECT SubCta, MAX(LENGTH(Codigo)) Largo FROM puc GROUP BY SubCta) m ON m.SubCta = p.SubCta

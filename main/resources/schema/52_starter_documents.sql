@@ -25,7 +25,6 @@ INSERT INTO comprobantes (IdComprobante, Descripcion, Modulo, SubModulo, Categor
   ('II', 'INVENTARIO INICIAL', 1, 'INV_INI', '', '', 'INV_INI', -1, -1, 0, 0, 0, 0, 'N/A', -1, 0, 0, 'I'),
   ('EB', 'ENTRADA DE BULTOS', 7, 'ENTRADAS_BLT', '', '', 'ENTRADAS_BLT', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
   ('SB', 'SALIDA DE BULTOS', 7, 'SALIDAS_BLT', '', '', 'SALIDAS_BLT', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
-  ('TR', 'TRASLADO DE CONTENEDOR', 7, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
   ('IN', 'SALDOS INICIALES', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'I'),
   ('RC', 'RECIBO DE CAJA', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
   ('CE', 'COMPROBANTE DE EGRESO', 5, 'CONTABILIDAD', '', '', 'CONTABILIDAD', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
@@ -68,9 +67,14 @@ INSERT INTO origenes (IdOrigen, Descripcion, CambioCV, CambioVI) VALUES
 
 INSERT INTO prioridadesped (IdPrioridad, Descripcion) VALUES (0, 'NORMAL'), (1, 'ALTA');
 
-INSERT INTO estados (USO, Estado, Orden) VALUES
-  ('CONTENEDORES', 'EN TRANSITO', 1), ('CONTENEDORES', 'EN PUERTO', 2),
-  ('CONTENEDORES', 'NACIONALIZADO', 3), ('CONTENEDORES', 'FACTURADO', 4), ('CONTENEDORES', 'CERRADO', 5);
+-- A container moves to the next mandatory state or to an optional one before it; the last two
+-- are set by an administrator.
+INSERT INTO estados (USO, Estado, Orden, Opcional, Descripcion, Usuarios) VALUES
+  ('CONTENEDORES', 'EN TRANSITO', 1, 0, 'Embarcado hacia el puerto de destino', ''),
+  ('CONTENEDORES', 'EN PUERTO', 2, -1, 'Descargado en el puerto', ''),
+  ('CONTENEDORES', 'NACIONALIZADO', 3, 0, 'Mercancia nacionalizada', ''),
+  ('CONTENEDORES', 'FACTURADO', 4, 0, 'Cuentas de cobro generadas', '{root} {Admin}'),
+  ('CONTENEDORES', 'CERRADO', 5, 0, 'Contenedor cerrado con su contabilidad', '{root} {Admin}');
 
 -- Posting rules of the sales and purchase documents: the payment side takes the account of
 -- the document's payment form ("FORMAPAGO").

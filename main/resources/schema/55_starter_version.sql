@@ -17,4 +17,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (8, 'Rutinas de claves para las cuentas compartidas', 'root', NOW()),
   (9, 'Planes de cartera y autorizaciones de crédito', 'root', NOW()),
   (10, 'Producto de los seriales de salida', 'root', NOW()),
-  (11, 'Totales de los documentos desde sus items', 'root', NOW());
+  (11, 'Totales de los documentos desde sus items', 'root', NOW()),
+  (12, 'Columnas y permisos de los contenedores', 'root', NOW());

@@ -1,10 +1,31 @@
--- The rights of the container runs, and one container in process to try the explorer with.
-
-INSERT INTO permisos_especiales (Codigo, NivelReq, Descripcion, UsuariosPermitidos, Accion, RegistrarEvento) VALUES
-  ('07_040', 5, 'Trasladar contenedor', '', 'Solicitar', -1),
-  ('07_300', 5, 'Constear contenedor', '', 'Denegar', -1),
-  ('07_350', 5, 'Revertir Costeo en Contenedor', '{root} {Admin}', 'ForzarAut', -1),
-  ('TMP_REV', 5, 'Regenerar entradas de un contenedor revirtiendo', '', 'Solicitar', -1);
+-- Two containers in process to try the container windows with: a complete one and a
+-- consolidated one billed by cubic measure.
 
 INSERT INTO contenedores (Salida, Fecha, Tipo, Tamano, Puerto, PtoDestino, TasaCambio, Estado) VALUES
-  ('CONT-0001', MAKEDATE(@AnoFiscal, 15), 'COMPLETO', '40', 'CARTAGENA', 1, 4000, 'PROCESO');
+  ('CONT-0001', MAKEDATE(@AnoFiscal, 15), 'COMPLETO', '40', 'CARTAGENA', 1, 4000, 'PROCESO'),
+  ('CONT-0002', MAKEDATE(@AnoFiscal, 20), 'CONSOLIDADO', '40', 'BUENAVENTURA', 1, 4000, 'PROCESO');
+
+-- The container windows (the consolidator's, the commercial one and the closing one) and the two
+-- forms they open for one container (hidden from the menu, opened by code).
+INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
+  ('C0701', 'Contenedores', NULL, 2, '0,1,2,3,4', 'Contenedores consolidados: cubicajes, estados y guias'),
+  ('C0702', 'Contenedores Comerciales', NULL, 2, '0,1,2,3,4', 'Entradas de mercancia y costeo de los contenedores'),
+  ('C0703', 'Cerrar Contenedores', NULL, 2, '0,1,2,3,4', 'Cierre contable de los costos de un contenedor'),
+  ('P0730', 'Cubicajes', NULL, 0, '0,1,2,3,4', 'Cubicajes de las guias de un contenedor'),
+  ('C0725', 'Liquidar Precios', NULL, 0, '0,1,2,3,4', 'Precios de venta de la mercancia de un contenedor');
+
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('07', NULL, 'Contenedores', NULL, 'MOD', 0),
+  ('07.1.01', 'C0701', 'Contenedores', NULL, 'FRM', 0),
+  ('07.1.02', 'C0702', 'Contenedores Comerciales', NULL, 'FRM', 0),
+  ('07.1.03', 'C0703', 'Cerrar Contenedores', NULL, 'FRM', 0),
+  ('07.9.01', 'P0730', 'Cubicajes', NULL, 'FRM', 0),
+  ('07.9.02', 'C0725', 'Liquidar Precios', NULL, 'FRM', 0);
+
+-- A container's documents are made by their own windows: the container windows list them.
+-- Cubic measures and prices are edited, never added or removed there.
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, f.CodForm, -1, f.Ins, -1, f.Ins, 0, 0, 0
+FROM usuarios u JOIN (SELECT 'C0701' CodForm, -1 Ins UNION ALL SELECT 'C0702', -1 UNION ALL SELECT 'C0703', 0 UNION ALL SELECT 'P0730', 0
+  UNION ALL SELECT 'C0725', 0) f
+WHERE u.IdUsuario IN ('root', 'Admin');

@@ -413,4 +413,35 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheTriggersThatKeepDocumentTotals) {
     EXPECT_EQ(disparadores(), "6");
 }
 
+TEST_F(UpdateBD, ContainerColumnsVoucherTypeAndRightsComeToAnOlderDatabase) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE itemsentradas DROP COLUMN VrCM");
+    raw.exec("ALTER TABLE documentosentrada DROP COLUMN DocumentoSal");
+    raw.exec("ALTER TABLE categorias DROP COLUMN Precio3");
+    raw.exec("ALTER TABLE estados DROP COLUMN Usuarios");
+    raw.exec("DROP PROCEDURE `05_ActCub`");
+    raw.exec("DELETE FROM comprobantes WHERE IdComprobante = 'TR'");
+    // A right the company already tuned keeps its settings.
+    raw.exec("DELETE FROM permisos_especiales WHERE Codigo <> '07_300'");
+    raw.exec("UPDATE permisos_especiales SET NivelReq = 3, Accion = 'Solicitar' WHERE Codigo = '07_300'");
+    raw.exec("DELETE FROM check_update WHERE ID = 12");
+    ed->CargarListaTablas();
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 12"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "((TABLE_NAME = 'itemsentradas' AND COLUMN_NAME = 'VrCM') OR "
+                         "(TABLE_NAME = 'documentosentrada' AND COLUMN_NAME = 'DocumentoSal') OR "
+                         "(TABLE_NAME = 'categorias' AND COLUMN_NAME = 'Precio3') OR "
+                         "(TABLE_NAME = 'estados' AND COLUMN_NAME = 'Usuarios'))"),
+              "4");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() AND "
+                         "ROUTINE_NAME = '05_ActCub'"),
+              "1");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', SubModulo, VistaContab) FROM comprobantes WHERE IdComprobante = 'TR'"),
+              "CUENTASCOBROC|06ContabCC");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(Codigo, ':', NivelReq, Accion) ORDER BY Codigo) FROM permisos_especiales "
+                         "WHERE Codigo IN ('07_040', '07_300', '07_350', 'TMP_REV')"),
+              "07_040:5Solicitar,07_300:3Solicitar,07_350:5ForzarAut,TMP_REV:5Solicitar");
+}
+
 }  // namespace

@@ -404,6 +404,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(9)) ColumnasCartera();
         if (menu && !hechos.contains(10)) ColumnasSeriales();
         if (menu && !hechos.contains(11)) TotalesDocumentos();
+        if (menu && !hechos.contains(12)) ColumnasContenedores();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -670,6 +671,32 @@ void TsrUpdateBD::TotalesDocumentos() {
     // keep them.
     EjecutarArchivo(11, QStringLiteral("Totales de los documentos desde sus items"), kDocumentTotalsFile,
                     QStringLiteral("No fué posible crear los totales de los documentos.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::ColumnasContenedores() {
+    if (sesion_.nivel < 5) return;
+    // The rows first: the step is recorded with the columns, once both are there.
+    bool ok = true;
+    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kContainersFile))))
+        ok = ED->ExecuteSQL(s.text) && ok;
+    const QString fallo = QStringLiteral("No fué posible agregar las columnas de contenedores.\nConsulte a soporte.");
+    if (!ok) {
+        Ask::msgBox(fallo, vbCritical);
+        return;
+    }
+    AgregarColumnas(12, QStringLiteral("Columnas y permisos de los contenedores"),
+                    {{"categorias", "Precio1", "decimal(19,4) NOT NULL DEFAULT '0.0000'"},
+                     {"categorias", "Precio2", "decimal(19,4) NOT NULL DEFAULT '0.0000'"},
+                     {"categorias", "Precio3", "decimal(19,4) NOT NULL DEFAULT '0.0000'"},
+                     {"categorias", "Precio4", "decimal(19,4) NOT NULL DEFAULT '0.0000'"},
+                     {"categorias", "Precio5", "decimal(19,4) NOT NULL DEFAULT '0.0000'"},
+                     {"documentosentrada", "DocumentoSal", "varchar(15) DEFAULT NULL"},
+                     {"itemsentradas", "VrCM", "decimal(19,4) NOT NULL DEFAULT '0.0000'"},
+                     {"itemssalidas", "VrCM", "decimal(19,4) NOT NULL DEFAULT '0.0000'"},
+                     {"estados", "Opcional", "tinyint(1) NOT NULL DEFAULT '0'"},
+                     {"estados", "Descripcion", "varchar(150) NOT NULL DEFAULT ''"},
+                     {"estados", "Usuarios", "varchar(255) DEFAULT ''"}},
+                    fallo);
 }
 
 bool TsrUpdateBD::EjecutarArchivo(int id, const QString& descripcion, const char* archivo, const QString& fallo) {

@@ -127,6 +127,8 @@ private:
     void ColumnasSeriales();
     // Step 11: the triggers that keep the document headers' totals with their lines (level 5 only).
     void TotalesDocumentos();
+    // Step 12: the columns of the container runs, their entry-transfer voucher type and rights.
+    void ColumnasContenedores();
     struct Columna {
         const char* tabla;
         const char* campo;

@@ -4,14 +4,19 @@
 // definition) fails the test through the scripted answerer; so does an item that opens nothing.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "AdminSessionSuite.h"
+#include "Contabilizacion.h"
 #include "FrmRTF.h"
 #include "GeneralPRGPermisos.h"
 #include "Seguridad.h"
+#include "BotonesStandard.h"
+#include "TsrVistas.h"
+#include "VentanasDatos.h"
 #include "cContenedor.h"
 #include "frmContenedor.h"
 
@@ -116,13 +121,56 @@ TEST_F(BarridoMenu, ContainerExplorerOpensFromTheSistemaMenuWithTheStarterContai
     ASSERT_NE(w, nullptr);
     w->Buscar();
     QTreeWidgetItem* raiz = w->tv()->topLevelItem(0);
-    ASSERT_EQ(raiz->childCount(), 1);
+    ASSERT_EQ(raiz->childCount(), 2);
     EXPECT_EQ(raiz->child(0)->text(0), QStringLiteral("CONT-0001"));
     w->NodoClick(raiz->child(0)->child(1));
     EXPECT_EQ(w->Contenedor().Tipo(), QStringLiteral("COMPLETO"));
+    // The document window's after-save reads the costed flag through the container object.
+    EXPECT_FALSE(documents::ContenedorAfectoCostos(menu->fmED(), QStringLiteral("CONT-0001")));
+    db().raw().exec("UPDATE contenedores SET AfectoCosto = -1 WHERE Salida = 'CONT-0001'");
+    EXPECT_TRUE(documents::ContenedorAfectoCostos(menu->fmED(), QStringLiteral("CONT-0001")));
     // A second request brings the same window forward.
     principal->EjecutarMenu(QStringLiteral("mnuConte"));
     EXPECT_EQ(windows().size(), 1);
+}
+
+TEST_F(BarridoMenu, ContainerWindowsOpenTheFormsOfTheContainerShown) {
+    // The supervisor grants what is asked, leaving the preparation's options at "NO".
+    GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&,
+                                     const QString&, QString& usuario, TsrParametros*, ado::RecordsetPtr*) {
+        usuario = QStringLiteral("Admin");
+        return true;
+    });
+    auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Contenedores")));
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->Opciones(1)->isHidden());
+    // The first record is the starter's complete container, which is billed through accounting.
+    answers().answerMessage(vbOK).text(QStringLiteral("Los Contenedores Completos se Facturan por Contabilidad"));
+    w->findChild<QPushButton*>(QStringLiteral("cmdPreparar"))->click();
+    EXPECT_ALL_ANSWERED();
+    w->Botones->ConjuntoDatos()->MoveNext();
+    w->Botones->setLlave(w->Botones->ConjuntoDatos()->Fields()[QStringLiteral("Salida")].Value());
+    w->findChild<QPushButton*>(QStringLiteral("cmdPreparar"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(windows().contains(QStringLiteral("Cubicajes - Salida: CONT-0002"))) << windows().join(u',').toStdString();
+    // Billing a container without collection accounts ends after its question; the shared view
+    // service it moved to the window's connection comes back to the session's with the window.
+    answers().answerMessage(vbYes).text(QStringLiteral("Desea Facturar este Contenedor"));
+    w->findChild<QPushButton*>(QStringLiteral("CmdFacturar"))->click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(dataforms::VistasAPP().EntornoDatos(), w->Botones->EntornoDatos());
+    closeWindows();
+    EXPECT_EQ(dataforms::VistasAPP().EntornoDatos(), &menu->fmED());
+
+    auto* c = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Contenedores Comerciales")));
+    ASSERT_NE(c, nullptr);
+    ASSERT_FALSE(c->Opciones(6)->isHidden());
+    EXPECT_TRUE(c->findChild<QPushButton*>(QStringLiteral("Bt6_3"))->isEnabled());
+    c->findChild<QPushButton*>(QStringLiteral("Bt6_4"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(windows().contains(QStringLiteral("Liquidar Precio de Venta - Salida: CONT-0001")))
+        << windows().join(u',').toStdString();
+    security::InstalarSeguridad();
 }
 
 TEST_F(BarridoMenu, SerialInquiryOpensOnceFromTheToolsMenu) {

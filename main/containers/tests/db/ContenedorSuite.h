@@ -16,6 +16,7 @@
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
+#include "TsrParametros.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
 #include "cContenedor.h"
@@ -64,10 +65,17 @@ protected:
         dataforms::VistasAPP().setEntornoDatos(ed.get());
         ProgramFolder::setPath(carpeta.path());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &abridor, "abrir");
-        GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int, const QString&, QString&, QString&,
-                                             const QString&, QString&, TsrParametros*, ado::RecordsetPtr*) {
+        GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int, const QString& usuarios,
+                                             QString& accion, QString&, const QString&, QString& usuarioAut,
+                                             TsrParametros* p, ado::RecordsetPtr*) {
             pedidos << codigo;
-            return !negados.contains(codigo);
+            acciones << accion;
+            if (!usuarios.isEmpty()) listas << usuarios;
+            if (negados.contains(codigo)) return false;
+            // What the dialog would take: the supervisor who signed in and the values typed.
+            usuarioAut = supervisor.isEmpty() ? Sesion().usuario : supervisor;
+            if (p && enDialogo) enDialogo(*p);
+            return true;
         });
     }
     void TearDown() override {
@@ -133,8 +141,12 @@ protected:
 
     QTemporaryDir carpeta;
     std::unique_ptr<dbaccess::TsrADO> ed;
-    QStringList pedidos;
+    QStringList pedidos;     // the codes asked, in order
+    QStringList acciones;    // the action each was asked with
+    QStringList listas;      // the user lists given
     QSet<QString> negados;
+    QString supervisor;
+    std::function<void(TsrParametros&)> enDialogo;
     Abridor abridor;
 };
 
