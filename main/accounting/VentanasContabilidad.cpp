@@ -373,6 +373,8 @@ void frmLibros::resizeEvent(QResizeEvent* e) {
     picture1_->setGeometry(0, height() - TsrTwips::toPixels(855), width(), TsrTwips::toPixels(855));
     cmdSalir_->move(TsrTwips::toPixels(w - 800), cmdSalir_->y());
     poner(fraInfo_, 4920, 480, std::max(0, w - 4920 - 500), 2775);
+    // The information lines take the frame's width, so a long database name is not cut.
+    for (int i = 0; i < 3; ++i) poner(lblInfo_[i], 240, 480 + 720 * i, std::max(6735, w - 4920 - 500 - 360), 735);
     poner(frame2_, 360, 3480, std::max(0, w - 800), 2415);
 }
 

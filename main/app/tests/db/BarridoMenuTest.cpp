@@ -1,10 +1,13 @@
 // Every item of the starter company's menu opens as the administrator sees it: the program's
 // windows registered as at start-up, the session loaded for Admin as the sign-in loads it, and
 // each item of each module clicked in turn. A message box (an error, "not available", a missing
-// definition) fails the test through the scripted answerer; so does an item that opens nothing.
+// definition) fails the test through the scripted answerer; so does an item that opens nothing,
+// and a window whose captions are cut.
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,7 +28,24 @@ using telvar::test::answers;
 
 namespace {
 
-class BarridoMenu : public telvar::test::AdminSessionSuite<BarridoMenu> {};
+class BarridoMenu : public telvar::test::AdminSessionSuite<BarridoMenu> {
+protected:
+    // The one-line labels of the open windows whose text is wider than the label shows.
+    QStringList clippedCaptions() {
+        principal->show();
+        QApplication::processEvents();
+        QStringList l;
+        for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList()) {
+            if (sub->widget() == menu) continue;
+            for (QLabel* e : sub->widget()->findChildren<QLabel*>()) {
+                if (!e->isVisibleTo(sub->widget()) || e->wordWrap() || e->text().isEmpty() || e->textFormat() == Qt::RichText) continue;
+                if (e->fontMetrics().horizontalAdvance(e->text()) > e->contentsRect().width())
+                    l << sub->widget()->windowTitle() + QStringLiteral(": ") + e->text();
+            }
+        }
+        return l;
+    }
+};
 
 // First of the suite: a closed menu window ends the application's event loops, and these
 // windows are modal.
@@ -83,6 +103,7 @@ TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
                 << principal->Barra()->TextoPanel(1).toStdString();
             if (o.Tipo == shell::TsrFormulario) {
                 EXPECT_EQ(windows().size(), 1) << windows().join(u',').toStdString();
+                for (const QString& c : clippedCaptions()) ADD_FAILURE() << "clipped caption " << c.toStdString();
                 abiertos << o.Caption;
             }
             EXPECT_ALL_ANSWERED();
