@@ -16,6 +16,7 @@
 #include "Contabilizacion.h"
 #include "FrmRTF.h"
 #include "GeneralPRGPermisos.h"
+#include "RejillaEsp.h"
 #include "Seguridad.h"
 #include "BotonesStandard.h"
 #include "TsrVistas.h"
@@ -112,6 +113,24 @@ TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
     }
     EXPECT_TRUE(abiertos.contains(QStringLiteral("Clientes")));
     EXPECT_TRUE(abiertos.contains(QStringLiteral("Usuarios")));
+}
+
+// The month close's review rows link to voucher forms that have no menu item of their own.
+TEST_F(BarridoMenu, MonthCloseReviewLinksOpenTheirVoucherForms) {
+    const struct {
+        const char* form;
+        const char* titulo;
+    } casos[] = {{"P0405", "Transacciones CxC"}, {"P0610", "Comprobantes de Contenedores"}, {"04_09", "Transacciones"}};
+    grid::RejillaEsp rejilla;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.form);
+        rejilla.FormLink = QString::fromLatin1(c.form);
+        rejilla.AbrirFormLink(rejilla.FormLink, 1, QString(), QString(), QString());
+        QApplication::processEvents();
+        EXPECT_EQ(windows(), QStringList{QString::fromLatin1(c.titulo)});
+        EXPECT_ALL_ANSWERED();
+        closeWindows();
+    }
 }
 
 TEST_F(BarridoMenu, WorkstationChooserOpensFromTheSistemaMenu) {
