@@ -236,12 +236,12 @@ TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleM
     m.txtPassword->setText("clave-root");
     ASSERT_TRUE(m.Entrar()) << answers().report().toStdString();
     // The loader ran (company and workstation), the date object has the session's connection,
-    // and the starter menu's five modules are on the bar.
+    // and every module of the starter menu is on the bar.
     EXPECT_FALSE(Sesion().empresa.isEmpty());
     EXPECT_FALSE(m.txtEmpresa->text().isEmpty());
     EXPECT_EQ(m.FS().ED(), &m.fmED());
     EXPECT_EQ(m.FS().MesACT(), Sesion().mesACT);
-    ASSERT_EQ(m.Barra->Count(), 5);
+    ASSERT_EQ(m.Barra->Count(), db().raw().scalar("SELECT COUNT(*) FROM menu WHERE Tipo = 'MOD'").toInt());
     EXPECT_EQ(m.Barra->Opcion(1).Caption, "Inventario");
     // Every item of the first module's menu rows is on its panel (the starter menu grows with the forms).
     const int items = db().raw().scalar("SELECT COUNT(*) FROM menu WHERE IdItem LIKE '01.%'").toInt();
@@ -265,7 +265,7 @@ TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleM
     EXPECT_EQ(Sesion().nombreUsuario, "Dani");
     EXPECT_FALSE(Sesion().empresa.isEmpty());
     EXPECT_EQ(barra.TextoPanel(3), QStringLiteral("dani@") + s.host);
-    EXPECT_EQ(m0.Barra->Count(), 5);
+    EXPECT_EQ(m0.Barra->Count(), m.Barra->Count());
     GeneralPRG::RegistrarBarraEstado(nullptr);
     Sesion().fmED = nullptr;
     qunsetenv("TELVAR_INSTALL_SETTINGS");
