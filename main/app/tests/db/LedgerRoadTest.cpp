@@ -30,6 +30,7 @@
 #include "frmDocumentosES.h"
 #include "frmVistaPrev.h"
 #include "items/FrmItemsFV.h"
+#include "outgoing/FrmItemsCC.h"
 
 using namespace telvar;
 using telvar::test::answers;
@@ -251,6 +252,37 @@ TEST_F(LedgerRoadTest, AnExitTransferIsCarriedOutToTheSecondWarehouse) {
     EXPECT_EQ(Valor("SELECT CONCAT_WS('|', TipoDocumento, Puesto) FROM documentosentrada WHERE IdDocEnt = '" + te + "'"), "TE|5");
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(CodProducto, 'x', Cant)) FROM itemsentradas WHERE DocRelacionado = '" + te + "'"),
               "GEN001x3.00");
+}
+
+TEST_F(LedgerRoadTest, APaidQuotationIsPrintedToPdfFromItsItems) {
+    auto* cot = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Cotizaciones con pago")));
+    ASSERT_TRUE(cot);
+    engine::BotonesStandard* b = cot->Botones();
+    b->cmdBD_Click(4);
+    ASSERT_TRUE(b->EsNuevo());
+    // A line of one soap, then Ctrl+P in the code box: paid (cash) and printed.
+    EnDialogo<documents::outgoing::FrmItemsCC>([](documents::outgoing::FrmItemsCC& d) {
+        d.cmdBD_Click(4);
+        d.txtCodigo()->setText(QStringLiteral("GEN001"));
+        EXPECT_FALSE(d.txtCodigo_Validate());
+        answers().answerMessage(vbYes).textContains(QStringLiteral("cotizarlo de todas maneras"));
+        d.cmdBD_Click(7);
+        EXPECT_FALSE(d.Agregando);
+        answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
+        QTest::keyClick(d.txtCodigo(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(d.Imprimir);
+    });
+    cot->CmdItems_Click();
+    EXPECT_ALL_ANSWERED();
+    const QString id = b->IdRS.toText();
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', CodProducto, Cant * 1, ValorUnit * 1) FROM itemssalidas WHERE DocRelacionado = '" + id +
+                    "'"),
+              "GEN001|1.00|3500.0000");
+    ASSERT_FALSE(impresoras->archivos().isEmpty());
+    test::LectorPdf pdf(impresoras->archivos().last());
+    QString texto;
+    for (int p = 1; p <= pdf.paginas(); ++p) texto += pdf.texto(p) + u'\n';
+    EXPECT_TRUE(texto.contains(QStringLiteral("GEN001"))) << texto.toStdString();
 }
 
 class CajeroRoadTest : public RoadSuite<CajeroRoadTest> {

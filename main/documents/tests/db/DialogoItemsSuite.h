@@ -46,16 +46,18 @@ protected:
         Base::TearDown();
     }
 
-    // The document window of a starter form on a new saved header, ready for its Items button.
+    // The document window of a starter form on a new saved header, ready for its Items button: a
+    // text definition of the resources, else the company's own definition tables.
     telvar::documents::frmDocumentosES* Documento(const char* codigo, const char* item) {
         const QString c = QString::fromLatin1(codigo);
         QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(c.mid(1, 2), c));
-        EXPECT_TRUE(recurso.open(QIODevice::ReadOnly)) << codigo;
-        const QString ruta = ajustes_.filePath(c + QStringLiteral(".txt"));
-        QFile copia(ruta);
-        copia.open(QIODevice::WriteOnly);
-        copia.write(recurso.readAll());
-        copia.close();
+        QString ruta;
+        if (recurso.open(QIODevice::ReadOnly)) {
+            ruta = ajustes_.filePath(c + QStringLiteral(".txt"));
+            QFile copia(ruta);
+            copia.open(QIODevice::WriteOnly);
+            copia.write(recurso.readAll());
+        }
         telvar::test::FormRow fila = telvar::test::formRow(codigo, item, codigo);
         fila.addS = fila.editS = fila.delS = -1;
         telvar::appdef::Sesion().FormsRS = telvar::test::formsList({fila});

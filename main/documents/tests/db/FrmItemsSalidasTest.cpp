@@ -16,7 +16,7 @@
 
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
-#include "CompanyDbSuite.h"
+#include "DialogoItemsSuite.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralBDDatos.h"
@@ -56,10 +56,10 @@ QString PesosTexto(const char* v) { return VbFormat::format(Variant(*Currency::p
 
 }  // namespace
 
-class FrmItemsSalidasTest : public test::CompanyDbSuite<FrmItemsSalidasTest> {
+class FrmItemsSalidasTest : public DialogoItemsSuite<FrmItemsSalidasTest> {
 protected:
     void SetUp() override {
-        CompanyDbSuite::SetUp();
+        DialogoItemsSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
         raw.exec("DELETE FROM itemsentradas");
@@ -69,98 +69,37 @@ protected:
         raw.exec("DELETE FROM existencias");
         raw.exec("DELETE FROM configuracion WHERE Opcion = '01INVENTARIO'");
         raw.exec("UPDATE consecutivos SET Consecutivo = 700 WHERE Tabla IN ('itemsentradas', 'itemssalidas')");
-        Sesion().modoDepuracion = false;
-        ed = test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        Sesion().fmED = ed.get();
-        Sesion().objAplicacion = &app;
-        Sesion().mesACT = QDate::currentDate().toString("yyMM");
-        Sesion().puesto = 1;
-        Sesion().caja = 1;
-        Sesion().sucursal = 1;
-        Sesion().fechaProg = VbDate::today();
         Sesion().ultimaVistaItems.clear();
-        ASSERT_TRUE(carpeta_.isValid());
-        Sesion().rutaFotos = carpeta_.path();
+        Sesion().rutaFotos = ajustes_.path();
         ModulosCfgGlobal() = ModulosCfg();
-        appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
-        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
-        dataforms::NuevaVistasAPP();
         RegistrarVentanasDocumentos();
-        UserSettings::setStoreFolder(carpeta_.path());
-        qputenv("TELVAR_INSTALL_SETTINGS", (carpeta_.path() + "/instalacion.ini").toLocal8Bit());
+        qputenv("TELVAR_INSTALL_SETTINGS", (ajustes_.path() + "/instalacion.ini").toLocal8Bit());
         GeneralBD::InstalarVentanaLista([this](const GeneralBD::PeticionLista& p) {
             GeneralBD::RespuestaLista r;
             listas << p.anchos;
-            if (elegir.isEmpty()) return r;
-            for (p.rs->MoveFirst(); !p.rs->isEOF(); p.rs->MoveNext())
+            for (p.rs->MoveFirst(); !elegir.isEmpty() && !p.rs->isEOF(); p.rs->MoveNext())
                 if (p.rs->Fields()[0].Value().toText() == elegir) {
                     r.devolvioDato = true;
                     r.valorDev = elegir;
-                    return r;
+                    break;
                 }
             return r;
         });
     }
     void TearDown() override {
         GeneralBD::InstalarVentanaLista({});
-        GeneralPRG::InstalarAutorizar({});
         qunsetenv("TELVAR_INSTALL_SETTINGS");
-        ventana_.reset();
-        Sesion().fmED = nullptr;
-        Sesion().objAplicacion = nullptr;
         Sesion().rutaFotos.clear();
-        appdef::Sesion().EntornoDatos = nullptr;
-        appdef::Sesion().FormsRS = nullptr;
-        engine::BotonesStandard::InstalarEstadoMes({});
-        CompanyDbSuite::TearDown();
+        DialogoItemsSuite::TearDown();
     }
 
-    // The document window of a starter form (a text definition, else the company's tables) on a
-    // new saved header, ready for its Items button.
-    frmDocumentosES* Documento(const char* codigo, const char* item) {
-        const QString c = QString::fromLatin1(codigo);
-        test::FormRow fila = test::formRow(codigo, item, codigo);
-        fila.addS = fila.editS = fila.delS = -1;
-        appdef::Sesion().FormsRS = test::formsList({fila});
-        auto f = std::make_shared<appdef::cFormulario>();
-        f->CN = ed->CN();
-        QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(c.mid(1, 2), c));
-        QString ruta;
-        if (recurso.open(QIODevice::ReadOnly)) {
-            ruta = carpeta_.filePath(c + ".txt");
-            QFile copia(ruta);
-            copia.open(QIODevice::WriteOnly);
-            copia.write(recurso.readAll());
-        }
-        EXPECT_TRUE(f->CargarConf(c, ruta)) << codigo;
-        app.FormLoad = f;
-        ventana_ = std::make_unique<frmDocumentosES>();
-        frmDocumentosES* w = ventana_.get();
-        EXPECT_FALSE(w->Cancelado());
-        w->Botones()->cmdBD_Click(4);
-        EXPECT_TRUE(w->Botones()->Guardar());
-        w->Botones()->Editar();
-        return w;
-    }
-
-    // The dialog the window's definition names, with the members the Items button sets.
+    // The dialog the window's definition names, loaded as the Items button loads it.
     template <class D>
-    std::unique_ptr<D> Dialogo(frmDocumentosES* w, const char* nombre) {
+    std::unique_ptr<D> Abrir(frmDocumentosES* w, const char* nombre) {
         const int metodo = w->Botones()->Field(QStringLiteral("Metodo"), Variant(0)).cLng();
         EXPECT_EQ(frmDocumentosES::DialogoItems(w->FrmCfg->InterfaceItems, w->FrmCfg->SeccionM().ObjetoSQL, metodo),
                   QString::fromLatin1(nombre));
-        auto d = std::make_unique<D>();
-        d->FUENTE = w->FuenteDoc();
-        d->FrmCfg = w->FrmCfg;
-        d->SecCfg = &w->FrmCfg->SeccionIT();
-        d->TC = 1;
-        d->Llave = w->Botones()->Llave();
-        d->TipDoc = w->Botones()->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
-        d->VariableFP = QStringLiteral("CONTADO");
-        d->FrmPadre = w;
-        d->Form_Load();
-        return d;
+        return Dialogo<D>(w);
     }
 
     QString Salidas() {
@@ -181,10 +120,6 @@ protected:
                             .arg(cantidad));
     }
 
-    std::unique_ptr<dbaccess::TsrADO> ed;
-    appdef::cAplicacion app;
-    std::unique_ptr<frmDocumentosES> ventana_;
-    QTemporaryDir carpeta_;
     QStringList listas;
     QString elegir;
 };
@@ -198,7 +133,7 @@ TEST_F(FrmItemsSalidasTest, TransferDialogKeepsToTheLocalStockAndValuesAtCost) {
     Existencia("GEN001", 2, 7);
     frmDocumentosES* w = Documento("C0110", "01.1.04");
     const QString llave = w->Botones()->Llave().toText();
-    auto d = Dialogo<FrmItemsTS>(w, "FrmItemsTS");
+    auto d = Abrir<FrmItemsTS>(w, "FrmItemsTS");
     EXPECT_FALSE(d->ErrorCarga);
     EXPECT_EQ(d->windowTitle(), "Insertar Items de Salidas");
     EXPECT_TRUE(d->ValorizarCosto);
@@ -258,7 +193,7 @@ TEST_F(FrmItemsSalidasTest, TransferSearchListsThroughItsViewAndTakesTheCost) {
     db().raw().exec("INSERT INTO configuracion (Opcion, datos) VALUES ('01INVENTARIO', "
                     "'[CONFIG]\r\nDefCmp = Desc\xC2\xACValor\r\nValorizarTraslados = Valorizar\xC2\xAC" "1\r\n[FINSECCION]')");
     frmDocumentosES* w = Documento("C0110", "01.1.04");
-    auto d = Dialogo<FrmItemsTS>(w, "FrmItemsTS");
+    auto d = Abrir<FrmItemsTS>(w, "FrmItemsTS");
     EXPECT_FALSE(d->ValorizarCosto);  // "1" is no yes
     d->cmdBD_Click(4);
     d->txtCodigo()->setText("jabon");
@@ -287,8 +222,8 @@ TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatT
         frmDocumentosES* w = Documento(c.forma, c.item);
         const QString llave = w->Botones()->Llave().toText();
         std::unique_ptr<FrmItemsMI> d = QString::fromLatin1(c.dialogo) == u"FrmItemsIMP"
-                                            ? std::unique_ptr<FrmItemsMI>(Dialogo<FrmItemsIMP>(w, c.dialogo))
-                                            : Dialogo<FrmItemsMI>(w, c.dialogo);
+                                            ? std::unique_ptr<FrmItemsMI>(Abrir<FrmItemsIMP>(w, c.dialogo))
+                                            : Abrir<FrmItemsMI>(w, c.dialogo);
         EXPECT_EQ(d->windowTitle(), "Insertar Items de Entradas");
         EXPECT_TRUE(d->BarraEstadoItems()->isHidden());
         EXPECT_EQ(d->txtCampo(1)->text(), "0");
@@ -331,7 +266,7 @@ TEST_F(FrmItemsSalidasTest, ImportSearchOffersImportedProductsOnly) {
     EXPECT_TRUE(sql.contains("p.Origen = 'IMP'"));
     EXPECT_TRUE(sql.contains("'%o\\'brien%'") || sql.contains("'%o''brien%'"));
     frmDocumentosES* w = Documento("C0114", "02.1.03");
-    auto d = Dialogo<FrmItemsIMP>(w, "FrmItemsIMP");
+    auto d = Abrir<FrmItemsIMP>(w, "FrmItemsIMP");
     d->cmdBD_Click(4);
     d->txtCodigo()->setText("negro");
     elegir = "PAP002";
@@ -347,7 +282,7 @@ TEST_F(FrmItemsSalidasTest, ImportSearchOffersImportedProductsOnly) {
 
 TEST_F(FrmItemsSalidasTest, ACounterThatGivesNoNumberRefusesTheLine) {
     frmDocumentosES* w = Documento("C0111", "01.1.05");
-    auto d = Dialogo<FrmItemsMI>(w, "FrmItemsMI");
+    auto d = Abrir<FrmItemsMI>(w, "FrmItemsMI");
     db().raw().exec("DELETE FROM consecutivos WHERE Tabla = 'itemsentradas'");
     d->cmdBD_Click(4);
     d->txtCodigo()->setText("PAP002");
@@ -362,12 +297,12 @@ TEST_F(FrmItemsSalidasTest, ACounterThatGivesNoNumberRefusesTheLine) {
 TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
     QImage foto(4, 4, QImage::Format_RGB32);
     foto.fill(Qt::red);
-    ASSERT_TRUE(foto.save(carpeta_.filePath("GEN001-1.jpg")));
+    ASSERT_TRUE(foto.save(ajustes_.filePath("GEN001-1.jpg")));
     db().raw().exec("UPDATE productos SET UndEmpaque = 12, Med1 = 1.5 WHERE IdProd = 'GEN001'");
     frmDocumentosES* w = Documento("C0309", "03.1.21");
     UserSettings::saveSetting(QCoreApplication::applicationName(), w->FrmCfg->CodForm, QStringLiteral("UsarLector"), QStringLiteral("1"));
     const QString llave = w->Botones()->Llave().toText();
-    auto d = Dialogo<FrmItemsPC>(w, "FrmItemsPC");
+    auto d = Abrir<FrmItemsPC>(w, "FrmItemsPC");
     EXPECT_EQ(d->windowTitle(), "Insertar Items de Pedidos");
     EXPECT_EQ(d->UsarLector, 1);
     EXPECT_TRUE(d->txtCampo(4)->isHidden());
@@ -405,7 +340,7 @@ TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
 
 TEST_F(FrmItemsSalidasTest, FrameModesShortcutsPasswordAndUnloadGuard) {
     frmDocumentosES* w = Documento("C0111", "01.1.05");
-    auto d = Dialogo<FrmItemsMI>(w, "FrmItemsMI");
+    auto d = Abrir<FrmItemsMI>(w, "FrmItemsMI");
     // Modes in any letter case; other texts change nothing.
     d->FijarModo("edicion");
     EXPECT_FALSE(d->txtCodigo()->isReadOnly());
@@ -456,7 +391,7 @@ TEST_F(FrmItemsSalidasTest, QuotationFieldsRulesAndPayToPrint) {
     Existencia("GEN001", 2, 4);
     frmDocumentosES* w = Documento("C0313", "03.1.22");
     const QString llave = w->Botones()->Llave().toText();
-    auto d = Dialogo<FrmItemsCC>(w, "FrmItemsCC");
+    auto d = Abrir<FrmItemsCC>(w, "FrmItemsCC");
     EXPECT_FALSE(d->ErrorCarga);
     ASSERT_EQ(d->Campos().size(), 7);
     EXPECT_EQ(d->Campos()[2]->NombreCampo, "Cant");
