@@ -515,7 +515,11 @@ void FrmItemsCC::txtCodigo_KeyPress(int& KeyAscii) {
 bool FrmItemsCC::txtCodigo_Validate() {
     if (!Agregando && !Editando) return false;
     QString codigo = txtCodigo_->text();
-    if (EstaEnLista(codigo)) return false;
+    if (EstaEnLista(codigo)) {
+        // Left by Tab as well as by Enter: the line is checked against this product's stock.
+        if (Agregando) MostrarExistencias(codigo);
+        return false;
+    }
     if (!PresionoF1) BuscarLista(0);
     return true;
 }

@@ -255,6 +255,11 @@ TEST_F(LedgerRoadTest, AnExitTransferIsCarriedOutToTheSecondWarehouse) {
 }
 
 TEST_F(LedgerRoadTest, APaidQuotationIsPrintedToPdfFromItsItems) {
+    // Soap in the workstation's stock, whatever the earlier roads left there.
+    db().raw().exec(QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (%1, '%2', 'GEN001', 100, 0) "
+                                   "ON DUPLICATE KEY UPDATE EntPAP = EntPAP + 100")
+                        .arg(Sesion().puesto)
+                        .arg(Sesion().mesACT));
     auto* cot = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Cotizaciones con pago")));
     ASSERT_TRUE(cot);
     engine::BotonesStandard* b = cot->Botones();
@@ -265,7 +270,6 @@ TEST_F(LedgerRoadTest, APaidQuotationIsPrintedToPdfFromItsItems) {
         d.cmdBD_Click(4);
         d.txtCodigo()->setText(QStringLiteral("GEN001"));
         EXPECT_FALSE(d.txtCodigo_Validate());
-        answers().answerMessage(vbYes).textContains(QStringLiteral("cotizarlo de todas maneras"));
         d.cmdBD_Click(7);
         EXPECT_FALSE(d.Agregando);
         answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
