@@ -1,0 +1,298 @@
+// Cargo containers. Costing and regeneration of a container of 20,000 EM lines (cContenedor's
+// Costear and GenerarEntrada) against the same writes replayed by the mariadb client, taken from
+// the server's general log of the same run on an identical database. The transfer run of a
+// container of 300 guides of 40 lines (cContenedor::Trasladar, the first run creating every entry,
+// the second finding all correct) against the same entries, links and lines made by INSERT ...
+// SELECT, and the first run again beside 3,000 guides of other containers. The ways must leave
+// the same rows. Run it with scripts/bench contenedores_bench (a private server, Release build).
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchEmpresa.h"
+#include "GeneralPRGPermisos.h"
+#include "ProgramFolder.h"
+#include "QuestionSeam.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrVistas.h"
+#include "VbDate.h"
+#include "cContenedor.h"
+
+using namespace telvar;
+using namespace telvar::bench;
+
+namespace {
+
+constexpr int kEM = 100, kLineasEM = 200, kGuias = 300, kLineasGuia = 40, kOtros = 10;
+const QString kConte = QStringLiteral("CB");
+
+// Every question answered as a user who goes on.
+class Respuestas : public QuestionSeam {
+public:
+    Answer ask(const Question& q) override {
+        Answer a;
+        if (q.kind == Question::Kind::Message) a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
+        return a;
+    }
+};
+
+QString Texto(dbaccess::TsrADO& ed, const QString& sql) {
+    auto rs = ed.OpenRS(sql);
+    if (!rs) {
+        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql), qPrintable(ed.LastErrorDesc()));
+        std::exit(1);
+    }
+    return rs->isEOF() ? QString() : rs->Fields()[0].Value().toText();
+}
+
+// Guides of container `conte`: `guias` SB documents of `lineas` lines, ids prefixed by `pre`.
+void Guias(dbaccess::TsrADO& ed, const QString& conte, const QString& pre, int guias, int lineas) {
+    Ejecutar(ed, QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Orden, Fecha, Mes, Puesto, "
+                                "CodTercero, Contenedor) SELECT CONCAT('%1', seq), 'SB', seq, seq, '2026-03-04', '2603', 1, "
+                                "'900000002', '%2' FROM seq_1_to_%3")
+                     .arg(pre, conte)
+                     .arg(guias));
+    Ejecutar(ed, QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, CantCajas, UndEmp, "
+                                "CostoUS, ValorUnit, M1, M2, M3, PesoKg) SELECT CONCAT('%1', g.seq, '-', l.seq), "
+                                "CONCAT('%1', g.seq), l.seq, CONCAT('P', LPAD(1 + (g.seq * 7 + l.seq) MOD 1000, 5, '0')), "
+                                "1 + l.seq MOD 5, 1 + l.seq MOD 5, 12, 2.5, 2.5, 0.5, 0.4, 0.3, 7 "
+                                "FROM seq_1_to_%2 g JOIN seq_1_to_%3 l")
+                     .arg(pre)
+                     .arg(guias)
+                     .arg(lineas));
+}
+
+// The entries, links and lines of the guides of `conte`, set-based.
+void EntradasPorConjuntos(dbaccess::TsrADO& ed, const QString& conte) {
+    const QString guias = QStringLiteral("FROM documentossalida d WHERE d.TipoDocumento = 'SB' AND d.Contenedor = '%1'").arg(conte);
+    Ejecutar(ed, QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, HechoElDia) "
+                                "SELECT CONCAT('T-', d.IdDocSal), 'documentosentrada', 0, d.CodTercero, CURRENT_USER(), NOW() ") +
+                     guias);
+    Ejecutar(ed, QStringLiteral("INSERT INTO documentosentrada (TipoDocumento, NumeroDoc, Fecha, CodTercero, Mes, Puesto, IdDocEnt, "
+                                "Sincronizado, DocumentoSal, Contenedor, Transaccion, IdPeriodo) SELECT 'TR', d.NumeroDoc, "
+                                "'2026-03-10', d.CodTercero, '2603', 2, CONCAT('T-', d.IdDocSal), 0, d.IdDocSal, d.Contenedor, NULL, "
+                                "'2026' ") +
+                     guias);
+    Ejecutar(ed, QStringLiteral("INSERT INTO traslados (IdDocEnt, IdDocSal, IdPuestoEnt, IdPuestoSal) SELECT CONCAT('T-', d.IdDocSal), "
+                                "d.IdDocSal, 2, 1 ") +
+                     guias);
+    Ejecutar(ed, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, UndEmp, CostoUS, M1, "
+                                "M2, M3, PesoKg, IdSal) SELECT CONCAT('T-', s.IdSalida), CONCAT('T-', s.DocRelacionado), s.Orden, "
+                                "s.CodProducto, s.Cant, s.UndEmp, s.CostoUS, s.M1, s.M2, s.M3, s.PesoKg, s.IdSalida "
+                                "FROM itemssalidas s JOIN documentossalida d ON d.IdDocSal = s.DocRelacionado "
+                                "WHERE d.TipoDocumento = 'SB' AND d.Contenedor = '%1'")
+                     .arg(conte));
+}
+
+std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QString& base, bool otros) {
+    auto ed = EmpresaNueva(servidor, base);
+    Productos(*ed, 1000);
+    Ejecutar(*ed, "INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (2, 'Destino', 1)");
+    Ejecutar(*ed, QStringLiteral("INSERT INTO contenedores (Salida, Tipo, PtoDestino, TasaCambio, Estado) VALUES ('%1', 'COMPLETO', 2, "
+                                 "4000, 'PROCESO')")
+                      .arg(kConte));
+    // The import purchases and their EM entries, each EM line of a few boxes with its measures.
+    for (const char* t : {"IM", "EM"})
+        Ejecutar(*ed, QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, "
+                                     "TasaCambio, Contenedor, DocumentoOrigen) SELECT CONCAT('%1', seq), '%1', seq, '2026-03-02', "
+                                     "'2603', 1, %2, %3, '%4', %5 FROM seq_1_to_%6")
+                          .arg(QString::fromLatin1(t), QString::fromLatin1(t[0] == 'I' ? "'800000004'" : "NULL"),
+                               QString::fromLatin1(t[0] == 'I' ? "4000" : "1"), kConte,
+                               QString::fromLatin1(t[0] == 'I' ? "''" : "CONCAT('IM', seq)"))
+                          .arg(kEM));
+    Ejecutar(*ed, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, CantCajas, UndEmp, CostoUS, "
+                                 "M1, M2, M3) SELECT CONCAT('EM', e.seq, '-', l.seq), CONCAT('EM', e.seq), l.seq, "
+                                 "CONCAT('P', LPAD(1 + (e.seq * 13 + l.seq) MOD 1000, 5, '0')), 1 + l.seq MOD 9, 6 + l.seq MOD 3, "
+                                 "1.5 + l.seq MOD 4, 0.5, 0.4, 0.3 FROM seq_1_to_%1 e JOIN seq_1_to_%2 l")
+                      .arg(kEM)
+                      .arg(kLineasEM));
+    Ejecutar(*ed, "INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes) VALUES ('GCB', 'GC', '1', "
+                  "'2026-03-03', '2603')");
+    Ejecutar(*ed, QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Cambio, Conte) VALUES ('GCB-1', 'GCB', "
+                                 "'620550', 25000000, 1, '%1')")
+                      .arg(kConte));
+    Guias(*ed, kConte, QStringLiteral("SB"), kGuias, kLineasGuia);
+    if (otros)
+        for (int k = 1; k <= kOtros; ++k) {
+            const QString c = QStringLiteral("OT%1").arg(k);
+            Ejecutar(*ed, QStringLiteral("INSERT INTO contenedores (Salida, Tipo, PtoDestino, TasaCambio) VALUES ('%1', 'COMPLETO', 2, 1)")
+                              .arg(c));
+            Guias(*ed, c, c + QStringLiteral("G"), kGuias, kLineasGuia);
+            EntradasPorConjuntos(*ed, c);
+        }
+    return ed;
+}
+
+std::unique_ptr<containers::cContenedor> Contenedor(dbaccess::TsrADO& ed) {
+    auto c = std::make_unique<containers::cContenedor>();
+    c->ED = &ed;
+    c->setIdConte(kConte);
+    return c;
+}
+
+void CostearYGenerar(dbaccess::TsrADO& ed) {
+    auto c = Contenedor(ed);
+    QString n, d;
+    c->Costear(n, d);
+    if (n.isEmpty()) c->GenerarEntrada(n, d, false);
+    if (!n.isEmpty()) {
+        std::fprintf(stderr, "costing failed: %s %s\n", qPrintable(n), qPrintable(d));
+        std::exit(1);
+    }
+}
+
+double Trasladar(dbaccess::TsrADO& ed) {
+    auto c = Contenedor(ed);
+    QElapsedTimer reloj;
+    reloj.start();
+    QString td = QStringLiteral("TR");
+    bool cancelar = false;
+    ado::RecordsetPtr huerfanos;
+    c->Trasladar(td, cancelar, huerfanos);
+    return reloj.nsecsElapsed() / 1e9;
+}
+
+// The writes of a run of `ed`'s connection, as the server logged them.
+QStringList Escrituras(dbaccess::TsrADO& servidor, dbaccess::TsrADO& ed) {
+    QStringList r;
+    auto rs = servidor.OpenRS(QStringLiteral("SELECT argument FROM mysql.general_log WHERE command_type = 'Query' AND thread_id = ") +
+                              ed.ConectionID());
+    if (!rs) std::exit(1);
+    for (; !rs->isEOF(); rs->MoveNext()) {
+        QString s = rs->Fields()[0].Value().toText().trimmed();
+        while (s.endsWith(u';')) s.chop(1);
+        const QString w = s.section(u' ', 0, 0).toUpper();
+        if (w == u"UPDATE" || w == u"INSERT" || w == u"DELETE" || w == u"BEGIN" || w == u"COMMIT" || w == u"ROLLBACK")
+            r << s + u';';
+    }
+    return r;
+}
+
+double Cliente(const QString& base, const QStringList& sentencias) {
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("costeo.sql"));
+    QFile f(archivo);
+    if (!f.open(QIODevice::WriteOnly)) std::exit(1);
+    f.write(sentencias.join(u'\n').toUtf8());
+    f.close();
+    QProcess p;
+    p.setStandardInputFile(archivo);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer reloj;
+    reloj.start();
+    p.start(QStringLiteral("mariadb"), ArgsCliente() << "--batch" << base);
+    p.waitForFinished(-1);
+    const double s = reloj.nsecsElapsed() / 1e9;
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return s;
+}
+
+// What a run leaves of the EM lines and of the transfers, one text.
+QString Huella(dbaccess::TsrADO& servidor, const QString& base, const char* que) {
+    const QString sql = QString::fromLatin1(que).replace(QStringLiteral("{B}"), base);
+    return Texto(servidor, sql);
+}
+const char* const kHuellaEM =
+    "SELECT CONCAT(COUNT(*), '|', SUM(CRC32(CONCAT_WS('/', IdEntrada, Cant, ValorUnit, CostoFL)))) FROM {B}.itemsentradas "
+    "WHERE DocRelacionado LIKE 'EM%'";
+const char* const kHuellaTR =
+    "SELECT CONCAT((SELECT COUNT(*) FROM {B}.documentosentrada WHERE TipoDocumento = 'TR' AND Contenedor = 'CB'), '|', "
+    "(SELECT COUNT(*) FROM {B}.traslados t JOIN {B}.documentossalida d ON d.IdDocSal = t.IdDocSal WHERE d.Contenedor = 'CB'), '|', "
+    "(SELECT CONCAT(COUNT(*), '/', SUM(CRC32(CONCAT_WS('/', i.IdSal, i.CodProducto, i.Cant, i.UndEmp, i.CostoUS, i.M1)))) "
+    "FROM {B}.itemsentradas i JOIN {B}.documentosentrada e ON e.IdDocEnt = i.DocRelacionado "
+    "WHERE e.TipoDocumento = 'TR' AND e.Contenedor = 'CB'))";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    auto servidor = Abrir(QString());
+    if (!servidor) {
+        std::fprintf(stderr, "no server (run scripts/bench contenedores_bench)\n");
+        return 1;
+    }
+    QuestionSeam::install(std::make_shared<Respuestas>());
+    GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
+                                     QString& usuario, TsrParametros*, ado::RecordsetPtr*) {
+        usuario = QStringLiteral("bench");
+        return true;
+    });
+    QTemporaryDir carpeta;
+    ProgramFolder::setPath(carpeta.path());
+    auto& s = Sesion();
+    s.usuario = QStringLiteral("bench");
+    s.nombrePC = QStringLiteral("BENCH");
+    s.nivelUsuario = 5;
+    s.puesto = s.caja = s.sucursal = 1;
+    s.mesACT = QStringLiteral("2603");
+    s.periodo = QStringLiteral("2026");
+    s.fechaProg = VbDate::dateSerial(2026, 3, 10);
+
+    const QString kLog = QStringLiteral("bench_conte_log"), kPrg = QStringLiteral("bench_conte_prg"),
+                  kCli = QStringLiteral("bench_conte_cli"), kOtrosBase = QStringLiteral("bench_conte_otros");
+    auto edLog = Preparar(*servidor, kLog, false);
+    auto edPrg = Preparar(*servidor, kPrg, false);
+    auto edCli = Preparar(*servidor, kCli, false);
+    auto edOtros = Preparar(*servidor, kOtrosBase, true);
+
+    // The statements of the costing, from the general log of a run on its own copy.
+    Ejecutar(*servidor, "SET GLOBAL general_log = 0");
+    Ejecutar(*servidor, "SET GLOBAL log_output = 'TABLE'");
+    Ejecutar(*servidor, "TRUNCATE TABLE mysql.general_log");
+    s.fmED = edLog.get();
+    dataforms::VistasAPP().setEntornoDatos(edLog.get());
+    Ejecutar(*servidor, "SET GLOBAL general_log = 1");
+    CostearYGenerar(*edLog);
+    Ejecutar(*servidor, "SET GLOBAL general_log = 0");
+    const QStringList sentencias = Escrituras(*servidor, *edLog);
+
+    s.fmED = edPrg.get();
+    dataforms::VistasAPP().setEntornoDatos(edPrg.get());
+    QElapsedTimer reloj;
+    reloj.start();
+    CostearYGenerar(*edPrg);
+    const double programa = reloj.nsecsElapsed() / 1e9;
+    const double cliente = Cliente(kCli, sentencias);
+    if (Huella(*servidor, kPrg, kHuellaEM) != Huella(*servidor, kCli, kHuellaEM)) {
+        std::fprintf(stderr, "the costing and the client left different EM lines\n");
+        return 1;
+    }
+    std::printf("costing and regeneration of %d EM lines: cContenedor %.2f s, the same %lld writes in the mariadb client %.2f s, "
+                "ratio %.2fx (target <= 1.5x)\n",
+                kEM * kLineasEM, programa, static_cast<long long>(sentencias.size()), cliente, programa / cliente);
+
+    // Transfers: the program on the costed copy, the set-based rows on the client's copy.
+    const double primera = Trasladar(*edPrg);
+    reloj.restart();
+    EntradasPorConjuntos(*edCli, kConte);
+    const double conjuntos = reloj.nsecsElapsed() / 1e9;
+    const QString hp = Huella(*servidor, kPrg, kHuellaTR), hc = Huella(*servidor, kCli, kHuellaTR);
+    if (hp != hc) {
+        std::fprintf(stderr, "the transfer run and the set-based rows differ: %s / %s\n", qPrintable(hp), qPrintable(hc));
+        return 1;
+    }
+    const QString antes = Texto(*edPrg, "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), "
+                                        "'|', (SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM documentosentrada))");
+    const double segunda = Trasladar(*edPrg);
+    const QString despues = Texto(*edPrg, "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), "
+                                          "'|', (SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM documentosentrada))");
+    s.fmED = edOtros.get();
+    dataforms::VistasAPP().setEntornoDatos(edOtros.get());
+    const double conOtros = Trasladar(*edOtros);
+    std::printf("transfer of %d guides of %d lines: first run %.2f s (%.2f ms a guide), INSERT ... SELECT %.2f s, ratio %.2fx "
+                "(target <= 5x); second run %.2f s, %s; first run beside %d guides of other containers %.2f s (%.2f ms a guide, "
+                "%.2fx)\n",
+                kGuias, kLineasGuia, primera, primera * 1000 / kGuias, conjuntos, primera / conjuntos, segunda,
+                antes == despues ? "nothing written" : "ROWS WRITTEN", kOtros * kGuias, conOtros, conOtros * 1000 / kGuias,
+                conOtros / primera);
+    s.fmED = nullptr;
+    for (const QString& b : {kLog, kPrg, kCli, kOtrosBase}) Ejecutar(*servidor, QStringLiteral("DROP DATABASE ") + b);
+    return antes == despues ? 0 : 1;
+}
