@@ -122,8 +122,8 @@ void CampoBD::setOpciones(const QString& opciones) {
         if (LargoDecimales <= 0) {
             ValorPred = Variant(numeroInicial(token));
         } else {
-            const auto n = NumeroNormalizado(token);
-            ValorPred = Variant(n ? n->toDouble() : numeroInicial(token));
+            const QString n = GeneralPRG::NormalizarNumero(token);
+            ValorPred = Variant(!n.isEmpty() ? n.toDouble() : numeroInicial(token));
         }
     } else if (TipoTsr == u"LOGICO") {
         ValorPred = Variant(token == u"1" || token == u"-1");
@@ -206,7 +206,7 @@ QString CampoBD::ValorSQL(const Variant& v) const {
         const auto n = LeerNumero(v);
         if (!n) return QStringLiteral("NULL");
         if (LargoDecimales < 1) return QString::number(std::nearbyint(*n), 'f', 0);
-        if (v.isString()) return *NumeroNormalizado(v.stringValue());
+        if (v.isString()) return GeneralPRG::NormalizarNumero(v.stringValue());
         return QString::number(*n, 'g', 15);
     }
     if (kind == u"LOGICO") {

@@ -1,8 +1,7 @@
 #include "Script.h"
 
-#include <QRegularExpression>
-
 #include "Ask.h"
+#include "GeneralPRG.h"
 #include "SqlLexer.h"
 #include "ValoresSQL.h"
 #include "VbDate.h"
@@ -12,14 +11,11 @@ namespace telvar::scripts {
 
 namespace {
 
-const QRegularExpression& numeroValido() {
-    static const QRegularExpression re(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    return re;
-}
 
+// A number through the one regional reader, as plain invariant text.
 std::optional<QString> normalizarNumero(const QString& texto) {
-    const auto n = NumeroNormalizado(texto);
-    if (!n || !numeroValido().match(*n).hasMatch()) return std::nullopt;
+    const QString n = GeneralPRG::NormalizarNumero(texto);
+    if (n.isEmpty()) return std::nullopt;
     return n;
 }
 

@@ -9,10 +9,7 @@ namespace telvar::scripts {
 
 // Text literal: quotes doubled, backslashes (NUL, Ctrl-Z) escaped, between single quotes.
 QString LiteralTexto(const QString& texto);
-// A number text with "." as decimal separator: digits, an optional sign and the rightmost
-// "." or "," as the decimal point; nullopt when the text is no number.
-std::optional<QString> NumeroNormalizado(const QString& texto);
-// A value read as a number (numbers as they are, texts through NumeroNormalizado).
+// A value read as a number (numbers as they are, texts through GeneralPRG::NormalizarNumero).
 std::optional<double> LeerNumero(const Variant& v);
 // A value read as a date serial.
 std::optional<double> LeerFecha(const Variant& v);

@@ -283,6 +283,22 @@ TEST_F(Modelo, InsertWritesChangedColumnsWithSafeLiterals) {
     EXPECT_EQ(t.Generar(), "");
 }
 
+TEST_F(Modelo, DecimalTextsAreReadByTheRegionalNumberReader) {
+    Tabla t;
+    t.setTableDef(QString::fromUtf8(kProductos));
+    const auto precio = t.CamposBD().Item(QStringLiteral("Precio"));
+    ASSERT_TRUE(precio);
+    const struct {
+        const char* texto;
+        const char* sql;
+    } casos[] = {
+        {"12.5", "12.5"},        {"1,5", "1.5"},          {"-0,25", "-0.25"},   {"1.234,5", "1234.5"},
+        {"1,234.5", "1234.5"},   {"1.234.567", "1234567"}, {"1e3", "1000"},      {" 7 ", "7"},
+        {"12-3", "NULL"},        {"inf", "NULL"},         {"0x41", "NULL"},     {"30/02/2024", "NULL"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(precio->ValorSQL(Variant(QString::fromUtf8(c.texto))), c.sql) << c.texto;
+}
+
 TEST_F(Modelo, UpdateFindsTheRowByItsOldKeyAndWritesChangesToAndFromNull) {
     Tabla t;
     t.setTableDef(QString::fromUtf8(kProductos));
