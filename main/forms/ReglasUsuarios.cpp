@@ -56,17 +56,12 @@ bool UsuarioDespuesDeGuardar(dbaccess::TsrADO& ed, dbaccess::TsrADO* adm, const 
         Ask::msgBox(QStringLiteral("La contraseña de root se debe Cambiar desde MySQL Administrator"));
         return false;
     }
-    if (!adm) {
-        Ask::msgBox(QStringLiteral("Las cuentas del Servidor requieren una conexión de Administrador; este paso no se "
-                                   "realizó."),
-                    vbInformation);
-        return true;
-    }
+    if (!adm) return true;
     // The level decides the account (shared level accounts up to 3, own accounts above).
     auto rs = ed.OpenRS(QStringLiteral("SELECT Nivel FROM usuarios WHERE IdUsuario = ") + ado::sqlLiteral(codigo),
                         ado::adLockReadOnly, ado::adOpenStatic, false, true);
     const int nivel = rs && rs->RecordCount() > 0 ? (*rs)[0].Value().toText().toInt() : 0;
-    security::CuentaUsuario::Actualizar(*adm, codigo, u.clave.trimmed(), nivel, true, ed.BaseDatosActiva());
+    security::CuentaUsuario::Actualizar(*adm, codigo, nivel, true, ed.BaseDatosActiva());
     return true;
 }
 

@@ -10,17 +10,17 @@ class TsrADO;
 
 namespace telvar::forms {
 
-// The saved record's fields 0 (user id), 2 (stored password digest), 4 (group), 5 (workstation).
+// The saved record's fields 0 (user id), 4 (group), 5 (workstation). The password digest is
+// read on the administrator's connection, never from the window.
 struct UsuarioGuardado {
     QString codigo;
-    QString clave;
     QString grupo;
     QString puesto;
 };
 
 // `ed` runs the cash-box statements; `adm` is a connection that may manage server accounts
-// (none: the account step says it was not done). False when the rest of the after-save work
-// must not run (the user root).
+// (none: the account step is not done; the caller has told why). False when the rest of the
+// after-save work must not run (the user root).
 bool UsuarioDespuesDeGuardar(dbaccess::TsrADO& ed, dbaccess::TsrADO* adm, const UsuarioGuardado& u);
 
 }  // namespace telvar::forms

@@ -27,8 +27,7 @@
 #include "GeneralPRG.h"
 #include "GeneralPRGDatos.h"
 #include "ReglasDetalles.h"
-#include "CuentaUsuario.h"
-#include "CuentasServidor.h"
+#include "ConexionAdministrador.h"
 #include "Principal.h"
 #include "ReglasUsuarios.h"
 #include "SesionPrg.h"
@@ -207,6 +206,16 @@ VentanaDatos::~VentanaDatos() {
     if (Botones) Botones->setCampoPrin(nullptr);
 }
 
+bool VentanaDatos::EsFormaUsuarios() const {
+    const QString objeto = FrmCfg ? FrmCfg->SeccionM().ObjetoSQL.toUpper() : QString();
+    return objeto == QStringLiteral("12_USUARIOS") || objeto == QStringLiteral("12_USUARIO");
+}
+
+dbaccess::TsrADO* VentanaDatos::ConexionAdministrador() {
+    if (!administrador_) administrador_ = std::make_unique<security::ConexionAdministrador>();
+    return administrador_->Abrir(true, ed_ ? ed_->DireccionIP() : QString(), ed_ ? ed_->BaseDatosActiva() : QString());
+}
+
 dataforms::Campo* VentanaDatos::Campo(int i) const {
     return campos_ && i >= 0 && i < campos_->Count() ? qobject_cast<dataforms::Campo*>(campos_->Item(i)) : nullptr;
 }
@@ -287,6 +296,17 @@ void VentanaDatos::Cargar() {
 
     connect(Botones, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool& Cancel) {
         if (tipo_ != TipoVentana::MaestroDetalles) Cancel = ReglasAntesDeGuardar(tipo_, *ed_, Registro());
+        if (Cancel || guardaAdministrador_ || !EsFormaUsuarios() || security::ConexionAdministrador::SesionEscribeUsuarios())
+            return;
+        // A shared level account may not write users: the save runs on an administrator's
+        // connection, as in the users window.
+        dbaccess::TsrADO* adm = ConexionAdministrador();
+        if (!adm) {
+            Cancel = true;
+            return;
+        }
+        guardar_ = std::make_unique<TransaccionGuardar>(tipo_, *adm);
+        guardaAdministrador_ = true;
     }, Qt::DirectConnection);
     connect(Botones, &engine::BotonesStandard::AntesDeInsertar, this, [this](bool& Ok) {
         if (tipo_ != TipoVentana::MaestroDetalles) return;
@@ -1066,13 +1086,12 @@ void frmMaestroDetalles::DespuesDeGuardar() {
             dataforms::Campo* c = Campo(k);
             return c ? c->Texto().toText() : QString();
         };
-        // Accounts are managed on a twin of the session of root or Admin, when it may.
-        std::unique_ptr<dbaccess::TsrADO> adm;
-        if (Sesion().fmED && security::CuentaUsuario::EsAdministrador(Sesion().usuario)) {
-            adm = std::make_unique<dbaccess::TsrADO>();
-            if (!Sesion().fmED->AbrirGemela(*adm) || !shell::CuentasServidor::PuedeAdministrarCuentas(*adm)) adm.reset();
-        }
-        if (!UsuarioDespuesDeGuardar(*ed_, adm.get(), {texto(0), texto(2), texto(4), texto(5)})) return;
+        // Accounts are managed on the administrator's connection the save used, or on root's or
+        // Admin's own session when it may, else on one asked for; the cash box is written where
+        // the user was.
+        dbaccess::TsrADO* adm = ConexionAdministrador();
+        dbaccess::TsrADO& escribe = guardaAdministrador_ && adm ? *adm : *ed_;
+        if (!UsuarioDespuesDeGuardar(escribe, adm, {texto(0), texto(4), texto(5)})) return;
     }
     if (ModoApertura == appdef::AperturaADD || ModoApertura == appdef::AperturaEditar) Botones->cmdBD_Click(13);
     if (Botones->TablaPri().trimmed().toLower() != QStringLiteral("transacciones")) return;

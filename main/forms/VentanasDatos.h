@@ -27,6 +27,10 @@ class QTimer;
 class QGroupBox;
 class QLabel;
 
+namespace telvar::security {
+class ConexionAdministrador;
+}
+
 namespace telvar::forms {
 
 class VentanaDatos : public QWidget {
@@ -105,6 +109,11 @@ protected:
     RegistroVentana Registro() const;
     CamposVentana VistaCampos() const;
     bool TeclaVentana(QKeyEvent* k);
+    // A user definition ("12_USUARIOS", "12_USUARIO"): users are written on an administrator's
+    // connection when the session's own account may not write them.
+    bool EsFormaUsuarios() const;
+    // That connection (asked once per window; nullptr after the message when there is none).
+    dbaccess::TsrADO* ConexionAdministrador();
     // Ctrl+Shift+F9: where the window's definition comes from.
     void MostrarOrigenDefinicion();
     void resizeEvent(QResizeEvent* e) override;
@@ -141,7 +150,9 @@ protected:
     QString vrDevuelto_;
     dbaccess::TsrADO* ed_ = nullptr;
     std::unique_ptr<dbaccess::TsrADO> propia_;
+    std::unique_ptr<security::ConexionAdministrador> administrador_;
     std::unique_ptr<TransaccionGuardar> guardar_;
+    bool guardaAdministrador_ = false;
     std::unique_ptr<dbaccess::TsrFuente> fuenteTD_;
     std::unique_ptr<RellenoPuc> relleno_;
     std::unique_ptr<dataforms::ArregloCampos> campos_;

@@ -171,15 +171,21 @@ QString CompanyDatabase::createUserStatement(const QString& account, const QStri
            u'@' + quoted(host) + QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(passwordDigest(password));
 }
 
-void CompanyDatabase::applyAccountRights(StatementRunner& db, const QString& account, const QString& host,
-                                         const QString& database) {
-    const RightsRow* r = rightsRow(account);
-    if (!r) throw std::invalid_argument("not a shared account: " + account.toStdString());
-    if (!isValidName(database)) throw std::invalid_argument("invalid database name: " + database.toStdString());
-    const QString user = quoted(QString::fromLatin1(r->account)) + u'@' + quoted(host);
+namespace {
+
+// Table and column rights of one host entry on `database`, brought in line with what each table
+// should carry (`tables` on the ordinary ones, `guarded` on the user, permission and definition
+// tables, `sessions` on the session register; usuarios without its digest column). An empty
+// `tables` takes every table right away. Rights on the database as a whole are not touched. Cheap
+// when nothing changed.
+void applyTableRights(StatementRunner& db, const QString& account, const QString& host, const QString& database,
+                      const QString& tablesList, const QString& guardedList, const QString& sessionsList) {
+    const QString user = CompanyDatabase::quoted(account) + u'@' + CompanyDatabase::quoted(host);
     const QString where = QStringLiteral(" WHERE Db = %1 AND User = %2 AND Host = %3")
-                              .arg(quoted(database), quoted(QString::fromLatin1(r->account)), quoted(host));
-    const QString schema = QStringLiteral(" WHERE TABLE_SCHEMA = ") + quoted(database);
+                              .arg(CompanyDatabase::quoted(database), CompanyDatabase::quoted(account),
+                                   CompanyDatabase::quoted(host));
+    const QString schema = QStringLiteral(" WHERE TABLE_SCHEMA = ") + CompanyDatabase::quoted(database);
+    const bool byTable = !tablesList.isEmpty();
 
     // What the database holds now and what each table should carry.
     const QStringList tables =
@@ -188,22 +194,22 @@ void CompanyDatabase::applyAccountRights(StatementRunner& db, const QString& acc
                             schema));
     const QStringList userColumns = splitList(db.scalar(
         QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION SEPARATOR '\\n') FROM information_schema.COLUMNS") +
-        schema + QStringLiteral(" AND TABLE_NAME = ") + quoted(QString::fromLatin1(kUsers)) +
-        QStringLiteral(" AND LOWER(COLUMN_NAME) <> ") + quoted(QString::fromLatin1(kDigestColumn))));
+        schema + QStringLiteral(" AND TABLE_NAME = ") + CompanyDatabase::quoted(QString::fromLatin1(kUsers)) +
+        QStringLiteral(" AND LOWER(COLUMN_NAME) <> ") + CompanyDatabase::quoted(QString::fromLatin1(kDigestColumn))));
     struct Grant {
         QString table, rights, columns;
     };
     QList<Grant> wanted;
-    if (r->tables) {
+    if (byTable) {
         for (const QString& t : tables) {
             if (t == QLatin1String(kUsers)) {
                 QStringList columns;
                 for (const QString& c : userColumns) columns << identifier(c);
-                if (!columns.isEmpty()) wanted.append({t, QString::fromLatin1(r->guarded), columns.join(QStringLiteral(", "))});
-            } else if (guardedTables().contains(t)) {
-                wanted.append({t, QString::fromLatin1(r->guarded), QString()});
+                if (!columns.isEmpty()) wanted.append({t, guardedList, columns.join(QStringLiteral(", "))});
+            } else if (CompanyDatabase::guardedTables().contains(t)) {
+                wanted.append({t, guardedList, QString()});
             } else {
-                wanted.append({t, QString::fromLatin1(t == QLatin1String(kSessions) ? r->sessions : r->tables), QString()});
+                wanted.append({t, t == QLatin1String(kSessions) ? sessionsList : tablesList, QString()});
             }
         }
     }
@@ -216,7 +222,7 @@ void CompanyDatabase::applyAccountRights(StatementRunner& db, const QString& acc
                                                   "Column_priv) SEPARATOR '\\n') FROM mysql.tables_priv") +
                                    where);
     QStringList expectedColumns;
-    if (r->tables)
+    if (byTable)
         for (const QString& c : userColumns) expectedColumns << c.toLower();
     // The server and this code sort names differently: compared as sets.
     const auto sorted = [](QStringList l) {
@@ -226,6 +232,26 @@ void CompanyDatabase::applyAccountRights(StatementRunner& db, const QString& acc
     const QString heldColumns = db.scalar(QStringLiteral("SELECT GROUP_CONCAT(LOWER(Column_name) SEPARATOR '\\n') "
                                                          "FROM mysql.columns_priv") +
                                           where);
+    if (sorted(splitList(held)) == sorted(expected) && sorted(splitList(heldColumns)) == sorted(expectedColumns)) return;
+    for (const QString& t : splitList(held))
+        db.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.%2 FROM %3")
+                       .arg(identifier(database), identifier(t.section(u'|', 0, 0)), user));
+    for (const Grant& g : wanted) {
+        const QString list = g.columns.isEmpty() ? g.rights : g.rights + QStringLiteral(" (") + g.columns + u')';
+        db.execute(QStringLiteral("GRANT %1 ON %2.%3 TO %4").arg(list, identifier(database), identifier(g.table), user));
+    }
+}
+
+}  // namespace
+
+void CompanyDatabase::applyAccountRights(StatementRunner& db, const QString& account, const QString& host,
+                                         const QString& database) {
+    const RightsRow* r = rightsRow(account);
+    if (!r) throw std::invalid_argument("not a shared account: " + account.toStdString());
+    if (!isValidName(database)) throw std::invalid_argument("invalid database name: " + database.toStdString());
+    const QString name = QString::fromLatin1(r->account);
+    const QString user = quoted(name) + u'@' + quoted(host);
+    const QString where = QStringLiteral(" WHERE Db = %1 AND User = %2 AND Host = %3").arg(quoted(database), quoted(name), quoted(host));
 
     // The database as a whole: taken away, then the row again (a few statements each time).
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.db") + where) != QLatin1String("0"))
@@ -233,19 +259,34 @@ void CompanyDatabase::applyAccountRights(StatementRunner& db, const QString& acc
     if (*r->database) db.execute(QStringLiteral("GRANT %1 ON %2.* TO %3").arg(QString::fromLatin1(r->database), identifier(database), user));
 
     // Table by table only when the server's record differs from the table.
-    if (sorted(splitList(held)) != sorted(expected) || sorted(splitList(heldColumns)) != sorted(expectedColumns)) {
-        for (const QString& t : splitList(held))
-            db.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.%2 FROM %3")
-                           .arg(identifier(database), identifier(t.section(u'|', 0, 0)), user));
-        for (const Grant& g : wanted) {
-            const QString list = g.columns.isEmpty() ? g.rights : g.rights + QStringLiteral(" (") + g.columns + u')';
-            db.execute(QStringLiteral("GRANT %1 ON %2.%3 TO %4").arg(list, identifier(database), identifier(g.table), user));
-        }
-    }
+    applyTableRights(db, name, host, database, QString::fromLatin1(r->tables ? r->tables : ""),
+                     QString::fromLatin1(r->guarded ? r->guarded : ""), QString::fromLatin1(r->sessions ? r->sessions : ""));
     // The guest's one routine; the level accounts run every routine of the database.
-    if (QLatin1String(r->account) == QLatin1String(kGuest))
+    if (name == QLatin1String(kGuest))
         db.execute(QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2 TO %3")
                        .arg(identifier(database), identifier(QString::fromLatin1(kAccessRoutine)), user));
+}
+
+QString CompanyDatabase::withoutSelect(const QString& rights) {
+    QStringList out;
+    for (const QString& w : rights.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (w.trimmed().compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) out << w.trimmed();
+    return out.join(QStringLiteral(", "));
+}
+
+void CompanyDatabase::applyUserReadRights(StatementRunner& db, const QString& account, const QString& host,
+                                          const QString& database) {
+    if (!isValidName(database)) throw std::invalid_argument("invalid database name: " + database.toStdString());
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.db WHERE Db = %1 AND User = %2 AND Host = %3 AND Select_priv = 'Y'")
+                      .arg(quoted(database), quoted(account), quoted(host))) != QLatin1String("0"))
+        db.execute(QStringLiteral("REVOKE SELECT ON %1.* FROM %2").arg(identifier(database), quoted(account) + u'@' + quoted(host)));
+    const QString read = QStringLiteral("SELECT");
+    applyTableRights(db, account, host, database, read, read, read);
+}
+
+void CompanyDatabase::withdrawTableRights(StatementRunner& db, const QString& account, const QString& host,
+                                          const QString& database) {
+    applyTableRights(db, account, host, database, QString(), QString(), QString());
 }
 
 int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::currentDate().year(); }

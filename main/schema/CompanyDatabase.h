@@ -90,6 +90,16 @@ public:
     // stay. Cheap when nothing changed. Throws what the server refuses.
     static void applyAccountRights(StatementRunner& db, const QString& account, const QString& host,
                                    const QString& database);
+    // A program user's own account (levels above 3) reads every table and view, and usuarios
+    // without its digest column, table by table: what it holds on `database` as a whole loses
+    // SELECT, the rest stays. Throws what the server refuses.
+    static void applyUserReadRights(StatementRunner& db, const QString& account, const QString& host,
+                                    const QString& database);
+    // Takes every table and column right of the host entry on `database` away.
+    static void withdrawTableRights(StatementRunner& db, const QString& account, const QString& host,
+                                    const QString& database);
+    // A GRANT list without SELECT ("SELECT, INSERT" gives "INSERT").
+    static QString withoutSelect(const QString& rights);
     // CREATE USER for a new account carrying only the password's digest, never the password.
     static QString createUserStatement(const QString& account, const QString& host, const QString& password,
                                        bool ifNotExists = false);

@@ -30,8 +30,16 @@ bool CuentaUsuario::EsAdministrador(const QString& codigo) {
     return u == QLatin1String("ROOT") || u == QLatin1String("ADMIN");
 }
 
-void CuentaUsuario::Actualizar(TsrADO& ed, const QString& codigo, const QString& hash, int nivel, bool claveCambiada,
-                               const QString& bd) {
+QString CuentaUsuario::Digest(TsrADO& ed, const QString& codigo, const QString& bd) {
+    auto rs = ed.OpenRS(QStringLiteral("SELECT PassWord FROM ") + TsrADO::Nombre(bd) + QStringLiteral(".usuarios WHERE IdUsuario = ") +
+                            lit(codigo),
+                        ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    if (!rs || rs->isEOF()) return QString();
+    const Variant v = rs->Fields()[0].Value();
+    return v.isNull() ? QString() : v.toText().trimmed();
+}
+
+void CuentaUsuario::Actualizar(TsrADO& ed, const QString& codigo, int nivel, bool claveCambiada, const QString& bd) {
     const bool administrador = EsAdministrador(codigo);
     const bool propia = nivel > 3 || administrador;
     QStringList hosts;
@@ -51,6 +59,15 @@ void CuentaUsuario::Actualizar(TsrADO& ed, const QString& codigo, const QString&
                         vbOKOnly | vbExclamation, GeneralPRG::TituloPrograma());
             return;
         }
+    }
+    // The stored digest is read on the administrator's connection only: no user's own account
+    // reads it.
+    const bool conClave = propia && (hosts.isEmpty() ? nivel > 3 : claveCambiada);
+    const QString hash = conClave ? Digest(ed, codigo, bd) : QString();
+    if (conClave && hash.isEmpty()) {
+        Ask::msgBox(QStringLiteral("No se pudo leer el PassWord del Usuario << ") + codigo +
+                    QStringLiteral(" >>; la cuenta del Servidor no se actualizó"));
+        return;
     }
     const QString noDerechos = QStringLiteral("No fué posible asignar privilegios al usuario [") + codigo +
                                QStringLiteral("] sobre la Base de Datos [") + bd + QLatin1Char(']');
@@ -73,7 +90,7 @@ void CuentaUsuario::Actualizar(TsrADO& ed, const QString& codigo, const QString&
             return;
         }
         const QString privilegios = CuentasServidor::PrivilegiosUsuario(CuentasServidor::CasoUsuario::Nueva);
-        const bool ok = CuentasServidor::DerechosBD(ed, codigo, QStringLiteral("%"), bd, privilegios);
+        const bool ok = CuentasServidor::DerechosPropios(ed, codigo, QStringLiteral("%"), bd, privilegios);
         mostrar(QStringLiteral("GRANT ") + privilegios + QStringLiteral(" ON ") + TsrADO::Nombre(bd) + QStringLiteral(".* TO ") +
                 CuentasServidor::NombreCuenta(codigo, QStringLiteral("%")));
         estado(QStringLiteral("Se agrego el Usuario << ") + codigo + QStringLiteral(" >> en MySQL"));
@@ -106,7 +123,9 @@ void CuentaUsuario::Actualizar(TsrADO& ed, const QString& codigo, const QString&
     }
     bool ok = true;
     for (const QString& host : hosts)
-        ok = CuentasServidor::DerechosBD(ed, codigo, host, bd, CuentasServidor::PrivilegiosUsuario(caso), raiz) && ok;
+        ok = (administrador ? CuentasServidor::DerechosBD(ed, codigo, host, bd, CuentasServidor::PrivilegiosUsuario(caso), raiz)
+                            : CuentasServidor::DerechosPropios(ed, codigo, host, bd, CuentasServidor::PrivilegiosUsuario(caso))) &&
+             ok;
     if (ok)
         estado(QStringLiteral("Se actualizaron privilegios del usuario ") + codigo + QStringLiteral(" sobre la base de datos [") +
                bd + QStringLiteral("] "));

@@ -16,11 +16,12 @@ class CuentaUsuario {
 public:
     // "root" and "Admin" in any letter case.
     static bool EsAdministrador(const QString& codigo);
-    // `adm` may create and change accounts; `hash` is the stored digest of the user's password;
-    // `claveCambiada` re-applies it to every host entry; `bd` is the program database. Tells
+    // `adm` may create and change accounts; `claveCambiada` applies the stored digest of the
+    // user's password (read on `adm`) to every host entry; `bd` is the program database. Tells
     // the outcome on the status line or in a message.
-    static void Actualizar(dbaccess::TsrADO& adm, const QString& codigo, const QString& hash, int nivel,
-                           bool claveCambiada, const QString& bd);
+    static void Actualizar(dbaccess::TsrADO& adm, const QString& codigo, int nivel, bool claveCambiada, const QString& bd);
+    // The stored digest of the user's password in `bd` (empty when unread).
+    static QString Digest(dbaccess::TsrADO& adm, const QString& codigo, const QString& bd);
 };
 
 }  // namespace telvar::security

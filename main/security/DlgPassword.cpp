@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "Ask.h"
 #include "ClassFactory.h"
 #include "CompanyDatabase.h"
+#include "CuentasServidor.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -74,10 +76,9 @@ DlgPassword::DlgPassword(QWidget* parent) : QDialog(parent) {
     const SesionPrg& s = Sesion();
     bool leido = false;
     if (s.fmED) {
-        // The shared accounts of levels 0 to 3 cannot read digests: their boxes start with a
-        // stand-in of a digest's length, which is never taken for a new password.
-        const QString columna = s.nivelUsuario >= 4 ? QStringLiteral("PassWord") : QStringLiteral("REPEAT('*', 41)");
-        if (auto rs = s.fmED->OpenRS(QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM usuarios WHERE IdUsuario = ") +
+        // No user's account reads digests: the boxes start with a stand-in of a digest's
+        // length, which is never taken for a new password.
+        if (auto rs = s.fmED->OpenRS(QStringLiteral("SELECT REPEAT('*', 41) FROM usuarios WHERE IdUsuario = ") +
                                      TsrADO::Literal(s.usuario));
             rs && !rs->isEOF()) {
             digest_ = rs->Fields()[0].Value().toText();
@@ -138,8 +139,7 @@ bool DlgPassword::cambiarCuentaPropia(const QString& nueva) {
         cn->executePrepared(QStringLiteral("SET @telvar_clave = PASSWORD(?)"), {ado::ParamValue::of(Variant(nueva))});
         digestNuevo = cn->scalar(QStringLiteral("SELECT @telvar_clave"));
         cn->Execute(QStringLiteral("SET @telvar_clave = NULL"));
-        cn->executePrepared(QStringLiteral("UPDATE usuarios SET PassWord = ? WHERE IdUsuario = ?"),
-                            {ado::ParamValue::of(Variant(digestNuevo)), ado::ParamValue::of(Variant(s.usuario))});
+        if (!shell::CuentasServidor::GuardarClaveUsuario(*s.fmED, s.usuario, nueva)) throw std::runtime_error("usuarios");
     } catch (const std::exception&) {
         aviso(QStringLiteral("El Password no se cambió: no se pudo actualizar el Usuario en la Base de Datos"));
         return false;
@@ -148,13 +148,8 @@ bool DlgPassword::cambiarCuentaPropia(const QString& nueva) {
         cn->Execute(QStringLiteral("SET PASSWORD = ") + TsrADO::Literal(digestNuevo));
     } catch (const std::exception&) {
         // The account kept its password: so does the program's copy.
-        bool repuesto = true;
-        try {
-            cn->executePrepared(QStringLiteral("UPDATE usuarios SET PassWord = ? WHERE IdUsuario = ?"),
-                                {ado::ParamValue::of(Variant(digest_)), ado::ParamValue::of(Variant(s.usuario))});
-        } catch (const std::exception&) {
-            repuesto = false;
-        }
+        // The current password was checked against the one typed at sign-in.
+        const bool repuesto = shell::CuentasServidor::GuardarClaveUsuario(*s.fmED, s.usuario, s.claveTecleada.trimmed());
         aviso(repuesto ? QStringLiteral("El PassWord no se cambió en el Servidor")
                        : QStringLiteral("El PassWord no se cambió en el Servidor, y el Usuario no pudo volver a su Password "
                                         "anterior. Consulte al Administrador"));

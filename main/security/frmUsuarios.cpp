@@ -36,7 +36,6 @@
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
-#include "TsrParametros.h"
 #include "TsrTwips.h"
 #include "VbConvert.h"
 #include "VbError.h"
@@ -129,7 +128,6 @@ frmUsuarios::~frmUsuarios() {
         if (ed_->TransaccionIniciada()) ed_->ROLLBACK();
         ed_->CerrarCN();
     }
-    if (admin_ && admin_->CN()) admin_->CerrarCN();
 }
 
 void frmUsuarios::crearControles() {
@@ -321,11 +319,15 @@ void frmUsuarios::TablasTemporales() {
                           "WHERE m.Tipo = 'MOD' AND ROUND(m.IdItem) IN (SELECT Modulo FROM privdisp);"));
 }
 
+bool frmUsuarios::LeeDigestos() const {
+    // Root's and Admin's sessions and an administrator's connection; no user's own account.
+    return edAdministrador_ || esAdministradorCodigo(Sesion().usuario);
+}
+
 bool frmUsuarios::ConexionEscritura() {
-    const SesionPrg& s = Sesion();
     // The shared accounts of levels 0 to 3 may not write users or permissions: the window's
     // edits move to an administrator's connection, asked once.
-    if (edAdministrador_ || s.nivelUsuario >= 4 || esAdministradorCodigo(s.usuario)) return true;
+    if (edAdministrador_ || ConexionAdministrador::SesionEscribeUsuarios()) return true;
     TsrADO* adm = ConexionCuentas();
     if (!adm) return false;
     auto gemela = std::make_unique<TsrADO>();
@@ -355,8 +357,7 @@ void frmUsuarios::ModoBotones(const QString& modo) {
 void frmUsuarios::CargarUsuarios() {
     if (!ed_ || !ed_->CN()) return;
     const SesionPrg& s = Sesion();
-    // The shared accounts of levels 0 to 3 read no digest.
-    const bool digest = edAdministrador_ || s.nivelUsuario >= 4 || esAdministradorCodigo(s.usuario);
+    const bool digest = LeeDigestos();
     QString sql = QStringLiteral("SELECT IdUsuario, IFNULL(Nombre, '') AS Nombre, IFNULL(Puesto, 0) AS Puesto, ") +
                   (digest ? QStringLiteral("PassWord") : QStringLiteral("'' AS PassWord")) + QStringLiteral(", "
                                  "IFNULL(Nivel, 0) AS Nivel, IFNULL(GrupoUser, '') AS GrupoUser, IFNULL(Caja, 0) AS Caja, "
@@ -676,23 +677,20 @@ void frmUsuarios::Guardar() {
         }
         const QString nombre = txtUser_[3]->text().trimmed();
         const QString email = txtUser_[8]->text();
-        // The password travels bound; the server makes its digest.
+        // A new user's password travels bound (the server makes its digest); a changed one as its digest.
         QList<ado::ParamValue> valores;
         QString sql;
-        const QString clavePrm = nuevo_ || claveCambiada_ ? QStringLiteral("PASSWORD(?)") : QStringLiteral("?");
         if (nuevo_) {
             sql = QStringLiteral("INSERT INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, GrupoUser, Puesto, Caja") +
-                  (emailExiste_ ? QStringLiteral(", Email") : QString()) + QStringLiteral(") VALUES (?, ") + clavePrm +
+                  (emailExiste_ ? QStringLiteral(", Email") : QString()) + QStringLiteral(") VALUES (?, PASSWORD(?)") +
                   QStringLiteral(", ?, ?, ?, ?, ?") + (emailExiste_ ? QStringLiteral(", ?") : QString()) + QStringLiteral(")");
             valores << ado::ParamValue::of(Variant(usuario_));
         } else {
-            // The stored digest is written again only when a new password was typed.
             sql = QStringLiteral("UPDATE usuarios SET ") +
-                  (claveCambiada_ ? QStringLiteral("PassWord = ") + clavePrm + QStringLiteral(", ") : QString()) +
                   QStringLiteral("Nombre = ?, Nivel = ?, GrupoUser = ?, Puesto = ?, Caja = ?") +
                   (emailExiste_ ? QStringLiteral(", Email = ?") : QString()) + QStringLiteral(" WHERE IdUsuario = ?");
         }
-        if (nuevo_ || claveCambiada_) valores << ado::ParamValue::of(Variant(clave));
+        if (nuevo_) valores << ado::ParamValue::of(Variant(clave));
         valores << ado::ParamValue::of(Variant(nombre))
                 << ado::ParamValue::of(Variant(nivel)) << ado::ParamValue::of(Variant(grupo))
                 << ado::ParamValue::of(Variant(puesto)) << ado::ParamValue::of(caja);
@@ -704,6 +702,8 @@ void frmUsuarios::Guardar() {
         } catch (const std::exception&) {
             ok = false;
         }
+        // The stored digest is written again only when a new password was typed.
+        if (ok && !nuevo_ && claveCambiada_) ok = CuentasServidor::GuardarClaveUsuario(*ed_, usuario_, clave);
         if (!ok) {
             Ask::msgBox(QStringLiteral("Ocurrio un error no se guardaron los Datos"));
             return;
@@ -714,13 +714,17 @@ void frmUsuarios::Guardar() {
         return;
     }
     if (cambios_) {
-        // On the window's connection (the session's own account may not read digests); the
-        // row is committed by now.
-        ado::ConnectionPtr cn = ed_->CN();
-        const QString leida = scripts::BD_ADO::BuscarValor(QStringLiteral("usuarios"), QStringLiteral("IdUsuario"), usuario_,
-                                                           QStringLiteral("PassWord"), QStringLiteral("'"), std::nullopt, &cn);
+        // The row is committed by now; only an administrator's connection reads its digest.
+        QString leida;
+        if (LeeDigestos()) {
+            ado::ConnectionPtr cn = ed_->CN();
+            leida = scripts::BD_ADO::BuscarValor(QStringLiteral("usuarios"), QStringLiteral("IdUsuario"), usuario_,
+                                                 QStringLiteral("PassWord"), QStringLiteral("'"), std::nullopt, &cn);
+        }
+        cargando_ = true;
         txtUser_[1]->setText(leida);
         txtUser_[2]->setText(leida);
+        cargando_ = false;
     }
     DespuesDeGuardar();
     ModoBotones(QStringLiteral("NAVEGACION"));
@@ -742,58 +746,12 @@ void frmUsuarios::Cancelar() {
 // --- server accounts ---
 
 TsrADO* frmUsuarios::ConexionCuentas(bool preguntar) {
-    if (admin_) return admin_.get();
-    const SesionPrg& s = Sesion();
-    // root and Admin first try their own session's account.
-    if (!sesionProbada_ && CuentasServidor::EsAdministrador(s.usuario)) {
-        sesionProbada_ = true;
-        auto propia = std::make_unique<TsrADO>();
-        if (s.fmED && s.fmED->AbrirGemela(*propia)) {
-            if (CuentasServidor::PuedeAdministrarCuentas(*propia)) {
-                admin_ = std::move(propia);
-                return admin_.get();
-            }
-            propia->CerrarCN();
-        }
-    }
-    if (!preguntar) return nullptr;
-    const auto negar = [&]() -> TsrADO* {
-        Ask::msgBox(QStringLiteral("Las cuentas del Servidor requieren una conexión de Administrador; este paso no se "
-                                   "realizó."),
-                    vbInformation);
-        return nullptr;
-    };
-    if (adminPreguntado_) return negar();
-    adminPreguntado_ = true;
-    // Once per window: an administrator of the server signs for the account steps.
-    TsrParametros p;
-    p.Add(QStringLiteral("Administrador del Servidor"), QStringLiteral("TEXTO"));
-    p.Add(QStringLiteral("Contraseña"), QStringLiteral("TEXTO"), QStringLiteral("PASSWORD"));
-    if (!DialogoParametros(p)) return negar();
-    const shell::DatosConexion& c = shell::ConexionPrg();
-    auto nueva = std::make_unique<TsrADO>();
-    ado::ConnectionPtr cn;
-    bool ok = false;
-    try {
-        ok = nueva->AbrirCN(cn, c.TipoBD ? c.TipoBD : dbaccess::MYSQL50, ed_->DireccionIP(), BaseDatos(),
-                            p.Item(1).Valor().toText(), p.Item(2).Valor().toText(),
-                            c.Puerto.isEmpty() ? QStringLiteral("3306") : c.Puerto);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok) return negar();
-    if (!CuentasServidor::PuedeAdministrarCuentas(*nueva)) {
-        nueva->CerrarCN();
-        return negar();
-    }
-    admin_ = std::move(nueva);
-    return admin_.get();
+    return admin_.Abrir(preguntar, ed_ ? ed_->DireccionIP() : QString(), BaseDatos());
 }
 
 void frmUsuarios::DespuesDeGuardar() {
     const QString codigo = txtUser_[0]->text().trimmed();
     usuario_ = codigo;
-    const QString hash = txtUser_[2]->text().trimmed();
     const int nivel = Variant(txtUser_[4]->text().trimmed().isEmpty() ? QStringLiteral("0") : txtUser_[4]->text()).cLng();
     const bool administrador = esAdministradorCodigo(codigo);
     const bool propia = nivel > 3 || administrador;
@@ -801,7 +759,7 @@ void frmUsuarios::DespuesDeGuardar() {
     if (!propia && Sesion().nivelUsuario < 4) return;
     TsrADO* ed = ConexionCuentas();
     if (!ed) return;
-    CuentaUsuario::Actualizar(*ed, codigo, hash, nivel, claveCambiada_, BaseDatos());
+    CuentaUsuario::Actualizar(*ed, codigo, nivel, claveCambiada_, BaseDatos());
 }
 
 // --- deletion and copy ---

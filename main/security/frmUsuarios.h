@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "ConexionAdministrador.h"
 #include "Recordset.h"
 
 class QCheckBox;
@@ -117,6 +118,8 @@ private:
     // Before an edit: a session on a shared level account moves the window to an
     // administrator's connection (asked once); false when there is none.
     bool ConexionEscritura();
+    // The window's connection may read the users' password digests.
+    bool LeeDigestos() const;
     void cambioPestana(int indice);
     void elegir(const QString& sql, int caja);
     void seleccionar(const QString& codigo);
@@ -124,10 +127,8 @@ private:
     void Trampa(const QString& nombre, const std::function<void()>& cuerpo);
 
     std::unique_ptr<dbaccess::TsrADO> ed_;
-    std::unique_ptr<dbaccess::TsrADO> admin_;
+    ConexionAdministrador admin_;
     bool conectado_ = false;
-    bool adminPreguntado_ = false;
-    bool sesionProbada_ = false;
     bool edAdministrador_ = false;  // the window's connection is an administrator's
     QString usuario_;
     ado::RecordsetPtr rsUsuarios_;

@@ -149,6 +149,62 @@ bool CuentasServidor::DerechosBD(TsrADO& ed, const QString& StrUser, const QStri
     return ok;
 }
 
+bool CuentasServidor::DerechosPropios(TsrADO& ed, const QString& cuenta, const QString& host, const QString& bd,
+                                      const QString& privilegios) {
+    if (!DerechosBD(ed, cuenta, host, bd, schema::CompanyDatabase::withoutSelect(privilegios))) return false;
+    try {
+        schema::AdoRunner servidor(*ed.CN());
+        schema::CompanyDatabase::applyUserReadRights(servidor, cuenta, host, bd);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool CuentasServidor::LecturaCuentasPropias(TsrADO& ed, const QString& bd) {
+    if (!schema::CompanyDatabase::isValidName(bd)) return false;
+    auto rs = ed.OpenRS(QStringLiteral("SELECT IdUsuario FROM ") + TsrADO::Nombre(bd) + QStringLiteral(".usuarios WHERE Nivel > 3"),
+                        ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    if (!rs) return false;
+    QStringList usuarios;
+    for (; !rs->isEOF(); rs->MoveNext()) usuarios << rs->Fields()[0].Value().toText().trimmed();
+    bool ok = true;
+    for (const QString& u : usuarios) {
+        const QString m = u.toLower();
+        if (m == QLatin1String("root") || m == QLatin1String("admin")) continue;
+        QStringList hosts;
+        QString motivo;
+        if (!HostsCuenta(ed, u, hosts) || hosts.isEmpty() || !CuentaDelPrograma(ed, u, motivo)) continue;
+        for (const QString& host : hosts) {
+            // Only entries that hold rights on this database: another company's user stays as he is.
+            auto db = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM mysql.db WHERE Db = ") + TsrADO::Literal(bd) +
+                                    QStringLiteral(" AND User = ") + TsrADO::Literal(u) + QStringLiteral(" AND Host = ") +
+                                    TsrADO::Literal(host),
+                                ado::adLockReadOnly, ado::adOpenStatic, false, false);
+            if (!db || db->isEOF() || db->Fields()[0].Value().cLng() == 0) continue;
+            try {
+                schema::AdoRunner servidor(*ed.CN());
+                schema::CompanyDatabase::applyUserReadRights(servidor, u, host, bd);
+            } catch (const std::exception&) {
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+bool CuentasServidor::GuardarClaveUsuario(TsrADO& ed, const QString& usuario, const QString& clave) {
+    if (!ed.CN()) return false;
+    try {
+        ed.CN()->Execute(QStringLiteral("UPDATE usuarios SET PassWord = ") +
+                         TsrADO::Literal(schema::CompanyDatabase::passwordDigest(clave)) +
+                         QStringLiteral(" WHERE IdUsuario = ") + TsrADO::Literal(usuario));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 bool CuentasServidor::NombreReservado(const QString& cuenta) {
     const QString c = cuenta.trimmed().toLower();
     if (c == QLatin1String("mysql") || c == QLatin1String("mariadb.sys") || c == QLatin1String("public")) return true;
@@ -227,6 +283,12 @@ bool CuentasServidor::RetirarDeBD(TsrADO& ed, const QString& StrUser, const QStr
         if (!ed.ExecuteSQL(QStringLiteral("/*IGNOREERROR*/ REVOKE ALL PRIVILEGES ON ") + TsrADO::Nombre(StrBD) +
                            QStringLiteral(".* FROM ") + cuenta))
             return false;
+        try {
+            schema::AdoRunner servidor(*ed.CN());
+            schema::CompanyDatabase::withdrawTableRights(servidor, StrUser, host, StrBD);
+        } catch (const std::exception&) {
+            return false;
+        }
         auto rs = ed.OpenRS(QStringLiteral("SHOW GRANTS FOR ") + cuenta, ado::adLockReadOnly, ado::adOpenStatic, false, false);
         if (!rs) return false;
         for (; !rs->isEOF(); rs->MoveNext())

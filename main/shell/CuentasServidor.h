@@ -67,6 +67,19 @@ public:
     // server's own root), only `privilegios` on `bd`. False when a statement was refused.
     static bool DerechosBD(dbaccess::TsrADO& ed, const QString& cuenta, const QString& host, const QString& bd,
                            const QString& privilegios, bool conservarGlobales = false);
+    // Rights of one host entry of a user's own account (levels above 3): nothing server-wide,
+    // `privilegios` on `bd` but reading, which goes table by table so that the password digests
+    // stay unread (schema::CompanyDatabase::applyUserReadRights). False when a statement was refused.
+    static bool DerechosPropios(dbaccess::TsrADO& ed, const QString& cuenta, const QString& host, const QString& bd,
+                                const QString& privilegios);
+    // The own accounts of the users above level 3 of `bd` read table by table again: tables
+    // added since and accounts made when they still read every column. Accounts the program did
+    // not make are left alone. False when one could not be brought in line.
+    static bool LecturaCuentasPropias(dbaccess::TsrADO& ed, const QString& bd);
+    // Stores the digest of `clave` as the user's password in usuarios, on `ed`. The digest is
+    // made here and sent in a plain statement: the server refuses a prepared UPDATE of a column
+    // the account may not read, and no account but the administrator's reads the digests.
+    static bool GuardarClaveUsuario(dbaccess::TsrADO& ed, const QString& usuario, const QString& clave);
     // Names a program user may not take for an account of his own: the shared accounts and the
     // server's own ("mysql", "mariadb.sys", "PUBLIC"), in any letter case.
     static bool NombreReservado(const QString& cuenta);

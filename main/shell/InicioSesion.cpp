@@ -216,6 +216,7 @@ InicioSesion::Paso InicioSesion::BuscarUsuario() {
             for (int i = 0; i < 4; ++i)
                 CuentasServidor::ExisteCtaMySQL(admin_, QStringLiteral("Nivel%1").arg(i), ajustes_.claveNiveles[i], bd,
                                                 ajustes_.soporte);
+            CuentasServidor::LecturaCuentasPropias(admin_, bd);
         }
     } else {
         // The typed password travels bound, never in a statement text.
@@ -290,12 +291,8 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
     if (Sesion().objAplicacion) Sesion().objAplicacion->setEntornoDatos(std::make_shared<appdef::EntornoTsrADO>(fmED_));
     if (nivel_ > 3) {
         // Keeps the program's copy of the digest in step with the user's own account.
-        try {
-            fmED_.CN()->executePrepared(QStringLiteral("UPDATE usuarios SET Password = PASSWORD(?) WHERE IdUsuario = ?"),
-                                        {ado::ParamValue::of(Variant(clave_)), ado::ParamValue::of(Variant(usuarioSesion_))});
-        } catch (const std::exception&) {
-            // An account without the right keeps the older digest; the sign-in goes on.
-        }
+        // An account without the right keeps the older digest; the sign-in goes on.
+        CuentasServidor::GuardarClaveUsuario(fmED_, usuarioSesion_, clave_);
     }
     if (pasos_.mostrarSoporte) pasos_.mostrarSoporte(usuario_ == QLatin1String("root"));
     UserSettings::saveSetting(QCoreApplication::applicationName(), QStringLiteral("Opciones"), QStringLiteral("Ruta"),

@@ -376,7 +376,7 @@ TEST_F(ReglasMaestroTest, ASavedCashierGetsTheCashBoxAuthorisedAndHisOwnServerAc
         }
     } quitar;
     test::answers().answerMessage(vbOK).text("Este usuario no Existe en MySQL, Se Creara a Continuacion");
-    EXPECT_TRUE(UsuarioDespuesDeGuardar(*ed, ed.get(), {"tstcaj4", hash, "cajeros", "2"}));
+    EXPECT_TRUE(UsuarioDespuesDeGuardar(*ed, ed.get(), {"tstcaj4", "cajeros", "2"}));
     EXPECT_EQ(pedido, "01_100");
     EXPECT_EQ(raw.scalar("SELECT Caja FROM usuarios WHERE IdUsuario = 'tstcaj4'"), "7");
     const QString grants = raw.scalar("SHOW GRANTS FOR 'tstcaj4'@'%'");
@@ -387,6 +387,6 @@ TEST_F(ReglasMaestroTest, ASavedCashierGetsTheCashBoxAuthorisedAndHisOwnServerAc
     raw.exec("UPDATE usuarios SET Caja = NULL WHERE IdUsuario = 'tstcaj4'");
     test::answers().answerMessage(vbOK).text("La Caja Digitada no existe o no concuerda con el Puesto especificado para el usuario");
     test::answers().answerMessage(vbOK).text("La contraseña de root se debe Cambiar desde MySQL Administrator");
-    EXPECT_FALSE(UsuarioDespuesDeGuardar(*ed, ed.get(), {" Root ", hash, "VENTAS", "2"}));
+    EXPECT_FALSE(UsuarioDespuesDeGuardar(*ed, ed.get(), {" Root ", "VENTAS", "2"}));
     EXPECT_EQ(raw.scalar("SELECT IFNULL(Caja, 'nada') FROM usuarios WHERE IdUsuario = 'tstcaj4'"), "nada");
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "ClassFactory.h"
+#include "ConexionPrg.h"
 #include "FormsList.h"
 #include "GeneralPRGPermisos.h"
 #include "SesionApp.h"
@@ -21,6 +22,7 @@
 #include "VentanaDbSuite.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "SharedAccounts.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
 #include "VentanasDatos.h"
@@ -441,4 +443,68 @@ TEST_F(VentanasDatosTest, TheStarterFormsOpenFromTheMenuWithTheAdministratorsRig
         EXPECT_TRUE(ventana->Botones->cmdBD(4)->isEnabled());
         EXPECT_TRUE(ventana->Botones->cmdBD(5)->isEnabled());
     }
+}
+
+TEST_F(VentanasDatosTest, AUsersFormOnASharedLevelAccountSavesOnlyThroughAnAdministrator) {
+    auto& raw = db().raw();
+    raw.exec("INSERT IGNORE INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES "
+             "('TSTU', 0, 'usuarios', 'IdUsuario', 'IdUsuario', 'LLAVE', 'TEXTO'), "
+             "('TSTU', 1, 'usuarios', 'Nombre', 'Nombre', 'INDEX', 'TEXTO'), "
+             "('TSTU', 2, 'usuarios', 'Nivel', 'Nivel', 'INDEX', 'NUMERO'), "
+             "('TSTU', 3, 'usuarios', 'Puesto', 'Puesto', 'INDEX', 'NUMERO')");
+    test::SharedAccounts cuentas(db().name());
+    auto nivel2 = test::openTsrADO(db().name(), QStringLiteral("Nivel2"), test::SharedAccounts::password(QStringLiteral("Nivel2")));
+    ASSERT_TRUE(nivel2);
+    struct Volver {
+        ~Volver() {
+            Sesion().usuario.clear();
+            Sesion().nivelUsuario = 0;
+            db().raw().exec("DELETE FROM usuarios WHERE IdUsuario = 'eva'");
+        }
+    } volver;
+    Sesion().fmED = nivel2.get();
+    Sesion().usuario = QStringLiteral("beto");
+    Sesion().nivelUsuario = 2;
+    shell::ConexionPrg().Puerto = QString::number(test::serverInfo().port);
+    const auto abrir = [&] {
+        auto f = VentanaDbSuite::Definicion("TSTU", "Usuarios", "SELECT IdUsuario, Nombre, Nivel, Puesto FROM usuarios ORDER BY IdUsuario",
+                            "usuarios", "IdUsuario", {{"IdUsuario", "TEXTO"}, {"Nombre", "TEXTO"}, {"Nivel", "NUMERO"}, {"Puesto", "NUMERO"}});
+        f->SeccionM().SqlForm = f->SeccionM().SQL;
+        f->SeccionM().ObjetoSQL = QStringLiteral("12_USUARIOS");
+        f->SeccionM().SepLlave = QStringLiteral("'");
+        app.FormLoad = f;
+        auto w = std::make_unique<frmMaestroDetalles>();
+        EXPECT_FALSE(w->Cancelado());
+        w->Botones->cmdBD_Click(4);
+        EXPECT_TRUE(w->Botones->EsNuevo());
+        for (int i = 0; i < 4; ++i)
+            w->Campo(i)->setTexto(Variant(QString::fromUtf8(i == 0 ? "eva" : i == 1 ? "Eva" : "1")));
+        return w;
+    };
+    const auto filas = [&] { return raw.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = 'eva'"); };
+
+    // No administrator: nothing is written and the record stays new.
+    auto w = abrir();
+    answers().answerInput(QStringLiteral("nadie"));
+    answers().answerInput(QStringLiteral("mala"));
+    answers().answerMessage(vbOK).textContains("requieren una conexión de Administrador");
+    w->Botones->cmdBD_Click(7);
+    EXPECT_EQ(filas(), "0");
+    EXPECT_TRUE(w->Botones->EsNuevo());
+    w->Botones->cmdBD_Click(6);
+
+    // An administrator signs once for the window: the new user and a later edit are saved.
+    w = abrir();
+    const auto s = test::serverInfo();
+    answers().answerInput(s.user);
+    answers().answerInput(s.password);
+    w->Botones->cmdBD_Click(7);
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(Nombre, '|', Nivel) FROM usuarios WHERE IdUsuario = 'eva'"), "Eva|1");
+    EXPECT_FALSE(w->Botones->EsNuevo());
+    w->Botones->cmdBD_Click(5);
+    w->Campo(1)->setTexto(Variant(QStringLiteral("Eva María")));
+    w->Botones->cmdBD_Click(7);
+    EXPECT_EQ(raw.scalar("SELECT Nombre FROM usuarios WHERE IdUsuario = 'eva'"), "Eva María");
+    // The shared account itself still may not.
+    EXPECT_FALSE(nivel2->ExecuteSQL("UPDATE usuarios SET Nombre = 'x' WHERE IdUsuario = 'eva'"));
 }

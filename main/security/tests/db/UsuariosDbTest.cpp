@@ -315,10 +315,38 @@ TEST_F(UsuariosDb, ServerAccountsFollowTheSavedLevelWithRightsOnTheProgramDataba
         auto como = telvar::test::openTsrADO(db().name(), QStringLiteral("t18_nuevo"), QStringLiteral("clave-nueva"));
         ASSERT_TRUE(como);
         EXPECT_FALSE(como->OpenRS(QStringLiteral("SELECT * FROM mysql.user"), 1, 3, false, false));
-        EXPECT_TRUE(como->OpenRS(QStringLiteral("SELECT * FROM usuarios"), 1, 3, false, false));
+        // Every column but the digests.
+        EXPECT_FALSE(como->OpenRS(QStringLiteral("SELECT * FROM usuarios"), 1, 3, false, false));
+        EXPECT_FALSE(como->OpenRS(QStringLiteral("SELECT PassWord FROM usuarios"), 1, 3, false, false));
+        EXPECT_TRUE(como->OpenRS(QStringLiteral("SELECT IdUsuario, Nombre, Nivel FROM usuarios"), 1, 3, false, false));
+
+        // The users window on that account: the list without digests, and a user it edits.
+        w.reset();
+        Sesion().fmED = como.get();
+        Sesion().usuario = QStringLiteral("t18_nuevo");
+        Sesion().nivelUsuario = 4;
+        w = std::make_unique<frmUsuarios>();
+        EXPECT_TRUE(lista().contains(QStringLiteral("caro"))) << lista().join(u' ').toStdString();
+        EXPECT_EQ(w->TxtUser(1)->text(), QString());
+        ASSERT_TRUE(w->EstablecerUsuario(QStringLiteral("caro")));
+        w->CmdUser_Click(0);
+        escribir(3, QStringLiteral("Caro Nueva"));
+        escribir(1, QStringLiteral("clave-caro"));
+        escribir(2, QStringLiteral("clave-caro"));
+        const auto s = telvar::test::serverInfo();
+        answers().answerInput(s.user);
+        answers().answerInput(s.password);
+        w->CmdUser_Click(2);
+        EXPECT_EQ(fila("SELECT Nombre, PassWord = PASSWORD('c') FROM usuarios WHERE IdUsuario = 'caro'"),
+                  QStringLiteral("Caro Nueva|0"));
+        EXPECT_EQ(fila("SELECT PassWord = PASSWORD('clave-caro') FROM usuarios WHERE IdUsuario = 'caro'"), QStringLiteral("1"));
+        EXPECT_EQ(w->TxtUser(1)->text(), QString());
+        w.reset();
     }
+    abrir("Admin", 5);
 
     // Level 5, password untouched: the level's rights, the same password.
+    ASSERT_TRUE(w->EstablecerUsuario(QStringLiteral("t18_nuevo")));
     w->CmdUser_Click(0);
     escribir(4, QStringLiteral("5"));
     w->CmdUser_Click(2);

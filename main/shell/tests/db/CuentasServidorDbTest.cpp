@@ -168,6 +168,73 @@ TEST_F(CuentasDb, RepairTakesAwayServerWideRightsAndRealignsSharedPasswords) {
     EXPECT_TRUE(abrir("Nivel3", "clave-nivel3"));
 }
 
+TEST_F(CuentasDb, UsersOwnAccountsReadEveryTableButNoDigest) {
+    auto& r = db().raw();
+    const char* const propias[] = {"t34_nivel4", "t34_nivel5", "t34_viejo"};
+    struct Quitar {
+        const char* const* cuentas;
+        ~Quitar() {
+            for (int i = 0; i < 3; ++i)
+                db().raw().exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(QLatin1String(cuentas[i])));
+            db().raw().exec("DROP TABLE IF EXISTS t34_nueva");
+            db().raw().exec("DELETE FROM zonas WHERE NombreZona = 'Zona 34'");
+        }
+    } quitar{propias};
+    r.exec("INSERT INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, Puesto) VALUES "
+           "('t34_nivel4', PASSWORD('c'), 'Cuatro', 4, 1), ('t34_nivel5', PASSWORD('c'), 'Cinco', 5, 1), "
+           "('t34_viejo', PASSWORD('c'), 'Viejo', 4, 1)");
+    for (const char* c : propias) r.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'c'").arg(QLatin1String(c)));
+    using Caso = CuentasServidor::CasoUsuario;
+    ASSERT_TRUE(CuentasServidor::DerechosPropios(*admin, "t34_nivel4", "%", db().name(),
+                                                 CuentasServidor::PrivilegiosUsuario(Caso::Nivel4)));
+    ASSERT_TRUE(CuentasServidor::DerechosPropios(*admin, "t34_nivel5", "%", db().name(),
+                                                 CuentasServidor::PrivilegiosUsuario(Caso::Superior)));
+    // An account made when own accounts read the database as a whole, and a table made since.
+    r.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON `%1`.* TO 't34_viejo'@'%'").arg(db().name()));
+    EXPECT_TRUE(abrir("t34_viejo", "c")->OpenRS("SELECT PassWord FROM usuarios", 1, 3, false, false));
+    r.exec("CREATE TABLE t34_nueva (a INT)");
+    // The administrator's sign-in brings them in line.
+    ASSERT_TRUE(CuentasServidor::LecturaCuentasPropias(*admin, db().name()));
+
+    struct Sentencia {
+        const char* sql;
+        bool permitida;
+    };
+    const Sentencia casos[] = {
+        {"SELECT IdUsuario, Nombre, Nivel, GrupoUser, Puesto, Caja, Activo FROM usuarios", true},
+        {"SELECT COUNT(*) FROM privilegios p JOIN menup m ON m.CodForm = p.CodForm", true},
+        {"SELECT COUNT(*) FROM t34_nueva", true},
+        {"UPDATE usuarios SET Nombre = Nombre, PassWord = PASSWORD('x') WHERE IdUsuario = 'nadie'", true},
+        {"INSERT INTO zonas (Codigo, NombreZona) VALUES (CONCAT('y', CONNECTION_ID()), 'Zona 34')", true},
+        {"SELECT PassWord FROM usuarios", false},
+        {"SELECT * FROM usuarios", false},
+        {"SELECT COUNT(*) FROM usuarios WHERE PassWord = PASSWORD('c')", false},
+        {"UPDATE usuarios SET Nombre = PassWord WHERE IdUsuario = 'nadie'", false},
+        {"INSERT INTO zonas (Codigo, NombreZona) SELECT LEFT(IdUsuario, 5), PassWord FROM usuarios", false},
+        {"CREATE TABLE t34_copia AS SELECT * FROM usuarios", false},
+        {"SELECT COUNT(*) FROM mysql.user", false},
+    };
+    for (const char* cuenta : propias) {
+        auto c = abrir(cuenta, "c");
+        ASSERT_TRUE(c) << cuenta;
+        for (const Sentencia& k : casos) {
+            const bool hecha = QString::fromLatin1(k.sql).startsWith(QLatin1String("SELECT"))
+                                   ? c->OpenRS(QString::fromLatin1(k.sql), 1, 3, false, false) != nullptr
+                                   : c->ExecuteSQL(QString::fromLatin1(k.sql));
+            EXPECT_EQ(hecha, k.permitida) << cuenta << ": " << k.sql;
+        }
+    }
+    // What else they held on the database stays: level 5 still changes the schema, but a view
+    // of his own reads no more than he does, even once the upkeep lets him read it.
+    auto nivel5 = abrir("t34_nivel5", "c");
+    EXPECT_TRUE(nivel5->ExecuteSQL("DROP TABLE t34_nueva"));
+    nivel5->ExecuteSQL("CREATE VIEW t34_espia AS SELECT PassWord FROM usuarios");
+    ASSERT_TRUE(CuentasServidor::LecturaCuentasPropias(*admin, db().name()));
+    EXPECT_FALSE(abrir("t34_nivel5", "c")->OpenRS("SELECT * FROM t34_espia", 1, 3, false, false));
+    r.exec("DROP VIEW IF EXISTS t34_espia");
+    r.exec("DELETE FROM usuarios WHERE IdUsuario LIKE 't34%'");
+}
+
 TEST_F(CuentasDb, FailuresAreReported) {
     ASSERT_TRUE(todas());
     auto nivel = abrir("Nivel3", "clave-nivel3");
