@@ -1,6 +1,7 @@
 #include "ScriptGuardar.h"
 
 #include "GeneralPRG.h"
+#include "PasswordDigest.h"
 #include "SqlLexer.h"
 #include "SqlText.h"
 
@@ -126,11 +127,12 @@ std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, 
 
     const QString tipo = fila.Tipo.toUpper();
     if (tipo == u"PASSWORD") {
-        // Hashed whenever it was typed; an unchanged field holds the stored hash.
+        // Hashed whenever it was typed; an unchanged field holds the stored hash. The digest is
+        // made here: a typed password never stands in a statement, its log or the server's list.
         const QString t = texto();
         const QString anterior = fuente.valorAnterior ? fuente.valorAnterior(i) : QString();
         if (!esNuevo && t == anterior) return ado::sqlLiteral(t.trimmed());
-        return QStringLiteral("PASSWORD(") + ado::sqlLiteral(t.trimmed()) + u')';
+        return ado::sqlLiteral(ado::passwordDigest(t.trimmed()));
     }
     if (tipo == u"NUMERO" || tipo == u"FECHA" || tipo == u"LOGICO") {
         // Only an empty field is NULL; a value that does not read is refused, never altered.

@@ -28,6 +28,7 @@
 #include "GeneralPRGDatos.h"
 #include "ReglasDetalles.h"
 #include "ConexionAdministrador.h"
+#include "CriteriaText.h"
 #include "Principal.h"
 #include "ReglasUsuarios.h"
 #include "SesionPrg.h"
@@ -470,7 +471,7 @@ RegistroVentana VentanaDatos::Registro() const {
         rs->Requery();
         if (rs->RecordCount() == 0) return;
         rs->MoveFirst();
-        rs->Find(QStringLiteral("Codigo = '") + QString(codigo).replace(u'\'', QStringLiteral("''")) + u'\'');
+        rs->Find(QStringLiteral("Codigo = ") + ado::criterionText(codigo));
         if (rs->isEOF()) rs->MoveFirst();
         Botones->Mostrar();
     };
@@ -544,9 +545,8 @@ void VentanaDatos::PrimeraActivacion() {
             // The key as one literal, whatever it holds.
             const int t = rs->Fields().Item(0).Type();
             const bool texto = t >= 200 && t <= 210;
-            QString v = VrInicial;
             const QString criterio = rs->Fields().Item(0).Name() + QStringLiteral(" = ") +
-                                     (texto ? u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\'' : v);
+                                     (texto ? ado::criterionText(VrInicial) : VrInicial);
             Botones->BuscarPASU(criterio, 0);
         } else if (rs && rs->RecordCount() > 0) {
             rs->MoveFirst();

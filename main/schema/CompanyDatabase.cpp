@@ -1,12 +1,12 @@
 #include "CompanyDatabase.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtGlobal>
 
 #include "InstallationSettings.h"
+#include "PasswordDigest.h"
 #include "SchemaFiles.h"
 #include "SqlScript.h"
 #include "SqlText.h"
@@ -159,16 +159,10 @@ const QStringList& CompanyDatabase::guardedTables() {
     return tables;
 }
 
-QString CompanyDatabase::passwordDigest(const QString& password) {
-    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
-    return QLatin1Char('*') +
-           QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper());
-}
-
 QString CompanyDatabase::createUserStatement(const QString& account, const QString& host, const QString& password,
                                              bool ifNotExists) {
     return QStringLiteral("CREATE USER ") + (ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString()) + quoted(account) +
-           u'@' + quoted(host) + QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(passwordDigest(password));
+           u'@' + quoted(host) + QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(ado::passwordDigest(password));
 }
 
 namespace {

@@ -103,8 +103,6 @@ public:
     // CREATE USER for a new account carrying only the password's digest, never the password.
     static QString createUserStatement(const QString& account, const QString& host, const QString& password,
                                        bool ifNotExists = false);
-    // The server's digest of a password ("*" and 40 hexadecimal digits).
-    static QString passwordDigest(const QString& password);
     static bool exists(StatementRunner& db, const QString& database);
     // Creates the database, loads the schema files and the starter data, and leaves the
     // runner's connection in the new database. A database of that name must not exist.

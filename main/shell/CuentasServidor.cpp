@@ -6,6 +6,7 @@
 #include "AdoRunner.h"
 #include "Ask.h"
 #include "CompanyDatabase.h"
+#include "PasswordDigest.h"
 #include "Connection.h"
 #include "TsrADO.h"
 
@@ -74,7 +75,7 @@ bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const Q
 
     // Only the digest travels in the statement, never the clear password.
     const QString clave = QStringLiteral(" IDENTIFIED BY PASSWORD ") +
-                          TsrADO::Literal(schema::CompanyDatabase::passwordDigest(StrClave));
+                          TsrADO::Literal(ado::passwordDigest(StrClave));
     const QStringList entradas = existentes.isEmpty() ? hosts : existentes;
     for (const QString& host : entradas) {
         const QString cuenta = NombreCuenta(StrUser, host);
@@ -197,7 +198,7 @@ bool CuentasServidor::GuardarClaveUsuario(TsrADO& ed, const QString& usuario, co
     if (!ed.CN()) return false;
     try {
         ed.CN()->Execute(QStringLiteral("UPDATE usuarios SET PassWord = ") +
-                         TsrADO::Literal(schema::CompanyDatabase::passwordDigest(clave)) +
+                         TsrADO::Literal(ado::passwordDigest(clave)) +
                          QStringLiteral(" WHERE IdUsuario = ") + TsrADO::Literal(usuario));
     } catch (const std::exception&) {
         return false;

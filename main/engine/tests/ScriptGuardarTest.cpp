@@ -178,10 +178,10 @@ TEST(ScriptGuardarTest, PasswordsAreHashedWheneverTyped) {
     scripts::cSentencia s;
     const FilaMapa fila = Fila(0, "usuarios", "Clave", "", "PASSWORD");
     f.Campo(0, "Clave", "TEXTO", "");
-    EXPECT_EQ(f.Armador(true).ValorGuardar(fila, 1, s).value(), "PASSWORD('')");
-    const QString largo(45, u'x');
-    f.Campo(0, "Clave", "TEXTO", largo, QStringLiteral("*ABC"));
-    EXPECT_EQ(f.Armador(false).ValorGuardar(fila, 1, s).value(), "PASSWORD('" + largo + "')");
+    EXPECT_EQ(f.Armador(true).ValorGuardar(fila, 1, s).value(), "''");
+    // The digest the server would make, never the typed password.
+    f.Campo(0, "Clave", "TEXTO", QStringLiteral(" password "), QStringLiteral("*ABC"));
+    EXPECT_EQ(f.Armador(false).ValorGuardar(fila, 1, s).value(), "'*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19'");
     f.Campo(0, "Clave", "TEXTO", QStringLiteral("*ABC"), QStringLiteral("*ABC"));
     EXPECT_EQ(f.Armador(false).ValorGuardar(fila, 1, s).value(), "'*ABC'");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CuentasServidor.h"
+#include "PasswordDigest.h"
 
 using telvar::shell::ClavesCuentas;
 using telvar::shell::CuentasServidor;
@@ -54,10 +55,10 @@ TEST(CuentasServidor, RightsGrowWithTheLevelAndNeverReachTheSchemaOrTheUsers) {
 }
 
 TEST(CuentasServidor, AccountsAreMadeWithTheDigestOnly) {
-    EXPECT_EQ(schema::CompanyDatabase::passwordDigest("password"), "*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19");
+    EXPECT_EQ(telvar::ado::passwordDigest("password"), "*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19");
     const QString s = schema::CompanyDatabase::createUserStatement("Nivel0", "localhost", "secreta'1", true);
     EXPECT_EQ(s, QStringLiteral("CREATE USER IF NOT EXISTS 'Nivel0'@'localhost' IDENTIFIED BY PASSWORD '") +
-                     schema::CompanyDatabase::passwordDigest("secreta'1") + u'\'');
+                     telvar::ado::passwordDigest("secreta'1") + u'\'');
 }
 
 TEST(CuentasServidor, ReservedNamesAreTheSharedAndTheServersAccounts) {
