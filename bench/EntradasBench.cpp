@@ -21,6 +21,7 @@
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralPRGPermisos.h"
+#include "QuestionSeam.h"
 #include "incoming/ReglasEntradas.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
@@ -48,11 +49,26 @@ constexpr int kVueltas = 200;
 constexpr int kLineas = 500;
 constexpr int kVueltasMedida = 5;
 
-QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % 200000); }
+int productos = 200000;
+QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % productos); }
 
 void Informe(const char* que, double programa, double cliente) {
     std::printf("%-38s program %.3f s, mariadb client %.3f s, ratio %.2fx (target 1.5x)\n", que, programa, cliente,
                 programa / cliente);
+}
+
+// A question the measured road should never ask ends the run with its text.
+class SinPreguntas : public QuestionSeam {
+public:
+    Answer ask(const Question& q) override {
+        std::fprintf(stderr, "unexpected question \"%s\": %s\n", qPrintable(q.title), qPrintable(q.text));
+        std::exit(6);
+    }
+};
+
+[[noreturn]] void Fallo(const char* que, const QString& codigo) {
+    std::fprintf(stderr, "%s failed: %s\n", que, qPrintable(codigo));
+    std::exit(5);
 }
 
 // The document window of a starter text form on a new saved header, as the menu opens it.
@@ -62,7 +78,7 @@ public:
         QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(codigo.mid(1, 2), codigo));
         const QString ruta = carpeta + u'/' + codigo + QStringLiteral(".txt");
         QFile copia(ruta);
-        if (!recurso.open(QIODevice::ReadOnly) || !copia.open(QIODevice::WriteOnly)) std::exit(5);
+        if (!recurso.open(QIODevice::ReadOnly) || !copia.open(QIODevice::WriteOnly)) Fallo("the form's text", codigo);
         copia.write(recurso.readAll());
         copia.close();
         test::FormRow fila = test::formRow(codigo, item, codigo);
@@ -70,12 +86,14 @@ public:
         appdef::Sesion().FormsRS = test::formsList({fila});
         auto f = std::make_shared<appdef::cFormulario>();
         f->CN = ed.CN();
-        if (!f->CargarConf(codigo, ruta)) std::exit(5);
+        if (!f->CargarConf(codigo, ruta)) Fallo("the form's load", codigo);
         app_.FormLoad = f;
         Sesion().objAplicacion = &app_;
         w = std::make_unique<frmDocumentosES>();
+        if (w->Cancelado()) Fallo("the window's load", codigo);
         w->Botones()->cmdBD_Click(4);
-        if (!w->Botones()->Guardar()) std::exit(5);
+        if (!w->Botones()->EsNuevo()) Fallo("the new header", codigo);
+        if (!w->Botones()->Guardar()) Fallo("the header's save", codigo + u' ' + ed.LastErrorDesc());
         w->Botones()->Editar();
     }
     // A dialog with the members the Items button sets, loaded.
@@ -91,7 +109,7 @@ public:
         d->VariableFP = QStringLiteral("CONTADO");
         d->FrmPadre = w.get();
         d->Form_Load();
-        if (d->ErrorCarga) std::exit(5);
+        if (d->ErrorCarga) Fallo("the dialog's load", w->FrmCfg->CodForm);
         return d;
     }
     std::unique_ptr<frmDocumentosES> w;
@@ -126,7 +144,7 @@ void Busquedas(const char* que, D& d, const std::function<QString(int)>& codigo,
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int productos = argc > 1 ? std::atoi(argv[1]) : 200000;
+    if (argc > 1) productos = std::atoi(argv[1]);
     const int lineas = productos * 10;
     const int documentos = lineas / 20;
     auto servidor = Abrir(QString());
@@ -138,12 +156,14 @@ int main(int argc, char** argv) {
     const QString n = QString::number(productos);
     Ejecutar(*db, "SET FOREIGN_KEY_CHECKS = 0");
     Ejecutar(*db, "INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal) SELECT seq, CONCAT('Puesto ', seq), 1 FROM seq_1_to_5");
+    // The starter's own products keep barcodes of their own, apart from the bench's.
+    Ejecutar(*db, "UPDATE productos SET CodBarras = CONCAT('S', IdProd)");
     ProductosDeMostrador(*db, productos);
     // Entry documents of 20 lines: purchases, imports, counts in process and entries against orders.
     Ejecutar(*db, QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, Puesto, "
                                  "Estado) SELECT CONCAT('E', seq), ELT(1 + seq % 4, 'FC', 'CO', 'CF', 'EB'), seq, "
                                  "DATE_SUB('2026-03-10', INTERVAL seq MOD 700 DAY), '2603', '900000003', 1 + seq % 5, "
-                                 "IF(seq % 4 = 2, 'PROCESO', NULL) FROM seq_1_to_%1")
+                                 "IF(seq % 4 = 2, 'PROCESO', 'CERRADO') FROM seq_1_to_%1")
                       .arg(documentos));
     Ejecutar(*db, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
                                  "SELECT CONCAT('L', seq), CONCAT('E', 1 + seq % %2), seq, CONCAT('P', 1 + (seq * 7919) % %3), "
@@ -162,14 +182,16 @@ int main(int argc, char** argv) {
                   "itemssalidas");
     std::printf("data: %d products, %d entry lines, %d stock rows\n", productos, lineas, productos * 5);
 
+    QuestionSeam::install(std::make_shared<SinPreguntas>());
     QTemporaryDir carpeta;
     UserSettings::setStoreFolder(carpeta.path());
     Sesion().fmED = db.get();
-    Sesion().mesACT = QStringLiteral("2603");
+    // The program's date is the server's: another date asks for a permission on every new line.
+    Sesion().mesACT = QDate::currentDate().toString(QStringLiteral("yyMM"));
     Sesion().puesto = 1;
     Sesion().caja = 1;
     Sesion().sucursal = 1;
-    Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 10));
+    Sesion().fechaProg = VbDate::today();
     appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*db);
     engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
     // The sale-price offer of each purchase line is declined, as a user without the permission.
@@ -206,7 +228,9 @@ int main(int argc, char** argv) {
         const QString sql = SqlVista(QStringLiteral("03ExistenciasGlbVentasCD"),
                                      {{"ClausulaCW", Variant(QStringLiteral("WHERE (nombreprod LIKE '%TORNILLO%') AND (nombreprod LIKE "
                                                                             "'%ACERO%')"))},
-                                      {"TC", Variant(1)}},
+                                      {"TC", Variant(1)},
+                                      {"OcultarAgotados", Variant(0)},
+                                      {"MesACT", Variant(Sesion().mesACT)}},
                                      *db);
         double p = 1e9, c = 1e9;
         for (int v = 0; v < kVueltasMedida; ++v) {

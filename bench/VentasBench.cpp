@@ -30,7 +30,7 @@ const QString kBase = QStringLiteral("bench_ventas");
 constexpr int kLineas = 500;
 constexpr int kTraslados = 20000;
 constexpr int kDiario = 200000;
-constexpr int kCargas = 50;
+constexpr int kCargas = 10;
 constexpr int kVueltasMedida = 5;
 
 void Informe(const char* que, double programa, double cliente, const char* meta) {
@@ -60,10 +60,17 @@ QString VentaConjunto() {
 
 // The quotation as it was before a run: no sale, no marks.
 void Deshacer(dbaccess::TsrADO& db) {
-    Ejecutar(db, "DELETE FROM itemssalidas WHERE DocRelacionado <> 'Q1' AND DocRelacionado IN (SELECT IdDocSal FROM "
-                 "documentossalida WHERE DocumentoOrigen = 'Q1')");
-    Ejecutar(db, "DELETE FROM documentos WHERE IdDocumento IN (SELECT IdDocSal FROM documentossalida WHERE DocumentoOrigen = 'Q1')");
-    Ejecutar(db, "DELETE FROM documentossalida WHERE DocumentoOrigen = 'Q1'");
+    // The lines' triggers keep the header's totals: the sales are listed first, then removed.
+    QStringList ventas;
+    auto rs = db.OpenRS(QStringLiteral("SELECT IdDocSal FROM documentossalida WHERE DocumentoOrigen = 'Q1'"));
+    if (!rs) std::exit(1);
+    for (; !rs->isEOF(); rs->MoveNext()) ventas << "'" + rs->Fields()[0].Value().toText() + "'";
+    if (!ventas.isEmpty()) {
+        const QString lista = ventas.join(u',');
+        Ejecutar(db, "DELETE FROM itemssalidas WHERE DocRelacionado IN (" + lista + ")");
+        Ejecutar(db, "DELETE FROM documentos WHERE IdDocumento IN (" + lista + ")");
+        Ejecutar(db, "DELETE FROM documentossalida WHERE IdDocSal IN (" + lista + ")");
+    }
     Ejecutar(db, "UPDATE documentossalida SET Sincronizado = 0, IdDocOS = NULL WHERE IdDocSal = 'Q1'");
 }
 
@@ -114,7 +121,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no receivable account in the starter chart\n");
         return 1;
     }
-    Ejecutar(*db, QStringLiteral("INSERT INTO diario (CodTransaccion, Cuenta, Tercero, Debito, Credito) SELECT CONCAT('J', 1 + seq "
+    Ejecutar(*db, QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Tercero, Debito, Credito) SELECT CONCAT('A', seq), CONCAT('J', 1 + seq "
                                  "MOD 20000), '%1', '900000002', IF(seq MOD 2, 1000, 0), IF(seq MOD 2, 0, 400) FROM seq_1_to_%2")
                       .arg(cartera)
                       .arg(kDiario));
@@ -238,7 +245,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "balance read: %s\n", qPrintable(Variant(saldo).toText()));
             std::exit(2);
         }
-        Informe("customer's credit state (50 loads)", p, c, "1.5x");
+        Informe("customer's credit state (10 loads)", p, c, "1.5x");
     }
 
     Sesion().fmED = nullptr;
