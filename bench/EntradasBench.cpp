@@ -159,6 +159,15 @@ int main(int argc, char** argv) {
     // The starter's own products keep barcodes of their own, apart from the bench's.
     Ejecutar(*db, "UPDATE productos SET CodBarras = CONCAT('S', IdProd)");
     ProductosDeMostrador(*db, productos);
+    // The lines' totals triggers would total a document again for each line loaded: they are set
+    // aside during the load and made again as they were.
+    QStringList disparadores;
+    for (const char* t : {"tri_totales_itemsentradas_ai", "tri_totales_itemssalidas_ai"}) {
+        auto rs = db->OpenRS(QStringLiteral("SHOW CREATE TRIGGER ") + QLatin1String(t));
+        if (!rs || rs->isEOF()) Fallo("the trigger's text", QLatin1String(t));
+        disparadores << rs->Fields()[QStringLiteral("SQL Original Statement")].Value().toText();
+        Ejecutar(*db, QStringLiteral("DROP TRIGGER ") + QLatin1String(t));
+    }
     // Entry documents of 20 lines: purchases, imports, counts in process and entries against orders.
     Ejecutar(*db, QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, Puesto, "
                                  "Estado) SELECT CONCAT('E', seq), ELT(1 + seq % 4, 'FC', 'CO', 'CF', 'EB'), seq, "
@@ -178,6 +187,7 @@ int main(int argc, char** argv) {
     Ejecutar(*db, "INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) SELECT "
                   "CONCAT('V', seq), CONCAT('S', 1 + seq DIV 10), seq MOD 10, CONCAT('P', 1 + (seq * 7919) % " + n +
                       "), 10, 2000, 0.19 FROM seq_0_to_199999");
+    for (const QString& d : disparadores) Ejecutar(*db, d);
     Ejecutar(*db, "ANALYZE TABLE productos, preciob, costos, existencias, documentosentrada, itemsentradas, documentossalida, "
                   "itemssalidas");
     std::printf("data: %d products, %d entry lines, %d stock rows\n", productos, lineas, productos * 5);
