@@ -96,6 +96,8 @@ cCampos::cCampos() : tbls_(std::make_shared<TablasPrmt>()) {
 }
 
 cCampoPtr cCampos::Item(const CollectionIndex& vntIndexKey) const {
+    // An absent name is common (every lookup of a sheet column, a grid's column): no exception for it.
+    if (const QString* clave = std::get_if<QString>(&vntIndexKey); clave && !campos_.exists(*clave)) return nullptr;
     try {
         return campos_.item(vntIndexKey);
     } catch (const VbError&) {

@@ -1,6 +1,7 @@
 // The record of a section: new, edit, cancel and accept in memory, and the statements that
 // save its changed fields.
 #include <QStringList>
+#include <unordered_map>
 #include <vector>
 
 #include "Ask.h"
@@ -42,6 +43,40 @@ std::vector<FilaMapa> LeerMapa(const ado::RecordsetPtr& rsg) {
         copia->MoveNext();
     }
     return filas;
+}
+
+// An import saves once a row: each save map is read again only after its recordset told of a
+// change. Kept by the recordset's address while the recordset lives.
+const std::vector<FilaMapa>& MapaDe(const ado::RecordsetPtr& rsg) {
+    struct Leido {
+        std::weak_ptr<ado::Recordset> rs;
+        std::shared_ptr<bool> vigente;
+        std::vector<FilaMapa> filas;
+    };
+    thread_local std::unordered_map<const ado::Recordset*, Leido> leidos;
+    if (!rsg) {
+        thread_local std::vector<FilaMapa> ninguno;
+        ninguno = LeerMapa(rsg);  // fails as it always did
+        return ninguno;
+    }
+    Leido& l = leidos[rsg.get()];
+    if (l.rs.lock() != rsg) {
+        if (leidos.size() > 64)
+            std::erase_if(leidos, [&](const auto& e) { return e.first != rsg.get() && e.second.rs.expired(); });
+        Leido& n = leidos[rsg.get()];
+        n.rs = rsg;
+        n.vigente = std::make_shared<bool>(false);
+        rsg->addViewObserver([v = std::weak_ptr<bool>(n.vigente)] {
+            if (auto p = v.lock()) *p = false;
+        });
+        return MapaDe(rsg);
+    }
+    // An edit in progress is written by the reading, as it always was.
+    if (!*l.vigente || rsg->EditMode() != ado::adEditNone) {
+        l.filas = LeerMapa(rsg);
+        *l.vigente = true;
+    }
+    return l.filas;
 }
 
 }  // namespace
@@ -171,7 +206,7 @@ QString cSeccion::GenerarSQL() {
 
 std::shared_ptr<ScriptTablas> cSeccion::GenerarScript() {
     auto& campos = Campos();
-    const std::vector<FilaMapa> mapa = LeerMapa(campos.rsg());
+    const std::vector<FilaMapa>& mapa = MapaDe(campos.rsg());
     std::vector<FilaMapa> llaves;
     for (const FilaMapa& f : mapa)
         if (f.Origen.toUpper().startsWith(u"LLAVE") && !f.Tabla.isEmpty()) llaves.push_back(f);

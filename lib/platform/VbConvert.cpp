@@ -281,13 +281,14 @@ std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSe
         return timeFraction;
     }
     int y = 0, m = 0, d = 0;
-    const int currentYear = QDate::currentDate().year();
+    // Only a date without its year asks the clock (each asking reads the time zone again).
+    auto currentYear = [] { return QDate::currentDate().year(); };
     auto looksYear = [](const Num& x) { return x.length >= 3 || x.value > 31; };
     if (monthWord) {
         m = monthWord;
         if (nums.size() == 1) {
             if (looksYear(nums[0])) { y = windowYear(nums[0]); d = 1; }
-            else { d = nums[0].value; y = currentYear; }
+            else { d = nums[0].value; y = currentYear(); }
         } else if (nums.size() == 2) {
             if (looksYear(nums[0]) && !looksYear(nums[1])) { y = windowYear(nums[0]); d = nums[1].value; }
             else { d = nums[0].value; y = windowYear(nums[1]); }
@@ -310,7 +311,7 @@ std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSe
         else {
             if (rs.monthBeforeDay()) { m = nums[0].value; d = nums[1].value; }
             else { d = nums[0].value; m = nums[1].value; }
-            y = currentYear;
+            y = currentYear();
             if (!validDate(y, m, d) && validDate(y, d, m)) std::swap(m, d);
         }
     } else {

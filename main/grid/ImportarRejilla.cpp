@@ -307,6 +307,19 @@ void RejillaEsp::ImportarExcel() {
         return !abandonar;
     };
     auto consecutivo = [&] { return ed.TablaConsec(sec.TablaPri); };
+    // Each sheet column's field, looked up once for the whole sheet.
+    struct ColumnaHoja {
+        appdef::cCampoPtr campo;
+        QString nombre;  // upper case
+        QString tipo;    // upper case
+    };
+    std::vector<ColumnaHoja> columnas(kColumnasHoja + 1);
+    for (int c = rango.ColIni; c <= rango.ColFin; ++c) {
+        const QString& nombre = nombres[std::size_t(c)];
+        appdef::cCampoPtr f;
+        if (nombre.isEmpty() || !existeCampo(nombre, &f)) continue;
+        columnas[std::size_t(c)] = {f, nombre.toUpper(), f->Tipo().toUpper()};
+    }
     QElapsedTimer aviso;
     aviso.start();
     for (int r = rango.FilaIni + 1; r <= rango.FilaFin && !abandonar; ++r) {
@@ -371,12 +384,12 @@ void RejillaEsp::ImportarExcel() {
                 return;
             }
             for (int c = rango.ColIni; c <= rango.ColFin; ++c) {
-                const QString& nombre = nombres[std::size_t(c)];
-                appdef::cCampoPtr f;
-                if (nombre.isEmpty() || !existeCampo(nombre, &f)) continue;
+                const ColumnaHoja& col = columnas[std::size_t(c)];
+                const appdef::cCampoPtr& f = col.campo;
+                if (!f) continue;
                 const Variant celda = hoja.cells(r, c).value();
-                const QString n = nombre.toUpper();
-                const QString conOrden = relacion + u'-' + QString::number(orden);
+                const QString& n = col.nombre;
+                auto conOrden = [&] { return relacion + u'-' + QString::number(orden); };
                 if (n == u"DOCRELACIONADO" || n == u"CODTRANSACCION") {
                     f->setValorActual(Variant(relacion));
                     relacionFila = relacion;
@@ -387,20 +400,20 @@ void RejillaEsp::ImportarExcel() {
                     if (orden < 1) orden = consecutivo();
                     f->setValorActual(Variant(orden));
                 } else if (n == u"IDENTRADA" || n == u"IDSALIDA") {
-                    llaveLinea = conOrden;
+                    llaveLinea = conOrden();
                     f->setValorActual(Variant(llaveLinea));
                 } else if (n == u"ASIENTO") {
                     const QString t = celda.toText();
                     llaveLinea = t;
                     if (t.isEmpty()) {
-                        llaveLinea = conOrden;
+                        llaveLinea = conOrden();
                         f->setValorActual(Variant(llaveLinea));
-                    } else if (t == conOrden) {
+                    } else if (t == conOrden()) {
                         f->setValorActual(Variant(t));
                     }
-                } else if (f->Tipo().toUpper() == u"FECHA") {
+                } else if (col.tipo == u"FECHA") {
                     f->setValorActual(Variant(GeneralPRG::FechaSQL(celda.cDate())));
-                } else if (f->Tipo().toUpper() == u"NUMERO") {
+                } else if (col.tipo == u"NUMERO") {
                     // The normalised text read as the number it is, so the section writes it
                     // whatever the regional separator.
                     const QString t = GeneralPRG::NormalizarNumero(celda.toText(), QStringLiteral("."));

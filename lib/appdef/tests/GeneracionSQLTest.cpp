@@ -132,6 +132,31 @@ TEST_F(GeneracionSQLTest, GenerarScriptTextos) {
     }
 }
 
+TEST_F(GeneracionSQLTest, GenerarScriptSigueLosCambiosDelMapa) {
+    auto s = Seccion(kFilasT);
+    auto nota = s->Campos().Item(QStringLiteral("F1-Nota"));
+    s->NuevoRegistro();
+    nota->setValorActual(Variant(QStringLiteral("a")));
+    EXPECT_EQ(s->GenerarScript()->item(QStringLiteral("t")), "INSERT INTO t (Nota) VALUES ('a');");
+    s->CancelarTodo();
+
+    // The map changed between two saves: the next statement follows it.
+    auto mapa = s->Campos().rsg();
+    mapa->MoveFirst();
+    mapa->Find(QStringLiteral("NomCampo = 'Nota'"));
+    ASSERT_FALSE(mapa->isEOF());
+    mapa->Fields()["Tabla"].setValue(Variant(QStringLiteral("otra")));
+    s->NuevoRegistro();
+    nota->setValorActual(Variant(QStringLiteral("b")));
+    EXPECT_EQ(s->GenerarScript()->count(), 0) << "an edit not yet written counts too";
+    s->CancelarTodo();
+    mapa->Delete();
+    s->NuevoRegistro();
+    s->Campos().Item(QStringLiteral("F1-Cant"))->setValorActual(Variant(3));
+    nota->setValorActual(Variant(QStringLiteral("c")));
+    EXPECT_EQ(s->GenerarScript()->item(QStringLiteral("t")), "INSERT INTO t (Cant) VALUES (3);");
+}
+
 TEST_F(GeneracionSQLTest, GenerarScriptEmparejaPorNombreDeTabla) {
     // Table a has a second key row (Origen "LLAVE1"), which used to shift the pairing of b.
     auto s = Seccion({
