@@ -14,8 +14,12 @@ INSERT IGNORE INTO comprobantes (IdComprobante, Descripcion, Modulo, SubModulo, 
 
 -- A transfer entry is the collection account of the consolidator's client: billing posts it. A
 -- consolidator's closing moves the costs caused to the container to purchases.
+-- The collection accounts' receivable: the transfer run looks for it by this code.
+INSERT IGNORE INTO puc (Codigo, Descripcion, NaturalezaCta, Porcentaje) VALUES
+  ('13050501', 'CUENTAS DE COBRO CONTENEDORES', 'DEBITO', 0);
+
 INSERT IGNORE INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES
-  ('TR', 1, 'Debito', '130505', 'CUENTA DE COBRO CONTENEDOR', 'TOTAL'),
+  ('TR', 1, 'Debito', '13050501', 'CUENTA DE COBRO CONTENEDOR', 'TOTAL'),
   ('TR', 2, 'Credito', '413595', 'FLETES CONTENEDOR', 'SUBTOTAL'),
   ('TR', 3, 'Credito', '240805', 'IVA GENERADO', 'IVA'),
   ('CN', 1, 'Debito', '620548', 'COSTOS CONTENEDOR', 'TOTAL'),

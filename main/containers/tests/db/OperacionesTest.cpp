@@ -295,8 +295,8 @@ TEST_F(FacturarTest, EachCollectionAccountIsPostedAndTheBilledFlagIsLeftAlone) {
     answers().answerMessage(vbNo).title(QStringLiteral("Registro de eventos"));
     FacturarContenedor(host).CmdFacturar_Click();
     EXPECT_EQ(pedidos, (QStringList{"07_022", "07_022"}));
-    EXPECT_EQ(Diario(), "TR1:130505 1000.0000/0.0000,TR1:413595 0.0000/1000.0000,"
-                        "TR2:130505 500.0000/0.0000,TR2:413595 0.0000/500.0000");
+    EXPECT_EQ(Diario(), "TR1:13050501 1000.0000/0.0000,TR1:413595 0.0000/1000.0000,"
+                        "TR2:13050501 500.0000/0.0000,TR2:413595 0.0000/500.0000");
     EXPECT_EQ(q("SELECT COUNT(*) FROM documentosentrada WHERE Transaccion IS NOT NULL"), "2");
     EXPECT_EQ(q("SELECT Facturado FROM contenedores"), "0");
     EXPECT_EQ(dataforms::VistasAPP().EntornoDatos(), ed.get());
