@@ -1,18 +1,14 @@
 #include "FrmSincronizar.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 
-#include "Ask.h"
 #include "ClassFactory.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
@@ -22,29 +18,25 @@ namespace telvar::sync {
 
 namespace {
 
-void poner(QWidget* w, int l, int t, int ancho, int alto) { w->setGeometry(TsrTwips::toPixels(l, t, ancho, alto)); }
-
 QPushButton* boton(QWidget* padre, const char* nombre, const QString& texto, int l, int t, int ancho, int alto) {
     auto* b = new QPushButton(texto, padre);
     b->setObjectName(QString::fromLatin1(nombre));
     b->setAutoDefault(false);
-    poner(b, l, t, ancho, alto);
+    b->setGeometry(TsrTwips::toPixels(l, t, ancho, alto));
     return b;
 }
 
 }  // namespace
 
-FrmSincronizar::FrmSincronizar(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+FrmSincronizar::FrmSincronizar(QWidget* parent) : VentanaSincro(parent) {
     setObjectName(QStringLiteral("FrmSincronizar"));
     setWindowTitle(QStringLiteral("Sincronizar Datos"));
-    setModal(true);
     setFixedSize(TsrTwips::toPixels(8950), TsrTwips::toPixels(4530));
 
     tabArea = new QFrame(this);
     tabArea->setObjectName(QStringLiteral("SSTab1"));
     tabArea->setFrameShape(QFrame::StyledPanel);
-    poner(tabArea, 120, 120, 8655, 4335);
+    Poner(tabArea, 120, 120, 8655, 4335);
     tabs = new QTabBar(tabArea);
     tabs->addTab(QStringLiteral("Sincronizar"));
     tabs->move(0, 0);
@@ -52,37 +44,37 @@ FrmSincronizar::FrmSincronizar(QWidget* parent)
     fraIzq = new QFrame(tabArea);
     fraIzq->setObjectName(QStringLiteral("fraIzq"));
     fraIzq->setStyleSheet(QStringLiteral("#fraIzq { border: 1px solid #808080; border-radius: 8px; }"));
-    poner(fraIzq, 120, 360, 3375, 3255);
+    Poner(fraIzq, 120, 360, 3375, 3255);
     cmdRevSol = boton(tabArea, "cmdRevSol", QStringLiteral("Revisar Solicitudes"), 480, 480, 2295, 375);
     cmdRevInt = boton(tabArea, "cmdRevInt", QStringLiteral("Revisar Integridad"), 480, 960, 2295, 375);
     cmdSincC = boton(tabArea, "cmdSincC", QStringLiteral("Sincronizar"), 480, 1440, 2295, 375);
     auto* lblNodos = new QLabel(QStringLiteral("Nodos:"), tabArea);
-    poner(lblNodos, 480, 1920, 1575, 255);
+    Poner(lblNodos, 480, 1920, 1575, 255);
     cmbNodos = new QComboBox(tabArea);
     cmbNodos->setObjectName(QStringLiteral("cmbNodos"));
-    poner(cmbNodos, 480, 2160, 2295, 315);
+    Poner(cmbNodos, 480, 2160, 2295, 315);
 
     fraInformacion = new QGroupBox(QStringLiteral("Preparado para Sincronizar con:"), tabArea);
     fraInformacion->setObjectName(QStringLiteral("fraInformacion"));
-    poner(fraInformacion, 3480, 480, 4935, 3015);
+    Poner(fraInformacion, 3480, 480, 4935, 3015);
     lblNODO = new QLabel(fraInformacion);
     lblNODO->setObjectName(QStringLiteral("lblNODO"));
     QFont grande = lblNODO->font();
     grande.setPointSize(24);
     lblNODO->setFont(grande);
     lblNODO->setWordWrap(true);
-    poner(lblNODO, 120, 480, 4335, 1215);
+    Poner(lblNODO, 120, 480, 4335, 1215);
 
     fraSolicitudes = new QGroupBox(QStringLiteral("Solicitudes"), tabArea);
     fraSolicitudes->setObjectName(QStringLiteral("fraSolicitudes"));
-    poner(fraSolicitudes, 3480, 480, 4935, 3015);
+    Poner(fraSolicitudes, 3480, 480, 4935, 3015);
     fraSolicitudes->hide();
     txtReg = new QPlainTextEdit(fraSolicitudes);
     txtReg->setObjectName(QStringLiteral("txtReg"));
     txtReg->setReadOnly(true);
-    poner(txtReg, 120, 240, 4695, 2175);
+    Poner(txtReg, 120, 240, 4695, 2175);
     picNavegacion = new QFrame(fraSolicitudes);
-    poner(picNavegacion, 0, 2520, 4935, 440);
+    Poner(picNavegacion, 0, 2520, 4935, 440);
     const char* captions[4] = {"|<", "<", ">", ">|"};
     const int izq[4] = {0, 500, 2190, 2565}, ancho[4] = {500, 375, 375, 495};
     for (int i = 0; i < 4; ++i) {
@@ -93,22 +85,14 @@ FrmSincronizar::FrmSincronizar(QWidget* parent)
     txtStatus->setObjectName(QStringLiteral("txtStatus"));
     txtStatus->setReadOnly(true);
     txtStatus->setAlignment(Qt::AlignCenter);
-    poner(txtStatus, 880, 0, 1270, 375);
+    Poner(txtStatus, 880, 0, 1270, 375);
     cmdExec = boton(picNavegacion, "cmdExec", QStringLiteral("Ejecutar"), 3120, 0, 1695, 375);
     cmdExec->setEnabled(false);
 
     picInferior = new QFrame(this);
     picInferior->setObjectName(QStringLiteral("picInferior"));
-    poner(picInferior, 240, 3720, 8415, 615);
-    BarraProgreso = new QProgressBar(picInferior);
-    BarraProgreso->setObjectName(QStringLiteral("BarraProgreso"));
-    BarraProgreso->setTextVisible(false);
-    poner(BarraProgreso, 0, 240, 6615, 375);
-    BarraProgreso->hide();
-    lblState = new QLabel(QStringLiteral("Sincronizando..."), picInferior);
-    lblState->setObjectName(QStringLiteral("lblState"));
-    poner(lblState, 0, 0, 6615, 255);
-    lblState->hide();
+    Poner(picInferior, 240, 3720, 8415, 615);
+    CrearProgreso(picInferior, QRect(0, 240, 6615, 375), QRect(0, 0, 6615, 255));
     cmdCerrar = boton(picInferior, "cmdCerrar", QStringLiteral("Cerrar"), 6720, 90, 1575, 405);
     picInferior->raise();
 
@@ -129,11 +113,8 @@ FrmSincronizar::~FrmSincronizar() = default;
 void FrmSincronizar::Form_Load() {
     lblNODO->clear();
     oSinc = std::make_unique<cSincro>();
-    connect(oSinc.get(), &cSincro::InicioGrupo, this, &FrmSincronizar::oSinc_InicioGrupo, Qt::DirectConnection);
-    connect(oSinc.get(), &cSincro::ItemGrupo, this, &FrmSincronizar::oSinc_ItemGrupo, Qt::DirectConnection);
-    connect(oSinc.get(), &cSincro::FinalGrupo, this, &FrmSincronizar::oSinc_FinalGrupo, Qt::DirectConnection);
+    SeguirMotor(oSinc.get());
     connect(oSinc.get(), &cSincro::MovRsVS, this, &FrmSincronizar::oSinc_MovRsVS, Qt::DirectConnection);
-    connect(oSinc.get(), &cSincro::MsgStatus, this, &FrmSincronizar::oSinc_MsgStatus, Qt::DirectConnection);
     oSinc->NomUsuario = Sesion().usuario;
     oSinc->setEDMASTER(Sesion().fmED);
     if (const auto nombres = oSinc->ListarNodos()) {
@@ -202,63 +183,11 @@ void FrmSincronizar::cmdSincC_Click() {
     BotonesRun(true);
 }
 
-void FrmSincronizar::cmdCerrar_Click() {
-    cerrando_ = true;
-    done(QDialog::Accepted);
-    close();
-}
-
-void FrmSincronizar::TeclaEsc() {
-    if (!oSinc || !oSinc->Procesando) return;
-    if (Ask::msgBox(QStringLiteral("¿Desea cancelar el proceso de Sincronizacion?"), vbYesNo | vbQuestion) == vbYes)
-        oSinc->Cancelar = true;
-}
-
-void FrmSincronizar::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        StepRunner::guardEvent(QStringLiteral("Form_KeyPress"), [this] { TeclaEsc(); });
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-// It closes only through "Cerrar".
-void FrmSincronizar::reject() {}
-
-void FrmSincronizar::closeEvent(QCloseEvent* e) {
-    if (cerrando_)
-        e->accept();
-    else
-        e->ignore();
-}
-
-void FrmSincronizar::oSinc_InicioGrupo(QString& NombreGrupo, int& TotalReg) {
-    grupo_ = NombreGrupo;
-    BarraProgreso->setRange(0, std::max(0, TotalReg));
-    BarraProgreso->setValue(0);
-    BarraProgreso->show();
-}
-
-void FrmSincronizar::oSinc_ItemGrupo(int& NumReg) {
-    lblState->setText(QStringLiteral("Sincronizando ") + grupo_ + QStringLiteral(" Reg. ") + QString::number(NumReg) +
-                      QStringLiteral(" de ") + QString::number(BarraProgreso->maximum()));
-    lblState->show();
-    BarraProgreso->setValue(NumReg);
-}
-
-void FrmSincronizar::oSinc_FinalGrupo(int&) { BarraProgreso->hide(); }
-
 void FrmSincronizar::oSinc_MovRsVS() {
     const auto rs = oSinc->rss();
     if (!rs) return;
     const long long pos = rs->isBOF() || rs->isEOF() ? 0 : rs->AbsolutePosition();
     txtStatus->setText(QString::number(pos) + QStringLiteral(" de ") + QString::number(rs->RecordCount()));
-}
-
-void FrmSincronizar::oSinc_MsgStatus(QString& Msg) {
-    lblState->setText(Msg);
-    lblState->show();
 }
 
 void FrmSincronizar::Registrar() {

@@ -2,9 +2,9 @@
 // "Sincronizar Datos": the master's window to exchange changes with a node and to carry out the
 // node's requests. The engine does the work; the window shows its events and keeps its buttons
 // off while a run is under way (Esc then asks to cancel).
-#include <QDialog>
 #include <memory>
 
+#include "VentanaSincro.h"
 #include "cSincro.h"
 
 class QComboBox;
@@ -13,13 +13,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QTabBar;
 
 namespace telvar::sync {
 
-class FrmSincronizar : public QDialog {
+class FrmSincronizar : public VentanaSincro {
     Q_OBJECT
 public:
     explicit FrmSincronizar(QWidget* parent = nullptr);
@@ -28,8 +27,6 @@ public:
     std::unique_ptr<cSincro> oSinc;
 
     QFrame* picInferior;
-    QProgressBar* BarraProgreso;
-    QLabel* lblState;
     QPushButton* cmdCerrar;
     QFrame* tabArea;
     QTabBar* tabs;
@@ -53,29 +50,15 @@ public:
     void cmdMR_Click(int Index);
     void cmdExec_Click();
     void cmdSincC_Click();
-    void cmdCerrar_Click();
-    // Esc while a run is under way asks to cancel it.
-    void TeclaEsc();
 
     static void Registrar();
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
-
 private:
-    void oSinc_InicioGrupo(QString& NombreGrupo, int& TotalReg);
-    void oSinc_ItemGrupo(int& NumReg);
-    void oSinc_FinalGrupo(int& TotalReg);
     void oSinc_MovRsVS();
-    void oSinc_MsgStatus(QString& Msg);
     void BotonesRun(bool habilitar);
     int Nodo() const;
 
-    QString grupo_;
     bool hayNodos_ = false;
-    bool cerrando_ = false;
 };
 
 }  // namespace telvar::sync

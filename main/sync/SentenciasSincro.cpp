@@ -121,8 +121,7 @@ QString SentenciasSincro::ArmarSentencia(const MapaSincro& mapa, Recordset& rs) 
             else
                 items << ValorSQL(f.Value(), ClaseDe(f.Type()));
         }
-        return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" VALUES (") + items.join(QStringLiteral(", ")) +
-               QLatin1Char(')');
+        return PrefijoInsercion(mapa) + QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     if (sinc == QLatin1String("M")) {
         if (!campos.contains(QStringLiteral("IdSinc"))) return {};
@@ -138,6 +137,20 @@ QString SentenciasSincro::SentenciaMarca(const MapaSincro& mapa, Recordset& rs) 
     return QStringLiteral("UPDATE ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" SET `Sinc` = 'Z', `IdSinc` = ") +
            texto + QStringLiteral(" WHERE ") + sqlIdentifier(mapa.NomLlave) + QStringLiteral(" = ") +
            LiteralLlave(mapa, rs);
+}
+
+QString SentenciasSincro::PrefijoInsercion(const MapaSincro& mapa) {
+    return QStringLiteral("INSERT INTO ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" VALUES ");
+}
+
+QString SentenciasSincro::SentenciaMarcaLote(const MapaSincro& mapa, const QStringList& literales, const QStringList& textos) {
+    const QString llave = sqlIdentifier(mapa.NomLlave);
+    QString casos;
+    for (int i = 0; i < literales.size(); ++i)
+        casos += QStringLiteral(" WHEN ") + literales[i] + QStringLiteral(" THEN ") + sqlLiteral(textos[i]);
+    return QStringLiteral("UPDATE ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" SET `Sinc` = 'Z', `IdSinc` = CASE ") +
+           llave + casos + QStringLiteral(" END WHERE ") + llave + QStringLiteral(" IN (") + literales.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
 }
 
 QString SentenciasSincro::SentenciaReemplazo(const MapaSincro& mapa, Recordset& rs) {

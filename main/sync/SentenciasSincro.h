@@ -37,6 +37,10 @@ public:
     static QString ArmarSentencia(const MapaSincro& mapa, ado::Recordset& rs);
     // Marks the origin row as carried ('Z') and records its key in IdSinc.
     static QString SentenciaMarca(const MapaSincro& mapa, ado::Recordset& rs);
+    // The start of a new row's INSERT ("INSERT INTO `t` VALUES "): rows of one batch share it.
+    static QString PrefijoInsercion(const MapaSincro& mapa);
+    // Marks a batch of origin rows at once: their key literals and the IdSinc text of each.
+    static QString SentenciaMarcaLote(const MapaSincro& mapa, const QStringList& literales, const QStringList& textos);
     // Overwrites the destination row of the same key with the row's values (the answer Yes to
     // a duplicate): never a row that collides on another unique key.
     static QString SentenciaReemplazo(const MapaSincro& mapa, ado::Recordset& rs);

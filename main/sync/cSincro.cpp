@@ -212,46 +212,103 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
                         mapa.NomTabla + QStringLiteral(" >>; quedan pendientes:") + kCRLF + pendientes.join(kCRLF),
                     vbExclamation);
     };
+    // One row as it stands: its statement on the destination, then its mark on the origin
+    // (not when the run was cancelled at it). False when the run must stop.
+    auto unaFila = [&](const QString& llave) -> bool {
+        QString sentencia = SentenciasSincro::ArmarSentencia(mapa, RsOri);
+        Sesion().ultimoSQL = sentencia;
+        if (sentencia.isEmpty()) {
+            pendientes << llave;
+            return !Cancelar;
+        }
+        if (depuracion) DlgPersonal::MostrarTexto(sentencia);
+        const bool esUpdate = sentencia.startsWith(QLatin1String("UPDATE"));
+        int afectadas = 0;
+        bool marcar = true;
+        if (!EDDes.ExecuteSQL(sentencia, afectadas)) {
+            if (!FalloDestino(mapa, RsOri, EDDes, sentencia)) return false;
+        } else if (esUpdate && afectadas == 0 && Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri)) < 1) {
+            // Nothing there to update: the row stays pending instead of being marked.
+            pendientes << llave;
+            marcar = false;
+        }
+        if (marcar && !Cancelar && !MarcarOrigen(mapa, RsOri, EDOri)) return false;
+        return !Cancelar;
+    };
+
+    // New rows travel in batches: one INSERT of up to kLote rows on the destination, then one
+    // mark of those rows on their origin once the insert is in. A batch the destination refuses
+    // goes again row by row, which asks about each duplicate as a single row does.
+    constexpr int kLote = 500;
+    const QString prefijo = SentenciasSincro::PrefijoInsercion(mapa);
+    QStringList tuplas, literales, textos;
+    QList<long long> filas;
+    auto enviarLote = [&]() -> bool {
+        if (filas.isEmpty()) return true;
+        bool seguir = true;
+        QString insercion = prefijo + tuplas.join(QStringLiteral(", "));
+        Sesion().ultimoSQL = insercion;
+        if (EDDes.ExecuteSQL(insercion)) {
+            // A run cancelled at its last row leaves that row unmarked, as a single row would.
+            const int marcar = Cancelar ? int(filas.size()) - 1 : int(filas.size());
+            if (marcar > 0) {
+                QString marca = SentenciasSincro::SentenciaMarcaLote(mapa, literales.mid(0, marcar), textos.mid(0, marcar));
+                if (!EDOri.ExecuteSQL(marca)) {
+                    MarcaFallida(EDOri);
+                    seguir = false;
+                }
+            }
+        } else {
+            const bool alFinal = RsOri.isEOF();
+            const long long fin = alFinal ? 0 : RsOri.AbsolutePosition();
+            const bool cancelado = Cancelar;
+            Cancelar = false;
+            for (int i = 0; i < filas.size() && seguir; ++i) {
+                RsOri.setAbsolutePosition(filas[i]);
+                if (cancelado && i + 1 == filas.size()) Cancelar = true;
+                seguir = unaFila(textos[i]);
+            }
+            Cancelar = Cancelar || cancelado;
+            if (!alFinal) RsOri.setAbsolutePosition(fin);
+        }
+        tuplas.clear();
+        literales.clear();
+        textos.clear();
+        filas.clear();
+        return seguir && !Cancelar;
+    };
+
     int pos = 0;
     for (RsOri.MoveFirst(); !RsOri.isEOF(); RsOri.MoveNext()) {
         ++pos;
         bool terminar = false;
         run.step(QStringLiteral("fila"), [&] {
-            QString sentencia = SentenciasSincro::ArmarSentencia(mapa, RsOri);
-            Sesion().ultimoSQL = sentencia;
             QCoreApplication::processEvents();
             int numero = pos;
             emit ItemGrupo(numero);
             const QString llave = SentenciasSincro::TextoLlave(RsOri.Fields().Item(mapa.IdxLlave).Value());
-            if (sentencia.isEmpty()) {
-                pendientes << llave;
-            } else {
-                if (depuracion) DlgPersonal::MostrarTexto(sentencia);
-                const bool esUpdate = sentencia.startsWith(QLatin1String("UPDATE"));
-                int afectadas = 0;
-                bool marcar = true;
-                if (!EDDes.ExecuteSQL(sentencia, afectadas)) {
-                    if (!FalloDestino(mapa, RsOri, EDDes, sentencia)) {
-                        terminar = true;
-                        return;
-                    }
-                } else if (esUpdate && afectadas == 0 &&
-                           Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri)) < 1) {
-                    // Nothing there to update: the row stays pending instead of being marked.
-                    pendientes << llave;
-                    marcar = false;
-                }
-                if (marcar && !Cancelar && !MarcarOrigen(mapa, RsOri, EDOri)) {
-                    terminar = true;
-                    return;
-                }
+            const QString sentencia = SentenciasSincro::ArmarSentencia(mapa, RsOri);
+            if (!depuracion && sentencia.startsWith(prefijo)) {
+                tuplas << sentencia.mid(prefijo.size());
+                literales << SentenciasSincro::LiteralLlave(mapa, RsOri);
+                textos << llave;
+                filas << RsOri.AbsolutePosition();
+                if ((filas.size() >= kLote || Cancelar) && !enviarLote()) terminar = true;
+                return;
             }
-            if (Cancelar) terminar = true;
+            // Rows of another kind keep their order after the new rows before them.
+            if (!enviarLote() || !unaFila(llave)) terminar = true;
         });
         if (run.aborted() || terminar) {
             informar();
             return;
         }
+    }
+    bool terminar = false;
+    run.step(QStringLiteral("lote"), [&] { terminar = !enviarLote(); });
+    if (run.aborted() || terminar) {
+        informar();
+        return;
     }
     emit FinalGrupo(total);
     informar();
@@ -310,6 +367,11 @@ bool cSincro::MarcarOrigen(const MapaSincro& mapa, ado::Recordset& RsOri, TsrADO
     QString marca = SentenciasSincro::SentenciaMarca(mapa, RsOri);
     int afectadas = 0;
     if (EDOri.ExecuteSQL(marca, afectadas)) return true;
+    MarcaFallida(EDOri);
+    return false;
+}
+
+void cSincro::MarcaFallida(TsrADO& EDOri) {
     if (ConexionPerdida(EDOri.LastErrorNumber()))
         Ask::msgBox(QStringLiteral("Ha perdido conexion con la Base de Datos << Origen >> ") + kCRLF +
                     QStringLiteral("Intente cuando se reestablezca la conexion"));
@@ -317,7 +379,6 @@ bool cSincro::MarcarOrigen(const MapaSincro& mapa, ado::Recordset& RsOri, TsrADO
         Ask::msgBox(QStringLiteral("Ocurrio un error mientras intentaba marcar un registro << Origen >> como Sincronizado") +
                     kCRLF + EDOri.LastErrorDesc() + kCRLF + QStringLiteral("Consulte a Soporte Tecnico"));
     Cancelar = true;
-    return false;
 }
 
 }  // namespace telvar::sync

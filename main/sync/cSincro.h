@@ -69,6 +69,8 @@ private:
     // A row's destination statement failed: true when the transfer goes on with its mark.
     bool FalloDestino(const MapaSincro& mapa, ado::Recordset& RsOri, dbaccess::TsrADO& EDDes, QString& sentencia);
     bool MarcarOrigen(const MapaSincro& mapa, ado::Recordset& RsOri, dbaccess::TsrADO& EDOri);
+    // An origin mark was refused: says why and stops the run.
+    void MarcaFallida(dbaccess::TsrADO& EDOri);
     // Why a request may not run; empty when it may.
     QString RevisarSolicitud(const QString& tabla, const QString& campo, const QString& accion);
     QStringList SentenciasSolicitud(const QString& tabla, const QString& campo, const QString& valor,

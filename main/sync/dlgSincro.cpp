@@ -1,11 +1,8 @@
 #include "dlgSincro.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 
 #include "Ask.h"
@@ -14,18 +11,10 @@
 #include "Fields.h"
 #include "InicioSesion.h"
 #include "SesionPrg.h"
-#include "StepRunner.h"
 #include "TsrCadenas.h"
 #include "TsrDividirSeccion.h"
-#include "TsrTwips.h"
 
 namespace telvar::sync {
-
-namespace {
-
-void poner(QWidget* w, int l, int t, int ancho, int alto) { w->setGeometry(TsrTwips::toPixels(l, t, ancho, alto)); }
-
-}  // namespace
 
 OpcionesSincro OpcionesSincro::Leer(const QString& datos, const QString& anio) {
     OpcionesSincro o;
@@ -45,52 +34,14 @@ OpcionesSincro OpcionesSincro::Leer(const QString& datos, const QString& anio) {
     return o;
 }
 
-dlgSincro::dlgSincro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setObjectName(QStringLiteral("dlgSincro"));
-    setWindowTitle(QStringLiteral("Actualizaciones..."));
-    setModal(true);
-    setFixedSize(TsrTwips::toPixels(8950), TsrTwips::toPixels(4200));
-
-    SSTab1 = new QFrame(this);
-    SSTab1->setFrameShape(QFrame::StyledPanel);
-    poner(SSTab1, 120, 120, 8655, 3000);
-    Marco01 = new QGroupBox(SSTab1);
-    poner(Marco01, 240, 240, 5880, 2520);
+dlgSincro::dlgSincro(QWidget* parent) : MarcoActualizaciones(QStringLiteral("dlgSincro"), parent) {
     Label1 = new QLabel(QStringLiteral("Servidor:"), Marco01);
-    poner(Label1, 240, 480, 1200, 255);
+    Poner(Label1, 240, 480, 1200, 255);
     CmbIP = new QComboBox(Marco01);
     CmbIP->setObjectName(QStringLiteral("CmbIP"));
-    poner(CmbIP, 240, 780, 5400, 315);
-    auto boton = [this](const char* nombre, const char* texto, int t) {
-        auto* b = new QPushButton(QString::fromLatin1(texto), SSTab1);
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setAutoDefault(false);
-        poner(b, 6480, t, 1935, 405);
-        return b;
-    };
-    CmdConnect = boton("CmdConnect", "Conectar...", 360);
-    CmdAct = boton("CmdAct", "Actualizar...", 900);
-    cmdCerrar = boton("cmdCerrar", "Cerrar", 2400);
-    CmdAct->setEnabled(false);
-
-    Picture2 = new QFrame(this);
-    poner(Picture2, 120, 3240, 8655, 735);
-    lblState = new QLabel(QStringLiteral("Sincronizando..."), Picture2);
-    lblState->setObjectName(QStringLiteral("lblState"));
-    poner(lblState, 0, 0, 8655, 255);
-    lblState->hide();
-    BarraProgreso = new QProgressBar(Picture2);
-    BarraProgreso->setObjectName(QStringLiteral("BarraProgreso"));
-    BarraProgreso->setTextVisible(false);
-    poner(BarraProgreso, 0, 300, 8655, 375);
-    BarraProgreso->hide();
+    Poner(CmbIP, 240, 780, 5400, 315);
 
     connect(CmbIP, &QComboBox::currentIndexChanged, this, [this] { CmbIP_Click(); });
-    connect(CmdConnect, &QPushButton::clicked, this,
-            [this] { StepRunner::guardEvent(QStringLiteral("CmdConnect_Click"), [this] { CmdConnect_Click(); }); });
-    connect(CmdAct, &QPushButton::clicked, this,
-            [this] { StepRunner::guardEvent(QStringLiteral("CmdAct_Click"), [this] { CmdAct_Click(); }); });
-    connect(cmdCerrar, &QPushButton::clicked, this, [this] { cmdCerrar_Click(); });
 
     Form_Load();
 }
@@ -99,23 +50,7 @@ dlgSincro::~dlgSincro() = default;
 
 void dlgSincro::Form_Load() {
     ms = std::make_unique<TsrSincro>();
-    connect(ms.get(), &EspejoTablas::InicioGrupo, this, [this](QString& nombre, int& total) {
-        grupo_ = nombre;
-        BarraProgreso->setRange(0, std::max(0, total));
-        BarraProgreso->setValue(0);
-        BarraProgreso->show();
-    }, Qt::DirectConnection);
-    connect(ms.get(), &EspejoTablas::ItemGrupo, this, [this](int& n) {
-        lblState->setText(QStringLiteral("Sincronizando ") + grupo_ + QStringLiteral(" Reg. ") + QString::number(n) +
-                          QStringLiteral(" de ") + QString::number(BarraProgreso->maximum()));
-        lblState->show();
-        BarraProgreso->setValue(n);
-    }, Qt::DirectConnection);
-    connect(ms.get(), &EspejoTablas::FinalGrupo, this, [this](int&) { BarraProgreso->hide(); }, Qt::DirectConnection);
-    connect(ms.get(), &EspejoTablas::MsgStatus, this, [this](QString& m) {
-        lblState->setText(m);
-        lblState->show();
-    }, Qt::DirectConnection);
+    SeguirEspejo(ms.get());
 
     dbaccess::TsrADO* ed = Sesion().fmED;
     ado::RecordsetPtr rs = ed ? ed->OpenRS(QStringLiteral("SELECT * FROM configuracion WHERE Opcion = 'OPCIONES_SINCRO'"))
@@ -153,15 +88,6 @@ void dlgSincro::CmbIP_Click() {
     ms->Host_R = i >= 0 && i < opciones.Servidores.size() ? opciones.Servidores[i].first : QString();
 }
 
-void dlgSincro::CmdConnect_Click() {
-    CmdAct->setEnabled(false);
-    CmdConnect->setEnabled(false);
-    if (ms->Conectar())
-        CmdAct->setEnabled(true);
-    else
-        Ask::msgBox(QStringLiteral("No se pudo establecer conexión"));
-    CmdConnect->setEnabled(true);
-}
 
 void dlgSincro::CmdAct_Click() {
     ms->Cancelar = false;
@@ -176,36 +102,6 @@ void dlgSincro::CmdAct_Click() {
     CmdAct->setEnabled(false);
     CmdConnect->setEnabled(true);
     cmdCerrar->setEnabled(true);
-}
-
-void dlgSincro::cmdCerrar_Click() {
-    cerrando_ = true;
-    done(QDialog::Accepted);
-    close();
-}
-
-void dlgSincro::TeclaEsc() {
-    if (!ms || !ms->Procesando) return;
-    if (Ask::msgBox(QStringLiteral("¿Desea cancelar el proceso de Sincronizacion?"), vbYesNo | vbQuestion) == vbYes)
-        ms->Cancelar = true;
-}
-
-void dlgSincro::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        StepRunner::guardEvent(QStringLiteral("Form_KeyPress"), [this] { TeclaEsc(); });
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-void dlgSincro::reject() {}
-
-void dlgSincro::closeEvent(QCloseEvent* e) {
-    if (cerrando_)
-        e->accept();
-    else
-        e->ignore();
 }
 
 void dlgSincro::Registrar() {

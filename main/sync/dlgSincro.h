@@ -2,18 +2,17 @@
 // "Actualizaciones...": prepares an import from another server of the company. It offers the
 // servers the settings row "OPCIONES_SINCRO" names and connects the mirror to the source
 // database of the working year on the one picked.
-#include <QDialog>
 #include <QList>
 #include <QPair>
 #include <memory>
 
 #include "TsrSincro.h"
+#include "MarcoActualizaciones.h"
 
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace telvar::sync {
@@ -27,7 +26,7 @@ struct OpcionesSincro {
     static OpcionesSincro Leer(const QString& datos, const QString& anio);
 };
 
-class dlgSincro : public QDialog {
+class dlgSincro : public MarcoActualizaciones {
     Q_OBJECT
 public:
     explicit dlgSincro(QWidget* parent = nullptr);
@@ -36,34 +35,14 @@ public:
     std::unique_ptr<TsrSincro> ms;
     OpcionesSincro opciones;
 
-    QFrame* SSTab1;
-    QGroupBox* Marco01;
     QLabel* Label1;
     QComboBox* CmbIP;
-    QPushButton* CmdConnect;
-    QPushButton* CmdAct;
-    QPushButton* cmdCerrar;
-    QFrame* Picture2;
-    QProgressBar* BarraProgreso;
-    QLabel* lblState;
 
     void Form_Load();
     void CmbIP_Click();
-    void CmdConnect_Click();
-    void CmdAct_Click();
-    void cmdCerrar_Click();
-    void TeclaEsc();
+    void CmdAct_Click() override;
 
     static void Registrar();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
-
-private:
-    QString grupo_;
-    bool cerrando_ = false;
 };
 
 }  // namespace telvar::sync

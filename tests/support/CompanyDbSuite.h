@@ -63,4 +63,31 @@ protected:
     inline static bool serverMissing_ = false;
 };
 
+// Two company databases on the one server: the suite's and another one (a branch node, a
+// central configuration database), both made once per suite. The other database's name starts
+// with Derived::otherPrefix().
+template <class Derived>
+class CompanyPairSuite : public CompanyDbSuite<Derived> {
+    using Base = CompanyDbSuite<Derived>;
+
+protected:
+    static void SetUpTestSuite() {
+        Base::SetUpTestSuite();
+        if (!Base::db_) return;
+        try {
+            other_ = std::make_unique<CompanyDb>(Derived::otherPrefix() + Base::db_->name().mid(2, 20));
+        } catch (const std::exception& e) {
+            Base::problem_ = QString::fromUtf8(e.what());
+            Base::db_.reset();
+        }
+    }
+    static void TearDownTestSuite() {
+        other_.reset();
+        Base::TearDownTestSuite();
+    }
+    static CompanyDb& other() { return *other_; }
+
+    inline static std::unique_ptr<CompanyDb> other_;
+};
+
 }  // namespace telvar::test

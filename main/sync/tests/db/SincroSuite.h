@@ -14,24 +14,13 @@
 namespace telvar::sync::test {
 
 template <class Derived>
-class SincroSuite : public telvar::test::CompanyDbSuite<Derived> {
-    using Base = telvar::test::CompanyDbSuite<Derived>;
+class SincroSuite : public telvar::test::CompanyPairSuite<Derived> {
+    using Base = telvar::test::CompanyPairSuite<Derived>;
+
+public:
+    static QString otherPrefix() { return QStringLiteral("nodo_"); }
 
 protected:
-    static void SetUpTestSuite() {
-        Base::SetUpTestSuite();
-        if (!Base::db_) return;
-        try {
-            nodo_ = std::make_unique<telvar::test::CompanyDb>(QStringLiteral("nodo_") + Base::db_->name().mid(2, 20));
-        } catch (const std::exception& e) {
-            Base::problem_ = QString::fromUtf8(e.what());
-            Base::db_.reset();
-        }
-    }
-    static void TearDownTestSuite() {
-        nodo_.reset();
-        Base::TearDownTestSuite();
-    }
 
     void SetUp() override {
         Base::SetUp();
@@ -56,9 +45,9 @@ protected:
         master_.reset();
     }
 
-    static telvar::test::CompanyDb& nodo() { return *nodo_; }
+    static telvar::test::CompanyDb& nodo() { return Base::other(); }
     static telvar::test::RawOdbc& m() { return Base::db().raw(); }
-    static telvar::test::RawOdbc& n() { return nodo_->raw(); }
+    static telvar::test::RawOdbc& n() { return Base::other().raw(); }
 
     // A node row of the master's workstation list.
     static void AgregarNodo(int id, const QString& nombre, const QString& ip, const QString& nombreBD) {
@@ -76,7 +65,6 @@ protected:
     }
 
     std::unique_ptr<dbaccess::TsrADO> master_;
-    inline static std::unique_ptr<telvar::test::CompanyDb> nodo_;
 };
 
 }  // namespace telvar::sync::test

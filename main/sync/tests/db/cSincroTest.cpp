@@ -132,6 +132,22 @@ TEST_F(cSincroExchange, CarriesPendingRowsBothWaysAndMarksThemOnTheirOrigin) {
     EXPECT_ALL_ANSWERED();
 }
 
+TEST_F(cSincroExchange, NewRowsTravelInBatchesAndARefusedBatchGoesRowByRow) {
+    Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 0, QStringLiteral("''"), QStringLiteral("NODO"),
+         QStringLiteral("MASTER"), 1);
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Cantidad) SELECT CONCAT('L', LPAD(seq, 4, '0')), "
+                            "CONCAT('fila ', seq), seq FROM seq_1_to_1200"));
+    // Only the second batch meets a row the master holds already.
+    m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Sinc, IdSinc) VALUES ('L0700', 'vieja', 'S', 'L0700')"));
+    cSincro s;
+    Correr(s, [] { answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?")); });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Datos(m()), Datos(n()));
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc = 'Z' AND IdSinc = Codigo")),
+              QStringLiteral("1200"));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc IN ('N', 'M')")), QStringLiteral("0"));
+}
+
 TEST_F(cSincroExchange, GatesBeforeARun) {
     MapaPruebaAmbos();
     n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo) VALUES ('N1')"));
@@ -259,18 +275,23 @@ TEST_F(cSincroExchange, ALostConnectionStopsTheRunAndARepeatedRunLeavesBothSides
             m().exec(QStringLiteral("KILL ") + s.EDNODO()->ConectionID());
         }
     });
-    // The node's connection drops before row 3 is marked there: the node does not reconnect.
+    // The node's connection drops while its rows travel; the batch is in on the master when the
+    // node's marks are refused, and the node does not reconnect.
     Correr(s, [] {
         answers().answerMessage(vbNo).textContains(QStringLiteral("Reconexi"));
         answers().answerMessage(vbOK).textContains(QStringLiteral("<< Origen >>"));
     });
-    EXPECT_EQ(n().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc = 'Z'")), QStringLiteral("2"));
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc = 'Z'")), QStringLiteral("0"));
     // No origin row marked whose copy is missing.
-    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Codigo LIKE 'N%'")), QStringLiteral("3"));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Codigo LIKE 'N%'")), QStringLiteral("5"));
 
-    // Repeated: the row that arrived unmarked meets the duplicate question; Yes ends it equal.
+    // Repeated: the rows that arrived unmarked meet the duplicate question one by one; Yes
+    // ends both sides equal.
     cSincro otra;
-    Correr(otra, [] { answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?")); });
+    Correr(otra, [] {
+        for (int i = 0; i < 5; ++i)
+            answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));
+    });
     EXPECT_EQ(Datos(m()), Datos(n()));
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba")), QStringLiteral("6"));
     EXPECT_EQ(n().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc IN ('N', 'M')")), QStringLiteral("0"));
