@@ -6,9 +6,6 @@
 // grow with them. Run it with scripts/bench aprobacion_bench (a private server, Release build).
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "AprobacionDoc.h"
@@ -100,25 +97,9 @@ double Programa(dbaccess::TsrADO& ed, QStringList* guiones) {
 }
 
 double Cliente(const QString& base, const QStringList& guiones) {
-    QTemporaryDir dir;
-    const QString archivo = dir.filePath(QStringLiteral("aprobar.sql"));
-    QFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly)) std::exit(1);
-    for (const QString& g : guiones) f.write("START TRANSACTION;\n" + g.toUtf8() + "\nCOMMIT;\n");
-    f.close();
-    QProcess p;
-    p.setStandardInputFile(archivo);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer reloj;
-    reloj.start();
-    p.start(QStringLiteral("mariadb"), ArgsCliente() << "--batch" << base);
-    p.waitForFinished(-1);
-    const double s = reloj.nsecsElapsed() / 1e9;
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return s;
+    QString texto;
+    for (const QString& g : guiones) texto += QStringLiteral("START TRANSACTION;\n") + g + QStringLiteral("\nCOMMIT;\n");
+    return telvar::bench::Cliente(base, texto);
 }
 
 }  // namespace

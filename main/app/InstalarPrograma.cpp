@@ -4,7 +4,7 @@
 #include "Contabilizacion.h"
 #include "FrmBackUP.h"
 #include "FrmMenu.h"
-#include "FrmRTF.h"
+#include "RegistrarEsquema.h"
 #include "GeneralPRGParametros.h"
 #include "InstalarDialogos.h"
 #include "InstalarReportes.h"

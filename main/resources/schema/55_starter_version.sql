@@ -18,4 +18,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (9, 'Planes de cartera y autorizaciones de crédito', 'root', NOW()),
   (10, 'Producto de los seriales de salida', 'root', NOW()),
   (11, 'Totales de los documentos desde sus items', 'root', NOW()),
-  (12, 'Columnas y permisos de los contenedores', 'root', NOW());
+  (12, 'Columnas y permisos de los contenedores', 'root', NOW()),
+  (13, 'Campo llave de las solicitudes de sincronizacion', 'root', NOW());

@@ -20,7 +20,7 @@
 
 namespace telvar::schema {
 
-void RegistrarVentanasEsquema() {
+void FrmRTF::Registrar() {
     ClassFactory::registerClass<QWidget>(QStringLiteral("FrmRTF"), [] { return std::unique_ptr<QWidget>(new FrmRTF); });
     ClassFactory::registerClass<QWidget>(QStringLiteral("frmRTF_Old"), [] { return std::unique_ptr<QWidget>(new frmRTF_Old); });
     QuestionSeam::installWindow(QString::fromLatin1(kVentanaFuente), [](const Question& q) {

@@ -12,10 +12,6 @@ class QPushButton;
 
 namespace telvar::schema {
 
-// Registers "FrmRTF" and "frmRTF_Old" with the class factory and the font chooser the
-// editors ask through the question seam (start-up).
-void RegistrarVentanasEsquema();
-
 // The question the "Fuente" button asks: an input whose answer is a font family; the GUI shows
 // its font dialog for it.
 inline constexpr const char* kVentanaFuente = "dlgFuente";
@@ -29,6 +25,9 @@ public:
     enum Boton { Primero = 0, Anterior = 1, Siguiente = 2, Ultimo = 3, Nuevo = 4, Editar = 5, Cancelar = 6, Guardar = 7 };
 
     explicit FrmRTF(QWidget* parent = nullptr);
+    // Registers "FrmRTF" and "frmRTF_Old" with the class factory, and the font chooser the
+    // editors ask through the question seam.
+    static void Registrar();
 
     void setNombreCampoLlave(const QString& v) { llave_ = v; }
     QString NombreCampoLlave() const { return llave_; }

@@ -444,4 +444,51 @@ TEST_F(UpdateBD, ContainerColumnsVoucherTypeAndRightsComeToAnOlderDatabase) {
               "07_040:5Solicitar,07_300:3Solicitar,07_350:5ForzarAut,TMP_REV:5Solicitar");
 }
 
+TEST_F(UpdateBD, ADistributionCentreCompanyGetsTheInventoryComplementAfterStepTwo) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM check_update WHERE ID IN (2, 3)");
+    raw.exec("UPDATE menup SET Usos = '0,1' WHERE MID(CodForm, 2, 2) IN ('01', '03')");
+    raw.exec("UPDATE menup SET Usos = '0' WHERE MID(CodForm, 2, 2) = '06'");
+    // Step 2 stands in for the embedded one; the complement is the file an installation ships.
+    guardarScript("ActInventario32", "UPDATE parametros SET Valor = Valor WHERE 1 = 0;");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TELVAR_SCRIPTS_PROGRAMA_DIR "/ActInventario32_2.sql"),
+                            carpeta.filePath("SCRIPTS/ActInventario32_2.sql")));
+    sesion.tipoEmpresa = 2;
+    const auto usos = [&] {
+        return raw.scalar("SELECT GROUP_CONCAT(DISTINCT CONCAT(MID(CodForm, 2, 2), ':', Usos) ORDER BY MID(CodForm, 2, 2)) "
+                          "FROM menup WHERE MID(CodForm, 2, 2) IN ('01', '03', '06')");
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        answers().answerMessage(vbYes).textContains("actualización inventario Version 3.2");
+        answers().answerMessage(vbYes).textContains("Centros de Distribucion");
+        EXPECT_TRUE(nuevo().CheckUpdate(false));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID IN (2, 3)"), "2");
+        // Inventory and sales forms now serve type 2 too, once; other modules stay as they were.
+        EXPECT_EQ(usos(), "01:0,1,2,03:0,1,2,06:0");
+        raw.exec("DELETE FROM check_update WHERE ID IN (2, 3)");
+    }
+}
+
+TEST_F(UpdateBD, SyncRequestsGetTheKeyColumnsTheApprovalDialogWrites) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE sincronizar_re DROP COLUMN vCampoLlave, DROP COLUMN AliasCampoLlave");
+    raw.exec("INSERT INTO sincronizar_re (Tabla, ValorLlave, Accion) VALUES ('transacciones', 'T-1', 'DESAPROBAR')");
+    raw.exec("DELETE FROM check_update WHERE ID = 13");
+    ed->CargarListaTablas();
+    const auto columnas = [&] {
+        return raw.scalar("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS "
+                          "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'sincronizar_re' AND ORDINAL_POSITION <= 5");
+    };
+    sesion.nivel = 4;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 13"), "0");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 13"), "ana");
+    // The columns stand where a new company has them; the pending request is kept.
+    EXPECT_EQ(columnas(), "Id,Tabla,vCampoLlave,AliasCampoLlave,ValorLlave");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(ValorLlave, '|', vCampoLlave, '|', Estado) FROM sincronizar_re"), "T-1||PENDIENTE");
+}
+
 }  // namespace

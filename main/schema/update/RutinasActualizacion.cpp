@@ -9,7 +9,6 @@
 #include "GeneralPRG.h"
 #include "Indice.h"
 #include "Recordset.h"
-#include "SqlText.h"
 #include "Tabla.h"
 #include "Tablas.h"
 #include "TsrADO.h"
@@ -19,8 +18,6 @@ namespace telvar::schema {
 namespace {
 
 QString PiezasCrLf(const QStringList& piezas) { return piezas.join(QStringLiteral("\r\n")); }
-
-QString LiteralRutina(const QString& v) { return ado::sqlLiteral(v, ado::SqlQuote::Escaped); }
 
 }  // namespace
 
@@ -441,29 +438,20 @@ bool TsrUpdateBD::Actualizacion3508() {
                                           QStringLiteral("FROM transacciones GROUP BY TipoComprobante, NumeroComp HAVING "
                                                          "Items > 1; ")}));
     if (!RsDuplicados) return FalloRutina("3508");
-    for (; !RsDuplicados->isEOF(); RsDuplicados->MoveNext()) {
-        const QString tipo = RsDuplicados->Fields()[QStringLiteral("TipoComprobante")].Value().toText();
-        const QString numero = RsDuplicados->Fields()[QStringLiteral("NumeroComp")].Value().toText();
-        RsFilas = ED->OpenRS(QStringLiteral("SELECT * FROM transacciones WHERE TipoComprobante = ") + LiteralRutina(tipo) +
-                             QStringLiteral(" AND NumeroComp = ") + LiteralRutina(numero));
-        if (!RsFilas) {
-            Ask::msgBox(QStringLiteral("No fué posible consultar si hay claves duplicadas en la tabla [transacciones], La "
-                                       "Actualziación ccontinuará pero es muy inportante que notifique de este error a ") +
-                        sesion_.soporte);
-            return FalloRutina("3508");
-        }
-        int k = 0;
-        for (; !RsFilas->isEOF(); RsFilas->MoveNext()) {
-            ++k;
-            const QString id = RsFilas->Fields()[QStringLiteral("IdTransaccion")].Value().toText();
-            if (!Ejecutar(QStringLiteral("UPDATE transacciones SET NumeroComp = ") +
-                          LiteralRutina(numero + QStringLiteral("-R") + QString::number(k)) +
-                          QStringLiteral(" WHERE IdTransaccion = ") + LiteralRutina(id))) {
-                Ask::msgBox(QStringLiteral("Hay claves duplicadas en la tabla [transacciones], pero no fué posible arreglarlas. ") +
-                            QStringLiteral("\r\nEs muy inportante que notifique de este error a ") + sesion_.soporte);
-                return FalloRutina("3508");
-            }
-        }
+    // Each repeated type and number gets "-R1", "-R2", ... in the order of the voucher's key, as
+    // a walk over the groups would number them; one statement instead of a query per group,
+    // which without the key read the whole table each time.
+    if (!RsDuplicados->isEOF() &&
+        !Ejecutar(PiezasCrLf({QStringLiteral("UPDATE transacciones t JOIN (SELECT IdTransaccion, "
+                                             "FIRST_VALUE(NumeroComp) OVER (PARTITION BY TipoComprobante, NumeroComp ORDER BY "
+                                             "IdTransaccion) Numero, ROW_NUMBER() OVER (PARTITION BY TipoComprobante, "
+                                             "NumeroComp ORDER BY IdTransaccion) k, COUNT(*) OVER (PARTITION BY "
+                                             "TipoComprobante, NumeroComp) n FROM transacciones) r "),
+                              QStringLiteral("ON r.IdTransaccion = t.IdTransaccion SET t.NumeroComp = CONCAT(r.Numero, '-R', "
+                                             "r.k) WHERE r.n > 1;")}))) {
+        Ask::msgBox(QStringLiteral("Hay claves duplicadas en la tabla [transacciones], pero no fué posible arreglarlas. ") +
+                    QStringLiteral("\r\nEs muy inportante que notifique de este error a ") + sesion_.soporte);
+        return FalloRutina("3508");
     }
     if (!Ejecutar(QStringLiteral("ALTER TABLE `transacciones` ADD UNIQUE KEY  `TipoNumero`    (`TipoComprobante`, `NumeroComp`);")))
         return FalloRutina("3508");

@@ -405,6 +405,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(10)) ColumnasSeriales();
         if (menu && !hechos.contains(11)) TotalesDocumentos();
         if (menu && !hechos.contains(12)) ColumnasContenedores();
+        if (menu && !hechos.contains(13)) ColumnasSolicitudesSincro();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -751,6 +752,13 @@ void TsrUpdateBD::ColumnasSeriales() {
     // A physical count records serials its purchases recorded already: the key is not unique.
     ED->ExecuteSQL(QStringLiteral("ALTER TABLE `seriales_entradas` DROP INDEX `ProductoSerial`, "
                                   "ADD INDEX `ProductoSerial` (`CodProducto`, `Serial`);"));
+}
+
+void TsrUpdateBD::ColumnasSolicitudesSincro() {
+    AgregarColumnas(13, QStringLiteral("Campo llave de las solicitudes de sincronizacion"),
+                    {{"sincronizar_re", "vCampoLlave", "varchar(64) NOT NULL DEFAULT '' AFTER `Tabla`"},
+                     {"sincronizar_re", "AliasCampoLlave", "varchar(64) NOT NULL DEFAULT '' AFTER `vCampoLlave`"}},
+                    QStringLiteral("No fué posible agregar las columnas de las solicitudes de sincronizacion.\nConsulte a soporte."));
 }
 
 bool TsrUpdateBD::AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas,

@@ -129,6 +129,9 @@ private:
     void TotalesDocumentos();
     // Step 12: the columns of the container runs, their entry-transfer voucher type and rights.
     void ColumnasContenedores();
+    // Step 13: the key column (and its alias) that the approval dialog writes into a node's
+    // synchronisation requests.
+    void ColumnasSolicitudesSincro();
     struct Columna {
         const char* tabla;
         const char* campo;

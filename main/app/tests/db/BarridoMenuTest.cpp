@@ -21,6 +21,8 @@
 #include "BotonesStandard.h"
 #include "TsrVistas.h"
 #include "VentanasDatos.h"
+#include "SesionPrg.h"
+#include "VersionApp.h"
 #include "cContenedor.h"
 #include "frmContenedor.h"
 
@@ -60,7 +62,8 @@ TEST_F(BarridoMenu, SynchronisationWindowsOpenFromTheSistemaMenu) {
     const struct {
         const char* item;
         const char* titulo;
-    } casos[] = {{"msnEnvRecCam", "Sincronizar Datos"}, {"mnuSincro", "Actualizaciones..."}};
+    } casos[] = {{"msnEnvRecCam", "Sincronizar Datos"}, {"mnuSincro", "Actualizaciones..."},
+                 {"msnuActAuto", "Actualizaciones..."}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
         QString visto;
@@ -218,6 +221,23 @@ TEST_F(BarridoMenu, SerialInquiryOpensOnceFromTheToolsMenu) {
     QApplication::processEvents();
     EXPECT_EQ(windows(), QStringList{QStringLiteral("Seriales")});
     EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(BarridoMenu, RootsDefinitionWindowOpensFromTheInternetMenuEvenWithoutTheCentralServer) {
+    const QString servidor = shell::VersionApp().RutaSoporte;
+    shell::VersionApp().RutaSoporte = QStringLiteral("127.0.0.9");  // nothing listens there
+    Sesion().usuario = QStringLiteral("root");
+    Sesion().cuentaServidor = telvar::test::serverInfo().user;
+    Sesion().claveServidor = telvar::test::serverInfo().password;
+    answers().answerMessage(vbOK).textContains(QStringLiteral("No se pudo establecer conexion con"));
+    answers().answerMessage(vbOK).textContains(QStringLiteral("No se ha establecido conexion com"));
+    principal->show();  // the window loads when it first shows, as on the user's screen
+    principal->EjecutarMenu(QStringLiteral("mnuAct(0)"));
+    QApplication::processEvents();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(windows(), QStringList{QStringLiteral("Forms")});
+    Sesion().usuario = QStringLiteral("Admin");
+    shell::VersionApp().RutaSoporte = servidor;
 }
 
 }  // namespace

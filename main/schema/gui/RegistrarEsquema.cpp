@@ -1,0 +1,15 @@
+#include "RegistrarEsquema.h"
+
+#include "FrmRTF.h"
+#include "dlgActualizar.h"
+#include "frmSoporte.h"
+
+namespace telvar::schema {
+
+void RegistrarVentanasEsquema() {
+    FrmRTF::Registrar();
+    frmSoporte::Registrar();
+    dlgActualizar::Registrar();
+}
+
+}  // namespace telvar::schema
