@@ -138,7 +138,11 @@ int main(int argc, char** argv) {
     abrir()->Close();  // the server's first read of the table counts for neither side
 
     // Loading.
-    const double soloOpen = Mejor(5, [&] { return Medir([&] { abrir()->Close(); }); });
+    // A grid keeps the rows it shows until the next ones are read; the open alone keeps its last
+    // result the same way, so both read into fresh memory and let the older rows go.
+    ado::RecordsetPtr previo;
+    const double soloOpen = Mejor(5, [&] { return Medir([&] { previo = abrir(); }); });
+    previo.reset();
     grid::RejillaEsp g;
     Definir(g, "lineas", *db);
     const double cargar = Mejor(5, [&] {
@@ -146,6 +150,11 @@ int main(int argc, char** argv) {
             auto rs = abrir();
             g.Cargar(rs, {}, {}, QVariant());
         });
+    });
+    // The grid's own part, the open outside the clock.
+    const double soloCargar = Mejor(5, [&] {
+        auto rs = abrir();
+        return Medir([&] { g.Cargar(rs, {}, {}, QVariant()); });
     });
     grid::Rejilla* v = g.Grid();
     if (v->Rows() != filas + 1) {
@@ -289,6 +298,7 @@ int main(int argc, char** argv) {
     std::printf("Recordset::Open                          %9.1f ms\n", soloOpen * 1e3);
     std::printf("Open + Cargar                            %9.1f ms  ratio %.2fx (target 1.3x)\n", cargar * 1e3,
                 cargar / soloOpen);
+    std::printf("Cargar alone (the open outside)          %9.1f ms\n", soloCargar * 1e3);
     std::printf("edit + row change at row 10              %9.2f ms\n", arriba * 1e3);
     std::printf("edit + row change at row %-6d          %9.2f ms  ratio %.2fx (must not grow)\n", filas - 1, abajo * 1e3,
                 abajo / arriba);

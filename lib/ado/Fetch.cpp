@@ -213,87 +213,109 @@ bool BlockFetch::next() {
     growArenas();
     struct Overflow { std::uint32_t phys; int col; SQLULEN blockRow; };
     std::vector<Overflow> overflow;
-    for (SQLULEN r = 0; r < fetched_; ++r) {
+    const SQLULEN n = fetched_;
+    for (SQLULEN r = 0; r < n; ++r)
         if (rowStatus_[r] == SQL_ROW_ERROR) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch row"));
-        const std::uint32_t phys = store.physRows++;
-        for (int c = 0; c < ncols; ++c) {
-            Binding& x = b_[c];
-            Column& col = store.cols[c];
-            const SQLLEN ind = x.ind[r];
-            const char* p = x.buf.get() + std::size_t(x.elem) * r;
-            const bool isNull = ind == SQL_NULL_DATA;
-            col.nulls.push_back(isNull ? 1 : 0);
-            switch (col.storage) {
-            case Storage::Int32: {
-                std::int32_t v = 0;
-                if (!isNull) std::memcpy(&v, p, 4);
-                col.i32.push_back(v);
-                break;
+    const std::uint32_t first = store.physRows;
+    // Column by column: one decision per column and block, not per value.
+    for (int c = 0; c < ncols; ++c) {
+        Binding& x = b_[c];
+        Column& col = store.cols[c];
+        const SQLLEN* ind = x.ind.data();
+        const char* buf = x.buf.get();
+        const std::size_t elem = std::size_t(x.elem);
+        const std::size_t base = col.nulls.size();
+        col.nulls.resize(base + n);
+        std::uint8_t* nulls = col.nulls.data() + base;
+        for (SQLULEN r = 0; r < n; ++r) nulls[r] = ind[r] == SQL_NULL_DATA ? 1 : 0;
+        switch (col.storage) {
+        case Storage::Int32: {
+            const std::size_t at = col.i32.size();
+            col.i32.resize(at + n);
+            std::int32_t* out = col.i32.data() + at;
+            for (SQLULEN r = 0; r < n; ++r)
+                if (!nulls[r]) std::memcpy(out + r, buf + elem * r, 4);
+            break;
+        }
+        case Storage::Int64: case Storage::UInt64: case Storage::Currency: {
+            const std::size_t at = col.i64.size();
+            col.i64.resize(at + n);
+            std::int64_t* out = col.i64.data() + at;
+            for (SQLULEN r = 0; r < n; ++r)
+                if (!nulls[r]) std::memcpy(out + r, buf + elem * r, 8);
+            break;
+        }
+        case Storage::Single: case Storage::Double: {
+            const bool single = col.storage == Storage::Single;
+            const std::size_t at = col.f64.size();
+            col.f64.resize(at + n);
+            double* out = col.f64.data() + at;
+            for (SQLULEN r = 0; r < n; ++r) {
+                if (nulls[r]) continue;
+                double v;
+                std::memcpy(&v, buf + elem * r, 8);
+                out[r] = single ? double(float(v)) : v;
             }
-            case Storage::Int64: case Storage::UInt64: case Storage::Currency: {
-                std::int64_t v = 0;
-                if (!isNull) std::memcpy(&v, p, 8);
-                col.i64.push_back(v);
-                break;
-            }
-            case Storage::Single: {
-                double v = 0;
-                if (!isNull) std::memcpy(&v, p, 8);
-                col.f64.push_back(double(float(v)));
-                break;
-            }
-            case Storage::Double: {
-                double v = 0;
-                if (!isNull) std::memcpy(&v, p, 8);
-                col.f64.push_back(v);
-                break;
-            }
-            case Storage::Decimal: {
+            break;
+        }
+        case Storage::Decimal:
+            for (SQLULEN r = 0; r < n; ++r) {
                 Decimal d;
-                if (!isNull) {
-                    auto parsed = Decimal::parse(p, int(std::min<SQLLEN>(ind, x.elem - 1)));
+                if (!nulls[r]) {
+                    const char* p = buf + elem * r;
+                    const int len = int(std::min<SQLLEN>(ind[r], x.elem - 1));
+                    auto parsed = Decimal::parse(p, len);
                     if (!parsed)
-                        raise(adErrDataConversion, store.fields[c].name + QStringLiteral(": ") +
-                                                       QString::fromLatin1(p, int(std::min<SQLLEN>(ind, x.elem - 1))));
+                        raise(adErrDataConversion, store.fields[c].name + QStringLiteral(": ") + QString::fromLatin1(p, len));
                     d = *parsed;
                 }
                 col.dec.push_back(d);
-                break;
             }
-            case Storage::DateTime: {
-                std::int64_t v = 0;
-                if (!isNull) {
-                    if (x.cType == SQL_C_CHAR) {
-                        v = parseTime(p, std::min<SQLLEN>(ind, x.elem - 1));
-                    } else {
-                        SQL_TIMESTAMP_STRUCT ts;
-                        std::memcpy(&ts, p, sizeof ts);
-                        v = microsFromParts(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction / 1000);
-                    }
+            break;
+        case Storage::DateTime: {
+            const std::size_t at = col.i64.size();
+            col.i64.resize(at + n);
+            std::int64_t* out = col.i64.data() + at;
+            for (SQLULEN r = 0; r < n; ++r) {
+                if (nulls[r]) continue;
+                const char* p = buf + elem * r;
+                if (x.cType == SQL_C_CHAR) {
+                    out[r] = parseTime(p, std::min<SQLLEN>(ind[r], x.elem - 1));
+                } else {
+                    SQL_TIMESTAMP_STRUCT ts;
+                    std::memcpy(&ts, p, sizeof ts);
+                    out[r] = microsFromParts(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction / 1000);
                 }
-                col.i64.push_back(v);
-                break;
             }
-            case Storage::Text: case Storage::Bytes: {
-                std::size_t n = 0;
-                const std::size_t room = std::size_t(x.elem) - (col.storage == Storage::Text ? 1 : 0);
-                if (!isNull) {
-                    if (ind == SQL_NO_TOTAL || std::size_t(ind) > room) {
-                        overflow.push_back({phys, c, r});
-                    } else {
-                        n = std::size_t(ind);
-                    }
-                }
-                col.off.push_back(col.place(p, n));
-                col.len.push_back(std::uint32_t(n));
-                break;
-            }
-            }
+            break;
         }
+        case Storage::Text: case Storage::Bytes: {
+            const std::size_t room = elem - (col.storage == Storage::Text ? 1 : 0);
+            const std::size_t at = col.off.size();
+            col.off.resize(at + n);
+            col.len.resize(at + n);
+            for (SQLULEN r = 0; r < n; ++r) {
+                std::size_t len = 0;
+                if (!nulls[r]) {
+                    if (ind[r] == SQL_NO_TOTAL || std::size_t(ind[r]) > room) overflow.push_back({first + std::uint32_t(r), c, r});
+                    else len = std::size_t(ind[r]);
+                }
+                col.off[at + r] = col.place(buf + elem * r, len);
+                col.len[at + r] = std::uint32_t(len);
+            }
+            break;
+        }
+        }
+    }
+    store.physRows = first + std::uint32_t(n);
+    for (SQLULEN r = 0; r < n; ++r) {
         Record rec;
-        rec.cur = rec.orig = phys;
+        rec.cur = rec.orig = first + std::uint32_t(r);
         store.records.push_back(rec);
     }
+    // Long values are read back in row order, each row's columns in order.
+    std::sort(overflow.begin(), overflow.end(),
+              [](const Overflow& a, const Overflow& b) { return a.blockRow != b.blockRow ? a.blockRow < b.blockRow : a.col < b.col; });
     const SQLLEN blockStart = nextRow_;
     nextRow_ += SQLLEN(fetched_);
     orientation_ = SQL_FETCH_NEXT;

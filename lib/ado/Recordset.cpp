@@ -521,7 +521,7 @@ void Recordset::setSort(const QString& sort) {
 
 // --- rows out ---
 
-std::vector<std::vector<Variant>> Recordset::GetRows(long long rows, const Variant& start, const QStringList& fields) {
+long long Recordset::rowsFrom(const Variant& start) {
     requireOpen();
     if (editMode_ != adEditNone) Update();
     syncView();
@@ -532,6 +532,11 @@ std::vector<std::vector<Variant>> Recordset::GetRows(long long rows, const Varia
         if (i < 0) raise(adErrInvalidArgument, QStringLiteral("marcador fuera del filtro"));
     }
     if (i < 0 || i >= (long long)view_.size()) raise(adErrNoCurrentRecord);
+    return i;
+}
+
+std::vector<std::vector<Variant>> Recordset::GetRows(long long rows, const Variant& start, const QStringList& fields) {
+    const long long i = rowsFrom(start);
     std::vector<int> cols;
     if (fields.isEmpty()) {
         for (int f = 0; f < store_->fieldCount(); ++f) cols.push_back(f);
@@ -551,6 +556,40 @@ std::vector<std::vector<Variant>> Recordset::GetRows(long long rows, const Varia
     }
     pos_ = end;
     return out;
+}
+
+ViewRows Recordset::GetRowsShared(long long rows) {
+    const long long i = rowsFrom(Variant());
+    const long long end = rows < 0 ? (long long)view_.size() : std::min<long long>((long long)view_.size(), i + rows);
+    ViewRows out;
+    out.store_ = store_;
+    out.rows_.reserve(std::size_t(end - i));
+    for (long long r = i; r < end; ++r) out.rows_.push_back(store_->records[view_[std::size_t(r)]].cur);
+    pos_ = end;
+    return out;
+}
+
+int ViewRows::fieldCount() const { return store_ ? store_->fieldCount() : 0; }
+
+Variant ViewRows::value(long long i, int f) const { return store_->value(f, rows_[std::size_t(i)]); }
+
+std::uint32_t ViewRows::storedRows() const { return store_ ? store_->physRows : 0; }
+
+ViewRows ViewRows::storageOnly() const {
+    ViewRows v;
+    v.store_ = store_;
+    return v;
+}
+
+bool ViewRows::sameRows(const ViewRows& other) const {
+    if (store_ != other.store_ || rows_.size() != other.rows_.size()) return false;
+    if (!store_) return true;
+    // Counted, so that equal sizes and no row taken more often than this set holds it mean the same rows.
+    std::vector<std::uint32_t> counts(store_->physRows);
+    for (std::uint32_t r : rows_) ++counts[r];
+    for (std::uint32_t r : other.rows_)
+        if (r >= counts.size() || counts[r]-- == 0) return false;
+    return true;
 }
 
 // --- clones ---

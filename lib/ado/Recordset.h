@@ -20,6 +20,32 @@ inline constexpr std::uint32_t RecordStore_NoRecord = UINT32_MAX;
 class RecordStore;
 class Criteria;
 
+// Rows of a recordset's view as they stood when taken, read without copying their values: the
+// rows' storage is shared and a stored row is never written again (edits go to new rows), so
+// later edits, filters and sorts of the recordset leave a taken set as it was.
+class ViewRows {
+public:
+    long long count() const { return (long long)rows_.size(); }
+    int fieldCount() const;
+    // Row i (0-based) of the set, field f; both must exist.
+    Variant value(long long i, int f) const;
+    bool empty() const { return rows_.empty(); }
+    // Whether the two sets hold the same rows of the same recordset, in any order.
+    bool sameRows(const ViewRows& other) const;
+    // The stored row under row i: one number names the same values for the life of the rows.
+    std::uint32_t storedRow(long long i) const { return rows_[std::size_t(i)]; }
+    // Stored rows there are now (every storedRow is below it).
+    std::uint32_t storedRows() const;
+    // Whether both read from the same stored rows; an empty set of the same storage.
+    bool sameStorage(const ViewRows& other) const { return store_ == other.store_; }
+    ViewRows storageOnly() const;
+
+private:
+    friend class Recordset;
+    std::shared_ptr<const RecordStore> store_;
+    std::vector<std::uint32_t> rows_;
+};
+
 class Recordset : public std::enable_shared_from_this<Recordset> {
 public:
     static RecordsetPtr create();
@@ -98,6 +124,10 @@ public:
     std::vector<std::vector<Variant>> GetRows(long long rows = adGetRowsRest, const Variant& start = Variant(),
                                               const QStringList& fields = QStringList());
 
+    // The rows GetRows would read, as a shared set instead of copied values; the recordset is
+    // left after the last row, as GetRows leaves it.
+    ViewRows GetRowsShared(long long rows = adGetRowsRest);
+
     // A second recordset over the same rows, with its own position, filter and sort.
     RecordsetPtr Clone(int lockType = adLockUnspecified);
     // An independent copy: all rows, or only the rows the current filter lets through.
@@ -168,6 +198,8 @@ private:
     void movedTo(long long pos);
     std::uint32_t recordFromBookmark(const Variant& bookmark) const;
     long long viewIndexOf(std::uint32_t record) const;
+    // Ready to read rows from the current record on (GetRows and GetRowsShared); its view index.
+    long long rowsFrom(const Variant& start);
     void beginEdit();
     void commitEdit();
     void openFromSource(const QString& source, int options);

@@ -1,5 +1,12 @@
 #include "ModeloRejilla.h"
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "RegionalSettings.h"
+#include "TotalesRejilla.h"
 #include "VbConvert.h"
 #include "VbFormat.h"
 
@@ -7,17 +14,150 @@ namespace telvar::grid {
 
 ModeloRejilla::ModeloRejilla(QObject* parent) : QAbstractTableModel(parent) {}
 
+namespace {
+// A loaded value as the grid shows it: truth values as "-1" and "0".
+QString TextoValor(const Variant& v) {
+    if (v.type() == VarType::Boolean) return v.boolValue() ? QStringLiteral("-1") : QStringLiteral("0");
+    return v.toText();
+}
+}  // namespace
+
+QString ModeloRejilla::celda(int r, int c) const {
+    if (r == 0) return cabecera_[std::size_t(c)];
+    const Fila& f = fila(r);
+    if (f.textos) return (*f.textos)[std::size_t(c)];
+    if (c == 0) return f.numero ? QString::number(f.numero) : QString();
+    if (c == marcaCol_ && f.marca) return marcaTexto_;
+    if (f.origen != kSinOrigen && c <= columnasFuente_) return TextoValor(fuente_.value(f.origen, c - 1));
+    return {};
+}
+
+namespace {
+constexpr std::uint64_t kSinLeer = 0x7ff8'0000'5e1e'0001ULL;
+constexpr std::uint64_t kNoNumero = 0x7ff8'0000'5e1e'0002ULL;
+
+// A double whose text "%.15G" writes without an exponent and which that text gives back exactly:
+// it reads as itself, so no text need be made for it.
+bool DobleExacto(double d) {
+    const double a = std::fabs(d);
+    if (d != 0 && (a < 1e-4 || a >= 1e15)) return false;
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    if (res.ec != std::errc()) return false;
+    int digitos = 0;
+    for (const char* p = buf; p < res.ptr && *p != 'e'; ++p) digitos += *p >= '0' && *p <= '9';
+    return digitos <= 15;
+}
+
+// The number a loaded value's text reads as, where that is sure without the text.
+std::optional<bool> NumeroDirecto(const Variant& v, double& valor, bool dobles) {
+    switch (v.type()) {
+    case VarType::Null: return false;
+    case VarType::Boolean: valor = v.boolValue() ? -1 : 0; return true;
+    case VarType::Byte:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::LongLong: valor = v.cDbl(); return true;
+    case VarType::Double:
+        if (dobles && DobleExacto(v.doubleValue())) {
+            valor = v.doubleValue();
+            return true;
+        }
+        return std::nullopt;
+    case VarType::String: return LeerNumeroCelda(v.stringValue(), valor);
+    default: return std::nullopt;
+    }
+}
+
+QStringList Regional() {
+    const RegionalSettings& rs = RegionalSettings::current();
+    return {rs.decimalSeparator, rs.thousandsSeparator, rs.currencySymbol, rs.shortDateFormat, rs.timeFormat};
+}
+}  // namespace
+
+void ModeloRejilla::LecturasVigentes() const {
+    QStringList regional = Regional();
+    if (lecturas_.regional != regional) {
+        lecturas_.regional = std::move(regional);
+        lecturas_.fechas.clear();
+        lecturas_.de = ado::ViewRows();
+    }
+    if (lecturas_.de.sameStorage(fuente_)) return;
+    lecturas_.de = fuente_.storageOnly();
+    lecturas_.valores.clear();
+}
+
+bool ModeloRejilla::NumeroCelda(int r, int c, double& valor) const {
+    if (r > 0 && c > 0 && c <= columnasFuente_ && c != marcaCol_) {
+        const Fila& f = fila(r);
+        if (!f.textos && f.origen != kSinOrigen) {
+            const bool guardar = lecturas_.de.sameStorage(fuente_);
+            const std::uint32_t fisica = fuente_.storedRow(f.origen);
+            auto& valores = lecturas_.valores;
+            if (guardar && valores.size() >= std::size_t(c) && valores[std::size_t(c) - 1].size() > fisica) {
+                const double leido = valores[std::size_t(c) - 1][fisica];
+                const auto bits = std::bit_cast<std::uint64_t>(leido);
+                if (bits == kNoNumero) return false;
+                if (bits != kSinLeer) {
+                    valor = leido;
+                    return true;
+                }
+            }
+            const Variant v = fuente_.value(f.origen, c - 1);
+            if (const auto directo = NumeroDirecto(v, valor, RegionalSettings::current().decimalSeparator.size() <= 1))
+                return *directo;
+            double leido = 0;
+            if (guardar && v.type() == VarType::Date) {
+                const auto it = lecturas_.fechas.constFind(v.doubleValue());
+                if (it != lecturas_.fechas.cend()) {
+                    if (std::bit_cast<std::uint64_t>(*it) == kNoNumero) return false;
+                    valor = *it;
+                    return true;
+                }
+                const bool es = LeerNumeroCelda(TextoValor(v), leido);
+                lecturas_.fechas.insert(v.doubleValue(), es ? leido : std::bit_cast<double>(kNoNumero));
+                if (es) valor = leido;
+                return es;
+            }
+            // Decimals and the like go through their text: kept, as a filter or a sort shows
+            // the same rows again.
+            const bool es = LeerNumeroCelda(TextoValor(v), leido);
+            if (guardar) {
+                if (valores.size() < std::size_t(c)) valores.resize(std::size_t(c));
+                auto& col = valores[std::size_t(c) - 1];
+                if (col.size() <= fisica)
+                    col.resize(std::max<std::size_t>(fuente_.storedRows(), fisica + 1), std::bit_cast<double>(kSinLeer));
+                col[fisica] = es ? leido : std::bit_cast<double>(kNoNumero);
+            }
+            if (es) valor = leido;
+            return es;
+        }
+    }
+    return LeerNumeroCelda(celda(r, c), valor);
+}
+
+std::vector<QString>& ModeloRejilla::textos(int r) {
+    Fila& f = fila(r);
+    if (!f.textos) {
+        auto t = std::make_unique<std::vector<QString>>(std::size_t(cols_));
+        for (int c = 0; c < cols_; ++c) (*t)[std::size_t(c)] = celda(r, c);
+        f.textos = std::move(t);
+    }
+    return *f.textos;
+}
+
 void ModeloRejilla::setRows(int n) {
     n = std::max(n, 1);
     if (n == rows_) return;
+    intacta_ = false;
     if (n > rows_) {
         beginInsertRows({}, rows_ - 1, n - 2);
-        celdas_.resize(std::size_t(n) * cols_);
+        filas_.resize(std::size_t(n) - 1);
         rows_ = n;
         endInsertRows();
     } else {
         beginRemoveRows({}, n - 1, rows_ - 2);
-        celdas_.resize(std::size_t(n) * cols_);
+        filas_.resize(std::size_t(n) - 1);
         rows_ = n;
         endRemoveRows();
     }
@@ -27,22 +167,17 @@ void ModeloRejilla::setCols(int n) {
     n = std::max(n, 1);
     if (n == cols_) return;
     beginResetModel();
-    const int comunes = std::min(n, cols_);
-    if (n > cols_) {
-        // Widened in place: rows move up from the last one, so no cell is read after it moved.
-        celdas_.resize(std::size_t(rows_) * n);
-        for (int r = rows_ - 1; r >= 0; --r) {
-            for (int c = comunes - 1; c >= 0; --c) {
-                QString& origen = celdas_[std::size_t(r) * cols_ + c];
-                QString& destino = celdas_[std::size_t(r) * n + c];
-                if (&origen != &destino) destino = std::move(origen);
-            }
-            for (int c = comunes; c < n; ++c) celdas_[std::size_t(r) * n + c] = QString();
-        }
-    } else {
-        for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < comunes; ++c) celdas_[std::size_t(r) * n + c] = std::move(celdas_[std::size_t(r) * cols_ + c]);
-        celdas_.resize(std::size_t(rows_) * n);
+    // Cells past the new width go for good: widening again shows them empty.
+    cabecera_.resize(std::size_t(n));
+    for (Fila& f : filas_)
+        if (f.textos) f.textos->resize(std::size_t(n));
+    if (n <= columnasFuente_) {
+        columnasFuente_ = n - 1;
+        intacta_ = false;
+    }
+    if (n <= marcaCol_) {
+        for (Fila& f : filas_) f.marca = false;
+        marcaCol_ = -1;
     }
     cols_ = n;
     columnas_.resize(n);
@@ -52,9 +187,22 @@ void ModeloRejilla::setCols(int n) {
 void ModeloRejilla::NumerarYMarcar(int hasta, int c, const QString& texto) {
     hasta = std::min(hasta, rows_ - 1);
     if (hasta < 1 || c < 1 || c >= cols_) return;
+    if (c != marcaCol_ || texto != marcaTexto_) {
+        // Rows marked before keep what they showed.
+        for (int r = 1; r < rows_; ++r)
+            if (fila(r).marca && !fila(r).textos) textos(r);
+        marcaCol_ = c;
+        marcaTexto_ = texto;
+    }
     for (int r = 1; r <= hasta; ++r) {
-        celda(r, 0) = QString::number(r);
-        celda(r, c) = texto;
+        Fila& f = fila(r);
+        if (f.textos) {
+            (*f.textos)[0] = QString::number(r);
+            (*f.textos)[std::size_t(c)] = texto;
+        } else {
+            f.numero = r;
+            f.marca = true;
+        }
     }
     emit headerDataChanged(Qt::Vertical, 0, hasta - 1);
     emit dataChanged(index(0, c - 1), index(hasta - 1, c - 1));
@@ -67,7 +215,9 @@ QString ModeloRejilla::TextMatrix(int r, int c) const {
 
 void ModeloRejilla::setTextMatrix(int r, int c, const QString& texto) {
     if (r < 0 || c < 0 || r >= rows_ || c >= cols_) return;
-    celda(r, c) = texto;
+    if (r == 0) cabecera_[std::size_t(c)] = texto;
+    else textos(r)[std::size_t(c)] = texto;
+    intacta_ = false;
     if (r == 0 && c > 0) emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
     else if (c == 0 && r > 0) emit headerDataChanged(Qt::Vertical, r - 1, r - 1);
     else if (r > 0 && c > 0) emit dataChanged(index(r - 1, c - 1), index(r - 1, c - 1));
@@ -93,49 +243,58 @@ void ModeloRejilla::setHeaderCentrado(bool v) {
 
 void ModeloRejilla::AddItem(const QString& fila, int antes) {
     if (antes < 1 || antes > rows_) antes = rows_;
+    intacta_ = false;
     beginInsertRows({}, antes - 1, antes - 1);
-    celdas_.insert(celdas_.begin() + std::ptrdiff_t(antes) * cols_, std::size_t(cols_), QString());
-    ++rows_;
+    Fila nueva;
+    nueva.textos = std::make_unique<std::vector<QString>>(std::size_t(cols_));
     const QStringList partes = fila.split(u'\t');
-    for (int c = 0; c < cols_ && c < partes.size(); ++c) celda(antes, c) = partes[c];
+    for (int c = 0; c < cols_ && c < partes.size(); ++c) (*nueva.textos)[std::size_t(c)] = partes[c];
+    filas_.insert(filas_.begin() + (antes - 1), std::move(nueva));
+    ++rows_;
     endInsertRows();
 }
 
 void ModeloRejilla::RemoveItem(int r) {
     if (r < 1 || r >= rows_) return;
+    intacta_ = false;
     beginRemoveRows({}, r - 1, r - 1);
-    const auto ini = celdas_.begin() + std::ptrdiff_t(r) * cols_;
-    celdas_.erase(ini, ini + cols_);
+    filas_.erase(filas_.begin() + (r - 1));
     --rows_;
     endRemoveRows();
 }
 
 void ModeloRejilla::ClearDatos() {
-    for (int r = 1; r < rows_; ++r)
-        for (int c = 1; c < cols_; ++c) celda(r, c).clear();
+    intacta_ = false;
+    for (Fila& f : filas_) {
+        f.origen = kSinOrigen;
+        f.marca = false;
+        if (f.textos)
+            for (std::size_t c = 1; c < f.textos->size(); ++c) (*f.textos)[c].clear();
+    }
     if (rows_ > 1 && cols_ > 1) emit dataChanged(index(0, 0), index(rows_ - 2, cols_ - 2));
 }
 
 void ModeloRejilla::Clear() {
     beginResetModel();
-    for (auto& t : celdas_) t.clear();
+    intacta_ = false;
+    for (auto& t : cabecera_) t.clear();
+    for (Fila& f : filas_) f = Fila{};
+    fuente_ = ado::ViewRows();
+    columnasFuente_ = 0;
     endResetModel();
 }
 
-void ModeloRejilla::LoadArray(const std::vector<std::vector<Variant>>& columnas) {
+void ModeloRejilla::LoadRows(ado::ViewRows filas) {
     beginResetModel();
-    rows_ = (columnas.empty() ? 0 : int(columnas.front().size())) + 1;
-    celdas_.resize(std::size_t(cols_));  // the header row stays
-    celdas_.resize(std::size_t(rows_) * cols_);
-    for (int c = 1; c < cols_ && std::size_t(c - 1) < columnas.size(); ++c) {
-        const auto& col = columnas[std::size_t(c) - 1];
-        for (int r = 1; r < rows_ && std::size_t(r - 1) < col.size(); ++r) {
-            const Variant& v = col[std::size_t(r) - 1];
-            QString& t = celda(r, c);
-            if (v.type() == VarType::Boolean) t = v.boolValue() ? QStringLiteral("-1") : QStringLiteral("0");
-            else t = v.toText();
-        }
-    }
+    fuente_ = std::move(filas);
+    const auto n = std::size_t(fuente_.count());
+    filas_.clear();
+    filas_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) filas_[i].origen = std::uint32_t(i);
+    rows_ = int(n) + 1;
+    columnasFuente_ = std::min(fuente_.fieldCount(), cols_ - 1);
+    marcaCol_ = -1;
+    intacta_ = true;
     endResetModel();
 }
 
@@ -148,7 +307,7 @@ int ModeloRejilla::rowCount(const QModelIndex& parent) const { return parent.isV
 int ModeloRejilla::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_ - 1; }
 
 QString ModeloRejilla::textoMostrado(int r, int c) const {
-    const QString& t = celda(r, c);
+    const QString t = celda(r, c);
     const QString& f = columnas_[c].formato;
     if (f.isEmpty() || t.isEmpty()) return t;
     const auto n = VbConvert::parseDouble(t);
@@ -183,7 +342,8 @@ bool ModeloRejilla::setData(const QModelIndex& index, const QVariant& value, int
     else
         return false;
     if (celda(r, c) == texto) return true;
-    celda(r, c) = texto;
+    textos(r)[std::size_t(c)] = texto;
+    intacta_ = false;
     emit dataChanged(index, index);
     emit CeldaCambiada(r, c);
     return true;

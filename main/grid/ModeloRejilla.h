@@ -2,11 +2,15 @@
 // The cells of the detail grid in the grid's own coordinates: row 0 is the header row and
 // column 0 the fixed row-number column, as the callers address them. Qt sees only the
 // scrollable part (grid row r, column c is model row r - 1, column c - 1); the header row and
-// the fixed column are the view's headers. Rows live in one vector of texts, never in items.
+// the fixed column are the view's headers. Loaded rows read their cells from the recordset's
+// rows when asked; a row gets texts of its own only when one of its cells is written.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QString>
+#include <memory>
 #include <vector>
 
+#include "Recordset.h"
 #include "Variant.h"
 
 namespace telvar::grid {
@@ -27,8 +31,13 @@ public:
 
     // Text of a cell; "" outside the grid.
     QString TextMatrix(int r, int c) const;
-    // The same without a copy; the cell must exist.
-    const QString& Celda(int r, int c) const { return celda(r, c); }
+    // The same for a cell that exists.
+    QString Celda(int r, int c) const { return celda(r, c); }
+    // Whether the cell's text reads as a number (as LeerNumeroCelda reads it), and its value.
+    // Loaded cells are read once for the life of their rows: call LecturasVigentes first.
+    bool NumeroCelda(int r, int c, double& valor) const;
+    // Forgets the numbers read under other regional settings or from other rows.
+    void LecturasVigentes() const;
     void setTextMatrix(int r, int c, const QString& texto);
 
     int ColWidth(int c) const;  // twips; -1 is the default width
@@ -49,9 +58,14 @@ public:
     void ClearDatos();
     // Empties every cell.
     void Clear();
-    // A recordset's GetRows (one vector per field) into grid rows 1.. and columns 1..; the row
-    // count follows the data; the header row stays.
-    void LoadArray(const std::vector<std::vector<Variant>>& columnas);
+    // A recordset's rows (GetRowsShared) as grid rows 1.. and columns 1..; the row count follows
+    // the data; the header row stays.
+    void LoadRows(ado::ViewRows filas);
+    // The rows of the last LoadRows while no data cell, row or column was changed since
+    // (numbering and marking aside); nullptr otherwise.
+    const ado::ViewRows* FilasIntactas() const { return intacta_ ? &fuente_ : nullptr; }
+    // Columns 1.. that show the loaded rows' fields.
+    int ColumnasFilas() const { return columnasFuente_; }
 
     // Texts of a logical cell: "-1" checked, "0" not.
     static bool TextoMarcado(const QString& texto);
@@ -76,13 +90,40 @@ private:
         QString formato;
         int tipo = 0;
     };
-    QString& celda(int r, int c) { return celdas_[std::size_t(r) * cols_ + c]; }
-    const QString& celda(int r, int c) const { return celdas_[std::size_t(r) * cols_ + c]; }
+    static constexpr std::uint32_t kSinOrigen = UINT32_MAX;
+    // A data row: a loaded row of `fuente_` with its number and marker, or texts of its own.
+    struct Fila {
+        std::uint32_t origen = kSinOrigen;
+        std::int32_t numero = 0;  // column 0 shows it when not 0
+        bool marca = false;       // column marcaCol_ shows marcaTexto_
+        std::unique_ptr<std::vector<QString>> textos;
+    };
+    QString celda(int r, int c) const;
+    // The row's own texts, made from what it showed when it has none yet (r >= 1).
+    std::vector<QString>& textos(int r);
+    Fila& fila(int r) { return filas_[std::size_t(r) - 1]; }
+    const Fila& fila(int r) const { return filas_[std::size_t(r) - 1]; }
     QString textoMostrado(int r, int c) const;
 
     int rows_ = 1;
     int cols_ = 1;
-    std::vector<QString> celdas_{QString()};
+    std::vector<QString> cabecera_{QString()};
+    std::vector<Fila> filas_;
+    ado::ViewRows fuente_;
+    int columnasFuente_ = 0;  // columns 1.. that read `fuente_`
+    int marcaCol_ = -1;
+    QString marcaTexto_;
+    bool intacta_ = false;
+    // Numbers read from the texts of loaded cells (dates, decimals), by field and stored row:
+    // kSinLeer, kNoNumero or the number.
+    struct Lecturas {
+        ado::ViewRows de;
+        QStringList regional;
+        std::vector<std::vector<double>> valores;
+        // Dates by value: a date's text, and so its reading, depends on nothing else.
+        QHash<double, double> fechas;
+    };
+    mutable Lecturas lecturas_;
     std::vector<Columna> columnas_{Columna{}};
     bool headerCentrado_ = false;
 };

@@ -71,8 +71,6 @@ void Rejilla::aplicarAnchos(int desde, int hasta) {
     }
 }
 
-void Rejilla::LoadArray(const std::vector<std::vector<Variant>>& columnas) { modelo_->LoadArray(columnas); }
-
 // After rows went away the cursor stays on a row that still exists, without notices.
 void Rejilla::tomarCursor() {
     if (row_ >= Rows()) row_ = Rows() - 1;

@@ -37,7 +37,7 @@ public:
     void AddItem(const QString& fila, int antes = -1) { modelo_->AddItem(fila, antes); }
     void RemoveItem(int r) { modelo_->RemoveItem(r); }
     void Clear() { modelo_->Clear(); }
-    void LoadArray(const std::vector<std::vector<Variant>>& columnas);
+    void LoadRows(ado::ViewRows filas) { modelo_->LoadRows(std::move(filas)); }
 
     // The current cell (0 when there is none). Setting them raises the row-change notices.
     int Row() const { return row_; }

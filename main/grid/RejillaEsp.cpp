@@ -297,7 +297,7 @@ void RejillaEsp::CargarRejilla(bool ActualizarDatos) {
     } else {
         const Variant marca = rsRejilla_->isEOF() || rsRejilla_->isBOF() ? Variant() : rsRejilla_->Bookmark();
         rsRejilla_->MoveFirst();
-        rejilla->LoadArray(rsRejilla_->GetRows());
+        rejilla->LoadRows(rsRejilla_->GetRowsShared());
         if (!marca.isEmpty()) rsRejilla_->setBookmark(marca);
     }
     MoviendoCursor = false;

@@ -30,9 +30,16 @@ bool LeerNumeroCelda(const QString& texto, double& valor) {
 }
 
 void TotalesRejilla::Totalizar(ModeloRejilla& m, int campos, long long registros, Forma forma) {
-    for (auto& fila : t_) fila.fill(0);
-    usado_.fill(false);
-    if (registros > 0) {
+    const ado::ViewRows* intactas = forma == Forma::PorCampo && registros > 0 ? m.FilasIntactas() : nullptr;
+    const bool mismas = intactas && lectura_ && lectura_->campos == campos && lectura_->registros == registros &&
+                        lectura_->columnas == m.ColumnasFilas() && intactas->sameRows(lectura_->filas);
+    if (!mismas) {
+        lectura_.reset();
+        for (auto& fila : t_) fila.fill(0);
+        usado_.fill(false);
+    }
+    if (registros > 0 && !mismas) {
+        m.LecturasVigentes();
         int r0 = 1, r1 = int(registros), c1 = campos;
         if (forma != Forma::PorCampo) {
             r0 = forma == Forma::ConEncabezado ? 0 : 1;
@@ -46,7 +53,7 @@ void TotalesRejilla::Totalizar(ModeloRejilla& m, int campos, long long registros
             auto& t = t_[std::size_t(i)];
             for (int r = r0; r <= r1; ++r) {
                 double v = 0;
-                if (!LeerNumeroCelda(m.Celda(r, c), v)) continue;
+                if (!m.NumeroCelda(r, c, v)) continue;
                 usado_[std::size_t(i)] = true;
                 t[1] += v;
                 t[2] += 1;
@@ -54,6 +61,7 @@ void TotalesRejilla::Totalizar(ModeloRejilla& m, int campos, long long registros
             t[0] = usado_[std::size_t(i)] ? 1 : 0;
             t[3] = t[2] > 0 ? t[1] / t[2] : 0;
         }
+        if (intactas) lectura_ = Lectura{*intactas, campos, m.ColumnasFilas(), registros};
     }
     // The marker column follows the fields, once: reloads and saves do not pile up hidden columns.
     const int marca = std::max(campos, 0) + 1;

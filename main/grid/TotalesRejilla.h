@@ -2,6 +2,7 @@
 // Column totals of the detail grid over the cells it shows: per field whether it holds numbers,
 // their sum, count and average. Hosts read them through SubTotal; the grid never draws them.
 #include <array>
+#include <optional>
 
 #include "Currency.h"
 #include "ModeloRejilla.h"
@@ -31,6 +32,15 @@ public:
     const QString& TotalCols() const { return totalCols_; }
 
 private:
+    // What the sums were read from, while the grid showed loaded rows untouched: the same rows
+    // in another order (a sort) give the same sums.
+    struct Lectura {
+        ado::ViewRows filas;
+        int campos = 0;
+        int columnas = 0;
+        long long registros = 0;
+    };
+    std::optional<Lectura> lectura_;
     std::array<std::array<double, kOperaciones>, kCampos> t_{};
     std::array<bool, kCampos> usado_{};
     QString totalCols_;

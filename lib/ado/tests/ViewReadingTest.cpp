@@ -95,3 +95,45 @@ TEST(ViewReadingTest, ObserversHearEveryChangeOfTheViewButNotMoves) {
     rs->addViewObserver([&] { ++heard; });
     EXPECT_GE(after([&] { rs->Close(); }), 1);
 }
+
+TEST(ViewReadingTest, SharedRowsKeepWhatTheyWereTakenWith) {
+    auto rs = names();
+    rs->setSort(QStringLiteral("Nombre"));
+    rs->MoveFirst();
+    const ViewRows taken = rs->GetRowsShared();
+    EXPECT_TRUE(rs->isEOF());  // as GetRows leaves it
+    ASSERT_EQ(taken.count(), 4);
+    ASSERT_EQ(taken.fieldCount(), 2);
+    const auto names = [](const ViewRows& v) {
+        QStringList out;
+        for (long long i = 0; i < v.count(); ++i) out << v.value(i, 1).cStr();
+        return out;
+    };
+    const QStringList sorted = {"Anon", "Banano", "Mango", "Pera"};
+    EXPECT_EQ(names(taken), sorted);
+
+    // The same rows in another order are the same rows; part of them, or a copy's, are not.
+    rs->setSort(QStringLiteral("Id DESC"));
+    rs->MoveFirst();
+    EXPECT_TRUE(rs->GetRowsShared().sameRows(taken));
+    rs->MoveFirst();
+    EXPECT_FALSE(rs->GetRowsShared(3).sameRows(taken));
+    auto copy = rs->copy();
+    copy->MoveFirst();
+    EXPECT_FALSE(copy->GetRowsShared().sameRows(taken));
+
+    // Later edits, deletes and filters leave a taken set as it was.
+    rs->MoveFirst();
+    rs->Fields()["Nombre"].setValue(Variant(QStringLiteral("Uva")));
+    rs->Update();
+    rs->MoveLast();
+    rs->Delete();
+    rs->setFilter(QStringLiteral("Id > 2"));
+    EXPECT_EQ(names(taken), sorted);
+    rs->setFilter(int(adFilterNone));
+    rs->MoveFirst();
+    const ViewRows after = rs->GetRowsShared();
+    EXPECT_EQ(after.count(), 3);
+    EXPECT_FALSE(after.sameRows(taken));
+    EXPECT_EQ(after.value(0, 1).cStr(), QStringLiteral("Uva"));
+}

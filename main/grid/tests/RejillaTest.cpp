@@ -2,6 +2,8 @@
 // references, fields, the cursor's notices and the temporary recordsets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -219,6 +221,107 @@ TEST(RejillaEspTotales, CountsOnlyNumericLoadedCells) {
     const int marca = rej.Grid()->Cols() - 1;
     EXPECT_EQ(rej.Grid()->TextMatrix(4, marca), "");
     EXPECT_EQ(rej.Grid()->TextMatrix(4, 0), "");
+}
+
+// The grid shows the recordset's rows as they were at the load; a sort shows them again in the
+// new order with the same totals; a cell written in the grid keeps its text until the next load.
+TEST(RejillaEspTotales, ReloadsShowTheRowsAsLoaded) {
+    RegionalSettings::setCurrent(RegionalSettings{});
+    auto rs = Fabricado({"N", "T", "P"}, {ado::adInteger, ado::adVarChar, ado::adDouble},
+                        {{Variant(2), Variant(QStringLiteral("b")), Variant(1.5)},
+                         {Variant(1), Variant(QStringLiteral("c")), Variant(2.25)},
+                         {Variant(3), Variant(QStringLiteral("a")), Variant(-4.0)}});
+    RejillaEsp rej;
+    rej.Cargar(rs);
+    Rejilla* g = rej.Grid();
+    const int marca = g->Cols() - 1;
+    auto suma = [&](int i) { return rej.SubTotal(1, i).toDouble(); };
+    auto columna = [&](int c) {
+        QStringList t;
+        for (int r = 1; r < g->Rows(); ++r) t << g->TextMatrix(r, c);
+        return t;
+    };
+    EXPECT_EQ(columna(2), QStringList({"b", "c", "a"}));
+    EXPECT_EQ(columna(0), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(columna(marca), QStringList({"-1", "-1", "-1"}));
+    EXPECT_EQ(suma(0), 6);
+    EXPECT_EQ(suma(2), -0.25);
+
+    rs->MoveFirst();
+    rs->Fields()["T"].setValue(Variant(QStringLiteral("x")));
+    rs->Update();
+    EXPECT_EQ(g->TextMatrix(1, 2), "b") << "the recordset's later edit waits for the next load";
+
+    g->setRow(1);
+    g->setCol(3);
+    rej.OrdenarColumna(1);
+    EXPECT_EQ(columna(2), QStringList({"c", "x", "a"}));
+    EXPECT_EQ(columna(1), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(columna(0), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(suma(0), 6);
+    EXPECT_EQ(suma(2), -0.25);
+
+    g->setTextMatrix(2, 1, QStringLiteral("10"));
+    rej.TotalizarRejilla();
+    EXPECT_EQ(g->TextMatrix(2, 1), "10");
+    EXPECT_EQ(g->TextMatrix(2, 2), "x");
+    EXPECT_EQ(g->TextMatrix(2, marca), "-1");
+    EXPECT_EQ(suma(0), 14);
+    rej.OrdenarColumna(1);
+    EXPECT_EQ(g->TextMatrix(2, 1), "2");
+    EXPECT_EQ(suma(0), 6);
+
+    // Cells past a narrowed width are gone, also when the grid widens again.
+    g->setCols(2);
+    g->setCols(marca + 1);
+    EXPECT_EQ(columna(1), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(columna(2), QStringList({"", "", ""}));
+    EXPECT_EQ(columna(marca), QStringList({"", "", ""}));
+}
+
+// The totals read loaded values without making their texts where they can: every such reading
+// must be what the cell's text reads as, under either decimal separator.
+TEST(RejillaEspTotales, LoadedValuesReadAsTheirTexts) {
+    QList<QList<Variant>> filas;
+    const QList<double> dobles = {0.0, 1.5, -2.25, 0.1 + 0.2, 1e-4, 9.99e-5, 123456789012345.0, 1234567890123456.0,
+                                  1e15, -0.0001234, 1.0 / 3, 2e20, 100.0, 12345.678901234};
+    for (double d : dobles)
+        filas.append({Variant(d), Variant(int(std::clamp(d, -1e9, 1e9))),
+                      Variant::fromLongLong(-(long long)std::clamp(d * 1000, -1e18, 1e18)), Variant(d > 1),
+                      Variant(QStringLiteral("x%1").arg(d)), Variant::fromDate(45000.0 + int(std::fabs(std::fmod(d, 40.0))))});
+    std::uint64_t x = 88172645463325252ULL;  // xorshift: the same numbers on every run
+    for (int i = 0; i < 300; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const double d = double(std::int64_t(x % 2000000001) - 1000000000) / double(std::uint64_t(1) << (x >> 60));
+        filas.append({Variant(d), Variant::null(), Variant::fromLongLong(std::int64_t(x >> 20) - 1), Variant(false),
+                      Variant(QString::number(d)), Variant::fromDate(i % 3 ? 45000.0 + i % 7 : 0.25 + i % 2)});
+    }
+    auto rs = Fabricado({"D", "I", "L", "B", "T", "F"},
+                        {ado::adDouble, ado::adInteger, ado::adBigInt, ado::adBoolean, ado::adVarChar, ado::adDate}, filas);
+    for (const char* decimal : {",", "."}) {
+        RegionalSettings r;
+        r.decimalSeparator = QString::fromLatin1(decimal);
+        r.thousandsSeparator = *decimal == ',' ? QStringLiteral(".") : QStringLiteral(",");
+        // Dates written with the thousands separator read as numbers: both kinds of date occur.
+        r.shortDateFormat = *decimal == ',' ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd/MM/yyyy");
+        RegionalSettings::setCurrent(r);
+        RejillaEsp rej;
+        rej.Cargar(rs);
+        const ModeloRejilla& m = rej.Grid()->Modelo();
+        for (int pasada = 0; pasada < 2; ++pasada) {  // read, then from what was read
+            m.LecturasVigentes();
+            for (int f = 1; f < m.Rows(); ++f)
+                for (int c = 1; c <= 6; ++c) {
+                    double esperado = 0, leido = 0;
+                    const bool es = LeerNumeroCelda(m.TextMatrix(f, c), esperado);
+                    ASSERT_EQ(m.NumeroCelda(f, c, leido), es) << decimal << " " << qPrintable(m.TextMatrix(f, c));
+                    if (es) {
+                        EXPECT_EQ(leido, esperado) << decimal << " " << qPrintable(m.TextMatrix(f, c));
+                    }
+                }
+        }
+    }
+    RegionalSettings::setCurrent(RegionalSettings{});
 }
 
 TEST(RejillaEspTotales, EmptyRecordsetLeavesTheHeaderAndOneHiddenMarkerColumn) {
