@@ -9,6 +9,7 @@
 #include "InstalarDialogos.h"
 #include "InstalarReportes.h"
 #include "ManejadoresContenedor.h"
+#include "imports/ManejadoresImportacion.h"
 #include "OrigenFilas.h"
 #include "RegistrarDocumentos.h"
 #include "RegistrarSincro.h"
@@ -38,6 +39,7 @@ void InstalarVentanasPrograma() {
     security::InstalarSeguridad();
     forms::VentanaDatos::Registrar();
     documents::RegistrarVentanasDocumentos();
+    documents::imports::RegistrarManejadoresImportacion();
     reports::InstalarReportes();
     containers::frmContenedor::Registrar();
     containers::RegistrarManejadoresContenedor();

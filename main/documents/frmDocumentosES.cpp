@@ -100,7 +100,7 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
     ReemplazarOpciones({
         {"0 - Salidas Mcia", {{"cmdAutollenar", "Autollenar"}, {"cmdAutollenarT", "Autollenar *"}}},
         {"1 - Compras", {{"cmdRevisarCostos", "RevisarCostos..."}, {"cmdImportar", "Importar..."}}},
-        {"2 - Entradas", {{"cmdNomF", "Descripciones Mínimas"}, {"cmdExportar", "Exportar"}}},
+        {"2 - Entradas", {{"cmdNomF", "Descripciones Mínimas"}, {"Bt5_1", "Exportar"}}},
         {"3", {{"CmdET", "Efectuar Traslado"}, {"cmdRevisarTR", "Revisar Traslados"}, {"CmdAsociarTR", "Asociar TS - TE"}}},
         {"4 - Reprocesar Costeo",
          {{"cmdRevCosteo", "Revertir Costeo"}, {"CmdEstablecerCosto", "Establecer Costo"},

@@ -109,3 +109,7 @@ SELECT d.Contenedor, e.DocRelacionado IdEB, e.IdEntrada, e.CodProducto, e.Cant,
 FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado
 LEFT JOIN itemssalidas s ON s.IdEnt = e.IdEntrada
 GROUP BY e.IdEntrada;
+
+-- Containers still in process: the list an import purchase's entry is tied to.
+CREATE OR REPLACE VIEW `v_contenedores_proceso` AS
+SELECT Salida, Fecha, Puerto FROM contenedores WHERE Estado = 'PROCESO';

@@ -16,6 +16,7 @@ INSERT INTO comprobantes (IdComprobante, Descripcion, Modulo, SubModulo, Categor
   ('CO', 'COMPRA EN CONSIGNACION', 2, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, -1, 'N/A', -1, -1, -1, 'P'),
   ('IM', 'COMPRA DE IMPORTACION', 2, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, 0, 'N/A', -1, 0, 0, 'P'),
   ('DP', 'DEVOLUCION A PROVEEDOR', 2, 'SALIDAS', 'DEVPROV', '06ContabDS', 'SALIDAS', -1, -1, 0, 0, 0, -1, 'Adicionar', 0, -1, 0, 'P'),
+  ('PI', 'PEDIDO DE IMPORTACION', 2, 'PEDIDOS_PROV', '', '', 'PEDIDOS_PROV', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'I'),
   ('P2', 'PEDIDO A PROVEEDOR', 2, 'PEDIDOS_PROV', '', '', 'PEDIDOS_PROV', 0, 0, 0, -1, 0, 0, 'N/A', 0, 0, -1, 'I'),
   ('TS', 'TRASLADO DE SALIDA', 1, 'SALIDAS', '', '06ContabDS', 'SALIDAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
   ('TE', 'TRASLADO DE ENTRADA', 1, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),

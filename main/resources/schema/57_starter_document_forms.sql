@@ -110,6 +110,9 @@ CREATE OR REPLACE VIEW `03_devolucionesclientes` AS SELECT * FROM documentosentr
 -- dialogs.
 CREATE OR REPLACE VIEW `02_comprasimportacion` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, OrigenCompra, Proveedor, Metodo, Tercero2, FormaPago, Plazo, TasaCambio, Flete, MetodoGasto, DtoFin, SubTotal, Descuento, IVA, TotalDoc, Contenedor, DocumentoOrigen, Estado, Nota, Transaccion, PreAprobado, Aprobado, ANULADO, AnuladoPor, NotaAnulacion, Orden, Sincronizado, Sinc, IdSinc
   FROM documentosentrada WHERE TipoDocumento = 'IM';
+-- Import orders to a supplier (C0115): the entry documents the import purchases are generated from.
+CREATE OR REPLACE VIEW `02_pedidosimportacion` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Proveedor, Estado, Nota, Aprobado, ANULADO, Orden, Sincronizado, Sinc, IdSinc
+  FROM documentosentrada WHERE TipoDocumento = 'PI';
 -- The orders' view names its columns: it stays valid over the older tables an upgrade starts from.
 CREATE OR REPLACE VIEW `03pedidosclt` AS SELECT IdDocSal, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Tercero2, Vendedor, FormaPago, Destino, Plazo, TasaCambio, SubTotal, Descuento, IVA, TotalDoc, NumCaja, Contenedor, DocumentoOrigen, IdDocOS, Estado, Excluir, Nota, Transaccion, PreAprobado, Aprobado, AnuladoPor, Orden, Sincronizado, Sinc, IdSinc
   FROM documentossalida WHERE TipoDocumento = 'P1';

@@ -1,0 +1,62 @@
+#include "ManejadoresImportacion.h"
+
+#include "ActualizarExistencias.h"
+#include "AnfitrionDocumento.h"
+#include "BotonesStandard.h"
+#include "ExportarEntrada.h"
+#include "GenerarEntrada.h"
+#include "ManejadoresVentana.h"
+#include "SesionPrg.h"
+#include "StepRunner.h"
+#include "VentanasDatos.h"
+
+namespace telvar::documents::imports {
+
+namespace {
+
+// The document window as the tools see it.
+class AnfitrionVentana : public AnfitrionDocumento {
+public:
+    explicit AnfitrionVentana(forms::VentanaDatos& v) : v_(v) {}
+    ado::RecordsetPtr ConjuntoDatos() override { return v_.Botones ? v_.Botones->ConjuntoDatos() : nullptr; }
+    ado::RecordsetPtr cr2() override { return v_.Botones ? v_.Botones->cr2() : nullptr; }
+    Variant IdRS() override { return v_.Botones ? v_.Botones->IdRS : Variant(); }
+    dbaccess::TsrADO* EntornoDatos() override { return v_.Botones ? v_.Botones->EntornoDatos() : nullptr; }
+    Variant Field(const QString& campo, const Variant& defecto) override {
+        return v_.Botones ? v_.Botones->Field(campo, defecto) : defecto;
+    }
+    void Refrescar() override {
+        if (v_.Botones) v_.Botones->Refrescar();
+    }
+
+private:
+    forms::VentanaDatos& v_;
+};
+
+// A button's click: the tool `O` over the window, its member `metodo`, under the trap.
+template <class O>
+std::function<void(forms::VentanaDatos&)> Clic(const char* nombre, void (O::*metodo)()) {
+    const QString evento = QString::fromLatin1(nombre) + QStringLiteral("_Click");
+    return [metodo, evento](forms::VentanaDatos& v) {
+        StepRunner::guardEvent(evento, [&] {
+            AnfitrionVentana host(v);
+            O herramienta(host);
+            (herramienta.*metodo)();
+        });
+    };
+}
+
+}  // namespace
+
+void RegistrarManejadoresImportacion() {
+    forms::Manejador m;
+    m.ventana = forms::TipoVentana::MaestroDetalles;
+    m.botones.insert(QStringLiteral("CmdGenerarEntrada"), Clic("CmdGenerarEntrada", &GenerarEntrada::CmdGenerarEntrada_Click));
+    m.botones.insert(QStringLiteral("GenerarEM"), Clic("GenerarEM", &GenerarEntrada::GenerarEM_Click));
+    m.botones.insert(QStringLiteral("Bt5_1"), Clic("Bt5_1", &ExportarEntrada::Bt5_1_Click));
+    m.botones.insert(QStringLiteral("CmdActualizarExist"),
+                     Clic("CmdActualizarExist", &ActualizarExistencias::CmdActualizarExist_Click));
+    forms::ManejadoresVentana::Registrar(forms::ClaveManejador::Todas, QString(), std::move(m));
+}
+
+}  // namespace telvar::documents::imports

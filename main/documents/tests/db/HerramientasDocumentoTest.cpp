@@ -1,0 +1,336 @@
+// The document window's panel tools over a host of the test's own: entries generated from
+// supplier orders and import purchases (the entry and its lines, the numbering, the questions
+// and the rollbacks), the export of an entry's lines to a workbook and the global stock refresh.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "Cifrar.h"
+#include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
+#include "ProgramFolder.h"
+#include "RawOdbc.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "TsrADO.h"
+#include "TsrParametros.h"
+#include "TsrVistas.h"
+#include "VbDate.h"
+#include "Workbook.h"
+#include "imports/ActualizarExistencias.h"
+#include "imports/AnfitrionDocumento.h"
+#include "imports/ExportarEntrada.h"
+#include "imports/GenerarEntrada.h"
+
+using namespace telvar;
+using namespace telvar::documents::imports;
+using telvar::test::answers;
+
+namespace {
+
+// The window on the document `id` of documentosentrada.
+class HostPrueba : public AnfitrionDocumento {
+public:
+    dbaccess::TsrADO* ed = nullptr;
+    QString id;
+    ado::RecordsetPtr ConjuntoDatos() override {
+        return ed->OpenRS(QStringLiteral("SELECT * FROM documentosentrada WHERE IdDocEnt = ") + ado::sqlLiteral(id));
+    }
+    ado::RecordsetPtr cr2() override {
+        return ed->OpenRS(QStringLiteral("SELECT * FROM itemsentradas WHERE DocRelacionado = ") + ado::sqlLiteral(id));
+    }
+    Variant IdRS() override { return Variant(id); }
+    dbaccess::TsrADO* EntornoDatos() override { return ed; }
+    Variant Field(const QString& campo, const Variant& defecto) override {
+        const auto rs = ConjuntoDatos();
+        if (!rs || rs->isEOF()) return defecto;
+        const Variant v = (*rs)[campo].Value();
+        return v.isNull() ? defecto : v;
+    }
+    void Refrescar() override {}
+};
+
+}  // namespace
+
+class HerramientasDocumentoTest : public test::CompanyDbSuite<HerramientasDocumentoTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& r = raw();
+        r.exec("SET FOREIGN_KEY_CHECKS = 0");
+        for (const char* t : {"itemsentradas", "documentosentrada", "documentos", "contenedores"})
+            r.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        r.exec("SET FOREIGN_KEY_CHECKS = 1");
+        r.exec("UPDATE consecutivos SET Consecutivo = 0");
+        r.exec("UPDATE comprobantes_consec SET ValorActual = 0");
+        r.exec("UPDATE productos SET Med1 = 0.5, Med2 = 0.25, Med3 = 2 WHERE IdProd = 'GEN001'");
+        r.exec("INSERT IGNORE INTO sucursales (IdSucursal, Nombre) VALUES (2, 'NORTE')");
+        r.exec("INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (7, 'BODEGA NORTE', 2)");
+        r.exec("INSERT INTO contenedores (Salida, Estado) VALUES ('C-9', 'PROCESO')");
+        Sesion() = SesionPrg{};
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        ed->setTsrUsuario(QStringLiteral("Admin"));
+        auto& s = Sesion();
+        s.fmED = ed.get();
+        s.usuario = QStringLiteral("Admin");
+        s.puesto = 1;
+        s.sucursal = 1;
+        s.caja = 1;
+        s.mesACT = QStringLiteral("2603");
+        s.fechaProg = VbDate::dateSerial(2026, 3, 10);
+        s.dialogoParametros = [this](TsrParametros& p) {
+            ++dialogos;
+            for (int i = 1; i <= p.Count(); ++i) {
+                TsrParametro& x = p.Item(i);
+                nombres << x.Nombre() + QStringLiteral("=") + x.Valor().toText() + QStringLiteral("/") + x.Origen();
+                if (respuestas.contains(x.Nombre())) x.setValor(Variant(respuestas.value(x.Nombre())));
+            }
+            return aceptar;
+        };
+        dataforms::NuevaVistasAPP();
+        host.ed = ed.get();
+        ProgramFolder::setPath(carpeta.path());
+        Cifrar::InstalarAbridorArchivos([this](const QString& ruta) { abiertos << ruta; });
+    }
+    void TearDown() override {
+        Cifrar::InstalarAbridorArchivos({});
+        ProgramFolder::setPath(QString());
+        Sesion().dialogoParametros = nullptr;
+        CompanyDbSuite::TearDown();
+    }
+    test::RawOdbc& raw() { return db().raw(); }
+    QString q(const QString& sql) { return raw().scalar(sql); }
+    // A document of type `tipo` with its lines: product, boxes, units per box, unit cost.
+    void Documento(const QString& id, const QString& tipo, const QStringList& lineas) {
+        raw().exec(QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, "
+                                  "Proveedor) VALUES ('%1', '%2', '1', '2026-03-01', '2603', '900000003', '800000004')")
+                       .arg(id, tipo));
+        int n = 0;
+        for (const QString& l : lineas) {
+            const QStringList c = l.split(u'|');
+            ++n;
+            raw().exec(QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, CantCajas, UndEmp, "
+                                      "CostoUS, M1, M2, M3, PesoKg) VALUES ('%1-%2', '%1', %2, '%3', %4, %5, %6, 1, 2, 3, 4.5)")
+                           .arg(id)
+                           .arg(n)
+                           .arg(c[0], c[1], c[2], c[3]));
+        }
+        host.id = id;
+    }
+    // The entry made, with each line: product, boxes, units, cost, measures, source line, key, order.
+    QString Lineas(const QString& idDoc) {
+        return q(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', CodProducto, CantCajas, UndEmp, CostoUS * 1e0, M1, M2, M3, "
+                                "PesoKg, Cant, IdSal, IdEntrada, Orden) ORDER BY Orden SEPARATOR '; ') FROM itemsentradas "
+                                "WHERE DocRelacionado = ") +
+                 ado::sqlLiteral(idDoc));
+    }
+    QString Nueva() { return q("SELECT IdDocEnt FROM documentosentrada WHERE Estado = 'PROCESO'"); }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    HostPrueba host;
+    int dialogos = 0;
+    QStringList nombres;
+    QHash<QString, QString> respuestas;
+    bool aceptar = true;
+    QTemporaryDir carpeta;
+    QStringList abiertos;
+};
+
+TEST_F(HerramientasDocumentoTest, AnOrderBecomesAnEntryInTheChosenWorkstationsBranch) {
+    Documento("PI1", "PI", {"GEN001|3|12|12.5", "GEN002|1.5|6|2", "GEN001|2|1|0"});
+    respuestas = {{"Bodega", "7"}};
+    answers().answerMessage(vbOK).text(QStringLiteral("El pedido se Generó Correctamente"));
+    GenerarEntrada(host).CmdGenerarEntrada_Click();
+    EXPECT_EQ(nombres, (QStringList{"TipoDocumento=IM/", "Bodega=1/puestos"}));
+    const QString id = Nueva();
+    ASSERT_EQ(id, "0000000001");
+    EXPECT_EQ(q("SELECT CONCAT_WS(' ', TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, Orden, Estado, "
+                "IF(IFNULL(DocumentoOrigen, '') = '', '-', DocumentoOrigen), IFNULL(Contenedor, '-')) FROM documentosentrada WHERE IdDocEnt = '" + id + "'"),
+              "IM 1 2026-03-10 2603 7 900000003 1 PROCESO - -");
+    // Numbered in branch 2, the chosen workstation's, not the session's.
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(Sucursal, ':', ValorActual) FROM comprobantes_consec WHERE Comprobante = 'IM' "
+                "AND ValorActual > 0"),
+              "2:1");
+    const QString med = q("SELECT CONCAT_WS(' ', Med1, Med2, Med3) FROM productos WHERE IdProd = 'GEN002'");
+    EXPECT_EQ(Lineas(id), "GEN001 3.00 12 12.5 0.50 0.25 2.00 0.000 0.00 PI1-1 0000000001-1 1; "
+                          "GEN002 1.50 6 2 " + med + " 0.000 0.00 PI1-2 0000000001-2 2; "
+                          "GEN001 2.00 1 0 0.50 0.25 2.00 0.000 0.00 PI1-3 0000000001-3 3");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = 'PI1'"), "3");
+    EXPECT_EQ(q("SELECT Tabla FROM documentos WHERE IdDocumento = '" + id + "'"), "documentosentrada");
+}
+
+TEST_F(HerramientasDocumentoTest, AnOrderStopsBeforeWritingWhenRefusedOrWithoutAWorkstation) {
+    // Nothing shown, or no lines: nothing asked.
+    host.id = "NADA";
+    GenerarEntrada(host).CmdGenerarEntrada_Click();
+    Documento("PI2", "PI", {});
+    GenerarEntrada(host).CmdGenerarEntrada_Click();
+    EXPECT_EQ(dialogos, 0);
+    raw().exec("DELETE FROM documentosentrada");
+    Documento("PI1", "PI", {"GEN001|3|12|12.5"});
+    aceptar = false;
+    GenerarEntrada(host).CmdGenerarEntrada_Click();
+    aceptar = true;
+    respuestas = {{"Bodega", "99"}};
+    answers().answerMessage(vbOK).text(QStringLiteral("El puesto [99] no existe o no tiene una sucursal valida"));
+    GenerarEntrada(host).CmdGenerarEntrada_Click();
+    EXPECT_EQ(dialogos, 2);
+    EXPECT_EQ(Nueva(), "");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentos"), "0");
+}
+
+TEST_F(HerramientasDocumentoTest, APurchaseEntryTakesWhatIsStillToReceiveTiedToItsContainer) {
+    Documento("IM1", "IM", {"GEN001|10|12|12.5", "GEN002|4|6|2"});
+    // An earlier entry of the purchase received 4 boxes of the first line and all of the second.
+    raw().exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, DocumentoOrigen) VALUES ('EM0', 'EM', 'IM1')");
+    raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, CantCajas, IdSal) VALUES "
+               "('EM0-1', 'EM0', 'GEN001', 4, 'IM1-1'), ('EM0-2', 'EM0', 'GEN002', 4, 'IM1-2')");
+    respuestas = {{"Contenedor", "C-9"}, {"Bodega", "7"}};
+    answers().answerMessage(vbOK).text(QStringLiteral("Se Generó correctamente el documento: EM # 0000001"));
+    GenerarEntrada(host).GenerarEM_Click();
+    EXPECT_EQ(nombres, (QStringList{"TipoDocumento=EM/", "Bodega=1/puestos", "Contenedor=/v_contenedores_proceso"}));
+    const QString id = Nueva();
+    EXPECT_EQ(q("SELECT CONCAT_WS(' ', TipoDocumento, Puesto, CodTercero, DocumentoOrigen, OrigenCompra, MetodoGasto, "
+                "Contenedor, Mes) FROM documentosentrada WHERE IdDocEnt = '" + id + "'"),
+              "EM 7 800000004 IM1 IMP CUBICAJE C-9 2603");
+    // Numbered in the session's branch whatever workstation was chosen.
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(Sucursal) FROM comprobantes_consec WHERE Comprobante = 'EM' AND ValorActual > 0"), "1");
+    EXPECT_EQ(Lineas(id), "GEN001 6.00 12 12.5 1.00 2.00 3.00 4.500 0.00 IM1-1 " + id + "-1 1");
+    // Everything received: nothing is asked.
+    answers().answerMessage(vbOK).text(QStringLiteral("No hay Mercancia pendiente de esta Compra"));
+    GenerarEntrada(host).GenerarEM_Click();
+    EXPECT_EQ(dialogos, 1);
+}
+
+TEST_F(HerramientasDocumentoTest, ASiaCompanysPurchaseLinesCarryTheirUnits) {
+    Documento("IM1", "IM", {"GEN001|10|12|12.5"});
+    Sesion().numTipoEmpresa = 2;
+    respuestas = {{"Contenedor", "C-9"}};
+    answers().answerMessage(vbOK).textContains(QStringLiteral("Se Generó correctamente"));
+    GenerarEntrada(host).GenerarEM_Click();
+    EXPECT_EQ(q("SELECT Cant FROM itemsentradas WHERE IdSal = 'IM1-1'"), "120.00");
+}
+
+TEST_F(HerramientasDocumentoTest, APurchaseEntryRollsBackWholeOnAnEmptyContainerOrAFailingLine) {
+    Documento("IM1", "IM", {"GEN001|10|12|12.5", "GEN002|4|6|2"});
+    answers().answerMessage(vbOK).text(QStringLiteral("Debe especificar contenedor"));
+    GenerarEntrada(host).GenerarEM_Click();
+    EXPECT_EQ(Nueva(), "");
+    // The second line's key is taken already: its insert fails.
+    raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto) VALUES ('0000000001-2', 'X', 'GEN001')");
+    respuestas = {{"Contenedor", "C-9"}};
+    answers().answerMessage(vbOK).text(
+        QStringLiteral("No se pudo insertar el Item No. 2 (GEN002) en el pedido, el proceso ha sido cancelado"));
+    GenerarEntrada(host).GenerarEM_Click();
+    EXPECT_EQ(Nueva(), "");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = '0000000001'"), "0");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentos"), "0");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    // The voucher number went back with the rest: the next run takes the same one.
+    raw().exec("DELETE FROM itemsentradas WHERE DocRelacionado = 'X'");
+    answers().answerMessage(vbOK).text(QStringLiteral("Se Generó correctamente el documento: EM # 0000001"));
+    GenerarEntrada(host).GenerarEM_Click();
+    EXPECT_EQ(q("SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = '0000000001'"), "2");
+}
+
+TEST_F(HerramientasDocumentoTest, AVoucherTypeWithoutNumberingRollsBack) {
+    Documento("PI1", "PI", {"GEN001|3|12|12.5"});
+    respuestas = {{"TipoDocumento", "zz"}};
+    answers().answerMessage(vbOK).textContains(QStringLiteral("No se pudo obtener el numero del documento ZZ"));
+    GenerarEntrada(host).CmdGenerarEntrada_Click();
+    EXPECT_EQ(Nueva(), "");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentos"), "0");
+}
+
+TEST(PartesNombre, MinimumDescriptionsSplitIntoTheirFirstThreeTrimmedParts) {
+    struct Caso {
+        const char* texto;
+        const char* nombre;
+        const char* marca;
+        const char* referencia;
+    } casos[] = {
+        {"", "", "", ""},
+        {"JABON", "JABON", "", ""},
+        {" JABON | ACME ", "JABON", "ACME", ""},
+        {"JABON|ACME|X1|SOBRA", "JABON", "ACME", "X1"},
+        {"|ACME|", "", "ACME", ""},
+    };
+    for (const auto& c : casos) {
+        const auto p = ExportarEntrada::Partes(QString::fromUtf8(c.texto));
+        EXPECT_EQ(p.nombre, c.nombre) << c.texto;
+        EXPECT_EQ(p.marca, c.marca) << c.texto;
+        EXPECT_EQ(p.referencia, c.referencia) << c.texto;
+    }
+}
+
+TEST_F(HerramientasDocumentoTest, AnEntrysSavedLinesGoToTheFacturaSheetAndOpen) {
+    Documento("EB1", "EB", {"GEN001|3|12|12.5", "PAP002|2|6|0", "GEN002|1|1|1"});
+    raw().exec("UPDATE documentosentrada SET NumeroDoc = '77' WHERE IdDocEnt = 'EB1'");
+    raw().exec("UPDATE productos SET NombreEspMin = CASE IdProd WHEN 'GEN001' THEN ' Jabon | Acme | J-1 | x' "
+               "WHEN 'PAP002' THEN 'Lapicero|Bic' ELSE '' END");
+    // A product without its commercial unit drops out of the sheet.
+    raw().exec("UPDATE productos SET UndComercial = 'NO' WHERE IdProd = 'GEN002'");
+    const QString propuesto = QDir(carpeta.path()).filePath("Excel/EB No 77.xls");
+    const QString existente = QDir(carpeta.path()).filePath("Excel/otro.xlsx");
+    QDir().mkpath(QDir(carpeta.path()).filePath("Excel"));
+    {
+        xl::Application a;
+        a.workbooks().add().saveAs(existente);
+    }
+    answers().answerSaveFile(existente).title("Exportando datos de 77 a MS Excel");
+    answers().answerMessage(vbOK).title("Ya existe el archivo");
+    answers().answerSaveFile(propuesto);
+    answers().answerMessage(vbOK).textContains(".xlsx");
+    ExportarEntrada(host).Bt5_1_Click();
+    const QString guardado = QDir(carpeta.path()).filePath("Excel/EB No 77.xlsx");
+    ASSERT_EQ(abiertos, QStringList{guardado});
+    xl::Application a;
+    xl::Worksheet h = a.workbooks().open(guardado).worksheets().item(1);
+    EXPECT_EQ(h.name(), "FACTURA");
+    EXPECT_EQ(h.usedRange().address(false), "A10:K12");
+    QStringList filas;
+    for (int f = 10; f <= 12; ++f) {
+        QStringList c;
+        for (int k = 1; k <= 11; ++k) {
+            const Variant v = h.cells(f, k).value();
+            c << (v.isNumber() ? QString::number(v.cDbl()) : v.toText());
+        }
+        filas << c.join('|');
+    }
+    EXPECT_EQ(filas, (QStringList{"CANT|UNDCOM|MARCA|REFERENCIA|DESCRIPCION|Vr.UNIT|Vr. TOTAL|MarcaPI|ReferenciaPI|NombrePI|IDENTRADA",
+                                  "36|UNIDAD|GENERICA|300G|JABON EN BARRA|12.5|450|Acme|J-1|Jabon|EB1-1",
+                                  "12|CAJA|GENERICA|CAJA X 12|LAPICERO NEGRO|0|0|Bic||Lapicero|EB1-2"}));
+}
+
+TEST_F(HerramientasDocumentoTest, AnExportEndsQuietlyWhenCancelledAndTellsAnEmptyEntry) {
+    Documento("EB1", "EB", {"GEN001|3|12|12.5"});
+    answers().answerSaveFile(QString());
+    ExportarEntrada(host).Bt5_1_Click();
+    host.id = "NADA";
+    answers().answerMessage(vbOK).text("No Hay Registros");
+    ExportarEntrada(host).Bt5_1_Click();
+    EXPECT_TRUE(abiertos.isEmpty());
+    EXPECT_TRUE(QDir(QDir(carpeta.path()).filePath("Excel")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(HerramientasDocumentoTest, TheStockRefreshAddsItsColumnOnceAndKeepsProductsTheViewLacks) {
+    raw().exec("DELETE FROM existencias");
+    raw().exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2602', 'GEN001', 10, 3), "
+               "(5, '2603', 'GEN001', 5, 0), (1, '2604', 'GEN001', 100, 0)");
+    Sesion().mesACT = QStringLiteral("2603");
+    raw().exec("ALTER TABLE productos DROP COLUMN IF EXISTS ExistTmp");
+    answers().answerMessage(vbOK).text("Se han actualizado Existencias correctamente");
+    ActualizarExistencias(host).CmdActualizarExist_Click();
+    EXPECT_EQ(q("SELECT CONCAT(ExistTmp * 1e0, '|', (SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                "DATABASE() AND TABLE_NAME = 'productos' AND COLUMN_NAME = 'ExistTmp')) FROM productos WHERE IdProd = 'GEN001'"),
+              "12|double(19,7)");
+    raw().exec("UPDATE productos SET ExistTmp = 4 WHERE IdProd = 'GEN002'");
+    answers().answerMessage(vbOK).text("Se han actualizado Existencias correctamente");
+    ActualizarExistencias(host).CmdActualizarExist_Click();
+    EXPECT_EQ(q("SELECT ExistTmp * 1e0 FROM productos WHERE IdProd = 'GEN002'"), "4");
+}
