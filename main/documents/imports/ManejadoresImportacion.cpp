@@ -56,7 +56,9 @@ void RegistrarManejadoresImportacion() {
     m.botones.insert(QStringLiteral("Bt5_1"), Clic("Bt5_1", &ExportarEntrada::Bt5_1_Click));
     m.botones.insert(QStringLiteral("CmdActualizarExist"),
                      Clic("CmdActualizarExist", &ActualizarExistencias::CmdActualizarExist_Click));
-    forms::ManejadoresVentana::Registrar(forms::ClaveManejador::Todas, QString(), std::move(m));
+    // Document windows only: other master-detail windows have buttons of these names.
+    for (const char* tabla : {"documentosentrada", "documentossalida"})
+        forms::ManejadoresVentana::Registrar(forms::ClaveManejador::TablaPri, QString::fromLatin1(tabla), m);
 }
 
 }  // namespace telvar::documents::imports
