@@ -381,4 +381,52 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
     return existing;
 }
 
+namespace {
+
+// The first "Titulo" key of a definition text, else its name.
+QString definitionTitle(const QString& name, const QString& text, int width) {
+    static const QRegularExpression key(QStringLiteral("^\\s*Titulo\\s*=\\s*(.*?)\\s*$"),
+                                        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = key.match(text);
+    const QString title = m.hasMatch() && !m.captured(1).isEmpty() ? m.captured(1) : name;
+    return title.left(width);
+}
+
+}  // namespace
+
+void CompanyDatabase::createCentral(StatementRunner& db, CompanyOptions options, const CentralDefinitions& definitions) {
+    if (options.guestPassword.isEmpty()) throw std::invalid_argument("the guest account needs a password");
+    options.serverAccounts = false;
+    create(db, options);
+    try {
+        // Nobody signs in here: no digest for the guest to read.
+        db.execute(QStringLiteral("DELETE FROM %1").arg(identifier(QString::fromLatin1(kUsers))));
+        for (const auto& [name, text] : definitions.forms)
+            db.execute(QStringLiteral("REPLACE INTO forms350 (CodForm, Titulo, form) VALUES (%1, %2, %3)")
+                           .arg(quoted(name), quoted(definitionTitle(name, text, 30)), quoted(text)));
+        // A report's base name is its id without the trailing variant number.
+        static const QRegularExpression variant(QStringLiteral("\\d+$"));
+        for (const auto& [name, text] : definitions.reports)
+            db.execute(QStringLiteral("REPLACE INTO rpts350 (ID, NombreBase, Titulo, rpt) VALUES (%1, %2, %3, %4)")
+                           .arg(quoted(name), quoted(QString(name).remove(variant)),
+                                quoted(definitionTitle(name, text, 60)), quoted(text)));
+        // Views are looked up by their name in Titulo.
+        for (const auto& [name, text] : definitions.views)
+            db.execute(QStringLiteral("REPLACE INTO vistas350 (ID, Titulo, vista) VALUES (%1, %1, %2)")
+                           .arg(quoted(name), quoted(text)));
+        for (const QString& host : options.accountHosts) {
+            db.execute(createUserStatement(QString::fromLatin1(kGuest), host, options.guestPassword, true));
+            // The pull prepares the menu in a temporary table on this side.
+            db.execute(QStringLiteral("GRANT SELECT, CREATE TEMPORARY TABLES, SHOW VIEW ON %1.* TO %2@%3")
+                           .arg(identifier(options.database), quoted(QString::fromLatin1(kGuest)), quoted(host)));
+        }
+    } catch (...) {
+        try {
+            db.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(identifier(options.database)));
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 }  // namespace telvar::schema

@@ -50,6 +50,11 @@ private:
     int line_;
 };
 
+// Definitions shipped with the program, each a name and its text.
+struct CentralDefinitions {
+    QList<std::pair<QString, QString>> forms, reports, views;
+};
+
 struct CompanyOptions {
     QString database;             // letters, digits and "_" only
     int fiscalYear = 0;           // four digits; 0 means the current year
@@ -113,6 +118,11 @@ public:
     // and grants each its rights on this database only. Returns the accounts that existed
     // already ("Nivel1@localhost").
     static QStringList grantServerAccounts(StatementRunner& db, const CompanyOptions& options);
+    // The central configuration database a workstation pulls definitions from: the schema and
+    // the starter menus, the shipped definitions in the definition tables, no program user;
+    // the guest account reads it and writes nothing (created when missing, with
+    // options.guestPassword). Same failure rule as create().
+    static void createCentral(StatementRunner& db, CompanyOptions options, const CentralDefinitions& definitions);
     // Runs one embedded file statement by statement in the current database.
     static void runFile(StatementRunner& db, const QString& fileName);
     // Text as an SQL string literal (quotes and backslashes escaped).

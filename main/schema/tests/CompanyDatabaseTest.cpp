@@ -417,6 +417,26 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolTakesGeneratedPasswordsFromTheInstalla
                                         "PASSWORD('%1')").arg(root, name)),
               "1");
     EXPECT_THROW(RawOdbc(loginText("Nivel1", QStringLiteral("telvar-nivel1"), name)), OdbcError);
+
+    // The central configuration database carries the shipped definitions and no program user;
+    // the guest reads it and writes nothing.
+    const QString central = name + QStringLiteral("_cfg");
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/telvar-newcompany"),
+            {QStringLiteral("--central"), QStringLiteral("--database"), central});
+    p.waitForFinished(120000);
+    ASSERT_EQ(p.exitCode(), 0) << QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
+    RawOdbc guest(loginText("Invitado", ini.readString(QStringLiteral("Cuentas"), QStringLiteral("Invitado")), central));
+    EXPECT_EQ(guest.scalar("SELECT CONCAT(Titulo, '|', LEFT(form, 9)) FROM forms350 WHERE CodForm = 'C0101'"),
+              "Productos|[GENERAL]");
+    EXPECT_EQ(guest.scalar("SELECT CONCAT(NombreBase, '|', Titulo) FROM rpts350 WHERE ID = '03Cotizacion0'"),
+              "03Cotizacion|Cotizacion");
+    EXPECT_EQ(guest.scalar("SELECT COUNT(*) FROM vistas350 WHERE Titulo = '12MenuSinc'"), "1");
+    EXPECT_NE(guest.scalar("SELECT COUNT(*) FROM menup"), "0");
+    EXPECT_EQ(guest.scalar("SELECT COUNT(*) FROM usuarios"), "0");
+    EXPECT_NO_THROW(guest.exec("CREATE TEMPORARY TABLE menu_tmp SELECT * FROM menu"));
+    EXPECT_THROW(guest.exec("DELETE FROM forms350"), OdbcError);
+    EXPECT_THROW(guest.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`.productos").arg(name)), OdbcError);
+    raw.exec(QStringLiteral("DROP DATABASE `%1`").arg(central));
     raw.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
     dropSharedAccounts(raw);
 }

@@ -6,6 +6,9 @@
 // where other users of the machine could read them.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -36,6 +39,27 @@ QString serverConnectionString() {
     return cs;
 }
 
+// The definitions this program carries: forms by module, reports and views.
+telvar::schema::CentralDefinitions shippedDefinitions() {
+    const auto read = [](const QString& folder, const QString& pattern) {
+        QList<std::pair<QString, QString>> out;
+        QDirIterator it(folder, {pattern}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                out.append({QFileInfo(f.fileName()).completeBaseName(), QString::fromUtf8(f.readAll())});
+        }
+        return out;
+    };
+    telvar::schema::CentralDefinitions d;
+    const QDir root(QStringLiteral(":/recursos"));
+    for (const QString& folder : root.entryList({QStringLiteral("FORMS*")}, QDir::Dirs))
+        d.forms += read(root.filePath(folder), QStringLiteral("*.txt"));
+    d.reports = read(root.filePath(QStringLiteral("REPORTES")), QStringLiteral("*.ini"));
+    d.views = read(root.filePath(QStringLiteral("VISTAS")), QStringLiteral("*.txt"));
+    return d;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -57,11 +81,14 @@ int main(int argc, char* argv[]) {
     QCommandLineOption noAccountsOpt(QStringLiteral("no-accounts"),
                                      QStringLiteral("Do not create the shared server accounts."));
     QCommandLineOption emptyOpt(QStringLiteral("schema-only"), QStringLiteral("Tables only, without the starter company."));
+    QCommandLineOption centralOpt(QStringLiteral("central"),
+                                  QStringLiteral("Create the central configuration database the workstations pull "
+                                                 "definitions from (read by the guest account only)."));
     QCommandLineOption hostOpt(QStringLiteral("account-host"),
                                QStringLiteral("Host the server accounts are made for, such as 192.168.1.% "
                                               "(default TELVAR_ACCOUNT_HOST, else the loopback host only)."),
                                QStringLiteral("host"));
-    parser.addOptions({databaseOpt, yearOpt, ifMissingOpt, noAccountsOpt, emptyOpt, hostOpt});
+    parser.addOptions({databaseOpt, yearOpt, ifMissingOpt, noAccountsOpt, emptyOpt, centralOpt, hostOpt});
     parser.process(app);
 
     CompanyOptions options = CompanyOptions::fromEnvironment();
@@ -111,6 +138,11 @@ int main(int argc, char* argv[]) {
         for (const auto& s : shared)
             if (InstallationSettings::read(QLatin1String(s.section), QLatin1String(s.key)).isEmpty())
                 InstallationSettings::write(QLatin1String(s.section), QLatin1String(s.key), QLatin1String(s.value));
+        if (parser.isSet(centralOpt)) {
+            CompanyDatabase::createCentral(server, options, shippedDefinitions());
+            out << "telvar-newcompany: created the central configuration database " << options.database << Qt::endl;
+            return 0;
+        }
         const QStringList existing = CompanyDatabase::create(server, options);
         out << "telvar-newcompany: created " << options.database << " (fiscal year " << options.year() << ")"
             << Qt::endl;
