@@ -1,6 +1,7 @@
 #include "EspejoTablas.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -37,6 +38,73 @@ int Posicion(const QStringList& nombres, const QString& nombre) {
     for (int i = 0; i < nombres.size(); ++i)
         if (nombres[i].compare(nombre, Qt::CaseInsensitive) == 0) return i;
     return -1;
+}
+
+// A batch stays a few hundred rows and about a megabyte of text.
+constexpr int kFilasLote = 500;
+constexpr qsizetype kTextoLote = 1 << 20;
+
+// Whether a statement the server refuses leaves none of its rows in the table.
+bool Transaccional(TsrADO& ed, const QString& tabla) {
+    ado::RecordsetPtr rs = ed.OpenRS(QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                                    "AND TABLE_NAME = ") +
+                                     ado::sqlLiteral(tabla));
+    return rs && rs->RecordCount() > 0 &&
+           rs->Fields().Item(0).Value().toText().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
+}
+
+// One remote row as the local table takes it.
+struct FilaEspejo {
+    bool vacia = true;  // nothing to write: every value null, or the row's error was ignored
+    bool actualizar = false;
+    QString texto, clave, literal;  // the key as text, as compared, as SQL
+    QList<int> columnas;            // local columns, in the order the row first sets them
+    QStringList valores;
+};
+
+// New rows in one INSERT; a column some rows leave out takes its default in those.
+QString InsercionLote(const QString& nombre, const QStringList& nombresL, const QList<FilaEspejo>& filas) {
+    QList<int> columnas;
+    for (const auto& f : filas)
+        for (int iL : f.columnas)
+            if (!columnas.contains(iL)) columnas << iL;
+    QStringList cols, tuplas;
+    for (int iL : columnas) cols << ado::sqlIdentifier(nombresL[iL]);
+    for (const auto& f : filas) {
+        if (f.vacia) continue;
+        QStringList vals;
+        for (int iL : columnas) {
+            const int k = f.columnas.indexOf(iL);
+            vals << (k < 0 ? QStringLiteral("DEFAULT") : f.valores[k]);
+        }
+        tuplas << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES ") + tuplas.join(QStringLiteral(", "));
+}
+
+// Rows already here that set the same columns, in one UPDATE joined to their values by key.
+QString ActualizacionLote(const QString& nombre, const QString& llave, const QStringList& nombresL,
+                          const QList<FilaEspejo>& filas) {
+    QStringList selects;
+    const QList<int>* columnas = nullptr;
+    for (const auto& f : filas) {
+        if (f.vacia) continue;
+        QString s = QStringLiteral("SELECT ") + f.literal;
+        if (!columnas) s += QStringLiteral(" AS k");
+        for (int k = 0; k < f.valores.size(); ++k) {
+            s += QStringLiteral(", ") + f.valores[k];
+            if (!columnas) s += QStringLiteral(" AS c") + QString::number(k);
+        }
+        if (!columnas) columnas = &f.columnas;
+        selects << s;
+    }
+    QStringList asignaciones;
+    for (int k = 0; k < columnas->size(); ++k)
+        asignaciones << QStringLiteral("d.") + ado::sqlIdentifier(nombresL[(*columnas)[k]]) + QStringLiteral(" = o.c") +
+                            QString::number(k);
+    return QStringLiteral("UPDATE ") + nombre + QStringLiteral(" AS d JOIN (") + selects.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") AS o ON d.") + llave + QStringLiteral(" = o.k SET ") + asignaciones.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -254,67 +322,74 @@ EspejoTablas::Fin EspejoTablas::CopiarTabla(const QString& tabla, const QString&
     const bool teniaFilas = !locales.isEmpty();
     QSet<QString> escritas;
 
-    StepRunner run(Sesion().modoDepuracion);
-    int pos = 0;
-    for (rsR->MoveFirst(); !rsR->isEOF(); rsR->MoveNext()) {
-        QCoreApplication::processEvents();
-        ++pos;
-        int numero = pos;
-        emit ItemGrupo(numero);
-        Procesando = true;
-        Fin salida = Fin::Completo;
-        bool salir = false;
-        run.step(QStringLiteral("fila"), [&] {
-            QStringList cols, vals;
-            auto poner = [&](int iL, const Variant& v) {
-                if (v.isNull() || v.isEmpty()) return;
-                const QString c = ado::sqlIdentifier(nombresL[iL]);
-                const int ya = cols.indexOf(c);
-                const QString sql = SentenciasSincro::ValorSQL(v, SentenciasSincro::ClaseDe(tipos[iL]));
-                if (ya >= 0)
-                    vals[ya] = sql;
-                else {
-                    cols << c;
-                    vals << sql;
-                }
-            };
-            const int posLlaveR = Posicion(nombresR, campoLlave);
-            if (posLlaveR < 0 || llaveL < 0) throw VbError(3265, QStringLiteral("Item cannot be found in the collection"));
-            const Variant llave = rsR->Fields().Item(posLlaveR).Value();
-            for (int i = 0; i < nombresR.size(); ++i) {
-                if (i >= nombresL.size()) throw VbError(3265, QStringLiteral("Item cannot be found in the collection"));
-                if (nombresR[i].compare(campoLlave, Qt::CaseInsensitive) == 0) {
-                    poner(llaveL, llave);
-                } else if (nombresR[i].toUpper() == QLatin1String("SINC")) {
-                    continue;
-                } else if (politica_.valorPorNombre) {
-                    const int iR = Posicion(nombresR, nombresL[i]);
-                    if (iR < 0) throw VbError(3265, QStringLiteral("Item cannot be found in the collection"));
-                    poner(i, rsR->Fields().Item(iR).Value());
-                } else {
-                    poner(i, rsR->Fields().Item(i).Value());
-                }
-            }
-            // Every row the copy writes is marked as sent by the remote.
-            if (sincL >= 0) poner(sincL, Variant(-1));
-            const QString texto = SentenciasSincro::TextoLlave(llave);
-            const QString clave = Normal(texto);
-            const QString literal = SentenciasSincro::ValorSQL(llave, SentenciasSincro::ClaseDe(tipos[llaveL]));
-            if (locales.contains(clave)) {
-                QStringList asignaciones;
-                for (int k = 0; k < cols.size(); ++k) asignaciones << cols[k] + QStringLiteral(" = ") + vals[k];
-                ultimaSentencia_ = QStringLiteral("UPDATE ") + nombre + QStringLiteral(" SET ") +
-                                   asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                                   ado::sqlIdentifier(nombresL[llaveL]) + QStringLiteral(" = ") + literal;
+    // Where each remote column goes, worked out once: the local column it fills, -3 for the
+    // key, -1 for a column the copy passes over (Sinc) and -2 for one the local table lacks.
+    const int posLlaveR = Posicion(nombresR, campoLlave);
+    QList<int> destino;
+    for (int i = 0; i < nombresR.size(); ++i) {
+        if (i >= nombresL.size())
+            destino << -2;
+        else if (nombresR[i].compare(campoLlave, Qt::CaseInsensitive) == 0)
+            destino << -3;
+        else if (nombresR[i].toUpper() == QLatin1String("SINC"))
+            destino << -1;
+        else if (politica_.valorPorNombre)
+            destino << (Posicion(nombresR, nombresL[i]) < 0 ? -2 : i);
+        else
+            destino << i;
+    }
+    QList<int> origen;  // by name: the remote column of each local one
+    for (int i = 0; i < nombresL.size(); ++i) origen << Posicion(nombresR, nombresL[i]);
+
+    auto armar = [&](FilaEspejo& f) {
+        auto poner = [&](int iL, const Variant& v) {
+            if (v.isNull() || v.isEmpty()) return;
+            const QString sql = SentenciasSincro::ValorSQL(v, SentenciasSincro::ClaseDe(tipos[iL]));
+            if (const int ya = f.columnas.indexOf(iL); ya >= 0) {
+                f.valores[ya] = sql;
             } else {
-                if (teniaFilas)
-                    GeneralPRG::AvisoEstado(QStringLiteral("INSERTADO ") + tabla + QStringLiteral(" - Registro: ") +
-                                            QString::number(pos) + QStringLiteral(" << ") + campoLlave + QStringLiteral(" = ") +
-                                            ado::sqlLiteral(texto) + QStringLiteral(" >>"));
-                ultimaSentencia_ = QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-                                   QStringLiteral(") VALUES (") + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
+                f.columnas << iL;
+                f.valores << sql;
             }
-            if (cols.isEmpty()) return;
+        };
+        if (posLlaveR < 0 || llaveL < 0) throw VbError(3265, QStringLiteral("Item cannot be found in the collection"));
+        const Variant llave = remotos.Item(posLlaveR).Value();
+        for (int i = 0; i < destino.size(); ++i) {
+            const int iL = destino[i];
+            if (iL == -2) throw VbError(3265, QStringLiteral("Item cannot be found in the collection"));
+            if (iL == -3)
+                poner(llaveL, llave);
+            else if (iL >= 0)
+                poner(iL, remotos.Item(politica_.valorPorNombre ? origen[iL] : i).Value());
+        }
+        // Every row the copy writes is marked as sent by the remote.
+        if (sincL >= 0) poner(sincL, Variant(-1));
+        f.vacia = f.columnas.isEmpty();
+        f.texto = SentenciasSincro::TextoLlave(llave);
+        f.clave = Normal(f.texto);
+        f.literal = SentenciasSincro::ValorSQL(llave, SentenciasSincro::ClaseDe(tipos[llaveL]));
+    };
+    auto columna = [&](int iL) { return ado::sqlIdentifier(nombresL[iL]); };
+
+    StepRunner run(Sesion().modoDepuracion);
+    // One row by its own statement, as the copy always wrote it; false when the copy ends
+    // there, with how in `salida`.
+    auto escribir = [&](const FilaEspejo& f, Fin& salida) -> bool {
+        bool salir = false;
+        if (!f.vacia) run.step(QStringLiteral("fila"), [&] {
+            if (f.actualizar) {
+                QStringList asignaciones;
+                for (int k = 0; k < f.columnas.size(); ++k)
+                    asignaciones << columna(f.columnas[k]) + QStringLiteral(" = ") + f.valores[k];
+                ultimaSentencia_ = QStringLiteral("UPDATE ") + nombre + QStringLiteral(" SET ") +
+                                   asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + columna(llaveL) +
+                                   QStringLiteral(" = ") + f.literal;
+            } else {
+                QStringList cols;
+                for (int iL : f.columnas) cols << columna(iL);
+                ultimaSentencia_ = QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+                                   QStringLiteral(") VALUES (") + f.valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+            }
             QString sentencia = ultimaSentencia_;
             int n = 0;
             if (!local_->ExecuteSQL(sentencia, n)) {
@@ -337,14 +412,101 @@ EspejoTablas::Fin EspejoTablas::CopiarTabla(const QString& tabla, const QString&
                 }
                 throw VbError(local_->LastErrorNumber(), local_->LastErrorDesc());
             }
-            locales.insert(clave, true);
-            escritas.insert(clave);
+            locales.insert(f.clave, true);
+            escritas.insert(f.clave);
         });
-        if (salir) return salida;
-        if (run.aborted()) return Fin::Fallo;
+        if (salir) return false;
+        if (run.aborted()) {
+            salida = Fin::Fallo;
+            return false;
+        }
         ++cuenta;
+        return true;
+    };
+
+    // Rows travel in batches: new rows in one INSERT, rows already here that set the same
+    // columns in one UPDATE joined to their values. A batch the server refuses goes again row
+    // by row, which asks about a duplicate as a single row does. Only a transactional table
+    // takes batches: there a refused statement leaves none of its rows behind.
+    const bool enLotes = Transaccional(*local_, tabla);
+    QList<FilaEspejo> lote;
+    QSet<QString> clavesLote;
+    // The kind of the batch's rows with a statement: new rows, or updates of these columns.
+    bool hayModelo = false, loteActualiza = false;
+    QList<int> columnasLote;
+    qsizetype textoLote = 0;
+    auto enviar = [&](Fin& salida) -> bool {
+        QList<FilaEspejo> filas;
+        filas.swap(lote);
+        clavesLote.clear();
+        textoLote = 0;
+        const bool actualiza = loteActualiza;
+        hayModelo = false;
+        const auto conSentencia = std::count_if(filas.cbegin(), filas.cend(), [](const FilaEspejo& f) { return !f.vacia; });
+        if (conSentencia > 1) {
+            ultimaSentencia_ =
+                actualiza ? ActualizacionLote(nombre, columna(llaveL), nombresL, filas) : InsercionLote(nombre, nombresL, filas);
+            if (local_->ExecuteSQL(ultimaSentencia_)) {
+                for (const FilaEspejo& f : filas) {
+                    if (!f.vacia) {
+                        locales.insert(f.clave, true);
+                        escritas.insert(f.clave);
+                    }
+                    ++cuenta;
+                }
+                return true;
+            }
+        }
+        for (const FilaEspejo& f : filas)
+            if (!escribir(f, salida)) return false;
+        return true;
+    };
+
+    Fin salida = Fin::Fallo;
+    int pos = 0;
+    for (rsR->MoveFirst(); !rsR->isEOF(); rsR->MoveNext()) {
+        QCoreApplication::processEvents();
+        ++pos;
+        int numero = pos;
+        emit ItemGrupo(numero);
+        Procesando = true;
+        FilaEspejo f;
+        bool armada = false;
+        run.step(QStringLiteral("fila"), [&] {
+            f = FilaEspejo();
+            armar(f);
+            armada = true;
+        });
+        // Rows before this one were written before the copy stops.
+        if (run.aborted()) return enviar(salida) ? Fin::Fallo : salida;
+        if (armada) {
+            // A key met again waits for its first row to be written, as one row after another.
+            if (clavesLote.contains(f.clave) && !enviar(salida)) return salida;
+            f.actualizar = locales.contains(f.clave);
+            if (!f.actualizar && teniaFilas)
+                GeneralPRG::AvisoEstado(QStringLiteral("INSERTADO ") + tabla + QStringLiteral(" - Registro: ") + QString::number(pos) +
+                                        QStringLiteral(" << ") + campoLlave + QStringLiteral(" = ") + ado::sqlLiteral(f.texto) +
+                                        QStringLiteral(" >>"));
+        }
+        if (!f.vacia) {
+            qsizetype texto = 0;
+            for (const QString& v : f.valores) texto += v.size() + 2;
+            const bool otraClase =
+                hayModelo && (loteActualiza != f.actualizar || (f.actualizar && columnasLote != f.columnas));
+            if ((otraClase || lote.size() >= kFilasLote || textoLote + texto > kTextoLote) && !enviar(salida)) return salida;
+            if (!hayModelo) {
+                hayModelo = true;
+                loteActualiza = f.actualizar;
+                columnasLote = f.columnas;
+            }
+            textoLote += texto;
+            clavesLote.insert(f.clave);
+        }
+        lote << f;
+        if ((!enLotes || Cancelar) && !enviar(salida)) return salida;
         if (Cancelar) return Fin::Fallo;
     }
+    if (!enviar(salida)) return salida;
 
     if (sincL >= 0) {
         // Rows the remote sent once and no longer has; rows made here are kept.

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         SincroSuite::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* t : {"espejo", "espejo_nueva", "rpts32", "permisos_prueba", "script_prueba"})
+        for (const char* t : {"espejo", "espejo_nueva", "espejo_lote", "rpts32", "permisos_prueba", "script_prueba"})
             Ambos(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QString::fromLatin1(t)));
         Ambos(QStringLiteral("CREATE TABLE espejo (Codigo varchar(10) NOT NULL, Nombre varchar(40) DEFAULT 'sin nombre', "
                              "Valor decimal(12,2) DEFAULT NULL, Momento datetime DEFAULT NULL, Sinc tinyint(1) DEFAULT 0, "
@@ -174,6 +174,34 @@ TEST_F(EspejoTablasCopia, EmptyRemoteCancelAndConflicts) {
     EXPECT_TRUE(s.Sincronizar(QStringLiteral("espejo"), QStringLiteral("Codigo"), sql, &resumen));
     EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo FROM espejo ORDER BY 1")), (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(resumen.contains(QStringLiteral("Se insertaron 5 Registos")));  // counted before the restart too
+}
+
+// Over a thousand rows in batches: updates of several column sets, new rows with left-out
+// columns, a key the remote sends twice. The rows end as one statement a row left them.
+TEST_F(EspejoTablasCopia, BatchesLeaveTheRowsOneStatementPerRowLeaves) {
+    Ambos(QStringLiteral("CREATE TABLE espejo_lote (Codigo varchar(10) NOT NULL, Nombre varchar(40) DEFAULT 'sin nombre', "
+                         "Valor decimal(12,2), Momento datetime, Sinc tinyint(1) DEFAULT 0, PRIMARY KEY (Codigo)) ENGINE=InnoDB"));
+    n().exec(QStringLiteral("INSERT INTO espejo_lote SELECT CONCAT('K', LPAD(seq, 4, '0')), IF(seq > 600 AND seq % 3 = 0, NULL, "
+                            "CONCAT('n', seq)), IF(seq BETWEEN 201 AND 400, NULL, seq / 2), IF(seq <= 100, '2026-03-10 08:30:00', "
+                            "NULL), 0 FROM seq_1_to_1200"));
+    m().exec(QStringLiteral("INSERT INTO espejo_lote SELECT CONCAT('K', LPAD(seq, 4, '0')), CONCAT('viejo', seq), 1, NULL, 0 "
+                            "FROM seq_1_to_600"));
+    m().exec(QStringLiteral("INSERT INTO espejo_lote VALUES ('L1', 'hecho aqui', 3, NULL, 0), ('Z1', 'ya no esta', 9, NULL, -1)"));
+    SincMenu s;
+    Preparar(s);
+    ASSERT_TRUE(s.Conectar());
+    ASSERT_TRUE(s.BEGIN());
+    QString sql = QStringLiteral("SELECT * FROM espejo_lote UNION ALL SELECT 'K1150', 'repetida', 5, NULL, 0"), resumen;
+    ASSERT_TRUE(s.Sincronizar(QStringLiteral("espejo_lote"), QStringLiteral("Codigo"), sql, &resumen));
+    ASSERT_TRUE(s.COMMIT());
+    EXPECT_TRUE(resumen.contains(QStringLiteral("Se insertaron 1201 Registos")));
+    const QStringList esperadas = Filas(QStringLiteral(
+        "SELECT CONCAT('K', LPAD(seq, 4, '0')), CASE WHEN seq = 1150 THEN 'repetida' WHEN seq <= 600 THEN CONCAT('n', seq) "
+        "WHEN seq % 3 = 0 THEN 'sin nombre' ELSE CONCAT('n', seq) END, CASE WHEN seq = 1150 THEN 5.00 WHEN seq BETWEEN 201 AND "
+        "400 THEN 1.00 ELSE CAST(seq / 2 AS decimal(12,2)) END, IF(seq <= 100, '2026-03-10 08:30:00', ''), -1 FROM seq_1_to_1200 "
+        "UNION ALL SELECT 'L1', 'hecho aqui', 3.00, '', 0 ORDER BY 1"));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Codigo, Nombre, Valor, IFNULL(Momento, ''), Sinc FROM espejo_lote ORDER BY 1")),
+              esperadas);
 }
 
 TEST_F(EspejoTablasCopia, PermissionMirrorKeepsLocalChoices) {
