@@ -55,13 +55,18 @@ QString SentenciasSincro::TextoLlave(const Variant& v) {
 QString SentenciasSincro::ValorSQL(const Variant& v, Clase clase) {
     if (v.isNull() || v.isEmpty()) return QStringLiteral("NULL");
     switch (clase) {
+    // Date and time apart: a local date-time would ask the time zone at every value, and
+    // would move a time that falls in a daylight-saving gap.
     case Clase::Fecha:
-        return sqlLiteral(VbDate::toQDateTime(v.cDate()).date().toString(QStringLiteral("yyyy-MM-dd")));
-    case Clase::FechaHora:
-        return sqlLiteral(VbDate::toQDateTime(v.cDate()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return sqlLiteral(VbDate::toQDate(v.cDate()).toString(QStringLiteral("yyyy-MM-dd")));
+    case Clase::FechaHora: {
+        const double d = v.cDate();
+        return sqlLiteral(VbDate::toQDate(d).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                          VbDate::toQTime(d).toString(QStringLiteral("HH:mm:ss")));
+    }
     case Clase::Hora:
         if (v.type() == VarType::String) return sqlLiteral(v.stringValue());
-        return sqlLiteral(VbDate::toQDateTime(v.cDate()).time().toString(QStringLiteral("HH:mm:ss")));
+        return sqlLiteral(VbDate::toQTime(v.cDate()).toString(QStringLiteral("HH:mm:ss")));
     case Clase::Texto: return sqlLiteral(v.toText());
     case Clase::Logico: return v.cBool() ? QStringLiteral("1") : QStringLiteral("0");
     case Clase::Bytes: {
