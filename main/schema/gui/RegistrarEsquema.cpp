@@ -1,5 +1,6 @@
 #include "RegistrarEsquema.h"
 
+#include "CierreAnio.h"
 #include "FrmRTF.h"
 #include "dlgActualizar.h"
 #include "frmSoporte.h"
@@ -10,6 +11,7 @@ void RegistrarVentanasEsquema() {
     FrmRTF::Registrar();
     frmSoporte::Registrar();
     dlgActualizar::Registrar();
+    InstalarMenusCopia();
 }
 
 }  // namespace telvar::schema

@@ -1,0 +1,117 @@
+#include "CierreAnio.h"
+
+#include "Ask.h"
+#include "ConexionPrg.h"
+#include "GeneralPRGPermisos.h"
+#include "MySQL_bk.h"
+#include "Principal.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrParametros.h"
+#include "cCrearBD.h"
+
+namespace telvar::schema {
+
+using dbaccess::TsrADO;
+
+namespace {
+
+bool Elegido(TsrParametros& p, const char* nombre) { return p.Item(QString::fromLatin1(nombre)).Valor().cBool(); }
+
+// The connection may create databases on its server.
+bool PuedeCrearBD(TsrADO& ed) {
+    auto rs = ed.OpenRS(QStringLiteral(
+        "SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE PRIVILEGE_TYPE = 'CREATE' AND GRANTEE = "
+        "CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')"));
+    return rs && rs->RecordCount() > 0 && (*rs)[0].Value().cLng() > 0;
+}
+
+}  // namespace
+
+bool CierreAnio::CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave) {
+    {
+        TsrADO prueba;
+        ado::ConnectionPtr cn;
+        if (prueba.AbrirCN(cn, dbaccess::MYSQL50, host, QString(), usuario, clave, puerto) && PuedeCrearBD(prueba)) return true;
+    }
+    TsrParametros p;
+    p.Add(QStringLiteral("Cuenta_Administrador"), QStringLiteral("TEXTO"));
+    p.Add(QStringLiteral("Clave"), QStringLiteral("TEXTO"), QStringLiteral("PASSWORD"));
+    Ask::msgBox(QStringLiteral("La cuenta de la sesión no puede crear Bases de Datos en el servidor << ") + host +
+                    QStringLiteral(" >>.\r\nDigite la cuenta de un administrador del servidor."),
+                vbInformation, QStringLiteral("Cerrar Año"));
+    if (!DialogoParametros(p)) return false;
+    const QString cuenta = p.Item(QStringLiteral("Cuenta_Administrador")).Valor().toText();
+    if (cuenta.isEmpty()) return false;
+    usuario = cuenta;
+    clave = p.Item(QStringLiteral("Clave")).Valor().toText();
+    return true;
+}
+
+bool CierreAnio::EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool inventario, bool contabilidad, bool cartera) {
+    if (estructura) b.CrearEstructura(QStringLiteral("TABLE"));
+    if (b.Cancelar) return false;
+    if (datos && !b.ExportarDatos(false, true)) return false;
+    const struct {
+        bool elegido;
+        const char* modulo;
+        const char* titulo;
+    } pasos[] = {{inventario, "INVENTARIO", "Errores - Cerrando Inventario"},
+                 {contabilidad, "CONTABILIDAD", "Errores - Cerrando Contabilidad"},
+                 {cartera, "CARTERA", "Errores - Cerrando Cartera"}};
+    for (const auto& paso : pasos) {
+        if (!paso.elegido) continue;
+        b.ArrastrarSaldos(QString::fromLatin1(paso.modulo));
+        if (!b.Warnings.isEmpty()) {
+            const bool ultimo = &paso == &pasos[2];
+            const int r = Ask::msgBox(b.Warnings + (ultimo ? QStringLiteral("\r\n") : QStringLiteral("\r\n¿Desea Continuar?")),
+                                      ultimo ? vbOKOnly : vbYesNo, QString::fromUtf8(paso.titulo));
+            if (!ultimo && r != vbYes) return false;
+        }
+        if (b.Cancelar) return false;
+    }
+    return true;
+}
+
+void CierreAnio::mnuEstructura_Click() {
+    TsrADO& ed = SesionED();
+    const auto& cn = shell::ConexionPrg();
+    const QString servidor = ed.DireccionIP();
+    TsrParametros p;
+    p.Add(QStringLiteral("IP_Origen"), QStringLiteral("TEXTO"), QString(), servidor, QString(), Variant(), true);
+    p.Add(QStringLiteral("IP_Destino"), QStringLiteral("TEXTO"), QString(), servidor);
+    p.Add(QStringLiteral("BD_Destino"), QStringLiteral("TEXTO"), QString(),
+          cn.BaseDatos + QString::number(cn.Anio.toInt() + 1));
+    for (const char* n : {"Crear_Estructura", "Exportar_Datos", "SaldosInventario", "SaldosContabilidad", "SaldosCartera"})
+        p.Add(QString::fromLatin1(n), QStringLiteral("LOGICO"), QStringLiteral("SI/NO"), false);
+    QString accion = QStringLiteral("FORZARAUT"), mensaje, usuarioAut;
+    if (!GeneralPRG::Autorizar(QStringLiteral("12_900"), QStringLiteral("Cierre de Año"), 5, QString(), accion, mensaje,
+                               QStringLiteral("BD"), usuarioAut, &p))
+        return;
+
+    cCrearBD b;
+    b.ED_Origen = &ed;
+    b.BdMaster = ed.CN();
+    b.ModoDepuracion = Sesion().modoDepuracion;
+    b.Usuario = Sesion().cuentaServidor;
+    b.PassWord = Sesion().claveServidor;
+    b.IPmaster = servidor;
+    b.IPdestino = p.Item(QStringLiteral("IP_Destino")).Valor().toText().trimmed();
+    b.NombreBdMaster = ed.BaseDatosActiva().isEmpty() ? cn.BaseDatosCompleta() : ed.BaseDatosActiva();
+    if (!b.setNombreNuevaBD(p.Item(QStringLiteral("BD_Destino")).Valor().toText())) return;
+    if (!CuentaDestino(b.IPdestino, ed.Puerto(), b.Usuario, b.PassWord)) return;
+    const bool fin = EjecutarPasos(b, Elegido(p, "Crear_Estructura"), Elegido(p, "Exportar_Datos"), Elegido(p, "SaldosInventario"),
+                                   Elegido(p, "SaldosContabilidad"), Elegido(p, "SaldosCartera"));
+    if (fin) Ask::msgBox(QStringLiteral("Proceso Terminado"));
+}
+
+void InstalarMenusCopia() {
+    shell::Principal::InstalarManejadorMenu(QStringLiteral("mnuEstructura"), [] { CierreAnio::mnuEstructura_Click(); });
+    shell::Principal::InstalarManejadorMenu(QStringLiteral("mnuEventos"), [] {
+        QString archivo = MySQL_bk::ArchivoEventos();
+        bool crear = true, estructura = true, datos = true;
+        MySQL_bk::RespaldarBD(archivo, crear, estructura, datos);
+    });
+}
+
+}  // namespace telvar::schema

@@ -1,0 +1,26 @@
+#pragma once
+// The year-closing command of the main window ("Cerrar Año"): its choices, the supervisor's
+// authorisation and the steps of the new year's builder in their order.
+#include <QString>
+
+namespace telvar::schema {
+
+class cCrearBD;
+
+class CierreAnio {
+public:
+    // The whole command, as the menu item runs it.
+    static void mnuEstructura_Click();
+    // The chosen steps on a builder already set up; false when a step stopped the closing.
+    static bool EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool inventario, bool contabilidad, bool cartera);
+    // The account for the destination server: the session's when it may create a database,
+    // else an administrator's asked through the parameter dialog (never stored). False when
+    // none was given.
+    static bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave);
+};
+
+// Puts the year closing ("Cerrar Año") and the single-file dump (test menu "Eventos") in place
+// of the main window's "not available" items.
+void InstalarMenusCopia();
+
+}  // namespace telvar::schema

@@ -1,0 +1,178 @@
+#include "cCrearBD.h"
+
+#include <QStringList>
+
+#include "Ask.h"
+#include "Field.h"
+#include "Fields.h"
+#include "GeneralPRG.h"
+#include "SentenciasSincro.h"
+#include "SqlText.h"
+#include "TsrADO.h"
+#include "VbDate.h"
+
+namespace telvar::schema {
+
+using ado::Recordset;
+using sync::SentenciasSincro;
+
+namespace {
+
+QString Lineas(const QStringList& l) { return l.join(QStringLiteral("\r\n")); }
+
+// Stock per product of one workstation: pre-approved months before the current one, and the
+// entries and exits of documents not yet pre-approved (or of the current month).
+QString ConsultaExistencias() {
+    return Lineas({
+        QStringLiteral("SELECT p.IdProd, CONCAT(p.NomProd, p.Marca, p.Referencia) AS NombreProd,"),
+        QStringLiteral("  SUM(m.Entra) - SUM(m.Sale) AS Existencia, c.CostoBase AS Costo, c.Impuesto,"),
+        QStringLiteral("  IF(p.Origen = 'IMP', p.Gasto, c.Gasto) AS Gasto, IF(p.Origen = 'IMP', p.CostoIMP, 0) AS CostoUS"),
+        QStringLiteral("FROM ("),
+        QStringLiteral("  SELECT e.CodProducto, CAST(IFNULL(e.EntraPAP, 0) AS DECIMAL(24,7)) AS Entra,"),
+        QStringLiteral("         CAST(IFNULL(e.SalidPAP, 0) AS DECIMAL(24,7)) AS Sale"),
+        QStringLiteral("  FROM existencias e WHERE e.Puesto = @PtoACT AND e.Mes < @MesACT"),
+        QStringLiteral("  UNION ALL"),
+        QStringLiteral("  SELECT i.CodProducto, i.Cant, 0 FROM documentosentrada d"),
+        QStringLiteral("  JOIN itemsentradas i ON i.DocRelacionado = d.IdDocEnt"),
+        QStringLiteral("  JOIN comprobantes t ON t.IdComprobante = d.TipoDocumento"),
+        QStringLiteral("  WHERE d.Puesto = @PtoACT AND t.IncluirVI <> 0 AND (IFNULL(d.PreAprobado, 0) = 0 OR d.Mes = @MesACT)"),
+        QStringLiteral("  UNION ALL"),
+        QStringLiteral("  SELECT i.CodProducto, 0, i.Cant FROM documentossalida d"),
+        QStringLiteral("  JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal"),
+        QStringLiteral("  JOIN comprobantes t ON t.IdComprobante = d.TipoDocumento"),
+        QStringLiteral("  WHERE d.Puesto = @PtoACT AND t.IncluirVI <> 0 AND (IFNULL(d.PreAprobado, 0) = 0 OR d.Mes = @MesACT)"),
+        QStringLiteral(") m"),
+        QStringLiteral("JOIN productos p ON p.IdProd = m.CodProducto"),
+        QStringLiteral("LEFT JOIN costos c ON c.CodProducto = p.IdProd"),
+        QStringLiteral("GROUP BY p.IdProd"),
+        QStringLiteral("HAVING Existencia <> 0"),
+        QStringLiteral("ORDER BY NombreProd"),
+    });
+}
+
+// Balances per account of the accounts without detailed opening balances; `filtro` picks the
+// branch (or all branches under @CONSOL) or the one account.
+QString ConsultaSaldos(const QString& filtro) {
+    return Lineas({
+        QStringLiteral("SELECT d.Cuenta, p.NaturalezaCta,"),
+        QStringLiteral("  IF(p.NaturalezaCta = 'DEBITO', SUM(d.Debito) - SUM(d.Credito), SUM(d.Credito) - SUM(d.Debito)) AS SaldoME,"),
+        QStringLiteral("  IF(p.NaturalezaCta = 'DEBITO', SUM(d.Debito * d.Cambio) - SUM(d.Credito * d.Cambio),"),
+        QStringLiteral("     SUM(d.Credito * d.Cambio) - SUM(d.Debito * d.Cambio)) AS SaldoML,"),
+        QStringLiteral("  s.Moneda"),
+        QStringLiteral("FROM diario d"),
+        QStringLiteral("JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion"),
+        QStringLiteral("JOIN puc p ON p.Codigo = d.Cuenta"),
+        QStringLiteral("JOIN subcuentas s ON s.IdSubCuenta = p.SubCta"),
+        QStringLiteral("WHERE IFNULL(s.ManejaSaldosIniciales, 0) = 0 AND ") + filtro,
+        QStringLiteral("  AND (t.Ok <> 0 OR t.TipoComprobante = 'IN') AND t.Mes >= @MesINI"),
+        QStringLiteral("GROUP BY d.Cuenta, p.NaturalezaCta, s.Moneda"),
+        QStringLiteral("ORDER BY d.Cuenta"),
+    });
+}
+
+}  // namespace
+
+cCrearBD::cCrearBD(QObject* parent) : QObject(parent) {
+    sqlExistencias_ = ConsultaExistencias();
+    sqlSaldosSucursal_ = ConsultaSaldos(QStringLiteral("(t.Sucursal = @SUCURSAL OR @CONSOL <> 0)"));
+    // One row always, null balances when the account has no lines.
+    sqlSaldoCuenta_ = Lineas({
+        QStringLiteral("SELECT @CTA AS Cuenta, MAX(x.NaturalezaCta) AS NaturalezaCta, SUM(x.SaldoME) AS SaldoME,"),
+        QStringLiteral("  SUM(x.SaldoML) AS SaldoML, MAX(x.Moneda) AS Moneda FROM ("),
+        ConsultaSaldos(QStringLiteral("d.Cuenta = @CTA")),
+        QStringLiteral(") x"),
+    });
+}
+
+cCrearBD::~cCrearBD() = default;
+
+bool cCrearBD::setNombreNuevaBD(const QString& nombre) {
+    const QString bajo = nombre.toLower();
+    const QString ultimos = bajo.trimmed().right(4);
+    bool numero = ultimos.size() == 4;
+    for (QChar c : ultimos) numero = numero && c.isDigit();
+    bool seguir = true;
+    if (numero) {
+        anoNuevo_ = ultimos;
+        periodoInicial_ = ultimos.right(2) + QStringLiteral("01");
+    } else {
+        seguir = Ask::msgBox(QStringLiteral("Los Ultimos 4 Digitos del Nombre de la Base de Datos debe Corresponder al "
+                                            "Año Proximo\r\n¿Desea Continuar?"),
+                             vbYesNo, QStringLiteral("Error en Nombre de Base de Daros")) == vbYes;
+    }
+    nombreNuevaBD_ = bajo;
+    return seguir;
+}
+
+QString cCrearBD::TipoColumna(const QString& tipoServidor) {
+    const QString t = tipoServidor.toUpper();
+    if (t.contains(QLatin1String("INT"))) return QStringLiteral("ENTERO");
+    if (t.contains(QLatin1String("DECIMAL")) || t.contains(QLatin1String("DOUBLE")) || t.contains(QLatin1String("FLOAT")))
+        return QStringLiteral("DECIMAL");
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) return QStringLiteral("FECHAHORA");
+    return QStringLiteral("TEXT");
+}
+
+QString cCrearBD::SentenciaInsert(Recordset& rs, const QString& tabla, const QString& columnas,
+                                  const QHash<QString, QString>& tipos) {
+    QStringList valores;
+    const ado::Fields campos = rs.Fields();
+    try {
+        for (int i = 0; i < campos.Count(); ++i) {
+            const ado::Field f = campos.Item(i);
+            const Variant v = f.Value();
+            const QString tipo = tipos.value(f.Name());
+            if (tipo == QLatin1String("FECHAHORA")) {
+                if (v.isNull() || v.isEmpty()) {
+                    valores << QStringLiteral("NULL");
+                    continue;
+                }
+                const auto clase = SentenciasSincro::ClaseDe(f.Type());
+                // A date keeps its written form; date-times and times go whole.
+                if (clase == SentenciasSincro::Clase::Fecha)
+                    valores << QStringLiteral(" '") +
+                                   VbDate::toQDateTime(v.cDate()).date().toString(QStringLiteral("yyyy/MM/dd")) +
+                                   QLatin1Char('\'');
+                else if (clase == SentenciasSincro::Clase::FechaHora || clase == SentenciasSincro::Clase::Hora)
+                    valores << QLatin1Char(' ') + SentenciasSincro::ValorSQL(v, clase);
+                else
+                    valores << QLatin1Char(' ') + ado::sqlLiteral(v.toText());
+            } else if (tipo == QLatin1String("ENTERO") || tipo == QLatin1String("DECIMAL")) {
+                if (v.isNull() || v.isEmpty()) {
+                    valores << QStringLiteral("NULL");
+                    continue;
+                }
+                const QString n = SentenciasSincro::TextoNumero(v);
+                if (n.isEmpty()) return {};
+                valores << QLatin1Char(' ') + n;
+            } else {
+                if (v.isNull() || v.isEmpty()) {
+                    valores << QStringLiteral(" NULL ");
+                    continue;
+                }
+                if (v.type() == VarType::ByteArray) {
+                    valores << QLatin1Char(' ') + SentenciasSincro::ValorSQL(v, SentenciasSincro::Clase::Bytes);
+                    continue;
+                }
+                const QString texto = v.toText();
+                valores << (texto.isEmpty() ? QStringLiteral(" ''") : QLatin1Char(' ') + ado::sqlLiteral(texto));
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return QStringLiteral("INSERT INTO ") + tabla + columnas + QStringLiteral(" VALUES (") +
+           valores.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString cCrearBD::FechaApertura() const { return QLatin1Char('\'') + anoNuevo_ + QStringLiteral("-01-01'"); }
+
+QString cCrearBD::MesApertura() const { return QLatin1Char('\'') + anoNuevo_.right(2) + QStringLiteral("00'"); }
+
+void cCrearBD::Anotar(const QString& nota) { Warnings += QStringLiteral("\r\n") + nota; }
+
+bool cCrearBD::Ejecutar(const QString& sql) { return ED_Destino && ED_Destino->ExecuteSQL(sql); }
+
+void cCrearBD::Estado(const QString& texto) { GeneralPRG::AvisoEstado(texto); }
+
+}  // namespace telvar::schema

@@ -1,0 +1,114 @@
+#pragma once
+// The year closing: creates the next fiscal year's database from the current one. One object
+// per run holds both connections, the new database's name (with the new year taken from its
+// last four characters), the stop flag and the accumulated error text; its steps copy the
+// structure, copy the continuing tables and carry the opening balances.
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+#include "Connection.h"
+#include "Recordset.h"
+
+namespace telvar::dbaccess {
+class TsrADO;
+class TsrFuente;
+}
+
+namespace telvar::schema {
+
+class cCrearBD : public QObject {
+    Q_OBJECT
+public:
+    explicit cCrearBD(QObject* parent = nullptr);
+    ~cCrearBD() override;
+
+    bool ModoDepuracion = false;
+    QString IPmaster;
+    QString IPdestino;
+    // Account of every connection to IPdestino; kept in memory only.
+    QString Usuario;
+    QString PassWord;
+    bool Cancelar = false;
+    bool Procesando = false;
+    ado::ConnectionPtr BdMaster;
+    ado::ConnectionPtr BdNueva;
+    QString NombreBdMaster;
+    QString Warnings;
+    dbaccess::TsrADO* ED_Origen = nullptr;
+    std::unique_ptr<dbaccess::TsrADO> ED_Destino;
+
+    QString NombreNuevaBD() const { return nombreNuevaBD_; }
+    // Lower-cases and stores the name; a name not ending in four digits asks whether to go on
+    // (the answer comes back through the result: false for No).
+    bool setNombreNuevaBD(const QString& nombre);
+    QString AnoNuevo() const { return anoNuevo_; }
+    QString PeriodoInicial() const { return periodoInicial_; }
+
+    // --- structure copy ---
+    void CrearEstructura(const QString& TipoObj = QStringLiteral("TABLE"));
+    void CrearObjs(const QString& TipoObj, bool Replace, long& Errores);
+    bool ExisteVistaErr(const QString& StrTabla) const;
+    // The field's value as text; long texts and bytes read whole. Empty on failure.
+    static QString CampoBlob(ado::Recordset& rs, int IdxCampoRet, const QString& CampoRet = QString());
+
+    // --- data export ---
+    bool ExportarDatos(bool BorrarDatos = false, bool REEMPLAZAR = true);
+    void ExportarTabla(ado::Recordset& lista, bool& HayError);
+
+    // --- opening balances: "INVENTARIO", "CONTABILIDAD" or "CARTERA" ---
+    void ArrastrarSaldos(QString Modulo);
+
+    // The INSERT statement of the current row (the row copy across servers); empty when a value
+    // cannot be written. `tipos`: column name -> "FECHAHORA", "ENTERO", "DECIMAL" or any other.
+    static QString SentenciaInsert(ado::Recordset& rs, const QString& tabla, const QString& columnas,
+                                   const QHash<QString, QString>& tipos);
+    // The kind of a column by its server type ("int(10)", "decimal(19,4)", "datetime", ...).
+    static QString TipoColumna(const QString& tipoServidor);
+
+    // Query texts of the carry-forward, placeholders as server variables.
+    const QString& SqlExistencias() const { return sqlExistencias_; }
+    const QString& SqlSaldosSucursal() const { return sqlSaldosSucursal_; }
+    const QString& SqlSaldoCuenta() const { return sqlSaldoCuenta_; }
+
+signals:
+    void InicioGrupo(const QString& NombreGrupo, long TotalReg);
+    void ItemGrupo(long NumReg);
+    void FinalGrupo(long TotalReg);
+    void MovRsVS();
+    void MsgStatus(const QString& Msg);
+
+private:
+    // Structure copy.
+    bool AbrirDestino(const QString& baseDatos);
+    void CrearTablasVistas(const QString& TipoObj, long& Errores);
+    void CrearRutinas(const QString& TipoObj, long& Errores);
+    void CrearTriggers(long& Errores);
+    void AplicarPrivilegios();
+    bool Ejecutar(const QString& sql);
+    void Estado(const QString& texto);
+    void FalloObjeto(const QString& tipo, const QString& nombre, long& Errores, const QString& causa = QString());
+
+    // Carry-forward.
+    bool DestinoAbierto();
+    void SaldosInventario();
+    void SaldosContabilidad();
+    struct Numeracion;
+    bool NumerarDocumento(dbaccess::TsrFuente& tipo, const QString& tercero, const QString& tabla, Numeracion& n);
+    void Anotar(const QString& nota);
+    QString FechaApertura() const;
+    QString MesApertura() const;
+
+    QString nombreNuevaBD_ = QStringLiteral("telvar012008");
+    QString anoNuevo_;
+    QString periodoInicial_;
+    QString sqlExistencias_;
+    QString sqlSaldosSucursal_;
+    QString sqlSaldoCuenta_;
+    QString SentenciaSQL;
+    QSet<QString> VistasErr;
+};
+
+}  // namespace telvar::schema

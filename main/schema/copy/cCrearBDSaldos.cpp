@@ -1,0 +1,296 @@
+// The opening documents of the new year: stock per workstation ("II"), account balances per
+// branch and the open receivables per branch ("IN"), numbered like any document.
+#include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
+
+#include "Ask.h"
+#include "Decimal.h"
+#include "Field.h"
+#include "Fields.h"
+#include "GeneralPRG.h"
+#include "SentenciasSincro.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+#include "cCrearBD.h"
+
+namespace telvar::schema {
+
+using dbaccess::TsrADO;
+using sync::SentenciasSincro;
+
+namespace {
+
+// Lines of one opening document go to the server in INSERTs of this many rows.
+constexpr int kFilasPorInsert = 500;
+
+QString Texto(ado::Recordset& rs, const char* campo) { return rs[campo].Value().toText(); }
+
+// A value of a numeric column as the server writes numbers; "0" for a null.
+QString Numero(const Variant& v) {
+    if (v.isNull() || v.isEmpty()) return QStringLiteral("0");
+    const QString n = SentenciasSincro::TextoNumero(v);
+    return n.isEmpty() ? GeneralPRG::NormalizarNumero(v.toText()) : n;
+}
+
+Decimal DecimalDe(const Variant& v) {
+    if (v.isNull() || v.isEmpty()) return Decimal::fromInt(0);
+    return v.cDec();
+}
+
+QString MesAperturaActual() { return Sesion().anioFiscal.right(2) + QStringLiteral("00"); }
+
+// Runs a rollback and says why; the run ends.
+void Abandonar(TsrADO& ed, const QString& mensaje) {
+    ed.ROLLBACK();
+    if (!mensaje.isEmpty()) Ask::msgBox(mensaje);
+}
+
+}  // namespace
+
+struct cCrearBD::Numeracion {
+    QString registro;  // id in documentos
+    QString numero;    // the document number
+    int orden = 0;
+};
+
+void cCrearBD::ArrastrarSaldos(QString Modulo) {
+    Warnings.clear();
+    if (!DestinoAbierto()) return;
+    Modulo = Modulo.toUpper();
+    if (anoNuevo_.isEmpty()) {
+        Ask::msgBox(QStringLiteral("El nombre de la Base de Datos << ") + NombreNuevaBD() +
+                    QStringLiteral(" >> no termina en el Año Nuevo; no se pueden crear los documentos iniciales"));
+        return;
+    }
+    if (Modulo == QLatin1String("INVENTARIO"))
+        SaldosInventario();
+    else if (Modulo == QLatin1String("CONTABILIDAD"))
+        SaldosContabilidad();
+    else
+        Ask::msgBox(QStringLiteral("No se han definido parametros para el modulo << ") + Modulo + QStringLiteral(" >>"));
+}
+
+// The registry entry, the type's number (the session's branch counter) and the header's order.
+bool cCrearBD::NumerarDocumento(dbaccess::TsrFuente& tipo, const QString& tercero, const QString& tabla, Numeracion& n) {
+    if (!ED_Destino->NuevoDoc(tercero, n.registro, tabla, Sesion().prefijo)) {
+        Abandonar(*ED_Destino, QStringLiteral("Ocurrio un error creardo Documento Mastro"));
+        return false;
+    }
+    QString msg;
+    tipo.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
+    n.numero = ED_Destino->NuevoComprobante(tipo, Sesion().sucursal, Sesion().caja, &msg);
+    n.orden = ED_Destino->TablaConsec(tabla);
+    if (n.numero == QLatin1String("Error") || n.numero.isEmpty() || n.orden < 1) {
+        Abandonar(*ED_Destino, QStringLiteral("No se pudo obtener el numero del comprobante [") + tipo.ID() +
+                                   QStringLiteral("] o el consecutivo de << ") + tabla +
+                                   QStringLiteral(" >> en la Base de Datos Nueva; no se guardó nada"));
+        return false;
+    }
+    return true;
+}
+
+void cCrearBD::SaldosInventario() {
+    TsrADO& ed = *ED_Destino;
+    ed.BEGIN();
+    dbaccess::TsrFuente tipoII, tipoIN;
+    tipoII.ED = ED_Origen;
+    tipoII.setID(QStringLiteral("II"));
+    tipoIN.ED = ED_Origen;
+    tipoIN.setID(QStringLiteral("IN"));
+    QString msg;
+    tipoII.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
+    tipoIN.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
+
+    auto puestos = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM puestos ORDER BY IdPuesto"));
+    if (!puestos) return Abandonar(ed, QStringLiteral("Ocurrio un error accediendo a la Tabla << puestos >>"));
+    for (; !puestos->isEOF(); puestos->MoveNext()) {
+        const QString idPuesto = Texto(*puestos, "IdPuesto");
+        const QString nombre = Texto(*puestos, "Nombre");
+        if (!ED_Origen->ExecuteSQL(QStringLiteral("SET @PtoACT = ") + idPuesto + QStringLiteral(", @MesACT = ") +
+                                   TsrADO::Literal(Sesion().mesACT)))
+            return Abandonar(ed, QStringLiteral("Ocurrio un error consultado ...Existencias en el Puesto << ") + nombre +
+                                     QStringLiteral(" >>"));
+        auto stock = ED_Origen->OpenRS(SqlExistencias());
+        if (!stock)
+            return Abandonar(ed, QStringLiteral("Ocurrio un error consultado Existencias en el Puesto << ") + nombre +
+                                     QStringLiteral(" >>"));
+        if (stock->RecordCount() == 0) continue;
+        auto previo = ed.OpenRS(QStringLiteral("SELECT * FROM documentosentrada WHERE TipoDocumento = 'II' AND Puesto = ") + idPuesto,
+                                ado::adLockOptimistic, ado::adOpenDynamic);
+        if (!previo)
+            return Abandonar(ed, QStringLiteral("Ocurrio un error consultando Documento de Inventario Inicial en el Nuevo Año"));
+        QString idDoc;
+        if (previo->RecordCount() == 0) {
+            Numeracion n;
+            if (!NumerarDocumento(tipoII, QStringLiteral("PV"), QStringLiteral("documentosentrada"), n)) return;
+            idDoc = n.registro;
+            const QString sql =
+                QStringLiteral("INSERT INTO documentosentrada \r\n(IdDocEnt, TipoDocumento, NumeroDoc, Fecha, CodTercero, "
+                               "FormaPago, Puesto, Mes, Orden) \r\nVALUES (") +
+                TsrADO::Literal(idDoc) + QStringLiteral(", 'II', ") + TsrADO::Literal(n.numero) + QStringLiteral(", ") +
+                FechaApertura() + QStringLiteral(", 'PV', 1, ") + idPuesto + QStringLiteral(", ") + MesApertura() +
+                QStringLiteral(", ") + QString::number(n.orden) + QLatin1Char(')');
+            if (!ed.ExecuteSQL(sql)) return Abandonar(ed, QStringLiteral("Ocurrio un error creando el Documento de Iniventario Inicial"));
+        } else {
+            idDoc = Texto(*previo, "IdDocEnt");
+            if (Ask::msgBox(QStringLiteral("Parece que ya hay un Cierre Previo ¿desea reprocesarlo?"), vbYesNo,
+                            QStringLiteral("ADVERTENCIA...")) != vbYes)
+                return Abandonar(ed, QString());
+            if (!ed.ExecuteSQL(QStringLiteral("DELETE FROM itemsentradas WHERE DocRelacionado = ") + TsrADO::Literal(idDoc)))
+                return Abandonar(ed, QStringLiteral("Ocurrio un error Eliminando Items del Documento de Inventario Inicial"));
+        }
+        QCoreApplication::processEvents();
+        // The lines take one block of the line counter.
+        const int cuantas = int(stock->RecordCount());
+        const int ultimo = ed.TablaConsec(QStringLiteral("itemsentradas"), cuantas);
+        if (ultimo < 1)
+            return Abandonar(ed, QStringLiteral("No se pudo obtener el consecutivo de << itemsentradas >> en la Base de Datos "
+                                                "Nueva; no se guardó nada"));
+        int k = ultimo - cuantas;
+        QStringList filas;
+        auto enviar = [&] {
+            if (filas.isEmpty()) return true;
+            const bool ok = ed.ExecuteSQL(
+                QStringLiteral("INSERT INTO itemsentradas \r\n(CodProducto, Cant, ValorUnit, DocRelacionado, IdEntrada, Orden)\r\nVALUES ") +
+                filas.join(QStringLiteral(",\r\n")));
+            filas.clear();
+            return ok;
+        };
+        for (; !stock->isEOF(); stock->MoveNext()) {
+            ++k;
+            const Variant costo = (*stock)["Costo"].Value();
+            if (costo.isNull())
+                Anotar(QStringLiteral("El producto << ") + Texto(*stock, "IdProd") +
+                       QStringLiteral(" >> no tiene costo; se arrastró con costo 0 en el Puesto << ") + nombre + QStringLiteral(" >>"));
+            filas << QLatin1Char('(') + TsrADO::Literal(Texto(*stock, "IdProd")) + QStringLiteral(", ") +
+                         Numero((*stock)["Existencia"].Value()) + QStringLiteral(", ") + Numero(costo) + QStringLiteral(", ") +
+                         TsrADO::Literal(idDoc) + QStringLiteral(", ") + TsrADO::Literal(idDoc + QLatin1Char('-') + QString::number(k)) +
+                         QStringLiteral(", ") + QString::number(k) + QLatin1Char(')');
+            if (filas.size() >= kFilasPorInsert && !enviar())
+                return Abandonar(ed, QStringLiteral("Ocurrió un error insertando un Item en el Inventario Inicial"));
+        }
+        if (!enviar()) return Abandonar(ed, QStringLiteral("Ocurrió un error insertando un Item en el Inventario Inicial"));
+    }
+    if (!ed.COMMIT()) return Abandonar(ed, QStringLiteral("No se pudo confirmar el Inventario Inicial: ") + ed.LastErrorDesc());
+    if (!Warnings.isEmpty()) Ask::msgBox(QStringLiteral("Errores ocurridos durante el proceso de Arrastrar Saldos"));
+}
+
+void cCrearBD::SaldosContabilidad() {
+    TsrADO& ed = *ED_Destino;
+    ed.BEGIN();
+    auto sucursales = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM sucursales ORDER BY IdSucursal"));
+    if (!sucursales) return Abandonar(ed, QStringLiteral("Ocurrio un error accediendo a la Tabla << sucursales >>"));
+    if (sucursales->RecordCount() == 0) return Abandonar(ed, QStringLiteral("No hay sucursales definidas"));
+    dbaccess::TsrFuente tipoIN;
+    tipoIN.ED = ED_Origen;
+    tipoIN.setID(QStringLiteral("IN"));
+    QString msg;
+    tipoIN.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
+    const QString prefijo = Sesion().prefijo.toUpper();
+    // An account's rate comes from all branches: the same for each.
+    QHash<QString, Decimal> tasas;
+    const Decimal medio = *Decimal::parse(QStringLiteral("0.5"));
+
+    for (; !sucursales->isEOF(); sucursales->MoveNext()) {
+        const QString idSuc = Texto(*sucursales, "IdSucursal");
+        const QString nombre = Texto(*sucursales, "Nombre");
+        const QString fallaSaldos = QStringLiteral("Ocurrio un error consultado ...Saldos en la Sucursal << ") + nombre + QStringLiteral(" >>");
+        if (!ED_Origen->ExecuteSQL(QStringLiteral("SET @SUCURSAL = ") + idSuc + QStringLiteral(", @MesINI = ") +
+                                   TsrADO::Literal(MesAperturaActual()) + QStringLiteral(", @CONSOL = 0;")))
+            return Abandonar(ed, fallaSaldos);
+        auto saldos = ED_Origen->OpenRS(SqlSaldosSucursal());
+        if (!saldos)
+            return Abandonar(ed, QStringLiteral("Ocurrio un error consultado Saldos en la Sucursal << ") + nombre + QStringLiteral(" >>"));
+        if (saldos->RecordCount() == 0) continue;
+        auto previo = ed.OpenRS(QStringLiteral("SELECT * FROM transacciones WHERE TipoComprobante = 'IN' AND Concepto LIKE 'BALANCE "
+                                               "INICIAL%' AND Sucursal = ") + idSuc,
+                                ado::adLockOptimistic, ado::adOpenDynamic);
+        if (!previo) return Abandonar(ed, QStringLiteral("Ocurrio un error consultando transaccion de Saldos Iniciales..."));
+        QString idTr;
+        if (previo->RecordCount() == 0) {
+            Numeracion n;
+            if (!NumerarDocumento(tipoIN, QStringLiteral("CV"), QStringLiteral("transacciones"), n)) return;
+            idTr = prefijo + QLatin1Char('-') + QString::number(n.orden);
+            const QString sql =
+                QStringLiteral("INSERT INTO transacciones \r\n(IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Sucursal, "
+                               "Mes, Documento, Ok, Orden) \r\nVALUES (") +
+                TsrADO::Literal(idTr) + QStringLiteral(", 'IN', ") + TsrADO::Literal(n.numero) + QStringLiteral(", ") + FechaApertura() +
+                QStringLiteral(", 'BALANCE INICIAL', ") + TsrADO::Literal(idSuc) + QStringLiteral(", ") + MesApertura() +
+                QStringLiteral(", ") + TsrADO::Literal(n.registro) + QStringLiteral(", -1, ") + QString::number(n.orden) +
+                QLatin1Char(')');
+            if (!ed.ExecuteSQL(sql)) return Abandonar(ed, QStringLiteral("Ocurrio un error creando el Balance Inicial"));
+        } else {
+            idTr = Texto(*previo, "IdTransaccion");
+            if (Ask::msgBox(QStringLiteral("Parece que ya hay un Cierre Previo para la Sucursal  [") + nombre +
+                                QStringLiteral("] \r\n ¿desea reprocesarlo?"),
+                            vbYesNo, QStringLiteral("ADVERTENCIA...")) != vbYes)
+                return Abandonar(ed, QString());
+            if (!ed.ExecuteSQL(QStringLiteral("DELETE FROM diario WHERE CodTransaccion = ") + TsrADO::Literal(idTr)))
+                return Abandonar(ed, QStringLiteral("Ocurrio un error Eliminando Items del Documento de Inventario Inicial"));
+        }
+
+        struct Linea {
+            QString cuenta;
+            Decimal debito, credito, cambio;
+        };
+        std::vector<Linea> lineas;
+        for (; !saldos->isEOF(); saldos->MoveNext()) {
+            const QString cuenta = Texto(*saldos, "Cuenta");
+            const Decimal saldo = DecimalDe((*saldos)["SaldoME"].Value());
+            const bool debito = Texto(*saldos, "NaturalezaCta") == QLatin1String("DEBITO");
+            const Decimal cero = Decimal::fromInt(0);
+            if ((saldo.isNegative() ? -saldo : saldo) < medio) continue;
+            Decimal cambio = Decimal::fromInt(1);
+            if ((*saldos)["Moneda"].Value().cLng() != 1) {
+                if (tasas.contains(cuenta)) {
+                    cambio = tasas.value(cuenta);
+                } else {
+                    if (!ED_Origen->ExecuteSQL(QStringLiteral("SET @MesINI = ") + TsrADO::Literal(MesAperturaActual()) +
+                                               QStringLiteral(", @CTA = ") + TsrADO::Literal(cuenta) + QLatin1Char(';')))
+                        return Abandonar(ed, fallaSaldos);
+                    auto global = ED_Origen->OpenRS(SqlSaldoCuenta());
+                    if (!global)
+                        return Abandonar(ed, QStringLiteral("Ocurrio un error consultado Saldos Globales en la Sucursal << ") + nombre +
+                                                 QStringLiteral(" >>"));
+                    const Variant me = (*global)["SaldoME"].Value();
+                    const Decimal dme = DecimalDe(me);
+                    if (!me.isNull() && !dme.isZero()) cambio = (DecimalDe((*global)["SaldoML"].Value()) / dme).round(4);
+                    tasas.insert(cuenta, cambio);
+                }
+            }
+            lineas.push_back({cuenta, debito ? saldo : cero, debito ? cero : saldo, cambio});
+        }
+        if (lineas.empty()) continue;
+        const int cuantas = int(lineas.size());
+        const int ultimo = ed.TablaConsec(QStringLiteral("diario"), cuantas);
+        if (ultimo < 1)
+            return Abandonar(ed, QStringLiteral("No se pudo obtener el consecutivo de << diario >> en la Base de Datos Nueva; no se "
+                                                "guardó nada"));
+        int m = ultimo - cuantas;
+        QStringList filas;
+        auto enviar = [&] {
+            if (filas.isEmpty()) return true;
+            const bool ok = ed.ExecuteSQL(QStringLiteral("INSERT INTO diario \r\n(Cuenta, Concepto, Debito, Credito, Cambio, Tercero, "
+                                                         "CodTransaccion, Asiento, Orden)\r\nVALUES ") +
+                                          filas.join(QStringLiteral(",\r\n")));
+            filas.clear();
+            return ok;
+        };
+        for (const Linea& l : lineas) {
+            ++m;
+            filas << QLatin1Char('(') + TsrADO::Literal(l.cuenta) + QStringLiteral(", 'BALANCE INICIAL', ") +
+                         l.debito.round(4).toString() + QStringLiteral(", ") + l.credito.round(4).toString() + QStringLiteral(", ") +
+                         l.cambio.toString() + QStringLiteral(", 'CV', ") + TsrADO::Literal(idTr) + QStringLiteral(", ") +
+                         TsrADO::Literal(idTr + QLatin1Char('-') + QString::number(m)) + QStringLiteral(", ") + QString::number(m) +
+                         QLatin1Char(')');
+            if (filas.size() >= kFilasPorInsert && !enviar())
+                return Abandonar(ed, QStringLiteral("Ocurrió un error insertando un Item en el Balance Inicial"));
+        }
+        if (!enviar()) return Abandonar(ed, QStringLiteral("Ocurrió un error insertando un Item en el Balance Inicial"));
+    }
+    if (!ed.COMMIT()) Abandonar(ed, QStringLiteral("No se pudo confirmar el Balance Inicial: ") + ed.LastErrorDesc());
+}
+
+}  // namespace telvar::schema

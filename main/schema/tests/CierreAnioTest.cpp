@@ -1,0 +1,354 @@
+// The year closing on a small company: the new year's name, the row statements of the copy
+// across servers, the structure copied object by object, the continuing tables and the opening
+// documents of stock and balances against what the origin holds.
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "CompanyDbSuite.h"
+#include "OpenTsrADO.h"
+#include "Recordset.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "cCrearBD.h"
+
+using namespace telvar;
+using telvar::schema::cCrearBD;
+using telvar::test::answers;
+
+namespace {
+
+TEST(NombreNuevaBD, YearAndPeriodComeFromTheLastFourCharacters) {
+    cCrearBD b;
+    EXPECT_EQ(b.NombreNuevaBD(), "telvar012008");
+    EXPECT_TRUE(b.setNombreNuevaBD("Telvar2009  "));
+    EXPECT_EQ(b.NombreNuevaBD(), "telvar2009  ");
+    EXPECT_EQ(b.AnoNuevo(), "2009");
+    EXPECT_EQ(b.PeriodoInicial(), "0901");
+
+    cCrearBD otro;
+    answers().answerMessage(vbNo).title("Error en Nombre de Base de Daros");
+    EXPECT_FALSE(otro.setNombreNuevaBD("TelvarNuevo"));
+    EXPECT_EQ(otro.NombreNuevaBD(), "telvarnuevo");
+    EXPECT_TRUE(otro.AnoNuevo().isEmpty());
+    EXPECT_TRUE(otro.PeriodoInicial().isEmpty());
+}
+
+TEST(TipoColumna, ContainmentInOrder) {
+    const struct {
+        const char* tipo;
+        const char* clase;
+    } casos[] = {{"int(10)", "ENTERO"},        {"tinyint(1)", "ENTERO"},    {"decimal(19,4)", "DECIMAL"},
+                 {"double(7,2)", "DECIMAL"},   {"datetime", "FECHAHORA"},   {"timestamp", "FECHAHORA"},
+                 {"time", "FECHAHORA"},        {"varchar(15)", "TEXT"},     {"longblob", "TEXT"},
+                 {"enum('a','b')", "TEXT"}};
+    for (const auto& c : casos) EXPECT_EQ(cCrearBD::TipoColumna(c.tipo), c.clase) << c.tipo;
+}
+
+class CierreAnio : public telvar::test::CompanyDbSuite<CierreAnio> {
+protected:
+    static QString nueva() { return db().name() + QStringLiteral("_2027"); }
+
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        origen = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(origen);
+        auto& s = Sesion();
+        s.fmED = origen.get();
+        s.prefijo.clear();
+        s.sucursal = 1;
+        s.caja = 1;
+        s.mesACT = QStringLiteral("2612");
+        s.anioFiscal = QStringLiteral("2026");
+        // What the structure test adds to the origin.
+        for (const char* o : {"VIEW a_sobre_base", "VIEW v_base", "VIEW v_obsoleta", "PROCEDURE p_cierre", "FUNCTION f_cierre"}) {
+            const QStringList p = QString::fromLatin1(o).split(' ');
+            db().raw().exec("DROP " + p[0] + " IF EXISTS " + p[1]);
+        }
+        db().raw().exec("DROP USER IF EXISTS 'yc_ana'@'%'");
+        db().raw().exec("DELETE FROM usuarios WHERE IdUsuario = 'yc_ana'");
+    }
+    void TearDown() override {
+        Sesion().fmED = nullptr;
+        if (db_) db().raw().exec("DROP DATABASE IF EXISTS `" + nueva() + "`");
+    }
+
+    std::unique_ptr<cCrearBD> builder() {
+        auto b = std::make_unique<cCrearBD>();
+        const auto info = telvar::test::serverInfo();
+        b->ED_Origen = origen.get();
+        b->IPmaster = origen->DireccionIP();
+        b->IPdestino = origen->DireccionIP();
+        b->Usuario = info.user;
+        b->PassWord = info.password;
+        b->NombreBdMaster = db().name();
+        b->setNombreNuevaBD(nueva());
+        return b;
+    }
+    // The new database with its structure, answered as a user with no objects in error.
+    std::unique_ptr<cCrearBD> conEstructura() {
+        auto b = builder();
+        answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+        b->CrearEstructura();
+        EXPECT_FALSE(b->Cancelar);
+        EXPECT_TRUE(b->Warnings.isEmpty()) << b->Warnings.toStdString();
+        return b;
+    }
+    QList<QStringList> filas(const QString& sql) { return db().raw().rows(sql); }
+    QList<QStringList> objetos(const QString& base) {
+        const QString b = "'" + base + "'";
+        return filas("SELECT 'T', TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + b +
+                     " UNION ALL SELECT 'R', ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " + b +
+                     " UNION ALL SELECT 'G', TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = " +
+                     b + " ORDER BY 1, 2");
+    }
+
+    void mismasFilas(const QStringList& salvo);
+    void anioPequeno();
+    void estadoDeCierre();
+
+    std::unique_ptr<dbaccess::TsrADO> origen;
+};
+
+TEST_F(CierreAnio, SentenciaInsertWritesEachKindSoTheRowLoadsBackUnchanged) {
+    auto rs = origen->OpenRS(
+        "SELECT CAST(NULL AS DATE) AS F, '' AS T, 'O''Brien \\\\ C:\\\\x' AS Q, CAST(12.5 AS DECIMAL(19,4)) AS D, 7 AS E, "
+        "CAST('2026-03-04 05:06:07' AS DATETIME) AS H, CAST('2026-03-04' AS DATE) AS G, CAST(NULL AS CHAR) AS N, "
+        "CAST('10:11:12' AS TIME) AS R, X'00FF' AS B");
+    ASSERT_TRUE(rs);
+    const QHash<QString, QString> tipos{{"F", "FECHAHORA"}, {"T", "TEXT"}, {"Q", "TEXT"}, {"D", "DECIMAL"}, {"E", "ENTERO"},
+                                        {"H", "FECHAHORA"}, {"G", "FECHAHORA"}, {"N", "TEXT"}, {"R", "FECHAHORA"}, {"B", "TEXT"}};
+    const QString sql = cCrearBD::SentenciaInsert(*rs, "x", " (f,t,q,d,e,h,g,n,r,b)", tipos);
+    EXPECT_EQ(sql, "INSERT INTO x (f,t,q,d,e,h,g,n,r,b) VALUES (NULL, '', 'O''Brien \\\\ C:\\\\x', 12.5000, 7, "
+                   "'2026-03-04 05:06:07', '2026/03/04', NULL , '10:11:12', X'00ff')");
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS copia_x");
+    raw.exec("CREATE TABLE copia_x (f DATE, t VARCHAR(5), q VARCHAR(30), d DECIMAL(19,4), e INT, h DATETIME, g DATE, "
+             "n VARCHAR(5), r TIME, b VARBINARY(4))");
+    ASSERT_TRUE(origen->ExecuteSQL(QString(sql).replace("INSERT INTO x", "INSERT INTO copia_x")));
+    EXPECT_EQ(raw.rows("SELECT IFNULL(f,'-'), t, q, d, e, h, g, IFNULL(n,'-'), r, HEX(b) FROM copia_x"),
+              (QList<QStringList>{{"-", "", "O'Brien \\ C:\\x", "12.5000", "7", "2026-03-04 05:06:07", "2026-03-04", "-",
+                                   "10:11:12", "00FF"}}));
+    raw.exec("DROP TABLE copia_x");
+}
+
+TEST_F(CierreAnio, StructureCopiedObjectByObject) {
+    auto& raw = db().raw();
+    raw.exec("CREATE OR REPLACE VIEW v_base AS SELECT IdProd, NomProd FROM productos");
+    raw.exec("CREATE OR REPLACE VIEW a_sobre_base AS SELECT IdProd FROM v_base");
+    raw.exec("CREATE TABLE IF NOT EXISTS vieja (x INT)");
+    raw.exec("CREATE OR REPLACE VIEW v_obsoleta AS SELECT x FROM vieja");
+    raw.exec("DROP TABLE vieja");
+    raw.exec("CREATE OR REPLACE PROCEDURE p_cierre(IN n INT) BEGIN SELECT n + 1; END");
+    raw.exec("CREATE OR REPLACE FUNCTION f_cierre(n INT) RETURNS INT DETERMINISTIC RETURN n * 2");
+    // A user above level 3 signs in with an account of its own.
+    raw.exec("CREATE USER 'yc_ana'@'%' IDENTIFIED BY 'clave-ana'");
+    raw.exec("INSERT INTO usuarios (IdUsuario, Nombre, Nivel) VALUES ('yc_ana', 'Ana', 4)");
+
+    auto b = builder();
+    answers().answerMessage(vbYes).title("Error Obteniendo vista").textContains("v_obsoleta");
+    answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+    b->CrearEstructura();
+    EXPECT_TRUE(b->Warnings.isEmpty()) << b->Warnings.toStdString();
+    EXPECT_TRUE(b->ExisteVistaErr("v_obsoleta"));
+    EXPECT_FALSE(b->Procesando);
+
+    auto esperados = objetos(db().name());
+    esperados.removeAll(QStringList{"T", "v_obsoleta", "VIEW"});
+    const auto copiados = objetos(nueva());
+    for (const auto& o : esperados) EXPECT_TRUE(copiados.contains(o)) << "missing " << o.join(' ').toStdString();
+    for (const auto& o : copiados) EXPECT_TRUE(esperados.contains(o)) << "extra " << o.join(' ').toStdString();
+    for (const auto& t : filas("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + db().name() + "'")) {
+        // The new year's period is the default of the document headers.
+        if (t[0] == "v_obsoleta" || t[0] == "documentosentrada" || t[0] == "documentossalida") continue;
+        const QString a = raw.rows("SHOW CREATE TABLE `" + db().name() + "`.`" + t[0] + "`").value(0).value(1).remove("`" + db().name() + "`.");
+        // A view read from another database names its own.
+        const QString n = raw.rows("SHOW CREATE TABLE `" + nueva() + "`.`" + t[0] + "`").value(0).value(1).remove("`" + nueva() + "`.");
+        EXPECT_EQ(a, n) << t[0].toStdString();
+    }
+    for (const char* r : {"PROCEDURE p_cierre", "FUNCTION f_cierre"}) {
+        const QStringList partes = QString::fromLatin1(r).split(' ');
+        const QString a = raw.rows("SHOW CREATE " + partes[0] + " `" + db().name() + "`." + partes[1]).value(0).value(2);
+        const QString n = raw.rows("SHOW CREATE " + partes[0] + " `" + nueva() + "`." + partes[1]).value(0).value(2);
+        EXPECT_EQ(a, n) << r;
+    }
+    // Rights by GRANT on the new database: reading table by table, never the password digests.
+    QString grants;
+    for (const auto& g : raw.rows("SHOW GRANTS FOR 'yc_ana'@'%'")) grants += g.value(0) + "\n";
+    EXPECT_TRUE(grants.contains("GRANT INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, EXECUTE, "
+                                "SHOW VIEW ON `" + nueva() + "`.*"))
+        << grants.toStdString();
+    auto ana = telvar::test::openTsrADO(nueva(), "yc_ana", "clave-ana");
+    ASSERT_TRUE(ana);
+    EXPECT_TRUE(ana->OpenRS("SELECT IdProd FROM productos"));
+    EXPECT_TRUE(ana->ExecuteSQL("INSERT INTO unidadescom (IdUnidad, Descripcion) VALUES ('YC', 'prueba')"));
+    EXPECT_FALSE(ana->OpenRS("SELECT PassWord FROM usuarios"));
+    ana.reset();
+
+    // The copied trigger works in the new year.
+    raw.exec("INSERT INTO `" + nueva() + "`.puc (Codigo, Descripcion) VALUES ('11050599', 'x')");
+    EXPECT_EQ(raw.scalar("SELECT SubCta FROM `" + nueva() + "`.puc WHERE Codigo = '11050599'"), "110505");
+    EXPECT_EQ(raw.scalar("SELECT COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + nueva() +
+                         "' AND TABLE_NAME = 'documentosentrada' AND COLUMN_NAME = 'IdPeriodo'"),
+              "'2701'");
+
+    // A second run over the existing database says what it replaces.
+    answers().answerMessage(vbNo).title("Advertencia").textContains("serán reemplazados");
+    b->CrearEstructura();
+    EXPECT_FALSE(b->Cancelar);
+}
+
+// Every listed table the origin has, on the new database, has the origin's rows.
+void CierreAnio::mismasFilas(const QStringList& salvo) {
+    auto& raw = db().raw();
+    QStringList tablas;
+    for (const auto& t : filas("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + db().name() +
+                               "' AND TABLE_TYPE = 'BASE TABLE'"))
+        tablas << t[0];
+    for (const char* t : {"empresas", "usuarios", "menu", "sucursales", "puestos", "terceros", "productos", "comprobantes",
+                          "comprobantes_consec", "consecutivos", "puc", "subcuentas", "parametros"}) {
+        const QString tabla = QString::fromLatin1(t);
+        if (salvo.contains(tabla)) continue;
+        ASSERT_TRUE(tablas.contains(tabla)) << t;
+        EXPECT_EQ(raw.rows("CHECKSUM TABLE `" + nueva() + "`." + tabla).value(0).value(1),
+                  raw.rows("CHECKSUM TABLE `" + db().name() + "`." + tabla).value(0).value(1))
+            << t;
+    }
+}
+
+void CierreAnio::estadoDeCierre() {
+    auto& raw = db().raw();
+    const QString n = "`" + nueva() + "`.";
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "existencias"), "0");
+    EXPECT_EQ(raw.rows("SELECT IdPeriodo, FechaInicial, FechaFinal, Estado FROM " + n + "periodos"),
+              (QList<QStringList>{{"2701", "2027-01-01", "2027-12-31", "A"}}));
+    EXPECT_EQ(raw.scalar("SELECT IFNULL(Valor, 'null') FROM " + n + "parametros WHERE Variable = 'FechaProg'"), "");
+}
+
+TEST_F(CierreAnio, ExportOnTheSameServerCopiesEachTableWhole) {
+    db().raw().exec("UPDATE terceros SET Direccion = 'C:\\\\bodega O''Neil' WHERE IdTercero = (SELECT MIN(IdTercero) FROM (SELECT IdTercero FROM terceros) x)");
+    auto b = conEstructura();
+    EXPECT_TRUE(b->ExportarDatos());
+    EXPECT_TRUE(b->Warnings.isEmpty()) << b->Warnings.toStdString();
+    mismasFilas({"parametros"});
+    estadoDeCierre();
+    // Run again: REPLACE keeps one row per key.
+    EXPECT_TRUE(b->ExportarDatos());
+    mismasFilas({"parametros"});
+}
+
+TEST_F(CierreAnio, ExportAcrossServersCopiesRowByRowAndAsksOnARefusedRow) {
+    auto b = conEstructura();
+    b->IPmaster = QStringLiteral("servidor-origen");
+    EXPECT_TRUE(b->ExportarDatos());
+    EXPECT_TRUE(b->Warnings.isEmpty()) << b->Warnings.toStdString();
+    mismasFilas({"parametros"});
+    estadoDeCierre();
+
+    // A second run meets its own rows: each refused row asks; Cancelar stops the export.
+    answers().answerButton(1).textContains("No se pudo insertar un Registro.");
+    EXPECT_FALSE(b->ExportarDatos());
+    EXPECT_ALL_ANSWERED();
+}
+
+
+// The small year: stock of two workstations and the vouchers of one branch.
+void CierreAnio::anioPequeno() {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM existencias");
+    raw.exec("DELETE FROM costos");
+    raw.exec("DELETE FROM diario");
+    raw.exec("DELETE FROM transacciones");
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntraPAP, SalidPAP) VALUES "
+             "(1, '2603', 'GEN001', 10, 3), (1, '2605', 'GEN001', 0.5, 0), (1, '2603', 'PAP001', 4, 4), "
+             "(1, '2603', 'GEN002', 1, 4), (1, '2612', 'GEN003', 9, 0), (5, '2603', 'PAP001', 2, 2)");
+    raw.exec("INSERT INTO costos (CodProducto, CostoBase) VALUES ('GEN001', 1234.5678), ('PAP001', 2)");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('-1', 'CE', '1', '2026-03-01', '2603', 1, -1), ('-2', 'CE', '2', '2026-03-02', '2603', 1, 0), "
+             "('-3', 'IN', '3', '2026-01-01', '2600', 1, 0), ('-4', 'CE', '4', '2025-12-01', '2512', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) VALUES "
+             "('-1-1', '-1', '110505', 1000.40, 0), ('-1-2', '-1', '413595', 0, 1000.40), "
+             "('-1-3', '-1', '111005', 0.4, 0), ('-1-4', '-1', '413595', 0, 0.4), "
+             "('-2-1', '-2', '110505', 999, 0), ('-2-2', '-2', '413595', 0, 999), "
+             "('-3-1', '-3', '112005', 0, 100), ('-3-2', '-3', '413595', 100, 0), "
+             "('-4-1', '-4', '110505', 50, 0), ('-4-2', '-4', '413595', 0, 50)");
+}
+
+TEST_F(CierreAnio, OpeningStockAndBalancesFromTheOriginsYear) {
+    anioPequeno();
+    auto b = conEstructura();
+    EXPECT_TRUE(b->ExportarDatos());
+    auto& raw = db().raw();
+    const QString n = "`" + nueva() + "`.";
+
+    answers().answerMessage(vbOK).text("Errores ocurridos durante el proceso de Arrastrar Saldos");
+    b->ArrastrarSaldos("inventario");
+    EXPECT_TRUE(b->Warnings.contains("GEN002")) << b->Warnings.toStdString();
+    // Workstation 5 has no stock left: no document, no registry entry.
+    const auto doc = raw.rows("SELECT IdDocEnt, NumeroDoc, Fecha, CodTercero, Puesto, Mes FROM " + n +
+                              "documentosentrada WHERE TipoDocumento = 'II'");
+    ASSERT_EQ(doc.size(), 1);
+    EXPECT_EQ(doc[0].mid(2), (QStringList{"2027-01-01", "PV", "1", "2700"}));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "documentos"), "1");
+    // GEN003 moved in the current month only as pre-approved stock: not counted.
+    EXPECT_EQ(raw.rows("SELECT CodProducto, Cant, ValorUnit FROM " + n + "itemsentradas WHERE DocRelacionado = '" + doc[0][0] +
+                       "' ORDER BY CodProducto"),
+              (QList<QStringList>{{"GEN001", "7.50", "1234.5678"}, {"GEN002", "-3.00", "0.0000"}}));
+
+    b->ArrastrarSaldos("CONTABILIDAD");
+    EXPECT_TRUE(b->Warnings.isEmpty()) << b->Warnings.toStdString();
+    const auto tr = raw.rows("SELECT IdTransaccion, Concepto, Sucursal, Mes, Ok FROM " + n + "transacciones WHERE TipoComprobante = 'IN'");
+    ASSERT_EQ(tr.size(), 1);
+    EXPECT_EQ(tr[0].mid(1), (QStringList{"BALANCE INICIAL", "1", "2700", "-1"}));
+    // Approved and opening vouchers of the year; 0.4 stays behind; a contrary balance keeps its column.
+    EXPECT_EQ(raw.rows("SELECT Cuenta, Debito, Credito, Cambio, Tercero FROM " + n + "diario WHERE CodTransaccion = '" + tr[0][0] +
+                       "' ORDER BY Cuenta"),
+              (QList<QStringList>{{"110505", "1000.4000", "0.0000", "1.0000", "CV"},
+                                  {"112005", "-100.0000", "0.0000", "1.0000", "CV"},
+                                  {"413595", "0.0000", "900.8000", "1.0000", "CV"}}));
+
+    // Again with Yes: the lines are replaced, the headers and their numbers stay.
+    raw.exec("UPDATE existencias SET EntraPAP = 20 WHERE Puesto = 1 AND Mes = '2603' AND CodProducto = 'GEN001'");
+    answers().answerMessage(vbYes).text("Parece que ya hay un Cierre Previo ¿desea reprocesarlo?");
+    answers().answerMessage(vbOK).text("Errores ocurridos durante el proceso de Arrastrar Saldos");
+    b->ArrastrarSaldos("INVENTARIO");
+    EXPECT_EQ(raw.rows("SELECT IdDocEnt, NumeroDoc, Fecha, CodTercero, Puesto, Mes FROM " + n + "documentosentrada"), doc);
+    EXPECT_EQ(raw.scalar("SELECT Cant FROM " + n + "itemsentradas WHERE CodProducto = 'GEN001'"), "17.50");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "itemsentradas"), "2");
+
+    // No at the question takes back everything of the run.
+    raw.exec("UPDATE existencias SET EntraPAP = 30 WHERE Puesto = 1 AND Mes = '2603' AND CodProducto = 'GEN001'");
+    answers().answerMessage(vbNo).textContains("Cierre Previo");
+    b->ArrastrarSaldos("INVENTARIO");
+    EXPECT_EQ(raw.scalar("SELECT Cant FROM " + n + "itemsentradas WHERE CodProducto = 'GEN001'"), "17.50");
+
+    answers().answerMessage(vbOK).text("No se han definido parametros para el modulo << NOMINA >>");
+    b->ArrastrarSaldos("nomina");
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(CierreAnio, AFailureMidwayLeavesNothing) {
+    anioPequeno();
+    auto b = conEstructura();
+    EXPECT_TRUE(b->ExportarDatos());
+    auto& raw = db().raw();
+    const QString n = "`" + nueva() + "`.";
+    // The new year has no counter for the lines: the header, its number and registry go back.
+    raw.exec("DELETE FROM " + n + "consecutivos WHERE Tabla = 'itemsentradas'");
+    answers().answerMessage(vbOK).textContains("itemsentradas");
+    b->ArrastrarSaldos("INVENTARIO");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "documentosentrada"), "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "documentos"), "0");
+    EXPECT_EQ(raw.scalar("SELECT ValorActual FROM " + n + "comprobantes_consec WHERE Comprobante = 'II' AND Sucursal = 1"),
+              raw.scalar("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'II' AND Sucursal = 1"));
+    // A voucher type without a counter in the new year: never an "Error" number.
+    raw.exec("DELETE FROM " + n + "comprobantes_consec WHERE Comprobante = 'IN'");
+    answers().answerMessage(vbOK).textContains("comprobante [IN]");
+    b->ArrastrarSaldos("CONTABILIDAD");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "transacciones"), "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "diario"), "0");
+    EXPECT_ALL_ANSWERED();
+}
+
+}  // namespace

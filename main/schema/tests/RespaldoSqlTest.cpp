@@ -1,0 +1,104 @@
+// The single-file dump: its layout, the values a client reads back unchanged, and a whole
+// company loaded back by the server's own client, table by table.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "CompanyDbSuite.h"
+#include "MySQL_bk.h"
+#include "OpenTsrADO.h"
+#include "TsrADO.h"
+
+using namespace telvar;
+namespace bk = telvar::schema::MySQL_bk;
+
+namespace {
+
+class RespaldoSql : public telvar::test::CompanyDbSuite<RespaldoSql> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+    }
+    QString leer(const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // Runs a script with the server's client; its output on failure.
+    QString cargar(const QString& ruta) {
+        const auto s = telvar::test::serverInfo();
+        QProcess p;
+        QStringList args{"--user=" + s.user, "--password=" + s.password, "--default-character-set=utf8mb4"};
+        if (!s.socket.isEmpty()) args << "--socket=" + s.socket;
+        else args << "--host=" + s.host << "--port=" + QString::number(s.port);
+        p.setStandardInputFile(ruta);
+        p.start("mariadb", args);
+        p.waitForFinished(300000);
+        return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError() + " (exit ") + QString::number(p.exitCode()) + ")";
+    }
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    QTemporaryDir carpeta;
+};
+
+TEST_F(RespaldoSql, LayoutOfTheOptions) {
+    const QString ruta = carpeta.filePath("vacio.sql");
+    ASSERT_TRUE(bk::RespaldarBD(*ed, ruta, false, false, false));
+    QStringList l = leer(ruta).split("\r\n");
+    ASSERT_GE(l.size(), 10);
+    EXPECT_EQ(l[0], "");
+    EXPECT_EQ(l[1], "#");
+    EXPECT_TRUE(l[2].startsWith("# Respaldo creado por: "));
+    EXPECT_EQ(l[3], "# Base datos: " + db().name());
+    EXPECT_TRUE(l[4].startsWith("# DBMS: MySQL v"));
+    EXPECT_EQ(l.mid(5), (QStringList{"#", "", "SET NAMES utf8mb4;", "", "USE `" + db().name() + "`;", "",
+                                     "SET FOREIGN_KEY_CHECKS=1;", "", ""}));
+
+    const QString completo = carpeta.filePath("completo.sql");
+    ASSERT_TRUE(bk::RespaldarBD(*ed, completo, true, true, true));
+    const QString t = leer(completo);
+    EXPECT_TRUE(t.contains("DROP DATABASE IF EXISTS `" + db().name() + "`;\r\nCREATE DATABASE `" + db().name() + "`;\r\nUSE `"));
+    EXPECT_FALSE(t.contains("DROP TABLE IF EXISTS"));
+    EXPECT_TRUE(t.contains("# Estructura de la tabla productos\r\n#\r\nCREATE TABLE `productos`"));
+    // An empty table: its header and the closing line, no INSERT.
+    EXPECT_TRUE(t.contains("# Datos de la tabla existencias\r\n#\r\n#--------------------------------------------\r\n"));
+}
+
+TEST_F(RespaldoSql, ValuesLoadBackUnchangedAndLongTablesSplitAtThePacketLimit) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE valores (id INT PRIMARY KEY, t VARCHAR(60), d DECIMAL(19,4), f DOUBLE, h DATETIME, r TIME, "
+             "b VARBINARY(8), n VARCHAR(5))");
+    raw.exec("INSERT INTO valores VALUES (1, 'O''Neil \\\\ C:\\\\a\\r\\nlinea\\nsola \xC3\xB1', 12.5, 0.1, '2026-03-04 05:06:07', "
+             "'10:11:12', X'00FF27', NULL), (2, '', -0.0001, -1e300, NULL, NULL, X'', 'x')");
+    raw.exec("CREATE TABLE larga (id INT PRIMARY KEY, t TEXT)");
+    raw.exec("INSERT INTO larga SELECT seq, REPEAT('x', 2000) FROM seq_1_to_1500");
+    const QString ruta = carpeta.filePath("valores.sql");
+    ASSERT_TRUE(bk::RespaldarBD(*ed, ruta, false, true, true));
+    const QString t = leer(ruta);
+    EXPECT_TRUE(t.contains("('1', 'O\\'Neil \\\\ C:\\\\a\\r\\nlinea\\nsola \xC3\xB1', '12.5000', '0.1', '2026-03-04 05:06:07', "
+                           "'10:11:12', X'00ff27', Null),\r\n"))
+        << t.mid(t.indexOf("INSERT INTO `valores`"), 300).toStdString();
+    // 3 MB of rows under a 1 MB packet: more than one statement.
+    ASSERT_TRUE(bk::RespaldarBD(*ed, ruta, false, true, true, nullptr, 1 << 20));
+    EXPECT_GE(leer(ruta).count("INSERT INTO `larga` VALUES "), 3);
+
+    const auto antes = raw.rows("CHECKSUM TABLE valores, larga, productos, puc, usuarios");
+    raw.exec("DROP TABLE valores");
+    raw.exec("DROP TABLE larga");
+    const QString salida = cargar(ruta);
+    ASSERT_TRUE(salida.isEmpty()) << salida.toStdString();
+    EXPECT_EQ(raw.rows("CHECKSUM TABLE valores, larga, productos, puc, usuarios"), antes);
+    EXPECT_EQ(raw.scalar("SELECT t FROM valores WHERE id = 1"), "O'Neil \\ C:\\a\r\nlinea\nsola \xC3\xB1");
+    raw.exec("DROP TABLE valores");
+    raw.exec("DROP TABLE larga");
+}
+
+TEST_F(RespaldoSql, AFileThatCannotBeWrittenIsReported) {
+    QString error;
+    EXPECT_FALSE(bk::RespaldarBD(*ed, carpeta.filePath("no/existe/x.sql"), false, false, false, &error));
+    EXPECT_TRUE(error.contains("No se pudo escribir el archivo")) << error.toStdString();
+}
+
+}  // namespace
