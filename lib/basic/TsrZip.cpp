@@ -88,4 +88,48 @@ bool TsrZip::Comprimir(const QStringList& Archivos, const QString& ArchivoZip)
     return true;
 }
 
+bool TsrZip::Descomprimir(const QString& ArchivoZip, const QString& Carpeta)
+{
+    t_error = 0;
+    t_errorDes.clear();
+    const QString origen = TsrSistemaArchivos::ResolverRuta(ArchivoZip.trimmed());
+    const QDir dir(TsrSistemaArchivos::ResolverRuta(Carpeta.trimmed()));
+    if (!dir.exists()) return fallar(QStringLiteral("No existe la carpeta ") + Carpeta);
+    int codigo = 0;
+    zip_t* zip = zip_open(QFile::encodeName(origen).constData(), ZIP_RDONLY, &codigo);
+    if (!zip) return fallar(QStringLiteral("No se pudo abrir ") + origen);
+    QStringList escritos;
+    auto abandonar = [&](const QString& texto) {
+        zip_close(zip);
+        for (const QString& e : escritos) QFile::remove(e);
+        return fallar(texto);
+    };
+    const zip_int64_t n = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString nombre = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        // Only bare file names: no folder, no "..", nothing that could point elsewhere.
+        if (nombre.isEmpty() || nombre.contains(u'/') || nombre.contains(u'\\') || nombre == QStringLiteral(".") ||
+            nombre == QStringLiteral("..") || nombre.contains(u':') || nombre.contains(QChar(0)))
+            return abandonar(QStringLiteral("El archivo ") + origen + QStringLiteral(" contiene una entrada no valida: ") + nombre);
+        const QString ruta = dir.filePath(nombre);
+        if (QFileInfo(ruta).absolutePath() != dir.absolutePath())
+            return abandonar(QStringLiteral("El archivo ") + origen + QStringLiteral(" contiene una entrada no valida: ") + nombre);
+        zip_file_t* f = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        QFile salida(ruta);
+        if (!f || !salida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (f) zip_fclose(f);
+            return abandonar(QStringLiteral("No se pudo extraer ") + nombre);
+        }
+        escritos << ruta;
+        char bloque[65536];
+        zip_int64_t leidos = 0;
+        while ((leidos = zip_fread(f, bloque, sizeof bloque)) > 0)
+            if (salida.write(bloque, leidos) != leidos) break;
+        zip_fclose(f);
+        if (leidos < 0 || salida.error() != QFileDevice::NoError) return abandonar(QStringLiteral("No se pudo extraer ") + nombre);
+    }
+    zip_close(zip);
+    return true;
+}
+
 } // namespace telvar

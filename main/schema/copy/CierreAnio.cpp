@@ -1,13 +1,18 @@
 #include "CierreAnio.h"
 
+#include <QCheckBox>
+
 #include "Ask.h"
+#include "ClassFactory.h"
 #include "ConexionPrg.h"
+#include "FrmBackUP.h"
 #include "GeneralPRGPermisos.h"
 #include "MySQL_bk.h"
 #include "Principal.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrParametros.h"
+#include "TsrRestore.h"
 #include "cCrearBD.h"
 
 namespace telvar::schema {
@@ -111,6 +116,24 @@ void InstalarMenusCopia() {
         QString archivo = MySQL_bk::ArchivoEventos();
         bool crear = true, estructura = true, datos = true;
         MySQL_bk::RespaldarBD(archivo, crear, estructura, datos);
+    });
+    // "Restore...": the backup window on its Restore tab, over the session's connection.
+    dbaccess::FrmBackUP::InstalarRestaurador([](TsrADO& ed, const QString& script, dbaccess::FrmBackUP& v) {
+        TsrRestore rst;
+        rst.ED = &ed;
+        QObject::connect(&rst, &TsrRestore::MsgStatusP, &v, &dbaccess::FrmBackUP::MsgStatusP);
+        QObject::connect(&rst, &TsrRestore::MsgStatusS, &v, &dbaccess::FrmBackUP::MsgStatusS);
+        QString nombre;
+        rst.Restore(script, false, nombre, true, v.ChkRestoreDatos->isChecked(), v.ChkRestoreStru[0]->isChecked(),
+                    v.ChkRestoreStru[1]->isChecked(), v.ChkRestoreStru[2]->isChecked(), v.ChkRestoreStru[3]->isChecked(),
+                    v.ChkRestoreStru[4]->isChecked());
+    });
+    ClassFactory::registerClass<QWidget>(QStringLiteral("FrmBackUPRestaurar"), [] {
+        auto w = std::make_unique<dbaccess::FrmBackUP>();
+        w->setED(&SesionED());
+        w->FileNameBD = shell::ConexionPrg().BaseDatos.toLower();
+        w->setAccion(QStringLiteral("RESTAURAR"));
+        return std::unique_ptr<QWidget>(std::move(w));
     });
 }
 

@@ -20,7 +20,8 @@ public:
 };
 
 // Puts the year closing ("Cerrar Año") and the single-file dump (test menu "Eventos") in place
-// of the main window's "not available" items.
+// of the main window's "not available" items, and gives "Restore..." its window
+// ("FrmBackUPRestaurar") and the backup window its restorer.
 void InstalarMenusCopia();
 
 }  // namespace telvar::schema
