@@ -131,7 +131,7 @@ QString cCrearBD::SentenciaInsert(Recordset& rs, const QString& tabla, const QSt
                 // A date keeps its written form; date-times and times go whole.
                 if (clase == SentenciasSincro::Clase::Fecha)
                     valores << QStringLiteral(" '") +
-                                   VbDate::toQDateTime(v.cDate()).date().toString(QStringLiteral("yyyy/MM/dd")) +
+                                   VbDate::toQDate(v.cDate()).toString(QStringLiteral("yyyy/MM/dd")) +
                                    QLatin1Char('\'');
                 else if (clase == SentenciasSincro::Clase::FechaHora || clase == SentenciasSincro::Clase::Hora)
                     valores << QLatin1Char(' ') + SentenciasSincro::ValorSQL(v, clase);
