@@ -10,6 +10,7 @@
 #include "InstalarReportes.h"
 #include "ManejadoresContenedor.h"
 #include "imports/ManejadoresImportacion.h"
+#include "ManejadoresHerramientas.h"
 #include "OrigenFilas.h"
 #include "RegistrarDocumentos.h"
 #include "RegistrarSincro.h"
@@ -43,6 +44,7 @@ void InstalarVentanasPrograma() {
     reports::InstalarReportes();
     containers::frmContenedor::Registrar();
     containers::RegistrarManejadoresContenedor();
+    tools::RegistrarHerramientas();
     sync::RegistrarVentanasSincro();
     accounting::RegistrarVentanasContabilidad();
     accounting::RegistrarManejadoresContabilidad();

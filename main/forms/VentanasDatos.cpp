@@ -1,6 +1,7 @@
 #include "VentanasDatos.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
@@ -35,6 +36,7 @@
 #include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrCampo.h"
+#include "button/TsrButton.h"
 #include "TsrTwips.h"
 #include "VbError.h"
 #include "VbFormat.h"
@@ -56,6 +58,8 @@ std::function<void(const QString&)>& Abridor() {
     return a;
 }
 }  // namespace
+
+void VentanaDatos::AbrirArchivo(const QString& ruta) { Abridor()(ruta); }
 
 void VentanaDatos::setAbridorArchivos(std::function<void(const QString&)> abridor) {
     Abridor() = abridor ? std::move(abridor) : [](const QString& ruta) { Cifrar::AbrirArchivo(ruta); };
@@ -85,19 +89,38 @@ void VentanaDatos::CrearOpciones(const std::vector<PanelOpciones>& paneles) {
         auto* panel = new QGroupBox(QString::fromUtf8(p.titulo), fraInfDere_);
         panel->setObjectName(QStringLiteral("Opciones(%1)").arg(opciones_.size()));
         panel->hide();
-        auto* rejilla = new QGridLayout(panel);
-        rejilla->setContentsMargins(4, 4, 4, 4);
-        rejilla->setSpacing(4);
+        // Panels drawn with their places keep them; the others lay their buttons out in a grid.
+        const bool situados = std::any_of(p.botones.begin(), p.botones.end(), [](const BotonPanel& b) { return b.ancho > 0; });
+        QGridLayout* rejilla = nullptr;
+        if (!situados) {
+            rejilla = new QGridLayout(panel);
+            rejilla->setContentsMargins(4, 4, 4, 4);
+            rejilla->setSpacing(4);
+        }
         int n = 0;
         for (const BotonPanel& b : p.botones) {
-            auto* boton = new QPushButton(QString::fromUtf8(b.titulo), panel);
+            const QString titulo = QString::fromUtf8(b.titulo);
+            QAbstractButton* boton = nullptr;
+            if (b.tsr) {
+                auto* t = new TsrButton(titulo, panel);
+                t->setBackColor(15790320);
+                boton = t;
+            } else {
+                boton = new QPushButton(titulo, panel);
+            }
             boton->setObjectName(QString::fromUtf8(b.nombre));
             boton->setHidden(b.oculto);
-            rejilla->addWidget(boton, n % 2, n / 2);
+            if (rejilla) rejilla->addWidget(boton, n % 2, n / 2);
+            else boton->setGeometry(Px(b.izq), Px(b.arriba), Px(b.ancho), Px(b.alto));
             ++n;
         }
         opciones_ << panel;
     }
+}
+
+// A panel is as wide as the band's right part less the subtotals' frame, shown or not.
+int VentanaDatos::AnchoPanel() const {
+    return std::max(Px(2295), fraInfDere_->width() - (fraST_ ? fraST_->width() : 0) - Px(300));
 }
 
 QAbstractButton* VentanaDatos::BotonOpcion(const QString& nombre) const {
@@ -128,7 +151,7 @@ void VentanaDatos::MostrarOpcion(int idx) {
     QGroupBox* p = Opciones(idx);
     if (!p) return;
     fraInfDere_->show();
-    p->setGeometry(Px(60), Px(100), std::max(Px(2295), fraInfDere_->width() - Px(300)), Px(1185));
+    p->setGeometry(Px(60), Px(100), AnchoPanel(), Px(1185));
     p->show();
 }
 
@@ -191,15 +214,13 @@ void VentanaDatos::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (Botones->ErrorRS) return;
     fraInfDere_->resize(std::max(Px(2500), width() - Px(kIzqInfDere) - Px(200)), fraInfDere_->height());
-    const int anchoST = fraST_ && !fraST_->isHidden() ? fraST_->width() : 0;
     if (fraST_) fraST_->move(std::max(0, fraInfDere_->width() - fraST_->width() - Px(50)), fraST_->y());
     if (txtST_)
         for (dataforms::ControlCampo* c : txtST_->Elementos()) {
             c->resize(Px(c->AnchoTit() + c->AnchoTxt() + 200), c->height());
             c->move(Px(60), c->y());
         }
-    for (QGroupBox* p : opciones_)
-        if (!p->isHidden()) p->resize(std::max(Px(2295), fraInfDere_->width() - anchoST - Px(300)), p->height());
+    for (QGroupBox* p : opciones_) p->resize(AnchoPanel(), p->height());
 }
 
 VentanaDatos::~VentanaDatos() {
@@ -636,29 +657,40 @@ bool VentanaDatos::eventFilter(QObject* obj, QEvent* e) {
 
 frmMaestro::frmMaestro(QWidget* parent) : VentanaDatos(TipoVentana::Maestro, parent) {
     setObjectName(QStringLiteral("frmMaestro"));
+    // Places in twips inside the panel: left, top, width, height.
     CrearOpciones({
         {"0", {}},
-        {"1 - Consola de Ventas", {{"cmdOp1_Detener", "Detener"}, {"ChameleonBtn1", "Estadisticas..."}}},
-        {"2 - Precios de Venta IMP", {{"cmdRPV", "Nuevo PV"}}},
-        {"3 - Balance Inicial", {{"cmdIngresar", "Ingresar..."}, {"cmdCosolidarIN", "Consolidar"}}},
-        {"4 - Conteo Fisico", {{"cmdOpciones", "Opciones"}, {"cmdAjustar", "Ajustar F/S"}}},
+        {"1 - Consola de Ventas",
+         {{"cmdOp1_Detener", "Detener", false, 360, 360, 1935, 405}, {"ChameleonBtn1", "Estadisticas...", false, 2760, 360, 1935, 405}}},
+        {"2 - Precios de Venta IMP", {{"cmdRPV", "Nuevo PV", false, 240, 240, 2295, 405}}},
+        {"3 - Balance Inicial",
+         {{"cmdIngresar", "Ingresar...", false, 120, 240, 1455, 400}, {"cmdCosolidarIN", "Consolidar", false, 120, 720, 1455, 400}}},
+        {"4 - Conteo Fisico",
+         {{"cmdOpciones", "Opciones", false, 240, 240, 1455, 405}, {"cmdAjustar", "Ajustar F/S", false, 240, 720, 1455, 405}}},
         {"5 - Saldos Cuentas",
-         {{"cmdBalance(0)", "Balance..."}, {"cmdBalance(1)", "Nueva plantilla"}, {"cmdBalance(2)", "Modificar plantilla"},
-          {"cmdACPE", "Ajustar CPE"}}},
+         {{"cmdBalance(0)", "Balance...", false, 120, 240, 1695, 375}, {"cmdBalance(1)", "Nueva plantilla", false, 120, 720, 1695, 375},
+          {"cmdBalance(2)", "Modificar plantilla", false, 1920, 240, 1935, 375}, {"cmdACPE", "Ajustar CPE", false, 1920, 720, 1935, 375}}},
         {"6 -  Catalogo",
-         {{"OpcArtPV", "Costo/PreciosVenta"}, {"ChameleonBtn6", "Movimiento"}, {"cmdEliminarArt", "Eliminar / Ocultar"},
-          {"cmdConvertirUnd", "Convertir UndCom", true}, {"CmdRecodificar", "Recodificar Articulos", true}}},
+         {{"OpcArtPV", "Costo/PreciosVenta", false, 120, 240, 2055, 420}, {"ChameleonBtn6", "Movimiento", false, 2400, 240, 2055, 420},
+          {"cmdEliminarArt", "Eliminar / Ocultar", false, 120, 720, 2055, 420},
+          {"cmdConvertirUnd", "Convertir UndCom", false, 5160, 240, 1935, 420},
+          {"CmdRecodificar", "Recodificar Articulos", true, 5160, 720, 1935, 420}}},
         {"7 - Pedidos IMP",
-         {{"cmdActualizarPI", "Actualizar"}, {"cmdGenerarPP", "GenerarPedidoProv"}, {"ChameleonBtn4", "Ver Dias de Inventario"},
-          {"ChameleonBtn3", "Exportar HTML"}}},
-        {"8 - PUC", {{"cmdRevisar", "Revisar"}}},
+         {{"cmdActualizarPI", "Actualizar", false, 360, 240, 1695, 375}, {"cmdGenerarPP", "GenerarPedidoProv", false, 360, 720, 1695, 375},
+          {"ChameleonBtn4", "Ver Dias de Inventario", false, 2160, 240, 1815, 375},
+          {"ChameleonBtn3", "Exportar HTML", false, 2160, 720, 1815, 375}}},
+        {"8 - PUC", {{"cmdRevisar", "Revisar", false, 480, 240, 1695, 375}}},
         {"9 - Terceros",
-         {{"Bt9_1(0)", "Vincular Clientes"}, {"Bt9_1(1)", "Vincular Proveedores"}, {"Bt9_1(4)", "Vincular Vendedores .."}}},
-        {"10 Exportar", {{"CmdExportarVista", "Exportar..."}}},
-        {"11 Consulta Puntos", {{"ChameleonBtn2", "Consultar puntos..."}}},
-        {"12 - Clientes ", {{"OpcClientes", "Opciones ..."}}},
-        {"13- Lista Precios", {{"CmdCalcPV", "Nuevo PV"}, {"ChameleonBtn5", "Exportar HTML"}}},
-        {"14 - Cajas", {{"mcbVincularRes", "Vincular Resolucion..."}, {"mcbDesVincularRes", "DesVincular Resol..."}}},
+         {{"Bt9_1(0)", "Vincular Clientes", false, 120, 240, 2055, 375}, {"Bt9_1(1)", "Vincular Proveedores", false, 120, 720, 2055, 375},
+          {"Bt9_1(4)", "Vincular Vendedores ..", false, 2280, 240, 2055, 375}}},
+        {"10 Exportar", {{"CmdExportarVista", "Exportar...", false, 480, 240, 1935, 405}}},
+        {"11 Consulta Puntos", {{"ChameleonBtn2", "Consultar puntos...", false, 360, 360, 1935, 405}}},
+        {"12 - Clientes ", {{"OpcClientes", "Opciones ...", false, 480, 360, 1695, 375}}},
+        {"13- Lista Precios",
+         {{"CmdCalcPV", "Nuevo PV", false, 240, 240, 2295, 405}, {"ChameleonBtn5", "Exportar HTML", false, 240, 720, 2295, 405}}},
+        {"14 - Cajas",
+         {{"mcbVincularRes", "Vincular Resolucion...", false, 120, 240, 2295, 375, true},
+          {"mcbDesVincularRes", "DesVincular Resol...", false, 120, 720, 2295, 375, true}}},
     });
     CrearRejillaVista();
     CrearSubtotales(new dataforms::Campo(this));
@@ -673,7 +705,10 @@ frmMaestro::frmMaestro(QWidget* parent) : VentanaDatos(TipoVentana::Maestro, par
         ImgProd[i]->setScaledContents(true);
         ImgProd[i]->setGeometry(Px(sitios[i][0]), Px(sitios[i][1]), Px(sitios[i][2]), Px(sitios[i][3]));
     }
-    connect(Botones, &engine::BotonesStandard::SeMovio, this, [this] { MostrarFotos(); }, Qt::DirectConnection);
+    connect(Botones, &engine::BotonesStandard::SeMovio, this, [this] {
+        MostrarFotos();
+        HabilitarConversion();
+    }, Qt::DirectConnection);
     TMP = new QTimer(this);
     TMP->setObjectName(QStringLiteral("TMP"));
     TMP->setInterval(10000);
@@ -685,7 +720,23 @@ frmMaestro::frmMaestro(QWidget* parent) : VentanaDatos(TipoVentana::Maestro, par
         fraFotos->show();
         mFotos::TomarPosiciones({this, fraFotos, ImgProd});
         MostrarFotos();
+        // The units a product can be converted from: not the single piece (unit 1), more than one piece.
+        if (auto rs = ed_->OpenRS(QStringLiteral("SELECT IdUnidad FROM unidadescom WHERE IdUnidad <> '1' AND Piezas > 1"))) {
+            if (rs->RecordCount() > 0) rs->MoveFirst();
+            for (; !rs->isEOF(); rs->MoveNext()) unidadesPiezas_ += u'{' + (*rs)[0].Value().toText() + u'}';
+        }
+        HabilitarConversion();
     }
+}
+
+// "Convertir UndCom" serves a product of a unit of several pieces, once a tool serves the button.
+void frmMaestro::HabilitarConversion() {
+    QAbstractButton* b = BotonOpcion(QStringLiteral("cmdConvertirUnd"));
+    if (!b || !EsFormaProductos() || !ManejadoresVentana::Boton(manejadores_, b->objectName())) return;
+    QString unidad;
+    for (dataforms::Campo* c : Campos())
+        if (c->NombreCampo.compare(QStringLiteral("UndComercial"), Qt::CaseInsensitive) == 0) unidad = c->Texto().toText().trimmed();
+    b->setEnabled(!unidad.isEmpty() && unidadesPiezas_.contains(u'{' + unidad + u'}', Qt::CaseInsensitive));
 }
 
 bool frmMaestro::EsFormaProductos() const {

@@ -91,6 +91,7 @@ public:
     static void Registrar();
     // Opens a written file (definition export, menu listing) on the desktop; tests replace it.
     static void setAbridorArchivos(std::function<void(const QString&)> abridor);
+    static void AbrirArchivo(const QString& ruta);
 
 protected:
     VentanaDatos(TipoVentana tipo, QWidget* parent);
@@ -122,12 +123,15 @@ protected:
         const char* nombre;
         const char* titulo;
         bool oculto = false;
+        int izq = 0, arriba = 0, ancho = 0, alto = 0;  // twips; no width: laid out in a grid
+        bool tsr = false;                              // the program's own button control
     };
     struct PanelOpciones {
         const char* titulo;
         std::vector<BotonPanel> botones;
     };
     void CrearOpciones(const std::vector<PanelOpciones>& paneles);
+    int AnchoPanel() const;
     // A window of its own panels (built after the base window loaded): the base panels give way
     // to these, their buttons are wired again and the panel the definition chose is shown.
     void ReemplazarOpciones(const std::vector<PanelOpciones>& paneles);
@@ -190,6 +194,8 @@ protected:
 private:
     bool EsFormaProductos() const;
     void MostrarFotos();
+    void HabilitarConversion();
+    QString unidadesPiezas_;
 };
 
 class FrmNR : public VentanaDatos {

@@ -24,6 +24,8 @@ inline constexpr const char* kSecurityRoutinesFile = "10_security_routines.sql";
 inline constexpr const char* kDocumentTotalsFile = "11_document_totals.sql";
 // The voucher type, rights and procedures the container runs need; upgrades run it again.
 inline constexpr const char* kContainersFile = "12_containers.sql";
+// The views of the price lists the recalculation offers; upgrades run it again.
+inline constexpr const char* kPriceListViewsFile = "13_price_lists.sql";
 
 // What a shared account may do on the program database. The level accounts hold no right on the
 // database as a whole that reads or writes rows: each table and view is granted by itself, so

@@ -491,4 +491,14 @@ TEST_F(UpdateBD, SyncRequestsGetTheKeyColumnsTheApprovalDialogWrites) {
     EXPECT_EQ(raw.scalar("SELECT CONCAT(ValorLlave, '|', vCampoLlave, '|', Estado) FROM sincronizar_re"), "T-1||PENDIENTE");
 }
 
+TEST_F(UpdateBD, PriceListViewsAreMadeForOlderDatabases) {
+    auto& raw = db().raw();
+    raw.exec("DROP VIEW v_listas_manuales, v_listas_base_lp");
+    raw.exec("DELETE FROM check_update WHERE ID = 14");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 14"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdLista ORDER BY IdLista) FROM v_listas_base_lp"), "1,2,6");
+}
+
 }  // namespace

@@ -406,6 +406,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(11)) TotalesDocumentos();
         if (menu && !hechos.contains(12)) ColumnasContenedores();
         if (menu && !hechos.contains(13)) ColumnasSolicitudesSincro();
+        if (menu && !hechos.contains(14)) VistasListasPrecios();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -672,6 +673,11 @@ void TsrUpdateBD::TotalesDocumentos() {
     // keep them.
     EjecutarArchivo(11, QStringLiteral("Totales de los documentos desde sus items"), kDocumentTotalsFile,
                     QStringLiteral("No fué posible crear los totales de los documentos.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::VistasListasPrecios() {
+    EjecutarArchivo(14, QStringLiteral("Vistas de las listas de precios"), kPriceListViewsFile,
+                    QStringLiteral("No fué posible crear las vistas de las listas de precios.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::ColumnasContenedores() {

@@ -132,6 +132,8 @@ private:
     // Step 13: the key column (and its alias) that the approval dialog writes into a node's
     // synchronisation requests.
     void ColumnasSolicitudesSincro();
+    // Step 14: the views of the price lists (13_price_lists.sql).
+    void VistasListasPrecios();
     struct Columna {
         const char* tabla;
         const char* campo;

@@ -1,0 +1,74 @@
+// The master forms that carry the panel tools open from the starter company's menu with their
+// panel shown, sized to the window and their tools' buttons wired; a tool runs from its button.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+
+#include "AdminSessionSuite.h"
+#include "BotonesStandard.h"
+#include "ProgramFolder.h"
+#include "VentanasDatos.h"
+
+using namespace telvar;
+using telvar::test::answers;
+
+namespace {
+class PanelesHerramientas : public telvar::test::AdminSessionSuite<PanelesHerramientas> {};
+}  // namespace
+
+TEST_F(PanelesHerramientas, EachToolFormShowsItsPanelWithItsButtonsWired) {
+    const struct {
+        const char* item;
+        int panel;
+        const char* herramienta;
+        const char* sinHerramienta;  // a button of the panel no tool serves
+    } casos[] = {
+        {"Articulos", 6, "OpcArtPV", "ChameleonBtn6"},
+        {"Clientes", 9, "Bt9_1(1)", nullptr},
+        {"Cajas", 14, "mcbDesVincularRes", nullptr},
+        {"Vistas", 10, "CmdExportarVista", nullptr},
+        {"Listas de precios", 13, "ChameleonBtn5", nullptr},
+        {"Credito de clientes", 12, "OpcClientes", nullptr},
+        {"Balance Inicial", 3, "cmdCosolidarIN", nullptr},
+        {"Saldos de Cuentas", 5, "cmdACPE", "cmdBalance(1)"},
+    };
+    principal->show();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QString::fromLatin1(c.item)));
+        ASSERT_NE(w, nullptr);
+        for (int i = 0; i < w->NumOpciones(); ++i) EXPECT_EQ(w->Opciones(i)->isHidden(), i != c.panel) << i;
+        QGroupBox* panel = w->Opciones(c.panel);
+        EXPECT_TRUE(panel->title().isEmpty());
+        EXPECT_TRUE(w->BotonOpcion(QString::fromLatin1(c.herramienta))->isEnabled());
+        if (c.sinHerramienta) EXPECT_FALSE(w->BotonOpcion(QString::fromLatin1(c.sinHerramienta))->isEnabled());
+        // Wider window, wider panel: the band's right part less the subtotals' frame less 300 twips.
+        QWidget* marco = w->parentWidget() ? w->parentWidget() : w;
+        marco->resize(1400, 700);
+        QApplication::processEvents();
+        auto* fraInfDere = w->findChild<QFrame*>(QStringLiteral("fraInfDere"));
+        auto* fraST = w->findChild<QFrame*>(QStringLiteral("fraST"));
+        ASSERT_TRUE(fraInfDere && fraST);
+        EXPECT_NEAR(panel->width(), fraInfDere->width() - fraST->width() - 20, 2);
+        closeWindows();
+    }
+}
+
+TEST_F(PanelesHerramientas, TheViewShownIsExportedFromItsPanel) {
+    db().raw().exec("INSERT INTO vistas (IdSQL, Parametros, BeforeOpen, StrSQL) VALUES ('01Prueba', 'CODIGO Texto', '', 'SELECT 1')");
+    QStringList abiertos;
+    forms::VentanaDatos::setAbridorArchivos([&](const QString& ruta) { abiertos << ruta; });
+    auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Vistas")));
+    ASSERT_NE(w, nullptr);
+    w->BotonOpcion(QStringLiteral("CmdExportarVista"))->click();
+    forms::VentanaDatos::setAbridorArchivos({});
+    const QString ruta = ProgramFolder::filePath(QStringLiteral("Vistas/01Prueba.txt"));
+    EXPECT_EQ(abiertos, QStringList{ruta});
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("[IDVISTA]\r\n01Prueba\r\n[FINSECCION]\r\n\r\n[PARAMETROS]\r\nCODIGO Texto\r\n"));
+    EXPECT_TRUE(w->isEnabled());
+}

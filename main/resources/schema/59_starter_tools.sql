@@ -1,0 +1,30 @@
+-- The master forms that carry the panel tools and were not in the menu yet: the cash boxes with
+-- their numbering resolutions, the named views with their export, the price lists with their
+-- recalculation, the initial balances and the sub-accounts' balances, and the clients' credit,
+-- which only its panel's options change.
+
+INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
+  ('C1210', 'Cajas', NULL, 2, '0,1,2,3,4', 'Cajas de los puestos y sus resoluciones de facturacion'),
+  ('C1216', 'Vistas', NULL, 2, '0,1,2,3,4', 'Consultas con nombre del programa y su exportacion'),
+  ('C0330', 'Credito de clientes', NULL, 2, '0,1,2,3,4', 'Tipo, vendedor, plazo y cupo de cada cliente'),
+  ('C0120', 'Listas de precios', NULL, 2, '0,1,2,3,4', 'Precios de venta de cada lista y su recalculo'),
+  ('C0632', 'Balance Inicial', NULL, 2, '0,1,2,3,4', 'Saldos iniciales del mes inicial por cuenta'),
+  ('C0635', 'Saldos de Cuentas', NULL, 2, '0,1,2,3,4', 'Subcuentas con su moneda y tasa de cambio');
+
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('12.1.10', 'C1210', 'Cajas', NULL, 'FRM', 0),
+  ('12.1.11', 'C1216', 'Vistas', NULL, 'FRM', 0),
+  ('03.1.30', 'C0330', 'Credito de clientes', NULL, 'FRM', 0),
+  ('01.1.20', 'C0120', 'Listas de precios', NULL, 'FRM', 0),
+  ('06.1.20', 'C0632', 'Balance Inicial', NULL, 'FRM', 0),
+  ('06.1.21', 'C0635', 'Saldos de Cuentas', NULL, 'FRM', 0);
+
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, f.CodForm, -1, -1, -1, -1, -1, -1, -1
+FROM usuarios u JOIN (SELECT 'C1210' CodForm UNION ALL SELECT 'C1216') f
+WHERE u.IdUsuario IN ('root', 'Admin');
+
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, f.CodForm, -1, 0, 0, 0, 0, 0, 0
+FROM usuarios u JOIN (SELECT 'C0330' CodForm UNION ALL SELECT 'C0120' UNION ALL SELECT 'C0632' UNION ALL SELECT 'C0635') f
+WHERE u.IdUsuario IN ('root', 'Admin');

@@ -1,0 +1,71 @@
+// Converting a product sold in boxes of twelve to pieces, in one transaction that a failing
+// statement undoes as a whole.
+#include "HerramientasSuite.h"
+
+#include "ConvertirUnidades.h"
+
+using namespace telvar;
+using namespace telvar::tools;
+using telvar::test::answers;
+
+class ConvertirUnidadesTest : public fixtures::HerramientasSuite<ConvertirUnidadesTest> {
+protected:
+    void SetUp() override {
+        HerramientasSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& r = raw();
+        r.exec("DROP TRIGGER IF EXISTS costos_falla");
+        r.exec("SET FOREIGN_KEY_CHECKS = 0");
+        r.exec("DELETE FROM itemsentradas");
+        r.exec("DELETE FROM documentosentrada");
+        r.exec("SET FOREIGN_KEY_CHECKS = 1");
+        r.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, Fecha, Puesto, Mes) VALUES ('E1', 'FC', '2026-03-10', 1, '2603')");
+        r.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant) VALUES ('E1-1', 'E1', 'PAP002', 2)");
+        r.exec("UPDATE preciob SET PrecioVenta01 = 120, PrecioVenta03 = 150 WHERE CodProducto = 'PAP002'");
+        r.exec("UPDATE costos SET CostoBase = 60 WHERE CodProducto = 'PAP002'");
+        r.exec("UPDATE productos SET UndComercial = 'CJ' WHERE IdProd = 'PAP002'");
+        permisos = {"01_910"};
+        host.sqlRegistro = QStringLiteral("SELECT IdProd, UndComercial FROM productos WHERE IdProd = 'PAP002'");
+        host.camposNombre = {{"IdProd", "PAP002"}, {"UndComercial", "CJ"}};
+    }
+    QString Producto() {
+        return q("SELECT CONCAT_WS('|', (SELECT Cant FROM itemsentradas WHERE IdEntrada = 'E1-1'), v.PrecioVenta01, v.PrecioVenta03, "
+                 "c.CostoBase, p.UndComercial) FROM productos p JOIN preciob v ON v.CodProducto = p.IdProd "
+                 "JOIN costos c ON c.CodProducto = p.IdProd WHERE p.IdProd = 'PAP002'");
+    }
+    void Pregunta(int respuesta) {
+        answers().answerMessage(respuesta).title(QStringLiteral("ADVERTENCIA")).textContains(QString::fromUtf8(
+            "Las cantidades se multiplicarán por 12 y los precios se dividirán entre 12"));
+    }
+};
+
+TEST_F(ConvertirUnidadesTest, ABoxOfTwelveBecomesTwelvePieces) {
+    Pregunta(vbYes);
+    answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
+    ConvertirUnidades(host).cmdConvertirUnd_Click();
+    EXPECT_EQ(Producto(), "24.00|10.0000|150.0000|5.0000|1");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+}
+
+TEST_F(ConvertirUnidadesTest, AFailingStatementLeavesTheProductAsItWas) {
+    raw().exec("CREATE TRIGGER costos_falla BEFORE UPDATE ON costos FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no'");
+    Pregunta(vbYes);
+    answers().answerMessage(vbOK).text(QString::fromUtf8("Ocurrió un error actualzando [costos]"));
+    ConvertirUnidades(host).cmdConvertirUnd_Click();
+    raw().exec("DROP TRIGGER costos_falla");
+    EXPECT_EQ(Producto(), "2.00|120.0000|150.0000|60.0000|CJ");
+    EXPECT_FALSE(ed->TransaccionIniciada());
+}
+
+TEST_F(ConvertirUnidadesTest, NothingHappensForSinglePiecesARefusalOrANo) {
+    Pregunta(vbNo);
+    ConvertirUnidades(host).cmdConvertirUnd_Click();
+    for (const char* unidad : {"UND", "NOEXISTE", ""}) {
+        host.camposNombre[QStringLiteral("UndComercial")] = QString::fromLatin1(unidad);
+        ConvertirUnidades(host).cmdConvertirUnd_Click();
+    }
+    permisos.clear();
+    answers().answerMessage(vbOK).text(QStringLiteral("Usted no es un usuario autorizado"));
+    ConvertirUnidades(host).cmdConvertirUnd_Click();
+    EXPECT_EQ(Producto(), "2.00|120.0000|150.0000|60.0000|CJ");
+}
