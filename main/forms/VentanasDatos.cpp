@@ -692,6 +692,8 @@ frmMaestro::frmMaestro(QWidget* parent) : VentanaDatos(TipoVentana::Maestro, par
          {{"mcbVincularRes", "Vincular Resolucion...", false, 120, 240, 2295, 375, true},
           {"mcbDesVincularRes", "DesVincular Resol...", false, 120, 720, 2295, 375, true}}},
     });
+    // The band holds a panel of 1185 twips at top 100.
+    banda_->setFixedHeight(Px(1455));
     CrearRejillaVista();
     CrearSubtotales(new dataforms::Campo(this));
     fraFotos = new QGroupBox(QStringLiteral("Fotos: "), marco_);
