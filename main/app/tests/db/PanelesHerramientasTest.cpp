@@ -44,7 +44,9 @@ TEST_F(PanelesHerramientas, EachToolFormShowsItsPanelWithItsButtonsWired) {
         QGroupBox* panel = w->Opciones(c.panel);
         EXPECT_TRUE(panel->title().isEmpty());
         EXPECT_TRUE(w->BotonOpcion(QString::fromLatin1(c.herramienta))->isEnabled());
-        if (c.sinHerramienta) EXPECT_FALSE(w->BotonOpcion(QString::fromLatin1(c.sinHerramienta))->isEnabled());
+        if (c.sinHerramienta) {
+            EXPECT_FALSE(w->BotonOpcion(QString::fromLatin1(c.sinHerramienta))->isEnabled());
+        }
         // Wider window, wider panel: the band's right part less the subtotals' frame less 300 twips.
         QWidget* marco = w->parentWidget() ? w->parentWidget() : w;
         marco->resize(1400, 700);
