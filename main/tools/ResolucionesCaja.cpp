@@ -13,8 +13,17 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kEtiqueta = QStringLiteral(
     "CONCAT(r.NumeroRes, ' del ', DATE_FORMAT(r.FechaRes, '%d-%m-%Y'), ' Prefijo: ', r.Prefijo) AS Resolucion");
 
-// The row chosen in the pick list, or nullptr when the user closed it.
+// The row chosen in the pick list of the resolutions read; nullptr when they could not be read
+// or there are none (each told), or when the user closed the list.
 ado::RecordsetPtr Elegir(const QString& anchos, ado::RecordsetPtr rs) {
+    if (!rs) {
+        Ask::msgBox(QString::fromUtf8("Ocurrió un error mientras intentaba consultar [resoluciones] disponibles para esta CAJA"));
+        return nullptr;
+    }
+    if (rs->RecordCount() <= 0) {
+        Ask::msgBox(QStringLiteral("No hay mas Resoluciones disponibles para esta Caja"));
+        return nullptr;
+    }
     Variant valor;
     QString descripcion, registro;
     long long filas = 0;
@@ -67,14 +76,6 @@ void ResolucionesCaja::mcbVincularRes_Click() {
         QStringLiteral("FROM comprobantes c JOIN resoluciones r ON c.IdComprobante = r.TipDoc") + kCrLf +
         QStringLiteral("LEFT JOIN (SELECT CodCaja, CodRes, TipDoc FROM cajas_res WHERE CodCaja = @CJA) cr ON r.ID = cr.CodRes") +
         kCrLf + QStringLiteral("WHERE c.ManejaResoluciones <> 0 AND r.Sucursal = @SUC AND cr.CodRes IS NULL"));
-    if (!rs) {
-        Ask::msgBox(QString::fromUtf8("Ocurrió un error mientras intentaba consultar [resoluciones] disponibles para esta CAJA"));
-        return;
-    }
-    if (rs->RecordCount() <= 0) {
-        Ask::msgBox(QStringLiteral("No hay mas Resoluciones disponibles para esta Caja"));
-        return;
-    }
     ado::RecordsetPtr fila = Elegir(QStringLiteral("800; 2000; 2000; 800; 800; 1400; 1400"), rs);
     if (!fila) return;
     const Variant id = (*fila)[QStringLiteral("ID")].Value();
@@ -127,14 +128,6 @@ void ResolucionesCaja::mcbDesVincularRes_Click() {
     ado::RecordsetPtr rs = ed.OpenRS(QStringLiteral("SELECT r.ID, r.TipDoc, ") + kEtiqueta +
                                      QStringLiteral(" FROM cajas_res cr JOIN resoluciones r ON cr.CodRes = r.ID ") +
                                      QStringLiteral("WHERE cr.CodCaja = %1 ORDER BY r.ID").arg(caja));
-    if (!rs) {
-        Ask::msgBox(QString::fromUtf8("Ocurrió un error mientras intentaba consultar [resoluciones] disponibles para esta CAJA"));
-        return;
-    }
-    if (rs->RecordCount() <= 0) {
-        Ask::msgBox(QStringLiteral("No hay mas Resoluciones disponibles para esta Caja"));
-        return;
-    }
     ado::RecordsetPtr fila = Elegir(QStringLiteral("800; 800; 5000"), rs);
     if (!fila) return;
     const Variant id = (*fila)[QStringLiteral("ID")].Value();
