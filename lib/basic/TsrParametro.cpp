@@ -1,5 +1,7 @@
 #include "TsrParametro.h"
 
+#include "ClausulaPrograma.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "VbConvert.h"
 #include "VbDate.h"
@@ -81,8 +83,20 @@ void TsrParametro::setValor(const Variant& v)
     ok_ = true;
 }
 
+bool ClausulaCerrada(const QString& sql)
+{
+    for (const ado::SqlToken& t : ado::sqlTokens(sql)) {
+        if (!t.closed) return false;
+        if (t.region == ado::SqlRegion::LineComment || t.region == ado::SqlRegion::BlockComment) return false;
+        if (t.region == ado::SqlRegion::Code && QStringView(sql).mid(t.start, t.length).contains(u';')) return false;
+    }
+    return true;
+}
+
 void TsrParametro::setClausulaPrograma(const QString& sql)
 {
+    // A fragment that is not whole code is refused: the parameter stays as it was.
+    if (!ClausulaCerrada(sql)) return;
     valor_ = Variant(sql);
     esClausula_ = true;
     locked_ = true;

@@ -140,9 +140,21 @@ void SerialComm::output(const QByteArray& bytes) {
 }
 
 void SerialComm::pull() {
-    // Moves what the device holds into the port's buffer, without waiting.
+    // Moves what the device holds into the port's buffer, without waiting; the notice it raises
+    // is the reader's own, not an arrival.
+    leyendo_ = true;
     while (port_.waitForReadyRead(0)) {
     }
+    leyendo_ = false;
+}
+
+void SerialComm::setOnComm(std::function<void()> aviso) {
+    onComm_ = std::move(aviso);
+    if (conectado_) return;
+    conectado_ = true;
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] {
+        if (!leyendo_ && onComm_) onComm_();
+    });
 }
 
 QString SerialComm::input() {

@@ -1,11 +1,12 @@
 #pragma once
 // The program's serial port in the shape its callers drive it: a port number ("COM1" is 1), a
 // settings text "9600,n,8,1", an open flag, text written out and text read in. Callers poll
-// input(); no receive events. Port numbers map to devices: setDevice(), else the environment
+// input(), or take the arrival notice (OnComm) while an event loop runs. Port numbers map to devices: setDevice(), else the environment
 // value TELVAR_COM<n>, else /dev/ttyS<n-1>. Text crosses the port as Windows-1252 bytes.
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
+#include <functional>
 
 namespace telvar {
 
@@ -46,12 +47,19 @@ public:
     // Blocks until input arrives or msecs pass; for callers without an event loop.
     bool waitForInput(int msecs);
 
+    // The arrival notice: runs on the port's thread, from its event loop, each time characters
+    // arrive (never from inside input()); an empty function removes it.
+    void setOnComm(std::function<void()> aviso);
+
 private:
     void requireOpen() const;
     void pull();
     void apply();
 
     QSerialPort port_;
+    std::function<void()> onComm_;
+    bool conectado_ = false;
+    bool leyendo_ = false;
     int commPort_ = 1;
     QString settings_ = QStringLiteral("9600,n,8,1");
     int inputLen_ = 0;

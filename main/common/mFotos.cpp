@@ -7,8 +7,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 
 namespace telvar::mFotos {
@@ -54,14 +59,86 @@ QString CarpetaFotos(const QString& carpeta) {
     return c;
 }
 
+bool CodigoSeguro(const QString& codigo) {
+    const QString c = codigo.trimmed();
+    return !c.contains(u'/') && !c.contains(u'\\') && !c.contains(QStringLiteral(".."));
+}
+
 QString RutaFoto(const QString& codigo, int n, const QString& carpeta) {
+    if (!CodigoSeguro(codigo)) return QString();
     return FileSystem::resolveCase(CarpetaFotos(carpeta) + codigo.trimmed() + u'-' + QString::number(n) +
                                    QStringLiteral(".jpg"));
 }
 
+QString CarpetaMiniaturas(const QString& baseDatos) {
+    return ProgramFolder::path() + u'/' + baseDatos + QStringLiteral("/FotosMini/");
+}
+
 QString RutaMiniatura(const QString& codigo, const QString& baseDatos) {
-    return FileSystem::resolveCase(ProgramFolder::path() + u'/' + baseDatos + QStringLiteral("/FotosMini/") +
-                                   codigo.trimmed() + QStringLiteral("-1.jpg"));
+    if (!CodigoSeguro(codigo)) return QString();
+    return FileSystem::resolveCase(CarpetaMiniaturas(baseDatos) + codigo.trimmed() + QStringLiteral("-1.jpg"));
+}
+
+namespace {
+
+// A picture by its content, whatever its name says; null when missing or damaged.
+QImage LeerImagen(const QString& ruta) {
+    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) return QImage();
+    QImageReader r(ruta);
+    r.setDecideFormatFromContent(true);
+    return r.read();
+}
+
+}  // namespace
+
+void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QString& carpeta, std::function<void()> listo) {
+    QWidget* v = host.ventana;
+    if (!v) return;
+    const qulonglong turno = v->property("TurnoFotos").toULongLong() + 1;
+    v->setProperty("TurnoFotos", turno);
+    std::array<QString, 4> rutas;
+    for (int n = 1; n <= 4; ++n) rutas[n - 1] = RutaFoto(codigo, n, carpeta);
+    QPointer<QWidget> ventana(v);
+    const FotosHost h = host;
+    QThreadPool::globalInstance()->start([=] {
+        auto imagenes = std::make_shared<std::array<QImage, 4>>();
+        for (int i = 0; i < 4; ++i) (*imagenes)[i] = LeerImagen(rutas[i]);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [=] {
+                if (!ventana || ventana->property("TurnoFotos").toULongLong() != turno) return;
+                for (int i = 0; i < 4; ++i) {
+                    QLabel* img = h.ImgProd[i];
+                    if (!img) continue;
+                    const QImage& foto = (*imagenes)[i];
+                    if (foto.isNull()) {
+                        img->clear();
+                        img->setProperty("Tag", QStringLiteral("NONE"));
+                    } else {
+                        img->setScaledContents(true);
+                        img->setPixmap(QPixmap::fromImage(foto));
+                        img->setProperty("Tag", rutas[i]);
+                    }
+                }
+                if (listo) listo();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString CrearMiniatura(const QString& codigo, const QString& carpetaFotos, const QString& carpetaMini, int lado) {
+    const QString ruta = RutaFoto(codigo, 1, carpetaFotos);
+    const QImage foto = LeerImagen(ruta);
+    if (foto.isNull()) return QString();
+    QImage mini(lado, lado, QImage::Format_RGB32);
+    mini.fill(Qt::white);
+    const QImage ajustada = foto.scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter pintor(&mini);
+    pintor.drawImage((lado - ajustada.width()) / 2, (lado - ajustada.height()) / 2, ajustada);
+    pintor.end();
+    // Bitmap data under the photo's own name on disk: readers go by the content.
+    const QString destino = (carpetaMini.endsWith(u'/') ? carpetaMini : carpetaMini + u'/') + QFileInfo(ruta).fileName();
+    return mini.save(destino, "BMP") ? destino : QString();
 }
 
 void CargarFoto(const QString& codigo, const FotosHost& host, const QString& carpeta) {

@@ -4,6 +4,7 @@
 // in "<program folder>/<database>/FotosMini".
 #include <QString>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -27,10 +28,26 @@ void TomarPosiciones(const FotosHost& host);
 // The folder the photos are read from: trimmed, "/" at the end; empty gives
 // "<program folder>/Imagenes/".
 QString CarpetaFotos(const QString& carpeta);
+// A code that can name a file of the folder: no path separator, no "..".
+bool CodigoSeguro(const QString& codigo);
 // Path of photo n (1..4) of the code; a missing file still gets its path, spelled as given.
+// Empty for a code that is not safe.
 QString RutaFoto(const QString& codigo, int n, const QString& carpeta);
-// Path of the code's thumbnail for a database.
+// Path of the code's thumbnail for a database (empty for a code that is not safe).
 QString RutaMiniatura(const QString& codigo, const QString& baseDatos);
+// The thumbnail folder of a database, "/" at the end.
+QString CarpetaMiniaturas(const QString& baseDatos);
+
+// Photos 1 to 4 of the code into ImgProd 0 to 3, read by their content on a worker thread; the
+// interface thread only shows them. A newer call for the same window drops what an older one
+// reads. Each picture is tagged with its file's path ("Tag"), "NONE" when missing or damaged.
+// `listo` runs after the pictures are shown.
+void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QString& carpeta,
+                      std::function<void()> listo = {});
+// The 128 x 128 thumbnail of the code's first photo as a bitmap file, under the photo's name as
+// it is on disk, in `carpetaMini`; the path written, empty when the code has no readable photo
+// or the file cannot be written.
+QString CrearMiniatura(const QString& codigo, const QString& carpetaFotos, const QString& carpetaMini, int lado = 128);
 
 // Loads photos 1 to 4 into ImgProd 0 to 3; tags each "IMG" or "NONE" (property "Tag").
 // A file that exists but is no picture is error 481.

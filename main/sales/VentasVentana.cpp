@@ -1,6 +1,8 @@
 #include "VentasVentana.h"
 
 #include "FrmSeriales.h"
+#include "frmDocEnt.h"
+#include "frmVisor.h"
 #include "dlgSeriales.h"
 
 namespace telvar::sales {
@@ -12,6 +14,9 @@ void InstalarVentas() {
     // The serial windows: the dialog for the counter viewer's lines, the inquiry from the menu.
     dlgSeriales::Registrar();
     FrmSeriales::Registrar();
+    // The counter windows: the price checker of the menu, the counter sale screen of the forms.
+    frmVisor::Registrar();
+    frmDocEnt::Registrar();
 }
 
 }  // namespace telvar::sales

@@ -1,6 +1,7 @@
 #include "SerialComm.h"
 #include "VbError.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
@@ -101,6 +102,37 @@ TEST(SerialComm, BytesThroughAPseudoTerminal) {
     port.setPortOpen(true);  // opens again
     EXPECT_TRUE(port.portOpen());
     SerialComm::setDevice(7, QString());
+}
+
+// The arrival notice comes from the event loop with each arrival; reading inside it raises no
+// second notice, and a removed notice is not called.
+TEST(SerialComm, ArrivalNoticeWhileTheLoopRuns) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    SerialComm::setDevice(8, pty.slaveName());
+    SerialComm port;
+    port.setCommPort(8);
+    port.setPortOpen(true);
+    QStringList leidos;
+    port.setOnComm([&] { leidos << port.input(); });
+    auto esperar = [&](int n) {
+        QDeadlineTimer limite(5000);
+        while (leidos.join(QString()).size() < n && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+    pty.send("##779\r");
+    esperar(6);
+    EXPECT_EQ(leidos.join(QString()), QStringLiteral("##779\r"));
+    for (const QString& l : leidos) EXPECT_FALSE(l.isEmpty());  // no notice without characters
+
+    port.setOnComm({});
+    leidos.clear();
+    pty.send("X");
+    QDeadlineTimer corto(300);
+    while (!corto.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(leidos.isEmpty());
+    EXPECT_EQ(readPort(port, 1), QStringLiteral("X"));
+    SerialComm::setDevice(8, QString());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TestSupport.h"
+#include "ClausulaPrograma.h"
 #include "TsrVista.h"
 #include "VbDate.h"
 
@@ -138,6 +139,13 @@ TEST_F(VistaTest, ProgramClauseOnlyFromProgramCode) {
     v->ReemplazarParametros();
     EXPECT_FALSE(v->Ok);
     EXPECT_EQ(v->ErrorReemplazo, "La condicion de {ClausulaSW} no puede ir dentro de un texto");
+    // A fragment that is not whole code is refused and leaves the parameter as it was.
+    for (const char* mal : {"(N LIKE 'a)", "1=1 -- ", "1=1 /* x */", "1=1; DROP TABLE p", "1=1 # x", "`a"}) {
+        EXPECT_FALSE(ClausulaCerrada(QString::fromUtf8(mal))) << mal;
+        p->setClausulaPrograma(QString::fromUtf8(mal));
+        EXPECT_EQ(p->Valor().toText(), "1=1") << mal;
+    }
+    EXPECT_TRUE(ClausulaCerrada(QStringLiteral("(N LIKE '%;--%')")));
 }
 
 TEST_F(VistaTest, WithoutParametersTheRawTextsAreCopied) {

@@ -65,6 +65,10 @@ INSERT INTO parametros (Variable, Modulo, Valor, Tipo) VALUES
   ('generarclave', 3, '', 'Texto');
 
 INSERT INTO configuracion (Opcion, Descripcion, datos) VALUES
+('03VENTAS', 'Ventas de mostrador: clave de precio y lista predeterminada', CONCAT_WS('\r\n',
+  '[CONFIG]', 'DEFCMP = Valor¬Descripcion',
+  'FormulaCF = ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)¬Expresion de la clave de precio',
+  'ListaPred = 1¬Lista de precios predeterminada (1 a 5)', '[FINSECCION]')),
 ('OPCIONES_SINCRO', 'Servidores de donde se importan datos', CONCAT_WS('\r\n',
   '[OPCIONES_SINCRO]', 'BaseDatos = ', 'IP_LAN = ', 'IP_WAN = ', 'IP_VPN = ', 'Sucursal = ', 'PUESTO = ', '[FINSECCION]',
   '# BaseDatos: base de datos origen; {AAAA} es el periodo de trabajo')),

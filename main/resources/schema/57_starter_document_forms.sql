@@ -372,3 +372,19 @@ INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriElimi
 SELECT 'Caja', f.CodForm, -1, f.Cambiar, f.Cambiar, 0, f.Cambiar, f.Cambiar, f.Cambiar
 FROM (SELECT 'P0305' CodForm, -1 Cambiar UNION ALL SELECT 'C0302', -1 UNION ALL SELECT 'C0304', -1
       UNION ALL SELECT 'C0303', 0) f;
+
+-- The counter sale screen (C0320): quotations at the counter, line by line, with photos and the
+-- scanner. The user picks the document type among the ones his privilege lists.
+INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,
+  IdComplemento, TieneDetalles, NomDet, NomCampoPri, NomCampoSec, Filtro) VALUES
+  ('C0320', 'documentossalida', 3, 'TABLA', 'frmDocEnt', 'Venta de mostrador', 'documentossalida', 'IdDocSal', 3, 255, -1,
+   'itemssalidas', 'IdDocSal', 'DocRelacionado', 'TIPODOCUMENTO'),
+  ('C0320D', 'itemssalidas', 3, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL, NULL);
+INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
+  ('C0320', 'Venta de mostrador', NULL, 2, '0,1,2,3,4', 'Cotizaciones en el mostrador con fotos y lector');
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('03.1.12', 'C0320', 'Venta de mostrador', NULL, 'FRM', 0);
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar, Filtro)
+SELECT u.IdUsuario, 'C0320', -1, -1, -1, -1, -1, -1, -1, '''CT'''
+FROM usuarios u
+WHERE u.IdUsuario IN ('root', 'Admin');

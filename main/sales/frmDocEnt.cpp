@@ -1,0 +1,926 @@
+#include "frmDocEnt.h"
+
+#include "AjustesMostrador.h"
+#include "Ask.h"
+#include "CatalogoFotos.h"
+#include "ClassFactory.h"
+#include "ConsultaPrecios.h"
+#include "DlgPersonal.h"
+#include "EtiquetasMostrador.h"
+#include "ExportacionCatalogo.h"
+#include "VbDate.h"
+#include "LectorEscaner.h"
+#include "TsrParametro.h"
+#include "TsrVistas.h"
+#include "EntradaCodigo.h"
+#include "FrmMenu.h"
+#include "GeneralBD.h"
+#include "GeneralBDDatos.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGDatos.h"
+#include "ModeloRecordset.h"
+#include "SesionPrg.h"
+#include "StepRunner.h"
+#include "TsrADO.h"
+#include "TsrData.h"
+#include "TsrFuente.h"
+#include "TsrKeyCodes.h"
+#include "TsrTwips.h"
+#include "UserSettings.h"
+#include "VbFormat.h"
+#include "cAplicacion.h"
+#include "cFormulario.h"
+#include "cModulo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace telvar::sales {
+
+namespace {
+
+const QString kAplicacionDocEnt = QStringLiteral("TelvarSQL");
+
+QString NombreIdx(const char* n, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(n)).arg(i); }
+
+struct OpcionCaja {
+    const char* nombre;
+    const char* titulo;
+    const char* clave;
+    const char* predeterminado;
+};
+// BusquedaSerial, ChkDestacados, ChkOcultarAgotados, chkCargarIni: caption, settings key, default.
+const OpcionCaja kOpcionesDocEnt[4] = {{"BusquedaSerial", "Buscar por Serial", "BusquedaSerial", "0"},
+                             {"ChkDestacados", "Solo destacados", "SoloDetacados", "0"},
+                             {"ChkOcultarAgotados", "OcultarAgotados", "OcultarAgotados", "1"},
+                             {"chkCargarIni", "", "CargarDisponibleInicio", "0"}};
+
+QString MonedaDocEnt(const Currency& c) { return VbFormat::format(Variant(c), QStringLiteral("Currency")); }
+QString EstandarDocEnt(double v) { return VbFormat::format(Variant(v), QStringLiteral("Standard")); }
+
+} // namespace
+
+void frmDocEnt::Registrar() {
+    ClassFactory::registerClass<QWidget>(QStringLiteral("frmDocEnt"), []() -> std::unique_ptr<QWidget> { return std::make_unique<frmDocEnt>(); });
+}
+
+frmDocEnt::frmDocEnt(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmDocEnt"));
+    setWindowTitle(QStringLiteral("Visor de Precios"));
+    crearControles();
+    Form_Load();
+}
+
+frmDocEnt::~frmDocEnt() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+void frmDocEnt::crearControles() {
+    auto panel = [this](const QString& n, QWidget* padre, bool borde = false) {
+        auto* w = borde ? static_cast<QWidget*>(new QGroupBox(padre)) : new QWidget(padre);
+        w->setObjectName(n);
+        controles_.insert(n, w);
+        return w;
+    };
+    auto marco = [this](const QString& n, const QString& titulo, QWidget* padre) {
+        auto* g = new QGroupBox(titulo, padre);
+        g->setObjectName(n);
+        controles_.insert(n, g);
+        return g;
+    };
+    auto etiqueta = [this](const QString& n, QWidget* padre) {
+        auto* l = new QLabel(padre);
+        l->setObjectName(n);
+        l->setWordWrap(true);
+        controles_.insert(n, l);
+        return l;
+    };
+    picIzq_ = panel(QStringLiteral("PicIzq"), this, true);
+    picIzq_->hide();
+    listView1_ = new QListWidget(picIzq_);
+    listView1_->setObjectName(QStringLiteral("ListView1"));
+    listView1_->setIconSize(QSize(64, 64));
+    listView1_->setDragEnabled(true);
+    controles_.insert(QStringLiteral("ListView1"), listView1_);
+    picCD_ = panel(QStringLiteral("PicCD"), picIzq_);
+    tsrDataCD_ = new grid::TsrData(picCD_);
+    controles_.insert(QStringLiteral("TsrDataCD"), tsrDataCD_);
+    auto* cmdAM = new QToolButton(picCD_);
+    cmdAM->setObjectName(QStringLiteral("CmdAM"));
+    cmdAM->setText(QStringLiteral("HTML"));
+    cmdAM->setToolTip(QStringLiteral("Exportar el catálogo"));
+    cmdAM->setGeometry(TsrTwips::toPixels(3960, 480, 720, 375));
+    connect(cmdAM, &QToolButton::clicked, this, [this] {
+        StepRunner::guardEvent(QStringLiteral("CmdAM"), [this] {
+            ExportacionCatalogo::Exportar(ExportacionCatalogo::Catalogo(
+                tsrDataCD_->RecordSet(), Sesion().rutaFotos, Sesion().nombreEmpresa,
+                VbFormat::format(Variant::fromDate(VbDate::today()), QStringLiteral("Short Date"))));
+        });
+    });
+
+    picDer_ = panel(QStringLiteral("PicDer"), this, true);
+    picSup_ = panel(QStringLiteral("PicSup"), picDer_);
+    auto* label2 = new QLabel(QStringLiteral("Codigo:"), picSup_);
+    QFont f18(QStringLiteral("Arial"), 18);
+    f18.setBold(true);
+    f18.setItalic(true);
+    label2->setFont(f18);
+    label2->setGeometry(TsrTwips::toPixels(600, 120, 1695, 495));
+    txtCodigo_ = new QLineEdit(picSup_);
+    txtCodigo_->setObjectName(QStringLiteral("txtCodigo"));
+    txtCodigo_->setAlignment(Qt::AlignCenter);
+    txtCodigo_->setFont(QFont(QStringLiteral("Arial"), 20));
+    txtCodigo_->setReadOnly(true);
+    txtCodigo_->setAcceptDrops(false);  // drops are the window's (SoltarEnCodigo)
+    txtCodigo_->setGeometry(TsrTwips::toPixels(2400, 90, 3375, 435));
+    cmdBuscar_ = new QToolButton(picSup_);
+    cmdBuscar_->setObjectName(QStringLiteral("cmdBuscar"));
+    cmdBuscar_->setText(QStringLiteral("Buscar"));
+    cmdBuscar_->setGeometry(TsrTwips::toPixels(6000, 60, 460 + 300, 495));
+    verCD_ = new QPushButton(QStringLiteral(">>"), picSup_);
+    verCD_->setObjectName(QStringLiteral("VerCD"));
+    verCD_->setGeometry(TsrTwips::toPixels(0, 0, 495, 375));
+    const int izqChk[3] = {240, 3000, 4800};
+    for (int i = 0; i < 4; ++i) {
+        auto* c = new QCheckBox(QString::fromUtf8(kOpcionesDocEnt[i].titulo), i < 3 ? picSup_ : nullptr);
+        c->setObjectName(QString::fromUtf8(kOpcionesDocEnt[i].nombre));
+        if (i < 3) c->setGeometry(TsrTwips::toPixels(izqChk[i], 720, 1695, 270));
+        chk_[size_t(i)] = c;
+    }
+    chk_[0]->setChecked(true);  // as the layout has it; start-up reads the stored state
+    chk_[2]->setChecked(true);
+    chk_[2]->setToolTip(QStringLiteral("Marque esta casilla para ocultar productos sin existencia global"));
+    chk_[1]->setToolTip(QStringLiteral("Solo destacados"));
+    barraH1_ = new shell::cModulo(picSup_);
+    barraH1_->setObjectName(QStringLiteral("BarraH1"));
+    controles_.insert(QStringLiteral("BarraH1"), barraH1_);
+
+    QWidget* picM1 = panel(QStringLiteral("PicM1"), picDer_);
+    QGroupBox* fraMcia = marco(QStringLiteral("FraMciaDisp"), QStringLiteral("Mercancia disponible:"), picM1);
+    dataMciaDisp_ = new grid::TsrData(fraMcia);
+    controles_.insert(QStringLiteral("DataMciaDisp"), dataMciaDisp_);
+    chk_[3]->setParent(fraMcia);
+    chk_[3]->setToolTip(QStringLiteral("Cargar al inicio"));
+    controles_.insert(QStringLiteral("chkCargarIni"), chk_[3]);
+    QGroupBox* fraDescrip = marco(QStringLiteral("FraDescrip"), QStringLiteral("Descripcion: "), picM1);
+    lblNombreProd_ = etiqueta(QStringLiteral("LblNombreProd"), fraDescrip);
+    QFont grande = lblNombreProd_->font();
+    grande.setPointSize(16);
+    grande.setBold(true);
+    lblNombreProd_->setFont(grande);
+    lblDP_ = etiqueta(QStringLiteral("lblDP"), fraDescrip);
+    lblDatosProd_ = etiqueta(QStringLiteral("LblDatosProd"), fraDescrip);
+    lblDP_->hide();
+    lblDatosProd_->hide();
+    fotos_.ventana = this;
+    fotos_.fraFotos = marco(QStringLiteral("fraFotos"), QStringLiteral("Fotos: "), picM1);
+    for (int i = 0; i < 4; ++i) {
+        QLabel* img = etiqueta(NombreIdx("ImgProd", i), fotos_.fraFotos);
+        img->setProperty("Tag", QStringLiteral("NONE"));
+        img->setAlignment(Qt::AlignCenter);
+        fotos_.ImgProd[size_t(i)] = img;
+    }
+
+    QWidget* picM2 = panel(QStringLiteral("PicM2"), picDer_);
+    QGroupBox* fraDet = marco(QStringLiteral("FraDetalles"), QString(), picM2);
+    const char* det[6] = {"Referencia: ", "Unidad Empaque", "Exist. Local ", "Precio Venta: ", "ID: ", "Exist. Global: "};
+    for (int i = 0; i < 6; ++i) lblDet_[size_t(i)] = etiqueta(NombreIdx("LblDet", i), marco(NombreIdx("FraDet", i), QString::fromUtf8(det[i]), fraDet));
+    dgProd_ = new QTableView(picM2);
+    dgProd_->setObjectName(QStringLiteral("DGprod"));
+    modelo_ = new dataforms::ModeloRecordset(dgProd_);
+    dgProd_->setModel(modelo_);
+    dgProd_->verticalHeader()->hide();
+    controles_.insert(QStringLiteral("DGprod"), dgProd_);
+
+    QWidget* picInf = panel(QStringLiteral("PicInf"), picDer_, true);
+    const char* enc[4] = {"Documento: ", "Forma de pago: ", "Cliente: ", "TOTAL :  "};
+    const char* items[4] = {"Items", "Cant.  ", "Precio:   ", "Subtotal:  "};
+    for (int i = 0; i < 4; ++i) {
+        lblEnc_[size_t(i)] = etiqueta(NombreIdx("LblEnc", i), marco(NombreIdx("FraEnc", i), QString::fromUtf8(enc[i]), picInf));
+        QGroupBox* fi = marco(NombreIdx("FraItems", i), QString::fromUtf8(items[i]), picInf);
+        if (i == 0) {
+            tsrData1_ = new grid::TsrData(fi);
+            controles_.insert(QStringLiteral("TsrData1"), tsrData1_);
+        } else {
+            lblItems_[size_t(i)] = etiqueta(NombreIdx("LblItems", i), fi);
+        }
+    }
+
+    entrada_ = new EntradaCodigo(txtCodigo_, &EntradaCodigo::PuertoPrincipal);
+    connect(entrada_, &EntradaCodigo::Enter, this, [this](const QString& c) {
+        QString codigo = c;
+        if (!EstaEnLista(codigo))
+            for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
+    });
+    connect(entrada_, &EntradaCodigo::Escaneado, this, [this](const QString& c) {
+        QString codigo = c;
+        EstaEnLista(codigo);
+    });
+    connect(cmdBuscar_, &QToolButton::clicked, this, [this] { StepRunner::guardEvent(QStringLiteral("cmdBuscar"), [this] { cmdBuscar_Click(); }); });
+    connect(verCD_, &QPushButton::clicked, this, [this] { VerCD_Click(); });
+    for (int i = 0; i < 4; ++i) connect(chk_[size_t(i)], &QCheckBox::clicked, this, [this, i](bool v) { Opcion(i, v); });
+    connect(barraH1_, &shell::cModulo::Click, this, [this](int, const shell::cOpcion& o) {
+        const QString id = o.ID;
+        StepRunner::guardEvent(QStringLiteral("BarraH1"), [this, id] { BarraH1_Click(id); });
+    });
+    connect(tsrData1_, &grid::TsrData::SeMovio, this, [this] { StepRunner::guardEvent(QStringLiteral("TsrData1"), [this] { MostrarLinea(); }); });
+    connect(tsrData1_, &grid::TsrData::AfterDelete, this, [this](bool&) { lblEnc_[3]->setText(MonedaDocEnt(SubTotal())); });
+    connect(tsrData1_, &grid::TsrData::EjecutarAccion, this, [this](QString& a, bool&) {
+        if (a == u"ADD") ManejarTecla(TsrKeyCodes::F3, 0);
+    });
+    connect(dataMciaDisp_, &grid::TsrData::SeMovio, this, [this] {
+        const ado::RecordsetPtr& rs = dataMciaDisp_->RecordSet();
+        if (!rs || rs->isEOF() || rs->isBOF()) return;
+        QString c = (*rs)[QStringLiteral("CODIGO")].Value().toText();
+        txtCodigo_->setText(c);
+        EstaEnLista(c);
+    });
+    connect(dataMciaDisp_, &grid::TsrData::EjecutarAccion, this, [this](QString& a, bool&) {
+        if (a == u"ADD") ManejarTecla(TsrKeyCodes::F3, 0);
+    });
+    connect(tsrDataCD_, &grid::TsrData::SeMovio, this, [this] {
+        if (!RsCatalogo || RsCatalogo->isEOF() || RsCatalogo->isBOF()) return;
+        const int fila = int(RsCatalogo->AbsolutePosition()) - 1;
+        if (fila >= 0 && fila < listView1_->count()) {
+            listView1_->setCurrentRow(fila);
+            listView1_->scrollToItem(listView1_->item(fila));
+        }
+        QString c = (*RsCatalogo)[QStringLiteral("CODIGO")].Value().toText();
+        txtCodigo_->setText(c);
+        EstaEnLista(c);
+    });
+    connect(listView1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+        if (RsCatalogo && it) {
+            RsCatalogo->setAbsolutePosition(listView1_->row(it) + 1);
+            tsrDataCD_->Movio();
+        }
+    });
+
+    // Key preview: the window sees every key before the control that has the focus.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    installEventFilter(this);
+    txtCodigo_->setAcceptDrops(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void frmDocEnt::Opcion(int i, bool estado) {
+    if (!FrmCfg) return;
+    UserSettings::saveSetting(kAplicacionDocEnt, FrmCfg->CodForm, QString::fromUtf8(kOpcionesDocEnt[i].clave),
+                              estado ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString frmDocEnt::ClaveReanudar() const {
+    return RegistroReanudar::Clave(ED->DireccionIP(), ED->BaseDatosActiva(), Sesion().usuario);
+}
+
+void frmDocEnt::LeerLimites() {
+    appdef::cAplicacion* app = Sesion().objAplicacion;
+    const auto prms = app ? app->ParametrosAPP() : nullptr;
+    auto prm = [&](const char* n) -> QString { return prms ? prms->Item(QString::fromUtf8(n)).Valor().toText() : QString(); };
+    auto dec = [](const QString& t) { return Decimal::parse(t.trimmed().replace(u',', u'.')).value_or(Decimal::fromInt(0)); };
+    DistinguirNalImp = Variant(prm("DISTINGUIR_NAL_IMP")).cBool();
+    const Decimal nal = dec(prm("MaxDesNal"));
+    reglas_.setLimites({nal, DistinguirNalImp ? dec(prm("MaxDesImp")) : nal});
+}
+
+void frmDocEnt::Form_Load() {
+    appdef::cAplicacion* app = Sesion().objAplicacion;
+    StepRunner pasos(Sesion().modoDepuracion);
+    pasos.setMessagePrefix(QStringLiteral("ocurrió el error "));
+    pasos.setTitle(GeneralPRG::TituloPrograma());
+    auto abandonar = [&] {
+        Cancelado = true;
+        if (app) app->FormLoad.reset();
+        hide();
+    };
+    auto paso = [&](const char* n, const std::function<void()>& f) { return pasos.step(QString::fromUtf8(n), f) && !pasos.aborted(); };
+
+    if (!paso("Definicion", [&] { FrmCfg = app ? app->FormLoad : nullptr; })) return;
+    if (!FrmCfg || !Sesion().fmED) {
+        abandonar();
+        return;
+    }
+    if (!paso("Limites", [&] { LeerLimites(); })) return;
+    lblDP_->setText(QStringLiteral("Referencia:\r\nUndEmp:\r\nPrecioVenta\r\nID:"));
+    const appdef::cSeccion& m = FrmCfg->SeccionM();
+    if (m.PermitirADD) barraH1_->Add(QStringLiteral("Nuevo"), QStringLiteral("Crear un nuevo documento"), QStringLiteral("BHNUEVO"));
+    if (m.PermitirEDIT) barraH1_->Add(QStringLiteral("Editar"), QStringLiteral("Modificar un documento existente"), QStringLiteral("BHEDITAR"));
+    barraH1_->Add(QStringLiteral("Imprimir"), QStringLiteral("Imprimir un documento"), QStringLiteral("BHIMPRIMIR"));
+    barraH1_->setTipo(QStringLiteral("BARRAH"));
+    barraH1_->ActivarTAB(2);
+    barraH1_->Mostrar();
+    const appdef::cSeccion& d = FrmCfg->SeccionD();
+    tsrData1_->setPermitirAdicionar(d.PermitirADD);
+    tsrData1_->setPermitirEliminar(d.PermitirDELETE);
+    tsrData1_->setPermitirImprimir(true);
+    dataMciaDisp_->setPermitirEliminar(false);
+    dataMciaDisp_->setPermitirAdicionar(d.PermitirADD);
+    tsrDataCD_->setPermitirAdicionar(d.PermitirADD);
+    for (grid::TsrData* b : {tsrData1_, dataMciaDisp_, tsrDataCD_}) {
+        b->setFactorEscala(float(shell::FrmMenu::EscalaX));
+        b->AjustarTamano();
+    }
+
+    // The session's connection must answer; a lost one is offered again.
+    dbaccess::TsrADO& sesion = *Sesion().fmED;
+    if (!sesion.VariablesEntorno()) {
+        if (Ask::msgBox(QStringLiteral("Ha perdido conexión con el Servidor ¿desea reestablecerla?"), vbYesNo,
+                        QStringLiteral("Error de Conección")) != vbYes) {
+            abandonar();
+            return;
+        }
+        if (!sesion.ReAbrirCN()) {
+            Ask::msgBox(QStringLiteral("No se ha podido establecer conexión con el Servidor"), vbInformation,
+                        QStringLiteral("Error de Conección"));
+            abandonar();
+            return;
+        }
+    }
+    ED = &sesion;
+    if (sesion.TransaccionIniciada()) {
+        // Another window holds a transaction on the session's connection: this window works on a
+        // connection of its own and leaves the session's alone.
+        propia_ = std::make_unique<dbaccess::TsrADO>();
+        if (!sesion.AbrirGemela(*propia_)) {
+            Ask::msgBox(QStringLiteral("Parece que ha perdido conexion con el Servidor << ") + sesion.DireccionIP() +
+                            QStringLiteral(" >> La Base de Datos << ") + sesion.BaseDatosActiva() + QStringLiteral(" >> No se Abrio"),
+                        vbOKOnly);
+            abandonar();
+            return;
+        }
+        ED = propia_.get();
+    }
+    tsrData1_->ED = ED;
+    doc_ = std::make_unique<DocumentoMostrador>(*ED);
+
+    // Salesperson: the login name itself when it is one (exact case), else the pick list.
+    if (!paso("Vendedor", [&] {
+            const QString v = ED->ObtenerDato(QStringLiteral("vendedores"), QStringLiteral("IdVendedor"), Sesion().usuario,
+                                              QStringLiteral("IdVendedor"), QStringLiteral("'"), QString());
+            if (v == Sesion().usuario && !v.isEmpty()) {
+                IdVendedor = v;
+            } else {
+                QString elegido;
+                if (GeneralPRG::SeleccionarVendedor(elegido, QString())) IdVendedor = elegido;
+                else Bloqueado = true;
+            }
+            if (!IdVendedor.isEmpty())
+                setWindowTitle(FrmCfg->Titulo + QStringLiteral(" Vendedor: ") +
+                               ED->ObtenerDato(QStringLiteral("vendedores"), QStringLiteral("IdVendedor"), IdVendedor,
+                                               QStringLiteral("Nombre"), QStringLiteral("'"), QString()));
+        }))
+        return;
+    if (!paso("Ajustes", [&] {
+            GenerarClave = AjustesMostrador::Parametro(QStringLiteral("generarclave"), QStringLiteral("1"));
+            const bool dep = Sesion().modoDepuracion;
+            const AjusteMostrador f = AjustesMostrador::FormulaCF(FormulaCF, dep, [] { return AjustesMostrador::Cfg03Ventas(QStringLiteral("FormulaCF")); });
+            FormulaCF = f.valor;
+            if (!f.mensaje.isEmpty()) GeneralPRG::MensajeEstado(f.mensaje);
+            const AjusteMostrador l = AjustesMostrador::ListaPred(
+                ListaPred, dep, [] { return AjustesMostrador::Cfg03Ventas(QStringLiteral("ListaPred")); },
+                [] { return AjustesMostrador::Parametro(QStringLiteral("ListaPred"), QStringLiteral("0")); });
+            ListaPred = l.valor;
+            if (!l.mensaje.isEmpty()) GeneralPRG::MensajeEstado(l.mensaje);
+            ListaPrecio = ListaPred.toInt();
+        }))
+        return;
+    for (int i = 0; i < 4; ++i) {
+        const bool v = UserSettings::getSetting(kAplicacionDocEnt, FrmCfg->CodForm, QString::fromUtf8(kOpcionesDocEnt[i].clave),
+                                                QString::fromUtf8(kOpcionesDocEnt[i].predeterminado)) == u"1";
+        if (chk_[size_t(i)]->isChecked() != v) {
+            chk_[size_t(i)]->setChecked(v);
+            Opcion(i, v);
+        }
+    }
+    RegistroReanudar registro;
+    if (!paso("Tipo", [&] {
+            registro = RegistroReanudar::Cargar(ClaveReanudar());
+            if (FrmCfg->prmts) TipoDoc = FrmCfg->prmts->Item(QStringLiteral("TipoDocumento")).Valor().toText();
+            CrearFuente();
+            GeneralBD::TablasDoc t;
+            if (GeneralBD::TablasDocumento(TipoDoc, t) && !t.tablaItems.isEmpty()) {
+                doc_->Tablas = t;
+                tsrData1_->NombreTabla = t.tablaItems;
+                tsrData1_->CampoLlave = t.llaveItem;
+            } else {
+                Bloqueado = true;
+                Ask::msgBox(QStringLiteral("No se cargaron parametros para el tipo de documento especificado << ") + TipoDoc +
+                                QStringLiteral(" >>"),
+                            vbOKOnly);
+            }
+            doc_->TipoDoc = TipoDoc;
+            doc_->IdVendedor = IdVendedor;
+        }))
+        return;
+    if (!paso("Reanudar", [&] { Reanudar(registro); })) return;
+    PrmsItem.Add(QStringLiteral("Cant"), QStringLiteral("NUMERO"), QStringLiteral("Standard"), Variant(1));
+    PrmsItem.Add(QStringLiteral("ValorUnit"), QStringLiteral("NUMERO"), QStringLiteral("Standard"), Variant(0), QString(), Variant(),
+                 !m.PermitirEDIT);
+    PrmsItem.Add(QStringLiteral("DtoDir"), QStringLiteral("NUMERO"), QStringLiteral("#.##%"), Variant(0), QString(), Variant(),
+                 !m.PermitirEDIT);
+    txtCodigo_->setReadOnly(false);
+    txtCodigo_->setEnabled(true);
+}
+
+bool frmDocEnt::CrearFuente() {
+    if (fuente_) return true;
+    fuente_ = std::make_unique<dbaccess::TsrFuente>();
+    fuente_->ED = ED;
+    fuente_->setID(TipoDoc);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resume and document displays
+
+void frmDocEnt::VaciarDocumento() {
+    lblNombreProd_->clear();
+    lblDatosProd_->clear();
+    lblDP_->setText(QStringLiteral("Referencia:\r\nUndEmp:\r\nPrecioVenta\r\nID:"));
+    for (QLabel* l : lblEnc_) l->clear();
+    for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
+}
+
+void frmDocEnt::MostrarDocumento(bool conTotal) {
+    const ado::RecordsetPtr& rs = doc_->RsDoc;
+    if (!rs || rs->RecordCount() < 1) return;
+    lblEnc_[0]->setText((*rs)[QStringLiteral("Docum")].Value().toText());
+    lblEnc_[1]->setText((*rs)[QStringLiteral("MedioPago")].Value().toText());
+    lblEnc_[2]->setText(doc_->NombreCliente);
+    if (conTotal) lblEnc_[3]->setText(MonedaDocEnt(SubTotal()));
+}
+
+void frmDocEnt::AsignarItems() {
+    tsrData1_->setRecordSet(doc_->RsItems);
+    if (!doc_->RsItems)
+        GeneralPRG::MensajeEstado(QStringLiteral("Ocurrió un error inesperado mientras consultaba los Items del documento"));
+}
+
+void frmDocEnt::Reanudar(const RegistroReanudar& r) {
+    ado::RecordsetPtr rs = doc_->Reanudable(r, Sesion().fechaProg);
+    if (!rs) {
+        VaciarDocumento();
+        return;
+    }
+    const QString docum = (*rs)[QStringLiteral("Docum")].Value().toText();
+    if (Ask::msgBox(QStringLiteral("¿Desea continuar el documento anterior: ") + docum + u'?', vbYesNo, QStringLiteral("FrmDocEnt")) != vbYes) {
+        doc_->IdDocumento.clear();
+        doc_->RsDoc.reset();
+        VaciarDocumento();
+        return;
+    }
+    doc_->Tomar(rs, r.idDoc);
+    ListaPrecio = 1;
+    MostrarDocumento(false);
+    doc_->AbrirItems();
+    AsignarItems();
+    lblEnc_[3]->setText(MonedaDocEnt(SubTotal()));
+}
+
+Currency frmDocEnt::SubTotal() {
+    bool error = false;
+    const Currency t = doc_ ? doc_->SubTotal(&error) : Currency();
+    if (error) GeneralPRG::MensajeEstado(QStringLiteral("Hay un error en la Función SubTotal"));
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookup
+
+ConsultaProducto frmDocEnt::Consulta() const {
+    OpcionesConsulta o;
+    o.lista = QString::number(ListaPrecio);
+    o.formulaCF = FormulaCF;
+    o.buscarSerial = chk_[0]->isChecked();
+    return ConsultaProducto(*ED, o);
+}
+
+bool frmDocEnt::EstaEnLista(QString& Codigo) {
+    if (!ED) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const ConsultaProducto c = Consulta();
+    const ResultadoConsulta r = c.Buscar(Codigo);
+    if (r.estado == EstadoConsulta::SinSQL) return false;
+    if (r.estado != EstadoConsulta::FalloVista) CostoVAL = Decimal::fromInt(0);
+    if (!r.Mensaje().isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        Ask::msgBox(r.Mensaje(), vbOKOnly);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    if (!r.Sigue()) return false;
+    Codigo = r.codigo;
+    if (r.Encontrado() || r.estado == EstadoConsulta::SerialUnico) txtCodigo_->setText(r.codigo);
+    if (r.Encontrado()) {
+        const ProductoConsulta& p = r.producto;
+        OrigenProd = p.origen;
+        lblNombreProd_->setText(p.nombre);
+        Remate = p.remate;
+        if (!p.tieneRemate) GeneralPRG::MensajeEstado(QStringLiteral("Este formulario está desactualizado"));
+        if (p.tieneReferencia) lblDet_[0]->setText(p.referencia);
+        UndEmpaque = 0;
+        if (p.tieneUndEmpaque) {
+            UndEmpaque = p.undEmpaque;
+            lblDet_[1]->setText(EstandarDocEnt(UndEmpaque));
+        }
+        PrecioVenta = p.precioVenta;
+        const QString precio = MonedaDocEnt(Currency::fromDecimal(PrecioVenta));
+        lblDet_[3]->setText(precio);
+        lblDet_[4]->setText(p.clave);
+        lineaDatosProd_ = precio + QStringLiteral("\r\n") + p.clave;
+        CostoVAL = p.costo;
+    }
+    BuscarFotos();
+    const ExistenciasConsulta e = c.Existencias(Codigo, Sesion().puesto);
+    if (!e.rs) {
+        QApplication::restoreOverrideCursor();
+        Ask::msgBox(ExistenciasConsulta::MensajeFallo(), vbOKOnly);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return r.Encontrado();
+    }
+    modelo_->setRecordset(e.rs);
+    const double fx = shell::FrmMenu::EscalaX;
+    if (modelo_->columnCount() >= 2) {
+        modelo_->setTitulo(0, QStringLiteral("Puesto"));
+        modelo_->setTitulo(1, QStringLiteral("Existencia"));
+        modelo_->setFormato(1, QStringLiteral("##,##0.#0"));
+        modelo_->setAlineacion(1, dataforms::ModeloRecordset::Derecha);
+        dgProd_->setColumnWidth(0, TsrTwips::toPixels(int(1200 * fx)));
+        dgProd_->setColumnWidth(1, TsrTwips::toPixels(int(900 * fx)));
+        for (int i = 2; i < modelo_->columnCount(); ++i) dgProd_->setColumnHidden(i, true);
+    }
+    ExistenciaGlb = e.global;
+    if (e.filas > 0) {
+        lblDet_[2]->setText(EstandarDocEnt(e.local));
+        lblDet_[5]->setText(EstandarDocEnt(e.global));
+        lblDatosProd_->setText(lineaDatosProd_);
+    }
+    return r.Encontrado();
+}
+
+float frmDocEnt::fExist(const QString& codigo, const QString& alcance, int puesto) {
+    const bool local = alcance.toUpper() == u"LOCAL";
+    const QString id = local ? QStringLiteral("01ExistenciasPtoCodigo") : QStringLiteral("03ExistenciasGlbVentasCodigo");
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ED);
+    dataforms::TsrVistaPtr v = vistas.IdSql(id, QStringLiteral("VISTA"));
+    if (!v) return 0;
+    if (local && puesto != Sesion().puesto && v->ObtenerParametro(QStringLiteral("PtoACT")))
+        v->setParametro(QStringLiteral("PtoACT = ") + QString::number(puesto));
+    ConsultaProducto::FijarCodigo(*v, codigo);
+    if (v->ObtenerParametro(QStringLiteral("TC"))) v->setParametro(QStringLiteral("TC = 1"));
+    ado::RecordsetPtr rs = vistas.GenerarSQL(v) ? ED->OpenRS(v->StrSQL) : nullptr;
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrio un error con la Vista ") + id, vbOKOnly);
+        return 0;
+    }
+    if (rs->RecordCount() < 1) return 0;
+    rs->MoveFirst();
+    return float((*rs)[QStringLiteral("Existencia")].Value().cDbl());
+}
+
+ado::RecordsetPtr frmDocEnt::AbrirListaExis(bool SoloDes) {
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ED);
+    dataforms::TsrVistaPtr v = vistas.IdSql(QStringLiteral("03ExistenciasGlbVL"), QStringLiteral("VISTA"));
+    if (!v) return nullptr;
+    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("SoloPromocion"))) p->setValor(Variant(SoloDes ? -1 : 0));
+    vistas.GenerarSQL(v);
+    if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL);
+    return v->StrSQL.trimmed().isEmpty() ? nullptr : ED->OpenRS(v->StrSQL);
+}
+
+ado::RecordsetPtr frmDocEnt::AbrirListaExisOld(bool SoloDes, bool OcultarAgo) {
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ED);
+    dataforms::TsrVistaPtr v = vistas.IdSql(QStringLiteral("03ExistenciasGlbVentasCD"), QStringLiteral("VISTA"));
+    if (!v) return nullptr;
+    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("SoloDestacados"))) p->setValor(Variant(SoloDes ? -1 : 0));
+    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("OcultarAgotados"))) p->setValor(Variant(OcultarAgo ? -1 : 0));
+    // The catalogue is not filtered by words.
+    ConsultaProducto::Clausula(*v, QStringLiteral("ClausulaSW"), QStringLiteral("-1"));
+    ConsultaProducto::Clausula(*v, QStringLiteral("ClausulaCW"), QString());
+    ConsultaProducto::Clausula(*v, QStringLiteral("ClausWHERE"), QString());
+    if (v->ObtenerParametro(QStringLiteral("TC"))) v->setParametro(QStringLiteral("TC = ") + QString::number(ListaPrecio));
+    vistas.GenerarSQL(v);
+    if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL);
+    return v->StrSQL.trimmed().isEmpty() ? nullptr : ED->OpenRS(v->StrSQL);
+}
+
+void frmDocEnt::cmdBuscar_Click() {
+    QString t = txtCodigo_->text().trimmed();
+    if (t.isEmpty() || t == u"*" || t == u"%") {
+        txtCodigo_->clear();
+        t.clear();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const shell::ClausulasPrecios cl = shell::ClausulasConsultaPrecios(t);
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ED);
+    dataforms::TsrVistaPtr v = vistas.IdSql(QStringLiteral("03ExistenciasGlbVentasCD"), QStringLiteral("VISTA"));
+    ado::RecordsetPtr rs;
+    if (v) {
+        if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("SoloDestacados"))) p->setValor(Variant(chk_[1]->isChecked() ? 1 : 0));
+        if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("OcultarAgotados"))) p->setValor(Variant(chk_[2]->isChecked() ? 1 : 0));
+        ConsultaProducto::Clausula(*v, QStringLiteral("ClausulaSW"), cl.ClausulaSW);
+        ConsultaProducto::Clausula(*v, QStringLiteral("ClausulaCW"), cl.ClausulaCW);
+        ConsultaProducto::Clausula(*v, QStringLiteral("ClausWHERE"), cl.ClausWHERE);
+        if (v->ObtenerParametro(QStringLiteral("TC"))) v->setParametro(QStringLiteral("TC = ") + QString::number(ListaPrecio));
+        vistas.GenerarSQL(v);
+        if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL);
+        if (!v->StrSQL.trimmed().isEmpty()) rs = ED->OpenRS(v->StrSQL);
+    }
+    restaurar.dismiss();
+    QApplication::restoreOverrideCursor();
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrio un error con la Vista [03ExistenciasGlbVentasCD]"), vbOKOnly);
+        return;
+    }
+    if (rs->RecordCount() < 1) {
+        Ask::msgBox(QStringLiteral("No hay articulos que coincidan con el criterio de busqueda"), vbInformation,
+                    QStringLiteral("Intente con otro codigo"));
+        txtCodigo_->setFocus();
+        return;
+    }
+    Variant devuelto;
+    QString descripcion, registro;
+    long long filas = 0;
+    ado::RecordsetPtr fila;
+    if (!GeneralBD::BuscarEnLista(QStringLiteral("1400;5000;1800;1600"), QString(), 1, devuelto, QString(), descripcion, registro,
+                                  filas, QStringLiteral("BOUND"), QString(), QString(), &fila, rs))
+        return;
+    if (fila && !fila->isEOF()) PrecioVenta = Decimal::fromDouble((*fila)[QStringLiteral("PrecioVenta")].Value().isNull()
+                                                                      ? 0
+                                                                      : (*fila)[QStringLiteral("PrecioVenta")].Value().cDbl());
+    txtCodigo_->setText(devuelto.toText());
+    QString c = txtCodigo_->text().trimmed();
+    EstaEnLista(c);
+    txtCodigo_->setFocus();
+}
+
+void frmDocEnt::SoltarEnCodigo(const QString& texto, const QStringList& archivos, bool desdeCatalogo) {
+    if (desdeCatalogo) {
+        txtCodigo_->setText(texto);
+        QString c = texto.trimmed();
+        if (EstaEnLista(c)) txtCodigo_->setFocus();
+        return;
+    }
+    for (const QString& a : archivos) {
+        txtCodigo_->setText(CodigoDeFoto(a));
+        QString c = txtCodigo_->text().trimmed();
+        if (c.isEmpty()) continue;
+        if (!EstaEnLista(c))
+            for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
+        txtCodigo_->setSelection(0, 100);
+    }
+}
+
+void frmDocEnt::VerCD_Click() {
+    verCD_->setFixedWidth(TsrTwips::toPixels(500));
+    const bool mostrar = verCD_->text() == u">>";
+    picIzq_->setVisible(mostrar);
+    disp_[QStringLiteral("PicIzq")].visible = mostrar;
+    verCD_->setText(mostrar ? QStringLiteral("<<") : QStringLiteral(">>"));
+    AplicarDisposicion();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Photos
+
+void frmDocEnt::BuscarFotos() {
+    Sesion().rutaFotos = Sesion().rutaFotos.trimmed();
+    mFotos::CargarFotosFondo(txtCodigo_->text(), fotos_, Sesion().rutaFotos);
+}
+
+void frmDocEnt::CambiarTamano(int Accion, int Index) {
+    if (Index < 0 || Index > 3) return;
+    QLabel* img = fotos_.ImgProd[size_t(Index)];
+    fotos_.fraFotos->raise();
+    img->raise();
+    const auto& p = disp_.PosImg;
+    if (Accion == 1) {
+        if (img->property("Tag").toString() == u"NONE") return;
+        img->setGeometry(TsrTwips::toPixels(60, 240, p[5][2], p[5][3]));
+    } else if (Accion == 4) {
+        img->setGeometry(TsrTwips::toPixels(p[size_t(Index)][1], p[size_t(Index)][0], p[size_t(Index)][3], p[size_t(Index)][2]));
+    }
+    // The photo again at the new size; a file gone since loses its picture.
+    const QString tag = img->property("Tag").toString();
+    if (tag != u"NONE" && !QFileInfo::exists(tag)) {
+        img->clear();
+        img->setProperty("Tag", QStringLiteral("NONE"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Catalogue and first display
+
+void frmDocEnt::CargarImagenes(bool ForzarCopia) {
+    if (!RsCatalogo) return;
+    const long long n = RsCatalogo->RecordCount();
+    listView1_->clear();
+    if (n < 1) {
+        GeneralPRG::MensajeEstado(CatalogoFotos::Resumen(0, 0));
+        return;
+    }
+    const QString mini = mFotos::CarpetaMiniaturas(ED->BaseDatosActiva());
+    if (!QDir(mini).exists()) {
+        const bool crear = ForzarCopia || Ask::msgBox(QStringLiteral("No existe el directorio para fotos en miniatura\r\n¿Desea crearlo ahora?"),
+                                                      vbYesNo, QStringLiteral("Catalogo Dinamico")) == vbYes;
+        if (crear && !QDir().mkpath(mini)) Ask::msgBox(QStringLiteral("No se pudo crear el directorio de fotos en miniatura"), vbOKOnly);
+    }
+    QStringList codigos, textos;
+    for (RsCatalogo->MoveFirst(); !RsCatalogo->isEOF(); RsCatalogo->MoveNext()) {
+        codigos << (*RsCatalogo)[QStringLiteral("CODIGO")].Value().toText();
+        textos << (*RsCatalogo)[0].Value().toText();
+    }
+    const CatalogoFotos catalogo(mFotos::CarpetaFotos(Sesion().rutaFotos), mini);
+    const std::vector<MiniaturaCatalogo> m = catalogo.Cargar(codigos, ForzarCopia, [](const QString& t) { GeneralPRG::MensajeEstado(t); });
+    long long conFoto = 0;
+    for (size_t i = 0; i < m.size(); ++i) {
+        auto* it = new QListWidgetItem(textos[qsizetype(i)], listView1_);
+        if (!m[i].imagen.isNull()) {
+            it->setIcon(QIcon(QPixmap::fromImage(m[i].imagen)));
+            ++conFoto;
+        }
+    }
+    GeneralPRG::MensajeEstado(CatalogoFotos::Resumen(n, conFoto));
+    RsCatalogo->MoveFirst();
+}
+
+void frmDocEnt::CargaInicial() {
+    if (!FirstResize) return;
+    FirstResize = false;
+    QCoreApplication::processEvents();
+    auto mensaje = [](const char* t) { GeneralPRG::MensajeEstado(QString::fromUtf8(t)); };
+    auto paso = [](const std::function<void()>& f) { StepRunner::skipOnError(Sesion().modoDepuracion, f); };
+    if (chk_[3]->isChecked()) {
+        mensaje("Cargando mercancia disponible");
+        paso([&] {
+            dataMciaDisp_->setRecordSet(AbrirListaExis(false));
+            if (dataMciaDisp_->RecordSet() && dataMciaDisp_->RecordSet()->RecordCount() > 0) dataMciaDisp_->RecordSet()->MoveFirst();
+        });
+    }
+    mensaje("Cargando Catálogo Dinámico");
+    paso([&] { RsCatalogo = AbrirListaExisOld(true, true); });
+    QCoreApplication::processEvents();
+    mensaje("Cargando imágenes");
+    paso([&] { CargarImagenes(false); });
+    QCoreApplication::processEvents();
+    mensaje("Configurando panel izquierdo");
+    paso([&] { tsrDataCD_->setRecordSet(RsCatalogo); });
+    mensaje("Carga completa...");
+}
+
+void frmDocEnt::AplicarDisposicion() {
+    if (disponiendo_) return;
+    disponiendo_ = true;
+    disp_.Disponer(TsrTwips::toTwips(width()), TsrTwips::toTwips(height()), Sesion().modoDepuracion);
+    for (auto it = disp_.Cajas().cbegin(); it != disp_.Cajas().cend(); ++it) {
+        QWidget* w = controles_.value(it.key());
+        if (!w) continue;
+        const CajaTw& c = it.value();
+        w->setGeometry(TsrTwips::toPixels(c.l, c.t, c.a, c.h));
+    }
+    barraH1_->Mostrar();
+    disponiendo_ = false;
+}
+
+void frmDocEnt::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    AplicarDisposicion();
+    BuscarFotos();
+}
+
+void frmDocEnt::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    FirstActivate = false;
+    // After the window is on screen: the lists load once, whatever resizes come meanwhile.
+    if (FirstResize) QTimer::singleShot(0, this, [this] { CargaInicial(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document header
+
+void frmDocEnt::BarraH1_Click(const QString& id) {
+    if (Bloqueado) return;
+    if (!fuente_) {
+        if (FrmCfg && FrmCfg->prmts) TipoDoc = FrmCfg->prmts->Item(QStringLiteral("TipoDocumento")).Valor().toText();
+        CrearFuente();
+    }
+    const QString op = id.toUpper();
+    if (op == u"BHNUEVO") Nuevo();
+    else if (op == u"BHEDITAR") Editar();
+    else if (op == u"BHIMPRIMIR") Imprimir();
+}
+
+void frmDocEnt::Nuevo() {
+    TsrParametros p;
+    p.Add(QStringLiteral("CodigoCliente"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(), QStringLiteral("q_clientes"));
+    p.Add(QStringLiteral("Bodega"), QStringLiteral("TEXTO"), QString(), Variant(), QStringLiteral("puestos"), Variant(Sesion().puesto));
+    p.Add(QStringLiteral("FormaPago"), QStringLiteral("NUMERO"), QString(), Variant(), QStringLiteral("formaspago"), Variant(1));
+    const bool manual = fuente_->ConsecutivoManual();
+    if (manual) {
+        const QString propuesta = doc_->PropuestaNumero(Sesion().sucursal);
+        p.Add(QStringLiteral("NumeroDoc"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(propuesta), QString(), Variant(propuesta));
+    }
+    if (!DialogoParametros(p)) return;
+    DatosNuevoDoc d;
+    d.cliente = p.Item(QStringLiteral("CodigoCliente")).Valor().toText().trimmed();
+    d.bodega = int(p.Item(QStringLiteral("Bodega")).Valor().cDbl());
+    d.formaPago = int(p.Item(QStringLiteral("FormaPago")).Valor().cDbl());
+    if (manual) d.numeroManual = p.Item(QStringLiteral("NumeroDoc")).Valor().toText();
+    d.sucursal = Sesion().sucursal;
+    d.caja = Sesion().caja;
+    d.prefijo = Sesion().prefijo;
+    d.fecha = Sesion().fechaProg;
+    d.mes = Sesion().mesACT;
+    doc_->PuestoDoc = d.bodega;
+
+    // The customer's price list: his type, or the default list.
+    TipoCliente = d.cliente.isEmpty() ? QString()
+                                      : ED->ObtenerDato(QStringLiteral("clientes"), QStringLiteral("IdCliente"), d.cliente,
+                                                        QStringLiteral("TipoCliente"), QStringLiteral("'"), QString());
+    if (TipoCliente.isEmpty() || TipoCliente.toUpper() == u"ERROR") ListaPrecio = ListaPred.toInt();
+    else ListaPrecio = TipoCliente.toInt();
+    if (ListaPrecio > 6) ListaPrecio = ListaPred.toInt();
+
+    QString detalle;
+    const ResultadoNuevoDoc r = doc_->Crear(d, *fuente_, &detalle);
+    if (r != ResultadoNuevoDoc::Creado) {
+        Ask::msgBox(DocumentoMostrador::Mensaje(r), vbOKOnly);
+        if (r == ResultadoNuevoDoc::SinCommit) txtCodigo_->setFocus();
+        return;
+    }
+    RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), doc_->IdDocumento}.Guardar(ClaveReanudar());
+    LeerLimites();
+    doc_->Tomar(ED->OpenRS(doc_->SqlEncabezado(doc_->IdDocumento)), doc_->IdDocumento);
+    doc_->PuestoDoc = d.bodega;
+    MostrarDocumento(false);
+    lblEnc_[3]->setText(MonedaDocEnt(Currency()));
+    for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
+    doc_->AbrirItems();
+    AsignarItems();
+    if (doc_->RsItems && doc_->RsItems->RecordCount() > 0)
+        GeneralPRG::MensajeEstado(QStringLiteral("Este documento es nuevo y no deberia tener Items"));
+    txtCodigo_->setFocus();
+    lblItems_[3]->setText(MonedaDocEnt(Currency()));
+}
+
+void frmDocEnt::Editar() {
+    Variant elegido;
+    QString descripcion, registro;
+    long long filas = 0;
+    if (!GeneralBD::BuscarEnLista(QStringLiteral("0; 2000; 1400; 4000; 1800"), QString(), 0, elegido,
+                                  doc_->SqlListaReabrir(Sesion().fechaProg), descripcion, registro, filas) ||
+        elegido.toText().isEmpty()) {
+        Ask::msgBox(QStringLiteral("No hay documentos para mostrar"), vbOKOnly);
+        return;
+    }
+    const QString id = elegido.toText();
+    ado::RecordsetPtr rs = ED->OpenRS(doc_->SqlEncabezado(id));
+    if (!rs) return;
+    if (rs->RecordCount() < 1) {
+        doc_->IdDocumento.clear();
+        Ask::msgBox(QStringLiteral("No se encontró el documento buscado"), vbOKOnly);
+        return;
+    }
+    rs->MoveFirst();
+    doc_->Tomar(rs, id);
+    MostrarDocumento(false);
+    const QString tipo = ED->ObtenerDato(QStringLiteral("clientes"), QStringLiteral("IdCliente"),
+                                         (*rs)[QStringLiteral("CodTercero")].Value().toText(), QStringLiteral("TipoCliente"),
+                                         QStringLiteral("'"), QStringLiteral("0"));
+    ListaPrecio = tipo.toInt();
+    if (ListaPrecio < 1 || ListaPrecio > 6) ListaPrecio = ListaPred.toInt();
+    RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), id}.Guardar(ClaveReanudar());
+    doc_->AbrirItems();
+    AsignarItems();
+    if (doc_->RsItems && doc_->RsItems->RecordCount() > 0) LeerLimites();
+    lblEnc_[3]->setText(MonedaDocEnt(SubTotal()));
+}
+
+void frmDocEnt::Imprimir() {
+    QCoreApplication::processEvents();
+    if (!fuente_) return;
+    EtiquetasMostrador::VerImprimir(1, doc_->RsDoc, QStringLiteral("03Cotizacion0"));
+}
+
+} // namespace telvar::sales

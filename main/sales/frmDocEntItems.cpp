@@ -1,0 +1,298 @@
+// The counter sale screen's lines: the key handler (F2, F3, Ctrl+F5, F10), the price rules
+// applied to a line, the item bar and the supervisor's discount limits.
+#include "frmDocEnt.h"
+
+#include "Ask.h"
+#include "ClassFactory.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrData.h"
+#include "TsrFuente.h"
+#include "TsrKeyCodes.h"
+#include "VbFormat.h"
+#include "VentanasNombre.h"
+#include "dlgSeriales.h"
+#include "cFormulario.h"
+#include "Cifrar.h"
+#include "StepRunner.h"
+#include "TsrTwips.h"
+#include "UserSettings.h"
+
+#include <QDialog>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace telvar::sales {
+
+namespace {
+
+QString MonedaLinea(const Decimal& d) { return ReglasPrecio::Moneda(d); }
+
+Decimal DecLinea(const Variant& v) { return v.isNull() || v.isEmpty() ? Decimal::fromInt(0) : v.cDec(); }
+
+bool AutorizarMostrador(const QString& codigo, const QString& descripcion, TsrParametros* prms = nullptr) {
+    QString accion, mensaje, usuario;
+    return GeneralPRG::Autorizar(codigo, descripcion, 5, QString(), accion, mensaje, QStringLiteral("BD"), usuario, prms);
+}
+
+} // namespace
+
+ProductoPrecio frmDocEnt::ProductoMostrado() const { return {PrecioVenta, CostoVAL, Remate, OrigenProd}; }
+
+void frmDocEnt::ManejarTecla(int KeyCode, int Shift) {
+    if (KeyCode == 113) Cambiar();
+    else if (KeyCode == TsrKeyCodes::F3) Adicionar();
+    else if (KeyCode == 116 && Shift == TsrKeyCodes::CtrlMask) Aprobacion();
+    else if (KeyCode == 121) Seriales();
+}
+
+bool frmDocEnt::PedirLinea(const QString& titulo, LineaMostrador& l) {
+    GeneralPRG::MensajeEstado(titulo + QStringLiteral(" Producto: ") + lblNombreProd_->text());
+    if (!DialogoParametros(PrmsItem)) return false;
+    l.cant = DecLinea(PrmsItem.Item(QStringLiteral("Cant")).Valor());
+    l.valorUnit = DecLinea(PrmsItem.Item(QStringLiteral("ValorUnit")).Valor()).round(4);
+    l.dto = DecLinea(PrmsItem.Item(QStringLiteral("DtoDir")).Valor());
+    DescuentoItem = l.dto;
+    return true;
+}
+
+void frmDocEnt::Adicionar() {
+    if (doc_->IdDocumento.isEmpty()) {
+        Ask::msgBox(QStringLiteral("No tiene un documento activo"), vbOKOnly);
+        return;
+    }
+    if (txtCodigo_->text().trimmed().isEmpty()) return;
+    QString codigo = txtCodigo_->text().trimmed();
+    if (!EstaEnLista(codigo)) return;
+    LineaMostrador l;
+    l.codigo = txtCodigo_->text().trimmed();
+    PrmsItem.Item(QStringLiteral("Cant")).setValor(Variant(ReglasPrecio::CantidadPropuesta(ExistenciaGlb, UndEmpaque)));
+    PrmsItem.Item(QStringLiteral("ValorUnit")).setValor(Variant(PrecioVenta));
+    PrmsItem.Item(QStringLiteral("DtoDir")).setValor(Variant(DescuentoItem));
+    if (!PedirLinea(QStringLiteral("Adicionando Item..."), l)) return;
+    const RevisionLinea r = reglas_.Revisar(ProductoMostrado(), l.valorUnit, l.dto, true);
+    if (!r.advertencia.isEmpty()) GeneralPRG::MensajeEstado(r.advertencia);
+    PrecioVenta = r.precioVenta;
+    if (r.veredicto == VeredictoLinea::BajoMinimo) {
+        Ask::msgBox(r.mensaje1, vbOKOnly);
+        Ask::msgBox(r.mensaje2, vbOKOnly);
+        return;
+    }
+    if (r.veredicto == VeredictoLinea::PedirAutorizacion && !AutorizarMostrador(QStringLiteral("03_005"), QStringLiteral("Items Salidas"))) {
+        Ask::msgBox(QStringLiteral("Usted no está autorizado para vender por debajo del costo "), vbOKOnly);
+        return;
+    }
+    if (!doc_->AgregarLinea(l)) return;
+    doc_->AbrirItems();
+    AsignarItems();
+    lblEnc_[3]->setText(VbFormat::format(Variant(SubTotal()), QStringLiteral("Currency")));
+}
+
+void frmDocEnt::Cambiar() {
+    if (doc_->IdDocumento.isEmpty()) {
+        Ask::msgBox(QStringLiteral("No tiene un documento activo"), vbOKOnly);
+        return;
+    }
+    const ado::RecordsetPtr rs = tsrData1_->RecordSet();
+    if (!rs || rs->RecordCount() < 1 || rs->isEOF() || rs->isBOF()) return;
+    const QString codLinea = (*rs)[QStringLiteral("CodProducto")].Value().toText().trimmed();
+    QString codigo = txtCodigo_->text().trimmed();
+    const bool otro = codigo != codLinea;
+    if (otro && Ask::msgBox(QStringLiteral("Está seguro que desa cambiar el Código << ") + codLinea + QStringLiteral(" >> por el Código << ") +
+                                codigo + QStringLiteral(" >>"),
+                            vbYesNo, QStringLiteral("Advertencia")) != vbYes)
+        return;
+    // The rules below read the product shown: the code about to be written is looked up first.
+    if (!EstaEnLista(codigo)) return;
+    LineaMostrador l;
+    l.codigo = txtCodigo_->text().trimmed();
+    const QString llave = (*rs)[doc_->Tablas.llaveItem].Value().toText();
+    PrmsItem.Item(QStringLiteral("Cant")).setValor((*rs)[QStringLiteral("Cant")].Value());
+    PrmsItem.Item(QStringLiteral("ValorUnit")).setValor(otro ? Variant(PrecioVenta) : (*rs)[QStringLiteral("ValorUnit")].Value());
+    PrmsItem.Item(QStringLiteral("DtoDir")).setValor(Variant(ReglasPrecio::DescuentoGuardado(DecLinea((*rs)[QStringLiteral("DtoDir")].Value()))));
+    if (!PedirLinea(QStringLiteral("Modificando Item..."), l)) return;
+    const RevisionLinea r = reglas_.Revisar(ProductoMostrado(), l.valorUnit, l.dto, false);
+    if (!r.advertencia.isEmpty()) GeneralPRG::MensajeEstado(r.advertencia);
+    PrecioVenta = r.precioVenta;
+    if (r.veredicto == VeredictoLinea::PedirAutorizacion && !AutorizarMostrador(QStringLiteral("03_005"), QStringLiteral("Items Salidas"))) {
+        Ask::msgBox(QStringLiteral("Usted no está autorizado para vender por debajo del costo "), vbOKOnly);
+        return;
+    }
+    if (!doc_->CambiarLinea(llave, l)) return;
+    const Variant marca = rs->Bookmark();
+    if (ado::RecordsetPtr nuevo = ED->OpenRS(doc_->SqlItems(doc_->IdDocumento))) {
+        doc_->RsItems = nuevo;
+        tsrData1_->setRecordSet(nuevo);
+        nuevo->Find(doc_->Tablas.llaveItem + QStringLiteral(" = '") + QString(llave).replace(u'\'', QStringLiteral("''")) + u'\'');
+        if (nuevo->isEOF() && nuevo->RecordCount() > 0) nuevo->MoveLast();
+        Q_UNUSED(marca);
+    }
+    lblEnc_[3]->setText(VbFormat::format(Variant(SubTotal()), QStringLiteral("Currency")));
+}
+
+void frmDocEnt::MostrarLinea() {
+    const ado::RecordsetPtr rs = tsrData1_->RecordSet();
+    doc_->RsItems = rs;
+    if (!rs || rs->isEOF() || rs->isBOF()) return;
+    QString codigo = (*rs)[QStringLiteral("codproducto")].Value().toText();
+    txtCodigo_->setText(codigo);
+    if (!EstaEnLista(codigo)) {
+        GeneralPRG::MensajeEstado(QStringLiteral("Parece que hay una inconsistencia con el código [") + codigo + u']');
+        return;
+    }
+    const Decimal cant = DecLinea((*rs)[QStringLiteral("Cant")].Value());
+    const Decimal unit = DecLinea((*rs)[QStringLiteral("ValorUnit")].Value());
+    const Decimal dto = DecLinea((*rs)[QStringLiteral("DtoDir")].Value());
+    lblItems_[1]->setText(VbFormat::format(Variant(cant), QStringLiteral("Standard")));
+    lblItems_[2]->setText(MonedaLinea((Decimal::fromInt(1) - dto) * unit));
+    lblItems_[3]->setText(MonedaLinea((Decimal::fromInt(1) - dto) * (unit * cant)));
+}
+
+void frmDocEnt::EditarLimites() {
+    TsrParametros p;
+    const LimitesDescuento& l = reglas_.Limites();
+    if (DistinguirNalImp) {
+        p.Add(QStringLiteral("Max. Dto. Nal"), QStringLiteral("Numero"), QStringLiteral("PERCENT"), Variant(l.nal), QString(), Variant(l.nal));
+        p.Add(QStringLiteral("Max. Dto. Imp"), QStringLiteral("Numero"), QStringLiteral("PERCENT"), Variant(l.imp), QString(), Variant(l.imp));
+    } else {
+        p.Add(QStringLiteral("Max. Dto."), QStringLiteral("Numero"), QStringLiteral("PERCENT"), Variant(l.nal), QString(), Variant(l.nal));
+    }
+    if (!AutorizarMostrador(QStringLiteral("03_001"), QStringLiteral("Cotizaciones"), &p)) {
+        Ask::msgBox(QStringLiteral("No tiene privilegios suficientes"), vbOKOnly);
+        return;
+    }
+    const Decimal nal = DecLinea(p.Item(DistinguirNalImp ? QStringLiteral("Max. Dto. Nal") : QStringLiteral("Max. Dto.")).Valor());
+    const Decimal imp = DecLinea(p.Item(DistinguirNalImp ? QStringLiteral("Max. Dto. Imp") : QStringLiteral("Max. Dto.")).Valor());
+    for (const QString& m : reglas_.CambiarLimites(nal, imp)) Ask::msgBox(m, vbOKOnly);
+}
+
+void frmDocEnt::Aprobacion() {
+    if (doc_->IdDocumento.isEmpty()) return;
+    const QString nombre = QStringLiteral("DLGAP");
+    if (!ClassFactory::isRegistered(nombre)) {
+        Ask::msgBox(shell::MensajeNoDisponible(nombre), vbInformation, GeneralPRG::TituloPrograma());
+        return;
+    }
+    auto w = ClassFactory::create<QWidget>(nombre);
+    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!d) return;
+    d->setProperty("ED", QVariant::fromValue<QObject*>(ED));
+    d->setProperty("TablaPrincipal", doc_->Tablas.tablaDoc);
+    d->setProperty("CampoLlave", doc_->Tablas.llaveDoc);
+    d->setProperty("VrCampoLlave", doc_->IdDocumento);
+    d->exec();
+}
+
+void frmDocEnt::Seriales() {
+    const ado::RecordsetPtr rs = tsrData1_->RecordSet();
+    if (!rs || rs->RecordCount() < 1 || rs->isEOF() || rs->isBOF()) return;
+    const QString nombre = QStringLiteral("dlgSeriales");
+    if (!ClassFactory::isRegistered(nombre)) {
+        Ask::msgBox(shell::MensajeNoDisponible(nombre), vbInformation, GeneralPRG::TituloPrograma());
+        return;
+    }
+    const bool entradas = doc_->Tablas.tablaItems.toLower() == u"itemsentradas";
+    auto prm = std::make_shared<TsrParametros>();
+    prm->Add(doc_->Tablas.llaveItem, QStringLiteral("TEXTO"), QString(), Variant(), QString(), (*rs)[doc_->Tablas.llaveItem].Value(), true);
+    prm->Add(QStringLiteral("CodProducto"), QStringLiteral("TEXTO"), QString(), Variant(), QString(), (*rs)[QStringLiteral("CodProducto")].Value(), true);
+    prm->Add(QStringLiteral("Referencia"), QStringLiteral("TEXTO"), QString(), Variant(), QString(), Variant(lblDet_[0]->text()), true);
+    CrearFuente();
+    auto w = ClassFactory::create<QWidget>(nombre);
+    auto* d = qobject_cast<dlgSeriales*>(w.get());
+    if (!d) return;
+    d->prmts = prm;
+    d->fnt = fuente_.get();
+    d->setTablaPadre(doc_->Tablas.tablaItems);
+    d->exec();
+    if (!d->FinOk) return;
+    Q_UNUSED(entradas);
+    const double cant = (*rs)[QStringLiteral("Cant")].Value().cDbl();
+    if (d->TotalSeriales != cant)
+        Ask::msgBox(QStringLiteral("El total de seriales capturados [") + QString::number(d->TotalSeriales) +
+                        QStringLiteral("] No concuerda con la cantidad digitada [") + VbFormat::format(Variant(cant)) + u']',
+                    vbOKOnly);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events: key preview, drops on the code box, photo boxes, the lower strip
+
+bool frmDocEnt::eventFilter(QObject* o, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape) {
+            if (Ask::msgBox(QStringLiteral("¿Realmente desea cerrar esta Ventana?"), vbYesNo, QStringLiteral("Cerrar")) == vbYes) {
+                if (QWidget* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow")) sub->close();
+                else close();
+            }
+            return true;
+        }
+        const int codigo = TsrKeyCodes::keyCode(k->key());
+        if (codigo == 113 || codigo == TsrKeyCodes::F3 || codigo == 116 || codigo == 121) {
+            const int shift = TsrKeyCodes::shiftMask(k->modifiers());
+            StepRunner::guardEvent(QStringLiteral("frmDocEnt"), [&] { ManejarTecla(codigo, shift); });
+            return true;
+        }
+        break;
+    }
+    case QEvent::DragEnter:
+        if (o == txtCodigo_) {
+            static_cast<QDragEnterEvent*>(e)->acceptProposedAction();
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (o == txtCodigo_) {
+            auto* d = static_cast<QDropEvent*>(e);
+            const QMimeData* m = d->mimeData();
+            const bool catalogo = d->source() == listView1_ || (d->source() && listView1_->isAncestorOf(qobject_cast<QWidget*>(d->source())));
+            QStringList archivos;
+            for (const QUrl& u : m->urls())
+                if (u.isLocalFile()) archivos << u.toLocalFile();
+            QString texto = m->text();
+            if (catalogo && listView1_->currentItem()) texto = listView1_->currentItem()->text();
+            StepRunner::guardEvent(QStringLiteral("txtCodigo"), [&] { SoltarEnCodigo(texto, archivos, catalogo); });
+            d->acceptProposedAction();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        for (int i = 0; i < 4; ++i) {
+            QLabel* img = fotos_.ImgProd[size_t(i)];
+            if (o != img) continue;
+            if (e->type() == QEvent::MouseButtonPress) {
+                const bool enlarged = TsrTwips::toTwips(img->width()) == disp_.PosImg[5][2];
+                CambiarTamano(enlarged ? 4 : 1, i);
+                if (FrmCfg)
+                    UserSettings::saveSetting(QStringLiteral("TelvarSQL"), FrmCfg->CodForm, QStringLiteral("EstiloFotos"),
+                                              enlarged ? QStringLiteral("MOSAICO") : QStringLiteral("SOLOUNA"));
+            } else {
+                const QString tag = img->property("Tag").toString();
+                if (tag.toUpper() != u"NONE") Cifrar::AbrirArchivo(tag);
+            }
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            QWidget* w = qobject_cast<QWidget*>(o);
+            const bool tira = w && (w == controles_.value(QStringLiteral("PicInf")) || lblItems_[1] == w || lblItems_[2] == w || lblItems_[3] == w);
+            if (tira) {
+                StepRunner::guardEvent(QStringLiteral("PicInf"), [this] { EditarLimites(); });
+                return true;
+            }
+        }
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+} // namespace telvar::sales

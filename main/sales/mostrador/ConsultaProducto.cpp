@@ -1,0 +1,216 @@
+#include "ConsultaProducto.h"
+
+#include "ClausulaPrograma.h"
+#include "DlgPersonal.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrAdoBL.h"
+#include "TsrVistas.h"
+
+namespace telvar::sales {
+
+namespace {
+
+const QString kSaltoConsulta = QStringLiteral("\r\n");
+
+// The server's "FUNCTION x.ClaveCif does not exist".
+constexpr int kFuncionInexistenteCif = 1305;
+
+bool TieneCampo(const ado::RecordsetPtr& rs, const char* campo) {
+    return TsrAdoBL::ExisteCampoRS(rs, QString::fromUtf8(campo));
+}
+
+Variant ValorCampo(const ado::RecordsetPtr& rs, const char* campo) { return (*rs)[QString::fromUtf8(campo)].Value(); }
+
+Decimal DecCampo(const Variant& v) { return v.isNull() || v.isEmpty() ? Decimal::fromInt(0) : v.cDec(); }
+
+double DblCampo(const Variant& v) { return v.isNull() || v.isEmpty() ? 0.0 : v.cDbl(); }
+
+} // namespace
+
+bool ResultadoConsulta::Sigue() const {
+    switch (estado) {
+    case EstadoConsulta::Encontrado:
+    case EstadoConsulta::FalloVista:
+    case EstadoConsulta::Ninguno:
+    case EstadoConsulta::SerialUnico:
+    case EstadoConsulta::SerialFallo: return true;
+    default: return false;
+    }
+}
+
+QString ResultadoConsulta::Mensaje() const {
+    switch (estado) {
+    case EstadoConsulta::Varios: return QStringLiteral("Hay mas de 1 Articulo con el Mismo Codigo del Fabricante");
+    case EstadoConsulta::SerialFallo: return QStringLiteral("Ocurrió un error consultando seriales");
+    case EstadoConsulta::SerialNinguno: return QStringLiteral("Este serial no está registrado o no es un Código de producto válido");
+    case EstadoConsulta::SerialVarios:
+        return QStringLiteral("Este serial está registrado con << ") + QString::number(filasSerial) + QStringLiteral(" >> produtos");
+    default: return QString();
+    }
+}
+
+QString ExistenciasConsulta::MensajeFallo() {
+    return QStringLiteral("No se pudo Abrir el DataSet para calcular Existencias Globales << 01_ExistenciaGlb >>");
+}
+
+QString ConsultaProducto::SentenciaClaveCif() {
+    return QStringList{
+        QStringLiteral("CREATE FUNCTION `ClaveCif`(Precio01 decimal, Precio02 decimal, Precio03 decimal, Precio04 decimal, "
+                       "Precio05 decimal, Precio06 decimal) RETURNS varchar(9) DETERMINISTIC "),
+        QStringLiteral("BEGIN "),
+        QStringLiteral("    DECLARE pv1 varchar(3);"),
+        QStringLiteral("    DECLARE pv2 varchar(3);"),
+        QStringLiteral("    DECLARE pv3 varchar(3);"),
+        QStringLiteral("    SET pv1:= left(CONCAT(round(Precio01), '000'), 3);"),
+        QStringLiteral("    SET pv2:= left(CONCAT(round(Precio02), '000'), 3);"),
+        QStringLiteral("    SET pv3:= left(CONCAT(round(Precio03), '000'), 3);"),
+        QStringLiteral("    RETURN  CONCAT(REVERSE(pv1), REVERSE(pv2), REVERSE(pv3)); "),
+        QStringLiteral("END "),
+    }.join(kSaltoConsulta);
+}
+
+bool ConsultaProducto::FaltaClaveCif(const dbaccess::TsrADO& ed) {
+    // By the server's error number and the function's name, whatever language the text is in.
+    return ed.LastNativeError() == kFuncionInexistenteCif && ed.LastErrorDesc().contains(u"ClaveCif", Qt::CaseInsensitive);
+}
+
+QString ConsultaProducto::SqlSerial(const QString& codigo) {
+    return QStringLiteral("SELECT s.*, COUNT(*) CantSer") + kSaltoConsulta +
+           QStringLiteral("FROM comprobantes c JOIN documentosentrada d ON c.IdComprobante = d.TipoDocumento") + kSaltoConsulta +
+           QStringLiteral("JOIN itemsentradas i ON d.IdDocEnt = i.DocRelacionado") + kSaltoConsulta +
+           QStringLiteral("JOIN seriales_entradas s ON s.IdEntrada = i.IdEntrada") + kSaltoConsulta +
+           QStringLiteral("WHERE c.ManejaSerial AND s.Serial = ") + dbaccess::TsrADO::Literal(codigo) + kSaltoConsulta +
+           QStringLiteral("GROUP BY s.CodProducto, s.Serial");
+}
+
+void ConsultaProducto::FijarCodigo(dataforms::TsrVista& v, const QString& codigo) {
+    // A typed value: never parsed as "name = value" text, whatever it holds.
+    if (TsrParametro* p = v.ObtenerParametro(QStringLiteral("CODIGO"))) p->setValor(Variant(codigo));
+}
+
+bool ConsultaProducto::Clausula(dataforms::TsrVista& v, const QString& nombre, const QString& sql) {
+    TsrParametro* p = v.ObtenerParametro(nombre);
+    if (!p || !ClausulaCerrada(sql)) return false;
+    p->setClausulaPrograma(sql);
+    return true;
+}
+
+ResultadoConsulta ConsultaProducto::Buscar(const QString& codigo) const {
+    ResultadoConsulta r;
+    r.codigo = codigo;
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    ado::RecordsetPtr rs;
+    for (bool creada = false;;) {
+        vistas.setEntornoDatos(ed_);
+        dataforms::TsrVistaPtr v = vistas.IdSql(op_.vistaProducto, QStringLiteral("VISTA"));
+        if (!v) return r;
+        FijarCodigo(*v, codigo);
+        if (v->ObtenerParametro(QStringLiteral("TC"))) v->setParametro(QStringLiteral("TC = ") + op_.lista);
+        // The price-code expression is the program's own code, never a typed value.
+        if (v->ObtenerParametro(QStringLiteral("ClaveCif")) && !Clausula(*v, QStringLiteral("ClaveCif"), op_.formulaCF)) return r;
+        if (!vistas.GenerarSQL(v) || v->StrSQL.trimmed().isEmpty()) return r;
+        r.sql = v->StrSQL;
+        if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(r.sql, QStringLiteral("Titulo"));
+        rs = ed_->OpenRS(r.sql);
+        if (rs) break;
+        if (creada || !FaltaClaveCif(*ed_) || !ed_->ExecuteSQL(SentenciaClaveCif())) {
+            r.estado = EstadoConsulta::FalloVista;
+            return r;
+        }
+        creada = true;
+    }
+
+    const long long filas = rs->RecordCount();
+    if (filas > 1) {
+        r.estado = EstadoConsulta::Varios;
+        return r;
+    }
+    if (filas == 1) {
+        rs->MoveFirst();
+        ProductoConsulta& p = r.producto;
+        r.estado = EstadoConsulta::Encontrado;
+        p.codigo = ValorCampo(rs, "CODIGO").toText();
+        r.codigo = p.codigo;
+        p.nombre = ValorCampo(rs, "NombreProd").toText();
+        if (TieneCampo(rs, "Origen")) p.origen = ValorCampo(rs, "Origen").toText();
+        p.tieneRemate = TieneCampo(rs, "Remate");
+        if (p.tieneRemate) {
+            const Variant rem = ValorCampo(rs, "Remate");
+            p.remate = !rem.isNull() && rem.cBool();
+        }
+        p.tieneReferencia = TieneCampo(rs, "Referencia");
+        if (p.tieneReferencia) p.referencia = ValorCampo(rs, "Referencia").toText().trimmed().toUpper();
+        p.tieneUndEmpaque = TieneCampo(rs, "UndEmpaque");
+        if (p.tieneUndEmpaque) p.undEmpaque = DblCampo(ValorCampo(rs, "UndEmpaque"));
+        p.tieneUndEmp = TieneCampo(rs, "UndEmp");
+        if (p.tieneUndEmp) p.undEmp = DblCampo(ValorCampo(rs, "UndEmp"));
+        if (TieneCampo(rs, "UndCom")) p.undCom = ValorCampo(rs, "UndCom").toText();
+        p.precioVenta = DecCampo(ValorCampo(rs, "PrecioVenta")).floor();
+        const Variant clave = ValorCampo(rs, "Clave");
+        p.claveNula = clave.isNull();
+        p.clave = p.claveNula ? QString() : clave.toText();
+        if (TieneCampo(rs, "PrecioVenta06")) {
+            p.tieneCosto = true;
+            p.costo = DecCampo(ValorCampo(rs, "PrecioVenta06"));
+        } else if (TieneCampo(rs, "CostoVAL")) {
+            p.tieneCosto = true;
+            p.costo = DecCampo(ValorCampo(rs, "CostoVAL"));
+        } else if (op_.costoDeTabla) {
+            ado::RecordsetPtr c = ed_->OpenRS(QStringLiteral("SELECT CostoVal FROM costos WHERE CodProducto = ") +
+                                              dbaccess::TsrADO::Literal(p.codigo));
+            p.tieneCosto = true;
+            if (c && c->RecordCount() > 0) {
+                c->MoveFirst();
+                p.costo = DecCampo((*c)[0].Value());
+            }
+        }
+        p.tieneCostoImp = TieneCampo(rs, "CostoIMP");
+        if (p.tieneCostoImp) p.costoImp = DecCampo(ValorCampo(rs, "CostoIMP"));
+        return r;
+    }
+
+    if (!op_.buscarSerial) {
+        r.estado = EstadoConsulta::Ninguno;
+        return r;
+    }
+    ado::RecordsetPtr s = ed_->OpenRS(SqlSerial(codigo));
+    if (!s) {
+        r.estado = EstadoConsulta::SerialFallo;
+        return r;
+    }
+    r.filasSerial = s->RecordCount();
+    if (r.filasSerial == 0) {
+        r.estado = EstadoConsulta::SerialNinguno;
+    } else if (r.filasSerial > 1) {
+        r.estado = EstadoConsulta::SerialVarios;
+    } else {
+        s->MoveFirst();
+        r.estado = EstadoConsulta::SerialUnico;
+        r.codigo = (*s)[QStringLiteral("CodProducto")].Value().toText();
+    }
+    return r;
+}
+
+ExistenciasConsulta ConsultaProducto::Existencias(const QString& codigo, int puestoActivo) const {
+    ExistenciasConsulta e;
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ed_);
+    dataforms::TsrVistaPtr v = vistas.IdSql(op_.vistaExistencias, QStringLiteral("VISTA"));
+    if (!v) return e;
+    FijarCodigo(*v, codigo);
+    if (!vistas.GenerarSQL(v) || v->StrSQL.trimmed().isEmpty()) return e;
+    e.rs = ed_->OpenRS(v->StrSQL);
+    if (!e.rs) return e;
+    e.filas = e.rs->RecordCount();
+    if (e.filas < 1) return e;
+    for (e.rs->MoveFirst(); !e.rs->isEOF(); e.rs->MoveNext()) {
+        const double x = DblCampo((*e.rs)[QStringLiteral("Existencia")].Value());
+        if (int(DblCampo((*e.rs)[QStringLiteral("IdPuesto")].Value())) == puestoActivo) e.local = x;
+        e.global += x;
+    }
+    e.rs->MoveFirst();
+    return e;
+}
+
+} // namespace telvar::sales

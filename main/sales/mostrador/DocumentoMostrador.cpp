@@ -1,0 +1,262 @@
+#include "DocumentoMostrador.h"
+
+#include "Currency.h"
+#include "GeneralPRG.h"
+#include "ParamValue.h"
+#include "TsrADO.h"
+#include "TsrDividirSeccion.h"
+#include "TsrFuente.h"
+#include "UserSettings.h"
+#include "VbDate.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+
+namespace telvar::sales {
+
+namespace {
+
+const QString kSaltoDoc = QStringLiteral("\r\n");
+
+QString LitDoc(const QString& texto) { return dbaccess::TsrADO::Literal(texto); }
+QString NomDoc(const QString& nombre) { return dbaccess::TsrADO::Nombre(nombre); }
+
+// A customer without surname is named by his name alone.
+QString NombreTerceroDoc(const QString& alias) {
+    return QStringLiteral("IF(ISNULL(%1.Apellido) OR %1.Apellido = '', %1.Nombre, CONCAT(%1.Nombre, ' ', %1.Apellido))").arg(alias);
+}
+
+ado::ParamValue ParDoc(const Variant& v) { return ado::ParamValue::of(v); }
+
+QString AplicacionReanudar() { return QStringLiteral("TelvarSQL"); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Resume record
+
+QString RegistroReanudar::Clave(const QString& servidor, const QString& baseDatos, const QString& login) {
+    return servidor + u':' + baseDatos + u':' + login;
+}
+
+QString RegistroReanudar::Texto() const {
+    return QStringLiteral("[GENERAL]") + kSaltoDoc + QStringLiteral("TIPODOC = ") + tipoDoc + kSaltoDoc +
+           QStringLiteral("MODO = EDICION ") + kSaltoDoc + QStringLiteral(" IDDOC = ") + idDoc + kSaltoDoc +
+           QStringLiteral("[FINSECCION]");
+}
+
+RegistroReanudar RegistroReanudar::Leer(const QString& texto) {
+    const TsrDividirSeccion d(texto);
+    return {d.ValorClave(QStringLiteral("TIPODOC")).trimmed(), d.ValorClave(QStringLiteral("MODO")).trimmed(),
+            d.ValorClave(QStringLiteral("IDDOC")).trimmed()};
+}
+
+RegistroReanudar RegistroReanudar::Cargar(const QString& clave) {
+    return Leer(UserSettings::getSetting(AplicacionReanudar(), Seccion(), clave));
+}
+
+void RegistroReanudar::Guardar(const QString& clave) const {
+    UserSettings::saveSetting(AplicacionReanudar(), Seccion(), clave, Texto());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+QString DocumentoMostrador::SqlEncabezado(const QString& id) const {
+    return QStringLiteral("SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago, ") + kSaltoDoc +
+           NombreTerceroDoc(QStringLiteral("c")) + QStringLiteral(" NombreClt, d.*") + kSaltoDoc + QStringLiteral("FROM ") +
+           NomDoc(Tablas.tablaDoc) + QStringLiteral(" d LEFT JOIN terceros c ON d.Codtercero = c.IdTercero") + kSaltoDoc +
+           QStringLiteral("LEFT JOIN formaspago f ON d.FormaPago = f.IdFormaPago") + kSaltoDoc + QStringLiteral("WHERE d.") +
+           NomDoc(Tablas.llaveDoc) + QStringLiteral(" = ") + LitDoc(id);
+}
+
+QString DocumentoMostrador::SqlEncabezadoReanudar(const QString& id, double fecha) const {
+    return SqlEncabezado(id) + kSaltoDoc + QStringLiteral("AND d.TipoDocumento = ") + LitDoc(TipoDoc) + kSaltoDoc +
+           QStringLiteral("AND d.Vendedor = ") + LitDoc(IdVendedor) + kSaltoDoc + QStringLiteral("AND NOT d.Sincronizado") + kSaltoDoc +
+           QStringLiteral("AND d.Fecha = ") + LitDoc(GeneralPRG::FechaSQL(fecha));
+}
+
+QString DocumentoMostrador::SqlItems(const QString& id) const {
+    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp") + kSaltoDoc + QStringLiteral("FROM ") +
+           NomDoc(Tablas.tablaItems) + QStringLiteral(" s JOIN productos p ON p.IdProd = s.CodProducto") + kSaltoDoc +
+           QStringLiteral("WHERE DocRelacionado = ") + LitDoc(id) + kSaltoDoc + QStringLiteral("ORDER BY Orden");
+}
+
+QString DocumentoMostrador::SqlListaReabrir(double fecha) const {
+    const QString llave = QStringLiteral("d.") + NomDoc(Tablas.llaveDoc);
+    QString sql = QStringLiteral("SELECT ") + llave + QStringLiteral(" IDDOC, CONCAT(d.TipoDocumento, ': ', d.NumeroDoc) NumeroDoc, d.Fecha, ") +
+                  NombreTerceroDoc(QStringLiteral("t")) + QStringLiteral(" Cliente, SUM(i.Cant * i.ValorUnit * (1-i.DtoDir))Total") + kSaltoDoc +
+                  QStringLiteral("FROM ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" d JOIN terceros t ON d.CodTercero = t.IdTercero") + kSaltoDoc +
+                  QStringLiteral("LEFT JOIN ") + NomDoc(Tablas.tablaItems) + QStringLiteral(" i ON ") + llave +
+                  QStringLiteral(" = i.DocRelacionado") + kSaltoDoc + QStringLiteral("WHERE d.TipoDocumento = ") + LitDoc(TipoDoc) + kSaltoDoc +
+                  QStringLiteral("AND (d.Vendedor = ") + LitDoc(IdVendedor) + QStringLiteral(" OR d.TipoDocumento IN ('FC', 'CO', 'EM')) ") + kSaltoDoc;
+    if (TipoDoc.toUpper() == u"CT")
+        sql += QStringLiteral("AND NOT d.Sincronizado ");
+    else
+        sql += QStringLiteral("AND d.Fecha = ") + LitDoc(GeneralPRG::FechaSQL(fecha));
+    // One row per document, lines or none.
+    return sql + kSaltoDoc + QStringLiteral("GROUP BY ") + llave + QStringLiteral(" ORDER BY d.Orden");
+}
+
+QString DocumentoMostrador::PropuestaNumero(int sucursal) const {
+    const QString ultimo = ed_->ObtenerDato(
+        QStringLiteral("SELECT d.NumeroDoc FROM ") + NomDoc(Tablas.tablaDoc) +
+            QStringLiteral(" d JOIN puestos p ON d.Puesto = p.IdPuesto WHERE d.TipoDocumento = ") + LitDoc(TipoDoc) +
+            QStringLiteral(" AND p.Sucursal = ") + QString::number(sucursal) + QStringLiteral(" ORDER BY NumeroDoc + 0 DESC LIMIT 1;"),
+        QString(), QString(), QStringLiteral("NumeroDoc"), QStringLiteral("'"), QString());
+    if (ultimo == u"Error") return QString();
+    return GeneralBD::IncrementarCodigo(ultimo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resume and open document
+
+ado::RecordsetPtr DocumentoMostrador::Reanudable(const RegistroReanudar& r, double fecha) const {
+    if (r.tipoDoc != TipoDoc || r.modo != u"EDICION" || r.idDoc.isEmpty()) return nullptr;
+    if (Tablas.tablaDoc.isEmpty()) return nullptr;
+    ado::RecordsetPtr rs = ed_->OpenRS(SqlEncabezadoReanudar(r.idDoc, fecha));
+    if (!rs || rs->RecordCount() < 1) return nullptr;
+    rs->MoveFirst();
+    return rs;
+}
+
+void DocumentoMostrador::Tomar(const ado::RecordsetPtr& rsDoc, const QString& id) {
+    RsDoc = rsDoc;
+    IdDocumento = id;
+    if (!rsDoc || rsDoc->RecordCount() < 1) return;
+    NombreCliente = (*rsDoc)[QStringLiteral("NombreClt")].Value().toText();
+    PuestoDoc = int((*rsDoc)[QStringLiteral("Puesto")].Value().cDbl());
+}
+
+bool DocumentoMostrador::AbrirItems() {
+    RsItems = ed_->OpenRS(SqlItems(IdDocumento));
+    if (RsItems && RsItems->RecordCount() > 0) RsItems->MoveLast();
+    return RsItems != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// New header
+
+QString DocumentoMostrador::Mensaje(ResultadoNuevoDoc r) {
+    switch (r) {
+    case ResultadoNuevoDoc::Creado: return QString();
+    case ResultadoNuevoDoc::SinTransaccion: return QStringLiteral("No se pudo iniciar una transaccion, el pedido no se generó");
+    case ResultadoNuevoDoc::SinId:
+    case ResultadoNuevoDoc::SinCommit: return QStringLiteral("La operacion se canceló");
+    case ResultadoNuevoDoc::SinNumero: return QStringLiteral("No se pudo numerar el documento, la operacion se canceló");
+    case ResultadoNuevoDoc::SinInsertar: return QStringLiteral("No se pudo generar el documento");
+    }
+    return QString();
+}
+
+ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, QString* detalle) {
+    dbaccess::TsrADO& ed = *ed_;
+    if (!ed.BEGIN()) return ResultadoNuevoDoc::SinTransaccion;
+    IdDocumento.clear();
+    bool abierta = true;
+    auto deshacer = qScopeGuard([&] {
+        if (abierta) ed.ROLLBACK();
+    });
+    auto fallo = [&](ResultadoNuevoDoc r, const QString& texto = QString()) {
+        if (detalle) *detalle = texto.isEmpty() ? ed.LastErrorDesc() : texto;
+        return r;
+    };
+
+    QString id;
+    if (!ed.NuevoDoc(d.cliente, id, Tablas.tablaDoc, d.prefijo)) return fallo(ResultadoNuevoDoc::SinId);
+    const int orden = ed.TablaConsec(Tablas.tablaDoc);
+    if (orden < 1) return fallo(ResultadoNuevoDoc::SinNumero);
+    QString numero;
+    if (fuente.ConsecutivoManual()) {
+        numero = d.numeroManual.trimmed();
+        if (numero.isEmpty()) return fallo(ResultadoNuevoDoc::SinNumero, QStringLiteral("Falta el número del documento"));
+    } else {
+        QString msg;
+        fuente.ConfigConsec(d.caja, d.sucursal, &msg);
+        numero = ed.NuevoComprobante(fuente, d.sucursal, d.caja, &msg);
+        if (numero == u"Error") return fallo(ResultadoNuevoDoc::SinNumero, msg);
+    }
+
+    const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(Tablas.llaveDoc) +
+                        QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, "
+                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    try {
+        ed.CN()->executePrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)), ParDoc(IdVendedor),
+                                       ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega), ParDoc(d.cliente), ParDoc(orden),
+                                       ParDoc(QStringLiteral("PROCESO"))});
+    } catch (const std::exception& e) {
+        return fallo(ResultadoNuevoDoc::SinInsertar, QString::fromUtf8(e.what()));
+    }
+    abierta = false;
+    if (!ed.COMMIT()) {
+        ed.ROLLBACK();
+        return fallo(ResultadoNuevoDoc::SinCommit);
+    }
+    IdDocumento = id;
+    PuestoDoc = d.bodega;
+    return ResultadoNuevoDoc::Creado;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+
+bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle) {
+    dbaccess::TsrADO& ed = *ed_;
+    if (IdDocumento.isEmpty() || !ed.BEGIN()) return false;
+    bool abierta = true;
+    auto deshacer = qScopeGuard([&] {
+        if (abierta) ed.ROLLBACK();
+    });
+    const int orden = ed.TablaConsec(Tablas.tablaItems);
+    if (orden < 1) {
+        if (detalle) *detalle = ed.LastErrorDesc();
+        return false;
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
+                        QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") +
+                        NomDoc(Tablas.llaveItem) + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    try {
+        ed.CN()->executePrepared(sql, {ParDoc(IdDocumento), ParDoc(l.codigo.trimmed()), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(0),
+                                       ParDoc(orden), ParDoc(IdDocumento + u'-' + QString::number(orden))});
+    } catch (const std::exception& e) {
+        if (detalle) *detalle = QString::fromUtf8(e.what());
+        return false;
+    }
+    abierta = false;
+    if (!ed.COMMIT()) {
+        ed.ROLLBACK();
+        return false;
+    }
+    return true;
+}
+
+bool DocumentoMostrador::CambiarLinea(const QString& llave, const LineaMostrador& l, QString* detalle) {
+    const QString sql = QStringLiteral("UPDATE ") + NomDoc(Tablas.tablaItems) +
+                        QStringLiteral(" SET CodProducto = ?, Cant = ?, ValorUnit = ?, DtoDir = ? WHERE ") + NomDoc(Tablas.llaveItem) +
+                        QStringLiteral(" = ?");
+    try {
+        ed_->CN()->executePrepared(sql, {ParDoc(l.codigo.trimmed()), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(llave)});
+    } catch (const std::exception& e) {
+        if (detalle) *detalle = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+Currency DocumentoMostrador::SubTotal(bool* error) const {
+    if (error) *error = false;
+    if (IdDocumento.isEmpty() || Tablas.tablaItems.isEmpty()) return Currency();
+    ado::RecordsetPtr rs = ed_->OpenRS(QStringLiteral("SELECT SUM(Cant*VAlorUnit*(1-DtoDir)) Total FROM ") + NomDoc(Tablas.tablaItems) +
+                                       QStringLiteral(" WHERE DocRelacionado = ") + LitDoc(IdDocumento));
+    if (!rs) {
+        if (error) *error = true;
+        return Currency();
+    }
+    if (rs->RecordCount() < 1) return Currency();
+    rs->MoveFirst();
+    const Variant v = (*rs)[0].Value();
+    // The server's exact sum, rounded once to money.
+    return v.isNull() ? Currency() : Currency::fromDecimal(v.cDec());
+}
+
+} // namespace telvar::sales

@@ -1,0 +1,116 @@
+#pragma once
+// The document a counter window builds: its resume record, the header created in one
+// transaction with its id, order and number, the reopen list, the header and line queries,
+// lines added and changed, and the total. Plain class over one connection: the windows call it
+// and show what it answers.
+#include "Decimal.h"
+#include "GeneralBD.h"
+#include "Recordset.h"
+
+#include <QString>
+
+namespace telvar {
+namespace dbaccess {
+class TsrADO;
+class TsrFuente;
+}
+class Currency;
+
+namespace sales {
+
+// The per-user record of the document left open: one per server, database and login.
+struct RegistroReanudar {
+    QString tipoDoc;
+    QString modo;
+    QString idDoc;
+
+    static QString Seccion() { return QStringLiteral("FrmDocEnt"); }
+    static QString Clave(const QString& servidor, const QString& baseDatos, const QString& login);
+    QString Texto() const;
+    static RegistroReanudar Leer(const QString& texto);
+    static RegistroReanudar Cargar(const QString& clave);
+    void Guardar(const QString& clave) const;
+};
+
+// What a new header takes from the user's dialog and the session.
+struct DatosNuevoDoc {
+    QString cliente;
+    int bodega = 0;
+    int formaPago = 1;
+    QString numeroManual;  // manual numbering only
+    int sucursal = 1;
+    int caja = -1;
+    QString prefijo;       // installation's document-id prefix
+    double fecha = 0;      // working date
+    QString mes;           // YYMM
+};
+
+enum class ResultadoNuevoDoc { Creado, SinTransaccion, SinId, SinNumero, SinInsertar, SinCommit };
+
+// One line as the dialog leaves it.
+struct LineaMostrador {
+    QString codigo;
+    Decimal cant;
+    Decimal valorUnit;
+    Decimal dto;  // fraction of one
+};
+
+class DocumentoMostrador {
+public:
+    explicit DocumentoMostrador(dbaccess::TsrADO& ed) : ed_(&ed) {}
+
+    void setED(dbaccess::TsrADO& ed) { ed_ = &ed; }
+    dbaccess::TsrADO& ED() const { return *ed_; }
+
+    QString TipoDoc;
+    GeneralBD::TablasDoc Tablas;
+    QString IdVendedor;
+
+    // The open document.
+    QString IdDocumento;
+    int PuestoDoc = 0;
+    ado::RecordsetPtr RsDoc;
+    ado::RecordsetPtr RsItems;
+    QString NombreCliente;
+
+    // --- statements ---
+    // Header with Docum, MedioPago and NombreClt; `condiciones` as the resume adds them.
+    QString SqlEncabezado(const QString& id) const;
+    QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
+    QString SqlItems(const QString& id) const;
+    // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
+    // unsynchronised quotations of any date for "CT", else the working date's documents.
+    QString SqlListaReabrir(double fecha) const;
+    // The manual numbering's proposal, read from the type's own header table at the branch.
+    QString PropuestaNumero(int sucursal) const;
+
+    // --- resume ---
+    // The header of the recorded document when it is still today's, this salesperson's, of this
+    // type and unsynchronised; nullptr otherwise.
+    ado::RecordsetPtr Reanudable(const RegistroReanudar& r, double fecha) const;
+    // Takes the document of a header row as the open one.
+    void Tomar(const ado::RecordsetPtr& rsDoc, const QString& id);
+    bool AbrirItems();
+
+    // --- header ---
+    // Document id, order, number and the header row in one transaction; on any failure all of
+    // it is rolled back and nothing stays open.
+    ResultadoNuevoDoc Crear(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, QString* detalle = nullptr);
+    static QString Mensaje(ResultadoNuevoDoc r);
+
+    // --- lines ---
+    // The line's order from the item table's counter and the bound insert, in one transaction.
+    bool AgregarLinea(const LineaMostrador& l, QString* detalle = nullptr);
+    // The line whose key is `llave`, one bound update.
+    bool CambiarLinea(const QString& llave, const LineaMostrador& l, QString* detalle = nullptr);
+
+    // Quantity times unit value less the direct discount over the open document's lines; 0
+    // without a document or lines, and on a failed read (`error` then says so).
+    Currency SubTotal(bool* error = nullptr) const;
+
+private:
+    dbaccess::TsrADO* ed_;
+};
+
+} // namespace sales
+} // namespace telvar

@@ -1,0 +1,249 @@
+// The counter's core on a company database: the product lookup (maker's code, two products, a
+// serial, stock per workstation, the price code and its function made on the spot), and the
+// counter document (numbered in one transaction under concurrent saves, failures rolled back
+// with the counters unchanged, lines, total, resume and reopen list).
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <thread>
+
+#include "CompanyDbSuite.h"
+#include "ConsultaProducto.h"
+#include "DocumentoMostrador.h"
+#include "OpenTsrADO.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+#include "VbDate.h"
+
+using namespace telvar;
+using namespace telvar::sales;
+
+class MostradorDbTest : public test::CompanyDbSuite<MostradorDbTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        for (const char* t : {"seriales_entradas", "itemsentradas", "documentosentrada", "itemssalidas", "documentossalida",
+                              "documentos", "existencias"})
+            raw.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        raw.exec("UPDATE consecutivos SET Consecutivo = 0");
+        raw.exec("UPDATE comprobantes_consec SET ValorActual = 0");
+        raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES "
+                 "(1, '2001', 'GEN001', 9, 2), (5, '2001', 'GEN001', 5, 0)");
+        Sesion() = SesionPrg{};
+        Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 10));
+        Sesion().mesACT = QStringLiteral("2603");
+        Sesion().puesto = 1;
+        ed = test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        Sesion().fmED = ed.get();
+    }
+    void TearDown() override {
+        Sesion().fmED = nullptr;
+        CompanyDbSuite::TearDown();
+    }
+    ConsultaProducto Consulta(bool serial = false) {
+        OpcionesConsulta o;
+        o.formulaCF = QStringLiteral("ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)");
+        o.buscarSerial = serial;
+        return ConsultaProducto(*ed, o);
+    }
+    DocumentoMostrador Documento() {
+        DocumentoMostrador d(*ed);
+        d.TipoDoc = QStringLiteral("CT");
+        d.IdVendedor = QStringLiteral("1000000005");
+        d.Tablas = {QStringLiteral("documentossalida"), QStringLiteral("itemssalidas"), QStringLiteral("IdDocSal"), QStringLiteral("IdSalida")};
+        return d;
+    }
+    DatosNuevoDoc Datos() {
+        DatosNuevoDoc d;
+        d.cliente = QStringLiteral("222222222222");
+        d.bodega = 1;
+        d.fecha = Sesion().fechaProg;
+        d.mes = QStringLiteral("2603");
+        return d;
+    }
+    QString Dato(const QString& sql) { return db().raw().scalar(sql); }
+    std::unique_ptr<dbaccess::TsrADO> ed;
+};
+
+TEST_F(MostradorDbTest, LookupByOwnOrMakersCodeCreatesThePriceCodeFunction) {
+    db().raw().exec("DROP FUNCTION IF EXISTS ClaveCif");
+    db().raw().exec("UPDATE preciob SET PrecioVenta01 = 4500.75, PrecioVenta02 = 4000, PrecioVenta03 = 3500 WHERE CodProducto = 'GEN001'");
+    const ResultadoConsulta r = Consulta().Buscar(QStringLiteral("7700000000017"));
+    ASSERT_EQ(r.estado, EstadoConsulta::Encontrado) << ed->LastErrorDesc().toStdString();
+    EXPECT_EQ(r.codigo, "GEN001");
+    EXPECT_EQ(r.producto.nombre, "JABON EN BARRA");
+    EXPECT_EQ(r.producto.precioVenta, Decimal::fromInt(4500));  // cut to its whole part
+    EXPECT_EQ(r.producto.clave, "054004053");
+    EXPECT_EQ(r.producto.referencia, "300G");
+    EXPECT_TRUE(r.producto.tieneRemate);
+    EXPECT_EQ(r.producto.costo, Decimal::fromInt(2380));
+    EXPECT_TRUE(r.Sigue());
+
+    const ExistenciasConsulta e = Consulta().Existencias(r.codigo, 1);
+    ASSERT_TRUE(e.rs);
+    EXPECT_EQ(e.filas, 2);
+    EXPECT_DOUBLE_EQ(e.local, 7);
+    EXPECT_DOUBLE_EQ(e.global, 12);
+}
+
+TEST_F(MostradorDbTest, LookupOutcomesWithoutOneProduct) {
+    // A maker's code that is another product's own code: two products.
+    db().raw().exec("UPDATE productos SET CodBarras = 'GEN001' WHERE IdProd = 'GEN002'");
+    const ResultadoConsulta dos = Consulta().Buscar(QStringLiteral("GEN001"));
+    EXPECT_EQ(dos.estado, EstadoConsulta::Varios);
+    EXPECT_EQ(dos.Mensaje(), "Hay mas de 1 Articulo con el Mismo Codigo del Fabricante");
+    EXPECT_FALSE(dos.Sigue());
+
+    const ResultadoConsulta nada = Consulta().Buscar(QStringLiteral("NO-EXISTE"));
+    EXPECT_EQ(nada.estado, EstadoConsulta::Ninguno);
+    EXPECT_TRUE(nada.Sigue());
+    EXPECT_EQ(nada.codigo, "NO-EXISTE");
+
+    EXPECT_EQ(Consulta(true).Buscar(QStringLiteral("S-1")).estado, EstadoConsulta::SerialNinguno);
+    db().raw().exec("UPDATE comprobantes SET ManejaSerial = -1 WHERE IdComprobante = 'FC'");
+    db().raw().exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Mes, Puesto) VALUES ('E1', 'FC', '1', '2603', 1)");
+    db().raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant) VALUES ('L1', 'E1', 'PAP001', 1)");
+    db().raw().exec("INSERT INTO seriales_entradas (IdEntrada, CodProducto, Serial) VALUES ('L1', 'PAP001', 'S''1')");
+    const ResultadoConsulta serial = Consulta(true).Buscar(QStringLiteral("S'1"));
+    EXPECT_EQ(serial.estado, EstadoConsulta::SerialUnico);
+    EXPECT_EQ(serial.codigo, "PAP001");
+    EXPECT_FALSE(serial.Encontrado());
+
+    // A price-code expression that is not whole code never reaches the statement.
+    OpcionesConsulta o;
+    o.formulaCF = QStringLiteral("ClaveCif(1, 2, 3, 0, 0, 0) -- ");
+    EXPECT_EQ(ConsultaProducto(*ed, o).Buscar(QStringLiteral("GEN003")).estado, EstadoConsulta::SinSQL);
+    o.formulaCF = QStringLiteral("'abc");
+    EXPECT_EQ(ConsultaProducto(*ed, o).Buscar(QStringLiteral("GEN003")).estado, EstadoConsulta::SinSQL);
+    // A typed code stays one literal.
+    EXPECT_EQ(Consulta().Buscar(QStringLiteral("x' OR '1'='1")).estado, EstadoConsulta::Ninguno);
+}
+
+TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
+    DocumentoMostrador d = Documento();
+    dbaccess::TsrFuente f;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("CT"));
+    ASSERT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
+    EXPECT_FALSE(d.IdDocumento.isEmpty());
+    EXPECT_EQ(Dato("SELECT CONCAT(TipoDocumento, '|', Vendedor, '|', Puesto, '|', Mes, '|', Estado, '|', Orden, '|', Fecha) FROM "
+                   "documentossalida WHERE IdDocSal = '" + d.IdDocumento + "'"),
+              "CT|1000000005|1|2603|PROCESO|1|2026-03-10");
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + d.IdDocumento + "'"), "1");
+
+    // Lines, total and the line key.
+    ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(2), Decimal::fromInt(1000), *Decimal::parse("0.1")}));
+    ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(1), Decimal::fromInt(500), Decimal::fromInt(1)}));
+    EXPECT_EQ(d.SubTotal(), Currency::fromInt(1800));
+    EXPECT_EQ(Dato("SELECT GROUP_CONCAT(IdSalida ORDER BY Orden) FROM itemssalidas"), d.IdDocumento + "-1," + d.IdDocumento + "-2");
+    ASSERT_TRUE(d.CambiarLinea(d.IdDocumento + "-2", {QStringLiteral("GEN003"), Decimal::fromInt(3), Decimal::fromInt(100), Decimal::fromInt(0)}));
+    EXPECT_EQ(d.SubTotal(), Currency::fromInt(2100));
+    ASSERT_TRUE(d.AbrirItems());
+    EXPECT_EQ(d.RsItems->RecordCount(), 2);
+    EXPECT_EQ((*d.RsItems)[QStringLiteral("CodProducto")].Value().toText(), "GEN003");  // on the last line
+
+    // Resume: today's, this salesperson's, this type's, unsynchronised.
+    const RegistroReanudar r{QStringLiteral("CT"), QStringLiteral("EDICION"), d.IdDocumento};
+    ado::RecordsetPtr rs = d.Reanudable(r, Sesion().fechaProg);
+    ASSERT_TRUE(rs);
+    EXPECT_EQ((*rs)[QStringLiteral("NombreClt")].Value().toText(), "CLIENTES VARIOS");  // name and surname
+    EXPECT_FALSE(d.Reanudable(r, Sesion().fechaProg + 1));
+    EXPECT_FALSE(d.Reanudable({QStringLiteral("FV"), QStringLiteral("EDICION"), d.IdDocumento}, Sesion().fechaProg));
+    d.IdVendedor = QStringLiteral("OTRO");
+    EXPECT_FALSE(d.Reanudable(r, Sesion().fechaProg));
+    d.IdVendedor = QStringLiteral("1000000005");
+    db().raw().exec("UPDATE documentossalida SET Sincronizado = -1");
+    EXPECT_FALSE(d.Reanudable(r, Sesion().fechaProg));
+}
+
+TEST_F(MostradorDbTest, ConcurrentSavesGetTheirOwnNumbers) {
+    constexpr int kHilos = 4;
+    std::vector<QString> ids(kHilos);
+    std::vector<std::thread> hilos;
+    for (int i = 0; i < kHilos; ++i)
+        hilos.emplace_back([&, i] {
+            auto propio = test::openTsrADO(db().name());
+            if (!propio) return;
+            DocumentoMostrador d(*propio);
+            d.TipoDoc = QStringLiteral("CT");
+            d.Tablas = {QStringLiteral("documentossalida"), QStringLiteral("itemssalidas"), QStringLiteral("IdDocSal"), QStringLiteral("IdSalida")};
+            dbaccess::TsrFuente f;
+            f.ED = propio.get();
+            f.setID(QStringLiteral("CT"));
+            if (d.Crear(Datos(), f) == ResultadoNuevoDoc::Creado) ids[size_t(i)] = d.IdDocumento;
+        });
+    for (auto& h : hilos) h.join();
+    for (const QString& id : ids) EXPECT_FALSE(id.isEmpty());
+    EXPECT_EQ(Dato("SELECT COUNT(DISTINCT IdDocSal) FROM documentossalida"), QString::number(kHilos));
+    EXPECT_EQ(Dato("SELECT COUNT(DISTINCT NumeroDoc) FROM documentossalida"), QString::number(kHilos));
+    EXPECT_EQ(Dato("SELECT COUNT(DISTINCT Orden) FROM documentossalida"), QString::number(kHilos));
+}
+
+TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
+    auto contadores = [&] {
+        return Dato("SELECT GROUP_CONCAT(CONCAT(Tabla, '=', Consecutivo) ORDER BY Tabla) FROM consecutivos") + "/" +
+               Dato("SELECT GROUP_CONCAT(CONCAT(Comprobante, Sucursal, '=', ValorActual) ORDER BY Comprobante, Sucursal) "
+                    "FROM comprobantes_consec");
+    };
+    auto nada = [&] { return Dato("SELECT COUNT(*) FROM documentossalida") + Dato("SELECT COUNT(*) FROM documentos"); };
+    dbaccess::TsrFuente f;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("CT"));
+    DocumentoMostrador d = Documento();
+
+    // The type's counter cannot give a number ("Error"): the id and order taken before go too.
+    db().raw().exec("UPDATE comprobantes_consec SET ValorActual = -1 WHERE Comprobante = 'CT'");
+    QString antes = contadores();
+    EXPECT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::SinNumero);
+    EXPECT_TRUE(d.IdDocumento.isEmpty());
+    EXPECT_FALSE(ed->TransaccionIniciada());
+    EXPECT_EQ(nada(), "00");
+    EXPECT_EQ(contadores(), antes);
+
+    // The header refused by the server (a warehouse out of range).
+    db().raw().exec("UPDATE comprobantes_consec SET ValorActual = 0 WHERE Comprobante = 'CT'");
+    antes = contadores();
+    DatosNuevoDoc malo = Datos();
+    malo.bodega = 300;
+    EXPECT_EQ(d.Crear(malo, f), ResultadoNuevoDoc::SinInsertar);
+    EXPECT_EQ(nada(), "00");
+    EXPECT_EQ(contadores(), antes);
+    EXPECT_EQ(DocumentoMostrador::Mensaje(ResultadoNuevoDoc::SinInsertar), "No se pudo generar el documento");
+}
+
+TEST_F(MostradorDbTest, ReopenListOneRowPerDocumentWithCustomerName) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO terceros (IdTercero, Nombre, Apellido) VALUES ('T-SOLO', 'ANA', NULL), ('T-DOS', 'LUIS', 'PEREZ')");
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, Vendedor, Orden) VALUES "
+             "('D1', 'CT', '1', '2025-01-01', '2501', 1, 'T-SOLO', '1000000005', 1), "
+             "('D2', 'CT', '2', '2026-03-10', '2603', 1, 'T-DOS', '1000000005', 2), "
+             "('D3', 'CT', '3', '2026-03-10', '2603', 1, 'T-DOS', '1000000005', 3), "
+             "('D4', 'CT', '4', '2026-03-10', '2603', 1, 'T-DOS', 'OTRO', 4)");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit) VALUES ('D2-1', 'D2', 'GEN001', 2, 10)");
+    DocumentoMostrador d = Documento();
+    ado::RecordsetPtr rs = ed->OpenRS(d.SqlListaReabrir(Sesion().fechaProg));
+    ASSERT_TRUE(rs) << ed->LastErrorDesc().toStdString();
+    QStringList filas;
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
+    {
+        const Variant total = (*rs)[QStringLiteral("Total")].Value();
+        filas << (*rs)[QStringLiteral("IDDOC")].Value().toText() + "|" + (*rs)[QStringLiteral("Cliente")].Value().toText() + "|" +
+                     (total.isNull() ? QString() : QString::number(total.cDbl()));
+    }
+    // Quotations of any date, unsynchronised, this salesperson's; documents without lines each keep their row.
+    EXPECT_EQ(filas, (QStringList{"D1|ANA|", "D2|LUIS PEREZ|20", "D3|LUIS PEREZ|"}));
+    d.TipoDoc = QStringLiteral("FV");
+    raw.exec("UPDATE documentossalida SET TipoDocumento = 'FV'");
+    rs = ed->OpenRS(d.SqlListaReabrir(Sesion().fechaProg));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 2);  // only the working date's
+    // Manual numbering proposes from the type's own header table, the highest number by value
+    // (one that begins with letters counts as 0).
+    raw.exec("UPDATE documentossalida SET NumeroDoc = CONCAT('CT0', NumeroDoc, '99')");
+    raw.exec("UPDATE documentossalida SET NumeroDoc = '0999' WHERE IdDocSal = 'D2'");
+    EXPECT_EQ(d.PropuestaNumero(1), "1000");
+}

@@ -1,0 +1,190 @@
+// The counter's core without a window or a server: price rules on their worked examples, the
+// discount limits, scanner frames, dropped photo names, the resume record and the settled
+// price list and price-code expression.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "AjustesMostrador.h"
+#include "ConfRs232.h"
+#include "DocumentoMostrador.h"
+#include "LectorEscaner.h"
+#include "ReglasPrecio.h"
+#include "UserSettings.h"
+#include "VbFormat.h"
+
+using namespace telvar;
+using namespace telvar::sales;
+
+namespace {
+
+Decimal DecPrueba(const char* t) { return *Decimal::parse(QString::fromUtf8(t)); }
+QString MonedaPrueba(const char* t) { return ReglasPrecio::Moneda(DecPrueba(t)); }
+
+} // namespace
+
+TEST(ReglasPrecio, LinesOfTheWorkedExamples) {
+    struct Caso {
+        const char* nombre;
+        const char *precio, *costo;
+        bool remate;
+        const char *origen, *limite, *unit, *dto;
+        bool agregando;
+        VeredictoLinea veredicto;
+        const char *minimo, *piso;  // piso: the floor of the second message (BajoMinimo)
+    };
+    const Caso casos[] = {
+        {"minimum 900, net 900 added", "1000", "700", false, "NAL", "0.1", "1000", "0.1", true, VeredictoLinea::Aceptada, "900", ""},
+        {"net 850 refused, floor stays 900", "1000", "700", false, "NAL", "0.1", "1000", "0.15", true, VeredictoLinea::BajoMinimo, "900", "900"},
+        {"cost 950 raises the floor", "1000", "950", false, "NAL", "0.1", "1000", "0.15", true, VeredictoLinea::BajoMinimo, "900", "950"},
+        {"above the minimum, below cost", "1000", "950", false, "NAL", "0.1", "1000", "0.1", true, VeredictoLinea::PedirAutorizacion, "900", ""},
+        {"limit 0.2, net 850 below cost 900", "1000", "900", false, "nal", "0.2", "1000", "0.15", true, VeredictoLinea::PedirAutorizacion, "800", ""},
+        {"same whole part passes", "1001", "0", false, "NAL", "0.1", "1000.4", "0.1", true, VeredictoLinea::Aceptada, "900.9", ""},
+        {"cost above price: minimum is the price", "1000", "1200", false, "NAL", "0.5", "1000", "0.01", true, VeredictoLinea::BajoMinimo, "1000", "1000"},
+        {"clearance keeps the list price", "1000", "100", true, "NAL", "0.5", "1000", "0.01", true, VeredictoLinea::BajoMinimo, "1000", "1000"},
+        {"clearance without price takes anything", "0", "300", true, "NAL", "0.1", "0", "0", true, VeredictoLinea::Aceptada, "0", ""},
+        {"no price: minimum is the cost", "0", "300", false, "NAL", "0.1", "250", "0", true, VeredictoLinea::BajoMinimo, "300", "300"},
+        {"a change does not enforce the minimum", "1000", "700", false, "NAL", "0.1", "1000", "0.2", false, VeredictoLinea::Aceptada, "900", ""},
+        {"no price on change: anything from 0", "0", "300", false, "NAL", "0.1", "0", "0", false, VeredictoLinea::Aceptada, "300", ""},
+        {"imported products take their own limit", "1000", "0", false, "imp", "0.3", "1000", "0.3", true, VeredictoLinea::Aceptada, "700", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ReglasPrecio reglas({DecPrueba("0.1"), DecPrueba("0.3")});
+        if (QString::fromUtf8(c.origen).toUpper() != u"IMP") reglas.setLimites({DecPrueba(c.limite), DecPrueba("0.3")});
+        const ProductoPrecio p{DecPrueba(c.precio), DecPrueba(c.costo), c.remate, QString::fromUtf8(c.origen)};
+        const RevisionLinea r = reglas.Revisar(p, DecPrueba(c.unit), DecPrueba(c.dto), c.agregando);
+        EXPECT_EQ(r.veredicto, c.veredicto);
+        EXPECT_EQ(r.minimo, DecPrueba(c.minimo));
+        if (c.veredicto == VeredictoLinea::BajoMinimo) {
+            const QString vendiendo = QStringLiteral(" Se está intentando vender en: ") + ReglasPrecio::Moneda(r.neto);
+            if (c.remate)
+                EXPECT_EQ(r.mensaje1, QStringLiteral("Este producto está en << REMATE >> \r\nEl precio mínimo es: ") + MonedaPrueba(c.minimo));
+            else
+                EXPECT_EQ(r.mensaje1, QStringLiteral("El precio mínimo es: ") + MonedaPrueba(c.minimo) + vendiendo);
+            EXPECT_EQ(r.mensaje2, QStringLiteral("El precio mínimo es: ") + MonedaPrueba(c.piso) + vendiendo);
+        }
+    }
+}
+
+TEST(ReglasPrecio, WarningsQuantitiesAndStoredDiscounts) {
+    ReglasPrecio reglas({DecPrueba("0.1"), DecPrueba("0.1")});
+    EXPECT_EQ(reglas.Revisar({DecPrueba("0"), DecPrueba("5"), true, "NAL"}, DecPrueba("1"), DecPrueba("0"), true).advertencia,
+              QStringLiteral("ADVERTENCIA!!!. Producto en [REMATE] sin Precio de Venta"));
+    const RevisionLinea sinPrecio = reglas.Revisar({DecPrueba("-3"), DecPrueba("5"), false, "NAL"}, DecPrueba("9"), DecPrueba("0"), true);
+    EXPECT_EQ(sinPrecio.advertencia, QStringLiteral("ADVERTENCIA!!!. Este producto no tiene Precio de Venta"));
+    EXPECT_EQ(sinPrecio.precioVenta, DecPrueba("0"));
+    EXPECT_TRUE(reglas.Revisar({DecPrueba("10"), DecPrueba("5"), false, "NAL"}, DecPrueba("10"), DecPrueba("0"), true).advertencia.isEmpty());
+
+    EXPECT_EQ(ReglasPrecio::Neto(DecPrueba("1000"), DecPrueba("0.15")), DecPrueba("850"));
+    EXPECT_EQ(ReglasPrecio::Neto(DecPrueba("0.33335"), DecPrueba("0")), DecPrueba("0.3334"));  // money: four decimals, half to even
+
+    EXPECT_EQ(ReglasPrecio::CantidadPropuesta(3, 12), DecPrueba("3"));
+    EXPECT_EQ(ReglasPrecio::CantidadPropuesta(20, 12), DecPrueba("12"));
+    EXPECT_EQ(ReglasPrecio::CantidadPropuesta(0, 12), DecPrueba("0"));
+
+    EXPECT_EQ(ReglasPrecio::DescuentoGuardado(DecPrueba("5")), DecPrueba("0.05"));
+    EXPECT_EQ(ReglasPrecio::DescuentoGuardado(DecPrueba("1")), DecPrueba("1"));
+    EXPECT_EQ(ReglasPrecio::DescuentoGuardado(DecPrueba("0.2")), DecPrueba("0.2"));
+}
+
+TEST(ReglasPrecio, SupervisorLimits) {
+    const QString nal = QStringLiteral("No se permite un descuento mayor al 100% en Mercancia Nacional.\r\nValor digitado << 150% >>");
+    const QString imp = QStringLiteral("No se permite un descuento mayor al 100% en Mercancia Importada.\r\nValor digitado << 150% >>");
+    ReglasPrecio r({DecPrueba("0.1"), DecPrueba("0.1")});
+    EXPECT_TRUE(r.CambiarLimites(DecPrueba("0.2"), DecPrueba("0.2")).isEmpty());
+    EXPECT_EQ(r.Limites().nal, DecPrueba("0.2"));
+    EXPECT_EQ(r.Limites().imp, DecPrueba("0.2"));
+    EXPECT_EQ(r.CambiarLimites(DecPrueba("1.5"), DecPrueba("1.5")), (QStringList{nal, imp}));
+    EXPECT_EQ(r.Limites().nal, DecPrueba("0.2"));
+    EXPECT_EQ(r.CambiarLimites(DecPrueba("1.2"), DecPrueba("0.3")).size(), 1);
+    EXPECT_EQ(r.Limites().nal, DecPrueba("0.2"));
+    EXPECT_EQ(r.Limites().imp, DecPrueba("0.3"));
+    EXPECT_TRUE(r.CambiarLimites(DecPrueba("1"), DecPrueba("1")).isEmpty());  // 100 % is allowed
+}
+
+TEST(LectorEscaner, FramesByTheirEndOrByAQuietTick) {
+    shell::ConfRs232().PrefijoScanner = QStringLiteral("##");
+    LectorEscaner l;
+    EXPECT_EQ(l.Llegada(QStringLiteral("##7701234567890\r")), QStringList{QStringLiteral("7701234567890")});
+    // Split frame: nothing until its end comes.
+    EXPECT_TRUE(l.Llegada(QStringLiteral("##77012")).isEmpty());
+    EXPECT_TRUE(l.Tick().isEmpty());  // still arriving
+    EXPECT_EQ(l.Llegada(QStringLiteral("345\n")), QStringList{QStringLiteral("77012345")});
+    // Two frames in one read, CR LF closing: both codes, no empty one.
+    EXPECT_EQ(l.Llegada(QStringLiteral("##A1\r\n##B2\r\n")), (QStringList{QStringLiteral("A1"), QStringLiteral("B2")}));
+    // A scanner closing with another character: the tick after a quiet one takes it.
+    EXPECT_TRUE(l.Tick(QStringLiteral("##XYZ9;")).isEmpty());
+    EXPECT_EQ(l.Tick(), QStringList{QStringLiteral("XYZ9")});
+    // Not this scanner's frame, the prefix alone, an empty read: nothing to look up.
+    EXPECT_TRUE(l.Llegada(QStringLiteral("7701\r")).isEmpty());
+    EXPECT_TRUE(l.Llegada(QStringLiteral("##\r")).isEmpty());
+    EXPECT_TRUE(l.Tick(QString()).isEmpty());
+    EXPECT_TRUE(l.Tick(QStringLiteral("#")).isEmpty());
+    EXPECT_TRUE(l.Tick().isEmpty());
+    shell::ConfRs232().PrefijoScanner.clear();
+    EXPECT_TRUE(l.Tick().isEmpty());  // empty prefix: an idle read holds no code
+    EXPECT_EQ(l.Llegada(QStringLiteral("ABC\r")), QStringList{QStringLiteral("ABC")});
+}
+
+TEST(LectorEscaner, CodesOfDroppedPhotos) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"/fotos/AB1234-3.jpg", "AB1234"}, {"AB12-3.jpg", "AB12"},   {"ABC-1.jpg", "ABC-1"},
+        {"LONGNAME.jpg", "LONGNAME"},       {"C:\\F\\X9-12.JPG", "X9-12"}, {"C:\\F\\AX99-12.JPG", "AX99"}, {"P-100-123.jpg", "P-100"},
+    };
+    for (const auto& [ruta, codigo] : casos) EXPECT_EQ(CodigoDeFoto(QString::fromUtf8(ruta)), QString::fromUtf8(codigo)) << ruta;
+}
+
+TEST(RegistroReanudar, TextKeyAndStore) {
+    QTemporaryDir dir;
+    UserSettings::setStoreFolder(dir.path());
+    const RegistroReanudar r{QStringLiteral("CT"), QStringLiteral("EDICION"), QStringLiteral("0000000012")};
+    EXPECT_EQ(r.Texto(), QStringLiteral("[GENERAL]\r\nTIPODOC = CT\r\nMODO = EDICION \r\n IDDOC = 0000000012\r\n[FINSECCION]"));
+    const QString clave = RegistroReanudar::Clave(QStringLiteral("127.0.0.1"), QStringLiteral("telvar2026"), QStringLiteral("ana"));
+    EXPECT_EQ(clave, QStringLiteral("127.0.0.1:telvar2026:ana"));
+    EXPECT_TRUE(RegistroReanudar::Cargar(clave).idDoc.isEmpty());  // first use: nothing
+    r.Guardar(clave);
+    const RegistroReanudar leido = RegistroReanudar::Cargar(clave);
+    EXPECT_EQ(leido.tipoDoc, "CT");
+    EXPECT_EQ(leido.modo, "EDICION");
+    EXPECT_EQ(leido.idDoc, "0000000012");
+    // Another user of the same server keeps his own record.
+    EXPECT_TRUE(RegistroReanudar::Cargar(RegistroReanudar::Clave("127.0.0.1", "telvar2026", "luis")).idDoc.isEmpty());
+    EXPECT_TRUE(RegistroReanudar::Leer(QStringLiteral("[GENERAL]\r\nIDDOC =    \r\n[FINSECCION]")).idDoc.isEmpty());
+    UserSettings::setStoreFolder(QString());
+}
+
+TEST(AjustesMostrador, PriceListAndPriceCode) {
+    auto da = [](const char* v) { return [v] { return QString::fromUtf8(v); }; };
+    struct Caso {
+        const char *actual, *cfg, *parametro;
+        bool depuracion;
+        const char *lista, *mensaje;
+    };
+    const QString entorno = QStringLiteral("El parámetro << ListaPred >> debe definirse por variables de Entorno");
+    const QString invalida = QStringLiteral("La << Lista de Precios >> predeterminada no es válida");
+    const Caso casos[] = {
+        {"0", "0", "3", false, "3", "entorno"}, {"0", "0", "0", false, "1", ""},   {"0", "7", "0", false, "1", "invalida"},
+        {"0", "5", "0", false, "5", ""},        {"0", "", "", false, "1", ""},     {"2", "4", "0", false, "2", ""},
+        {"2", "4", "0", true, "4", ""},         {"0", "x", "-2", false, "1", "invalida"},  {"0", "0", "9", false, "1", "invalida"},
+    };
+    for (const Caso& c : casos) {
+        const AjusteMostrador a = AjustesMostrador::ListaPred(QString::fromUtf8(c.actual), c.depuracion, da(c.cfg), da(c.parametro));
+        EXPECT_EQ(a.valor, QString::fromUtf8(c.lista)) << c.cfg << " " << c.parametro;
+        const QString m = QString::fromUtf8(c.mensaje);
+        EXPECT_EQ(a.mensaje, m == u"entorno" ? entorno : m == u"invalida" ? invalida : QString()) << c.cfg << " " << c.parametro;
+    }
+    const AjusteMostrador vacia = AjustesMostrador::FormulaCF(QString(), false, da(""));
+    EXPECT_EQ(vacia.valor, QStringLiteral("ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)"));
+    EXPECT_EQ(vacia.mensaje, QStringLiteral("No se ha definido Formula para ClaveCif"));
+    EXPECT_EQ(AjustesMostrador::FormulaCF(QStringLiteral("ClaveCif(1,2,3,0,0,0)"), false, da("otra")).valor, "ClaveCif(1,2,3,0,0,0)");
+    EXPECT_EQ(AjustesMostrador::FormulaCF(QStringLiteral("vieja"), true, da("nueva")).valor, "nueva");
+}
+
+TEST(AjustesMostrador, CodedCost) {
+    // The class's own alphabets: 1234567890 -> MURCIELAGO.
+    EXPECT_EQ(AjustesMostrador::CostoCifrado("NAL", DecPrueba("1234.5"), false, DecPrueba("0")), "MURC");   // units, halves to even
+    EXPECT_EQ(AjustesMostrador::CostoCifrado("NAL", DecPrueba("1235.5"), true, DecPrueba("80.25")), "MURE");  // national: never the import cost
+    EXPECT_EQ(AjustesMostrador::CostoCifrado("IMP", DecPrueba("99"), true, DecPrueba("80.25")), "AO.UI");  // import cost, to cents
+    EXPECT_EQ(AjustesMostrador::CostoCifrado("IMP", DecPrueba("1234.5"), false, DecPrueba("0")), "MURC");   // no import cost: the cost
+}

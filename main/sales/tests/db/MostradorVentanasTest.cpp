@@ -1,0 +1,216 @@
+// The counter windows offscreen on a company database: the counter sale screen opened from its
+// definition (salesperson, settings, module bar, layout as twips, the lists loaded once), a
+// product by Enter, scanner and dropped photo, a new document and a line through the dialog,
+// the resume offered at the next opening; the price checker's lookup.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QFocusEvent>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "BarraEstado.h"
+#include "ConfRs232.h"
+#include "DocumentoMostrador.h"
+#include "EntradaCodigo.h"
+#include "GeneralPRG.h"
+#include "PtyPair.h"
+#include "SerialComm.h"
+#include "TsrTwips.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "TsrData.h"
+#include "TsrParametros.h"
+#include "UserSettings.h"
+#include "VbDate.h"
+#include "VbFormat.h"
+#include "VentanaDbSuite.h"
+#include "cModulo.h"
+#include "frmDocEnt.h"
+#include "frmVisor.h"
+
+using namespace telvar;
+using namespace telvar::sales;
+using telvar::test::answers;
+
+class MostradorVentanas : public test::VentanaDbSuite<MostradorVentanas> {
+protected:
+    void SetUp() override {
+        VentanaDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& raw = db().raw();
+        for (const char* t : {"itemssalidas", "documentossalida", "documentos", "existencias"})
+            raw.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2001', 'GEN001', 9, 2)");
+        Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 10));
+        Sesion().puesto = 1;
+        Sesion().usuario = QStringLiteral("1000000005");  // the login is a salesperson code
+        Sesion().rutaFotos = fotos.path();
+        UserSettings::setStoreFolder(ajustes.path());
+        GeneralPRG::RegistrarBarraEstado(&barra);
+        auto prms = std::make_shared<TsrParametros>();
+        prms->Add(QStringLiteral("DISTINGUIR_NAL_IMP"), QStringLiteral("LOGICO"), QString(), Variant(), QString(), Variant(0));
+        prms->Add(QStringLiteral("MaxDesNal"), QStringLiteral("NUMERO"), QString(), Variant(), QString(), Variant(0.1));
+        prms->Add(QStringLiteral("MaxDesImp"), QStringLiteral("NUMERO"), QString(), Variant(), QString(), Variant(0.2));
+        app.setParametrosAPP(prms);
+        Sesion().dialogoParametros = [this](TsrParametros& p) {
+            respuestas(p);
+            return true;
+        };
+    }
+    void TearDown() override {
+        Sesion().dialogoParametros = {};
+        GeneralPRG::RegistrarBarraEstado(nullptr);
+        UserSettings::setStoreFolder(QString());
+        VentanaDbSuite::TearDown();
+    }
+    void Preparar() {
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CodForm = QStringLiteral("C0320");
+        f->Titulo = QStringLiteral("Venta de mostrador");
+        f->SeccionM().PermitirADD = f->SeccionM().PermitirEDIT = true;
+        f->SeccionD().PermitirADD = f->SeccionD().PermitirDELETE = true;
+        f->prmts = std::make_shared<TsrParametros>();
+        f->prmts->Add(QStringLiteral("TipoDocumento"), QStringLiteral("TEXTO"), QString(), Variant(), QString(), Variant(QStringLiteral("CT")));
+        app.FormLoad = f;
+    }
+    BarraEstado barra{4};
+    QTemporaryDir fotos, ajustes;
+    std::function<void(TsrParametros&)> respuestas = [](TsrParametros&) {};
+};
+
+TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
+    Preparar();
+    frmDocEnt w;
+    ASSERT_FALSE(w.Cancelado);
+    EXPECT_FALSE(w.Bloqueado);
+    EXPECT_EQ(w.TipoDoc, "CT");
+    EXPECT_EQ(w.windowTitle(), "Venta de mostrador Vendedor: VENDEDOR PRINCIPAL");
+    ASSERT_EQ(w.BarraH1()->Count(), 3);
+    EXPECT_EQ(w.BarraH1()->Opcion(1).ID, "BHNUEVO");
+    EXPECT_EQ(w.BarraH1()->Opcion(3).ID, "BHIMPRIMIR");
+    EXPECT_EQ(w.ListaPrecio, 1);
+    EXPECT_EQ(w.FormulaCF, "ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)");
+    // First use: serial search clear, sold-out products hidden.
+    EXPECT_FALSE(w.BusquedaSerial()->isChecked());
+    EXPECT_TRUE(w.txtCodigo()->isEnabled());
+
+    // The layout as twips, and the lists loaded once whatever the resizes.
+    w.resize(TsrTwips::toPixels(15000), TsrTwips::toPixels(9000));
+    // The catalogue holds the product in stock; its thumbnail folder is not made.
+    answers().answerMessage(vbNo).textContains("No existe el directorio para fotos en miniatura");
+    w.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(w.RsCatalogo);
+    const DisposicionDocEnt& d = w.Disposicion();
+    EXPECT_EQ(d.Caja("PicDer").l, 30);
+    EXPECT_EQ(d.Caja("PicDer").a, 15000 - 30);
+    EXPECT_EQ(d.Caja("fraFotos").a, int(std::nearbyint(d.Caja("fraFotos").h * 1.2)));
+    EXPECT_EQ(d.Caja("fraFotos").l + d.Caja("fraFotos").a, d.Caja("PicDer").a - 60);
+    EXPECT_EQ(d.Caja("FraMciaDisp").a, d.Caja("FraDescrip").a);
+    EXPECT_EQ(d.PosImg[5][2], d.Caja("fraFotos").a - 120);
+    EXPECT_FALSE(w.FirstResize);
+    EXPECT_EQ(barra.TextoPanel(1), "Carga completa...");
+    barra.TextoPanel(1, QString());
+    w.resize(TsrTwips::toPixels(12000), TsrTwips::toPixels(8000));
+    w.VerCD_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(barra.TextoPanel(1).isEmpty());  // no second loading
+    EXPECT_EQ(w.Disposicion().Caja("PicDer").l, w.Disposicion().Caja("PicIzq").a + 30);
+    EXPECT_EQ(w.VerCD()->text(), "<<");
+
+    // A product by its maker's code, typed in small letters.
+    w.txtCodigo()->setFocus();
+    w.txtCodigo()->clear();
+    QTest::keyClicks(w.txtCodigo(), "7700000000017");
+    QTest::keyClick(w.txtCodigo(), Qt::Key_Return);
+    EXPECT_EQ(w.txtCodigo()->text(), "GEN001");
+    EXPECT_EQ(w.LblNombreProd()->text(), "JABON EN BARRA");
+    EXPECT_EQ(w.LblDet(2)->text(), VbFormat::format(Variant(7.0), "Standard"));
+    EXPECT_EQ(w.LblDet(4)->text(), "053003000");
+    // A dropped photo file names its product.
+    w.SoltarEnCodigo(QString(), {fotos.filePath("PAP001-2.jpg")}, false);
+    EXPECT_EQ(w.LblNombreProd()->text(), "CUADERNO COSIDO");
+
+    // No document yet: F3 says so.
+    answers().answerMessage(vbOK).text("No tiene un documento activo");
+    w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
+
+    // A new quotation for the general customer, then a line at the proposed price.
+    respuestas = [](TsrParametros& p) { p.Item("CodigoCliente").setValor(Variant(QStringLiteral("222222222222"))); };
+    w.BarraH1_Click("BHNUEVO");
+    const QString id = w.Documento().IdDocumento;
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(w.LblEnc(0)->text().startsWith("CT # "));
+    respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(2)); };
+    w.ManejarTecla(114, 0);
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(CodProducto, '|', Cant, '|', ValorUnit) FROM itemssalidas"), "PAP001|2.00|5500.0000");
+    EXPECT_EQ(w.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(11000)), "Currency"));
+    // Below the minimum: refused with both messages, nothing written.
+    respuestas = [](TsrParametros& p) { p.Item("DtoDir").setValor(Variant(0.5)); };
+    answers().answerMessage(vbOK).textContains("El precio mínimo es: ");
+    answers().answerMessage(vbOK).textContains("El precio mínimo es: ");
+    w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM itemssalidas"), "1");
+
+    // The next opening offers the document again.
+    Preparar();
+    answers().answerMessage(vbYes).textContains("¿Desea continuar el documento anterior: CT # ");
+    frmDocEnt otra;
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(otra.Documento().IdDocumento, id);
+    EXPECT_EQ(otra.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(11000)), "Currency"));
+}
+
+// The code box listens to the scanner while it has the focus: a frame on a pty pair, closed by its
+// CR, reaches the lookup as it arrives; losing the focus closes the port.
+TEST_F(MostradorVentanas, ScannerFramesThroughAPtyPair) {
+    test::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    SerialComm::setDevice(9, pty.slaveName());
+    SerialComm puerto;
+    puerto.setCommPort(9);
+    shell::ConfRs232().UsarScannerSerrial = true;
+    shell::ConfRs232().PrefijoScanner = QStringLiteral("##");
+    QLineEdit caja;
+    auto* e = new EntradaCodigo(&caja, [&] { return &puerto; });
+    QStringList vistos;
+    QObject::connect(e, &EntradaCodigo::Escaneado, [&](const QString& c) { vistos << c; });
+    QFocusEvent entra(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&caja, &entra);
+    ASSERT_TRUE(e->Escuchando());
+    ASSERT_TRUE(puerto.portOpen());
+    pty.send("##7700000000017\r");
+    QDeadlineTimer limite(5000);
+    while (vistos.isEmpty() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(vistos, QStringList{"7700000000017"});
+    EXPECT_EQ(caja.text(), "7700000000017");
+    EXPECT_EQ(barra.TextoPanel(1), "##7700000000017\r");
+    QFocusEvent sale(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&caja, &sale);
+    EXPECT_FALSE(e->Escuchando());
+    EXPECT_FALSE(puerto.portOpen());
+    shell::ConfRs232() = shell::DatosRs232{};
+    SerialComm::setDevice(9, QString());
+}
+
+TEST_F(MostradorVentanas, PriceCheckerShowsPriceStockAndPacking) {
+    db().raw().exec("UPDATE productos SET UndEmpaque = 12 WHERE IdProd = 'GEN001'");
+    frmVisor v;
+    ASSERT_TRUE(v.EstaEnLista(QStringLiteral("7700000000017")));
+    EXPECT_EQ(v.txtCodigo()->text(), "GEN001");
+    EXPECT_EQ(v.Lbl(0)->text(), "JABON EN BARRA");
+    EXPECT_EQ(v.Lbl(2)->text(), VbFormat::format(Variant(Currency::fromInt(3500)), "Currency") + " (UND)");
+    EXPECT_EQ(v.Lbl(1)->text(), VbFormat::format(Variant(7.0), "Standard") + " | 12");
+    EXPECT_EQ(v.Lbl(3)->text(), "053003000");
+    EXPECT_FALSE(v.EstaEnLista(QStringLiteral("NADA")));
+}
