@@ -382,8 +382,6 @@ INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titul
   ('C0320D', 'itemssalidas', 3, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL, NULL);
 INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
   ('C0320', 'Venta de mostrador', NULL, 2, '0,1,2,3,4', 'Cotizaciones en el mostrador con fotos y lector');
-INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
-  ('03.1.12', 'C0320', 'Venta de mostrador', NULL, 'FRM', 0);
 INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar, Filtro)
 SELECT u.IdUsuario, 'C0320', -1, -1, -1, -1, -1, -1, -1, '''CT'''
 FROM usuarios u

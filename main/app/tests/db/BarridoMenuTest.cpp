@@ -101,11 +101,6 @@ TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
                 // The print dialog of a report item: the preview of the menu's data.
                 answers().answerButton(4).title(QStringLiteral("Opciones de Impresora"));
             }
-            if (o.Caption == QStringLiteral("Venta de mostrador")) {
-                // The counter screen asks the document type, then Admin's salesperson.
-                answers().answerPick(0);
-                answers().answerPick(0);
-            }
             ASSERT_NO_THROW(panel->EnviarClick(i));
             QApplication::processEvents();
             EXPECT_FALSE(principal->Barra()->TextoPanel(1).contains(QStringLiteral("No se cargo")))
