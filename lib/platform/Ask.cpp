@@ -28,6 +28,16 @@ int Ask::msgBox(const QString& prompt, int style, const QString& title) {
     return a.code;
 }
 
+void Ask::popup(const QString& prompt, int seconds, int style, const QString& title) {
+    Question q;
+    q.kind = Question::Kind::Message;
+    q.text = prompt;
+    q.title = title;
+    q.style = (style & ~0x7) | vbOKOnly;
+    q.closeAfterSeconds = seconds;
+    ask(q);
+}
+
 int Ask::buttons(const QString& title, const QString& text, const QString& buttonsText, int defaultIndex,
                  int cancelIndex, int buttonWidth, const QString& sql, const QString& window) {
     Question q;
@@ -67,7 +77,7 @@ QString Ask::openFile(const QString& title, const QString& filter, const QString
 }
 
 QString Ask::saveFile(const QString& title, const QString& filter, int filterIndex, const QString& folder,
-                      const QString& fileName) {
+                      const QString& fileName, int* chosenFilter) {
     Question q;
     q.kind = Question::Kind::SaveFile;
     q.title = title;
@@ -76,6 +86,7 @@ QString Ask::saveFile(const QString& title, const QString& filter, int filterInd
     q.folder = folder;
     q.defaultText = fileName;
     const Answer a = ask(q);
+    if (chosenFilter) *chosenFilter = a.code > 0 ? a.code : filterIndex;
     return a.cancelled ? QString() : a.text;
 }
 

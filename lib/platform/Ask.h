@@ -9,6 +9,8 @@ class Ask {
 public:
     // Message box: answers vbOK, vbCancel, vbAbort, vbRetry, vbIgnore, vbYes or vbNo.
     static int msgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+    // An OK box that closes itself after `seconds`.
+    static void popup(const QString& prompt, int seconds, int style = vbOKOnly, const QString& title = QString());
 
     // The program's button-list box: captions as one text separated by ";"
     // ("Abortar; Reintentar; Ignorar"); answers the pressed position from 0, or cancelIndex when
@@ -26,8 +28,10 @@ public:
     // ("Libros de Excel|*.xls|Todos|*.*"); empty text when cancelled.
     static QString openFile(const QString& title, const QString& filter = QString(),
                             const QString& folder = QString());
+    // *chosenFilter (when given) receives the filter the user left chosen, from 1.
     static QString saveFile(const QString& title, const QString& filter, int filterIndex = 1,
-                            const QString& folder = QString(), const QString& fileName = QString());
+                            const QString& folder = QString(), const QString& fileName = QString(),
+                            int* chosenFilter = nullptr);
     static QString folder(const QString& title, const QString& startFolder = QString());
     // Colour as a number with red in the low byte; -1 when cancelled.
     static int colour(int initialColour = 0, bool full = false);

@@ -36,6 +36,7 @@ struct Question {
     QString text;  // message, prompt or dialog caption
 
     int style = vbOKOnly;  // Message
+    int closeAfterSeconds = 0;  // Message: the box closes itself (as answered OK) after that time
 
     // Buttons: the captions text as the caller gave it, its captions, default and cancel
     // positions (0-based), button width in twips (0 = 1500) and the SQL text the logo shows.
@@ -76,7 +77,7 @@ struct Question {
 
 struct Answer {
     // Message: vbOK...; Buttons: the position pressed; Pick: the row from 0 (-1 none);
-    // Colour: the colour (-1 cancelled).
+    // Colour: the colour (-1 cancelled); SaveFile: the filter chosen, from 1 (0: the one asked).
     int code = 0;
     QString text;  // Input, OpenFile, SaveFile, Folder, Printer
     bool cancelled = false;

@@ -28,8 +28,8 @@ ScriptedQuestions::Expectation& ScriptedQuestions::answerInput(const QString& te
 ScriptedQuestions::Expectation& ScriptedQuestions::answerOpenFile(const QString& path) {
     return queue(Question::Kind::OpenFile, Answer{0, path, false});
 }
-ScriptedQuestions::Expectation& ScriptedQuestions::answerSaveFile(const QString& path) {
-    return queue(Question::Kind::SaveFile, Answer{0, path, false});
+ScriptedQuestions::Expectation& ScriptedQuestions::answerSaveFile(const QString& path, int filterIndex) {
+    return queue(Question::Kind::SaveFile, Answer{filterIndex, path, false});
 }
 ScriptedQuestions::Expectation& ScriptedQuestions::answerFolder(const QString& path) {
     return queue(Question::Kind::Folder, Answer{0, path, false});

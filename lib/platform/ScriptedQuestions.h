@@ -38,7 +38,8 @@ public:
     Expectation& answerButton(int position);
     Expectation& answerInput(const QString& text);
     Expectation& answerOpenFile(const QString& path);
-    Expectation& answerSaveFile(const QString& path);
+    // filterIndex: the filter the user leaves chosen, from 1; 0 keeps the one asked.
+    Expectation& answerSaveFile(const QString& path, int filterIndex = 0);
     Expectation& answerFolder(const QString& path);
     Expectation& answerColour(int colour);
     Expectation& answerPrinter(const QString& name);

@@ -12,6 +12,7 @@
 #include "imports/ManejadoresImportacion.h"
 #include "ManejadoresHerramientas.h"
 #include "OrigenFilas.h"
+#include "RegistrarComms.h"
 #include "RegistrarDocumentos.h"
 #include "RegistrarSincro.h"
 #include "Seguridad.h"
@@ -49,6 +50,7 @@ void InstalarVentanasPrograma() {
     accounting::RegistrarVentanasContabilidad();
     accounting::RegistrarManejadoresContabilidad();
     schema::RegistrarVentanasEsquema();
+    comms::RegistrarVentanasComms();
     // The document window posts a saved document through the accounting engine.
     documents::InstalarContabilizacion([](dbaccess::TsrADO& ed, ado::RecordsetPtr rs, const QString& grupo, bool mudo) {
         const auto r = accounting::ContabilizarDocumento(ed, std::move(rs), grupo, mudo);

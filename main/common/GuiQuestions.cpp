@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -103,6 +104,9 @@ Answer GuiQuestions::message(const Question& q) {
     }
     const int def = (q.style >> 8) & 3;
     if (def < made.size()) box.setDefaultButton(static_cast<QPushButton*>(made[def]));
+    if (q.closeAfterSeconds > 0) QTimer::singleShot(q.closeAfterSeconds * 1000, &box, [&box, b = made.value(0)] {
+            if (b) b->click();
+        });
     box.exec();
     const qsizetype at = made.indexOf(box.clickedButton());
     return at < 0 ? cancelled() : Answer{answers[at], {}, false};
@@ -138,7 +142,7 @@ Answer GuiQuestions::saveFile(const Question& q) {
     if (QFileInfo(path).suffix().isEmpty() && pattern.startsWith(QStringLiteral("*.")) && !pattern.contains(u'?') &&
         pattern.indexOf(u'*', 1) < 0)
         path += pattern.mid(1);
-    return Answer{0, path, false};
+    return Answer{static_cast<int>(filters.indexOf(selected)) + 1, path, false};
 }
 
 Answer GuiQuestions::folder(const Question& q) {

@@ -21,6 +21,11 @@ bool HayInterfazActiva() {
     return hay;
 }
 
+QByteArray& ArchivoCA() {
+    static QByteArray archivo;
+    return archivo;
+}
+
 std::function<bool()>& PruebaRed() {
     static std::function<bool()> prueba = HayInterfazActiva;
     return prueba;
@@ -59,6 +64,8 @@ private:
 
 clsCDOmail::clsCDOmail(QObject* parent) : QObject(parent) {}
 
+void clsCDOmail::setArchivoCA(const QString& archivo) { ArchivoCA() = archivo.toLocal8Bit(); }
+
 void clsCDOmail::setConexionRed(std::function<bool()> prueba) { PruebaRed() = prueba ? std::move(prueba) : HayInterfazActiva; }
 
 bool clsCDOmail::EnviarMail(const QString& Para, const QString& Asunto, const QString& Mensaje, const QString& Adjunto) {
@@ -88,6 +95,9 @@ bool clsCDOmail::EnviarMail(const QString& Para, const QString& Asunto, const QS
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ArchivoCA().isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ArchivoCA().constData());
     const QByteArray usuario = Usuario.toUtf8(), clave = PassWord.toUtf8();
     if (UseAuntentificacion) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.constData());

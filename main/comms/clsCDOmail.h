@@ -30,6 +30,9 @@ public:
     // Whether the computer has a network connection (default: an interface other than the
     // loopback is up); tests replace it.
     static void setConexionRed(std::function<bool()> prueba);
+    // The certificates the server's is checked against (a PEM file); empty: the system's. The
+    // server's certificate is always verified.
+    static void setArchivoCA(const QString& archivo);
 
 signals:
     void Error(const QString& Descripcion, int Numero);

@@ -178,8 +178,13 @@ bool CampoModelo::ValorLogico(const Variant& v) {
     return EsUna(t, {"S", "SI", "Y", "YES", "1", "-1"}) || t == QStringLiteral("SÍ");
 }
 
-QString CampoModelo::TextoPorFormato(const QString& texto) const {
-    const QString f = Formato.toUpper();
+bool CampoModelo::EsReglaTexto(const QString& formato) {
+    const QString f = formato.trimmed().toUpper();
+    return f == QLatin1String("LCASE") || f == QLatin1String("UCASE") || f == QLatin1String("TCASE");
+}
+
+QString CampoModelo::TextoPorFormato(const QString& texto, const QString& formato) {
+    const QString f = formato.trimmed().toUpper();
     if (f == QLatin1String("LCASE")) return texto.toLower();
     if (f == QLatin1String("UCASE")) return texto.toUpper();
     if (f == QLatin1String("TCASE")) return VbStrings::properCase(texto);

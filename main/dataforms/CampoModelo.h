@@ -192,7 +192,10 @@ public:
     static QString ColapsarBlancos(const QString& texto);
     static bool EsFormatoPorcentaje(const QString& formato);
     static bool ValorLogico(const Variant& v);
-    QString TextoPorFormato(const QString& texto) const;
+    QString TextoPorFormato(const QString& texto) const { return TextoPorFormato(texto, Formato); }
+    // The text under a case rule ("LCASE", "UCASE", "TCASE"); other formats leave it as it is.
+    static QString TextoPorFormato(const QString& texto, const QString& formato);
+    static bool EsReglaTexto(const QString& formato);
     QString NumeroFormateado(const Variant& v) const;
     // The filter that finds `texto` in a list's key column; empty when it forms none.
     static QString CondicionLlave(int tipoColumna, const QString& columna, const QString& texto, const QString& op);

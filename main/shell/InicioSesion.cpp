@@ -281,7 +281,7 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
         return Paso::Parar;
     }
     Sesion().fmED = &fmED_;
-    HayPerfil = PerfilCorreo::Cargar(fmED_, usuarioSesion_, ajustes_.servidorCorreo, oMail);
+    HayPerfil = comms::PerfilCorreo::Cargar(fmED_, usuarioSesion_, ajustes_.servidorCorreo, oMail);
     if (!RegistroSesion::Registrar(fmED_, admin_, cuenta_, Sesion().nombrePC, [] {
             QString s;
             GeneralBD::SerialDisco(s);

@@ -468,9 +468,9 @@ void Principal::panelDobleClic(int panel) {
     Ask::msgBox(texto, vbOKOnly);
 }
 
-void Principal::CargarConfRs232() { shell::CargarConfRs232(*mscom_); }
-bool Principal::AbrirPuerto(const QString& Recibir) { return shell::AbrirPuerto(*mscom_, Recibir); }
-void Principal::CerrarPuerto() { shell::CerrarPuerto(*mscom_); }
+void Principal::CargarConfRs232() { telvar::CargarConfRs232(*mscom_); }
+bool Principal::AbrirPuerto(const QString& Recibir) { return telvar::AbrirPuerto(*mscom_, Recibir); }
+void Principal::CerrarPuerto() { telvar::CerrarPuerto(*mscom_); }
 
 void Principal::oBK_MsgStatus(const QString& Msg) { GeneralPRG::MensajeEstado(Msg, 1); }
 

@@ -3,7 +3,9 @@
 #include "Principal.h"
 
 #include "Ask.h"
+#include "ClassFactory.h"
 #include "ConexionPrg.h"
+#include "ConfRs232.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
 #include "SesionPrg.h"
@@ -16,6 +18,7 @@
 #include "AppEnums.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -303,8 +306,16 @@ void Principal::conectarMenus() {
     en("MnuProcedimientos", [] {
         if (nivel() >= 5) procedimientoNoDisponible(QStringLiteral("Procedimientos Especiales"));
     });
-    en("MnuCfgRS232", [] {
-        if (nivel() >= 5) AbrirVentana(QStringLiteral("FrmConfigRS232"), true);
+    en("MnuCfgRS232", [this] {
+        if (nivel() < 5) return;
+        const QString clase = QStringLiteral("FrmConfigRS232");
+        if (!ClassFactory::isRegistered(clase)) {
+            AbrirVentana(clase, true);  // says it is not available
+            return;
+        }
+        auto dlg = ClassFactory::create<QWidget>(clase);
+        if (auto* usa = dynamic_cast<UsaPuertoSerie*>(dlg.get())) usa->setMSCOM(&MSCOM());
+        if (auto* d = qobject_cast<QDialog*>(dlg.get())) d->exec();
     });
     en("mnuAcercaDe", ventana("frmSplash", true));
     conectarSoporte();

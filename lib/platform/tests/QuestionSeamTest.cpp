@@ -77,6 +77,18 @@ TEST(QuestionSeam, ScriptedAnswersReachTheCaller) {
     EXPECT_EQ(asked[3].defaultText, QStringLiteral("telvar2026"));
 }
 
+TEST(QuestionSeam, SaveDialogTellsTheFilterLeftChosen) {
+    answers().answerSaveFile("/tmp/informe", 3);
+    answers().answerSaveFile("/tmp/otro");
+    answers().cancel(Question::Kind::SaveFile);
+    int elegido = 0;
+    EXPECT_EQ(Ask::saveFile("Guardar", "A|*.a|B|*.b|C|*.c", 1, {}, {}, &elegido), QStringLiteral("/tmp/informe"));
+    EXPECT_EQ(elegido, 3);
+    EXPECT_EQ(Ask::saveFile("Guardar", "A|*.a|B|*.b", 2, {}, {}, &elegido), QStringLiteral("/tmp/otro"));
+    EXPECT_EQ(elegido, 2);  // not told: the one asked
+    EXPECT_EQ(Ask::saveFile("Guardar", "A|*.a", 1, {}, {}, &elegido), QString());
+}
+
 TEST_F(LocalScript, UnexpectedQuestionsFailLoudly) {
     struct Case {
         const char* what;

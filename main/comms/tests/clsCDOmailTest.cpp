@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <QFile>
+#include <QProcess>
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
@@ -10,88 +11,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BuzonSmtp.h"
 #include "clsCDOmail.h"
 
 using telvar::comms::clsCDOmail;
 
 namespace {
 
-// Accepts one session: greets, answers EHLO with AUTH, takes or refuses the credentials,
-// and keeps the commands and the message text.
-class Buzon {
-public:
-    explicit Buzon(bool aceptarClave) : aceptar_(aceptarClave) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t l = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &l);
-        puerto_ = ntohs(a.sin_port);
-        ::listen(fd_, 1);
-        hilo_ = std::thread([this] { atender(); });
-    }
-    ~Buzon() {
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        hilo_.join();
-    }
-    int puerto() const { return puerto_; }
-    QByteArray comandos, mensaje;
-
-private:
-    void atender() {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        auto enviar = [&](const char* t) { (void)!::write(c, t, strlen(t)); };
-        enviar("220 buzon\r\n");
-        QByteArray pendiente;
-        bool datos = false, credenciales = false;
-        char b[4096];
-        for (;;) {
-            const ssize_t n = ::read(c, b, sizeof b);
-            if (n <= 0) break;
-            pendiente.append(b, n);
-            if (datos) {
-                const qsizetype fin = pendiente.indexOf("\r\n.\r\n");
-                if (fin < 0) continue;
-                mensaje = pendiente.left(fin);
-                pendiente.remove(0, fin + 5);
-                datos = false;
-                enviar("250 ok\r\n");
-            }
-            qsizetype eol;
-            while (!datos && (eol = pendiente.indexOf("\r\n")) >= 0) {
-                const QByteArray linea = pendiente.left(eol);
-                pendiente.remove(0, eol + 2);
-                comandos += linea + '\n';
-                const QByteArray v = linea.left(4).toUpper();
-                if (credenciales) {
-                    credenciales = false;
-                    enviar(aceptar_ ? "235 ok\r\n" : "535 no\r\n");
-                } else if (v == "EHLO") enviar("250-buzon\r\n250 AUTH PLAIN\r\n");
-                else if (v == "AUTH" && linea.trimmed().count(' ') == 1) {
-                    credenciales = true;
-                    enviar("334 \r\n");
-                } else if (v == "AUTH") enviar(aceptar_ ? "235 ok\r\n" : "535 no\r\n");
-                else if (v == "DATA") {
-                    enviar("354 go\r\n");
-                    datos = true;
-                } else if (v == "QUIT") {
-                    enviar("221 bye\r\n");
-                    ::close(c);
-                    return;
-                } else enviar("250 ok\r\n");
-            }
-        }
-        ::close(c);
-    }
-    bool aceptar_;
-    int fd_ = -1;
-    int puerto_ = 0;
-    std::thread hilo_;
-};
+using telvar::test::Buzon;
 
 struct Resultado {
     bool enviado = false;
@@ -211,6 +138,42 @@ TEST_F(Correo, RefusedCredentialsAndNoNetwork) {
     r = Enviar(sinRed);
     EXPECT_FALSE(r.enviado);
     EXPECT_EQ(r.errores, QStringList{"No se puede enviar el correo. Por favor verificar su conexión a internet"});
+}
+
+TEST_F(Correo, StartTlsVerifiesTheServersCertificate) {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("cert.pem"), clave = dir.filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", clave, "-out", cert, "-days", "1",
+                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+
+    // A certificate nobody vouches for: nothing is sent, the failure is told once.
+    {
+        Buzon buzon(true, cert, clave);
+        clsCDOmail m;
+        cuenta(m, buzon.puerto(), true);
+        m.SSL = true;
+        const Resultado r = Enviar(m);
+        EXPECT_FALSE(r.enviado);
+        EXPECT_EQ(r.completos, 0);
+        EXPECT_EQ(r.errores.size(), 1);
+        EXPECT_FALSE(buzon.comandos.contains("AUTH"));
+        EXPECT_TRUE(buzon.mensaje.isEmpty());
+    }
+    // Trusted: the credentials and the message go after STARTTLS.
+    clsCDOmail::setArchivoCA(cert);
+    Buzon buzon(true, cert, clave);
+    clsCDOmail m;
+    cuenta(m, buzon.puerto(), true);
+    m.SSL = true;
+    const Resultado r = Enviar(m);
+    clsCDOmail::setArchivoCA(QString());
+    EXPECT_TRUE(r.enviado) << r.errores.join("|").toStdString();
+    EXPECT_TRUE(buzon.cifrado);
+    EXPECT_TRUE(buzon.comandos.indexOf("STARTTLS") < buzon.comandos.indexOf("AUTH"));
+    EXPECT_TRUE(buzon.mensaje.contains("<b>Hola</b>"));
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ DialogoCampos::DialogoCampos(Clase clase, QWidget* parent) : DialogoItems(parent
 DialogoCampos::~DialogoCampos() {
     if (tmp_.isActive()) {
         tmp_.stop();
-        if (SerialComm* p = Puerto()) shell::CerrarPuerto(*p);
+        if (SerialComm* p = Puerto()) telvar::CerrarPuerto(*p);
     }
 }
 
@@ -690,10 +690,10 @@ void DialogoCampos::CampoKeyDown(int Index, int KeyCode) {
 // Serial scanner and scale
 
 void DialogoCampos::IniciarEscaner() {
-    if (!shell::ConfRs232().UsarScannerSerrial) return;
+    if (!telvar::ConfRs232().UsarScannerSerrial) return;
     ModoPuerto = QStringLiteral("CODIGO");
     SerialComm* p = Puerto();
-    if (p && shell::AbrirPuerto(*p, ModoPuerto)) tmp_.start(200);
+    if (p && telvar::AbrirPuerto(*p, ModoPuerto)) tmp_.start(200);
 }
 
 void DialogoCampos::IniciarPeso(int Index) {
@@ -705,7 +705,7 @@ void DialogoCampos::IniciarPeso(int Index) {
     if (Sesion().modoDepuracion) GeneralPRG::MensajeEstado(QStringLiteral("Esperando peso"));
     IdxCampoPeso = Index;
     SerialComm* p = Puerto();
-    if (p && shell::AbrirPuerto(*p, ModoPuerto)) tmp_.start(200);
+    if (p && telvar::AbrirPuerto(*p, ModoPuerto)) tmp_.start(200);
 }
 
 void DialogoCampos::TMP_Timer() {
@@ -727,11 +727,11 @@ void DialogoCampos::LeerPuerto(const QString& recibido) {
     SerialComm* p = Puerto();
     const QString modo = ModoPuerto.toUpper();
     if (modo == u"CODIGO") {
-        if (!shell::ConfRs232().UsarScannerSerrial) {
+        if (!telvar::ConfRs232().UsarScannerSerrial) {
             tmp_.stop();
             return;
         }
-        const QString codigo = shell::CodigoEscaner(recibido);
+        const QString codigo = telvar::CodigoEscaner(recibido);
         if (codigo.trimmed().isEmpty()) return;
         if (!Agregando && !Editando) Btns_ItemClick(4);
         txtCodigo_->setText(codigo);
@@ -751,19 +751,19 @@ void DialogoCampos::LeerPuerto(const QString& recibido) {
         const auto moverSiPeso = [&] {
             if (DineroDe(c->Texto()) > Currency()) focusNextChild();
         };
-        if (!shell::ConfRs232().PedirPeso.isEmpty()) {
-            c->setTexto(Variant(double(shell::mAutomatizacion::LeerPeso(recibido, GramosUnd))));
+        if (!telvar::ConfRs232().PedirPeso.isEmpty()) {
+            c->setTexto(Variant(double(telvar::mAutomatizacion::LeerPeso(recibido, GramosUnd))));
             moverSiPeso();
             tmp_.stop();
-            if (p) shell::CerrarPuerto(*p);
+            if (p) telvar::CerrarPuerto(*p);
             return;
         }
-        c->setTexto(Variant(double(shell::mAutomatizacion::LeerPesoGS(recibido, p, &tmp_, GramosUnd))));
+        c->setTexto(Variant(double(telvar::mAutomatizacion::LeerPesoGS(recibido, p, &tmp_, GramosUnd))));
         moverSiPeso();
         return;
     }
     tmp_.stop();
-    if (p) shell::CerrarPuerto(*p);
+    if (p) telvar::CerrarPuerto(*p);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1133,7 +1133,7 @@ bool DialogoCampos::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusOut) {
         if (tmp_.isActive()) {
             tmp_.stop();
-            if (SerialComm* p = Puerto()) shell::CerrarPuerto(*p);
+            if (SerialComm* p = Puerto()) telvar::CerrarPuerto(*p);
         }
         auto* fe = static_cast<QFocusEvent*>(e);
         if (validando_ || fe->reason() == Qt::PopupFocusReason || fe->reason() == Qt::ActiveWindowFocusReason || !isVisible())

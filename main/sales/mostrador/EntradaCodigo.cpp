@@ -26,7 +26,7 @@ SerialComm* EntradaCodigo::PuertoPrincipal() {
 
 void EntradaCodigo::Abrir() {
     SerialComm* p = puerto_ ? puerto_() : nullptr;
-    if (!p || !shell::AbrirPuerto(*p, QStringLiteral("CODIGO"))) return;
+    if (!p || !telvar::AbrirPuerto(*p, QStringLiteral("CODIGO"))) return;
     abierto_ = p;
     lector_.Vaciar();
     p->setOnComm([this] { Llegada(); });
@@ -38,7 +38,7 @@ void EntradaCodigo::Cerrar() {
     lector_.Vaciar();
     if (!abierto_) return;
     abierto_->setOnComm({});
-    shell::CerrarPuerto(*abierto_);
+    telvar::CerrarPuerto(*abierto_);
     abierto_ = nullptr;
 }
 

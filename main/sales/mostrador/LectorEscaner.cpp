@@ -9,7 +9,7 @@ namespace telvar::sales {
 
 void LectorEscaner::Tomar(const QString& marco, QStringList& codigos) {
     // An empty read, or the prefix alone, holds no code: nothing is looked up.
-    const QString codigo = shell::CodigoEscaner(marco);
+    const QString codigo = telvar::CodigoEscaner(marco);
     if (!codigo.trimmed().isEmpty()) codigos << codigo;
 }
 

@@ -89,6 +89,43 @@ TEST_F(BarridoMenu, SynchronisationWindowsOpenFromTheSistemaMenu) {
     security::InstalarSeguridad();
 }
 
+// The mail window and the serial settings are modal dialogs of the Sistema and Herramientas
+// menus; the serial settings only for level 5.
+TEST_F(BarridoMenu, MailAndSerialSettingsOpenFromTheirMenus) {
+    const struct {
+        const char* item;
+        const char* titulo;
+        const char* cerrar;
+        int nivel;
+    } casos[] = {{"nmuMail", "TelvarSQL Email", "cmdCerrar", 5},
+                 {"MnuCfgRS232", "Configuracion RS232", "Cancelar", 5},
+                 {"MnuCfgRS232", "", "Cancelar", 4}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        Sesion().nivelUsuario = c.nivel;
+        QString visto;
+        QTimer buscar;
+        buscar.setInterval(10);
+        QObject::connect(&buscar, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* cerrar = w->isVisible() ? w->findChild<QPushButton*>(QString::fromLatin1(c.cerrar)) : nullptr;
+                if (!cerrar) continue;
+                visto = w->windowTitle();
+                cerrar->click();
+                buscar.stop();
+                return;
+            }
+        });
+        buscar.start();
+        principal->EjecutarMenu(QString::fromLatin1(c.item));
+        QApplication::processEvents();
+        buscar.stop();
+        EXPECT_EQ(visto, QString::fromLatin1(c.titulo));
+        EXPECT_ALL_ANSWERED();
+    }
+    Sesion().nivelUsuario = 5;
+}
+
 TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
     QStringList abiertos;
     for (int k = 1; k <= menu->CountM; ++k) {

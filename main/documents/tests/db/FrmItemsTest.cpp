@@ -222,8 +222,8 @@ TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
     SerialComm puerto;
     SerialComm::setDevice(1, pty.slaveName());
     d->setPuerto(&puerto);
-    shell::DatosRs232& conf = shell::ConfRs232();
-    conf = shell::DatosRs232{};
+    telvar::DatosRs232& conf = telvar::ConfRs232();
+    conf = telvar::DatosRs232{};
     conf.UsarScannerSerrial = true;
     conf.PrefijoScanner = QStringLiteral("]E");
 
@@ -246,7 +246,7 @@ TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
     EXPECT_EQ(d->Campos()[2]->Texto().cLng(), 1);
     EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
     d->TMP().stop();
-    shell::CerrarPuerto(puerto);
+    telvar::CerrarPuerto(puerto);
 
     // A scale that answers a request: the weight in grams over the grams per unit.
     conf.UsarBasculaSerrial = true;
@@ -271,7 +271,7 @@ TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Lineas(), "GEN001:5x3500");
     SerialComm::setDevice(1, QString());
-    conf = shell::DatosRs232{};
+    conf = telvar::DatosRs232{};
 }
 
 TEST_F(FrmItemsTest, SearchListOffersTheMatchingProductsAndTakesTheChosenPrice) {

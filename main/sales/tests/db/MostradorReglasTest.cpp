@@ -104,7 +104,7 @@ TEST(ReglasPrecio, SupervisorLimits) {
 }
 
 TEST(LectorEscaner, FramesByTheirEndOrByAQuietTick) {
-    shell::ConfRs232().PrefijoScanner = QStringLiteral("##");
+    telvar::ConfRs232().PrefijoScanner = QStringLiteral("##");
     LectorEscaner l;
     EXPECT_EQ(l.Llegada(QStringLiteral("##7701234567890\r")), QStringList{QStringLiteral("7701234567890")});
     // Split frame: nothing until its end comes.
@@ -122,7 +122,7 @@ TEST(LectorEscaner, FramesByTheirEndOrByAQuietTick) {
     EXPECT_TRUE(l.Tick(QString()).isEmpty());
     EXPECT_TRUE(l.Tick(QStringLiteral("#")).isEmpty());
     EXPECT_TRUE(l.Tick().isEmpty());
-    shell::ConfRs232().PrefijoScanner.clear();
+    telvar::ConfRs232().PrefijoScanner.clear();
     EXPECT_TRUE(l.Tick().isEmpty());  // empty prefix: an idle read holds no code
     EXPECT_EQ(l.Llegada(QStringLiteral("ABC\r")), QStringList{QStringLiteral("ABC")});
 }

@@ -179,8 +179,8 @@ TEST_F(MostradorVentanas, ScannerFramesThroughAPtyPair) {
     SerialComm::setDevice(9, pty.slaveName());
     SerialComm puerto;
     puerto.setCommPort(9);
-    shell::ConfRs232().UsarScannerSerrial = true;
-    shell::ConfRs232().PrefijoScanner = QStringLiteral("##");
+    telvar::ConfRs232().UsarScannerSerrial = true;
+    telvar::ConfRs232().PrefijoScanner = QStringLiteral("##");
     QLineEdit caja;
     auto* e = new EntradaCodigo(&caja, [&] { return &puerto; });
     QStringList vistos;
@@ -199,7 +199,7 @@ TEST_F(MostradorVentanas, ScannerFramesThroughAPtyPair) {
     QCoreApplication::sendEvent(&caja, &sale);
     EXPECT_FALSE(e->Escuchando());
     EXPECT_FALSE(puerto.portOpen());
-    shell::ConfRs232() = shell::DatosRs232{};
+    telvar::ConfRs232() = telvar::DatosRs232{};
     SerialComm::setDevice(9, QString());
 }
 

@@ -13,7 +13,7 @@
 #include "clsCDOmail.h"
 
 using namespace telvar;
-using telvar::shell::PerfilCorreo;
+using telvar::comms::PerfilCorreo;
 using telvar::shell::RegistroSesion;
 
 namespace {

@@ -9,7 +9,7 @@ namespace telvar {
 class SerialComm;
 }
 
-namespace telvar::shell {
+namespace telvar {
 
 struct DatosRs232 {
     bool UsarScannerSerrial = false;
@@ -22,6 +22,21 @@ struct DatosRs232 {
 
 // The one record of the run.
 DatosRs232& ConfRs232();
+
+// One key of the stored settings, and its writing ("True"/"False" for truth values).
+QString LeerClaveRs232(const QString& clave, const QString& porDefecto);
+void GuardarClaveRs232(const QString& clave, const QString& valor);
+bool TextoVerdadRs232(const QString& texto);
+// The settings-string letter of a parity name ("Ninguno" gives "n"); empty for a name outside
+// the table.
+QString LetraParidad(const QString& nombre);
+
+// A window that works on the program's serial port is handed it by its opener.
+class UsaPuertoSerie {
+public:
+    virtual ~UsaPuertoSerie() = default;
+    virtual void setMSCOM(SerialComm* puerto) = 0;
+};
 
 // Reads the stored settings into ConfRs232() and configures the port (left closed).
 void CargarConfRs232(SerialComm& MSCOM);
@@ -40,4 +55,4 @@ float LeerPeso(const QString& respuesta, int divisor);
 float LeerPesoGS(const QString& respuesta, SerialComm* MSCOM, QTimer* timer, int divisor);
 } // namespace mAutomatizacion
 
-} // namespace telvar::shell
+} // namespace telvar

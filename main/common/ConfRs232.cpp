@@ -8,27 +8,16 @@
 
 #include <QTimer>
 
-namespace telvar::shell {
+namespace telvar {
 
 namespace {
 
-const QString kApp = QStringLiteral("TelvarSQL");
-const QString kSeccion = QStringLiteral("COM");
+const QString kAppCom = QStringLiteral("TelvarSQL");
+const QString kSeccionCom = QStringLiteral("COM");
 
-QString leer(const QString& clave, const QString& porDefecto) {
-    return UserSettings::getSetting(kApp, kSeccion, clave, porDefecto);
-}
-
-bool verdad(const QString& t) { return t.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.trimmed() == QLatin1String("-1"); }
-
-QString letraParidad(const QString& palabra) {
-    if (palabra == QLatin1String("Par")) return QStringLiteral("e");
-    if (palabra == QLatin1String("Impar")) return QStringLiteral("o");
-    if (palabra == QLatin1String("Ninguno") || palabra == QLatin1String("Ninguna")) return QStringLiteral("n");
-    if (palabra == QLatin1String("Marca")) return QStringLiteral("m");
-    if (palabra == QLatin1String("Espacio")) return QStringLiteral("s");
-    return QString();
-}
+QString leer(const QString& clave, const QString& porDefecto) { return LeerClaveRs232(clave, porDefecto); }
+bool verdad(const QString& t) { return TextoVerdadRs232(t); }
+QString letraParidad(const QString& palabra) { return LetraParidad(palabra); }
 
 // Control characters out, blanks trimmed.
 QString limpiar(QString t) {
@@ -46,6 +35,25 @@ double factorUnidad() {
 float dividir(double gramos, int divisor) { return float(divisor > 1 ? gramos / divisor : gramos); }
 
 } // namespace
+
+QString LeerClaveRs232(const QString& clave, const QString& porDefecto) {
+    return UserSettings::getSetting(kAppCom, kSeccionCom, clave, porDefecto);
+}
+
+void GuardarClaveRs232(const QString& clave, const QString& valor) { UserSettings::saveSetting(kAppCom, kSeccionCom, clave, valor); }
+
+bool TextoVerdadRs232(const QString& t) {
+    return t.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.trimmed() == QLatin1String("-1");
+}
+
+QString LetraParidad(const QString& palabra) {
+    if (palabra == QLatin1String("Par")) return QStringLiteral("e");
+    if (palabra == QLatin1String("Impar")) return QStringLiteral("o");
+    if (palabra == QLatin1String("Ninguno") || palabra == QLatin1String("Ninguna")) return QStringLiteral("n");
+    if (palabra == QLatin1String("Marca")) return QStringLiteral("m");
+    if (palabra == QLatin1String("Espacio")) return QStringLiteral("s");
+    return QString();
+}
 
 DatosRs232& ConfRs232() {
     static DatosRs232 d;
@@ -161,4 +169,4 @@ float LeerPesoGS(const QString& respuesta, SerialComm* MSCOM, QTimer* timer, int
 
 } // namespace mAutomatizacion
 
-} // namespace telvar::shell
+} // namespace telvar

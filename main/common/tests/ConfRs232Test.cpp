@@ -11,7 +11,6 @@
 #include "UserSettings.h"
 
 using namespace telvar;
-using namespace telvar::shell;
 using telvar::test::PtyPair;
 
 namespace {
