@@ -171,12 +171,7 @@ void DialogoEntradas::showEvent(QShowEvent* e) {
     DialogoItems::showEvent(e);
     if (cargado_) return;
     // A load that fails is told and the dialog goes back to the document.
-    if (!StepRunner::guardEvent(QStringLiteral("Form_Load"), [this] { Form_Load(); }))
-        QTimer::singleShot(0, this, [this] {
-            Agregando = Editando = false;
-            hide();
-            QDialog::done(Rejected);
-        });
+    if (!StepRunner::guardEvent(QStringLiteral("Form_Load"), [this] { Form_Load(); })) CerrarTrasCarga();
 }
 
 void DialogoEntradas::Form_Load() {
@@ -236,30 +231,7 @@ void DialogoEntradas::DisponerCampos() {
     }
     // The tab order follows the fields downwards.
     for (int i = 3; i < campos_.size(); ++i) setTabOrder(campos_[i - 1], campos_[i]);
-    for (int i = 2; i < campos_.size(); ++i) {
-        dataforms::TsrCampo* c = campos_[i];
-        c->disconnect(this);
-        connect(c, &dataforms::ControlCampo::RecibioEnfoque, this, [this, i] {
-            StepRunner::guardEvent(QStringLiteral("Campos_GotFocus"), [this, i] { Campos_GotFocus(i); });
-        });
-        connect(c, &dataforms::ControlCampo::KeyDown, this, [this, i](int& KeyCode, int&) {
-            const int k = KeyCode;
-            StepRunner::guardEvent(QStringLiteral("Campos_KeyDown"), [this, i, k] { Campos_KeyDown(i, k); });
-        });
-        connect(c, &dataforms::ControlCampo::KeyPress, this, [this, i](int& KeyAscii) {
-            if (KeyAscii != 13) return;
-            StepRunner::guardEvent(QStringLiteral("Campos_KeyPress"), [this, i] { Campos_KeyPress(i, 13); });
-            KeyAscii = 0;
-        });
-        connect(c, &dataforms::ControlCampo::PerdioEnfoque, this, [this, i] {
-            if (validando_ || !isVisible()) return;
-            validando_ = true;
-            bool quedarse = false;
-            StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] { quedarse = Campos_Validate(i); });
-            validando_ = false;
-            if (quedarse) QTimer::singleShot(0, this, [this, i] { campos_[i]->SetFocus(); });
-        });
-    }
+    ConectarCampos(campos_, 2);
 }
 
 void DialogoEntradas::Mostrar(bool Limpiar) {
@@ -314,20 +286,6 @@ Currency DialogoEntradas::TotalDocumento() { return items::DineroDe(Variant(txtS
 
 QLineEdit* DialogoEntradas::CajaCodigo() const { return txtCodigo_; }
 QLabel* DialogoEntradas::EtiquetaProducto() const { return lblProducto_; }
-
-void DialogoEntradas::closeEvent(QCloseEvent* e) {
-    if (!PuedeDescargar()) {
-        e->ignore();
-        return;
-    }
-    rsExis.reset();
-    QDialog::closeEvent(e);
-}
-
-void DialogoEntradas::reject() {
-    // Esc: the mode's cancel button.
-    StepRunner::guardEvent(QStringLiteral("cmdBD_Click"), [this] { cmdBD_Click(EnEntrada(*this) ? 6 : 8); });
-}
 
 // ---------------------------------------------------------------------------------------------
 // Fields the dialogs set
@@ -628,14 +586,7 @@ bool DialogoEntradas::eventFilter(QObject* o, QEvent* e) {
         return false;
     }
     if (e->type() == QEvent::FocusOut) {
-        auto* fe = static_cast<QFocusEvent*>(e);
-        if (validando_ || fe->reason() == Qt::PopupFocusReason || fe->reason() == Qt::ActiveWindowFocusReason || !isVisible())
-            return false;
-        validando_ = true;
-        bool quedarse = false;
-        StepRunner::guardEvent(QStringLiteral("txtCodigo_Validate"), [&] { quedarse = txtCodigo_Validate(); });
-        validando_ = false;
-        if (quedarse) QTimer::singleShot(0, txtCodigo_, [this] { txtCodigo_->setFocus(); });
+        AlSalir(txtCodigo_, *static_cast<QFocusEvent*>(e), QStringLiteral("txtCodigo_Validate"), [this] { return txtCodigo_Validate(); });
         return false;
     }
     if (e->type() != QEvent::KeyPress) return false;
@@ -650,14 +601,7 @@ bool DialogoEntradas::eventFilter(QObject* o, QEvent* e) {
     default: break;
     }
     if (codigo) {
-        // Error 5 ends the key silently.
-        StepRunner::guardEvent(QStringLiteral("txtCodigo_KeyDown"), [&] {
-            StepRunner run(Sesion().modoDepuracion);
-            run.setErrorHandler([](const StepRunner::StepError& err) {
-                return err.number == 5 ? StepRunner::Reaction::Abort : StepRunner::Reaction::Ask;
-            });
-            run.step(QStringLiteral("txtCodigo_KeyDown"), [&] { txtCodigo_KeyDown(codigo, shift); });
-        });
+        TeclaCodigo(QStringLiteral("txtCodigo_KeyDown"), [&] { txtCodigo_KeyDown(codigo, shift); });
         return true;
     }
     int ascii = 0;

@@ -47,11 +47,11 @@ public:
     // Leaving the box: true keeps the focus there.
     bool txtCodigo_Validate();
     // Entry-field events.
-    void Campos_GotFocus(int Index);
-    void Campos_KeyDown(int Index, int KeyCode);
-    void Campos_KeyPress(int Index, int KeyAscii);
+    void Campos_GotFocus(int Index) override;
+    void Campos_KeyDown(int Index, int KeyCode) override;
+    void Campos_KeyPress(int Index, int KeyAscii) override;
     // Leaving a field: true keeps the focus there.
-    bool Campos_Validate(int Index);
+    bool Campos_Validate(int Index) override;
 
     QLineEdit* txtCodigo() const { return txtCodigo_; }
     QLabel* lblProducto() const { return lblProducto_; }
@@ -81,8 +81,7 @@ protected:
     bool EliminarItem() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void AlDescargar() override { rsExis.reset(); }
 
     // --- for the dialogs ---
     // The value of a section field (its definition's current value) and a value put in it: the
@@ -143,7 +142,6 @@ private:
     QLineEdit* txtST_ = nullptr;
     QList<dataforms::TsrCampo*> campos_;
     bool cargado_ = false;
-    bool validando_ = false;
 };
 
 }  // namespace telvar::documents::incoming

@@ -193,13 +193,7 @@ void DialogoCampos::showEvent(QShowEvent* e) {
     DialogoItems::showEvent(e);
     if (cargado_) return;
     Form_Load();
-    if (ErrorCarga)
-        QTimer::singleShot(0, this, [this] {
-            Ask::msgBox(QStringLiteral("Ocurrio un error cargando el Formulario Items"), vbOKOnly);
-            Agregando = Editando = false;
-            hide();
-            QDialog::done(Rejected);
-        });
+    if (ErrorCarga) CerrarTrasCarga(QStringLiteral("Ocurrio un error cargando el Formulario Items"));
 }
 
 void DialogoCampos::reject() {

@@ -22,12 +22,14 @@
 #include "TsrVistas.h"
 #include "UnansweredQuestion.h"
 #include "StepRunner.h"
+#include "TsrCampo.h"
 #include "VbError.h"
 #include "cCampo.h"
 #include "cFormulario.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -37,6 +39,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -561,12 +564,79 @@ void DialogoItems::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    AlDescargar();
     QDialog::closeEvent(e);
 }
 
 void DialogoItems::reject() {
-    if (!PuedeDescargar()) return;
-    QDialog::reject();
+    StepRunner::guardEvent(QStringLiteral("cmdBD_Click"), [this] { cmdBD_Click(Agregando || Editando ? 6 : 8); });
+}
+
+void DialogoItems::Cerrar() {
+    Agregando = Editando = false;
+    hide();
+    QDialog::done(Rejected);
+}
+
+void DialogoItems::CerrarTrasCarga(const QString& mensaje) {
+    QTimer::singleShot(0, this, [this, mensaje] {
+        if (!mensaje.isEmpty()) Ask::msgBox(mensaje, vbOKOnly);
+        Cerrar();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field and code-box events
+
+void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int desde) {
+    for (int i = desde; i < campos.size(); ++i) {
+        dataforms::TsrCampo* c = campos[i];
+        c->disconnect(this);
+        connect(c, &dataforms::ControlCampo::RecibioEnfoque, this, [this, i] {
+            StepRunner::guardEvent(QStringLiteral("Campos_GotFocus"), [this, i] { Campos_GotFocus(i); });
+        });
+        connect(c, &dataforms::ControlCampo::KeyDown, this, [this, i](int& KeyCode, int&) {
+            const int k = KeyCode;
+            StepRunner::guardEvent(QStringLiteral("Campos_KeyDown"), [this, i, k] { Campos_KeyDown(i, k); });
+        });
+        connect(c, &dataforms::ControlCampo::KeyPress, this, [this, i](int& KeyAscii) {
+            if (KeyAscii != 13) return;
+            StepRunner::guardEvent(QStringLiteral("Campos_KeyPress"), [this, i] { Campos_KeyPress(i, 13); });
+            KeyAscii = 0;
+        });
+        connect(c, &dataforms::ControlCampo::PerdioEnfoque, this, [this, c, i] {
+            if (validando_ || !isVisible()) return;
+            validando_ = true;
+            bool quedarse = false;
+            StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] { quedarse = Campos_Validate(i); });
+            validando_ = false;
+            if (quedarse) QTimer::singleShot(0, c, [c] { c->SetFocus(); });
+        });
+    }
+}
+
+bool DialogoItems::Saliendo(const QFocusEvent& e) const {
+    return !validando_ && e.reason() != Qt::PopupFocusReason && e.reason() != Qt::ActiveWindowFocusReason && isVisible();
+}
+
+void DialogoItems::AlSalir(QWidget* control, const QFocusEvent& e, const QString& nombre, const std::function<bool()>& validar) {
+    if (!Saliendo(e)) return;
+    validando_ = true;
+    bool quedarse = false;
+    StepRunner::guardEvent(nombre, [&] { quedarse = validar(); });
+    validando_ = false;
+    if (quedarse) QTimer::singleShot(0, control, [control] { control->setFocus(); });
+}
+
+void DialogoItems::TeclaCodigo(const QString& nombre, const std::function<void()>& tecla, const QString& prefijo) {
+    StepRunner::guardEvent(nombre, [&] {
+        StepRunner run(Sesion().modoDepuracion);
+        run.setErrorHandler([](const StepRunner::StepError& err) {
+            return err.number == 5 ? StepRunner::Reaction::Abort : StepRunner::Reaction::Ask;
+        });
+        if (!prefijo.isEmpty()) run.setMessagePrefix(prefijo);
+        run.step(nombre, tecla);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -668,12 +738,12 @@ void DialogoItems::FijarModoBotones(const QString& Modo) {
     if (QPushButton* g = botones_.value(7)) g->setDefault(false);
 }
 
-bool DialogoItems::CandadoCosto(const QString& mensaje) {
+bool DialogoItems::CandadoCosto(const QString& mensaje, const QString& tabla, const QString& llave) {
     appdef::cCampoPtr def;
-    if (!SecCfg || !SecCfg->Campos().ExisteCmp(variante.llave, &def)) return false;
+    if (!SecCfg || !SecCfg->Campos().ExisteCmp(llave, &def)) return false;
     dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
     if (!ed) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
-    const QString r = ed->ObtenerDato(variante.tabla, variante.llave, (*RsPrimary)[variante.llave].Value().toText(),
+    const QString r = ed->ObtenerDato(tabla, llave, (*RsPrimary)[llave].Value().toText(),
                                       QStringLiteral("AfectoCosto"), QStringLiteral("'"), QStringLiteral("0"));
     // An unread lock is no permission.
     if (r == u"Error") throw VbError(ed->LastErrorNumber() ? ed->LastErrorNumber() : 5, ed->LastErrorDesc());
@@ -756,7 +826,8 @@ void DialogoItems::cmdBD_Click(int Index) {
                                                               : TipDoc.toUpper() == u"CO" || TipDoc.toUpper() == u"FC");
             bool bloqueado = false;
             if (conCandado && !run.step(QStringLiteral("Candado"), [&] {
-                    bloqueado = CandadoCosto(QStringLiteral("Este Item ya Afectó Costo. No se puede modificar en este momento"));
+                    bloqueado = CandadoCosto(QStringLiteral("Este Item ya Afectó Costo. No se puede modificar en este momento"),
+                                             variante.tabla, variante.llave);
                 }, guarda))
                 break;
             if (bloqueado) {
@@ -834,7 +905,9 @@ void DialogoItems::cmdBD_Click(int Index) {
             bool bloqueado = false;
             if (variante.candados && (TipDoc.toUpper() == u"CO" || TipDoc.toUpper() == u"FC") &&
                 !run.step(QStringLiteral("Candado"), [&] {
-                    bloqueado = CandadoCosto(QStringLiteral("Este Item ya Afectó Costo. No se puede Eliminar en este momento"));
+                    bloqueado = CandadoCosto(QStringLiteral("Este Item ya Afectó Costo. No se puede Eliminar en este momento"),
+                                             variante.tablaEliminar.isEmpty() ? variante.tabla : variante.tablaEliminar,
+                                             variante.llaveEliminar.isEmpty() ? variante.llave : variante.llaveEliminar);
                 }, guarda))
                 break;
             if (bloqueado) {

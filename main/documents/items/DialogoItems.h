@@ -18,6 +18,7 @@
 #include <functional>
 #include <utility>
 
+class QFocusEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,9 @@ class BarraEstado;
 }
 namespace telvar::dbaccess {
 class TsrADO;
+}
+namespace telvar::dataforms {
+class TsrCampo;
 }
 
 namespace telvar::documents::items {
@@ -142,6 +146,8 @@ public:
         bool candadoEditarPorCostos = false;  // Edit is locked by the type's AfectaCostos, else on "CO"/"FC"
         bool copiaAlGuardar = false;          // after a save the lines are re-read into a copy of their own
         bool candados = true;                 // Edit and Delete read the line's AfectoCosto first
+        QString tablaEliminar;                // Delete's lock by another table and key; tabla and llave when empty
+        QString llaveEliminar;
         QString columnaCodigo;                // the line's product code; the first column when empty
         bool guardarPorDefecto = false;       // a new line makes Save the default button (Enter saves)
     };
@@ -188,9 +194,10 @@ protected:
     // The buttons of a mode, "NAVEGACION" or "EDICION" (any case): the add, edit and delete buttons
     // follow the detail section's rights.
     void FijarModoBotones(const QString& Modo);
-    // True when the current line has affected costs: told with `mensaje`, the action stops. A
-    // failed read throws (the guard refuses).
-    bool CandadoCosto(const QString& mensaje);
+    // True when the current line's `AfectoCosto` in `tabla` by `llave` (a field of the item
+    // section; no lock without it) is set: told with `mensaje`, the action stops. A failed read
+    // throws (the guard refuses).
+    bool CandadoCosto(const QString& mensaje, const QString& tabla, const QString& llave);
     VarianteLineas variante;
     // What the handler asks of the dialog.
     virtual void ModoLinea(const QString&) {}
@@ -232,7 +239,30 @@ protected:
     void TrasEliminar(long long posicion);
     bool Eliminar(dbaccess::TsrADO* ed, const QString& tabla, const QString& llave, const std::function<void()>& despues);
 
+    // The entry fields' events from element `desde` on, each under the error trap: focus, key
+    // down, Enter (which goes no further) and leaving the field (true keeps the focus there).
+    void ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int desde);
+    virtual void Campos_GotFocus(int) {}
+    virtual void Campos_KeyDown(int, int) {}
+    virtual void Campos_KeyPress(int, int) {}
+    virtual bool Campos_Validate(int) { return false; }
+    // Leaving `control`: `validar` under the error trap, one at a time; true puts the focus back.
+    // A popup (a message box, the search list) or another window taking the focus is no leaving.
+    void AlSalir(QWidget* control, const QFocusEvent& e, const QString& nombre, const std::function<bool()>& validar);
+    // Whether focus event `e` leaves a control, as AlSalir reads it.
+    bool Saliendo(const QFocusEvent& e) const;
+    // A code-box key under the error trap; error 5 (a box that cannot take the focus) ends it
+    // silently. `prefijo` heads the message of other errors (empty: the trap's own).
+    static void TeclaCodigo(const QString& nombre, const std::function<void()>& tecla, const QString& prefijo = QString());
+    // A failed load: told with `mensaje` (when given) once the window is up, then back to the
+    // document without a pending line.
+    void CerrarTrasCarga(const QString& mensaje = QString());
+    void Cerrar();
+    // What the dialog lets go of when the unload guard lets it close.
+    virtual void AlDescargar() {}
+    // The unload guard, then the window closes.
     void closeEvent(QCloseEvent* e) override;
+    // Esc: the mode's cancel button (Cancelar while a line is pending, else the exit).
     void reject() override;
 
 private:
@@ -248,6 +278,7 @@ private:
         QString texto;
     };
     QHash<QString, Molde> moldes_;
+    bool validando_ = false;
 };
 
 }  // namespace telvar::documents::items

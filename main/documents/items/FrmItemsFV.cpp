@@ -185,19 +185,7 @@ void FrmItemsFV::showEvent(QShowEvent* e) {
     if (cargado_) return;
     cargado_ = true;
     Form_Load();
-    if (ErrorCarga) {
-        // Reported once the window is up, as its activation does.
-        QTimer::singleShot(0, this, [this] {
-            Ask::msgBox(QStringLiteral("Ocurrio un error cargando el Formulario Items"), vbOKOnly);
-            Agregando = Editando = false;
-            hide();
-            QDialog::done(Rejected);
-        });
-    }
-}
-
-void FrmItemsFV::reject() {
-    StepRunner::guardEvent(QStringLiteral("cmdBD_Click"), [this] { cmdBD_Click(Agregando || Editando ? 6 : 8); });
+    if (ErrorCarga) CerrarTrasCarga(QStringLiteral("Ocurrio un error cargando el Formulario Items"));
 }
 
 void FrmItemsFV::Form_Load() {

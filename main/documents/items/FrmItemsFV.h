@@ -53,7 +53,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     // Esc: the cancel button of the mode (6 while a line is pending, else 8).
-    void reject() override;
 
 private:
     bool Guardar() override;

@@ -212,13 +212,31 @@ void DialogoCajas::showEvent(QShowEvent* e) {
 
 void DialogoCajas::CargarAlMostrar() {
     // A load that fails is told and the dialog goes back to the document.
-    if (!StepRunner::guardEvent(QStringLiteral("Form_Load"), [this] { Form_Load(); })) QTimer::singleShot(0, this, [this] { Cerrar(); });
+    if (!StepRunner::guardEvent(QStringLiteral("Form_Load"), [this] { Form_Load(); })) CerrarTrasCarga();
 }
 
-void DialogoCajas::Cerrar() {
+std::optional<QString> DialogoCajas::CargarLineas() {
+    if (!FrmPadre || !FrmPadre->Botones()) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    CnDoc = FrmPadre->Botones()->EntornoDatos();
+    if (ConFotos()) mFotos::TomarPosiciones(fotos_);
+    PresionoF1 = false;
+    FijarModo(QStringLiteral("Navegacion"));
     Agregando = Editando = false;
-    hide();
-    QDialog::done(Rejected);
+    RsPrimary = FrmPadre->RsSecondary();
+    Mostrar(false);
+    PosRS();
+    if (!IrALineaInicial()) return std::nullopt;
+    QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
+    EstaEnLista(codigo);
+    return codigo;
+}
+
+bool DialogoCajas::EliminarLinea(const QString& tabla, const QString& llave) {
+    return Eliminar(Sesion().fmED ? Sesion().fmED : CnDoc, tabla, llave, [this] {
+        QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
+        EstaEnLista(codigo);
+        RefrescarLinea(codigo);
+    });
 }
 
 void DialogoCajas::FijarModo(const QString& Modo) {
@@ -239,20 +257,6 @@ void DialogoCajas::FijarModo(const QString& Modo) {
 }
 
 Currency DialogoCajas::TotalDocumento() { return NumeroOCero(txtST_->text()); }
-
-void DialogoCajas::closeEvent(QCloseEvent* e) {
-    if (!PuedeDescargar()) {
-        e->ignore();
-        return;
-    }
-    RsPrimary.reset();
-    QDialog::closeEvent(e);
-}
-
-void DialogoCajas::reject() {
-    // Esc: the mode's cancel button (Cancelar while a line is pending, else the exit).
-    StepRunner::guardEvent(QStringLiteral("cmdBD_Click"), [this] { cmdBD_Click(EnModo() ? 6 : 8); });
-}
 
 // ---------------------------------------------------------------------------------------------
 // Keys, password, photos, code box
@@ -458,18 +462,11 @@ bool DialogoCajas::eventFilter(QObject* o, QEvent* e) {
     }
     if (tipo == QEvent::FocusOut) {
         auto* fe = static_cast<QFocusEvent*>(e);
-        // A popup (a message box or the search list) takes the focus without leaving.
-        if (validando_ || fe->reason() == Qt::PopupFocusReason || fe->reason() == Qt::ActiveWindowFocusReason || !isVisible())
-            return false;
         if (campo >= 0) {
-            StepRunner::skipOnError(false, [&] { txtCampo_LostFocus(campo); });
+            if (Saliendo(*fe)) StepRunner::skipOnError(false, [&] { txtCampo_LostFocus(campo); });
             return false;
         }
-        validando_ = true;
-        bool quedarse = false;
-        StepRunner::guardEvent(QStringLiteral("txtCodigo_Validate"), [&] { quedarse = txtCodigo_Validate(); });
-        validando_ = false;
-        if (quedarse) QTimer::singleShot(0, txtCodigo_, [this] { txtCodigo_->setFocus(); });
+        AlSalir(txtCodigo_, *fe, QStringLiteral("txtCodigo_Validate"), [this] { return txtCodigo_Validate(); });
         return false;
     }
     if (tipo != QEvent::KeyPress) return false;
@@ -489,18 +486,10 @@ bool DialogoCajas::eventFilter(QObject* o, QEvent* e) {
     default: break;
     }
     if (codigo) {
-        StepRunner::guardEvent(o == txtCodigo_ ? QStringLiteral("txtCodigo_KeyDown") : QStringLiteral("txtCampo_KeyDown"), [&] {
-            StepRunner run(Sesion().modoDepuracion);
-            // Error 5 (a box that cannot take the focus) ends the key silently.
-            run.setErrorHandler([](const StepRunner::StepError& err) {
-                return err.number == 5 ? StepRunner::Reaction::Abort : StepRunner::Reaction::Ask;
-            });
-            run.setMessagePrefix(QStringLiteral("Ocurrio el Error No. "));
-            run.step(QStringLiteral("KeyDown"), [&] {
-                if (o == txtCodigo_) txtCodigo_KeyDown(codigo, shift);
-                else txtCampo_KeyDown(campo, codigo, shift);
-            });
-        });
+        TeclaCodigo(o == txtCodigo_ ? QStringLiteral("txtCodigo_KeyDown") : QStringLiteral("txtCampo_KeyDown"), [&] {
+            if (o == txtCodigo_) txtCodigo_KeyDown(codigo, shift);
+            else txtCampo_KeyDown(campo, codigo, shift);
+        }, QStringLiteral("Ocurrio el Error No. "));
         return true;
     }
     if (mods & (Qt::ControlModifier | Qt::AltModifier)) return false;

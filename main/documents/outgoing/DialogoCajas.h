@@ -80,8 +80,7 @@ protected:
     Currency TotalDocumento() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void AlDescargar() override { RsPrimary.reset(); }
 
     bool EnModo() const { return Agregando || Editando; }
     // A box's text written without firing the dialog's change rule.
@@ -95,7 +94,13 @@ protected:
     void CargarFotos(const QString& codigo);
     // The form's load under the dialog's own report of a failure.
     virtual void CargarAlMostrar();
-    void Cerrar();
+    // The load's shared steps: the document's connection and the photos' places, browsing on the
+    // host's lines, shown on the window's line and its product looked up. The code looked up;
+    // none when the document has no lines.
+    std::optional<QString> CargarLineas();
+    // The delete of the current line of `tabla` by `llave`, then the line now shown looked up and
+    // refreshed.
+    bool EliminarLinea(const QString& tabla, const QString& llave);
 
     bool Ocupado = false;
 
@@ -112,7 +117,6 @@ private:
     QGroupBox* fraFotos_ = nullptr;
     FotosHost fotos_;
     bool cargado_ = false;
-    bool validando_ = false;
 };
 
 // A box's text as a number the regional way ("1.234,5" with the Colombian settings); nullopt

@@ -49,6 +49,9 @@ FrmItemsCC::FrmItemsCC(QWidget* parent) : DialogoItems(parent) {
     variante.tabla = QStringLiteral("itemssalidas");
     variante.llave = QStringLiteral("IdSalida");
     variante.candadoEditarPorCostos = true;
+    // Delete's lock reads the entry line of the section's IdEntrada, as purchase types keep it.
+    variante.tablaEliminar = QStringLiteral("itemsentradas");
+    variante.llaveEliminar = QStringLiteral("IdEntrada");
     variante.columnaCodigo = QStringLiteral("CodProducto");
     Construir();
 }
@@ -134,13 +137,7 @@ void FrmItemsCC::showEvent(QShowEvent* e) {
     DialogoItems::showEvent(e);
     if (cargado_) return;
     Form_Load();
-    if (!ErrorCarga) return;
-    QTimer::singleShot(0, this, [this] {
-        Ask::msgBox(QStringLiteral("Ocurrio un error cargando el Formulario Items"), vbOKOnly);
-        Agregando = Editando = false;
-        hide();
-        QDialog::done(Rejected);
-    });
+    if (ErrorCarga) CerrarTrasCarga(QStringLiteral("Ocurrio un error cargando el Formulario Items"));
 }
 
 void FrmItemsCC::Form_Load() {
@@ -200,22 +197,7 @@ void FrmItemsCC::DisponerCampos() {
         }
     }
     for (int i = 3; i < campos_.size(); ++i) setTabOrder(campos_[i - 1], campos_[i]);
-    for (int i = 1; i < campos_.size(); ++i) {
-        dataforms::TsrCampo* c = campos_[i];
-        c->disconnect(this);
-        connect(c, &dataforms::ControlCampo::RecibioEnfoque, this, [this, i] {
-            StepRunner::guardEvent(QStringLiteral("Campos_GotFocus"), [this, i] { Campos_GotFocus(i); });
-        });
-        connect(c, &dataforms::ControlCampo::KeyDown, this, [this, i](int& KeyCode, int&) {
-            const int k = KeyCode;
-            StepRunner::guardEvent(QStringLiteral("Campos_KeyDown"), [this, i, k] { Campos_KeyDown(i, k); });
-        });
-        connect(c, &dataforms::ControlCampo::KeyPress, this, [this, i](int& KeyAscii) {
-            if (KeyAscii != 13) return;
-            StepRunner::guardEvent(QStringLiteral("Campos_KeyPress"), [this, i] { Campos_KeyPress(i, 13); });
-            KeyAscii = 0;
-        });
-    }
+    ConectarCampos(campos_, 1);
 }
 
 void FrmItemsCC::Mostrar(bool Limpiar) {
@@ -263,10 +245,6 @@ Currency FrmItemsCC::TotalDocumento() {
     if (FrmPadre && FrmPadre->txtST() && SecCfg)
         if (dataforms::ControlCampo* c = FrmPadre->txtST()->Item(SecCfg->IndexST)) return items::DineroDe(c->Texto());
     return Currency();
-}
-
-void FrmItemsCC::reject() {
-    StepRunner::guardEvent(QStringLiteral("cmdBD_Click"), [this] { cmdBD_Click(Agregando || Editando ? 6 : 8); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -532,14 +510,7 @@ bool FrmItemsCC::eventFilter(QObject* o, QEvent* e) {
         return false;
     }
     if (e->type() == QEvent::FocusOut) {
-        auto* fe = static_cast<QFocusEvent*>(e);
-        if (validando_ || fe->reason() == Qt::PopupFocusReason || fe->reason() == Qt::ActiveWindowFocusReason || !isVisible())
-            return false;
-        validando_ = true;
-        bool quedarse = false;
-        StepRunner::guardEvent(QStringLiteral("txtCodigo_Validate"), [&] { quedarse = txtCodigo_Validate(); });
-        validando_ = false;
-        if (quedarse) QTimer::singleShot(0, txtCodigo_, [this] { txtCodigo_->setFocus(); });
+        AlSalir(txtCodigo_, *static_cast<QFocusEvent*>(e), QStringLiteral("txtCodigo_Validate"), [this] { return txtCodigo_Validate(); });
         return false;
     }
     if (e->type() != QEvent::KeyPress) return false;
@@ -562,14 +533,7 @@ bool FrmItemsCC::eventFilter(QObject* o, QEvent* e) {
     default: break;
     }
     if (codigo) {
-        StepRunner::guardEvent(QStringLiteral("txtCodigo_KeyDown"), [&] {
-            StepRunner run(Sesion().modoDepuracion);
-            run.setErrorHandler([](const StepRunner::StepError& err) {
-                return err.number == 5 ? StepRunner::Reaction::Abort : StepRunner::Reaction::Ask;
-            });
-            run.setMessagePrefix(QStringLiteral("Ocurrio el Error No. "));
-            run.step(QStringLiteral("txtCodigo_KeyDown"), [&] { txtCodigo_KeyDown(codigo, shift); });
-        });
+        TeclaCodigo(QStringLiteral("txtCodigo_KeyDown"), [&] { txtCodigo_KeyDown(codigo, shift); }, QStringLiteral("Ocurrio el Error No. "));
         if (codigo == 13 && !Agregando) {
             int ascii = 13;
             StepRunner::guardEvent(QStringLiteral("txtCodigo_KeyPress"), [&] { txtCodigo_KeyPress(ascii); });

@@ -40,9 +40,9 @@ public:
     void txtCodigo_KeyPress(int& KeyAscii);
     bool txtCodigo_Validate();
     void txtCodigo_Change();
-    void Campos_GotFocus(int Index);
-    void Campos_KeyPress(int Index, int KeyAscii);
-    void Campos_KeyDown(int Index, int KeyCode);
+    void Campos_GotFocus(int Index) override;
+    void Campos_KeyPress(int Index, int KeyAscii) override;
+    void Campos_KeyDown(int Index, int KeyCode) override;
 
     QLineEdit* txtCodigo() const { return txtCodigo_; }
     QLineEdit* txtST() const { return txtST_; }
@@ -64,7 +64,6 @@ protected:
     bool EliminarItem() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void reject() override;
 
 private:
     bool Guardar() override;
@@ -89,7 +88,6 @@ private:
     QLineEdit* txtST_ = nullptr;
     QList<dataforms::TsrCampo*> campos_;
     bool cargado_ = false;
-    bool validando_ = false;
 };
 
 }  // namespace telvar::documents::outgoing

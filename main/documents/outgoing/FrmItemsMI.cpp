@@ -44,19 +44,7 @@ void FrmItemsIMP::Registrar() {
 FrmItemsMI::FrmItemsMI(Clase clase, QWidget* parent) : DialogoCajas(clase, parent) { setObjectName(QStringLiteral("FrmItemsMI")); }
 
 void FrmItemsMI::Form_Load() {
-    if (!FrmPadre || !FrmPadre->Botones()) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
-    CnDoc = FrmPadre->Botones()->EntornoDatos();
-    mFotos::TomarPosiciones(Fotos());
-    PresionoF1 = false;
-    FijarModo(QStringLiteral("Navegacion"));
-    Agregando = Editando = false;
-    RsPrimary = FrmPadre->RsSecondary();
-    Mostrar(false);
-    PosRS();
-    if (!IrALineaInicial()) return;
-    QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
-    EstaEnLista(codigo);
-    CargarFotos(codigo);
+    if (const auto codigo = CargarLineas()) CargarFotos(*codigo);
 }
 
 Variant FrmItemsMI::ColumnaLinea(const QString& columna) const {
@@ -106,11 +94,7 @@ void FrmItemsMI::Mostrar(bool Limpiar) {
 bool FrmItemsMI::EstaEnLista(QString& CODIGO, const QString&) {
     dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
     if (!ed) return false;
-    const QString sql = QStringLiteral("SELECT p.IdProd, ") + QString::fromLatin1(kNombreProd) +
-                        QStringLiteral(" AS NombreProd FROM productos p JOIN unidadescom u ON p.UndComercial = u.IdUnidad "
-                                       "WHERE p.IdProd = ") +
-                        ado::sqlLiteral(CODIGO);
-    ado::RecordsetPtr rs = ed->OpenRS(ado::sqlLowerCode(sql), ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    ado::RecordsetPtr rs = ed->OpenRS(ado::sqlLowerCode(SentenciaArticulo(CODIGO)), ado::adLockReadOnly, ado::adOpenStatic, false, true);
     if (!rs) {
         Ask::msgBox(kErrorProductos);
         return false;
@@ -118,6 +102,12 @@ bool FrmItemsMI::EstaEnLista(QString& CODIGO, const QString&) {
     if (rs->isEOF()) return false;
     lblProducto()->setText((*rs)[QStringLiteral("NombreProd")].Value().toText());
     return true;
+}
+
+QString FrmItemsMI::SentenciaArticulo(const QString& codigo) {
+    return QStringLiteral("SELECT p.IdProd, ") + QString::fromLatin1(kNombreProd) +
+           QStringLiteral(" AS NombreProd FROM productos p JOIN unidadescom u ON p.UndComercial = u.IdUnidad WHERE p.IdProd = ") +
+           ado::sqlLiteral(codigo);
 }
 
 QString FrmItemsMI::SentenciaBusqueda(const QString& texto, bool porCodigo) {
@@ -213,11 +203,6 @@ bool FrmItemsMI::Guardar() {
     return true;
 }
 
-bool FrmItemsMI::EliminarItem() {
-    return Eliminar(Sesion().fmED ? Sesion().fmED : CnDoc, QStringLiteral("itemsentradas"), QStringLiteral("IdEntrada"), [this] {
-        QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
-        EstaEnLista(codigo);
-    });
-}
+bool FrmItemsMI::EliminarItem() { return EliminarLinea(QStringLiteral("itemsentradas"), QStringLiteral("IdEntrada")); }
 
 }  // namespace telvar::documents::outgoing

@@ -20,7 +20,8 @@ public:
     void BuscarLista(bool porCodigo) override;
     void txtCampo_Change(int Index) override;
 
-    // The statement of the products search, before it is lowered.
+    // The statements of the product lookup and of the products search, before they are lowered.
+    static QString SentenciaArticulo(const QString& codigo);
     static QString SentenciaBusqueda(const QString& texto, bool porCodigo);
 
 protected:

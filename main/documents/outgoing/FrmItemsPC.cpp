@@ -36,20 +36,8 @@ void FrmItemsPC::Registrar() {
 FrmItemsPC::FrmItemsPC(QWidget* parent) : DialogoCajas(Clase::PC, parent) { setObjectName(QStringLiteral("FrmItemsPC")); }
 
 void FrmItemsPC::Form_Load() {
-    if (!FrmPadre || !FrmPadre->Botones()) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
-    CnDoc = FrmPadre->Botones()->EntornoDatos();
-    mFotos::TomarPosiciones(Fotos());
     UsarLector = FrmCfg ? frmDocumentosES::UsarLector(FrmCfg->CodForm) : 0;
-    PresionoF1 = false;
-    FijarModo(QStringLiteral("Navegacion"));
-    Agregando = Editando = false;
-    RsPrimary = FrmPadre->RsSecondary();
-    Mostrar(false);
-    PosRS();
-    if (!IrALineaInicial()) return;
-    QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
-    EstaEnLista(codigo);
-    CargarFotos(codigo);
+    if (const auto codigo = CargarLineas()) CargarFotos(*codigo);
 }
 
 void FrmItemsPC::Mostrar(bool Limpiar) {
@@ -169,11 +157,6 @@ bool FrmItemsPC::Guardar() {
     return true;
 }
 
-bool FrmItemsPC::EliminarItem() {
-    return Eliminar(Sesion().fmED ? Sesion().fmED : CnDoc, QStringLiteral("itemssalidas"), QStringLiteral("IdSalida"), [this] {
-        QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
-        EstaEnLista(codigo);
-    });
-}
+bool FrmItemsPC::EliminarItem() { return EliminarLinea(QStringLiteral("itemssalidas"), QStringLiteral("IdSalida")); }
 
 }  // namespace telvar::documents::outgoing

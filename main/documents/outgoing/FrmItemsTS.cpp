@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace telvar::documents::outgoing {
 
@@ -31,32 +30,17 @@ FrmItemsTS::FrmItemsTS(QWidget* parent) : DialogoCajas(Clase::TS, parent) { setO
 
 void FrmItemsTS::CargarAlMostrar() {
     Form_Load();
-    if (!ErrorCarga) return;
-    // Told once the window is up, as its activation does.
-    QTimer::singleShot(0, this, [this] {
-        Ask::msgBox(QStringLiteral("Ocurrio un erro cargando el Formulario Items"), vbOKOnly);
-        Cerrar();
-    });
+    if (ErrorCarga) CerrarTrasCarga(QStringLiteral("Ocurrio un erro cargando el Formulario Items"));
 }
 
 void FrmItemsTS::Form_Load() {
     ErrorCarga = false;
     PresionoF1 = false;
     const bool ok = Atrapar([this] {
-        if (!FrmPadre || !FrmPadre->Botones()) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
-        CnDoc = FrmPadre->Botones()->EntornoDatos();
-        FijarModo(QStringLiteral("Navegacion"));
-        Agregando = Editando = false;
-        RsPrimary = FrmPadre->RsSecondary();
         ValorizarCosto =
             ModulosCfg::EsSi(ModulosCfgGlobal().ValorLinea(QStringLiteral("01INVENTARIO"), QStringLiteral("ValorizarTraslados"),
                                                            QStringLiteral("NO")));
-        Mostrar(false);
-        PosRS();
-        if (!IrALineaInicial()) return;
-        QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
-        EstaEnLista(codigo);
-        MostrarExistencias((*RsPrimary)[QStringLiteral("codproducto")].Value().toText());
+        if (CargarLineas()) MostrarExistencias((*RsPrimary)[QStringLiteral("codproducto")].Value().toText());
     });
     if (!ok) ErrorCarga = true;
 }
@@ -245,12 +229,6 @@ bool FrmItemsTS::Guardar() {
     return true;
 }
 
-bool FrmItemsTS::EliminarItem() {
-    return Eliminar(Sesion().fmED ? Sesion().fmED : CnDoc, QStringLiteral("itemssalidas"), QStringLiteral("IdSalida"), [this] {
-        QString codigo = (*RsPrimary)[QStringLiteral("codproducto")].Value().toText();
-        EstaEnLista(codigo);
-        MostrarExistencias(codigo);
-    });
-}
+bool FrmItemsTS::EliminarItem() { return EliminarLinea(QStringLiteral("itemssalidas"), QStringLiteral("IdSalida")); }
 
 }  // namespace telvar::documents::outgoing

@@ -2,14 +2,18 @@
 // The item dialogs' suites on a company database: a starter document form opened on a new saved
 // header, and a dialog loaded with the members the Items button gives it.
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 #include "BotonesStandard.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
+#include "OpenTsrADO.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
 #include "TsrVistas.h"
@@ -44,6 +48,43 @@ protected:
         telvar::appdef::Sesion().EntornoDatos = nullptr;
         telvar::appdef::Sesion().FormsRS = nullptr;
         Base::TearDown();
+    }
+
+    // No documents or lines either way, and no search view remembered.
+    void SinDocumentos() {
+        auto& raw = this->db().raw();
+        for (const char* t : {"itemsentradas", "documentosentrada", "itemssalidas", "documentossalida"})
+            raw.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        telvar::Sesion().ultimaVistaItems.clear();
+    }
+
+    // `guardar` (a dialog's save) and another workstation's take of the `tabla` line counter,
+    // both waiting on a session that holds the counter's row, which lets it go once both wait
+    // (their statements stand in the server's process list; the 5 s bound only guards against a
+    // hang). The other workstation's number.
+    int GuardarConOtroPuesto(const char* tabla, const std::function<void()>& guardar) {
+        auto& raw = this->db().raw();
+        const QString t = QString::fromLatin1(tabla);
+        raw.exec("START TRANSACTION");
+        raw.exec("SELECT Consecutivo FROM consecutivos WHERE Tabla = '" + t + "' FOR UPDATE");
+        int otro = 0;
+        std::thread otroPuesto([&] {
+            if (auto propia = telvar::test::openTsrADO(this->db().name())) otro = propia->TablaConsec(t);
+        });
+        std::thread soltar([&] {
+            QElapsedTimer espera;
+            espera.start();
+            while (espera.elapsed() < 5000 &&
+                   raw.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> "
+                              "CONNECTION_ID() AND INFO LIKE '%INTO consecutivos%" + t + "%'")
+                           .toInt() < 2) {
+            }
+            raw.exec("COMMIT");
+        });
+        guardar();
+        soltar.join();
+        otroPuesto.join();
+        return otro;
     }
 
     // The document window of a starter form on a new saved header, ready for its Items button: a

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -57,14 +58,10 @@ protected:
     void SetUp() override {
         DialogoItemsSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
+        SinDocumentos();
         auto& raw = db().raw();
-        raw.exec("DELETE FROM itemsentradas");
-        raw.exec("DELETE FROM documentosentrada");
-        raw.exec("DELETE FROM itemssalidas");
-        raw.exec("DELETE FROM documentossalida");
         raw.exec("INSERT IGNORE INTO consecutivos (Tabla, Consecutivo) VALUES ('itemsentradas', 0)");
         raw.exec("UPDATE consecutivos SET Consecutivo = 4050 WHERE Tabla = 'itemsentradas'");
-        Sesion().ultimaVistaItems.clear();
         GeneralPRG::RegistrarBarraEstado(&principal);
         // The sale-price authorisation: granted with the prices the test gives.
         GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int nivel, const QString&, QString&, QString&,
@@ -183,6 +180,23 @@ TEST_F(FrmItemsEntradasTest, ACounterThatGivesNoNumberRefusesTheLine) {
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
     EXPECT_EQ(Lineas(), "");
+}
+
+TEST_F(FrmItemsEntradasTest, ALineSavedBesideAnotherWorkstationTakesItsOwnKey) {
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    const QString llave = w->Botones()->Llave().toText();
+    auto d = Dialogo<FrmItemsDE>(w);
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    Teclear(*d, 2, Variant(1));
+    Teclear(*d, 4, Variant(2000));
+    conceder = false;
+    const int otro = GuardarConOtroPuesto("itemsentradas", [&] { d->cmdBD_Click(7); });
+    EXPECT_FALSE(d->Agregando);
+    const int propio = db().raw().scalar("SELECT Orden FROM itemsentradas").toInt();
+    EXPECT_EQ(std::minmax({propio, otro}), std::pair(4051, 4052));
+    EXPECT_EQ(db().raw().scalar("SELECT IdEntrada FROM itemsentradas"), llave + "-" + QString::number(propio));
 }
 
 TEST_F(FrmItemsEntradasTest, ReturnDialogKeepsToTheBalanceAndAsksAboutAChangedRate) {

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -32,6 +34,7 @@
 #include "TsrADO.h"
 #include "TsrCampo.h"
 #include "TsrParametros.h"
+#include "TsrTwips.h"
 #include "TsrVistas.h"
 #include "UserSettings.h"
 #include "VbDate.h"
@@ -61,15 +64,11 @@ protected:
     void SetUp() override {
         DialogoItemsSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
+        SinDocumentos();
         auto& raw = db().raw();
-        raw.exec("DELETE FROM itemsentradas");
-        raw.exec("DELETE FROM documentosentrada");
-        raw.exec("DELETE FROM itemssalidas");
-        raw.exec("DELETE FROM documentossalida");
         raw.exec("DELETE FROM existencias");
         raw.exec("DELETE FROM configuracion WHERE Opcion = '01INVENTARIO'");
         raw.exec("UPDATE consecutivos SET Consecutivo = 700 WHERE Tabla IN ('itemsentradas', 'itemssalidas')");
-        Sesion().ultimaVistaItems.clear();
         Sesion().rutaFotos = ajustes_.path();
         ModulosCfgGlobal() = ModulosCfg();
         RegistrarVentanasDocumentos();
@@ -316,6 +315,21 @@ TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
     EXPECT_EQ(d->txtCampo(4)->text(), StdTexto("1.5"));
     EXPECT_EQ(d->ImgProd(0)->property("Tag").toString(), "IMG");
     EXPECT_EQ(d->ImgProd(1)->property("Tag").toString(), "NONE");
+    // A click enlarges the photo within its frame and a second one puts it back; a double click
+    // fills the window.
+    const auto raton = [&](QEvent::Type tipo) {
+        QMouseEvent e(tipo, QPointF(1, 1), d->ImgProd(0)->mapToGlobal(QPointF(1, 1)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d->ImgProd(0), &e);
+    };
+    const QRect reposo = d->ImgProd(0)->geometry();
+    raton(QEvent::MouseButtonPress);
+    EXPECT_EQ(d->ImgProd(0)->width(), TsrTwips::toPixels(5400));
+    raton(QEvent::MouseButtonPress);
+    EXPECT_EQ(d->ImgProd(0)->geometry(), reposo);
+    raton(QEvent::MouseButtonDblClick);
+    EXPECT_EQ(d->ImgProd(0)->size(), d->size());
+    raton(QEvent::MouseButtonPress);
+    EXPECT_EQ(d->ImgProd(0)->width(), TsrTwips::toPixels(5400));
     // Entering the quantity with a reader: one unit at the list price.
     d->txtCampo_GotFocus(1);
     EXPECT_EQ(d->txtCampo(1)->text(), "1");
@@ -336,6 +350,23 @@ TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
     d->cmdBD_Click(9);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|1|3500|12|0");
+}
+
+TEST_F(FrmItemsSalidasTest, AnOrderLineSavedBesideAnotherWorkstationTakesItsOwnKey) {
+    frmDocumentosES* w = Documento("C0309", "03.1.21");
+    const QString llave = w->Botones()->Llave().toText();
+    auto d = Abrir<FrmItemsPC>(w, "FrmItemsPC");
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    d->txtCampo(1)->setText("2");
+    d->txtCampo(2)->setText("3500");
+    d->txtCampo(3)->setText("1");
+    const int otro = GuardarConOtroPuesto("itemssalidas", [&] { d->cmdBD_Click(7); });
+    EXPECT_FALSE(d->Agregando);
+    const int propio = db().raw().scalar("SELECT Orden FROM itemssalidas").toInt();
+    EXPECT_EQ(std::minmax({propio, otro}), std::pair(701, 702));
+    EXPECT_EQ(db().raw().scalar("SELECT IdSalida FROM itemssalidas"), llave + "-" + QString::number(propio));
 }
 
 TEST_F(FrmItemsSalidasTest, FrameModesShortcutsPasswordAndUnloadGuard) {
@@ -427,6 +458,15 @@ TEST_F(FrmItemsSalidasTest, QuotationFieldsRulesAndPayToPrint) {
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', IdSalida, Orden, CodProducto, Cant * 1e0, ValorUnit * 1e0) FROM itemssalidas"),
               llave + "-701|701|GEN001|5|3500");
+    // On a type that affects costs Delete's lock reads the entry line of the section's IdEntrada,
+    // which a quotation's section lacks: the sold line's own flag does not stop it.
+    raw.exec("UPDATE itemssalidas SET AfectoCosto = -1");
+    const QString tipo = d->TipDoc;
+    d->TipDoc = "FC";
+    answers().answerMessage(vbNo).title("ADVERTENCIA....");
+    d->cmdBD_Click(9);
+    EXPECT_ALL_ANSWERED();
+    d->TipDoc = tipo;
 
     // Ctrl+P: the payment split gets the host's document total; then the window prints.
     EXPECT_EQ(d->TotalDocumento(), w->SubTotal(QStringLiteral("Total")));
