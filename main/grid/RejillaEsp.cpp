@@ -173,6 +173,7 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
     run.setMessagePrefix(QStringLiteral("Ocurrio el error "));
     run.setTitle(QStringLiteral("Error inesperado  [Bt Sub Cargar]"));
     int ultimo = -1;
+    int columnas = 0;  // the fields' columns, without the totals' marker column
     run.step(QStringLiteral("Relacion"), [&] { FilaNueva = false; }) &&
         run.step(QStringLiteral("Botones"), [&] {
             for (auto* b : BtRej) b->setEnabled(false);
@@ -192,7 +193,10 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
         run.step(QStringLiteral("RsRejilla"), [&] {
             NombreLlaveBD = NombreLlave;
             rsRejilla_ = rsSecun;
-            rejilla->setCols(rsRejilla_->Fields().Count() + 1);
+            columnas = rsRejilla_->Fields().Count() + 1;
+            // The totals keep a marker column after the fields: a grid that has it is left as it is,
+            // or every reload would reset the rows and headers twice.
+            if (rejilla->Cols() != columnas + 1) rejilla->setCols(columnas);
         }) &&
         run.step(QStringLiteral("Columnas"), [&] {
             if (!cmps) return;
@@ -202,7 +206,7 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
                 if (c->Index < 0 || c->Index >= kColumnas) throw VbError(9, QStringLiteral("Subscript out of range"));
                 formOrigenCol_[std::size_t(c->Index)] = c->FormOrigen;
                 const int col = c->Index + 1;
-                if (col >= rejilla->Cols()) continue;
+                if (col >= columnas) continue;
                 if (col >= kColumnas) throw VbError(9, QStringLiteral("Subscript out of range"));
                 rejilla->setColWidth(col, c->AnchoCampo);
                 const QString tipo = c->Tipo().toUpper();
@@ -235,7 +239,7 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
             if (!cmps) return;
             for (const auto& c : *cmps) {
                 const int col = c->Index + 1;
-                if (col >= rejilla->Cols()) continue;
+                if (col >= columnas) continue;
                 if (col >= kColumnas) throw VbError(9, QStringLiteral("Subscript out of range"));
                 auto& a = atributosCol_;
                 a[0][col] = c->FormaGenerar;

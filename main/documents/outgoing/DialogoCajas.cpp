@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -174,6 +175,13 @@ void DialogoCajas::Construir() {
         UbicarTw(frame3, 60, 6120, 2580, 1140);
         UbicarTw(frame5, 2700, 6120, 1860, 1140);
         UbicarTw(txtST_, 60, 400, 1740, 600);
+        // The design's font is narrower than the one that stands in for it: the caption of the
+        // narrow total frame gets the size at which it fits whole.
+        for (QFont f = frame5->font(); QFontMetrics(f).horizontalAdvance(frame5->title().trimmed()) > frame5->width() - 12 &&
+                                       f.pointSizeF() > 7;) {
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+            frame5->setFont(f);
+        }
         fraFotos_ = new QGroupBox(QStringLiteral("Fotos: "), this);
         fraFotos_->setObjectName(QStringLiteral("fraFotos"));
         UbicarTw(fraFotos_, 4620, topMedio, 5400, 5280);
