@@ -4,38 +4,21 @@
 // statement read whole (F11), the purchase statistics in their count and last-purchases modes
 // (MostrarEstadisticas), and 500 lines saved by the save button (GuardarItem, then the window's
 // lines, totals and statistics read again) on one purchase. Each against the same
-// statements run by the mariadb client in one session (a lookup run 200 times). Best of five.
+// statements run by the mariadb client in one session (a lookup run 200 times); five rounds,
+// their median and spread.
 // Run it with scripts/bench entradas_bench (a private server, Release build).
 #include <QApplication>
-#include <QDate>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 
+#include "BenchDialogos.h"
 #include "BenchEmpresa.h"
-#include "BotonesStandard.h"
-#include "EntornoTsrADO.h"
-#include "FormsList.h"
-#include "GeneralPRGPermisos.h"
-#include "QuestionSeam.h"
-#include "incoming/ReglasEntradas.h"
-#include "SesionApp.h"
-#include "SesionPrg.h"
-#include "TsrADO.h"
 #include "TsrCampo.h"
-#include "TsrParametros.h"
-#include "TsrVistas.h"
-#include "UserSettings.h"
-#include "VbDate.h"
-#include "cAplicacion.h"
-#include "frmDocumentosES.h"
 #include "incoming/FrmItemsDC.h"
 #include "incoming/FrmItemsDE.h"
 #include "incoming/FrmItemsEB.h"
+#include "incoming/ReglasEntradas.h"
 
 using namespace telvar;
 using namespace telvar::bench;
@@ -47,97 +30,10 @@ namespace {
 const QString kBase = QStringLiteral("bench_entradas");
 constexpr int kVueltas = 200;
 constexpr int kLineas = 500;
-constexpr int kVueltasMedida = 5;
+constexpr int kRondas = 5;
 
 int productos = 200000;
 QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % productos); }
-
-void Informe(const char* que, double programa, double cliente) {
-    std::printf("%-38s program %.3f s, mariadb client %.3f s, ratio %.2fx (target 1.5x)\n", que, programa, cliente,
-                programa / cliente);
-}
-
-// A question the measured road should never ask ends the run with its text.
-class SinPreguntas : public QuestionSeam {
-public:
-    Answer ask(const Question& q) override {
-        std::fprintf(stderr, "unexpected question \"%s\": %s\n", qPrintable(q.title), qPrintable(q.text));
-        std::exit(6);
-    }
-};
-
-[[noreturn]] void Fallo(const char* que, const QString& codigo) {
-    std::fprintf(stderr, "%s failed: %s\n", que, qPrintable(codigo));
-    std::exit(5);
-}
-
-// The document window of a starter text form on a new saved header, as the menu opens it.
-class Documento {
-public:
-    Documento(dbaccess::TsrADO& ed, const QString& codigo, const QString& item, const QString& carpeta) {
-        QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(codigo.mid(1, 2), codigo));
-        const QString ruta = carpeta + u'/' + codigo + QStringLiteral(".txt");
-        QFile copia(ruta);
-        if (!recurso.open(QIODevice::ReadOnly) || !copia.open(QIODevice::WriteOnly)) Fallo("the form's text", codigo);
-        copia.write(recurso.readAll());
-        copia.close();
-        test::FormRow fila = test::formRow(codigo, item, codigo);
-        fila.addS = fila.editS = fila.delS = -1;
-        appdef::Sesion().FormsRS = test::formsList({fila});
-        auto f = std::make_shared<appdef::cFormulario>();
-        f->CN = ed.CN();
-        if (!f->CargarConf(codigo, ruta)) Fallo("the form's load", codigo);
-        app_.FormLoad = f;
-        Sesion().objAplicacion = &app_;
-        w = std::make_unique<frmDocumentosES>();
-        if (w->Cancelado()) Fallo("the window's load", codigo);
-        w->Botones()->cmdBD_Click(4);
-        if (!w->Botones()->EsNuevo()) Fallo("the new header", codigo);
-        if (!w->Botones()->Guardar()) Fallo("the header's save", codigo + u' ' + ed.LastErrorDesc());
-        w->Botones()->Editar();
-    }
-    // A dialog with the members the Items button sets, loaded.
-    template <class D>
-    std::unique_ptr<D> Dialogo() {
-        auto d = std::make_unique<D>();
-        d->FUENTE = w->FuenteDoc();
-        d->FrmCfg = w->FrmCfg;
-        d->SecCfg = &w->FrmCfg->SeccionIT();
-        d->TC = 1;
-        d->Llave = w->Botones()->Llave();
-        d->TipDoc = w->Botones()->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
-        d->VariableFP = QStringLiteral("CONTADO");
-        d->FrmPadre = w.get();
-        d->Form_Load();
-        if (d->ErrorCarga) Fallo("the dialog's load", w->FrmCfg->CodForm);
-        return d;
-    }
-    std::unique_ptr<frmDocumentosES> w;
-
-private:
-    appdef::cAplicacion app_;
-};
-
-// A lookup of 200 codes through the dialog against its statements in the client.
-template <class D>
-void Busquedas(const char* que, D& d, const std::function<QString(int)>& codigo, const std::function<QString(int)>& sentencias) {
-    QString sql;
-    for (int i = 0; i < kVueltas; ++i) sql += sentencias(i);
-    double p = 1e9, c = 1e9;
-    for (int v = 0; v < kVueltasMedida; ++v) {
-        p = std::min(p, Tiempo([&] {
-            for (int i = 0; i < kVueltas; ++i) {
-                QString cod = codigo(i);
-                if (!d.EstaEnLista(cod)) {
-                    std::fprintf(stderr, "%s: %s not found\n", que, qPrintable(cod));
-                    std::exit(2);
-                }
-            }
-        }));
-        c = std::min(c, Cliente(kBase, sql));
-    }
-    Informe(que, p, c);
-}
 
 }  // namespace
 
@@ -192,28 +88,13 @@ int main(int argc, char** argv) {
                   "itemssalidas");
     std::printf("data: %d products, %d entry lines, %d stock rows\n", productos, lineas, productos * 5);
 
-    QuestionSeam::install(std::make_shared<SinPreguntas>());
     QTemporaryDir carpeta;
-    UserSettings::setStoreFolder(carpeta.path());
-    Sesion().fmED = db.get();
-    // The program's date is the server's: another date asks for a permission on every new line.
-    Sesion().mesACT = QDate::currentDate().toString(QStringLiteral("yyMM"));
-    Sesion().puesto = 1;
-    Sesion().caja = 1;
-    Sesion().sucursal = 1;
-    Sesion().fechaProg = VbDate::today();
-    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*db);
-    engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
-    // The sale-price offer of each purchase line is declined, as a user without the permission.
-    GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
-                                     QString&, TsrParametros*, ado::RecordsetPtr*) { return false; });
-    dataforms::NuevaVistasAPP();
-    frmDocumentosES::Registrar();
+    SesionDialogos(*db, carpeta.path());
 
     // The purchase dialog: the product row and, as it shows a product, its last purchases.
     Documento compra(*db, QStringLiteral("C0201"), QStringLiteral("02.1.01"), carpeta.path());
     auto de = compra.Dialogo<FrmItemsDE>();
-    Busquedas<FrmItemsDE>("purchase EstaEnLista (200)", *de, Codigo, [&](int i) {
+    Busquedas<FrmItemsDE>("purchase EstaEnLista (200)", *de, kRondas, kBase, Codigo, [&](int i) {
         return SqlVista(QStringLiteral("01ExistenciasPtoVentasCodigo"), {{"CODIGO", Variant(Codigo(i))}, {"TC", Variant(1)}}, *db) +
                ";\n" + SentenciaUltimasCompras(Codigo(i)) + "\n";
     });
@@ -223,14 +104,9 @@ int main(int argc, char** argv) {
         QString sql;
         for (int i = 0; i < kVueltas; ++i)
             sql += (conteos ? SentenciaConteos(Codigo(i), 1) + QStringLiteral(";") : SentenciaUltimasCompras(Codigo(i))) + u'\n';
-        double p = 1e9, c = 1e9;
-        for (int v = 0; v < kVueltasMedida; ++v) {
-            p = std::min(p, Tiempo([&] {
-                for (int i = 0; i < kVueltas; ++i) de->MostrarEstadisticas(Codigo(i));
-            }));
-            c = std::min(c, Cliente(kBase, sql));
-        }
-        Informe(conteos ? "MostrarEstadisticas, counts (200)" : "MostrarEstadisticas, purchases (200)", p, c);
+        Medir(conteos ? "MostrarEstadisticas, counts (200)" : "MostrarEstadisticas, purchases (200)", kRondas, [&] {
+            for (int i = 0; i < kVueltas; ++i) de->MostrarEstadisticas(Codigo(i));
+        }, kBase, sql);
     }
     de->TipDoc = QStringLiteral("FC");
     // F11: the search list's statement, every cell read.
@@ -242,16 +118,11 @@ int main(int argc, char** argv) {
                                       {"OcultarAgotados", Variant(0)},
                                       {"MesACT", Variant(Sesion().mesACT)}},
                                      *db);
-        double p = 1e9, c = 1e9;
-        for (int v = 0; v < kVueltasMedida; ++v) {
-            p = std::min(p, LeerTodo(*db, sql));
-            c = std::min(c, Cliente(kBase, sql + ";"));
-        }
-        Informe("F11 search \"TORNILLO ACERO\"", p, c);
+        Medir("F11 search \"TORNILLO ACERO\"", kRondas, [&] { LeerTodo(*db, sql); }, kBase, sql + ";");
     }
     // 500 purchase lines saved on one document: the line counter, the line, the document total.
     {
-        const QString llave = compra.w->Botones()->Llave().toText();
+        const QString llave = compra.Llave();
         QString sql;
         for (int i = 0; i < kLineas; ++i) {
             sql += "SET autocommit = 0;\nUPDATE consecutivos SET Consecutivo = LAST_INSERT_ID(Consecutivo + 1), "
@@ -265,27 +136,25 @@ int main(int argc, char** argv) {
             sql += "SELECT SubTotal, IVA, TotalDoc FROM documentosentrada WHERE IdDocEnt = '" + llave + "';\n";
             sql += SentenciaUltimasCompras(Codigo(i)) + u'\n';
         }
-        double p = 1e9, c = 1e9;
-        for (int v = 0; v < kVueltasMedida; ++v) {
-            Ejecutar(*db, "DELETE FROM itemsentradas WHERE DocRelacionado = '" + llave + "'");
-            p = std::min(p, Tiempo([&] {
-                for (int i = 0; i < kLineas; ++i) {
-                    // New line, its code and the quantity and cost typed, the save button (the lookup is
-                    // measured above).
-                    de->cmdBD_Click(4);
-                    de->txtCodigo()->setText(Codigo(i));
-                    for (const auto& [campo, valor] : {std::pair{2, 1}, std::pair{4, 9000}}) {
-                        de->Campos()[campo]->setTexto(Variant(valor));
-                        de->Campos()[campo]->TsrCmp()->setValorActual(Variant(valor));
-                    }
-                    de->cmdBD_Click(7);
-                    if (de->Agregando) std::exit(3);
+        Medir("GuardarItem, 500 lines", kRondas, [&] {
+            for (int i = 0; i < kLineas; ++i) {
+                // New line, its code and the quantity and cost typed, the save button (the lookup is
+                // measured above).
+                de->cmdBD_Click(4);
+                de->txtCodigo()->setText(Codigo(i));
+                for (const auto& [campo, valor] : {std::pair{2, 1}, std::pair{4, 9000}}) {
+                    de->Campos()[campo]->setTexto(Variant(valor));
+                    de->Campos()[campo]->TsrCmp()->setValorActual(Variant(valor));
                 }
-            }));
+                de->cmdBD_Click(7);
+                if (de->Agregando) Fallo("the save", Codigo(i));
+            }
+        }, kBase, sql, [&] {
             Ejecutar(*db, "DELETE FROM itemsentradas WHERE DocRelacionado = '" + llave + "'");
-            c = std::min(c, Cliente(kBase, sql));
-        }
-        Informe("GuardarItem, 500 lines", p, c);
+            // The window starts each round from its empty document, as it stood before the lines.
+            compra.w->Botones()->Enlazar();
+            de->RsPrimary = compra.w->Botones()->cr2();
+        });
     }
 
     // The customer return: the sold line by its key.
@@ -293,7 +162,7 @@ int main(int argc, char** argv) {
     auto dc = devolucion.Dialogo<FrmItemsDC>();
     // Lines 20k to 20k + 9 are sold to the customer, 20k + 10 to 20k + 19 ordered from the supplier.
     const auto vendida = [](int i) { return QStringLiteral("V%1").arg(20 * ((i * 7919) % 10000)); };
-    Busquedas<FrmItemsDC>("return EstaEnLista (200)", *dc, vendida, [&](int i) {
+    Busquedas<FrmItemsDC>("return EstaEnLista (200)", *dc, kRondas, kBase, vendida, [&](int i) {
         return SqlVista(QStringLiteral("03LineaVendida"),
                         {{"IDVENTA", Variant(vendida(i))}, {"Nit", Variant(QStringLiteral("900000002"))}, {"IDENTRADA", Variant(QString())}},
                         *db) +
@@ -303,7 +172,7 @@ int main(int argc, char** argv) {
     Documento pedido(*db, QStringLiteral("C0202"), QStringLiteral("02.1.02"), carpeta.path());
     auto eb = pedido.Dialogo<FrmItemsEB>();
     const auto pedida = [](int i) { return QStringLiteral("V%1").arg(20 * ((i * 7919) % 10000) + 10); };
-    Busquedas<FrmItemsEB>("order entry EstaEnLista (200)", *eb, pedida, [&](int i) {
+    Busquedas<FrmItemsEB>("order entry EstaEnLista (200)", *eb, kRondas, kBase, pedida, [&](int i) {
         return SqlVista(QStringLiteral("02LineaPedido"),
                         {{"IDVENTA", Variant(pedida(i))}, {"Nit", Variant(QStringLiteral("900000003"))}, {"IDENTRADA", Variant(QString())}},
                         *db) +

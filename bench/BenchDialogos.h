@@ -1,0 +1,157 @@
+#pragma once
+// What the item-dialog benchmarks share: a starter text form's document window on a new saved
+// header, a dialog loaded as the Items button loads it, a session without questions, and the
+// rounds of a measure against the mariadb client with their median and spread.
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "BenchServer.h"
+#include "BotonesStandard.h"
+#include "EntornoTsrADO.h"
+#include "FormsList.h"
+#include "GeneralPRGPermisos.h"
+#include "QuestionSeam.h"
+#include "SesionApp.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrParametros.h"
+#include "TsrVistas.h"
+#include "UserSettings.h"
+#include "VbDate.h"
+#include "cAplicacion.h"
+#include "frmDocumentosES.h"
+
+namespace telvar::bench {
+
+[[noreturn]] inline void Fallo(const char* que, const QString& codigo) {
+    std::fprintf(stderr, "%s failed: %s\n", que, qPrintable(codigo));
+    std::exit(5);
+}
+
+// A question the measured road should never ask ends the run with its text.
+class SinPreguntas : public QuestionSeam {
+public:
+    Answer ask(const Question& q) override {
+        std::fprintf(stderr, "unexpected question \"%s\": %s\n", qPrintable(q.title), qPrintable(q.text));
+        std::exit(6);
+    }
+};
+
+// The session of the measured road on `db`: workstation 1, this month open (another date asks
+// for a permission on every new line), no questions, every authorisation declined (as a user
+// without the permission), views and the document window registered.
+inline void SesionDialogos(dbaccess::TsrADO& db, const QString& carpeta) {
+    QuestionSeam::install(std::make_shared<SinPreguntas>());
+    UserSettings::setStoreFolder(carpeta);
+    Sesion().fmED = &db;
+    Sesion().mesACT = QDate::currentDate().toString(QStringLiteral("yyMM"));
+    Sesion().puesto = 1;
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(db);
+    engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
+    GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
+                                     QString&, TsrParametros*, ado::RecordsetPtr*) { return false; });
+    dataforms::NuevaVistasAPP();
+    documents::frmDocumentosES::Registrar();
+}
+
+// The document window of a starter form on a new saved header, as the menu opens it: a text
+// definition of the resources, else the company's own definition tables.
+class Documento {
+public:
+    Documento(dbaccess::TsrADO& ed, const QString& codigo, const QString& item, const QString& carpeta) {
+        QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(codigo.mid(1, 2), codigo));
+        QString ruta;
+        if (recurso.open(QIODevice::ReadOnly)) {
+            ruta = carpeta + u'/' + codigo + QStringLiteral(".txt");
+            QFile copia(ruta);
+            if (!copia.open(QIODevice::WriteOnly)) Fallo("the form's text", codigo);
+            copia.write(recurso.readAll());
+        }
+        test::FormRow fila = test::formRow(codigo, item, codigo);
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CN = ed.CN();
+        if (!f->CargarConf(codigo, ruta)) Fallo("the form's load", codigo);
+        app_.FormLoad = f;
+        Sesion().objAplicacion = &app_;
+        w = std::make_unique<documents::frmDocumentosES>();
+        if (w->Cancelado()) Fallo("the window's load", codigo);
+        w->Botones()->cmdBD_Click(4);
+        if (!w->Botones()->EsNuevo()) Fallo("the new header", codigo);
+        if (!w->Botones()->Guardar()) Fallo("the header's save", codigo + u' ' + ed.LastErrorDesc());
+        w->Botones()->Editar();
+    }
+    QString Llave() const { return w->Botones()->Llave().toText(); }
+    // A dialog with the members the Items button sets, loaded.
+    template <class D>
+    std::unique_ptr<D> Dialogo() {
+        auto d = std::make_unique<D>();
+        d->FUENTE = w->FuenteDoc();
+        d->FrmCfg = w->FrmCfg;
+        d->SecCfg = &w->FrmCfg->SeccionIT();
+        d->TC = 1;
+        d->Llave = w->Botones()->Llave();
+        d->TipDoc = w->Botones()->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
+        d->VariableFP = QStringLiteral("CONTADO");
+        d->FrmPadre = w.get();
+        d->Form_Load();
+        if (d->ErrorCarga) Fallo("the dialog's load", w->FrmCfg->CodForm);
+        return d;
+    }
+    std::unique_ptr<documents::frmDocumentosES> w;
+
+private:
+    appdef::cAplicacion app_;
+};
+
+// `rondas` rounds of the program's side and the client's side, `antes` run before each side
+// (outside the time); prints both medians and the median ratio with the rounds' lowest and
+// highest ratio: on a shared machine single rounds move by a third.
+inline void Medir(const char* que, int rondas, const std::function<void()>& programa, const QString& base, const QString& sql,
+                  const std::function<void()>& antes = {}) {
+    std::vector<double> p, c, r;
+    for (int i = 0; i < rondas; ++i) {
+        if (antes) antes();
+        p.push_back(Tiempo(programa));
+        if (antes) antes();
+        c.push_back(Cliente(base, sql));
+        r.push_back(p.back() / c.back());
+    }
+    const auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    std::printf("%-40s program %.3f s, mariadb client %.3f s, ratio %.2fx (%.2f-%.2f over %d rounds; target 1.5x)\n", que,
+                mediana(p), mediana(c), mediana(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()),
+                rondas);
+    std::fflush(stdout);
+}
+
+// 200 lookups of a dialog (EstaEnLista) against their statements in the client.
+template <class D>
+void Busquedas(const char* que, D& d, int rondas, const QString& base, const std::function<QString(int)>& codigo,
+               const std::function<QString(int)>& sentencias) {
+    constexpr int kVueltas = 200;
+    QString sql;
+    for (int i = 0; i < kVueltas; ++i) sql += sentencias(i);
+    Medir(que, rondas, [&] {
+        for (int i = 0; i < kVueltas; ++i) {
+            QString cod = codigo(i);
+            if (!d.EstaEnLista(cod)) Fallo(que, cod);
+        }
+    }, base, sql);
+}
+
+}  // namespace telvar::bench
