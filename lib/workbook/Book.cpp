@@ -552,6 +552,9 @@ const char* kSheetTemplate =
 
 std::shared_ptr<Sheet> Book::addWorksheet(int position, const QString& sheetName)
 {
+    // The new sheet's texts join the file's shared strings: read them before it takes any, or
+    // its indexes would collide with the file's once another sheet reads them.
+    ensureSharedStrings();
     position = std::clamp(position, 0, int(sheets.size()));
     // A part name nobody uses.
     QString part;

@@ -26,6 +26,9 @@ public:
     virtual ado::RecordsetPtr cr2() = 0;
     // The value of the master field in position i (0: the container number).
     virtual Variant Campos(int i) = 0;
+    // The text the field in position i shows, and its description label.
+    virtual QString CampoTexto(int i) { return Campos(i).toText(); }
+    virtual QString CampoDescripcion(int) { return QString(); }
     virtual bool EsNuevo() = 0;
     virtual bool EsEditado() = 0;
     // Reloads the master data and shows the same record again.

@@ -6,9 +6,12 @@
 #include "Campo.h"
 #include "CerrarContenedor.h"
 #include "EstadosContenedor.h"
+#include "ExportarContenedor.h"
+#include "ImportarDatosCompra.h"
 #include "FacturarContenedor.h"
 #include "SesionPrg.h"
 #include "TrasladarContenedor.h"
+#include "VincularLibro.h"
 #include "TsrVistas.h"
 #include "ManejadoresVentana.h"
 #include "PrepararContenedor.h"
@@ -29,6 +32,14 @@ public:
     Variant Campos(int i) override {
         const auto campos = v_.Campos();
         return i >= 0 && i < campos.size() && campos[i] ? campos[i]->Valor() : Variant();
+    }
+    QString CampoTexto(int i) override {
+        const auto campos = v_.Campos();
+        return i >= 0 && i < campos.size() && campos[i] ? campos[i]->Texto().toText() : QString();
+    }
+    QString CampoDescripcion(int i) override {
+        const auto campos = v_.Campos();
+        return i >= 0 && i < campos.size() && campos[i] ? campos[i]->Descripcion() : QString();
     }
     bool EsNuevo() override { return v_.Botones && v_.Botones->EsNuevo(); }
     bool EsEditado() override { return v_.Botones && v_.Botones->EsEditado(); }
@@ -73,6 +84,11 @@ void RegistrarManejadoresContenedor() {
     m.botones.insert(QStringLiteral("cmdImportarDF"), Clic(&EstadosContenedor::cmdImportarDF_Click));
     m.botones.insert(QStringLiteral("cmdCompletarGC"), Clic(&CerrarContenedor::cmdCompletarGC_Click));
     m.botones.insert(QStringLiteral("cmdVerCC"), Clic(&CerrarContenedor::cmdVerCC_Click));
+    m.botones.insert(QStringLiteral("Bt5_1"), Clic(&ExportarContenedor::Bt5_1_Click));
+    m.botones.insert(QStringLiteral("cmdVincular"), Clic(&VincularLibro::cmdVincular_Click));
+    // The commercial frame's export is the same export.
+    m.botones.insert(QStringLiteral("Bt6_1"), Clic(&ExportarContenedor::Bt5_1_Click));
+    m.botones.insert(QStringLiteral("CmdImportarDatos"), Clic(&ImportarDatosCompra::CmdImportarDatos_Click));
     m.botones.insert(QStringLiteral("Bt6_2"), Clic(&AccionesComerciales::Bt6_2_Click));
     m.botones.insert(QStringLiteral("Bt6_3"), Clic(&AccionesComerciales::Bt6_3_Click));
     m.botones.insert(QStringLiteral("Bt6_4"), Clic(&AccionesComerciales::Bt6_4_Click));

@@ -26,6 +26,9 @@ inline constexpr const char* kDocumentTotalsFile = "11_document_totals.sql";
 inline constexpr const char* kContainersFile = "12_containers.sql";
 // The views of the price lists the recalculation offers; upgrades run it again.
 inline constexpr const char* kPriceListViewsFile = "13_price_lists.sql";
+// The staging table of a container's costed goods lines; the invoicing window and the upgrade
+// make the table from it where it is missing.
+inline constexpr const char* kContainerStagingFile = "13_container_staging.sql";
 
 // What a shared account may do on the program database. The level accounts hold no right on the
 // database as a whole that reads or writes rows: each table and view is granted by itself, so

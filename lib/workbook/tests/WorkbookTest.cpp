@@ -324,6 +324,34 @@ TEST_F(WorkbookTest, ExportLayoutIntoANewWorkbookWithOneSheet)
     EXPECT_EQ(names, keys);
 }
 
+TEST_F(WorkbookTest, TextsOfASheetAddedToASavedWorkbookKeepTheirOwnValues)
+{
+    const QString path = file(QStringLiteral("agregada.xlsx"));
+    {
+        Application app;
+        app.setSheetsInNewWorkbook(1);
+        Workbook wb = app.workbooks().add();
+        wb.worksheets().item(1).setName(QStringLiteral("Datos"));
+        wb.worksheets().item(1).cells(1, 1).setValue(QStringLiteral("del archivo"));
+        wb.saveAs(path);
+    }
+    {
+        // The new sheet writes its text before the file's sheet is ever read.
+        Application app;
+        Workbook wb = app.workbooks().open(path);
+        Worksheet nueva = wb.worksheets().add();
+        nueva.setName(QStringLiteral("Nueva"));
+        nueva.cells(1, 1).setValue(QStringLiteral("de la hoja nueva"));
+        wb.worksheets().item(QStringLiteral("Datos")).cells(2, 1).setValue(QStringLiteral("otra"));
+        wb.save();
+    }
+    Application app;
+    Workbook wb = app.workbooks().open(path);
+    EXPECT_EQ(wb.worksheets().item(QStringLiteral("Nueva")).cells(1, 1).value(), Variant(QStringLiteral("de la hoja nueva")));
+    EXPECT_EQ(wb.worksheets().item(QStringLiteral("Datos")).cells(1, 1).value(), Variant(QStringLiteral("del archivo")));
+    EXPECT_EQ(wb.worksheets().item(QStringLiteral("Datos")).cells(2, 1).value(), Variant(QStringLiteral("otra")));
+}
+
 TEST_F(WorkbookTest, DeletingRowsMovesCellsAndKeepsFormulasValid)
 {
     const QString path = file(QStringLiteral("filas.xlsx"));

@@ -1,9 +1,15 @@
--- Import cargo containers: the container, its items, its states and the billing staging
--- table filled from the supplier's workbook.
+-- Import cargo containers: the container (its shipping company, container number, seal,
+-- shipping line, destination and vessel), its items and its states.
 
 CREATE TABLE `contenedores` (
   `Salida` varchar(20) NOT NULL DEFAULT '',
   `Fecha` date DEFAULT NULL,
+  `Compania` varchar(15) DEFAULT NULL,
+  `NumContenedor` varchar(20) NOT NULL DEFAULT '',
+  `Sello` varchar(20) NOT NULL DEFAULT '',
+  `Naviera` varchar(40) NOT NULL DEFAULT '',
+  `Destino` varchar(40) NOT NULL DEFAULT '',
+  `Vapor` varchar(40) NOT NULL DEFAULT '',
   `Tipo` VarChar(20) DEFAULT '',
   `Tamano` varchar(10) NOT NULL DEFAULT '',
   `Puerto` varchar(60) NOT NULL DEFAULT '',
@@ -63,42 +69,6 @@ CREATE TABLE `estados_conte` (
   KEY `IdConte` (`IdConte`),
   CONSTRAINT `EstadosConte_Estados_fky` FOREIGN KEY (`IdEst`) REFERENCES `estados` (`ID`) ON UPDATE CASCADE,
   CONSTRAINT `EstadosConte_Conte_fky` FOREIGN KEY (`IdConte`) REFERENCES `contenedores` (`Salida`) ON DELETE CASCADE ON UPDATE CASCADE
-) ENGINE=InnoDB;
-
--- Staging of container goods for billing per client mark.
-CREATE TABLE `productos_facturacion` (
-  `IDITEM` int(10) unsigned NOT NULL AUTO_INCREMENT,
-  `Salida` varchar(20) NOT NULL DEFAULT '',
-  `POSICION` int(10) NOT NULL DEFAULT '0',
-  `IdTercero` varchar(15) DEFAULT NULL,
-  `MarcaClt` varchar(20) NOT NULL DEFAULT '',
-  `CodProducto` varchar(15) NOT NULL DEFAULT '',
-  `NomProd` varchar(100) NOT NULL DEFAULT '',
-  `Marca` varchar(40) NOT NULL DEFAULT '',
-  `Referencia` varchar(40) NOT NULL DEFAULT '',
-  `IdCategoria` varchar(5) DEFAULT NULL,
-  `IdUnd` varchar(5) DEFAULT NULL,
-  `UnidadCom` varchar(40) NOT NULL DEFAULT '',
-  `IdManifiesto` varchar(20) NOT NULL DEFAULT '',
-  `IVA` tinyint(3) unsigned NOT NULL DEFAULT '0',
-  `Cant` decimal(12,2) NOT NULL DEFAULT '0.00',
-  `CantCajas` double(12,2) NOT NULL DEFAULT '0.00',
-  `UndEmp` int(10) NOT NULL DEFAULT '0',
-  `CostoUS` decimal(19,4) NOT NULL DEFAULT '0.0000',
-  `CostoBase` decimal(19,4) NOT NULL DEFAULT '0.0000',
-  `Gasto` decimal(19,4) NOT NULL DEFAULT '0.0000',
-  `TasaCambio` decimal(16,4) NOT NULL DEFAULT '1.0000',
-  `PrecioVenta` decimal(19,4) NOT NULL DEFAULT '0.0000',
-  `Disponible` decimal(12,2) NOT NULL DEFAULT '0.00',
-  `MaxFact` decimal(12,2) NOT NULL DEFAULT '0.00',
-  `DocRelacionado` varchar(15) DEFAULT NULL,
-  `IdEnt` varchar(30) DEFAULT NULL,
-  `IdSB` varchar(15) DEFAULT NULL,
-  `SalidaActual` varchar(20) DEFAULT NULL,
-  PRIMARY KEY (`IDITEM`),
-  KEY `Salida` (`Salida`),
-  KEY `CodProducto` (`CodProducto`),
-  CONSTRAINT `Productos_Prodfactu_fky` FOREIGN KEY (`CodProducto`) REFERENCES `productos` (`IdProd`) ON UPDATE CASCADE
 ) ENGINE=InnoDB;
 
 -- Goods of the entry documents that came in a container, with what is still to dispatch

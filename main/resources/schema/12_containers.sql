@@ -66,3 +66,14 @@ BEGIN
   END IF;
 END $$
 DELIMITER ;
+
+-- A container's goods as its export lists them: per guide client and product, the packages,
+-- quantity and cubic measure of its guide lines.
+CREATE OR REPLACE VIEW `05_exis_res` AS
+SELECT d.Contenedor, d.CodTercero AS Cliente, i.CodProducto, p.NomProd, p.Marca, p.Referencia,
+       SUM(i.CantCajas) AS Cajas, SUM(i.Cant) AS Cantidad, ROUND(SUM(i.CantCajas * i.M1 * i.M2 * i.M3), 4) AS Cubicaje,
+       SUM(i.PesoKg) AS PesoKg
+FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = i.DocRelacionado
+  JOIN productos p ON p.IdProd = i.CodProducto
+WHERE d.Contenedor IS NOT NULL AND d.Contenedor <> '' AND d.TipoDocumento = 'SB'
+GROUP BY d.Contenedor, d.CodTercero, i.CodProducto;

@@ -20,4 +20,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (11, 'Totales de los documentos desde sus items', 'root', NOW()),
   (12, 'Columnas y permisos de los contenedores', 'root', NOW()),
   (13, 'Campo llave de las solicitudes de sincronizacion', 'root', NOW()),
-  (14, 'Vistas de las listas de precios', 'root', NOW());
+  (14, 'Vistas de las listas de precios', 'root', NOW()),
+  (15, 'Tablas de facturacion de contenedores', 'root', NOW());

@@ -501,4 +501,35 @@ TEST_F(UpdateBD, PriceListViewsAreMadeForOlderDatabases) {
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdLista ORDER BY IdLista) FROM v_listas_base_lp"), "1,2,6");
 }
 
+TEST_F(UpdateBD, ContainerStagingTableShippingColumnsAndExportViewComeToAnOlderDatabase) {
+    auto& raw = db().raw();
+    const auto tipos = [&] {
+        return raw.scalar("SELECT GROUP_CONCAT(CONCAT(COLUMN_NAME, ' ', COLUMN_TYPE, ' ', IFNULL(COLUMN_DEFAULT, '-')) "
+                          "ORDER BY COLUMN_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                          "TABLE_NAME = 'productos_facturacion' AND COLUMN_NAME IN ('IDITEM', 'IdSB', 'CostoBase')");
+    };
+    const QString nueva = tipos();
+    // An older layout with a row: numbered key, link left NULL, no local cost.
+    raw.exec("ALTER TABLE productos_facturacion DROP COLUMN CostoBase, MODIFY IDITEM int(10) unsigned NOT NULL "
+             "AUTO_INCREMENT, MODIFY IdSB varchar(15) DEFAULT NULL");
+    raw.exec("INSERT INTO productos_facturacion (IDITEM, Salida, IdSB) VALUES (7, 'C1', NULL)");
+    raw.exec("ALTER TABLE contenedores DROP COLUMN Vapor");
+    raw.exec("DROP VIEW `05_exis_res`");
+    raw.exec("DELETE FROM check_update WHERE ID = 15");
+    ed->CargarListaTablas();
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 15"), "ana");
+    EXPECT_EQ(tipos(), nueva);
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(IDITEM, '|', IdSB, '|', CostoBase) FROM productos_facturacion"), "7||0.0000000");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM contenedores WHERE Vapor = ''"), raw.scalar("SELECT COUNT(*) FROM contenedores"));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = '05_exis_res'"), "1");
+    // Without the table, the step makes it from the one definition.
+    raw.exec("DROP TABLE productos_facturacion");
+    raw.exec("DELETE FROM check_update WHERE ID = 15");
+    ed->CargarListaTablas();
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(tipos(), nueva);
+}
+
 }  // namespace

@@ -278,7 +278,9 @@ TEST_F(UpgradeTo354, ADatabaseAtTheOlderLevelEndsLikeANewCompanyThroughTheSignIn
              "DROP TABLE marcas, vistas350, forms350, rpts350, script350, comisiones, listas, itemslista, "
              "productos_combinados, subpartidas, cajas_res, resoluciones, meses, def_meses",
              "ALTER TABLE planescartera DROP COLUMN Descripcion",
-             "ALTER TABLE productos_facturacion DROP COLUMN SalidaActual, DROP INDEX Salida, MODIFY MaxFact decimal(9,2)",
+             // The staging table as older versions numbered it, with its links left NULL.
+             "ALTER TABLE productos_facturacion DROP COLUMN CostoBase, DROP INDEX Salida, MODIFY IDITEM int(10) unsigned "
+             "NOT NULL AUTO_INCREMENT, MODIFY IdSB varchar(15) DEFAULT NULL",
              "ALTER TABLE productos DROP FOREIGN KEY subpartidas_productos_fky",
              "ALTER TABLE productos DROP COLUMN CodigoSP, DROP INDEX CodBarras, DROP INDEX Descripcion",
              "ALTER TABLE productos CHANGE COLUMN Remate Promocion tinyint(1) DEFAULT NULL",

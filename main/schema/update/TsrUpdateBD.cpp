@@ -407,6 +407,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(12)) ColumnasContenedores();
         if (menu && !hechos.contains(13)) ColumnasSolicitudesSincro();
         if (menu && !hechos.contains(14)) VistasListasPrecios();
+        if (menu && !hechos.contains(15)) TablaFacturacionContenedores();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -765,6 +766,41 @@ void TsrUpdateBD::ColumnasSolicitudesSincro() {
                     {{"sincronizar_re", "vCampoLlave", "varchar(64) NOT NULL DEFAULT '' AFTER `Tabla`"},
                      {"sincronizar_re", "AliasCampoLlave", "varchar(64) NOT NULL DEFAULT '' AFTER `vCampoLlave`"}},
                     QStringLiteral("No fué posible agregar las columnas de las solicitudes de sincronizacion.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::TablaFacturacionContenedores() {
+    if (sesion_.nivel < 5) return;
+    const QString fallo =
+        QStringLiteral("No fué posible actualizar las tablas de facturación de contenedores.\nConsulte a soporte.");
+    // The container file again, for the views added since step 12.
+    bool ok = true;
+    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kContainersFile))))
+        ok = ED->ExecuteSQL(s.text) && ok;
+    if (!ED->ExisteTabla(QStringLiteral("productos_facturacion"))) {
+        for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kContainerStagingFile))))
+            ok = ok && ED->ExecuteSQL(s.text);
+    } else {
+        // An older layout (a numbered key, links left NULL) is brought over by the upgrade
+        // text's own section for the table, so that both roads end alike.
+        const QString texto =
+            LineasCrLf(Provisional::LeerRecursoTexto(QStringLiteral("ACTVERSION35"), QStringLiteral("ConfigApp")));
+        QString seccion = TsrCadenas::MidSeccion(texto, QStringLiteral("ALTER-productos_facturacion"));
+        bool terminado = false;
+        ED->ExecuteScript(QString(), seccion, terminado, true);
+        ok = ok && terminado;
+    }
+    if (!ok) {
+        Ask::msgBox(fallo, vbCritical);
+        return;
+    }
+    AgregarColumnas(15, QStringLiteral("Tablas de facturacion de contenedores"),
+                    {{"contenedores", "Compania", "varchar(15) DEFAULT NULL"},
+                     {"contenedores", "NumContenedor", "varchar(20) NOT NULL DEFAULT ''"},
+                     {"contenedores", "Sello", "varchar(20) NOT NULL DEFAULT ''"},
+                     {"contenedores", "Naviera", "varchar(40) NOT NULL DEFAULT ''"},
+                     {"contenedores", "Destino", "varchar(40) NOT NULL DEFAULT ''"},
+                     {"contenedores", "Vapor", "varchar(40) NOT NULL DEFAULT ''"}},
+                    fallo);
 }
 
 bool TsrUpdateBD::AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas,

@@ -134,6 +134,10 @@ private:
     void ColumnasSolicitudesSincro();
     // Step 14: the views of the price lists (13_price_lists.sql).
     void VistasListasPrecios();
+    // Step 15: the staging table of a container's costed goods lines, made when missing and
+    // keyed by item key text where an older layout numbered it; the container's shipping
+    // columns and its export view (level 5 only).
+    void TablaFacturacionContenedores();
     struct Columna {
         const char* tabla;
         const char* campo;

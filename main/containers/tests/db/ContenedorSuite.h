@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "AnfitrionContenedor.h"
 #include "CompanyDbSuite.h"
 #include "GeneralPRGPermisos.h"
 #include "OpenTsrADO.h"
 #include "ProgramFolder.h"
 #include "RawOdbc.h"
+#include "SqlText.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -30,6 +33,42 @@ public:
     QStringList abiertos;
 public slots:
     void abrir(const QUrl& url) { abiertos << url.toLocalFile(); }
+};
+
+// The window as the operations see it: the record shown is the container `salida`.
+class HostPrueba : public AnfitrionContenedor {
+public:
+    dbaccess::TsrADO* ed = nullptr;
+    QString salida;
+    bool nuevo = false, editado = false;
+    ado::RecordsetPtr ConjuntoDatos() override {
+        return ed->OpenRS(QStringLiteral("SELECT ") + ado::sqlLiteral(salida) + QStringLiteral(" Salida, ") +
+                          QStringLiteral("(SELECT PtoDestino FROM contenedores WHERE Salida = ") + ado::sqlLiteral(salida) +
+                          QStringLiteral(") PtoDestino, (SELECT Estado FROM contenedores WHERE Salida = ") + ado::sqlLiteral(salida) +
+                          QStringLiteral(") Estado"));
+    }
+    Variant IdRS() override { return Variant(salida); }
+    dbaccess::TsrADO* EntornoDatos() override { return ed; }
+    // The container's guide lines, as the container window's detail shows them.
+    ado::RecordsetPtr cr2() override {
+        if (!sqlDetalle.isEmpty()) return ed->OpenRS(sqlDetalle);
+        return ed->OpenRS(QStringLiteral("SELECT i.IdSalida, i.DocRelacionado AS IdDocSal, i.CodProducto AS codproducto, i.CantCajas, "
+                                         "i.CostoUS FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = i.DocRelacionado "
+                                         "WHERE d.Contenedor = ") +
+                          ado::sqlLiteral(lineasVisibles ? salida : QString()) + QStringLiteral(" ORDER BY d.Orden, i.Orden"));
+    }
+    bool lineasVisibles = true;
+    QString sqlDetalle;   // another detail than the guide lines
+    int refrescos = 0;
+    Variant Campos(int i) override { return i == 0 ? Variant(salida) : Variant(); }
+    // What the fields show beyond the container number, by position, with their descriptions.
+    QMap<int, QString> textos, descripciones;
+    QString CampoTexto(int i) override { return textos.contains(i) ? textos[i] : Campos(i).toText(); }
+    QString CampoDescripcion(int i) override { return descripciones.value(i); }
+    bool EsNuevo() override { return nuevo; }
+    bool EsEditado() override { return editado; }
+    void Refrescar() override { ++refrescos; }
+    QString Titulo() override { return QStringLiteral("Contenedores"); }
 };
 
 template <class Derived>

@@ -5,7 +5,6 @@
 
 #include "AccionesComerciales.h"
 #include "CerrarContenedor.h"
-#include "AnfitrionContenedor.h"
 #include "EstadosContenedor.h"
 #include "FacturarContenedor.h"
 #include "TrasladarContenedor.h"
@@ -18,41 +17,7 @@ using namespace telvar;
 using namespace telvar::containers;
 using telvar::test::answers;
 
-namespace {
-
-// The window as the operations see it: the record shown is the container `salida`.
-class HostPrueba : public AnfitrionContenedor {
-public:
-    dbaccess::TsrADO* ed = nullptr;
-    QString salida;
-    bool nuevo = false, editado = false;
-    ado::RecordsetPtr ConjuntoDatos() override {
-        return ed->OpenRS(QStringLiteral("SELECT ") + ado::sqlLiteral(salida) + QStringLiteral(" Salida, ") +
-                          QStringLiteral("(SELECT PtoDestino FROM contenedores WHERE Salida = ") + ado::sqlLiteral(salida) +
-                          QStringLiteral(") PtoDestino, (SELECT Estado FROM contenedores WHERE Salida = ") + ado::sqlLiteral(salida) +
-                          QStringLiteral(") Estado"));
-    }
-    Variant IdRS() override { return Variant(salida); }
-    dbaccess::TsrADO* EntornoDatos() override { return ed; }
-    // The container's guide lines, as the container window's detail shows them.
-    ado::RecordsetPtr cr2() override {
-        if (!sqlDetalle.isEmpty()) return ed->OpenRS(sqlDetalle);
-        return ed->OpenRS(QStringLiteral("SELECT i.IdSalida, i.DocRelacionado AS IdDocSal, i.CodProducto AS codproducto, i.CantCajas, "
-                                         "i.CostoUS FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = i.DocRelacionado "
-                                         "WHERE d.Contenedor = ") +
-                          ado::sqlLiteral(lineasVisibles ? salida : QString()) + QStringLiteral(" ORDER BY d.Orden, i.Orden"));
-    }
-    bool lineasVisibles = true;
-    QString sqlDetalle;   // another detail than the guide lines
-    int refrescos = 0;
-    Variant Campos(int i) override { return i == 0 ? Variant(salida) : Variant(); }
-    bool EsNuevo() override { return nuevo; }
-    bool EsEditado() override { return editado; }
-    void Refrescar() override { ++refrescos; }
-    QString Titulo() override { return QStringLiteral("Contenedores"); }
-};
-
-}  // namespace
+using fixtures::HostPrueba;
 
 class OperacionesTest : public fixtures::ContenedorSuite<OperacionesTest> {
 protected:
