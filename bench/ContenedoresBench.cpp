@@ -4,12 +4,17 @@
 // container of 300 guides of 40 lines (cContenedor::Trasladar, the first run creating every entry,
 // the second finding all correct) against the same entries, links and lines made by INSERT ...
 // SELECT, and the first run again beside 3,000 guides of other containers. The ways must leave
-// the same rows. Run it with scripts/bench contenedores_bench (a private server, Release build).
+// the same rows. The link of a costing workbook of 10,000 goods rows to a container of 10,000
+// guide lines (VincularLibro) against the workbook layer writing the same cells after one read
+// of the lines, and the same link with a tenth of the lines (time per row). Run it with
+// scripts/bench contenedores_bench (a private server, Release build).
 #include <QCoreApplication>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 
 #include "BenchEmpresa.h"
@@ -20,6 +25,10 @@
 #include "TsrADO.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
+#include "AnfitrionContenedor.h"
+#include "Cifrar.h"
+#include "VincularLibro.h"
+#include "Workbook.h"
 #include "cContenedor.h"
 
 using namespace telvar;
@@ -209,6 +218,119 @@ const char* const kHuellaTR =
     "FROM {B}.itemsentradas i JOIN {B}.documentosentrada e ON e.IdDocEnt = i.DocRelacionado "
     "WHERE e.TipoDocumento = 'TR' AND e.Contenedor = 'CB'))";
 
+// The container window as the link sees it.
+class HostLibro : public containers::AnfitrionContenedor {
+public:
+    HostLibro(dbaccess::TsrADO& ed, const QString& conte) : ed_(ed), conte_(conte) {}
+    ado::RecordsetPtr ConjuntoDatos() override { return nullptr; }
+    Variant IdRS() override { return Variant(conte_); }
+    dbaccess::TsrADO* EntornoDatos() override { return &ed_; }
+    ado::RecordsetPtr cr2() override { return nullptr; }
+    Variant Campos(int) override { return Variant(conte_); }
+    bool EsNuevo() override { return false; }
+    bool EsEditado() override { return false; }
+    void Refrescar() override {}
+    QString Titulo() override { return QString(); }
+
+private:
+    dbaccess::TsrADO& ed_;
+    QString conte_;
+};
+
+// A costing workbook of `filas` goods rows (from row 3), each the goods of one guide line of
+// `conte` (client mark, name, brand, reference), with its catalogue sheets already there.
+void LibroCosteo(dbaccess::TsrADO& ed, const QString& conte, const QString& ruta, int filas) {
+    auto rs = ed.OpenRS(QStringLiteral("SELECT t.Codigo, p.NomProd, p.Marca, p.Referencia FROM itemssalidas i JOIN documentossalida d "
+                                       "ON d.IdDocSal = i.DocRelacionado JOIN terceros t ON t.IdTercero = d.CodTercero JOIN productos p "
+                                       "ON p.IdProd = i.CodProducto WHERE d.Contenedor = '%1' ORDER BY i.IdSalida")
+                            .arg(conte));
+    if (!rs || rs->isEOF()) std::exit(1);
+    xl::Application app;
+    xl::Workbook libro = app.workbooks().add();
+    for (const char* h : {"Resumen", "Categorias", "UnidadesCom"}) libro.worksheets().add().setName(QString::fromLatin1(h));
+    xl::Worksheet h = libro.worksheets().item(libro.worksheets().count());
+    h.setName(QStringLiteral("COSTEO"));
+    for (int c = 1; c <= 18; ++c) h.cells(1, c).setValue(Variant(QStringLiteral("C%1").arg(c)));
+    for (int r = 3; r < filas + 3; ++r) {
+        if (rs->isEOF()) rs->MoveFirst();
+        h.cells(r, 3).setValue((*rs)[0].Value());
+        h.cells(r, 6).setValue((*rs)[1].Value());
+        h.cells(r, 7).setValue((*rs)[2].Value());
+        h.cells(r, 4).setValue((*rs)[3].Value());
+        h.cells(r, 18).setValue(Variant(r));
+        rs->MoveNext();
+    }
+    libro.saveAs(ruta);
+}
+
+// The same cells by the workbook layer after one read of the lines, every row found.
+double EnlaceDirecto(dbaccess::TsrADO& ed, const QString& conte, const QString& ruta) {
+    QElapsedTimer reloj;
+    reloj.start();
+    xl::Application app;
+    xl::Workbook libro = app.workbooks().open(ruta);
+    xl::Worksheet h = libro.worksheets().item(QStringLiteral("COSTEO"));
+    const int fin = h.usedRange().rowCount();
+    auto rs = ed.OpenRS(QStringLiteral("SELECT t.Codigo AS MarcaClt, p.NomProd, p.Marca, p.Referencia, p.Categoria, p.UndComercial, "
+                                       "i.CodProducto, i.IdSalida FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = "
+                                       "i.DocRelacionado LEFT JOIN terceros t ON t.IdTercero = d.CodTercero JOIN productos p ON "
+                                       "p.IdProd = i.CodProducto WHERE d.TipoDocumento = 'SB' AND d.Contenedor = '%1' ORDER BY "
+                                       "MarcaClt, p.NomProd, p.Marca, p.Referencia")
+                            .arg(conte));
+    QHash<QString, std::array<Variant, 4>> lineas;
+    for (; !rs->isEOF(); rs->MoveNext())
+        if (!lineas.contains((*rs)[1].Value().toText()))
+            lineas.insert((*rs)[1].Value().toText(), {(*rs)[6].Value(), (*rs)[4].Value(), (*rs)[5].Value(), (*rs)[7].Value()});
+    for (int c = 0; c < 5; ++c) h.cells(1, 19 + c).setValue(Variant(QStringLiteral("L%1").arg(c)));
+    for (int r = 3; r <= fin; ++r) {
+        const auto& l = lineas[h.cells(r, 6).value().toText()];
+        h.cells(r, 19).setValue(Variant(containers::VincularLibro::LlaveItem(conte, r)));
+        for (int c = 0; c < 4; ++c) h.cells(r, 20 + c).setValue(l[c]);
+    }
+    libro.save();
+    return reloj.nsecsElapsed() / 1e9;
+}
+
+double Vincular(dbaccess::TsrADO& ed, const QString& conte, const QString& ruta) {
+    HostLibro host(ed, conte);
+    QElapsedTimer reloj;
+    reloj.start();
+    containers::VincularLibro(host).Vincular(ruta);
+    return reloj.nsecsElapsed() / 1e9;
+}
+
+// The link of 10,000 goods rows with 10,000 and with 1,000 lines in the container.
+void Enlace(dbaccess::TsrADO& servidor) {
+    constexpr int kFilas = 10000;
+    const QString base = QStringLiteral("bench_conte_libro");
+    auto ed = EmpresaNueva(servidor, base);
+    Productos(*ed, 1000);
+    Ejecutar(*ed, "UPDATE productos SET Marca = 'GENERICA', Referencia = CONCAT('R', IdProd)");
+    Ejecutar(*ed, "UPDATE terceros SET Codigo = 'MK1' WHERE IdTercero = '900000002'");
+    for (const auto& [c, guias] : {std::pair<const char*, int>{"CL", 250}, {"CP", 25}}) {
+        Ejecutar(*ed, QStringLiteral("INSERT INTO contenedores (Salida, Tipo, PtoDestino, TasaCambio, Estado) VALUES ('%1', "
+                                     "'CONSOLIDADO', 1, 1, 'TERMINADO')")
+                          .arg(QString::fromLatin1(c)));
+        Guias(*ed, QString::fromLatin1(c), QString::fromLatin1(c), guias, 40);
+    }
+    QTemporaryDir dir;
+    Cifrar::InstalarAbridorArchivos([](const QString&) {});
+    double t[3];
+    int i = 0;
+    for (const char* c : {"CL", "CP"}) {
+        const QString ruta = dir.filePath(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c)));
+        LibroCosteo(*ed, QString::fromLatin1(c), ruta, kFilas);
+        t[i++] = Vincular(*ed, QString::fromLatin1(c), ruta);
+    }
+    const QString ruta = dir.filePath(QStringLiteral("directo.xlsx"));
+    LibroCosteo(*ed, QStringLiteral("CL"), ruta, kFilas);
+    t[2] = EnlaceDirecto(*ed, QStringLiteral("CL"), ruta);
+    std::printf("link of %d goods rows with 10,000 guide lines: VincularLibro %.2f s, the workbook layer after one read %.2f s, "
+                "ratio %.2fx (target <= 1.5x); with 1,000 lines %.2f s (%.3f ms a row against %.3f)\n",
+                kFilas, t[0], t[2], t[0] / t[2], t[1], t[1] * 1000 / kFilas, t[0] * 1000 / kFilas);
+    Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + base);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +357,11 @@ int main(int argc, char** argv) {
     s.periodo = QStringLiteral("2026");
     s.fechaProg = VbDate::dateSerial(2026, 3, 10);
 
+    // "libro": the workbook link alone.
+    if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("libro")) {
+        Enlace(*servidor);
+        return 0;
+    }
     const QString kLog = QStringLiteral("bench_conte_log"), kPrg = QStringLiteral("bench_conte_prg"),
                   kCli = QStringLiteral("bench_conte_cli"), kOtrosBase = QStringLiteral("bench_conte_otros");
     auto edLog = Preparar(*servidor, kLog, false);
@@ -294,5 +421,6 @@ int main(int argc, char** argv) {
                 conOtros / primera);
     s.fmED = nullptr;
     for (const QString& b : {kLog, kPrg, kCli, kOtrosBase}) Ejecutar(*servidor, QStringLiteral("DROP DATABASE ") + b);
+    Enlace(*servidor);
     return antes == despues ? 0 : 1;
 }

@@ -97,7 +97,7 @@ void VincularLibro::HojaResumen() {
     hoja = libro_.worksheets().add();
     hoja.setName(QStringLiteral("Resumen"));
     hoja.cells(1, 1).setValue(Variant(QStringLiteral("SALIDA: ")));
-    hoja.cells(1, 2).setValue(Variant(QStringLiteral("'") + host_.Campos(0).toText()));
+    hoja.cells(1, 2).setValue(Variant(QStringLiteral("'") + host_.CampoTexto(0)));
     hoja.cells(2, 1).setValue(Variant(QStringLiteral("TasaCambio: ")));
     hoja.cells(2, 2).setValue(Variant(0));
     hoja.cells(3, 1).setValue(Variant(QStringLiteral("CampoLlave: ")));

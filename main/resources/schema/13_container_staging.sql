@@ -3,7 +3,7 @@
 -- purchase and its sales invoices read it. The invoicing window and the schema upgrade run
 -- this file again where the table is missing. Category and unit keys are the catalogue's own
 -- text keys.
-CREATE TABLE IF NOT EXISTS `productos_facturacion` (
+CREATE TABLE `productos_facturacion` (
   `IDITEM` varchar(30) NOT NULL,
   `Salida` varchar(20) NOT NULL DEFAULT '',
   `TasaCambio` decimal(19,4) NOT NULL DEFAULT '0.0000',

@@ -30,8 +30,8 @@ FROM usuarios u JOIN (SELECT 'C0701' CodForm, -1 Ins UNION ALL SELECT 'C0702', -
   UNION ALL SELECT 'C0725', 0) f
 WHERE u.IdUsuario IN ('root', 'Admin');
 
--- Shipping data, and one client's guide on the consolidated container with the expenses caused
--- to it, so that its cubic measures and its closing have rows to show.
+-- Shipping data, and one client's guide on the consolidated container, so that its cubic
+-- measures and its export have rows to show.
 UPDATE contenedores SET Compania = '800000004', NumContenedor = 'MSCU4000001', Sello = 'S-1001', Naviera = 'NAVIERA DEL CARIBE',
   Destino = 'BOGOTA D.C.', Vapor = 'ATLANTICO I' WHERE Salida = 'CONT-0001';
 UPDATE contenedores SET Compania = '800000004', NumContenedor = 'MSCU4000002', Sello = 'S-1002', Naviera = 'NAVIERA DEL PACIFICO',
@@ -42,12 +42,5 @@ INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Pu
 INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, CantCajas, UndEmp, CostoUS, M1, M2, M3, PesoKg) VALUES
   ('SB-CONT0002-1', 'SB-CONT0002', 1, 'GEN001', 20, 20, 24, 0.35, 0.40, 0.30, 0.25, 180),
   ('SB-CONT0002-2', 'SB-CONT0002', 2, 'PAP001', 10, 10, 50, 0.80, 0.60, 0.40, 0.30, 95);
-UPDATE comprobantes_consec SET ValorActual = 1 WHERE Comprobante IN ('SB', 'GC') AND Sucursal = 1;
+UPDATE comprobantes_consec SET ValorActual = 1 WHERE Comprobante = 'SB' AND Sucursal = 1;
 
-INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, Mes, Conte, Sucursal) VALUES
-  ('GC-CONT0002', 'GC', '1', MAKEDATE(@AnoFiscal, 22), 'FLETE Y NACIONALIZACION CONT-0002', 5, CONCAT(RIGHT(@AnoFiscal, 2), '01'),
-   'CONT-0002', 1);
-INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, Fecha, Orden, Conte) VALUES
-  ('GC-CONT0002-1', 'GC-CONT0002', '146501', 'FLETE MARITIMO', 1800000, 0, '800000004', MAKEDATE(@AnoFiscal, 22), 1, 'CONT-0002'),
-  ('GC-CONT0002-2', 'GC-CONT0002', '146501', 'NACIONALIZACION', 700000, 0, '800000004', MAKEDATE(@AnoFiscal, 22), 2, 'CONT-0002'),
-  ('GC-CONT0002-3', 'GC-CONT0002', '110505', 'PAGO GASTOS CONTENEDOR', 0, 2500000, '800000004', MAKEDATE(@AnoFiscal, 22), 3, '');

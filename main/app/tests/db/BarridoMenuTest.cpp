@@ -224,6 +224,7 @@ TEST_F(BarridoMenu, ContainerWindowsOpenTheFormsOfTheContainerShown) {
     auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Contenedores")));
     ASSERT_NE(w, nullptr);
     ASSERT_FALSE(w->Opciones(1)->isHidden());
+    for (const char* b : {"Bt5_1", "cmdVincular"}) EXPECT_TRUE(w->findChild<QPushButton*>(QString::fromLatin1(b))->isEnabled()) << b;
     // The first record is the starter's complete container, which is billed through accounting.
     answers().answerMessage(vbOK).text(QStringLiteral("Los Contenedores Completos se Facturan por Contabilidad"));
     w->findChild<QPushButton*>(QStringLiteral("cmdPreparar"))->click();
@@ -245,7 +246,8 @@ TEST_F(BarridoMenu, ContainerWindowsOpenTheFormsOfTheContainerShown) {
     auto* c = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Contenedores Comerciales")));
     ASSERT_NE(c, nullptr);
     ASSERT_FALSE(c->Opciones(6)->isHidden());
-    EXPECT_TRUE(c->findChild<QPushButton*>(QStringLiteral("Bt6_3"))->isEnabled());
+    for (const char* b : {"Bt6_1", "Bt6_3", "CmdImportarDatos"})
+        EXPECT_TRUE(c->findChild<QPushButton*>(QString::fromLatin1(b))->isEnabled()) << b;
     c->findChild<QPushButton*>(QStringLiteral("Bt6_4"))->click();
     QApplication::processEvents();
     EXPECT_TRUE(windows().contains(QStringLiteral("Liquidar Precio de Venta - Salida: CONT-0001")))
