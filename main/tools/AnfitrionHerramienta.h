@@ -17,6 +17,9 @@ class TsrADO;
 
 namespace telvar::tools {
 
+// Line end of the texts the tools show and write.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 class AnfitrionHerramienta {
 public:
     virtual ~AnfitrionHerramienta() = default;

@@ -11,7 +11,6 @@
 namespace telvar::tools {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString MesInicial() { return Sesion().mesInicial.isEmpty() ? Sesion().mesINI : Sesion().mesInicial; }
 }  // namespace

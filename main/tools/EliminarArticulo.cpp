@@ -14,7 +14,6 @@
 namespace telvar::tools {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 // What quotations, physical counts and count adjustments left of a product, then its own rows.
 // The documents are read first: the lines' triggers update their header, which a delete of the

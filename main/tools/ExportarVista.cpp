@@ -15,7 +15,6 @@
 namespace telvar::tools {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 // Texts typed in the form may hold bare line feeds: every line of the file ends in CR LF.
 QString LineasCrLf(QString t) {

@@ -9,7 +9,6 @@
 namespace telvar::tools {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kEtiqueta = QStringLiteral(
     "CONCAT(r.NumeroRes, ' del ', DATE_FORMAT(r.FechaRes, '%d-%m-%Y'), ' Prefijo: ', r.Prefijo) AS Resolucion");
 
