@@ -224,7 +224,7 @@ TEST_F(Datos, CodigoDeProductoDesdeLaConfiguracion) {
 }
 
 TEST_F(Datos, OpcionesDeModulo) {
-    db().raw().exec("INSERT INTO configuracion (Opcion, datos) VALUES ('03VENTAS', "
+    db().raw().exec("REPLACE INTO configuracion (Opcion, datos) VALUES ('03VENTAS', "
                     "'[OTRA]\r\nListaPred = 9\r\n[FINSECCION]\r\n[CONFIG]\r\nDefCmp = Desc\xC2\xACValor\r\nListaPred = lista\xC2\xAC" "3\r\n"
                     "ListaPred = lista\xC2\xAC" "4\r\nFormulaCF = a\xC2\xAC" "x=y\r\nCorto = solo\r\n[FINSECCION]')");
     ModulosCfg cfg;
