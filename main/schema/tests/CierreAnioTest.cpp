@@ -1,6 +1,7 @@
 // The year closing on a small company: the new year's name, the row statements of the copy
 // across servers, the structure copied object by object, the continuing tables and the opening
 // documents of stock and balances against what the origin holds.
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -165,7 +166,9 @@ TEST_F(CierreAnio, StructureCopiedObjectByObject) {
         const QString a = raw.rows("SHOW CREATE TABLE `" + db().name() + "`.`" + t[0] + "`").value(0).value(1).remove("`" + db().name() + "`.");
         // A view read from another database names its own.
         const QString n = raw.rows("SHOW CREATE TABLE `" + nueva() + "`.`" + t[0] + "`").value(0).value(1).remove("`" + nueva() + "`.");
-        EXPECT_EQ(a, n) << t[0].toStdString();
+        // The next key number is the server's to keep; it is no part of the structure.
+        static const QRegularExpression siguiente(QStringLiteral(" AUTO_INCREMENT=\\d+"));
+        EXPECT_EQ(QString(a).remove(siguiente), QString(n).remove(siguiente)) << t[0].toStdString();
     }
     for (const char* r : {"PROCEDURE p_cierre", "FUNCTION f_cierre"}) {
         const QStringList partes = QString::fromLatin1(r).split(' ');
