@@ -99,7 +99,7 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
     // The document types' own option panels; the definition's IdComplemento chose the one shown.
     ReemplazarOpciones({
         {"0 - Salidas Mcia", {{"cmdAutollenar", "Autollenar"}, {"cmdAutollenarT", "Autollenar *"}}},
-        {"1 - Compras", {{"cmdRevisarCostos", "RevisarCostos..."}, {"cmdImportar", "Importar..."}}},
+        {"1 - Compras", {{"cmdRevisarCostos", "RevisarCostos..."}, {"cmdImpFC", "Importar..."}}},
         {"2 - Entradas", {{"cmdNomF", "Descripciones Mínimas"}, {"Bt5_1", "Exportar"}}},
         {"3", {{"CmdET", "Efectuar Traslado"}, {"cmdRevisarTR", "Revisar Traslados"}, {"CmdAsociarTR", "Asociar TS - TE"}}},
         {"4 - Reprocesar Costeo",

@@ -31,6 +31,13 @@ public:
     virtual Variant Field(const QString& campo, const Variant& defecto) = 0;
     // Reads the window's data again and shows the same document.
     virtual void Refrescar() = 0;
+    // Binds the detail lines of the document shown again.
+    virtual void Enlazar() = 0;
+    // The window's form definition (its item section names the lines' fields).
+    virtual appdef::cFormulario* FrmCfg() = 0;
+    // The caption of an option-panel button, and its change (a mode some buttons keep).
+    virtual QString TextoBoton(const QString& boton) = 0;
+    virtual void setTextoBoton(const QString& boton, const QString& texto) = 0;
 };
 
 }  // namespace telvar::documents::imports

@@ -1,10 +1,14 @@
 #include "ManejadoresImportacion.h"
 
+#include <QAbstractButton>
+
 #include "ActualizarExistencias.h"
 #include "AnfitrionDocumento.h"
+#include "AutoLlenado.h"
 #include "BotonesStandard.h"
 #include "ExportarEntrada.h"
 #include "GenerarEntrada.h"
+#include "ImportarItems.h"
 #include "ManejadoresVentana.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
@@ -27,6 +31,17 @@ public:
     }
     void Refrescar() override {
         if (v_.Botones) v_.Botones->Refrescar();
+    }
+    void Enlazar() override {
+        if (v_.Botones) v_.Botones->Enlazar();
+    }
+    appdef::cFormulario* FrmCfg() override { return v_.FrmCfg.get(); }
+    QString TextoBoton(const QString& boton) override {
+        QAbstractButton* b = v_.BotonOpcion(boton);
+        return b ? b->text() : QString();
+    }
+    void setTextoBoton(const QString& boton, const QString& texto) override {
+        if (QAbstractButton* b = v_.BotonOpcion(boton)) b->setText(texto);
     }
 
 private:
@@ -56,6 +71,14 @@ void RegistrarManejadoresImportacion() {
     m.botones.insert(QStringLiteral("Bt5_1"), Clic("Bt5_1", &ExportarEntrada::Bt5_1_Click));
     m.botones.insert(QStringLiteral("CmdActualizarExist"),
                      Clic("CmdActualizarExist", &ActualizarExistencias::CmdActualizarExist_Click));
+    m.botones.insert(QStringLiteral("cmdImpFC"), Clic("cmdImpFC", &ImportarItems::cmdImpFC_Click));
+    for (int i = 0; i < 2; ++i)
+        m.botones.insert(QStringLiteral("CmdEM(%1)").arg(i), [i](forms::VentanaDatos& v) {
+            StepRunner::guardEvent(QStringLiteral("CmdEM_Click"), [&] {
+                AnfitrionVentana host(v);
+                AutoLlenado(host).CmdEM_Click(i);
+            });
+        });
     // Document windows only: other master-detail windows have buttons of these names.
     for (const char* tabla : {"documentosentrada", "documentossalida"})
         forms::ManejadoresVentana::Registrar(forms::ClaveManejador::TablaPri, QString::fromLatin1(tabla), m);

@@ -110,6 +110,12 @@ CREATE OR REPLACE VIEW `03_devolucionesclientes` AS SELECT * FROM documentosentr
 -- dialogs.
 CREATE OR REPLACE VIEW `02_comprasimportacion` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, OrigenCompra, Proveedor, Metodo, Tercero2, FormaPago, Plazo, TasaCambio, Flete, MetodoGasto, DtoFin, SubTotal, Descuento, IVA, TotalDoc, Contenedor, DocumentoOrigen, Estado, Nota, Transaccion, PreAprobado, Aprobado, ANULADO, AnuladoPor, NotaAnulacion, Orden, Sincronizado, Sinc, IdSinc
   FROM documentosentrada WHERE TipoDocumento = 'IM';
+-- Receipts of a purchase (P0113) and deliveries of a sale ticket (P0114): filled from what their
+-- origin document still has pending.
+CREATE OR REPLACE VIEW `01_recepcionescompra` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, DocumentoOrigen, Fecha, Mes, IdPeriodo, Puesto, CodTercero, NumeroRef, Estado, Nota, Aprobado, ANULADO, Orden, Sincronizado, Sinc, IdSinc
+  FROM documentosentrada WHERE TipoDocumento = 'EM';
+CREATE OR REPLACE VIEW `01_entregastiquetes` AS SELECT IdDocSal, TipoDocumento, NumeroDoc, DocumentoOrigen, Fecha, Mes, IdPeriodo, Puesto, CodTercero, NumeroRef, Estado, Nota, Aprobado, ANULADO, Orden, Sincronizado, Sinc, IdSinc
+  FROM documentossalida WHERE TipoDocumento = 'SM';
 -- Import orders to a supplier (C0115): the entry documents the import purchases are generated from.
 CREATE OR REPLACE VIEW `02_pedidosimportacion` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Proveedor, Estado, Nota, Aprobado, ANULADO, Orden, Sincronizado, Sinc, IdSinc
   FROM documentosentrada WHERE TipoDocumento = 'PI';
@@ -136,7 +142,7 @@ INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titul
    'Traslados de salida', 'documentossalida', 'IdDocSal', 3, 3, -1, 'itemssalidas', 'IdDocSal', 'DocRelacionado'),
   ('C0110D', 'itemssalidas', 1, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL),
   ('C0111', '07entradasmcia', 1, 'VIEW', 'FRMDOCUMENTOES',
-   'Entradas de mercancia', 'documentosentrada', 'IdDocEnt', 3, 7, -1, 'itemsentradas', 'IdDocEnt', 'DocRelacionado'),
+   'Entradas de mercancia', 'documentosentrada', 'IdDocEnt', 3, 255, -1, 'itemsentradas', 'IdDocEnt', 'DocRelacionado'),
   ('C0111D', 'itemsentradas', 1, 'TABLA', NULL, 'Items', 'itemsentradas', 'IdEntrada', 0, 255, 0, NULL, NULL, NULL);
 
 INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTitulo, Tipo, ValorPredeterminado,

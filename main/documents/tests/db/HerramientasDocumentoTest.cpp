@@ -20,7 +20,9 @@
 #include "TsrVistas.h"
 #include "VbDate.h"
 #include "Workbook.h"
+#include "cFormulario.h"
 #include "imports/ActualizarExistencias.h"
+#include "imports/AutoLlenado.h"
 #include "imports/AnfitrionDocumento.h"
 #include "imports/ExportarEntrada.h"
 #include "imports/GenerarEntrada.h"
@@ -50,7 +52,15 @@ public:
         const Variant v = (*rs)[campo].Value();
         return v.isNull() ? defecto : v;
     }
-    void Refrescar() override {}
+    void Refrescar() override { ++refrescos; }
+    void Enlazar() override { ++enlaces; }
+    int enlaces = 0;
+    appdef::cFormulario* FrmCfg() override { return cfg.get(); }
+    QString TextoBoton(const QString& boton) override { return textos.value(boton); }
+    void setTextoBoton(const QString& boton, const QString& texto) override { textos[boton] = texto; }
+    appdef::cFormularioPtr cfg;
+    QHash<QString, QString> textos;
+    int refrescos = 0;
 };
 
 }  // namespace
@@ -333,4 +343,76 @@ TEST_F(HerramientasDocumentoTest, TheStockRefreshAddsItsColumnOnceAndKeepsProduc
     answers().answerMessage(vbOK).text("Se han actualizado Existencias correctamente");
     ActualizarExistencias(host).CmdActualizarExist_Click();
     EXPECT_EQ(q("SELECT ExistTmp * 1e0 FROM productos WHERE IdProd = 'GEN002'"), "4");
+}
+
+TEST_F(HerramientasDocumentoTest, AReceiptFillsWithWhatItsPurchaseStillOwesAskingShortagesAndExcess) {
+    host.cfg = std::make_shared<appdef::cFormulario>();
+    host.cfg->CodForm = QStringLiteral("P0113");
+    raw().exec("DELETE FROM existencias");
+    raw().exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 100, 0), "
+               "(1, '2603', 'GEN002', 1, 0), (1, '2603', 'PAP001', 0, 0)");
+    Documento("FC1", "FC", {});
+    raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant) VALUES ('FC1-1', 'FC1', 1, 'GEN001', 10), "
+               "('FC1-2', 'FC1', 2, 'GEN002', 4), ('FC1-3', 'FC1', 3, 'PAP001', 2)");
+    // An earlier receipt took 3 of the 2 notebooks.
+    raw().exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, DocumentoOrigen) VALUES ('R0', 'EM', 'FC1')");
+    raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Recibido) VALUES ('R0-1', 'R0', 'PAP001', 3)");
+    Documento("R1", "EM", {});
+    raw().exec("UPDATE documentosentrada SET DocumentoOrigen = 'FC1' WHERE IdDocEnt = 'R1'");
+    const int n = q("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'itemsentradas'").toInt();
+    answers().answerMessage(vbYes).text("Del articulo [DETERGENTE EN POLVO] se necesitan 4 pero Solo hay disponible 1\r\n"
+                                        "¿Desea entregar estas 1 Unidades?");
+    answers().answerMessage(vbYes).text("Del articulo [CUADERNO COSIDO] se ha entregado 1 Unidades mas de lo Facturado\r\n"
+                                        "¿Desea Ajustarlo con un valor Negativo?");
+    AutoLlenado(host).CmdEM_Click(0);
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS(' ', IdEntrada, Orden, CodProducto, Cant * 1e0, Recibido * 1e0) ORDER BY Orden "
+                "SEPARATOR '; ') FROM itemsentradas WHERE DocRelacionado = 'R1'"),
+              QString("R1-%1 %1 GEN001 0 10; R1-%2 %2 GEN002 0 1; R1-%3 %3 PAP001 0 -1").arg(n + 1).arg(n + 2).arg(n + 3));
+    EXPECT_EQ(q("SELECT Estado FROM documentosentrada WHERE IdDocEnt = 'FC1'"), "RECIBIDO");
+    EXPECT_EQ(host.enlaces, 1);
+
+    // "PACK" takes away the lines with nothing received.
+    raw().exec("UPDATE itemsentradas SET Recibido = 0 WHERE IdEntrada = 'R1-" + QString::number(n + 2) + "'");
+    AutoLlenado(host).CmdEM_Click(1);
+    EXPECT_EQ(q("SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = 'R1'"), "2");
+
+    // Nothing pending any more: the purchase is marked, nothing written.
+    raw().exec("UPDATE documentosentrada SET Estado = '' WHERE IdDocEnt = 'FC1'");
+    raw().exec("DELETE FROM itemsentradas WHERE DocRelacionado IN ('R0', 'R1')");
+    raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Recibido) VALUES ('R0-1', 'R0', 'GEN001', 10), "
+               "('R0-2', 'R0', 'GEN002', 4), ('R0-3', 'R0', 'PAP001', 2)");
+    answers().answerMessage(vbOK).text("Este documento se ha recibido en su Totalidad");
+    AutoLlenado(host).CmdEM_Click(0);
+    EXPECT_EQ(q("SELECT Estado FROM documentosentrada WHERE IdDocEnt = 'FC1'"), "recibido");
+}
+
+TEST_F(HerramientasDocumentoTest, AReceiptRefusedOrFailingLeavesNoLineAndTheOriginUnmarked) {
+    host.cfg = std::make_shared<appdef::cFormulario>();
+    host.cfg->CodForm = QStringLiteral("P0113");
+    raw().exec("DELETE FROM existencias");
+    raw().exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 100, 0)");
+    Documento("FC1", "FC", {});
+    raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant) VALUES ('FC1-1', 'FC1', 1, 'GEN001', 10), "
+               "('FC1-2', 'FC1', 2, 'GEN002', 4), ('FC1-3', 'FC1', 3, 'PAP001', 2)");
+    Documento("R1", "EM", {});
+    answers().answerMessage(vbOK).text("Debe escoger el DocumentoOrigen Primero");
+    AutoLlenado(host).CmdEM_Click(0);
+    raw().exec("UPDATE documentosentrada SET DocumentoOrigen = 'FC1' WHERE IdDocEnt = 'R1'");
+    // A shortage answered No: that product gets no line and the purchase stays open.
+    answers().answerMessage(vbNo).textContains("DETERGENTE EN POLVO");
+    answers().answerMessage(vbNo).textContains("CUADERNO COSIDO");
+    AutoLlenado(host).CmdEM_Click(0);
+    EXPECT_EQ(q("SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = 'R1'"), "1");
+    EXPECT_EQ(q("SELECT Estado FROM documentosentrada WHERE IdDocEnt = 'FC1'"), "");
+    // The second line's key is taken: the first does not stay either.
+    raw().exec("DELETE FROM itemsentradas WHERE DocRelacionado = 'R1'");
+    const int n = q("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'itemsentradas'").toInt();
+    raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto) VALUES ('R1-" + QString::number(n + 2) +
+               "', 'X', 'GEN001')");
+    raw().exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN002', 10, 0), "
+               "(1, '2603', 'PAP001', 10, 0)");
+    answers().answerMessage(vbOK).textContains("Ocurrio un error durante el proceso de AutoLlenado");
+    AutoLlenado(host).CmdEM_Click(0);
+    EXPECT_EQ(q("SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = 'R1'"), "0");
+    EXPECT_FALSE(ed->TransaccionIniciada());
 }

@@ -1,12 +1,14 @@
 // The panel tools on the starter document forms: each button sits enabled on the panel its form
 // shows, and a click reaches its tool through the window's handlers.
 #include <QAbstractButton>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include "DialogoItemsSuite.h"
 #include "ManejadoresVentana.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
+#include "Workbook.h"
 #include "imports/ManejadoresImportacion.h"
 
 using namespace telvar;
@@ -25,6 +27,34 @@ protected:
         forms::ManejadoresVentana::Limpiar();
         DialogoItemsSuite::TearDown();
     }
+    QString q(const QString& sql) { return db().raw().scalar(sql); }
+    // A workbook whose sheet `hoja` holds `filas` (cells split at "|") from cell B2 down.
+    QString Libro(const QString& hoja, const QStringList& filas) {
+        const QString ruta = QDir(ajustes_.path()).filePath(QStringLiteral("compra.xlsx"));
+        QFile::remove(ruta);
+        xl::Application a;
+        xl::Workbook b = a.workbooks().add();
+        xl::Worksheet h = b.worksheets().item(1);
+        h.setName(hoja);
+        for (int f = 0; f < filas.size(); ++f) {
+            const QStringList c = filas[f].split(u'|');
+            for (int k = 0; k < c.size(); ++k)
+                if (!c[k].isEmpty()) {
+                    bool numero = false;
+                    const double d = c[k].toDouble(&numero);
+                    h.cells(f + 2, k + 2).setValue(numero ? Variant(d) : Variant(c[k]));
+                }
+        }
+        b.saveAs(ruta);
+        return ruta;
+    }
+    // The purchase's lines: key, order, product, quantity, unit value.
+    QString Lineas(const QString& id) {
+        return q(QStringLiteral("SELECT IFNULL(GROUP_CONCAT(CONCAT_WS(' ', IdEntrada, Orden, CodProducto, Cant * 1e0, "
+                                "ValorUnit * 1e0) ORDER BY Orden SEPARATOR '; '), '') FROM itemsentradas WHERE DocRelacionado = '") +
+                 id + QStringLiteral("'"));
+    }
+    void Importar(frmDocumentosES* w) { w->BotonOpcion(QStringLiteral("cmdImpFC"))->click(); }
 };
 
 TEST_F(PanelesDocumentoTest, EachToolIsOnItsStarterFormsPanel) {
@@ -34,10 +64,13 @@ TEST_F(PanelesDocumentoTest, EachToolIsOnItsStarterFormsPanel) {
         const char* boton;
         const char* texto;
     } casos[] = {
+        {"C0203", "02.1.05", "cmdImpFC", "Importar..."},
         {"C0202", "02.1.02", "Bt5_1", "Exportar"},
         {"C0309", "03.1.21", "CmdActualizarExist", "Actualizar existencias..."},
         {"C0115", "02.1.04", "CmdGenerarEntrada", "Generar Entrada..."},
         {"C0114", "02.1.03", "GenerarEM", "Generar Entrada..."},
+        {"P0113", "01.1.07", "CmdEM(0)", "AutoLlenar..."},
+        {"P0114", "01.1.08", "CmdEM(1)", "PACK"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.form);
@@ -58,4 +91,48 @@ TEST_F(PanelesDocumentoTest, TheOrdersStockButtonRefreshesTheProducts) {
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
                                 "TABLE_NAME = 'productos' AND COLUMN_NAME = 'ExistTmp'"),
               "1");
+}
+
+TEST_F(PanelesDocumentoTest, APurchaseTakesItsLinesFromTheSheetNamedAfterIt) {
+    frmDocumentosES* w = Documento("C0203", "02.1.05");
+    const QString id = w->Botones()->IdRS.toText();
+    const QString hoja = QStringLiteral("fc") + w->Botones()->Field(QStringLiteral("NumeroDoc"), Variant(QString())).toText();
+    const int n = q("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'itemsentradas'").toInt();
+    auto clave = [&](int k) { return id + "-" + QString::number(n + k) + " " + QString::number(n + k); };
+    // Its own line keys and order whatever the sheet says; unknown headers and empty ones are not read.
+    const QString libro = Libro(hoja, {"IdEntrada|orden|CODPRODUCTO|Cant|Otra||ValorUnit",
+                                       "X-1|77|GEN001|3|z|z|1500.5",
+                                       "X-2|78|NOEXISTE|1|||1",
+                                       "X-3|79|GEN002|2|||10"});
+    answers().answerOpenFile(libro).title("Importar Documento");
+    answers().answerMessage(vbYes).text("Ocurrio un error insertando la fila [4]\r\n¿Desea continuar con el resto del archivo?");
+    Importar(w);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas(id), clave(1) + " GEN001 3 1500.5; " + clave(3) + " GEN002 2 10");
+
+    // With lines: "Borrar/Importar", then No on the failing row, keeps the lines there were.
+    answers().answerButton(0).title("Importar datos XLS").textContains("3. Comparar");
+    answers().answerOpenFile(libro);
+    answers().answerMessage(vbNo).textContains("[4]");
+    Importar(w);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas(id), clave(1) + " GEN001 3 1500.5; " + clave(3) + " GEN002 2 10");
+    // "Borrar/Importar" with the dialog cancelled, or a workbook without the sheet: nothing goes.
+    answers().answerButton(0);
+    answers().answerOpenFile(QString());
+    Importar(w);
+    answers().answerButton(0);
+    answers().answerOpenFile(Libro(QStringLiteral("OTRA"), {"Cant", "1"}));
+    answers().answerMessage(vbOK).text("No existe una hoja llamada [" + hoja.toUpper() + "]");
+    Importar(w);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas(id).count(';'), 1);
+
+    // "Comparar" imports nothing and turns the button to the invoicing.
+    answers().answerButton(2);
+    Importar(w);
+    EXPECT_EQ(w->BotonOpcion(QStringLiteral("cmdImpFC"))->text(), "Facturar...");
+    answers().answerMessage(vbOK).textContains("marca de cliente");
+    Importar(w);
+    EXPECT_EQ(Lineas(id).count(';'), 1);
 }
