@@ -114,7 +114,7 @@ CREATE OR REPLACE VIEW `02_comprasimportacion` AS SELECT IdDocEnt, TipoDocumento
 -- origin document still has pending.
 CREATE OR REPLACE VIEW `01_recepcionescompra` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, DocumentoOrigen, Fecha, Mes, IdPeriodo, Puesto, CodTercero, NumeroRef, Estado, Nota, Aprobado, ANULADO, Orden, Sincronizado, Sinc, IdSinc
   FROM documentosentrada WHERE TipoDocumento = 'EM';
-CREATE OR REPLACE VIEW `01_entregastiquetes` AS SELECT IdDocSal, TipoDocumento, NumeroDoc, DocumentoOrigen, Fecha, Mes, IdPeriodo, Puesto, CodTercero, NumeroRef, Estado, Nota, Aprobado, ANULADO, Orden, Sincronizado, Sinc, IdSinc
+CREATE OR REPLACE VIEW `01_entregastiquetes` AS SELECT IdDocSal, TipoDocumento, NumeroDoc, DocumentoOrigen, Fecha, Mes, IdPeriodo, Puesto, CodTercero, NumeroRef, Estado, Nota, Aprobado, Orden, Sincronizado, Sinc, IdSinc
   FROM documentossalida WHERE TipoDocumento = 'SM';
 -- Import orders to a supplier (C0115): the entry documents the import purchases are generated from.
 CREATE OR REPLACE VIEW `02_pedidosimportacion` AS SELECT IdDocEnt, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Proveedor, Estado, Nota, Aprobado, ANULADO, Orden, Sincronizado, Sinc, IdSinc
