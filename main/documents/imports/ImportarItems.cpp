@@ -23,7 +23,7 @@ const QString kBoton = QStringLiteral("cmdImpFC");
 // Columns of the header row the field table can hold.
 const int kUltimaColumna = 256;
 // Error the file dialog raises when cancelled: the run ends without a word.
-const int kCancelado = 32755;
+const int kArchivoCancelado = 32755;
 }  // namespace
 
 void ImportarItems::cmdImpFC_Click() {
@@ -68,13 +68,13 @@ void ImportarItems::ImportarItemsExcel() {
         if (ed->TransaccionIniciada()) ed->ROLLBACK();
     });
     run.setErrorHandler([](const StepRunner::StepError& e) {
-        return e.number == kCancelado ? StepRunner::Reaction::Abort : StepRunner::Reaction::Ask;
+        return e.number == kArchivoCancelado ? StepRunner::Reaction::Abort : StepRunner::Reaction::Ask;
     });
     QString archivo;
     if (!run.step(QStringLiteral("Archivo"), [&] {
             archivo = Ask::openFile(QStringLiteral("Importar Documento"),
                                     QStringLiteral("Excel 97-2003 (*.xls)|*.xls|Excel 2007-2010 (*.xlsx)|*.xlsx"));
-            if (archivo.isEmpty()) throw VbError(kCancelado, QStringLiteral("Cancel was selected."));
+            if (archivo.isEmpty()) throw VbError(kArchivoCancelado, QStringLiteral("Cancel was selected."));
         }))
         return;
 
