@@ -3,10 +3,7 @@
 #include <QCoreApplication>
 
 #include "Ask.h"
-#include "FicherosINI.h"
-#include "FileSystem.h"
-#include "Reportes.h"
-#include "TsrImpresora.h"
+#include "ImpresionLote.h"
 #include "DlgPersonal.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
@@ -171,93 +168,15 @@ void InterfaceDia::AlternarModo() {
 
 void InterfaceDia::Informes() {
     CancelarSolicitado = false;
-    InformesPasos();
-    Imprimiendo = false;
-    if (EscCierra) EscCierra(true);
-}
-
-void InterfaceDia::InformesPasos() {
-    auto& ses = Sesion();
-    StepRunner run(ses.modoDepuracion);
-    run.setButtons(StepRunner::Buttons::AbortRetryIgnore);
-    run.setTitle(QStringLiteral("Error Inesperado DR"));
-    run.setMessagePrefix(QStringLiteral("Ocurrio el Error "));
-    ReportesGenerados.clear();
-    QCoreApplication::processEvents();
-    long destino = 1;
-    QString nombre, folder;
-    std::uint8_t tipo = 0;
-    bool xls = false, enumerar = false, elegido = false;
-    if (!run.step(QStringLiteral("SeleccionarReporte"), [&] {
-            elegido = reports::Reportes::SeleccionarReporte(destino, QStringLiteral("03ResumenFiscal"), nombre, tipo, folder,
-                                                            QStringLiteral("FrmInterface"), xls, enumerar);
-        }) ||
-        !elegido)
-        return;
-    QCoreApplication::processEvents();
-    if (EscCierra) EscCierra(false);
-    const auto generar = [&](const QString& clave, ado::RecordsetPtr rs1, const QString& repetir) {
-        return run.step(QStringLiteral("GenRpt"), [&] {
-            reports::TsrImpresora imp;
-            imp.CNN = ses.fmED;
-            QString archivo = clave;
-            std::uint8_t posIni = 0;
-            bool exportar = xls, numerar = false;
-            ReportesGenerados << clave;
-            imp.GenRpt(archivo, rs1, false, 0, posIni, nullptr, destino, repetir, folder, nullptr, exportar, numerar);
-        });
-    };
-    if (tipo != 9) {
-        generar(nombre, nullptr, QString());
-        return;
-    }
-    // A batch: the definition names the report printed once per record and where the records come from.
-    const QString ruta = FileSystem::resolveCase(reports::TsrImpresora::RutaDefinicion(folder, nombre));
-    const QString reporte = FicherosINI::LeerINI(ruta, QStringLiteral("General"), QStringLiteral("Reporte"), Variant(QString()));
-    int tipoLote = 0;
-    if (!reporte.isEmpty())
-        tipoLote = int(Variant(FicherosINI::LeerINI(ruta, QStringLiteral("General"), QStringLiteral("TipoInforme"), Variant(0))).cInt());
-    // Read again from the same file the type is the batch's own 9, which would end every batch
-    // that names its report without printing it: it prints as an ordinary batch.
-    if (tipoLote == 9) tipoLote = 0;
-    const QString origen = FicherosINI::LeerINI(ruta, QStringLiteral("General"), QStringLiteral("TipoOrigen"), Variant(QString()));
-    ado::RecordsetPtr datos;
-    if (origen.trimmed().toUpper() == u"VISTA") {
-        auto& vistas = dataforms::VistasAPP();
-        vistas.setEntornoDatos(ses.fmED);
-        auto v = vistas.IdSql(QStringLiteral("02_TirillaAuditoria"), QStringLiteral("VISTA"));
-        if (!v || !vistas.ABRIR(v) || !v->DataSet1()) {
-            Imprimiendo = false;
-            Ask::msgBox(QStringLiteral("No se abrio el DataSet"));
-            return;
-        }
-        datos = v->DataSet1();
-        if (datos->RecordCount() <= 0) return;
-    } else {
-        // No other source exists: the batch has no records and ends here.
-        Ask::msgBox(QStringLiteral("Esta opcion esta en desarrollo"));
-        return;
-    }
-    if (tipoLote == 1) {
-        Ask::msgBox(QStringLiteral("Esta Opcion esta en Desarrollo"));
-        return;
-    }
-    if (tipoLote != 0 && tipoLote != 2) return;
-    Imprimiendo = true;
-    const long total = datos->RecordCount();
-    long n = 0;
-    for (datos->MoveFirst(); !datos->isEOF(); datos->MoveNext()) {
-        ++n;
-        QCoreApplication::processEvents();
-        if (CancelarSolicitado) {
-            if (Ask::msgBox(QStringLiteral("¿Está seguro(a) que desea Cancelar la Impresion?"), vbYesNo | vbQuestion) == vbYes)
-                return;
-            CancelarSolicitado = false;
-        }
-        GeneralPRG::AvisoEstado(QStringLiteral("Impromiendo Reg. ") + QString::number(n) + QStringLiteral(" de ") +
-                                  QString::number(total));
-        if (!generar(reporte, datos, QStringLiteral("TODO"))) return;
-    }
+    reports::ImpresionLote lote;
+    lote.BaseReporte = QStringLiteral("03ResumenFiscal");
+    lote.Ventana = QStringLiteral("FrmInterface");
+    lote.Imprimiendo = &Imprimiendo;
+    lote.CancelarSolicitado = &CancelarSolicitado;
+    lote.EscCierra = EscCierra;
+    lote.ReportesGenerados = &ReportesGenerados;
+    lote.ExcelInformeUnico = true;
+    lote.Imprimir();
 }
 
 }  // namespace telvar::accounting

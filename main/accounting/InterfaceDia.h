@@ -49,7 +49,6 @@ public:
 
 private:
     void ContabilizarPasos(int indice, const QString& titulo);
-    void InformesPasos();
     static QString DocumentoPendiente(ado::Recordset& doc, const QString& motivo);
 };
 

@@ -25,6 +25,7 @@
 #include "button/TsrButtonRegistration.h"
 #include "dlgDatos.h"
 #include "frmContenedor.h"
+#include "frmFacturacionEsp.h"
 #include "frmSplash.h"
 
 namespace telvar::app {
@@ -44,6 +45,7 @@ void InstalarVentanasPrograma() {
     documents::imports::RegistrarManejadoresImportacion();
     reports::InstalarReportes();
     containers::frmContenedor::Registrar();
+    containers::frmFacturacionEsp::Registrar();
     containers::RegistrarManejadoresContenedor();
     tools::RegistrarHerramientas();
     sync::RegistrarVentanasSincro();

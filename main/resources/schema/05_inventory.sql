@@ -408,11 +408,13 @@ CREATE TABLE `itemsentradas` (
   `Bultos` int(10) NOT NULL DEFAULT '0',
   `Contenedor` varchar(20) DEFAULT NULL,
   `IdSal` varchar(30) DEFAULT NULL,
+  `IdItem` varchar(30) DEFAULT NULL,
   `Sinc` char(1) DEFAULT 'N',
   `IdSinc` varchar(200) DEFAULT '',
   PRIMARY KEY (`IdEntrada`),
   KEY `DocRelacionado` (`DocRelacionado`),
   KEY `IdSal` (`IdSal`),
+  KEY `IdItem` (`IdItem`),
   KEY `CodProducto` (`CodProducto`),
   CONSTRAINT `Productos_ItemsEnt_fky` FOREIGN KEY (`CodProducto`) REFERENCES `productos` (`IdProd`) ON UPDATE CASCADE
 ) ENGINE=InnoDB;

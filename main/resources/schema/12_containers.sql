@@ -77,3 +77,12 @@ FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = i.DocRelacionado
   JOIN productos p ON p.IdProd = i.CodProducto
 WHERE d.Contenedor IS NOT NULL AND d.Contenedor <> '' AND d.TipoDocumento = 'SB'
 GROUP BY d.Contenedor, d.CodTercero, i.CodProducto;
+
+-- The clients and the suppliers the container invoicing offers for its documents.
+CREATE OR REPLACE VIEW `06_terceros1` AS
+SELECT t.IdTercero, TRIM(CONCAT(IFNULL(t.Nombre, ''), ' ', IFNULL(t.Apellido, ''))) Nombre, t.Ciudad
+FROM terceros t JOIN clientes c ON c.IdCliente = t.IdTercero WHERE t.Activo ORDER BY Nombre;
+
+CREATE OR REPLACE VIEW `06_terceros2` AS
+SELECT t.IdTercero, TRIM(CONCAT(IFNULL(t.Nombre, ''), ' ', IFNULL(t.Apellido, ''))) Nombre, t.Ciudad
+FROM terceros t JOIN proveedores p ON p.IdProveedor = t.IdTercero WHERE t.Activo ORDER BY Nombre;

@@ -21,4 +21,6 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (12, 'Columnas y permisos de los contenedores', 'root', NOW()),
   (13, 'Campo llave de las solicitudes de sincronizacion', 'root', NOW()),
   (14, 'Vistas de las listas de precios', 'root', NOW()),
-  (15, 'Tablas de facturacion de contenedores', 'root', NOW());
+  (15, 'Tablas de facturacion de contenedores', 'root', NOW()),
+  (18, 'Columnas de la facturacion de contenedores', 'root', NOW()),
+  (19, 'Vistas de clientes y proveedores', 'root', NOW());

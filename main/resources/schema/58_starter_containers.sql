@@ -44,3 +44,13 @@ INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, Ca
   ('SB-CONT0002-2', 'SB-CONT0002', 2, 'PAP001', 10, 10, 50, 0.80, 0.60, 0.40, 0.30, 95);
 UPDATE comprobantes_consec SET ValorActual = 1 WHERE Comprobante = 'SB' AND Sucursal = 1;
 
+
+-- The costed goods of the complete container, staged for invoicing to two client marks.
+INSERT INTO productos_facturacion (IDITEM, Salida, TasaCambio, MarcaClt, CodProducto, NomProd, Marca, Referencia, UnidadCom, IVA,
+  CantCajas, UndEmp, Cant, CostoUS, CostoBase, PrecioVenta, Orden) VALUES
+  ('CONT-0001-2', 'CONT-0001', 4000, '900000002', 'PAP002', 'LAPICERO NEGRO', 'GENERICA', 'CAJA X 12', 'CJ', 0.19, 10, 12, 120,
+   0.05, 200, 900, 1),
+  ('CONT-0001-3', 'CONT-0001', 4000, '900000002', 'GEN003', 'ARROZ BLANCO', 'GENERICA', '500G', 'UND', 0.05, 20, 25, 500,
+   0.20, 800, 2500, 2),
+  ('CONT-0001-4', 'CONT-0001', 4000, '222222222222', 'PAP002', 'LAPICERO NEGRO', 'GENERICA', 'CAJA X 12', 'CJ', 0.19, 5, 12, 60,
+   0.05, 200, 950, 3);

@@ -510,6 +510,7 @@ TEST_F(UpdateBD, ContainerStagingTableShippingColumnsAndExportViewComeToAnOlderD
     };
     const QString nueva = tipos();
     // An older layout with a row: numbered key, link left NULL, no local cost.
+    raw.exec("DELETE FROM productos_facturacion");
     raw.exec("ALTER TABLE productos_facturacion DROP COLUMN CostoBase, MODIFY IDITEM int(10) unsigned NOT NULL "
              "AUTO_INCREMENT, MODIFY IdSB varchar(15) DEFAULT NULL");
     raw.exec("INSERT INTO productos_facturacion (IDITEM, Salida, IdSB) VALUES (7, 'C1', NULL)");
@@ -530,6 +531,33 @@ TEST_F(UpdateBD, ContainerStagingTableShippingColumnsAndExportViewComeToAnOlderD
     ed->CargarListaTablas();
     EXPECT_TRUE(nuevo().CheckUpdate(false));
     EXPECT_EQ(tipos(), nueva);
+}
+
+TEST_F(UpdateBD, ContainerInvoicingColumnsAndThirdPartyViewsComeToAnOlderDatabase) {
+    auto& raw = db().raw();
+    const auto columnas = [&] {
+        return raw.scalar("SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, '.', COLUMN_NAME, ' ', COLUMN_TYPE, ' ', ORDINAL_POSITION) "
+                          "ORDER BY TABLE_NAME, COLUMN_NAME) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                          "COLUMN_NAME IN ('CodigoContrib', 'FechaIngreso', 'Zona', 'IdItem') AND "
+                          "TABLE_NAME IN ('terceros', 'clientes', 'itemsentradas')");
+    };
+    const QString nuevas = columnas();
+    EXPECT_EQ(nuevas.count(u','), 3) << nuevas.toStdString();
+    raw.exec("ALTER TABLE terceros DROP COLUMN CodigoContrib, DROP COLUMN FechaIngreso");
+    raw.exec("ALTER TABLE clientes DROP COLUMN Zona");
+    raw.exec("ALTER TABLE itemsentradas DROP COLUMN IdItem");
+    raw.exec("DROP VIEW `06_terceros1`, `06_terceros2`");
+    raw.exec("DELETE FROM check_update WHERE ID IN (18, 19)");
+    ed->CargarListaTablas();
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update WHERE ID IN (18, 19)"), "18,19");
+    EXPECT_EQ(columnas(), nuevas);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = 'itemsentradas' AND INDEX_NAME = 'IdItem'"),
+              "1");
+    // The client lookup lists the starter's clients, not its suppliers.
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdTercero ORDER BY IdTercero) FROM `06_terceros1`"), "222222222222,900000002");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdTercero ORDER BY IdTercero) FROM `06_terceros2`"), "800000004,900000003");
 }
 
 }  // namespace

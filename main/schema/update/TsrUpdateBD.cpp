@@ -408,6 +408,8 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(13)) ColumnasSolicitudesSincro();
         if (menu && !hechos.contains(14)) VistasListasPrecios();
         if (menu && !hechos.contains(15)) TablaFacturacionContenedores();
+        if (menu && !hechos.contains(18)) ColumnasFacturacionIMP();
+        if (menu && !hechos.contains(19)) VistasTerceros();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -801,6 +803,26 @@ void TsrUpdateBD::TablaFacturacionContenedores() {
                      {"contenedores", "Destino", "varchar(40) NOT NULL DEFAULT ''"},
                      {"contenedores", "Vapor", "varchar(40) NOT NULL DEFAULT ''"}},
                     fallo);
+}
+
+void TsrUpdateBD::ColumnasFacturacionIMP() {
+    AgregarColumnas(18, QStringLiteral("Columnas de la facturacion de contenedores"),
+                    {{"terceros", "CodigoContrib", "varchar(15) DEFAULT NULL AFTER `PuestoProd`"},
+                     {"terceros", "FechaIngreso", "date DEFAULT NULL AFTER `CodigoContrib`"},
+                     {"clientes", "Zona", "varchar(10) DEFAULT NULL AFTER `MarcaClt`"},
+                     {"itemsentradas", "IdItem", "varchar(30) DEFAULT NULL AFTER `IdSal`, ADD KEY `IdItem` (`IdItem`)"}},
+                    QStringLiteral("No fué posible agregar las columnas de la facturacion de contenedores.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::VistasTerceros() {
+    if (sesion_.nivel < 5) return;
+    // Only the third-party views of the container file: its tables are there already.
+    bool ok = true;
+    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kContainersFile))))
+        if (s.text.contains(QStringLiteral("VIEW `06_terceros")))
+            ok = ok && ED->ExecuteSQL(s.text);
+    if (ok && RegistrarPaso(19, QStringLiteral("Vistas de clientes y proveedores"))) return;
+    Ask::msgBox(QStringLiteral("No fué posible crear las vistas de clientes y proveedores.\nConsulte a soporte."), vbCritical);
 }
 
 bool TsrUpdateBD::AgregarColumnas(int id, const QString& descripcion, const std::vector<Columna>& columnas,

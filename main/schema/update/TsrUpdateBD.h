@@ -138,6 +138,11 @@ private:
     // keyed by item key text where an older layout numbered it; the container's shipping
     // columns and its export view (level 5 only).
     void TablaFacturacionContenedores();
+    // Step 18: the columns the container invoicing reads and writes (third parties' taxpayer and
+    // start date, clients' zone, the staged row an entry line draws on).
+    void ColumnasFacturacionIMP();
+    // Step 19: the client and supplier lookups of the container invoicing (level 5 only).
+    void VistasTerceros();
     struct Columna {
         const char* tabla;
         const char* campo;

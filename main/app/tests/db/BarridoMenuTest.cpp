@@ -25,6 +25,7 @@
 #include "VersionApp.h"
 #include "cContenedor.h"
 #include "frmContenedor.h"
+#include "frmFacturacionEsp.h"
 
 using namespace telvar;
 using telvar::test::answers;
@@ -212,6 +213,30 @@ TEST_F(BarridoMenu, ContainerExplorerOpensFromTheSistemaMenuWithTheStarterContai
     // A second request brings the same window forward.
     principal->EjecutarMenu(QStringLiteral("mnuConte"));
     EXPECT_EQ(windows().size(), 1);
+}
+
+TEST_F(BarridoMenu, ContainerInvoicingOpensFromTheMainMenuWithTheStarterContainersMarks) {
+    principal->EjecutarMenu(QStringLiteral("mnuFacturacionEsp"));
+    QApplication::processEvents();
+    ASSERT_EQ(windows(), QStringList{QStringLiteral("Facturacion IMP")});
+    containers::frmFacturacionEsp* w = nullptr;
+    for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
+        if (auto* f = qobject_cast<containers::frmFacturacionEsp*>(sub->widget())) w = f;
+    ASSERT_NE(w, nullptr);
+    // The container asked is the starter's complete one: its two client marks and staged rows.
+    const auto dialogo = Sesion().dialogoParametros;
+    Sesion().dialogoParametros = [](TsrParametros& p) {
+        p.Item(QStringLiteral("SALIDA")).setValor(Variant(QStringLiteral("CONT-0001")));
+        return true;
+    };
+    w->cmdVenta_Click();
+    Sesion().dialogoParametros = dialogo;
+    EXPECT_EQ(w->LstMarcas()->topLevelItemCount(), 2);
+    ASSERT_TRUE(w->RsRejilla);
+    EXPECT_EQ(w->RsRejilla->RecordCount(), 3);
+    answers().answerMessage(vbYes).text(QStringLiteral("Esta seguro(a) que desea cerrar esta ventana?"));
+    closeWindows();
+    EXPECT_TRUE(windows().isEmpty());
 }
 
 TEST_F(BarridoMenu, ContainerWindowsOpenTheFormsOfTheContainerShown) {

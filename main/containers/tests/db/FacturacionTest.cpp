@@ -1,0 +1,383 @@
+// The container invoicing window: its query templates and column map, the numbering of a run,
+// the marks and documents lists, "Preparar VENTAS", "Nueva FV" and the invoices' print.
+#include "ContenedorSuite.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "FacturacionIMP.h"
+#include "InstalarReportes.h"
+#include "ReportesPrueba.h"
+#include "RejillaEsp.h"
+#include "TsrImpresora.h"
+#include "TsrPrinterCOM.h"
+#include "TsrTwips.h"
+#include "button/TsrButton.h"
+#include "frmFacturacionEsp.h"
+
+using namespace telvar;
+using namespace telvar::containers;
+using telvar::test::answers;
+
+namespace {
+
+const QString kDisp = QStringLiteral("STRDISPMARCA");
+
+TEST(SentenciaDefTest, PlaceholdersAreFilledByExactNameAndAsValuesOnly) {
+    const QString plantilla = SentenciaDef(QStringLiteral("strdispmarca"), QString());
+    ASSERT_FALSE(plantilla.isEmpty());
+    EXPECT_TRUE(plantilla.startsWith(
+        "SELECT CodProducto, NombreProd, Entradas, Salidas, Disponible, MaxFact, IF(Disponible > MaxFact, MaxFact, Disponible)Cant, \r\n"));
+    EXPECT_TRUE(plantilla.endsWith("\r\nWHERE (Disponible > 0 AND MaxFact > 0) OR [TODO]"));
+    EXPECT_EQ(plantilla.count("\r\n"), 23);
+    EXPECT_TRUE(SentenciaDef(QStringLiteral("STRDISP"), QStringLiteral("SALIDA = 1")).isEmpty());
+    EXPECT_TRUE(SentenciaDef(QStringLiteral("STRFACVEN"), QString())
+                    .endsWith("WHERE d.Contenedor = '[SALIDA]' AND f.MarcaClt = '[MARCA]' GROUP BY IdDocSal ORDER BY NumeroDoc + 0"));
+
+    const struct {
+        const char* parametros;
+        QStringList tiene, falta;
+    } casos[] = {
+        {"SALIDA = C1; MARCA = M1", {"f.Salida = 'C1'", "MarcaClt = 'M1'", "[TODO]", "[PorcentajeCant]"}, {"[SALIDA]"}},
+        {"salida = C1", {"'[SALIDA]'"}, {"'C1'"}},
+        {"SALIDA = C1 = C2; MARCA", {"'C1'", "'[MARCA]'"}, {"C2"}},
+        {"", {"'[SALIDA]'", "[TODO]"}, {}},
+        {"MARCA = O'X; TODO = -1; PorcentajeCant = 0.5", {"MarcaClt = 'O''X'", "OR -1", "SUM(Ent * 0.5)"}, {"[TODO]"}},
+        {"SALIDA = A; SALIDA = B", {"'A'"}, {"'B'"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.parametros);
+        const QString s = SentenciaDef(kDisp, QString::fromUtf8(c.parametros));
+        for (const QString& t : c.tiene) EXPECT_TRUE(s.contains(t)) << t.toStdString();
+        for (const QString& t : c.falta) EXPECT_FALSE(s.contains(t)) << t.toStdString();
+    }
+    // A bare placeholder takes a number only.
+    EXPECT_TRUE(SentenciaDef(kDisp, QStringLiteral("TODO = 1 OR 1=1")).isEmpty());
+    EXPECT_TRUE(SentenciaDef(kDisp, QStringLiteral("PorcentajeCant = 1) x")).isEmpty());
+}
+
+TEST(ColumnMapTest, KeysInAnyCaseAndTheirDefaults) {
+    ColeccionClaves col;
+    EXPECT_TRUE(AdicionarClave(col, Variant(4), QStringLiteral("CODIGO"), false));
+    EXPECT_TRUE(AdicionarClave(col, Variant(QStringLiteral("x")), QStringLiteral("Nombre"), false));
+    // A key already there leaves the map alone and answers the caller's choice.
+    EXPECT_FALSE(AdicionarClave(col, Variant(9), QStringLiteral("codigo"), false));
+    EXPECT_TRUE(AdicionarClave(col, Variant(9), QStringLiteral("Codigo"), true));
+    EXPECT_EQ(col.count(), 2);
+    short i = 0;
+    EXPECT_TRUE(ExisteClave(col, QStringLiteral("codigo"), i));
+    EXPECT_EQ(i, 4);
+    EXPECT_FALSE(ExisteClave(col, QStringLiteral("CANT"), i));
+    EXPECT_EQ(IndexCol(col, QStringLiteral("Codigo")), 4);
+    EXPECT_EQ(IndexCol(col, QStringLiteral("CANT")), 1);
+    EXPECT_EQ(StrItem(col, QStringLiteral("NOMBRE")), "x");
+    EXPECT_EQ(StrItem(col, QStringLiteral("CANT")), "");
+}
+
+TEST(NumeracionManualTest, TheTailCountsUpAndKeepsTheTypedLength) {
+    const struct {
+        const char* tecleado;
+        QStringList numeros;
+    } casos[] = {
+        {"A0099", {"A0099", "A0100", "A0101"}},
+        {"F0999", {"F0999", "F1000"}},
+        {"X9", {"X9", "X10", "X11"}},
+        {"99", {"99", "100"}},
+        {"ABC", {"AB0", "AB1"}},
+        {"A00", {"A00", "A01"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        NumeracionManual n(QString::fromLatin1(c.tecleado));
+        QStringList l;
+        for (int k = 0; k < c.numeros.size(); ++k) l << n.Siguiente();
+        EXPECT_EQ(l, c.numeros);
+    }
+}
+
+TEST(UnidadesFacturablesTest, NeverAboveWhatMayBeInvoiced) {
+    EXPECT_EQ(UnidadesFacturables(7), 7);
+    EXPECT_EQ(UnidadesFacturables(2.5), 2);
+    EXPECT_EQ(UnidadesFacturables(3.5), 3);
+    EXPECT_EQ(UnidadesFacturables(2.6), 2);
+    EXPECT_EQ(UnidadesFacturables(0.4), 0);
+    EXPECT_EQ(UnidadesFacturables(-1), 0);
+}
+
+}  // namespace
+
+class FacturacionTest : public fixtures::ContenedorSuite<FacturacionTest> {
+protected:
+    void SetUp() override {
+        ContenedorSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        raw().exec("DELETE FROM productos_facturacion");
+        raw().exec("UPDATE comprobantes SET ConsecutivoManual = 0");
+        Contenedor(QStringLiteral("C45"), QStringLiteral("'COMPLETO'"));
+        Sesion().dialogoParametros = [this](TsrParametros& p) {
+            ++dialogos;
+            if (salidaDialogo.isEmpty()) return false;
+            p.Item(QStringLiteral("SALIDA")).setValor(Variant(salidaDialogo));
+            return true;
+        };
+        w = std::make_unique<frmFacturacionEsp>();
+        w->resize(1200, 700);
+    }
+    void TearDown() override {
+        w.reset();
+        Sesion().dialogoParametros = nullptr;
+        raw().exec("DROP TRIGGER IF EXISTS falla_linea");
+        ContenedorSuite::TearDown();
+    }
+    // A staged row of container C45 with its entered quantity on an EM entry.
+    void Fila(int n, const QString& marca, const QString& prod, const QString& cant, const QString& precio = QStringLiteral("1000")) {
+        const QString id = QStringLiteral("C45-%1").arg(n);
+        raw().exec(QStringLiteral("INSERT INTO productos_facturacion (IDITEM, Salida, MarcaClt, CodProducto, NomProd, Cant, PrecioVenta) "
+                                  "VALUES ('%1', 'C45', %2, '%3', 'X', %4, %5)")
+                       .arg(id, ado::sqlLiteral(marca), prod, cant, precio));
+        if (!entrada_) {
+            raw().exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, Contenedor) VALUES "
+                       "('EM-C45', 'EM', '1', '2026-03-02', '2603', 1, 'C45')");
+            entrada_ = true;
+        }
+        raw().exec(QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, IdItem) VALUES "
+                                  "('EM-C45-%1', 'EM-C45', %1, '%2', %3, '%4')")
+                       .arg(QString::number(n), prod, cant, id));
+    }
+    void Marcas(const QString& marca, int filas, const QString& cant = QStringLiteral("4")) {
+        const QStringList prods = {"GEN001", "GEN002", "PAP001", "PAP002", "GEN003"};
+        for (int i = 0; i < filas; ++i) Fila(++filas_, marca, prods[i % prods.size()], cant);
+    }
+    // The invoice rows of the container, "type number:lines" in number order.
+    QString Facturas() {
+        return q("SELECT GROUP_CONCAT(CONCAT(d.TipoDocumento, IF(d.NumeroDoc LIKE 'A%', CONCAT(' ', d.NumeroDoc), ''), ':', (SELECT COUNT(*) FROM itemssalidas i WHERE "
+                 "i.DocRelacionado = d.IdDocSal)) ORDER BY d.Orden SEPARATOR ', ') FROM documentossalida d WHERE d.Contenedor = 'C45'");
+    }
+    QTreeWidgetItem* Marca(const QString& m) {
+        for (int i = 0; i < w->LstMarcas()->topLevelItemCount(); ++i)
+            if (w->LstMarcas()->topLevelItem(i)->text(0) == m) return w->LstMarcas()->topLevelItem(i);
+        return nullptr;
+    }
+    QStringList Textos(QTreeWidget* l, int col = 0) {
+        QStringList t;
+        for (int i = 0; i < l->topLevelItemCount(); ++i) t << l->topLevelItem(i)->text(col);
+        return t;
+    }
+    // "Nueva FV" on the mark with these parameter values typed.
+    void NuevaFV(const QString& marca, const QMap<QString, Variant>& valores = {}) {
+        w->SalidaActual = QStringLiteral("C45");
+        QTreeWidgetItem* it = new QTreeWidgetItem(w->LstMarcas(), QStringList{marca});
+        w->LstMarcas()->setCurrentItem(it);
+        enDialogo = [valores](TsrParametros& p) {
+            for (auto i = valores.cbegin(); i != valores.cend(); ++i) p.Item(i.key()).setValor(i.value());
+        };
+        w->cmdNuevo_Click();
+        delete it;
+    }
+
+    std::unique_ptr<frmFacturacionEsp> w;
+    QString salidaDialogo;
+    int dialogos = 0;
+    int filas_ = 0;
+    bool entrada_ = false;
+};
+
+TEST_F(FacturacionTest, TheWindowOpensOnItsInvoicingTabAndLaysOutOnResize) {
+    EXPECT_EQ(w->windowTitle(), "Facturacion IMP");
+    EXPECT_EQ(w->tabs()->currentIndex(), 1);
+    EXPECT_EQ(w->tabs()->tabText(0), "Salida: ");
+    EXPECT_EQ(w->LstMarcas()->topLevelItemCount(), 0);
+    EXPECT_EQ(w->LstFV()->headerItem()->text(2), "Cliente");
+    EXPECT_FALSE(w->property("EsFormDatos").toBool());
+    for (const char* b : {"cmdVenta", "cmdNuevo", "cmdInformes"}) EXPECT_TRUE(w->Boton(QString::fromLatin1(b))->isEnabled()) << b;
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(w->findChild<TsrButton*>(QStringLiteral("cmdPasar(%1)").arg(i))->isEnabled());
+    w->resize(TsrTwips::toPixels(11000), TsrTwips::toPixels(8000));
+    QResizeEvent cambio(w->size(), QSize());
+    QApplication::sendEvent(w.get(), &cambio);
+    const int ancho = TsrTwips::toTwips(w->width()), alto = TsrTwips::toTwips(w->height());
+    EXPECT_EQ(w->tabs()->geometry(), TsrTwips::toPixels(60, 60, ancho - 120, alto - 1800));
+    EXPECT_EQ(w->cmdSalir()->x(), TsrTwips::toPixels(ancho - 800));
+    EXPECT_EQ(w->FraDoc()->width(), TsrTwips::toPixels(ancho - 400));
+    EXPECT_EQ(w->RejillaDoc()->width(), w->FraDoc()->width() - TsrTwips::toPixels(400));
+
+    // Closing asks; No keeps the window.
+    answers().answerMessage(vbNo).text("Esta seguro(a) que desea cerrar esta ventana?").title("Advertencia...");
+    EXPECT_FALSE(w->close());
+    answers().answerMessage(vbYes).text("Esta seguro(a) que desea cerrar esta ventana?");
+    EXPECT_TRUE(w->close());
+}
+
+TEST_F(FacturacionTest, PreparingSalesListsTheMarksAndWarnsOfUnknownOnes) {
+    Fila(1, QStringLiteral("900000002"), QStringLiteral("GEN001"), QStringLiteral("5"));
+    Fila(2, QStringLiteral("900000002"), QStringLiteral("GEN002"), QStringLiteral("5"));
+    Fila(3, QStringLiteral("ZZ9"), QStringLiteral("GEN002"), QStringLiteral("5"));
+    Fila(4, QString(), QStringLiteral("GEN002"), QStringLiteral("5"));
+
+    // Cancelled with no container chosen: nothing to show and nothing said.
+    w->cmdVenta_Click();
+    EXPECT_EQ(w->LstMarcas()->topLevelItemCount(), 0);
+    EXPECT_FALSE(w->RsRejilla);
+
+    salidaDialogo = QStringLiteral("C45");
+    answers().answerMessage(vbOK).text("Hay Items sin Marca de Cliente");
+    answers().answerMessage(vbOK).text("Las Siguientes Marcas no Existen: \r\nNO EXISTE\r\nZZ9");
+    w->cmdVenta_Click();
+    EXPECT_EQ(w->SalidaActual, "C45");
+    EXPECT_EQ(Textos(w->LstMarcas()), (QStringList{"900000002", "NO EXISTE", "ZZ9"}));
+    EXPECT_EQ(w->LstMarcas()->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("K¬900000002"));
+    ASSERT_TRUE(w->RsRejilla);
+    EXPECT_EQ(w->RsRejilla->RecordCount(), 4);
+    EXPECT_FALSE(w->RejillaDoc()->SePuedeActualizar);
+
+    // Without the staging table the first use creates it and asks for the container again.
+    raw().exec("DROP TABLE productos_facturacion");
+    ed->CargarListaTablas();
+    dialogos = 0;
+    w->cmdVenta_Click();
+    EXPECT_EQ(dialogos, 2);
+    EXPECT_EQ(q("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
+                "'productos_facturacion'"),
+              "1");
+    EXPECT_EQ(w->LstMarcas()->topLevelItemCount(), 0);
+}
+
+TEST_F(FacturacionTest, AMarkClickListsItsGoodsAndItsInvoicesInNumberOrder) {
+    Marcas(QStringLiteral("900000002"), 2);
+    Fila(9, QStringLiteral("O'X"), QStringLiteral("GEN001"), QStringLiteral("2"));
+    for (const char* n : {"10", "9"}) {
+        raw().exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, "
+                                  "Contenedor) VALUES ('FV%1', 'FV', '%1', '2026-03-05', '2603', 1, '900000002', 'C45')")
+                       .arg(QLatin1String(n)));
+        raw().exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, IdEnt) VALUES "
+                                  "('FV%1-1', 'FV%1', 1, 'GEN001', 1, 'C45-1')")
+                       .arg(QLatin1String(n)));
+    }
+    w->SalidaActual = QStringLiteral("C45");
+    auto* marca = new QTreeWidgetItem(w->LstMarcas(), QStringList{"900000002"});
+    w->LstMarcas_ItemClick(marca);
+    EXPECT_EQ(Textos(w->LstPrivAsig()), (QStringList{"C45-1", "C45-2"}));
+    EXPECT_EQ(Textos(w->LstFV()), (QStringList{"FV: 9", "FV: 10"}));
+    EXPECT_TRUE(w->LstFV()->topLevelItem(0)->text(2).startsWith("DISTRIBUIDORA"));
+    ASSERT_TRUE(w->RsFacturas);
+    w->LstFV_ItemClick(w->LstFV()->topLevelItem(1));
+    EXPECT_EQ((*w->RsFacturas)["IdDocSal"].Value().toText(), "FV10");
+    EXPECT_EQ(Textos(w->LstPrivAsig()).size(), 2);
+
+    // A mark with a quote is a value; "NO EXISTE" has neither goods nor invoices.
+    w->LstMarcas_ItemClick(new QTreeWidgetItem(w->LstMarcas(), QStringList{"O'X"}));
+    EXPECT_EQ(Textos(w->LstPrivAsig()), QStringList{"C45-9"});
+    EXPECT_EQ(w->LstFV()->topLevelItemCount(), 0);
+    w->LstMarcas_ItemClick(new QTreeWidgetItem(w->LstMarcas(), QStringList{"NO EXISTE"}));
+    EXPECT_EQ(w->LstPrivAsig()->topLevelItemCount(), 0);
+    EXPECT_EQ(w->LstFV()->topLevelItemCount(), 0);
+}
+
+TEST_F(FacturacionTest, NewInvoicesSplitByMaxItemsAndASecondRunFindsNothingLeft) {
+    Marcas(QStringLiteral("900000002"), 7);
+    answers().answerMessage(vbOK).textContains("Se crearon los siguientes documentos: \r\nFV: ");
+    NuevaFV(QStringLiteral("900000002"), {{QStringLiteral("MaxItems"), Variant(3)}});
+    EXPECT_EQ(pedidos, QStringList{"07_100"});
+    EXPECT_EQ(Facturas(), "FV:3, FV:3, FV:1");
+    EXPECT_EQ(q("SELECT COUNT(DISTINCT NumeroDoc) FROM documentossalida WHERE Contenedor = 'C45'"), "3");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM itemssalidas i JOIN productos_facturacion f ON i.IdEnt = f.IdItem "
+                "WHERE i.Cant = 4 AND i.ValorUnit = 1000 AND i.IdSalida = CONCAT(i.DocRelacionado, '-', i.Orden)"),
+              "7");
+    EXPECT_EQ(q("SELECT COUNT(DISTINCT CONCAT(CodTercero, Contenedor, Mes, FormaPago)) FROM documentossalida WHERE Contenedor = 'C45'"),
+              "1");
+    EXPECT_EQ(q("SELECT CodTercero FROM documentossalida WHERE Contenedor = 'C45' LIMIT 1"), "900000002");
+
+    answers().answerMessage(vbOK).text("No hay Mcia pendiente por Facturar");
+    NuevaFV(QStringLiteral("900000002"));
+    EXPECT_EQ(Facturas(), "FV:3, FV:3, FV:1");
+}
+
+TEST_F(FacturacionTest, APercentageInvoicesWholeUnitsOfWhatIsLeft) {
+    Marcas(QStringLiteral("ZZ9"), 2, QStringLiteral("5"));
+    // The mark is no third party: the client offered is "CV"; the earlier run is asked about.
+    answers().answerMessage(vbOK).textContains("Se crearon");
+    NuevaFV(QStringLiteral("ZZ9"), {{QStringLiteral("PorcentajeCant"), Variant(0.5)}, {QStringLiteral("Cliente"), Variant(QStringLiteral("900000002"))}});
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(ROUND(Cant) ORDER BY Orden) FROM itemssalidas WHERE IdEnt LIKE 'C45-%'"), "2,2");
+    raw().exec("UPDATE productos_facturacion SET MarcaClt = '900000002'");
+    answers().answerMessage(vbYes).textContains("Ya se generaron los siguientes documentos para este Contenedor del Cliente << 900000002 >>");
+    answers().answerMessage(vbOK).textContains("Se crearon");
+    NuevaFV(QStringLiteral("900000002"), {{QStringLiteral("PorcentajeCant"), Variant(0.5)}});
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(ROUND(Cant) ORDER BY Orden) FROM itemssalidas WHERE IdEnt LIKE 'C45-%'"), "2,2,2,2");
+    // Answering No to the earlier documents writes nothing.
+    answers().answerMessage(vbNo).textContains("Ya se generaron");
+    NuevaFV(QStringLiteral("900000002"));
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentossalida WHERE Contenedor = 'C45'"), "2");
+}
+
+TEST_F(FacturacionTest, TypedNumbersCountUpAndAreCheckedFirst) {
+    Marcas(QStringLiteral("900000002"), 2);
+    raw().exec("UPDATE comprobantes SET ConsecutivoManual = -1 WHERE IdComprobante = 'FV'");
+    raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, Contenedor) VALUES "
+               "('OTRA', 'FV', 'A0100', '2026-03-01', '2603', 1, 'X')");
+    answers().answerMessage(vbOK).textContains("Ya existe el documento FV: A0100");
+    NuevaFV(QStringLiteral("900000002"), {{QStringLiteral("NumeroDoc"), Variant(QStringLiteral("a0099"))}, {QStringLiteral("MaxItems"), Variant(1)}});
+    EXPECT_EQ(Facturas(), "");
+    raw().exec("DELETE FROM documentossalida WHERE IdDocSal = 'OTRA'");
+    answers().answerMessage(vbOK).textContains("FV: A0099\r\nFV: A0100");
+    NuevaFV(QStringLiteral("900000002"), {{QStringLiteral("NumeroDoc"), Variant(QStringLiteral("A0099"))}, {QStringLiteral("MaxItems"), Variant(1)}});
+    EXPECT_EQ(Facturas(), "FV A0099:1, FV A0100:1");
+}
+
+TEST_F(FacturacionTest, RefusedValuesWriteNothingAndAFailedInvoiceKeepsTheEarlierOnes) {
+    Marcas(QStringLiteral("900000002"), 7);
+    const struct {
+        const char* nombre;
+        Variant valor;
+        const char* mensaje;
+    } casos[] = {
+        {"TipoDocumento", Variant(QStringLiteral("XX")), "El tipo de documento digitado no es válido"},
+        {"FormaPago", Variant(300), "deben estar entre 0 y 255"},
+        {"MaxItems", Variant(-1), "deben estar entre 0 y 255"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        answers().answerMessage(vbOK).textContains(QString::fromUtf8(c.mensaje));
+        NuevaFV(QStringLiteral("900000002"), {{QString::fromLatin1(c.nombre), c.valor}});
+        EXPECT_EQ(Facturas(), "");
+    }
+    negados << QStringLiteral("07_100");
+    NuevaFV(QStringLiteral("900000002"));
+    negados.clear();
+    EXPECT_EQ(Facturas(), "");
+
+    // The seventh line written is refused: its invoice goes back whole, the first two stay.
+    raw().exec("CREATE TRIGGER falla_linea BEFORE INSERT ON itemssalidas FOR EACH ROW "
+               "BEGIN IF NEW.Orden = 7 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'linea rechazada'; END IF; END");
+    answers().answerMessage(vbOK).textContains("Creando los Items de la Factura FV: ");
+    answers().answerMessage(vbOK).textContains("Se crearon los siguientes documentos: \r\nFV: ");
+    NuevaFV(QStringLiteral("900000002"), {{QStringLiteral("MaxItems"), Variant(3)}});
+    EXPECT_EQ(Facturas(), "FV:3, FV:3");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM itemssalidas WHERE IdEnt LIKE 'C45-%'"), "6");
+}
+
+TEST_F(FacturacionTest, InvoicesOfTheMarkPrintThroughTheReportDialog) {
+    Marcas(QStringLiteral("900000002"), 1);
+    answers().answerMessage(vbOK).textContains("Se crearon");
+    NuevaFV(QStringLiteral("900000002"));
+    w->LstMarcas_ItemClick(new QTreeWidgetItem(w->LstMarcas(), QStringList{"900000002"}));
+    ASSERT_TRUE(w->RsFacturas);
+
+    Sesion().tablaReportes = QStringLiteral("rpts350");
+    reports::InstalarReportesIniciales(carpeta.filePath(QStringLiteral("Reportes")));
+    reports::testing::ImpresorasPrueba impresoras(carpeta.filePath(QStringLiteral("salida")));
+    reportctl::RegistrarTsrPrinterCOM();
+    auto ctl = std::make_unique<reportctl::TsrPrinterCOM>();
+    reports::TsrImpresora::InstalarControl([&ctl] { return ctl.get(); });
+    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Factura de Venta|Impresora A"), false});
+    w->cmdInformes_Click();
+    reports::TsrImpresora::InstalarControl(nullptr);
+    Sesion().tablaReportes = QStringLiteral("rpts35");
+    EXPECT_FALSE(w->Imprimiendo);
+    EXPECT_EQ(w->cmdSalir()->shortcut(), QKeySequence(Qt::Key_Escape));
+    ASSERT_EQ(impresoras.archivos().size(), 1);
+    test::LectorPdf pdf(impresoras.archivos().last());
+    EXPECT_TRUE(pdf.texto(1).contains("DISTRIBUIDORA")) << pdf.texto(1).toStdString();
+}
