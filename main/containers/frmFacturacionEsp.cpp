@@ -5,6 +5,8 @@
 #include "CompanyDatabase.h"
 #include "SchemaFiles.h"
 #include "SqlScript.h"
+#include "DlgPersonal.h"
+#include "GenerarCompra.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGDatos.h"
 #include "ImpresionLote.h"
@@ -104,8 +106,9 @@ void frmFacturacionEsp::crearControles() {
     TsrButton* compra = boton(picture1_, "cmdCompra", QStringLiteral("Generar COMPRA"), 4560, 120, 2055, 735);
     TsrButton* venta = boton(picture1_, "cmdVenta", QStringLiteral("Preparar VENTAS"), 6840, 120, 2055, 735);
     orden(venta, "cmdVenta", [this] { cmdVenta_Click(); });
-    // The workbook preparation, its import and the purchase are not in this build yet.
-    for (TsrButton* b : {vincular, importar, compra}) {
+    orden(compra, "cmdCompra", [this] { cmdCompra_Click(); });
+    // The workbook preparation and its import are not in this build yet.
+    for (TsrButton* b : {vincular, importar}) {
         b->setEnabled(false);
         b->setToolTip(QStringLiteral("No disponible en esta versión del programa"));
     }
@@ -232,9 +235,17 @@ void frmFacturacionEsp::VaciarListas() {
     lstFV_->clear();
 }
 
-void frmFacturacionEsp::cmdVenta_Click() {
+void frmFacturacionEsp::cmdVenta_Click() { CargarSalida(false); }
+
+void frmFacturacionEsp::cmdCompra_Click() {
+    ado::RecordsetPtr filas = CargarSalida(true);
+    if (!filas) return;
+    GenerarCompra(SalidaActual, filas).Ejecutar(ParametrosOp);
+}
+
+ado::RecordsetPtr frmFacturacionEsp::CargarSalida(bool compra) {
     dbaccess::TsrADO* ed = Sesion().fmED;
-    if (!ed) return;
+    if (!ed) return nullptr;
     bool creada = false;
     ado::RecordsetPtr marcas;
     for (;;) {
@@ -244,15 +255,16 @@ void frmFacturacionEsp::cmdVenta_Click() {
         const auto& dialogo = Sesion().dialogoParametros;
         if (dialogo && dialogo(ParametrosOp)) {
             SalidaActual = ParametrosOp.Item(QStringLiteral("SALIDA")).Valor().toText().trimmed();
-            VaciarListas();
+            if (!compra) VaciarListas();
         }
-        const QString salida = ado::sqlLiteral(SalidaActual);
-        marcas = ed->OpenRS(QStringLiteral("SELECT IF(ISNULL(f.MarcaClt) OR f.MarcaClt = '', 'NO EXISTE', f.MarcaClt) Codigo, "
-                                           "IF(ISNULL(t.IdTercero), 'NO EXISTE', t.IdTercero) Nit, t.Nombre, t.Apellido, t.Ciudad") +
-                                kCrLf + QStringLiteral("FROM (SELECT DISTINCT MarcaClt FROM productos_facturacion WHERE Salida = ") +
-                                salida + QStringLiteral(") f LEFT JOIN terceros t ON t.IdTercero = f.MarcaClt") + kCrLf +
-                                QStringLiteral("ORDER BY Codigo"),
-                            ado::adLockReadOnly, ado::adOpenStatic, false, true);
+        const QString sql =
+            QStringLiteral("SELECT IF(ISNULL(f.MarcaClt) OR f.MarcaClt = '', 'NO EXISTE', f.MarcaClt) Codigo, "
+                           "IF(ISNULL(t.IdTercero), 'NO EXISTE', t.IdTercero) Nit, t.Nombre, t.Apellido, t.Ciudad") +
+            kCrLf + QStringLiteral("FROM (SELECT DISTINCT MarcaClt FROM productos_facturacion WHERE Salida = ") +
+            ado::sqlLiteral(SalidaActual) + QStringLiteral(") f LEFT JOIN terceros t ON t.IdTercero = f.MarcaClt") + kCrLf +
+            QStringLiteral("ORDER BY Codigo");
+        if (compra && Sesion().modoDepuracion) DlgPersonal::MostrarTexto(sql);
+        marcas = ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
         if (marcas) break;
         ed->CargarListaTablas();
         if (ed->ExisteTabla(QStringLiteral("productos_facturacion"))) {
@@ -260,15 +272,21 @@ void frmFacturacionEsp::cmdVenta_Click() {
             break;
         }
         // The first use on a database without the staging table creates it and asks again.
-        if (creada || !ScriptActualizacion()) {
-            Ask::msgBox(QStringLiteral("Ocurrió el error ") + ErrorConexion(*ed));
-            return;
+        if (!creada && ScriptActualizacion()) {
+            creada = true;
+            continue;
         }
-        creada = true;
+        if (!compra) {
+            Ask::msgBox(QStringLiteral("Ocurrió el error ") + ErrorConexion(*ed));
+            return nullptr;
+        }
+        Ask::msgBox(QStringLiteral("Ocurrio un error Creando << productos_facturacion >>"));
+        break;
     }
     if (marcas && !marcas->isEOF()) {
-        GeneralPRG::LlenarLista(lstMarcas_, marcas, QStringLiteral("Codigo"), QString(), QStringLiteral("Cliente"),
-                                QStringLiteral("Cliente"), QStringLiteral("K¬"));
+        if (!compra)
+            GeneralPRG::LlenarLista(lstMarcas_, marcas, QStringLiteral("Codigo"), QString(), QStringLiteral("Cliente"),
+                                    QStringLiteral("Cliente"), QStringLiteral("K¬"));
         QString sinTercero;
         bool sinMarca = false;
         for (marcas->MoveFirst(); !marcas->isEOF(); marcas->MoveNext()) {
@@ -276,16 +294,20 @@ void frmFacturacionEsp::cmdVenta_Click() {
             if ((*marcas)["Nit"].Value().toText() == u"NO EXISTE") sinTercero += kCrLf + (*marcas)["Codigo"].Value().toText();
         }
         if (sinMarca) Ask::msgBox(QStringLiteral("Hay Items sin Marca de Cliente"));
-        if (!sinTercero.isEmpty()) Ask::msgBox(QStringLiteral("Las Siguientes Marcas no Existen: ") + sinTercero);
+        if (!sinTercero.isEmpty()) {
+            Ask::msgBox(QStringLiteral("Las Siguientes Marcas no Existen: ") + sinTercero);
+            // A purchase is for known clients only.
+            if (compra) return nullptr;
+        }
     }
     auto filas = ed->OpenRS(QStringLiteral("SELECT * FROM productos_facturacion WHERE Salida = ") + ado::sqlLiteral(SalidaActual) +
                                 QStringLiteral(" ORDER BY IdItem"),
                             ado::adLockReadOnly, ado::adOpenStatic, false, true);
     if (!filas) {
         Ask::msgBox(QStringLiteral("Ocurrio un error consultando Clientes"));
-        return;
+        return nullptr;
     }
-    if (filas->isEOF()) return;
+    if (filas->isEOF()) return nullptr;
     rejillaDoc_->CN = ed->CN();
     rejillaDoc_->EntornoDatos = ed;
     rejillaDoc_->SePuedeActualizar = false;
@@ -295,6 +317,7 @@ void frmFacturacionEsp::cmdVenta_Click() {
     rejillaDoc_->Cargar(filas);
     RsRejilla = filas;
     ActualizarRejilla();
+    return RsRejilla;
 }
 
 void frmFacturacionEsp::LstMarcas_ItemClick(QTreeWidgetItem* item) {

@@ -50,6 +50,7 @@ public:
 
     // The commands.
     void cmdVenta_Click();
+    void cmdCompra_Click();
     void cmdNuevo_Click();
     void cmdInformes_Click();
     void LstMarcas_ItemClick(QTreeWidgetItem* item);
@@ -72,6 +73,9 @@ protected:
 
 private:
     void crearControles();
+    // The container asked, its marks checked and its staged rows in the grid; the rows, or none
+    // when the command ends there. A purchase lists no marks and stops at unknown ones.
+    ado::RecordsetPtr CargarSalida(bool compra);
     void InformesPasos();
     void VaciarListas();
     void EscCierra(bool cierra);

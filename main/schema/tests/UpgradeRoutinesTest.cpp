@@ -279,6 +279,7 @@ TEST_F(UpgradeTo354, ADatabaseAtTheOlderLevelEndsLikeANewCompanyThroughTheSignIn
              "productos_combinados, subpartidas, cajas_res, resoluciones, meses, def_meses",
              "ALTER TABLE planescartera DROP COLUMN Descripcion",
              // The staging table as older versions numbered it, with its links left NULL.
+             "DELETE FROM productos_facturacion",
              "ALTER TABLE productos_facturacion DROP COLUMN CostoBase, DROP INDEX Salida, MODIFY IDITEM int(10) unsigned "
              "NOT NULL AUTO_INCREMENT, MODIFY IdSB varchar(15) DEFAULT NULL",
              "ALTER TABLE productos DROP FOREIGN KEY subpartidas_productos_fky",

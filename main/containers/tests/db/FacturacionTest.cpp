@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "FacturacionIMP.h"
+#include "GenerarCompra.h"
 #include "InstalarReportes.h"
 #include "ReportesPrueba.h"
 #include "RejillaEsp.h"
@@ -106,6 +107,28 @@ TEST(UnidadesFacturablesTest, NeverAboveWhatMayBeInvoiced) {
     EXPECT_EQ(UnidadesFacturables(2.6), 2);
     EXPECT_EQ(UnidadesFacturables(0.4), 0);
     EXPECT_EQ(UnidadesFacturables(-1), 0);
+}
+
+TEST(GenerarCompraTest, BoxAndCostRules) {
+    const struct {
+        double cajas, und, cant, cajasOut, undOut;
+    } cajas[] = {{10, 12, 120, 10, 12}, {10, 12, 121, 121, 1}, {0, 12, 120, 120, 1}, {10, 0, 120, 120, 1}};
+    for (const auto& c : cajas) {
+        double a = -1, b = -1;
+        GenerarCompra::ReglaCajas(c.cajas, c.und, c.cant, a, b);
+        EXPECT_EQ(a, c.cajasOut) << c.cajas << "x" << c.und << "=" << c.cant;
+        EXPECT_EQ(b, c.undOut) << c.cajas << "x" << c.und << "=" << c.cant;
+    }
+    const struct {
+        const char* tipo;
+        double us, valor;
+    } costos[] = {{"IM", 2.5, 7500}, {"im", 2.5, 7500}, {"CO", 2.5, 7500}, {"EM", 2.5, 7500}, {"FC", 0, 0}};
+    for (const auto& c : costos) {
+        double us = -1, valor = -1;
+        GenerarCompra::ReglaCosto(QString::fromLatin1(c.tipo), 2.5, 7500, 3000, us, valor);
+        EXPECT_DOUBLE_EQ(us, c.us) << c.tipo;
+        EXPECT_DOUBLE_EQ(valor, c.valor) << c.tipo;
+    }
 }
 
 }  // namespace
@@ -356,6 +379,73 @@ TEST_F(FacturacionTest, RefusedValuesWriteNothingAndAFailedInvoiceKeepsTheEarlie
     NuevaFV(QStringLiteral("900000002"), {{QStringLiteral("MaxItems"), Variant(3)}});
     EXPECT_EQ(Facturas(), "FV:3, FV:3");
     EXPECT_EQ(q("SELECT COUNT(*) FROM itemssalidas WHERE IdEnt LIKE 'C45-%'"), "6");
+}
+
+// The staged rows of C45 without entries: the purchase makes them.
+void Escenificar(test::RawOdbc& r) {
+    r.exec("INSERT INTO productos_facturacion (IDITEM, Salida, TasaCambio, MarcaClt, CodProducto, NomProd, Marca, Referencia, IVA, "
+           "CantCajas, UndEmp, Cant, CostoUS, CostoBase, Gasto, PrecioVenta) VALUES "
+           "('C45-1', 'C45', 3000, '900000002', 'GEN001', 'JABON', 'G', '300G', 0.19, 10, 12, 120, 2.5, 7500, 0.25, 9000), "
+           "('C45-2', 'C45', 3000, '900000002', 'PAP001', 'CUADERNO', 'G', '100H', 0.19, 5, 0, 7, 1, 3000, 0, 4000)");
+}
+
+TEST_F(FacturacionTest, ThePurchaseWritesOneLinePerStagedRowAndTheMarkCanThenBeInvoiced) {
+    Escenificar(raw());
+    salidaDialogo = QStringLiteral("C45");
+    // The supplier has no default: without one nothing is written.
+    answers().answerMessage(vbOK).text("Debe especificar el << Proveedor >> de la compra");
+    w->cmdCompra_Click();
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentosentrada"), "0");
+    enDialogo = [](TsrParametros& p) { p.Item(QStringLiteral("Proveedor")).setValor(Variant(QStringLiteral("800000004"))); };
+    pedidos.clear();
+    answers().answerMessage(vbOK).textContains("Se ha creado el documento [IM: ");
+    w->cmdCompra_Click();
+    EXPECT_EQ(pedidos, QStringList{"07_110"});
+    EXPECT_EQ(w->SalidaActual, "C45");
+    EXPECT_EQ(w->RsRejilla->RecordCount(), 2);
+    EXPECT_EQ(q("SELECT CONCAT(TipoDocumento, '|', CodTercero, '|', OrigenCompra, '|', TasaCambio, '|', Mes) FROM documentosentrada "
+                "WHERE Contenedor = 'C45'"),
+              "IM|800000004|IMP|3000.0000|2603");
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS('|', IdItem, CantCajas, UndEmp, Cant, CostoUS, ValorUnit, CostoFL, "
+                "IdEntrada = CONCAT(DocRelacionado, '-', Orden)) ORDER BY Orden) FROM itemsentradas"),
+              "C45-1|10.00|12|120.00|2.5000|7500.0000|0.2500|1,C45-2|7.00|1|7.00|1.0000|3000.0000|0.0000|1");
+
+    // The mark's goods are there to invoice now; a second purchase is asked about.
+    w->LstMarcas_ItemClick(new QTreeWidgetItem(w->LstMarcas(), QStringList{"900000002"}));
+    EXPECT_EQ(Textos(w->LstPrivAsig()), (QStringList{"C45-1", "C45-2"}));
+    answers().answerMessage(vbNo).textContains("Ya se generaron los siguientes documentos para este Contenedor: \r\nIM: ");
+    w->cmdCompra_Click();
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentosentrada"), "1");
+}
+
+TEST_F(FacturacionTest, APurchaseChecksItsRowsFirstAndALineRefusedTakesTheWholeDocumentBack) {
+    Escenificar(raw());
+    salidaDialogo = QStringLiteral("C45");
+    enDialogo = [](TsrParametros& p) { p.Item(QStringLiteral("Proveedor")).setValor(Variant(QStringLiteral("800000004"))); };
+    raw().exec("UPDATE productos_facturacion SET Cant = 0 WHERE IDITEM = 'C45-2'");
+    answers().answerMessage(vbOK).text("El producto CUADERNO G 100H\r\nNo tiene un valor válido para la campo [cant]. Este proceso se cancelará");
+    w->cmdCompra_Click();
+    raw().exec("UPDATE productos_facturacion SET Cant = 7, TasaCambio = 0 WHERE IDITEM = 'C45-2'");
+    answers().answerMessage(vbOK).textContains("No tiene una tasa de cambio válida");
+    enDialogo = [](TsrParametros& p) {
+        p.Item(QStringLiteral("TipoDocumento")).setValor(Variant(QStringLiteral("CO")));
+        p.Item(QStringLiteral("Proveedor")).setValor(Variant(QStringLiteral("800000004")));
+    };
+    w->cmdCompra_Click();
+    raw().exec("UPDATE productos_facturacion SET TasaCambio = 3000");
+    raw().exec("CREATE TRIGGER falla_linea BEFORE INSERT ON itemsentradas FOR EACH ROW "
+               "BEGIN IF NEW.IdItem = 'C45-2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'linea rechazada'; END IF; END");
+    answers().answerMessage(vbNo).textContains("Ocurrió un error insertando un el item No. 2 ID C45-2");
+    w->cmdCompra_Click();
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentosentrada"), "0");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM itemsentradas"), "0");
+
+    // Unknown marks stop the purchase before anything is asked.
+    raw().exec("UPDATE productos_facturacion SET MarcaClt = 'ZZ9' WHERE IDITEM = 'C45-2'");
+    answers().answerMessage(vbOK).text("Las Siguientes Marcas no Existen: \r\nZZ9");
+    pedidos.clear();
+    w->cmdCompra_Click();
+    EXPECT_TRUE(pedidos.isEmpty());
 }
 
 TEST_F(FacturacionTest, InvoicesOfTheMarkPrintThroughTheReportDialog) {
