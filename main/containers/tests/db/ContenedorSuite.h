@@ -12,14 +12,18 @@
 #include "AnfitrionContenedor.h"
 #include "CompanyDbSuite.h"
 #include "GeneralPRGPermisos.h"
+#include "InstalarReportes.h"
 #include "OpenTsrADO.h"
 #include "ProgramFolder.h"
 #include "RawOdbc.h"
+#include "ReportesPrueba.h"
 #include "SqlText.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
+#include "TsrImpresora.h"
 #include "TsrParametros.h"
+#include "TsrPrinterCOM.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
 #include "cContenedor.h"
@@ -127,6 +131,21 @@ protected:
     }
 
     test::RawOdbc& raw() { return this->db().raw(); }
+    // Runs `imprimir` with the shipped reports in the scratch folder and printers that write
+    // PDFs, the report dialog answered with `eleccion` ("report|printer"); the PDFs written.
+    QStringList Imprimir(const QString& eleccion, const std::function<void()>& imprimir) {
+        Sesion().tablaReportes = QStringLiteral("rpts350");
+        reports::InstalarReportesIniciales(carpeta.filePath(QStringLiteral("Reportes")));
+        reports::testing::ImpresorasPrueba impresoras(carpeta.filePath(QStringLiteral("salida")));
+        reportctl::RegistrarTsrPrinterCOM();
+        auto ctl = std::make_unique<reportctl::TsrPrinterCOM>();
+        reports::TsrImpresora::InstalarControl([&ctl] { return ctl.get(); });
+        test::answers().answer(Question::Kind::Buttons, Answer{1, eleccion, false});
+        imprimir();
+        reports::TsrImpresora::InstalarControl(nullptr);
+        Sesion().tablaReportes = QStringLiteral("rpts35");
+        return impresoras.archivos();
+    }
     QString q(const QString& sql) { return raw().scalar(sql); }
 
     // --- fixtures ---

@@ -11,11 +11,7 @@
 
 #include "FacturacionIMP.h"
 #include "GenerarCompra.h"
-#include "InstalarReportes.h"
-#include "ReportesPrueba.h"
 #include "RejillaEsp.h"
-#include "TsrImpresora.h"
-#include "TsrPrinterCOM.h"
 #include "TsrTwips.h"
 #include "button/TsrButton.h"
 #include "frmFacturacionEsp.h"
@@ -455,19 +451,10 @@ TEST_F(FacturacionTest, InvoicesOfTheMarkPrintThroughTheReportDialog) {
     w->LstMarcas_ItemClick(new QTreeWidgetItem(w->LstMarcas(), QStringList{"900000002"}));
     ASSERT_TRUE(w->RsFacturas);
 
-    Sesion().tablaReportes = QStringLiteral("rpts350");
-    reports::InstalarReportesIniciales(carpeta.filePath(QStringLiteral("Reportes")));
-    reports::testing::ImpresorasPrueba impresoras(carpeta.filePath(QStringLiteral("salida")));
-    reportctl::RegistrarTsrPrinterCOM();
-    auto ctl = std::make_unique<reportctl::TsrPrinterCOM>();
-    reports::TsrImpresora::InstalarControl([&ctl] { return ctl.get(); });
-    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Factura de Venta|Impresora A"), false});
-    w->cmdInformes_Click();
-    reports::TsrImpresora::InstalarControl(nullptr);
-    Sesion().tablaReportes = QStringLiteral("rpts35");
+    const QStringList pdfs = Imprimir(QStringLiteral("Factura de Venta|Impresora A"), [this] { w->cmdInformes_Click(); });
     EXPECT_FALSE(w->Imprimiendo);
     EXPECT_EQ(w->cmdSalir()->shortcut(), QKeySequence(Qt::Key_Escape));
-    ASSERT_EQ(impresoras.archivos().size(), 1);
-    test::LectorPdf pdf(impresoras.archivos().last());
+    ASSERT_EQ(pdfs.size(), 1);
+    test::LectorPdf pdf(pdfs.last());
     EXPECT_TRUE(pdf.texto(1).contains("DISTRIBUIDORA")) << pdf.texto(1).toStdString();
 }

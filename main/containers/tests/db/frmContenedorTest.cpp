@@ -6,10 +6,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "InstalarReportes.h"
-#include "ReportesPrueba.h"
-#include "TsrImpresora.h"
-#include "TsrPrinterCOM.h"
 #include "cModulo.h"
 #include "frmContenedor.h"
 
@@ -140,21 +136,11 @@ TEST_F(frmContenedorTest, TheListFillerSharesWidthsAndShowsTruthAndColour) {
 TEST_F(frmContenedorTest, TheModuleBarPrintsTheSheetAndRunsTheTransfer) {
     ASSERT_EQ(w->BarraM()->Count(), 5);
     EXPECT_EQ(w->BarraM()->Titulo(), "SALIDA #: ");
-    Sesion().tablaReportes = QStringLiteral("rpts350");
-    reports::InstalarReportesIniciales(carpeta.filePath(QStringLiteral("Reportes")));
-    reports::testing::ImpresorasPrueba impresoras(carpeta.filePath(QStringLiteral("salida")));
-    reportctl::RegistrarTsrPrinterCOM();
-    auto ctl = std::make_unique<reportctl::TsrPrinterCOM>();
-    reports::TsrImpresora::InstalarControl([&ctl] { return ctl.get(); });
-
     w->Buscar();
     w->NodoClick(Nodo(QStringLiteral("ABC1")));
-    test::answers().answer(Question::Kind::Buttons, Answer{1, QStringLiteral("Hoja de Contenedor|Impresora A"), false});
-    w->BarraClick(QStringLiteral("Imprimir"));
-    reports::TsrImpresora::InstalarControl(nullptr);
-    Sesion().tablaReportes = QStringLiteral("rpts35");
-    ASSERT_EQ(impresoras.archivos().size(), 1);
-    test::LectorPdf pdf(impresoras.archivos().last());
+    const QStringList pdfs = Imprimir(QStringLiteral("Hoja de Contenedor|Impresora A"), [this] { w->BarraClick(QStringLiteral("Imprimir")); });
+    ASSERT_EQ(pdfs.size(), 1);
+    test::LectorPdf pdf(pdfs.last());
     EXPECT_TRUE(pdf.texto(1).contains("ABC1")) << pdf.texto(1).toStdString();
     EXPECT_TRUE(pdf.texto(1).contains("COMPLETO"));
 
