@@ -1,4 +1,5 @@
 #include "FacturacionIMP.h"
+#include "FinLinea.h"
 
 #include "GeneralPRG.h"
 #include "SqlLexer.h"
@@ -9,7 +10,6 @@ namespace telvar::containers {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString Unir(std::initializer_list<const char*> lineas) {
     QStringList l;

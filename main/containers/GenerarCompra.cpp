@@ -1,4 +1,5 @@
 #include "GenerarCompra.h"
+#include "FinLinea.h"
 
 #include "Ask.h"
 #include "DlgPersonal.h"
@@ -17,7 +18,6 @@ namespace telvar::containers {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString Lit(const QString& t) { return ado::sqlLiteral(t); }
 

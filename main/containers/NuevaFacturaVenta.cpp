@@ -1,4 +1,5 @@
 #include "NuevaFacturaVenta.h"
+#include "FinLinea.h"
 
 #include "Ask.h"
 #include "FacturacionIMP.h"
@@ -18,7 +19,6 @@ namespace telvar::containers {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QStringList kTipos = {QStringLiteral("CT"), QStringLiteral("FV"), QStringLiteral("TV"), QStringLiteral("OS"),
                             QStringLiteral("RM")};
 

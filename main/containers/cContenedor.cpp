@@ -1,4 +1,5 @@
 #include "cContenedor.h"
+#include "FinLinea.h"
 
 #include "Ask.h"
 #include "Cifrar.h"
@@ -23,7 +24,6 @@ namespace telvar::containers {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 // Day, month, year, hour, minute and second without leading zeros, joined by "_".
 QString MarcaTiempo() {

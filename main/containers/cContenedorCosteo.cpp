@@ -1,6 +1,7 @@
 // Costing of a container's expenses over its EM lines, regeneration of those lines and the
 // value per cubic unit of its outgoing guides.
 #include "cContenedor.h"
+#include "FinLinea.h"
 
 #include "Ask.h"
 #include "GeneralPRGPermisos.h"
@@ -13,7 +14,6 @@ namespace telvar::containers {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString Fmt(double v, const char* patron) { return VbFormat::format(Variant(v), QString::fromLatin1(patron)); }
 QString Fmt(Currency v, const char* patron) { return VbFormat::format(Variant(v), QString::fromLatin1(patron)); }

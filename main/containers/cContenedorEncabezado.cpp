@@ -1,5 +1,6 @@
 // The entry header made for one outgoing guide, and the check before an entry is reprocessed.
 #include "cContenedor.h"
+#include "FinLinea.h"
 
 #include "Ask.h"
 #include "DlgPersonal.h"
@@ -18,7 +19,6 @@ namespace telvar::containers {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kIntentosLlave = 10;
 
 QString Lit(const QString& t) { return ado::sqlLiteral(t); }

@@ -1,6 +1,7 @@
 // The transfer run of a container: for every outgoing guide its "TR" or "CO" entry at the
 // destination workstation is created or brought into line with the guide.
 #include "cContenedor.h"
+#include "FinLinea.h"
 
 #include "Ask.h"
 #include "BD_ADO.h"
@@ -19,7 +20,6 @@ namespace telvar::containers {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString Lit(const QString& t) { return ado::sqlLiteral(t); }
 

@@ -1,4 +1,5 @@
 #include "frmContenedor.h"
+#include "FinLinea.h"
 
 #include "Ask.h"
 #include "ClassFactory.h"
@@ -29,7 +30,6 @@ namespace telvar::containers {
 namespace {
 
 constexpr int kLlave = Qt::UserRole;
-const QString kCrLf = QStringLiteral("\r\n");
 
 QRect Twips(int x, int y, int w, int h) { return TsrTwips::toPixels(x, y, w, h); }
 int Px(int twips) { return TsrTwips::toPixels(twips); }

@@ -1,4 +1,5 @@
 #include "frmFacturacionEsp.h"
+#include "FinLinea.h"
 
 #include "Ask.h"
 #include "ClassFactory.h"
@@ -33,7 +34,6 @@ namespace telvar::containers {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 // Places inside a tab page are given from the tab control's top; its tab row takes this much.
 constexpr int kAltoPestanas = 360;
 
