@@ -128,9 +128,12 @@ QString cSincro::RevisarSolicitud(const QString& tabla, const QString& campo, co
     // The request names a table of the map (or one the approval dialog files for) and its key.
     QString llaveMapa;
     bool enMapa = false;
-    if (ado::RecordsetPtr m = edMaster_->OpenRS(QStringLiteral("SELECT NomLlave FROM sincrobd WHERE NomTabla = ") +
-                                                ado::sqlLiteral(tabla));
-        m && m->RecordCount() > 0) {
+    // A master that cannot be read is said as such, not taken for a refusal.
+    const QString sinMaster = QStringLiteral("No se pudo consultar la Base de Datos << MASTER >>");
+    ado::RecordsetPtr m =
+        edMaster_->OpenRS(QStringLiteral("SELECT NomLlave FROM sincrobd WHERE NomTabla = ") + ado::sqlLiteral(tabla));
+    if (!m) return sinMaster + kCRLF + edMaster_->LastErrorDesc();
+    if (m->RecordCount() > 0) {
         enMapa = true;
         llaveMapa = m->Fields().Item(0).Value().toText();
     }
@@ -142,7 +145,8 @@ QString cSincro::RevisarSolicitud(const QString& tabla, const QString& campo, co
                                                                "WHERE TABLE_SCHEMA = DATABASE() AND CONSTRAINT_NAME = 'PRIMARY' "
                                                                "AND TABLE_NAME = ") +
                                                 ado::sqlLiteral(tabla));
-        esLlave = k && k->RecordCount() == 1 && k->Fields().Item(0).Value().toText().compare(campo, Qt::CaseInsensitive) == 0;
+        if (!k) return sinMaster + kCRLF + edMaster_->LastErrorDesc();
+        esLlave = k->RecordCount() == 1 && k->Fields().Item(0).Value().toText().compare(campo, Qt::CaseInsensitive) == 0;
     }
     if (!esLlave)
         return QStringLiteral("El campo << ") + campo + QStringLiteral(" >> no es la llave de la tabla << ") + tabla +
@@ -206,24 +210,24 @@ void cSincro::EjecutarSolicitud(QString* TxtB) {
     // Each side in one transaction, the master first: a failure leaves the request pending, and
     // running it again only repeats what is already done.
     auto ladoCompleto = [&](TsrADO& ed, const QStringList& lista, const QString& lado) {
-        if (!ed.BEGIN()) return false;
+        auto falla = [&](const QString& error) {
+            Ask::msgBox(QStringLiteral("No se pudo ejecutar la Solicitud en la Base de Datos << ") + lado +
+                            QStringLiteral(" >>") + kCRLF + error + kCRLF + QStringLiteral("La Solicitud queda pendiente"),
+                        vbExclamation);
+            return false;
+        };
+        // A side whose server is gone refuses the BEGIN already.
+        if (!ed.BEGIN()) return falla(ed.LastErrorDesc());
         for (QString s : lista) {
             Sesion().ultimoSQL = s;
             int n = 0;
             if (!ed.ExecuteSQL(s, n)) {
                 const QString error = ed.LastErrorDesc();
                 if (ed.TransaccionIniciada()) ed.ROLLBACK();
-                Ask::msgBox(QStringLiteral("No se pudo ejecutar la Solicitud en la Base de Datos << ") + lado +
-                                QStringLiteral(" >>") + kCRLF + error + kCRLF + QStringLiteral("La Solicitud queda pendiente"),
-                            vbExclamation);
-                return false;
+                return falla(error);
             }
         }
-        if (ed.COMMIT()) return true;
-        Ask::msgBox(QStringLiteral("No se pudo ejecutar la Solicitud en la Base de Datos << ") + lado + QStringLiteral(" >>") +
-                        kCRLF + ed.LastErrorDesc() + kCRLF + QStringLiteral("La Solicitud queda pendiente"),
-                    vbExclamation);
-        return false;
+        return ed.COMMIT() || falla(ed.LastErrorDesc());
     };
     if (!ladoCompleto(*edMaster_, sentencias, QStringLiteral("MASTER"))) return;
     if (!ladoCompleto(*edNodo_, QStringList(sentencias) << marca, QStringLiteral("NODO"))) return;

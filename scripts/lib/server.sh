@@ -1,6 +1,11 @@
 # Private MariaDB server for tests and for the local run. Source this file, then:
-#   server_start <datadir>   starts (creating the data folder on first use) and exports TELVAR_DB_*
+#   server_start <datadir> [address [port]]
+#                            starts (creating the data folder on first use) and exports TELVAR_DB_*;
+#                            address defaults to 127.0.0.1, port to a free one
 #   server_stop              stops it
+#   server_exec <datadir> <address> <port> <rundir>
+#                            prepares the folder, then becomes the server in the foreground: for a
+#                            caller that owns the process (the tests' node and configuration servers)
 # The driver registration (ODBCSYSINI) is written next to the data folder.
 
 TELVAR_DB_ADMIN_USER=${TELVAR_DB_ADMIN_USER:-telvar_admin}
@@ -34,13 +39,13 @@ _server_write_odbcinst() {
   : > "$dir/odbc.ini"
 }
 
-server_start() {
-  local datadir=$1
+# The defaults file and, on first use, the data folder. Accounts come from an init file the
+# server runs at each start, so that a server started in the foreground needs no second client.
+_server_prepare() {
+  local datadir=$1 rundir=$2
   local base; base=$(dirname "$datadir")
-  mkdir -p "$base"
-  TELVAR_SERVER_RUNDIR=$(mktemp -d /tmp/telvar-db.XXXXXX)
-  local cnf=$TELVAR_SERVER_RUNDIR/my.cnf
-  cat > "$cnf" <<CNF
+  mkdir -p "$base" "$rundir"
+  cat > "$rundir/my.cnf" <<CNF
 [mysqld]
 lower_case_table_names=1
 character-set-server=utf8mb4
@@ -56,21 +61,49 @@ sync_binlog=0
 log_bin_trust_function_creators=1
 max_allowed_packet=256M
 # A private folder for the server's temporary files: servers of several checkouts share /tmp.
-tmpdir=$TELVAR_SERVER_RUNDIR
+tmpdir=$rundir
 CNF
-  local fresh=0
+  # Anonymous accounts shadow 'name'@'%' from localhost; the admin account is what tests use.
+  cat > "$rundir/init.sql" <<SQL
+DELETE FROM mysql.global_priv WHERE User='';
+FLUSH PRIVILEGES;
+CREATE USER IF NOT EXISTS '$TELVAR_DB_ADMIN_USER'@'%' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
+CREATE USER IF NOT EXISTS '$TELVAR_DB_ADMIN_USER'@'localhost' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
+GRANT ALL PRIVILEGES ON *.* TO '$TELVAR_DB_ADMIN_USER'@'%' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO '$TELVAR_DB_ADMIN_USER'@'localhost' WITH GRANT OPTION;
+SQL
   if [ ! -d "$datadir/mysql" ]; then
-    fresh=1
     rm -rf "$datadir"; mkdir -p "$datadir"
-    mariadb-install-db --defaults-file="$cnf" --datadir="$datadir" --user="$(id -un)" \
+    mariadb-install-db --defaults-file="$rundir/my.cnf" --datadir="$datadir" --user="$(id -un)" \
       --auth-root-authentication-method=normal --skip-test-db >"$base/install-db.log" 2>&1 || {
-        cat "$base/install-db.log"; return 1; }
+        cat "$base/install-db.log" >&2; return 1; }
   fi
-  TELVAR_DB_PORT=$(_server_free_port)
+}
+
+_server_args() {
+  local datadir=$1 address=$2 port=$3 rundir=$4
+  printf '%s\n' --defaults-file="$rundir/my.cnf" --datadir="$datadir" --socket="$rundir/mysqld.sock" \
+    --port="$port" --bind-address="$address" --user="$(id -un)" --pid-file="$rundir/mysqld.pid" \
+    --init-file="$rundir/init.sql"
+}
+
+server_exec() {
+  local datadir=$1 address=$2 port=$3 rundir=$4
+  _server_prepare "$datadir" "$rundir" || return 1
+  local args; mapfile -t args < <(_server_args "$datadir" "$address" "$port" "$rundir")
+  # The log goes to standard error, where the caller sees the server become ready.
+  exec mariadbd "${args[@]}"
+}
+
+server_start() {
+  local datadir=$1 address=${2:-127.0.0.1} port=${3:-}
+  local base; base=$(dirname "$datadir")
+  TELVAR_SERVER_RUNDIR=$(mktemp -d /tmp/telvar-db.XXXXXX)
+  _server_prepare "$datadir" "$TELVAR_SERVER_RUNDIR" || return 1
+  TELVAR_DB_PORT=${port:-$(_server_free_port)}
   TELVAR_DB_SOCKET=$TELVAR_SERVER_RUNDIR/mysqld.sock
-  mariadbd --defaults-file="$cnf" --datadir="$datadir" --socket="$TELVAR_DB_SOCKET" \
-    --port="$TELVAR_DB_PORT" --bind-address=127.0.0.1 --user="$(id -un)" \
-    --pid-file="$TELVAR_SERVER_RUNDIR/mysqld.pid" --log-error="$base/mariadb.err" &
+  local args; mapfile -t args < <(_server_args "$datadir" "$address" "$TELVAR_DB_PORT" "$TELVAR_SERVER_RUNDIR")
+  mariadbd "${args[@]}" --log-error="$base/mariadb.err" &
   TELVAR_SERVER_PID=$!
   local i
   for i in $(seq 1 600); do
@@ -80,23 +113,15 @@ CNF
     fi
     sleep 0.1
   done
-  if [ "$fresh" = 1 ]; then
-    # Anonymous accounts shadow 'name'@'%' from localhost; the admin account is what tests use.
-    mariadb --socket="$TELVAR_DB_SOCKET" -uroot <<SQL
-DELETE FROM mysql.global_priv WHERE User='';
-FLUSH PRIVILEGES;
-CREATE USER IF NOT EXISTS '$TELVAR_DB_ADMIN_USER'@'%' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
-CREATE USER IF NOT EXISTS '$TELVAR_DB_ADMIN_USER'@'localhost' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
-GRANT ALL PRIVILEGES ON *.* TO '$TELVAR_DB_ADMIN_USER'@'%' WITH GRANT OPTION;
-GRANT ALL PRIVILEGES ON *.* TO '$TELVAR_DB_ADMIN_USER'@'localhost' WITH GRANT OPTION;
-SQL
-  fi
   _server_write_odbcinst "$base/odbc"
   export ODBCSYSINI="$base/odbc" ODBCINI="$base/odbc/odbc.ini"
-  export TELVAR_DB_HOST=127.0.0.1 TELVAR_DB_PORT TELVAR_DB_SOCKET
+  export TELVAR_DB_HOST=$address TELVAR_DB_PORT TELVAR_DB_SOCKET
   export TELVAR_DB_USER=$TELVAR_DB_ADMIN_USER TELVAR_DB_PASSWORD=$TELVAR_DB_ADMIN_PASSWORD
   export TELVAR_DB_DRIVER="MySQL ODBC 5.1 Driver"
-  echo "server: MariaDB on 127.0.0.1:$TELVAR_DB_PORT (socket $TELVAR_DB_SOCKET)"
+  # Where the tests find this file to start the servers of their own.
+  TELVAR_SERVER_SCRIPT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
+  export TELVAR_SERVER_SCRIPT
+  echo "server: MariaDB on $address:$TELVAR_DB_PORT (socket $TELVAR_DB_SOCKET)"
 }
 
 server_stop() {

@@ -15,7 +15,8 @@ telvar::schema::CompanyOptions CompanyDb::defaultOptions() {
     return o;
 }
 
-CompanyDb::CompanyDb(const QString& prefix, telvar::schema::CompanyOptions options) {
+CompanyDb::CompanyDb(const QString& prefix, telvar::schema::CompanyOptions options, ServerInfo server)
+    : server_(std::move(server)) {
     QString base = prefix.toLower();
     base.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
     const QString suffix = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
@@ -23,7 +24,7 @@ CompanyDb::CompanyDb(const QString& prefix, telvar::schema::CompanyOptions optio
     options.database = name_;
     accounts_ = options.serverAccounts;
     auto connection = telvar::ado::Connection::create();
-    connection->Open(telvar::test::connectionString());
+    connection->Open(telvar::test::connectionString(server_, QString()));
     telvar::schema::AdoRunner admin(*connection);
     admin.execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
     telvar::schema::CompanyDatabase::create(admin, options);
@@ -32,7 +33,7 @@ CompanyDb::CompanyDb(const QString& prefix, telvar::schema::CompanyOptions optio
 CompanyDb::~CompanyDb() {
     raw_.reset();
     try {
-        RawOdbc admin(telvar::test::connectionString());
+        RawOdbc admin(telvar::test::connectionString(server_, QString()));
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
         // The shared accounts this fixture made go with it: left behind, they would keep grants
         // for a later database of the same name and stand in for the accounts a later suite

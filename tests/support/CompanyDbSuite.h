@@ -14,22 +14,28 @@ namespace telvar::test {
 class CompanyDb {
 public:
     // The name is "t_" + prefix + process id, lower case, cut to the server's limit.
-    // The options' database is replaced by that name.
-    explicit CompanyDb(const QString& prefix, telvar::schema::CompanyOptions options = defaultOptions());
+    // The options' database is replaced by that name. Made on the private server unless another
+    // is given.
+    explicit CompanyDb(const QString& prefix, telvar::schema::CompanyOptions options = defaultOptions(),
+                       ServerInfo server = serverInfo());
     ~CompanyDb();
     CompanyDb(const CompanyDb&) = delete;
     CompanyDb& operator=(const CompanyDb&) = delete;
 
     const QString& name() const { return name_; }
-    QString connectionString() const { return telvar::test::connectionString(name_); }
+    QString connectionString() const { return telvar::test::connectionString(server_, name_); }
+    const ServerInfo& server() const { return server_; }
     // Independent connection to the company database, for setting up and checking data.
     RawOdbc& raw();
+    // After its server was killed: the next raw() opens a new connection.
+    void reconnect() { raw_.reset(); }
 
     // Starter data, fiscal year 2026, fixed test passwords, no server accounts.
     static telvar::schema::CompanyOptions defaultOptions();
 
 private:
     QString name_;
+    ServerInfo server_;
     bool accounts_ = false;
     std::unique_ptr<RawOdbc> raw_;
 };
@@ -63,9 +69,10 @@ protected:
     inline static bool serverMissing_ = false;
 };
 
-// Two company databases on the one server: the suite's and another one (a branch node, a
-// central configuration database), both made once per suite. The other database's name starts
-// with Derived::otherPrefix().
+// Two company databases: the suite's and another one (a branch node, a central configuration
+// database), both made once per suite. The other database's name starts with
+// Derived::otherPrefix(); it lives on Derived::otherServer(), the private server unless the
+// suite names another.
 template <class Derived>
 class CompanyPairSuite : public CompanyDbSuite<Derived> {
     using Base = CompanyDbSuite<Derived>;
@@ -75,7 +82,8 @@ protected:
         Base::SetUpTestSuite();
         if (!Base::db_) return;
         try {
-            other_ = std::make_unique<CompanyDb>(Derived::otherPrefix() + Base::db_->name().mid(2, 20));
+            other_ = std::make_unique<CompanyDb>(Derived::otherPrefix() + Base::db_->name().mid(2, 20),
+                                                 CompanyDb::defaultOptions(), Derived::otherServer());
         } catch (const std::exception& e) {
             Base::problem_ = QString::fromUtf8(e.what());
             Base::db_.reset();
@@ -86,6 +94,7 @@ protected:
         Base::TearDownTestSuite();
     }
     static CompanyDb& other() { return *other_; }
+    static ServerInfo otherServer() { return serverInfo(); }
 
     inline static std::unique_ptr<CompanyDb> other_;
 };

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "LoopbackServer.h"
 #include "QuestionSeam.h"
 #include "ScriptedAnswers.h"
 
@@ -48,5 +49,7 @@ int main(int argc, char** argv) {
     // End events go to listeners in reverse order: appended after the printer, the check runs
     // before the printer reports the test.
     ::testing::UnitTest::GetInstance()->listeners().Append(new telvar::test::AnswersListener);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    telvar::test::stopLoopbackServers();
+    return result;
 }

@@ -23,8 +23,9 @@ bool underCI() {
     return ci == QLatin1String("true") || ci == QLatin1String("1");
 }
 
-QString connectionString(const QString& database) {
-    const ServerInfo s = serverInfo();
+QString connectionString(const QString& database) { return connectionString(serverInfo(), database); }
+
+QString connectionString(const ServerInfo& s, const QString& database) {
     QString cs = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=%4;PWD=%5;OPTION=3;CHARSET=utf8mb4;")
                      .arg(s.driver, s.host)
                      .arg(s.port)

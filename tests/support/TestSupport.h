@@ -30,8 +30,9 @@ struct ServerInfo {
 ServerInfo serverInfo();
 bool underCI();
 
-// ODBC connection string for the private server; empty database means none selected.
+// ODBC connection string for the private server (or another one); empty database means none selected.
 QString connectionString(const QString& database = QString());
+QString connectionString(const ServerInfo& server, const QString& database);
 
 // A database created for one test suite and dropped when the object dies.
 class ScratchDatabase {

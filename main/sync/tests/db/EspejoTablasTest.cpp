@@ -29,7 +29,8 @@ protected:
     template <class T>
     void Preparar(T& e) {
         const auto srv = telvar::test::serverInfo();
-        e.Host_L = e.Host_R = srv.host;
+        e.Host_L = srv.host;
+        e.Host_R = nodo().server().host;
         e.Usuario_L = e.Usuario_R = srv.user;
         e.PassWord_L = e.PassWord_R = srv.password;
         e.NombreBD_L = db().name();

@@ -11,7 +11,11 @@ namespace {
 
 using telvar::test::answers;
 
+// The central twin lives on the configuration server.
 class RefrescoDefinicionesTabla : public SincroSuite<RefrescoDefinicionesTabla> {
+public:
+    static telvar::test::ServerInfo otherServer() { return telvar::test::configurationServer().info(); }
+
 protected:
     void SetUp() override {
         SincroSuite::SetUp();
@@ -22,7 +26,7 @@ protected:
             r->exec(QStringLiteral("CREATE TABLE formsprueba (CodForm varchar(10) NOT NULL, Titulo varchar(40), Fecha datetime, "
                                    "Nota varchar(40), form text, FechaMin datetime, Sinc tinyint(1) DEFAULT 0, "
                                    "PRIMARY KEY (CodForm))"));
-        central = telvar::test::openTsrADO(nodo().name());
+        central = telvar::test::openTsrADO(nodo().name(), nodo().server());
         ASSERT_TRUE(central);
     }
     static QStringList Filas(const QString& sql) {

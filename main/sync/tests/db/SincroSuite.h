@@ -1,10 +1,12 @@
 #pragma once
-// A master (the suite's company database) and a node (a second company database on the same
-// server), with the session set up as the master's signed-in user sees it.
+// A master (the suite's company database) and a node (a second company database on the node's
+// own server, 127.0.0.2 on the master's port), with the session set up as the master's
+// signed-in user sees it.
 #include <QString>
 #include <memory>
 
 #include "CompanyDbSuite.h"
+#include "LoopbackServer.h"
 #include "OpenTsrADO.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
@@ -19,6 +21,7 @@ class SincroSuite : public telvar::test::CompanyPairSuite<Derived> {
 
 public:
     static QString otherPrefix() { return QStringLiteral("nodo_"); }
+    static telvar::test::ServerInfo otherServer() { return telvar::test::nodeServer().info(); }
 
 protected:
 
@@ -56,7 +59,7 @@ protected:
                      .arg(id)
                      .arg(nombre, ip, nombreBD));
     }
-    static void AgregarNodoPrueba() { AgregarNodo(2, QStringLiteral("Nodo Norte"), telvar::test::serverInfo().host, nodo().name()); }
+    static void AgregarNodoPrueba() { AgregarNodo(2, QStringLiteral("Nodo Norte"), nodo().server().host, nodo().name()); }
 
     // The same statement on both sides.
     static void Ambos(const QString& sql) {

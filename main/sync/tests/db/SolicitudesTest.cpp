@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GeneralPRGPermisos.h"
+#include "LoopbackServer.h"
 #include "Question.h"
 #include "SincroSuite.h"
 #include "cSincro.h"
@@ -194,6 +195,49 @@ TEST_F(cSincroSolicitudes, AFailureOnTheNodeLeavesTheRequestPendingAndARetryFini
     for (telvar::test::RawOdbc* r : {&m(), &n()})
         EXPECT_EQ(r->scalar(QStringLiteral("SELECT Aprobado FROM transacciones WHERE IdTransaccion = 'T-1'")), QStringLiteral("0"));
     EXPECT_EQ(n().scalar(QStringLiteral("SELECT Estado FROM sincronizar_re")), QStringLiteral("APROBADO"));
+}
+
+// The master's connection lost before its side, the node's server killed after it: each time the
+// request stays pending and a retry carries it out once on both sides.
+TEST_F(cSincroSolicitudes, ASideLostBetweenTheSidesLeavesTheRequestPendingAndARetryFinishesIt) {
+    Solicitud(QStringLiteral("documentosentrada"), QStringLiteral("IdDocEnt"), QStringLiteral("E-1"), QStringLiteral("ELIMINAR"));
+    const QString antes = Ids(m(), QStringLiteral("SELECT IdEntrada FROM itemsentradas ORDER BY 1"));
+    cSincro s;
+    Abrir(s);
+    QString texto;
+    s.mRsVS(0, &texto);
+
+    m().exec(QStringLiteral("KILL ") + master_->ConectionID());
+    answers().answerMessage(vbNo).textContains(QStringLiteral("reconexi"));
+    answers().answerMessage(vbOK).textContains(QStringLiteral("No se pudo consultar la Base de Datos << MASTER >>"));
+    s.EjecutarSolicitud(&texto);
+    EXPECT_ALL_ANSWERED();
+    for (telvar::test::RawOdbc* r : {&m(), &n()})
+        EXPECT_EQ(Ids(*r, QStringLiteral("SELECT IdEntrada FROM itemsentradas ORDER BY 1")), antes);
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT Estado FROM sincronizar_re")), QStringLiteral("PENDIENTE"));
+
+    // Retried: the master's connection comes back at the question; the node's server is gone.
+    telvar::test::nodeServer().kill();
+    answers().answerMessage(vbYes).textContains(QStringLiteral("reconexi"));
+    answers().answerMessage(vbOK).textContains(QStringLiteral("<< NODO >>"));
+    s.EjecutarSolicitud(&texto);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Ids(m(), QStringLiteral("SELECT IdDocEnt FROM documentosentrada ORDER BY 1")), QStringLiteral("E-2"));
+    telvar::test::nodeServer();
+    nodo().reconnect();
+    EXPECT_EQ(Ids(n(), QStringLiteral("SELECT IdDocEnt FROM documentosentrada ORDER BY 1")), QStringLiteral("E-1,E-2"));
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT Estado FROM sincronizar_re")), QStringLiteral("PENDIENTE"));
+
+    cSincro otra;
+    Abrir(otra);
+    otra.mRsVS(0, &texto);
+    otra.EjecutarSolicitud(&texto);
+    for (telvar::test::RawOdbc* r : {&m(), &n()}) {
+        EXPECT_EQ(Ids(*r, QStringLiteral("SELECT IdDocEnt FROM documentosentrada ORDER BY 1")), QStringLiteral("E-2"));
+        EXPECT_EQ(Ids(*r, QStringLiteral("SELECT IdEntrada FROM itemsentradas ORDER BY 1")), QStringLiteral("E-2-1"));
+    }
+    EXPECT_EQ(n().scalar(QStringLiteral("SELECT Estado FROM sincronizar_re")), QStringLiteral("APROBADO"));
+    EXPECT_EQ(otra.rss()->RecordCount(), 0);
 }
 
 }  // namespace

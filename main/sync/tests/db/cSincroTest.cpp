@@ -2,6 +2,7 @@
 // origin, the gates before a run, the answers to duplicates, cancel and a lost connection.
 #include <gtest/gtest.h>
 
+#include "LoopbackServer.h"
 #include "Question.h"
 #include "SincroSuite.h"
 #include "cSincro.h"
@@ -269,10 +270,10 @@ TEST_F(cSincroExchange, ALostConnectionStopsTheRunAndARepeatedRunLeavesBothSides
     m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre) VALUES ('M1', 'maestro')"));
     cSincro s;
     bool matado = false;
-    QObject::connect(&s, &cSincro::ItemGrupo, [&](int& n) {
-        if (n == 3 && !matado) {
+    QObject::connect(&s, &cSincro::ItemGrupo, [&](int& item) {
+        if (item == 3 && !matado) {
             matado = true;
-            m().exec(QStringLiteral("KILL ") + s.EDNODO()->ConectionID());
+            n().exec(QStringLiteral("KILL ") + s.EDNODO()->ConectionID());
         }
     });
     // The node's connection drops while its rows travel; the batch is in on the master when the
@@ -296,6 +297,57 @@ TEST_F(cSincroExchange, ALostConnectionStopsTheRunAndARepeatedRunLeavesBothSides
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba")), QStringLiteral("6"));
     EXPECT_EQ(n().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc IN ('N', 'M')")), QStringLiteral("0"));
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc IN ('N', 'M')")), QStringLiteral("0"));
+}
+
+// The node's server dies as a crash would while rows travel, in either direction; restarted on
+// its data, the run repeated ends both sides equal, nothing lost or doubled.
+TEST_F(cSincroExchange, TheNodeServerKilledMidRunThenRestartedAndTheRunRepeated) {
+    MapaPruebaAmbos();
+    for (const int grupoMatado : {1, 2}) {
+        SCOPED_TRACE(grupoMatado == 1 ? "node to master" : "master to node");
+        Ambos(QStringLiteral("DELETE FROM sinc_prueba"));
+        for (int i = 1; i <= 5; ++i) {
+            n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Cantidad) VALUES ('N%1', 'nodo %1', %1)").arg(i));
+            m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Cantidad) VALUES ('M%1', 'maestro %1', %1)").arg(i));
+        }
+        cSincro s;
+        int grupo = 0;
+        QObject::connect(&s, &cSincro::InicioGrupo, [&](QString&, int&) { ++grupo; });
+        QObject::connect(&s, &cSincro::ItemGrupo, [&](int& item) {
+            if (grupo == grupoMatado && item == 3) telvar::test::nodeServer().kill();
+        });
+        Correr(s, [&] {
+            // Node to master: the node's marks are refused. Master to node: the node's rows and
+            // then their marks.
+            for (int i = 0; i < grupoMatado; ++i) answers().answerMessage(vbNo).textContains(QStringLiteral("Reconexi"));
+            answers().answerMessage(vbOK).textContains(grupoMatado == 1 ? QStringLiteral("<< Origen >>")
+                                                                         : QStringLiteral("<< Destino >>"));
+        });
+        telvar::test::nodeServer();  // started again on the same data
+        nodo().reconnect();
+
+        // No origin row marked whose copy is missing.
+        for (const auto& [origen, destino] : {std::pair{&n(), &m()}, std::pair{&m(), &n()}})
+            for (const QStringList& f : origen->rows(QStringLiteral("SELECT Codigo FROM sinc_prueba WHERE Sinc = 'Z'")))
+                EXPECT_EQ(destino->scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Codigo = '%1'").arg(f[0])),
+                          QStringLiteral("1"))
+                    << f[0].toStdString();
+        // Copies that arrived while their origin's mark did not meet the duplicate question.
+        int copiados = 0;
+        for (const auto& [origen, destino] : {std::pair{&n(), &m()}, std::pair{&m(), &n()}})
+            for (const QStringList& f : origen->rows(QStringLiteral("SELECT Codigo FROM sinc_prueba WHERE Sinc = 'N'")))
+                copiados += destino->scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Codigo = '%1'").arg(f[0])).toInt();
+        cSincro otra;
+        Correr(otra, [copiados] {
+            for (int i = 0; i < copiados; ++i)
+                answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));
+        });
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(Datos(m()), Datos(n()));
+        EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba")), QStringLiteral("10"));
+        for (telvar::test::RawOdbc* r : {&m(), &n()})
+            EXPECT_EQ(r->scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc IN ('N', 'M')")), QStringLiteral("0"));
+    }
 }
 
 }  // namespace

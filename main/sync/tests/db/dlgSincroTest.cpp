@@ -75,12 +75,13 @@ TEST_F(dlgSincroVentana, MissingSettingsAreTold) {
 
 TEST_F(dlgSincroVentana, ThePickedServerIsTheOneConnectedAndActualizarArmsAndGivesBack) {
     const auto srv = telvar::test::serverInfo();
-    Opciones(QStringLiteral("BaseDatos = %1\\r\\nIP_LAN = %2\\r\\nIP_WAN = 192.0.2.1").arg(nodo().name(), srv.host));
+    const QString nodoHost = nodo().server().host;
+    Opciones(QStringLiteral("BaseDatos = %1\\r\\nIP_LAN = %2\\r\\nIP_WAN = 192.0.2.1").arg(nodo().name(), nodoHost));
     dlgSincro d;
     d.show();
     ASSERT_EQ(d.CmbIP->count(), 2);
-    EXPECT_EQ(d.CmbIP->itemText(0), QStringLiteral("Conexion LAN - ") + srv.host);
-    EXPECT_EQ(d.ms->Host_R, srv.host);
+    EXPECT_EQ(d.CmbIP->itemText(0), QStringLiteral("Conexion LAN - ") + nodoHost);
+    EXPECT_EQ(d.ms->Host_R, nodoHost);
     EXPECT_EQ(d.ms->NombreBD_R, nodo().name());
     EXPECT_EQ(d.ms->Usuario_R, QStringLiteral("Invitado"));
     EXPECT_EQ(d.ms->Usuario_L, srv.user);  // the local side with the session's own account
@@ -107,7 +108,11 @@ TEST_F(dlgSincroVentana, ThePickedServerIsTheOneConnectedAndActualizarArmsAndGiv
     EXPECT_FALSE(d.isVisible());
 }
 
+// The links live in the central configuration database, on a server of its own.
 class DescargasMenu : public SincroSuite<DescargasMenu> {
+public:
+    static telvar::test::ServerInfo otherServer() { return telvar::test::configurationServer().info(); }
+
 protected:
     void SetUp() override {
         SincroSuite::SetUp();
@@ -117,7 +122,7 @@ protected:
         abiertos.clear();
         Cifrar::InstalarAbridorArchivos([this](const QString& r) { abiertos << r; });
         const auto srv = telvar::test::serverInfo();
-        d.Servidor = srv.host;
+        d.Servidor = nodo().server().host;
         d.BaseDatos = nodo().name();
         d.Usuario = srv.user;
         d.Clave = srv.password;
