@@ -399,6 +399,8 @@ CREATE TABLE `diario` (
   `Plazo` smallint(5) unsigned DEFAULT '0',
   `CruzarCon` varchar(30) DEFAULT '',
   `Revisado` tinyint(1) NOT NULL DEFAULT '0',
+  -- -1: a document fully paid, or a line that pays one (the year closing carries neither).
+  `Cruzado` tinyint(1) NOT NULL DEFAULT '0',
   `Sinc` char(1) DEFAULT 'N',
   `IdSinc` varchar(200) DEFAULT '',
   PRIMARY KEY (`Asiento`),

@@ -23,4 +23,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (14, 'Vistas de las listas de precios', 'root', NOW()),
   (15, 'Tablas de facturacion de contenedores', 'root', NOW()),
   (18, 'Columnas de la facturacion de contenedores', 'root', NOW()),
-  (19, 'Vistas de clientes y proveedores', 'root', NOW());
+  (19, 'Vistas de clientes y proveedores', 'root', NOW()),
+  (22, 'Cruce de cartera para el cierre de año', 'root', NOW());

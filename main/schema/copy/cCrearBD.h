@@ -95,7 +95,13 @@ private:
     bool DestinoAbierto();
     void SaldosInventario();
     void SaldosContabilidad();
-    struct Numeracion;
+    void SaldosCartera();
+    bool CruzarCartera();
+    struct Numeracion {
+        QString registro;  // id in documentos
+        QString numero;    // the document number
+        int orden = 0;
+    };
     bool NumerarDocumento(dbaccess::TsrFuente& tipo, const QString& tercero, const QString& tabla, Numeracion& n);
     void Anotar(const QString& nota);
     QString FechaApertura() const;

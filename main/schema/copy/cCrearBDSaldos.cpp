@@ -1,5 +1,5 @@
-// The opening documents of the new year: stock per workstation ("II"), account balances per
-// branch and the open receivables per branch ("IN"), numbered like any document.
+// The opening documents of the new year: stock per workstation ("II") and account balances per
+// branch ("IN"), numbered like any document; the open receivables in cCrearBDCartera.cpp.
 #include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
@@ -49,12 +49,6 @@ void Abandonar(TsrADO& ed, const QString& mensaje) {
 
 }  // namespace
 
-struct cCrearBD::Numeracion {
-    QString registro;  // id in documentos
-    QString numero;    // the document number
-    int orden = 0;
-};
-
 void cCrearBD::ArrastrarSaldos(QString Modulo) {
     Warnings.clear();
     if (!DestinoAbierto()) return;
@@ -68,6 +62,8 @@ void cCrearBD::ArrastrarSaldos(QString Modulo) {
         SaldosInventario();
     else if (Modulo == QLatin1String("CONTABILIDAD"))
         SaldosContabilidad();
+    else if (Modulo == QLatin1String("CARTERA"))
+        SaldosCartera();
     else
         Ask::msgBox(QStringLiteral("No se han definido parametros para el modulo << ") + Modulo + QStringLiteral(" >>"));
 }

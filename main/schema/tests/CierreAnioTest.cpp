@@ -1,6 +1,6 @@
 // The year closing on a small company: the new year's name, the row statements of the copy
 // across servers, the structure copied object by object, the continuing tables and the opening
-// documents of stock and balances against what the origin holds.
+// documents of stock, balances and open receivables against what the origin holds.
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -107,6 +107,7 @@ protected:
 
     void mismasFilas(const QStringList& salvo);
     void anioPequeno();
+    void carteraPequena();
     void estadoDeCierre();
 
     std::unique_ptr<dbaccess::TsrADO> origen;
@@ -352,6 +353,104 @@ TEST_F(CierreAnio, AFailureMidwayLeavesNothing) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "transacciones"), "0");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "diario"), "0");
     EXPECT_ALL_ANSWERED();
+}
+
+// Receivables of two customers (130505 keeps detailed opening balances): F-1 paid in full by
+// R-1, F-2 paid in part by R-2, and last year's opening line without third party or date.
+void CierreAnio::carteraPequena() {
+    auto& raw = db().raw();
+    raw.exec("DROP TRIGGER IF EXISTS tri_cierre_cruce");
+    raw.exec("DROP TABLE IF EXISTS asientoscruzados");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('F-1', 'FV', '101', '2026-02-01', '2602', 1, -1), ('F-2', 'FV', '102', '2026-02-03', '2602', 1, -1), "
+             "('R-1', 'RC', '201', '2026-03-01', '2603', 1, -1), ('R-2', 'RC', '202', '2026-03-02', '2603', 1, -1), "
+             "('I-1', 'IN', '1', '2026-01-01', '2600', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, EsPrincipal, Plazo, "
+             "CruzarCon, Fecha) VALUES "
+             "('F-1-1', 'F-1', '130505', 'venta', 500, 0, '900000002', -1, 30, '', NULL), "
+             "('F-1-2', 'F-1', '413595', 'venta', 0, 500, '900000002', 0, 0, '', NULL), "
+             "('F-2-1', 'F-2', '130505', 'pedido O''Neil', 300, 0, '900000003', 0, 60, '', NULL), "
+             "('R-1-1', 'R-1', '130505', 'abono', 0, 500, '900000002', 0, 0, 'F-1-1', NULL), "
+             "('R-1-2', 'R-1', '110505', 'abono', 500, 0, '900000002', -1, 0, '', NULL), "
+             "('R-2-1', 'R-2', '130505', 'abono', 0, 100, '900000003', 0, NULL, 'F-2-1', NULL), "
+             "('I-1-1', 'I-1', '130505', 'saldo viejo', 50, 0, NULL, 0, 0, NULL, NULL)");
+}
+
+TEST_F(CierreAnio, OpenReceivablesCarriedAfterThePaidDocumentsAreCrossed) {
+    anioPequeno();
+    carteraPequena();
+    auto b = conEstructura();
+    EXPECT_TRUE(b->ExportarDatos());
+    auto& raw = db().raw();
+    const QString n = "`" + nueva() + "`.";
+    // A voucher of another type in the new year already uses one of the ids.
+    raw.exec("INSERT INTO " + n + "transacciones (IdTransaccion, TipoComprobante, NumeroComp, Sucursal) VALUES ('X-9', 'CE', '9', 1)");
+    raw.exec("INSERT INTO " + n + "diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito) VALUES ('R-2-1', 'X-9', '110505', 'ajeno', 7)");
+
+    answers().answerMessage(vbYes).title("ADVERTENCIA...").textContains("¿Desea Cruzar los documentos completamente cancelados?");
+    answers().answerMessage(vbNo).title("Advertencia ...").textContains("El ID del Asiento R-2-1 ya esta en uso");
+    answers().answerMessage(vbOK).text("Errores ocurridos durante el proceso de Arrastrar Saldos");
+    b->ArrastrarSaldos("cartera");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(b->Warnings.contains("R-2-1")) << b->Warnings.toStdString();
+    // The paid document and its payment are crossed in the origin; nothing else is.
+    EXPECT_EQ(raw.rows("SELECT Asiento FROM diario WHERE Cruzado = -1 ORDER BY 1"), (QList<QStringList>{{"F-1-1"}, {"R-1-1"}}));
+    EXPECT_EQ(raw.rows("SELECT IdCartera, Saldo FROM asientoscruzados"), (QList<QStringList>{{"F-1-1", "0.0000"}}));
+
+    const auto tr = raw.rows("SELECT IdTransaccion, NumeroComp, Fecha, Modulo, Mes, Sucursal, Auto, Ok FROM " + n +
+                             "transacciones WHERE Concepto = 'Saldos Iniciales de Cartera'");
+    ASSERT_EQ(tr.size(), 1);
+    EXPECT_EQ(tr[0].mid(2), (QStringList{"2027-01-01", "4", "2700", "1", "-1", "-1"}));
+    const QString lineas = "SELECT Asiento, Cuenta, Concepto, Debito, Credito, IFNULL(CruzarCon, 'null'), IFNULL(Tercero, 'null'), "
+                           "Fecha, Plazo, Cruzado, EsPrincipal, Revisado FROM " + n + "diario WHERE CodTransaccion = '" + tr[0][0] +
+                           "' ORDER BY Asiento";
+    // The apostrophe stays, a missing third party is NULL, a line without date takes 1 January of
+    // the closing year; the line of the other voucher is left as it was.
+    EXPECT_EQ(raw.rows(lineas),
+              (QList<QStringList>{{"F-2-1", "130505", "FV: 102 => pedido O'Neil", "300.0000", "0.0000", "", "900000003",
+                                   "2026-02-03", "60", "0", "0", "-1"},
+                                  {"I-1-1", "130505", "saldo viejo", "50.0000", "0.0000", "null", "null", "2026-01-01", "0", "0",
+                                   "0", "-1"}}));
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(CodTransaccion, ' ', Concepto) FROM " + n + "diario WHERE Asiento = 'R-2-1'"), "X-9 ajeno");
+
+    // Again, after F-2 was paid off: the voucher and its number stay, the crossed document's line
+    // goes, and a line whose rewrite the new year refuses keeps its earlier copy.
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('R-3', 'RC', '203', '2026-04-01', '2604', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Credito, Tercero, CruzarCon) VALUES "
+             "('R-3-1', 'R-3', '130505', 'abono', 200, '900000003', 'F-2-1')");
+    raw.exec("UPDATE diario SET Debito = 60 WHERE Asiento = 'I-1-1'");
+    raw.exec("CREATE TRIGGER " + n + "tri_cierre_rechazo BEFORE INSERT ON " + n + "diario FOR EACH ROW "
+             "IF NEW.Asiento = 'I-1-1' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rechazado'; END IF");
+    answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+    b->ArrastrarSaldos("CARTERA");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.rows("SELECT IdTransaccion, NumeroComp FROM " + n + "transacciones WHERE Concepto = 'Saldos Iniciales de Cartera'"),
+              (QList<QStringList>{{tr[0][0], tr[0][1]}}));
+    EXPECT_EQ(raw.rows("SELECT Asiento, Debito, Revisado FROM " + n + "diario WHERE CodTransaccion = '" + tr[0][0] + "'"),
+              (QList<QStringList>{{"I-1-1", "50.0000", "0"}}));
+}
+
+TEST_F(CierreAnio, TheCrossingIsOneTransactionOnTheOrigin) {
+    anioPequeno();
+    carteraPequena();
+    auto b = conEstructura();
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('R-3', 'RC', '203', '2026-04-01', '2604', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Credito, Tercero, CruzarCon) VALUES "
+             "('R-3-1', 'R-3', '130505', 'abono', 200, '900000003', 'F-2-1')");
+    raw.exec("UPDATE diario SET Cruzado = -1 WHERE Asiento = 'I-1-1'");
+    // The second customer's marks fail after the first one's were set.
+    raw.exec("CREATE TRIGGER tri_cierre_cruce BEFORE UPDATE ON diario FOR EACH ROW "
+             "IF NEW.Cruzado = -1 AND NEW.Tercero = '900000003' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'cruce'; END IF");
+    answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+    answers().answerMessage(vbNo).textContains("Ocurrió un error Cruzando los Documentos Cancelados");
+    b->ArrastrarSaldos("CARTERA");
+    EXPECT_ALL_ANSWERED();
+    raw.exec("DROP TRIGGER tri_cierre_cruce");
+    EXPECT_EQ(raw.rows("SELECT Asiento FROM diario WHERE Cruzado <> 0 ORDER BY 1"), (QList<QStringList>{{"I-1-1"}}));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + nueva() + "`.transacciones"), "0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The windows over the central configuration database, offscreen: the configuration pull into
 // the company database and root's definition window. The central database is a second company
-// database on the same server; the test account stands in for the guest and maintenance ones.
+// database on the configuration server (127.0.0.3); the test account stands in for the guest and
+// maintenance ones.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -37,10 +38,13 @@ using telvar::test::answers;
 
 namespace {
 
-// The branch fixture's second database stands for the central one.
+// The branch fixture's second database stands for the central one, on the configuration server.
 template <class Derived>
 class CentralSuite : public sync::test::SincroSuite<Derived> {
     using Base = sync::test::SincroSuite<Derived>;
+
+public:
+    static telvar::test::ServerInfo otherServer() { return telvar::test::configurationServer().info(); }
 
 protected:
     void SetUp() override {
@@ -100,7 +104,7 @@ protected:
     // The dialog connected to the central database, the test account standing in for the guest.
     std::unique_ptr<dlgActualizar> Conectado() {
         auto d = std::make_unique<dlgActualizar>();
-        const auto srv = telvar::test::serverInfo();
+        const auto srv = central().server();
         d->sm->Host_R = srv.host;
         d->sm->NombreBD_R = central().name();
         d->sm->Usuario_R = srv.user;
@@ -222,7 +226,7 @@ protected:
         c().exec("INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo) VALUES ('12', NULL, 'Sistema', NULL, 'MOD'), "
                  "('12.3', NULL, 'Informes', NULL, 'TAB'), ('12.3.01', 'R1299', 'Ventas', 'VENTAS', 'rpt')");
         c().exec("INSERT INTO rpts350 (ID, NombreBase, Titulo, rpt) VALUES ('F12_VENTAS', 'VENTAS', 'Ventas del mes', 'x')");
-        central_ = telvar::test::openTsrADO(central().name());
+        central_ = telvar::test::openTsrADO(central().name(), central().server());
         ASSERT_TRUE(central_);
     }
     std::unique_ptr<frmSoporte> Abrir() {

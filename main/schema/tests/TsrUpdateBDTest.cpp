@@ -501,6 +501,24 @@ TEST_F(UpdateBD, PriceListViewsAreMadeForOlderDatabases) {
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdLista ORDER BY IdLista) FROM v_listas_base_lp"), "1,2,6");
 }
 
+TEST_F(UpdateBD, TheReceivablesCrossingComesToAnOlderDatabase) {
+    auto& raw = db().raw();
+    raw.exec("DROP VIEW cartera_doc");
+    raw.exec("ALTER TABLE diario DROP COLUMN Cruzado");
+    raw.exec("DELETE FROM check_update WHERE ID = 22");
+    ed->CargarListaTablas();
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 22"), "ana");
+    // Where a new company has it, and the view the year closing groups.
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'diario' AND COLUMN_NAME IN ('Revisado', 'Cruzado', 'Sinc')"),
+              "Revisado,Cruzado,Sinc");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = 'cartera_doc'"),
+              "1");
+}
+
 TEST_F(UpdateBD, ContainerStagingTableShippingColumnsAndExportViewComeToAnOlderDatabase) {
     auto& raw = db().raw();
     const auto tipos = [&] {

@@ -410,6 +410,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(15)) TablaFacturacionContenedores();
         if (menu && !hechos.contains(18)) ColumnasFacturacionIMP();
         if (menu && !hechos.contains(19)) VistasTerceros();
+        if (menu && !hechos.contains(22)) CruceCartera();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -768,6 +769,20 @@ void TsrUpdateBD::ColumnasSolicitudesSincro() {
                     {{"sincronizar_re", "vCampoLlave", "varchar(64) NOT NULL DEFAULT '' AFTER `Tabla`"},
                      {"sincronizar_re", "AliasCampoLlave", "varchar(64) NOT NULL DEFAULT '' AFTER `vCampoLlave`"}},
                     QStringLiteral("No fué posible agregar las columnas de las solicitudes de sincronizacion.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::CruceCartera() {
+    if (sesion_.nivel < 5) return;
+    const QString fallo = QStringLiteral("No fué posible preparar el cruce de cartera.\nConsulte a soporte.");
+    bool ok = true;
+    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kReceivablesViewFile))))
+        ok = ok && ED->ExecuteSQL(s.text);
+    if (!ok) {
+        Ask::msgBox(fallo, vbCritical);
+        return;
+    }
+    AgregarColumnas(22, QStringLiteral("Cruce de cartera para el cierre de año"),
+                    {{"diario", "Cruzado", "tinyint(1) NOT NULL DEFAULT '0' AFTER `Revisado`"}}, fallo);
 }
 
 void TsrUpdateBD::TablaFacturacionContenedores() {

@@ -132,6 +132,8 @@ private:
     // Step 13: the key column (and its alias) that the approval dialog writes into a node's
     // synchronisation requests.
     void ColumnasSolicitudesSincro();
+    // Step 22: the journal's crossing mark and the receivables view the year closing reads.
+    void CruceCartera();
     // Step 14: the views of the price lists (13_price_lists.sql).
     void VistasListasPrecios();
     // Step 15: the staging table of a container's costed goods lines, made when missing and

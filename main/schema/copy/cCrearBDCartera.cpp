@@ -1,0 +1,285 @@
+// The open receivables carried into the new year: each open journal line of the accounts that keep
+// detailed opening balances goes, under its own id, into its branch's opening voucher, so that
+// payments of the new year still cross the old documents. An optional first step marks the fully
+// paid documents, and the lines that pay them, as crossed in the current year.
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "Ask.h"
+#include "Decimal.h"
+#include "Field.h"
+#include "Fields.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "TraductorErrores.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+#include "VbDate.h"
+#include "cCrearBD.h"
+
+namespace telvar::schema {
+
+using dbaccess::TsrADO;
+
+namespace {
+
+const QString kCrLfCartera = QStringLiteral("\r\n");
+const QString kConceptoCartera = QStringLiteral("Saldos Iniciales de Cartera");
+
+QString TextoCartera(ado::Recordset& rs, const char* campo) { return rs[campo].Value().toText(); }
+
+// A quoted text, or the SQL null.
+QString TextoONulo(const Variant& v) { return v.isNull() ? QStringLiteral("NULL") : ado::sqlLiteral(v.toText()); }
+
+// Money with four decimals and "." as the server writes it.
+QString Importe(const Variant& v) {
+    const Decimal d = v.isNull() || v.isEmpty() ? Decimal::fromInt(0) : v.cDec();
+    return d.round(4).toString();
+}
+
+bool Verdadero(const Variant& v) { return !v.isNull() && !v.isEmpty() && v.cLngLng() != 0; }
+
+// The grouping of the receivables documents with their payments, one row per document.
+const char* const kCarteraAgrupada =
+    "SELECT Cuenta, Tercero, IdCartera, SUM(Valor) AS Valor, SUM(Debito) AS Debitos, SUM(Credito) AS Creditos, "
+    "SUM(IF(Naturaleza = 'DEBITO', Valor + Debito - Credito, Valor - Debito + Credito)) AS Saldo, MAX(Plazo) AS Plazo, "
+    "MIN(Llave) AS Llave FROM cartera_doc GROUP BY Cuenta, Tercero, IdCartera ORDER BY Cuenta, Tercero, MIN(Fecha), IdCartera";
+
+// The open lines of one branch in the origin, by the server variable @SUCURSAL.
+const char* const kLineasCartera =
+    "SELECT d.Cuenta, d.Tercero, d.Asiento, "
+    "IF(t.TipoComprobante = 'IN', d.Concepto, CONCAT(t.TipoComprobante, ': ', t.NumeroComp, "
+    "IF(d.EsPrincipal, '', CONCAT(' => ', d.Concepto)))) AS Detalle, "
+    "DATE(IF(t.TipoComprobante = 'IN', d.Fecha, t.Fecha)) AS Fecha, "
+    "d.Debito, d.Credito, d.Cambio, d.CruzarCon, d.Plazo, d.Cruzado, d.EsPrincipal\r\n"
+    "FROM diario d JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion JOIN puc p ON p.Codigo = d.Cuenta "
+    "JOIN subcuentas s ON s.IdSubCuenta = LEFT(d.Cuenta, 6)\r\n"
+    "WHERE IFNULL(s.ManejaSaldosIniciales, 0) <> 0 AND t.Sucursal = @SUCURSAL AND IFNULL(d.Cruzado, 0) <> -1 "
+    "ORDER BY t.Fecha, d.Asiento";
+
+}  // namespace
+
+// The crossing step, all on the origin. The crossing table is made first (DDL commits on its
+// own); the marks are reset and set again in one transaction, so that a stop leaves them as they
+// were. False when the user chose to stop the closing.
+bool cCrearBD::CruzarCartera() {
+    const QString pregunta =
+        QStringLiteral("Se recomienda marcar como Cruzados todos los documentos totalmente cancelados, ") + kCrLfCartera +
+        QStringLiteral("Este proceso puede tomar bastante tiempo, pero es necesario hacerlo antes del cierre.") + kCrLfCartera +
+        QStringLiteral("Si ya lo hizo en un intento de cierre anterior puede omitirlo ahora. ") + kCrLfCartera + kCrLfCartera +
+        QStringLiteral("¿Desea Cruzar los documentos completamente cancelados?");
+    if (Ask::msgBox(pregunta, vbYesNo, QStringLiteral("ADVERTENCIA...")) != vbYes) return true;
+    TsrADO& ed = *ED_Origen;
+    auto seguir = [](const QString& primera) {
+        return Ask::msgBox(primera + kCrLfCartera +
+                               QStringLiteral("Si continua pasara todo el Historial de Cartera incluyendo documentos cancelados "
+                                              "con sus respectivos abonos. ") +
+                               kCrLfCartera + QStringLiteral("¿Desea continuar de todas maneras...?"),
+                           vbYesNo) == vbYes;
+    };
+    auto reiniciar = [&] {
+        if (!ed.ExecuteSQL(QStringLiteral("UPDATE diario SET Cruzado = 0;")))
+            Anotar(QStringLiteral("No se Marcaron todos los Asientos SinCruzar"));
+    };
+    ed.ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS asientoscruzados;"));
+    if (!ed.ExecuteSQL(QStringLiteral("CREATE TABLE asientoscruzados AS ") + kCrLfCartera + QStringLiteral("SELECT * FROM( ") +
+                       QString::fromLatin1(kCarteraAgrupada) + QStringLiteral(") cv") + kCrLfCartera +
+                       QStringLiteral("WHERE Abs(SALDO) < 1;"))) {
+        if (!seguir(QStringLiteral("No se pudo Crear la Tabla Temporal Para Cruzar los Documentos Cancelados"))) return false;
+        if (ed.BEGIN()) {
+            reiniciar();
+            ed.COMMIT();
+        }
+        return true;
+    }
+    if (!ed.BEGIN()) {
+        Ask::msgBox(QStringLiteral("No se pudo iniciar el Cruce de Cartera: ") + ed.LastErrorDesc());
+        return false;
+    }
+    reiniciar();
+    auto terceros = ed.OpenRS(QStringLiteral("SELECT DISTINCTROW Tercero FROM asientoscruzados ORDER BY Tercero;"));
+    if (!terceros) {
+        const bool si = seguir(QStringLiteral("No se pudo Acceder a la Tabla Temporal Para Cruzar los Documentos Cancelados"));
+        if (!si) ed.ROLLBACK();
+        else if (!ed.COMMIT()) Anotar(QStringLiteral("No se Marcaron todos los Asientos SinCruzar"));
+        return si;
+    }
+    const long long total = terceros->RecordCount();
+    for (long long i = 1; !terceros->isEOF(); terceros->MoveNext(), ++i) {
+        GeneralPRG::AvisoEstado(QStringLiteral("UPDATE diario ... Reg: ") + QString::number(i) + QStringLiteral(" de ") +
+                                  QString::number(total));
+        QCoreApplication::processEvents();
+        emit MsgStatus(QStringLiteral("Actualizando Cruce de Cartera Cancelada"));
+        if (!ed.ExecuteSQL(QStringLiteral("UPDATE diario d, asientoscruzados c   SET d.Cruzado = -1  WHERE c.IdCartera IN "
+                                          "(d.Asiento, d.CruzarCon) AND d.Tercero = ") +
+                           ado::sqlLiteral(TextoCartera(*terceros, "Tercero"))) &&
+            !seguir(QStringLiteral("Ocurrió un error Cruzando los Documentos Cancelados"))) {
+            ed.ROLLBACK();
+            return false;
+        }
+    }
+    if (!ed.COMMIT()) {
+        Ask::msgBox(QStringLiteral("No se pudo confirmar el Cruce de Cartera: ") + ed.LastErrorDesc());
+        return false;
+    }
+    return true;
+}
+
+void cCrearBD::SaldosCartera() {
+    if (!CruzarCartera()) return;
+    TsrADO& ed = *ED_Destino;
+    auto sucursales = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM sucursales ORDER BY IdSucursal"));
+    if (!sucursales) {
+        Ask::msgBox(QStringLiteral("Ocurrio un error accediendo a la Tabla << sucursales >>"));
+        return;
+    }
+    dbaccess::TsrFuente tipoIN;
+    tipoIN.ED = ED_Origen;
+    tipoIN.setID(QStringLiteral("IN"));
+    QString msg;
+    tipoIN.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
+    const QString prefijo = Sesion().prefijo.toUpper();
+    const QString sinFecha = ado::sqlLiteral(QString::number(anoNuevo_.toInt() - 1) + QStringLiteral("-01-01"));
+
+    for (; !sucursales->isEOF(); sucursales->MoveNext()) {
+        const QString idSuc = QString::number((*sucursales)["IdSucursal"].Value().cLng());
+        const QString vouchersDeLaSucursal = QStringLiteral("SELECT IdTransaccion FROM transacciones WHERE Sucursal = ") + idSuc +
+                                             QStringLiteral(" AND TipoComprobante = 'IN'  AND Concepto = '") + kConceptoCartera +
+                                             QStringLiteral("' ");
+        auto previo = ed.OpenRS(QStringLiteral("SELECT IdTransaccion, TipoComprobante, NumeroComp") + kCrLfCartera +
+                                QStringLiteral("FROM transacciones WHERE Sucursal = ") + idSuc +
+                                QStringLiteral(" AND TipoComprobante = 'IN' AND Concepto = '") + kConceptoCartera +
+                                QStringLiteral("'"));
+        if (!previo) {
+            Ask::msgBox(QStringLiteral("No se pudo comprobar si ya existen Saldos Iniciales de Cartera en la Base de Datos de ") +
+                        anoNuevo_ + kCrLfCartera + QStringLiteral("¿Desea Cancelar el proceso de cierre?"));
+            return;
+        }
+        QString idTr;
+        if (previo->RecordCount() == 0) {
+            // The header, its number and its registry entry together, or none of them.
+            ed.BEGIN();
+            Numeracion n;
+            if (!NumerarDocumento(tipoIN, QStringLiteral("CV"), QStringLiteral("transacciones"), n)) return;
+            idTr = prefijo + QLatin1Char('-') + QString::number(n.orden);
+            const QString sql =
+                QStringLiteral("INSERT INTO transacciones(IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, Mes, "
+                               "Sucursal, Auto, Documento, Ok, Orden ) ") +
+                kCrLfCartera + QStringLiteral("VALUES (") + ado::sqlLiteral(idTr) + QStringLiteral(", 'IN', ") +
+                ado::sqlLiteral(n.numero) + QStringLiteral(", ") + FechaApertura() + QStringLiteral(", '") + kConceptoCartera +
+                QStringLiteral("', 4, ") + MesApertura() + QStringLiteral(", ") + idSuc + QStringLiteral(", -1, ") +
+                ado::sqlLiteral(n.registro) + QStringLiteral(", -1, ") + QString::number(n.orden) + QStringLiteral(");");
+            if (!ed.ExecuteSQL(sql) || !ed.COMMIT()) {
+                ed.ROLLBACK();
+                Anotar(QStringLiteral("No se arrastraron Saldos Iniciales de Contabilidad, No se pudo insertar la Transaccion"));
+                return;
+            }
+        } else {
+            idTr = TextoCartera(*previo, "IdTransaccion");
+        }
+
+        ado::RecordsetPtr lineas;
+        if (ED_Origen->ExecuteSQL(QStringLiteral("SET @SUCURSAL = ") + idSuc + QLatin1Char(';')))
+            lineas = ED_Origen->OpenRS(QString::fromLatin1(kLineasCartera));
+        if (!ed.ExecuteSQL(QStringLiteral("UPDATE diario d SET Revisado = 0 WHERE CodTransaccion = ") + ado::sqlLiteral(idTr)) &&
+            Ask::msgBox(QStringLiteral("No se pudieron marcar los Registros de la Transaccion de Saldos Iniciales como << NO "
+                                       "REVISADOS >>") +
+                            kCrLfCartera + QStringLiteral("¿Desea continuar de todas maneras?"),
+                        vbYesNo, QStringLiteral("Error leve...")) != vbYes) {
+            Anotar(QStringLiteral("No se pudieron marcar los Registros de la Transaccion de Saldos Iniciales como << NO REVISADOS >>"));
+            return;
+        }
+        if (!lineas) {
+            Ask::msgBox(QStringLiteral("Ocurrio un error abriendo el DataSet para Ontener los Documentos de Cartera Viva"));
+            continue;
+        }
+        const long long total = lineas->RecordCount();
+        if (total == 0) continue;
+        // Lines whose rewrite failed keep the copy an earlier run left: they are not deleted below.
+        QStringList conservar;
+        for (long long i = 1; !lineas->isEOF(); lineas->MoveNext(), ++i) {
+            QCoreApplication::processEvents();
+            const int orden = ed.TablaConsec(QStringLiteral("diario"));
+            const QString asiento = TextoCartera(*lineas, "Asiento");
+            auto uso = ed.OpenRS(QStringLiteral("SELECT IdTransaccion, TipoComprobante, NumeroComp, Asiento, d.Orden, t.Concepto ") +
+                                 kCrLfCartera +
+                                 QStringLiteral("FROM transacciones t JOIN diario d ON IdTransaccion = CodTransaccion WHERE Asiento = ") +
+                                 ado::sqlLiteral(asiento));
+            if (!uso) {
+                if (Ask::msgBox(QStringLiteral("No se pudo comprobar si el Asiento ") + asiento +
+                                    QStringLiteral(" ya existe en la Base de Datos de ") + anoNuevo_ + kCrLfCartera +
+                                    QStringLiteral("¿Desea cancelar el proceso de cierre?"),
+                                vbYesNo, QStringLiteral("Advertencia ...")) == vbYes)
+                    return;
+            } else if (uso->RecordCount() > 0) {
+                // Only an opening voucher of the receivables is this run's own: a line of any other
+                // voucher (the accounting opening balance included) is never overwritten.
+                if (TextoCartera(*uso, "TipoComprobante").toUpper() == QLatin1String("IN") &&
+                    TextoCartera(*uso, "Concepto") == kConceptoCartera) {
+                    idTr = TextoCartera(*uso, "IdTransaccion");
+                } else {
+                    if (Ask::msgBox(QStringLiteral("El ID del Asiento ") + asiento +
+                                        QStringLiteral(" ya esta en uso por otra transaccion en la Base de Datos de ") + anoNuevo_ +
+                                        kCrLfCartera + QStringLiteral("¿Desea cancelar el proceso de cierre?"),
+                                    vbYesNo, QStringLiteral("Advertencia ...")) == vbYes)
+                        return;
+                    Anotar(QStringLiteral("No se arrastró el Asiento ") + asiento + QStringLiteral(": su ID ya esta en uso por la transaccion ") +
+                           TextoCartera(*uso, "IdTransaccion"));
+                    continue;
+                }
+            }
+            const Variant fecha = (*lineas)["Fecha"].Value();
+            const Variant detalle = (*lineas)["Detalle"].Value();
+            const Variant plazo = (*lineas)["Plazo"].Value();
+            const QString sql =
+                QStringLiteral("REPLACE INTO diario (CodTransaccion, Asiento, Cuenta, Concepto, Debito, Credito, Cambio, CruzarCon, "
+                               "Tercero, Fecha, Plazo, Orden, Cruzado, Esprincipal, Puesto, Revisado) VALUES (") +
+                ado::sqlLiteral(idTr) + QStringLiteral(", ") + ado::sqlLiteral(asiento) + QStringLiteral(", ") +
+                ado::sqlLiteral(TextoCartera(*lineas, "Cuenta")) + QStringLiteral(", ") +
+                // The column takes no null: a line without description gets an empty one.
+                ado::sqlLiteral(detalle.isNull() ? QString() : detalle.toText()) + QStringLiteral(", ") +
+                Importe((*lineas)["Debito"].Value()) + QStringLiteral(", ") + Importe((*lineas)["Credito"].Value()) +
+                QStringLiteral(", ") + Importe((*lineas)["Cambio"].Value()) + QStringLiteral(", ") +
+                TextoONulo((*lineas)["CruzarCon"].Value()) + QStringLiteral(", ") + TextoONulo((*lineas)["Tercero"].Value()) +
+                QStringLiteral(", ") +
+                (fecha.isNull() ? sinFecha : ado::sqlLiteral(VbDate::toQDate(fecha.cDate()).toString(Qt::ISODate))) +
+                QStringLiteral(", ") + (plazo.isNull() ? QStringLiteral("0") : QString::number(plazo.cLng())) +
+                QStringLiteral(", ") + QString::number(orden) + QStringLiteral(", ") +
+                (Verdadero((*lineas)["Cruzado"].Value()) ? QStringLiteral("-1") : QStringLiteral("0")) + QStringLiteral(", ") +
+                (Verdadero((*lineas)["EsPrincipal"].Value()) ? QStringLiteral("-1") : QStringLiteral("0")) +
+                QStringLiteral(", 0, -1)");
+            if (ed.ExecuteSQL(sql)) {
+                GeneralPRG::AvisoEstado(QStringLiteral("Registro ") + QString::number(i) + QStringLiteral(" de ") +
+                                          QString::number(total));
+            } else {
+                conservar << ado::sqlLiteral(asiento);
+                const int error = ed.LastErrorNumber();
+                if ((error == dbaccess::CodigoError::PadreFaltanteTabla || error == dbaccess::CodigoError::PadreFaltante) &&
+                    ed.LastErrorDesc().contains(QLatin1String("terceros"))) {
+                    const QString tercero = TextoCartera(*lineas, "Tercero");
+                    const QString nombre = ED_Origen->ObtenerDato(
+                        QStringLiteral("SELECT IdTercero, CONCAT(Nombre, ' ', Apellido)Nombre FROM terceros"),
+                        QStringLiteral("IdTercero"), tercero, QStringLiteral("Nombre"));
+                    const bool seguir =
+                        Ask::msgBox(QStringLiteral("No ha podido insertar este Registro porque el Tercero [ ") + tercero +
+                                        QStringLiteral(" - ") + nombre + QStringLiteral(" ] No existe en la tabla terceros") +
+                                        kCrLfCartera + QStringLiteral("¿Desea continuar?"),
+                                    vbYesNo, QStringLiteral("Tercero no existe")) == vbYes;
+                    Anotar(QStringLiteral("No se ejecuto la sentencia ") + sql);
+                    if (!seguir) return;
+                }
+            }
+            GeneralPRG::AvisoEstado(QStringLiteral("Insertando ... Registro ") + QString::number(i) + QStringLiteral(" de ") +
+                                      QString::number(total));
+        }
+        ed.ExecuteSQL(QStringLiteral("DELETE FROM diario WHERE Revisado = 0 AND CodTransaccion IN ") + kCrLfCartera +
+                      QLatin1Char('(') + vouchersDeLaSucursal + QLatin1Char(')') +
+                      (conservar.isEmpty() ? QString()
+                                           : QStringLiteral(" AND Asiento NOT IN (") + conservar.join(QStringLiteral(", ")) +
+                                                 QLatin1Char(')')));
+    }
+    if (!Warnings.isEmpty()) Ask::msgBox(QStringLiteral("Errores ocurridos durante el proceso de Arrastrar Saldos"));
+}
+
+}  // namespace telvar::schema
