@@ -1,5 +1,6 @@
 #include "InstalarPrograma.h"
 
+#include "CamposTexto.h"
 #include "ConexionPrg.h"
 #include "Contabilizacion.h"
 #include "FrmBackUP.h"
@@ -10,6 +11,7 @@
 #include "InstalarReportes.h"
 #include "ManejadoresContenedor.h"
 #include "imports/ManejadoresImportacion.h"
+#include "ListaPrecios.h"
 #include "ManejadoresHerramientas.h"
 #include "OrigenFilas.h"
 #include "RegistrarComms.h"
@@ -20,6 +22,7 @@
 #include "VentanasContabilidad.h"
 #include "VentanasDatos.h"
 #include "VentasVentana.h"
+#include "mHTML.h"
 #include "cContabilidad.h"
 #include "cContenedor.h"
 #include "button/TsrButtonRegistration.h"
@@ -63,6 +66,14 @@ void InstalarVentanasPrograma() {
     // The document window checks credit sales through the sales folder.
     sales::InstalarVentas();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
+    // "Exportar HTML" of the price lists: its columns come as definition text.
+    tools::ListaPrecios::InstalarExportarHTML(
+        [](ado::RecordsetPtr rs, const QString& campoLlave, const QString& sufijoFoto, const QString& definiciones) {
+            if (!rs) return;
+            appdef::cCampos cmps;
+            appdef::CargarCamposTexto(cmps, TsrDividirSeccion(definiciones));
+            comms::mHTML::ExportarHTML(*rs, campoLlave, nullptr, sufijoFoto, &cmps);
+        });
 }
 
 }  // namespace telvar::app

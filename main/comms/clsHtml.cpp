@@ -103,6 +103,7 @@ struct clsHtml::Exportacion {
     QString cBorde, cTabla, cFilaTitulos, cFuenteTitulos, cFila, cFuenteCelda, cPagina, cEncabezado, cSubEncabezado;
     QString alinLogo;
     QString fondoTabla, fondoPagina;
+    std::optional<Espera> espera;  // the wait cursor while a window is there to show it
 
     void Escribir(QString& pieza) {
         QByteArray b = Cp1252::encode(Referencias(pieza));
@@ -348,7 +349,39 @@ bool clsHtml::Empezar(Exportacion& e, int calidad) {
     if (!QDir().mkpath(e.imagenes))
         throw VbError(76, QStringLiteral("No se encontró la ruta de acceso: ") + e.imagenes);
     e.LimpiarImagenes();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) e.espera.emplace();
     return true;
+}
+
+// The tail every export shares: after the body has written the rows, the page end, the record of
+// the pictures written and the close; an error closes what was written and is told, or in debug
+// mode is thrown on with the record kept.
+bool clsHtml::Exportar(Exportacion& e, bool depuracion, const std::function<bool()>& cuerpo) {
+    try {
+        if (!cuerpo()) return false;
+        QString pieza = GetPageEnd(e);
+        e.Escribir(pieza);
+        e.GuardarRegistro();
+        e.archivo.close();
+        e.espera.reset();
+        emit EndExport();
+        return true;
+    } catch (const VbError& err) {
+        e.espera.reset();
+        if (depuracion) {
+            e.GuardarRegistro();
+            throw;
+        }
+        Fallo(e, err.number(), err.description());
+    } catch (const std::exception& err) {
+        e.espera.reset();
+        if (depuracion) {
+            e.GuardarRegistro();
+            throw;
+        }
+        Fallo(e, 5, QString::fromUtf8(err.what()));
+    }
+    return false;
 }
 
 void clsHtml::Fallo(Exportacion& e, int numero, const QString& descripcion) {
@@ -361,10 +394,8 @@ void clsHtml::Fallo(Exportacion& e, int numero, const QString& descripcion) {
 bool clsHtml::ExportarHTML(ado::Recordset& rs, const QString& ImagePath, QWidget* frm, int intJPG_Quality, int ImgWidth,
                            int ImgHeight, const QString& SufijoFoto, const appdef::cCampos* cmps) {
     Q_UNUSED(frm);
-    const bool depuracion = Sesion().modoDepuracion;
     Exportacion e;
-    std::optional<Espera> espera;
-    try {
+    return Exportar(e, Sesion().modoDepuracion, [&] {
         auto copia = TsrAdoBL::Clone(rs, false, -1);
         ado::Recordset& c = *copia;
         // The page's pictures must never land among the photos they are made from.
@@ -383,7 +414,6 @@ bool clsHtml::ExportarHTML(ado::Recordset& rs, const QString& ImagePath, QWidget
             }
         }
         if (!Empezar(e, intJPG_Quality)) return false;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) espera.emplace();
 
         // Photos of the folder by their name in capitals: a code finds its photo in any case.
         QHash<QString, QString> porNombre;
@@ -467,37 +497,14 @@ bool clsHtml::ExportarHTML(ado::Recordset& rs, const QString& ImagePath, QWidget
                 c.MoveNext();
             }
         }
-        pieza = GetPageEnd(e);
-        e.Escribir(pieza);
-        e.GuardarRegistro();
-        e.archivo.close();
-        espera.reset();
-        emit EndExport();
         return true;
-    } catch (const VbError& err) {
-        espera.reset();
-        if (depuracion) {
-            e.GuardarRegistro();
-            throw;
-        }
-        Fallo(e, err.number(), err.description());
-    } catch (const std::exception& err) {
-        espera.reset();
-        if (depuracion) {
-            e.GuardarRegistro();
-            throw;
-        }
-        Fallo(e, 5, QString::fromUtf8(err.what()));
-    }
-    return false;
+    });
 }
 
 bool clsHtml::ExportHtml(QTreeWidget* ListView, const ListaImagenes* ImageList, int intJPG_Quality) {
     Exportacion e;
-    std::optional<Espera> espera;
-    try {
+    return Exportar(e, false, [&] {
         if (!Empezar(e, intJPG_Quality)) return false;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) espera.emplace();
         const QSize tamano = ImageList ? ImageList->tamano : QSize(0, 0);
         if (ImageList) {
             for (int i = 0; i < ImageList->imagenes.size(); ++i) {
@@ -533,21 +540,8 @@ bool clsHtml::ExportHtml(QTreeWidget* ListView, const ListaImagenes* ImageList, 
             e.Escribir(pieza);
             RaiseProgress(items, n + 1);
         }
-        pieza = GetPageEnd(e);
-        e.Escribir(pieza);
-        e.GuardarRegistro();
-        e.archivo.close();
-        espera.reset();
-        emit EndExport();
         return true;
-    } catch (const VbError& err) {
-        espera.reset();
-        Fallo(e, err.number(), err.description());
-    } catch (const std::exception& err) {
-        espera.reset();
-        Fallo(e, 5, QString::fromUtf8(err.what()));
-    }
-    return false;
+    });
 }
 
 // --------------------------------------------------------------------------------------------

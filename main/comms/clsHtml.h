@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 class QFile;
@@ -134,6 +135,7 @@ private:
     QString GetPageEnd(const Exportacion& e) const;
     QString GetInsertedHtml(int posicion) const;
     bool Empezar(Exportacion& e, int calidad);
+    bool Exportar(Exportacion& e, bool depuracion, const std::function<bool()>& cuerpo);
     void Fallo(Exportacion& e, int numero, const QString& descripcion);
 
     QString sizeBorderTable_;

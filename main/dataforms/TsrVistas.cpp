@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "Ask.h"
+#include "CamposTexto.h"
 #include "Cp1252.h"
 #include "DlgPersonal.h"
 #include "GeneralPRG.h"
@@ -120,14 +121,7 @@ void TsrVistas::CargarTextoVista(TsrVista& v, const QString& texto) {
 
     TsrDividirSeccion campos(seccion(texto, QStringLiteral("CAMPOS")));
     if (campos.Count() < 1) return;
-    const QString cabecera = campos.ValorClave(QStringLiteral("DefCmp"), QString());
-    for (;;) {
-        const int n = v.cmps->Count();
-        const QString fila = campos.ValorClave(QStringLiteral("Cmp") + QString::number(n), QString());
-        if (fila.isEmpty()) break;
-        v.cmps->AddCampoRes(fila, cabecera);
-        if (v.cmps->Count() == n) break;
-    }
+    appdef::CargarCamposTexto(*v.cmps, campos);
 }
 
 TsrVistaPtr TsrVistas::VistaEnCol(const QString& IdVista) {

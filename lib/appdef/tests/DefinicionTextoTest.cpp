@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ApoyoPruebas.h"
+#include "CamposTexto.h"
 #include "ScriptedAnswers.h"
 #include "VbConvert.h"
 #include "VbError.h"
@@ -332,6 +333,34 @@ TEST(CamposTexto, FilaDeEjemploYReglas) {
     EXPECT_FALSE(c.AddCampoRes(QStringLiteral("a ¬ b"), QStringLiteral("NomCampo")));
     EXPECT_EQ(c.Count(), 1);
     Q_UNUSED(sep);
+}
+
+// The price lists' export hands its columns over as this text.
+TEST(CamposTexto, TheRowsInTheirNumbersOrderUpToAGapOrARepeatedField) {
+    apoyo::SesionLimpia();
+    const struct {
+        const char* filas;
+        const char* nombres;
+    } casos[] = {
+        {"Cmp0 = 0 ¬ CodProducto ¬ Codigo ¬ Texto\r\nCmp1 = 8 ¬ PrecioVenta01 ¬ PrecioVenta ¬ Numero", "CodProducto,PrecioVenta01"},
+        {"Cmp1 = 1 ¬ Marca ¬ Marca ¬ Texto\r\nCmp0 = 0 ¬ CodProducto ¬ Codigo ¬ Texto", "CodProducto,Marca"},
+        {"Cmp0 = 0 ¬ CodProducto ¬ Codigo ¬ Texto\r\nCmp2 = 2 ¬ Marca ¬ Marca ¬ Texto", "CodProducto"},
+        {"Cmp0 = 0 ¬ A ¬ A ¬ Texto\r\nCmp1 = 1 ¬ A ¬ otra ¬ Texto\r\nCmp2 = 2 ¬ B ¬ B ¬ Texto", "A"},
+        {"", ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.filas);
+        cCampos c;
+        c.setIdForm(QStringLiteral("TMP002"));
+        const QString texto = QStringLiteral("DefCmp = IndexC ¬ NomCampo ¬ Titulo ¬ Tipo\r\n") + QString::fromUtf8(caso.filas);
+        if (QString::fromUtf8(caso.nombres) == QLatin1String("A"))
+            telvar::test::answers().answerMessage(vbOK).text(QStringLiteral("El Campo << TMP002-A >> Esta repetido"));
+        CargarCamposTexto(c, TsrDividirSeccion(texto));
+        QStringList nombres;
+        for (int i = 1; i <= c.Count(); ++i) nombres << c.Item(i)->Nombre;
+        EXPECT_EQ(nombres.join(u','), QString::fromUtf8(caso.nombres));
+        EXPECT_ALL_ANSWERED();
+    }
 }
 
 TEST(CampoModelo, PosicionTipoEIdentificadores) {

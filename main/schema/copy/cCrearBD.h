@@ -102,6 +102,7 @@ private:
         QString numero;    // the document number
         int orden = 0;
     };
+    void PrepararTipo(dbaccess::TsrFuente& tipo, const QString& id);
     bool NumerarDocumento(dbaccess::TsrFuente& tipo, const QString& tercero, const QString& tabla, Numeracion& n);
     void Anotar(const QString& nota);
     QString FechaApertura() const;

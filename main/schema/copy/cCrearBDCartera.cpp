@@ -135,10 +135,7 @@ void cCrearBD::SaldosCartera() {
         return;
     }
     dbaccess::TsrFuente tipoIN;
-    tipoIN.ED = ED_Origen;
-    tipoIN.setID(QStringLiteral("IN"));
-    QString msg;
-    tipoIN.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
+    PrepararTipo(tipoIN, QStringLiteral("IN"));
     const QString prefijo = Sesion().prefijo.toUpper();
     const QString sinFecha = ado::sqlLiteral(QString::number(anoNuevo_.toInt() - 1) + QStringLiteral("-01-01"));
 

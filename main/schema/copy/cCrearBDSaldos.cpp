@@ -68,6 +68,15 @@ void cCrearBD::ArrastrarSaldos(QString Modulo) {
         Ask::msgBox(QStringLiteral("No se han definido parametros para el modulo << ") + Modulo + QStringLiteral(" >>"));
 }
 
+// A document type of the origin (its prefix, format and resolution), its branch counter made
+// where missing.
+void cCrearBD::PrepararTipo(dbaccess::TsrFuente& tipo, const QString& id) {
+    tipo.ED = ED_Origen;
+    tipo.setID(id);
+    QString msg;
+    tipo.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
+}
+
 // The registry entry, the type's number (the session's branch counter) and the header's order.
 bool cCrearBD::NumerarDocumento(dbaccess::TsrFuente& tipo, const QString& tercero, const QString& tabla, Numeracion& n) {
     if (!ED_Destino->NuevoDoc(tercero, n.registro, tabla, Sesion().prefijo)) {
@@ -91,13 +100,8 @@ void cCrearBD::SaldosInventario() {
     TsrADO& ed = *ED_Destino;
     ed.BEGIN();
     dbaccess::TsrFuente tipoII, tipoIN;
-    tipoII.ED = ED_Origen;
-    tipoII.setID(QStringLiteral("II"));
-    tipoIN.ED = ED_Origen;
-    tipoIN.setID(QStringLiteral("IN"));
-    QString msg;
-    tipoII.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
-    tipoIN.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
+    PrepararTipo(tipoII, QStringLiteral("II"));
+    PrepararTipo(tipoIN, QStringLiteral("IN"));
 
     auto puestos = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM puestos ORDER BY IdPuesto"));
     if (!puestos) return Abandonar(ed, QStringLiteral("Ocurrio un error accediendo a la Tabla << puestos >>"));
@@ -180,10 +184,7 @@ void cCrearBD::SaldosContabilidad() {
     if (!sucursales) return Abandonar(ed, QStringLiteral("Ocurrio un error accediendo a la Tabla << sucursales >>"));
     if (sucursales->RecordCount() == 0) return Abandonar(ed, QStringLiteral("No hay sucursales definidas"));
     dbaccess::TsrFuente tipoIN;
-    tipoIN.ED = ED_Origen;
-    tipoIN.setID(QStringLiteral("IN"));
-    QString msg;
-    tipoIN.ConfigConsec(Sesion().caja, Sesion().sucursal, &msg);
+    PrepararTipo(tipoIN, QStringLiteral("IN"));
     const QString prefijo = Sesion().prefijo.toUpper();
     // An account's rate comes from all branches: the same for each.
     QHash<QString, Decimal> tasas;

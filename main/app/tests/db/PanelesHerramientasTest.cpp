@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QTemporaryDir>
 
 #include "AdminSessionSuite.h"
 #include "BotonesStandard.h"
 #include "ProgramFolder.h"
 #include "VentanasDatos.h"
+#include "Workbook.h"
 
 using namespace telvar;
 using telvar::test::answers;
@@ -73,4 +75,28 @@ TEST_F(PanelesHerramientas, TheViewShownIsExportedFromItsPanel) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("[IDVISTA]\r\n01Prueba\r\n[FINSECCION]\r\n\r\n[PARAMETROS]\r\nCODIGO Texto\r\n"));
     EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(PanelesHerramientas, ThePriceListIsExportedAsAPageFromItsPanel) {
+    QTemporaryDir carpeta;
+    QStringList abiertos;
+    xl::Application::setOpener([&](const QString& ruta) {
+        abiertos << ruta;
+        return true;
+    });
+    auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Listas de precios")));
+    ASSERT_NE(w, nullptr);
+    answers().answerInput(QStringLiteral("01")).textContains(QStringLiteral("Digite Codigo de Lista"));
+    answers().answerFolder(carpeta.path());
+    w->BotonOpcion(QStringLiteral("ChameleonBtn5"))->click();
+    xl::Application::setOpener({});
+    EXPECT_ALL_ANSWERED();
+    const QString ruta = carpeta.filePath(QStringLiteral("reporte.html"));
+    EXPECT_EQ(abiertos, QStringList{ruta});
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // The columns of the tool's definitions, under their titles.
+    const QByteArray pagina = f.readAll();
+    for (const char* titulo : {">Codigo<", ">Marca<", ">Referencia<", ">Nombre<", ">PrecioVenta<"})
+        EXPECT_TRUE(pagina.contains(titulo)) << titulo;
 }
