@@ -26,6 +26,9 @@ namespace {
 
 // Room left in a statement for its last row's end and the server's own framing.
 constexpr qint64 kMargenPaquete = 1024;
+// A table with a primary key is read this many rows at a time, in the key's order, so that a
+// large table never sits whole in memory.
+constexpr int kFilasPorPagina = 5000;
 
 // A text between single quotes with the server's escapes; line breaks as escapes so that each
 // row stays on one line.
@@ -137,6 +140,9 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
         if (auto p = ed.OpenRS(QStringLiteral("SELECT @@max_allowed_packet")); p && p->RecordCount() > 0)
             paquete = std::max<qint64>((*p)[0].Value().cLngLng(), 64 * 1024);
 
+    // A table's pages all from one moment, as its single read was.
+    const bool instantanea = IncludeData && !ed.TransaccionIniciada() &&
+                             ed.ExecuteSQL(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
     auto tablas = ed.OpenRS(QStringLiteral("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'"));
     if (!tablas) anotar(QStringLiteral("No se pudo leer la lista de tablas: ") + ed.LastErrorDesc());
     for (; tablas && !tablas->isEOF(); tablas->MoveNext()) {
@@ -159,40 +165,65 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
             f.linea(QStringLiteral("#"));
             f.linea(QStringLiteral("# Datos de la tabla ") + nombre);
             f.linea(QStringLiteral("#"));
-            auto rs = ed.OpenRS(QStringLiteral("SELECT * FROM ") + qn);
-            if (!rs) anotar(QStringLiteral("No se pudieron leer los datos de la tabla ") + nombre + QStringLiteral(": ") + ed.LastErrorDesc());
-            if (rs && rs->RecordCount() > 0) {
-                const QString cabeza = QStringLiteral("INSERT INTO ") + qn + QStringLiteral(" VALUES ");
-                f.linea(cabeza);
-                qint64 tamano = cabeza.toUtf8().size();
+            QStringList columnasClave, clave;  // as named, and quoted
+            if (auto k = ed.OpenRS(QStringLiteral("SHOW KEYS FROM ") + qn + QStringLiteral(" WHERE Key_name = 'PRIMARY'")))
+                for (; !k->isEOF(); k->MoveNext()) {
+                    columnasClave << (*k)["Column_name"].Value().toText();
+                    clave << TsrADO::Nombre(columnasClave.last());
+                }
+            const QString orden = clave.isEmpty() ? QString()
+                                                  : QStringLiteral(" ORDER BY ") + clave.join(QStringLiteral(", ")) +
+                                                        QStringLiteral(" LIMIT ") + QString::number(kFilasPorPagina);
+            const QString cabeza = QStringLiteral("INSERT INTO ") + qn + QStringLiteral(" VALUES ");
+            qint64 tamano = 0;
+            QString fila;
+            QString desde;  // past the last key read
+            long n = 0;
+            for (;;) {
+                auto rs = ed.OpenRS(QStringLiteral("SELECT * FROM ") + qn + desde + orden);
+                if (!rs) {
+                    anotar(QStringLiteral("No se pudieron leer los datos de la tabla ") + nombre + QStringLiteral(": ") +
+                           ed.LastErrorDesc());
+                    break;
+                }
                 const ado::Fields campos = rs->Fields();
-                QString fila;
-                long n = 0;
-                for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+                long enPagina = 0;
+                for (; !rs->isEOF(); rs->MoveNext(), ++enPagina) {
                     if ((++n & 1023) == 1) {
                         QCoreApplication::processEvents();
-                        GeneralPRG::AvisoEstado(QStringLiteral("Salvando Tabla ") + nombre + QStringLiteral(" Reg. ") + QString::number(n));
+                        GeneralPRG::AvisoEstado(QStringLiteral("Salvando Tabla ") + nombre + QStringLiteral(" Reg. ") +
+                                                QString::number(n));
                     }
                     QStringList valores;
                     for (int c = 0; c < campos.Count(); ++c) valores << Valor(campos.Item(c));
                     const QString siguiente = QLatin1Char('(') + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
                     const qint64 largo = siguiente.toUtf8().size() + 3;
-                    // The statement would not fit the server's packet: it ends here, another begins.
-                    if (!fila.isEmpty() && tamano + largo > paquete - kMargenPaquete) {
+                    if (fila.isEmpty()) {
+                        f.linea(cabeza);
+                        tamano = cabeza.toUtf8().size();
+                    } else if (tamano + largo > paquete - kMargenPaquete) {
+                        // The statement would not fit the server's packet: it ends here, another begins.
                         f.linea(fila + QLatin1Char(';'));
                         f.linea(cabeza);
                         tamano = cabeza.toUtf8().size();
-                    } else if (!fila.isEmpty()) {
+                    } else {
                         f.linea(fila + QLatin1Char(','));
                     }
                     fila = siguiente;
                     tamano += largo;
                 }
-                f.linea(fila + QLatin1Char(';'));
+                if (clave.isEmpty() || enPagina < kFilasPorPagina) break;
+                rs->MoveLast();
+                QStringList valores;
+                for (const QString& c : columnasClave) valores << Valor(campos.Item(c));
+                desde = QStringLiteral(" WHERE (") + clave.join(QStringLiteral(", ")) + QStringLiteral(") > (") +
+                        valores.join(QStringLiteral(", ")) + QLatin1Char(')');
             }
+            if (!fila.isEmpty()) f.linea(fila + QLatin1Char(';'));
             f.linea(QStringLiteral("#") + QString(44, QLatin1Char('-')));
         }
     }
+    if (instantanea) ed.ExecuteSQL(QStringLiteral("COMMIT"));
     f.linea(QString());
     f.linea(QStringLiteral("SET FOREIGN_KEY_CHECKS=1;"));
     f.linea(QString());

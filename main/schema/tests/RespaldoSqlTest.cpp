@@ -74,6 +74,11 @@ TEST_F(RespaldoSql, ValuesLoadBackUnchangedAndLongTablesSplitAtThePacketLimit) {
              "'10:11:12', X'00FF27', NULL), (2, '', -0.0001, -1e300, NULL, NULL, X'', 'x')");
     raw.exec("CREATE TABLE larga (id INT PRIMARY KEY, t TEXT)");
     raw.exec("INSERT INTO larga SELECT seq, REPEAT('x', 2000) FROM seq_1_to_1500");
+    // Read a page at a time along a key of two columns; a table without key whole.
+    raw.exec("CREATE TABLE paginada (a INT, b VARCHAR(10), v INT, PRIMARY KEY (a, b))");
+    raw.exec("INSERT INTO paginada SELECT seq DIV 3, CONCAT('k', seq MOD 3), seq FROM seq_1_to_12001");
+    raw.exec("CREATE TABLE sinclave (v INT)");
+    raw.exec("INSERT INTO sinclave SELECT seq FROM seq_1_to_7000");
     const QString ruta = carpeta.filePath("valores.sql");
     ASSERT_TRUE(bk::RespaldarBD(*ed, ruta, false, true, true));
     const QString t = leer(ruta);
@@ -84,15 +89,15 @@ TEST_F(RespaldoSql, ValuesLoadBackUnchangedAndLongTablesSplitAtThePacketLimit) {
     ASSERT_TRUE(bk::RespaldarBD(*ed, ruta, false, true, true, nullptr, 1 << 20));
     EXPECT_GE(leer(ruta).count("INSERT INTO `larga` VALUES "), 3);
 
-    const auto antes = raw.rows("CHECKSUM TABLE valores, larga, productos, puc, usuarios");
-    raw.exec("DROP TABLE valores");
-    raw.exec("DROP TABLE larga");
+    const QString tablas = "valores, larga, paginada, sinclave, productos, puc, usuarios";
+    const auto antes = raw.rows("CHECKSUM TABLE " + tablas);
+    raw.exec("DROP TABLE valores, larga, paginada, sinclave");
     const QString salida = cargar(ruta);
     ASSERT_TRUE(salida.isEmpty()) << salida.toStdString();
-    EXPECT_EQ(raw.rows("CHECKSUM TABLE valores, larga, productos, puc, usuarios"), antes);
+    EXPECT_EQ(raw.rows("CHECKSUM TABLE " + tablas), antes);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM paginada"), "12001");
     EXPECT_EQ(raw.scalar("SELECT t FROM valores WHERE id = 1"), "O'Neil \\ C:\\a\r\nlinea\nsola \xC3\xB1");
-    raw.exec("DROP TABLE valores");
-    raw.exec("DROP TABLE larga");
+    raw.exec("DROP TABLE valores, larga, paginada, sinclave");
 }
 
 TEST_F(RespaldoSql, AFileThatCannotBeWrittenIsReported) {
