@@ -15,6 +15,7 @@
 
 #include "BenchServer.h"
 #include "BotonesStandard.h"
+#include "ConsultaDetalle.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralPRGPermisos.h"
@@ -115,6 +116,19 @@ public:
 private:
     appdef::cAplicacion app_;
 };
+
+// After a save the button reads the saved line again (by its key, as the client's counter
+// gives it: the document's key, "-" and LAST_INSERT_ID()) with the keys of all lines, and the
+// document's totals.
+inline QString Relectura(const Documento& doc, const char* campo, const char* encabezado, const char* llave) {
+    const QString marca = QStringLiteral("TelvarLineaBench");
+    const auto q = engine::ConsultaLineaDetalle(doc.w->Botones()->cr2()->Source(), QLatin1String(campo), marca);
+    if (!q) Fallo("the line's statements", doc.w->FrmCfg->CodForm);
+    QString fila = q->fila;
+    fila.replace(u'\'' + marca + u'\'', QStringLiteral("CONCAT('%1-', LAST_INSERT_ID())").arg(doc.Llave()));
+    return fila + QStringLiteral(";\n") + q->llaves + QStringLiteral(";\nSELECT SubTotal, IVA, TotalDoc FROM %1 WHERE %2 = '%3';\n")
+                                                        .arg(QLatin1String(encabezado), QLatin1String(llave), doc.Llave());
+}
 
 // `rondas` rounds of the program's side and the client's side, `antes` run before each side
 // (outside the time); prints both medians and the median ratio with the rounds' lowest and

@@ -2,8 +2,8 @@
 // (five workstations), each opened on its starter form as the Items button opens it: the product
 // lookup (EstaEnLista) of the purchase, customer-return and order-entry dialogs, the search list's
 // statement read whole (F11), the purchase statistics in their count and last-purchases modes
-// (MostrarEstadisticas), and 500 lines saved by the save button (GuardarItem, then the window's
-// lines, totals and statistics read again) on one purchase. Each against the same
+// (MostrarEstadisticas), and 500 lines saved by the save button (GuardarItem, then the saved line
+// read into the window's lines, the totals and statistics read again) on one purchase. Each against the same
 // statements run by the mariadb client in one session (a lookup run 200 times); five rounds,
 // their median and spread.
 // Run it with scripts/bench entradas_bench (a private server, Release build).
@@ -131,9 +131,9 @@ int main(int argc, char** argv) {
             sql += QStringLiteral("INSERT INTO itemsentradas (CodProducto, Cant, ValorUnit, IVA, Orden, DocRelacionado, IdEntrada) "
                                   "VALUES ('%1', 1, 9000, 0.19, LAST_INSERT_ID(), '%2', CONCAT('%2-', LAST_INSERT_ID()));\n")
                        .arg(Codigo(i), llave);
-            // The button then rebinds the window's lines and totals and refreshes the statistics.
-            sql += "SELECT * FROM itemsentradas WHERE DocRelacionado = '" + llave + "' ORDER BY IdEntrada;\n";
-            sql += "SELECT SubTotal, IVA, TotalDoc FROM documentosentrada WHERE IdDocEnt = '" + llave + "';\n";
+            // The button then reads the saved line into the window's lines, the totals, and
+            // refreshes the statistics.
+            sql += Relectura(compra, "IdEntrada", "documentosentrada", "IdDocEnt");
             sql += SentenciaUltimasCompras(Codigo(i)) + u'\n';
         }
         Medir("GuardarItem, 500 lines", kRondas, [&] {

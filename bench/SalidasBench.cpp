@@ -4,7 +4,7 @@
 // quotations paid from their items (FrmItemsCC). For each: the product lookup (EstaEnLista, 200
 // codes), the stock per workstation (MostrarExistencias; TS and CC), the search list's statement
 // read whole (F11) and 500 lines entered and saved by the save button on one document (GuardarItem,
-// then the window's lines, totals and the dialog's refresh). Each against the same statements run
+// then the saved line read again into the window's lines, the totals and the dialog's refresh). Each against the same statements run
 // by the mariadb client in one session; five rounds, their median and spread.
 // Run it with scripts/bench salidas_bench (a private server, Release build).
 #include <QApplication>
@@ -43,12 +43,6 @@ QString Contador(const char* tabla) {
     return QStringLiteral("UPDATE consecutivos SET Consecutivo = LAST_INSERT_ID(Consecutivo + 1), UsuarioPC = CONNECTION_ID() "
                           "WHERE Tabla = '%1';\nSELECT LAST_INSERT_ID() AS NuevoConsecutivo;\n")
         .arg(QLatin1String(tabla));
-}
-
-// After a save the button reads the window's lines and its totals again.
-QString Relectura(const Documento& doc, const char* encabezado, const char* llave) {
-    return doc.w->Botones()->cr2()->Source() + QStringLiteral(";\nSELECT SubTotal, IVA, TotalDoc FROM %1 WHERE %2 = '%3';\n")
-                                                   .arg(QLatin1String(encabezado), QLatin1String(llave), doc.Llave());
 }
 
 // 500 lines through `linea` (new line, code and values typed, save), against `cliente(i)`; each
@@ -134,7 +128,7 @@ int main(int argc, char** argv) {
                    QStringLiteral("INSERT INTO itemssalidas (CodProducto, Cant, ValorUnit, IVA, UndEmp, Orden, DocRelacionado, IdSalida, "
                                   "DesSinExis) VALUES ('%1', 1, 1000, 0, 0, LAST_INSERT_ID(), '%2', CONCAT('%2-', LAST_INSERT_ID()), 0);\n")
                        .arg(Codigo(i), doc.Llave()) +
-                   Relectura(doc, "documentossalida", "IdDocSal") + existencias(Codigo(i));
+                   Relectura(doc, "IdSalida", "documentossalida", "IdDocSal") + existencias(Codigo(i));
         }, *db);
     }
 
@@ -156,7 +150,7 @@ int main(int argc, char** argv) {
                                   "DocRelacionado, IdEntrada) VALUES ('%1', 2, 0, 0, 0, 0, 0, 0, LAST_INSERT_ID(), '%2', "
                                   "CONCAT('%2-', LAST_INSERT_ID()));\n")
                        .arg(Codigo(i), doc.Llave()) +
-                   Relectura(doc, "documentosentrada", "IdDocEnt");
+                   Relectura(doc, "IdEntrada", "documentosentrada", "IdDocEnt");
         }, *db);
     }
 
@@ -184,7 +178,7 @@ int main(int argc, char** argv) {
                    QStringLiteral("INSERT INTO itemssalidas (CodProducto, Cant, ValorUnit, IVA, UndEmp, Orden, DocRelacionado, IdSalida, "
                                   "DesSinExis) VALUES ('%1', 1, 1000, 0, 0, LAST_INSERT_ID(), '%2', CONCAT('%2-', LAST_INSERT_ID()), 0);\n")
                        .arg(Codigo(i), doc.Llave()) +
-                   Relectura(doc, "documentossalida", "IdDocSal");
+                   Relectura(doc, "IdSalida", "documentossalida", "IdDocSal");
         }, *db);
     }
 
@@ -232,7 +226,7 @@ int main(int argc, char** argv) {
                    QStringLiteral("INSERT INTO itemssalidas (CodProducto, Cant, ValorUnit, Orden, DocRelacionado, IdSalida) VALUES "
                                   "('%1', 1, 1000, LAST_INSERT_ID(), '%2', CONCAT('%2-', LAST_INSERT_ID()));\n")
                        .arg(Codigo(i), doc.Llave()) +
-                   Relectura(doc, "documentossalida", "IdDocSal") + existencias(Codigo(i)) + categoria(Codigo(i));
+                   Relectura(doc, "IdSalida", "documentossalida", "IdDocSal") + existencias(Codigo(i)) + categoria(Codigo(i));
         }, *db);
     }
 

@@ -25,6 +25,7 @@
 #include "GeneralPRGDatos.h"
 #include "GeneralPRGPermisos.h"
 #include "ModeloRecordset.h"
+#include "RowMerge.h"
 #include "SesionPrg.h"
 #include "SqlLexer.h"
 #include "SqlText.h"
@@ -831,6 +832,7 @@ void BotonesStandard::MostrarRegistro() {
 
 void BotonesStandard::EnlazarDetalle() {
     if (!TieneSub) return;
+    sqlDetalle_.clear();
     appdef::cSeccion& m = FrmCfg->SeccionM();
     appdef::cSeccion& d = FrmCfg->SeccionD();
     sepLlavePri_ = m.SepLlave;
@@ -897,7 +899,10 @@ void BotonesStandard::EnlazarDetalle() {
         if (Depurando()) DlgPersonal::MostrarTexto(q.sql);
         bool ok = q.setIdRS.isEmpty() || ed_->ExecuteSQL(q.setIdRS);
         if (ok) cr2_ = ed_->OpenRS(q.sql, ado::adLockPessimistic, ado::adOpenDynamic, false, true);
-        if (ok && cr2_) break;
+        if (ok && cr2_) {
+            sqlDetalle_ = q.sql;
+            break;
+        }
         const int r = Ask::buttons(QStringLiteral("Error de acceso a Datos"),
                                    QStringLiteral("Ocurrio el Error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()),
                                    QStringLiteral("Reintentar; Cancelar; Finalizar"), 2, 1, 0, ed_->LastErrorSQL());
@@ -1828,6 +1833,30 @@ void BotonesStandard::Mostrar() {
 void BotonesStandard::Enlazar() {
     // A failure ends the binding without a message.
     StepRunner::skipOnError(Depurando(), [&] { EnlazarDetalle(); });
+}
+
+bool BotonesStandard::EnlazarLinea(const QString& campo, const QString& llave) {
+    bool sola = false;
+    StepRunner::skipOnError(Depurando(), [&] {
+        if (esNuevo_ || !TieneSub || !cr2_ || !ed_ || sqlDetalle_.isEmpty() || llave.isEmpty()) return;
+        const auto q = ConsultaLineaDetalle(sqlDetalle_, campo, llave);
+        if (!q) return;
+        const ado::RecordsetPtr fila = ed_->OpenRS(q->fila);
+        const ado::RecordsetPtr llaves = fila ? ed_->OpenRS(q->llaves) : nullptr;
+        if (!llaves) return;
+        QStringList orden;
+        for (; !llaves->isEOF(); llaves->MoveNext()) orden << (*llaves)[0].Value().toText();
+        sola = ado::MergeRows(*cr2_, {llave}, *fila, campo, orden);
+    });
+    if (!sola) {
+        Enlazar();
+        return false;
+    }
+    if (rejilla02_) {
+        rejilla02_->FilasCambiadas();
+        rejilla02_->setTituloInf(QStringLiteral("Total Items: ") + QString::number(cr2_->RecordCount()));
+    }
+    return true;
 }
 
 bool BotonesStandard::Guardar() {

@@ -114,6 +114,11 @@ public:
     QString ConvertSQL(const QString& TxtSQ);
     bool SubTotBD();
     void Enlazar();
+    // After a save or delete of the detail line whose `campo` is `llave`: that line alone is read
+    // again into the detail rows and the grid (see Recordset::MergeRows); the whole detail is read
+    // again when that cannot be done (a detail whose lines depend on each other, or other
+    // lines changed meanwhile). True when the line alone was read.
+    bool EnlazarLinea(const QString& campo, const QString& llave);
     void Mostrar();
     QString NormalizarSQL(const QString& SQL);
     void AbrirRS(const QString& SqlString, bool Refresh = false);
@@ -282,6 +287,7 @@ private:
     QString querySubT_;
     int idxLlavePri_ = 0;
     QString sqlAux_;
+    QString sqlDetalle_;  // the rows of the detail last read; empty for a new record
     int cantCamposSub_ = 0;
     std::array<int, 41> anchoColSub_{};
     std::array<QString, 41> nombreColSub_;

@@ -1,5 +1,7 @@
 #include "ConsultaDetalle.h"
 
+#include <QRegularExpression>
+
 #include "SqlLexer.h"
 #include "SqlText.h"
 
@@ -75,6 +77,37 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
         c.sql = QStringLiteral("SELECT * FROM ") + d.sqlSubForm.toLower() + QStringLiteral(" WHERE ") + d.campoSec
                 + QStringLiteral(" = ") + conSep + u';';
     }
+    return c;
+}
+
+std::optional<ConsultaLinea> ConsultaLineaDetalle(const QString& sqlDetalle, const QString& campo, const QString& llave) {
+    const QList<ado::SqlStatementText> sentencias = ado::sqlStatements(sqlDetalle);
+    if (sentencias.size() != 1 || campo.trimmed().isEmpty()) return std::nullopt;
+    const QString sql = sentencias.first().text;
+    // The code alone, in lower case, with its parenthesis depth: literals and comments say nothing.
+    QString codigo(sql.size(), u' ');
+    for (const ado::SqlToken& t : ado::sqlTokens(sql))
+        if (t.region == ado::SqlRegion::Code)
+            for (qsizetype i = t.start; i < t.start + t.length; ++i) codigo[i] = sql[i].toLower();
+    static const QRegularExpression cruzadas(QStringLiteral(
+        "\\b(group\\s+by|union|distinct|limit|over|rollup|(sum|count|avg|min|max|group_concat|row_number|rank|dense_rank|lag|lead)"
+        "\\s*\\()|@"));
+    if (cruzadas.match(codigo).hasMatch()) return std::nullopt;
+    static const QRegularExpression orden(QStringLiteral("\\border\\s+by\\b"));
+    for (auto it = orden.globalMatch(codigo); it.hasNext();) {
+        const qsizetype p = it.next().capturedStart();
+        int nivel = 0;
+        for (qsizetype i = 0; i < p; ++i) nivel += codigo[i] == u'(' ? 1 : codigo[i] == u')' ? -1 : 0;
+        // An order inside a derived table is the server's to ignore; the outer one places lines.
+        if (nivel == 0) return std::nullopt;
+    }
+    const QString alias = QStringLiteral("telvar_linea");
+    const QString columna = alias + u'.' + ado::sqlIdentifier(campo.trimmed());
+    const QString desde = QStringLiteral(" FROM (") + sql + QStringLiteral(") AS ") + alias;
+    ConsultaLinea c;
+    c.fila = QStringLiteral("SELECT ") + alias + QStringLiteral(".*") + desde + QStringLiteral(" WHERE ") + columna +
+             QStringLiteral(" = ") + ado::sqlLiteral(llave);
+    c.llaves = QStringLiteral("SELECT ") + columna + desde;
     return c;
 }
 

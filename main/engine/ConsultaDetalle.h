@@ -30,5 +30,14 @@ ConsultaDetalle ConsultaDetalleNuevo(const DetalleDef& d, const QString& vistaSQ
 ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& llave, const QString& vistaSQL = QString(),
                                          bool vistaConParametro = false);
 
+// The statements that read one line of a detail again: the detail's rows whose column `campo`
+// is `llave`, and `campo` of all its rows in the detail's order. Nothing when the detail's text
+// may make a line's values or place depend on other lines (it totals, groups, numbers, limits,
+// joins with variables or orders its outer statement): the detail is then read whole.
+struct ConsultaLinea {
+    QString fila;
+    QString llaves;
+};
+std::optional<ConsultaLinea> ConsultaLineaDetalle(const QString& sqlDetalle, const QString& campo, const QString& llave);
 
 }  // namespace telvar::engine

@@ -55,6 +55,9 @@ public:
     // new rows belong to. Matriz and AnchoCols are passed empty by the engine.
     virtual void Cargar(ado::RecordsetPtr& rsSecun, const QVariant& Matriz, const QList<int>& AnchoCols,
                         const QVariant& Relacion = QVariant()) = 0;
+    // The recordset loaded last took rows read again (Recordset::MergeRows): shown and totalled
+    // again.
+    virtual void FilasCambiadas() = 0;
     // The grid's own buttons to editing (true) or navigation (false).
     virtual void ModoBt(bool ModEdicion) = 0;
     // Makes data row Posicion (from 1) current and scrolls it into view.

@@ -284,7 +284,53 @@ void ModeloRejilla::Clear() {
     endResetModel();
 }
 
+bool ModeloRejilla::CambiarFilas(ado::ViewRows& filas) {
+    if (!intacta_ || !filas.sameStorage(fuente_) || filas.fieldCount() != fuente_.fieldCount() ||
+        columnasFuente_ != std::min(filas.fieldCount(), cols_ - 1))
+        return false;
+    for (const Fila& f : filas_)
+        if (f.textos) return false;
+    // The rows that differ lie between the rows both sets begin and end with.
+    const long long n0 = fuente_.count(), n1 = filas.count();
+    long long ini = 0, fin = 0;
+    while (ini < n0 && ini < n1 && fuente_.storedRow(ini) == filas.storedRow(ini)) ++ini;
+    while (fin < n0 - ini && fin < n1 - ini && fuente_.storedRow(n0 - 1 - fin) == filas.storedRow(n1 - 1 - fin)) ++fin;
+    const int antes = int(n0 - ini - fin), despues = int(n1 - ini - fin), r0 = int(ini);
+    if (antes == 0 && despues == 0) {
+        fuente_ = std::move(filas);
+        return true;
+    }
+    // Only changes that leave the view's current cell where it was are told row by row: a removed
+    // or shifted current row would move the cursor and raise its notices on rows half changed.
+    const bool cambio = antes == despues && cols_ > 2;
+    const bool alFinal = antes == 0 && r0 == int(n0);
+    if (!cambio && !alFinal) {
+        beginResetModel();
+        fuente_ = std::move(filas);
+        filas_.clear();
+        filas_.resize(std::size_t(n1));
+        for (std::size_t i = 0; i < filas_.size(); ++i) filas_[i].origen = std::uint32_t(i);
+        rows_ = int(n1) + 1;
+        endResetModel();
+        return true;
+    }
+    fuente_ = std::move(filas);
+    if (cambio) {
+        if (antes > 0) emit dataChanged(index(r0, 0), index(r0 + antes - 1, cols_ - 2));
+        return true;
+    }
+    beginInsertRows({}, r0, r0 + despues - 1);
+    filas_.resize(std::size_t(n1));
+    for (std::size_t i = std::size_t(r0); i < filas_.size(); ++i) filas_[i].origen = std::uint32_t(i);
+    rows_ = int(n1) + 1;
+    endInsertRows();
+    return true;
+}
+
 void ModeloRejilla::LoadRows(ado::ViewRows filas) {
+    // Rows read again into the same recordset change only where they differ: the view keeps its
+    // place and the numbers read from the other cells stay.
+    if (CambiarFilas(filas)) return;
     beginResetModel();
     fuente_ = std::move(filas);
     const auto n = std::size_t(fuente_.count());

@@ -59,7 +59,8 @@ public:
     // Empties every cell.
     void Clear();
     // A recordset's rows (GetRowsShared) as grid rows 1.. and columns 1..; the row count follows
-    // the data; the header row stays.
+    // the data; the header row stays. Rows of the same recordset loaded again change only where
+    // they differ.
     void LoadRows(ado::ViewRows filas);
     // The rows of the last LoadRows while no data cell, row or column was changed since
     // (numbering and marking aside); nullptr otherwise.
@@ -104,6 +105,9 @@ private:
     Fila& fila(int r) { return filas_[std::size_t(r) - 1]; }
     const Fila& fila(int r) const { return filas_[std::size_t(r) - 1]; }
     QString textoMostrado(int r, int c) const;
+    // LoadRows of rows of the recordset already shown while the grid is untouched: only the rows
+    // that differ are removed, inserted or told as changed. False (nothing done) otherwise.
+    bool CambiarFilas(ado::ViewRows& filas);
 
     int rows_ = 1;
     int cols_ = 1;

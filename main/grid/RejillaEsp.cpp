@@ -308,6 +308,16 @@ void RejillaEsp::CargarRejilla(bool ActualizarDatos) {
     TotalizarRejilla();
 }
 
+void RejillaEsp::FilasCambiadas() {
+    // Without rows the grid empties its header too: the columns are laid out again.
+    if (!rsRejilla_ || rsRejilla_->RecordCount() <= 0) {
+        ado::RecordsetPtr rs = rsRejilla_;
+        Cargar(rs, {}, {}, relacion_.toQVariant());
+        return;
+    }
+    CargarRejilla(false);
+}
+
 ado::RecordsetPtr RejillaEsp::CollRsRet(const QString& ID) const {
     for (const auto& c : rsRetornos_)
         if (c.ID() == ID) return c.rs;

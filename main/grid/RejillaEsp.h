@@ -54,6 +54,7 @@ public:
     // --- set-up and loading ---
     void Cargar(ado::RecordsetPtr& rsSecun, const QVariant& Matriz = {}, const QList<int>& AnchoCols = {},
                 const QVariant& Relacion = {}) override;
+    void FilasCambiadas() override;
     bool Visible() const override { return !isHidden(); }
     void setVisible(bool visible) override { QWidget::setVisible(visible); }
     void CargarRejilla(bool ActualizarDatos);

@@ -403,12 +403,10 @@ bool DialogoEntradas::EliminarItem() {
     const auto eliminar = [&] {
         const long long posicion = RsPrimary->AbsolutePosition();
         dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
-        if (!ed->ExecuteSQL(QStringLiteral("DELETE FROM itemsentradas WHERE IdEntrada = ") +
-                            ado::sqlLiteral((*RsPrimary)[QStringLiteral("IdEntrada")].Value().toText())))
-            return;
+        const QString linea = (*RsPrimary)[QStringLiteral("IdEntrada")].Value().toText();
+        if (!ed->ExecuteSQL(QStringLiteral("DELETE FROM itemsentradas WHERE IdEntrada = ") + ado::sqlLiteral(linea))) return;
         borrado = true;
-        FrmPadre->Botones()->Enlazar();
-        RsPrimary = FrmPadre->Botones()->cr2();
+        EnlazarLineas(linea);
         if (!RsPrimary) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
         const long long filas = RsPrimary->RecordCount();
         if (posicion > filas) {

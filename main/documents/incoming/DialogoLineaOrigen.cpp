@@ -47,7 +47,8 @@ bool DialogoLineaOrigen::Guardar() {
         FijarCampo(QStringLiteral("CodProducto"), Variant(CodigoArt));
         FijarCampo(QStringLiteral("DocRelacionado"), Llave);
         FijarCampo(QStringLiteral("Orden"), Variant(n));
-        FijarCampo(QStringLiteral("IDENTRADA"), Variant(LlaveLinea(Llave, n)));
+        LineaGuardada = LlaveLinea(Llave, n);
+        FijarCampo(QStringLiteral("IDENTRADA"), Variant(LineaGuardada));
         if (!FijarIVA(true)) return false;
     } else {
         if (!FijarIVA(false)) return false;

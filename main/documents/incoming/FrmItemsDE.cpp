@@ -194,7 +194,8 @@ bool FrmItemsDE::Guardar() {
         FijarCampo(QStringLiteral("CodProducto"), Variant(codigo));
         FijarCampo(QStringLiteral("DocRelacionado"), Llave);
         FijarCampo(QStringLiteral("Orden"), Variant(n));
-        FijarCampo(QStringLiteral("IDENTRADA"), Variant(LlaveLinea(Llave, n)));
+        LineaGuardada = LlaveLinea(Llave, n);
+        FijarCampo(QStringLiteral("IDENTRADA"), Variant(LineaGuardada));
     } else {
         FijarCampo(QStringLiteral("CodProducto"), Variant(codigo));
     }

@@ -472,10 +472,17 @@ bool DialogoItems::ConfirmarEliminacion() {
                        QStringLiteral("ADVERTENCIA....")) == vbYes;
 }
 
-void DialogoItems::TrasEliminar(long long posicion) {
+void DialogoItems::EnlazarLineas(const QString& llave) {
     engine::BotonesStandard* b = FrmPadre->Botones();
-    b->Enlazar();
+    if (llave.isEmpty()) b->Enlazar();
+    else b->EnlazarLinea(variante.llave, llave);
+    // The window's totals follow a delete as they follow a save.
+    b->SubTotBD();
     RsPrimary = b->cr2();
+}
+
+void DialogoItems::TrasEliminar(long long posicion, const QString& borrada) {
+    EnlazarLineas(borrada);
     if (RsPrimary && RsPrimary->RecordCount() > 0) {
         if (RsPrimary->RecordCount() < posicion) RsPrimary->MoveLast();
         else if (posicion >= 1) RsPrimary->setAbsolutePosition(posicion);
@@ -490,9 +497,10 @@ bool DialogoItems::Eliminar(dbaccess::TsrADO* ed, const QString& tabla, const QS
     bool borrada = false;
     const bool ok = Atrapar([&] {
         const long long posicion = RsPrimary->AbsolutePosition();
+        const QString clave = (*RsPrimary)[llave].Value().toText();
         if (!BorrarLinea(ed, tabla, llave)) return;
         borrada = true;
-        TrasEliminar(posicion);
+        TrasEliminar(posicion, llave.compare(variante.llave, Qt::CaseInsensitive) == 0 ? clave : QString());
         if (RsPrimary && RsPrimary->RecordCount() > 0 && !RsPrimary->isEOF() && !RsPrimary->isBOF()) despues();
     });
     // A line that went while the list could not be read again is not reported as kept.
@@ -859,16 +867,16 @@ void DialogoItems::cmdBD_Click(int Index) {
             long long posicion = -1;
             if (inicial && inicial->State() == ado::adStateOpen && !inicial->isBOF() && !inicial->isEOF())
                 posicion = inicial->AbsolutePosition();
+            // An edited line is known by its key now; a new one's key comes from the save.
+            LineaGuardada.clear();
+            if (!nuevo && posicion >= 1 && TsrAdoBL::ExisteCampoRS(inicial, variante.llave))
+                LineaGuardada = (*inicial)[variante.llave].Value().toText();
             if (!GuardarItem()) {
                 fin = true;
                 break;
             }
-            (void)(run.step(QStringLiteral("Enlazar"), [&] {
-                engine::BotonesStandard* b = FrmPadre->Botones();
-                b->Enlazar();
-                b->SubTotBD();
-                RsPrimary = b->cr2();
-            }) && run.step(QStringLiteral("Modo"), [&] { ModoLinea(QStringLiteral("Navegacion")); }) &&
+            (void)(run.step(QStringLiteral("Enlazar"), [&] { EnlazarLineas(LineaGuardada); }) &&
+                run.step(QStringLiteral("Modo"), [&] { ModoLinea(QStringLiteral("Navegacion")); }) &&
                 run.step(QStringLiteral("Refrescar"), [&] { RefrescarLinea(CajaCodigo() ? CajaCodigo()->text() : QString()); }) &&
                 run.step(QStringLiteral("Posicion"), [&] {
                     if (variante.copiaAlGuardar && RsPrimary) {

@@ -211,8 +211,14 @@ protected:
     static bool Atrapar(const std::function<void()>& paso);
     // The pending line saved through `Guardar`: false when no line is pending or the save throws.
     virtual bool GuardarItem();
-    // The dialog's rules, then the line written; true when it was.
+    // The dialog's rules, then the line written; true when it was. A new line's key goes to
+    // LineaGuardada (the button sets an edited line's), so that line alone is read again.
     virtual bool Guardar() { return false; }
+    QString LineaGuardada;
+    // The document window's lines after line `llave` (of the variant's key) was saved or deleted:
+    // that line read again, or every line when no key is known; then its totals; RsPrimary
+    // follows.
+    void EnlazarLineas(const QString& llave);
     // The document total handed to the payment split.
     virtual Currency TotalDocumento() = 0;
     // Places the status bar at the bottom of the dialog's layout.
@@ -236,7 +242,7 @@ protected:
     // error is told; the answer is whether the row went.
     static bool ConfirmarEliminacion();
     bool BorrarLinea(dbaccess::TsrADO* ed, const QString& tabla, const QString& llave);
-    void TrasEliminar(long long posicion);
+    void TrasEliminar(long long posicion, const QString& borrada);
     bool Eliminar(dbaccess::TsrADO* ed, const QString& tabla, const QString& llave, const std::function<void()>& despues);
 
     // The entry fields' events from element `desde` on, each under the error trap: focus, key

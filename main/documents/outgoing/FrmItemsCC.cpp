@@ -593,6 +593,7 @@ bool FrmItemsCC::Guardar() {
         FijarValor(QStringLiteral("DocRelacionado"), Llave);
         FijarValor(QStringLiteral("Orden"), Variant(n));
         FijarValor(QStringLiteral("IdSalida"), Variant(llave));
+        LineaGuardada = llave;
         if (FUENTE && !FUENTE->ManejaIVA()) FijarValor(QStringLiteral("IVA"), Variant(0));
     } else {
         if (!fila) return false;

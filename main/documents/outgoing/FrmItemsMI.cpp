@@ -185,8 +185,9 @@ bool FrmItemsMI::Guardar() {
         const QString llave = Llave.toText();
         sql = QStringLiteral("INSERT INTO itemsentradas (CodProducto, CantCajas, CostoUS, UndEmp, M1, M2, M3, PesoKg, Orden, "
                              "DocRelacionado, IdEntrada) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        LineaGuardada = llave + QStringLiteral("-") + QString::number(orden);
         valores << ado::ParamValue::of(Variant(orden)) << ado::ParamValue::of(Variant(llave))
-                << ado::ParamValue::of(Variant(llave + QStringLiteral("-") + QString::number(orden)));
+                << ado::ParamValue::of(Variant(LineaGuardada));
     } else {
         sql = QStringLiteral("UPDATE itemsentradas SET CodProducto = ?, CantCajas = ?, CostoUS = ?, UndEmp = ?, M1 = ?, M2 = ?, "
                              "M3 = ?, PesoKg = ? WHERE IdEntrada = ?");

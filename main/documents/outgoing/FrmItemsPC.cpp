@@ -148,7 +148,7 @@ bool FrmItemsPC::Guardar() {
     lineas.noGuardado = QStringLiteral("Ocurrió un error el Registro no se guardo");
     const items::LineaSalida linea{txtCodigo()->text(), *q, *v, std::nullopt, *u};
     if (Agregando) {
-        if (!lineas.Insertar(linea)) return false;
+        if (!lineas.Insertar(linea, &LineaGuardada)) return false;
     } else {
         if (!RsPrimary || RsPrimary->isEOF() || RsPrimary->isBOF()) return false;
         if (!lineas.Actualizar((*RsPrimary)[QStringLiteral("IdSalida")].Value().toText(), linea)) return false;

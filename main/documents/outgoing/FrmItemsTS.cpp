@@ -218,7 +218,7 @@ bool FrmItemsTS::Guardar() {
     // The line is written on the session's connection, its number drawn on the document's.
     items::LineasSalida lineas(*Sesion().fmED, *CnDoc, Llave.toText());
     if (Agregando) {
-        if (!lineas.Insertar({txtCodigo()->text(), *q, *p, std::nullopt, std::nullopt})) return false;
+        if (!lineas.Insertar({txtCodigo()->text(), *q, *p, std::nullopt, std::nullopt}, &LineaGuardada)) return false;
     } else {
         if (!fila) return false;
         if (!lineas.Actualizar((*RsPrimary)[QStringLiteral("IdSalida")].Value().toText(),

@@ -29,6 +29,11 @@ void RecordingGrid::Cargar(ado::RecordsetPtr& rsSecun, const QVariant&, const QL
     calls << QStringLiteral("Cargar(%1,%2)").arg(rows).arg(Relacion.toString());
 }
 
+void RecordingGrid::FilasCambiadas()
+{
+    calls << QStringLiteral("FilasCambiadas(%1)").arg(loaded ? static_cast<long>(loaded->RecordCount()) : -1);
+}
+
 void RecordingGrid::ModoBt(bool ModEdicion)
 {
     editing = ModEdicion;

@@ -10,7 +10,7 @@ namespace telvar::engine::testing {
 
 class RecordingGrid : public RejillaEspecial {
 public:
-    // Every call in order: "Cargar(<rows>,<Relacion>)", "ModoBt(1)", "MoverA(3)", "Guardar",
+    // Every call in order: "Cargar(<rows>,<Relacion>)", "FilasCambiadas(<rows>)", "ModoBt(1)", "MoverA(3)", "Guardar",
     // "TituloSup=<text>", "TituloInf=<text>", "Visible=1", "SubTotal(1,4)".
     QStringList calls;
 
@@ -31,6 +31,7 @@ public:
     void setVisible(bool v) override;
     void Cargar(ado::RecordsetPtr& rsSecun, const QVariant& Matriz, const QList<int>& AnchoCols,
                 const QVariant& Relacion = QVariant()) override;
+    void FilasCambiadas() override;
     void ModoBt(bool ModEdicion) override;
     void MoverA(long Posicion) override;
     Currency SubTotal(long Operacion, int Columna) override;

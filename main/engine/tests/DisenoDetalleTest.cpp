@@ -133,6 +133,35 @@ TEST(ConsultaDetalleTest, ExistingMasterRecordFiltersByItsKeyAsOneLiteral) {
     EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("9"), QStringLiteral("SELECT x"), true).sql, "SELECT x");
 }
 
+TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther) {
+    const QString detalle = QStringLiteral("SELECT * FROM (select i.*, p.nomprod from itemsentradas i left join productos p on "
+                                           "p.idprod = i.codproducto order by i.orden)z WHERE DocRelacionado = 'E-1';");
+    const auto q = ConsultaLineaDetalle(detalle, QStringLiteral("IdEntrada"), QStringLiteral("E-1-4'1"));
+    ASSERT_TRUE(q);
+    const QString desde = QStringLiteral(" FROM (") + detalle.chopped(1) + QStringLiteral(") AS telvar_linea");
+    EXPECT_EQ(q->fila, "SELECT telvar_linea.*" + desde + " WHERE telvar_linea.`IdEntrada` = 'E-1-4''1'");
+    EXPECT_EQ(q->llaves, "SELECT telvar_linea.`IdEntrada`" + desde);
+    // Lines whose values or place depend on other lines; words inside literals do not count.
+    const struct {
+        const char* sql;
+        bool unaLinea;
+    } casos[] = {
+        {"SELECT * FROM itemssalidas WHERE DocRelacionado = 'sum(1) order by x'", true},
+        {"SELECT * FROM itemssalidas WHERE DocRelacionado = 'S-1' ORDER BY Orden", false},
+        {"SELECT i.*, (SELECT SUM(Cant) FROM itemssalidas) AS t FROM itemssalidas i", false},
+        {"SELECT CodProducto, COUNT(*) FROM itemssalidas GROUP BY CodProducto", false},
+        {"SELECT *, ROW_NUMBER() OVER (ORDER BY Orden) AS n FROM itemssalidas", false},
+        {"SELECT *, @s := @s + Cant FROM itemssalidas", false},
+        {"SELECT DISTINCT CodProducto FROM itemssalidas", false},
+        {"SELECT * FROM itemssalidas LIMIT 10", false},
+        {"SELECT * FROM a; SELECT * FROM b", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ConsultaLineaDetalle(QString::fromLatin1(c.sql), QStringLiteral("IdSalida"), QStringLiteral("S-1-1")).has_value(),
+                  c.unaLinea)
+            << c.sql;
+}
+
 TEST(SubTotalesTest, GridTotalsAndTheRatioOfTheFirstTwo) {
     engine::testing::RecordingGrid det, mae;
     det.subtotals[{1, 3}] = Currency::fromInt(4);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "FiltroRejilla.h"
+#include "RowMerge.h"
 #include "FormulasRejilla.h"
 #include "GeneralBDOperadores.h"
 #include "GeneralPRG.h"
@@ -322,6 +324,63 @@ TEST(RejillaEspTotales, LoadedValuesReadAsTheirTexts) {
         }
     }
     RegionalSettings::setCurrent(RegionalSettings{});
+}
+
+// Lines read again into the grid's recordset (a line saved or deleted through an item dialog)
+// change only their grid rows, and the grid and its totals end as a grid loaded anew shows them.
+TEST(RejillaEspTotales, LinesReadAgainChangeOnlyTheirRows) {
+    RegionalSettings::setCurrent(RegionalSettings{});
+    const QStringList nombres{"IdItem", "Cant", "Valor"};
+    const QList<int> tipos{ado::adVarChar, ado::adNumeric, ado::adDouble};
+    const auto linea = [](const char* id, const char* cant, double valor) {
+        return QList<Variant>{Variant(QString::fromLatin1(id)), Variant(*Decimal::parse(QString::fromLatin1(cant))), Variant(valor)};
+    };
+    auto rs = Fabricado(nombres, tipos, {linea("L-1", "2.5", 10), linea("L-2", "3", 0.1), linea("L-3", "1", 0.2)});
+    RejillaEsp rej;
+    rej.Cargar(rs);
+    ModeloRejilla& m = rej.Grid()->Modelo();
+    QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy insertadas(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy quitadas(&m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy cambiadas(&m, &QAbstractItemModel::dataChanged);
+    const auto cuadro = [](RejillaEsp& r) {
+        QStringList t;
+        for (int f = 0; f < r.Grid()->Rows(); ++f)
+            for (int c = 0; c < r.Grid()->Cols(); ++c) t << r.Grid()->TextMatrix(f, c);
+        for (int i = 0; i < 3; ++i) t << r.SubTotal(1, i).toString() << r.SubTotal(2, i).toString();
+        return t;
+    };
+    const struct {
+        const char* caso;
+        const char* clave;
+        QList<QList<Variant>> leidas;
+        QStringList orden;
+        int insertada, cambiada;  // the grid row told, 0 when none
+        bool rehecha;             // a removed row resets the view: its cursor must not move onto half-changed rows
+    } casos[] = {
+        {"edited", "L-2", {linea("L-2", "4.25", 0.3)}, {"L-1", "L-2", "L-3"}, 0, 2, false},
+        {"added", "L-4", {linea("L-4", "7", 0.7)}, {"L-1", "L-2", "L-3", "L-4"}, 4, 0, false},
+        {"deleted", "L-1", {}, {"L-2", "L-3", "L-4"}, 0, 0, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (QSignalSpy* s : {&reset, &insertadas, &quitadas, &cambiadas}) s->clear();
+        auto leidas = Fabricado(nombres, tipos, c.leidas);
+        ASSERT_TRUE(ado::MergeRows(*rs, {QString::fromLatin1(c.clave)}, *leidas, QStringLiteral("IdItem"), c.orden));
+        static_cast<engine::RejillaEspecial&>(rej).FilasCambiadas();
+        EXPECT_EQ(reset.count(), c.rehecha ? 1 : 0);
+        EXPECT_EQ(insertadas.count(), c.insertada ? 1 : 0);
+        if (c.insertada) EXPECT_EQ(insertadas.first().at(1).toInt(), c.insertada - 1);
+        EXPECT_EQ(quitadas.count(), 0);
+        if (c.cambiada) EXPECT_TRUE(std::any_of(cambiadas.cbegin(), cambiadas.cend(), [&](const QList<QVariant>& a) {
+            return a.at(0).toModelIndex().row() == c.cambiada - 1 && a.at(0).toModelIndex().column() == 0;
+        }));
+        RejillaEsp nueva;
+        auto copia = rs->copy();
+        nueva.Cargar(copia);
+        EXPECT_EQ(cuadro(rej), cuadro(nueva));
+    }
+    EXPECT_EQ(rej.SubTotal(1, 1).toString(), "12.25");
 }
 
 TEST(RejillaEspTotales, EmptyRecordsetLeavesTheHeaderAndOneHiddenMarkerColumn) {

@@ -14,6 +14,7 @@
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "OpenTsrADO.h"
+#include "RejillaEsp.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
 #include "TsrVistas.h"
@@ -132,6 +133,39 @@ protected:
         d->Form_Load();
         EXPECT_FALSE(d->ErrorCarga);
         return d;
+    }
+
+    // What the document window shows of its lines: the detail grid's cells, column totals and
+    // count, the total boxes, and the rows of its recordset.
+    static QStringList LineasMostradas(telvar::documents::frmDocumentosES* w) {
+        QStringList t;
+        telvar::grid::RejillaEsp* r = w->Rejilla();
+        for (int f = 0; f < r->Grid()->Rows(); ++f)
+            for (int c = 0; c < r->Grid()->Cols(); ++c) t << r->Grid()->TextMatrix(f, c);
+        for (int i = 0; i < 20; ++i) t << r->SubTotal(1, i).toString() << r->SubTotal(2, i).toString();
+        t << r->LblInf->text();
+        for (int k = 0; k < w->TxtST()->Count(); ++k) t << w->TxtST()->Item(k)->Texto().toText();
+        auto rs = w->Botones()->cr2();
+        for (long long i = 0; i < rs->viewCount(); ++i)
+            for (int f = 0; f < rs->Fields().Count(); ++f) t << rs->valueAt(i, f).toText();
+        return t;
+    }
+    // After a line was saved or deleted the window shows its lines as reading them all again
+    // shows them; true when it kept its recordset (the line alone was read).
+    static bool ComoRecargadas(telvar::documents::frmDocumentosES* w, const telvar::ado::RecordsetPtr& antes) {
+        const bool sola = w->Botones()->cr2() == antes;
+        const QStringList vistas = LineasMostradas(w);
+        w->Botones()->Enlazar();
+        w->Botones()->SubTotBD();
+        EXPECT_NE(w->Botones()->cr2(), antes);
+        const QStringList recargadas = LineasMostradas(w);
+        EXPECT_EQ(vistas.size(), recargadas.size());
+        for (qsizetype i = 0; i < std::min(vistas.size(), recargadas.size()); ++i)
+            if (vistas[i] != recargadas[i]) {
+                ADD_FAILURE() << "shown " << vistas[i].toStdString() << ", read again " << recargadas[i].toStdString() << " at " << i;
+                break;
+            }
+        return sola;
     }
 
     std::unique_ptr<telvar::documents::frmDocumentosES> ventana_;

@@ -168,6 +168,44 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogSavesEditsLocksAndDeletesLines) {
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
 }
 
+// The purchase's saves and deletes read their line alone, as reading every line shows them
+// (the quantity's formula field and the totals included).
+TEST_F(FrmItemsEntradasTest, PurchaseLinesAreReadAloneAfterASaveOrDelete) {
+    conceder = false;
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    const auto paso = [&](const std::function<void()>& accion) {
+        const auto antes = w->Botones()->cr2();
+        accion();
+        const bool sola = ComoRecargadas(w, antes);
+        d->RsPrimary = w->Botones()->cr2();
+        return sola;
+    };
+    for (const char* codigo : {"GEN001", "PAP002"})
+        EXPECT_TRUE(paso([&] {
+            d->cmdBD_Click(4);
+            d->txtCodigo()->setText(QString::fromLatin1(codigo));
+            EXPECT_FALSE(d->txtCodigo_Validate());
+            Teclear(*d, 2, Variant(3));
+            Teclear(*d, 4, Variant(1250));
+            d->cmdBD_Click(7);
+        })) << codigo;
+    EXPECT_TRUE(paso([&] {
+        d->cmdBD_Click(0);
+        d->cmdBD_Click(5);
+        Teclear(*d, 2, Variant(7));
+        d->cmdBD_Click(7);
+    }));
+    EXPECT_EQ(w->Botones()->cr2()->RecordCount(), 2);
+    EXPECT_TRUE(paso([&] {
+        d->cmdBD_Click(0);
+        answers().answerMessage(vbYes).title("ADVERTENCIA....");
+        d->cmdBD_Click(9);
+        EXPECT_ALL_ANSWERED();
+    }));
+    EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4052|4052|PAP002|3|1250|3|0.19|-|0");
+}
+
 TEST_F(FrmItemsEntradasTest, ACounterThatGivesNoNumberRefusesTheLine) {
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     auto d = Dialogo<FrmItemsDE>(w);

@@ -188,6 +188,64 @@ TEST_F(FrmItemsSalidasTest, TransferDialogKeepsToTheLocalStockAndValuesAtCost) {
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
 }
 
+// A saved or deleted line alone is read again into the window's lines; where that cannot give
+// what reading them all gives (a key that sorts elsewhere, a line another workstation wrote), all
+// are read again.
+TEST_F(FrmItemsSalidasTest, ASavedOrDeletedLineIsReadAloneUnlessOtherLinesMoved) {
+    auto& raw = db().raw();
+    Existencia("GEN001", 1, 100);
+    Existencia("PAP002", 1, 100);
+    raw.exec("UPDATE consecutivos SET Consecutivo = 97 WHERE Tabla = 'itemssalidas'");
+    frmDocumentosES* w = Documento("C0110", "01.1.04");
+    const QString llave = w->Botones()->Llave().toText();
+    auto d = Abrir<FrmItemsTS>(w, "FrmItemsTS");
+    // A new line, or the first line edited; whether the line alone was read.
+    const auto guardar = [&](const char* codigo, const char* cant) {
+        const auto antes = w->Botones()->cr2();
+        if (codigo) {
+            d->cmdBD_Click(4);
+            d->txtCodigo()->setText(QString::fromLatin1(codigo));
+        } else {
+            d->cmdBD_Click(0);
+            d->cmdBD_Click(5);
+        }
+        EXPECT_FALSE(d->txtCodigo_Validate());
+        d->txtCampo(1)->setText(QString::fromLatin1(cant));
+        d->txtCampo(2)->setText("1500");
+        d->cmdBD_Click(7);
+        EXPECT_FALSE(d->Agregando || d->Editando);
+        const bool sola = ComoRecargadas(w, antes);
+        d->RsPrimary = w->Botones()->cr2();
+        return sola;
+    };
+    EXPECT_TRUE(guardar("GEN001", "2"));
+    EXPECT_TRUE(guardar("PAP002", "3,5"));
+    EXPECT_TRUE(guardar(nullptr, "4"));
+    // "-100" sorts before "-98": its place is the server's.
+    EXPECT_FALSE(guardar("GEN001", "1"));
+    EXPECT_EQ(Salidas(), llave + "-98|98|GEN001|4|1500|0|0;" + llave + "-99|99|PAP002|3.5|1500|0|0;" + llave +
+                             "-100|100|GEN001|1|1500|0|0");
+    // Another workstation's line comes with the next save.
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES ('" + llave +
+             "-150', '" + llave + "', 150, 'PAP002', 9, 100)");
+    EXPECT_FALSE(guardar(nullptr, "5"));
+    EXPECT_EQ(w->Botones()->cr2()->RecordCount(), 4);
+    EXPECT_TRUE(guardar(nullptr, "6"));
+
+    // A delete reads its line alone too, the last line as well.
+    for (int quedan = 3; quedan >= 0; --quedan) {
+        SCOPED_TRACE(quedan);
+        const auto antes = w->Botones()->cr2();
+        d->cmdBD_Click(0);
+        answers().answerMessage(vbYes).title("ADVERTENCIA....");
+        d->cmdBD_Click(9);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(ComoRecargadas(w, antes));
+        d->RsPrimary = w->Botones()->cr2();
+        EXPECT_EQ(d->RsPrimary->RecordCount(), quedan);
+    }
+}
+
 TEST_F(FrmItemsSalidasTest, TransferSearchListsThroughItsViewAndTakesTheCost) {
     db().raw().exec("INSERT INTO configuracion (Opcion, datos) VALUES ('01INVENTARIO', "
                     "'[CONFIG]\r\nDefCmp = Desc\xC2\xACValor\r\nValorizarTraslados = Valorizar\xC2\xAC" "1\r\n[FINSECCION]')");

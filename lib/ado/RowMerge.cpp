@@ -1,0 +1,111 @@
+#include "RowMerge.h"
+
+#include <QHash>
+#include <QSet>
+#include <vector>
+
+#include "AdoEnums.h"
+
+namespace telvar::ado {
+
+namespace {
+
+int FieldIndex(Recordset& rs, const QString& name) {
+    auto f = rs.Fields();
+    for (int i = 0; i < f.Count(); ++i)
+        if (f.Item(i).Name().compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// Where key `k` stands in the view (0-based); -1 when absent.
+long long ViewIndexOf(const Recordset& rs, int field, const QString& k) {
+    for (long long i = 0; i < rs.viewCount(); ++i)
+        if (rs.valueAt(i, field).toText() == k) return i;
+    return -1;
+}
+
+}  // namespace
+
+bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const QString& keyField, const QStringList& order) {
+    if (held.State() != adStateOpen || rows.State() != adStateOpen) return false;
+    if (held.LockType() == adLockReadOnly || held.LockType() == adLockBatchOptimistic || held.EditMode() != adEditNone ||
+        !held.Sort().isEmpty())
+        return false;
+    const Variant filter = held.Filter();
+    if (filter.isString() ? !filter.stringValue().isEmpty() : filter.toText() != u"0") return false;
+    const int kf = FieldIndex(held, keyField);
+    const int n = held.Fields().Count();
+    if (kf < 0 || rows.Fields().Count() != n) return false;
+    std::vector<int> sourceField(std::size_t(n), -1);
+    for (int f = 0; f < n; ++f)
+        if ((sourceField[std::size_t(f)] = FieldIndex(rows, held.Fields().Item(f).Name())) < 0) return false;
+
+    const QSet<QString> touched(keys.cbegin(), keys.cend());
+    // The rows read, by key: only keys asked for, each once.
+    QHash<QString, std::vector<Variant>> readRows;
+    QStringList added;
+    if (rows.RecordCount() > 0) rows.MoveFirst();
+    for (; !rows.isEOF(); rows.MoveNext()) {
+        const Variant k = rows.Fields().Item(sourceField[std::size_t(kf)]).Value();
+        if (k.isNull()) return false;
+        const QString t = k.toText();
+        if (!touched.contains(t) || readRows.contains(t)) return false;
+        std::vector<Variant> values(static_cast<std::size_t>(n));
+        for (int f = 0; f < n; ++f) values[std::size_t(f)] = rows.Fields().Item(sourceField[std::size_t(f)]).Value();
+        readRows.insert(t, std::move(values));
+    }
+    // What the merge leaves, in order: the held rows but those gone, then the new ones.
+    QStringList heldKeys, result;
+    QSet<QString> heldSet;
+    for (long long i = 0; i < held.viewCount(); ++i) {
+        const Variant k = held.valueAt(i, kf);
+        if (k.isNull()) return false;
+        heldKeys << k.toText();
+        heldSet.insert(heldKeys.back());
+    }
+    for (const QString& k : heldKeys)
+        if (!touched.contains(k) || readRows.contains(k)) result << k;
+    for (const QString& k : order)
+        if (readRows.contains(k) && !heldSet.contains(k)) added << k;
+    result << added;
+    if (result != order || heldSet.size() != heldKeys.size() || QSet<QString>(order.cbegin(), order.cend()).size() != order.size())
+        return false;
+    for (auto it = readRows.cbegin(); it != readRows.cend(); ++it)
+        if (!order.contains(it.key())) return false;
+
+    const Variant current = held.isBOF() || held.isEOF() ? Variant() : held.Fields().Item(kf).Value();
+    // Without its connection the recordset keeps its edits to itself.
+    const ConnectionPtr connection = held.ActiveConnection();
+    held.setActiveConnection(nullptr);
+    const auto take = [&](const std::vector<Variant>& values) {
+        for (int f = 0; f < n; ++f) held.Fields().Item(f).setValue(values[std::size_t(f)]);
+        held.Update();
+    };
+    try {
+        for (const QString& k : keys) {
+            const long long i = ViewIndexOf(held, kf, k);
+            if (i < 0) continue;
+            held.setAbsolutePosition(i + 1);
+            if (const auto it = readRows.constFind(k); it != readRows.cend()) take(*it);
+            else held.Delete();
+        }
+        for (const QString& k : added) {
+            held.AddNew();
+            take(readRows.value(k));
+        }
+    } catch (const std::exception&) {
+        // A value the field does not take: the caller reads every row again.
+        if (held.EditMode() != adEditNone) held.CancelUpdate();
+        held.setActiveConnection(connection);
+        return false;
+    }
+    held.setActiveConnection(connection);
+    const long long i = current.isEmpty() ? -1 : ViewIndexOf(held, kf, current.toText());
+    if (held.RecordCount() > 0) {
+        if (i >= 0) held.setAbsolutePosition(i + 1);
+        else held.MoveFirst();
+    }
+    return true;
+}
+
+}  // namespace telvar::ado

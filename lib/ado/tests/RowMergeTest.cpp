@@ -1,0 +1,85 @@
+#include "AdoTestSupport.h"
+#include "RowMerge.h"
+
+using namespace telvar;
+using namespace telvar::ado;
+
+namespace {
+
+// Rows "Id=Cant" of a recordset shaped like a document's lines.
+RecordsetPtr HeldLines(const QStringList& rows) {
+    auto rs = Recordset::create();
+    rs->Fields().Append(QStringLiteral("IdEntrada"), adVarChar, 20);
+    rs->Fields().Append(QStringLiteral("Cant"), adNumeric, 0, adFldUnspecified, 18, 2);
+    rs->setLockType(adLockOptimistic);
+    rs->Open();
+    for (const QString& f : rows) {
+        const QStringList p = f.split(u'=');
+        rs->AddNew({QStringLiteral("IdEntrada"), QStringLiteral("Cant")}, {Variant(p[0]), Variant(p[1])});
+    }
+    if (rs->RecordCount() > 0) rs->MoveFirst();
+    return rs;
+}
+
+QString LinesText(Recordset& rs) {
+    QStringList t;
+    for (long long i = 0; i < rs.viewCount(); ++i)
+        t << rs.valueAt(i, 0).toText() + u'=' + rs.valueAt(i, 1).decimalValue().normalized().toString();
+    return t.join(u' ');
+}
+
+}  // namespace
+
+TEST(RowMergeTest, RowsReadAgainTakeTheirPlaceOrTheWholeIsToBeReadAgain) {
+    const struct {
+        const char* name;
+        QStringList keys;
+        QStringList read;
+        QStringList order;
+        bool merged;
+        const char* result;
+    } cases[] = {
+        {"edited", {"K-2"}, {"K-2=7"}, {"K-1", "K-2", "K-3"}, true, "K-1=1 K-2=7 K-3=3"},
+        {"added last", {"K-4"}, {"K-4=4"}, {"K-1", "K-2", "K-3", "K-4"}, true, "K-1=1 K-2=2 K-3=3 K-4=4"},
+        {"deleted", {"K-2"}, {}, {"K-1", "K-3"}, true, "K-1=1 K-3=3"},
+        {"key compared as read", {"k-2"}, {"K-2=7"}, {"K-1", "K-2", "K-3"}, false, nullptr},
+        // The source puts the new row elsewhere ("K-10" before "K-2" as text).
+        {"added elsewhere", {"K-10"}, {"K-10=9"}, {"K-1", "K-10", "K-2", "K-3"}, false, nullptr},
+        // Another row changed meanwhile: it went, or a row nobody asked for came.
+        {"other row gone", {"K-2"}, {"K-2=7"}, {"K-1", "K-2"}, false, nullptr},
+        {"other row new", {"K-4"}, {"K-4=4"}, {"K-1", "K-2", "K-3", "K-5", "K-4"}, false, nullptr},
+        {"row not asked for", {"K-2"}, {"K-2=7", "K-3=8"}, {"K-1", "K-2", "K-3"}, false, nullptr},
+        {"asked row still there but not read", {"K-2"}, {}, {"K-1", "K-2", "K-3"}, false, nullptr},
+        {"key twice", {"K-4"}, {"K-4=4"}, {"K-1", "K-2", "K-3", "K-4", "K-4"}, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = HeldLines({"K-1=1", "K-2=2", "K-3=3"});
+        held->MoveLast();
+        const ViewRows before = held->GetRowsShared();
+        held->MoveLast();
+        auto read = HeldLines(c.read);
+        EXPECT_EQ(MergeRows(*held, c.keys, *read, QStringLiteral("idEntrada"), c.order), c.merged);
+        if (!c.merged) continue;
+        EXPECT_EQ(LinesText(*held), QString::fromLatin1(c.result));
+        // The stored rows taken before read as they were; the cursor stays on its row.
+        EXPECT_EQ(before.value(0, 1).decimalValue().normalized().toString(), "3");
+        EXPECT_EQ((*held)["IdEntrada"].Value().toText(), "K-3");
+        EXPECT_EQ(held->Status(), adRecUnmodified);
+    }
+}
+
+TEST(RowMergeTest, ASortedFilteredOrEditedRecordsetIsReadAgainWhole) {
+    auto read = HeldLines({"K-2=7"});
+    const QStringList order{"K-1", "K-2"};
+    auto sorted = HeldLines({"K-1=1", "K-2=2"});
+    sorted->setSort(QStringLiteral("Cant DESC"));
+    EXPECT_FALSE(MergeRows(*sorted, {"K-2"}, *read, QStringLiteral("IdEntrada"), order));
+    auto filtered = HeldLines({"K-1=1", "K-2=2"});
+    filtered->setFilter(QStringLiteral("Cant > 0"));
+    EXPECT_FALSE(MergeRows(*filtered, {"K-2"}, *read, QStringLiteral("IdEntrada"), order));
+    auto edited = HeldLines({"K-1=1", "K-2=2"});
+    edited->Fields()["Cant"].setValue(Variant(5));
+    EXPECT_FALSE(MergeRows(*edited, {"K-2"}, *read, QStringLiteral("IdEntrada"), order));
+    EXPECT_FALSE(MergeRows(*HeldLines({"K-1=1", "K-2=2"}), {"K-2"}, *read, QStringLiteral("Otra"), order));
+}
