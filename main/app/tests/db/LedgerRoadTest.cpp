@@ -289,6 +289,40 @@ TEST_F(LedgerRoadTest, APaidQuotationIsPrintedToPdfFromItsItems) {
     EXPECT_TRUE(texto.contains(QStringLiteral("GEN001"))) << texto.toStdString();
 }
 
+// Each item dialog opens from the Items button of its starter form, the form opened from the
+// menu and on a new document, and closes by its exit button.
+TEST_F(LedgerRoadTest, EachItemDialogOpensFromTheItemsButtonOfItsMenuForm) {
+    const struct {
+        const char* menu;
+        const char* dialogo;
+    } casos[] = {
+        {"Facturas de compra", "FrmItemsDE"},    {"Conteos fisicos", "FrmItemsDE"},          {"Devoluciones de clientes", "FrmItemsDC"},
+        {"Entradas contra pedido", "FrmItemsEB"}, {"Traslados de salida", "FrmItemsTS"},     {"Entradas de mercancia", "FrmItemsMI"},
+        {"Compras de importacion", "FrmItemsIMP"}, {"Pedidos de clientes", "FrmItemsPC"},    {"Cotizaciones con pago", "FrmItemsCC"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.menu);
+        auto* w = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QString::fromUtf8(c.menu)));
+        ASSERT_TRUE(w);
+        w->Botones()->cmdBD_Click(4);
+        ASSERT_TRUE(w->Botones()->EsNuevo());
+        QString visto;
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d) return;
+            visto = d->objectName();
+            if (auto* salir = d->findChild<QPushButton*>(QStringLiteral("cmdBD8"))) salir->click();
+            else d->close();
+        });
+        w->CmdItems_Click();
+        EXPECT_EQ(visto, QString::fromLatin1(c.dialogo));
+        // The header the Items button saved stays in editing: left as saved, the window closes.
+        w->Botones()->cmdBD_Click(6);
+        EXPECT_ALL_ANSWERED();
+        closeWindows();
+    }
+}
+
 class CajeroRoadTest : public RoadSuite<CajeroRoadTest> {
 public:
     CajeroRoadTest() {
