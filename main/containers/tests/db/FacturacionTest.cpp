@@ -457,4 +457,13 @@ TEST_F(FacturacionTest, InvoicesOfTheMarkPrintThroughTheReportDialog) {
     ASSERT_EQ(pdfs.size(), 1);
     test::LectorPdf pdf(pdfs.last());
     EXPECT_TRUE(pdf.texto(1).contains("DISTRIBUIDORA")) << pdf.texto(1).toStdString();
+
+    // A consolidator's invoice names the container too.
+    Sesion().numTipoEmpresa = 1;
+    const QStringList tipo1 = Imprimir(QStringLiteral("Factura de Venta - Contenedor|Impresora A"), [this] { w->cmdInformes_Click(); });
+    Sesion().numTipoEmpresa = 0;
+    QStringList nuevos = tipo1;
+    for (const QString& f : pdfs) nuevos.removeAll(f);
+    ASSERT_EQ(nuevos.size(), 1);
+    EXPECT_TRUE(test::LectorPdf(nuevos.last()).texto(1).contains("C45"));
 }
