@@ -6,7 +6,8 @@
 // SELECT, and the first run again beside 3,000 guides of other containers. The ways must leave
 // the same rows. The link of a costing workbook of 10,000 goods rows to a container of 10,000
 // guide lines (VincularLibro) against the workbook layer writing the same cells after one read
-// of the lines, and the same link with a tenth of the lines (time per row). Run it with
+// of the lines, and the same link with a tenth of the lines (time per row). "Nueva FV" for one
+// client mark of 5,000 staged rows against the same lines by INSERT ... SELECT. Run it with
 // scripts/bench contenedores_bench (a private server, Release build).
 #include <QCoreApplication>
 #include <QHash>
@@ -27,6 +28,9 @@
 #include "VbDate.h"
 #include "AnfitrionContenedor.h"
 #include "Cifrar.h"
+#include "FacturacionIMP.h"
+#include "NuevaFacturaVenta.h"
+#include "TsrParametros.h"
 #include "VincularLibro.h"
 #include "Workbook.h"
 #include "cContenedor.h"
@@ -331,6 +335,56 @@ void Enlace(dbaccess::TsrADO& servidor) {
     Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + base);
 }
 
+// A mark of `filas` staged rows of container "FV1", each entered on one EM line.
+std::unique_ptr<dbaccess::TsrADO> MarcaEscenificada(dbaccess::TsrADO& servidor, const QString& base, int filas) {
+    auto ed = EmpresaNueva(servidor, base);
+    Productos(*ed, 1000);
+    Ejecutar(*ed, "INSERT INTO contenedores (Salida, Tipo, PtoDestino, TasaCambio, Estado) VALUES ('FV1', 'COMPLETO', 1, 4000, 'PROCESO')");
+    Ejecutar(*ed, QStringLiteral("INSERT INTO productos_facturacion (IDITEM, Salida, MarcaClt, CodProducto, NomProd, Cant, PrecioVenta) "
+                                 "SELECT CONCAT('FV1-', seq), 'FV1', '900000002', CONCAT('P', LPAD(1 + seq MOD 1000, 5, '0')), 'X', "
+                                 "1 + seq MOD 7, 1000 + seq MOD 50 FROM seq_1_to_%1")
+                      .arg(filas));
+    Ejecutar(*ed, "INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, Contenedor) VALUES "
+                  "('EMFV1', 'EM', '1', '2026-03-02', '2603', 1, 'FV1')");
+    Ejecutar(*ed, "INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, IdItem) SELECT CONCAT('EMFV1-', "
+                  "f.Orden), 'EMFV1', f.Orden, f.CodProducto, f.Cant, f.IDITEM FROM (SELECT IDITEM, CodProducto, Cant, "
+                  "ROW_NUMBER() OVER (ORDER BY IDITEM) Orden FROM productos_facturacion) f");
+    return ed;
+}
+
+// "Nueva FV" for a mark of 5,000 rows against the same lines by one INSERT ... SELECT over the
+// same availability query.
+void Facturas(dbaccess::TsrADO& servidor) {
+    constexpr int kFilas = 5000;
+    const QString bp = QStringLiteral("bench_conte_fv"), bc = QStringLiteral("bench_conte_fvc");
+    auto edP = MarcaEscenificada(servidor, bp, kFilas);
+    auto edC = MarcaEscenificada(servidor, bc, kFilas);
+    auto& s = Sesion();
+    s.fmED = edP.get();
+    dataforms::VistasAPP().setEntornoDatos(edP.get());
+    TsrParametros p;
+    QElapsedTimer reloj;
+    reloj.start();
+    containers::NuevaFacturaVenta(QStringLiteral("FV1"), QStringLiteral("900000002")).Ejecutar(p);
+    const double programa = reloj.nsecsElapsed() / 1e9;
+    reloj.restart();
+    Ejecutar(*edC, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, CodTercero, FormaPago, Mes, Puesto, "
+                   "Contenedor, Orden) VALUES ('D1', 'FV', '1', '2026-03-10', '900000002', 2, '2603', 1, 'FV1', 1)");
+    Ejecutar(*edC, QStringLiteral("INSERT INTO itemssalidas (DocRelacionado, CodProducto, Cant, ValorUnit, IVA, Orden, IdSalida, IdEnt) "
+                                  "SELECT 'D1', CodProducto, FLOOR(Cant), ValorNeto, IFNULL(IVA, 0), n, CONCAT('D1-', n), IdItem FROM "
+                                  "(SELECT x.*, ROW_NUMBER() OVER (ORDER BY IdItem) n FROM (") +
+                       containers::SentenciaDef(QStringLiteral("STRDISPMARCA"),
+                                                QStringLiteral("SALIDA = FV1; MARCA = 900000002; TODO = 0; PorcentajeCant = 1")) +
+                       QStringLiteral(") x) y"));
+    const double conjunto = reloj.nsecsElapsed() / 1e9;
+    const QString lp = Texto(*edP, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas"),
+                  lc = Texto(*edC, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas");
+    std::printf("Nueva FV for a mark of %d rows: %.2f s, INSERT ... SELECT %.2f s, ratio %.2fx (target <= 2x)%s\n", kFilas, programa,
+                conjunto, programa / conjunto, lp == lc ? "" : " LINES DIFFER");
+    s.fmED = nullptr;
+    for (const QString& b : {bp, bc}) Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + b);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +411,11 @@ int main(int argc, char** argv) {
     s.periodo = QStringLiteral("2026");
     s.fechaProg = VbDate::dateSerial(2026, 3, 10);
 
+    // "facturas": the per-mark sales documents alone.
+    if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("facturas")) {
+        Facturas(*servidor);
+        return 0;
+    }
     // "libro": the workbook link alone.
     if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("libro")) {
         Enlace(*servidor);
@@ -422,5 +481,6 @@ int main(int argc, char** argv) {
     s.fmED = nullptr;
     for (const QString& b : {kLog, kPrg, kCli, kOtrosBase}) Ejecutar(*servidor, QStringLiteral("DROP DATABASE ") + b);
     Enlace(*servidor);
+    Facturas(*servidor);
     return antes == despues ? 0 : 1;
 }

@@ -241,23 +241,31 @@ bool NuevaFacturaVenta::EscribirDocumento(const QString& tipo, const QString& nu
     if (!ed.ExecuteSQL(encabezado))
         return fallo(QStringLiteral("Ocurrio un error ") + QString::number(ed.LastErrorNumber()) +
                      QStringLiteral(" Creando el encabezado de la Factura") + kCrLf + ed.LastErrorDesc());
+    // The document's line numbers are taken at once and its lines go in a few multi-row
+    // statements; a refused one takes the whole document back.
+    const int cuantas = hasta - desde;
+    const int ultimo = ed.TablaConsec(QStringLiteral("itemssalidas"), cuantas);
+    if (ultimo < cuantas)
+        return fallo(QStringLiteral("No se pudo numerar los Items de la Factura ") + tipo + QStringLiteral(": ") + num);
     const int total = int(lineas.size());
-    for (int p = desde; p < hasta; ++p) {
+    constexpr int kPorSentencia = 500;
+    for (int p = desde; p < hasta; p += kPorSentencia) {
         QCoreApplication::processEvents();
-        const Linea& l = lineas[p];
-        GeneralPRG::AvisoEstado(QStringLiteral("Item ") + QString::number(p + 1) + QStringLiteral(" de ") + QString::number(total));
-        const int n = ed.TablaConsec(QStringLiteral("itemssalidas"));
-        const QString sql =
-            QStringLiteral("INSERT INTO itemssalidas (DocRelacionado, CodProducto, Cant, ValorUnit, IVA, Orden, IdSalida, IdEnt) VALUES (") +
-            Lit(llave) + QStringLiteral(", ") + Lit(l.codProducto) + QStringLiteral(", ") + QString::number(l.cant) +
-            QStringLiteral(", ") + l.valorNeto + QStringLiteral(", ") + l.iva + QStringLiteral(", ") + QString::number(n) +
-            QStringLiteral(", ") + Lit(llave + QStringLiteral("-") + QString::number(n)) + QStringLiteral(", ") + Lit(l.idItem) +
-            QStringLiteral(")");
-        // A refused line takes its whole document back with it.
-        if (n <= 0 || !ed.ExecuteSQL(sql))
+        const int fin = std::min(hasta, p + kPorSentencia);
+        GeneralPRG::AvisoEstado(QStringLiteral("Item ") + QString::number(fin) + QStringLiteral(" de ") + QString::number(total));
+        QString sql = QStringLiteral("INSERT INTO itemssalidas (DocRelacionado, CodProducto, Cant, ValorUnit, IVA, Orden, IdSalida, IdEnt) VALUES ");
+        for (int k = p; k < fin; ++k) {
+            const Linea& l = lineas[k];
+            const int n = ultimo - cuantas + 1 + (k - desde);
+            sql += (k == p ? QStringLiteral("(") : QStringLiteral(", (")) + Lit(llave) + QStringLiteral(", ") + Lit(l.codProducto) +
+                   QStringLiteral(", ") + QString::number(l.cant) + QStringLiteral(", ") + l.valorNeto + QStringLiteral(", ") + l.iva +
+                   QStringLiteral(", ") + QString::number(n) + QStringLiteral(", ") + Lit(llave + QStringLiteral("-") + QString::number(n)) +
+                   QStringLiteral(", ") + Lit(l.idItem) + QStringLiteral(")");
+        }
+        if (!ed.ExecuteSQL(sql))
             return fallo(QStringLiteral("Ocurrio un error ") + QString::number(ed.LastErrorNumber()) +
                          QStringLiteral(" Creando los Items de la Factura ") + tipo + QStringLiteral(": ") + num + kCrLf +
-                         ed.LastErrorDesc() + kCrLf + sql);
+                         ed.LastErrorDesc());
     }
     if (!ed.COMMIT()) return fallo(QStringLiteral("Ocurrio el error ") + ErrorConexion(ed));
     creados_ << tipo + QStringLiteral(": ") + num;
