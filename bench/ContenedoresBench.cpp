@@ -370,12 +370,14 @@ void Facturas(dbaccess::TsrADO& servidor) {
     reloj.restart();
     Ejecutar(*edC, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, CodTercero, FormaPago, Mes, Puesto, "
                    "Contenedor, Orden) VALUES ('D1', 'FV', '1', '2026-03-10', '900000002', 2, '2603', 1, 'FV1', 1)");
-    Ejecutar(*edC, QStringLiteral("INSERT INTO itemssalidas (DocRelacionado, CodProducto, Cant, ValorUnit, IVA, Orden, IdSalida, IdEnt) "
-                                  "SELECT 'D1', CodProducto, FLOOR(Cant), ValorNeto, IFNULL(IVA, 0), n, CONCAT('D1-', n), IdItem FROM "
-                                  "(SELECT x.*, ROW_NUMBER() OVER (ORDER BY IdItem) n FROM (") +
+    // The lines' triggers write the header table the availability query reads: the rows are
+    // taken first.
+    Ejecutar(*edC, QStringLiteral("CREATE TEMPORARY TABLE disp AS SELECT x.*, ROW_NUMBER() OVER (ORDER BY IdItem) n FROM (") +
                        containers::SentenciaDef(QStringLiteral("STRDISPMARCA"),
                                                 QStringLiteral("SALIDA = FV1; MARCA = 900000002; TODO = 0; PorcentajeCant = 1")) +
-                       QStringLiteral(") x) y"));
+                       QStringLiteral(") x"));
+    Ejecutar(*edC, "INSERT INTO itemssalidas (DocRelacionado, CodProducto, Cant, ValorUnit, IVA, Orden, IdSalida, IdEnt) "
+                   "SELECT 'D1', CodProducto, FLOOR(Cant), ValorNeto, IFNULL(IVA, 0), n, CONCAT('D1-', n), IdItem FROM disp");
     const double conjunto = reloj.nsecsElapsed() / 1e9;
     const QString lp = Texto(*edP, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas"),
                   lc = Texto(*edC, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas");
