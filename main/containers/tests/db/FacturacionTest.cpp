@@ -149,7 +149,7 @@ protected:
     void TearDown() override {
         w.reset();
         Sesion().dialogoParametros = nullptr;
-        raw().exec("DROP TRIGGER IF EXISTS falla_linea");
+        if (!IsSkipped()) raw().exec("DROP TRIGGER IF EXISTS falla_linea");
         ContenedorSuite::TearDown();
     }
     // A staged row of container C45 with its entered quantity on an EM entry.
