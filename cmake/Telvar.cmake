@@ -29,6 +29,12 @@ function(telvar_library name)
     set(kind SHARED)
   endif()
   add_library(${name} ${kind} ${A_SOURCES})
+  # The registration entry points (LibraryRegistration.h) carry the version the library is built as.
+  set(registration ${CMAKE_CURRENT_SOURCE_DIR}/Registration.cpp)
+  if(A_SHARED AND registration IN_LIST A_SOURCES)
+    set_source_files_properties(${registration} PROPERTIES
+      COMPILE_DEFINITIONS TELVAR_VERSION="${PROJECT_VERSION}" SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   target_compile_options(${name} PRIVATE ${TELVAR_WARNINGS})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_LIBS})

@@ -1,11 +1,16 @@
 #include "ProgramFolder.h"
 
 #include "FileSystem.h"
+#include "ProgramFolderChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace telvar {
 
@@ -18,7 +23,38 @@ QString clean(const QString& folder) {
     if (p.size() > 1 && p.endsWith(u'/')) p.chop(1);
     return p;
 }
+
+// Permissions alone do not tell (root passes them, a read-only mount does not): a file is tried.
+bool writable(const QString& folder) {
+    QTemporaryFile probe(folder + QStringLiteral("/.telvar-XXXXXX"));
+    return probe.open();
+}
+
+QString executableFolder() {
+    if (QCoreApplication::instance()) return clean(QCoreApplication::applicationDirPath());
+    return clean(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).section(u'/', 0, -2);
+}
 }  // namespace
+
+QString chooseProgramFolder(const QString& home, const QString& exeFolder) {
+    if (!home.isEmpty()) return clean(home);
+    static QMutex probed;
+    static QHash<QString, QString> chosen;  // one probe per folder
+    QMutexLocker lock(&probed);
+    const auto known = chosen.constFind(exeFolder);
+    if (known != chosen.cend()) return *known;
+    QString folder = exeFolder;
+    if (!writable(exeFolder)) {
+        // Installed system-wide: the user's own data folder.
+        folder = clean(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TelvarSQL"));
+        QDir().mkpath(folder);
+        // The tips the package puts beside the program are read from the program folder.
+        const QString tips = QStringLiteral("/TIPOFDAY.TXT");
+        if (!QFileInfo::exists(folder + tips)) QFile::copy(exeFolder + tips, folder + tips);
+    }
+    chosen.insert(exeFolder, folder);
+    return folder;
+}
 
 QString ProgramFolder::path() {
     {
@@ -26,9 +62,7 @@ QString ProgramFolder::path() {
         if (!gOverride.isEmpty()) return gOverride;
     }
     const QString home = qEnvironmentVariable("TELVAR_HOME");
-    if (!home.isEmpty()) return clean(home);
-    if (QCoreApplication::instance()) return clean(QCoreApplication::applicationDirPath());
-    return clean(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).section(u'/', 0, -2);
+    return chooseProgramFolder(home, home.isEmpty() ? executableFolder() : QString());
 }
 
 void ProgramFolder::setPath(const QString& folder) {

@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 #include "ProgramFolder.h"
+#include "ProgramFolderChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,3 +74,17 @@ TEST_F(FileSystemTest, ProgramFolderComesFromTheEnvironmentOrTheExecutable) {
 }
 
 }  // namespace
+
+// Installed system-wide the executable's folder is read-only: the user's data folder takes its
+// place, made on first use. /proc stands for such a folder (no file can be made there, even by root).
+TEST(ProgramFolderChoice, TelvarHomeThenExecutableFolderThenUserDataFolder) {
+    QTemporaryDir exe, data;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    EXPECT_EQ(telvar::chooseProgramFolder(QStringLiteral("/srv/telvar/"), QStringLiteral("/proc")), QStringLiteral("/srv/telvar"));
+    EXPECT_EQ(telvar::chooseProgramFolder(QString(), exe.path()), exe.path());
+    EXPECT_EQ(telvar::chooseProgramFolder(QString(), QStringLiteral("/proc")), data.path() + QStringLiteral("/TelvarSQL"));
+    EXPECT_TRUE(QDir(data.path() + QStringLiteral("/TelvarSQL")).exists());
+    EXPECT_TRUE(QDir(exe.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the probe leaves nothing behind";
+    if (before.isEmpty()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", before);
+}

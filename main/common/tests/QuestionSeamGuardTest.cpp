@@ -15,7 +15,8 @@ TEST(QuestionSeamGuard, NoStandardDialogsOutsideTheGuiAnswerer) {
         while (it.hasNext()) {
             const QString path = it.next();
             const QString rel = path.mid(root.size() + 1);
-            if (rel.contains(QStringLiteral("/tests/")) || rel.startsWith(QStringLiteral("main/common/GuiQuestions.")))
+            if (rel.contains(QStringLiteral("/tests/")) || rel.startsWith(QStringLiteral("main/common/GuiQuestions.")) ||
+                rel.startsWith(QStringLiteral("main/common/DialogosEstandar.")))
                 continue;
             QFile f(path);
             if (f.open(QIODevice::ReadOnly) && dialogs.match(QString::fromUtf8(f.readAll())).hasMatch()) offenders << rel;

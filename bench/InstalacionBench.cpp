@@ -1,0 +1,97 @@
+// The install run's writing of its payload (each file checked against its SHA-256 manifest,
+// written under a temporary name and renamed) against `cp` of the same files followed by
+// `sha256sum` of the copies, in a process of its own. Prints the best of 5 runs of each side and
+// the ratio. Usage: instalacion_bench [megabytes]
+#include "ArchivosCarpetas.h"
+#include "CargaInstalador.h"
+#include "FilaInstalacion.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace telvar;
+
+namespace {
+
+double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// The install table's files, the program the largest (as in a build: about 60% of the bytes).
+void hacerCarga(const QString& raiz, qint64 total, QStringList& rutas) {
+    QString manifiesto;
+    const QList<FilaInstalacion>& tabla = FilaInstalacion::tabla();
+    for (int i = 0; i < tabla.size(); ++i) {
+        const qint64 tam = i == 0 ? total * 6 / 10 : total * 4 / 10 / (tabla.size() - 1);
+        QByteArray bytes(tam, Qt::Uninitialized);
+        QRandomGenerator gen(quint32(i + 1));
+        gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), tam / 4);
+        const QString nombre = tabla[i].tipo + u'/' + tabla[i].nombre;
+        QDir().mkpath(raiz + tabla[i].tipo);
+        QFile f(raiz + nombre);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != tam) qFatal("cannot write the payload");
+        rutas << raiz + nombre;
+        manifiesto += QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) +
+                      QStringLiteral("  ") + nombre + u'\n';
+    }
+    QFile m(raiz + QStringLiteral("MANIFIESTO"));
+    if (!m.open(QIODevice::WriteOnly)) qFatal("cannot write the manifest");
+    m.write(manifiesto.toUtf8());
+}
+
+double instalar(const QString& destino) {
+    QDir(destino).removeRecursively();
+    QElapsedTimer t;
+    t.start();
+    QString carpeta = destino;
+    for (const FilaInstalacion& f : FilaInstalacion::tabla()) {
+        int n = 0;
+        QString texto;
+        if (ArchivosCarpetas::ExtraerRecurso(f.nombre, f.tipo, n, texto, f.base, f.extension, carpeta).isEmpty())
+            qFatal("install failed: %s", qPrintable(texto));
+    }
+    return seconds(t);
+}
+
+double copiar(const QStringList& rutas, const QString& destino) {
+    QDir(destino).removeRecursively();
+    QDir().mkpath(destino);
+    QElapsedTimer t;
+    t.start();
+    const QStringList argumentos = QStringList{QStringLiteral("-c"),
+                                               QStringLiteral("cp \"$@\" \"$D\" && sha256sum \"$D\"/* >/dev/null"),
+                                               QStringLiteral("sh")} + rutas;
+    const int rc = QProcess::execute(QStringLiteral("sh"), argumentos);
+    if (rc != 0) qFatal("cp or sha256sum failed");
+    return seconds(t);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const qint64 megas = argc > 1 ? QByteArray(argv[1]).toLongLong() : 64;
+    QTemporaryDir dir;
+    const QString raiz = dir.path() + QStringLiteral("/carga/");
+    QStringList rutas;
+    hacerCarga(raiz, megas << 20, rutas);
+    CargaInstalador::setRaiz(raiz);
+    CargaInstalador::setCarpetaInstalador(dir.path());
+    qputenv("D", (dir.path() + QStringLiteral("/cp")).toUtf8());
+
+    double nuestro = 1e9, par = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        nuestro = qMin(nuestro, instalar(dir.path() + QStringLiteral("/instalado/")));
+        par = qMin(par, copiar(rutas, dir.path() + QStringLiteral("/cp")));
+    }
+    std::printf("payload of %lld MB in %lld files\n", megas, qlonglong(rutas.size()));
+    std::printf("install run (check, write, rename): %.3f s\n", nuestro);
+    std::printf("cp + sha256sum:                     %.3f s\n", par);
+    std::printf("ratio: %.2fx (target <= 1.5x)\n", nuestro / par);
+    return 0;
+}

@@ -1,0 +1,17 @@
+# Writes the payload's resource list (carga.qrc) and its manifest (MANIFIESTO, as sha256sum
+# writes it) into SALIDA from ARCHIVOS: "TYPE/NAME=file" entries joined by "|".
+string(REPLACE "|" ";" ARCHIVOS "${ARCHIVOS}")
+set(qrc "<RCC>\n  <qresource prefix=\"/\">\n")
+set(manifiesto "")
+foreach(entrada IN LISTS ARCHIVOS)
+  string(FIND "${entrada}" "=" corte)
+  string(SUBSTRING "${entrada}" 0 ${corte} nombre)
+  math(EXPR desde "${corte} + 1")
+  string(SUBSTRING "${entrada}" ${desde} -1 archivo)
+  file(SHA256 "${archivo}" huella)
+  string(APPEND manifiesto "${huella}  ${nombre}\n")
+  string(APPEND qrc "    <file alias=\"${nombre}\">${archivo}</file>\n")
+endforeach()
+file(WRITE "${SALIDA}/MANIFIESTO" "${manifiesto}")
+string(APPEND qrc "    <file alias=\"MANIFIESTO\">${SALIDA}/MANIFIESTO</file>\n  </qresource>\n</RCC>\n")
+file(WRITE "${SALIDA}/carga.qrc" "${qrc}")

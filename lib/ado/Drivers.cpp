@@ -1,0 +1,34 @@
+#include "Drivers.h"
+
+#include "OdbcSupport.h"
+
+namespace telvar::ado {
+
+bool mariaDbDriverKnown() {
+    SQLHENV env = SQL_NULL_HENV;
+    try {
+        env = odbc::environment();
+    } catch (const std::exception&) {
+        return false;
+    }
+    SQLCHAR name[256];
+    SQLCHAR attributes[2048];
+    SQLSMALLINT nameLength = 0, attributesLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDrivers(env, direction, name, sizeof name, &nameLength, attributes, sizeof attributes,
+                                    &attributesLength))) {
+        direction = SQL_FETCH_NEXT;
+        // Attributes arrive as "key=value" texts separated by NULs.
+        QString text = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        const char* a = reinterpret_cast<const char*>(attributes);
+        for (const char* end = a + qMin<int>(attributesLength, sizeof attributes); a < end && *a; a += qstrlen(a) + 1)
+            text += u'\n' + QString::fromUtf8(a);
+        if (text.contains(QStringLiteral("maodbc"), Qt::CaseInsensitive) ||
+            text.contains(QStringLiteral("MariaDB"), Qt::CaseInsensitive) ||
+            text.contains(QStringLiteral("MySQL"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace telvar::ado

@@ -1,0 +1,206 @@
+#include "DialogosEstandar.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace telvar {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+Answer cancelled() { return Answer{0, {}, true}; }
+
+QString titleOf(const Question& q) { return q.title.isEmpty() ? DialogosEstandar::defaultTitle() : q.title; }
+
+QStringList filterParts(const QString& filter) {
+    QStringList parts = filter.split(u'|');
+    while (!parts.isEmpty() && parts.back().trimmed().isEmpty()) parts.removeLast();
+    return parts;
+}
+
+}  // namespace
+
+QString DialogosEstandar::defaultTitle() {
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("TelvarSQL") : name;
+}
+
+QString DialogosEstandar::qtFilter(const QString& filter) {
+    const QStringList parts = filterParts(filter);
+    if (parts.size() < 2) return QStringLiteral("Todos los archivos (*)");
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
+        }
+        QString description = parts[i];
+        const qsizetype paren = description.indexOf(u'(');  // Qt adds the patterns itself
+        if (paren > 0) description = description.left(paren).trimmed();
+        out << description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QWidget* DialogosEstandar::owner() { return QApplication::activeWindow(); }
+
+Answer DialogosEstandar::ask(const Question& q) {
+    // A library that carries its own dialog for the question shows it.
+    if (!q.window.isEmpty())
+        if (const auto w = QuestionSeam::window(q.window)) return w(q);
+    switch (q.kind) {
+    case Question::Kind::Message: return message(q);
+    case Question::Kind::Buttons: return buttons(q);
+    case Question::Kind::Input: return input(q);
+    case Question::Kind::OpenFile: return openFile(q);
+    case Question::Kind::SaveFile: return saveFile(q);
+    case Question::Kind::Folder: return folder(q);
+    case Question::Kind::Colour: return colour(q);
+    case Question::Kind::Printer: return printer(q);
+    case Question::Kind::Pick: return pick(q);
+    }
+    return cancelled();
+}
+
+Answer DialogosEstandar::message(const Question& q) {
+    QMessageBox box(owner());
+    box.setWindowTitle(titleOf(q));
+    box.setTextFormat(Qt::PlainText);  // messages frame values as "<< value >>"
+    box.setText(q.text);
+    switch (q.style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    const QList<int> answers = Question::answersOf(q.style);
+    QList<QAbstractButton*> made;
+    for (int a : answers) {
+        const auto role = a == vbCancel ? QMessageBox::RejectRole
+                          : a == vbOK   ? QMessageBox::AcceptRole
+                                        : QMessageBox::ActionRole;
+        QPushButton* b = box.addButton(Question::captionOf(a), role);
+        made << b;
+        if (a == vbCancel || answers.size() == 1) box.setEscapeButton(b);
+    }
+    const int def = (q.style >> 8) & 3;
+    if (def < made.size()) box.setDefaultButton(static_cast<QPushButton*>(made[def]));
+    if (q.closeAfterSeconds > 0) QTimer::singleShot(q.closeAfterSeconds * 1000, &box, [&box, b = made.value(0)] {
+            if (b) b->click();
+        });
+    box.exec();
+    const qsizetype at = made.indexOf(box.clickedButton());
+    return at < 0 ? cancelled() : Answer{answers[at], {}, false};
+}
+
+Answer DialogosEstandar::buttons(const Question& q) {
+    // A plain box with the captions as buttons; the program shows its own box instead.
+    QMessageBox box(owner());
+    box.setWindowTitle(titleOf(q));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(q.text);
+    QList<QAbstractButton*> made;
+    for (const QString& label : q.labels) made << box.addButton(label, QMessageBox::ActionRole);
+    if (q.defaultIndex >= 0 && q.defaultIndex < made.size())
+        box.setDefaultButton(static_cast<QPushButton*>(made[q.defaultIndex]));
+    box.exec();
+    const qsizetype at = made.indexOf(box.clickedButton());
+    return Answer{at < 0 ? q.cancelIndex : static_cast<int>(at), {}, false};
+}
+
+Answer DialogosEstandar::input(const Question& q) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner(), titleOf(q), q.text, QLineEdit::Normal, q.defaultText, &ok);
+    return ok ? Answer{0, text, false} : cancelled();
+}
+
+Answer DialogosEstandar::openFile(const Question& q) {
+    const QString path = QFileDialog::getOpenFileName(owner(), titleOf(q), q.folder, qtFilter(q.filter));
+    return path.isEmpty() ? cancelled() : Answer{0, path, false};
+}
+
+Answer DialogosEstandar::saveFile(const Question& q) {
+    const QStringList filters = qtFilter(q.filter).split(QStringLiteral(";;"));
+    QString selected = filters.value(qMax(0, q.filterIndex - 1));
+    const QString start = q.defaultText.isEmpty() ? q.folder : QDir(q.folder).filePath(q.defaultText);
+    QString path = QFileDialog::getSaveFileName(owner(), titleOf(q), start, filters.join(QStringLiteral(";;")), &selected);
+    if (path.isEmpty()) return cancelled();
+    // A typed name without extension takes the one of the chosen filter ("*.xls" gives ".xls").
+    const qsizetype open = selected.indexOf(u'('), close = selected.lastIndexOf(u')');
+    const QString pattern = open >= 0 && close > open ? selected.mid(open + 1, close - open - 1).section(u' ', 0, 0) : QString();
+    if (QFileInfo(path).suffix().isEmpty() && pattern.startsWith(QStringLiteral("*.")) && !pattern.contains(u'?') &&
+        pattern.indexOf(u'*', 1) < 0)
+        path += pattern.mid(1);
+    return Answer{static_cast<int>(filters.indexOf(selected)) + 1, path, false};
+}
+
+Answer DialogosEstandar::folder(const Question& q) {
+    const QString path = QFileDialog::getExistingDirectory(owner(), titleOf(q), q.folder);
+    return path.isEmpty() ? cancelled() : Answer{0, path, false};
+}
+
+Answer DialogosEstandar::colour(const Question& q) {
+    const int c = q.initialColour;
+    const QColor initial(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(initial, owner(), titleOf(q));
+    if (!chosen.isValid()) return cancelled();
+    return Answer{chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16), {}, false};
+}
+
+Answer DialogosEstandar::printer(const Question& q) {
+    QPrinter printer;
+    if (!q.defaultText.isEmpty()) printer.setPrinterName(q.defaultText);
+    QPrintDialog dialog(&printer, owner());
+    if (!q.title.isEmpty()) dialog.setWindowTitle(q.title);
+    if (dialog.exec() != QDialog::Accepted) return cancelled();
+    return Answer{0, printer.printerName(), false};
+}
+
+Answer DialogosEstandar::pick(const Question& q) {
+    QDialog dialog(owner());
+    dialog.setWindowTitle(titleOf(q));
+    auto* layout = new QVBoxLayout(&dialog);
+    if (!q.text.isEmpty()) layout->addWidget(new QLabel(q.text, &dialog));
+    auto* list = new QTreeWidget(&dialog);
+    list->setObjectName(QStringLiteral("pickList"));
+    list->setRootIsDecorated(false);
+    list->setHeaderHidden(true);
+    int columns = 1;
+    for (const QStringList& row : q.rows) columns = qMax(columns, static_cast<int>(row.size()));
+    list->setColumnCount(columns);
+    for (int i = 0; i < q.widths.size() && i < columns; ++i) list->setColumnWidth(i, q.widths[i] / kTwipsPerPixel);
+    // Columns that get no width are not shown.
+    if (!q.widths.isEmpty())
+        for (int i = 0; i < columns; ++i) list->setColumnHidden(i, i >= q.widths.size() || q.widths[i] <= 0);
+    for (const QStringList& row : q.rows) list->addTopLevelItem(new QTreeWidgetItem(row));
+    if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
+    layout->addWidget(list);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    layout->addWidget(box);
+    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QTreeWidget::itemActivated, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return cancelled();
+    return Answer{list->indexOfTopLevelItem(list->currentItem()), {}, false};
+}
+
+}  // namespace telvar
