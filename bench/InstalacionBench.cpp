@@ -1,6 +1,7 @@
 // The install run's writing of its payload (each file checked against its SHA-256 manifest,
 // written under a temporary name and renamed) against `cp` of the same files followed by
-// `sha256sum` of the copies, in a process of its own. Prints the best of 5 runs of each side and
+// `sha256sum` of the copies, in a process of its own. The payload is a binary resource bundle
+// mapped into the process, as TelvarUpdate carries it. Prints the best of 5 runs of each side and
 // the ratio. Usage: instalacion_bench [megabytes]
 #include "ArchivosCarpetas.h"
 #include "CargaInstalador.h"
@@ -11,8 +12,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QResource>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -42,6 +45,22 @@ void hacerCarga(const QString& raiz, qint64 total, QStringList& rutas) {
     QFile m(raiz + QStringLiteral("MANIFIESTO"));
     if (!m.open(QIODevice::WriteOnly)) qFatal("cannot write the manifest");
     m.write(manifiesto.toUtf8());
+    m.close();
+
+    // The bundle, as the build makes it.
+    QString qrc = QStringLiteral("<RCC><qresource prefix=\"/carga\">");
+    for (const QString& r : rutas + QStringList{raiz + QStringLiteral("MANIFIESTO")})
+        qrc += QStringLiteral("<file alias=\"%1\">%2</file>").arg(r.mid(raiz.size()), r);
+    qrc += QStringLiteral("</qresource></RCC>");
+    QFile q(raiz + QStringLiteral("carga.qrc"));
+    if (!q.open(QIODevice::WriteOnly)) qFatal("cannot write the resource list");
+    q.write(qrc.toUtf8());
+    q.close();
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
+    if (QProcess::execute(rcc, {QStringLiteral("--binary"), QStringLiteral("--no-compress"), QStringLiteral("-o"),
+                                raiz + QStringLiteral("carga.rcc"), q.fileName()}) != 0)
+        qFatal("rcc failed");
+    if (!QResource::registerResource(raiz + QStringLiteral("carga.rcc"))) qFatal("cannot map the bundle");
 }
 
 double instalar(const QString& destino) {
@@ -80,7 +99,7 @@ int main(int argc, char** argv) {
     const QString raiz = dir.path() + QStringLiteral("/carga/");
     QStringList rutas;
     hacerCarga(raiz, megas << 20, rutas);
-    CargaInstalador::setRaiz(raiz);
+    CargaInstalador::setRaiz(QStringLiteral(":/carga/"));
     CargaInstalador::setCarpetaInstalador(dir.path());
     qputenv("D", (dir.path() + QStringLiteral("/cp")).toUtf8());
 

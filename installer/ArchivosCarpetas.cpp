@@ -6,19 +6,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace telvar::ArchivosCarpetas {
 
 namespace {
 
+// Written beside the target under a temporary name and renamed over it: the target is never seen
+// half written, and on any failure the former one stays.
 bool escribirEntero(const QString& destino, const QByteArray& bytes, QFileDevice::Permissions permisos, QString& error) {
-    QSaveFile f(destino);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    QTemporaryFile f(destino + QStringLiteral(".XXXXXX"));
+    if (!f.open() || f.write(bytes) != bytes.size() || !f.flush() || !f.setPermissions(permisos)) {
         error = f.errorString();
         return false;
     }
-    QFile::setPermissions(destino, permisos);
+    f.close();
+    if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(destino).constData()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    f.setAutoRemove(false);
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "CargaInstalador.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QResource>
+
+#include <openssl/evp.h>
 
 namespace telvar {
 
@@ -82,7 +83,12 @@ bool CargaInstalador::coincideConManifiesto(const QString& tipo, const QString& 
             break;
         }
     }
-    return !esperada.isEmpty() && QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() == esperada;
+    if (esperada.isEmpty()) return false;
+    // The processor's SHA instructions where it has them: the check costs about what writing does.
+    unsigned char huella[EVP_MAX_MD_SIZE];
+    unsigned int largo = 0;
+    if (!EVP_Digest(bytes.constData(), size_t(bytes.size()), huella, &largo, EVP_sha256(), nullptr)) return false;
+    return QByteArray(reinterpret_cast<const char*>(huella), int(largo)).toHex() == esperada;
 }
 
 }  // namespace telvar
