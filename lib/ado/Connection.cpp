@@ -1,6 +1,8 @@
 #include "Connection.h"
+#include "ExecuteUtf8.h"
 
 #include <QDateTime>
+#include <cctype>
 #include <cstring>
 #include <functional>
 
@@ -274,20 +276,31 @@ QString Connection::DefaultDatabase() {
     return scalar(QStringLiteral("SELECT DATABASE()"));
 }
 
+namespace {
+
+// Runs a statement given in UTF-8 on a fresh statement handle; its bytes go to the driver as they
+// are. A failure throws through the connection (its errors kept, a lost connection noted).
+SQLRETURN execDirect(Connection& cn, SQLHSTMT h, const QByteArray& utf8, const std::function<QString()>& context) {
+    if (cn.CommandTimeout() > 0)
+        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(cn.CommandTimeout())), 0);
+    const SQLRETURN rc =
+        SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(utf8.constData())), SQLINTEGER(utf8.size()));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) cn.failed(SQL_HANDLE_STMT, h, context());
+    return rc;
+}
+
+}  // namespace
+
 RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected, int options) {
     requireOpen();
     errors_.clear();
     odbc::Statement st(dbcOf(dbc_));
-    if (commandTimeout_ > 0)
-        SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
     const bool wantRows = !(options & adExecuteNoRecords);
     if (wantRows) prepareForFetch(st.handle());
     noteStatement(sql);
-    QByteArray q = sql.toUtf8();
-    SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(q), SQL_NTS);
+    const SQLRETURN rc = execDirect(*this, st.handle(), sql.toUtf8(), [&] { return sql.left(200); });
     if (recordsAffected) *recordsAffected = 0;
     if (rc == SQL_NO_DATA) return nullptr;
-    if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_STMT, st.handle(), sql.left(200));
     SQLSMALLINT cols = 0;
     SQLNumResultCols(st.handle(), &cols);
     if (cols == 0) {
@@ -307,6 +320,31 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
         throw;
     }
     return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
+}
+
+long long executeUtf8(Connection& cn, const QByteArray& sql) {
+    // Only statements that change rows take the short way: anything else may return rows or
+    // change a schema the connection keeps facts about.
+    static const char* const kRows[] = {"INSERT", "REPLACE", "UPDATE", "DELETE"};
+    const QByteArray head = sql.left(16).trimmed();
+    bool rows = false;
+    for (const char* k : kRows) {
+        const auto n = qsizetype(std::strlen(k));
+        if (head.size() > n && head.left(n).compare(k, Qt::CaseInsensitive) == 0 && !std::isalpha(uchar(head[n])))
+            rows = true;
+    }
+    long long n = 0;
+    if (!rows) {
+        cn.Execute(QString::fromUtf8(sql), &n, adExecuteNoRecords);
+        return n;
+    }
+    cn.requireOpen();
+    cn.clearErrors();
+    odbc::Statement st(dbcOf(cn.handle()));
+    if (execDirect(cn, st.handle(), sql, [&] { return QString::fromUtf8(sql.left(200)); }) == SQL_NO_DATA) return 0;
+    SQLLEN count = 0;
+    SQLRowCount(st.handle(), &count);
+    return count;
 }
 
 void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params) {

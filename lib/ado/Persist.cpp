@@ -33,7 +33,7 @@ const QString NsZ = QStringLiteral("#RowsetSchema");
 const char DatMagic[8] = {'T', 'V', 'R', 'S', 'D', 'A', 'T', '1'};
 constexpr std::uint32_t DatVersion = 1;
 constexpr std::int64_t MicrosPerDay = 86400LL * 1000000LL;
-constexpr std::size_t BufferBytes = 1 << 20;   // rows of a ".DAT" file go out in pieces of about this size
+constexpr std::size_t BufferBytes = 1 << 18;   // rows of a ".DAT" file go out and come in pieces of about this size
 
 [[noreturn]] void badFile(const QString& why) { raise(adErrFileFormat, why); }
 

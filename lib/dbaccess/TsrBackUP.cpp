@@ -12,6 +12,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "AdoError.h"
+#include "ExecuteUtf8.h"
 #include "SavedRows.h"
 #include "Ask.h"
 #include "TextoArchivo.h"
@@ -184,36 +186,73 @@ struct Conexiones {
     Conexiones& operator=(const Conexiones&) = delete;
 };
 
-// Loads the rows of a saved recordset file into a table of the connection's current database
-// (multi-row INSERTs of about a megabyte in one transaction), reading the file as it goes.
-bool CargarFilas(const ado::ConnectionPtr& cn, const QString& tabla, const QString& archivo, QString* error) {
-    try {
-        // Values are written straight from the file's columns: exact to the micro-second, no
-        // Variant on the way.
-        ado::SavedRows filas(archivo);
-        QString cabeza = QStringLiteral("INSERT INTO ") + ado::sqlIdentifier(tabla) + QStringLiteral(" (");
-        const QStringList campos = filas.fieldNames();
-        for (int c = 0; c < campos.size(); ++c) {
-            if (c) cabeza += u',';
-            cabeza += ado::sqlIdentifier(campos[c]);
+// The rows of one saved recordset file on their way into a table, handed out one INSERT at a
+// time to any connection that asks: several connections can load one table side by side. The
+// file is opened by the first statement asked for and closed after its last row.
+class FilasPorCargar {
+public:
+    FilasPorCargar(QString tabla, QString archivo) : tabla_(std::move(tabla)), archivo_(std::move(archivo)) {}
+
+    // The next multi-row INSERT of about 256 KB, in UTF-8; empty once every row was given.
+    // Values are written straight from the file's columns: exact to the micro-second, no Variant
+    // on the way. A damaged file throws, and the rows after the damage are handed out to none.
+    bool Siguiente(QByteArray& sql) {
+        constexpr int kTope = 1 << 18;  // every loading connection holds a few copies of one
+        std::lock_guard l(m_);
+        sql.resize(0);  // keeps the buffer for the next statement
+        if (fin_) return false;
+        try {
+            if (!filas_) {
+                filas_ = std::make_unique<ado::SavedRows>(archivo_);
+                QString cabeza = QStringLiteral("INSERT INTO ") + ado::sqlIdentifier(tabla_) + QStringLiteral(" (");
+                const QStringList campos = filas_->fieldNames();
+                for (int c = 0; c < campos.size(); ++c) {
+                    if (c) cabeza += u',';
+                    cabeza += ado::sqlIdentifier(campos[c]);
+                }
+                cabeza_ = (cabeza + QStringLiteral(") VALUES ")).toUtf8();
+            }
+            if (sql.capacity() < kTope + 65536) sql.reserve(kTope + 65536);
+            while (!filas_->atEnd() && sql.size() < kTope) {
+                if (sql.isEmpty()) sql += cabeza_;
+                else sql += ',';
+                filas_->appendNext(sql);
+            }
+            if (filas_->atEnd()) Cerrar();
+        } catch (...) {
+            Cerrar();
+            throw;
         }
-        cabeza += QStringLiteral(") VALUES ");
-        const QByteArray cab = cabeza.toUtf8();
+        return !sql.isEmpty();
+    }
+
+    bool Agotada() {
+        std::lock_guard l(m_);
+        return fin_;
+    }
+
+private:
+    void Cerrar() {
+        fin_ = true;
+        filas_.reset();
+    }
+
+    const QString tabla_, archivo_;
+    std::mutex m_;
+    std::unique_ptr<ado::SavedRows> filas_;
+    QByteArray cabeza_;
+    bool fin_ = false;
+};
+
+// Loads rows handed out by `filas` on one connection (in its current database) in one
+// transaction, until they run out or `parar` is set.
+bool CargarParte(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std::atomic<bool>& parar, QString* error) {
+    if (filas.Agotada()) return true;
+    try {
         cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=0, FOREIGN_KEY_CHECKS=0;"));
         ado::TransactionGuard tx(cn);
-        constexpr int kTope = 1 << 20;  // about one megabyte per statement
         QByteArray sql;
-        sql.reserve(kTope + 65536);
-        while (!filas.atEnd()) {
-            if (sql.isEmpty()) sql += cab;
-            else sql += ',';
-            filas.appendNext(sql);
-            if (sql.size() >= kTope) {
-                cn->Execute(QString::fromUtf8(sql));
-                sql.clear();
-            }
-        }
-        if (!sql.isEmpty()) cn->Execute(QString::fromUtf8(sql));
+        while (!parar && filas.Siguiente(sql)) ado::executeUtf8(*cn, sql);
         tx.commit();
         cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=1;"));
         return true;
@@ -221,6 +260,14 @@ bool CargarFilas(const ado::ConnectionPtr& cn, const QString& tabla, const QStri
         if (error) *error = PrimerError(e);
         return false;
     }
+}
+
+// Loads the rows of a saved recordset file into a table of the connection's current database
+// (multi-row INSERTs of about 256 KB in one transaction), reading the file as it goes.
+bool CargarFilas(const ado::ConnectionPtr& cn, const QString& tabla, const QString& archivo, QString* error) {
+    FilasPorCargar filas(tabla, archivo);
+    const std::atomic<bool> nunca{false};
+    return CargarParte(cn, filas, nunca, error);
 }
 
 }  // namespace
@@ -619,9 +666,10 @@ std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lis
             if (generadas.value(f.nombre).contains(c.toLower())) partes = false;
         if (partes) {
             f.clave = clave;
-            // About 1 MB of rows a piece, as the server measures them.
+            // About 256 KB of rows a piece, as the server measures them: the driver keeps a whole
+            // piece, on every connection at once; a smaller one costs more statements than time.
             const long long largo = std::max(64LL, lista["Avg_row_length"].Value().toText().toLongLong());
-            f.porPieza = int(std::clamp((1LL << 20) / largo, 1000LL, 200000LL));
+            f.porPieza = int(std::clamp((1LL << 18) / largo, 1000LL, 200000LL));
         }
         r.push_back(std::move(f));
     }
@@ -981,16 +1029,30 @@ bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta
     Conexiones propias(*ED, std::min<int>(kHilos, int(conFilas.size())) - 1, temporal);
     std::vector<ado::ConnectionPtr> cns = propias.cns;
     cns.push_back(cn);
+    // Each table is handed out once per connection: the first share starts it, and the others
+    // join it when they come up after every table has started, so that no connection waits
+    // idle while the last large tables load.
+    const int n = int(conFilas.size());
+    const int partes = propias.propias.empty() ? 1 : int(cns.size());
+    std::vector<std::unique_ptr<FilasPorCargar>> filas;
+    for (const auto* t : conFilas) filas.push_back(std::make_unique<FilasPorCargar>(t->nombre, carpeta + u'/' + t->archivo));
     std::vector<QString> errores(conFilas.size());
+    std::mutex mErrores;
+    std::atomic<bool> parar{false};
     Repartir(
-        propias.propias.empty() ? 0 : int(cns.size()), int(conFilas.size()),
-        [&](int k) { Enviar(QStringLiteral("#002") + kSep + QString::number(k + 1) + kSep + conFilas[std::size_t(k)]->nombre); },
-        [&](int k, int h) {
-            const auto& t = *conFilas[std::size_t(k)];
+        propias.propias.empty() ? 0 : int(cns.size()), n * partes,
+        [&](int j) {
+            if (j < n) Enviar(QStringLiteral("#002") + kSep + QString::number(j + 1) + kSep + conFilas[std::size_t(j)]->nombre);
+        },
+        [&](int j, int h) {
+            const int k = j % n;
             QString err;
-            if (CargarFilas(cns[std::size_t(h)], t.nombre, carpeta + u'/' + t.archivo, &err)) return true;
-            errores[std::size_t(k)] = QStringLiteral("No se pudieron cargar los datos de la Tabla ") +
-                                      NombreComentario(t.nombre) + QStringLiteral(": ") + err;
+            if (CargarParte(cns[std::size_t(h)], *filas[std::size_t(k)], parar, &err)) return !parar;
+            parar = true;
+            std::lock_guard l(mErrores);
+            if (errores[std::size_t(k)].isEmpty())
+                errores[std::size_t(k)] = QStringLiteral("No se pudieron cargar los datos de la Tabla ") +
+                                          NombreComentario(conFilas[std::size_t(k)]->nombre) + QStringLiteral(": ") + err;
             return false;
         });
     for (const QString& e : errores)

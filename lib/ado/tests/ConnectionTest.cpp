@@ -2,6 +2,7 @@
 
 #include "AdoTestSupport.h"
 #include "ConnectionString.h"
+#include "ExecuteUtf8.h"
 #include "SqlText.h"
 
 using namespace telvar;
@@ -118,6 +119,20 @@ TEST_F(ConnectionTest, PinsTheSessionModeAndTalksUtf8) {
     auto back = cn->Execute(QStringLiteral("SELECT t FROM texto WHERE t = '%1'").arg(spanish));
     ASSERT_EQ(back->RecordCount(), 1);
     EXPECT_EQ(back->Fields()[QStringLiteral("T")].Value().cStr(), spanish);
+
+    // A statement already in UTF-8 goes as its bytes are: the same text lands, a statement that
+    // is not a row change takes the ordinary way, a refused one gives its server error.
+    EXPECT_EQ(executeUtf8(*cn, QStringLiteral(" insert INTO texto VALUES (2, '%1'), (3, 'x')").arg(spanish).toUtf8()), 2);
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT t FROM texto WHERE id = 2")), spanish);
+    EXPECT_EQ(executeUtf8(*cn, QStringLiteral("UPDATE texto SET t = '%1' WHERE id = 3").arg(spanish).toUtf8()), 1);
+    EXPECT_EQ(executeUtf8(*cn, QByteArray("CREATE TABLE otra (id INT)")), 0);
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM texto WHERE t = '%1'").arg(spanish)), QStringLiteral("3"));
+    try {
+        executeUtf8(*cn, QStringLiteral("INSERT INTO texto VALUES (1, '%1')").arg(spanish).toUtf8());
+        ADD_FAILURE() << "duplicate key accepted";
+    } catch (const AdoError& e) {
+        EXPECT_EQ(e.nativeError(), 1062);
+    }
 }
 
 TEST_F(ConnectionTest, ExecuteReportsRowsAffectedAndErrorsWithTheServerNumbers) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
@@ -573,4 +574,43 @@ TEST_F(BackUPConcurrenteTest, BackupWhileWorkstationsSaveHoldsWholeDocuments) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + d + "linea l LEFT JOIN " + d + "doc x ON x.id = l.doc WHERE x.id IS NULL"),
               "0");
     EXPECT_EQ(raw.scalar("SELECT SUM(docs) FROM " + d + "total"), QString::number(docs));
+}
+
+// A table of several statements' worth of rows is loaded by every connection at once: each row
+// lands exactly once; a file cut short fails the restore with the table's name, changing nothing.
+class BackUPGrandeTest : public telvar::test::ScratchDbSuite<BackUPGrandeTest> {};
+
+TEST_F(BackUPGrandeTest, LargeTableSharedByTheLoadingConnections) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE grande (id INT AUTO_INCREMENT PRIMARY KEY, t VARCHAR(200), n DECIMAL(12,2)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO grande (t, n) SELECT CONCAT(seq, ' ñandú ', REPEAT('x\\\\''', seq % 50)), seq / 3 "
+             "FROM seq_1_to_40000");
+    raw.exec("CREATE TABLE chica (id INT PRIMARY KEY) ENGINE=InnoDB");
+    raw.exec("INSERT INTO chica VALUES (1), (2)");
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    QTemporaryDir tmp;
+    const QString carpeta = Respaldar(*ed, tmp.path(), "g");
+    ASSERT_GT(QFileInfo(carpeta + "/grande.DAT").size(), 3 << 20);
+
+    telvar::test::ScratchDatabase destino("restgrande");
+    auto ed2 = telvar::test::openTsrADO(destino.name());
+    ASSERT_TRUE(ed2);
+    TsrBackUP rs;
+    rs.ED = ed2.get();
+    QString reporte;
+    ASSERT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
+    for (const char* t : {"grande", "chica"}) {
+        const QString suma = "CHECKSUM TABLE `%1`.`" + QString(t) + "`";
+        EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]) << t;
+    }
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.grande"), "40000");
+
+    QFile dat(carpeta + "/grande.DAT");
+    ASSERT_TRUE(dat.resize(dat.size() * 2 / 3));
+    raw.exec("DELETE FROM `" + destino.name() + "`.chica WHERE id = 2");
+    EXPECT_FALSE(rs.RestaurarCarpeta(carpeta, &reporte));
+    EXPECT_TRUE(reporte.contains("`grande`")) << reporte.toStdString();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.grande"), "40000");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.chica"), "1");
 }
