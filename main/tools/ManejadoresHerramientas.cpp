@@ -14,6 +14,7 @@
 #include "GeneralPRGParametros.h"
 #include "ListaPrecios.h"
 #include "ManejadoresVentana.h"
+#include "MenusMantenimiento.h"
 #include "OpcionesClientes.h"
 #include "ResolucionesCaja.h"
 #include "RolesTercero.h"
@@ -124,6 +125,7 @@ void RegistrarHerramientas() {
             Ejecutar(v, [i](AnfitrionHerramienta& host) { RolesTercero(host).Bt9_1_Click(i); });
         });
     forms::ManejadoresVentana::Registrar(forms::ClaveManejador::Todas, QString(), std::move(m));
+    InstalarMenusMantenimiento();
 }
 
 }  // namespace telvar::tools

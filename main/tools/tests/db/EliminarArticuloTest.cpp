@@ -13,11 +13,8 @@ protected:
     void SetUp() override {
         HerramientasSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
+        Vaciar({"itemsentradas", "documentosentrada", "itemssalidas", "documentossalida", "existencias"});
         auto& r = raw();
-        r.exec("SET FOREIGN_KEY_CHECKS = 0");
-        for (const char* t : {"itemsentradas", "documentosentrada", "itemssalidas", "documentossalida", "existencias"})
-            r.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        r.exec("SET FOREIGN_KEY_CHECKS = 1");
         // A test that deleted the product leaves it for the next one as the starter has it.
         r.exec("INSERT IGNORE INTO productos (IdProd, NomProd, Marca, Referencia, Categoria, UndComercial, Origen, IVA) "
                "VALUES ('GEN003', 'ARROZ BLANCO', 'GENERICA', '500G', 'GEN', 'UND', 'NAL', 1)");

@@ -112,6 +112,12 @@ protected:
         Sesion().fmED = nullptr;
     }
     test::RawOdbc& raw() { return this->db().raw(); }
+    // Empties the tables in order, their keys not checked meanwhile.
+    void Vaciar(std::initializer_list<const char*> tablas) {
+        raw().exec("SET FOREIGN_KEY_CHECKS = 0");
+        for (const char* t : tablas) raw().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        raw().exec("SET FOREIGN_KEY_CHECKS = 1");
+    }
     QString q(const QString& sql) { return raw().scalar(sql); }
 
     QTemporaryDir carpeta;

@@ -1,0 +1,96 @@
+#include "MantenimientoDatos.h"
+
+#include <QDateTime>
+
+#include "AnfitrionHerramienta.h"
+#include "Ask.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
+#include "SqlHerramientas.h"
+#include "SqlText.h"
+#include "TsrADO.h"
+#include "TsrLog.h"
+#include "VbFormat.h"
+#include "VentanasDatos.h"
+
+namespace telvar::tools {
+
+void BackUpConfiguracion::mnuBackUpConfig_Click() {
+    if (!ed_.VariablesEntorno()) {
+        ed_.ReAbrirCN();
+        return;
+    }
+    const QString bd = QStringLiteral("bk_") + ed_.BaseDatosActiva();
+    if (!ed_.ExisteBD(bd) && !ed_.ExecuteSQL(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(bd))) return;
+    const QString sello = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HH_mm"));
+    auto copiar = [&](const QString& tabla) {
+        return ed_.ExecuteSQL(QStringLiteral("CREATE TABLE ") + ado::sqlIdentifier(bd) + u'.' +
+                              ado::sqlIdentifier(tabla + u'_' + sello) + QStringLiteral(" AS \r\nSELECT * FROM ") +
+                              ado::sqlIdentifier(tabla) + u';');
+    };
+    QString resultado = QStringLiteral("Resultados: ");
+    auto linea = [&](const QString& tabla, bool ok) {
+        resultado += kCrLf + tabla + (ok ? QStringLiteral(" Ok") : QStringLiteral(" Falló"));
+    };
+    // The menu items are copied only with their menus.
+    if (copiar(QStringLiteral("menup"))) linea(QStringLiteral("menu"), copiar(QStringLiteral("menu")));
+    const auto& s = Sesion();
+    for (const QString& t : {s.tablaVistas, s.tablaForms, s.tablaReportes, QStringLiteral("permisos_especiales")})
+        linea(t, copiar(t));
+    Ask::msgBox(resultado);
+}
+
+void DocumentosSinContabilizar::mnuContabDSC_Click() {
+    if (Sesion().nivelUsuario < 3) {
+        Ask::msgBox(QStringLiteral("Usted no tiene privilegios suficientes para este procedimiento"));
+        return;
+    }
+    const QString fecha = GeneralPRG::FechaSQL(Sesion().fechaProg);
+    auto sentencia = [&](bool entradas) {
+        const QStringList l{
+            QStringLiteral("SELECT d.* "),
+            entradas ? QStringLiteral("FROM ((comprobantes c JOIN documentosentrada d ON c.IdComprobante = d.TipoDocumento)")
+                     : QStringLiteral("FROM ((comprobantes c JOIN documentossalida d ON c.IdComprobante = d.TipoDocumento)"),
+            entradas ? QStringLiteral("JOIN itemsentradas i ON IdDocEnt = DocRelacionado)")
+                     : QStringLiteral("JOIN itemssalidas i ON IdDOcSal = DocRelacionado)"),
+            QStringLiteral("LEFT JOIN transacciones t ON d.Transaccion = t.IdTransaccion "),
+            QStringLiteral("WHERE c.Interface AND d.Fecha < '") + fecha + QStringLiteral("' AND ISNULL(t.IdTransaccion) "),
+            QStringLiteral("GROUP BY DocRelacionado "),
+            QStringLiteral("ORDER BY d.Mes, d.Puesto, d.Fecha, TipoDocumento, d.Orden "),
+        };
+        return l.join(kCrLf);
+    };
+    const QString malaSentencia = QStringLiteral("Hay un error en la Sentencia para obtener Documentos sin Contabilizar");
+    dbaccess::TsrLog log;
+    bool iniciado = false;
+    auto escribir = [&](const ado::RecordsetPtr& rs) {
+        if (rs->RecordCount() <= 0) return;
+        if (!iniciado) log.IniciarLog();
+        iniciado = true;
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+            const Variant f = (*rs)[QStringLiteral("Fecha")].Value();
+            log.RegistrarLog((f.isNull() ? QString() : VbFormat::format(f, QStringLiteral("Short Date"))) +
+                             QStringLiteral(" Pto. ") + (*rs)[QStringLiteral("Puesto")].Value().toText() +
+                             QStringLiteral("    FormaPago: ") +
+                             VbFormat::format((*rs)[QStringLiteral("FormaPago")].Value(), QStringLiteral("00")) +
+                             QStringLiteral(" - ") + (*rs)[QStringLiteral("TipoDocumento")].Value().toText() +
+                             QStringLiteral(": ") + (*rs)[QStringLiteral("NumeroDoc")].Value().toText());
+        }
+    };
+    auto entradas = ed_.OpenRS(sentencia(true));
+    if (!entradas) {
+        Ask::msgBox(malaSentencia);
+        return;
+    }
+    escribir(entradas);
+    auto salidas = ed_.OpenRS(sentencia(false));
+    if (!salidas)
+        Ask::msgBox(malaSentencia);
+    else
+        escribir(salidas);
+    if (!iniciado) return;
+    log.FinalizarLog(false);
+    if (!log.Ruta().isEmpty()) forms::VentanaDatos::AbrirArchivo(log.Ruta());
+}
+
+}  // namespace telvar::tools
