@@ -120,14 +120,16 @@ bool AbrirFormularioRegistro(const QString& CodForm, const QString& Titulo, cons
     if (preparar) preparar(*frm);
     frm->Titulo = Titulo;
     frm->SeccionM().Titulo = TituloSeccion;
-    if (!frm->prmts) frm->prmts = std::make_shared<TsrParametros>();
-    TsrParametro* p = frm->prmts->Buscar(Parametro);
-    if (!p) {
-        Ask::msgBox(QStringLiteral("Hay un error en la Llamada a este Formulario << ") + frm->CodForm +
-                    QStringLiteral(" >> "));
-        return false;
+    if (!Parametro.isEmpty()) {
+        if (!frm->prmts) frm->prmts = std::make_shared<TsrParametros>();
+        TsrParametro* p = frm->prmts->Buscar(Parametro);
+        if (!p) {
+            Ask::msgBox(QStringLiteral("Hay un error en la Llamada a este Formulario << ") + frm->CodForm +
+                        QStringLiteral(" >> "));
+            return false;
+        }
+        p->setValor(Valor);
     }
-    p->setValor(Valor);
     std::unique_ptr<QWidget> ventana = ClassFactory::create<QWidget>(prg.isEmpty() ? frm->FormPrg : prg);
     if (!ventana || ventana->property("Cancelado").toBool()) return false;
     ventana->setAttribute(Qt::WA_DeleteOnClose, true);

@@ -14,7 +14,8 @@ namespace GeneralPRG {
 
 // Opens the window of the form definition `CodForm` on one record, without modality, as the
 // session's user may: the definition's title and its master section's become `Titulo` and
-// `TituloSeccion`, its parameter `Parametro` takes `Valor`, and `preparar` (when given) adjusts
+// `TituloSeccion`, its parameter `Parametro` takes `Valor` (none when empty: `preparar` then
+// chooses the rows), and `preparar` (when given) adjusts
 // the definition before the window is made. "No se cargo el Formulario" when it did not load;
 // "Hay un error en la Llamada a este Formulario << CodForm >> " when it lacks the parameter.
 // True when the window opened.

@@ -32,6 +32,8 @@ inline constexpr const char* kReceivablesViewFile = "14_receivables.sql";
 // The staging table of a container's costed goods lines; the invoicing window and the upgrade
 // make the table from it where it is missing.
 inline constexpr const char* kContainerStagingFile = "13_container_staging.sql";
+// The views the document window's panel tools read; upgrades run it again.
+inline constexpr const char* kDocumentImportViewsFile = "14_document_imports.sql";
 
 // What a shared account may do on the program database. The level accounts hold no right on the
 // database as a whole that reads or writes rows: each table and view is granted by itself, so

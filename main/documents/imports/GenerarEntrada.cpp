@@ -6,7 +6,7 @@
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
-#include "SqlLexer.h"
+#include "NumeroSQL.h"
 #include "SqlText.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -20,14 +20,6 @@ namespace telvar::documents::imports {
 namespace {
 
 const QString kPendiente = QStringLiteral("01FacturadoVsRecibido");
-
-// A number of the source as the statement takes it; nullopt for a NULL or no number.
-std::optional<QString> Numero(const Variant& v) {
-    if (v.isNull() || v.isEmpty()) return std::nullopt;
-    const QString n = GeneralPRG::NormalizarNumero(v.toText());
-    if (!ado::isSqlNumber(n)) return std::nullopt;
-    return n;
-}
 
 Variant Columna(const ado::RecordsetPtr& rs, const char* nombre) { return (*rs)[nombre].Value(); }
 
@@ -217,7 +209,7 @@ bool GenerarEntrada::Generar(Origen origen, const ado::RecordsetPtr& fuente, con
         QList<const char*> fuentes = {cajas, "UndEmp", "CostoUS", m1, m2, m3};
         if (compra) fuentes << "PesoKg";
         for (const char* c : fuentes) {
-            const auto v = Numero(Columna(fuente, c));
+            const auto v = NumeroSQL(Columna(fuente, c));
             // A line without its quantity, cost or measure is not guessed.
             if (!v)
                 return Fallo(QStringLiteral("El Item No. ") + posicion + QStringLiteral(" no tiene un valor en [") +

@@ -24,6 +24,8 @@ const QString kBoton = QStringLiteral("cmdImpFC");
 const int kUltimaColumna = 256;
 // Error the file dialog raises when cancelled: the run ends without a word.
 const int kArchivoCancelado = 32755;
+// A criterion with characters it cannot take.
+const int kExpresionInvalida = 3077;
 }  // namespace
 
 void ImportarItems::cmdImpFC_Click() {
@@ -34,12 +36,16 @@ void ImportarItems::cmdImpFC_Click() {
     else if (modo == QStringLiteral("FACTURAR...")) FacturarPorMarcaCliente();
 }
 
-// The purchase lines carry no customer mark in this version's tables: the invoicing says so
-// rather than writing invoices without their customers.
-void ImportarItems::FacturarPorMarcaCliente() {
-    Ask::msgBox(QStringLiteral("La facturación por marca de cliente no está disponible: las líneas de la compra no tienen marca "
-                               "de cliente."),
-                vbInformation);
+StepRunner::Reaction ImportarItems::ReaccionError(const StepRunner::StepError& e) {
+    if (e.number == kArchivoCancelado) return StepRunner::Reaction::Abort;
+    if (e.number != kExpresionInvalida) return StepRunner::Reaction::Ask;
+    switch (Ask::msgBox(QStringLiteral("Ocurrio el error ") + QString::number(e.number) +
+                            QStringLiteral(":  Probablemente esta usando caracteres no validos en la expresion \r<<  >>"),
+                        vbAbortRetryIgnore, QStringLiteral("Error inesperado"))) {
+    case vbRetry: return StepRunner::Reaction::Retry;
+    case vbIgnore: return StepRunner::Reaction::Ignore;
+    default: return StepRunner::Reaction::Abort;
+    }
 }
 
 void ImportarItems::ImportarItemsExcel() {
@@ -67,9 +73,7 @@ void ImportarItems::ImportarItemsExcel() {
     run.setRollback([ed] {
         if (ed->TransaccionIniciada()) ed->ROLLBACK();
     });
-    run.setErrorHandler([](const StepRunner::StepError& e) {
-        return e.number == kArchivoCancelado ? StepRunner::Reaction::Abort : StepRunner::Reaction::Ask;
-    });
+    run.setErrorHandler(&ImportarItems::ReaccionError);
     QString archivo;
     if (!run.step(QStringLiteral("Archivo"), [&] {
             archivo = Ask::openFile(QStringLiteral("Importar Documento"),

@@ -5,7 +5,9 @@
 #include "ActualizarExistencias.h"
 #include "AnfitrionDocumento.h"
 #include "AutoLlenado.h"
+#include "AutoLlenadoGuia.h"
 #include "BotonesStandard.h"
+#include "CatalogoEntrada.h"
 #include "ExportarEntrada.h"
 #include "GenerarEntrada.h"
 #include "ImportarItems.h"
@@ -71,6 +73,9 @@ void RegistrarManejadoresImportacion() {
     m.botones.insert(QStringLiteral("Bt5_1"), Clic("Bt5_1", &ExportarEntrada::Bt5_1_Click));
     m.botones.insert(QStringLiteral("CmdActualizarExist"),
                      Clic("CmdActualizarExist", &ActualizarExistencias::CmdActualizarExist_Click));
+    // "Autollenar *" has no handler: it stays disabled.
+    m.botones.insert(QStringLiteral("cmdAutollenar"), Clic("cmdAutoLlenar", &AutoLlenadoGuia::cmdAutoLlenar_Click));
+    m.botones.insert(QStringLiteral("cmdNomF"), Clic("cmdNomF", &CatalogoEntrada::cmdNomF_Click));
     m.botones.insert(QStringLiteral("cmdImpFC"), Clic("cmdImpFC", &ImportarItems::cmdImpFC_Click));
     for (int i = 0; i < 2; ++i)
         m.botones.insert(QStringLiteral("CmdEM(%1)").arg(i), [i](forms::VentanaDatos& v) {

@@ -70,16 +70,3 @@ CREATE TABLE `estados_conte` (
   CONSTRAINT `EstadosConte_Estados_fky` FOREIGN KEY (`IdEst`) REFERENCES `estados` (`ID`) ON UPDATE CASCADE,
   CONSTRAINT `EstadosConte_Conte_fky` FOREIGN KEY (`IdConte`) REFERENCES `contenedores` (`Salida`) ON DELETE CASCADE ON UPDATE CASCADE
 ) ENGINE=InnoDB;
-
--- Goods of the entry documents that came in a container, with what is still to dispatch
--- (entered less what exit items took from each entry item).
-CREATE OR REPLACE VIEW `05_eb_sb_det` AS
-SELECT d.Contenedor, e.DocRelacionado IdEB, e.IdEntrada, e.CodProducto, e.Cant,
-       IFNULL(SUM(s.Cant), 0) Despachado, e.Cant - IFNULL(SUM(s.Cant), 0) Disp
-FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado
-LEFT JOIN itemssalidas s ON s.IdEnt = e.IdEntrada
-GROUP BY e.IdEntrada;
-
--- Containers still in process: the list an import purchase's entry is tied to.
-CREATE OR REPLACE VIEW `v_contenedores_proceso` AS
-SELECT Salida, Fecha, Puerto FROM contenedores WHERE Estado = 'PROCESO';

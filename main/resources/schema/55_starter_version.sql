@@ -22,6 +22,8 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (13, 'Campo llave de las solicitudes de sincronizacion', 'root', NOW()),
   (14, 'Vistas de las listas de precios', 'root', NOW()),
   (15, 'Tablas de facturacion de contenedores', 'root', NOW()),
+  (16, 'Marca de cliente en las lineas de documentos', 'root', NOW()),
+  (17, 'Vistas de importacion de documentos', 'root', NOW()),
   (18, 'Columnas de la facturacion de contenedores', 'root', NOW()),
   (19, 'Vistas de clientes y proveedores', 'root', NOW()),
   (22, 'Cruce de cartera para el cierre de año', 'root', NOW());

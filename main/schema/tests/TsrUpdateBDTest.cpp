@@ -551,6 +551,30 @@ TEST_F(UpdateBD, ContainerStagingTableShippingColumnsAndExportViewComeToAnOlderD
     EXPECT_EQ(tipos(), nueva);
 }
 
+TEST_F(UpdateBD, CustomerMarkColumnsAndDocumentImportViewsComeToAnOlderDatabase) {
+    auto& raw = db().raw();
+    raw.exec("DROP VIEW `02_FacturacionMC`, `05_catalogo`, `v_contenedores_proceso`");
+    raw.exec("ALTER TABLE itemsentradas DROP COLUMN MarcaClt");
+    raw.exec("ALTER TABLE itemssalidas DROP COLUMN MarcaClt, DROP COLUMN Disp");
+    raw.exec("DELETE FROM check_update WHERE ID IN (16, 17)");
+    ed->CargarListaTablas();
+    // A level below 5 leaves both steps for an administrator.
+    sesion.nivel = 4;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID IN (16, 17)"), "0");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update WHERE ID IN (16, 17) AND Usuario = 'ana'"),
+              "16,17");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(LOWER(TABLE_NAME) ORDER BY LOWER(TABLE_NAME)) FROM information_schema.VIEWS WHERE "
+                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('02_FacturacionMC', '05_catalogo', "
+                         "'v_contenedores_proceso', '05_eb_sb_det')"),
+              "02_facturacionmc,05_catalogo,05_eb_sb_det,v_contenedores_proceso");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "COLUMN_NAME IN ('MarcaClt', 'Disp') AND TABLE_NAME IN ('itemsentradas', 'itemssalidas')"),
+              "3");
+}
+
 TEST_F(UpdateBD, ContainerInvoicingColumnsAndThirdPartyViewsComeToAnOlderDatabase) {
     auto& raw = db().raw();
     const auto columnas = [&] {

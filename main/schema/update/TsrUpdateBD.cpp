@@ -408,6 +408,8 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(13)) ColumnasSolicitudesSincro();
         if (menu && !hechos.contains(14)) VistasListasPrecios();
         if (menu && !hechos.contains(15)) TablaFacturacionContenedores();
+        if (menu && !hechos.contains(16)) ColumnasMarcaCliente();
+        if (menu && !hechos.contains(17)) VistasImportacion();
         if (menu && !hechos.contains(18)) ColumnasFacturacionIMP();
         if (menu && !hechos.contains(19)) VistasTerceros();
         if (menu && !hechos.contains(22)) CruceCartera();
@@ -818,6 +820,21 @@ void TsrUpdateBD::TablaFacturacionContenedores() {
                      {"contenedores", "Destino", "varchar(40) NOT NULL DEFAULT ''"},
                      {"contenedores", "Vapor", "varchar(40) NOT NULL DEFAULT ''"}},
                     fallo);
+}
+
+void TsrUpdateBD::ColumnasMarcaCliente() {
+    AgregarColumnas(16, QStringLiteral("Marca de cliente en las lineas de documentos"),
+                    {{"itemsentradas", "MarcaClt", "varchar(20) DEFAULT NULL"},
+                     {"itemssalidas", "MarcaClt", "varchar(20) DEFAULT NULL"},
+                     {"itemssalidas", "Disp", "double(12,2) NOT NULL DEFAULT '0.00'"}},
+                    QStringLiteral("No fué posible agregar la marca de cliente a las lineas.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::VistasImportacion() {
+    // The views name step 16's columns: without them the file would fail.
+    if (!ED->ExisteCampo(QStringLiteral("itemsentradas"), QStringLiteral("MarcaClt"))) return;
+    EjecutarArchivo(17, QStringLiteral("Vistas de importacion de documentos"), kDocumentImportViewsFile,
+                    QStringLiteral("No fué posible crear las vistas de importacion de documentos.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::ColumnasFacturacionIMP() {

@@ -140,6 +140,10 @@ private:
     // keyed by item key text where an older layout numbered it; the container's shipping
     // columns and its export view (level 5 only).
     void TablaFacturacionContenedores();
+    // Step 16: the customer mark of purchase and sale lines, the guide quantity of exit lines.
+    void ColumnasMarcaCliente();
+    // Step 17: the views the document panel tools read (14_document_imports.sql).
+    void VistasImportacion();
     // Step 18: the columns the container invoicing reads and writes (third parties' taxpayer and
     // start date, clients' zone, the staged row an entry line draws on).
     void ColumnasFacturacionIMP();

@@ -1,6 +1,7 @@
 // The document window's panel tools over a host of the test's own: entries generated from
 // supplier orders and import purchases (the entry and its lines, the numbering, the questions
-// and the rollbacks), the export of an entry's lines to a workbook and the global stock refresh.
+// and the rollbacks), the export of an entry's lines to a workbook, the global stock refresh,
+// the fills from an origin or a container guide and the invoicing per customer mark.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -23,9 +24,11 @@
 #include "cFormulario.h"
 #include "imports/ActualizarExistencias.h"
 #include "imports/AutoLlenado.h"
+#include "imports/AutoLlenadoGuia.h"
 #include "imports/AnfitrionDocumento.h"
 #include "imports/ExportarEntrada.h"
 #include "imports/GenerarEntrada.h"
+#include "imports/ImportarItems.h"
 
 using namespace telvar;
 using namespace telvar::documents::imports;
@@ -33,16 +36,18 @@ using telvar::test::answers;
 
 namespace {
 
-// The window on the document `id` of documentosentrada.
+// The window on the document `id` of `tabla` (entries unless told).
 class HostPrueba : public AnfitrionDocumento {
 public:
     dbaccess::TsrADO* ed = nullptr;
     QString id;
+    QString tabla = QStringLiteral("documentosentrada"), llave = QStringLiteral("IdDocEnt"), items = QStringLiteral("itemsentradas");
     ado::RecordsetPtr ConjuntoDatos() override {
-        return ed->OpenRS(QStringLiteral("SELECT * FROM documentosentrada WHERE IdDocEnt = ") + ado::sqlLiteral(id));
+        return ed->OpenRS(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE ") + llave + QStringLiteral(" = ") +
+                          ado::sqlLiteral(id));
     }
     ado::RecordsetPtr cr2() override {
-        return ed->OpenRS(QStringLiteral("SELECT * FROM itemsentradas WHERE DocRelacionado = ") + ado::sqlLiteral(id));
+        return ed->OpenRS(QStringLiteral("SELECT * FROM ") + items + QStringLiteral(" WHERE DocRelacionado = ") + ado::sqlLiteral(id));
     }
     Variant IdRS() override { return Variant(id); }
     dbaccess::TsrADO* EntornoDatos() override { return ed; }
@@ -415,4 +420,185 @@ TEST_F(HerramientasDocumentoTest, AReceiptRefusedOrFailingLeavesNoLineAndTheOrig
     AutoLlenado(host).CmdEM_Click(0);
     EXPECT_EQ(q("SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = 'R1'"), "0");
     EXPECT_FALSE(ed->TransaccionIniciada());
+}
+
+TEST(AgruparFacturas, MarksRatesLimitsAndMissingCustomersSplitTheInvoices) {
+    using L = ImportarItems::LineaMarca;
+    auto linea = [](const char* marca, int iva, double precio = 1) {
+        L l;
+        l.marca = Variant(QString::fromLatin1(marca));
+        l.iva = iva;
+        l.cant = 1;
+        l.precio = precio;
+        l.porIva = 1;
+        return l;
+    };
+    auto repetir = [](int n, const L& l) { return QList<L>(n, l); };
+    struct Caso {
+        const char* nombre;
+        QList<L> lineas;
+        const char* esperado;  // number:customer:lines per invoice
+    } casos[] = {
+        {"two marks with two rates each",
+         {linea("A", 0), linea("A", 0), linea("A", 19), linea("B", 0), linea("B", 19)},
+         "10:C-A:2 11:C-A:1 12:C-B:1 13:C-B:1"},
+        {"32 lines at most", repetir(70, linea("A", 0)), "10:C-A:32 11:C-A:32 12:C-A:6"},
+        {"the line crossing the amount stays", repetir(7, linea("A", 0, 6000000)), "10:C-A:5 11:C-A:2"},
+        {"exactly the amount does not split", repetir(6, linea("A", 0, 5000000)), "10:C-A:6"},
+        {"blanks around the mark do not split, case does",
+         {linea("A", 0), linea(" A ", 0), linea("a", 0)},
+         "10:C-A:2 11:C-a:1"},
+        {"a mark without customer skips its number", {linea("X", 0), linea("X", 0), linea("A", 0)}, "10::0 11:C-A:1"},
+    };
+    const auto cliente = [](const QString& marca) { return marca == QStringLiteral("X") ? QString() : QStringLiteral("C-") + marca; };
+    for (const auto& c : casos) {
+        QStringList r;
+        for (const auto& f : ImportarItems::Agrupar(c.lineas, cliente, 10))
+            r << QStringLiteral("%1:%2:%3").arg(f.numero).arg(f.cliente).arg(f.lineas.size());
+        EXPECT_EQ(r.join(u' '), QString::fromLatin1(c.esperado)) << c.nombre;
+    }
+}
+
+TEST_F(HerramientasDocumentoTest, APurchaseIsInvoicedPerCustomerMarkFromTheTypedNumberInItsTypedMonth) {
+    auto& r = raw();
+    r.exec("SET FOREIGN_KEY_CHECKS = 0");
+    r.exec("DELETE FROM itemssalidas");
+    r.exec("DELETE FROM documentossalida");
+    r.exec("SET FOREIGN_KEY_CHECKS = 1");
+    r.exec("INSERT IGNORE INTO terceros (IdTercero, Nombre, Codigo) VALUES ('910000001', 'CLIENTE MARCA', 'MK1'), "
+           "('910000002', 'SIN ROL', 'MK2')");
+    r.exec("INSERT IGNORE INTO clientes (IdCliente) VALUES ('910000001')");
+    r.exec("INSERT INTO preciob (CodProducto, PrecioVenta01) VALUES ('GEN001', 1500), ('GEN002', 800) "
+           "ON DUPLICATE KEY UPDATE PrecioVenta01 = VALUES(PrecioVenta01)");
+    Documento("FC1", "FC", {"GEN001|1|1|1", "GEN002|1|1|1", "GEN001|1|1|1"});
+    r.exec("UPDATE itemsentradas SET Cant = 2, MarcaClt = CASE Orden WHEN 2 THEN 'MK2' ELSE ' MK1' END WHERE DocRelacionado = 'FC1'");
+    answers().answerMessage(vbYes).text("Está seguro que desea generar las Facturas de Venta").title("Advertencia...");
+    answers().answerInput("2026/04/15").title("Tenga cuidado...");
+    answers().answerInput("70").title("Advertencia...");
+    answers().answerMessage(vbYes).title("Advertencia esto no se puede deshacer").textContains("Mes << 04 >>");
+    answers().answerMessage(vbOK).text("No se genero la factura para MK2Porque el Cliente no Existe o no tiene Marca");
+    answers().answerMessage(vbOK).text("Se han generado 1 Facturas desde 70 Hasta: 70");
+    ImportarItems(host).FacturarPorMarcaCliente();
+    EXPECT_ALL_ANSWERED();
+    const QString id = q("SELECT IdDocSal FROM documentossalida WHERE TipoDocumento = 'FV'");
+    EXPECT_EQ(q("SELECT CONCAT_WS(' ', NumeroDoc, FormaPago, Fecha, Mes, CodTercero, Puesto) FROM documentossalida WHERE IdDocSal = '" +
+                id + "'"),
+              "70 1 2026-04-15 2604 910000001 1");
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS(' ', CodProducto, Cant * 1e0, ValorUnit * 1e0, MarcaClt) ORDER BY Orden SEPARATOR '; ') "
+                "FROM itemssalidas WHERE DocRelacionado = '" + id + "'"),
+              "GEN001 2 1500  MK1; GEN001 2 1500  MK1");
+
+    // A number an invoice holds already: nothing written.
+    answers().answerMessage(vbYes);
+    answers().answerInput("2026/04/15");
+    answers().answerInput("70");
+    answers().answerMessage(vbYes);
+    answers().answerMessage(vbOK).text("La factura FV # 70 ya existe. No se genero ninguna factura");
+    ImportarItems(host).FacturarPorMarcaCliente();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentossalida"), "1");
+}
+
+class AutoLlenadoGuiaTest : public HerramientasDocumentoTest {
+protected:
+    void SetUp() override {
+        HerramientasDocumentoTest::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        auto& r = raw();
+        r.exec("SET FOREIGN_KEY_CHECKS = 0");
+        r.exec("DELETE FROM itemssalidas");
+        r.exec("DELETE FROM documentossalida");
+        r.exec("SET FOREIGN_KEY_CHECKS = 1");
+        // The guide: boxes without units, units and boxes, a line taken whole, an empty line.
+        r.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, Tercero2) VALUES ('G1', 'EM', '800000004')");
+        r.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, CantCajas, UndEmp, M1, M2, M3, "
+               "PesoKg, CostoUS) VALUES ('G1-1', 'G1', 1, 'GEN001', 0, 5, 12, 1, 2, 3, 4.5, 12.5), "
+               "('G1-2', 'G1', 2, 'GEN002', 10, 2, 6, 0.5, 0.25, 2, 0, 2.25), "
+               "('G1-3', 'G1', 3, 'PAP001', 3, 0, 1, 1, 1, 1, 0, 1), ('G1-4', 'G1', 4, 'PAP002', 0, 0, 1, 1, 1, 1, 0, 1)");
+        r.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, DocumentoOrigen) VALUES ('S0', 'SB', 'G1'), "
+               "('S1', 'SB', 'G1'), ('S2', 'SB', 'G1')");
+        r.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, IdEnt) VALUES ('S0-1', 'S0', 'PAP001', 3, 'G1-3')");
+        host.tabla = "documentossalida";
+        host.llave = "IdDocSal";
+        host.items = "itemssalidas";
+        host.id = "S1";
+    }
+    int Contador() { return q("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'itemssalidas'").toInt(); }
+    QString Lineas(const QString& doc) {
+        return q("SELECT IFNULL(GROUP_CONCAT(CONCAT_WS(' ', IdSalida, Orden, CodProducto, CantCajas, Disp, UndEmp, M1, M2, M3, "
+                 "PesoKg, CostoUS * 1e0, DesSinExis, IdEnt) ORDER BY Orden SEPARATOR '; '), '') FROM itemssalidas "
+                 "WHERE DocRelacionado = '" + doc + "'");
+    }
+};
+
+TEST_F(AutoLlenadoGuiaTest, AnEmptyExitTakesTheGuidesAvailableLinesAndEveryExitItsSecondParty) {
+    const int n = Contador();
+    answers().answerMessage(vbYes).text("Esta seguro que desea Autollenar el documento? ");
+    AutoLlenadoGuia(host).cmdAutoLlenar_Click();
+    EXPECT_ALL_ANSWERED();
+    // Units none but boxes left: the line comes with 0, as the guide's available units say.
+    EXPECT_EQ(Lineas("S1"), QString("S1-%1 %1 GEN001 0.00 0.00 12 1.00 2.00 3.00 4.500 12.5 0 G1-1; "
+                                     "S1-%2 %2 GEN002 10.00 10.00 6 0.50 0.25 2.00 0.000 2.25 0 G1-2")
+                                 .arg(n + 1)
+                                 .arg(n + 2));
+    EXPECT_EQ(host.enlaces, 1);
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(IFNULL(Tercero2, '-') ORDER BY IdDocSal) FROM documentossalida"),
+              "800000004,800000004,800000004");
+}
+
+TEST_F(AutoLlenadoGuiaTest, ANoStillCopiesTheSecondPartyAndAnApprovedExitIsNeverFilled) {
+    answers().answerMessage(vbNo);
+    AutoLlenadoGuia(host).cmdAutoLlenar_Click();
+    EXPECT_EQ(q("SELECT Tercero2 FROM documentossalida WHERE IdDocSal = 'S2'"), "800000004");
+    raw().exec("UPDATE documentossalida SET Aprobado = 1 WHERE IdDocSal = 'S1'");
+    answers().answerMessage(vbYes);
+    answers().answerMessage(vbOK).text("Este documento ya fue Aprobado. No se puede Autollenar").title("Soporte Tecnico - TelvarSQL");
+    AutoLlenadoGuia(host).cmdAutoLlenar_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas("S1"), "");
+    // Nothing left on the guide.
+    raw().exec("UPDATE itemsentradas SET Cant = 0, CantCajas = 0 WHERE DocRelacionado = 'G1'");
+    host.id = "S2";
+    answers().answerMessage(vbYes);
+    answers().answerMessage(vbOK).text("No hay Mcia Disponible...");
+    AutoLlenadoGuia(host).cmdAutoLlenar_Click();
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(AutoLlenadoGuiaTest, AFailingLineLeavesNoneOfTheFill) {
+    const int n = Contador();
+    raw().exec(QString("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto) VALUES ('S1-%1', 'X', 'GEN001')").arg(n + 2));
+    answers().answerMessage(vbYes);
+    answers().answerMessage(vbOK).textContains("Ocurrio un error Autollenando el producto [GEN002]");
+    AutoLlenadoGuia(host).cmdAutoLlenar_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas("S1"), "");
+    EXPECT_EQ(host.enlaces, 0);
+    EXPECT_FALSE(ed->TransaccionIniciada());
+}
+
+TEST_F(AutoLlenadoGuiaTest, AnExitWithLinesIsBroughtInLineWithItsGuideAndGetsTheLinesItLacks) {
+    const int n = Contador();
+    raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, UndEmp, IdEnt) VALUES "
+               "('S1-A', 'S1', 1, 'GEN001', 1, 'G1-1')");
+    raw().exec("UPDATE itemsentradas SET UndEmp = 24 WHERE IdEntrada = 'G1-1'");
+    answers().answerMessage(vbYes);
+    answers().answerMessage(vbYes).text("El Documento Actual tiene Items. \r¿Desea Actualizar Datos?").title("Reprocesar Autollenado");
+    // Every exit of the guide is brought in line: S1's line and the one S0 took.
+    answers().answerMessage(vbOK).text("Se Actualizaron 2 Registros");
+    AutoLlenadoGuia(host).cmdAutoLlenar_Click();
+    EXPECT_ALL_ANSWERED();
+    // G1-2 is in no exit yet and has goods; G1-4 is in none but has nothing; G1-3 went with S0.
+    EXPECT_EQ(Lineas("S1"), QString("S1-A 1 GEN001 0.00 0.00 24 1.00 2.00 3.00 4.500 12.5 0 G1-1; "
+                                     "S1-%1 %1 GEN002 10.00 10.00 6 0.50 0.25 2.00 0.000 2.25 0 G1-2")
+                                 .arg(n + 1));
+}
+
+TEST(ImportarItemsTrap, AnExpressionErrorIsToldWithItsOwnTextAndTheAnswerKept) {
+    answers().answerMessage(vbRetry).title("Error inesperado").text(
+        "Ocurrio el error 3077:  Probablemente esta usando caracteres no validos en la expresion \r<<  >>");
+    EXPECT_EQ(ImportarItems::ReaccionError({QStringLiteral("Fila"), 3077, QStringLiteral("Syntax error")}), StepRunner::Reaction::Retry);
+    EXPECT_EQ(ImportarItems::ReaccionError({QStringLiteral("Archivo"), 32755, QString()}), StepRunner::Reaction::Abort);
+    EXPECT_EQ(ImportarItems::ReaccionError({QStringLiteral("Fila"), 5, QString()}), StepRunner::Reaction::Ask);
+    EXPECT_ALL_ANSWERED();
 }

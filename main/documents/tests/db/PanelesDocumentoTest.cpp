@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "DialogoItemsSuite.h"
+#include "FormsList.h"
+#include "GeneralPRG.h"
 #include "ManejadoresVentana.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
+#include "VentanasDatos.h"
 #include "Workbook.h"
 #include "imports/ManejadoresImportacion.h"
 
@@ -71,6 +74,8 @@ TEST_F(PanelesDocumentoTest, EachToolIsOnItsStarterFormsPanel) {
         {"C0114", "02.1.03", "GenerarEM", "Generar Entrada..."},
         {"P0113", "01.1.07", "CmdEM(0)", "AutoLlenar..."},
         {"P0114", "01.1.08", "CmdEM(1)", "PACK"},
+        {"C0307", "03.1.07", "cmdAutollenar", "Autollenar"},
+        {"C0202", "02.1.02", "cmdNomF", "Descripciones Mínimas"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.form);
@@ -81,6 +86,10 @@ TEST_F(PanelesDocumentoTest, EachToolIsOnItsStarterFormsPanel) {
         EXPECT_TRUE(b->isVisibleTo(w));
         EXPECT_EQ(b->text(), QString::fromUtf8(c.texto));
     }
+    // "Autollenar *" is there and nothing enables it.
+    QAbstractButton* t = Documento("C0307", "03.1.07")->BotonOpcion(QStringLiteral("cmdAutollenarT"));
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->isEnabled());
 }
 
 TEST_F(PanelesDocumentoTest, TheOrdersStockButtonRefreshesTheProducts) {
@@ -132,7 +141,52 @@ TEST_F(PanelesDocumentoTest, APurchaseTakesItsLinesFromTheSheetNamedAfterIt) {
     answers().answerButton(2);
     Importar(w);
     EXPECT_EQ(w->BotonOpcion(QStringLiteral("cmdImpFC"))->text(), "Facturar...");
-    answers().answerMessage(vbOK).textContains("marca de cliente");
+    answers().answerMessage(vbNo).text("Está seguro que desea generar las Facturas de Venta");
     Importar(w);
+    EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Lineas(id).count(';'), 1);
+}
+
+TEST_F(PanelesDocumentoTest, TheMinimumDescriptionsOpenTheCatalogueOnTheEntrysProducts) {
+    frmDocumentosES* w = Documento("C0202", "02.1.02");
+    const QString id = w->Botones()->IdRS.toText();
+    db().raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto) VALUES ('" + id + "-1', '" + id +
+                    "', 2, 'GEN001'), ('" + id + "-2', '" + id + "', 1, 'PAP001'), ('" + id + "-3', '" + id + "', 3, 'GEN001')");
+    QList<QWidget*> abiertas;
+    GeneralPRG::InstalarMostrarVentana([&](QWidget* v) { abiertas << v; });
+    // Without the right to the catalogue form: its own message, then ours.
+    answers().answerMessage(vbOK).textContains("No tiene permisos");
+    answers().answerMessage(vbOK).text("No se cargo el Formulario");
+    w->BotonOpcion(QStringLiteral("cmdNomF"))->click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(abiertas.isEmpty());
+
+    test::FormRow propio = test::formRow("C0202", "02.1.02", "C0202"), catalogo = test::formRow("C0705", "07.1.05", "C0705");
+    propio.addS = propio.editS = propio.delS = catalogo.editS = -1;
+    appdef::Sesion().FormsRS = test::formsList({propio, catalogo});
+    appdef::Sesion().CN = ed->CN();
+    forms::VentanaDatos::Registrar();
+    // The program finds a definition among its resources; here it is copied out the same way.
+    QFile recurso(QStringLiteral(":/recursos/FORMS07/C0705.txt"));
+    ASSERT_TRUE(recurso.open(QIODevice::ReadOnly));
+    const QString ruta = ajustes_.filePath(QStringLiteral("C0705.txt"));
+    {
+        QFile copia(ruta);
+        ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+        copia.write(recurso.readAll());
+    }
+    QObject::connect(&app, &appdef::cAplicacion::BuscarConf, &app,
+                     [ruta](QString&, QString& archivo, bool&, QString&, bool&) { archivo = ruta; }, Qt::DirectConnection);
+    w->BotonOpcion(QStringLiteral("cmdNomF"))->click();
+    GeneralPRG::InstalarMostrarVentana({});
+    ASSERT_EQ(abiertas.size(), 1);
+    std::unique_ptr<QWidget> catalogoVentana(abiertas[0]);
+    auto* v = qobject_cast<forms::VentanaDatos*>(abiertas[0]);
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->windowTitle().contains(QStringLiteral("Detalles de Preinspección")));
+    const auto rs = v->RsPrimary();
+    ASSERT_TRUE(rs);
+    QStringList productos;
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) productos << (*rs)["IdProd"].Value().toText();
+    EXPECT_EQ(productos, (QStringList{"PAP001", "GEN001", "GEN001"}));
 }
