@@ -87,7 +87,7 @@ public:
     VentasDocumento* VentasDoc() const { return ventas_.get(); }
 
     // The connection quotations are turned into sales on: with parameter GENERAR "LOCAL" (or
-    // none) the window's own; this version opens no second database, so any other mode has none.
+    // none) the window's own; with "ACCES" the company's synchronisation file; else none.
     bool AbrirSincro();
     dbaccess::TsrADO* ConnOS() const { return connOS_; }
     // The quotation-number box (frame `fraGenerarOS`, quotation forms "P0305", "COTIZACIONES",
@@ -186,6 +186,8 @@ private:
     QGroupBox* fraGenerarOS_ = nullptr;
     QLineEdit* txtNumeroCT_ = nullptr;
     dbaccess::TsrADO* connOS_ = nullptr;
+    // The second database's own connection (an Access file), when it is not the window's.
+    std::unique_ptr<dbaccess::TsrADO> connOSPropia_;
     bool buscandoCT_ = false;
     bool generandoCT_ = false;
     QPushButton* cmdItems_ = nullptr;

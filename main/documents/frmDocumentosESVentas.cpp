@@ -1,6 +1,10 @@
 // The document window's side of the sales procedures: the host they see, and the window's
 // handlers that call them (credit check at save, the credit button, the item dialogs' plan).
 #include "frmDocumentosES.h"
+#include <QPushButton>
+#include "GeneralPRGDatos.h"
+#include "imports/Sincronizacion.h"
+#include "imports/ManejadoresImportacion.h"
 
 #include <QKeyEvent>
 
@@ -139,9 +143,24 @@ bool frmDocumentosES::AbrirSincro() {
     connOS_ = nullptr;
     QString generar = Sesion().generar.trimmed().toUpper();
     if (generar.isEmpty()) generar = QStringLiteral("LOCAL");
-    if (generar != QStringLiteral("LOCAL")) return false;
-    connOS_ = ed_;
-    return connOS_ != nullptr;
+    if (generar == QStringLiteral("LOCAL")) {
+        connOS_ = ed_;
+        return connOS_ != nullptr;
+    }
+    connOSPropia_.reset();
+    if (generar != QStringLiteral("ACCES")) return false;
+    QString archivo;
+    // A file that cannot be named or opened leaves the window without a second database, quietly.
+    StepRunner::skipOnError(Sesion().modoDepuracion, [&] {
+        QString tipo = QStringLiteral("OS");
+        archivo = GeneralPRG::BDSincro(tipo).trimmed();
+    });
+    if (archivo.isEmpty()) return false;
+    connOSPropia_ = imports::Sincronizacion::AbrirOrigen(archivo);
+    if (!connOSPropia_) return false;
+    connOS_ = connOSPropia_.get();
+    Sesion().sincroAbierta = true;
+    return true;
 }
 
 void frmDocumentosES::CrearGenerarOS() {
@@ -154,7 +173,11 @@ void frmDocumentosES::CrearGenerarOS() {
     fraGenerarOS_ = new QGroupBox(QStringLiteral("No. Cotización"), fraInfDere_->parentWidget());
     fraGenerarOS_->setObjectName(QStringLiteral("fraGenerarOS"));
     fraGenerarOS_->setGeometry(fraInfDere_->geometry().x(), fraInfDere_->geometry().y(), TsrTwips::toPixels(3200),
-                               TsrTwips::toPixels(1000));
+                               TsrTwips::toPixels(1500));
+    auto* sincro = new QPushButton(QStringLiteral("Sincronizar"), fraGenerarOS_);
+    sincro->setObjectName(QStringLiteral("cmdSincro"));
+    sincro->setGeometry(TsrTwips::toPixels(120), TsrTwips::toPixels(950), TsrTwips::toPixels(2960), TsrTwips::toPixels(450));
+    connect(sincro, &QPushButton::clicked, this, [this] { imports::SincronizarSegundaBD(*this); });
     txtNumeroCT_ = new QLineEdit(fraGenerarOS_);
     txtNumeroCT_->setObjectName(QStringLiteral("txtNumeroCT"));
     txtNumeroCT_->setFrame(false);

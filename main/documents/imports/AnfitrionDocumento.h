@@ -38,6 +38,12 @@ public:
     // The caption of an option-panel button, and its change (a mode some buttons keep).
     virtual QString TextoBoton(const QString& boton) = 0;
     virtual void setTextoBoton(const QString& boton, const QString& texto) = 0;
+    // The record shown is new or being edited.
+    virtual bool EnEdicion() { return false; }
+    // The window's caption, which permission questions name.
+    virtual QString Caption() { return {}; }
+    // The window's second database; nullptr when none is open.
+    virtual dbaccess::TsrADO* ConnOS() { return nullptr; }
 };
 
 }  // namespace telvar::documents::imports

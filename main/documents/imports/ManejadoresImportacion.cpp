@@ -12,6 +12,8 @@
 #include "GenerarEntrada.h"
 #include "ImportarItems.h"
 #include "ManejadoresVentana.h"
+#include "Sincronizacion.h"
+#include "frmDocumentosES.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "VentanasDatos.h"
@@ -45,6 +47,12 @@ public:
     void setTextoBoton(const QString& boton, const QString& texto) override {
         if (QAbstractButton* b = v_.BotonOpcion(boton)) b->setText(texto);
     }
+    bool EnEdicion() override { return v_.Botones && (v_.Botones->EsNuevo() || v_.Botones->EsEditado()); }
+    QString Caption() override { return v_.windowTitle(); }
+    dbaccess::TsrADO* ConnOS() override {
+        const auto* d = qobject_cast<const frmDocumentosES*>(&v_);
+        return d ? d->ConnOS() : nullptr;
+    }
 
 private:
     forms::VentanaDatos& v_;
@@ -65,6 +73,13 @@ std::function<void(forms::VentanaDatos&)> Clic(const char* nombre, void (O::*met
 
 }  // namespace
 
+void SincronizarSegundaBD(forms::VentanaDatos& v) {
+    StepRunner::guardEvent(QStringLiteral("cmdSincro_Click"), [&] {
+        AnfitrionVentana host(v);
+        Sincronizacion(host).cmdSincro_Click();
+    });
+}
+
 void RegistrarManejadoresImportacion() {
     forms::Manejador m;
     m.ventana = forms::TipoVentana::MaestroDetalles;
@@ -76,6 +91,7 @@ void RegistrarManejadoresImportacion() {
     // "Autollenar *" has no handler: it stays disabled.
     m.botones.insert(QStringLiteral("cmdAutollenar"), Clic("cmdAutoLlenar", &AutoLlenadoGuia::cmdAutoLlenar_Click));
     m.botones.insert(QStringLiteral("cmdNomF"), Clic("cmdNomF", &CatalogoEntrada::cmdNomF_Click));
+    m.botones.insert(QStringLiteral("cmdSinccro"), Clic("cmdSinccro", &Sincronizacion::cmdSinccro_Click));
     m.botones.insert(QStringLiteral("cmdImpFC"), Clic("cmdImpFC", &ImportarItems::cmdImpFC_Click));
     for (int i = 0; i < 2; ++i)
         m.botones.insert(QStringLiteral("CmdEM(%1)").arg(i), [i](forms::VentanaDatos& v) {

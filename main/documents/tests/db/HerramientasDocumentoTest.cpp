@@ -29,6 +29,8 @@
 #include "imports/ExportarEntrada.h"
 #include "imports/GenerarEntrada.h"
 #include "imports/ImportarItems.h"
+#include "imports/Sincronizacion.h"
+#include "GeneralPRGPermisos.h"
 
 using namespace telvar;
 using namespace telvar::documents::imports;
@@ -66,6 +68,10 @@ public:
     appdef::cFormularioPtr cfg;
     QHash<QString, QString> textos;
     int refrescos = 0;
+    bool EnEdicion() override { return editando; }
+    dbaccess::TsrADO* ConnOS() override { return connOS; }
+    bool editando = false;
+    dbaccess::TsrADO* connOS = nullptr;
 };
 
 }  // namespace
@@ -601,4 +607,140 @@ TEST(ImportarItemsTrap, AnExpressionErrorIsToldWithItsOwnTextAndTheAnswerKept) {
     EXPECT_EQ(ImportarItems::ReaccionError({QStringLiteral("Archivo"), 32755, QString()}), StepRunner::Reaction::Abort);
     EXPECT_EQ(ImportarItems::ReaccionError({QStringLiteral("Fila"), 5, QString()}), StepRunner::Reaction::Ask);
     EXPECT_ALL_ANSWERED();
+}
+
+// The copy from a second database: the origin is another database of the test server, opened
+// through the replaceable opener the way an Access file would be.
+class SincronizacionTest : public HerramientasDocumentoTest {
+protected:
+    void SetUp() override {
+        HerramientasDocumentoTest::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        origenBD = db().name() + QStringLiteral("_ori");
+        auto& r = raw();
+        r.exec("DROP DATABASE IF EXISTS `" + origenBD + "`");
+        r.exec("CREATE DATABASE `" + origenBD + "`");
+        r.exec("CREATE TABLE `" + origenBD + "`.clientes_ori (Codigo varchar(10) NOT NULL, `Nómbre` varchar(40), Valor varchar(20), "
+               "Orden int, Nota varchar(20), PRIMARY KEY (Codigo))");
+        r.exec("INSERT INTO `" + origenBD + "`.clientes_ori VALUES ('A1', 'Ana', '1.234,5', 7, 'n1'), ('B2', 'Beto', NULL, 8, NULL), "
+               "('C3', 'Ca''rlos', '2', 9, 'n''3')");
+        r.exec("DROP TABLE IF EXISTS copia_clientes");
+        r.exec("CREATE TABLE copia_clientes (codigo varchar(10) NOT NULL, Nombre varchar(40) NOT NULL DEFAULT 'SIN', "
+               "Valor decimal(12,2) DEFAULT NULL, Orden int DEFAULT NULL, Nota varchar(20) DEFAULT 'nada', PRIMARY KEY (codigo))");
+        r.exec("INSERT INTO copia_clientes VALUES ('B2', 'Viejo', 5, 1, 'queda')");
+        r.exec("DELETE FROM sincronizar");
+        r.exec("INSERT INTO sincronizar (Orden, Incluir, OrigenAcces, TablaMySQL, NomLlave, IdxLlave) VALUES "
+               "(1, -1, 'clientes_ori', 'copia_clientes', 'Codigo', 0)");
+        Sincronizacion::InstalarAbridorOrigen([this](const QString& archivo) {
+            abiertos << archivo;
+            return test::openTsrADO(origenBD);
+        });
+        GeneralPRG::InstalarAutorizar([this](const QString& codigo, auto&&...) {
+            permisos << codigo;
+            return permitir;
+        });
+        Sesion().bdOrigen = QStringLiteral("C:\\QUILLON\\datos");
+    }
+    void TearDown() override {
+        Sincronizacion::InstalarAbridorOrigen({});
+        GeneralPRG::InstalarAutorizar({});
+        if (!origenBD.isEmpty()) raw().exec("DROP DATABASE IF EXISTS `" + origenBD + "`");
+        HerramientasDocumentoTest::TearDown();
+    }
+    QString Copia() {
+        return q("SELECT GROUP_CONCAT(CONCAT_WS(' ', codigo, Nombre, IFNULL(Valor, '-'), IFNULL(Orden, '-'), IFNULL(Nota, '-')) "
+                 "ORDER BY codigo SEPARATOR '; ') FROM copia_clientes");
+    }
+    int Diario() { return q("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'diario'").toInt(); }
+    QString origenBD;
+    QStringList abiertos, permisos;
+    bool permitir = true;
+};
+
+TEST_F(SincronizacionTest, TheListCopiesEachTableByItsKeyInsertingAndUpdating) {
+    const int d = Diario();
+    answers().answerMessage(vbOK).title("Proceso Terminado").text(
+        "\r\n--------------------------------------------------\r\nTabla o Vista: copia_clientes\r\nSe insertaron 2 Registos \r\n"
+        "Se Actualizaron 1 Registros\r\n--------------------------------------------------\r\n");
+    Sincronizacion(host).cmdSinccro_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(abiertos, QStringList{"C:\\QUILLON\\datos.mdb"});
+    EXPECT_EQ(permisos, QStringList{"12_300"});
+    // Accent and case make no field question, but only a column of the same name is written (the
+    // accented one is not); the thousands and comma come as a number; a null leaves the column as
+    // it was (or at its default); the integer Orden takes the journal counter.
+    EXPECT_EQ(Copia(), QString("A1 SIN 1234.50 %1 n1; B2 Viejo 5.00 %2 queda; C3 SIN 2.00 %3 n'3").arg(d + 1).arg(d + 2).arg(d + 3));
+}
+
+TEST_F(SincronizacionTest, TheFileButtonStopsWithoutOriginRightOrWhileEditing) {
+    host.editando = true;
+    Sincronizacion(host).cmdSinccro_Click();
+    host.editando = false;
+    permitir = false;
+    Sincronizacion(host).cmdSinccro_Click();
+    permitir = true;
+    Sesion().bdOrigen.clear();
+    answers().answerMessage(vbOK).text("No se ha establecido una Base de Datos para sincronizar");
+    Sincronizacion(host).cmdSinccro_Click();
+    Sesion().bdOrigen = QStringLiteral("x.MDB");
+    Sincronizacion::InstalarAbridorOrigen([this](const QString& a) {
+        abiertos << a;
+        return std::unique_ptr<dbaccess::TsrADO>();
+    });
+    answers().answerMessage(vbOK).text("No se ha abierto una Base de Datos para sincronizar");
+    Sincronizacion(host).cmdSinccro_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(abiertos, QStringList{"x.MDB"});
+    EXPECT_EQ(Copia(), "B2 Viejo 5.00 1 queda");
+}
+
+TEST_F(SincronizacionTest, ADuplicatedKeyOrARefusedFieldStopsTheRunKeepingWhatWasSaved) {
+    raw().exec("ALTER TABLE copia_clientes DROP PRIMARY KEY");
+    raw().exec("INSERT INTO copia_clientes (codigo, Nombre) VALUES ('C3', 'Uno'), ('C3', 'Dos')");
+    raw().exec("INSERT INTO sincronizar (Orden, Incluir, OrigenAcces, TablaMySQL, NomLlave, IdxLlave) VALUES "
+               "(2, -1, 'clientes_ori', 'copia_clientes', 'Codigo', 0)");
+    answers().answerMessage(vbOK).textContains("Genera valores duplicados");
+    answers().answerMessage(vbOK).title("Proceso Cancelado").textContains("Se insertaron 1 Registos \r\nSe Actualizaron 1 Registros");
+    Sincronizacion(host).cmdSinccro_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT COUNT(*) FROM copia_clientes WHERE codigo = 'A1'"), "1");
+
+    // Names that differ: No stops before any row.
+    raw().exec("DELETE FROM sincronizar WHERE Orden = 2");
+    raw().exec("ALTER TABLE copia_clientes CHANGE Nombre Apellido varchar(40)");
+    answers().answerMessage(vbNo).title("Advertencia").text(
+        "<< copia_clientes >> Los Campos Origen y Destino no concuerdan Nómbre Vs Apellido\r\n¿Desea Continuar?");
+    answers().answerMessage(vbOK).title("Proceso Cancelado");
+    Sincronizacion(host).cmdSinccro_Click();
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(SincronizacionTest, TheSecondConnectionButtonAsksAndTellsOnlyACancel) {
+    Sesion().sincroAbierta = false;
+    answers().answerMessage(vbOK).text("No se ha abierto una Base de Datos para sincronizar");
+    Sincronizacion(host).cmdSincro_Click();
+    auto origen = test::openTsrADO(origenBD);
+    ASSERT_TRUE(origen);
+    host.connOS = origen.get();
+    Sesion().sincroAbierta = true;
+    answers().answerMessage(vbYes).textContains("migrar datos de QUILLON");
+    Sincronizacion(host).cmdSincro_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(permisos, (QStringList{"ST_101", "ST_101"}));
+    EXPECT_EQ(q("SELECT COUNT(*) FROM copia_clientes"), "3");
+    // A whole query in the list is the file button's: this one puts SELECT * FROM before it.
+    raw().exec("UPDATE sincronizar SET OrigenAcces = 'select * from clientes_ori'");
+    answers().answerMessage(vbYes);
+    answers().answerMessage(vbOK).textContains("Ocurrio un error importando el Grupo << copia_clientes >>");
+    answers().answerMessage(vbOK).text("Este proceso ha sido Cancelado");
+    Sincronizacion(host).cmdSincro_Click();
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST(ArchivoOrigen, TheAccessExtensionIsAddedOnlyWhenMissing) {
+    EXPECT_EQ(Sincronizacion::ArchivoOrigen(" datos "), "datos.mdb");
+    EXPECT_EQ(Sincronizacion::ArchivoOrigen("datos.MdB"), "datos.MdB");
+    // The file opener: a file that is not there opens nothing.
+    QTemporaryDir carpeta;
+    EXPECT_FALSE(Sincronizacion::AbrirOrigen(carpeta.filePath(QStringLiteral("falta.mdb"))));
 }

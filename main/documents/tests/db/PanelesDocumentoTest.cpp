@@ -76,6 +76,7 @@ TEST_F(PanelesDocumentoTest, EachToolIsOnItsStarterFormsPanel) {
         {"P0114", "01.1.08", "CmdEM(1)", "PACK"},
         {"C0307", "03.1.07", "cmdAutollenar", "Autollenar"},
         {"C0202", "02.1.02", "cmdNomF", "Descripciones Mínimas"},
+        {"C0305", "03.1.05", "cmdSinccro", "Sincronizar..."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.form);
