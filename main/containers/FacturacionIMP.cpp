@@ -31,7 +31,7 @@ const QString& DisponibleMarca() {
         "        JOIN itemsentradas i ON IdDocEnt = DocRelacionado)",
         "        JOIN productos_facturacion f ON i.IdItem = f.IdItem ",
         "        WHERE (NOT d.ANULADO) AND (c.ManejaKardex)",
-        "        AND f.Salida = '[SALIDA]' AND MarcaClt = '[MARCA]' GROUP BY f.IdItem ",
+        "        AND f.Salida = '[SALIDA]' AND f.MarcaClt = '[MARCA]' GROUP BY f.IdItem ",
         "    ) e LEFT JOIN ",
         "    ( ",
         "        SELECT IdItem, SUM(i.Cant)Sal ",
