@@ -4,6 +4,7 @@
 
 #include "Ask.h"
 #include "ErrObject.h"
+#include "QuestionSeam.h"
 #include "SesionApp.h"
 #include "TsrAdoBL.h"
 #include "VbDate.h"
@@ -36,8 +37,10 @@ QList<int> Anchos(const QString& ancColS) {
     return out;
 }
 
+}  // namespace
+
 // The seam's pick list in place of the lookup window.
-RespuestaEscoger EscogerPorPregunta(const PeticionEscoger& p) {
+RespuestaEscoger TsrRutinas::EscogerPorPregunta(const PeticionEscoger& p) {
     RespuestaEscoger r;
     auto& rs = *p.datOrigen;
     QList<QStringList> filas;
@@ -58,7 +61,6 @@ RespuestaEscoger EscogerPorPregunta(const PeticionEscoger& p) {
     r.RegOF = TsrRutinas::RegistroTexto(rs);
     return r;
 }
-}  // namespace
 
 void TsrRutinas::InstalarSelector(Selector s) { selector() = std::move(s); }
 void TsrRutinas::InstalarVisorSQL(VisorSQL v) { visor() = std::move(v); }
@@ -158,7 +160,7 @@ bool TsrRutinas::Escoger(const QString& fAncCol, const QString& fParIni, int fCo
         return false;
     }
     if (NumReg) *NumReg = long(p.datOrigen->RecordCount());
-    const RespuestaEscoger r = selector() ? selector()(p) : EscogerPorPregunta(p);
+    const RespuestaEscoger r = selector() && QuestionSeam::current()->showsWindows() ? selector()(p) : EscogerPorPregunta(p);
     if (!r.DevolvioDato) return false;
     fValDev = r.ValorDev;
     if (Registro) *Registro = r.RegOF;

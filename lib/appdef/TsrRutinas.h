@@ -62,6 +62,8 @@ public:
     using Selector = std::function<RespuestaEscoger(const PeticionEscoger&)>;
     using VisorSQL = std::function<void(const QString&)>;
     static void InstalarSelector(Selector s);
+    // The list as the question seam's pick of its rows (scripts, headless runs).
+    static RespuestaEscoger EscogerPorPregunta(const PeticionEscoger& p);
     static void InstalarVisorSQL(VisorSQL v);
     // The row as "name=value|name=value" (Null as empty text).
     static QString RegistroTexto(ado::Recordset& rs);

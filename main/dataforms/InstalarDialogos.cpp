@@ -5,6 +5,8 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRGParametros.h"
 #include "OrigenFilas.h"
+#include "QuestionSeam.h"
+#include "TsrRutinas.h"
 #include "SesionPrg.h"
 #include "TsrVista.h"
 #include "TsrVistas.h"
@@ -13,6 +15,15 @@
 namespace telvar::dataforms {
 
 GeneralBD::RespuestaLista MostrarOrigenFilas(const GeneralBD::PeticionLista& p) {
+    if (!QuestionSeam::current()->showsWindows()) {
+        appdef::PeticionEscoger e;
+        e.AncColS = p.anchos;
+        e.ParteIni = p.parteIni;
+        e.ColDep = p.colDep;
+        e.datOrigen = p.rs;
+        const appdef::RespuestaEscoger r = appdef::TsrRutinas::EscogerPorPregunta(e);
+        return GeneralBD::RespuestaLista{r.DevolvioDato, r.ValorDev, r.RegOF};
+    }
     OrigenFilas v(QApplication::activeWindow());
     v.AncColS = p.anchos;
     v.ParteIni = p.parteIni;

@@ -17,6 +17,7 @@ void InstalarVentas() {
     // The counter windows: the price checker of the menu, the counter sale screen of the forms.
     frmVisor::Registrar();
     frmDocEnt::Registrar();
+    frmVentaEL::Registrar();
 }
 
 }  // namespace telvar::sales

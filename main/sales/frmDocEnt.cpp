@@ -31,6 +31,7 @@
 #include "cAplicacion.h"
 #include "cFormulario.h"
 #include "cModulo.h"
+#include "items/DialogoItems.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,12 +78,27 @@ void frmDocEnt::Registrar() {
     ClassFactory::registerClass<QWidget>(QStringLiteral("frmDocEnt"), []() -> std::unique_ptr<QWidget> { return std::make_unique<frmDocEnt>(); });
 }
 
-frmDocEnt::frmDocEnt(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmDocEnt"));
+frmDocEnt::frmDocEnt(QWidget* parent) : frmDocEnt(PerfilMostrador::DocEnt(), parent) {}
+
+frmDocEnt::frmDocEnt(PerfilMostrador perfil, QWidget* parent) : QWidget(parent), perfil_(std::move(perfil)) {
+    setObjectName(perfil_.clase);
     setWindowTitle(QStringLiteral("Visor de Precios"));
+    if (perfil_.vistasDeTabla && Sesion().fmED) {
+        using documents::items::DialogoItems;
+        VistaExisGlbCD = DialogoItems::VistaTabla(QStringLiteral("03_00_061B"), VistaExisGlbCD);
+        VistaExisGlbCDAlt = DialogoItems::VistaTabla(QStringLiteral("03_00_061C"), VistaExisGlbCDAlt);
+        VistaExisGlbCodigo = DialogoItems::VistaTabla(QStringLiteral("03_00_010B"), VistaExisGlbCodigo);
+        VistaExisPtos = DialogoItems::VistaTabla(QStringLiteral("03_00_020B"), VistaExisPtos);
+    }
     crearControles();
     Form_Load();
 }
+
+void frmVentaEL::Registrar() {
+    ClassFactory::registerClass<QWidget>(QStringLiteral("frmVentaEL"), []() -> std::unique_ptr<QWidget> { return std::make_unique<frmVentaEL>(); });
+}
+
+frmVentaEL::frmVentaEL(QWidget* parent) : frmDocEnt(PerfilMostrador::VentaEnLinea(), parent) {}
 
 frmDocEnt::~frmDocEnt() = default;
 
@@ -161,7 +177,8 @@ void frmDocEnt::crearControles() {
         if (i < 3) c->setGeometry(TsrTwips::toPixels(izqChk[i], 720, 1695, 270));
         chk_[size_t(i)] = c;
     }
-    chk_[0]->setChecked(true);  // as the layout has it; start-up reads the stored state
+    chk_[0]->setChecked(perfil_.seriales);  // as the layout has it; start-up reads the stored state
+    chk_[0]->setVisible(perfil_.seriales);
     chk_[2]->setChecked(true);
     chk_[2]->setToolTip(QStringLiteral("Marque esta casilla para ocultar productos sin existencia global"));
     chk_[1]->setToolTip(QStringLiteral("Solo destacados"));
@@ -400,7 +417,7 @@ void frmDocEnt::Form_Load() {
             ListaPrecio = ListaPred.toInt();
         }))
         return;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = perfil_.seriales ? 0 : 1; i < 4; ++i) {
         const bool v = UserSettings::getSetting(kAplicacionDocEnt, FrmCfg->CodForm, QString::fromUtf8(kOpcionesDocEnt[i].clave),
                                                 QString::fromUtf8(kOpcionesDocEnt[i].predeterminado)) == u"1";
         if (chk_[size_t(i)]->isChecked() != v) {
@@ -410,7 +427,7 @@ void frmDocEnt::Form_Load() {
     }
     RegistroReanudar registro;
     if (!paso("Tipo", [&] {
-            registro = RegistroReanudar::Cargar(ClaveReanudar());
+            registro = RegistroReanudar::Cargar(ClaveReanudar(), perfil_.seccionReanudar);
             if (FrmCfg->prmts) TipoDoc = FrmCfg->prmts->Item(QStringLiteral("TipoDocumento")).Valor().toText();
             CrearFuente();
             GeneralBD::TablasDoc t;
@@ -426,10 +443,15 @@ void frmDocEnt::Form_Load() {
             }
             doc_->TipoDoc = TipoDoc;
             doc_->IdVendedor = IdVendedor;
+            doc_->ReanudarSoloHoy = perfil_.reanudarSoloHoy;
+            doc_->ReabrirConLineas = perfil_.reabrirConLineas;
         }))
         return;
     if (!paso("Reanudar", [&] { Reanudar(registro); })) return;
-    PrmsItem.Add(QStringLiteral("Cant"), QStringLiteral("NUMERO"), QStringLiteral("Standard"), Variant(1));
+    if (perfil_.cantidadTexto)
+        PrmsItem.Add(QStringLiteral("Cant"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(1));
+    else
+        PrmsItem.Add(QStringLiteral("Cant"), QStringLiteral("NUMERO"), QStringLiteral("Standard"), Variant(1));
     PrmsItem.Add(QStringLiteral("ValorUnit"), QStringLiteral("NUMERO"), QStringLiteral("Standard"), Variant(0), QString(), Variant(),
                  !m.PermitirEDIT);
     PrmsItem.Add(QStringLiteral("DtoDir"), QStringLiteral("NUMERO"), QStringLiteral("#.##%"), Variant(0), QString(), Variant(),
@@ -479,14 +501,20 @@ void frmDocEnt::Reanudar(const RegistroReanudar& r) {
         return;
     }
     const QString docum = (*rs)[QStringLiteral("Docum")].Value().toText();
-    if (Ask::msgBox(QStringLiteral("¿Desea continuar el documento anterior: ") + docum + u'?', vbYesNo, QStringLiteral("FrmDocEnt")) != vbYes) {
+    if (Ask::msgBox(QStringLiteral("¿Desea continuar el documento anterior: ") + docum + u'?', vbYesNo, perfil_.titulo) != vbYes) {
         doc_->IdDocumento.clear();
         doc_->RsDoc.reset();
         VaciarDocumento();
         return;
     }
     doc_->Tomar(rs, r.idDoc);
-    ListaPrecio = 1;
+    if (perfil_.listaClienteAlReanudar)
+        ListaPrecio = AjustesMostrador::ListaCliente(
+            ED->ObtenerDato(QStringLiteral("clientes"), QStringLiteral("IdCliente"), (*rs)[QStringLiteral("CodTercero")].Value().toText(),
+                            QStringLiteral("TipoCliente"), QStringLiteral("'"), QString()),
+            ListaPred.toInt(), false);
+    else
+        ListaPrecio = 1;
     MostrarDocumento(false);
     doc_->AbrirItems();
     AsignarItems();
@@ -507,7 +535,8 @@ ConsultaProducto frmDocEnt::Consulta() const {
     OpcionesConsulta o;
     o.lista = QString::number(ListaPrecio);
     o.formulaCF = FormulaCF;
-    o.buscarSerial = chk_[0]->isChecked();
+    o.buscarSerial = perfil_.seriales && chk_[0]->isChecked();
+    o.vistaExistencias = VistaExisPtos;
     return ConsultaProducto(*ED, o);
 }
 
@@ -625,51 +654,32 @@ ado::RecordsetPtr frmDocEnt::AbrirListaExisOld(bool SoloDes, bool OcultarAgo) {
 
 void frmDocEnt::cmdBuscar_Click() {
     QString t = txtCodigo_->text().trimmed();
-    if (t.isEmpty() || t == u"*" || t == u"%") {
+    const bool todos = t.isEmpty() || t == u"*" || t == u"%";
+    if (todos) {
         txtCodigo_->clear();
         t.clear();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const shell::ClausulasPrecios cl = shell::ClausulasConsultaPrecios(t);
-    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
-    vistas.setEntornoDatos(ED);
-    dataforms::TsrVistaPtr v = vistas.IdSql(QStringLiteral("03ExistenciasGlbVentasCD"), QStringLiteral("VISTA"));
     ado::RecordsetPtr rs;
-    if (v) {
-        if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("SoloDestacados"))) p->setValor(Variant(chk_[1]->isChecked() ? 1 : 0));
-        if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("OcultarAgotados"))) p->setValor(Variant(chk_[2]->isChecked() ? 1 : 0));
-        ConsultaProducto::Clausula(*v, QStringLiteral("ClausulaSW"), cl.ClausulaSW);
-        ConsultaProducto::Clausula(*v, QStringLiteral("ClausulaCW"), cl.ClausulaCW);
-        ConsultaProducto::Clausula(*v, QStringLiteral("ClausWHERE"), cl.ClausWHERE);
-        if (v->ObtenerParametro(QStringLiteral("TC"))) v->setParametro(QStringLiteral("TC = ") + QString::number(ListaPrecio));
-        vistas.GenerarSQL(v);
-        if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL);
-        if (!v->StrSQL.trimmed().isEmpty()) rs = ED->OpenRS(v->StrSQL);
+    {
+        const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        rs = ConsultaProducto::AbrirBusqueda(*ED, todos ? VistaExisGlbCD : VistaExisGlbCDAlt, t, chk_[1]->isChecked() ? 1 : 0,
+                                             chk_[2]->isChecked() ? 1 : 0, QString::number(ListaPrecio));
     }
-    restaurar.dismiss();
-    QApplication::restoreOverrideCursor();
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio un error con la Vista [03ExistenciasGlbVentasCD]"), vbOKOnly);
         return;
     }
-    if (rs->RecordCount() < 1) {
-        Ask::msgBox(QStringLiteral("No hay articulos que coincidan con el criterio de busqueda"), vbInformation,
-                    QStringLiteral("Intente con otro codigo"));
-        txtCodigo_->setFocus();
-        return;
-    }
-    Variant devuelto;
-    QString descripcion, registro;
-    long long filas = 0;
     ado::RecordsetPtr fila;
-    if (!GeneralBD::BuscarEnLista(QStringLiteral("1400;5000;1800;1600"), QString(), 1, devuelto, QString(), descripcion, registro,
-                                  filas, QStringLiteral("BOUND"), QString(), QString(), &fila, rs))
-        return;
-    if (fila && !fila->isEOF()) PrecioVenta = Decimal::fromDouble((*fila)[QStringLiteral("PrecioVenta")].Value().isNull()
-                                                                      ? 0
-                                                                      : (*fila)[QStringLiteral("PrecioVenta")].Value().cDbl());
-    txtCodigo_->setText(devuelto.toText());
+    QString codigo;
+    const ConsultaProducto::Eleccion e = ConsultaProducto::ElegirDeBusqueda(rs, codigo, &fila);
+    if (e == ConsultaProducto::Eleccion::SinFilas) txtCodigo_->setFocus();
+    if (e != ConsultaProducto::Eleccion::Elegida) return;
+    if (fila && !fila->isEOF()) {
+        const Variant precio = (*fila)[QStringLiteral("PrecioVenta")].Value();
+        PrecioVenta = precio.isNull() ? Decimal::fromInt(0) : Decimal::fromDouble(precio.cDbl());
+    }
+    txtCodigo_->setText(codigo);
     QString c = txtCodigo_->text().trimmed();
     EstaEnLista(c);
     txtCodigo_->setFocus();
@@ -858,9 +868,7 @@ void frmDocEnt::Nuevo() {
     TipoCliente = d.cliente.isEmpty() ? QString()
                                       : ED->ObtenerDato(QStringLiteral("clientes"), QStringLiteral("IdCliente"), d.cliente,
                                                         QStringLiteral("TipoCliente"), QStringLiteral("'"), QString());
-    if (TipoCliente.isEmpty() || TipoCliente.toUpper() == u"ERROR") ListaPrecio = ListaPred.toInt();
-    else ListaPrecio = TipoCliente.toInt();
-    if (ListaPrecio > 6) ListaPrecio = ListaPred.toInt();
+    ListaPrecio = AjustesMostrador::ListaCliente(TipoCliente, ListaPred.toInt(), false);
 
     QString detalle;
     const ResultadoNuevoDoc r = doc_->Crear(d, *fuente_, &detalle);
@@ -869,7 +877,7 @@ void frmDocEnt::Nuevo() {
         if (r == ResultadoNuevoDoc::SinCommit) txtCodigo_->setFocus();
         return;
     }
-    RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), doc_->IdDocumento}.Guardar(ClaveReanudar());
+    RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), doc_->IdDocumento}.Guardar(ClaveReanudar(), perfil_.seccionReanudar);
     LeerLimites();
     doc_->Tomar(ED->OpenRS(doc_->SqlEncabezado(doc_->IdDocumento)), doc_->IdDocumento);
     doc_->PuestoDoc = d.bodega;
@@ -908,9 +916,8 @@ void frmDocEnt::Editar() {
     const QString tipo = ED->ObtenerDato(QStringLiteral("clientes"), QStringLiteral("IdCliente"),
                                          (*rs)[QStringLiteral("CodTercero")].Value().toText(), QStringLiteral("TipoCliente"),
                                          QStringLiteral("'"), QStringLiteral("0"));
-    ListaPrecio = tipo.toInt();
-    if (ListaPrecio < 1 || ListaPrecio > 6) ListaPrecio = ListaPred.toInt();
-    RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), id}.Guardar(ClaveReanudar());
+    ListaPrecio = AjustesMostrador::ListaCliente(tipo, ListaPred.toInt(), true);
+    RegistroReanudar{TipoDoc, QStringLiteral("EDICION"), id}.Guardar(ClaveReanudar(), perfil_.seccionReanudar);
     doc_->AbrirItems();
     AsignarItems();
     if (doc_->RsItems && doc_->RsItems->RecordCount() > 0) LeerLimites();

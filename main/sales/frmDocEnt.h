@@ -7,6 +7,7 @@
 #include "ConsultaProducto.h"
 #include "DisposicionMostrador.h"
 #include "DocumentoMostrador.h"
+#include "PerfilMostrador.h"
 #include "ReglasPrecio.h"
 #include "TsrParametros.h"
 #include "mFotos.h"
@@ -54,6 +55,7 @@ public:
     explicit frmDocEnt(QWidget* parent = nullptr);
     ~frmDocEnt() override;
     static void Registrar();
+    const PerfilMostrador& Perfil() const { return perfil_; }
 
     // Public members of the opening contract.
     QString TipoDoc;
@@ -73,6 +75,11 @@ public:
     QString GenerarClave;
     bool DistinguirNalImp = false;
     QString TipoCliente;
+    // Search and stock views: fixed here, read from the views table by the online screen.
+    QString VistaExisGlbCD = QStringLiteral("03ExistenciasGlbVentasCD");
+    QString VistaExisGlbCDAlt = QStringLiteral("03ExistenciasGlbVentasCD");
+    QString VistaExisGlbCodigo = QStringLiteral("03ExistenciasGlbVentasCodigo");
+    QString VistaExisPtos = QStringLiteral("03ExistenciasPtosVentas");
     Decimal DescuentoItem;
     TsrParametros PrmsItem;
 
@@ -132,6 +139,7 @@ public:
     ado::RecordsetPtr RsCatalogo;
 
 protected:
+    frmDocEnt(PerfilMostrador perfil, QWidget* parent);
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -158,6 +166,9 @@ private:
     ProductoPrecio ProductoMostrado() const;
     ConsultaProducto Consulta() const;
 
+    bool RevisarExistencia(LineaMostrador& l, const Decimal& extra);
+
+    PerfilMostrador perfil_;
     std::unique_ptr<dbaccess::TsrADO> propia_;  // only when the session's connection was in a transaction
     std::unique_ptr<DocumentoMostrador> doc_;
     std::unique_ptr<dbaccess::TsrFuente> fuente_;
@@ -190,6 +201,16 @@ private:
     FotosHost fotos_;
     EntradaCodigo* entrada_ = nullptr;
     QString lineaDatosProd_;
+};
+
+// The online sale screen: the counter screen with its own settings (resume section and rule,
+// the client's list, the stock check, the reopen list of documents with lines, no serials, its
+// views read from the views table).
+class frmVentaEL : public frmDocEnt {
+    Q_OBJECT
+public:
+    explicit frmVentaEL(QWidget* parent = nullptr);
+    static void Registrar();
 };
 
 } // namespace sales

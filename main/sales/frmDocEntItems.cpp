@@ -51,13 +51,35 @@ void frmDocEnt::ManejarTecla(int KeyCode, int Shift) {
     if (KeyCode == 113) Cambiar();
     else if (KeyCode == TsrKeyCodes::F3) Adicionar();
     else if (KeyCode == 116 && Shift == TsrKeyCodes::CtrlMask) Aprobacion();
-    else if (KeyCode == 121) Seriales();
+    else if (KeyCode == 121 && perfil_.seriales) Seriales();
+}
+
+bool frmDocEnt::RevisarExistencia(LineaMostrador& l, const Decimal& extra) {
+    if (!perfil_.revisarExistencias) return true;
+    const QString codigo = l.codigo;
+    const int puesto = doc_->PuestoDoc;
+    const RevisionExistencia r = ReglasPrecio::RevisarExistencia(
+        l.cant, extra, fExist(codigo, QStringLiteral("LOCAL"), puesto),
+        [&] { return double(fExist(codigo, QStringLiteral("GLOBAL"), puesto)); },
+        [](const QString& pregunta, const QString& titulo) { return Ask::inputBox(pregunta, titulo); });
+    if (r.veredicto == VeredictoExistencia::SinExistencia) Ask::msgBox(r.mensaje, vbOKOnly);
+    if (r.veredicto != VeredictoExistencia::Aceptada) return false;
+    l.cant = r.cantidad;
+    return true;
 }
 
 bool frmDocEnt::PedirLinea(const QString& titulo, LineaMostrador& l) {
     GeneralPRG::MensajeEstado(titulo + QStringLiteral(" Producto: ") + lblNombreProd_->text());
     if (!DialogoParametros(PrmsItem)) return false;
-    l.cant = DecLinea(PrmsItem.Item(QStringLiteral("Cant")).Valor());
+    const Variant cant = PrmsItem.Item(QStringLiteral("Cant")).Valor();
+    if (perfil_.cantidadTexto) {
+        // Typed as text: anything but a number leaves the line as it was.
+        const std::optional<Decimal> n = Decimal::parse(cant.toText().trimmed());
+        if (!n) return false;
+        l.cant = *n;
+    } else {
+        l.cant = DecLinea(cant);
+    }
     l.valorUnit = DecLinea(PrmsItem.Item(QStringLiteral("ValorUnit")).Valor()).round(4);
     l.dto = DecLinea(PrmsItem.Item(QStringLiteral("DtoDir")).Valor());
     DescuentoItem = l.dto;
@@ -78,12 +100,13 @@ void frmDocEnt::Adicionar() {
     PrmsItem.Item(QStringLiteral("ValorUnit")).setValor(Variant(PrecioVenta));
     PrmsItem.Item(QStringLiteral("DtoDir")).setValor(Variant(DescuentoItem));
     if (!PedirLinea(QStringLiteral("Adicionando Item..."), l)) return;
+    if (!RevisarExistencia(l, l.cant)) return;
     const RevisionLinea r = reglas_.Revisar(ProductoMostrado(), l.valorUnit, l.dto, true);
     if (!r.advertencia.isEmpty()) GeneralPRG::MensajeEstado(r.advertencia);
     PrecioVenta = r.precioVenta;
     if (r.veredicto == VeredictoLinea::BajoMinimo) {
         Ask::msgBox(r.mensaje1, vbOKOnly);
-        Ask::msgBox(r.mensaje2, vbOKOnly);
+        if (perfil_.dosMensajesMinimo) Ask::msgBox(r.mensaje2, vbOKOnly);
         return;
     }
     if (r.veredicto == VeredictoLinea::PedirAutorizacion && !AutorizarMostrador(QStringLiteral("03_005"), QStringLiteral("Items Salidas"))) {
@@ -119,9 +142,17 @@ void frmDocEnt::Cambiar() {
     PrmsItem.Item(QStringLiteral("ValorUnit")).setValor(otro ? Variant(PrecioVenta) : (*rs)[QStringLiteral("ValorUnit")].Value());
     PrmsItem.Item(QStringLiteral("DtoDir")).setValor(Variant(ReglasPrecio::DescuentoGuardado(DecLinea((*rs)[QStringLiteral("DtoDir")].Value()))));
     if (!PedirLinea(QStringLiteral("Modificando Item..."), l)) return;
-    const RevisionLinea r = reglas_.Revisar(ProductoMostrado(), l.valorUnit, l.dto, false);
+    // Only what the change adds to the line comes out of stock.
+    const Decimal anterior = DecLinea((*rs)[QStringLiteral("Cant")].Value());
+    if (l.cant > anterior && !RevisarExistencia(l, l.cant - anterior)) return;
+    const RevisionLinea r = reglas_.Revisar(ProductoMostrado(), l.valorUnit, l.dto, perfil_.minimoAlCambiar);
     if (!r.advertencia.isEmpty()) GeneralPRG::MensajeEstado(r.advertencia);
     PrecioVenta = r.precioVenta;
+    if (r.veredicto == VeredictoLinea::BajoMinimo) {
+        Ask::msgBox(r.mensaje1, vbOKOnly);
+        if (perfil_.dosMensajesMinimo) Ask::msgBox(r.mensaje2, vbOKOnly);
+        return;
+    }
     if (r.veredicto == VeredictoLinea::PedirAutorizacion && !AutorizarMostrador(QStringLiteral("03_005"), QStringLiteral("Items Salidas"))) {
         Ask::msgBox(QStringLiteral("Usted no está autorizado para vender por debajo del costo "), vbOKOnly);
         return;
@@ -236,9 +267,9 @@ bool frmDocEnt::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
         const int codigo = TsrKeyCodes::keyCode(k->key());
-        if (codigo == 113 || codigo == TsrKeyCodes::F3 || codigo == 116 || codigo == 121) {
+        if (codigo == 113 || codigo == TsrKeyCodes::F3 || codigo == 116 || (codigo == 121 && perfil_.seriales)) {
             const int shift = TsrKeyCodes::shiftMask(k->modifiers());
-            StepRunner::guardEvent(QStringLiteral("frmDocEnt"), [&] { ManejarTecla(codigo, shift); });
+            StepRunner::guardEvent(perfil_.clase, [&] { ManejarTecla(codigo, shift); });
             return true;
         }
         break;

@@ -242,43 +242,19 @@ void frmVisor::cmdBuscar_Click() {
         txtCodigo_->clear();
         t.clear();
     }
-    const QString vista = todos ? e.VistaBuscarTodos : e.VistaBuscarCodigo;
-    const shell::ClausulasPrecios cl = shell::ClausulasConsultaPrecios(t);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
-    vistas.setEntornoDatos(Sesion().fmED);
-    dataforms::TsrVistaPtr v = vistas.IdSql(vista, QStringLiteral("VISTA"));
-    ado::RecordsetPtr rs;
-    if (v) {
-        ConsultaProducto::Clausula(*v, QStringLiteral("ClausulaSW"), cl.ClausulaSW);
-        ConsultaProducto::Clausula(*v, QStringLiteral("ClausulaCW"), cl.ClausulaCW);
-        ConsultaProducto::Clausula(*v, QStringLiteral("ClausWHERE"), cl.ClausWHERE);
-        for (const char* n : {"SoloDestacados", "OcultarAgotados"})
-            if (TsrParametro* p = v->ObtenerParametro(QString::fromUtf8(n))) p->setValor(Variant(0));
-        if (v->ObtenerParametro(QStringLiteral("TC"))) v->setParametro(QStringLiteral("TC = ") + e.ListaPred);
-        if (vistas.GenerarSQL(v) && !v->StrSQL.trimmed().isEmpty()) {
-            if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL, QStringLiteral("TelvarSQL"));
-            rs = Sesion().fmED->OpenRS(v->StrSQL);
-        }
-    }
+    const ado::RecordsetPtr rs =
+        ConsultaProducto::AbrirBusqueda(*Sesion().fmED, todos ? e.VistaBuscarTodos : e.VistaBuscarCodigo, t, 0, 0, e.ListaPred);
     QApplication::restoreOverrideCursor();
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio un error mientras consultaba la tabla [fotos]"), vbOKOnly);
         return;
     }
-    if (rs->RecordCount() < 1) {
-        Ask::msgBox(QStringLiteral("No hay articulos que coincidan con el criterio de busqueda"), vbInformation,
-                    QStringLiteral("Intente con otro codigo"));
-        txtCodigo_->setFocus();
-        return;
-    }
-    Variant devuelto;
-    QString descripcion, registro;
-    long long filas = 0;
-    if (!GeneralBD::BuscarEnLista(QStringLiteral("1400;5000;1800;1600"), QString(), 1, devuelto, QString(), descripcion, registro,
-                                  filas, QStringLiteral("BOUND"), QString(), QString(), nullptr, rs))
-        return;
-    txtCodigo_->setText(devuelto.toText());
+    QString codigo;
+    const ConsultaProducto::Eleccion elegida = ConsultaProducto::ElegirDeBusqueda(rs, codigo);
+    if (elegida == ConsultaProducto::Eleccion::SinFilas) txtCodigo_->setFocus();
+    if (elegida != ConsultaProducto::Eleccion::Elegida) return;
+    txtCodigo_->setText(codigo);
     EstaEnLista(txtCodigo_->text().trimmed());
 }
 

@@ -29,6 +29,8 @@ inline constexpr const char* kPriceListViewsFile = "13_price_lists.sql";
 // The view of the receivables documents with their payments the year closing crosses; upgrades
 // run it again.
 inline constexpr const char* kReceivablesViewFile = "14_receivables.sql";
+// The counter screens' price-code function and customer list; upgrades run it again.
+inline constexpr const char* kCounterFile = "13_counter.sql";
 // The staging table of a container's costed goods lines; the invoicing window and the upgrade
 // make the table from it where it is missing.
 inline constexpr const char* kContainerStagingFile = "13_container_staging.sql";

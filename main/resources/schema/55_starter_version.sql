@@ -26,4 +26,6 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (17, 'Vistas de importacion de documentos', 'root', NOW()),
   (18, 'Columnas de la facturacion de contenedores', 'root', NOW()),
   (19, 'Vistas de clientes y proveedores', 'root', NOW()),
+  (20, 'Clave de precio y clientes del mostrador', 'root', NOW()),
+  (21, 'Ajustes de ventas de mostrador', 'root', NOW()),
   (22, 'Cruce de cartera para el cierre de año', 'root', NOW());

@@ -386,9 +386,20 @@ INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titul
   ('C0320', 'documentossalida', 3, 'TABLA', 'frmDocEnt', 'Venta de mostrador', 'documentossalida', 'IdDocSal', 3, 255, -1,
    'itemssalidas', 'IdDocSal', 'DocRelacionado', 'TIPODOCUMENTO'),
   ('C0320D', 'itemssalidas', 3, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL, NULL);
+-- The online sale screen (C0321): the same counter work on quotations that stay open from one
+-- day to the next until the salesperson starts or reopens another.
+INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,
+  IdComplemento, TieneDetalles, NomDet, NomCampoPri, NomCampoSec, Filtro) VALUES
+  ('C0321', 'documentossalida', 3, 'TABLA', 'frmVentaEL', 'Venta en linea', 'documentossalida', 'IdDocSal', 3, 255, -1,
+   'itemssalidas', 'IdDocSal', 'DocRelacionado', 'TIPODOCUMENTO'),
+  ('C0321D', 'itemssalidas', 3, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL, NULL);
 INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
-  ('C0320', 'Venta de mostrador', NULL, 2, '0,1,2,3,4', 'Cotizaciones en el mostrador con fotos y lector');
+  ('C0320', 'Venta de mostrador', NULL, 2, '0,1,2,3,4', 'Cotizaciones en el mostrador con fotos y lector'),
+  ('C0321', 'Venta en linea', NULL, 2, '0,1,2,3,4', 'Cotizaciones abiertas de un dia a otro, con fotos y lector');
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('03.1.12', 'C0320', 'Venta de mostrador', NULL, 'FRM', 0),
+  ('03.1.13', 'C0321', 'Venta en linea', NULL, 'FRM', 0);
 INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar, Filtro)
-SELECT u.IdUsuario, 'C0320', -1, -1, -1, -1, -1, -1, -1, '''CT'''
-FROM usuarios u
+SELECT u.IdUsuario, f.CodForm, -1, -1, -1, -1, -1, -1, -1, '''CT'''
+FROM usuarios u JOIN (SELECT 'C0320' CodForm UNION ALL SELECT 'C0321') f
 WHERE u.IdUsuario IN ('root', 'Admin');

@@ -73,4 +73,11 @@ QString AjustesMostrador::CostoCifrado(const QString& origen, const Decimal& cos
     return c.EncriptarNumero(valor.toDouble(), 2);
 }
 
+int AjustesMostrador::ListaCliente(const QString& tipo, int predeterminada, bool desdeUno) {
+    bool ok = false;
+    const int n = tipo.trimmed().toInt(&ok);
+    if (!ok || n > 6 || n < (desdeUno ? 1 : 0)) return predeterminada;
+    return n;
+}
+
 } // namespace telvar::sales

@@ -25,6 +25,10 @@ public:
     static AjusteMostrador ListaPred(const QString& actual, bool depuracion, const std::function<QString()>& leerCfg,
                                      const std::function<QString()>& leerParametro);
 
+    // The price list of a client's type: a number up to 6 (0 too, unless `desdeUno`), else the
+    // default list; an empty, "Error" or non-numeric type gives the default list.
+    static int ListaCliente(const QString& tipo, int predeterminada, bool desdeUno);
+
     // Readers over the session: "03VENTAS" column "Valor" of a key, and a row of `parametros`.
     static QString Cfg03Ventas(const QString& clave);
     static QString Parametro(const QString& variable, const QString& predeterminado);

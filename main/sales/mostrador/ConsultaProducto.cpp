@@ -1,6 +1,10 @@
 #include "ConsultaProducto.h"
 
+#include "Ask.h"
 #include "ClausulaPrograma.h"
+#include "ConsultaPrecios.h"
+#include "GeneralBDDatos.h"
+#include "TsrParametro.h"
 #include "DlgPersonal.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -211,6 +215,41 @@ ExistenciasConsulta ConsultaProducto::Existencias(const QString& codigo, int pue
     }
     e.rs->MoveFirst();
     return e;
+}
+
+ado::RecordsetPtr ConsultaProducto::AbrirBusqueda(dbaccess::TsrADO& ed, const QString& vista, const QString& texto,
+                                                  int soloDestacados, int ocultarAgotados, const QString& lista) {
+    const shell::ClausulasPrecios cl = shell::ClausulasConsultaPrecios(texto);
+    dataforms::TsrVistas& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(&ed);
+    dataforms::TsrVistaPtr v = vistas.IdSql(vista, QStringLiteral("VISTA"));
+    if (!v) return nullptr;
+    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("SoloDestacados"))) p->setValor(Variant(soloDestacados));
+    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("OcultarAgotados"))) p->setValor(Variant(ocultarAgotados));
+    Clausula(*v, QStringLiteral("ClausulaSW"), cl.ClausulaSW);
+    Clausula(*v, QStringLiteral("ClausulaCW"), cl.ClausulaCW);
+    Clausula(*v, QStringLiteral("ClausWHERE"), cl.ClausWHERE);
+    if (v->ObtenerParametro(QStringLiteral("TC"))) v->setParametro(QStringLiteral("TC = ") + lista);
+    if (!vistas.GenerarSQL(v) || v->StrSQL.trimmed().isEmpty()) return nullptr;
+    if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(v->StrSQL, QStringLiteral("TelvarSQL"));
+    return ed.OpenRS(v->StrSQL);
+}
+
+ConsultaProducto::Eleccion ConsultaProducto::ElegirDeBusqueda(const ado::RecordsetPtr& rs, QString& codigo, ado::RecordsetPtr* fila) {
+    if (!rs || rs->RecordCount() < 1) {
+        Ask::msgBox(QStringLiteral("No hay articulos que coincidan con el criterio de busqueda"), vbInformation,
+                    QStringLiteral("Intente con otro codigo"));
+        return Eleccion::SinFilas;
+    }
+    Variant devuelto;
+    QString descripcion, registro;
+    long long filas = 0;
+    if (!GeneralBD::BuscarEnLista(QStringLiteral("1400;5000;1800;1600"), QString(), 1, devuelto, QString(), descripcion, registro,
+                                  filas, QStringLiteral("BOUND"), QString(), QString(), fila, rs) ||
+        devuelto.toText().isEmpty())
+        return Eleccion::Ninguna;
+    codigo = devuelto.toText();
+    return Eleccion::Elegida;
 }
 
 } // namespace telvar::sales

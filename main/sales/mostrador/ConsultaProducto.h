@@ -103,6 +103,16 @@ public:
     // An SQL fragment the program built (word conditions, the price-code expression) for a
     // view's parameter; false when the view lacks it or the fragment is not whole code.
     static bool Clausula(dataforms::TsrVista& v, const QString& nombre, const QString& sql);
+    // The word search of the counter windows: the search view with the word conditions of
+    // `texto`, the featured and sold-out options and the price list where the view declares
+    // them; nullptr when it does not open.
+    static ado::RecordsetPtr AbrirBusqueda(dbaccess::TsrADO& ed, const QString& vista, const QString& texto,
+                                           int soloDestacados, int ocultarAgotados, const QString& lista);
+    // Its rows for the salesperson: "no rows" said, else the pick list. `fila` gets the row
+    // chosen. Elegida only when a code came back.
+    enum class Eleccion { SinFilas, Ninguna, Elegida };
+    static Eleccion ElegirDeBusqueda(const ado::RecordsetPtr& rs, QString& codigo, ado::RecordsetPtr* fila = nullptr);
+
     // The code a user typed or scanned, as the view's typed value "CODIGO".
     static void FijarCodigo(dataforms::TsrVista& v, const QString& codigo);
 

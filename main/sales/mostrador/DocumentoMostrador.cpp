@@ -51,12 +51,12 @@ RegistroReanudar RegistroReanudar::Leer(const QString& texto) {
             d.ValorClave(QStringLiteral("IDDOC")).trimmed()};
 }
 
-RegistroReanudar RegistroReanudar::Cargar(const QString& clave) {
-    return Leer(UserSettings::getSetting(AplicacionReanudar(), Seccion(), clave));
+RegistroReanudar RegistroReanudar::Cargar(const QString& clave, const QString& seccion) {
+    return Leer(UserSettings::getSetting(AplicacionReanudar(), seccion, clave));
 }
 
-void RegistroReanudar::Guardar(const QString& clave) const {
-    UserSettings::saveSetting(AplicacionReanudar(), Seccion(), clave, Texto());
+void RegistroReanudar::Guardar(const QString& clave, const QString& seccion) const {
+    UserSettings::saveSetting(AplicacionReanudar(), seccion, clave, Texto());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -72,8 +72,10 @@ QString DocumentoMostrador::SqlEncabezado(const QString& id) const {
 
 QString DocumentoMostrador::SqlEncabezadoReanudar(const QString& id, double fecha) const {
     return SqlEncabezado(id) + kSaltoDoc + QStringLiteral("AND d.TipoDocumento = ") + LitDoc(TipoDoc) + kSaltoDoc +
-           QStringLiteral("AND d.Vendedor = ") + LitDoc(IdVendedor) + kSaltoDoc + QStringLiteral("AND NOT d.Sincronizado") + kSaltoDoc +
-           QStringLiteral("AND d.Fecha = ") + LitDoc(GeneralPRG::FechaSQL(fecha));
+           QStringLiteral("AND d.Vendedor = ") + LitDoc(IdVendedor) + kSaltoDoc + QStringLiteral("AND NOT d.Sincronizado ") +
+           // Without the date rule the condition stays in the text, commented out.
+           (ReanudarSoloHoy ? kSaltoDoc + QStringLiteral("AND d.Fecha = ") + LitDoc(GeneralPRG::FechaSQL(fecha))
+                            : QStringLiteral("/*AND d.Fecha = ") + LitDoc(GeneralPRG::FechaSQL(fecha)) + QStringLiteral("*/"));
 }
 
 QString DocumentoMostrador::SqlItems(const QString& id) const {
@@ -87,9 +89,13 @@ QString DocumentoMostrador::SqlListaReabrir(double fecha) const {
     QString sql = QStringLiteral("SELECT ") + llave + QStringLiteral(" IDDOC, CONCAT(d.TipoDocumento, ': ', d.NumeroDoc) NumeroDoc, d.Fecha, ") +
                   NombreTerceroDoc(QStringLiteral("t")) + QStringLiteral(" Cliente, SUM(i.Cant * i.ValorUnit * (1-i.DtoDir))Total") + kSaltoDoc +
                   QStringLiteral("FROM ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" d JOIN terceros t ON d.CodTercero = t.IdTercero") + kSaltoDoc +
-                  QStringLiteral("LEFT JOIN ") + NomDoc(Tablas.tablaItems) + QStringLiteral(" i ON ") + llave +
-                  QStringLiteral(" = i.DocRelacionado") + kSaltoDoc + QStringLiteral("WHERE d.TipoDocumento = ") + LitDoc(TipoDoc) + kSaltoDoc +
-                  QStringLiteral("AND (d.Vendedor = ") + LitDoc(IdVendedor) + QStringLiteral(" OR d.TipoDocumento IN ('FC', 'CO', 'EM')) ") + kSaltoDoc;
+                  (ReabrirConLineas ? QStringLiteral("JOIN ") : QStringLiteral("LEFT JOIN ")) + NomDoc(Tablas.tablaItems) +
+                  QStringLiteral(" i ON ") + llave + QStringLiteral(" = i.DocRelacionado") + kSaltoDoc +
+                  QStringLiteral("WHERE d.TipoDocumento = ") + LitDoc(TipoDoc) + kSaltoDoc +
+                  (ReabrirConLineas ? QStringLiteral("AND d.Vendedor = ") + LitDoc(IdVendedor) + u' '
+                                    : QStringLiteral("AND (d.Vendedor = ") + LitDoc(IdVendedor) +
+                                          QStringLiteral(" OR d.TipoDocumento IN ('FC', 'CO', 'EM')) ")) +
+                  kSaltoDoc;
     if (TipoDoc.toUpper() == u"CT")
         sql += QStringLiteral("AND NOT d.Sincronizado ");
     else
@@ -151,8 +157,8 @@ QString DocumentoMostrador::Mensaje(ResultadoNuevoDoc r) {
 
 ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, QString* detalle) {
     dbaccess::TsrADO& ed = *ed_;
+    // The open document stays open until a new one is made; a failed one is never named.
     if (!ed.BEGIN()) return ResultadoNuevoDoc::SinTransaccion;
-    IdDocumento.clear();
     bool abierta = true;
     auto deshacer = qScopeGuard([&] {
         if (abierta) ed.ROLLBACK();

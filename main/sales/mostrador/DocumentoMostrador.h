@@ -28,8 +28,9 @@ struct RegistroReanudar {
     static QString Clave(const QString& servidor, const QString& baseDatos, const QString& login);
     QString Texto() const;
     static RegistroReanudar Leer(const QString& texto);
-    static RegistroReanudar Cargar(const QString& clave);
-    void Guardar(const QString& clave) const;
+    // `seccion`: the screen's own section of the per-user settings.
+    static RegistroReanudar Cargar(const QString& clave, const QString& seccion = Seccion());
+    void Guardar(const QString& clave, const QString& seccion = Seccion()) const;
 };
 
 // What a new header takes from the user's dialog and the session.
@@ -65,6 +66,8 @@ public:
     QString TipoDoc;
     GeneralBD::TablasDoc Tablas;
     QString IdVendedor;
+    bool ReanudarSoloHoy = true;   // false: the resume takes the document whatever its date
+    bool ReabrirConLineas = false; // reopen list: only this salesperson's documents with lines
 
     // The open document.
     QString IdDocumento;
@@ -79,7 +82,8 @@ public:
     QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
     QString SqlItems(const QString& id) const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
-    // unsynchronised quotations of any date for "CT", else the working date's documents.
+    // unsynchronised quotations of any date for "CT", else the working date's documents. With
+    // `ReabrirConLineas`, only the salesperson's own documents that have lines.
     QString SqlListaReabrir(double fecha) const;
     // The manual numbering's proposal, read from the type's own header table at the branch.
     QString PropuestaNumero(int sucursal) const;
@@ -94,7 +98,7 @@ public:
 
     // --- header ---
     // Document id, order, number and the header row in one transaction; on any failure all of
-    // it is rolled back and nothing stays open.
+    // it is rolled back and the document open before stays the open one.
     ResultadoNuevoDoc Crear(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, QString* detalle = nullptr);
     static QString Mensaje(ResultadoNuevoDoc r);
 

@@ -1,6 +1,7 @@
 #include "ReglasPrecio.h"
 
 #include "Variant.h"
+#include "VbConvert.h"
 #include "VbFormat.h"
 
 namespace telvar::sales {
@@ -57,6 +58,30 @@ RevisionLinea ReglasPrecio::Revisar(const ProductoPrecio& p, const Decimal& valo
     }
     const bool cubreCosto = r.neto.floor() >= p.costo.floor() || r.neto >= r.precioVenta;
     r.veredicto = cubreCosto ? VeredictoLinea::Aceptada : VeredictoLinea::PedirAutorizacion;
+    return r;
+}
+
+RevisionExistencia ReglasPrecio::RevisarExistencia(const Decimal& cantidad, const Decimal& extra, double local,
+                                                   const std::function<double()>& global,
+                                                   const std::function<QString(const QString&, const QString&)>& pedir) {
+    RevisionExistencia r;
+    r.cantidad = cantidad;
+    if (extra.toDouble() <= local) return r;
+    const double glb = global();
+    if (extra.toDouble() <= glb) return r;
+    if (glb <= 0) {
+        r.veredicto = VeredictoExistencia::SinExistencia;
+        r.mensaje = QStringLiteral("La existencia global es 0");
+        return r;
+    }
+    const QString existencia = VbFormat::format(Variant(glb));
+    do {
+        const QString t = pedir(QStringLiteral("La cantidad solicitada es: ") + VbFormat::format(Variant(r.cantidad)) + u'\r' +
+                                    QStringLiteral("La existencia Global es: ") + existencia,
+                                QStringLiteral("Digite la cantidad que desea vender"));
+        r.cantidad = Decimal::fromDouble(VbConvert::val(t));
+    } while (r.cantidad.toDouble() > glb);
+    if (r.cantidad <= kCeroRegla) r.veredicto = VeredictoExistencia::Desistio;
     return r;
 }
 

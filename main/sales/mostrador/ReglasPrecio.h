@@ -1,12 +1,14 @@
 #pragma once
 // The counter's price rules for one line: the minimum price from the discount limit of the
 // product's origin, the floor below which a line is refused, the sale below cost that needs a
-// supervisor, the proposed quantity and the discount limits a supervisor edits. Money and
-// fractions are exact decimals; nothing here touches a window or the database.
+// supervisor, the stock a quantity needs, the proposed quantity and the discount limits a
+// supervisor edits. Money and fractions are exact decimals; nothing here touches a window or
+// the database.
 #include "Decimal.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace telvar::sales {
 
@@ -39,6 +41,18 @@ struct RevisionLinea {
     QString mensaje2;     // ... and the floor raised to the cost
 };
 
+enum class VeredictoExistencia {
+    Aceptada,      // write it with `cantidad`
+    SinExistencia, // "La existencia global es 0": nothing written
+    Desistio,      // the quantity typed at the stock question was 0 or none
+};
+
+struct RevisionExistencia {
+    VeredictoExistencia veredicto = VeredictoExistencia::Aceptada;
+    Decimal cantidad;
+    QString mensaje;
+};
+
 class ReglasPrecio {
 public:
     explicit ReglasPrecio(LimitesDescuento limites) : limites_(limites) {}
@@ -53,6 +67,14 @@ public:
     // Checks a line: `agregando` enforces the minimum (an add); a change only warns.
     RevisionLinea Revisar(const ProductoPrecio& p, const Decimal& valorUnit, const Decimal& descuento,
                           bool agregando) const;
+
+    // A line's quantity against the stock: `extra` is what must come out of it (the whole
+    // quantity on an add, the increase on a change). The global stock is read only when the
+    // local one is short; when the global one is short too, `pedir` asks another quantity
+    // (prompt, title; its leading number, 0 when none) until it fits.
+    static RevisionExistencia RevisarExistencia(const Decimal& cantidad, const Decimal& extra, double local,
+                                                const std::function<double()>& global,
+                                                const std::function<QString(const QString&, const QString&)>& pedir);
 
     // The quantity proposed for a new line: the global stock when it is below the packing unit.
     static Decimal CantidadPropuesta(double existenciaGlb, double undEmpaque);

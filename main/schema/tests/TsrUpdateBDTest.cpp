@@ -517,6 +517,29 @@ TEST_F(UpdateBD, TheReceivablesCrossingComesToAnOlderDatabase) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() AND "
                          "TABLE_NAME = 'cartera_doc'"),
               "1");
+
+// The counter screens on an older database: the price-code function and the customer list,
+// and their settings row (whole when missing, its keys added when a row lacks them).
+TEST_F(UpdateBD, CounterFunctionCustomersAndSettingsComeToAnOlderDatabase) {
+    auto& raw = db().raw();
+    const QString ajustes = raw.scalar("SELECT datos FROM configuracion WHERE Opcion = '03VENTAS'");
+    raw.exec("DROP VIEW q_clientes");
+    raw.exec("DROP FUNCTION ClaveCif");
+    raw.exec("DELETE FROM configuracion WHERE Opcion = '03VENTAS'");
+    raw.exec("DELETE FROM check_update WHERE ID IN (20, 21)");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update WHERE ID IN (20, 21)"), "20,21");
+    EXPECT_EQ(raw.scalar("SELECT ClaveCif(45, 98765, 7, 0, 0, 0)"), "054789007");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM q_clientes"), raw.scalar("SELECT COUNT(*) FROM clientes c JOIN terceros t ON t.IdTercero = c.IdCliente"));
+    EXPECT_EQ(raw.scalar("SELECT datos FROM configuracion WHERE Opcion = '03VENTAS'"), ajustes);
+    // A row of its own keeps its values and gains only the key it lacks.
+    raw.exec("UPDATE configuracion SET datos = CONCAT_WS('\r\n', '[CONFIG]', 'ListaPred = 3', '[FINSECCION]') WHERE Opcion = '03VENTAS'");
+    raw.exec("DELETE FROM check_update WHERE ID = 21");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT datos FROM configuracion WHERE Opcion = '03VENTAS'"),
+              QStringLiteral("[CONFIG]\r\nListaPred = 3\r\nFormulaCF = ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)"
+                             "\u00ACExpresion de la clave de precio\r\n[FINSECCION]"));
 }
 
 TEST_F(UpdateBD, ContainerStagingTableShippingColumnsAndExportViewComeToAnOlderDatabase) {

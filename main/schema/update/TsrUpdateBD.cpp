@@ -412,6 +412,8 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(17)) VistasImportacion();
         if (menu && !hechos.contains(18)) ColumnasFacturacionIMP();
         if (menu && !hechos.contains(19)) VistasTerceros();
+        if (menu && !hechos.contains(20)) FuncionesMostrador();
+        if (menu && !hechos.contains(21)) AjustesMostrador();
         if (menu && !hechos.contains(22)) CruceCartera();
         return true;
     };
@@ -710,6 +712,37 @@ void TsrUpdateBD::ColumnasContenedores() {
                      {"estados", "Descripcion", "varchar(150) NOT NULL DEFAULT ''"},
                      {"estados", "Usuarios", "varchar(255) DEFAULT ''"}},
                     fallo);
+}
+
+void TsrUpdateBD::FuncionesMostrador() {
+    EjecutarArchivo(20, QStringLiteral("Clave de precio y clientes del mostrador"), kCounterFile,
+                    QStringLiteral("No fué posible crear la función de la clave de precio.\nConsulte a soporte."));
+}
+
+namespace {
+// The counter settings as a new company has them; a row already there keeps its values and
+// only gains the keys it lacks, before its section's end.
+const char* const kAjustesMostrador[] = {
+    "INSERT INTO configuracion (Opcion, Descripcion, datos) SELECT '03VENTAS', "
+    "'Ventas de mostrador: clave de precio y lista predeterminada', CONCAT_WS('\r\n', '[CONFIG]', "
+    "'DEFCMP = Valor\u00ACDescripcion', "
+    "'FormulaCF = ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)\u00ACExpresion de la clave de precio', "
+    "'ListaPred = 1\u00ACLista de precios predeterminada (1 a 5)', '[FINSECCION]') FROM DUAL "
+    "WHERE NOT EXISTS (SELECT 1 FROM configuracion WHERE Opcion = '03VENTAS')",
+    "UPDATE configuracion SET datos = INSERT(datos, LOCATE('[FINSECCION]', datos), 0, "
+    "'FormulaCF = ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)\u00ACExpresion de la clave de precio\r\n') "
+    "WHERE Opcion = '03VENTAS' AND LOCATE('[FINSECCION]', datos) > 0 AND datos NOT REGEXP '(^|\n)[[:space:]]*FormulaCF[[:space:]]*='",
+    "UPDATE configuracion SET datos = INSERT(datos, LOCATE('[FINSECCION]', datos), 0, "
+    "'ListaPred = 1\u00ACLista de precios predeterminada (1 a 5)\r\n') "
+    "WHERE Opcion = '03VENTAS' AND LOCATE('[FINSECCION]', datos) > 0 AND datos NOT REGEXP '(^|\n)[[:space:]]*ListaPred[[:space:]]*='",
+};
+}  // namespace
+
+void TsrUpdateBD::AjustesMostrador() {
+    bool ok = true;
+    for (const char* s : kAjustesMostrador) ok = ok && ED->ExecuteSQL(QString::fromUtf8(s));
+    if (ok && RegistrarPaso(21, QStringLiteral("Ajustes de ventas de mostrador"))) return;
+    Ask::msgBox(QStringLiteral("No fué posible completar los ajustes de ventas de mostrador.\nConsulte a soporte."), vbCritical);
 }
 
 bool TsrUpdateBD::EjecutarArchivo(int id, const QString& descripcion, const char* archivo, const QString& fallo) {

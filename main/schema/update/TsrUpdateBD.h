@@ -149,6 +149,11 @@ private:
     void ColumnasFacturacionIMP();
     // Step 19: the client and supplier lookups of the container invoicing (level 5 only).
     void VistasTerceros();
+    // Step 20: the counter screens' price-code function and customer list (13_counter.sql).
+    void FuncionesMostrador();
+    // Step 21: the counter screens' settings "03VENTAS": the row when missing, and the keys
+    // "FormulaCF" and "ListaPred" added to a row that lacks them.
+    void AjustesMostrador();
     struct Columna {
         const char* tabla;
         const char* campo;

@@ -139,6 +139,11 @@ TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
                 // The print dialog of a report item: the preview of the menu's data.
                 answers().answerButton(4).title(QStringLiteral("Opciones de Impresora"));
             }
+            if (o.Caption == QStringLiteral("Venta de mostrador") || o.Caption == QStringLiteral("Venta en linea")) {
+                // The counter screens ask the document type, then Admin's salesperson.
+                answers().answerPick(0);
+                answers().answerPick(0);
+            }
             ASSERT_NO_THROW(panel->EnviarClick(i));
             QApplication::processEvents();
             EXPECT_FALSE(principal->Barra()->TextoPanel(1).contains(QStringLiteral("No se cargo")))

@@ -152,6 +152,9 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
     ASSERT_TRUE(rs);
     EXPECT_EQ((*rs)[QStringLiteral("NombreClt")].Value().toText(), "CLIENTES VARIOS");  // name and surname
     EXPECT_FALSE(d.Reanudable(r, Sesion().fechaProg + 1));
+    d.ReanudarSoloHoy = false;  // the online screen: whatever its date
+    EXPECT_TRUE(d.Reanudable(r, Sesion().fechaProg + 1));
+    d.ReanudarSoloHoy = true;
     EXPECT_FALSE(d.Reanudable({QStringLiteral("FV"), QStringLiteral("EDICION"), d.IdDocumento}, Sesion().fechaProg));
     d.IdVendedor = QStringLiteral("OTRO");
     EXPECT_FALSE(d.Reanudable(r, Sesion().fechaProg));
@@ -198,8 +201,9 @@ TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
     // The type's counter cannot give a number ("Error"): the id and order taken before go too.
     db().raw().exec("UPDATE comprobantes_consec SET ValorActual = -1 WHERE Comprobante = 'CT'");
     QString antes = contadores();
+    d.IdDocumento = QStringLiteral("ABIERTO");
     EXPECT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::SinNumero);
-    EXPECT_TRUE(d.IdDocumento.isEmpty());
+    EXPECT_EQ(d.IdDocumento, "ABIERTO");  // the document open before stays open
     EXPECT_FALSE(ed->TransaccionIniciada());
     EXPECT_EQ(nada(), "00");
     EXPECT_EQ(contadores(), antes);
@@ -236,6 +240,12 @@ TEST_F(MostradorDbTest, ReopenListOneRowPerDocumentWithCustomerName) {
     }
     // Quotations of any date, unsynchronised, this salesperson's; documents without lines each keep their row.
     EXPECT_EQ(filas, (QStringList{"D1|ANA|", "D2|LUIS PEREZ|20", "D3|LUIS PEREZ|"}));
+    // The online screen lists only the salesperson's documents that have lines.
+    d.ReabrirConLineas = true;
+    rs = ed->OpenRS(d.SqlListaReabrir(Sesion().fechaProg));
+    ASSERT_TRUE(rs) << ed->LastErrorDesc().toStdString();
+    EXPECT_EQ(rs->RecordCount(), 1);
+    d.ReabrirConLineas = false;
     d.TipoDoc = QStringLiteral("FV");
     raw.exec("UPDATE documentossalida SET TipoDocumento = 'FV'");
     rs = ed->OpenRS(d.SqlListaReabrir(Sesion().fechaProg));

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <vector>
 
 #include "AjustesMostrador.h"
 #include "ConfRs232.h"
 #include "DocumentoMostrador.h"
 #include "LectorEscaner.h"
+#include "PerfilMostrador.h"
 #include "ReglasPrecio.h"
 #include "UserSettings.h"
 #include "VbFormat.h"
@@ -47,6 +49,9 @@ TEST(ReglasPrecio, LinesOfTheWorkedExamples) {
         {"a change does not enforce the minimum", "1000", "700", false, "NAL", "0.1", "1000", "0.2", false, VeredictoLinea::Aceptada, "900", ""},
         {"no price on change: anything from 0", "0", "300", false, "NAL", "0.1", "0", "0", false, VeredictoLinea::Aceptada, "300", ""},
         {"imported products take their own limit", "1000", "0", false, "imp", "0.3", "1000", "0.3", true, VeredictoLinea::Aceptada, "700", ""},
+        {"8 % off: above the minimum, below cost", "1000", "950", false, "NAL", "0.1", "1000", "0.08", true, VeredictoLinea::PedirAutorizacion, "900", ""},
+        {"priced below cost sells at its price", "900", "950", false, "NAL", "0.1", "900", "0", true, VeredictoLinea::Aceptada, "900", ""},
+        {"priced below cost: no discount", "900", "950", false, "NAL", "0.1", "900", "0.01", true, VeredictoLinea::BajoMinimo, "900", "900"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -86,6 +91,55 @@ TEST(ReglasPrecio, WarningsQuantitiesAndStoredDiscounts) {
     EXPECT_EQ(ReglasPrecio::DescuentoGuardado(DecPrueba("5")), DecPrueba("0.05"));
     EXPECT_EQ(ReglasPrecio::DescuentoGuardado(DecPrueba("1")), DecPrueba("1"));
     EXPECT_EQ(ReglasPrecio::DescuentoGuardado(DecPrueba("0.2")), DecPrueba("0.2"));
+}
+
+// The quantity against the stock: local first, then global, then the question until it fits.
+TEST(ReglasPrecio, StockCheckAsksUntilTheQuantityFits) {
+    struct Caso {
+        const char* nombre;
+        const char *cant, *extra;
+        double local, global;
+        std::vector<const char*> respuestas;
+        VeredictoExistencia veredicto;
+        const char* final;
+        bool leeGlobal;
+    };
+    const Caso casos[] = {
+        {"local stock covers it", "5", "5", 3, 10, {}, VeredictoExistencia::Aceptada, "5", true},
+        {"within the local stock only", "2", "2", 3, 10, {}, VeredictoExistencia::Aceptada, "2", false},
+        {"asked until 10 or less", "12", "12", 3, 10, {"15", "8 unidades"}, VeredictoExistencia::Aceptada, "8", true},
+        {"nothing typed stops", "12", "12", 3, 10, {""}, VeredictoExistencia::Desistio, "0", true},
+        {"no global stock", "1", "1", 0, 0, {}, VeredictoExistencia::SinExistencia, "1", true},
+        {"zero with stock not negative", "0", "0", 0, 0, {}, VeredictoExistencia::Aceptada, "0", false},
+        {"a change needs only its increase", "9", "2", 0, 5, {}, VeredictoExistencia::Aceptada, "9", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        size_t pregunta = 0;
+        bool leida = false;
+        QString texto, titulo;
+        const RevisionExistencia r = ReglasPrecio::RevisarExistencia(
+            DecPrueba(c.cant), DecPrueba(c.extra), c.local,
+            [&] {
+                leida = true;
+                return c.global;
+            },
+            [&](const QString& t, const QString& ti) {
+                texto = t;
+                titulo = ti;
+                return pregunta < c.respuestas.size() ? QString::fromUtf8(c.respuestas[pregunta++]) : QString();
+            });
+        EXPECT_EQ(r.veredicto, c.veredicto);
+        EXPECT_EQ(r.cantidad, DecPrueba(c.final));
+        EXPECT_EQ(leida, c.leeGlobal);
+        EXPECT_EQ(pregunta, c.respuestas.size());
+        EXPECT_EQ(r.mensaje, c.veredicto == VeredictoExistencia::SinExistencia ? QStringLiteral("La existencia global es 0") : QString());
+        if (!c.respuestas.empty()) {
+            EXPECT_EQ(titulo, "Digite la cantidad que desea vender");
+            EXPECT_TRUE(texto.startsWith("La cantidad solicitada es: ")) << texto.toStdString();
+            EXPECT_TRUE(texto.endsWith("\rLa existencia Global es: 10")) << texto.toStdString();
+        }
+    }
 }
 
 TEST(ReglasPrecio, SupervisorLimits) {
@@ -151,6 +205,8 @@ TEST(RegistroReanudar, TextKeyAndStore) {
     // Another user of the same server keeps his own record.
     EXPECT_TRUE(RegistroReanudar::Cargar(RegistroReanudar::Clave("127.0.0.1", "telvar2026", "luis")).idDoc.isEmpty());
     EXPECT_TRUE(RegistroReanudar::Leer(QStringLiteral("[GENERAL]\r\nIDDOC =    \r\n[FINSECCION]")).idDoc.isEmpty());
+    // The online screen keeps its record in a section of its own.
+    EXPECT_TRUE(RegistroReanudar::Cargar(clave, PerfilMostrador::VentaEnLinea().seccionReanudar).idDoc.isEmpty());
     UserSettings::setStoreFolder(QString());
 }
 
@@ -179,6 +235,17 @@ TEST(AjustesMostrador, PriceListAndPriceCode) {
     EXPECT_EQ(vacia.mensaje, QStringLiteral("No se ha definido Formula para ClaveCif"));
     EXPECT_EQ(AjustesMostrador::FormulaCF(QStringLiteral("ClaveCif(1,2,3,0,0,0)"), false, da("otra")).valor, "ClaveCif(1,2,3,0,0,0)");
     EXPECT_EQ(AjustesMostrador::FormulaCF(QStringLiteral("vieja"), true, da("nueva")).valor, "nueva");
+}
+
+// A client's type as a price list: on creation and resume 0 to 6 stand, on reopen 1 to 6.
+TEST(AjustesMostrador, ClientTypeAsPriceList) {
+    const struct {
+        const char* tipo;
+        bool desdeUno;
+        int lista;
+    } casos[] = {{"3", false, 3}, {"0", false, 0}, {"0", true, 2}, {"7", false, 2}, {"", false, 2},
+                 {"Error", false, 2}, {"A", false, 2}, {" 6 ", true, 6}, {"-1", false, 2}};
+    for (const auto& c : casos) EXPECT_EQ(AjustesMostrador::ListaCliente(QString::fromUtf8(c.tipo), 2, c.desdeUno), c.lista) << c.tipo;
 }
 
 TEST(AjustesMostrador, CodedCost) {

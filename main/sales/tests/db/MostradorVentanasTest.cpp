@@ -69,9 +69,9 @@ protected:
         UserSettings::setStoreFolder(QString());
         VentanaDbSuite::TearDown();
     }
-    void Preparar() {
+    void Preparar(const char* codigo = "C0320") {
         auto f = std::make_shared<appdef::cFormulario>();
-        f->CodForm = QStringLiteral("C0320");
+        f->CodForm = QString::fromLatin1(codigo);
         f->Titulo = QStringLiteral("Venta de mostrador");
         f->SeccionM().PermitirADD = f->SeccionM().PermitirEDIT = true;
         f->SeccionD().PermitirADD = f->SeccionD().PermitirDELETE = true;
@@ -169,6 +169,61 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(otra.Documento().IdDocumento, id);
     EXPECT_EQ(otra.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(11000)), "Currency"));
+}
+
+// The online screen: the counter screen with its stock check, the minimum on a change, no
+// serials, and the document resumed on a later day from its own record.
+TEST_F(MostradorVentanas, OnlineScreenChecksStockAndResumesOnALaterDay) {
+    Preparar("C0321");
+    frmVentaEL w;
+    ASSERT_FALSE(w.Cancelado);
+    EXPECT_EQ(w.objectName(), "frmVentaEL");
+    EXPECT_TRUE(w.BusquedaSerial()->isHidden());
+    EXPECT_EQ(w.VistaExisGlbCD, "03ExistenciasGlbVentasCD");  // no views-table row: the default name
+    respuestas = [](TsrParametros& p) {
+        EXPECT_EQ(p.Item("Bodega").Valor().toText(), "1");
+        p.Item("CodigoCliente").setValor(Variant(QStringLiteral("222222222222")));
+    };
+    w.BarraH1_Click("BHNUEVO");
+    const QString id = w.Documento().IdDocumento;
+    ASSERT_FALSE(id.isEmpty());
+
+    // 7 in stock here and in all: 12 is asked again; a text that is no number changes nothing.
+    w.txtCodigo()->setText("GEN001");
+    respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(QStringLiteral("DOCE"))); };
+    w.ManejarTecla(114, 0);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM itemssalidas"), "0");
+    respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(QStringLiteral("12"))); };
+    answers().answerInput("9").title("Digite la cantidad que desea vender");
+    answers().answerInput("5");
+    w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(CodProducto, '|', Cant) FROM itemssalidas"), "GEN001|5.00");
+    // A product with no stock anywhere.
+    db().raw().exec("UPDATE existencias SET SalPAP = 9");
+    answers().answerMessage(vbOK).text("La existencia global es 0");
+    w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
+    // A change below the minimum is refused, with one message; lowering the quantity asks no stock.
+    respuestas = [](TsrParametros& p) { p.Item("DtoDir").setValor(Variant(0.5)); };
+    answers().answerMessage(vbOK).textContains("El precio mínimo es: ");
+    w.ManejarTecla(113, 0);
+    EXPECT_ALL_ANSWERED();
+    respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(QStringLiteral("2"))); };
+    w.ManejarTecla(113, 0);
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(CodProducto, '|', Cant) FROM itemssalidas"), "GEN001|2.00");
+
+    // The next day the quotation is offered again, under the online screen's title.
+    Sesion().fechaProg = Sesion().fechaProg + 1;
+    Preparar("C0321");
+    answers().answerMessage(vbYes).title("Venta en Linea").textContains("¿Desea continuar el documento anterior: CT # ");
+    frmVentaEL otra;
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(otra.Documento().IdDocumento, id);
+    // The counter screen keeps its own record: nothing to resume there.
+    Preparar();
+    frmDocEnt mostrador;
+    EXPECT_TRUE(mostrador.Documento().IdDocumento.isEmpty());
 }
 
 // The code box listens to the scanner while it has the focus: a frame on a pty pair, closed by its
