@@ -4,7 +4,7 @@
 
 #include "Ask.h"
 #include "ErrObject.h"
-#include "QuestionSeam.h"
+#include "SeamWindows.h"
 #include "SesionApp.h"
 #include "TsrAdoBL.h"
 #include "VbDate.h"
@@ -160,7 +160,7 @@ bool TsrRutinas::Escoger(const QString& fAncCol, const QString& fParIni, int fCo
         return false;
     }
     if (NumReg) *NumReg = long(p.datOrigen->RecordCount());
-    const RespuestaEscoger r = selector() && QuestionSeam::current()->showsWindows() ? selector()(p) : EscogerPorPregunta(p);
+    const RespuestaEscoger r = selector() && seamShowsWindows() ? selector()(p) : EscogerPorPregunta(p);
     if (!r.DevolvioDato) return false;
     fValDev = r.ValorDev;
     if (Registro) *Registro = r.RegOF;

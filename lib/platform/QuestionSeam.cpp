@@ -1,6 +1,7 @@
 #include "QuestionSeam.h"
 
 #include "HeadlessQuestions.h"
+#include "SeamWindows.h"
 
 #include <QHash>
 #include <QMutex>
@@ -11,7 +12,19 @@ namespace {
 QMutex gMutex;
 std::shared_ptr<QuestionSeam> gSeam;
 QHash<QString, QuestionSeam::Window> gWindows;
+const QuestionSeam* gMuestraVentanas = nullptr;
 }  // namespace
+
+bool seamShowsWindows() {
+    const auto actual = QuestionSeam::current();
+    QMutexLocker lock(&gMutex);
+    return gMuestraVentanas && actual.get() == gMuestraVentanas;
+}
+
+void markSeamShowsWindows(const QuestionSeam* answerer) {
+    QMutexLocker lock(&gMutex);
+    gMuestraVentanas = answerer;
+}
 
 std::shared_ptr<QuestionSeam> QuestionSeam::current() {
     static const auto headless = std::make_shared<HeadlessQuestions>();

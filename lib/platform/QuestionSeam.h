@@ -14,10 +14,6 @@ class QuestionSeam {
 public:
     virtual ~QuestionSeam() = default;
     virtual Answer ask(const Question& question) = 0;
-    // Whether a user sees this answerer's dialogs. The program's own windows (the lookup lists)
-    // show only then; under a script or headless they ask through the seam instead, so that a
-    // modal window never waits for an answer that cannot come.
-    virtual bool showsWindows() const { return false; }
 
     // The installed answerer; HeadlessQuestions when none is.
     static std::shared_ptr<QuestionSeam> current();

@@ -6,6 +6,9 @@
 namespace telvar {
 
 class GuiQuestions : public DialogosEstandar {
+public:
+    GuiQuestions();
+
 protected:
     Answer buttons(const Question& q) override;
 };

@@ -5,7 +5,7 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRGParametros.h"
 #include "OrigenFilas.h"
-#include "QuestionSeam.h"
+#include "SeamWindows.h"
 #include "TsrRutinas.h"
 #include "SesionPrg.h"
 #include "TsrVista.h"
@@ -15,7 +15,7 @@
 namespace telvar::dataforms {
 
 GeneralBD::RespuestaLista MostrarOrigenFilas(const GeneralBD::PeticionLista& p) {
-    if (!QuestionSeam::current()->showsWindows()) {
+    if (!seamShowsWindows()) {
         appdef::PeticionEscoger e;
         e.AncColS = p.anchos;
         e.ParteIni = p.parteIni;

@@ -23,10 +23,12 @@
 #include "Rejilla.h"
 #include "RejillaEsp.h"
 #include "TsrImpresora.h"
+#include "TsrParametro.h"
 #include "TsrPrinterCOM.h"
 #include "VentanasContabilidad.h"
 #include "button/TsrButton.h"
 #include "dlgAP.h"
+#include "frmDocEnt.h"
 #include "frmDocumentosES.h"
 #include "frmVistaPrev.h"
 #include "items/FrmItemsFV.h"
@@ -321,6 +323,41 @@ TEST_F(LedgerRoadTest, EachItemDialogOpensFromTheItemsButtonOfItsMenuForm) {
         EXPECT_ALL_ANSWERED();
         closeWindows();
     }
+}
+
+// Ventas > "Venta en linea": a quotation created, filled from the code box and printed to PDF.
+TEST_F(LedgerRoadTest, AnOnlineQuotationIsCreatedFilledAndPrintedToPdf) {
+    db().raw().exec(QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (%1, '%2', 'GEN001', 100, 0) "
+                                   "ON DUPLICATE KEY UPDATE EntPAP = EntPAP + 100")
+                        .arg(Sesion().puesto)
+                        .arg(Sesion().mesACT));
+    // The dialogs of the new quotation and of its line, as the salesperson fills them.
+    Sesion().dialogoParametros = [](TsrParametros& p) {
+        if (TsrParametro* c = p.Buscar(QStringLiteral("CodigoCliente"))) c->setValor(Variant(QStringLiteral("222222222222")));
+        if (TsrParametro* c = p.Buscar(QStringLiteral("Cant"))) c->setValor(Variant(QStringLiteral("2")));
+        return true;
+    };
+    answers().answerPick(0);  // the document type the privilege lists: quotations
+    answers().answerPick(0);  // the salesperson
+    auto* w = qobject_cast<sales::frmVentaEL*>(openMenuItem(QStringLiteral("Venta en linea")));
+    ASSERT_TRUE(w);
+    EXPECT_ALL_ANSWERED();
+    w->BarraH1_Click(QStringLiteral("BHNUEVO"));
+    const QString id = w->Documento().IdDocumento;
+    ASSERT_FALSE(id.isEmpty());
+    w->txtCodigo()->setText(QStringLiteral("GEN001"));
+    w->ManejarTecla(114, 0);
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', CodProducto, Cant * 1) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "GEN001|2.00");
+    answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
+    w->BarraH1_Click(QStringLiteral("BHIMPRIMIR"));
+    EXPECT_ALL_ANSWERED();
+    ASSERT_FALSE(impresoras->archivos().isEmpty());
+    test::LectorPdf pdf(impresoras->archivos().last());
+    QString texto;
+    for (int p = 1; p <= pdf.paginas(); ++p) texto += pdf.texto(p) + u'\n';
+    const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'");
+    for (const QString& t : {QStringLiteral("Cotizacion No."), numero, QStringLiteral("GEN001")})
+        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
 }
 
 class CajeroRoadTest : public RoadSuite<CajeroRoadTest> {
