@@ -335,6 +335,19 @@ void frmDocEnt::Form_Load() {
     }
     if (!paso("Limites", [&] { LeerLimites(); })) return;
     lblDP_->setText(QStringLiteral("Referencia:\r\nUndEmp:\r\nPrecioVenta\r\nID:"));
+    // Start-up sizes; away from scale 1 the fonts of labels, frames, the code box and the list too.
+    const double ex = shell::FrmMenu::EscalaX, ey = shell::FrmMenu::EscalaY;
+    disp_.Escalar(ex, ey, TsrTwips::toTwips(128));
+    if (ex != 1.0 || ey != 1.0) {
+        QList<QWidget*> escalar = controles_.values();
+        escalar << txtCodigo_;
+        for (QWidget* w : escalar) {
+            if (!qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w) && w != txtCodigo_ && w != listView1_) continue;
+            QFont f = w->font();
+            f.setPointSizeF(f.pointSizeF() * ey);
+            w->setFont(f);
+        }
+    }
     const appdef::cSeccion& m = FrmCfg->SeccionM();
     if (m.PermitirADD) barraH1_->Add(QStringLiteral("Nuevo"), QStringLiteral("Crear un nuevo documento"), QStringLiteral("BHNUEVO"));
     if (m.PermitirEDIT) barraH1_->Add(QStringLiteral("Editar"), QStringLiteral("Modificar un documento existente"), QStringLiteral("BHEDITAR"));

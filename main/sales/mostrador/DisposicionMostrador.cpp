@@ -71,6 +71,44 @@ DisposicionDocEnt::DisposicionDocEnt() {
     c(QStringLiteral("TsrData1"), 120, 120, 4335, 375);
 }
 
+void DisposicionDocEnt::Escalar(double ex, double ey, int anchoMiniTw) {
+    CajaTw& izq = cajas_[QStringLiteral("PicIzq")];
+    cajas_[QStringLiteral("DGprod")].a = TwRedondo(2600 * ex);
+    izq.a = anchoMiniTw + 1900;
+    cajas_[QStringLiteral("ListView1")].a = izq.a - 120;
+    CajaTw& barra = cajas_[QStringLiteral("BarraH1")];
+    if (ex == 1.0 && ey == 1.0) {
+        barra.h = 800;
+        return;
+    }
+    for (auto it = cajas_.begin(); it != cajas_.end(); ++it) {
+        const QString& n = it.key();
+        CajaTw& c = it.value();
+        if (n.startsWith(u"Lbl", Qt::CaseInsensitive)) {
+            c.t = TwRedondo(c.t * ey);
+            c.h = TwRedondo(c.h * ey);
+        } else if (n.startsWith(u"Fra", Qt::CaseInsensitive)) {
+            c.t = TwRedondo(c.t * ey);
+            c.h = TwRedondo(c.h * ey);
+            c.a = TwRedondo(c.a * ex);
+        }
+    }
+    barra.h = TwRedondo(800 * ey);
+    CajaTw& cd = cajas_[QStringLiteral("PicCD")];
+    cd.h = TwRedondo(cd.h * ey);
+    cd.a = izq.a;
+    for (const char* n : {"DGprod", "PicInf", "PicM2"}) {
+        CajaTw& c = cajas_[QString::fromLatin1(n)];
+        c.h = TwRedondo(c.h * ey);
+    }
+    CajaTw& disp = cajas_[QStringLiteral("DataMciaDisp")];
+    disp.h = cajas_.value(QStringLiteral("FraMciaDisp")).h - 300;
+    disp.t = 180;
+    CajaTw& items = cajas_[QStringLiteral("TsrData1")];
+    items.h = cajas_.value(NombreCaja("FraItems", 0)).h - 300;
+    items.t = 120;
+}
+
 void DisposicionDocEnt::Poner(const QString& nombre, int l, int t, int a, int h) {
     StepRunner::skipOnError(depuracion_, [&] {
         if (a < 0 || h < 0) throw VbError(380, QStringLiteral("Invalid property value"));

@@ -35,6 +35,11 @@ public:
     CajaTw Caja(const QString& nombre) const { return cajas_.value(nombre); }
     const QHash<QString, CajaTw>& Cajas() const { return cajas_; }
 
+    // Start-up sizes: the stock grid, the catalogue panel from the thumbnail width (twips), and
+    // when the screen's scale is not exactly 1, labels and frames scaled (tops and heights by
+    // `ey`, frame widths by `ex`); the module bar 800 twips high times `ey`.
+    void Escalar(double ex, double ey, int anchoMiniTw);
+
     // The 35 steps, for the window's inner width and height; `depuracion` lets a failing step
     // raise instead of being skipped.
     void Disponer(int anchoTw, int altoTw, bool depuracion = false);

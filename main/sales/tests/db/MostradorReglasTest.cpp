@@ -8,6 +8,7 @@
 
 #include "AjustesMostrador.h"
 #include "ConfRs232.h"
+#include "DisposicionMostrador.h"
 #include "DocumentoMostrador.h"
 #include "LectorEscaner.h"
 #include "PerfilMostrador.h"
@@ -155,6 +156,29 @@ TEST(ReglasPrecio, SupervisorLimits) {
     EXPECT_EQ(r.Limites().nal, DecPrueba("0.2"));
     EXPECT_EQ(r.Limites().imp, DecPrueba("0.3"));
     EXPECT_TRUE(r.CambiarLimites(DecPrueba("1"), DecPrueba("1")).isEmpty());  // 100 % is allowed
+}
+
+// The start-up sizes as twips: fixed at scale 1, labels and frames scaled otherwise.
+TEST(DisposicionDocEnt, StartUpScaling) {
+    DisposicionDocEnt uno;
+    uno.Escalar(1, 1, 128 * 15);
+    EXPECT_EQ(uno.Caja("BarraH1").h, 800);
+    EXPECT_EQ(uno.Caja("PicIzq").a, 1920 + 1900);
+    EXPECT_EQ(uno.Caja("ListView1").a, 1920 + 1900 - 120);
+    EXPECT_EQ(uno.Caja("DGprod").a, 2600);
+    EXPECT_EQ(uno.Caja("FraDet(0)").a, 2300);  // unscaled
+    DisposicionDocEnt d;
+    d.Escalar(1.25, 1.2, 128 * 15);
+    struct {
+        const char* caja;
+        int l, t, a, h;
+    } const casos[] = {{"FraDet(3)", 30, 768, 2875, 720}, {"LblDet(0)", 60, 240, 2180, 444}, {"BarraH1", 7560, 60, 11175, 960},
+                       {"PicCD", 0, 8040, 3820, 1170},    {"DGprod", 8400, 0, 3250, 1530},   {"DataMciaDisp", 840, 180, 4335, 582},
+                       {"TsrData1", 120, 120, 4335, 444}, {"fraFotos", 6600, 0, 4250, 3840}};
+    for (const auto& c : casos) {
+        const CajaTw k = d.Caja(QString::fromLatin1(c.caja));
+        EXPECT_EQ(QList<int>({k.l, k.t, k.a, k.h}), QList<int>({c.l, c.t, c.a, c.h})) << c.caja;
+    }
 }
 
 TEST(LectorEscaner, FramesByTheirEndOrByAQuietTick) {
