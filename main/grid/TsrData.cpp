@@ -80,7 +80,7 @@ void TsrData::Disponer(bool grande) {
     const double anchoFlecha = (grande ? 440 : 300) * f, altoFlecha = (grande ? 375 : 320) * f;
     const double anchoCaja = (grande ? 520 : 360) * f;
     // The "de" between the boxes keeps its text whole at any scale.
-    const double anchoLbl = std::max((grande ? 255 : 200) * f, (Lbl->sizeHint().width() + 1) * kTw);
+    const double anchoLbl = std::max((grande ? 255 : 200) * f, double(Lbl->sizeHint().width() + 1) * kTw);
     const double anchoAccion = (grande ? 400 : 300) * f, altoAccion = (grande ? 360 : 320) * f;
     double x = 30;
     auto poner = [&](QWidget* w, double ancho, double altoW) {
