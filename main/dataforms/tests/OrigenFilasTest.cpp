@@ -2,6 +2,9 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include "QuestionSeam.h"
+#include "SeamWindows.h"
+
 #include "AdoEnums.h"
 #include "DisposicionOrigen.h"
 #include "ModeloRecordset.h"
@@ -298,6 +301,7 @@ void Tecla(QWidget* w, int key, const QString& texto = QString()) {
 
 TEST_F(OrigenFilasTest, ThePickListShowsTheWindowThroughTheInstalledHook) {
     GeneralBD::InstalarVentanaLista(&MostrarOrigenFilas);
+    markSeamShowsWindows(QuestionSeam::current().get());  // the lookup window shows, as for a user
     QString titulo;
     QTimer::singleShot(0, [&] {
         auto* w = qobject_cast<OrigenFilas*>(QApplication::activeModalWidget());
@@ -313,6 +317,7 @@ TEST_F(OrigenFilasTest, ThePickListShowsTheWindowThroughTheInstalledHook) {
     const bool ok = GeneralBD::BuscarEnLista(QStringLiteral("800;4000"), QString(), 1, valor, QString(), descripcion, registro,
                                              filas, QStringLiteral("BOUND"), QString(), QString(), nullptr, Filas());
     GeneralBD::InstalarVentanaLista(nullptr);
+    markSeamShowsWindows(nullptr);
     EXPECT_TRUE(ok);
     EXPECT_EQ(titulo, QStringLiteral("Buscando: <<   >>- Buscando por: Codigo"));
     EXPECT_EQ(filas, 5);

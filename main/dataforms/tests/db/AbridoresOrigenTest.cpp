@@ -8,6 +8,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "QuestionSeam.h"
+#include "SeamWindows.h"
+
 #include "Campo.h"
 #include "CompanyDbSuite.h"
 #include "GeneralBDDatos.h"
@@ -35,8 +38,10 @@ protected:
         Sesion().modoDepuracion = false;
         Sesion().puesto = 2;
         GeneralBD::InstalarVentanaLista(&MostrarOrigenFilas);
+        markSeamShowsWindows(QuestionSeam::current().get());  // the lookup window shows, as for a user
     }
     void TearDown() override {
+        markSeamShowsWindows(nullptr);
         GeneralBD::InstalarVentanaLista(nullptr);
         Sesion().dialogoParametros = nullptr;
         Sesion().fmED = nullptr;
