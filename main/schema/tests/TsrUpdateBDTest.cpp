@@ -517,6 +517,7 @@ TEST_F(UpdateBD, TheReceivablesCrossingComesToAnOlderDatabase) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() AND "
                          "TABLE_NAME = 'cartera_doc'"),
               "1");
+}
 
 // The counter screens on an older database: the price-code function and the customer list,
 // and their settings row (whole when missing, its keys added when a row lacks them).
