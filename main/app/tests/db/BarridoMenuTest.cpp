@@ -49,6 +49,29 @@ protected:
         }
         return l;
     }
+
+    // Runs a menu item whose window is modal and closes it by its button as the user would;
+    // answers the title of the window closed (empty when none opened). An empty title matches any.
+    QString AbrirModalYCerrar(const char* item, const QString& boton, const QString& titulo = QString()) {
+        QString visto;
+        QTimer buscar;
+        buscar.setInterval(10);
+        QObject::connect(&buscar, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* cerrar = w->isVisible() ? w->findChild<QPushButton*>(boton) : nullptr;
+                if (!cerrar || (!titulo.isEmpty() && w->windowTitle() != titulo)) continue;
+                visto = w->windowTitle();
+                cerrar->click();
+                buscar.stop();
+                return;
+            }
+        });
+        buscar.start();
+        principal->EjecutarMenu(QString::fromLatin1(item));
+        QApplication::processEvents();
+        buscar.stop();
+        return visto;
+    }
 };
 
 // First of the suite: a closed menu window ends the application's event loops, and these
@@ -67,24 +90,8 @@ TEST_F(BarridoMenu, SynchronisationWindowsOpenFromTheSistemaMenu) {
                  {"msnuActAuto", "Actualizaciones..."}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
-        QString visto;
-        // The window is modal: look for it while it runs and close it as the user would.
-        QTimer buscar;
-        buscar.setInterval(10);
-        QObject::connect(&buscar, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* cerrar = w->isVisible() ? w->findChild<QPushButton*>(QStringLiteral("cmdCerrar")) : nullptr;
-                if (!cerrar || w->windowTitle() != QString::fromLatin1(c.titulo)) continue;
-                visto = w->windowTitle();
-                cerrar->click();
-                buscar.stop();
-                return;
-            }
-        });
-        buscar.start();
-        principal->EjecutarMenu(QString::fromLatin1(c.item));
-        buscar.stop();
-        EXPECT_EQ(visto, QString::fromLatin1(c.titulo));
+        EXPECT_EQ(AbrirModalYCerrar(c.item, QStringLiteral("cmdCerrar"), QString::fromLatin1(c.titulo)),
+                  QString::fromLatin1(c.titulo));
         EXPECT_ALL_ANSWERED();
     }
     security::InstalarSeguridad();
@@ -104,24 +111,7 @@ TEST_F(BarridoMenu, MailAndSerialSettingsOpenFromTheirMenus) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
         Sesion().nivelUsuario = c.nivel;
-        QString visto;
-        QTimer buscar;
-        buscar.setInterval(10);
-        QObject::connect(&buscar, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* cerrar = w->isVisible() ? w->findChild<QPushButton*>(QString::fromLatin1(c.cerrar)) : nullptr;
-                if (!cerrar) continue;
-                visto = w->windowTitle();
-                cerrar->click();
-                buscar.stop();
-                return;
-            }
-        });
-        buscar.start();
-        principal->EjecutarMenu(QString::fromLatin1(c.item));
-        QApplication::processEvents();
-        buscar.stop();
-        EXPECT_EQ(visto, QString::fromLatin1(c.titulo));
+        EXPECT_EQ(AbrirModalYCerrar(c.item, QString::fromLatin1(c.cerrar)), QString::fromLatin1(c.titulo));
         EXPECT_ALL_ANSWERED();
     }
     Sesion().nivelUsuario = 5;
