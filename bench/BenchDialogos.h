@@ -32,6 +32,15 @@
 
 namespace telvar::bench {
 
+// The dialogs' benches share their sizes: lookups per round, lines of the saved document, rounds.
+constexpr int kVueltas = 200;
+constexpr int kLineas = 500;
+constexpr int kRondas = 5;
+
+// Products in the bench database (the first argument may change it) and the code of the i-th lookup.
+inline int productos = 200000;
+inline QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % productos); }
+
 [[noreturn]] inline void Fallo(const char* que, const QString& codigo) {
     std::fprintf(stderr, "%s failed: %s\n", que, qPrintable(codigo));
     std::exit(5);
@@ -157,7 +166,6 @@ inline void Medir(const char* que, int rondas, const std::function<void()>& prog
 template <class D>
 void Busquedas(const char* que, D& d, int rondas, const QString& base, const std::function<QString(int)>& codigo,
                const std::function<QString(int)>& sentencias) {
-    constexpr int kVueltas = 200;
     QString sql;
     for (int i = 0; i < kVueltas; ++i) sql += sentencias(i);
     Medir(que, rondas, [&] {

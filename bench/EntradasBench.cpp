@@ -28,12 +28,6 @@ using namespace telvar::documents::incoming;
 namespace {
 
 const QString kBase = QStringLiteral("bench_entradas");
-constexpr int kVueltas = 200;
-constexpr int kLineas = 500;
-constexpr int kRondas = 5;
-
-int productos = 200000;
-QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % productos); }
 
 }  // namespace
 

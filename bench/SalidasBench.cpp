@@ -30,12 +30,7 @@ using namespace telvar::documents::outgoing;
 namespace {
 
 const QString kBase = QStringLiteral("bench_salidas");
-constexpr int kVueltas = 200;
-constexpr int kLineas = 500;
-constexpr int kRondas = 5;
 
-int productos = 200000;
-QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % productos); }
 QString Texto(const QString& s) { return u'\'' + s + u'\''; }
 
 // The line counter as the dialogs take it, in the client's words.
