@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include "EscuchaLoopback.h"
 
 namespace telvar::test {
 
@@ -20,15 +21,7 @@ class Buzon {
 public:
     explicit Buzon(bool aceptarClave, const QString& certificado = QString(), const QString& clave = QString())
         : aceptar_(aceptarClave), certificado_(certificado.toLocal8Bit()), clave_(clave.toLocal8Bit()) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t l = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &l);
-        puerto_ = ntohs(a.sin_port);
-        ::listen(fd_, 1);
+        fd_ = EscucharLoopback(puerto_);
         hilo_ = std::thread([this] { atender(); });
     }
     ~Buzon() {

@@ -20,6 +20,7 @@
 
 #include "ClassFactory.h"
 #include "ConfRs232.h"
+#include "EscuchaLoopback.h"
 #include "FrmConfigRS232.h"
 #include "PtyPair.h"
 #include "RegistrarComms.h"
@@ -153,15 +154,7 @@ namespace {
 class Pasarela {
 public:
     Pasarela() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t l = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &l);
-        puerto_ = ntohs(a.sin_port);
-        ::listen(fd_, 1);
+        fd_ = test::EscucharLoopback(puerto_);
         hilo_ = std::thread([this] {
             const int c = ::accept(fd_, nullptr, nullptr);
             if (c < 0) return;
