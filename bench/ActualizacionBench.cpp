@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "BenchEmpresa.h"
-#include "QuestionSeam.h"
+#include "BenchRespuestas.h"
 #include "TsrUpdateBD.h"
 
 using namespace telvar;
@@ -16,16 +16,6 @@ using namespace telvar::bench;
 namespace {
 
 constexpr int kProductos = 200000, kCompartidos = 2000, kComprobantes = 500000, kRepetidos = 5000;
-
-class Respuestas : public QuestionSeam {
-public:
-    Answer ask(const Question& q) override {
-        std::fprintf(stderr, "question: %s\n", qPrintable(q.text));
-        Answer a;
-        a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
-        return a;
-    }
-};
 
 // The starter company with the layout the three routines repair, and the bench's rows.
 std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QString& base) {
@@ -93,7 +83,7 @@ QString Huella(dbaccess::TsrADO& ed) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QuestionSeam::install(std::make_shared<Respuestas>());
+    ResponderSi({}, true);
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench actualizacion_bench)\n");

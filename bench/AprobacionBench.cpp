@@ -11,7 +11,7 @@
 #include "AprobacionDoc.h"
 #include "BenchEmpresa.h"
 #include "GeneralPRGPermisos.h"
-#include "QuestionSeam.h"
+#include "BenchRespuestas.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "VbDate.h"
@@ -23,15 +23,6 @@ namespace {
 
 constexpr int kDocumentos = 500, kLineas = 5, kProductos = 2000;
 constexpr int kOtrosDocs = 40000;  // other months: 40,000 documents of 5 lines
-
-class Respuestas : public QuestionSeam {
-public:
-    Answer ask(const Question& q) override {
-        Answer a;
-        a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
-        return a;
-    }
-};
 
 QString IdDoc(int k) { return QStringLiteral("S%1").arg(k, 6, 10, QChar(u'0')); }
 
@@ -111,7 +102,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no server (run scripts/bench aprobacion_bench)\n");
         return 1;
     }
-    QuestionSeam::install(std::make_shared<Respuestas>());
+    ResponderSi();
     GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
                                      QString&, TsrParametros*, ado::RecordsetPtr*) { return true; });
     Sesion().sucursal = 1;

@@ -21,7 +21,7 @@
 #include "BenchEmpresa.h"
 #include "GeneralPRGPermisos.h"
 #include "ProgramFolder.h"
-#include "QuestionSeam.h"
+#include "BenchRespuestas.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
@@ -42,16 +42,6 @@ namespace {
 
 constexpr int kEM = 100, kLineasEM = 200, kGuias = 300, kLineasGuia = 40, kOtros = 10;
 const QString kConte = QStringLiteral("CB");
-
-// Every question answered as a user who goes on.
-class Respuestas : public QuestionSeam {
-public:
-    Answer ask(const Question& q) override {
-        Answer a;
-        if (q.kind == Question::Kind::Message) a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
-        return a;
-    }
-};
 
 QString Texto(dbaccess::TsrADO& ed, const QString& sql) {
     auto rs = ed.OpenRS(sql);
@@ -396,7 +386,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no server (run scripts/bench contenedores_bench)\n");
         return 1;
     }
-    QuestionSeam::install(std::make_shared<Respuestas>());
+    ResponderSi();
     GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
                                      QString& usuario, TsrParametros*, ado::RecordsetPtr*) {
         usuario = QStringLiteral("bench");

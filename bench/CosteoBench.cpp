@@ -10,7 +10,7 @@
 
 #include "BenchEmpresa.h"
 #include "Costeo.h"
-#include "QuestionSeam.h"
+#include "BenchRespuestas.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 
@@ -22,17 +22,6 @@ namespace {
 constexpr int kProductos = 5000, kCompras = 200, kLineas = 50;
 const QString kPrograma = QStringLiteral("bench_costeo_prg");
 const QString kConjunto = QStringLiteral("bench_costeo_set");
-
-// Every question answered as a user who goes on: Yes, OK, and "SI" to the costing's prompt.
-class Respuestas : public QuestionSeam {
-public:
-    Answer ask(const Question& q) override {
-        Answer a;
-        if (q.kind == Question::Kind::Input) a.text = QStringLiteral("SI");
-        else if (q.kind == Question::Kind::Message) a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
-        return a;
-    }
-};
 
 QString IdCompra(int k) { return QStringLiteral("C%1").arg(k, 5, 10, QChar(u'0')); }
 
@@ -129,7 +118,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no server (run scripts/bench costeo_bench)\n");
         return 1;
     }
-    QuestionSeam::install(std::make_shared<Respuestas>());
+    ResponderSi(QStringLiteral("SI"));
     Preparar(*servidor, kPrograma);
     Preparar(*servidor, kConjunto);
     const double p = Programa();

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "BenchEmpresa.h"
-#include "QuestionSeam.h"
+#include "BenchRespuestas.h"
 #include "ReenumerarConsecutivos.h"
 #include "SesionPrg.h"
 
@@ -15,20 +15,6 @@ using namespace telvar::bench;
 namespace {
 
 constexpr int kComprobantes = 20000;
-
-// The type typed in the input box, Yes to the question.
-class Respuestas : public QuestionSeam {
-public:
-    Answer ask(const Question& q) override {
-        Answer a;
-        if (q.kind == Question::Kind::Input) {
-            a.text = QStringLiteral("RC");
-            return a;
-        }
-        a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
-        return a;
-    }
-};
 
 // Vouchers of type RC in branch 1 over 200 days, their numbers out of date order.
 std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QString& base) {
@@ -50,7 +36,7 @@ QString Huella(dbaccess::TsrADO& ed) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QuestionSeam::install(std::make_shared<Respuestas>());
+    ResponderSi(QStringLiteral("RC"));
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench mantenimiento_bench)\n");

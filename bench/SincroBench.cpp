@@ -9,7 +9,7 @@
 
 #include "Ask.h"
 #include "BenchServer.h"
-#include "QuestionSeam.h"
+#include "BenchRespuestas.h"
 #include "SesionPrg.h"
 #include "SincMenu.h"
 #include "cSincro.h"
@@ -20,15 +20,6 @@ using namespace telvar::bench;
 namespace {
 
 constexpr int kFilas = 50000;
-
-class Respuestas : public QuestionSeam {
-public:
-    Answer ask(const Question& q) override {
-        Answer a;
-        a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
-        return a;
-    }
-};
 
 const char* kTabla =
     "CREATE TABLE t20 (Codigo varchar(12) NOT NULL, c1 varchar(40), c2 varchar(40), c3 varchar(40), c4 int, c5 int, "
@@ -69,7 +60,7 @@ double Tubo(const QString& origen, const QString& destino, const QStringList& ex
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QuestionSeam::install(std::make_shared<Respuestas>());
+    ResponderSi();
     const QString m = QStringLiteral("bench_sinc_master"), n = QStringLiteral("bench_sinc_nodo");
     auto master = BaseNueva(m, "sincro_bench");
     auto nodo = BaseNueva(n, "sincro_bench");
