@@ -22,6 +22,8 @@
 #include "VentanasContabilidad.h"
 #include "VentanasDatos.h"
 #include "VentasVentana.h"
+#include "ExportacionHTML.h"
+#include "clsHtml.h"
 #include "mHTML.h"
 #include "cContabilidad.h"
 #include "cContenedor.h"
@@ -74,6 +76,17 @@ void InstalarVentanasPrograma() {
             appdef::CargarCamposTexto(cmps, TsrDividirSeccion(definiciones));
             comms::mHTML::ExportarHTML(*rs, campoLlave, nullptr, sufijoFoto, &cmps);
         });
+    // The counter screens' pages: the catalogue in its own style, the document lines preset.
+    sales::ExportacionHTML::Instalar([](const sales::ExportacionHTML& e) {
+        if (!e.rs) return;
+        if (e.predefinida) {
+            comms::mHTML::ExportarHTML(*e.rs, QString(), e.ventana, e.sufijo, nullptr);
+            return;
+        }
+        comms::clsHtml html;
+        for (const auto& [nombre, valor] : e.estilo) html.Propiedad(nombre, valor);
+        comms::mHTML::ExportarConEstilo(html, *e.rs, e.carpetaFotos, e.ventana, e.calidad, e.ancho, e.alto, e.sufijo, nullptr);
+    });
 }
 
 }  // namespace telvar::app

@@ -1,8 +1,10 @@
 #include "mFotos.h"
 
+#include "CuadroImagen.h"
 #include "FileSystem.h"
 #include "ProgramFolder.h"
 #include "VbError.h"
+#include "clsCDImage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,17 +81,12 @@ QString RutaMiniatura(const QString& codigo, const QString& baseDatos) {
     return FileSystem::resolveCase(CarpetaMiniaturas(baseDatos) + codigo.trimmed() + QStringLiteral("-1.jpg"));
 }
 
-namespace {
-
-// A picture by its content, whatever its name says; null when missing or damaged.
 QImage LeerImagen(const QString& ruta) {
     if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) return QImage();
     QImageReader r(ruta);
     r.setDecideFormatFromContent(true);
     return r.read();
 }
-
-}  // namespace
 
 void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QString& carpeta, std::function<void()> listo) {
     QWidget* v = host.ventana;
@@ -126,19 +123,27 @@ void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QStrin
     });
 }
 
-QString CrearMiniatura(const QString& codigo, const QString& carpetaFotos, const QString& carpetaMini, int lado) {
-    const QString ruta = RutaFoto(codigo, 1, carpetaFotos);
-    const QImage foto = LeerImagen(ruta);
-    if (foto.isNull()) return QString();
-    QImage mini(lado, lado, QImage::Format_RGB32);
-    mini.fill(Qt::white);
-    const QImage ajustada = foto.scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPainter pintor(&mini);
-    pintor.drawImage((lado - ajustada.width()) / 2, (lado - ajustada.height()) / 2, ajustada);
+QImage AjustarMiniatura(const QString& ruta, const QSize& caja) {
+    return clsCDImage::CreateThumbNail(LeerImagen(ruta), caja, 0);
+}
+
+QString GuardarMiniatura(CuadroImagen& PicMini, const QImage& mini, const QString& nombre, const QString& carpetaMini) {
+    PicMini.Cls();
+    QPainter pintor(&PicMini.imagen());
+    pintor.drawImage(0, 0, mini);
     pintor.end();
+    PicMini.update();
+    PicMini.setProperty("Tag", nombre);
     // Bitmap data under the photo's own name on disk: readers go by the content.
-    const QString destino = (carpetaMini.endsWith(u'/') ? carpetaMini : carpetaMini + u'/') + QFileInfo(ruta).fileName();
-    return mini.save(destino, "BMP") ? destino : QString();
+    const QString destino = (carpetaMini.endsWith(u'/') ? carpetaMini : carpetaMini + u'/') + nombre;
+    return PicMini.imagen().convertToFormat(QImage::Format_RGB32).save(destino, "BMP") ? destino : QString();
+}
+
+QString CrearMiniatura(const QString& codigo, const QString& carpetaFotos, const QString& carpetaMini, CuadroImagen& PicMini) {
+    const QString ruta = RutaFoto(codigo, 1, carpetaFotos);
+    const QImage mini = AjustarMiniatura(ruta, PicMini.size());
+    if (mini.isNull()) return QString();
+    return GuardarMiniatura(PicMini, mini, QFileInfo(ruta).fileName(), carpetaMini);
 }
 
 void CargarFoto(const QString& codigo, const FotosHost& host, const QString& carpeta) {

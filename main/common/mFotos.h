@@ -6,10 +6,14 @@
 #include <array>
 #include <functional>
 
+class QImage;
 class QLabel;
+class QSize;
 class QWidget;
 
 namespace telvar {
+
+class CuadroImagen;
 
 struct FotosHost {
     QWidget* ventana = nullptr;
@@ -44,10 +48,18 @@ QString CarpetaMiniaturas(const QString& baseDatos);
 // `listo` runs after the pictures are shown.
 void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QString& carpeta,
                       std::function<void()> listo = {});
-// The 128 x 128 thumbnail of the code's first photo as a bitmap file, under the photo's name as
-// it is on disk, in `carpetaMini`; the path written, empty when the code has no readable photo
-// or the file cannot be written.
-QString CrearMiniatura(const QString& codigo, const QString& carpetaFotos, const QString& carpetaMini, int lado = 128);
+// A picture by its content, whatever its name says; null when missing or damaged.
+QImage LeerImagen(const QString& ruta);
+// The thumbnail of a photo: the picture at `ruta` fitted into `caja` on white; null when the file
+// is missing or no picture. Safe off the interface thread.
+QImage AjustarMiniatura(const QString& ruta, const QSize& caja);
+// The thumbnail drawn into the canvas `PicMini`, which is tagged with `nombre` and whose picture
+// is saved as a bitmap under that name in `carpetaMini`; the path written, empty when it cannot
+// be written.
+QString GuardarMiniatura(CuadroImagen& PicMini, const QImage& mini, const QString& nombre, const QString& carpetaMini);
+// Both for one code: its first photo's thumbnail under the photo's name as it is on disk; empty
+// when the code has no readable photo or the file cannot be written.
+QString CrearMiniatura(const QString& codigo, const QString& carpetaFotos, const QString& carpetaMini, CuadroImagen& PicMini);
 
 // Loads photos 1 to 4 into ImgProd 0 to 3; tags each "IMG" or "NONE" (property "Tag").
 // A file that exists but is no picture is error 481.

@@ -161,6 +161,44 @@ void clsHtml::setFontSizeColumnHeaders(const Variant& v) { FijarNumero(fontSizeC
 void clsHtml::setFontSizeCell(const Variant& v) { FijarNumero(fontSizeCell_, v); }
 void clsHtml::setFontSizeFoother(const Variant& v) { FijarNumero(fontSizeFoother_, v); }
 
+void clsHtml::Propiedad(const QString& nombre, const Variant& valor) {
+    using Fijar = void (*)(clsHtml&, const Variant&);
+    static const QHash<QString, Fijar> propiedades = {
+        {QStringLiteral("textheader"), [](clsHtml& h, const Variant& v) { h.TextHeader = v.toText(); }},
+        {QStringLiteral("textsubheader"), [](clsHtml& h, const Variant& v) { h.TextSubHeader = v.toText(); }},
+        {QStringLiteral("textfoother"), [](clsHtml& h, const Variant& v) { h.TextFoother = v.toText(); }},
+        {QStringLiteral("alignfontheader"), [](clsHtml& h, const Variant& v) { h.AlignFontHeader = v.cInt(); }},
+        {QStringLiteral("alignfontcolumnheader"), [](clsHtml& h, const Variant& v) { h.AlignFontColumnHeader = v.cInt(); }},
+        {QStringLiteral("alignfontcell"), [](clsHtml& h, const Variant& v) { h.AlignFontCell = v.cInt(); }},
+        {QStringLiteral("picturelogoalign"), [](clsHtml& h, const Variant& v) { h.PictureLogoAlign = v.cInt(); }},
+        {QStringLiteral("fontnameheader"), [](clsHtml& h, const Variant& v) { h.FontNameHeader = v.toText(); }},
+        {QStringLiteral("fontnamesubheader"), [](clsHtml& h, const Variant& v) { h.FontNameSubHeader = v.toText(); }},
+        {QStringLiteral("fontnamecell"), [](clsHtml& h, const Variant& v) { h.FontNameCell = v.toText(); }},
+        {QStringLiteral("bordercolortable"), [](clsHtml& h, const Variant& v) { h.BorderColorTable = v.toText(); }},
+        {QStringLiteral("backgroundcolortable"), [](clsHtml& h, const Variant& v) { h.BackGroundColorTable = v.toText(); }},
+        {QStringLiteral("backgroundcolorheader"), [](clsHtml& h, const Variant& v) { h.BackGroundColorHeader = v.toText(); }},
+        {QStringLiteral("fontcolorcolumnheader"), [](clsHtml& h, const Variant& v) { h.FontColorColumnHeader = v.toText(); }},
+        {QStringLiteral("backgroundcolorcell"), [](clsHtml& h, const Variant& v) { h.BackGroundColorCell = v.toText(); }},
+        {QStringLiteral("backgroundcolorpage"), [](clsHtml& h, const Variant& v) { h.BackGroundColorPage = v.toText(); }},
+        {QStringLiteral("fontcolorheader"), [](clsHtml& h, const Variant& v) { h.FontColorHeader = v.toText(); }},
+        {QStringLiteral("fontcolorsubheader"), [](clsHtml& h, const Variant& v) { h.FontColorSubHeader = v.toText(); }},
+        {QStringLiteral("fontcolorcell"), [](clsHtml& h, const Variant& v) { h.FontColorCell = v.toText(); }},
+        {QStringLiteral("picturelogopath"), [](clsHtml& h, const Variant& v) { h.PictureLogoPath = v.toText(); }},
+        {QStringLiteral("picturebackgroundtable"), [](clsHtml& h, const Variant& v) { h.PictureBackGroundTable = v.toText(); }},
+        {QStringLiteral("backgroundpicturepage"), [](clsHtml& h, const Variant& v) { h.BackGroundPicturePage = v.toText(); }},
+        {QStringLiteral("outputpath"), [](clsHtml& h, const Variant& v) { h.OutputPath = v.toText(); }},
+        {QStringLiteral("sizebordertable"), [](clsHtml& h, const Variant& v) { h.setSizeBorderTable(v); }},
+        {QStringLiteral("fontsizeheader"), [](clsHtml& h, const Variant& v) { h.setFontSizeHeader(v); }},
+        {QStringLiteral("fontsizesubheader"), [](clsHtml& h, const Variant& v) { h.setFontSizeSubHeader(v); }},
+        {QStringLiteral("fontsizecolumnheaders"), [](clsHtml& h, const Variant& v) { h.setFontSizeColumnHeaders(v); }},
+        {QStringLiteral("fontsizecell"), [](clsHtml& h, const Variant& v) { h.setFontSizeCell(v); }},
+        {QStringLiteral("fontsizefoother"), [](clsHtml& h, const Variant& v) { h.setFontSizeFoother(v); }},
+    };
+    const Fijar f = propiedades.value(nombre.toLower());
+    if (!f) throw VbError(438, QStringLiteral("El objeto no acepta esta propiedad o método: ") + nombre);
+    f(*this, valor);
+}
+
 void clsHtml::InsertHtml(const QString& sValueHtml, int OpTionInsert) {
     for (auto& par : insertados_)
         if (par.first == OpTionInsert) {

@@ -83,6 +83,10 @@ public:
     QString FontSizeFoother() const { return fontSizeFoother_; }
     void setFontSizeFoother(const Variant& v);
 
+    // A setting by its name (any letter case), as a style list names it; an unknown name is
+    // error 438.
+    void Propiedad(const QString& nombre, const Variant& valor);
+
     // Raw HTML written at a position of the page (0, 1, 3, 4, 5); one text per position.
     void InsertHtml(const QString& sValueHtml, int OpTionInsert);
 

@@ -35,16 +35,13 @@ void EstiloPredefinido(clsHtml& h) {
     h.TextFoother = QStringLiteral("Informe generado el dia ") + VbFormat::format(Variant::fromDate(VbDate::today()), QStringLiteral("Short Date"));
 }
 
-void ExportarHTML(ado::Recordset& rs, const QString& CampoCodigo, QWidget* frm, const QString& SufijoFoto,
-                  const appdef::cCampos* cmps) {
-    Q_UNUSED(CampoCodigo);
+void ExportarConEstilo(clsHtml& html, ado::Recordset& rs, const QString& ImagePath, QWidget* frm, int calidad,
+                       int ancho, int alto, const QString& SufijoFoto, const appdef::cCampos* cmps) {
     auto ejecutar = [&] {
-        clsHtml html;
-        EstiloPredefinido(html);
         const QString carpeta = clsHtml::BrowseForFolder(frm, QStringLiteral("seleccionar un directorio para exportar el Listview"));
         if (carpeta.isEmpty()) return;
         html.OutputPath = carpeta + QStringLiteral("/reporte.html");
-        html.ExportarHTML(rs, Sesion().rutaFotos, frm, 100, 128, 128, SufijoFoto, cmps);
+        html.ExportarHTML(rs, ImagePath, frm, calidad, ancho, alto, SufijoFoto, cmps);
         QCoreApplication::processEvents();
         clsHtml::OpenFile(html.OutputPath);
     };
@@ -59,6 +56,14 @@ void ExportarHTML(ado::Recordset& rs, const QString& CampoCodigo, QWidget* frm, 
     } catch (const std::exception& e) {
         Ask::msgBox(QString::fromUtf8(e.what()), vbCritical, QStringLiteral("error en botón exportar"));
     }
+}
+
+void ExportarHTML(ado::Recordset& rs, const QString& CampoCodigo, QWidget* frm, const QString& SufijoFoto,
+                  const appdef::cCampos* cmps) {
+    Q_UNUSED(CampoCodigo);
+    clsHtml html;
+    EstiloPredefinido(html);
+    ExportarConEstilo(html, rs, Sesion().rutaFotos, frm, 100, 128, 128, SufijoFoto, cmps);
 }
 
 }  // namespace telvar::comms::mHTML

@@ -5,9 +5,10 @@
 #include "CatalogoFotos.h"
 #include "ClassFactory.h"
 #include "ConsultaPrecios.h"
+#include "CuadroImagen.h"
 #include "DlgPersonal.h"
 #include "EtiquetasMostrador.h"
-#include "ExportacionCatalogo.h"
+#include "ExportacionHTML.h"
 #include "VbDate.h"
 #include "LectorEscaner.h"
 #include "TsrParametro.h"
@@ -34,6 +35,7 @@
 #include "items/DialogoItems.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -142,14 +144,19 @@ void frmDocEnt::crearControles() {
     cmdAM->setGeometry(TsrTwips::toPixels(3960, 480, 720, 375));
     connect(cmdAM, &QToolButton::clicked, this, [this] {
         StepRunner::guardEvent(QStringLiteral("CmdAM"), [this] {
-            ExportacionCatalogo::Exportar(ExportacionCatalogo::Catalogo(
-                tsrDataCD_->RecordSet(), Sesion().rutaFotos, Sesion().nombreEmpresa,
-                VbFormat::format(Variant::fromDate(VbDate::today()), QStringLiteral("Short Date"))));
+            ExportacionHTML e = ExportacionHTML::Catalogo(tsrDataCD_->RecordSet(), Sesion().rutaFotos, Sesion().nombreEmpresa,
+                                                          VbFormat::format(Variant::fromDate(VbDate::today()), QStringLiteral("Short Date")));
+            e.ventana = this;
+            ExportacionHTML::Exportar(e);
         });
     });
 
     picDer_ = panel(QStringLiteral("PicDer"), this, true);
     picSup_ = panel(QStringLiteral("PicSup"), picDer_);
+    picMini_ = new CuadroImagen(picDer_);
+    picMini_->setObjectName(QStringLiteral("PicMini"));
+    picMini_->setGeometry(TsrTwips::toPixels(12360, 1440, 1280, 1280));
+    picMini_->hide();
     auto* label2 = new QLabel(QStringLiteral("Codigo:"), picSup_);
     QFont f18(QStringLiteral("Arial"), 18);
     f18.setBold(true);
@@ -170,12 +177,24 @@ void frmDocEnt::crearControles() {
     verCD_ = new QPushButton(QStringLiteral(">>"), picSup_);
     verCD_->setObjectName(QStringLiteral("VerCD"));
     verCD_->setGeometry(TsrTwips::toPixels(0, 0, 495, 375));
-    const int izqChk[3] = {240, 3000, 4800};
+    // Left, width and height in twips, left to right; a caption wider than its box under the
+    // screen's font widens the box, and a box it would reach moves right to keep a gap.
+    const int cajaChk[3][3] = {{240, 1575, 255}, {perfil_.izqDestacados, 1695, 270}, {perfil_.izqOcultarAgotados, 1575, 255}};
+    const int ordenChk[3] = {0, 2, 1};
+    int libre = 0;  // twips: where the next box may start
     for (int i = 0; i < 4; ++i) {
         auto* c = new QCheckBox(QString::fromUtf8(kOpcionesDocEnt[i].titulo), i < 3 ? picSup_ : nullptr);
         c->setObjectName(QString::fromUtf8(kOpcionesDocEnt[i].nombre));
-        if (i < 3) c->setGeometry(TsrTwips::toPixels(izqChk[i], 720, 1695, 270));
         chk_[size_t(i)] = c;
+    }
+    for (int i : ordenChk) {
+        QCheckBox* c = chk_[size_t(i)];
+        if (i == 0 && !perfil_.seriales) continue;
+        const int izq = std::max(cajaChk[i][0], libre);
+        const int ancho = std::max(cajaChk[i][1], TsrTwips::toTwips(c->sizeHint().width()));
+        const int alto = std::max(cajaChk[i][2], TsrTwips::toTwips(c->sizeHint().height()));
+        c->setGeometry(TsrTwips::toPixels(izq, 720, ancho, alto));
+        libre = izq + ancho + 120;
     }
     chk_[0]->setChecked(perfil_.seriales);  // as the layout has it; start-up reads the stored state
     chk_[0]->setVisible(perfil_.seriales);
@@ -258,6 +277,8 @@ void frmDocEnt::crearControles() {
     connect(tsrData1_, &grid::TsrData::AfterDelete, this, [this](bool&) { lblEnc_[3]->setText(MonedaDocEnt(SubTotal())); });
     connect(tsrData1_, &grid::TsrData::EjecutarAccion, this, [this](QString& a, bool&) {
         if (a == u"ADD") ManejarTecla(TsrKeyCodes::F3, 0);
+        else if (a == u"EXPORTAR" && perfil_.exportarLineas)
+            StepRunner::guardEvent(QStringLiteral("TsrData1"), [this] { ExportarLineas(); });
     });
     connect(dataMciaDisp_, &grid::TsrData::SeMovio, this, [this] {
         const ado::RecordsetPtr& rs = dataMciaDisp_->RecordSet();
@@ -328,6 +349,7 @@ void frmDocEnt::Form_Load() {
     };
     auto paso = [&](const char* n, const std::function<void()>& f) { return pasos.step(QString::fromUtf8(n), f) && !pasos.aborted(); };
 
+    picMini_->resize(AnchoMini, AltoMini);
     if (!paso("Definicion", [&] { FrmCfg = app ? app->FormLoad : nullptr; })) return;
     if (!FrmCfg || !Sesion().fmED) {
         abandonar();
@@ -763,19 +785,24 @@ void frmDocEnt::CargarImagenes(bool ForzarCopia) {
         GeneralPRG::MensajeEstado(CatalogoFotos::Resumen(0, 0));
         return;
     }
-    const QString mini = mFotos::CarpetaMiniaturas(ED->BaseDatosActiva());
-    if (!QDir(mini).exists()) {
+    RutaMini = mFotos::CarpetaMiniaturas(ED->BaseDatosActiva());
+    bool recienCreada = false;
+    if (!QDir(RutaMini).exists()) {
         const bool crear = ForzarCopia || Ask::msgBox(QStringLiteral("No existe el directorio para fotos en miniatura\r\n¿Desea crearlo ahora?"),
                                                       vbYesNo, QStringLiteral("Catalogo Dinamico")) == vbYes;
-        if (crear && !QDir().mkpath(mini)) Ask::msgBox(QStringLiteral("No se pudo crear el directorio de fotos en miniatura"), vbOKOnly);
+        if (crear) {
+            recienCreada = QDir().mkpath(RutaMini);
+            if (!recienCreada) Ask::msgBox(QStringLiteral("No se pudo crear el directorio de fotos en miniatura"), vbOKOnly);
+        }
     }
     QStringList codigos, textos;
     for (RsCatalogo->MoveFirst(); !RsCatalogo->isEOF(); RsCatalogo->MoveNext()) {
         codigos << (*RsCatalogo)[QStringLiteral("CODIGO")].Value().toText();
         textos << (*RsCatalogo)[0].Value().toText();
     }
-    const CatalogoFotos catalogo(mFotos::CarpetaFotos(Sesion().rutaFotos), mini);
-    const std::vector<MiniaturaCatalogo> m = catalogo.Cargar(codigos, ForzarCopia, [](const QString& t) { GeneralPRG::MensajeEstado(t); });
+    const CatalogoFotos catalogo(mFotos::CarpetaFotos(Sesion().rutaFotos), RutaMini);
+    const std::vector<MiniaturaCatalogo> m =
+        catalogo.Cargar(codigos, ForzarCopia || recienCreada, *picMini_, [](const QString& t) { GeneralPRG::MensajeEstado(t); });
     long long conFoto = 0;
     for (size_t i = 0; i < m.size(); ++i) {
         auto* it = new QListWidgetItem(textos[qsizetype(i)], listView1_);
@@ -786,6 +813,18 @@ void frmDocEnt::CargarImagenes(bool ForzarCopia) {
     }
     GeneralPRG::MensajeEstado(CatalogoFotos::Resumen(n, conFoto));
     RsCatalogo->MoveFirst();
+}
+
+void frmDocEnt::ExportarLineas() {
+    if (!ED || !doc_) return;
+    ado::RecordsetPtr rs = ED->OpenRS(ExportacionHTML::SqlLineas(doc_->IdDocumento));
+    if (rs) ExportacionHTML::Exportar(ExportacionHTML::Lineas(rs, this));
+}
+
+bool frmDocEnt::CrearFotoMini(const QString& Codigo, int) {
+    if (RutaMini.isEmpty() && ED) RutaMini = mFotos::CarpetaMiniaturas(ED->BaseDatosActiva());
+    mFotos::CrearMiniatura(Codigo, mFotos::CarpetaFotos(Sesion().rutaFotos), RutaMini, *picMini_);
+    return false;
 }
 
 void frmDocEnt::CargaInicial() {

@@ -26,6 +26,7 @@ class QTableView;
 class QToolButton;
 
 namespace telvar {
+class CuadroImagen;
 namespace appdef {
 class cFormulario;
 }
@@ -114,10 +115,17 @@ public:
     void ManejarTecla(int KeyCode, int Shift);
     void MostrarLinea();
     void EditarLimites();
+    // "EXPORTAR" of the lines bar: the open document's lines as a page.
+    void ExportarLineas();
 
     // First display: the lists, once.
     void CargaInicial();
     void CargarImagenes(bool ForzarCopia);
+    // The thumbnail file of one product, drawn on PicMini; always false (callers ignore it).
+    bool CrearFotoMini(const QString& Codigo, int Tamano);
+    int AnchoMini = 128;
+    int AltoMini = 128;
+    QString RutaMini;
 
     // Controls the tests reach.
     QLineEdit* txtCodigo() const { return txtCodigo_; }
@@ -126,6 +134,7 @@ public:
     QLabel* LblEnc(int i) const { return lblEnc_[size_t(i)]; }
     QLabel* LblItems(int i) const { return lblItems_[size_t(i)]; }
     QLabel* ImgProd(int i) const { return fotos_.ImgProd[size_t(i)]; }
+    CuadroImagen* PicMini() const { return picMini_; }
     QCheckBox* BusquedaSerial() const { return chk_[0]; }
     QCheckBox* chkCargarIni() const { return chk_[3]; }
     shell::cModulo* BarraH1() const { return barraH1_; }
@@ -181,6 +190,7 @@ private:
     QWidget* picDer_ = nullptr;
     QWidget* picSup_ = nullptr;
     QWidget* picCD_ = nullptr;
+    CuadroImagen* picMini_ = nullptr;  // the hidden canvas thumbnails are drawn on and saved from
     QLineEdit* txtCodigo_ = nullptr;
     QToolButton* cmdBuscar_ = nullptr;
     QPushButton* verCD_ = nullptr;

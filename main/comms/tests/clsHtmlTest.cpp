@@ -156,6 +156,30 @@ TEST(HtmlSettings, SizesTakeOnlyNumbers) {
     EXPECT_EQ(h.SizeBorderTable(), QString());
 }
 
+// Settings by the names a style list gives, in any letter case; sizes keep their number check.
+TEST(HtmlSettings, ByTheirNames) {
+    clsHtml h;
+    h.Propiedad(QStringLiteral("TextSubHeader"), Variant(QStringLiteral(" ::: Catalogo de Productos  :::")));
+    h.Propiedad(QStringLiteral("alignfontcell"), Variant(1));
+    h.Propiedad(QStringLiteral("BackGroundColorCell"), Variant(16777215));
+    h.Propiedad(QStringLiteral("FONTSIZEHEADER"), Variant(QStringLiteral("2")));
+    h.Propiedad(QStringLiteral("SizeBorderTable"), Variant(0));
+    EXPECT_EQ(h.TextSubHeader, " ::: Catalogo de Productos  :::");
+    EXPECT_EQ(h.AlignFontCell, 1);
+    EXPECT_EQ(clsHtml::GetHtmlColor(h.BackGroundColorCell), "#FFFFFF");
+    EXPECT_EQ(h.FontSizeHeader(), "2");
+    EXPECT_EQ(h.SizeBorderTable(), "0");
+    answers().answerMessage(vbOK).text(QStringLiteral("El valor ingresado no es un número"));
+    h.Propiedad(QStringLiteral("FontSizeCell"), Variant(QStringLiteral("grande")));
+    EXPECT_ALL_ANSWERED();
+    try {
+        h.Propiedad(QStringLiteral("FontColour"), Variant(0));
+        ADD_FAILURE() << "an unknown setting was taken";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 438);
+    }
+}
+
 TEST(HtmlSettings, SaveDialogAddsTheChosenFiltersExtensionOnce) {
     struct Caso {
         const char* tecleado;

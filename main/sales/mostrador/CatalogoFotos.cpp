@@ -1,5 +1,6 @@
 #include "CatalogoFotos.h"
 
+#include "CuadroImagen.h"
 #include "FileSystem.h"
 #include "mFotos.h"
 
@@ -11,45 +12,38 @@
 
 namespace telvar::sales {
 
-namespace {
-
-QImage LeerMiniatura(const QString& ruta) {
-    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) return QImage();
-    QImageReader r(ruta);
-    r.setDecideFormatFromContent(true);
-    return r.read();
-}
-
-} // namespace
-
-std::vector<MiniaturaCatalogo> CatalogoFotos::Cargar(const QStringList& codigos, bool forzar,
+std::vector<MiniaturaCatalogo> CatalogoFotos::Cargar(const QStringList& codigos, bool forzar, CuadroImagen& PicMini,
                                                      const std::function<void(const QString&)>& avance) const {
     std::vector<MiniaturaCatalogo> res(size_t(codigos.size()));
     for (qsizetype i = 0; i < codigos.size(); ++i) res[size_t(i)].codigo = codigos[i];
-    // Each product reads (or makes) its own thumbnail; the files are independent.
-    auto una = [&](MiniaturaCatalogo& m) {
-        const QString mini = mFotos::CodigoSeguro(m.codigo)
-                                 ? FileSystem::resolveCase(mini_ + m.codigo.trimmed() + QStringLiteral("-1.jpg"))
-                                 : QString();
-        if (!forzar) m.imagen = LeerMiniatura(mini);
-        if (m.imagen.isNull()) {
-            const QString hecha = mFotos::CrearMiniatura(m.codigo, fotos_, mini_);
-            if (!hecha.isEmpty()) {
-                m.creada = true;
-                m.imagen = LeerMiniatura(hecha);
-            }
-        }
+    // Reading a thumbnail or decoding and fitting a photo is the slow part and independent per
+    // product: worker threads do it. The canvas draws and saves on this thread, one at a time.
+    const QSize caja = PicMini.size();
+    std::vector<QImage> ajustadas(res.size());
+    std::vector<QString> nombres(res.size());
+    auto una = [&](size_t i) {
+        MiniaturaCatalogo& m = res[i];
+        if (!mFotos::CodigoSeguro(m.codigo)) return;
+        if (!forzar) m.imagen = mFotos::LeerImagen(FileSystem::resolveCase(mini_ + m.codigo.trimmed() + QStringLiteral("-1.jpg")));
+        if (!m.imagen.isNull()) return;
+        const QString ruta = mFotos::RutaFoto(m.codigo, 1, fotos_);
+        ajustadas[i] = mFotos::AjustarMiniatura(ruta, caja);
+        nombres[i] = QFileInfo(ruta).fileName();
     };
     QThreadPool pool;
     std::atomic<size_t> siguiente{0};
     for (int t = 0; t < pool.maxThreadCount(); ++t)
         pool.start([&] {
-            for (size_t i; (i = siguiente++) < res.size();) una(res[i]);
+            for (size_t i; (i = siguiente++) < res.size();) una(i);
         });
     pool.waitForDone();
     long long conFoto = 0;
     for (size_t i = 0; i < res.size(); ++i) {
         MiniaturaCatalogo& m = res[i];
+        if (!ajustadas[i].isNull() && !mFotos::GuardarMiniatura(PicMini, ajustadas[i], nombres[i], mini_).isEmpty()) {
+            m.creada = true;
+            m.imagen = PicMini.imagen().convertToFormat(QImage::Format_RGB32);
+        }
         if (m.imagen.isNull()) {
             m.sufijo = QStringLiteral(" << SIN FOTO >>");
         } else if (conFoto >= kLimite) {

@@ -18,6 +18,9 @@ struct PerfilMostrador {
     bool cantidadTexto = false;           // "Cant" is typed as text, in upper case
     bool seriales = true;                 // serial search box and F10
     bool vistasDeTabla = false;           // view names read from the views table at creation
+    bool exportarLineas = false;          // the lines bar's export writes the document as a page
+    int izqOcultarAgotados = 3000;        // lefts of the search option boxes, twips
+    int izqDestacados = 4800;
 
     static PerfilMostrador DocEnt() {
         PerfilMostrador p;
@@ -40,6 +43,9 @@ struct PerfilMostrador {
         p.cantidadTexto = true;
         p.seriales = false;
         p.vistasDeTabla = true;
+        p.exportarLineas = true;
+        p.izqOcultarAgotados = 2280;
+        p.izqDestacados = 4200;
         return p;
     }
 };

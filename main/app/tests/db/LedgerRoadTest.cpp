@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,6 +26,8 @@
 #include "TsrImpresora.h"
 #include "TsrParametro.h"
 #include "TsrPrinterCOM.h"
+#include "TsrData.h"
+#include "Workbook.h"
 #include "VentanasContabilidad.h"
 #include "button/TsrButton.h"
 #include "dlgAP.h"
@@ -348,6 +351,21 @@ TEST_F(LedgerRoadTest, AnOnlineQuotationIsCreatedFilledAndPrintedToPdf) {
     w->txtCodigo()->setText(QStringLiteral("GEN001"));
     w->ManejarTecla(114, 0);
     EXPECT_EQ(Valor("SELECT CONCAT_WS('|', CodProducto, Cant * 1) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "GEN001|2.00");
+    // The lines bar's export: the document's page in the folder chosen, then opened.
+    QTemporaryDir carpeta;
+    QStringList abiertos;
+    xl::Application::setOpener([&](const QString& ruta) {
+        abiertos << ruta;
+        return true;
+    });
+    answers().answerFolder(carpeta.path());
+    w->TsrData1()->Pulsar(6);
+    xl::Application::setOpener({});
+    EXPECT_ALL_ANSWERED();
+    ASSERT_EQ(abiertos, QStringList{carpeta.filePath(QStringLiteral("reporte.html"))});
+    QFile pagina(abiertos[0]);
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pagina.readAll().contains("JABON EN BARRA"));
     answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
     w->BarraH1_Click(QStringLiteral("BHIMPRIMIR"));
     EXPECT_ALL_ANSWERED();

@@ -1,12 +1,17 @@
 // The counter's core without a window or a server: price rules on their worked examples, the
-// discount limits, scanner frames, dropped photo names, the resume record and the settled
-// price list and price-code expression.
+// discount limits, scanner frames, dropped photo names, the resume record, the settled
+// price list and price-code expression, and the catalogue's thumbnails in a scratch folder.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <vector>
 
 #include "AjustesMostrador.h"
+#include "CatalogoFotos.h"
+#include "CuadroImagen.h"
 #include "ConfRs232.h"
 #include "DisposicionMostrador.h"
 #include "DocumentoMostrador.h"
@@ -278,4 +283,69 @@ TEST(AjustesMostrador, CodedCost) {
     EXPECT_EQ(AjustesMostrador::CostoCifrado("NAL", DecPrueba("1235.5"), true, DecPrueba("80.25")), "MURE");  // national: never the import cost
     EXPECT_EQ(AjustesMostrador::CostoCifrado("IMP", DecPrueba("99"), true, DecPrueba("80.25")), "AO.UI");  // import cost, to cents
     EXPECT_EQ(AjustesMostrador::CostoCifrado("IMP", DecPrueba("1234.5"), false, DecPrueba("0")), "MURC");   // no import cost: the cost
+}
+
+// Thumbnails are drawn on the canvas from the first photo (found in any letter case) and saved
+// from it as a bitmap under the photo's name on disk; a gap, a damaged photo, an unsafe code or
+// a missing thumbnail folder give none. A second load reads them and makes none.
+TEST(CatalogoFotos, ThumbnailsDrawnOnTheCanvasAndMadeOnce) {
+    QTemporaryDir dir;
+    const QString fotos = dir.filePath(QStringLiteral("Fotos/")), mini = dir.filePath(QStringLiteral("bd/FotosMini/"));
+    ASSERT_TRUE(QDir().mkpath(fotos) && QDir().mkpath(mini));
+    QImage foto(400, 200, QImage::Format_RGB32);
+    foto.fill(Qt::red);
+    ASSERT_TRUE(foto.save(fotos + QStringLiteral("Ab1-1.JPG"), "JPG"));
+    ASSERT_TRUE(foto.save(fotos + QStringLiteral("P2-1.jpg"), "JPG"));
+    QFile malo(fotos + QStringLiteral("MALO-1.jpg"));
+    ASSERT_TRUE(malo.open(QIODevice::WriteOnly) && malo.write("no es una foto") > 0);
+    malo.close();
+    CuadroImagen PicMini;
+    PicMini.resize(128, 128);
+    const QStringList codigos{QStringLiteral("AB1"), QStringLiteral("HUECO"), QStringLiteral("MALO"), QStringLiteral("../Fotos/P2"),
+                              QStringLiteral("P2")};
+    const CatalogoFotos catalogo(fotos, mini);
+    QStringList avance;
+    const auto m = catalogo.Cargar(codigos, false, PicMini, [&](const QString& t) { avance << t; });
+    ASSERT_EQ(m.size(), 5u);
+    const struct {
+        const char* sufijo;
+        bool creada;
+    } esperado[] = {{" << FotoMini >>", true}, {" << SIN FOTO >>", false}, {" << SIN FOTO >>", false},
+                    {" << SIN FOTO >>", false}, {" << FotoMini >>", true}};
+    for (size_t i = 0; i < m.size(); ++i) {
+        EXPECT_EQ(m[i].sufijo, QString::fromUtf8(esperado[i].sufijo)) << i;
+        EXPECT_EQ(m[i].creada, esperado[i].creada) << i;
+    }
+    EXPECT_EQ(avance.first(), "Cargando catalogo dinámico 1 de 5 << FotoMini >>");
+    EXPECT_EQ(QDir(mini).entryList(QDir::Files), (QStringList{"Ab1-1.JPG", "P2-1.jpg"}));
+    // The last thumbnail made is the canvas's picture, tagged with its name; the file holds it.
+    EXPECT_EQ(PicMini.property("Tag").toString(), "P2-1.jpg");
+    EXPECT_EQ(m[4].imagen, PicMini.imagen().convertToFormat(QImage::Format_RGB32));
+    QFile hecha(mini + QStringLiteral("Ab1-1.JPG"));
+    ASSERT_TRUE(hecha.open(QIODevice::ReadOnly));
+    EXPECT_EQ(hecha.read(2), "BM");
+    hecha.close();
+    QImageReader lector(mini + QStringLiteral("Ab1-1.JPG"));
+    lector.setDecideFormatFromContent(true);
+    const QImage leida = lector.read();
+    ASSERT_EQ(leida.size(), QSize(128, 128));
+    EXPECT_EQ(leida, m[0].imagen);
+    EXPECT_GT(qRed(leida.pixel(64, 64)), 200);  // the photo, fitted and centred
+    EXPECT_LT(qGreen(leida.pixel(64, 64)), 60);
+    EXPECT_EQ(leida.pixel(64, 4), QColor(Qt::white).rgb());
+
+    // Next load: read back, none made, even for a photo deleted since.
+    ASSERT_TRUE(QFile::remove(fotos + QStringLiteral("Ab1-1.JPG")));
+    const auto otra = catalogo.Cargar(codigos, false, PicMini);
+    EXPECT_FALSE(otra[0].creada || otra[4].creada);
+    EXPECT_EQ(otra[0].imagen, m[0].imagen);
+    EXPECT_EQ(otra[0].sufijo, " << FotoMini >>");
+    // Forced: made again from the photos there are.
+    const auto forzada = catalogo.Cargar({QStringLiteral("AB1"), QStringLiteral("P2")}, true, PicMini);
+    EXPECT_EQ(forzada[0].sufijo, " << SIN FOTO >>");
+    EXPECT_TRUE(forzada[1].creada);
+    // No thumbnail folder: nothing can be saved, so nothing is shown.
+    const auto sinCarpeta = CatalogoFotos(fotos, dir.filePath(QStringLiteral("otra/FotosMini/"))).Cargar({QStringLiteral("P2")}, false, PicMini);
+    EXPECT_FALSE(sinCarpeta[0].creada);
+    EXPECT_EQ(sinCarpeta[0].sufijo, " << SIN FOTO >>");
 }

@@ -12,12 +12,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "BarraEstado.h"
 #include "ConfRs232.h"
 #include "DocumentoMostrador.h"
 #include "EntradaCodigo.h"
+#include "ExportacionHTML.h"
+#include "CuadroImagen.h"
 #include "GeneralPRG.h"
 #include "PtyPair.h"
 #include "SerialComm.h"
@@ -37,6 +40,25 @@
 using namespace telvar;
 using namespace telvar::sales;
 using telvar::test::answers;
+
+namespace {
+
+// The search option boxes at their screen's lefts (the second one pushed right by a wider first
+// caption), each wide and high enough for its caption, apart.
+void OpcionesEnteras(const QWidget& w, int izqAgotados, int izqDestacados) {
+    auto* agotados = w.findChild<QCheckBox*>(QStringLiteral("ChkOcultarAgotados"));
+    auto* destacados = w.findChild<QCheckBox*>(QStringLiteral("ChkDestacados"));
+    ASSERT_TRUE(agotados && destacados);
+    EXPECT_EQ(agotados->x(), TsrTwips::toPixels(izqAgotados));
+    EXPECT_GE(destacados->x(), TsrTwips::toPixels(izqDestacados));
+    for (QCheckBox* c : {agotados, destacados}) {
+        EXPECT_GE(c->width(), c->sizeHint().width()) << c->text().toStdString();
+        EXPECT_GE(c->height(), c->sizeHint().height()) << c->text().toStdString();
+    }
+    EXPECT_LT(agotados->geometry().right(), destacados->x());
+}
+
+} // namespace
 
 class MostradorVentanas : public test::VentanaDbSuite<MostradorVentanas> {
 protected:
@@ -99,6 +121,12 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     // First use: serial search clear, sold-out products hidden.
     EXPECT_FALSE(w.BusquedaSerial()->isChecked());
     EXPECT_TRUE(w.txtCodigo()->isEnabled());
+    OpcionesEnteras(w, 3000, 4800);
+    // The thumbnail canvas: hidden in the right panel, one thumbnail in size.
+    ASSERT_TRUE(w.PicMini());
+    EXPECT_EQ(w.PicMini()->parentWidget()->objectName(), "PicDer");
+    EXPECT_TRUE(w.PicMini()->isHidden());
+    EXPECT_EQ(w.PicMini()->size(), QSize(w.AnchoMini, w.AltoMini));
 
     // The layout as twips, and the lists loaded once whatever the resizes.
     w.resize(TsrTwips::toPixels(15000), TsrTwips::toPixels(9000));
@@ -180,6 +208,19 @@ TEST_F(MostradorVentanas, OnlineScreenChecksStockAndResumesOnALaterDay) {
     EXPECT_EQ(w.objectName(), "frmVentaEL");
     EXPECT_TRUE(w.BusquedaSerial()->isHidden());
     EXPECT_EQ(w.VistaExisGlbCD, "03ExistenciasGlbVentasCD");  // no views-table row: the default name
+    OpcionesEnteras(w, 2280, 4200);
+    // Without an exporter the lines bar's export says it is not available.
+    ExportacionHTML::Instalar({});
+    answers().answerMessage(vbOK).textContains("clsHtml");
+    w.ExportarLineas();
+    EXPECT_ALL_ANSWERED();
+    std::vector<ExportacionHTML> exportadas;
+    ExportacionHTML::Instalar([&](const ExportacionHTML& e) { exportadas.push_back(e); });
+    const auto sinExportador = qScopeGuard([] { ExportacionHTML::Instalar({}); });
+    w.ExportarLineas();  // no document: no rows
+    ASSERT_EQ(exportadas.size(), 1u);
+    ASSERT_TRUE(exportadas[0].rs);
+    EXPECT_EQ(exportadas[0].rs->RecordCount(), 0);
     respuestas = [](TsrParametros& p) {
         EXPECT_EQ(p.Item("Bodega").Valor().toText(), "1");
         p.Item("CodigoCliente").setValor(Variant(QStringLiteral("222222222222")));
@@ -213,6 +254,22 @@ TEST_F(MostradorVentanas, OnlineScreenChecksStockAndResumesOnALaterDay) {
     w.ManejarTecla(113, 0);
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(CodProducto, '|', Cant) FROM itemssalidas"), "GEN001|2.00");
 
+    // "EXPORTAR" of the lines bar: the lines to the preset page, each with its product's first
+    // photo; the counter screen's bar exports nothing.
+    w.TsrData1()->Pulsar(6);
+    ASSERT_EQ(exportadas.size(), 2u);
+    const ExportacionHTML& e = exportadas[1];
+    EXPECT_TRUE(e.predefinida);
+    EXPECT_EQ(e.sufijo, "-1");
+    EXPECT_EQ(e.ventana, &w);
+    ASSERT_TRUE(e.rs);
+    ASSERT_EQ(e.rs->RecordCount(), 1);
+    QStringList campos;
+    for (int i = 0; i < e.rs->Fields().Count(); ++i) campos << e.rs->Fields().Item(i).Name();
+    EXPECT_EQ(campos, (QStringList{"Codigo", "Detalle", "Cant", "ValorUnit", "DtoDir", "Subtotal"}));
+    EXPECT_EQ((*e.rs)[QStringLiteral("Codigo")].Value().toText(), "GEN001");
+    EXPECT_TRUE((*e.rs)[QStringLiteral("Detalle")].Value().toText().startsWith("JABON EN BARRA "));
+
     // The next day the quotation is offered again, under the online screen's title.
     Sesion().fechaProg = Sesion().fechaProg + 1;
     Preparar("C0321");
@@ -224,6 +281,10 @@ TEST_F(MostradorVentanas, OnlineScreenChecksStockAndResumesOnALaterDay) {
     Preparar();
     frmDocEnt mostrador;
     EXPECT_TRUE(mostrador.Documento().IdDocumento.isEmpty());
+    QString accion = QStringLiteral("EXPORTAR");
+    bool ok = false;
+    emit mostrador.TsrData1()->EjecutarAccion(accion, ok);
+    EXPECT_EQ(exportadas.size(), 2u);
 }
 
 // The code box listens to the scanner while it has the focus: a frame on a pty pair, closed by its

@@ -1,23 +1,24 @@
-#include "ExportacionCatalogo.h"
+#include "ExportacionHTML.h"
 
 #include "Ask.h"
 #include "GeneralPRG.h"
+#include "SqlText.h"
 #include "VentanasNombre.h"
 
 namespace telvar::sales {
 
 namespace {
 
-ExportacionCatalogo::Exportador& ExportadorInstalado() {
-    static ExportacionCatalogo::Exportador e;
+ExportacionHTML::Exportador& ExportadorInstalado() {
+    static ExportacionHTML::Exportador e;
     return e;
 }
 
 } // namespace
 
-ExportacionCatalogo ExportacionCatalogo::Catalogo(const ado::RecordsetPtr& rs, const QString& carpetaFotos, const QString& empresa,
-                                                  const QString& fecha) {
-    ExportacionCatalogo e;
+ExportacionHTML ExportacionHTML::Catalogo(const ado::RecordsetPtr& rs, const QString& carpetaFotos, const QString& empresa,
+                                          const QString& fecha) {
+    ExportacionHTML e;
     auto s = [&e](const char* p, const Variant& v) { e.estilo.append({QString::fromUtf8(p), v}); };
     s("AlignFontCell", Variant(1));
     s("AlignFontColumnHeader", Variant(1));
@@ -47,9 +48,28 @@ ExportacionCatalogo ExportacionCatalogo::Catalogo(const ado::RecordsetPtr& rs, c
     return e;
 }
 
-void ExportacionCatalogo::Instalar(Exportador e) { ExportadorInstalado() = std::move(e); }
+QString ExportacionHTML::SqlLineas(const QString& IdDoc) {
+    return QStringLiteral("SELECT CodProducto Codigo, CONCAT(NomProd, ' ', Marca, ' ', Referencia) Detalle, \r\n"
+                          "       Cant, ValorUnit, DtoDir, (Cant*ValorUnit*(1-DtoDir)) Subtotal\r\n"
+                          "FROM (documentossalida d JOIN itemssalidas i ON IdDocSal = DocRelacionado) \r\n"
+                          "JOIN productos p ON i.CodProducto = p.IdProd \r\n"
+                          "WHERE DocRelacionado = ") +
+           ado::sqlLiteral(IdDoc) + QStringLiteral(" ORDER BY i.Orden ");
+}
 
-bool ExportacionCatalogo::Exportar(const ExportacionCatalogo& e) {
+ExportacionHTML ExportacionHTML::Lineas(const ado::RecordsetPtr& rs, QWidget* ventana) {
+    ExportacionHTML e;
+    e.predefinida = true;
+    e.ventana = ventana;
+    e.rs = rs;
+    e.sufijo = QStringLiteral("-1");
+    e.ancho = e.alto = 128;
+    return e;
+}
+
+void ExportacionHTML::Instalar(Exportador e) { ExportadorInstalado() = std::move(e); }
+
+bool ExportacionHTML::Exportar(const ExportacionHTML& e) {
     if (!ExportadorInstalado()) {
         Ask::msgBox(shell::MensajeNoDisponible(QStringLiteral("clsHtml")), vbInformation, GeneralPRG::TituloPrograma());
         return false;
