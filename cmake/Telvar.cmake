@@ -3,7 +3,7 @@
 set(TELVAR_WARNINGS -Wall -Wextra)
 if(TELVAR_UNITY)
   # A batch makes a file-local type look header-local to GCC: that warning says nothing here.
-  list(APPEND TELVAR_WARNINGS -Wno-subobject-linkage)
+  list(APPEND TELVAR_WARNINGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 # Precompiled headers shared by all Qt-based targets. Two hosts compile them once for the whole build
