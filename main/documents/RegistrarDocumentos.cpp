@@ -9,6 +9,7 @@
 #include "items/FrmItemsFV.h"
 #include "outgoing/FrmItemsCC.h"
 #include "outgoing/FrmItemsMI.h"
+#include "outgoing/FrmItemsFVC.h"
 #include "outgoing/FrmItemsPC.h"
 #include "outgoing/FrmItemsTS.h"
 
@@ -28,6 +29,7 @@ void RegistrarVentanasDocumentos() {
     outgoing::FrmItemsMI::Registrar();
     outgoing::FrmItemsIMP::Registrar();
     outgoing::FrmItemsPC::Registrar();
+    outgoing::FrmItemsFVC::Registrar();
     outgoing::DialogoCajas::InstalarVentanaClave();
 }
 

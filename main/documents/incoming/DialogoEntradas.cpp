@@ -52,7 +52,8 @@ QFont Letra(const QWidget* w, int puntos, bool negrita, bool cursiva) {
 
 // Positions in twips that differ between the three dialogs.
 struct Medidas {
-    int alto;
+    int ancho, alto;
+    int frame2Alto, lblAlto, cuerpoTop;
     int label2[4];
     int codigo[4];
     int frame1Alto, gridAlto, frame4Alto;
@@ -61,13 +62,21 @@ struct Medidas {
 };
 
 const Medidas& MedidasDe(DialogoEntradas::Clase c) {
-    static const Medidas de{8010, {960, 360, 2055, 495}, {3360, 300, 4335, 540}, 3615, 3255, 3615, 5940, 1520, 6000, 7470,
+    static const Medidas de{8715, 8010, 2175, 1095, 2220, {960, 360, 2055, 495}, {3360, 300, 4335, 540}, 3615, 3255, 3615, 5940, 1520, 6000, 7470,
                             {360, 360, 3735, 420}};
-    static const Medidas dc{7440, {360, 360, 1455, 495}, {2160, 300, 5535, 540}, 3135, 2775, 3135, 5340, 1540, 5415, 6900,
+    static const Medidas dc{8715, 7440, 2175, 1095, 2220, {360, 360, 1455, 495}, {2160, 300, 5535, 540}, 3135, 2775, 3135, 5340, 1540, 5415, 6900,
                             {360, 360, 3735, 420}};
-    static const Medidas eb{7440, {240, 360, 1335, 495}, {1560, 300, 6135, 540}, 3135, 2775, 3135, 5340, 1540, 5415, 6900,
+    static const Medidas eb{8715, 7440, 2175, 1095, 2220, {240, 360, 1335, 495}, {1560, 300, 6135, 540}, 3135, 2775, 3135, 5340, 1540, 5415, 6900,
                             {360, 480, 2295, 375}};
-    return c == DialogoEntradas::Clase::DE ? de : c == DialogoEntradas::Clase::DC ? dc : eb;
+    static const Medidas fvc{8745, 8025, 2655, 1455, 2820, {960, 360, 2055, 495}, {3360, 300, 4335, 540}, 3135, 2775, 3135, 5940, 1540,
+                             6015, 7485, {360, 360, 3735, 420}};
+    switch (c) {
+    case DialogoEntradas::Clase::DE: return de;
+    case DialogoEntradas::Clase::DC: return dc;
+    case DialogoEntradas::Clase::EB: return eb;
+    case DialogoEntradas::Clase::FVC: break;
+    }
+    return fvc;
 }
 
 bool EnEntrada(const DialogoEntradas& d) { return d.Agregando || d.Editando; }
@@ -77,6 +86,12 @@ bool EnEntrada(const DialogoEntradas& d) { return d.Agregando || d.Editando; }
 DialogoEntradas::DialogoEntradas(Clase clase, QWidget* parent) : DialogoItems(parent), clase_(clase) {
     variante.candadoEditarPorCostos = clase_ == Clase::DE;
     variante.copiaAlGuardar = clase_ != Clase::DE;
+    if (clase_ == Clase::FVC) {
+        // Sale lines bound to a staged container row by its key.
+        variante.tabla = QStringLiteral("itemssalidas");
+        variante.llave = QStringLiteral("IdSalida");
+        variante.columnaCodigo = QStringLiteral("IdEnt");
+    }
     Construir();
 }
 
@@ -86,10 +101,10 @@ void DialogoEntradas::Construir() {
     const Medidas& m = MedidasDe(clase_);
     setWindowTitle(QStringLiteral("Insertar Items de Entradas"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(Px(8715), Px(m.alto));
+    setFixedSize(Px(m.ancho), Px(m.alto));
 
     frame2_ = new QGroupBox(QStringLiteral("Buscar articulos: "), this);
-    Poner(frame2_, 60, 60, 8535, 2175);
+    Poner(frame2_, 60, 60, 8535, m.frame2Alto);
     label2_ = new QLabel(clase_ == Clase::DE ? QStringLiteral("Codigo:") : QStringLiteral("ID:"), frame2_);
     label2_->setAlignment(Qt::AlignCenter);
     label2_->setFont(Letra(label2_, 18, true, true));
@@ -109,10 +124,10 @@ void DialogoEntradas::Construir() {
     lblProducto_->setFont(Letra(lblProducto_, 24, true, true));
     lblProducto_->setForegroundRole(QPalette::Highlight);
     lblProducto_->setWordWrap(true);
-    Poner(lblProducto_, 120, 960, 8295, 1095);
+    Poner(lblProducto_, 120, 960, 8295, m.lblAlto);
 
     frame1_ = new QGroupBox(QStringLiteral("Estadisticas: "), this);
-    Poner(frame1_, 60, 2220, 4215, m.frame1Alto);
+    Poner(frame1_, 60, m.cuerpoTop, 4215, m.frame1Alto);
     dgEst_ = new QTableView(frame1_);
     dgEst_->setObjectName(QStringLiteral("DGprod"));
     modelo_ = new dataforms::ModeloRecordset(dgEst_);
@@ -129,7 +144,7 @@ void DialogoEntradas::Construir() {
     Poner(cerrar, 7960, 300, 375, 500);
 
     frame4_ = new QGroupBox(QStringLiteral("Digitar items:"), this);
-    Poner(frame4_, 4320, 2220, 4275, m.frame4Alto);
+    Poner(frame4_, 4320, m.cuerpoTop, 4275, m.frame4Alto);
     for (int i = 0; i < 3; ++i) {
         auto* c = new dataforms::TsrCampo(frame4_);
         c->setObjectName(QStringLiteral("Campos%1").arg(i));
@@ -158,7 +173,7 @@ void DialogoEntradas::Construir() {
     txtST_->setFont(Letra(txtST_, 18, false, false));
     Poner(txtST_, 480, 600, 4215, 660);
 
-    Poner(BarraEstadoItems(), 0, m.barraTop, 8715, 540);
+    Poner(BarraEstadoItems(), 0, m.barraTop, m.ancho, 540);
 
     txtCodigo_->installEventFilter(this);
     connect(txtCodigo_, &QLineEdit::textChanged, this, [this] { txtCodigo_Change(); });
@@ -192,6 +207,14 @@ void DialogoEntradas::Form_Load() {
     Mostrar(false);
     PosRS();
     if (!RsPrimary || RsPrimary->State() != ado::adStateOpen || RsPrimary->RecordCount() < 1) return;
+    if (clase_ == Clase::FVC) {
+        // The container dialog stays on the window's own line.
+        if (RsPrimary->isBOF() || RsPrimary->isEOF()) return;
+        QString codigo = CodigoLinea().toText();
+        EstaEnLista(codigo, QString());
+        ActualizarTotal();
+        return;
+    }
     if (RsPrimary->isBOF() || RsPrimary->isEOF()) RsPrimary->MoveFirst();
     RsPrimary->Find(QStringLiteral("CodProducto = ") + ado::sqlLiteral(CodInicial));
     // No line with that code (a line without product): the first line.
@@ -200,8 +223,7 @@ void DialogoEntradas::Form_Load() {
         Mostrar(false);
         PosRS();
     }
-    QString codigo = clase_ == Clase::DE ? RsPrimary->Fields()[0].Value().toText()
-                                         : (*RsPrimary)[QStringLiteral("IdSal")].Value().toText();
+    QString codigo = clase_ == Clase::DE ? RsPrimary->Fields()[0].Value().toText() : (*RsPrimary)[ColumnaCodigo()].Value().toText();
     EstaEnLista(codigo, QString());
     RefrescarLinea((*RsPrimary)[QStringLiteral("codproducto")].Value().toText());
 }
@@ -243,7 +265,7 @@ void DialogoEntradas::Mostrar(bool Limpiar) {
             if (appdef::cCampoPtr d = defs.Item(i)) campos_[i - 1]->setTexto(Variant(d->ValorPred));
         return;
     }
-    txtCodigo_->setText((*RsPrimary)[clase_ == Clase::DE ? QStringLiteral("codproducto") : QStringLiteral("IdSal")].Value().toText());
+    txtCodigo_->setText((*RsPrimary)[ColumnaCodigo()].Value().toText());
     for (int i = 3; i <= campos_.size(); ++i) {
         appdef::cCampoPtr d = defs.Item(i);
         if (!d) continue;
@@ -252,6 +274,18 @@ void DialogoEntradas::Mostrar(bool Limpiar) {
         if (clase_ == Clase::EB && v.isNull()) v = Variant(0);
         campos_[i - 1]->setTexto(v);
     }
+}
+
+QString DialogoEntradas::ColumnaCodigo() const {
+    switch (clase_) {
+    case Clase::DE: return QStringLiteral("codproducto");
+    case Clase::FVC: return QStringLiteral("IdEnt");
+    default: return QStringLiteral("IdSal");
+    }
+}
+
+Variant DialogoEntradas::CodigoLinea() const {
+    return variante.columnaCodigo.isEmpty() ? RsPrimary->Fields()[0].Value() : (*RsPrimary)[variante.columnaCodigo].Value();
 }
 
 void DialogoEntradas::FijarModo(const QString& Modo) {
@@ -320,7 +354,7 @@ void DialogoEntradas::LlaveActual() {
 
 int DialogoEntradas::NumeroLinea() {
     dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
-    const int n = ed ? ed->TablaConsec(QStringLiteral("itemsentradas")) : 0;
+    const int n = ed ? ed->TablaConsec(variante.tabla) : 0;
     // Without a number the key would end in "-0" and clash with the next such line.
     if (n < 1) Ask::msgBox(QStringLiteral("No se pudo obtener el consecutivo de la linea. El registro no se guardó"));
     return n;
@@ -336,7 +370,8 @@ bool DialogoEntradas::EscribirLinea() {
     return false;
 }
 
-void DialogoEntradas::ConfirmarPrecios(const QString& codigo, int listas) {
+void DialogoEntradas::ConfirmarPrecios(const QString& codigo, int listas, int escritas) {
+    if (escritas < 0) escritas = listas;
     if (TipDoc != u"CO" && TipDoc != u"FC") return;
     const auto confirmar = [&] {
         dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
@@ -350,9 +385,11 @@ void DialogoEntradas::ConfirmarPrecios(const QString& codigo, int listas) {
         QStringList nombres;
         for (int k = 1; k <= listas; ++k) {
             const QString nombre = QStringLiteral("PrecioVenta%1").arg(k, 2, 10, QLatin1Char('0'));
-            nombres << nombre;
             const Currency actual = hay ? items::DineroDe((*rs)[nombre].Value()) : Currency();
-            prm.Add(nombre, QStringLiteral("Numero"), QStringLiteral("Currency"), Variant(actual));
+            // A list shown for reference only cannot be edited: its value would be dropped.
+            const bool escrita = k <= escritas;
+            if (escrita) nombres << nombre;
+            prm.Add(nombre, QStringLiteral("Numero"), QStringLiteral("Currency"), Variant(actual), QString(), Variant(), !escrita);
         }
         QString accion, mensaje, usuario;
         if (!GeneralPRG::Autorizar(QStringLiteral("02_020"), QStringLiteral("Items Entradas"), 5, QString(), accion, mensaje,
@@ -403,8 +440,10 @@ bool DialogoEntradas::EliminarItem() {
     const auto eliminar = [&] {
         const long long posicion = RsPrimary->AbsolutePosition();
         dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
-        const QString linea = (*RsPrimary)[QStringLiteral("IdEntrada")].Value().toText();
-        if (!ed->ExecuteSQL(QStringLiteral("DELETE FROM itemsentradas WHERE IdEntrada = ") + ado::sqlLiteral(linea))) return;
+        const QString linea = (*RsPrimary)[variante.llave].Value().toText();
+        if (!ed->ExecuteSQL(QStringLiteral("DELETE FROM ") + variante.tabla + QStringLiteral(" WHERE ") + variante.llave + QStringLiteral(" = ") +
+                            ado::sqlLiteral(linea)))
+            return;
         borrado = true;
         EnlazarLineas(linea);
         if (!RsPrimary) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
@@ -417,9 +456,9 @@ bool DialogoEntradas::EliminarItem() {
         FijarModo(QStringLiteral("Navegacion"));
         Mostrar(false);
         if (filas < 1) return;
-        QString codigo = RsPrimary->Fields()[0].Value().toText();
+        QString codigo = CodigoLinea().toText();
         EstaEnLista(codigo, QString());
-        RefrescarLinea(RsPrimary->Fields()[0].Value().toText());
+        RefrescarLinea(codigo);
     };
     if (Sesion().modoDepuracion) {
         eliminar();
@@ -534,7 +573,8 @@ items::DialogoItems::Busqueda DialogoEntradas::BusquedaBase(bool porCodigo, cons
     return b;
 }
 
-ado::RecordsetPtr DialogoEntradas::AbrirLineaOrigen(const QString& CODIGO, const QString& columnaNit, const QString& errorApertura) {
+ado::RecordsetPtr DialogoEntradas::AbrirLineaOrigen(const QList<std::pair<QString, Variant>>& valores, const QString& errorApertura,
+                                                    const QString& respaldo) {
     engine::BotonesStandard* b = FrmPadre->Botones();
     dataforms::TsrVistas& vistas = dataforms::VistasAPP();
     vistas.setEntornoDatos(b->EntornoDatos());
@@ -542,12 +582,11 @@ ado::RecordsetPtr DialogoEntradas::AbrirLineaOrigen(const QString& CODIGO, const
                                                                        : QStringLiteral("01ExistenciasPtoVentasCodigo");
     dataforms::TsrVistaPtr v = vistas.IdSql(id, QStringLiteral("VISTA"));
     if (!v) return nullptr;
-    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("Nit"))) p->setValor(b->Field(columnaNit, Variant(QString())));
-    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("IDENTRADA")))
-        p->setValor(Editando && RsPrimary ? (*RsPrimary)[QStringLiteral("IdEntrada")].Value() : Variant(QString()));
-    // The code goes in as the parameter's value, whatever it holds.
-    if (TsrParametro* p = v->ObtenerParametro(QStringLiteral("IDVENTA"))) p->setValor(Variant(CODIGO));
-    else v->setParametro(QStringLiteral("IDVENTA = ") + CODIGO);
+    for (const auto& [nombre, valor] : valores) {
+        // The code goes in as the parameter's value, whatever it holds.
+        if (TsrParametro* p = v->ObtenerParametro(nombre)) p->setValor(valor);
+        else if (nombre == respaldo) v->setParametro(nombre + QStringLiteral(" = ") + valor.toText());
+    }
     QString sql;
     if (vistas.GenerarSQL(v)) sql = v->StrSQL;
     ado::RecordsetPtr rs = sql.isEmpty() || !b->EntornoDatos() ? nullptr : b->EntornoDatos()->OpenRS(sql);
@@ -557,6 +596,10 @@ ado::RecordsetPtr DialogoEntradas::AbrirLineaOrigen(const QString& CODIGO, const
     return rs;
 }
 
+Variant DialogoEntradas::LineaEditada() const {
+    return Editando && RsPrimary ? (*RsPrimary)[variante.llave].Value() : Variant(QString());
+}
+
 void DialogoEntradas::BuscarLineaOrigen(bool porCodigo, const QString& columnaNit, const QStringList& tiposVenta,
                                         const QStringList& columnasCosto) {
     if (!EnEntrada(*this)) return;
@@ -564,7 +607,7 @@ void DialogoEntradas::BuscarLineaOrigen(bool porCodigo, const QString& columnaNi
     Busqueda q = BusquedaBase(porCodigo, QStringLiteral("NombreProd"));
     q.vista = SecCfg && !SecCfg->VistaLst.trimmed().isEmpty() ? SecCfg->VistaLst.trimmed() : QStringLiteral("03ExistenciasGlbVentas");
     q.valores = {{QStringLiteral("Nit"), b->Field(columnaNit, Variant(QString()))},
-                 {QStringLiteral("IDENTRADA"), Editando && RsPrimary ? (*RsPrimary)[QStringLiteral("IdEntrada")].Value() : Variant(QString())},
+                 {QStringLiteral("IDENTRADA"), LineaEditada()},
                  {QStringLiteral("TC"), Variant(TC)}};
     q.entorno = b->EntornoDatos();
     const ColumnasPrecio columnas{tiposVenta, QStringLiteral("ValorUnit"), columnasCosto, true};

@@ -1,6 +1,7 @@
 #pragma once
-// "Insertar Items de Entradas": the frame the three incoming item dialogs share (purchase
-// entries, customer returns, entries against an order). The window with its controls placed in
+// "Insertar Items de Entradas": the frame the incoming item dialogs share (purchase entries,
+// customer returns, entries against an order) and the container-goods sale dialog, whose lines
+// are bound to a staged container row. The window with its controls placed in
 // twips, the load from the item-dialog contract, the entry fields laid out from the item
 // section, the two modes, the code box and its keys, the product search, the field events, the
 // deletion of a line, the document total and the sale-price confirmation. What the dialogs do
@@ -28,12 +29,12 @@ namespace telvar::documents::incoming {
 class DialogoEntradas : public items::DialogoItems {
     Q_OBJECT
 public:
-    enum class Clase { DE, DC, EB };
+    enum class Clase { DE, DC, EB, FVC };
     explicit DialogoEntradas(Clase clase, QWidget* parent = nullptr);
     ~DialogoEntradas() override;
 
     // The load: contract values, entry fields, navigation mode on the host's current line.
-    void Form_Load();
+    virtual void Form_Load();
     void Mostrar(bool Limpiar = false) override;
     void FijarModo(const QString& Modo);
     // The document total: the host's subtotal field the item section names, as it shows.
@@ -99,8 +100,9 @@ protected:
     bool EscribirLinea();
     // After the line is written, for purchase documents ("CO", "FC", that case): the sale prices
     // of `codigo` offered under permission "02_020"; the first `listas` lists are offered and
-    // those given are written. A failure here is told and leaves the saved line as it is.
-    void ConfirmarPrecios(const QString& codigo, int listas);
+    // those given among the first `escritas` (all when negative) are written; the others show
+    // locked. A failure here is told and leaves the saved line as it is.
+    void ConfirmarPrecios(const QString& codigo, int listas, int escritas = -1);
     // The product search (F11), with the dialog's view, parameters and price columns.
     virtual void BuscarLista(bool porCodigo) = 0;
     // The settings every search shares; `columna` is the searched column.
@@ -111,16 +113,24 @@ protected:
     void MoverSiguiente(int Index);
     // The product row of the last lookup, where the dialog keeps one (fields "VISTAVAL").
     virtual ado::RecordsetPtr ProductoActual() const { return nullptr; }
-    // The outgoing line a return or an entry against an order is bound to: the view `VistaVal`
-    // (else "01ExistenciasPtoVentasCodigo") with "Nit" the header's `columnaNit`, "IDENTRADA" the
-    // line edited and "IDVENTA" the code, on the host's connection. Null without a view, and,
-    // told with `errorApertura`, when it cannot be opened.
-    ado::RecordsetPtr AbrirLineaOrigen(const QString& CODIGO, const QString& columnaNit, const QString& errorApertura);
+    // The line a dialog's line is bound to: the view `VistaVal` (else "01ExistenciasPtoVentasCodigo")
+    // with `valores` set where it declares them (`respaldo`, undeclared, added as written), on the
+    // host's connection. Null without a view, and, told with `errorApertura`, when it cannot be
+    // opened.
+    ado::RecordsetPtr AbrirLineaOrigen(const QList<std::pair<QString, Variant>>& valores, const QString& errorApertura,
+                                       const QString& respaldo = QString());
+    // The key of the line being edited; empty otherwise.
+    Variant LineaEditada() const;
     // The search of a return or an entry against an order: name column "NombreProd", view
     // `VistaLst` or "03ExistenciasGlbVentas", the header's third party and the line edited.
     void BuscarLineaOrigen(bool porCodigo, const QString& columnaNit, const QStringList& tiposVenta,
                            const QStringList& columnasCosto);
     QPushButton* cmdCerrar() const { return BotonLinea(8); }
+    QGroupBox* MarcoBusqueda() const { return frame2_; }
+    // The line column that holds what the code box shows: the product, or the bound line.
+    QString ColumnaCodigo() const;
+    // The value of the line's column that lookups after a move or a delete are run with.
+    Variant CodigoLinea() const;
 
 private:
     void Construir();

@@ -1,6 +1,8 @@
 #include "DialogoLineaOrigen.h"
 
 #include "BarraEstado.h"
+#include "BotonesStandard.h"
+#include "SqlText.h"
 #include "ReglasEntradas.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
@@ -18,13 +20,28 @@ Variant DialogoLineaOrigen::ValorOrigen(const ado::RecordsetPtr& rs, const QStri
     return TsrAdoBL::ExisteCampoRS(rs, columna) ? (*rs)[columna].Value() : Variant();
 }
 
+ado::RecordsetPtr DialogoLineaOrigen::AbrirLinea(const QString& CODIGO) {
+    return AbrirLineaOrigen({{QStringLiteral("Nit"), FrmPadre->Botones()->Field(origen_.columnaNit, Variant(QString()))},
+                             {QStringLiteral("IDENTRADA"), LineaEditada()},
+                             {QStringLiteral("IDVENTA"), Variant(CODIGO)}},
+                            origen_.errorApertura, QStringLiteral("IDVENTA"));
+}
+
+Decimal DialogoLineaOrigen::TarifaProducto(const QString& codigo) {
+    const QString t = FrmPadre->Botones()->EntornoDatos()->ObtenerDato(
+        QStringLiteral("SELECT p.IdProd, p.Iva, t.PorIva / 100 AS PorIva FROM productos p JOIN tarifas t ON p.Iva = t.IdTar WHERE p.IdProd = ") +
+            ado::sqlLiteral(codigo),
+        QString(), QString(), QStringLiteral("PorIVA"), QStringLiteral("'"));
+    return items::DecimalDe(Variant(t));
+}
+
 bool DialogoLineaOrigen::EstaEnLista(QString& CODIGO, const QString&) {
-    ado::RecordsetPtr rs = AbrirLineaOrigen(CODIGO, origen_.columnaNit, origen_.errorApertura);
+    ado::RecordsetPtr rs = AbrirLinea(CODIGO);
     if (!rs || rs->isEOF()) return false;
     rs->MoveFirst();
     lblProducto()->setText(ValorOrigen(rs, QStringLiteral("NombreProd")).toText());
     CodigoArt = ValorOrigen(rs, QStringLiteral("codproducto")).toText();
-    PrecioLis = items::DineroDe(ValorOrigen(rs, QStringLiteral("ValorUnit")));
+    PrecioLis = items::DineroDe(ValorOrigen(rs, origen_.columnaPrecio));
     BarraEstadoItems()->TextoPanel(2, QStringLiteral("Precio: ") + VbFormat::format(Variant(PrecioLis), QStringLiteral("Currency")));
     ExisGlo = items::DineroDe(ValorOrigen(rs, QStringLiteral("Saldo")));
     LeerLineaOrigen(rs);
@@ -43,22 +60,22 @@ bool DialogoLineaOrigen::Guardar() {
     if (Agregando) {
         const int n = NumeroLinea();
         if (n < 1) return false;
-        FijarCampo(QStringLiteral("IdSal"), Variant(txtCodigo()->text()));
+        FijarCampo(origen_.columnaCodigo, Variant(txtCodigo()->text()));
         FijarCampo(QStringLiteral("CodProducto"), Variant(CodigoArt));
         FijarCampo(QStringLiteral("DocRelacionado"), Llave);
         FijarCampo(QStringLiteral("Orden"), Variant(n));
         LineaGuardada = LlaveLinea(Llave, n);
-        FijarCampo(QStringLiteral("IDENTRADA"), Variant(LineaGuardada));
+        FijarCampo(variante.llave, Variant(LineaGuardada));
         if (!FijarIVA(true)) return false;
     } else {
         if (!FijarIVA(false)) return false;
-        FijarCampo(QStringLiteral("IdSal"), Variant(txtCodigo()->text()));
+        FijarCampo(origen_.columnaCodigo, Variant(txtCodigo()->text()));
         FijarCampo(QStringLiteral("CodProducto"), Variant(CodigoArt));
     }
     if (!EscribirLinea()) return false;
     SecCfg->GuardarVirtual();
     Agregando = Editando = false;
-    ConfirmarPrecios(CodigoArt, 3);
+    ConfirmarPrecios(CodigoArt, origen_.listasMostradas, origen_.listasEscritas);
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The two incoming dialogs whose lines are bound to an outgoing line: customer returns
-// (FrmItemsDC, bound to a sold line) and entries against an order (FrmItemsEB, bound to an order
-// line). The lookup of that line, the search, the line's keys and the save's closing steps are
-// the same; each dialog adds its quantity limit, its VAT and its status panels.
+// The dialogs whose lines are bound to another line: customer returns (FrmItemsDC, bound to a
+// sold line), entries against an order (FrmItemsEB, bound to an order line) and container sales
+// (FrmItemsFVC, bound to a staged container row). The lookup of that line, the search, the
+// line's keys and the save's closing steps are the same; each dialog adds its quantity limit,
+// its VAT and its status panels.
 #include "DialogoEntradas.h"
 
 namespace telvar::documents::incoming {
@@ -20,6 +21,10 @@ protected:
         QString errorApertura;     // told when the line's view cannot be opened ("" the default text)
         QStringList tiposVenta;    // document types priced from "ValorUnit"
         QStringList columnasCosto; // the cost columns of the other types
+        QString columnaCodigo = QStringLiteral("IdSal");      // the line's column of the bound key
+        QString columnaPrecio = QStringLiteral("ValorUnit");  // the bound line's list price
+        int listasEscritas = 3;    // sale prices offered after a purchase line (as many written)
+        int listasMostradas = 3;
     };
     DialogoLineaOrigen(Clase clase, Origen origen, QWidget* parent);
 
@@ -32,9 +37,13 @@ protected:
     virtual bool FijarIVA(bool nueva) = 0;
     // A value of the bound line, empty when its view has no such column.
     static Variant ValorOrigen(const ado::RecordsetPtr& rs, const QString& columna);
+    // The bound line `CODIGO` opened through the dialog's lookup view.
+    virtual ado::RecordsetPtr AbrirLinea(const QString& CODIGO);
+    // The VAT rate of product `codigo` as a fraction, read on the host's connection.
+    Decimal TarifaProducto(const QString& codigo);
+    bool Guardar() override;
 
 private:
-    bool Guardar() override;
 
     Origen origen_;
 };

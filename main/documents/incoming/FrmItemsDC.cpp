@@ -34,11 +34,7 @@ void FrmItemsDC::LeerLineaOrigen(const ado::RecordsetPtr& rs) {
         if (TsrAdoBL::ExisteCampoRS(rs, QStringLiteral("Iva"))) {
             IVA = items::DecimalDe(ValorOrigen(rs, QStringLiteral("Iva")));
         } else {
-            const QString t = FrmPadre->Botones()->EntornoDatos()->ObtenerDato(
-                QStringLiteral("SELECT p.IdProd, p.Iva, t.PorIva / 100 AS PorIva FROM productos p JOIN tarifas t ON p.Iva = t.IdTar WHERE p.IdProd = ") +
-                    ado::sqlLiteral(CodigoArt),
-                QString(), QString(), QStringLiteral("PorIVA"), QStringLiteral("'"));
-            IVA = items::DecimalDe(Variant(t));
+            IVA = TarifaProducto(CodigoArt);
         }
     }
     BarraEstadoItems()->TextoPanel(3, QStringLiteral("Exis. Local: ") + VbFormat::format(Variant(ExisGlo), QStringLiteral("Standard")));

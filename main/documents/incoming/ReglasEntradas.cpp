@@ -36,6 +36,41 @@ ResultadoLimite LimiteCajas(Currency cajas, Currency saldo) {
     return {false, saldo};
 }
 
+ResultadoLimite LimiteContenedor(Currency cantidad, Currency saldo, bool permitirNegativo) {
+    if (cantidad <= saldo) return {};
+    const QString unidades = Plano(saldo.toDecimal()) + QStringLiteral(" >> Unidades") + kCRLF;
+    if (permitirNegativo) {
+        const int r = Ask::msgBox(QStringLiteral("La existencia de este producto es << ") + unidades +
+                                      QStringLiteral("Desea vender con existencia negativa"),
+                                  vbYesNo, QStringLiteral("Límite máximo excedido"));
+        if (r == vbYes) return {};
+        return {false, saldo};
+    }
+    const int r = Ask::msgBox(QStringLiteral("No puede vender mas de << ") + unidades + QStringLiteral("Desea vender la cantidad máxima permitida"),
+                              vbYesNo, QStringLiteral("Límite máximo excedido"));
+    if (r == vbYes) return {true, saldo};
+    return {false, std::nullopt};
+}
+
+ResultadoTasa TasaContenedor(const std::optional<Decimal>& guardada, const Decimal& producto) {
+    ResultadoTasa r;
+    if (!guardada) {
+        r.tasa = producto;
+        return r;
+    }
+    r.tasa = *guardada;
+    if (*guardada == producto) return r;
+    r.estado = QStringLiteral("EL IVA DE ESTE PRODUCTO HA CAMBIADO");
+    const Decimal cien = Decimal::fromInt(100);
+    const int a = Ask::msgBox(QStringLiteral("Parece que la tarifa de IVA de este producto ha cambiado de ") + Plano(producto * cien) +
+                                  QStringLiteral("% a ") + Plano(*guardada * cien) + QStringLiteral("%") + kCRLF +
+                                  QStringLiteral("¿Desea actualizarla?"),
+                              vbYesNoCancel, QStringLiteral("Cambios en tarifa de IVA"));
+    if (a == vbCancel) r.cancelada = true;
+    else if (a == vbYes) r.tasa = producto;
+    return r;
+}
+
 ResultadoTasa TasaDevolucion(const std::optional<Decimal>& guardada, const Decimal& venta) {
     ResultadoTasa r;
     if (!guardada) {

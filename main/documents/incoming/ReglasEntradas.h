@@ -27,6 +27,10 @@ struct ResultadoLimite {
 ResultadoLimite LimiteDevolucion(Currency cantidad, Currency saldo);
 // Boxes above the balance still to receive: Yes keeps them, No puts the balance in the box.
 ResultadoLimite LimiteCajas(Currency cajas, Currency saldo);
+// A container sale above the row's available balance. Where negative stock is allowed Yes sells
+// it and No puts the balance in the field without saving; otherwise Yes sells the balance and
+// No saves nothing.
+ResultadoLimite LimiteContenedor(Currency cantidad, Currency saldo, bool permitirNegativo);
 
 // The VAT rate of an edited return line (`guardada` empty for a null rate) against the sale's.
 struct ResultadoTasa {
@@ -35,6 +39,8 @@ struct ResultadoTasa {
     QString estado;  // for the main window's status line
 };
 ResultadoTasa TasaDevolucion(const std::optional<Decimal>& guardada, const Decimal& venta);
+// The VAT rate of an edited container sale line against the product's current rate.
+ResultadoTasa TasaContenedor(const std::optional<Decimal>& guardada, const Decimal& producto);
 
 // A formula with "{TasaCambio}" (that case only) replaced by the rate, "." as decimal point.
 QString ConTasaCambio(QString formula, const Decimal& tasa);

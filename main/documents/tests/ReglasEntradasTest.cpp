@@ -75,6 +75,51 @@ TEST(ReglasEntradas, ReturnedVatRate) {
     EXPECT_ALL_ANSWERED();
 }
 
+TEST(ReglasEntradas, ContainerSaleAboveTheBalance) {
+    EXPECT_TRUE(LimiteContenedor(Monto("5"), Monto("5"), false).seguir);
+    EXPECT_TRUE(LimiteContenedor(Monto("5"), Monto("5"), true).seguir);
+    struct Caso {
+        bool negativo;
+        int boton;
+        bool seguir;
+        const char* cantidad;  // nullptr: the field keeps what was typed
+    };
+    const Caso casos[] = {{false, vbYes, true, "5"}, {false, vbNo, false, nullptr}, {true, vbYes, true, nullptr}, {true, vbNo, false, "5"}};
+    for (const Caso& c : casos) {
+        answers().answerMessage(c.boton).title("Límite máximo excedido").text(
+            c.negativo ? "La existencia de este producto es << 5 >> Unidades\r\nDesea vender con existencia negativa"
+                       : "No puede vender mas de << 5 >> Unidades\r\nDesea vender la cantidad máxima permitida");
+        const ResultadoLimite r = LimiteContenedor(Monto("6"), Monto("5"), c.negativo);
+        EXPECT_EQ(r.seguir, c.seguir) << c.negativo << c.boton;
+        EXPECT_EQ(bool(r.cantidad), c.cantidad != nullptr) << c.negativo << c.boton;
+        if (r.cantidad && c.cantidad) {
+            EXPECT_EQ(*r.cantidad, Monto(c.cantidad));
+        }
+    }
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST(ReglasEntradas, ContainerSaleVatRate) {
+    EXPECT_EQ(TasaContenedor(std::nullopt, Fraccion("0.19")).tasa, Fraccion("0.19"));
+    EXPECT_TRUE(TasaContenedor(Fraccion("0.19"), Fraccion("0.19")).estado.isEmpty());
+    struct Caso {
+        int boton;
+        const char* tasa;
+        bool cancelada;
+    };
+    for (const Caso& c : {Caso{vbYes, "0.19", false}, Caso{vbNo, "0.05", false}, Caso{vbCancel, "0.05", true}}) {
+        answers().answerMessage(c.boton).title("Cambios en tarifa de IVA").text(
+            "Parece que la tarifa de IVA de este producto ha cambiado de 19% a 5%\r\n¿Desea actualizarla?");
+        const ResultadoTasa r = TasaContenedor(Fraccion("0.05"), Fraccion("0.19"));
+        EXPECT_EQ(r.estado, "EL IVA DE ESTE PRODUCTO HA CAMBIADO");
+        EXPECT_EQ(r.cancelada, c.cancelada) << c.boton;
+        if (!r.cancelada) {
+            EXPECT_EQ(r.tasa, Fraccion(c.tasa)) << c.boton;
+        }
+    }
+    EXPECT_ALL_ANSWERED();
+}
+
 TEST(ReglasEntradas, ExchangeRateAndZeroReading) {
     EXPECT_EQ(ConTasaCambio("={Cant}*{TasaCambio}", Fraccion("3900.5")), "={Cant}*3900.5");
     EXPECT_EQ(ConTasaCambio("={Cant}*{TasaCambio}", Decimal::fromInt(1)), "={Cant}*1");

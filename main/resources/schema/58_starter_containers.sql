@@ -54,3 +54,15 @@ INSERT INTO productos_facturacion (IDITEM, Salida, TasaCambio, MarcaClt, CodProd
    0.20, 800, 2500, 2),
   ('CONT-0001-4', 'CONT-0001', 4000, '222222222222', 'PAP002', 'LAPICERO NEGRO', 'GENERICA', 'CAJA X 12', 'CJ', 0.19, 5, 12, 60,
    0.05, 200, 950, 3);
+
+-- Sales of container goods (C0314): invoices whose lines are taken from the staged rows of a
+-- container (its item dialog names "FRMITEMSFVC"). The header fields are the view's first
+-- columns, in order, the container the thirteenth.
+CREATE OR REPLACE VIEW `07_ventascontenedor` AS SELECT IdDocSal, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Tercero2, Vendedor, FormaPago, Contenedor, Destino, Plazo, TasaCambio, SubTotal, Descuento, IVA, TotalDoc, NumCaja, Resolucion, DocumentoOrigen, IdDocOS, Estado, Excluir, Nota, Transaccion, PreAprobado, Aprobado, ANULADO, AnuladoPor, NotaAnulacion, Orden, Sincronizado, Sinc, IdSinc
+  FROM documentossalida WHERE TipoDocumento = 'FV';
+INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
+  ('C0314', 'Ventas de Contenedor', '03FacturaVenta', 2, '0,1,2,3,4', 'Facturas de venta con la mercancia de un contenedor');
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('07.1.04', 'C0314', 'Ventas de Contenedor', NULL, 'FRM', 0);
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, 'C0314', -1, -1, -1, -1, -1, -1, -1 FROM usuarios u WHERE u.IdUsuario IN ('root', 'Admin');
