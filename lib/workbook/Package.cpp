@@ -1,5 +1,8 @@
 #include "Package.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <zip.h>
 
 namespace telvar::xl::detail {
@@ -146,11 +149,21 @@ bool Package::write(QByteArray& out, QString& error) const
 {
     zip_error_t zerr;
     zip_error_init(&zerr);
-    // The writer works on a source of its own over the original bytes: untouched entries are
-    // copied from there without being decompressed.
-    zip_source_t* src = zip_source_buffer_create(original_.isEmpty() ? nullptr : original_.constData(),
-                                                 zip_uint64_t(original_.size()), 0, &zerr);
+    // The writer works on a source of its own over a copy of the original bytes: untouched
+    // entries are copied from there without being decompressed. The source owns the copy: when
+    // it writes over a buffer it did not allocate, libzip may free that buffer on closing.
+    void* copia = nullptr;
+    if (!original_.isEmpty()) {
+        copia = std::malloc(size_t(original_.size()));
+        if (!copia) {
+            error = QStringLiteral("no hay memoria para escribir el libro");
+            return false;
+        }
+        std::memcpy(copia, original_.constData(), size_t(original_.size()));
+    }
+    zip_source_t* src = zip_source_buffer_create(copia, zip_uint64_t(original_.size()), copia ? 1 : 0, &zerr);
     if (!src) {
+        std::free(copia);
         error = QString::fromUtf8(zip_error_strerror(&zerr));
         zip_error_fini(&zerr);
         return false;

@@ -1,4 +1,7 @@
 #include "frmFacturacionEsp.h"
+
+#include "ExcelHelpers.h"
+#include "ImportarFacturacion.h"
 #include "FinLinea.h"
 
 #include "Ask.h"
@@ -107,11 +110,10 @@ void frmFacturacionEsp::crearControles() {
     TsrButton* venta = boton(picture1_, "cmdVenta", QStringLiteral("Preparar VENTAS"), 6840, 120, 2055, 735);
     orden(venta, "cmdVenta", [this] { cmdVenta_Click(); });
     orden(compra, "cmdCompra", [this] { cmdCompra_Click(); });
-    // The workbook preparation and its import are not in this build yet.
-    for (TsrButton* b : {vincular, importar}) {
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("No disponible en esta versión del programa"));
-    }
+    orden(importar, "cmdImportarDatos", [this] { cmdImportarDatos_Click(); });
+    // The workbook preparation is not in this build yet.
+    vincular->setEnabled(false);
+    vincular->setToolTip(QStringLiteral("No disponible en esta versión del programa"));
 
     cmdSalir_ = new QPushButton(picture1_);
     cmdSalir_->setObjectName(QStringLiteral("cmdSalir"));
@@ -308,6 +310,12 @@ ado::RecordsetPtr frmFacturacionEsp::CargarSalida(bool compra) {
         return nullptr;
     }
     if (filas->isEOF()) return nullptr;
+    MostrarFilas(filas);
+    return RsRejilla;
+}
+
+void frmFacturacionEsp::MostrarFilas(ado::RecordsetPtr filas) {
+    dbaccess::TsrADO* ed = Sesion().fmED;
     rejillaDoc_->CN = ed->CN();
     rejillaDoc_->EntornoDatos = ed;
     rejillaDoc_->SePuedeActualizar = false;
@@ -317,7 +325,42 @@ ado::RecordsetPtr frmFacturacionEsp::CargarSalida(bool compra) {
     rejillaDoc_->Cargar(filas);
     RsRejilla = filas;
     ActualizarRejilla();
-    return RsRejilla;
+}
+
+void frmFacturacionEsp::cmdImportarDatos_Click() {
+    dbaccess::TsrADO* ed = Sesion().fmED;
+    if (!ed) return;
+    const QString ruta = Ask::openFile(QStringLiteral("Importar Compra"),
+                                       QStringLiteral("Excel 2007-2010 (*.xlsx)|*.xlsx|Excel 97-2003 (*.xls)|*.xls|"));
+    if (ruta.isEmpty()) {
+        // Without a workbook: the rows of a container already imported.
+        SalidaActual = Ask::inputBox(QStringLiteral("Digite el numero de SALIDA")).trimmed();
+        if (SalidaActual.isEmpty()) return;
+        auto filas = ed->OpenRS(QStringLiteral("SELECT * FROM productos_facturacion WHERE Salida = ") + ado::sqlLiteral(SalidaActual) +
+                                QStringLiteral(" ORDER BY IdItem"));
+        if (!filas) {
+            Ask::msgBox(QStringLiteral("Errot accediendo a la Tabla << productos_facturacion >>"));
+            return;
+        }
+        if (filas->isEOF()) return;
+        SalidaActual = (*filas)[QStringLiteral("Salida")].Value().toText();
+        TasaActual = (*filas)[QStringLiteral("TasaCambio")].Value().cDec();
+        MostrarFilas(filas);
+        return;
+    }
+    ImportarFacturacion imp(*ed);
+    bool mostrar = false;
+    // An unexpected failure (a file that cannot be read, a cell that must be a number) ends the
+    // import without a message of its own; the workbook is saved and closed either way.
+    StepRunner::skipOnError(Sesion().modoDepuracion, [&] {
+        xl::Application app;
+        xl::Workbook libro = app.workbooks().open(ruta);
+        StepRunner::skipOnError(Sesion().modoDepuracion, [&] { mostrar = imp.Importar(libro); });
+        xl::m_Excel::FinalizarLibro(libro);
+    });
+    if (!imp.Salida.isEmpty()) SalidaActual = imp.Salida;
+    TasaActual = imp.Tasa;
+    if (mostrar && imp.Filas) MostrarFilas(imp.Filas);
 }
 
 void frmFacturacionEsp::LstMarcas_ItemClick(QTreeWidgetItem* item) {

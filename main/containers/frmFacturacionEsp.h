@@ -2,6 +2,7 @@
 // "Facturacion IMP": a container's staged goods become the sales documents of each client
 // mark. The window holds the container in use (`SalidaActual`), its marks, the goods and the
 // documents of the chosen mark, and the grid of its staged rows.
+#include "Decimal.h"
 #include "FacturacionIMP.h"
 #include "Recordset.h"
 #include "TsrParametros.h"
@@ -34,6 +35,7 @@ public:
     static void Registrar();
 
     QString SalidaActual;
+    Decimal TasaActual;
     ado::RecordsetPtr RsRejilla;
     ado::RecordsetPtr RsFacturas;
     TsrParametros ParametrosOp;
@@ -51,6 +53,8 @@ public:
     // The commands.
     void cmdVenta_Click();
     void cmdCompra_Click();
+    // The costing workbook imported; without one, the staged rows of a container typed in.
+    void cmdImportarDatos_Click();
     void cmdNuevo_Click();
     void cmdInformes_Click();
     void LstMarcas_ItemClick(QTreeWidgetItem* item);
@@ -79,6 +83,8 @@ private:
     void InformesPasos();
     void VaciarListas();
     void EscCierra(bool cierra);
+    // The staged rows in the grid, read only.
+    void MostrarFilas(ado::RecordsetPtr filas);
 
     QWidget* picture1_ = nullptr;
     QTabWidget* tabs_ = nullptr;

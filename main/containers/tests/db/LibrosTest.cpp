@@ -1,9 +1,13 @@
-// The container window's workbook buttons over a host of the test's own: the costing
-// workbook's link, the purchase-data import at fixed columns and the container export, each
-// with workbooks the tests write and read back.
+// The container windows' workbook buttons: the costing workbook's link, the purchase-data
+// import at fixed columns and the container export over a host of the test's own, and the
+// invoicing window's goods import, each with workbooks the tests write and read back.
 #include "ContenedorSuite.h"
 
+#include "BarraEstado.h"
 #include "ExportarContenedor.h"
+#include "GeneralPRG.h"
+#include "RejillaEsp.h"
+#include "frmFacturacionEsp.h"
 #include "ImportarDatosCompra.h"
 #include "VincularLibro.h"
 #include "Workbook.h"
@@ -286,4 +290,212 @@ TEST_F(LibrosTest, ExportStopsWithoutStateRightOrLines) {
     ExportarContenedor(host).Bt5_1_Click();
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(abridor.abiertos.isEmpty());
+}
+
+namespace {
+
+const QStringList kCabeceraCosteo = {"IDITEM",  "CODIGO",      "CATEGORIA",  "UNDCOMERCIAL", "POSICION", "UNIDAD",
+                                     "CLIENTE", "REFERENCIA",  "MARCAPROD",  "DESCRIPCION",  "COSTOBASE", "GASTO",
+                                     "COSTOUS", "PRECIOVENTA", "CANT",       "IVA",          "CODIGO_IVA"};
+
+// A "Costeo" sheet: the header row, then one row per line (values in header order).
+Celdas Costeo(const QList<QVariantList>& lineas, QStringList cabecera = kCabeceraCosteo) {
+    Celdas c;
+    const auto dir = [](int col, int fila) { return QString(QChar(u'A' + col)) + QString::number(fila); };
+    for (int k = 0; k < cabecera.size(); ++k) c << qMakePair(dir(k, 1), Variant(cabecera[k]));
+    for (int f = 0; f < lineas.size(); ++f)
+        for (int k = 0; k < lineas[f].size(); ++k) {
+            const QVariant& v = lineas[f][k];
+            if (v.isNull()) continue;
+            c << qMakePair(dir(k, f + 2), v.typeId() == QMetaType::QString ? Variant(v.toString()) : Variant(v.toDouble()));
+        }
+    return c;
+}
+
+Celdas Resumen(const QString& salida, double tasa) {
+    Celdas c{{"A1", Variant(QStringLiteral("SALIDA"))}, {"A2", Variant(QStringLiteral("TASA"))}, {"B2", Variant(tasa)}};
+    if (!salida.isEmpty()) c << qMakePair(QStringLiteral("B1"), Variant(salida));
+    return c;
+}
+
+}  // namespace
+
+class ImportarFacturacionTest : public fixtures::ContenedorSuite<ImportarFacturacionTest> {
+protected:
+    void SetUp() override {
+        ContenedorSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        raw().exec("DELETE FROM productos_facturacion");
+        GeneralPRG::RegistrarBarraEstado(&principal);
+        w = std::make_unique<frmFacturacionEsp>();
+    }
+    void TearDown() override {
+        w.reset();
+        GeneralPRG::RegistrarBarraEstado(nullptr);
+        ContenedorSuite::TearDown();
+    }
+    // The import of the workbook at `ruta`, the questions after the file answered by `luego`.
+    void Importar(const QString& ruta, const std::function<void()>& luego = {}) {
+        answers().answerOpenFile(ruta);
+        if (luego) luego();
+        w->cmdImportarDatos_Click();
+    }
+    QString Ruta(const QString& nombre) { return carpeta.filePath(nombre); }
+    QString Staging() {
+        return q("SELECT IFNULL(GROUP_CONCAT(CONCAT_WS('|', IDITEM, Salida, TasaCambio * 1e0, MarcaClt, CodProducto, Cant * 1e0, "
+                 "CostoUS * 1e0, PrecioVenta * 1e0) ORDER BY IDITEM SEPARATOR ';'), '') FROM productos_facturacion");
+    }
+
+    BarraEstado principal{4};  // the main window's status bar
+    std::unique_ptr<frmFacturacionEsp> w;
+};
+
+TEST_F(ImportarFacturacionTest, GoodsBecomeProductsStagedRowsAndPricesWithTheirCodesWrittenBack) {
+    const QString ruta = Ruta("costeo.xlsx");
+    Libro(ruta, {{"Resumen", Resumen("C9", 4100)},
+                 {"SubPartidas",
+                  {{"A1", Variant(QStringLiteral("CODIGO"))}, {"B1", Variant(QStringLiteral("GRUPO"))}, {"C1", Variant(QStringLiteral("ARANCEL"))},
+                   {"D1", Variant(QStringLiteral("IVA"))}, {"A2", Variant(QStringLiteral("9608"))}, {"B2", Variant(QStringLiteral("BOLIGRAFOS"))},
+                   {"C2", Variant(10.0)}, {"D2", Variant(0.19)}}},
+                 {"terceros",
+                  {{"A1", Variant(QStringLiteral("IDTERCERO"))}, {"B1", Variant(QStringLiteral("Nombre"))}, {"C1", Variant(QStringLiteral("IdCliente"))},
+                   {"D1", Variant(QStringLiteral("ListaPrecios"))}, {"E1", Variant(QStringLiteral("Zona"))}, {"F1", Variant(QStringLiteral("Otra"))},
+                   {"A2", Variant(QStringLiteral("900555001"))}, {"B2", Variant(QStringLiteral("CLIENTE D'ORO"))},
+                   {"C2", Variant(QStringLiteral("900555001"))}, {"D2", Variant(2.0)}, {"F2", Variant(QStringLiteral("x"))}}},
+                 {"Costeo",
+                  Costeo({// a new product under the line's key
+                          {"C9-1", QString(), "PAP", "UND", "9608", "UNIDAD", "900555001", "AZUL", "GENERICA", "BOLIGRAFO", 300, 20, 0.08, 1200, 50,
+                           0.19, "2"},
+                          // an existing product by its code, updated
+                          {"C9-2", "PAP002", "PAP", "CJ", "9608", "CAJA", "900555001", "CAJA X 12", "GENERICA", "LAPICERO NEGRO", 200, 10, 0.05,
+                           950, 30, 0.19, "2"},
+                          // a new code whose description another product has: that product
+                          {"C9-3", "NEW9", "ASE", "UND", QVariant(), "UNIDAD", "900000002", "1KG", "GENERICA", "DETERGENTE EN POLVO", 800, 50,
+                           0.2, 2500, 100, 0.19, "2"},
+                          // no description: no goods line
+                          {"C9-4", QVariant(), "ASE"},
+                          // an unknown category: refused, named at the end, nothing of it kept
+                          {"C9-5", QString(), "ZZZ", "UND", QVariant(), "UNIDAD", "900000002", "R", "M", "ROTO", 1, 1, 1, 1, 1, 0, "2"}})}});
+    Importar(ruta, [] {
+        answers().answerMessage(vbYes).title("Error en Fila 85 << C9-5 >>");
+        answers().answerMessage(vbYes).title("Error inesperado").textContains("Ocurrio un error mientras intentaba crear un Articulo");
+        answers().answerMessage(vbOK).textContains("Proceso terminado\r\n\r\nNo se importaron estas filas:\r\nFila 6: ");
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(w->SalidaActual, "C9");
+    EXPECT_EQ(w->TasaActual, Decimal::fromInt(4100));
+    EXPECT_EQ(Staging(), "C9-1|C9|4100|900555001|C9-1|50|0.08|1200;C9-2|C9|4100|900555001|PAP002|30|0.05|950;"
+                         "C9-3|C9|4100|900000002|GEN002|100|0.2|2500");
+    EXPECT_EQ(w->RsRejilla ? w->RsRejilla->RecordCount() : -1, 3);
+    EXPECT_EQ(q("SELECT CONCAT_WS('|', NomProd, Marca, Origen, CodigoSP, CostoIMP * 1e0, Categoria) FROM productos WHERE IdProd = 'C9-1'"),
+              "BOLIGRAFO|GENERICA|IMP|9608|0.08|PAP");
+    EXPECT_EQ(q("SELECT CostoIMP * 1e0 FROM productos WHERE IdProd = 'PAP002'"), "0.05");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM productos WHERE IdProd IN ('NEW9', 'C9-5')"), "0");
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT(CodProducto, '=', PrecioVenta01 * 1e0) ORDER BY CodProducto) FROM preciob "
+                "WHERE CodProducto IN ('C9-1', 'PAP002', 'GEN002')"),
+              "C9-1=1200,GEN002=2500,PAP002=950");
+    EXPECT_EQ(q("SELECT CONCAT_WS('|', Grupo, Arancel * 1e0) FROM subpartidas WHERE Codigo = '9608'"), "BOLIGRAFOS|10");
+    EXPECT_EQ(q("SELECT CONCAT_WS('|', t.Nombre, c.TipoCliente, IFNULL(c.Zona, 'NULL')) FROM terceros t JOIN clientes c ON c.IdCliente = t.IdTercero "
+                "WHERE t.IdTercero = '900555001'"),
+              "CLIENTE D'ORO|2|NULL");
+    // The codes stand in the saved workbook.
+    xl::Application app;
+    const xl::Worksheet c = app.workbooks().open(ruta).worksheets().item(QStringLiteral("Costeo"));
+    EXPECT_EQ(T(c, "B2") + u'|' + T(c, "B3") + u'|' + T(c, "B4"), "C9-1|PAP002|GEN002");
+}
+
+TEST_F(ImportarFacturacionTest, ChecksStopBeforeAnythingIsWritten) {
+    const QStringList sinGasto = [] {
+        QStringList c = kCabeceraCosteo;
+        c.removeAll(QStringLiteral("GASTO"));
+        return c;
+    }();
+    const QStringList minusculas = [] {
+        QStringList c = kCabeceraCosteo;
+        c[0] = QStringLiteral("IdItem");
+        return c;
+    }();
+    const QList<QVariantList> linea = {{"C8-1", QString(), "PAP", "UND", QVariant(), "U", "900000002", "R", "M", "D", 1, 1, 1, 1, 1, 0, "2"}};
+    struct Caso {
+        const char* nombre;
+        QList<QPair<QString, Celdas>> hojas;
+        QStringList mensajes;
+    };
+    const Caso casos[] = {
+        {"no summary", {{"Costeo", Costeo(linea)}}, {"No se encontro la Hoja Resumen, Es necesario << Preparar datos >> antes de Importar"}},
+        {"no container and no rate",
+         {{"Resumen", Resumen(QString(), 0)}, {"Costeo", Costeo(linea)}},
+         {"Debe especificar la << SALIDA  >> En la Hoja Resumen", "Debe especificar la << TasaDeCambio  >> En la Hoja Resumen"}},
+        {"no rate", {{"Resumen", Resumen("C9", 0)}, {"Costeo", Costeo(linea)}}, {"Debe especificar la << TasaDeCambio  >> En la Hoja Resumen"}},
+        {"no goods sheet", {{"Resumen", Resumen("C9", 4000)}}, {"No existe una Hoja llamada << Costeo >>"}},
+        {"a column missing", {{"Resumen", Resumen("C9", 4000)}, {"Costeo", Costeo(linea, sinGasto)}}, {"No existe una columna << GASTO >>"}},
+        {"the key not in capitals",
+         {{"Resumen", Resumen("C9", 4000)}, {"Costeo", Costeo(linea, minusculas)}},
+         {"Parece que este archivo no ha sido vinculado, falta la columna << IdItem >> "}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = Ruta(QString::fromLatin1(c.nombre) + ".xlsx");
+        Libro(ruta, c.hojas);
+        Importar(ruta, [&] {
+            for (const QString& m : c.mensajes) answers().answerMessage(vbOK).text(m);
+        });
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(Staging(), "");
+        EXPECT_EQ(q("SELECT COUNT(*) FROM productos WHERE IdProd = 'C8-1'"), "0");
+    }
+}
+
+TEST_F(ImportarFacturacionTest, AContainerImportedBeforeIsKeptDeletedOrReprocessed) {
+    raw().exec("INSERT INTO productos_facturacion (IDITEM, Salida, TasaCambio, MarcaClt, CodProducto, NomProd, Cant, CostoUS) VALUES "
+               "('C9-1', 'C9', 4000, '900000002', 'PAP002', 'LAPICERO NEGRO', 5, 0.04), "
+               "('C9-7', 'C9', 4000, '900000002', 'PAP002', 'LAPICERO NEGRO', 5, 0.04)");
+    raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, Contenedor) VALUES "
+               "('FV9', 'FV', '9', '2026-03-02', '2603', '900000002', 'C9')");
+    raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, IdEnt) VALUES "
+               "('FV9-1', 'FV9', 1, 'PAP002', 2, 1, 'C9-1')");
+    const QString ruta = Ruta("otra.xlsx");
+    Libro(ruta, {{"Resumen", Resumen("C9", 4000)},
+                 {"Costeo", Costeo({{"C9-1", "PAP002", "PAP", "CJ", QVariant(), "CAJA", "900000002", "CAJA X 12", "GENERICA", "LAPICERO NEGRO",
+                                     200, 10, 0.5, 950, 30, 0.19, "2"}})}});
+    const QString antes = Staging();
+    const auto yaHay = [](int boton) {
+        answers().answerButton(boton).title("Ya hay datos").text("Parece que ya importó los datos de esta Salida.\r\n¿Qué desea hacer?");
+    };
+    // Cancel, or No to the deletion: the rows as they were, shown.
+    Importar(ruta, [&] { yaHay(2); });
+    Importar(ruta, [&] {
+        yaHay(1);
+        answers().answerMessage(vbNo).title("ADVERTENCIA...").text("Está seguro que desea eliminar los datos de la SALIDA <<C9>> ");
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Staging(), antes);
+    EXPECT_EQ(w->RsRejilla ? w->RsRejilla->RecordCount() : -1, 2);
+
+    // Reprocess: the lines again, and the sale made from the row takes its new cost.
+    Importar(ruta, [&] {
+        yaHay(0);
+        answers().answerMessage(vbOK).text("Proceso terminado!!!");
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT ValorUnit * 1e0 FROM itemssalidas WHERE IdSalida = 'FV9-1'"), "2000");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM productos_facturacion"), "2");
+
+    // Delete first: only the workbook's rows remain.
+    Importar(ruta, [&] {
+        yaHay(1);
+        answers().answerMessage(vbYes).title("ADVERTENCIA...");
+        answers().answerMessage(vbOK).text("Proceso terminado!!!");
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(IDITEM) FROM productos_facturacion"), "C9-1");
+
+    // Without a workbook: the rows of a container typed in.
+    answers().cancel(Question::Kind::OpenFile);
+    answers().answerInput("C9");
+    w->SalidaActual.clear();
+    w->cmdImportarDatos_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(w->SalidaActual, "C9");
+    EXPECT_EQ(w->TasaActual, Decimal::fromInt(4000));
 }
