@@ -204,7 +204,7 @@ bool ImportarFacturacion::Terceros(const xl::Worksheet& hoja) {
             const QString valor = hoja.cells(fila, IndexCol(mapa, llave)).value().toText().trimmed();
             auto rs = ed_.OpenRS(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" WHERE ") + llave + QStringLiteral(" = ") + LiteralImportado(valor));
             if (!rs) {
-                GeneralPRG::MensajeEstado(QStringLiteral("No se puede comprobar si el Registro ya existe"));
+                GeneralPRG::AvisoEstado(QStringLiteral("No se puede comprobar si el Registro ya existe"));
                 leer = false;
                 break;
             }
@@ -214,7 +214,7 @@ bool ImportarFacturacion::Terceros(const xl::Worksheet& hoja) {
             } else if (rs->RecordCount() == 1) {
                 sec.EditarRegistro(nombre, rs);
             } else {
-                GeneralPRG::MensajeEstado(QStringLiteral("IGNORANDO REGISTRO PORQUE NO TIENE UNA LLAVE UNICA"));
+                GeneralPRG::AvisoEstado(QStringLiteral("IGNORANDO REGISTRO PORQUE NO TIENE UNA LLAVE UNICA"));
                 if (auto tp = sec.Campos().Tbls()->Item(t)) tp->EsNuevo = tp->Editado = false;
             }
         }
@@ -292,7 +292,7 @@ bool ImportarFacturacion::Costeo(const xl::Worksheet& hoja) {
         const QString costoBase = MontoImportado(celda(fila, "COSTOBASE"));
         const QString gasto = MontoImportado(celda(fila, "GASTO"));
         const QString iva = NumeroImportado(celda(fila, "IVA"));
-        GeneralPRG::MensajeEstado(QStringLiteral("ITEM # ") + QString::number(fila) + QStringLiteral(":  ") + desc + QStringLiteral(" - ") + marca +
+        GeneralPRG::AvisoEstado(QStringLiteral("ITEM # ") + QString::number(fila) + QStringLiteral(":  ") + desc + QStringLiteral(" - ") + marca +
                                   QStringLiteral(" - ") + ref);
 
         FilaImportada trabajo(ed_);

@@ -2,6 +2,8 @@
 
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
+#include "GeneralPRG.h"
+#include "TsrFuente.h"
 #include "SqlText.h"
 #include "ReglasEntradas.h"
 #include "TsrADO.h"
@@ -33,6 +35,26 @@ Decimal DialogoLineaOrigen::TarifaProducto(const QString& codigo) {
             ado::sqlLiteral(codigo),
         QString(), QString(), QStringLiteral("PorIVA"), QStringLiteral("'"));
     return items::DecimalDe(Variant(t));
+}
+
+bool DialogoLineaOrigen::FijarIVALinea(bool nueva, ReglaTasa regla) {
+    const bool manejaIVA = !FUENTE || FUENTE->ManejaIVA();
+    if (nueva) {
+        // A bound line carries its rate: kept at the field's default it would lose its VAT.
+        FijarCampo(QStringLiteral("IVA"), manejaIVA ? Variant(IVA) : Variant(0));
+        return true;
+    }
+    if (!manejaIVA || !TieneCampo(QStringLiteral("IVA"))) return true;
+    std::optional<Decimal> guardada;
+    if (RsPrimary && TsrAdoBL::ExisteCampoRS(RsPrimary, QStringLiteral("IVA"))) {
+        const Variant v = (*RsPrimary)[QStringLiteral("IVA")].Value();
+        if (!v.isNull()) guardada = items::DecimalDe(v);
+    }
+    const ResultadoTasa t = regla(guardada, IVA);
+    if (!t.estado.isEmpty()) GeneralPRG::MensajeEstado(t.estado);
+    if (t.cancelada) return false;
+    FijarCampo(QStringLiteral("IVA"), Variant(t.tasa));
+    return true;
 }
 
 bool DialogoLineaOrigen::EstaEnLista(QString& CODIGO, const QString&) {

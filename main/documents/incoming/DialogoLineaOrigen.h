@@ -5,6 +5,7 @@
 // line's keys and the save's closing steps are the same; each dialog adds its quantity limit,
 // its VAT and its status panels.
 #include "DialogoEntradas.h"
+#include "ReglasEntradas.h"
 
 namespace telvar::documents::incoming {
 
@@ -41,6 +42,11 @@ protected:
     virtual ado::RecordsetPtr AbrirLinea(const QString& CODIGO);
     // The VAT rate of product `codigo` as a fraction, read on the host's connection.
     Decimal TarifaProducto(const QString& codigo);
+    // The "IVA" field of a new line: the bound line's rate `IVA` where the document handles VAT,
+    // else 0. Of an edited line, where the document handles VAT and the section has the field:
+    // `regla` over the stored rate (empty when null) and `IVA`; false when it was cancelled.
+    using ReglaTasa = ResultadoTasa (*)(const std::optional<Decimal>&, const Decimal&);
+    bool FijarIVALinea(bool nueva, ReglaTasa regla);
     bool Guardar() override;
 
 private:

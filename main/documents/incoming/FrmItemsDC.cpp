@@ -48,25 +48,6 @@ bool FrmItemsDC::LimitarCantidad() {
     return true;
 }
 
-bool FrmItemsDC::FijarIVA(bool nueva) {
-    const bool manejaIVA = !FUENTE || FUENTE->ManejaIVA();
-    if (nueva) {
-        // A returned line carries the sale's rate: kept at the field's default it would return
-        // taxed goods without their VAT.
-        FijarCampo(QStringLiteral("IVA"), manejaIVA ? Variant(IVA) : Variant(0));
-        return true;
-    }
-    if (!manejaIVA || !TieneCampo(QStringLiteral("IVA"))) return true;
-    std::optional<Decimal> guardada;
-    if (RsPrimary && TsrAdoBL::ExisteCampoRS(RsPrimary, QStringLiteral("IVA"))) {
-        const Variant v = (*RsPrimary)[QStringLiteral("IVA")].Value();
-        if (!v.isNull()) guardada = items::DecimalDe(v);
-    }
-    const ResultadoTasa t = TasaDevolucion(guardada, IVA);
-    if (!t.estado.isEmpty()) GeneralPRG::MensajeEstado(t.estado);
-    if (t.cancelada) return false;
-    FijarCampo(QStringLiteral("IVA"), Variant(t.tasa));
-    return true;
-}
+bool FrmItemsDC::FijarIVA(bool nueva) { return FijarIVALinea(nueva, TasaDevolucion); }
 
 }  // namespace telvar::documents::incoming

@@ -100,24 +100,7 @@ bool FrmItemsFVC::LimitarCantidad() {
     return r.seguir;
 }
 
-bool FrmItemsFVC::FijarIVA(bool nueva) {
-    const bool manejaIVA = !FUENTE || FUENTE->ManejaIVA();
-    if (nueva) {
-        FijarCampo(QStringLiteral("IVA"), manejaIVA ? Variant(IVA) : Variant(0));
-        return true;
-    }
-    if (!manejaIVA || !TieneCampo(QStringLiteral("IVA"))) return true;
-    std::optional<Decimal> guardada;
-    if (RsPrimary && TsrAdoBL::ExisteCampoRS(RsPrimary, QStringLiteral("IVA"))) {
-        const Variant v = (*RsPrimary)[QStringLiteral("IVA")].Value();
-        if (!v.isNull()) guardada = items::DecimalDe(v);
-    }
-    const incoming::ResultadoTasa t = incoming::TasaContenedor(guardada, IVA);
-    if (!t.estado.isEmpty()) GeneralPRG::MensajeEstado(t.estado);
-    if (t.cancelada) return false;
-    FijarCampo(QStringLiteral("IVA"), Variant(t.tasa));
-    return true;
-}
+bool FrmItemsFVC::FijarIVA(bool nueva) { return FijarIVALinea(nueva, incoming::TasaContenedor); }
 
 bool FrmItemsFVC::Guardar() {
     // The key is looked up as leaving the box does: a key that finds no row is never saved with

@@ -1,8 +1,10 @@
-// The three incoming item dialogs on the starter company's entry forms, loaded as the Items
-// button loads them: purchase invoices ("C0201", FrmItemsDE), customer returns ("C0312",
-// FrmItemsDC) and entries against an order ("C0202", FrmItemsEB). Lines written, edited and
-// deleted on the server; the questions, the authorisation and the pick list answered by script.
+// The item dialogs of the "Insertar Items de Entradas" frame on the starter company's forms,
+// loaded as the Items button loads them: purchase invoices ("C0201", FrmItemsDE), customer
+// returns ("C0312", FrmItemsDC), entries against an order ("C0202", FrmItemsEB) and container
+// sales ("C0314", FrmItemsFVC). Lines written, edited and deleted on the server; the questions,
+// the authorisation and the pick list answered by script.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,10 +43,12 @@
 #include "incoming/FrmItemsDC.h"
 #include "incoming/FrmItemsDE.h"
 #include "incoming/FrmItemsEB.h"
+#include "outgoing/FrmItemsFVC.h"
 
 using namespace telvar;
 using namespace telvar::documents;
 using namespace telvar::documents::incoming;
+using telvar::documents::outgoing::FrmItemsFVC;
 using telvar::test::answers;
 
 namespace {
@@ -68,7 +72,11 @@ protected:
                                              const QString&, QString&, TsrParametros* p, ado::RecordsetPtr*) {
             pedidos << codigo + u':' + QString::number(nivel) + u':' + QString::number(p ? p->Count() : 0);
             if (p)
-                for (const auto& [nombre, valor] : precios) p->Item(nombre).setValor(Variant(valor));
+                for (const auto& prm : *p) {
+                    if (prm->Locked()) bloqueados << prm->Nombre();
+                    for (const auto& [nombre, valor] : precios)
+                        if (nombre == prm->Nombre()) prm->setValor(Variant(valor));
+                }
             return conceder;
         });
     }
@@ -93,6 +101,7 @@ protected:
 
     BarraEstado principal{4};  // the main window's status bar
     QStringList pedidos;
+    QStringList bloqueados;  // prices the authorisation showed locked
     QList<std::pair<QString, QString>> precios;
     bool conceder = true;
 };
@@ -468,13 +477,15 @@ TEST_F(FrmItemsEntradasTest, EachDialogOpensFromTheItemsButtonOfItsStarterForm) 
     FrmItemsDE::Registrar();
     FrmItemsDC::Registrar();
     FrmItemsEB::Registrar();
+    FrmItemsFVC::Registrar();
     struct Caso {
         const char* codigo;
         const char* item;
         const char* dialogo;
     };
     for (const Caso& c : {Caso{"C0201", "02.1.01", "FrmItemsDE"}, Caso{"C0312", "03.1.09", "FrmItemsDC"},
-                          Caso{"C0202", "02.1.02", "FrmItemsEB"}, Caso{"C0113", "01.1.06", "FrmItemsDE"}}) {
+                          Caso{"C0202", "02.1.02", "FrmItemsEB"}, Caso{"C0113", "01.1.06", "FrmItemsDE"},
+                          Caso{"C0314", "07.1.04", "FrmItemsFVC"}}) {
         frmDocumentosES* w = Documento(c.codigo, c.item);
         QString abierto;
         QTimer::singleShot(0, [&] {
@@ -490,5 +501,173 @@ TEST_F(FrmItemsEntradasTest, EachDialogOpensFromTheItemsButtonOfItsStarterForm) 
         EXPECT_ALL_ANSWERED();
         EXPECT_TRUE(abierto.startsWith(QString::fromLatin1(c.dialogo) + "|Insertar Items de Entradas|")) << c.codigo << abierto.toStdString();
     }
-    for (const char* n : {"FRMITEMSDE", "FRMITEMSDC", "FRMITEMSEB"}) ClassFactory::unregisterClass(n);
+    for (const char* n : {"FRMITEMSDE", "FRMITEMSDC", "FRMITEMSEB", "FRMITEMSFVC"}) ClassFactory::unregisterClass(n);
+}
+
+namespace {
+
+
+// Container CONT-0001 of the starter as a purchase received it: its rows 2 and 3 entered, row 4
+// never; the sales line counter at 56.
+void ContenedorRecibido(test::RawOdbc& raw) {
+    raw.exec("INSERT IGNORE INTO consecutivos (Tabla, Consecutivo) VALUES ('itemssalidas', 0)");
+    raw.exec("UPDATE consecutivos SET Consecutivo = 56 WHERE Tabla = 'itemssalidas'");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, Contenedor) "
+             "VALUES ('E1', 'FC', '1', CURDATE(), '2601', '900000003', 'CONT-0001')");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, IdItem) VALUES "
+             "('E1-1', 'E1', 1, 'PAP002', 120, 200, 'CONT-0001-2'), ('E1-2', 'E1', 2, 'GEN002', 500, 800, 'CONT-0001-3')");
+}
+
+// A new line on container row `id`, found as leaving the box finds it.
+void NuevaLinea(FrmItemsFVC& d, const char* id) {
+    d.cmdBD_Click(4);
+    d.txtCodigo()->setText(QString::fromLatin1(id));
+    EXPECT_FALSE(d.txtCodigo_Validate()) << id;
+}
+
+QString LineasSalida(test::RawOdbc& raw) {
+    return raw.scalar("SELECT IFNULL(GROUP_CONCAT(CONCAT_WS('|', IdSalida, Orden, IdEnt, CodProducto, Cant * 1e0, ValorUnit * 1e0, "
+                      "Iva * 1e0) ORDER BY Orden SEPARATOR ';'), '') FROM itemssalidas");
+}
+
+}  // namespace
+
+TEST_F(FrmItemsEntradasTest, SellsContainerRowsWithinTheirBalance) {
+    ContenedorRecibido(db().raw());
+    frmDocumentosES* w = Documento("C0314", "07.1.04");
+    const QString llave = w->Botones()->Llave().toText();
+    auto d = Dialogo<FrmItemsFVC>(w);
+    EXPECT_EQ(d->windowTitle(), "Insertar Items de Entradas");
+    EXPECT_EQ(d->size(), QSize(TsrTwips::toPixels(8745), TsrTwips::toPixels(8025)));
+    ASSERT_EQ(d->Campos().size(), 4);  // quantity and price shown; the rest stop at width 0
+    EXPECT_EQ(d->Campos()[2]->NombreCampo, "Cant");
+    EXPECT_EQ(d->Campos()[3]->NombreCampo, "ValorUnit");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
+    EXPECT_FALSE(d->ChkSoloConteACT()->isChecked());
+    EXPECT_TRUE(d->ChkSoloCltACT()->isChecked());
+    EXPECT_TRUE(d->txtCodigo()->isReadOnly());
+    EXPECT_FALSE(d->BotonLinea(7)->isEnabled());
+
+    // The lookup: the goods, the product, the price, the balance; a new line offers the balance.
+    NuevaLinea(*d, "CONT-0001-2");
+    EXPECT_FALSE(d->txtCodigo()->isReadOnly());
+    EXPECT_EQ(d->CodigoArt, "PAP002");
+    EXPECT_EQ(d->lblProducto()->text(), "LAPICERO NEGRO GENERICA CAJA X 12");
+    EXPECT_EQ(d->ExisGlo, Currency::fromInt(120));
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(2), "Precio: " + VbFormat::format(Variant(Currency::fromInt(900)), "Currency"));
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(3), "Exis. Local: " + VbFormat::format(Variant(120), "Standard"));
+    EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(120));
+    EXPECT_EQ(d->Campos()[2]->toolTip(), "Disponible: " + VbFormat::format(Variant(120), "Standard"));
+    d->Campos_GotFocus(3);
+    EXPECT_EQ(d->Campos()[3]->Texto().cCur(), Currency::fromInt(900));
+
+    // One unit more than the balance asks; No keeps the line unsaved, Yes sells the balance.
+    Teclear(*d, 2, Variant(121));
+    answers().answerMessage(vbNo).title("Límite máximo excedido").textContains("No puede vender mas de << 120 >> Unidades");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(LineasSalida(db().raw()), "");
+    answers().answerMessage(vbYes).textContains("<< 120 >>");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    const QString iva = db().raw().scalar("SELECT t.PorIva / 100 * 1e0 FROM productos p JOIN tarifas t ON t.IdTar = p.Iva WHERE p.IdProd = 'PAP002'");
+    EXPECT_EQ(LineasSalida(db().raw()), llave + "-57|57|CONT-0001-2|PAP002|120|900|" + iva);
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
+    EXPECT_TRUE(pedidos.isEmpty());  // a sale asks for no prices
+
+    // Nothing left on that row now; a typed key that finds no row is never saved with the goods
+    // of the last lookup.
+    NuevaLinea(*d, "CONT-0001-2");
+    EXPECT_EQ(d->ExisGlo, Currency());
+    d->txtCodigo()->setText("CONT-0001-9");
+    Teclear(*d, 2, Variant(1));
+    answers().answerMessage(vbOK).title("Item no encontrado").textContains("CONT-0001-9");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    d->cmdBD_Click(6);
+
+    // The product's rate changed since the line was saved: Cancel saves nothing, Yes takes the
+    // new rate.
+    db().raw().exec("UPDATE productos SET Iva = 1 WHERE IdProd = 'PAP002'");
+    d->cmdBD_Click(5);
+    ASSERT_TRUE(d->Editando);
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_EQ(d->ExisGlo, Currency::fromInt(120));  // its own line is not counted against it
+    Teclear(*d, 2, Variant(100));
+    answers().answerMessage(vbCancel).title("Cambios en tarifa de IVA").text(
+        "Parece que la tarifa de IVA de este producto ha cambiado de 5% a 19%\r\n¿Desea actualizarla?");
+    d->cmdBD_Click(7);
+    EXPECT_TRUE(d->Editando);
+    EXPECT_EQ(principal.TextoPanel(1), "EL IVA DE ESTE PRODUCTO HA CAMBIADO");
+    answers().answerMessage(vbYes).title("Cambios en tarifa de IVA");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Editando);
+    EXPECT_EQ(LineasSalida(db().raw()), llave + "-57|57|CONT-0001-2|PAP002|100|900|0.05");
+
+    // Deleting the only line leaves an empty list.
+    answers().answerMessage(vbYes).title("ADVERTENCIA....");
+    d->cmdBD_Click(9);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(LineasSalida(db().raw()), "");
+    EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
+}
+
+TEST_F(FrmItemsEntradasTest, PickListKeepsToTheClientMarkAndTheContainer) {
+    ContenedorRecibido(db().raw());
+    frmDocumentosES* w = Documento("C0314", "07.1.04");
+    auto d = Dialogo<FrmItemsFVC>(w);
+    d->CodTercero = QStringLiteral("222222222222");
+    d->Contenedor = QStringLiteral("CONT-0002");
+    QStringList filas;
+    GeneralBD::InstalarVentanaLista([&](const GeneralBD::PeticionLista& p) {
+        filas.clear();
+        for (p.rs->MoveFirst(); !p.rs->isEOF(); p.rs->MoveNext())
+            filas << p.rs->Fields()[0].Value().toText() + u'=' + QString::number(p.rs->Fields()[2].Value().cDbl());
+        p.rs->MoveFirst();
+        return GeneralBD::RespuestaLista{true, p.rs->Fields()[0].Value().toText(), QString()};
+    });
+    d->txtCodigo_KeyDown(122, 0);  // browsing: F11 does nothing
+    EXPECT_TRUE(filas.isEmpty());
+    d->cmdBD_Click(4);
+    // The client's mark only: its one row, never received.
+    d->txtCodigo_KeyDown(122, 0);
+    EXPECT_EQ(filas, QStringList{"CONT-0001-4=0"});
+    EXPECT_EQ(d->txtCodigo()->text(), "CONT-0001-4");
+    EXPECT_EQ(d->PrecioLis, Currency::fromInt(950));
+    // Every mark, searched by name.
+    d->ChkSoloCltACT()->click();
+    d->txtCodigo()->setText("lapicero");
+    d->txtCodigo_KeyDown(122, 0);
+    EXPECT_EQ(filas, (QStringList{"CONT-0001-2=120", "CONT-0001-4=0"}));
+    // Another container has none of them.
+    d->ChkSoloConteACT()->click();
+    answers().answerMessage(vbOK).title("Intente con otro codigo");
+    d->txtCodigo_KeyDown(122, 0);
+    EXPECT_ALL_ANSWERED();
+    // The boxes are remembered for the form.
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", w->FrmCfg->ID(), "SoloClienteActivo"), "0");
+    EXPECT_EQ(UserSettings::getSetting("TelvarSQL", w->FrmCfg->ID(), "SoloContenedorActivo"), "1");
+}
+
+TEST_F(FrmItemsEntradasTest, PurchaseTypesReviewFivePricesAndWriteThree) {
+    ContenedorRecibido(db().raw());
+    db().raw().exec("DELETE FROM preciob WHERE CodProducto = 'GEN002'");
+    frmDocumentosES* w = Documento("C0314", "07.1.04");
+    auto d = Dialogo<FrmItemsFVC>(w, "CO");
+    precios = {{"PrecioVenta01", "2600"}, {"PrecioVenta03", "2400"}, {"PrecioVenta05", "2000"}};
+    NuevaLinea(*d, "CONT-0001-3");
+    Teclear(*d, 2, Variant(10));
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(pedidos, QStringList{"02_020:5:5"});
+    EXPECT_EQ(bloqueados, (QStringList{"PrecioVenta04", "PrecioVenta05"}));
+    // A product without prices gets its row; the reference lists are not written.
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', IFNULL(PrecioVenta01, 0) * 1e0, IFNULL(PrecioVenta02, 0) * 1e0, "
+                                "IFNULL(PrecioVenta03, 0) * 1e0, IFNULL(PrecioVenta05, 0) * 1e0) FROM preciob WHERE CodProducto = 'GEN002'"),
+              "2600|0|2400|0");
 }
