@@ -52,42 +52,43 @@ ResultadoLimite LimiteContenedor(Currency cantidad, Currency saldo, bool permiti
     return {false, std::nullopt};
 }
 
-ResultadoTasa TasaContenedor(const std::optional<Decimal>& guardada, const Decimal& producto) {
+namespace {
+
+// The VAT rate of an edited line: a null stored rate takes `otra`, an equal one stays, a
+// different one asks `pregunta` (Yes takes `otra`, No keeps the stored one).
+ResultadoTasa TasaEditada(const std::optional<Decimal>& guardada, const Decimal& otra, const QString& pregunta) {
     ResultadoTasa r;
     if (!guardada) {
-        r.tasa = producto;
+        r.tasa = otra;
         return r;
     }
     r.tasa = *guardada;
-    if (*guardada == producto) return r;
+    if (*guardada == otra) return r;
     r.estado = QStringLiteral("EL IVA DE ESTE PRODUCTO HA CAMBIADO");
-    const Decimal cien = Decimal::fromInt(100);
-    const int a = Ask::msgBox(QStringLiteral("Parece que la tarifa de IVA de este producto ha cambiado de ") + Plano(producto * cien) +
-                                  QStringLiteral("% a ") + Plano(*guardada * cien) + QStringLiteral("%") + kCRLF +
-                                  QStringLiteral("¿Desea actualizarla?"),
-                              vbYesNoCancel, QStringLiteral("Cambios en tarifa de IVA"));
+    const int a = Ask::msgBox(pregunta, vbYesNoCancel, QStringLiteral("Cambios en tarifa de IVA"));
     if (a == vbCancel) r.cancelada = true;
-    else if (a == vbYes) r.tasa = producto;
+    else if (a == vbYes) r.tasa = otra;
     return r;
 }
 
-ResultadoTasa TasaDevolucion(const std::optional<Decimal>& guardada, const Decimal& venta) {
-    ResultadoTasa r;
-    if (!guardada) {
-        r.tasa = venta;
-        return r;
-    }
-    r.tasa = *guardada;
-    if (*guardada == venta) return r;
-    r.estado = QStringLiteral("EL IVA DE ESTE PRODUCTO HA CAMBIADO");
+}  // namespace
+
+ResultadoTasa TasaContenedor(const std::optional<Decimal>& guardada, const Decimal& producto) {
     const Decimal cien = Decimal::fromInt(100);
-    const int a = Ask::msgBox(QStringLiteral("Este producto se vendió con IVA del ") + Plano(venta * cien) +
-                                  QStringLiteral("% y se estádevolviendo con IVA del ") + Plano(*guardada * cien) + QStringLiteral("%") +
-                                  kCRLF + QStringLiteral("¿Desea corregirlo?"),
-                              vbYesNoCancel, QStringLiteral("Cambios en tarifa de IVA"));
-    if (a == vbCancel) r.cancelada = true;
-    else if (a == vbYes) r.tasa = venta;
-    return r;
+    return TasaEditada(guardada, producto,
+                       guardada ? QStringLiteral("Parece que la tarifa de IVA de este producto ha cambiado de ") + Plano(producto * cien) +
+                                      QStringLiteral("% a ") + Plano(*guardada * cien) + QStringLiteral("%") + kCRLF +
+                                      QStringLiteral("¿Desea actualizarla?")
+                                : QString());
+}
+
+ResultadoTasa TasaDevolucion(const std::optional<Decimal>& guardada, const Decimal& venta) {
+    const Decimal cien = Decimal::fromInt(100);
+    return TasaEditada(guardada, venta,
+                       guardada ? QStringLiteral("Este producto se vendió con IVA del ") + Plano(venta * cien) +
+                                      QStringLiteral("% y se estádevolviendo con IVA del ") + Plano(*guardada * cien) + QStringLiteral("%") +
+                                      kCRLF + QStringLiteral("¿Desea corregirlo?")
+                                : QString());
 }
 
 QString ConTasaCambio(QString formula, const Decimal& tasa) {
