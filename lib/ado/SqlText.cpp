@@ -1,12 +1,23 @@
 #include "SqlText.h"
 
+#include <algorithm>
+
 namespace telvar::ado {
 
 namespace {
 
 void appendEscaped(QString& out, const QString& text, SqlQuote quote, QChar delimiter = u'\'') {
-    out.reserve(out.size() + text.size() + 8);
-    for (QChar c : text) {
+    // Growing by doubling: a long statement built value by value must not be copied per value.
+    const qsizetype needed = out.size() + text.size() + 8;
+    if (out.capacity() < needed) out.reserve(std::max(needed, 2 * out.capacity()));
+    // Runs of plain characters go in one append: most values hold nothing to escape.
+    const QChar* run = text.constData();
+    const QChar* const end = run + text.size();
+    for (const QChar* p = run; p < end; ++p) {
+        const QChar c = *p;
+        if (c != delimiter && c != u'\\' && c.unicode() != 0 && c.unicode() != 26) continue;
+        out.append(run, p - run);
+        run = p + 1;
         if (c == delimiter) {
             if (quote == SqlQuote::Doubled) out += c;
             else out += u'\\';
@@ -16,10 +27,10 @@ void appendEscaped(QString& out, const QString& text, SqlQuote quote, QChar deli
         switch (c.unicode()) {
         case u'\\': out += QStringLiteral("\\\\"); break;
         case 0: out += QStringLiteral("\\0"); break;
-        case 26: out += QStringLiteral("\\Z"); break;
-        default: out += c;
+        default: out += QStringLiteral("\\Z"); break;
         }
     }
+    out.append(run, end - run);
 }
 
 }  // namespace
@@ -38,6 +49,7 @@ QString sqlEscapeInside(QChar delimiter, const QString& text, SqlQuote quote) {
 
 QString sqlLiteral(const QString& text, SqlQuote quote) {
     QString out;
+    out.reserve(text.size() + 10);
     appendSqlLiteral(out, text, quote);
     return out;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Ask.h"
+#include "InvariantText.h"
 #include "TsrAdoBL.h"
 #include "VbError.h"
 #include "cSeccion.h"
@@ -21,8 +22,20 @@ bool EsTextoVacio(const Variant& v) { return v.isEmpty() || (v.isString() && v.s
 // The value of a field as its statement writes it: numbers in invariant notation, dates as
 // year-month-day, anything else as its text; Null fails with 94.
 QString TextoParaSQL(const cCampo& c, const Variant& v) {
+    if (c.Tipo() == u"NUMERO") {
+        // A number held as one: its invariant text straight, not written and read regionally.
+        switch (v.type()) {
+        case VarType::Byte:
+        case VarType::Integer:
+        case VarType::Long: return QString::number(v.cLng());
+        case VarType::Double:
+            if (invariant::exactDouble(v.doubleValue())) return invariant::doubleText(v.doubleValue());
+            break;
+        default: break;
+        }
+        return NumeroDeCampo(TextoValor(v));
+    }
     const QString texto = TextoValor(v);
-    if (c.Tipo() == u"NUMERO") return NumeroDeCampo(texto);
     if (c.Tipo() == u"FECHA" && !texto.trimmed().isEmpty()) return FechaISO(v);
     return texto;
 }
@@ -224,7 +237,14 @@ std::shared_ptr<ScriptTablas> cSeccion::GenerarScript() {
     auto script = std::make_shared<ScriptTablas>();
     for (const TablaPrmtPtr& t : *campos.Tbls()) {
         if (t->Key.isEmpty() || !(t->EsNuevo || t->Editado)) continue;
-        QStringList columnas, valores, asignaciones;
+        // A new record's columns and values are written straight into its statement.
+        QString columnas, valores;
+        if (t->EsNuevo) {
+            columnas.reserve(256);
+            valores.reserve(256);
+        }
+        int nuevos = 0;  // columns written so far
+        QStringList asignaciones;
         for (const FilaMapa& f : mapa) {
             if (!MismaTabla(f.Tabla, t->Key)) continue;
             const cCampoPtr c = campoDe(f);
@@ -232,11 +252,15 @@ std::shared_ptr<ScriptTablas> cSeccion::GenerarScript() {
             const Variant& v = c->ValorActual();
             const bool vacio = EsTextoVacio(v);
             if (t->EsNuevo) {
-                columnas << c->CampoAct;
-                if (vacio)
-                    valores << (c->ValorPred == u"NULL" ? QStringLiteral("NULL") : ValorDelimitado(c->ValorPred, c->SepTD));
-                else
-                    valores << ValorDelimitado(TextoParaSQL(*c, v), c->SepTD);
+                const QString valor = !vacio                  ? ValorDelimitado(TextoParaSQL(*c, v), c->SepTD)
+                                      : c->ValorPred == u"NULL" ? QStringLiteral("NULL")
+                                                                : ValorDelimitado(c->ValorPred, c->SepTD);
+                if (nuevos++ > 0) {
+                    columnas += QStringLiteral(", ");
+                    valores += QStringLiteral(", ");
+                }
+                columnas += c->CampoAct;
+                valores += valor;
             } else if (vacio && c->ValorPred.toUpper() == u"NULL") {
                 asignaciones << c->CampoAct + QStringLiteral(" = NULL");
             } else {
@@ -244,10 +268,9 @@ std::shared_ptr<ScriptTablas> cSeccion::GenerarScript() {
             }
         }
         if (t->EsNuevo) {
-            if (columnas.isEmpty()) continue;
-            script->add(QStringLiteral("INSERT INTO ") + t->Key + QStringLiteral(" (") +
-                            columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                            valores.join(QStringLiteral(", ")) + QStringLiteral(");"),
+            if (nuevos == 0) continue;
+            script->add(QStringLiteral("INSERT INTO ") + t->Key + QStringLiteral(" (") + columnas +
+                            QStringLiteral(") VALUES (") + valores + QStringLiteral(");"),
                         t->Key);
             continue;
         }

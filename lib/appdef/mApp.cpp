@@ -5,6 +5,8 @@
 
 #include "CriteriaText.h"
 #include "Decimal.h"
+#include "InvariantText.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "VbConvert.h"
 #include "VbDate.h"
@@ -40,8 +42,10 @@ QString NumeroDeCampo(const QString& texto) {
 QString ValorDelimitado(const QString& valor, const QString& sep) {
     if (sep.isEmpty()) {
         static const QRegularExpression numero(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+        // The common plain number first: the expression costs more than the rest of a value.
+        if (ado::isSqlNumber(valor) || numero.match(valor).hasMatch()) return valor;
         const QString u = valor.toUpper();
-        if (numero.match(valor).hasMatch() || u == u"NULL" || u == u"TRUE" || u == u"FALSE") return valor;
+        if (u == u"NULL" || u == u"TRUE" || u == u"FALSE") return valor;
         throw VbError(13, QStringLiteral("Type mismatch: '%1' no es un valor SQL").arg(valor));
     }
     // Text between single quotes goes through the data layer's one quoting function.
@@ -72,7 +76,7 @@ QString FechaISO(const Variant& v) {
         if (!d) throw VbError(13, QStringLiteral("Type mismatch"));
         serial = *d;
     } else serial = v.cDate();
-    return VbDate::toQDate(serial).toString(QStringLiteral("yyyy-MM-dd"));
+    return invariant::dateText(serial);
 }
 
 QString TextoCriterio(const QString& texto) { return ado::criterionText(texto); }

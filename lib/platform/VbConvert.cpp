@@ -9,7 +9,6 @@
 #include <charconv>
 #include <string>
 #include <cmath>
-#include <cstdio>
 
 namespace telvar {
 
@@ -323,10 +322,11 @@ std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSe
 
 QString VbConvert::doubleToString(double value, int significantDigits, const RegionalSettings& rs) {
     if (value == 0) return QStringLiteral("0");
+    // The "%.*G" text, without printf's locale and format parsing (every double shown or saved).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", significantDigits, value);
-    QString s = QString::fromLatin1(buf);
-    return localizeDecimal(s, rs);
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significantDigits);
+    for (char* p = buf; p < r.ptr; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+    return localizeDecimal(QString::fromLatin1(buf, r.ptr - buf), rs);
 }
 
 QString VbConvert::dateToString(double serial, const RegionalSettings& rs) {

@@ -1,6 +1,7 @@
 // Dates between date values, regional texts and SQL texts.
 #include "Ask.h"
 #include "GeneralPRG.h"
+#include "InvariantText.h"
 #include "RegionalSettings.h"
 #include "SesionPrg.h"
 #include "VbConvert.h"
@@ -31,10 +32,7 @@ QString dosDigitos(const QString& valor) {
 }  // namespace
 
 QString FechaSQL(double fecha) {
-    const DateParts p = VbDate::split(fecha);
-    const QString sep = separadorFecha();
-    return QStringLiteral("%1").arg(p.year, 4, 10, QChar(u'0')) + sep + QStringLiteral("%1").arg(p.month, 2, 10, QChar(u'0')) +
-           sep + QStringLiteral("%1").arg(p.day, 2, 10, QChar(u'0'));
+    return invariant::dateText(fecha, separadorFecha());
 }
 
 QString EscribirFecha(double fecha, const QString& formato) {

@@ -15,6 +15,7 @@
 #include "ExcelHelpers.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
+#include "InvariantText.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "StepRunner.h"
@@ -49,17 +50,17 @@ public:
     static qsizetype Valores(const QString& sentencia) {
         return sentencia.startsWith(QStringLiteral("INSERT INTO ")) ? sentencia.indexOf(QStringLiteral(") VALUES (")) : -1;
     }
-    bool Acepta(const QString& sentencia) const {
-        const qsizetype v = Valores(sentencia);
+    // `v` is where Valores found the values.
+    bool Acepta(const QString& sentencia, qsizetype v) const {
         return v >= 0 && (filas_.empty() || QStringView(sentencia).left(v + 9) == cabeza_);
     }
-    void Agregar(const QString& sentencia, int fila) {
-        const qsizetype v = Valores(sentencia);
+    void Agregar(const QString& sentencia, qsizetype v, int fila) {
         QStringView valores = QStringView(sentencia).mid(v + 9).trimmed();
         if (valores.endsWith(u';')) valores.chop(1);
         if (filas_.empty()) {
             cabeza_ = sentencia.left(v + 9);
-            sql_ = cabeza_;
+            sql_.resize(0);
+            sql_ += cabeza_;
         } else {
             sql_ += u',';
         }
@@ -74,9 +75,10 @@ public:
         if (filas_.empty()) return true;
         std::vector<std::pair<int, QString>> filas;
         filas.swap(filas_);
-        const QString sql = std::move(sql_);
-        sql_.clear();
-        if (filas.size() > 1 && ed_.ExecuteSQL(sql)) return true;
+        // The statement's buffer stays for the next batch: a new one each time is fresh memory.
+        const bool enviado = filas.size() > 1 && ed_.ExecuteSQL(sql_);
+        sql_.resize(0);
+        if (enviado) return true;
         for (const auto& [fila, sentencia] : filas)
             if (!ed_.ExecuteSQL(sentencia) && !fallo(fila)) return false;
         return true;
@@ -320,6 +322,12 @@ void RejillaEsp::ImportarExcel() {
         if (nombre.isEmpty() || !existeCampo(nombre, &f)) continue;
         columnas[std::size_t(c)] = {f, nombre.toUpper(), f->Tipo().toUpper()};
     }
+    // The fields every row may fill without a sheet column, looked up once.
+    appdef::cCampoPtr campoRelacion, campoOrden, campoLinea;
+    if (!existeCampo(QStringLiteral("DocRelacionado"), &campoRelacion)) existeCampo(QStringLiteral("CodTransaccion"), &campoRelacion);
+    existeCampo(QStringLiteral("Orden"), &campoOrden);
+    for (const char* n : {"IdEntrada", "IdSalida", "Asiento"})
+        if (existeCampo(QString::fromLatin1(n), &campoLinea)) break;
     QElapsedTimer aviso;
     aviso.start();
     for (int r = rango.FilaIni + 1; r <= rango.FilaFin && !abandonar; ++r) {
@@ -413,6 +421,10 @@ void RejillaEsp::ImportarExcel() {
                     }
                 } else if (col.tipo == u"FECHA") {
                     f->setValorActual(Variant(GeneralPRG::FechaSQL(celda.cDate())));
+                } else if (col.tipo == u"NUMERO" && celda.type() == VarType::Double &&
+                           invariant::exactDouble(celda.doubleValue())) {
+                    // What its text would read back as.
+                    f->setValorActual(celda);
                 } else if (col.tipo == u"NUMERO") {
                     // The normalised text read as the number it is, so the section writes it
                     // whatever the regional separator.
@@ -425,33 +437,25 @@ void RejillaEsp::ImportarExcel() {
                     f->setValorActual(Variant(celda.toText()));
                 }
             }
-            appdef::cCampoPtr f;
-            if (!EsPrincipal && relacionFila.isEmpty()) {
-                if (existeCampo(QStringLiteral("DocRelacionado"), &f) || existeCampo(QStringLiteral("CodTransaccion"), &f)) {
-                    f->setValorActual(Variant(relacion));
-                    relacionFila = relacion;
-                }
+            if (!EsPrincipal && relacionFila.isEmpty() && campoRelacion) {
+                campoRelacion->setValorActual(Variant(relacion));
+                relacionFila = relacion;
             }
-            if (orden == 0 && existeCampo(QStringLiteral("Orden"), &f)) {
+            if (orden == 0 && campoOrden) {
                 orden = consecutivo();
-                f->setValorActual(Variant(orden));
+                campoOrden->setValorActual(Variant(orden));
             }
-            if (llaveLinea.isEmpty()) {
-                for (const char* n : {"IdEntrada", "IdSalida", "Asiento"})
-                    if (existeCampo(QString::fromLatin1(n), &f)) {
-                        f->setValorActual(Variant(relacionFila + u'-' + QString::number(orden)));
-                        break;
-                    }
-            }
+            if (llaveLinea.isEmpty() && campoLinea)
+                campoLinea->setValorActual(Variant(relacionFila + u'-' + QString::number(orden)));
             if (FrmCfg) sec.CodForm = FrmCfg->ID();
             const auto script = sec.GenerarScript();
             sec.CancelarTodo();
             if (!script) return;
             for (int i = 1; i <= script->count() && !abandonar; ++i) {
                 const QString sentencia = script->item(i);
-                if (LoteInserts::Valores(sentencia) >= 0) {
-                    if (!lote.Acepta(sentencia) && !vaciar()) return;
-                    lote.Agregar(sentencia, r);
+                if (const qsizetype v = LoteInserts::Valores(sentencia); v >= 0) {
+                    if (!lote.Acepta(sentencia, v) && !vaciar()) return;
+                    lote.Agregar(sentencia, v, r);
                     if (lote.Lleno()) vaciar();
                     continue;
                 }

@@ -1,10 +1,10 @@
 #include "ModeloRejilla.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <optional>
 
+#include "InvariantText.h"
 #include "RegionalSettings.h"
 #include "TotalesRejilla.h"
 #include "VbConvert.h"
@@ -36,19 +36,6 @@ namespace {
 constexpr std::uint64_t kSinLeer = 0x7ff8'0000'5e1e'0001ULL;
 constexpr std::uint64_t kNoNumero = 0x7ff8'0000'5e1e'0002ULL;
 
-// A double whose text "%.15G" writes without an exponent and which that text gives back exactly:
-// it reads as itself, so no text need be made for it.
-bool DobleExacto(double d) {
-    const double a = std::fabs(d);
-    if (d != 0 && (a < 1e-4 || a >= 1e15)) return false;
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    if (res.ec != std::errc()) return false;
-    int digitos = 0;
-    for (const char* p = buf; p < res.ptr && *p != 'e'; ++p) digitos += *p >= '0' && *p <= '9';
-    return digitos <= 15;
-}
-
 // The number a loaded value's text reads as, where that is sure without the text.
 std::optional<bool> NumeroDirecto(const Variant& v, double& valor, bool dobles) {
     switch (v.type()) {
@@ -59,7 +46,7 @@ std::optional<bool> NumeroDirecto(const Variant& v, double& valor, bool dobles) 
     case VarType::Long:
     case VarType::LongLong: valor = v.cDbl(); return true;
     case VarType::Double:
-        if (dobles && DobleExacto(v.doubleValue())) {
+        if (dobles && invariant::exactDouble(v.doubleValue())) {
             valor = v.doubleValue();
             return true;
         }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ApoyoPruebas.h"
+#include "RegionalSettings.h"
 #include "ScriptedAnswers.h"
 #include "VbDate.h"
 #include "VbError.h"
@@ -76,6 +77,31 @@ TEST_F(GeneracionSQLTest, GenerarSQLTextos) {
         auto sin = Seccion({QStringLiteral("Libre ¬ Texto")});
         EXPECT_EQ(sin->GenerarSQL(), "");
     }
+}
+
+TEST_F(GeneracionSQLTest, NumerosSeEscribenComoSuTextoRegionalLeido) {
+    // A number held as a number is written as its regional text read back, in either region.
+    const Variant valores[] = {Variant(0.0),      Variant(-0.0),     Variant(1.5),       Variant(-0.25),
+                               Variant(0.0001),   Variant(0.1),      Variant(2.675),     Variant(123456789012345.0),
+                               Variant(99999999999999.5), Variant(1.0 / 3.0), Variant(1e15), Variant(1e-5),
+                               Variant(-1.5e20),  Variant(1234567),  Variant(std::int16_t(-12)), Variant(std::uint8_t(7))};
+    const RegionalSettings original = RegionalSettings::current();
+    RegionalSettings punto = original;
+    punto.decimalSeparator = QStringLiteral(".");
+    punto.thousandsSeparator = QStringLiteral(",");
+    for (const RegionalSettings& region : {original, punto}) {
+        RegionalSettings::setCurrent(region);
+        for (const Variant& v : valores) {
+            auto s = Seccion(kFilasT);
+            QString tabla;
+            s->NuevoRegistro(tabla);
+            s->Campos().Item(QStringLiteral("F1-Cant"))->setValorActual(v);
+            EXPECT_EQ(s->GenerarSQL(), QStringLiteral("INSERT INTO t (Id, Nota, Fecha, Cant) VALUES (0, '', '2024-03-05', ") +
+                                           NumeroDeCampo(v.cStr()) + QStringLiteral(");"))
+                << qPrintable(v.cStr()) << " with " << qPrintable(region.decimalSeparator);
+        }
+    }
+    RegionalSettings::setCurrent(original);
 }
 
 TEST_F(GeneracionSQLTest, ValoresQueNoSonSQLFallan) {

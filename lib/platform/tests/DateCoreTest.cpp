@@ -1,3 +1,4 @@
+#include "InvariantText.h"
 #include "VbDate.h"
 #include "VbError.h"
 
@@ -57,6 +58,10 @@ TEST(VbDate, QtConversions) {
     EXPECT_EQ(VbDate::fromQDate(QDate()), 0.0);
     EXPECT_EQ(VbDate::weekdaySunday(VbDate::dateSerial(2026, 12, 14)), 2);   // a Monday
     EXPECT_EQ(VbDate::weekdaySunday(0), 7);
+    // The date text drops the time and pads every part, as "yyyy-MM-dd" does.
+    EXPECT_EQ(invariant::dateText(s), QStringLiteral("2026-12-14"));
+    EXPECT_EQ(invariant::dateText(VbDate::fromQDate(QDate(105, 1, 2)), u"/"), QStringLiteral("0105/01/02"));
+    EXPECT_EQ(invariant::dateText(-1.25), QStringLiteral("1899-12-29"));
 }
 
 namespace {

@@ -1,0 +1,46 @@
+#include "InvariantText.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "VbDate.h"
+
+namespace telvar::invariant {
+
+bool exactDouble(double value) {
+    const double a = std::fabs(value);
+    if (value != 0 && (a < 1e-4 || a >= 1e15)) return false;
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (r.ec != std::errc()) return false;
+    int digits = 0;
+    for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+    return digits <= 15;
+}
+
+QString doubleText(double value) {
+    if (value == 0) return QStringLiteral("0");
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+QString dateText(double serial, QStringView separator) {
+    const DateParts p = VbDate::split(serial);
+    QString out;
+    out.reserve(8 + 2 * separator.size());
+    auto digits = [&](int value, int width) {
+        char16_t buf[12];
+        int n = 0;
+        for (unsigned v = unsigned(value); v || n < width; v /= 10) buf[n++] = char16_t(u'0' + v % 10);
+        while (n) out += QChar(buf[--n]);
+    };
+    digits(p.year, 4);
+    out += separator;
+    digits(p.month, 2);
+    out += separator;
+    digits(p.day, 2);
+    return out;
+}
+
+}  // namespace telvar::invariant

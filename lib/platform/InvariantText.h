@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Numbers and dates as invariant text, made without the regional settings or a locale: for
+// values that are written many at a time (statements, totals) where the regional text would
+// only be written to be read again.
+namespace telvar::invariant {
+
+// Whether a Double's 15-digit text has no exponent and reads back as that very Double. Then
+// that text is what doubleText gives, with "." as the decimal point.
+bool exactDouble(double value);
+QString doubleText(double value);  // for values exactDouble accepts
+
+// The date part of a date value as year, month and day of 4, 2 and 2 digits between
+// `separator`s ("2024-05-01").
+QString dateText(double serial, QStringView separator = u"-");
+
+}  // namespace telvar::invariant
