@@ -525,7 +525,7 @@ void NuevaLinea(FrmItemsFVC& d, const char* id) {
     EXPECT_FALSE(d.txtCodigo_Validate()) << id;
 }
 
-QString LineasSalida(test::RawOdbc& raw) {
+QString FilasItemsSalidas(test::RawOdbc& raw) {
     return raw.scalar("SELECT IFNULL(GROUP_CONCAT(CONCAT_WS('|', IdSalida, Orden, IdEnt, CodProducto, Cant * 1e0, ValorUnit * 1e0, "
                       "Iva * 1e0) ORDER BY Orden SEPARATOR ';'), '') FROM itemssalidas");
 }
@@ -567,13 +567,13 @@ TEST_F(FrmItemsEntradasTest, SellsContainerRowsWithinTheirBalance) {
     d->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
-    EXPECT_EQ(LineasSalida(db().raw()), "");
+    EXPECT_EQ(FilasItemsSalidas(db().raw()), "");
     answers().answerMessage(vbYes).textContains("<< 120 >>");
     d->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     const QString iva = db().raw().scalar("SELECT t.PorIva / 100 * 1e0 FROM productos p JOIN tarifas t ON t.IdTar = p.Iva WHERE p.IdProd = 'PAP002'");
-    EXPECT_EQ(LineasSalida(db().raw()), llave + "-57|57|CONT-0001-2|PAP002|120|900|" + iva);
+    EXPECT_EQ(FilasItemsSalidas(db().raw()), llave + "-57|57|CONT-0001-2|PAP002|120|900|" + iva);
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
     EXPECT_TRUE(pedidos.isEmpty());  // a sale asks for no prices
 
@@ -606,13 +606,13 @@ TEST_F(FrmItemsEntradasTest, SellsContainerRowsWithinTheirBalance) {
     d->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Editando);
-    EXPECT_EQ(LineasSalida(db().raw()), llave + "-57|57|CONT-0001-2|PAP002|100|900|0.05");
+    EXPECT_EQ(FilasItemsSalidas(db().raw()), llave + "-57|57|CONT-0001-2|PAP002|100|900|0.05");
 
     // Deleting the only line leaves an empty list.
     answers().answerMessage(vbYes).title("ADVERTENCIA....");
     d->cmdBD_Click(9);
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(LineasSalida(db().raw()), "");
+    EXPECT_EQ(FilasItemsSalidas(db().raw()), "");
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
 }
 
