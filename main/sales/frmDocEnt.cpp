@@ -141,7 +141,7 @@ void frmDocEnt::crearControles() {
     cmdAM->setObjectName(QStringLiteral("CmdAM"));
     cmdAM->setText(QStringLiteral("HTML"));
     cmdAM->setToolTip(QStringLiteral("Exportar el catálogo"));
-    cmdAM->setGeometry(TsrTwips::toPixels(3960, 480, 720, 375));
+    cmdAM->setGeometry(TsrTwips::toPixels(0, 0, 1695, 375));  // inside the strip, above the bar
     connect(cmdAM, &QToolButton::clicked, this, [this] {
         StepRunner::guardEvent(QStringLiteral("CmdAM"), [this] {
             ExportacionHTML e = ExportacionHTML::Catalogo(tsrDataCD_->RecordSet(), Sesion().rutaFotos, Sesion().nombreEmpresa,
@@ -177,25 +177,12 @@ void frmDocEnt::crearControles() {
     verCD_ = new QPushButton(QStringLiteral(">>"), picSup_);
     verCD_->setObjectName(QStringLiteral("VerCD"));
     verCD_->setGeometry(TsrTwips::toPixels(0, 0, 495, 375));
-    // Left, width and height in twips, left to right; a caption wider than its box under the
-    // screen's font widens the box, and a box it would reach moves right to keep a gap.
-    const int cajaChk[3][3] = {{240, 1575, 255}, {perfil_.izqDestacados, 1695, 270}, {perfil_.izqOcultarAgotados, 1575, 255}};
-    const int ordenChk[3] = {0, 2, 1};
-    int libre = 0;  // twips: where the next box may start
     for (int i = 0; i < 4; ++i) {
         auto* c = new QCheckBox(QString::fromUtf8(kOpcionesDocEnt[i].titulo), i < 3 ? picSup_ : nullptr);
         c->setObjectName(QString::fromUtf8(kOpcionesDocEnt[i].nombre));
         chk_[size_t(i)] = c;
     }
-    for (int i : ordenChk) {
-        QCheckBox* c = chk_[size_t(i)];
-        if (i == 0 && !perfil_.seriales) continue;
-        const int izq = std::max(cajaChk[i][0], libre);
-        const int ancho = std::max(cajaChk[i][1], TsrTwips::toTwips(c->sizeHint().width()));
-        const int alto = std::max(cajaChk[i][2], TsrTwips::toTwips(c->sizeHint().height()));
-        c->setGeometry(TsrTwips::toPixels(izq, 720, ancho, alto));
-        libre = izq + ancho + 120;
-    }
+    ColocarOpciones();
     chk_[0]->setChecked(perfil_.seriales);  // as the layout has it; start-up reads the stored state
     chk_[0]->setVisible(perfil_.seriales);
     chk_[2]->setChecked(true);
@@ -851,9 +838,31 @@ void frmDocEnt::CargaInicial() {
     mensaje("Carga completa...");
 }
 
+void frmDocEnt::ColocarOpciones() {
+    // Left, width and height in twips, left to right. A caption wider than its box under the
+    // font the window has now widens the box, and a box it would reach moves right.
+    const int cajaChk[3][3] = {{240, 1575, 255}, {perfil_.izqDestacados, 1695, 270}, {perfil_.izqOcultarAgotados, 1575, 255}};
+    int libre = 0;  // where the next box may start
+    for (int i : {0, 2, 1}) {
+        QCheckBox* c = chk_[size_t(i)];
+        if (i == 0 && !perfil_.seriales) continue;
+        const int izq = std::max(cajaChk[i][0], libre);
+        const int ancho = std::max(cajaChk[i][1], TsrTwips::toTwips(c->sizeHint().width()));
+        const int alto = std::max(cajaChk[i][2], TsrTwips::toTwips(c->sizeHint().height()));
+        c->setGeometry(TsrTwips::toPixels(izq, 720, ancho, alto));
+        libre = izq + ancho + 120;
+    }
+}
+
+void frmDocEnt::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange && chk_[0]) ColocarOpciones();
+}
+
 void frmDocEnt::AplicarDisposicion() {
     if (disponiendo_) return;
     disponiendo_ = true;
+    ColocarOpciones();  // the captions' widths as the window is styled now
     disp_.Disponer(TsrTwips::toTwips(width()), TsrTwips::toTwips(height()), Sesion().modoDepuracion);
     for (auto it = disp_.Cajas().cbegin(); it != disp_.Cajas().cend(); ++it) {
         QWidget* w = controles_.value(it.key());

@@ -152,6 +152,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void crearControles();
@@ -168,6 +169,7 @@ private:
     bool CrearFuente();
     void LeerLimites();
     void AplicarDisposicion();
+    void ColocarOpciones();
     void Opcion(int i, bool estado);
     QString ClaveReanudar() const;
     void AsignarItems();

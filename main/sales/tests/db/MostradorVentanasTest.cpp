@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 #include "BarraEstado.h"
 #include "ConfRs232.h"
@@ -153,6 +154,11 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_TRUE(barra.TextoPanel(1).isEmpty());  // no second loading
     EXPECT_EQ(w.Disposicion().Caja("PicDer").l, w.Disposicion().Caja("PicIzq").a + 30);
     EXPECT_EQ(w.VerCD()->text(), "<<");
+    // The catalogue's export button lies inside its strip, clear of the bar.
+    auto* cmdAM = w.findChild<QToolButton*>(QStringLiteral("CmdAM"));
+    ASSERT_TRUE(cmdAM);
+    EXPECT_TRUE(QRect(QPoint(), cmdAM->parentWidget()->size()).contains(cmdAM->geometry()));
+    EXPECT_FALSE(cmdAM->geometry().intersects(w.TsrDataCD()->geometry()));
 
     // A product by its maker's code, typed in small letters.
     w.txtCodigo()->setFocus();
@@ -208,6 +214,11 @@ TEST_F(MostradorVentanas, OnlineScreenChecksStockAndResumesOnALaterDay) {
     EXPECT_EQ(w.objectName(), "frmVentaEL");
     EXPECT_TRUE(w.BusquedaSerial()->isHidden());
     EXPECT_EQ(w.VistaExisGlbCD, "03ExistenciasGlbVentasCD");  // no views-table row: the default name
+    OpcionesEnteras(w, 2280, 4200);
+    // A larger font reaching the window later (the main window's) keeps them whole.
+    QFont mayor = w.font();
+    mayor.setPointSize(mayor.pointSize() + 5);
+    w.setFont(mayor);
     OpcionesEnteras(w, 2280, 4200);
     // Without an exporter the lines bar's export says it is not available.
     ExportacionHTML::Instalar({});
