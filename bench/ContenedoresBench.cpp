@@ -7,7 +7,10 @@
 // the same rows. The link of a costing workbook of 10,000 goods rows to a container of 10,000
 // guide lines (VincularLibro) against the workbook layer writing the same cells after one read
 // of the lines, and the same link with a tenth of the lines (time per row). "Nueva FV" for one
-// client mark of 5,000 staged rows against the same lines by INSERT ... SELECT. Run it with
+// client mark of 5,000 staged rows against the same lines by INSERT ... SELECT. The goods import
+// of a costing workbook of 10,000 rows against set-based statements writing the same products,
+// dependent rows, staged rows and prices; STRDISPMARCA over 200,000 staged rows against the
+// mariadb client. Run it with
 // scripts/bench contenedores_bench (a private server, Release build).
 #include <QCoreApplication>
 #include <QHash>
@@ -29,6 +32,7 @@
 #include "AnfitrionContenedor.h"
 #include "Cifrar.h"
 #include "FacturacionIMP.h"
+#include "ImportarFacturacion.h"
 #include "NuevaFacturaVenta.h"
 #include "TsrParametros.h"
 #include "VincularLibro.h"
@@ -377,6 +381,136 @@ void Facturas(dbaccess::TsrADO& servidor) {
     for (const QString& b : {bp, bc}) Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + b);
 }
 
+// A costing workbook of `filas` goods lines of container "IM1", each a new product "K<n>", for
+// two client marks, with its summary.
+void LibroImportacion(const QString& ruta, int filas) {
+    xl::Application app;
+    xl::Workbook libro = app.workbooks().add();
+    while (libro.worksheets().count() > 1) libro.worksheets().item(2).del();
+    xl::Worksheet r = libro.worksheets().item(1);
+    r.setName(QStringLiteral("Resumen"));
+    r.cells(1, 2).setValue(Variant(QStringLiteral("IM1")));
+    r.cells(2, 2).setValue(Variant(4000.0));
+    xl::Worksheet h = libro.worksheets().add(xl::Worksheet(), r);
+    h.setName(QStringLiteral("Costeo"));
+    const QStringList cab = {"IDITEM",     "CODIGO",    "CATEGORIA", "UNDCOMERCIAL", "POSICION", "UNIDAD",      "CLIENTE", "REFERENCIA", "MARCAPROD",
+                             "DESCRIPCION", "COSTOBASE", "GASTO",     "COSTOUS",      "PRECIOVENTA", "CANT", "IVA",     "CODIGO_IVA"};
+    for (int c = 0; c < cab.size(); ++c) h.cells(1, c + 1).setValue(Variant(cab[c]));
+    for (int i = 1; i <= filas; ++i) {
+        const int f = i + 1;
+        const QString n = QString::number(i);
+        const QVariantList v = {"IM1-" + n, "K" + n, "GEN", "UND", "'0001", "UNIDAD", i % 2 ? "900000002" : "222222222222", "R" + n, "MARCA",
+                                "ARTICULO IMPORTADO " + n, 100 + i % 50, 10, 0.25 + (i % 7) * 0.01, 1000 + i % 90, 1 + i % 9, 0.19, "2"};
+        for (int c = 0; c < v.size(); ++c)
+            h.cells(f, c + 1).setValue(v[c].typeId() == QMetaType::QString ? Variant(v[c].toString()) : Variant(v[c].toDouble()));
+    }
+    libro.saveAs(ruta);
+    libro.close(false);
+}
+
+// The same rows by set-based statements: products, their dependent rows, the staged rows and the
+// prices.
+void ImportacionPorConjuntos(dbaccess::TsrADO& ed, int filas) {
+    const QString n = QString::number(filas);
+    Ejecutar(ed, "INSERT INTO productos (IdProd, NomProd, Marca, Referencia, UndComercial, Categoria, IVA, CostoIMP, Origen, CodigoSP) "
+                 "SELECT CONCAT('K', seq), CONCAT('ARTICULO IMPORTADO ', seq), 'MARCA', CONCAT('R', seq), 'UND', 'GEN', 2, "
+                 "0.25 + (seq MOD 7) * 0.01, 'IMP', '0001' FROM seq_1_to_" + n);
+    Ejecutar(ed, "INSERT INTO costos (CodProducto) SELECT CONCAT('K', seq) FROM seq_1_to_" + n);
+    Ejecutar(ed, "INSERT INTO preciob (CodProducto, PrecioVenta01) SELECT CONCAT('K', seq), 0 FROM seq_1_to_" + n);
+    Ejecutar(ed, "INSERT INTO basepedidos (CodProducto, Estado) SELECT CONCAT('K', seq), 0 FROM seq_1_to_" + n);
+    Ejecutar(ed, "INSERT INTO existencias (CodProducto, Puesto, Mes, Llave) SELECT CONCAT('K', s.seq), p.IdPuesto, '2603', "
+                 "CONCAT(p.IdPuesto, '-2603-K', s.seq) FROM seq_1_to_" + n + " s CROSS JOIN puestos p");
+    Ejecutar(ed, "REPLACE INTO productos_facturacion (IDITEM, Salida, TasaCambio, MarcaClt, CodProducto, NomProd, Marca, Referencia, IdUnd, "
+                 "UnidadCom, IdCategoria, IVA, Cant, CostoUS, CostoBase, Gasto, PrecioVenta, IdSB, POSICION) SELECT CONCAT('IM1-', seq), "
+                 "'IM1', 4000, IF(seq MOD 2, '900000002', '222222222222'), CONCAT('K', seq), CONCAT('ARTICULO IMPORTADO ', seq), 'MARCA', "
+                 "CONCAT('R', seq), 'UND', 'UNIDAD', 'GEN', 0.19, 1 + seq MOD 9, 0.25 + (seq MOD 7) * 0.01, 100 + seq MOD 50, 10, "
+                 "1000 + seq MOD 90, '', '0001' FROM seq_1_to_" + n);
+    Ejecutar(ed, "UPDATE preciob p JOIN productos_facturacion f ON f.CodProducto = p.CodProducto SET p.PrecioVenta01 = f.PrecioVenta "
+                 "WHERE f.Salida = 'IM1'");
+}
+
+// The goods import of 10,000 rows against the set-based statements; the two must leave the same
+// products, staged rows and prices.
+void Importacion(dbaccess::TsrADO& servidor) {
+    constexpr int kFilas = 10000;
+    const QString bp = QStringLiteral("bench_conte_imp"), bc = QStringLiteral("bench_conte_impc");
+    auto edP = EmpresaNueva(servidor, bp);
+    auto edC = EmpresaNueva(servidor, bc);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("costeo.xlsx"));
+    LibroImportacion(ruta, kFilas);
+    auto& s = Sesion();
+    s.fmED = edP.get();
+    QElapsedTimer reloj;
+    reloj.start();
+    {
+        xl::Application app;
+        xl::Workbook libro = app.workbooks().open(ruta);
+        containers::ImportarFacturacion imp(*edP);
+        if (!imp.Importar(libro) || !imp.Rechazadas.isEmpty()) {
+            std::fprintf(stderr, "the import stopped: %s\n", qPrintable(imp.Rechazadas.join(u'\n')));
+            std::exit(1);
+        }
+        libro.save();
+    }
+    const double programa = reloj.nsecsElapsed() / 1e9;
+    reloj.restart();
+    ImportacionPorConjuntos(*edC, kFilas);
+    const double conjunto = reloj.nsecsElapsed() / 1e9;
+    const auto huella = [](dbaccess::TsrADO& ed) {
+        return Texto(ed, "SELECT CONCAT((SELECT COUNT(*) FROM productos WHERE IdProd LIKE 'K%'), '|', (SELECT SUM(CostoIMP) FROM productos "
+                         "WHERE IdProd LIKE 'K%'), '|', (SELECT COUNT(*) FROM existencias WHERE CodProducto LIKE 'K%'), '|', (SELECT "
+                         "SUM(PrecioVenta01) FROM preciob WHERE CodProducto LIKE 'K%'), '|', (SELECT CONCAT(COUNT(*), '/', SUM(Cant), '/', "
+                         "SUM(CostoUS), '/', SUM(PrecioVenta)) FROM productos_facturacion WHERE Salida = 'IM1'))");
+    };
+    const QString hp = huella(*edP), hc = huella(*edC);
+    std::printf("goods import of %d costing rows: ImportarFacturacion %.2f s (%.2f ms a row), set-based statements %.2f s, ratio %.2fx "
+                "(target <= 3x)%s\n",
+                kFilas, programa, programa * 1000 / kFilas, conjunto, programa / conjunto, hp == hc ? "" : " ROWS DIFFER");
+    if (hp != hc) std::fprintf(stderr, "%s\n%s\n", qPrintable(hp), qPrintable(hc));
+    s.fmED = nullptr;
+    for (const QString& b : {bp, bc}) Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + b);
+}
+
+// STRDISPMARCA for one mark over 200,000 staged rows of twenty containers: read by the program
+// against the same text run by the mariadb client.
+void Disponible(dbaccess::TsrADO& servidor) {
+    constexpr int kFilas = 200000, kConte = 20;
+    const QString base = QStringLiteral("bench_conte_disp");
+    auto ed = EmpresaNueva(servidor, base);
+    Productos(*ed, 1000);
+    Ejecutar(*ed, "DELETE FROM productos_facturacion");
+    Ejecutar(*ed, QStringLiteral("INSERT INTO productos_facturacion (IDITEM, Salida, MarcaClt, CodProducto, NomProd, Cant, PrecioVenta) "
+                                 "SELECT CONCAT('D', seq), CONCAT('S', seq MOD %2), IF(seq MOD 4, '900000002', '222222222222'), "
+                                 "CONCAT('P', LPAD(1 + seq MOD 1000, 5, '0')), 'X', 1 + seq MOD 7, 1000 FROM seq_1_to_%1")
+                      .arg(kFilas)
+                      .arg(kConte));
+    // Entries of 100 lines each: the lines' totals triggers sum their document again per line.
+    Ejecutar(*ed, QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto) SELECT "
+                                 "CONCAT('EMD', seq), 'EM', seq, '2026-03-02', '2603', 1 FROM seq_0_to_%1")
+                      .arg(kFilas / 100));
+    Ejecutar(*ed, "INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, IdItem) SELECT CONCAT('EMD-', "
+                  "SUBSTRING(IDITEM, 2)), CONCAT('EMD', SUBSTRING(IDITEM, 2) DIV 100), SUBSTRING(IDITEM, 2), CodProducto, Cant, IDITEM "
+                  "FROM productos_facturacion");
+    const QString sql = containers::SentenciaDef(QStringLiteral("STRDISPMARCA"),
+                                                 QStringLiteral("SALIDA = S7; MARCA = 900000002; TODO = 0; PorcentajeCant = 1"));
+    QElapsedTimer reloj;
+    reloj.start();
+    long long filas = 0;
+    auto rs = ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    if (!rs) {
+        std::fprintf(stderr, "STRDISPMARCA failed: %s\n", qPrintable(ed->LastErrorDesc()));
+        std::exit(1);
+    }
+    for (; !rs->isEOF(); rs->MoveNext()) ++filas;
+    const double programa = reloj.nsecsElapsed() / 1e9;
+    const double cliente = Cliente(base, {sql + u';'});
+    std::printf("STRDISPMARCA for one mark over %d staged rows (%lld rows read): the program %.2f s, the mariadb client %.2f s, ratio "
+                "%.2fx (target <= 1.2x)\n",
+                kFilas, filas, programa, cliente, programa / cliente);
+    Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + base);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -406,6 +540,15 @@ int main(int argc, char** argv) {
     // "facturas": the per-mark sales documents alone.
     if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("facturas")) {
         Facturas(*servidor);
+        return 0;
+    }
+    // "importar": the goods import alone; "disponible": the availability query alone.
+    if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("importar")) {
+        Importacion(*servidor);
+        return 0;
+    }
+    if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("disponible")) {
+        Disponible(*servidor);
         return 0;
     }
     // "libro": the workbook link alone.
@@ -474,5 +617,7 @@ int main(int argc, char** argv) {
     for (const QString& b : {kLog, kPrg, kCli, kOtrosBase}) Ejecutar(*servidor, QStringLiteral("DROP DATABASE ") + b);
     Enlace(*servidor);
     Facturas(*servidor);
+    Importacion(*servidor);
+    Disponible(*servidor);
     return antes == despues ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "LibroCosteo.h"
+#include "SesionPrg.h"
 #include "SqlLexer.h"
 #include "SqlText.h"
 #include "TransactionGuard.h"
@@ -16,6 +17,10 @@
 #include "VbError.h"
 #include "cCampo.h"
 #include "cSeccion.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 #include "frmFacturacionEsp.h"
 
 namespace telvar::containers {
@@ -277,110 +282,257 @@ bool ImportarFacturacion::Costeo(const xl::Worksheet& hoja) {
     const auto celda = [&](int fila, const char* t) { return hoja.cells(fila, col(t)).value(); };
     const auto texto = [&](int fila, const char* t) { return celda(fila, t).toText(); };
 
+    // Every line read first: a cell that is no number ends the import before anything is written.
+    std::vector<LineaCosteo> lineas;
     for (int fila = 2; fila <= r.FilaFin; ++fila) {
-        const QString desc = texto(fila, "DESCRIPCION").trimmed();
-        if (desc.isEmpty()) continue;
-        const QString marca = texto(fila, "MARCAPROD").trimmed();
-        const QString ref = texto(fila, "REFERENCIA").trimmed();
-        const QString codigo = texto(fila, "CODIGO");
-        const QString item = texto(fila, "IDITEM");
-        const QString posicion = texto(fila, "POSICION");
-        const QString undCom = texto(fila, "UNDCOMERCIAL");
-        const QString categoria = texto(fila, "CATEGORIA");
-        const QString codIva = texto(fila, "CODIGO_IVA");
-        const QString costoUS = MontoImportado(celda(fila, "COSTOUS"));
-        const QString costoBase = MontoImportado(celda(fila, "COSTOBASE"));
-        const QString gasto = MontoImportado(celda(fila, "GASTO"));
-        const QString iva = NumeroImportado(celda(fila, "IVA"));
-        GeneralPRG::AvisoEstado(QStringLiteral("ITEM # ") + QString::number(fila) + QStringLiteral(":  ") + desc + QStringLiteral(" - ") + marca +
-                                  QStringLiteral(" - ") + ref);
+        LineaCosteo l;
+        l.desc = texto(fila, "DESCRIPCION").trimmed();
+        if (l.desc.isEmpty()) continue;
+        l.fila = fila;
+        l.marca = texto(fila, "MARCAPROD").trimmed();
+        l.ref = texto(fila, "REFERENCIA").trimmed();
+        l.codigo = texto(fila, "CODIGO");
+        l.item = texto(fila, "IDITEM");
+        l.posicion = texto(fila, "POSICION");
+        l.undCom = texto(fila, "UNDCOMERCIAL");
+        l.categoria = texto(fila, "CATEGORIA");
+        l.codIva = texto(fila, "CODIGO_IVA");
+        l.cliente = texto(fila, "CLIENTE");
+        l.unidad = texto(fila, "UNIDAD");
+        l.costoUS = MontoImportado(celda(fila, "COSTOUS"));
+        l.costoBase = MontoImportado(celda(fila, "COSTOBASE"));
+        l.gasto = MontoImportado(celda(fila, "GASTO"));
+        l.iva = NumeroImportado(celda(fila, "IVA"));
+        l.cant = NumeroImportado(celda(fila, "CANT"));
+        l.precio = NumeroImportado(celda(fila, "PRECIOVENTA"));
+        lineas.push_back(std::move(l));
+    }
+    const int colCodigo = col("CODIGO");
+    // Lines go in blocks of set-based statements; a block the server refuses in any part is
+    // taken back and its lines go one by one, with their questions.
+    constexpr size_t kBloque = 250;
+    for (size_t i = 0; i < lineas.size(); i += kBloque) {
+        const std::vector<LineaCosteo> bloque(lineas.begin() + qsizetype(i), lineas.begin() + qsizetype(std::min(lineas.size(), i + kBloque)));
+        if (BloqueCosteo(hoja, colCodigo, bloque)) continue;
+        for (const LineaCosteo& l : bloque)
+            if (!LineaCosteoSola(hoja, colCodigo, l)) return false;
+    }
+    return true;
+}
 
-        FilaImportada trabajo(ed_);
-        const QString buscar = codigo.isEmpty()
-                                   ? QStringLiteral("SELECT IdProd FROM productos WHERE TRIM(NomProd) = ") + LiteralImportado(desc) +
-                                         QStringLiteral(" AND TRIM(Marca) = ") + LiteralImportado(marca) + QStringLiteral(" AND TRIM(Referencia) = ") + LiteralImportado(ref)
-                                   : QStringLiteral("SELECT IdProd FROM productos WHERE IdProd = ") + LiteralImportado(codigo);
-        auto rs = ed_.OpenRS(buscar);
-        if (!rs) {
-            Ask::msgBox(QStringLiteral("Ocurrio un Error consultando la tabla << Productos  >>"));
-            return false;
+bool ImportarFacturacion::BloqueCosteo(const xl::Worksheet& hoja, int colCodigo, const std::vector<LineaCosteo>& bloque) {
+    const auto lista = [](const QStringList& valores) {
+        QStringList l;
+        for (const QString& v : valores) l << LiteralImportado(v);
+        return l.join(QStringLiteral(", "));
+    };
+    const auto clave = [](const QString& d, const QString& m, const QString& r) { return (d + u'\x1f' + m + u'\x1f' + r).toUpper(); };
+    // The products the lines name, by code or by description, in two reads.
+    QStringList codigos, descripciones;
+    for (const LineaCosteo& l : bloque) (l.codigo.isEmpty() ? descripciones : codigos) << (l.codigo.isEmpty() ? l.desc : l.codigo);
+    QHash<QString, QString> porCodigo, porDescripcion;
+    if (!codigos.isEmpty()) {
+        auto rs = ed_.OpenRS(QStringLiteral("SELECT IdProd FROM productos WHERE IdProd IN (") + lista(codigos) + u')');
+        if (!rs) return false;
+        for (; !rs->isEOF(); rs->MoveNext()) {
+            const QString id = (*rs)[QStringLiteral("IdProd")].Value().toText();
+            porCodigo.insert(id.toUpper(), id);
         }
-        // A product without sub-heading is kept without one.
-        const QString sp = posicion.trimmed().isEmpty() ? QStringLiteral("NULL") : LiteralImportado(posicion);
-        const QString valores = LiteralImportado(desc) + QStringLiteral(", ") + LiteralImportado(marca) + QStringLiteral(", ") + LiteralImportado(ref) + QStringLiteral(", ") + LiteralImportado(undCom) +
-                                QStringLiteral(", ") + LiteralImportado(categoria) + QStringLiteral(", ") + LiteralImportado(codIva) + QStringLiteral(", ") + costoUS;
-        QString producto, sql;
-        bool debida = false;
-        if (!rs->isEOF()) {
-            producto = (*rs)[QStringLiteral("IdProd")].Value().toText();
-            sql = QStringLiteral("UPDATE productos SET NomProd = ") + LiteralImportado(desc) + QStringLiteral(", Marca = ") + LiteralImportado(marca) +
-                  QStringLiteral(", Referencia = ") + LiteralImportado(ref) + QStringLiteral(", UndComercial = ") + LiteralImportado(undCom) + QStringLiteral(", Categoria = ") +
-                  LiteralImportado(categoria) + QStringLiteral(", IVA = ") + LiteralImportado(codIva) + QStringLiteral(", CostoIMP = ") + costoUS + QStringLiteral(", CodigoSP = ") + sp +
-                  QStringLiteral(" WHERE IdProd = ") + LiteralImportado(producto);
-            debida = true;
+    }
+    if (!descripciones.isEmpty()) {
+        auto rs = ed_.OpenRS(QStringLiteral("SELECT IdProd, TRIM(NomProd) n, TRIM(Marca) m, TRIM(Referencia) r FROM productos WHERE TRIM(NomProd) IN (") +
+                             lista(descripciones) + QStringLiteral(") ORDER BY IdProd"));
+        if (!rs) return false;
+        for (; !rs->isEOF(); rs->MoveNext()) {
+            const QString k = clave((*rs)[QStringLiteral("n")].Value().toText(), (*rs)[QStringLiteral("m")].Value().toText(),
+                                    (*rs)[QStringLiteral("r")].Value().toText());
+            if (!porDescripcion.contains(k)) porDescripcion.insert(k, (*rs)[QStringLiteral("IdProd")].Value().toText());
+        }
+    }
+    QStringList nuevos, actualizar, dependencias, staging;
+    QSet<QString> creados;
+    QHash<QString, QString> creadosPor;
+    QHash<QString, QString> precios;
+    QStringList productos;
+    for (const LineaCosteo& l : bloque) {
+        const QString sp = l.posicion.trimmed().isEmpty() ? QStringLiteral("NULL") : LiteralImportado(l.posicion);
+        QString producto = l.codigo.isEmpty() ? porDescripcion.value(clave(l.desc, l.marca, l.ref)) : porCodigo.value(l.codigo.toUpper());
+        const QString nuevo = l.codigo.isEmpty() ? l.item : l.codigo;
+        // A line naming a product an earlier line of the block makes updates it, as it would one
+        // by one; by description it finds it by that line's key.
+        if (producto.isEmpty()) {
+            const QString k = l.codigo.isEmpty() ? clave(l.desc, l.marca, l.ref) : nuevo.toUpper();
+            if (creadosPor.contains(k)) producto = creadosPor.value(k);
+        }
+        if (producto.isEmpty()) {
+            producto = nuevo;
+            if (creados.contains(producto.toUpper())) return false;
+            creados.insert(producto.toUpper());
+            creadosPor.insert(l.codigo.isEmpty() ? clave(l.desc, l.marca, l.ref) : nuevo.toUpper(), producto);
+            nuevos << u'(' + LiteralImportado(producto) + QStringLiteral(", ") + LiteralImportado(l.desc) + QStringLiteral(", ") +
+                          LiteralImportado(l.marca) + QStringLiteral(", ") + LiteralImportado(l.ref) + QStringLiteral(", ") + LiteralImportado(l.undCom) +
+                          QStringLiteral(", ") + LiteralImportado(l.categoria) + QStringLiteral(", ") + LiteralImportado(l.codIva) + QStringLiteral(", ") +
+                          l.costoUS + QStringLiteral(", 'IMP', ") + sp + u')';
         } else {
-            producto = codigo.isEmpty() ? item : codigo;
-            sql = QStringLiteral("INSERT INTO productos (IdProd, NomProd, Marca, Referencia, UndComercial, Categoria, IVA, CostoIMP, Origen, CodigoSP) "
-                                 "VALUES (") +
-                  LiteralImportado(producto) + QStringLiteral(", ") + valores + QStringLiteral(", 'IMP', ") + sp + u')';
+            actualizar << QStringLiteral("UPDATE productos SET NomProd = ") + LiteralImportado(l.desc) + QStringLiteral(", Marca = ") +
+                              LiteralImportado(l.marca) + QStringLiteral(", Referencia = ") + LiteralImportado(l.ref) + QStringLiteral(", UndComercial = ") +
+                              LiteralImportado(l.undCom) + QStringLiteral(", Categoria = ") + LiteralImportado(l.categoria) + QStringLiteral(", IVA = ") +
+                              LiteralImportado(l.codIva) + QStringLiteral(", CostoIMP = ") + l.costoUS + QStringLiteral(", CodigoSP = ") + sp +
+                              QStringLiteral(" WHERE IdProd = ") + LiteralImportado(producto);
         }
-        hoja.cells(fila, col("CODIGO")).setValue(Variant(producto));
-        QString motivo;
-        if (ed_.ExecuteSQL(sql)) {
-            debida = true;
-            GeneralBD::CrearDependenciasProducto(producto);
-        } else if (ed_.LastErrorNumber() == dbaccess::CodigoError::EntradaDuplicada) {
-            auto otro = ed_.OpenRS(QStringLiteral("SELECT IdProd FROM productos WHERE NomProd = ") + LiteralImportado(desc) + QStringLiteral(" AND Marca = ") +
-                                   LiteralImportado(marca) + QStringLiteral(" AND Referencia = ") + LiteralImportado(ref));
-            if (otro && !otro->isEOF()) {
-                producto = (*otro)[QStringLiteral("IdProd")].Value().toText();
-                // The product found goes where the line's code is read from.
-                hoja.cells(fila, col("CODIGO")).setValue(Variant(producto));
-                xl::Workbook libro = hoja.parent();
-                xl::m_Excel::FinalizarLibro(libro);
-                debida = true;
-            } else {
-                motivo = ed_.LastErrorDesc();
+        productos << producto;
+        staging << u'(' + LiteralImportado(l.item) + QStringLiteral(", ") + LiteralImportado(Salida) + QStringLiteral(", ") + Tasa.toString() +
+                       QStringLiteral(", ") + LiteralImportado(l.cliente) + QStringLiteral(", ") + LiteralImportado(producto) + QStringLiteral(", ") +
+                       LiteralImportado(l.desc) + QStringLiteral(", ") + LiteralImportado(l.marca) + QStringLiteral(", ") + LiteralImportado(l.ref) +
+                       QStringLiteral(", ") + LiteralImportado(l.undCom) + QStringLiteral(", ") + LiteralImportado(l.unidad) + QStringLiteral(", ") +
+                       LiteralImportado(l.categoria) + QStringLiteral(", ") + l.iva + QStringLiteral(", ") + l.cant + QStringLiteral(", ") + l.costoUS +
+                       QStringLiteral(", ") + l.costoBase + QStringLiteral(", ") + l.gasto + QStringLiteral(", ") + l.precio + QStringLiteral(", '', ") +
+                       LiteralImportado(l.posicion) + u')';
+        // A product's price is its last line's.
+        precios.insert(producto, l.precio);
+    }
+    if (!puestosLeidos_) {
+        auto rs = ed_.OpenRS(QStringLiteral("SELECT IdPuesto FROM puestos"));
+        if (!rs) return false;
+        for (; !rs->isEOF(); rs->MoveNext()) puestos_ << (*rs)[QStringLiteral("IdPuesto")].Value().toText();
+        puestosLeidos_ = true;
+    }
+    try {
+        ado::TransactionGuard guarda(ed_.CN());
+        const QString coma = QStringLiteral(", ");
+        if (!nuevos.isEmpty() &&
+            !ed_.ExecuteSQL(QStringLiteral("INSERT INTO productos (IdProd, NomProd, Marca, Referencia, UndComercial, Categoria, IVA, CostoIMP, Origen, "
+                                           "CodigoSP) VALUES ") +
+                            nuevos.join(coma)))
+            return false;
+        for (const QString& u : actualizar)
+            if (!ed_.ExecuteSQL(u)) return false;
+        // What a product needs beside it, where it lacks it.
+        if (!puestos_.isEmpty()) {
+            QStringList costos, preciob, base, existencias;
+            const QString mes = Sesion().mesACT;
+            for (const QString& p : productos) {
+                costos << u'(' + LiteralImportado(p) + u')';
+                preciob << u'(' + LiteralImportado(p) + QStringLiteral(", 0)");
+                base << u'(' + LiteralImportado(p) + QStringLiteral(", 0)");
+                for (const QString& pu : puestos_)
+                    existencias << u'(' + LiteralImportado(p) + coma + QString::number(pu.toLongLong()) + coma + LiteralImportado(mes) + coma +
+                                       LiteralImportado(pu + u'-' + mes + u'-' + p) + u')';
             }
+            if (!ed_.ExecuteSQL(QStringLiteral("INSERT IGNORE INTO costos (CodProducto) VALUES ") + costos.join(coma)) ||
+                !ed_.ExecuteSQL(QStringLiteral("INSERT IGNORE INTO preciob (CodProducto, PrecioVenta01) VALUES ") + preciob.join(coma)) ||
+                !ed_.ExecuteSQL(QStringLiteral("INSERT IGNORE INTO basepedidos (CodProducto, Estado) VALUES ") + base.join(coma)) ||
+                !ed_.ExecuteSQL(QStringLiteral("INSERT IGNORE INTO existencias (CodProducto, Puesto, Mes, Llave) VALUES ") + existencias.join(coma)))
+                return false;
+        }
+        if (!ed_.ExecuteSQL(QStringLiteral("REPLACE INTO productos_facturacion (IDITEM, Salida, TasaCambio, MarcaClt, CodProducto, NomProd, Marca, "
+                                           "Referencia, IdUnd, UnidadCom, IdCategoria, IVA, Cant, CostoUS, CostoBase, Gasto, PrecioVenta, IdSB, "
+                                           "POSICION) VALUES ") +
+                            staging.join(coma)))
+            return false;
+        QStringList filasPrecio;
+        for (auto it = precios.cbegin(); it != precios.cend(); ++it)
+            filasPrecio << QStringLiteral("SELECT ") + LiteralImportado(it.key()) + QStringLiteral(" c, ") + it.value() + QStringLiteral(" v");
+        if (!ed_.ExecuteSQL(QStringLiteral("UPDATE preciob p JOIN (") + filasPrecio.join(QStringLiteral(" UNION ALL ")) +
+                            QStringLiteral(") x ON x.c = p.CodProducto SET p.PrecioVenta01 = x.v")))
+            return false;
+        guarda.commit();
+    } catch (const UnansweredQuestion&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (size_t k = 0; k < bloque.size(); ++k) hoja.cells(bloque[k].fila, colCodigo).setValue(Variant(productos[qsizetype(k)]));
+    GeneralPRG::AvisoEstado(QStringLiteral("ITEM # ") + QString::number(bloque.back().fila) + QStringLiteral(":  ") + bloque.back().desc);
+    return true;
+}
+
+bool ImportarFacturacion::LineaCosteoSola(const xl::Worksheet& hoja, int colCodigo, const LineaCosteo& l) {
+    GeneralPRG::AvisoEstado(QStringLiteral("ITEM # ") + QString::number(l.fila) + QStringLiteral(":  ") + l.desc + QStringLiteral(" - ") + l.marca +
+                            QStringLiteral(" - ") + l.ref);
+    FilaImportada trabajo(ed_);
+    const QString buscar = l.codigo.isEmpty()
+                               ? QStringLiteral("SELECT IdProd FROM productos WHERE TRIM(NomProd) = ") + LiteralImportado(l.desc) +
+                                     QStringLiteral(" AND TRIM(Marca) = ") + LiteralImportado(l.marca) + QStringLiteral(" AND TRIM(Referencia) = ") + LiteralImportado(l.ref)
+                               : QStringLiteral("SELECT IdProd FROM productos WHERE IdProd = ") + LiteralImportado(l.codigo);
+    auto rs = ed_.OpenRS(buscar);
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrio un Error consultando la tabla << Productos  >>"));
+        return false;
+    }
+    // A product without sub-heading is kept without one.
+    const QString sp = l.posicion.trimmed().isEmpty() ? QStringLiteral("NULL") : LiteralImportado(l.posicion);
+    const QString valores = LiteralImportado(l.desc) + QStringLiteral(", ") + LiteralImportado(l.marca) + QStringLiteral(", ") + LiteralImportado(l.ref) + QStringLiteral(", ") + LiteralImportado(l.undCom) +
+                            QStringLiteral(", ") + LiteralImportado(l.categoria) + QStringLiteral(", ") + LiteralImportado(l.codIva) + QStringLiteral(", ") + l.costoUS;
+    QString producto, sql;
+    bool debida = false;
+    if (!rs->isEOF()) {
+        producto = (*rs)[QStringLiteral("IdProd")].Value().toText();
+        sql = QStringLiteral("UPDATE productos SET NomProd = ") + LiteralImportado(l.desc) + QStringLiteral(", Marca = ") + LiteralImportado(l.marca) +
+              QStringLiteral(", Referencia = ") + LiteralImportado(l.ref) + QStringLiteral(", UndComercial = ") + LiteralImportado(l.undCom) + QStringLiteral(", Categoria = ") +
+              LiteralImportado(l.categoria) + QStringLiteral(", IVA = ") + LiteralImportado(l.codIva) + QStringLiteral(", CostoIMP = ") + l.costoUS + QStringLiteral(", CodigoSP = ") + sp +
+              QStringLiteral(" WHERE IdProd = ") + LiteralImportado(producto);
+        debida = true;
+    } else {
+        producto = l.codigo.isEmpty() ? l.item : l.codigo;
+        sql = QStringLiteral("INSERT INTO productos (IdProd, NomProd, Marca, Referencia, UndComercial, Categoria, IVA, CostoIMP, Origen, CodigoSP) "
+                             "VALUES (") +
+              LiteralImportado(producto) + QStringLiteral(", ") + valores + QStringLiteral(", 'IMP', ") + sp + u')';
+    }
+    hoja.cells(l.fila, colCodigo).setValue(Variant(producto));
+    QString motivo;
+    if (ed_.ExecuteSQL(sql)) {
+        debida = true;
+        GeneralBD::CrearDependenciasProducto(producto);
+    } else if (ed_.LastErrorNumber() == dbaccess::CodigoError::EntradaDuplicada) {
+        auto otro = ed_.OpenRS(QStringLiteral("SELECT IdProd FROM productos WHERE NomProd = ") + LiteralImportado(l.desc) + QStringLiteral(" AND Marca = ") +
+                               LiteralImportado(l.marca) + QStringLiteral(" AND Referencia = ") + LiteralImportado(l.ref));
+        if (otro && !otro->isEOF()) {
+            producto = (*otro)[QStringLiteral("IdProd")].Value().toText();
+            // The product found goes where the line's code is read from.
+            hoja.cells(l.fila, colCodigo).setValue(Variant(producto));
+            xl::Workbook libro = hoja.parent();
+            xl::m_Excel::FinalizarLibro(libro);
+            debida = true;
         } else {
             motivo = ed_.LastErrorDesc();
-            if (Ask::msgBox(QString::number(ed_.LastErrorNumber()) + QStringLiteral(": ") + motivo + kCrLf + QStringLiteral("¿Desea continuar?"),
-                            vbYesNo, QStringLiteral("Error en Fila 85 << ") + producto + QStringLiteral(" >>")) != vbYes)
-                return false;
         }
-        if (!debida) {
-            trabajo.Deshacer();
-            Rechazadas << QStringLiteral("Fila ") + QString::number(fila) + QStringLiteral(": ") +
-                              (motivo.isEmpty() ? QStringLiteral("no se pudo crear el articulo ") + producto : motivo);
-            if (Ask::msgBox(QStringLiteral("Ocurrio un error mientras intentaba crear un Articulo ") + kCrLf + QStringLiteral("¿Desea continuar?"),
-                            vbYesNo, QStringLiteral("Error inesperado")) != vbYes)
-                return false;
-            continue;
-        }
-        const QString cant = NumeroImportado(celda(fila, "CANT"));
-        const QString precio = NumeroImportado(celda(fila, "PRECIOVENTA"));
-        const QString staging =
-            QStringLiteral("REPLACE INTO productos_facturacion (IDITEM, Salida, TasaCambio, MarcaClt, CodProducto, NomProd, Marca, Referencia, IdUnd, "
-                           "UnidadCom, IdCategoria, IVA, Cant, CostoUS, CostoBase, Gasto, PrecioVenta, IdSB, POSICION) VALUES (") +
-            LiteralImportado(item) + QStringLiteral(", ") + LiteralImportado(Salida) + QStringLiteral(", ") + Tasa.toString() + QStringLiteral(", ") +
-            LiteralImportado(texto(fila, "CLIENTE")) + QStringLiteral(", ") + LiteralImportado(producto) + QStringLiteral(", ") + LiteralImportado(desc) + QStringLiteral(", ") + LiteralImportado(marca) +
-            QStringLiteral(", ") + LiteralImportado(ref) + QStringLiteral(", ") + LiteralImportado(undCom) + QStringLiteral(", ") + LiteralImportado(texto(fila, "UNIDAD")) +
-            QStringLiteral(", ") + LiteralImportado(categoria) + QStringLiteral(", ") + iva + QStringLiteral(", ") + cant + QStringLiteral(", ") + costoUS +
-            QStringLiteral(", ") + costoBase + QStringLiteral(", ") + gasto + QStringLiteral(", ") + precio + QStringLiteral(", '', ") + LiteralImportado(posicion) +
-            u')';
-        if (!ed_.ExecuteSQL(staging)) {
-            const QString error = ed_.LastErrorDesc();
-            trabajo.Deshacer();
-            Rechazadas << QStringLiteral("Fila ") + QString::number(fila) + QStringLiteral(": ") + error;
-            DlgPersonal::MensajePersonal(QStringLiteral("Error importando datos"),
-                                         QStringLiteral("Ocurrio el error ") + QString::number(ed_.LastErrorNumber()) + QStringLiteral(": ") + error +
-                                             kCrLf + QStringLiteral("Para ver la sentencia que provocó el error haga Click en el Logo"),
-                                         QStringLiteral("Aceptar"), 0, 0, 6000, 0, ed_.LastErrorSQL());
-            continue;
-        }
-        ed_.ExecuteSQL(QStringLiteral("UPDATE preciob SET PrecioVenta01 = ") + precio + QStringLiteral(" WHERE CodProducto = ") + LiteralImportado(producto));
-        trabajo.Confirmar();
+    } else {
+        motivo = ed_.LastErrorDesc();
+        if (Ask::msgBox(QString::number(ed_.LastErrorNumber()) + QStringLiteral(": ") + motivo + kCrLf + QStringLiteral("¿Desea continuar?"),
+                        vbYesNo, QStringLiteral("Error en Fila 85 << ") + producto + QStringLiteral(" >>")) != vbYes)
+            return false;
     }
+    if (!debida) {
+        trabajo.Deshacer();
+        Rechazadas << QStringLiteral("Fila ") + QString::number(l.fila) + QStringLiteral(": ") +
+                          (motivo.isEmpty() ? QStringLiteral("no se pudo crear el articulo ") + producto : motivo);
+        if (Ask::msgBox(QStringLiteral("Ocurrio un error mientras intentaba crear un Articulo ") + kCrLf + QStringLiteral("¿Desea continuar?"),
+                        vbYesNo, QStringLiteral("Error inesperado")) != vbYes)
+            return false;
+        return true;
+    }
+    const QString staging =
+        QStringLiteral("REPLACE INTO productos_facturacion (IDITEM, Salida, TasaCambio, MarcaClt, CodProducto, NomProd, Marca, Referencia, IdUnd, "
+                       "UnidadCom, IdCategoria, IVA, Cant, CostoUS, CostoBase, Gasto, PrecioVenta, IdSB, POSICION) VALUES (") +
+        LiteralImportado(l.item) + QStringLiteral(", ") + LiteralImportado(Salida) + QStringLiteral(", ") + Tasa.toString() + QStringLiteral(", ") +
+        LiteralImportado(l.cliente) + QStringLiteral(", ") + LiteralImportado(producto) + QStringLiteral(", ") + LiteralImportado(l.desc) + QStringLiteral(", ") + LiteralImportado(l.marca) +
+        QStringLiteral(", ") + LiteralImportado(l.ref) + QStringLiteral(", ") + LiteralImportado(l.undCom) + QStringLiteral(", ") + LiteralImportado(l.unidad) +
+        QStringLiteral(", ") + LiteralImportado(l.categoria) + QStringLiteral(", ") + l.iva + QStringLiteral(", ") + l.cant + QStringLiteral(", ") + l.costoUS +
+        QStringLiteral(", ") + l.costoBase + QStringLiteral(", ") + l.gasto + QStringLiteral(", ") + l.precio + QStringLiteral(", '', ") + LiteralImportado(l.posicion) +
+        u')';
+    if (!ed_.ExecuteSQL(staging)) {
+        const QString error = ed_.LastErrorDesc();
+        trabajo.Deshacer();
+        Rechazadas << QStringLiteral("Fila ") + QString::number(l.fila) + QStringLiteral(": ") + error;
+        DlgPersonal::MensajePersonal(QStringLiteral("Error importando datos"),
+                                     QStringLiteral("Ocurrio el error ") + QString::number(ed_.LastErrorNumber()) + QStringLiteral(": ") + error +
+                                         kCrLf + QStringLiteral("Para ver la sentencia que provocó el error haga Click en el Logo"),
+                                     QStringLiteral("Aceptar"), 0, 0, 6000, 0, ed_.LastErrorSQL());
+        return true;
+    }
+    ed_.ExecuteSQL(QStringLiteral("UPDATE preciob SET PrecioVenta01 = ") + l.precio + QStringLiteral(" WHERE CodProducto = ") + LiteralImportado(producto));
+    trabajo.Confirmar();
     return true;
 }
 

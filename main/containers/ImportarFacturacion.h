@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace telvar::dbaccess {
 class TsrADO;
@@ -46,7 +47,21 @@ public:
     QStringList Rechazadas;
 
 private:
+    // One goods line of the costing sheet, its values in SQL form where they are numbers.
+    struct LineaCosteo {
+        int fila = 0;
+        QString desc, marca, ref, codigo, item, posicion, undCom, categoria, codIva, cliente, unidad;
+        QString costoUS, costoBase, gasto, iva, cant, precio;
+    };
+    // A block of lines by set-based statements in one transaction; false when anything was
+    // refused (nothing of it stays).
+    bool BloqueCosteo(const xl::Worksheet& hoja, int colCodigo, const std::vector<LineaCosteo>& bloque);
+    // One line with its questions; false when the user stops the import.
+    bool LineaCosteoSola(const xl::Worksheet& hoja, int colCodigo, const LineaCosteo& l);
+
     dbaccess::TsrADO& ed_;
+    QStringList puestos_;
+    bool puestosLeidos_ = false;
 };
 
 }  // namespace telvar::containers

@@ -8,6 +8,7 @@
 #include "TsrAdoBL.h"
 #include "TsrCampo.h"
 #include "TsrFuente.h"
+#include "TsrTwips.h"
 #include "UserSettings.h"
 #include "VbFormat.h"
 #include "cFormulario.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace telvar::documents::outgoing {
 
@@ -44,11 +46,16 @@ FrmItemsFVC::FrmItemsFVC(QWidget* parent) : DialogoLineaOrigen(Clase::FVC, Orige
     chkConte_ = new QCheckBox(QStringLiteral("Solo Contenedor Activo"), marco);
     chkConte_->setObjectName(QStringLiteral("ChkSoloConteACT"));
     chkConte_->setToolTip(QStringLiteral("Marque esta casilla para ocultar productos sin existencia global"));
-    UbicarTw(chkConte_, 4080, 2340, 2295, 255);
     chkClt_ = new QCheckBox(QStringLiteral("Solo Cliente Activo"), marco);
     chkClt_->setObjectName(QStringLiteral("ChkSoloCltACT"));
     chkClt_->setToolTip(QStringLiteral("Marque esta casilla para mostrar solo productos destacados"));
+    // Whole captions whatever the font: the second box ends at the frame's edge, the first
+    // stands before it.
+    UbicarTw(chkConte_, 4080, 2340, 2295, 255);
     UbicarTw(chkClt_, 6480, 2340, 1935, 255);
+    for (QCheckBox* c : {chkConte_, chkClt_}) c->resize(c->sizeHint().width(), c->height());
+    chkClt_->move(std::min(chkClt_->x(), marco->width() - TsrTwips::toPixels(120) - chkClt_->width()), chkClt_->y());
+    chkConte_->move(std::min(chkConte_->x(), chkClt_->x() - TsrTwips::toPixels(120) - chkConte_->width()), chkConte_->y());
     // Each box is remembered per user and form at once.
     const auto guardar = [this](const QString& clave, bool v) {
         UserSettings::saveSetting(kAplicacion, FrmCfg ? FrmCfg->ID() : QString(), clave, v ? QStringLiteral("1") : QStringLiteral("0"));

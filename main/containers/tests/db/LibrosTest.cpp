@@ -404,6 +404,28 @@ TEST_F(ImportarFacturacionTest, GoodsBecomeProductsStagedRowsAndPricesWithTheirC
     EXPECT_EQ(T(c, "B2") + u'|' + T(c, "B3") + u'|' + T(c, "B4"), "C9-1|PAP002|GEN002");
 }
 
+TEST_F(ImportarFacturacionTest, AcceptedLinesGoInBlocksWithTheSameRowsAsOneByOne) {
+    const QString ruta = Ruta("bloque.xlsx");
+    Libro(ruta, {{"Resumen", Resumen("C7", 4000)},
+                 {"Costeo", Costeo({{"C7-1", QString(), "PAP", "UND", QVariant(), "UNIDAD", "900000002", "ROJO", "GENERICA", "MARCADOR", 300, 20,
+                                     0.1, 1500, 12, 0.19, "2"},
+                                    {"C7-2", QString(), "ASE", "UND", QVariant(), "UNIDAD", "900000002", "1KG", "GENERICA", "DETERGENTE EN POLVO",
+                                     800, 50, 0.2, 2600, 40, 0.19, "2"},
+                                    // the same product again: its price is the last line's
+                                    {"C7-3", QString(), "PAP", "UND", QVariant(), "UNIDAD", "222222222222", "ROJO", "GENERICA", "MARCADOR", 300, 20,
+                                     0.1, 1400, 8, 0.19, "2"}})}});
+    Importar(ruta, [] { answers().answerMessage(vbOK).text("Proceso terminado"); });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Staging(), "C7-1|C7|4000|900000002|C7-1|12|0.1|1500;C7-2|C7|4000|900000002|GEN002|40|0.2|2600;"
+                         "C7-3|C7|4000|222222222222|C7-1|8|0.1|1400");
+    EXPECT_EQ(q("SELECT CONCAT_WS('|', (SELECT PrecioVenta01 * 1e0 FROM preciob WHERE CodProducto = 'C7-1'), (SELECT COUNT(*) FROM costos "
+                "WHERE CodProducto = 'C7-1'), (SELECT COUNT(*) > 0 FROM existencias WHERE CodProducto = 'C7-1'))"),
+              "1400|1|1");
+    xl::Application app;
+    const xl::Worksheet c = app.workbooks().open(ruta).worksheets().item(QStringLiteral("Costeo"));
+    EXPECT_EQ(T(c, "B2") + u'|' + T(c, "B3") + u'|' + T(c, "B4"), "C7-1|GEN002|C7-1");
+}
+
 TEST_F(ImportarFacturacionTest, ChecksStopBeforeAnythingIsWritten) {
     const QStringList sinGasto = [] {
         QStringList c = kCabeceraCosteo;
