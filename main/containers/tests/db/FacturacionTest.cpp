@@ -2,11 +2,16 @@
 // the marks and documents lists, "Preparar VENTAS", "Nueva FV" and the invoices' print.
 #include "ContenedorSuite.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "FacturacionIMP.h"
@@ -466,4 +471,47 @@ TEST_F(FacturacionTest, InvoicesOfTheMarkPrintThroughTheReportDialog) {
     for (const QString& f : pdfs) nuevos.removeAll(f);
     ASSERT_EQ(nuevos.size(), 1);
     EXPECT_TRUE(test::LectorPdf(nuevos.last()).texto(1).contains("C45"));
+}
+
+TEST_F(FacturacionTest, EscAsksBeforeABatchOfTheInvoicesIsCancelled) {
+    Marcas(QStringLiteral("900000002"), 1);
+    answers().answerMessage(vbOK).textContains("Se crearon");
+    NuevaFV(QStringLiteral("900000002"));
+    // A batch definition among the invoice reports: the ticket once per sales document of the day.
+    QDir().mkpath(carpeta.filePath(QStringLiteral("Reportes")));
+    QFile lote(carpeta.filePath(QStringLiteral("Reportes/03FacturaVenta01.ini")));
+    ASSERT_TRUE(lote.open(QIODevice::WriteOnly));
+    lote.write("[General]\r\nVersion=3.5\r\nTitulo=Tirilla de Facturas\r\nTituloMenu=Tirilla de Facturas\r\nTipoInforme=9\r\n"
+               "Reporte=03TiqueteVenta0\r\nTipoOrigen=VISTA\r\nNumeroDeSecciones=0\r\n");
+    lote.close();
+    const QString pregunta = QString::fromUtf8("¿Está seguro(a) que desea Cancelar la Impresion?");
+    // Esc reaches the window as soon as the batch prints.
+    const auto escAlImprimir = [this] {
+        auto* t = new QTimer(w.get());
+        t->setInterval(0);
+        QObject::connect(t, &QTimer::timeout, w.get(), [this, t] {
+            if (!w->Imprimiendo) return;
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(w.get(), &esc);
+            t->deleteLater();
+            t->stop();
+        });
+        t->start();
+    };
+    const QStringList siguen = Imprimir(QStringLiteral("Tirilla de Facturas|Impresora A"), [&] {
+        escAlImprimir();
+        answers().answerMessage(vbNo).text(pregunta);
+        w->cmdInformes_Click();
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(siguen.size(), 1);
+    const QStringList cancelada = Imprimir(QStringLiteral("Tirilla de Facturas|Impresora A"), [&] {
+        escAlImprimir();
+        answers().answerMessage(vbYes).text(pregunta);
+        w->cmdInformes_Click();
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(cancelada, siguen);  // nothing more printed
+    EXPECT_FALSE(w->Imprimiendo);
+    EXPECT_EQ(w->cmdSalir()->shortcut(), QKeySequence(Qt::Key_Escape));
 }
