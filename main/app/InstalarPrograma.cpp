@@ -68,13 +68,13 @@ void InstalarVentanasPrograma() {
     // The document window checks credit sales through the sales folder.
     sales::InstalarVentas();
     shell::InstalarDialogoConexion([](TsrParametros& p) { return GeneralPRG::PedirParametros(p); });
-    // "Exportar HTML" of the price lists: its columns come as definition text.
+    // "Exportar HTML" of the price lists (its columns as definition text) and of the orders (every column).
     tools::ListaPrecios::InstalarExportarHTML(
         [](ado::RecordsetPtr rs, const QString& campoLlave, const QString& sufijoFoto, const QString& definiciones) {
             if (!rs) return;
             appdef::cCampos cmps;
-            appdef::CargarCamposTexto(cmps, TsrDividirSeccion(definiciones));
-            comms::mHTML::ExportarHTML(*rs, campoLlave, nullptr, sufijoFoto, &cmps);
+            if (!definiciones.isEmpty()) appdef::CargarCamposTexto(cmps, TsrDividirSeccion(definiciones));
+            comms::mHTML::ExportarHTML(*rs, campoLlave, nullptr, sufijoFoto, definiciones.isEmpty() ? nullptr : &cmps);
         });
     // The counter screens' pages: the catalogue in its own style, the document lines preset.
     sales::ExportacionHTML::Instalar([](const sales::ExportacionHTML& e) {

@@ -37,6 +37,9 @@ inline constexpr const char* kContainerStagingFile = "13_container_staging.sql";
 // The views the document window's panel tools read; upgrades run it again.
 inline constexpr const char* kDocumentImportViewsFile = "14_document_imports.sql";
 
+// The voucher types and views of the master window's order and count panels; upgrades run it again.
+inline constexpr const char* kToolPanelsFile = "15_tool_panels.sql";
+
 // What a shared account may do on the program database. The level accounts hold no right on the
 // database as a whole that reads or writes rows: each table and view is granted by itself, so
 // that the user, permission and definition tables can be left read-only and the password digests

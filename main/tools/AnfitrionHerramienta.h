@@ -49,6 +49,9 @@ public:
     virtual void AbrirFormulario(const QString& codigo) = 0;
     // Hands a written file to the desktop's opener.
     virtual void AbrirArchivo(const QString& ruta) = 0;
+    // A column of the current row of the window's table view while it is shown; nullopt while
+    // the fields are shown or the view lacks the column.
+    virtual std::optional<Variant> CampoRejilla(const QString&) { return std::nullopt; }
 };
 
 }  // namespace telvar::tools

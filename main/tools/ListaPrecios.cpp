@@ -1,6 +1,7 @@
 #include "ListaPrecios.h"
 
 #include <QCoreApplication>
+#include <utility>
 #include <QSet>
 #include <cmath>
 
@@ -135,6 +136,53 @@ void ListaPrecios::Recalcular(Panel panel) {
         for (conPrecio->MoveFirst(); !conPrecio->isEOF(); conPrecio->MoveNext())
             existentes.insert((*conPrecio)[0].Value().toText().toUpper());
 
+    // Prices go in batches: one statement per product made a large catalogue slow. A batch the
+    // server refuses is written again product by product, each failure asked.
+    struct Cambio {
+        QString codigo, precio;
+    };
+    QList<Cambio> actualizar, insertar;
+    QSet<QString> porInsertar;  // the codes of `insertar`, upper-cased
+    auto uno = [&](const Cambio& c, bool existe) {
+        return existe ? QStringLiteral("UPDATE preciob SET BackUP = ") + columna + QStringLiteral(", ") + columna + QStringLiteral(" = ") +
+                            c.precio + QStringLiteral(" WHERE CodProducto = ") + ado::sqlLiteral(c.codigo)
+                      : QStringLiteral("INSERT INTO preciob (CodProducto, ") + columna + (listas ? QString() : QStringLiteral(", BackUP")) +
+                            QStringLiteral(") VALUES (") + ado::sqlLiteral(c.codigo) + QStringLiteral(", ") + c.precio +
+                            (listas ? QString() : QStringLiteral(", 0")) + u')';
+    };
+    auto escribir = [&](QList<Cambio>& cambios, bool existen) {
+        if (cambios.isEmpty()) return true;
+        QString sql;
+        if (existen) {
+            // One table only: the backup takes the old price before the price changes.
+            QString casos, codigos;
+            for (const Cambio& c : cambios) {
+                const QString lit = ado::sqlLiteral(c.codigo);
+                casos += QStringLiteral(" WHEN ") + lit + QStringLiteral(" THEN ") + c.precio;
+                codigos += (codigos.isEmpty() ? QString() : QStringLiteral(", ")) + lit;
+            }
+            sql = QStringLiteral("UPDATE preciob SET BackUP = ") + columna + QStringLiteral(", ") + columna +
+                  QStringLiteral(" = CASE CodProducto") + casos + QStringLiteral(" END WHERE CodProducto IN (") + codigos + u')';
+        } else {
+            QStringList filas;
+            for (const Cambio& c : cambios)
+                filas << u'(' + ado::sqlLiteral(c.codigo) + QStringLiteral(", ") + c.precio + (listas ? QString() : QStringLiteral(", 0")) + u')';
+            sql = QStringLiteral("INSERT INTO preciob (CodProducto, ") + columna + (listas ? QString() : QStringLiteral(", BackUP")) +
+                  QStringLiteral(") VALUES ") + filas.join(QStringLiteral(", "));
+        }
+        const QList<Cambio> lote = std::exchange(cambios, {});
+        if (!existen) porInsertar.clear();
+        if (ed->ExecuteSQL(sql)) return true;
+        for (const Cambio& c : lote) {
+            if (ed->ExecuteSQL(uno(c, existen))) continue;
+            if (Ask::msgBox(QStringLiteral("Ocurrio un error Actualizando Precio de Venta para el Articulo <<") + c.codigo +
+                                QStringLiteral(" >>\r\n") + QString::fromUtf8("¿Desea continuar?"),
+                            vbYesNo) != vbYes)
+                return false;
+        }
+        return true;
+    };
+    constexpr int kLote = 500;
     const long long total = copia->RecordCount();
     long long n = 0;
     for (copia->MoveFirst(); !copia->isEOF(); copia->MoveNext()) {
@@ -153,23 +201,19 @@ void ListaPrecios::Recalcular(Panel panel) {
             GeneralPRG::AvisoEstado(QStringLiteral("Actualizando Reg %1 de %2 - PrecioVenta0").arg(n).arg(total) + textoLista +
                                     QStringLiteral(" Codigo producto: ") + codigo);
         if (listas && precio <= Currency()) continue;
-        QString sql;
-        if (existentes.contains(codigo.toUpper()))
-            sql = QStringLiteral("UPDATE preciob SET BackUP = ") + columna + QStringLiteral(", ") + columna + QStringLiteral(" = ") +
-                  precio.toString() + QStringLiteral(" WHERE CodProducto = ") + ado::sqlLiteral(codigo);
-        else
-            sql = QStringLiteral("INSERT INTO preciob (CodProducto, ") + columna + (listas ? QString() : QStringLiteral(", BackUP")) +
-                  QStringLiteral(") VALUES (") + ado::sqlLiteral(codigo) + QStringLiteral(", ") + precio.toString() +
-                  (listas ? QString() : QStringLiteral(", 0")) + u')';
-        if (ed->ExecuteSQL(sql)) {
-            existentes.insert(codigo.toUpper());
-            continue;
+        // A code met twice is inserted once and then updated, as one statement per product did.
+        const QString clave = codigo.toUpper();
+        if (existentes.contains(clave)) {
+            if (porInsertar.contains(clave) && !escribir(insertar, false)) return;
+            actualizar << Cambio{codigo, precio.toString()};
+        } else {
+            insertar << Cambio{codigo, precio.toString()};
+            porInsertar.insert(clave);
+            existentes.insert(clave);
         }
-        if (Ask::msgBox(QStringLiteral("Ocurrio un error Actualizando Precio de Venta para el Articulo <<") + codigo +
-                            QStringLiteral(" >>\r\n") + QString::fromUtf8("¿Desea continuar?"),
-                        vbYesNo) != vbYes)
-            return;
+        if ((actualizar.size() >= kLote && !escribir(actualizar, true)) || (insertar.size() >= kLote && !escribir(insertar, false))) return;
     }
+    if (!escribir(actualizar, true) || !escribir(insertar, false)) return;
     host_.Refrescar();
     if (!listas) GeneralPRG::AvisoEstado(QStringLiteral("Proceso terminado"));
 }
@@ -187,12 +231,16 @@ void ListaPrecios::ChameleonBtn5_Click() {
     };
     ado::RecordsetPtr datos = host_.ConjuntoDatos();
     if (!datos || datos->RecordCount() <= 0) return;
+    ExportarHTML(datos, QStringLiteral("CodProducto"), QStringLiteral("-1"), cabecera + QStringLiteral("\r\n") + filas.join(QStringLiteral("\r\n")));
+}
+
+void ListaPrecios::ExportarHTML(ado::RecordsetPtr rs, const QString& campoLlave, const QString& sufijoFoto, const QString& definiciones) {
     if (!Exportador()) {
         Ask::msgBox(QStringLiteral("La exportacion a HTML no esta disponible en este equipo"), vbInformation,
                     GeneralPRG::TituloPrograma());
         return;
     }
-    Exportador()(datos, QStringLiteral("CodProducto"), QStringLiteral("-1"), cabecera + QStringLiteral("\r\n") + filas.join(QStringLiteral("\r\n")));
+    Exportador()(std::move(rs), campoLlave, sufijoFoto, definiciones);
 }
 
 }  // namespace telvar::tools

@@ -26,6 +26,9 @@ public:
     using ExportadorHTML = std::function<void(ado::RecordsetPtr rs, const QString& campoLlave, const QString& sufijoFoto,
                                               const QString& definiciones)>;
     static void InstalarExportarHTML(ExportadorHTML exportador);
+    // Hands the rows to the installed writer; says so when there is none. Empty definitions:
+    // every column of the rows.
+    static void ExportarHTML(ado::RecordsetPtr rs, const QString& campoLlave, const QString& sufijoFoto, const QString& definiciones);
 
 private:
     void Recalcular(Panel panel);

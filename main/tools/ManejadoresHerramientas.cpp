@@ -5,6 +5,8 @@
 #include "AnfitrionHerramienta.h"
 #include "BotonesStandard.h"
 #include "Campo.h"
+#include "ConsultaPuntos.h"
+#include "ConteoFisico.h"
 #include "ConvertirUnidades.h"
 #include "BalanceInicial.h"
 #include "CostosPreciosVenta.h"
@@ -16,6 +18,9 @@
 #include "ManejadoresVentana.h"
 #include "MenusMantenimiento.h"
 #include "OpcionesClientes.h"
+#include "PedidosImportacion.h"
+#include "PlantillasBalance.h"
+#include "RejillaEsp.h"
 #include "ResolucionesCaja.h"
 #include "RolesTercero.h"
 #include "VentanasDatos.h"
@@ -65,6 +70,13 @@ public:
         GeneralPRG::OpenNR(codigo, clase, devuelto, 0, QString());
     }
     void AbrirArchivo(const QString& ruta) override { forms::VentanaDatos::AbrirArchivo(ruta); }
+    std::optional<Variant> CampoRejilla(const QString& columna) override {
+        auto* r = v_.findChild<grid::RejillaEsp*>(QStringLiteral("RejillaEsp1"), Qt::FindDirectChildrenOnly);
+        if (!r || !r->isVisible()) return std::nullopt;
+        bool ok = false;
+        const Variant valor = r->Field(columna, ok);
+        return ok ? std::optional<Variant>(valor) : std::nullopt;
+    }
 
 private:
     forms::VentanaDatos& v_;
@@ -117,9 +129,20 @@ void RegistrarHerramientas() {
     b.insert(QStringLiteral("CmdCalcPV"), Clic(&ListaPrecios::CmdCalcPV_Click));
     b.insert(QStringLiteral("cmdRPV"), Clic(&ListaPrecios::cmdRPV_Click));
     b.insert(QStringLiteral("ChameleonBtn5"), Clic(&ListaPrecios::ChameleonBtn5_Click));
+    b.insert(QStringLiteral("cmdActualizarPI"), Clic(&PedidosImportacion::cmdActualizarPI_Click));
+    b.insert(QStringLiteral("cmdGenerarPP"), Clic(&PedidosImportacion::cmdGenerarPP_Click));
+    b.insert(QStringLiteral("ChameleonBtn4"), Clic(&PedidosImportacion::ChameleonBtn4_Click));
+    b.insert(QStringLiteral("ChameleonBtn3"), Clic(&PedidosImportacion::ChameleonBtn3_Click));
+    b.insert(QStringLiteral("cmdOpciones"), Clic(&ConteoFisico::cmdOpciones_Click));
+    b.insert(QStringLiteral("cmdAjustar"), Clic(&ConteoFisico::cmdAjustar_Click));
+    b.insert(QStringLiteral("ChameleonBtn2"), Clic(&ConsultaPuntos::ChameleonBtn2_Click));
     b.insert(QStringLiteral("OpcClientes"), Clic(&OpcionesClientes::OpcClientes_Click));
     b.insert(QStringLiteral("mcbVincularRes"), Clic(&ResolucionesCaja::mcbVincularRes_Click));
     b.insert(QStringLiteral("mcbDesVincularRes"), Clic(&ResolucionesCaja::mcbDesVincularRes_Click));
+    for (int i : {0, 1, 2})
+        b.insert(QStringLiteral("cmdBalance(%1)").arg(i), [i](forms::VentanaDatos& v) {
+            Ejecutar(v, [i](AnfitrionHerramienta& host) { PlantillasBalance(host).cmdBalance_Click(i); });
+        });
     for (int i : {0, 1, 4})
         b.insert(QStringLiteral("Bt9_1(%1)").arg(i), [i](forms::VentanaDatos& v) {
             Ejecutar(v, [i](AnfitrionHerramienta& host) { RolesTercero(host).Bt9_1_Click(i); });

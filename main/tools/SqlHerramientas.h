@@ -5,10 +5,14 @@
 
 #include "GeneralPRG.h"
 #include "SqlText.h"
+#include "Variant.h"
 
 namespace telvar::tools {
 
 inline QString LiteralSql(const QString& texto) { return ado::sqlLiteral(texto, ado::SqlQuote::Escaped); }
+
+// A number with "." as its decimal point; a null or empty value is 0.
+inline QString NumeroSql(const Variant& v) { return QString::number(v.isNull() || v.isEmpty() ? 0.0 : v.cDbl(), 'g', 15); }
 
 inline QString FechaSqlLiteral(double fecha) { return QLatin1Char('\'') + GeneralPRG::FechaSQL(fecha) + QLatin1Char('\''); }
 

@@ -412,6 +412,7 @@ CREATE TABLE `itemsentradas` (
   `Sinc` char(1) DEFAULT 'N',
   `IdSinc` varchar(200) DEFAULT '',
   `MarcaClt` varchar(20) DEFAULT NULL,
+  `Sugerido` double(19,7) NOT NULL DEFAULT '0.0000000',
   PRIMARY KEY (`IdEntrada`),
   KEY `DocRelacionado` (`DocRelacionado`),
   KEY `IdSal` (`IdSal`),

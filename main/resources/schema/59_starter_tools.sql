@@ -28,3 +28,25 @@ INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriElimi
 SELECT u.IdUsuario, f.CodForm, -1, 0, 0, 0, 0, 0, 0
 FROM usuarios u JOIN (SELECT 'C0330' CodForm UNION ALL SELECT 'C0120' UNION ALL SELECT 'C0632' UNION ALL SELECT 'C0635') f
 WHERE u.IdUsuario IN ('root', 'Admin');
+
+-- The count base of the working month, the import-order base and the clients' loyalty points.
+-- The count and the points are read here; only the order's planned quantities are typed.
+INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
+  ('C0140', 'Base del conteo fisico', NULL, 2, '0,1,2,3,4', 'Conteo del mes contra la existencia y su ajuste'),
+  ('C0141', 'Base de pedidos', NULL, 2, '0,1,2,3,4', 'Cantidades a pedir a cada proveedor de importacion'),
+  ('C0336', 'Puntos de clientes', NULL, 2, '0,1,2,3,4', 'Puntos acumulados por cada cliente');
+
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('01.1.21', 'C0140', 'Base del conteo fisico', NULL, 'FRM', 0),
+  ('01.1.22', 'C0141', 'Base de pedidos', NULL, 'FRM', 0),
+  ('03.1.31', 'C0336', 'Puntos de clientes', NULL, 'FRM', 0);
+
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, f.CodForm, -1, 0, 0, 0, 0, 0, 0
+FROM usuarios u JOIN (SELECT 'C0140' CodForm UNION ALL SELECT 'C0336') f
+WHERE u.IdUsuario IN ('root', 'Admin');
+
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, 'C0141', -1, 0, -1, 0, 0, 0, 0
+FROM usuarios u
+WHERE u.IdUsuario IN ('root', 'Admin');

@@ -501,6 +501,23 @@ TEST_F(UpdateBD, PriceListViewsAreMadeForOlderDatabases) {
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdLista ORDER BY IdLista) FROM v_listas_base_lp"), "1,2,6");
 }
 
+TEST_F(UpdateBD, TheOrderAndCountViewsComeToAnOlderDatabase) {
+    auto& raw = db().raw();
+    raw.exec("DROP VIEW v_pedidos_consolidados, v_conteo_fisico");
+    raw.exec("ALTER TABLE itemsentradas DROP COLUMN Sugerido");
+    raw.exec("DELETE FROM check_update WHERE ID = 28");
+    ed->CargarListaTablas();
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 28"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = 'itemsentradas' AND COLUMN_NAME = 'Sugerido'"),
+              "1");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME IN ('v_pedidos_consolidados', 'v_conteo_fisico')"),
+              "2");
+}
+
 TEST_F(UpdateBD, TheReceivablesCrossingComesToAnOlderDatabase) {
     auto& raw = db().raw();
     raw.exec("DROP VIEW cartera_doc");

@@ -415,6 +415,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(20)) FuncionesMostrador();
         if (menu && !hechos.contains(21)) AjustesMostrador();
         if (menu && !hechos.contains(22)) CruceCartera();
+        if (menu && !hechos.contains(28)) PedidosConteo();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -818,6 +819,20 @@ void TsrUpdateBD::CruceCartera() {
     }
     AgregarColumnas(22, QStringLiteral("Cruce de cartera para el cierre de año"),
                     {{"diario", "Cruzado", "tinyint(1) NOT NULL DEFAULT '0' AFTER `Revisado`"}}, fallo);
+}
+
+void TsrUpdateBD::PedidosConteo() {
+    if (sesion_.nivel < 5) return;
+    const QString fallo = QStringLiteral("No fué posible preparar los pedidos a proveedores y el conteo fisico.\nConsulte a soporte.");
+    bool ok = true;
+    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kToolPanelsFile))))
+        ok = ok && ED->ExecuteSQL(s.text);
+    if (!ok) {
+        Ask::msgBox(fallo, vbCritical);
+        return;
+    }
+    AgregarColumnas(28, QStringLiteral("Pedidos a proveedores y conteo fisico"),
+                    {{"itemsentradas", "Sugerido", "double(19,7) NOT NULL DEFAULT '0.0000000' AFTER `MarcaClt`"}}, fallo);
 }
 
 void TsrUpdateBD::TablaFacturacionContenedores() {

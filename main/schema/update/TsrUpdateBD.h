@@ -134,6 +134,9 @@ private:
     void ColumnasSolicitudesSincro();
     // Step 22: the journal's crossing mark and the receivables view the year closing reads.
     void CruceCartera();
+    // Step 28: the suggested quantity of an order line and the views of the order and count
+    // panels (15_tool_panels.sql).
+    void PedidosConteo();
     // Step 14: the views of the price lists (13_price_lists.sql).
     void VistasListasPrecios();
     // Step 15: the staging table of a container's costed goods lines, made when missing and

@@ -35,7 +35,10 @@ TEST_F(PanelesHerramientas, EachToolFormShowsItsPanelWithItsButtonsWired) {
         {"Listas de precios", 13, "ChameleonBtn5", nullptr},
         {"Credito de clientes", 12, "OpcClientes", nullptr},
         {"Balance Inicial", 3, "cmdCosolidarIN", nullptr},
-        {"Saldos de Cuentas", 5, "cmdACPE", "cmdBalance(1)"},
+        {"Saldos de Cuentas", 5, "cmdBalance(1)", nullptr},
+        {"Base del conteo fisico", 4, "cmdAjustar", nullptr},
+        {"Base de pedidos", 7, "cmdGenerarPP", nullptr},
+        {"Puntos de clientes", 11, "ChameleonBtn2", nullptr},
     };
     principal->show();
     for (const auto& c : casos) {

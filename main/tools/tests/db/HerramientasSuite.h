@@ -28,6 +28,7 @@ class HostPrueba : public AnfitrionHerramienta {
 public:
     dbaccess::TsrADO* ed = nullptr;
     QString sqlRegistro;
+    QString filtro;                                  // the window's filter on the data set
     bool nuevo = false, editado = false;
     int refrescos = 0;
     QStringList textos;                              // the field controls' texts
@@ -39,6 +40,7 @@ public:
     dbaccess::TsrADO* EntornoDatos() override { return ed; }
     ado::RecordsetPtr ConjuntoDatos() override {
         auto rs = sqlRegistro.isEmpty() ? nullptr : ed->OpenRS(sqlRegistro);
+        if (rs && !filtro.isEmpty()) rs->setFilter(filtro);
         if (rs && rs->RecordCount() > 0) rs->MoveFirst();
         return rs;
     }
