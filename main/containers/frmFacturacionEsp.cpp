@@ -1,7 +1,10 @@
 #include "frmFacturacionEsp.h"
 
 #include "ExcelHelpers.h"
+#include "ImportarFV.h"
 #include "ImportarFacturacion.h"
+#include "FileSystem.h"
+#include "TsrCadenas.h"
 #include "FinLinea.h"
 
 #include "Ask.h"
@@ -24,6 +27,8 @@
 #include "TsrTwips.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -169,8 +174,7 @@ void frmFacturacionEsp::crearControles() {
     TsrButton* informes = boton(frame1_, "cmdInformes", QStringLiteral("Imprimir..."), 3000, 480, 2175, 495);
     orden(nuevo, "cmdNuevo", [this] { cmdNuevo_Click(); });
     orden(informes, "cmdInformes", [this] { cmdInformes_Click(); });
-    importarFV->setEnabled(false);
-    importarFV->setToolTip(QStringLiteral("No disponible en esta versión del programa"));
+    orden(importarFV, "ChameleonBtn1", [this] { ChameleonBtn1_Click(); });
 
     connect(lstMarcas_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i) {
         StepRunner::guardEvent(QStringLiteral("LstMarcas"), [this, i] { LstMarcas_ItemClick(i); });
@@ -325,6 +329,41 @@ void frmFacturacionEsp::MostrarFilas(ado::RecordsetPtr filas) {
     rejillaDoc_->Cargar(filas);
     RsRejilla = filas;
     ActualizarRejilla();
+}
+
+void frmFacturacionEsp::ChameleonBtn1_Click() {
+    dbaccess::TsrADO* ed = Sesion().fmED;
+    if (!ed) return;
+    if (SalidaActual.trimmed().isEmpty()) {
+        TsrParametros p;
+        p.Add(QStringLiteral("SALIDA"), QStringLiteral("TEXTO"), QString(), Variant(SalidaActual));
+        const auto& dialogo = Sesion().dialogoParametros;
+        if (dialogo && dialogo(p)) SalidaActual = p.Item(QStringLiteral("SALIDA")).Valor().toText();
+        if (SalidaActual.trimmed().isEmpty()) return;
+    }
+    // An .xls is read and its summary written beside it as .xlsx, which a later run opens.
+    const QString ruta = Ask::openFile(QStringLiteral("Importar Compra"),
+                                       QStringLiteral("Excel (*.xls)|*.xls|Excel 2007-2010 (*.xlsx)|*.xlsx"));
+    if (ruta.isEmpty()) return;
+    QString texto;
+    QFile mapa(FileSystem::resolveCase(QFileInfo(ruta).absolutePath() + QStringLiteral("/ConfigFV.ini")));
+    if (mapa.exists() && mapa.open(QIODevice::ReadOnly)) {
+        texto = QString::fromUtf8(mapa.readAll());
+    } else {
+        if (Ask::msgBox(QStringLiteral("¿Desea usar una configuracion basica?"), vbYesNo, QStringLiteral("Advertencia")) != vbYes) {
+            Ask::msgBox(QStringLiteral("Debe crear el Archivo ConfigFV.ini"));
+            return;
+        }
+        texto = MapaFacturasBasico();
+    }
+    const TsrDividirSeccion celdas(TsrCadenas::MidSeccion(texto, QStringLiteral("VARIABLES")));
+    ImportarFV imp(*ed, SalidaActual.trimmed(), celdas);
+    // A workbook that cannot be read, or a cell the map names wrongly, ends the run.
+    StepRunner::skipOnError(Sesion().modoDepuracion, [&] {
+        xl::Application app;
+        xl::Workbook libro = app.workbooks().open(ruta);
+        imp.Ejecutar(libro);
+    });
 }
 
 void frmFacturacionEsp::cmdImportarDatos_Click() {

@@ -55,6 +55,8 @@ public:
     void cmdCompra_Click();
     // The costing workbook imported; without one, the staged rows of a container typed in.
     void cmdImportarDatos_Click();
+    // "Importar FV": the invoice sheets of a workbook summarised, or the ready ones invoiced.
+    void ChameleonBtn1_Click();
     void cmdNuevo_Click();
     void cmdInformes_Click();
     void LstMarcas_ItemClick(QTreeWidgetItem* item);

@@ -15,6 +15,10 @@
 #include <QTreeWidget>
 
 #include "FacturacionIMP.h"
+#include "TsrCadenas.h"
+#include "TsrDividirSeccion.h"
+#include "ImportarFV.h"
+#include "Workbook.h"
 #include "GenerarCompra.h"
 #include "RejillaEsp.h"
 #include "TsrTwips.h"
@@ -514,4 +518,112 @@ TEST_F(FacturacionTest, EscAsksBeforeABatchOfTheInvoicesIsCancelled) {
     EXPECT_EQ(cancelada, siguen);  // nothing more printed
     EXPECT_FALSE(w->Imprimiendo);
     EXPECT_EQ(w->cmdSalir()->shortcut(), QKeySequence(Qt::Key_Escape));
+}
+
+namespace {
+
+// An invoice sheet as the built-in map places it: the "Id" cell, the date and item rows from 18
+// (quantity in A, reference in D), closed by a total row.
+void HojaFactura(xl::Workbook& libro, const QString& nombre, const QString& id, const QList<QPair<double, QString>>& items) {
+    xl::Worksheet h = libro.worksheets().add(xl::Worksheet(), libro.worksheets().item(libro.worksheets().count()));
+    h.setName(nombre);
+    if (!id.isEmpty()) h.range(QStringLiteral("J11")).setValue(Variant(u'\'' + id));
+    h.range(QStringLiteral("D15")).setValue(Variant::fromDate(VbDate::dateSerial(2026, 3, 5)));
+    int fila = 18;
+    for (const auto& [cant, ref] : items) {
+        h.cells(fila, 1).setValue(Variant(cant));
+        h.cells(fila, 4).setValue(Variant(ref));
+        ++fila;
+    }
+    h.cells(fila, 1).setValue(Variant(QStringLiteral("TOTAL")));
+}
+
+}  // namespace
+
+TEST_F(FacturacionTest, InvoiceSheetsAreSummarisedThenTheReadyOnesInvoiced) {
+    Fila(1, QStringLiteral("900000002"), QStringLiteral("GEN001"), QStringLiteral("10"));
+    Fila(2, QStringLiteral("900000002"), QStringLiteral("GEN002"), QStringLiteral("5"));
+    Fila(3, QStringLiteral("900000002"), QStringLiteral("GEN002"), QStringLiteral("8"));
+    raw().exec("UPDATE productos_facturacion SET Referencia = IF(IDITEM = 'C45-1', 'R1', 'R2')");
+    const QString ruta = carpeta.filePath(QStringLiteral("facturas.xlsx"));
+    {
+        xl::Application app;
+        xl::Workbook libro = app.workbooks().add();
+        while (libro.worksheets().count() > 1) libro.worksheets().item(2).del();
+        libro.worksheets().item(1).setName(QStringLiteral("Notas"));
+        // The two lines of R2 take the row whose balance is their quantity, then the other one.
+        HojaFactura(libro, QStringLiteral("F1"), QStringLiteral("c45 - 900000002"), {{3, "R1"}, {8, "R2"}, {1, "R2"}, {2, "R9"}});
+        HojaFactura(libro, QStringLiteral("F2"), QStringLiteral("C45-999"), {{1, "R1"}});
+        libro.saveAs(ruta);
+        libro.close(false);
+    }
+    w->SalidaActual = QStringLiteral("C45");
+    const auto correr = [&](const std::function<void()>& preguntas) {
+        answers().answerOpenFile(ruta);
+        answers().answerMessage(vbYes).title("Advertencia").text("¿Desea usar una configuracion basica?");
+        preguntas();
+        w->ChameleonBtn1_Click();
+        EXPECT_ALL_ANSWERED();
+    };
+    const auto resumen = [&] {
+        xl::Application app;
+        const xl::Worksheet r = app.workbooks().open(ruta).worksheets().item(QStringLiteral("Resumen"));
+        QStringList filas;
+        for (int i = 1; i <= 4; ++i) {
+            QStringList c;
+            for (int k : {1, 2, 3, 5, 6, 7}) c << r.cells(i, k).value().toText();
+            filas << c.join(u'|');
+        }
+        return filas;
+    };
+
+    // First pass: the summary, opened for the numbers to be typed.
+    correr([] {
+        answers().answerMessage(vbYes).title("Preparar Facturación").text("No se encontro la Hoja Resumen, ¿Desea crearla ahora?");
+    });
+    const QString cliente = q("SELECT IF(ISNULL(Apellido), Nombre, CONCAT(Nombre, ' ', Apellido)) FROM terceros WHERE IdTercero = '900000002'");
+    EXPECT_EQ(resumen(), (QStringList{"HOJA|MARCA|NUMERO|ESTADO|CLIENTE|", "|||ERROR|PARECE QUE ESTA HOJA NO ES UNA FACTURA|",
+                                      "F1|900000002||PREPARADO|" + cliente + "|", "F2|999||ERROR|NO EXISTE|"}));
+    EXPECT_EQ(abridor.abiertos, QStringList{ruta});
+    {
+        xl::Application app;
+        xl::Workbook libro = app.workbooks().open(ruta);
+        libro.worksheets().item(QStringLiteral("Resumen")).cells(3, 3).setValue(Variant(QStringLiteral("1001")));
+        libro.save();
+    }
+
+    // Second pass: the ready row becomes invoice 1001, its unknown reference told.
+    correr([] { answers().answerMessage(vbOK).text("La siguiente Referencia no se encontró: \r\nR9"); });
+    EXPECT_EQ(resumen()[2], "F1|900000002|1001|IMPORTADA|" + cliente + "|");
+    EXPECT_EQ(q("SELECT CONCAT_WS('|', NumeroDoc, Fecha, CodTercero, Contenedor, Mes) FROM documentossalida WHERE TipoDocumento = 'FV'"),
+              "1001|2026-03-05|900000002|C45|2603");
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT(IdEnt, '=', Cant * 1e0) ORDER BY Orden) FROM itemssalidas"), "C45-1=3,C45-3=8,C45-2=1");
+
+    // A later run finds nothing ready.
+    correr([] {});
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentossalida WHERE TipoDocumento = 'FV'"), "1");
+}
+
+TEST_F(FacturacionTest, AnInvoiceSheetWithARefusedLineWritesNothing) {
+    Fila(1, QStringLiteral("900000002"), QStringLiteral("GEN001"), QStringLiteral("10"));
+    raw().exec("UPDATE productos_facturacion SET Referencia = 'R1'");
+    xl::Application app;
+    xl::Workbook libro = app.workbooks().add();
+    HojaFactura(libro, QStringLiteral("F1"), QStringLiteral("C45-900000002"), {{3, "R1"}, {4, "R1"}});
+    const TsrDividirSeccion mapa(TsrCadenas::MidSeccion(MapaFacturasBasico(), QStringLiteral("VARIABLES")));
+    ImportarFV imp(*ed, QStringLiteral("C45"), mapa);
+    raw().exec("CREATE TRIGGER falla_linea BEFORE INSERT ON itemssalidas FOR EACH ROW "
+               "BEGIN IF NEW.Cant = 4 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'linea rechazada'; END IF; END");
+    QString motivo;
+    answers().answerMessage(vbOK).textContains("linea rechazada");
+    EXPECT_FALSE(imp.Factura(libro.worksheets().item(QStringLiteral("F1")), QStringLiteral("900000002"), QStringLiteral("7"),
+                             VbDate::dateSerial(2026, 3, 5), motivo));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(motivo.contains("linea rechazada")) << motivo.toStdString();
+    EXPECT_EQ(q("SELECT (SELECT COUNT(*) FROM documentossalida WHERE TipoDocumento = 'FV') + (SELECT COUNT(*) FROM itemssalidas)"), "0");
+    // A sheet of another mark or container is refused before anything is read.
+    answers().answerMessage(vbOK).text("La hoja [F1] no Corresponde a la Marca << 222222222222 >>");
+    EXPECT_FALSE(imp.Factura(libro.worksheets().item(QStringLiteral("F1")), QStringLiteral("222222222222"), QStringLiteral("7"),
+                             VbDate::dateSerial(2026, 3, 5), motivo));
+    EXPECT_EQ(ImportarFV::PartesId(QStringLiteral(" C45 - A-B ")), std::make_pair(QStringLiteral("C45"), QStringLiteral("A-B")));
 }
