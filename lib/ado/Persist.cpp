@@ -820,6 +820,13 @@ void appendFloat(QByteArray& out, float f) {
     out.append(buf, int(r.ptr - buf));
 }
 
+// The shortest text that reads back as the same double (fewer digits for the server to read).
+void appendDouble(QByteArray& out, double d) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    out.append(buf, int(r.ptr - buf));
+}
+
 void appendQuoted(QByteArray& out, std::string_view t) {
     out.append('\'');
     std::size_t from = 0;
@@ -928,7 +935,7 @@ void appendSqlValues(const RecordStore& s, std::uint32_t row, const int* fields,
         case Storage::UInt64: appendInt(out, std::uint64_t(c.i64[row])); break;
         case Storage::Currency: out.append(Currency::fromRaw(c.i64[row]).toString().toLatin1()); break;
         case Storage::Single: appendFloat(out, float(c.f64[row])); break;
-        case Storage::Double: out.append(QByteArray::number(c.f64[row], 'g', 17)); break;
+        case Storage::Double: appendDouble(out, c.f64[row]); break;
         case Storage::Decimal: out.append(c.dec[row].toString().toLatin1()); break;
         case Storage::DateTime: appendMicros(out, c.i64[row], type); break;
         case Storage::Text: appendQuoted(out, s.bytes(f, row)); break;

@@ -21,6 +21,7 @@
 
 #include "AdoError.h"
 #include "ExecuteUtf8.h"
+#include "LargeBlocks.h"
 #include "SavedRows.h"
 #include "Ask.h"
 #include "TextoArchivo.h"
@@ -186,8 +187,7 @@ struct Conexiones {
     Conexiones& operator=(const Conexiones&) = delete;
 };
 
-// The rows of one saved recordset file on their way into a table, handed out one INSERT at a
-// time to any connection that asks: several connections can load one table side by side. The
+// The rows of one saved recordset file on their way into a table, one INSERT at a time. The
 // file is opened by the first statement asked for and closed after its last row.
 class FilasPorCargar {
 public:
@@ -198,7 +198,6 @@ public:
     // on the way. A damaged file throws, and the rows after the damage are handed out to none.
     bool Siguiente(QByteArray& sql) {
         constexpr int kTope = 1 << 18;  // every loading connection holds a few copies of one
-        std::lock_guard l(m_);
         sql.resize(0);  // keeps the buffer for the next statement
         if (fin_) return false;
         try {
@@ -226,11 +225,6 @@ public:
         return !sql.isEmpty();
     }
 
-    bool Agotada() {
-        std::lock_guard l(m_);
-        return fin_;
-    }
-
 private:
     void Cerrar() {
         fin_ = true;
@@ -238,16 +232,14 @@ private:
     }
 
     const QString tabla_, archivo_;
-    std::mutex m_;
     std::unique_ptr<ado::SavedRows> filas_;
     QByteArray cabeza_;
     bool fin_ = false;
 };
 
-// Loads rows handed out by `filas` on one connection (in its current database) in one
-// transaction, until they run out or `parar` is set.
+// Loads the rows of `filas` on one connection (in its current database) in one transaction,
+// until they run out or `parar` is set.
 bool CargarParte(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std::atomic<bool>& parar, QString* error) {
-    if (filas.Agotada()) return true;
     try {
         cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=0, FOREIGN_KEY_CHECKS=0;"));
         ado::TransactionGuard tx(cn);
@@ -376,6 +368,7 @@ bool TsrBackUP::GuardarRS(ado::Recordset& rs, const QString& ruta) {
 
 void TsrBackUP::dbBackup(bool, bool IncluyeDatos, bool IncluyeTablas, bool IncluyeVistas, bool IncluyeProcedimientos,
                          bool IncluyeFunciones, bool IncluyeTriggers) {
+    telvar::keepLargeBlocks();
     escritos_.clear();
     fallidos_.clear();
     delete log_;
@@ -1029,23 +1022,20 @@ bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta
     Conexiones propias(*ED, std::min<int>(kHilos, int(conFilas.size())) - 1, temporal);
     std::vector<ado::ConnectionPtr> cns = propias.cns;
     cns.push_back(cn);
-    // Each table is handed out once per connection: the first share starts it, and the others
-    // join it when they come up after every table has started, so that no connection waits
-    // idle while the last large tables load.
+    // Each table loads whole on one connection, in one transaction. The server locks a table
+    // that a load without unique and foreign key checks starts empty until that transaction
+    // ends: a second connection on the same table would only wait, and fail the restore once
+    // the wait passes the server's lock timeout.
     const int n = int(conFilas.size());
-    const int partes = propias.propias.empty() ? 1 : int(cns.size());
     std::vector<std::unique_ptr<FilasPorCargar>> filas;
     for (const auto* t : conFilas) filas.push_back(std::make_unique<FilasPorCargar>(t->nombre, carpeta + u'/' + t->archivo));
     std::vector<QString> errores(conFilas.size());
     std::mutex mErrores;
     std::atomic<bool> parar{false};
     Repartir(
-        propias.propias.empty() ? 0 : int(cns.size()), n * partes,
-        [&](int j) {
-            if (j < n) Enviar(QStringLiteral("#002") + kSep + QString::number(j + 1) + kSep + conFilas[std::size_t(j)]->nombre);
-        },
-        [&](int j, int h) {
-            const int k = j % n;
+        propias.propias.empty() ? 0 : int(cns.size()), n,
+        [&](int k) { Enviar(QStringLiteral("#002") + kSep + QString::number(k + 1) + kSep + conFilas[std::size_t(k)]->nombre); },
+        [&](int k, int h) {
             QString err;
             if (CargarParte(cns[std::size_t(h)], *filas[std::size_t(k)], parar, &err)) return !parar;
             parar = true;
@@ -1147,6 +1137,7 @@ void TsrBackUP::Descartar(const QString& base, QString& informe) {
 }
 
 bool TsrBackUP::RestaurarCarpeta(const QString& carpeta, QString* reporte, bool incluyeDatos) {
+    telvar::keepLargeBlocks();
     bool ok = false;
     const QString script = TextoArchivo::Leer(carpeta + QStringLiteral("/script.sql"), &ok);
     if (!ok || !ED || !ED->CN()) {

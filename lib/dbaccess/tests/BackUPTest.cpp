@@ -576,11 +576,12 @@ TEST_F(BackUPConcurrenteTest, BackupWhileWorkstationsSaveHoldsWholeDocuments) {
     EXPECT_EQ(raw.scalar("SELECT SUM(docs) FROM " + d + "total"), QString::number(docs));
 }
 
-// A table of several statements' worth of rows is loaded by every connection at once: each row
-// lands exactly once; a file cut short fails the restore with the table's name, changing nothing.
+// A table of several statements' worth of rows loads statement by statement in one transaction:
+// each row lands exactly once; a file cut short fails the restore with the table's name, changing
+// nothing.
 class BackUPGrandeTest : public telvar::test::ScratchDbSuite<BackUPGrandeTest> {};
 
-TEST_F(BackUPGrandeTest, LargeTableSharedByTheLoadingConnections) {
+TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
     auto& raw = db().raw();
     raw.exec("CREATE TABLE grande (id INT AUTO_INCREMENT PRIMARY KEY, t VARCHAR(200), n DECIMAL(12,2)) ENGINE=InnoDB");
     raw.exec("INSERT INTO grande (t, n) SELECT CONCAT(seq, ' ñandú ', REPEAT('x\\\\''', seq % 50)), seq / 3 "
