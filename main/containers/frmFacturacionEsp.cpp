@@ -2,6 +2,8 @@
 
 #include "ExcelHelpers.h"
 #include "ImportarFV.h"
+#include "PrepararLibro.h"
+#include "Cifrar.h"
 #include "ImportarFacturacion.h"
 #include "FileSystem.h"
 #include "TsrCadenas.h"
@@ -116,9 +118,7 @@ void frmFacturacionEsp::crearControles() {
     orden(venta, "cmdVenta", [this] { cmdVenta_Click(); });
     orden(compra, "cmdCompra", [this] { cmdCompra_Click(); });
     orden(importar, "cmdImportarDatos", [this] { cmdImportarDatos_Click(); });
-    // The workbook preparation is not in this build yet.
-    vincular->setEnabled(false);
-    vincular->setToolTip(QStringLiteral("No disponible en esta versión del programa"));
+    orden(vincular, "CmdVincular", [this] { CmdVincular_Click(); });
 
     cmdSalir_ = new QPushButton(picture1_);
     cmdSalir_->setObjectName(QStringLiteral("cmdSalir"));
@@ -329,6 +329,34 @@ void frmFacturacionEsp::MostrarFilas(ado::RecordsetPtr filas) {
     rejillaDoc_->Cargar(filas);
     RsRejilla = filas;
     ActualizarRejilla();
+}
+
+void frmFacturacionEsp::CmdVincular_Click() {
+    dbaccess::TsrADO* ed = Sesion().fmED;
+    if (!ed) return;
+    ParametrosOp = TsrParametros();
+    ParametrosOp.Add(QStringLiteral("SALIDA"), QStringLiteral("TEXTO"), QString(), Variant(SalidaActual), QStringLiteral("v_contenedores_proceso"));
+    const auto& dialogo = Sesion().dialogoParametros;
+    if (dialogo && dialogo(ParametrosOp)) SalidaActual = ParametrosOp.Item(QStringLiteral("SALIDA")).Valor().toText().trimmed();
+    ParametrosOp = TsrParametros();
+    if (SalidaActual.trimmed().isEmpty()) return;
+    const QString ruta = Ask::openFile(QStringLiteral("Importar Compra"),
+                                       QStringLiteral("Excel 2007-2010 (*.xlsx)|*.xlsx|Excel 97-2003 (*.xls)|*.xls"));
+    if (ruta.isEmpty()) return;
+    PrepararLibro preparar(*ed, SalidaActual.trimmed());
+    QString guardado;
+    // The workbook is saved however the preparation ended, so that a summary it added stays.
+    StepRunner::skipOnError(Sesion().modoDepuracion, [&] {
+        xl::Application app;
+        xl::Workbook libro = app.workbooks().open(ruta);
+        StepRunner::skipOnError(Sesion().modoDepuracion, [&] { preparar.Preparar(libro); });
+        if (!xl::m_Excel::FinalizarLibro(libro)) {
+            Ask::msgBox(QStringLiteral("El libro no se guardo"));
+            return;
+        }
+        guardado = libro.fullName();
+    });
+    if (!guardado.isEmpty()) Cifrar::AbrirArchivo(guardado);
 }
 
 void frmFacturacionEsp::ChameleonBtn1_Click() {

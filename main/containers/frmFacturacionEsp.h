@@ -57,6 +57,8 @@ public:
     void cmdImportarDatos_Click();
     // "Importar FV": the invoice sheets of a workbook summarised, or the ready ones invoiced.
     void ChameleonBtn1_Click();
+    // "Preparar Datos...": the costing workbook of a container made ready for its import.
+    void CmdVincular_Click();
     void cmdNuevo_Click();
     void cmdInformes_Click();
     void LstMarcas_ItemClick(QTreeWidgetItem* item);

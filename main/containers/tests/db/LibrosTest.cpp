@@ -521,3 +521,65 @@ TEST_F(ImportarFacturacionTest, AContainerImportedBeforeIsKeptDeletedOrReprocess
     EXPECT_EQ(w->SalidaActual, "C9");
     EXPECT_EQ(w->TasaActual, Decimal::fromInt(4000));
 }
+
+TEST_F(ImportarFacturacionTest, PreparationMatchesTheRowsWritesTheirCodesAndListsTheCatalogues) {
+    const QString ruta = Ruta("preparar.xlsx");
+    const QStringList cab = {"POSICION", "UNIDAD", "CLIENTE", "REFERENCIA", "MARCAPROD", "DESCRIPCION", "IVA", "CATEGORIA", "CANT"};
+    Celdas c;
+    const QList<QVariantList> filas = {
+        // an existing product whose unit the sheet writes otherwise: No keeps the catalogue's
+        {"'0001", "UND", "900000002", "CAJA X 12", "GENERICA", "LAPICERO NEGRO", 0.19, "PAP", 5},
+        // a new product twice: the second row takes the first one's code
+        {"9699", "(2U)", "CLX", "R1", "MARCA", "NUEVO ARTICULO", 0.05, "ZZZ", 3},
+        {"9699", "(2U)", "CLX", "R1", "MARCA", "NUEVO ARTICULO", 0.05, "ZZZ", 4},
+        {"9699", "U", "CLX", "R2", "MARCA", "   ", 0.05, "ZZZ", 4}};
+    for (int k = 0; k < cab.size(); ++k) c << qMakePair(QString(QChar(u'A' + k)) + "1", Variant(cab[k]));
+    for (int f = 0; f < filas.size(); ++f)
+        for (int k = 0; k < filas[f].size(); ++k)
+            c << qMakePair(QString(QChar(u'A' + k)) + QString::number(f + 2),
+                           filas[f][k].typeId() == QMetaType::QString ? Variant(filas[f][k].toString()) : Variant(filas[f][k].toDouble()));
+    Libro(ruta, {{"COSTEO", c}});
+    w->SalidaActual = QStringLiteral("C5");
+    answers().answerOpenFile(ruta);
+    answers().answerMessage(vbNo).textContains("La Unidad Comercial especificada en el Archivo (UND) No concuerda con la definida en la Base de Datos (CJ)");
+    w->CmdVincular_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(abridor.abiertos, QStringList{ruta});
+    const QString par = q("SELECT IFNULL((SELECT IdUnidad FROM unidadescom WHERE Abreviatura = 'PAR'), '1')");
+    {
+        xl::Application app;
+        const xl::Workbook libro = app.workbooks().open(ruta);
+        const xl::Worksheet r = libro.worksheets().item(QStringLiteral("Resumen"));
+        EXPECT_EQ(T(r, "A1") + u'|' + T(r, "B1") + u'|' + T(r, "B2") + u'|' + T(r, "A12"), "SALIDA: |C5|0|FACTOR");
+        const xl::Worksheet h = libro.worksheets().item(QStringLiteral("COSTEO"));
+        QStringList fila;
+        for (const char* col : {"J", "K", "L", "M", "N"}) fila << T(h, QString::fromLatin1(col) + "1");
+        EXPECT_EQ(fila.join(u'|'), "NOMBRE_CATEGORIA|CODIGO_IVA|UNDCOMERCIAL|CODIGO|IDITEM");
+        const auto linea = [&](int n) {
+            QStringList t;
+            for (const char* col : {"B", "H", "J", "K", "L", "M", "N"}) t << T(h, QString::fromLatin1(col) + QString::number(n));
+            return t.join(u'|');
+        };
+        const QString pap = q("SELECT Descripcion FROM categorias WHERE IdCategoria = 'PAP'");
+        const QString cj = q("SELECT Abreviatura FROM unidadescom WHERE IdUnidad = 'CJ'");
+        EXPECT_EQ(linea(2), cj + "|PAP|" + pap + "|2|CJ||C5-0002");
+        EXPECT_EQ(linea(3), "PAR|ZZZ|Error|1|" + par + "|C5-0003|C5-0003");
+        EXPECT_EQ(linea(4), "PAR|ZZZ|Error|1|" + par + "|C5-0003|C5-0004");
+        EXPECT_EQ(linea(5), "U|ZZZ|||||");  // blank description: untouched
+        const xl::Worksheet t = libro.worksheets().item(QStringLiteral("Terceros"));
+        EXPECT_EQ(T(t, "A3") + u'|' + T(t, "B3") + u'|' + T(t, "I3"), "CLX|NO EXISTE|CLX");
+        const xl::Worksheet sp = libro.worksheets().item(QStringLiteral("SubPartidas"));
+        EXPECT_EQ(T(sp, "A2") + u'|' + T(sp, "A3") + u'|' + T(sp, "B3") + u'|' + T(sp, "D3"), "0001|9699|NO EXISTE|0");
+        const xl::Worksheet cat = libro.worksheets().item(QStringLiteral("Categorias"));
+        EXPECT_EQ(T(cat, "A1") + u'|' + T(cat, "A2") + u'|' + T(cat, "B3"), "IDCATEGORIA|PAP|NO EXISTE");
+    }
+    EXPECT_EQ(q("SELECT COUNT(*) FROM productos WHERE IdProd = 'C5-0003'"), "0");  // only the workbook is written
+
+    // Another container's workbook is refused, and still saved and shown.
+    w->SalidaActual = QStringLiteral("C6");
+    answers().answerOpenFile(ruta);
+    answers().answerMessage(vbOK).text("El codigo de SALIDA seleccionado (C6) no coincide con el del Archivo (C5)");
+    w->CmdVincular_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(abridor.abiertos.size(), 2);
+}
