@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchRespuestas.h"
 #include "BenchServer.h"
 #include "BotonesStandard.h"
 #include "ConsultaDetalle.h"
@@ -45,15 +46,6 @@ inline QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) %
     std::fprintf(stderr, "%s failed: %s\n", que, qPrintable(codigo));
     std::exit(5);
 }
-
-// A question the measured road should never ask ends the run with its text.
-class SinPreguntas : public QuestionSeam {
-public:
-    Answer ask(const Question& q) override {
-        std::fprintf(stderr, "unexpected question \"%s\": %s\n", qPrintable(q.title), qPrintable(q.text));
-        std::exit(6);
-    }
-};
 
 // The session of the measured road on `db`: workstation 1, this month open (another date asks
 // for a permission on every new line), no questions, every authorisation declined (as a user

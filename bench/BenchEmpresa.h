@@ -1,8 +1,10 @@
 #pragma once
 // A starter company for the document benchmarks, made on the run's server, and its products.
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "AdoRunner.h"
@@ -56,6 +58,23 @@ inline void ProductosDeMostrador(dbaccess::TsrADO& ed, int cuantos) {
     Ejecutar(ed, "INSERT INTO costos (CodProducto, CostoVAL) SELECT CONCAT('P', seq), seq % 9000 + 100 FROM seq_1_to_" + n);
     Ejecutar(ed, "INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) SELECT p.seq, '2603', CONCAT('P', s.seq), "
                  "s.seq MOD 400 + 500, s.seq MOD 7 FROM seq_1_to_" + n + " s CROSS JOIN seq_1_to_5 p");
+}
+
+// Runs `carga` with the named triggers set aside (a bulk load would fire them for each row) and
+// makes them again as they were.
+inline void SinDisparadores(dbaccess::TsrADO& ed, const QStringList& nombres, const std::function<void()>& carga) {
+    QStringList disparadores;
+    for (const QString& t : nombres) {
+        auto rs = ed.OpenRS(QStringLiteral("SHOW CREATE TRIGGER ") + t);
+        if (!rs || rs->isEOF()) {
+            std::fprintf(stderr, "no trigger %s\n", qPrintable(t));
+            std::exit(1);
+        }
+        disparadores << rs->Fields()[QStringLiteral("SQL Original Statement")].Value().toText();
+        Ejecutar(ed, QStringLiteral("DROP TRIGGER ") + t);
+    }
+    carga();
+    for (const QString& d : disparadores) Ejecutar(ed, d);
 }
 
 // Seconds to open `sql` on `ed` and read every cell as text, as a search list fills its grid;

@@ -1,8 +1,10 @@
 #pragma once
-// The answerer of the benchmarks that run business code: each question is answered yes where it
-// offers yes (OK otherwise), and an input box with the text given, so a timed run never stops.
+// The answerers of the benchmarks that run business code: each question answered yes where it
+// offers yes (OK otherwise), and an input box with the text given, so a timed run never stops;
+// or none expected, any question ending the run.
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "QuestionSeam.h"
@@ -26,6 +28,15 @@ public:
 private:
     QString texto_;
     bool mostrar_;
+};
+
+// A question the measured road should never ask ends the run with its text.
+class SinPreguntas : public QuestionSeam {
+public:
+    Answer ask(const Question& q) override {
+        std::fprintf(stderr, "unexpected question \"%s\": %s\n", qPrintable(q.title), qPrintable(q.text));
+        std::exit(6);
+    }
 };
 
 // Installs the answerer for the rest of the run.

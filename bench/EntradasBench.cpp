@@ -50,34 +50,28 @@ int main(int argc, char** argv) {
     Ejecutar(*db, "UPDATE productos SET CodBarras = CONCAT('S', IdProd)");
     ProductosDeMostrador(*db, productos);
     // The lines' totals triggers would total a document again for each line loaded: they are set
-    // aside during the load and made again as they were.
-    QStringList disparadores;
-    for (const char* t : {"tri_totales_itemsentradas_ai", "tri_totales_itemssalidas_ai"}) {
-        auto rs = db->OpenRS(QStringLiteral("SHOW CREATE TRIGGER ") + QLatin1String(t));
-        if (!rs || rs->isEOF()) Fallo("the trigger's text", QLatin1String(t));
-        disparadores << rs->Fields()[QStringLiteral("SQL Original Statement")].Value().toText();
-        Ejecutar(*db, QStringLiteral("DROP TRIGGER ") + QLatin1String(t));
-    }
-    // Entry documents of 20 lines: purchases, imports, counts in process and entries against orders.
-    Ejecutar(*db, QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, Puesto, "
-                                 "Estado) SELECT CONCAT('E', seq), ELT(1 + seq % 4, 'FC', 'CO', 'CF', 'EB'), seq, "
-                                 "DATE_SUB('2026-03-10', INTERVAL seq MOD 700 DAY), '2603', '900000003', 1 + seq % 5, "
-                                 "IF(seq % 4 = 2, 'PROCESO', 'CERRADO') FROM seq_1_to_%1")
-                      .arg(documentos));
-    Ejecutar(*db, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
-                                 "SELECT CONCAT('L', seq), CONCAT('E', 1 + seq % %2), seq, CONCAT('P', 1 + (seq * 7919) % %3), "
-                                 "1 + seq % 9, 100 + seq % 5000 FROM seq_1_to_%1")
-                      .arg(lineas)
-                      .arg(documentos)
-                      .arg(productos));
-    // Sold lines of the starter customer and order lines to the starter supplier, ten a document.
-    Ejecutar(*db, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, Puesto) SELECT "
-                  "CONCAT('S', seq), IF(seq % 2, 'FV', 'P2'), seq, '2026-03-01', '2603', IF(seq % 2, '900000002', "
-                  "'900000003'), 1 FROM seq_1_to_20000");
-    Ejecutar(*db, "INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) SELECT "
-                  "CONCAT('V', seq), CONCAT('S', 1 + seq DIV 10), seq MOD 10, CONCAT('P', 1 + (seq * 7919) % " + n +
-                      "), 10, 2000, 0.19 FROM seq_0_to_199999");
-    for (const QString& d : disparadores) Ejecutar(*db, d);
+    // aside during the load.
+    SinDisparadores(*db, {QStringLiteral("tri_totales_itemsentradas_ai"), QStringLiteral("tri_totales_itemssalidas_ai")}, [&] {
+        // Entry documents of 20 lines: purchases, imports, counts in process and entries against orders.
+        Ejecutar(*db, QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, Puesto, "
+                                     "Estado) SELECT CONCAT('E', seq), ELT(1 + seq % 4, 'FC', 'CO', 'CF', 'EB'), seq, "
+                                     "DATE_SUB('2026-03-10', INTERVAL seq MOD 700 DAY), '2603', '900000003', 1 + seq % 5, "
+                                     "IF(seq % 4 = 2, 'PROCESO', 'CERRADO') FROM seq_1_to_%1")
+                          .arg(documentos));
+        Ejecutar(*db, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
+                                     "SELECT CONCAT('L', seq), CONCAT('E', 1 + seq % %2), seq, CONCAT('P', 1 + (seq * 7919) % %3), "
+                                     "1 + seq % 9, 100 + seq % 5000 FROM seq_1_to_%1")
+                          .arg(lineas)
+                          .arg(documentos)
+                          .arg(productos));
+        // Sold lines of the starter customer and order lines to the starter supplier, ten a document.
+        Ejecutar(*db, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, Puesto) SELECT "
+                      "CONCAT('S', seq), IF(seq % 2, 'FV', 'P2'), seq, '2026-03-01', '2603', IF(seq % 2, '900000002', "
+                      "'900000003'), 1 FROM seq_1_to_20000");
+        Ejecutar(*db, "INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) SELECT "
+                      "CONCAT('V', seq), CONCAT('S', 1 + seq DIV 10), seq MOD 10, CONCAT('P', 1 + (seq * 7919) % " + n +
+                          "), 10, 2000, 0.19 FROM seq_0_to_199999");
+    });
     Ejecutar(*db, "ANALYZE TABLE productos, preciob, costos, existencias, documentosentrada, itemsentradas, documentossalida, "
                   "itemssalidas");
     std::printf("data: %d products, %d entry lines, %d stock rows\n", productos, lineas, productos * 5);
