@@ -34,6 +34,8 @@ inline constexpr const char* kCounterFile = "13_counter.sql";
 // The staging table of a container's costed goods lines; the invoicing window and the upgrade
 // make the table from it where it is missing.
 inline constexpr const char* kContainerStagingFile = "13_container_staging.sql";
+// The merge of two third-party codes (procedure CambiarCliente); upgrades run it again.
+inline constexpr const char* kThirdPartyMergeFile = "15_third_party_merge.sql";
 // The views the document window's panel tools read; upgrades run it again.
 inline constexpr const char* kDocumentImportViewsFile = "14_document_imports.sql";
 

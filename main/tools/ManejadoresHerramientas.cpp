@@ -25,6 +25,7 @@
 #include "RolesTercero.h"
 #include "VentanasDatos.h"
 #include "cScriptSQL.h"
+#include "frmUnificar.h"
 
 namespace telvar::tools {
 
@@ -149,6 +150,7 @@ void RegistrarHerramientas() {
         });
     forms::ManejadoresVentana::Registrar(forms::ClaveManejador::Todas, QString(), std::move(m));
     InstalarMenusMantenimiento();
+    frmUnificar::Registrar();
 }
 
 }  // namespace telvar::tools

@@ -6,6 +6,7 @@
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
+#include "PedidosImportacion.h"
 #include "SqlHerramientas.h"
 #include "SqlText.h"
 #include "TsrADO.h"
@@ -128,5 +129,7 @@ void ActualizarFechaUC::mnuActFechaUC_Click() {
         }
     }
 }
+
+void PedidoConsolidado::MnuExportarPedidoConso_Click() { PedidosImportacion::ExportarPedidoConsolidado(ed_); }
 
 }  // namespace telvar::tools

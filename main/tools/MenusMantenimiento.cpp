@@ -6,6 +6,7 @@
 
 #include "CambiarDocumentos.h"
 #include "ControlConsecutivos.h"
+#include "DocumentosContables.h"
 #include "EjecutarScript.h"
 #include "MantenimientoDatos.h"
 #include "MantenimientoInventario.h"
@@ -74,6 +75,10 @@ void InstalarMenusMantenimiento() {
     Principal::InstalarManejadorMenu(QStringLiteral("mnuActFechaUC"), ClicMenu(&ActualizarFechaUC::mnuActFechaUC_Click));
     Principal::InstalarManejadorMenu(QStringLiteral("mnuBackUpConfig"), ClicMenu(&BackUpConfiguracion::mnuBackUpConfig_Click));
     Principal::InstalarManejadorMenu(QStringLiteral("mnuContabDSC"), ClicMenu(&DocumentosSinContabilizar::mnuContabDSC_Click));
+    Principal::InstalarManejadorMenu(QStringLiteral("mnuExpContabDocum"), ClicMenu(&DocumentosContables::mnuExpContabDocum_Click));
+    Principal::InstalarManejadorMenu(QStringLiteral("mnuImpContabDoc"), ClicMenu(&DocumentosContables::mnuImpContabDoc_Click));
+    Principal::InstalarManejadorMenu(QStringLiteral("MnuExportarPedidoConso"),
+                                     ClicMenu(&PedidoConsolidado::MnuExportarPedidoConso_Click));
 }
 
 }  // namespace telvar::tools

@@ -219,10 +219,12 @@ void PedidosImportacion::ChameleonBtn4_Click() {
 }
 
 void PedidosImportacion::ChameleonBtn3_Click() {
-    dbaccess::TsrADO* ed = host_.EntornoDatos();
-    if (!ed) return;
-    ado::RecordsetPtr rs = ed->OpenRS(QStringLiteral("SELECT Referencia, Descripcion, SUM(Cant) AS Cant, UndEmp FROM v_pedidos_consolidados ") +
-                                      QStringLiteral("GROUP BY CodProducto, UndEmp"));
+    if (dbaccess::TsrADO* ed = host_.EntornoDatos()) ExportarPedidoConsolidado(*ed);
+}
+
+void PedidosImportacion::ExportarPedidoConsolidado(dbaccess::TsrADO& ed) {
+    ado::RecordsetPtr rs = ed.OpenRS(QStringLiteral("SELECT Referencia, Descripcion, SUM(Cant) AS Cant, UndEmp FROM v_pedidos_consolidados ") +
+                                     QStringLiteral("GROUP BY CodProducto, UndEmp"));
     if (!rs) return;
     ListaPrecios::ExportarHTML(rs, QString(), QString(), QString());
 }

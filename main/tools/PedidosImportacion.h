@@ -14,6 +14,9 @@ public:
     void cmdGenerarPP_Click();
     void ChameleonBtn4_Click();
     void ChameleonBtn3_Click();
+    // The open orders' quantities per product and packing unit as a page with photos (this
+    // panel's button and the main menu's "Pedido consolidado").
+    static void ExportarPedidoConsolidado(dbaccess::TsrADO& ed);
 
 private:
     AnfitrionHerramienta& host_;

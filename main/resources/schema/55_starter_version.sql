@@ -29,4 +29,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (20, 'Clave de precio y clientes del mostrador', 'root', NOW()),
   (21, 'Ajustes de ventas de mostrador', 'root', NOW()),
   (22, 'Cruce de cartera para el cierre de año', 'root', NOW()),
+  (24, 'Combinación de códigos de terceros', 'root', NOW()),
   (28, 'Pedidos a proveedores y conteo fisico', 'root', NOW());

@@ -298,6 +298,9 @@ TEST_F(UpgradeTo354, ADatabaseAtTheOlderLevelEndsLikeANewCompanyThroughTheSignIn
              // Views over the changed tables go too (the upgrade makes them again).
              "DROP VIEW `06cuentas`, `v_puestos_te`, `02_facturasventa`, `03cotizaciones`, `02_tiquetesventa`, "
              "`01_ordenessalida`, `01_trasladossalida`, `03remisiones`, `05_eb_sb_det`",
+             // Step 24 had not run: its procedure is missing.
+             "DELETE FROM check_update WHERE ID = 24",
+             "DROP PROCEDURE CambiarCliente",
              "SET FOREIGN_KEY_CHECKS = 1",
              "INSERT INTO productos (IdProd, NomProd, CodBarras) VALUES ('V1', 'Viejo uno', '123'), ('V2', 'Viejo dos', '')",
              "INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp) VALUES ('VT1', 'CE', '1'), "

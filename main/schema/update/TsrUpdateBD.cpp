@@ -415,6 +415,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(20)) FuncionesMostrador();
         if (menu && !hechos.contains(21)) AjustesMostrador();
         if (menu && !hechos.contains(22)) CruceCartera();
+        if (menu && !hechos.contains(24)) CombinarTerceros();
         if (menu && !hechos.contains(28)) PedidosConteo();
         return true;
     };
@@ -682,6 +683,11 @@ void TsrUpdateBD::TotalesDocumentos() {
     // keep them.
     EjecutarArchivo(11, QStringLiteral("Totales de los documentos desde sus items"), kDocumentTotalsFile,
                     QStringLiteral("No fué posible crear los totales de los documentos.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::CombinarTerceros() {
+    EjecutarArchivo(24, QStringLiteral("Combinación de códigos de terceros"), kThirdPartyMergeFile,
+                    QStringLiteral("No fué posible crear el procedimiento para combinar terceros.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::VistasListasPrecios() {

@@ -137,6 +137,8 @@ private:
     // Step 28: the suggested quantity of an order line and the views of the order and count
     // panels (15_tool_panels.sql).
     void PedidosConteo();
+    // Step 24: the procedure that merges two third-party codes.
+    void CombinarTerceros();
     // Step 14: the views of the price lists (13_price_lists.sql).
     void VistasListasPrecios();
     // Step 15: the staging table of a container's costed goods lines, made when missing and

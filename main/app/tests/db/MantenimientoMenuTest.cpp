@@ -4,12 +4,14 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 #include "AdminSessionSuite.h"
 #include "GeneralPRGPermisos.h"
 #include "Seguridad.h"
 #include "SesionPrg.h"
 #include "TsrParametros.h"
+#include "Workbook.h"
 
 using namespace telvar;
 using telvar::test::answers;
@@ -32,13 +34,14 @@ TEST_F(MantenimientoMenu, EachToolRunsFromItsMenuItem) {
                                       const QString&, QString& usuario, TsrParametros* p, ado::RecordsetPtr*) {
         codigos << c;
         if (c == QLatin1String("01_304")) return false;
+        usuario = "Admin";
+        if (!p) return true;
         p->Item("Tipo").setValor(Variant(QStringLiteral("FV")));
         p->Item("Numero").setValor(Variant(QStringLiteral("999999")));
         if (p->Buscar("BodegaOrigen")) {
             p->Item("BodegaOrigen").setValor(Variant(1));
             p->Item("BodegaDestino").setValor(Variant(1));
         }
-        usuario = "Admin";
         return true;
     });
     QStringList preguntados;
@@ -46,6 +49,12 @@ TEST_F(MantenimientoMenu, EachToolRunsFromItsMenuItem) {
         for (int i = 1; i <= p.Count(); ++i) preguntados << p.Item(i).Nombre();
         return false;
     };
+    QTemporaryDir carpeta;
+    QStringList paginas;
+    xl::Application::setOpener([&](const QString& ruta) {
+        paginas << ruta;
+        return true;
+    });
     const struct {
         const char* item;
         const char* caption;
@@ -73,6 +82,12 @@ TEST_F(MantenimientoMenu, EachToolRunsFromItsMenuItem) {
         // The list of documents to review is a work table made outside the program.
         {"mnuRevFechas", "Revisar Fechas",
          [] { answers().answerMessage(vbOK).text(QStringLiteral("Ocurrio un error mmientras Obtenia TVs con Fecha errada")); }},
+        {"mnuExpContabDocum", "Documentos", [] {}},
+        {"mnuImpContabDoc", "Documentos",
+         [] { answers().cancel(Question::Kind::OpenFile).title(QStringLiteral("Importar Documento")); }},
+        // The starter company has no open orders: the page has its header row only.
+        {"MnuExportarPedidoConso", "Pedido consolidado",
+         [&] { answers().answerFolder(carpeta.path()).title(QStringLiteral("seleccionar un directorio para exportar el Listview")); }},
     };
     Sesion().usuario = QStringLiteral("root");
     for (const auto& c : casos) {
@@ -85,8 +100,11 @@ TEST_F(MantenimientoMenu, EachToolRunsFromItsMenuItem) {
         EXPECT_ALL_ANSWERED();
         EXPECT_TRUE(principal->menuBar()->isEnabled());
     }
-    EXPECT_EQ(codigos, (QStringList{"01_302", "01_300", "01_304"}));
+    EXPECT_EQ(codigos, (QStringList{"01_302", "01_300", "01_304", "12_800"}));
     EXPECT_TRUE(preguntados.contains(QStringLiteral("TipoComprobante"))) << preguntados.join(u',').toStdString();
+    EXPECT_TRUE(preguntados.contains(QStringLiteral("FechaINI"))) << preguntados.join(u',').toStdString();
+    xl::Application::setOpener(nullptr);
+    ASSERT_EQ(paginas, QStringList{carpeta.path() + QStringLiteral("/reporte.html")});
 }
 
 }  // namespace

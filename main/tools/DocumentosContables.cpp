@@ -1,0 +1,499 @@
+#include "DocumentosContables.h"
+
+#include <QApplication>
+#include <array>
+
+#include "AdaptadoresTsrADO.h"
+#include "AnfitrionHerramienta.h"
+#include "Ask.h"
+#include "Currency.h"
+#include "ExcelHelpers.h"
+#include "GeneralPRG.h"
+#include "GeneralPRGPermisos.h"
+#include "SesionPrg.h"
+#include "StepRunner.h"
+#include "Tablas.h"
+#include "TsrADO.h"
+#include "TsrFuente.h"
+#include "TsrParametros.h"
+#include "TsrRSs.h"
+#include "VbDate.h"
+#include "VbError.h"
+
+namespace telvar::tools {
+
+namespace {
+
+// The lines of the chosen vouchers: type by value, both dates included, annulled ones left out.
+QString FiltroLineas(const QString& tipo, double desde, double hasta) {
+    return QStringLiteral("FROM transacciones t JOIN diario d ON d.CodTransaccion = t.IdTransaccion "
+                          "WHERE t.TipoComprobante = %1 AND t.Fecha BETWEEN '%2' AND '%3' AND t.ANULADO = 0")
+        .arg(dbaccess::TsrADO::Literal(tipo), GeneralPRG::FechaSQL(desde), GeneralPRG::FechaSQL(hasta));
+}
+
+std::array<QString, 4> Selecciones(const QString& tipo, double desde, double hasta) {
+    const QString lineas = FiltroLineas(tipo, desde, hasta);
+    // The journal keeps no salesperson or price list per line: their columns stay empty.
+    const QString datos =
+        QStringLiteral(
+            "SELECT t.IdTransaccion AS IdTransaccion_Ori, '@IDTRAN' AS IdTransaccion, t.TipoComprobante, "
+            "t.NumeroComp AS NumeroComp_Ori, '@NUMCOMP' AS NumeroComp, t.Fecha, t.NumeroRef, t.Concepto, t.Conte, "
+            "t.Sucursal, 0 AS PreAprobado, 0 AS Aprobado, '@IDTRAN' AS CodTransaccion, d.Asiento AS Asiento_Ori, "
+            "'@ASIENTO' AS Asiento, d.Cuenta, p.Descripcion AS NombreCuenta_Ori, '' AS NombreCuenta_Des, d.Concepto, "
+            "d.Base, d.Debito, d.Credito, d.Cambio, d.Tercero, "
+            "IF(ter.Apellido IS NULL, ter.Nombre, CONCAT(ter.Nombre, ' ', ter.Apellido)) AS Nombre_Ori, '' AS Nombre_Des, "
+            "d.CruzarCon, d.EsPrincipal, d.Plazo AS plazo, NULL AS Vendedor, NULL AS ListaPrecios, d.Puesto, "
+            "d.CentroCostos, d.VariableIC, d.ConceptoGrp, d.ConceptoGrl "
+            "FROM transacciones t JOIN diario d ON d.CodTransaccion = t.IdTransaccion "
+            "LEFT JOIN puc p ON p.Codigo = d.Cuenta LEFT JOIN terceros ter ON ter.IdTercero = d.Tercero "
+            "WHERE %1 ORDER BY t.Fecha, t.NumeroComp, d.Orden")
+            .arg(lineas.mid(lineas.indexOf(QLatin1String("WHERE ")) + 6));
+    const QString terceros = QStringLiteral("(SELECT DISTINCT d.Tercero ") + lineas + QStringLiteral(")");
+    return {datos,
+            QStringLiteral("SELECT c.* FROM contribuyentes c JOIN (SELECT ter.CodigoContrib, MIN(CONCAT(ter.Nombre, ' ', "
+                           "IFNULL(ter.Apellido, ''))) AS Orden FROM terceros ter WHERE ter.IdTercero IN %1 "
+                           "GROUP BY ter.CodigoContrib) x ON x.CodigoContrib = c.NumeroDocu ORDER BY x.Orden")
+                .arg(terceros),
+            QStringLiteral("SELECT ter.* FROM terceros ter WHERE ter.IdTercero IN %1 ORDER BY ter.Nombre, ter.Apellido")
+                .arg(terceros),
+            // Accounts missing from the chart give, together, one empty row.
+            QStringLiteral("SELECT DISTINCT p.* FROM (SELECT DISTINCT d.Cuenta ") + lineas +
+                QStringLiteral(") u LEFT JOIN puc p ON p.Codigo = u.Cuenta ORDER BY p.Codigo")};
+}
+
+bool EmpiezaArroba(const QString& s) { return s.startsWith(u'@'); }
+
+QString TextoCelda(const xl::Worksheet& hoja, int fila, int col) {
+    const Variant v = hoja.cells(fila, col).value();
+    return v.isNull() || v.isEmpty() ? QString() : v.toText();
+}
+
+// An amount cell: empty is 0; anything else must read as a number.
+Currency ImporteCelda(const Variant& v) {
+    if (v.isNull() || v.isEmpty()) return Currency();
+    if (v.isString() && v.stringValue().trimmed().isEmpty()) return Currency();
+    return v.cCur();
+}
+
+// Voucher and line part of the sheet: the header of each column, its table field and the
+// column where the line part begins.
+struct MapaColumnas {
+    static constexpr int kMaxColumnas = 256;
+    std::array<QString, kMaxColumnas + 1> Encabezado, Campo;
+    int ColCuenta = 0, ColTercero = 0, ColNombreCuenta = 0, ColNombre = 0;
+    int Frontera = 0;
+};
+
+void ConstruirMapa(const xl::Worksheet& hoja, const xl::RangoHoja& r, scripts::Tabla& trans, scripts::Tabla& diario,
+                   MapaColumnas& m) {
+    if (r.ColFin > MapaColumnas::kMaxColumnas || r.ColIni < 1) throw VbError(9, QStringLiteral("Subscript out of range"));
+    m.Frontera = r.ColFin;
+    for (int c = r.ColIni; c <= r.ColFin; ++c) {
+        const QString h = TextoCelda(hoja, r.FilaIni, c);
+        const QString H = h.toUpper();
+        m.Encabezado[size_t(c)] = h;
+        if (H == QLatin1String("NOMBRECUENTA_DES")) m.ColNombreCuenta = c;
+        if (H == QLatin1String("NOMBRE_DES")) m.ColNombre = c;
+        if (H == QLatin1String("CUENTA")) m.ColCuenta = c;
+        if (H == QLatin1String("TERCERO")) m.ColTercero = c;
+        if (H.endsWith(QLatin1String("_ORI"))) {
+            m.Campo[size_t(c)] = h;
+            continue;
+        }
+        scripts::CampoBDPtr campo;
+        if (m.Frontera == r.ColFin && trans.CamposBD().Existe(h, &campo)) {
+            m.Campo[size_t(c)] = campo->Nombre;
+            campo->InxAux = c;
+        }
+        if (diario.CamposBD().Existe(h, &campo)) {
+            m.Campo[size_t(c)] = campo->Nombre;
+            campo->InxAux = c;
+            if (H == QLatin1String("CODTRANSACCION")) m.Frontera = c;
+        }
+    }
+}
+
+// The import pass: one transaction; refused vouchers and lines are listed before the commit.
+class PaseImportacion {
+public:
+    PaseImportacion(dbaccess::TsrADO& ed, xl::Workbook& libro, xl::Worksheet& hoja, const xl::RangoHoja& r,
+                    scripts::Tabla& trans, scripts::Tabla& diario, const MapaColumnas& m)
+        : ed_(ed), libro_(libro), hoja_(hoja), r_(r), trans_(trans), diario_(diario), m_(m) {}
+
+    void Ejecutar(xl::Application& excel);
+
+private:
+    struct Escritura {
+        int col;
+        Variant valor;
+    };
+    // Cell by cell; false ends the pass (already rolled back).
+    bool Celda(int fila, int col);
+    void CerrarComprobante();
+    bool Detener(const QString& mensaje);
+    void Asignar(scripts::Tabla& t, const QString& campo, const Variant& v) {
+        scripts::CampoBDPtr c;
+        if (t.CamposBD().Existe(campo, &c)) c->setValorNew(v);
+    }
+    Variant ValorColumna(scripts::Tabla& t, const QString& campo, int fila) {
+        scripts::CampoBDPtr c;
+        if (!t.CamposBD().Existe(campo, &c) || c->InxAux <= 0) return Variant();
+        return hoja_.cells(fila, c->InxAux).value();
+    }
+
+    dbaccess::TsrADO& ed_;
+    xl::Workbook& libro_;
+    xl::Worksheet& hoja_;
+    const xl::RangoHoja& r_;
+    scripts::Tabla& trans_;
+    scripts::Tabla& diario_;
+    const MapaColumnas& m_;
+
+    std::unique_ptr<dbaccess::TsrFuente> tipo_;
+    QString origenAct_ = QStringLiteral("!?\?\?!!!!"), origenAnt_;
+    bool nuevo_ = false, insertado_ = false;
+    QString llave_, numero_, tipoActual_;
+    int consecT_ = 0, consecD_ = 0;
+    Currency debito_, credito_, tasa_ = Currency::fromInt(1), sumaDeb_, sumaCred_;
+    unsigned blancos_ = 1;
+    QList<Escritura> escrComprobante_, escrLinea_;
+    QStringList rechazados_;
+    QStringList llavesNuevas_;
+    bool fin_ = false;
+};
+
+bool PaseImportacion::Detener(const QString& mensaje) {
+    ed_.ROLLBACK();
+    fin_ = true;
+    if (!mensaje.isEmpty()) Ask::msgBox(mensaje);
+    return false;
+}
+
+void PaseImportacion::CerrarComprobante() {
+    if (!insertado_ || sumaDeb_ == sumaCred_) return;
+    const QString cmp = QStringLiteral("El comprobante ") + tipoActual_ + QStringLiteral(": ") + numero_;
+    if (ed_.ExecuteSQL(QStringLiteral("UPDATE transacciones SET Ok = 0 WHERE IdTransaccion = ") +
+                       dbaccess::TsrADO::Literal(llave_)))
+        Ask::msgBox(cmp + QString::fromUtf8(". Está descuadrado") + kCrLf + QStringLiteral("Se guardó como TRANSACCION TEMPORAL"));
+    else
+        Ask::msgBox(cmp + QString::fromUtf8(". Quedó descuadrado") + kCrLf +
+                    QStringLiteral("Pero no se pudo marcar como TRANSACCION TEMPORAL, ") + kCrLf +
+                    QStringLiteral("Por favor tome nota de esto para que lo pueda corregir manualmente cuando termine el proceso"));
+}
+
+bool PaseImportacion::Celda(int fila, int col) {
+    const QString N = m_.Campo[size_t(col)].toUpper();
+    const Variant valor = hoja_.cells(fila, col).value();
+    const QString texto = valor.isNull() || valor.isEmpty() ? QString() : valor.toText();
+    auto& sesion = Sesion();
+    if (N == QLatin1String("IDTRANSACCION_ORI")) {
+        origenAnt_ = origenAct_;
+        origenAct_ = texto;
+        if (origenAnt_.isEmpty() && origenAct_.isEmpty()) ++blancos_;
+        if (origenAnt_ != origenAct_) {
+            CerrarComprobante();
+            trans_.Cancelar();
+            trans_.Nuevo();
+            nuevo_ = true;
+            insertado_ = false;
+        }
+        return true;
+    }
+    if (nuevo_) {
+        if (N == QLatin1String("IDTRANSACCION")) {
+            if (EmpiezaArroba(texto)) {
+                QString idDoc;
+                if (!ed_.NuevoDoc(QString(), idDoc, QStringLiteral("transacciones"), sesion.prefijo)) return Detener(QString());
+                consecT_ = ed_.TablaConsec(QStringLiteral("transacciones"));
+                if (consecT_ <= 0)
+                    return Detener(QStringLiteral("No fué posible obtener el consecutivo de [transacciones]. No se importó nada"));
+                llave_ = sesion.prefijo + u'-' + QString::number(consecT_);
+                Asignar(trans_, m_.Campo[size_t(col)], Variant(llave_));
+                Asignar(trans_, QStringLiteral("Orden"), Variant(consecT_));
+            } else {
+                llave_ = texto;
+                Asignar(trans_, m_.Campo[size_t(col)], valor);
+            }
+        } else if (N == QLatin1String("TIPOCOMPROBANTE")) {
+            if (!tipo_) {
+                tipo_ = std::make_unique<dbaccess::TsrFuente>();
+                tipo_->ED = &ed_;
+                tipo_->setID(texto.toUpper());
+            } else if (tipo_->ID().toUpper() != texto) {
+                tipo_->setID(texto.toUpper());
+            }
+            tipoActual_ = texto;
+            Asignar(trans_, m_.Campo[size_t(col)], valor);
+        } else if (N == QLatin1String("NUMEROCOMP")) {
+            if (!tipo_) return Detener(QString());
+            tipo_->ConfigConsec(sesion.caja, sesion.sucursal);
+            if (EmpiezaArroba(texto)) {
+                QString motivo;
+                numero_ = ed_.NuevoComprobante(*tipo_, sesion.sucursal, tipo_->ManejaResoluciones() ? sesion.caja : -1, &motivo);
+                if (numero_ == QLatin1String("Error"))
+                    return Detener(QStringLiteral("No fué posible numerar el comprobante [") + tipoActual_ +
+                                   QStringLiteral("]. No se importó nada") + (motivo.isEmpty() ? QString() : kCrLf + motivo));
+            } else {
+                numero_ = texto;
+            }
+            Asignar(trans_, m_.Campo[size_t(col)], Variant(numero_));
+        } else if (N == QLatin1String("FECHA")) {
+            const double f = texto.trimmed().isEmpty() ? sesion.fechaProg : valor.cDate();
+            Asignar(trans_, m_.Campo[size_t(col)], Variant::fromDate(VbDate::dayPart(f)));
+        } else if (N == QLatin1String("ORDEN")) {
+            Asignar(trans_, m_.Campo[size_t(col)], Variant(consecT_));
+        } else if (trans_.CamposBD().Existe(m_.Campo[size_t(col)])) {
+            Asignar(trans_, m_.Campo[size_t(col)], ValorColumna(trans_, m_.Campo[size_t(col)], fila));
+        }
+    }
+    if (N == QLatin1String("CODTRANSACCION")) {
+        Asignar(diario_, m_.Campo[size_t(col)], EmpiezaArroba(texto) ? Variant(llave_) : valor);
+    } else if (N == QLatin1String("ASIENTO")) {
+        if (EmpiezaArroba(texto)) {
+            if (consecD_ == 0) consecD_ = ed_.TablaConsec(QStringLiteral("diario"));
+            if (consecD_ <= 0)
+                return Detener(QStringLiteral("No fué posible obtener el consecutivo de [diario]. No se importó nada"));
+            Asignar(diario_, QStringLiteral("Orden"), Variant(consecD_));
+            Asignar(diario_, m_.Campo[size_t(col)], Variant(llave_ + u'-' + QString::number(consecD_)));
+        } else {
+            Asignar(diario_, m_.Campo[size_t(col)], valor);
+        }
+    } else if (N == QLatin1String("DEBITO") || N == QLatin1String("CREDITO") || N == QLatin1String("CAMBIO")) {
+        const Currency c = ImporteCelda(valor);
+        (N == QLatin1String("DEBITO") ? debito_ : N == QLatin1String("CREDITO") ? credito_ : tasa_) = c;
+        Asignar(diario_, m_.Campo[size_t(col)], Variant(c));
+    } else if (diario_.CamposBD().Existe(m_.Campo[size_t(col)])) {
+        Asignar(diario_, m_.Campo[size_t(col)], ValorColumna(diario_, m_.Campo[size_t(col)], fila));
+    }
+    if (EmpiezaArroba(texto)) {
+        // Kept until the row's voucher or line is in: a refused one keeps its placeholders.
+        if (N == QLatin1String("IDTRANSACCION"))
+            escrComprobante_ << Escritura{col, Variant(u'\'' + llave_)};
+        else if (N == QLatin1String("NUMEROCOMP"))
+            escrComprobante_ << Escritura{col, Variant(u'\'' + numero_)};
+        else if (N == QLatin1String("CODTRANSACCION"))
+            escrLinea_ << Escritura{col, Variant(u'\'' + llave_)};
+        else if (N == QLatin1String("ASIENTO"))
+            escrLinea_ << Escritura{col, Variant(u'\'' + llave_ + u'-' + QString::number(consecD_))};
+    }
+    return true;
+}
+
+void PaseImportacion::Ejecutar(xl::Application& excel) {
+    StepRunner run(Sesion().modoDepuracion);
+    run.setMessagePrefix(QStringLiteral("Ocurrio el error: "));
+    run.setRollback([this] {
+        if (ed_.TransaccionIniciada()) ed_.ROLLBACK();
+    });
+    if (!ed_.BEGIN()) return;
+    for (int fila = r_.FilaIni + 1; fila <= r_.FilaFin && !fin_; ++fila) {
+        debito_ = credito_ = Currency();
+        tasa_ = Currency::fromInt(1);
+        consecT_ = consecD_ = 0;
+        nuevo_ = false;
+        escrComprobante_.clear();
+        escrLinea_.clear();
+        GeneralPRG::AvisoEstado(QStringLiteral("insertando item ") + QString::number(fila));
+        QApplication::processEvents();
+        diario_.Cancelar();
+        diario_.Nuevo();
+        for (int col = r_.ColIni; col <= r_.ColFin && !fin_; ++col) {
+            if (m_.Campo[size_t(col)].isEmpty()) continue;
+            if (!run.step(QStringLiteral("celda"), [&] { Celda(fila, col); })) return;
+        }
+        if (fin_) {
+            excel.setVisible(true);
+            return;
+        }
+        if (nuevo_) {
+            if (origenAct_.isEmpty()) {
+                ++blancos_;
+            } else {
+                blancos_ = 0;
+                Asignar(trans_, QStringLiteral("Auto"), Variant(-1));
+                // The month follows the date's value, whatever its text looks like.
+                scripts::CampoBDPtr fecha;
+                if (trans_.CamposBD().Existe(QStringLiteral("Fecha"), &fecha) && !fecha->ValorNew().isNull() &&
+                    !fecha->ValorNew().isEmpty())
+                    Asignar(trans_, QStringLiteral("MES"), Variant(MesCodigo(fecha->ValorNew().cDate())));
+                const QString sql = trans_.Generar();
+                insertado_ = !sql.isEmpty() && ed_.ExecuteSQL(sql);
+                if (insertado_) {
+                    sumaDeb_ = sumaCred_ = Currency();
+                    llavesNuevas_ << llave_;
+                } else {
+                    rechazados_ << QStringLiteral("Comprobante ") + tipoActual_ + QStringLiteral(": ") + numero_ +
+                                       QStringLiteral(" (fila ") + QString::number(fila) + QStringLiteral(") ") +
+                                       ed_.LastErrorDesc();
+                }
+            }
+        }
+        bool lineaOk = false;
+        if (!origenAct_.isEmpty() && insertado_) {
+            const QString sql = diario_.Generar();
+            if (!sql.isEmpty()) {
+                lineaOk = ed_.ExecuteSQL(sql);
+                if (lineaOk) {
+                    sumaDeb_ += debito_ * tasa_;
+                    sumaCred_ += credito_ * tasa_;
+                } else {
+                    rechazados_ << QStringLiteral("Linea de la fila ") + QString::number(fila) + QStringLiteral(": ") +
+                                       ed_.LastErrorDesc();
+                }
+            }
+        }
+        if (insertado_ && !origenAct_.isEmpty()) {
+            for (const Escritura& e : escrComprobante_) hoja_.cells(fila, e.col).setValue(e.valor);
+            if (lineaOk)
+                for (const Escritura& e : escrLinea_) hoja_.cells(fila, e.col).setValue(e.valor);
+        }
+        if (blancos_ > 3) break;
+    }
+    CerrarComprobante();
+    if (!rechazados_.isEmpty() &&
+        Ask::msgBox(QStringLiteral("La base de datos rechazó lo siguiente:") + kCrLf + rechazados_.join(kCrLf) + kCrLf + kCrLf +
+                        QString::fromUtf8("¿Desea guardar lo demás?"),
+                    vbYesNo | vbQuestion, QStringLiteral("Importando datos")) != vbYes) {
+        ed_.ROLLBACK();
+        excel.setVisible(true);
+        return;
+    }
+    if (!ed_.COMMIT()) {
+        excel.setVisible(true);
+        return;
+    }
+    // Opened for reading: the new keys are written over its own file.
+    QString aviso;
+    try {
+        aviso = libro_.saveAs(libro_.fullName());
+    } catch (const VbError& e) {
+        Ask::msgBox(QStringLiteral("No fué posible guardar el libro: ") + e.description() + kCrLf +
+                    QStringLiteral("Comprobantes creados: ") + llavesNuevas_.join(QStringLiteral(", ")));
+    }
+    if (!aviso.isEmpty()) Ask::msgBox(aviso);
+    excel.setVisible(true);
+}
+
+// The check pass: the destination's names beside the source's, nothing written to the database.
+void Revisar(dbaccess::TsrADO& ed, xl::Worksheet& hoja, const xl::RangoHoja& r, const MapaColumnas& m) {
+    if (!m.ColCuenta || !m.ColTercero || !m.ColNombreCuenta || !m.ColNombre) {
+        Ask::msgBox(QStringLiteral("No es posible revisar porque faltan campos clave en el Archivo Origen"));
+        return;
+    }
+    const QString noExiste = QStringLiteral("NO EXISTE");
+    for (int fila = r.FilaIni + 1; fila <= r.FilaFin; ++fila) {
+        const QString tercero = TextoCelda(hoja, fila, m.ColTercero);
+        QString nombre = noExiste;
+        if (!tercero.isEmpty()) {
+            auto rs = ed.OpenRS(QStringLiteral("SELECT IF(Apellido IS NULL, Nombre, CONCAT(Nombre, ' ', Apellido)) FROM terceros "
+                                               "WHERE IdTercero = ") +
+                                dbaccess::TsrADO::Literal(tercero));
+            if (rs && rs->RecordCount() > 0) {
+                rs->MoveFirst();
+                const Variant v = (*rs)[0].Value();
+                if (!v.isNull()) nombre = v.toText();
+            }
+        }
+        hoja.cells(fila, m.ColNombre).setValue(Variant(nombre));
+        const QString cuenta = TextoCelda(hoja, fila, m.ColCuenta);
+        hoja.cells(fila, m.ColNombreCuenta)
+            .setValue(Variant(cuenta.isEmpty() ? noExiste
+                                               : ed.ObtenerDato(QStringLiteral("puc"), QStringLiteral("Codigo"), cuenta,
+                                                                QStringLiteral("Descripcion"), QStringLiteral("'"), noExiste)));
+    }
+}
+
+}  // namespace
+
+void DocumentosContables::mnuExpContabDocum_Click() {
+    QString accion, mensaje, usuarioAut;
+    if (!GeneralPRG::Autorizar(QStringLiteral("12_800"), QString(), 5, QString(), accion, mensaje, QStringLiteral("BD"),
+                               usuarioAut))
+        return;
+    TsrParametros p;
+    p.Add(QStringLiteral("TIPO"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(QStringLiteral("*")),
+          QStringLiteral("comprobantes"));
+    p.Add(QStringLiteral("FechaINI"), QStringLiteral("FECHA"), QStringLiteral("DD/MMM/YYYY"), Variant(QStringLiteral("PDM")));
+    p.Add(QStringLiteral("FechaFIN"), QStringLiteral("FECHA"), QStringLiteral("DD/MMM/YYYY"), Variant(QStringLiteral("UDM")));
+    if (!DialogoParametros(p)) return;
+    const QString tipo = p.Item(QStringLiteral("TIPO")).Valor().toText();
+    double desde = 0, hasta = 0;
+    try {
+        desde = p.Item(QStringLiteral("FechaINI")).Valor().cDate();
+        hasta = p.Item(QStringLiteral("FechaFIN")).Valor().cDate();
+    } catch (const VbError&) {
+        Ask::msgBox(QStringLiteral("Las fechas no son válidas"));
+        return;
+    }
+    dbaccess::TsrRSs grupo;
+    const std::array<QString, 4> hojas = {QStringLiteral("Datos"), QStringLiteral("contribuyentes"), QStringLiteral("terceros"),
+                                          QStringLiteral("PUC")};
+    const auto sql = Selecciones(tipo, desde, hasta);
+    for (size_t i = 0; i < sql.size(); ++i) {
+        auto rs = ed_.OpenRS(sql[i]);
+        if (!rs) {
+            Ask::msgBox(QString::fromUtf8("Ocurrió un error accediendo a la Base de Datos"));
+            return;
+        }
+        if (i == 0 || rs->RecordCount() > 0) grupo.Add(rs, hojas[i], QString(), QString());
+    }
+    ed_.ExportarExcel(nullptr, true, QString(), &grupo);
+}
+
+void DocumentosContables::mnuImpContabDoc_Click() {
+    const QString archivo = Ask::openFile(QStringLiteral("Importar Documento"),
+                                          QStringLiteral("Excel 2007-2010 (*.xlsx)|*.xlsx|Excel 97-2003 (*.xls)|*.xls"));
+    if (archivo.isEmpty()) return;
+    Importar(archivo);
+}
+
+void DocumentosContables::Importar(const QString& archivo) {
+    StepRunner run(Sesion().modoDepuracion);
+    run.setMessagePrefix(QStringLiteral("Ocurrio el error: "));
+    xl::Application excel;
+    xl::Workbook libro;
+    xl::OpenOptions abrir;
+    abrir.readOnly = true;
+    abrir.updateLinks = 1;
+    run.step(QStringLiteral("abrir"), [&] { libro = excel.workbooks().open(archivo, abrir); });
+    if (run.aborted()) return;
+    if (libro.isNull()) {
+        Ask::msgBox(QString::fromUtf8("Ocurrió un error abriendo el Libro de Excel"));
+        return;
+    }
+    const QString nombreHoja = QStringLiteral("datos");
+    xl::Worksheet hoja;
+    xl::RangoHoja r;
+    if (!xl::m_Excel::ExisteHoja(libro, nombreHoja, hoja)) {
+        Ask::msgBox(QString::fromUtf8("Ocurrió un error abriendo la hoja [") + nombreHoja + QStringLiteral("] del Libro de Excel"));
+        return;
+    }
+    if (!xl::m_Excel::ObtenerHoja(libro, hoja, nombreHoja, r)) {
+        Ask::msgBox(QString::fromUtf8("No fué posible determinar un rango válido en la Hoja: [") + nombreHoja + u']');
+        return;
+    }
+    if (r.FilaFin < 1) {
+        Ask::msgBox(QStringLiteral("No hay datos para importar"));
+        return;
+    }
+    scripts::Tablas tablas;
+    tablas.CnADO = scripts::LectorDefinicion(ed_);
+    scripts::TablaPtr trans = tablas.Add(QStringLiteral("transacciones"));
+    scripts::TablaPtr diario = tablas.Add(QStringLiteral("diario"));
+    if (!trans || !diario) {
+        Ask::msgBox(QString::fromUtf8("Ocurrió un error mientras intentaba instanciar las tablas [transacciones]/[diario]"));
+        return;
+    }
+    MapaColumnas mapa;
+    if (!run.step(QStringLiteral("mapa"), [&] { ConstruirMapa(hoja, r, *trans, *diario, mapa); })) return;
+    if (run.ignoredErrors().size() > 0) return;  // the map is incomplete: nothing may be written from it
+    if (Ask::msgBox(QStringLiteral("¿Desea validar los datos antes de Importar?"), vbYesNo | vbQuestion,
+                    QStringLiteral("Importando datos")) == vbYes) {
+        Revisar(ed_, hoja, r, mapa);
+        excel.setVisible(true);
+        return;
+    }
+    PaseImportacion(ed_, libro, hoja, r, *trans, *diario, mapa).Ejecutar(excel);
+}
+
+}  // namespace telvar::tools
