@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include "AdminSessionSuite.h"
@@ -366,6 +367,26 @@ TEST_F(LedgerRoadTest, AnOnlineQuotationIsCreatedFilledAndPrintedToPdf) {
     QFile pagina(abiertos[0]);
     ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pagina.readAll().contains("JABON EN BARRA"));
+    // The catalogue's export button: the bar's rows as a page in the catalogue's own style.
+    w->TsrDataCD()->setRecordSet(w->ED->OpenRS(QStringLiteral("SELECT NomProd, IdProd AS CODIGO FROM productos WHERE IdProd = 'GEN001'")));
+    QTemporaryDir catalogo;
+    abiertos.clear();
+    xl::Application::setOpener([&](const QString& ruta) {
+        abiertos << ruta;
+        return true;
+    });
+    answers().answerFolder(catalogo.path());
+    auto* cmdAM = w->findChild<QToolButton*>(QStringLiteral("CmdAM"));
+    ASSERT_TRUE(cmdAM);
+    cmdAM->click();
+    xl::Application::setOpener({});
+    EXPECT_ALL_ANSWERED();
+    ASSERT_EQ(abiertos, QStringList{catalogo.filePath(QStringLiteral("reporte.html"))});
+    QFile paginaCatalogo(abiertos[0]);
+    ASSERT_TRUE(paginaCatalogo.open(QIODevice::ReadOnly));
+    const QByteArray textoCatalogo = paginaCatalogo.readAll();
+    EXPECT_TRUE(textoCatalogo.contains(" ::: Catalogo de Productos  :::"));
+    EXPECT_TRUE(textoCatalogo.contains("JABON EN BARRA"));
     answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
     w->BarraH1_Click(QStringLiteral("BHIMPRIMIR"));
     EXPECT_ALL_ANSWERED();
