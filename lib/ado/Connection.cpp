@@ -12,6 +12,7 @@
 #include "Params.h"
 #include "Recordset.h"
 #include "SqlLexer.h"
+#include "StatementObserver.h"
 
 namespace telvar::ado {
 
@@ -526,7 +527,17 @@ long long Connection::executePrepared(const QString& sql, const QList<ParamValue
     return n;
 }
 
+namespace {
+StatementObserver& statementObserverSlot() {
+    static StatementObserver o;
+    return o;
+}
+}  // namespace
+
+void setStatementObserver(StatementObserver o) { statementObserverSlot() = std::move(o); }
+
 void Connection::noteStatement(const QString& sql) {
+    if (const StatementObserver& o = statementObserverSlot()) o(*this, sql);
     if (keys_.isEmpty()) return;
     const QStringView w = firstWord(sql);
     for (const char* k : {"ALTER", "CREATE", "DROP", "RENAME", "USE"})

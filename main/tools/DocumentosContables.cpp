@@ -203,7 +203,10 @@ bool PaseImportacion::Celda(int fila, int col) {
         if (N == QLatin1String("IDTRANSACCION")) {
             if (EmpiezaArroba(texto)) {
                 QString idDoc;
-                if (!ed_.NuevoDoc(QString(), idDoc, QStringLiteral("transacciones"), sesion.prefijo)) return Detener(QString());
+                // Said, so that a stop is never taken for an import that went well.
+                if (!ed_.NuevoDoc(QString(), idDoc, QStringLiteral("transacciones"), sesion.prefijo))
+                    return Detener(QString::fromUtf8("No fué posible registrar el documento del comprobante. No se importó nada") +
+                                   kCrLf + ed_.LastErrorDesc());
                 consecT_ = ed_.TablaConsec(QStringLiteral("transacciones"));
                 if (consecT_ <= 0)
                     return Detener(QStringLiteral("No fué posible obtener el consecutivo de [transacciones]. No se importó nada"));
@@ -225,7 +228,8 @@ bool PaseImportacion::Celda(int fila, int col) {
             tipoActual_ = texto;
             Asignar(trans_, m_.Campo[size_t(col)], valor);
         } else if (N == QLatin1String("NUMEROCOMP")) {
-            if (!tipo_) return Detener(QString());
+            if (!tipo_)
+                return Detener(QString::fromUtf8("La columna [NumeroComp] está antes de [TipoComprobante]. No se importó nada"));
             tipo_->ConfigConsec(sesion.caja, sesion.sucursal);
             if (EmpiezaArroba(texto)) {
                 QString motivo;

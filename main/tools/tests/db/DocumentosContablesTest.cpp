@@ -20,11 +20,7 @@ protected:
         HerramientasSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         Vaciar({"diario", "transacciones"});
-        auto& s = Sesion();
-        s.prefijo = QStringLiteral("B1");
-        s.sucursal = 1;
-        s.caja = -1;
-        s.fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
+        SesionComprobantes(QStringLiteral("B1"));
         xl::Application::setOpener([this](const QString& ruta) {
             const QString copia = carpeta.filePath(QStringLiteral("abierto%1.xlsx").arg(++mostrados));
             QFile::copy(ruta, copia);

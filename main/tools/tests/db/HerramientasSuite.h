@@ -20,6 +20,7 @@
 #include "TsrADO.h"
 #include "TsrParametros.h"
 #include "TsrVistas.h"
+#include "VbDate.h"
 
 namespace telvar::tools::fixtures {
 
@@ -121,6 +122,15 @@ protected:
         raw().exec("SET FOREIGN_KEY_CHECKS = 1");
     }
     QString q(const QString& sql) { return raw().scalar(sql); }
+    // What the voucher numbering reads of the session: the prefix, branch 1, no cash register and
+    // 15 March 2026 as the working date.
+    void SesionComprobantes(const QString& prefijo) {
+        auto& s = Sesion();
+        s.prefijo = prefijo;
+        s.sucursal = 1;
+        s.caja = -1;
+        s.fechaProg = VbDate::fromQDate(QDate(2026, 3, 15));
+    }
 
     QTemporaryDir carpeta;
     std::unique_ptr<dbaccess::TsrADO> ed;
