@@ -57,8 +57,9 @@ INSERT INTO productos_facturacion (IDITEM, Salida, TasaCambio, MarcaClt, CodProd
 
 -- Sales of container goods (C0314): invoices whose lines are taken from the staged rows of a
 -- container (its item dialog names "FRMITEMSFVC"). The header fields are the view's first
--- columns, in order, the container the thirteenth.
-CREATE OR REPLACE VIEW `07_ventascontenedor` AS SELECT IdDocSal, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Tercero2, Vendedor, FormaPago, Contenedor, Destino, Plazo, TasaCambio, SubTotal, Descuento, IVA, TotalDoc, NumCaja, Resolucion, DocumentoOrigen, IdDocOS, Estado, Excluir, Nota, Transaccion, PreAprobado, Aprobado, ANULADO, AnuladoPor, NotaAnulacion, Orden, Sincronizado, Sinc, IdSinc
+-- columns, in order, the container the thirteenth; it names only columns that the older tables an
+-- upgrade starts from also have.
+CREATE OR REPLACE VIEW `07_ventascontenedor` AS SELECT IdDocSal, TipoDocumento, NumeroDoc, NumeroRef, Fecha, Mes, IdPeriodo, Puesto, CodTercero, Tercero2, Vendedor, FormaPago, Contenedor, Destino, Plazo, TasaCambio, SubTotal, Descuento, IVA, TotalDoc, NumCaja, DocumentoOrigen, IdDocOS, Estado, Excluir, Nota, Transaccion, PreAprobado, Aprobado, AnuladoPor, Orden, Sincronizado, Sinc, IdSinc
   FROM documentossalida WHERE TipoDocumento = 'FV';
 INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
   ('C0314', 'Ventas de Contenedor', '03FacturaVenta', 2, '0,1,2,3,4', 'Facturas de venta con la mercancia de un contenedor');
