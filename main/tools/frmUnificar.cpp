@@ -52,11 +52,10 @@ frmUnificar::frmUnificar(QWidget* parent) : QWidget(parent) {
     List1->setGeometry(tw(2400, 160, 2600, 360));
 
     auto marco = [this](const QString& nombre, const QString& titulo, const QString& nota, QLineEdit*& texto,
-                        QPushButton*& boton, QLabel*& etiqueta) {
+                        QPushButton*& boton, QLabel*& etiqueta, QLabel*& n) {
         auto* f = new QGroupBox(titulo, this);
         f->setObjectName(nombre);
-        auto* n = new QLabel(nota, f);
-        n->setWordWrap(true);
+        n = new QLabel(nota, f);
         n->setGeometry(tw(120, 240, 5000, 300));
         texto = new QLineEdit(f);
         texto->setGeometry(tw(120, 600, 2400, 360));
@@ -72,10 +71,10 @@ frmUnificar::frmUnificar(QWidget* parent) : QWidget(parent) {
         return f;
     };
     FrameIzq = marco(QStringLiteral("FrameIzq"), QStringLiteral("Codigo Correcto.   "),
-                     QStringLiteral("Este codigo permanecera intacto"), Text1, Cmd1, Label1);
+                     QStringLiteral("Este codigo permanecera intacto"), Text1, Cmd1, Label1, notaIzq_);
     FrameDer = marco(QStringLiteral("FrameDer"), QStringLiteral("Codigo errado.   "),
                      QStringLiteral("Este codifo desaparecera y todos los movimientos pasaran al otro codigo"), Text2,
-                     Cmd2, Label2);
+                     Cmd2, Label2, notaDer_);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text2->setObjectName(QStringLiteral("Text2"));
     Cmd1->setObjectName(QStringLiteral("Cmd1"));
@@ -263,9 +262,11 @@ void frmUnificar::resizeEvent(QResizeEvent* e) {
     cmdSalir->setGeometry(tw(W - 800, abajo, 700, 500));
     Cmd1->show();
     Cmd2->show();
-    for (auto [marco, texto, etiqueta] : {std::tuple{FrameIzq, Text1, Label1}, std::tuple{FrameDer, Text2, Label2}}) {
+    for (auto [marco, texto, etiqueta, nota] :
+         {std::tuple{FrameIzq, Text1, Label1, notaIzq_}, std::tuple{FrameDer, Text2, Label2, notaDer_}}) {
         const int arriba = TsrTwips::toTwips(texto->y());
         const int ancho = TsrTwips::toTwips(marco->width()), alto = TsrTwips::toTwips(marco->height());
+        nota->setGeometry(tw(120, 240, ancho - 240, 300));
         etiqueta->setGeometry(tw(120, arriba + 600, ancho - 1000, alto - arriba - 1120));
     }
 }

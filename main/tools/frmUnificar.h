@@ -50,6 +50,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QLabel* notaIzq_ = nullptr;
+    QLabel* notaDer_ = nullptr;
     // Brings productos_combinados to the columns the product merge writes; false without the table.
     bool RepararCombinados(dbaccess::TsrADO& ed);
     void UnificarProductos(dbaccess::TsrADO& ed, const QString& correcto, const QString& errado);
