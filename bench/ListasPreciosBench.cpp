@@ -18,13 +18,18 @@ namespace {
 
 int productos = 100000;
 
-// Costs in multiples of 4, so that a 20 % margin gives whole prices on either side.
+// Costs in multiples of 4, so that a 20 % margin gives whole prices on either side and the
+// rounding to whole pesos changes none.
 std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QString& base) {
     auto ed = EmpresaNueva(servidor, base);
     const QString n = QString::number(productos);
     Ejecutar(*ed, "INSERT INTO productos (IdProd, NomProd, Categoria, UndComercial, Origen, IVA) SELECT CONCAT('L', LPAD(seq, 6, '0')), "
                   "CONCAT('Producto ', seq), 'GEN', 'UND', 'NAL', 2 FROM seq_1_to_" + n);
+    // A level table, as installations keep one (without it every price asks for it again): one
+    // level rounding up to whole pesos, which the prices here are already.
     Ejecutar(*ed, QStringLiteral("DELETE FROM configuracion WHERE Opcion = 'REDONDEAR'"));
+    Ejecutar(*ed, QString::fromUtf8("INSERT INTO configuracion (Opcion, datos) VALUES ('REDONDEAR', 'DefCmp = Oper¬Limite¬RedA\r\n"
+                                    "Niveles = 1\r\nNivel1 = >¬0¬1')"));
     Ejecutar(*ed, "INSERT INTO costos (CodProducto, CostoVAL) SELECT CONCAT('L', LPAD(seq, 6, '0')), (seq MOD 900 + 1) * 4 "
                   "FROM seq_1_to_" + n);
     Ejecutar(*ed, "INSERT INTO preciob (CodProducto, PrecioVenta01) SELECT CONCAT('L', LPAD(seq, 6, '0')), seq MOD 700 + 1 "

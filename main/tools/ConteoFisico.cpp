@@ -20,6 +20,8 @@ namespace {
 const QString kAdvertencia = QStringLiteral("Advertencia");
 // Rows written per statement: one round trip per row made a large catalogue's count slow.
 constexpr int kLote = 500;
+// Wide enough for "Consolidar Conteo" and "Igual a Existencia" (the default cuts them).
+constexpr int kAnchoBoton = 2000;
 
 QString DelPuestoMes(const QString& alias = QString()) {
     return alias + QStringLiteral("Puesto = ") + QString::number(Sesion().puesto) + QStringLiteral(" AND ") + alias +
@@ -54,7 +56,8 @@ void ConteoFisico::cmdOpciones_Click() {
     if (!ed || !datos) return;
     const int opcion = DlgPersonal::MensajePersonal(QStringLiteral("Opciones de Conteo Fisico"),
                                                     QStringLiteral("Puede hacer una de las siguientes tareas"),
-                                                    QStringLiteral("Borrar Conteo; Consolidar Conteo; Igual a Existencia;  Cancelar"), 0, 2);
+                                                    QStringLiteral("Borrar Conteo; Consolidar Conteo; Igual a Existencia;  Cancelar"), 0, 2,
+                                                    kAnchoBoton);
     ado::RecordsetPtr clon = datos->Clone();
     if (const QString f = FiltroActual(*datos); !f.isEmpty()) clon->setFilter(f);
     const SesionPrg& s = Sesion();

@@ -201,10 +201,12 @@ void PlantillasBalance::ExportarBalance(const QString& descripcion, const QStrin
     dbaccess::TsrADO* ed = host_.EntornoDatos();
     if (!ed) return;
     const QDate fecha = QDate(1899, 12, 30).addDays(qint64(Sesion().fechaProg));
-    const QString destino = Ask::saveFile(QStringLiteral("Exportar Balance a MS Excel"),
+    QString destino = Ask::saveFile(QStringLiteral("Exportar Balance a MS Excel"),
                                           tipo + QStringLiteral(" (*.") + extension + QStringLiteral(")|*.") + extension, 1,
                                           ProgramFolder::path(), descripcion + fecha.toString(QStringLiteral("_yyyy_MM_dd")));
     if (destino.isEmpty()) return;
+    // A name typed without extension takes the template's: the workbook layer reads by it.
+    if (QFileInfo(destino).suffix().isEmpty()) destino += u'.' + extension;
 
     StepRunner pasos(Sesion().modoDepuracion);
     pasos.setMessagePrefix(QString::fromUtf8("Ocurrió el error # :"));

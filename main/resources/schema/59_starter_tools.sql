@@ -50,3 +50,16 @@ INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriElimi
 SELECT u.IdUsuario, 'C0141', -1, 0, -1, 0, 0, 0, 0
 FROM usuarios u
 WHERE u.IdUsuario IN ('root', 'Admin');
+
+-- Something to count and to order: the products that keep stock, in the count base of the main
+-- workstation for the month the company is made in and in the import-order base (the imported
+-- one with its usual supplier).
+INSERT INTO baseconteo (Puesto, Mes, CodProducto, ConteoFisico)
+SELECT 1, DATE_FORMAT(CURDATE(), '%y%m'), p.IdProd, NULL
+FROM productos p JOIN categorias c ON c.IdCategoria = p.Categoria
+WHERE p.Activo AND c.ManejaExistencias;
+
+INSERT INTO basepedidos (CodProducto, UndEmp, CostoUC, ProveedorUC, Estado)
+SELECT p.IdProd, IFNULL(p.UndEmpaque, 0), p.CostoIMP, IF(p.Origen = 'IMP', '800000004', ''), 'NORMAL'
+FROM productos p JOIN categorias c ON c.IdCategoria = p.Categoria
+WHERE p.Activo AND NOT p.Remate AND c.ManejaExistencias;
