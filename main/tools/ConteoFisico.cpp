@@ -23,9 +23,8 @@ constexpr int kLote = 500;
 // Wide enough for "Consolidar Conteo" and "Igual a Existencia" (the default cuts them).
 constexpr int kAnchoBoton = 2000;
 
-QString DelPuestoMes(const QString& alias = QString()) {
-    return alias + QStringLiteral("Puesto = ") + QString::number(Sesion().puesto) + QStringLiteral(" AND ") + alias +
-           QStringLiteral("Mes = ") + LiteralSql(Sesion().mesACT);
+QString DelPuestoMes() {
+    return QStringLiteral("Puesto = ") + QString::number(Sesion().puesto) + QStringLiteral(" AND Mes = ") + LiteralSql(Sesion().mesACT);
 }
 
 QString Texto(ado::Recordset& rs, const char* columna) { return rs[QString::fromLatin1(columna)].Value().toText(); }
@@ -115,16 +114,17 @@ void ConteoFisico::cmdOpciones_Click() {
         long long cambiadas = 0;
         {
             Espera espera;
-            QString filas;
+            QString casos, codigos;
             int enLote = 0;
+            // One table only, by its key: a join with the batch's rows let the server scan the base.
             auto escribir = [&] {
                 if (!enLote) return;
                 int n = 0;
-                QString sql = QStringLiteral("UPDATE baseconteo b JOIN (") + filas +
-                              QStringLiteral(") x ON x.CodProducto = b.CodProducto SET b.ConteoFisico = x.Exis WHERE ") +
-                              DelPuestoMes(QStringLiteral("b."));
+                QString sql = QStringLiteral("UPDATE baseconteo SET ConteoFisico = CASE CodProducto") + casos +
+                              QStringLiteral(" END WHERE ") + DelPuestoMes() + QStringLiteral(" AND CodProducto IN (") + codigos + u')';
                 if (ed->ExecuteSQL(sql, n)) cambiadas += n;
-                filas.clear();
+                casos.clear();
+                codigos.clear();
                 enLote = 0;
             };
             // Every row of the data set, whatever the window shows.
@@ -135,8 +135,9 @@ void ConteoFisico::cmdOpciones_Click() {
                 QCoreApplication::processEvents();
                 if (!DeEsteConteo(*todas)) continue;
                 const QString producto = Texto(*todas, "IdProd");
-                filas += (enLote ? QStringLiteral(" UNION ALL SELECT ") : QStringLiteral("SELECT ")) + LiteralSql(producto) +
-                         QStringLiteral(" AS CodProducto, ") + NumeroSql((*todas)[QStringLiteral("Exis")].Value()) + QStringLiteral(" AS Exis");
+                const QString lit = LiteralSql(producto);
+                casos += QStringLiteral(" WHEN ") + lit + QStringLiteral(" THEN ") + NumeroSql((*todas)[QStringLiteral("Exis")].Value());
+                codigos += (enLote ? QStringLiteral(", ") : QString()) + lit;
                 if (++enLote == kLote) escribir();
                 GeneralPRG::AvisoEstado(QStringLiteral("Actualizando ") + producto + QStringLiteral(" << ") + Texto(*todas, "NombreProd") +
                                         QStringLiteral(" >>"));
