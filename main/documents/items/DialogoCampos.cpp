@@ -56,6 +56,8 @@ const QString kActualizar = QStringLiteral("Se recomienda obtener Actualizacioes
 }  // namespace
 
 DialogoCampos::DialogoCampos(Clase clase, QWidget* parent) : DialogoItems(parent), clase_(clase) {
+    variante.tabla = QStringLiteral("itemssalidas");
+    variante.llave = QStringLiteral("IdSalida");
     setWindowTitle(QStringLiteral("Insertar Items de Salidas"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (clase_ == Clase::CT) setFixedSize(Px(10350), Px(8055));
@@ -872,14 +874,13 @@ void DialogoCampos::Btns_ItemClick(int Accion) {
             break;
         case 7: {
             const bool nuevo = Agregando;
+            const long long posicion = !nuevo && RsPrimary && !RsPrimary->isEOF() && !RsPrimary->isBOF() ? RsPrimary->AbsolutePosition() : -1;
+            LineaGuardada.clear();
             if (!GuardarItem()) {
                 terminar = true;
                 break;
             }
-            engine::BotonesStandard* b = FrmPadre->Botones();
-            b->Enlazar();
-            b->SubTotBD();
-            RsPrimary = b->cr2();
+            EnlazarLineas(LineaGuardada);
             btns_->setRecordSet(RsPrimary);
             FijarModo(QStringLiteral("Navegacion"));
             MostrarExistencias(txtCodigo_->text());
@@ -887,6 +888,8 @@ void DialogoCampos::Btns_ItemClick(int Accion) {
                 if (nuevo) {
                     RsPrimary->MoveFirst();
                     RsPrimary->MoveLast();
+                } else if (posicion >= 1 && posicion <= RsPrimary->RecordCount()) {
+                    RsPrimary->setAbsolutePosition(posicion);
                 }
             }
             Mostrar();
@@ -1027,8 +1030,10 @@ bool DialogoCampos::Guardar() {
         FijarValorCampo(QStringLiteral("DocRelacionado"), Llave);
         FijarValorCampo(QStringLiteral("Orden"), Variant(n));
         FijarValorCampo(QStringLiteral("IdSalida"), Variant(IdSalidaAct));
+        LineaGuardada = IdSalidaAct;
         tasa = manejaIVA ? IVA : Decimal();
     } else {
+        if (filaActual) LineaGuardada = fila("IdSalida").toText();
         FijarValorCampo(QStringLiteral("CodProducto"), Variant(txtCodigo_->text()));
         if (manejaIVA && filaActual) {
             const bool columna = TsrAdoBL::ExisteCampoRS(RsPrimary, QStringLiteral("Iva"));
@@ -1076,7 +1081,7 @@ bool DialogoCampos::Guardar() {
         return false;
     }
     SecCfg->GuardarVirtual();
-    if (clase_ == Clase::CT) FrmPadre->Botones()->SubTotBD();
+    // The window's lines and totals are read again by the caller (the save button, Ctrl+P).
     Agregando = Editando = false;
     return true;
 }
@@ -1091,10 +1096,10 @@ bool DialogoCampos::EliminarItem() {
             return;
         const long long posicion = RsPrimary->AbsolutePosition();
         LineasSalida lineas(*CnDoc, Sesion().fmED ? *Sesion().fmED : *CnDoc, Llave.toText());
-        if (!lineas.Eliminar((*RsPrimary)[QStringLiteral("IdSalida")].Value().toText())) return;
+        const QString id = (*RsPrimary)[QStringLiteral("IdSalida")].Value().toText();
+        if (!lineas.Eliminar(id)) return;
         ok = true;
-        FrmPadre->Botones()->Enlazar();
-        RsPrimary = FrmPadre->Botones()->cr2();
+        EnlazarLineas(id);
         btns_->setRecordSet(RsPrimary);
         if (RsPrimary) {
             if (RsPrimary->RecordCount() < posicion) {

@@ -473,7 +473,8 @@ bool DialogoItems::ConfirmarEliminacion() {
 }
 
 void DialogoItems::EnlazarLineas(const QString& llave) {
-    engine::BotonesStandard* b = FrmPadre->Botones();
+    engine::BotonesStandard* b = FrmPadre ? FrmPadre->Botones() : nullptr;
+    if (!b) return;
     if (llave.isEmpty()) b->Enlazar();
     else b->EnlazarLinea(variante.llave, llave);
     // The window's totals follow a delete as they follow a save.
@@ -557,8 +558,14 @@ bool DialogoItems::PuedeDescargar() {
 
 void DialogoItems::Terminar(const QString& codigoPendiente) {
     if (Agregando) {
-        if (codigoPendiente.trimmed().isEmpty()) CancelarItem();
-        else if (!GuardarItem()) return;
+        if (codigoPendiente.trimmed().isEmpty()) {
+            CancelarItem();
+        } else {
+            LineaGuardada.clear();
+            if (!GuardarItem()) return;
+            // The total handed on includes the line just saved.
+            EnlazarLineas(LineaGuardada);
+        }
     }
     if (!mFacturacion::RegistrarMediosPago(Llave.toText(), TotalDocumento(), VariableFP)) return;
     if (!PuedeDescargar()) return;
@@ -879,12 +886,9 @@ void DialogoItems::cmdBD_Click(int Index) {
                 run.step(QStringLiteral("Modo"), [&] { ModoLinea(QStringLiteral("Navegacion")); }) &&
                 run.step(QStringLiteral("Refrescar"), [&] { RefrescarLinea(CajaCodigo() ? CajaCodigo()->text() : QString()); }) &&
                 run.step(QStringLiteral("Posicion"), [&] {
-                    if (variante.copiaAlGuardar && RsPrimary) {
-                        // A copy of their own, read through the host's connection.
-                        auto copia = FrmPadre->Botones()->EntornoDatos()->OpenRS(RsPrimary->Source());
-                        if (!copia) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
-                        RsPrimary = copia;
-                    }
+                    // A copy of their own of the lines the window now holds, in the order it shows
+                    // them (it holds what reading them again would give).
+                    if (variante.copiaAlGuardar && RsPrimary) RsPrimary = RsPrimary->copy(true);
                     if (!RsPrimary || RsPrimary->RecordCount() < 1) return;
                     if (nuevo) {
                         RsPrimary->MoveFirst();

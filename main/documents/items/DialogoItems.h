@@ -144,7 +144,7 @@ public:
         QString tabla = QStringLiteral("itemsentradas");  // the lines' table
         QString llave = QStringLiteral("IdEntrada");      // its key: the cost lock reads by it
         bool candadoEditarPorCostos = false;  // Edit is locked by the type's AfectaCostos, else on "CO"/"FC"
-        bool copiaAlGuardar = false;          // after a save the lines are re-read into a copy of their own
+        bool copiaAlGuardar = false;          // after a save the lines are kept in a copy of their own
         bool candados = true;                 // Edit and Delete read the line's AfectoCosto first
         QString tablaEliminar;                // Delete's lock by another table and key; tabla and llave when empty
         QString llaveEliminar;

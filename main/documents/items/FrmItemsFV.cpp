@@ -70,6 +70,8 @@ void FrmItemsFV::Registrar() {
 
 FrmItemsFV::FrmItemsFV(QWidget* parent) : DialogoItems(parent) {
     setObjectName(QStringLiteral("FrmItemsFV"));
+    variante.tabla = QStringLiteral("itemssalidas");
+    variante.llave = QStringLiteral("IdSalida");
     setWindowTitle(QStringLiteral("Insertar Items de Salidas"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(Px(7740), Px(7395));
@@ -366,7 +368,7 @@ bool FrmItemsFV::Guardar() {
     LineasSalida lineas(*CnDoc, *Sesion().fmED, Llave.toText());
     const QString codigo = txtCodigo_->text();
     if (Agregando) {
-        if (!lineas.Insertar({codigo, q, p, IVA})) return false;
+        if (!lineas.Insertar({codigo, q, p, IVA}, &LineaGuardada)) return false;
     } else {
         if (!filaActual) return false;
         const QString id = (*RsPrimary)[QStringLiteral("IdSalida")].Value().toText();
@@ -382,9 +384,9 @@ bool FrmItemsFV::Guardar() {
         }
         const ResultadoIVA iva = ReglasFV::TasaIVA(guardada, IVA);
         if (!lineas.Actualizar(id, {codigo, q, p, iva.tasa})) return false;
+        LineaGuardada = id;
     }
-    ActualizarTotal();
-    if (FrmPadre && FrmPadre->Botones()) FrmPadre->Botones()->SubTotBD();
+    // The window's lines and totals are read again by the caller (the save button, Ctrl+P).
     Agregando = Editando = false;
     return true;
 }
@@ -400,9 +402,9 @@ bool FrmItemsFV::EliminarItem() {
             return;
         const long long posicion = RsPrimary->AbsolutePosition();
         LineasSalida lineas(*CnDoc, *Sesion().fmED, Llave.toText());
-        if (!lineas.Eliminar((*RsPrimary)[QStringLiteral("IdSalida")].Value().toText())) return;
-        FrmPadre->Botones()->Enlazar();
-        RsPrimary = FrmPadre->Botones()->cr2();
+        const QString id = (*RsPrimary)[QStringLiteral("IdSalida")].Value().toText();
+        if (!lineas.Eliminar(id)) return;
+        EnlazarLineas(id);
         if (RsPrimary) {
             if (RsPrimary->RecordCount() < posicion) {
                 if (RsPrimary->RecordCount() > 0) RsPrimary->MoveLast();
@@ -505,12 +507,13 @@ void FrmItemsFV::cmdBD_Click(int Index) {
             break;
         case 7: {
             const bool nuevo = Agregando;
+            const long long posicion = !nuevo && RsPrimary && !RsPrimary->isEOF() && !RsPrimary->isBOF() ? RsPrimary->AbsolutePosition() : -1;
+            LineaGuardada.clear();
             if (!GuardarItem()) {
                 terminar = true;
                 break;
             }
-            FrmPadre->Botones()->Enlazar();
-            RsPrimary = FrmPadre->Botones()->cr2();
+            EnlazarLineas(LineaGuardada);
             FijarModo(QStringLiteral("Navegacion"));
             Espera espera;
             ActualizarTotal();
@@ -518,10 +521,8 @@ void FrmItemsFV::cmdBD_Click(int Index) {
                 if (nuevo) {
                     RsPrimary->MoveFirst();
                     RsPrimary->MoveLast();
-                } else if (!RsPrimary->isEOF() && !RsPrimary->isBOF()) {
-                    const Variant marca = RsPrimary->Bookmark();
-                    RsPrimary->Requery();
-                    RsPrimary->setBookmark(marca);
+                } else if (posicion >= 1 && posicion <= RsPrimary->RecordCount()) {
+                    RsPrimary->setAbsolutePosition(posicion);
                 }
             }
             Mostrar();

@@ -49,7 +49,10 @@ public:
 
 protected:
     void CancelarItem() override { cmdBD_Click(6); }
-    Currency TotalDocumento() override { return SubTotalDoc; }
+    Currency TotalDocumento() override {
+        ActualizarTotal();
+        return SubTotalDoc;
+    }
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     // Esc: the cancel button of the mode (6 while a line is pending, else 8).

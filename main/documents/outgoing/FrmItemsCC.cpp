@@ -616,7 +616,7 @@ bool FrmItemsCC::Guardar() {
         Ask::msgBox(kLineaNoGuardada);
         return false;
     }
-    if (FrmPadre && FrmPadre->Botones()) FrmPadre->Botones()->SubTotBD();
+    // The window's lines and totals are read again by the caller (the save button, Ctrl+P).
     Agregando = Editando = false;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -89,8 +90,9 @@ protected:
     }
 
     // The document window of a starter form on a new saved header, ready for its Items button: a
-    // text definition of the resources, else the company's own definition tables.
-    telvar::documents::frmDocumentosES* Documento(const char* codigo, const char* item) {
+    // text definition of the resources, else the company's own definition tables. `derechos`: the
+    // user's rights to add, edit and delete lines (-1 granted).
+    telvar::documents::frmDocumentosES* Documento(const char* codigo, const char* item, std::array<int, 3> derechos = {-1, -1, -1}) {
         const QString c = QString::fromLatin1(codigo);
         QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(c.mid(1, 2), c));
         QString ruta;
@@ -101,7 +103,9 @@ protected:
             copia.write(recurso.readAll());
         }
         telvar::test::FormRow fila = telvar::test::formRow(codigo, item, codigo);
-        fila.addS = fila.editS = fila.delS = -1;
+        fila.addS = derechos[0];
+        fila.editS = derechos[1];
+        fila.delS = derechos[2];
         telvar::appdef::Sesion().FormsRS = telvar::test::formsList({fila});
         auto f = std::make_shared<telvar::appdef::cFormulario>();
         f->CN = this->ed->CN();
@@ -145,7 +149,12 @@ protected:
         for (int i = 0; i < 20; ++i) t << r->SubTotal(1, i).toString() << r->SubTotal(2, i).toString();
         t << r->LblInf->text();
         for (int k = 0; k < w->TxtST()->Count(); ++k) t << w->TxtST()->Item(k)->Texto().toText();
-        auto rs = w->Botones()->cr2();
+        return t + Filas(w->Botones()->cr2());
+    }
+    // Every cell of a line set, row by row.
+    static QStringList Filas(const telvar::ado::RecordsetPtr& rs) {
+        QStringList t;
+        if (!rs) return t;
         for (long long i = 0; i < rs->viewCount(); ++i)
             for (int f = 0; f < rs->Fields().Count(); ++f) t << rs->valueAt(i, f).toText();
         return t;

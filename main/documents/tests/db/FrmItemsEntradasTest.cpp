@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -71,12 +72,16 @@ protected:
         GeneralPRG::InstalarAutorizar([this](const QString& codigo, const QString&, int nivel, const QString&, QString&, QString&,
                                              const QString&, QString&, TsrParametros* p, ado::RecordsetPtr*) {
             pedidos << codigo + u':' + QString::number(nivel) + u':' + QString::number(p ? p->Count() : 0);
-            if (p)
+            if (p) {
+                QStringList d;
                 for (const auto& prm : *p) {
+                    d << prm->ValorPred().cCur().toString();
                     if (prm->Locked()) bloqueados << prm->Nombre();
                     for (const auto& [nombre, valor] : precios)
                         if (nombre == prm->Nombre()) prm->setValor(Variant(valor));
                 }
+                ofrecidos = d.join(u'|');
+            }
             return conceder;
         });
     }
@@ -102,6 +107,7 @@ protected:
     BarraEstado principal{4};  // the main window's status bar
     QStringList pedidos;
     QStringList bloqueados;  // prices the authorisation showed locked
+    QString ofrecidos;       // the defaults of the last authorisation's parameters
     QList<std::pair<QString, QString>> precios;
     bool conceder = true;
 };
@@ -215,6 +221,132 @@ TEST_F(FrmItemsEntradasTest, PurchaseLinesAreReadAloneAfterASaveOrDelete) {
     EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4052|4052|PAP002|3|1250|3|0.19|-|0");
 }
 
+// After a purchase line the sale prices are offered by the type code as written ("co" is no
+// purchase order), each list at the product's price, or 0 without a price row; those given are
+// written, a refusal writes nothing, and a price row the server refuses leaves the line saved.
+TEST_F(FrmItemsEntradasTest, SalePricesOfferedAfterAPurchaseLineCaseByCase) {
+    struct Caso {
+        const char* nombre;
+        const char* tipo;
+        bool fila;              // the product has a price row
+        bool concede;
+        bool rechazaFila;       // the server refuses the price row's write
+        const char* ofrecidos;  // the lists' defaults, "" when nothing was asked
+        const char* quedan;     // the price row after the save, "" without one
+    };
+    const Caso casos[] = {
+        {"purchase invoice, granted", "FC", true, true, false, "3500|0|0|3000|0", "4500|0|0|3900|0"},
+        {"purchase order without a price row: one of the given prices", "CO", false, true, false, "0|0|0|0|0", "4500|0|0|3900|0"},
+        {"refused: prices untouched", "FC", true, false, false, "3500|0|0|3000|0", "3500|0|0|3000|0"},
+        {"refused without a price row: none made", "CO", false, false, false, "0|0|0|0|0", ""},
+        {"a type code in lower case", "co", true, true, false, "", "3500|0|0|3000|0"},
+        {"a count", "CF", true, true, false, "", "3500|0|0|3000|0"},
+        {"the price row refused: the line stays saved", "FC", true, true, true, "3500|0|0|3000|0", "3500|0|0|3000|0"},
+    };
+    auto& raw = db().raw();
+    precios = {{"PrecioVenta01", "4500"}, {"PrecioVenta04", "3900"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        raw.exec("DELETE FROM itemsentradas");
+        raw.exec("DELETE FROM preciob WHERE CodProducto = 'GEN001'");
+        if (c.fila)
+            raw.exec("INSERT INTO preciob (CodProducto, PrecioVenta01, PrecioVenta02, PrecioVenta03, PrecioVenta04, PrecioVenta05) "
+                     "VALUES ('GEN001', 3500, 0, 0, 3000, 0)");
+        if (c.rechazaFila)
+            raw.exec("CREATE TRIGGER preciob_rechazada BEFORE UPDATE ON preciob FOR EACH ROW "
+                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rechazada'");
+        pedidos.clear();
+        ofrecidos.clear();
+        conceder = c.concede;
+        frmDocumentosES* w = Documento("C0201", "02.1.01");
+        auto d = Dialogo<FrmItemsDE>(w, c.tipo);
+        d->cmdBD_Click(4);
+        d->txtCodigo()->setText("GEN001");
+        EXPECT_FALSE(d->txtCodigo_Validate());
+        Teclear(*d, 2, Variant(2));
+        Teclear(*d, 4, Variant(2000));
+        if (c.rechazaFila)
+            answers().answerMessage(vbOK).text("El item se guardó, pero no se actualizaron los precios de venta");
+        d->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED();
+        raw.exec("DROP TRIGGER IF EXISTS preciob_rechazada");
+        EXPECT_FALSE(d->Agregando);
+        EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CodProducto, Cant * 1e0, ValorUnit * 1e0) FROM itemsentradas"), "GEN001|2|2000");
+        EXPECT_EQ(pedidos, *c.ofrecidos ? QStringList{"02_020:5:5"} : QStringList{});
+        EXPECT_EQ(ofrecidos, QString::fromLatin1(c.ofrecidos));
+        EXPECT_EQ(raw.scalar("SELECT IFNULL(CONCAT_WS('|', PrecioVenta01 * 1e0, PrecioVenta02 * 1e0, PrecioVenta03 * 1e0, "
+                             "PrecioVenta04 * 1e0, PrecioVenta05 * 1e0), '') FROM (SELECT 1) x LEFT JOIN preciob ON CodProducto = 'GEN001'"),
+                  QString::fromLatin1(c.quedan));
+    }
+}
+
+// Formula fields are computed at the save in the section's order, "{TasaCambio}" as the
+// document's rate when it is an import ("IMP") and 1 otherwise: a later field sees the value just
+// computed, an earlier one the value as it stood; a formula without "=" gives 0.
+TEST_F(FrmItemsEntradasTest, FormulaFieldsChainInOrderWithTheExchangeRate) {
+    struct Caso {
+        const char* nombre;
+        const char* origen;
+        const char* recibido;  // the formulas of the fourth and fifth fields
+        const char* valor;
+        const char* linea;     // Cant, Recibido and ValorUnit written
+    };
+    const Caso casos[] = {
+        {"national: the rate is 1", "NAL", "={Cant}*{TasaCambio}", "={Recibido}*2", "3|3|6"},
+        {"imported: the document's rate, the next field sees it", "IMP", "={Cant}*{TasaCambio}", "={Recibido}*2", "3|12001.5|24003"},
+        {"an earlier field sees the typed value", "IMP", "={ValorUnit}+1", "={Cant}*{TasaCambio}", "3|6|12001.5"},
+        {"no leading =", "IMP", "{Cant}*2", "={Cant}", "3|0|3"},
+    };
+    conceder = false;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        SinDocumentos();
+        frmDocumentosES* w = Documento("C0201", "02.1.01");
+        db().raw().exec(QStringLiteral("UPDATE documentosentrada SET OrigenCompra = '%1', TasaCambio = 4000.5").arg(QString::fromLatin1(c.origen)));
+        w->Botones()->Refrescar();
+        auto d = Dialogo<FrmItemsDE>(w);
+        EXPECT_EQ(d->TasaDoc, *Decimal::parse(QString::fromLatin1(*c.origen == 'I' ? "4000.5" : "1")));
+        appdef::cCampoPtr recibido, valor;
+        ASSERT_TRUE(d->SecCfg->Campos().ExisteCmp(QStringLiteral("Recibido"), &recibido));
+        ASSERT_TRUE(d->SecCfg->Campos().ExisteCmp(QStringLiteral("ValorUnit"), &valor));
+        recibido->Formula = QString::fromLatin1(c.recibido);
+        valor->FormaGenerar = QStringLiteral("FORMULA");
+        valor->Formula = QString::fromLatin1(c.valor);
+        d->cmdBD_Click(4);
+        d->txtCodigo()->setText("GEN001");
+        EXPECT_FALSE(d->txtCodigo_Validate());
+        Teclear(*d, 2, Variant(3));
+        Teclear(*d, 4, Variant(5));
+        d->cmdBD_Click(7);
+        EXPECT_FALSE(d->Agregando);
+        EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', Cant * 1e0, Recibido * 1e0, ValorUnit * 1e0) FROM itemsentradas"),
+                  QString::fromLatin1(c.linea));
+    }
+}
+
+// New, Edit and Delete follow the user's rights on the lines, and only while browsing.
+TEST_F(FrmItemsEntradasTest, LineButtonsFollowTheRights) {
+    struct Caso {
+        std::array<int, 3> derechos;  // add, edit, delete (-1 granted)
+        bool nuevo, editar, eliminar;
+    };
+    for (const Caso& c : {Caso{{-1, -1, -1}, true, true, true}, Caso{{-1, 0, 0}, true, false, false},
+                          Caso{{0, -1, 0}, false, true, false}, Caso{{0, 0, -1}, false, false, true}}) {
+        SCOPED_TRACE(c.derechos[0] * 100 + c.derechos[1] * 10 + c.derechos[2]);
+        frmDocumentosES* w = Documento("C0201", "02.1.01", c.derechos);
+        auto d = Dialogo<FrmItemsDE>(w);
+        EXPECT_EQ(d->BotonLinea(4)->isEnabled(), c.nuevo);
+        EXPECT_EQ(d->BotonLinea(5)->isEnabled(), c.editar);
+        EXPECT_EQ(d->BotonLinea(9)->isEnabled(), c.eliminar);
+        d->cmdBD_Click(4);
+        EXPECT_EQ(d->Agregando, c.nuevo);
+        if (!d->Agregando) continue;
+        for (int b : {4, 5, 9}) EXPECT_FALSE(d->BotonLinea(b)->isEnabled()) << b;
+        d->cmdBD_Click(6);
+        EXPECT_EQ(d->BotonLinea(4)->isEnabled(), c.nuevo);
+    }
+}
+
 TEST_F(FrmItemsEntradasTest, ACounterThatGivesNoNumberRefusesTheLine) {
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     auto d = Dialogo<FrmItemsDE>(w);
@@ -271,6 +403,9 @@ TEST_F(FrmItemsEntradasTest, ReturnDialogKeepsToTheBalanceAndAsksAboutAChangedRa
     EXPECT_FALSE(d->Agregando);
     const QString llave = w->Botones()->Llave().toText();
     EXPECT_EQ(Lineas(), llave + "-4051|4051|GEN001|5|3500|0|0.19|V1-1|0");
+    // The dialog keeps a copy of its own of the window's lines, as reading them gives them.
+    EXPECT_NE(d->RsPrimary, w->Botones()->cr2());
+    EXPECT_EQ(Filas(d->RsPrimary), Filas(w->Botones()->EntornoDatos()->OpenRS(d->RsPrimary->Source())));
 
     // Nothing left to return: No keeps the line unsaved.
     d->cmdBD_Click(4);

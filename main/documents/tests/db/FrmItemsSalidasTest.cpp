@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -87,6 +89,8 @@ protected:
     }
     void TearDown() override {
         GeneralBD::InstalarVentanaLista({});
+        GeneralPRG::InstalarAutorizar({});
+        appdef::Sesion().ParametrosAPP = std::make_shared<TsrParametros>();
         qunsetenv("TELVAR_INSTALL_SETTINGS");
         Sesion().rutaFotos.clear();
         DialogoItemsSuite::TearDown();
@@ -117,6 +121,31 @@ protected:
                             .arg(puesto)
                             .arg(Sesion().mesACT)
                             .arg(cantidad));
+    }
+
+    // New, Edit and Delete of dialog D on form `forma` by the user's rights on the lines, and none
+    // of them while a line is entered.
+    template <class D>
+    void BotonesPorDerechos(const char* forma, const char* item, const char* nombre) {
+        struct Caso {
+            std::array<int, 3> derechos;  // add, edit, delete (-1 granted)
+            bool nuevo, editar, eliminar;
+        };
+        for (const Caso& c : {Caso{{-1, -1, -1}, true, true, true}, Caso{{-1, 0, 0}, true, false, false},
+                              Caso{{0, -1, 0}, false, true, false}, Caso{{0, 0, -1}, false, false, true}}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(nombre).arg(c.derechos[0]).arg(c.derechos[1]).arg(c.derechos[2]).toStdString());
+            frmDocumentosES* w = Documento(forma, item, c.derechos);
+            auto d = Abrir<D>(w, nombre);
+            EXPECT_EQ(d->BotonLinea(4)->isEnabled(), c.nuevo);
+            EXPECT_EQ(d->BotonLinea(5)->isEnabled(), c.editar);
+            EXPECT_EQ(d->BotonLinea(9)->isEnabled(), c.eliminar);
+            d->cmdBD_Click(4);
+            EXPECT_EQ(d->Agregando, c.nuevo);
+            if (!d->Agregando) continue;
+            for (int b : {4, 5, 9}) EXPECT_FALSE(d->BotonLinea(b)->isEnabled()) << b;
+            d->cmdBD_Click(6);
+            EXPECT_TRUE(d->BotonLinea(4)->isEnabled());
+        }
     }
 
     QStringList listas;
@@ -533,6 +562,159 @@ TEST_F(FrmItemsSalidasTest, QuotationFieldsRulesAndPayToPrint) {
     EXPECT_TRUE(d->Imprimir);
     EXPECT_TRUE(d->isHidden());
     appdef::Sesion().ParametrosAPP = std::make_shared<TsrParametros>();
+}
+
+TEST_F(FrmItemsSalidasTest, LineButtonsFollowTheRights) {
+    BotonesPorDerechos<FrmItemsCC>("C0313", "03.1.22", "FrmItemsCC");
+    BotonesPorDerechos<FrmItemsTS>("C0110", "01.1.04", "FrmItemsTS");
+}
+
+// A quotation line against the stock by the document type, the workstation, self-service and the
+// product's category; its price against the limit, the customer type's discount and the limits
+// an authorised user sets. GEN001: list price 3500, cost 2380, stock 3 here and 4 elsewhere.
+TEST_F(FrmItemsSalidasTest, QuotationStockAndDiscountRulesCaseByCase) {
+    auto& raw = db().raw();
+    auto prm = std::make_shared<TsrParametros>();
+    prm->Add(QStringLiteral("MaxDesNal"), QStringLiteral("Numero"), QString(), Variant(0.1)).setValor(Variant(0.1));
+    TsrParametro& autoServicio = prm->Add(QStringLiteral("AutoServicio"), QStringLiteral("Logico"), QString(), Variant(0));
+    appdef::Sesion().ParametrosAPP = prm;
+    Existencia("GEN001", 1, 3);
+    Existencia("GEN001", 2, 4);
+    raw.exec("INSERT INTO tiposcliente (IdTipoCliente, TipoCliente, Descuento) VALUES (7, 'MAYORISTA', 0.2)");
+    bool autorizado = false;
+    QList<std::pair<QString, double>> limites;
+    GeneralPRG::InstalarAutorizar([&](const QString& codigo, const QString& texto, int nivel, const QString&, QString&, QString&,
+                                      const QString&, QString&, TsrParametros* p, ado::RecordsetPtr*) {
+        EXPECT_EQ(codigo + u'|' + texto + u'|' + QString::number(nivel), "03_001|Cotizaciones|5");
+        if (p)
+            for (const auto& [nombre, valor] : limites) p->Item(nombre).setValor(Variant(valor));
+        return autorizado;
+    });
+    frmDocumentosES* w = Documento("C0313", "03.1.22");
+    auto d = Abrir<FrmItemsCC>(w, "FrmItemsCC");
+    // One line of GEN001 typed and saved; whether it was written.
+    const auto linea = [&](int cant, int valor) {
+        const int antes = raw.scalar("SELECT COUNT(*) FROM itemssalidas").toInt();
+        d->cmdBD_Click(4);
+        d->txtCodigo()->setText("GEN001");
+        EXPECT_FALSE(d->txtCodigo_Validate());
+        for (const auto& [i, v] : {std::pair{2, cant}, std::pair{3, valor}}) {
+            d->Campos()[i]->setTexto(Variant(v));
+            d->Campos()[i]->TsrCmp()->setValorActual(Variant(v));
+        }
+        d->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED();
+        const bool escrita = raw.scalar("SELECT COUNT(*) FROM itemssalidas").toInt() > antes;
+        if (d->Agregando) d->cmdBD_Click(6);
+        return escrita;
+    };
+
+    struct Caso {
+        const char* nombre;
+        const char* tipo;
+        int perExNe;        // the workstation's own permission
+        bool autoServicio;
+        bool maneja;        // the category keeps stock
+        int cant;
+        const char* pregunta;  // a part of the message asked or told, "" for none
+        int boton;
+        bool escrita;
+    };
+    const Caso casos[] = {
+        {"within the local stock", "CT", 0, false, true, 3, "", vbOK, true},
+        {"the global stock covers it: told", "CT", 0, false, true, 7, "pero la Existencia Global es", vbOK, true},
+        {"a quotation may always: Yes", "CT", 0, false, true, 10, "cotizarlo de todas maneras", vbYes, true},
+        {"a quotation may always: No", "CT", -1, false, true, 10, "cotizarlo de todas maneras", vbNo, false},
+        {"a transfer never, whatever the workstation", "TS", -1, false, true, 10, "No hay existencia suficiente para este articulo", vbOK, false},
+        {"another type: the workstation refuses", "FV", 0, false, true, 10, "No hay existencia suficiente para este articulo", vbOK, false},
+        {"another type: the workstation allows", "FV", -1, false, true, 10, "cotizarlo de todas maneras", vbYes, true},
+        {"self-service passes unasked", "TS", 0, true, true, 10, "", vbOK, true},
+        {"a category without stock passes unasked", "TS", 0, false, false, 10, "", vbOK, true},
+        {"quantity 0 asked, Yes skips the stock", "TS", 0, false, true, 0, "La cantidad deberia ser mayor que", vbYes, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        raw.exec(QStringLiteral("UPDATE puestos SET PerExNe = %1 WHERE IdPuesto = 1").arg(c.perExNe));
+        raw.exec(QStringLiteral("UPDATE categorias SET ManejaExistencias = %1 WHERE IdCategoria = (SELECT Categoria FROM productos "
+                                "WHERE IdProd = 'GEN001')")
+                     .arg(c.maneja ? -1 : 0));
+        autoServicio.setValor(Variant(c.autoServicio ? -1 : 0));
+        d->TipDoc = QString::fromLatin1(c.tipo);
+        d->CargarExisNeg();
+        if (*c.pregunta) answers().answerMessage(c.boton).textContains(QString::fromLatin1(c.pregunta));
+        EXPECT_EQ(linea(c.cant, 3500), c.escrita);
+    }
+    raw.exec("UPDATE categorias SET ManejaExistencias = -1");
+    d->TipDoc = QStringLiteral("CT");
+    d->CargarExisNeg();
+
+    // The national limit, 10 %: 3150.
+    answers().answerMessage(vbOK).text("El precio mínimo es: " + PesosTexto("3150"));
+    EXPECT_FALSE(linea(1, 3149));
+    EXPECT_TRUE(linea(1, 3150));
+    // The customer type's 20 % replaces it: 2800.
+    d->TC = 7;
+    d->CargarTipoCliente();
+    EXPECT_TRUE(linea(1, 2800));
+    answers().answerMessage(vbOK).text("El precio mínimo es: " + PesosTexto("2800"));
+    EXPECT_FALSE(linea(1, 2799));
+
+    // The limits by double click on the status bar: refused, the limits stay.
+    answers().answerMessage(vbOK).text("No tiene privilegios suficientes");
+    d->BarraEstado_DblClick();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(d->MaxDN, *Decimal::parse("0.1"));
+    // Above 100 %: one value without the national/imported distinction is refused as both.
+    autorizado = true;
+    limites = {{"Max. Dto.", 1.5}};
+    answers().answerMessage(vbOK).text("No se permite un descuento mayor al 100% en Mercancia Nacional.\r\nValor digitado << 150% >>");
+    answers().answerMessage(vbOK).text("No se permite un descuento mayor al 100% en Mercancia Importada.\r\nValor digitado << 150% >>");
+    d->BarraEstado_DblClick();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(d->MaxDN, *Decimal::parse("0.1"));
+    EXPECT_EQ(d->MaxDI, *Decimal::parse("0.1"));
+    // Changed without the distinction, the customer's discount still decides.
+    limites = {{"Max. Dto.", 0.3}};
+    d->BarraEstado_DblClick();
+    EXPECT_EQ(d->MaxDN, *Decimal::parse("0.3"));
+    EXPECT_EQ(d->MaxDI, *Decimal::parse("0.3"));
+    answers().answerMessage(vbOK).text("El precio mínimo es: " + PesosTexto("2800"));
+    EXPECT_FALSE(linea(1, 2450));
+    // Changed with it, the limits replace the customer's discount: 30 % of 3500 is 2450, above the
+    // cost; 40 % would be 2100, below the cost 2380, which is the floor then.
+    d->DISTINGUIR_NAL_IMP = true;
+    limites = {{"Max. Dto. Nal", 0.3}, {"Max. Dto. Imp", 0.4}};
+    d->BarraEstado_DblClick();
+    EXPECT_FALSE(d->TieneDescuentoTC);
+    EXPECT_TRUE(linea(1, 2450));
+    raw.exec("UPDATE productos SET Origen = 'IMP' WHERE IdProd = 'GEN001'");
+    answers().answerMessage(vbOK).text("El precio mínimo es: " + PesosTexto("2380"));
+    EXPECT_FALSE(linea(1, 2379));
+    EXPECT_TRUE(linea(1, 2380));
+}
+
+// A dialog whose load fails (here no document window behind it) says so once it is up, in its
+// own wording, and goes back without a pending line.
+TEST_F(FrmItemsSalidasTest, AFailedLoadIsToldAndTheDialogGoes) {
+    struct Caso {
+        std::function<std::unique_ptr<items::DialogoItems>()> crear;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {[] { return std::make_unique<FrmItemsCC>(); }, "Ocurrio un error cargando el Formulario Items"},
+        {[] { return std::make_unique<FrmItemsTS>(); }, "Ocurrio un erro cargando el Formulario Items"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensaje);
+        auto d = c.crear();
+        answers().answerMessage(vbOK).text(QString::fromLatin1(c.mensaje));
+        d->show();
+        QApplication::processEvents();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(d->ErrorCarga);
+        EXPECT_TRUE(d->isHidden());
+        EXPECT_FALSE(d->Agregando || d->Editando);
+    }
 }
 
 TEST_F(FrmItemsSalidasTest, TheItemsButtonOfEachStarterFormOpensItsDialog) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -170,6 +171,80 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
     d->Terminar(d->txtCodigo()->text());
     EXPECT_TRUE(d->Imprimir);
     EXPECT_FALSE(d->isVisible());
+}
+
+// The sales invoice's and the quotation's saves and deletes read their line alone into the
+// window, as reading every line shows them (totals included); an edited line stays current.
+TEST_F(FrmItemsTest, SavedAndDeletedLinesAreReadAloneAsAFullReadShowsThem) {
+    // One action on the dialog, then whether the window read the line alone.
+    const auto paso = [&](frmDocumentosES* w, DialogoItems& d, const std::function<void()>& accion) {
+        const auto antes = w->Botones()->cr2();
+        accion();
+        const bool sola = ComoRecargadas(w, antes);
+        d.RsPrimary = w->Botones()->cr2();
+        return sola;
+    };
+    {
+        SCOPED_TRACE("FrmItemsFV");
+        frmDocumentosES* w = Documento("C0308", "03.1.08");
+        auto d = Dialogo<FrmItemsFV>(w, "TV");
+        for (const char* cant : {"2", "3"})
+            EXPECT_TRUE(paso(w, *d, [&] {
+                d->cmdBD_Click(4);
+                d->txtCodigo()->setText("GEN001");
+                EXPECT_TRUE(d->ValidarCodigo());
+                d->txtCampo(1)->setText(QString::fromLatin1(cant));
+                d->txtCampo(2)->setText("3500");
+                d->cmdBD_Click(7);
+                EXPECT_FALSE(d->Agregando);
+            }));
+        EXPECT_TRUE(paso(w, *d, [&] {
+            d->cmdBD_Click(0);
+            d->cmdBD_Click(5);
+            d->txtCampo(1)->setText("4");
+            d->cmdBD_Click(7);
+            EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 2");
+            EXPECT_EQ(d->txtCampo(1)->text(), "4");
+        }));
+        EXPECT_EQ(d->txtST()->text(), Cur(24500));
+        EXPECT_TRUE(paso(w, *d, [&] {
+            d->cmdBD_Click(0);
+            answers().answerMessage(vbYes).title("ADVERTENCIA....");
+            d->cmdBD_Click(9);
+            EXPECT_ALL_ANSWERED();
+        }));
+        EXPECT_EQ(Lineas(), "GEN001:3x3500");
+    }
+    db().raw().exec("DELETE FROM itemssalidas");
+    {
+        SCOPED_TRACE("FrmItemsCT");
+        frmDocumentosES* w = Documento("C0306", "03.1.06");
+        auto d = Dialogo<FrmItemsCT>(w, "CT");
+        for (int cant : {2, 3})
+            EXPECT_TRUE(paso(w, *d, [&] {
+                d->Btns_ItemClick(4);
+                d->txtCodigo()->setText("GEN001");
+                EXPECT_TRUE(d->ValidarCodigo());
+                d->Campos()[2]->setTexto(Variant(cant));
+                d->Campos()[3]->setTexto(Variant(3500));
+                d->Btns_ItemClick(7);
+                EXPECT_FALSE(d->Agregando);
+            }));
+        EXPECT_TRUE(paso(w, *d, [&] {
+            d->Btns_ItemClick(0);
+            d->Btns_ItemClick(5);
+            d->Campos()[2]->setTexto(Variant(4));
+            d->Btns_ItemClick(7);
+            EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 2");
+        }));
+        EXPECT_TRUE(paso(w, *d, [&] {
+            d->Btns_ItemClick(0);
+            answers().answerMessage(vbYes).title("ADVERTENCIA....");
+            d->Btns_ItemClick(9);
+            EXPECT_ALL_ANSWERED();
+        }));
+        EXPECT_EQ(Lineas(), "GEN001:3x3500");
+    }
 }
 
 TEST_F(FrmItemsTest, QuotationDialogKeepsTheShortageOfALineBeyondTheStock) {
