@@ -347,6 +347,32 @@ TEST_F(FrmItemsEntradasTest, LineButtonsFollowTheRights) {
     }
 }
 
+// Keys of the purchase dialog: F3 starts a line while browsing, a negative number is refused on
+// leaving its field, Enter in the field whose Enter action is "GUARDAR" saves, F2 edits.
+TEST_F(FrmItemsEntradasTest, KeysStartRefuseNegativesSaveAndEdit) {
+    conceder = false;
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    d->txtCodigo_KeyDown(114, 0);
+    ASSERT_TRUE(d->Agregando);
+    d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    Teclear(*d, 2, Variant(-1));
+    answers().answerMessage(vbOK).text("No se permiten valores negativos para este campo");
+    EXPECT_TRUE(d->Campos_Validate(2));
+    EXPECT_ALL_ANSWERED();
+    Teclear(*d, 2, Variant(2));
+    EXPECT_FALSE(d->Campos_Validate(2));
+    Teclear(*d, 4, Variant(1500));
+    d->Campos_KeyPress(4, 13);
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4051|4051|GEN001|2|1500|2|0.19|-|0");
+    d->Campos_KeyDown(2, 113);
+    EXPECT_TRUE(d->Editando);
+    d->cmdBD_Click(6);
+    EXPECT_FALSE(d->Editando);
+}
+
 TEST_F(FrmItemsEntradasTest, ACounterThatGivesNoNumberRefusesTheLine) {
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     auto d = Dialogo<FrmItemsDE>(w);
