@@ -2,8 +2,13 @@
 // TsrBackUP::dbBackup against `mydumper -t 8`, TsrBackUP::RestaurarCarpeta against
 // `myloader -t 8`, each side in a fresh process of its own, best of three runs; peak memory
 // (the process's largest resident size) beside the time. Run it with scripts/bench backup_bench.
+// `backup_bench volcado [rows per table]` (default 200,000: 2,000,000 rows): the single-file dump
+// (MySQL_bk::RespaldarBD) against `mydumper -t 8` and the dump loaded back by the mariadb client,
+// the folder restore (TsrRestore) against `myloader -t 8`, at a tenth of the rows and at all of
+// them, so that the peak memory shows whether it grows with the rows.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -15,9 +20,13 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "BenchRespuestas.h"
 #include "BenchServer.h"
+#include "MySQL_bk.h"
+#include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
+#include "TsrRestore.h"
 
 extern char** environ;
 
@@ -82,6 +91,22 @@ void Informar(const char* que, const char* nuestro, const char* par, const Medid
 int Hijo(const QString& modo, const QString& carpeta, const QString& base) {
     auto ed = Abrir(base);
     if (!ed) return 2;
+    if (modo == QStringLiteral("--volcar")) {
+        QString error;
+        if (telvar::schema::MySQL_bk::RespaldarBD(*ed, carpeta, false, true, true, &error)) return 0;
+        std::fprintf(stderr, "dump: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (modo == QStringLiteral("--restaurar-copia")) {
+        // The restore opens its own connection with the session's server account.
+        ResponderSi();
+        telvar::Sesion().claveServidor = Env("TELVAR_DB_PASSWORD");
+        telvar::schema::TsrRestore r;
+        r.ED = ed.get();
+        QString nombre = base;
+        r.Restore(carpeta + QStringLiteral("/script.sql"), false, nombre, false, true);
+        return r.Reporte.contains(u'#') ? 1 : 0;
+    }
     TsrBackUP bk;
     bk.ED = ed.get();
     if (modo == QStringLiteral("--respaldar")) {
@@ -102,24 +127,90 @@ QStringList ArgsPar() {
             Env("TELVAR_DB_PASSWORD")};
 }
 
+// Rows `desde` to `hasta` of each of the ten tables (made when `desde` is 1).
+void Filas(TsrADO& src, int desde, int hasta) {
+    for (int t = 1; t <= kTablas; ++t) {
+        if (desde == 1)
+            Ejecutar(src, QStringLiteral("CREATE TABLE t%1 (id INT PRIMARY KEY, nombre VARCHAR(40), valor DECIMAL(14,4), "
+                                         "fecha DATETIME, cantidad INT, nota VARCHAR(60), tasa DOUBLE, activo TINYINT(1)) "
+                                         "ENGINE=InnoDB")
+                                    .arg(t));
+        Ejecutar(src, QStringLiteral("INSERT INTO t%1 SELECT seq, CONCAT('nombre ''%1'' ', seq), seq * 1.2345, "
+                                     "'2026-01-01' + INTERVAL seq SECOND, seq % 97, IF(seq % 5 = 0, NULL, "
+                                     "REPEAT('x\\\\', seq % 20)), seq / 7, IF(seq % 2, -1, 0) FROM seq_%2_to_%3")
+                                .arg(t)
+                                .arg(desde)
+                                .arg(hasta));
+    }
+}
+
+// CHECKSUM TABLE of every table of `base`, one text.
+QString Sumas(TsrADO& ed, const QString& base) {
+    QStringList t;
+    for (int k = 1; k <= kTablas; ++k) t << QStringLiteral("%1.t%2").arg(base).arg(k);
+    auto rs = ed.OpenRS(QStringLiteral("CHECKSUM TABLE ") + t.join(u','));
+    QString r;
+    for (; rs && !rs->isEOF(); rs->MoveNext()) r += (*rs)[1].Value().toText() + u' ';
+    return r;
+}
+
+// The dump and the folder restore of the year-closing tools at a tenth of the rows and at all.
+int Volcado(int filas) {
+    const QString yo = QCoreApplication::applicationFilePath();
+    auto src = BaseNueva("bench_bk_origen", "backup_bench");
+    auto ed = Abrir("");
+    QTemporaryDir tmp;
+    int fallos = 0;
+    int hechas = 0;
+    for (const int n : {filas / 10, filas}) {
+        Filas(*src, hechas + 1, n);
+        hechas = n;
+        std::printf("data: %d tables x %d rows\n", kTablas, n);
+        const QString archivo = tmp.filePath(QStringLiteral("volcado.sql")), copia = tmp.filePath(QStringLiteral("copia"));
+        const QString volcado = tmp.filePath(QStringLiteral("mydumper"));
+        const Medida dump = Medir(yo, {"--volcar", archivo, "bench_bk_origen"});
+        const Medida peer = Medir("mydumper", ArgsPar() << "-B" << "bench_bk_origen" << "-o" << volcado << "-t" << "8");
+        Medir(yo, {"--respaldar", copia, "bench_bk_origen"});
+        // The dump names its database: it loads back into the origin, emptied, which must come
+        // back the same.
+        const QString sumas = Sumas(*ed, "bench_bk_origen");
+        src.reset();
+        Ejecutar(*ed, "DROP DATABASE bench_bk_origen");
+        Ejecutar(*ed, "CREATE DATABASE bench_bk_origen");
+        const double carga = Cliente("bench_bk_origen", QStringLiteral("source ") + archivo + u';');
+        const bool dumpIgual = Sumas(*ed, "bench_bk_origen") == sumas;
+        src = Abrir("bench_bk_origen");
+        Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_bk_destino");
+        Ejecutar(*ed, "CREATE DATABASE bench_bk_destino");
+        const Medida restore = Medir(yo, {"--restaurar-copia", copia, "bench_bk_destino"});
+        const bool restoreIgual = Sumas(*ed, "bench_bk_destino") == sumas;
+        Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_bk_destino");
+        Ejecutar(*ed, "CREATE DATABASE bench_bk_destino");
+        const Medida peerCarga = Medir("myloader", ArgsPar() << "-d" << volcado << "-B" << "bench_bk_destino" << "-t" << "8");
+        Informar("dump", "RespaldarBD", "mydumper -t 8", dump, peer);
+        std::printf("  dump file loaded back by the mariadb client in %.2f s, tables %s\n", carga,
+                    dumpIgual ? "equal" : "DIFFERENT");
+        Informar("folder restore", "TsrRestore", "myloader -t 8", restore, peerCarga);
+        std::printf("  restored tables %s\n", restoreIgual ? "equal" : "DIFFERENT");
+        std::fflush(stdout);
+        fallos += !dumpIgual + !restoreIgual;
+        QFile::remove(archivo);
+        QDir(copia).removeRecursively();
+        QDir(volcado).removeRecursively();
+    }
+    for (const char* b : {"bench_bk_origen", "bench_bk_destino"}) Ejecutar(*ed, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(b));
+    return fallos == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 4) return Hijo(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("volcado")) return Volcado(argc > 2 ? std::atoi(argv[2]) : 200000);
     const int filas = argc > 1 ? std::atoi(argv[1]) : 1000000;
     auto src = BaseNueva("bench_bk_origen", "backup_bench");
-    for (int t = 1; t <= kTablas; ++t) {
-        Ejecutar(*src, QStringLiteral("CREATE TABLE t%1 (id INT PRIMARY KEY, nombre VARCHAR(40), valor DECIMAL(14,4), "
-                                      "fecha DATETIME, cantidad INT, nota VARCHAR(60), tasa DOUBLE, activo TINYINT(1)) "
-                                      "ENGINE=InnoDB")
-                                 .arg(t));
-        Ejecutar(*src, QStringLiteral("INSERT INTO t%1 SELECT seq, CONCAT('nombre ''%1'' ', seq), seq * 1.2345, "
-                                      "'2026-01-01' + INTERVAL seq SECOND, seq % 97, IF(seq % 5 = 0, NULL, "
-                                      "REPEAT('x\\\\', seq % 20)), seq / 7, IF(seq % 2, -1, 0) FROM seq_1_to_%2")
-                                 .arg(t)
-                                 .arg(filas));
-    }
+    Filas(*src, 1, filas);
     std::printf("data: %d tables x %d rows\n", kTablas, filas);
     std::fflush(stdout);
 

@@ -11,9 +11,11 @@
 #include "BenchServer.h"
 #include "CompanyDatabase.h"
 #include "Connection.h"
+#include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrParametros.h"
 #include "TsrVistas.h"
+#include "VbDate.h"
 
 namespace telvar::bench {
 
@@ -27,6 +29,8 @@ inline std::unique_ptr<dbaccess::TsrADO> EmpresaNueva(dbaccess::TsrADO& servidor
     o.database = base;
     o.rootPassword = o.adminPassword = QStringLiteral("bench-only");
     o.starterData = datosIniciales;
+    // The benchmarks write and compare their own vouchers.
+    o.starterLedger = false;
     schema::CompanyDatabase::create(run, o);
     auto ed = Abrir(base);
     if (!ed) {
@@ -34,6 +38,19 @@ inline std::unique_ptr<dbaccess::TsrADO> EmpresaNueva(dbaccess::TsrADO& servidor
         std::exit(1);
     }
     return ed;
+}
+
+// The session of a benchmark's user "bench" (level 5) at workstation, register and branch 1, in
+// month 2603 of 2026, on 10 March.
+inline void SesionDeBench() {
+    auto& s = Sesion();
+    s.usuario = QStringLiteral("bench");
+    s.nombrePC = QStringLiteral("BENCH");
+    s.nivelUsuario = 5;
+    s.puesto = s.caja = s.sucursal = 1;
+    s.mesACT = QStringLiteral("2603");
+    s.periodo = QStringLiteral("2026");
+    s.fechaProg = VbDate::dateSerial(2026, 3, 10);
 }
 
 // Products "P00001" ... of the starter's category, VAT tariffs 0 to 2 in turn.

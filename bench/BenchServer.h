@@ -52,6 +52,17 @@ inline void CrearItems(dbaccess::TsrADO& db, int filas, const QString& nombre) {
                                 "seq * 1.5, seq MOD 97 FROM seq_1_to_%1").arg(filas).arg(nombre));
 }
 
+// The first column of the first row of `sql` as text (empty without rows); ends the program
+// when the statement fails.
+inline QString Valor(dbaccess::TsrADO& ed, const QString& sql) {
+    auto rs = ed.OpenRS(sql);
+    if (!rs) {
+        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql), qPrintable(ed.LastErrorDesc()));
+        std::exit(1);
+    }
+    return rs->isEOF() ? QString() : rs->Fields()[0].Value().toText();
+}
+
 inline QStringList ArgsCliente() {
     return {"-h", Env("TELVAR_DB_HOST"), "-P", Env("TELVAR_DB_PORT"), "-u", Env("TELVAR_DB_USER"),
             "-p" + Env("TELVAR_DB_PASSWORD"), "--protocol=TCP"};

@@ -10,8 +10,10 @@
 // client mark of 5,000 staged rows against the same lines by INSERT ... SELECT. The goods import
 // of a costing workbook of 10,000 rows against set-based statements writing the same products,
 // dependent rows, staged rows and prices; STRDISPMARCA over 200,000 staged rows against the
-// mariadb client. Run it with
-// scripts/bench contenedores_bench (a private server, Release build).
+// mariadb client. "Trasladar" of the container window (TrasladarContenedor) for 200 exit documents
+// of 50 lines against the same entries, links and lines by INSERT ... SELECT, and its second run,
+// which must write nothing. Run it with scripts/bench contenedores_bench (a private server,
+// Release build).
 #include <QCoreApplication>
 #include <QHash>
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@
 #include "FacturacionIMP.h"
 #include "ImportarFacturacion.h"
 #include "NuevaFacturaVenta.h"
+#include "TrasladarContenedor.h"
 #include "TsrParametros.h"
 #include "VincularLibro.h"
 #include "Workbook.h"
@@ -47,22 +50,16 @@ namespace {
 constexpr int kEM = 100, kLineasEM = 200, kGuias = 300, kLineasGuia = 40, kOtros = 10;
 const QString kConte = QStringLiteral("CB");
 
-QString Texto(dbaccess::TsrADO& ed, const QString& sql) {
-    auto rs = ed.OpenRS(sql);
-    if (!rs) {
-        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql), qPrintable(ed.LastErrorDesc()));
-        std::exit(1);
-    }
-    return rs->isEOF() ? QString() : rs->Fields()[0].Value().toText();
-}
-
-// Guides of container `conte`: `guias` SB documents of `lineas` lines, ids prefixed by `pre`.
-void Guias(dbaccess::TsrADO& ed, const QString& conte, const QString& pre, int guias, int lineas) {
+// Guides of container `conte`: `guias` documents of type `tipo` of `lineas` lines, ids prefixed
+// by `pre`.
+void Guias(dbaccess::TsrADO& ed, const QString& conte, const QString& pre, int guias, int lineas,
+           const QString& tipo = QStringLiteral("SB")) {
     Ejecutar(ed, QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Orden, Fecha, Mes, Puesto, "
-                                "CodTercero, Contenedor) SELECT CONCAT('%1', seq), 'SB', seq, seq, '2026-03-04', '2603', 1, "
+                                "CodTercero, Contenedor) SELECT CONCAT('%1', seq), '%4', seq, seq, '2026-03-04', '2603', 1, "
                                 "'900000002', '%2' FROM seq_1_to_%3")
                      .arg(pre, conte)
-                     .arg(guias));
+                     .arg(guias)
+                     .arg(tipo));
     Ejecutar(ed, QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, CantCajas, UndEmp, "
                                 "CostoUS, ValorUnit, M1, M2, M3, PesoKg) SELECT CONCAT('%1', g.seq, '-', l.seq), "
                                 "CONCAT('%1', g.seq), l.seq, CONCAT('P', LPAD(1 + (g.seq * 7 + l.seq) MOD 1000, 5, '0')), "
@@ -73,9 +70,12 @@ void Guias(dbaccess::TsrADO& ed, const QString& conte, const QString& pre, int g
                      .arg(lineas));
 }
 
-// The entries, links and lines of the guides of `conte`, set-based.
-void EntradasPorConjuntos(dbaccess::TsrADO& ed, const QString& conte) {
-    const QString guias = QStringLiteral("FROM documentossalida d WHERE d.TipoDocumento = 'SB' AND d.Contenedor = '%1'").arg(conte);
+// The entries, links and lines of the guides of `conte` (documents of type `tipo`), set-based;
+// the lines carry the guide lines' `cantidad` column.
+void EntradasPorConjuntos(dbaccess::TsrADO& ed, const QString& conte, const QString& tipo = QStringLiteral("SB"),
+                          const QString& cantidad = QStringLiteral("Cant")) {
+    const QString guias =
+        QStringLiteral("FROM documentossalida d WHERE d.TipoDocumento = '%1' AND d.Contenedor = '%2'").arg(tipo, conte);
     Ejecutar(ed, QStringLiteral("INSERT INTO documentos (IdDocumento, Tabla, Orden, CodTercero, HechoPor, HechoElDia) "
                                 "SELECT CONCAT('T-', d.IdDocSal), 'documentosentrada', 0, d.CodTercero, CURRENT_USER(), NOW() ") +
                      guias);
@@ -87,12 +87,12 @@ void EntradasPorConjuntos(dbaccess::TsrADO& ed, const QString& conte) {
     Ejecutar(ed, QStringLiteral("INSERT INTO traslados (IdDocEnt, IdDocSal, IdPuestoEnt, IdPuestoSal) SELECT CONCAT('T-', d.IdDocSal), "
                                 "d.IdDocSal, 2, 1 ") +
                      guias);
-    Ejecutar(ed, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, UndEmp, CostoUS, M1, "
+    Ejecutar(ed, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, %3, UndEmp, CostoUS, M1, "
                                 "M2, M3, PesoKg, IdSal) SELECT CONCAT('T-', s.IdSalida), CONCAT('T-', s.DocRelacionado), s.Orden, "
-                                "s.CodProducto, s.Cant, s.UndEmp, s.CostoUS, s.M1, s.M2, s.M3, s.PesoKg, s.IdSalida "
+                                "s.CodProducto, s.%3, s.UndEmp, s.CostoUS, s.M1, s.M2, s.M3, s.PesoKg, s.IdSalida "
                                 "FROM itemssalidas s JOIN documentossalida d ON d.IdDocSal = s.DocRelacionado "
-                                "WHERE d.TipoDocumento = 'SB' AND d.Contenedor = '%1'")
-                     .arg(conte));
+                                "WHERE d.TipoDocumento = '%1' AND d.Contenedor = '%2'")
+                     .arg(tipo, conte, cantidad));
 }
 
 std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QString& base, bool otros) {
@@ -204,7 +204,7 @@ double Cliente(const QString& base, const QStringList& sentencias) {
 // What a run leaves of the EM lines and of the transfers, one text.
 QString Huella(dbaccess::TsrADO& servidor, const QString& base, const char* que) {
     const QString sql = QString::fromLatin1(que).replace(QStringLiteral("{B}"), base);
-    return Texto(servidor, sql);
+    return Valor(servidor, sql);
 }
 const char* const kHuellaEM =
     "SELECT CONCAT(COUNT(*), '|', SUM(CRC32(CONCAT_WS('/', IdEntrada, Cant, ValorUnit, CostoFL)))) FROM {B}.itemsentradas "
@@ -216,14 +216,28 @@ const char* const kHuellaTR =
     "FROM {B}.itemsentradas i JOIN {B}.documentosentrada e ON e.IdDocEnt = i.DocRelacionado "
     "WHERE e.TipoDocumento = 'TR' AND e.Contenedor = 'CB'))";
 
-// The container window as the link sees it.
+// The entries "Trasladar" leaves for the exit documents of container 'CT'.
+const char* const kHuellaTS =
+    "SELECT CONCAT((SELECT COUNT(*) FROM {B}.documentosentrada WHERE TipoDocumento = 'TR' AND Contenedor = 'CT' AND Puesto = 2), "
+    "'|', (SELECT COUNT(*) FROM {B}.traslados t JOIN {B}.documentossalida d ON d.IdDocSal = t.IdDocSal WHERE d.Contenedor = 'CT' "
+    "AND t.IdPuestoEnt = 2), '|', (SELECT CONCAT(COUNT(*), '/', SUM(CRC32(CONCAT_WS('/', i.IdSal, i.CodProducto, i.CantCajas, "
+    "i.UndEmp, i.CostoUS, i.M1, i.M2, i.M3, i.PesoKg)))) FROM {B}.itemsentradas i JOIN {B}.documentosentrada e ON e.IdDocEnt = "
+    "i.DocRelacionado WHERE e.TipoDocumento = 'TR' AND e.Contenedor = 'CT'))";
+
+// The container window as its operations see it: the container shown and, when given, the
+// detail lines the window holds.
 class HostLibro : public containers::AnfitrionContenedor {
 public:
     HostLibro(dbaccess::TsrADO& ed, const QString& conte) : ed_(ed), conte_(conte) {}
-    ado::RecordsetPtr ConjuntoDatos() override { return nullptr; }
+    ado::RecordsetPtr detalle;
+    bool conMaestro = false;
+    ado::RecordsetPtr ConjuntoDatos() override {
+        if (!conMaestro) return nullptr;
+        return ed_.OpenRS(QStringLiteral("SELECT Salida, PtoDestino, Estado FROM contenedores WHERE Salida = '%1'").arg(conte_));
+    }
     Variant IdRS() override { return Variant(conte_); }
     dbaccess::TsrADO* EntornoDatos() override { return &ed_; }
-    ado::RecordsetPtr cr2() override { return nullptr; }
+    ado::RecordsetPtr cr2() override { return detalle; }
     Variant Campos(int) override { return Variant(conte_); }
     bool EsNuevo() override { return false; }
     bool EsEditado() override { return false; }
@@ -373,8 +387,8 @@ void Facturas(dbaccess::TsrADO& servidor) {
     Ejecutar(*edC, "INSERT INTO itemssalidas (DocRelacionado, CodProducto, Cant, ValorUnit, IVA, Orden, IdSalida, IdEnt) "
                    "SELECT 'D1', CodProducto, FLOOR(Cant), ValorNeto, IFNULL(IVA, 0), n, CONCAT('D1-', n), IdItem FROM disp");
     const double conjunto = reloj.nsecsElapsed() / 1e9;
-    const QString lp = Texto(*edP, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas"),
-                  lc = Texto(*edC, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas");
+    const QString lp = Valor(*edP, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas"),
+                  lc = Valor(*edC, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas");
     std::printf("Nueva FV for a mark of %d rows: %.2f s, INSERT ... SELECT %.2f s, ratio %.2fx (target <= 2x)%s\n", kFilas, programa,
                 conjunto, programa / conjunto, lp == lc ? "" : " LINES DIFFER");
     s.fmED = nullptr;
@@ -458,7 +472,7 @@ void Importacion(dbaccess::TsrADO& servidor) {
     ImportacionPorConjuntos(*edC, kFilas);
     const double conjunto = reloj.nsecsElapsed() / 1e9;
     const auto huella = [](dbaccess::TsrADO& ed) {
-        return Texto(ed, "SELECT CONCAT((SELECT COUNT(*) FROM productos WHERE IdProd LIKE 'K%'), '|', (SELECT SUM(CostoIMP) FROM productos "
+        return Valor(ed, "SELECT CONCAT((SELECT COUNT(*) FROM productos WHERE IdProd LIKE 'K%'), '|', (SELECT SUM(CostoIMP) FROM productos "
                          "WHERE IdProd LIKE 'K%'), '|', (SELECT COUNT(*) FROM existencias WHERE CodProducto LIKE 'K%'), '|', (SELECT "
                          "SUM(PrecioVenta01) FROM preciob WHERE CodProducto LIKE 'K%'), '|', (SELECT CONCAT(COUNT(*), '/', SUM(Cant), '/', "
                          "SUM(CostoUS), '/', SUM(PrecioVenta)) FROM productos_facturacion WHERE Salida = 'IM1'))");
@@ -511,6 +525,50 @@ void Disponible(dbaccess::TsrADO& servidor) {
     Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + base);
 }
 
+// "Trasladar" for 200 exit documents of 50 lines, against the same rows by INSERT ... SELECT;
+// then again, which must write nothing.
+int Traslado(dbaccess::TsrADO& servidor) {
+    constexpr int kDocs = 200, kLineas = 50;
+    const QString bp = QStringLiteral("bench_conte_ts"), bc = QStringLiteral("bench_conte_tsc");
+    std::unique_ptr<dbaccess::TsrADO> ed[2];
+    for (int k = 0; k < 2; ++k) {
+        ed[k] = EmpresaNueva(servidor, k == 0 ? bp : bc);
+        Productos(*ed[k], 1000);
+        Ejecutar(*ed[k], "INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (2, 'Destino', 1)");
+        Ejecutar(*ed[k], "INSERT INTO contenedores (Salida, Tipo, PtoDestino, TasaCambio, Estado) VALUES ('CT', 'COMPLETO', 2, 4000, "
+                         "'PROCESO')");
+        Guias(*ed[k], QStringLiteral("CT"), QStringLiteral("TS"), kDocs, kLineas, QStringLiteral("TS"));
+    }
+    auto& s = Sesion();
+    s.fmED = ed[0].get();
+    dataforms::VistasAPP().setEntornoDatos(ed[0].get());
+    HostLibro host(*ed[0], QStringLiteral("CT"));
+    host.conMaestro = true;
+    // The window's detail: the container's lines, loaded when the window showed the container.
+    host.detalle = ed[0]->OpenRS("SELECT i.IdSalida, i.DocRelacionado AS IdDocSal, i.CodProducto AS codproducto, i.CantCajas, "
+                                 "i.CostoUS FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = i.DocRelacionado WHERE "
+                                 "d.Contenedor = 'CT' ORDER BY d.Orden, i.Orden");
+    const double primera = Tiempo([&] { containers::TrasladarContenedor(host).cmdTrasladar_Click(); });
+    const double conjuntos = Tiempo([&] { EntradasPorConjuntos(*ed[1], QStringLiteral("CT"), QStringLiteral("TS"), QStringLiteral("CantCajas")); });
+    const QString hp = Huella(servidor, bp, kHuellaTS), hc = Huella(servidor, bc, kHuellaTS);
+    const char* const kEstado = "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), '|', "
+                                "(SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM documentosentrada), '|', "
+                                "(SELECT SUM(CRC32(CONCAT_WS('/', IdDocEnt, Puesto, Tercero2, Contenedor))) FROM documentosentrada))";
+    const QString antes = Valor(*ed[0], kEstado);
+    const double segunda = Tiempo([&] { containers::TrasladarContenedor(host).cmdTrasladar_Click(); });
+    const QString despues = Valor(*ed[0], kEstado);
+    std::printf("Trasladar of %d exit documents of %d lines: first run %.2f s (%.2f ms a document), INSERT ... SELECT %.2f s, ratio "
+                "%.2fx (target <= 3x)%s; second run %.2f s, %s\n",
+                kDocs, kLineas, primera, primera * 1000 / kDocs, conjuntos, primera / conjuntos,
+                hp == hc ? "" : ", ROWS DIFFER", segunda, antes == despues ? "nothing written" : "ROWS WRITTEN");
+    if (hp != hc) std::fprintf(stderr, "%s / %s\n", qPrintable(hp), qPrintable(hc));
+    s.fmED = nullptr;
+    host.detalle.reset();
+    for (auto& e : ed) e.reset();
+    for (const QString& b : {bp, bc}) Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + b);
+    return hp == hc && antes == despues ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -528,14 +586,8 @@ int main(int argc, char** argv) {
     });
     QTemporaryDir carpeta;
     ProgramFolder::setPath(carpeta.path());
+    SesionDeBench();
     auto& s = Sesion();
-    s.usuario = QStringLiteral("bench");
-    s.nombrePC = QStringLiteral("BENCH");
-    s.nivelUsuario = 5;
-    s.puesto = s.caja = s.sucursal = 1;
-    s.mesACT = QStringLiteral("2603");
-    s.periodo = QStringLiteral("2026");
-    s.fechaProg = VbDate::dateSerial(2026, 3, 10);
 
     // "facturas": the per-mark sales documents alone.
     if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("facturas")) {
@@ -551,6 +603,8 @@ int main(int argc, char** argv) {
         Disponible(*servidor);
         return 0;
     }
+    // "traslado": the window's transfer run alone.
+    if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("traslado")) return Traslado(*servidor);
     // "libro": the workbook link alone.
     if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("libro")) {
         Enlace(*servidor);
@@ -599,10 +653,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the transfer run and the set-based rows differ: %s / %s\n", qPrintable(hp), qPrintable(hc));
         return 1;
     }
-    const QString antes = Texto(*edPrg, "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), "
+    const QString antes = Valor(*edPrg, "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), "
                                         "'|', (SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM documentosentrada))");
     const double segunda = Trasladar(*edPrg);
-    const QString despues = Texto(*edPrg, "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), "
+    const QString despues = Valor(*edPrg, "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), "
                                           "'|', (SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM documentosentrada))");
     s.fmED = edOtros.get();
     dataforms::VistasAPP().setEntornoDatos(edOtros.get());
@@ -619,5 +673,6 @@ int main(int argc, char** argv) {
     Facturas(*servidor);
     Importacion(*servidor);
     Disponible(*servidor);
-    return antes == despues ? 0 : 1;
+    const int traslado = Traslado(*servidor);
+    return antes == despues && traslado == 0 ? 0 : 1;
 }

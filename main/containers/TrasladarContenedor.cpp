@@ -230,10 +230,8 @@ void TrasladarContenedor::Copiar(const QString& idDocSal, const QString& idDocEn
         Ask::msgBox(QStringLiteral("El Documento Origen No tiene Items"));
         return;
     }
-    const auto lineas = ed_->OpenRS(QStringLiteral("SELECT CodProducto, CantCajas, UndEmp, CostoUS, M1, M2, M3, PesoKg, IdSal, Orden, "
-                                                   "IdEntrada, DocRelacionado FROM itemsentradas WHERE DocRelacionado = ") +
-                                        ado::sqlLiteral(idDocEnt) + QStringLiteral(" ORDER BY Orden"),
-                                    ado::adLockPessimistic, ado::adOpenDynamic);
+    const auto lineas = ed_->OpenRS(QStringLiteral("SELECT IdEntrada FROM itemsentradas WHERE DocRelacionado = ") + ado::sqlLiteral(idDocEnt),
+                                    ado::adLockReadOnly, ado::adOpenStatic);
     if (!lineas) {
         Ask::msgBox(QStringLiteral("Ocurrio un error mientras consultaba la tabla [itemsentradas]"));
         return;
@@ -242,30 +240,40 @@ void TrasladarContenedor::Copiar(const QString& idDocSal, const QString& idDocEn
         Ask::msgBox(QStringLiteral("Hay una inconsistencia, Consulte a Soporte Tecnico"));
         return;
     }
+    // The lines' order numbers are taken together and the lines go in multi-row statements inside
+    // the rebuild's transaction: a statement per line cost several times the copy itself.
+    const int cuantas = int(salida->RecordCount());
+    const int ultimo = ed_->TablaConsec(QStringLiteral("itemsentradas"), cuantas);
+    if (ultimo == 0) throw VbError(5, QStringLiteral("No se pudo obtener el consecutivo de [itemsentradas]"));
+    int n = ultimo - cuantas;
+    auto numeroONulo = [](const Variant& v) { return v.isNull() || v.isEmpty() ? QStringLiteral("NULL") : NumeroSQL(v); };
+    constexpr int kPorSentencia = 500;
+    QStringList filas;
+    auto enviar = [&] {
+        if (filas.isEmpty()) return;
+        ed_->CN()->Execute(QStringLiteral("INSERT INTO itemsentradas (CodProducto, UndEmp, CantCajas, CostoUS, M1, M2, M3, PesoKg, IdSal, "
+                                          "Orden, IdEntrada, DocRelacionado) VALUES ") +
+                           filas.join(QStringLiteral(", ")));
+        filas.clear();
+    };
     for (salida->MoveFirst(); !salida->isEOF(); salida->MoveNext()) {
         Variant cajas = Col(*salida, "CantCajas");
         if (cajas.isNull()) {
             Ask::msgBox(QStringLiteral("No se ha digitado un valor correcto para el campo CantCajs, se asumirá cero(0)"));
             cajas = Variant(0);
         }
-        const int n = ed_->TablaConsec(QStringLiteral("itemsentradas"));
-        if (n == 0) throw VbError(5, QStringLiteral("No se pudo obtener el consecutivo de [itemsentradas]"));
-        lineas->AddNew();
-        auto f = [&lineas](const char* c, const Variant& v) { lineas->Fields()[QString::fromLatin1(c)].setValue(v); };
-        f("CodProducto", Col(*salida, "CodProducto"));
-        f("UndEmp", Col(*salida, "UndEmp"));
-        f("CantCajas", cajas);
-        f("CostoUS", Col(*salida, "CostoUS"));
-        f("M1", Cero(Col(*salida, "M1")));
-        f("M2", Cero(Col(*salida, "M2")));
-        f("M3", Cero(Col(*salida, "M3")));
-        f("PesoKg", Cero(Col(*salida, "PesoKg")));
-        f("IdSal", Col(*salida, "IdSalida"));
-        f("Orden", Variant(n));
-        f("IdEntrada", Variant(idDocEnt + QStringLiteral("-") + QString::number(n)));
-        f("DocRelacionado", Variant(idDocEnt));
-        lineas->Update();
+        ++n;
+        filas << QLatin1Char('(') +
+                     QStringList{ado::sqlLiteral(Col(*salida, "CodProducto").toText()), numeroONulo(Col(*salida, "UndEmp")), NumeroSQL(cajas),
+                                 numeroONulo(Col(*salida, "CostoUS")), NumeroSQL(Col(*salida, "M1")), NumeroSQL(Col(*salida, "M2")),
+                                 NumeroSQL(Col(*salida, "M3")), NumeroSQL(Col(*salida, "PesoKg")),
+                                 ado::sqlLiteral(Col(*salida, "IdSalida").toText()), QString::number(n),
+                                 ado::sqlLiteral(idDocEnt + QStringLiteral("-") + QString::number(n)), ado::sqlLiteral(idDocEnt)}
+                         .join(QStringLiteral(", ")) +
+                     QLatin1Char(')');
+        if (filas.size() >= kPorSentencia) enviar();
     }
+    enviar();
 }
 
 }  // namespace telvar::containers

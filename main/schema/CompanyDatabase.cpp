@@ -332,7 +332,7 @@ QStringList CompanyDatabase::create(StatementRunner& db, const CompanyOptions& o
                 throw SchemaError(QStringLiteral("starter settings"), 0, QStringLiteral("could not set the starter values"));
             }
             try {
-                for (const QString& f : starterFiles()) runFile(db, f);
+                for (const QString& f : starterFiles(options.starterLedger)) runFile(db, f);
             } catch (...) {
                 db.execute(QStringLiteral("SET @ClaveRoot = NULL, @ClaveAdmin = NULL"));
                 throw;

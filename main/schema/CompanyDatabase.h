@@ -76,6 +76,8 @@ struct CompanyOptions {
     QString database;             // letters, digits and "_" only
     int fiscalYear = 0;           // four digits; 0 means the current year
     bool starterData = true;
+    // With the starter data: the sample vouchers of its ledger (the costs of a starter container).
+    bool starterLedger = true;
     // Program users "root" and "Admin" (stored as the server's password digest).
     QString rootPassword;
     QString adminPassword;

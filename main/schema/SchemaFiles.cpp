@@ -25,7 +25,11 @@ QStringList filesNumbered(bool starter) {
 }  // namespace
 
 QStringList schemaFiles() { return filesNumbered(false); }
-QStringList starterFiles() { return filesNumbered(true); }
+QStringList starterFiles(bool ledger) {
+    QStringList files = filesNumbered(true);
+    if (!ledger) files.removeAll(QString::fromLatin1(kStarterLedgerFile));
+    return files;
+}
 
 QString schemaFileText(const QString& fileName) {
     QFile f(QString::fromLatin1(kFolder) + QLatin1Char('/') + fileName);

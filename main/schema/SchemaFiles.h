@@ -7,8 +7,10 @@ namespace telvar::schema {
 
 // Table definitions, one file per area, in load order ("01_configuration.sql", ...).
 QStringList schemaFiles();
-// Starter company data, in load order ("50_starter_company.sql", ...).
-QStringList starterFiles();
+// Starter company data, in load order ("50_starter_company.sql", ...); without `ledger`, less
+// the sample vouchers of kStarterLedgerFile.
+QStringList starterFiles(bool ledger = true);
+inline constexpr char kStarterLedgerFile[] = "60_starter_ledger.sql";
 // The text of one of those files; throws std::runtime_error when it is not embedded.
 QString schemaFileText(const QString& fileName);
 

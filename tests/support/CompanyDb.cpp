@@ -10,6 +10,8 @@ namespace telvar::test {
 telvar::schema::CompanyOptions CompanyDb::defaultOptions() {
     telvar::schema::CompanyOptions o;
     o.fiscalYear = 2026;
+    // Suites count the vouchers they post: their ledger starts empty.
+    o.starterLedger = false;
     o.rootPassword = QStringLiteral("root-test");
     o.adminPassword = QStringLiteral("admin-test");
     return o;

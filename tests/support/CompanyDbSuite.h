@@ -30,7 +30,8 @@ public:
     // After its server was killed: the next raw() opens a new connection.
     void reconnect() { raw_.reset(); }
 
-    // Starter data, fiscal year 2026, fixed test passwords, no server accounts.
+    // Starter data without its sample vouchers, fiscal year 2026, fixed test passwords, no server
+    // accounts.
     static telvar::schema::CompanyOptions defaultOptions();
 
 private:
@@ -49,7 +50,7 @@ protected:
         if (serverMissing_) return;
         const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
         try {
-            db_ = std::make_unique<CompanyDb>(QString::fromUtf8(suite ? suite->name() : "suite"));
+            db_ = std::make_unique<CompanyDb>(QString::fromUtf8(suite ? suite->name() : "suite"), Derived::companyOptions());
         } catch (const std::exception& e) {
             problem_ = QString::fromUtf8(e.what());
         }
@@ -63,6 +64,8 @@ protected:
         }
     }
     static CompanyDb& db() { return *db_; }
+    // The suite's company; a suite that needs another shadows it.
+    static telvar::schema::CompanyOptions companyOptions() { return CompanyDb::defaultOptions(); }
 
     inline static std::unique_ptr<CompanyDb> db_;
     inline static QString problem_;

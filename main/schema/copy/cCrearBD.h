@@ -72,6 +72,10 @@ public:
     const QString& SqlExistencias() const { return sqlExistencias_; }
     const QString& SqlSaldosSucursal() const { return sqlSaldosSucursal_; }
     const QString& SqlSaldoCuenta() const { return sqlSaldoCuenta_; }
+    // The receivables documents with their payments, one row per document; the open lines of
+    // the branch @SUCURSAL.
+    static QString SqlCarteraAgrupada();
+    static QString SqlLineasCartera();
 
 signals:
     void InicioGrupo(const QString& NombreGrupo, long TotalReg);

@@ -3,7 +3,9 @@
 // payments of the new year still cross the old documents. An optional first step marks the fully
 // paid documents, and the lines that pay them, as crossed in the current year.
 #include <QCoreApplication>
+#include <QHash>
 #include <QStringList>
+#include <vector>
 
 #include "Ask.h"
 #include "Decimal.h"
@@ -40,6 +42,11 @@ QString Importe(const Variant& v) {
 
 bool Verdadero(const Variant& v) { return !v.isNull() && !v.isEmpty() && v.cLngLng() != 0; }
 
+// The voucher that holds a line id in the new year.
+struct UsoAsiento {
+    QString transaccion, tipo, concepto;
+};
+
 // The grouping of the receivables documents with their payments, one row per document.
 const char* const kCarteraAgrupada =
     "SELECT Cuenta, Tercero, IdCartera, SUM(Valor) AS Valor, SUM(Debito) AS Debitos, SUM(Credito) AS Creditos, "
@@ -59,6 +66,10 @@ const char* const kLineasCartera =
     "ORDER BY t.Fecha, d.Asiento";
 
 }  // namespace
+
+QString cCrearBD::SqlCarteraAgrupada() { return QString::fromLatin1(kCarteraAgrupada); }
+
+QString cCrearBD::SqlLineasCartera() { return QString::fromLatin1(kLineasCartera); }
 
 // The crossing step, all on the origin. The crossing table is made first (DDL commits on its
 // own); the marks are reset and set again in one transaction, so that a stop leaves them as they
@@ -84,7 +95,7 @@ bool cCrearBD::CruzarCartera() {
     };
     ed.ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS asientoscruzados;"));
     if (!ed.ExecuteSQL(QStringLiteral("CREATE TABLE asientoscruzados AS ") + kCrLfCartera + QStringLiteral("SELECT * FROM( ") +
-                       QString::fromLatin1(kCarteraAgrupada) + QStringLiteral(") cv") + kCrLfCartera +
+                       SqlCarteraAgrupada() + QStringLiteral(") cv") + kCrLfCartera +
                        QStringLiteral("WHERE Abs(SALDO) < 1;"))) {
         if (!seguir(QStringLiteral("No se pudo Crear la Tabla Temporal Para Cruzar los Documentos Cancelados"))) return false;
         if (ed.BEGIN()) {
@@ -93,6 +104,9 @@ bool cCrearBD::CruzarCartera() {
         }
         return true;
     }
+    // Each third party's marks look their documents up here by id; without the index every line
+    // scans the whole table. The marks are the same without it, only slower.
+    ed.ExecuteSQL(QStringLiteral("ALTER TABLE asientoscruzados ADD INDEX (IdCartera);"));
     if (!ed.BEGIN()) {
         Ask::msgBox(QStringLiteral("No se pudo iniciar el Cruce de Cartera: ") + ed.LastErrorDesc());
         return false;
@@ -178,7 +192,7 @@ void cCrearBD::SaldosCartera() {
 
         ado::RecordsetPtr lineas;
         if (ED_Origen->ExecuteSQL(QStringLiteral("SET @SUCURSAL = ") + idSuc + QLatin1Char(';')))
-            lineas = ED_Origen->OpenRS(QString::fromLatin1(kLineasCartera));
+            lineas = ED_Origen->OpenRS(SqlLineasCartera());
         if (!ed.ExecuteSQL(QStringLiteral("UPDATE diario d SET Revisado = 0 WHERE CodTransaccion = ") + ado::sqlLiteral(idTr)) &&
             Ask::msgBox(QStringLiteral("No se pudieron marcar los Registros de la Transaccion de Saldos Iniciales como << NO "
                                        "REVISADOS >>") +
@@ -193,28 +207,106 @@ void cCrearBD::SaldosCartera() {
         }
         const long long total = lineas->RecordCount();
         if (total == 0) continue;
+        // The lines' order numbers are one block of the counter.
+        const int ultimo = ed.TablaConsec(QStringLiteral("diario"), int(total));
+        const int base = ultimo >= total ? ultimo - int(total) : -1;
         // Lines whose rewrite failed keep the copy an earlier run left: they are not deleted below.
         QStringList conservar;
+        // Lines go to the server in multi-row statements; when one is refused its lines go again
+        // one by one, so that each failure is handled as its own.
+        struct Pendiente {
+            QString asiento, valores, tercero;
+        };
+        std::vector<Pendiente> pendientes;
+        const QString cabeza = QStringLiteral("REPLACE INTO diario (CodTransaccion, Asiento, Cuenta, Concepto, Debito, Credito, Cambio, "
+                                              "CruzarCon, Tercero, Fecha, Plazo, Orden, Cruzado, Esprincipal, Puesto, Revisado) VALUES ");
+        // False when the user chose to stop the closing.
+        auto unaPorUna = [&]() -> bool {
+            for (const Pendiente& p : pendientes) {
+                const QString sql = cabeza + p.valores;
+                if (ed.ExecuteSQL(sql)) continue;
+                conservar << ado::sqlLiteral(p.asiento);
+                const int error = ed.LastErrorNumber();
+                if ((error == dbaccess::CodigoError::PadreFaltanteTabla || error == dbaccess::CodigoError::PadreFaltante) &&
+                    ed.LastErrorDesc().contains(QLatin1String("terceros"))) {
+                    const QString nombre = ED_Origen->ObtenerDato(
+                        QStringLiteral("SELECT IdTercero, CONCAT(Nombre, ' ', Apellido)Nombre FROM terceros"),
+                        QStringLiteral("IdTercero"), p.tercero, QStringLiteral("Nombre"));
+                    const bool seguir =
+                        Ask::msgBox(QStringLiteral("No ha podido insertar este Registro porque el Tercero [ ") + p.tercero +
+                                        QStringLiteral(" - ") + nombre + QStringLiteral(" ] No existe en la tabla terceros") +
+                                        kCrLfCartera + QStringLiteral("¿Desea continuar?"),
+                                    vbYesNo, QStringLiteral("Tercero no existe")) == vbYes;
+                    Anotar(QStringLiteral("No se ejecuto la sentencia ") + sql);
+                    if (!seguir) return false;
+                }
+            }
+            return true;
+        };
+        auto enviar = [&](long long hasta) -> bool {
+            if (pendientes.empty()) return true;
+            QStringList filas;
+            for (const Pendiente& p : pendientes) filas << p.valores;
+            const bool ok = ed.ExecuteSQL(cabeza + filas.join(QStringLiteral(",\r\n"))) || unaPorUna();
+            pendientes.clear();
+            if (ok)
+                GeneralPRG::AvisoEstado(QStringLiteral("Registro ") + QString::number(hasta) + QStringLiteral(" de ") +
+                                          QString::number(total));
+            return ok;
+        };
+        constexpr std::size_t kPorSentencia = 500;
+        // The ids of this branch's lines that the new year already holds, with their vouchers,
+        // looked up 500 at a time; when a lookup fails each line asks on its own.
+        QHash<QString, UsoAsiento> usadosLeidos;
+        bool leidos = true;
+        {
+            QStringList ids;
+            auto leer = [&] {
+                auto rs = ed.OpenRS(QStringLiteral("SELECT d.Asiento, t.IdTransaccion, t.TipoComprobante, t.Concepto FROM transacciones t "
+                                                   "JOIN diario d ON t.IdTransaccion = d.CodTransaccion WHERE d.Asiento IN (") +
+                                    ids.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                ids.clear();
+                if (!rs) leidos = false;
+                for (; rs && !rs->isEOF(); rs->MoveNext())
+                    usadosLeidos.insert(TextoCartera(*rs, "Asiento"), UsoAsiento{TextoCartera(*rs, "IdTransaccion"),
+                                                                                  TextoCartera(*rs, "TipoComprobante"),
+                                                                                  TextoCartera(*rs, "Concepto")});
+            };
+            for (lineas->MoveFirst(); leidos && !lineas->isEOF(); lineas->MoveNext()) {
+                ids << ado::sqlLiteral(TextoCartera(*lineas, "Asiento"));
+                if (ids.size() >= qsizetype(kPorSentencia)) leer();
+            }
+            if (leidos && !ids.isEmpty()) leer();
+            lineas->MoveFirst();
+        }
+        const QHash<QString, UsoAsiento>* usados = leidos ? &usadosLeidos : nullptr;
         for (long long i = 1; !lineas->isEOF(); lineas->MoveNext(), ++i) {
             QCoreApplication::processEvents();
-            const int orden = ed.TablaConsec(QStringLiteral("diario"));
+            const int orden = base < 0 ? 0 : base + int(i);
             const QString asiento = TextoCartera(*lineas, "Asiento");
-            auto uso = ed.OpenRS(QStringLiteral("SELECT IdTransaccion, TipoComprobante, NumeroComp, Asiento, d.Orden, t.Concepto ") +
-                                 kCrLfCartera +
-                                 QStringLiteral("FROM transacciones t JOIN diario d ON IdTransaccion = CodTransaccion WHERE Asiento = ") +
-                                 ado::sqlLiteral(asiento));
-            if (!uso) {
+            const UsoAsiento* enUso = nullptr;
+            if (usados)
+                if (auto k = usados->constFind(asiento); k != usados->cend()) enUso = &*k;
+            ado::RecordsetPtr uso;
+            if (!usados)
+                uso = ed.OpenRS(QStringLiteral("SELECT IdTransaccion, TipoComprobante, NumeroComp, Asiento, d.Orden, t.Concepto ") +
+                                kCrLfCartera +
+                                QStringLiteral("FROM transacciones t JOIN diario d ON IdTransaccion = CodTransaccion WHERE Asiento = ") +
+                                ado::sqlLiteral(asiento));
+            if (!usados && !uso) {
                 if (Ask::msgBox(QStringLiteral("No se pudo comprobar si el Asiento ") + asiento +
                                     QStringLiteral(" ya existe en la Base de Datos de ") + anoNuevo_ + kCrLfCartera +
                                     QStringLiteral("¿Desea cancelar el proceso de cierre?"),
                                 vbYesNo, QStringLiteral("Advertencia ...")) == vbYes)
                     return;
-            } else if (uso->RecordCount() > 0) {
+            } else if (enUso || (uso && uso->RecordCount() > 0)) {
+                const UsoAsiento u = enUso ? *enUso
+                                           : UsoAsiento{TextoCartera(*uso, "IdTransaccion"), TextoCartera(*uso, "TipoComprobante"),
+                                                        TextoCartera(*uso, "Concepto")};
                 // Only an opening voucher of the receivables is this run's own: a line of any other
                 // voucher (the accounting opening balance included) is never overwritten.
-                if (TextoCartera(*uso, "TipoComprobante").toUpper() == QLatin1String("IN") &&
-                    TextoCartera(*uso, "Concepto") == kConceptoCartera) {
-                    idTr = TextoCartera(*uso, "IdTransaccion");
+                if (u.tipo.toUpper() == QLatin1String("IN") && u.concepto == kConceptoCartera) {
+                    idTr = u.transaccion;
                 } else {
                     if (Ask::msgBox(QStringLiteral("El ID del Asiento ") + asiento +
                                         QStringLiteral(" ya esta en uso por otra transaccion en la Base de Datos de ") + anoNuevo_ +
@@ -222,17 +314,15 @@ void cCrearBD::SaldosCartera() {
                                     vbYesNo, QStringLiteral("Advertencia ...")) == vbYes)
                         return;
                     Anotar(QStringLiteral("No se arrastró el Asiento ") + asiento + QStringLiteral(": su ID ya esta en uso por la transaccion ") +
-                           TextoCartera(*uso, "IdTransaccion"));
+                           u.transaccion);
                     continue;
                 }
             }
             const Variant fecha = (*lineas)["Fecha"].Value();
             const Variant detalle = (*lineas)["Detalle"].Value();
             const Variant plazo = (*lineas)["Plazo"].Value();
-            const QString sql =
-                QStringLiteral("REPLACE INTO diario (CodTransaccion, Asiento, Cuenta, Concepto, Debito, Credito, Cambio, CruzarCon, "
-                               "Tercero, Fecha, Plazo, Orden, Cruzado, Esprincipal, Puesto, Revisado) VALUES (") +
-                ado::sqlLiteral(idTr) + QStringLiteral(", ") + ado::sqlLiteral(asiento) + QStringLiteral(", ") +
+            const QString valores =
+                QStringLiteral("(") + ado::sqlLiteral(idTr) + QStringLiteral(", ") + ado::sqlLiteral(asiento) + QStringLiteral(", ") +
                 ado::sqlLiteral(TextoCartera(*lineas, "Cuenta")) + QStringLiteral(", ") +
                 // The column takes no null: a line without description gets an empty one.
                 ado::sqlLiteral(detalle.isNull() ? QString() : detalle.toText()) + QStringLiteral(", ") +
@@ -246,30 +336,12 @@ void cCrearBD::SaldosCartera() {
                 (Verdadero((*lineas)["Cruzado"].Value()) ? QStringLiteral("-1") : QStringLiteral("0")) + QStringLiteral(", ") +
                 (Verdadero((*lineas)["EsPrincipal"].Value()) ? QStringLiteral("-1") : QStringLiteral("0")) +
                 QStringLiteral(", 0, -1)");
-            if (ed.ExecuteSQL(sql)) {
-                GeneralPRG::AvisoEstado(QStringLiteral("Registro ") + QString::number(i) + QStringLiteral(" de ") +
-                                          QString::number(total));
-            } else {
-                conservar << ado::sqlLiteral(asiento);
-                const int error = ed.LastErrorNumber();
-                if ((error == dbaccess::CodigoError::PadreFaltanteTabla || error == dbaccess::CodigoError::PadreFaltante) &&
-                    ed.LastErrorDesc().contains(QLatin1String("terceros"))) {
-                    const QString tercero = TextoCartera(*lineas, "Tercero");
-                    const QString nombre = ED_Origen->ObtenerDato(
-                        QStringLiteral("SELECT IdTercero, CONCAT(Nombre, ' ', Apellido)Nombre FROM terceros"),
-                        QStringLiteral("IdTercero"), tercero, QStringLiteral("Nombre"));
-                    const bool seguir =
-                        Ask::msgBox(QStringLiteral("No ha podido insertar este Registro porque el Tercero [ ") + tercero +
-                                        QStringLiteral(" - ") + nombre + QStringLiteral(" ] No existe en la tabla terceros") +
-                                        kCrLfCartera + QStringLiteral("¿Desea continuar?"),
-                                    vbYesNo, QStringLiteral("Tercero no existe")) == vbYes;
-                    Anotar(QStringLiteral("No se ejecuto la sentencia ") + sql);
-                    if (!seguir) return;
-                }
-            }
+            pendientes.push_back({asiento, valores, TextoCartera(*lineas, "Tercero")});
             GeneralPRG::AvisoEstado(QStringLiteral("Insertando ... Registro ") + QString::number(i) + QStringLiteral(" de ") +
                                       QString::number(total));
+            if (pendientes.size() >= kPorSentencia && !enviar(i)) return;
         }
+        if (!enviar(total)) return;
         ed.ExecuteSQL(QStringLiteral("DELETE FROM diario WHERE Revisado = 0 AND CodTransaccion IN ") + kCrLfCartera +
                       QLatin1Char('(') + vouchersDeLaSucursal + QLatin1Char(')') +
                       (conservar.isEmpty() ? QString()

@@ -413,12 +413,14 @@ TEST_F(CierreAnio, OpenReceivablesCarriedAfterThePaidDocumentsAreCrossed) {
                                    "0", "-1"}}));
     EXPECT_EQ(raw.scalar("SELECT CONCAT(CodTransaccion, ' ', Concepto) FROM " + n + "diario WHERE Asiento = 'R-2-1'"), "X-9 ajeno");
 
-    // Again, after F-2 was paid off: the voucher and its number stay, the crossed document's line
-    // goes, and a line whose rewrite the new year refuses keeps its earlier copy.
+    // Again, after F-2 was paid off and F-3 was sold: the voucher and its number stay, the crossed
+    // document's line goes, and a line whose rewrite the new year refuses keeps its earlier copy
+    // while the line sent with it is written.
     raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
-             "('R-3', 'RC', '203', '2026-04-01', '2604', 1, -1)");
-    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Credito, Tercero, CruzarCon) VALUES "
-             "('R-3-1', 'R-3', '130505', 'abono', 200, '900000003', 'F-2-1')");
+             "('R-3', 'RC', '203', '2026-04-01', '2604', 1, -1), ('F-3', 'FV', '103', '2026-04-02', '2604', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, CruzarCon) VALUES "
+             "('R-3-1', 'R-3', '130505', 'abono', 0, 200, '900000003', 'F-2-1'), "
+             "('F-3-1', 'F-3', '130505', 'venta', 70, 0, '900000002', '')");
     raw.exec("UPDATE diario SET Debito = 60 WHERE Asiento = 'I-1-1'");
     raw.exec("CREATE TRIGGER " + n + "tri_cierre_rechazo BEFORE INSERT ON " + n + "diario FOR EACH ROW "
              "IF NEW.Asiento = 'I-1-1' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rechazado'; END IF");
@@ -427,8 +429,9 @@ TEST_F(CierreAnio, OpenReceivablesCarriedAfterThePaidDocumentsAreCrossed) {
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(raw.rows("SELECT IdTransaccion, NumeroComp FROM " + n + "transacciones WHERE Concepto = 'Saldos Iniciales de Cartera'"),
               (QList<QStringList>{{tr[0][0], tr[0][1]}}));
-    EXPECT_EQ(raw.rows("SELECT Asiento, Debito, Revisado FROM " + n + "diario WHERE CodTransaccion = '" + tr[0][0] + "'"),
-              (QList<QStringList>{{"I-1-1", "50.0000", "0"}}));
+    EXPECT_EQ(raw.rows("SELECT Asiento, Debito, Revisado FROM " + n + "diario WHERE CodTransaccion = '" + tr[0][0] +
+                       "' ORDER BY Asiento"),
+              (QList<QStringList>{{"F-3-1", "70.0000", "-1"}, {"I-1-1", "50.0000", "0"}}));
 }
 
 TEST_F(CierreAnio, TheCrossingIsOneTransactionOnTheOrigin) {

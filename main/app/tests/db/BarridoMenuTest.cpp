@@ -299,4 +299,38 @@ TEST_F(BarridoMenu, RootsDefinitionWindowOpensFromTheInternetMenuEvenWithoutTheC
     shell::VersionApp().RutaSoporte = servidor;
 }
 
+// The company as an installation makes it, with the starter ledger's vouchers.
+class BarridoMenuConLibro : public telvar::test::AdminSessionSuite<BarridoMenuConLibro> {
+public:
+    static schema::CompanyOptions companyOptions() {
+        schema::CompanyOptions o = telvar::test::CompanyDb::defaultOptions();
+        o.starterLedger = true;
+        return o;
+    }
+};
+
+TEST_F(BarridoMenuConLibro, ClosingWindowListsTheStarterContainersCostsAndMovesThemToPurchases) {
+    GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&,
+                                     const QString&, QString& usuario, TsrParametros*, ado::RecordsetPtr*) {
+        usuario = QStringLiteral("Admin");
+        return true;
+    });
+    auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Cerrar Contenedores")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Botones->IdRS.toText(), QStringLiteral("CONT-0001"));
+    ASSERT_TRUE(w->Botones->cr2());
+    EXPECT_EQ(w->Botones->cr2()->RecordCount(), 3);
+    answers().answerMessage(vbYes).text(QStringLiteral("Desea Cerrar este Contenedor"));
+    w->findChild<QPushButton*>(QStringLiteral("cmdCompletarGC"))->click();
+    EXPECT_ALL_ANSWERED();
+    // The three costs go to purchases and the transit account is left even.
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT(COUNT(*), '/', SUM(l.Debito), '/', SUM(l.Credito)) FROM diario l JOIN transacciones t "
+                                "ON t.IdTransaccion = l.CodTransaccion WHERE t.TipoComprobante = 'CN' AND l.Conte = 'CONT-0001'"),
+              QStringLiteral("4/4430000.0000/4430000.0000"));
+    EXPECT_EQ(db().raw().scalar("SELECT SUM(Debito - Credito) FROM diario WHERE Cuenta = '146501' AND Conte = 'CONT-0001'"),
+              QStringLiteral("0.0000"));
+    closeWindows();
+    security::InstalarSeguridad();
+}
+
 }  // namespace

@@ -1,0 +1,256 @@
+// The year closing's opening documents (`cierre_bench [products] [accounts] [receivables]`):
+// cCrearBD::ArrastrarSaldos for the stock of 50,000 products in 20 workstations, the balances
+// of 5,000 accounts in 10 branches and 20,000 receivables lines in the same branches (a quarter
+// of them paid off and crossed first), each against the same headers and lines written by
+// INSERT ... SELECT over the same queries into a twin of the new year. Both new years must hold
+// the same lines. Run it with scripts/bench cierre_bench (a private server, Release build).
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchEmpresa.h"
+#include "BenchRespuestas.h"
+#include "ProgramFolder.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "VbDate.h"
+#include "cCrearBD.h"
+
+using namespace telvar;
+using namespace telvar::bench;
+
+namespace {
+
+constexpr int kPuestos = 20, kSucursales = 10, kTerceros = 500;
+const QString kOrigen = QStringLiteral("bench_cierre"), kPrograma = QStringLiteral("bench_cierre_p2027"),
+              kConjuntos = QStringLiteral("bench_cierre_c2027");
+
+// Branches 2..10, workstations 2..20 and the bench's third parties, in any of the databases.
+void Estructura(dbaccess::TsrADO& ed) {
+    Ejecutar(ed, QStringLiteral("INSERT IGNORE INTO sucursales (IdSucursal, Nombre, Empresa) SELECT seq, CONCAT('Sucursal ', seq), "
+                                "'01' FROM seq_2_to_%1")
+                     .arg(kSucursales));
+    Ejecutar(ed, QStringLiteral("INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal, Empresa) SELECT seq, CONCAT('Puesto ', seq), "
+                                "1 + (seq - 1) MOD %1, '01' FROM seq_2_to_%2")
+                     .arg(kSucursales)
+                     .arg(kPuestos));
+    Ejecutar(ed, QStringLiteral("INSERT IGNORE INTO terceros (IdTercero, Nombre) SELECT CONCAT('T', LPAD(seq, 4, '0')), "
+                                "CONCAT('Cliente ', seq) FROM seq_1_to_%1")
+                     .arg(kTerceros));
+}
+
+// The closing year: every product's stock in one workstation of the 20 (month 2602), accounts
+// of ten subaccounts without detailed balances with one line per branch, and the receivables:
+// invoices on 130505, every fourth paid off by a receipt that crosses it.
+void Origen(dbaccess::TsrADO& servidor, int productos, int cuentas, int cartera) {
+    auto ed = EmpresaNueva(servidor, kOrigen);
+    Estructura(*ed);
+    Productos(*ed, productos);
+    Ejecutar(*ed, QStringLiteral("INSERT INTO costos (CodProducto, CostoBase) SELECT CONCAT('P', LPAD(seq, 5, '0')), "
+                                 "IF(seq MOD 97 = 0, 0, 100 + seq MOD 900 + 0.25) FROM seq_1_to_%1")
+                      .arg(productos));
+    Ejecutar(*ed, QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntraPAP, SalidPAP) SELECT 1 + seq MOD %1, "
+                                 "'2602', CONCAT('P', LPAD(seq, 5, '0')), 10 + seq MOD 50, seq MOD 7 FROM seq_1_to_%2")
+                      .arg(kPuestos)
+                      .arg(productos));
+    const QString porSubcuenta = QString::number((cuentas + 9) / 10);
+    Ejecutar(*ed, "CREATE TEMPORARY TABLE bench_sub AS SELECT IdSubCuenta, Naturaleza, ROW_NUMBER() OVER (ORDER BY IdSubCuenta) n "
+                  "FROM subcuentas WHERE IFNULL(ManejaSaldosIniciales, 0) = 0 AND Moneda = 1 AND LENGTH(IdSubCuenta) = 6");
+    Ejecutar(*ed, "INSERT IGNORE INTO puc (Codigo, SubCta, Descripcion, NaturalezaCta) SELECT CONCAT(s.IdSubCuenta, LPAD(c.seq, 3, "
+                  "'0')), s.IdSubCuenta, CONCAT('Cuenta ', c.seq), s.Naturaleza FROM bench_sub s JOIN seq_1_to_" +
+                      porSubcuenta + " c WHERE s.n <= 10");
+    Ejecutar(*ed, "CREATE TEMPORARY TABLE bench_cta AS SELECT Codigo FROM puc WHERE Codigo LIKE '_________' AND Descripcion LIKE "
+                  "'Cuenta %' ORDER BY Codigo LIMIT " +
+                      QString::number(cuentas));
+    Ejecutar(*ed, QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) "
+                                 "SELECT CONCAT('B-', seq), 'CE', 9000 + seq, '2026-03-01', '2603', seq, -1 FROM seq_1_to_%1")
+                      .arg(kSucursales));
+    Ejecutar(*ed, QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito) SELECT "
+                                 "CONCAT('B-', b.seq, '-', c.Codigo), CONCAT('B-', b.seq), c.Codigo, 'saldo', "
+                                 "IF(CRC32(c.Codigo) MOD 3 = 0, 0, 1000 + CRC32(c.Codigo) MOD 5000 + b.seq * 0.37), "
+                                 "IF(CRC32(c.Codigo) MOD 3 = 0, 500 + b.seq * 1.5, 0) FROM bench_cta c JOIN seq_1_to_%1 b")
+                      .arg(kSucursales));
+    // Receivables: invoice k of branch 1 + k mod 10 for third party k mod 500.
+    Ejecutar(*ed, QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) "
+                                 "SELECT CONCAT('F-', seq), 'FV', seq, '2026-02-01' + INTERVAL seq MOD 28 DAY, '2602', 1 + seq MOD %1, "
+                                 "-1 FROM seq_1_to_%2")
+                      .arg(kSucursales)
+                      .arg(cartera));
+    Ejecutar(*ed, QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, EsPrincipal, "
+                                 "Plazo, CruzarCon) SELECT CONCAT('F-', seq, '-1'), CONCAT('F-', seq), '130505', CONCAT('venta ', seq), "
+                                 "10000 + seq MOD 777, 0, CONCAT('T', LPAD(1 + seq MOD %1, 4, '0')), -1, 30, '' FROM seq_1_to_%2")
+                      .arg(kTerceros)
+                      .arg(cartera));
+    Ejecutar(*ed, QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) "
+                                 "SELECT CONCAT('R-', seq), 'RC', seq, '2026-03-02', '2603', 1 + seq MOD %1, -1 FROM seq_1_to_%2 "
+                                 "WHERE seq MOD 4 = 0")
+                      .arg(kSucursales)
+                      .arg(cartera));
+    Ejecutar(*ed, QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, CruzarCon) "
+                                 "SELECT CONCAT('R-', seq, '-1'), CONCAT('R-', seq), '130505', 'abono', 0, 10000 + seq MOD 777, "
+                                 "CONCAT('T', LPAD(1 + seq MOD %1, 4, '0')), CONCAT('F-', seq, '-1') FROM seq_1_to_%2 WHERE seq MOD 4 = 0")
+                      .arg(kTerceros)
+                      .arg(cartera));
+}
+
+// A new year as the structure and continuing tables' copy leaves it, the products included.
+std::unique_ptr<dbaccess::TsrADO> NuevoAnio(dbaccess::TsrADO& servidor, const QString& base, int productos) {
+    auto ed = EmpresaNueva(servidor, base);
+    Estructura(*ed);
+    Productos(*ed, productos);
+    return ed;
+}
+
+// The set-based twin of each module, on the origin's connection: headers by VALUES, lines by
+// INSERT ... SELECT over the query the program reads.
+double InventarioPorConjuntos(dbaccess::TsrADO& o, const schema::cCrearBD& b) {
+    return Tiempo([&] {
+        const QString d = kConjuntos + u'.';
+        Ejecutar(o, "START TRANSACTION");
+        for (int p = 1; p <= kPuestos; ++p) {
+            const QString id = QStringLiteral("'II-%1'").arg(p);
+            Ejecutar(o, QStringLiteral("SET @PtoACT = %1, @MesACT = '2603'").arg(p));
+            Ejecutar(o, "INSERT INTO " + d + "documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, CodTercero, FormaPago, Puesto, "
+                         "Mes, Orden) VALUES (" + id + ", 'II', " + QString::number(p) + ", '2027-01-01', 'PV', 1, " + QString::number(p) +
+                         ", '2700', " + QString::number(p) + ")");
+            Ejecutar(o, "INSERT INTO " + d + "itemsentradas (CodProducto, Cant, ValorUnit, DocRelacionado, IdEntrada, Orden) SELECT "
+                         "IdProd, Existencia, IFNULL(Costo, 0), " + id + ", CONCAT(" + id + ", '-', n), n FROM (SELECT x.*, "
+                         "ROW_NUMBER() OVER (ORDER BY NombreProd) + " + QString::number(p * 1000000) + " n FROM (" +
+                         b.SqlExistencias() + ") x) y");
+        }
+        Ejecutar(o, "COMMIT");
+    });
+}
+
+double ContabilidadPorConjuntos(dbaccess::TsrADO& o, const schema::cCrearBD& b) {
+    return Tiempo([&] {
+        const QString d = kConjuntos + u'.';
+        Ejecutar(o, "START TRANSACTION");
+        for (int s = 1; s <= kSucursales; ++s) {
+            const QString id = QStringLiteral("'IN-%1'").arg(s);
+            Ejecutar(o, QStringLiteral("SET @SUCURSAL = %1, @MesINI = '2600', @CONSOL = 0").arg(s));
+            Ejecutar(o, "INSERT INTO " + d + "transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Sucursal, Mes, "
+                         "Ok, Orden) VALUES (" + id + ", 'IN', 'B" + QString::number(s) + "', '2027-01-01', 'BALANCE INICIAL', " +
+                         QString::number(s) + ", '2700', -1, " + QString::number(s) + ")");
+            // Every account is in pesos: the rate is 1.
+            Ejecutar(o, "INSERT INTO " + d + "diario (Cuenta, Concepto, Debito, Credito, Cambio, Tercero, CodTransaccion, Asiento, Orden) "
+                         "SELECT Cuenta, 'BALANCE INICIAL', IF(NaturalezaCta = 'DEBITO', ROUND(SaldoME, 4), 0), "
+                         "IF(NaturalezaCta = 'DEBITO', 0, ROUND(SaldoME, 4)), 1, 'CV', " + id + ", CONCAT(" + id + ", '-', n), n "
+                         "FROM (SELECT x.*, ROW_NUMBER() OVER (ORDER BY Cuenta) n FROM (" + b.SqlSaldosSucursal() +
+                         ") x WHERE ABS(SaldoME) >= 0.5) y");
+        }
+        Ejecutar(o, "COMMIT");
+    });
+}
+
+double CarteraPorConjuntos(dbaccess::TsrADO& o) {
+    return Tiempo([&] {
+        const QString d = kConjuntos + u'.';
+        Ejecutar(o, "DROP TABLE IF EXISTS asientoscruzados");
+        Ejecutar(o, "CREATE TABLE asientoscruzados AS SELECT * FROM (" + schema::cCrearBD::SqlCarteraAgrupada() +
+                        ") cv WHERE ABS(Saldo) < 1");
+        Ejecutar(o, "START TRANSACTION");
+        Ejecutar(o, "UPDATE diario SET Cruzado = 0");
+        // A line is crossed by its own id or by the document it pays: one keyed join each.
+        Ejecutar(o, "ALTER TABLE asientoscruzados ADD INDEX (IdCartera)");
+        for (const char* columna : {"Asiento", "CruzarCon"})
+            Ejecutar(o, QStringLiteral("UPDATE diario d JOIN asientoscruzados c ON c.IdCartera = d.%1 SET d.Cruzado = -1 "
+                                       "WHERE d.Tercero IN (SELECT Tercero FROM asientoscruzados)")
+                            .arg(QString::fromLatin1(columna)));
+        Ejecutar(o, "COMMIT");
+        Ejecutar(o, "START TRANSACTION");
+        for (int s = 1; s <= kSucursales; ++s) {
+            const QString id = QStringLiteral("'CA-%1'").arg(s);
+            Ejecutar(o, QStringLiteral("SET @SUCURSAL = %1").arg(s));
+            Ejecutar(o, "INSERT INTO " + d + "transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, Mes, "
+                         "Sucursal, Auto, Ok, Orden) VALUES (" + id + ", 'IN', 'C" + QString::number(s) +
+                         "', '2027-01-01', 'Saldos Iniciales de Cartera', 4, '2700', " + QString::number(s) + ", -1, -1, " +
+                         QString::number(100 + s) + ")");
+            Ejecutar(o, "INSERT INTO " + d + "diario (CodTransaccion, Asiento, Cuenta, Concepto, Debito, Credito, Cambio, CruzarCon, "
+                         "Tercero, Fecha, Plazo, Orden, Cruzado, EsPrincipal, Puesto, Revisado) SELECT " + id + ", Asiento, Cuenta, "
+                         "IFNULL(Detalle, ''), ROUND(IFNULL(Debito, 0), 4), ROUND(IFNULL(Credito, 0), 4), ROUND(IFNULL(Cambio, 0), 4), "
+                         "CruzarCon, Tercero, IFNULL(Fecha, '2026-01-01'), IFNULL(Plazo, 0), ROW_NUMBER() OVER (ORDER BY Fecha, "
+                         "Asiento) + " + QString::number(s * 1000000) + ", IF(IFNULL(Cruzado, 0) <> 0, -1, 0), "
+                         "IF(IFNULL(EsPrincipal, 0) <> 0, -1, 0), 0, -1 FROM (" + schema::cCrearBD::SqlLineasCartera() + ") x");
+        }
+        Ejecutar(o, "COMMIT");
+    });
+}
+
+// What a new year holds of one module, one text per workstation or branch.
+QString Huella(dbaccess::TsrADO& servidor, const QString& base, const QString& modulo) {
+    const QString b = base + u'.';
+    if (modulo == u"INVENTARIO")
+        return Valor(servidor, "SELECT GROUP_CONCAT(CONCAT(Puesto, ':', n, '/', h) ORDER BY Puesto) FROM (SELECT d.Puesto, COUNT(*) n, "
+                               "SUM(CRC32(CONCAT_WS('/', i.CodProducto, i.Cant, i.ValorUnit))) h FROM " + b + "documentosentrada d JOIN " +
+                               b + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.TipoDocumento = 'II' GROUP BY d.Puesto) x");
+    const QString concepto = modulo == u"CONTABILIDAD" ? QStringLiteral("BALANCE INICIAL") : QStringLiteral("Saldos Iniciales de Cartera");
+    return Valor(servidor, "SELECT GROUP_CONCAT(CONCAT(Sucursal, ':', n, '/', h) ORDER BY Sucursal) FROM (SELECT t.Sucursal, COUNT(*) n, "
+                           "SUM(CRC32(CONCAT_WS('/', IF(t.Concepto = 'BALANCE INICIAL', '', d.Asiento), d.Cuenta, d.Concepto, d.Debito, "
+                           "d.Credito, d.Cambio, IFNULL(d.CruzarCon, '~'), IFNULL(d.Tercero, '~'), d.Fecha, d.Plazo, d.Cruzado, "
+                           "d.EsPrincipal, d.Revisado))) h FROM " + b + "transacciones t JOIN " + b + "diario d ON d.CodTransaccion = "
+                           "t.IdTransaccion WHERE t.TipoComprobante = 'IN' AND t.Concepto = '" + concepto + "' GROUP BY t.Sucursal) x");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int productos = argc > 1 ? std::atoi(argv[1]) : 50000;
+    const int cuentas = argc > 2 ? std::atoi(argv[2]) : 5000;
+    const int cartera = argc > 3 ? std::atoi(argv[3]) : 20000;
+    auto servidor = Abrir(QString());
+    if (!servidor) {
+        std::fprintf(stderr, "no server (run scripts/bench cierre_bench)\n");
+        return 1;
+    }
+    ResponderSi();
+    QTemporaryDir carpeta;
+    ProgramFolder::setPath(carpeta.path());
+    SesionDeBench();
+    auto& s = Sesion();
+    s.prefijo.clear();
+    s.anioFiscal = QStringLiteral("2026");
+    s.fechaProg = VbDate::dateSerial(2026, 12, 31);
+
+    Origen(*servidor, productos, cuentas, cartera);
+    auto origen = Abrir(kOrigen);
+    s.fmED = origen.get();
+    auto destino = NuevoAnio(*servidor, kPrograma, productos);
+    NuevoAnio(*servidor, kConjuntos, productos);
+    std::printf("data: %d products in %d workstations, %d accounts in %d branches, %d receivables invoices\n", productos, kPuestos,
+                cuentas, kSucursales, cartera);
+    std::fflush(stdout);
+
+    schema::cCrearBD b;
+    b.ED_Origen = origen.get();
+    b.IPmaster = b.IPdestino = Env("TELVAR_DB_HOST");
+    b.Usuario = Env("TELVAR_DB_USER");
+    b.PassWord = Env("TELVAR_DB_PASSWORD");
+    b.NombreBdMaster = kOrigen;
+    b.setNombreNuevaBD(kPrograma);
+
+    int fallos = 0;
+    for (const QString& modulo : {QStringLiteral("INVENTARIO"), QStringLiteral("CONTABILIDAD"), QStringLiteral("CARTERA")}) {
+        const double programa = Tiempo([&] { b.ArrastrarSaldos(modulo); });
+        const double conjuntos = modulo == u"INVENTARIO"     ? InventarioPorConjuntos(*origen, b)
+                                 : modulo == u"CONTABILIDAD" ? ContabilidadPorConjuntos(*origen, b)
+                                                             : CarteraPorConjuntos(*origen);
+        const QString hp = Huella(*servidor, kPrograma, modulo), hc = Huella(*servidor, kConjuntos, modulo);
+        const QString lineas = Valor(*servidor, "SELECT COUNT(*) FROM " + kPrograma + (modulo == u"INVENTARIO" ? ".itemsentradas" : ".diario"));
+        const bool iguales = hp == hc && !hp.isEmpty();
+        if (!iguales) ++fallos;
+        std::printf("%s: ArrastrarSaldos %.2f s, INSERT ... SELECT %.2f s, ratio %.2fx (target <= 3x); %s lines in the new year%s\n",
+                    qPrintable(modulo), programa, conjuntos, programa / conjuntos, qPrintable(lineas),
+                    iguales ? "" : ", LINES DIFFER");
+        if (!b.Warnings.isEmpty() && modulo != u"INVENTARIO") std::printf("  warnings: %s\n", qPrintable(b.Warnings.left(300)));
+        if (!iguales) std::fprintf(stderr, "%s\n%s\n", qPrintable(hp.left(400)), qPrintable(hc.left(400)));
+        std::fflush(stdout);
+    }
+    s.fmED = nullptr;
+    b.ED_Destino.reset();
+    origen.reset();
+    destino.reset();
+    for (const QString& base : {kOrigen, kPrograma, kConjuntos}) Ejecutar(*servidor, "DROP DATABASE IF EXISTS " + base);
+    return fallos == 0 ? 0 : 1;
+}
