@@ -27,12 +27,10 @@ QString DelPuestoMes() {
     return QStringLiteral("Puesto = ") + QString::number(Sesion().puesto) + QStringLiteral(" AND Mes = ") + LiteralSql(Sesion().mesACT);
 }
 
-QString Texto(ado::Recordset& rs, const char* columna) { return rs[QString::fromLatin1(columna)].Value().toText(); }
-
 // A row that names another workstation or month belongs to another count: it is left alone.
 bool DeEsteConteo(ado::Recordset& rs) {
     if (rs.Fields().contains(QStringLiteral("Puesto")) && rs[QStringLiteral("Puesto")].Value().cLng() != Sesion().puesto) return false;
-    if (rs.Fields().contains(QStringLiteral("Mes")) && Texto(rs, "Mes") != Sesion().mesACT) return false;
+    if (rs.Fields().contains(QStringLiteral("Mes")) && TextoColumna(rs, "Mes") != Sesion().mesACT) return false;
     return true;
 }
 
@@ -134,12 +132,12 @@ void ConteoFisico::cmdOpciones_Click() {
             for (; !todas->isEOF(); todas->MoveNext()) {
                 QCoreApplication::processEvents();
                 if (!DeEsteConteo(*todas)) continue;
-                const QString producto = Texto(*todas, "IdProd");
+                const QString producto = TextoColumna(*todas, "IdProd");
                 const QString lit = LiteralSql(producto);
                 casos += QStringLiteral(" WHEN ") + lit + QStringLiteral(" THEN ") + NumeroSql((*todas)[QStringLiteral("Exis")].Value());
                 codigos += (enLote ? QStringLiteral(", ") : QString()) + lit;
                 if (++enLote == kLote) escribir();
-                GeneralPRG::AvisoEstado(QStringLiteral("Actualizando ") + producto + QStringLiteral(" << ") + Texto(*todas, "NombreProd") +
+                GeneralPRG::AvisoEstado(QStringLiteral("Actualizando ") + producto + QStringLiteral(" << ") + TextoColumna(*todas, "NombreProd") +
                                         QStringLiteral(" >>"));
             }
             escribir();
@@ -184,7 +182,7 @@ ConteoFisico::Pase ConteoFisico::AjustarPase(ado::Recordset& clon, const QString
     for (clon.MoveFirst(); !clon.isEOF(); clon.MoveNext()) {
         QCoreApplication::processEvents();
         if (!DeEsteConteo(clon)) continue;
-        const QString producto = Texto(clon, "IdProd");
+        const QString producto = TextoColumna(clon, "IdProd");
         const double cant = std::round(std::fabs(clon[QStringLiteral("Diferencia")].Value().cDbl()) * 1e10) / 1e10;
         lineas << Linea{producto, LiteralSql(producto) + QStringLiteral(", ") + NumeroSql(Variant(cant)) + QStringLiteral(", ") +
                                       NumeroSql(clon[QStringLiteral("CostoVal")].Value())};

@@ -4,6 +4,7 @@
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
 #include "SesionPrg.h"
+#include "SqlHerramientas.h"
 #include "SqlText.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -18,10 +19,6 @@ bool Permiso(const char* codigo) {
                                  QStringLiteral("BD"), usuarioAut);
 }
 
-QString Texto(ado::Recordset& rs, const char* columna) {
-    const Variant v = rs[QString::fromLatin1(columna)].Value();
-    return v.isNull() ? QString() : v.toText();
-}
 }  // namespace
 
 void OpcionesClientes::OpcClientes_Click() {
@@ -61,13 +58,13 @@ void OpcionesClientes::OpcClientes_Click() {
     TsrParametros p;
     p.Add(QStringLiteral("TipoCliente"), QStringLiteral("Texto"), QStringLiteral("UCASE"), Variant((*rs)[QStringLiteral("TipoCliente")].Value().cLng()),
           QStringLiteral("tiposcliente"), Variant(), !tipo);
-    p.Add(QStringLiteral("Vendedor"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(Texto(*rs, "Vendedor")),
+    p.Add(QStringLiteral("Vendedor"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(TextoColumna(*rs, "Vendedor")),
           QStringLiteral("vendedores"), Variant(), !vendedor);
     p.Add(QStringLiteral("ManejaCartera"), QStringLiteral("Logico"), QString(), Variant((*rs)[QStringLiteral("Cartera")].Value().cBool()),
           QString(), Variant(), !credito);
     p.Add(QStringLiteral("Plazo"), QStringLiteral("Numero"), QStringLiteral("###,##0"), Variant((*rs)[QStringLiteral("Plazo")].Value().cLng()),
           QString(), Variant(), !credito);
-    p.Add(QStringLiteral("Plan"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(Texto(*rs, "CodPlan")),
+    p.Add(QStringLiteral("Plan"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(TextoColumna(*rs, "CodPlan")),
           QStringLiteral("planescartera"), Variant(), !credito);
     p.Add(QStringLiteral("Cupo"), QStringLiteral("Numero"), QStringLiteral("Currency"), Variant((*rs)[QStringLiteral("Cupo")].Value().cCur()),
           QString(), Variant(), !credito);
