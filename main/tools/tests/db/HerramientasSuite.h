@@ -80,6 +80,7 @@ class HerramientasSuite : public test::CompanyDbSuite<Derived> {
 protected:
     using Base = test::CompanyDbSuite<Derived>;
     void SetUp() override {
+        fechaProgAntes = Sesion().fechaProg;
         Base::SetUp();
         if (this->IsSkipped() || this->HasFailure()) return;
         ed = test::openTsrADO(this->db().name());
@@ -113,8 +114,11 @@ protected:
         GeneralPRG::InstalarTienePermiso({});
         GeneralPRG::InstalarAutorizar({});
         Sesion().fmED = nullptr;
+        // A test that moves the program date must not move it for the suites after it.
+        Sesion().fechaProg = fechaProgAntes;
     }
     test::RawOdbc& raw() { return this->db().raw(); }
+    double fechaProgAntes = 0;
     // Empties the tables in order, their keys not checked meanwhile.
     void Vaciar(std::initializer_list<const char*> tablas) {
         raw().exec("SET FOREIGN_KEY_CHECKS = 0");
