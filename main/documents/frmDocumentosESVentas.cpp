@@ -167,8 +167,6 @@ void frmDocumentosES::CrearGenerarOS() {
     if (!FrmCfg || !ventas_) return;
     static const QStringList formas = {"P0305", "COTIZACIONES", "COTEOFISICO"};
     if (!formas.contains(FrmCfg->CodForm.trimmed().toUpper())) return;
-    Sesion().sincroAbierta = false;
-    Sesion().sincroAbierta = AbrirSincro();
     // Where the option panels go: a quotation window shows none.
     fraGenerarOS_ = new QGroupBox(QStringLiteral("No. Cotización"), fraInfDere_->parentWidget());
     fraGenerarOS_->setObjectName(QStringLiteral("fraGenerarOS"));
@@ -188,8 +186,16 @@ void frmDocumentosES::CrearGenerarOS() {
     txtNumeroCT_->setGeometry(TsrTwips::toPixels(120), TsrTwips::toPixels(300), TsrTwips::toPixels(2960),
                               TsrTwips::toPixels(560));
     txtNumeroCT_->installEventFilter(this);
-    fraGenerarOS_->show();
     fraGenerarOS_->raise();
+    // The panel is the cashier's, and only while the quotations' database is open.
+    if (!Sesion().grupoUsuario.toUpper().contains(QStringLiteral("CAJEROS"))) {
+        fraGenerarOS_->hide();
+        return;
+    }
+    Sesion().sincroAbierta = false;
+    fraGenerarOS_->show();
+    Sesion().sincroAbierta = AbrirSincro();
+    fraGenerarOS_->setVisible(Sesion().sincroAbierta);
 }
 
 bool frmDocumentosES::TeclaNumeroCT(QKeyEvent* k) {

@@ -172,23 +172,29 @@ void ImportarItems::FacturarPorMarcaCliente() {
                                     QStringLiteral(", ") + QString::number(s.puesto) + QStringLiteral(", ") +
                                     QString::number(orden) + QStringLiteral(");")))
                     throw VbError(ed->LastErrorNumber(), ed->LastErrorDesc());
+                // The invoice's line numbers in one take and its lines in one statement.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                const int cuantas = int(f.lineas.size());
+                const int ultimo = cuantas > 0 ? ed->TablaConsec(QStringLiteral("itemssalidas"), cuantas) : 0;
+                if (cuantas > 0 && ultimo == 0) throw VbError(ed->LastErrorNumber(), ed->LastErrorDesc());
+                QStringList filas;
+                int n = ultimo - cuantas;
                 for (const LineaMarca& l : f.lineas) {
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                    const int n = ed->TablaConsec(QStringLiteral("itemssalidas"));
-                    if (n == 0) throw VbError(ed->LastErrorNumber(), ed->LastErrorDesc());
+                    ++n;
                     const auto cant = NumeroSQL(Variant(l.cant)), precio = NumeroSQL(Variant(l.precio)),
                                iva = NumeroSQL(Variant(l.iva / 100.0));
-                    if (!ed->ExecuteSQL(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, "
-                                                       "ValorUnit, Iva, MarcaClt) VALUES (") +
-                                        ado::sqlLiteral(id + u'-' + QString::number(n)) + QStringLiteral(", ") + ado::sqlLiteral(id) +
-                                        QStringLiteral(", ") + QString::number(n) + QStringLiteral(", ") + ado::sqlLiteral(l.producto) +
-                                        QStringLiteral(", ") + cant.value_or(QStringLiteral("0")) + QStringLiteral(", ") +
-                                        precio.value_or(QStringLiteral("0")) + QStringLiteral(", ") +
-                                        iva.value_or(QStringLiteral("0")) + QStringLiteral(", ") +
-                                        (l.marca.isNull() ? QStringLiteral("NULL") : ado::sqlLiteral(l.marca.toText())) +
-                                        QStringLiteral(");")))
-                        throw VbError(ed->LastErrorNumber(), ed->LastErrorDesc());
+                    filas << u'(' + ado::sqlLiteral(id + u'-' + QString::number(n)) + QStringLiteral(", ") + ado::sqlLiteral(id) +
+                                 QStringLiteral(", ") + QString::number(n) + QStringLiteral(", ") + ado::sqlLiteral(l.producto) +
+                                 QStringLiteral(", ") + cant.value_or(QStringLiteral("0")) + QStringLiteral(", ") +
+                                 precio.value_or(QStringLiteral("0")) + QStringLiteral(", ") + iva.value_or(QStringLiteral("0")) +
+                                 QStringLiteral(", ") + (l.marca.isNull() ? QStringLiteral("NULL") : ado::sqlLiteral(l.marca.toText())) +
+                                 u')';
                 }
+                if (!filas.isEmpty() &&
+                    !ed->ExecuteSQL(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, "
+                                                   "ValorUnit, Iva, MarcaClt) VALUES ") +
+                                    filas.join(QStringLiteral(", ")) + u';'))
+                    throw VbError(ed->LastErrorNumber(), ed->LastErrorDesc());
                 if (!ed->COMMIT()) throw VbError(ed->LastErrorNumber(), ed->LastErrorDesc());
             } catch (...) {
                 if (ed->TransaccionIniciada()) ed->ROLLBACK();

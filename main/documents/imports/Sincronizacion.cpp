@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 #include "AnfitrionDocumento.h"
 #include "Ask.h"
@@ -11,7 +12,9 @@
 #include "GeneralPRGPermisos.h"
 #include "SentenciasSincro.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
+#include "StepRunner.h"
 #include "TsrADO.h"
 #include "TsrCadenas.h"
 #include "VbError.h"
@@ -180,6 +183,77 @@ void Sincronizacion::Sincronizar(const QString& SQLori, const QString& SQLdes, i
     int avisos = 0;
     bool duplicado = false;
     long long numero = 0;
+    // Rows go in batches of one kind (new or existing) and one column list: one statement a
+    // batch, each committed as it runs. A batch the server refuses is sent again row by row, so
+    // that only the refused rows stay out, each named.
+    struct Fila {
+        long long numero = 0;
+        QString texto, llave;  // key as text, and as the value the insert writes
+        QStringList valores;
+    };
+    QList<Fila> lote;
+    bool loteNuevo = false;
+    QStringList loteColumnas;
+    QSet<QString> loteClaves;
+    const auto sentenciaFila = [&](bool nuevo, const QStringList& columnas, const Fila& f) {
+        if (nuevo)
+            return QStringLiteral("INSERT INTO ") + tablaSql + QStringLiteral(" (") + llaveSql +
+                   (columnas.isEmpty() ? QString() : QStringLiteral(", ") + columnas.join(QStringLiteral(", "))) +
+                   QStringLiteral(") VALUES (") + f.llave +
+                   (f.valores.isEmpty() ? QString() : QStringLiteral(", ") + f.valores.join(QStringLiteral(", "))) + u')';
+        QStringList sets;
+        for (int i = 0; i < columnas.size(); ++i) sets << columnas[i] + QStringLiteral(" = ") + f.valores[i];
+        return QStringLiteral("UPDATE ") + tablaSql + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+               llaveSql + QStringLiteral(" = ") + ado::sqlLiteral(f.texto);
+    };
+    const auto sentenciaLote = [&]() {
+        if (lote.size() == 1) return sentenciaFila(loteNuevo, loteColumnas, lote.first());
+        QStringList filas;
+        if (loteNuevo) {
+            for (const Fila& f : lote)
+                filas << u'(' + f.llave + (f.valores.isEmpty() ? QString() : QStringLiteral(", ") + f.valores.join(QStringLiteral(", "))) + u')';
+            return QStringLiteral("INSERT INTO ") + tablaSql + QStringLiteral(" (") + llaveSql +
+                   (loteColumnas.isEmpty() ? QString() : QStringLiteral(", ") + loteColumnas.join(QStringLiteral(", "))) +
+                   QStringLiteral(") VALUES ") + filas.join(QStringLiteral(", "));
+        }
+        // The existing rows joined to their new values by the key as text, as one row alone is.
+        for (const Fila& f : lote) {
+            QStringList c{ado::sqlLiteral(f.texto) + QStringLiteral(" AS k")};
+            for (int i = 0; i < loteColumnas.size(); ++i) c << f.valores[i] + QStringLiteral(" AS c") + QString::number(i);
+            filas << QStringLiteral("SELECT ") + c.join(QStringLiteral(", "));
+        }
+        QStringList sets;
+        for (int i = 0; i < loteColumnas.size(); ++i) sets << QStringLiteral("d.") + loteColumnas[i] + QStringLiteral(" = o.c") + QString::number(i);
+        return QStringLiteral("UPDATE ") + tablaSql + QStringLiteral(" d JOIN (") + filas.join(QStringLiteral(" UNION ALL ")) +
+               QStringLiteral(") o ON d.") + llaveSql + QStringLiteral(" = o.k SET ") + sets.join(QStringLiteral(", "));
+    };
+    const auto contar = [&](long long n) { (loteNuevo ? insertados : actualizados) += n; };
+    const auto vaciar = [&] {
+        if (lote.isEmpty()) return;
+        if (loteNuevo || !loteColumnas.isEmpty()) {
+            if (destino->ExecuteSQL(sentenciaLote())) {
+                contar(lote.size());
+            } else {
+                for (const Fila& f : lote) {
+                    if (lote.size() > 1 && destino->ExecuteSQL(sentenciaFila(loteNuevo, loteColumnas, f))) {
+                        contar(1);
+                        continue;
+                    }
+                    // Kept in the summary and on the status line; the copy goes on.
+                    ++fallidos;
+                    if (loteNuevo) claves.remove(f.texto);
+                    GeneralPRG::AvisoEstado(QStringLiteral("NO SE GUARDO ") + GrupoDatos + QStringLiteral(" - Registro: ") +
+                                            QString::number(f.numero) + QStringLiteral(" << ") + llave + QStringLiteral(" = ") + f.texto +
+                                            QStringLiteral(" >> ") + destino->LastErrorDesc());
+                }
+            }
+        } else {
+            contar(lote.size());  // nothing to change
+        }
+        lote.clear();
+        loteClaves.clear();
+    };
+    constexpr int kLote = 500;
     for (ori->MoveFirst(); !ori->isEOF(); ori->MoveNext()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         ++numero;
@@ -188,6 +262,7 @@ void Sincronizacion::Sincronizar(const QString& SQLori, const QString& SQLdes, i
         const QString literal = ado::sqlLiteral(texto);
         const int cuantas = claves.value(texto);
         if (cuantas > 1) {
+            vaciar();
             Ask::msgBox(QStringLiteral("<< ") + GrupoDatos + QStringLiteral(" >> El campo llave configurado para sincronizar ") +
                         GrupoDatos + QStringLiteral(" Genera valores duplicados. Cancele esta rutina y consulte a Soporte Tecnico"));
             duplicado = true;
@@ -205,12 +280,17 @@ void Sincronizacion::Sincronizar(const QString& SQLori, const QString& SQLdes, i
                 Ask::msgBox(QStringLiteral("Las tabla << ") + GrupoDatos +
                                 QStringLiteral(" >> En Origen y Destino no concuerda en el Numero de Campos\r\n¿Desea Continuar?"),
                             vbYesNo, QStringLiteral("Advertencia")) != vbYes) {
+                vaciar();
                 Cancel = true;
                 return;
             }
             ++avisos;
         }
-        QStringList columnas, valores;
+        QStringList columnas;
+        Fila fila;
+        fila.numero = numero;
+        fila.texto = texto;
+        fila.llave = sync::SentenciasSincro::ValorSQL(vLlave, sync::SentenciasSincro::ClaseDe(ori->Fields().Item(idLlave).Type()));
         for (int i = 0; i < nOri; ++i) {
             if (i == idLlave) continue;
             const ado::Field f = ori->Fields().Item(i);
@@ -229,41 +309,195 @@ void Sincronizacion::Sincronizar(const QString& SQLori, const QString& SQLdes, i
                 valor = sync::SentenciasSincro::ValorSQL(v, sync::SentenciasSincro::ClaseDe(f.Type()));
             }
             columnas << ado::sqlIdentifier(nombre);
-            valores << valor;
+            fila.valores << valor;
         }
-        QString sql;
-        if (nuevo) {
-            sql = QStringLiteral("INSERT INTO ") + tablaSql + QStringLiteral(" (") + llaveSql +
-                  (columnas.isEmpty() ? QString() : QStringLiteral(", ") + columnas.join(QStringLiteral(", "))) +
-                  QStringLiteral(") VALUES (") + sync::SentenciasSincro::ValorSQL(vLlave, sync::SentenciasSincro::ClaseDe(ori->Fields().Item(idLlave).Type())) +
-                  (valores.isEmpty() ? QString() : QStringLiteral(", ") + valores.join(QStringLiteral(", "))) + u')';
-        } else if (!columnas.isEmpty()) {
-            QStringList sets;
-            for (int i = 0; i < columnas.size(); ++i) sets << columnas[i] + QStringLiteral(" = ") + valores[i];
-            sql = QStringLiteral("UPDATE ") + tablaSql + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                  llaveSql + QStringLiteral(" = ") + literal;
-        }
-        if (!sql.isEmpty() && !destino->ExecuteSQL(sql)) {
-            // Kept in the summary and on the status line; the copy goes on.
-            ++fallidos;
-            GeneralPRG::AvisoEstado(QStringLiteral("NO SE GUARDO ") + GrupoDatos + QStringLiteral(" - Registro: ") + QString::number(numero) +
-                                    QStringLiteral(" << ") + llave + QStringLiteral(" = ") + texto + QStringLiteral(" >> ") +
-                                    destino->LastErrorDesc());
-            continue;
-        }
-        if (nuevo) {
-            claves.insert(texto, 1);
-            ++insertados;
-        } else {
-            ++actualizados;
-        }
+        if (!lote.isEmpty() && (loteNuevo != nuevo || loteColumnas != columnas || lote.size() >= kLote || loteClaves.contains(texto)))
+            vaciar();
+        loteNuevo = nuevo;
+        loteColumnas = columnas;
+        loteClaves.insert(texto);
+        lote << fila;
+        if (nuevo) claves.insert(texto, 1);
     }
+    vaciar();
     const QString raya(50, u'-');
     Resumen = raya + QStringLiteral("\r\nTabla o Vista: ") + GrupoDatos + QStringLiteral("\r\nSe insertaron ") + QString::number(insertados) +
               QStringLiteral(" Registos \r\nSe Actualizaron ") + QString::number(actualizados) + QStringLiteral(" Registros\r\n") +
               (fallidos > 0 ? QStringLiteral("No se pudieron guardar ") + QString::number(fallidos) + QStringLiteral(" Registros\r\n") : QString()) +
               raya + QStringLiteral("\r\n");
     if (duplicado) Cancel = true;
+}
+
+namespace {
+
+// The origin command's one parameter, the month code: an Access-style "[CodMes]" in its text.
+QString ConMes(const QString& sql, const QString& mes) {
+    ado::SqlMarkerOptions o;
+    o.forms = {ado::SqlMarkerForm{QStringLiteral("["), QStringLiteral("]")}};
+    const auto r = ado::substituteSqlMarkers(sql, o, [&](const ado::SqlMarker& m) {
+        return m.name.compare(QStringLiteral("CodMes"), Qt::CaseInsensitive) == 0 ? ado::SqlMarkerValue::text(mes)
+                                                                                   : ado::SqlMarkerValue::notMarker();
+    });
+    if (!r) throw VbError(5, QStringLiteral("CodMes"));
+    return *r;
+}
+
+void Requerir(bool ok, dbaccess::TsrADO& cn) {
+    if (!ok) throw VbError(cn.LastErrorNumber(), cn.LastErrorDesc());
+}
+
+}  // namespace
+
+bool Sincronizacion::SincronizarCT(const QString& SQLori, const QString& SQLdes, int idLlave, const QString& GrupoDatos) {
+    SesionPrg& s = Sesion();
+    if (s.generar.trimmed().toUpper() == QStringLiteral("LOCAL")) return true;
+    dbaccess::TsrADO* origen = host_.ConnOS();
+    dbaccess::TsrADO* destino = s.fmED;
+    if (!origen || !destino) return false;
+    const bool existencias = GrupoDatos.compare(QStringLiteral("existencias"), Qt::CaseInsensitive) == 0;
+    bool completo = false;
+    // Rows are saved one by one: an error ends the copy and keeps what was saved.
+    StepRunner::skipOnError(s.modoDepuracion, [&] {
+        const auto ori = origen->OpenRS(ConMes(SQLori, s.mesACT), ado::adLockReadOnly, ado::adOpenStatic);
+        Requerir(ori != nullptr, *origen);
+        const long long total = ori->RecordCount();
+        const auto des = destino->OpenRS(SQLdes, ado::adLockOptimistic, ado::adOpenDynamic);
+        Requerir(des != nullptr, *destino);
+        const int nDes = des->Fields().Count();
+        if (idLlave < 0 || idLlave >= nDes || idLlave >= ori->Fields().Count()) throw VbError(9, QStringLiteral("idLlave"));
+        // Each key's first row, found once instead of searching from the first row each time.
+        QHash<QString, long long> filas;
+        for (long long n = 1; !des->isEOF(); des->MoveNext(), ++n)
+            if (!filas.contains(des->Fields().Item(idLlave).Value().toText())) filas.insert(des->Fields().Item(idLlave).Value().toText(), n);
+        const QString titulo = QStringLiteral("Actualizando ") + GrupoDatos;
+        long long numero = 0;
+        for (ori->MoveFirst(); !ori->isEOF(); ori->MoveNext()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            GeneralPRG::AvisoEstado(titulo + QStringLiteral(" ") + QString::number(++numero) + QStringLiteral(" / ") + QString::number(total));
+            const QString llave = ori->Fields().Item(idLlave).Value().toText();
+            const long long fila = filas.value(llave);
+            if (fila > 0) {
+                des->setAbsolutePosition(fila);
+            } else {
+                des->AddNew();
+                if (existencias) {
+                    const QString cod = (*ori)["CodProduct"].Value().toText();
+                    const QString puesto = (*ori)["Puesto"].Value().toText();
+                    (*des)["CodProduct"].setValue(Variant(cod));
+                    (*des)["Puesto"].setValue((*ori)["Puesto"].Value());
+                    // A stock row is the session month's, under its usual key.
+                    (*des)["Mes"].setValue(Variant(s.mesACT));
+                    (*des)["Llave"].setValue(Variant((puesto + u'-' + s.mesACT + u'-' + cod).trimmed()));
+                } else {
+                    des->Fields().Item(idLlave).setValue(ori->Fields().Item(idLlave).Value());
+                }
+            }
+            if (existencias) {
+                (*des)["Exist"].setValue((*ori)["Exist"].Value());
+            } else {
+                for (int i = 0; i < nDes && i < ori->Fields().Count(); ++i) {
+                    const Variant v = ori->Fields().Item(i).Value();
+                    if (i != idLlave && !v.isNull()) des->Fields().Item(i).setValue(v);
+                }
+            }
+            des->Update();
+            if (fila == 0) filas.insert(llave, des->AbsolutePosition());
+        }
+        completo = true;
+    });
+    GeneralPRG::AvisoEstado(QString());
+    return completo;
+}
+
+void Sincronizacion::SincronizarDO(const QString& GrupoDatos) {
+    SesionPrg& s = Sesion();
+    dbaccess::TsrADO* origen = host_.ConnOS();
+    dbaccess::TsrADO* destino = s.fmED;
+    if (!origen || !destino) return;
+    const bool productos = GrupoDatos.compare(QStringLiteral("productos"), Qt::CaseInsensitive) == 0;
+    const bool clientes = GrupoDatos.compare(QStringLiteral("clientes"), Qt::CaseInsensitive) == 0;
+    StepRunner run(s.modoDepuracion);
+    run.setTitle(QStringLiteral("Error inesperado << Describir >>"));
+    run.setMessagePrefix(QString());
+    run.setRollback([destino] {
+        if (destino->TransaccionIniciada()) destino->COMMIT();  // what was deleted stays deleted
+    });
+    QSet<QString> listados;
+    QStringList programa;
+    const QString llave = productos ? QStringLiteral("IdProd") : QStringLiteral("IdCliente");
+    if (!run.step(QStringLiteral("Abrir"), [&] {
+            if (!productos && !clientes) throw VbError(3709, QStringLiteral("No hay una consulta para el grupo ") + GrupoDatos);
+            const QString lista = (productos ? QStringLiteral("SELECT * FROM productos WHERE Activo = -1;")
+                                             : QStringLiteral("SELECT terceros.IdTercero, clientes.TipoCliente, clientes.Regimen "
+                                                              "FROM terceros INNER JOIN clientes ON terceros.IdTercero = clientes.IdCliente;"))
+                                      .toLower();
+            const auto ori = origen->OpenRS(lista, ado::adLockOptimistic, ado::adOpenStatic);
+            Requerir(ori != nullptr, *origen);
+            const auto des = destino->OpenRS(
+                (productos ? QStringLiteral("SELECT IdProd FROM productos") : QStringLiteral("SELECT IdCliente FROM clientes;")).toLower(),
+                ado::adLockReadOnly, ado::adOpenStatic);
+            Requerir(des != nullptr, *destino);
+            listados.clear();
+            programa.clear();
+            const QString campo = productos ? QStringLiteral("IdProd") : QStringLiteral("IdTercero");
+            for (; !ori->isEOF(); ori->MoveNext()) listados.insert((*ori)[campo].Value().toText());
+            for (; !des->isEOF(); des->MoveNext()) programa << des->Fields().Item(0).Value().toText();
+        }))
+        return;
+    if (listados.isEmpty() || programa.isEmpty()) return;
+    // One transaction: a product leaves with all its stock rows or not at all, and a row the
+    // database refuses (still used by documents) is kept and told.
+    if (!run.step(QStringLiteral("Transaccion"), [&] { Requerir(destino->BEGIN(), *destino); })) return;
+    for (const QString& codigo : programa) {
+        if (listados.contains(codigo)) continue;
+        const bool seguir = run.step(QStringLiteral("Borrar"), [&] {
+            Requerir(destino->ExecuteSQL(QStringLiteral("SAVEPOINT purga")), *destino);
+            const QString lit = ado::sqlLiteral(codigo);
+            bool ok = true;
+            // A product's stock, costs and prices go with it; rows of documents keep it.
+            if (productos)
+                for (const char* t : {"existencias", "costos", "preciob"})
+                    ok = ok && destino->ExecuteSQL(QStringLiteral("DELETE FROM ") + QLatin1String(t) + QStringLiteral(" WHERE CodProducto = ") + lit);
+            ok = ok && destino->ExecuteSQL(QStringLiteral("DELETE FROM ") + (productos ? QStringLiteral("productos") : QStringLiteral("clientes")) +
+                                                QStringLiteral(" WHERE ") + llave + QStringLiteral(" = ") + lit);
+            if (!ok) {
+                const int n = destino->LastErrorNumber();
+                const QString d = destino->LastErrorDesc();
+                destino->ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT purga"));
+                throw VbError(n, d);
+            }
+        });
+        if (!seguir) return;
+    }
+    run.step(QStringLiteral("Confirmar"), [&] { Requerir(destino->COMMIT(), *destino); }, StepRunner::Ignorable::No);
+}
+
+QList<Sincronizacion::Plantilla> Sincronizacion::PlantillasSincro() {
+    if (!Sesion().sincroAbierta) {
+        Ask::msgBox(kNoAbierta);
+        return {};
+    }
+    const QString mes = ado::sqlLiteral(Sesion().mesACT);
+    QList<Plantilla> p = {
+        {QStringLiteral("productos"), QStringLiteral("000_productos"), QStringLiteral("SELECT * FROM 000_productos;")},
+        {QStringLiteral("existencias"), QStringLiteral("SELECT sqid, CodProduct, Puesto, Exist FROM qsexistencias;"),
+         // This database keeps stock per month and names its columns its own way: the copy
+         // writes the month's count under the names the second database uses.
+         QStringLiteral("SELECT concat(CodProducto, Puesto) AS id, existencias.CodProducto AS CodProduct, existencias.Puesto, "
+                        "existencias.ConteoFisico AS Exist, existencias.Mes, existencias.Llave FROM existencias WHERE existencias.Mes = ") +
+             mes + u';'},
+        {QStringLiteral("clientes"),
+         QStringLiteral("SELECT terceros.IdTercero, terceros.Nombre, terceros.Dirección, terceros.Ciudad, terceros.Telefono, "
+                        "terceros.Contacto, terceros.Email, terceros.FechaNac, clientes.TipoCliente, clientes.Regimen, clientes.Cartera "
+                        "FROM terceros INNER JOIN clientes ON terceros.IdTercero = clientes.IdCliente;"),
+         QStringLiteral("SELECT          IdCliente,          Nombre,          Dirección,          Ciudad,          Telefono,          "
+                        "Contacto,          Email,          FechaNac,          TipoCliente, clientes.Regimen, clientes.Cartera FROM clientes;")},
+    };
+    for (Plantilla& x : p) {
+        x.origen = x.origen.toLower();
+        x.destino = ado::sqlLowerCode(x.destino);
+    }
+    return p;
 }
 
 }  // namespace telvar::documents::imports

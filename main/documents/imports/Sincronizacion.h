@@ -4,6 +4,7 @@
 // (the window's second connection), each table matched by its key and its rows inserted or
 // updated; also the stock copy and the purge of products and customers the second database
 // no longer lists. Data only ever flows from the second database into this one.
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -31,6 +32,15 @@ public:
     // Deletes the products ("productos", with their stock) or customers ("clientes") the second
     // database does not list.
     void SincronizarDO(const QString& GrupoDatos);
+
+    // The exchange templates of one group: the second database's command and this database's
+    // rows, key first.
+    struct Plantilla {
+        QString grupo, origen, destino;
+    };
+    // The products, stock and customers templates (lower case); none, told, without a second
+    // database. The stock rows are those of the session month.
+    QList<Plantilla> PlantillasSincro();
 
     // The origin file of "Sincronizar...": ".mdb" added when it has no such extension.
     static QString ArchivoOrigen(const QString& bdOrigen);

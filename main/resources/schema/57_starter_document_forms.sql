@@ -379,6 +379,12 @@ SELECT 'Caja', f.CodForm, -1, f.Cambiar, f.Cambiar, 0, f.Cambiar, f.Cambiar, f.C
 FROM (SELECT 'P0305' CodForm, -1 Cambiar UNION ALL SELECT 'C0302', -1 UNION ALL SELECT 'C0304', -1
       UNION ALL SELECT 'C0303', 0) f;
 
+-- Copying tables from a second database: "Sincronizar..." of the exit orders' panel is the
+-- administrators'; "Sincronizar" beside the quotation-number box is the cashier's.
+INSERT INTO permisos_especiales (Codigo, NivelReq, Descripcion, UsuariosPermitidos, Accion, RegistrarEvento) VALUES
+  ('12_300', 5, 'Sincronizar tablas desde la base de datos de origen', '{root}', 'Denegar', -1),
+  ('ST_101', 2, 'Sincronizar tablas desde la base de datos de cotizaciones', '{root}', 'Denegar', -1);
+
 -- The counter sale screen (C0320): quotations at the counter, line by line, with photos and the
 -- scanner. The user picks the document type among the ones his privilege lists.
 INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,

@@ -443,4 +443,29 @@ TEST_F(CajeroRoadTest, AnApprovedQuotationBecomesAnInvoicePrintedToPdf) {
 }
 
 
+// Copying from a second database, as the starter's rights and parameters leave it: the cashier's
+// button beside the quotation number passes its right and asks before an empty list; the exit
+// orders' "Sincronizar..." passes the administrator's right and tells that no origin is set.
+TEST_F(CajeroRoadTest, TheCashiersSyncButtonPassesItsRightAndAsks) {
+    auto* gen = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Generar ventas de cotizaciones")));
+    ASSERT_TRUE(gen);
+    ASSERT_TRUE(gen->FraGenerarOS());
+    auto* sincro = gen->FraGenerarOS()->findChild<QAbstractButton*>(QStringLiteral("cmdSincro"));
+    ASSERT_TRUE(sincro);
+    answers().answerMessage(vbYes).textContains(QStringLiteral("migrar datos de QUILLON"));
+    sincro->click();
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(LedgerRoadTest, TheExitOrdersSyncButtonNeedsAnOrigin) {
+    auto* os = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Ordenes de salida")));
+    ASSERT_TRUE(os);
+    ASSERT_TRUE(os->FraGenerarOS() == nullptr || os->FraGenerarOS()->isHidden());
+    QAbstractButton* b = os->BotonOpcion(QStringLiteral("cmdSinccro"));
+    ASSERT_TRUE(b);
+    answers().answerMessage(vbOK).text(QStringLiteral("No se ha establecido una Base de Datos para sincronizar"));
+    b->click();
+    EXPECT_ALL_ANSWERED();
+}
+
 }  // namespace

@@ -672,6 +672,29 @@ TEST_F(SincronizacionTest, TheListCopiesEachTableByItsKeyInsertingAndUpdating) {
     EXPECT_EQ(Copia(), QString("A1 SIN 1234.50 %1 n1; B2 Viejo 5.00 %2 queda; C3 SIN 2.00 %3 n'3").arg(d + 1).arg(d + 2).arg(d + 3));
 }
 
+TEST_F(SincronizacionTest, ARefusedRowAmongManyIsCountedAndTheRestSaved) {
+    auto& r = raw();
+    r.exec("DELETE FROM `" + origenBD + "`.clientes_ori");
+    r.exec("ALTER TABLE `" + origenBD + "`.clientes_ori MODIFY Nota varchar(60)");
+    r.exec("INSERT INTO `" + origenBD + "`.clientes_ori VALUES ('D4', 'd', '1', 0, 'x'), ('D5', 'd', '2', 0, 'x'), "
+           "('D6', 'd', '3', 0, 'demasiado larga para la columna'), ('D7', 'd', '4', 0, 'x'), ('E''3', 'e', '10,5', 0, 'y'), "
+           "('E1', 'e', '11', 0, 'y'), ('E2', 'e', '12', 0, 'y')");
+    r.exec("INSERT INTO copia_clientes (codigo, Nombre) VALUES ('E''3', 'Viejo'), ('E1', 'Viejo'), ('E2', 'Viejo')");
+    const int d = Diario();
+    answers().answerMessage(vbOK).title("Proceso Terminado").textContains(
+        "Se insertaron 3 Registos \r\nSe Actualizaron 3 Registros\r\nNo se pudieron guardar 1 Registros\r\n");
+    Sincronizacion(host).cmdSinccro_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Copia(), QString("B2 Viejo 5.00 1 queda; D4 SIN 1.00 %1 x; D5 SIN 2.00 %2 x; D7 SIN 4.00 %4 x; E'3 Viejo 10.50 %5 y; "
+                               "E1 Viejo 11.00 %6 y; E2 Viejo 12.00 %7 y")
+                           .arg(d + 1)
+                           .arg(d + 2)
+                           .arg(d + 4)
+                           .arg(d + 5)
+                           .arg(d + 6)
+                           .arg(d + 7));
+}
+
 TEST_F(SincronizacionTest, TheFileButtonStopsWithoutOriginRightOrWhileEditing) {
     host.editando = true;
     Sincronizacion(host).cmdSinccro_Click();
@@ -743,4 +766,93 @@ TEST(ArchivoOrigen, TheAccessExtensionIsAddedOnlyWhenMissing) {
     // The file opener: a file that is not there opens nothing.
     QTemporaryDir carpeta;
     EXPECT_FALSE(Sincronizacion::AbrirOrigen(carpeta.filePath(QStringLiteral("falta.mdb"))));
+}
+
+TEST_F(SincronizacionTest, TheStockCopyWritesTheMonthsCountPerProductAndWorkstation) {
+    auto& r = raw();
+    r.exec("DELETE FROM existencias");
+    r.exec("CREATE TABLE `" + origenBD + "`.qsexistencias (sqid varchar(20), CodProduct varchar(15), Puesto int, Exist double, "
+           "Mes varchar(4))");
+    r.exec("INSERT INTO `" + origenBD + "`.qsexistencias VALUES ('GEN0011', 'GEN001', 1, 12.5, '2603'), "
+           "('GEN0017', 'GEN001', 7, 3, '2603'), ('GEN0021', 'GEN002', 1, 99, '2602'), ('GEN0025', 'NADA', 1, 1, '2603'), "
+           "('GEN0031', 'GEN003', 1, 4, '2603')");
+    r.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, Llave) VALUES (1, '2603', 'GEN001', 10, '1-2603-GEN001'), "
+           "(1, '2602', 'GEN001', 6, '1-2602-GEN001')");
+    auto origen = test::openTsrADO(origenBD);
+    ASSERT_TRUE(origen);
+    host.connOS = origen.get();
+    Sesion().sincroAbierta = true;
+    Sesion().generar = QStringLiteral("ACCES");
+    const QList<Sincronizacion::Plantilla> plantillas = Sincronizacion(host).PlantillasSincro();
+    ASSERT_EQ(plantillas.size(), 3);
+    const Sincronizacion::Plantilla& stock = plantillas[1];
+    EXPECT_EQ(stock.origen, "select sqid, codproduct, puesto, exist from qsexistencias;");
+    const auto Stock = [this] {
+        return q("SELECT GROUP_CONCAT(CONCAT_WS(' ', Puesto, Mes, CodProducto, EntPAP * 1e0, IFNULL(ConteoFisico * 1e0, '-'), Llave) "
+                 "ORDER BY Mes, Puesto, CodProducto SEPARATOR '; ') FROM existencias");
+    };
+    // The month parameter picks the origin's rows; a product this database lacks is refused and
+    // ends the copy with what was saved before it kept.
+    EXPECT_FALSE(Sincronizacion(host).SincronizarCT(
+        "select sqid, codproduct, puesto, exist from qsexistencias where mes = [CodMes] order by sqid", stock.destino, 0,
+        "Existencias"));
+    EXPECT_EQ(Stock(), "1 2602 GEN001 6 - 1-2602-GEN001; 1 2603 GEN001 10 12.5 1-2603-GEN001; 7 2603 GEN001 0 3 7-2603-GEN001");
+
+    // Run again without the refused row: the same rows, updated in place, and the rest added.
+    r.exec("DELETE FROM `" + origenBD + "`.qsexistencias WHERE sqid = 'GEN0025'");
+    r.exec("UPDATE `" + origenBD + "`.qsexistencias SET Exist = 2 WHERE sqid = 'GEN0017'");
+    EXPECT_TRUE(Sincronizacion(host).SincronizarCT(
+        "select sqid, codproduct, puesto, exist from qsexistencias where mes = [codmes] order by sqid", stock.destino, 0,
+        "existencias"));
+    EXPECT_EQ(Stock(), "1 2602 GEN001 6 - 1-2602-GEN001; 1 2603 GEN001 10 12.5 1-2603-GEN001; 1 2603 GEN003 0 4 1-2603-GEN003; "
+                       "7 2603 GEN001 0 2 7-2603-GEN001");
+
+    // The program's own database as the second one: nothing to copy.
+    Sesion().generar = QStringLiteral("LOCAL");
+    r.exec("UPDATE `" + origenBD + "`.qsexistencias SET Exist = 50");
+    EXPECT_TRUE(Sincronizacion(host).SincronizarCT(stock.origen, stock.destino, 0, "existencias"));
+    EXPECT_EQ(q("SELECT COUNT(*) FROM existencias WHERE ConteoFisico = 50"), "0");
+
+    Sesion().sincroAbierta = false;
+    answers().answerMessage(vbOK).text("No se ha abierto una Base de Datos para sincronizar");
+    EXPECT_TRUE(Sincronizacion(host).PlantillasSincro().isEmpty());
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(SincronizacionTest, ThePurgeDeletesUnlistedProductsWithTheirStockKeepingThoseDocumentsUse) {
+    auto& r = raw();
+    r.exec("SET FOREIGN_KEY_CHECKS = 0");
+    for (const char* t : {"existencias", "itemssalidas", "documentossalida"}) r.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    r.exec("SET FOREIGN_KEY_CHECKS = 1");
+    r.exec("CREATE TABLE `" + origenBD + "`.productos (IdProd varchar(15), Activo tinyint)");
+    r.exec("INSERT INTO `" + origenBD + "`.productos VALUES ('GEN001', -1), ('GEN002', -1), ('PAP001', -1), "
+           "('PAP002', -1), ('A', -1), ('SER001', 0)");
+    r.exec("INSERT INTO productos (IdProd, NomProd) VALUES ('A', 'UNO'), ('A''B', 'DOS')");
+    r.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, Llave) VALUES (1, '2603', 'A', 'a'), (1, '2603', 'A''B', 'ab'), "
+           "(1, '2603', 'GEN003', 'g3'), (1, '2603', 'SER001', 's1')");
+    Documento("E1", "EM", {"GEN003|1|1|1"});
+    auto origen = test::openTsrADO(origenBD);
+    ASSERT_TRUE(origen);
+    host.connOS = origen.get();
+    const auto Productos = [this] { return q("SELECT GROUP_CONCAT(IdProd ORDER BY IdProd) FROM productos"); };
+    const auto Stock = [this] { return q("SELECT GROUP_CONCAT(CodProducto ORDER BY CodProducto) FROM existencias"); };
+
+    // A product documents still use is refused; Abort keeps what was deleted before it.
+    answers().answerMessage(vbAbort).title("Error inesperado << Describir >>").textContains("itemsentradas");
+    Sincronizacion(host).SincronizarDO("PRODUCTOS");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Productos(), "A,GEN001,GEN002,GEN003,PAP001,PAP002,SER001");
+    EXPECT_EQ(Stock(), "A,GEN003,SER001");
+
+    // Ignore goes on with the rest: each leaves with its stock, the refused one keeps its own.
+    answers().answerMessage(vbIgnore).title("Error inesperado << Describir >>");
+    Sincronizacion(host).SincronizarDO("productos");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Productos(), "A,GEN001,GEN002,GEN003,PAP001,PAP002");
+    EXPECT_EQ(Stock(), "A,GEN003");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM costos WHERE CodProducto = 'SER001'"), "0");
+
+    answers().answerMessage(vbAbort).title("Error inesperado << Describir >>");
+    Sincronizacion(host).SincronizarDO("proveedores");
+    EXPECT_ALL_ANSWERED();
 }

@@ -42,6 +42,7 @@ protected:
         s.puesto = 1;
         s.generar = QString();
         s.usuario = QStringLiteral("Admin");
+        s.grupoUsuario = QStringLiteral("Cajeros");
         s.fechaProg = VbDate::dateSerial(2026, 3, 15);
     }
     void TearDown() override {
@@ -101,9 +102,23 @@ TEST_F(VentanaCotizacionTest, AnotherGenerationModeHasNoExchangeDatabase) {
     auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
     ASSERT_TRUE(doc);
     EXPECT_FALSE(Sesion().sincroAbierta);
+    EXPECT_TRUE(doc->FraGenerarOS()->isHidden());
     doc->TxtNumeroCT()->setText("41");
     QTest::keyClick(doc->TxtNumeroCT(), Qt::Key_Return);
     answers().answerMessage(vbOK).text("No se ha estableido una Base de Datos para sincronizar");
     QTest::keyClick(doc->TxtNumeroCT(), Qt::Key_F12);
     EXPECT_EQ(db().raw().scalar("SELECT IFNULL(IdDocOS, '') FROM documentossalida WHERE IdDocSal = 'Q1'"), "");
+}
+
+TEST_F(VentanaCotizacionTest, TheQuotationPanelIsOnlyACashiersAndOpensNothingForOthers) {
+    Sesion().grupoUsuario = QStringLiteral("ADMINISTRADOR VENTAS");
+    Sesion().sincroAbierta = true;
+    ASSERT_TRUE(CargarFormulario("P0305", "03.1.11"));
+    auto w = ClassFactory::create<QWidget>(app.FormLoad->FormPrg);
+    auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->FraGenerarOS());
+    EXPECT_TRUE(doc->FraGenerarOS()->isHidden());
+    EXPECT_EQ(doc->ConnOS(), nullptr);
+    EXPECT_TRUE(Sesion().sincroAbierta);
 }
