@@ -44,15 +44,6 @@ int Posicion(const QStringList& nombres, const QString& nombre) {
 constexpr int kFilasLote = 500;
 constexpr qsizetype kTextoLote = 1 << 20;
 
-// Whether a statement the server refuses leaves none of its rows in the table.
-bool Transaccional(TsrADO& ed, const QString& tabla) {
-    ado::RecordsetPtr rs = ed.OpenRS(QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                                    "AND TABLE_NAME = ") +
-                                     ado::sqlLiteral(tabla));
-    return rs && rs->RecordCount() > 0 &&
-           rs->Fields().Item(0).Value().toText().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
-}
-
 // One remote row as the local table takes it.
 struct FilaEspejo {
     bool vacia = true;  // nothing to write: every value null, or the row's error was ignored
@@ -61,51 +52,6 @@ struct FilaEspejo {
     QList<int> columnas;            // local columns, in the order the row first sets them
     QStringList valores;
 };
-
-// New rows in one INSERT; a column some rows leave out takes its default in those.
-QString InsercionLote(const QString& nombre, const QStringList& nombresL, const QList<FilaEspejo>& filas) {
-    QList<int> columnas;
-    for (const auto& f : filas)
-        for (int iL : f.columnas)
-            if (!columnas.contains(iL)) columnas << iL;
-    QStringList cols, tuplas;
-    for (int iL : columnas) cols << ado::sqlIdentifier(nombresL[iL]);
-    for (const auto& f : filas) {
-        if (f.vacia) continue;
-        QStringList vals;
-        for (int iL : columnas) {
-            const int k = f.columnas.indexOf(iL);
-            vals << (k < 0 ? QStringLiteral("DEFAULT") : f.valores[k]);
-        }
-        tuplas << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
-    return QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES ") + tuplas.join(QStringLiteral(", "));
-}
-
-// Rows already here that set the same columns, in one UPDATE joined to their values by key.
-QString ActualizacionLote(const QString& nombre, const QString& llave, const QStringList& nombresL,
-                          const QList<FilaEspejo>& filas) {
-    QStringList selects;
-    const QList<int>* columnas = nullptr;
-    for (const auto& f : filas) {
-        if (f.vacia) continue;
-        QString s = QStringLiteral("SELECT ") + f.literal;
-        if (!columnas) s += QStringLiteral(" AS k");
-        for (int k = 0; k < f.valores.size(); ++k) {
-            s += QStringLiteral(", ") + f.valores[k];
-            if (!columnas) s += QStringLiteral(" AS c") + QString::number(k);
-        }
-        if (!columnas) columnas = &f.columnas;
-        selects << s;
-    }
-    QStringList asignaciones;
-    for (int k = 0; k < columnas->size(); ++k)
-        asignaciones << QStringLiteral("d.") + ado::sqlIdentifier(nombresL[(*columnas)[k]]) + QStringLiteral(" = o.c") +
-                            QString::number(k);
-    return QStringLiteral("UPDATE ") + nombre + QStringLiteral(" AS d JOIN (") + selects.join(QStringLiteral(" UNION ALL ")) +
-           QStringLiteral(") AS o ON d.") + llave + QStringLiteral(" = o.k SET ") + asignaciones.join(QStringLiteral(", "));
-}
 
 }  // namespace
 
@@ -428,7 +374,7 @@ EspejoTablas::Fin EspejoTablas::CopiarTabla(const QString& tabla, const QString&
     // columns in one UPDATE joined to their values. A batch the server refuses goes again row
     // by row, which asks about a duplicate as a single row does. Only a transactional table
     // takes batches: there a refused statement leaves none of its rows behind.
-    const bool enLotes = Transaccional(*local_, tabla);
+    const bool enLotes = SentenciasSincro::Transaccional(*local_, tabla);
     QList<FilaEspejo> lote;
     QSet<QString> clavesLote;
     // The kind of the batch's rows with a statement: new rows, or updates of these columns.
@@ -444,8 +390,15 @@ EspejoTablas::Fin EspejoTablas::CopiarTabla(const QString& tabla, const QString&
         hayModelo = false;
         const auto conSentencia = std::count_if(filas.cbegin(), filas.cend(), [](const FilaEspejo& f) { return !f.vacia; });
         if (conSentencia > 1) {
-            ultimaSentencia_ =
-                actualiza ? ActualizacionLote(nombre, columna(llaveL), nombresL, filas) : InsercionLote(nombre, nombresL, filas);
+            QList<SentenciasSincro::FilaLote> lotes;
+            for (const FilaEspejo& f : filas) {
+                if (f.vacia) continue;
+                SentenciasSincro::FilaLote l{f.literal, {}, f.valores};
+                for (int iL : f.columnas) l.columnas << columna(iL);
+                lotes << l;
+            }
+            ultimaSentencia_ = actualiza ? SentenciasSincro::ActualizacionLote(nombre, columna(llaveL), lotes)
+                                         : SentenciasSincro::InsercionLote(nombre, lotes);
             if (local_->ExecuteSQL(ultimaSentencia_)) {
                 for (const FilaEspejo& f : filas) {
                     if (!f.vacia) {

@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "Fields.h"
 #include "SqlText.h"
+#include "TsrADO.h"
 #include "VbDate.h"
 
 namespace telvar::sync {
@@ -167,6 +168,50 @@ QString SentenciasSincro::SentenciaReemplazo(const MapaSincro& mapa, Recordset& 
 QString SentenciasSincro::SentenciaExisteIdSinc(const MapaSincro& mapa, Recordset& rs) {
     return QStringLiteral("SELECT COUNT(*) FROM ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" WHERE `IdSinc` = ") +
            sqlLiteral(rs.Fields().Item(QStringLiteral("IdSinc")).Value().toText());
+}
+
+QString SentenciasSincro::InsercionLote(const QString& tabla, const QList<FilaLote>& filas) {
+    QStringList columnas;
+    for (const FilaLote& f : filas)
+        for (const QString& c : f.columnas)
+            if (!columnas.contains(c)) columnas << c;
+    QStringList tuplas;
+    for (const FilaLote& f : filas) {
+        QStringList vals;
+        for (const QString& c : columnas) {
+            const int k = int(f.columnas.indexOf(c));
+            vals << (k < 0 ? QStringLiteral("DEFAULT") : f.valores[k]);
+        }
+        tuplas << u'(' + vals.join(QStringLiteral(", ")) + u')';
+    }
+    return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+           tuplas.join(QStringLiteral(", "));
+}
+
+QString SentenciasSincro::ActualizacionLote(const QString& tabla, const QString& llave, const QList<FilaLote>& filas) {
+    QStringList selects;
+    for (const FilaLote& f : filas) {
+        QString s = QStringLiteral("SELECT ") + f.literal;
+        const bool primera = selects.isEmpty();
+        if (primera) s += QStringLiteral(" AS k");
+        for (int k = 0; k < f.valores.size(); ++k) {
+            s += QStringLiteral(", ") + f.valores[k];
+            if (primera) s += QStringLiteral(" AS c") + QString::number(k);
+        }
+        selects << s;
+    }
+    QStringList asignaciones;
+    const QStringList& columnas = filas.first().columnas;
+    for (int k = 0; k < columnas.size(); ++k) asignaciones << QStringLiteral("d.") + columnas[k] + QStringLiteral(" = o.c") + QString::number(k);
+    return QStringLiteral("UPDATE ") + tabla + QStringLiteral(" AS d JOIN (") + selects.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") AS o ON d.") + llave + QStringLiteral(" = o.k SET ") + asignaciones.join(QStringLiteral(", "));
+}
+
+bool SentenciasSincro::Transaccional(dbaccess::TsrADO& ed, const QString& tabla) {
+    const auto rs = ed.OpenRS(QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                             "AND TABLE_NAME = ") +
+                              sqlLiteral(tabla));
+    return rs && rs->RecordCount() > 0 && rs->Fields().Item(0).Value().toText().compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace telvar::sync

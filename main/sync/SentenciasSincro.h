@@ -4,10 +4,16 @@
 // duplicate and the check of an update that found nothing. Names are back-quoted and values go
 // through the one quoting function; numbers and dates are written in the server's own form,
 // never through the regional settings.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "Recordset.h"
 #include "Variant.h"
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
 
 namespace telvar::sync {
 
@@ -48,6 +54,21 @@ public:
     static QString SentenciaExisteIdSinc(const MapaSincro& mapa, ado::Recordset& rs);
     // The key literal of the current row, framed as the map's SepTD says.
     static QString LiteralLlave(const MapaSincro& mapa, ado::Recordset& rs);
+
+    // Copies in batches. One row of a batch: its key as SQL, the columns it sets (back-quoted)
+    // and their values.
+    struct FilaLote {
+        QString literal;
+        QStringList columnas, valores;
+    };
+    // New rows in one INSERT; a column some rows leave out takes its default in those.
+    static QString InsercionLote(const QString& tabla, const QList<FilaLote>& filas);
+    // Rows already there that set the first row's columns, in one UPDATE joined to their values
+    // by the key column `llave` (back-quoted).
+    static QString ActualizacionLote(const QString& tabla, const QString& llave, const QList<FilaLote>& filas);
+    // Whether a statement the server refuses leaves none of its rows in the table: only such a
+    // table takes batches.
+    static bool Transaccional(dbaccess::TsrADO& ed, const QString& tabla);
 
 private:
     static QString Asignaciones(ado::Recordset& rs, const QString& idSinc);

@@ -185,7 +185,8 @@ void Sincronizacion::Sincronizar(const QString& SQLori, const QString& SQLdes, i
     long long numero = 0;
     // Rows go in batches of one kind (new or existing) and one column list: one statement a
     // batch, each committed as it runs. A batch the server refuses is sent again row by row, so
-    // that only the refused rows stay out, each named.
+    // that only the refused rows stay out, each named; only a table where a refused statement
+    // leaves none of its rows takes batches.
     struct Fila {
         long long numero = 0;
         QString texto, llave;  // key as text, and as the value the insert writes
@@ -195,37 +196,26 @@ void Sincronizacion::Sincronizar(const QString& SQLori, const QString& SQLdes, i
     bool loteNuevo = false;
     QStringList loteColumnas;
     QSet<QString> loteClaves;
+    qsizetype loteTexto = 0;
+    using Lotes = sync::SentenciasSincro;
+    // A new row carries its key first; an existing one is found by its key as text.
+    const auto filaLote = [&](bool nuevo, const QStringList& columnas, const Fila& f) {
+        return nuevo ? Lotes::FilaLote{f.llave, QStringList{llaveSql} + columnas, QStringList{f.llave} + f.valores}
+                     : Lotes::FilaLote{ado::sqlLiteral(f.texto), columnas, f.valores};
+    };
     const auto sentenciaFila = [&](bool nuevo, const QStringList& columnas, const Fila& f) {
-        if (nuevo)
-            return QStringLiteral("INSERT INTO ") + tablaSql + QStringLiteral(" (") + llaveSql +
-                   (columnas.isEmpty() ? QString() : QStringLiteral(", ") + columnas.join(QStringLiteral(", "))) +
-                   QStringLiteral(") VALUES (") + f.llave +
-                   (f.valores.isEmpty() ? QString() : QStringLiteral(", ") + f.valores.join(QStringLiteral(", "))) + u')';
+        if (nuevo) return Lotes::InsercionLote(tablaSql, {filaLote(true, columnas, f)});
         QStringList sets;
         for (int i = 0; i < columnas.size(); ++i) sets << columnas[i] + QStringLiteral(" = ") + f.valores[i];
         return QStringLiteral("UPDATE ") + tablaSql + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                llaveSql + QStringLiteral(" = ") + ado::sqlLiteral(f.texto);
     };
+    const bool enLotes = Lotes::Transaccional(*destino, GrupoDatos);
     const auto sentenciaLote = [&]() {
         if (lote.size() == 1) return sentenciaFila(loteNuevo, loteColumnas, lote.first());
-        QStringList filas;
-        if (loteNuevo) {
-            for (const Fila& f : lote)
-                filas << u'(' + f.llave + (f.valores.isEmpty() ? QString() : QStringLiteral(", ") + f.valores.join(QStringLiteral(", "))) + u')';
-            return QStringLiteral("INSERT INTO ") + tablaSql + QStringLiteral(" (") + llaveSql +
-                   (loteColumnas.isEmpty() ? QString() : QStringLiteral(", ") + loteColumnas.join(QStringLiteral(", "))) +
-                   QStringLiteral(") VALUES ") + filas.join(QStringLiteral(", "));
-        }
-        // The existing rows joined to their new values by the key as text, as one row alone is.
-        for (const Fila& f : lote) {
-            QStringList c{ado::sqlLiteral(f.texto) + QStringLiteral(" AS k")};
-            for (int i = 0; i < loteColumnas.size(); ++i) c << f.valores[i] + QStringLiteral(" AS c") + QString::number(i);
-            filas << QStringLiteral("SELECT ") + c.join(QStringLiteral(", "));
-        }
-        QStringList sets;
-        for (int i = 0; i < loteColumnas.size(); ++i) sets << QStringLiteral("d.") + loteColumnas[i] + QStringLiteral(" = o.c") + QString::number(i);
-        return QStringLiteral("UPDATE ") + tablaSql + QStringLiteral(" d JOIN (") + filas.join(QStringLiteral(" UNION ALL ")) +
-               QStringLiteral(") o ON d.") + llaveSql + QStringLiteral(" = o.k SET ") + sets.join(QStringLiteral(", "));
+        QList<Lotes::FilaLote> filas;
+        for (const Fila& f : lote) filas << filaLote(loteNuevo, loteColumnas, f);
+        return loteNuevo ? Lotes::InsercionLote(tablaSql, filas) : Lotes::ActualizacionLote(tablaSql, llaveSql, filas);
     };
     const auto contar = [&](long long n) { (loteNuevo ? insertados : actualizados) += n; };
     const auto vaciar = [&] {
@@ -252,8 +242,11 @@ void Sincronizacion::Sincronizar(const QString& SQLori, const QString& SQLdes, i
         }
         lote.clear();
         loteClaves.clear();
+        loteTexto = 0;
     };
+    // A batch stays a few hundred rows and about a megabyte of text.
     constexpr int kLote = 500;
+    constexpr qsizetype kTextoLote = 1 << 20;
     for (ori->MoveFirst(); !ori->isEOF(); ori->MoveNext()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         ++numero;
@@ -311,11 +304,13 @@ void Sincronizacion::Sincronizar(const QString& SQLori, const QString& SQLdes, i
             columnas << ado::sqlIdentifier(nombre);
             fila.valores << valor;
         }
-        if (!lote.isEmpty() && (loteNuevo != nuevo || loteColumnas != columnas || lote.size() >= kLote || loteClaves.contains(texto)))
+        if (!lote.isEmpty() && (!enLotes || loteNuevo != nuevo || loteColumnas != columnas || lote.size() >= kLote ||
+                                loteTexto >= kTextoLote || loteClaves.contains(texto)))
             vaciar();
         loteNuevo = nuevo;
         loteColumnas = columnas;
         loteClaves.insert(texto);
+        for (const QString& v : fila.valores) loteTexto += v.size();
         lote << fila;
         if (nuevo) claves.insert(texto, 1);
     }
