@@ -68,6 +68,38 @@ inline QStringList ArgsCliente() {
             "-p" + Env("TELVAR_DB_PASSWORD"), "--protocol=TCP"};
 }
 
+// The first cell of `sql` as text (empty without rows); ends the program when it opens nothing.
+inline QString Texto(dbaccess::TsrADO& ed, const QString& sql) {
+    auto rs = ed.OpenRS(sql);
+    if (!rs) {
+        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql), qPrintable(ed.LastErrorDesc()));
+        std::exit(1);
+    }
+    return rs->isEOF() ? QString() : rs->Fields()[0].Value().toText();
+}
+
+// Seconds `mariadb-dump` of table `tabla` of `origen` (no table definitions, no triggers, and
+// the `extra` arguments) piped into the mariadb client on `destino` takes; ends the program when
+// either side fails.
+inline double Tubo(const QString& origen, const QString& destino, const QString& tabla, const QStringList& extra) {
+    QProcess dump, cliente;
+    dump.setStandardOutputProcess(&cliente);
+    cliente.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer reloj;
+    reloj.start();
+    dump.start(QStringLiteral("mariadb-dump"), ArgsCliente() << "--no-create-info" << "--skip-triggers" << extra << origen << tabla);
+    cliente.start(QStringLiteral("mariadb"), ArgsCliente() << destino);
+    dump.waitForFinished(-1);
+    cliente.waitForFinished(-1);
+    const double s = reloj.nsecsElapsed() / 1e9;
+    if (dump.exitCode() != 0 || cliente.exitCode() != 0) {
+        std::fprintf(stderr, "pipe failed: %s %s\n", dump.readAllStandardError().constData(),
+                     cliente.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return s;
+}
+
 // Seconds `f` takes.
 inline double Tiempo(const std::function<void()>& f) {
     QElapsedTimer t;

@@ -21,21 +21,13 @@
 #include "cContabilidad.h"
 
 using namespace telvar;
+using namespace telvar::bench;
 
 namespace {
 
 const QString kBase = QStringLiteral("bench_contab");
 constexpr int kDocumentos = 10000;
 QString kMes, kFecha;  // the working month and day, in the company's fiscal year
-
-QString Texto(dbaccess::TsrADO& ed, const QString& sql) {
-    auto rs = ed.OpenRS(sql);
-    if (!rs) {
-        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql), qPrintable(ed.LastErrorDesc()));
-        std::exit(1);
-    }
-    return rs->Fields()[0].Value().toText();
-}
 
 // Both ways start from the same counters and no voucher.
 int contadorTransacciones = 0, contadorDiario = 0;

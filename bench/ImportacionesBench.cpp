@@ -62,15 +62,6 @@ public:
     void setTextoBoton(const QString&, const QString&) override {}
 };
 
-QString Texto(dbaccess::TsrADO& ed, const QString& sql) {
-    auto rs = ed.OpenRS(sql);
-    if (!rs) {
-        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql), qPrintable(ed.LastErrorDesc()));
-        std::exit(1);
-    }
-    return rs->isEOF() ? QString() : rs->Fields()[0].Value().toText();
-}
-
 // The invoices' lines as rows to compare: number, customer, product, quantity, price.
 QString Facturado(dbaccess::TsrADO& ed) {
     return Texto(ed, "SELECT MD5(GROUP_CONCAT(CONCAT_WS(' ', d.NumeroDoc, d.CodTercero, d.Mes, i.CodProducto, i.Cant * 1, "
@@ -108,26 +99,6 @@ double FacturarPorConjuntos(const QString& base) {
                           .arg(n);
     }
     return Cliente(base, sql + porFactura);
-}
-
-double Tubo(const QString& origen, const QString& destino) {
-    QProcess dump, cliente;
-    dump.setStandardOutputProcess(&cliente);
-    cliente.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer reloj;
-    reloj.start();
-    dump.start(QStringLiteral("mariadb-dump"), ArgsCliente() << "--no-create-info" << "--skip-triggers" << "--replace" << origen
-                                                              << "copia");
-    cliente.start(QStringLiteral("mariadb"), ArgsCliente() << destino);
-    dump.waitForFinished(-1);
-    cliente.waitForFinished(-1);
-    const double s = reloj.nsecsElapsed() / 1e9;
-    if (dump.exitCode() != 0 || cliente.exitCode() != 0) {
-        std::fprintf(stderr, "pipe failed: %s %s\n", dump.readAllStandardError().constData(),
-                     cliente.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return s;
 }
 
 const char* kCopia =
@@ -213,7 +184,7 @@ int main(int argc, char** argv) {
     });
     const QString c = Copia(*ed);
     mitad();
-    const double tubo = Tubo(origenBD, base);
+    const double tubo = Tubo(origenBD, base, QStringLiteral("copia"), {QStringLiteral("--replace")});
     const QString d = Copia(*ed);
     std::printf("copy      %d rows into %d: Sincronizar %.2f s, mariadb-dump --replace | mariadb %.2f s, ratio %.2f%s\n", kFilasCopia,
                 kFilasCopia / 2, copia, tubo, copia / tubo, c == d && !cancel ? "" : " (ROWS DIFFER)");

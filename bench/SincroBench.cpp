@@ -36,26 +36,6 @@ void Llenar(dbaccess::TsrADO& ed, int desde, int hasta, const QString& sinc = QS
                      .arg(sinc));
 }
 
-double Tubo(const QString& origen, const QString& destino, const QStringList& extra) {
-    QProcess dump, cliente;
-    dump.setStandardOutputProcess(&cliente);
-    cliente.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer reloj;
-    reloj.start();
-    dump.start(QStringLiteral("mariadb-dump"), ArgsCliente() << "--no-create-info" << "--skip-triggers" << extra << origen
-                                                              << "t20");
-    cliente.start(QStringLiteral("mariadb"), ArgsCliente() << destino);
-    dump.waitForFinished(-1);
-    cliente.waitForFinished(-1);
-    const double s = reloj.nsecsElapsed() / 1e9;
-    if (dump.exitCode() != 0 || cliente.exitCode() != 0) {
-        std::fprintf(stderr, "pipe failed: %s %s\n", dump.readAllStandardError().constData(),
-                     cliente.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +67,7 @@ int main(int argc, char** argv) {
     }
     const double nuestro = reloj.nsecsElapsed() / 1e9;
     Ejecutar(*master, QStringLiteral("TRUNCATE t20"));
-    const double tubo = Tubo(n, m, {QStringLiteral("--where=Sinc IN ('N','M') OR Sinc = 'Z'")});
+    const double tubo = Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--where=Sinc IN ('N','M') OR Sinc = 'Z'")});
     std::printf("exchange  %d rows node->master: BuscarCambios %.2f s, mariadb-dump | mariadb %.2f s, ratio %.2f\n", kFilas,
                 nuestro, tubo, nuestro / tubo);
 
@@ -113,7 +93,7 @@ int main(int argc, char** argv) {
     const double copia = reloj.nsecsElapsed() / 1e9;
     Ejecutar(*master, QStringLiteral("TRUNCATE t20"));
     Llenar(*master, 1, kFilas / 2, QStringLiteral("0"));
-    const double tubo2 = Tubo(n, m, {QStringLiteral("--replace")});
+    const double tubo2 = Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--replace")});
     std::printf("mirror    %d rows into %d: Sincronizar %.2f s (%s), mariadb-dump --replace | mariadb %.2f s, ratio %.2f\n",
                 kFilas, kFilas / 2, copia, ok ? "ok" : "FAILED", tubo2, copia / tubo2);
     return 0;
