@@ -1,11 +1,13 @@
-// Document imports and the second-database copy. The invoicing of a purchase of 10,000 lines
-// per customer mark (40 marks, 32 lines an invoice) against the same invoices written by one
-// INSERT for the header and INSERT ... SELECT for the lines of each; and Sincronizar of 50,000
-// rows of a second database into a table holding half of them against mariadb-dump --replace
-// piped into mariadb. Each pair must leave the same rows. Run it with scripts/bench
-// importaciones_bench (a private server).
+// Document imports and the second-database copy. The import of a workbook of 10,000 item rows
+// into a purchase against one multi-row INSERT of the same rows; the invoicing of a purchase of
+// 10,000 lines per customer mark (40 marks, 32 lines an invoice) against the same invoices
+// written by one INSERT for the header and INSERT ... SELECT for the lines of each; and
+// Sincronizar of 50,000 rows of a second database into a table holding half of them against
+// mariadb-dump --replace piped into mariadb. Each pair must leave the same rows. Run it with
+// scripts/bench importaciones_bench (a private server).
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "BenchEmpresa.h"
@@ -14,6 +16,8 @@
 #include "SqlText.h"
 #include "TsrADO.h"
 #include "VbDate.h"
+#include "Workbook.h"
+#include "cCampos.h"
 #include "cFormulario.h"
 #include "imports/AnfitrionDocumento.h"
 #include "imports/ImportarItems.h"
@@ -27,13 +31,15 @@ namespace {
 
 constexpr int kLineas = 10000, kMarcas = 40, kFilasCopia = 50000;
 
-// A user who goes on: Yes or OK, the invoicing date and its first number.
+// A user who goes on: Yes or OK, the invoicing date and its first number, the workbook chosen.
 class Respuestas : public QuestionSeam {
 public:
+    QString archivo;
     Answer ask(const Question& q) override {
         Answer a;
         if (q.kind == Question::Kind::Message) a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
         if (q.kind == Question::Kind::Input) a.text = q.text.contains(QStringLiteral("fecha")) ? "2026/04/15" : "1000";
+        if (q.kind == Question::Kind::OpenFile) a.text = archivo;
         return a;
     }
 };
@@ -61,6 +67,27 @@ public:
     QString TextoBoton(const QString&) override { return {}; }
     void setTextoBoton(const QString&, const QString&) override {}
 };
+
+// The purchase form's item fields the import fills.
+appdef::cFormularioPtr FormaCompra() {
+    auto f = std::make_shared<appdef::cFormulario>();
+    appdef::cSeccion& d = f->SeccionD();
+    d.Campos().setIdForm(QStringLiteral("C0203D"));
+    const QString cabecera = QStringLiteral("NomCampo ¬ Tipo ¬ Tabla ¬ Campo ¬ Origen");
+    for (const char* fila : {"IdEntrada ¬ Texto ¬ itemsentradas ¬ IdEntrada ¬ Llave", "DocRelacionado ¬ Texto ¬ itemsentradas ¬ DocRelacionado ¬ Index",
+                             "Orden ¬ Numero ¬ itemsentradas ¬ Orden ¬ Index", "CodProducto ¬ Texto ¬ itemsentradas ¬ CodProducto ¬ Index",
+                             "Cant ¬ Numero ¬ itemsentradas ¬ Cant ¬ Index", "ValorUnit ¬ Numero ¬ itemsentradas ¬ ValorUnit ¬ Index"})
+        d.Campos().AddCampoRes(QString::fromUtf8(fila), cabecera);
+    d.LlaveUnica = QStringLiteral("IdEntrada");
+    d.SepLlave = QStringLiteral("'");
+    return f;
+}
+
+// The purchase's lines as rows to compare.
+QString Importado(dbaccess::TsrADO& ed) {
+    return Texto(ed, "SELECT MD5(GROUP_CONCAT(CONCAT_WS(' ', CodProducto, Cant * 1, ValorUnit * 1) ORDER BY Orden)) FROM itemsentradas "
+                     "WHERE DocRelacionado = 'FC2'");
+}
 
 // The invoices' lines as rows to compare: number, customer, product, quantity, price.
 QString Facturado(dbaccess::TsrADO& ed) {
@@ -153,6 +180,47 @@ int main(int argc, char** argv) {
     s.fechaProg = VbDate::dateSerial(2026, 3, 10);
     Host host;
     host.ed = ed.get();
+    host.id = QStringLiteral("FC1");
+
+    // The import: a workbook sheet named after the purchase, its header naming the item fields.
+    Ejecutar(*ed, "INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero) VALUES "
+                  "('FC2', 'FC', '2', '2026-03-02', '2603', 1, '800000004')");
+    QTemporaryDir carpeta;
+    respuestas->archivo = carpeta.filePath(QStringLiteral("compra.xlsx"));
+    {
+        xl::Application a;
+        xl::Workbook b = a.workbooks().add();
+        xl::Worksheet h = b.worksheets().item(1);
+        h.setName(QStringLiteral("FC2"));
+        const char* titulos[] = {"CodProducto", "Cant", "ValorUnit"};
+        for (int c = 0; c < 3; ++c) h.cells(1, c + 1).setValue(Variant(QString::fromLatin1(titulos[c])));
+        for (int f = 1; f <= kLineas; ++f) {
+            h.cells(f + 1, 1).setValue(Variant(QStringLiteral("P%1").arg(1 + f % 1000, 5, 10, QLatin1Char('0'))));
+            h.cells(f + 1, 2).setValue(Variant(double(1 + f % 4)));
+            h.cells(f + 1, 3).setValue(Variant(1000.5 + f % 97));
+        }
+        b.saveAs(respuestas->archivo);
+    }
+    auto forma = FormaCompra();
+    host.cfg = forma.get();
+    host.id = QStringLiteral("FC2");
+    const double importar = Tiempo([&] { ImportarItems(host).ImportarItemsExcel(); });
+    const QString i1 = Importado(*ed);
+    Ejecutar(*ed, "DELETE FROM itemsentradas WHERE DocRelacionado = 'FC2'");
+    QString filas;
+    for (int f = 1; f <= kLineas; ++f)
+        filas += QStringLiteral("%1('FC2-%2', 'FC2', %2, 'P%3', %4, %5)")
+                     .arg(f > 1 ? QStringLiteral(", ") : QString())
+                     .arg(f)
+                     .arg(1 + f % 1000, 5, 10, QLatin1Char('0'))
+                     .arg(1 + f % 4)
+                     .arg(1000.5 + f % 97);
+    const double insert = Cliente(base, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, "
+                                                       "ValorUnit) VALUES ") +
+                                            filas + u';');
+    const QString i2 = Importado(*ed);
+    std::printf("import    %d workbook rows: ImportarItemsExcel %.2f s, one multi-row INSERT %.2f s, ratio %.2f%s\n", kLineas, importar,
+                insert, importar / insert, i1 == i2 && !i1.isEmpty() ? "" : " (ROWS DIFFER)");
     host.id = QStringLiteral("FC1");
 
     const double nuestro = Tiempo([&] { ImportarItems(host).FacturarPorMarcaCliente(); });
