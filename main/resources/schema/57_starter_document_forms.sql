@@ -380,10 +380,11 @@ FROM (SELECT 'P0305' CodForm, -1 Cambiar UNION ALL SELECT 'C0302', -1 UNION ALL 
       UNION ALL SELECT 'C0303', 0) f;
 
 -- Copying tables from a second database: "Sincronizar..." of the exit orders' panel is the
--- administrators'; "Sincronizar" beside the quotation-number box is the cashier's.
+-- administrators' (level 5); "Sincronizar" beside the quotation-number box is the cashier's
+-- (level 2). Without its row a code is root's alone.
 INSERT INTO permisos_especiales (Codigo, NivelReq, Descripcion, UsuariosPermitidos, Accion, RegistrarEvento) VALUES
-  ('12_300', 5, 'Sincronizar tablas desde la base de datos de origen', '{root}', 'Denegar', -1),
-  ('ST_101', 2, 'Sincronizar tablas desde la base de datos de cotizaciones', '{root}', 'Denegar', -1);
+  ('12_300', 5, 'Sincronizar tablas desde la base de datos de origen', '', 'Denegar', -1),
+  ('ST_101', 2, 'Sincronizar tablas desde la base de datos de cotizaciones', '', 'Denegar', -1);
 
 -- The counter sale screen (C0320): quotations at the counter, line by line, with photos and the
 -- scanner. The user picks the document type among the ones his privilege lists.

@@ -17,6 +17,7 @@
 #include <QtTest/QTest>
 
 #include "AdminSessionSuite.h"
+#include "Autorizacion.h"
 #include "Campo.h"
 #include "GeneralPRGPermisos.h"
 #include "InstalarReportes.h"
@@ -447,6 +448,7 @@ TEST_F(CajeroRoadTest, AnApprovedQuotationBecomesAnInvoicePrintedToPdf) {
 // button beside the quotation number passes its right and asks before an empty list; the exit
 // orders' "Sincronizar..." passes the administrator's right and tells that no origin is set.
 TEST_F(CajeroRoadTest, TheCashiersSyncButtonPassesItsRightAndAsks) {
+    security::InstalarAutorizacion();  // the starter's rights decide
     auto* gen = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Generar ventas de cotizaciones")));
     ASSERT_TRUE(gen);
     ASSERT_TRUE(gen->FraGenerarOS());
@@ -458,6 +460,7 @@ TEST_F(CajeroRoadTest, TheCashiersSyncButtonPassesItsRightAndAsks) {
 }
 
 TEST_F(LedgerRoadTest, TheExitOrdersSyncButtonNeedsAnOrigin) {
+    security::InstalarAutorizacion();  // the starter's rights decide
     auto* os = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Ordenes de salida")));
     ASSERT_TRUE(os);
     ASSERT_TRUE(os->FraGenerarOS() == nullptr || os->FraGenerarOS()->isHidden());
