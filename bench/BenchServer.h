@@ -68,16 +68,6 @@ inline QStringList ArgsCliente() {
             "-p" + Env("TELVAR_DB_PASSWORD"), "--protocol=TCP"};
 }
 
-// The first cell of `sql` as text (empty without rows); ends the program when it opens nothing.
-inline QString Texto(dbaccess::TsrADO& ed, const QString& sql) {
-    auto rs = ed.OpenRS(sql);
-    if (!rs) {
-        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql), qPrintable(ed.LastErrorDesc()));
-        std::exit(1);
-    }
-    return rs->isEOF() ? QString() : rs->Fields()[0].Value().toText();
-}
-
 // Seconds `mariadb-dump` of table `tabla` of `origen` (no table definitions, no triggers, and
 // the `extra` arguments) piped into the mariadb client on `destino` takes; ends the program when
 // either side fails.

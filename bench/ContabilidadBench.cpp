@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
                          "('FV', 5, 'Debito', '110505', 'RETENCION', 'RETEFUENTE')");
     bench::Ejecutar(*ed, "UPDATE comprobantes SET Interface = -1 WHERE IdComprobante = 'FV'");
     bench::Ejecutar(*ed, "UPDATE meses SET Estado = 'A'");
-    contadorTransacciones = Texto(*ed, QStringLiteral("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'transacciones'")).toInt();
-    contadorDiario = Texto(*ed, QStringLiteral("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'diario'")).toInt();
+    contadorTransacciones = Valor(*ed, QStringLiteral("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'transacciones'")).toInt();
+    contadorDiario = Valor(*ed, QStringLiteral("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'diario'")).toInt();
     bench::Ejecutar(*ed, QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, "
                                         "CodTercero, SubTotal, Descuento, IVA, TotalDoc) SELECT CONCAT('D', seq), 'FV', "
                                         "LPAD(seq, 6, '0'), '%2', '%3', 1, 'C1', 1000 + seq MOD 97, seq MOD 5, "

@@ -85,13 +85,13 @@ appdef::cFormularioPtr FormaCompra() {
 
 // The purchase's lines as rows to compare.
 QString Importado(dbaccess::TsrADO& ed) {
-    return Texto(ed, "SELECT MD5(GROUP_CONCAT(CONCAT_WS(' ', CodProducto, Cant * 1, ValorUnit * 1) ORDER BY Orden)) FROM itemsentradas "
+    return Valor(ed, "SELECT MD5(GROUP_CONCAT(CONCAT_WS(' ', CodProducto, Cant * 1, ValorUnit * 1) ORDER BY Orden)) FROM itemsentradas "
                      "WHERE DocRelacionado = 'FC2'");
 }
 
 // The invoices' lines as rows to compare: number, customer, product, quantity, price.
 QString Facturado(dbaccess::TsrADO& ed) {
-    return Texto(ed, "SELECT MD5(GROUP_CONCAT(CONCAT_WS(' ', d.NumeroDoc, d.CodTercero, d.Mes, i.CodProducto, i.Cant * 1, "
+    return Valor(ed, "SELECT MD5(GROUP_CONCAT(CONCAT_WS(' ', d.NumeroDoc, d.CodTercero, d.Mes, i.CodProducto, i.Cant * 1, "
                      "i.ValorUnit * 1, i.Iva * 1, i.MarcaClt) ORDER BY CAST(d.NumeroDoc AS UNSIGNED), i.CodProducto, i.Orden)) "
                      "FROM documentossalida d JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal WHERE d.TipoDocumento = 'FV'");
 }
@@ -140,7 +140,7 @@ void LlenarCopia(dbaccess::TsrADO& ed, int hasta, const QString& nota) {
 }
 
 QString Copia(dbaccess::TsrADO& ed) {
-    return Texto(ed, "SELECT MD5(GROUP_CONCAT(CONCAT_WS(' ', Codigo, Nombre, Ciudad, Valor, Fecha, Nota) ORDER BY Codigo)) FROM copia");
+    return Valor(ed, "SELECT MD5(GROUP_CONCAT(CONCAT_WS(' ', Codigo, Nombre, Ciudad, Valor, Fecha, Nota) ORDER BY Codigo)) FROM copia");
 }
 
 }  // namespace
