@@ -121,6 +121,30 @@ protected:
         return w;
     }
 
+    // New, Edit and Delete of the dialog `abrir` opens on a window of form `forma` follow the
+    // user's rights on the lines, and none of them is offered while a line is entered.
+    template <class Abrir>
+    void BotonesPorDerechos(const char* forma, const char* item, Abrir abrir) {
+        struct Caso {
+            std::array<int, 3> derechos;  // add, edit, delete (-1 granted)
+            bool nuevo, editar, eliminar;
+        };
+        for (const Caso& c : {Caso{{-1, -1, -1}, true, true, true}, Caso{{-1, 0, 0}, true, false, false},
+                              Caso{{0, -1, 0}, false, true, false}, Caso{{0, 0, -1}, false, false, true}}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.derechos[0]).arg(c.derechos[1]).arg(c.derechos[2]).toStdString());
+            auto d = abrir(Documento(forma, item, c.derechos));
+            EXPECT_EQ(d->BotonLinea(4)->isEnabled(), c.nuevo);
+            EXPECT_EQ(d->BotonLinea(5)->isEnabled(), c.editar);
+            EXPECT_EQ(d->BotonLinea(9)->isEnabled(), c.eliminar);
+            d->cmdBD_Click(4);
+            EXPECT_EQ(d->Agregando, c.nuevo);
+            if (!d->Agregando) continue;
+            for (int b : {4, 5, 9}) EXPECT_FALSE(d->BotonLinea(b)->isEnabled()) << b;
+            d->cmdBD_Click(6);
+            EXPECT_TRUE(d->BotonLinea(4)->isEnabled());
+        }
+    }
+
     // The members the Items button sets, then the load; without `tipo` the header's type.
     template <class D>
     std::unique_ptr<D> Dialogo(telvar::documents::frmDocumentosES* w, const char* tipo = nullptr) {

@@ -326,25 +326,7 @@ TEST_F(FrmItemsEntradasTest, FormulaFieldsChainInOrderWithTheExchangeRate) {
 
 // New, Edit and Delete follow the user's rights on the lines, and only while browsing.
 TEST_F(FrmItemsEntradasTest, LineButtonsFollowTheRights) {
-    struct Caso {
-        std::array<int, 3> derechos;  // add, edit, delete (-1 granted)
-        bool nuevo, editar, eliminar;
-    };
-    for (const Caso& c : {Caso{{-1, -1, -1}, true, true, true}, Caso{{-1, 0, 0}, true, false, false},
-                          Caso{{0, -1, 0}, false, true, false}, Caso{{0, 0, -1}, false, false, true}}) {
-        SCOPED_TRACE(c.derechos[0] * 100 + c.derechos[1] * 10 + c.derechos[2]);
-        frmDocumentosES* w = Documento("C0201", "02.1.01", c.derechos);
-        auto d = Dialogo<FrmItemsDE>(w);
-        EXPECT_EQ(d->BotonLinea(4)->isEnabled(), c.nuevo);
-        EXPECT_EQ(d->BotonLinea(5)->isEnabled(), c.editar);
-        EXPECT_EQ(d->BotonLinea(9)->isEnabled(), c.eliminar);
-        d->cmdBD_Click(4);
-        EXPECT_EQ(d->Agregando, c.nuevo);
-        if (!d->Agregando) continue;
-        for (int b : {4, 5, 9}) EXPECT_FALSE(d->BotonLinea(b)->isEnabled()) << b;
-        d->cmdBD_Click(6);
-        EXPECT_EQ(d->BotonLinea(4)->isEnabled(), c.nuevo);
-    }
+    BotonesPorDerechos("C0201", "02.1.01", [&](frmDocumentosES* w) { return Dialogo<FrmItemsDE>(w); });
 }
 
 // Keys of the purchase dialog: F3 starts a line while browsing, a negative number is refused on

@@ -123,29 +123,11 @@ protected:
                             .arg(cantidad));
     }
 
-    // New, Edit and Delete of dialog D on form `forma` by the user's rights on the lines, and none
-    // of them while a line is entered.
+    // The line buttons by rights of dialog D on form `forma`.
     template <class D>
     void BotonesPorDerechos(const char* forma, const char* item, const char* nombre) {
-        struct Caso {
-            std::array<int, 3> derechos;  // add, edit, delete (-1 granted)
-            bool nuevo, editar, eliminar;
-        };
-        for (const Caso& c : {Caso{{-1, -1, -1}, true, true, true}, Caso{{-1, 0, 0}, true, false, false},
-                              Caso{{0, -1, 0}, false, true, false}, Caso{{0, 0, -1}, false, false, true}}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(nombre).arg(c.derechos[0]).arg(c.derechos[1]).arg(c.derechos[2]).toStdString());
-            frmDocumentosES* w = Documento(forma, item, c.derechos);
-            auto d = Abrir<D>(w, nombre);
-            EXPECT_EQ(d->BotonLinea(4)->isEnabled(), c.nuevo);
-            EXPECT_EQ(d->BotonLinea(5)->isEnabled(), c.editar);
-            EXPECT_EQ(d->BotonLinea(9)->isEnabled(), c.eliminar);
-            d->cmdBD_Click(4);
-            EXPECT_EQ(d->Agregando, c.nuevo);
-            if (!d->Agregando) continue;
-            for (int b : {4, 5, 9}) EXPECT_FALSE(d->BotonLinea(b)->isEnabled()) << b;
-            d->cmdBD_Click(6);
-            EXPECT_TRUE(d->BotonLinea(4)->isEnabled());
-        }
+        SCOPED_TRACE(nombre);
+        DialogoItemsSuite::BotonesPorDerechos(forma, item, [&](frmDocumentosES* w) { return Abrir<D>(w, nombre); });
     }
 
     QStringList listas;
