@@ -2,7 +2,7 @@
 // The master window as the panel tools' benchmarks give it: the session's connection and a data
 // set opened before the clock starts, as the window holds it.
 #include "AnfitrionHerramienta.h"
-#include "QuestionSeam.h"
+#include "BenchRespuestas.h"
 #include "TsrADO.h"
 
 namespace telvar::bench {
@@ -28,16 +28,6 @@ public:
 private:
     dbaccess::TsrADO& ed_;
     ado::RecordsetPtr datos_;
-};
-
-// Yes to every question that offers it, OK to the rest.
-class RespuestasSi : public QuestionSeam {
-public:
-    Answer ask(const Question& q) override {
-        Answer a;
-        a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
-        return a;
-    }
 };
 
 // The first cell of a one-value query (a digest of the rows written), "?" when it gives none.
