@@ -39,7 +39,8 @@ private:
 // The node's server (127.0.0.2) and the configuration server (127.0.0.3) of this test process,
 // each started at its first use; every one still running is stopped when the tests end. Their
 // addresses are one per machine: a test program that uses them takes the CTest resource lock
-// telvar_loopback_servers.
+// telvar_loopback_servers. 127.0.0.4 is the documents tests' second database, owned by its one
+// suite.
 LoopbackServer& nodeServer();
 LoopbackServer& configurationServer();
 void stopLoopbackServers();

@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "VentanasDatos.h"
 #include "Workbook.h"
+#include "frmDocumentosES.h"
 
 using namespace telvar;
 using telvar::test::answers;
@@ -60,6 +61,38 @@ TEST_F(PanelesHerramientas, EachToolFormShowsItsPanelWithItsButtonsWired) {
         auto* fraST = w->findChild<QFrame*>(QStringLiteral("fraST"));
         ASSERT_TRUE(fraInfDere && fraST);
         EXPECT_NEAR(panel->width(), fraInfDere->width() - fraST->width() - 20, 2);
+        closeWindows();
+    }
+}
+
+// The document forms' import and exchange tools, each on the panel its form shows.
+TEST_F(PanelesHerramientas, EachDocumentFormShowsItsToolOnItsPanel) {
+    const struct {
+        const char* item;
+        const char* boton;
+        const char* texto;
+    } casos[] = {
+        {"Compras desde hoja de calculo", "cmdImpFC", "Importar..."},
+        {"Entradas contra pedido", "Bt5_1", "Exportar"},
+        {"Entradas contra pedido", "cmdNomF", "Descripciones Mínimas"},
+        {"Pedidos de clientes", "CmdActualizarExist", "Actualizar existencias..."},
+        {"Pedidos de importacion", "CmdGenerarEntrada", "Generar Entrada..."},
+        {"Compras de importacion", "GenerarEM", "Generar Entrada..."},
+        {"Recepcion de compras", "CmdEM(0)", "AutoLlenar..."},
+        {"Entrega de tiquetes", "CmdEM(1)", "PACK"},
+        {"Remisiones", "cmdAutollenar", "Autollenar"},
+        {"Ordenes de salida", "cmdSinccro", "Sincronizar..."},
+    };
+    principal->show();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        auto* w = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QString::fromUtf8(c.item)));
+        ASSERT_NE(w, nullptr);
+        QAbstractButton* b = w->BotonOpcion(QString::fromLatin1(c.boton));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisibleTo(w));
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.texto));
         closeWindows();
     }
 }

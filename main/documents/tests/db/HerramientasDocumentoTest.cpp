@@ -6,16 +6,19 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "Cifrar.h"
 #include "CompanyDbSuite.h"
+#include "LoopbackServer.h"
 #include "OpenTsrADO.h"
 #include "ProgramFolder.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
+#include "StatementObserver.h"
 #include "TsrADO.h"
 #include "TsrParametros.h"
 #include "TsrVistas.h"
@@ -609,21 +612,40 @@ TEST(ImportarItemsTrap, AnExpressionErrorIsToldWithItsOwnTextAndTheAnswerKept) {
     EXPECT_ALL_ANSWERED();
 }
 
-// The copy from a second database: the origin is another database of the test server, opened
-// through the replaceable opener the way an Access file would be.
+// The copy from a second database: the origin is a database of a second private server, started
+// for this suite alone and opened through the replaceable opener the way an Access file would be.
 class SincronizacionTest : public HerramientasDocumentoTest {
 protected:
+    static void SetUpTestSuite() {
+        HerramientasDocumentoTest::SetUpTestSuite();
+        if (!db_) return;
+        try {
+            servidor_ = std::make_unique<test::LoopbackServer>(QStringLiteral("127.0.0.4"));
+            servidor_->start();
+        } catch (const std::exception& e) {
+            problem_ = QString::fromUtf8(e.what());
+            servidor_.reset();
+            db_.reset();
+        }
+    }
+    static void TearDownTestSuite() {
+        servidor_.reset();
+        HerramientasDocumentoTest::TearDownTestSuite();
+    }
     void SetUp() override {
         HerramientasDocumentoTest::SetUp();
         if (IsSkipped() || HasFailure()) return;
         origenBD = db().name() + QStringLiteral("_ori");
+        {
+            test::RawOdbc admin(test::connectionString(Origen(), QString()));
+            admin.exec("DROP DATABASE IF EXISTS `" + origenBD + "`");
+            admin.exec("CREATE DATABASE `" + origenBD + "` CHARACTER SET utf8mb4");
+        }
+        o().exec("CREATE TABLE clientes_ori (Codigo varchar(10) NOT NULL, `Nómbre` varchar(40), Valor varchar(20), "
+                 "Orden int, Nota varchar(20), PRIMARY KEY (Codigo))");
+        o().exec("INSERT INTO clientes_ori VALUES ('A1', 'Ana', '1.234,5', 7, 'n1'), ('B2', 'Beto', NULL, 8, NULL), "
+                 "('C3', 'Ca''rlos', '2', 9, 'n''3')");
         auto& r = raw();
-        r.exec("DROP DATABASE IF EXISTS `" + origenBD + "`");
-        r.exec("CREATE DATABASE `" + origenBD + "`");
-        r.exec("CREATE TABLE `" + origenBD + "`.clientes_ori (Codigo varchar(10) NOT NULL, `Nómbre` varchar(40), Valor varchar(20), "
-               "Orden int, Nota varchar(20), PRIMARY KEY (Codigo))");
-        r.exec("INSERT INTO `" + origenBD + "`.clientes_ori VALUES ('A1', 'Ana', '1.234,5', 7, 'n1'), ('B2', 'Beto', NULL, 8, NULL), "
-               "('C3', 'Ca''rlos', '2', 9, 'n''3')");
         r.exec("DROP TABLE IF EXISTS copia_clientes");
         r.exec("CREATE TABLE copia_clientes (codigo varchar(10) NOT NULL, Nombre varchar(40) NOT NULL DEFAULT 'SIN', "
                "Valor decimal(12,2) DEFAULT NULL, Orden int DEFAULT NULL, Nota varchar(20) DEFAULT 'nada', PRIMARY KEY (codigo))");
@@ -633,7 +655,7 @@ protected:
                "(1, -1, 'clientes_ori', 'copia_clientes', 'Codigo', 0)");
         Sincronizacion::InstalarAbridorOrigen([this](const QString& archivo) {
             abiertos << archivo;
-            return test::openTsrADO(origenBD);
+            return AbrirOrigen();
         });
         GeneralPRG::InstalarAutorizar([this](const QString& codigo, auto&&...) {
             permisos << codigo;
@@ -644,14 +666,28 @@ protected:
     void TearDown() override {
         Sincronizacion::InstalarAbridorOrigen({});
         GeneralPRG::InstalarAutorizar({});
-        if (!origenBD.isEmpty()) raw().exec("DROP DATABASE IF EXISTS `" + origenBD + "`");
+        ado::setStatementObserver({});
+        origen_.reset();
+        if (servidor_ && !origenBD.isEmpty()) {
+            servidor_->start();  // after a test that killed it
+            test::RawOdbc(test::connectionString(Origen(), QString())).exec("DROP DATABASE IF EXISTS `" + origenBD + "`");
+        }
         HerramientasDocumentoTest::TearDown();
+    }
+    static test::ServerInfo Origen() { return servidor_->info(); }
+    std::unique_ptr<dbaccess::TsrADO> AbrirOrigen() { return test::openTsrADO(origenBD, Origen()); }
+    // The origin database, for setting up and checking its rows.
+    test::RawOdbc& o() {
+        if (!origen_) origen_ = std::make_unique<test::RawOdbc>(test::connectionString(Origen(), origenBD));
+        return *origen_;
     }
     QString Copia() {
         return q("SELECT GROUP_CONCAT(CONCAT_WS(' ', codigo, Nombre, IFNULL(Valor, '-'), IFNULL(Orden, '-'), IFNULL(Nota, '-')) "
                  "ORDER BY codigo SEPARATOR '; ') FROM copia_clientes");
     }
     int Diario() { return q("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'diario'").toInt(); }
+    inline static std::unique_ptr<test::LoopbackServer> servidor_;
+    std::unique_ptr<test::RawOdbc> origen_;
     QString origenBD;
     QStringList abiertos, permisos;
     bool permitir = true;
@@ -674,11 +710,11 @@ TEST_F(SincronizacionTest, TheListCopiesEachTableByItsKeyInsertingAndUpdating) {
 
 TEST_F(SincronizacionTest, ARefusedRowAmongManyIsCountedAndTheRestSaved) {
     auto& r = raw();
-    r.exec("DELETE FROM `" + origenBD + "`.clientes_ori");
-    r.exec("ALTER TABLE `" + origenBD + "`.clientes_ori MODIFY Nota varchar(60)");
-    r.exec("INSERT INTO `" + origenBD + "`.clientes_ori VALUES ('D4', 'd', '1', 0, 'x'), ('D5', 'd', '2', 0, 'x'), "
-           "('D6', 'd', '3', 0, 'demasiado larga para la columna'), ('D7', 'd', '4', 0, 'x'), ('E''3', 'e', '10,5', 0, 'y'), "
-           "('E1', 'e', '11', 0, 'y'), ('E2', 'e', '12', 0, 'y')");
+    o().exec("DELETE FROM clientes_ori");
+    o().exec("ALTER TABLE clientes_ori MODIFY Nota varchar(60)");
+    o().exec("INSERT INTO clientes_ori VALUES ('D4', 'd', '1', 0, 'x'), ('D5', 'd', '2', 0, 'x'), "
+             "('D6', 'd', '3', 0, 'demasiado larga para la columna'), ('D7', 'd', '4', 0, 'x'), ('E''3', 'e', '10,5', 0, 'y'), "
+             "('E1', 'e', '11', 0, 'y'), ('E2', 'e', '12', 0, 'y')");
     r.exec("INSERT INTO copia_clientes (codigo, Nombre) VALUES ('E''3', 'Viejo'), ('E1', 'Viejo'), ('E2', 'Viejo')");
     const int d = Diario();
     answers().answerMessage(vbOK).title("Proceso Terminado").textContains(
@@ -742,7 +778,7 @@ TEST_F(SincronizacionTest, TheSecondConnectionButtonAsksAndTellsOnlyACancel) {
     Sesion().sincroAbierta = false;
     answers().answerMessage(vbOK).text("No se ha abierto una Base de Datos para sincronizar");
     Sincronizacion(host).cmdSincro_Click();
-    auto origen = test::openTsrADO(origenBD);
+    auto origen = AbrirOrigen();
     ASSERT_TRUE(origen);
     host.connOS = origen.get();
     Sesion().sincroAbierta = true;
@@ -760,6 +796,81 @@ TEST_F(SincronizacionTest, TheSecondConnectionButtonAsksAndTellsOnlyACancel) {
     EXPECT_ALL_ANSWERED();
 }
 
+// The origin server dies as a crash would while the first table's rows go in; restarted on its
+// data, the run repeated leaves each origin row once in this database, by either button (the
+// window's connection reconnects, the file's opens anew).
+TEST_F(SincronizacionTest, TheOriginServerKilledMidCopyThenRestartedAndTheRunRepeated) {
+    auto& r = raw();
+    o().exec("CREATE TABLE uno (Codigo varchar(10) NOT NULL PRIMARY KEY, Nombre varchar(40), Cantidad int)");
+    o().exec("INSERT INTO uno SELECT CONCAT('U', LPAD(seq, 5, '0')), CONCAT('uno ', seq), seq FROM seq_1_to_1200");
+    o().exec("CREATE TABLE dos (Codigo varchar(10) NOT NULL PRIMARY KEY, Nombre varchar(40), Cantidad int)");
+    o().exec("INSERT INTO dos SELECT CONCAT('D', seq), CONCAT('dos ', seq), seq FROM seq_1_to_50");
+    r.exec("DELETE FROM sincronizar");
+    r.exec("INSERT INTO sincronizar (Orden, Incluir, OrigenAcces, TablaMySQL, NomLlave, IdxLlave) VALUES "
+           "(1, -1, 'uno', 'copia_uno', 'Codigo', 0), (2, -1, 'dos', 'copia_dos', 'Codigo', 0)");
+    // Without a key of their own: a row copied twice would stay twice.
+    const auto Filas = [](test::RawOdbc& c, const QString& tabla) {
+        return c.rows("SELECT Codigo, Nombre, Cantidad FROM " + tabla + " ORDER BY Codigo, Nombre, Cantidad");
+    };
+    for (const bool ventana : {true, false}) {
+        SCOPED_TRACE(ventana ? "window's connection" : "file");
+        for (const char* t : {"copia_uno", "copia_dos"}) {
+            r.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t)));
+            r.exec(QStringLiteral("CREATE TABLE %1 (Codigo varchar(10) NOT NULL, Nombre varchar(40), Cantidad int)").arg(QLatin1String(t)));
+        }
+        // Half of the first table there already, out of date.
+        r.exec("INSERT INTO copia_uno SELECT CONCAT('U', LPAD(seq, 5, '0')), 'viejo', 0 FROM seq_1_to_600");
+        auto origen = AbrirOrigen();
+        ASSERT_TRUE(origen);
+        host.connOS = origen.get();
+        Sesion().sincroAbierta = true;
+        // The window's button asks first.
+        const auto Correr = [&](const std::function<void()>& respuestas) {
+            if (ventana) answers().answerMessage(vbYes).textContains("migrar datos de QUILLON");
+            respuestas();
+            if (ventana)
+                Sincronizacion(host).cmdSincro_Click();
+            else
+                Sincronizacion(host).cmdSinccro_Click();
+            EXPECT_ALL_ANSWERED();
+        };
+
+        // Killed before the first table's second batch.
+        int lotes = 0;
+        ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+            if (sql.contains(QStringLiteral("copia_uno")) && !sql.startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) &&
+                ++lotes == 2)
+                servidor_->kill();
+        });
+        Correr([&] {
+            answers().answerMessage(vbNo).textContains("Ha perdido conexion con el servidor");
+            answers().answerMessage(vbOK).textContains("Ocurrio un error importando el Grupo << copia_dos >>");
+            if (ventana)
+                answers().answerMessage(vbOK).text("Este proceso ha sido Cancelado");
+            else
+                answers().answerMessage(vbOK).title("Proceso Cancelado");
+        });
+        ado::setStatementObserver({});
+        EXPECT_FALSE(servidor_->running());
+        EXPECT_EQ(q("SELECT COUNT(*) FROM copia_dos"), "0");
+
+        servidor_->start();  // on the same data
+        origen_.reset();
+        // The window's connection is asked to reconnect; the file opens a new one.
+        Correr([&] {
+            if (ventana)
+                answers().answerMessage(vbYes).textContains("Ha perdido conexion con el servidor");
+            else
+                answers().answerMessage(vbOK).title("Proceso Terminado");
+        });
+        for (const char* t : {"uno", "dos"}) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(Filas(r, QStringLiteral("copia_") + QLatin1String(t)), Filas(o(), QLatin1String(t)));
+        }
+        host.connOS = nullptr;
+    }
+}
+
 TEST(ArchivoOrigen, TheAccessExtensionIsAddedOnlyWhenMissing) {
     EXPECT_EQ(Sincronizacion::ArchivoOrigen(" datos "), "datos.mdb");
     EXPECT_EQ(Sincronizacion::ArchivoOrigen("datos.MdB"), "datos.MdB");
@@ -771,14 +882,14 @@ TEST(ArchivoOrigen, TheAccessExtensionIsAddedOnlyWhenMissing) {
 TEST_F(SincronizacionTest, TheStockCopyWritesTheMonthsCountPerProductAndWorkstation) {
     auto& r = raw();
     r.exec("DELETE FROM existencias");
-    r.exec("CREATE TABLE `" + origenBD + "`.qsexistencias (sqid varchar(20), CodProduct varchar(15), Puesto int, Exist double, "
-           "Mes varchar(4))");
-    r.exec("INSERT INTO `" + origenBD + "`.qsexistencias VALUES ('GEN0011', 'GEN001', 1, 12.5, '2603'), "
-           "('GEN0017', 'GEN001', 7, 3, '2603'), ('GEN0021', 'GEN002', 1, 99, '2602'), ('GEN0025', 'NADA', 1, 1, '2603'), "
-           "('GEN0031', 'GEN003', 1, 4, '2603')");
+    o().exec("CREATE TABLE qsexistencias (sqid varchar(20), CodProduct varchar(15), Puesto int, Exist double, "
+             "Mes varchar(4))");
+    o().exec("INSERT INTO qsexistencias VALUES ('GEN0011', 'GEN001', 1, 12.5, '2603'), "
+             "('GEN0017', 'GEN001', 7, 3, '2603'), ('GEN0021', 'GEN002', 1, 99, '2602'), ('GEN0025', 'NADA', 1, 1, '2603'), "
+             "('GEN0031', 'GEN003', 1, 4, '2603')");
     r.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, Llave) VALUES (1, '2603', 'GEN001', 10, '1-2603-GEN001'), "
            "(1, '2602', 'GEN001', 6, '1-2602-GEN001')");
-    auto origen = test::openTsrADO(origenBD);
+    auto origen = AbrirOrigen();
     ASSERT_TRUE(origen);
     host.connOS = origen.get();
     Sesion().sincroAbierta = true;
@@ -799,8 +910,8 @@ TEST_F(SincronizacionTest, TheStockCopyWritesTheMonthsCountPerProductAndWorkstat
     EXPECT_EQ(Stock(), "1 2602 GEN001 6 - 1-2602-GEN001; 1 2603 GEN001 10 12.5 1-2603-GEN001; 7 2603 GEN001 0 3 7-2603-GEN001");
 
     // Run again without the refused row: the same rows, updated in place, and the rest added.
-    r.exec("DELETE FROM `" + origenBD + "`.qsexistencias WHERE sqid = 'GEN0025'");
-    r.exec("UPDATE `" + origenBD + "`.qsexistencias SET Exist = 2 WHERE sqid = 'GEN0017'");
+    o().exec("DELETE FROM qsexistencias WHERE sqid = 'GEN0025'");
+    o().exec("UPDATE qsexistencias SET Exist = 2 WHERE sqid = 'GEN0017'");
     EXPECT_TRUE(Sincronizacion(host).SincronizarCT(
         "select sqid, codproduct, puesto, exist from qsexistencias where mes = [codmes] order by sqid", stock.destino, 0,
         "existencias"));
@@ -809,7 +920,7 @@ TEST_F(SincronizacionTest, TheStockCopyWritesTheMonthsCountPerProductAndWorkstat
 
     // The program's own database as the second one: nothing to copy.
     Sesion().generar = QStringLiteral("LOCAL");
-    r.exec("UPDATE `" + origenBD + "`.qsexistencias SET Exist = 50");
+    o().exec("UPDATE qsexistencias SET Exist = 50");
     EXPECT_TRUE(Sincronizacion(host).SincronizarCT(stock.origen, stock.destino, 0, "existencias"));
     EXPECT_EQ(q("SELECT COUNT(*) FROM existencias WHERE ConteoFisico = 50"), "0");
 
@@ -824,14 +935,14 @@ TEST_F(SincronizacionTest, ThePurgeDeletesUnlistedProductsWithTheirStockKeepingT
     r.exec("SET FOREIGN_KEY_CHECKS = 0");
     for (const char* t : {"existencias", "itemssalidas", "documentossalida"}) r.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     r.exec("SET FOREIGN_KEY_CHECKS = 1");
-    r.exec("CREATE TABLE `" + origenBD + "`.productos (IdProd varchar(15), Activo tinyint)");
-    r.exec("INSERT INTO `" + origenBD + "`.productos VALUES ('GEN001', -1), ('GEN002', -1), ('PAP001', -1), "
-           "('PAP002', -1), ('A', -1), ('SER001', 0)");
+    o().exec("CREATE TABLE productos (IdProd varchar(15), Activo tinyint)");
+    o().exec("INSERT INTO productos VALUES ('GEN001', -1), ('GEN002', -1), ('PAP001', -1), "
+             "('PAP002', -1), ('A', -1), ('SER001', 0)");
     r.exec("INSERT INTO productos (IdProd, NomProd) VALUES ('A', 'UNO'), ('A''B', 'DOS')");
     r.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, Llave) VALUES (1, '2603', 'A', 'a'), (1, '2603', 'A''B', 'ab'), "
            "(1, '2603', 'GEN003', 'g3'), (1, '2603', 'SER001', 's1')");
     Documento("E1", "EM", {"GEN003|1|1|1"});
-    auto origen = test::openTsrADO(origenBD);
+    auto origen = AbrirOrigen();
     ASSERT_TRUE(origen);
     host.connOS = origen.get();
     const auto Productos = [this] { return q("SELECT GROUP_CONCAT(IdProd ORDER BY IdProd) FROM productos"); };
