@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -119,16 +120,18 @@ private:
 };
 
 // After a save the button reads the saved line again (by its key, as the client's counter
-// gives it: the document's key, "-" and LAST_INSERT_ID()) with the keys of all lines, and the
-// document's totals.
+// gives it: the document's key, "-" and LAST_INSERT_ID()) with the keys of all lines in one
+// statement, and the document's totals.
 inline QString Relectura(const Documento& doc, const char* campo, const char* encabezado, const char* llave) {
     const QString marca = QStringLiteral("TelvarLineaBench");
-    const auto q = engine::ConsultaLineaDetalle(doc.w->Botones()->cr2()->Source(), QLatin1String(campo), marca);
-    if (!q) Fallo("the line's statements", doc.w->FrmCfg->CodForm);
-    QString fila = q->fila;
-    fila.replace(u'\'' + marca + u'\'', QStringLiteral("CONCAT('%1-', LAST_INSERT_ID())").arg(doc.Llave()));
-    return fila + QStringLiteral(";\n") + q->llaves + QStringLiteral(";\nSELECT SubTotal, IVA, TotalDoc FROM %1 WHERE %2 = '%3';\n")
-                                                        .arg(QLatin1String(encabezado), QLatin1String(llave), doc.Llave());
+    const ado::RecordsetPtr lineas = doc.w->Botones()->cr2();
+    QStringList columnas;
+    for (int i = 0; i < lineas->Fields().Count(); ++i) columnas << lineas->Fields()[i].Name();
+    auto q = engine::ConsultaLineaDetalle(lineas->Source(), columnas, QLatin1String(campo), marca);
+    if (!q) Fallo("the line's statement", doc.w->FrmCfg->CodForm);
+    q->replace(u'\'' + marca + u'\'', QStringLiteral("CONCAT('%1-', LAST_INSERT_ID())").arg(doc.Llave()));
+    return *q + QStringLiteral(";\nSELECT SubTotal, IVA, TotalDoc FROM %1 WHERE %2 = '%3';\n")
+                    .arg(QLatin1String(encabezado), QLatin1String(llave), doc.Llave());
 }
 
 // `rondas` rounds of the program's side and the client's side, `antes` run before each side
@@ -136,10 +139,17 @@ inline QString Relectura(const Documento& doc, const char* campo, const char* en
 // highest ratio: on a shared machine single rounds move by a third.
 inline void Medir(const char* que, int rondas, const std::function<void()>& programa, const QString& base, const QString& sql,
                   const std::function<void()>& antes = {}) {
+    // TELVAR_BENCH_ONLY=text runs only the measures whose name holds it (one measure under a profiler).
+    if (const char* solo = std::getenv("TELVAR_BENCH_ONLY"); solo && !QString::fromLatin1(que).contains(QLatin1String(solo))) return;
     std::vector<double> p, c, r;
+    double cpu = 0;
     for (int i = 0; i < rondas; ++i) {
         if (antes) antes();
+        timespec t0, t1;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
         p.push_back(Tiempo(programa));
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+        cpu += (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
         if (antes) antes();
         c.push_back(Cliente(base, sql));
         r.push_back(p.back() / c.back());
@@ -151,6 +161,8 @@ inline void Medir(const char* que, int rondas, const std::function<void()>& prog
     std::printf("%-40s program %.3f s, mariadb client %.3f s, ratio %.2fx (%.2f-%.2f over %d rounds; target 1.5x)\n", que,
                 mediana(p), mediana(c), mediana(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()),
                 rondas);
+    // The program's own share: its thread's processor time (the rest is waiting for the server).
+    std::printf("%-40s program's processor time %.3f s a round\n", "", cpu / rondas);
     std::fflush(stdout);
 }
 

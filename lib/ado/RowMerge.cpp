@@ -26,7 +26,8 @@ long long ViewIndexOf(const Recordset& rs, int field, const QString& k) {
 
 }  // namespace
 
-bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const QString& keyField, const QStringList& order) {
+bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const QString& keyField, const QStringList& order,
+               long long rowCount) {
     if (held.State() != adStateOpen || rows.State() != adStateOpen) return false;
     if (held.LockType() == adLockReadOnly || held.LockType() == adLockBatchOptimistic || held.EditMode() != adEditNone ||
         !held.Sort().isEmpty())
@@ -45,7 +46,7 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
     QHash<QString, std::vector<Variant>> readRows;
     QStringList added;
     if (rows.RecordCount() > 0) rows.MoveFirst();
-    for (; !rows.isEOF(); rows.MoveNext()) {
+    for (long long taken = 0; !rows.isEOF() && (rowCount < 0 || taken < rowCount); rows.MoveNext(), ++taken) {
         const Variant k = rows.Fields().Item(sourceField[std::size_t(kf)]).Value();
         if (k.isNull()) return false;
         const QString t = k.toText();

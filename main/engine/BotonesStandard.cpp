@@ -1839,14 +1839,19 @@ bool BotonesStandard::EnlazarLinea(const QString& campo, const QString& llave) {
     bool sola = false;
     StepRunner::skipOnError(Depurando(), [&] {
         if (esNuevo_ || !TieneSub || !cr2_ || !ed_ || sqlDetalle_.isEmpty() || llave.isEmpty()) return;
-        const auto q = ConsultaLineaDetalle(sqlDetalle_, campo, llave);
+        QStringList columnas;
+        for (int i = 0; i < cr2_->Fields().Count(); ++i) columnas << cr2_->Fields()[i].Name();
+        const auto q = ConsultaLineaDetalle(sqlDetalle_, columnas, campo, llave);
         if (!q) return;
-        const ado::RecordsetPtr fila = ed_->OpenRS(q->fila);
-        const ado::RecordsetPtr llaves = fila ? ed_->OpenRS(q->llaves) : nullptr;
-        if (!llaves) return;
+        const ado::RecordsetPtr leido = ed_->OpenRS(*q);
+        if (!leido || leido->Fields().Count() != columnas.size()) return;
+        // The line's own rows come first, then every line's key: the key shows twice per own row.
         QStringList orden;
-        for (; !llaves->isEOF(); llaves->MoveNext()) orden << (*llaves)[0].Value().toText();
-        sola = ado::MergeRows(*cr2_, {llave}, *fila, campo, orden);
+        for (; !leido->isEOF(); leido->MoveNext()) orden << (*leido)[campo].Value().toText();
+        const qsizetype veces = orden.count(llave);
+        if (veces % 2) return;
+        orden.remove(0, veces / 2);
+        sola = ado::MergeRows(*cr2_, {llave}, *leido, campo, orden, veces / 2);
     });
     if (!sola) {
         Enlazar();

@@ -80,9 +80,12 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
     return c;
 }
 
-std::optional<ConsultaLinea> ConsultaLineaDetalle(const QString& sqlDetalle, const QString& campo, const QString& llave) {
+std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo,
+                                            const QString& llave) {
     const QList<ado::SqlStatementText> sentencias = ado::sqlStatements(sqlDetalle);
-    if (sentencias.size() != 1 || campo.trimmed().isEmpty()) return std::nullopt;
+    qsizetype posicion = 0;
+    while (posicion < columnas.size() && columnas[posicion].compare(campo.trimmed(), Qt::CaseInsensitive) != 0) ++posicion;
+    if (sentencias.size() != 1 || campo.trimmed().isEmpty() || posicion == columnas.size()) return std::nullopt;
     const QString sql = sentencias.first().text;
     // The code alone, in lower case, with its parenthesis depth: literals and comments say nothing.
     QString codigo(sql.size(), u' ');
@@ -104,11 +107,11 @@ std::optional<ConsultaLinea> ConsultaLineaDetalle(const QString& sqlDetalle, con
     const QString alias = QStringLiteral("telvar_linea");
     const QString columna = alias + u'.' + ado::sqlIdentifier(campo.trimmed());
     const QString desde = QStringLiteral(" FROM (") + sql + QStringLiteral(") AS ") + alias;
-    ConsultaLinea c;
-    c.fila = QStringLiteral("SELECT ") + alias + QStringLiteral(".*") + desde + QStringLiteral(" WHERE ") + columna +
-             QStringLiteral(" = ") + ado::sqlLiteral(llave);
-    c.llaves = QStringLiteral("SELECT ") + columna + desde;
-    return c;
+    // The keys' part names no column: the result takes the line's names and types (Null takes any).
+    QStringList llaves(columnas.size(), QStringLiteral("NULL"));
+    llaves[posicion] = columna;
+    return QStringLiteral("SELECT ") + alias + QStringLiteral(".*") + desde + QStringLiteral(" WHERE ") + columna + QStringLiteral(" = ") +
+           ado::sqlLiteral(llave) + QStringLiteral(" UNION ALL SELECT ") + llaves.join(QStringLiteral(", ")) + desde;
 }
 
 }  // namespace telvar::engine

@@ -3,6 +3,7 @@
 // columns, and the query of the rows of an existing master record. The master key always goes
 // in as one literal (a bare key must be a number).
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace telvar::engine {
@@ -30,14 +31,13 @@ ConsultaDetalle ConsultaDetalleNuevo(const DetalleDef& d, const QString& vistaSQ
 ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& llave, const QString& vistaSQL = QString(),
                                          bool vistaConParametro = false);
 
-// The statements that read one line of a detail again: the detail's rows whose column `campo`
-// is `llave`, and `campo` of all its rows in the detail's order. Nothing when the detail's text
+// The statement that reads one line of a detail again, in one round trip: first the detail's
+// rows whose column `campo` is `llave`, then `campo` of every row in the detail's order (the other
+// columns Null). `columnas` are the detail's columns in its order. Nothing when the detail's text
 // may make a line's values or place depend on other lines (it totals, groups, numbers, limits,
-// joins with variables or orders its outer statement): the detail is then read whole.
-struct ConsultaLinea {
-    QString fila;
-    QString llaves;
-};
-std::optional<ConsultaLinea> ConsultaLineaDetalle(const QString& sqlDetalle, const QString& campo, const QString& llave);
+// joins with variables or orders its outer statement), or `campo` is not among `columnas`: the
+// detail is then read whole.
+std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo,
+                                            const QString& llave);
 
 }  // namespace telvar::engine

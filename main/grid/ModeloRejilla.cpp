@@ -51,7 +51,8 @@ std::optional<bool> NumeroDirecto(const Variant& v, double& valor, bool dobles) 
             return true;
         }
         return std::nullopt;
-    case VarType::String: return LeerNumeroCelda(v.stringValue(), valor);
+    // Texts are read once per stored row (the caller keeps the reading): a save that reads one
+    // line again totals every other line's texts too.
     default: return std::nullopt;
     }
 }

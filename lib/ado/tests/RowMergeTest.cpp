@@ -69,6 +69,16 @@ TEST(RowMergeTest, RowsReadAgainTakeTheirPlaceOrTheWholeIsToBeReadAgain) {
     }
 }
 
+TEST(RowMergeTest, OnlyTheLeadingRowsOfAReadAreLines) {
+    // The line's row, then keys of every line (as one statement reads them): only the first counts.
+    auto read = HeldLines({"K-2=7", "K-1=0", "K-2=0", "K-3=0"});
+    const QStringList order{"K-1", "K-2", "K-3"};
+    EXPECT_FALSE(MergeRows(*HeldLines({"K-1=1", "K-2=2", "K-3=3"}), {"K-2"}, *read, QStringLiteral("IdEntrada"), order));
+    auto held = HeldLines({"K-1=1", "K-2=2", "K-3=3"});
+    EXPECT_TRUE(MergeRows(*held, {"K-2"}, *read, QStringLiteral("IdEntrada"), order, 1));
+    EXPECT_EQ(LinesText(*held), "K-1=1 K-2=7 K-3=3");
+}
+
 TEST(RowMergeTest, ASortedFilteredOrEditedRecordsetIsReadAgainWhole) {
     auto read = HeldLines({"K-2=7"});
     const QStringList order{"K-1", "K-2"};
