@@ -1,8 +1,9 @@
 #pragma once
 // The answerers of the benchmarks that run business code: each question answered yes where it
-// offers yes (OK otherwise), and an input box with the text given, so a timed run never stops;
-// or none expected, any question ending the run.
+// offers yes (OK otherwise; No to the questions that start with one of `no`), and an input box
+// with the text given, so a timed run never stops; or none expected, any question ending the run.
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,7 +14,8 @@ namespace telvar::bench {
 
 class RespuestasSi : public QuestionSeam {
 public:
-    explicit RespuestasSi(QString texto = {}, bool mostrar = false) : texto_(std::move(texto)), mostrar_(mostrar) {}
+    explicit RespuestasSi(QString texto = {}, bool mostrar = false, QStringList no = {})
+        : texto_(std::move(texto)), mostrar_(mostrar), no_(std::move(no)) {}
     Answer ask(const Question& q) override {
         if (mostrar_) std::fprintf(stderr, "question: %s\n", qPrintable(q.text));
         Answer a;
@@ -21,13 +23,20 @@ public:
             a.text = texto_;
             return a;
         }
-        a.code = Question::answersOf(q.style).contains(vbYes) ? vbYes : vbOK;
+        const auto posibles = Question::answersOf(q.style);
+        for (const QString& n : no_)
+            if (q.text.startsWith(n) && posibles.contains(vbNo)) {
+                a.code = vbNo;
+                return a;
+            }
+        a.code = posibles.contains(vbYes) ? vbYes : vbOK;
         return a;
     }
 
 private:
     QString texto_;
     bool mostrar_;
+    QStringList no_;
 };
 
 // A question the measured road should never ask ends the run with its text.
@@ -40,8 +49,8 @@ public:
 };
 
 // Installs the answerer for the rest of the run.
-inline void ResponderSi(const QString& texto = {}, bool mostrar = false) {
-    QuestionSeam::install(std::make_shared<RespuestasSi>(texto, mostrar));
+inline void ResponderSi(const QString& texto = {}, bool mostrar = false, const QStringList& no = {}) {
+    QuestionSeam::install(std::make_shared<RespuestasSi>(texto, mostrar, no));
 }
 
 } // namespace telvar::bench

@@ -1,13 +1,20 @@
-// Renumbering 20,000 vouchers of one type with the maintenance tool (backup copy, marking, the
-// new numbers and the counter in one transaction) against the same vouchers renumbered by one
-// set-based UPDATE with ROW_NUMBER() after the same marking. Both end with the same numbers.
-#include <QCoreApplication>
+// Two maintenance tools against the set-based work that ends in the same data:
+// - renumbering 20,000 vouchers of one type (backup copy, marking, the new numbers and the
+//   counter in one transaction) against one set-based UPDATE with ROW_NUMBER() after the same
+//   marking; both end with the same numbers;
+// - importing a voucher workbook of 10,000 lines (500 vouchers of 20 lines, every key and number
+//   new) against the rows it wrote (registry, vouchers, lines) inserted into a new company in
+//   multi-row INSERTs of 1,000 rows, in one transaction; both end with the same rows.
+#include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "BenchEmpresa.h"
 #include "BenchRespuestas.h"
+#include "DocumentosContables.h"
 #include "ReenumerarConsecutivos.h"
 #include "SesionPrg.h"
+#include "Workbook.h"
 
 using namespace telvar;
 using namespace telvar::bench;
@@ -32,11 +39,79 @@ QString Huella(dbaccess::TsrADO& ed) {
     return rs && rs->RecordCount() > 0 ? rs->Fields().Item(0).Value().toText() : QStringLiteral("?");
 }
 
+constexpr int kVales = 500;
+constexpr int kLineasVale = 20;
+
+// The workbook as the export writes it: every key and number a "@" placeholder, the vouchers
+// balanced, half the lines with a third party.
+void EscribirLibro(const QString& ruta) {
+    xl::Application app;
+    auto libro = app.workbooks().add();
+    auto hoja = libro.worksheets().item(1);
+    hoja.setName(QStringLiteral("Datos"));
+    const QStringList encabezado = {"IDTRANSACCION_ORI", "IDTRANSACCION", "TIPOCOMPROBANTE", "NUMEROCOMP", "FECHA",
+                                    "CONCEPTO", "CODTRANSACCION", "ASIENTO", "CUENTA", "CONCEPTO", "DEBITO", "CREDITO",
+                                    "TERCERO"};
+    for (int c = 0; c < encabezado.size(); ++c) hoja.cells(1, c + 1).setValue(Variant(encabezado[c]));
+    int fila = 2;
+    for (int v = 1; v <= kVales; ++v)
+        for (int l = 0; l < kLineasVale; ++l, ++fila) {
+            const bool debito = l % 2 == 0;
+            const Variant importe(double(1000 + v * 10 + l / 2));
+            const Variant valores[] = {Variant(QStringLiteral("O%1").arg(v)), Variant("@IDTRAN"), Variant("GC"),
+                                       Variant("@NUMCOMP"), Variant(), Variant(QStringLiteral("COMPROBANTE %1").arg(v)),
+                                       Variant("@IDTRAN"), Variant("@ASIENTO"), Variant(debito ? "110505" : "413595"),
+                                       Variant(QStringLiteral("LINEA %1").arg(l + 1)), debito ? importe : Variant(0.0),
+                                       debito ? Variant(0.0) : importe, debito ? Variant("900000002") : Variant()};
+            for (int c = 0; c < encabezado.size(); ++c)
+                if (!valores[c].isEmpty()) hoja.cells(fila, c + 1).setValue(valores[c]);
+        }
+    libro.saveAs(ruta);
+}
+
+// The rows of `tabla` that `donde` selects as multi-row INSERTs of 1,000 rows, every stored
+// column quoted by the server.
+QStringList Inserciones(dbaccess::TsrADO& ed, const QString& tabla, const QString& donde) {
+    const QString filtro = QStringLiteral("FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '") +
+                           tabla + QStringLiteral("' AND EXTRA NOT LIKE '%GENERATED%'");
+    Ejecutar(ed, QStringLiteral("SET SESSION group_concat_max_len = 1048576"));
+    const QString columnas =
+        Valor(ed, QStringLiteral("SELECT GROUP_CONCAT(CONCAT('`', COLUMN_NAME, '`') ORDER BY ORDINAL_POSITION) ") + filtro);
+    const QString citadas =
+        Valor(ed, QStringLiteral("SELECT GROUP_CONCAT(CONCAT('QUOTE(`', COLUMN_NAME, '`)') ORDER BY ORDINAL_POSITION) ") + filtro);
+    auto rs = ed.OpenRS(QStringLiteral("SELECT CONCAT_WS(',', ") + citadas + QStringLiteral(") FROM ") + tabla +
+                        QStringLiteral(" WHERE ") + donde);
+    if (!rs) std::exit(3);
+    QStringList sentencias, filas;
+    auto cerrar = [&] {
+        if (filas.isEmpty()) return;
+        sentencias << QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas + QStringLiteral(") VALUES ") +
+                          filas.join(u',');
+        filas.clear();
+    };
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        filas << u'(' + rs->Fields().Item(0).Value().toText() + u')';
+        if (filas.size() == 1000) cerrar();
+    }
+    cerrar();
+    return sentencias;
+}
+
+// What both imports must have written.
+QString HuellaImportacion(dbaccess::TsrADO& ed) {
+    return Valor(ed, QStringLiteral("SELECT CONCAT_WS('/', (SELECT COUNT(*) FROM documentos WHERE Tabla = 'transacciones'), "
+                                    "(SELECT COUNT(*) FROM transacciones), (SELECT COUNT(*) FROM transacciones WHERE Ok = 0), "
+                                    "(SELECT COUNT(*) FROM diario), (SELECT SUM(Debito) FROM diario), "
+                                    "(SELECT SUM(Credito) FROM diario), (SELECT COUNT(*) FROM diario WHERE Tercero <> ''))"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ResponderSi(QStringLiteral("RC"));
+    // The import's workbook layer needs a GUI application object; nothing is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ResponderSi(QStringLiteral("RC"), false, {QStringLiteral("¿Desea validar")});
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench mantenimiento_bench)\n");
@@ -72,5 +147,39 @@ int main(int argc, char** argv) {
                 nuestro, conjunto, nuestro / conjunto, huellaNuestra == huellaConjunto ? "yes" : "NO");
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS bk_") + base);
-    return huellaNuestra == huellaConjunto ? 0 : 1;
+
+    // The voucher import.
+    QTemporaryDir carpeta;
+    const QString libro = carpeta.filePath(QStringLiteral("comprobantes.xlsx"));
+    EscribirLibro(libro);
+    xl::Application::setOpener([](const QString&) { return true; });
+    SesionDeBench();
+    Sesion().prefijo = QStringLiteral("B");
+    double importacion = 0, inserciones = 0;
+    QString huellaImportacion, huellaInserciones;
+    QStringList sentencias;
+    {
+        auto ed = EmpresaNueva(*servidor, base);
+        importacion = Tiempo([&] { tools::DocumentosContables(*ed).Importar(libro); });
+        huellaImportacion = HuellaImportacion(*ed);
+        sentencias << Inserciones(*ed, QStringLiteral("documentos"), QStringLiteral("Tabla = 'transacciones'"))
+                   << Inserciones(*ed, QStringLiteral("transacciones"), QStringLiteral("TRUE"))
+                   << Inserciones(*ed, QStringLiteral("diario"), QStringLiteral("TRUE"));
+    }
+    {
+        auto ed = EmpresaNueva(*servidor, base);
+        inserciones = Tiempo([&] {
+            Ejecutar(*ed, QStringLiteral("BEGIN"));
+            for (const QString& s : sentencias) Ejecutar(*ed, s);
+            Ejecutar(*ed, QStringLiteral("COMMIT"));
+        });
+        huellaInserciones = HuellaImportacion(*ed);
+    }
+    const bool mismas = huellaImportacion == huellaInserciones &&
+                        huellaImportacion.section(u'/', 3, 3) == QString::number(kVales * kLineasVale);
+    std::printf("importing %d lines in %d vouchers: %.2f s, multi-row INSERTs %.2f s, ratio %.2f; same rows: %s (%s)\n",
+                kVales * kLineasVale, kVales, importacion, inserciones, importacion / inserciones, mismas ? "yes" : "NO",
+                qPrintable(huellaImportacion));
+    Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
+    return huellaNuestra == huellaConjunto && mismas ? 0 : 1;
 }

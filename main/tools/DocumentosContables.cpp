@@ -1,6 +1,8 @@
 #include "DocumentosContables.h"
 
 #include <QApplication>
+#include <QHash>
+#include <algorithm>
 #include <array>
 
 #include "AdaptadoresTsrADO.h"
@@ -113,7 +115,8 @@ void ConstruirMapa(const xl::Worksheet& hoja, const xl::RangoHoja& r, scripts::T
     }
 }
 
-// The import pass: one transaction; refused vouchers and lines are listed before the commit.
+// The import pass: one transaction; the rows go in by blocks; refused vouchers and lines are
+// listed before the commit.
 class PaseImportacion {
 public:
     PaseImportacion(dbaccess::TsrADO& ed, xl::Workbook& libro, xl::Worksheet& hoja, const xl::RangoHoja& r,
@@ -129,7 +132,6 @@ private:
     };
     // Cell by cell; false ends the pass (already rolled back).
     bool Celda(int fila, int col);
-    void CerrarComprobante();
     bool Detener(const QString& mensaje);
     void Asignar(scripts::Tabla& t, const QString& campo, const Variant& v) {
         scripts::CampoBDPtr c;
@@ -149,14 +151,41 @@ private:
     scripts::Tabla& diario_;
     const MapaColumnas& m_;
 
+    // A voucher of the sheet: its INSERT is queued with its first row.
+    struct Vale {
+        QString llave, tipo, numero;
+        bool insertado = false;
+        Currency debito, credito;
+    };
+    // A row of a voucher waiting for its block: its header (first row only) and its line.
+    struct FilaPendiente {
+        int fila = 0;
+        size_t vale = 0;
+        QString cabeza, linea;
+        QList<Escritura> escrComprobante, escrLinea;
+        Currency debito, credito;
+        bool lineaOk = false;
+    };
+    static constexpr size_t kFilasPorBloque = 1000;
+    // Writes the queued rows, one multi-row INSERT per table and column set; a block the server
+    // refuses is undone to its savepoint and written row by row, so each refusal is named.
+    bool Escribir(bool final);
+    bool EnBloques(const QStringList& sentencias);
+    // The journal numbers of the rest of the voucher from `fila` on, taken at once.
+    bool ReservarAsientos(int fila);
+    void CerrarComprobante(const Vale& v);
+
     std::unique_ptr<dbaccess::TsrFuente> tipo_;
     QString origenAct_ = QStringLiteral("!?\?\?!!!!"), origenAnt_;
-    bool nuevo_ = false, insertado_ = false;
+    bool nuevo_ = false, generado_ = false;
     QString llave_, numero_, tipoActual_;
-    int consecT_ = 0, consecD_ = 0;
-    Currency debito_, credito_, tasa_ = Currency::fromInt(1), sumaDeb_, sumaCred_;
+    int consecT_ = 0, consecD_ = 0, siguienteD_ = 0, ultimoD_ = -1;
+    Currency debito_, credito_, tasa_ = Currency::fromInt(1);
     unsigned blancos_ = 1;
     QList<Escritura> escrComprobante_, escrLinea_;
+    std::vector<Vale> vales_;
+    std::vector<FilaPendiente> cola_;
+    size_t cerrados_ = 0;
     QStringList rechazados_;
     QStringList llavesNuevas_;
     bool fin_ = false;
@@ -169,11 +198,11 @@ bool PaseImportacion::Detener(const QString& mensaje) {
     return false;
 }
 
-void PaseImportacion::CerrarComprobante() {
-    if (!insertado_ || sumaDeb_ == sumaCred_) return;
-    const QString cmp = QStringLiteral("El comprobante ") + tipoActual_ + QStringLiteral(": ") + numero_;
+void PaseImportacion::CerrarComprobante(const Vale& v) {
+    if (!v.insertado || v.debito == v.credito) return;
+    const QString cmp = QStringLiteral("El comprobante ") + v.tipo + QStringLiteral(": ") + v.numero;
     if (ed_.ExecuteSQL(QStringLiteral("UPDATE transacciones SET Ok = 0 WHERE IdTransaccion = ") +
-                       dbaccess::TsrADO::Literal(llave_)))
+                       dbaccess::TsrADO::Literal(v.llave)))
         Ask::msgBox(cmp + QString::fromUtf8(". Está descuadrado") + kCrLf + QStringLiteral("Se guardó como TRANSACCION TEMPORAL"));
     else
         Ask::msgBox(cmp + QString::fromUtf8(". Quedó descuadrado") + kCrLf +
@@ -191,11 +220,11 @@ bool PaseImportacion::Celda(int fila, int col) {
         origenAct_ = texto;
         if (origenAnt_.isEmpty() && origenAct_.isEmpty()) ++blancos_;
         if (origenAnt_ != origenAct_) {
-            CerrarComprobante();
             trans_.Cancelar();
             trans_.Nuevo();
             nuevo_ = true;
-            insertado_ = false;
+            generado_ = false;
+            ultimoD_ = -1;
         }
         return true;
     }
@@ -254,9 +283,11 @@ bool PaseImportacion::Celda(int fila, int col) {
         Asignar(diario_, m_.Campo[size_t(col)], EmpiezaArroba(texto) ? Variant(llave_) : valor);
     } else if (N == QLatin1String("ASIENTO")) {
         if (EmpiezaArroba(texto)) {
-            if (consecD_ == 0) consecD_ = ed_.TablaConsec(QStringLiteral("diario"));
-            if (consecD_ <= 0)
-                return Detener(QStringLiteral("No fué posible obtener el consecutivo de [diario]. No se importó nada"));
+            if (consecD_ == 0) {
+                if (siguienteD_ > ultimoD_ && !ReservarAsientos(fila))
+                    return Detener(QStringLiteral("No fué posible obtener el consecutivo de [diario]. No se importó nada"));
+                consecD_ = siguienteD_++;
+            }
             Asignar(diario_, QStringLiteral("Orden"), Variant(consecD_));
             Asignar(diario_, m_.Campo[size_t(col)], Variant(llave_ + u'-' + QString::number(consecD_)));
         } else {
@@ -283,6 +314,115 @@ bool PaseImportacion::Celda(int fila, int col) {
     return true;
 }
 
+bool PaseImportacion::ReservarAsientos(int fila) {
+    int colOrigen = 0, colAsiento = 0;
+    for (int c = r_.ColIni; c <= r_.ColFin; ++c) {
+        const QString n = m_.Campo[size_t(c)].toUpper();
+        if (n == QLatin1String("IDTRANSACCION_ORI")) colOrigen = c;
+        if (n == QLatin1String("ASIENTO")) colAsiento = c;
+    }
+    const QString origen = colOrigen ? TextoCelda(hoja_, fila, colOrigen) : QString();
+    int cuantos = 0;
+    for (int f = fila; f <= r_.FilaFin; ++f) {
+        if (colOrigen && TextoCelda(hoja_, f, colOrigen) != origen) break;
+        if (EmpiezaArroba(TextoCelda(hoja_, f, colAsiento))) ++cuantos;
+        if (!colOrigen) break;
+    }
+    cuantos = std::max(cuantos, 1);
+    const int ultimo = ed_.TablaConsec(QStringLiteral("diario"), cuantos);
+    if (ultimo <= 0) return false;
+    siguienteD_ = ultimo - cuantos + 1;
+    ultimoD_ = ultimo;
+    return true;
+}
+
+bool PaseImportacion::EnBloques(const QStringList& sentencias) {
+    // Statements of one table and column set differ only in their row of values.
+    const QString valores = QStringLiteral("\r\nVALUES ");
+    QStringList cabezas;
+    QHash<QString, QStringList> filas;
+    for (const QString& s : sentencias) {
+        const qsizetype i = s.indexOf(valores);
+        if (i < 0) {
+            if (!ed_.ExecuteSQL(s)) return false;
+            continue;
+        }
+        const QString cabeza = s.left(i);
+        if (!filas.contains(cabeza)) cabezas << cabeza;
+        filas[cabeza] << s.mid(i + valores.size());
+    }
+    for (const QString& cabeza : cabezas) {
+        const QStringList& f = filas[cabeza];
+        for (qsizetype i = 0; i < f.size(); i += qsizetype(kFilasPorBloque))
+            if (!ed_.ExecuteSQL(cabeza + valores + f.mid(i, qsizetype(kFilasPorBloque)).join(QStringLiteral(", "))))
+                return false;
+    }
+    return true;
+}
+
+bool PaseImportacion::Escribir(bool final) {
+    const QString perdida = QString::fromUtf8("Se perdió la conexión con el servidor. No se importó nada");
+    const QString punto = QStringLiteral("SAVEPOINT importacion");
+    const QString volver = QStringLiteral("ROLLBACK TO SAVEPOINT importacion");
+    auto deshacer = [&] {
+        // Only a transaction still open may be written row by row.
+        if (!ed_.TransaccionIniciada()) return Detener(perdida);
+        if (!ed_.ExecuteSQL(volver)) return Detener(QString::fromUtf8("No fué posible deshacer un bloque. No se importó nada") +
+                                                    kCrLf + ed_.LastErrorDesc());
+        return true;
+    };
+    if (!cola_.empty()) {
+        if (!ed_.ExecuteSQL(punto)) return Detener(perdida + kCrLf + ed_.LastErrorDesc());
+        QStringList cabezas;
+        for (const FilaPendiente& f : cola_)
+            if (!f.cabeza.isEmpty()) cabezas << f.cabeza;
+        const bool enteras = EnBloques(cabezas);
+        if (!enteras && !deshacer()) return false;
+        for (const FilaPendiente& f : cola_) {
+            if (f.cabeza.isEmpty()) continue;
+            Vale& v = vales_[f.vale];
+            v.insertado = enteras || ed_.ExecuteSQL(f.cabeza);
+            if (!ed_.TransaccionIniciada()) return Detener(perdida);
+            if (v.insertado)
+                llavesNuevas_ << v.llave;
+            else
+                rechazados_ << QStringLiteral("Comprobante ") + v.tipo + QStringLiteral(": ") + v.numero +
+                                   QStringLiteral(" (fila ") + QString::number(f.fila) + QStringLiteral(") ") +
+                                   ed_.LastErrorDesc();
+        }
+        if (!ed_.ExecuteSQL(punto)) return Detener(perdida + kCrLf + ed_.LastErrorDesc());
+        QStringList lineas;
+        for (const FilaPendiente& f : cola_)
+            if (!f.linea.isEmpty() && vales_[f.vale].insertado) lineas << f.linea;
+        const bool todas = EnBloques(lineas);
+        if (!todas && !deshacer()) return false;
+        for (FilaPendiente& f : cola_) {
+            Vale& v = vales_[f.vale];
+            if (!v.insertado) continue;
+            if (!f.linea.isEmpty()) {
+                f.lineaOk = todas || ed_.ExecuteSQL(f.linea);
+                if (!ed_.TransaccionIniciada()) return Detener(perdida);
+                if (f.lineaOk) {
+                    v.debito += f.debito;
+                    v.credito += f.credito;
+                } else {
+                    rechazados_ << QStringLiteral("Linea de la fila ") + QString::number(f.fila) + QStringLiteral(": ") +
+                                       ed_.LastErrorDesc();
+                }
+            }
+            for (const Escritura& e : f.escrComprobante) hoja_.cells(f.fila, e.col).setValue(e.valor);
+            if (f.lineaOk)
+                for (const Escritura& e : f.escrLinea) hoja_.cells(f.fila, e.col).setValue(e.valor);
+        }
+        cola_.clear();
+    }
+    // A voucher is closed once the rows after it began another one.
+    const size_t hasta = final ? vales_.size() : vales_.empty() ? 0 : vales_.size() - 1;
+    for (; cerrados_ < hasta; ++cerrados_) CerrarComprobante(vales_[cerrados_]);
+    if (!ed_.TransaccionIniciada()) return Detener(perdida);
+    return true;
+}
+
 void PaseImportacion::Ejecutar(xl::Application& excel) {
     StepRunner run(Sesion().modoDepuracion);
     run.setMessagePrefix(QStringLiteral("Ocurrio el error: "));
@@ -305,6 +445,9 @@ void PaseImportacion::Ejecutar(xl::Application& excel) {
             if (m_.Campo[size_t(col)].isEmpty()) continue;
             if (!run.step(QStringLiteral("celda"), [&] { Celda(fila, col); })) return;
         }
+        // After a lost connection nothing more may be written: it would go in outside the transaction.
+        if (!fin_ && !ed_.TransaccionIniciada())
+            Detener(QString::fromUtf8("Se perdió la conexión con el servidor. No se importó nada"));
         if (fin_) {
             excel.setVisible(true);
             return;
@@ -321,39 +464,42 @@ void PaseImportacion::Ejecutar(xl::Application& excel) {
                     !fecha->ValorNew().isEmpty())
                     Asignar(trans_, QStringLiteral("MES"), Variant(MesCodigo(fecha->ValorNew().cDate())));
                 const QString sql = trans_.Generar();
-                insertado_ = !sql.isEmpty() && ed_.ExecuteSQL(sql);
-                if (insertado_) {
-                    sumaDeb_ = sumaCred_ = Currency();
-                    llavesNuevas_ << llave_;
-                } else {
-                    rechazados_ << QStringLiteral("Comprobante ") + tipoActual_ + QStringLiteral(": ") + numero_ +
-                                       QStringLiteral(" (fila ") + QString::number(fila) + QStringLiteral(") ") +
-                                       ed_.LastErrorDesc();
+                generado_ = !sql.isEmpty();
+                if (generado_) {
+                    vales_.push_back(Vale{llave_, tipoActual_, numero_, false, Currency(), Currency()});
+                    FilaPendiente f;
+                    f.fila = fila;
+                    f.vale = vales_.size() - 1;
+                    f.cabeza = sql;
+                    cola_.push_back(std::move(f));
                 }
             }
         }
-        bool lineaOk = false;
-        if (!origenAct_.isEmpty() && insertado_) {
-            const QString sql = diario_.Generar();
-            if (!sql.isEmpty()) {
-                lineaOk = ed_.ExecuteSQL(sql);
-                if (lineaOk) {
-                    sumaDeb_ += debito_ * tasa_;
-                    sumaCred_ += credito_ * tasa_;
-                } else {
-                    rechazados_ << QStringLiteral("Linea de la fila ") + QString::number(fila) + QStringLiteral(": ") +
-                                       ed_.LastErrorDesc();
-                }
+        // The rows of a voucher whose INSERT was never made are left out, as are rows without an origin.
+        if (!origenAct_.isEmpty() && generado_) {
+            if (cola_.empty() || cola_.back().fila != fila) {
+                FilaPendiente f;
+                f.fila = fila;
+                f.vale = vales_.size() - 1;
+                cola_.push_back(std::move(f));
             }
+            FilaPendiente& f = cola_.back();
+            f.linea = diario_.Generar();
+            f.debito = debito_ * tasa_;
+            f.credito = credito_ * tasa_;
+            f.escrComprobante = escrComprobante_;
+            f.escrLinea = escrLinea_;
         }
-        if (insertado_ && !origenAct_.isEmpty()) {
-            for (const Escritura& e : escrComprobante_) hoja_.cells(fila, e.col).setValue(e.valor);
-            if (lineaOk)
-                for (const Escritura& e : escrLinea_) hoja_.cells(fila, e.col).setValue(e.valor);
+        if (cola_.size() >= kFilasPorBloque && !Escribir(false)) {
+            excel.setVisible(true);
+            return;
         }
         if (blancos_ > 3) break;
     }
-    CerrarComprobante();
+    if (!Escribir(true)) {
+        excel.setVisible(true);
+        return;
+    }
     if (!rechazados_.isEmpty() &&
         Ask::msgBox(QStringLiteral("La base de datos rechazó lo siguiente:") + kCrLf + rechazados_.join(kCrLf) + kCrLf + kCrLf +
                         QString::fromUtf8("¿Desea guardar lo demás?"),
@@ -363,6 +509,7 @@ void PaseImportacion::Ejecutar(xl::Application& excel) {
         return;
     }
     if (!ed_.COMMIT()) {
+        Ask::msgBox(QString::fromUtf8("No fué posible confirmar la importación. No se importó nada") + kCrLf + ed_.LastErrorDesc());
         excel.setVisible(true);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "AnfitrionHerramienta.h"
 #include "Ask.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
@@ -37,9 +38,16 @@ void RevisarFechas::ContabDocum(dbaccess::TsrADO& ed, const ado::RecordsetPtr& r
     c.PREPARAR();
     bool ok = true;
     c.ContabDoc(*doc, grupoDatos, ok, true);
-    if (!ok)
-        Ask::msgBox(QStringLiteral("Este documento ya esta Aprobado. No se puede reprocesar su Contabilizacion"), vbYesNo,
-                    QStringLiteral("Documento Aprobado"));
+    // The posting runs silent: a voucher it did not write is told here, with the engine's reason.
+    if (!c.Contabilizado()) {
+        if (!ok && c.Motivo().contains(QLatin1String("YA ESTA APROBADA")))
+            Ask::msgBox(QStringLiteral("Este documento ya esta Aprobado. No se puede reprocesar su Contabilizacion"), vbYesNo,
+                        QStringLiteral("Documento Aprobado"));
+        else
+            Ask::msgBox(QStringLiteral("No se pudo contabilizar el documento ") +
+                        (*rs)[salidas ? QStringLiteral("IdDocSal") : QStringLiteral("IdDocEnt")].Value().toText() +
+                        QStringLiteral(": ") + (c.Motivo().isEmpty() ? c.ErrorDes() : c.Motivo()));
+    }
     doc->Close();
 }
 
@@ -87,13 +95,19 @@ void RevisarFechas::mnuRevFechas_Click() {
         if (antes == sinFecha || despues == sinFecha || antes != despues) continue;
         // The document and its row of the list change together; the posting has its own transaction.
         const QString id = LiteralSql((*rs)[QStringLiteral("IdDocSal")].Value().toText());
-        if (!ed_.BEGIN()) continue;
-        if (!ed_.ExecuteSQL(QStringLiteral("UPDATE documentossalida SET Fecha = ") + FechaSqlLiteral(antes) +
+        // Told, so that a date left as it was is never taken for a repaired one.
+        if (!ed_.BEGIN() ||
+            !ed_.ExecuteSQL(QStringLiteral("UPDATE documentossalida SET Fecha = ") + FechaSqlLiteral(antes) +
                             QStringLiteral(" WHERE IdDocSal = ") + id) ||
             !ed_.ExecuteSQL(QStringLiteral("UPDATE docsalfechaerrada SET Fecha = ") + FechaSqlLiteral(antes) +
                             QStringLiteral(" WHERE IdDocSal = ") + id) ||
             !ed_.COMMIT()) {
+            const QString error = ed_.LastErrorDesc();
             ed_.ROLLBACK();
+            Ask::msgBox(QStringLiteral("No se pudo cambiar la fecha del documento ") +
+                        (*rs)[QStringLiteral("TipoDocumento")].Value().toText() + QStringLiteral(": ") +
+                        (*rs)[QStringLiteral("NumeroDoc")].Value().toText() + QStringLiteral("; no se hizo ningún cambio") +
+                        (error.isEmpty() ? QString() : kCrLf + error));
             continue;
         }
         ContabDocum(ed_, rs, QStringLiteral("SALIDAS"));

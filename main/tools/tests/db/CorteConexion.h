@@ -15,10 +15,12 @@
 namespace telvar::tools::fixtures {
 
 // A user who gives up once something went wrong: the questions the test names (by the start of
-// their text) get their answer; any other is answered Abort, No or OK, or closed, and kept.
+// their text) get their answer, input boxes named in `textos` their text; any other is answered
+// Abort, No or OK, or closed, and kept.
 class RespuestasCorte : public QuestionSeam {
 public:
     QHash<QString, int> previstas;
+    QHash<QString, QString> textos;
     QStringList otras;
 
     Answer ask(const Question& q) override {
@@ -28,6 +30,12 @@ public:
                 a.code = it.value();
                 return a;
             }
+        if (q.kind == Question::Kind::Input)
+            for (auto it = textos.cbegin(); it != textos.cend(); ++it)
+                if (q.text.startsWith(it.key())) {
+                    a.text = it.value();
+                    return a;
+                }
         otras << q.text;
         if (q.kind != Question::Kind::Message) {
             a.cancelled = true;
@@ -35,14 +43,19 @@ public:
             return a;
         }
         const auto posibles = Question::answersOf(q.style);
-        a.code = posibles.contains(vbAbort) ? vbAbort : posibles.contains(vbNo) ? vbNo : vbOK;
+        a.code = posibles.contains(vbAbort)    ? vbAbort
+                 : posibles.contains(vbNo)     ? vbNo
+                 : posibles.contains(vbCancel) ? vbCancel
+                                               : vbOK;
         return a;
     }
 };
 
 // The loop: `preparar` sets the data up, `ejecutar` runs the tool on the connection
 // `conexion()` gives at that moment, `reabrir` gives the session a new connection after a run,
-// `matar` kills a connection by its id from another one, `estado` reads the data.
+// `matar` kills a connection by its id from another one, `estado` reads the data. `parcial`, when
+// set, names the states between before and after that the work may stop at by design (whole
+// steps each; the user must be told there too).
 struct CorteConexion {
     std::function<void()> preparar;
     std::function<void(RespuestasCorte&)> ejecutar;
@@ -51,7 +64,9 @@ struct CorteConexion {
     std::function<void()> reabrir;
     std::function<void(const QString&)> matar;
     std::function<QString()> estado;
+    std::function<bool(const QString& antes, const QString& despues, const QString& estado)> parcial;
     QHash<QString, int> previstas;
+    QHash<QString, QString> textos;
 
     // Runs the tool once, its connection killed before statement `matarEn` (0: never); the
     // statements it sent on that connection.
@@ -64,10 +79,16 @@ struct CorteConexion {
             if (++enviadas == matarEn) matar(id);
         });
         r.previstas = previstas;
+        r.textos = textos;
         QuestionSeam::install(std::shared_ptr<QuestionSeam>(std::shared_ptr<void>(), &r));
+        // The answerer lives on this frame: put back whatever way the run ends.
+        struct Restaurar {
+            ~Restaurar() {
+                ado::setStatementObserver({});
+                QuestionSeam::install(std::shared_ptr<QuestionSeam>(std::shared_ptr<void>(), &test::answers()));
+            }
+        } restaurar;
         ejecutar(r);
-        ado::setStatementObserver({});
-        QuestionSeam::install(std::shared_ptr<QuestionSeam>(std::shared_ptr<void>(), &test::answers()));
         reabrir();
         return enviadas;
     }
@@ -87,8 +108,9 @@ struct CorteConexion {
             RespuestasCorte r;
             Correr(n, r);
             const QString s = estado();
-            EXPECT_TRUE(s == antes || s == despues) << s.toStdString();
-            if (s == antes) {
+            const bool aMedias = s != antes && s != despues && parcial && parcial(antes, despues, s);
+            EXPECT_TRUE(s == antes || s == despues || aMedias) << s.toStdString();
+            if (s != despues) {
                 EXPECT_FALSE(r.otras.isEmpty()) << "the user was not told";
             }
         }

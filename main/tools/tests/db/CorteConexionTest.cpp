@@ -1,5 +1,6 @@
-// The merges and the voucher import with their connection killed from another one before each
-// of their statements in turn: the data stays as before or as after a whole run, never half.
+// The merges, the voucher import, the document moves, the renumbering and the date review with
+// their connection killed from another one before each of their statements in turn: the data
+// stays as before or as after a whole run, never half.
 #include "HerramientasSuite.h"
 
 #include <QFile>
@@ -9,8 +10,11 @@
 
 #include "ClassFactory.h"
 #include "Connection.h"
+#include "CambiarDocumentos.h"
 #include "CorteConexion.h"
 #include "DocumentosContables.h"
+#include "ReenumerarConsecutivos.h"
+#include "RevisarFechas.h"
 #include "VbDate.h"
 #include "Workbook.h"
 #include "frmUnificar.h"
@@ -145,6 +149,125 @@ TEST_F(CorteConexionTest, AVoucherImportIsWholeOrNothing) {
                  "FROM transacciones WHERE IdTransaccion LIKE 'K-%'), (SELECT GROUP_CONCAT(Asiento ORDER BY Asiento) FROM diario "
                  "WHERE CodTransaccion LIKE 'K-%'), (SELECT GROUP_CONCAT(Consecutivo ORDER BY Tabla) FROM consecutivos "
                  "WHERE Tabla IN ('transacciones', 'diario', 'documentos')))");
+    };
+    c.Verificar();
+    // A user who lets the connection be opened again: nothing may go in outside the transaction.
+    c.previstas.insert(QStringLiteral("Perdió conexión con el servidor"), vbYes);
+    c.Verificar();
+}
+
+TEST_F(CorteConexionTest, MovingADocumentToAnotherMonthOrWarehouseIsWholeOrNothing) {
+    permisos = {"01_302", "01_300"};
+    auto preparar = [this] {
+        Vaciar({"documentosentrada", "documentossalida", "transacciones"});
+        raw().exec("UPDATE meses SET Estado = 'A'");
+        raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero) "
+                   "VALUES ('S1', 'FV', '0000010', '2026-03-10', '2603', 1, '900000002')");
+        raw().exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes) "
+                   "VALUES ('T1', 'FV', '0000010', '2026-03-12', '2603')");
+    };
+    auto estado = [this] {
+        return q("SELECT CONCAT_WS(' ', (SELECT CONCAT(Fecha, '/', Mes, '/', Puesto) FROM documentossalida WHERE IdDocSal = 'S1'), "
+                 "(SELECT CONCAT(Fecha, '/', Mes) FROM transacciones WHERE IdTransaccion = 'T1'))");
+    };
+    Sesion().dialogoParametros = [](TsrParametros& p) {
+        p.Item(QStringLiteral("FechaNueva")).setValor(Variant::fromDate(VbDate::dateSerial(2026, 4, 2)));
+        return true;
+    };
+    {
+        SCOPED_TRACE("month");
+        enAutorizar = [](TsrParametros& p) {
+            p.Item(QStringLiteral("Tipo")).setValor(Variant(QStringLiteral("FV")));
+            p.Item(QStringLiteral("Numero")).setValor(Variant(QStringLiteral("10")));
+        };
+        auto c = Corte();
+        c.preparar = preparar;
+        c.estado = estado;
+        c.previstas.insert(QStringLiteral("Proceso terminado."), vbOK);
+        c.ejecutar = [this](fixtures::RespuestasCorte&) { CambiarDocumentos(*ed).mnuCambiarDocMes_Click(); };
+        c.Verificar();
+    }
+    {
+        SCOPED_TRACE("warehouse");
+        enAutorizar = [](TsrParametros& p) {
+            p.Item(QStringLiteral("Tipo")).setValor(Variant(QStringLiteral("FV")));
+            p.Item(QStringLiteral("Numero")).setValor(Variant(QStringLiteral("10")));
+            p.Item(QStringLiteral("BodegaOrigen")).setValor(Variant(1));
+            p.Item(QStringLiteral("BodegaDestino")).setValor(Variant(5));
+        };
+        auto c = Corte();
+        c.preparar = preparar;
+        c.estado = estado;
+        c.previstas.insert(QStringLiteral("Esta seguro que desea cambiar"), vbYes);
+        c.previstas.insert(QStringLiteral("Proceso terminado"), vbOK);
+        c.ejecutar = [this](fixtures::RespuestasCorte&) { CambiarDocumentos(*ed).mnuCambiarDocPto_Click(); };
+        c.Verificar();
+    }
+    Sesion().dialogoParametros = nullptr;
+}
+
+TEST_F(CorteConexionTest, RenumberingVouchersIsWholeOrNothing) {
+    Sesion().usuario = QStringLiteral("root");
+    Sesion().sucursal = 1;
+    const QString bk = QStringLiteral("bk_") + ed->BaseDatosActiva();
+    auto c = Corte();
+    c.preparar = [this, bk] {
+        Vaciar({"transacciones"});
+        // Two runs in one second would name the same backup table.
+        raw().exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(bk));
+        raw().exec("UPDATE comprobantes_consec SET ValorActual = 40 WHERE Comprobante = 'RC' AND Sucursal = 1");
+        raw().exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Orden) VALUES "
+                   "('T1', 'RC', '10', '2026-03-02', '2603', 1, 1), ('T2', 'RC', '9', '2026-03-02', '2603', 1, 2), "
+                   "('T3', 'RC', '3', '2026-03-01', '2603', 1, 3)");
+    };
+    c.textos.insert(QStringLiteral("Digite el Tipo de comprobante"), QStringLiteral("RC"));
+    c.previstas.insert(QStringLiteral("Esta seguro(a) que desea reenumerar"), vbYes);
+    c.previstas.insert(QStringLiteral("Procso Terminado"), vbOK);
+    c.ejecutar = [this](fixtures::RespuestasCorte&) { ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click(); };
+    c.estado = [this] {
+        return q("SELECT CONCAT_WS(' ', (SELECT GROUP_CONCAT(CONCAT(IdTransaccion, '=', NumeroComp, '/', Orden) ORDER BY "
+                 "IdTransaccion) FROM transacciones), (SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'RC' "
+                 "AND Sucursal = 1))");
+    };
+    c.Verificar();
+    raw().exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(bk));
+}
+
+TEST_F(CorteConexionTest, ADateReviewMovesBothDatesTogetherAndPostsAgainWhole) {
+    SesionComprobantes(QStringLiteral("K"));
+    Sesion().pda = VbDate::dateSerial(2026, 1, 1);
+    Sesion().uda = VbDate::dateSerial(2026, 12, 31);
+    raw().exec("CREATE TABLE IF NOT EXISTS docsalfechaerrada (Orden int NULL, TipoDocumento varchar(2), NumeroDoc varchar(20), "
+               "IdDocSal varchar(15), Fecha date)");
+    auto c = Corte();
+    c.preparar = [this] {
+        Vaciar({"diario", "transacciones", "itemssalidas", "documentossalida", "docsalfechaerrada"});
+        raw().exec("UPDATE consecutivos SET Consecutivo = 0 WHERE Tabla IN ('transacciones', 'diario', 'documentos')");
+        raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, Orden, CodTercero, "
+                   "FormaPago, SubTotal, TotalDoc) VALUES ('T2', 'TV', 'T2', '2026-03-03', '2603', 1, 3, '222222222222', 1, 0, 0), "
+                   "('F1', 'FV', 'F1', '2026-05-09', '2605', 1, 4, '222222222222', 1, 1000, 1000), "
+                   "('T3', 'TV', 'T3', '2026-03-03', '2603', 1, 5, '222222222222', 1, 0, 0)");
+        raw().exec("INSERT INTO docsalfechaerrada (Orden, TipoDocumento, NumeroDoc, IdDocSal, Fecha) "
+                   "VALUES (4, 'FV', 'F1', 'F1', '2026-05-09')");
+        // Posted once under its wrong date.
+        auto rs = ed->OpenRS(QStringLiteral("SELECT IdDocSal FROM documentossalida WHERE IdDocSal = 'F1'"));
+        ASSERT_TRUE(rs);
+        rs->MoveFirst();
+        RevisarFechas::ContabDocum(*ed, rs, QStringLiteral("SALIDAS"));
+    };
+    c.ejecutar = [this](fixtures::RespuestasCorte&) { RevisarFechas(*ed).mnuRevFechas_Click(); };
+    // The dates, then the voucher.
+    c.estado = [this] {
+        return q("SELECT CONCAT_WS(' | ', CONCAT_WS(' ', (SELECT Fecha FROM documentossalida WHERE IdDocSal = 'F1'), "
+                 "(SELECT Fecha FROM docsalfechaerrada WHERE IdDocSal = 'F1')), "
+                 "IFNULL((SELECT GROUP_CONCAT(CONCAT(t.NumeroComp, '@', t.Fecha, ':', (SELECT CONCAT(COUNT(*), '/', SUM(Debito), "
+                 "'/', SUM(Credito)) FROM diario d WHERE d.CodTransaccion = t.IdTransaccion))) FROM transacciones t "
+                 "WHERE t.Documento = 'F1'), 'none'))");
+    };
+    // The posting keeps its own transaction: the dates may be moved with the old voucher still there.
+    c.parcial = [](const QString& antes, const QString& despues, const QString& s) {
+        return s.section(QStringLiteral(" | "), 0, 0) == despues.section(QStringLiteral(" | "), 0, 0) &&
+               s.section(QStringLiteral(" | "), 1) == antes.section(QStringLiteral(" | "), 1);
     };
     c.Verificar();
 }

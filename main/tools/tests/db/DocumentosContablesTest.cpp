@@ -120,17 +120,25 @@ TEST_F(DocumentosContablesTest, TheExportWritesTheVouchersOfTheRangeWithTheirRec
     EXPECT_TRUE(abiertos.isEmpty());
 }
 
-TEST_F(DocumentosContablesTest, TheImportTakesNewKeysAndNumbersAndTheSavedWorkbookImportsNoTwice) {
+TEST_F(DocumentosContablesTest, AnotherCompanyImportsUnderItsOwnKeysAndNumbersAndTheSavedWorkbookNoTwice) {
     QString archivo = Exportar();
     ASSERT_FALSE(archivo.isEmpty());
     const QString libroImportar = carpeta.filePath(QStringLiteral("importar.xlsx"));
     ASSERT_TRUE(QFile::copy(archivo, libroImportar));
-    raw().exec("UPDATE consecutivos SET Consecutivo = 40 WHERE Tabla = 'transacciones'");
-    raw().exec("UPDATE comprobantes_consec SET ValorActual = 100 WHERE Comprobante = 'GC' AND Sucursal = 1");
+    // Into another company, with counters of its own.
+    test::CompanyDb otra(QStringLiteral("contab_destino"));
+    auto destino = test::openTsrADO(otra.name());
+    ASSERT_TRUE(destino);
+    Sesion().fmED = destino.get();
+    auto q2 = [&otra](const char* sql) { return otra.raw().scalar(QString::fromUtf8(sql)); };
+    otra.raw().exec("UPDATE consecutivos SET Consecutivo = 40 WHERE Tabla = 'transacciones'");
+    otra.raw().exec("UPDATE comprobantes_consec SET ValorActual = 100 WHERE Comprobante = 'GC' AND Sucursal = 1");
+    otra.raw().exec("INSERT INTO terceros (IdTercero, TipoDocumento, Nombre, Apellido, TipoTercero, CodMunicipio) "
+                    "VALUES ('PROPIO', 'CC', 'SOLO NOMBRE', NULL, 'PN', '05001')");
 
     // The check pass fills the destination's names and writes nothing.
     answers().answerMessage(vbYes).text(QStringLiteral("¿Desea validar los datos antes de Importar?"));
-    DocumentosContables(*ed).Importar(libroImportar);
+    DocumentosContables(*destino).Importar(libroImportar);
     ASSERT_EQ(abiertos.size(), 1);
     {
         xl::Application app;
@@ -140,16 +148,16 @@ TEST_F(DocumentosContablesTest, TheImportTakesNewKeysAndNumbersAndTheSavedWorkbo
         EXPECT_EQ(h.cells(3, 26).value().toText(), "SOLO NOMBRE");
         EXPECT_EQ(h.cells(5, 26).value().toText(), "NO EXISTE");
     }
-    EXPECT_EQ(q("SELECT COUNT(*) FROM transacciones"), "4");
+    EXPECT_EQ(q2("SELECT COUNT(*) FROM transacciones"), "0");
 
     // The import: T2 does not balance (its account 999999 line is refused by no one, so it does).
     answers().answerMessage(vbNo).text(QStringLiteral("¿Desea validar los datos antes de Importar?"));
-    DocumentosContables(*ed).Importar(libroImportar);
+    DocumentosContables(*destino).Importar(libroImportar);
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS('|', IdTransaccion, NumeroComp, Orden, Mes, Auto, Fecha, Concepto) "
+    EXPECT_EQ(q2("SELECT GROUP_CONCAT(CONCAT_WS('|', IdTransaccion, NumeroComp, Orden, Mes, Auto, Fecha, Concepto) "
                 "ORDER BY IdTransaccion) FROM transacciones WHERE IdTransaccion LIKE 'B1-%'"),
               "B1-41|0000101|41|2603|-1|2026-03-01|CABECERA T1,B1-42|0000102|42|2603|-1|2026-03-31|CABECERA T2");
-    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS('|', Asiento, Cuenta, CAST(Debito AS SIGNED), CAST(Credito AS SIGNED), IFNULL(Tercero, '-'), Concepto) "
+    EXPECT_EQ(q2("SELECT GROUP_CONCAT(CONCAT_WS('|', Asiento, Cuenta, CAST(Debito AS SIGNED), CAST(Credito AS SIGNED), IFNULL(Tercero, '-'), Concepto) "
                 "ORDER BY Orden) FROM diario WHERE CodTransaccion LIKE 'B1-%'"),
               "B1-41-1|110505|100|0|900000002|LINEA 1,B1-41-2|413595|0|100|PROPIO|LINEA 2,"
               "B1-42-3|999999|50|0|900000003|LINEA 1,B1-42-4|110505|0|50|-|LINEA 2");
@@ -166,10 +174,11 @@ TEST_F(DocumentosContablesTest, TheImportTakesNewKeysAndNumbersAndTheSavedWorkbo
     // The saved workbook again: its keys are taken, every voucher is refused, nothing is added.
     answers().answerMessage(vbNo).text(QStringLiteral("¿Desea validar los datos antes de Importar?"));
     answers().answerMessage(vbNo).title(QStringLiteral("Importando datos")).textContains(QStringLiteral("B1-41"));
-    DocumentosContables(*ed).Importar(libroImportar);
+    DocumentosContables(*destino).Importar(libroImportar);
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(q("SELECT COUNT(*) FROM transacciones"), "6");
-    EXPECT_EQ(q("SELECT COUNT(*) FROM diario"), "10");
+    EXPECT_EQ(q2("SELECT COUNT(*) FROM transacciones"), "2");
+    EXPECT_EQ(q2("SELECT COUNT(*) FROM diario"), "4");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM transacciones"), "4");
 }
 
 TEST_F(DocumentosContablesTest, AnUnbalancedVoucherIsMarkedAndANumberingFailureUndoesEverything) {

@@ -60,3 +60,24 @@ TEST_F(RevisarFechasTest, AListedDocumentTakesTheDateItsNeighbourTicketsShareAnd
     EXPECT_EQ(Fechas(), "F3=2026-06-01,F1=2026-03-03,F2=2026-03-01 F3=2026-06-01,F1=2026-03-03,F2=2026-03-01");
     EXPECT_EQ(q("SELECT COUNT(*) FROM transacciones WHERE Documento = 'F1'"), "1");
 }
+
+TEST_F(RevisarFechasTest, AnApprovedVoucherKeepsItsPostingAndTheRepairedDateIsKept) {
+    Salida("T2", "TV", 3, "2026-03-03");
+    Salida("F1", "FV", 4, "2026-05-09", 1000);
+    Salida("T3", "TV", 5, "2026-03-03");
+    auto rs = ed->OpenRS(QStringLiteral("SELECT IdDocSal FROM documentossalida WHERE IdDocSal = 'F1'"));
+    ASSERT_TRUE(rs);
+    rs->MoveFirst();
+    RevisarFechas::ContabDocum(*ed, rs, QStringLiteral("salidas"));
+    ASSERT_EQ(q("SELECT COUNT(*) FROM transacciones WHERE Documento = 'F1'"), "1");
+    raw().exec("UPDATE transacciones SET Aprobado = -1 WHERE Documento = 'F1'");
+    Listar("F1", "4");
+    answers()
+        .answerMessage(vbNo)
+        .text(QStringLiteral("Este documento ya esta Aprobado. No se puede reprocesar su Contabilizacion"))
+        .title(QStringLiteral("Documento Aprobado"));
+    RevisarFechas(*ed).mnuRevFechas_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Fechas(), "F1=2026-03-03 F1=2026-03-03");
+    EXPECT_EQ(q("SELECT Fecha FROM transacciones WHERE Documento = 'F1'"), "2026-05-09");
+}
