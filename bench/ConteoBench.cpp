@@ -59,16 +59,19 @@ ado::RecordsetPtr Datos(dbaccess::TsrADO& ed) {
 const QString kHuellaConteo = QStringLiteral("SELECT MD5(GROUP_CONCAT(CodProducto, '=', ConteoFisico ORDER BY CodProducto)) FROM baseconteo");
 const QString kHuellaAjuste = QStringLiteral(
     "SELECT MD5(CONCAT((SELECT GROUP_CONCAT(CodProducto, '=', Cant, '@', ValorUnit ORDER BY CodProducto) FROM itemsentradas), '|', "
-    "(SELECT GROUP_CONCAT(CodProducto, '=', Cant, '@', ValorUnit ORDER BY CodProducto) FROM itemssalidas)))");
+    "(SELECT GROUP_CONCAT(CodProducto, '=', Cant, '@', ValorUnit ORDER BY CodProducto) FROM itemssalidas), '|', "
+    "(SELECT GROUP_CONCAT(TipoDocumento, '=', TotalDoc ORDER BY TipoDocumento) FROM documentosentrada WHERE TipoDocumento = 'SI'), '|', "
+    "(SELECT GROUP_CONCAT(TipoDocumento, '=', TotalDoc ORDER BY TipoDocumento) FROM documentossalida WHERE TipoDocumento = 'FI')))");
 
-// The lines of one adjustment document in one statement, numbered after the table's counter.
+// The lines of one adjustment document in one statement, numbered after the table's counter,
+// and the document summed once after them.
 void LineasDeUnaVez(dbaccess::TsrADO& ed, bool sobrante) {
     QString tipo = sobrante ? QStringLiteral("SI") : QStringLiteral("FI"), id, numero;
     if (!forms::fCrearEnc(ed, id, tipo, numero)) std::exit(1);
     const QString tabla = sobrante ? QStringLiteral("itemsentradas") : QStringLiteral("itemssalidas");
     const QString llave = sobrante ? QStringLiteral("IdEntrada") : QStringLiteral("IdSalida");
     const QString signo = sobrante ? QStringLiteral(">") : QStringLiteral("<");
-    Ejecutar(ed, QStringLiteral("SET @base = (SELECT Consecutivo FROM consecutivos WHERE Tabla = '%1')").arg(tabla));
+    Ejecutar(ed, QStringLiteral("SET @base = (SELECT Consecutivo FROM consecutivos WHERE Tabla = '%1'), @totales_diferidos = 1").arg(tabla));
     Ejecutar(ed, QStringLiteral("INSERT INTO %1 (DocRelacionado, %2, Orden, CodProducto, Cant, ValorUnit) "
                                 "SELECT '%3', CONCAT('%3-', @base + n), @base + n, CodProducto, ABS(d), c FROM ("
                                 "SELECT b.CodProducto, b.ConteoFisico - IFNULL(e.x, 0) AS d, IFNULL(k.CostoVAL, 0) AS c, "
@@ -79,6 +82,8 @@ void LineasDeUnaVez(dbaccess::TsrADO& ed, bool sobrante) {
                                 "WHERE b.Puesto = 1 AND b.Mes = '2603' AND b.ConteoFisico - IFNULL(e.x, 0) %4 0) z")
                      .arg(tabla, llave, id, signo));
     Ejecutar(ed, QStringLiteral("UPDATE consecutivos SET Consecutivo = Consecutivo + ROW_COUNT() WHERE Tabla = '%1'").arg(tabla));
+    Ejecutar(ed, QStringLiteral("SET @totales_diferidos = NULL"));
+    Ejecutar(ed, QStringLiteral("CALL %1('%2')").arg(sobrante ? QStringLiteral("TotalesDocEntrada") : QStringLiteral("TotalesDocSalida"), id));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
 #include "SqlHerramientas.h"
+#include "TotalesDiferidos.h"
 #include "TsrADO.h"
 
 namespace telvar::tools {
@@ -170,6 +171,10 @@ ConteoFisico::Pase ConteoFisico::AjustarPase(ado::Recordset& clon, const QString
         Ask::msgBox(QStringLiteral("No se puedo generar el Documento ") + tipo + QStringLiteral(", Intente de nuevo"));
         return Pase::Detenido;
     }
+    // The document is summed once after its lines, also when the pass stops half-way.
+    TotalesDiferidos totales(ed);
+    if (sobrante) totales.Entrada(id);
+    else totales.Salida(id);
     const QString tablaLineas = sobrante ? QStringLiteral("itemsentradas") : QStringLiteral("itemssalidas");
     const QString llaveLinea = sobrante ? QStringLiteral("IdEntrada") : QStringLiteral("IdSalida");
     const QString nombre = sobrante ? QStringLiteral("Sobrante") : QStringLiteral("Faltante");
@@ -225,6 +230,7 @@ ConteoFisico::Pase ConteoFisico::AjustarPase(ado::Recordset& clon, const QString
             errores += QStringLiteral("No se pudo insertar un registro en el ") + tipo + QStringLiteral(" << Codigo: ") + producto;
         }
     }
+    totales.Terminar();
     QString final = QStringLiteral("Se creo el Documento ") + nombre + QStringLiteral(" de Inventario (") + tipo + QStringLiteral(") No. ") + numero;
     if (!errores.isEmpty()) final += QStringLiteral(" Con los siguientes errores: ") + kCrLf + errores;
     Ask::msgBox(final);

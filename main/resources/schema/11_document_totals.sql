@@ -2,6 +2,9 @@
 -- the VAT at each line's rate (a fraction) and their sum. Whatever writes the lines (the item
 -- dialogs, the grid, an import, the VAT fix after a save, a re-pricing) leaves the header right.
 -- The schema upgrade runs this file again on databases made before it.
+-- A writer of many lines of one document sets @totales_diferidos on its own connection, writes
+-- them and then calls the document's procedure once: summing the document again on every line
+-- grows with the square of its lines.
 DROP TRIGGER IF EXISTS `tri_totales_itemssalidas_ai`;
 DROP TRIGGER IF EXISTS `tri_totales_itemssalidas_ad`;
 DROP TRIGGER IF EXISTS `tri_totales_itemssalidas_au`;
@@ -30,14 +33,14 @@ BEGIN
    WHERE IdDocEnt = pDoc AND NOT (SubTotal = vSub AND IVA = vIva AND TotalDoc = vSub + vIva);
 END $$
 CREATE TRIGGER `tri_totales_itemssalidas_ai` AFTER INSERT ON itemssalidas
-FOR EACH ROW CALL `TotalesDocSalida`(NEW.DocRelacionado) $$
+FOR EACH ROW IF @totales_diferidos IS NULL THEN CALL `TotalesDocSalida`(NEW.DocRelacionado); END IF $$
 CREATE TRIGGER `tri_totales_itemssalidas_ad` AFTER DELETE ON itemssalidas
-FOR EACH ROW CALL `TotalesDocSalida`(OLD.DocRelacionado) $$
+FOR EACH ROW IF @totales_diferidos IS NULL THEN CALL `TotalesDocSalida`(OLD.DocRelacionado); END IF $$
 CREATE TRIGGER `tri_totales_itemssalidas_au` AFTER UPDATE ON itemssalidas
 FOR EACH ROW BEGIN
   -- Cost and delivery columns change often and leave the totals as they are.
-  IF NOT (NEW.Cant <=> OLD.Cant AND NEW.ValorUnit <=> OLD.ValorUnit AND NEW.DtoDir <=> OLD.DtoDir
-          AND NEW.Iva <=> OLD.Iva AND NEW.DocRelacionado <=> OLD.DocRelacionado) THEN
+  IF @totales_diferidos IS NULL AND NOT (NEW.Cant <=> OLD.Cant AND NEW.ValorUnit <=> OLD.ValorUnit
+          AND NEW.DtoDir <=> OLD.DtoDir AND NEW.Iva <=> OLD.Iva AND NEW.DocRelacionado <=> OLD.DocRelacionado) THEN
     CALL `TotalesDocSalida`(NEW.DocRelacionado);
     IF NOT (NEW.DocRelacionado <=> OLD.DocRelacionado) THEN
       CALL `TotalesDocSalida`(OLD.DocRelacionado);
@@ -45,13 +48,13 @@ FOR EACH ROW BEGIN
   END IF;
 END $$
 CREATE TRIGGER `tri_totales_itemsentradas_ai` AFTER INSERT ON itemsentradas
-FOR EACH ROW CALL `TotalesDocEntrada`(NEW.DocRelacionado) $$
+FOR EACH ROW IF @totales_diferidos IS NULL THEN CALL `TotalesDocEntrada`(NEW.DocRelacionado); END IF $$
 CREATE TRIGGER `tri_totales_itemsentradas_ad` AFTER DELETE ON itemsentradas
-FOR EACH ROW CALL `TotalesDocEntrada`(OLD.DocRelacionado) $$
+FOR EACH ROW IF @totales_diferidos IS NULL THEN CALL `TotalesDocEntrada`(OLD.DocRelacionado); END IF $$
 CREATE TRIGGER `tri_totales_itemsentradas_au` AFTER UPDATE ON itemsentradas
 FOR EACH ROW BEGIN
-  IF NOT (NEW.Cant <=> OLD.Cant AND NEW.ValorUnit <=> OLD.ValorUnit AND NEW.DtoDir <=> OLD.DtoDir
-          AND NEW.Iva <=> OLD.Iva AND NEW.DocRelacionado <=> OLD.DocRelacionado) THEN
+  IF @totales_diferidos IS NULL AND NOT (NEW.Cant <=> OLD.Cant AND NEW.ValorUnit <=> OLD.ValorUnit
+          AND NEW.DtoDir <=> OLD.DtoDir AND NEW.Iva <=> OLD.Iva AND NEW.DocRelacionado <=> OLD.DocRelacionado) THEN
     CALL `TotalesDocEntrada`(NEW.DocRelacionado);
     IF NOT (NEW.DocRelacionado <=> OLD.DocRelacionado) THEN
       CALL `TotalesDocEntrada`(OLD.DocRelacionado);

@@ -12,6 +12,13 @@ INSERT IGNORE INTO comprobantes (IdComprobante, Descripcion, Modulo, SubModulo, 
   AfectaCostos, Interface, FormEspecifico, UsarEn) VALUES
   ('CN', 'CIERRE DE CONTENEDOR', 5, 'CONTABILIDAD', '', '', 'CONTENEDORES', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P');
 
+-- The collection accounts of a container: the closing window is opened under this type, which
+-- shows its closing buttons.
+INSERT IGNORE INTO comprobantes (IdComprobante, Descripcion, Modulo, SubModulo, CategoriaDoc, VistaContab, GrupoContab,
+  ManejaKardex, IncluirVI, ManejaResoluciones, ManejaPendientes, DisminuyePendientes, TIMP, TipoIVA,
+  AfectaCostos, Interface, FormEspecifico, UsarEn) VALUES
+  ('CC', 'CUENTA DE COBRO', 7, 'CUENTASCOBROV', '', '', 'CUENTASCOBROV', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P');
+
 -- A transfer entry is the collection account of the consolidator's client: billing posts it. A
 -- consolidator's closing moves the costs caused to the container to purchases.
 -- The collection accounts' receivable: the transfer run looks for it by this code.

@@ -30,4 +30,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (21, 'Ajustes de ventas de mostrador', 'root', NOW()),
   (22, 'Cruce de cartera para el cierre de año', 'root', NOW()),
   (24, 'Combinación de códigos de terceros', 'root', NOW()),
-  (28, 'Pedidos a proveedores y conteo fisico', 'root', NOW());
+  (28, 'Pedidos a proveedores y conteo fisico', 'root', NOW()),
+  (29, 'Totales de documentos sumados una vez por escritura', 'root', NOW());

@@ -23,11 +23,12 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('07.9.02', 'C0725', 'Liquidar Precios', NULL, 'FRM', 0);
 
 -- A container's documents are made by their own windows: the container windows list them.
--- Cubic measures and prices are edited, never added or removed there.
-INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
-SELECT u.IdUsuario, f.CodForm, -1, f.Ins, -1, f.Ins, 0, 0, 0
-FROM usuarios u JOIN (SELECT 'C0701' CodForm, -1 Ins UNION ALL SELECT 'C0702', -1 UNION ALL SELECT 'C0703', 0 UNION ALL SELECT 'P0730', 0
-  UNION ALL SELECT 'C0725', 0) f
+-- Cubic measures and prices are edited, never added or removed there. The closing window asks
+-- the voucher type it works under: its closing buttons are the collection accounts' ("CC").
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar, Filtro)
+SELECT u.IdUsuario, f.CodForm, -1, f.Ins, -1, f.Ins, 0, 0, 0, f.Filtro
+FROM usuarios u JOIN (SELECT 'C0701' CodForm, -1 Ins, NULL Filtro UNION ALL SELECT 'C0702', -1, NULL
+  UNION ALL SELECT 'C0703', 0, '''CC''' UNION ALL SELECT 'P0730', 0, NULL UNION ALL SELECT 'C0725', 0, NULL) f
 WHERE u.IdUsuario IN ('root', 'Admin');
 
 -- Shipping data, and one client's guide on the consolidated container, so that its cubic

@@ -413,6 +413,32 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheTriggersThatKeepDocumentTotals) {
     EXPECT_EQ(disparadores(), "6");
 }
 
+TEST_F(UpdateBD, AnOlderDatabasesTotalsTriggersLetAWriterSumOnceAfterItsLines) {
+    auto& raw = db().raw();
+    // The triggers as step 11 made them: a sum on every line, whatever the connection says.
+    raw.exec("DROP TRIGGER tri_totales_itemsentradas_ai");
+    raw.exec("CREATE TRIGGER tri_totales_itemsentradas_ai AFTER INSERT ON itemsentradas "
+             "FOR EACH ROW CALL TotalesDocEntrada(NEW.DocRelacionado)");
+    raw.exec("DELETE FROM check_update WHERE ID = 29");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento) VALUES ('T-DIF', 'FC')");
+    ed->CargarListaTablas();
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 29"), "ana");
+    const auto totales = [&] { return raw.scalar("SELECT TotalDoc FROM documentosentrada WHERE IdDocEnt = 'T-DIF'"); };
+    raw.exec("SET @totales_diferidos = 1");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
+             "('T-DIF-1', 'T-DIF', 'GEN001', 3, 100, 0, 0.19), ('T-DIF-2', 'T-DIF', 'PAP001', 1, 50, 0, 0)");
+    raw.exec("UPDATE itemsentradas SET Cant = 4 WHERE IdEntrada = 'T-DIF-1'");
+    EXPECT_EQ(totales(), "0.0000");
+    raw.exec("SET @totales_diferidos = NULL");
+    raw.exec("CALL TotalesDocEntrada('T-DIF')");
+    EXPECT_EQ(totales(), "526.0000");
+    // Without the mark every line sums its document again.
+    raw.exec("DELETE FROM itemsentradas WHERE IdEntrada = 'T-DIF-2'");
+    EXPECT_EQ(totales(), "476.0000");
+}
+
 TEST_F(UpdateBD, ContainerColumnsVoucherTypeAndRightsComeToAnOlderDatabase) {
     auto& raw = db().raw();
     raw.exec("ALTER TABLE itemsentradas DROP COLUMN VrCM");

@@ -417,6 +417,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(22)) CruceCartera();
         if (menu && !hechos.contains(24)) CombinarTerceros();
         if (menu && !hechos.contains(28)) PedidosConteo();
+        if (menu && !hechos.contains(29)) TotalesDiferibles();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -683,6 +684,11 @@ void TsrUpdateBD::TotalesDocumentos() {
     // keep them.
     EjecutarArchivo(11, QStringLiteral("Totales de los documentos desde sus items"), kDocumentTotalsFile,
                     QStringLiteral("No fué posible crear los totales de los documentos.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::TotalesDiferibles() {
+    EjecutarArchivo(29, QStringLiteral("Totales de documentos sumados una vez por escritura"), kDocumentTotalsFile,
+                    QStringLiteral("No fué posible actualizar los totales de los documentos.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::CombinarTerceros() {

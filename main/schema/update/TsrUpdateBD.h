@@ -137,6 +137,9 @@ private:
     // Step 28: the suggested quantity of an order line and the views of the order and count
     // panels (15_tool_panels.sql).
     void PedidosConteo();
+    // Step 29: the same triggers, which a writer of many lines may hold off on its connection and
+    // sum each document once after them (level 5 only).
+    void TotalesDiferibles();
     // Step 24: the procedure that merges two third-party codes.
     void CombinarTerceros();
     // Step 14: the views of the price lists (13_price_lists.sql).

@@ -134,6 +134,8 @@ TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
                 answers().answerPick(0);
                 answers().answerPick(0);
             }
+            // The container closing asks the voucher type it works under.
+            if (o.Caption == QStringLiteral("Cerrar Contenedores")) answers().answerPick(0);
             ASSERT_NO_THROW(panel->EnviarClick(i));
             QApplication::processEvents();
             EXPECT_FALSE(principal->Barra()->TextoPanel(1).contains(QStringLiteral("No se cargo")))
@@ -315,9 +317,25 @@ TEST_F(BarridoMenuConLibro, ClosingWindowListsTheStarterContainersCostsAndMovesT
         usuario = QStringLiteral("Admin");
         return true;
     });
+    // The picker offers the voucher types of Admin's right: the collection accounts alone.
+    answers().answerPick(0);
     auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Cerrar Contenedores")));
     ASSERT_NE(w, nullptr);
+    EXPECT_ALL_ANSWERED();
+    QList<QStringList> ofrecidos;
+    for (const Question& q : answers().asked())
+        if (q.kind == Question::Kind::Pick) ofrecidos = q.rows;
+    ASSERT_EQ(ofrecidos.size(), 1);
+    EXPECT_EQ(ofrecidos[0].value(0), QStringLiteral("CC"));
+    EXPECT_EQ(w->ValorWhere, QStringLiteral("CC"));
+    for (const char* b : {"cmdVerCC", "cmdCompletarGC"})
+        EXPECT_TRUE(w->findChild<QPushButton*>(QString::fromLatin1(b))->isVisibleTo(w)) << b;
     EXPECT_EQ(w->Botones->IdRS.toText(), QStringLiteral("CONT-0001"));
+    if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty()) {
+        principal->show();
+        QApplication::processEvents();
+        principal->grab().save(ruta + "/C0703.png");
+    }
     ASSERT_TRUE(w->Botones->cr2());
     EXPECT_EQ(w->Botones->cr2()->RecordCount(), 3);
     answers().answerMessage(vbYes).text(QStringLiteral("Desea Cerrar este Contenedor"));

@@ -43,6 +43,16 @@ protected:
             raw().exec(QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant) SELECT '%1-%2', '%1', %2, %3")
                            .arg(QLatin1String(id)).arg(++n).arg(QLatin1String(l)));
     }
+    // The headers' totals of the adjustment documents, and whether the tool's connection sums
+    // headers on its own again.
+    QString Totales() {
+        auto rs = host.ed->OpenRS(QStringLiteral("SELECT @totales_diferidos IS NULL"));
+        const bool suma = rs && rs->RecordCount() > 0 && (*rs)[0].Value().cLng() == 1;
+        return q("SELECT GROUP_CONCAT(t ORDER BY t) FROM (SELECT CONCAT(TipoDocumento, '=', TotalDoc + 0e0) t FROM documentosentrada "
+                 "WHERE TipoDocumento = 'SI' UNION ALL SELECT CONCAT(TipoDocumento, '=', TotalDoc + 0e0) FROM documentossalida "
+                 "WHERE TipoDocumento = 'FI') x") +
+               (suma ? QString() : QStringLiteral(" (deferred)"));
+    }
     QString Lineas(const char* tipo, const char* tabla, const char* llave) {
         return q(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(i.CodProducto, ':', i.Cant + 0e0, '@', i.ValorUnit + 0e0, "
                                 "IF(i.%3 = CONCAT(d.%4, '-', i.Orden), '', '!')) ORDER BY i.Orden) FROM %2 i JOIN %5 d ON d.%4 = "
@@ -117,6 +127,7 @@ TEST_F(ConteoFisicoTest, AdjustingWritesSurplusAndShortageAndClosesTheCount) {
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Lineas("SI", "itemsentradas", "IdEntrada"), "GEN001:2@2380");
     EXPECT_EQ(Lineas("FI", "itemssalidas", "IdSalida"), "GEN002:2.5@9520");
+    EXPECT_EQ(Totales(), "FI=23800,SI=4760");
     EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT(IdDocEnt, ':', Estado) ORDER BY IdDocEnt) FROM documentosentrada WHERE TipoDocumento = 'CF'"),
               "CF1:CERRADO,CF2:PROCESO");
 }
@@ -156,6 +167,7 @@ TEST_F(ConteoFisicoTest, FailedSurplusLinesAreListedAndTheClosingAsked) {
     ConteoFisico(host).cmdAjustar_Click();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Lineas("SI", "itemsentradas", "IdEntrada"), "GEN002:13.5@9520");
+    EXPECT_EQ(Totales(), "SI=128520");
     EXPECT_EQ(q("SELECT Estado FROM documentosentrada WHERE IdDocEnt = 'CF1'"), "PROCESO");
 }
 
