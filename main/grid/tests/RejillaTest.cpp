@@ -370,11 +370,15 @@ TEST(RejillaEspTotales, LinesReadAgainChangeOnlyTheirRows) {
         static_cast<engine::RejillaEspecial&>(rej).FilasCambiadas();
         EXPECT_EQ(reset.count(), c.rehecha ? 1 : 0);
         EXPECT_EQ(insertadas.count(), c.insertada ? 1 : 0);
-        if (c.insertada) EXPECT_EQ(insertadas.first().at(1).toInt(), c.insertada - 1);
+        if (c.insertada) {
+            EXPECT_EQ(insertadas.first().at(1).toInt(), c.insertada - 1);
+        }
         EXPECT_EQ(quitadas.count(), 0);
-        if (c.cambiada) EXPECT_TRUE(std::any_of(cambiadas.cbegin(), cambiadas.cend(), [&](const QList<QVariant>& a) {
-            return a.at(0).toModelIndex().row() == c.cambiada - 1 && a.at(0).toModelIndex().column() == 0;
-        }));
+        if (c.cambiada) {
+            EXPECT_TRUE(std::any_of(cambiadas.cbegin(), cambiadas.cend(), [&](const QList<QVariant>& a) {
+                return a.at(0).toModelIndex().row() == c.cambiada - 1 && a.at(0).toModelIndex().column() == 0;
+            }));
+        }
         RejillaEsp nueva;
         auto copia = rs->copy();
         nueva.Cargar(copia);
