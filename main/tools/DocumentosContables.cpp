@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 
@@ -10,6 +11,7 @@
 #include "Ask.h"
 #include "Currency.h"
 #include "ExcelHelpers.h"
+#include "FormatoNumeracion.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
 #include "SesionPrg.h"
@@ -171,15 +173,21 @@ private:
     // refuses is undone to its savepoint and written row by row, so each refusal is named.
     bool Escribir(bool final);
     bool EnBloques(const QStringList& sentencias);
-    // The journal numbers of the rest of the voucher from `fila` on, taken at once.
+    // The keys of the rows from `fila` to the end of its block, taken at once: the journal
+    // numbers of the "@" lines; the registry and voucher numbers of the vouchers that begin there.
+    int FinBloque(int fila) const { return std::min(r_.FilaFin, fila + int(kFilasPorBloque) - 1); }
+    int Columna(const char* campo) const;
     bool ReservarAsientos(int fila);
+    bool ReservarComprobantes(int fila);
     void CerrarComprobante(const Vale& v);
 
     std::unique_ptr<dbaccess::TsrFuente> tipo_;
     QString origenAct_ = QStringLiteral("!?\?\?!!!!"), origenAnt_;
     bool nuevo_ = false, generado_ = false;
     QString llave_, numero_, tipoActual_;
-    int consecT_ = 0, consecD_ = 0, siguienteD_ = 0, ultimoD_ = -1;
+    int consecT_ = 0, consecD_ = 0, siguienteD_ = 0, ultimoD_ = -1, siguienteT_ = 0, ultimoT_ = -1;
+    qint64 siguienteDoc_ = 0;
+    QStringList registros_;  // the registry rows of the new vouchers, written before their block
     Currency debito_, credito_, tasa_ = Currency::fromInt(1);
     unsigned blancos_ = 1;
     QList<Escritura> escrComprobante_, escrLinea_;
@@ -224,21 +232,18 @@ bool PaseImportacion::Celda(int fila, int col) {
             trans_.Nuevo();
             nuevo_ = true;
             generado_ = false;
-            ultimoD_ = -1;
         }
         return true;
     }
     if (nuevo_) {
         if (N == QLatin1String("IDTRANSACCION")) {
             if (EmpiezaArroba(texto)) {
-                QString idDoc;
                 // Said, so that a stop is never taken for an import that went well.
-                if (!ed_.NuevoDoc(QString(), idDoc, QStringLiteral("transacciones"), sesion.prefijo))
-                    return Detener(QString::fromUtf8("No fué posible registrar el documento del comprobante. No se importó nada") +
-                                   kCrLf + ed_.LastErrorDesc());
-                consecT_ = ed_.TablaConsec(QStringLiteral("transacciones"));
-                if (consecT_ <= 0)
-                    return Detener(QStringLiteral("No fué posible obtener el consecutivo de [transacciones]. No se importó nada"));
+                if (siguienteT_ > ultimoT_ && !ReservarComprobantes(fila)) return false;
+                const qint64 orden = siguienteDoc_++;
+                registros_ << ed_.SentenciaNuevoDoc(dbaccess::FormatoNumeracion::IdRegistro(sesion.prefijo, orden),
+                                                    QStringLiteral("transacciones"), orden);
+                consecT_ = siguienteT_++;
                 llave_ = sesion.prefijo + u'-' + QString::number(consecT_);
                 Asignar(trans_, m_.Campo[size_t(col)], Variant(llave_));
                 Asignar(trans_, QStringLiteral("Orden"), Variant(consecT_));
@@ -314,20 +319,17 @@ bool PaseImportacion::Celda(int fila, int col) {
     return true;
 }
 
+int PaseImportacion::Columna(const char* campo) const {
+    for (int c = r_.ColIni; c <= r_.ColFin; ++c)
+        if (m_.Campo[size_t(c)].compare(QLatin1String(campo), Qt::CaseInsensitive) == 0) return c;
+    return 0;
+}
+
 bool PaseImportacion::ReservarAsientos(int fila) {
-    int colOrigen = 0, colAsiento = 0;
-    for (int c = r_.ColIni; c <= r_.ColFin; ++c) {
-        const QString n = m_.Campo[size_t(c)].toUpper();
-        if (n == QLatin1String("IDTRANSACCION_ORI")) colOrigen = c;
-        if (n == QLatin1String("ASIENTO")) colAsiento = c;
-    }
-    const QString origen = colOrigen ? TextoCelda(hoja_, fila, colOrigen) : QString();
+    const int col = Columna("ASIENTO");
     int cuantos = 0;
-    for (int f = fila; f <= r_.FilaFin; ++f) {
-        if (colOrigen && TextoCelda(hoja_, f, colOrigen) != origen) break;
-        if (EmpiezaArroba(TextoCelda(hoja_, f, colAsiento))) ++cuantos;
-        if (!colOrigen) break;
-    }
+    for (int f = fila; f <= FinBloque(fila); ++f)
+        if (EmpiezaArroba(TextoCelda(hoja_, f, col))) ++cuantos;
     cuantos = std::max(cuantos, 1);
     const int ultimo = ed_.TablaConsec(QStringLiteral("diario"), cuantos);
     if (ultimo <= 0) return false;
@@ -336,20 +338,46 @@ bool PaseImportacion::ReservarAsientos(int fila) {
     return true;
 }
 
+bool PaseImportacion::ReservarComprobantes(int fila) {
+    const int colOrigen = Columna("IDTRANSACCION_ORI"), colId = Columna("IDTRANSACCION");
+    // The voucher of `fila` itself, and each later row that begins another one.
+    int cuantos = 1;
+    QString anterior = colOrigen ? TextoCelda(hoja_, fila, colOrigen) : QString();
+    for (int f = fila + 1; colOrigen && f <= FinBloque(fila); ++f) {
+        const QString origen = TextoCelda(hoja_, f, colOrigen);
+        if (!origen.isEmpty() && origen != anterior && EmpiezaArroba(TextoCelda(hoja_, f, colId))) ++cuantos;
+        anterior = origen;
+    }
+    const int ultimoDoc = ed_.TablaConsec(QStringLiteral("documentos"), cuantos);
+    if (ultimoDoc <= 0)
+        return Detener(QString::fromUtf8("No fué posible registrar el documento del comprobante. No se importó nada") + kCrLf +
+                       ed_.LastErrorDesc());
+    const int ultimo = ed_.TablaConsec(QStringLiteral("transacciones"), cuantos);
+    if (ultimo <= 0)
+        return Detener(QStringLiteral("No fué posible obtener el consecutivo de [transacciones]. No se importó nada"));
+    siguienteDoc_ = ultimoDoc - cuantos + 1;
+    siguienteT_ = ultimo - cuantos + 1;
+    ultimoT_ = ultimo;
+    return true;
+}
+
 bool PaseImportacion::EnBloques(const QStringList& sentencias) {
     // Statements of one table and column set differ only in their row of values.
+    static const QRegularExpression valoresRe(QStringLiteral("\\s+VALUES\\s*\\("), QRegularExpression::CaseInsensitiveOption);
     const QString valores = QStringLiteral("\r\nVALUES ");
     QStringList cabezas;
     QHash<QString, QStringList> filas;
     for (const QString& s : sentencias) {
-        const qsizetype i = s.indexOf(valores);
-        if (i < 0) {
+        const auto m = valoresRe.match(s);
+        if (!m.hasMatch()) {
             if (!ed_.ExecuteSQL(s)) return false;
             continue;
         }
-        const QString cabeza = s.left(i);
+        const QString cabeza = s.left(m.capturedStart());
         if (!filas.contains(cabeza)) cabezas << cabeza;
-        filas[cabeza] << s.mid(i + valores.size());
+        QString fila = s.mid(m.capturedEnd() - 1).trimmed();
+        if (fila.endsWith(u';')) fila.chop(1);
+        filas[cabeza] << fila;
     }
     for (const QString& cabeza : cabezas) {
         const QStringList& f = filas[cabeza];
@@ -371,6 +399,14 @@ bool PaseImportacion::Escribir(bool final) {
                                                     kCrLf + ed_.LastErrorDesc());
         return true;
     };
+    if (!registros_.isEmpty()) {
+        if (!EnBloques(registros_))
+            return Detener(ed_.TransaccionIniciada()
+                               ? QString::fromUtf8("No fué posible registrar el documento del comprobante. No se importó nada") +
+                                     kCrLf + ed_.LastErrorDesc()
+                               : perdida);
+        registros_.clear();
+    }
     if (!cola_.empty()) {
         if (!ed_.ExecuteSQL(punto)) return Detener(perdida + kCrLf + ed_.LastErrorDesc());
         QStringList cabezas;
