@@ -77,6 +77,11 @@ TEST_F(MantenimientoMenu, EachToolRunsFromItsMenuItem) {
         {"mnuBackUpConfig", "BackUP Cofiguracion",
          [] { answers().answerMessage(vbOK).textContains(QStringLiteral("permisos_especiales Ok")); }},
         {"mnuContabDSC", "Documentos Sin Contabilizar", [] {}},
+        {"MnuProcedimientos", "Procedimientos Especiales",
+         [] {
+             answers().answerInput(QStringLiteral("NO_EXISTE")).title(QStringLiteral("Procedimientos Especiales"));
+             answers().answerMessage(vbOK).textContains(QString::fromUtf8("<< NO_EXISTE >> No está definido"));
+         }},
         {"mnuExecuteScript", "Ejecutar Script",
          [] { answers().answerButton(2).title(QStringLiteral("Origen de Script")); }},
         // The list of documents to review is a work table made outside the program.
