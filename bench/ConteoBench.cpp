@@ -41,6 +41,9 @@ std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QSt
                   "seq MOD 50 + 10, seq MOD 7 FROM seq_1_to_" + n);
     Ejecutar(*ed, "INSERT INTO baseconteo (Puesto, Mes, CodProducto, ConteoFisico) SELECT 1, '2603', CONCAT('P', LPAD(seq, 5, '0')), "
                   "seq MOD 50 + 10 - seq MOD 7 + (seq MOD 3) - 1 + IF(seq MOD 3 = 0, 0.5, 0) FROM seq_1_to_" + n);
+    // Statistics as an installation has them: right after a bulk load the server reads the stock
+    // of each row through the whole workstation's rows.
+    Ejecutar(*ed, "ANALYZE TABLE existencias, baseconteo, costos");
     auto& s = Sesion();
     s.fmED = ed.get();
     return ed;
