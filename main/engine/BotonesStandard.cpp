@@ -996,7 +996,13 @@ bool BotonesStandard::SubTotBD() {
             if (k >= rsSubTotal_->Fields().Count()) return std::nullopt;
             const Variant v = (*rsSubTotal_)[k].Value();
             if (v.isNull()) return std::nullopt;
-            return v.toText().toDouble();
+            // A number's text carries the regional decimal comma: read numbers as numbers.
+            if (v.type() == VarType::String) return v.toText().toDouble();
+            try {
+                return v.cDbl();
+            } catch (const VbError&) {
+                return std::nullopt;
+            }
         };
     const QList<CajaSubTotal> cajas = CalcularSubTotales(filas, columna, rejilla02_, rejilla01_);
     for (int k = 1; k <= cajas.size(); ++k) {

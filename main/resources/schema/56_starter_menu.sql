@@ -74,6 +74,7 @@ INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
   ('06.9.01', 'P0405', 'Transacciones CxC', NULL, 'FRM', 0),
   ('06.9.02', 'P0610', 'Comprobantes de Contenedores', NULL, 'FRM', 0),
   ('06.9.03', '04_09', 'Transacciones', NULL, 'FRM', 0),
+  ('07.9.10', 'C0705', 'Articulos de importacion', NULL, 'FRM', 0),
   ('12', NULL, 'Sistema', NULL, 'MOD', 0),
   ('12.1.01', 'C1201', 'Usuarios', NULL, 'FRM', 0),
   ('12.1.02', 'C1202', 'Empresas', NULL, 'FRM', 0),

@@ -10,6 +10,7 @@
 
 #include "AdminSessionSuite.h"
 #include "BotonesStandard.h"
+#include "GeneralPRG.h"
 #include "ProgramFolder.h"
 #include "VentanasDatos.h"
 #include "Workbook.h"
@@ -95,6 +96,31 @@ TEST_F(PanelesHerramientas, EachDocumentFormShowsItsToolOnItsPanel) {
         EXPECT_EQ(b->text(), QString::fromUtf8(c.texto));
         closeWindows();
     }
+}
+
+// "Descripciones Mínimas" of an entry opens the import items' catalogue on its products, a
+// form the menu does not show but the administrator may use.
+TEST_F(PanelesHerramientas, TheMinimumDescriptionsOfAnEntryOpenTheCatalogue) {
+    auto& r = db().raw();
+    r.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero) VALUES "
+           "('EB1', 'EB', '1', '2026-03-02', '2603', 1, '900000003')");
+    r.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto) VALUES ('EB1-1', 'EB1', 1, 'GEN001'), "
+           "('EB1-2', 'EB1', 2, 'PAP001')");
+    auto* w = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Entradas contra pedido")));
+    ASSERT_NE(w, nullptr);
+    QList<QWidget*> abiertas;
+    GeneralPRG::InstalarMostrarVentana([&](QWidget* v) { abiertas << v; });
+    w->BotonOpcion(QStringLiteral("cmdNomF"))->click();
+    GeneralPRG::InstalarMostrarVentana({});
+    ASSERT_EQ(abiertas.size(), 1);
+    std::unique_ptr<QWidget> catalogo(abiertas[0]);
+    auto* v = qobject_cast<forms::VentanaDatos*>(catalogo.get());
+    ASSERT_NE(v, nullptr);
+    QStringList productos;
+    const auto rs = v->RsPrimary();
+    ASSERT_TRUE(rs);
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) productos << (*rs)["IdProd"].Value().toText();
+    EXPECT_EQ(productos, (QStringList{"GEN001", "PAP001"}));
 }
 
 TEST_F(PanelesHerramientas, TheViewShownIsExportedFromItsPanel) {

@@ -119,6 +119,10 @@ TEST_F(PanelesDocumentoTest, APurchaseTakesItsLinesFromTheSheetNamedAfterIt) {
     Importar(w);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Lineas(id), clave(1) + " GEN001 3 1500.5; " + clave(3) + " GEN002 2 10");
+    // The window shows the purchase's new totals, cents included.
+    ASSERT_GE(w->TxtST()->Count(), 2);
+    EXPECT_EQ(w->TxtST()->Item(0)->Texto().toText(), "4521,5");
+    EXPECT_EQ(w->TxtST()->Item(1)->Texto().toText(), "4521,5");
 
     // With lines: "Borrar/Importar", then No on the failing row, keeps the lines there were.
     answers().answerButton(0).title("Importar datos XLS").textContains("3. Comparar");
