@@ -14,7 +14,8 @@
 //   the line count but for the reload;
 // - the reopen list of the online screen over 20,000 documents with 200,000 lines against its
 //   statement in the client.
-// Run it with scripts/bench mostrador_bench (a private server, Release build).
+// Run it with scripts/bench mostrador_bench (a private server, Release build); arguments name the
+// measures to take (escaneo, catalogo, f3, lista), all of them without.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -202,6 +203,9 @@ int main(int argc, char** argv) {
     QTemporaryDir carpeta;
     qputenv("TELVAR_HOME", carpeta.path().toLocal8Bit());
     QApplication qapp(argc, argv);
+    QStringList medidas;
+    for (int i = 1; i < argc; ++i) medidas << QString::fromLatin1(argv[i]);
+    const auto medir = [&](const char* m) { return medidas.isEmpty() || medidas.contains(QLatin1String(m)); };
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench mostrador_bench)\n");
@@ -249,66 +253,70 @@ int main(int argc, char** argv) {
     w.resize(1280, 800);
     w.show();
     QCoreApplication::processEvents();
-    Escaner pty;
-    SerialComm::setDevice(9, pty.Nombre());
-    SerialComm puerto;
-    puerto.setCommPort(9);
-    telvar::ConfRs232().UsarScannerSerrial = true;
-    // The code box's scanner on the pty, answered as the window answers its own.
-    auto* escaner = new EntradaCodigo(w.txtCodigo(), [&] { return &puerto; });
-    int vistos = 0;
-    QObject::connect(escaner, &EntradaCodigo::Escaneado, &w, [&](const QString& c) {
-        QString codigo = c;
-        w.EstaEnLista(codigo);
-        ++vistos;
-    });
-    QFocusEvent entra(QEvent::FocusIn);
-    QCoreApplication::sendEvent(w.txtCodigo(), &entra);
-    if (!escaner->Escuchando()) Fallo("the scanner's port");
-    // The client's statements are the program's, logged on a first pass over the same codes
-    // (which also brings their rows into the server's memory for both sides).
-    const QStringList consulta = Sentencias(*servidor, *w.ED, [&] { Escanear(w, pty, 0, vistos); });
-    double programa = 1e9, cliente = 1e9;
-    for (int r = 0; r < 3; ++r) {
-        programa = std::min(programa, Escanear(w, pty, 0, vistos));
-        cliente = std::min(cliente, Cliente(kBase, consulta.join(u'\n')));
+    if (medir("escaneo")) {
+        Escaner pty;
+        SerialComm::setDevice(9, pty.Nombre());
+        SerialComm puerto;
+        puerto.setCommPort(9);
+        telvar::ConfRs232().UsarScannerSerrial = true;
+        // The code box's scanner on the pty, answered as the window answers its own.
+        auto* escaner = new EntradaCodigo(w.txtCodigo(), [&] { return &puerto; });
+        int vistos = 0;
+        QObject::connect(escaner, &EntradaCodigo::Escaneado, &w, [&](const QString& c) {
+            QString codigo = c;
+            w.EstaEnLista(codigo);
+            ++vistos;
+        });
+        QFocusEvent entra(QEvent::FocusIn);
+        QCoreApplication::sendEvent(w.txtCodigo(), &entra);
+        if (!escaner->Escuchando()) Fallo("the scanner's port");
+        // The client's statements are the program's, logged on a first pass over the same codes
+        // (which also brings their rows into the server's memory for both sides).
+        const QStringList consulta = Sentencias(*servidor, *w.ED, [&] { Escanear(w, pty, 0, vistos); });
+        double programa = 1e9, cliente = 1e9;
+        for (int r = 0; r < 3; ++r) {
+            programa = std::min(programa, Escanear(w, pty, 0, vistos));
+            cliente = std::min(cliente, Cliente(kBase, consulta.join(u'\n')));
+        }
+        // Where the time goes: the same lookups called straight, without the port and the painting.
+        double directa = 1e9;
+        for (int r = 0; r < 3; ++r)
+            directa = std::min(directa, Tiempo([&] {
+                                   for (int i = 0; i < kEscaneos; ++i) {
+                                       QString c = Codigo(i);
+                                       w.EstaEnLista(c);
+                                   }
+                               }));
+        std::printf("%-44s program %.2f ms (the lookup alone %.2f ms), mariadb client %.2f ms (%lld statements), %.2f ms above "
+                    "(target <= 16.7 ms)\n",
+                    "scan to display, per frame", programa * 1000 / kEscaneos, directa * 1000 / kEscaneos, cliente * 1000 / kEscaneos,
+                    static_cast<long long>(consulta.size()), (programa - cliente) * 1000 / kEscaneos);
+        QFocusEvent sale(QEvent::FocusOut);
+        QCoreApplication::sendEvent(w.txtCodigo(), &sale);
     }
-    // Where the time goes: the same lookups called straight, without the port and the painting.
-    double directa = 1e9;
-    for (int r = 0; r < 3; ++r)
-        directa = std::min(directa, Tiempo([&] {
-                               for (int i = 0; i < kEscaneos; ++i) {
-                                   QString c = Codigo(i);
-                                   w.EstaEnLista(c);
-                               }
-                           }));
-    std::printf("%-44s program %.2f ms (the lookup alone %.2f ms), mariadb client %.2f ms (%lld statements), %.2f ms above "
-                "(target <= 16.7 ms)\n",
-                "scan to display, per frame", programa * 1000 / kEscaneos, directa * 1000 / kEscaneos, cliente * 1000 / kEscaneos,
-                static_cast<long long>(consulta.size()), (programa - cliente) * 1000 / kEscaneos);
-    QFocusEvent sale(QEvent::FocusOut);
-    QCoreApplication::sendEvent(w.txtCodigo(), &sale);
 
-    // Catalogue thumbnails: first opening makes them all, the second none.
-    QDir().mkpath(Sesion().rutaFotos);
-    QStringList rutas;
-    for (int i = 1; i <= kFotos; ++i) {
-        rutas << mFotos::CarpetaFotos(Sesion().rutaFotos) + QStringLiteral("P%1-1.jpg").arg(i);
-        Foto(rutas.last(), i);
+    if (medir("catalogo")) {
+        // Catalogue thumbnails: first opening makes them all, the second none.
+        QDir().mkpath(Sesion().rutaFotos);
+        QStringList rutas;
+        for (int i = 1; i <= kFotos; ++i) {
+            rutas << mFotos::CarpetaFotos(Sesion().rutaFotos) + QStringLiteral("P%1-1.jpg").arg(i);
+            Foto(rutas.last(), i);
+        }
+        double primera = 1e9, segunda = 1e9, decodificar = 1e9;
+        for (int r = 0; r < 3; ++r) {
+            QDir(mini).removeRecursively();
+            QDir().mkpath(mini);
+            primera = std::min(primera, Catalogo(w, *db));
+            if (QDir(mini).entryList(QDir::Files).size() != kFotos) Fallo("the thumbnails", QString::number(QDir(mini).entryList(QDir::Files).size()));
+            const QDateTime hecha = QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified();
+            segunda = std::min(segunda, Catalogo(w, *db));
+            if (QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified() != hecha) Fallo("the second opening made a thumbnail");
+            decodificar = std::min(decodificar, Decodificar(rutas));
+        }
+        Informe("catalogue of 1,000 photos, first opening", primera, decodificar, "decoding alone", "1.5x");
+        Informe("catalogue of 1,000 photos, second opening", segunda, decodificar, "decoding alone", "none made");
     }
-    double primera = 1e9, segunda = 1e9, decodificar = 1e9;
-    for (int r = 0; r < 3; ++r) {
-        QDir(mini).removeRecursively();
-        QDir().mkpath(mini);
-        primera = std::min(primera, Catalogo(w, *db));
-        if (QDir(mini).entryList(QDir::Files).size() != kFotos) Fallo("the thumbnails", QString::number(QDir(mini).entryList(QDir::Files).size()));
-        const QDateTime hecha = QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified();
-        segunda = std::min(segunda, Catalogo(w, *db));
-        if (QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified() != hecha) Fallo("the second opening made a thumbnail");
-        decodificar = std::min(decodificar, Decodificar(rutas));
-    }
-    Informe("catalogue of 1,000 photos, first opening", primera, decodificar, "decoding alone", "1.5x");
-    Informe("catalogue of 1,000 photos, second opening", segunda, decodificar, "decoding alone", "none made");
     w.close();
 
     // F3 on the online sale screen: 500 lines on one document.
@@ -324,53 +332,57 @@ int main(int argc, char** argv) {
             if (tiempos) tiempos->push_back(t);
         }
     };
-    // The client's statements: those of 500 F3s on a first document, logged; the measured run
-    // adds the same products to a second one.
-    v.BarraH1_Click(QStringLiteral("BHNUEVO"));
-    const QString registrado = v.Documento().IdDocumento;
-    if (registrado.isEmpty()) Fallo("the logged document");
-    const QStringList sentencias = Sentencias(*servidor, *v.ED, [&] { f3(0, nullptr); });
-    auto lineasDe = [&](const QString& id) {
-        return db->ObtenerDato(QStringLiteral("SELECT COUNT(*) AS n FROM itemssalidas WHERE DocRelacionado = ") + ado::sqlLiteral(id),
-                               QString(), QString(), QStringLiteral("n"), QStringLiteral("'")).toInt();
-    };
-    if (lineasDe(registrado) != kLineas) Fallo("the logged lines");
-    v.BarraH1_Click(QStringLiteral("BHNUEVO"));
-    const QString medido = v.Documento().IdDocumento;
-    std::vector<double> tiempos;
-    const double programaF3 = Tiempo([&] { f3(0, &tiempos); });
-    if (lineasDe(medido) != kLineas) Fallo("the measured lines");
-    Ejecutar(*db, QStringLiteral("DELETE FROM itemssalidas WHERE DocRelacionado = ") + ado::sqlLiteral(registrado));
-    const double clienteF3 = Cliente(kBase, sentencias.join(u'\n'));
-    if (lineasDe(registrado) != kLineas) Fallo("the client's lines");
-    double primeras = 0, ultimas = 0;
-    for (int i = 0; i < 50; ++i) {
-        primeras += tiempos[size_t(i)];
-        ultimas += tiempos[size_t(kLineas - 50 + i)];
+    if (medir("f3")) {
+        // The client's statements: those of 500 F3s on a first document, logged; the measured run
+        // adds the same products to a second one.
+        v.BarraH1_Click(QStringLiteral("BHNUEVO"));
+        const QString registrado = v.Documento().IdDocumento;
+        if (registrado.isEmpty()) Fallo("the logged document");
+        const QStringList sentencias = Sentencias(*servidor, *v.ED, [&] { f3(0, nullptr); });
+        auto lineasDe = [&](const QString& id) {
+            return db->ObtenerDato(QStringLiteral("SELECT COUNT(*) AS n FROM itemssalidas WHERE DocRelacionado = ") + ado::sqlLiteral(id),
+                                   QString(), QString(), QStringLiteral("n"), QStringLiteral("'")).toInt();
+        };
+        if (lineasDe(registrado) != kLineas) Fallo("the logged lines");
+        v.BarraH1_Click(QStringLiteral("BHNUEVO"));
+        const QString medido = v.Documento().IdDocumento;
+        std::vector<double> tiempos;
+        const double programaF3 = Tiempo([&] { f3(0, &tiempos); });
+        if (lineasDe(medido) != kLineas) Fallo("the measured lines");
+        Ejecutar(*db, QStringLiteral("DELETE FROM itemssalidas WHERE DocRelacionado = ") + ado::sqlLiteral(registrado));
+        const double clienteF3 = Cliente(kBase, sentencias.join(u'\n'));
+        if (lineasDe(registrado) != kLineas) Fallo("the client's lines");
+        double primeras = 0, ultimas = 0;
+        for (int i = 0; i < 50; ++i) {
+            primeras += tiempos[size_t(i)];
+            ultimas += tiempos[size_t(kLineas - 50 + i)];
+        }
+        Informe("F3, 500 lines on one document", programaF3, clienteF3, "mariadb client", "1.5x");
+        std::printf("%-44s lines 1-50 %.2f ms, lines 451-500 %.2f ms (%lld statements in the client)\n", "F3, per line",
+                    primeras * 1000 / 50, ultimas * 1000 / 50, static_cast<long long>(sentencias.size()));
     }
-    Informe("F3, 500 lines on one document", programaF3, clienteF3, "mariadb client", "1.5x");
-    std::printf("%-44s lines 1-50 %.2f ms, lines 451-500 %.2f ms (%lld statements in the client)\n", "F3, per line",
-                primeras * 1000 / 50, ultimas * 1000 / 50, static_cast<long long>(sentencias.size()));
 
-    // The reopen list: 20,000 unsynchronised quotations of the salesperson, ten lines each.
-    const QString nd = QString::number(kDocumentos);
-    SinDisparadores(*db, {QStringLiteral("tri_totales_itemssalidas_ai")}, [&] {
-        Ejecutar(*db, "INSERT INTO documentos (IdDocumento, Tabla) SELECT CONCAT('R', seq), 'documentossalida' FROM seq_1_to_" + nd);
-        Ejecutar(*db, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago, "
-                      "Vendedor, Sincronizado) SELECT CONCAT('R', seq), 'CT', 100000 + seq, '2026-03-10', '2603', 1, '222222222222', 1, '" +
-                          kVendedor + "', 0 FROM seq_1_to_" + nd);
-        Ejecutar(*db, "INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, DtoDir) SELECT "
-                      "CONCAT('R', d.seq, '-', l.seq), CONCAT('R', d.seq), l.seq, CONCAT('P', 1 + (d.seq * 10 + l.seq) MOD " +
-                          QString::number(kProductos) + "), 1 + l.seq, 1000 + d.seq MOD 500, 0 FROM seq_1_to_" + nd +
-                          " d CROSS JOIN seq_1_to_" + QString::number(kLineasPorDocumento) + " l");
-    });
-    const QString lista = v.Documento().SqlListaReabrir(Sesion().fechaProg);
-    double programaLista = 1e9, clienteLista = 1e9;
-    for (int r = 0; r < 3; ++r) {
-        programaLista = std::min(programaLista, LeerTodo(*db, lista));
-        clienteLista = std::min(clienteLista, Cliente(kBase, lista + u';'));
+    if (medir("lista")) {
+        // The reopen list: 20,000 unsynchronised quotations of the salesperson, ten lines each.
+        const QString nd = QString::number(kDocumentos);
+        SinDisparadores(*db, {QStringLiteral("tri_totales_itemssalidas_ai")}, [&] {
+            Ejecutar(*db, "INSERT INTO documentos (IdDocumento, Tabla) SELECT CONCAT('R', seq), 'documentossalida' FROM seq_1_to_" + nd);
+            Ejecutar(*db, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago, "
+                          "Vendedor, Sincronizado) SELECT CONCAT('R', seq), 'CT', 100000 + seq, '2026-03-10', '2603', 1, '222222222222', 1, '" +
+                              kVendedor + "', 0 FROM seq_1_to_" + nd);
+            Ejecutar(*db, "INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, DtoDir) SELECT "
+                          "CONCAT('R', d.seq, '-', l.seq), CONCAT('R', d.seq), l.seq, CONCAT('P', 1 + (d.seq * 10 + l.seq) MOD " +
+                              QString::number(kProductos) + "), 1 + l.seq, 1000 + d.seq MOD 500, 0 FROM seq_1_to_" + nd +
+                              " d CROSS JOIN seq_1_to_" + QString::number(kLineasPorDocumento) + " l");
+        });
+        const QString lista = v.Documento().SqlListaReabrir(Sesion().fechaProg);
+        double programaLista = 1e9, clienteLista = 1e9;
+        for (int r = 0; r < 3; ++r) {
+            programaLista = std::min(programaLista, LeerTodo(*db, lista));
+            clienteLista = std::min(clienteLista, Cliente(kBase, lista + u';'));
+        }
+        Informe("reopen list, 20,000 documents", programaLista, clienteLista, "mariadb client", "1.2x");
     }
-    Informe("reopen list, 20,000 documents", programaLista, clienteLista, "mariadb client", "1.2x");
     v.close();
     return 0;
 }

@@ -35,6 +35,17 @@ void reposarMarco(const FotosHost& h) {
     colocar(h.fraFotos, p[9], p[4], p[19], p[14]);
 }
 
+// The pictures' own reader: Qt's painting spreads large fills over the global pool, and a
+// window's repaint after a lookup would wait behind the reads.
+QThreadPool& LectorFotos() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
+
 }  // namespace
 
 std::array<int, 20>& PosicionFotos() {
@@ -93,13 +104,16 @@ void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QStrin
     if (!v) return;
     const qulonglong turno = v->property("TurnoFotos").toULongLong() + 1;
     v->setProperty("TurnoFotos", turno);
-    std::array<QString, 4> rutas;
-    for (int n = 1; n <= 4; ++n) rutas[n - 1] = RutaFoto(codigo, n, carpeta);
     QPointer<QWidget> ventana(v);
     const FotosHost h = host;
-    QThreadPool::globalInstance()->start([=] {
+    // The paths too: finding a name in any letter case lists the photos' folder.
+    LectorFotos().start([=] {
+        auto rutas = std::make_shared<std::array<QString, 4>>();
         auto imagenes = std::make_shared<std::array<QImage, 4>>();
-        for (int i = 0; i < 4; ++i) (*imagenes)[i] = LeerImagen(rutas[i]);
+        for (int i = 0; i < 4; ++i) {
+            (*rutas)[i] = RutaFoto(codigo, i + 1, carpeta);
+            (*imagenes)[i] = LeerImagen((*rutas)[i]);
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [=] {
@@ -109,12 +123,13 @@ void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QStrin
                     if (!img) continue;
                     const QImage& foto = (*imagenes)[i];
                     if (foto.isNull()) {
-                        img->clear();
+                        // An empty box stays as it is: clearing it again repaints it.
+                        if (img->property("Tag").toString() != u"NONE" || !img->pixmap().isNull()) img->clear();
                         img->setProperty("Tag", QStringLiteral("NONE"));
                     } else {
                         img->setScaledContents(true);
                         img->setPixmap(QPixmap::fromImage(foto));
-                        img->setProperty("Tag", rutas[i]);
+                        img->setProperty("Tag", (*rutas)[i]);
                     }
                 }
                 if (listo) listo();

@@ -11,6 +11,7 @@
 #include "ExportacionHTML.h"
 #include "VbDate.h"
 #include "LectorEscaner.h"
+#include "MarcoMostrador.h"
 #include "TsrParametro.h"
 #include "TsrVistas.h"
 #include "EntradaCodigo.h"
@@ -109,13 +110,13 @@ frmDocEnt::~frmDocEnt() = default;
 
 void frmDocEnt::crearControles() {
     auto panel = [this](const QString& n, QWidget* padre, bool borde = false) {
-        auto* w = borde ? static_cast<QWidget*>(new QGroupBox(padre)) : new QWidget(padre);
+        auto* w = borde ? static_cast<QWidget*>(MarcoMostrador(QString(), padre)) : new QWidget(padre);
         w->setObjectName(n);
         controles_.insert(n, w);
         return w;
     };
     auto marco = [this](const QString& n, const QString& titulo, QWidget* padre) {
-        auto* g = new QGroupBox(titulo, padre);
+        QGroupBox* g = MarcoMostrador(titulo, padre);
         g->setObjectName(n);
         controles_.insert(n, g);
         return g;
@@ -791,12 +792,15 @@ void frmDocEnt::CargarImagenes(bool ForzarCopia) {
     const std::vector<MiniaturaCatalogo> m =
         catalogo.Cargar(codigos, ForzarCopia || recienCreada, *picMini_, [](const QString& t) { GeneralPRG::MensajeEstado(t); });
     long long conFoto = 0;
+    // Items made apart and added at the end: one made on the list searches the whole list for
+    // itself, which grows with the square of a large catalogue.
     for (size_t i = 0; i < m.size(); ++i) {
-        auto* it = new QListWidgetItem(textos[qsizetype(i)], listView1_);
+        auto* it = new QListWidgetItem(textos[qsizetype(i)]);
         if (!m[i].imagen.isNull()) {
             it->setIcon(QIcon(QPixmap::fromImage(m[i].imagen)));
             ++conFoto;
         }
+        listView1_->addItem(it);
     }
     GeneralPRG::MensajeEstado(CatalogoFotos::Resumen(n, conFoto));
     RsCatalogo->MoveFirst();

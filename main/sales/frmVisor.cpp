@@ -12,6 +12,7 @@
 #include "EtiquetasMostrador.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
+#include "MarcoMostrador.h"
 #include "ModeloRecordset.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -51,7 +52,7 @@ QLabel* etiquetaVisor(QWidget* padre, int l, int t, int a, int h, int puntos, bo
 }
 
 QGroupBox* marcoVisor(QWidget* padre, const QString& titulo, int l, int t, int a, int h) {
-    auto* g = new QGroupBox(titulo, padre);
+    QGroupBox* g = MarcoMostrador(titulo, padre);
     colocarVisor(g, l, t, a, h);
     return g;
 }
