@@ -357,9 +357,14 @@ int main(int argc, char** argv) {
             primeras += tiempos[size_t(i)];
             ultimas += tiempos[size_t(kLineas - 50 + i)];
         }
+        // The reload alone (the lines read back into the window), at the document's full length.
+        const double recarga = Tiempo([&] {
+                                   for (int i = 0; i < 50; ++i) v.Documento().AbrirItems();
+                               }) / 50;
         Informe("F3, 500 lines on one document", programaF3, clienteF3, "mariadb client", "1.5x");
-        std::printf("%-44s lines 1-50 %.2f ms, lines 451-500 %.2f ms (%lld statements in the client)\n", "F3, per line",
-                    primeras * 1000 / 50, ultimas * 1000 / 50, static_cast<long long>(sentencias.size()));
+        std::printf("%-44s lines 1-50 %.2f ms, lines 451-500 %.2f ms, the reload of 500 lines alone %.2f ms (%lld statements in "
+                    "the client)\n",
+                    "F3, per line", primeras * 1000 / 50, ultimas * 1000 / 50, recarga * 1000, static_cast<long long>(sentencias.size()));
     }
 
     if (medir("lista")) {
