@@ -23,6 +23,11 @@ public:
             a.text = texto_;
             return a;
         }
+        // A box of buttons takes its first button.
+        if (q.kind == Question::Kind::Buttons) {
+            a.code = 0;
+            return a;
+        }
         const auto posibles = Question::answersOf(q.style);
         for (const QString& n : no_)
             if (q.text.startsWith(n) && posibles.contains(vbNo)) {

@@ -4,6 +4,7 @@
 // it too, so both give the same bytes for the same rows.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +35,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// Joins ".DAT" files of the same fields, written in pieces, into one file at `path` (which must
+// not exist): the rows of each in the order given, with one count and one checksum, byte for
+// byte the file of all the rows written at once. Each piece's checksum is checked on the way.
+void joinRowFiles(const QStringList& parts, const QString& path);
 
 // Appends the values of one row as SQL literals separated by commas (the forms SavedRows
 // describes): every field, or the `count` fields numbered in `fields`.

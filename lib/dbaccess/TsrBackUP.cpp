@@ -22,6 +22,8 @@
 #include "AdoError.h"
 #include "ExecuteUtf8.h"
 #include "LargeBlocks.h"
+#include "LecturaParalela.h"
+#include "RowFile.h"
 #include "SavedRows.h"
 #include "Ask.h"
 #include "TextoArchivo.h"
@@ -73,119 +75,7 @@ QString PrimerError(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-void AtenderEventos() {
-    auto* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
-}
-
 QString Clave(const QString& clave) { return clave.leftJustified(17, u' ') + QStringLiteral("= "); }
-
-// Rows of a backup or a restore travel on this many connections at most, one thread each.
-constexpr int kHilos = 8;
-
-// Runs jobs 0..n-1 on `hilos` threads, handed out in order: `anunciar(k)` runs on this thread
-// just before job k is handed out (progress, which may run the caller's code), `trabajo(k, hilo)`
-// on the worker `hilo`; a job that returns false stops the handing out. This thread serves its
-// events while it waits. With no threads (hilos 0) the jobs run on this thread as worker 0.
-void Repartir(int hilos, int n, const std::function<void(int)>& anunciar, const std::function<bool(int, int)>& trabajo) {
-    if (hilos <= 0) {
-        for (int k = 0; k < n; ++k) {
-            AtenderEventos();
-            anunciar(k);
-            if (!trabajo(k, 0)) return;
-        }
-        return;
-    }
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<int> cola;
-    int libres = hilos;
-    bool fin = false, parar = false;
-    std::vector<std::thread> th;
-    for (int h = 0; h < hilos; ++h)
-        th.emplace_back([&, h] {
-            for (;;) {
-                int k = 0;
-                {
-                    std::unique_lock l(m);
-                    cv.wait(l, [&] { return fin || !cola.empty(); });
-                    if (cola.empty()) return;
-                    k = cola.front();
-                    cola.pop_front();
-                }
-                const bool seguir = trabajo(k, h);
-                {
-                    std::lock_guard l(m);
-                    ++libres;
-                    if (!seguir) parar = true;
-                }
-                cv.notify_all();
-            }
-        });
-    auto esperar = [&](const std::function<bool()>& listo) {
-        std::unique_lock l(m);
-        while (!listo()) {
-            if (cv.wait_for(l, std::chrono::milliseconds(20), listo)) break;
-            l.unlock();
-            AtenderEventos();
-            l.lock();
-        }
-    };
-    for (int k = 0; k < n; ++k) {
-        esperar([&] { return libres > 0 || parar; });
-        {
-            std::lock_guard l(m);
-            if (parar) break;
-            --libres;
-        }
-        anunciar(k);
-        {
-            std::lock_guard l(m);
-            cola.push_back(k);
-        }
-        cv.notify_all();
-    }
-    esperar([&] { return libres == hilos; });
-    {
-        std::lock_guard l(m);
-        fin = true;
-    }
-    cv.notify_all();
-    for (auto& t : th) t.join();
-}
-
-// Connections of their own for the rows: up to `n` twins of `ed` without the compressed
-// protocol and without a statement timeout (a large table is one long read), in database `base`
-// when one is given; closed with this object.
-struct Conexiones {
-    std::vector<std::unique_ptr<TsrADO>> propias;
-    std::vector<ado::ConnectionPtr> cns;
-    Conexiones(const TsrADO& ed, int n, const QString& base = QString()) {
-        for (int h = 0; h < n; ++h) {
-            auto d = std::make_unique<TsrADO>();
-            if (!ed.AbrirGemela(*d, false)) break;
-            try {
-                d->CN()->setCommandTimeout(0);
-                if (!base.isEmpty()) d->CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(base));
-            } catch (const std::exception&) {
-                d->CerrarCN();
-                break;
-            }
-            cns.push_back(d->CN());
-            propias.push_back(std::move(d));
-        }
-    }
-    ~Conexiones() {
-        for (auto& d : propias) {
-            try {
-                d->CerrarCN();
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    Conexiones(const Conexiones&) = delete;
-    Conexiones& operator=(const Conexiones&) = delete;
-};
 
 // The rows of one saved recordset file on their way into a table, one INSERT at a time. The
 // file is opened by the first statement asked for and closed after its last row.
@@ -627,42 +517,24 @@ std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lis
         }
         cols->Close();
     }
-    // Keys whose order and comparison the server and the saved values agree on.
-    QHash<QString, QStringList> claves;
-    QSet<QString> sinPartes;
-    if (auto k = ED->OpenRS(QStringLiteral("SELECT s.TABLE_NAME, s.COLUMN_NAME, c.DATA_TYPE, s.SUB_PART FROM "
-                                           "information_schema.STATISTICS s JOIN information_schema.COLUMNS c ON "
-                                           "c.TABLE_SCHEMA = s.TABLE_SCHEMA AND c.TABLE_NAME = s.TABLE_NAME AND "
-                                           "c.COLUMN_NAME = s.COLUMN_NAME WHERE s.TABLE_SCHEMA = ") +
-                            db + QStringLiteral(" AND s.INDEX_NAME = 'PRIMARY' ORDER BY s.TABLE_NAME, s.SEQ_IN_INDEX;"));
-        k && k->State() == ado::adStateOpen) {
-        static const QStringList aptos = {"tinyint", "smallint", "mediumint", "int", "bigint", "char", "varchar"};
-        for (; !k->isEOF(); k->MoveNext()) {
-            const QString tabla = (*k)[0].Value().toText();
-            claves[tabla] << (*k)[1].Value().toText();
-            if (!aptos.contains((*k)[2].Value().toText().toLower()) || !(*k)[3].Value().isNull()) sinPartes << tabla;
-        }
-        k->Close();
-    }
+    const QHash<QString, ClavePiezas> claves = ClavesPorPiezas(*ED);
     std::vector<FilasTabla> r;
     for (lista.MoveFirst(); !lista.isEOF(); lista.MoveNext()) {
         FilasTabla f;
         f.nombre = lista["Name"].Value().toText();
         f.archivo = ArchivoDeTabla(f.nombre) + Extension();
         const QStringList cols = columnas.value(f.nombre);
-        f.consulta = QStringLiteral("SELECT ") + (cols.isEmpty() ? QStringLiteral("*") : cols.join(u',')) +
-                     QStringLiteral(" FROM ") + TsrADO::Nombre(f.nombre);
-        const QStringList clave = claves.value(f.nombre);
-        bool partes = !clave.isEmpty() && !sinPartes.contains(f.nombre) && !cols.isEmpty() &&
+        f.columnas = cols.isEmpty() ? QStringLiteral("*") : cols.join(u',');
+        const ClavePiezas clave = claves.value(f.nombre);
+        bool partes = !clave.columnas.isEmpty() && !cols.isEmpty() &&
                       lista["Engine"].Value().toText().compare(QStringLiteral("InnoDB"), Qt::CaseInsensitive) == 0;
-        for (const QString& c : clave)
+        for (const QString& c : clave.columnas)
             if (generadas.value(f.nombre).contains(c.toLower())) partes = false;
         if (partes) {
-            f.clave = clave;
-            // About 256 KB of rows a piece, as the server measures them: the driver keeps a whole
-            // piece, on every connection at once; a smaller one costs more statements than time.
-            const long long largo = std::max(64LL, lista["Avg_row_length"].Value().toText().toLongLong());
-            f.porPieza = int(std::clamp((1LL << 18) / largo, 1000LL, 200000LL));
+            f.clave = clave.columnas;
+            f.porPieza = FilasPorPieza(lista["Avg_row_length"].Value().toText().toLongLong());
+            f.porRangos = clave.entera;
+            f.filas = lista["Rows"].Value().toText().toLongLong();
         }
         r.push_back(std::move(f));
     }
@@ -670,77 +542,76 @@ std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lis
 }
 
 // The rows of every table into their files, side by side on connections of their own, all from
-// one moment: each connection starts a consistent snapshot while writes are held (a global read
-// lock, or with fewer rights a read lock on the tables), then the writes go on. When no lock can
-// be taken, one connection reads every table in its single snapshot. Without a second
-// connection the rows are read on ED, table after table.
+// one moment (LecturaParalela). A table read in ranges of its key writes one file a range beside
+// its own, joined in order into it once the last range is read.
 void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
     filas_.clear();
     std::vector<FilasTabla> tablas = ConsultasDatos(lista);
-    Conexiones propias(*ED, std::min<int>(kHilos, int(tablas.size())));
-    std::vector<ado::ConnectionPtr>& cns = propias.cns;
-    auto ejecutar = [](const ado::ConnectionPtr& cn, const QString& sql) {
-        try {
-            cn->Execute(sql);
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
+    std::vector<TablaPorLeer> porLeer;
+    for (const auto& f : tablas)
+        porLeer.push_back(TablaPorLeer{f.nombre, f.columnas, f.clave, f.porPieza, f.porRangos && !FormatoXML, f.filas});
+    const int formato = FormatoXML ? ado::adPersistXML : ado::adPersistADTG;
+    auto pieza = [&](const FilasTabla& f, int parte) {
+        return Carpeta() + u'/' + f.archivo + QStringLiteral(".%1.parte").arg(parte);
     };
-    if (cns.empty()) {
-        cns.push_back(ED->CN());
-    } else {
-        TsrADO* cerrojo = Datos();
-        const ado::ConnectionPtr ccn = cerrojo && cerrojo != ED ? cerrojo->CN() : nullptr;
-        bool bloqueado = false;
-        if (ccn && cns.size() > 1) {
-            ejecutar(ccn, QStringLiteral("SET SESSION lock_wait_timeout = 60"));
-            bloqueado = ejecutar(ccn, QStringLiteral("FLUSH TABLES WITH READ LOCK"));
-            if (!bloqueado) {
-                QStringList t;
-                for (const auto& f : tablas)
-                    t << ado::sqlIdentifier(ED->BaseDatosActiva()) + u'.' + ado::sqlIdentifier(f.nombre) +
-                             QStringLiteral(" READ");
-                bloqueado = ejecutar(ccn, QStringLiteral("LOCK TABLES ") + t.join(QStringLiteral(", ")));
-            }
-        }
-        if (!bloqueado) cns.resize(1);
-        for (std::size_t h = 0; h < cns.size(); ++h) {
-            if (ejecutar(cns[h], QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ")) &&
-                ejecutar(cns[h], QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT")))
-                continue;
-            // A connection without its snapshot reads nothing.
-            cns.resize(h);
-            break;
-        }
-        if (bloqueado) ejecutar(ccn, QStringLiteral("UNLOCK TABLES"));
-        if (cns.empty()) cns.push_back(ED->CN());
-    }
-    Repartir(
-        propias.propias.empty() ? 0 : int(cns.size()), int(tablas.size()),
-        [&](int k) { Enviar(QStringLiteral("#002") + kSep + QString::number(k + 1) + kSep + tablas[std::size_t(k)].nombre); },
-        [&](int k, int h) {
-            FilasTabla& f = tablas[std::size_t(k)];
-            const QString ruta = Carpeta() + u'/' + f.archivo;
+    std::mutex m;
+    LecturaParalela lectura(*ED, porLeer);
+    lectura.Leer(
+        [&](const ParteTabla& p) {
+            if (p.parte == 0)
+                Enviar(QStringLiteral("#002") + kSep + QString::number(p.tabla + 1) + kSep + tablas[std::size_t(p.tabla)].nombre);
+        },
+        [&](const ParteTabla& p, ado::Connection& cn) {
+            FilasTabla& f = tablas[std::size_t(p.tabla)];
+            const QString ruta = p.partes > 1 ? pieza(f, p.parte) : Carpeta() + u'/' + f.archivo;
+            QString error;
+            bool perdida = false;
             try {
                 if (QFileInfo::exists(ruta)) QFile::remove(ruta);
-                const int formato = FormatoXML ? ado::adPersistXML : ado::adPersistADTG;
-                if (f.clave.isEmpty())
-                    cns[std::size_t(h)]->SaveQuery(f.consulta, ruta, formato);
-                else
-                    cns[std::size_t(h)]->SaveQuery(
-                        ado::Connection::KeyedQuery{f.consulta, TsrADO::Nombre(f.nombre), f.clave, f.porPieza}, ruta, formato);
-                f.hecho = true;
+                const TablaPorLeer& t = porLeer[std::size_t(p.tabla)];
+                if (t.clave.isEmpty()) cn.SaveQuery(p.Consulta(t), ruta, formato);
+                else cn.SaveQuery(p.PorPiezas(t), ruta, formato);
             } catch (const ado::AdoError& e) {
-                f.perdida = e.connectionLost();
-                f.error = PrimerError(e);
+                perdida = e.connectionLost();
+                error = PrimerError(e);
             } catch (const std::exception& e) {
-                f.error = PrimerError(e);
+                error = PrimerError(e);
             }
+            std::lock_guard l(m);
+            f.partes = p.partes;
+            if (f.error.isEmpty()) f.error = error;
+            f.perdida = f.perdida || perdida;
             // A lost connection ends the backup: the tables after it are not read.
             return !f.perdida;
-        });
-    for (auto& f : tablas) filas_.insert(f.nombre, std::move(f));
+        },
+        [&](int k) {
+            FilasTabla& f = tablas[std::size_t(k)];
+            f.unida = true;
+            if (f.partes <= 1) {
+                f.hecho = f.error.isEmpty();
+                return;
+            }
+            QStringList piezas;
+            for (int i = 0; i < f.partes; ++i) piezas << pieza(f, i);
+            if (f.error.isEmpty()) {
+                try {
+                    const QString ruta = Carpeta() + u'/' + f.archivo;
+                    if (QFileInfo::exists(ruta)) QFile::remove(ruta);
+                    ado::joinRowFiles(piezas, ruta);
+                    f.hecho = true;
+                } catch (const std::exception& e) {
+                    f.error = PrimerError(e);
+                }
+            }
+            for (const QString& r : piezas) QFile::remove(r);
+        },
+        false);
+    for (auto& f : tablas) {
+        // The ranges of a table whose reading stopped midway.
+        if (!f.unida)
+            for (int i = 0; i < f.partes; ++i) QFile::remove(pieza(f, i));
+        filas_.insert(f.nombre, std::move(f));
+    }
 }
 
 TsrBackUP::Resultado TsrBackUP::EscribirTablaTemporal(const TipoObjeto& t, const QString& nombre) {
@@ -1011,46 +882,57 @@ bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta
         return false;
     }
     if (!incluyeDatos) return true;
-    std::vector<const ScriptRespaldo::Tabla*> conFilas;
+    QList<QPair<QString, QString>> conFilas;
     for (const auto& t : s.tablas)
-        if (!t.archivo.isEmpty()) conFilas.push_back(&t);
+        if (!t.archivo.isEmpty()) conFilas.append({t.nombre, carpeta + u'/' + t.archivo});
     Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando datos"));
     Enviar(QStringLiteral("#001") + kSep + QString::number(conFilas.size()));
+    std::vector<QString> errores;
+    CargarTablas(
+        temporal, conFilas, errores,
+        [&](int k) { Enviar(QStringLiteral("#002") + kSep + QString::number(k + 1) + kSep + conFilas[k].first); }, true);
+    for (std::size_t k = 0; k < errores.size(); ++k)
+        if (!errores[k].isEmpty()) {
+            error = QStringLiteral("No se pudieron cargar los datos de la Tabla ") + NombreComentario(conFilas[qsizetype(k)].first) +
+                    QStringLiteral(": ") + errores[k];
+            return false;
+        }
+    return true;
+}
+
+bool TsrBackUP::CargarTablas(const QString& base, const QList<QPair<QString, QString>>& tablas, std::vector<QString>& errores,
+                             const std::function<void(int)>& anunciar, bool pararAlFallar) {
+    errores.assign(std::size_t(tablas.size()), QString());
+    TsrADO* datos = Datos();
+    if (!datos || !datos->CN()) {
+        for (auto& e : errores) e = QStringLiteral("No hay conexión");
+        return tablas.isEmpty();
+    }
     // The tables load side by side, each on a connection of its own; foreign keys are not
     // checked while loading, so their order does not matter. Without a second connection they
     // load one after the other on the rows connection.
-    Conexiones propias(*ED, std::min<int>(kHilos, int(conFilas.size())) - 1, temporal);
+    Conexiones propias(*ED, std::min<int>(kConexionesFilas, int(tablas.size())) - 1, base);
     std::vector<ado::ConnectionPtr> cns = propias.cns;
-    cns.push_back(cn);
+    cns.push_back(datos->CN());
     // Each table loads whole on one connection, in one transaction. The server locks a table
     // that a load without unique and foreign key checks starts empty until that transaction
     // ends: a second connection on the same table would only wait, and fail the restore once
     // the wait passes the server's lock timeout.
-    const int n = int(conFilas.size());
     std::vector<std::unique_ptr<FilasPorCargar>> filas;
-    for (const auto* t : conFilas) filas.push_back(std::make_unique<FilasPorCargar>(t->nombre, carpeta + u'/' + t->archivo));
-    std::vector<QString> errores(conFilas.size());
+    for (const auto& t : tablas) filas.push_back(std::make_unique<FilasPorCargar>(t.first, t.second));
     std::mutex mErrores;
     std::atomic<bool> parar{false};
-    Repartir(
-        propias.propias.empty() ? 0 : int(cns.size()), n,
-        [&](int k) { Enviar(QStringLiteral("#002") + kSep + QString::number(k + 1) + kSep + conFilas[std::size_t(k)]->nombre); },
-        [&](int k, int h) {
-            QString err;
-            if (CargarParte(cns[std::size_t(h)], *filas[std::size_t(k)], parar, &err)) return !parar;
-            parar = true;
-            std::lock_guard l(mErrores);
-            if (errores[std::size_t(k)].isEmpty())
-                errores[std::size_t(k)] = QStringLiteral("No se pudieron cargar los datos de la Tabla ") +
-                                          NombreComentario(conFilas[std::size_t(k)]->nombre) + QStringLiteral(": ") + err;
-            return false;
-        });
-    for (const QString& e : errores)
-        if (!e.isEmpty()) {
-            error = e;
-            return false;
-        }
-    return true;
+    bool ok = true;
+    Repartir(propias.propias.empty() ? 0 : int(cns.size()), int(tablas.size()), anunciar, [&](int k, int h) {
+        QString err;
+        if (CargarParte(cns[std::size_t(h)], *filas[std::size_t(k)], parar, &err)) return !parar;
+        if (pararAlFallar) parar = true;
+        std::lock_guard l(mErrores);
+        ok = false;
+        errores[std::size_t(k)] = err;
+        return !pararAlFallar;
+    });
+    return ok;
 }
 
 // The loaded tables take the place of the old ones in one RENAME; the old ones go to a database

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,13 @@ public:
     // Loads the rows of one saved recordset file into a table of the rows connection's current
     // database (bulk INSERTs in one transaction).
     bool CargarTabla(const QString& tabla, const QString& archivo, QString* error = nullptr);
+    // Loads several saved recordset files (table, file) into their tables of database `base`,
+    // side by side on connections of their own, each table whole in one transaction on one
+    // connection. `errores` gets each table's failure (empty when it loaded); `anunciar(k)` runs
+    // on this thread before table k starts. With `pararAlFallar` the first failure stops the
+    // rest. True when every table loaded.
+    bool CargarTablas(const QString& base, const QList<QPair<QString, QString>>& tablas, std::vector<QString>& errores,
+                      const std::function<void(int)>& anunciar, bool pararAlFallar);
 
     // The row file's name (without extension) for a table: the name itself when it is plain;
     // characters that could leave the folder or break a line ("/", "\", ":", "%", control
@@ -97,9 +105,13 @@ private:
     struct FilasTabla {
         QString nombre;
         QString archivo;
-        QString consulta;
+        QString columnas;  // the select list
         QStringList clave;  // read in pieces along these columns when not empty
         int porPieza = 0;
+        bool porRangos = false;  // the key's first column is a whole number
+        long long filas = 0;     // the server's estimate
+        int partes = 0;          // the ranges it was read in
+        bool unida = false;      // every range was read (and joined)
         bool hecho = false;
         bool perdida = false;  // the connection was lost
         QString error;

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "AdoTestSupport.h"
+#include "RowFile.h"
 
 using namespace telvar;
 using namespace telvar::ado;
@@ -255,4 +256,49 @@ TEST_F(PersistTest, SavingAQueryInPiecesGivesTheWholeQuerysFile) {
             EXPECT_EQ(n, 40);
             EXPECT_TRUE(read(pieces) == read(whole));
         }
+}
+
+// Ranges of a key saved apart (an empty one among them) and joined in order give the file of
+// the whole query; a damaged piece or a piece of other fields is refused and leaves no file.
+TEST_F(PersistTest, RangesSavedApartJoinIntoTheWholeQuerysFile) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE rangos (n INT PRIMARY KEY, t VARCHAR(20), b MEDIUMBLOB)"));
+    raw.exec(QStringLiteral("INSERT INTO rangos SELECT seq, IF(seq % 4 = 0, NULL, CONCAT('t''', seq)), "
+                            "IF(seq % 9 = 0, REPEAT(x'00FF', 200000), NULL) FROM seq_1_to_60"));
+    QTemporaryDir dir;
+    auto cn = openConnection(db().connectionString());
+    auto read = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString select = QStringLiteral("SELECT n, t, b FROM rangos");
+    const QString whole = dir.filePath(QStringLiteral("whole"));
+    cn->SaveQuery(select + QStringLiteral(" ORDER BY n"), whole, adPersistADTG);
+    QStringList parts;
+    long long rows = 0;
+    for (const char* where : {"`rangos`.`n` < 10", "`rangos`.`n` >= 10 AND `rangos`.`n` < 10",
+                              "`rangos`.`n` >= 10 AND `rangos`.`n` < 33", "`rangos`.`n` >= 33"}) {
+        parts << dir.filePath(QStringLiteral("part%1").arg(parts.size()));
+        // The range under the table's name: the server merges it into one read along the key.
+        const QString range = QStringLiteral("SELECT n, t, b FROM (SELECT * FROM `rangos` WHERE %1) AS `rangos`").arg(QString::fromUtf8(where));
+        rows += cn->SaveQuery(Connection::KeyedQuery{range, QStringLiteral("`rangos`"), {QStringLiteral("n")}, 7}, parts.last(),
+                              adPersistADTG);
+    }
+    EXPECT_EQ(rows, 60);
+    const QString joined = dir.filePath(QStringLiteral("joined"));
+    joinRowFiles(parts, joined);
+    EXPECT_TRUE(read(joined) == read(whole)) << "sizes " << read(joined).size() << " / " << read(whole).size();
+
+    const QString other = dir.filePath(QStringLiteral("other"));
+    cn->SaveQuery(QStringLiteral("SELECT n, t FROM rangos"), other, adPersistADTG);
+    QFile damaged(parts[2]);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(damaged.size() - 100);
+    damaged.write("x");
+    damaged.close();
+    for (const QStringList& bad : {QStringList{parts[0], other}, parts}) {
+        const QString out = dir.filePath(QStringLiteral("bad"));
+        EXPECT_EQ(errorNumber([&] { joinRowFiles(bad, out); }), adErrFileFormat);
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }

@@ -588,11 +588,27 @@ TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
              "FROM seq_1_to_40000");
     raw.exec("CREATE TABLE chica (id INT PRIMARY KEY) ENGINE=InnoDB");
     raw.exec("INSERT INTO chica VALUES (1), (2)");
+    raw.exec("ANALYZE TABLE grande");
     auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     QTemporaryDir tmp;
+    // The big table is read in ranges of its key on several connections (seen in the server's
+    // log), joined into one file.
+    const QString salida = raw.scalar("SELECT @@log_output");
+    raw.exec("TRUNCATE mysql.general_log");
+    raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
     const QString carpeta = Respaldar(*ed, tmp.path(), "g");
+    raw.exec("SET GLOBAL general_log = 0");
+    raw.exec("SET GLOBAL log_output = '" + salida + "'");
+    EXPECT_GT(raw.scalar("SELECT COUNT(DISTINCT thread_id) FROM mysql.general_log WHERE argument LIKE '%`grande`.`id` >= %'").toInt(), 1);
+    raw.exec("TRUNCATE mysql.general_log");
     ASSERT_GT(QFileInfo(carpeta + "/grande.DAT").size(), 3 << 20);
+    const QString entera = tmp.filePath("entera.DAT");
+    ed->CN()->SaveQuery("SELECT `id`,`t`,CAST(`n` AS CHAR) AS `n` FROM `grande` ORDER BY `id`", entera, telvar::ado::adPersistADTG);
+    QFile a(carpeta + "/grande.DAT"), b(entera);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
+    EXPECT_TRUE(QDir(carpeta).entryList({"*.parte"}).isEmpty());
 
     telvar::test::ScratchDatabase destino("restgrande");
     auto ed2 = telvar::test::openTsrADO(destino.name());

@@ -4,11 +4,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <atomic>
+#include <deque>
+#include <mutex>
 
 #include "AdoEnums.h"
 #include "Ask.h"
 #include "Field.h"
 #include "Fields.h"
+#include "LecturaParalela.h"
 #include "GeneralPRG.h"
 #include "ProgramFolder.h"
 #include "SentenciasSincro.h"
@@ -26,9 +31,6 @@ namespace {
 
 // Room left in a statement for its last row's end and the server's own framing.
 constexpr qint64 kMargenPaquete = 1024;
-// A table with a primary key is read this many rows at a time, in the key's order, so that a
-// large table never sits whole in memory.
-constexpr int kFilasPorPagina = 5000;
 
 // A text between single quotes with the server's escapes; line breaks as escapes so that each
 // row stays on one line.
@@ -39,10 +41,8 @@ QString Entrecomillado(const QString& texto) {
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString Valor(const ado::Field& f) {
-    const Variant v = f.Value();
+QString Valor(const Variant& v, int tipo) {
     if (v.isNull() || v.isEmpty()) return QStringLiteral("Null");
-    const int tipo = f.Type();
     if (tipo == ado::adNumeric || tipo == ado::adDecimal) {
         // At least two decimals, and every one the column keeps.
         QString n = SentenciasSincro::TextoNumero(v);
@@ -68,10 +68,23 @@ QString Valor(const ado::Field& f) {
 class Archivo {
 public:
     explicit Archivo(const QString& ruta) : f_(ruta) { ok_ = f_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
-    void linea(const QString& texto) {
-        if (!ok_) return;
-        const QByteArray b = texto.toUtf8() + "\r\n";
-        ok_ = f_.write(b) == b.size();
+    void linea(const QString& texto) { bytes(texto.toUtf8() + "\r\n"); }
+    void bytes(const QByteArray& b) {
+        if (ok_) ok_ = f_.write(b) == b.size();
+    }
+    // Appends the whole of another file.
+    void anexar(const QString& ruta) {
+        QFile p(ruta);
+        if (!ok_ || !p.open(QIODevice::ReadOnly)) {
+            ok_ = false;
+            return;
+        }
+        QByteArray b;
+        while (ok_ && !p.atEnd()) {
+            b = p.read(1 << 18);
+            if (b.isEmpty() && p.error() != QFileDevice::NoError) ok_ = false;
+            else bytes(b);
+        }
     }
     bool cerrar() {
         if (!f_.isOpen()) return false;
@@ -86,6 +99,56 @@ private:
     QFile f_;
     bool ok_ = false;
 };
+
+// The rows of a table (or of one range of its key) as INSERT statements, one line a row, a new
+// statement whenever the next row would not fit the server's packet.
+class Inserciones {
+public:
+    Inserciones(Archivo& f, const QString& tabla, qint64 paquete)
+        : f_(f), cabeza_((QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" VALUES ")).toUtf8()), paquete_(paquete) {}
+    void fila(QByteArray siguiente) {
+        const qint64 largo = siguiente.size() + 3;
+        if (fila_.isEmpty()) {
+            linea(cabeza_);
+            tamano_ = cabeza_.size();
+        } else if (tamano_ + largo > paquete_ - kMargenPaquete) {
+            // The statement would not fit the server's packet: it ends here, another begins.
+            linea(fila_ + ';');
+            linea(cabeza_);
+            tamano_ = cabeza_.size();
+        } else {
+            linea(fila_ + ',');
+        }
+        fila_ = std::move(siguiente);
+        tamano_ += largo;
+    }
+    void fin() {
+        if (!fila_.isEmpty()) linea(fila_ + ';');
+        fila_.clear();
+        if (!buffer_.isEmpty()) f_.bytes(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    void linea(const QByteArray& b) {
+        buffer_ += b;
+        buffer_ += "\r\n";
+        if (buffer_.size() >= (1 << 18)) {
+            f_.bytes(buffer_);
+            buffer_.clear();
+        }
+    }
+    Archivo& f_;
+    const QByteArray cabeza_;
+    const qint64 paquete_;
+    qint64 tamano_ = 0;
+    QByteArray fila_;
+    QByteArray buffer_;
+};
+
+// A table is read this many rows at a time, in its key's order, so that a large table never
+// sits whole in memory.
+constexpr int kFilasPorPagina = 5000;
 
 }  // namespace
 
@@ -105,7 +168,11 @@ QString ArchivoEventos() {
 bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, bool IncludeStructure, bool IncludeData,
                  QString* error, qint64 limitePaquete) {
     QString problema;
-    auto anotar = [&](const QString& p) { problema += (problema.isEmpty() ? QString() : QStringLiteral("\r\n")) + p; };
+    std::mutex mProblema;  // readers note their failures from their threads
+    auto anotar = [&](const QString& p) {
+        std::lock_guard l(mProblema);
+        problema += (problema.isEmpty() ? QString() : QStringLiteral("\r\n")) + p;
+    };
     const QString cadena = ed.CadenaConexion();
     const int i = cadena.indexOf(QLatin1String("DATABASE="));
     QString base = i < 0 ? QString() : cadena.mid(i + 9, cadena.indexOf(QLatin1Char(';'), i + 9) - i - 9);
@@ -140,90 +207,151 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
         if (auto p = ed.OpenRS(QStringLiteral("SELECT @@max_allowed_packet")); p && p->RecordCount() > 0)
             paquete = std::max<qint64>((*p)[0].Value().cLngLng(), 64 * 1024);
 
-    // A table's pages all from one moment, as its single read was.
-    const bool instantanea = IncludeData && !ed.TransaccionIniciada() &&
-                             ed.ExecuteSQL(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
-    auto tablas = ed.OpenRS(QStringLiteral("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'"));
-    if (!tablas) anotar(QStringLiteral("No se pudo leer la lista de tablas: ") + ed.LastErrorDesc());
-    for (; tablas && !tablas->isEOF(); tablas->MoveNext()) {
-        const QString nombre = (*tablas)[0].Value().toText();
-        const QString qn = TsrADO::Nombre(nombre);
-        if (IncludeStructure) {
-            auto def = ed.OpenRS(QStringLiteral("SHOW CREATE TABLE ") + qn);
-            f.linea(QString());
-            f.linea(QStringLiteral("#"));
-            f.linea(QStringLiteral("# Estructura de la tabla ") + nombre);
-            f.linea(QStringLiteral("#"));
-            if (!IncludeCreateDB) f.linea(QStringLiteral("DROP TABLE IF EXISTS ") + qn + QLatin1Char(';'));
-            if (def && def->RecordCount() > 0)
-                f.linea((*def)[1].Value().toText() + QLatin1Char(';'));
-            else
-                anotar(QStringLiteral("No se pudo leer la estructura de la tabla ") + nombre + QStringLiteral(": ") + ed.LastErrorDesc());
-        }
-        if (IncludeData) {
-            f.linea(QString());
-            f.linea(QStringLiteral("#"));
-            f.linea(QStringLiteral("# Datos de la tabla ") + nombre);
-            f.linea(QStringLiteral("#"));
-            QStringList columnasClave, clave;  // as named, and quoted
-            if (auto k = ed.OpenRS(QStringLiteral("SHOW KEYS FROM ") + qn + QStringLiteral(" WHERE Key_name = 'PRIMARY'")))
-                for (; !k->isEOF(); k->MoveNext()) {
-                    columnasClave << (*k)["Column_name"].Value().toText();
-                    clave << TsrADO::Nombre(columnasClave.last());
-                }
-            const QString orden = clave.isEmpty() ? QString()
-                                                  : QStringLiteral(" ORDER BY ") + clave.join(QStringLiteral(", ")) +
-                                                        QStringLiteral(" LIMIT ") + QString::number(kFilasPorPagina);
-            const QString cabeza = QStringLiteral("INSERT INTO ") + qn + QStringLiteral(" VALUES ");
-            qint64 tamano = 0;
-            QString fila;
-            QString desde;  // past the last key read
-            long n = 0;
-            for (;;) {
-                auto rs = ed.OpenRS(QStringLiteral("SELECT * FROM ") + qn + desde + orden);
-                if (!rs) {
-                    anotar(QStringLiteral("No se pudieron leer los datos de la tabla ") + nombre + QStringLiteral(": ") +
-                           ed.LastErrorDesc());
-                    break;
-                }
-                const ado::Fields campos = rs->Fields();
-                long enPagina = 0;
-                for (; !rs->isEOF(); rs->MoveNext(), ++enPagina) {
-                    if ((++n & 1023) == 1) {
-                        QCoreApplication::processEvents();
-                        GeneralPRG::AvisoEstado(QStringLiteral("Salvando Tabla ") + nombre + QStringLiteral(" Reg. ") +
-                                                QString::number(n));
-                    }
-                    QStringList valores;
-                    for (int c = 0; c < campos.Count(); ++c) valores << Valor(campos.Item(c));
-                    const QString siguiente = QLatin1Char('(') + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
-                    const qint64 largo = siguiente.toUtf8().size() + 3;
-                    if (fila.isEmpty()) {
-                        f.linea(cabeza);
-                        tamano = cabeza.toUtf8().size();
-                    } else if (tamano + largo > paquete - kMargenPaquete) {
-                        // The statement would not fit the server's packet: it ends here, another begins.
-                        f.linea(fila + QLatin1Char(';'));
-                        f.linea(cabeza);
-                        tamano = cabeza.toUtf8().size();
-                    } else {
-                        f.linea(fila + QLatin1Char(','));
-                    }
-                    fila = siguiente;
-                    tamano += largo;
-                }
-                if (clave.isEmpty() || enPagina < kFilasPorPagina) break;
-                rs->MoveLast();
-                QStringList valores;
-                for (const QString& c : columnasClave) valores << Valor(campos.Item(c));
-                desde = QStringLiteral(" WHERE (") + clave.join(QStringLiteral(", ")) + QStringLiteral(") > (") +
-                        valores.join(QStringLiteral(", ")) + QLatin1Char(')');
-            }
-            if (!fila.isEmpty()) f.linea(fila + QLatin1Char(';'));
-            f.linea(QStringLiteral("#") + QString(44, QLatin1Char('-')));
-        }
+    struct Tabla {
+        QString nombre;
+        QString definicion;  // empty when it could not be read
+        QString error;
+        QStringList columnasClave, clave;  // the primary key as named, and quoted
+        QStringList partes;  // the files of its rows' ranges, joined in order
+        std::atomic<long long> filas{0};
+    };
+    auto lista = ed.OpenRS(QStringLiteral("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'"));
+    if (!lista) anotar(QStringLiteral("No se pudo leer la lista de tablas: ") + ed.LastErrorDesc());
+    std::deque<Tabla> tablas;
+    for (; lista && !lista->isEOF(); lista->MoveNext()) tablas.emplace_back().nombre = (*lista)[0].Value().toText();
+    for (auto& t : tablas) {
+        if (!IncludeStructure) break;
+        if (auto def = ed.OpenRS(QStringLiteral("SHOW CREATE TABLE ") + TsrADO::Nombre(t.nombre)); def && def->RecordCount() > 0)
+            t.definicion = (*def)[1].Value().toText();
+        else
+            t.error = QStringLiteral("No se pudo leer la estructura de la tabla ") + t.nombre + QStringLiteral(": ") + ed.LastErrorDesc();
     }
-    if (instantanea) ed.ExecuteSQL(QStringLiteral("COMMIT"));
+    auto estructura = [&](Tabla& t) {
+        if (!IncludeStructure) return;
+        const QString qn = TsrADO::Nombre(t.nombre);
+        f.linea(QString());
+        f.linea(QStringLiteral("#"));
+        f.linea(QStringLiteral("# Estructura de la tabla ") + t.nombre);
+        f.linea(QStringLiteral("#"));
+        if (!IncludeCreateDB) f.linea(QStringLiteral("DROP TABLE IF EXISTS ") + qn + QLatin1Char(';'));
+        if (!t.definicion.isEmpty()) f.linea(t.definicion + QLatin1Char(';'));
+        else anotar(t.error);
+    };
+    if (!IncludeData) {
+        for (auto& t : tablas) estructura(t);
+    } else {
+        // The rows of every table side by side on connections of their own, all from one moment
+        // (inside an open transaction, on the session's connection, which sees its own changes);
+        // each range of a key into a file of its own, joined in the tables' order.
+        const QHash<QString, dbaccess::ClavePiezas> claves = dbaccess::ClavesPorPiezas(ed);
+        QHash<QString, QPair<QString, long long>> estado;  // engine and the server's estimate of rows
+        if (auto st = ed.OpenRS(QStringLiteral("SELECT TABLE_NAME, ENGINE, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                                TsrADO::Literal(ed.BaseDatosActiva())))
+            for (; !st->isEOF(); st->MoveNext())
+                estado.insert((*st)[0].Value().toText(), {(*st)[1].Value().toText(), (*st)[2].Value().toText().toLongLong()});
+        std::vector<dbaccess::TablaPorLeer> porLeer;
+        for (auto& t : tablas) {
+            if (auto k = ed.OpenRS(QStringLiteral("SHOW KEYS FROM ") + TsrADO::Nombre(t.nombre) +
+                                   QStringLiteral(" WHERE Key_name = 'PRIMARY'")))
+                for (; !k->isEOF(); k->MoveNext()) {
+                    t.columnasClave << (*k)["Column_name"].Value().toText();
+                    t.clave << TsrADO::Nombre(t.columnasClave.last());
+                }
+            dbaccess::TablaPorLeer l;
+            l.nombre = t.nombre;
+            l.columnas = QStringLiteral("*");
+            const auto e = estado.value(t.nombre);
+            // Ranges of a whole-number key may go to several connections.
+            if (claves.contains(t.nombre)) {
+                l.clave = claves.value(t.nombre).columnas;
+                l.porRangos = claves.value(t.nombre).entera && e.first.compare(QStringLiteral("InnoDB"), Qt::CaseInsensitive) == 0;
+                l.filas = e.second;
+            }
+            porLeer.push_back(l);
+        }
+        std::mutex m;
+        dbaccess::LecturaParalela lectura(ed, porLeer, ed.TransaccionIniciada() ? 0 : dbaccess::kConexionesFilas);
+        lectura.Leer(
+            [&](const dbaccess::ParteTabla& p) {
+                Tabla& t = tablas[std::size_t(p.tabla)];
+                GeneralPRG::AvisoEstado(QStringLiteral("Salvando Tabla ") + t.nombre + QStringLiteral(" Reg. ") +
+                                        QString::number(t.filas + 1));
+            },
+            [&](const dbaccess::ParteTabla& p, ado::Connection& cn) {
+                Tabla& t = tablas[std::size_t(p.tabla)];
+                const QString ruta = strFileName + QStringLiteral(".%1.%2.parte").arg(p.tabla).arg(p.parte);
+                {
+                    std::lock_guard l(m);
+                    if (t.partes.size() < p.partes) t.partes.resize(p.partes);
+                    t.partes[p.parte] = ruta;
+                }
+                Archivo parte(ruta);
+                QString error;
+                try {
+                    Inserciones filas(parte, TsrADO::Nombre(t.nombre), paquete);
+                    const QString orden = t.clave.isEmpty() ? QString()
+                                                            : QStringLiteral(" ORDER BY ") + t.clave.join(QStringLiteral(", ")) +
+                                                                  QStringLiteral(" LIMIT ") + QString::number(kFilasPorPagina);
+                    QString desde;  // past the last key read
+                    for (;;) {
+                        QStringList donde;
+                        if (!p.rango.isEmpty()) donde << u'(' + p.rango + u')';
+                        if (!desde.isEmpty()) donde << desde;
+                        auto rs = cn.Execute(QStringLiteral("SELECT * FROM ") + TsrADO::Nombre(t.nombre) +
+                                             (donde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "))) +
+                                             orden);
+                        if (!rs) break;
+                        const ado::Fields campos = rs->Fields();
+                        long enPagina = 0;
+                        for (; !rs->isEOF(); rs->MoveNext(), ++enPagina) {
+                            QString fila = QStringLiteral("(");
+                            for (int c = 0; c < campos.Count(); ++c) {
+                                if (c) fila += QStringLiteral(", ");
+                                const ado::Field campo = campos.Item(c);
+                                fila += Valor(campo.Value(), campo.Type());
+                            }
+                            fila += u')';
+                            filas.fila(fila.toUtf8());
+                        }
+                        t.filas += enPagina;
+                        if (t.clave.isEmpty() || enPagina < kFilasPorPagina) break;
+                        rs->MoveLast();
+                        QStringList valores;
+                        for (const QString& c : t.columnasClave) {
+                            const ado::Field campo = campos.Item(c);
+                            valores << Valor(campo.Value(), campo.Type());
+                        }
+                        desde = QStringLiteral("(") + t.clave.join(QStringLiteral(", ")) + QStringLiteral(") > (") +
+                                valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+                    }
+                    filas.fin();
+                } catch (const std::exception& e) {
+                    const auto* a = dynamic_cast<const ado::AdoError*>(&e);
+                    error = QStringLiteral("No se pudieron leer los datos de la tabla ") + t.nombre + QStringLiteral(": ") +
+                            (a && !a->errors().isEmpty() ? a->errors().first().description : QString::fromUtf8(e.what()));
+                }
+                if (!parte.cerrar() && error.isEmpty())
+                    error = QStringLiteral("No se pudo escribir el archivo << ") + ruta + QStringLiteral(" >>: ") + parte.error();
+                if (!error.isEmpty()) anotar(error);
+                return true;
+            },
+            [&](int k) {
+                Tabla& t = tablas[std::size_t(k)];
+                estructura(t);
+                f.linea(QString());
+                f.linea(QStringLiteral("#"));
+                f.linea(QStringLiteral("# Datos de la tabla ") + t.nombre);
+                f.linea(QStringLiteral("#"));
+                for (const QString& parte : t.partes) {
+                    f.anexar(parte);
+                    QFile::remove(parte);
+                }
+                f.linea(QStringLiteral("#") + QString(44, QLatin1Char('-')));
+            },
+            true);
+        for (const auto& t : tablas)
+            for (const QString& parte : t.partes) QFile::remove(parte);
+    }
     f.linea(QString());
     f.linea(QStringLiteral("SET FOREIGN_KEY_CHECKS=1;"));
     f.linea(QString());

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <vector>
 
 #include "Ask.h"
 #include "CierreAnio.h"
@@ -213,6 +214,16 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         propia.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
         S(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando Tablas"));
         S(QStringLiteral("#001") + kSep + QString::number(modelo.Count()));
+        // Each table's lines of the report, in the order the tables were created.
+        struct Creada {
+            QString nombre;
+            QString informe;
+            QString progreso;  // its level and number
+            bool creada = true;
+        };
+        std::vector<Creada> creadas;
+        QList<QPair<QString, QString>> cargar;  // table and row file
+        std::vector<std::size_t> deCarga;       // the created table of each load
         int k = 1;
         const std::uint8_t maximo = modelo.MaximoNivel();
         for (std::uint8_t l = 1; l <= maximo && l != 0; ++l) {
@@ -221,37 +232,52 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
                 if (t->NIVEL != l) continue;
                 QCoreApplication::processEvents();
                 const QString nombre = t->Nombre();
-                Reporte += kCrLf + nombre;
-                S(QStringLiteral("#002") + kSep + QString::number(k) + kSep + QStringLiteral("Nivel: ") + QString::number(l) +
-                  QStringLiteral(" - ") + nombre);
+                const QString progreso = QStringLiteral("#002") + kSep + QString::number(k) + kSep + QStringLiteral("Nivel: ") +
+                                         QString::number(l) + QStringLiteral(" - ");
+                S(progreso + nombre);
+                ++k;
                 if (!propia.ExecuteSQL(t->TableDef())) {
                     const QString error = QStringLiteral("Ocurrió un error creando la tabla: ") + nombre +
                                           QStringLiteral("\r\n# Sentencia enviada: \r\n") + t->TableDef() +
                                           QStringLiteral("\r\n# Error devuelto: ") + propia.LastErrorDesc();
-                    Reporte += kCrLf + QStringLiteral("# ") + error;
+                    creadas.push_back({nombre, kCrLf + QStringLiteral("# ") + error, progreso, false});
                     DlgPersonal::MostrarTexto(error);
-                } else if (IncluyeDatos) {
-                    const QString base = carpeta + u'/' + TsrBackUP::ArchivoDeTabla(nombre);
-                    const QString archivo = QFileInfo::exists(base + QStringLiteral(".DAT")) ? base + QStringLiteral(".DAT")
-                                                                                             : base + QStringLiteral(".XML");
-                    QString error;
-                    if (QFileInfo::exists(archivo)) {
-                        S(QStringLiteral("#002") + kSep + QString::number(k) + kSep + QStringLiteral("Nivel: ") +
-                          QString::number(l) + QStringLiteral(" - Insertando registros en: ") + nombre);
-                        if (!filas.CargarTabla(nombre, archivo, &error))
-                            Reporte += kCrLf + QStringLiteral("# No se cargaron los registros de ") + nombre + QStringLiteral(": ") + error;
-                    }
-                    // A tax regime saved with words after "SIN REGIMEN" or with blanks around it.
-                    auto regimen = propia.OpenRS(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                                                                "DATABASE() AND TABLE_NAME = ") +
-                                                 TsrADO::Literal(nombre) + QStringLiteral(" AND BINARY COLUMN_NAME = 'Regimen'"));
-                    if (regimen && (*regimen)[0].Value().cLng() > 0)
-                        propia.ExecuteSQL(QStringLiteral("UPDATE ") + TsrADO::Nombre(nombre) +
-                                          QStringLiteral(" SET Regimen = IF(Regimen LIKE 'SIN REGIMEN%', 'SIN REGIMEN', TRIM(Regimen)) "
-                                                         "WHERE Regimen IS NOT NULL"));
+                    continue;
                 }
-                ++k;
+                creadas.push_back({nombre, QString(), progreso});
+                if (!IncluyeDatos) continue;
+                const QString base = carpeta + u'/' + TsrBackUP::ArchivoDeTabla(nombre);
+                const QString archivo = QFileInfo::exists(base + QStringLiteral(".DAT")) ? base + QStringLiteral(".DAT")
+                                                                                         : base + QStringLiteral(".XML");
+                if (!QFileInfo::exists(archivo)) continue;
+                cargar.append({nombre, archivo});
+                deCarga.push_back(creadas.size() - 1);
             }
+        }
+        // The rows of the created tables side by side on connections of their own.
+        std::vector<QString> errores;
+        filas.CargarTablas(
+            NombreBD, cargar, errores,
+            [&](int c) {
+                const Creada& t = creadas[deCarga[std::size_t(c)]];
+                S(t.progreso + QStringLiteral("Insertando registros en: ") + t.nombre);
+            },
+            false);
+        for (std::size_t c = 0; c < errores.size(); ++c)
+            if (!errores[c].isEmpty())
+                creadas[deCarga[c]].informe += kCrLf + QStringLiteral("# No se cargaron los registros de ") +
+                                               creadas[deCarga[c]].nombre + QStringLiteral(": ") + errores[c];
+        for (const Creada& t : creadas) {
+            Reporte += kCrLf + t.nombre + t.informe;
+            if (!IncluyeDatos || !t.creada) continue;
+            // A tax regime saved with words after "SIN REGIMEN" or with blanks around it.
+            auto regimen = propia.OpenRS(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                                        "DATABASE() AND TABLE_NAME = ") +
+                                         TsrADO::Literal(t.nombre) + QStringLiteral(" AND BINARY COLUMN_NAME = 'Regimen'"));
+            if (regimen && (*regimen)[0].Value().cLng() > 0)
+                propia.ExecuteSQL(QStringLiteral("UPDATE ") + TsrADO::Nombre(t.nombre) +
+                                  QStringLiteral(" SET Regimen = IF(Regimen LIKE 'SIN REGIMEN%', 'SIN REGIMEN', TRIM(Regimen)) "
+                                                 "WHERE Regimen IS NOT NULL"));
         }
         propia.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
     }

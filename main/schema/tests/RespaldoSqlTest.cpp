@@ -74,9 +74,11 @@ TEST_F(RespaldoSql, ValuesLoadBackUnchangedAndLongTablesSplitAtThePacketLimit) {
              "'10:11:12', X'00FF27', NULL), (2, '', -0.0001, -1e300, NULL, NULL, X'', 'x')");
     raw.exec("CREATE TABLE larga (id INT PRIMARY KEY, t TEXT)");
     raw.exec("INSERT INTO larga SELECT seq, REPEAT('x', 2000) FROM seq_1_to_1500");
-    // Read a page at a time along a key of two columns; a table without key whole.
+    // Read in ranges of its first key column on several connections, a page at a time along a key
+    // of two columns; a table without key whole.
     raw.exec("CREATE TABLE paginada (a INT, b VARCHAR(10), v INT, PRIMARY KEY (a, b))");
-    raw.exec("INSERT INTO paginada SELECT seq DIV 3, CONCAT('k', seq MOD 3), seq FROM seq_1_to_12001");
+    raw.exec("INSERT INTO paginada SELECT seq DIV 3, CONCAT('k', seq MOD 3), seq FROM seq_1_to_36001");
+    raw.exec("ANALYZE TABLE paginada");
     raw.exec("CREATE TABLE sinclave (v INT)");
     raw.exec("INSERT INTO sinclave SELECT seq FROM seq_1_to_7000");
     const QString ruta = carpeta.filePath("valores.sql");
@@ -85,6 +87,8 @@ TEST_F(RespaldoSql, ValuesLoadBackUnchangedAndLongTablesSplitAtThePacketLimit) {
     EXPECT_TRUE(t.contains("('1', 'O\\'Neil \\\\ C:\\\\a\\r\\nlinea\\nsola \xC3\xB1', '12.5000', '0.1', '2026-03-04 05:06:07', "
                            "'10:11:12', X'00ff27', Null),\r\n"))
         << t.mid(t.indexOf("INSERT INTO `valores`"), 300).toStdString();
+    // Its ranges were read apart: each begins a statement of its own.
+    EXPECT_GE(t.count("INSERT INTO `paginada` VALUES "), 2);
     // 3 MB of rows under a 1 MB packet: more than one statement.
     ASSERT_TRUE(bk::RespaldarBD(*ed, ruta, false, true, true, nullptr, 1 << 20));
     EXPECT_GE(leer(ruta).count("INSERT INTO `larga` VALUES "), 3);
@@ -95,7 +99,7 @@ TEST_F(RespaldoSql, ValuesLoadBackUnchangedAndLongTablesSplitAtThePacketLimit) {
     const QString salida = cargar(ruta);
     ASSERT_TRUE(salida.isEmpty()) << salida.toStdString();
     EXPECT_EQ(raw.rows("CHECKSUM TABLE " + tablas), antes);
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM paginada"), "12001");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM paginada"), "36001");
     EXPECT_EQ(raw.scalar("SELECT t FROM valores WHERE id = 1"), "O'Neil \\ C:\\a\r\nlinea\nsola \xC3\xB1");
     raw.exec("DROP TABLE valores, larga, paginada, sinclave");
 }

@@ -1,0 +1,307 @@
+#include "LecturaParalela.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "SqlText.h"
+#include "TsrADO.h"
+
+namespace telvar::dbaccess {
+
+void AtenderEventos() {
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
+}
+
+void Repartir(int hilos, int n, const std::function<void(int)>& anunciar, const std::function<bool(int, int)>& trabajo) {
+    if (hilos <= 0) {
+        for (int k = 0; k < n; ++k) {
+            AtenderEventos();
+            anunciar(k);
+            if (!trabajo(k, 0)) return;
+        }
+        return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<int> cola;
+    int libres = hilos;
+    bool fin = false, parar = false;
+    std::vector<std::thread> th;
+    for (int h = 0; h < hilos; ++h)
+        th.emplace_back([&, h] {
+            for (;;) {
+                int k = 0;
+                {
+                    std::unique_lock l(m);
+                    cv.wait(l, [&] { return fin || !cola.empty(); });
+                    if (cola.empty()) return;
+                    k = cola.front();
+                    cola.pop_front();
+                }
+                const bool seguir = trabajo(k, h);
+                {
+                    std::lock_guard l(m);
+                    ++libres;
+                    if (!seguir) parar = true;
+                }
+                cv.notify_all();
+            }
+        });
+    auto esperar = [&](const std::function<bool()>& listo) {
+        std::unique_lock l(m);
+        while (!listo()) {
+            if (cv.wait_for(l, std::chrono::milliseconds(20), listo)) break;
+            l.unlock();
+            AtenderEventos();
+            l.lock();
+        }
+    };
+    for (int k = 0; k < n; ++k) {
+        esperar([&] { return libres > 0 || parar; });
+        {
+            std::lock_guard l(m);
+            if (parar) break;
+            --libres;
+        }
+        anunciar(k);
+        {
+            std::lock_guard l(m);
+            cola.push_back(k);
+        }
+        cv.notify_all();
+    }
+    esperar([&] { return libres == hilos; });
+    {
+        std::lock_guard l(m);
+        fin = true;
+    }
+    cv.notify_all();
+    for (auto& t : th) t.join();
+}
+
+Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base) {
+    for (int h = 0; h < n; ++h) {
+        auto d = std::make_unique<TsrADO>();
+        if (!ed.AbrirGemela(*d, false)) break;
+        try {
+            d->CN()->setCommandTimeout(0);
+            if (!base.isEmpty()) d->CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(base));
+        } catch (const std::exception&) {
+            d->CerrarCN();
+            break;
+        }
+        cns.push_back(d->CN());
+        propias.push_back(std::move(d));
+    }
+}
+
+Conexiones::~Conexiones() {
+    for (auto& d : propias) {
+        try {
+            d->CerrarCN();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+QString ParteTabla::Consulta(const TablaPorLeer& t) const {
+    const QString q = ado::sqlIdentifier(t.nombre);
+    if (rango.isEmpty()) return QStringLiteral("SELECT ") + t.columnas + QStringLiteral(" FROM ") + q;
+    return QStringLiteral("SELECT ") + t.columnas + QStringLiteral(" FROM (SELECT * FROM ") + q + QStringLiteral(" WHERE ") +
+           rango + QStringLiteral(") AS ") + q;
+}
+
+ado::Connection::KeyedQuery ParteTabla::PorPiezas(const TablaPorLeer& t) const {
+    return ado::Connection::KeyedQuery{Consulta(t), ado::sqlIdentifier(t.nombre), t.clave, t.porPieza};
+}
+
+QHash<QString, ClavePiezas> ClavesPorPiezas(TsrADO& ed) {
+    QHash<QString, ClavePiezas> r;
+    QSet<QString> sinPiezas;
+    auto k = ed.OpenRS(QStringLiteral("SELECT s.TABLE_NAME, s.COLUMN_NAME, c.DATA_TYPE, s.SUB_PART FROM "
+                                      "information_schema.STATISTICS s JOIN information_schema.COLUMNS c ON "
+                                      "c.TABLE_SCHEMA = s.TABLE_SCHEMA AND c.TABLE_NAME = s.TABLE_NAME AND "
+                                      "c.COLUMN_NAME = s.COLUMN_NAME WHERE s.TABLE_SCHEMA = ") +
+                       ado::sqlLiteral(ed.BaseDatosActiva()) +
+                       QStringLiteral(" AND s.INDEX_NAME = 'PRIMARY' ORDER BY s.TABLE_NAME, s.SEQ_IN_INDEX;"));
+    if (!k || k->State() != ado::adStateOpen) return r;
+    static const QStringList enteros = {"tinyint", "smallint", "mediumint", "int", "bigint"};
+    for (; !k->isEOF(); k->MoveNext()) {
+        const QString tabla = (*k)[0].Value().toText();
+        const QString tipo = (*k)[2].Value().toText().toLower();
+        ClavePiezas& c = r[tabla];
+        if (c.columnas.isEmpty()) c.entera = enteros.contains(tipo);
+        c.columnas << (*k)[1].Value().toText();
+        if (!(enteros.contains(tipo) || tipo == QStringLiteral("char") || tipo == QStringLiteral("varchar")) ||
+            !(*k)[3].Value().isNull())
+            sinPiezas << tabla;
+    }
+    k->Close();
+    for (const QString& t : sinPiezas) r.remove(t);
+    return r;
+}
+
+int FilasPorPieza(long long largo) { return int(std::clamp((1LL << 18) / std::max(64LL, largo), 1000LL, 200000LL)); }
+
+namespace {
+
+// A part holds this many rows at least: fewer cost more statements and joins than they save.
+constexpr long long kFilasPorParte = 10000;
+// Parts a connection gets on average when the rows are spread evenly.
+constexpr long long kPartesPorConexion = 4;
+
+bool Ejecutar(const ado::ConnectionPtr& cn, const QString& sql) {
+    try {
+        cn->Execute(sql);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Parts of about `filasPorParte` rows each, at most `maximo`.
+long long PartesDe(const TablaPorLeer& t, long long filasPorParte, long long maximo) {
+    if (!t.porRangos || t.clave.isEmpty() || t.filas < 2 * filasPorParte) return 1;
+    return std::min(maximo, (t.filas + filasPorParte - 1) / filasPorParte);
+}
+
+long long FilasPorParte(const std::vector<TablaPorLeer>& tablas, long long conexiones) {
+    long long total = 0;
+    for (const auto& t : tablas) total += std::max(0LL, t.filas);
+    return std::max(kFilasPorParte, total / std::max(1LL, conexiones * kPartesPorConexion));
+}
+
+}  // namespace
+
+LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& tablas, int hilos) : ed_(ed), tablas_(tablas) {
+    // As many connections as there are parts to read, up to `hilos`.
+    const long long porParte = FilasPorParte(tablas, hilos);
+    long long partes = 0;
+    for (const auto& t : tablas) partes += PartesDe(t, porParte, hilos * kPartesPorConexion);
+    propias_ = std::make_unique<Conexiones>(ed, int(std::min<long long>(hilos, partes)));
+    cns_ = propias_->cns;
+    if (cns_.empty()) {
+        propias_.reset();
+        cns_.push_back(ed.CN());
+        return;
+    }
+    Conexiones cerrojo(ed, cns_.size() > 1 ? 1 : 0);
+    const ado::ConnectionPtr ccn = cerrojo.cns.empty() ? nullptr : cerrojo.cns.front();
+    bool bloqueado = false;
+    if (ccn) {
+        Ejecutar(ccn, QStringLiteral("SET SESSION lock_wait_timeout = 60"));
+        bloqueado = Ejecutar(ccn, QStringLiteral("FLUSH TABLES WITH READ LOCK"));
+        if (!bloqueado) {
+            QStringList t;
+            for (const auto& f : tablas)
+                t << ado::sqlIdentifier(ed.BaseDatosActiva()) + u'.' + ado::sqlIdentifier(f.nombre) + QStringLiteral(" READ");
+            bloqueado = Ejecutar(ccn, QStringLiteral("LOCK TABLES ") + t.join(QStringLiteral(", ")));
+        }
+    }
+    if (!bloqueado) cns_.resize(1);
+    for (std::size_t h = 0; h < cns_.size(); ++h) {
+        if (Ejecutar(cns_[h], QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ")) &&
+            Ejecutar(cns_[h], QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT")))
+            continue;
+        // A connection without its snapshot reads nothing.
+        cns_.resize(h);
+        break;
+    }
+    if (bloqueado) Ejecutar(ccn, QStringLiteral("UNLOCK TABLES"));
+    if (cns_.empty()) {
+        propias_.reset();
+        cns_.push_back(ed.CN());
+    }
+}
+
+LecturaParalela::~LecturaParalela() = default;
+
+// Each table whole, or in ranges of its key's first column between the smallest and the
+// largest key the snapshot holds; the first range is open below and the last above, so that
+// every row falls in one range whatever the key's spread.
+std::vector<ParteTabla> LecturaParalela::Partes() {
+    std::vector<ParteTabla> r;
+    const long long conexiones = propias_ ? (long long)cns_.size() : 1;
+    const long long porParte = FilasPorParte(tablas_, conexiones);
+    for (int k = 0; k < int(tablas_.size()); ++k) {
+        const TablaPorLeer& t = tablas_[std::size_t(k)];
+        long long partes = conexiones > 1 ? PartesDe(t, porParte, conexiones * kPartesPorConexion) : 1;
+        long long menor = 0, mayor = 0;
+        const QString columna = ado::sqlIdentifier(t.nombre) + u'.' + ado::sqlIdentifier(t.clave.value(0));
+        if (partes > 1) {
+            try {
+                auto rs = cns_.front()->Execute(QStringLiteral("SELECT MIN(") + columna + QStringLiteral("), MAX(") + columna +
+                                                QStringLiteral(") FROM ") + ado::sqlIdentifier(t.nombre));
+                bool a = false, b = false;
+                if (rs && !rs->isEOF()) {
+                    menor = (*rs)[0].Value().toText().toLongLong(&a);
+                    mayor = (*rs)[1].Value().toText().toLongLong(&b);
+                }
+                if (!a || !b || mayor <= menor) partes = 1;
+                else partes = std::min<long long>(partes, (long long)((__int128)mayor - menor + 1));
+            } catch (const std::exception&) {
+                partes = 1;
+            }
+        }
+        if (partes <= 1) {
+            r.push_back(ParteTabla{k, 0, 1, QString()});
+            continue;
+        }
+        const __int128 ancho = ((__int128)mayor - menor + 1) / partes;
+        auto limite = [&](long long i) { return QString::number((long long)(menor + ancho * i)); };
+        for (long long i = 0; i < partes; ++i) {
+            QStringList c;
+            if (i > 0) c << columna + QStringLiteral(" >= ") + limite(i);
+            if (i + 1 < partes) c << columna + QStringLiteral(" < ") + limite(i + 1);
+            r.push_back(ParteTabla{k, int(i), int(partes), c.join(QStringLiteral(" AND "))});
+        }
+    }
+    return r;
+}
+
+void LecturaParalela::Leer(const std::function<void(const ParteTabla&)>& anunciar,
+                           const std::function<bool(const ParteTabla&, ado::Connection&)>& leer,
+                           const std::function<void(int)>& unir, bool enOrden) {
+    const std::vector<ParteTabla> partes = Partes();
+    std::vector<int> faltan(tablas_.size(), 0);
+    for (const auto& p : partes) ++faltan[std::size_t(p.tabla)];
+    std::vector<char> leida(tablas_.size(), 0);
+    std::mutex m, mUnir;
+    int siguiente = 0;  // the next table to join in order
+    Repartir(
+        propias_ ? int(cns_.size()) : 0, int(partes.size()),
+        [&](int j) { anunciar(partes[std::size_t(j)]); },
+        [&](int j, int h) {
+            const ParteTabla& p = partes[std::size_t(j)];
+            const bool seguir = leer(p, *cns_[std::size_t(h)]);
+            {
+                std::lock_guard l(m);
+                if (--faltan[std::size_t(p.tabla)] > 0) return seguir;
+                leida[std::size_t(p.tabla)] = 1;
+            }
+            if (!enOrden) {
+                unir(p.tabla);
+                return seguir;
+            }
+            // Whoever finishes a table joins it and every read table after it, in order.
+            std::lock_guard u(mUnir);
+            for (;;) {
+                {
+                    std::lock_guard l(m);
+                    if (siguiente >= int(tablas_.size()) || !leida[std::size_t(siguiente)]) break;
+                }
+                unir(siguiente++);
+            }
+            return seguir;
+        });
+}
+
+}  // namespace telvar::dbaccess
