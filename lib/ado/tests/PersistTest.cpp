@@ -52,6 +52,14 @@ protected:
     }
 };
 
+namespace {
+// The bytes of a file (none when it cannot be read).
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
 TEST_F(PersistTest, BothFormatsRoundTripFieldsAndValuesExactly) {
     QTemporaryDir dir;
     auto cn = openConnection(db().connectionString());
@@ -125,12 +133,7 @@ TEST_F(PersistTest, DamagedFilesGiveANumberedError) {
     const QString xml = dir.filePath(QStringLiteral("ok.XML"));
     rs->Save(dat, adPersistADTG);
     rs->Save(xml, adPersistXML);
-    auto read = [](const QString& p) {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    };
-    const QByteArray goodDat = read(dat), goodXml = read(xml);
+    const QByteArray goodDat = fileBytes(dat), goodXml = fileBytes(xml);
     QByteArray flipped = goodDat;
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5A);
     QByteArray badValue = goodXml;
@@ -181,10 +184,6 @@ TEST_F(PersistTest, SavingAQueryGivesTheSameFileAsSavingItsRecordset) {
         "IF(seq % 997 = 0, REPEAT(x'00FF', 3000), IF(seq % 2 = 0, x'0A0D', NULL)), seq / 4 FROM seq_1_to_3000"));
     QTemporaryDir dir;
     auto cn = openConnection(db().connectionString());
-    auto read = [](const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     const QString queries[] = {QStringLiteral("SELECT * FROM muchas ORDER BY id"),
                                QStringLiteral("SELECT * FROM guardado ORDER BY id"),
                                QStringLiteral("SELECT id, nota FROM muchas WHERE id < 0")};
@@ -198,9 +197,9 @@ TEST_F(PersistTest, SavingAQueryGivesTheSameFileAsSavingItsRecordset) {
             auto rs = openRs(cn, sql);
             rs->Save(saved, format);
             EXPECT_EQ(rows, rs->RecordCount());
-            const QByteArray a = read(streamed);
+            const QByteArray a = fileBytes(streamed);
             EXPECT_FALSE(a.isEmpty());
-            EXPECT_TRUE(a == read(saved)) << "sizes " << a.size() << " / " << read(saved).size();
+            EXPECT_TRUE(a == fileBytes(saved)) << "sizes " << a.size() << " / " << fileBytes(saved).size();
         }
     }
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM muchas WHERE LENGTH(largo) > 4096")), QStringLiteral("7"));
@@ -212,9 +211,9 @@ TEST_F(PersistTest, SavingAQueryGivesTheSameFileAsSavingItsRecordset) {
 
     // An existing file is never overwritten, and a failed query leaves no file behind.
     const QString taken = dir.filePath(QStringLiteral("s1"));
-    const QByteArray before = read(taken);
+    const QByteArray before = fileBytes(taken);
     EXPECT_EQ(errorNumber([&] { cn->SaveQuery(queries[1], taken, adPersistADTG); }), adErrFileExists);
-    EXPECT_TRUE(read(taken) == before);
+    EXPECT_TRUE(fileBytes(taken) == before);
     const QString missing = dir.filePath(QStringLiteral("nada.DAT"));
     EXPECT_THROW(cn->SaveQuery(QStringLiteral("SELECT * FROM no_existe"), missing, adPersistADTG), AdoError);
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("nada*")}, QDir::Files | QDir::Hidden).isEmpty());
@@ -230,10 +229,6 @@ TEST_F(PersistTest, SavingAQueryInPiecesGivesTheWholeQuerysFile) {
                             "FROM seq_1_to_40"));
     QTemporaryDir dir;
     auto cn = openConnection(db().connectionString());
-    auto read = [](const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     struct Caso {
         const char* select;
         QStringList key;
@@ -254,7 +249,7 @@ TEST_F(PersistTest, SavingAQueryInPiecesGivesTheWholeQuerysFile) {
                               pieces, adPersistADTG);
             cn->SaveQuery(QString::fromUtf8(c.whole), whole, adPersistADTG);
             EXPECT_EQ(n, 40);
-            EXPECT_TRUE(read(pieces) == read(whole));
+            EXPECT_TRUE(fileBytes(pieces) == fileBytes(whole));
         }
 }
 
@@ -267,10 +262,6 @@ TEST_F(PersistTest, RangesSavedApartJoinIntoTheWholeQuerysFile) {
                             "IF(seq % 9 = 0, REPEAT(x'00FF', 200000), NULL) FROM seq_1_to_60"));
     QTemporaryDir dir;
     auto cn = openConnection(db().connectionString());
-    auto read = [](const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     const QString select = QStringLiteral("SELECT n, t, b FROM rangos");
     const QString whole = dir.filePath(QStringLiteral("whole"));
     cn->SaveQuery(select + QStringLiteral(" ORDER BY n"), whole, adPersistADTG);
@@ -287,7 +278,7 @@ TEST_F(PersistTest, RangesSavedApartJoinIntoTheWholeQuerysFile) {
     EXPECT_EQ(rows, 60);
     const QString joined = dir.filePath(QStringLiteral("joined"));
     joinRowFiles(parts, joined);
-    EXPECT_TRUE(read(joined) == read(whole)) << "sizes " << read(joined).size() << " / " << read(whole).size();
+    EXPECT_TRUE(fileBytes(joined) == fileBytes(whole)) << "sizes " << fileBytes(joined).size() << " / " << fileBytes(whole).size();
 
     const QString other = dir.filePath(QStringLiteral("other"));
     cn->SaveQuery(QStringLiteral("SELECT n, t FROM rangos"), other, adPersistADTG);
