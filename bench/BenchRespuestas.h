@@ -23,8 +23,8 @@ public:
             a.text = texto_;
             return a;
         }
-        // A box of buttons takes its first button.
-        if (q.kind == Question::Kind::Buttons) {
+        // A box of one button (a report's "Aceptar") takes it.
+        if (q.kind == Question::Kind::Buttons && !q.accepts(vbOK)) {
             a.code = 0;
             return a;
         }
