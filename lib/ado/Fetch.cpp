@@ -46,6 +46,31 @@ std::int64_t parseTime(const char* s, SQLLEN n) {
     return neg ? -v : v;
 }
 
+// A decimal as the server sends it ("-123.45"), of up to 18 digits: its digits as one integer
+// and the count after the point. Anything else is left to Decimal::parse.
+bool plainDecimal(const char* s, int n, std::int64_t& scaled, int& scale) {
+    int i = 0;
+    const bool negative = n > 0 && s[0] == '-';
+    if (negative) ++i;
+    std::int64_t v = 0;
+    int digits = 0, point = -1;
+    for (; i < n; ++i) {
+        const char ch = s[i];
+        if (ch >= '0' && ch <= '9') {
+            if (++digits > 18) return false;
+            v = v * 10 + (ch - '0');
+        } else if (ch == '.' && point < 0) {
+            point = digits;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    scaled = negative ? -v : v;
+    scale = point < 0 ? 0 : digits - point;
+    return true;
+}
+
 }  // namespace
 
 FieldInfo describeColumn(SQLHSTMT h, SQLUSMALLINT c) {
@@ -260,16 +285,19 @@ bool BlockFetch::next() {
         }
         case Storage::Decimal:
             for (SQLULEN r = 0; r < n; ++r) {
-                Decimal d;
-                if (!nulls[r]) {
-                    const char* p = buf + elem * r;
-                    const int len = int(std::min<SQLLEN>(ind[r], x.elem - 1));
-                    auto parsed = Decimal::parse(p, len);
-                    if (!parsed)
-                        raise(adErrDataConversion, store.fields[c].name + QStringLiteral(": ") + QString::fromLatin1(p, len));
-                    d = *parsed;
+                if (nulls[r]) {
+                    col.dec.push_back(Decimal());
+                    continue;
                 }
-                col.dec.push_back(d);
+                const char* p = buf + elem * r;
+                const int len = int(std::min<SQLLEN>(ind[r], x.elem - 1));
+                std::int64_t scaled = 0;
+                int scale = 0;
+                if (plainDecimal(p, len, scaled, scale) && col.dec.pushScaled(scaled, scale)) continue;
+                auto parsed = Decimal::parse(p, len);
+                if (!parsed)
+                    raise(adErrDataConversion, store.fields[c].name + QStringLiteral(": ") + QString::fromLatin1(p, len));
+                col.dec.push_back(*parsed);
             }
             break;
         case Storage::DateTime: {
@@ -355,11 +383,7 @@ void BlockFetch::growArenas() {
         const double perRow = double(need - arenaStart_[c]) / double(before + SQLLEN(fetched_));
         const std::size_t foretold =
             arenaStart_[c] + std::size_t(perRow * double(std::max(expected_, before + SQLLEN(fetched_))) * 1.02);
-        // A new string of that size: reserve on the old one would at least double it.
-        std::string grown;
-        grown.reserve(std::max(need, foretold));
-        grown.append(col.arena);
-        col.arena.swap(grown);
+        col.arena.reserve(std::max(need, foretold));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <new>
 
 #include "AdoError.h"
 #include "VbDate.h"
@@ -121,6 +122,20 @@ std::size_t Column::memoryBytes() const {
            off.capacity() * 4 + len.capacity() * 4 + nulls.capacity();
 }
 
+ByteArena::ByteArena(const ByteArena& o) {
+    reserve(o.n_);
+    if (o.n_) std::memcpy(p_, o.p_, o.n_);
+    n_ = o.n_;
+}
+
+void ByteArena::reserve(std::size_t n) {
+    if (n <= cap_) return;
+    char* p = static_cast<char*>(std::realloc(p_, n));
+    if (!p) throw std::bad_alloc();
+    p_ = p;
+    cap_ = n;
+}
+
 std::uint32_t Column::place(const char* data, std::size_t n) {
     const std::size_t at = arena.size();
     if (n > UINT32_MAX || at + n > UINT32_MAX)
@@ -178,6 +193,14 @@ void DecimalColumn::push_back(const Decimal& d) {
     }
     widen();
     wide_.push_back(d);
+}
+
+bool DecimalColumn::pushScaled(std::int64_t v, int scale) {
+    if (isWide_) return false;
+    if (scaled_.empty() && scale_ < 0) scale_ = scale;
+    if (scale != scale_) return false;
+    scaled_.push_back(v);
+    return true;
 }
 
 void DecimalColumn::clear() {

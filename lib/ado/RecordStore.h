@@ -5,9 +5,13 @@
 // Bookmarks are record numbers and so survive Filter and Sort.
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AdoEnums.h"
@@ -52,6 +56,8 @@ public:
     Decimal operator[](std::size_t i) const;
     void set(std::size_t i, const Decimal& d);
     void push_back(const Decimal& d);
+    // Appends v / 10^scale when the column keeps that scale; false (nothing appended) otherwise.
+    bool pushScaled(std::int64_t v, int scale);
     void clear();
     void reserve(std::size_t n);
     std::size_t capacityBytes() const;
@@ -66,13 +72,46 @@ private:
     bool isWide_ = false;
 };
 
+// The text and byte values of a column, end to end. Grown with realloc: the C library moves a
+// large block by remapping its pages, where a string would copy it into fresh memory.
+class ByteArena {
+public:
+    ByteArena() = default;
+    ~ByteArena() { std::free(p_); }
+    ByteArena(const ByteArena& o);
+    ByteArena(ByteArena&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), cap_(std::exchange(o.cap_, 0)) {}
+    ByteArena& operator=(ByteArena o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(n_, o.n_);
+        std::swap(cap_, o.cap_);
+        return *this;
+    }
+    const char* data() const { return p_; }
+    std::size_t size() const { return n_; }
+    std::size_t capacity() const { return cap_; }
+    void clear() { n_ = 0; }
+    // Room for n bytes in all, exactly.
+    void reserve(std::size_t n);
+    void append(const char* d, std::size_t n) {
+        if (n == 0) return;
+        if (n > cap_ - n_) reserve(std::max(n_ + n, cap_ * 2));
+        std::memcpy(p_ + n_, d, n);
+        n_ += n;
+    }
+
+private:
+    char* p_ = nullptr;
+    std::size_t n_ = 0;
+    std::size_t cap_ = 0;
+};
+
 struct Column {
     Storage storage = Storage::Text;
     std::vector<std::int32_t> i32;
     std::vector<std::int64_t> i64;   // Int64, UInt64 (bit pattern), Currency (raw), DateTime (micros)
     std::vector<double> f64;         // Single and Double
     DecimalColumn dec;
-    std::string arena;               // Text (UTF-8) and Bytes, up to 4 GB a column
+    ByteArena arena;                 // Text (UTF-8) and Bytes, up to 4 GB a column
     std::vector<std::uint32_t> off;
     std::vector<std::uint32_t> len;
     std::vector<std::uint8_t> nulls;

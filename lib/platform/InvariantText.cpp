@@ -10,6 +10,13 @@ namespace telvar::invariant {
 bool exactDouble(double value) {
     const double a = std::fabs(value);
     if (value != 0 && (a < 1e-4 || a >= 1e15)) return false;
+    // Most values are whole or have a few decimals: a decimal of at most 15 digits that divides
+    // back to the very value has a shortest text no longer than that, without writing it out.
+    double scale = 1;
+    for (int k = 0; k <= 4; ++k, scale *= 10) {
+        const double s = value * scale;
+        if (std::fabs(s) < 1e15 && s == std::trunc(s) && s / scale == value) return true;
+    }
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     if (r.ec != std::errc()) return false;

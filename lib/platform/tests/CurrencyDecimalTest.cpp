@@ -1,8 +1,13 @@
 #include "Currency.h"
 #include "Decimal.h"
+#include "InvariantText.h"
 #include "VbError.h"
 
 #include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <random>
 
 using namespace telvar;
 
@@ -140,4 +145,39 @@ TEST(Decimal, ArithmeticAndComparison) {
     EXPECT_DOUBLE_EQ(dec("0.1").toDouble(), 0.1);
     EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2).toString(), QStringLiteral("0.3"));
     EXPECT_EQ(Decimal::fromDouble(-1234.5).toString(), QStringLiteral("-1234.5"));
+}
+
+// A double counts as exact when its shortest text has at most 15 digits (and it lies in the
+// range written without an exponent); whole values and a few decimals are decided without
+// writing the text, so both ways must agree.
+TEST(InvariantText, ExactDoubleMeansAShortestTextOfFifteenDigits) {
+    struct Case {
+        double value;
+        bool exact;
+    } cases[] = {
+        {0, true}, {1.5, true}, {-7.25, true}, {2.675, true}, {0.0001, true}, {0.00012, true},
+        {123456789012345.0, true}, {99999999999999.9, true}, {12345678901.2345, true},
+        {0.1 + 0.2, false}, {1.0 / 3, false}, {1234567890123456.0, false}, {0.00001, false},
+        {123456789012.34567, false}, {1e15, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(invariant::exactDouble(c.value), c.exact) << c.value;
+
+    auto byText = [](double v) {
+        const double a = std::fabs(v);
+        if (v != 0 && (a < 1e-4 || a >= 1e15)) return false;
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        int digits = 0;
+        for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+        return digits <= 15;
+    };
+    std::mt19937_64 gen(36);
+    std::uniform_int_distribution<long long> whole(-999999999999999LL, 999999999999999LL);
+    for (int i = 0; i < 20000; ++i) {
+        const long long w = whole(gen);
+        for (double v : {double(w), double(w) / 10, double(w) / 100, double(w) / 1000, double(w) / 10000,
+                         double(w % 100000) * 1.5, double(w % 1000000) / 7, double(w % 100000) * 0.01}) {
+            ASSERT_EQ(invariant::exactDouble(v), byText(v)) << v;
+        }
+    }
 }
