@@ -5,9 +5,13 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace telvar::sales {
 
 namespace {
+
+constexpr int kMargenSuperior = 3;
 
 class EstiloMarco : public QProxyStyle {
 public:
@@ -16,7 +20,12 @@ public:
             QProxyStyle::drawPrimitive(e, o, p, w);
             return;
         }
-        const QRect r = o->rect.adjusted(0, 0, -1, -1);
+        // The title above the line, as the application style places it.
+        const auto* g = qobject_cast<const QGroupBox*>(w);
+        const int arriba = g && !g->isCheckable() && g->title().isEmpty()
+                               ? kMargenSuperior
+                               : std::max(proxy()->pixelMetric(PM_ExclusiveIndicatorHeight, o, w), o->fontMetrics.height()) + kMargenSuperior;
+        const QRect r = o->rect.adjusted(0, arriba, -1, -1);
         p->save();
         p->setPen(o->palette.color(QPalette::Mid));
         p->drawRect(r.adjusted(0, 0, -1, -1));
