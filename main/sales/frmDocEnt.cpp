@@ -351,12 +351,16 @@ void frmDocEnt::Form_Load() {
     if (ex != 1.0 || ey != 1.0) {
         QList<QWidget*> escalar = controles_.values();
         escalar << txtCodigo_;
+        // Every size read before any is set: a frame scaled first would hand its new size to the
+        // boxes inside it, which would then be scaled twice (in whatever order the names come).
+        QList<std::pair<QWidget*, QFont>> fuentes;
         for (QWidget* w : escalar) {
             if (!qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w) && w != txtCodigo_ && w != listView1_) continue;
             QFont f = w->font();
             f.setPointSizeF(f.pointSizeF() * ey);
-            w->setFont(f);
+            fuentes.append({w, f});
         }
+        for (const auto& [w, f] : fuentes) w->setFont(f);
     }
     const appdef::cSeccion& m = FrmCfg->SeccionM();
     if (m.PermitirADD) barraH1_->Add(QStringLiteral("Nuevo"), QStringLiteral("Crear un nuevo documento"), QStringLiteral("BHNUEVO"));

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QHash>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include "ConfRs232.h"
 #include "DocumentoMostrador.h"
 #include "EntradaCodigo.h"
+#include "FrmMenu.h"
 #include "ExportacionHTML.h"
 #include "CuadroImagen.h"
 #include "GeneralPRG.h"
@@ -203,6 +206,27 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(otra.Documento().IdDocumento, id);
     EXPECT_EQ(otra.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(11000)), "Currency"));
+}
+
+// Away from scale 1 each caption and frame is scaled once, however the frames nest.
+TEST_F(MostradorVentanas, ScaledScreenScalesEachFontOnce) {
+    Preparar();
+    QHash<QString, qreal> base;
+    {
+        frmDocEnt w;
+        ASSERT_FALSE(w.Cancelado);
+        for (QWidget* c : w.findChildren<QWidget*>())
+            if (qobject_cast<QLabel*>(c) || qobject_cast<QGroupBox*>(c)) base.insert(c->objectName(), c->font().pointSizeF());
+    }
+    shell::FrmMenu::EscalaX = shell::FrmMenu::EscalaY = 1.5;
+    const auto restaurar = qScopeGuard([] { shell::FrmMenu::EscalaX = shell::FrmMenu::EscalaY = 1; });
+    frmDocEnt w;
+    ASSERT_FALSE(w.Cancelado);
+    for (const char* n : {"FraDetalles", "FraDet(0)", "LblDet(0)", "FraDescrip", "LblNombreProd", "FraEnc(1)", "LblEnc(1)", "FraItems(2)", "LblItems(2)"}) {
+        auto* c = w.findChild<QWidget*>(QString::fromLatin1(n));
+        ASSERT_TRUE(c) << n;
+        EXPECT_DOUBLE_EQ(c->font().pointSizeF(), base.value(QString::fromLatin1(n)) * 1.5) << n;
+    }
 }
 
 // The online screen: the counter screen with its stock check, the minimum on a change, no
