@@ -439,6 +439,32 @@ TEST_F(UpdateBD, AnOlderDatabasesTotalsTriggersLetAWriterSumOnceAfterItsLines) {
     EXPECT_EQ(totales(), "476.0000");
 }
 
+// A company's Admin account holds no TRIGGER right: the step waits for one that does, without a
+// failure box at every sign-in.
+TEST_F(UpdateBD, TheDeferrableTotalsWaitForAnAccountThatMayChangeTriggers) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM check_update WHERE ID = 29");
+    raw.exec("DROP USER IF EXISTS 'upd_admin'@'%'");
+    raw.exec("CREATE USER 'upd_admin'@'%' IDENTIFIED BY 'clave-upd'");
+    raw.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, ALTER, CREATE ROUTINE, ALTER ROUTINE, "
+                            "EXECUTE ON `%1`.* TO 'upd_admin'@'%'").arg(db().name()));
+    auto propia = telvar::test::openTsrADO(db().name(), QStringLiteral("upd_admin"), QStringLiteral("clave-upd"));
+    ASSERT_TRUE(propia);
+    propia->CargarListaTablas();
+    sesion.nivel = 5;
+    EXPECT_TRUE(TsrUpdateBD(propia.get(), sesion).CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 29"), "0");
+    propia.reset();
+    raw.exec(QStringLiteral("GRANT TRIGGER ON `%1`.* TO 'upd_admin'@'%'").arg(db().name()));
+    propia = telvar::test::openTsrADO(db().name(), QStringLiteral("upd_admin"), QStringLiteral("clave-upd"));
+    ASSERT_TRUE(propia);
+    propia->CargarListaTablas();
+    EXPECT_TRUE(TsrUpdateBD(propia.get(), sesion).CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 29"), "1");
+    propia.reset();
+    raw.exec("DROP USER 'upd_admin'@'%'");
+}
+
 TEST_F(UpdateBD, ContainerColumnsVoucherTypeAndRightsComeToAnOlderDatabase) {
     auto& raw = db().raw();
     raw.exec("ALTER TABLE itemsentradas DROP COLUMN VrCM");

@@ -686,7 +686,29 @@ void TsrUpdateBD::TotalesDocumentos() {
                     QStringLiteral("No fué posible crear los totales de los documentos.\nConsulte a soporte."));
 }
 
+// The server's TRIGGER right on this database, which a company's Admin account does not hold.
+bool TsrUpdateBD::PuedeCambiarDisparadores() {
+    auto rs = ED->OpenRS(QStringLiteral("SHOW GRANTS"), ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    if (!rs) return false;
+    const QString base = QLatin1Char('`') + ED->BaseDatosActiva().replace(QLatin1Char('`'), QStringLiteral("``")) +
+                         QStringLiteral("`.*");
+    for (; !rs->isEOF(); rs->MoveNext()) {
+        const QString g = rs->Fields()[0].Value().toText();
+        const qsizetype on = g.indexOf(QStringLiteral(" ON "));
+        if (!g.startsWith(QStringLiteral("GRANT ")) || on < 0) continue;
+        const QString derechos = g.mid(6, on - 6);
+        const QString objeto = g.mid(on + 4).section(QLatin1Char(' '), 0, 0);
+        if ((objeto == QStringLiteral("*.*") || objeto.compare(base, Qt::CaseInsensitive) == 0) &&
+            (derechos.contains(QStringLiteral("ALL PRIVILEGES")) || derechos.contains(QStringLiteral("TRIGGER"))))
+            return true;
+    }
+    return false;
+}
+
 void TsrUpdateBD::TotalesDiferibles() {
+    // Only long writers' speed depends on it: without the right the step waits for an account that
+    // holds it instead of failing at every sign-in.
+    if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
     EjecutarArchivo(29, QStringLiteral("Totales de documentos sumados una vez por escritura"), kDocumentTotalsFile,
                     QStringLiteral("No fué posible actualizar los totales de los documentos.\nConsulte a soporte."));
 }

@@ -140,6 +140,7 @@ private:
     // Step 29: the same triggers, which a writer of many lines may hold off on its connection and
     // sum each document once after them (level 5 only).
     void TotalesDiferibles();
+    bool PuedeCambiarDisparadores();
     // Step 24: the procedure that merges two third-party codes.
     void CombinarTerceros();
     // Step 14: the views of the price lists (13_price_lists.sql).
