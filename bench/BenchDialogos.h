@@ -123,13 +123,12 @@ private:
 // gives it: the document's key, "-" and LAST_INSERT_ID()) with the keys of all lines in one
 // statement, and the document's totals.
 inline QString Relectura(const Documento& doc, const char* campo, const char* encabezado, const char* llave) {
-    const QString marca = QStringLiteral("TelvarLineaBench");
     const ado::RecordsetPtr lineas = doc.w->Botones()->cr2();
     QStringList columnas;
     for (int i = 0; i < lineas->Fields().Count(); ++i) columnas << lineas->Fields()[i].Name();
-    auto q = engine::ConsultaLineaDetalle(lineas->Source(), columnas, QLatin1String(campo), marca);
+    auto q = engine::ConsultaLineaDetalle(lineas->Source(), columnas, QLatin1String(campo));
     if (!q) Fallo("the line's statement", doc.w->FrmCfg->CodForm);
-    q->replace(u'\'' + marca + u'\'', QStringLiteral("CONCAT('%1-', LAST_INSERT_ID())").arg(doc.Llave()));
+    q->replace(QStringLiteral(" = ? UNION ALL "), QStringLiteral(" = CONCAT('%1-', LAST_INSERT_ID()) UNION ALL ").arg(doc.Llave()));
     return *q + QStringLiteral(";\nSELECT SubTotal, IVA, TotalDoc FROM %1 WHERE %2 = '%3';\n")
                     .arg(QLatin1String(encabezado), QLatin1String(llave), doc.Llave());
 }

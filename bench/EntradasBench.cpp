@@ -14,6 +14,7 @@
 
 #include "BenchDialogos.h"
 #include "BenchEmpresa.h"
+#include "SqlText.h"
 #include "TsrCampo.h"
 #include "incoming/FrmItemsDC.h"
 #include "incoming/FrmItemsDE.h"
@@ -28,6 +29,11 @@ using namespace telvar::documents::incoming;
 namespace {
 
 const QString kBase = QStringLiteral("bench_entradas");
+
+// The last purchases of a code as the client sends them: the code written into the statement.
+QString Compras(const QString& codigo) {
+    return SentenciaUltimasCompras().replace(QStringLiteral("= ?)"), QStringLiteral("= ") + ado::sqlLiteral(codigo) + u')') + u';';
+}
 
 }  // namespace
 
@@ -84,14 +90,14 @@ int main(int argc, char** argv) {
     auto de = compra.Dialogo<FrmItemsDE>();
     Busquedas<FrmItemsDE>("purchase EstaEnLista (200)", *de, kRondas, kBase, Codigo, [&](int i) {
         return SqlVista(QStringLiteral("01ExistenciasPtoVentasCodigo"), {{"CODIGO", Variant(Codigo(i))}, {"TC", Variant(1)}}, *db) +
-               ";\n" + SentenciaUltimasCompras(Codigo(i)) + "\n";
+               ";\n" + Compras(Codigo(i)) + "\n";
     });
     // The statistics alone, last purchases and counts in process.
     for (const bool conteos : {false, true}) {
         de->TipDoc = conteos ? QStringLiteral("CF") : QStringLiteral("FC");
         QString sql;
         for (int i = 0; i < kVueltas; ++i)
-            sql += (conteos ? SentenciaConteos(Codigo(i), 1) + QStringLiteral(";") : SentenciaUltimasCompras(Codigo(i))) + u'\n';
+            sql += (conteos ? SentenciaConteos(Codigo(i), 1) + QStringLiteral(";") : Compras(Codigo(i))) + u'\n';
         Medir(conteos ? "MostrarEstadisticas, counts (200)" : "MostrarEstadisticas, purchases (200)", kRondas, [&] {
             for (int i = 0; i < kVueltas; ++i) de->MostrarEstadisticas(Codigo(i));
         }, kBase, sql);
@@ -122,7 +128,7 @@ int main(int argc, char** argv) {
             // The button then reads the saved line into the window's lines, the totals, and
             // refreshes the statistics.
             sql += Relectura(compra, "IdEntrada", "documentosentrada", "IdDocEnt");
-            sql += SentenciaUltimasCompras(Codigo(i)) + u'\n';
+            sql += Compras(Codigo(i)) + u'\n';
         }
         Medir("GuardarItem, 500 lines", kRondas, [&] {
             for (int i = 0; i < kLineas; ++i) {

@@ -2,6 +2,7 @@
 #include "ExecuteUtf8.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -23,6 +24,7 @@ const char* const Connection::SessionSqlMode =
 
 struct Connection::Prepared {
     QString sql;
+    bool rows = false;   // read through a static cursor
     std::unique_ptr<odbc::Statement> stmt;
 };
 
@@ -478,25 +480,59 @@ long long Connection::SaveQuery(const KeyedQuery& q, const QString& path, int fo
     return static_cast<long long>(file.rowsWritten());
 }
 
+Connection::Prepared* Connection::preparedFor(const QString& sql, bool rows) {
+    for (auto& x : prepared_)
+        if (x->sql == sql && x->rows == rows) return x.get();
+    auto np = std::make_unique<Prepared>();
+    np->sql = sql;
+    np->rows = rows;
+    np->stmt = std::make_unique<odbc::Statement>(dbcOf(dbc_));
+    if (rows) prepareForFetch(np->stmt->handle());
+    QByteArray q = sql.toUtf8();
+    SQLRETURN rc = SQLPrepare(np->stmt->handle(), odbc::sqlText(q), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_STMT, np->stmt->handle(), sql.left(200));
+    if (prepared_.size() >= 64) prepared_.erase(prepared_.begin());
+    prepared_.push_back(std::move(np));
+    return prepared_.back().get();
+}
+
+RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue>& params) {
+    requireOpen();
+    errors_.clear();
+    noteStatement(sql);
+    SQLHSTMT h = preparedFor(sql, true)->stmt->handle();
+    if (commandTimeout_ > 0)
+        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+    // The cursor and the values go whatever happens: the statement serves the next call.
+    const auto cerrar = [h] {
+        SQLFreeStmt(h, SQL_CLOSE);
+        SQLFreeStmt(h, SQL_RESET_PARAMS);
+    };
+    auto store = std::make_shared<RecordStore>();
+    ParamBinder binder;
+    try {
+        binder.bind(h, params);
+        const SQLRETURN rc = SQLExecute(h);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, h, sql.left(200));
+        SQLSMALLINT cols = 0;
+        SQLNumResultCols(h, &cols);
+        if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+        fetchResult(h, *store);
+    } catch (const AdoError& e) {
+        cerrar();
+        errors_ = e.errors();
+        if (e.connectionLost()) lost_ = true;
+        throw;
+    }
+    cerrar();
+    return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
+}
+
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
     requireOpen();
     errors_.clear();
     noteStatement(sql);
-    Prepared* p = nullptr;
-    for (auto& x : prepared_)
-        if (x->sql == sql) p = x.get();
-    if (!p) {
-        auto np = std::make_unique<Prepared>();
-        np->sql = sql;
-        np->stmt = std::make_unique<odbc::Statement>(dbcOf(dbc_));
-        QByteArray q = sql.toUtf8();
-        SQLRETURN rc = SQLPrepare(np->stmt->handle(), odbc::sqlText(q), SQL_NTS);
-        if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_STMT, np->stmt->handle(), sql.left(200));
-        if (prepared_.size() >= 64) prepared_.erase(prepared_.begin());
-        prepared_.push_back(std::move(np));
-        p = prepared_.back().get();
-    }
-    SQLHSTMT h = p->stmt->handle();
+    SQLHSTMT h = preparedFor(sql, false)->stmt->handle();
     if (commandTimeout_ > 0)
         SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
     ParamBinder binder;
@@ -538,11 +574,14 @@ void setStatementObserver(StatementObserver o) { statementObserverSlot() = std::
 
 void Connection::noteStatement(const QString& sql) {
     if (const StatementObserver& o = statementObserverSlot()) o(*this, sql);
-    if (keys_.isEmpty()) return;
+    const auto lectura = [](const std::unique_ptr<Prepared>& p) { return p->rows; };
+    if (keys_.isEmpty() && std::none_of(prepared_.cbegin(), prepared_.cend(), lectura)) return;
     const QStringView w = firstWord(sql);
     for (const char* k : {"ALTER", "CREATE", "DROP", "RENAME", "USE"})
         if (w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) {
             keys_.clear();
+            // A kept query names its tables in the database and shape it was prepared for.
+            std::erase_if(prepared_, lectura);
             return;
         }
 }

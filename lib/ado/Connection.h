@@ -98,6 +98,10 @@ public:
     // Runs a prepared statement (kept for the connection's life) with bound values; returns
     // the rows affected.
     long long executePrepared(const QString& sql, const QList<ParamValue>& params);
+    // The rows of a query kept prepared for the connection's life, run with bound values: run
+    // again with other values it costs no preparation, no statement handle and no close. A
+    // read-only recordset whose source keeps its markers (it cannot be read again by Requery).
+    RecordsetPtr OpenPrepared(const QString& sql, const QList<ParamValue>& params);
     // First column of the first row, as text; null QString when no row.
     QString scalar(const QString& sql);
     // The table's keys as SHOW KEYS lists them, read once and kept until this connection runs a
@@ -120,6 +124,7 @@ private:
     int transactionLevel_ = 0;
     QList<ErrorItem> errors_;
     struct Prepared;
+    Prepared* preparedFor(const QString& sql, bool rows);
     std::vector<std::unique_ptr<Prepared>> prepared_;
     QHash<QString, std::shared_ptr<const RecordStore>> keys_;
     bool serverTransactions_ = false;   // COMMIT as one round trip (the MySQL family)

@@ -389,6 +389,12 @@ ado::RecordsetPtr TsrADO::OpenRS(const QString& SQL, int LockType, int CursorTyp
     return abierto;
 }
 
+ado::RecordsetPtr TsrADO::AbrirPreparada(const QString& SQL, const QList<ado::ParamValue>& valores, bool ReconectarAut) {
+    ado::RecordsetPtr abierto;
+    Intentar(SQL, ReconectarAut, [&] { abierto = cn_->OpenPrepared(SQL, valores); });
+    return abierto;
+}
+
 bool TsrADO::GuardarConsulta(const QString& SQL, const QString& Archivo, bool FormatoXML, bool ReconectarAut) {
     // A failed attempt leaves no file behind, so a retry after reconnecting starts clean.
     return Intentar(SQL, ReconectarAut, [&] {

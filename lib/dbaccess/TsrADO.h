@@ -74,6 +74,10 @@ public:
                          bool ReconectarAut = true);
     ado::RecordsetPtr ExecuteRS(QString& StrSQL, int& NumRA, QString& TipoSentencia);
     ado::RecordsetPtr ExecuteRS(const QString& StrSQL);
+    // A query with markers ("?") for `valores`, kept prepared on the connection: what a dialog
+    // runs again and again with another code costs one round trip and no preparation. Read-only;
+    // errors and a lost connection are handled as OpenRS handles them.
+    ado::RecordsetPtr AbrirPreparada(const QString& SQL, const QList<ado::ParamValue>& valores, bool ReconectarAut = true);
 
     // --- lookups and schema probes ---
     bool ExisteCampo(const QString& NomTabla, const QString& NomCampo);
@@ -176,7 +180,7 @@ private:
     // Records a failed statement in the error members; true when the connection was lost.
     bool RegistrarFallo(const std::exception& e, const QString& sentencia);
     void FijarError(int codigo, const QString& desc, const QString& sql);
-    qint64 TomarContador(const QString& sql, const QString& sinFila);
+    qint64 TomarContador(const QString& sql, const QString& sinFila, const QList<ado::ParamValue>& valores = {});
     // Runs `accion` with OpenRS's handling of failures: the error members, and on a lost
     // connection outside a transaction the offer to reconnect and try again.
     bool Intentar(const QString& SQL, bool ReconectarAut, const std::function<void()>& accion);

@@ -37,8 +37,8 @@ QString SentenciaContador(const QString& tabla, const QStringList& llave, const 
 // The new value, 0 when none was taken (the reason in the error members). A lost connection is
 // never retried here: the statement may have committed, and a second one would take another
 // number.
-qint64 TsrADO::TomarContador(const QString& sql, const QString& sinFila) {
-    auto rs = OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, false);
+qint64 TsrADO::TomarContador(const QString& sql, const QString& sinFila, const QList<ado::ParamValue>& valores) {
+    auto rs = valores.isEmpty() ? OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, false) : AbrirPreparada(sql, valores, false);
     if (!rs) return 0;
     if (rs->RecordCount() < 1) {
         // No counter row (or one that cannot give a number): nothing was raised.
@@ -53,11 +53,13 @@ qint64 TsrADO::TomarContador(const QString& sql, const QString& sinFila) {
 }
 
 int TsrADO::TablaConsec(const QString& NombreTabla, int cuantos) {
+    // The table goes as a value: every line of every document runs this one kept statement.
     const QString sql = SentenciaContador(QStringLiteral("consecutivos"), {QStringLiteral("Tabla")},
-                                          QStringLiteral("Consecutivo"), QStringLiteral("x.Tabla = ") + Literal(NombreTabla),
+                                          QStringLiteral("Consecutivo"), QStringLiteral("x.Tabla = ?"),
                                           QStringLiteral("UsuarioPC = CONNECTION_ID()"), std::max(cuantos, 1));
     const qint64 n = TomarContador(sql, QStringLiteral("No existe el consecutivo [") + NombreTabla +
-                                            QStringLiteral("] en la tabla consecutivos"));
+                                            QStringLiteral("] en la tabla consecutivos"),
+                                   {ado::ParamValue::of(Variant(NombreTabla))});
     if (n < 1) return 0;
     if (!transaccion_) emit ConsecutivoConfirmado(NombreTabla, int(n));
     return int(n);

@@ -1847,9 +1847,10 @@ bool BotonesStandard::EnlazarLinea(const QString& campo, const QString& llave) {
         if (esNuevo_ || !TieneSub || !cr2_ || !ed_ || sqlDetalle_.isEmpty() || llave.isEmpty()) return;
         QStringList columnas;
         for (int i = 0; i < cr2_->Fields().Count(); ++i) columnas << cr2_->Fields()[i].Name();
-        const auto q = ConsultaLineaDetalle(sqlDetalle_, columnas, campo, llave);
+        const auto q = ConsultaLineaDetalle(sqlDetalle_, columnas, campo);
         if (!q) return;
-        const ado::RecordsetPtr leido = ed_->OpenRS(*q);
+        // The document's statement is the same for every save: kept prepared.
+        const ado::RecordsetPtr leido = ed_->AbrirPreparada(*q, {ado::ParamValue::of(Variant(llave))});
         if (!leido || leido->Fields().Count() != columnas.size()) return;
         // The line's own rows come first, then every line's key: the key shows twice per own row.
         QStringList orden;

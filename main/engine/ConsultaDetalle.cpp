@@ -80,8 +80,7 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
     return c;
 }
 
-std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo,
-                                            const QString& llave) {
+std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo) {
     const QList<ado::SqlStatementText> sentencias = ado::sqlStatements(sqlDetalle);
     qsizetype posicion = 0;
     while (posicion < columnas.size() && columnas[posicion].compare(campo.trimmed(), Qt::CaseInsensitive) != 0) ++posicion;
@@ -110,8 +109,8 @@ std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QSt
     // The keys' part names no column: the result takes the line's names and types (Null takes any).
     QStringList llaves(columnas.size(), QStringLiteral("NULL"));
     llaves[posicion] = columna;
-    return QStringLiteral("SELECT ") + alias + QStringLiteral(".*") + desde + QStringLiteral(" WHERE ") + columna + QStringLiteral(" = ") +
-           ado::sqlLiteral(llave) + QStringLiteral(" UNION ALL SELECT ") + llaves.join(QStringLiteral(", ")) + desde;
+    return QStringLiteral("SELECT ") + alias + QStringLiteral(".*") + desde + QStringLiteral(" WHERE ") + columna +
+           QStringLiteral(" = ? UNION ALL SELECT ") + llaves.join(QStringLiteral(", ")) + desde;
 }
 
 }  // namespace telvar::engine

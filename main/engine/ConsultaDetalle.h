@@ -32,12 +32,11 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
                                          bool vistaConParametro = false);
 
 // The statement that reads one line of a detail again, in one round trip: first the detail's
-// rows whose column `campo` is `llave`, then `campo` of every row in the detail's order (the other
-// columns Null). `columnas` are the detail's columns in its order. Nothing when the detail's text
+// rows whose column `campo` is the statement's one marker ("?", the line's key), then `campo` of
+// every row in the detail's order (the other columns Null). `columnas` are the detail's columns in its order. Nothing when the detail's text
 // may make a line's values or place depend on other lines (it totals, groups, numbers, limits,
 // joins with variables or orders its outer statement), or `campo` is not among `columnas`: the
 // detail is then read whole.
-std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo,
-                                            const QString& llave);
+std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo);
 
 }  // namespace telvar::engine

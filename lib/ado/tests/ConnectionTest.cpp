@@ -206,6 +206,34 @@ TEST_F(ConnectionTest, OneObjectIsOnePhysicalConnection) {
     EXPECT_TRUE(b->scalar(QStringLiteral("SELECT @marca")).isNull());
 }
 
+TEST_F(ConnectionTest, KeptQueriesReadWithEachValueAndFollowTheDatabase) {
+    auto cn = openConnection(db().connectionString());
+    cn->Execute(QStringLiteral("CREATE TABLE kp (id VARCHAR(10) PRIMARY KEY, n INT)"));
+    cn->Execute(QStringLiteral("INSERT INTO kp VALUES ('a', 1), ('b''c', 2)"));
+    const QString sql = QStringLiteral("SELECT n FROM kp WHERE id = ?");
+    const auto leer = [&](const QString& id) {
+        auto rs = cn->OpenPrepared(sql, {ParamValue::of(Variant(id))});
+        return rs->isEOF() ? QStringLiteral("-") : rs->Fields()[0].Value().toText();
+    };
+    // The same kept statement, another value each time; a quote is only a value.
+    EXPECT_EQ(leer(QStringLiteral("a")), "1");
+    EXPECT_EQ(leer(QStringLiteral("b'c")), "2");
+    EXPECT_EQ(leer(QStringLiteral("x")), "-");
+    EXPECT_EQ(errorNumber([&] { cn->OpenPrepared(QStringLiteral("SELECT nada FROM kp WHERE id = ?"), {ParamValue::of(Variant(1))}); }),
+              adErrProviderFailed);
+    EXPECT_EQ(leer(QStringLiteral("a")), "1");
+    // In another database the statement reads that database's table.
+    const QString otra = db().name() + QStringLiteral("_kp");
+    cn->Execute(QStringLiteral("CREATE DATABASE ") + otra);
+    cn->Execute(QStringLiteral("CREATE TABLE ") + otra + QStringLiteral(".kp (id VARCHAR(10) PRIMARY KEY, n INT)"));
+    cn->Execute(QStringLiteral("INSERT INTO ") + otra + QStringLiteral(".kp VALUES ('a', 9)"));
+    cn->Execute(QStringLiteral("USE ") + otra);
+    EXPECT_EQ(leer(QStringLiteral("a")), "9");
+    cn->Execute(QStringLiteral("USE ") + db().name());
+    cn->Execute(QStringLiteral("DROP DATABASE ") + otra);
+    EXPECT_EQ(leer(QStringLiteral("a")), "1");
+}
+
 TEST_F(ConnectionTest, ClosedAndLostConnectionsGiveNumberedErrors) {
     auto cn = Connection::create();
     EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("SELECT 1")); }), adErrObjectClosed);

@@ -376,9 +376,9 @@ void DialogoEntradas::ConfirmarPrecios(const QString& codigo, int listas, int es
     const auto confirmar = [&] {
         dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
         const QString lit = ado::sqlLiteral(codigo.trimmed());
-        auto rs = ed->OpenRS(QStringLiteral("SELECT CodProducto, PrecioVenta01, PrecioVenta02, PrecioVenta03, PrecioVenta04, "
-                                            "PrecioVenta05 FROM preciob WHERE CodProducto = ") +
-                             lit);
+        auto rs = ed->AbrirPreparada(QStringLiteral("SELECT CodProducto, PrecioVenta01, PrecioVenta02, PrecioVenta03, PrecioVenta04, "
+                                                    "PrecioVenta05 FROM preciob WHERE CodProducto = ?"),
+                                     {ado::ParamValue::of(Variant(codigo.trimmed()))});
         if (!rs) return;
         const bool hay = !rs->isEOF();
         TsrParametros prm;

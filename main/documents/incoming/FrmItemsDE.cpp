@@ -62,8 +62,7 @@ bool FrmItemsDE::EstaEnLista(QString& CODIGO, const QString&) {
     if (!CnDoc) return false;
     const QString id = SecCfg && !SecCfg->VistaVal.trimmed().isEmpty() ? SecCfg->VistaVal.trimmed()
                                                                        : QStringLiteral("01ExistenciasPtoVentasCodigo");
-    const QString sql = SentenciaProducto(id, CODIGO, CnDoc, {{QStringLiteral("TC"), Variant(TC)}});
-    RsProducto = sql.isEmpty() ? nullptr : CnDoc->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    RsProducto = AbrirVistaProducto(id, CODIGO, CnDoc, CnDoc, {{QStringLiteral("TC"), Variant(TC)}});
     if (!RsProducto) {
         Ask::msgBox(QStringLiteral("No se pudo Abrir el DataSet para calcular Existencias Globales << 03ExistenciasGlbVentasCodigo >>"));
         return false;
@@ -152,7 +151,7 @@ void FrmItemsDE::MostrarEstadisticas(const QString& codigo) {
                 for (int i = n; i < columnas; ++i) Columna(i, 0, QString());
         }
     } else {
-        rsExis = ed ? ed->OpenRS(SentenciaUltimasCompras(codigo), ado::adLockReadOnly, ado::adOpenStatic, false, true) : nullptr;
+        rsExis = ed ? ed->AbrirPreparada(SentenciaUltimasCompras(), {ado::ParamValue::of(Variant(codigo))}) : nullptr;
         modelo->setRecordset(rsExis);
         if (rsExis) {
             Columna(0, 1400, QStringLiteral("Proveedor"));

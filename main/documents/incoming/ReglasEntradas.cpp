@@ -128,13 +128,11 @@ QString SentenciaConteos(const QString& codigo, int puesto) {
     return ado::sqlLowerCode(sql);
 }
 
-QString SentenciaUltimasCompras(const QString& codigo) {
+QString SentenciaUltimasCompras() {
     return QStringLiteral("SELECT `t`.`Nombre` AS `Nombre`,`i`.`ValorUnit` AS `ValorUnit`, d.Fecha, `i`.`CodProducto` AS `CodProducto` \r\n"
                           "FROM ((`documentosentrada` `d` join `itemsentradas` `i` on((`d`.`IdDocEnt` = `i`.`DocRelacionado`))) \r\n"
                           "JOIN `terceros` `t` on((`d`.`CodTercero` = `t`.`IdTercero`))) \r\n"
-                          "WHERE (CodProducto = ") +
-           ado::sqlLiteral(codigo) +
-           QStringLiteral(") AND (`d`.`TipoDocumento` IN ('CO','FC')) \r\nORDER BY d.Fecha DESC LIMIT 6;");
+                          "WHERE (CodProducto = ?) AND (`d`.`TipoDocumento` IN ('CO','FC')) \r\nORDER BY d.Fecha DESC LIMIT 6");
 }
 
 }  // namespace telvar::documents::incoming

@@ -64,7 +64,7 @@ PrecioElegido ColumnaPrecio(const ColumnasPrecio& c, const QString& tipoDoc, con
 
 // Open physical counts of a product at a workstation, in lower case outside its literals.
 QString SentenciaConteos(const QString& codigo, int puesto);
-// The product's last six purchase prices with supplier and date.
-QString SentenciaUltimasCompras(const QString& codigo);
+// The product's last six purchase prices with supplier and date; the code is its one marker ("?").
+QString SentenciaUltimasCompras();
 
 }  // namespace telvar::documents::incoming

@@ -13,6 +13,7 @@
 #include "GeneralPRGPermisos.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
@@ -381,6 +382,19 @@ Currency DialogoItems::LlenarExistencias(ado::Recordset& rs) {
 
 QString DialogoItems::SentenciaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
                                         const QList<std::pair<QString, Variant>>& valores) {
+    return SentenciaVista(vista, codigo, entorno, valores, nullptr);
+}
+
+ado::RecordsetPtr DialogoItems::AbrirVistaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
+                                              dbaccess::TsrADO* abrir, const QList<std::pair<QString, Variant>>& valores) {
+    QList<ado::ParamValue> codigos;
+    const QString sql = SentenciaVista(vista, codigo, entorno, valores, &codigos);
+    if (sql.isEmpty() || !abrir) return nullptr;
+    return codigos.isEmpty() ? abrir->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true) : abrir->AbrirPreparada(sql, codigos);
+}
+
+QString DialogoItems::SentenciaVista(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
+                               const QList<std::pair<QString, Variant>>& valores, QList<ado::ParamValue>* codigos) {
     dataforms::TsrVistas& vistas = dataforms::VistasAPP();
     vistas.setEntornoDatos(entorno);
     dataforms::TsrVistaPtr v = vistas.IdSql(vista, QStringLiteral("VISTA"));
@@ -412,10 +426,23 @@ QString DialogoItems::SentenciaProducto(const QString& vista, const QString& cod
             m.clave = clave;
             m.texto.clear();
             pc->setValor(Variant(kMarcaCodigo));
+            m.preparada.clear();
             if (vistas.GenerarSQL(v) && v->Ok) {
                 const qsizetype n = v->StrSQL.count(kMarcaCodigo);
-                if (n > 0 && n == v->StrSQL.count(citada)) m.texto = v->StrSQL;
+                if (n > 0 && n == v->StrSQL.count(citada)) {
+                    m.texto = v->StrSQL;
+                    // A "?" of the view's own would be taken for a value's place.
+                    if (!m.texto.contains(u'?') && ado::sqlStatements(m.texto).size() == 1)
+                        m.preparada = QString(m.texto).replace(citada, QStringLiteral("?"));
+                }
             }
+        }
+        if (codigos && !m.preparada.isEmpty()) {
+            pc->setValor(Variant(codigo));
+            v->StrSQL = m.texto;
+            v->StrSQL.replace(citada, ado::sqlLiteral(codigo.trimmed(), ado::SqlQuote::Escaped));
+            for (qsizetype i = m.texto.count(citada); i > 0; --i) codigos->append(ado::ParamValue::of(Variant(codigo.trimmed())));
+            return m.preparada;
         }
         if (!m.texto.isEmpty()) {
             pc->setValor(Variant(codigo));
@@ -450,9 +477,7 @@ bool DialogoItems::GuardarItem() {
 }
 
 ado::RecordsetPtr DialogoItems::AbrirExistencias(const QString& vista, const QString& codigo) {
-    const QString sql = SentenciaProducto(vista, codigo, Sesion().fmED ? Sesion().fmED : CnDoc);
-    ado::RecordsetPtr rs;
-    if (CnDoc && !sql.isEmpty()) rs = CnDoc->OpenRS(sql);
+    ado::RecordsetPtr rs = AbrirVistaProducto(vista, codigo, Sesion().fmED ? Sesion().fmED : CnDoc, CnDoc);
     if (!rs)
         Ask::msgBox(QStringLiteral("No se pudo abrir el DataSet para Actualizar Existencias"), vbInformation,
                     QStringLiteral("Error Abriendo DataSet"));

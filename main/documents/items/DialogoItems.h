@@ -132,6 +132,11 @@ public:
     // the generation writes.
     QString SentenciaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
                               const QList<std::pair<QString, Variant>>& valores = {});
+    // The rows of that statement, on `abrir`: where the kept text serves and holds one statement,
+    // the code goes as its value into a statement kept prepared on the connection (a lookup is
+    // then one round trip without preparation); null when the view cannot be generated or opened.
+    ado::RecordsetPtr AbrirVistaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
+                                    dbaccess::TsrADO* abrir, const QList<std::pair<QString, Variant>>& valores = {});
 
     // --- The line buttons `cmdBD` of the dialogs that carry the array ---
     // 0 to 3 move, 4 new, 5 edit, 6 cancel, 7 save, 8 close, 9 delete, 11 search (no action). Every
@@ -282,7 +287,12 @@ private:
     struct Molde {
         QString clave;
         QString texto;
+        QString preparada;  // the text with a marker ("?") for each place of the code; empty: none
     };
+    // The statement of SentenciaProducto, or (with `codigos`) the kept text's marked statement
+    // with a value per marker.
+    QString SentenciaVista(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
+                     const QList<std::pair<QString, Variant>>& valores, QList<ado::ParamValue>* codigos);
     QHash<QString, Molde> moldes_;
     bool validando_ = false;
 };

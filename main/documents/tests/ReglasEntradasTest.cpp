@@ -168,6 +168,6 @@ TEST(ReglasEntradas, StatisticsStatements) {
     EXPECT_TRUE(conteos.startsWith("select concat(tipodocumento, '-', numerodoc) as doc , cant \r\n")) << conteos.toStdString();
     EXPECT_TRUE(conteos.contains("where de.estado = 'PROCESO' and de.tipodocumento = 'CF' and ie.codproducto = 'AbC''1' and de.puesto = 3 \r\norder by ie.orden"))
         << conteos.toStdString();
-    const QString compras = SentenciaUltimasCompras("X'Y");
-    EXPECT_TRUE(compras.contains("WHERE (CodProducto = 'X''Y') AND (`d`.`TipoDocumento` IN ('CO','FC')) \r\nORDER BY d.Fecha DESC LIMIT 6;"));
+    // Purchases: the code is the statement's one value.
+    EXPECT_TRUE(SentenciaUltimasCompras().endsWith("WHERE (CodProducto = ?) AND (`d`.`TipoDocumento` IN ('CO','FC')) \r\nORDER BY d.Fecha DESC LIMIT 6"));
 }

@@ -137,13 +137,13 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
     const QString detalle = QStringLiteral("SELECT * FROM (select i.*, p.nomprod from itemsentradas i left join productos p on "
                                            "p.idprod = i.codproducto order by i.orden)z WHERE DocRelacionado = 'E-1';");
     const QStringList columnas = {QStringLiteral("identrada"), QStringLiteral("Cant"), QStringLiteral("nomprod")};
-    const auto q = ConsultaLineaDetalle(detalle, columnas, QStringLiteral("IdEntrada"), QStringLiteral("E-1-4'1"));
+    const auto q = ConsultaLineaDetalle(detalle, columnas, QStringLiteral("IdEntrada"));
     ASSERT_TRUE(q);
     const QString desde = QStringLiteral(" FROM (") + detalle.chopped(1) + QStringLiteral(") AS telvar_linea");
     // The line, then every key in the detail's order, in one statement.
-    EXPECT_EQ(*q, "SELECT telvar_linea.*" + desde + " WHERE telvar_linea.`IdEntrada` = 'E-1-4''1' UNION ALL SELECT "
+    EXPECT_EQ(*q, "SELECT telvar_linea.*" + desde + " WHERE telvar_linea.`IdEntrada` = ? UNION ALL SELECT "
                   "telvar_linea.`IdEntrada`, NULL, NULL" + desde);
-    EXPECT_FALSE(ConsultaLineaDetalle(detalle, columnas, QStringLiteral("IdSalida"), QStringLiteral("S-1")));
+    EXPECT_FALSE(ConsultaLineaDetalle(detalle, columnas, QStringLiteral("IdSalida")));
     // Lines whose values or place depend on other lines; words inside literals do not count.
     const struct {
         const char* sql;
@@ -160,9 +160,7 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
         {"SELECT * FROM a; SELECT * FROM b", false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(ConsultaLineaDetalle(QString::fromLatin1(c.sql), {QStringLiteral("IdSalida")}, QStringLiteral("IdSalida"),
-                                       QStringLiteral("S-1-1"))
-                      .has_value(),
+        EXPECT_EQ(ConsultaLineaDetalle(QString::fromLatin1(c.sql), {QStringLiteral("IdSalida")}, QStringLiteral("IdSalida")).has_value(),
                   c.unaLinea)
             << c.sql;
 }
