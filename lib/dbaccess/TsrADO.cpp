@@ -672,13 +672,14 @@ bool TsrADO::ExisteBD(const QString& NombreBD) {
     }
 }
 
-double TsrADO::Formula(QString& StrFormula, const QHash<QString, double>& campos) {
+double TsrADO::Formula(QString& StrFormula, const QHash<QString, double>& campos, bool* nulo) {
+    if (nulo) *nulo = false;
     const QString t = Recortar(StrFormula);
     if (!t.startsWith(u'=')) return 0;
     StrFormula = Recortar(t.mid(1));
     double v = 0;
     QString por;
-    if (!EvaluadorFormula::Evaluar(StrFormula, v, campos, &por)) {
+    if (!EvaluadorFormula::Evaluar(StrFormula, v, campos, &por, nulo)) {
         lastNativeError_ = 0;
         FijarError(CodigoError::NoTraducido, QStringLiteral("Formula no valida: ") + por, StrFormula);
         return 0;

@@ -89,8 +89,9 @@ public:
     QString ListaTablas() const { return listaTablas_; }
     // Evaluates "=expression" (the "=" is removed from the caller's text). Only arithmetic
     // it can check: numbers, + - * /, parentheses and the named fields given; anything else
-    // gives 0 with the reason in the error members.
-    double Formula(QString& StrFormula, const QHash<QString, double>& campos = {});
+    // gives 0 with the reason in the error members; a NULL result (a division by zero) also
+    // sets `nulo`, for callers that must not take it as 0.
+    double Formula(QString& StrFormula, const QHash<QString, double>& campos = {}, bool* nulo = nullptr);
     bool EstaAprobado(const QString& Tabla, const QString& CampoLlave, const QString& ValorLlave,
                       ado::ConnectionPtr conexion = nullptr);
     QString ObtenerDato(const QString& Tabla, const QString& CampoLlave, const QString& ValorLlave,

@@ -313,8 +313,13 @@ TEST_F(TsrADOTest, LookupsAndProbes) {
     EXPECT_DOUBLE_EQ(ed->Formula(g), 0);
     EXPECT_EQ(g, "2*3");
     QString h = "=1; DROP TABLE terceros";
-    EXPECT_DOUBLE_EQ(ed->Formula(h), 0);
+    bool nulo = true;
+    EXPECT_DOUBLE_EQ(ed->Formula(h, {}, &nulo), 0);
+    EXPECT_FALSE(nulo);  // refused, not NULL
     EXPECT_TRUE(ed->ExisteCampo("terceros", "Cod"));
+    QString cero = "=6/0";
+    EXPECT_DOUBLE_EQ(ed->Formula(cero, {}, &nulo), 0);
+    EXPECT_TRUE(nulo);
 
     prueba::CrearTablasNumeracion(raw);
     raw.exec("INSERT INTO meses (IdMes, Mes, Estado) VALUES ('2601', 'ENERO', NULL), ('2602', 'FEBRERO', 'A')");

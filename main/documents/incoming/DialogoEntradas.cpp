@@ -662,11 +662,12 @@ bool DialogoEntradas::eventFilter(QObject* o, QEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Entry fields
 
-double DialogoEntradas::Formula(const appdef::cCampo& d, bool conTasa) {
+double DialogoEntradas::Formula(const appdef::cCampo& d, bool conTasa, bool* nulo) {
+    if (nulo) *nulo = false;
     if (!SecCfg || !CnDoc) return 0;
     QString f = SecCfg->FormulaRemVal(d.Formula);
     if (conTasa) f = ConTasaCambio(f, TasaDoc);
-    return CnDoc->Formula(f);
+    return CnDoc->Formula(f, {}, nulo);
 }
 
 void DialogoEntradas::MoverSiguiente(int Index) {

@@ -108,8 +108,8 @@ protected:
     // The settings every search shares; `columna` is the searched column.
     Busqueda BusquedaBase(bool porCodigo, const QString& columnaNombre) const;
     // Formula of field definition `d` with the fields' values, evaluated on the document's
-    // connection; "{TasaCambio}" replaced when `conTasa`.
-    double Formula(const appdef::cCampo& d, bool conTasa);
+    // connection; "{TasaCambio}" replaced when `conTasa`. `nulo` is set for a NULL result.
+    double Formula(const appdef::cCampo& d, bool conTasa, bool* nulo = nullptr);
     void MoverSiguiente(int Index);
     // The product row of the last lookup, where the dialog keeps one (fields "VISTAVAL").
     virtual ado::RecordsetPtr ProductoActual() const { return nullptr; }

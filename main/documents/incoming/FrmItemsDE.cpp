@@ -204,7 +204,10 @@ bool FrmItemsDE::Guardar() {
     for (int k = 1; k <= defs.Count(); ++k) {
         appdef::cCampoPtr d = defs.Item(k);
         if (!d || d->FormaGenerar.toUpper() != u"FORMULA" || d->TablaAct.trimmed().isEmpty()) continue;
-        const double r = Formula(*d, true);
+        bool nulo = false;
+        const double r = Formula(*d, true, &nulo);
+        // A formula without a value (a division by zero) saves nothing rather than a 0.
+        if (nulo) throw VbError(94, QStringLiteral("Invalid use of Null"));
         d->setValorActual(Variant(r));
         dataforms::TsrCampo* caja = Campos().value(k - 1);
         if (!caja) throw VbError(9, QStringLiteral("Subscript out of range"));

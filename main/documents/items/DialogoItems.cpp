@@ -208,10 +208,12 @@ bool DialogoItems::ResolverLector(QString& CODIGO, QLineEdit* caja) {
         Variant dev;
         QString des, reg;
         long long filas = 0;
-        GeneralBD::BuscarEnLista(QStringLiteral("1200, 40000, 1800"), QString(), 1, dev, QString(), des, reg, filas,
-                                 QStringLiteral("BOUND"), QString(), QString(), nullptr, rs);
-        CODIGO = dev.toText();
-        if (caja) caja->setText(CODIGO);
+        // No choice leaves the scanned text where it was.
+        if (GeneralBD::BuscarEnLista(QStringLiteral("1200, 40000, 1800"), QString(), 1, dev, QString(), des, reg, filas,
+                                     QStringLiteral("BOUND"), QString(), QString(), nullptr, rs)) {
+            CODIGO = dev.toText();
+            if (caja) caja->setText(CODIGO);
+        }
         return false;
     }
     CODIGO = (*rs)[QStringLiteral("IdProd")].Value().toText();

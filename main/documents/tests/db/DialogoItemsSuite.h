@@ -11,11 +11,13 @@
 #include <memory>
 #include <thread>
 
+#include "BarraEstado.h"
 #include "BotonesStandard.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "OpenTsrADO.h"
 #include "RejillaEsp.h"
+#include "ScriptedAnswers.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
 #include "TsrVistas.h"
@@ -143,6 +145,40 @@ protected:
             d->cmdBD_Click(6);
             EXPECT_TRUE(d->BotonLinea(4)->isEnabled());
         }
+    }
+
+    // Where dialog `d` stands (its position panel and code box) after three new lines of three
+    // products, a move to the second, its edit, its delete and the delete of the one that
+    // followed it. `linea` types a new line of a product and `editar` changes the current one;
+    // the saves and deletes are left to this. After a save the new line (the last) or the edited
+    // one is shown; after a delete the line that followed, else the new last one.
+    template <class D>
+    static QStringList PosicionesTrasGuardarYEliminar(D& d, const std::function<void(const char*)>& linea,
+                                                      const std::function<void()>& editar) {
+        QStringList vistas;
+        const auto donde = [&] { vistas << d.BarraEstadoItems()->TextoPanel(1) + u' ' + d.txtCodigo()->text(); };
+        for (const char* codigo : {"GEN001", "PAP002", "GEN002"}) {
+            d.cmdBD_Click(4);
+            linea(codigo);
+            d.cmdBD_Click(7);
+            donde();
+        }
+        d.cmdBD_Click(0);
+        d.cmdBD_Click(2);
+        donde();
+        d.cmdBD_Click(5);
+        editar();
+        d.cmdBD_Click(7);
+        donde();
+        for (int i = 0; i < 2; ++i) {
+            telvar::test::answers().answerMessage(telvar::vbYes).title("ADVERTENCIA....");
+            d.cmdBD_Click(9);
+            donde();
+        }
+        return vistas;
+    }
+    static QStringList PosicionesEsperadas() {
+        return {"1 / 1 GEN001", "2 / 2 PAP002", "3 / 3 GEN002", "2 / 3 PAP002", "2 / 3 PAP002", "2 / 2 GEN002", "1 / 1 GEN001"};
     }
 
     // The members the Items button sets, then the load; without `tipo` the header's type.

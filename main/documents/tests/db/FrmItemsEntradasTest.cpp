@@ -5,6 +5,7 @@
 // the authorisation and the pick list answered by script.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,8 +39,10 @@
 #include "UserSettings.h"
 #include "VbDate.h"
 #include "VbFormat.h"
+#include "VentanasDatos.h"
 #include "cAplicacion.h"
 #include "cCampo.h"
+#include "frmCalculadora.h"
 #include "frmDocumentosES.h"
 #include "incoming/FrmItemsDC.h"
 #include "incoming/FrmItemsDE.h"
@@ -282,7 +285,8 @@ TEST_F(FrmItemsEntradasTest, SalePricesOfferedAfterAPurchaseLineCaseByCase) {
 
 // Formula fields are computed at the save in the section's order, "{TasaCambio}" as the
 // document's rate when it is an import ("IMP") and 1 otherwise: a later field sees the value just
-// computed, an earlier one the value as it stood; a formula without "=" gives 0.
+// computed, an earlier one the value as it stood; a formula without "=" gives 0; one without a
+// value (a division by zero) saves nothing and keeps the line in entry, without a message.
 TEST_F(FrmItemsEntradasTest, FormulaFieldsChainInOrderWithTheExchangeRate) {
     struct Caso {
         const char* nombre;
@@ -296,6 +300,7 @@ TEST_F(FrmItemsEntradasTest, FormulaFieldsChainInOrderWithTheExchangeRate) {
         {"imported: the document's rate, the next field sees it", "IMP", "={Cant}*{TasaCambio}", "={Recibido}*2", "3|12001.5|24003"},
         {"an earlier field sees the typed value", "IMP", "={ValorUnit}+1", "={Cant}*{TasaCambio}", "3|6|12001.5"},
         {"no leading =", "IMP", "{Cant}*2", "={Cant}", "3|0|3"},
+        {"a NULL result", "NAL", "={Cant}/0", "={Cant}", ""},
     };
     conceder = false;
     for (const Caso& c : casos) {
@@ -318,8 +323,10 @@ TEST_F(FrmItemsEntradasTest, FormulaFieldsChainInOrderWithTheExchangeRate) {
         Teclear(*d, 2, Variant(3));
         Teclear(*d, 4, Variant(5));
         d->cmdBD_Click(7);
-        EXPECT_FALSE(d->Agregando);
-        EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', Cant * 1e0, Recibido * 1e0, ValorUnit * 1e0) FROM itemsentradas"),
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(d->Agregando, !*c.linea);
+        EXPECT_EQ(db().raw().scalar("SELECT IFNULL(GROUP_CONCAT(CONCAT_WS('|', Cant * 1e0, Recibido * 1e0, ValorUnit * 1e0)), '') "
+                                    "FROM itemsentradas"),
                   QString::fromLatin1(c.linea));
     }
 }
@@ -355,18 +362,37 @@ TEST_F(FrmItemsEntradasTest, KeysStartRefuseNegativesSaveAndEdit) {
     EXPECT_FALSE(d->Editando);
 }
 
-TEST_F(FrmItemsEntradasTest, ACounterThatGivesNoNumberRefusesTheLine) {
+// A line the counter gives no number is refused; one whose statement fails keeps its entry, and
+// the next Save draws a fresh number (the failed one is a gap).
+TEST_F(FrmItemsEntradasTest, ARefusedLineKeepsItsEntryAndARetryDrawsAFreshNumber) {
+    auto& raw = db().raw();
+    conceder = false;
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     auto d = Dialogo<FrmItemsDE>(w);
-    db().raw().exec("DELETE FROM consecutivos WHERE Tabla = 'itemsentradas'");
+    raw.exec("DELETE FROM consecutivos WHERE Tabla = 'itemsentradas'");
     d->cmdBD_Click(4);
     d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
     Teclear(*d, 2, Variant(1));
     answers().answerMessage(vbOK).text("No se pudo obtener el consecutivo de la linea. El registro no se guardó");
     d->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
     EXPECT_EQ(Lineas(), "");
+
+    raw.exec("INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('itemsentradas', 4050)");
+    raw.exec("CREATE TRIGGER itemsentradas_rechazada BEFORE INSERT ON itemsentradas FOR EACH ROW "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rechazada'");
+    answers().answerMessage(vbOK).text("Ocurrio un error Guardando el Registro actual");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    raw.exec("DROP TRIGGER itemsentradas_rechazada");
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(1));
+    EXPECT_EQ(Lineas(), "");
+    d->cmdBD_Click(7);
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4052|4052|GEN001|1|0|1|0.19|-|0");
 }
 
 TEST_F(FrmItemsEntradasTest, ALineSavedBesideAnotherWorkstationTakesItsOwnKey) {
@@ -440,6 +466,151 @@ TEST_F(FrmItemsEntradasTest, ReturnDialogKeepsToTheBalanceAndAsksAboutAChangedRa
     EXPECT_EQ(principal.TextoPanel(1), "EL IVA DE ESTE PRODUCTO HA CAMBIADO");
     EXPECT_EQ(raw.scalar("SELECT Iva * 1e0 FROM itemsentradas"), "0.16");
     EXPECT_TRUE(pedidos.isEmpty());  // a return asks for no prices
+}
+
+// An edited return line whose sale's rate changed: No keeps the line's own rate and saves, Cancel
+// saves nothing and leaves the line in editing.
+TEST_F(FrmItemsEntradasTest, ReturnRateQuestionAnsweredNoOrCancel) {
+    struct Caso {
+        int boton;
+        bool editando;
+        const char* iva;  // the return line's rate afterwards
+        const char* cant;
+    };
+    auto& raw = db().raw();
+    for (const Caso& c : {Caso{vbNo, false, "0.19", "2"}, Caso{vbCancel, true, "0.19", "1"}}) {
+        SCOPED_TRACE(c.boton);
+        SinDocumentos();
+        raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+                 "VALUES ('V1', 'FV', '7', CURDATE(), '2601', '900000002')");
+        raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                 "VALUES ('V1-1', 'V1', 1, 'GEN001', 5, 3500, 0.19)");
+        frmDocumentosES* w = Documento("C0312", "03.1.09");
+        auto d = Dialogo<FrmItemsDC>(w);
+        d->cmdBD_Click(4);
+        d->txtCodigo()->setText("V1-1");
+        EXPECT_FALSE(d->txtCodigo_Validate());
+        Teclear(*d, 2, Variant(1));
+        d->cmdBD_Click(7);
+        ASSERT_FALSE(d->Agregando);
+        raw.exec("UPDATE itemssalidas SET Iva = 0.16");
+        d->cmdBD_Click(5);
+        ASSERT_TRUE(d->Editando);
+        EXPECT_FALSE(d->txtCodigo_Validate());
+        Teclear(*d, 2, Variant(2));
+        answers().answerMessage(c.boton).title("Cambios en tarifa de IVA").textContains("se vendió con IVA del 16%");
+        d->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(d->Editando, c.editando);
+        EXPECT_EQ(principal.TextoPanel(1), "EL IVA DE ESTE PRODUCTO HA CAMBIADO");
+        EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', Iva * 1e0, Cant * 1e0) FROM itemsentradas"),
+                  QString::fromLatin1(c.iva) + u'|' + QString::fromLatin1(c.cant));
+    }
+}
+
+namespace {
+
+// The product window a code box opens by F6, as the user leaves it: what it was opened with, and
+// the code it hands back.
+struct VentanaProducto : QDialog {
+    static inline QString abierta;
+    static inline QString devolver;
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        const appdef::cFormularioPtr f = AplicacionSesion().FormLoad;
+        abierta = f ? f->ID() + u'|' + QString::number(int(f->ModoApertura)) + u'|' + f->ValorInicial : QString();
+        QTimer::singleShot(0, this, [this] {
+            setProperty("VrDevuelto", devolver);
+            accept();
+        });
+    }
+};
+
+}  // namespace
+
+// F6 in the code box: while browsing, the line is edited; in entry, the product window opens in
+// edit mode on the typed code and the code it hands back fills the box. F9 in a field opens the
+// calculator on the field's value and an accepted result replaces it; browsing, nothing opens.
+TEST_F(FrmItemsEntradasTest, F6OpensTheProductWindowAndF9TheCalculator) {
+    conceder = false;
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    Teclear(*d, 2, Variant(3));
+    d->cmdBD_Click(7);
+    ASSERT_FALSE(d->Agregando);
+
+    d->txtCodigo_KeyDown(117, 0);
+    EXPECT_TRUE(d->Editando);
+    d->cmdBD_Click(6);
+
+    const bool real = ClassFactory::isRegistered(QStringLiteral("FrmNR"));
+    ClassFactory::registerClass<QWidget>(QStringLiteral("FrmNR"), [] { return std::make_unique<VentanaProducto>(); });
+    QTemporaryDir definiciones;
+    QFile::copy(QStringLiteral(":/recursos/FORMS01/C0105.txt"), definiciones.filePath(QStringLiteral("C0105.txt")));
+    const auto conexion = QObject::connect(&app, &appdef::cAplicacion::BuscarConf, [&](QString& cod, QString& archivo, bool&, QString&, bool&) {
+        archivo = definiciones.filePath(cod + QStringLiteral(".txt"));
+    });
+    appdef::Sesion().FormsRS = test::formsList({test::formRow("C0201", "02.1.01", "C0201"), test::formRow("C0105", "01.2.01", "C0105")});
+    VentanaProducto::devolver = QStringLiteral("PAP002");
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("gen001");
+    d->txtCodigo_KeyDown(117, 0);
+    QObject::disconnect(conexion);
+    ClassFactory::unregisterClass(QStringLiteral("FrmNR"));
+    if (real) forms::VentanaDatos::Registrar();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(VentanaProducto::abierta, "C0105|2|gen001");
+    EXPECT_EQ(d->txtCodigo()->text(), "PAP002");
+    EXPECT_FALSE(d->PresionoF1);
+
+    // The calculator on the quantity: 3 * 4.
+    const auto calcular = [](const char* teclas) {
+        QTimer::singleShot(0, [teclas] {
+            auto* c = qobject_cast<frmCalculadora*>(QApplication::activeModalWidget());
+            if (!c) {
+                if (QWidget* m = QApplication::activeModalWidget()) m->close();
+                return;
+            }
+            for (const char* p = teclas; *p; ++p) c->Tecla(QChar(*p));
+            c->Aceptar();
+            c->Aceptar();
+        });
+    };
+    Teclear(*d, 2, Variant(3));
+    calcular("*4");
+    d->Campos_KeyDown(2, 120);
+    EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(12));
+    d->cmdBD_Click(6);
+    bool abierta = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            abierta = true;
+            m->close();
+        }
+    });
+    d->Campos_KeyDown(2, 120);
+    QApplication::processEvents();
+    EXPECT_FALSE(abierta);
+}
+
+TEST_F(FrmItemsEntradasTest, PositionsAfterSavesAndDeletes) {
+    conceder = false;
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    const QStringList vistas = PosicionesTrasGuardarYEliminar(
+        *d,
+        [&](const char* codigo) {
+            d->txtCodigo()->setText(QString::fromLatin1(codigo));
+            EXPECT_FALSE(d->txtCodigo_Validate());
+            Teclear(*d, 2, Variant(1));
+        },
+        [&] { Teclear(*d, 2, Variant(4)); });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(vistas, PosicionesEsperadas());
+    EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4051|4051|GEN001|1|0|1|0.19|-|0");
 }
 
 TEST_F(FrmItemsEntradasTest, OrderEntryDialogQuestionsBoxesAboveTheBalance) {
@@ -585,6 +756,14 @@ TEST_F(FrmItemsEntradasTest, SearchWithoutCriterionWarnsUntilTheViewIsKept) {
     answers().answerMessage(vbOK).title("Intente con otro codigo");
     d->txtCodigo_KeyDown(122, 0);
     EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(listas, 4);
+    // The kept view holds for the next opening of the dialog too: no question there.
+    d.reset();
+    auto otro = Dialogo<FrmItemsDE>(w);
+    otro->cmdBD_Click(4);
+    otro->txtCodigo()->setText("%");
+    otro->txtCodigo_KeyDown(122, 0);
+    EXPECT_EQ(listas, 5);
 }
 
 TEST_F(FrmItemsEntradasTest, ReaderModeTakesTheProductOfABarcode) {

@@ -70,6 +70,7 @@ protected:
         auto& raw = db().raw();
         raw.exec("DELETE FROM existencias");
         raw.exec("DELETE FROM configuracion WHERE Opcion = '01INVENTARIO'");
+        raw.exec("INSERT IGNORE INTO consecutivos (Tabla, Consecutivo) VALUES ('itemsentradas', 0), ('itemssalidas', 0)");
         raw.exec("UPDATE consecutivos SET Consecutivo = 700 WHERE Tabla IN ('itemsentradas', 'itemssalidas')");
         Sesion().rutaFotos = ajustes_.path();
         ModulosCfgGlobal() = ModulosCfg();
@@ -278,6 +279,9 @@ TEST_F(FrmItemsSalidasTest, TransferSearchListsThroughItsViewAndTakesTheCost) {
 }
 
 TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatTheyWrite) {
+    QImage foto(4, 4, QImage::Format_RGB32);
+    foto.fill(Qt::blue);
+    ASSERT_TRUE(foto.save(ajustes_.filePath("PAP002-1.jpg")));
     struct Caso {
         const char* forma;
         const char* item;
@@ -309,6 +313,9 @@ TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatT
         d->cmdBD_Click(7);
         EXPECT_FALSE(d->Agregando);
         EXPECT_EQ(Entradas(), llave + "-701|701|PAP002|2|1234.5|12|3|4|5|7.25|0");
+        // The line's product photos from the photo folder: the one there is, no second.
+        EXPECT_EQ(d->ImgProd(0)->property("Tag").toString(), "IMG");
+        EXPECT_EQ(d->ImgProd(1)->property("Tag").toString(), "NONE");
         // The line shown again: the boxes and the weight as written, never Cant.
         db().raw().exec("UPDATE itemsentradas SET Cant = 99");
         d->cmdBD_Click(0);
@@ -421,6 +428,36 @@ TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
     EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|1|3500|12|0");
 }
 
+// With the reader on, a code that is one product's own and another's barcode is told and offered
+// in a list of the two; the lookup fails either way, so leaving the box searches again. A choice
+// takes the box and is then found by its own code; no choice leaves the scanned text.
+TEST_F(FrmItemsSalidasTest, AnOrderCodeOfSeveralProductsIsChosenFromAList) {
+    db().raw().exec("UPDATE productos SET CodBarras = 'GEN001' WHERE IdProd = 'PAP002'");
+    frmDocumentosES* w = Documento("C0309", "03.1.21");
+    UserSettings::saveSetting(QCoreApplication::applicationName(), w->FrmCfg->CodForm, QStringLiteral("UsarLector"), QStringLiteral("1"));
+    auto d = Abrir<FrmItemsPC>(w, "FrmItemsPC");
+    for (const char* eleccion : {"PAP002", ""}) {
+        SCOPED_TRACE(eleccion);
+        elegir = QString::fromLatin1(eleccion);
+        listas.clear();
+        d->cmdBD_Click(4);
+        d->txtCodigo()->setText("GEN001");
+        QString codigo = d->txtCodigo()->text();
+        answers().answerMessage(vbOK).text("Hay mas de 1 Articulo con el Mismo Codigo del Fabricante");
+        EXPECT_FALSE(d->EstaEnLista(codigo, QString()));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(listas, QStringList{"1200, 40000, 1800"});
+        EXPECT_EQ(d->txtCodigo()->text(), *eleccion ? elegir : QStringLiteral("GEN001"));
+        if (*eleccion) {
+            codigo = d->txtCodigo()->text();
+            EXPECT_TRUE(d->EstaEnLista(codigo, QString()));
+            EXPECT_EQ(codigo, "PAP002");
+            EXPECT_EQ(d->PrecioLis, Currency::fromInt(15000));
+        }
+        d->cmdBD_Click(6);
+    }
+}
+
 TEST_F(FrmItemsSalidasTest, AnOrderLineSavedBesideAnotherWorkstationTakesItsOwnKey) {
     frmDocumentosES* w = Documento("C0309", "03.1.21");
     const QString llave = w->Botones()->Llave().toText();
@@ -436,6 +473,131 @@ TEST_F(FrmItemsSalidasTest, AnOrderLineSavedBesideAnotherWorkstationTakesItsOwnK
     const int propio = db().raw().scalar("SELECT Orden FROM itemssalidas").toInt();
     EXPECT_EQ(std::minmax({propio, otro}), std::pair(701, 702));
     EXPECT_EQ(db().raw().scalar("SELECT IdSalida FROM itemssalidas"), llave + "-" + QString::number(propio));
+}
+
+// The transfer, merchandise entry and quotation lines, each saved while another workstation
+// takes the same counter: each gets a number of its own, and its key ends in it.
+TEST_F(FrmItemsSalidasTest, LinesSavedBesideAnotherWorkstationTakeTheirOwnKeys) {
+    Existencia("GEN001", 1, 100);
+    struct Caso {
+        const char* forma;
+        const char* item;
+        const char* tabla;
+        const char* llave;
+        std::function<std::unique_ptr<items::DialogoItems>(frmDocumentosES*)> linea;  // opened, a line typed
+    };
+    const Caso casos[] = {
+        {"C0110", "01.1.04", "itemssalidas", "IdSalida",
+         [&](frmDocumentosES* w) -> std::unique_ptr<items::DialogoItems> {
+             auto d = Abrir<FrmItemsTS>(w, "FrmItemsTS");
+             d->cmdBD_Click(4);
+             d->txtCodigo()->setText("GEN001");
+             EXPECT_FALSE(d->txtCodigo_Validate());
+             d->txtCampo(1)->setText("2");
+             d->txtCampo(2)->setText("1500");
+             return d;
+         }},
+        {"C0111", "01.1.05", "itemsentradas", "IdEntrada",
+         [&](frmDocumentosES* w) -> std::unique_ptr<items::DialogoItems> {
+             auto d = Abrir<FrmItemsMI>(w, "FrmItemsMI");
+             d->cmdBD_Click(4);
+             d->txtCodigo()->setText("PAP002");
+             EXPECT_FALSE(d->txtCodigo_Validate());
+             for (int i = 1; i <= 7; ++i) d->txtCampo(i)->setText("1");
+             return d;
+         }},
+        {"C0313", "03.1.22", "itemssalidas", "IdSalida",
+         [&](frmDocumentosES* w) -> std::unique_ptr<items::DialogoItems> {
+             auto d = Abrir<FrmItemsCC>(w, "FrmItemsCC");
+             d->cmdBD_Click(4);
+             d->txtCodigo()->setText("GEN001");
+             EXPECT_FALSE(d->txtCodigo_Validate());
+             d->Campos()[3]->setTexto(Variant(3500));
+             d->Campos()[3]->TsrCmp()->setValorActual(Variant(3500));
+             return d;
+         }},
+    };
+    auto& raw = db().raw();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.forma);
+        SinDocumentos();
+        raw.exec("UPDATE consecutivos SET Consecutivo = 700 WHERE Tabla IN ('itemsentradas', 'itemssalidas')");
+        frmDocumentosES* w = Documento(c.forma, c.item);
+        const QString llave = w->Botones()->Llave().toText();
+        auto d = c.linea(w);
+        const int otro = GuardarConOtroPuesto(c.tabla, [&] { d->cmdBD_Click(7); });
+        EXPECT_ALL_ANSWERED();
+        EXPECT_FALSE(d->Agregando);
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const int propio = raw.scalar("SELECT Orden FROM " + tabla).toInt();
+        EXPECT_EQ(std::minmax({propio, otro}), std::pair(701, 702));
+        EXPECT_EQ(raw.scalar("SELECT " + QString::fromLatin1(c.llave) + " FROM " + tabla), llave + "-" + QString::number(propio));
+    }
+}
+
+// An edited quotation line counts its own stored quantity beside the stock (GEN001: 3 here, 7
+// in all), on a type whose workstation sells no goods it lacks.
+TEST_F(FrmItemsSalidasTest, AnEditedQuotationLineCountsItsOwnQuantityAgainstTheStock) {
+    auto& raw = db().raw();
+    raw.exec("UPDATE puestos SET PerExNe = 0");
+    Existencia("GEN001", 1, 3);
+    Existencia("GEN001", 2, 4);
+    frmDocumentosES* w = Documento("C0313", "03.1.22");
+    auto d = Abrir<FrmItemsCC>(w, "FrmItemsCC");
+    d->TipDoc = QStringLiteral("FV");
+    d->CargarExisNeg();
+    const auto cantidad = [&](int v) {
+        d->Campos()[2]->setTexto(Variant(v));
+        d->Campos()[2]->TsrCmp()->setValorActual(Variant(v));
+    };
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    d->MostrarExistencias("GEN001");
+    cantidad(3);
+    d->Campos()[3]->setTexto(Variant(3500));
+    d->Campos()[3]->TsrCmp()->setValorActual(Variant(3500));
+    d->cmdBD_Click(7);
+    ASSERT_FALSE(d->Agregando);
+    struct Caso {
+        int cant;
+        const char* aviso;  // a part of the message told, "" for none
+        const char* queda;  // the stored quantity afterwards
+    };
+    const Caso casos[] = {
+        {6, "", "6"},                                                   // 6 <= 3 + 3
+        {13, "pero la Existencia Global es", "13"},                     // 13 <= 7 + 6
+        {21, "No hay existencia suficiente para este articulo", "13"},  // 21 > 7 + 13
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cant);
+        d->cmdBD_Click(5);
+        ASSERT_TRUE(d->Editando);
+        cantidad(c.cant);
+        if (*c.aviso) answers().answerMessage(vbOK).textContains(QString::fromLatin1(c.aviso));
+        d->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(d->Editando, QString::fromLatin1(c.queda) != QString::number(c.cant));
+        EXPECT_EQ(raw.scalar("SELECT Cant * 1e0 FROM itemssalidas"), c.queda);
+        if (d->Editando) d->cmdBD_Click(6);
+    }
+}
+
+TEST_F(FrmItemsSalidasTest, TransferPositionsAfterSavesAndDeletes) {
+    for (const char* p : {"GEN001", "PAP002", "GEN002"}) Existencia(p, 1, 100);
+    frmDocumentosES* w = Documento("C0110", "01.1.04");
+    auto d = Abrir<FrmItemsTS>(w, "FrmItemsTS");
+    const QStringList vistas = PosicionesTrasGuardarYEliminar(
+        *d,
+        [&](const char* codigo) {
+            d->txtCodigo()->setText(QString::fromLatin1(codigo));
+            EXPECT_FALSE(d->txtCodigo_Validate());
+            d->txtCampo(1)->setText("1");
+            d->txtCampo(2)->setText("1500");
+        },
+        [&] { d->txtCampo(1)->setText("4"); });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(vistas, PosicionesEsperadas());
 }
 
 TEST_F(FrmItemsSalidasTest, FrameModesShortcutsPasswordAndUnloadGuard) {
@@ -549,6 +711,8 @@ TEST_F(FrmItemsSalidasTest, QuotationFieldsRulesAndPayToPrint) {
 TEST_F(FrmItemsSalidasTest, LineButtonsFollowTheRights) {
     BotonesPorDerechos<FrmItemsCC>("C0313", "03.1.22", "FrmItemsCC");
     BotonesPorDerechos<FrmItemsTS>("C0110", "01.1.04", "FrmItemsTS");
+    BotonesPorDerechos<FrmItemsMI>("C0111", "01.1.05", "FrmItemsMI");
+    BotonesPorDerechos<FrmItemsPC>("C0309", "03.1.21", "FrmItemsPC");
 }
 
 // A quotation line against the stock by the document type, the workstation, self-service and the
@@ -676,15 +840,21 @@ TEST_F(FrmItemsSalidasTest, QuotationStockAndDiscountRulesCaseByCase) {
 }
 
 // A dialog whose load fails (here no document window behind it) says so once it is up, in its
-// own wording, and goes back without a pending line.
+// own wording (quotation and transfer, which mark `ErrorCarga`) or through the error trap (the
+// others), and goes back without a pending line.
 TEST_F(FrmItemsSalidasTest, AFailedLoadIsToldAndTheDialogGoes) {
     struct Caso {
         std::function<std::unique_ptr<items::DialogoItems>()> crear;
         const char* mensaje;
+        bool marcada;  // ErrorCarga set
     };
+    const char* trampa = "Ocurrio el error 91: Object variable or With block variable not set";
     const Caso casos[] = {
-        {[] { return std::make_unique<FrmItemsCC>(); }, "Ocurrio un error cargando el Formulario Items"},
-        {[] { return std::make_unique<FrmItemsTS>(); }, "Ocurrio un erro cargando el Formulario Items"},
+        {[] { return std::make_unique<FrmItemsCC>(); }, "Ocurrio un error cargando el Formulario Items", true},
+        {[] { return std::make_unique<FrmItemsTS>(); }, "Ocurrio un erro cargando el Formulario Items", true},
+        {[] { return std::make_unique<FrmItemsMI>(); }, trampa, false},
+        {[] { return std::make_unique<FrmItemsIMP>(); }, trampa, false},
+        {[] { return std::make_unique<FrmItemsPC>(); }, trampa, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensaje);
@@ -693,7 +863,7 @@ TEST_F(FrmItemsSalidasTest, AFailedLoadIsToldAndTheDialogGoes) {
         d->show();
         QApplication::processEvents();
         EXPECT_ALL_ANSWERED();
-        EXPECT_TRUE(d->ErrorCarga);
+        EXPECT_EQ(d->ErrorCarga, c.marcada);
         EXPECT_TRUE(d->isHidden());
         EXPECT_FALSE(d->Agregando || d->Editando);
     }
