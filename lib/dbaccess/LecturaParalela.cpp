@@ -126,12 +126,16 @@ ado::Connection::KeyedQuery ParteTabla::PorPiezas(const TablaPorLeer& t) const {
 QHash<QString, ClavePiezas> ClavesPorPiezas(TsrADO& ed) {
     QHash<QString, ClavePiezas> r;
     QSet<QString> sinPiezas;
+    // The columns of this database are gathered apart (a grouped derived table stays one): joined
+    // directly, the server reads the columns of every database it holds for each backup.
+    const QString base = ado::sqlLiteral(ed.BaseDatosActiva());
     auto k = ed.OpenRS(QStringLiteral("SELECT s.TABLE_NAME, s.COLUMN_NAME, c.DATA_TYPE, s.SUB_PART FROM "
-                                      "information_schema.STATISTICS s JOIN information_schema.COLUMNS c ON "
-                                      "c.TABLE_SCHEMA = s.TABLE_SCHEMA AND c.TABLE_NAME = s.TABLE_NAME AND "
+                                      "information_schema.STATISTICS s JOIN (SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE "
+                                      "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
+                       base +
+                       QStringLiteral(" GROUP BY TABLE_NAME, COLUMN_NAME, DATA_TYPE) c ON c.TABLE_NAME = s.TABLE_NAME AND "
                                       "c.COLUMN_NAME = s.COLUMN_NAME WHERE s.TABLE_SCHEMA = ") +
-                       ado::sqlLiteral(ed.BaseDatosActiva()) +
-                       QStringLiteral(" AND s.INDEX_NAME = 'PRIMARY' ORDER BY s.TABLE_NAME, s.SEQ_IN_INDEX;"));
+                       base + QStringLiteral(" AND s.INDEX_NAME = 'PRIMARY' ORDER BY s.TABLE_NAME, s.SEQ_IN_INDEX;"));
     if (!k || k->State() != ado::adStateOpen) return r;
     static const QStringList enteros = {"tinyint", "smallint", "mediumint", "int", "bigint"};
     for (; !k->isEOF(); k->MoveNext()) {
@@ -181,11 +185,35 @@ long long FilasPorParte(const std::vector<TablaPorLeer>& tablas, long long conex
 
 }  // namespace
 
+// The parts are handed out in order to whichever connection is free first; a table is read in
+// ranges only when read whole it would end after the others' even share. Ranges cost a join
+// that copies the table's file once more, so only the last tables of a run pay it.
+std::vector<int> PartesPorTabla(const std::vector<TablaPorLeer>& tablas, int conexiones) {
+    std::vector<int> r(tablas.size(), 1);
+    if (conexiones <= 1) return r;
+    const long long porParte = FilasPorParte(tablas, conexiones);
+    long long total = 0;
+    for (const auto& t : tablas) total += std::max(0LL, t.filas);
+    const long long parejo = (total + conexiones - 1) / conexiones;
+    std::vector<long long> carga(std::size_t(conexiones), 0);
+    auto asignar = [&](long long filas) { *std::min_element(carga.begin(), carga.end()) += filas; };
+    for (std::size_t k = 0; k < tablas.size(); ++k) {
+        const long long filas = std::max(0LL, tablas[k].filas);
+        const long long partes = PartesDe(tablas[k], porParte, conexiones * kPartesPorConexion);
+        if (partes <= 1 || *std::min_element(carga.begin(), carga.end()) + filas <= parejo) {
+            asignar(filas);
+            continue;
+        }
+        r[k] = int(partes);
+        for (long long i = 0; i < partes; ++i) asignar(filas / partes);
+    }
+    return r;
+}
+
 LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& tablas, int hilos) : ed_(ed), tablas_(tablas) {
     // As many connections as there are parts to read, up to `hilos`.
-    const long long porParte = FilasPorParte(tablas, hilos);
     long long partes = 0;
-    for (const auto& t : tablas) partes += PartesDe(t, porParte, hilos * kPartesPorConexion);
+    for (const int n : PartesPorTabla(tablas, hilos)) partes += n;
     propias_ = std::make_unique<Conexiones>(ed, int(std::min<long long>(hilos, partes)));
     cns_ = propias_->cns;
     if (cns_.empty()) {
@@ -229,11 +257,10 @@ LecturaParalela::~LecturaParalela() = default;
 // every row falls in one range whatever the key's spread.
 std::vector<ParteTabla> LecturaParalela::Partes() {
     std::vector<ParteTabla> r;
-    const long long conexiones = propias_ ? (long long)cns_.size() : 1;
-    const long long porParte = FilasPorParte(tablas_, conexiones);
+    const std::vector<int> porTabla = PartesPorTabla(tablas_, propias_ ? int(cns_.size()) : 1);
     for (int k = 0; k < int(tablas_.size()); ++k) {
         const TablaPorLeer& t = tablas_[std::size_t(k)];
-        long long partes = conexiones > 1 ? PartesDe(t, porParte, conexiones * kPartesPorConexion) : 1;
+        long long partes = porTabla[std::size_t(k)];
         long long menor = 0, mayor = 0;
         const QString columna = ado::sqlIdentifier(t.nombre) + u'.' + ado::sqlIdentifier(t.clave.value(0));
         if (partes > 1) {

@@ -61,6 +61,9 @@ QHash<QString, ClavePiezas> ClavesPorPiezas(TsrADO& ed);
 // driver keeps a whole piece on every connection at once.
 int FilasPorPieza(long long largo);
 
+// How many parts each table is read in on `conexiones` connections (1: whole).
+std::vector<int> PartesPorTabla(const std::vector<TablaPorLeer>& tablas, int conexiones);
+
 // One part of a table: all its rows, or one range of its key.
 struct ParteTabla {
     int tabla = 0;

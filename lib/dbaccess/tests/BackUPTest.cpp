@@ -13,6 +13,7 @@
 #include "BaseDatosPrueba.h"
 #include "GeneradorBackUP.h"
 #include "ImprimirQt.h"
+#include "LecturaParalela.h"
 #include "TextoArchivo.h"
 #include "TsrBackUP.h"
 #include "TsrSistemaArchivos.h"
@@ -574,6 +575,27 @@ TEST_F(BackUPConcurrenteTest, BackupWhileWorkstationsSaveHoldsWholeDocuments) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + d + "linea l LEFT JOIN " + d + "doc x ON x.id = l.doc WHERE x.id IS NULL"),
               "0");
     EXPECT_EQ(raw.scalar("SELECT SUM(docs) FROM " + d + "total"), QString::number(docs));
+}
+
+// A table is read whole while it ends within the connections' even share; the tables after that
+// go in ranges, so the last rows spread over every connection and only they pay the join.
+TEST(PartesPorTablaTest, OnlyTablesThatWouldEndLateAreReadInRanges) {
+    auto tabla = [](long long filas, bool rangos = true) {
+        return TablaPorLeer{"t", "*", {"id"}, 1000, rangos, filas};
+    };
+    struct Caso {
+        const char* nombre;
+        std::vector<TablaPorLeer> tablas;
+        int conexiones;
+        std::vector<int> partes;
+    } casos[] = {
+        {"ten equal tables on eight", std::vector<TablaPorLeer>(10, tabla(200000)), 8, {1, 1, 1, 1, 1, 1, 1, 1, 4, 4}},
+        {"one big table among small ones", {tabla(1000), tabla(1000000), tabla(5000)}, 8, {1, 32, 1}},
+        {"a table without a whole-number key stays whole", {tabla(1000000, false), tabla(1000000)}, 8, {1, 16}},
+        {"small tables stay whole", {tabla(15000), tabla(15000)}, 8, {1, 1}},
+        {"one connection reads every table whole", {tabla(1000000), tabla(1000000)}, 1, {1, 1}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(PartesPorTabla(c.tablas, c.conexiones), c.partes) << c.nombre;
 }
 
 // A table of several statements' worth of rows loads statement by statement in one transaction:
