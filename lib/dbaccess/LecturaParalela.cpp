@@ -159,8 +159,9 @@ namespace {
 
 // A part holds this many rows at least: fewer cost more statements and joins than they save.
 constexpr long long kFilasPorParte = 10000;
-// Parts a connection gets on average when the rows are spread evenly.
-constexpr long long kPartesPorConexion = 4;
+// Parts a connection gets on average when the rows are spread evenly: the last tables' parts
+// are what evens out connections that read at different speeds, and smaller ones do it better.
+constexpr long long kPartesPorConexion = 8;
 
 bool Ejecutar(const ado::ConnectionPtr& cn, const QString& sql) {
     try {

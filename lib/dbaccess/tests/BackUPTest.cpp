@@ -589,9 +589,9 @@ TEST(PartesPorTablaTest, OnlyTablesThatWouldEndLateAreReadInRanges) {
         int conexiones;
         std::vector<int> partes;
     } casos[] = {
-        {"ten equal tables on eight", std::vector<TablaPorLeer>(10, tabla(200000)), 8, {1, 1, 1, 1, 1, 1, 1, 1, 4, 4}},
-        {"one big table among small ones", {tabla(1000), tabla(1000000), tabla(5000)}, 8, {1, 32, 1}},
-        {"a table without a whole-number key stays whole", {tabla(1000000, false), tabla(1000000)}, 8, {1, 16}},
+        {"ten equal tables on eight", std::vector<TablaPorLeer>(10, tabla(200000)), 8, {1, 1, 1, 1, 1, 1, 1, 1, 7, 7}},
+        {"one big table among small ones", {tabla(1000), tabla(1000000), tabla(5000)}, 8, {1, 64, 1}},
+        {"a table without a whole-number key stays whole", {tabla(1000000, false), tabla(1000000)}, 8, {1, 32}},
         {"small tables stay whole", {tabla(15000), tabla(15000)}, 8, {1, 1}},
         {"one connection reads every table whole", {tabla(1000000), tabla(1000000)}, 1, {1, 1}},
     };
