@@ -55,8 +55,9 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
         for (int f = 0; f < n; ++f) values[std::size_t(f)] = rows.Fields().Item(sourceField[std::size_t(f)]).Value();
         readRows.insert(t, std::move(values));
     }
-    // What the merge leaves, in order: the held rows but those gone, then the new ones.
-    QStringList heldKeys, result;
+    // The held rows but those gone must stand in `order`'s order once the new ones are left out;
+    // each new one then goes to its place in it.
+    QStringList heldKeys, kept, others;
     QSet<QString> heldSet;
     for (long long i = 0; i < held.viewCount(); ++i) {
         const Variant k = held.valueAt(i, kf);
@@ -65,11 +66,18 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
         heldSet.insert(heldKeys.back());
     }
     for (const QString& k : heldKeys)
-        if (!touched.contains(k) || readRows.contains(k)) result << k;
-    for (const QString& k : order)
-        if (readRows.contains(k) && !heldSet.contains(k)) added << k;
-    result << added;
-    if (result != order || heldSet.size() != heldKeys.size() || QSet<QString>(order.cbegin(), order.cend()).size() != order.size())
+        if (!touched.contains(k) || readRows.contains(k)) kept << k;
+    qsizetype firstAdded = -1;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (readRows.contains(order[i]) && !heldSet.contains(order[i])) {
+            if (firstAdded < 0) firstAdded = i;
+            added << order[i];
+        } else {
+            others << order[i];
+        }
+    }
+    // Held keys are unique, so a key `order` repeats shows as a difference or as a new key twice.
+    if (kept != others || heldSet.size() != heldKeys.size() || QSet<QString>(added.cbegin(), added.cend()).size() != added.size())
         return false;
     for (auto it = readRows.cbegin(); it != readRows.cend(); ++it)
         if (!order.contains(it.key())) return false;
@@ -90,9 +98,23 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
             if (const auto it = readRows.constFind(k); it != readRows.cend()) take(*it);
             else held.Delete();
         }
-        for (const QString& k : added) {
-            held.AddNew();
-            take(readRows.value(k));
+        // Rows are only added at the end: the held rows from the first new row's place on are
+        // taken out and added again after it, in `order`'s order, with the values they hold (a
+        // new row at the end moves none). Their stored rows stay for views taken before.
+        if (firstAdded >= 0) {
+            QHash<QString, std::vector<Variant>> moved;
+            while (held.viewCount() > firstAdded) {
+                held.setAbsolutePosition(firstAdded + 1);
+                std::vector<Variant> values(static_cast<std::size_t>(n));
+                for (int f = 0; f < n; ++f) values[std::size_t(f)] = held.Fields().Item(f).Value();
+                moved.insert(values[std::size_t(kf)].toText(), std::move(values));
+                held.Delete();
+            }
+            for (qsizetype i = firstAdded; i < order.size(); ++i) {
+                held.AddNew();
+                const auto it = moved.constFind(order[i]);
+                take(it != moved.cend() ? *it : readRows.value(order[i]));
+            }
         }
     } catch (const std::exception&) {
         // A value the field does not take: the caller reads every row again.

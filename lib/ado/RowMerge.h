@@ -13,9 +13,10 @@ namespace telvar::ado {
 // `keys` are the values of field `keyField` of the rows that changed; the first `rowCount` rows of
 // `rows` (all of them when negative) are those of them the source still gives (the same fields by
 // name), and `order` is every key the source gives now, in its order. Held rows of `keys` take the values read or go when not read; rows read
-// that are not held are added at the end. The cursor stays on its row (else on the first).
-// False when the result would not stand in `order`'s order (the source changed other rows,
-// ordered a new row elsewhere, or repeats a key), when `rows` holds a row not asked for, or
+// that are not held are added where `order` places them (held rows after that place are added
+// again behind them, with new bookmarks, as a full read would give every row). The cursor stays
+// on its row (else on the first). False when the result would not stand in `order`'s order (the source changed or
+// moved other rows, or repeats a key), when `rows` holds a row not asked for, or
 // when `held` is read-only, batch-updated, filtered, sorted or being edited: the caller then
 // reads every row again (a value that could not be taken may have left `held` partly merged).
 bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const QString& keyField, const QStringList& order,

@@ -33,6 +33,7 @@
 #include "ErrObject.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
+#include "TsrCadenas.h"
 #include "TsrTwips.h"
 #include "TsrVistas.h"
 #include "cAplicacion.h"
@@ -971,7 +972,9 @@ bool BotonesStandard::SubTotBD() {
         consulta = true;
         const QString q = ConvertSQL(querySubT_);
         if (!q.isEmpty()) {
-            rsSubTotal_ = ed_->ExecuteRS(q);
+            // Each save of the document reads the same totals: a query stays prepared on the
+            // connection, anything else runs as it always did.
+            rsSubTotal_ = TsrCadenas::PrimeraPalabra(q) == u"SELECT" ? ed_->AbrirPreparada(q, {}) : ed_->ExecuteRS(q);
             if (!rsSubTotal_)
                 Ask::msgBox(QStringLiteral("Ocurrio el error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()));
         }
@@ -1853,8 +1856,13 @@ bool BotonesStandard::EnlazarLinea(const QString& campo, const QString& llave) {
         const ado::RecordsetPtr leido = ed_->AbrirPreparada(*q, {ado::ParamValue::of(Variant(llave))});
         if (!leido || leido->Fields().Count() != columnas.size()) return;
         // The line's own rows come first, then every line's key: the key shows twice per own row.
+        int clave = -1;
+        for (int i = 0; i < leido->Fields().Count() && clave < 0; ++i)
+            if (leido->Fields()[i].Name().compare(campo, Qt::CaseInsensitive) == 0) clave = i;
+        if (clave < 0) return;
         QStringList orden;
-        for (; !leido->isEOF(); leido->MoveNext()) orden << (*leido)[campo].Value().toText();
+        orden.reserve(leido->viewCount());
+        for (long long i = 0; i < leido->viewCount(); ++i) orden << leido->valueAt(i, clave).toText();
         const qsizetype veces = orden.count(llave);
         if (veces % 2) return;
         orden.remove(0, veces / 2);

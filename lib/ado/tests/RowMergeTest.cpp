@@ -43,8 +43,11 @@ TEST(RowMergeTest, RowsReadAgainTakeTheirPlaceOrTheWholeIsToBeReadAgain) {
         {"added last", {"K-4"}, {"K-4=4"}, {"K-1", "K-2", "K-3", "K-4"}, true, "K-1=1 K-2=2 K-3=3 K-4=4"},
         {"deleted", {"K-2"}, {}, {"K-1", "K-3"}, true, "K-1=1 K-3=3"},
         {"key compared as read", {"k-2"}, {"K-2=7"}, {"K-1", "K-2", "K-3"}, false, nullptr},
-        // The source puts the new row elsewhere ("K-10" before "K-2" as text).
-        {"added elsewhere", {"K-10"}, {"K-10=9"}, {"K-1", "K-10", "K-2", "K-3"}, false, nullptr},
+        // The source puts the new row among the others ("K-10" before "K-2" as text).
+        {"added among", {"K-10"}, {"K-10=9"}, {"K-1", "K-10", "K-2", "K-3"}, true, "K-1=1 K-10=9 K-2=2 K-3=3"},
+        {"added first", {"K-0"}, {"K-0=5"}, {"K-0", "K-1", "K-2", "K-3"}, true, "K-0=5 K-1=1 K-2=2 K-3=3"},
+        {"one added among, one gone", {"K-10", "K-1"}, {"K-10=9"}, {"K-10", "K-2", "K-3"}, true, "K-10=9 K-2=2 K-3=3"},
+        {"others moved", {"K-4"}, {"K-4=4"}, {"K-2", "K-1", "K-3", "K-4"}, false, nullptr},
         // Another row changed meanwhile: it went, or a row nobody asked for came.
         {"other row gone", {"K-2"}, {"K-2=7"}, {"K-1", "K-2"}, false, nullptr},
         {"other row new", {"K-4"}, {"K-4=4"}, {"K-1", "K-2", "K-3", "K-5", "K-4"}, false, nullptr},
