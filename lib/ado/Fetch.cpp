@@ -1,13 +1,21 @@
 #include "Fetch.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace telvar::ado {
 namespace {
 
 constexpr SQLLEN LongBufferCap = 4096;   // bytes kept per long value in a block
 constexpr std::size_t BlockBytes = 1 << 20;
+constexpr SQLULEN PipelineBlocks = 8;
 
 SQLLEN colAttr(SQLHSTMT h, SQLUSMALLINT c, SQLUSMALLINT id) {
     SQLLEN v = 0;
@@ -202,52 +210,133 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
     // a row inside a block of such a cursor reliably: read those results a row at a time
     // (with this driver no slower than blocks) and take long values from the row itself.
     if (forwardOnly && capped) arraySize_ = 1;
+    // Below some blocks' worth of rows a second thread costs more than it hides.
+    pipelined_ = !forwardOnly && expectedRows >= SQLLEN(PipelineBlocks * arraySize_);
     rowStatus_.resize(arraySize_);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     odbc::check(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize_), 0),
                 SQL_HANDLE_STMT, h, QStringLiteral("block"));
     SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0);
+    if (pipelined_ && !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_OFFSET_PTR, &bindOffset_, 0))) pipelined_ = false;
     for (const Column& col : store.cols) arenaStart_.push_back(col.arena.size());
+    for (Binding& x : b_) {
+        x.indicatorsAt = setBytes_;
+        x.valuesAt = setBytes_ + sizeof(SQLLEN) * arraySize_;
+        setBytes_ = (x.valuesAt + std::size_t(x.elem) * arraySize_ + 15) & ~std::size_t(15);
+    }
+    buffers_.reset(new char[setBytes_ * (pipelined_ ? 2 : 1)]);
     for (int c = 0; c < ncols; ++c) {
         Binding& x = b_[c];
-        x.buf.reset(new char[std::size_t(x.elem) * arraySize_]);
-        x.ind.resize(arraySize_);
-        odbc::check(SQLBindCol(h, SQLUSMALLINT(c + 1), x.cType, x.buf.get(), x.elem, x.ind.data()),
+        odbc::check(SQLBindCol(h, SQLUSMALLINT(c + 1), x.cType, buffers_.get() + x.valuesAt, x.elem,
+                               reinterpret_cast<SQLLEN*>(buffers_.get() + x.indicatorsAt)),
                     SQL_HANDLE_STMT, h, QStringLiteral("bind"));
     }
 }
 
+// Copies the blocks of a pipelined read on a thread of its own, one at a time.
+class BlockFetch::BlockCopier {
+public:
+    explicit BlockCopier(BlockFetch& fetch) : fetch_(fetch), thread_([this] { run(); }) {}
+    ~BlockCopier() {
+        {
+            std::lock_guard lock(m_);
+            quit_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    void start(Block& b) {
+        {
+            std::lock_guard lock(m_);
+            block_ = &b;
+        }
+        cv_.notify_all();
+    }
+    // Waits for the block started last; throws what its copy threw.
+    void wait() {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [this] { return block_ == nullptr; });
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            cv_.wait(lock, [this] { return block_ != nullptr || quit_; });
+            if (!block_) return;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                fetch_.copyBlock(*block_);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            error_ = error;
+            block_ = nullptr;
+            cv_.notify_all();
+        }
+    }
+    BlockFetch& fetch_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    Block* block_ = nullptr;
+    bool quit_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;   // last: starts once the rest is ready
+};
+
 BlockFetch::~BlockFetch() {
+    if (pipelined_) SQLSetStmtAttr(h_, SQL_ATTR_ROW_BIND_OFFSET_PTR, nullptr, 0);
     SQLSetStmtAttr(h_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
     SQLSetStmtAttr(h_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     SQLFreeStmt(h_, SQL_UNBIND);
     SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
 }
 
-bool BlockFetch::next() {
+bool BlockFetch::fetchBlock(Block& b) {
     if (done_) return false;
-    RecordStore& store = store_;
-    const int ncols = ncols_;
+    bindOffset_ = SQLLEN(setBytes_) * b.set;
     SQLRETURN rc = SQLFetchScroll(h_, orientation_, orientation_ == SQL_FETCH_ABSOLUTE ? nextRow_ : 0);
     if (rc == SQL_NO_DATA) {
         done_ = true;
         return false;
     }
     if (!SQL_SUCCEEDED(rc)) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch"));
-    growArenas();
-    struct Overflow { std::uint32_t phys; int col; SQLULEN blockRow; };
-    std::vector<Overflow> overflow;
-    const SQLULEN n = fetched_;
-    for (SQLULEN r = 0; r < n; ++r)
+    b.rows = fetched_;
+    for (SQLULEN r = 0; r < b.rows; ++r)
         if (rowStatus_[r] == SQL_ROW_ERROR) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch row"));
+    b.start = nextRow_;
+    nextRow_ += SQLLEN(b.rows);
+    orientation_ = SQL_FETCH_NEXT;
+    b.overflow.clear();
+    return true;
+}
+
+bool BlockFetch::next() {
+    Block b;
+    if (!fetchBlock(b)) return false;
+    copyBlock(b);
+    readOverflow(b);
+    return true;
+}
+
+// No ODBC call here: a large result copies its blocks on a second thread.
+void BlockFetch::copyBlock(Block& b) {
+    RecordStore& store = store_;
+    const int ncols = ncols_;
+    growArenas(b);
+    std::vector<Overflow>& overflow = b.overflow;
+    const SQLULEN n = b.rows;
     const std::uint32_t first = store.physRows;
     // Column by column: one decision per column and block, not per value.
     for (int c = 0; c < ncols; ++c) {
         Binding& x = b_[c];
         Column& col = store.cols[c];
-        const SQLLEN* ind = x.ind.data();
-        const char* buf = x.buf.get();
+        const SQLLEN* ind = indicators(x, b.set);
+        const char* buf = values(x, b.set);
         const std::size_t elem = std::size_t(x.elem);
         const std::size_t base = col.nulls.size();
         col.nulls.resize(base + n);
@@ -341,49 +430,90 @@ bool BlockFetch::next() {
         rec.cur = rec.orig = first + std::uint32_t(r);
         store.records.push_back(rec);
     }
+    copied_ += SQLLEN(n);
     // Long values are read back in row order, each row's columns in order.
     std::sort(overflow.begin(), overflow.end(),
               [](const Overflow& a, const Overflow& b) { return a.blockRow != b.blockRow ? a.blockRow < b.blockRow : a.col < b.col; });
-    const SQLLEN blockStart = nextRow_;
-    nextRow_ += SQLLEN(fetched_);
-    orientation_ = SQL_FETCH_NEXT;
-    if (overflow.empty()) return true;
+}
+
+void BlockFetch::readOverflow(const Block& b) {
+    if (b.overflow.empty()) return;
     if (forwardOnly_) {
         // Blocks of one row: the cursor stands on it.
-        for (const auto& o : overflow) readLong(h_, store.cols[o.col], o.col, o.phys);
-        return true;
+        for (const auto& o : b.overflow) readLong(h_, store_.cols[o.col], o.col, o.phys);
+        return;
     }
-    // Read the long values whole, one row at a time, then resume after the block.
+    // Read the long values whole, one row at a time, then resume after the last block read. The
+    // rows land in the block's own buffers, which are copied already.
+    bindOffset_ = SQLLEN(setBytes_) * b.set;
     SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
-    for (const auto& o : overflow) {
-        SQLRETURN r2 = SQLFetchScroll(h_, SQL_FETCH_ABSOLUTE, blockStart + SQLLEN(o.blockRow));
+    for (const auto& o : b.overflow) {
+        SQLRETURN r2 = SQLFetchScroll(h_, SQL_FETCH_ABSOLUTE, b.start + SQLLEN(o.blockRow));
         if (!SQL_SUCCEEDED(r2)) odbc::fail(SQL_HANDLE_STMT, h_, QStringLiteral("fetch long"));
-        readLong(h_, store.cols[o.col], o.col, o.phys);
+        readLong(h_, store_.cols[o.col], o.col, o.phys);
     }
     SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize_), 0);
     orientation_ = SQL_FETCH_ABSOLUTE;
-    return true;
 }
 
 // A text column's arena grows to what the rows read so far foretell for the whole result, so a
 // large result does not end with up to twice the memory its texts need.
-void BlockFetch::growArenas() {
+void BlockFetch::growArenas(const Block& b) {
     if (expected_ <= 0) return;
-    const SQLLEN before = nextRow_ - 1;   // rows of this result already read
+    const SQLLEN before = copied_;   // rows of this result already copied
     for (int c = 0; c < ncols_; ++c) {
         Column& col = store_.cols[c];
         if (col.storage != Storage::Text && col.storage != Storage::Bytes) continue;
         const Binding& x = b_[c];
+        const SQLLEN* ind = indicators(x, b.set);
         const std::size_t room = std::size_t(x.elem) - (col.storage == Storage::Text ? 1 : 0);
         std::size_t add = 0;
-        for (SQLULEN r = 0; r < fetched_; ++r)
-            if (x.ind[r] > 0 && std::size_t(x.ind[r]) <= room) add += std::size_t(x.ind[r]);
+        for (SQLULEN r = 0; r < b.rows; ++r)
+            if (ind[r] > 0 && std::size_t(ind[r]) <= room) add += std::size_t(ind[r]);
         const std::size_t need = col.arena.size() + add;
         if (need <= col.arena.capacity()) continue;
-        const double perRow = double(need - arenaStart_[c]) / double(before + SQLLEN(fetched_));
+        const double perRow = double(need - arenaStart_[c]) / double(before + SQLLEN(b.rows));
         const std::size_t foretold =
-            arenaStart_[c] + std::size_t(perRow * double(std::max(expected_, before + SQLLEN(fetched_))) * 1.02);
+            arenaStart_[c] + std::size_t(perRow * double(std::max(expected_, before + SQLLEN(b.rows))) * 1.02);
         col.arena.reserve(std::max(need, foretold));
+    }
+}
+
+void BlockFetch::readAll() {
+    if (!pipelined_) {
+        while (next()) {
+        }
+        return;
+    }
+    Block blocks[2];
+    blocks[1].set = 1;
+    Block* copying = &blocks[0];
+    Block* filling = &blocks[1];
+    if (!fetchBlock(*copying)) return;
+    copyBlock(*copying);
+    readOverflow(*copying);
+    // The first block sized the text arenas for the whole result: what is left of every column
+    // is the fresh memory the rest of the rows go to.
+    std::vector<PageWarmer::Range> room;
+    addVectorRoom(store_.records, room);
+    for (auto& col : store_.cols) col.addRoom(room);
+    PageWarmer warmer(room);
+    if (!fetchBlock(*copying)) return;
+    std::optional<BlockCopier> copier;
+    try {
+        copier.emplace(*this);
+    } catch (const std::system_error&) {
+        // No thread to be had: the same blocks, one after the other.
+    }
+    for (;;) {
+        if (copier) copier->start(*copying);
+        else copyBlock(*copying);
+        const bool more = fetchBlock(*filling);   // the driver fills the other buffers meanwhile
+        if (copier) copier->wait();
+        readOverflow(*copying);
+        warmer.progress(double(nextRow_ - 1) / double(expected_));
+        if (!more) return;
+        std::swap(copying, filling);
     }
 }
 
@@ -395,8 +525,7 @@ void fetchResult(SQLHSTMT h, RecordStore& store) {
         store.records.reserve(store.records.size() + std::size_t(expected));
         for (auto& col : store.cols) col.reserve(store.physRows + std::size_t(expected));
     }
-    while (fetch.next()) {
-    }
+    fetch.readAll();
     ++store.generation;
 }
 

@@ -122,6 +122,17 @@ std::size_t Column::memoryBytes() const {
            off.capacity() * 4 + len.capacity() * 4 + nulls.capacity();
 }
 
+void Column::addRoom(std::vector<PageWarmer::Range>& out) {
+    addVectorRoom(nulls, out);
+    addVectorRoom(i32, out);
+    addVectorRoom(i64, out);
+    addVectorRoom(f64, out);
+    dec.addRoom(out);
+    out.push_back(arena.room());
+    addVectorRoom(off, out);
+    addVectorRoom(len, out);
+}
+
 ByteArena::ByteArena(const ByteArena& o) {
     reserve(o.n_);
     if (o.n_) std::memcpy(p_, o.p_, o.n_);
@@ -216,6 +227,11 @@ void DecimalColumn::reserve(std::size_t n) {
 int DecimalColumn::compare(std::size_t a, std::size_t b) const {
     if (isWide_) return wide_[a].compare(wide_[b]);
     return scaled_[a] < scaled_[b] ? -1 : scaled_[a] > scaled_[b] ? 1 : 0;
+}
+
+void DecimalColumn::addRoom(std::vector<PageWarmer::Range>& out) {
+    addVectorRoom(scaled_, out);
+    addVectorRoom(wide_, out);
 }
 
 std::size_t DecimalColumn::capacityBytes() const { return scaled_.capacity() * 8 + wide_.capacity() * sizeof(Decimal); }

@@ -16,6 +16,7 @@
 
 #include "AdoEnums.h"
 #include "Decimal.h"
+#include "PageWarmer.h"
 #include "Variant.h"
 
 namespace telvar::ado {
@@ -61,6 +62,8 @@ public:
     void clear();
     void reserve(std::size_t n);
     std::size_t capacityBytes() const;
+    // The reserved room past the values.
+    void addRoom(std::vector<PageWarmer::Range>& out);
     int compare(std::size_t a, std::size_t b) const;
 
 private:
@@ -89,6 +92,7 @@ public:
     const char* data() const { return p_; }
     std::size_t size() const { return n_; }
     std::size_t capacity() const { return cap_; }
+    PageWarmer::Range room() { return {p_ + n_, cap_ - n_}; }
     void clear() { n_ = 0; }
     // Room for n bytes in all, exactly.
     void reserve(std::size_t n);
@@ -118,6 +122,8 @@ struct Column {
 
     void reserve(std::size_t n);
     std::size_t memoryBytes() const;
+    // The reserved room past the values, where the next rows go.
+    void addRoom(std::vector<PageWarmer::Range>& out);
     // Appends a value to the arena; its offset. Raises when the column would pass 4 GB.
     std::uint32_t place(const char* data, std::size_t n);
 };

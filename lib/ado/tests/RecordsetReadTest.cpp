@@ -221,3 +221,67 @@ TEST_F(RecordsetReadTest, KeepsItsRowsWhenDetachedAndRequeriesWhenAttached) {
     rs->Requery();
     EXPECT_EQ(rs->RecordCount(), 3);
 }
+
+// Several megabytes in blocks: every value kind, NULLs spread over the rows and long values that
+// leave their block buffer in the middle of the result; then sort, filter and edits on it.
+TEST_F(RecordsetReadTest, ALargeResultKeepsEveryValueOfEveryRow) {
+    constexpr int Rows = 60000;
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE grande (id INT PRIMARY KEY, n INT, g BIGINT, d DECIMAL(14,2), f DOUBLE, "
+                            "fe DATE, dt DATETIME, t VARCHAR(40), l TEXT, b VARBINARY(8))"));
+    raw.exec(QStringLiteral(
+        "INSERT INTO grande SELECT seq, IF(seq % 7 = 0, NULL, seq * 3), seq * 1000003, IF(seq % 11 = 0, NULL, (CAST(seq AS SIGNED) - 30000) / 100), "
+        "seq / 4, DATE '2020-01-01' + INTERVAL seq % 3000 DAY, TIMESTAMP '2020-01-01 00:00:00' + INTERVAL seq MINUTE, "
+        "IF(seq % 13 = 0, NULL, CONCAT('fila ', seq, ' ñ')), IF(seq % 5000 = 17, REPEAT('x', 5000 + seq % 7), REPEAT('a', seq % 50)), "
+        "IF(seq % 17 = 0, NULL, UNHEX(LPAD(HEX(seq), 8, '0'))) FROM seq_1_to_%1").arg(Rows));
+    auto cn = openConnection(db().connectionString());
+    auto rs = openRs(cn, QStringLiteral("SELECT * FROM grande ORDER BY id"), adLockOptimistic);
+    ASSERT_EQ(rs->RecordCount(), Rows);
+    const QDateTime epoch(QDate(2020, 1, 1), QTime(0, 0));
+    auto f = rs->Fields();
+    for (int i = 1; !rs->isEOF(); ++i, rs->MoveNext()) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(f["id"].Value().cLng(), i);
+        if (i % 7 == 0) EXPECT_TRUE(f["n"].Value().isNull());
+        else EXPECT_EQ(f["n"].Value().cLng(), i * 3);
+        EXPECT_EQ(f["g"].Value().cLngLng(), i * 1000003LL);
+        if (i % 11 == 0) {
+            EXPECT_TRUE(f["d"].Value().isNull());
+        } else {
+            const int cents = std::abs(i - 30000);
+            EXPECT_EQ(f["d"].Value().cDec().toString(),
+                      QStringLiteral("%1%2.%3").arg(i < 30000 ? "-" : "").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0')));
+        }
+        EXPECT_EQ(f["f"].Value().cDbl(), i / 4.0);
+        EXPECT_EQ(f["fe"].Value().toDateTime().date(), QDate(2020, 1, 1).addDays(i % 3000));
+        EXPECT_EQ(f["dt"].Value().toDateTime(), epoch.addSecs(i * 60LL));
+        if (i % 13 == 0) EXPECT_TRUE(f["t"].Value().isNull());
+        else EXPECT_EQ(f["t"].Value().cStr(), QStringLiteral("fila %1 ñ").arg(i));
+        EXPECT_EQ(f["l"].Value().cStr(), i % 5000 == 17 ? QString(5000 + i % 7, u'x') : QString(i % 50, u'a'));
+        if (i % 17 == 0) EXPECT_TRUE(f["b"].Value().isNull());
+        else EXPECT_EQ(f["b"].Value().bytesValue(), QByteArray::fromHex(QByteArray::number(i, 16).rightJustified(8, '0')));
+    }
+
+    rs->setSort(QStringLiteral("d DESC"));
+    rs->MoveFirst();
+    EXPECT_EQ(f["id"].Value().cLng(), Rows);
+    rs->MoveLast();
+    EXPECT_TRUE(f["d"].Value().isNull());
+    rs->setSort(QString());
+    rs->setFilter(QStringLiteral("t LIKE 'fila 5999*'"));
+    EXPECT_EQ(rs->RecordCount(), 11 - 1);   // 5999 and 59990-59999, less 59995 (a multiple of 13)
+    rs->setFilter(int(adFilterNone));
+
+    rs->setAbsolutePosition(Rows - 1);
+    f["t"].setValue(Variant(QStringLiteral("cambiada")));
+    rs->Update();
+    rs->MoveFirst();
+    rs->Delete();
+    rs->AddNew();
+    f["id"].setValue(Variant(Rows + 1));
+    f["g"].setValue(Variant::fromLongLong(-1));
+    rs->Update();
+    EXPECT_EQ(rs->RecordCount(), Rows);
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT t FROM grande WHERE id = %1").arg(Rows - 1)), QStringLiteral("cambiada"));
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM grande WHERE id = 1 OR id = %1").arg(Rows + 1)), QStringLiteral("1"));
+}
