@@ -175,6 +175,7 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
 
     b_.resize(std::size_t(ncols));
     std::size_t rowBytes = 0;
+    std::size_t storedBytes = sizeof(Record);
     bool capped = false;   // some value may not fit its block buffer
     for (int c = 0; c < ncols; ++c) {
         const FieldInfo& f = store.fields[c];
@@ -201,6 +202,9 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
         }
         }
         rowBytes += std::size_t(x.elem) + sizeof(SQLLEN);
+        // What a row takes in the store at least: its null flag and the value or the text's
+        // offset and length (the text itself is not known yet).
+        storedBytes += 1 + (f.storage == Storage::Int32 ? 4 : 8);
     }
     arraySize_ = std::clamp<SQLULEN>(BlockBytes / std::max<std::size_t>(rowBytes, 1), 1, 1024);
     // Most results are a row or a few: a block sized for a thousand would cost its allocation
@@ -210,8 +214,9 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
     // a row inside a block of such a cursor reliably: read those results a row at a time
     // (with this driver no slower than blocks) and take long values from the row itself.
     if (forwardOnly && capped) arraySize_ = 1;
-    // Below some blocks' worth of rows a second thread costs more than it hides.
-    pipelined_ = !forwardOnly && expectedRows >= SQLLEN(PipelineBlocks * arraySize_);
+    // Below some blocks and a megabyte of rows a second thread costs more than it hides.
+    pipelined_ = !forwardOnly && expectedRows >= SQLLEN(PipelineBlocks * arraySize_) &&
+                 std::size_t(expectedRows) * storedBytes >= PageWarmer::MinBytes;
     rowStatus_.resize(arraySize_);
     SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     odbc::check(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize_), 0),
