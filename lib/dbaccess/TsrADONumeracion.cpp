@@ -7,6 +7,7 @@
 
 #include "Ask.h"
 #include "FormatoNumeracion.h"
+#include "NumerosComprobante.h"
 #include "TraductorErrores.h"
 #include "TsrADO.h"
 #include "TsrFuente.h"
@@ -92,36 +93,104 @@ QString TsrADO::SentenciaNuevoDoc(const QString& IdDoc, const QString& Tabla, qi
            QStringLiteral(", NOW());");
 }
 
+namespace {
+
+// The counter row of a type's numbers: the resolution's when it has one (> 0), else the type's in
+// the branch; `otra` adds a condition on the row (alias x).
+QString SentenciaComprobantes(const QString& tipo, int IdSuc, int resolucion, int cuantos, const QString& otra = QString()) {
+    if (resolucion > 0)
+        return SentenciaContador(QStringLiteral("resoluciones"),
+                                 {QStringLiteral("ID"), QStringLiteral("NumeroRes"), QStringLiteral("Prefijo"),
+                                  QStringLiteral("TipDoc"), QStringLiteral("Sucursal")},
+                                 QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ") + QString::number(resolucion) + otra,
+                                 QString(), cuantos);
+    return SentenciaContador(QStringLiteral("comprobantes_consec"), {QStringLiteral("Comprobante"), QStringLiteral("Sucursal")},
+                             QStringLiteral("ValorActual"),
+                             QStringLiteral("x.Comprobante = ") + TsrADO::Literal(tipo) + QStringLiteral(" AND x.Sucursal = ") +
+                                 QString::number(IdSuc) + otra,
+                             QString(), cuantos);
+}
+
+// The statement that takes `cuantos` numbers of the type; empty when the type cannot number
+// (the reason in MsgError).
+QString SentenciaNumeros(TsrFuente& CMPBT, int IdSuc, int cuantos, QString* MsgError) {
+    int resolucion = 0;
+    if (CMPBT.ManejaResoluciones()) {
+        resolucion = CMPBT.Resolucion();
+        // 0 means ConfigConsec never ran for this object: no resolution was chosen either.
+        if (resolucion == -1 || resolucion == 0) {
+            if (MsgError) *MsgError = QStringLiteral("No se ha establecido una Resolucion de Facturación");
+            return QString();
+        }
+    }
+    const QString sql = SentenciaComprobantes(CMPBT.ID(), IdSuc, resolucion, cuantos);
+    if (TsrGeneral::ModoDepuracion()) telvar::Ask::msgBox(sql);
+    return sql;
+}
+
+const char* const kIncrementando = "Ocurrio un Error incrementando el Consecutivo";
+
+}  // namespace
+
 QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgError) {
     const QString error = QStringLiteral("Error");
-    const QString incrementando = QStringLiteral("Ocurrio un Error incrementando el Consecutivo");
-    QString sql;
-    if (CMPBT.ManejaResoluciones()) {
-        const int r = CMPBT.Resolucion();
-        // 0 means ConfigConsec never ran for this object: no resolution was chosen either.
-        if (r == -1 || r == 0) {
-            if (MsgError) *MsgError = QStringLiteral("No se ha establecido una Resolucion de Facturación");
-            return error;
-        }
-        sql = SentenciaContador(QStringLiteral("resoluciones"),
-                                {QStringLiteral("ID"), QStringLiteral("NumeroRes"), QStringLiteral("Prefijo"),
-                                 QStringLiteral("TipDoc"), QStringLiteral("Sucursal")},
-                                QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ") + QString::number(r));
-    } else {
-        sql = SentenciaContador(QStringLiteral("comprobantes_consec"), {QStringLiteral("Comprobante"), QStringLiteral("Sucursal")},
-                                QStringLiteral("ValorActual"),
-                                QStringLiteral("x.Comprobante = ") + Literal(CMPBT.ID()) + QStringLiteral(" AND x.Sucursal = ") +
-                                    QString::number(IdSuc));
-    }
-    if (TsrGeneral::ModoDepuracion()) telvar::Ask::msgBox(sql);
+    const QString sql = SentenciaNumeros(CMPBT, IdSuc, 1, MsgError);
+    if (sql.isEmpty()) return error;
     // No counter row for this type and branch (or resolution): never a stale number.
     const qint64 valor =
         TomarContador(sql, QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"));
     if (valor < 1) {
-        if (MsgError) *MsgError = incrementando;
+        if (MsgError) *MsgError = QString::fromLatin1(kIncrementando);
         return error;
     }
     return FormatoNumeracion::NumeroDocumento(CMPBT.Prefijo(), valor, CMPBT.Formato());
+}
+
+QStringList NuevosComprobantes(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, int cuantos, QString& MsgError) {
+    cuantos = std::max(cuantos, 1);
+    const QString sql = SentenciaNumeros(CMPBT, IdSuc, cuantos, &MsgError);
+    if (sql.isEmpty()) return {};
+    // Never retried on a lost connection: the numbers may have been taken.
+    auto rs = ed.OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    bool ok = false;
+    qint64 ultimo = 0;
+    if (rs && rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        ultimo = (*rs)[0].Value().toText().trimmed().toLongLong(&ok);
+    }
+    if (!ok || ultimo < cuantos) {
+        MsgError = rs && rs->RecordCount() < 1
+                       ? QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + u']'
+                       : QString::fromLatin1(kIncrementando);
+        return {};
+    }
+    QStringList numeros;
+    numeros.reserve(cuantos);
+    for (qint64 v = ultimo - cuantos + 1; v <= ultimo; ++v)
+        numeros << FormatoNumeracion::NumeroDocumento(CMPBT.Prefijo(), v, CMPBT.Formato());
+    return numeros;
+}
+
+bool DevolverComprobantes(TsrADO& ed, const QString& tipo, int IdSuc, int resolucion, int cuantos, QString& MsgError) {
+    if (cuantos < 1) return true;
+    // Outside the transaction that took them another user may already hold later numbers.
+    if (!ed.TransaccionIniciada()) {
+        MsgError = QStringLiteral("Los consecutivos solo se devuelven dentro de su transaccion");
+        return false;
+    }
+    const QString contador = resolucion > 0 ? QStringLiteral("x.Consecutivo") : QStringLiteral("x.ValorActual");
+    const QString sql = SentenciaComprobantes(tipo, IdSuc, resolucion, -cuantos,
+                                              QStringLiteral(" AND ") + contador + QStringLiteral(" >= ") + QString::number(cuantos));
+    auto rs = ed.OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    if (!rs) {
+        MsgError = ed.LastErrorDesc();
+        return false;
+    }
+    if (rs->RecordCount() < 1) {
+        MsgError = QStringLiteral("No existe el contador del comprobante [") + tipo + u']';
+        return false;
+    }
+    return true;
 }
 
 }  // namespace telvar::dbaccess

@@ -204,7 +204,9 @@ bool Package::write(QByteArray& out, QString& error) const
                 zip_source_free(data);
                 return fail(QString::fromUtf8(zip_strerror(za)));
             }
-            zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, kLevel);
+            // Asked for the method the entry already has, libzip drops the level and deflates
+            // at its maximum (several times slower); "default" is deflate at the level given.
+            zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFAULT, kLevel);
         } else {
             const zip_int64_t added = zip_file_add(za, name.constData(), data, ZIP_FL_ENC_UTF_8);
             if (added < 0) {

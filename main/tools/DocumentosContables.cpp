@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 #include <array>
 
 #include "AdaptadoresTsrADO.h"
@@ -14,6 +15,7 @@
 #include "FormatoNumeracion.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
+#include "NumerosComprobante.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "Tablas.h"
@@ -179,9 +181,20 @@ private:
     int Columna(const char* campo) const;
     bool ReservarAsientos(int fila);
     bool ReservarComprobantes(int fila);
+    // The voucher number of `fila` from the numbers of its type taken for the block at once;
+    // those left unused at the end are given back before the commit.
+    bool TomarNumero(int fila, QString& motivo);
+    bool DevolverNumeros();
     void CerrarComprobante(const Vale& v);
 
     std::unique_ptr<dbaccess::TsrFuente> tipo_;
+    struct Numeros {
+        QString tipo;
+        int resolucion = 0;
+        QStringList numeros;
+        qsizetype usados = 0;
+    };
+    std::map<QString, Numeros> numeros_;  // by type and resolution
     QString origenAct_ = QStringLiteral("!?\?\?!!!!"), origenAnt_;
     bool nuevo_ = false, generado_ = false;
     QString llave_, numero_, tipoActual_;
@@ -267,8 +280,7 @@ bool PaseImportacion::Celda(int fila, int col) {
             tipo_->ConfigConsec(sesion.caja, sesion.sucursal);
             if (EmpiezaArroba(texto)) {
                 QString motivo;
-                numero_ = ed_.NuevoComprobante(*tipo_, sesion.sucursal, tipo_->ManejaResoluciones() ? sesion.caja : -1, &motivo);
-                if (numero_ == QLatin1String("Error"))
+                if (!TomarNumero(fila, motivo))
                     return Detener(QStringLiteral("No fué posible numerar el comprobante [") + tipoActual_ +
                                    QStringLiteral("]. No se importó nada") + (motivo.isEmpty() ? QString() : kCrLf + motivo));
             } else {
@@ -358,6 +370,44 @@ bool PaseImportacion::ReservarComprobantes(int fila) {
     siguienteDoc_ = ultimoDoc - cuantos + 1;
     siguienteT_ = ultimo - cuantos + 1;
     ultimoT_ = ultimo;
+    return true;
+}
+
+bool PaseImportacion::TomarNumero(int fila, QString& motivo) {
+    const QString tipo = tipo_->ID().toUpper();
+    const int resolucion = tipo_->ManejaResoluciones() ? tipo_->Resolucion() : 0;
+    Numeros& n = numeros_[tipo + u'/' + QString::number(resolucion)];
+    if (n.usados == n.numeros.size()) {
+        // This voucher and each later one of the block that begins with a "@" number of this type.
+        const int colOrigen = Columna("IDTRANSACCION_ORI"), colNumero = Columna("NUMEROCOMP"),
+                  colTipo = Columna("TIPOCOMPROBANTE");
+        int cuantos = 1;
+        QString anterior = colOrigen ? TextoCelda(hoja_, fila, colOrigen) : QString();
+        for (int f = fila + 1; colOrigen && f <= FinBloque(fila); ++f) {
+            const QString origen = TextoCelda(hoja_, f, colOrigen);
+            if (origen != anterior && EmpiezaArroba(TextoCelda(hoja_, f, colNumero)) &&
+                (!colTipo || TextoCelda(hoja_, f, colTipo).toUpper() == tipo))
+                ++cuantos;
+            anterior = origen;
+        }
+        const QStringList tomados = dbaccess::NuevosComprobantes(ed_, *tipo_, Sesion().sucursal, cuantos, motivo);
+        if (tomados.isEmpty()) return false;
+        // Numbers of an earlier take are all used: the new ones follow them.
+        n = Numeros{tipo, resolucion, tomados, 0};
+    }
+    numero_ = n.numeros[n.usados++];
+    return true;
+}
+
+bool PaseImportacion::DevolverNumeros() {
+    for (auto& [clave, n] : numeros_) {
+        const int sobran = int(n.numeros.size() - n.usados);
+        QString motivo;
+        if (sobran > 0 && !dbaccess::DevolverComprobantes(ed_, n.tipo, Sesion().sucursal, n.resolucion, sobran, motivo))
+            return Detener(QStringLiteral("No fué posible numerar el comprobante [") + n.tipo +
+                           QStringLiteral("]. No se importó nada") + kCrLf + motivo);
+        n.numeros = n.numeros.mid(0, n.usados);
+    }
     return true;
 }
 
@@ -541,6 +591,10 @@ void PaseImportacion::Ejecutar(xl::Application& excel) {
                         QString::fromUtf8("¿Desea guardar lo demás?"),
                     vbYesNo | vbQuestion, QStringLiteral("Importando datos")) != vbYes) {
         ed_.ROLLBACK();
+        excel.setVisible(true);
+        return;
+    }
+    if (!DevolverNumeros()) {
         excel.setVisible(true);
         return;
     }

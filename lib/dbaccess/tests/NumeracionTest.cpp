@@ -10,6 +10,7 @@
 
 #include "BaseDatosPrueba.h"
 #include "ImprimirQt.h"
+#include "NumerosComprobante.h"
 #include "RawOdbc.h"
 #include "TsrFuente.h"
 
@@ -122,6 +123,34 @@ TEST_F(NumeracionTest, BranchCounterNumbers) {
     EXPECT_EQ(msg, "No existe el comprobante: FC o la Sucursal 9");
     EXPECT_EQ(f.Resolucion(), -1);
     EXPECT_EQ(f.Formato(), "");
+}
+
+TEST_F(NumeracionTest, SeveralNumbersInOneTakeAndTheUnusedGivenBackInsideTheirTransaction) {
+    TsrFuente f;
+    f.ED = ed.get();
+    f.setID("FC");
+    QString msg;
+    ASSERT_TRUE(f.ConfigConsec(-1, 1, &msg));
+    db().raw().exec("UPDATE comprobantes_consec SET ValorActual = 8 WHERE Comprobante='FC' AND Sucursal=1");
+    EXPECT_EQ(NuevosComprobantes(*ed, f, 1, 3, msg), QStringList({"AB-00009", "AB-00010", "AB-00011"}));
+    // Outside their transaction another user may hold later numbers: nothing is given back.
+    EXPECT_FALSE(DevolverComprobantes(*ed, "FC", 1, 0, 1, msg));
+    ASSERT_TRUE(ed->BEGIN());
+    EXPECT_EQ(NuevosComprobantes(*ed, f, 1, 4, msg), QStringList({"AB-00012", "AB-00013", "AB-00014", "AB-00015"}));
+    EXPECT_TRUE(DevolverComprobantes(*ed, "FC", 1, 0, 3, msg));
+    EXPECT_FALSE(DevolverComprobantes(*ed, "FC", 1, 0, 13, msg));  // never below zero
+    ASSERT_TRUE(ed->COMMIT());
+    EXPECT_EQ(ed->NuevoComprobante(f, 1), "AB-00013");
+
+    // A resolution's counter the same way.
+    f.setID("FV");
+    ASSERT_TRUE(f.ConfigConsec(2, 1, &msg));
+    ASSERT_TRUE(ed->BEGIN());
+    EXPECT_EQ(NuevosComprobantes(*ed, f, 1, 2, msg), QStringList({"FE-000100", "FE-000101"}));
+    EXPECT_TRUE(DevolverComprobantes(*ed, "FV", 1, f.Resolucion(), 1, msg));
+    ASSERT_TRUE(ed->COMMIT());
+    EXPECT_EQ(ed->NuevoComprobante(f, 1), "FE-000101");
+    db().raw().exec("UPDATE resoluciones SET Consecutivo = 99 WHERE ID = 7");
 }
 
 TEST_F(NumeracionTest, MissingCounterRowIsAnErrorNeverAStaleNumber) {

@@ -244,6 +244,30 @@ QMap<QString, QByteArray> zipEntries(const QString& path)
     return out;
 }
 
+QMap<QString, int> zipDeflateOptions(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read: " + path.toStdString());
+    const QByteArray z = f.readAll();
+    const uchar* b = reinterpret_cast<const uchar*>(z.constData());
+    const qsizetype end = z.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > z.size())
+        throw std::runtime_error("no central directory: " + path.toStdString());
+    const int entries = qFromLittleEndian<quint16>(b + end + 10);
+    qsizetype at = qFromLittleEndian<quint32>(b + end + 16);
+    QMap<QString, int> out;
+    for (int i = 0; i < entries && at + 46 <= z.size(); ++i) {
+        const int flags = qFromLittleEndian<quint16>(b + at + 8);
+        const int nameLen = qFromLittleEndian<quint16>(b + at + 28);
+        const int extraLen = qFromLittleEndian<quint16>(b + at + 30);
+        const int commentLen = qFromLittleEndian<quint16>(b + at + 32);
+        out.insert(QString::fromUtf8(z.constData() + at + 46, nameLen), (flags >> 1) & 3);
+        at += 46 + nameLen + extraLen + commentLen;
+    }
+    return out;
+}
+
 void zipPut(const QString& path, const QString& entry, const QByteArray& data)
 {
     int err = 0;

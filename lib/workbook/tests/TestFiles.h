@@ -38,6 +38,10 @@ QByteArray buildCompoundFile(const QString& streamName, const QByteArray& stream
 // Every entry of a zip file: name -> uncompressed bytes.
 QMap<QString, QByteArray> zipEntries(const QString& path);
 
+// The deflate option each entry's central directory records (general purpose bits 1-2):
+// 0 normal, 1 maximum, 2 fast, 3 super fast.
+QMap<QString, int> zipDeflateOptions(const QString& path);
+
 // Replaces (or adds) one entry of a zip file in place.
 void zipPut(const QString& path, const QString& entry, const QByteArray& data);
 

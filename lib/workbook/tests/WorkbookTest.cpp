@@ -226,6 +226,10 @@ TEST_F(WorkbookTest, EditingATemplateKeepsEverythingItDoesNotTouch)
     const auto after = wbtest::zipEntries(path);
     const QStringList rewritten = {QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/workbook.xml"),
                                    QStringLiteral("xl/sharedStrings.xml")};
+    // Rewritten parts are deflated fast, as new ones are: the maximum level cost several times more.
+    const auto options = wbtest::zipDeflateOptions(path);
+    for (const QString& part : rewritten)
+        EXPECT_EQ(options.value(part, -1), 2) << part.toStdString();
     for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
         ASSERT_TRUE(after.contains(it.key())) << it.key().toStdString();
         if (!rewritten.contains(it.key())) {

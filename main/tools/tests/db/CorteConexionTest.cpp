@@ -110,7 +110,7 @@ TEST_F(CorteConexionTest, AVoucherImportIsWholeOrNothing) {
     SesionComprobantes(QStringLiteral("K"));
     const QString libro = carpeta.filePath(QStringLiteral("corte.xlsx"));
     {
-        // Two vouchers as the export writes them.
+        // Two vouchers as the export writes them; a third after four blank rows is never reached.
         xl::Application app;
         auto l = app.workbooks().add();
         auto h = l.worksheets().item(1);
@@ -121,10 +121,12 @@ TEST_F(CorteConexionTest, AVoucherImportIsWholeOrNothing) {
             {"A", "@IDTRAN", "GC", "@NUMCOMP", "", "UNO", "@IDTRAN", "@ASIENTO", "110505", "L1", "10", "0", "900000002"},
             {"A", "@IDTRAN", "GC", "@NUMCOMP", "", "UNO", "@IDTRAN", "@ASIENTO", "413595", "L2", "0", "10", ""},
             {"B", "@IDTRAN", "GC", "@NUMCOMP", "", "DOS", "@IDTRAN", "@ASIENTO", "110505", "L3", "5", "0", ""},
-            {"B", "@IDTRAN", "GC", "@NUMCOMP", "", "DOS", "@IDTRAN", "@ASIENTO", "413595", "L4", "0", "5", ""}};
+            {"B", "@IDTRAN", "GC", "@NUMCOMP", "", "DOS", "@IDTRAN", "@ASIENTO", "413595", "L4", "0", "5", ""},
+            {}, {}, {}, {},
+            {"C", "@IDTRAN", "GC", "@NUMCOMP", "", "TRES", "@IDTRAN", "@ASIENTO", "110505", "L5", "1", "0", ""}};
         for (int c = 0; c < enc.size(); ++c) h.cells(1, c + 1).setValue(Variant(enc[c]));
         for (int f = 0; f < filas.size(); ++f)
-            for (int c = 0; c < enc.size(); ++c)
+            for (int c = 0; c < filas[f].size(); ++c)
                 if (!filas[f][c].isEmpty()) h.cells(f + 2, c + 1).setValue(Variant(filas[f][c]));
         l.saveAs(carpeta.filePath(QStringLiteral("original.xlsx")));
     }
@@ -148,9 +150,19 @@ TEST_F(CorteConexionTest, AVoucherImportIsWholeOrNothing) {
         return q("SELECT CONCAT_WS('/', (SELECT GROUP_CONCAT(CONCAT(IdTransaccion, ':', NumeroComp) ORDER BY IdTransaccion) "
                  "FROM transacciones WHERE IdTransaccion LIKE 'K-%'), (SELECT GROUP_CONCAT(Asiento ORDER BY Asiento) FROM diario "
                  "WHERE CodTransaccion LIKE 'K-%'), (SELECT GROUP_CONCAT(Consecutivo ORDER BY Tabla) FROM consecutivos "
-                 "WHERE Tabla IN ('transacciones', 'diario', 'documentos')))");
+                 "WHERE Tabla IN ('transacciones', 'diario', 'documentos')), "
+                 "(SELECT SUM(ValorActual) FROM comprobantes_consec WHERE Comprobante = 'GC'))");
     };
     c.Verificar();
+    // Numbers taken ahead for the voucher after the blank rows are given back: no gap.
+    c.preparar();
+    test::answers().answerMessage(vbNo).text(QStringLiteral("¿Desea validar los datos antes de Importar?"));
+    fixtures::RespuestasCorte sinUso;
+    c.ejecutar(sinUso);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT CONCAT_WS('/', (SELECT GROUP_CONCAT(NumeroComp ORDER BY NumeroComp) FROM transacciones WHERE "
+                "IdTransaccion LIKE 'K-%'), (SELECT SUM(ValorActual) FROM comprobantes_consec WHERE Comprobante = 'GC'))"),
+              "0000001,0000002/2");
     // A user who lets the connection be opened again: nothing may go in outside the transaction.
     c.previstas.insert(QStringLiteral("Perdió conexión con el servidor"), vbYes);
     c.Verificar();
