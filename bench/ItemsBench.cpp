@@ -35,7 +35,9 @@ constexpr int kVueltas = 200;
 constexpr int kLineas = 500;
 constexpr int kVueltasMedida = 7;
 
-QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % 200000); }
+// Products in the database (the first argument may change it): the codes looked up lie among them.
+int productos = 200000;
+QString Codigo(int i) { return QStringLiteral("P%1").arg(1 + (i * 7919) % productos); }
 
 // The same statements opened one by one through the program's connection (no dialog around
 // them): what the driver alone costs next to the client.
@@ -56,7 +58,7 @@ void Informe(const char* que, double programa, double cliente) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int productos = argc > 1 ? std::atoi(argv[1]) : 200000;
+    if (argc > 1) productos = std::atoi(argv[1]);
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench items_bench)\n");
