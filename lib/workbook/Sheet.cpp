@@ -404,6 +404,8 @@ QByteArray Sheet::writeXml()
     const QByteArray cOpen = '<' + p + "c r=\"", cClose = "</" + p + "c>";
     const QByteArray vOpen = '<' + p + "v>", vClose = "</" + p + "v>";
     const QByteArray fOpen = '<' + p + 'f', fClose = "</" + p + "f>";
+    // The stack buffer of a plain cell holds its tags with a prefix of this length at most.
+    const bool shortPrefix = p.size() <= 8;
     // One buffer for the whole part, sized from the cells so that it is not copied as it grows.
     qsizetype estimate = shell.size() + 64;
     for (const Row& r : rows)
@@ -425,6 +427,53 @@ QByteArray Sheet::writeXml()
         }
         cells += '>';
         for (Cell& c : r.cells) {
+            if (shortPrefix && !c.extra && c.kind != CellKind::Error && (c.kind != CellKind::String || c.sst >= 0)) {
+                // A plain cell (no formula, no kept attributes) is built on the stack and
+                // appended once: several small appends a cell were most of this loop.
+                char buf[160];
+                char* o = buf;
+                auto put = [&o](const QByteArray& t) {
+                    std::memcpy(o, t.constData(), size_t(t.size()));
+                    o += t.size();
+                };
+                auto putInt = [&o](long long v) { o = std::to_chars(o, o + 24, v).ptr; };
+                put(cOpen);
+                char letters[4];
+                int n = 0;
+                for (int col = c.col; col > 0; col = (col - 1) / 26)
+                    letters[n++] = char('A' + (col - 1) % 26);
+                while (n > 0)
+                    *o++ = letters[--n];
+                putInt(r.r);
+                *o++ = '"';
+                if (c.style > 0) {
+                    std::memcpy(o, " s=\"", 4);
+                    o += 4;
+                    putInt(c.style);
+                    *o++ = '"';
+                }
+                switch (c.kind) {
+                case CellKind::Empty:
+                    *o++ = '/';
+                    *o++ = '>';
+                    cells.append(buf, o - buf);
+                    continue;
+                case CellKind::String: std::memcpy(o, " t=\"s\">", 7); o += 7; break;
+                case CellKind::Boolean: std::memcpy(o, " t=\"b\">", 7); o += 7; break;
+                default: *o++ = '>'; break;
+                }
+                put(vOpen);
+                if (c.kind == CellKind::Number)
+                    o = std::to_chars(o, o + 32, c.num).ptr;
+                else if (c.kind == CellKind::String)
+                    putInt(c.sst);
+                else
+                    *o++ = c.num != 0 ? '1' : '0';
+                put(vClose);
+                put(cClose);
+                cells.append(buf, o - buf);
+                continue;
+            }
             cells += cOpen;
             appendRef(cells, r.r, c.col);
             cells += '"';

@@ -86,6 +86,9 @@ Currency ImporteCelda(const Variant& v) {
 struct MapaColumnas {
     static constexpr int kMaxColumnas = 256;
     std::array<QString, kMaxColumnas + 1> Encabezado, Campo;
+    // Per column, read once: its field name upper-cased and that field in each table (null if none).
+    std::array<QString, kMaxColumnas + 1> CampoMayus;
+    std::array<scripts::CampoBDPtr, kMaxColumnas + 1> EnTrans, EnDiario;
     int ColCuenta = 0, ColTercero = 0, ColNombreCuenta = 0, ColNombre = 0;
     int Frontera = 0;
 };
@@ -117,6 +120,13 @@ void ConstruirMapa(const xl::Worksheet& hoja, const xl::RangoHoja& r, scripts::T
             if (H == QLatin1String("CODTRANSACCION")) m.Frontera = c;
         }
     }
+    for (int c = r.ColIni; c <= r.ColFin; ++c) {
+        const QString& campo = m.Campo[size_t(c)];
+        if (campo.isEmpty()) continue;
+        m.CampoMayus[size_t(c)] = campo.toUpper();
+        trans.CamposBD().Existe(campo, &m.EnTrans[size_t(c)]);
+        diario.CamposBD().Existe(campo, &m.EnDiario[size_t(c)]);
+    }
 }
 
 // The import pass: one transaction; the rows go in by blocks; refused vouchers and lines are
@@ -141,10 +151,13 @@ private:
         scripts::CampoBDPtr c;
         if (t.CamposBD().Existe(campo, &c)) c->setValorNew(v);
     }
-    Variant ValorColumna(scripts::Tabla& t, const QString& campo, int fila) {
-        scripts::CampoBDPtr c;
-        if (!t.CamposBD().Existe(campo, &c) || c->InxAux <= 0) return Variant();
-        return hoja_.cells(fila, c->InxAux).value();
+    static void Asignar(const scripts::CampoBDPtr& c, const Variant& v) {
+        if (c) c->setValorNew(v);
+    }
+    // The value of the column the field was mapped to (`valor` when that is this one).
+    Variant ValorColumna(const scripts::CampoBDPtr& c, int fila, int col, const Variant& valor) {
+        if (!c || c->InxAux <= 0) return Variant();
+        return c->InxAux == col ? valor : hoja_.cells(fila, c->InxAux).value();
     }
 
     dbaccess::TsrADO& ed_;
@@ -232,7 +245,9 @@ void PaseImportacion::CerrarComprobante(const Vale& v) {
 }
 
 bool PaseImportacion::Celda(int fila, int col) {
-    const QString N = m_.Campo[size_t(col)].toUpper();
+    const QString& N = m_.CampoMayus[size_t(col)];
+    const scripts::CampoBDPtr& enTrans = m_.EnTrans[size_t(col)];
+    const scripts::CampoBDPtr& enDiario = m_.EnDiario[size_t(col)];
     const Variant valor = hoja_.cells(fila, col).value();
     const QString texto = valor.isNull() || valor.isEmpty() ? QString() : valor.toText();
     auto& sesion = Sesion();
@@ -258,11 +273,11 @@ bool PaseImportacion::Celda(int fila, int col) {
                                                     QStringLiteral("transacciones"), orden);
                 consecT_ = siguienteT_++;
                 llave_ = sesion.prefijo + u'-' + QString::number(consecT_);
-                Asignar(trans_, m_.Campo[size_t(col)], Variant(llave_));
+                Asignar(enTrans, Variant(llave_));
                 Asignar(trans_, QStringLiteral("Orden"), Variant(consecT_));
             } else {
                 llave_ = texto;
-                Asignar(trans_, m_.Campo[size_t(col)], valor);
+                Asignar(enTrans, valor);
             }
         } else if (N == QLatin1String("TIPOCOMPROBANTE")) {
             if (!tipo_) {
@@ -273,7 +288,7 @@ bool PaseImportacion::Celda(int fila, int col) {
                 tipo_->setID(texto.toUpper());
             }
             tipoActual_ = texto;
-            Asignar(trans_, m_.Campo[size_t(col)], valor);
+            Asignar(enTrans, valor);
         } else if (N == QLatin1String("NUMEROCOMP")) {
             if (!tipo_)
                 return Detener(QString::fromUtf8("La columna [NumeroComp] está antes de [TipoComprobante]. No se importó nada"));
@@ -286,18 +301,18 @@ bool PaseImportacion::Celda(int fila, int col) {
             } else {
                 numero_ = texto;
             }
-            Asignar(trans_, m_.Campo[size_t(col)], Variant(numero_));
+            Asignar(enTrans, Variant(numero_));
         } else if (N == QLatin1String("FECHA")) {
             const double f = texto.trimmed().isEmpty() ? sesion.fechaProg : valor.cDate();
-            Asignar(trans_, m_.Campo[size_t(col)], Variant::fromDate(VbDate::dayPart(f)));
+            Asignar(enTrans, Variant::fromDate(VbDate::dayPart(f)));
         } else if (N == QLatin1String("ORDEN")) {
-            Asignar(trans_, m_.Campo[size_t(col)], Variant(consecT_));
-        } else if (trans_.CamposBD().Existe(m_.Campo[size_t(col)])) {
-            Asignar(trans_, m_.Campo[size_t(col)], ValorColumna(trans_, m_.Campo[size_t(col)], fila));
+            Asignar(enTrans, Variant(consecT_));
+        } else if (enTrans) {
+            Asignar(enTrans, ValorColumna(enTrans, fila, col, valor));
         }
     }
     if (N == QLatin1String("CODTRANSACCION")) {
-        Asignar(diario_, m_.Campo[size_t(col)], EmpiezaArroba(texto) ? Variant(llave_) : valor);
+        Asignar(enDiario, EmpiezaArroba(texto) ? Variant(llave_) : valor);
     } else if (N == QLatin1String("ASIENTO")) {
         if (EmpiezaArroba(texto)) {
             if (consecD_ == 0) {
@@ -306,16 +321,16 @@ bool PaseImportacion::Celda(int fila, int col) {
                 consecD_ = siguienteD_++;
             }
             Asignar(diario_, QStringLiteral("Orden"), Variant(consecD_));
-            Asignar(diario_, m_.Campo[size_t(col)], Variant(llave_ + u'-' + QString::number(consecD_)));
+            Asignar(enDiario, Variant(llave_ + u'-' + QString::number(consecD_)));
         } else {
-            Asignar(diario_, m_.Campo[size_t(col)], valor);
+            Asignar(enDiario, valor);
         }
     } else if (N == QLatin1String("DEBITO") || N == QLatin1String("CREDITO") || N == QLatin1String("CAMBIO")) {
         const Currency c = ImporteCelda(valor);
         (N == QLatin1String("DEBITO") ? debito_ : N == QLatin1String("CREDITO") ? credito_ : tasa_) = c;
-        Asignar(diario_, m_.Campo[size_t(col)], Variant(c));
-    } else if (diario_.CamposBD().Existe(m_.Campo[size_t(col)])) {
-        Asignar(diario_, m_.Campo[size_t(col)], ValorColumna(diario_, m_.Campo[size_t(col)], fila));
+        Asignar(enDiario, Variant(c));
+    } else if (enDiario) {
+        Asignar(enDiario, ValorColumna(enDiario, fila, col, valor));
     }
     if (EmpiezaArroba(texto)) {
         // Kept until the row's voucher or line is in: a refused one keeps its placeholders.
@@ -524,7 +539,8 @@ void PaseImportacion::Ejecutar(xl::Application& excel) {
         escrComprobante_.clear();
         escrLinea_.clear();
         GeneralPRG::AvisoEstado(QStringLiteral("insertando item ") + QString::number(fila));
-        QApplication::processEvents();
+        // The window is painted every few rows: once a row, that cost as much as the row's own work.
+        if (fila % 32 == 0) QApplication::processEvents();
         diario_.Cancelar();
         diario_.Nuevo();
         for (int col = r_.ColIni; col <= r_.ColFin && !fin_; ++col) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -142,6 +143,13 @@ TEST_F(WorkbookTest, NewWorkbookKeepsValuesAndTypes)
     const QString csv = csvOf(path);
     EXPECT_TRUE(csv.startsWith(QStringLiteral("\"Código <&> \"\"x\"\"\",1234.5,"))) << csv.toStdString();
     EXPECT_TRUE(csv.contains(QStringLiteral(",00123,123,"))) << csv.toStdString();
+
+    // Each kind of cell as the sheet part spells it.
+    const QString sheet = QString::fromUtf8(wbtest::zipEntries(path).value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    for (const char* cell : {R"(<c r="A1" t="s"><v>\d+</v></c>)", R"(<c r="B1"><v>1234.5</v></c>)",
+                             R"(<c r="C1" s="\d+"><v>45306.4375</v></c>)", R"(<c r="D1" t="b"><v>1</v></c>)",
+                             R"(<c r="G1"><f>B1\*2</f></c>)", R"(<c r="A3" s="\d+"><v>32</v></c>)"})
+        EXPECT_TRUE(sheet.contains(QRegularExpression(QString::fromLatin1(cell)))) << cell << "\n" << sheet.toStdString();
 }
 
 TEST_F(WorkbookTest, ReadsAWorkbookOfAnotherWriter)
