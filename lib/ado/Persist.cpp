@@ -838,14 +838,16 @@ void Recordset::openFromFile(const QString& path) {
 
 namespace {
 
-void appendMicros(QByteArray& out, std::int64_t m, int type) {
+// Between single quotes for a statement, bare for a loaded line.
+void appendMicros(QByteArray& out, std::int64_t m, int type, bool quoted) {
     char buf[64];
     int n = 0;
+    if (quoted) buf[n++] = '\'';
     if (type == adDBTime) {
         const bool neg = m < 0;
         const std::uint64_t a = neg ? std::uint64_t(-m) : std::uint64_t(m);
         const std::uint64_t s = a / 1000000, us = a % 1000000;
-        n = std::snprintf(buf, sizeof buf, "'%s%02llu:%02llu:%02llu", neg ? "-" : "", (unsigned long long)(s / 3600),
+        n += std::snprintf(buf + n, sizeof buf - std::size_t(n), "%s%02llu:%02llu:%02llu", neg ? "-" : "", (unsigned long long)(s / 3600),
                           (unsigned long long)(s / 60 % 60), (unsigned long long)(s % 60));
         if (us) n += std::snprintf(buf + n, sizeof buf - std::size_t(n), ".%06llu", (unsigned long long)us);
     } else {
@@ -853,7 +855,7 @@ void appendMicros(QByteArray& out, std::int64_t m, int type) {
         const std::int64_t rest = m - days * MicrosPerDay;
         int y, mo, d;
         VbDate::civilFromDays(days, y, mo, d);
-        n = std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d", y, mo, d);
+        n += std::snprintf(buf + n, sizeof buf - std::size_t(n), "%04d-%02d-%02d", y, mo, d);
         if (type != adDBDate) {
             const std::int64_t s = rest / 1000000, us = rest % 1000000;
             n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " %02d:%02d:%02d", int(s / 3600), int(s / 60 % 60),
@@ -861,7 +863,7 @@ void appendMicros(QByteArray& out, std::int64_t m, int type) {
             if (us) n += std::snprintf(buf + n, sizeof buf - std::size_t(n), ".%06d", int(us));
         }
     }
-    buf[n++] = '\'';
+    if (quoted) buf[n++] = '\'';
     out.append(buf, n);
 }
 
@@ -912,6 +914,68 @@ void appendQuoted(QByteArray& out, std::string_view t) {
     }
     out.append(t.data() + from, qsizetype(t.size() - from));
     out.append('\'');
+}
+
+// A text as a field of a loaded line: the backslash, tab, line feed, carriage return and NUL
+// escaped as the server's default line format reads them back.
+void appendField(QByteArray& out, std::string_view t) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char* esc = nullptr;
+        switch (t[i]) {
+        case '\\': esc = "\\\\"; break;
+        case '\t': esc = "\\t"; break;
+        case '\n': esc = "\\n"; break;
+        case '\r': esc = "\\r"; break;
+        case '\0': esc = "\\0"; break;
+        default: continue;
+        }
+        out.append(t.data() + from, qsizetype(i - from));
+        out.append(esc, 2);
+        from = i + 1;
+    }
+    out.append(t.data() + from, qsizetype(t.size() - from));
+}
+
+// One value of a row: as an SQL literal, or (`line`) as a field of a loaded line, where NULL is
+// "\N", texts and times go bare and bytes are their hex digits alone.
+void appendValue(const RecordStore& s, int f, std::uint32_t row, bool line, QByteArray& out) {
+    if (s.isNull(f, row)) {
+        if (line) out.append("\\N", 2);
+        else out.append("NULL", 4);
+        return;
+    }
+    const Column& c = s.cols[std::size_t(f)];
+    const int type = s.fields[std::size_t(f)].type;
+    switch (c.storage) {
+    case Storage::Int32:
+        if (type == adBoolean) out.append(c.i32[row] ? '1' : '0');
+        else appendInt(out, c.i32[row]);
+        break;
+    case Storage::Int64: appendInt(out, c.i64[row]); break;
+    case Storage::UInt64: appendInt(out, std::uint64_t(c.i64[row])); break;
+    case Storage::Currency: out.append(Currency::fromRaw(c.i64[row]).toString().toLatin1()); break;
+    case Storage::Single: appendFloat(out, float(c.f64[row])); break;
+    case Storage::Double: appendDouble(out, c.f64[row]); break;
+    case Storage::Decimal: out.append(c.dec[row].toString().toLatin1()); break;
+    case Storage::DateTime: appendMicros(out, c.i64[row], type, !line); break;
+    case Storage::Text:
+        if (line) appendField(out, s.bytes(f, row));
+        else appendQuoted(out, s.bytes(f, row));
+        break;
+    case Storage::Bytes: {
+        const auto b = s.bytes(f, row);
+        if (line) {
+            out.append(QByteArray::fromRawData(b.data(), qsizetype(b.size())).toHex());
+        } else if (b.empty()) {
+            out.append("''", 2);
+        } else {
+            out.append("0x", 2);
+            out.append(QByteArray::fromRawData(b.data(), qsizetype(b.size())).toHex());
+        }
+        break;
+    }
+    }
 }
 
 }  // namespace
@@ -966,57 +1030,52 @@ std::uint64_t SavedRows::count() const { return d_->rows; }
 
 bool SavedRows::atEnd() const { return d_->next >= d_->rows; }
 
-void SavedRows::appendNext(QByteArray& out) {
+std::uint32_t SavedRows::readNext() {
     if (atEnd()) raise(adErrInvalidArgument, QStringLiteral("no quedan filas"));
     RecordStore& s = *d_->store;
-    std::uint32_t row = 0;
-    if (d_->in) {
-        s.clearRows();
-        readDatRow(*d_->in, s, d_->mask);
-    } else {
-        row = s.records[std::size_t(d_->next)].cur;
-    }
+    if (!d_->in) return s.records[std::size_t(d_->next)].cur;
+    s.clearRows();
+    readDatRow(*d_->in, s, d_->mask);
+    return 0;
+}
+
+void SavedRows::appendNext(QByteArray& out) {
+    const std::uint32_t row = readNext();
     out.append('(');
-    appendSqlValues(s, row, nullptr, 0, out);
+    appendSqlValues(*d_->store, row, nullptr, 0, out);
     out.append(')');
     if (++d_->next == d_->rows) d_->verify();
+}
+
+void SavedRows::appendNextLine(QByteArray& out) {
+    const std::uint32_t row = readNext();
+    const RecordStore& s = *d_->store;
+    for (int f = 0; f < s.fieldCount(); ++f) {
+        if (f) out.append('\t');
+        appendValue(s, f, row, true, out);
+    }
+    out.append('\n');
+    if (++d_->next == d_->rows) d_->verify();
+}
+
+QList<SavedRows::Kind> SavedRows::fieldKinds() const {
+    QList<Kind> r;
+    for (const auto& f : d_->store->fields) {
+        switch (f.storage) {
+        case Storage::Text: r << Kind::Text; break;
+        case Storage::Bytes: r << Kind::Bytes; break;
+        case Storage::DateTime: r << (f.type == adDBTime ? Kind::Time : Kind::Date); break;
+        default: r << Kind::Number; break;
+        }
+    }
+    return r;
 }
 
 void appendSqlValues(const RecordStore& s, std::uint32_t row, const int* fields, int count, QByteArray& out) {
     const int n = fields ? count : s.fieldCount();
     for (int k = 0; k < n; ++k) {
-        const int f = fields ? fields[k] : k;
         if (k) out.append(',');
-        if (s.isNull(f, row)) {
-            out.append("NULL", 4);
-            continue;
-        }
-        const Column& c = s.cols[std::size_t(f)];
-        const int type = s.fields[std::size_t(f)].type;
-        switch (c.storage) {
-        case Storage::Int32:
-            if (type == adBoolean) out.append(c.i32[row] ? '1' : '0');
-            else appendInt(out, c.i32[row]);
-            break;
-        case Storage::Int64: appendInt(out, c.i64[row]); break;
-        case Storage::UInt64: appendInt(out, std::uint64_t(c.i64[row])); break;
-        case Storage::Currency: out.append(Currency::fromRaw(c.i64[row]).toString().toLatin1()); break;
-        case Storage::Single: appendFloat(out, float(c.f64[row])); break;
-        case Storage::Double: appendDouble(out, c.f64[row]); break;
-        case Storage::Decimal: out.append(c.dec[row].toString().toLatin1()); break;
-        case Storage::DateTime: appendMicros(out, c.i64[row], type); break;
-        case Storage::Text: appendQuoted(out, s.bytes(f, row)); break;
-        case Storage::Bytes: {
-            const auto b = s.bytes(f, row);
-            if (b.empty()) {
-                out.append("''", 2);
-            } else {
-                out.append("0x", 2);
-                out.append(QByteArray::fromRawData(b.data(), qsizetype(b.size())).toHex());
-            }
-            break;
-        }
-        }
+        appendValue(s, fields ? fields[k] : k, row, false, out);
     }
 }
 

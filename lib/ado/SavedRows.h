@@ -3,6 +3,7 @@
 // the stored columns without Variants: for loading them back into a table with multi-row INSERTs.
 // A ".DAT" file is read as its rows are asked for, so a large one is never held whole.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -31,8 +32,17 @@ public:
     // beyond a day; texts between single quotes with backslash escapes (\\ \' \0 \Z, as
     // sqlLiteral escapes them); bytes as 0x and hex ('' when empty).
     void appendNext(QByteArray& sql);
+    // Appends the next row as one line of the server's default LOAD DATA form: fields by tabs,
+    // "\N" for NULL, backslash, tab, line feed, carriage return and NUL escaped, a line feed at the
+    // end; numbers, dates and times as above without quotes, bytes as their hex digits alone.
+    void appendNextLine(QByteArray& line);
+
+    // What each field's values are, for matching them to a table's columns.
+    enum class Kind { Number, Text, Bytes, Date, Time };
+    QList<Kind> fieldKinds() const;
 
 private:
+    std::uint32_t readNext();  // the next row's number in the store
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

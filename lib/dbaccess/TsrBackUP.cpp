@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "AdoError.h"
@@ -77,11 +79,38 @@ QString PrimerError(const std::exception& e) {
 
 QString Clave(const QString& clave) { return clave.leftJustified(17, u' ') + QStringLiteral("= "); }
 
-// The rows of one saved recordset file on their way into a table, one INSERT at a time. The
-// file is opened by the first statement asked for and closed after its last row.
+// Whether a column of SHOW COLUMNS's `tipo` takes a loaded line's field of `k` as it takes the
+// INSERT's literal. Texts, dates and times are quoted literals there, which the server stores as
+// it stores a line's field, whatever the column; numbers and bytes (bare numbers, 0x literals)
+// only in columns of their own family: a number into a text or BIT column, or bytes into a
+// number, would be stored otherwise, and their tables keep the INSERTs.
+bool Encaja(ado::SavedRows::Kind k, const QString& tipo) {
+    using K = ado::SavedRows::Kind;
+    static const QSet<QString> numeros{QStringLiteral("tinyint"), QStringLiteral("smallint"), QStringLiteral("mediumint"),
+                                       QStringLiteral("int"),     QStringLiteral("bigint"),   QStringLiteral("decimal"),
+                                       QStringLiteral("float"),   QStringLiteral("double")};
+    static const QSet<QString> bytes{QStringLiteral("binary"), QStringLiteral("varbinary"), QStringLiteral("tinyblob"),
+                                     QStringLiteral("blob"),   QStringLiteral("mediumblob"), QStringLiteral("longblob")};
+    qsizetype n = 0;
+    while (n < tipo.size() && tipo[n].isLetter()) ++n;
+    const QString base = tipo.left(n).toLower();
+    switch (k) {
+    case K::Number: return numeros.contains(base);
+    case K::Bytes: return bytes.contains(base);
+    case K::Text:
+    case K::Date:
+    case K::Time: return true;
+    }
+    return false;
+}
+
+// The rows of one saved recordset file on their way into a table, as multi-row INSERTs or as
+// lines of a work file for LOAD DATA. The file is opened by the first rows asked for and closed
+// after its last row.
 class FilasPorCargar {
 public:
-    FilasPorCargar(QString tabla, QString archivo) : tabla_(std::move(tabla)), archivo_(std::move(archivo)) {}
+    FilasPorCargar(QString tabla, QString archivo, QString trabajo = QString())
+        : tabla_(std::move(tabla)), archivo_(std::move(archivo)), trabajo_(std::move(trabajo)) {}
 
     // The next multi-row INSERT of about 256 KB, in UTF-8; empty once every row was given.
     // Values are written straight from the file's columns: exact to the micro-second, no Variant
@@ -91,16 +120,7 @@ public:
         sql.resize(0);  // keeps the buffer for the next statement
         if (fin_) return false;
         try {
-            if (!filas_) {
-                filas_ = std::make_unique<ado::SavedRows>(archivo_);
-                QString cabeza = QStringLiteral("INSERT INTO ") + ado::sqlIdentifier(tabla_) + QStringLiteral(" (");
-                const QStringList campos = filas_->fieldNames();
-                for (int c = 0; c < campos.size(); ++c) {
-                    if (c) cabeza += u',';
-                    cabeza += ado::sqlIdentifier(campos[c]);
-                }
-                cabeza_ = (cabeza + QStringLiteral(") VALUES ")).toUtf8();
-            }
+            Abrir();
             if (sql.capacity() < kTope + 65536) sql.reserve(kTope + 65536);
             while (!filas_->atEnd() && sql.size() < kTope) {
                 if (sql.isEmpty()) sql += cabeza_;
@@ -115,27 +135,145 @@ public:
         return !sql.isEmpty();
     }
 
+    // The LOAD DATA statement that loads the work file into the table, on `cn`'s database; empty
+    // when there is no work file or a field of the rows does not fit its column (see Encaja).
+    QByteArray SentenciaLineas(ado::Connection& cn) {
+        if (trabajo_.isEmpty()) return QByteArray();
+        Abrir();
+        QHash<QString, QString> tipos;
+        auto rs = cn.Execute(QStringLiteral("SHOW COLUMNS FROM ") + ado::sqlIdentifier(tabla_));
+        for (; rs && !rs->isEOF(); rs->MoveNext()) tipos.insert((*rs)[0].Value().toText().toLower(), (*rs)[1].Value().toText());
+        const QStringList campos = filas_->fieldNames();
+        const auto clases = filas_->fieldKinds();
+        QString lista, hex;
+        for (int c = 0; c < campos.size(); ++c) {
+            const auto t = tipos.constFind(campos[c].toLower());
+            if (t == tipos.cend() || !Encaja(clases[c], t.value())) return QByteArray();
+            if (c) lista += u',';
+            if (clases[c] != ado::SavedRows::Kind::Bytes) {
+                lista += ado::sqlIdentifier(campos[c]);
+                continue;
+            }
+            const QString v = QStringLiteral("@c") + QString::number(c);
+            lista += v;
+            hex += (hex.isEmpty() ? QStringLiteral(" SET ") : QStringLiteral(",")) + ado::sqlIdentifier(campos[c]) +
+                   QStringLiteral("=UNHEX(") + v + u')';
+        }
+        return (QStringLiteral("LOAD DATA LOCAL INFILE ") + ado::sqlLiteral(trabajo_) + QStringLiteral(" INTO TABLE ") +
+                ado::sqlIdentifier(tabla_) +
+                QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY "
+                               "'\\n' (") +
+                lista + u')' + hex)
+            .toUtf8();
+    }
+
+    // Writes the next rows (a few MB of lines) over the work file and returns how many; 0 once
+    // every row was given. A damaged file throws as Siguiente does.
+    qint64 SiguientesLineas() {
+        constexpr qint64 kArchivo = 4 << 20;
+        constexpr int kBloque = 1 << 18;
+        if (fin_) return 0;
+        QFile f(trabajo_);
+        // Written over in place: the pages of the last rows are reused, never freed and taken again.
+        if (!f.open(QIODevice::ReadWrite)) throw std::runtime_error(f.errorString().toStdString());
+        qint64 filas = 0, escrito = 0;
+        QByteArray bloque;
+        bloque.reserve(kBloque + 65536);
+        try {
+            Abrir();
+            while (!filas_->atEnd() && escrito < kArchivo) {
+                bloque.resize(0);
+                while (!filas_->atEnd() && bloque.size() < kBloque) {
+                    filas_->appendNextLine(bloque);
+                    ++filas;
+                }
+                if (f.write(bloque) != bloque.size()) throw std::runtime_error(f.errorString().toStdString());
+                escrito += bloque.size();
+            }
+            if (filas_->atEnd()) Cerrar();
+        } catch (...) {
+            Cerrar();
+            throw;
+        }
+        if (!f.resize(escrito)) throw std::runtime_error(f.errorString().toStdString());
+        return filas;
+    }
+
+    // From the first row again, for the INSERTs after the lines were given up.
+    void Reiniciar() {
+        filas_.reset();
+        fin_ = false;
+    }
+
+    void QuitarTrabajo() {
+        if (!trabajo_.isEmpty()) QFile::remove(trabajo_);
+    }
+
 private:
+    void Abrir() {
+        if (filas_) return;
+        filas_ = std::make_unique<ado::SavedRows>(archivo_);
+        QString cabeza = QStringLiteral("INSERT INTO ") + ado::sqlIdentifier(tabla_) + QStringLiteral(" (");
+        const QStringList campos = filas_->fieldNames();
+        for (int c = 0; c < campos.size(); ++c) {
+            if (c) cabeza += u',';
+            cabeza += ado::sqlIdentifier(campos[c]);
+        }
+        cabeza_ = (cabeza + QStringLiteral(") VALUES ")).toUtf8();
+    }
+
     void Cerrar() {
         fin_ = true;
         filas_.reset();
     }
 
-    const QString tabla_, archivo_;
+    const QString tabla_, archivo_, trabajo_;
     std::unique_ptr<ado::SavedRows> filas_;
     QByteArray cabeza_;
     bool fin_ = false;
 };
 
+// Loads the rows as lines of the work file, a few MB at a time, in one transaction: the server
+// reads such lines for about two thirds of the CPU that multi-row INSERTs of the same rows cost
+// it. With LOCAL the server turns a refused value or key into a warning and goes on, so any
+// warning or missing row gives the lines up: false, with nothing of them left in the table.
+bool CargarLineas(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std::atomic<bool>& parar) {
+    try {
+        const QByteArray sentencia = filas.SentenciaLineas(*cn);
+        if (sentencia.isEmpty()) return false;
+        const QString texto = QString::fromUtf8(sentencia);
+        ado::TransactionGuard tx(cn);
+        while (!parar) {
+            const qint64 n = filas.SiguientesLineas();
+            if (n == 0) break;
+            long long cargadas = 0;
+            cn->Execute(texto, &cargadas, ado::adExecuteNoRecords);
+            if (cargadas != n) return false;
+            auto avisos = cn->Execute(QStringLiteral("SHOW COUNT(*) WARNINGS"));
+            if (!avisos || avisos->isEOF() || (*avisos)[0].Value().cLng() != 0) return false;
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Loads the rows of `filas` on one connection (in its current database) in one transaction,
-// until they run out or `parar` is set.
+// until they run out or `parar` is set: as lines when the table takes them exactly, else (and
+// after lines given up) as multi-row INSERTs, whose errors are the ones reported.
 bool CargarParte(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std::atomic<bool>& parar, QString* error) {
     try {
         cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=0, FOREIGN_KEY_CHECKS=0;"));
-        ado::TransactionGuard tx(cn);
-        QByteArray sql;
-        while (!parar && filas.Siguiente(sql)) ado::executeUtf8(*cn, sql);
-        tx.commit();
+        const bool lineas = CargarLineas(cn, filas, parar);
+        filas.QuitarTrabajo();
+        if (!lineas) {
+            filas.Reiniciar();
+            ado::TransactionGuard tx(cn);
+            QByteArray sql;
+            while (!parar && filas.Siguiente(sql)) ado::executeUtf8(*cn, sql);
+            tx.commit();
+        }
         cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=1;"));
         return true;
     } catch (const std::exception& e) {
@@ -145,9 +283,10 @@ bool CargarParte(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std:
 }
 
 // Loads the rows of a saved recordset file into a table of the connection's current database
-// (multi-row INSERTs of about 256 KB in one transaction), reading the file as it goes.
+// in one transaction, reading the file as it goes.
 bool CargarFilas(const ado::ConnectionPtr& cn, const QString& tabla, const QString& archivo, QString* error) {
-    FilasPorCargar filas(tabla, archivo);
+    QTemporaryDir trabajo;
+    FilasPorCargar filas(tabla, archivo, trabajo.isValid() ? trabajo.filePath(QStringLiteral("filas")) : QString());
     const std::atomic<bool> nunca{false};
     return CargarParte(cn, filas, nunca, error);
 }
@@ -918,8 +1057,12 @@ bool TsrBackUP::CargarTablas(const QString& base, const QList<QPair<QString, QSt
     // that a load without unique and foreign key checks starts empty until that transaction
     // ends: a second connection on the same table would only wait, and fail the restore once
     // the wait passes the server's lock timeout.
+    telvar::keepLargeBlocks();
+    QTemporaryDir trabajo;
     std::vector<std::unique_ptr<FilasPorCargar>> filas;
-    for (const auto& t : tablas) filas.push_back(std::make_unique<FilasPorCargar>(t.first, t.second));
+    for (const auto& t : tablas)
+        filas.push_back(std::make_unique<FilasPorCargar>(
+            t.first, t.second, trabajo.isValid() ? trabajo.filePath(QString::number(filas.size())) : QString()));
     std::mutex mErrores;
     std::atomic<bool> parar{false};
     bool ok = true;

@@ -66,7 +66,8 @@ public:
     // swap the old tables stay as they were. Failures are listed in `reporte`; true when none.
     bool RestaurarCarpeta(const QString& carpeta, QString* reporte = nullptr, bool incluyeDatos = true);
     // Loads the rows of one saved recordset file into a table of the rows connection's current
-    // database (bulk INSERTs in one transaction).
+    // database in one transaction: as LOAD DATA lines from a work file where the table's columns
+    // take them exactly, else (or when the server warned about a line) as multi-row INSERTs.
     bool CargarTabla(const QString& tabla, const QString& archivo, QString* error = nullptr);
     // Loads several saved recordset files (table, file) into their tables of database `base`,
     // side by side on connections of their own, each table whole in one transaction on one

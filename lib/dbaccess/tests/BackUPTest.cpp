@@ -325,6 +325,91 @@ TEST_F(BackUPValoresTest, RestoreKeepsMicrosecondsLongTimesAndFloats) {
     }
 }
 
+// A table whose columns take the file's values exactly loads them as LOAD DATA lines (texts and
+// bytes holding the line format's own separators and escapes); a BIT column keeps the INSERTs, and
+// so do a value the server would only warn about and a duplicate key: the same errors, nothing
+// left behind.
+TEST_F(BackUPValoresTest, LinesLoadExactlyOrGiveWayToInserts) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE lineas (id INT PRIMARY KEY, t VARCHAR(40), b VARBINARY(20), n DOUBLE, h TIME(6), "
+             "k BIGINT UNSIGNED, d DATETIME(6), e DECIMAL(30,10)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO lineas VALUES "
+             "(1, 'tab\\there\\nlf\\rcr', 0x090A0D5C4E00, 0.1, '-838:59:59', 18446744073709551615, "
+             "'2024-02-29 23:59:59.000001', '-12345678901234567890.0123456789'),"
+             "(2, '\\\\N', 0x5C4E, -1.5e300, '25:00:00.5', 0, '1000-01-01 00:00:00', 0),"
+             "(3, 'fin\\\\', '', 5e-324, NULL, NULL, NULL, NULL),"
+             "(4, '', NULL, NULL, '00:00:00', 1, NULL, 0.5),"
+             "(5, NULL, 0x00, 0, '-00:00:01', 2, '2026-12-16 07:00:00', 1),"
+             "(6, CONCAT('a', CHAR(0 USING utf8mb4), 'ñ€😀'), 0xFF, 1e-7, '12:00:00', 3, NULL, -0.0000000001)");
+    raw.exec("CREATE TABLE bits (id INT PRIMARY KEY, m BIT(8)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO bits VALUES (1, 1), (2, 200), (3, NULL)");
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    QTemporaryDir tmp;
+    const QString lineas = tmp.filePath("lineas.DAT"), bits = tmp.filePath("bits.DAT"), doble = tmp.filePath("doble.DAT");
+    // Decimals and dates as the server's text, as the backup reads them.
+    ed->CN()->SaveQuery("SELECT id, t, b, n, h, k, CAST(d AS CHAR) AS d, CAST(e AS CHAR) AS e FROM lineas ORDER BY id",
+                        lineas, telvar::ado::adPersistADTG);
+    ed->CN()->SaveQuery("SELECT * FROM bits ORDER BY id", bits, telvar::ado::adPersistADTG);
+    // One key twice.
+    ed->CN()->SaveQuery("SELECT IF(id = 6, 5, id) AS id, t, b, n, h, k, d, e FROM lineas ORDER BY 1", doble,
+                        telvar::ado::adPersistADTG);
+
+    telvar::test::ScratchDatabase destino("lineas");
+    auto ed2 = telvar::test::openTsrADO(destino.name());
+    ASSERT_TRUE(ed2);
+    const QString q = "`" + destino.name() + "`.";
+    const QString crear = "CREATE TABLE " + q +
+                          "lineas (id INT PRIMARY KEY, t VARCHAR(%1), b VARBINARY(20), n DOUBLE, h TIME(6), "
+                          "k BIGINT UNSIGNED, d DATETIME(6), e DECIMAL(30,10)) ENGINE=InnoDB";
+    const struct {
+        const char* nombre;
+        QString crear;
+        QString archivo;
+        QString tabla;
+        const char* error;  // empty: loads whole, equal to the origin; "*": fails, whatever the server's words
+        bool lineas;        // LOAD DATA tried
+        bool inserts;       // INSERTs sent
+    } casos[] = {
+        {"lines", crear.arg(40), lineas, "lineas", "", true, false},
+        {"bit column", "CREATE TABLE " + q + "bits (id INT PRIMARY KEY, m BIT(8)) ENGINE=InnoDB", bits, "bits", "", false,
+         true},
+        {"too long", crear.arg(3), lineas, "lineas", "Data too long", true, true},
+        {"duplicate", crear.arg(40), doble, "lineas", "*", true, true},
+    };
+    const QString salida = raw.scalar("SELECT @@log_output");
+    raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        raw.exec("DROP TABLE IF EXISTS " + q + c.tabla);
+        raw.exec(c.crear);
+        raw.exec("TRUNCATE mysql.general_log");
+        TsrBackUP rs;
+        rs.ED = ed2.get();
+        QString error;
+        const bool ok = rs.CargarTabla(c.tabla, c.archivo, &error);
+        if (*c.error) {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(*c.error == '*' ? !error.isEmpty() : error.contains(c.error)) << error.toStdString();
+            EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + q + c.tabla), "0");
+        } else {
+            EXPECT_TRUE(ok) << error.toStdString();
+            const QString suma = "CHECKSUM TABLE `%1`." + c.tabla;
+            EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]);
+            EXPECT_EQ(raw.rows("SELECT id, HEX(" + QString(c.tabla == "bits" ? "m" : "t") + ") FROM " + q + c.tabla + " ORDER BY id"),
+                      raw.rows("SELECT id, HEX(" + QString(c.tabla == "bits" ? "m" : "t") + ") FROM `" + db().name() + "`." +
+                               c.tabla + " ORDER BY id"));
+        }
+        const QString enviadas = "SELECT COUNT(*) > 0 FROM mysql.general_log WHERE argument LIKE '%1 %`" + c.tabla + "`%'";
+        EXPECT_EQ(raw.scalar(enviadas.arg("LOAD DATA LOCAL INFILE % INTO TABLE")), c.lineas ? "1" : "0");
+        EXPECT_EQ(raw.scalar(enviadas.arg("INSERT INTO")), c.inserts ? "1" : "0");
+    }
+    raw.exec("SET GLOBAL general_log = 0");
+    raw.exec("SET GLOBAL log_output = '" + salida + "'");
+    raw.exec("TRUNCATE mysql.general_log");
+    raw.exec("DROP TABLE lineas, bits");
+}
+
 namespace {
 
 // Backs the database of `ed` up into tmp/nombre.
