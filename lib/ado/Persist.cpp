@@ -839,7 +839,8 @@ void Recordset::openFromFile(const QString& path) {
 namespace {
 
 // Between single quotes for a statement, bare for a loaded line.
-void appendMicros(QByteArray& out, std::int64_t m, int type, bool quoted) {
+template <class Out>
+void appendMicros(Out& out, std::int64_t m, int type, bool quoted) {
     char buf[64];
     int n = 0;
     if (quoted) buf[n++] = '\'';
@@ -867,8 +868,8 @@ void appendMicros(QByteArray& out, std::int64_t m, int type, bool quoted) {
     out.append(buf, n);
 }
 
-template <class T>
-void appendInt(QByteArray& out, T v) {
+template <class Out, class T>
+void appendInt(Out& out, T v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, int(r.ptr - buf));
@@ -876,7 +877,8 @@ void appendInt(QByteArray& out, T v) {
 
 // The shortest text that reads back as the same float. The server reads it as a double first and
 // refuses one beyond the float range, so the largest floats take the digits that stay inside it.
-void appendFloat(QByteArray& out, float f) {
+template <class Out>
+void appendFloat(Out& out, float f) {
     char buf[40];
     auto r = std::to_chars(buf, buf + sizeof buf, f);
     double d = 0;
@@ -890,14 +892,16 @@ void appendFloat(QByteArray& out, float f) {
 }
 
 // The shortest text that reads back as the same double (fewer digits for the server to read).
-void appendDouble(QByteArray& out, double d) {
+template <class Out>
+void appendDouble(Out& out, double d) {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, d);
     out.append(buf, int(r.ptr - buf));
 }
 
-void appendQuoted(QByteArray& out, std::string_view t) {
-    out.append('\'');
+template <class Out>
+void appendQuoted(Out& out, std::string_view t) {
+    out += '\'';
     std::size_t from = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
         const char* esc = nullptr;
@@ -908,17 +912,18 @@ void appendQuoted(QByteArray& out, std::string_view t) {
         case 26: esc = "\\Z"; break;
         default: continue;
         }
-        out.append(t.data() + from, qsizetype(i - from));
+        out.append(t.data() + from, std::size_t(i - from));
         out.append(esc, 2);
         from = i + 1;
     }
-    out.append(t.data() + from, qsizetype(t.size() - from));
-    out.append('\'');
+    out.append(t.data() + from, std::size_t(t.size() - from));
+    out += '\'';
 }
 
 // A text as a field of a loaded line: the backslash, tab, line feed, carriage return and NUL
 // escaped as the server's default line format reads them back.
-void appendField(QByteArray& out, std::string_view t) {
+template <class Out>
+void appendField(Out& out, std::string_view t) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
         const char* esc = nullptr;
@@ -930,16 +935,39 @@ void appendField(QByteArray& out, std::string_view t) {
         case '\0': esc = "\\0"; break;
         default: continue;
         }
-        out.append(t.data() + from, qsizetype(i - from));
+        out.append(t.data() + from, std::size_t(i - from));
         out.append(esc, 2);
         from = i + 1;
     }
-    out.append(t.data() + from, qsizetype(t.size() - from));
+    out.append(t.data() + from, std::size_t(t.size() - from));
+}
+
+template <class Out>
+void appendLatin1(Out& out, const QString& t) {
+    const QByteArray l = t.toLatin1();
+    out.append(l.constData(), std::size_t(l.size()));
+}
+
+template <class Out>
+void appendHex(Out& out, std::string_view b) {
+    static const char digits[] = "0123456789abcdef";
+    char buf[256];
+    std::size_t n = 0;
+    for (const char c : b) {
+        if (n == sizeof buf) {
+            out.append(buf, n);
+            n = 0;
+        }
+        buf[n++] = digits[uchar(c) >> 4];
+        buf[n++] = digits[uchar(c) & 15];
+    }
+    out.append(buf, n);
 }
 
 // One value of a row: as an SQL literal, or (`line`) as a field of a loaded line, where NULL is
 // "\N", texts and times go bare and bytes are their hex digits alone.
-void appendValue(const RecordStore& s, int f, std::uint32_t row, bool line, QByteArray& out) {
+template <class Out>
+void appendValue(const RecordStore& s, int f, std::uint32_t row, bool line, Out& out) {
     if (s.isNull(f, row)) {
         if (line) out.append("\\N", 2);
         else out.append("NULL", 4);
@@ -949,15 +977,15 @@ void appendValue(const RecordStore& s, int f, std::uint32_t row, bool line, QByt
     const int type = s.fields[std::size_t(f)].type;
     switch (c.storage) {
     case Storage::Int32:
-        if (type == adBoolean) out.append(c.i32[row] ? '1' : '0');
+        if (type == adBoolean) out += c.i32[row] ? '1' : '0';
         else appendInt(out, c.i32[row]);
         break;
     case Storage::Int64: appendInt(out, c.i64[row]); break;
     case Storage::UInt64: appendInt(out, std::uint64_t(c.i64[row])); break;
-    case Storage::Currency: out.append(Currency::fromRaw(c.i64[row]).toString().toLatin1()); break;
+    case Storage::Currency: appendLatin1(out, Currency::fromRaw(c.i64[row]).toString()); break;
     case Storage::Single: appendFloat(out, float(c.f64[row])); break;
     case Storage::Double: appendDouble(out, c.f64[row]); break;
-    case Storage::Decimal: out.append(c.dec[row].toString().toLatin1()); break;
+    case Storage::Decimal: appendLatin1(out, c.dec[row].toString()); break;
     case Storage::DateTime: appendMicros(out, c.i64[row], type, !line); break;
     case Storage::Text:
         if (line) appendField(out, s.bytes(f, row));
@@ -965,14 +993,12 @@ void appendValue(const RecordStore& s, int f, std::uint32_t row, bool line, QByt
         break;
     case Storage::Bytes: {
         const auto b = s.bytes(f, row);
-        if (line) {
-            out.append(QByteArray::fromRawData(b.data(), qsizetype(b.size())).toHex());
-        } else if (b.empty()) {
+        if (!line && b.empty()) {
             out.append("''", 2);
-        } else {
-            out.append("0x", 2);
-            out.append(QByteArray::fromRawData(b.data(), qsizetype(b.size())).toHex());
+            break;
         }
+        if (!line) out.append("0x", 2);
+        appendHex(out, b);
         break;
     }
     }
@@ -1047,14 +1073,14 @@ void SavedRows::appendNext(QByteArray& out) {
     if (++d_->next == d_->rows) d_->verify();
 }
 
-void SavedRows::appendNextLine(QByteArray& out) {
+void SavedRows::appendNextLine(std::string& out) {
     const std::uint32_t row = readNext();
     const RecordStore& s = *d_->store;
     for (int f = 0; f < s.fieldCount(); ++f) {
-        if (f) out.append('\t');
+        if (f) out += '\t';
         appendValue(s, f, row, true, out);
     }
-    out.append('\n');
+    out += '\n';
     if (++d_->next == d_->rows) d_->verify();
 }
 

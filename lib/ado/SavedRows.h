@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace telvar::ado {
 
@@ -35,7 +36,7 @@ public:
     // Appends the next row as one line of the server's default LOAD DATA form: fields by tabs,
     // "\N" for NULL, backslash, tab, line feed, carriage return and NUL escaped, a line feed at the
     // end; numbers, dates and times as above without quotes, bytes as their hex digits alone.
-    void appendNextLine(QByteArray& line);
+    void appendNextLine(std::string& line);
 
     // What each field's values are, for matching them to a table's columns.
     enum class Kind { Number, Text, Bytes, Date, Time };

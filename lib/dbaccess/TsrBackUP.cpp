@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -135,10 +136,11 @@ public:
         return !sql.isEmpty();
     }
 
-    // The LOAD DATA statement that loads the work file into the table, on `cn`'s database; empty
-    // when there is no work file or a field of the rows does not fit its column (see Encaja).
-    QByteArray SentenciaLineas(ado::Connection& cn) {
-        if (trabajo_.isEmpty()) return QByteArray();
+    // The LOAD DATA statement that loads work file `k` (0 or 1) into the table, on `cn`'s
+    // database; empty when there is no work file or a field of the rows does not fit its column
+    // (see Encaja).
+    QString SentenciaLineas(ado::Connection& cn, int k) {
+        if (trabajo_.isEmpty()) return QString();
         Abrir();
         QHash<QString, QString> tipos;
         auto rs = cn.Execute(QStringLiteral("SHOW COLUMNS FROM ") + ado::sqlIdentifier(tabla_));
@@ -148,7 +150,7 @@ public:
         QString lista, hex;
         for (int c = 0; c < campos.size(); ++c) {
             const auto t = tipos.constFind(campos[c].toLower());
-            if (t == tipos.cend() || !Encaja(clases[c], t.value())) return QByteArray();
+            if (t == tipos.cend() || !Encaja(clases[c], t.value())) return QString();
             if (c) lista += u',';
             if (clases[c] != ado::SavedRows::Kind::Bytes) {
                 lista += ado::sqlIdentifier(campos[c]);
@@ -159,36 +161,35 @@ public:
             hex += (hex.isEmpty() ? QStringLiteral(" SET ") : QStringLiteral(",")) + ado::sqlIdentifier(campos[c]) +
                    QStringLiteral("=UNHEX(") + v + u')';
         }
-        return (QStringLiteral("LOAD DATA LOCAL INFILE ") + ado::sqlLiteral(trabajo_) + QStringLiteral(" INTO TABLE ") +
-                ado::sqlIdentifier(tabla_) +
-                QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY "
-                               "'\\n' (") +
-                lista + u')' + hex)
-            .toUtf8();
+        return QStringLiteral("LOAD DATA LOCAL INFILE ") + ado::sqlLiteral(Trabajo(k)) + QStringLiteral(" INTO TABLE ") +
+               ado::sqlIdentifier(tabla_) +
+               QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY "
+                              "'\\n' (") +
+               lista + u')' + hex;
     }
 
-    // Writes the next rows (a few MB of lines) over the work file and returns how many; 0 once
-    // every row was given. A damaged file throws as Siguiente does.
-    qint64 SiguientesLineas() {
-        constexpr qint64 kArchivo = 4 << 20;
-        constexpr int kBloque = 1 << 18;
+    // Writes the next rows (about `tope` bytes of lines) over work file `k` and returns how many;
+    // 0 once every row was given. A damaged file throws as Siguiente does.
+    qint64 SiguientesLineas(int k, qint64 tope) {
+        constexpr std::size_t kBloque = 1 << 18;
         if (fin_) return 0;
-        QFile f(trabajo_);
+        QFile f(Trabajo(k));
         // Written over in place: the pages of the last rows are reused, never freed and taken again.
         if (!f.open(QIODevice::ReadWrite)) throw std::runtime_error(f.errorString().toStdString());
         qint64 filas = 0, escrito = 0;
-        QByteArray bloque;
+        std::string bloque;
         bloque.reserve(kBloque + 65536);
         try {
             Abrir();
-            while (!filas_->atEnd() && escrito < kArchivo) {
-                bloque.resize(0);
+            while (!filas_->atEnd() && escrito < tope) {
+                bloque.clear();
                 while (!filas_->atEnd() && bloque.size() < kBloque) {
                     filas_->appendNextLine(bloque);
                     ++filas;
                 }
-                if (f.write(bloque) != bloque.size()) throw std::runtime_error(f.errorString().toStdString());
-                escrito += bloque.size();
+                if (f.write(bloque.data(), qint64(bloque.size())) != qint64(bloque.size()))
+                    throw std::runtime_error(f.errorString().toStdString());
+                escrito += qint64(bloque.size());
             }
             if (filas_->atEnd()) Cerrar();
         } catch (...) {
@@ -206,10 +207,14 @@ public:
     }
 
     void QuitarTrabajo() {
-        if (!trabajo_.isEmpty()) QFile::remove(trabajo_);
+        if (trabajo_.isEmpty()) return;
+        QFile::remove(Trabajo(0));
+        QFile::remove(Trabajo(1));
     }
 
 private:
+    QString Trabajo(int k) const { return trabajo_ + u'.' + QString::number(k); }
+
     void Abrir() {
         if (filas_) return;
         filas_ = std::make_unique<ado::SavedRows>(archivo_);
@@ -233,24 +238,27 @@ private:
     bool fin_ = false;
 };
 
-// Loads the rows as lines of the work file, a few MB at a time, in one transaction: the server
+// Loads the rows as lines of the work files, a few MB at a time, in one transaction: the server
 // reads such lines for about two thirds of the CPU that multi-row INSERTs of the same rows cost
-// it. With LOCAL the server turns a refused value or key into a warning and goes on, so any
-// warning or missing row gives the lines up: false, with nothing of them left in the table.
+// it. The next lines are written into the other work file while the server reads the last ones.
+// With LOCAL the server turns a refused value or key into a warning and goes on, so any warning
+// or missing row gives the lines up: false, with nothing of them left in the table.
 bool CargarLineas(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std::atomic<bool>& parar) {
+    constexpr qint64 kPrimero = 1 << 20, kArchivo = 4 << 20;  // a small first file starts the server early
     try {
-        const QByteArray sentencia = filas.SentenciaLineas(*cn);
-        if (sentencia.isEmpty()) return false;
-        const QString texto = QString::fromUtf8(sentencia);
+        const QString sentencias[2] = {filas.SentenciaLineas(*cn, 0), filas.SentenciaLineas(*cn, 1)};
+        if (sentencias[0].isEmpty()) return false;
         ado::TransactionGuard tx(cn);
-        while (!parar) {
-            const qint64 n = filas.SiguientesLineas();
-            if (n == 0) break;
+        qint64 n = filas.SiguientesLineas(0, kPrimero);
+        for (int k = 0; n > 0 && !parar; k ^= 1) {
+            // Waited for before the guard rolls back, whatever happens to the statement.
+            auto siguientes = std::async(std::launch::async, [&filas, k] { return filas.SiguientesLineas(k ^ 1, kArchivo); });
             long long cargadas = 0;
-            cn->Execute(texto, &cargadas, ado::adExecuteNoRecords);
+            cn->Execute(sentencias[k], &cargadas, ado::adExecuteNoRecords);
             if (cargadas != n) return false;
             auto avisos = cn->Execute(QStringLiteral("SHOW COUNT(*) WARNINGS"));
             if (!avisos || avisos->isEOF() || (*avisos)[0].Value().cLng() != 0) return false;
+            n = siguientes.get();
         }
         tx.commit();
         return true;
