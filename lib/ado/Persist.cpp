@@ -899,24 +899,32 @@ void appendDouble(Out& out, double d) {
     out.append(buf, int(r.ptr - buf));
 }
 
-template <class Out>
-void appendQuoted(Out& out, std::string_view t) {
-    out += '\'';
+// Appends the text with each character that `escape` names replaced by its two-character escape.
+template <class Out, class Escape>
+void appendEscaped(Out& out, std::string_view t, Escape escape) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
-        const char* esc = nullptr;
-        switch (t[i]) {
-        case '\\': esc = "\\\\"; break;
-        case '\'': esc = "\\'"; break;
-        case '\0': esc = "\\0"; break;
-        case 26: esc = "\\Z"; break;
-        default: continue;
-        }
+        const char* esc = escape(t[i]);
+        if (!esc) continue;
         out.append(t.data() + from, std::size_t(i - from));
         out.append(esc, 2);
         from = i + 1;
     }
     out.append(t.data() + from, std::size_t(t.size() - from));
+}
+
+template <class Out>
+void appendQuoted(Out& out, std::string_view t) {
+    out += '\'';
+    appendEscaped(out, t, [](char c) -> const char* {
+        switch (c) {
+        case '\\': return "\\\\";
+        case '\'': return "\\'";
+        case '\0': return "\\0";
+        case 26: return "\\Z";
+        default: return nullptr;
+        }
+    });
     out += '\'';
 }
 
@@ -924,22 +932,16 @@ void appendQuoted(Out& out, std::string_view t) {
 // escaped as the server's default line format reads them back.
 template <class Out>
 void appendField(Out& out, std::string_view t) {
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const char* esc = nullptr;
-        switch (t[i]) {
-        case '\\': esc = "\\\\"; break;
-        case '\t': esc = "\\t"; break;
-        case '\n': esc = "\\n"; break;
-        case '\r': esc = "\\r"; break;
-        case '\0': esc = "\\0"; break;
-        default: continue;
+    appendEscaped(out, t, [](char c) -> const char* {
+        switch (c) {
+        case '\\': return "\\\\";
+        case '\t': return "\\t";
+        case '\n': return "\\n";
+        case '\r': return "\\r";
+        case '\0': return "\\0";
+        default: return nullptr;
         }
-        out.append(t.data() + from, std::size_t(i - from));
-        out.append(esc, 2);
-        from = i + 1;
-    }
-    out.append(t.data() + from, std::size_t(t.size() - from));
+    });
 }
 
 template <class Out>
