@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -96,6 +97,25 @@ inline double Tiempo(const std::function<void()>& f) {
     t.start();
     f();
     return t.nsecsElapsed() / 1e9;
+}
+
+// Seconds `f` takes and the processor seconds the whole process (every thread of it) spent
+// meanwhile: on a loaded machine the wall figure moves several-fold, the processor time far less.
+struct Consumo {
+    double pared = 0;
+    double cpu = 0;
+};
+
+inline double CpuProceso() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+inline Consumo TiempoYCpu(const std::function<void()>& f) {
+    const double antes = CpuProceso();
+    const double s = Tiempo(f);
+    return {s, CpuProceso() - antes};
 }
 
 // Seconds the mariadb client takes to run `sql` (statements ended by ";") in one session on

@@ -30,11 +30,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "BarraEstado.h"
 #include "BenchEmpresa.h"
@@ -66,6 +68,7 @@ const QString kVendedor = QStringLiteral("1000000005");  // the starter's salesp
 constexpr int kProductos = 200000;
 constexpr int kEscaneos = 200;
 constexpr int kFotos = 1000;
+constexpr int kRondasCatalogo = 7;
 constexpr int kLineas = 500;
 constexpr int kDocumentos = 20000;
 constexpr int kLineasPorDocumento = 10;
@@ -155,6 +158,32 @@ void Informe(const char* que, double programa, double par, const char* contra, c
     std::printf("%-44s program %.3f s, %s %.3f s, ratio %.2fx (target %s)\n", que, programa, contra, par, programa / par, meta);
 }
 
+// Rounds paired with their peer's (each round runs ours, then the peer): wall time's lowest and
+// median of each side, the median and range of the rounds' ratios, and the processor time of
+// each side (the median of the rounds), which the machine's load moves far less.
+void InformePareado(const char* que, const std::vector<Consumo>& programa, const std::vector<Consumo>& par, const char* contra,
+                    const char* meta) {
+    const auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    std::vector<double> pp, pc, cp, cc, r;
+    for (size_t i = 0; i < programa.size(); ++i) {
+        pp.push_back(programa[i].pared);
+        pc.push_back(programa[i].cpu);
+        cp.push_back(par[i].pared);
+        cc.push_back(par[i].cpu);
+        r.push_back(programa[i].pared / par[i].pared);
+    }
+    std::printf("%-44s program %.3f s (median %.3f), %s %.3f s (median %.3f), ratio median %.2fx (%.2f-%.2f over %zu rounds; "
+                "target %s)\n",
+                que, *std::min_element(pp.begin(), pp.end()), mediana(pp), contra, *std::min_element(cp.begin(), cp.end()),
+                mediana(cp), mediana(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()), r.size(),
+                meta);
+    std::printf("%-44s processor time: program %.3f s, %s %.3f s, ratio %.2fx\n", "", mediana(pc), contra, mediana(cc),
+                mediana(pc) / mediana(cc));
+}
+
 // Scan to display: each frame until the lookup has shown its product and the window painted;
 // `vistos` counts the frames looked up.
 double Escanear(frmDocEnt& w, Escaner& pty, int desde, const int& vistos) {
@@ -170,16 +199,16 @@ double Escanear(frmDocEnt& w, Escaner& pty, int desde, const int& vistos) {
     });
 }
 
-double Catalogo(frmDocEnt& w, dbaccess::TsrADO& db) {
+Consumo Catalogo(frmDocEnt& w, dbaccess::TsrADO& db) {
     w.RsCatalogo = db.OpenRS(QStringLiteral("SELECT NomProd, IdProd AS CODIGO FROM productos WHERE IdProd IN "
                                             "(SELECT CONCAT('P', seq) FROM seq_1_to_%1)").arg(kFotos));
     if (!w.RsCatalogo) Fallo("the catalogue rows");
-    return Tiempo([&] { w.CargarImagenes(false); });
+    return TiempoYCpu([&] { w.CargarImagenes(false); });
 }
 
 // Decoding the photos alone, on as many worker threads as the thumbnails use.
-double Decodificar(const QStringList& rutas) {
-    return Tiempo([&] {
+Consumo Decodificar(const QStringList& rutas) {
+    return TiempoYCpu([&] {
         std::atomic<int> siguiente{0}, leidas{0};
         QThreadPool pool;
         for (int t = 0; t < pool.maxThreadCount(); ++t)
@@ -303,19 +332,19 @@ int main(int argc, char** argv) {
             rutas << mFotos::CarpetaFotos(Sesion().rutaFotos) + QStringLiteral("P%1-1.jpg").arg(i);
             Foto(rutas.last(), i);
         }
-        double primera = 1e9, segunda = 1e9, decodificar = 1e9;
-        for (int r = 0; r < 3; ++r) {
+        std::vector<Consumo> primera, segunda, decodificar;
+        for (int r = 0; r < kRondasCatalogo; ++r) {
             QDir(mini).removeRecursively();
             QDir().mkpath(mini);
-            primera = std::min(primera, Catalogo(w, *db));
+            primera.push_back(Catalogo(w, *db));
             if (QDir(mini).entryList(QDir::Files).size() != kFotos) Fallo("the thumbnails", QString::number(QDir(mini).entryList(QDir::Files).size()));
             const QDateTime hecha = QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified();
-            segunda = std::min(segunda, Catalogo(w, *db));
+            segunda.push_back(Catalogo(w, *db));
             if (QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified() != hecha) Fallo("the second opening made a thumbnail");
-            decodificar = std::min(decodificar, Decodificar(rutas));
+            decodificar.push_back(Decodificar(rutas));
         }
-        Informe("catalogue of 1,000 photos, first opening", primera, decodificar, "decoding alone", "1.5x");
-        Informe("catalogue of 1,000 photos, second opening", segunda, decodificar, "decoding alone", "none made");
+        InformePareado("catalogue of 1,000 photos, first opening", primera, decodificar, "decoding alone", "1.5x");
+        InformePareado("catalogue of 1,000 photos, second opening", segunda, decodificar, "decoding alone", "none made");
     }
     w.close();
 

@@ -40,6 +40,20 @@ QString FileSystem::resolveCase(const QString& path) {
     return done;
 }
 
+FileSystem::CaseIndex::CaseIndex(const QString& folder) : folder_(resolveCase(folder)) {
+    if (!folder_.isEmpty() && !folder_.endsWith(u'/')) folder_ += u'/';
+    // The listing's order is resolveCase's: the first entry matching in any case wins.
+    const QStringList names = QDir(folder_.isEmpty() ? QStringLiteral(".") : folder_)
+                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& n : names) names_.insert(n);
+    for (auto it = names.crbegin(); it != names.crend(); ++it) byLowerCase_.insert(it->toLower(), *it);
+}
+
+QString FileSystem::CaseIndex::path(const QString& name) const {
+    if (name.isEmpty() || names_.contains(name)) return folder_ + name;
+    return folder_ + byLowerCase_.value(name.toLower(), name);
+}
+
 bool FileSystem::exists(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(resolveCase(path));
 }

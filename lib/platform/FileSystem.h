@@ -1,6 +1,8 @@
 #pragma once
 // File helpers for paths the system stores or builds the Windows way: "\" separators and names
 // whose letter case need not match the disk.
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,20 @@ public:
     static QStringList listByPattern(const QString& folder, const QString& pattern);
     // Deletes the files a pattern path names ("/x/y/*.tmp"); answers how many went.
     static int deleteByPattern(const QString& patternPath);
+
+    // One listing of a folder for finding many names in it, each as resolveCase(folder + name)
+    // would: the name when it exists, else the entry that differs from it only in letter case,
+    // else the name as given. resolveCase lists the folder for every name it does not find.
+    class CaseIndex {
+    public:
+        explicit CaseIndex(const QString& folder);
+        QString path(const QString& name) const;
+
+    private:
+        QString folder_;  // "/" at the end
+        QSet<QString> names_;
+        QHash<QString, QString> byLowerCase_;
+    };
 };
 
 } // namespace telvar

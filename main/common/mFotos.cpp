@@ -92,11 +92,28 @@ QString RutaMiniatura(const QString& codigo, const QString& baseDatos) {
     return FileSystem::resolveCase(CarpetaMiniaturas(baseDatos) + codigo.trimmed() + QStringLiteral("-1.jpg"));
 }
 
-QImage LeerImagen(const QString& ruta) {
+QImage LeerImagen(const QString& ruta) { return LeerImagen(ruta, QSize()); }
+
+QImage LeerImagen(const QString& ruta, const QSize& caja) {
     if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) return QImage();
     QImageReader r(ruta);
     r.setDecideFormatFromContent(true);
-    return r.read();
+    if (caja.isEmpty()) return r.read();
+    // The fitted size comes from the whole picture's, as if it had been decoded whole.
+    const QSize entera = r.size();
+    const QSize ajustada = entera.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (r.format() == "jpeg") {
+        for (int d = 8; d >= 2; d /= 2) {
+            // The decoder picks its scale by whole division of the sizes: floor keeps it at d.
+            const QSize reducida(entera.width() / d, entera.height() / d);
+            if (reducida.width() >= ajustada.width() && reducida.height() >= ajustada.height()) {
+                r.setScaledSize(reducida);
+                break;
+            }
+        }
+    }
+    const QImage img = r.read();
+    return img.isNull() ? img : img.scaled(ajustada, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QString& carpeta, std::function<void()> listo) {
@@ -139,7 +156,7 @@ void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QStrin
 }
 
 QImage AjustarMiniatura(const QString& ruta, const QSize& caja) {
-    return clsCDImage::CreateThumbNail(LeerImagen(ruta), caja, 0);
+    return clsCDImage::CreateThumbNail(LeerImagen(ruta, caja), caja, 0);
 }
 
 QString GuardarMiniatura(CuadroImagen& PicMini, const QImage& mini, const QString& nombre, const QString& carpetaMini) {

@@ -48,7 +48,10 @@ QString CarpetaMiniaturas(const QString& baseDatos);
 // `listo` runs after the pictures are shown.
 void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QString& carpeta,
                       std::function<void()> listo = {});
-// A picture by its content, whatever its name says; null when missing or damaged.
+// A picture by its content, whatever its name says; null when missing or damaged. Given a box,
+// the picture fitted into it (aspect kept, smooth): a JPEG comes from the decoder at the reduced
+// scale (1/2, 1/4, 1/8) that still holds the fitted size, which skips most of the decoding.
+QImage LeerImagen(const QString& ruta, const QSize& caja);
 QImage LeerImagen(const QString& ruta);
 // The thumbnail of a photo: the picture at `ruta` fitted into `caja` on white; null when the file
 // is missing or no picture. Safe off the interface thread.

@@ -9,6 +9,8 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace telvar::sales {
 
@@ -21,24 +23,43 @@ std::vector<MiniaturaCatalogo> CatalogoFotos::Cargar(const QStringList& codigos,
     const QSize caja = PicMini.size();
     std::vector<QImage> ajustadas(res.size());
     std::vector<QString> nombres(res.size());
+    // Each folder listed once: finding a missing name in any letter case lists its folder, and on
+    // a first opening every thumbnail is missing.
+    const FileSystem::CaseIndex minis(mini_), fotos(mFotos::CarpetaFotos(fotos_));
     auto una = [&](size_t i) {
         MiniaturaCatalogo& m = res[i];
         if (!mFotos::CodigoSeguro(m.codigo)) return;
-        if (!forzar) m.imagen = mFotos::LeerImagen(FileSystem::resolveCase(mini_ + m.codigo.trimmed() + QStringLiteral("-1.jpg")));
+        const QString nombre = m.codigo.trimmed() + QStringLiteral("-1.jpg");
+        if (!forzar) m.imagen = mFotos::LeerImagen(minis.path(nombre));
         if (!m.imagen.isNull()) return;
-        const QString ruta = mFotos::RutaFoto(m.codigo, 1, fotos_);
+        const QString ruta = fotos.path(nombre);
         ajustadas[i] = mFotos::AjustarMiniatura(ruta, caja);
         nombres[i] = QFileInfo(ruta).fileName();
     };
-    QThreadPool pool;
+    // Workers take the products in order; this thread draws and saves each one as soon as it is
+    // ready, while the workers decode the next ones.
+    std::mutex mutex;
+    std::condition_variable avisar;
+    std::vector<char> listo(res.size(), 0);
     std::atomic<size_t> siguiente{0};
+    QThreadPool pool;  // last: its end waits for the workers, which use the above
     for (int t = 0; t < pool.maxThreadCount(); ++t)
         pool.start([&] {
-            for (size_t i; (i = siguiente++) < res.size();) una(i);
+            for (size_t i; (i = siguiente++) < res.size();) {
+                una(i);
+                {
+                    const std::lock_guard<std::mutex> l(mutex);
+                    listo[i] = 1;
+                }
+                avisar.notify_one();
+            }
         });
-    pool.waitForDone();
     long long conFoto = 0;
     for (size_t i = 0; i < res.size(); ++i) {
+        {
+            std::unique_lock<std::mutex> l(mutex);
+            avisar.wait(l, [&] { return listo[i] != 0; });
+        }
         MiniaturaCatalogo& m = res[i];
         if (!ajustadas[i].isNull() && !mFotos::GuardarMiniatura(PicMini, ajustadas[i], nombres[i], mini_).isEmpty()) {
             m.creada = true;
@@ -57,6 +78,7 @@ std::vector<MiniaturaCatalogo> CatalogoFotos::Cargar(const QStringList& codigos,
             avance(QStringLiteral("Cargando catalogo dinámico ") + QString::number(i + 1) + QStringLiteral(" de ") +
                    QString::number(res.size()) + m.sufijo);
     }
+    pool.waitForDone();
     return res;
 }
 

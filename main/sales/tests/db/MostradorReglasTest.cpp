@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "ReglasPrecio.h"
 #include "UserSettings.h"
 #include "VbFormat.h"
+#include "clsCDImage.h"
+#include "mFotos.h"
 
 using namespace telvar;
 using namespace telvar::sales;
@@ -348,4 +351,59 @@ TEST(CatalogoFotos, ThumbnailsDrawnOnTheCanvasAndMadeOnce) {
     const auto sinCarpeta = CatalogoFotos(fotos, dir.filePath(QStringLiteral("otra/FotosMini/"))).Cargar({QStringLiteral("P2")}, false, PicMini);
     EXPECT_FALSE(sinCarpeta[0].creada);
     EXPECT_EQ(sinCarpeta[0].sufijo, " << SIN FOTO >>");
+}
+
+// A thumbnail from a photo decoded at a reduced scale looks as one from the photo decoded whole
+// and then fitted: same canvas, the picture at the same place and size, the same way up, colours
+// within the decoders' rounding. Shapes: reduced by 1/4 and 1/8, odd sizes, portrait, very wide,
+// a photo too small to reduce, and another format under a photo's name (never reduced: equal).
+TEST(CatalogoFotos, ThumbnailOfAReducedDecodingLooksAsOfTheWholePhoto) {
+    QTemporaryDir dir;
+    const QSize caja(128, 128);
+    const struct {
+        int ancho, alto;
+        const char* formato;
+        int difMaxima;  // per channel
+    } casos[] = {{800, 600, "JPG", 48}, {801, 603, "JPG", 48}, {599, 811, "JPG", 48}, {2400, 1800, "JPG", 48},
+                 {1000, 130, "JPG", 48}, {150, 100, "JPG", 0}, {800, 600, "PNG", 0}};
+    for (const auto& c : casos) {
+        const QString nombre = QStringLiteral("%1x%2%3").arg(c.ancho).arg(c.alto).arg(QLatin1String(c.formato));
+        // No pure white in the photo: the canvas's white shows where the picture ends. A red corner
+        // top left shows which way up it is.
+        QImage foto(c.ancho, c.alto, QImage::Format_RGB32);
+        for (int y = 0; y < c.alto; ++y)
+            for (int x = 0; x < c.ancho; ++x) foto.setPixel(x, y, qRgb(40 + 180 * x / c.ancho, 30 + 150 * y / c.alto, 90));
+        QPainter p(&foto);
+        p.fillRect(0, 0, c.ancho / 4, c.alto / 4, QColor(230, 20, 20));
+        for (int k = 0; k < 30; ++k) {
+            p.setPen(QColor::fromHsv(k * 47 % 360, 200, 120));
+            p.drawEllipse(QPoint(k * 97 % c.ancho, k * 61 % c.alto), 5 + k * 3, 4 + k * 2);
+        }
+        p.end();
+        const QString ruta = dir.filePath(nombre + QStringLiteral("-1.jpg"));
+        ASSERT_TRUE(foto.save(ruta, c.formato, 85)) << nombre.toStdString();
+
+        const QImage entera = clsCDImage::CreateThumbNail(mFotos::LeerImagen(ruta), caja, 0);
+        const QImage reducida = mFotos::AjustarMiniatura(ruta, caja);
+        ASSERT_EQ(reducida.size(), caja) << nombre.toStdString();
+        ASSERT_EQ(entera.size(), caja);
+        QRect dibujo[2];
+        int difMaxima = 0;
+        double difTotal = 0;
+        for (int y = 0; y < caja.height(); ++y)
+            for (int x = 0; x < caja.width(); ++x) {
+                const QRgb a = entera.pixel(x, y), b = reducida.pixel(x, y);
+                if (a != qRgb(255, 255, 255)) dibujo[0] |= QRect(x, y, 1, 1);
+                if (b != qRgb(255, 255, 255)) dibujo[1] |= QRect(x, y, 1, 1);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                difMaxima = std::max(difMaxima, d);
+                difTotal += d;
+            }
+        EXPECT_EQ(dibujo[1], dibujo[0]) << nombre.toStdString();
+        EXPECT_LE(difMaxima, c.difMaxima) << nombre.toStdString();
+        EXPECT_LT(difTotal / (caja.width() * caja.height()), 2.0) << nombre.toStdString();
+        const QPoint esquina = dibujo[1].topLeft() + QPoint(2, 2);
+        EXPECT_GT(qRed(reducida.pixel(esquina)), 180) << nombre.toStdString();
+        EXPECT_LT(qGreen(reducida.pixel(esquina)), 80) << nombre.toStdString();
+    }
 }
