@@ -4,6 +4,7 @@
 #include "CompanyDbSuite.h"
 #include "AdoRunner.h"
 #include "Connection.h"
+#include "DropDatabase.h"
 
 namespace telvar::test {
 
@@ -36,7 +37,7 @@ CompanyDb::~CompanyDb() {
     raw_.reset();
     try {
         RawOdbc admin(telvar::test::connectionString(server_, QString()));
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+        dropDatabase(admin, name_);
         // The shared accounts this fixture made go with it: left behind, they would keep grants
         // for a later database of the same name and stand in for the accounts a later suite
         // means to create itself.

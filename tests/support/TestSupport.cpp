@@ -1,8 +1,14 @@
 #include "TestSupport.h"
 
+#include "DropDatabase.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QtGlobal>
+#include <cstdio>
 
 namespace telvar::test {
 
@@ -46,6 +52,26 @@ QString serverProblem() {
     return QString();
 }
 
+void dropDatabase(RawOdbc& admin, const QString& name) {
+    const QString drop = QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name);
+    try {
+        admin.exec(drop);
+        return;
+    } catch (const OdbcError& e) {
+        if (e.native != 1010) throw;
+        const QDir carpeta(QDir(admin.scalar(QStringLiteral("SELECT @@datadir"))).filePath(name));
+        if (!carpeta.exists()) throw;
+        QStringList quitados;
+        for (const QFileInfo& f : carpeta.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const bool quitado = f.isDir() ? QDir(f.filePath()).removeRecursively() : QFile::remove(f.filePath());
+            if (quitado) quitados << f.fileName();
+        }
+        std::fprintf(stderr, "dropDatabase %s: %s; removed what was left: %s\n", qPrintable(name), e.what(),
+                     qPrintable(quitados.join(QStringLiteral(", "))));
+    }
+    admin.exec(drop);
+}
+
 ScratchDatabase::ScratchDatabase(const QString& prefix) {
     QString base = prefix.toLower();
     base.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
@@ -59,7 +85,7 @@ ScratchDatabase::ScratchDatabase(const QString& prefix) {
 ScratchDatabase::~ScratchDatabase() {
     raw_.reset();
     try {
-        if (admin_) admin_->exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+        if (admin_) dropDatabase(*admin_, name_);
     } catch (...) {
     }
 }

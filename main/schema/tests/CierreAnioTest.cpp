@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CompanyDbSuite.h"
+#include "DropDatabase.h"
 #include "OpenTsrADO.h"
 #include "Recordset.h"
 #include "ScriptedAnswers.h"
@@ -67,12 +68,14 @@ protected:
             const QStringList p = QString::fromLatin1(o).split(' ');
             db().raw().exec("DROP " + p[0] + " IF EXISTS " + p[1]);
         }
+        // A case starts without the new year, whatever an earlier one left.
+        telvar::test::dropDatabase(db().raw(), nueva());
         db().raw().exec("DROP USER IF EXISTS 'yc_ana'@'%'");
         db().raw().exec("DELETE FROM usuarios WHERE IdUsuario = 'yc_ana'");
     }
     void TearDown() override {
         Sesion().fmED = nullptr;
-        if (db_) db().raw().exec("DROP DATABASE IF EXISTS `" + nueva() + "`");
+        if (db_) telvar::test::dropDatabase(db().raw(), nueva());
     }
 
     std::unique_ptr<cCrearBD> builder() {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "AdminSessionSuite.h"
+#include "DropDatabase.h"
 #include "FrmBackUP.h"
 #include "GeneralPRGPermisos.h"
 #include "Seguridad.h"
@@ -23,7 +24,7 @@ namespace {
 class CierreAnioMenu : public telvar::test::AdminSessionSuite<CierreAnioMenu> {
 protected:
     void TearDown() override {
-        if (db_) db().raw().exec("DROP DATABASE IF EXISTS `" + db().name() + "_2027`");
+        if (db_) telvar::test::dropDatabase(db().raw(), db().name() + "_2027");
         security::InstalarSeguridad();
         AdminSessionSuite::TearDown();
     }
