@@ -1008,6 +1008,23 @@ void appendValue(const RecordStore& s, int f, std::uint32_t row, bool line, Out&
 
 }  // namespace
 
+void appendSqlLiteralUtf8(QByteArray& out, std::string_view t, bool lineBreaks) {
+    if (!lineBreaks) return appendQuoted(out, t);
+    out += '\'';
+    appendEscaped(out, t, [](char c) -> const char* {
+        switch (c) {
+        case '\\': return "\\\\";
+        case '\'': return "\\'";
+        case '\0': return "\\0";
+        case 26: return "\\Z";
+        case '\r': return "\\r";
+        case '\n': return "\\n";
+        default: return nullptr;
+        }
+    });
+    out += '\'';
+}
+
 struct SavedRows::Impl {
     QFile file;
     std::unique_ptr<In> in;        // a ".DAT" file, read as its rows are asked for

@@ -55,6 +55,14 @@ std::int64_t microsFromParts(int y, int mo, int d, int h, int mi, int s, long lo
 class DecimalColumn {
 public:
     Decimal operator[](std::size_t i) const;
+    // Value i as an integer of `scale` decimals, without building a Decimal; false when the
+    // column keeps its values as they are.
+    bool scaledAt(std::size_t i, std::int64_t& v, int& scale) const {
+        if (isWide_) return false;
+        v = scaled_[i];
+        scale = scale_ < 0 ? 0 : scale_;
+        return true;
+    }
     void set(std::size_t i, const Decimal& d);
     void push_back(const Decimal& d);
     // Appends v / 10^scale when the column keeps that scale; false (nothing appended) otherwise.

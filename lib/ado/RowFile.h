@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "RecordStore.h"
 
@@ -44,5 +45,9 @@ void joinRowFiles(const QStringList& parts, const QString& path);
 // Appends the values of one row as SQL literals separated by commas (the forms SavedRows
 // describes): every field, or the `count` fields numbered in `fields`.
 void appendSqlValues(const RecordStore& s, std::uint32_t row, const int* fields, int count, QByteArray& out);
+// Appends UTF-8 text between single quotes with backslash escapes (\\ \' \0 \Z: the bytes of
+// sqlLiteral(text, SqlQuote::Escaped)); with `lineBreaks` also CR and LF as \r and \n, so that
+// a value stays on its line of a script.
+void appendSqlLiteralUtf8(QByteArray& out, std::string_view utf8, bool lineBreaks = false);
 
 }  // namespace telvar::ado

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "VbDate.h"
 
@@ -30,6 +32,51 @@ QString doubleText(double value) {
     char buf[48];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+char* shortestDouble(char* out, double value) {
+    if (value == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    char s[40];
+    const auto r = std::to_chars(s, s + sizeof s, value, std::chars_format::scientific);
+    const char* p = s;
+    if (*p == '-') *out++ = *p++;
+    const char* const mantissa = p;
+    char digits[20];
+    int d = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits[d++] = *p;
+    int e = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), r.ptr, e);
+    // value = 0.digits x 10^point; the shorter form wins, the fixed one on a tie.
+    const int point = e + 1;
+    const int exponentForm = d + (d > 1) + 2 + (std::abs(e) >= 100 ? 3 : 2);
+    const int fixedForm = point <= 0 ? 2 - point + d : point >= d ? point : d + 1;
+    if (exponentForm < fixedForm) {
+        std::memcpy(out, mantissa, std::size_t(r.ptr - mantissa));
+        return out + (r.ptr - mantissa);
+    }
+    if (point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = 0; i < -point; ++i) *out++ = '0';
+        std::memcpy(out, digits, std::size_t(d));
+        return out + d;
+    }
+    if (point >= d) {
+        // Zeros past the shortest digits, not the double's exact integer digits.
+        std::memcpy(out, digits, std::size_t(d));
+        out += d;
+        for (int i = d; i < point; ++i) *out++ = '0';
+        return out;
+    }
+    std::memcpy(out, digits, std::size_t(point));
+    out += point;
+    *out++ = '.';
+    std::memcpy(out, digits + point, std::size_t(d - point));
+    return out + (d - point);
 }
 
 QString dateText(double serial, QStringView separator) {

@@ -13,6 +13,11 @@ namespace telvar::invariant {
 bool exactDouble(double value);
 QString doubleText(double value);  // for values exactDouble accepts
 
+// The shortest text that reads back as `value`, as QString::number(value, 'g',
+// QLocale::FloatingPointShortest) writes it (fixed unless the exponent form is shorter, "0" for
+// either zero), written at `out` (room for 32 characters); returns its end. Finite values only.
+char* shortestDouble(char* out, double value);
+
 // The date part of a date value as year, month and day of 4, 2 and 2 digits between
 // `separator`s ("2024-05-01").
 QString dateText(double serial, QStringView separator = u"-");

@@ -1,3 +1,5 @@
+#include <QLocale>
+
 #include "Currency.h"
 #include "Decimal.h"
 #include "InvariantText.h"
@@ -7,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace telvar;
@@ -179,5 +182,30 @@ TEST(InvariantText, ExactDoubleMeansAShortestTextOfFifteenDigits) {
                          double(w % 100000) * 1.5, double(w % 1000000) / 7, double(w % 100000) * 0.01}) {
             ASSERT_EQ(invariant::exactDouble(v), byText(v)) << v;
         }
+    }
+}
+
+// Written without a QString, the shortest text must be Qt's to the byte: the dump files of old
+// and new builds are compared as bytes. Edges of the fixed/exponent choice, zeros, large whole
+// values (shortest digits then zeros), subnormals and random bit patterns.
+TEST(InvariantText, ShortestDoubleIsQtsShortestText) {
+    auto check = [](double v) {
+        char buf[40];
+        const QByteArray ours(buf, int(invariant::shortestDouble(buf, v) - buf));
+        ASSERT_EQ(ours, QString::number(v, 'g', QLocale::FloatingPointShortest).toLatin1()) << v;
+    };
+    for (double v : {0.0, -0.0, 1.0, -1.0, 0.1, 0.0001, 0.00012, 0.00001, 1.2e-5, 10000.0, 100000.0, 1200000.0, 12000000.0,
+                     123456789012345680.0, 1.5262957142857142e+19, 1e21, 1e100, -1e-100, 5e-324, 2.2250738585072014e-308,
+                     1.7976931348623157e308, 1.0 / 7, -2.0 / 3, double(0.1f), double(3.4028235e38f)})
+        check(v);
+    std::mt19937_64 gen(49);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t bits = gen();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v)) check(v);
+        check(double(std::int64_t(bits % 2000000001) - 1000000000) / std::pow(10.0, int(bits % 13)));
+        check(double(bits % 100000000) / 7.0 * std::pow(10.0, int(bits % 41) - 20));
+        check(double(float(double(bits % 1000000) / double(1 + bits % 997))));
     }
 }

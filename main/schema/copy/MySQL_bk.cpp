@@ -5,21 +5,32 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "AdoEnums.h"
 #include "Ask.h"
+#include "Cp1252.h"
 #include "Field.h"
 #include "Fields.h"
 #include "LecturaParalela.h"
 #include "GeneralPRG.h"
+#include "InvariantText.h"
 #include "ProgramFolder.h"
+#include "RecordStore.h"
+#include "RowFile.h"
 #include "SentenciasSincro.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "TsrADO.h"
+#include "VbDate.h"
 #include "VersionApp.h"
 
 namespace telvar::schema::MySQL_bk {
@@ -100,49 +111,211 @@ private:
     bool ok_ = false;
 };
 
+// How a column's values are written, chosen once per table from its type and storage: the
+// forms of Valor, made straight from the stored column. Anything else goes through Valor.
+enum class Forma { Variante, Entero, Decimal, Doble, Sencillo, Fecha, FechaHora, Hora, Texto, Bytes };
+
+Forma FormaDe(const ado::FieldInfo& campo, ado::Storage guardado) {
+    using ado::Storage;
+    const int tipo = campo.type;
+    if (tipo == ado::adNumeric || tipo == ado::adDecimal) return guardado == Storage::Decimal ? Forma::Decimal : Forma::Variante;
+    using C = SentenciasSincro::Clase;
+    const auto si = [&](Storage s, Forma f) { return guardado == s ? f : Forma::Variante; };
+    switch (SentenciasSincro::ClaseDe(tipo)) {
+    case C::Bytes: return si(Storage::Bytes, Forma::Bytes);
+    case C::Fecha: return si(Storage::DateTime, Forma::Fecha);
+    case C::FechaHora: return si(Storage::DateTime, Forma::FechaHora);
+    case C::Hora: return si(Storage::DateTime, Forma::Hora);
+    case C::Texto: return si(Storage::Text, Forma::Texto);
+    case C::Numero:
+        switch (guardado) {
+        case Storage::Int32: case Storage::Int64: return Forma::Entero;
+        case Storage::Double: return Forma::Doble;
+        case Storage::Single: return Forma::Sencillo;
+        default: return Forma::Variante;
+        }
+    default: return Forma::Variante;
+    }
+}
+
+void Digitos(QByteArray& out, unsigned valor, int ancho) {
+    char b[8];
+    for (int i = ancho - 1; i >= 0; --i, valor /= 10) b[i] = char('0' + valor % 10);
+    out.append(b, ancho);
+}
+
+// A date value as Valor writes it: seconds rounded as the runtime's date does. False for a
+// year outside four digits, left to Valor.
+bool FechaValor(QByteArray& out, std::int64_t micros, Forma forma) {
+    const double serial = ado::serialFromMicros(micros);
+    if (!VbDate::isValid(serial)) return false;
+    const DateParts p = VbDate::split(serial);
+    if (forma != Forma::Hora && (p.year < 1000 || p.year > 9999)) return false;
+    out.append('\'');
+    if (forma != Forma::Hora) {
+        Digitos(out, unsigned(p.year), 4);
+        out.append('-');
+        Digitos(out, unsigned(p.month), 2);
+        out.append('-');
+        Digitos(out, unsigned(p.day), 2);
+        if (forma == Forma::FechaHora) out.append(' ');
+    }
+    if (forma != Forma::Fecha) {
+        Digitos(out, unsigned(p.hour), 2);
+        out.append(':');
+        Digitos(out, unsigned(p.minute), 2);
+        out.append(':');
+        Digitos(out, unsigned(p.second), 2);
+    }
+    out.append('\'');
+    return true;
+}
+
+// An exact numeric between quotes with at least two decimals.
+void DecimalValor(QByteArray& out, const ado::DecimalColumn& columna, std::size_t fila) {
+    std::int64_t v = 0;
+    int escala = 0;
+    out.append('\'');
+    const qsizetype inicio = out.size();
+    if (columna.scaledAt(fila, v, escala)) {
+        char b[24];
+        if (v < 0) out.append('-');
+        const std::uint64_t m = v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v);
+        const int n = int(std::to_chars(b, b + sizeof b, m).ptr - b);
+        if (escala == 0) {
+            out.append(b, n);
+        } else {
+            const int enteros = n - escala;
+            if (enteros <= 0) {
+                out.append('0');
+                out.append('.');
+                out.append(QByteArray(-enteros, '0'));
+                out.append(b, n);
+            } else {
+                out.append(b, enteros);
+                out.append('.');
+                out.append(b + enteros, escala);
+            }
+        }
+    } else {
+        out.append(columna[fila].toString().toLatin1());
+    }
+    const qsizetype punto = out.indexOf('.', inicio);
+    if (punto < 0) out.append(".00", 3);
+    else if (out.size() - punto - 1 < 2) out.append(QByteArray(int(2 - (out.size() - punto - 1)), '0'));
+    out.append('\'');
+}
+
+// Value f of a stored row, in the dump's layout, appended to `out`.
+void Escribir(QByteArray& out, const ado::RecordStore& s, int f, std::uint32_t fila, Forma forma) {
+    if (s.isNull(f, fila)) {
+        out.append("Null", 4);
+        return;
+    }
+    const ado::Column& c = s.cols[std::size_t(f)];
+    switch (forma) {
+    case Forma::Entero: {
+        char b[24];
+        b[0] = '\'';
+        char* fin = std::to_chars(b + 1, b + sizeof b - 1, c.storage == ado::Storage::Int32 ? std::int64_t(c.i32[fila]) : c.i64[fila]).ptr;
+        *fin++ = '\'';
+        out.append(b, int(fin - b));
+        return;
+    }
+    case Forma::Doble: case Forma::Sencillo: {
+        const double v = forma == Forma::Doble ? c.f64[fila] : double(float(c.f64[fila]));
+        if (!std::isfinite(v)) break;
+        char b[40];
+        b[0] = '\'';
+        char* fin = invariant::shortestDouble(b + 1, v);
+        *fin++ = '\'';
+        out.append(b, int(fin - b));
+        return;
+    }
+    case Forma::Decimal: DecimalValor(out, c.dec, fila); return;
+    case Forma::Fecha: case Forma::FechaHora: case Forma::Hora:
+        if (FechaValor(out, c.i64[fila], forma)) return;
+        break;
+    case Forma::Texto: {
+        const std::string_view t = s.bytes(f, fila);
+        // Text that is not plain UTF-8 goes as the runtime's string reads it.
+        const bool ascii = std::all_of(t.begin(), t.end(), [](char ch) { return (unsigned char)ch < 0x80; });
+        if (ascii || (Cp1252::isValidUtf8(QByteArrayView(t.data(), qsizetype(t.size()))) && !t.starts_with("\xEF\xBB\xBF"))) {
+            ado::appendSqlLiteralUtf8(out, t, true);
+        } else {
+            const QByteArray u = QString::fromUtf8(t.data(), qsizetype(t.size())).toUtf8();
+            ado::appendSqlLiteralUtf8(out, std::string_view(u.constData(), std::size_t(u.size())), true);
+        }
+        return;
+    }
+    case Forma::Bytes: {
+        const std::string_view b = s.bytes(f, fila);
+        if (b.empty()) {
+            out.append("''", 2);
+            return;
+        }
+        static constexpr char hex[] = "0123456789abcdef";
+        out.append("X'", 2);
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(2 * b.size()));
+        char* p = out.data() + at;
+        for (unsigned char ch : b) {
+            *p++ = hex[ch >> 4];
+            *p++ = hex[ch & 15];
+        }
+        out.append('\'');
+        return;
+    }
+    case Forma::Variante: break;
+    }
+    out.append(Valor(s.value(f, fila), s.fields[std::size_t(f)].type).toUtf8());
+}
+
 // The rows of a table (or of one range of its key) as INSERT statements, one line a row, a new
 // statement whenever the next row would not fit the server's packet.
 class Inserciones {
 public:
     Inserciones(Archivo& f, const QString& tabla, qint64 paquete)
-        : f_(f), cabeza_((QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" VALUES ")).toUtf8()), paquete_(paquete) {}
-    void fila(QByteArray siguiente) {
-        const qint64 largo = siguiente.size() + 3;
-        if (fila_.isEmpty()) {
-            linea(cabeza_);
-            tamano_ = cabeza_.size();
+        : f_(f), cabeza_((QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" VALUES ")).toUtf8() + "\r\n"),
+          paquete_(paquete) {}
+    // `escribir` appends the row's text to the buffer it is given.
+    template <class F>
+    void fila(F&& escribir) {
+        // A row goes straight into the buffer; the one before it is taken to continue the
+        // statement, and mended in the rare case that this one does not fit.
+        if (pendiente_) buffer_.append(",\r\n", 3);
+        else buffer_ += cabeza_;
+        const qsizetype inicio = buffer_.size();
+        escribir(buffer_);
+        const qint64 largo = buffer_.size() - inicio + 3;
+        if (!pendiente_) {
+            tamano_ = cabeza_.size() - 2;
         } else if (tamano_ + largo > paquete_ - kMargenPaquete) {
             // The statement would not fit the server's packet: it ends here, another begins.
-            linea(fila_ + ';');
-            linea(cabeza_);
-            tamano_ = cabeza_.size();
-        } else {
-            linea(fila_ + ',');
+            buffer_[inicio - 3] = ';';
+            buffer_.insert(inicio, cabeza_);
+            tamano_ = cabeza_.size() - 2;
         }
-        fila_ = std::move(siguiente);
+        pendiente_ = true;
         tamano_ += largo;
+        if (buffer_.size() >= (1 << 18)) {
+            f_.bytes(buffer_);
+            buffer_.resize(0);  // keeps its room
+        }
     }
     void fin() {
-        if (!fila_.isEmpty()) linea(fila_ + ';');
-        fila_.clear();
+        if (pendiente_) buffer_.append(";\r\n", 3);
+        pendiente_ = false;
         if (!buffer_.isEmpty()) f_.bytes(buffer_);
         buffer_.clear();
     }
 
 private:
-    void linea(const QByteArray& b) {
-        buffer_ += b;
-        buffer_ += "\r\n";
-        if (buffer_.size() >= (1 << 18)) {
-            f_.bytes(buffer_);
-            buffer_.clear();
-        }
-    }
     Archivo& f_;
-    const QByteArray cabeza_;
+    const QByteArray cabeza_;  // with its line's end
     const qint64 paquete_;
     qint64 tamano_ = 0;
-    QByteArray fila_;
+    bool pendiente_ = false;  // a row waits for its statement's end
     QByteArray buffer_;
 };
 
@@ -293,33 +466,46 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                                                             : QStringLiteral(" ORDER BY ") + t.clave.join(QStringLiteral(", ")) +
                                                                   QStringLiteral(" LIMIT ") + QString::number(kFilasPorPagina);
                     QString desde;  // past the last key read
+                    ado::RecordStore pagina;  // one page's rows, its room kept for the next
+                    std::vector<Forma> formas;
+                    std::vector<int> enClave;
+                    QByteArray valor;
                     for (;;) {
                         QStringList donde;
                         if (!p.rango.isEmpty()) donde << u'(' + p.rango + u')';
                         if (!desde.isEmpty()) donde << desde;
-                        auto rs = cn.Execute(QStringLiteral("SELECT * FROM ") + TsrADO::Nombre(t.nombre) +
-                                             (donde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "))) +
-                                             orden);
-                        if (!rs) break;
-                        const ado::Fields campos = rs->Fields();
-                        long enPagina = 0;
-                        for (; !rs->isEOF(); rs->MoveNext(), ++enPagina) {
-                            QString fila = QStringLiteral("(");
-                            for (int c = 0; c < campos.Count(); ++c) {
-                                if (c) fila += QStringLiteral(", ");
-                                const ado::Field campo = campos.Item(c);
-                                fila += Valor(campo.Value(), campo.Type());
+                        pagina.clearRows();
+                        cn.fetchQuery(QStringLiteral("SELECT * FROM ") + TsrADO::Nombre(t.nombre) +
+                                          (donde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "))) +
+                                          orden,
+                                      pagina);
+                        const int columnas = pagina.fieldCount();
+                        if (formas.empty()) {
+                            for (int c = 0; c < columnas; ++c)
+                                formas.push_back(FormaDe(pagina.fields[std::size_t(c)], pagina.cols[std::size_t(c)].storage));
+                            for (const QString& c : t.columnasClave) {
+                                const int k = pagina.fieldIndex(c);
+                                if (k < 0) throw std::runtime_error(("falta la columna " + c + " de la clave").toStdString());
+                                enClave.push_back(k);
                             }
-                            fila += u')';
-                            filas.fila(fila.toUtf8());
                         }
+                        for (const ado::Record& r : pagina.records)
+                            filas.fila([&](QByteArray& out) {
+                                out.append('(');
+                                for (int c = 0; c < columnas; ++c) {
+                                    if (c) out.append(", ", 2);
+                                    Escribir(out, pagina, c, r.cur, formas[std::size_t(c)]);
+                                }
+                                out.append(')');
+                            });
+                        const long enPagina = long(pagina.records.size());
                         t.filas += enPagina;
                         if (t.clave.isEmpty() || enPagina < kFilasPorPagina) break;
-                        rs->MoveLast();
                         QStringList valores;
-                        for (const QString& c : t.columnasClave) {
-                            const ado::Field campo = campos.Item(c);
-                            valores << Valor(campo.Value(), campo.Type());
+                        for (const int k : enClave) {
+                            valor.resize(0);
+                            Escribir(valor, pagina, k, pagina.records.back().cur, formas[std::size_t(k)]);
+                            valores << QString::fromUtf8(valor);
                         }
                         desde = QStringLiteral("(") + t.clave.join(QStringLiteral(", ")) + QStringLiteral(") > (") +
                                 valores.join(QStringLiteral(", ")) + QLatin1Char(')');

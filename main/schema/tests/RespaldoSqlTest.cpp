@@ -104,6 +104,58 @@ TEST_F(RespaldoSql, ValuesLoadBackUnchangedAndLongTablesSplitAtThePacketLimit) {
     raw.exec("DROP TABLE valores, larga, paginada, sinclave");
 }
 
+// Every kind of column the server sends, written from the stored columns: the rows must stay
+// byte for byte what the Variant route wrote (the lines below came from it), roundings and
+// the odd cases it sends back to that route included.
+TEST_F(RespaldoSql, EveryKindOfValueIsWrittenAsBefore) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE tipos (id INT PRIMARY KEY, ti TINYINT, si SMALLINT, bi BIGINT, bu BIGINT UNSIGNED, iu INT UNSIGNED, "
+             "lo TINYINT(1), bt BIT(1), d4 DECIMAL(19,4), d0 DECIMAL(10,0), d1 DECIMAL(5,1), dw DECIMAL(38,12), fl FLOAT, "
+             "db DOUBLE, fe DATE, fh DATETIME, f6 DATETIME(6), ho TIME, an YEAR, ch CHAR(3), tx VARCHAR(60), lt TEXT, "
+             "en ENUM('a','b'), bl BLOB, vb VARBINARY(8), bn BINARY(2))");
+    raw.exec("INSERT INTO tipos VALUES "
+             "(1, -128, 32767, -9223372036854775808, 18446744073709551615, 4294967295, 1, b'1', 123456789012345.6789, 42, "
+             "0.5, 12345678901234567890.123456789012, 0.1, 1e300, '2026-03-04', '2026-03-04 05:06:07', "
+             "'2026-03-04 23:59:59.700000', '-01:02:03', 2026, 'ab', 'O''Neil \\\\ \"q\" \\r\\n-\\n \xC3\xB1 \xF0\x9F\x98\x80 \\0 \\Z', "
+             "REPEAT('\xC3\xA1\\'', 300), 'b', X'00FF0A27', X'', X'0102'), "
+             "(2, 0, -1, 0, 9223372036854775807, 0, 0, b'0', -0.0001, -7, -0.5, -0.000000000001, -3.4e38, 1.5e-7, "
+             "'1000-01-01', '1899-12-29 06:00:00', '2026-01-01 00:00:00.499999', '838:59:59', 1901, '', '', '\xEF\xBB\xBFx', "
+             "'a', '', X'', X'0000'), "
+             "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+             "NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+             "(4, 1, 2, 3, 4, 5, -1, NULL, 0, 0, 0, 0, 16777217, 123456789012345680, '0100-01-01', '9999-12-31 23:59:59', "
+             "'1900-01-01 12:00:00.5', '00:00:00', 0, 'xyz', '\\t\\b', 'plain', NULL, X'FF', X'41', X'4142')");
+    const QString ruta = carpeta.filePath("tipos.sql");
+    ASSERT_TRUE(bk::RespaldarBD(*ed, ruta, false, true, true));
+    const QByteArray t = [&] {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const qsizetype desde = t.indexOf("INSERT INTO `tipos`");
+    ASSERT_GE(desde, 0);
+    const QByteArray filas = t.mid(desde, t.indexOf("#---", desde) - desde);
+    const QByteArray largo = "'" + QByteArray("\xC3\xA1\\'").repeated(300) + "'";
+    const QByteArray antes = QByteArrayList{
+        "INSERT INTO `tipos` VALUES ",
+        QByteArray("('1', '-128', '32767', '-9223372036854775808', '18446744073709551615', '4294967295', '1', "
+            "'Verdadero', '123456789012345.6789', '42.00', '0.50', '12345678901234567890.123456789', "
+            "'0.10000000149011612', '1e+300', '2026-03-04', '2026-03-04 05:06:07', '2026-03-05 00:00:00', "
+            "'22:57:57', '2026', 'ab', 'O\\'Neil \\\\ \"q\" \\r\\n-\\n \xC3\xB1 \xF0\x9F\x98\x80 \\0 \\Z', ") + largo +
+            ", 'b', X'00ff0a27', '', X'0102'),",
+        "('2', '0', '-1', '0', '9223372036854775807', '0', '0', 'Falso', '-0.0001', '-7.00', '-0.50', "
+            "'-0.000000000001', '-3.3999999521443642e+38', '1.5e-07', '1000-01-01', '1899-12-29 06:00:00', "
+            "'2026-01-01 00:00:00', '22:59:59', '1901', '', '', 'x', 'a', '', '', X'0000'),",
+        "('3', Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, "
+            "Null, Null, Null, Null, Null, Null, Null, Null, Null, Null),",
+        "('4', '1', '2', '3', '4', '5', '-1', Null, '0.0000', '0.00', '0.00', '0.000000000000', "
+            "'16777216', '123456789012345680', '0100-01-01', '9999-12-31 23:59:59', '1900-01-01 12:00:01', "
+            "'00:00:00', '0', 'xyz', '\t\x08', 'plain', Null, X'ff', X'41', X'4142');",
+        ""}.join("\r\n");
+    EXPECT_EQ(filas, antes) << filas.toStdString();
+
+    raw.exec("DROP TABLE tipos");
+}
+
 TEST_F(RespaldoSql, AFileThatCannotBeWrittenIsReported) {
     QString error;
     EXPECT_FALSE(bk::RespaldarBD(*ed, carpeta.filePath("no/existe/x.sql"), false, false, false, &error));
