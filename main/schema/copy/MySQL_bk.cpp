@@ -144,6 +144,15 @@ void Digitos(QByteArray& out, unsigned valor, int ancho) {
     out.append(b, ancho);
 }
 
+// Three numbers between `separador`s, the first of `ancho` digits and the others of two.
+void Tres(QByteArray& out, int a, int ancho, int b, int c, char separador) {
+    Digitos(out, unsigned(a), ancho);
+    out.append(separador);
+    Digitos(out, unsigned(b), 2);
+    out.append(separador);
+    Digitos(out, unsigned(c), 2);
+}
+
 // A date value as Valor writes it: seconds rounded as the runtime's date does. False for a
 // year outside four digits, left to Valor.
 bool FechaValor(QByteArray& out, std::int64_t micros, Forma forma) {
@@ -152,21 +161,9 @@ bool FechaValor(QByteArray& out, std::int64_t micros, Forma forma) {
     const DateParts p = VbDate::split(serial);
     if (forma != Forma::Hora && (p.year < 1000 || p.year > 9999)) return false;
     out.append('\'');
-    if (forma != Forma::Hora) {
-        Digitos(out, unsigned(p.year), 4);
-        out.append('-');
-        Digitos(out, unsigned(p.month), 2);
-        out.append('-');
-        Digitos(out, unsigned(p.day), 2);
-        if (forma == Forma::FechaHora) out.append(' ');
-    }
-    if (forma != Forma::Fecha) {
-        Digitos(out, unsigned(p.hour), 2);
-        out.append(':');
-        Digitos(out, unsigned(p.minute), 2);
-        out.append(':');
-        Digitos(out, unsigned(p.second), 2);
-    }
+    if (forma != Forma::Hora) Tres(out, p.year, 4, p.month, p.day, '-');
+    if (forma == Forma::FechaHora) out.append(' ');
+    if (forma != Forma::Fecha) Tres(out, p.hour, 2, p.minute, p.second, ':');
     out.append('\'');
     return true;
 }
