@@ -913,15 +913,18 @@ void appendEscaped(Out& out, std::string_view t, Escape escape) {
     out.append(t.data() + from, std::size_t(t.size() - from));
 }
 
+// With `lineBreaks` also CR and LF escaped, so that the value stays on its line of a script.
 template <class Out>
-void appendQuoted(Out& out, std::string_view t) {
+void appendQuoted(Out& out, std::string_view t, bool lineBreaks = false) {
     out += '\'';
-    appendEscaped(out, t, [](char c) -> const char* {
+    appendEscaped(out, t, [lineBreaks](char c) -> const char* {
         switch (c) {
         case '\\': return "\\\\";
         case '\'': return "\\'";
         case '\0': return "\\0";
         case 26: return "\\Z";
+        case '\r': return lineBreaks ? "\\r" : nullptr;
+        case '\n': return lineBreaks ? "\\n" : nullptr;
         default: return nullptr;
         }
     });
@@ -1008,22 +1011,7 @@ void appendValue(const RecordStore& s, int f, std::uint32_t row, bool line, Out&
 
 }  // namespace
 
-void appendSqlLiteralUtf8(QByteArray& out, std::string_view t, bool lineBreaks) {
-    if (!lineBreaks) return appendQuoted(out, t);
-    out += '\'';
-    appendEscaped(out, t, [](char c) -> const char* {
-        switch (c) {
-        case '\\': return "\\\\";
-        case '\'': return "\\'";
-        case '\0': return "\\0";
-        case 26: return "\\Z";
-        case '\r': return "\\r";
-        case '\n': return "\\n";
-        default: return nullptr;
-        }
-    });
-    out += '\'';
-}
+void appendSqlLiteralUtf8(QByteArray& out, std::string_view t, bool lineBreaks) { appendQuoted(out, t, lineBreaks); }
 
 struct SavedRows::Impl {
     QFile file;
