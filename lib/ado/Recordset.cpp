@@ -573,6 +573,12 @@ int ViewRows::fieldCount() const { return store_ ? store_->fieldCount() : 0; }
 
 Variant ViewRows::value(long long i, int f) const { return store_->value(f, rows_[std::size_t(i)]); }
 
+std::optional<std::string_view> ViewRows::textBytes(long long i, int f) const {
+    const std::uint32_t row = rows_[std::size_t(i)];
+    if (store_->cols[f].storage != Storage::Text || store_->isNull(f, row)) return std::nullopt;
+    return store_->bytes(f, row);
+}
+
 std::uint32_t ViewRows::storedRows() const { return store_ ? store_->physRows : 0; }
 
 ViewRows ViewRows::storageOnly() const {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "AdoEnums.h"
@@ -29,6 +31,9 @@ public:
     int fieldCount() const;
     // Row i (0-based) of the set, field f; both must exist.
     Variant value(long long i, int f) const;
+    // The stored UTF-8 of row i, field f, without making its text: for a text field's value
+    // that is not Null; nullopt otherwise.
+    std::optional<std::string_view> textBytes(long long i, int f) const;
     bool empty() const { return rows_.empty(); }
     // Whether the two sets hold the same rows of the same recordset, in any order.
     bool sameRows(const ViewRows& other) const;

@@ -91,6 +91,9 @@ bool ModeloRejilla::NumeroCelda(int r, int c, double& valor) const {
                     return true;
                 }
             }
+            // Text cells are mostly decided by their first byte: no text made, nothing kept.
+            if (const auto bytes = fuente_.textBytes(f.origen, c - 1))
+                if (const auto decidido = LeerNumeroCeldaUtf8(*bytes, valor)) return *decidido;
             const Variant v = fuente_.value(f.origen, c - 1);
             if (const auto directo = NumeroDirecto(v, valor, RegionalSettings::current().decimalSeparator.size() <= 1))
                 return *directo;

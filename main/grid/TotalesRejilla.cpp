@@ -6,15 +6,21 @@
 
 namespace telvar::grid {
 
+namespace {
+// A cell that begins with a letter is no number, unless the currency symbol begins with it.
+bool LetraNoMoneda(QChar primero) {
+    return primero.isLetter() && !RegionalSettings::current().currencySymbol.startsWith(primero, Qt::CaseInsensitive);
+}
+}  // namespace
+
 bool LeerNumeroCelda(const QString& texto, double& valor) {
     // The common cells decided without the full reading: whole numbers of plain digits, and
-    // texts that begin with a letter, which no number does unless the currency symbol does.
+    // texts that begin with a letter.
     const qsizetype n0 = texto.size();
     qsizetype b = 0;
     while (b < n0 && texto[b].isSpace()) ++b;
     if (b == n0) return false;
-    const QChar primero = texto[b];
-    if (primero.isLetter() && !RegionalSettings::current().currencySymbol.startsWith(primero, Qt::CaseInsensitive)) return false;
+    if (LetraNoMoneda(texto[b])) return false;
     if (b == 0 && n0 <= 15) {
         bool digitos = true;
         for (qsizetype i = 0; i < n0 && digitos; ++i) digitos = texto[i] >= u'0' && texto[i] <= u'9';
@@ -26,6 +32,33 @@ bool LeerNumeroCelda(const QString& texto, double& valor) {
     const auto n = VbConvert::parseDouble(texto);
     if (!n) return false;
     valor = *n;
+    return true;
+}
+
+std::optional<bool> LeerNumeroCeldaUtf8(std::string_view texto, double& valor) {
+    if (texto.empty()) return false;
+    const auto b0 = static_cast<unsigned char>(texto[0]);
+    if (b0 >= 0x80) {
+        // A letter of two bytes (the accented Latin ones); other leads are read as text.
+        if (b0 < 0xC2 || b0 > 0xDF || texto.size() < 2) return std::nullopt;
+        const auto b1 = static_cast<unsigned char>(texto[1]);
+        if ((b1 & 0xC0) != 0x80) return std::nullopt;
+        const QChar primero(char16_t(((b0 & 0x1F) << 6) | (b1 & 0x3F)));
+        if (LetraNoMoneda(primero)) return false;
+        return std::nullopt;
+    }
+    if ((b0 | 0x20) >= 'a' && (b0 | 0x20) <= 'z') {
+        if (LetraNoMoneda(QChar(b0))) return false;
+        return std::nullopt;
+    }
+    if (texto.size() > 15) return std::nullopt;
+    std::int64_t n = 0;
+    for (const char ch : texto) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        n = n * 10 + (ch - '0');
+    }
+    // Fifteen digits at most: the double holds the whole number exactly, as its text reads.
+    valor = double(n);
     return true;
 }
 

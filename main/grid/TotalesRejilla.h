@@ -3,6 +3,7 @@
 // their sum, count and average. Hosts read them through SubTotal; the grid never draws them.
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "Currency.h"
 #include "ModeloRejilla.h"
@@ -48,5 +49,8 @@ private:
 
 // Whether a cell's text reads as a number under the regional settings, and its value.
 bool LeerNumeroCelda(const QString& texto, double& valor);
+// The same reading from a text's stored UTF-8 where it is sure without making the text: empty
+// texts, texts that begin with a letter and plain digits. nullopt: read the text.
+std::optional<bool> LeerNumeroCeldaUtf8(std::string_view texto, double& valor);
 
 }  // namespace telvar::grid

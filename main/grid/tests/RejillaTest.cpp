@@ -298,6 +298,13 @@ TEST(RejillaEspTotales, LoadedValuesReadAsTheirTexts) {
         filas.append({Variant(d), Variant::null(), Variant::fromLongLong(std::int64_t(x >> 20) - 1), Variant(false),
                       Variant(QString::number(d)), Variant::fromDate(i % 3 ? 45000.0 + i % 7 : 0.25 + i % 2)});
     }
+    // Texts the totals decide from their stored bytes, and their neighbours that need the reading.
+    const QStringList textos = {"  12", "1.234,5", "1,234.5", "-3", "abc", "", "Ñandú", "éxito", "Ω", "ª1",
+                                "$ 1.000", "$1", "bs 5", "Bs5", "12345", "007", "123456789012345",
+                                "1234567890123456", "1e3", "\t7", "\u00a08", "٣", "½", "12 ", "1 2", "0x1F"};
+    for (const QString& t : textos)
+        filas.append({Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant(t), Variant::null()});
+    filas.append({Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null()});
     auto rs = Fabricado({"D", "I", "L", "B", "T", "F"},
                         {ado::adDouble, ado::adInteger, ado::adBigInt, ado::adBoolean, ado::adVarChar, ado::adDate}, filas);
     for (const char* decimal : {",", "."}) {
@@ -306,6 +313,8 @@ TEST(RejillaEspTotales, LoadedValuesReadAsTheirTexts) {
         r.thousandsSeparator = *decimal == ',' ? QStringLiteral(".") : QStringLiteral(",");
         // Dates written with the thousands separator read as numbers: both kinds of date occur.
         r.shortDateFormat = *decimal == ',' ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd/MM/yyyy");
+        // A currency symbol that begins with a letter makes such texts candidates for a number.
+        r.currencySymbol = *decimal == ',' ? QStringLiteral("$") : QStringLiteral("Bs");
         RegionalSettings::setCurrent(r);
         RejillaEsp rej;
         rej.Cargar(rs);
