@@ -67,6 +67,8 @@ void ModeloRejilla::LecturasVigentes() const {
     QStringList regional = Regional();
     if (lecturas_.regional != regional) {
         lecturas_.regional = std::move(regional);
+        lecturas_.moneda = InicialMoneda();
+        lecturas_.dobles = RegionalSettings::current().decimalSeparator.size() <= 1;
         lecturas_.fechas.clear();
         lecturas_.de = ado::ViewRows();
     }
@@ -93,10 +95,11 @@ bool ModeloRejilla::NumeroCelda(int r, int c, double& valor) const {
             }
             // Text cells are mostly decided by their first byte: no text made, nothing kept.
             if (const auto bytes = fuente_.textBytes(f.origen, c - 1))
-                if (const auto decidido = LeerNumeroCeldaUtf8(*bytes, valor)) return *decidido;
+                if (const auto decidido = LeerNumeroCeldaUtf8(*bytes, guardar ? lecturas_.moneda : InicialMoneda(), valor))
+                    return *decidido;
             const Variant v = fuente_.value(f.origen, c - 1);
-            if (const auto directo = NumeroDirecto(v, valor, RegionalSettings::current().decimalSeparator.size() <= 1))
-                return *directo;
+            const bool dobles = guardar ? lecturas_.dobles : RegionalSettings::current().decimalSeparator.size() <= 1;
+            if (const auto directo = NumeroDirecto(v, valor, dobles)) return *directo;
             double leido = 0;
             if (guardar && v.type() == VarType::Date) {
                 const auto it = lecturas_.fechas.constFind(v.doubleValue());

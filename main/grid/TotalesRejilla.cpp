@@ -8,10 +8,15 @@ namespace telvar::grid {
 
 namespace {
 // A cell that begins with a letter is no number, unless the currency symbol begins with it.
-bool LetraNoMoneda(QChar primero) {
-    return primero.isLetter() && !RegionalSettings::current().currencySymbol.startsWith(primero, Qt::CaseInsensitive);
+bool LetraNoMoneda(QChar primero, char16_t moneda) {
+    return primero.isLetter() && primero.toCaseFolded().unicode() != moneda;
 }
 }  // namespace
+
+char16_t InicialMoneda() {
+    const QString& m = RegionalSettings::current().currencySymbol;
+    return m.isEmpty() ? 0 : m[0].toCaseFolded().unicode();
+}
 
 bool LeerNumeroCelda(const QString& texto, double& valor) {
     // The common cells decided without the full reading: whole numbers of plain digits, and
@@ -20,7 +25,7 @@ bool LeerNumeroCelda(const QString& texto, double& valor) {
     qsizetype b = 0;
     while (b < n0 && texto[b].isSpace()) ++b;
     if (b == n0) return false;
-    if (LetraNoMoneda(texto[b])) return false;
+    if (LetraNoMoneda(texto[b], InicialMoneda())) return false;
     if (b == 0 && n0 <= 15) {
         bool digitos = true;
         for (qsizetype i = 0; i < n0 && digitos; ++i) digitos = texto[i] >= u'0' && texto[i] <= u'9';
@@ -35,7 +40,7 @@ bool LeerNumeroCelda(const QString& texto, double& valor) {
     return true;
 }
 
-std::optional<bool> LeerNumeroCeldaUtf8(std::string_view texto, double& valor) {
+std::optional<bool> LeerNumeroCeldaUtf8(std::string_view texto, char16_t moneda, double& valor) {
     if (texto.empty()) return false;
     const auto b0 = static_cast<unsigned char>(texto[0]);
     if (b0 >= 0x80) {
@@ -43,12 +48,12 @@ std::optional<bool> LeerNumeroCeldaUtf8(std::string_view texto, double& valor) {
         if (b0 < 0xC2 || b0 > 0xDF || texto.size() < 2) return std::nullopt;
         const auto b1 = static_cast<unsigned char>(texto[1]);
         if ((b1 & 0xC0) != 0x80) return std::nullopt;
-        const QChar primero(char16_t(((b0 & 0x1F) << 6) | (b1 & 0x3F)));
-        if (LetraNoMoneda(primero)) return false;
+        if (LetraNoMoneda(QChar(char16_t(((b0 & 0x1F) << 6) | (b1 & 0x3F))), moneda)) return false;
         return std::nullopt;
     }
-    if ((b0 | 0x20) >= 'a' && (b0 | 0x20) <= 'z') {
-        if (LetraNoMoneda(QChar(b0))) return false;
+    const unsigned char minuscula = b0 | 0x20;
+    if (minuscula >= 'a' && minuscula <= 'z') {
+        if (minuscula != moneda) return false;
         return std::nullopt;
     }
     if (texto.size() > 15) return std::nullopt;

@@ -49,8 +49,10 @@ private:
 
 // Whether a cell's text reads as a number under the regional settings, and its value.
 bool LeerNumeroCelda(const QString& texto, double& valor);
+// The currency symbol's first character, case-folded (0 when there is none).
+char16_t InicialMoneda();
 // The same reading from a text's stored UTF-8 where it is sure without making the text: empty
 // texts, texts that begin with a letter and plain digits. nullopt: read the text.
-std::optional<bool> LeerNumeroCeldaUtf8(std::string_view texto, double& valor);
+std::optional<bool> LeerNumeroCeldaUtf8(std::string_view texto, char16_t moneda, double& valor);
 
 }  // namespace telvar::grid
