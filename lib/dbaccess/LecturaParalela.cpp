@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -87,30 +88,64 @@ void Repartir(int hilos, int n, const std::function<void(int)>& anunciar, const 
     for (auto& t : th) t.join();
 }
 
-Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base) {
-    for (int h = 0; h < n; ++h) {
-        auto d = std::make_unique<TsrADO>();
-        if (!ed.AbrirGemela(*d, false)) break;
+namespace {
+
+void Cerrar(std::vector<std::unique_ptr<TsrADO>>& propias) {
+    for (auto& d : propias) {
         try {
-            d->CN()->setCommandTimeout(0);
-            if (!base.isEmpty()) d->CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(base));
+            if (d->CN()) d->CerrarCN();
         } catch (const std::exception&) {
-            d->CerrarCN();
-            break;
         }
-        cns.push_back(d->CN());
-        propias.push_back(std::move(d));
     }
 }
 
-Conexiones::~Conexiones() {
-    for (auto& d : propias) {
+}  // namespace
+
+// The connections open side by side: each open is a few round trips of its own (the session's
+// variables, its table list), which one after another added up to a tenth of a backup.
+Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base) {
+    if (n <= 0) return;
+    std::vector<std::unique_ptr<TsrADO>> d;
+    for (int h = 0; h < n; ++h) d.push_back(std::make_unique<TsrADO>());
+    std::vector<char> abierta(std::size_t(n), 0);
+    std::vector<std::exception_ptr> fallo(static_cast<std::size_t>(n));
+    auto abrir = [&](int h) {
+        TsrADO& g = *d[std::size_t(h)];
         try {
-            d->CerrarCN();
-        } catch (const std::exception&) {
+            if (!ed.AbrirGemela(g, false)) return;
+        } catch (...) {
+            fallo[std::size_t(h)] = std::current_exception();
+            return;
         }
+        try {
+            g.CN()->setCommandTimeout(0);
+            if (!base.isEmpty()) g.CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(base));
+            abierta[std::size_t(h)] = 1;
+        } catch (const std::exception&) {
+            try {
+                g.CerrarCN();
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    std::vector<std::thread> th;
+    for (int h = 1; h < n; ++h) th.emplace_back(abrir, h);
+    abrir(0);
+    for (auto& t : th) t.join();
+    for (int h = 0; h < n; ++h) {
+        if (!abierta[std::size_t(h)]) continue;
+        cns.push_back(d[std::size_t(h)]->CN());
+        propias.push_back(std::move(d[std::size_t(h)]));
     }
+    // A failure the debugging mode wants to see reaches the caller as it did on one thread.
+    for (auto& e : fallo)
+        if (e) {
+            Cerrar(propias);
+            std::rethrow_exception(e);
+        }
 }
+
+Conexiones::~Conexiones() { Cerrar(propias); }
 
 QString ParteTabla::Consulta(const TablaPorLeer& t) const {
     const QString q = ado::sqlIdentifier(t.nombre);
@@ -215,15 +250,22 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
     // As many connections as there are parts to read, up to `hilos`.
     long long partes = 0;
     for (const int n : PartesPorTabla(tablas, hilos)) partes += n;
-    propias_ = std::make_unique<Conexiones>(ed, int(std::min<long long>(hilos, partes)));
+    // With two readers or more, the lock's connection opens with theirs (the last one).
+    const int lectores = int(std::min<long long>(hilos, partes));
+    propias_ = std::make_unique<Conexiones>(ed, lectores > 1 ? lectores + 1 : lectores);
+    std::unique_ptr<TsrADO> cerrojo;
+    if (propias_->propias.size() > 2) {
+        cerrojo = std::move(propias_->propias.back());
+        propias_->propias.pop_back();
+        propias_->cns.pop_back();
+    }
     cns_ = propias_->cns;
     if (cns_.empty()) {
         propias_.reset();
         cns_.push_back(ed.CN());
         return;
     }
-    Conexiones cerrojo(ed, cns_.size() > 1 ? 1 : 0);
-    const ado::ConnectionPtr ccn = cerrojo.cns.empty() ? nullptr : cerrojo.cns.front();
+    const ado::ConnectionPtr ccn = cerrojo ? cerrojo->CN() : nullptr;
     bool bloqueado = false;
     if (ccn) {
         Ejecutar(ccn, QStringLiteral("SET SESSION lock_wait_timeout = 60"));
@@ -245,6 +287,11 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
         break;
     }
     if (bloqueado) Ejecutar(ccn, QStringLiteral("UNLOCK TABLES"));
+    if (cerrojo) {
+        std::vector<std::unique_ptr<TsrADO>> c;
+        c.push_back(std::move(cerrojo));
+        Cerrar(c);
+    }
     if (cns_.empty()) {
         propias_.reset();
         cns_.push_back(ed.CN());

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -662,6 +663,29 @@ TEST_F(BackUPConcurrenteTest, BackupWhileWorkstationsSaveHoldsWholeDocuments) {
     EXPECT_EQ(raw.scalar("SELECT SUM(docs) FROM " + d + "total"), QString::number(docs));
 }
 
+// The connections of their own open side by side: each a session of its own in the database
+// asked for, without a statement timeout, all closed with the object.
+TEST_F(BackUPTest, OwnConnectionsAreSessionsOfTheirOwnInTheDatabaseAskedFor) {
+    telvar::test::ScratchDatabase otra("conexiones");
+    QStringList ids;
+    {
+        Conexiones c(*ed, 6, otra.name());
+        ASSERT_EQ(c.cns.size(), 6u);
+        ASSERT_EQ(c.propias.size(), 6u);
+        for (const auto& cn : c.cns) {
+            EXPECT_EQ(cn->CommandTimeout(), 0);
+            auto rs = cn->Execute("SELECT CONNECTION_ID(), DATABASE()");
+            ids << (*rs)[0].Value().toText();
+            EXPECT_EQ((*rs)[1].Value().toText(), otra.name());
+        }
+        ids.removeDuplicates();
+        EXPECT_EQ(ids.size(), 6);
+    }
+    const QString vivas = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID IN (" + ids.join(',') + ")";
+    for (int i = 0; i < 250 && db().raw().scalar(vivas) != "0"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(db().raw().scalar(vivas), "0");
+}
+
 // A table is read whole while it ends within the connections' even share; the tables after that
 // go in ranges, so the last rows spread over every connection and only they pay the join.
 TEST(PartesPorTablaTest, OnlyTablesThatWouldEndLateAreReadInRanges) {
@@ -715,7 +739,7 @@ TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
     QFile a(carpeta + "/grande.DAT"), b(entera);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_TRUE(a.readAll() == b.readAll());
-    EXPECT_TRUE(QDir(carpeta).entryList({"*.parte"}).isEmpty());
+    EXPECT_TRUE(QDir(carpeta).entryList({"*.parte*"}, QDir::Files | QDir::Hidden).isEmpty());
 
     telvar::test::ScratchDatabase destino("restgrande");
     auto ed2 = telvar::test::openTsrADO(destino.name());
