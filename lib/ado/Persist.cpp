@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -641,8 +642,19 @@ std::shared_ptr<RecordStore> loadFile(const QString& path) {
 
 // --- writing a file block by block ---
 
+namespace {
+thread_local int scratchFiles = 0;  // ScratchRowFiles alive on this thread
+}  // namespace
+
+ScratchRowFiles::ScratchRowFiles() { ++scratchFiles; }
+ScratchRowFiles::~ScratchRowFiles() { --scratchFiles; }
+
 struct RowFileWriter::Impl {
-    QSaveFile file;
+    QString path;
+    // A file to keep is synced before it takes its name; a scratch file only takes it.
+    std::unique_ptr<QSaveFile> kept;
+    std::unique_ptr<QTemporaryFile> scratch;
+    QFileDevice* file = nullptr;
     int format = adPersistXML;
     bool begun = false;
     std::uint64_t rows = 0;
@@ -658,7 +670,23 @@ struct RowFileWriter::Impl {
     std::uint64_t rowsBytes = 0;
     qint64 countAt = 0;
 
-    explicit Impl(const QString& path) : file(path) {}
+    explicit Impl(const QString& p) : path(p) {
+        if (scratchFiles > 0) {
+            scratch = std::make_unique<QTemporaryFile>(p + QStringLiteral(".XXXXXX"));
+            file = scratch.get();
+        } else {
+            kept = std::make_unique<QSaveFile>(p);
+            file = kept.get();
+        }
+    }
+    bool open() { return scratch ? scratch->open() : kept->open(QIODevice::WriteOnly); }
+    bool commit() {
+        if (kept) return kept->commit();
+        scratch->setAutoRemove(false);
+        if (scratch->rename(path)) return true;
+        QFile::remove(scratch->fileName());
+        return false;
+    }
     void flush() {
         if (out.b.empty()) return;
         rowsCrc = std::uint32_t(::crc32_z(rowsCrc, reinterpret_cast<const Bytef*>(out.b.data()), out.b.size()));
@@ -667,7 +695,7 @@ struct RowFileWriter::Impl {
         out.b.clear();
     }
     void write(const std::string& bytes) {
-        if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        if (file->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
             raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
     }
 };
@@ -676,7 +704,7 @@ RowFileWriter::RowFileWriter(const QString& path, int format) : d_(std::make_uni
     if (format != adPersistXML && format != adPersistADTG) raise(adErrInvalidArgument, QStringLiteral("formato %1").arg(format));
     if (QFileInfo::exists(path)) raise(adErrFileExists, path);
     d_->format = format;
-    if (!d_->file.open(QIODevice::WriteOnly)) raise(adErrFileExists, path + QStringLiteral(": ") + d_->file.errorString());
+    if (!d_->open()) raise(adErrFileExists, path + QStringLiteral(": ") + d_->file->errorString());
 }
 
 RowFileWriter::~RowFileWriter() = default;
@@ -684,13 +712,13 @@ RowFileWriter::~RowFileWriter() = default;
 void RowFileWriter::begin(const RecordStore& s) {
     d_->begun = true;
     if (d_->format == adPersistXML) {
-        d_->xml = std::make_unique<QXmlStreamWriter>(&d_->file);
+        d_->xml = std::make_unique<QXmlStreamWriter>(d_->file);
         xmlHeader(*d_->xml, s, d_->attrNames);
         return;
     }
     datHeader(d_->head, s);
     d_->write(d_->head.b);
-    d_->countAt = d_->file.pos();
+    d_->countAt = d_->file->pos();
     d_->write(std::string(sizeof(std::uint64_t), '\0'));
     d_->mask.assign((std::size_t(s.fieldCount()) + 7) / 8, 0);
     d_->rowsCrc = std::uint32_t(::crc32(0L, Z_NULL, 0));
@@ -721,7 +749,7 @@ void RowFileWriter::writeAll(const RecordStore& s) {
 
 void RowFileWriter::finish(const RecordStore& s) {
     if (!d_->begun) begin(s);
-    const QString path = d_->file.fileName();
+    const QString& path = d_->path;
     if (d_->format == adPersistXML) {
         xmlFooter(*d_->xml);
     } else {
@@ -733,10 +761,10 @@ void RowFileWriter::finish(const RecordStore& s) {
         Out crc;
         crc.put<std::uint32_t>(std::uint32_t(::crc32_combine(headCrc, d_->rowsCrc, z_off_t(d_->rowsBytes))));
         d_->write(crc.b);
-        if (!d_->file.seek(d_->countAt)) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+        if (!d_->file->seek(d_->countAt)) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
         d_->write(count.b);
     }
-    if (!d_->file.commit()) raise(adErrFileExists, path + QStringLiteral(": ") + d_->file.errorString());
+    if (!d_->commit()) raise(adErrFileExists, path + QStringLiteral(": ") + d_->file->errorString());
 }
 
 std::uint64_t RowFileWriter::rowsWritten() const { return d_->rows; }

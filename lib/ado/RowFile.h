@@ -13,6 +13,16 @@
 
 namespace telvar::ado {
 
+// While one lives on a thread, the row files written on that thread take their names without
+// waiting for the disk: for pieces that are joined into a file of their own and then removed.
+class ScratchRowFiles {
+public:
+    ScratchRowFiles();
+    ~ScratchRowFiles();
+    ScratchRowFiles(const ScratchRowFiles&) = delete;
+    ScratchRowFiles& operator=(const ScratchRowFiles&) = delete;
+};
+
 class RowFileWriter {
 public:
     // Opens the file for writing (it must not exist yet); nothing appears at `path` before

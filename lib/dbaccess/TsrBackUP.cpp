@@ -19,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -716,6 +717,9 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
             try {
                 if (QFileInfo::exists(ruta)) QFile::remove(ruta);
                 const TablaPorLeer& t = porLeer[std::size_t(p.tabla)];
+                // A range's file lives until the join: only the joined file waits for the disk.
+                std::optional<ado::ScratchRowFiles> pieza;
+                if (p.partes > 1) pieza.emplace();
                 if (t.clave.isEmpty()) cn.SaveQuery(p.Consulta(t), ruta, formato);
                 else cn.SaveQuery(p.PorPiezas(t), ruta, formato);
             } catch (const ado::AdoError& e) {

@@ -293,3 +293,22 @@ TEST_F(PersistTest, RangesSavedApartJoinIntoTheWholeQuerysFile) {
         EXPECT_FALSE(QFile::exists(out));
     }
 }
+
+// A file saved as scratch (for a piece joined later) is the file a kept save gives, and like it
+// never overwrites a file nor leaves one behind when its query fails.
+TEST_F(PersistTest, ScratchFilesAreTheKeptFilesAndLeaveNothingBehind) {
+    QTemporaryDir dir;
+    auto cn = openConnection(db().connectionString());
+    const QString sql = QStringLiteral("SELECT * FROM guardado ORDER BY id");
+    const QString kept = dir.filePath(QStringLiteral("kept")), scratch = dir.filePath(QStringLiteral("scratch"));
+    cn->SaveQuery(sql, kept, adPersistADTG);
+    {
+        ScratchRowFiles pieces;
+        EXPECT_EQ(cn->SaveQuery(sql, scratch, adPersistADTG), 3);
+        EXPECT_EQ(errorNumber([&] { cn->SaveQuery(sql, kept, adPersistADTG); }), adErrFileExists);
+        EXPECT_THROW(cn->SaveQuery(QStringLiteral("SELECT * FROM no_existe"), dir.filePath(QStringLiteral("nada")), adPersistADTG),
+                     AdoError);
+    }
+    EXPECT_TRUE(fileBytes(scratch) == fileBytes(kept));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({QStringLiteral("kept"), QStringLiteral("scratch")}));
+}
