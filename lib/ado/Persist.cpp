@@ -769,71 +769,88 @@ void RowFileWriter::finish(const RecordStore& s) {
 
 std::uint64_t RowFileWriter::rowsWritten() const { return d_->rows; }
 
-void joinRowFiles(const QStringList& parts, const QString& path) {
-    if (QFileInfo::exists(path)) raise(adErrFileExists, path);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) raise(adErrFileExists, path + QStringLiteral(": ") + out.errorString());
-    auto write = [&](const char* p, std::size_t n) {
-        if (out.write(p, qint64(n)) != qint64(n)) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
-    };
+struct RowFileJoin::Impl {
+    QSaveFile out;
     std::string head;  // magic, version and fields, the same in every piece
     std::uint64_t rows = 0, rowsBytes = 0;
     uLong rowsCrc = ::crc32(0L, Z_NULL, 0);
-    std::string buf(BufferBytes, '\0');
-    for (const QString& part : parts) {
-        QFile f(part);
-        if (!f.open(QIODevice::ReadOnly)) raise(adErrFileFormat, part + QStringLiteral(": ") + f.errorString());
-        const auto size = std::uint64_t(f.size());
-        std::size_t headBytes = 0;
-        {
-            In in(&f, size >= 4 ? size - 4 : 0);
-            RecordStore s;
-            readDatHeader(in, s, size);
-            Out h;
-            datHeader(h, s);
-            headBytes = h.b.size();
-            if (head.empty()) head = h.b;
-        }
-        if (!f.seek(0) || size < headBytes + 8 + 4) badFile(part);
-        std::string partHead(headBytes + 8, '\0');
-        if (f.read(partHead.data(), qint64(partHead.size())) != qint64(partHead.size())) badFile(part);
-        if (partHead.compare(0, headBytes, head) != 0) badFile(part + QStringLiteral(": campos distintos"));
-        std::uint64_t count;
-        std::memcpy(&count, partHead.data() + headBytes, sizeof count);
-        if (out.pos() == 0) {
-            write(head.data(), head.size());
-            write(partHead.data() + headBytes, 8);  // the count, filled in at the end
-        }
-        uLong partCrc = ::crc32(0L, Z_NULL, 0);
-        std::uint64_t left = size - partHead.size() - 4;
-        const std::uint64_t length = left;
-        while (left > 0) {
-            const auto k = qint64(std::min<std::uint64_t>(left, buf.size()));
-            if (f.read(buf.data(), k) != k) badFile(QStringLiteral("archivo incompleto"));
-            partCrc = ::crc32_z(partCrc, reinterpret_cast<const Bytef*>(buf.data()), std::size_t(k));
-            write(buf.data(), std::size_t(k));
-            left -= std::uint64_t(k);
-        }
-        std::uint32_t stored;
-        if (f.read(reinterpret_cast<char*>(&stored), 4) != 4) badFile(QStringLiteral("archivo incompleto"));
-        const uLong headCrc = ::crc32_z(0L, reinterpret_cast<const Bytef*>(partHead.data()), partHead.size());
-        if (std::uint32_t(::crc32_combine(headCrc, partCrc, z_off_t(length))) != stored)
-            badFile(part + QStringLiteral(": el archivo está dañado"));
-        rowsCrc = ::crc32_combine(rowsCrc, partCrc, z_off_t(length));
-        rowsBytes += length;
-        rows += count;
+    std::string buf;
+    explicit Impl(const QString& path) : out(path), buf(BufferBytes, '\0') {}
+    void write(const char* p, std::size_t n) {
+        if (out.write(p, qint64(n)) != qint64(n)) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
     }
-    if (head.empty()) raise(adErrInvalidArgument, QStringLiteral("no hay partes que unir"));
+};
+
+RowFileJoin::RowFileJoin(const QString& path) : d_(std::make_unique<Impl>(path)) {
+    if (QFileInfo::exists(path)) raise(adErrFileExists, path);
+    if (!d_->out.open(QIODevice::WriteOnly)) raise(adErrFileExists, path + QStringLiteral(": ") + d_->out.errorString());
+}
+
+RowFileJoin::~RowFileJoin() = default;
+
+void RowFileJoin::append(const QString& part) {
+    QFile f(part);
+    if (!f.open(QIODevice::ReadOnly)) raise(adErrFileFormat, part + QStringLiteral(": ") + f.errorString());
+    const auto size = std::uint64_t(f.size());
+    std::size_t headBytes = 0;
+    {
+        In in(&f, size >= 4 ? size - 4 : 0);
+        RecordStore s;
+        readDatHeader(in, s, size);
+        Out h;
+        datHeader(h, s);
+        headBytes = h.b.size();
+        if (d_->head.empty()) d_->head = h.b;
+    }
+    if (!f.seek(0) || size < headBytes + 8 + 4) badFile(part);
+    std::string partHead(headBytes + 8, '\0');
+    if (f.read(partHead.data(), qint64(partHead.size())) != qint64(partHead.size())) badFile(part);
+    if (partHead.compare(0, headBytes, d_->head) != 0) badFile(part + QStringLiteral(": campos distintos"));
+    std::uint64_t count;
+    std::memcpy(&count, partHead.data() + headBytes, sizeof count);
+    if (d_->out.pos() == 0) {
+        d_->write(d_->head.data(), d_->head.size());
+        d_->write(partHead.data() + headBytes, 8);  // the count, filled in at the end
+    }
+    uLong partCrc = ::crc32(0L, Z_NULL, 0);
+    std::uint64_t left = size - partHead.size() - 4;
+    const std::uint64_t length = left;
+    std::string& buf = d_->buf;
+    while (left > 0) {
+        const auto k = qint64(std::min<std::uint64_t>(left, buf.size()));
+        if (f.read(buf.data(), k) != k) badFile(QStringLiteral("archivo incompleto"));
+        partCrc = ::crc32_z(partCrc, reinterpret_cast<const Bytef*>(buf.data()), std::size_t(k));
+        d_->write(buf.data(), std::size_t(k));
+        left -= std::uint64_t(k);
+    }
+    std::uint32_t stored;
+    if (f.read(reinterpret_cast<char*>(&stored), 4) != 4) badFile(QStringLiteral("archivo incompleto"));
+    const uLong headCrc = ::crc32_z(0L, reinterpret_cast<const Bytef*>(partHead.data()), partHead.size());
+    if (std::uint32_t(::crc32_combine(headCrc, partCrc, z_off_t(length))) != stored)
+        badFile(part + QStringLiteral(": el archivo está dañado"));
+    d_->rowsCrc = ::crc32_combine(d_->rowsCrc, partCrc, z_off_t(length));
+    d_->rowsBytes += length;
+    d_->rows += count;
+}
+
+void RowFileJoin::finish() {
+    if (d_->head.empty()) raise(adErrInvalidArgument, QStringLiteral("no hay partes que unir"));
     Out count;
-    count.put<std::uint64_t>(rows);
-    const std::string fullHead = head + count.b;
+    count.put<std::uint64_t>(d_->rows);
+    const std::string fullHead = d_->head + count.b;
     const uLong headCrc = ::crc32_z(0L, reinterpret_cast<const Bytef*>(fullHead.data()), fullHead.size());
     Out crc;
-    crc.put<std::uint32_t>(std::uint32_t(::crc32_combine(headCrc, rowsCrc, z_off_t(rowsBytes))));
-    write(crc.b.data(), crc.b.size());
-    if (!out.seek(qint64(head.size()))) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
-    write(count.b.data(), count.b.size());
-    if (!out.commit()) raise(adErrFileExists, path + QStringLiteral(": ") + out.errorString());
+    crc.put<std::uint32_t>(std::uint32_t(::crc32_combine(headCrc, d_->rowsCrc, z_off_t(d_->rowsBytes))));
+    d_->write(crc.b.data(), crc.b.size());
+    if (!d_->out.seek(qint64(d_->head.size()))) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+    d_->write(count.b.data(), count.b.size());
+    if (!d_->out.commit()) raise(adErrFileExists, d_->out.fileName() + QStringLiteral(": ") + d_->out.errorString());
+}
+
+void joinRowFiles(const QStringList& parts, const QString& path) {
+    RowFileJoin join(path);
+    for (const QString& part : parts) join.append(part);
+    join.finish();
 }
 
 void Recordset::Save(const QString& path, int format) {

@@ -52,6 +52,22 @@ private:
 // byte the file of all the rows written at once. Each piece's checksum is checked on the way.
 void joinRowFiles(const QStringList& parts, const QString& path);
 
+// The same join a piece at a time, so that it can follow the pieces as they are written: the
+// pieces appended in order, then finish() puts the file in place. Left unfinished, no file appears.
+class RowFileJoin {
+public:
+    explicit RowFileJoin(const QString& path);  // `path` must not exist
+    ~RowFileJoin();
+    RowFileJoin(const RowFileJoin&) = delete;
+    RowFileJoin& operator=(const RowFileJoin&) = delete;
+    void append(const QString& part);
+    void finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
 // Appends the values of one row as SQL literals separated by commas (the forms SavedRows
 // describes): every field, or the `count` fields numbered in `fields`.
 void appendSqlValues(const RecordStore& s, std::uint32_t row, const int* fields, int count, QByteArray& out);

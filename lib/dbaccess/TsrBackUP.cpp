@@ -691,7 +691,8 @@ std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lis
 
 // The rows of every table into their files, side by side on connections of their own, all from
 // one moment (LecturaParalela). A table read in ranges of its key writes one file a range beside
-// its own, joined in order into it once the last range is read.
+// its own, joined in order into it as the ranges come, beside the reading of the rest: only the
+// last ranges' join waits for the end of the reading.
 void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
     filas_.clear();
     std::vector<FilasTabla> tablas = ConsultasDatos(lista);
@@ -702,7 +703,56 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
     auto pieza = [&](const FilasTabla& f, int parte) {
         return Carpeta() + u'/' + f.archivo + QStringLiteral(".%1.parte").arg(parte);
     };
+    // The join of one table's ranges: whichever worker finds the next range read appends it, and
+    // every range after it already read; the others leave theirs to it.
+    struct Union {
+        std::mutex m;
+        std::vector<char> leidas;
+        int siguiente = 0;
+        bool uniendo = false;
+        std::unique_ptr<ado::RowFileJoin> archivo;
+    };
+    std::vector<Union> uniones(tablas.size());
     std::mutex m;
+    auto unir = [&](const ParteTabla& p) {
+        FilasTabla& f = tablas[std::size_t(p.tabla)];
+        Union& u = uniones[std::size_t(p.tabla)];
+        std::unique_lock l(u.m);
+        if (u.leidas.empty()) u.leidas.assign(std::size_t(p.partes), 0);
+        u.leidas[std::size_t(p.parte)] = 1;
+        if (u.uniendo) return;
+        u.uniendo = true;
+        while (u.siguiente < p.partes && u.leidas[std::size_t(u.siguiente)]) {
+            const int i = u.siguiente++;
+            l.unlock();
+            QString error;
+            try {
+                {
+                    std::lock_guard e(m);
+                    error = f.error;
+                }
+                if (error.isEmpty()) {
+                    const QString ruta = Carpeta() + u'/' + f.archivo;
+                    if (!u.archivo) {
+                        if (QFileInfo::exists(ruta)) QFile::remove(ruta);
+                        u.archivo = std::make_unique<ado::RowFileJoin>(ruta);
+                    }
+                    u.archivo->append(pieza(f, i));
+                    if (i + 1 == p.partes) u.archivo->finish();
+                }
+            } catch (const std::exception& e) {
+                error = PrimerError(e);
+            }
+            QFile::remove(pieza(f, i));
+            {
+                std::lock_guard e(m);
+                if (f.error.isEmpty()) f.error = error;
+                if (i + 1 == p.partes) f.hecho = f.error.isEmpty();
+            }
+            l.lock();
+        }
+        u.uniendo = false;
+    };
     LecturaParalela lectura(*ED, porLeer);
     lectura.Leer(
         [&](const ParteTabla& p) {
@@ -718,8 +768,8 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
                 if (QFileInfo::exists(ruta)) QFile::remove(ruta);
                 const TablaPorLeer& t = porLeer[std::size_t(p.tabla)];
                 // A range's file lives until the join: only the joined file waits for the disk.
-                std::optional<ado::ScratchRowFiles> pieza;
-                if (p.partes > 1) pieza.emplace();
+                std::optional<ado::ScratchRowFiles> borrador;
+                if (p.partes > 1) borrador.emplace();
                 if (t.clave.isEmpty()) cn.SaveQuery(p.Consulta(t), ruta, formato);
                 else cn.SaveQuery(p.PorPiezas(t), ruta, formato);
             } catch (const ado::AdoError& e) {
@@ -728,38 +778,27 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
             } catch (const std::exception& e) {
                 error = PrimerError(e);
             }
-            std::lock_guard l(m);
-            f.partes = p.partes;
-            if (f.error.isEmpty()) f.error = error;
-            f.perdida = f.perdida || perdida;
-            // A lost connection ends the backup: the tables after it are not read.
-            return !f.perdida;
+            {
+                std::lock_guard l(m);
+                f.partes = p.partes;
+                if (f.error.isEmpty()) f.error = error;
+                f.perdida = f.perdida || perdida;
+                // A lost connection ends the backup: the tables after it are not read.
+                if (f.perdida) return false;
+            }
+            if (p.partes > 1) unir(p);
+            return true;
         },
         [&](int k) {
             FilasTabla& f = tablas[std::size_t(k)];
+            std::lock_guard l(m);
             f.unida = true;
-            if (f.partes <= 1) {
-                f.hecho = f.error.isEmpty();
-                return;
-            }
-            QStringList piezas;
-            for (int i = 0; i < f.partes; ++i) piezas << pieza(f, i);
-            if (f.error.isEmpty()) {
-                try {
-                    const QString ruta = Carpeta() + u'/' + f.archivo;
-                    if (QFileInfo::exists(ruta)) QFile::remove(ruta);
-                    ado::joinRowFiles(piezas, ruta);
-                    f.hecho = true;
-                } catch (const std::exception& e) {
-                    f.error = PrimerError(e);
-                }
-            }
-            for (const QString& r : piezas) QFile::remove(r);
+            if (f.partes <= 1) f.hecho = f.error.isEmpty();
         },
         false);
     for (auto& f : tablas) {
-        // The ranges of a table whose reading stopped midway.
-        if (!f.unida)
+        // The ranges of a table whose reading or join stopped midway.
+        if (f.partes > 1 && !f.hecho)
             for (int i = 0; i < f.partes; ++i) QFile::remove(pieza(f, i));
         filas_.insert(f.nombre, std::move(f));
     }
