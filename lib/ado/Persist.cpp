@@ -958,21 +958,24 @@ void appendEscaped(Out& out, std::string_view t, Escape escape) {
     out.append(t.data() + from, std::size_t(t.size() - from));
 }
 
+// The escape of a character between single quotes, or null when it stays as it is.
+inline const char* quotedEscape(char c, bool lineBreaks) {
+    switch (c) {
+    case '\\': return "\\\\";
+    case '\'': return "\\'";
+    case '\0': return "\\0";
+    case 26: return "\\Z";
+    case '\r': return lineBreaks ? "\\r" : nullptr;
+    case '\n': return lineBreaks ? "\\n" : nullptr;
+    default: return nullptr;
+    }
+}
+
 // With `lineBreaks` also CR and LF escaped, so that the value stays on its line of a script.
 template <class Out>
 void appendQuoted(Out& out, std::string_view t, bool lineBreaks = false) {
     out += '\'';
-    appendEscaped(out, t, [lineBreaks](char c) -> const char* {
-        switch (c) {
-        case '\\': return "\\\\";
-        case '\'': return "\\'";
-        case '\0': return "\\0";
-        case 26: return "\\Z";
-        case '\r': return lineBreaks ? "\\r" : nullptr;
-        case '\n': return lineBreaks ? "\\n" : nullptr;
-        default: return nullptr;
-        }
-    });
+    appendEscaped(out, t, [lineBreaks](char c) { return quotedEscape(c, lineBreaks); });
     out += '\'';
 }
 
@@ -1057,6 +1060,23 @@ void appendValue(const RecordStore& s, int f, std::uint32_t row, bool line, Out&
 }  // namespace
 
 void appendSqlLiteralUtf8(QByteArray& out, std::string_view t, bool lineBreaks) { appendQuoted(out, t, lineBreaks); }
+
+char* writeSqlLiteralUtf8(char* out, std::string_view t, bool lineBreaks) {
+    // A byte at a time: the texts of a row are short and their escapes many.
+    *out++ = '\'';
+    for (const char c : t) {
+        // Every escaped character lies below the backslash.
+        const char* esc = static_cast<unsigned char>(c) > '\\' ? nullptr : quotedEscape(c, lineBreaks);
+        if (!esc) {
+            *out++ = c;
+        } else {
+            *out++ = esc[0];
+            *out++ = esc[1];
+        }
+    }
+    *out++ = '\'';
+    return out;
+}
 
 struct SavedRows::Impl {
     QFile file;

@@ -75,5 +75,7 @@ void appendSqlValues(const RecordStore& s, std::uint32_t row, const int* fields,
 // sqlLiteral(text, SqlQuote::Escaped)); with `lineBreaks` also CR and LF as \r and \n, so that
 // a value stays on its line of a script.
 void appendSqlLiteralUtf8(QByteArray& out, std::string_view utf8, bool lineBreaks = false);
+// The same written at `out`, which has room for 2 * size + 2 bytes; returns the end.
+char* writeSqlLiteralUtf8(char* out, std::string_view utf8, bool lineBreaks = false);
 
 }  // namespace telvar::ado

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -23,6 +25,7 @@
 #include "LecturaParalela.h"
 #include "GeneralPRG.h"
 #include "InvariantText.h"
+#include "LargeBlocks.h"
 #include "ProgramFolder.h"
 #include "RecordStore.h"
 #include "RowFile.h"
@@ -80,8 +83,9 @@ class Archivo {
 public:
     explicit Archivo(const QString& ruta) : f_(ruta) { ok_ = f_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
     void linea(const QString& texto) { bytes(texto.toUtf8() + "\r\n"); }
-    void bytes(const QByteArray& b) {
-        if (ok_) ok_ = f_.write(b) == b.size();
+    void bytes(const QByteArray& b) { bytes(b.constData(), b.size()); }
+    void bytes(const char* b, qint64 n) {
+        if (ok_) ok_ = f_.write(b, n) == n;
     }
     // Appends the whole of another file.
     void anexar(const QString& ruta) {
@@ -111,6 +115,53 @@ private:
     bool ok_ = false;
 };
 
+// The text of rows as it is made: one block of plain bytes, grown by doubling and kept from one
+// statement to the next. A writer asks for room, writes at the pointer and hands back its end.
+class Bytes {
+public:
+    explicit Bytes(std::size_t inicial = 1 << 16) { crecer(inicial); }
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+    ~Bytes() { std::free(p_); }
+    char* sitio(std::size_t n) {
+        if (cap_ - n_ < n) crecer(n);
+        return p_ + n_;
+    }
+    void hasta(const char* fin) { n_ = std::size_t(fin - p_); }
+    void append(const char* s, std::size_t n) {
+        std::memcpy(sitio(n), s, n);
+        n_ += n;
+    }
+    void append(char c) {
+        *sitio(1) = c;
+        ++n_;
+    }
+    void append(const QByteArray& b) { append(b.constData(), std::size_t(b.size())); }
+    void insert(std::size_t en, const QByteArray& b) {
+        const std::size_t n = std::size_t(b.size());
+        sitio(n);
+        std::memmove(p_ + en + n, p_ + en, n_ - en);
+        std::memcpy(p_ + en, b.constData(), n);
+        n_ += n;
+    }
+    char* data() { return p_; }
+    std::size_t size() const { return n_; }
+    void recortar(std::size_t n) { n_ = n; }
+
+private:
+    void crecer(std::size_t n) {
+        std::size_t c = std::max<std::size_t>(cap_, 1 << 16);
+        while (c - n_ < n) c *= 2;
+        if (c == cap_) return;
+        char* p = static_cast<char*>(std::realloc(p_, c));
+        if (!p) throw std::bad_alloc();
+        p_ = p;
+        cap_ = c;
+    }
+    char* p_ = nullptr;
+    std::size_t n_ = 0, cap_ = 0;
+};
+
 // How a column's values are written, chosen once per table from its type and storage: the
 // forms of Valor, made straight from the stored column. Anything else goes through Valor.
 enum class Forma { Variante, Entero, Decimal, Doble, Sencillo, Fecha, FechaHora, Hora, Texto, Bytes };
@@ -138,73 +189,112 @@ Forma FormaDe(const ado::FieldInfo& campo, ado::Storage guardado) {
     }
 }
 
-void Digitos(QByteArray& out, unsigned valor, int ancho) {
-    char b[8];
-    for (int i = ancho - 1; i >= 0; --i, valor /= 10) b[i] = char('0' + valor % 10);
-    out.append(b, ancho);
+char* Digitos(char* p, unsigned valor, int ancho) {
+    for (int i = ancho - 1; i >= 0; --i, valor /= 10) p[i] = char('0' + valor % 10);
+    return p + ancho;
 }
 
 // Three numbers between `separador`s, the first of `ancho` digits and the others of two.
-void Tres(QByteArray& out, int a, int ancho, int b, int c, char separador) {
-    Digitos(out, unsigned(a), ancho);
-    out.append(separador);
-    Digitos(out, unsigned(b), 2);
-    out.append(separador);
-    Digitos(out, unsigned(c), 2);
+char* Tres(char* p, int a, int ancho, int b, int c, char separador) {
+    p = Digitos(p, unsigned(a), ancho);
+    *p++ = separador;
+    p = Digitos(p, unsigned(b), 2);
+    *p++ = separador;
+    return Digitos(p, unsigned(c), 2);
 }
 
 // A date value as Valor writes it: seconds rounded as the runtime's date does. False for a
 // year outside four digits, left to Valor.
-bool FechaValor(QByteArray& out, std::int64_t micros, Forma forma) {
-    const double serial = ado::serialFromMicros(micros);
-    if (!VbDate::isValid(serial)) return false;
-    const DateParts p = VbDate::split(serial);
+bool FechaValor(Bytes& out, std::int64_t micros, Forma forma) {
+    constexpr std::int64_t kDia = 86400000000;
+    DateParts p;
+    std::int64_t dias = micros / kDia, resto = micros % kDia;
+    if (resto < 0) {
+        resto += kDia;
+        --dias;
+    }
+    if (resto % 1000000 == 0 && dias > std::int64_t(VbDate::MinSerial) && dias < 2958466) {
+        // Whole seconds of a valid date need no rounding: the calendar straight from the day.
+        VbDate::civilFromDays(dias, p.year, p.month, p.day);
+        const int s = int(resto / 1000000);
+        p.hour = s / 3600;
+        p.minute = s / 60 % 60;
+        p.second = s % 60;
+    } else {
+        const double serial = ado::serialFromMicros(micros);
+        if (!VbDate::isValid(serial)) return false;
+        p = VbDate::split(serial);
+    }
     if (forma != Forma::Hora && (p.year < 1000 || p.year > 9999)) return false;
-    out.append('\'');
-    if (forma != Forma::Hora) Tres(out, p.year, 4, p.month, p.day, '-');
-    if (forma == Forma::FechaHora) out.append(' ');
-    if (forma != Forma::Fecha) Tres(out, p.hour, 2, p.minute, p.second, ':');
-    out.append('\'');
+    char* w = out.sitio(24);
+    *w++ = '\'';
+    if (forma != Forma::Hora) w = Tres(w, p.year, 4, p.month, p.day, '-');
+    if (forma == Forma::FechaHora) *w++ = ' ';
+    if (forma != Forma::Fecha) w = Tres(w, p.hour, 2, p.minute, p.second, ':');
+    *w++ = '\'';
+    out.hasta(w);
     return true;
 }
 
 // An exact numeric between quotes with at least two decimals.
-void DecimalValor(QByteArray& out, const ado::DecimalColumn& columna, std::size_t fila) {
+void DecimalValor(Bytes& out, const ado::DecimalColumn& columna, std::size_t fila) {
     std::int64_t v = 0;
     int escala = 0;
-    out.append('\'');
-    const qsizetype inicio = out.size();
     if (columna.scaledAt(fila, v, escala)) {
         char b[24];
-        if (v < 0) out.append('-');
         const std::uint64_t m = v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v);
         const int n = int(std::to_chars(b, b + sizeof b, m).ptr - b);
+        char* w = out.sitio(std::size_t(n + escala + 8));
+        *w++ = '\'';
+        if (v < 0) *w++ = '-';
+        const int enteros = n - escala;
         if (escala == 0) {
-            out.append(b, n);
+            w = std::copy_n(b, n, w);
+            *w++ = '.';
+        } else if (enteros <= 0) {
+            *w++ = '0';
+            *w++ = '.';
+            w = std::fill_n(w, -enteros, '0');
+            w = std::copy_n(b, n, w);
         } else {
-            const int enteros = n - escala;
-            if (enteros <= 0) {
-                out.append('0');
-                out.append('.');
-                out.append(QByteArray(-enteros, '0'));
-                out.append(b, n);
-            } else {
-                out.append(b, enteros);
-                out.append('.');
-                out.append(b + enteros, escala);
-            }
+            w = std::copy_n(b, enteros, w);
+            *w++ = '.';
+            w = std::copy_n(b + enteros, escala, w);
         }
-    } else {
-        out.append(columna[fila].toString().toLatin1());
+        if (escala < 2) w = std::fill_n(w, 2 - escala, '0');
+        *w++ = '\'';
+        out.hasta(w);
+        return;
     }
-    const qsizetype punto = out.indexOf('.', inicio);
-    if (punto < 0) out.append(".00", 3);
-    else if (out.size() - punto - 1 < 2) out.append(QByteArray(int(2 - (out.size() - punto - 1)), '0'));
+    out.append('\'');
+    const std::size_t inicio = out.size();
+    out.append(columna[fila].toString().toLatin1());
+    const char* punto = static_cast<const char*>(std::memchr(out.data() + inicio, '.', out.size() - inicio));
+    if (!punto) out.append(".00", 3);
+    else if (const std::size_t decimales = std::size_t(out.data() + out.size() - punto - 1); decimales < 2)
+        out.append("00", 2 - decimales);
     out.append('\'');
 }
 
+// Whether a text is plain ASCII, eight bytes at a time.
+bool Ascii(std::string_view t) {
+    std::uint64_t o = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, t.data() + i, 8);
+        o |= w;
+    }
+    for (; i < t.size(); ++i) o |= static_cast<unsigned char>(t[i]);
+    return (o & 0x8080808080808080ull) == 0;
+}
+
+void TextoValor(Bytes& out, std::string_view t) {
+    out.hasta(ado::writeSqlLiteralUtf8(out.sitio(2 * t.size() + 2), t, true));
+}
+
 // Value f of a stored row, in the dump's layout, appended to `out`.
-void Escribir(QByteArray& out, const ado::RecordStore& s, int f, std::uint32_t fila, Forma forma) {
+void Escribir(Bytes& out, const ado::RecordStore& s, int f, std::uint32_t fila, Forma forma) {
     if (s.isNull(f, fila)) {
         out.append("Null", 4);
         return;
@@ -212,21 +302,21 @@ void Escribir(QByteArray& out, const ado::RecordStore& s, int f, std::uint32_t f
     const ado::Column& c = s.cols[std::size_t(f)];
     switch (forma) {
     case Forma::Entero: {
-        char b[24];
-        b[0] = '\'';
-        char* fin = std::to_chars(b + 1, b + sizeof b - 1, c.storage == ado::Storage::Int32 ? std::int64_t(c.i32[fila]) : c.i64[fila]).ptr;
-        *fin++ = '\'';
-        out.append(b, int(fin - b));
+        char* w = out.sitio(24);
+        *w++ = '\'';
+        w = std::to_chars(w, w + 21, c.storage == ado::Storage::Int32 ? std::int64_t(c.i32[fila]) : c.i64[fila]).ptr;
+        *w++ = '\'';
+        out.hasta(w);
         return;
     }
     case Forma::Doble: case Forma::Sencillo: {
         const double v = forma == Forma::Doble ? c.f64[fila] : double(float(c.f64[fila]));
         if (!std::isfinite(v)) break;
-        char b[40];
-        b[0] = '\'';
-        char* fin = invariant::shortestDouble(b + 1, v);
-        *fin++ = '\'';
-        out.append(b, int(fin - b));
+        char* w = out.sitio(40);
+        *w++ = '\'';
+        w = invariant::shortestDouble(w, v);
+        *w++ = '\'';
+        out.hasta(w);
         return;
     }
     case Forma::Decimal: DecimalValor(out, c.dec, fila); return;
@@ -234,33 +324,32 @@ void Escribir(QByteArray& out, const ado::RecordStore& s, int f, std::uint32_t f
         if (FechaValor(out, c.i64[fila], forma)) return;
         break;
     case Forma::Texto: {
-        const std::string_view t = s.bytes(f, fila);
+        const std::string_view t(c.arena.data() + c.off[fila], c.len[fila]);
         // Text that is not plain UTF-8 goes as the runtime's string reads it.
-        const bool ascii = std::all_of(t.begin(), t.end(), [](char ch) { return (unsigned char)ch < 0x80; });
-        if (ascii || (Cp1252::isValidUtf8(QByteArrayView(t.data(), qsizetype(t.size()))) && !t.starts_with("\xEF\xBB\xBF"))) {
-            ado::appendSqlLiteralUtf8(out, t, true);
+        if (Ascii(t) || (Cp1252::isValidUtf8(QByteArrayView(t.data(), qsizetype(t.size()))) && !t.starts_with("\xEF\xBB\xBF"))) {
+            TextoValor(out, t);
         } else {
             const QByteArray u = QString::fromUtf8(t.data(), qsizetype(t.size())).toUtf8();
-            ado::appendSqlLiteralUtf8(out, std::string_view(u.constData(), std::size_t(u.size())), true);
+            TextoValor(out, std::string_view(u.constData(), std::size_t(u.size())));
         }
         return;
     }
     case Forma::Bytes: {
-        const std::string_view b = s.bytes(f, fila);
+        const std::string_view b(c.arena.data() + c.off[fila], c.len[fila]);
         if (b.empty()) {
             out.append("''", 2);
             return;
         }
         static constexpr char hex[] = "0123456789abcdef";
-        out.append("X'", 2);
-        const qsizetype at = out.size();
-        out.resize(at + qsizetype(2 * b.size()));
-        char* p = out.data() + at;
+        char* w = out.sitio(2 * b.size() + 3);
+        *w++ = 'X';
+        *w++ = '\'';
         for (unsigned char ch : b) {
-            *p++ = hex[ch >> 4];
-            *p++ = hex[ch & 15];
+            *w++ = hex[ch >> 4];
+            *w++ = hex[ch & 15];
         }
-        out.append('\'');
+        *w++ = '\'';
+        out.hasta(w);
         return;
     }
     case Forma::Variante: break;
@@ -281,39 +370,41 @@ public:
         // A row goes straight into the buffer; the one before it is taken to continue the
         // statement, and mended in the rare case that this one does not fit.
         if (pendiente_) buffer_.append(",\r\n", 3);
-        else buffer_ += cabeza_;
-        const qsizetype inicio = buffer_.size();
+        else buffer_.append(cabeza_);
+        const std::size_t inicio = buffer_.size();
         escribir(buffer_);
-        const qint64 largo = buffer_.size() - inicio + 3;
+        const qint64 largo = qint64(buffer_.size() - inicio) + 3;
         if (!pendiente_) {
             tamano_ = cabeza_.size() - 2;
         } else if (tamano_ + largo > paquete_ - kMargenPaquete) {
             // The statement would not fit the server's packet: it ends here, another begins.
-            buffer_[inicio - 3] = ';';
+            buffer_.data()[inicio - 3] = ';';
             buffer_.insert(inicio, cabeza_);
             tamano_ = cabeza_.size() - 2;
         }
         pendiente_ = true;
         tamano_ += largo;
-        if (buffer_.size() >= (1 << 18)) {
-            f_.bytes(buffer_);
-            buffer_.resize(0);  // keeps its room
+        if (buffer_.size() >= kBloque) {
+            f_.bytes(buffer_.data(), qint64(buffer_.size()));
+            buffer_.recortar(0);
         }
     }
     void fin() {
         if (pendiente_) buffer_.append(";\r\n", 3);
         pendiente_ = false;
-        if (!buffer_.isEmpty()) f_.bytes(buffer_);
-        buffer_.clear();
+        if (buffer_.size()) f_.bytes(buffer_.data(), qint64(buffer_.size()));
+        buffer_.recortar(0);
     }
 
 private:
+    // The file is written in blocks of about this size.
+    static constexpr std::size_t kBloque = 1 << 18;
     Archivo& f_;
     const QByteArray cabeza_;  // with its line's end
     const qint64 paquete_;
     qint64 tamano_ = 0;
     bool pendiente_ = false;  // a row waits for its statement's end
-    QByteArray buffer_;
+    Bytes buffer_{2 * kBloque};
 };
 
 // A table is read this many rows at a time, in its key's order, so that a large table never
@@ -337,6 +428,8 @@ QString ArchivoEventos() {
 
 bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, bool IncludeStructure, bool IncludeData,
                  QString* error, qint64 limitePaquete) {
+    // Each page's result and text blocks come back for the next page instead of fresh pages.
+    keepLargeBlocks();
     QString problema;
     std::mutex mProblema;  // readers note their failures from their threads
     auto anotar = [&](const QString& p) {
@@ -466,7 +559,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                     ado::RecordStore pagina;  // one page's rows, its room kept for the next
                     std::vector<Forma> formas;
                     std::vector<int> enClave;
-                    QByteArray valor;
+                    Bytes valor;
                     for (;;) {
                         QStringList donde;
                         if (!p.rango.isEmpty()) donde << u'(' + p.rango + u')';
@@ -487,7 +580,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                             }
                         }
                         for (const ado::Record& r : pagina.records)
-                            filas.fila([&](QByteArray& out) {
+                            filas.fila([&](Bytes& out) {
                                 out.append('(');
                                 for (int c = 0; c < columnas; ++c) {
                                     if (c) out.append(", ", 2);
@@ -500,9 +593,9 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                         if (t.clave.isEmpty() || enPagina < kFilasPorPagina) break;
                         QStringList valores;
                         for (const int k : enClave) {
-                            valor.resize(0);
+                            valor.recortar(0);
                             Escribir(valor, pagina, k, pagina.records.back().cur, formas[std::size_t(k)]);
-                            valores << QString::fromUtf8(valor);
+                            valores << QString::fromUtf8(valor.data(), qsizetype(valor.size()));
                         }
                         desde = QStringLiteral("(") + t.clave.join(QStringLiteral(", ")) + QStringLiteral(") > (") +
                                 valores.join(QStringLiteral(", ")) + QLatin1Char(')');
