@@ -7,6 +7,7 @@
 #include <QHash>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <stdexcept>
 #include <string_view>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "AdoEnums.h"
 #include "Ask.h"
@@ -79,40 +82,66 @@ QString Valor(const Variant& v, int tipo) {
     }
 }
 
+// A file written through its descriptor; the first failure is kept and stops the writing.
 class Archivo {
 public:
-    explicit Archivo(const QString& ruta) : f_(ruta) { ok_ = f_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    explicit Archivo(const QString& ruta) : fd_(::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+        if (fd_ < 0) error_ = errno;
+    }
+    ~Archivo() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Archivo(const Archivo&) = delete;
+    Archivo& operator=(const Archivo&) = delete;
     void linea(const QString& texto) { bytes(texto.toUtf8() + "\r\n"); }
     void bytes(const QByteArray& b) { bytes(b.constData(), b.size()); }
     void bytes(const char* b, qint64 n) {
-        if (ok_) ok_ = f_.write(b, n) == n;
+        while (ok() && n > 0) {
+            const ssize_t k = ::write(fd_, b, std::size_t(n));
+            if (k < 0) {
+                if (errno != EINTR) error_ = errno;
+                continue;
+            }
+            b += k;
+            n -= k;
+        }
     }
-    // Appends the whole of another file.
+    // Appends the whole of another file, copied by the kernel where it can.
     void anexar(const QString& ruta) {
-        QFile p(ruta);
-        if (!ok_ || !p.open(QIODevice::ReadOnly)) {
-            ok_ = false;
+        if (!ok()) return;
+        const int p = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+        if (p < 0) {
+            error_ = errno;
             return;
         }
-        QByteArray b;
-        while (ok_ && !p.atEnd()) {
-            b = p.read(1 << 18);
-            if (b.isEmpty() && p.error() != QFileDevice::NoError) ok_ = false;
-            else bytes(b);
+        bool kernel = true;
+        std::vector<char> b;
+        while (ok()) {
+            ssize_t k = kernel ? ::copy_file_range(p, nullptr, fd_, nullptr, 1 << 30, 0) : ::read(p, b.data(), b.size());
+            if (k < 0 && errno == EINTR) continue;
+            if (k < 0 && kernel && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                kernel = false;
+                b.resize(1 << 18);
+                continue;
+            }
+            if (k < 0) error_ = errno;
+            if (k <= 0) break;
+            if (!kernel) bytes(b.data(), k);
         }
+        ::close(p);
     }
     bool cerrar() {
-        if (!f_.isOpen()) return false;
-        const bool escrito = ok_ && f_.flush();
-        f_.close();
-        return escrito && f_.error() == QFileDevice::NoError;
+        if (fd_ < 0) return false;
+        if (::close(fd_) != 0 && ok()) error_ = errno;
+        fd_ = -1;
+        return ok();
     }
-    bool ok() const { return ok_; }
-    QString error() const { return f_.errorString(); }
+    bool ok() const { return error_ == 0; }
+    QString error() const { return QString::fromLocal8Bit(std::strerror(error_)); }
 
 private:
-    QFile f_;
-    bool ok_ = false;
+    int fd_;
+    int error_ = 0;
 };
 
 // The text of rows as it is made: one block of plain bytes, grown by doubling and kept from one

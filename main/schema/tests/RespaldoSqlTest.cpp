@@ -157,9 +157,12 @@ TEST_F(RespaldoSql, EveryKindOfValueIsWrittenAsBefore) {
 }
 
 TEST_F(RespaldoSql, AFileThatCannotBeWrittenIsReported) {
-    QString error;
-    EXPECT_FALSE(bk::RespaldarBD(*ed, carpeta.filePath("no/existe/x.sql"), false, false, false, &error));
-    EXPECT_TRUE(error.contains("No se pudo escribir el archivo")) << error.toStdString();
+    // One that cannot be opened, and one whose writes fail (a full disk).
+    for (const QString& ruta : {carpeta.filePath("no/existe/x.sql"), QStringLiteral("/dev/full")}) {
+        QString error;
+        EXPECT_FALSE(bk::RespaldarBD(*ed, ruta, false, true, false, &error)) << ruta.toStdString();
+        EXPECT_TRUE(error.contains("No se pudo escribir el archivo")) << error.toStdString();
+    }
 }
 
 }  // namespace
