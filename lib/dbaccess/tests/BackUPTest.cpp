@@ -762,3 +762,28 @@ TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.grande"), "40000");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.chica"), "1");
 }
+
+// A range whose file cannot be written leaves its table recorded as not backed up: no file of the
+// table and none of its ranges stay behind, whatever the other ranges' order of arrival.
+TEST_F(BackUPGrandeTest, ARangeThatCannotBeWrittenLeavesNoFileOfItsTable) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE rangos (id INT PRIMARY KEY, t VARCHAR(20)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO rangos SELECT seq, CONCAT('r', seq) FROM seq_1_to_30000");
+    raw.exec("ANALYZE TABLE rangos");
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    QTemporaryDir tmp;
+    const QString carpeta = tmp.path() + "/r";
+    // A folder where the middle range's file would go.
+    ASSERT_TRUE(QDir().mkpath(carpeta + "/rangos.DAT.1.parte"));
+    TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("r");
+    bk.ED = ed.get();
+    bk.dbBackup();
+    EXPECT_EQ(bk.CodigoError, "BK30");
+    EXPECT_TRUE(bk.DescripcionError.contains("rangos")) << bk.DescripcionError.toStdString();
+    EXPECT_TRUE(LineasScript(carpeta).contains("# No se pudo acceder a los datos de la Tabla: `rangos`"));
+    EXPECT_EQ(QDir(carpeta).entryList({"rangos*"}, QDir::Files | QDir::Hidden), QStringList());
+    raw.exec("DROP TABLE rangos");
+}
