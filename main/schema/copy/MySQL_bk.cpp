@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -232,9 +233,15 @@ char* Tres(char* p, int a, int ancho, int b, int c, char separador) {
     return Digitos(p, unsigned(c), 2);
 }
 
+// The calendar of the last day a date column wrote: rows in key order mostly share their day.
+struct Dia {
+    std::int64_t numero = std::numeric_limits<std::int64_t>::min();
+    int year = 0, month = 0, day = 0;
+};
+
 // A date value as Valor writes it: seconds rounded as the runtime's date does. False for a
 // year outside four digits, left to Valor.
-bool FechaValor(Bytes& out, std::int64_t micros, Forma forma) {
+bool FechaValor(Bytes& out, std::int64_t micros, Forma forma, Dia& dia) {
     constexpr std::int64_t kDia = 86400000000;
     DateParts p;
     std::int64_t dias = micros / kDia, resto = micros % kDia;
@@ -244,7 +251,13 @@ bool FechaValor(Bytes& out, std::int64_t micros, Forma forma) {
     }
     if (resto % 1000000 == 0 && dias > std::int64_t(VbDate::MinSerial) && dias < 2958466) {
         // Whole seconds of a valid date need no rounding: the calendar straight from the day.
-        VbDate::civilFromDays(dias, p.year, p.month, p.day);
+        if (dias != dia.numero) {
+            VbDate::civilFromDays(dias, dia.year, dia.month, dia.day);
+            dia.numero = dias;
+        }
+        p.year = dia.year;
+        p.month = dia.month;
+        p.day = dia.day;
         const int s = int(resto / 1000000);
         p.hour = s / 3600;
         p.minute = s / 60 % 60;
@@ -323,7 +336,7 @@ void TextoValor(Bytes& out, std::string_view t) {
 }
 
 // Value f of a stored row, in the dump's layout, appended to `out`.
-void Escribir(Bytes& out, const ado::RecordStore& s, int f, std::uint32_t fila, Forma forma) {
+void Escribir(Bytes& out, const ado::RecordStore& s, int f, std::uint32_t fila, Forma forma, Dia& dia) {
     if (s.isNull(f, fila)) {
         out.append("Null", 4);
         return;
@@ -350,7 +363,7 @@ void Escribir(Bytes& out, const ado::RecordStore& s, int f, std::uint32_t fila, 
     }
     case Forma::Decimal: DecimalValor(out, c.dec, fila); return;
     case Forma::Fecha: case Forma::FechaHora: case Forma::Hora:
-        if (FechaValor(out, c.i64[fila], forma)) return;
+        if (FechaValor(out, c.i64[fila], forma, dia)) return;
         break;
     case Forma::Texto: {
         const std::string_view t(c.arena.data() + c.off[fila], c.len[fila]);
@@ -541,14 +554,17 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                                 TsrADO::Literal(ed.BaseDatosActiva())))
             for (; !st->isEOF(); st->MoveNext())
                 estado.insert((*st)[0].Value().toText(), {(*st)[1].Value().toText(), (*st)[2].Value().toText().toLongLong()});
+        // Every table's primary key in one statement: a round trip a table adds up on a company's
+        // hundreds of tables.
+        QHash<QString, QStringList> primarias;
+        if (auto k = ed.OpenRS(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ") +
+                               TsrADO::Literal(ed.BaseDatosActiva()) +
+                               QStringLiteral(" AND INDEX_NAME = 'PRIMARY' ORDER BY TABLE_NAME, SEQ_IN_INDEX")))
+            for (; !k->isEOF(); k->MoveNext()) primarias[(*k)[0].Value().toText()] << (*k)[1].Value().toText();
         std::vector<dbaccess::TablaPorLeer> porLeer;
         for (auto& t : tablas) {
-            if (auto k = ed.OpenRS(QStringLiteral("SHOW KEYS FROM ") + TsrADO::Nombre(t.nombre) +
-                                   QStringLiteral(" WHERE Key_name = 'PRIMARY'")))
-                for (; !k->isEOF(); k->MoveNext()) {
-                    t.columnasClave << (*k)["Column_name"].Value().toText();
-                    t.clave << TsrADO::Nombre(t.columnasClave.last());
-                }
+            t.columnasClave = primarias.value(t.nombre);
+            for (const QString& c : t.columnasClave) t.clave << TsrADO::Nombre(c);
             dbaccess::TablaPorLeer l;
             l.nombre = t.nombre;
             l.columnas = QStringLiteral("*");
@@ -587,6 +603,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                     QString desde;  // past the last key read
                     ado::RecordStore pagina;  // one page's rows, its room kept for the next
                     std::vector<Forma> formas;
+                    std::vector<Dia> dias;
                     std::vector<int> enClave;
                     Bytes valor;
                     for (;;) {
@@ -602,6 +619,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                         if (formas.empty()) {
                             for (int c = 0; c < columnas; ++c)
                                 formas.push_back(FormaDe(pagina.fields[std::size_t(c)], pagina.cols[std::size_t(c)].storage));
+                            dias.resize(std::size_t(columnas));
                             for (const QString& c : t.columnasClave) {
                                 const int k = pagina.fieldIndex(c);
                                 if (k < 0) throw std::runtime_error(("falta la columna " + c + " de la clave").toStdString());
@@ -613,7 +631,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                                 out.append('(');
                                 for (int c = 0; c < columnas; ++c) {
                                     if (c) out.append(", ", 2);
-                                    Escribir(out, pagina, c, r.cur, formas[std::size_t(c)]);
+                                    Escribir(out, pagina, c, r.cur, formas[std::size_t(c)], dias[std::size_t(c)]);
                                 }
                                 out.append(')');
                             });
@@ -623,7 +641,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                         QStringList valores;
                         for (const int k : enClave) {
                             valor.recortar(0);
-                            Escribir(valor, pagina, k, pagina.records.back().cur, formas[std::size_t(k)]);
+                            Escribir(valor, pagina, k, pagina.records.back().cur, formas[std::size_t(k)], dias[std::size_t(k)]);
                             valores << QString::fromUtf8(valor.data(), qsizetype(valor.size()));
                         }
                         desde = QStringLiteral("(") + t.clave.join(QStringLiteral(", ")) + QStringLiteral(") > (") +
