@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -61,6 +62,10 @@ QString DialogosEstandar::qtFilter(const QString& filter) {
 QWidget* DialogosEstandar::owner() { return QApplication::activeWindow(); }
 
 Answer DialogosEstandar::ask(const Question& q) {
+    // Widgets live on the GUI thread only, and it may be waiting for the asking worker (the
+    // parallel backup's connections): there the box counts as closed, never shown.
+    if (const QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
+        return cancelled();
     // A library that carries its own dialog for the question shows it.
     if (!q.window.isEmpty())
         if (const auto w = QuestionSeam::window(q.window)) return w(q);

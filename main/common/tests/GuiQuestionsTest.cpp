@@ -1,5 +1,6 @@
 #include "Ask.h"
 #include "GuiQuestions.h"
+#include "UnansweredQuestion.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -12,6 +13,8 @@
 #include <QTreeWidget>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace telvar;
 
@@ -44,6 +47,25 @@ protected:
         return nullptr;
     }
 };
+
+// A worker cannot show a box: a question with Cancel is cancelled, one without it fails loudly
+// (its caller's catch decides), and no window opens.
+TEST_F(GuiQuestionsTest, WorkerThreadGetsTheBoxClosed) {
+    int withCancel = -1;
+    bool unanswered = false;
+    std::thread t([&] {
+        withCancel = Ask::msgBox(QStringLiteral("¿Seguir?"), vbYesNoCancel);
+        try {
+            Ask::msgBox(QStringLiteral("¿Desea intentar la reconexión?"), vbYesNo);
+        } catch (const UnansweredQuestion&) {
+            unanswered = true;
+        }
+    });
+    t.join();
+    EXPECT_EQ(withCancel, vbCancel);
+    EXPECT_TRUE(unanswered);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
 
 TEST_F(GuiQuestionsTest, MessageBoxButtonSets) {
     struct Case { int style; const char* press; int key; int expected; QStringList captions; };
