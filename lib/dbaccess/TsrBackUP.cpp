@@ -326,6 +326,8 @@ TsrADO* TsrBackUP::Datos() {
 }
 
 void TsrBackUP::CerrarDatos() {
+    cargadoras_.reset();
+    pedidas_ = 0;
     if (datos_) datos_->CerrarCN();
     datos_.reset();
     sinGemela_ = false;
@@ -1056,21 +1058,25 @@ bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta
         return false;
     }
     auto cn = datos->CN();
-    QString tabla;
     try {
         cn->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(temporal));
         cn->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(temporal));
         cn->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
-        for (const auto& t : s.tablas) {
-            tabla = t.nombre;
-            cn->Execute(t.crear);
-        }
     } catch (const std::exception& e) {
-        error = (tabla.isEmpty() ? QString() : QStringLiteral("No se pudo crear la Tabla ") + NombreComentario(tabla) +
-                                                   QStringLiteral(": ")) +
-                PrimerError(e);
+        error = PrimerError(e);
         return false;
     }
+    // The scratch database starts empty and foreign keys are not checked: any order will do.
+    QStringList crear;
+    for (const auto& t : s.tablas) crear << t.crear;
+    std::vector<QString> fallas;
+    CrearTablas(temporal, crear, std::vector<int>(std::size_t(crear.size()), 0), fallas, {});
+    for (std::size_t k = 0; k < fallas.size(); ++k)
+        if (!fallas[k].isEmpty()) {
+            error = QStringLiteral("No se pudo crear la Tabla ") + NombreComentario(s.tablas[qsizetype(k)].nombre) +
+                    QStringLiteral(": ") + fallas[k];
+            return false;
+        }
     if (!incluyeDatos) return true;
     QList<QPair<QString, QString>> conFilas;
     for (const auto& t : s.tablas)
@@ -1093,17 +1099,16 @@ bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta
 bool TsrBackUP::CargarTablas(const QString& base, const QList<QPair<QString, QString>>& tablas, std::vector<QString>& errores,
                              const std::function<void(int)>& anunciar, bool pararAlFallar) {
     errores.assign(std::size_t(tablas.size()), QString());
-    TsrADO* datos = Datos();
-    if (!datos || !datos->CN()) {
-        for (auto& e : errores) e = QStringLiteral("No hay conexión");
-        return tablas.isEmpty();
-    }
     // The tables load side by side, each on a connection of its own; foreign keys are not
     // checked while loading, so their order does not matter. Without a second connection they
     // load one after the other on the rows connection.
-    Conexiones propias(*ED, std::min<int>(kConexionesFilas, int(tablas.size())) - 1, base);
-    std::vector<ado::ConnectionPtr> cns = propias.cns;
-    cns.push_back(datos->CN());
+    const std::vector<TsrADO*> eds = Cargadoras(base, std::min<int>(kConexionesFilas, int(tablas.size())));
+    if (eds.empty()) {
+        for (auto& e : errores) e = QStringLiteral("No hay conexión");
+        return tablas.isEmpty();
+    }
+    std::vector<ado::ConnectionPtr> cns;
+    for (TsrADO* e : eds) cns.push_back(e->CN());
     // Each table loads whole on one connection, in one transaction. The server locks a table
     // that a load without unique and foreign key checks starts empty until that transaction
     // ends: a second connection on the same table would only wait, and fail the restore once
@@ -1117,7 +1122,7 @@ bool TsrBackUP::CargarTablas(const QString& base, const QList<QPair<QString, QSt
     std::mutex mErrores;
     std::atomic<bool> parar{false};
     bool ok = true;
-    Repartir(propias.propias.empty() ? 0 : int(cns.size()), int(tablas.size()), anunciar, [&](int k, int h) {
+    Repartir(cns.size() > 1 ? int(cns.size()) : 0, int(tablas.size()), anunciar, [&](int k, int h) {
         QString err;
         if (CargarParte(cns[std::size_t(h)], *filas[std::size_t(k)], parar, &err)) return !parar;
         if (pararAlFallar) parar = true;
@@ -1127,6 +1132,67 @@ bool TsrBackUP::CargarTablas(const QString& base, const QList<QPair<QString, QSt
         return !pararAlFallar;
     });
     return ok;
+}
+
+std::vector<TsrADO*> TsrBackUP::Cargadoras(const QString& base, int n) {
+    if (!ED) return {};
+    // The rows connection joins them when it is open already; else all are opened together.
+    const int propias = std::max(0, datos_ ? n - 1 : n);
+    if (!cargadoras_ || baseCargadoras_ != base || pedidas_ < propias) {
+        cargadoras_.reset();
+        cargadoras_ = std::make_unique<Conexiones>(*ED, propias, base);
+        baseCargadoras_ = base;
+        pedidas_ = propias;
+    }
+    std::vector<TsrADO*> r;
+    for (const auto& p : cargadoras_->propias)
+        if (int(r.size()) < propias) r.push_back(p.get());
+    if (datos_ || r.empty()) {
+        TsrADO* datos = Datos();
+        if (datos && datos->CN()) r.push_back(datos);
+    }
+    return r;
+}
+
+bool TsrBackUP::CrearTablas(const QString& base, const QStringList& sentencias, const std::vector<int>& niveles,
+                            std::vector<QString>& errores, const std::function<void(int)>& anunciar) {
+    errores.assign(std::size_t(sentencias.size()), QString());
+    // A level's statements on every connection at once: a CREATE mostly waits for the server's
+    // dictionary log, and the waits of several sessions overlap.
+    const std::vector<TsrADO*> eds = Cargadoras(base, std::min<int>(kConexionesFilas, int(sentencias.size())));
+    if (eds.empty()) {
+        for (auto& e : errores) e = QStringLiteral("No hay conexión");
+        return sentencias.isEmpty();
+    }
+    std::vector<int> orden(std::size_t(sentencias.size()));
+    for (std::size_t k = 0; k < orden.size(); ++k) orden[k] = int(k);
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return niveles[std::size_t(a)] < niveles[std::size_t(b)]; });
+    std::vector<char> sinClaves(eds.size(), 0);
+    for (std::size_t desde = 0; desde < orden.size();) {
+        std::size_t hasta = desde;
+        while (hasta < orden.size() && niveles[std::size_t(orden[hasta])] == niveles[std::size_t(orden[desde])]) ++hasta;
+        Repartir(
+            eds.size() > 1 ? int(eds.size()) : 0, int(hasta - desde),
+            [&](int j) {
+                if (anunciar) anunciar(orden[desde + std::size_t(j)]);
+            },
+            [&](int j, int h) {
+                const int k = orden[desde + std::size_t(j)];
+                try {
+                    const auto& cn = eds[std::size_t(h)]->CN();
+                    if (!sinClaves[std::size_t(h)]) {
+                        cn->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+                        sinClaves[std::size_t(h)] = 1;
+                    }
+                    cn->Execute(sentencias[k]);
+                } catch (const std::exception& e) {
+                    errores[std::size_t(k)] = PrimerError(e);  // each job has an entry of its own
+                }
+                return true;
+            });
+        desde = hasta;
+    }
+    return std::all_of(errores.begin(), errores.end(), [](const QString& e) { return e.isEmpty(); });
 }
 
 // The loaded tables take the place of the old ones in one RENAME; the old ones go to a database

@@ -21,6 +21,7 @@ namespace telvar::dbaccess {
 class TsrADO;
 class TsrLog;
 struct ScriptRespaldo;
+struct Conexiones;
 
 class TsrBackUP : public QObject {
     Q_OBJECT
@@ -76,6 +77,13 @@ public:
     // rest. True when every table loaded.
     bool CargarTablas(const QString& base, const QList<QPair<QString, QString>>& tablas, std::vector<QString>& errores,
                       const std::function<void(int)>& anunciar, bool pararAlFallar);
+    // Runs CREATE statements in database `base` side by side on the connections CargarTablas
+    // then loads on (they stay open for it), foreign keys unchecked: statement k once every
+    // statement of a lower `niveles[k]` ended. `errores` gets each one's failure (empty when
+    // it ran); `anunciar(k)` runs on this thread before statement k is handed out. True when
+    // every statement ran.
+    bool CrearTablas(const QString& base, const QStringList& sentencias, const std::vector<int>& niveles,
+                     std::vector<QString>& errores, const std::function<void(int)>& anunciar);
 
     // The row file's name (without extension) for a table: the name itself when it is plain;
     // characters that could leave the folder or break a line ("/", "\", ":", "%", control
@@ -137,6 +145,10 @@ private:
     // protocol when it can be opened, else ED itself.
     TsrADO* Datos();
     void CerrarDatos();
+    // The connections of database `base` that tables are created and loaded on: up to `n` of
+    // their own, the rows connection last when it is open (or when none other opens); opened
+    // once for the creation and the loads.
+    std::vector<TsrADO*> Cargadoras(const QString& base, int n);
 
     ado::ConnectionPtr acn_;
     QString rutaBackUPs_;
@@ -146,6 +158,9 @@ private:
     QStringList fallidos_;
     std::unique_ptr<TsrADO> datos_;
     bool sinGemela_ = false;
+    std::unique_ptr<Conexiones> cargadoras_;
+    QString baseCargadoras_;
+    int pedidas_ = 0;  // the connections asked of cargadoras_
     QHash<QString, FilasTabla> filas_;
 };
 

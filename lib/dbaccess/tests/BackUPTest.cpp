@@ -525,6 +525,62 @@ TEST_F(BackUPTest, KilledRestoreKeepsTheOldData) {
     EXPECT_EQ(raw.scalar(temporales), "0");
 }
 
+// A table the server refuses is named in the report, and none of the backup's tables takes
+// the old ones' place.
+TEST_F(BackUPTest, ARefusedTableIsNamedAndRestoresNothing) {
+    const QString carpeta = Respaldar(*ed, tmp.path(), "rechazo");
+    QFile f(carpeta + "/script.sql");
+    QString script = TextoArchivo::Leer(f.fileName());
+    ASSERT_TRUE(script.contains("CREATE TABLE `hijo` ("));
+    script.replace("CREATE TABLE `hijo` (", "CREATE TABLE `hijo` (`x` TIPO_INEXISTENTE, ");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(script.toUtf8());
+    f.close();
+
+    telvar::test::ScratchDatabase destino("restrech");
+    destino.raw().exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40))");
+    destino.raw().exec("INSERT INTO padre VALUES (7, 'previo')");
+    auto ed2 = telvar::test::openTsrADO(destino.name());
+    ASSERT_TRUE(ed2);
+    TsrBackUP rs;
+    rs.ED = ed2.get();
+    QString reporte;
+    EXPECT_FALSE(rs.RestaurarCarpeta(carpeta, &reporte));
+    EXPECT_TRUE(reporte.contains("# No se pudo crear la Tabla `hijo`: ")) << reporte.toStdString();
+    EXPECT_TRUE(reporte.contains("TIPO_INEXISTENTE")) << reporte.toStdString();
+    auto& raw = db().raw();
+    EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
+}
+
+// Statements of one level run side by side, and only once every lower level ended (a copy made
+// by LIKE needs its model); each refusal lands in its own entry.
+TEST_F(BackUPTest, TablesAreCreatedLevelByLevel) {
+    telvar::test::ScratchDatabase destino("restniv");
+    auto ed2 = telvar::test::openTsrADO(destino.name());
+    ASSERT_TRUE(ed2);
+    QStringList sentencias;
+    std::vector<int> niveles;
+    for (int k = 0; k < 6; ++k) {
+        sentencias << QString("CREATE TABLE c%1 LIKE b%1").arg(k) << QString("CREATE TABLE b%1 LIKE a%1").arg(k)
+                   << QString("CREATE TABLE a%1 (id INT PRIMARY KEY) ENGINE=InnoDB").arg(k);
+        niveles.insert(niveles.end(), {7, 4, 1});
+    }
+    sentencias << "CREATE TABLE malo (id TIPO_INEXISTENTE)";
+    niveles.push_back(4);
+    TsrBackUP rs;
+    rs.ED = ed2.get();
+    std::vector<int> anunciadas;
+    std::vector<QString> errores;
+    EXPECT_FALSE(rs.CrearTablas(destino.name(), sentencias, niveles, errores, [&](int k) { anunciadas.push_back(k); }));
+    ASSERT_EQ(errores.size(), std::size_t(sentencias.size()));
+    for (int k = 0; k < sentencias.size(); ++k)
+        EXPECT_EQ(errores[std::size_t(k)].isEmpty(), k + 1 < sentencias.size()) << sentencias[k].toStdString();
+    EXPECT_EQ(anunciadas, (std::vector<int>{2, 5, 8, 11, 14, 17, 1, 4, 7, 10, 13, 16, 18, 0, 3, 6, 9, 12, 15}));
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + destino.name() + "'"),
+              "18");
+}
+
 // Rows an XML file cannot hold leave the backup incomplete: its restore says so and changes
 // nothing.
 TEST_F(BackUPTest, IncompleteBackupRestoresNothing) {
