@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <vector>
 
@@ -222,37 +223,47 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
             bool creada = true;
         };
         std::vector<Creada> creadas;
-        QList<QPair<QString, QString>> cargar;  // table and row file
-        std::vector<std::size_t> deCarga;       // the created table of each load
+        QStringList definiciones;
+        std::vector<int> niveles;
         int k = 1;
         const std::uint8_t maximo = modelo.MaximoNivel();
-        for (std::uint8_t l = 1; l <= maximo && l != 0; ++l) {
-            QCoreApplication::processEvents();
+        for (std::uint8_t l = 1; l <= maximo && l != 0; ++l)
             for (const auto& t : modelo) {
                 if (t->NIVEL != l) continue;
-                QCoreApplication::processEvents();
-                const QString nombre = t->Nombre();
-                const QString progreso = QStringLiteral("#002") + kSep + QString::number(k) + kSep + QStringLiteral("Nivel: ") +
+                const QString progreso = QStringLiteral("#002") + kSep + QString::number(k++) + kSep + QStringLiteral("Nivel: ") +
                                          QString::number(l) + QStringLiteral(" - ");
-                S(progreso + nombre);
-                ++k;
-                if (!propia.ExecuteSQL(t->TableDef())) {
-                    const QString error = QStringLiteral("Ocurrió un error creando la tabla: ") + nombre +
-                                          QStringLiteral("\r\n# Sentencia enviada: \r\n") + t->TableDef() +
-                                          QStringLiteral("\r\n# Error devuelto: ") + propia.LastErrorDesc();
-                    creadas.push_back({nombre, kCrLf + QStringLiteral("# ") + error, progreso, false});
-                    DlgPersonal::MostrarTexto(error);
-                    continue;
-                }
-                creadas.push_back({nombre, QString(), progreso});
-                if (!IncluyeDatos) continue;
-                const QString base = carpeta + u'/' + TsrBackUP::ArchivoDeTabla(nombre);
-                const QString archivo = QFileInfo::exists(base + QStringLiteral(".DAT")) ? base + QStringLiteral(".DAT")
-                                                                                         : base + QStringLiteral(".XML");
-                if (!QFileInfo::exists(archivo)) continue;
-                cargar.append({nombre, archivo});
-                deCarga.push_back(creadas.size() - 1);
+                creadas.push_back({t->Nombre(), QString(), progreso});
+                definiciones << t->TableDef();
+                niveles.push_back(l);
             }
+        // A level's tables are created side by side on the connections that then load the rows.
+        std::vector<QString> fallas;
+        filas.CrearTablas(NombreBD, definiciones, niveles, fallas, [&](int c) {
+            QCoreApplication::processEvents();
+            S(creadas[std::size_t(c)].progreso + creadas[std::size_t(c)].nombre);
+        });
+        QList<QPair<QString, QString>> cargar;  // table and row file
+        std::vector<std::size_t> deCarga;       // the created table of each load
+        for (std::size_t c = 0; c < creadas.size(); ++c) {
+            Creada& t = creadas[c];
+            // A refused table is tried once more on this connection, which tells the refusal in
+            // the session's words (and asks to reconnect when the connection was lost).
+            if (!fallas[c].isEmpty() && !propia.ExecuteSQL(definiciones[qsizetype(c)])) {
+                const QString error = QStringLiteral("Ocurrió un error creando la tabla: ") + t.nombre +
+                                      QStringLiteral("\r\n# Sentencia enviada: \r\n") + definiciones[qsizetype(c)] +
+                                      QStringLiteral("\r\n# Error devuelto: ") + propia.LastErrorDesc();
+                t.informe = kCrLf + QStringLiteral("# ") + error;
+                t.creada = false;
+                DlgPersonal::MostrarTexto(error);
+                continue;
+            }
+            if (!IncluyeDatos) continue;
+            const QString base = carpeta + u'/' + TsrBackUP::ArchivoDeTabla(t.nombre);
+            const QString archivo = QFileInfo::exists(base + QStringLiteral(".DAT")) ? base + QStringLiteral(".DAT")
+                                                                                     : base + QStringLiteral(".XML");
+            if (!QFileInfo::exists(archivo)) continue;
+            cargar.append({t.nombre, archivo});
+            deCarga.push_back(c);
         }
         // The rows of the created tables side by side on connections of their own.
         std::vector<QString> errores;
@@ -267,17 +278,20 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
             if (!errores[c].isEmpty())
                 creadas[deCarga[c]].informe += kCrLf + QStringLiteral("# No se cargaron los registros de ") +
                                                creadas[deCarga[c]].nombre + QStringLiteral(": ") + errores[c];
+        // The tables with a tax regime column, asked once (the server's names in any case).
+        QSet<QString> conRegimen;
+        if (IncluyeDatos) {
+            auto rs = propia.OpenRS(QStringLiteral("SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                                   "DATABASE() AND BINARY COLUMN_NAME = 'Regimen'"));
+            for (; rs && !rs->isEOF(); rs->MoveNext()) conRegimen.insert((*rs)[0].Value().toText().toCaseFolded());
+        }
         for (const Creada& t : creadas) {
             Reporte += kCrLf + t.nombre + t.informe;
-            if (!IncluyeDatos || !t.creada) continue;
+            if (!IncluyeDatos || !t.creada || !conRegimen.contains(t.nombre.toCaseFolded())) continue;
             // A tax regime saved with words after "SIN REGIMEN" or with blanks around it.
-            auto regimen = propia.OpenRS(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                                                        "DATABASE() AND TABLE_NAME = ") +
-                                         TsrADO::Literal(t.nombre) + QStringLiteral(" AND BINARY COLUMN_NAME = 'Regimen'"));
-            if (regimen && (*regimen)[0].Value().cLng() > 0)
-                propia.ExecuteSQL(QStringLiteral("UPDATE ") + TsrADO::Nombre(t.nombre) +
-                                  QStringLiteral(" SET Regimen = IF(Regimen LIKE 'SIN REGIMEN%', 'SIN REGIMEN', TRIM(Regimen)) "
-                                                 "WHERE Regimen IS NOT NULL"));
+            propia.ExecuteSQL(QStringLiteral("UPDATE ") + TsrADO::Nombre(t.nombre) +
+                              QStringLiteral(" SET Regimen = IF(Regimen LIKE 'SIN REGIMEN%', 'SIN REGIMEN', TRIM(Regimen)) "
+                                             "WHERE Regimen IS NOT NULL"));
         }
         propia.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
     }

@@ -22,6 +22,7 @@
 #include "TsrADO.h"
 #include "TsrBackUP.h"
 #include "TsrRestore.h"
+#include "TextoArchivo.h"
 #include "TsrZip.h"
 
 using namespace telvar;
@@ -200,6 +201,43 @@ TEST_F(Restaurar, TablesGoInTheOrderOfTheirKeysAndCyclesLast) {
     EXPECT_EQ(orden[4], QString::number(ciclo) + " w_ciclo2");
     EXPECT_GT(ciclo, 3);
     for (const char* t : {"x_hoja", "y_medio", "z_base", "w_ciclo1", "w_ciclo2"})
+        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`.%2").arg(nueva(), QLatin1String(t))), "1") << t;
+}
+
+// A table the server refuses is shown and reported with the statement and the server's words;
+// the tables of its level and of the levels after it are restored all the same.
+TEST_F(Restaurar, ARefusedTableIsReportedAndTheOthersRestore) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE z_base (id INT PRIMARY KEY) ENGINE=InnoDB");
+    raw.exec("CREATE TABLE y_medio (id INT PRIMARY KEY, b INT, CONSTRAINT y_z FOREIGN KEY (b) REFERENCES z_base (id)) ENGINE=InnoDB");
+    raw.exec("CREATE TABLE x_hoja (id INT PRIMARY KEY, m INT, CONSTRAINT x_y FOREIGN KEY (m) REFERENCES y_medio (id)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO z_base VALUES (1)");
+    raw.exec("INSERT INTO y_medio VALUES (1, 1)");
+    raw.exec("INSERT INTO x_hoja VALUES (1, 1)");
+    const QString carpeta = respaldar("rechazo");
+    QFile f(carpeta + "/script.sql");
+    QString script = dbaccess::TextoArchivo::Leer(f.fileName());
+    ASSERT_TRUE(script.contains("CREATE TABLE `y_medio` ("));
+    script.replace("CREATE TABLE `y_medio` (", "CREATE TABLE `y_medio` (`x` TIPO_INEXISTENTE, ");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(script.toUtf8());
+    f.close();
+
+    TsrRestore rst;
+    rst.ED = ed.get();
+    QString nombre = nueva();
+    answers().answerButton(0).textContains("Ocurrió un error creando la tabla: y_medio");
+    answers().answerButton(0).textContains("terceros");  // the report of the tables
+    rst.Restore(carpeta + "/script.sql", false, nombre, true, true);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(rst.Reporte.contains("\r\ny_medio\r\n# Ocurrió un error creando la tabla: y_medio\r\n# Sentencia enviada: "
+                                     "\r\nCREATE TABLE `y_medio` (`x` TIPO_INEXISTENTE, "))
+        << rst.Reporte.toStdString();
+    EXPECT_TRUE(rst.Reporte.contains(QRegularExpression("# Error devuelto: \\S")));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + nueva() +
+                         "' AND TABLE_NAME = 'y_medio'"),
+              "0");
+    for (const char* t : {"x_hoja", "z_base"})
         EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`.%2").arg(nueva(), QLatin1String(t))), "1") << t;
 }
 
