@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -22,6 +23,13 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AdoError.h"
 #include "ExecuteUtf8.h"
@@ -137,10 +145,10 @@ public:
         return !sql.isEmpty();
     }
 
-    // The LOAD DATA statement that loads work file `k` (0 or 1) into the table, on `cn`'s
-    // database; empty when there is no work file or a field of the rows does not fit its column
+    // The LOAD DATA statement that loads the lines of the work pipe into the table, on `cn`'s
+    // database; empty when there is no work pipe or a field of the rows does not fit its column
     // (see Encaja).
-    QString SentenciaLineas(ado::Connection& cn, int k) {
+    QString SentenciaLineas(ado::Connection& cn) {
         if (trabajo_.isEmpty()) return QString();
         Abrir();
         QHash<QString, QString> tipos;
@@ -162,43 +170,70 @@ public:
             hex += (hex.isEmpty() ? QStringLiteral(" SET ") : QStringLiteral(",")) + ado::sqlIdentifier(campos[c]) +
                    QStringLiteral("=UNHEX(") + v + u')';
         }
-        return QStringLiteral("LOAD DATA LOCAL INFILE ") + ado::sqlLiteral(Trabajo(k)) + QStringLiteral(" INTO TABLE ") +
+        return QStringLiteral("LOAD DATA LOCAL INFILE ") + ado::sqlLiteral(trabajo_) + QStringLiteral(" INTO TABLE ") +
                ado::sqlIdentifier(tabla_) +
                QStringLiteral(" CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY "
                               "'\\n' (") +
                lista + u')' + hex;
     }
 
-    // Writes the next rows (about `tope` bytes of lines) over work file `k` and returns how many;
-    // 0 once every row was given. A damaged file throws as Siguiente does.
-    qint64 SiguientesLineas(int k, qint64 tope) {
+    // The work pipe the lines go through; false when it cannot be made.
+    bool CrearTuberia() {
+        if (trabajo_.isEmpty()) return false;
+        const QByteArray ruta = QFile::encodeName(trabajo_);
+        ::unlink(ruta.constData());
+        return ::mkfifo(ruta.constData(), 0600) == 0;
+    }
+
+    // Writes every row as a line into the work pipe once the statement's reader opens it, and
+    // returns how many; -1 when the reader went away before the last line, when `parar` was set,
+    // or when no reader came before `dejar`. A damaged file throws as Siguiente does.
+    qint64 EscribirLineas(const std::atomic<bool>& parar, const std::atomic<bool>& dejar) {
         constexpr std::size_t kBloque = 1 << 18;
-        if (fin_) return 0;
-        QFile f(Trabajo(k));
-        // Written over in place: the pages of the last rows are reused, never freed and taken again.
-        if (!f.open(QIODevice::ReadWrite)) throw std::runtime_error(f.errorString().toStdString());
-        qint64 filas = 0, escrito = 0;
+        // A reader that goes away is told by EPIPE on this thread, never by a signal to the process.
+        sigset_t tubo;
+        sigemptyset(&tubo);
+        sigaddset(&tubo, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &tubo, nullptr);
+        // Opened without waiting: a statement the server refuses never opens the pipe, and then
+        // the loader says so by `dejar`.
+        const QByteArray ruta = QFile::encodeName(trabajo_);
+        int fd = -1;
+        while ((fd = ::open(ruta.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            if (dejar) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        qint64 filas = 0;
+        bool entero = true;
         std::string bloque;
         bloque.reserve(kBloque + 65536);
         try {
             Abrir();
-            while (!filas_->atEnd() && escrito < tope) {
+            while (entero && !filas_->atEnd()) {
+                if (parar) {
+                    entero = false;
+                    break;
+                }
                 bloque.clear();
                 while (!filas_->atEnd() && bloque.size() < kBloque) {
                     filas_->appendNextLine(bloque);
                     ++filas;
                 }
-                if (f.write(bloque.data(), qint64(bloque.size())) != qint64(bloque.size()))
-                    throw std::runtime_error(f.errorString().toStdString());
-                escrito += qint64(bloque.size());
+                for (std::size_t hecho = 0; entero && hecho < bloque.size();) {
+                    const ssize_t w = ::write(fd, bloque.data() + hecho, bloque.size() - hecho);
+                    if (w > 0) hecho += std::size_t(w);
+                    else if (w < 0 && errno != EINTR) entero = false;
+                }
             }
             if (filas_->atEnd()) Cerrar();
         } catch (...) {
+            ::close(fd);
             Cerrar();
             throw;
         }
-        if (!f.resize(escrito)) throw std::runtime_error(f.errorString().toStdString());
-        return filas;
+        ::close(fd);
+        return entero ? filas : -1;
     }
 
     // From the first row again, for the INSERTs after the lines were given up.
@@ -208,14 +243,10 @@ public:
     }
 
     void QuitarTrabajo() {
-        if (trabajo_.isEmpty()) return;
-        QFile::remove(Trabajo(0));
-        QFile::remove(Trabajo(1));
+        if (!trabajo_.isEmpty()) QFile::remove(trabajo_);
     }
 
 private:
-    QString Trabajo(int k) const { return trabajo_ + u'.' + QString::number(k); }
-
     void Abrir() {
         if (filas_) return;
         filas_ = std::make_unique<ado::SavedRows>(archivo_);
@@ -239,28 +270,34 @@ private:
     bool fin_ = false;
 };
 
-// Loads the rows as lines of the work files, a few MB at a time, in one transaction: the server
-// reads such lines for about two thirds of the CPU that multi-row INSERTs of the same rows cost
-// it. The next lines are written into the other work file while the server reads the last ones.
+// Loads the rows as lines in one LOAD DATA through a pipe, in one transaction: the server reads
+// such lines for about two thirds of the CPU that multi-row INSERTs of the same rows cost it, and
+// only the first statement into an empty table takes its bulk path (a table sent as five
+// statements cost the server a third more). The lines are written while the server reads them.
 // With LOCAL the server turns a refused value or key into a warning and goes on, so any warning
 // or missing row gives the lines up: false, with nothing of them left in the table.
 bool CargarLineas(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std::atomic<bool>& parar) {
-    constexpr qint64 kPrimero = 1 << 20, kArchivo = 4 << 20;  // a small first file starts the server early
     try {
-        const QString sentencias[2] = {filas.SentenciaLineas(*cn, 0), filas.SentenciaLineas(*cn, 1)};
-        if (sentencias[0].isEmpty()) return false;
+        const QString sentencia = filas.SentenciaLineas(*cn);
+        if (sentencia.isEmpty() || !filas.CrearTuberia()) return false;
         ado::TransactionGuard tx(cn);
-        qint64 n = filas.SiguientesLineas(0, kPrimero);
-        for (int k = 0; n > 0 && !parar; k ^= 1) {
-            // Waited for before the guard rolls back, whatever happens to the statement.
-            auto siguientes = std::async(std::launch::async, [&filas, k] { return filas.SiguientesLineas(k ^ 1, kArchivo); });
+        std::atomic<bool> dejar{false};
+        // Waited for before the guard rolls back, whatever happens to the statement.
+        auto escritas = std::async(std::launch::async, [&] { return filas.EscribirLineas(parar, dejar); });
+        {
+            // Set before the writer is waited for: it never waits for a reader that will not come.
+            struct Dejar {
+                std::atomic<bool>& d;
+                ~Dejar() { d = true; }
+            } alto{dejar};
             long long cargadas = 0;
-            cn->Execute(sentencias[k], &cargadas, ado::adExecuteNoRecords);
-            if (cargadas != n) return false;
-            auto avisos = cn->Execute(QStringLiteral("SHOW COUNT(*) WARNINGS"));
-            if (!avisos || avisos->isEOF() || (*avisos)[0].Value().cLng() != 0) return false;
-            n = siguientes.get();
+            cn->Execute(sentencia, &cargadas, ado::adExecuteNoRecords);
+            alto.d = true;
+            const qint64 n = escritas.get();
+            if (n < 0 || cargadas != n) return false;
         }
+        auto avisos = cn->Execute(QStringLiteral("SHOW COUNT(*) WARNINGS"));
+        if (!avisos || avisos->isEOF() || (*avisos)[0].Value().cLng() != 0) return false;
         tx.commit();
         return true;
     } catch (const std::exception&) {

@@ -371,12 +371,14 @@ TEST_F(BackUPValoresTest, LinesLoadExactlyOrGiveWayToInserts) {
         const char* error;  // empty: loads whole, equal to the origin; "*": fails, whatever the server's words
         bool lineas;        // LOAD DATA tried
         bool inserts;       // INSERTs sent
+        bool sinLocal = false;  // the server refuses LOAD DATA LOCAL before it asks for the lines
     } casos[] = {
         {"lines", crear.arg(40), lineas, "lineas", "", true, false},
         {"bit column", "CREATE TABLE " + q + "bits (id INT PRIMARY KEY, m BIT(8)) ENGINE=InnoDB", bits, "bits", "", false,
          true},
         {"too long", crear.arg(3), lineas, "lineas", "Data too long", true, true},
         {"duplicate", crear.arg(40), doble, "lineas", "*", true, true},
+        {"lines refused", crear.arg(40), lineas, "lineas", "", true, true, true},
     };
     const QString salida = raw.scalar("SELECT @@log_output");
     raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
@@ -388,7 +390,10 @@ TEST_F(BackUPValoresTest, LinesLoadExactlyOrGiveWayToInserts) {
         TsrBackUP rs;
         rs.ED = ed2.get();
         QString error;
+        const QString local = raw.scalar("SELECT @@local_infile");
+        if (c.sinLocal) raw.exec("SET GLOBAL local_infile = 0");
         const bool ok = rs.CargarTabla(c.tabla, c.archivo, &error);
+        if (c.sinLocal) raw.exec("SET GLOBAL local_infile = " + local);
         if (*c.error) {
             EXPECT_FALSE(ok);
             EXPECT_TRUE(*c.error == '*' ? !error.isEmpty() : error.contains(c.error)) << error.toStdString();
