@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QWidget>
+#include <optional>
 
 namespace telvar::mFotos {
 
@@ -179,11 +180,24 @@ QString CrearMiniatura(const QString& codigo, const QString& carpetaFotos, const
 }
 
 void CargarFoto(const QString& codigo, const FotosHost& host, const QString& carpeta) {
+    // A name not found as written is looked for in one listing of the folder for the four: most
+    // products have no photo, and each miss listed the whole folder.
+    const bool seguro = CodigoSeguro(codigo);
+    const QString folder = CarpetaFotos(carpeta);
+    std::optional<FileSystem::CaseIndex> indice;
     for (int n = 1; n <= 4; ++n) {
         QCoreApplication::processEvents();
         QLabel* img = host.ImgProd[n - 1];
         if (!img) continue;
-        const QString ruta = RutaFoto(codigo, n, carpeta);
+        QString ruta;
+        if (seguro) {
+            const QString nombre = codigo.trimmed() + u'-' + QString::number(n) + QStringLiteral(".jpg");
+            ruta = folder + nombre;
+            if (!QFileInfo::exists(ruta)) {
+                if (!indice) indice.emplace(folder);
+                ruta = indice->path(nombre);
+            }
+        }
         const QFileInfo fi(ruta);
         if (fi.isFile()) {
             QPixmap foto;
