@@ -71,14 +71,24 @@ void TotalesRejilla::Totalizar(ModeloRejilla& m, int campos, long long registros
     const ado::ViewRows* intactas = forma == Forma::PorCampo && registros > 0 ? m.FilasIntactas() : nullptr;
     const bool mismas = intactas && lectura_ && lectura_->campos == campos && lectura_->registros == registros &&
                         lectura_->columnas == m.ColumnasFilas() && intactas->sameRows(lectura_->filas);
-    if (!mismas) {
+    // Rows added behind those summed, the rest as they were (a line saved at the end): only the
+    // new rows are read, added in the order a full reading adds them, so the sums are the same.
+    long long sumadas = 0;
+    if (!mismas && intactas && lectura_ && lectura_->campos == campos && lectura_->columnas == m.ColumnasFilas() &&
+        registros == intactas->count() && lectura_->registros == lectura_->filas.count() && lectura_->registros < registros &&
+        intactas->sameStorage(lectura_->filas)) {
+        sumadas = lectura_->registros;
+        for (long long i = 0; i < sumadas && sumadas > 0; ++i)
+            if (intactas->storedRow(i) != lectura_->filas.storedRow(i)) sumadas = 0;
+    }
+    if (!mismas && sumadas == 0) {
         lectura_.reset();
         for (auto& fila : t_) fila.fill(0);
         usado_.fill(false);
     }
     if (registros > 0 && !mismas) {
         m.LecturasVigentes();
-        int r0 = 1, r1 = int(registros), c1 = campos;
+        int r0 = int(sumadas) + 1, r1 = int(registros), c1 = campos;
         if (forma != Forma::PorCampo) {
             r0 = forma == Forma::ConEncabezado ? 0 : 1;
             r1 = m.Rows() - 1;

@@ -369,8 +369,9 @@ TEST(RejillaEspTotales, LinesReadAgainChangeOnlyTheirRows) {
     } casos[] = {
         {"edited", "L-2", {linea("L-2", "4.25", 0.3)}, {"L-1", "L-2", "L-3"}, 0, 2, false},
         {"added", "L-4", {linea("L-4", "7", 0.7)}, {"L-1", "L-2", "L-3", "L-4"}, 4, 0, false},
-        {"deleted", "L-1", {}, {"L-2", "L-3", "L-4"}, 0, 0, true},
-        {"added among", "L-10", {linea("L-10", "1", 0.4)}, {"L-10", "L-2", "L-3", "L-4"}, 0, 0, true},
+        {"added again", "L-5", {linea("L-5", "0.5", 0.1)}, {"L-1", "L-2", "L-3", "L-4", "L-5"}, 5, 0, false},
+        {"deleted", "L-1", {}, {"L-2", "L-3", "L-4", "L-5"}, 0, 0, true},
+        {"added among", "L-10", {linea("L-10", "1", 0.4)}, {"L-10", "L-2", "L-3", "L-4", "L-5"}, 0, 0, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -394,7 +395,7 @@ TEST(RejillaEspTotales, LinesReadAgainChangeOnlyTheirRows) {
         nueva.Cargar(copia);
         EXPECT_EQ(cuadro(rej), cuadro(nueva));
     }
-    EXPECT_EQ(rej.SubTotal(1, 1).toString(), "13.25");
+    EXPECT_EQ(rej.SubTotal(1, 1).toString(), "13.75");
 }
 
 TEST(RejillaEspTotales, EmptyRecordsetLeavesTheHeaderAndOneHiddenMarkerColumn) {
