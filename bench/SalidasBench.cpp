@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
         busqueda("TS F11 search \"TORNILLO ACERO\"",
                  SqlVista(QStringLiteral("03ExistenciasPtoTS"),
                           {{"ClausulaCW", Variant(palabras)}, {"TC", Variant(1)}, {"PtoACT", Variant(1)}, {"MesACT", Variant(mes)}}, *db));
+        // The first line's stock as the code box's check shows it: the measures before may be left out.
+        d->MostrarExistencias(Codigo(0));
         Guardados("TS GuardarItem, 500 lines", doc, *d, "itemssalidas", [&](int i) {
             d->txtCodigo()->setText(Codigo(i));
             d->txtCampo(1)->setText(QStringLiteral("1"));
