@@ -4,7 +4,33 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+#include <dirent.h>
+
 namespace telvar {
+
+namespace {
+
+// The entries of `folder` equal to `name` in any letter case, in one pass of the folder without
+// the file information a listing builds for every entry: counted up to two, the first one met in
+// *match. -1 when the folder cannot be read.
+int caseMatches(const QString& folder, const QString& name, QString* match) {
+    DIR* d = opendir(QFile::encodeName(folder).constData());
+    if (!d) return -1;
+    int n = 0;
+    while (n < 2) {
+        const dirent* e = readdir(d);
+        if (!e) break;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString entry = QFile::decodeName(e->d_name);
+        if (entry.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (n++ == 0) *match = entry;
+    }
+    closedir(d);
+    return n;
+}
+
+}  // namespace
 
 QString FileSystem::localSeparators(const QString& path) {
     return QString(path).replace(u'\\', u'/');
@@ -23,11 +49,18 @@ QString FileSystem::resolveCase(const QString& path) {
         QString found = part;
         if (!part.isEmpty() && part != u'.' && part != QStringLiteral("..") &&
             !QFileInfo::exists(QDir(base).filePath(part))) {
-            const QStringList names =
-                QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            // Mostly nothing or one entry matches; between several the sorted listing's first wins.
+            QString only;
+            const int matches = caseMatches(base, part, &only);
             found = QString();
-            for (const QString& n : names)
-                if (n.compare(part, Qt::CaseInsensitive) == 0) { found = n; break; }
+            if (matches == 1) {
+                found = only;
+            } else if (matches > 1) {
+                const QStringList names =
+                    QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                for (const QString& n : names)
+                    if (n.compare(part, Qt::CaseInsensitive) == 0) { found = n; break; }
+            }
             if (found.isNull()) break;  // nothing there: the rest stays as given
         }
         if (!done.isEmpty() && !done.endsWith(u'/')) done += u'/';

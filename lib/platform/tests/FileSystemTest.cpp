@@ -37,12 +37,19 @@ TEST_F(FileSystemTest, ResolvesStoredPathsInAnyCase) {
         {root_ + QStringLiteral("/FOTOSMINI/p01-1.JPG"), root_ + QStringLiteral("/FotosMini/P01-1.jpg")},
         {root_ + QStringLiteral("/reportes/Nuevo/x.ini"), root_ + QStringLiteral("/Reportes/Nuevo/x.ini")},
         {root_ + QStringLiteral("/Reportes/"), root_ + QStringLiteral("/Reportes/")},
+        {root_ + QStringLiteral("/b.tmp"), root_ + QStringLiteral("/B.TMP")},
     };
     for (const auto& c : cases) EXPECT_EQ(FileSystem::resolveCase(c.given), c.resolved) << c.given.toStdString();
     EXPECT_TRUE(FileSystem::exists(root_ + QStringLiteral("\\REPORTES\\VENTAS.ini")));
     EXPECT_TRUE(FileSystem::isFolder(root_ + QStringLiteral("/fotosmini")));
     EXPECT_FALSE(FileSystem::exists(root_ + QStringLiteral("/Reportes/Compras.ini")));
     EXPECT_FALSE(FileSystem::exists(QString()));
+    // Names that differ only in case: the first of the folder's sorted listing.
+    touch(root_ + QStringLiteral("/dup.TXT"));
+    touch(root_ + QStringLiteral("/DUP.txt"));
+    const QStringList dobles = QDir(root_).entryList({QStringLiteral("dup.txt")});
+    ASSERT_EQ(dobles.size(), 2);
+    EXPECT_EQ(FileSystem::resolveCase(root_ + QStringLiteral("/Dup.Txt")), root_ + u'/' + dobles.first());
 }
 
 TEST_F(FileSystemTest, CreatesListsAndDeletesByPattern) {
