@@ -380,9 +380,9 @@ bool FrmItemsCC::EstaEnLista(QString& CODIGO, const QString&) {
     if (!Agregando) return true;
     Espera espera;
     if (!CnDoc) return false;
-    const QString sql =
-        SentenciaProducto(QStringLiteral("03ListaServiciosCodigo"), CODIGO, CnDoc, {{QStringLiteral("CONTE"), Variant(Conte)}});
-    ado::RecordsetPtr rs = sql.isEmpty() ? nullptr : CnDoc->OpenRS(sql);
+    // Every line looks its code up: the view's statement stays prepared, only the code is sent.
+    ado::RecordsetPtr rs =
+        AbrirVistaProducto(QStringLiteral("03ListaServiciosCodigo"), CODIGO, CnDoc, CnDoc, {{QStringLiteral("CONTE"), Variant(Conte)}});
     if (!rs || rs->isEOF()) return false;
     rs->MoveFirst();
     RsProducto = rs;
@@ -399,9 +399,9 @@ void FrmItemsCC::MostrarExistencias(const QString& Codigo) {
     ExisLoc = LlenarExistencias(*rs);
     PanelExisLocal();
     // A product whose category cannot be read keeps the stock rule.
-    auto maneja = CnDoc->OpenRS(QStringLiteral("SELECT c.ManejaExistencias FROM productos p JOIN categorias c ON c.IdCategoria = "
-                                               "p.Categoria WHERE p.IdProd = ") +
-                                ado::sqlLiteral(txtCodigo_->text()));
+    auto maneja = CnDoc->AbrirPreparada(QStringLiteral("SELECT c.ManejaExistencias FROM productos p JOIN categorias c ON "
+                                                       "c.IdCategoria = p.Categoria WHERE p.IdProd = ?"),
+                                        {ado::ParamValue::of(Variant(txtCodigo_->text()))});
     ManejaExistencia = !maneja || maneja->isEOF() || items::Verdadero((*maneja)[0].Value());
     txtST_->setText(VbFormat::format(Variant(TotalDocumento()), QStringLiteral("Currency")));
 }

@@ -76,8 +76,8 @@ bool FrmItemsPC::EstaEnLista(QString& CODIGO, const QString&) {
     Espera espera;
     if (!CnDoc) return false;
     if (UsarLector != 0 && !ResolverLector(CODIGO, txtCodigo())) return false;
-    const QString sql = SentenciaProducto(QStringLiteral("03ListaPedCltCodigo"), CODIGO, CnDoc, {{QStringLiteral("TC"), Variant(TC)}});
-    ado::RecordsetPtr rs = sql.isEmpty() ? nullptr : CnDoc->OpenRS(sql);
+    // Every line looks its code up: the view's statement stays prepared, only the code is sent.
+    ado::RecordsetPtr rs = AbrirVistaProducto(QStringLiteral("03ListaPedCltCodigo"), CODIGO, CnDoc, CnDoc, {{QStringLiteral("TC"), Variant(TC)}});
     if (!rs || rs->isEOF()) return false;
     lblProducto()->setText((*rs)[QStringLiteral("NombreProd")].Value().toText());
     PrecioLis = Currency::fromDecimal(items::DineroDe((*rs)[QStringLiteral("PrecioVenta")].Value()).toDecimal().floor());
