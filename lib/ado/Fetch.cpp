@@ -494,9 +494,7 @@ void BlockFetch::readAll() {
     blocks[1].set = 1;
     Block* copying = &blocks[0];
     Block* filling = &blocks[1];
-    if (!fetchBlock(*copying)) return;
-    copyBlock(*copying);
-    readOverflow(*copying);
+    if (!next()) return;
     // The first block sized the text arenas for the whole result: what is left of every column
     // is the fresh memory the rest of the rows go to.
     std::vector<PageWarmer::Range> room;

@@ -971,11 +971,10 @@ inline const char* quotedEscape(char c, bool lineBreaks) {
     }
 }
 
-// With `lineBreaks` also CR and LF escaped, so that the value stays on its line of a script.
 template <class Out>
-void appendQuoted(Out& out, std::string_view t, bool lineBreaks = false) {
+void appendQuoted(Out& out, std::string_view t) {
     out += '\'';
-    appendEscaped(out, t, [lineBreaks](char c) { return quotedEscape(c, lineBreaks); });
+    appendEscaped(out, t, [](char c) { return quotedEscape(c, false); });
     out += '\'';
 }
 
@@ -1058,8 +1057,6 @@ void appendValue(const RecordStore& s, int f, std::uint32_t row, bool line, Out&
 }
 
 }  // namespace
-
-void appendSqlLiteralUtf8(QByteArray& out, std::string_view t, bool lineBreaks) { appendQuoted(out, t, lineBreaks); }
 
 char* writeSqlLiteralUtf8(char* out, std::string_view t, bool lineBreaks) {
     // A byte at a time: the texts of a row are short and their escapes many.

@@ -71,11 +71,10 @@ private:
 // Appends the values of one row as SQL literals separated by commas (the forms SavedRows
 // describes): every field, or the `count` fields numbered in `fields`.
 void appendSqlValues(const RecordStore& s, std::uint32_t row, const int* fields, int count, QByteArray& out);
-// Appends UTF-8 text between single quotes with backslash escapes (\\ \' \0 \Z: the bytes of
-// sqlLiteral(text, SqlQuote::Escaped)); with `lineBreaks` also CR and LF as \r and \n, so that
-// a value stays on its line of a script.
-void appendSqlLiteralUtf8(QByteArray& out, std::string_view utf8, bool lineBreaks = false);
-// The same written at `out`, which has room for 2 * size + 2 bytes; returns the end.
+// Writes UTF-8 text between single quotes with backslash escapes (\\ \' \0 \Z: the bytes of
+// sqlLiteral(text, SqlQuote::Escaped)) at `out`, which has room for 2 * size + 2 bytes; returns
+// the end. With `lineBreaks` also CR and LF as \r and \n, so that a value stays on its line of
+// a script.
 char* writeSqlLiteralUtf8(char* out, std::string_view utf8, bool lineBreaks = false);
 
 }  // namespace telvar::ado
