@@ -158,7 +158,7 @@ ado::Connection::KeyedQuery ParteTabla::PorPiezas(const TablaPorLeer& t) const {
     return ado::Connection::KeyedQuery{Consulta(t), ado::sqlIdentifier(t.nombre), t.clave, t.porPieza};
 }
 
-QHash<QString, ClavePiezas> ClavesPorPiezas(TsrADO& ed) {
+QHash<QString, ClavePiezas> ClavesPorPiezas(TsrADO& ed, QHash<QString, QStringList>* primarias) {
     QHash<QString, ClavePiezas> r;
     QSet<QString> sinPiezas;
     // The columns of this database are gathered apart (a grouped derived table stays one): joined
@@ -179,6 +179,7 @@ QHash<QString, ClavePiezas> ClavesPorPiezas(TsrADO& ed) {
         ClavePiezas& c = r[tabla];
         if (c.columnas.isEmpty()) c.entera = enteros.contains(tipo);
         c.columnas << (*k)[1].Value().toText();
+        if (primarias) (*primarias)[tabla] << c.columnas.back();
         if (!(enteros.contains(tipo) || tipo == QStringLiteral("char") || tipo == QStringLiteral("varchar")) ||
             !(*k)[3].Value().isNull())
             sinPiezas << tabla;

@@ -56,7 +56,9 @@ struct ClavePiezas {
     QStringList columnas;
     bool entera = false;  // the first column is a whole number
 };
-QHash<QString, ClavePiezas> ClavesPorPiezas(TsrADO& ed);
+// `primarias`, when given, receives every table's primary key columns in order, from the same
+// statement.
+QHash<QString, ClavePiezas> ClavesPorPiezas(TsrADO& ed, QHash<QString, QStringList>* primarias = nullptr);
 // Rows a piece for rows of about `largo` bytes (the server's average): about 256 KB, as the
 // driver keeps a whole piece on every connection at once.
 int FilasPorPieza(long long largo);

@@ -548,19 +548,14 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
         // The rows of every table side by side on connections of their own, all from one moment
         // (inside an open transaction, on the session's connection, which sees its own changes);
         // each range of a key into a file of its own, joined in the tables' order.
-        const QHash<QString, dbaccess::ClavePiezas> claves = dbaccess::ClavesPorPiezas(ed);
+        // Every table's primary key comes with the keys the ranges go by, in one statement.
+        QHash<QString, QStringList> primarias;
+        const QHash<QString, dbaccess::ClavePiezas> claves = dbaccess::ClavesPorPiezas(ed, &primarias);
         QHash<QString, QPair<QString, long long>> estado;  // engine and the server's estimate of rows
         if (auto st = ed.OpenRS(QStringLiteral("SELECT TABLE_NAME, ENGINE, TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
                                 TsrADO::Literal(ed.BaseDatosActiva())))
             for (; !st->isEOF(); st->MoveNext())
                 estado.insert((*st)[0].Value().toText(), {(*st)[1].Value().toText(), (*st)[2].Value().toText().toLongLong()});
-        // Every table's primary key in one statement: a round trip a table adds up on a company's
-        // hundreds of tables.
-        QHash<QString, QStringList> primarias;
-        if (auto k = ed.OpenRS(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ") +
-                               TsrADO::Literal(ed.BaseDatosActiva()) +
-                               QStringLiteral(" AND INDEX_NAME = 'PRIMARY' ORDER BY TABLE_NAME, SEQ_IN_INDEX")))
-            for (; !k->isEOF(); k->MoveNext()) primarias[(*k)[0].Value().toText()] << (*k)[1].Value().toText();
         std::vector<dbaccess::TablaPorLeer> porLeer;
         for (auto& t : tablas) {
             t.columnasClave = primarias.value(t.nombre);
