@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 namespace telvar::mFotos {
@@ -84,6 +85,30 @@ QString RutaFoto(const QString& codigo, int n, const QString& carpeta) {
                                    QStringLiteral(".jpg"));
 }
 
+// The four photos' paths of a product (empty when its code is unsafe). A name not found as
+// written is looked for in one listing of the folder for the four: most products have no photo,
+// and each miss listed the whole folder.
+namespace {
+
+std::array<QString, 4> RutasFotos(const QString& codigo, const QString& carpeta) {
+    std::array<QString, 4> r;
+    if (!CodigoSeguro(codigo)) return r;
+    const QString folder = CarpetaFotos(carpeta);
+    std::optional<FileSystem::CaseIndex> indice;
+    for (int n = 1; n <= 4; ++n) {
+        const QString nombre = codigo.trimmed() + u'-' + QString::number(n) + QStringLiteral(".jpg");
+        QString& ruta = r[std::size_t(n - 1)];
+        ruta = folder + nombre;
+        if (!QFileInfo::exists(ruta)) {
+            if (!indice) indice.emplace(folder);
+            ruta = indice->path(nombre);
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
 QString CarpetaMiniaturas(const QString& baseDatos) {
     return ProgramFolder::path() + u'/' + baseDatos + QStringLiteral("/FotosMini/");
 }
@@ -126,12 +151,9 @@ void CargarFotosFondo(const QString& codigo, const FotosHost& host, const QStrin
     const FotosHost h = host;
     // The paths too: finding a name in any letter case lists the photos' folder.
     LectorFotos().start([=] {
-        auto rutas = std::make_shared<std::array<QString, 4>>();
+        auto rutas = std::make_shared<std::array<QString, 4>>(RutasFotos(codigo, carpeta));
         auto imagenes = std::make_shared<std::array<QImage, 4>>();
-        for (int i = 0; i < 4; ++i) {
-            (*rutas)[i] = RutaFoto(codigo, i + 1, carpeta);
-            (*imagenes)[i] = LeerImagen((*rutas)[i]);
-        }
+        for (int i = 0; i < 4; ++i) (*imagenes)[i] = LeerImagen((*rutas)[i]);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [=] {
@@ -180,24 +202,12 @@ QString CrearMiniatura(const QString& codigo, const QString& carpetaFotos, const
 }
 
 void CargarFoto(const QString& codigo, const FotosHost& host, const QString& carpeta) {
-    // A name not found as written is looked for in one listing of the folder for the four: most
-    // products have no photo, and each miss listed the whole folder.
-    const bool seguro = CodigoSeguro(codigo);
-    const QString folder = CarpetaFotos(carpeta);
-    std::optional<FileSystem::CaseIndex> indice;
+    const std::array<QString, 4> rutas = RutasFotos(codigo, carpeta);
     for (int n = 1; n <= 4; ++n) {
         QCoreApplication::processEvents();
         QLabel* img = host.ImgProd[n - 1];
         if (!img) continue;
-        QString ruta;
-        if (seguro) {
-            const QString nombre = codigo.trimmed() + u'-' + QString::number(n) + QStringLiteral(".jpg");
-            ruta = folder + nombre;
-            if (!QFileInfo::exists(ruta)) {
-                if (!indice) indice.emplace(folder);
-                ruta = indice->path(nombre);
-            }
-        }
+        const QString& ruta = rutas[std::size_t(n - 1)];
         const QFileInfo fi(ruta);
         if (fi.isFile()) {
             QPixmap foto;

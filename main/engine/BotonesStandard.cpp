@@ -1856,9 +1856,7 @@ bool BotonesStandard::EnlazarLinea(const QString& campo, const QString& llave) {
         const ado::RecordsetPtr leido = ed_->AbrirPreparada(*q, {ado::ParamValue::of(Variant(llave))});
         if (!leido || leido->Fields().Count() != columnas.size()) return;
         // The line's own rows come first, then every line's key: the key shows twice per own row.
-        int clave = -1;
-        for (int i = 0; i < leido->Fields().Count() && clave < 0; ++i)
-            if (leido->Fields()[i].Name().compare(campo, Qt::CaseInsensitive) == 0) clave = i;
+        const int clave = leido->Fields().indexOf(campo);
         if (clave < 0) return;
         QStringList orden;
         orden.reserve(leido->viewCount());
