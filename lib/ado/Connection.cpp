@@ -13,6 +13,7 @@
 #include "Params.h"
 #include "Recordset.h"
 #include "SqlLexer.h"
+#include "SqlStatementCheck.h"
 #include "StatementObserver.h"
 
 namespace telvar::ado {
@@ -416,6 +417,7 @@ void keepingFailure(QList<ErrorItem>& errors, bool& lost, F&& f) {
 long long Connection::SaveQuery(const QString& sql, const QString& path, int format) {
     requireOpen();
     errors_.clear();
+    refuseLocalFile(sql);
     RowFileWriter file(path, format);   // an existing file is refused before the query runs
     odbc::Statement st(dbcOf(dbc_));
     RecordStore block;
@@ -572,7 +574,22 @@ StatementObserver& statementObserverSlot() {
 
 void setStatementObserver(StatementObserver o) { statementObserverSlot() = std::move(o); }
 
+void Connection::refuseLocalFile(const QString& sql) {
+    QString file;
+    if (!sqlLoadsLocalFile(sql, &file)) return;
+    if (!localFile_.isEmpty() && file == localFile_) return;
+    // The server's own refusal when the client keeps its files to itself.
+    ErrorItem e;
+    e.nativeError = 1148;
+    e.sqlState = QStringLiteral("42000");
+    e.description = QStringLiteral("LOAD DATA LOCAL no está permitido en esta conexión");
+    e.source = QStringLiteral("telvar");
+    errors_ = {e};
+    throw AdoError(adErrProviderFailed, e.description, {e});
+}
+
 void Connection::noteStatement(const QString& sql) {
+    refuseLocalFile(sql);
     if (const StatementObserver& o = statementObserverSlot()) o(*this, sql);
     const auto lectura = [](const std::unique_ptr<Prepared>& p) { return p->rows; };
     if (keys_.isEmpty() && std::none_of(prepared_.cbegin(), prepared_.cend(), lectura)) return;

@@ -78,6 +78,10 @@ public:
     void RollbackTrans();
     bool inTransaction() const { return transactionLevel_ > 0; }
 
+    // LOAD DATA LOCAL reads a file of this workstation: refused on every connection, but for the
+    // one file a loader names here for its own statements (empty: none again).
+    void allowLocalFile(const QString& path) { localFile_ = path; }
+
     // The diagnostics of the last failed operation (native number, SQLSTATE, text).
     const QList<ErrorItem>& Errors() const { return errors_; }
     void clearErrors() { errors_.clear(); }
@@ -114,6 +118,7 @@ private:
     void setupSession();
     void freePrepared();
     void noteStatement(const QString& sql);
+    void refuseLocalFile(const QString& sql);
 
     telvar::ado::ConnectionString cs_;
     int connectionTimeout_ = 15;
@@ -128,6 +133,7 @@ private:
     std::vector<std::unique_ptr<Prepared>> prepared_;
     QHash<QString, std::shared_ptr<const RecordStore>> keys_;
     bool serverTransactions_ = false;   // COMMIT as one round trip (the MySQL family)
+    QString localFile_;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

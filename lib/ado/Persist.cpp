@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -15,6 +16,10 @@
 #include <cstring>
 #include <string>
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AdoError.h"
 #include "RecordStore.h"
@@ -623,9 +628,26 @@ std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
 }
 
 // A saved recordset file of either format.
+// Opens a saved recordset for reading: a regular file only. A FIFO would keep the open waiting
+// for a writer, and a device or a link to one (/dev/zero) never ends.
+void openRegular(QFile& file, const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) raise(adErrFileFormat, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        raise(adErrFileFormat, path + QStringLiteral(": no es un archivo común"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        raise(adErrFileFormat, path + QStringLiteral(": ") + file.errorString());
+    }
+}
+
 std::shared_ptr<RecordStore> loadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) raise(adErrFileFormat, path + QStringLiteral(": ") + file.errorString());
+    QFile file;
+    openRegular(file, path);
     const QByteArray bytes = file.readAll();
     std::shared_ptr<RecordStore> s;
     if (bytes.startsWith(QByteArray(DatMagic, 8))) {
@@ -1095,7 +1117,7 @@ struct SavedRows::Impl {
 
 SavedRows::SavedRows(const QString& path) : d_(std::make_unique<Impl>(path)) {
     QFile& f = d_->file;
-    if (!f.open(QIODevice::ReadOnly)) raise(adErrFileFormat, path + QStringLiteral(": ") + f.errorString());
+    openRegular(f, path);
     if (f.peek(8) != QByteArray(DatMagic, 8)) {
         f.close();
         d_->store = loadFile(path);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -46,6 +47,7 @@
 #include "TsrLog.h"
 #include "TsrSistemaArchivos.h"
 #include "SqlLexer.h"
+#include "SqlStatementCheck.h"
 
 namespace telvar::dbaccess {
 
@@ -177,6 +179,8 @@ public:
                lista + u')' + hex;
     }
 
+    const QString& Trabajo() const { return trabajo_; }
+
     // The work pipe the lines go through; false when it cannot be made.
     bool CrearTuberia() {
         if (trabajo_.isEmpty()) return false;
@@ -281,6 +285,12 @@ bool CargarLineas(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std
         const QString sentencia = filas.SentenciaLineas(*cn);
         if (sentencia.isEmpty() || !filas.CrearTuberia()) return false;
         ado::TransactionGuard tx(cn);
+        // The connection reads no file of this workstation but the pipe named here.
+        struct Permiso {
+            ado::Connection& cn;
+            ~Permiso() { cn.allowLocalFile(QString()); }
+        } permiso{*cn};
+        cn->allowLocalFile(filas.Trabajo());
         std::atomic<bool> dejar{false};
         // Waited for before the guard rolls back, whatever happens to the statement.
         auto escritas = std::async(std::launch::async, [&] { return filas.EscribirLineas(parar, dejar); });
@@ -955,6 +965,7 @@ struct ScriptRespaldo {
     };
     QList<Tabla> tablas;
     QStringList resto;
+    QStringList todas;  // every statement of the script, routine blocks whole, for the checks
     QStringList sinEstructura;
     QStringList sinDatos;
 };
@@ -994,6 +1005,7 @@ ScriptRespaldo LeerScript(const QString& cuerpo) {
 
     auto sentencia = [&](const QString& texto) {
         if (enRutina || !EsSentencia(texto)) return;
+        r.todas << texto;
         if (!enTablas) {
             r.resto << texto;
             return;
@@ -1011,7 +1023,10 @@ ScriptRespaldo LeerScript(const QString& cuerpo) {
             if (enRutina) {
                 if (c == QStringLiteral("#FINRUTINA")) {
                     const QString bloque = cuerpo.mid(desde, tok.start - desde).trimmed();
-                    if (!bloque.isEmpty()) r.resto << bloque;
+                    if (!bloque.isEmpty()) {
+                        r.resto << bloque;
+                        r.todas << bloque;
+                    }
                     enRutina = false;
                     inicio = -1;
                 }
@@ -1051,6 +1066,42 @@ ScriptRespaldo LeerScript(const QString& cuerpo) {
         for (const auto& t : r.tablas)
             if (t.archivo.isEmpty() && !r.sinDatos.contains(NombreComentario(t.nombre))) r.sinDatos << NombreComentario(t.nombre);
     return r;
+}
+
+// Why a table's row file, as the script names it, is not one the restore reads: a plain name
+// of a regular file inside the folder once links are resolved. Empty when it is.
+QString ArchivoNoAdmitido(const QString& carpeta, const QString& nombre) {
+    bool simple = !nombre.isEmpty() && nombre != QStringLiteral(".") && nombre != QStringLiteral("..");
+    for (const QChar c : nombre)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) simple = false;
+    if (!simple) return QStringLiteral("no es un nombre de archivo de la carpeta");
+    const QString dentro = QFileInfo(carpeta).canonicalFilePath();
+    const QString real = QFileInfo(carpeta + u'/' + nombre).canonicalFilePath();
+    if (real.isEmpty()) return QStringLiteral("no existe");
+    if (dentro.isEmpty() || !real.startsWith(dentro + u'/')) return QStringLiteral("está fuera de la carpeta");
+    struct stat st {};
+    if (::stat(QFile::encodeName(real).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QStringLiteral("no es un archivo común");
+    return QString();
+}
+
+// What of the script a restore refuses before touching anything: a text that is not a
+// backup's, a row file outside the folder, a statement of another kind than a backup writes
+// or naming another database. Empty when nothing.
+QString Rechazo(const ScriptRespaldo& s, const QString& config, const QString& carpeta, const ado::SqlBackupScope& alcance) {
+    if (config.trimmed().isEmpty() || s.tablas.isEmpty())
+        return QStringLiteral("script.sql no es el de un respaldo (sin encabezado o sin tablas)");
+    for (const auto& t : s.tablas) {
+        if (t.archivo.isEmpty()) continue;
+        if (const QString por = ArchivoNoAdmitido(carpeta, t.archivo); !por.isEmpty())
+            return QStringLiteral("El archivo de datos de la Tabla ") + NombreComentario(t.nombre) + QStringLiteral(" (") +
+                   UnaLinea(t.archivo) + QStringLiteral(") ") + por;
+    }
+    for (const QString& sentencia : s.todas)
+        if (const QString por = ado::sqlBackupStatementRefusal(sentencia, alcance); !por.isEmpty())
+            return QStringLiteral("Sentencia que un respaldo no escribe (") + por + QStringLiteral("): ") +
+                   UnaLinea(sentencia.trimmed().left(200));
+    return QString();
 }
 
 }  // namespace
@@ -1335,15 +1386,38 @@ bool TsrBackUP::RestaurarCarpeta(const QString& carpeta, QString* reporte, bool 
     }
 
     const QString destino = ED->BaseDatosActiva();
+    ado::SqlBackupScope alcance{destino, {}};
+    try {
+        for (auto rs = ED->CN()->Execute(QStringLiteral("SHOW DATABASES")); rs && !rs->isEOF(); rs->MoveNext())
+            alcance.otherDatabases << (*rs)[0].Value().toText();
+    } catch (const std::exception& e) {
+        if (reporte) *reporte = conservados + QStringLiteral("# ") + UnaLinea(PrimerError(e)) + kCrLf;
+        return false;
+    }
+    if (const QString por = Rechazo(s, telvar::TsrCadenas::MidSeccion(script, QStringLiteral("CONFIG")), carpeta, alcance);
+        !por.isEmpty()) {
+        if (reporte) *reporte = conservados + QStringLiteral("# ") + por + kCrLf;
+        return false;
+    }
+
     const QString sufijo = QString::number(QRandomGenerator::global()->generate64(), 16);
     const QString temporal = QStringLiteral("tvrst_") + sufijo;
     Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando estructura"));
     QString error, informe;
-    const bool cambiadas =
-        CargarEnTemporal(s, carpeta, temporal, incluyeDatos, error) &&
-        Intercambiar(s, destino, temporal, QStringLiteral("tvold_") + sufijo, error);
-    Descartar(temporal, informe);
-    CerrarDatos();
+    bool cambiadas = false;
+    {
+        // Whatever stops the restore, the scratch database goes.
+        const auto descartar = qScopeGuard([&] {
+            Descartar(temporal, informe);
+            CerrarDatos();
+        });
+        try {
+            cambiadas = CargarEnTemporal(s, carpeta, temporal, incluyeDatos, error) &&
+                        Intercambiar(s, destino, temporal, QStringLiteral("tvold_") + sufijo, error);
+        } catch (const std::exception& e) {
+            error = PrimerError(e);
+        }
+    }
     try {
         ED->CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(destino));
     } catch (const std::exception&) {

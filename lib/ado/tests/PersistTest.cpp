@@ -4,6 +4,9 @@
 
 #include "AdoTestSupport.h"
 #include "RowFile.h"
+#include "SavedRows.h"
+
+#include <sys/stat.h>
 
 using namespace telvar;
 using namespace telvar::ado;
@@ -170,6 +173,15 @@ TEST_F(PersistTest, DamagedFilesGiveANumberedError) {
     auto missing = Recordset::create();
     EXPECT_EQ(errorNumber([&] { missing->Open(dir.filePath(QStringLiteral("no.DAT")), nullptr, adOpenStatic, adLockReadOnly, adCmdFile); }),
               adErrFileFormat);
+    // A pipe nobody writes, and a link to a device that never ends: refused at once, never read.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.DAT")), zero = dir.filePath(QStringLiteral("zero.XML"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& p : {fifo, zero}) {
+        auto back = Recordset::create();
+        EXPECT_EQ(errorNumber([&] { back->Open(p, nullptr, adOpenStatic, adLockReadOnly, adCmdFile); }), adErrFileFormat);
+        EXPECT_EQ(errorNumber([&] { SavedRows rows(p); }), adErrFileFormat);
+    }
 }
 
 // A query saved straight to a file, block by block, gives the very bytes of opening it and

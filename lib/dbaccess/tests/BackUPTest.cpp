@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "BaseDatosPrueba.h"
 #include "GeneradorBackUP.h"
@@ -847,4 +850,92 @@ TEST_F(BackUPGrandeTest, ARangeThatCannotBeWrittenLeavesNoFileOfItsTable) {
     EXPECT_TRUE(LineasScript(carpeta).contains("# No se pudo acceder a los datos de la Tabla: `rangos`"));
     EXPECT_EQ(QDir(carpeta).entryList({"rangos*"}, QDir::Files | QDir::Hidden), QStringList());
     raw.exec("DROP TABLE rangos");
+}
+
+namespace {
+
+QString CopiarCarpeta(const QString& desde, const QString& hacia) {
+    QDir().mkpath(hacia);
+    for (const QString& f : QDir(desde).entryList(QDir::Files)) QFile::copy(desde + "/" + f, hacia + "/" + f);
+    return hacia;
+}
+
+void Reescribir(const QString& archivo, const QString& texto) {
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texto.toUtf8());
+}
+
+}  // namespace
+
+// A folder whose script or row files ask for anything a backup does not write is refused whole
+// before any table is touched, and says why; no scratch database stays behind.
+TEST_F(BackUPTest, HostileFoldersAreRefusedBeforeAnythingIsTouched) {
+    const QString original = Respaldar(*ed, tmp.path(), "bueno");
+    telvar::test::ScratchDatabase otra("otraemp");
+    otra.raw().exec("CREATE TABLE u (id INT)");
+    otra.raw().exec("INSERT INTO u VALUES (1)");
+    QDir(tmp.path()).mkpath("ajena");
+    QFile::copy(original + "/hijo.DAT", tmp.path() + "/ajena/padre.DAT");
+    const QString ultima = "SET FOREIGN_KEY_CHECKS=1;";
+
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString& carpeta, QString& script)> cambio;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"otra carpeta", [](const QString&, QString& s) { s.replace("#FILE = padre.DAT", "#FILE = ../ajena/padre.DAT"); },
+         "no es un nombre de archivo de la carpeta"},
+        {"enlace afuera",
+         [&](const QString& c, QString&) {
+             QFile::remove(c + "/padre.DAT");
+             QFile::link(tmp.path() + "/ajena/padre.DAT", c + "/padre.DAT");
+         },
+         "está fuera de la carpeta"},
+        {"enlace a /dev/zero",
+         [](const QString& c, QString&) {
+             QFile::remove(c + "/padre.DAT");
+             QFile::link("/dev/zero", c + "/padre.DAT");
+         },
+         "está fuera de la carpeta"},
+        {"fifo",
+         [](const QString& c, QString&) {
+             QFile::remove(c + "/padre.DAT");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(c + "/padre.DAT").constData(), 0600), 0);
+         },
+         "no es un archivo común"},
+        {"otra base", [&](const QString&, QString& s) { s.insert(s.lastIndexOf(ultima), "DROP TABLE " + otra.name() + ".u;\r\n"); },
+         "nombra otra base de datos"},
+        {"archivo local",
+         [&](const QString&, QString& s) {
+             s.insert(s.lastIndexOf(ultima), "LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE padre;\r\n");
+         },
+         "Sentencia que un respaldo no escribe"},
+        {"sin encabezado", [](const QString&, QString& s) { s = "[SCRIPT]\r\nSELECT 1;\r\n[FINSECCION]\r\n"; },
+         "no es el de un respaldo"},
+    };
+    telvar::test::ScratchDatabase destino("resthostil2");
+    destino.raw().exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40))");
+    destino.raw().exec("INSERT INTO padre VALUES (7, 'previo')");
+    auto ed2 = telvar::test::openTsrADO(destino.name());
+    ASSERT_TRUE(ed2);
+    auto& raw = db().raw();
+    int k = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString carpeta = CopiarCarpeta(original, tmp.path() + "/h" + QString::number(k++));
+        QString script = TextoArchivo::Leer(carpeta + "/script.sql");
+        c.cambio(carpeta, script);
+        Reescribir(carpeta + "/script.sql", script);
+        TsrBackUP rs;
+        rs.ED = ed2.get();
+        QString reporte;
+        EXPECT_FALSE(rs.RestaurarCarpeta(carpeta, &reporte));
+        EXPECT_TRUE(reporte.contains("los datos anteriores se conservan")) << reporte.toStdString();
+        EXPECT_TRUE(reporte.contains(QString::fromUtf8(c.motivo))) << reporte.toStdString();
+        EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + otra.name() + "`.u"), "1");
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
+    }
 }

@@ -1,0 +1,204 @@
+#include "SqlStatementCheck.h"
+
+#include <QSet>
+#include <vector>
+
+#include "SqlLexer.h"
+
+namespace telvar::ado {
+
+namespace {
+
+// A statement as the server reads it: words and marks of its code, back-quoted names and
+// literals (their texts); comments and blanks left out.
+struct Piece {
+    enum Kind { Word, Name, Literal, Mark } kind;
+    QString text;  // words in upper case
+    bool word(const char* w) const { return kind == Word && text == QLatin1String(w); }
+    bool mark(char16_t c) const { return kind == Mark && text.size() == 1 && text[0] == c; }
+    bool named() const { return kind == Word || kind == Name; }
+};
+
+bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+std::vector<Piece> pieces(QStringView s) {
+    std::vector<Piece> out;
+    SqlLexer lx(s);
+    while (!lx.atEnd()) {
+        const SqlToken t = lx.next();
+        const QStringView text = s.mid(t.start, t.length);
+        switch (t.region) {
+        case SqlRegion::LineComment:
+        case SqlRegion::BlockComment: break;
+        case SqlRegion::SingleQuoted:
+        case SqlRegion::DoubleQuoted: out.push_back({Piece::Literal, sqlLiteralText(text)}); break;
+        case SqlRegion::BackQuoted: {
+            QString n = text.mid(1, text.size() - (t.closed ? 2 : 1)).toString();
+            n.replace(QStringLiteral("``"), QStringLiteral("`"));
+            out.push_back({Piece::Name, n});
+            break;
+        }
+        case SqlRegion::Code:
+            for (qsizetype i = 0; i < text.size();) {
+                if (text[i].isSpace()) {
+                    ++i;
+                } else if (wordChar(text[i])) {
+                    qsizetype j = i;
+                    while (j < text.size() && wordChar(text[j])) ++j;
+                    out.push_back({Piece::Word, text.mid(i, j - i).toString().toUpper()});
+                    i = j;
+                } else {
+                    out.push_back({Piece::Mark, QString(text[i])});
+                    ++i;
+                }
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+bool anyOf(const Piece& p, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (p.word(w)) return true;
+    return false;
+}
+
+// Statements that act beyond the database's own objects wherever they stand, a routine's body
+// included: accounts and rights, files, the server itself, statement text built at run time.
+QString forbidden(const std::vector<Piece>& p) {
+    static const QSet<QString> alone{"GRANT",  "REVOKE", "PREPARE",   "EXECUTE", "LOAD_FILE", "OUTFILE",
+                                     "DUMPFILE", "INFILE", "SHUTDOWN", "KILL",    "FLUSH",     "INSTALL",
+                                     "UNINSTALL", "DIRECTORY", "PURGE", "BINLOG"};
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i].kind != Piece::Word) continue;
+        if (alone.contains(p[i].text)) return p[i].text;
+        const Piece* next = i + 1 < p.size() ? &p[i + 1] : nullptr;
+        if (!next) continue;
+        if (anyOf(p[i], {"CREATE", "DROP", "ALTER", "RENAME"})) {
+            std::size_t k = i + 1;
+            if (p[k].word("OR") && k + 2 < p.size() && p[k + 1].word("REPLACE")) k += 2;
+            if (anyOf(p[k], {"USER", "ROLE", "DATABASE", "SCHEMA", "SERVER"})) return p[i].text + u' ' + p[k].text;
+        }
+        if (p[i].word("SET") && anyOf(*next, {"PASSWORD", "GLOBAL", "ROLE", "DEFAULT"}))
+            return p[i].text + u' ' + next->text;
+        if (p[i].word("GLOBAL") && i >= 2 && p[i - 1].mark(u'@') && p[i - 2].mark(u'@')) return QStringLiteral("@@GLOBAL");
+    }
+    return {};
+}
+
+// The session settings a backup's script may change.
+bool sessionSetting(const QString& name) {
+    static const QSet<QString> allowed{"FOREIGN_KEY_CHECKS",   "UNIQUE_CHECKS",         "SQL_MODE",
+                                       "TIME_ZONE",            "NAMES",                 "CHARACTER_SET_CLIENT",
+                                       "CHARACTER_SET_RESULTS", "COLLATION_CONNECTION", "SQL_NOTES"};
+    return allowed.contains(name);
+}
+
+QString checkSet(const std::vector<Piece>& p) {
+    std::size_t i = 1;
+    while (i < p.size()) {
+        if (p[i].word("SESSION") || p[i].word("LOCAL")) ++i;
+        if (i + 1 < p.size() && p[i].mark(u'@') && p[i + 1].mark(u'@')) {
+            i += 2;
+            if (i + 1 < p.size() && (p[i].word("SESSION") || p[i].word("LOCAL")) && p[i + 1].mark(u'.')) i += 2;
+        }
+        if (i >= p.size() || p[i].kind != Piece::Word || !sessionSetting(p[i].text))
+            return QStringLiteral("ajuste no admitido: ") + (i < p.size() ? p[i].text : QString());
+        const bool names = p[i].word("NAMES");
+        ++i;
+        if (!names) {
+            if (i < p.size() && p[i].mark(u':')) ++i;
+            if (i >= p.size() || !p[i].mark(u'=')) return QStringLiteral("ajuste sin valor");
+            ++i;
+        }
+        // A plain value: words, literals, numbers; nothing computed.
+        const std::size_t from = i;
+        for (; i < p.size() && !p[i].mark(u','); ++i)
+            if (p[i].mark(u'(') || p[i].word("SELECT")) return QStringLiteral("ajuste con un valor calculado");
+        if (i == from) return QStringLiteral("ajuste sin valor");
+        if (i < p.size()) ++i;  // the comma
+    }
+    return {};
+}
+
+QString checkCreate(const std::vector<Piece>& p) {
+    std::size_t i = 1;
+    auto at = [&](std::size_t k) -> const Piece* { return k < p.size() ? &p[k] : nullptr; };
+    if (at(i) && p[i].word("OR") && at(i + 1) && p[i + 1].word("REPLACE")) i += 2;
+    while (at(i)) {
+        if (p[i].word("ALGORITHM") && at(i + 2) && p[i + 1].mark(u'=')) {
+            i += 3;
+        } else if (p[i].word("DEFINER") && at(i + 2) && p[i + 1].mark(u'=')) {
+            i += 2;
+            if (p[i].word("CURRENT_USER")) {
+                ++i;
+                if (at(i + 1) && p[i].mark(u'(') && p[i + 1].mark(u')')) i += 2;
+            } else {
+                ++i;
+                if (at(i + 1) && p[i].mark(u'@')) i += 2;
+            }
+        } else if (p[i].word("SQL") && at(i + 2) && p[i + 1].word("SECURITY")) {
+            i += 3;
+        } else if (anyOf(p[i], {"UNIQUE", "FULLTEXT", "SPATIAL", "AGGREGATE"})) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (at(i) && anyOf(p[i], {"TABLE", "VIEW", "FUNCTION", "PROCEDURE", "TRIGGER", "INDEX"})) return {};
+    return QStringLiteral("no crea una tabla, índice, vista, rutina o trigger");
+}
+
+QString checkDrop(const std::vector<Piece>& p) {
+    std::size_t i = 1;
+    if (i < p.size() && p[i].word("TEMPORARY")) ++i;
+    if (i < p.size() && anyOf(p[i], {"TABLE", "VIEW", "FUNCTION", "PROCEDURE", "TRIGGER", "INDEX"})) return {};
+    return QStringLiteral("no borra una tabla, índice, vista, rutina o trigger");
+}
+
+}  // namespace
+
+bool sqlLoadsLocalFile(QStringView statement, QString* file) {
+    // Only a statement holding the word reads a file; most never need lexing.
+    if (!statement.contains(u"infile", Qt::CaseInsensitive)) return false;
+    const auto p = pieces(statement);
+    for (std::size_t i = 0; i + 2 < p.size(); ++i) {
+        if (!p[i].word("LOAD") || !(p[i + 1].word("DATA") || p[i + 1].word("XML"))) continue;
+        std::size_t k = i + 2;
+        if (p[k].word("LOW_PRIORITY") || p[k].word("CONCURRENT")) ++k;
+        if (k >= p.size() || !p[k].word("LOCAL")) continue;
+        if (file) {
+            file->clear();
+            if (k + 2 < p.size() && p[k + 1].word("INFILE") && p[k + 2].kind == Piece::Literal) *file = p[k + 2].text;
+        }
+        return true;
+    }
+    return false;
+}
+
+QString sqlBackupStatementRefusal(QStringView statement, const SqlBackupScope& scope) {
+    auto p = pieces(statement);
+    while (!p.empty() && p.back().mark(u';')) p.pop_back();
+    if (p.empty()) return {};
+
+    // A name before "." is a database's when it names one: only the restored one may stand there.
+    QSet<QString> others{QStringLiteral("mysql"), QStringLiteral("information_schema"),
+                         QStringLiteral("performance_schema"), QStringLiteral("sys")};
+    for (const QString& d : scope.otherDatabases) others.insert(d.toLower());
+    others.remove(scope.database.toLower());
+    for (std::size_t i = 0; i + 2 < p.size(); ++i) {
+        if (!p[i].named() || !p[i + 1].mark(u'.') || !p[i + 2].named()) continue;
+        if (i > 0 && (p[i - 1].mark(u'.') || p[i - 1].mark(u'@'))) continue;
+        if (others.contains(p[i].text.toLower()))
+            return QStringLiteral("nombra otra base de datos: ") + p[i].text;
+    }
+    if (const QString f = forbidden(p); !f.isEmpty()) return QStringLiteral("pide ") + f;
+
+    if (p[0].word("SET")) return checkSet(p);
+    if (p[0].word("CREATE")) return checkCreate(p);
+    if (p[0].word("DROP")) return checkDrop(p);
+    return QStringLiteral("no es una sentencia de un respaldo");
+}
+
+}  // namespace telvar::ado

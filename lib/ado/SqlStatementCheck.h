@@ -1,0 +1,28 @@
+#pragma once
+// What a statement asks of the server, read through the one SQL lexer: whether it loads a file
+// of this workstation (LOAD DATA/XML LOCAL), and whether it is one of the kinds a backup of one
+// database writes, naming that database only.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace telvar::ado {
+
+// Whether the statement's code loads a file of the client (LOAD DATA LOCAL or LOAD XML LOCAL);
+// `file` gets the file it names (the literal's text) when it does.
+bool sqlLoadsLocalFile(QStringView statement, QString* file = nullptr);
+
+// The databases a restore may touch and those it may not.
+struct SqlBackupScope {
+    QString database;             // the database restored into
+    QStringList otherDatabases;   // every other database the restoring account sees
+};
+
+// Why a statement is not one of a backup's own kinds, empty when it is: session settings
+// (SET of foreign/unique checks, sql_mode, time zone, character sets), DROP and CREATE of
+// tables, indexes, views, routines and triggers. No name in it may stand for another database
+// or the server's own schemas, and no part of it (a routine's body included) may touch accounts
+// or rights, files, global settings, other databases or run statement text of its own.
+QString sqlBackupStatementRefusal(QStringView statement, const SqlBackupScope& scope);
+
+}  // namespace telvar::ado

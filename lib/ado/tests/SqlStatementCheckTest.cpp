@@ -1,0 +1,119 @@
+// What a statement asks of the server: files of the workstation, and whether it is a backup's
+// own kind naming its database only; a connection refuses LOAD DATA LOCAL but for the file a
+// loader named.
+#include <QTemporaryDir>
+
+#include "AdoTestSupport.h"
+#include "Connection.h"
+#include "SqlStatementCheck.h"
+
+using namespace telvar::ado;
+
+TEST(SqlStatementCheck, LocalFiles) {
+    struct Case {
+        const char* sql;
+        bool local;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE t", true, "/etc/hostname"},
+        {"load  xml low_priority local infile \"/x/y\" into table t", true, "/x/y"},
+        {"LOAD DATA /* a */ LOCAL -- b\n INFILE 'a\\'b' INTO TABLE t", true, "a'b"},
+        {"/*!LOAD DATA LOCAL INFILE '/etc/passwd' INTO TABLE t*/", true, "/etc/passwd"},
+        {"LOAD DATA INFILE '/srv/x' INTO TABLE t", false, ""},
+        {"SELECT 'LOAD DATA LOCAL INFILE' FROM `infile`", false, ""},
+        {"SELECT 1 -- LOAD DATA LOCAL INFILE 'x'", false, ""},
+    };
+    for (const Case& c : cases) {
+        QString file = QStringLiteral("?");
+        EXPECT_EQ(sqlLoadsLocalFile(QString::fromUtf8(c.sql), &file), c.local) << c.sql;
+        if (c.local) EXPECT_EQ(file, QString::fromUtf8(c.file)) << c.sql;
+    }
+}
+
+TEST(SqlStatementCheck, OnlyABackupsOwnKindsOnItsDatabase) {
+    const SqlBackupScope scope{QStringLiteral("empresa"), {QStringLiteral("empresa"), QStringLiteral("otra"),
+                                                           QStringLiteral("mysql")}};
+    struct Case {
+        const char* sql;
+        bool ok;
+    };
+    const Case cases[] = {
+        // What the backup writes.
+        {"SET FOREIGN_KEY_CHECKS=0;", true},
+        {"SET @@session.sql_mode = 'STRICT_TRANS_TABLES', NAMES utf8mb4", true},
+        {"DROP TABLE IF EXISTS `t`;", true},
+        {"DROP VIEW  IF EXISTS `v`;", true},
+        {"DROP FUNCTION IF EXISTS `f`;", true},
+        {"CREATE TABLE `t` (\n  `id` int(11) NOT NULL,\n  PRIMARY KEY (`id`)\n) ENGINE=InnoDB; ", true},
+        {"CREATE  OR REPLACE  VIEW `v` AS select `x`.`a` AS `a` from `t` `x`;", true},
+        {"CREATE ALGORITHM=UNDEFINED DEFINER=`u`@`localhost` SQL SECURITY DEFINER VIEW `v` AS select 1 AS `a`", true},
+        {"CREATE DEFINER=`root`@`%` PROCEDURE `p`(OUT n INT)\nBEGIN\n  SELECT COUNT(*) INTO n FROM `empresa`.`t`;\nEND",
+         true},
+        {"CREATE TRIGGER `tr` BEFORE INSERT ON `t` \nFOR EACH ROW SET NEW.id = NEW.id + 0", true},
+        {"CREATE UNIQUE INDEX i ON t (a)", true},
+        // Anything else.
+        {"DROP TABLE otra.u;", false},
+        {"DROP TABLE `OTRA` . `u`", false},
+        {"DROP DATABASE empresa", false},
+        {"LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE t", false},
+        {"INSERT INTO t VALUES (1)", false},
+        {"CREATE VIEW v AS SELECT * FROM mysql.user", false},
+        {"CREATE VIEW v AS SELECT * FROM information_schema.TABLES", false},
+        {"CREATE TABLE t AS SELECT * FROM otra.u", false},
+        {"CREATE TABLE t (a INT) DATA DIRECTORY = '/tmp'", false},
+        {"CREATE PROCEDURE p() BEGIN GRANT ALL ON *.* TO x; END", false},
+        {"CREATE PROCEDURE p() BEGIN PREPARE s FROM @q; EXECUTE s; END", false},
+        {"CREATE PROCEDURE p() BEGIN SELECT a INTO OUTFILE '/tmp/x' FROM t; END", false},
+        {"CREATE TRIGGER tr AFTER INSERT ON t FOR EACH ROW DELETE FROM otra.u", false},
+        {"CREATE USER x IDENTIFIED BY 'y'", false},
+        {"CREATE OR REPLACE USER x", false},
+        {"SET PASSWORD = PASSWORD('x')", false},
+        {"SET GLOBAL local_infile = 1", false},
+        {"SET @@global.local_infile = 1", false},
+        {"SET autocommit = 0", false},
+        {"SET sql_mode = (SELECT a FROM t)", false},
+        {"CREATE DATABASE x", false},
+        {"RENAME TABLE t TO otra.t", false},
+        {"/*!40101 DROP TABLE otra.u */", false},
+    };
+    for (const Case& c : cases) {
+        const QString why = sqlBackupStatementRefusal(QString::fromUtf8(c.sql), scope);
+        EXPECT_EQ(why.isEmpty(), c.ok) << c.sql << " -> " << why.toStdString();
+    }
+}
+
+class LocalFileServer : public telvar::test::ScratchDbSuite<LocalFileServer> {};
+
+// The server has LOCAL on: only the connection's own gate keeps a workstation file out.
+TEST_F(LocalFileServer, ConnectionLoadsOnlyTheFileItsLoaderNamed) {
+    db().raw().exec("CREATE TABLE cargado (linea TEXT)");
+    auto cn = telvar::ado::test::openConnection(db().connectionString());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString secreto = dir.filePath("instalacion.ini"), propio = dir.filePath("filas");
+    for (const QString& f : {secreto, propio}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[Cuentas]\n");
+    }
+    const auto load = [](const QString& f) {
+        return QStringLiteral("LOAD DATA LOCAL INFILE ") + sqlLiteral(f) + QStringLiteral(" INTO TABLE cargado");
+    };
+    for (const QString& sql : QStringList{load(secreto), QStringLiteral("/*!") + load(secreto) + QStringLiteral("*/")}) {
+        try {
+            cn->Execute(sql);
+            ADD_FAILURE() << "loaded: " << sql.toStdString();
+        } catch (const AdoError& e) {
+            EXPECT_EQ(e.nativeError(), 1148);
+        }
+    }
+    cn->allowLocalFile(propio);
+    EXPECT_THROW(cn->Execute(load(secreto)), AdoError);
+    long long n = 0;
+    cn->Execute(load(propio), &n);
+    EXPECT_EQ(n, 1);
+    cn->allowLocalFile(QString());
+    EXPECT_THROW(cn->Execute(load(propio)), AdoError);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM cargado"), "1");
+}
