@@ -631,6 +631,11 @@ std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
 // Opens a saved recordset for reading: a regular file only. A FIFO would keep the open waiting
 // for a writer, and a device or a link to one (/dev/zero) never ends.
 void openRegular(QFile& file, const QString& path) {
+    if (path.startsWith(u':')) {  // the program's own resources
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly)) raise(adErrFileFormat, path + QStringLiteral(": ") + file.errorString());
+        return;
+    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) raise(adErrFileFormat, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st {};
