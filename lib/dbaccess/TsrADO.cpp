@@ -529,6 +529,15 @@ bool TsrADO::BEGIN() {
 }
 
 bool TsrADO::COMMIT() {
+    const Confirmacion r = COMMITComprobado({});
+    if (r.perdida && !r.comprobada)
+        lastErrorDesc_ = QStringLiteral("Se perdió la conexión con el servidor mientras se confirmaba la transacción (") +
+                         r.error + QStringLiteral("): no se sabe si los cambios quedaron guardados; consúltelos antes de "
+                                                 "repetir la operación.");
+    return r.guardado;
+}
+
+bool TsrADO::Confirmar() {
     if (!transaccion_) {
         Avisar(QStringLiteral("No hay una transaccion iniciada"));
         return false;
@@ -536,6 +545,7 @@ bool TsrADO::COMMIT() {
     transaccion_ = false;
     auto tx = std::move(tx_);
     try {
+        emit Confirmando();
         tx->commit();
         Exito();
         return true;
@@ -547,7 +557,7 @@ bool TsrADO::COMMIT() {
 
 TsrADO::Confirmacion TsrADO::COMMITComprobado(const std::function<std::optional<bool>(TsrADO&)>& comprobar) {
     Confirmacion r;
-    if (COMMIT()) {
+    if (Confirmar()) {
         r.guardado = true;
         return r;
     }
@@ -558,7 +568,7 @@ TsrADO::Confirmacion TsrADO::COMMITComprobado(const std::function<std::optional<
     ROLLBACK();
     if (!r.perdida) return r;
     std::optional<bool> hay;
-    if (ReAbrirCN() && comprobar) hay = comprobar(*this);
+    if (comprobar && ReAbrirCN()) hay = comprobar(*this);
     r.comprobada = hay.has_value();
     r.guardado = hay.value_or(false);
     return r;

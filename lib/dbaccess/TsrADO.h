@@ -110,6 +110,8 @@ public:
 
     // --- transactions ---
     bool BEGIN();
+    // Every commit goes through COMMITComprobado: one lost with the connection and nothing to
+    // ask the server with is false, and LastErrorDesc says its outcome is unknown.
     bool COMMIT();
     bool ROLLBACK();
     bool KILL(const QString& tarea = QString());
@@ -167,6 +169,8 @@ public:
 
 signals:
     void Reconexion(telvar::ado::ConnectionPtr& CONEX);
+    // Right before the server is asked to commit the open transaction.
+    void Confirmando();
     // A named counter was raised and committed: the number is taken whatever happens next.
     void ConsecutivoConfirmado(const QString& Tabla, int Numero);
     void ConexionOut(telvar::ado::ConnectionPtr& CONEX);
@@ -177,6 +181,7 @@ signals:
 
 private:
     enum class Perdida { No, Si };
+    bool Confirmar();
     void Exito();
     // Records a failed statement in the error members; true when the connection was lost.
     bool RegistrarFallo(const std::exception& e, const QString& sentencia);

@@ -1,6 +1,7 @@
 #include "ImportarSaldos.h"
 
 #include <QCoreApplication>
+#include <optional>
 
 #include "Ask.h"
 #include "DlgPersonal.h"
@@ -19,9 +20,14 @@ namespace telvar::accounting {
 namespace {
 QString L(const QString& t) { return ado::sqlLiteral(t); }
 
-QString Fecha(const Variant& v) {
+// The cell's date as a literal ("NULL" when empty); nullopt when it does not read as a date.
+std::optional<QString> Fecha(const Variant& v) {
     if (v.isNull() || v.isEmpty()) return QStringLiteral("NULL");
-    return L(GeneralPRG::FechaSQL(v.cDate()));
+    try {
+        return L(GeneralPRG::FechaSQL(v.cDate()));
+    } catch (const VbError&) {
+        return std::nullopt;
+    }
 }
 }  // namespace
 
@@ -64,6 +70,8 @@ bool ImportarSaldos::ImportarArchivo(dbaccess::TsrADO& ed, const QString& ruta) 
         QCoreApplication::processEvents();
         GeneralPRG::AvisoEstado(QStringLiteral("Procesando Linea ") + QString::number(fila));
         auto celda = [&](int c) { return hoja.cells(fila, c).value(); };
+        const auto fecha = Fecha(celda(3));
+        if (!fecha) return falla(QStringLiteral("La fecha de la fila ") + QString::number(fila) + QStringLiteral(" no es una fecha"));
         const QString tercero = celda(9).toText();
         if (tercero != anterior) {
             const int orden = ed.TablaConsec(QStringLiteral("transacciones"));
@@ -74,7 +82,7 @@ bool ImportarSaldos::ImportarArchivo(dbaccess::TsrADO& ed, const QString& ruta) 
                 return falla(QStringLiteral("No fué posible obtener un número para el comprobante IN"));
             if (!ed.ExecuteSQL(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, "
                                               "Modulo, Mes, Conte, Documento, Auto, Orden, Sucursal) VALUES (") +
-                               L(id) + QStringLiteral(", 'IN', ") + L(numero) + QStringLiteral(", ") + Fecha(celda(3)) +
+                               L(id) + QStringLiteral(", 'IN', ") + L(numero) + QStringLiteral(", ") + *fecha +
                                QStringLiteral(", ") + L(celda(6).toText()) + QStringLiteral(", 4, ") + L(ses.mesACT) +
                                QStringLiteral(", '', '0', -1, ") + QString::number(orden) + QStringLiteral(", ") +
                                QString::number(ses.sucursal) + QStringLiteral(");")))
@@ -91,7 +99,7 @@ bool ImportarSaldos::ImportarArchivo(dbaccess::TsrADO& ed, const QString& ruta) 
                                            "Fecha, EsPrincipal, Orden, Asiento) VALUES (") +
                             L(id) + QStringLiteral(", ") + L(celda(5).toText()) + QStringLiteral(", ") +
                             L(celda(6).toText() + u' ') + QStringLiteral(", ") + valor + QStringLiteral(", 0, 1, ") + L(tercero) +
-                            QStringLiteral(", 0, ") + Fecha(celda(3)) + QStringLiteral(", -1, ") + QString::number(orden) +
+                            QStringLiteral(", 0, ") + *fecha + QStringLiteral(", -1, ") + QString::number(orden) +
                             QStringLiteral(", ") + L(id + u'-' + QString::number(orden)) + QStringLiteral(");");
         if (ses.modoDepuracion) DlgPersonal::MostrarTexto(sql);
         if (!ed.ExecuteSQL(sql))
@@ -99,7 +107,11 @@ bool ImportarSaldos::ImportarArchivo(dbaccess::TsrADO& ed, const QString& ruta) 
                          ed.LastErrorDesc());
         anterior = tercero;
     }
-    if (!ed.COMMIT()) return falla(QStringLiteral("No se pudo confirmar la importacion"));
+    if (!ed.COMMIT()) {
+        // The outcome of a COMMIT lost with the connection is unknown: the error says so.
+        Ask::msgBox(QStringLiteral("No se pudo confirmar la importacion: ") + ed.LastErrorDesc());
+        return false;
+    }
     Ask::msgBox(QStringLiteral("Proceso Terminado"));
     return true;
 }

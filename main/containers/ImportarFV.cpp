@@ -1,5 +1,9 @@
 #include "ImportarFV.h"
 
+#include <optional>
+
+#include "VbError.h"
+
 #include "Ask.h"
 #include "Cifrar.h"
 #include "FacturacionIMP.h"
@@ -109,12 +113,19 @@ void ImportarFV::Importar(xl::Workbook& libro, const xl::Worksheet& resumen) {
         const QString estado = resumen.cells(i, 5).value().toText().trimmed().toUpper();
         if (estado != u"PREPARADO" && estado != u"PREPARADA") continue;
         const QString numero = resumen.cells(i, 3).value().toText().trimmed();
-        const Variant fecha = resumen.cells(i, 4).value();
+        const Variant celdaFecha = resumen.cells(i, 4).value();
+        std::optional<double> fecha;
+        try {
+            if (!celdaFecha.toText().trimmed().isEmpty()) fecha = celdaFecha.cDate();
+        } catch (const VbError&) {
+        }
         if (numero.isEmpty()) {
             resumen.cells(i, 6).setValue(Variant(QStringLiteral("FALTA NUMERO DE FACTURA")));
-        } else if (fecha.toText().trimmed().isEmpty()) {
+        } else if (celdaFecha.toText().trimmed().isEmpty()) {
             resumen.cells(i, 6).setValue(Variant(QStringLiteral("FALTA FECHA")));
-        } else if (VbDate::year(fecha.cDate()) != anio) {
+        } else if (!fecha) {
+            resumen.cells(i, 6).setValue(Variant(QStringLiteral("FECHA NO VALIDA")));
+        } else if (VbDate::year(*fecha) != anio) {
             // Each fiscal year keeps its documents in a database of its own.
             resumen.cells(i, 6).setValue(Variant(QStringLiteral("ESTA FACTURA PERTENECE A UN AÑO DIFERENTE")));
         } else {
@@ -125,7 +136,7 @@ void ImportarFV::Importar(xl::Workbook& libro, const xl::Worksheet& resumen) {
                 continue;
             }
             QString motivo;
-            if (Factura(hoja, resumen.cells(i, 2).value().toText(), numero, fecha.cDate(), motivo)) {
+            if (Factura(hoja, resumen.cells(i, 2).value().toText(), numero, *fecha, motivo)) {
                 resumen.cells(i, 5).setValue(Variant(QStringLiteral("IMPORTADA")));
             } else {
                 resumen.cells(i, 6).setValue(Variant(QStringLiteral("ERROR")));

@@ -224,29 +224,43 @@ bool ImportarFacturacion::Terceros(const xl::Worksheet& hoja) {
             }
         }
         if (!leer) return false;
-        for (int k = 1; k <= sec.Campos().Count(); ++k) {
+        // A refused row goes whole or not at all; the user says whether the rest goes on.
+        auto rechazar = [&](const QString& motivo) {
+            trabajo.Deshacer();
+            Rechazadas << QStringLiteral("terceros, fila ") + QString::number(fila) + QStringLiteral(": ") + motivo;
+            return Ask::msgBox(QStringLiteral("Ocurrio un error insertando la fila [") + QString::number(fila) + u']' + kCrLf + motivo +
+                                   kCrLf + kCrLf + QStringLiteral("¿Desea continuar con el resto del archivo?"),
+                               vbYesNo) == vbYes;
+        };
+        QString sinFecha;
+        for (int k = 1; k <= sec.Campos().Count() && sinFecha.isEmpty(); ++k) {
             appdef::cCampoPtr d = sec.Campos().Item(k);
             short col = 0;
             if (!d || !ExisteClave(mapa, d->Nombre, col)) continue;
             const Variant celda = hoja.cells(fila, col).value();
             const QString tipo = d->Tipo().toUpper();
-            if (tipo == u"FECHA") d->setValorActual(Variant::fromDate(celda.isEmpty() ? 0.0 : celda.cDate()));
-            else if (tipo == u"NUMERO") d->setValorActual(Variant(NumeroImportado(celda)));
-            else d->setValorActual(Variant(celda.toText()));
+            if (tipo == u"FECHA") {
+                try {
+                    d->setValorActual(Variant::fromDate(celda.isEmpty() ? 0.0 : celda.cDate()));
+                } catch (const VbError&) {
+                    sinFecha = d->Nombre;
+                }
+            } else if (tipo == u"NUMERO") {
+                d->setValorActual(Variant(NumeroImportado(celda)));
+            } else {
+                d->setValorActual(Variant(celda.toText()));
+            }
+        }
+        if (!sinFecha.isEmpty()) {
+            if (!rechazar(QStringLiteral("<< ") + sinFecha + QStringLiteral(" >> no es una fecha"))) return false;
+            continue;
         }
         const auto script = sec.GenerarScript();
         bool escrita = true;
         for (int k = 1; script && k <= script->count(); ++k) {
             if (ed_.ExecuteSQL(script->item(k))) continue;
             escrita = false;
-            const QString motivo = ed_.LastErrorDesc();
-            // The row goes whole or not at all.
-            trabajo.Deshacer();
-            Rechazadas << QStringLiteral("terceros, fila ") + QString::number(fila) + QStringLiteral(": ") + motivo;
-            if (Ask::msgBox(QStringLiteral("Ocurrio un error insertando la fila [") + QString::number(fila) + u']' + kCrLf + motivo + kCrLf + kCrLf +
-                                QStringLiteral("¿Desea continuar con el resto del archivo?"),
-                            vbYesNo) != vbYes)
-                return false;
+            if (!rechazar(ed_.LastErrorDesc())) return false;
             break;
         }
         if (escrita) trabajo.Confirmar();

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+#include <optional>
 
 namespace telvar::sales {
 
@@ -143,6 +144,18 @@ bool DocumentoMostrador::AbrirItems() {
 // ---------------------------------------------------------------------------------------------
 // New header
 
+namespace {
+
+// Whether a row of the table holds the key, read on the connection given; nullopt when it
+// cannot be read.
+std::optional<bool> Existe(dbaccess::TsrADO& ed, const QString& tabla, const QString& campo, const QString& valor) {
+    const QString n = ed.ObtenerDato(tabla, campo, valor, QStringLiteral("COUNT(*)"), QStringLiteral("'"), QStringLiteral("Error"));
+    if (n.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) return std::nullopt;
+    return n.toInt() > 0;
+}
+
+}  // namespace
+
 QString DocumentoMostrador::Mensaje(ResultadoNuevoDoc r) {
     switch (r) {
     case ResultadoNuevoDoc::Creado: return QString();
@@ -151,6 +164,9 @@ QString DocumentoMostrador::Mensaje(ResultadoNuevoDoc r) {
     case ResultadoNuevoDoc::SinCommit: return QStringLiteral("La operacion se canceló");
     case ResultadoNuevoDoc::SinNumero: return QStringLiteral("No se pudo numerar el documento, la operacion se canceló");
     case ResultadoNuevoDoc::SinInsertar: return QStringLiteral("No se pudo generar el documento");
+    case ResultadoNuevoDoc::SinComprobar:
+        return QStringLiteral("Se perdió la conexión con el servidor al confirmar el documento y no se pudo comprobar si "
+                              "quedó guardado; consulte los documentos abiertos antes de generarlo otra vez");
     }
     return QString();
 }
@@ -194,10 +210,10 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         return fallo(ResultadoNuevoDoc::SinInsertar, QString::fromUtf8(e.what()));
     }
     abierta = false;
-    if (!ed.COMMIT()) {
-        ed.ROLLBACK();
-        return fallo(ResultadoNuevoDoc::SinCommit);
-    }
+    // A COMMIT lost with the connection may have got there: the header on the server says.
+    const auto fin = ed.COMMITComprobado([&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaDoc, Tablas.llaveDoc, id); });
+    if (!fin.guardado)
+        return fallo(fin.comprobada ? ResultadoNuevoDoc::SinCommit : ResultadoNuevoDoc::SinComprobar, fin.error);
     IdDocumento = id;
     PuestoDoc = d.bodega;
     return ResultadoNuevoDoc::Creado;
@@ -229,11 +245,14 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle)
         return false;
     }
     abierta = false;
-    if (!ed.COMMIT()) {
-        ed.ROLLBACK();
-        return false;
-    }
-    return true;
+    const QString llave = IdDocumento + u'-' + QString::number(orden);
+    const auto fin =
+        ed.COMMITComprobado([&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); });
+    if (!fin.guardado && detalle)
+        *detalle = fin.comprobada ? fin.error
+                                  : QStringLiteral("Se perdió la conexión con el servidor al confirmar la línea y no se pudo "
+                                                   "comprobar si quedó guardada");
+    return fin.guardado;
 }
 
 bool DocumentoMostrador::CambiarLinea(const QString& llave, const LineaMostrador& l, QString* detalle) {

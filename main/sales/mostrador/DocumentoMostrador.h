@@ -46,7 +46,8 @@ struct DatosNuevoDoc {
     QString mes;           // YYMM
 };
 
-enum class ResultadoNuevoDoc { Creado, SinTransaccion, SinId, SinNumero, SinInsertar, SinCommit };
+// SinComprobar: the connection dropped while committing and the server could not be asked.
+enum class ResultadoNuevoDoc { Creado, SinTransaccion, SinId, SinNumero, SinInsertar, SinCommit, SinComprobar };
 
 // One line as the dialog leaves it.
 struct LineaMostrador {

@@ -372,4 +372,22 @@ TEST_F(UpgradeTo354, AFailingRoutineRollsTheRunBackAndKeepsTheVersion) {
     EXPECT_EQ(v.scalar("SELECT GROUP_CONCAT(DISTINCT Version) FROM controlversion"), "3.5.5");
 }
 
+// The connection dies inside the upgrade's COMMIT: the upgrade is not reported done, the
+// version rows stay as they were, and the user is told.
+TEST_F(UpgradeTo354, ACommitLostWithTheConnectionFailsTheUpgrade) {
+    telvar::test::CompanyDb vieja("upg_corte");
+    RawOdbc& v = vieja.raw();
+    v.exec("UPDATE controlversion SET Version = '3.5.3', Comentario = 'antes'");
+    TsrUpdateBD u = entrar(vieja.name());
+    QObject::connect(ed.get(), &dbaccess::TsrADO::Confirmando,
+                     [&] { v.exec("KILL CONNECTION " + ed->ConectionID()); });
+    QString tipo = "BaseDatos", aviso;
+    answers().answerMessage(vbYes).title("ADVERTENCIA!!!");
+    answers().answerMessage(vbOK).textContains("No se pudo confirmar la actualización");
+    answers().answerMessage(vbOK).textContains(carpeta.path());
+    EXPECT_FALSE(u.CompararVersion(tipo, aviso));
+    EXPECT_EQ(terminado, 1);
+    EXPECT_EQ(v.scalar("SELECT GROUP_CONCAT(DISTINCT CONCAT(Version, ' ', Comentario)) FROM controlversion"), "3.5.3 antes");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "TsrUpdateBD.h"
 
+#include <optional>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -589,8 +590,20 @@ bool TsrUpdateBD::ActualizarVersion354(const ado::RecordsetPtr& rsv, const QStri
                                        QStringLiteral("Comentario = ") + comentario + QStringLiteral("; ")}))) {
         return fallo();
     }
-    if (rsv) rsv->Requery();
-    ED->COMMIT();
+    // The version rows tell whether a COMMIT lost with the connection got there.
+    const auto fin = ED->COMMITComprobado([&](dbaccess::TsrADO& otra) -> std::optional<bool> {
+        const QString v = otra.ObtenerDato(QStringLiteral("controlversion"), QStringLiteral("Tipo"), QStringLiteral("BASEDATOS"),
+                                           QStringLiteral("Version"), QStringLiteral("'"), QString());
+        if (v.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) return std::nullopt;
+        return v == pVersion;
+    });
+    if (!fin.guardado) {
+        Ask::msgBox(fin.comprobada ? QStringLiteral("No se pudo confirmar la actualización: ") + fin.error
+                                   : QStringLiteral("Se perdió la conexión con el servidor al confirmar la actualización y no "
+                                                    "se pudo comprobar si quedó hecha: ") +
+                                         fin.error);
+        return false;
+    }
     if (rsv) rsv->Requery();
     return true;
 }

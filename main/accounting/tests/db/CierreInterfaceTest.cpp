@@ -322,6 +322,23 @@ TEST_F(CierreInterfaceTest, InitialBalancesComeFromTheSheetOneVoucherPerThirdPar
                                   {"IN", "Proveedor", "2026-03-02", "1", "4", "110505", "Caja ", "50.0000", "P1", "-1"}}));
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM transacciones"), "2");
 
+    // A date cell that reads as no date is refused with its row, and nothing of the run stays.
+    int k = 0;
+    for (const Variant& malo : {Variant(QStringLiteral("abc")), Variant(QStringLiteral("2026-02-30")), Variant(1e9)}) {
+        SCOPED_TRACE(malo.toText().toStdString());
+        const QString archivo = carpeta.filePath(QStringLiteral("malo%1.xlsx").arg(++k));
+        {
+            xl::Application app;
+            auto libro = app.workbooks().open(ruta);
+            libro.worksheets().item(QStringLiteral("SaldosIN")).cells(4, 3).setValue(malo);
+            libro.saveAs(archivo);
+        }
+        test::answers().answerMessage(vbOK).text("La fecha de la fila 4 no es una fecha. No se importo ningun saldo");
+        EXPECT_FALSE(ImportarSaldos::ImportarArchivo(*ed, archivo));
+        EXPECT_FALSE(ed->TransaccionIniciada());
+        EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM transacciones"), "2");
+    }
+
     // A workbook without the sheet stores nothing.
     {
         xl::Application app;

@@ -585,12 +585,27 @@ TEST_F(FacturacionTest, InvoiceSheetsAreSummarisedThenTheReadyOnesInvoiced) {
     EXPECT_EQ(resumen(), (QStringList{"HOJA|MARCA|NUMERO|ESTADO|CLIENTE|", "|||ERROR|PARECE QUE ESTA HOJA NO ES UNA FACTURA|",
                                       "F1|900000002||PREPARADO|" + cliente + "|", "F2|999||ERROR|NO EXISTE|"}));
     EXPECT_EQ(abridor.abiertos, QStringList{ruta});
-    {
+    Variant fecha, nota;
+    const auto escribir = [&](const Variant& numero, const Variant& dia) {
         xl::Application app;
         xl::Workbook libro = app.workbooks().open(ruta);
-        libro.worksheets().item(QStringLiteral("Resumen")).cells(3, 3).setValue(Variant(QStringLiteral("1001")));
+        xl::Worksheet r = libro.worksheets().item(QStringLiteral("Resumen"));
+        if (fecha.isEmpty()) {
+            fecha = r.cells(3, 4).value();
+            nota = r.cells(3, 6).value();
+        }
+        r.cells(3, 3).setValue(numero);
+        r.cells(3, 4).setValue(dia);
+        r.cells(3, 6).setValue(nota);
         libro.save();
-    }
+    };
+
+    // A date that reads as no date is told on its row; nothing is invoiced.
+    escribir(Variant(QStringLiteral("1001")), Variant(QStringLiteral("2026-02-30")));
+    correr([] {});
+    EXPECT_EQ(resumen()[2], "F1|900000002|1001|PREPARADO|FECHA NO VALIDA|");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM documentossalida WHERE TipoDocumento = 'FV'"), "0");
+    escribir(Variant(QStringLiteral("1001")), fecha);
 
     // Second pass: the ready row becomes invoice 1001, its unknown reference told.
     correr([] { answers().answerMessage(vbOK).text("La siguiente Referencia no se encontró: \r\nR9"); });

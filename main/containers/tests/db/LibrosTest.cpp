@@ -404,6 +404,22 @@ TEST_F(ImportarFacturacionTest, GoodsBecomeProductsStagedRowsAndPricesWithTheirC
     EXPECT_EQ(T(c, "B2") + u'|' + T(c, "B3") + u'|' + T(c, "B4"), "C9-1|PAP002|GEN002");
 }
 
+// A third party whose date cell reads as no date is refused by its row, nothing of it kept.
+TEST_F(ImportarFacturacionTest, AThirdPartyWithAnUnreadableDateIsRefusedByItsRow) {
+    const QString ruta = Ruta("fecha.xlsx");
+    Libro(ruta, {{"Resumen", Resumen("C8", 4000)},
+                 {"terceros",
+                  {{"A1", Variant(QStringLiteral("IDTERCERO"))}, {"B1", Variant(QStringLiteral("Nombre"))},
+                   {"C1", Variant(QStringLiteral("FechaIngreso"))}, {"A2", Variant(QStringLiteral("900555777"))},
+                   {"B2", Variant(QStringLiteral("MAL FECHADO"))}, {"C2", Variant(QStringLiteral("2026-02-30"))}}},
+                 {"Costeo", Costeo({})}});
+    Importar(ruta, [] {
+        answers().answerMessage(vbNo).textContains("Ocurrio un error insertando la fila [2]\r\n<< FechaIngreso >> no es una fecha");
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT COUNT(*) FROM terceros WHERE IdTercero = '900555777'"), "0");
+}
+
 TEST_F(ImportarFacturacionTest, AcceptedLinesGoInBlocksWithTheSameRowsAsOneByOne) {
     const QString ruta = Ruta("bloque.xlsx");
     Libro(ruta, {{"Resumen", Resumen("C7", 4000)},

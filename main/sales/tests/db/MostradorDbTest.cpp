@@ -219,6 +219,37 @@ TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
     EXPECT_EQ(DocumentoMostrador::Mensaje(ResultadoNuevoDoc::SinInsertar), "No se pudo generar el documento");
 }
 
+// The connection dies inside the COMMIT of a new header and of a line: what the server holds
+// is the answer, whether the COMMIT got there first or not.
+TEST_F(MostradorDbTest, ACommitLostWithTheConnectionAnswersWhatTheServerHolds) {
+    dbaccess::TsrFuente f;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("CT"));
+    bool llega = false;
+    QObject::connect(ed.get(), &dbaccess::TsrADO::Confirmando, [&] {
+        if (llega) ed->CN()->Execute(QStringLiteral("COMMIT"));
+        db().raw().exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
+    });
+    for (const bool llego : {false, true}) {
+        SCOPED_TRACE(llego);
+        llega = llego;
+        DocumentoMostrador d = Documento();
+        const ResultadoNuevoDoc r = d.Crear(Datos(), f);
+        EXPECT_EQ(r, llego ? ResultadoNuevoDoc::Creado : ResultadoNuevoDoc::SinCommit);
+        EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida"), llego ? "1" : "0");
+        EXPECT_EQ(d.IdDocumento.isEmpty(), !llego);
+        if (!llego) continue;
+        EXPECT_EQ(Dato("SELECT IdDocSal FROM documentossalida"), d.IdDocumento);
+        QString detalle;
+        EXPECT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(1), Decimal::fromInt(10), Decimal()}, &detalle))
+            << detalle.toStdString();
+        EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "'"), "1");
+        llega = false;
+        EXPECT_FALSE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(1), Decimal::fromInt(10), Decimal()}, &detalle));
+        EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "'"), "1");
+    }
+}
+
 TEST_F(MostradorDbTest, ReopenListOneRowPerDocumentWithCustomerName) {
     auto& raw = db().raw();
     raw.exec("INSERT INTO terceros (IdTercero, Nombre, Apellido) VALUES ('T-SOLO', 'ANA', NULL), ('T-DOS', 'LUIS', 'PEREZ')");
