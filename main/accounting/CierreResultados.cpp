@@ -43,7 +43,8 @@ QString CierreResultados::Ejecutar(dbaccess::TsrADO& ed, const ado::RecordsetPtr
         Ask::msgBox(QStringLiteral("No existe el campo << Campo >>"));
         return QString();
     }
-    // Everything below is one transaction: any refusal leaves nothing.
+    // Everything below is one transaction: any refusal leaves nothing. The result line balances
+    // the voucher, so it is stored valid (Ok), as the year close reads it.
     auto falla = [&](const QString& texto) {
         if (ed.TransaccionIniciada()) ed.ROLLBACK();
         Ask::msgBox(texto);
@@ -58,10 +59,10 @@ QString CierreResultados::Ejecutar(dbaccess::TsrADO& ed, const ado::RecordsetPtr
     const QString id = ses.prefijo.isEmpty() ? QString::number(orden) : ses.prefijo + u'-' + QString::number(orden);
     const QString fecha = L(GeneralPRG::FechaSQL(FechaSesion()));
     if (!ed.ExecuteSQL(QStringLiteral("INSERT INTO transacciones (Auto, TipoComprobante, NumeroComp, Fecha, Concepto, Documento, "
-                                      "Modulo, Mes, Orden, IdTransaccion, Sucursal) VALUES (0, 'CR', ") +
+                                      "Modulo, Mes, Orden, IdTransaccion, Sucursal, Ok) VALUES (0, 'CR', ") +
                        L(numero) + QStringLiteral(", ") + fecha + QStringLiteral(", ") + L(kConcepto) + QStringLiteral(", '0', 4, ") +
                        L(ses.mesACT) + QStringLiteral(", ") + QString::number(orden) + QStringLiteral(", ") + L(id) +
-                       QStringLiteral(", ") + QString::number(ses.sucursal) + QStringLiteral(");")))
+                       QStringLiteral(", ") + QString::number(ses.sucursal) + QStringLiteral(", -1);")))
         return falla(QStringLiteral("No se pudo guardar el comprobante del Cierre de Resultados: ") + ed.LastErrorDesc());
 
     bool lineaOk = true;

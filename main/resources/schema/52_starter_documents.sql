@@ -78,7 +78,8 @@ INSERT INTO estados (USO, Estado, Orden, Opcional, Descripcion, Usuarios) VALUES
   ('CONTENEDORES', 'CERRADO', 5, 0, 'Contenedor cerrado con su contabilidad', '{root} {Admin}');
 
 -- Posting rules of the sales and purchase documents: the payment side takes the account of
--- the document's payment form ("FORMAPAGO").
+-- the document's payment form ("FORMAPAGO"). Purchases and their returns go to 620505: stock is
+-- counted by periods and the closing of results values it (61_starter_results.sql).
 INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES
   ('FV', 1, 'Debito', 'FORMAPAGO', '', 'TOTAL'),
   ('FV', 2, 'Credito', '413595', 'VENTAS', 'SUBTOTAL'),
@@ -89,9 +90,9 @@ INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES
   ('DC', 1, 'Debito', '417535', 'DEVOLUCION EN VENTAS', 'SUBTOTAL'),
   ('DC', 2, 'Debito', '240805', 'IVA DEVOLUCION', 'IVA'),
   ('DC', 3, 'Credito', 'FORMAPAGO', '', 'TOTAL'),
-  ('FC', 1, 'Debito', '143505', 'COMPRA DE MERCANCIA', 'SUBTOTAL'),
+  ('FC', 1, 'Debito', '620505', 'COMPRA DE MERCANCIA', 'SUBTOTAL'),
   ('FC', 2, 'Debito', '240810', 'IVA DESCONTABLE', 'IVA'),
   ('FC', 3, 'Credito', 'FORMAPAGO', '', 'TOTAL'),
   ('DP', 1, 'Debito', 'FORMAPAGO', '', 'TOTAL'),
-  ('DP', 2, 'Credito', '143505', 'DEVOLUCION EN COMPRAS', 'SUBTOTAL'),
+  ('DP', 2, 'Credito', '620505', 'DEVOLUCION EN COMPRAS', 'SUBTOTAL'),
   ('DP', 3, 'Credito', '240810', 'IVA DEVOLUCION', 'IVA');

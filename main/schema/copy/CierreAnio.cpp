@@ -54,6 +54,8 @@ bool CierreAnio::CuentaDestino(const QString& host, const QString& puerto, QStri
 }
 
 bool CierreAnio::EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool inventario, bool contabilidad, bool cartera) {
+    // Refused before anything is created: the opening balances would carry the year's results.
+    if (contabilidad && !b.ResultadosCerrados()) return false;
     if (estructura) b.CrearEstructura(QStringLiteral("TABLE"));
     if (b.Cancelar) return false;
     if (datos && !b.ExportarDatos(false, true)) return false;

@@ -8,6 +8,7 @@
 #include "GeneralPRG.h"
 #include "SentenciasSincro.h"
 #include "SqlText.h"
+#include "SesionPrg.h"
 #include "TsrADO.h"
 #include "VbDate.h"
 
@@ -64,7 +65,7 @@ QString ConsultaSaldos(const QString& filtro) {
         QStringLiteral("JOIN puc p ON p.Codigo = d.Cuenta"),
         QStringLiteral("JOIN subcuentas s ON s.IdSubCuenta = p.SubCta"),
         QStringLiteral("WHERE IFNULL(s.ManejaSaldosIniciales, 0) = 0 AND ") + filtro,
-        QStringLiteral("  AND (t.Ok <> 0 OR t.TipoComprobante = 'IN') AND t.Mes >= @MesINI"),
+        QStringLiteral("  AND (t.Ok <> 0 OR t.TipoComprobante = 'IN') AND IFNULL(t.ANULADO, 0) = 0 AND t.Mes >= @MesINI"),
         QStringLiteral("GROUP BY d.Cuenta, p.NaturalezaCta, s.Moneda"),
         QStringLiteral("ORDER BY d.Cuenta"),
     });
@@ -163,6 +164,36 @@ QString cCrearBD::SentenciaInsert(Recordset& rs, const QString& tabla, const QSt
     }
     return QStringLiteral("INSERT INTO ") + tabla + columnas + QStringLiteral(" VALUES (") +
            valores.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+bool cCrearBD::ResultadosCerrados() {
+    auto rs = ED_Origen->OpenRS(Lineas({
+        QStringLiteral("SELECT t.Sucursal, d.Cuenta, SUM(d.Debito - d.Credito) AS Saldo"),
+        QStringLiteral("FROM diario d JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion"),
+        QStringLiteral("WHERE LEFT(d.Cuenta, 1) IN ('4', '5', '6', '7') AND IFNULL(t.ANULADO, 0) = 0"),
+        QStringLiteral("  AND (t.Ok <> 0 OR t.TipoComprobante = 'IN') AND t.Mes >= ") +
+            ado::sqlLiteral(Sesion().anioFiscal.right(2) + QStringLiteral("00")),
+        QStringLiteral("GROUP BY t.Sucursal, d.Cuenta HAVING ABS(Saldo) >= 0.005"),
+        QStringLiteral("ORDER BY t.Sucursal, d.Cuenta"),
+    }));
+    if (!rs) {
+        Ask::msgBox(QStringLiteral("Ocurrio un error consultando los saldos de las cuentas de resultado"));
+        return false;
+    }
+    if (rs->RecordCount() == 0) return true;
+    QStringList cuentas;
+    for (; !rs->isEOF() && cuentas.size() < 10; rs->MoveNext())
+        cuentas << QStringLiteral("Sucursal ") + rs->Fields().Item(0).Value().toText() + QStringLiteral(": ") +
+                       rs->Fields().Item(1).Value().toText();
+    Ask::msgBox(QStringLiteral("No se han cerrado los resultados del año: las cuentas de resultado (clases 4 a 7) tienen saldo.\r\n") +
+                    cuentas.join(QStringLiteral("\r\n")) +
+                    QStringLiteral("\r\nHaga el Cierre de Resultados en \"Estado de Resultados\" antes de cerrar el año."),
+                vbExclamation, QStringLiteral("Cerrar Año"));
+    return false;
+}
+
+QString cCrearBD::IdComprobante(const QString& prefijo, int orden) {
+    return prefijo.isEmpty() ? QString::number(orden) : prefijo + QLatin1Char('-') + QString::number(orden);
 }
 
 QString cCrearBD::FechaApertura() const { return QLatin1Char('\'') + anoNuevo_ + QStringLiteral("-01-01'"); }

@@ -60,6 +60,10 @@ public:
 
     // --- opening balances: "INVENTARIO", "CONTABILIDAD" or "CARTERA" ---
     void ArrastrarSaldos(QString Modulo);
+    // The year's results were closed into equity: no result account (classes 4 to 7) of any
+    // branch keeps a balance. Otherwise says which ones and gives false: the accounting opening
+    // would carry them into the new year.
+    bool ResultadosCerrados();
 
     // The INSERT statement of the current row (the row copy across servers); empty when a value
     // cannot be written. `tipos`: column name -> "FECHAHORA", "ENTERO", "DECIMAL" or any other.
@@ -109,6 +113,8 @@ private:
     void PrepararTipo(dbaccess::TsrFuente& tipo, const QString& id);
     bool NumerarDocumento(dbaccess::TsrFuente& tipo, const QString& tercero, const QString& tabla, Numeracion& n);
     void Anotar(const QString& nota);
+    // A voucher id of the new year: the prefix, "-" and the order; the bare order without prefix.
+    static QString IdComprobante(const QString& prefijo, int orden);
     QString FechaApertura() const;
     QString MesApertura() const;
 

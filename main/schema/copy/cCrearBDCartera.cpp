@@ -28,6 +28,9 @@ namespace {
 
 const QString kCrLfCartera = QStringLiteral("\r\n");
 const QString kConceptoCartera = QStringLiteral("Saldos Iniciales de Cartera");
+// The carried lines keep their own ids; the accounting opening's own lines are their voucher's
+// id and order, which a receivables run never marks nor deletes.
+const QString kSoloCartera = QStringLiteral(" AND Asiento <> CONCAT(CodTransaccion, '-', Orden)");
 
 QString TextoCartera(ado::Recordset& rs, const char* campo) { return rs[campo].Value().toText(); }
 
@@ -168,12 +171,21 @@ void cCrearBD::SaldosCartera() {
             return;
         }
         QString idTr;
-        if (previo->RecordCount() == 0) {
+        if (previo->RecordCount() > 0) {
+            idTr = TextoCartera(*previo, "IdTransaccion");
+        } else {
+            // The lines join the branch's accounting opening voucher when there is one, so that
+            // the opening is one balanced voucher.
+            auto balance = ed.OpenRS(QStringLiteral("SELECT IdTransaccion FROM transacciones WHERE Sucursal = ") + idSuc +
+                                     QStringLiteral(" AND TipoComprobante = 'IN' AND Concepto LIKE 'BALANCE INICIAL%' ORDER BY IdTransaccion"));
+            if (balance && balance->RecordCount() > 0) idTr = TextoCartera(*balance, "IdTransaccion");
+        }
+        if (idTr.isEmpty()) {
             // The header, its number and its registry entry together, or none of them.
             ed.BEGIN();
             Numeracion n;
             if (!NumerarDocumento(tipoIN, QStringLiteral("CV"), QStringLiteral("transacciones"), n)) return;
-            idTr = prefijo + QLatin1Char('-') + QString::number(n.orden);
+            idTr = IdComprobante(prefijo, n.orden);
             const QString sql =
                 QStringLiteral("INSERT INTO transacciones(IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, Mes, "
                                "Sucursal, Auto, Documento, Ok, Orden ) ") +
@@ -186,14 +198,13 @@ void cCrearBD::SaldosCartera() {
                 Anotar(QStringLiteral("No se arrastraron Saldos Iniciales de Contabilidad, No se pudo insertar la Transaccion"));
                 return;
             }
-        } else {
-            idTr = TextoCartera(*previo, "IdTransaccion");
         }
 
         ado::RecordsetPtr lineas;
         if (ED_Origen->ExecuteSQL(QStringLiteral("SET @SUCURSAL = ") + idSuc + QLatin1Char(';')))
             lineas = ED_Origen->OpenRS(SqlLineasCartera());
-        if (!ed.ExecuteSQL(QStringLiteral("UPDATE diario d SET Revisado = 0 WHERE CodTransaccion = ") + ado::sqlLiteral(idTr)) &&
+        if (!ed.ExecuteSQL(QStringLiteral("UPDATE diario d SET Revisado = 0 WHERE CodTransaccion = ") + ado::sqlLiteral(idTr) +
+                           kSoloCartera) &&
             Ask::msgBox(QStringLiteral("No se pudieron marcar los Registros de la Transaccion de Saldos Iniciales como << NO "
                                        "REVISADOS >>") +
                             kCrLfCartera + QStringLiteral("¿Desea continuar de todas maneras?"),
@@ -305,7 +316,7 @@ void cCrearBD::SaldosCartera() {
                                                         TextoCartera(*uso, "Concepto")};
                 // Only an opening voucher of the receivables is this run's own: a line of any other
                 // voucher (the accounting opening balance included) is never overwritten.
-                if (u.tipo.toUpper() == QLatin1String("IN") && u.concepto == kConceptoCartera) {
+                if (u.tipo.toUpper() == QLatin1String("IN") && (u.concepto == kConceptoCartera || u.transaccion == idTr)) {
                     idTr = u.transaccion;
                 } else {
                     if (Ask::msgBox(QStringLiteral("El ID del Asiento ") + asiento +
@@ -342,8 +353,9 @@ void cCrearBD::SaldosCartera() {
             if (pendientes.size() >= kPorSentencia && !enviar(i)) return;
         }
         if (!enviar(total)) return;
-        ed.ExecuteSQL(QStringLiteral("DELETE FROM diario WHERE Revisado = 0 AND CodTransaccion IN ") + kCrLfCartera +
-                      QLatin1Char('(') + vouchersDeLaSucursal + QLatin1Char(')') +
+        ed.ExecuteSQL(QStringLiteral("DELETE FROM diario WHERE Revisado = 0 AND (CodTransaccion IN ") + kCrLfCartera +
+                      QLatin1Char('(') + vouchersDeLaSucursal + QStringLiteral(") OR CodTransaccion = ") + ado::sqlLiteral(idTr) +
+                      QLatin1Char(')') + kSoloCartera +
                       (conservar.isEmpty() ? QString()
                                            : QStringLiteral(" AND Asiento NOT IN (") + conservar.join(QStringLiteral(", ")) +
                                                  QLatin1Char(')')));

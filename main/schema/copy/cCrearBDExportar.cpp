@@ -113,6 +113,8 @@ bool cCrearBD::ExportarDatos(bool BorrarDatos, bool /*REEMPLAZAR*/) {
         if (!ok) Anotar(QStringLiteral("Error Exportando datos de la tabla ") + nombre + QStringLiteral(": ") + ED_Destino->LastErrorDesc());
     }
 
+    const QString anio = AnoNuevo().right(2);
+    const QString mesInicial = anio + QStringLiteral("00");
     const QString periodo = QStringLiteral("INSERT INTO periodos(IdPeriodo, FechaInicial, FechaFinal, Estado) VALUES('") +
                             PeriodoInicial() + QStringLiteral("', '") + AnoNuevo() + QStringLiteral("-01-01', '") + AnoNuevo() +
                             QStringLiteral("-12-31', 'A')");
@@ -130,6 +132,16 @@ bool cCrearBD::ExportarDatos(bool BorrarDatos, bool /*REEMPLAZAR*/) {
          nullptr},
         {QStringLiteral("TRUNCATE periodos"), "No se eliminaron los registros de la Tabla Periodos"},
         {periodo, "No se creo un periodo Activo para el Nuevo Año"},
+        // The copied calendar is the old year's: the new year's months, all open, and its opening
+        // month, or the first sign-in would work in the old year.
+        {QStringLiteral("DELETE m FROM meses m JOIN meses o ON o.CodMes = m.CodMes AND o.IdMes > m.IdMes"),
+         "No se pudieron crear los Meses del Nuevo Año"},
+        {QStringLiteral("UPDATE meses SET IdMes = CONCAT('") + anio + QStringLiteral("', CodMes), Estado = 'A' ORDER BY IdMes DESC"),
+         "No se pudieron crear los Meses del Nuevo Año"},
+        {QStringLiteral("UPDATE parametros SET Valor = '") + mesInicial + QStringLiteral("' WHERE Variable = 'MesInicial'"),
+         "No se pudo Actualizar la Variable MesInicial para la Base de Datos Nueva"},
+        {QStringLiteral("UPDATE empresas SET MesIni = '") + mesInicial + QStringLiteral("'"),
+         "No se pudo Actualizar el Mes Inicial de la Empresa en la Base de Datos Nueva"},
     };
     for (const auto& c : cierre)
         if (!Ejecutar(c.sql) && c.fallo) Anotar(QString::fromUtf8(c.fallo));

@@ -178,6 +178,7 @@ void cCrearBD::SaldosInventario() {
 }
 
 void cCrearBD::SaldosContabilidad() {
+    if (!ResultadosCerrados()) return;
     TsrADO& ed = *ED_Destino;
     ed.BEGIN();
     auto sucursales = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM sucursales ORDER BY IdSucursal"));
@@ -209,7 +210,7 @@ void cCrearBD::SaldosContabilidad() {
         if (previo->RecordCount() == 0) {
             Numeracion n;
             if (!NumerarDocumento(tipoIN, QStringLiteral("CV"), QStringLiteral("transacciones"), n)) return;
-            idTr = prefijo + QLatin1Char('-') + QString::number(n.orden);
+            idTr = IdComprobante(prefijo, n.orden);
             const QString sql =
                 QStringLiteral("INSERT INTO transacciones \r\n(IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Sucursal, "
                                "Mes, Documento, Ok, Orden) \r\nVALUES (") +
@@ -224,7 +225,9 @@ void cCrearBD::SaldosContabilidad() {
                                 QStringLiteral("] \r\n ¿desea reprocesarlo?"),
                             vbYesNo, QStringLiteral("ADVERTENCIA...")) != vbYes)
                 return Abandonar(ed, QString());
-            if (!ed.ExecuteSQL(QStringLiteral("DELETE FROM diario WHERE CodTransaccion = ") + TsrADO::Literal(idTr)))
+            // Only its own lines: the open receivables carried into the same voucher stay.
+            if (!ed.ExecuteSQL(QStringLiteral("DELETE FROM diario WHERE CodTransaccion = ") + TsrADO::Literal(idTr) +
+                               QStringLiteral(" AND Asiento = CONCAT(CodTransaccion, '-', Orden)")))
                 return Abandonar(ed, QStringLiteral("Ocurrio un error Eliminando Items del Documento de Inventario Inicial"));
         }
 
@@ -257,7 +260,10 @@ void cCrearBD::SaldosContabilidad() {
                     tasas.insert(cuenta, cambio);
                 }
             }
-            lineas.push_back({cuenta, debito ? saldo : cero, debito ? cero : saldo, cambio});
+            // A balance against the account's nature opens on the other side, as a credit or a debit.
+            const bool alDebito = debito != saldo.isNegative();
+            const Decimal monto = saldo.isNegative() ? -saldo : saldo;
+            lineas.push_back({cuenta, alDebito ? monto : cero, alDebito ? cero : monto, cambio});
         }
         if (lineas.empty()) continue;
         const int cuantas = int(lineas.size());

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "CierreAnio.h"
 #include "CompanyDbSuite.h"
 #include "DropDatabase.h"
 #include "OpenTsrADO.h"
@@ -231,6 +232,12 @@ void CierreAnio::estadoDeCierre() {
     EXPECT_EQ(raw.rows("SELECT IdPeriodo, FechaInicial, FechaFinal, Estado FROM " + n + "periodos"),
               (QList<QStringList>{{"2701", "2027-01-01", "2027-12-31", "A"}}));
     EXPECT_EQ(raw.scalar("SELECT IFNULL(Valor, 'null') FROM " + n + "parametros WHERE Variable = 'FechaProg'"), "");
+    // The new year's own calendar: its fourteen months, open, and its opening month.
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(COUNT(*), ' ', MIN(IdMes), ' ', MAX(IdMes), ' ', GROUP_CONCAT(DISTINCT Estado)) FROM " + n +
+                         "meses"),
+              "14 2700 2713 A");
+    EXPECT_EQ(raw.scalar("SELECT Valor FROM " + n + "parametros WHERE Variable = 'MesInicial'"), "2700");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT MesIni) FROM " + n + "empresas"), "2700");
 }
 
 TEST_F(CierreAnio, ExportOnTheSameServerCopiesEachTableWhole) {
@@ -238,11 +245,11 @@ TEST_F(CierreAnio, ExportOnTheSameServerCopiesEachTableWhole) {
     auto b = conEstructura();
     EXPECT_TRUE(b->ExportarDatos());
     EXPECT_TRUE(b->Warnings.isEmpty()) << b->Warnings.toStdString();
-    mismasFilas({"parametros"});
+    mismasFilas({"parametros", "empresas"});
     estadoDeCierre();
     // Run again: REPLACE keeps one row per key.
     EXPECT_TRUE(b->ExportarDatos());
-    mismasFilas({"parametros"});
+    mismasFilas({"parametros", "empresas"});
 }
 
 TEST_F(CierreAnio, ExportAcrossServersCopiesRowByRowAndAsksOnARefusedRow) {
@@ -250,7 +257,7 @@ TEST_F(CierreAnio, ExportAcrossServersCopiesRowByRowAndAsksOnARefusedRow) {
     b->IPmaster = QStringLiteral("servidor-origen");
     EXPECT_TRUE(b->ExportarDatos());
     EXPECT_TRUE(b->Warnings.isEmpty()) << b->Warnings.toStdString();
-    mismasFilas({"parametros"});
+    mismasFilas({"parametros", "empresas"});
     estadoDeCierre();
 
     // A second run meets its own rows: each refused row asks; Cancelar stops the export.
@@ -275,11 +282,11 @@ void CierreAnio::anioPequeno() {
              "('-1', 'CE', '1', '2026-03-01', '2603', 1, -1), ('-2', 'CE', '2', '2026-03-02', '2603', 1, 0), "
              "('-3', 'IN', '3', '2026-01-01', '2600', 1, 0), ('-4', 'CE', '4', '2025-12-01', '2512', 1, -1)");
     raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) VALUES "
-             "('-1-1', '-1', '110505', 1000.40, 0), ('-1-2', '-1', '413595', 0, 1000.40), "
-             "('-1-3', '-1', '111005', 0.4, 0), ('-1-4', '-1', '413595', 0, 0.4), "
-             "('-2-1', '-2', '110505', 999, 0), ('-2-2', '-2', '413595', 0, 999), "
-             "('-3-1', '-3', '112005', 0, 100), ('-3-2', '-3', '413595', 100, 0), "
-             "('-4-1', '-4', '110505', 50, 0), ('-4-2', '-4', '413595', 0, 50)");
+             "('-1-1', '-1', '110505', 1000.40, 0), ('-1-2', '-1', '310505', 0, 1000.40), "
+             "('-1-3', '-1', '111005', 0.4, 0), ('-1-4', '-1', '310505', 0, 0.4), "
+             "('-2-1', '-2', '110505', 999, 0), ('-2-2', '-2', '310505', 0, 999), "
+             "('-3-1', '-3', '112005', 0, 100), ('-3-2', '-3', '310505', 100, 0), "
+             "('-4-1', '-4', '110505', 50, 0), ('-4-2', '-4', '310505', 0, 50)");
 }
 
 TEST_F(CierreAnio, OpeningStockAndBalancesFromTheOriginsYear) {
@@ -308,12 +315,14 @@ TEST_F(CierreAnio, OpeningStockAndBalancesFromTheOriginsYear) {
     const auto tr = raw.rows("SELECT IdTransaccion, Concepto, Sucursal, Mes, Ok FROM " + n + "transacciones WHERE TipoComprobante = 'IN'");
     ASSERT_EQ(tr.size(), 1);
     EXPECT_EQ(tr[0].mid(1), (QStringList{"BALANCE INICIAL", "1", "2700", "-1"}));
-    // Approved and opening vouchers of the year; 0.4 stays behind; a contrary balance keeps its column.
+    // Approved and opening vouchers of the year; 0.4 stays behind; a balance against the
+    // account's nature opens on the other side; the voucher's id is not a negative number.
+    EXPECT_FALSE(tr[0][0].startsWith('-')) << tr[0][0].toStdString();
     EXPECT_EQ(raw.rows("SELECT Cuenta, Debito, Credito, Cambio, Tercero FROM " + n + "diario WHERE CodTransaccion = '" + tr[0][0] +
                        "' ORDER BY Cuenta"),
               (QList<QStringList>{{"110505", "1000.4000", "0.0000", "1.0000", "CV"},
-                                  {"112005", "-100.0000", "0.0000", "1.0000", "CV"},
-                                  {"413595", "0.0000", "900.8000", "1.0000", "CV"}}));
+                                  {"112005", "0.0000", "100.0000", "1.0000", "CV"},
+                                  {"310505", "0.0000", "900.8000", "1.0000", "CV"}}));
 
     // Again with Yes: the lines are replaced, the headers and their numbers stay.
     raw.exec("UPDATE existencias SET EntraPAP = 20 WHERE Puesto = 1 AND Mes = '2603' AND CodProducto = 'GEN001'");
@@ -332,6 +341,37 @@ TEST_F(CierreAnio, OpeningStockAndBalancesFromTheOriginsYear) {
 
     answers().answerMessage(vbOK).text("No se han definido parametros para el modulo << NOMINA >>");
     b->ArrastrarSaldos("nomina");
+    EXPECT_ALL_ANSWERED();
+}
+
+TEST_F(CierreAnio, TheYearCloseIsRefusedUntilTheResultsAreClosedIntoEquity) {
+    anioPequeno();
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('V-1', 'FV', '7', '2026-03-05', '2603', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) VALUES "
+             "('V-1-1', 'V-1', '110505', 300, 0), ('V-1-2', 'V-1', '413595', 0, 300)");
+    // Refused before anything is created, and again by the accounting run itself.
+    auto b = builder();
+    answers().answerMessage(vbOK).title("Cerrar Año").textContains("Sucursal 1: 413595");
+    EXPECT_FALSE(telvar::schema::CierreAnio::EjecutarPasos(*b, true, true, false, true, false));
+    EXPECT_TRUE(raw.rows("SHOW DATABASES LIKE '" + nueva() + "'").isEmpty());
+    b = conEstructura();
+    EXPECT_TRUE(b->ExportarDatos());
+    const QString n = "`" + nueva() + "`.";
+    answers().answerMessage(vbOK).textContains("No se han cerrado los resultados del año");
+    b->ArrastrarSaldos("CONTABILIDAD");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "transacciones"), "0");
+
+    // The closing voucher is valid: the new year opens with the result in equity, no income.
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('C-1', 'CR', '1', '2026-12-31', '2612', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) VALUES "
+             "('C-1-1', 'C-1', '413595', 300, 0), ('C-1-2', 'C-1', '360505', 0, 300)");
+    b->ArrastrarSaldos("CONTABILIDAD");
+    EXPECT_EQ(raw.rows("SELECT d.Cuenta, d.Debito, d.Credito FROM " + n + "diario d WHERE d.Cuenta IN ('360505', '413595', '110505')"
+                       " ORDER BY d.Cuenta"),
+              (QList<QStringList>{{"110505", "1300.4000", "0.0000"}, {"360505", "0.0000", "300.0000"}}));
     EXPECT_ALL_ANSWERED();
 }
 
@@ -435,6 +475,40 @@ TEST_F(CierreAnio, OpenReceivablesCarriedAfterThePaidDocumentsAreCrossed) {
     EXPECT_EQ(raw.rows("SELECT Asiento, Debito, Revisado FROM " + n + "diario WHERE CodTransaccion = '" + tr[0][0] +
                        "' ORDER BY Asiento"),
               (QList<QStringList>{{"F-3-1", "70.0000", "-1"}, {"I-1-1", "50.0000", "0"}}));
+}
+
+// A customer's opening balance, a credit sale partly paid, the year's results closed: the
+// open receivables join the accounting opening, one voucher that balances, run after run.
+TEST_F(CierreAnio, TheOpeningIsOneBalancedVoucherOfBalancesAndReceivables) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM diario");
+    raw.exec("DELETE FROM transacciones");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('I-1', 'IN', '1', '2026-01-01', '2600', 1, -1), ('F-2', 'FV', '102', '2026-02-03', '2602', 1, -1), "
+             "('R-2', 'RC', '202', '2026-03-02', '2603', 1, -1), ('C-1', 'CR', '1', '2026-12-31', '2612', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, CruzarCon) VALUES "
+             "('I-1-1', 'I-1', '130505', 'saldo', 50, 0, '900000002', ''), ('I-1-2', 'I-1', '310505', 'saldo', 0, 50, 'CV', ''), "
+             "('F-2-1', 'F-2', '130505', 'venta', 300, 0, '900000003', ''), ('F-2-2', 'F-2', '413595', 'venta', 0, 300, '', ''), "
+             "('R-2-1', 'R-2', '130505', 'abono', 0, 100, '900000003', 'F-2-1'), ('R-2-2', 'R-2', '110505', 'abono', 100, 0, '', ''), "
+             "('C-1-1', 'C-1', '413595', 'cierre', 300, 0, 'CV', ''), ('C-1-2', 'C-1', '360505', 'cierre', 0, 300, 'CV', '')");
+    auto b = conEstructura();
+    EXPECT_TRUE(b->ExportarDatos());
+    const QString n = "`" + nueva() + "`.";
+    const QString lineas = "SELECT d.Cuenta, d.Debito, d.Credito, IFNULL(d.Tercero, '') FROM " + n + "diario d JOIN " + n +
+                           "transacciones t ON t.IdTransaccion = d.CodTransaccion ORDER BY d.Cuenta, d.Asiento";
+    const QList<QStringList> apertura{{"110505", "100.0000", "0.0000", "CV"},       {"130505", "300.0000", "0.0000", "900000003"},
+                                      {"130505", "50.0000", "0.0000", "900000002"},  {"130505", "0.0000", "100.0000", "900000003"},
+                                      {"310505", "0.0000", "50.0000", "CV"},         {"360505", "0.0000", "300.0000", "CV"}};
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        if (vuelta) answers().answerMessage(vbYes).textContains("Parece que ya hay un Cierre Previo para la Sucursal");
+        b->ArrastrarSaldos("CONTABILIDAD");
+        answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+        b->ArrastrarSaldos("CARTERA");
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(raw.rows("SELECT Concepto, Ok FROM " + n + "transacciones"), (QList<QStringList>{{"BALANCE INICIAL", "-1"}}));
+        EXPECT_EQ(raw.rows(lineas), apertura);
+    }
 }
 
 TEST_F(CierreAnio, TheCrossingIsOneTransactionOnTheOrigin) {

@@ -78,19 +78,20 @@ TEST_F(CalculoPyGTest, AFirstRunCompletesThePeriodAndValuesEveryKindOfRule) {
     CalculoPyG::Calcular(*ed, "P1", "", Detalle());
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(pedidos, QStringList{"06_001"});
-    // The year's balances: 41 holds both months' sales and the returns; a trailing blank makes
+    // The year's balances: 41 holds both months' sales net of the returns, which a credit class
+    // counts against it (4175 alone is negative); a trailing blank makes
     // "CTA " no rule; the sum walks 41, 411, 42, 43 each at its own level; brackets do not group;
     // 51*3 multiplies by item 3; a missing term is skipped.
     EXPECT_EQ(Valores("P1"), (QList<QStringList>{{"3", "250", "0", "0", "0"},
-                                                 {"41", "0", "170", "0", "0"},
+                                                 {"41", "0", "130", "0", "0"},
                                                  {"411", "0", "0", "7.5", "0"},
-                                                 {"42", "0", "20", "0", "0"},
+                                                 {"42", "0", "-20", "0", "0"},
                                                  {"43", "0", "0", "0", "0"},
                                                  {"44", "0", "0", "0", "0"},
-                                                 {"5", "197.5", "0", "0", "0"},
+                                                 {"5", "117.5", "0", "0", "0"},
                                                  {"51", "0", "150", "0", "0"},
                                                  {"52", "0", "37500", "0", "0"},
-                                                 {"53", "0", "170", "0", "0"},
+                                                 {"53", "0", "130", "0", "0"},
                                                  {"54", "0", "0", "0", "0"},
                                                  {"6", "11", "0", "0", "0"}}));
 
@@ -102,8 +103,8 @@ TEST_F(CalculoPyGTest, AFirstRunCompletesThePeriodAndValuesEveryKindOfRule) {
     CalculoPyG::Calcular(*ed, "P1", "Mensual", Detalle());
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(raw.scalar("SELECT Valor1 + 0e0 FROM estresper WHERE Item = '3'"), "300");
-    EXPECT_EQ(raw.scalar("SELECT Valor2 + 0e0 FROM estresper WHERE Item = '41'"), "120");
-    EXPECT_EQ(raw.scalar("SELECT Valor1 + 0e0 FROM estresper WHERE Item = '5'"), "197.5");
+    EXPECT_EQ(raw.scalar("SELECT Valor2 + 0e0 FROM estresper WHERE Item = '41'"), "80");
+    EXPECT_EQ(raw.scalar("SELECT Valor1 + 0e0 FROM estresper WHERE Item = '5'"), "117.5");
 }
 
 TEST_F(CalculoPyGTest, FormulasReadDigitRunsAsItemsAndFaultsReachTheErrorBox) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "CompanyDbSuite.h"
@@ -120,6 +121,39 @@ TEST_F(LibrosInformesTest, EachBookIsLaidOutFromItsOwnDataSource) {
 
     const QString inventario = Imprimir("06GenerarLibroInventarioBalance0");
     for (const char* w : {"110505", "1.690,00", "240805", "190,00", "413595", "1.500,00", "ACTIVO", "INGRESOS"})
+        EXPECT_TRUE(inventario.contains(QString::fromUtf8(w))) << w << "\n" << inventario.toStdString();
+}
+
+// A purchase with deductible VAT, a sale and a customer return, figured by hand: group 2408
+// holds 14,630 of VAT paid or given back against 9,753.27 charged, a debit balance of 4,876.73.
+TEST_F(LibrosInformesTest, AccountsOfOppositeNatureNetAndBothBooksBalance) {
+    Comprobante("C1", "0011", "2603", "('C1-1', 'C1', '620505', 72000, 0, 1), ('C1-2', 'C1', '240810', 13680, 0, 2), "
+                                      "('C1-3', 'C1', '220505', 0, 85680, 3)");
+    Comprobante("V1", "0012", "2603", "('V1-1', 'V1', '110505', 61086.27, 0, 1), ('V1-2', 'V1', '413595', 0, 51333, 2), "
+                                      "('V1-3', 'V1', '240805', 0, 9753.27, 3)");
+    Comprobante("D1", "0013", "2603", "('D1-1', 'D1', '417535', 5000, 0, 1), ('D1-2', 'D1', '240805', 950, 0, 2), "
+                                      "('D1-3', 'D1', '110505', 0, 5950, 3)");
+    // Each major account's line: previous balance debit and credit, the month's debits and
+    // credits, the new balance on its side; debit and credit balances both total 137,013.
+    const QString mayor = Imprimir("06GenerarLibroMayorBalance0").simplified();
+    // The account's code, its name and the six figures.
+    for (const char* w : {"2408 0,00 0,00 14.630,00 9.753,27 4.876,73 0,00", "1105 0,00 0,00 61.086,27 5.950,00 55.136,27 0,00",
+                          "4175 0,00 0,00 5.000,00 0,00 5.000,00 0,00", "4135 0,00 0,00 0,00 51.333,00 0,00 51.333,00",
+                          "2205 0,00 0,00 0,00 85.680,00 0,00 85.680,00"}) {
+        const QString codigo = QString::fromLatin1(w).left(4);
+        const QRegularExpression fila(codigo + QStringLiteral(" [^0-9]+ ") + QRegularExpression::escape(QString::fromLatin1(w).mid(5)));
+        EXPECT_TRUE(fila.match(mayor).hasMatch()) << w << "\n" << mayor.toStdString();
+    }
+    for (const char* w : {"Total debitos: 152.716,27", "Total creditos: 152.716,27", "Total saldo debito: 137.013,00",
+                          "Total saldo credito: 137.013,00"})
+        EXPECT_TRUE(mayor.contains(QString::fromUtf8(w))) << w << "\n" << mayor.toStdString();
+
+    // Each account signed by its class: VAT paid reduces the liabilities, returns the income;
+    // assets 55,136.27 = liabilities 80,803.27 + income 46,333 - costs 72,000.
+    const QString inventario = Imprimir("06GenerarLibroInventarioBalance0").simplified();
+    for (const char* w : {"240810 IVA DESCONTABLE EN COMPRAS -13.680,00", "240805 IVA GENERADO EN VENTAS 8.803,27",
+                          "417535 COMERCIO AL POR MAYOR Y AL POR MENOR -5.000,00", "55.136,27", "80.803,27", "46.333,00",
+                          "72.000,00"})
         EXPECT_TRUE(inventario.contains(QString::fromUtf8(w))) << w << "\n" << inventario.toStdString();
 }
 

@@ -171,3 +171,58 @@ TEST_F(VentanaComprobanteTest, AVoucherIsTypedHeaderFirstAndFlaggedBalancedOnLea
     EXPECT_EQ(raw.scalar("SELECT Ok FROM transacciones"), "-1");
     EXPECT_FALSE(v->lblEstadoTrans->isVisible());
 }
+
+// The starter template on a small month counted by periods: ten units opened at 2,000, ten bought
+// at 2,600 (with deductible VAT), ten sold at 3,500, one returned, a salary paid; eleven units
+// left at a weighted 2,300 (VAT 437 not counted: the company is COMUN). Both buttons pressed.
+TEST_F(VentanaComprobanteTest, TheStarterStatementIsCalculatedAndItsResultsClosedFromTheButtons) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM estresper");
+    raw.exec("DELETE FROM existencias");
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2600', 'GEN001', 10, 0), "
+             "(1, '2603', 'GEN001', 11, 10)");
+    raw.exec("UPDATE costos SET CostoBase = 2300, Impuesto = 437, Gasto = 0, DescFN = 0, CostoVAL = 2737 WHERE CodProducto = 'GEN001'");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('A', 'IN', '1', '2026-01-01', '2600', 1, -1), ('B', 'FC', '1', '2026-03-02', '2603', 1, -1), "
+             "('C', 'FV', '1', '2026-03-03', '2603', 1, -1), ('D', 'DC', '1', '2026-03-04', '2603', 1, -1), "
+             "('E', 'CE', '1', '2026-03-05', '2603', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) VALUES "
+             "('A-1', 'A', '143505', 20000, 0), ('A-2', 'A', '310505', 0, 20000), "
+             "('B-1', 'B', '620505', 26000, 0), ('B-2', 'B', '240810', 4940, 0), ('B-3', 'B', '220505', 0, 30940), "
+             "('C-1', 'C', '110505', 41650, 0), ('C-2', 'C', '413595', 0, 35000), ('C-3', 'C', '240805', 0, 6650), "
+             "('D-1', 'D', '417535', 3500, 0), ('D-2', 'D', '240805', 665, 0), ('D-3', 'D', '110505', 0, 4165), "
+             "('E-1', 'E', '510506', 5000, 0), ('E-2', 'E', '110505', 0, 5000)");
+
+    auto w = Abrir("C0630");
+    auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
+    ASSERT_TRUE(v);
+    ASSERT_FALSE(v->Cancelado());
+    w->show();
+    test::answers().answerMessage(vbOK).title("Calcular P y G").text("Proceso Terminado");
+    v->BotonOpcion("CalcPyG")->click();
+    EXPECT_ALL_ANSWERED();
+    const QString periodo = raw.scalar("SELECT MIN(IdPeriodo) FROM periodos");
+    // The accountant's statement: cost of sales = 20,000 + 26,000 - 11 x 2,300.
+    EXPECT_EQ(raw.rows("SELECT Item, (Valor1 + Valor2 + Valor3 + Valor4) + 0e0 FROM estresper WHERE IdPer = '" + periodo +
+                       "' ORDER BY Item"),
+              (QList<QStringList>{{"1", "31500"}, {"11", "-3500"}, {"21", "20000"}, {"22", "26000"}, {"23", "0"},
+                                  {"24", "25300"}, {"25", "20700"}, {"3", "10800"}, {"41", "5000"}, {"42", "0"},
+                                  {"43", "5000"},  {"5", "5800"},   {"61", "0"},    {"62", "0"},    {"7", "5800"},
+                                  {"8", "0"},      {"9", "5800"}}));
+
+    test::answers().answerMessage(vbOK).text("Proceso terminado, Busque la transaccion < CR > en Transacciones");
+    v->BotonOpcion("cmdCierreRes")->click();
+    EXPECT_ALL_ANSWERED();
+    // Results to zero, purchases closed, 1435 brought to the valued stock, the profit to 3605;
+    // a valid voucher the year close carries.
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(COUNT(*), ' ', MIN(Ok)) FROM transacciones WHERE TipoComprobante = 'CR'"), "1 -1");
+    EXPECT_EQ(raw.rows("SELECT d.Cuenta, d.Debito + 0e0, d.Credito + 0e0 FROM diario d JOIN transacciones t ON t.IdTransaccion = "
+                       "d.CodTransaccion WHERE t.TipoComprobante = 'CR' ORDER BY d.Cuenta"),
+              (QList<QStringList>{{"143505", "5300", "0"},
+                                  {"360505", "0", "5800"},
+                                  {"413595", "35000", "0"},
+                                  {"417535", "0", "3500"},
+                                  {"510506", "0", "5000"},
+                                  {"620505", "0", "26000"}}));
+    EXPECT_EQ(raw.scalar("SELECT SUM(Debito - Credito) + 0e0 FROM diario WHERE Cuenta = '143505'"), "25300");
+}

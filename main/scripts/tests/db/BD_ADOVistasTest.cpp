@@ -57,14 +57,18 @@ protected:
 }  // namespace
 
 TEST_F(BD_ADOVistasTest, ValuedStockOfTheBranchAndInventoryCost) {
-    existencia(1, "2603", "GEN001", 10, 4);   // 6 x 2380
-    existencia(1, "2602", "PAP001", 2, 0);    // 2 x 3500
+    existencia(1, "2603", "GEN001", 10, 4);   // 6 x 2380, of which 380 VAT
+    existencia(1, "2602", "PAP001", 2, 0);    // 2 x 3500, no VAT
     existencia(1, "2603", "NOC001", 5, 0);    // stock without cost
     existencia(1, "2604", "GEN001", 50, 0);   // after the working month
     existencia(2, "2603", "GEN001", 100, 0);  // another branch
+    // A COMUN company deducts the purchase VAT: its books value stock without it.
     qint16 sinCosto = -7;
-    EXPECT_EQ(BD_ADO::InventarioValorizadoSuc(QStringLiteral("no se usa"), sinCosto), Currency::fromInt(21280));
+    EXPECT_EQ(BD_ADO::InventarioValorizadoSuc(QStringLiteral("no se usa"), sinCosto), Currency::fromInt(6 * 2000 + 7000));
     EXPECT_EQ(sinCosto, 1);
+    db().raw().exec(QStringLiteral("UPDATE empresas SET REGIMEN = 'SIMPLIFICADO'"));
+    EXPECT_EQ(BD_ADO::InventarioValorizadoSuc(QString(), sinCosto), Currency::fromInt(21280));
+    db().raw().exec(QStringLiteral("UPDATE empresas SET REGIMEN = 'COMUN'"));
     EXPECT_EQ(BD_ADO::CostoInventario(), Currency::fromInt(21280 + 238000));
 
     // A view that does not open: 0 and the count untouched.
