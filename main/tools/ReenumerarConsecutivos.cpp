@@ -54,17 +54,18 @@ void ReenumerarConsecutivos::mnuReenumerarConsec_Click() {
 
     const QString donde = QStringLiteral(" WHERE Sucursal = ") + QString::number(sucursal) +
                           QStringLiteral(" AND TipoComprobante = ") + valorTipo;
-    const QString seleccion = QStringLiteral("SELECT * FROM transacciones") + donde +
-                              (prefijo.isEmpty() ? QStringLiteral(" ORDER BY Fecha, NumeroComp + 0")
-                                                 : QStringLiteral(" ORDER BY Fecha, NumeroComp"));
-    auto rs = ed_.OpenRS(seleccion);
-    if (!rs) {
+    const QString orden = prefijo.isEmpty() ? QStringLiteral(" ORDER BY Fecha, NumeroComp + 0")
+                                            : QStringLiteral(" ORDER BY Fecha, NumeroComp");
+    const QString hay = ed_.ObtenerDato(QStringLiteral("SELECT COUNT(*) AS n FROM transacciones") + donde, QString(),
+                                        QString(), QStringLiteral("n"), QString(), QStringLiteral("0"));
+    if (hay.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) {
         Ask::msgBox(QStringLiteral("Ocurrio un error consultando transacciones"));
         return;
     }
-    if (rs->RecordCount() == 0) return;
+    if (hay.toLongLong() == 0) return;
 
-    // The copy stays whatever happens next.
+    // The copy stays whatever happens next. Its table is made before the transaction, since a
+    // CREATE would commit it; its rows are the ones renumbered, written inside it.
     const QString bd = QStringLiteral("bk_") + ed_.BaseDatosActiva();
     const QDateTime t = QDateTime::currentDateTime();
     const QString copia = QStringLiteral("transacciones_%1_%2_%3_%4_%5_%6")
@@ -74,17 +75,39 @@ void ReenumerarConsecutivos::mnuReenumerarConsec_Click() {
                               .arg(t.time().hour())
                               .arg(t.time().minute())
                               .arg(t.time().second());
+    const QString tablaCopia = ado::sqlIdentifier(bd) + u'.' + ado::sqlIdentifier(copia);
     ed_.ExecuteSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + ado::sqlIdentifier(bd));
-    if (!ed_.ExecuteSQL(QStringLiteral("CREATE TABLE ") + ado::sqlIdentifier(bd) + u'.' + ado::sqlIdentifier(copia) +
-                        QStringLiteral(" AS ") + seleccion))
+    if (!ed_.ExecuteSQL(QStringLiteral("CREATE TABLE ") + tablaCopia + QStringLiteral(" LIKE transacciones"))) return;
+
+    if (!ed_.BEGIN()) return;
+    auto cancelar = [&](const QString& texto) {
+        ed_.ROLLBACK();
+        ed_.ExecuteSQL(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_reenumerar"));
+        if (!texto.isEmpty()) Ask::msgBox(texto);
+    };
+    // The type's counter and its vouchers stay locked until the end: a workstation numbering or
+    // saving one waits, and only the vouchers read here are marked and numbered again.
+    // The counter is locked by the very statement that sets it at the end, so both take its
+    // locks in the same order as a workstation raising it.
+    const QString contador = QStringLiteral(" WHERE Comprobante = ") + valorTipo + QStringLiteral(" AND Sucursal = ") +
+                             QString::number(sucursal);
+    const QString sinContador = kCancelado + kCrLf + QStringLiteral("No fue posible Actualizar la tabla [comprobantes_consec]");
+    if (!ed_.ExecuteSQL(QStringLiteral("UPDATE comprobantes_consec SET ValorActual = ValorActual") + contador)) {
+        cancelar(sinContador);
         return;
+    }
+    auto rs = ed_.OpenRS(QStringLiteral("SELECT IdTransaccion FROM transacciones") + donde + orden + QStringLiteral(" FOR UPDATE"));
+    if (!rs) {
+        cancelar(QStringLiteral("Ocurrio un error consultando transacciones"));
+        return;
+    }
 
     // The new numbers go to a work table in blocks and into the vouchers in one statement; the
     // old ones are marked first so that no new number meets an old one in the unique key.
     QStringList filas;
     filas.reserve(rs->RecordCount());
     int secuencia = 0;
-    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+    for (; !rs->isEOF(); rs->MoveNext()) {
         ++secuencia;
         const QString numero = dbaccess::FormatoNumeracion::AplicarFormato(secuencia, formato);
         filas << QStringLiteral("(") + ado::sqlLiteral((*rs)[QStringLiteral("IdTransaccion")].Value().toText()) +
@@ -94,16 +117,6 @@ void ReenumerarConsecutivos::mnuReenumerarConsec_Click() {
     }
     rs.reset();
 
-    if (!ed_.BEGIN()) return;
-    auto cancelar = [&](const QString& texto) {
-        ed_.ROLLBACK();
-        ed_.ExecuteSQL(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_reenumerar"));
-        if (!texto.isEmpty()) Ask::msgBox(texto);
-    };
-    if (!ed_.ExecuteSQL(QStringLiteral("UPDATE transacciones SET NumeroComp = CONCAT('¬', NumeroComp)") + donde)) {
-        cancelar(QString());
-        return;
-    }
     if (!ed_.ExecuteSQL(QStringLiteral("CREATE TEMPORARY TABLE tmp_reenumerar (IdTransaccion varchar(15) NOT NULL PRIMARY KEY, "
                                        "NumeroComp varchar(20) NOT NULL, Orden int NOT NULL)"))) {
         cancelar(kCancelado);
@@ -116,19 +129,25 @@ void ReenumerarConsecutivos::mnuReenumerarConsec_Click() {
             return;
         }
     }
+    if (!ed_.ExecuteSQL(QStringLiteral("INSERT INTO ") + tablaCopia +
+                        QStringLiteral(" SELECT t.* FROM transacciones t JOIN tmp_reenumerar n ON n.IdTransaccion = t.IdTransaccion")) ||
+        !ed_.ExecuteSQL(QStringLiteral("UPDATE transacciones t JOIN tmp_reenumerar n ON n.IdTransaccion = t.IdTransaccion "
+                                       "SET t.NumeroComp = CONCAT('¬', t.NumeroComp)"))) {
+        cancelar(kCancelado);
+        return;
+    }
     if (!ed_.ExecuteSQL(QStringLiteral("UPDATE transacciones t JOIN tmp_reenumerar n ON n.IdTransaccion = t.IdTransaccion "
                                        "SET t.NumeroComp = n.NumeroComp, t.Orden = n.Orden"))) {
         cancelar(kCancelado);
         return;
     }
-    if (!ed_.ExecuteSQL(QStringLiteral("UPDATE comprobantes_consec SET ValorActual = ") + QString::number(secuencia) +
-                        QStringLiteral(" WHERE Comprobante = ") + valorTipo + QStringLiteral(" AND Sucursal = ") +
-                        QString::number(sucursal))) {
-        cancelar(kCancelado + kCrLf + QStringLiteral("No fue posible Actualizar la tabla [comprobantes_consec]"));
+    if (!ed_.ExecuteSQL(QStringLiteral("UPDATE comprobantes_consec SET ValorActual = ") + QString::number(secuencia) + contador)) {
+        cancelar(sinContador);
         return;
     }
     if (!ed_.COMMIT()) {
-        cancelar(kCancelado);
+        const QString por = ed_.LastErrorDesc();
+        cancelar(kCancelado + kCrLf + por);
         return;
     }
     ed_.ExecuteSQL(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_reenumerar"));

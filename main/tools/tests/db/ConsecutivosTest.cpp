@@ -4,7 +4,12 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <thread>
+
 #include "ControlConsecutivos.h"
+#include "RawOdbc.h"
+#include "StatementObserver.h"
 #include "ReenumerarConsecutivos.h"
 #include "VentanasDatos.h"
 
@@ -80,6 +85,44 @@ TEST_F(ConsecutivosTest, VouchersAreNumberedAgainInDateOrderWithTheCounterAtTheL
     EXPECT_EQ(q(QStringLiteral("SELECT GROUP_CONCAT(NumeroComp ORDER BY IdTransaccion) FROM `%1`.`%2`").arg(bk, copia)),
               "10,9,3");
     EXPECT_FALSE(ed->TransaccionIniciada());
+}
+
+// A workstation numbers and saves a voucher of the type while the run goes: it waits for the
+// run's end and keeps its own number; only the vouchers the run read are numbered again.
+TEST_F(ConsecutivosTest, AVoucherSavedDuringTheRunWaitsAndKeepsItsNumber) {
+    Comprobantes("RC", {"T1:10:2026-03-02", "T2:9:2026-03-02"});
+    test::RawOdbc estacion(db().connectionString());
+    const QString id = estacion.scalar("SELECT CONNECTION_ID()");
+    std::thread hilo;
+    std::atomic<bool> guardado{false};
+    bool leido = false, lanzado = false;
+    ado::setStatementObserver([&](const ado::Connection&, const QString& sql) {
+        if (lanzado) return;
+        if (!leido) {
+            leido = sql.startsWith(QStringLiteral("SELECT")) && !sql.contains(QStringLiteral("COUNT(*)")) &&
+                    sql.contains(QStringLiteral("FROM transacciones WHERE Sucursal"));
+            return;
+        }
+        // Right after the run read its vouchers, the workstation saves one; the run goes on once
+        // the save is done or under way on the server.
+        lanzado = true;
+        hilo = std::thread([&] {
+            estacion.exec("UPDATE comprobantes_consec SET ValorActual = ValorActual + 1 WHERE Comprobante = 'RC' AND Sucursal = 1");
+            estacion.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Orden) "
+                          "VALUES ('T9', 'RC', '20000', '2026-03-03', '2603', 1, 9)");
+            guardado = true;
+        });
+        while (!guardado && raw().scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id +
+                                         " AND INFO LIKE 'UPDATE comprobantes_consec%'") == "0") {
+        }
+    });
+    Renumerar("RC", "RECIBO DE CAJA");
+    answers().answerMessage(vbOK).text(QStringLiteral("Procso Terminado"));
+    ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click();
+    ado::setStatementObserver({});
+    if (hilo.joinable()) hilo.join();
+    EXPECT_TRUE(lanzado);
+    EXPECT_EQ(Numeros(), "T1=2/2,T2=1/1,T9=20000/9");
 }
 
 TEST_F(ConsecutivosTest, ABranchPrefixAndFormatShapeTheNewNumbers) {
