@@ -1,6 +1,7 @@
 #include "Procedimientos.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "AnfitrionHerramienta.h"
 #include "Ask.h"
@@ -11,6 +12,7 @@
 #include "GeneralPRG.h"
 #include "GeneralPRGDatos.h"
 #include "InicioSesion.h"
+#include "mFotos.h"
 #include "ProgramFolder.h"
 #include "Scripts.h"
 #include "SesionPrg.h"
@@ -202,21 +204,18 @@ void Procedimientos::FotosCodigos() {
     if (!TsrSistemaArchivos::ExisteRuta(destino) && !TsrSistemaArchivos::CrearRuta(destino)) return;
     QString fotos = Sesion().rutaFotos;
     if (fotos.isEmpty()) fotos = QDir(ProgramFolder::path()).filePath(QStringLiteral("Imagenes"));
-    const QDir origen(fotos);
     for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
         const QString viejo = (*rs)[QStringLiteral("CodigoOLD")].Value().toText();
         const QString nuevo = (*rs)[QStringLiteral("IdProd")].Value().toText();
         // A code that names a path would reach outside both folders.
-        auto seguro = [](const QString& c) {
-            return !c.isEmpty() && !c.contains(u'/') && !c.contains(u'\\') && !c.contains(QLatin1String(".."));
-        };
-        if (!seguro(viejo) || !seguro(nuevo)) continue;
-        const QStringList archivos =
-            origen.entryList({viejo + QStringLiteral("*.jpg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-        for (const QString& f : archivos) {
-            QString nombre = f;
-            nombre.replace(viejo, nuevo, Qt::CaseSensitive);
-            TsrSistemaArchivos::CopiarArchivo(origen.filePath(f), QDir(destino).filePath(nombre), 1);
+        if (viejo.isEmpty() || nuevo.isEmpty() || !mFotos::CodigoSeguro(viejo) || !mFotos::CodigoSeguro(nuevo)) continue;
+        // Only the product's own photos, by the names the windows read them by: the old code is
+        // a name, never a pattern.
+        for (int n = 1; n <= 4; ++n) {
+            const QFileInfo foto(mFotos::RutaFoto(viejo, n, fotos));
+            if (!foto.isFile()) continue;
+            const QString nombre = nuevo.trimmed() + foto.fileName().mid(viejo.trimmed().size());
+            TsrSistemaArchivos::CopiarArchivo(foto.filePath(), QDir(destino).filePath(nombre), 1);
         }
     }
 }

@@ -3,6 +3,9 @@
 // server accounts through the account layer.
 #include "HerramientasSuite.h"
 
+#include <QDir>
+#include <QFile>
+
 #include "Procedimientos.h"
 #include "TestSupport.h"
 
@@ -139,4 +142,25 @@ TEST_F(ProcedimientosTest, UsersAccountsGetTheirRightsOnTheProgramDatabaseOnly) 
     raw().exec("INSERT INTO usuarios SELECT * FROM usuarios_copia");
     raw().exec(QStringLiteral("DELETE FROM usuarios WHERE IdUsuario = '%1'").arg(usuario));
     raw().exec("DROP TABLE usuarios_copia");
+}
+
+// Photo activation copies a changed product's own photos under its new code: the old code is a
+// name, never a pattern, and another product's photos sharing its start stay where they are.
+TEST_F(ProcedimientosTest, PhotoActivationCopiesOnlyTheProductsOwnPhotos) {
+    const QString fotos = carpeta.filePath("Fotos");
+    QDir().mkpath(fotos);
+    for (const char* f : {"OLD-1.jpg", "old-2.JPG", "OLDX-1.jpg", "OLD-1.jpg.bak", "OLD-foto.jpg", "ZZZ-1.jpg"}) {
+        QFile archivo(fotos + "/" + f);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write(f);
+    }
+    Sesion().rutaFotos = fotos;
+    raw().exec("INSERT INTO productos (IdProd, NomProd, CodigoOLD) VALUES ('NEW', 'NUEVO', 'OLD'), ('STAR', 'TODO', '*')");
+    Codigo(QStringLiteral("ACTFOTOS"));
+    Sesion().rutaFotos.clear();
+    QDir destino(carpeta.filePath("FOTOSTMP"));
+    EXPECT_EQ(destino.entryList(QDir::Files, QDir::Name), (QStringList{"NEW-1.jpg", "NEW-2.JPG"}));
+    QFile copia(destino.filePath("NEW-2.JPG"));
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), "old-2.JPG");
 }
