@@ -3,6 +3,8 @@
 # the build folder makes the Debian package of it, system-wide under a prefix of its own. The
 # installer TelvarUpdate is not in it: dpkg updates the package.
 set(TELVAR_PACKAGE_PREFIX /opt/telvarsql)
+# The installed program keeps its data in each user's folder, whoever runs it.
+target_compile_definitions(telvar_platform PRIVATE TELVAR_PACKAGE_PREFIX="${TELVAR_PACKAGE_PREFIX}")
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX ${TELVAR_PACKAGE_PREFIX} CACHE PATH "Install folder" FORCE)
 endif()
@@ -26,8 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER TelvarSQL)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Libraries from dpkg-shlibdeps; what is only loaded at run time (the ODBC driver, Qt's platform
-# plugins) is named here.
+# plugins, Qt's Spanish texts) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "odbc-mariadb, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "odbc-mariadb, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# The driver's registration with unixODBC when nothing made it, taken back on removal.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_LIST_DIR}/debian/postinst;${CMAKE_CURRENT_LIST_DIR}/debian/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

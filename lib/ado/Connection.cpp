@@ -1,4 +1,6 @@
 #include "Connection.h"
+
+#include "Drivers.h"
 #include "ExecuteUtf8.h"
 
 #include <QDateTime>
@@ -218,6 +220,12 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
     if (dbc_) raise(adErrObjectOpen);
     if (!connectionString.isEmpty()) cs_ = telvar::ado::ConnectionString(connectionString);
     QString text = cs_.driverText();
+    // A driver name of older texts that this system does not have: its MariaDB driver.
+    if (const QString named = cs_.value(QStringLiteral("DRIVER")); !named.isEmpty()) {
+        const QString bare = named.trimmed().remove(u'{').remove(u'}');
+        const QString usable = usableDriver(bare);
+        if (usable != bare) text.replace(QStringLiteral("{") + bare + u'}', QStringLiteral("{") + usable + u'}');
+    }
     if (!user.isEmpty()) text += QStringLiteral("UID=") + odbcValue(user) + u';';
     if (!password.isEmpty()) text += QStringLiteral("PWD=") + odbcValue(password) + u';';
     errors_.clear();

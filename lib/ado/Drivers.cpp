@@ -4,6 +4,47 @@
 
 namespace telvar::ado {
 
+namespace {
+
+// The names unixODBC knows, read once.
+const QStringList& registeredDrivers() {
+    static const QStringList names = [] {
+        QStringList l;
+        SQLHENV env = SQL_NULL_HENV;
+        try {
+            env = odbc::environment();
+        } catch (const std::exception&) {
+            return l;
+        }
+        SQLCHAR name[256];
+        SQLCHAR attributes[2048];
+        SQLSMALLINT nameLength = 0, attributesLength = 0;
+        SQLUSMALLINT direction = SQL_FETCH_FIRST;
+        while (SQL_SUCCEEDED(SQLDrivers(env, direction, name, sizeof name, &nameLength, attributes, sizeof attributes,
+                                        &attributesLength))) {
+            direction = SQL_FETCH_NEXT;
+            l << QString::fromUtf8(reinterpret_cast<const char*>(name));
+        }
+        return l;
+    }();
+    return names;
+}
+
+bool registered(const QString& name) {
+    for (const QString& n : registeredDrivers())
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+QString usableDriver(const QString& name) {
+    const QString n = name.trimmed();
+    if (!n.startsWith(QLatin1String("MySQL"), Qt::CaseInsensitive) || registered(n)) return name;
+    const QString mariaDb = QString::fromLatin1(kMariaDbDriver);
+    return registered(mariaDb) ? mariaDb : name;
+}
+
 bool mariaDbDriverKnown() {
     SQLHENV env = SQL_NULL_HENV;
     try {

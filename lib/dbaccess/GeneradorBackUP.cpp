@@ -102,7 +102,10 @@ QString GeneradorBackUP::Generar() {
             Progreso.Status = QStringLiteral("Tiempo transcurrido haciendo BackUP: ") + Transcurrido(reloj.elapsed());
             Mostrar();
             if (!oBK.CodigoError.isEmpty()) {
-                telvar::Ask::msgBox(QStringLiteral("El BackUP termino con errores"));
+                // What failed and why, on the screen and in the session log; the folder stays.
+                const QString detalle = oBK.DescripcionError + QStringLiteral("\r\nLos archivos quedan en ") + carpeta;
+                TsrGeneral::RegistrarLog(QStringLiteral("El BackUP termino con errores: ") + detalle);
+                telvar::Ask::msgBox(QStringLiteral("El BackUP termino con errores\r\n") + detalle);
                 return QString();
             }
             if (!Opciones.Comprimir) return QString();
@@ -121,7 +124,8 @@ QString GeneradorBackUP::Generar() {
                 for (const QString& f : oBK.ArchivosEscritos()) QFile::remove(f);
                 QDir(padre).rmdir(nombre);  // only when nothing else is left in it
             }
-            telvar::Ask::msgBox(QStringLiteral("Proceso terminado"));
+            TsrGeneral::RegistrarLog(QStringLiteral("BackUP: ") + carpeta + QStringLiteral(".zip"));
+            telvar::Ask::msgBox(QStringLiteral("Proceso terminado\r\nCopia de Seguridad: ") + carpeta + QStringLiteral(".zip"));
             Progreso.Status = QStringLiteral("Tiempo transcurrido compactando...: ") + Transcurrido(reloj.elapsed());
             Mostrar();
             return carpeta + QStringLiteral(".zip");

@@ -432,9 +432,9 @@ void TsrBackUP::Encabezado(const QString& tipo) {
     Escribir(QString());
 }
 
-void TsrBackUP::FalloObjeto(const QString& nombre) {
-    // Every object or row file that could not be written is recorded, never passed over.
-    fallidos_ << nombre;
+void TsrBackUP::FalloObjeto(const QString& nombre, const QString& causa) {
+    // Every object or row file that could not be written is recorded with why, never passed over.
+    fallidos_ << (causa.isEmpty() ? nombre : nombre + QStringLiteral(" (") + causa + u')');
     if (CodigoError.isEmpty() || CodigoError == QStringLiteral("BK30")) {
         CodigoError = QStringLiteral("BK30");
         DescripcionError = QStringLiteral("No se pudo respaldar: ") + fallidos_.join(QStringLiteral(", "));
@@ -508,9 +508,9 @@ void TsrBackUP::dbBackup(bool, bool IncluyeDatos, bool IncluyeTablas, bool Inclu
         QString tipo = QString::fromLatin1(e.tipo);
         try {
             BackUpObj(tipo, 0, e.datos);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             if (TsrGeneral::ModoDepuracion()) throw;
-            FalloObjeto(tipo);
+            FalloObjeto(tipo, UnaLinea(QString::fromUtf8(e.what())));
         }
         if (CodigoError == QStringLiteral("BK20")) {
             CerrarDatos();
@@ -577,7 +577,7 @@ bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
     if (TipoObj == QStringLiteral("TABLE")) {
         const QString ext = Extension();
         if (!GuardarRS(*rs, Carpeta() + QStringLiteral("/001IndexTableBackUP") + ext))
-            FalloObjeto(QStringLiteral("001IndexTableBackUP") + ext);
+            FalloObjeto(QStringLiteral("001IndexTableBackUP") + ext, QStringLiteral("no se pudo escribir el archivo"));
         Escribir(QStringLiteral("#FILE = IndexBackUPRS") + ext);
         rs->MoveFirst();
     }
@@ -642,11 +642,16 @@ TsrBackUP::Resultado TsrBackUP::Perdida(const QString& pre, const QString& nombr
     return Resultado::Perdida;
 }
 
-TsrBackUP::Resultado TsrBackUP::Advertencia(const QString& pre, const QString& nombre) {
+// Why a definition could not be read: the server's error when the statement failed.
+QString TsrBackUP::CausaLectura(bool fallo) const {
+    return fallo && ED ? UnaLinea(ED->LastErrorDesc()) : QStringLiteral("el servidor no la devolvio");
+}
+
+TsrBackUP::Resultado TsrBackUP::Advertencia(const QString& pre, const QString& nombre, const QString& causa) {
     Escribir(QStringLiteral("#100 - ADVERTENCIA"));
     Escribir(pre + NombreComentario(nombre));
     Escribir(QStringLiteral("#"));
-    FalloObjeto(nombre);
+    FalloObjeto(nombre, causa);
     return Resultado::Advertido;
 }
 
@@ -655,7 +660,7 @@ TsrBackUP::Resultado TsrBackUP::EscribirTabla(const TipoObjeto& t, const QString
     auto def = ED->OpenRS(QStringLiteral("SHOW CREATE TABLE ") + q);
     if (!def && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
     if (!def || def->RecordCount() == 0) {
-        Advertencia(QString::fromUtf8(t.prefijo), nombre);
+        Advertencia(QString::fromUtf8(t.prefijo), nombre, CausaLectura(!def));
     } else {
         Escribir(QString());
         Escribir(QStringLiteral("#"));
@@ -674,7 +679,7 @@ TsrBackUP::Resultado TsrBackUP::EscribirTabla(const TipoObjeto& t, const QString
 TsrBackUP::Resultado TsrBackUP::EscribirDatos(const QString& nombre) {
     const QString pre = QStringLiteral("# No se pudo acceder a los datos de la Tabla: ");
     const auto f = filas_.constFind(nombre);
-    if (f == filas_.cend()) return Advertencia(pre, nombre);
+    if (f == filas_.cend()) return Advertencia(pre, nombre, QStringLiteral("sus filas no se leyeron"));
     if (f->hecho) {
         const QString ruta = Carpeta() + u'/' + f->archivo;
         escritos_ << ruta;
@@ -682,7 +687,7 @@ TsrBackUP::Resultado TsrBackUP::EscribirDatos(const QString& nombre) {
         return Resultado::Escrito;
     }
     if (f->perdida) return Perdida(pre, nombre, f->error);
-    return Advertencia(pre, nombre);
+    return Advertencia(pre, nombre, UnaLinea(f->error));
 }
 
 // What each table's rows are read with: generated columns left out (the server computes them
@@ -857,7 +862,7 @@ TsrBackUP::Resultado TsrBackUP::EscribirTablaTemporal(const TipoObjeto& t, const
     const QString q = TsrADO::Nombre(nombre);
     auto cols = ED->OpenRS(QStringLiteral("DESCRIBE ") + q);
     if (!cols && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
-    if (!cols || cols->RecordCount() == 0) return Advertencia(QString::fromUtf8(t.prefijo), nombre);
+    if (!cols || cols->RecordCount() == 0) return Advertencia(QString::fromUtf8(t.prefijo), nombre, CausaLectura(!cols));
     Escribir(QStringLiteral("DROP TABLE IF EXISTS ") + q + QStringLiteral(";"));
     Escribir(QStringLiteral("DROP VIEW IF EXISTS ") + q + QStringLiteral(";"));
     Escribir(QStringLiteral("CREATE TABLE ") + q + QStringLiteral(" ( "));
@@ -877,7 +882,7 @@ TsrBackUP::Resultado TsrBackUP::EscribirVista(const TipoObjeto& t, const QString
     const QString q = TsrADO::Nombre(nombre);
     auto def = ED->OpenRS(QStringLiteral("SHOW CREATE VIEW ") + q);
     if (!def && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
-    if (!def || def->RecordCount() == 0) return Advertencia(QString::fromUtf8(t.prefijo), nombre);
+    if (!def || def->RecordCount() == 0) return Advertencia(QString::fromUtf8(t.prefijo), nombre, CausaLectura(!def));
     QString texto = (*def)[1].Value().toText();
     texto.replace(QStringLiteral("ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER"), QStringLiteral(" OR REPLACE "));
     Escribir(QString());
@@ -898,8 +903,11 @@ TsrBackUP::Resultado TsrBackUP::EscribirRutina(const TipoObjeto& t, const QStrin
     const QString q = TsrADO::Nombre(nombre);
     auto def = ED->ExecuteRS(QStringLiteral("SHOW CREATE ") + t.tipo + u' ' + q);
     if (!def && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
-    if (!def || def->State() != ado::adStateOpen || def->RecordCount() == 0 || (*def)[2].Value().isNull())
-        return Advertencia(QString::fromUtf8(t.prefijo), nombre);
+    if (def && def->State() == ado::adStateOpen && def->RecordCount() > 0 && (*def)[2].Value().isNull())
+        return Advertencia(QString::fromUtf8(t.prefijo), nombre,
+                           QStringLiteral("la cuenta ") + ED->UsuarioCN() + QStringLiteral(" no puede leer su definicion"));
+    if (!def || def->State() != ado::adStateOpen || def->RecordCount() == 0)
+        return Advertencia(QString::fromUtf8(t.prefijo), nombre, CausaLectura(!def));
     // The server's own CREATE text, whole: it recreates the routine exactly.
     Escribir(QStringLiteral("DROP ") + t.tipo + QStringLiteral(" IF EXISTS ") + q + QStringLiteral(";"));
     Escribir(QStringLiteral("#RUTINA "));

@@ -109,7 +109,8 @@ private:
     Resultado EscribirRutina(const TipoObjeto& t, const QString& nombre);
     void EscribirTrigger(ado::Recordset& rs, const QString& nombre);
     Resultado Perdida(const QString& pre, const QString& nombre, const QString& causa = QString());
-    Resultado Advertencia(const QString& pre, const QString& nombre);
+    QString CausaLectura(bool fallo) const;
+    Resultado Advertencia(const QString& pre, const QString& nombre, const QString& causa = QString());
     // The rows of one table in the backup's data phase.
     struct FilasTabla {
         QString nombre;
@@ -138,7 +139,7 @@ private:
     void Enviar(const QString& msg);
     void Escribir(const QString& texto);
     void Encabezado(const QString& tipo);
-    void FalloObjeto(const QString& nombre);
+    void FalloObjeto(const QString& nombre, const QString& causa = QString());
     bool GuardarRS(ado::Recordset& rs, const QString& ruta);
     QString Extension() const { return FormatoXML ? QStringLiteral(".XML") : QStringLiteral(".DAT"); }
     // The connection the rows travel on: a second one to ED's database without the compressed

@@ -12,7 +12,16 @@ TsrGeneral::AbridorDialogo& Abridor() {
     static TsrGeneral::AbridorDialogo abridor;
     return abridor;
 }
+std::function<void(const QString&)>& Registro() {
+    static std::function<void(const QString&)> registro;
+    return registro;
+}
 }  // namespace
+
+void TsrGeneral::RegistrarLog(const QString& linea) {
+    if (Registro()) Registro()(linea);
+}
+void TsrGeneral::InstalarRegistroLog(std::function<void(const QString&)> registrar) { Registro() = std::move(registrar); }
 
 bool TsrGeneral::ModoDepuracion() { return modoDepuracion; }
 void TsrGeneral::setModoDepuracion(bool valor) { modoDepuracion = valor; }

@@ -24,6 +24,11 @@ public:
     static void DialogoBackUP(TsrADO& oTsrADO, const QString& Empresa);
     using AbridorDialogo = std::function<void(TsrADO&, const QString&)>;
     static void InstalarDialogoBackUP(AbridorDialogo abridor);
+
+    // A line for the program's session log, which the program installs at sign-in; without it
+    // the line goes nowhere.
+    static void RegistrarLog(const QString& linea);
+    static void InstalarRegistroLog(std::function<void(const QString&)> registrar);
 };
 
 }  // namespace telvar::dbaccess

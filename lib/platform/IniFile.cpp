@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -10,6 +11,7 @@ namespace telvar {
 struct IniFile::Content {
     QStringList lines;
     bool exists = false;
+    bool codePage = false;  // the file holds code-page bytes (an earlier system's)
 
     // Section name of a header line, or a null string for any other line.
     static QString header(const QString& line) {
@@ -64,10 +66,13 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 IniFile::Content IniFile::load() const {
     Content c;
-    bool ok = false;
-    QString text = Cp1252::readTextFile(path_, &ok);
-    c.exists = ok;
-    if (!ok || text.isEmpty()) return c;
+    QFile f(path_);
+    c.exists = f.open(QIODevice::ReadOnly);
+    if (!c.exists) return c;
+    const QByteArray bytes = f.readAll();
+    c.codePage = !Cp1252::isValidUtf8(bytes);
+    QString text = Cp1252::decodeText(bytes);
+    if (text.isEmpty()) return c;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     c.lines = text.split(u'\n');
     if (c.lines.back().isEmpty()) c.lines.removeLast();
@@ -77,9 +82,9 @@ IniFile::Content IniFile::load() const {
 bool IniFile::save(const Content& c) const {
     QString text;
     for (const QString& line : c.lines) text += line + QStringLiteral("\r\n");
-    // A character the code page lacks would be lost: such a file is written as UTF-8,
-    // which the reader takes back as it is.
-    const QByteArray bytes = Cp1252::canEncode(text) ? Cp1252::encode(text) : text.toUtf8();
+    // Files are written in UTF-8; one an earlier system wrote in its code page keeps it, unless a
+    // character the code page lacks would be lost. The reader takes either back.
+    const QByteArray bytes = c.codePage && Cp1252::canEncode(text) ? Cp1252::encode(text) : text.toUtf8();
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(bytes);

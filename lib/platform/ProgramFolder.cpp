@@ -30,6 +30,18 @@ bool writable(const QString& folder) {
     return probe.open();
 }
 
+// The package's own folder: whoever runs the installed program, root included, its data go to the
+// user's folder, never beside the program.
+bool packageFolder(const QString& exeFolder) {
+#ifdef TELVAR_PACKAGE_PREFIX
+    const QString prefix = QStringLiteral(TELVAR_PACKAGE_PREFIX);
+    return exeFolder == prefix || exeFolder.endsWith(prefix);
+#else
+    Q_UNUSED(exeFolder);
+    return false;
+#endif
+}
+
 QString executableFolder() {
     if (QCoreApplication::instance()) return clean(QCoreApplication::applicationDirPath());
     return clean(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).section(u'/', 0, -2);
@@ -44,7 +56,7 @@ QString chooseProgramFolder(const QString& home, const QString& exeFolder) {
     const auto known = chosen.constFind(exeFolder);
     if (known != chosen.cend()) return *known;
     QString folder = exeFolder;
-    if (!writable(exeFolder)) {
+    if (packageFolder(exeFolder) || !writable(exeFolder)) {
         // Installed system-wide: the user's own data folder.
         folder = clean(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TelvarSQL"));
         QDir().mkpath(folder);

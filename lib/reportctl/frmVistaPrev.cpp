@@ -56,7 +56,7 @@ bool esRaiz(QTreeWidgetItem* item) {
 
 frmVistaPrev::frmVistaPrev(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmVistaPrev"));
-    setWindowTitle(QStringLiteral("Print Preview"));
+    setWindowTitle(QStringLiteral("Vista Previa"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* caja = new QVBoxLayout(this);
     caja->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "VentanasContabilidad.h"
 
+#include <QMdiSubWindow>
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QCoreApplication>
@@ -358,7 +360,9 @@ bool frmLibros::Salir() {
     if (Ask::msgBox(QStringLiteral("¿Esta seguro que desea volver al Munu Principal?"), vbYesNo | vbQuestion,
                     QStringLiteral("Cambio de Puesto")) != vbYes)
         return false;
-    close();
+    // Inside the main window the frame goes with the window: its title leaves the title bar.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+    else close();
     return true;
 }
 

@@ -1,5 +1,11 @@
 #include "InstalarPrograma.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
 #include "CamposTexto.h"
 #include "ConexionPrg.h"
 #include "Contabilizacion.h"
@@ -18,6 +24,8 @@
 #include "RegistrarDocumentos.h"
 #include "RegistrarSincro.h"
 #include "Seguridad.h"
+#include "SesionPrg.h"
+#include "TsrGeneral.h"
 #include "TsrPrinterCOM.h"
 #include "VentanasContabilidad.h"
 #include "VentanasDatos.h"
@@ -35,10 +43,24 @@
 
 namespace telvar::app {
 
+bool CargarTraduccionesQt() {
+    static QTranslator* qt = nullptr;
+    if (qt) return true;
+    auto t = std::make_unique<QTranslator>();
+    if (!t->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    qt = t.release();
+    QCoreApplication::installTranslator(qt);
+    return true;
+}
+
 void InstalarVentanasPrograma() {
     registerTsrButton();
     reportctl::RegistrarTsrPrinterCOM();
     dbaccess::InstalarVentanasTsrAdoDB356();
+    // The data library's failures (a backup's) go to the session log.
+    dbaccess::TsrGeneral::InstalarRegistroLog([](const QString& linea) { RegistrarLog(linea); });
     appdef::InstalarVentanasApp();
     dataforms::InstalarDialogosDatos();
     dataforms::RegistrarDlgDatos();

@@ -7,4 +7,8 @@ namespace telvar::app {
 
 void InstalarVentanasPrograma();
 
+// Qt's own texts (file dialogs, standard buttons, print dialogs) in Spanish, from the Qt
+// translations installed on the system; false when they are not there.
+bool CargarTraduccionesQt();
+
 }  // namespace telvar::app

@@ -43,6 +43,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    telvar::app::CargarTraduccionesQt();
     Sesion().desarrollo = qEnvironmentVariableIntValue("TELVAR_DESARROLLO") == 1;
     // Steps 1 and 2 of the checklist: real windows for every question, the libraries' windows.
     QuestionSeam::install(std::make_shared<GuiQuestions>());

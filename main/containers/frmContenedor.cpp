@@ -230,7 +230,9 @@ void frmContenedor::crearControles() {
         StepRunner::guardEvent(QStringLiteral("Lista"), [this] { ListaDobleClick(); });
     });
 
-    AgregarNodo(nullptr, QStringLiteral("Root"), QStringLiteral("Contenedores"), 1);
+    // The window opens on the containers there are, as a search with an empty box lists them.
+    if (Sesion().fmED) Buscar();
+    else AgregarNodo(nullptr, QStringLiteral("Root"), QStringLiteral("Contenedores"), 1);
 }
 
 QTreeWidgetItem* frmContenedor::AgregarNodo(QTreeWidgetItem* padre, const QString& llave, const QString& texto, int imagen) {
@@ -261,6 +263,7 @@ void frmContenedor::Buscar() {
     tv_->clear();
     tv_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     QTreeWidgetItem* raiz = AgregarNodo(nullptr, QStringLiteral("Root"), QStringLiteral("Contenedores"), 1);
+    raiz->setExpanded(true);
     dbaccess::TsrADO* ed = Sesion().fmED;
     if (!ed) return;
     const QString sql = QStringLiteral("SELECT Salida, Fecha, Tamano FROM contenedores WHERE Salida LIKE ") +

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -189,12 +190,36 @@ void OrigenFilas::AjustarOF() {
         modelo_->setFormato(c, col.formato);
         if (col.alineacion >= 0) modelo_->setAlineacion(c, col.alineacion);
     }
-    seguirRegistro();
-    grid_->setFixedSize(disposicion_.anchoGrid / kTwip, disposicion_.altoGrid / kTwip);
-    setFixedSize(disposicion_.anchoVentana / kTwip, disposicion_.altoVentana / kTwip);
+    // The widths and heights in twips are a floor: each column takes at least its header's and
+    // its texts' width, each row its font's height, and the grid shows up to 16 rows whole.
+    QHeaderView* cabecera = grid_->horizontalHeader();
+    int anchoColumnas = 0;
+    for (int c = 0; c < modelo_->columnCount(); ++c) {
+        if (grid_->isColumnHidden(c)) continue;
+        const int w = std::max({grid_->columnWidth(c), cabecera->sectionSizeHint(c), static_cast<QAbstractItemView*>(grid_)->sizeHintForColumn(c)});
+        grid_->setColumnWidth(c, w);
+        anchoColumnas += w;
+    }
+    const int altoFila = std::max(250 / kTwip, grid_->fontMetrics().height() + 6);
+    grid_->verticalHeader()->setDefaultSectionSize(altoFila);
+    const long long filas = abierto ? datOrigen->RecordCount() : 0;
+    const int visibles = int(std::clamp<long long>(filas, 1, 16));
+    const int marco = 2 * grid_->frameWidth();
+    const int barra = filas > visibles ? grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int cabeceraFilas = grid_->verticalHeader()->isHidden() ? 0 : grid_->verticalHeader()->sizeHint().width();
     const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-    const int x = pantalla ? pantalla->availableGeometry().center().x() - width() / 2 : 0;
-    move(x, R::TopVentana / kTwip);
+    const QRect area = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 4000, 4000);
+    const int anchoGrid = std::min(std::max(disposicion_.anchoGrid / kTwip, anchoColumnas + cabeceraFilas + marco + barra),
+                                   area.width() - 20);
+    const int altoGrid = std::max(disposicion_.altoGrid / kTwip, cabecera->sizeHint().height() + visibles * altoFila + marco);
+    grid_->setHorizontalScrollBarPolicy(anchoGrid < anchoColumnas + cabeceraFilas + marco + barra ? Qt::ScrollBarAsNeeded
+                                                                                                 : Qt::ScrollBarAlwaysOff);
+    seguirRegistro();
+    grid_->setFixedSize(anchoGrid, altoGrid);
+    setFixedSize(std::max(disposicion_.anchoVentana / kTwip, anchoGrid),
+                 std::min(altoGrid + picEstado_->height(), area.height() - 40));
+    const int x = area.center().x() - width() / 2;
+    move(x, std::min(R::TopVentana / kTwip, std::max(area.top(), area.bottom() - height())));
 }
 
 void OrigenFilas::Form_Activate() {

@@ -612,6 +612,7 @@ void frmDocumentosES::LiquidarPreciosVenta() {
 bool frmDocumentosES::eventFilter(QObject* obj, QEvent* e) {
     // A release ends the key: a later press at the same address is a new one.
     if (e->type() == QEvent::KeyRelease) teclaVista_ = nullptr;
+    if (txtNumeroCT_ && obj == txtNumeroCT_ && e->type() == QEvent::FocusIn) GeneralPRG::AvisoEstado(kTeclasNumeroCT);
     if (e->type() != QEvent::KeyPress) return frmMaestroDetalles::eventFilter(obj, e);
     if (Cancelado() || !FrmCfg) return false;
     // A key the control leaves travels up through its parents, all watched: it is handled once,
@@ -863,6 +864,7 @@ void frmDocumentosES::CmdItems_Click() {
         }
     }
     // The header is saved (numbered when new) before any line is entered.
+    const bool nuevo = b->EsNuevo();
     auto cr2 = b->cr2();
     const int posicion = cr2 ? cr2->AbsolutePosition() : -1;
     if (!b->Guardar()) {
@@ -955,12 +957,44 @@ void frmDocumentosES::CmdItems_Click() {
     const bool imprimir = items->Imprimir;
     w.reset();
     b->Enlazar();
+    // A header numbered here that got no line (the first refused, or the dialog closed) goes
+    // again as a deletion takes it: no empty numbered document is left.
+    if (nuevo && !imprimir && SinLineas()) {
+        bool eliminado = false;
+        std::shared_ptr<scripts::cScriptSQL> script;
+        b->EliminarRegistro(true, eliminado, script);
+        if (eliminado) GeneralPRG::AvisoEstado(QStringLiteral("El documento sin items no se guardó"));
+        return;
+    }
+    AvisarSinAprobar();
     // The transfer review runs only where the transfer panel is the one shown.
     if (Opciones(3) && !Opciones(3)->isHidden()) EfectuarTraslado(QStringLiteral("REVISAR"));
     if (imprimir) {
         b->cmdBD_Click(7);
         b->cmdBD_Click(11);
     }
+}
+
+bool frmDocumentosES::SinLineas() {
+    if (!FrmCfg || TablaItems.isEmpty()) return false;
+    const QString llave = Botones()->Llave().toText();
+    if (llave.isEmpty()) return false;
+    auto rs = ed_->OpenRS(QStringLiteral("SELECT COUNT(*) FROM ") + dbaccess::TsrADO::Nombre(TablaItems) +
+                          QStringLiteral(" WHERE DocRelacionado = ") + dbaccess::TsrADO::Literal(llave));
+    return rs && rs->RecordCount() > 0 && (*rs)[0].Value().cLng() == 0;
+}
+
+// A purchase's quantities count in the stock from its approval: said in the status bar.
+void frmDocumentosES::AvisarSinAprobar() {
+    if (!FrmCfg || FrmCfg->SeccionM().TablaPri.compare(QStringLiteral("documentosentrada"), Qt::CaseInsensitive) != 0) return;
+    const QString llave = Botones()->Llave().toText();
+    if (llave.isEmpty() || SinLineas()) return;
+    QString estado;
+    if (GeneralBD::EstadoRegistro(QStringLiteral("APROBADO"), FrmCfg->SeccionM().TablaPri, FrmCfg->SeccionM().LlaveUnica, llave,
+                                  estado, ed_->CN()))
+        return;
+    GeneralPRG::AvisoEstado(QStringLiteral("Documento guardado SIN APROBAR: sus cantidades entran a la existencia cuando se "
+                                           "apruebe (Ctrl+F5)"));
 }
 
 }  // namespace telvar::documents

@@ -173,6 +173,11 @@ private:
     void CrearGenerarOS();
     void ImprimirGenerada(int Destino);
     bool TeclaNumeroCT(QKeyEvent* k);
+    // The keys of the quotation-number box, shown in its tip and the status bar.
+    static const QString kTeclasNumeroCT;
+    // The shown document has no line saved.
+    bool SinLineas();
+    void AvisarSinAprobar();
     bool ValidarCredito(QString& Msg, QStringList& Despues);
     // Sales documents take the customer's own seller when each customer has one.
     void VendedorDelCliente();

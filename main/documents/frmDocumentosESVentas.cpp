@@ -186,6 +186,9 @@ void frmDocumentosES::CrearGenerarOS() {
     txtNumeroCT_->setGeometry(TsrTwips::toPixels(120), TsrTwips::toPixels(300), TsrTwips::toPixels(2960),
                               TsrTwips::toPixels(560));
     txtNumeroCT_->installEventFilter(this);
+    // The box acts by keys alone: they are said where the cashier looks.
+    txtNumeroCT_->setPlaceholderText(QStringLiteral("F11 Factura"));
+    txtNumeroCT_->setToolTip(kTeclasNumeroCT);
     fraGenerarOS_->raise();
     // The panel is the cashier's, and only while the quotations' database is open.
     if (!Sesion().grupoUsuario.toUpper().contains(QStringLiteral("CAJEROS"))) {
@@ -197,6 +200,10 @@ void frmDocumentosES::CrearGenerarOS() {
     Sesion().sincroAbierta = AbrirSincro();
     fraGenerarOS_->setVisible(Sesion().sincroAbierta);
 }
+
+const QString frmDocumentosES::kTeclasNumeroCT =
+    QStringLiteral("No. Cotización: Enter la busca; F11 genera la Factura, F10 el Tiquete, F12 la Orden de Salida; "
+                   "F5 vista previa y F6 imprime la venta generada");
 
 bool frmDocumentosES::TeclaNumeroCT(QKeyEvent* k) {
     const auto mods = k->modifiers();

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "Ask.h"
+#include "GeneralPRG.h"
 #include "TsrSistemaArchivos.h"
 
 namespace telvar::reports {
@@ -132,8 +134,12 @@ std::shared_ptr<reportctl::PrinterCanvas> Impresoras::Lienzo(std::unique_ptr<QPr
 void Impresoras::Terminado(reportctl::Canvas* lienzo) {
     auto* propio = dynamic_cast<LienzoPropio*>(lienzo);
     if (!propio || propio->archivo().isEmpty()) return;
+    // Where the file went is said; a system without a PDF viewer says it in a box.
+    const QString dicho = QStringLiteral("PDF guardado en: ") + QDir::toNativeSeparators(propio->archivo());
+    GeneralPRG::AvisoEstado(dicho);
     if (entorno().abrir) entorno().abrir(propio->archivo());
-    else if (entorno().destino == nullptr) QDesktopServices::openUrl(QUrl::fromLocalFile(propio->archivo()));
+    else if (entorno().destino == nullptr && !QDesktopServices::openUrl(QUrl::fromLocalFile(propio->archivo())))
+        Ask::msgBox(dicho, vbInformation);
 }
 
 }  // namespace telvar::reports

@@ -116,6 +116,8 @@ void frmDocEnt::Adicionar() {
     if (!doc_->AgregarLinea(l)) return;
     doc_->AbrirItems();
     AsignarItems();
+    // The navigator shows the line just added: its place, quantity, price and subtotal.
+    if (const ado::RecordsetPtr& rs = doc_->RsItems; rs && rs->RecordCount() > 0) rs->MoveLast();
     lblEnc_[3]->setText(VbFormat::format(Variant(SubTotal()), QStringLiteral("Currency")));
 }
 

@@ -54,7 +54,7 @@ const RightsRow kRights[] = {
     {"Nivel2", kLevelDatabase, kReadWrite, "SELECT", kReadWrite},
     {"Nivel3", kLevelDatabase, kReadWrite, "SELECT", kReadWrite},
     {"Admin", "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
-              "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE",
+              "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE, TRIGGER",
      nullptr, nullptr, nullptr},
 };
 const char kUsers[] = "usuarios";
@@ -376,6 +376,10 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
                                   QStringLiteral("could not create the account ") + account);
             }
             applyAccountRights(db, account, host, options.database);
+            // The administrator's backup copies the routines and triggers whole: the server
+            // shows a routine's text only to its definer or to who may read its table.
+            if (account == QLatin1String("Admin"))
+                db.execute(QStringLiteral("GRANT SELECT ON mysql.proc TO %1@%2").arg(quoted(account), quoted(host)));
         }
     }
     return existing;

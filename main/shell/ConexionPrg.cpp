@@ -20,7 +20,8 @@ const QString kClaveAnio = QStringLiteral("AÑO");
 
 namespace {
 
-const QString kDriverInicial = QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver}");
+// The MariaDB driver the package depends on, under the name it registers with unixODBC.
+const QString kDriverInicial = QStringLiteral("DRIVER={MariaDB Unicode}");
 
 DialogoConexion& dialogo() {
     static DialogoConexion fn;
@@ -58,7 +59,7 @@ bool primeraVez(const QString& ruta) {
         puerto = QStringLiteral("3306");
     }
     const QString tipo = QStringLiteral("MySQL50");
-    const QString fotos = ProgramFolder::path() + QStringLiteral("\\Imagenes");
+    const QString fotos = ProgramFolder::path() + QStringLiteral("/Imagenes");
 
     TsrParametros prms;
     auto agregar = [&](const QString& nombre, const QString& porDefecto, bool conValor) {
@@ -181,7 +182,7 @@ bool LeerConfiguracionConexion() {
     AplicarReglaAnio(LeerINI(ruta, seccion, kClaveAnio, QString()).toLower().trimmed(), cn, QDate::currentDate().year());
     cn.Host = LeerINI(ruta, seccion, QStringLiteral("Host"), QString());
     cn.Puerto = LeerINI(ruta, seccion, QStringLiteral("Puerto"), QStringLiteral("3306"));
-    cn.RutaFotos = LeerINI(ruta, seccion, QStringLiteral("RutaFotos"), ProgramFolder::path() + QStringLiteral("\\Imagenes"));
+    cn.RutaFotos = LeerINI(ruta, seccion, QStringLiteral("RutaFotos"), ProgramFolder::path() + QStringLiteral("/Imagenes"));
     return true;
 }
 

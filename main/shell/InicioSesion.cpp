@@ -1,5 +1,7 @@
 #include "InicioSesion.h"
 
+#include <QDir>
+
 #include "ConexionPrg.h"
 
 #include <QCoreApplication>
@@ -48,6 +50,12 @@ void Estado(const QString& texto, int panel) {
     } catch (const VbError&) {
         // No status bar recorded (a window without the main window): nothing to show.
     }
+}
+
+// Why the server or the driver refused the connection, on a line of its own.
+QString Causa(const TsrADO& ed) {
+    const QString d = ed.LastErrorDesc().trimmed();
+    return d.isEmpty() ? QString() : QStringLiteral("\r\n") + d;
 }
 
 QString AnioDe(const QString& sufijo) {
@@ -159,7 +167,7 @@ InicioSesion::Paso InicioSesion::PrimeraConexion() {
             Aviso(QStringLiteral("No existe una Base de Datos llamada [") + conexion_.nombreBD() + QLatin1Char(']'));
         else
             Aviso(QStringLiteral("No se ha establecido conexión con el Servidor ") + conexion_.host +
-                  (administrador_ ? QString() : QStringLiteral("\r")));
+                  (administrador_ ? QString() : QStringLiteral("\r")) + Causa(admin_));
         return Paso::Parar;
     }
     if (administrador_) encontrado_ = claveOk_ = true;
@@ -277,7 +285,8 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
             Aviso(QStringLiteral("El Password esta errado"), vbOKOnly | vbInformation, QStringLiteral("Error en Password"));
         else
             Aviso(QStringLiteral("No se pudo establecer conexion a << ") + conexion_.host +
-                  QStringLiteral(" >> La Base de Datos << ") + conexion_.nombreBD() + QStringLiteral(" >> No se Abrio"));
+                  QStringLiteral(" >> La Base de Datos << ") + conexion_.nombreBD() + QStringLiteral(" >> No se Abrio") +
+                  Causa(fmED_));
         return Paso::Parar;
     }
     Sesion().fmED = &fmED_;
@@ -295,8 +304,9 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
         CuentasServidor::GuardarClaveUsuario(fmED_, usuarioSesion_, clave_);
     }
     if (pasos_.mostrarSoporte) pasos_.mostrarSoporte(usuario_ == QLatin1String("root"));
+    // The folder of the program itself (not its data folder): the updater replaces the program there.
     UserSettings::saveSetting(QCoreApplication::applicationName(), QStringLiteral("Opciones"), QStringLiteral("Ruta"),
-                              ProgramFolder::path());
+                              QDir::cleanPath(QCoreApplication::applicationDirPath()));
     if (!fmED_.CN() || fmED_.CN()->State() == 0) {
         Aviso(QStringLiteral("Ha ocurrido un error.\rLa Base de Datos del Programa no se abrió"));
         return Paso::Parar;

@@ -1,5 +1,7 @@
 #include "CajaMensaje.h"
 
+#include <QFontMetrics>
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -59,6 +61,9 @@ void CajaMensaje::Cargar() {
 
     qDeleteAll(botones_);
     botones_.clear();
+    // A caption wider than the buttons widens them all: none is cut.
+    const QFontMetrics letra(fraBotones_->font());
+    for (const QString& l : leyendas_) AncBoton = qMax(AncBoton, (letra.horizontalAdvance(l) + 24) * kTwips);
     for (int i = 0; i < leyendas_.size(); ++i) {
         if (leyendas_[i].isEmpty()) break;
         auto* b = new QPushButton(leyendas_[i], fraBotones_);

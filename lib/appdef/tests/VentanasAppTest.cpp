@@ -105,6 +105,14 @@ TEST(FrmMsgBoxAppTest, BotonesYMedidasEnTwips) {
         EXPECT_EQ(box.Mensaje()->text(), "Mensaje");
         EXPECT_FALSE(box.Logo()->isEnabled()) << "no statement, no logo";
     }
+    // Captions wider than the width given widen every button, and the box with them.
+    FrmMsgBox largo;
+    largo.MsgBotones = QStringLiteral("Ingresar de todas maneras; Regresar al documento");
+    largo.AncBoton = 1500;
+    largo.Cargar();
+    ASSERT_EQ(largo.Botones().size(), 2);
+    for (auto* b : largo.Botones()) EXPECT_GT(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
+    EXPECT_GT(largo.width(), largo.Botones().last()->mapTo(&largo, QPoint(largo.Botones().last()->width(), 0)).x());
 }
 
 TEST(FrmMsgBoxAppTest, EnterEscapeCierreYBoton) {

@@ -202,7 +202,9 @@ TEST_F(BackUPTest, AnObjectThatCannotBeReadIsRecorded) {
     bk.ED = ed.get();
     bk.dbBackup();
     EXPECT_EQ(bk.CodigoError, "BK30");
-    EXPECT_TRUE(bk.DescripcionError.contains("vrota"));
+    // The object and the server's reason, not the name alone.
+    EXPECT_TRUE(bk.DescripcionError.contains("vrota (")) << bk.DescripcionError.toStdString();
+    EXPECT_TRUE(bk.DescripcionError.contains("invalid", Qt::CaseInsensitive)) << bk.DescripcionError.toStdString();
     const QStringList l = LineasScript(bk.Carpeta());
     EXPECT_TRUE(l.contains("# No se pudo obtener la estructura de la Vista: `vrota`"));
     db().raw().exec("DROP VIEW vrota");
@@ -271,7 +273,8 @@ TEST_F(BackUPTest, DialogFlowZipsAndRemovesOnlyItsOwnFiles) {
     answers().answerSaveFile(zips + "/lleno.zip");
     answers().answerMessage(telvar::vbOK).textContains("no está vacía");
     answers().answerSaveFile(zips + "/copia1.zip");
-    answers().answerMessage(telvar::vbOK).text("Proceso terminado");
+    // The end says where the archive is.
+    answers().answerMessage(telvar::vbOK).text("Proceso terminado\r\nCopia de Seguridad: " + zips + "/copia1.zip");
     EXPECT_EQ(g.Generar(), zips + "/copia1.zip");
     EXPECT_TRUE(QFile::exists(zips + "/copia1.zip"));
     EXPECT_FALSE(QDir(zips + "/copia1").exists());

@@ -83,7 +83,8 @@ TEST_F(FileSystemTest, ProgramFolderComesFromTheEnvironmentOrTheExecutable) {
 }  // namespace
 
 // Installed system-wide the executable's folder is read-only: the user's data folder takes its
-// place, made on first use. /proc stands for such a folder (no file can be made there, even by root).
+// place, made on first use. /proc stands for such a folder (no file can be made there, even by root);
+// the package's own folder is never written, whoever runs the program.
 TEST(ProgramFolderChoice, TelvarHomeThenExecutableFolderThenUserDataFolder) {
     QTemporaryDir exe, data;
     const QByteArray before = qgetenv("XDG_DATA_HOME");
@@ -93,5 +94,10 @@ TEST(ProgramFolderChoice, TelvarHomeThenExecutableFolderThenUserDataFolder) {
     EXPECT_EQ(telvar::chooseProgramFolder(QString(), QStringLiteral("/proc")), data.path() + QStringLiteral("/TelvarSQL"));
     EXPECT_TRUE(QDir(data.path() + QStringLiteral("/TelvarSQL")).exists());
     EXPECT_TRUE(QDir(exe.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the probe leaves nothing behind";
+    // The package's folder, even where it can be written (root, or the package unpacked by hand).
+    const QString paquete = exe.path() + QStringLiteral("/raiz/opt/telvarsql");
+    ASSERT_TRUE(QDir().mkpath(paquete));
+    EXPECT_EQ(telvar::chooseProgramFolder(QString(), paquete), data.path() + QStringLiteral("/TelvarSQL"));
+    EXPECT_TRUE(QDir(paquete).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     if (before.isEmpty()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", before);
 }

@@ -111,7 +111,7 @@ TEST_F(IniFileTest, WritesKeyByKeyKeepingTheRest) {
                          "[CN1]\r\n"
                          "Servidor=nuevo\r\n"
                          "Puerto=3306\r\n"
-                         "Fotos=C:\\Fotos\\A\xF1o\r\n"
+                         "Fotos=C:\\Fotos\\A\xC3\xB1o\r\n"
                          "\r\n"
                          "[MENU]\r\n"
                          "Ancho=800\r\n"
@@ -125,7 +125,7 @@ TEST_F(IniFileTest, WritesKeyByKeyKeepingTheRest) {
               QByteArray("; cabecera\r\n"
                          "[CN1]\r\n"
                          "Servidor=nuevo\r\n"
-                         "Fotos=C:\\Fotos\\A\xF1o\r\n"
+                         "Fotos=C:\\Fotos\\A\xC3\xB1o\r\n"
                          "\r\n"
                          "[VENTANA]\r\n"
                          "Estado=2\r\n"));
@@ -136,6 +136,9 @@ TEST_F(IniFileTest, WriteCreatesTheFileAndKeepsUnicodeThatHasNoByte) {
     IniFile ini(dir_.filePath(QStringLiteral("nuevo.ini")));
     ASSERT_TRUE(ini.writeString("CN1", "Servidor", "localhost"));
     EXPECT_EQ(bytesOf(ini.path()), QByteArray("[CN1]\r\nServidor=localhost\r\n"));
+    // A new file is UTF-8.
+    ASSERT_TRUE(ini.writeString("CN1", "A\u00D1O", "0000"));
+    EXPECT_EQ(bytesOf(ini.path()), QByteArray("[CN1]\r\nServidor=localhost\r\nA\xC3\x91O=0000\r\n"));
 
     // A UTF-8 file is read as UTF-8; a value the code page cannot hold keeps the file in UTF-8.
     IniFile utf(write("[A]\r\nNombre=Se\xC3\xB1or\r\n", QStringLiteral("utf.ini")));
@@ -143,6 +146,11 @@ TEST_F(IniFileTest, WriteCreatesTheFileAndKeepsUnicodeThatHasNoByte) {
     ASSERT_TRUE(utf.writeString("A", "Otro", QStringLiteral("\u4E2D")));
     EXPECT_EQ(utf.readString("A", "Otro"), QStringLiteral("\u4E2D"));
     EXPECT_EQ(utf.readString("A", "Nombre"), QStringLiteral("Señor"));
+
+    // A file an earlier system wrote in its code page keeps it.
+    IniFile viejo(write("[A]\r\nNombre=Se\xF1or\r\n", QStringLiteral("viejo.ini")));
+    ASSERT_TRUE(viejo.writeString("A", "A\u00D1O", QStringLiteral("0000")));
+    EXPECT_EQ(bytesOf(viejo.path()), QByteArray("[A]\r\nNombre=Se\xF1or\r\nA\xD1O=0000\r\n"));
 
     EXPECT_FALSE(IniFile(dir_.filePath(QStringLiteral("no/such/folder/x.ini"))).writeString("A", "B", "C"));
 }

@@ -1,4 +1,5 @@
 // The lookup grid offscreen: layout in twips, the search keys, the choice and its results.
+#include <QHeaderView>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "OrigenFilas.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "TextosCortados.h"
 
 using namespace telvar;
 using namespace telvar::dataforms;
@@ -101,6 +103,24 @@ TEST_F(OrigenFilasTest, SizesComeFromTheWidthListOrTheFieldDefinitions) {
     EXPECT_EQ(x->Modelo()->formato(0), QString());
     EXPECT_EQ(x->Modelo()->alineacion(0), 1);
     EXPECT_EQ(x->Disposicion().anchoVentana, 1000 + 0 + 1002 + 1003 + 1004 + 750);
+}
+
+// Narrow widths in the list still show every header and text whole, and the grid shows its
+// rows (up to 16) under the header, not one cut row.
+TEST_F(OrigenFilasTest, HeadersTextsAndRowsAreShownWhole) {
+    for (int n : {1, 3, 20}) {
+        SCOPED_TRACE(n);
+        auto v = Abrir(Filas(n), QStringLiteral("200;300;150"));
+        QTableView* g = v->grdOrigen();
+        EXPECT_EQ(test::textosCortados(v.get()), QStringList());
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < v->Modelo()->rowCount(); ++r)
+                EXPECT_GT(g->columnWidth(c), g->fontMetrics().horizontalAdvance(v->Modelo()->texto(r, c)));
+        EXPECT_GE(g->rowHeight(0), g->fontMetrics().height());
+        const int filas = g->height() - g->horizontalHeader()->sizeHint().height() - 2 * g->frameWidth();
+        EXPECT_GE(filas, std::min(n, 16) * g->rowHeight(0));
+        EXPECT_GE(v->height(), g->height());
+    }
 }
 
 TEST_F(OrigenFilasTest, LayoutRulesWithoutAWindow) {

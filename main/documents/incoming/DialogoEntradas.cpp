@@ -645,6 +645,13 @@ bool DialogoEntradas::eventFilter(QObject* o, QEvent* e) {
         TeclaCodigo(QStringLiteral("txtCodigo_KeyDown"), [&] { txtCodigo_KeyDown(codigo, shift); });
         return true;
     }
+    if (!EnEntrada(*this) && !k->text().isEmpty() && k->text().at(0).isPrint() &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // A code typed while browsing starts the new line with it: nothing typed is lost.
+        StepRunner::guardEvent(QStringLiteral("txtCodigo_KeyPress"), [this] { cmdBD_Click(4); });
+        if (EnEntrada(*this) && !txtCodigo_->isReadOnly()) txtCodigo_->insert(k->text().toUpper());
+        return true;
+    }
     int ascii = 0;
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ascii = 13;
     else if (!k->text().isEmpty() && k->text().at(0).unicode() < 128) ascii = k->text().at(0).unicode();

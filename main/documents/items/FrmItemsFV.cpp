@@ -696,6 +696,11 @@ bool FrmItemsFV::eventFilter(QObject* o, QEvent* e) {
             } else if (key == Qt::Key_F3) {
                 if (!editando) cmdBD_Click(4);
                 tomado = true;
+            } else if (!editando && !k->text().isEmpty() && k->text().at(0).isPrint() && !(mods & ~Qt::ShiftModifier)) {
+                // A code typed while browsing starts the new line with it: nothing typed is lost.
+                cmdBD_Click(4);
+                if (Agregando && !txtCodigo_->isReadOnly()) txtCodigo_->insert(k->text().toUpper());
+                tomado = true;
             } else if (!k->text().isEmpty() && k->text().at(0).isLower() && k->text().at(0) <= u'z') {
                 if (!txtCodigo_->isReadOnly()) txtCodigo_->insert(k->text().toUpper());
                 tomado = true;

@@ -11,6 +11,8 @@
 #include "AdoEnums.h"
 #include "FicherosINI.h"
 #include "Fields.h"
+#include "BarraEstado.h"
+#include "GeneralPRG.h"
 #include "Impresoras.h"
 #include "InstalarReportes.h"
 #include "ReportesPrueba.h"
@@ -156,10 +158,15 @@ TEST_F(GenRptTest, TheVirtualPrinterWritesAFileForTheOpener) {
                QStringLiteral("[General]\nVersion=3.5\nOrigenDatos=RS1\n[Seccion1]\nCampo1=Cliente; Cliente; 0; 40\n"));
     Impresoras::setActual(QStringLiteral("PDFCreator"));
     auto rs = Ventas(2);
+    BarraEstado barra;
+    GeneralPRG::RegistrarBarraEstado(&barra);
     TsrImpresora imp;
     imp.GenRpt(QStringLiteral("LISTA"), rs, 1, QStringLiteral("Reportes"));
+    GeneralPRG::RegistrarBarraEstado(nullptr);
     ASSERT_EQ(impresoras_->abiertos.size(), 1);
     EXPECT_TRUE(impresoras_->abiertos[0].contains(QStringLiteral("PDFCreator")));
+    // The status bar says where the file went.
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("PDF guardado en: ") + QDir::toNativeSeparators(impresoras_->abiertos[0]));
     EXPECT_TRUE(LectorPdf(impresoras_->abiertos[0]).texto(1).contains(QStringLiteral("C2")));
 }
 

@@ -100,8 +100,11 @@ INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titul
   ('04_09', 'transacciones', 4, 'SQL', 'frmMaestroDetalles', 'Transacciones', 'transacciones', 'IdTransaccion', 3,
    -1, 'diario', 'IdTransaccion', 'CodTransaccion', -1, -1, -1);
 
--- The form definitions (C1215) open for root alone: Admin's menu does not offer them.
 INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
 SELECT u.IdUsuario, mp.CodForm, -1, -1, -1, -1, -1, -1, -1
 FROM usuarios u JOIN menup mp
-WHERE u.IdUsuario = 'root' OR (u.IdUsuario = 'Admin' AND mp.CodForm <> 'C1215');
+WHERE u.IdUsuario IN ('root', 'Admin');
+
+-- The form definitions (C1215) open for root and the company's administrator.
+INSERT INTO permisos_especiales (Codigo, NivelReq, Descripcion, UsuariosPermitidos, Accion, RegistrarEvento) VALUES
+  ('!', 5, 'Abrir las definiciones de los formularios', '{root} {Admin}', 'Denegar', -1);

@@ -33,6 +33,15 @@ bool PuedeCrearBD(TsrADO& ed) {
 
 }  // namespace
 
+QString CierreAnio::NombreSiguienteAnio(const QString& baseDatos, const QString& anio) {
+    if (anio.isEmpty() && baseDatos.size() > 4) {
+        bool esAnio = false;
+        const int n = baseDatos.right(4).toInt(&esAnio);
+        if (esAnio && n >= 1900) return baseDatos.left(baseDatos.size() - 4) + QString::number(n + 1);
+    }
+    return baseDatos + QString::number(anio.toInt() + 1);
+}
+
 bool CierreAnio::CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave) {
     {
         TsrADO prueba;
@@ -87,8 +96,7 @@ void CierreAnio::mnuEstructura_Click() {
     TsrParametros p;
     p.Add(QStringLiteral("IP_Origen"), QStringLiteral("TEXTO"), QString(), servidor, QString(), Variant(), true);
     p.Add(QStringLiteral("IP_Destino"), QStringLiteral("TEXTO"), QString(), servidor);
-    p.Add(QStringLiteral("BD_Destino"), QStringLiteral("TEXTO"), QString(),
-          cn.BaseDatos + QString::number(cn.Anio.toInt() + 1));
+    p.Add(QStringLiteral("BD_Destino"), QStringLiteral("TEXTO"), QString(), NombreSiguienteAnio(cn.BaseDatos, cn.Anio));
     for (const char* n : {"Crear_Estructura", "Exportar_Datos", "SaldosInventario", "SaldosContabilidad", "SaldosCartera"})
         p.Add(QString::fromLatin1(n), QStringLiteral("LOGICO"), QStringLiteral("SI/NO"), false);
     QString accion = QStringLiteral("FORZARAUT"), mensaje, usuarioAut;

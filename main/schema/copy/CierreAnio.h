@@ -16,6 +16,9 @@ public:
     // The account for the destination server: the session's when it may create a database,
     // else an administrator's asked through the parameter dialog (never stored). False when
     // none was given.
+    // The next year's database name: the base name and the year after the session's. A
+    // connection without a year suffix whose name ends in a year has that year replaced.
+    static QString NombreSiguienteAnio(const QString& baseDatos, const QString& anio);
     static bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave);
 };
 

@@ -58,8 +58,8 @@ TEST_F(ConexionPrgTest, PrimeraVezPropuestaDesdeElArchivoViejoYEscrita) {
     ASSERT_TRUE(ElegirConexion(hayUser));
     const QStringList esperados = {QStringLiteral("Comentario=empresa - srv1"), QStringLiteral("Host=srv1"),
                                    QStringLiteral("Puerto=3306"), QStringLiteral("BaseDatos=empresa"),
-                                   QStringLiteral("AÑO=0000"), QStringLiteral("RutaFotos=") + carpeta_.path() + QStringLiteral("\\Imagenes"),
-                                   QStringLiteral("TipoBD=MySQL50"), QStringLiteral("Driver=DRIVER={MySQL ODBC 5.1 Driver}")};
+                                   QStringLiteral("AÑO=0000"), QStringLiteral("RutaFotos=") + carpeta_.path() + QStringLiteral("/Imagenes"),
+                                   QStringLiteral("TipoBD=MySQL50"), QStringLiteral("Driver=DRIVER={MariaDB Unicode}")};
     EXPECT_EQ(vistos, esperados);
     EXPECT_EQ(leer(QStringLiteral("CN1"), QStringLiteral("Comentario")), QStringLiteral("Oficina"));
     EXPECT_EQ(leer(QStringLiteral("CN1"), kClaveAnio), QStringLiteral("0000"));

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "AdminSessionSuite.h"
+#include "TextosCortados.h"
 #include "Contabilizacion.h"
 #include "FrmRTF.h"
 #include "GeneralPRGPermisos.h"
@@ -22,6 +23,7 @@
 #include "TsrVistas.h"
 #include "VentanasDatos.h"
 #include "SesionPrg.h"
+#include "VentanasContabilidad.h"
 #include "VersionApp.h"
 #include "cContenedor.h"
 #include "frmContenedor.h"
@@ -34,18 +36,15 @@ namespace {
 
 class BarridoMenu : public telvar::test::AdminSessionSuite<BarridoMenu> {
 protected:
-    // The one-line labels of the open windows whose text is wider than the label shows.
+    // What the open windows show cut: one-line labels, buttons and check boxes whose text is
+    // wider than they are, and list headers narrower than their titles.
     QStringList clippedCaptions() {
         principal->show();
         QApplication::processEvents();
         QStringList l;
         for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList()) {
             if (sub->widget() == menu) continue;
-            for (QLabel* e : sub->widget()->findChildren<QLabel*>()) {
-                if (!e->isVisibleTo(sub->widget()) || e->wordWrap() || e->text().isEmpty() || e->textFormat() == Qt::RichText) continue;
-                if (e->fontMetrics().horizontalAdvance(e->text()) > e->contentsRect().width())
-                    l << sub->widget()->windowTitle() + QStringLiteral(": ") + e->text();
-            }
+            for (const QString& c : telvar::test::textosCortados(sub->widget())) l << sub->widget()->windowTitle() + QStringLiteral(": ") + c;
         }
         return l;
     }
@@ -171,6 +170,21 @@ TEST_F(BarridoMenu, MonthCloseReviewLinksOpenTheirVoucherForms) {
     }
 }
 
+// Leaving the official books closes their frame too: the title bar no longer names them.
+TEST_F(BarridoMenu, LeavingTheOfficialBooksLeavesNoEmptyFrame) {
+    principal->show();
+    auto* libros = qobject_cast<accounting::frmLibros*>(openMenuItem(QStringLiteral("Libros Oficiales")));
+    ASSERT_TRUE(libros);
+    QApplication::processEvents();
+    EXPECT_TRUE(principal->windowTitle().contains(QStringLiteral("Libros Oficiales"))) << principal->windowTitle().toStdString();
+    answers().answerMessage(vbYes).text(QStringLiteral("¿Esta seguro que desea volver al Munu Principal?"));
+    EXPECT_TRUE(libros->Salir());
+    QApplication::processEvents();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(windows().isEmpty()) << windows().join(u',').toStdString();
+    EXPECT_FALSE(principal->windowTitle().contains(QStringLiteral("Libros Oficiales"))) << principal->windowTitle().toStdString();
+}
+
 TEST_F(BarridoMenu, WorkstationChooserOpensFromTheSistemaMenu) {
     principal->EjecutarMenu(QStringLiteral("mnuPuestos"));
     QApplication::processEvents();
@@ -197,6 +211,10 @@ TEST_F(BarridoMenu, ContainerExplorerOpensFromTheSistemaMenuWithTheStarterContai
     for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
         if (auto* c = qobject_cast<containers::frmContenedor*>(sub->widget())) w = c;
     ASSERT_NE(w, nullptr);
+    // The window opens on the containers there are, their branch open.
+    ASSERT_EQ(w->tv()->topLevelItemCount(), 1);
+    EXPECT_EQ(w->tv()->topLevelItem(0)->childCount(), 2);
+    EXPECT_TRUE(w->tv()->topLevelItem(0)->isExpanded());
     w->Buscar();
     QTreeWidgetItem* raiz = w->tv()->topLevelItem(0);
     ASSERT_EQ(raiz->childCount(), 2);

@@ -4,14 +4,18 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "AdminSessionSuite.h"
+#include "CierreAnio.h"
 #include "DropDatabase.h"
 #include "FrmBackUP.h"
 #include "GeneralPRGPermisos.h"
+#include "SharedAccounts.h"
+#include "TsrLog.h"
 #include "Seguridad.h"
 #include "SesionPrg.h"
 #include "TsrParametros.h"
@@ -64,6 +68,19 @@ TEST_F(CierreAnioMenu, CerrarAnioCreatesTheNewYearWithTheChosenSteps) {
     EXPECT_EQ(db().raw().scalar("SELECT IdPeriodo FROM " + nueva + "periodos"), "2701");
 }
 
+// The name proposed for the new year, whether the year is the connection's suffix or part of
+// the database name itself (the starter company's "telvar2026" with no suffix).
+TEST(CierreAnioNombre, ProposesTheNextYearsDatabase) {
+    const struct {
+        const char* base;
+        const char* anio;
+        const char* nueva;
+    } casos[] = {{"telvar2026", "", "telvar2027"}, {"telvar", "2026", "telvar2027"}, {"telvar", "2010", "telvar2011"},
+                 {"empresa", "", "empresa1"}, {"telvar0012", "", "telvar00121"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(schema::CierreAnio::NombreSiguienteAnio(c.base, c.anio), QString::fromLatin1(c.nueva)) << c.base << "/" << c.anio;
+}
+
 TEST_F(CierreAnioMenu, EventosWritesTheDumpIntoTheProgramFolder) {
     QAction* item = principal->Menu("mnuEventos");
     ASSERT_TRUE(item);
@@ -77,6 +94,116 @@ TEST_F(CierreAnioMenu, EventosWritesTheDumpIntoTheProgramFolder) {
     EXPECT_TRUE(texto.contains("# Base datos: " + db().name() + "\r\n"));
     EXPECT_TRUE(texto.contains("INSERT INTO `productos` VALUES "));
     f.remove();
+}
+
+// The backup of the Sistema menu as Admin signs in, through the server account Admin: the routines
+// and triggers are copied, the archive is written and named, and the menu's restore brings it back
+// as a new database (a server administrator signs for its creation).
+TEST_F(CierreAnioMenu, MenuBackupOnTheAdminAccountWritesItsArchiveAndRestoresIt) {
+    telvar::test::SharedAccounts cuentas(db().name());
+    const auto srv = telvar::test::serverInfo();
+    const QString clave = telvar::test::SharedAccounts::password("Admin");
+    ado::ConnectionPtr cn;
+    ASSERT_TRUE(menu->fmED().AbrirCN(cn, dbaccess::MYSQL50, srv.host, db().name(), "Admin", clave, QString::number(srv.port)));
+    Sesion().cuentaServidor = "Admin";
+    Sesion().claveServidor = clave;
+    const QString zip = QDir(ProgramFolder::path()).filePath("copia.zip");
+    // Runs a menu item whose modal window is then worked by `trabajar`.
+    auto enVentana = [&](const char* item, const std::function<void(dbaccess::FrmBackUP&)>& trabajar) {
+        QTimer buscar;
+        buscar.setInterval(10);
+        QObject::connect(&buscar, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* v = qobject_cast<dbaccess::FrmBackUP*>(w);
+                if (!v || !v->isVisible()) continue;
+                buscar.stop();
+                trabajar(*v);
+                v->ChameleonBtn1->click();
+                return;
+            }
+        });
+        buscar.start();
+        principal->Menu(QString::fromLatin1(item))->trigger();
+    };
+
+    answers().answerSaveFile(zip).title("Generando archivos de Copia de Seguridad");
+    answers().answerMessage(vbOK).text("Proceso terminado\r\nCopia de Seguridad: " + zip);
+    enVentana("mnuBackUp", [](dbaccess::FrmBackUP& v) {
+        v.ChkComprimir->setChecked(true);
+        v.ChkBorrarArchivos->setChecked(true);
+        v.CmdGenerar->click();
+    });
+    EXPECT_ALL_ANSWERED();
+    ASSERT_TRUE(QFile::exists(zip));
+    EXPECT_FALSE(QDir(QDir(ProgramFolder::path()).filePath("copia")).exists());
+
+    const QString nueva = db().name() + "_2027";
+    answers().answerOpenFile(zip);
+    answers().answerMessage(vbOK).textContains("no puede crear Bases de Datos");
+    answers().answerMessage(vbYes).textContains("Ya existe una Base de Datos con el nombre");
+    answers().answerInput(nueva);
+    answers().answerButton(0).textContains("productos");  // the report of the tables
+    const auto dialogo = Sesion().dialogoParametros;
+    Sesion().dialogoParametros = [&](TsrParametros& p) {
+        p.Item("Cuenta_Administrador").setValor(Variant(srv.user));
+        p.Item("Clave").setValor(Variant(srv.password));
+        return true;
+    };
+    enVentana("mnuRestore", [](dbaccess::FrmBackUP& v) {
+        v.cmdAbrir->click();
+        v.cmdRestaurar->click();
+    });
+    Sesion().dialogoParametros = dialogo;
+    EXPECT_ALL_ANSWERED();
+    for (const char* q : {"SELECT COUNT(*) FROM `%1`.productos", "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'",
+                          "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'"}) {
+        const QString original = db().raw().scalar(QString::fromLatin1(q).arg(db().name()));
+        EXPECT_NE(original, "0") << q;
+        EXPECT_EQ(db().raw().scalar(QString::fromLatin1(q).arg(nueva)), original) << q;
+    }
+}
+
+// A backup that cannot copy an object says which and why, in the window and in the session log.
+TEST_F(CierreAnioMenu, AFailedMenuBackupNamesTheObjectAndItsCause) {
+    db().raw().exec("CREATE TABLE roto (a INT)");
+    db().raw().exec("CREATE VIEW vrota AS SELECT a FROM roto");
+    db().raw().exec("DROP TABLE roto");
+    const QString rutaLog = QDir(ProgramFolder::path()).filePath("sesion.txt");
+    dbaccess::TsrLog log;
+    log.IniciarLog(rutaLog);
+    Sesion().log = &log;
+    const QString zip = QDir(ProgramFolder::path()).filePath("fallida.zip");
+    answers().answerSaveFile(zip);
+    answers().answerMessage(vbOK).textContains("El BackUP termino con errores\r\nNo se pudo respaldar: ");
+    QTimer buscar;
+    buscar.setInterval(10);
+    QObject::connect(&buscar, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* v = qobject_cast<dbaccess::FrmBackUP*>(w);
+            if (!v || !v->isVisible()) continue;
+            buscar.stop();
+            v->CmdGenerar->click();
+            v->ChameleonBtn1->click();
+            return;
+        }
+    });
+    buscar.start();
+    principal->Menu("mnuBackUp")->trigger();
+    db().raw().exec("DROP VIEW vrota");
+    EXPECT_ALL_ANSWERED();
+    QString aviso;
+    for (const Question& q : answers().asked())
+        if (q.kind == Question::Kind::Message) aviso = q.text;
+    EXPECT_TRUE(aviso.contains("vrota (")) << aviso.toStdString();
+    EXPECT_FALSE(QFile::exists(zip));
+    // The same words in the session log.
+    Sesion().log = nullptr;
+    log.FinalizarLog(false);
+    QFile a(rutaLog);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(a.readAll());
+    EXPECT_TRUE(texto.contains("El BackUP termino con errores: No se pudo respaldar: ")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("vrota ("));
 }
 
 TEST_F(CierreAnioMenu, RestoreOpensTheBackupWindowOnItsRestoreTab) {

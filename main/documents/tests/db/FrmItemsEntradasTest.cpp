@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
@@ -360,6 +361,20 @@ TEST_F(FrmItemsEntradasTest, KeysStartRefuseNegativesSaveAndEdit) {
     EXPECT_TRUE(d->Editando);
     d->cmdBD_Click(6);
     EXPECT_FALSE(d->Editando);
+}
+
+// A code typed in the code box while browsing begins the new line: the first code is not lost.
+TEST_F(FrmItemsEntradasTest, TheFirstCodeTypedWhileBrowsingStartsTheLine) {
+    conceder = false;
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    ASSERT_FALSE(d->Agregando);
+    QTest::keyClicks(d->txtCodigo(), "gen001");
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
+    QTest::keyClick(d->txtCodigo(), Qt::Key_Return);
+    EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
+    EXPECT_TRUE(d->Agregando);
 }
 
 // A line the counter gives no number is refused; one whose statement fails keeps its entry, and

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
@@ -175,6 +176,18 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
 
 // The sales invoice's and the quotation's saves and deletes read their line alone into the
 // window, as reading every line shows them (totals included); an edited line stays current.
+// A code typed in the code box while browsing begins the new line: the first code is not lost.
+TEST_F(FrmItemsTest, TheFirstCodeTypedWhileBrowsingStartsTheLine) {
+    frmDocumentosES* w = Documento("C0308", "03.1.08");
+    auto d = Dialogo<FrmItemsFV>(w, "TV");
+    ASSERT_FALSE(d->Agregando);
+    QTest::keyClicks(d->txtCodigo(), "gen001");
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
+    QTest::keyClick(d->txtCodigo(), Qt::Key_Return);
+    EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
+}
+
 TEST_F(FrmItemsTest, SavedAndDeletedLinesAreReadAloneAsAFullReadShowsThem) {
     // One action on the dialog, then whether the window read the line alone.
     const auto paso = [&](frmDocumentosES* w, DialogoItems& d, const std::function<void()>& accion) {

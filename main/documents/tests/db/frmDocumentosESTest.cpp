@@ -115,6 +115,31 @@ TEST_F(frmDocumentosESTest, ANewDocumentTakesItsNumberAndRegistryRowInTheSave) {
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + id + "'"), "1");
 }
 
+// The Items button numbers a new header; closed with no line, the header goes again.
+TEST_F(frmDocumentosESTest, ANewHeaderLeftWithoutLinesByTheItemsDialogIsNotKept) {
+    db().raw().exec("DELETE FROM documentos");
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    ClassFactory::registerClass<QWidget>("FrmItemsFV", []() -> std::unique_ptr<QWidget> {
+        return std::make_unique<DialogoFalso>();
+    });
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    const QString antes = db().raw().scalar("SELECT COUNT(*) FROM documentossalida");
+    w.Botones()->cmdBD_Click(4);
+    ASSERT_TRUE(w.Botones()->EsNuevo());
+    for (dataforms::Campo* c : w.Campos()) {
+        if (c->NombreCampo == "TipoDocumento") c->setTexto(Variant(QString("RM")));
+        if (c->NombreCampo == "FormaPago") c->setTexto(Variant(1));
+    }
+    w.CmdItems_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(DialogoFalso::vistoTipDoc, "RM");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentossalida"), antes);
+    EXPECT_FALSE(w.Botones()->EsNuevo());
+    ClassFactory::unregisterClass("FrmItemsFV");
+}
+
 TEST_F(frmDocumentosESTest, TheStarterDocumentFormsOpenTheirTypeAndNumberTheirHeaders) {
     appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
     Sesion().caja = 1;

@@ -191,6 +191,10 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     w.ManejarTecla(114, 0);
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(CodProducto, '|', Cant, '|', ValorUnit) FROM itemssalidas"), "PAP001|2.00|5500.0000");
     EXPECT_EQ(w.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(11000)), "Currency"));
+    // The items navigator shows the line added.
+    EXPECT_EQ(w.LblItems(1)->text(), VbFormat::format(Variant(2.0), "Standard"));
+    EXPECT_FALSE(w.LblItems(2)->text().isEmpty());
+    EXPECT_TRUE(w.LblItems(3)->text().contains("11.000")) << w.LblItems(3)->text().toStdString();
     // Below the minimum: refused with both messages, nothing written.
     respuestas = [](TsrParametros& p) { p.Item("DtoDir").setValor(Variant(0.5)); };
     answers().answerMessage(vbOK).textContains("El precio mínimo es: ");

@@ -63,6 +63,9 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     EXPECT_EQ(doc->ConnOS(), doc->CNf());
     QLineEdit* caja = doc->TxtNumeroCT();
     ASSERT_TRUE(caja);
+    // The box acts by keys alone: the empty box and its tip say them.
+    EXPECT_TRUE(caja->placeholderText().contains("F11"));
+    EXPECT_TRUE(caja->toolTip().contains("F11 genera la Factura")) << caja->toolTip().toStdString();
 
     // A number typed with blanks around it is found without them.
     caja->setText(" 41 ");

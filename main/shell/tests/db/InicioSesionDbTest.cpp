@@ -2,6 +2,8 @@
 // reachable over TCP, users of every level, and each refusal.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrParametros.h"
+#include "UserSettings.h"
 #include "cAplicacion.h"
 
 using namespace telvar;
@@ -128,6 +131,9 @@ TEST_F(Login, RootRepairsTheSharedAccountsAndSignsIn) {
     EXPECT_TRUE(app.ParametrosAPP()->Item("ClaveUsuario").Valor().toText().isEmpty());
     EXPECT_EQ(app.ParametrosAPP()->Item("IdUsuario").Valor().toText(), "root");
     EXPECT_EQ(Sesion().anioFiscal, "2026");
+    // The updater is told the program's own folder, not its data folder.
+    EXPECT_EQ(UserSettings::getSetting(QCoreApplication::applicationName(), "Opciones", "Ruta", QString()),
+              QDir::cleanPath(QCoreApplication::applicationDirPath()));
 }
 
 TEST_F(Login, UsersSignInWithTheAccountOfTheirLevel) {
@@ -173,10 +179,11 @@ TEST_F(Login, RefusalsStopWithTheirMessage) {
         {"caro", "clave caro", "El usuario [caro] no está activo", "Error en Nombre de Usuario"},
         {"jefe", "otra", "El Password esta errado", "Error en Password"},
         {"dueno", "x", "El Password esta errado", "Error en Password"},  // no server account of his own
-        {"root", "otra", "No se ha establecido conexión con el Servidor 127.0.0.1", ""},
+        // The refusal says why.
+        {"root", "otra", "No se ha establecido conexión con el Servidor 127.0.0.1\r\nAccess denied for user 'root'", ""},
     };
     for (const Caso& c : casos) {
-        answers().answerMessage(vbOK).text(QString::fromUtf8(c.texto)).title(QString::fromUtf8(c.titulo));
+        answers().answerMessage(vbOK).textContains(QString::fromUtf8(c.texto)).title(QString::fromUtf8(c.titulo));
         EXPECT_FALSE(entrar(QString::fromUtf8(c.usuario), QString::fromUtf8(c.clave))) << c.usuario;
         EXPECT_ALL_ANSWERED();
     }
@@ -193,7 +200,7 @@ TEST_F(Login, AMissingDatabaseAndAWrongGuestPassword) {
     EXPECT_FALSE(entrar("root", "clave-root"));
     conexion.baseDatos = db().name();
     ajustes.claveInvitado = "otra";
-    answers().answerMessage(vbOK).text("No se ha establecido conexión con el Servidor 127.0.0.1\r");
+    answers().answerMessage(vbOK).textContains("No se ha establecido conexión con el Servidor 127.0.0.1\r\r\nAccess denied");
     EXPECT_FALSE(entrar("ana", "clave ana"));
 }
 
