@@ -137,6 +137,17 @@ void dlgParametros::Cargar() {
     campos_.clear();
     botones_.clear();
     origenes_.clear();
+    // A caption wider than the caption column widens the column, the boxes' place and the window.
+    int anchoTitulo = 2000;
+    if (Parametros && Parametros->Count() > 0) {
+        const QFontMetrics letra(TsrCampo().lblCampo()->font());
+        for (int i = 1; i <= Parametros->Count(); ++i)
+            anchoTitulo = std::max(anchoTitulo, TsrTwips::toTwips(letra.horizontalAdvance(Parametros->Item(i).Nombre() + u':') + 8));
+    }
+    const int extra = anchoTitulo - 2000;
+    const int anchoVentana = kAnchoVentana + extra;
+    fraMensaje_->resize(TsrTwips::toPixels(anchoVentana - 240), fraMensaje_->height());
+    shapeMsg_->resize(TsrTwips::toPixels(anchoVentana - 240), shapeMsg_->height());
     tabCampo_.clear();
     tabBoton_.clear();
     int tab = 0;
@@ -158,7 +169,7 @@ void dlgParametros::Cargar() {
         // Through the property, so a password is entered masked.
         c->setFormatoCampo(p.Formato());
         c->setAnchoTxt(2000);
-        c->setAnchoTit(2000);
+        c->setAnchoTit(anchoTitulo);
         c->setAnchoDes(0);
         c->setPrm(&p);
         c->setValorAnterior(p.Valor().toText());
@@ -189,7 +200,7 @@ void dlgParametros::Cargar() {
             b = new QToolButton(fraRs_);
             b->setObjectName(QStringLiteral("cmdBuscar%1").arg(i));
             b->setIcon(c->cmdBuscar()->icon());
-            b->setGeometry(TsrTwips::toPixels(5160, top, 375, 375));
+            b->setGeometry(TsrTwips::toPixels(5160 + extra, top, 375, 375));
             b->setVisible(true);
             tabBoton_ << tab++;
             connect(b, &QToolButton::clicked, this, [this, i] { cmdBuscar_Click(i); });
@@ -207,14 +218,14 @@ void dlgParametros::Cargar() {
     }
 
     altoFraRs_ = top + topFraRs_;
-    fraRs_->setGeometry(TsrTwips::toPixels(120, topFraRs_, kAnchoVentana - 240, altoFraRs_));
+    fraRs_->setGeometry(TsrTwips::toPixels(120, topFraRs_, anchoVentana - 240, altoFraRs_));
     topFraBotones_ = topFraRs_ + altoFraRs_ + 100;
-    fraBotones_->setGeometry(TsrTwips::toPixels(120, topFraBotones_, kAnchoVentana - 240, kAltoBotones));
-    shapeBt_->setGeometry(TsrTwips::toPixels(0, 0, kAnchoVentana - 240, kAltoBotones));
-    ok_->setGeometry(TsrTwips::toPixels(kAnchoVentana - 240 - 2 * 1335 - 240, 180, 1335, 375));
-    cancel_->setGeometry(TsrTwips::toPixels(kAnchoVentana - 240 - 1335 - 120, 180, 1335, 375));
+    fraBotones_->setGeometry(TsrTwips::toPixels(120, topFraBotones_, anchoVentana - 240, kAltoBotones));
+    shapeBt_->setGeometry(TsrTwips::toPixels(0, 0, anchoVentana - 240, kAltoBotones));
+    ok_->setGeometry(TsrTwips::toPixels(anchoVentana - 240 - 2 * 1335 - 240, 180, 1335, 375));
+    cancel_->setGeometry(TsrTwips::toPixels(anchoVentana - 240 - 1335 - 120, 180, 1335, 375));
     altoVentana_ = topFraBotones_ + kAltoBotones + 600;
-    setFixedSize(TsrTwips::toPixels(kAnchoVentana), TsrTwips::toPixels(altoVentana_));
+    setFixedSize(TsrTwips::toPixels(anchoVentana), TsrTwips::toPixels(altoVentana_));
 }
 
 void dlgParametros::showEvent(QShowEvent* e) {

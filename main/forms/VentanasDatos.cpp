@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <map>
+#include <vector>
 #include <QTimer>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -98,6 +100,9 @@ void VentanaDatos::CrearOpciones(const std::vector<PanelOpciones>& paneles) {
             rejilla->setSpacing(4);
         }
         int n = 0;
+        // A caption wider than its place widens its column; the columns to its right move over.
+        std::map<int, int> excesoColumna;  // left in twips, pixels added
+        std::vector<std::pair<QAbstractButton*, const BotonPanel*>> situadosEn;
         for (const BotonPanel& b : p.botones) {
             const QString titulo = QString::fromUtf8(b.titulo);
             QAbstractButton* boton = nullptr;
@@ -110,9 +115,20 @@ void VentanaDatos::CrearOpciones(const std::vector<PanelOpciones>& paneles) {
             }
             boton->setObjectName(QString::fromUtf8(b.nombre));
             boton->setHidden(b.oculto);
-            if (rejilla) rejilla->addWidget(boton, n % 2, n / 2);
-            else boton->setGeometry(Px(b.izq), Px(b.arriba), Px(b.ancho), Px(b.alto));
+            if (rejilla) {
+                rejilla->addWidget(boton, n % 2, n / 2);
+            } else {
+                const int exceso = boton->fontMetrics().horizontalAdvance(titulo) + 16 - Px(b.ancho);
+                excesoColumna[b.izq] = std::max(excesoColumna[b.izq], exceso);
+                situadosEn.emplace_back(boton, &b);
+            }
             ++n;
+        }
+        for (const auto& [boton, b] : situadosEn) {
+            int corrido = 0;
+            for (const auto& [izq, exceso] : excesoColumna)
+                if (izq < b->izq) corrido += exceso;
+            boton->setGeometry(Px(b->izq) + corrido, Px(b->arriba), Px(b->ancho) + excesoColumna[b->izq], Px(b->alto));
         }
         opciones_ << panel;
     }

@@ -67,7 +67,10 @@ void Rejilla::aplicarAnchos(int desde, int hasta) {
     for (int c = std::max(desde, 1); c <= hasta && c < Cols(); ++c) {
         const int twips = ColWidth(c);
         setColumnHidden(c - 1, twips == 0);
-        if (twips > 0) setColumnWidth(c - 1, std::max(1, twips / kTwipsPorPixel));
+        // Never narrower than its title: the header is read whole.
+        const QString titulo = modelo_->headerData(c - 1, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int cabe = titulo.trimmed().isEmpty() ? 1 : horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + 12;
+        if (twips > 0) setColumnWidth(c - 1, std::max(cabe, twips / kTwipsPorPixel));
     }
 }
 

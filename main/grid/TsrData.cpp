@@ -77,7 +77,11 @@ void TsrData::Disponer(bool grande) {
     const double f = factor_;
     // Sizes in twips: control height, arrow buttons, boxes, label, action buttons.
     const double alto = (grande ? 435 : 380) * f;
-    const double anchoFlecha = (grande ? 440 : 300) * f, altoFlecha = (grande ? 375 : 320) * f;
+    // The arrows keep their marks whole at any scale, as the "de" below.
+    double anchoFlecha = (grande ? 440 : 300) * f;
+    for (int i = 0; i < 4; ++i)
+        anchoFlecha = std::max(anchoFlecha, double(CmdMove[std::size_t(i)]->fontMetrics().horizontalAdvance(CmdMove[std::size_t(i)]->text()) + 8) * kTw);
+    const double altoFlecha = (grande ? 375 : 320) * f;
     const double anchoCaja = (grande ? 520 : 360) * f;
     // The "de" between the boxes keeps its text whole at any scale.
     const double anchoLbl = std::max((grande ? 255 : 200) * f, double(Lbl->sizeHint().width() + 1) * kTw);

@@ -1,5 +1,7 @@
 #include "dlgAutorizar.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -174,8 +176,23 @@ void dlgAutorizar::Cargar() {
             if (p.ValorPred().toText() == QLatin1String("*")) p.setValorPred(Variant(QString()));
             AddParametro(p);
         }
+        ajustarEtiquetas();
     }
     ordenTabulacion();
+}
+
+// A name wider than the caption column takes room from the boxes, whose right edge stays.
+void dlgAutorizar::ajustarEtiquetas() {
+    int ancho = Tw(filas_[0].etiqueta).width();
+    for (int i = 0; i < nFilas_; ++i)
+        ancho = std::max(ancho, TsrTwips::toTwips(filas_[i].etiqueta->fontMetrics().horizontalAdvance(filas_[i].etiqueta->text()) + 6));
+    for (int i = 0; i < nFilas_; ++i) {
+        const QRect e = Tw(filas_[i].etiqueta), t = Tw(filas_[i].txt);
+        if (e.width() >= ancho) continue;
+        const int izquierda = e.left() + ancho + 90;
+        poner(filas_[i].etiqueta, e.left(), e.top(), ancho, e.height());
+        poner(filas_[i].txt, izquierda, t.top(), t.left() + t.width() - izquierda, t.height());
+    }
 }
 
 void dlgAutorizar::setUsuario(const QString& usuario) {

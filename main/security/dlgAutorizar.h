@@ -85,6 +85,7 @@ private:
         bool pendiente = false;  // typed since the box was last left
     };
     void acomodar();
+    void ajustarEtiquetas();
     void ordenTabulacion();
     int filaDe(const QObject* o) const;
     TsrParametro* miembro(int n) const;

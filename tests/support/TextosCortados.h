@@ -33,7 +33,9 @@ inline QStringList textosCortados(QWidget* ventana) {
     const auto visible = [ventana](const QWidget* w) { return w->isVisibleTo(ventana) && w->width() > 0; };
     for (QLabel* e : ventana->findChildren<QLabel*>()) {
         if (!visible(e) || e->wordWrap() || e->text().isEmpty() || e->textFormat() == Qt::RichText) continue;
-        if (anchoTexto(e->fontMetrics(), e->text()) > e->contentsRect().width()) l << QStringLiteral("etiqueta ") + e->text();
+        // A label with a buddy draws its shortcut mark as an underline.
+        const QString t = e->buddy() ? textoDibujado(e->text()) : e->text();
+        if (anchoTexto(e->fontMetrics(), t) > e->contentsRect().width()) l << QStringLiteral("etiqueta ") + t;
     }
     for (QAbstractButton* b : ventana->findChildren<QAbstractButton*>()) {
         const QString t = textoDibujado(b->text());
@@ -41,6 +43,17 @@ inline QStringList textosCortados(QWidget* ventana) {
         if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
             // The box or circle, its spacing and the text.
             if (b->sizeHint().width() > b->width()) l << QStringLiteral("casilla ") + t;
+            continue;
+        }
+        if (b->inherits("telvar::TsrButton")) {
+            // The program's own buttons break their caption into lines: each word on a line,
+            // the lines within the button's height.
+            const QRect r = b->fontMetrics().boundingRect(QRect(0, 0, std::max(1, b->width() - 8), 1 << 20),
+                                                          Qt::TextWordWrap, t);
+            bool palabra = false;
+            for (const QString& p : t.split(u' ', Qt::SkipEmptyParts))
+                palabra = palabra || b->fontMetrics().horizontalAdvance(p) > b->width() - 8;
+            if (palabra || r.height() > b->height() - 4) l << QStringLiteral("boton ") + t;
             continue;
         }
         const int icono = b->icon().isNull() ? 0 : b->iconSize().width() + 4;

@@ -1,5 +1,7 @@
 #include "FrmBackUP.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -35,7 +37,6 @@ FrmBackUP::Restaurador& RestauradorInstalado() {
 FrmBackUP::FrmBackUP(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("BackUP"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(Px(8250), Px(6870));
 
     Fichas = new QTabWidget(this);
     auto* pagBackup = new QWidget;
@@ -92,6 +93,7 @@ FrmBackUP::FrmBackUP(QWidget* parent) : QDialog(parent) {
     auto* frameRE = new QGroupBox(QStringLiteral("Estructura  "));
     // Two columns: the tab holds the file box and both progress frames as well.
     auto* capaRE = new QGridLayout(frameRE);
+    capaRE->setHorizontalSpacing(Px(360));
     for (int k = 0; k < 5; ++k) {
         ChkRestoreStru[k] = new QCheckBox(QString::fromUtf8(nombres[k]));
         ChkRestoreStru[k]->setChecked(true);
@@ -141,6 +143,9 @@ FrmBackUP::FrmBackUP(QWidget* parent) : QDialog(parent) {
     connect(cmdRestaurar, &QPushButton::clicked, this, &FrmBackUP::cmdRestaurar_Click);
     // Without a restorer the tab has nothing to do.
     Fichas->setTabEnabled(1, bool(RestauradorInstalado()));
+    // The window's size, or what its tabs need when that is more: nothing packed or cut.
+    const QSize necesario = sizeHint();
+    setFixedSize(std::max(Px(8250), necesario.width()), std::max(Px(6870), necesario.height()));
 }
 
 FrmBackUP::~FrmBackUP() = default;

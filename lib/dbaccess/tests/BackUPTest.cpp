@@ -204,7 +204,7 @@ TEST_F(BackUPTest, AnObjectThatCannotBeReadIsRecorded) {
     EXPECT_EQ(bk.CodigoError, "BK30");
     // The object and the server's reason, not the name alone.
     EXPECT_TRUE(bk.DescripcionError.contains("vrota (")) << bk.DescripcionError.toStdString();
-    EXPECT_TRUE(bk.DescripcionError.contains("invalid", Qt::CaseInsensitive)) << bk.DescripcionError.toStdString();
+    EXPECT_TRUE(bk.DescripcionError.contains("no válida")) << bk.DescripcionError.toStdString();
     const QStringList l = LineasScript(bk.Carpeta());
     EXPECT_TRUE(l.contains("# No se pudo obtener la estructura de la Vista: `vrota`"));
     db().raw().exec("DROP VIEW vrota");

@@ -11,6 +11,7 @@
 #include "SesionPrg.h"
 #include "TsrCampo.h"
 #include "TsrParametros.h"
+#include "TextosCortados.h"
 #include "TsrTwips.h"
 #include "VbDate.h"
 #include "dlgFiltro.h"
@@ -104,6 +105,17 @@ TEST_F(Parametros, RowsTopsButtonsAndTabOrder) {
     EXPECT_EQ(t.windowTitle(), QStringLiteral("Informe"));
     EXPECT_EQ(t.lblMensaje()->text(), QStringLiteral("Elija"));
     EXPECT_EQ(t.Campos(), 0);
+
+    // Long names widen the caption column and the window: nothing is cut.
+    TsrParametros largos;
+    for (const char* n : {"Crear_Estructura", "Exportar_Datos", "SaldosContabilidad"})
+        largos.Add(QString::fromLatin1(n), QStringLiteral("LOGICO"), QStringLiteral("SI/NO"), false);
+    dlgParametros l;
+    l.Parametros = &largos;
+    l.Cargar();
+    EXPECT_EQ(test::textosCortados(&l).join(u','), QString()) << "cut";
+    for (int i = 0; i < l.Campos(); ++i)
+        EXPECT_LE(l.txtCampo(i)->geometry().right(), l.width()) << i;
 }
 
 TEST_F(Parametros, SessionDefaults) {

@@ -112,7 +112,7 @@ TEST_F(OrigenFilasTest, HeadersTextsAndRowsAreShownWhole) {
         SCOPED_TRACE(n);
         auto v = Abrir(Filas(n), QStringLiteral("200;300;150"));
         QTableView* g = v->grdOrigen();
-        EXPECT_EQ(test::textosCortados(v.get()), QStringList());
+        EXPECT_EQ(test::textosCortados(v.get()).join(u','), QString()) << "cut";
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < v->Modelo()->rowCount(); ++r)
                 EXPECT_GT(g->columnWidth(c), g->fontMetrics().horizontalAdvance(v->Modelo()->texto(r, c)));

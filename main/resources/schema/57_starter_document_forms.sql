@@ -216,7 +216,7 @@ INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTit
   ('C0110-Tercero2', 'C0110', 9, 'Tercero2', 'Tercero2', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Tercero2'),
   ('C0110-Vendedor', 'C0110', 10, 'Vendedor', 'Vendedor', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Vendedor'),
   ('C0110-FormaPago', 'C0110', 11, 'FormaPago', 'FormaPago', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'FormaPago'),
-  ('C0110-Destino', 'C0110', 12, 'Destino', 'Destino', 1500, 1500, 'TEXTO', NULL, NULL, 'documentossalida', 'Destino'),
+  ('C0110-Destino', 'C0110', 12, 'Destino', 'Destino', 3000, 1500, 'TEXTO', NULL, NULL, 'documentossalida', 'Destino'),
   ('C0110D-IdSalida', 'C0110D', 0, 'IdSalida', 'Línea', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'IdSalida'),
   ('C0110D-DocRelacionado', 'C0110D', 1, 'DocRelacionado', 'Documento', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'DocRelacionado'),
   ('C0110D-Orden', 'C0110D', 2, 'Orden', 'Orden', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Orden'),

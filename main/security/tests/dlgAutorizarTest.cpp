@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "TextosCortados.h"
 #include "TsrParametros.h"
 #include "dlgAutorizar.h"
 
@@ -42,6 +43,25 @@ TEST(dlgAutorizarTest, CredentialsLayoutFollowsTheMessageBand) {
     sin.Cargar();
     EXPECT_TRUE(sin.lblMsg()->isHidden());
     EXPECT_EQ(sin.AltoVentana(), 2300);
+}
+
+// The sale prices asked after a purchase line: their names are shown whole, the boxes keep
+// their right edge.
+TEST(dlgAutorizarTest, LongValueNamesWidenTheCaptionColumn) {
+    TsrParametros p;
+    for (const char* n : {"PrecioVenta0", "PrecioVenta1", "PrecioVentaMinimo"})
+        p.Add(QString::fromLatin1(n), QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), Variant(), QString(), Variant(1500));
+    dlgAutorizar d;
+    d.MensajeDlg = QStringLiteral("Precios de venta");
+    d.NumLineas = 1;
+    d.Parametros = &p;
+    d.setUsuario(QStringLiteral("ana"));
+    ASSERT_EQ(d.Filas(), 3);
+    EXPECT_EQ(test::textosCortados(&d).join(u','), QString()) << "cut";
+    for (int i = 0; i < d.Filas(); ++i) {
+        EXPECT_EQ(tw(d.TxtValor(i)).left() + tw(d.TxtValor(i)).width(), 1410 + 3045) << i;
+        EXPECT_LT(tw(d.Etiqueta(i)).right(), tw(d.TxtValor(i)).left()) << i;
+    }
 }
 
 TEST(dlgAutorizarTest, ValueOnlyModeHidesCredentialsAndStacksValueRows) {

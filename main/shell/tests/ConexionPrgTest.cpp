@@ -151,8 +151,8 @@ TEST_F(ConexionPrgTest, SeccionLocalSeRefrescaSinTocarLasDemas) {
     EXPECT_EQ(leer(QStringLiteral("CN3"), QStringLiteral("Comentario")), QStringLiteral("<no>"));
     EXPECT_EQ(leer(QStringLiteral("CN1"), QStringLiteral("Puerto")), QStringLiteral("3306"));
     EXPECT_EQ(leer(QStringLiteral("CONEXION"), QStringLiteral("TipoBD")), QStringLiteral("MYSQL50"));
-    // The year key is written in the file's single-byte code page.
+    // The year key is written in UTF-8.
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("A\xD1O="));
+    EXPECT_TRUE(f.readAll().contains("A\xC3\x91O="));
 }
