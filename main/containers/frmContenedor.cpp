@@ -263,7 +263,6 @@ void frmContenedor::Buscar() {
     tv_->clear();
     tv_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     QTreeWidgetItem* raiz = AgregarNodo(nullptr, QStringLiteral("Root"), QStringLiteral("Contenedores"), 1);
-    raiz->setExpanded(true);
     dbaccess::TsrADO* ed = Sesion().fmED;
     if (!ed) return;
     const QString sql = QStringLiteral("SELECT Salida, Fecha, Tamano FROM contenedores WHERE Salida LIKE ") +

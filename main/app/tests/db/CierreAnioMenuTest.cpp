@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <functional>
 
 #include "AdminSessionSuite.h"
 #include "CierreAnio.h"
@@ -27,6 +28,24 @@ namespace {
 
 class CierreAnioMenu : public telvar::test::AdminSessionSuite<CierreAnioMenu> {
 protected:
+    // Runs a menu item whose modal backup window is then worked by `trabajar` and closed.
+    void EnVentana(const char* item, const std::function<void(dbaccess::FrmBackUP&)>& trabajar) {
+        QTimer buscar;
+        buscar.setInterval(10);
+        QObject::connect(&buscar, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* v = qobject_cast<dbaccess::FrmBackUP*>(w);
+                if (!v || !v->isVisible()) continue;
+                buscar.stop();
+                trabajar(*v);
+                v->ChameleonBtn1->click();
+                return;
+            }
+        });
+        buscar.start();
+        principal->Menu(QString::fromLatin1(item))->trigger();
+        buscar.stop();
+    }
     void TearDown() override {
         if (db_) telvar::test::dropDatabase(db().raw(), db().name() + "_2027");
         security::InstalarSeguridad();
@@ -108,27 +127,10 @@ TEST_F(CierreAnioMenu, MenuBackupOnTheAdminAccountWritesItsArchiveAndRestoresIt)
     Sesion().cuentaServidor = "Admin";
     Sesion().claveServidor = clave;
     const QString zip = QDir(ProgramFolder::path()).filePath("copia.zip");
-    // Runs a menu item whose modal window is then worked by `trabajar`.
-    auto enVentana = [&](const char* item, const std::function<void(dbaccess::FrmBackUP&)>& trabajar) {
-        QTimer buscar;
-        buscar.setInterval(10);
-        QObject::connect(&buscar, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* v = qobject_cast<dbaccess::FrmBackUP*>(w);
-                if (!v || !v->isVisible()) continue;
-                buscar.stop();
-                trabajar(*v);
-                v->ChameleonBtn1->click();
-                return;
-            }
-        });
-        buscar.start();
-        principal->Menu(QString::fromLatin1(item))->trigger();
-    };
 
     answers().answerSaveFile(zip).title("Generando archivos de Copia de Seguridad");
     answers().answerMessage(vbOK).text("Proceso terminado\r\nCopia de Seguridad: " + zip);
-    enVentana("mnuBackUp", [](dbaccess::FrmBackUP& v) {
+    EnVentana("mnuBackUp", [](dbaccess::FrmBackUP& v) {
         v.ChkComprimir->setChecked(true);
         v.ChkBorrarArchivos->setChecked(true);
         v.CmdGenerar->click();
@@ -149,7 +151,7 @@ TEST_F(CierreAnioMenu, MenuBackupOnTheAdminAccountWritesItsArchiveAndRestoresIt)
         p.Item("Clave").setValor(Variant(srv.password));
         return true;
     };
-    enVentana("mnuRestore", [](dbaccess::FrmBackUP& v) {
+    EnVentana("mnuRestore", [](dbaccess::FrmBackUP& v) {
         v.cmdAbrir->click();
         v.cmdRestaurar->click();
     });
@@ -175,20 +177,7 @@ TEST_F(CierreAnioMenu, AFailedMenuBackupNamesTheObjectAndItsCause) {
     const QString zip = QDir(ProgramFolder::path()).filePath("fallida.zip");
     answers().answerSaveFile(zip);
     answers().answerMessage(vbOK).textContains("El BackUP termino con errores\r\nNo se pudo respaldar: ");
-    QTimer buscar;
-    buscar.setInterval(10);
-    QObject::connect(&buscar, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* v = qobject_cast<dbaccess::FrmBackUP*>(w);
-            if (!v || !v->isVisible()) continue;
-            buscar.stop();
-            v->CmdGenerar->click();
-            v->ChameleonBtn1->click();
-            return;
-        }
-    });
-    buscar.start();
-    principal->Menu("mnuBackUp")->trigger();
+    EnVentana("mnuBackUp", [](dbaccess::FrmBackUP& v) { v.CmdGenerar->click(); });
     db().raw().exec("DROP VIEW vrota");
     EXPECT_ALL_ANSWERED();
     QString aviso;
@@ -207,24 +196,11 @@ TEST_F(CierreAnioMenu, AFailedMenuBackupNamesTheObjectAndItsCause) {
 }
 
 TEST_F(CierreAnioMenu, RestoreOpensTheBackupWindowOnItsRestoreTab) {
-    QAction* item = principal->Menu("mnuRestore");
-    ASSERT_TRUE(item);
+    ASSERT_TRUE(principal->Menu("mnuRestore"));
     bool visto = false;
-    QTimer buscar;
-    buscar.setInterval(10);
-    QObject::connect(&buscar, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* v = qobject_cast<dbaccess::FrmBackUP*>(w);
-            if (!v || !v->isVisible()) continue;
-            visto = v->Fichas->isTabEnabled(1) && !v->Fichas->isTabVisible(0) && v->Fichas->currentIndex() == 1 &&
-                    v->ED() == &SesionED();
-            v->ChameleonBtn1->click();
-            buscar.stop();
-        }
+    EnVentana("mnuRestore", [&](dbaccess::FrmBackUP& v) {
+        visto = v.Fichas->isTabEnabled(1) && !v.Fichas->isTabVisible(0) && v.Fichas->currentIndex() == 1 && v.ED() == &SesionED();
     });
-    buscar.start();
-    item->trigger();
-    buscar.stop();
     EXPECT_TRUE(visto);
 }
 
