@@ -21,8 +21,8 @@ programa=""
 cleanup() {
   [ -n "$programa" ] && kill "$programa" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  mariadb --protocol=tcp -h "$TELVAR_DB_HOST" -P "$TELVAR_DB_PORT" -u "$TELVAR_DB_USER" -p"$TELVAR_DB_PASSWORD" \
-    -e "DROP DATABASE IF EXISTS \`$db\`" 2>/dev/null || true
+  sql "DROP DATABASE IF EXISTS \`$db\`" 2>/dev/null || true
+  cuentas 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,10 +42,19 @@ carpeta=$work/raiz/opt/telvarsql
 (cd "$carpeta" && find . | sort) >"$work/antes"
 
 # The starter company and its installation settings, made with the build's tool.
+# The shared accounts as on a new server (kept accounts keep their passwords); Admin's password is
+# one the keyboard of the virtual display types as it stands.
+cuentas() {
+  local c h
+  for c in Invitado Nivel0 Nivel1 Nivel2 Nivel3 Admin; do
+    for h in localhost 127.0.0.1; do sql "DROP USER IF EXISTS '$c'@'$h'"; done
+  done
+}
+cuentas
 export TELVAR_INSTALL_SETTINGS=$work/instalacion.ini
-TELVAR_HOME=$work/herramienta "$newcompany" --database "$db" >"$work/empresa.log" 2>&1 || { cat "$work/empresa.log"; fail "starter company"; }
-clave=$(sed -n 's/^Admin=//p' "$TELVAR_INSTALL_SETTINGS" | tr -d '\r')
-[ -n "$clave" ] || fail "no Admin password in the installation settings"
+clave=Clave$$
+TELVAR_PW_ADMIN=$clave TELVAR_HOME=$work/herramienta "$newcompany" --database "$db" >"$work/empresa.log" 2>&1 ||
+  { cat "$work/empresa.log"; fail "starter company"; }
 
 # From here on the user's own environment: the system's driver registration, the home folder.
 unset ODBCSYSINI ODBCINI TELVAR_HOME XDG_DATA_HOME XDG_CONFIG_HOME
@@ -70,8 +79,15 @@ programa=$!
 ventana=""
 buscar() { ventana=$(xdotool search --onlyvisible --name '^TelvarSQL' | head -n 1); [ -n "$ventana" ]; }
 esperar buscar || { cat "$work/programa.log"; fail "the main window did not show"; }
+# The tip of the day comes first, as on every start: its default button closes it.
+sugerencia() { xdotool search --onlyvisible --name 'Sugerencia' | grep -q .; }
+sin_sugerencia() { ! sugerencia; }
+if esperar sugerencia; then
+  xdotool windowfocus --sync "$(xdotool search --onlyvisible --name 'Sugerencia' | head -n 1)"
+  xdotool key Return
+  esperar sin_sugerencia || fail "the tip of the day did not close"
+fi
 xdotool windowfocus --sync "$ventana"
-esperar test "$(xdotool getwindowfocus)" = "$ventana" || true
 xdotool type --delay 30 "$clave"
 xdotool key Return
 dentro() { [ "$(sql "SELECT COUNT(*) FROM \`$db\`.sesiones WHERE Usuario = 'Admin'")" -gt 0 ]; }
@@ -80,7 +96,6 @@ esperar dentro || { cat "$work/programa.log"; fail "Admin did not sign in"; }
 # Sistema > "Sugerencia del dia" by its keys.
 xdotool windowfocus --sync "$ventana"
 xdotool key alt+s Return
-sugerencia() { xdotool search --onlyvisible --name 'Sugerencia' | grep -q .; }
 esperar sugerencia || fail "the tip of the day did not open"
 
 kill "$programa"

@@ -180,6 +180,7 @@ TEST_F(GenRptTest, APreviewPrintsWhatItShows) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* v = qobject_cast<reportctl::frmVistaPrev*>(w); v && v->isVisible()) vista = v;
     ASSERT_NE(vista, nullptr);
+    EXPECT_EQ(vista->windowTitle(), QStringLiteral("Vista Previa"));
     EXPECT_TRUE(vista->cargaCompleta());
     EXPECT_TRUE(impresoras_->archivos().isEmpty());  // nothing printed while previewing
     vista->Imprimir(QStringLiteral("TODO"));

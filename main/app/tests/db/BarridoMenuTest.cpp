@@ -16,6 +16,7 @@
 #include "TextosCortados.h"
 #include "Contabilizacion.h"
 #include "FrmRTF.h"
+#include "InstalarPrograma.h"
 #include "GeneralPRGPermisos.h"
 #include "RejillaEsp.h"
 #include "Seguridad.h"
@@ -317,6 +318,13 @@ TEST_F(BarridoMenu, RootsDefinitionWindowOpensFromTheInternetMenuEvenWithoutTheC
     EXPECT_EQ(windows(), QStringList{QStringLiteral("Forms")});
     Sesion().usuario = QStringLiteral("Admin");
     shell::VersionApp().RutaSoporte = servidor;
+}
+
+// Qt's own buttons and dialogs speak the program's language.
+TEST(TraduccionesQt, QtsOwnTextsAreSpanish) {
+    ASSERT_TRUE(app::CargarTraduccionesQt());
+    EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "Cancel").contains(QStringLiteral("Cancelar")));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 // The company as an installation makes it, with the starter ledger's vouchers.

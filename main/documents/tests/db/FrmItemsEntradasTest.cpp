@@ -810,6 +810,24 @@ TEST_F(FrmItemsEntradasTest, ALineInEntryIsKeptOrDroppedWhenTheDialogCloses) {
     EXPECT_FALSE(d->Agregando);
 }
 
+// A purchase with lines that is not approved yet: the status bar says its stock waits for the
+// approval.
+TEST_F(FrmItemsEntradasTest, AnUnapprovedPurchaseSaysItsStockWaitsForTheApproval) {
+    FrmItemsDE::Registrar();
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    const QString llave = w->Botones()->Llave().toText();
+    db().raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant) VALUES ('" + llave +
+                    "-1', '" + llave + "', 1, 'GEN001', 2)");
+    QTimer::singleShot(0, [] {
+        if (auto* d = dynamic_cast<DialogoEntradas*>(QApplication::activeModalWidget())) d->cmdBD_Click(8);
+        else if (QWidget* m = QApplication::activeModalWidget()) m->close();
+    });
+    w->CmdItems_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(principal.TextoPanel(1).contains("SIN APROBAR")) << principal.TextoPanel(1).toStdString();
+    ClassFactory::unregisterClass("FRMITEMSDE");
+}
+
 TEST_F(FrmItemsEntradasTest, EachDialogOpensFromTheItemsButtonOfItsStarterForm) {
     FrmItemsDE::Registrar();
     FrmItemsDC::Registrar();
