@@ -960,6 +960,8 @@ void frmDocumentosES::CmdItems_Click() {
     // A header numbered here that got no line (the first refused, or the dialog closed) goes
     // again as a deletion takes it: no empty numbered document is left.
     if (nuevo && !imprimir && SinLineas()) {
+        int cancelar = 6;  // out of editing first: the window browses what is left
+        b->cmdBD_Click(cancelar);
         bool eliminado = false;
         std::shared_ptr<scripts::cScriptSQL> script;
         b->EliminarRegistro(true, eliminado, script);

@@ -137,6 +137,7 @@ TEST_F(frmDocumentosESTest, ANewHeaderLeftWithoutLinesByTheItemsDialogIsNotKept)
     EXPECT_EQ(DialogoFalso::vistoTipDoc, "RM");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentossalida"), antes);
     EXPECT_FALSE(w.Botones()->EsNuevo());
+    EXPECT_FALSE(w.Botones()->EsEditado());
     ClassFactory::unregisterClass("FrmItemsFV");
 }
 
