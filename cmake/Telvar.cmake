@@ -7,18 +7,31 @@ if(TELVAR_UNITY)
 endif()
 
 # Precompiled headers shared by all Qt-based targets. Two hosts compile them once for the whole build
-# (one for libraries and programs, one for tests with gtest); a header of its own for each target
-# made every build folder several gigabytes and every cold build many minutes longer.
-set(TELVAR_PCH_CORE <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QHash> <QMap> <QList> <QVector> <memory> <vector> <string> <functional>)
+# (one for libraries and programs, one for tests with gtest and gmock); a header of its own for each
+# target made every build folder several gigabytes and every cold build many minutes longer. They
+# hold the Qt and standard headers most sources include, the widgets' among them: parsing those
+# was about half of a test batch's compile time.
+set(TELVAR_PCH_CORE <QString> <QStringList> <QByteArray> <QVariant> <QDateTime> <QHash> <QMap> <QList> <QVector>
+  <QFile> <QFileInfo> <QDir> <QRegularExpression> <QCoreApplication> <QTimer>
+  <memory> <vector> <string> <functional> <optional> <algorithm> <cmath>)
+set(TELVAR_PCH_WIDGETS <QApplication> <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QCheckBox>
+  <QComboBox> <QGroupBox> <QKeyEvent>)
+# The widgets' headers come by their folders alone: the QT_GUI_LIB and QT_WIDGETS_LIB macros that
+# linking the modules defines would make the header unusable for the targets that use Qt Core only.
+set(TELVAR_PCH_WIDGET_DIRS $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
 add_library(telvar_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_host.cpp)
 target_compile_options(telvar_pch PRIVATE ${TELVAR_WARNINGS})
 target_link_libraries(telvar_pch PRIVATE Qt6::Core)
-target_precompile_headers(telvar_pch PRIVATE ${TELVAR_PCH_CORE})
+target_include_directories(telvar_pch SYSTEM PRIVATE ${TELVAR_PCH_WIDGET_DIRS})
+target_precompile_headers(telvar_pch PRIVATE ${TELVAR_PCH_CORE} ${TELVAR_PCH_WIDGETS})
 set_target_properties(telvar_pch PROPERTIES UNITY_BUILD OFF)
 add_library(telvar_pch_test OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_host.cpp)
 target_compile_options(telvar_pch_test PRIVATE ${TELVAR_WARNINGS})
-target_link_libraries(telvar_pch_test PRIVATE Qt6::Core GTest::gtest)
-target_precompile_headers(telvar_pch_test PRIVATE ${TELVAR_PCH_CORE} <gtest/gtest.h>)
+target_link_libraries(telvar_pch_test PRIVATE Qt6::Core GTest::gtest GTest::gmock)
+target_include_directories(telvar_pch_test SYSTEM PRIVATE ${TELVAR_PCH_WIDGET_DIRS})
+target_precompile_headers(telvar_pch_test PRIVATE ${TELVAR_PCH_CORE} ${TELVAR_PCH_WIDGETS} <gtest/gtest.h>
+  <gmock/gmock.h> <QTemporaryDir>)
 set_target_properties(telvar_pch_test PROPERTIES UNITY_BUILD OFF)
 
 # telvar_library(<name> [SHARED|STATIC] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
