@@ -111,18 +111,24 @@ QString SentenciaComprobantes(const QString& tipo, int IdSuc, int resolucion, in
                              QString(), cuantos);
 }
 
+// The resolution whose counter numbers the type (0: the type's own counter in the branch); -1
+// when the type needs a resolution and has none (the reason in MsgError).
+int ResolucionNumeros(TsrFuente& CMPBT, QString* MsgError) {
+    if (!CMPBT.ManejaResoluciones()) return 0;
+    const int resolucion = CMPBT.Resolucion();
+    // 0 means ConfigConsec never ran for this object: no resolution was chosen either.
+    if (resolucion == -1 || resolucion == 0) {
+        if (MsgError) *MsgError = QStringLiteral("No se ha establecido una Resolucion de Facturación");
+        return -1;
+    }
+    return resolucion;
+}
+
 // The statement that takes `cuantos` numbers of the type; empty when the type cannot number
 // (the reason in MsgError).
 QString SentenciaNumeros(TsrFuente& CMPBT, int IdSuc, int cuantos, QString* MsgError) {
-    int resolucion = 0;
-    if (CMPBT.ManejaResoluciones()) {
-        resolucion = CMPBT.Resolucion();
-        // 0 means ConfigConsec never ran for this object: no resolution was chosen either.
-        if (resolucion == -1 || resolucion == 0) {
-            if (MsgError) *MsgError = QStringLiteral("No se ha establecido una Resolucion de Facturación");
-            return QString();
-        }
-    }
+    const int resolucion = ResolucionNumeros(CMPBT, MsgError);
+    if (resolucion < 0) return QString();
     const QString sql = SentenciaComprobantes(CMPBT.ID(), IdSuc, resolucion, cuantos);
     if (TsrGeneral::ModoDepuracion()) telvar::Ask::msgBox(sql);
     return sql;
@@ -134,11 +140,27 @@ const char* const kIncrementando = "Ocurrio un Error incrementando el Consecutiv
 
 QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgError) {
     const QString error = QStringLiteral("Error");
-    const QString sql = SentenciaNumeros(CMPBT, IdSuc, 1, MsgError);
-    if (sql.isEmpty()) return error;
+    const int resolucion = ResolucionNumeros(CMPBT, MsgError);
+    if (resolucion < 0) return error;
+    // One number a document: the statement's values go as parameters, so the connection keeps it
+    // prepared and the server parses it once, not on every number.
+    QString sql;
+    QList<ado::ParamValue> valores;
+    if (resolucion > 0) {
+        sql = SentenciaContador(QStringLiteral("resoluciones"),
+                                {QStringLiteral("ID"), QStringLiteral("NumeroRes"), QStringLiteral("Prefijo"),
+                                 QStringLiteral("TipDoc"), QStringLiteral("Sucursal")},
+                                QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ?"));
+        valores << ado::ParamValue::of(Variant(resolucion));
+    } else {
+        sql = SentenciaContador(QStringLiteral("comprobantes_consec"), {QStringLiteral("Comprobante"), QStringLiteral("Sucursal")},
+                                QStringLiteral("ValorActual"), QStringLiteral("x.Comprobante = ? AND x.Sucursal = ?"));
+        valores << ado::ParamValue::of(Variant(CMPBT.ID())) << ado::ParamValue::of(Variant(IdSuc));
+    }
+    if (TsrGeneral::ModoDepuracion()) telvar::Ask::msgBox(sql);
     // No counter row for this type and branch (or resolution): never a stale number.
     const qint64 valor =
-        TomarContador(sql, QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"));
+        TomarContador(sql, QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"), valores);
     if (valor < 1) {
         if (MsgError) *MsgError = QString::fromLatin1(kIncrementando);
         return error;
