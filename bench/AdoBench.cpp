@@ -1,23 +1,28 @@
-// Reads the same 12-column result of 100,000 and of 1,000,000 rows through Recordset::Open and
-// through a plain ODBC block-cursor program (bound column arrays, nothing kept), each in a fresh
-// process of its own (this program started again with --recordset or --peer), and prints time,
-// peak memory and the ratios; then times Find, Filter and Sort on 100,000 rows.
+// Reads the same 12-column result of 100,000 and of 1,000,000 rows through Recordset::Open, every
+// value read, against a plain ODBC block-cursor program (bound column arrays, nothing kept) for
+// the time, and against the same program keeping the rows in 1 MB blocks for the peak memory;
+// each side in a fresh process of its own (this program started again with --recordset, --peer or
+// --peer-keep), in alternated pairs; then times Find, Filter and Sort on 100,000 rows.
 // Needs the private server's TELVAR_DB_* variables (scripts/bench sets them).
 #include <sql.h>
 #include <sqlext.h>
 
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "BenchPares.h"
 #include "Connection.h"
 #include "Recordset.h"
 
@@ -30,10 +35,14 @@ constexpr int Rows = 1000000;
 constexpr int SmallRows = 100000;
 const QString Database = QStringLiteral("telvar_bench");
 
+// The process's own peak resident size since it started: getrusage would give the starting
+// process's too, which a child inherits through exec.
 long peakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 QString query(int rows) { return QStringLiteral("SELECT * FROM datos WHERE id <= %1").arg(rows); }
@@ -65,8 +74,10 @@ struct RawResult {
     long long dataBytes = 0;   // the values themselves: numbers at their width, text at its length
 };
 
-// The peer: one statement read in blocks of 1,024 rows into bound column arrays, nothing kept.
-RawResult blockCursor(const QString& cs, int rows) {
+// The peer: one statement read in blocks of 1,024 rows into bound column arrays. With `keep`, each
+// row is copied into memory as a C program holding the rows would: numbers and dates at their
+// width, each text behind its length.
+RawResult blockCursor(const QString& cs, int rows, bool keep) {
     SQLHENV env;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -102,11 +113,51 @@ RawResult blockCursor(const QString& cs, int rows) {
         SQLBindCol(st, SQLUSMALLINT(i + 1), cols[i].type, buf[i].data(), cols[i].width, ind[i].data());
     }
     RawResult r;
+    // The kept rows in blocks of 1 MB, filled one after another: no block is copied or left half
+    // empty, as a growing single array would.
+    constexpr std::size_t Chunk = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> kept;
+    std::size_t used = Chunk, keptBytes = 0;
+    const auto put = [&](const void* p, std::size_t n) {
+        const char* c = static_cast<const char*>(p);
+        keptBytes += n;
+        while (n > 0) {
+            if (used == Chunk) {
+                kept.push_back(std::make_unique_for_overwrite<char[]>(Chunk));
+                used = 0;
+            }
+            const std::size_t k = std::min(n, Chunk - used);
+            std::memcpy(kept.back().get() + used, c, k);
+            used += k;
+            c += k;
+            n -= k;
+        }
+    };
     while (SQL_SUCCEEDED(SQLFetchScroll(st, SQL_FETCH_NEXT, 0))) {
         r.rows += (long long)fetched;
         // ints 4 x 4, decimals 2 x 8 (scaled integers), dates 2 x 8, then the text itself
-        for (SQLULEN k = 0; k < fetched; ++k) r.dataBytes += 48 + ind[8][k] + ind[9][k] + ind[10][k] + ind[11][k];
+        for (SQLULEN k = 0; k < fetched; ++k) {
+            r.dataBytes += 48 + ind[8][k] + ind[9][k] + ind[10][k] + ind[11][k];
+            if (!keep) continue;
+            for (int i = 0; i < 4; ++i) put(buf[std::size_t(i)].data() + k * 4, 4);
+            for (int i = 4; i < 6; ++i) {
+                const long long scaled = std::llround(std::strtod(buf[std::size_t(i)].data() + k * 32, nullptr) * 10000);
+                put(&scaled, 8);
+            }
+            for (int i = 6; i < 8; ++i) {
+                const auto* ts = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(buf[std::size_t(i)].data()) + k;
+                const long long packed = ((((ts->year * 13LL + ts->month) * 32 + ts->day) * 24 + ts->hour) * 60 + ts->minute) * 60 +
+                                         ts->second;
+                put(&packed, 8);
+            }
+            for (int i = 8; i < 12; ++i) {
+                const auto n = std::uint32_t(ind[std::size_t(i)][k]);
+                put(&n, 4);
+                put(buf[std::size_t(i)].data() + k * std::size_t(cols[i].width), n);
+            }
+        }
     }
+    if (keep) r.dataBytes = (long long)keptBytes;
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -118,9 +169,9 @@ RawResult blockCursor(const QString& cs, int rows) {
 int runChild(const QString& side, int rows) {
     const QString cs = connectionText(Database);
     QElapsedTimer t;
-    if (side == QLatin1String("--peer")) {
+    if (side.startsWith(QLatin1String("--peer"))) {
         t.start();
-        const RawResult r = blockCursor(cs, rows);
+        const RawResult r = blockCursor(cs, rows, side == QLatin1String("--peer-keep"));
         std::printf("%.1f %ld %lld %lld\n", t.nsecsElapsed() / 1e6, peakKb(), r.rows, r.dataBytes);
         return 0;
     }
@@ -129,7 +180,14 @@ int runChild(const QString& side, int rows) {
     t.start();
     auto rs = Recordset::create();
     rs->Open(query(rows), cn, adOpenStatic, adLockReadOnly);
+    // every value read once, as a report or an export does
+    std::vector<Field> fields;
+    for (int i = 0; i < rs->Fields().Count(); ++i) fields.push_back(rs->Fields().Item(i));
+    long long values = 0;
+    for (; !rs->isEOF(); rs->MoveNext())
+        for (const Field& f : fields) values += f.Value().isNull() ? 0 : 1;
     const double ms = t.nsecsElapsed() / 1e6;
+    if (values == 0) return 1;
     std::printf("%.1f %ld %lld %lld\n", ms, peakKb(), (long long)rs->RecordCount(), (long long)rs->memoryBytes());
     return 0;
 }
@@ -141,34 +199,30 @@ struct ChildRun {
     long long bytes = 0;
 };
 
-// Best time of `runs` fresh processes of one side (the peak memory of the fastest).
-ChildRun child(const QString& side, int rows, int runs) {
-    ChildRun best;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), {side, QString::number(rows)});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-            std::fprintf(stderr, "ado_bench %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
-            std::exit(1);
-        }
-        const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-        if (f.size() < 4) std::exit(1);
-        ChildRun r{f[0].toDouble(), f[1].toLong(), f[2].toLongLong(), f[3].toLongLong()};
-        if (r.ms < best.ms) best = r;
+// One fresh process of one side.
+ChildRun child(const QString& side, int rows) {
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {side, QString::number(rows)});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "ado_bench %s failed: %s\n", qPrintable(side), p.readAllStandardError().constData());
+        std::exit(1);
     }
-    return best;
+    const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+    if (f.size() < 4) std::exit(1);
+    return ChildRun{f[0].toDouble(), f[1].toLong(), f[2].toLongLong(), f[3].toLongLong()};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 3) return runChild(QString::fromLatin1(argv[1]), atoi(argv[2]));
+    if (argc == 3 && argv[1][0] == '-') return runChild(QString::fromLatin1(argv[1]), atoi(argv[2]));
     if (qEnvironmentVariable("TELVAR_DB_PORT").isEmpty()) {
         std::fprintf(stderr, "ado_bench: TELVAR_DB_* not set; run it through scripts/bench\n");
         return 2;
     }
     const QString database = Database;
+    const int pares = argc > 1 ? std::max(5, atoi(argv[1])) : 5;
     try {
         auto admin = Connection::create();
         admin->Open(connectionText(QString()));
@@ -188,17 +242,36 @@ int main(int argc, char** argv) {
         admin->Close();
 
         const QString cs = connectionText(database);
-        std::printf("TelvarSQL data-layer benchmark: 12 columns, each side in a fresh process, best of 3\n");
+        std::printf("TelvarSQL data-layer benchmark: 12 columns, each side in a fresh process\n");
         for (int rows : {SmallRows, Rows}) {
-            const ChildRun peer = child(QStringLiteral("--peer"), rows, 3);
-            const ChildRun ours = child(QStringLiteral("--recordset"), rows, 3);
-            if (peer.rows != ours.rows) std::printf("WARNING: the peer read %lld rows, the recordset %lld\n", peer.rows, ours.rows);
-            std::printf("%8d rows: block-cursor program %8.1f ms, peak %7.1f MB | Recordset::Open %8.1f ms, peak %7.1f MB | "
-                        "ratio %.2fx (target <= 1.15x)\n",
-                        rows, peer.ms, peer.peakKb / 1024.0, ours.ms, ours.peakKb / 1024.0, ours.ms / peer.ms);
-            std::printf("%8d rows: recordset memory %.1f MB for %.1f MB of raw data: %.2fx (target <= 1.5x); %.2f us a row\n",
-                        rows, ours.bytes / 1048576.0, peer.bytes / 1048576.0, double(ours.bytes) / double(peer.bytes),
-                        ours.ms * 1000.0 / rows);
+            // time: ours against the peer that keeps nothing; memory: ours against the peer that
+            // keeps the rows, both taken in the same rounds
+            bench::Pares memoria;
+            long long leidas = 0, guardadas = 0, bytesNuestros = 0, bytesPar = 0;
+            const bench::Pares tiempo = bench::Alternar(
+                pares,
+                [&] {
+                    const ChildRun r = child(QStringLiteral("--recordset"), rows);
+                    leidas = r.rows;
+                    bytesNuestros = r.bytes;
+                    memoria.nuestro.push_back(r.peakKb / 1024.0);
+                    return r.ms / 1000;
+                },
+                [&] {
+                    const ChildRun k = child(QStringLiteral("--peer-keep"), rows);
+                    guardadas = k.rows;
+                    bytesPar = k.bytes;
+                    memoria.par.push_back(k.peakKb / 1024.0);
+                    memoria.razon.push_back(memoria.nuestro.back() / memoria.par.back());
+                    return child(QStringLiteral("--peer"), rows).ms / 1000;
+                });
+            if (leidas != guardadas) std::printf("WARNING: the peer read %lld rows, the recordset %lld\n", guardadas, leidas);
+            bench::Informar(QStringLiteral("%1 rows, Recordset::Open with every value read").arg(rows),
+                            QStringLiteral("block-cursor program"), tiempo, 1.15);
+            bench::Informar(QStringLiteral("%1 rows, peak memory of the recordset's process").arg(rows),
+                            QStringLiteral("block-cursor program keeping the rows"), memoria, 1.5, "MB");
+            std::printf("%8d rows: the recordset holds %.1f MB, the peer's array %.1f MB\n", rows,
+                        bytesNuestros / 1048576.0, bytesPar / 1048576.0);
         }
 
         auto cn = Connection::create();

@@ -1,7 +1,8 @@
 // Backup and restore of 10 tables of 1,000,000 rows each (`backup_bench [rows per table]`):
 // TsrBackUP::dbBackup against `mydumper -t 8`, TsrBackUP::RestaurarCarpeta against
-// `myloader -t 8`, each side in a fresh process of its own, best of three runs; peak memory
-// (the process's largest resident size) beside the time. Run it with scripts/bench backup_bench.
+// `myloader -t 8`, each side in a fresh process of its own, in alternated pairs; peak memory (the
+// process's largest resident size, as GNU time reports it for a process it starts) beside the
+// time. Run it with scripts/bench backup_bench [rows per table] [pairs].
 // `backup_bench volcado [rows per table]` (default 200,000: 2,000,000 rows): the single-file dump
 // (MySQL_bk::RespaldarBD) against `mydumper -t 8` and the dump loaded back by the mariadb client,
 // the folder restore (TsrRestore) against `myloader -t 8`, at a tenth of the rows and at all of
@@ -11,12 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -36,16 +37,19 @@ using namespace telvar::bench;
 namespace {
 
 constexpr int kTablas = 10;
-constexpr int kCorridas = 3;
 
 struct Medida {
     double segundos = 0;
     double megas = 0;  // peak resident size
 };
 
-// Runs a program to its end and measures it; a failure ends the benchmark.
+// Runs a program to its end and measures it; a failure ends the benchmark. GNU time starts it and
+// reports its peak: a process this benchmark started itself would carry the benchmark's own peak
+// through exec.
 Medida Medir(const QString& programa, const QStringList& args, const QString& salida = QString()) {
-    std::vector<QByteArray> a{programa.toLocal8Bit()};
+    QTemporaryFile pico;
+    pico.open();
+    std::vector<QByteArray> a{"/usr/bin/time", "-f", "%M", "-o", pico.fileName().toLocal8Bit(), programa.toLocal8Bit()};
     for (const QString& s : args) a.push_back(s.toLocal8Bit());
     std::vector<char*> argv;
     for (auto& s : a) argv.push_back(s.data());
@@ -57,35 +61,43 @@ Medida Medir(const QString& programa, const QStringList& args, const QString& sa
     timespec t0{}, t1{};
     clock_gettime(CLOCK_MONOTONIC, &t0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ) != 0) {
         std::fprintf(stderr, "cannot run %s\n", argv[0]);
         std::exit(1);
     }
     posix_spawn_file_actions_destroy(&acciones);
     int estado = 0;
-    rusage uso{};
-    wait4(pid, &estado, 0, &uso);
+    waitpid(pid, &estado, 0);
     clock_gettime(CLOCK_MONOTONIC, &t1);
     if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
-        std::fprintf(stderr, "%s failed (%d)\n", argv[0], estado);
+        std::fprintf(stderr, "%s failed (%d)\n", qPrintable(programa), estado);
         std::exit(1);
     }
-    return {double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9, double(uso.ru_maxrss) / 1024.0};
-}
-
-Medida Mejor(const std::vector<Medida>& m) {
-    Medida r = m.front();
-    for (const auto& x : m) {
-        r.segundos = std::min(r.segundos, x.segundos);
-        r.megas = std::min(r.megas, x.megas);
-    }
-    return r;
+    const QList<QByteArray> lineas = pico.readAll().trimmed().split('\n');
+    return {double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9, lineas.last().toDouble() / 1024.0};
 }
 
 void Informar(const char* que, const char* nuestro, const char* par, const Medida& a, const Medida& b) {
     std::printf("%s: %s %.2f s (%.0f MB), %s %.2f s (%.0f MB), ratio %.2fx time, %.2fx memory\n", que, nuestro, a.segundos,
                 a.megas, par, b.segundos, b.megas, a.segundos / b.segundos, a.megas / b.megas);
 }
+
+// The time and memory pairs of one comparison, filled a pair at a time.
+struct Comparacion {
+    Pares tiempo, memoria;
+    void Agregar(const Medida& a, const Medida& b) {
+        tiempo.nuestro.push_back(a.segundos);
+        tiempo.par.push_back(b.segundos);
+        tiempo.razon.push_back(a.segundos / b.segundos);
+        memoria.nuestro.push_back(a.megas);
+        memoria.par.push_back(b.megas);
+        memoria.razon.push_back(a.megas / b.megas);
+    }
+    void Informar(const QString& que, const QString& par, double objetivo) const {
+        telvar::bench::Informar(que, par, tiempo, objetivo);
+        telvar::bench::Informar(que + QStringLiteral(", peak memory"), par, memoria, 1.5, "MB");
+    }
+};
 
 // The child sides: one backup or one restore of the program, alone in its process.
 int Hijo(const QString& modo, const QString& carpeta, const QString& base) {
@@ -209,6 +221,7 @@ int main(int argc, char** argv) {
     if (argc == 4) return Hijo(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("volcado")) return Volcado(argc > 2 ? std::atoi(argv[2]) : 200000);
     const int filas = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int pares = argc > 2 ? std::atoi(argv[2]) : 5;
     auto src = BaseNueva("bench_bk_origen", "backup_bench");
     Filas(*src, 1, filas);
     std::printf("data: %d tables x %d rows\n", kTablas, filas);
@@ -216,14 +229,15 @@ int main(int argc, char** argv) {
 
     const QString yo = QCoreApplication::applicationFilePath();
     QTemporaryDir tmp;
-    std::vector<Medida> nuestro, par, nuestraCarga, parCarga;
-    for (int k = 0; k < kCorridas; ++k) {
+    Comparacion respaldo, carga;
+    for (int k = 0; k < std::max(5, pares); ++k) {
         const QString copia = tmp.filePath(QStringLiteral("copia%1").arg(k));
         const QString volcado = tmp.filePath(QStringLiteral("volcado%1").arg(k));
-        nuestro.push_back(Medir(yo, {"--respaldar", copia, "bench_bk_origen"}));
-        par.push_back(Medir("mydumper", ArgsPar() << "-B" << "bench_bk_origen" << "-o" << volcado << "-t" << "8"));
+        const Medida nuestro = Medir(yo, {"--respaldar", copia, "bench_bk_origen"});
+        const Medida par = Medir("mydumper", ArgsPar() << "-B" << "bench_bk_origen" << "-o" << volcado << "-t" << "8");
+        respaldo.Agregar(nuestro, par);
         BaseNueva("bench_bk_destino", "backup_bench");
-        nuestraCarga.push_back(Medir(yo, {"--restaurar", copia, "bench_bk_destino"}));
+        const Medida nuestraCarga = Medir(yo, {"--restaurar", copia, "bench_bk_destino"});
         if (k == 0) {
             // The restored rows are the rows backed up.
             auto dst = Abrir("bench_bk_destino");
@@ -234,15 +248,16 @@ int main(int argc, char** argv) {
             }
         }
         BaseNueva("bench_bk_destino", "backup_bench");
-        parCarga.push_back(Medir("myloader", ArgsPar() << "-d" << volcado << "-B" << "bench_bk_destino" << "-t" << "8"));
-        std::printf("run %d: backup %.2f / %.2f s, restore %.2f / %.2f s\n", k + 1, nuestro.back().segundos,
-                    par.back().segundos, nuestraCarga.back().segundos, parCarga.back().segundos);
+        const Medida parCarga = Medir("myloader", ArgsPar() << "-d" << volcado << "-B" << "bench_bk_destino" << "-t" << "8");
+        carga.Agregar(nuestraCarga, parCarga);
+        std::printf("pair %d: backup %.2f / %.2f s, restore %.2f / %.2f s; load %s\n", k + 1, nuestro.segundos, par.segundos,
+                    nuestraCarga.segundos, parCarga.segundos, qPrintable(Carga()));
         std::fflush(stdout);
         QDir(copia).removeRecursively();
         QDir(volcado).removeRecursively();
     }
-    Informar("backup", "TsrBackUP", "mydumper -t 8", Mejor(nuestro), Mejor(par));
-    Informar("restore", "RestaurarCarpeta", "myloader -t 8", Mejor(nuestraCarga), Mejor(parCarga));
+    respaldo.Informar(QStringLiteral("backup %1 x %2 rows, TsrBackUP").arg(kTablas).arg(filas), QStringLiteral("mydumper -t 8"), 1.0);
+    carga.Informar(QStringLiteral("restore, RestaurarCarpeta"), QStringLiteral("myloader -t 8"), 1.0);
     auto ed = Abrir("");
     for (const char* b : {"bench_bk_origen", "bench_bk_destino"}) Ejecutar(*ed, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(b));
     return 0;

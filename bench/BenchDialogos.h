@@ -133,35 +133,28 @@ inline QString Relectura(const Documento& doc, const char* campo, const char* en
                     .arg(QLatin1String(encabezado), QLatin1String(llave), doc.Llave());
 }
 
-// `rondas` rounds of the program's side and the client's side, `antes` run before each side
-// (outside the time); prints both medians and the median ratio with the rounds' lowest and
-// highest ratio: on a shared machine single rounds move by a third.
+// `rondas` alternated pairs of the program's side and the client's side, `antes` run before each
+// side (outside the time); prints both medians, the median ratio with the pairs' lowest and
+// highest, the target (a lookup's unless `objetivo` says otherwise) and the load.
 inline void Medir(const char* que, int rondas, const std::function<void()>& programa, const QString& base, const QString& sql,
-                  const std::function<void()>& antes = {}) {
+                  const std::function<void()>& antes = {}, double objetivo = kObjetivoConsulta) {
     // TELVAR_BENCH_ONLY=text runs only the measures whose name holds it (one measure under a profiler).
     if (const char* solo = std::getenv("TELVAR_BENCH_ONLY"); solo && !QString::fromLatin1(que).contains(QLatin1String(solo))) return;
-    std::vector<double> p, c, r;
+    Pares pares;
     double cpu = 0;
-    for (int i = 0; i < rondas; ++i) {
+    for (int i = 0; i < std::max(5, rondas); ++i) {
         if (antes) antes();
         timespec t0, t1;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
-        p.push_back(Tiempo(programa));
+        const double p = Tiempo(programa);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
         cpu += (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
         if (antes) antes();
-        c.push_back(Cliente(base, sql));
-        r.push_back(p.back() / c.back());
+        Agregar(pares, p, Cliente(base, sql));
     }
-    const auto mediana = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
-    std::printf("%-40s program %.3f s, mariadb client %.3f s, ratio %.2fx (%.2f-%.2f over %d rounds; target 1.5x)\n", que,
-                mediana(p), mediana(c), mediana(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()),
-                rondas);
+    Informar(QString::fromUtf8(que), QStringLiteral("mariadb client"), pares, objetivo);
     // The program's own share: its thread's processor time (the rest is waiting for the server).
-    std::printf("%-40s program's processor time %.3f s a round\n", "", cpu / rondas);
+    std::printf("%-40s program's processor time %.3f s a round\n", "", cpu / double(pares.razon.size()));
     std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "BenchPares.h"
 #include "TsrADO.h"
 
 namespace telvar::bench {

@@ -208,25 +208,28 @@ int main(int argc, char** argv) {
     s.caja = 1;
     s.usuario = QStringLiteral("bench");
 
-    const int vueltas = 3;
-    double mejorPosteo = 1e9, mejorConjuntos = 1e9;
-    QStringList conjuntos;
-    for (int i = 0; i < vueltas; ++i) {
+    Pares p;
+    QStringList conjuntos, posteados;
+    for (int i = 0; i < 5; ++i) {
         Limpiar(*ed);
-        mejorConjuntos = std::min(mejorConjuntos, PorConjuntos(*ed));
-        if (i == 0) conjuntos = Resultado(*ed);
+        const double posteo = Posteo(*ed);
+        if (i == 0) posteados = Resultado(*ed);
         Limpiar(*ed);
-        mejorPosteo = std::min(mejorPosteo, Posteo(*ed));
-        if (i == 0) Comparar(conjuntos, Resultado(*ed));
+        Agregar(p, posteo, PorConjuntos(*ed));
+        if (i == 0) {
+            conjuntos = Resultado(*ed);
+            Comparar(conjuntos, posteados);
+        }
     }
     Limpiar(*ed);
     const double filaPorFila = Posteo(*ed, true);
     Comparar(conjuntos, Resultado(*ed));
     const QString lineas = ed->OpenRS(QStringLiteral("SELECT COUNT(*) AS n FROM diario"))->Fields()[0].Value().toText();
-    std::printf("posting %d documents (5 rules, %s lines, the same rows every way): cContabilidad %.2f s, set-based %.2f s, "
-                "ratio %.2fx (target <= 5x); ContabDoc row by row %.2f s (%.2fx)\n",
-                kDocumentos, qPrintable(lineas), mejorPosteo, mejorConjuntos, mejorPosteo / mejorConjuntos, filaPorFila,
-                filaPorFila / mejorConjuntos);
+    Informar(QStringLiteral("posting %1 documents (5 rules, %2 lines, the same rows every way), cContabilidad")
+                 .arg(kDocumentos)
+                 .arg(lineas),
+             QStringLiteral("set-based"), p, 3.0);
+    std::printf("ContabDoc row by row %.2f s (%.2fx the set-based median)\n", filaPorFila, filaPorFila / Mediana(p.par));
     Sesion().fmED = nullptr;
     return 0;
 }

@@ -92,6 +92,7 @@ void LineasDeUnaVez(dbaccess::TsrADO& ed, bool sobrante) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 1) productos = std::max(10, QString::fromLocal8Bit(argv[1]).toInt());
     QuestionSeam::install(std::make_shared<Respuestas>());

@@ -94,15 +94,14 @@ int main(int argc, char** argv) {
     auto ed = Abrir("bench_forms");
     Ejecutar(*ed, "CREATE TABLE items (IdDoc VARCHAR(15), Linea INT, Producto VARCHAR(20), Cantidad INT, "
                   "Valor DECIMAL(19,4), PRIMARY KEY (IdDoc, Linea)) ENGINE=InnoDB");
-    double ventana = 1e18, odbc = 1e18;
-    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+    Pares p;
+    for (int vuelta = 0; vuelta < 7; ++vuelta) {
         Vaciar(*ed);
-        odbc = std::min(odbc, Odbc(ed->CadenaConexion(), vuelta));
+        const double ventana = Ventana(*ed, vuelta);
         Vaciar(*ed);
-        ventana = std::min(ventana, Ventana(*ed, vuelta));
+        Agregar(p, ventana / 1000, Odbc(ed->CadenaConexion(), vuelta) / 1000);
     }
-    std::printf("1,000-statement document: window's save %.1f ms, plain ODBC loop %.1f ms, ratio %.2fx (target 1.3x)\n",
-                ventana, odbc, ventana / odbc);
+    Informar(QStringLiteral("1,000-statement document, the window's save"), QStringLiteral("plain ODBC loop"), p, 1.2);
     Ejecutar(*admin, "DROP DATABASE bench_forms");
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AdoEnums.h"
+#include "BenchPares.h"
 #include "Fields.h"
 #include "Impresoras.h"
 #include "TsrImpresora.h"
@@ -28,6 +29,8 @@
 
 using namespace telvar;
 using namespace telvar::reports;
+using bench::Agregar;
+using bench::Pares;
 
 namespace {
 
@@ -194,30 +197,28 @@ int main(int argc, char** argv) {
         primeraPagina(filas);
         return 0;
     }
-    std::vector<double> gen, dir_;
+    Pares p;
     int paginas = 0;
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < 5; ++r) {
         // Each run on a control of its own: like the direct drawing, whose document goes after
         // its clock stops, a run does not pay for letting the previous run's pages go.
         auto propio = std::make_unique<reportctl::TsrPrinterCOM>();
         TsrImpresora::InstalarControl([&] { return propio.get(); });
+        double gen = 0;
         {
             QElapsedTimer t;
             t.start();
             TsrImpresora imp;
             imp.GenRpt(QStringLiteral("BENCH"), rs, 1, QStringLiteral("Reportes"));
-            gen.push_back(t.elapsed());
+            gen = t.nsecsElapsed() / 1e9;
             paginas = imp.NumPagina;
         }
         propio.reset();
-        dir_.push_back(Directo(filas, paginas, dir.filePath(QStringLiteral("directo.pdf"))));
+        Agregar(p, gen, Directo(filas, paginas, dir.filePath(QStringLiteral("directo.pdf"))) / 1000);
     }
     TsrImpresora::InstalarControl([&] { return &ctl; });
-    std::sort(gen.begin(), gen.end());
-    std::sort(dir_.begin(), dir_.end());
-    std::printf("GenRpt, %d rows, %d pages, to PDF: %.0f ms\n", filas, paginas, gen[1]);
-    std::printf("library drawing the same items directly: %.0f ms\n", dir_[1]);
-    std::printf("ratio: %.2fx (target <= 1.3x)\n", gen[1] / dir_[1]);
+    bench::Informar(QStringLiteral("GenRpt, %1 rows, %2 pages, to PDF").arg(filas).arg(paginas),
+                    QStringLiteral("the library drawing the same items directly"), p, 1.2);
 
     for (int n : {1000, 50000}) primeraPagina(n);
     return 0;

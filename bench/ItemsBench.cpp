@@ -2,8 +2,8 @@
 // workstations): a barcode lookup with the product row, the product row by code (EstaEnLista),
 // the stock per workstation (MostrarExistencias), the search list's statement read whole, and
 // 500 lines saved (GuardarItem) on one document. Each against the same statements run by the
-// mariadb client in one session (a lookup run 200 times, the save 500 times). Best of seven: on a
-// shared machine single runs move by a third, on both sides alike.
+// mariadb client in one session (a lookup run 200 times, the save 500 times), in seven alternated
+// pairs: on a shared machine single runs move by a third, on both sides alike.
 // Each lookup's statements are also opened alone through the program's connection, to tell the
 // driver's share from the dialog's.
 // Run it with scripts/bench items_bench (a private server, Release build).
@@ -48,9 +48,12 @@ double PorConexion(dbaccess::TsrADO& ed, const QStringList& sentencias) {
     });
 }
 
-void Informe(const char* que, double programa, double cliente) {
-    std::printf("%-34s program %.3f s, mariadb client %.3f s, ratio %.2fx (target 1.5x)\n", que, programa, cliente,
-                programa / cliente);
+// The statements alone through OpenRS only explain the dialog's figure.
+constexpr double kConsulta = kObjetivoConsulta;
+constexpr double kExplica = 0;
+
+void Informe(const char* que, const Pares& p, double objetivo) {
+    Informar(QString::fromUtf8(que), QStringLiteral("mariadb client"), p, objetivo);
 }
 
 }  // namespace
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
 
     // The product row by barcode: the reader query, then the view.
     {
-        double p = 1e9, c = 1e9, o = 1e9;
+        Pares p, o;
         QString sql;
         QStringList sentencias;
         for (int i = 0; i < kVueltas; ++i) {
@@ -112,22 +115,24 @@ int main(int argc, char** argv) {
         }
         for (const QString& s : sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) sentencias << s;
         for (int v = 0; v < kVueltasMedida; ++v) {
-            o = std::min(o, PorConexion(*db, sentencias));
+            const double tc = PorConexion(*db, sentencias);
             d.UsarLector = 1;
-            p = std::min(p, Tiempo([&] {
+            const double tp = Tiempo([&] {
                 for (int i = 0; i < kVueltas; ++i) {
                     QString c = QStringLiteral("77") + Codigo(i).mid(1).rightJustified(11, u'0');
                     if (!d.EstaEnLista(c)) std::exit(2);
                 }
-            }));
-            c = std::min(c, Cliente(kBase, sql));
+            });
+            const double c = Cliente(kBase, sql);
+            Agregar(p, tp, c);
+            Agregar(o, tc, c);
         }
-        Informe("barcode lookup (200)", p, c);
-        Informe("  its statements through OpenRS", o, c);
+        Informe("barcode lookup (200)", p, kConsulta);
+        Informe("  its statements through OpenRS", o, kExplica);
     }
     // EstaEnLista by code, and MostrarExistencias.
     {
-        double p = 1e9, c = 1e9, pe = 1e9, ce = 1e9, o = 1e9, oe = 1e9;
+        Pares p, pe, o, oe;
         QString sql, sqlE;
         for (int i = 0; i < kVueltas; ++i) {
             sql += SqlVista(QStringLiteral("03ExistenciasGlbVentasCodigo"), {{"CODIGO", Variant(Codigo(i))}, {"TC", Variant(1)}}, *db) +
@@ -140,28 +145,31 @@ int main(int argc, char** argv) {
         const QStringList sentencias = sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
         const QStringList sentenciasE = sqlE.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
         for (int v = 0; v < kVueltasMedida; ++v) {
-            o = std::min(o, PorConexion(*db, sentencias));
-            oe = std::min(oe, PorConexion(*db, sentenciasE));
-            p = std::min(p, Tiempo([&] {
+            const double to = PorConexion(*db, sentencias);
+            const double toe = PorConexion(*db, sentenciasE);
+            const double tp = Tiempo([&] {
                 for (int i = 0; i < kVueltas; ++i) {
                     QString c = Codigo(i);
                     if (!d.EstaEnLista(c)) std::exit(2);
                 }
-            }));
-            c = std::min(c, Cliente(kBase, sql));
+            });
+            const double c = Cliente(kBase, sql);
+            Agregar(p, tp, c);
+            Agregar(o, to, c);
             // The code box is filled as typing would, outside the timed part: only the routine counts.
             double suma = 0;
             for (int i = 0; i < kVueltas; ++i) {
                 d.txtCodigo()->setText(Codigo(i));
                 suma += Tiempo([&] { d.MostrarExistencias(Codigo(i)); });
             }
-            pe = std::min(pe, suma);
-            ce = std::min(ce, Cliente(kBase, sqlE));
+            const double ce = Cliente(kBase, sqlE);
+            Agregar(pe, suma, ce);
+            Agregar(oe, toe, ce);
         }
-        Informe("EstaEnLista (200)", p, c);
-        Informe("  its statements through OpenRS", o, c);
-        Informe("MostrarExistencias (200)", pe, ce);
-        Informe("  its statements through OpenRS", oe, ce);
+        Informe("EstaEnLista (200)", p, kConsulta);
+        Informe("  its statements through OpenRS", o, kExplica);
+        Informe("MostrarExistencias (200)", pe, kConsulta);
+        Informe("  its statements through OpenRS", oe, kExplica);
     }
     // The search list's statement, every cell read.
     {
@@ -170,16 +178,16 @@ int main(int argc, char** argv) {
                                                                             "'%ACERO%')"))},
                                       {"TC", Variant(1)}},
                                      *db);
-        double p = 1e9, c = 1e9;
+        Pares p;
         for (int v = 0; v < kVueltasMedida; ++v) {
-            p = std::min(p, LeerTodo(*db, sql));
-            c = std::min(c, Cliente(kBase, sql + ";"));
+            const double tp = LeerTodo(*db, sql);
+            Agregar(p, tp, Cliente(kBase, sql + ";"));
         }
-        Informe("search list \"TORNILLO ACERO\"", p, c);
+        Informe("search list \"TORNILLO ACERO\"", p, kConsulta);
     }
     // 500 lines saved on one document.
     {
-        double p = 1e9, c = 1e9;
+        Pares p;
         QString sql;
         for (int i = 0; i < kLineas; ++i) {
             // The line number is taken in a transaction of its own, as the dialog takes it.
@@ -195,7 +203,7 @@ int main(int argc, char** argv) {
         }
         for (int v = 0; v < kVueltasMedida; ++v) {
             Ejecutar(*db, "DELETE FROM itemssalidas");
-            p = std::min(p, Tiempo([&] {
+            const double tp = Tiempo([&] {
                 for (int i = 0; i < kLineas; ++i) {
                     const QString c = Codigo(i);
                     d.txtCodigo()->setText(c);
@@ -204,11 +212,11 @@ int main(int argc, char** argv) {
                     d.Agregando = true;
                     if (!d.GuardarItem()) std::exit(3);
                 }
-            }));
+            });
             Ejecutar(*db, "DELETE FROM itemssalidas");
-            c = std::min(c, Cliente(kBase, sql));
+            Agregar(p, tp, Cliente(kBase, sql));
         }
-        Informe("GuardarItem, 500 lines", p, c);
+        Informe("GuardarItem, 500 lines", p, kObjetivoGuardado);
     }
     Sesion().fmED = nullptr;
     Ejecutar(*servidor, "DROP DATABASE " + kBase);

@@ -45,6 +45,7 @@ const QString kHuella = QStringLiteral("SELECT MD5(GROUP_CONCAT(CodProducto, '='
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 1) productos = std::max(10, QString::fromLocal8Bit(argv[1]).toInt());
     QuestionSeam::install(std::make_shared<RespuestasSi>());

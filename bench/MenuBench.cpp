@@ -27,12 +27,8 @@ using namespace telvar;
 namespace {
 
 using bench::Env;
+using bench::Mediana;
 const QString kBase = QStringLiteral("bench_menu");
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Numbering: 8 connections (one thread each) taking document numbers of one type and branch with
 // TsrADO::NuevoComprobante, against 8 plain ODBC connections running the bare counter loop
 // (UPDATE ... LAST_INSERT_ID(ValorActual + 1), then SELECT LAST_INSERT_ID(), autocommit). Both
-// must hand out every number once. Run it with scripts/bench numeracion_bench [numbers per thread].
+// must hand out every number once. Run it with scripts/bench numeracion_bench [numbers per thread]
+// [pairs].
 #include <sql.h>
 #include <sqlext.h>
 
@@ -96,6 +97,7 @@ double EnHilos(int cuantos, const std::function<void(int, std::vector<long long>
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int cuantos = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+    const int pares = argc > 2 ? atoi(argv[2]) : 7;
     auto db = BaseNueva(kBase, "numeracion_bench");
     Ejecutar(*db, "CREATE TABLE comprobantes (IdComprobante VARCHAR(2) PRIMARY KEY, Descripcion VARCHAR(60), "
                   "ManejaKardex TINYINT(1), ManejaResoluciones TINYINT(1), ManejaPuntos TINYINT(1), ConsecutivoManual "
@@ -110,24 +112,22 @@ int main(int argc, char** argv) {
     Ejecutar(*db, "INSERT INTO sucursales VALUES (1, '', '0')");
     Ejecutar(*db, "INSERT INTO comprobantes_consec VALUES ('FV', 1, 0, 0)");
 
-    double mejorNuestro = 1e9, mejorBucle = 1e9;
-    for (int vuelta = 0; vuelta < 3; ++vuelta) {
-        mejorBucle = std::min(mejorBucle, EnHilos(cuantos, [](int n, std::vector<long long>& l) { BucleODBC(n, l); }));
-        mejorNuestro = std::min(mejorNuestro, EnHilos(cuantos, [](int n, std::vector<long long>& l) {
-                                    auto cn = Abrir(kBase);
-                                    if (!cn) std::exit(1);
-                                    TsrFuente f;
-                                    f.ED = cn.get();
-                                    f.setID("FV");
-                                    QString msg;
-                                    f.ConfigConsec(-1, 1, &msg);
-                                    for (int k = 0; k < n; ++k) l.push_back(cn->NuevoComprobante(f, 1).toLongLong());
-                                }));
-    }
-    const int total = kHilos * cuantos;
-    std::printf("numbering, %d connections x %d numbers: NuevoComprobante %.2f s (%.0f/s), bare UPDATE ... LAST_INSERT_ID "
-                "loop %.2f s (%.0f/s), ratio %.2fx (target <= 1.25x)\n",
-                kHilos, cuantos, mejorNuestro, total / mejorNuestro, mejorBucle, total / mejorBucle, mejorNuestro / mejorBucle);
+    const auto nuestro = [&] {
+        return EnHilos(cuantos, [](int n, std::vector<long long>& l) {
+            auto cn = Abrir(kBase);
+            if (!cn) std::exit(1);
+            TsrFuente f;
+            f.ED = cn.get();
+            f.setID("FV");
+            QString msg;
+            f.ConfigConsec(-1, 1, &msg);
+            for (int k = 0; k < n; ++k) l.push_back(cn->NuevoComprobante(f, 1).toLongLong());
+        });
+    };
+    const auto bucle = [&] { return EnHilos(cuantos, [](int n, std::vector<long long>& l) { BucleODBC(n, l); }); };
+    const Pares p = Alternar(pares, nuestro, bucle);
+    Informar(QStringLiteral("numbering, %1 connections x %2 numbers, NuevoComprobante").arg(kHilos).arg(cuantos),
+             QStringLiteral("bare UPDATE ... LAST_INSERT_ID loop"), p, 1.25);
     Ejecutar(*db, "DROP DATABASE IF EXISTS " + kBase);
     return 0;
 }

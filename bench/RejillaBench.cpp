@@ -2,7 +2,8 @@
 // statement; a cell edit and row change at row 99,999 against row 10; filter and sort with the
 // reload against the recordset's Filter and Sort alone; the export against the workbook layer
 // writing the same cells; the import of 10,000 rows against one multi-row INSERT of them.
-// Best of five runs (three for the export and the import); prints every ratio.
+// The load in five alternated pairs against the open alone; the other figures best of five runs
+// (three for the export and the import), their ratios beside them.
 // Run it with scripts/bench grid_bench (a private server, Release build).
 #include <QApplication>
 #include <QDir>
@@ -141,16 +142,17 @@ int main(int argc, char** argv) {
     // A grid keeps the rows it shows until the next ones are read; the open alone keeps its last
     // result the same way, so both read into fresh memory and let the older rows go.
     ado::RecordsetPtr previo;
-    const double soloOpen = Mejor(5, [&] { return Medir([&] { previo = abrir(); }); });
-    previo.reset();
     grid::RejillaEsp g;
     Definir(g, "lineas", *db);
-    const double cargar = Mejor(5, [&] {
-        return Medir([&] {
+    Pares carga;
+    for (int i = 0; i < 5; ++i) {
+        const double cargada = Medir([&] {
             auto rs = abrir();
             g.Cargar(rs, {}, {}, QVariant());
         });
-    });
+        Agregar(carga, cargada, Medir([&] { previo = abrir(); }));
+    }
+    previo.reset();
     // The grid's own part, the open outside the clock.
     const double soloCargar = Mejor(5, [&] {
         auto rs = abrir();
@@ -295,9 +297,7 @@ int main(int argc, char** argv) {
     });
 
     std::printf("rows %d, 12 columns\n", filas);
-    std::printf("Recordset::Open                          %9.1f ms\n", soloOpen * 1e3);
-    std::printf("Open + Cargar                            %9.1f ms  ratio %.2fx (target 1.3x)\n", cargar * 1e3,
-                cargar / soloOpen);
+    Informar(QStringLiteral("Open + Cargar"), QStringLiteral("Recordset::Open"), carga, 1.3);
     std::printf("Cargar alone (the open outside)          %9.1f ms\n", soloCargar * 1e3);
     std::printf("edit + row change at row 10              %9.2f ms\n", arriba * 1e3);
     std::printf("edit + row change at row %-6d          %9.2f ms  ratio %.2fx (must not grow)\n", filas - 1, abajo * 1e3,

@@ -1,0 +1,70 @@
+#pragma once
+// Alternated pairs of a benchmark's side and its peer's, their medians, the target and the load:
+// the one way every bench reports a comparison.
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace telvar::bench {
+
+// The machine's load averages (1, 5 and 15 minutes): every figure is printed beside them, since
+// other processes move a wall time several-fold.
+inline QString Carga() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+inline double Mediana(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Alternated pairs: ours, then the peer's, `pares` times (never fewer than five), so that a drift
+// of the machine's speed falls on both sides of a pair. Each function returns its seconds.
+struct Pares {
+    std::vector<double> nuestro, par, razon;
+};
+
+inline void Agregar(Pares& p, double nuestro, double par) {
+    p.nuestro.push_back(nuestro);
+    p.par.push_back(par);
+    p.razon.push_back(par > 0 ? nuestro / par : 0);
+}
+
+inline Pares Alternar(int pares, const std::function<double()>& nuestro, const std::function<double()>& par) {
+    Pares p;
+    for (int i = 0; i < std::max(5, pares); ++i) {
+        const double a = nuestro();
+        Agregar(p, a, par());
+    }
+    return p;
+}
+
+// The item dialogs' targets against the mariadb client: a lookup, a save of lines.
+constexpr double kObjetivoConsulta = 1.3;
+constexpr double kObjetivoGuardado = 1.5;
+
+// One line: the medians of both sides (seconds unless `unidad` says otherwise), the median ratio
+// with its range, the target and whether the median is within it, and the load. A target of 0
+// marks a figure that only explains another. True when within.
+inline bool Informar(const QString& medida, const QString& contra, const Pares& p, double objetivo,
+                     const char* unidad = "s") {
+    const double r = Mediana(p.razon);
+    const bool dentro = objetivo <= 0 || r <= objetivo;
+    const QString meta = objetivo <= 0 ? QStringLiteral("no target")
+                                       : QStringLiteral("target <= %1x: %2").arg(objetivo, 0, 'f', 2).arg(dentro ? "met" : "NOT met");
+    std::printf("%s: %.3f %s, %s %.3f %s (medians); ratio median %.2fx (%.2f-%.2fx over %zu alternated pairs), %s; load %s\n",
+                qPrintable(medida), Mediana(p.nuestro), unidad, qPrintable(contra), Mediana(p.par), unidad, r,
+                *std::min_element(p.razon.begin(), p.razon.end()), *std::max_element(p.razon.begin(), p.razon.end()),
+                p.razon.size(), qPrintable(meta), qPrintable(Carga()));
+    std::fflush(stdout);
+    return dentro;
+}
+
+}  // namespace telvar::bench
