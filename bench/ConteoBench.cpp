@@ -108,43 +108,48 @@ int main(int argc, char** argv) {
     s.puesto = 1;
     s.mesACT = QStringLiteral("2603");
     s.modoDepuracion = false;
-    double igualar = 0, igualarSet = 0, ajustar = 0, ajustarSet = 0;
-    QString h1, h2, h3, h4;
-    {
-        auto ed = Preparar(*servidor, base);
-        VentanaBench ventana(*ed, Datos(*ed));
-        igualar = Tiempo([&] { tools::ConteoFisico(ventana).cmdOpciones_Click(); });
-        h1 = Huella(*ed, kHuellaConteo);
+    Pares igualar, ajustar;
+    bool mismosConteos = true, mismasLineas = true;
+    for (int par = 0; par < 5; ++par) {
+        double nuestro = 0;
+        QString h1, h2, h3, h4;
+        {
+            auto ed = Preparar(*servidor, base);
+            VentanaBench ventana(*ed, Datos(*ed));
+            nuestro = Tiempo([&] { tools::ConteoFisico(ventana).cmdOpciones_Click(); });
+            h1 = Huella(*ed, kHuellaConteo);
+        }
+        {
+            auto ed = Preparar(*servidor, base);
+            Agregar(igualar, nuestro, Tiempo([&] {
+                        Ejecutar(*ed, QStringLiteral("UPDATE baseconteo b JOIN (SELECT CodProducto, SUM(EntPAP - SalPAP) AS x FROM existencias "
+                                                     "WHERE Puesto = 1 AND Mes <= '2603' GROUP BY CodProducto) e ON e.CodProducto = b.CodProducto "
+                                                     "SET b.ConteoFisico = e.x WHERE b.Puesto = 1 AND b.Mes = '2603'"));
+                    }));
+            h2 = Huella(*ed, kHuellaConteo);
+        }
+        {
+            auto ed = Preparar(*servidor, base);
+            VentanaBench ventana(*ed, Datos(*ed));
+            nuestro = Tiempo([&] { tools::ConteoFisico(ventana).cmdAjustar_Click(); });
+            h3 = Huella(*ed, kHuellaAjuste);
+        }
+        {
+            auto ed = Preparar(*servidor, base);
+            Agregar(ajustar, nuestro, Tiempo([&] {
+                        LineasDeUnaVez(*ed, true);
+                        LineasDeUnaVez(*ed, false);
+                        Ejecutar(*ed, QStringLiteral("UPDATE documentosentrada SET Estado = 'CERRADO' WHERE Mes = '2603' AND Puesto = 1 AND "
+                                                     "TipoDocumento = 'CF' AND Estado = 'PROCESO'"));
+                    }));
+            h4 = Huella(*ed, kHuellaAjuste);
+        }
+        mismosConteos = mismosConteos && h1 == h2;
+        mismasLineas = mismasLineas && h3 == h4;
     }
-    {
-        auto ed = Preparar(*servidor, base);
-        igualarSet = Tiempo([&] {
-            Ejecutar(*ed, QStringLiteral("UPDATE baseconteo b JOIN (SELECT CodProducto, SUM(EntPAP - SalPAP) AS x FROM existencias "
-                                         "WHERE Puesto = 1 AND Mes <= '2603' GROUP BY CodProducto) e ON e.CodProducto = b.CodProducto "
-                                         "SET b.ConteoFisico = e.x WHERE b.Puesto = 1 AND b.Mes = '2603'"));
-        });
-        h2 = Huella(*ed, kHuellaConteo);
-    }
-    {
-        auto ed = Preparar(*servidor, base);
-        VentanaBench ventana(*ed, Datos(*ed));
-        ajustar = Tiempo([&] { tools::ConteoFisico(ventana).cmdAjustar_Click(); });
-        h3 = Huella(*ed, kHuellaAjuste);
-    }
-    {
-        auto ed = Preparar(*servidor, base);
-        ajustarSet = Tiempo([&] {
-            LineasDeUnaVez(*ed, true);
-            LineasDeUnaVez(*ed, false);
-            Ejecutar(*ed, QStringLiteral("UPDATE documentosentrada SET Estado = 'CERRADO' WHERE Mes = '2603' AND Puesto = 1 AND "
-                                         "TipoDocumento = 'CF' AND Estado = 'PROCESO'"));
-        });
-        h4 = Huella(*ed, kHuellaAjuste);
-    }
-    std::printf("count of %d products, equal to stock: %.2f s, set-based UPDATE %.2f s, ratio %.2f; same counts: %s\n", productos,
-                igualar, igualarSet, igualar / igualarSet, h1 == h2 ? "yes" : "NO");
-    std::printf("adjustment of %d products: %.2f s, set-based INSERT ... SELECT %.2f s, ratio %.2f; same lines: %s\n", productos,
-                ajustar, ajustarSet, ajustar / ajustarSet, h3 == h4 ? "yes" : "NO");
+    Informar(QStringLiteral("count of %1 products, equal to stock").arg(productos), QStringLiteral("set-based UPDATE"), igualar, 3.0);
+    Informar(QStringLiteral("adjustment of %1 products").arg(productos), QStringLiteral("set-based INSERT ... SELECT"), ajustar, 3.0);
+    std::printf("same counts: %s; same lines: %s\n", mismosConteos ? "yes" : "NO", mismasLineas ? "yes" : "NO");
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
-    return h1 == h2 && h3 == h4 ? 0 : 1;
+    return mismosConteos && mismasLineas ? 0 : 1;
 }

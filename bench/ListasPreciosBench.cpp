@@ -68,33 +68,40 @@ int main(int argc, char** argv) {
         p->Item(QStringLiteral("Porcentaje")).setValor(Variant(QStringLiteral("20")));
         return true;
     });
-    double nuestro = 0, conjunto = 0;
-    QString h1, h2;
-    {
-        auto ed = Preparar(*servidor, base);
-        auto datos = ed->OpenRS(QStringLiteral("SELECT p.IdProd AS codproducto, IFNULL(c.CostoVAL, 0) AS PrecioCosto, v.PrecioVenta01 "
-                                               "FROM productos p LEFT JOIN costos c ON c.CodProducto = p.IdProd LEFT JOIN preciob v "
-                                               "ON v.CodProducto = p.IdProd WHERE p.IdProd LIKE 'L%' ORDER BY p.IdProd"));
-        VentanaBench ventana(*ed, datos);
-        nuestro = Tiempo([&] { tools::ListaPrecios(ventana).CmdCalcPV_Click(); });
-        h1 = Huella(*ed, kHuella);
+    Pares p;
+    bool iguales = true;
+    for (int par = 0; par < 5; ++par) {
+        double nuestro = 0, conjunto = 0;
+        QString h1, h2;
+        {
+            auto ed = Preparar(*servidor, base);
+            auto datos = ed->OpenRS(QStringLiteral("SELECT p.IdProd AS codproducto, IFNULL(c.CostoVAL, 0) AS PrecioCosto, v.PrecioVenta01 "
+                                                   "FROM productos p LEFT JOIN costos c ON c.CodProducto = p.IdProd LEFT JOIN preciob v "
+                                                   "ON v.CodProducto = p.IdProd WHERE p.IdProd LIKE 'L%' ORDER BY p.IdProd"));
+            VentanaBench ventana(*ed, datos);
+            nuestro = Tiempo([&] { tools::ListaPrecios(ventana).CmdCalcPV_Click(); });
+            h1 = Huella(*ed, kHuella);
+        }
+        {
+            auto ed = Preparar(*servidor, base);
+            conjunto = Tiempo([&] {
+                Ejecutar(*ed, QStringLiteral("UPDATE preciob v JOIN costos c ON c.CodProducto = v.CodProducto JOIN productos p ON "
+                                             "p.IdProd = v.CodProducto SET v.BackUP = v.PrecioVenta01 WHERE p.IdProd LIKE 'L%' AND c.CostoVAL > 0"));
+                Ejecutar(*ed, QStringLiteral("UPDATE preciob v JOIN costos c ON c.CodProducto = v.CodProducto JOIN productos p ON "
+                                             "p.IdProd = v.CodProducto SET v.PrecioVenta01 = ROUND(c.CostoVAL / 0.8, 4) "
+                                             "WHERE p.IdProd LIKE 'L%' AND c.CostoVAL > 0"));
+                Ejecutar(*ed, QStringLiteral("INSERT INTO preciob (CodProducto, PrecioVenta01) SELECT p.IdProd, ROUND(c.CostoVAL / 0.8, 4) "
+                                             "FROM productos p JOIN costos c ON c.CodProducto = p.IdProd LEFT JOIN preciob v ON "
+                                             "v.CodProducto = p.IdProd WHERE p.IdProd LIKE 'L%' AND c.CostoVAL > 0 AND v.CodProducto IS NULL"));
+            });
+            h2 = Huella(*ed, kHuella);
+        }
+        Agregar(p, nuestro, conjunto);
+        iguales = iguales && h1 == h2;
     }
-    {
-        auto ed = Preparar(*servidor, base);
-        conjunto = Tiempo([&] {
-            Ejecutar(*ed, QStringLiteral("UPDATE preciob v JOIN costos c ON c.CodProducto = v.CodProducto JOIN productos p ON "
-                                         "p.IdProd = v.CodProducto SET v.BackUP = v.PrecioVenta01 WHERE p.IdProd LIKE 'L%' AND c.CostoVAL > 0"));
-            Ejecutar(*ed, QStringLiteral("UPDATE preciob v JOIN costos c ON c.CodProducto = v.CodProducto JOIN productos p ON "
-                                         "p.IdProd = v.CodProducto SET v.PrecioVenta01 = ROUND(c.CostoVAL / 0.8, 4) "
-                                         "WHERE p.IdProd LIKE 'L%' AND c.CostoVAL > 0"));
-            Ejecutar(*ed, QStringLiteral("INSERT INTO preciob (CodProducto, PrecioVenta01) SELECT p.IdProd, ROUND(c.CostoVAL / 0.8, 4) "
-                                         "FROM productos p JOIN costos c ON c.CodProducto = p.IdProd LEFT JOIN preciob v ON "
-                                         "v.CodProducto = p.IdProd WHERE p.IdProd LIKE 'L%' AND c.CostoVAL > 0 AND v.CodProducto IS NULL"));
-        });
-        h2 = Huella(*ed, kHuella);
-    }
-    std::printf("price list 1 over %d products: %.2f s, UPDATE ... JOIN + INSERT ... SELECT %.2f s, ratio %.2f; same prices: %s\n",
-                productos, nuestro, conjunto, nuestro / conjunto, h1 == h2 ? "yes" : "NO");
+    Informar(QStringLiteral("price list 1 over %1 products").arg(productos), QStringLiteral("UPDATE ... JOIN + INSERT ... SELECT"), p,
+             3.0);
+    std::printf("same prices: %s\n", iguales ? "yes" : "NO");
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
-    return h1 == h2 ? 0 : 1;
+    return iguales ? 0 : 1;
 }
