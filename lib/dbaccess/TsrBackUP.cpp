@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "AdoError.h"
+#include "Cp1252.h"
 #include "ExecuteUtf8.h"
 #include "LargeBlocks.h"
 #include "LecturaParalela.h"
@@ -1114,27 +1115,99 @@ QString Rechazo(const ScriptRespaldo& s, const QString& config, const QString& c
 
 }  // namespace
 
+namespace {
+
+// The session settings a dump's statements change; they come back after the script, also when
+// it stops half-way, since the connection goes on serving the program.
+const char* const kSesionScript[] = {"character_set_client", "character_set_connection", "character_set_results",
+                                     "collation_connection", "time_zone", "sql_mode", "foreign_key_checks",
+                                     "unique_checks", "sql_notes"};
+
+// The statement from its first word: the comments before it are the script's, not its.
+QString SinComentariosDelante(const QString& sentencia) {
+    ado::SqlLexer lx(sentencia);
+    while (!lx.atEnd()) {
+        const ado::SqlToken t = lx.next();
+        if (t.region == ado::SqlRegion::LineComment || t.region == ado::SqlRegion::BlockComment) continue;
+        qsizetype i = t.start;
+        while (i < t.start + t.length && sentencia[i].isSpace()) ++i;
+        if (i < t.start + t.length || t.region != ado::SqlRegion::Code) return sentencia.mid(i);
+    }
+    return QString();
+}
+
+// "SET NAMES x [COLLATE y]", also inside a versioned comment, as the variables it stands for:
+// the driver refuses the statement itself. Empty for any other statement.
+QString NombresComoVariables(const QString& sentencia) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(?:/\*M?!\d*\s*)?SET\s+NAMES\s+'?(\w+)'?(?:\s+COLLATE\s+'?(\w+)'?)?\s*(?:\*/)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sentencia);
+    if (!m.hasMatch()) return QString();
+    const QString juego = m.captured(1);
+    QString r = QStringLiteral("SET character_set_client = ") + juego + QStringLiteral(", character_set_results = ") + juego +
+                QStringLiteral(", character_set_connection = ") + juego;
+    if (!m.captured(2).isEmpty()) r += QStringLiteral(", collation_connection = ") + m.captured(2);
+    return r;
+}
+
+}  // namespace
+
 void TsrBackUP::dbRestore(const QString& strFileName) {
     if (!acn_) {
         telvar::Ask::msgBox(QStringLiteral("ERROR:91") + kCrLf + QStringLiteral("No hay conexión") + kCrLf,
                             telvar::vbCritical);
         return;
     }
-    bool ok = false;
-    const QString texto = TextoArchivo::Leer(strFileName, &ok);
+    QString antes;  // the statement that puts the session back
     try {
-        if (!ok) throw telvar::VbError(53, QStringLiteral("File not found"));
+        QFile f(strFileName);
+        if (!f.open(QIODevice::ReadOnly)) throw telvar::VbError(53, QStringLiteral("File not found"));
+        QByteArray bytes = f.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+        // One character a byte: statements are cut where the server would cut them, and their
+        // bytes reach it untouched, read in the character set the script sets. A script that sets
+        // none and is not UTF-8 is the older system's, in its single-byte code page.
+        const QString texto = QString::fromLatin1(bytes);
+        QStringList sentencias;
+        for (const auto& s : ado::sqlStatements(texto)) {
+            if (!s.terminated) throw telvar::VbError(62, QStringLiteral("Input past end of file"));
+            if (QString t = SinComentariosDelante(s.text); !t.isEmpty()) sentencias << t;
+        }
+        bool nombres = false;
+        for (const QString& s : sentencias) nombres = nombres || !NombresComoVariables(s).isEmpty();
+        const bool antiguo = !nombres && !Cp1252::isValidUtf8(bytes);
+        {
+            QStringList leer, volver;
+            for (const char* v : kSesionScript) leer << QStringLiteral("@@") + QLatin1String(v);
+            const auto valores = acn_->Execute(QStringLiteral("SELECT ") + leer.join(QStringLiteral(", ")));
+            for (int k = 0; valores && k < int(std::size(kSesionScript)); ++k) {
+                const QString v = (*valores)[k].Value().toText();
+                volver << QLatin1String(kSesionScript[k]) + QStringLiteral(" = ") + (ado::isSqlNumber(v) ? v : ado::sqlLiteral(v));
+            }
+            antes = QStringLiteral("SET ") + volver.join(QStringLiteral(", "));
+        }
         ado::TransactionGuard tx(acn_);
         // Statements end at a ";" outside quotes and comments, whatever the lines.
-        for (const auto& sentencia : ado::sqlStatements(texto)) {
-            if (!sentencia.terminated) throw telvar::VbError(62, QStringLiteral("Input past end of file"));
-            acn_->Execute(sentencia.text);
+        for (const QString& sentencia : sentencias) {
+            if (const QString n = NombresComoVariables(sentencia); !n.isEmpty()) acn_->Execute(n);
+            else if (antiguo) acn_->Execute(Cp1252::decode(sentencia.toLatin1()));
+            else ado::executeUtf8(*acn_, sentencia.toLatin1());
         }
         tx.commit();
+        acn_->Execute(antes);
     } catch (const telvar::VbError& e) {
         QString desc = e.description();
         if (const auto* a = dynamic_cast<const ado::AdoError*>(&e); a && !a->errors().isEmpty())
             desc = a->errors().first().description;
+        if (!antes.isEmpty()) {
+            try {
+                acn_->Execute(QStringLiteral("UNLOCK TABLES"));
+                acn_->Execute(antes);
+            } catch (const telvar::VbError&) {
+                // A lost connection: nothing left to put back.
+            }
+        }
         telvar::Ask::msgBox(QStringLiteral("ERROR:") + QString::number(e.number()) + kCrLf + desc + kCrLf,
                             telvar::vbCritical);
     }

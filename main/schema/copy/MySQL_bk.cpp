@@ -61,6 +61,8 @@ QString Entrecomillado(const QString& texto) {
 
 QString Valor(const Variant& v, int tipo) {
     if (v.isNull() || v.isEmpty()) return QStringLiteral("Null");
+    // A bit as a bit literal: a quoted text would be its characters' bytes.
+    if (tipo == ado::adBoolean) return v.cBool() ? QStringLiteral("b'1'") : QStringLiteral("b'0'");
     if (tipo == ado::adNumeric || tipo == ado::adDecimal) {
         // At least two decimals, and every one the column keeps.
         QString n = SentenciasSincro::TextoNumero(v);
@@ -194,7 +196,8 @@ private:
 
 // How a column's values are written, chosen once per table from its type and storage: the
 // forms of Valor, made straight from the stored column. Anything else goes through Valor.
-enum class Forma { Variante, Entero, Decimal, Doble, Sencillo, Fecha, FechaHora, Hora, Texto, Bytes };
+// DecimalTexto: a decimal wider than the runtime's, read as the server's text.
+enum class Forma { Variante, Entero, Decimal, DecimalTexto, Doble, Sencillo, Fecha, FechaHora, Hora, Texto, Bytes };
 
 Forma FormaDe(const ado::FieldInfo& campo, ado::Storage guardado) {
     using ado::Storage;
@@ -239,40 +242,54 @@ struct Dia {
     int year = 0, month = 0, day = 0;
 };
 
-// A date value as Valor writes it: seconds rounded as the runtime's date does. False for a
-// year outside four digits, left to Valor.
+// A date, date and time or time value exactly as the server keeps it: fractions of a second
+// as read, a time as a duration (beyond a day, or negative). False for a year outside four
+// digits, left to Valor.
 bool FechaValor(Bytes& out, std::int64_t micros, Forma forma, Dia& dia) {
     constexpr std::int64_t kDia = 86400000000;
-    DateParts p;
-    std::int64_t dias = micros / kDia, resto = micros % kDia;
-    if (resto < 0) {
-        resto += kDia;
-        --dias;
-    }
-    if (resto % 1000000 == 0 && dias > std::int64_t(VbDate::MinSerial) && dias < 2958466) {
-        // Whole seconds of a valid date need no rounding: the calendar straight from the day.
+    char* w = out.sitio(48);
+    *w++ = '\'';
+    std::int64_t resto = micros;
+    if (forma == Forma::Hora) {
+        std::uint64_t u = micros < 0 ? 0 - std::uint64_t(micros) : std::uint64_t(micros);
+        if (micros < 0) *w++ = '-';
+        const std::uint64_t horas = u / 3600000000u;
+        w = horas < 100 ? Digitos(w, unsigned(horas), 2) : std::to_chars(w, w + 20, horas).ptr;
+        resto = std::int64_t(u % 3600000000u);
+        *w++ = ':';
+        w = Digitos(w, unsigned(resto / 60000000), 2);
+        *w++ = ':';
+        w = Digitos(w, unsigned(resto / 1000000 % 60), 2);
+    } else {
+        std::int64_t dias = micros / kDia;
+        resto = micros % kDia;
+        if (resto < 0) {
+            resto += kDia;
+            --dias;
+        }
         if (dias != dia.numero) {
             VbDate::civilFromDays(dias, dia.year, dia.month, dia.day);
             dia.numero = dias;
         }
-        p.year = dia.year;
-        p.month = dia.month;
-        p.day = dia.day;
-        const int s = int(resto / 1000000);
-        p.hour = s / 3600;
-        p.minute = s / 60 % 60;
-        p.second = s % 60;
-    } else {
-        const double serial = ado::serialFromMicros(micros);
-        if (!VbDate::isValid(serial)) return false;
-        p = VbDate::split(serial);
+        if (dia.year < 0 || dia.year > 9999) return false;
+        w = Tres(w, dia.year, 4, dia.month, dia.day, '-');
+        if (forma == Forma::FechaHora) {
+            const int s = int(resto / 1000000);
+            *w++ = ' ';
+            w = Tres(w, s / 3600, 2, s / 60 % 60, s % 60, ':');
+        }
     }
-    if (forma != Forma::Hora && (p.year < 1000 || p.year > 9999)) return false;
-    char* w = out.sitio(24);
-    *w++ = '\'';
-    if (forma != Forma::Hora) w = Tres(w, p.year, 4, p.month, p.day, '-');
-    if (forma == Forma::FechaHora) *w++ = ' ';
-    if (forma != Forma::Fecha) w = Tres(w, p.hour, 2, p.minute, p.second, ':');
+    if (forma != Forma::Fecha && resto % 1000000 != 0) {
+        // The fraction's digits without the zeros at its end.
+        unsigned f = unsigned(resto % 1000000);
+        int n = 6;
+        while (f % 10 == 0) {
+            f /= 10;
+            --n;
+        }
+        *w++ = '.';
+        w = Digitos(w, f, n);
+    }
     *w++ = '\'';
     out.hasta(w);
     return true;
@@ -368,12 +385,23 @@ void Escribir(Bytes& out, const ado::RecordStore& s, int f, std::uint32_t fila, 
     case Forma::Texto: {
         const std::string_view t(c.arena.data() + c.off[fila], c.len[fila]);
         // Text that is not plain UTF-8 goes as the runtime's string reads it.
-        if (Ascii(t) || (Cp1252::isValidUtf8(QByteArrayView(t.data(), qsizetype(t.size()))) && !t.starts_with("\xEF\xBB\xBF"))) {
+        if (Ascii(t) || Cp1252::isValidUtf8(QByteArrayView(t.data(), qsizetype(t.size())))) {
             TextoValor(out, t);
         } else {
             const QByteArray u = QString::fromUtf8(t.data(), qsizetype(t.size())).toUtf8();
             TextoValor(out, std::string_view(u.constData(), std::size_t(u.size())));
         }
+        return;
+    }
+    case Forma::DecimalTexto: {
+        if (c.storage != ado::Storage::Text) break;
+        const std::string_view t(c.arena.data() + c.off[fila], c.len[fila]);
+        out.append('\'');
+        out.append(t.data(), t.size());
+        const auto punto = t.find('.');
+        if (punto == std::string_view::npos) out.append(".00", 3);
+        else if (const std::size_t decimales = t.size() - punto - 1; decimales < 2) out.append("00", 2 - decimales);
+        out.append('\'');
         return;
     }
     case Forma::Bytes: {
@@ -501,11 +529,17 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
         f.linea(QStringLiteral("SET FOREIGN_KEY_CHECKS=0;"));
     }
     f.linea(QString());
+    // Without the database's part the file loads into whatever database its user chose.
     if (IncludeCreateDB) {
+        QString juego = QStringLiteral(" CHARACTER SET utf8mb4");
+        if (auto c = ed.OpenRS(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                                              "WHERE SCHEMA_NAME = ") + TsrADO::Literal(base));
+            c && !c->isEOF())
+            juego = QStringLiteral(" CHARACTER SET ") + (*c)[0].Value().toText() + QStringLiteral(" COLLATE ") + (*c)[1].Value().toText();
         f.linea(QStringLiteral("DROP DATABASE IF EXISTS ") + q + QLatin1Char(';'));
-        f.linea(QStringLiteral("CREATE DATABASE ") + q + QLatin1Char(';'));
+        f.linea(QStringLiteral("CREATE DATABASE ") + q + juego + QLatin1Char(';'));
+        f.linea(QStringLiteral("USE ") + q + QLatin1Char(';'));
     }
-    f.linea(QStringLiteral("USE ") + q + QLatin1Char(';'));
 
     qint64 paquete = limitePaquete > 0 ? limitePaquete : 1 << 24;
     if (limitePaquete <= 0)
@@ -518,6 +552,8 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
         QString error;
         QStringList columnasClave, clave;  // the primary key as named, and quoted
         QStringList partes;  // the files of its rows' ranges, joined in order
+        QString columnas = QStringLiteral("*");  // the select list
+        QStringList anchas;  // decimal columns wider than the runtime's, read as text
         std::atomic<long long> filas{0};
     };
     auto lista = ed.OpenRS(QStringLiteral("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'"));
@@ -556,8 +592,27 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                                 TsrADO::Literal(ed.BaseDatosActiva())))
             for (; !st->isEOF(); st->MoveNext())
                 estado.insert((*st)[0].Value().toText(), {(*st)[1].Value().toText(), (*st)[2].Value().toText().toLongLong()});
+        // Decimals of more digits than the runtime keeps come as the server's text, exact.
+        QHash<QString, QStringList> listas;
+        QHash<QString, QStringList> anchas;
+        if (auto c = ed.OpenRS(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE = 'decimal' AND NUMERIC_PRECISION > 28 "
+                                              "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") + TsrADO::Literal(ed.BaseDatosActiva()) +
+                               QStringLiteral(" AND TABLE_NAME IN (SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
+                               TsrADO::Literal(ed.BaseDatosActiva()) +
+                               QStringLiteral(" AND DATA_TYPE = 'decimal' AND NUMERIC_PRECISION > 28) ORDER BY TABLE_NAME, ORDINAL_POSITION")))
+            for (; !c->isEOF(); c->MoveNext()) {
+                const QString tabla = (*c)[0].Value().toText(), columna = (*c)[1].Value().toText();
+                const QString qc = TsrADO::Nombre(columna);
+                const bool ancha = (*c)[2].Value().toText() == QLatin1String("1");
+                listas[tabla] << (ancha ? QStringLiteral("CAST(") + qc + QStringLiteral(" AS CHAR) AS ") + qc : qc);
+                if (ancha) anchas[tabla] << columna;
+            }
         std::vector<dbaccess::TablaPorLeer> porLeer;
         for (auto& t : tablas) {
+            if (listas.contains(t.nombre)) {
+                t.columnas = listas.value(t.nombre).join(QStringLiteral(", "));
+                t.anchas = anchas.value(t.nombre);
+            }
             t.columnasClave = primarias.value(t.nombre);
             for (const QString& c : t.columnasClave) t.clave << TsrADO::Nombre(c);
             dbaccess::TablaPorLeer l;
@@ -606,14 +661,16 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                         if (!p.rango.isEmpty()) donde << u'(' + p.rango + u')';
                         if (!desde.isEmpty()) donde << desde;
                         pagina.clearRows();
-                        cn.fetchQuery(QStringLiteral("SELECT * FROM ") + TsrADO::Nombre(t.nombre) +
+                        cn.fetchQuery(QStringLiteral("SELECT ") + t.columnas + QStringLiteral(" FROM ") + TsrADO::Nombre(t.nombre) +
                                           (donde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "))) +
                                           orden,
                                       pagina);
                         const int columnas = pagina.fieldCount();
                         if (formas.empty()) {
                             for (int c = 0; c < columnas; ++c)
-                                formas.push_back(FormaDe(pagina.fields[std::size_t(c)], pagina.cols[std::size_t(c)].storage));
+                                formas.push_back(t.anchas.contains(pagina.fields[std::size_t(c)].name)
+                                                     ? Forma::DecimalTexto
+                                                     : FormaDe(pagina.fields[std::size_t(c)], pagina.cols[std::size_t(c)].storage));
                             dias.resize(std::size_t(columnas));
                             for (const QString& c : t.columnasClave) {
                                 const int k = pagina.fieldIndex(c);

@@ -9,6 +9,7 @@
 #include "MySQL_bk.h"
 #include "OpenTsrADO.h"
 #include "TsrADO.h"
+#include "TsrBackUP.h"
 
 using namespace telvar;
 namespace bk = telvar::schema::MySQL_bk;
@@ -27,17 +28,24 @@ protected:
         QFile f(ruta);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    // Runs a script with the server's client; its output on failure.
-    QString cargar(const QString& ruta) {
+    // Runs one of the server's clients (mariadb with a script on its input, mariadb-dump with
+    // its output into a file); its errors on failure.
+    QString cliente(const QString& programa, QStringList args, const QString& entrada, const QString& salida = {}) {
         const auto s = telvar::test::serverInfo();
         QProcess p;
-        QStringList args{"--user=" + s.user, "--password=" + s.password, "--default-character-set=utf8mb4"};
-        if (!s.socket.isEmpty()) args << "--socket=" + s.socket;
-        else args << "--host=" + s.host << "--port=" + QString::number(s.port);
-        p.setStandardInputFile(ruta);
-        p.start("mariadb", args);
+        args.prepend("--default-character-set=utf8mb4");
+        args.prepend("--password=" + s.password);
+        args.prepend("--user=" + s.user);
+        if (!s.socket.isEmpty()) args.insert(3, "--socket=" + s.socket);
+        else args.insert(3, "--host=" + s.host), args.insert(4, "--port=" + QString::number(s.port));
+        if (!entrada.isEmpty()) p.setStandardInputFile(entrada);
+        if (!salida.isEmpty()) p.setStandardOutputFile(salida);
+        p.start(programa, args);
         p.waitForFinished(300000);
         return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError() + " (exit ") + QString::number(p.exitCode()) + ")";
+    }
+    QString cargar(const QString& ruta, const QString& base = {}) {
+        return cliente("mariadb", base.isEmpty() ? QStringList() : QStringList{base}, ruta);
     }
     std::unique_ptr<dbaccess::TsrADO> ed;
     QTemporaryDir carpeta;
@@ -53,13 +61,16 @@ TEST_F(RespaldoSql, LayoutOfTheOptions) {
     EXPECT_TRUE(l[2].startsWith("# Respaldo creado por: "));
     EXPECT_EQ(l[3], "# Base datos: " + db().name());
     EXPECT_TRUE(l[4].startsWith("# DBMS: MySQL v"));
-    EXPECT_EQ(l.mid(5), (QStringList{"#", "", "SET NAMES utf8mb4;", "", "USE `" + db().name() + "`;", "",
-                                     "SET FOREIGN_KEY_CHECKS=1;", "", ""}));
+    // No database named: the file loads into the one its user chose.
+    EXPECT_EQ(l.mid(5), (QStringList{"#", "", "SET NAMES utf8mb4;", "", "", "SET FOREIGN_KEY_CHECKS=1;", "", ""}));
 
     const QString completo = carpeta.filePath("completo.sql");
     ASSERT_TRUE(bk::RespaldarBD(*ed, completo, true, true, true));
     const QString t = leer(completo);
-    EXPECT_TRUE(t.contains("DROP DATABASE IF EXISTS `" + db().name() + "`;\r\nCREATE DATABASE `" + db().name() + "`;\r\nUSE `"));
+    EXPECT_TRUE(t.contains("DROP DATABASE IF EXISTS `" + db().name() + "`;\r\nCREATE DATABASE `" + db().name() +
+                           "` CHARACTER SET utf8mb4 COLLATE " + db().raw().scalar("SELECT @@collation_database") +
+                           ";\r\nUSE `" + db().name() + "`;\r\n"))
+        << t.left(600).toStdString();
     EXPECT_FALSE(t.contains("DROP TABLE IF EXISTS"));
     EXPECT_TRUE(t.contains("# Estructura de la tabla productos\r\n#\r\nCREATE TABLE `productos`"));
     // An empty table: its header and the closing line, no INSERT.
@@ -96,7 +107,7 @@ TEST_F(RespaldoSql, ValuesLoadBackUnchangedAndLongTablesSplitAtThePacketLimit) {
     const QString tablas = "valores, larga, paginada, sinclave, productos, puc, usuarios";
     const auto antes = raw.rows("CHECKSUM TABLE " + tablas);
     raw.exec("DROP TABLE valores, larga, paginada, sinclave");
-    const QString salida = cargar(ruta);
+    const QString salida = cargar(ruta, db().name());
     ASSERT_TRUE(salida.isEmpty()) << salida.toStdString();
     EXPECT_EQ(raw.rows("CHECKSUM TABLE " + tablas), antes);
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM paginada"), "36001");
@@ -104,10 +115,10 @@ TEST_F(RespaldoSql, ValuesLoadBackUnchangedAndLongTablesSplitAtThePacketLimit) {
     raw.exec("DROP TABLE valores, larga, paginada, sinclave");
 }
 
-// Every kind of column the server sends, written from the stored columns: the rows must stay
-// byte for byte what the Variant route wrote (the lines below came from it), roundings and
-// the odd cases it sends back to that route included.
-TEST_F(RespaldoSql, EveryKindOfValueIsWrittenAsBefore) {
+// Every kind of column the server sends, written from the stored columns byte for byte as
+// the server keeps it: bits as bits, fractions of seconds, times as durations, decimals of
+// every digit, a text's leading BOM.
+TEST_F(RespaldoSql, EveryKindOfValueIsWrittenAsTheServerKeepsIt) {
     auto& raw = db().raw();
     raw.exec("CREATE TABLE tipos (id INT PRIMARY KEY, ti TINYINT, si SMALLINT, bi BIGINT, bu BIGINT UNSIGNED, iu INT UNSIGNED, "
              "lo TINYINT(1), bt BIT(1), d4 DECIMAL(19,4), d0 DECIMAL(10,0), d1 DECIMAL(5,1), dw DECIMAL(38,12), fl FLOAT, "
@@ -138,22 +149,84 @@ TEST_F(RespaldoSql, EveryKindOfValueIsWrittenAsBefore) {
     const QByteArray antes = QByteArrayList{
         "INSERT INTO `tipos` VALUES ",
         QByteArray("('1', '-128', '32767', '-9223372036854775808', '18446744073709551615', '4294967295', '1', "
-            "'Verdadero', '123456789012345.6789', '42.00', '0.50', '12345678901234567890.123456789', "
-            "'0.10000000149011612', '1e+300', '2026-03-04', '2026-03-04 05:06:07', '2026-03-05 00:00:00', "
-            "'22:57:57', '2026', 'ab', 'O\\'Neil \\\\ \"q\" \\r\\n-\\n \xC3\xB1 \xF0\x9F\x98\x80 \\0 \\Z', ") + largo +
+            "b'1', '123456789012345.6789', '42.00', '0.50', '12345678901234567890.123456789012', "
+            "'0.10000000149011612', '1e+300', '2026-03-04', '2026-03-04 05:06:07', '2026-03-04 23:59:59.7', "
+            "'-01:02:03', '2026', 'ab', 'O\\'Neil \\\\ \"q\" \\r\\n-\\n \xC3\xB1 \xF0\x9F\x98\x80 \\0 \\Z', ") + largo +
             ", 'b', X'00ff0a27', '', X'0102'),",
-        "('2', '0', '-1', '0', '9223372036854775807', '0', '0', 'Falso', '-0.0001', '-7.00', '-0.50', "
+        "('2', '0', '-1', '0', '9223372036854775807', '0', '0', b'0', '-0.0001', '-7.00', '-0.50', "
             "'-0.000000000001', '-3.3999999521443642e+38', '1.5e-07', '1000-01-01', '1899-12-29 06:00:00', "
-            "'2026-01-01 00:00:00', '22:59:59', '1901', '', '', 'x', 'a', '', '', X'0000'),",
+            "'2026-01-01 00:00:00.499999', '838:59:59', '1901', '', '', '\xEF\xBB\xBFx', 'a', '', '', X'0000'),",
         "('3', Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, "
             "Null, Null, Null, Null, Null, Null, Null, Null, Null, Null),",
         "('4', '1', '2', '3', '4', '5', '-1', Null, '0.0000', '0.00', '0.00', '0.000000000000', "
-            "'16777216', '123456789012345680', '0100-01-01', '9999-12-31 23:59:59', '1900-01-01 12:00:01', "
+            "'16777216', '123456789012345680', '0100-01-01', '9999-12-31 23:59:59', '1900-01-01 12:00:00.5', "
             "'00:00:00', '0', 'xyz', '\t\x08', 'plain', Null, X'ff', X'41', X'4142');",
         ""}.join("\r\n");
     EXPECT_EQ(filas, antes) << filas.toStdString();
 
     raw.exec("DROP TABLE tipos");
+}
+
+// A table of every kind of column goes through the dump and the server's own client, through
+// the server's own dump tool and the plain-SQL restore, and through the dump and that restore,
+// each into an empty database: every byte comes back.
+TEST_F(RespaldoSql, EveryKindOfColumnRoundTripsThroughTheDumpsAndTheRestores) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE todo (id INT PRIMARY KEY, b1 BIT(1), b8 BIT(8), b64 BIT(64), f6 DATETIME(6), t3 TIMESTAMP(3) NULL, "
+             "h6 TIME(6), d DECIMAL(38,12), tx TEXT, bl BLOB, n VARCHAR(5))");
+    raw.exec("INSERT INTO todo VALUES "
+             "(1, b'1', b'10000001', b'1111111111111111111111111111111111111111111111111111111111111111', "
+             "'2026-03-04 23:59:59.999999', '2037-12-31 23:59:59.999', '838:59:59', "
+             "'99999999999999999999999999.999999999999', 'O''Neil \\\\ \"q\" \\r\\n \\0 \\Z a\xC3\xB1o \xF0\x9F\x98\x80', "
+             "X'00FF80C3A9275C0D0A1A', NULL), "
+             "(2, b'0', b'0', b'0', '1000-01-01 00:00:00.000001', '1970-01-01 00:00:01.001', '-838:59:59', "
+             "'-0.000000000001', '\xEF\xBB\xBF' 'con BOM', X'', ''), "
+             "(3, NULL, NULL, NULL, NULL, NULL, '-00:00:01.5', '-12345678901234567890123456.5', NULL, NULL, NULL)");
+    const QString copia = db().name() + "_copia";
+    const auto filas = [&](const QString& base) {
+        return raw.rows("SELECT id, HEX(b1), HEX(b8), HEX(b64), CAST(f6 AS CHAR), CAST(t3 AS CHAR), CAST(h6 AS CHAR), "
+                        "CAST(d AS CHAR), HEX(tx), HEX(bl), n FROM `" + base + "`.todo ORDER BY id");
+    };
+    const auto original = filas(db().name());
+    ASSERT_EQ(original.size(), 3);
+    ASSERT_EQ(original[0][6], "838:59:59.000000");
+    const auto vacia = [&] {
+        raw.exec("DROP DATABASE IF EXISTS `" + copia + "`");
+        raw.exec("CREATE DATABASE `" + copia + "`");
+    };
+    const auto restaurar = [&](const QString& ruta) {
+        auto destino = telvar::test::openTsrADO(copia);
+        ASSERT_TRUE(destino);
+        dbaccess::TsrBackUP bk;
+        bk.setCN(destino->CN());
+        bk.dbRestore(ruta);
+        // The connection is the program's: the script's session settings do not stay on it.
+        EXPECT_EQ(destino->CN()->scalar("SELECT CONCAT(@@character_set_client, ' ', @@time_zone, ' ', @@foreign_key_checks)"),
+                  raw.scalar("SELECT CONCAT(@@character_set_client, ' ', @@time_zone, ' ', @@foreign_key_checks)"));
+    };
+
+    const QString propio = carpeta.filePath("propio.sql");
+    ASSERT_TRUE(bk::RespaldarBD(*ed, propio, false, true, true));
+    vacia();
+    const QString salida = cargar(propio, copia);
+    ASSERT_TRUE(salida.isEmpty()) << salida.toStdString();
+    EXPECT_EQ(filas(copia), original);
+    // The source was not touched: the file named no database.
+    EXPECT_EQ(filas(db().name()), original);
+
+    vacia();
+    restaurar(propio);
+    EXPECT_EQ(filas(copia), original);
+
+    // The server's tool writes blobs and bits as raw bytes: the file is not UTF-8.
+    const QString ajeno = carpeta.filePath("ajeno.sql");
+    const QString volcado = cliente("mariadb-dump", {db().name(), "todo"}, {}, ajeno);
+    ASSERT_TRUE(volcado.isEmpty()) << volcado.toStdString();
+    vacia();
+    restaurar(ajeno);
+    EXPECT_EQ(filas(copia), original);
+    raw.exec("DROP DATABASE `" + copia + "`");
+    raw.exec("DROP TABLE todo");
 }
 
 TEST_F(RespaldoSql, AFileThatCannotBeWrittenIsReported) {
