@@ -183,7 +183,8 @@ bool xmlSafe(const QString& s) {
     return true;
 }
 
-QString xmlValue(const RecordStore& s, int f, std::uint32_t row) {
+// `numero`: the row's position in the file, told when its text cannot go into XML.
+QString xmlValue(const RecordStore& s, int f, std::uint32_t row, std::uint64_t numero) {
     const Column& c = s.cols[std::size_t(f)];
     const FieldInfo& fi = s.fields[std::size_t(f)];
     switch (c.storage) {
@@ -199,7 +200,10 @@ QString xmlValue(const RecordStore& s, int f, std::uint32_t row) {
     case Storage::DateTime: return microsToIso(c.i64[row], fi.type);
     case Storage::Text: {
         QString t = s.text(f, row);
-        if (!xmlSafe(t)) raise(adErrDataConversion, QStringLiteral("el campo %1 tiene caracteres que XML no admite").arg(fi.name));
+        if (!xmlSafe(t))
+            raise(adErrDataConversion, QStringLiteral("el campo %1 de la fila %2 tiene caracteres que XML no admite (NUL o de control)")
+                                           .arg(fi.name)
+                                           .arg(numero));
         return t;
     }
     case Storage::Bytes: {
@@ -313,13 +317,14 @@ void xmlHeader(QXmlStreamWriter& w, const RecordStore& s, QStringList& attrNames
     w.writeStartElement(NsRs, QStringLiteral("data"));
 }
 
+// `antes`: the rows the file holds already.
 void xmlRows(QXmlStreamWriter& w, const RecordStore& s, const QStringList& attrNames, const std::uint32_t* recs,
-             std::size_t n) {
+             std::size_t n, std::uint64_t antes) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t row = s.records[recs[i]].cur;
         w.writeStartElement(NsZ, QStringLiteral("row"));
         for (int f = 0; f < s.fieldCount(); ++f)
-            if (!s.isNull(f, row)) w.writeAttribute(attrNames[f], xmlValue(s, f, row));
+            if (!s.isNull(f, row)) w.writeAttribute(attrNames[f], xmlValue(s, f, row, antes + i + 1));
         w.writeEndElement();
     }
 }
@@ -754,11 +759,12 @@ void RowFileWriter::begin(const RecordStore& s) {
 
 void RowFileWriter::write(const RecordStore& s, const std::uint32_t* recs, std::size_t n) {
     if (!d_->begun) begin(s);
-    d_->rows += n;
     if (d_->format == adPersistXML) {
-        xmlRows(*d_->xml, s, d_->attrNames, recs, n);
+        xmlRows(*d_->xml, s, d_->attrNames, recs, n, d_->rows);
+        d_->rows += n;
         return;
     }
+    d_->rows += n;
     for (std::size_t i = 0; i < n; ++i) {
         datRow(d_->out, s, s.records[recs[i]].cur, d_->mask);
         if (d_->out.b.size() >= BufferBytes) d_->flush();

@@ -1,5 +1,7 @@
 #include "RecordStore.h"
 
+#include <cstring>
+
 #include <QRegularExpression>
 #include <cmath>
 #include <new>
@@ -328,6 +330,9 @@ QString RecordStore::text(int f, std::uint32_t row) const {
     switch (c.storage) {
     case Storage::Text: {
         auto b = bytes(f, row);
+        // A leading byte-order mark is part of the value: the UTF-8 decoder would drop it.
+        if (b.size() >= 3 && std::memcmp(b.data(), "\xEF\xBB\xBF", 3) == 0)
+            return QChar(0xFEFF) + QString::fromUtf8(b.data() + 3, qsizetype(b.size() - 3));
         return QString::fromUtf8(b.data(), qsizetype(b.size()));
     }
     default:

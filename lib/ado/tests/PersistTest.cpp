@@ -105,6 +105,37 @@ TEST_F(PersistTest, BothFormatsRoundTripFieldsAndValuesExactly) {
     EXPECT_EQ(part->RecordCount(), 2);
 }
 
+// A text's leading byte-order mark is part of the value in both formats; a text XML cannot
+// hold leaves no file and its message names the row.
+TEST_F(PersistTest, XmlKeepsALeadingBomAndNamesTheRowItCannotHold) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE marcas (id INT PRIMARY KEY, t VARCHAR(10))"));
+    raw.exec(QStringLiteral("INSERT INTO marcas VALUES (1, '\uFEFFx'), (2, 'a'), (3, 'b\\0c'), (4, 'd\\Ze')"));
+    QTemporaryDir dir;
+    auto cn = openConnection(db().connectionString());
+    const QString bom = QChar(0xFEFF) + QStringLiteral("x");
+    auto rs = openRs(cn, QStringLiteral("SELECT t FROM marcas WHERE id = 1"));
+    EXPECT_EQ(rs->Fields()[0].Value().toText(), bom);
+    for (int format : {adPersistXML, adPersistADTG}) {
+        const QString path = dir.filePath(format == adPersistXML ? QStringLiteral("marcas.XML") : QStringLiteral("marcas.DAT"));
+        cn->SaveQuery(QStringLiteral("SELECT * FROM marcas WHERE id < 3 ORDER BY id"), path, format);
+        auto back = Recordset::create();
+        back->Open(path);
+        back->MoveFirst();
+        EXPECT_EQ(back->Fields()[QStringLiteral("t")].Value().toText(), bom) << format;
+    }
+    for (const char* cual : {"3", "4"}) {
+        const QString path = dir.filePath(QStringLiteral("control%1.XML").arg(cual));
+        try {
+            cn->SaveQuery(QStringLiteral("SELECT * FROM marcas WHERE id IN (1, %1) ORDER BY id").arg(cual), path, adPersistXML);
+            ADD_FAILURE() << "saved a text XML cannot hold";
+        } catch (const VbError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("campo t de la fila 2"))) << e.description().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
 TEST_F(PersistTest, FabricatedRecordsetsRoundTrip) {
     QTemporaryDir dir;
     auto rs = Recordset::create();
