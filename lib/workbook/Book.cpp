@@ -853,6 +853,25 @@ QString Book::saveTo(const QString& target)
         }
     }
 
+    if (cellsDirty_) {
+        // Cached formula results may be stale once a cell changed, and a spreadsheet program
+        // that does not recalculate on load would show them: a formula without a cached
+        // result is always computed.
+        for (auto& s : sheets) {
+            if (!s->worksheet)
+                continue;
+            s->load();
+            for (Row& r : s->rows)
+                for (Cell& c : r.cells)
+                    if (c.hasFormula() && c.kind != CellKind::Empty) {
+                        c.kind = CellKind::Empty;
+                        c.num = 0;
+                        c.sst = -1;
+                        c.extra->text.clear();
+                        s->dirty = true;
+                    }
+        }
+    }
     ensureSharedStrings();
     for (auto& s : sheets)
         if (s->worksheet && s->dirty)

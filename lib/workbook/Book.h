@@ -261,6 +261,7 @@ private:
     void adjustDefinedNamesForSheetInsert(int worksheetIndex);
     int sheetElementIndex(const Sheet& s) const;
     void loadXls(const QString& path);
+    void loadXlsRecords(const QString& path);
 
     friend struct Sheet;
     friend class Styles;

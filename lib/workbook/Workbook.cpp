@@ -54,6 +54,9 @@ double toVbDate(double serial, bool date1904)
 {
     if (date1904)
         return serial + 1462;
+    // A time of day alone (no date part) is the same fraction in both systems.
+    if (serial >= 0 && serial < 1)
+        return serial;
     if (serial < 60)
         return serial + 1;
     if (serial < 61)
@@ -271,7 +274,8 @@ Variant Range::value() const
     case CellKind::Boolean: return Variant(c->num != 0);
     case CellKind::Number: {
         Book& b = s.owner();
-        if (b.styles.isDate(c->style)) {
+        // A negative number is no date of the workbook (a negative duration): it reads as a number.
+        if (c->num >= 0 && b.styles.isDate(c->style)) {
             const double vb = toVbDate(c->num, b.date1904);
             if (VbDate::isValid(vb))
                 return Variant::fromDate(vb);

@@ -50,6 +50,43 @@ TEST_F(ExportarExcelTest, OneSheetPerRecordsetWithHeadersAndTexts) {
     EXPECT_EQ(libro.worksheets().item(2).name(), "Vacia");
 }
 
+// Times are durations (beyond a day, negative) under a duration format; whole numbers beyond
+// what a cell's number holds keep every digit.
+TEST_F(ExportarExcelTest, TimesAsDurationsAndLargeIntegersExact) {
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    db().raw().exec("CREATE TABLE medidas (id INT, h TIME, n BIGINT, u BIGINT UNSIGNED)");
+    db().raw().exec("INSERT INTO medidas VALUES (1, '838:59:59', 9007199254740993, 18446744073709551615), "
+                    "(2, '-01:02:03', -9007199254740993, 5), (3, '13:45:00', 42, 0)");
+    QTemporaryDir tmp;
+    telvar::TsrSistemaArchivos::setRutaApp(tmp.path());
+    auto rs = ed->OpenRS("SELECT * FROM medidas ORDER BY id");
+    ASSERT_TRUE(rs);
+    const QString archivo = tmp.path() + "/medidas.xlsx";
+    answers().answerSaveFile(archivo).title("Generando archivos de Copia de Seguridad");
+    ed->ExportarExcel(&rs, false, "Medidas");
+    EXPECT_ALL_ANSWERED();
+
+    telvar::xl::Application app;
+    auto hoja = app.workbooks().open(archivo).worksheets().item(1);
+    const struct {
+        int fila;
+        const char* hora;
+        const char* n;
+        const char* u;
+    } casos[] = {{2, "838:59:59", "9007199254740993", "18446744073709551615"},
+                 {3, nullptr, "-9007199254740993", "5"},
+                 {4, "13:45:00", "42", "0"}};
+    for (const auto& c : casos) {
+        EXPECT_EQ(hoja.cells(c.fila, 2).numberFormat(), "[h]:mm:ss") << c.fila;
+        // A negative duration is shown by no date format: its number is read.
+        if (c.hora) EXPECT_EQ(hoja.cells(c.fila, 2).text(), c.hora) << c.fila;
+        else EXPECT_DOUBLE_EQ(hoja.cells(c.fila, 2).value().cDbl(), -3723 / 86400.0);
+        EXPECT_EQ(hoja.cells(c.fila, 3).value().toText(), c.n) << c.fila;
+        EXPECT_EQ(hoja.cells(c.fila, 4).value().toText(), c.u) << c.fila;
+    }
+}
+
 // The save dialog closed without a file is an error of the save step: Retry asks for the file
 // again, Ignore and Abort leave without saving. A name already taken is asked again.
 TEST_F(ExportarExcelTest, CancelledSaveDialogGoesThroughAbortRetryIgnore) {

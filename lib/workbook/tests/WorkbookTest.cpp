@@ -232,8 +232,9 @@ TEST_F(WorkbookTest, EditingATemplateKeepsEverythingItDoesNotTouch)
         wb.close();
     }
     const auto after = wbtest::zipEntries(path);
-    const QStringList rewritten = {QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/workbook.xml"),
-                                   QStringLiteral("xl/sharedStrings.xml")};
+    // The totals sheet too: its formulas lose the results cached before the change.
+    const QStringList rewritten = {QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
+                                   QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/sharedStrings.xml")};
     // Rewritten parts are deflated fast, as new ones are: the maximum level cost several times more.
     const auto options = wbtest::zipDeflateOptions(path);
     for (const QString& part : rewritten)
@@ -256,6 +257,7 @@ TEST_F(WorkbookTest, EditingATemplateKeepsEverythingItDoesNotTouch)
     EXPECT_TRUE(saldos.cells(1, 1).font().bold());
     EXPECT_DOUBLE_EQ(saldos.cells(1, 1).columnWidth(), 30);
     EXPECT_EQ(wb.worksheets().item(QStringLiteral("Cuadre")).cells(2, 2).formula(), QStringLiteral("=B1-SUM(SaldosCuentas!D3:D100)"));
+    EXPECT_TRUE(wb.worksheets().item(QStringLiteral("Cuadre")).cells(1, 2).value().isEmpty());
     EXPECT_TRUE(csvOf(path, 1).contains(QStringLiteral("1105,Caja,1500")));
 }
 
