@@ -71,9 +71,16 @@ bool NombreSeguro(const QString& nombre) {
     return !nombre.isEmpty() && !nombre.contains(u'/') && !nombre.contains(u'\\') && !nombre.contains(QLatin1String(".."));
 }
 
-// A picture's reference as an attribute value without quotes.
+// A picture's reference for an attribute value.
 QString ReferenciaImagen(const QString& nombre) {
     return QString::fromLatin1(QUrl::toPercentEncoding(nombre, "-_.!~*'()"));
+}
+
+// An attribute with its value between quotes, left out when there is no value: an empty one
+// would take the next attribute for its value.
+QString Atributo(const char* nombre, const QString& valor) {
+    if (valor.trimmed().isEmpty()) return QString();
+    return u' ' + QLatin1String(nombre) + QStringLiteral("=\"") + Referencias(valor.toHtmlEscaped()) + u'"';
 }
 
 // The text of a defined column's value: case rules apply to text, patterns go to Format.
@@ -286,20 +293,22 @@ void clsHtml::PrepareBackgroundPictures(Exportacion& e) {
     e.fondoPagina.clear();
     const QString tabla = CopyPictureToImages(e, PictureBackGroundTable, QStringLiteral("PictureBackGroundTable"));
     if (!tabla.isEmpty()) {
-        e.fondoTabla = QStringLiteral("background=") + tabla;
+        e.fondoTabla = Atributo("background", tabla);
         e.cTabla.clear();
         e.cFila.clear();
     }
     const QString pagina = CopyPictureToImages(e, BackGroundPicturePage, QStringLiteral("BackGroundPicturePage"));
     if (!pagina.isEmpty()) {
-        e.fondoPagina = QStringLiteral(" background=") + pagina;
+        e.fondoPagina = Atributo("background", pagina);
         e.cPagina.clear();
     }
 }
 
 QString clsHtml::GetPageHead(Exportacion& e) {
-    QString t = QStringLiteral("<HTML><HEAD></HEAD><BODY ") + e.fondoPagina + QStringLiteral(" BGCOLOR=") +
-                TextoHtml(e.cPagina) + QStringLiteral(">\r\n");
+    // The page's bytes are the single-byte code page Escribir writes.
+    QString t = QStringLiteral("<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">"
+                               "<META HTTP-EQUIV=\"PRAGMA\" CONTENT=\"NO-CACHE\"></HEAD><BODY") +
+                e.fondoPagina + Atributo("BGCOLOR", e.cPagina) + QStringLiteral(">\r\n");
     if (!PictureLogoPath.isEmpty()) {
         const QString ruta = FileSystem::resolveCase(PictureLogoPath);
         if (QFileInfo(ruta).isFile()) {
@@ -308,57 +317,56 @@ QString clsHtml::GetPageHead(Exportacion& e) {
             e.Anotar(archivo);
             if (!QFile::copy(ruta, e.imagenes + archivo))
                 throw VbError(75, QStringLiteral("No se pudo copiar el logo ") + PictureLogoPath);
-            t += QStringLiteral("<p align=") + e.alinLogo + QStringLiteral("><img src=imagenes/") +
-                 ReferenciaImagen(archivo) + QStringLiteral("></p>");
+            t += QStringLiteral("<p") + Atributo("align", e.alinLogo) + QStringLiteral("><img src=\"imagenes/") +
+                 ReferenciaImagen(archivo) + QStringLiteral("\"></p>");
         } else {
             Ask::msgBox(QStringLiteral("No se ha encontrado el archivo para el logo ") + PictureLogoPath, vbCritical);
         }
     }
     t += GetInsertedHtml(0);
-    t += QStringLiteral("<p align=") + alinHeader_ + QStringLiteral("><font face=") + TextoHtml(FontNameHeader) +
-         QStringLiteral(" size=") + TextoHtml(fontSizeHeader_) + QStringLiteral(" color=") + TextoHtml(e.cEncabezado) +
-         u'>' + TextoHtml(TextHeader) + QStringLiteral("</font></p><HR>");
+    t += QStringLiteral("<p") + Atributo("align", alinHeader_) + QStringLiteral("><font") + Atributo("face", FontNameHeader) +
+         Atributo("size", fontSizeHeader_) + Atributo("color", e.cEncabezado) + u'>' + TextoHtml(TextHeader) +
+         QStringLiteral("</font></p><HR>");
     t += GetInsertedHtml(1);
-    t += QStringLiteral("<p><font face=") + TextoHtml(FontNameSubHeader) + QStringLiteral(" size=") +
-         TextoHtml(fontSizeSubHeader_) + QStringLiteral(" color=") + TextoHtml(e.cSubEncabezado) + u'>' +
-         TextoHtml(TextSubHeader) + QStringLiteral("</font></p><HR>");
+    t += QStringLiteral("<p><font") + Atributo("face", FontNameSubHeader) + Atributo("size", fontSizeSubHeader_) +
+         Atributo("color", e.cSubEncabezado) + u'>' + TextoHtml(TextSubHeader) + QStringLiteral("</font></p><HR>");
     t += GetInsertedHtml(3);
     return t;
 }
 
 QString clsHtml::GetTableHead(const Exportacion& e) const {
-    return QStringLiteral("<TABLE width=100% ") + e.fondoTabla + QStringLiteral(" BORDER=") + TextoHtml(sizeBorderTable_) +
-           QStringLiteral(" Bordercolor=") + TextoHtml(e.cBorde) + QStringLiteral(" bgcolor=") + TextoHtml(e.cTabla) +
-           QStringLiteral(">\r\n<TR bgcolor=") + TextoHtml(e.cFilaTitulos) +
-           QStringLiteral("> \r\n <TH width=16px></TH>\r\n");
+    return QStringLiteral("<TABLE width=\"100%\"") + e.fondoTabla + Atributo("BORDER", sizeBorderTable_) +
+           Atributo("Bordercolor", e.cBorde) + Atributo("bgcolor", e.cTabla) + QStringLiteral(">\r\n<TR") +
+           Atributo("bgcolor", e.cFilaTitulos) + QStringLiteral("> \r\n <TH width=\"16px\"></TH>\r\n");
 }
 
 QString clsHtml::GetColumnHeaderCell(const Exportacion& e, const QString& titulo) const {
-    return QStringLiteral(" <TH><div align=") + alinColumnHeader_ + QStringLiteral("><font size=") +
-           TextoHtml(fontSizeColumnHeaders_) + QStringLiteral(" face=") + TextoHtml(FontNameHeader) +
-           QStringLiteral(" color=") + TextoHtml(e.cFuenteTitulos) + u'>' + TextoHtml(titulo.trimmed()) +
-           QStringLiteral("</font></div></TH>\r\n");
+    return QStringLiteral(" <TH><div") + Atributo("align", alinColumnHeader_) + QStringLiteral("><font") +
+           Atributo("size", fontSizeColumnHeaders_) + Atributo("face", FontNameHeader) + Atributo("color", e.cFuenteTitulos) +
+           u'>' + TextoHtml(titulo.trimmed()) + QStringLiteral("</font></div></TH>\r\n");
 }
 
-QString clsHtml::GetRowStart(const Exportacion& e, int ancho, int alto, const QString& referencia,
+QString clsHtml::GetRowStart(const Exportacion& e, int ancho, int alto, const QString& archivo,
                              const QString& cierre) const {
-    return QStringLiteral("<TR bgcolor=") + TextoHtml(e.cFila) + QStringLiteral(" > \r\n<td width=\"") +
-           QString::number(ancho) + QStringLiteral("\"><img src=imagenes/") + referencia + QStringLiteral(" width=") +
-           QString::number(ancho) + QStringLiteral(" height=") + QString::number(alto) + cierre + QStringLiteral("</td>");
+    // A row whose picture was not written shows none rather than a broken one.
+    const QString imagen = e.escritas.contains(archivo)
+                               ? QStringLiteral("<img src=\"imagenes/") + ReferenciaImagen(archivo) + QStringLiteral("\" width=\"") +
+                                     QString::number(ancho) + QStringLiteral("\" height=\"") + QString::number(alto) + u'"' + cierre
+                               : QString();
+    return QStringLiteral("<TR") + Atributo("bgcolor", e.cFila) + QStringLiteral(" > \r\n<td width=\"") + QString::number(ancho) +
+           QStringLiteral("\">") + imagen + QStringLiteral("</td>");
 }
 
 QString clsHtml::GetCell(const Exportacion& e, const QString& alineacion, const QString& valor, bool primera) const {
-    return QStringLiteral(" <td><div align=") + alineacion + QStringLiteral("><font color=") + TextoHtml(e.cFuenteCelda) +
-           QStringLiteral(" size=") + TextoHtml(fontSizeCell_) + QStringLiteral(" face=") + TextoHtml(FontNameCell) +
-           u'>' + (primera ? QStringLiteral("&nbsp;&nbsp;") : QString()) + TextoHtml(valor) +
-           QStringLiteral("</font></div></td>\r\n");
+    return QStringLiteral(" <td><div") + Atributo("align", alineacion) + QStringLiteral("><font") +
+           Atributo("color", e.cFuenteCelda) + Atributo("size", fontSizeCell_) + Atributo("face", FontNameCell) + u'>' +
+           (primera ? QStringLiteral("&nbsp;&nbsp;") : QString()) + TextoHtml(valor) + QStringLiteral("</font></div></td>\r\n");
 }
 
 QString clsHtml::GetPageEnd(const Exportacion& e) const {
-    return QStringLiteral("</table>\r\n<BR>") + GetInsertedHtml(4) + QStringLiteral("<HR><font face=verdana size=") +
-           TextoHtml(fontSizeFoother_) + QStringLiteral(" color=") + TextoHtml(e.cEncabezado) + u'>' +
-           TextoHtml(TextFoother) + QStringLiteral("</font><P>") + GetInsertedHtml(5) +
-           QStringLiteral("</BODY><HEAD><META HTTP-EQUIV=PRAGMA CONTENT=NO-CACHE></HEAD></HTML>");
+    return QStringLiteral("</table>\r\n<BR>") + GetInsertedHtml(4) + QStringLiteral("<HR><font face=\"verdana\"") +
+           Atributo("size", fontSizeFoother_) + Atributo("color", e.cEncabezado) + u'>' + TextoHtml(TextFoother) +
+           QStringLiteral("</font><P>") + GetInsertedHtml(5) + QStringLiteral("</BODY></HTML>");
 }
 
 // --------------------------------------------------------------------------------------------
@@ -516,8 +524,8 @@ bool clsHtml::ExportarHTML(ado::Recordset& rs, const QString& ImagePath, QWidget
             c.MoveFirst();
             while (!c.isEOF()) {
                 const QString codigo = c.Fields().Item(0).Value().toText();
-                pieza = GetRowStart(e, ImgWidth, ImgHeight, ReferenciaImagen(codigo + SufijoFoto + QStringLiteral(".JPG")),
-                                    QStringLiteral(" align=absmiddle ALT = SINFOTO >"));
+                pieza = GetRowStart(e, ImgWidth, ImgHeight, codigo + SufijoFoto + QStringLiteral(".JPG"),
+                                    QStringLiteral(" align=\"absmiddle\" ALT=\"SINFOTO\">"));
                 pieza += GetCell(e, alinCell_, codigo, true);
                 QString alinDef;  // set by the definitions of this export
                 for (int i = 1; i < columnas.size(); ++i) {
@@ -571,8 +579,8 @@ bool clsHtml::ExportHtml(QTreeWidget* ListView, const ListaImagenes* ImageList, 
         for (int n = 0; n < items; ++n) {
             const QTreeWidgetItem* it = ListView->topLevelItem(n);
             const QString icono = it->data(0, kRolImagen).toString();
-            pieza = GetRowStart(e, tamano.width(), tamano.height(), ReferenciaImagen(icono + QStringLiteral(".jpg")),
-                                QStringLiteral(" align=absmiddle>"));
+            pieza = GetRowStart(e, tamano.width(), tamano.height(), icono + QStringLiteral(".jpg"),
+                                QStringLiteral(" align=\"absmiddle\">"));
             for (int i = 0; i < std::max(columnas, 1); ++i) pieza += GetCell(e, alinCell_, it->text(i), i == 0);
             pieza += QStringLiteral("</TR>");
             e.Escribir(pieza);

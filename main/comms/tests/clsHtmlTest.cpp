@@ -75,6 +75,24 @@ QStringList imagenes(const QString& pagina) {
     return r;
 }
 
+// The texts an XPath expression selects in a page's bytes, read by the HTML parser with the
+// character set the page itself declares.
+QStringList seleccion(const QByteArray& bytes, const char* xpath) {
+    htmlDocPtr doc = htmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    QStringList r;
+    xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
+    xmlXPathObjectPtr res = xmlXPathEvalExpression(BAD_CAST xpath, ctx);
+    for (int i = 0; res && res->nodesetval && i < res->nodesetval->nodeNr; ++i) {
+        xmlChar* v = xmlNodeGetContent(res->nodesetval->nodeTab[i]);
+        r << QString::fromUtf8(reinterpret_cast<const char*>(v));
+        xmlFree(v);
+    }
+    xmlXPathFreeObject(res);
+    xmlXPathFreeContext(ctx);
+    xmlFreeDoc(doc);
+    return r;
+}
+
 // Texts of the cells of each table row (the picture cell included), by the HTML parser.
 QList<QStringList> celdas(const QString& pagina) {
     const QByteArray b = Cp1252::encode(pagina);
@@ -221,25 +239,47 @@ TEST_F(HtmlExport, WritesThePagePieceByPiece) {
     h.OutputPath = salida + QStringLiteral("/pagina.html");
     auto rs = filas({QStringLiteral("Codigo"), QStringLiteral("Nombre")}, {{Variant("A1"), Variant("Pan")}});
     EXPECT_TRUE(h.ExportarHTML(*rs, fotos, nullptr, 100, 64, 32, QString(), nullptr));
+    // The row's product has no photo: its picture cell stays empty.
     const QString esperado = QStringLiteral(
-        "<HTML><HEAD></HEAD><BODY  BGCOLOR=#FFFFFF>\r\n"
-        "<p>cero</p><p align=Left><font face= size=6 color=#92B6DA>Tienda</font></p><HR><b>uno</b>"
-        "<p><font face= size=3 color=></font></p><HR><p>tres</p>\r\n"
-        "<TABLE width=100%  BORDER=1 Bordercolor= bgcolor=>\r\n"
-        "<TR bgcolor=> \r\n"
-        " <TH width=16px></TH>\r\n"
-        " <TH><div align=Center><font size=3 face= color=>Codigo</font></div></TH>\r\n"
-        " <TH><div align=Center><font size=3 face= color=>Nombre</font></div></TH>\r\n"
+        "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">"
+        "<META HTTP-EQUIV=\"PRAGMA\" CONTENT=\"NO-CACHE\"></HEAD><BODY BGCOLOR=\"#FFFFFF\">\r\n"
+        "<p>cero</p><p align=\"Left\"><font size=\"6\" color=\"#92B6DA\">Tienda</font></p><HR><b>uno</b>"
+        "<p><font size=\"3\"></font></p><HR><p>tres</p>\r\n"
+        "<TABLE width=\"100%\" BORDER=\"1\">\r\n"
+        "<TR> \r\n"
+        " <TH width=\"16px\"></TH>\r\n"
+        " <TH><div align=\"Center\"><font size=\"3\">Codigo</font></div></TH>\r\n"
+        " <TH><div align=\"Center\"><font size=\"3\">Nombre</font></div></TH>\r\n"
         "</TR>\r\n"
-        "<TR bgcolor= > \r\n"
-        "<td width=\"64\"><img src=imagenes/A1.JPG width=64 height=32 align=absmiddle ALT = SINFOTO ></td>"
-        " <td><div align=><font color= size=2 face=>&nbsp;&nbsp;A1</font></div></td>\r\n"
-        " <td><div align=><font color= size=2 face=>Pan</font></div></td>\r\n"
+        "<TR > \r\n"
+        "<td width=\"64\"></td>"
+        " <td><div><font size=\"2\">&nbsp;&nbsp;A1</font></div></td>\r\n"
+        " <td><div><font size=\"2\">Pan</font></div></td>\r\n"
         "</TR>\r\n"
         "</table>\r\n"
-        "<BR><p>cuatro</p><HR><font face=verdana size=2 color=#92B6DA></font><P><p>cinco</p>"
-        "</BODY><HEAD><META HTTP-EQUIV=PRAGMA CONTENT=NO-CACHE></HEAD></HTML>\r\n");
+        "<BR><p>cuatro</p><HR><font face=\"verdana\" size=\"2\" color=\"#92B6DA\"></font><P><p>cinco</p>"
+        "</BODY></HTML>\r\n");
     EXPECT_EQ(pagina(), esperado);
+}
+
+// What a browser makes of the page: the accents in the code page it declares, the header's
+// size with no font named, no picture for a product without photo, one head.
+TEST_F(HtmlExport, AParserReadsThePageAsWritten) {
+    foto(fotos + QStringLiteral("/A1.jpg"), 40, 30);
+    clsHtml h;
+    h.TextHeader = QStringLiteral("Año señor");
+    h.OutputPath = salida + QStringLiteral("/pagina.html");
+    auto rs = filas({QStringLiteral("Codigo"), QStringLiteral("Nombre")},
+                    {{Variant("A1"), Variant("Café")}, {Variant("B2"), Variant("Té")}});
+    ASSERT_TRUE(h.ExportarHTML(*rs, fotos, nullptr, 100, 40, 30, QString(), nullptr));
+    QFile f(salida + QStringLiteral("/pagina.html"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    EXPECT_EQ(seleccion(b, "//p/font[@size='6']"), QStringList{QStringLiteral("Año señor")});
+    EXPECT_EQ(seleccion(b, "//td[2]"), (QStringList{QStringLiteral("\u00A0\u00A0A1"), QStringLiteral("\u00A0\u00A0B2")}));
+    EXPECT_EQ(seleccion(b, "//td[3]"), (QStringList{QStringLiteral("Café"), QStringLiteral("Té")}));
+    EXPECT_EQ(seleccion(b, "//tr[td]/td[1]/img/@src"), QStringList{QStringLiteral("imagenes/A1.JPG")});
+    EXPECT_EQ(QString::fromLatin1(b).count(QLatin1String("<HEAD"), Qt::CaseInsensitive), 1);
 }
 
 TEST_F(HtmlExport, ThumbnailsColumnsAndDefinitions) {
@@ -271,8 +311,7 @@ TEST_F(HtmlExport, ThumbnailsColumnsAndDefinitions) {
     // Only the photo found (in another letter case) has a thumbnail, of the size asked, under
     // the very name the page gives it; the code with a path in it gets none.
     const QStringList refs = imagenes(p);
-    ASSERT_EQ(refs.size(), 6);
-    EXPECT_EQ(refs[0], QStringLiteral("imagenes/ABC-1.JPG"));
+    ASSERT_EQ(refs, QStringList{QStringLiteral("imagenes/ABC-1.JPG")});
     const QImage t(salida + u'/' + refs[0]);
     EXPECT_EQ(t.size(), QSize(128, 96));
     EXPECT_EQ(QImageReader(salida + u'/' + refs[0]).format(), QByteArray("jpeg"));
@@ -301,8 +340,8 @@ TEST_F(HtmlExport, ThumbnailsColumnsAndDefinitions) {
     EXPECT_EQ(t2[0], (QStringList{"", "Ref", "Descripción", "Valor", "Falta", "Costo"}));
     EXPECT_EQ(t2[1], (QStringList{"", "ABC", "N<&>", "1.234,50", "", "9"}));
     EXPECT_EQ(t2[2][3], QString());
-    EXPECT_TRUE(q.contains(QLatin1String("<div align=><font color= size=2 face=>N&lt;&amp;&gt;")));
-    EXPECT_TRUE(q.contains(QLatin1String("<div align=Right><font color= size=2 face=></font>")));
+    EXPECT_TRUE(q.contains(QLatin1String("<div><font size=\"2\">N&lt;&amp;&gt;")));
+    EXPECT_TRUE(q.contains(QLatin1String("<div align=\"Right\"><font size=\"2\"></font>")));
 }
 
 TEST_F(HtmlExport, NeverTouchesPhotosOrFilesItDidNotWrite) {
@@ -357,11 +396,9 @@ TEST_F(HtmlExport, EscapesTextsAndBackgroundsDropTheirColours) {
     ASSERT_TRUE(h.ExportarHTML(*rs, fotos, nullptr, 100, 32, 32, QString(), nullptr));
     const QString p = pagina();
     EXPECT_TRUE(p.contains(QStringLiteral(">A&amp;B &lt;x&gt; € &#10003;</font>")));
-    EXPECT_TRUE(p.contains(QLatin1String("<BODY  BGCOLOR=#FF0000>")));
-    EXPECT_TRUE(p.contains(QLatin1String(" bgcolor=>\r\n")));
-    EXPECT_TRUE(p.contains(QLatin1String("<TR bgcolor= > ")));
-    const QStringList refs = imagenes(p);
-    const QString tabla = p.section(QStringLiteral("<TABLE width=100% background="), 1).section(u' ', 0, 0);
+    EXPECT_TRUE(p.contains(QLatin1String("<BODY BGCOLOR=\"#FF0000\">")));
+    EXPECT_FALSE(p.contains(QLatin1String("bgcolor")));
+    const QString tabla = p.section(QStringLiteral("<TABLE width=\"100%\" background=\""), 1).section(u'"', 0, 0);
     EXPECT_TRUE(tabla.startsWith(QLatin1String("imagenes/PictureBackGroundTable")));
     EXPECT_TRUE(QImage(salida + u'/' + tabla).size() == QSize(8, 8));
 }
@@ -418,7 +455,8 @@ TEST_F(HtmlExport, ListViewRowsPicturesAndProgress) {
     EXPECT_EQ(imagenes(p)[1], QStringLiteral("imagenes/2.jpg"));
 
     ASSERT_TRUE(h.ExportHtml(&lista, nullptr, 90));
-    EXPECT_TRUE(pagina().contains(QLatin1String("<td width=\"0\"><img src=imagenes/uno.jpg width=0 height=0 align=absmiddle></td>")));
+    EXPECT_TRUE(pagina().contains(QLatin1String("<td width=\"0\"></td>")));
+    EXPECT_TRUE(imagenes(pagina()).isEmpty());
 }
 
 TEST_F(HtmlExport, PresetExportAsksAFolderAndOpensThePage) {
@@ -440,10 +478,10 @@ TEST_F(HtmlExport, PresetExportAsksAFolderAndOpensThePage) {
     xl::Application::setOpener(nullptr);
     ASSERT_EQ(abiertos, QStringList{salida + QStringLiteral("/reporte.html")});
     const QString p = leer(abiertos[0]);
-    EXPECT_TRUE(p.contains(QLatin1String("<p align=Left><font face=Verdana size=6 color=#92B6DA>La Tienda\r\n</font>")));
-    EXPECT_TRUE(p.contains(QLatin1String("size=2 color=#000000>Cliente:  Medio de Pago: </font>")));
-    EXPECT_TRUE(p.contains(QLatin1String("<TABLE width=100%  BORDER=1 Bordercolor=#FFFFFF bgcolor=>")));
-    EXPECT_TRUE(p.contains(QLatin1String("<div align=Center><font color=#000000 size=2 face=Verdana>&nbsp;&nbsp;A1")));
+    EXPECT_TRUE(p.contains(QLatin1String("<p align=\"Left\"><font face=\"Verdana\" size=\"6\" color=\"#92B6DA\">La Tienda\r\n</font>")));
+    EXPECT_TRUE(p.contains(QLatin1String("size=\"2\" color=\"#000000\">Cliente:  Medio de Pago: </font>")));
+    EXPECT_TRUE(p.contains(QLatin1String("<TABLE width=\"100%\" BORDER=\"1\" Bordercolor=\"#FFFFFF\">")));
+    EXPECT_TRUE(p.contains(QLatin1String("<div align=\"Center\"><font color=\"#000000\" size=\"2\" face=\"Verdana\">&nbsp;&nbsp;A1")));
     EXPECT_TRUE(p.contains(QLatin1String(">Informe generado el dia ")));
     EXPECT_EQ(QImage(salida + QStringLiteral("/imagenes/A1.JPG")).isNull(), true);
 }
