@@ -63,11 +63,11 @@ struct Tablas {
 QString CentenasEnLetras(int n) { return Tablas().centenasEnLetras(n); }
 
 QString NumeroEnLetras(Currency monto) {
-    // Cents are what the words carry: the magnitude rounded to two decimals.
-    Currency m = monto.isNegative() ? -monto : monto;
-    m = m.round(2);
-    if (m > Currency::fromRaw(9999999999999900LL)) return QStringLiteral(" ");
-    const long long centavosTotales = m.raw() / 100;
+    // Cents are what the words carry: the magnitude rounded to two decimals half away from
+    // zero, as the printed total beside them is.
+    const Currency m = monto.isNegative() ? -monto : monto;
+    const long long centavosTotales = (m.raw() + 50) / 100;
+    if (centavosTotales > 99999999999999LL) return QStringLiteral(" ");
     const long long entero = centavosTotales / 100;
     const int centavos = int(centavosTotales % 100);
     const int milesMillones = int(entero / 1000000000LL);

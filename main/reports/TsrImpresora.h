@@ -129,9 +129,11 @@ public:
     // Prints the current record of RsP in section NS at yAct (table row or placed fields).
     void ImprimirRegistro(const ado::RecordsetPtr& RsP, float x, float Y, reportctl::Canvas*& obj, std::uint8_t NS,
                           const QString& MarcaIF);
-    // The wrapped-text printer of every value, title and foot line.
+    // The wrapped-text printer of every value, title and foot line; `entrePalabras` cuts lines
+    // between words (an amount in words) instead of between any two characters.
     void ImprimirTextoAjustado(float X, float Y, QString& Texto, reportctl::Canvas* obj, int Alin, float Ancho,
-                               std::uint8_t MaxLineas, int Recortar, std::uint8_t NS, QString& Font, std::int16_t Size);
+                               std::uint8_t MaxLineas, int Recortar, std::uint8_t NS, QString& Font, std::int16_t Size,
+                               bool entrePalabras = false);
     void ImprimirTitulosSeccion(const ado::RecordsetPtr& rs, reportctl::Canvas* obj, std::uint8_t NS);
     void TrazarLinea(float Ancho, reportctl::Canvas* obj, std::uint8_t NS, std::uint8_t Grosor, std::uint8_t Estilo,
                      std::uint8_t Modo, bool SubTotales);

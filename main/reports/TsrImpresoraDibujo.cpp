@@ -101,7 +101,7 @@ double AnchoDe(const Canvas& m, const QString& t) { return SumaCaracteres(m, t);
 
 void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canvas* obj, int Alin, float Ancho,
                                          std::uint8_t MaxLineas, int Recortar, std::uint8_t, QString& Font,
-                                         std::int16_t Size) {
+                                         std::int16_t Size, bool entrePalabras) {
     Texto = Texto.trimmed();
     if (Font.size() < 2) Font = QStringLiteral("F1");
     // Text is measured as the printer will print it.
@@ -150,6 +150,14 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
                             pieza += c;
                             suma += AnchoDe(m, QString(c));
                             if (i < para.size() && suma >= ancho - AnchoDe(m, QString(para[i]))) break;
+                        }
+                        // A word cut in two goes whole to the next line, unless it is the line's only one.
+                        if (entrePalabras && i < para.size() && para[i] != u' ') {
+                            const qsizetype blanco = pieza.lastIndexOf(u' ');
+                            if (blanco > 0) {
+                                i -= int(pieza.size() - blanco - 1);
+                                pieza.truncate(blanco);
+                            }
                         }
                     }
                 }
@@ -402,7 +410,8 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
                                           sec->MaxLineas, 1, NS, f, 8);
                     bajo = std::max(bajo, Documento->CurrentY());
                 } else {
-                    ImprimirTextoAjustado(xAct, yAct, texto, obj, c->Alin, c->Ancho, sec->MaxLineas, 1, NS, f, c->Size);
+                    ImprimirTextoAjustado(xAct, yAct, texto, obj, c->Alin, c->Ancho, sec->MaxLineas, 1, NS, f, c->Size,
+                                          c->Formato.trimmed().compare(QLatin1String("LETRAS"), Qt::CaseInsensitive) == 0);
                 }
                 if (Documento->CurrentY() > bajo) bajo = Documento->CurrentY();
             });
@@ -444,7 +453,7 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
             if (c->Ancho > 0) {
                 QString f = c->Font;
                 ImprimirTextoAjustado(Reporte_->MargenIzq + c->PosX, yAct + c->Posy, texto, obj, c->Alin, c->Ancho,
-                                      sec->MaxLineas, 0, NS, f, c->Size);
+                                      sec->MaxLineas, 0, NS, f, c->Size, formato == QLatin1String("LETRAS"));
             }
         });
         if (sec->FuenteSize == 0) sec->FuenteSize = 10;
@@ -550,7 +559,8 @@ void TsrImpresora::mImprimirST(const ado::RecordsetPtr& rs, std::uint8_t NS, Can
                 if (static_cast<int>(linea->Ancho) > 0) {
                     const std::uint8_t lineas =
                         formato == QLatin1String("LETRAS") ? static_cast<std::uint8_t>(std::min(255, st.Count())) : 1;
-                    ImprimirTextoAjustado(x, yAct, texto, obj, linea->Alin, linea->Ancho, lineas, 1, NS, f, linea->Size);
+                    ImprimirTextoAjustado(x, yAct, texto, obj, linea->Alin, linea->Ancho, lineas, 1, NS, f, linea->Size,
+                                          formato == QLatin1String("LETRAS"));
                 }
                 yAct = Documento->CurrentY();
             }
@@ -682,8 +692,15 @@ void TsrImpresora::mImprimirResolucion(std::uint8_t NS, Canvas* obj) {
     obj->FontSize = 8;
     for (int i = 0; i < campos.Count(); ++i) {
         const Variant v = campos[i].Value();
-        if (v.isNull()) continue;
-        for (QString& t : textos) t.replace(QLatin1Char('{') + campos[i].Name() + QLatin1Char('}'), v.cStr());
+        const QString marca = QLatin1Char('{') + campos[i].Name() + QLatin1Char('}');
+        if (v.isNull()) {
+            // A value the resolution lacks prints nothing, nor the "de" that would lead to it.
+            const QRegularExpression conEnlace(QStringLiteral("(\\s+de\\b)?\\s*") + QRegularExpression::escape(marca),
+                                               QRegularExpression::CaseInsensitiveOption);
+            for (QString& t : textos) t.remove(conEnlace);
+            continue;
+        }
+        for (QString& t : textos) t.replace(marca, v.cStr());
     }
     for (QString& t : textos) {
         if (t.isEmpty()) continue;

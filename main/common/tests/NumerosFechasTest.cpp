@@ -196,6 +196,9 @@ TEST(Letras, MontosComoSeImprimen) {
         {1000.50, "MIL   CON  CINCUENTA"},
         {0.75, "CERO  CON  SETENTA Y CINCO"},
         {1000000.01, "UN  MILLON     CON  UN"},
+        // Half a cent rounds away from zero, as the printed total does.
+        {0.125, "CERO  CON  TRECE"},
+        {2.675, "DOS CON  SESENTA Y OCHO"},
     };
     for (const auto& c : casos) EXPECT_EQ(NumeroEnLetras(c.monto), QString::fromUtf8(c.texto)) << c.monto;
     EXPECT_EQ(NumeroEnLetras(Currency::fromRaw(70549)), QStringLiteral("SIETE CON  CINCO"));  // 7.0549 to cents

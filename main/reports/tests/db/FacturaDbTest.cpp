@@ -86,6 +86,32 @@ TEST_F(FacturaDbTest, TheStarterInvoiceOfTheWindowsDocument) {
         EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
 }
 
+// A total on a half cent: the words say the cents the printed total shows, cut between words
+// where they wrap; the resolution without a date prints no "de {FechaRes}".
+TEST_F(FacturaDbTest, TheAmountInWordsIsThePrintedTotal) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("INSERT IGNORE INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, "
+                            "SubTotal, IVA, TotalDoc) VALUES ('FV02', 'FV', '0008', '2026-03-01', '2603', '900777', "
+                            "1234567.5, 234567.825, 1469135.325)"));
+    raw.exec(QStringLiteral("INSERT IGNORE INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                            "VALUES ('S3', 'FV02', 1, 'GEN001', 1, 1234567.5, 0.19)"));
+    auto rs = Recordset::create();
+    rs->Fields().Append(QStringLiteral("IdDocSal"), adVarChar, 15);
+    rs->setLockType(adLockOptimistic);
+    rs->Open();
+    rs->AddNew({QStringLiteral("IdDocSal")}, {Variant(QStringLiteral("FV02"))});
+    rs->MoveFirst();
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("03FacturaVenta0"), rs, 1, QStringLiteral("REPORTES"));
+    ASSERT_FALSE(impresoras_->archivos().isEmpty());
+    test::LectorPdf pdf(impresoras_->archivos().last());
+    const QString t = pdf.texto(1).simplified();
+    EXPECT_TRUE(t.contains(QStringLiteral("1.469.135,33"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("CIENTO TREINTA Y CINCO CON TREINTA Y TRES PESOS"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Resol. Dian 18760001"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("FechaRes"))) << t.toStdString();
+}
+
 void Archivo(const QTemporaryDir& tmp, const QString& ruta, const QByteArray& texto) {
     QFile f(tmp.filePath(ruta));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
