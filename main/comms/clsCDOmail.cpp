@@ -1,9 +1,14 @@
 #include "clsCDOmail.h"
 
 #include <QCursor>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -31,11 +36,61 @@ std::function<bool()>& PruebaRed() {
     return prueba;
 }
 
-// A header value on one line: line breaks would add headers of the caller's choosing.
-QByteArray Encabezado(const char* nombre, const QString& valor) {
+bool Ascii(const QString& t) {
+    return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// A text as encoded words, cut between characters so that no word passes 75 bytes, the
+// words joined by folding.
+QByteArray PalabrasCodificadas(const QString& texto) {
+    QList<QByteArray> palabras;
+    QByteArray trozo;
+    for (qsizetype i = 0; i < texto.size();) {
+        const qsizetype n = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const QByteArray c = texto.mid(i, n).toUtf8();
+        // "=?UTF-8?B?" and "?=" take 12 bytes: 45 bytes of text make 60 of base64.
+        if (trozo.size() + c.size() > 45) {
+            palabras << "=?UTF-8?B?" + trozo.toBase64() + "?=";
+            trozo.clear();
+        }
+        trozo += c;
+        i += n;
+    }
+    if (!trozo.isEmpty() || palabras.isEmpty()) palabras << "=?UTF-8?B?" + trozo.toBase64() + "?=";
+    return palabras.join("\r\n ");
+}
+
+// A header value on one line (line breaks would add headers of the caller's choosing), its
+// text beyond ASCII as encoded words. In address headers only the names are encoded, never
+// the addresses.
+QByteArray Encabezado(const char* nombre, const QString& valor, bool direcciones = false) {
     QString v = valor;
     v.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
-    return QByteArray(nombre) + ": " + v.toUtf8();
+    if (Ascii(v)) return QByteArray(nombre) + ": " + v.toUtf8();
+    if (!direcciones) return QByteArray(nombre) + ": " + PalabrasCodificadas(v);
+    QList<QByteArray> partes;
+    for (const QString& d : v.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+        const QString t = d.trimmed();
+        const qsizetype a = t.indexOf(u'<');
+        QString nombreVisible = a > 0 ? t.left(a).trimmed() : QString();
+        if (nombreVisible.size() >= 2 && nombreVisible.startsWith(u'"') && nombreVisible.endsWith(u'"'))
+            nombreVisible = nombreVisible.mid(1, nombreVisible.size() - 2);
+        if (a > 0 && !Ascii(nombreVisible)) partes << PalabrasCodificadas(nombreVisible) + ' ' + t.mid(a).toUtf8();
+        else partes << t.toUtf8();
+    }
+    return QByteArray(nombre) + ": " + partes.join(", ");
+}
+
+// The attachment's name: plain between quotes, or by its UTF-8 bytes with the percent escapes
+// of extended parameters.
+QByteArray Disposicion(const QString& nombre) {
+    if (Ascii(nombre)) {
+        QByteArray n = nombre.toUtf8();
+        n.replace("\\", "\\\\").replace("\"", "\\\"");
+        return "Content-Disposition: attachment; filename=\"" + n + '"';
+    }
+    return "Content-Disposition: attachment; filename*=UTF-8''" +
+           QUrl::toPercentEncoding(nombre, "!#$&+-.^_`|~");
 }
 
 QByteArray Direccion(const QString& texto) {
@@ -112,9 +167,15 @@ bool clsCDOmail::EnviarMail(const QString& Para, const QString& Asunto, const QS
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, destinos);
 
     curl_slist* encabezados = nullptr;
-    encabezados = curl_slist_append(encabezados, Encabezado("From", de).constData());
-    encabezados = curl_slist_append(encabezados, Encabezado("To", Para).constData());
+    encabezados = curl_slist_append(encabezados, Encabezado("From", de, true).constData());
+    encabezados = curl_slist_append(encabezados, Encabezado("To", Para, true).constData());
     encabezados = curl_slist_append(encabezados, Encabezado("Subject", Asunto).constData());
+    const QByteArray fecha = "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1();
+    encabezados = curl_slist_append(encabezados, fecha.constData());
+    const qsizetype arroba = desde.lastIndexOf('@');
+    const QByteArray id = "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
+                          (arroba >= 0 && arroba + 1 < desde.size() ? desde.mid(arroba + 1) : QByteArrayLiteral("localhost")) + '>';
+    encabezados = curl_slist_append(encabezados, id.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, encabezados);
 
     curl_mime* mime = curl_mime_init(curl);
@@ -122,10 +183,17 @@ bool clsCDOmail::EnviarMail(const QString& Para, const QString& Asunto, const QS
     const QByteArray html = Mensaje.toUtf8();
     curl_mime_data(cuerpo, html.constData(), static_cast<size_t>(html.size()));
     curl_mime_type(cuerpo, "text/html; charset=UTF-8");
+    // Seven-bit lines: the server need not offer 8BITMIME.
+    curl_mime_encoder(cuerpo, "quoted-printable");
+    curl_slist* disposicion = nullptr;
     if (!Adjunto.isEmpty()) {
         curl_mimepart* parte = curl_mime_addpart(mime);
-        const QByteArray ruta = Adjunto.toUtf8();
+        const QByteArray ruta = QFile::encodeName(Adjunto);
         curl_mime_filedata(parte, ruta.constData());
+        curl_mime_filename(parte, nullptr);
+        curl_mime_type(parte, "application/octet-stream");
+        disposicion = curl_slist_append(disposicion, Disposicion(QFileInfo(Adjunto).fileName()).constData());
+        curl_mime_headers(parte, disposicion, 1);
         curl_mime_encoder(parte, "base64");
     }
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);

@@ -3,6 +3,10 @@
 
 #include <QTemporaryDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QProcess>
 #include <arpa/inet.h>
 #include <atomic>
@@ -75,6 +79,54 @@ TEST_F(Correo, SendsTheHtmlMessageWithItsAttachmentToEveryRecipient) {
     EXPECT_TRUE(buzon.mensaje.contains("<b>Hola</b>"));
     EXPECT_TRUE(buzon.mensaje.contains("factura.txt"));
     EXPECT_TRUE(buzon.mensaje.contains(QByteArray("contenido adjunto").toBase64()));
+}
+
+// The message as a mail parser reads it: names and subject beyond ASCII come back whole, the
+// attachment byte for byte under its own name, and it carries its date and identifier.
+TEST_F(Correo, AMailParserReadsTheHeadersAndTheAttachment) {
+    Buzon buzon(true);
+    QTemporaryDir dir;
+    const QString nombre = QStringLiteral("cotización ñandú.bin");
+    QByteArray datos;
+    for (int i = 0; i < 256; ++i) datos += char(i);
+    QFile f(dir.filePath(nombre));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(datos);
+    f.close();
+    clsCDOmail m;
+    cuenta(m, buzon.puerto(), true);
+    m.de = QStringLiteral("Almacén Año <ventas@ejemplo.co>");
+    const QString asunto = QStringLiteral("Factura de venta número 0007 — señor Muñoz, cotización del año 2026 ✓ 😀");
+    ASSERT_TRUE(m.EnviarMail("ana@ejemplo.co", asunto, QStringLiteral("<p>Señor</p>"), f.fileName()));
+    ASSERT_FALSE(buzon.mensaje.isEmpty());
+    EXPECT_TRUE(std::all_of(buzon.mensaje.begin(), buzon.mensaje.end(), [](char c) { return uchar(c) < 0x80; }));
+
+    QProcess py;
+    py.start("python3", {"-c", R"(
+import sys, json, email
+from email import policy
+m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.default)
+partes = [{"tipo": p.get_content_type(), "nombre": p.get_filename(), "datos": (p.get_payload(decode=True) or b"").hex()}
+          for p in m.walk() if not p.is_multipart()]
+print(json.dumps({"asunto": str(m["subject"]), "de": m["from"].addresses[0].display_name, "fecha": m["date"].datetime is not None,
+                  "id": str(m["message-id"]), "defectos": len(m.defects), "partes": partes}))
+)"});
+    ASSERT_TRUE(py.waitForStarted());
+    py.write(buzon.mensaje);
+    py.closeWriteChannel();
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    EXPECT_EQ(o["asunto"].toString(), asunto);
+    EXPECT_EQ(o["de"].toString(), QStringLiteral("Almacén Año"));
+    EXPECT_TRUE(o["fecha"].toBool());
+    EXPECT_TRUE(QRegularExpression("^<[^@<>]+@ejemplo\\.co>$").match(o["id"].toString()).hasMatch()) << o["id"].toString().toStdString();
+    EXPECT_EQ(o["defectos"].toInt(), 0);
+    const QJsonArray partes = o["partes"].toArray();
+    ASSERT_EQ(partes.size(), 2);
+    EXPECT_EQ(QByteArray::fromHex(partes[0].toObject()["datos"].toString().toLatin1()), QStringLiteral("<p>Señor</p>").toUtf8());
+    EXPECT_EQ(partes[1].toObject()["nombre"].toString(), nombre);
+    EXPECT_EQ(QByteArray::fromHex(partes[1].toObject()["datos"].toString().toLatin1()), datos);
 }
 
 TEST_F(Correo, WithoutAuthenticationNoCredentialsAreSent) {
