@@ -4,10 +4,13 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <array>
+#include <cstdlib>
 
 #include "Ask.h"
 #include "BD_ADO.h"
 #include "Canvas.h"
+#include "Currency.h"
+#include "Decimal.h"
 #include "Fields.h"
 #include "GeneralPRG.h"
 #include "Secciones.h"
@@ -509,8 +512,29 @@ void TsrImpresora::mImprimirST(const ado::RecordsetPtr& rs, std::uint8_t NS, Can
             QString expr = FormulaRV(formula, vals, errores);
             v = CalcFormula(expr);
         }
-        Variant dato(v);
         QString formato = linea->Formato.trimmed().toUpper();
+        // An amount in words says what stands printed: the line it names ("= SI3") rounds it to
+        // its format's decimals, half away from zero as the printed figure.
+        Variant dato(v);
+        if (formato == QLatin1String("LETRAS")) {
+            static const QRegularExpression otraLinea(QStringLiteral("^\\s*=\\s*SI(\\d+)\\s*$"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+            const auto m = otraLinea.match(Reporte_->Version.compare(QStringLiteral("3.5")) < 0 ? linea->SubTot : linea->Formula);
+            const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
+            const QString cifra = n >= 1 && n <= st.Count() && n != i ? st.Item(n)->Formato.trimmed() : QString();
+            if (cifra.contains(u'0') || cifra.contains(u'#')) {
+                const qsizetype punto = cifra.indexOf(u'.');
+                int decimales = 0;
+                for (qsizetype k = punto + 1; punto >= 0 && k < cifra.size() && (cifra[k] == u'0' || cifra[k] == u'#'); ++k)
+                    ++decimales;
+                if (decimales < 4) {
+                    const std::int64_t unidad = decimales == 0 ? 10000 : decimales == 1 ? 1000 : decimales == 2 ? 100 : 10;
+                    const std::int64_t crudo = Decimal::fromDouble(v).toCurrency().raw();
+                    const std::int64_t redondo = (std::abs(crudo) + unidad / 2) / unidad * unidad;
+                    dato = Variant(Currency::fromRaw(crudo < 0 ? -redondo : redondo));
+                }
+            }
+        }
         short tam = 10;
         QString texto = DarFormato(dato, formato, tam);
         linea->VrSubTot = v;

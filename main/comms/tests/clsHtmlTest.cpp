@@ -56,25 +56,6 @@ void foto(const QString& ruta, int ancho, int alto) {
     ASSERT_TRUE(img.save(ruta, "JPEG"));
 }
 
-// Every <img src> of a page, in document order, read by libxml2's HTML parser.
-QStringList imagenes(const QString& pagina) {
-    const QByteArray b = Cp1252::encode(pagina);
-    htmlDocPtr doc = htmlReadMemory(b.constData(), int(b.size()), nullptr, "windows-1252",
-                                    HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-    QStringList r;
-    xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
-    xmlXPathObjectPtr res = xmlXPathEvalExpression(BAD_CAST "//img/@src", ctx);
-    for (int i = 0; res && res->nodesetval && i < res->nodesetval->nodeNr; ++i) {
-        xmlChar* v = xmlNodeGetContent(res->nodesetval->nodeTab[i]);
-        r << QString::fromUtf8(reinterpret_cast<const char*>(v));
-        xmlFree(v);
-    }
-    xmlXPathFreeObject(res);
-    xmlXPathFreeContext(ctx);
-    xmlFreeDoc(doc);
-    return r;
-}
-
 // The texts an XPath expression selects in a page's bytes, read by the HTML parser with the
 // character set the page itself declares.
 QStringList seleccion(const QByteArray& bytes, const char* xpath) {
@@ -92,6 +73,9 @@ QStringList seleccion(const QByteArray& bytes, const char* xpath) {
     xmlFreeDoc(doc);
     return r;
 }
+
+// Every <img src> of a page, in document order.
+QStringList imagenes(const QString& pagina) { return seleccion(Cp1252::encode(pagina), "//img/@src"); }
 
 // Texts of the cells of each table row (the picture cell included), by the HTML parser.
 QList<QStringList> celdas(const QString& pagina) {

@@ -4,6 +4,7 @@
 // the document type's `Mostrar`, with the repair of databases that still call it `Mstrar`.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "AdoEnums.h"
@@ -61,6 +62,28 @@ protected:
         Sesion().fmED = nullptr;
     }
 
+    // The text of the one page the starter invoice prints for a document; the window's record
+    // gives only its key.
+    QString Factura(const QString& id, QStringList* filas = nullptr) {
+        auto rs = Recordset::create();
+        rs->Fields().Append(QStringLiteral("IdDocSal"), adVarChar, 15);
+        rs->setLockType(adLockOptimistic);
+        rs->Open();
+        rs->AddNew({QStringLiteral("IdDocSal")}, {Variant(id)});
+        rs->MoveFirst();
+        TsrImpresora imp;
+        imp.GenRpt(QStringLiteral("03FacturaVenta0"), rs, 1, QStringLiteral("REPORTES"));
+        if (impresoras_->archivos().isEmpty()) {
+            ADD_FAILURE() << "nothing printed";
+            return QString();
+        }
+        test::LectorPdf pdf(impresoras_->archivos().last());
+        EXPECT_EQ(pdf.paginas(), 1);
+        if (filas)
+            for (const auto& f : pdf.filas(1)) *filas << test::LectorPdf::unir(f);
+        return pdf.texto(1);
+    }
+
     QTemporaryDir tmp_;
     std::unique_ptr<dbaccess::TsrADO> ed_;
     std::unique_ptr<reports::testing::ImpresorasPrueba> impresoras_;
@@ -68,25 +91,13 @@ protected:
 };
 
 TEST_F(FacturaDbTest, TheStarterInvoiceOfTheWindowsDocument) {
-    // The window's record: only its key matters.
-    auto rs = Recordset::create();
-    rs->Fields().Append(QStringLiteral("IdDocSal"), adVarChar, 15);
-    rs->setLockType(adLockOptimistic);
-    rs->Open();
-    rs->AddNew({QStringLiteral("IdDocSal")}, {Variant(QStringLiteral("FV01"))});
-    rs->MoveFirst();
-    TsrImpresora imp;
-    imp.GenRpt(QStringLiteral("03FacturaVenta0"), rs, 1, QStringLiteral("REPORTES"));
-    ASSERT_FALSE(impresoras_->archivos().isEmpty());
-    test::LectorPdf pdf(impresoras_->archivos().last());
-    ASSERT_EQ(pdf.paginas(), 1);
-    const QString t = pdf.texto(1);
+    const QString t = Factura(QStringLiteral("FV01"));
     for (const char* w : {"0007", "Ana Ruiz", "JABON", "CUADERNO", "3.000", "3.570", "Resol. Dian 18760001", "Del 1 al 5000",
                           "Gracias", "Elaborado"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
 }
 
-// A total on a half cent: the words say the cents the printed total shows, cut between words
+// A total with cents printed without them: the words say the printed figure, cut between words
 // where they wrap; the resolution without a date prints no "de {FechaRes}".
 TEST_F(FacturaDbTest, TheAmountInWordsIsThePrintedTotal) {
     auto& raw = db().raw();
@@ -95,21 +106,26 @@ TEST_F(FacturaDbTest, TheAmountInWordsIsThePrintedTotal) {
                             "1234567.5, 234567.825, 1469135.325)"));
     raw.exec(QStringLiteral("INSERT IGNORE INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
                             "VALUES ('S3', 'FV02', 1, 'GEN001', 1, 1234567.5, 0.19)"));
-    auto rs = Recordset::create();
-    rs->Fields().Append(QStringLiteral("IdDocSal"), adVarChar, 15);
-    rs->setLockType(adLockOptimistic);
-    rs->Open();
-    rs->AddNew({QStringLiteral("IdDocSal")}, {Variant(QStringLiteral("FV02"))});
-    rs->MoveFirst();
-    TsrImpresora imp;
-    imp.GenRpt(QStringLiteral("03FacturaVenta0"), rs, 1, QStringLiteral("REPORTES"));
-    ASSERT_FALSE(impresoras_->archivos().isEmpty());
-    test::LectorPdf pdf(impresoras_->archivos().last());
-    const QString t = pdf.texto(1).simplified();
-    EXPECT_TRUE(t.contains(QStringLiteral("1.469.135,33"))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("CIENTO TREINTA Y CINCO CON TREINTA Y TRES PESOS"))) << t.toStdString();
+    const QString t = Factura(QStringLiteral("FV02")).simplified();
+    // The total prints without cents: so do its words.
+    EXPECT_TRUE(t.contains(QStringLiteral("Total 1.469.135 "))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("UN MILLON CUATROCIENTOS SESENTA Y NUEVE MIL CIENTO TREINTA Y CINCO PESOS")))
+        << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Resol. Dian 18760001"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("FechaRes"))) << t.toStdString();
+
+    // Words too long for one line go on in the next, cut between two of them.
+    raw.exec(QStringLiteral("INSERT IGNORE INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero, "
+                            "SubTotal, IVA, TotalDoc) VALUES ('FV03', 'FV', '0009', '2026-03-01', '2603', '900777', "
+                            "653594771.34, 124183006.5546, 777777777.8946)"));
+    raw.exec(QStringLiteral("INSERT IGNORE INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                            "VALUES ('S4', 'FV03', 1, 'GEN001', 1, 653594771.34, 0.19)"));
+    QStringList filas;
+    const QString largo = Factura(QStringLiteral("FV03"), &filas).simplified();
+    EXPECT_TRUE(largo.contains(QStringLiteral("SETECIENTOS SETENTA Y SIETE MILLONES SETECIENTOS SETENTA Y SIETE MIL SETECIENTOS "
+                                              "SETENTA Y OCHO PESOS")))
+        << filas.join(u'\n').toStdString();
+    EXPECT_EQ(filas.filter(QRegularExpression(QStringLiteral("MILLONES|PESOS"))).size(), 2) << filas.join(u'\n').toStdString();
 }
 
 void Archivo(const QTemporaryDir& tmp, const QString& ruta, const QByteArray& texto) {
