@@ -194,6 +194,68 @@ std::optional<double> VbConvert::parseDouble(const QString& text, const Regional
     return v;
 }
 
+std::optional<Decimal> VbConvert::readTypedNumber(const QString& text, const RegionalSettings& rs) {
+    QString s = text;
+    int b = 0, e = int(s.size());
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
+    s = s.mid(b, e - b);
+    bool negative = false;
+    auto takeSign = [&] {
+        if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
+            negative = s[0] == u'-';
+            s.remove(0, 1);
+            return true;
+        }
+        return false;
+    };
+    auto takeCurrency = [&] {
+        if (!rs.currencySymbol.isEmpty() && s.startsWith(rs.currencySymbol)) {
+            s.remove(0, rs.currencySymbol.size());
+            while (!s.isEmpty() && isBlank(s[0])) s.remove(0, 1);
+        }
+    };
+    // "-$ 1.234,50" and "$ -1.234,50", as the currency format writes them and as typed.
+    if (!takeSign()) {
+        takeCurrency();
+        takeSign();
+    } else {
+        takeCurrency();
+    }
+    const QChar dec = rs.decimalChar(), thou = rs.thousandsChar();
+    const qsizetype punto = s.indexOf(dec);
+    const QString entero = punto < 0 ? s : s.left(punto);
+    const QString fraccion = punto < 0 ? QString() : s.mid(punto + 1);
+    if (entero.isEmpty() && fraccion.isEmpty()) return std::nullopt;
+    for (QChar c : fraccion)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    QString digitos;
+    if (!thou.isNull() && entero.contains(thou)) {
+        // Grouped: one to three digits, then groups of exactly three.
+        const QStringList grupos = entero.split(thou);
+        for (int g = 0; g < grupos.size(); ++g) {
+            const QString& x = grupos[g];
+            if (x.isEmpty() || x.size() > 3 || (g > 0 && x.size() != 3)) return std::nullopt;
+            digitos += x;
+        }
+    } else {
+        digitos = entero;
+    }
+    for (QChar c : digitos)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    QString invariante = (negative ? QStringLiteral("-") : QString()) + (digitos.isEmpty() ? QStringLiteral("0") : digitos);
+    if (!fraccion.isEmpty()) invariante += u'.' + fraccion;
+    return Decimal::parse(invariante);
+}
+
+QChar VbConvert::numberBoxKey(QChar key, const QString& text, const QString& selection, const RegionalSettings& rs) {
+    if ((key >= u'0' && key <= u'9') || key == u'-') return key;
+    if (key != u'.' && key != u',') return QChar();
+    const QChar dec = rs.decimalChar();
+    if (text.contains(dec) && !selection.contains(dec)) return QChar();
+    return dec;
+}
+
 std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSettings& rs) {
     const QString s = text.trimmed();
     if (s.isEmpty()) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Decimal.h"
 #include "RegionalSettings.h"
 
 #include <QString>
@@ -20,6 +21,18 @@ public:
                                                   const RegionalSettings& rs = RegionalSettings::current());
     static std::optional<double> parseDouble(const QString& text,
                                              const RegionalSettings& rs = RegionalSettings::current());
+    // Reads an amount, quantity or price a user typed: blanks around, a sign, the currency
+    // symbol, the whole part plain or grouped in threes by the thousands separator, then the
+    // decimal separator and its digits. Text that does not fit ("3456.78" where "." groups
+    // thousands, "1.23.4", letters, an exponent) is nullopt: it is refused, never read as
+    // another number.
+    static std::optional<Decimal> readTypedNumber(const QString& text,
+                                                  const RegionalSettings& rs = RegionalSettings::current());
+    // The character a number box takes for a typed key: digits and "-" as they are; "." and ","
+    // both type the decimal separator, once (unless the one there is selected to be replaced);
+    // any other key is refused (a null QChar).
+    static QChar numberBoxKey(QChar key, const QString& text, const QString& selection,
+                              const RegionalSettings& rs = RegionalSettings::current());
     // Reads a date and/or time: day, month and year in the regional order (year first when
     // the first number has four digits), month names, two-digit years (00-29 = 2000s),
     // "h:m[:s]" with an optional a.m./p.m. marker. nullopt when the text is no date.

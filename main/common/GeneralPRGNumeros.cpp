@@ -141,7 +141,12 @@ double TextoANumero(const QString& texto, const QString& separador) {
 Currency TextoAMoneda(const Variant& valor) {
     if (valor.isEmpty() || (valor.isString() && valor.stringValue().isEmpty())) return Currency();
     if (valor.isNull()) throw VbError::invalidUseOfNull();
-    // Read exactly: a number with a separator keeps its fraction digits as written.
+    // Typed text reads exactly, by the regional pattern; what does not fit it is refused.
+    if (valor.isString()) {
+        const auto n = VbConvert::readTypedNumber(valor.stringValue());
+        if (!n) throw VbError::typeMismatch();
+        return n->toCurrency();
+    }
     return valor.cDec().toCurrency();
 }
 

@@ -614,17 +614,8 @@ void CampoModelo::CaracterCaja(int& ascii) {
     // Control characters are editing keys (Backspace, Enter, Esc, Ctrl+A, Ctrl+C, Ctrl+V...).
     if (ascii < 32) return;
     if (tipo_ == QLatin1String("NUMERO")) {
-        if (ascii == u',' || ascii == u'.') {
-            // One decimal comma, unless the one there is about to be replaced.
-            if (A().TextoCaja().contains(u',') && !A().SeleccionCaja().contains(u',')) {
-                ascii = 0;
-                return;
-            }
-            ascii = u',';
-        } else if (!((ascii >= u'0' && ascii <= u'9') || ascii == u'-')) {
-            ascii = 0;
-            return;
-        }
+        ascii = VbConvert::numberBoxKey(QChar(char16_t(ascii)), A().TextoCaja(), A().SeleccionCaja()).unicode();
+        if (ascii == 0) return;
     }
     const QString f = Formato.toUpper();
     if (f == QLatin1String("UCASE")) ascii = QChar(char16_t(ascii)).toUpper().unicode();

@@ -18,6 +18,8 @@
 #include "Cifrar.h"
 #include "StepRunner.h"
 #include "TsrTwips.h"
+#include "TsrParametros.h"
+#include "VbConvert.h"
 #include "UserSettings.h"
 
 #include <QDialog>
@@ -37,6 +39,17 @@ namespace {
 QString MonedaLinea(const Decimal& d) { return ReglasPrecio::Moneda(d); }
 
 Decimal DecLinea(const Variant& v) { return v.isNull() || v.isEmpty() ? Decimal::fromInt(0) : v.cDec(); }
+
+// A value typed in the line's parameters: text by the regional pattern, like every other
+// amount box; what does not fit is told and refused.
+std::optional<Decimal> DecTecleado(const TsrParametro& p) {
+    const Variant& v = p.Valor();
+    if (!v.isString()) return DecLinea(v);
+    if (v.stringValue().trimmed().isEmpty()) return Decimal::fromInt(0);
+    if (const auto n = VbConvert::readTypedNumber(v.stringValue())) return n;
+    Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), v.stringValue(), p.Nombre()), vbOKOnly);
+    return std::nullopt;
+}
 
 bool AutorizarMostrador(const QString& codigo, const QString& descripcion, TsrParametros* prms = nullptr) {
     QString accion, mensaje, usuario;
@@ -71,16 +84,13 @@ bool frmDocEnt::RevisarExistencia(LineaMostrador& l, const Decimal& extra) {
 bool frmDocEnt::PedirLinea(const QString& titulo, LineaMostrador& l) {
     GeneralPRG::MensajeEstado(titulo + QStringLiteral(" Producto: ") + lblNombreProd_->text());
     if (!DialogoParametros(PrmsItem)) return false;
-    const Variant cant = PrmsItem.Item(QStringLiteral("Cant")).Valor();
-    if (perfil_.cantidadTexto) {
-        // Typed as text: anything but a number leaves the line as it was.
-        const std::optional<Decimal> n = Decimal::parse(cant.toText().trimmed());
-        if (!n) return false;
-        l.cant = *n;
-    } else {
-        l.cant = DecLinea(cant);
-    }
-    l.valorUnit = DecLinea(PrmsItem.Item(QStringLiteral("ValorUnit")).Valor()).round(4);
+    // Anything but a number leaves the line as it was.
+    const std::optional<Decimal> cant = DecTecleado(PrmsItem.Item(QStringLiteral("Cant")));
+    if (!cant) return false;
+    const std::optional<Decimal> valor = DecTecleado(PrmsItem.Item(QStringLiteral("ValorUnit")));
+    if (!valor) return false;
+    l.cant = *cant;
+    l.valorUnit = valor->round(4);
     l.dto = DecLinea(PrmsItem.Item(QStringLiteral("DtoDir")).Valor());
     DescuentoItem = l.dto;
     return true;

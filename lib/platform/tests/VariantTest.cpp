@@ -119,6 +119,40 @@ TEST_F(VariantTest, NumbersFromTextFollowTheRegionalSeparators) {
         EXPECT_EQ(errorOf([&] { (void)Variant(bad).cDbl(); }), 13) << bad;
 }
 
+TEST_F(VariantTest, TypedNumbersFitTheRegionalPatternOrAreRefused) {
+    struct Case { const char* text; const char* value; };
+    const Case cases[] = {
+        {"3456,78", "3456.78"}, {"3.456,78", "3456.78"}, {"1.000", "1000"}, {"1.234.567", "1234567"},
+        {" -2,5 ", "-2.5"},     {"$ 1.234,50", "1234.5"}, {"-$ 1.000", "-1000"}, {"$ -7", "-7"},
+        {",5", "0.5"},          {"12,", "12"},            {"0", "0"},
+    };
+    for (const auto& c : cases) {
+        const auto n = VbConvert::readTypedNumber(QString::fromUtf8(c.text));
+        ASSERT_TRUE(n) << c.text;
+        EXPECT_EQ(*n, *Decimal::parse(QString::fromLatin1(c.value))) << c.text;
+    }
+    // What the lenient reader takes as another number is refused here.
+    for (const char* bad : {"3456.78", "1.5", "1.23.4", "12.34,5", "1,5,5", "1,000.5", "1E3", "abc", "", " ", "-", "$", "(7)", "7-"})
+        EXPECT_FALSE(VbConvert::readTypedNumber(QString::fromUtf8(bad))) << bad;
+
+    RegionalSettings us = RegionalSettings::colombia();
+    us.decimalSeparator = QStringLiteral(".");
+    us.thousandsSeparator = QStringLiteral(",");
+    EXPECT_EQ(*VbConvert::readTypedNumber(QStringLiteral("3456.78"), us), *Decimal::parse(QStringLiteral("3456.78")));
+    EXPECT_EQ(*VbConvert::readTypedNumber(QStringLiteral("1,000"), us), Decimal::fromInt(1000));
+    EXPECT_FALSE(VbConvert::readTypedNumber(QStringLiteral("3456,78"), us));
+}
+
+TEST_F(VariantTest, NumberBoxKeysTypeTheRegionalDecimalSeparatorOnce) {
+    EXPECT_EQ(VbConvert::numberBoxKey(u'7', QString(), QString()), QChar(u'7'));
+    EXPECT_EQ(VbConvert::numberBoxKey(u'-', QString(), QString()), QChar(u'-'));
+    EXPECT_EQ(VbConvert::numberBoxKey(u'.', QStringLiteral("3456"), QString()), QChar(u','));
+    EXPECT_EQ(VbConvert::numberBoxKey(u',', QStringLiteral("3456"), QString()), QChar(u','));
+    EXPECT_TRUE(VbConvert::numberBoxKey(u'.', QStringLiteral("3456,7"), QString()).isNull());
+    EXPECT_EQ(VbConvert::numberBoxKey(u'.', QStringLiteral("3456,7"), QStringLiteral("6,7")), QChar(u','));
+    EXPECT_TRUE(VbConvert::numberBoxKey(u'a', QString(), QString()).isNull());
+}
+
 TEST_F(VariantTest, IntegerConversionsRoundHalfToEvenAndCheckRange) {
     struct Case { Variant v; long long lng; };
     const Case cases[] = {

@@ -88,6 +88,10 @@ TEST_F(ConSesion, TextoAMonedaLeeExacto) {
     // A text the regional settings read as a whole number keeps its amount.
     EXPECT_EQ(TextoAMoneda(Variant(QStringLiteral("12,"))), Currency::fromInt(12));
     EXPECT_THROW(TextoAMoneda(Variant(QStringLiteral("abc"))), VbError);
+    // "." groups thousands here: "3456.78" fits no pattern and is refused, not read as 345.678.
+    EXPECT_THROW(TextoAMoneda(Variant(QStringLiteral("3456.78"))), VbError);
+    EXPECT_EQ(TextoAMoneda(Variant(QStringLiteral("3.456,78"))), Currency::fromRaw(34567800));
+    EXPECT_EQ(TextoAMoneda(Variant(QStringLiteral("$ 1.000"))), Currency::fromInt(1000));
 }
 
 TEST(Numeros, FormatoDecimales) {

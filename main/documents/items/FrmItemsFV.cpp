@@ -16,6 +16,7 @@
 #include "TsrAdoBL.h"
 #include "TsrTwips.h"
 #include "UserSettings.h"
+#include "VbConvert.h"
 #include "VbFormat.h"
 #include "cFormulario.h"
 
@@ -40,15 +41,18 @@ int Px(int twips) { return TsrTwips::toPixels(twips); }
 
 QString Fmt(const Variant& v, const char* f) { return VbFormat::format(v, QString::fromLatin1(f)); }
 
-// A box's text as money by the regional settings; what is no number reads 0.
-Currency Numero(const QString& texto) {
+// A box's text as money by the regional pattern; empty is 0, text that does not fit is none.
+std::optional<Currency> Leido(const QString& texto) {
     if (texto.trimmed().isEmpty()) return Currency();
     try {
         return GeneralPRG::TextoAMoneda(Variant(texto.trimmed()));
     } catch (const VbError&) {
-        return Currency();
+        return std::nullopt;
     }
 }
+
+// For what is shown while typing: a text that does not fit shows 0 until it is saved.
+Currency Numero(const QString& texto) { return Leido(texto).value_or(Currency()); }
 
 Currency Dinero(const Variant& v) {
     if (v.isNull() || v.isEmpty()) return Currency();
@@ -340,6 +344,15 @@ void FrmItemsFV::MostrarExistencias(const QString& Codigo) {
 // Saving and deleting
 
 bool FrmItemsFV::Guardar() {
+    for (int i : {1, 2}) {
+        if (Leido(txtCampo_[i]->text())) continue;
+        Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), txtCampo_[i]->text(),
+                                                 i == 1 ? QStringLiteral("Cant") : QStringLiteral("ValorUnit")),
+                    vbOKOnly | vbExclamation);
+        txtCampo_[i]->setFocus();
+        txtCampo_[i]->selectAll();
+        return false;
+    }
     const Currency q = Numero(txtCampo_[1]->text());
     const Currency p = Numero(txtCampo_[2]->text());
     const bool filaActual = RsPrimary && !RsPrimary->isEOF() && !RsPrimary->isBOF();
@@ -617,7 +630,8 @@ void FrmItemsFV::CampoRecibeFoco(int i) {
     if (Ocupado || i < 1 || i > 3) return;
     Ocupado = true;
     QLineEdit* t = txtCampo_[i];
-    if (Agregando || Editando) t->setText(Fmt(Variant(Numero(t->text())), "General Number"));
+    if (Agregando || Editando)
+        if (const auto n = Leido(t->text())) t->setText(Fmt(Variant(*n), "General Number"));
     const auto vacio = [](QLineEdit* c) { return c->text().trimmed().isEmpty() || Numero(c->text()).isZero(); };
     const Currency propuesto = LanzarPrecioMinimo ? PrecioMinimo : PrecioLis;
     const QString ayuda = QStringLiteral("Precio de Lista: ") + Fmt(Variant(PrecioLis), "Currency");
@@ -666,7 +680,7 @@ bool FrmItemsFV::eventFilter(QObject* o, QEvent* e) {
         } else if (!kTags[campo].isEmpty() && !Ocupado) {
             Ocupado = true;
             QLineEdit* t = txtCampo_[campo];
-            t->setText(VbFormat::format(Variant(Numero(t->text())), kTags[campo]));
+            if (const auto n = Leido(t->text())) t->setText(VbFormat::format(Variant(*n), kTags[campo]));
             Ocupado = false;
         }
         return false;
@@ -747,7 +761,9 @@ bool FrmItemsFV::eventFilter(QObject* o, QEvent* e) {
         } else if (!k->text().isEmpty()) {
             const QChar c = k->text().at(0);
             if (c == u'.' || c == u',') {
-                if (!t->isReadOnly()) t->insert(QLocale().decimalPoint());
+                // Either key types the regional decimal separator, as in every number box.
+                const QChar sep = VbConvert::numberBoxKey(c, t->text(), t->selectedText());
+                if (!t->isReadOnly() && !sep.isNull()) t->insert(sep);
                 tomado = true;
             } else {
                 tomado = !c.isDigit();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -172,6 +173,30 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
     d->Terminar(d->txtCodigo()->text());
     EXPECT_TRUE(d->Imprimir);
     EXPECT_FALSE(d->isVisible());
+}
+
+// The price typed with the "." key is the price seen in the purchase and voucher boxes; a text
+// that does not fit the regional pattern is refused with a message, never saved as another amount.
+TEST_F(FrmItemsTest, SalesInvoiceDialogReadsTypedPricesByTheRegionalPattern) {
+    frmDocumentosES* w = Documento("C0308", "03.1.08");
+    auto d = Dialogo<FrmItemsFV>(w, "TV");
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("GEN001");
+    ASSERT_TRUE(d->ValidarCodigo());
+    d->txtCampo(1)->setText("2");
+    d->txtCampo(2)->setText("3.456.78");
+    answers().answerMessage(vbOK).text("El valor << 3.456.78 >> del campo ValorUnit no es un numero valido");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(d->Agregando);
+    EXPECT_EQ(Lineas(), "");
+
+    d->txtCampo(2)->clear();
+    QTest::keyClicks(d->txtCampo(2), "3456.78");
+    EXPECT_EQ(d->txtCampo(2)->text(), "3456,78");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas(), "GEN001:2x3456.78");
 }
 
 // The sales invoice's and the quotation's saves and deletes read their line alone into the

@@ -268,10 +268,15 @@ TEST_F(MostradorVentanas, OnlineScreenChecksStockAndResumesOnALaterDay) {
     const QString id = w.Documento().IdDocumento;
     ASSERT_FALSE(id.isEmpty());
 
-    // 7 in stock here and in all: 12 is asked again; a text that is no number changes nothing.
+    // 7 in stock here and in all: 12 is asked again; a text that is no number by the regional
+    // pattern is told and changes nothing ("1.5" is no 15 nor 1,5).
     w.txtCodigo()->setText("GEN001");
-    respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(QStringLiteral("DOCE"))); };
-    w.ManejarTecla(114, 0);
+    for (const char* texto : {"DOCE", "1.5"}) {
+        respuestas = [texto](TsrParametros& p) { p.Item("Cant").setValor(Variant(QString::fromLatin1(texto))); };
+        answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo Cant no es un numero valido").arg(texto));
+        w.ManejarTecla(114, 0);
+        EXPECT_ALL_ANSWERED();
+    }
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM itemssalidas"), "0");
     respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(QStringLiteral("12"))); };
     answers().answerInput("9").title("Digite la cantidad que desea vender");
