@@ -210,6 +210,7 @@ CREATE TABLE `proveedores` (
   `IdProveedor` varchar(15) NOT NULL DEFAULT '',
   `Plazo` smallint(5) unsigned NOT NULL DEFAULT '0',
   `Contacto` varchar(60) NOT NULL DEFAULT '',
+  `AplicaRetencion` tinyint(1) NOT NULL DEFAULT '0',
   `Sinc` char(1) DEFAULT 'N',
   `IdSinc` varchar(200) DEFAULT '',
   PRIMARY KEY (`IdProveedor`),

@@ -1,5 +1,7 @@
 -- A document header keeps the totals of its lines: the subtotal after each line's discount,
--- the VAT at each line's rate (a fraction) and their sum. Whatever writes the lines (the item
+-- the VAT at each line's rate (a fraction) and their sum. The subtotal and the VAT are money
+-- owed, so each is rounded once for the whole document to cents, half away from zero (exact
+-- decimals): the printed total is what is posted and what a payment settles. Whatever writes the lines (the item
 -- dialogs, the grid, an import, the VAT fix after a save, a re-pricing) leaves the header right.
 -- The schema upgrade runs this file again on databases made before it.
 -- A writer of many lines of one document sets @totales_diferidos on its own connection, writes
@@ -17,8 +19,8 @@ DELIMITER $$
 CREATE PROCEDURE `TotalesDocSalida`(IN pDoc VARCHAR(15))
 BEGIN
   DECLARE vSub, vIva DECIMAL(19,4) DEFAULT 0;
-  SELECT ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir)), 0), 4),
-         ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir) * Iva), 0), 4)
+  SELECT ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir)), 0), 2),
+         ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir) * Iva), 0), 2)
     INTO vSub, vIva FROM itemssalidas WHERE DocRelacionado = pDoc;
   UPDATE documentossalida SET SubTotal = vSub, IVA = vIva, TotalDoc = vSub + vIva
    WHERE IdDocSal = pDoc AND NOT (SubTotal = vSub AND IVA = vIva AND TotalDoc = vSub + vIva);
@@ -26,8 +28,8 @@ END $$
 CREATE PROCEDURE `TotalesDocEntrada`(IN pDoc VARCHAR(15))
 BEGIN
   DECLARE vSub, vIva DECIMAL(19,4) DEFAULT 0;
-  SELECT ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir)), 0), 4),
-         ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir) * Iva), 0), 4)
+  SELECT ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir)), 0), 2),
+         ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir) * Iva), 0), 2)
     INTO vSub, vIva FROM itemsentradas WHERE DocRelacionado = pDoc;
   UPDATE documentosentrada SET SubTotal = vSub, IVA = vIva, TotalDoc = vSub + vIva
    WHERE IdDocEnt = pDoc AND NOT (SubTotal = vSub AND IVA = vIva AND TotalDoc = vSub + vIva);

@@ -93,6 +93,7 @@ INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES
   ('FC', 1, 'Debito', '620505', 'COMPRA DE MERCANCIA', 'SUBTOTAL'),
   ('FC', 2, 'Debito', '240810', 'IVA DESCONTABLE', 'IVA'),
   ('FC', 3, 'Credito', 'FORMAPAGO', '', 'TOTAL'),
+  ('FC', 4, 'Credito', '236540', 'RETENCION EN LA FUENTE', 'RETEFUENTE'),
   ('DP', 1, 'Debito', 'FORMAPAGO', '', 'TOTAL'),
   ('DP', 2, 'Credito', '620505', 'DEVOLUCION EN COMPRAS', 'SUBTOTAL'),
   ('DP', 3, 'Credito', '240810', 'IVA DEVOLUCION', 'IVA');

@@ -41,7 +41,8 @@ INSERT INTO terceros (IdTercero, TipoDocumento, DigitoVerif, Nombre, Apellido, T
   ('900000003', 'NIT', '3', 'PROVEEDORA', 'NACIONAL LTDA', 'PJ', 'AVENIDA 5 # 6-07', '76001', 'CALI', '6020000000', 'COMUN'),
   ('800000004', 'NIT', '4', 'IMPORTADORA', 'DEL EXTERIOR S.A.', 'PJ', 'ZONA FRANCA BODEGA 1', '13001', 'CARTAGENA', '6050000000', 'COMUN'),
   ('1000000005', 'CC', '', 'VENDEDOR', 'PRINCIPAL', 'PN', 'CALLE 1 # 1-01', '11001', 'BOGOTA D.C.', '3000000000', 'SIMPLIFICADO'),
-  ('BODEGA CENTRAL', 'NIT', '', 'BODEGA', 'CENTRAL', '4', 'CALLE 2 # 2-02', '11001', 'BOGOTA D.C.', '', 'COMUN');
+  ('BODEGA CENTRAL', 'NIT', '', 'BODEGA', 'CENTRAL', '4', 'CALLE 2 # 2-02', '11001', 'BOGOTA D.C.', '', 'COMUN'),
+  ('900000006', 'NIT', '6', 'SUMINISTROS', 'INDUSTRIALES S.A.S.', 'PJ', 'CALLE 80 # 60-10', '11001', 'BOGOTA D.C.', '6010000000', 'COMUN');
 
 INSERT INTO vendedores (IdVendedor, Nombre, Codigo, Puesto, Multipuesto) VALUES ('1000000005', 'VENDEDOR PRINCIPAL', 'V01', 1, -1);
 
@@ -50,3 +51,6 @@ INSERT INTO clientes (IdCliente, TipoCliente, Vendedor, Plazo, Cupo, ListaPrecio
   ('900000002', 2, '1000000005', 30, 5000000, 2, 'P03', -1);
 
 INSERT INTO proveedores (IdProveedor, Plazo) VALUES ('900000003', 30), ('800000004', 60);
+-- A supplier whose purchases carry withholding at source: the rate and minimum base of the
+-- account that the purchase's withholding rule credits (236540, 2.5 %).
+INSERT INTO proveedores (IdProveedor, Plazo, AplicaRetencion) VALUES ('900000006', 30, -1);

@@ -31,4 +31,6 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (22, 'Cruce de cartera para el cierre de año', 'root', NOW()),
   (24, 'Combinación de códigos de terceros', 'root', NOW()),
   (28, 'Pedidos a proveedores y conteo fisico', 'root', NOW()),
-  (29, 'Totales de documentos sumados una vez por escritura', 'root', NOW());
+  (29, 'Totales de documentos sumados una vez por escritura', 'root', NOW()),
+  (33, 'Totales de documentos en centavos', 'root', NOW()),
+  (34, 'Retenciones de proveedores', 'root', NOW());

@@ -335,6 +335,72 @@ SELECT u.IdUsuario, 'C0310', -1, 0, -1, 0, 0, 0, 0
 FROM usuarios u
 WHERE u.IdUsuario IN ('root', 'Admin');
 
+-- Returns to suppliers (C0204): goods of a purchase sent back, an exit that gives the supplier's
+-- account (credit) or the cash (cash) back the purchase value of the lines.
+CREATE OR REPLACE VIEW `02_devolucionesproveedor` AS SELECT * FROM documentossalida WHERE TipoDocumento = 'DP';
+INSERT INTO formularios (IdForm, ObjetoSQL, Modulo, Tipo_Obj_SQL, FormPRG, Titulo, Tabla, Llave, PrimerEnfoque,
+  IdComplemento, TieneDetalles, NomDet, NomCampoPri, NomCampoSec) VALUES
+  ('C0204', '02_devolucionesproveedor', 2, 'VIEW', 'FRMDOCUMENTOES',
+   'Devoluciones a proveedores', 'documentossalida', 'IdDocSal', 3, 255, -1, 'itemssalidas', 'IdDocSal', 'DocRelacionado'),
+  ('C0204D', 'itemssalidas', 2, 'TABLA', NULL, 'Items', 'itemssalidas', 'IdSalida', 0, 255, 0, NULL, NULL, NULL);
+INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTitulo, Tipo, ValorPredeterminado,
+  FormaGenerar, Tabla, Campo) VALUES
+  ('C0204-IdDocSal', 'C0204', 0, 'IdDocSal', 'Documento', 1500, 1800, 'TEXTO', NULL, NULL, 'documentossalida', 'IdDocSal'),
+  ('C0204-TipoDocumento', 'C0204', 1, 'TipoDocumento', 'Tipo', 600, 1800, 'TEXTO', 'DP', NULL, 'documentossalida', 'TipoDocumento'),
+  ('C0204-NumeroDoc', 'C0204', 2, 'NumeroDoc', 'Número', 1500, 1800, 'TEXTO', NULL, 'NUEVOCONSEC', 'documentossalida', 'NumeroDoc'),
+  ('C0204-NumeroRef', 'C0204', 3, 'NumeroRef', 'Doc. proveedor', 1500, 1800, 'TEXTO', NULL, NULL, 'documentossalida', 'NumeroRef'),
+  ('C0204-Fecha', 'C0204', 4, 'Fecha', 'Fecha', 1300, 1800, 'FECHA', '@FECHAPROG', NULL, 'documentossalida', 'Fecha'),
+  ('C0204-Mes', 'C0204', 5, 'Mes', 'Mes', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Mes'),
+  ('C0204-IdPeriodo', 'C0204', 6, 'IdPeriodo', 'IdPeriodo', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'IdPeriodo'),
+  ('C0204-Puesto', 'C0204', 7, 'Puesto', 'Puesto', 0, 0, 'NUMERO', NULL, NULL, 'documentossalida', 'Puesto'),
+  ('C0204-CodTercero', 'C0204', 8, 'CodTercero', 'Proveedor', 2000, 1800, 'TEXTO', '900000003', NULL, 'documentossalida', 'CodTercero'),
+  ('C0204-Tercero2', 'C0204', 9, 'Tercero2', 'Tercero2', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Tercero2'),
+  ('C0204-Vendedor', 'C0204', 10, 'Vendedor', 'Vendedor', 0, 0, 'TEXTO', NULL, NULL, 'documentossalida', 'Vendedor'),
+  ('C0204-FormaPago', 'C0204', 11, 'FormaPago', 'Forma de pago', 600, 1800, 'NUMERO', '2', NULL, 'documentossalida', 'FormaPago'),
+  ('C0204D-IdSalida', 'C0204D', 0, 'IdSalida', 'Línea', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'IdSalida'),
+  ('C0204D-DocRelacionado', 'C0204D', 1, 'DocRelacionado', 'Documento', 0, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'DocRelacionado'),
+  ('C0204D-Orden', 'C0204D', 2, 'Orden', 'Orden', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Orden'),
+  ('C0204D-CodProducto', 'C0204D', 3, 'CodProducto', 'Producto', 1500, 0, 'TEXTO', NULL, NULL, 'itemssalidas', 'CodProducto'),
+  ('C0204D-Cant', 'C0204D', 4, 'Cant', 'Cantidad', 1000, 0, 'NUMERO', '1', NULL, 'itemssalidas', 'Cant'),
+  ('C0204D-Entregado', 'C0204D', 5, 'Entregado', 'Entregado', 0, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'Entregado'),
+  ('C0204D-ValorUnit', 'C0204D', 6, 'ValorUnit', 'Valor unitario', 1500, 0, 'NUMERO', '0', NULL, 'itemssalidas', 'ValorUnit');
+INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES
+  ('C0204', 0, 'documentossalida', 'IdDocSal', 'IdDocSal', 'LLAVE', 'TEXTO'),
+  ('C0204', 1, 'documentossalida', 'TipoDocumento', 'TipoDocumento', 'INDEX', 'TEXTO'),
+  ('C0204', 2, 'documentossalida', 'NumeroDoc', 'NumeroDoc', 'INDEX', 'TEXTO'),
+  ('C0204', 3, 'documentossalida', 'NumeroRef', 'NumeroRef', 'INDEX', 'TEXTO'),
+  ('C0204', 4, 'documentossalida', 'Fecha', 'Fecha', 'INDEX', 'FECHA'),
+  ('C0204', 5, 'documentossalida', 'Mes', 'Mes', 'MES', 'TEXTO'),
+  ('C0204', 7, 'documentossalida', 'Puesto', 'Puesto', 'PTO', 'NUMERO'),
+  ('C0204', 8, 'documentossalida', 'CodTercero', 'CodTercero', 'INDEX', 'TEXTO'),
+  ('C0204', 11, 'documentossalida', 'FormaPago', 'FormaPago', 'INDEX', 'NUMERO'),
+  ('C0204D', 0, 'itemssalidas', 'IdSalida', 'IdSalida', 'NUEVOIT', 'TEXTO'),
+  ('C0204D', 1, 'itemssalidas', 'DocRelacionado', 'DocRelacionado', 'RELACION', 'TEXTO'),
+  ('C0204D', 3, 'itemssalidas', 'CodProducto', 'CodProducto', 'INDEX', 'TEXTO'),
+  ('C0204D', 4, 'itemssalidas', 'Cant', 'Cant', 'INDEX', 'NUMERO'),
+  ('C0204D', 6, 'itemssalidas', 'ValorUnit', 'ValorUnit', 'INDEX', 'NUMERO');
+INSERT INTO menup (CodForm, Titulo, NombreRpt, VerEnMenu, Usos, Informacion) VALUES
+  ('C0204', 'Devoluciones a proveedores', NULL, 2, '0,1,2,3,4', 'Mercancia de una compra devuelta al proveedor');
+INSERT INTO menu (IdItem, CodForm, Titulo, NombreRpt, Tipo, Replica) VALUES
+  ('02.1.06', 'C0204', 'Devoluciones a proveedores', NULL, 'FRM', 0);
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar)
+SELECT u.IdUsuario, 'C0204', -1, -1, -1, -1, -1, -1, -1
+FROM usuarios u
+WHERE u.IdUsuario IN ('root', 'Admin');
+
+-- Sales lines (and the return's) take a direct discount, a fraction of the line (0.1 is 10 %).
+-- The fields follow the table's columns: the VAT rate before it, kept by the save, not typed.
+INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTitulo, Tipo, ValorPredeterminado,
+  FormaGenerar, Tabla, Campo)
+SELECT CONCAT(f.IdForm, '-', x.NomCampo), f.IdForm, x.IndexC, x.NomCampo, x.Titulo, x.Ancho, 0, 'NUMERO', '0', NULL,
+       'itemssalidas', x.NomCampo
+  FROM formularios f
+       JOIN (SELECT 7 IndexC, 'Iva' NomCampo, 'IVA' Titulo, 0 Ancho UNION ALL SELECT 8, 'DtoDir', 'Descuento', 800) x
+ WHERE f.IdForm IN ('C0302D', 'C0303D', 'C0304D', 'C0305D', 'C0204D');
+INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo)
+SELECT f.IdForm, 8, 'itemssalidas', 'DtoDir', 'DtoDir', 'INDEX', 'NUMERO'
+  FROM formularios f WHERE f.IdForm IN ('C0302D', 'C0303D', 'C0304D', 'C0305D', 'C0204D');
+
 -- The payment form of a sale shows its name: "MULTIPLE" splits the payment over several forms.
 UPDATE campos SET FormaGenerar = 'ESCOGER', B_TipoOrigen = 'SQL',
   B_SQL = 'SELECT IDFormaPago, FormaPago FROM formaspago ORDER BY IDFormaPago', B_IdCampoDep = 0, B_IdCampoDev = 1,

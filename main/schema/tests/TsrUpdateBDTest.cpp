@@ -439,6 +439,56 @@ TEST_F(UpdateBD, AnOlderDatabasesTotalsTriggersLetAWriterSumOnceAfterItsLines) {
     EXPECT_EQ(totales(), "476.0000");
 }
 
+// Totals are money owed: subtotal and VAT each rounded once per document to cents, half away from
+// zero, so the printed total is what is posted and paid. A database whose totals kept four
+// decimals gets them in cents by the upgrade.
+TEST_F(UpdateBD, DocumentTotalsAreKeptInCentsAndAnOlderDatabaseGetsThem) {
+    auto& raw = db().raw();
+    raw.exec("DROP PROCEDURE TotalesDocSalida");
+    raw.exec("CREATE PROCEDURE TotalesDocSalida(IN pDoc VARCHAR(15)) UPDATE documentossalida d SET "
+             "SubTotal = (SELECT ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir)), 0), 4) FROM itemssalidas WHERE DocRelacionado = pDoc), "
+             "IVA = (SELECT ROUND(IFNULL(SUM(Cant * ValorUnit * (1 - DtoDir) * Iva), 0), 4) FROM itemssalidas WHERE DocRelacionado = pDoc), "
+             "TotalDoc = SubTotal + IVA WHERE IdDocSal = pDoc");
+    raw.exec("DELETE FROM check_update WHERE ID = 33");
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento) VALUES ('T-4D', 'FV')");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
+             "('T-4D-1', 'T-4D', 'GEN001', 3, 34567.8950, 0, 0.19)");
+    const auto sal = [&](const char* id) {
+        return raw.scalar(QStringLiteral("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = '%1'")
+                              .arg(QLatin1String(id)));
+    };
+    EXPECT_EQ(sal("T-4D"), "103703.6850|19703.7002|123407.3852");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 33"), "ana");
+    // The header saved before keeps its totals until its lines change.
+    EXPECT_EQ(sal("T-4D"), "103703.6850|19703.7002|123407.3852");
+
+    struct Caso { const char* id; const char* lineas; const char* totales; };
+    const Caso casos[] = {
+        // 3 x 34,567.895: subtotal 103,703.685 and VAT 19,703.70015 each to cents.
+        {"T-C1", "('T-C1-1', 'T-C1', 'GEN001', 3, 34567.8950, 0, 0.19)", "103703.6900|19703.7000|123407.3900"},
+        // Half a cent of VAT goes up, not to the even cent: 10.25 x 10 % = 1.025.
+        {"T-C2", "('T-C2-1', 'T-C2', 'GEN001', 1, 10.25, 0, 0.10)", "10.2500|1.0300|11.2800"},
+        // VAT per document: two lines of 0.0065 VAT are 0.01 together, not a cent each.
+        {"T-C3", "('T-C3-1', 'T-C3', 'GEN001', 1, 0.065, 0, 0.10), ('T-C3-2', 'T-C3', 'PAP001', 1, 0.065, 0, 0.10)",
+         "0.1300|0.0100|0.1400"},
+        // A discounted line: 7 x 999.99 less 12.5 % = 6,124.93875.
+        {"T-C4", "('T-C4-1', 'T-C4', 'GEN001', 7, 999.99, 0.125, 0.19)", "6124.9400|1163.7400|7288.6800"},
+    };
+    for (const Caso& c : casos) {
+        raw.exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento) VALUES ('%1', 'FV')").arg(QLatin1String(c.id)));
+        raw.exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES ") +
+                 QLatin1String(c.lineas));
+        EXPECT_EQ(sal(c.id), c.totales) << c.id;
+    }
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento) VALUES ('T-CE', 'FC')");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
+             "('T-CE-1', 'T-CE', 'GEN001', 1, 10.25, 0, 0.10)");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentosentrada WHERE IdDocEnt = 'T-CE'"),
+              "10.2500|1.0300|11.2800");
+}
+
 // A company's Admin account holds no TRIGGER right: the step waits for one that does, without a
 // failure box at every sign-in.
 TEST_F(UpdateBD, TheDeferrableTotalsWaitForAnAccountThatMayChangeTriggers) {
@@ -692,7 +742,7 @@ TEST_F(UpdateBD, ContainerInvoicingColumnsAndThirdPartyViewsComeToAnOlderDatabas
               "1");
     // The client lookup lists the starter's clients, not its suppliers.
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdTercero ORDER BY IdTercero) FROM `06_terceros1`"), "222222222222,900000002");
-    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdTercero ORDER BY IdTercero) FROM `06_terceros2`"), "800000004,900000003");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdTercero ORDER BY IdTercero) FROM `06_terceros2`"), "800000004,900000003,900000006");
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(UpgradeTo354, ADatabaseAtTheOlderLevelEndsLikeANewCompanyThroughTheSignIn
              "ALTER TABLE diario DROP FOREIGN KEY Diario_Transac_fky",
              // Views over the changed tables go too (the upgrade makes them again).
              "DROP VIEW `06cuentas`, `v_puestos_te`, `02_facturasventa`, `03cotizaciones`, `02_tiquetesventa`, "
-             "`01_ordenessalida`, `01_trasladossalida`, `03remisiones`, `05_eb_sb_det`",
+             "`01_ordenessalida`, `01_trasladossalida`, `03remisiones`, `02_devolucionesproveedor`, `05_eb_sb_det`",
              // Step 24 had not run: its procedure is missing.
              "DELETE FROM check_update WHERE ID = 24",
              "DROP PROCEDURE CambiarCliente",

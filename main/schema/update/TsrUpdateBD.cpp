@@ -418,7 +418,12 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(22)) CruceCartera();
         if (menu && !hechos.contains(24)) CombinarTerceros();
         if (menu && !hechos.contains(28)) PedidosConteo();
-        if (menu && !hechos.contains(29)) TotalesDiferibles();
+        if (menu && !hechos.contains(29)) TotalesDiferibles(29, QStringLiteral("Totales de documentos sumados una vez por escritura"));
+        if (menu && !hechos.contains(33)) TotalesDiferibles(33, QStringLiteral("Totales de documentos en centavos"));
+        if (menu && !hechos.contains(34))
+            AgregarColumnas(34, QStringLiteral("Retenciones de proveedores"),
+                            {{"proveedores", "AplicaRetencion", "tinyint(1) NOT NULL DEFAULT '0' AFTER `Contacto`"}},
+                            QStringLiteral("No fué posible agregar las retenciones de proveedores.\nConsulte a soporte."));
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -718,11 +723,11 @@ bool TsrUpdateBD::PuedeCambiarDisparadores() {
     return false;
 }
 
-void TsrUpdateBD::TotalesDiferibles() {
-    // Only long writers' speed depends on it: without the right the step waits for an account that
-    // holds it instead of failing at every sign-in.
+void TsrUpdateBD::TotalesDiferibles(int id, const QString& descripcion) {
+    // The triggers need the right: without it the step waits for an account that holds it
+    // instead of failing at every sign-in. Headers saved before keep the totals they have.
     if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
-    EjecutarArchivo(29, QStringLiteral("Totales de documentos sumados una vez por escritura"), kDocumentTotalsFile,
+    EjecutarArchivo(id, descripcion, kDocumentTotalsFile,
                     QStringLiteral("No fué posible actualizar los totales de los documentos.\nConsulte a soporte."));
 }
 

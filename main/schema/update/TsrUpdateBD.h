@@ -138,8 +138,8 @@ private:
     // panels (15_tool_panels.sql).
     void PedidosConteo();
     // Step 29: the same triggers, which a writer of many lines may hold off on its connection and
-    // sum each document once after them (level 5 only).
-    void TotalesDiferibles();
+    // sum each document once after them; step 33: the totals in cents (level 5 only).
+    void TotalesDiferibles(int id, const QString& descripcion);
     bool PuedeCambiarDisparadores();
     // Step 24: the procedure that merges two third-party codes.
     void CombinarTerceros();

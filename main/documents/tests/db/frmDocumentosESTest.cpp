@@ -157,7 +157,7 @@ TEST_F(frmDocumentosESTest, TheStarterDocumentFormsOpenTheirTypeAndNumberTheirHe
         {"C0302", "03.1.02", "documentossalida", "FV", -1}, {"C0201", "02.1.01", "documentosentrada", "FC", 4},
         {"C0303", "03.1.03", "documentossalida", "CT", -1}, {"C0304", "03.1.04", "documentossalida", "TV", 6},
         {"C0305", "03.1.05", "documentossalida", "OS", 5},  {"C0110", "01.1.04", "documentossalida", "TS", 3},
-        {"C0111", "01.1.05", "documentosentrada", "EM", -1},
+        {"C0111", "01.1.05", "documentosentrada", "EM", -1}, {"C0204", "02.1.06", "documentossalida", "DP", -1},
     };
     db().raw().exec("DELETE FROM documentosentrada");
     for (const Caso& c : casos) {
