@@ -148,14 +148,15 @@ AccountRights CompanyDatabase::accountRights(const QString& account) {
 
 const QStringList& CompanyDatabase::guardedTables() {
     // Users and their rights, the special permissions, the menus and the window, view and
-    // script definitions the program runs.
+    // script definitions the program runs; the count of refused supervisor checks.
     static const QStringList tables{
         QString::fromLatin1(kUsers), QStringLiteral("privilegios"), QStringLiteral("usuariosform"),
         QStringLiteral("permisos_especiales"), QStringLiteral("menu"), QStringLiteral("menup"),
         QStringLiteral("modulosprog"), QStringLiteral("modulos"), QStringLiteral("formularios"), QStringLiteral("campos"),
         QStringLiteral("dat_guardar"), QStringLiteral("vistas"), QStringLiteral("scripts"), QStringLiteral("forms32"),
         QStringLiteral("vistas32"), QStringLiteral("rpts32"), QStringLiteral("vistas350"), QStringLiteral("forms350"),
-        QStringLiteral("rpts350"), QStringLiteral("script350"), QStringLiteral("documentador")};
+        QStringLiteral("rpts350"), QStringLiteral("script350"), QStringLiteral("documentador"),
+        QStringLiteral("intentos_supervisor")};
     return tables;
 }
 
@@ -383,6 +384,26 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
         }
     }
     return existing;
+}
+
+QStringList CompanyDatabase::restoreSharedPasswords(StatementRunner& db, const CompanyOptions& options) {
+    QStringList restored;
+    for (const QString& host : options.accountHosts) {
+        for (const RightsRow& a : kRights) {
+            const QString account = QString::fromLatin1(a.account);
+            if (account == QLatin1String("Admin")) continue;  // keeps its own
+            const QString password =
+                account == QLatin1String(kGuest) ? options.guestPassword : options.levelPasswords[account.right(1).toInt()];
+            if (password.isEmpty()) continue;
+            const QString held = db.scalar(QStringLiteral("SELECT authentication_string FROM mysql.user WHERE User = %1 AND Host = %2")
+                                               .arg(quoted(account), quoted(host)));
+            if (held.isNull() || held == ado::passwordDigest(password)) continue;
+            db.execute(QStringLiteral("ALTER USER ") + quoted(account) + u'@' + quoted(host) +
+                       QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(ado::passwordDigest(password)));
+            restored << account + u'@' + host;
+        }
+    }
+    return restored;
 }
 
 namespace {

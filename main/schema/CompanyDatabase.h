@@ -137,6 +137,10 @@ public:
     // and grants each its rights on this database only. Returns the accounts that existed
     // already ("Nivel1@localhost").
     static QStringList grantServerAccounts(StatementRunner& db, const CompanyOptions& options);
+    // Sets the guest's and the level accounts' passwords back to the installation's where the
+    // server holds another (any of them may change its own); missing accounts are left alone.
+    // Returns the entries set back ("Nivel1@localhost").
+    static QStringList restoreSharedPasswords(StatementRunner& db, const CompanyOptions& options);
     // The central configuration database a workstation pulls definitions from: the schema and
     // the starter menus, the shipped definitions in the definition tables, no program user;
     // the guest account reads it and writes nothing (created when missing, with

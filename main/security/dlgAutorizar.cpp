@@ -495,6 +495,12 @@ void dlgAutorizar::cmdOK_Click() {
         return;
     }
     const QString nivel = fila.section(QLatin1Char('|'), 0, 0);
+    if (fila.section(QLatin1Char('|'), 1) == QLatin1String("-2")) {
+        Ask::msgBox(QStringLiteral("Demasiados intentos fallidos con este usuario. Espere un minuto y vuelva a intentarlo"),
+                    vbOKOnly, QStringLiteral("Inicio de sesión"));
+        otraVez();
+        return;
+    }
     if (fila.section(QLatin1Char('|'), 1) != QLatin1String("-1")) {
         Ask::msgBox(QStringLiteral("La contraseña no es válida. Vuelva a intentarlo"), vbOKOnly,
                     QStringLiteral("Inicio de sesión"));

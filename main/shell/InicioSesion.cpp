@@ -37,6 +37,14 @@ constexpr int kFalloProveedor = -2147467259;
 constexpr int kErrorSentencia = -2147217900;
 constexpr int kOtroUsuario = 3008;
 constexpr int kAccesoNegado = 1045;
+
+// A shared account refused its installation password: someone changed it on the server. An
+// administrator's sign-in sets it back.
+QString CuentaCompartidaRechazada(const QString& cuenta) {
+    return QStringLiteral("El servidor no aceptó la clave de la cuenta compartida << ") + cuenta +
+           QStringLiteral(" >>. Un inicio de sesión de root la restablece; pida al administrador que inicie sesión y "
+                          "vuelva a intentarlo.");
+}
 constexpr int kSinDerechoBD = 1044;
 constexpr int kBDInexistente = 1049;
 
@@ -165,6 +173,8 @@ InicioSesion::Paso InicioSesion::PrimeraConexion() {
         const int n = admin_.LastNativeError();
         if (n == kBDInexistente || (n == kSinDerechoBD && !administrador_))
             Aviso(QStringLiteral("No existe una Base de Datos llamada [") + conexion_.nombreBD() + QLatin1Char(']'));
+        else if (n == kAccesoNegado && !administrador_)
+            Aviso(CuentaCompartidaRechazada(cuenta));
         else
             Aviso(QStringLiteral("No se ha establecido conexión con el Servidor ") + conexion_.host +
                   (administrador_ ? QString() : QStringLiteral("\r")) + Causa(admin_));
@@ -283,6 +293,8 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
         fmED_.setTsrUsuario(QString());
         if (pruebaCuenta_ && fmED_.LastNativeError() == kAccesoNegado)
             Aviso(QStringLiteral("El Password esta errado"), vbOKOnly | vbInformation, QStringLiteral("Error en Password"));
+        else if (fmED_.LastNativeError() == kAccesoNegado && CuentasServidor::NombreReservado(cuenta_))
+            Aviso(CuentaCompartidaRechazada(cuenta_));
         else
             Aviso(QStringLiteral("No se pudo establecer conexion a << ") + conexion_.host +
                   QStringLiteral(" >> La Base de Datos << ") + conexion_.nombreBD() + QStringLiteral(" >> No se Abrio") +

@@ -26,18 +26,46 @@ BEGIN
 END $$
 DELIMITER ;
 
--- A supervisor's authorisation: "level|-1" when the password is his, "level|0" when not, NULL for
--- an unknown user. No digest leaves the routine.
+-- Refused supervisor checks by user. After five in a row, a check within a minute of the last
+-- refused one is refused unread, so passwords cannot be tried in bulk; a good one clears the row.
+-- The shared accounts only read it (the rights upkeep guards it).
+CREATE TABLE IF NOT EXISTS `intentos_supervisor` (
+  `IdUsuario` varchar(15) NOT NULL,
+  `Fallos` int(11) NOT NULL DEFAULT 0,
+  `Ultimo` datetime DEFAULT NULL,
+  PRIMARY KEY (`IdUsuario`)
+) ENGINE=InnoDB;
+
+-- A supervisor's authorisation: "level|-1" when the password is his, "level|0" when not,
+-- "level|-2" while his checks are held back, NULL for an unknown user. No digest leaves the
+-- routine.
 DROP FUNCTION IF EXISTS `fn_clave_supervisor`;
 DELIMITER $$
 CREATE FUNCTION `fn_clave_supervisor`(pUsuario VARCHAR(15), pClave VARCHAR(255)) RETURNS varchar(10)
-    READS SQL DATA
+    MODIFIES SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-  DECLARE vFila VARCHAR(10) DEFAULT NULL;
-  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vFila = NULL;
-  SELECT CONCAT(IFNULL(Nivel, ''), '|', IF(PassWord = PASSWORD(IFNULL(pClave, '')), -1, 0)) INTO vFila
+  DECLARE vHay INT DEFAULT 0;
+  DECLARE vNivel VARCHAR(5) DEFAULT '';
+  DECLARE vBien INT DEFAULT 0;
+  DECLARE vFallos INT DEFAULT 0;
+  DECLARE vUltimo DATETIME DEFAULT NULL;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vHay = vHay;
+  SELECT 1, IFNULL(Nivel, ''), IF(PassWord = PASSWORD(IFNULL(pClave, '')), 1, 0) INTO vHay, vNivel, vBien
     FROM usuarios WHERE IdUsuario = pUsuario LIMIT 1;
-  RETURN vFila;
+  IF vHay = 0 THEN
+    RETURN NULL;
+  END IF;
+  SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = pUsuario;
+  IF vFallos >= 5 AND vUltimo > NOW() - INTERVAL 1 MINUTE THEN
+    RETURN CONCAT(vNivel, '|-2');
+  END IF;
+  IF vBien = 1 THEN
+    DELETE FROM intentos_supervisor WHERE IdUsuario = pUsuario;
+    RETURN CONCAT(vNivel, '|-1');
+  END IF;
+  INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (pUsuario, 1, NOW())
+    ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = NOW();
+  RETURN CONCAT(vNivel, '|0');
 END $$
 DELIMITER ;

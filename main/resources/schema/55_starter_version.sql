@@ -33,4 +33,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (28, 'Pedidos a proveedores y conteo fisico', 'root', NOW()),
   (29, 'Totales de documentos sumados una vez por escritura', 'root', NOW()),
   (33, 'Totales de documentos en centavos', 'root', NOW()),
-  (34, 'Retenciones de proveedores', 'root', NOW());
+  (34, 'Retenciones de proveedores', 'root', NOW()),
+  (40, 'Limite de intentos de la clave de supervisor', 'root', NOW());

@@ -27,7 +27,7 @@ TEST_F(CompanyDatabaseTest, EveryFileLoadsWithItsTablesTriggersAndFunctions) {
     ASSERT_TRUE(files.contains(QStringLiteral("01_configuration.sql")));
     ASSERT_TRUE(files.contains(QStringLiteral("50_starter_company.sql")));
     static const QRegularExpression created(
-        QStringLiteral("CREATE\\s+(TABLE|TRIGGER|FUNCTION)\\s+`?([A-Za-z0-9_]+)`?"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("CREATE\\s+(TABLE|TRIGGER|FUNCTION)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?`?([A-Za-z0-9_]+)`?"), QRegularExpression::CaseInsensitiveOption);
     for (const QString& f : files) {
         const QString text = telvar::schema::schemaFileText(f);
         EXPECT_FALSE(text.trimmed().isEmpty()) << f.toStdString();
@@ -207,7 +207,7 @@ TEST_F(CompanyDatabaseTest, StarterCompanyIsReadyForTheFirstLogin) {
               "1");
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CAST(PorIva AS SIGNED) ORDER BY PorIva) FROM tarifas"), "0,5,19");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM controlversion WHERE Version = '3.5.5'"), "4");
-    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update"), "1,2,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,24,28,29,33,34");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM check_update"), "1,2,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,24,28,29,33,34,40");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM productos p JOIN preciob b ON b.CodProducto = p.IdProd "
                          "JOIN costos c ON c.CodProducto = p.IdProd"),
               raw.scalar("SELECT COUNT(*) FROM productos"));
@@ -417,6 +417,15 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolTakesGeneratedPasswordsFromTheInstalla
                                         "PASSWORD('%1')").arg(root, name)),
               "1");
     EXPECT_THROW(RawOdbc(loginText("Nivel1", QStringLiteral("telvar-nivel1"), name)), OdbcError);
+
+    // A level account that changed its own password is set back by the tool's next run.
+    level1.exec("SET PASSWORD = PASSWORD('cambiada')");
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/telvar-newcompany"), {QStringLiteral("--if-missing")});
+    p.waitForFinished(120000);
+    const QString again = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << again.toStdString();
+    EXPECT_TRUE(again.contains(QStringLiteral("Nivel1@"))) << again.toStdString();
+    EXPECT_NO_THROW(RawOdbc(loginText("Nivel1", nivel1, name)));
 
     // The central configuration database carries the shipped definitions and no program user;
     // the guest reads it and writes nothing.

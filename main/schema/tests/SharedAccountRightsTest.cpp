@@ -176,3 +176,19 @@ TEST_F(SharedAccountRights, AUserChangesOnlyHisOwnPasswordThroughTheRoutine) {
     EXPECT_EQ(level0.scalar("SELECT fn_clave_supervisor('tres', 'mala')"), "3|0");
     EXPECT_TRUE(level0.scalar("SELECT fn_clave_supervisor('nadie', 'x')").isNull());
 }
+
+// Refused supervisor checks are counted: after five in a row even the right password is held back
+// for a minute after the last refusal; a right one then clears the count, which the shared
+// accounts cannot touch.
+TEST_F(SharedAccountRights, RefusedSupervisorChecksAreHeldBack) {
+    db().raw().exec("DELETE FROM intentos_supervisor");
+    RawOdbc level1 = as("Nivel1");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('tres', 'mala')"), "3|0") << i;
+    EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('tres', 'c3')"), "3|-2");
+    EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('uno', 'mala')"), "1|0");  // another user is not held back
+    EXPECT_THROW(level1.exec("DELETE FROM intentos_supervisor"), OdbcError);
+    EXPECT_THROW(level1.exec("UPDATE intentos_supervisor SET Fallos = 0"), OdbcError);
+    db().raw().exec("UPDATE intentos_supervisor SET Ultimo = NOW() - INTERVAL 2 MINUTE");
+    EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('tres', 'c3')"), "3|-1");
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(IdUsuario) FROM intentos_supervisor"), "uno");
+}

@@ -119,6 +119,11 @@ int main(int argc, char* argv[]) {
         if (CompanyDatabase::exists(server, options.database)) {
             if (parser.isSet(ifMissingOpt)) {
                 out << "telvar-newcompany: database " << options.database << " exists" << Qt::endl;
+                // A shared account may have changed its own password, which locks its level out.
+                if (options.serverAccounts && options.takeInstallationPasswords())
+                    for (const QString& a : CompanyDatabase::restoreSharedPasswords(server, options))
+                        out << "telvar-newcompany: the server account " << a
+                            << " had another password; set back to the installation's" << Qt::endl;
                 return 0;
             }
             err << "telvar-newcompany: database " << options.database << " already exists" << Qt::endl;

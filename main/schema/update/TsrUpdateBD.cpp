@@ -424,6 +424,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
             AgregarColumnas(34, QStringLiteral("Retenciones de proveedores"),
                             {{"proveedores", "AplicaRetencion", "tinyint(1) NOT NULL DEFAULT '0' AFTER `Contacto`"}},
                             QStringLiteral("No fué posible agregar las retenciones de proveedores.\nConsulte a soporte."));
+        if (menu && !hechos.contains(40)) LimiteClaveSupervisor();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -695,6 +696,12 @@ void TsrUpdateBD::RutinasCuentas() {
     // accounts get their table-by-table rights at the next administrator's sign-in.
     EjecutarArchivo(8, QStringLiteral("Rutinas de claves para las cuentas compartidas"), kSecurityRoutinesFile,
                     QStringLiteral("No fué posible crear las rutinas de claves de los usuarios.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::LimiteClaveSupervisor() {
+    // The same file again: the supervisor check now counts its refusals.
+    EjecutarArchivo(40, QStringLiteral("Limite de intentos de la clave de supervisor"), kSecurityRoutinesFile,
+                    QStringLiteral("No fué posible actualizar la rutina de claves de supervisor.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::TotalesDocumentos() {

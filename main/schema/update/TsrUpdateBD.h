@@ -120,6 +120,8 @@ private:
     // Numbered step 8: the routines through which the shared accounts change a password and
     // check a supervisor's (level 5 only).
     void RutinasCuentas();
+    // Step 40: those routines again, the supervisor check holding back repeated refusals.
+    void LimiteClaveSupervisor();
     // Step 9: the credit plans' rules and seeds, the customers' admission to credit and the
     // credit authorisation's columns.
     void ColumnasCartera();

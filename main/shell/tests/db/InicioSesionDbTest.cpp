@@ -200,8 +200,22 @@ TEST_F(Login, AMissingDatabaseAndAWrongGuestPassword) {
     EXPECT_FALSE(entrar("root", "clave-root"));
     conexion.baseDatos = db().name();
     ajustes.claveInvitado = "otra";
-    answers().answerMessage(vbOK).textContains("No se ha establecido conexión con el Servidor 127.0.0.1\r\r\nAccess denied");
+    answers().answerMessage(vbOK).textContains("la cuenta compartida << Invitado >>. Un inicio de sesión de root la restablece");
     EXPECT_FALSE(entrar("ana", "clave ana"));
+}
+
+// A shared account whose password was changed on the server (each may change its own) refuses
+// every sign-in of its level: the user is told that root's sign-in restores it, and it does.
+TEST_F(Login, ASharedAccountWithAChangedPasswordIsRestoredByAnAdministratorsSignIn) {
+    cuentasListas();
+    for (const char* h : {"localhost", "127.0.0.1"})
+        db().raw().exec(QStringLiteral("SET PASSWORD FOR 'Nivel1'@'%1' = PASSWORD('cambiada')").arg(QLatin1String(h)));
+    answers().answerMessage(vbOK).textContains("la cuenta compartida << Nivel1 >>. Un inicio de sesión de root la restablece");
+    EXPECT_FALSE(entrar("ana", "clave ana"));
+    EXPECT_ALL_ANSWERED();
+    cuentasListas();
+    ASSERT_TRUE(entrar("ana", "clave ana")) << answers().report().toStdString();
+    EXPECT_EQ(fmED.UsuarioCN(), "Nivel1");
 }
 
 TEST_F(Login, AComputerDateThatDiffersIsReportedAndNeverSet) {
