@@ -176,6 +176,7 @@ public:
     long double ld = 0;
     double d = 0;
     Decimal dec;
+    int beyond = 0;  // the literal lies above (1) or below (-1) every decimal
     QString text;
 
     bool matches(const RecordStore& s, std::uint32_t r) const override {
@@ -192,8 +193,8 @@ public:
         case Storage::UInt64:
             k = cmp3<long double>(static_cast<long double>(std::uint64_t(c.i64[r])), ld);
             break;
-        case Storage::Currency: k = Currency::fromRaw(c.i64[r]).toDecimal().compare(dec); break;
-        case Storage::Decimal: k = c.dec[r].compare(dec); break;
+        case Storage::Currency: k = beyond ? -beyond : Currency::fromRaw(c.i64[r]).toDecimal().compare(dec); break;
+        case Storage::Decimal: k = beyond ? -beyond : c.dec[r].compare(dec); break;
         case Storage::Single: case Storage::Double: k = cmp3<double>(c.f64[r], d); break;
         case Storage::DateTime: k = cmp3<std::int64_t>(c.i64[r], i); break;
         case Storage::Text: {
@@ -308,16 +309,27 @@ bool parseDateText(const QString& raw, bool usOrder, std::int64_t& out) {
     return true;
 }
 
-bool parseNumber(const QString& raw, Decimal& dec, double& d) {
+// `beyond` gets 1 or -1 for a number above or below every decimal (1e308), 0 otherwise.
+bool parseNumber(const QString& raw, Decimal& dec, double& d, int* beyond = nullptr) {
     const QString s = raw.trimmed();
     static const QRegularExpression re(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
     if (!re.match(s).hasMatch()) return false;
     bool ok = false;
     d = s.toDouble(&ok);
     if (!ok) return false;
+    if (beyond) *beyond = 0;
     auto p = Decimal::parse(s);
-    if (p) dec = *p;
-    else dec = Decimal::fromDouble(d);
+    if (p) {
+        dec = *p;
+    } else {
+        try {
+            dec = Decimal::fromDouble(d);
+        } catch (const VbError&) {
+            // No decimal column holds it: it is above or below every value.
+            if (beyond) *beyond = d > 0 ? 1 : -1;
+            dec = Decimal();
+        }
+    }
     return true;
 }
 
@@ -357,7 +369,7 @@ std::shared_ptr<Criteria> makeCompare(const RecordStore& store, int f, Op op, co
             dec = Decimal::fromInt(std::int64_t(d));
         } else if (lit.kind == Tok::Date) {
             bad(QStringLiteral("una fecha no se compara con el campo numérico %1").arg(name));
-        } else if (!parseNumber(lit.text, dec, d)) {
+        } else if (!parseNumber(lit.text, dec, d, &n->beyond)) {
             const QString u = lit.text.trimmed().toUpper();
             if (fi.type == adBoolean && (u == QLatin1String("TRUE") || u == QLatin1String("FALSE"))) {
                 d = u == QLatin1String("TRUE") ? 1 : 0;

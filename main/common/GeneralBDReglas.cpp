@@ -78,7 +78,10 @@ QString ClausulaBusqueda(const QString& busqueda, const QString& campo, const QS
     QStringList condiciones;
     for (int i = 0; i < palabras.size(); ++i) {
         const bool contiene = i > 0 || modo == QStringLiteral("CONTIENE");
-        const QString patron = (contiene ? QStringLiteral("%") : QString()) + palabras[i] + u'%';
+        // A backslash typed is one: the server's LIKE reads it as its escape otherwise.
+        QString palabra = palabras[i];
+        palabra.replace(u'\\', QStringLiteral("\\\\"));
+        const QString patron = (contiene ? QStringLiteral("%") : QString()) + palabra + u'%';
         condiciones << u'(' + campo + QStringLiteral(" LIKE ") + Literal(patron) + u')';
     }
     return QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" and "));

@@ -214,6 +214,12 @@ void BotonesStandard::Buscar_Click(int Index) {
         }
         auto f = rs1_->Fields().Item(n);
         ultimoCriterio_ = CriterioBusqueda(f.Name(), f.Type(), txtPalCla_->text());
+        if (ultimoCriterio_.isEmpty()) {
+            // A date typed that reads as none: nothing can match it.
+            Ask::msgBox(QStringLiteral("No se encontro ninguna coincidencia con el Patrón de Busqueda"));
+            txtPalCla_->setFocus();
+            return;
+        }
         CambioCriterio = false;
     }
     BuscarPASU(ultimoCriterio_, Index, QStringLiteral("INTERNO"));

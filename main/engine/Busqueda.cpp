@@ -15,8 +15,10 @@ QString CriterioBusqueda(const QString& columna, int tipo, const QString& palabr
     if (tipo == 10 || tipo == ado::adVarChar || tipo == ado::adVarWChar)
         return campo + QStringLiteral(" LIKE ") + ado::criterionText((palabra + u'%').trimmed());
     if (tipo == ado::adDBTimeStamp) {
+        // A keyword that reads as no date finds nothing: no criterion at all.
         const auto f = VbConvert::parseDate(palabra.trimmed());
-        return campo + QStringLiteral(" = ") + ado::criterionText(f ? GeneralPRG::FechaSQL(*f) : QString());
+        if (!f) return QString();
+        return campo + QStringLiteral(" = ") + ado::criterionText(GeneralPRG::FechaSQL(*f));
     }
     // The keyword's leading number, 0 when it has none.
     static const QRegularExpression numero(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));

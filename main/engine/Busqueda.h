@@ -5,7 +5,7 @@
 
 namespace telvar::engine {
 
-// Empty text when the keyword, trimmed, is empty.
+// Empty text when the keyword, trimmed, is empty, or on a date column reads as no date.
 QString CriterioBusqueda(const QString& columna, int tipo, const QString& palabra);
 
 }  // namespace telvar::engine

@@ -1,5 +1,7 @@
 #include "frmUsuarios.h"
 
+#include <algorithm>
+
 #include "CuentaUsuario.h"
 
 #include <QApplication>
@@ -642,6 +644,14 @@ void frmUsuarios::Guardar() {
         if (nuevo_ && CuentasServidor::NombreReservado(usuario_)) {
             Ask::msgBox(QStringLiteral("El nombre << ") + usuario_ +
                             QStringLiteral(" >> está reservado para las cuentas del Servidor. Escoja otro nombre de usuario"),
+                        vbInformation);
+            return;
+        }
+        // The server's account names hold no character beyond the basic plane (an emoji).
+        if (nuevo_ && std::any_of(usuario_.cbegin(), usuario_.cend(), [](QChar c) { return c.isSurrogate(); })) {
+            Ask::msgBox(QStringLiteral("El nombre << ") + usuario_ +
+                            QStringLiteral(" >> tiene caracteres (como emojis) que el Servidor no admite en el nombre de una "
+                                           "cuenta. Escoja otro nombre de usuario"),
                         vbInformation);
             return;
         }

@@ -82,6 +82,11 @@ TEST_F(FindFilterSortTest, FilterGrammar) {
         {"codigo > 'c'", "5,6,7,8,9,10"},
         {"[codigo] = 'E01'", "10"},
         {"precio > -1 AND id < 3", "1,2"},
+        // A number beyond every decimal is the plain answer, never an overflow.
+        {"precio = 1e308", ""},
+        {"precio < 1e308 AND id < 3", "1,2"},
+        {"precio > -1e308 AND id > 8", "9,10"},
+        {"id < 1e308 AND id > 8", "9,10"},
     };
     for (const auto& c : cases) {
         rs->setFilter(QString::fromUtf8(c.filter));

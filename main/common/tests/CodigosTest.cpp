@@ -160,6 +160,8 @@ TEST(Busqueda, ClausulaPorPalabras) {
     EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("a*b"), QStringLiteral("N"), QStringLiteral("CONTIENE")),
               QStringLiteral("WHERE (N LIKE '%a%') and (N LIKE '%b%')"));
     EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("   "), QStringLiteral("N")), QString());
+    // A backslash is a character of the word, not the LIKE escape: doubled for LIKE, then for the literal.
+    EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("a\\b"), QStringLiteral("N")), QStringLiteral("WHERE (N LIKE 'a\\\\\\\\b%')"));
     EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("*"), QStringLiteral("N")), QStringLiteral("WHERE (N LIKE '%')"));
     EXPECT_EQ(GeneralBD::ClausulaBusqueda(QStringLiteral("o'brien"), QStringLiteral("N")),
               QStringLiteral("WHERE (N LIKE 'o\\'brien%')"));

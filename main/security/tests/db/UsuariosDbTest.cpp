@@ -418,6 +418,11 @@ TEST_F(UsuariosDb, ServerAccountsTheProgramDidNotMakeAreNeverTakenOver) {
         EXPECT_EQ(r.scalar(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE IdUsuario = '%1'").arg(QLatin1String(nombre))),
                   QStringLiteral("0"));
     }
+    // Nor is a name the server cannot give an account.
+    answers().answerMessage(vbOK).textContains(QStringLiteral("tiene caracteres (como emojis) que el Servidor no admite"));
+    crear(QStringLiteral("ana\U0001F600"), QStringLiteral("x"), QStringLiteral("2"));
+    w->CmdUser_Click(3);
+    EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario LIKE 'ana%'"), QStringLiteral("0"));
     for (const char* c : {"t18_dba", "t18_ajena", "t18_sola"}) r.exec(QStringLiteral("DROP USER '%1'@'%'").arg(QLatin1String(c)));
 }
 
