@@ -420,9 +420,9 @@ TEST_F(UsuariosDb, ServerAccountsTheProgramDidNotMakeAreNeverTakenOver) {
     }
     // Nor is a name the server cannot give an account.
     answers().answerMessage(vbOK).textContains(QStringLiteral("tiene caracteres (como emojis) que el Servidor no admite"));
-    crear(QStringLiteral("ana\U0001F600"), QStringLiteral("x"), QStringLiteral("2"));
+    crear(QStringLiteral("zq\U0001F600"), QStringLiteral("x"), QStringLiteral("2"));
     w->CmdUser_Click(3);
-    EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario LIKE 'ana%'"), QStringLiteral("0"));
+    EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM usuarios WHERE IdUsuario LIKE 'zq%'"), QStringLiteral("0"));
     for (const char* c : {"t18_dba", "t18_ajena", "t18_sola"}) r.exec(QStringLiteral("DROP USER '%1'@'%'").arg(QLatin1String(c)));
 }
 
