@@ -27,7 +27,9 @@ TEST(SqlStatementCheck, LocalFiles) {
     for (const Case& c : cases) {
         QString file = QStringLiteral("?");
         EXPECT_EQ(sqlLoadsLocalFile(QString::fromUtf8(c.sql), &file), c.local) << c.sql;
-        if (c.local) EXPECT_EQ(file, QString::fromUtf8(c.file)) << c.sql;
+        if (c.local) {
+            EXPECT_EQ(file, QString::fromUtf8(c.file)) << c.sql;
+        }
     }
 }
 
