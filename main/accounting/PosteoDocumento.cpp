@@ -859,16 +859,17 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
     qint64 orden = 0;
     QString conceptoExistente;
     if (previa) {
-        // Its number comes at the end; the line's place stands for it. A new line's CruzarCon is
-        // the column's empty default.
+        // Its number comes at the end; the line's place stands for it.
         asiento = QStringLiteral("#") + QString::number(previa - lineas_.data());
         conceptoExistente = previa->concepto;
+        cruzarCon = T(QStringLiteral("CruzarCon")).trimmed();
     } else if (actualizar) {
         orden = (*existente)["Orden"].Value().cLngLng();
         asiento = (*existente)["Asiento"].Value().toText();
         cruzarCon = (*existente)["CruzarCon"].Value().toText().trimmed();
         conceptoExistente = (*existente)["Concepto"].Value().toText();
     } else if (nuevo_) {
+        // A new line settles what the document settles (a customer return, its invoice).
         asiento = QStringLiteral("#") + QString::number(lineas_.size());
         cruzarCon = T(QStringLiteral("CruzarCon")).trimmed();
     } else {
@@ -911,7 +912,7 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
         // What the INSERT (or, for a later rule on the line, the UPDATE) would write.
         QStringList vals = {L(id_), L(cuenta), L(concepto), debito.toString(), credito.toString(), cambio.toString(), tercero,
                             puesto, fechaSQL, esPrincipal ? QStringLiteral("-1") : QStringLiteral("0"), QString(),
-                            QString(), L(contenedor_), QString::number(plazo_), QStringLiteral("-1"), L(variableIC)};
+                            QString(), L(contenedor_), QString::number(plazo_), QStringLiteral("-1"), L(variableIC), L(cruzarCon)};
         if (c_.conceptoGrp_) vals << L(conceptoGrp);
         if (previa) *previa = LineaNueva{cuenta, concepto, vals};
         else lineas_.push_back(LineaNueva{cuenta, concepto, vals});
@@ -945,7 +946,7 @@ PosteoDocumento::Paso PosteoDocumento::Linea() {
     } else {
         QStringList vals = {L(id_), L(cuenta), L(concepto), debito.toString(), credito.toString(), cambio.toString(), tercero,
                             puesto, fechaSQL, esPrincipal ? QStringLiteral("-1") : QStringLiteral("0"), QString::number(orden),
-                            L(asiento), L(contenedor_), QString::number(plazo_), QStringLiteral("-1"), L(variableIC)};
+                            L(asiento), L(contenedor_), QString::number(plazo_), QStringLiteral("-1"), L(variableIC), L(cruzarCon)};
         if (c_.conceptoGrp_) vals << L(conceptoGrp);
         sql = QStringLiteral("INSERT INTO diario (") + ColumnasLinea().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
               vals.join(QStringLiteral(", ")) + QStringLiteral(");");
@@ -1000,7 +1001,7 @@ QStringList PosteoDocumento::ColumnasLinea() const {
                         QStringLiteral("Tercero"), QStringLiteral("Puesto"), QStringLiteral("Fecha"),
                         QStringLiteral("EsPrincipal"), QStringLiteral("Orden"), QStringLiteral("Asiento"),
                         QStringLiteral("Conte"), QStringLiteral("Plazo"), QStringLiteral("Revisado"),
-                        QStringLiteral("VariableIC")};
+                        QStringLiteral("VariableIC"), QStringLiteral("CruzarCon")};
     if (c_.conceptoGrp_) cols << QStringLiteral("ConceptoGrp");
     return cols;
 }

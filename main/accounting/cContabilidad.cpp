@@ -24,12 +24,21 @@ const QString kCRLF = QStringLiteral("\r\n");
 }
 
 cContabilidad::cContabilidad(QObject* parent) : QObject(parent) {
+    // Both sides of a carried-out transfer know their workstations by its link; an exit not carried
+    // out yet by the destination it names.
     TsrCadenas c;
     c.CadenaLarga(QStringLiteral("SELECT d.IdDocSal, d.NumeroDoc TS, d.Puesto PtoOri, pd.IdPuesto PtoDes, "), false);
     c.CadenaLarga(QStringLiteral("       po.Sucursal SucOri, pd.Sucursal SucDes, po.Nombre PtoOrigen, pd.Nombre PtoDestino "));
+    c.CadenaLarga(QStringLiteral("FROM traslados x JOIN documentossalida d ON d.IdDocSal = x.IdDocSal "));
+    c.CadenaLarga(QStringLiteral("JOIN puestos po ON x.IdPuestoSal = po.IdPuesto JOIN puestos pd ON x.IdPuestoEnt = pd.IdPuesto "));
+    c.CadenaLarga(QStringLiteral("WHERE x.IdDocSal = {IdDoc} OR x.IdDocEnt = {IdDoc} "));
+    c.CadenaLarga(QStringLiteral("UNION ALL "));
+    c.CadenaLarga(QStringLiteral("SELECT d.IdDocSal, d.NumeroDoc TS, d.Puesto PtoOri, pd.IdPuesto PtoDes, "));
+    c.CadenaLarga(QStringLiteral("       po.Sucursal SucOri, pd.Sucursal SucDes, po.Nombre PtoOrigen, pd.Nombre PtoDestino "));
     c.CadenaLarga(QStringLiteral("FROM (documentossalida d JOIN puestos po ON d.Puesto = po.IdPuesto)"));
-    c.CadenaLarga(QStringLiteral("JOIN puestos pd ON d.CodTercero = pd.Nombre "));
-    c.CadenaLarga(QStringLiteral("WHERE TipoDocumento = 'TS' AND IdDocSal = {IdDoc}"));
+    c.CadenaLarga(QStringLiteral("JOIN puestos pd ON IFNULL(NULLIF(d.Destino, ''), d.CodTercero) = pd.Nombre "));
+    c.CadenaLarga(QStringLiteral("WHERE TipoDocumento = 'TS' AND IdDocSal = {IdDoc} "));
+    c.CadenaLarga(QStringLiteral("AND NOT EXISTS (SELECT 1 FROM traslados x WHERE x.IdDocSal = d.IdDocSal)"));
     consultaTraslados_ = c.Texto();
 }
 

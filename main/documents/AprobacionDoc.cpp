@@ -274,13 +274,42 @@ void AprobacionDoc::Anular(int indice, int tipoEmpresa) {
                 (anular ? QStringLiteral("-1") : QStringLiteral("0")) + QStringLiteral(", AnuladoPor = ") +
                 ado::sqlLiteral(UsuarioAut) + QStringLiteral(", NotaAnulacion = ") + ado::sqlLiteral(nota) +
                 QStringLiteral(" WHERE ") + nombre + QStringLiteral(" = ") + Llave();
-    const bool ok = ED->ExecuteSQL(UltimoSQL);
+    const bool ok = TablaPrincipal.toLower() == QStringLiteral("transacciones") ? ED->ExecuteSQL(UltimoSQL)
+                                                                               : AnularConComprobante(anular, entrada);
     if (anular)
         Ask::msgBox(ok ? QStringLiteral("Este documento ha sido << ANULADO >>")
                        : QStringLiteral("Ocurrio un Error este Documento no se pudo ANULAR"));
     else
         Ask::msgBox(ok ? QStringLiteral("Se ha << REVERTIDO ANULACION >> en este Documento")
                        : QStringLiteral("No se pudo << REVERTIR ANULACION >> en este Documento"));
+}
+
+// A document and the voucher its posting left stand or fall together: both marks in one
+// transaction, the voucher's note keeping its own history.
+bool AprobacionDoc::AnularConComprobante(bool anular, const QString& entrada) {
+    const QString tabla = dbaccess::TsrADO::Nombre(TablaPrincipal);
+    const QString nombre = dbaccess::TsrADO::Nombre(CampoLlave);
+    const QString valor = anular ? QStringLiteral("-1") : QStringLiteral("0");
+    const QString comprobante =
+        QStringLiteral("UPDATE transacciones SET Anulado = ") + valor + QStringLiteral(", AnuladoPor = ") +
+        ado::sqlLiteral(UsuarioAut) +
+        QStringLiteral(", NotaAnulacion = LEFT(CONCAT_WS(IF(TRIM(IFNULL(NotaAnulacion, '')) = '', '', '\\r\\n'), "
+                       "NULLIF(NotaAnulacion, ''), ") +
+        ado::sqlLiteral(entrada) + QStringLiteral("), 200) WHERE Documento = ") + Llave() +
+        QStringLiteral(" OR IdTransaccion = (SELECT Transaccion FROM ") + tabla + QStringLiteral(" WHERE ") + nombre +
+        QStringLiteral(" = ") + Llave() + u')';
+    if (!ED->BEGIN()) return false;
+    if (!ED->ExecuteSQL(UltimoSQL) || !ED->ExecuteSQL(comprobante)) {
+        ED->ROLLBACK();
+        return false;
+    }
+    const auto fin = ED->COMMITComprobado([&](dbaccess::TsrADO& otra) -> std::optional<bool> {
+        auto rs = otra.OpenRS(QStringLiteral("SELECT Anulado FROM ") + tabla + QStringLiteral(" WHERE ") + nombre +
+                              QStringLiteral(" = ") + Llave());
+        if (!rs) return std::nullopt;
+        return !rs->isEOF() && rs->Fields()[0].Value().toText() == valor;
+    });
+    return fin.guardado;
 }
 
 void AprobacionDoc::Solicitud(int indice) {

@@ -54,6 +54,7 @@ private:
     bool Autorizar(const QString& codigo, const QString& caption, telvar::TsrParametros* parametros = nullptr);
     bool CorrerScript(const QString& id, const QStringList& parametros);
     QString Llave() const;
+    bool AnularConComprobante(bool anular, const QString& entrada);
     QString UsuarioAut;
 };
 

@@ -387,7 +387,8 @@ CREATE TABLE `diario` (
   `Debito` decimal(19,4) DEFAULT '0.0000',
   `Credito` decimal(19,4) DEFAULT '0.0000',
   `Cambio` decimal(19,4) DEFAULT '1.0000',
-  `Tercero` varchar(15) DEFAULT NULL,
+  -- An entry transfer's third party is the sending workstation's name.
+  `Tercero` varchar(60) DEFAULT NULL,
   `EsPrincipal` tinyint(1) NOT NULL DEFAULT '0',
   `Puesto` tinyint(3) unsigned DEFAULT NULL,
   `Fecha` date DEFAULT NULL,

@@ -232,6 +232,9 @@ INSERT INTO puc (Codigo, Descripcion, NaturalezaCta, Porcentaje) VALUES
   ('11100501', 'BANCO PRINCIPAL CUENTA CORRIENTE', 'DEBITO', 0),
   ('112005', 'BANCOS', 'DEBITO', 0),
   ('130505', 'NACIONALES', 'DEBITO', 0),
+  -- The containers' collection accounts (13050501) make 130505 a summary: invoices on credit
+  -- need a final account of their own.
+  ('13050505', 'CLIENTES NACIONALES', 'DEBITO', 0),
   ('133005', 'A PROVEEDORES', 'DEBITO', 0),
   ('135515', 'RETENCION EN LA FUENTE', 'DEBITO', 0),
   ('135517', 'IMPUESTO A LAS VENTAS RETENIDO', 'DEBITO', 0),

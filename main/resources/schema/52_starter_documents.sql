@@ -2,12 +2,15 @@
 -- branch, named counters, the invoicing resolutions of the cash register, VAT rates,
 -- payment forms, customer price lists and product origins.
 
+-- An invoice is delivered when it is sold, so its lines leave stock by their quantity; tickets
+-- and exit orders are delivered later from the delivery window and leave stock by what it
+-- delivers.
 INSERT INTO comprobantes (IdComprobante, Descripcion, Modulo, SubModulo, CategoriaDoc, VistaContab, GrupoContab,
   ManejaKardex, IncluirVI, ManejaResoluciones, ManejaPendientes, DisminuyePendientes, TIMP, TipoIVA,
   AfectaCostos, Interface, FormEspecifico, UsarEn) VALUES
   ('CT', 'COTIZACION', 3, 'COTIZACIONES', '', '', 'COTIZACIONES', 0, 0, 0, 0, 0, -1, 'N/A', 0, 0, -1, 'P'),
   ('OS', 'ORDEN DE SALIDA', 3, 'SALIDAS', 'VENTAS', '06ContabDS', 'SALIDAS', -1, -1, 0, -1, 0, -1, 'N/A', 0, 0, -1, 'P'),
-  ('FV', 'FACTURA DE VENTA', 3, 'SALIDAS', 'VENTAS', '06ContabDS', 'SALIDAS', -1, -1, -1, -1, 0, -1, 'Desglosar', 0, -1, -1, 'P'),
+  ('FV', 'FACTURA DE VENTA', 3, 'SALIDAS', 'VENTAS', '06ContabDS', 'SALIDAS', -1, -1, -1, 0, 0, -1, 'Desglosar', 0, -1, -1, 'P'),
   ('TV', 'TIQUETE DE VENTA', 3, 'SALIDAS', 'VENTAS', '06ContabDS', 'SALIDAS', -1, -1, -1, -1, 0, -1, 'Desglosar', 0, -1, -1, 'P'),
   ('RM', 'REMISION', 3, 'SALIDAS', 'VENTAS', '06ContabDS', 'SALIDAS', -1, -1, 0, 0, 0, -1, 'N/A', 0, 0, -1, 'P'),
   ('DC', 'DEVOLUCION DE CLIENTE', 3, 'ENTRADAS', 'DEVCLT', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, -1, 'Desglosar', 0, -1, 0, 'P'),
@@ -18,8 +21,8 @@ INSERT INTO comprobantes (IdComprobante, Descripcion, Modulo, SubModulo, Categor
   ('DP', 'DEVOLUCION A PROVEEDOR', 2, 'SALIDAS', 'DEVPROV', '06ContabDS', 'SALIDAS', -1, -1, 0, 0, 0, -1, 'Adicionar', 0, -1, 0, 'P'),
   ('PI', 'PEDIDO DE IMPORTACION', 2, 'PEDIDOS_PROV', '', '', 'PEDIDOS_PROV', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'I'),
   ('P2', 'PEDIDO A PROVEEDOR', 2, 'PEDIDOS_PROV', '', '', 'PEDIDOS_PROV', 0, 0, 0, -1, 0, 0, 'N/A', 0, 0, -1, 'I'),
-  ('TS', 'TRASLADO DE SALIDA', 1, 'SALIDAS', '', '06ContabDS', 'SALIDAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
-  ('TE', 'TRASLADO DE ENTRADA', 1, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, 0, -1, 'P'),
+  ('TS', 'TRASLADO DE SALIDA', 1, 'SALIDAS', '', '06ContabDS', 'SALIDAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, -1, -1, 'P'),
+  ('TE', 'TRASLADO DE ENTRADA', 1, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, -1, 0, 0, 0, 0, 'N/A', 0, -1, -1, 'P'),
   ('EM', 'ENTRADA DE MERCANCIA', 1, 'ENTRADAS', '', '06ContabDE', 'ENTRADAS', -1, 0, 0, 0, -1, 0, 'N/A', 0, 0, -1, 'P'),
   ('SM', 'SALIDA DE MERCANCIA', 1, 'SALIDAS', '', '06ContabDS', 'SALIDAS', -1, 0, 0, 0, -1, 0, 'N/A', 0, 0, -1, 'P'),
   ('CF', 'CONTEO FISICO', 1, 'CONTEOFISICO', '', '', 'CONTEOFISICO', 0, 0, 0, 0, 0, 0, 'N/A', 0, 0, 0, 'P'),
@@ -97,3 +100,11 @@ INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES
   ('DP', 1, 'Debito', 'FORMAPAGO', '', 'TOTAL'),
   ('DP', 2, 'Credito', '620505', 'DEVOLUCION EN COMPRAS', 'SUBTOTAL'),
   ('DP', 3, 'Credito', '240810', 'IVA DEVOLUCION', 'IVA');
+
+-- A transfer to another branch leaves the sending branch's inventory for goods in transit,
+-- which the receiving branch's entry takes back; one inside a branch is not posted.
+INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES
+  ('TS', 1, 'Debito', '146505', 'MERCANCIA EN TRASLADO', 'SUBTOTAL'),
+  ('TS', 2, 'Credito', '143505', 'TRASLADO DE SALIDA', 'SUBTOTAL'),
+  ('TE', 1, 'Debito', '143505', 'TRASLADO DE ENTRADA', 'SUBTOTAL'),
+  ('TE', 2, 'Credito', '146505', 'MERCANCIA EN TRASLADO', 'SUBTOTAL');

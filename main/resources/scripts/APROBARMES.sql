@@ -7,13 +7,13 @@ Actualizado = 17/Dic/2010
 Comentario = PreAprobar, Aprobar, Revertir Aprobado o Revertir PreAprobado en todos los documentos del mes
 [FINSECCION]
 [SCRIPT]
-# Comprobantes y documentos del mes de la sucursal
+# Comprobantes y documentos del mes de la sucursal (los anulados no se aprueban)
 UPDATE transacciones SET PreAprobado = {SW}, Aprobado = IF({ACCION} = 'AP', {SW}, Aprobado)
-WHERE Sucursal = {Sucursal} AND Mes = {MesACT};
+WHERE Sucursal = {Sucursal} AND Mes = {MesACT} AND IFNULL(ANULADO, 0) = 0;
 UPDATE documentosentrada SET PreAprobado = {SW}, Aprobado = IF({ACCION} = 'AP', {SW}, Aprobado)
-WHERE Mes = {MesACT} AND Puesto IN (SELECT IdPuesto FROM puestos WHERE Sucursal = {Sucursal});
+WHERE Mes = {MesACT} AND Puesto IN (SELECT IdPuesto FROM puestos WHERE Sucursal = {Sucursal}) AND IFNULL(ANULADO, 0) = 0;
 UPDATE documentossalida SET PreAprobado = {SW}, Aprobado = IF({ACCION} = 'AP', {SW}, Aprobado)
-WHERE Mes = {MesACT} AND Puesto IN (SELECT IdPuesto FROM puestos WHERE Sucursal = {Sucursal});
+WHERE Mes = {MesACT} AND Puesto IN (SELECT IdPuesto FROM puestos WHERE Sucursal = {Sucursal}) AND IFNULL(ANULADO, 0) = 0;
 # Cuadre de cada comprobante (los de tipo IN se cuadran juntos)
 UPDATE transacciones t
 JOIN (SELECT d.CodTransaccion, SUM(d.Debito - d.Credito) AS Dif
@@ -52,9 +52,9 @@ SELECT m.Puesto, m.Mes, m.CodProducto,
   SUM(m.Vivo) AS Vivos
 FROM (
   SELECT d.Puesto, d.Mes, i.CodProducto,
-    IF(c.ManejaKardex, IF(c.ManejaPendientes OR c.DisminuyePendientes, IFNULL(i.Recibido, 0), IFNULL(i.Cant, 0)), 0) AS EntPAP,
+    IF(d.ANULADO <> 0, 0, IF(c.ManejaKardex, IF(c.ManejaPendientes OR c.DisminuyePendientes, IFNULL(i.Recibido, 0), IFNULL(i.Cant, 0)), 0)) AS EntPAP,
     0 AS SalPAP,
-    IF(c.IncluirVI, IFNULL(i.Cant, 0), 0) AS EntraPAP,
+    IF(d.ANULADO <> 0, 0, IF(c.IncluirVI, IFNULL(i.Cant, 0), 0)) AS EntraPAP,
     0 AS SalidPAP,
     IF(d.ANULADO <> 0, 0, 1) AS Vivo
   FROM documentosentrada d
@@ -64,9 +64,9 @@ FROM (
   UNION ALL
   SELECT d.Puesto, d.Mes, i.CodProducto,
     0 AS EntPAP,
-    IF(c.ManejaKardex, IF(c.ManejaPendientes OR c.DisminuyePendientes, IFNULL(i.Entregado, 0), IFNULL(i.Cant, 0)), 0) AS SalPAP,
+    IF(d.ANULADO <> 0, 0, IF(c.ManejaKardex, IF(c.ManejaPendientes OR c.DisminuyePendientes, IFNULL(i.Entregado, 0), IFNULL(i.Cant, 0)), 0)) AS SalPAP,
     0 AS EntraPAP,
-    IF(c.IncluirVI, IFNULL(i.Cant, 0), 0) AS SalidPAP,
+    IF(d.ANULADO <> 0, 0, IF(c.IncluirVI, IFNULL(i.Cant, 0), 0)) AS SalidPAP,
     IF(d.ANULADO <> 0, 0, 1) AS Vivo
   FROM documentossalida d
   JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal
@@ -97,10 +97,10 @@ SELECT m.Puesto, m.Mes, m.CodProducto, m.EntPAP, m.SalPAP, m.EntraPAP, m.SalidPA
 FROM tmp_movinv m
 LEFT JOIN existencias e ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
 WHERE e.CodProducto IS NULL;
-# Saldos con movimiento preaprobado
+# Saldos con movimiento preaprobado, sin los comprobantes anulados: los mismos de los libros
 UPDATE saldos s
 JOIN tmp_movcta m ON m.Sucursal = s.Sucursal AND m.Mes = s.Mes AND m.Cuenta = s.Cuenta
-SET s.DebitoPAP = m.DebitoPAP, s.CreditoPAP = m.CreditoPAP, s.DebitosPAP = m.DebitosPAP, s.CreditosPAP = m.CreditosPAP;
+SET s.DebitoPAP = m.DebitoVivo, s.CreditoPAP = m.CreditoVivo, s.DebitosPAP = m.DebitosVivo, s.CreditosPAP = m.CreditosVivo;
 # Existencias con movimiento preaprobado
 UPDATE existencias e
 JOIN tmp_movinv m ON m.Puesto = e.Puesto AND m.Mes = e.Mes AND m.CodProducto = e.CodProducto
@@ -116,4 +116,5 @@ DROP TEMPORARY TABLE IF EXISTS tmp_movcta;
 [FINSECCION]
 [HISTORIAL]
 17/Dic/2010: version 3.2; el conteo fisico se conserva al recalcular
+Los comprobantes y documentos anulados no se aprueban ni cuentan en saldos ni existencias
 [FINSECCION]

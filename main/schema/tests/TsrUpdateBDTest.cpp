@@ -746,3 +746,19 @@ TEST_F(UpdateBD, ContainerInvoicingColumnsAndThirdPartyViewsComeToAnOlderDatabas
 }
 
 }  // namespace
+
+TEST_F(UpdateBD, AnOlderDatabaseGetsTheCustomersAccountAndAWideJournalThirdParty) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM puc WHERE Codigo = '13050505'");
+    raw.exec("ALTER TABLE diario MODIFY COLUMN Tercero varchar(15) DEFAULT NULL");
+    raw.exec("DELETE FROM check_update WHERE ID = 35");
+    ed->CargarListaTablas();
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 35"), "ana");
+    EXPECT_EQ(raw.rows("SELECT Codigo, Resumen FROM puc WHERE Codigo IN ('130505', '13050505') ORDER BY Codigo"),
+              (QList<QStringList>{{"130505", "-1"}, {"13050505", "0"}}));
+    EXPECT_EQ(raw.scalar("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                         "AND TABLE_NAME = 'diario' AND COLUMN_NAME = 'Tercero'"),
+              "60");
+}

@@ -424,6 +424,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
             AgregarColumnas(34, QStringLiteral("Retenciones de proveedores"),
                             {{"proveedores", "AplicaRetencion", "tinyint(1) NOT NULL DEFAULT '0' AFTER `Contacto`"}},
                             QStringLiteral("No fué posible agregar las retenciones de proveedores.\nConsulte a soporte."));
+        if (menu && !hechos.contains(35)) CuentaClientesTraslados();
         if (menu && !hechos.contains(40)) LimiteClaveSupervisor();
         return true;
     };
@@ -736,6 +737,25 @@ void TsrUpdateBD::TotalesDiferibles(int id, const QString& descripcion) {
     if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
     EjecutarArchivo(id, descripcion, kDocumentTotalsFile,
                     QStringLiteral("No fué posible actualizar los totales de los documentos.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::CuentaClientesTraslados() {
+    if (sesion_.nivel < 5) return;
+    // Credit sales post to this final account once the containers' collection account has made
+    // 130505 a summary one.
+    const bool ok = ED->ExecuteSQL(QStringLiteral(
+        "INSERT IGNORE INTO puc (Codigo, Descripcion, NaturalezaCta, Porcentaje) "
+        "SELECT '13050505', 'CLIENTES NACIONALES', 'DEBITO', 0 FROM puc WHERE Codigo = '130505';")) &&
+                    ED->ExecuteSQL(QStringLiteral(
+                        "UPDATE puc SET Resumen = -1 WHERE Codigo = '130505' "
+                        "AND EXISTS (SELECT 1 FROM (SELECT Codigo FROM puc WHERE Codigo = '13050505') x);"));
+    if (!ok) {
+        Ask::msgBox(QStringLiteral("No fué posible agregar la cuenta de clientes.\nConsulte a soporte."), vbCritical);
+        return;
+    }
+    AgregarColumnas(35, QStringLiteral("Cuenta de clientes y tercero de los traslados en el diario"),
+                    {{"diario", "Tercero", "varchar(60) DEFAULT NULL", true}},
+                    QStringLiteral("No fué posible ampliar el tercero del diario.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::CombinarTerceros() {

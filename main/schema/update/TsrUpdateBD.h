@@ -143,6 +143,9 @@ private:
     // sum each document once after them; step 33: the totals in cents (level 5 only).
     void TotalesDiferibles(int id, const QString& descripcion);
     bool PuedeCambiarDisparadores();
+    // Step 35: the final customers' account credit sales post to, and the journal's third party
+    // as wide as an entry transfer's (the sending workstation's name).
+    void CuentaClientesTraslados();
     // Step 24: the procedure that merges two third-party codes.
     void CombinarTerceros();
     // Step 14: the views of the price lists (13_price_lists.sql).

@@ -1,0 +1,224 @@
+#pragma once
+// A month of work in the starter company, entered step by step as its windows leave it: the
+// documents and their lines, each purchase costed by the purchase window's costing, transfers
+// carried out by the transfer panel, the day's documents posted and pre-approved by the day
+// interface, annulments through the approval dialog's logic, and the month close. A test
+// enters its own month and compares what the books and the stock say with figures of its own.
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+#include "AprobacionDoc.h"
+#include "CierreMes.h"
+#include "Costeo.h"
+#include "GuardarDocumento.h"
+#include "InterfaceDia.h"
+#include "RawOdbc.h"
+#include "ScriptedAnswers.h"
+#include "SesionPrg.h"
+#include "Traslados.h"
+#include "ValidacionAsiento.h"
+#include "TsrADO.h"
+#include "VbDate.h"
+
+namespace telvar::accounting::testing {
+
+class MesContable {
+public:
+    struct Linea {
+        QString producto;
+        QString cant;
+        QString valor;        // unit value before VAT
+        QString iva = "0.19"; // a fraction
+    };
+
+    MesContable(telvar::test::RawOdbc& raw, dbaccess::TsrADO& ed) : raw_(raw), ed_(ed), numeracion_(ed) {}
+
+    // The working day of March 2026 at workstation `puesto` of branch `sucursal`.
+    void Dia(int dia, int puesto = 1, int sucursal = 1) {
+        auto& s = Sesion();
+        s.fechaProg = VbDate::dateSerial(2026, 3, dia);
+        s.puesto = puesto;
+        s.sucursal = sucursal;
+        dia_ = dia;
+    }
+    QString Fecha() const { return QStringLiteral("2026-03-%1").arg(dia_, 2, 10, QLatin1Char('0')); }
+
+    // A purchase; `formaPago` 0 leaves it owed to the supplier.
+    void Compra(const QString& id, const QString& numero, const QString& proveedor, int formaPago,
+                std::initializer_list<Linea> lineas) {
+        Encabezado(QStringLiteral("documentosentrada"), QStringLiteral("IdDocEnt"), id, QStringLiteral("FC"), numero, proveedor,
+                   formaPago);
+        // The grid receives a typed line in full.
+        LineasDe(QStringLiteral("itemsentradas"), QStringLiteral("IdEntrada"), id, lineas, QStringLiteral("Recibido"));
+    }
+    // The purchase window's weighted costing of a saved purchase, answered yes.
+    bool Costear(const QString& id) {
+        documents::HostCosteo h;
+        h.ED = &ed_;
+        h.IdRS = id;
+        const Variant fecha = Variant::fromDate(Sesion().fechaProg);
+        h.Field = [fecha](const QString& c, const Variant& d) {
+            if (c == QLatin1String("Fecha")) return fecha;
+            if (c == QLatin1String("MetodoGasto")) return Variant(QStringLiteral("PORCENTAJE"));
+            return d;
+        };
+        h.TipoDoc = QStringLiteral("FC");
+        h.ManejaIVA = true;
+        h.MesSesion = QStringLiteral("2603");
+        h.Regimen = QStringLiteral("COMUN");
+        h.TipoEmpresa = QStringLiteral("COMERCIAL");
+        telvar::test::answers().answerInput(QStringLiteral("si"));
+        documents::Costeo c(h);
+        QString doc = id;
+        return c.PonderarCostos(doc, QStringLiteral("NAL"));
+    }
+    // A sales invoice; `formaPago` 1 cash, 2 credit.
+    void Venta(const QString& id, const QString& numero, const QString& cliente, int formaPago, std::initializer_list<Linea> lineas) {
+        Encabezado(QStringLiteral("documentossalida"), QStringLiteral("IdDocSal"), id, QStringLiteral("FV"), numero, cliente, formaPago);
+        LineasDe(QStringLiteral("itemssalidas"), QStringLiteral("IdSalida"), id, lineas);
+    }
+    // A customer return of `cant` units of the sold line `lineaVendida`, at its price and VAT.
+    void DevolucionCliente(const QString& id, const QString& numero, const QString& cliente, const QString& lineaVendida,
+                           const QString& cant) {
+        Encabezado(QStringLiteral("documentosentrada"), QStringLiteral("IdDocEnt"), id, QStringLiteral("DC"), numero, cliente, 0);
+        raw_.exec(QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva, IdSal) "
+                                 "SELECT '%1-1', '%1', 1, CodProducto, %2, ValorUnit, Iva, IdSalida FROM itemssalidas WHERE IdSalida = '%3'")
+                      .arg(id, cant, lineaVendida));
+    }
+    // An exit transfer to the workstation named `destino`, valued at the product's cost, carried
+    // out from its panel. The entry transfer's key.
+    QString Traslado(const QString& id, const QString& numero, const QString& destino, std::initializer_list<Linea> lineas) {
+        Encabezado(QStringLiteral("documentossalida"), QStringLiteral("IdDocSal"), id, QStringLiteral("TS"), numero, QString(), 0);
+        raw_.exec(QStringLiteral("UPDATE documentossalida SET Destino = '%1' WHERE IdDocSal = '%2'").arg(destino, id));
+        LineasDe(QStringLiteral("itemssalidas"), QStringLiteral("IdSalida"), id, lineas);
+        documents::HostTraslado h;
+        h.ED = &ed_;
+        h.Encabezado = [this, id] { return ed_.OpenRS(QStringLiteral("SELECT * FROM documentossalida WHERE IdDocSal = '%1'").arg(id)); };
+        h.Lineas = [this, id] { return ed_.OpenRS(QStringLiteral("SELECT * FROM itemssalidas WHERE DocRelacionado = '%1'").arg(id)); };
+        h.Numeracion = &numeracion_;
+        h.PuestoActivo = Sesion().puesto;
+        h.NombrePuestoActivo = raw_.scalar(QStringLiteral("SELECT Nombre FROM puestos WHERE IdPuesto = %1").arg(Sesion().puesto));
+        h.FechaProg = Sesion().fechaProg;
+        h.Mes = QStringLiteral("2603");
+        h.Periodo = QStringLiteral("2026");
+        h.PrefijoId = QStringLiteral("B");
+        documents::PanelTraslado panel;
+        documents::Traslados(h, panel).EfectuarTraslado(QStringLiteral("EFECTUAR"));
+        return raw_.scalar(QStringLiteral("SELECT IFNULL(MAX(IdDocEnt), '') FROM traslados WHERE IdDocSal = '%1'").arg(id));
+    }
+    // A voucher typed in "Comprobantes": each line (account, debit, credit, third party, the line
+    // it settles) passes the grid's check before it is saved; false when one is refused.
+    bool Comprobante(const QString& id, const QString& tipo, const QString& numero,
+                     std::initializer_list<std::initializer_list<const char*>> lineas) {
+        raw_.exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) "
+                                 "VALUES ('%1', '%2', '%3', '%4', '2603', %5, -1)")
+                      .arg(id, tipo, numero, Fecha())
+                      .arg(Sesion().sucursal));
+        // The journal section: account, debit, credit, base, settlement, principal, term, date.
+        const QStringList campos = {"Cuenta", "Debito", "Credito", "Base", "CruzarCon", "EsPrincipal", "Plazo", "Fecha"};
+        ContextoAsiento ctx;
+        ctx.Tabla = QStringLiteral("diario");
+        ctx.TipoComprobante = tipo;
+        ctx.FechaMaestro = Variant::fromDate(Sesion().fechaProg);
+        ctx.ed = &ed_;
+        for (int i = 0; i < campos.size(); ++i) {
+            CampoDetalle c;
+            c.Index = i;
+            c.Nombre = campos[i];
+            c.Tipo = i == 5 ? QStringLiteral("LOGICO") : (i >= 1 && i <= 3) || i == 6 ? QStringLiteral("NUMERO") : QStringLiteral("TEXTO");
+            ctx.Campos << c;
+        }
+        int n = 0;
+        for (const auto& l : lineas) {
+            QStringList v;
+            for (const char* x : l) v << QString::fromUtf8(x);
+            QStringList celdas(campos.size() + 1);
+            celdas[1] = v.value(0);
+            celdas[2] = v.value(1);
+            celdas[3] = v.value(2);
+            celdas[5] = v.value(4);
+            FilaAsiento fila;
+            fila.celda = [&celdas](int c) { return celdas.value(c); };
+            fila.ponerCelda = [&celdas](int c, const QString& t) { celdas[c] = t; };
+            fila.convertirSQL = [](const QString& q) { return q; };
+            if (!ValidacionAsiento(ctx, fila).AntesDeGuardar()) return false;
+            ++n;
+            raw_.exec(QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, CruzarCon, "
+                                     "EsPrincipal, Fecha, Orden) VALUES ('%1-%2', '%1', '%3', 'ABONO', %4, %5, '%6', '%7', %8, '%9', %2)")
+                          .arg(id)
+                          .arg(n)
+                          .arg(celdas[1], celdas[2], celdas[3], v.value(3), celdas[5],
+                               Variant(celdas[6]).cBool() ? QStringLiteral("-1") : QStringLiteral("0"), Fecha()));
+        }
+        return true;
+    }
+
+    // The day interface: entries, then exits, posted as the two buttons post them; the answers
+    // follow what each list holds. Every listed document must post.
+    void Contabilizar() {
+        InterfaceDia d;
+        d.CargarRejilla = [](ado::RecordsetPtr& rs) {
+            if (!rs || rs->RecordCount() == 0) {
+                telvar::test::answers().answerMessage(vbOK).textContains(QStringLiteral("No hay documentos para Contabilizar"));
+                return;
+            }
+            telvar::test::answers().answerMessage(vbYes).text(QStringLiteral("Desea Contabilizar Estos Documentos"));
+            telvar::test::answers().answerMessage(vbNo).title(QStringLiteral("Registro de eventos"));
+        };
+        for (int grupo : {0, 1}) d.Contabilizar(grupo, QStringLiteral("Interface"));
+    }
+    // The day's pre-approval at the session's workstation.
+    void PreAprobarDia() {
+        InterfaceDia d;
+        telvar::test::answers().answerMessage(vbOK).textContains(QStringLiteral("Se han PreAprobado correctamente"));
+        d.PreAprobar();
+    }
+    // The approval dialog's annulment of a document header (a company of type 2 annuls them).
+    void Anular(const QString& tabla, const QString& llave, const QString& id) {
+        documents::AprobacionDoc ap;
+        ap.ED = &ed_;
+        ap.TablaPrincipal = tabla;
+        ap.CampoLlave = llave;
+        ap.VrCampoLlave = id;
+        telvar::test::answers().answerMessage(vbOK).text(QStringLiteral("Este documento ha sido << ANULADO >>"));
+        ap.Anular(0, 2);
+    }
+    // The month close of the session's branch.
+    void CerrarMes() {
+        CierreMes c;
+        telvar::test::answers().answerMessage(vbYes).title(QStringLiteral("Advertencia"));
+        telvar::test::answers().answerMessage(vbOK).textContains(QStringLiteral("Se han PreAprobado correctamente"));
+        c.AprobarMes();
+    }
+
+private:
+    void Encabezado(const QString& tabla, const QString& llave, const QString& id, const QString& tipo, const QString& numero,
+                    const QString& tercero, int formaPago) {
+        raw_.exec(QStringLiteral("INSERT INTO %1 (%2, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago) "
+                                 "VALUES ('%3', '%4', '%5', '%6', '2603', %7, %8, %9)")
+                      .arg(tabla, llave, id, tipo, numero, Fecha())
+                      .arg(Sesion().puesto)
+                      .arg(tercero.isEmpty() ? QStringLiteral("NULL") : u'\'' + tercero + u'\'')
+                      .arg(formaPago ? QString::number(formaPago) : QStringLiteral("NULL")));
+    }
+    void LineasDe(const QString& tabla, const QString& llave, const QString& id, std::initializer_list<Linea> lineas,
+                  const QString& recibido = QString()) {
+        int n = 0;
+        for (const Linea& l : lineas) {
+            ++n;
+            raw_.exec(QStringLiteral("INSERT INTO %1 (%2, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva%3) "
+                                     "VALUES ('%4-%5', '%4', %5, '%6', %7, %8, %9%10)")
+                          .arg(tabla, llave, recibido.isEmpty() ? QString() : QStringLiteral(", ") + recibido, id)
+                          .arg(n)
+                          .arg(l.producto, l.cant, l.valor, l.iva, recibido.isEmpty() ? QString() : QStringLiteral(", ") + l.cant));
+        }
+    }
+
+    telvar::test::RawOdbc& raw_;
+    dbaccess::TsrADO& ed_;
+    documents::GuardarDocumento numeracion_;
+    int dia_ = 1;
+};
+
+}  // namespace telvar::accounting::testing
