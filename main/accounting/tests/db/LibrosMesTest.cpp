@@ -193,14 +193,14 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     EXPECT_ALL_ANSWERED();
 
     // --- The accountant's figures. ---
-    // FC-1 20,000 + 3,800 VAT owed; FV-1 14,000 + 2,660 cash; FV-2 10,500 + 1,995 on credit;
+    // FC-1 20,000 purchases + 3,800 VAT owed; FV-1 14,000 + 2,660 cash; FV-2 10,500 + 1,995 on credit;
     // DC-1 3,500 + 665 back to the customer's account; FC-2 15,600 + 2,964 cash; TS-2 1 x 2,360
     // in transit; RC-1 8,330 received.
     const Filas libros1 = {{"110505", "24990.00", "18564.00"}, {"13050505", "12495.00", "12495.00"},
-                           {"143505", "35600.00", "2360.00"},  {"146505", "2360.00", "0.00"},
+                           {"143505", "0.00", "2360.00"},      {"146505", "2360.00", "0.00"},
                            {"220505", "0.00", "23800.00"},     {"240805", "665.00", "4655.00"},
                            {"240810", "6764.00", "0.00"},      {"413595", "0.00", "24500.00"},
-                           {"417535", "3500.00", "0.00"}};
+                           {"417535", "3500.00", "0.00"},      {"620505", "35600.00", "0.00"}};
     EXPECT_EQ(Libros(1), libros1);
     EXPECT_EQ(Saldos(1), libros1);
     const Filas libros2 = {{"143505", "2360.00", "0.00"}, {"146505", "0.00", "2360.00"}};
