@@ -243,10 +243,16 @@ void frmDocEnt::Seriales() {
         return;
     }
     const bool entradas = doc_->Tablas.tablaItems.toLower() == u"itemsentradas";
+    const Variant llave = (*rs)[doc_->Tablas.llaveItem].Value();
+    const double cant = (*rs)[QStringLiteral("Cant")].Value().cDbl();
     auto prm = std::make_shared<TsrParametros>();
-    prm->Add(doc_->Tablas.llaveItem, QStringLiteral("TEXTO"), QString(), Variant(), QString(), (*rs)[doc_->Tablas.llaveItem].Value(), true);
+    prm->Add(doc_->Tablas.llaveItem, QStringLiteral("TEXTO"), QString(), Variant(), QString(), llave, true);
     prm->Add(QStringLiteral("CodProducto"), QStringLiteral("TEXTO"), QString(), Variant(), QString(), (*rs)[QStringLiteral("CodProducto")].Value(), true);
     prm->Add(QStringLiteral("Referencia"), QStringLiteral("TEXTO"), QString(), Variant(), QString(), Variant(lblDet_[0]->text()), true);
+    const QString declaracion = QStringLiteral("DeclaracionImp");
+    const Variant declaracionLinea = entradas ? (*rs)[declaracion].Value() : Variant();
+    if (entradas)
+        prm->Add(declaracion, QStringLiteral("TEXTO"), QString(), Variant(), QStringLiteral("declaraciones"), declaracionLinea, false);
     CrearFuente();
     auto w = ClassFactory::create<QWidget>(nombre);
     auto* d = qobject_cast<dlgSeriales*>(w.get());
@@ -256,8 +262,16 @@ void frmDocEnt::Seriales() {
     d->setTablaPadre(doc_->Tablas.tablaItems);
     d->exec();
     if (!d->FinOk) return;
-    Q_UNUSED(entradas);
-    const double cant = (*rs)[QStringLiteral("Cant")].Value().cDbl();
+    if (entradas) {
+        const QString elegida = prm->Item(declaracion).Valor().toText();
+        const bool cambio = declaracionLinea.isNull() ? !elegida.isEmpty() : declaracionLinea.toText() != elegida;
+        if (cambio) {
+            if (doc_->CambiarDeclaracion(llave.toText(), elegida))
+                tsrData1_->Refrescar();
+            else
+                Ask::msgBox(QStringLiteral("No fué posibe acuralizar la Declaración de importacion"), vbOKOnly);
+        }
+    }
     if (d->TotalSeriales != cant)
         Ask::msgBox(QStringLiteral("El total de seriales capturados [") + QString::number(d->TotalSeriales) +
                         QStringLiteral("] No concuerda con la cantidad digitada [") + VbFormat::format(Variant(cant)) + u']',

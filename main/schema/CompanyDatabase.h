@@ -41,6 +41,8 @@ inline constexpr const char* kDocumentImportViewsFile = "14_document_imports.sql
 
 // The voucher types and views of the master window's order and count panels; upgrades run it again.
 inline constexpr const char* kToolPanelsFile = "15_tool_panels.sql";
+// The import declarations an entry line names; upgrades make the table from it where missing.
+inline constexpr const char* kImportDeclarationsFile = "16_import_declarations.sql";
 
 // What a shared account may do on the program database. The level accounts hold no right on the
 // database as a whole that reads or writes rows: each table and view is granted by itself, so

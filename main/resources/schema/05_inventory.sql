@@ -413,6 +413,7 @@ CREATE TABLE `itemsentradas` (
   `IdSinc` varchar(200) DEFAULT '',
   `MarcaClt` varchar(20) DEFAULT NULL,
   `Sugerido` double(19,7) NOT NULL DEFAULT '0.0000000',
+  `DeclaracionImp` varchar(30) DEFAULT NULL,
   PRIMARY KEY (`IdEntrada`),
   KEY `DocRelacionado` (`DocRelacionado`),
   KEY `IdSal` (`IdSal`),

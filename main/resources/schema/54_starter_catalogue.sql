@@ -54,3 +54,7 @@ INSERT INTO proveedores (IdProveedor, Plazo) VALUES ('900000003', 30), ('8000000
 -- A supplier whose purchases carry withholding at source: the rate and minimum base of the
 -- account that the purchase's withholding rule credits (236540, 2.5 %).
 INSERT INTO proveedores (IdProveedor, Plazo, AplicaRetencion) VALUES ('900000006', 30, -1);
+
+INSERT INTO declaraciones (IdDeclaracion, Fecha, Descripcion) VALUES
+  ('DI-2026-0001', '2026-01-20', 'IMPORTACION DE MERCANCIA GENERAL'),
+  ('DI-2026-0002', '2026-02-17', 'IMPORTACION DE PAPELERIA');

@@ -268,6 +268,18 @@ bool DocumentoMostrador::CambiarLinea(const QString& llave, const LineaMostrador
     return true;
 }
 
+bool DocumentoMostrador::CambiarDeclaracion(const QString& llave, const QString& declaracion, QString* detalle) {
+    const QString sql = QStringLiteral("UPDATE ") + NomDoc(Tablas.tablaItems) + QStringLiteral(" SET DeclaracionImp = ? WHERE ") +
+                        NomDoc(Tablas.llaveItem) + QStringLiteral(" = ?");
+    try {
+        ed_->CN()->executePrepared(sql, {ParDoc(declaracion), ParDoc(llave)});
+    } catch (const std::exception& e) {
+        if (detalle) *detalle = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
 Currency DocumentoMostrador::SubTotal(bool* error) const {
     if (error) *error = false;
     if (IdDocumento.isEmpty() || Tablas.tablaItems.isEmpty()) return Currency();

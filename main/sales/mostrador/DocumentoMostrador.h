@@ -108,6 +108,8 @@ public:
     bool AgregarLinea(const LineaMostrador& l, QString* detalle = nullptr);
     // The line whose key is `llave`, one bound update.
     bool CambiarLinea(const QString& llave, const LineaMostrador& l, QString* detalle = nullptr);
+    // The import declaration of the entry line whose key is `llave`, one bound update.
+    bool CambiarDeclaracion(const QString& llave, const QString& declaracion, QString* detalle = nullptr);
 
     // Quantity times unit value less the direct discount over the open document's lines; 0
     // without a document or lines, and on a failed read (`error` then says so).

@@ -620,6 +620,28 @@ TEST_F(UpdateBD, TheOrderAndCountViewsComeToAnOlderDatabase) {
               "2");
 }
 
+// The import declarations on an older database: the table made, the entry line's column added
+// (its lines kept); a level below 5 leaves the step for the administrator.
+TEST_F(UpdateBD, ImportDeclarationsComeToAnOlderDatabase) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE itemsentradas DROP COLUMN DeclaracionImp");
+    raw.exec("DROP TABLE declaraciones");
+    raw.exec("DELETE FROM check_update WHERE ID = 30");
+    ed->CargarListaTablas();
+    sesion.nivel = 4;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 30"), "0");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 30"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(COLUMN_TYPE, '|', IS_NULLABLE) FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'itemsentradas' AND COLUMN_NAME = 'DeclaracionImp'"),
+              "varchar(30)|YES");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'declaraciones'"),
+              "IdDeclaracion,Fecha,Descripcion");
+}
+
 TEST_F(UpdateBD, TheReceivablesCrossingComesToAnOlderDatabase) {
     auto& raw = db().raw();
     raw.exec("DROP VIEW cartera_doc");

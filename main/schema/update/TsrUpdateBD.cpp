@@ -426,6 +426,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                             QStringLiteral("No fué posible agregar las retenciones de proveedores.\nConsulte a soporte."));
         if (menu && !hechos.contains(35)) CuentaClientesTraslados();
         if (menu && !hechos.contains(40)) LimiteClaveSupervisor();
+        if (menu && !hechos.contains(30)) DeclaracionesImportacion();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -912,6 +913,24 @@ void TsrUpdateBD::PedidosConteo() {
     }
     AgregarColumnas(28, QStringLiteral("Pedidos a proveedores y conteo fisico"),
                     {{"itemsentradas", "Sugerido", "double(19,7) NOT NULL DEFAULT '0.0000000' AFTER `MarcaClt`"}}, fallo);
+}
+
+void TsrUpdateBD::DeclaracionesImportacion() {
+    if (sesion_.nivel < 5) return;
+    const QString fallo = QStringLiteral("No fué posible agregar las declaraciones de importación.\nConsulte a soporte.");
+    const QString tabla = QStringLiteral("declaraciones");
+    if (!ED->ExisteTabla(tabla)) {
+        bool ok = true;
+        for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kImportDeclarationsFile))))
+            ok = ok && ED->ExecuteSQL(s.text);
+        if (!ok) {
+            Ask::msgBox(fallo, vbCritical);
+            return;
+        }
+        ED->AddNombreTabla(tabla);
+    }
+    AgregarColumnas(30, QStringLiteral("Declaraciones de importacion"),
+                    {{"itemsentradas", "DeclaracionImp", "varchar(30) DEFAULT NULL"}}, fallo);
 }
 
 void TsrUpdateBD::TablaFacturacionContenedores() {

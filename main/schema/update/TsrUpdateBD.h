@@ -142,6 +142,9 @@ private:
     // Step 29: the same triggers, which a writer of many lines may hold off on its connection and
     // sum each document once after them; step 33: the totals in cents (level 5 only).
     void TotalesDiferibles(int id, const QString& descripcion);
+    // Step 30: the import declarations table and the entry line's declaration
+    // (16_import_declarations.sql).
+    void DeclaracionesImportacion();
     bool PuedeCambiarDisparadores();
     // Step 35: the final customers' account credit sales post to, and the journal's third party
     // as wide as an entry transfer's (the sending workstation's name).

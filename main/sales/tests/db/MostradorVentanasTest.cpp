@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "BarraEstado.h"
@@ -23,6 +24,10 @@
 #include "DocumentoMostrador.h"
 #include "EntradaCodigo.h"
 #include "FrmMenu.h"
+#include "GeneralBDDatos.h"
+#include "TsrCampo.h"
+#include "dlgAP.h"
+#include "dlgSeriales.h"
 #include "ExportacionHTML.h"
 #include "CuadroImagen.h"
 #include "GeneralPRG.h"
@@ -231,6 +236,9 @@ TEST_F(MostradorVentanas, ScaledScreenScalesEachFontOnce) {
         ASSERT_TRUE(c) << n;
         EXPECT_DOUBLE_EQ(c->font().pointSizeF(), base.value(QString::fromLatin1(n)) * 1.5) << n;
     }
+    // The module bar's options stand at most 600 twips high, scaled too.
+    ASSERT_TRUE(w.BarraH1()->Boton(1));
+    EXPECT_EQ(w.BarraH1()->Boton(1)->maximumHeight(), TsrTwips::toPixels(900));
 }
 
 // The online screen: the counter screen with its stock check, the minimum on a change, no
@@ -373,4 +381,126 @@ TEST_F(MostradorVentanas, PriceCheckerShowsPriceStockAndPacking) {
     EXPECT_EQ(v.Lbl(1)->text(), VbFormat::format(Variant(7.0), "Standard") + " | 12");
     EXPECT_EQ(v.Lbl(3)->text(), "053003000");
     EXPECT_FALSE(v.EstaEnLista(QStringLiteral("NADA")));
+}
+
+// Ctrl+F5 hands the open document to the approval dialog; F10 shows the current line's serials.
+// A sale's line shows three fields; an entry line a fourth, its import declaration, written back
+// only when the user changed it. Fewer serials than units are told; a cancel does nothing.
+TEST_F(MostradorVentanas, CtrlF5AndF10OpenTheDocumentsDialogs) {
+    documents::dlgAP::Registrar();
+    dlgSeriales::Registrar();
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM seriales_entradas");
+    raw.exec("DELETE FROM itemsentradas");
+    raw.exec("DELETE FROM documentosentrada");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Mes, Puesto) VALUES ('E1', 'FC', '1', '2603', 1)");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, Orden) VALUES ('E1-1', 'E1', 'GEN001', 3, 1)");
+    Preparar();
+    frmDocEnt w;
+    ASSERT_FALSE(w.Cancelado);
+    QWidget* caja = w.txtCodigo();
+    // Runs `pasos` on the modal dialog the next key opens; a key that opens none leaves it unrun.
+    int abiertos = 0;
+    const auto enDialogo = [&](std::function<void(QDialog&)> pasos) {
+        QTimer::singleShot(0, [&abiertos, pasos] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++abiertos;
+                pasos(*d);
+            }
+        });
+    };
+    const auto cerrar = [](QDialog& d) { d.reject(); };
+
+    // Nothing open: neither key opens anything.
+    enDialogo(cerrar);
+    QTest::keyClick(caja, Qt::Key_F5, Qt::ControlModifier);
+    enDialogo(cerrar);
+    QTest::keyClick(caja, Qt::Key_F10);
+    QApplication::processEvents();
+    EXPECT_EQ(abiertos, 0);
+
+    respuestas = [](TsrParametros& p) { p.Item("CodigoCliente").setValor(Variant(QStringLiteral("222222222222"))); };
+    w.BarraH1_Click("BHNUEVO");
+    const QString id = w.Documento().IdDocumento;
+    ASSERT_FALSE(id.isEmpty());
+    QString tabla, llave, valor;
+    enDialogo([&](QDialog& d) {
+        tabla = d.property("TablaPrincipal").toString();
+        llave = d.property("CampoLlave").toString();
+        valor = d.property("VrCampoLlave").toString();
+        d.accept();
+    });
+    QTest::keyClick(caja, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(abiertos, 1);
+    EXPECT_EQ(tabla + "|" + llave + "|" + valor, "documentossalida|IdDocSal|" + id);
+    // Shift+Ctrl+F5 is not the approval key.
+    enDialogo(cerrar);
+    QTest::keyClick(caja, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(abiertos, 1);
+
+    // A sale's line: three locked fields; no serial for two units is told.
+    w.txtCodigo()->setText(QStringLiteral("GEN001"));
+    QTest::keyClick(caja, Qt::Key_Return);
+    respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(2)); };
+    w.ManejarTecla(114, 0);
+    ASSERT_EQ(raw.scalar("SELECT COUNT(*) FROM itemssalidas"), "1");
+    QStringList campos;
+    enDialogo([&](QDialog& d) {
+        for (dataforms::TsrCampo* c : static_cast<dlgSeriales&>(d).Campos())
+            if (c->isVisibleTo(&d)) campos << c->NombreCampo + (c->Locked() ? "*" : "");
+        static_cast<dlgSeriales&>(d).OKButton_Click();
+    });
+    answers().answerMessage(vbOK).text("El total de seriales capturados [0] No concuerda con la cantidad digitada [2]");
+    QTest::keyClick(caja, Qt::Key_F10);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(campos.join(","), "IdSalida*,CodProducto*,Referencia*");
+
+    // An entry line: its declaration is offered and written with two serials of three units.
+    GeneralBD::TablasDoc entradas;
+    ASSERT_TRUE(GeneralBD::TablasDocumento(QStringLiteral("FC"), entradas));
+    w.Documento().Tablas = entradas;
+    w.Documento().IdDocumento = QStringLiteral("E1");
+    ASSERT_TRUE(w.Documento().AbrirItems());
+    w.TsrData1()->setRecordSet(w.Documento().RsItems);
+    const auto serialesEntrada = [&](const QString& declaracion, const QStringList& seriales, bool aceptar) {
+        enDialogo([=, &campos](QDialog& d) {
+            auto& s = static_cast<dlgSeriales&>(d);
+            campos.clear();
+            for (dataforms::TsrCampo* c : s.Campos())
+                if (c->isVisibleTo(&d)) campos << c->NombreCampo + (c->Locked() ? "*" : "") + "=" + c->Texto().toText();
+            s.Campos().back()->txtCampo()->setText(declaracion);
+            for (const QString& serial : seriales) {
+                s.txtSerial()->setText(serial);
+                s.CmdMas_Click();
+            }
+            if (aceptar) s.OKButton_Click();
+            else s.CancelButton_Click();
+        });
+        QTest::keyClick(caja, Qt::Key_F10);
+    };
+    const auto declaracion = [&] { return raw.scalar("SELECT IFNULL(DeclaracionImp, 'NULL') FROM itemsentradas WHERE IdEntrada = 'E1-1'"); };
+    // Left empty: nothing written.
+    answers().answerMessage(vbOK).text("El total de seriales capturados [0] No concuerda con la cantidad digitada [3]");
+    serialesEntrada(QString(), {}, true);
+    EXPECT_EQ(campos.join(","), "IdEntrada*=E1-1,CodProducto*=GEN001,Referencia*=" + w.LblDet(0)->text() + ",DeclaracionImp=");
+    EXPECT_EQ(declaracion(), "NULL");
+    answers().answerMessage(vbOK).text("El total de seriales capturados [2] No concuerda con la cantidad digitada [3]");
+    serialesEntrada(QStringLiteral("DI-2026-0001"), {QStringLiteral("S-1"), QStringLiteral("S-2")}, true);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(declaracion(), "DI-2026-0001");
+    // The bar was read again: the next F10 shows the declaration written.
+    answers().answerMessage(vbOK).textContains("El total de seriales capturados [2]");
+    serialesEntrada(QStringLiteral("DI-2026-0001"), {}, true);
+    EXPECT_TRUE(campos.contains("DeclaracionImp=DI-2026-0001"));
+    // Cancelled: the third serial stays recorded, the declaration as it was, nothing told.
+    serialesEntrada(QStringLiteral("DI-2026-0002"), {QStringLiteral("S-3")}, false);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(declaracion(), "DI-2026-0001");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM seriales_entradas WHERE IdEntrada = 'E1-1'"), "3");
+    // A declaration the column cannot hold is refused with the message; the old one stays.
+    answers().answerMessage(vbOK).text("No fué posibe acuralizar la Declaración de importacion");
+    serialesEntrada(QString(40, u'X'), {}, true);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(declaracion(), "DI-2026-0001");
 }
