@@ -111,7 +111,7 @@ struct SesionPrg {
     // --- filled by the session loader (main/shell) ---
     QString grupoUsuario;
     QString tdtq = QStringLiteral("OS");       // parameter "TDTQ"
-    QString generar;                           // parameter "GENERAR"
+    QString generar = QStringLiteral("LOCAL"); // parameter "GENERAR" ("LOCAL", "ACCES")
     QString tipoServidor;                      // "MASTER" or "NODO"
     QString ipMaster;
     QString bdOrigen;

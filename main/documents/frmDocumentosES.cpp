@@ -411,6 +411,7 @@ void frmDocumentosES::Activar() {
     yaActivada_ = true;
     Sesion().permitirSalir = false;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
+    if (fraGenerarOS_ && VentanaCotizaciones()) fraGenerarOS_->show();
     if (FrmCfg->SeccionM().ObjetoSQL.compare(QStringLiteral("01_TRASLADOSENTRADA"), Qt::CaseInsensitive) == 0)
         if (QAbstractButton* et = BotonOpcion(QStringLiteral("CmdET"))) et->setText(QStringLiteral("Aceptar TE"));
 }
@@ -850,6 +851,8 @@ QString frmDocumentosES::DialogoItems(const QString& interfaceItems, const QStri
     if (mensaje) *mensaje = QStringLiteral("No se ha definido un Interfaz personalizado para adicionar Items");
     return QString();
 }
+
+void frmDocumentosES::NoGuardadoAlEntrar() { GeneralPRG::AvisoEstado(QStringLiteral("El registro no se pudo guardar")); }
 
 void frmDocumentosES::CmdItems_Click() {
     engine::BotonesStandard* b = Botones();

@@ -86,13 +86,15 @@ public:
     // The installed sales procedures of this window; nullptr when none are installed.
     VentasDocumento* VentasDoc() const { return ventas_.get(); }
 
-    // The connection quotations are turned into sales on: with parameter GENERAR "LOCAL" (or
-    // none) the window's own; with "ACCES" the company's synchronisation file; else none.
+    // The connection quotations are turned into sales on: with parameter GENERAR "LOCAL" (also
+    // when the company has no such row) the window's own; with "ACCES" the company's
+    // synchronisation file; else, an empty value too, none.
     bool AbrirSincro();
     dbaccess::TsrADO* ConnOS() const { return connOS_; }
-    // The quotation-number box (frame `fraGenerarOS`, quotation forms "P0305", "COTIZACIONES",
-    // "COTEOFISICO"): Enter finds the quotation; F4, F10 (ticket), F11 (invoice), F12 (order)
-    // turn it into a sale, Ctrl+Alt asking a ticket; F5 and F6 preview or print its sale.
+    // The quotation-number box (frame `fraGenerarOS`: a cashier's in forms "P0305", "COTIZACIONES",
+    // "COTEOFISICO"; everyone's from the first activation of a window on the quotations view):
+    // Enter finds the quotation; F4, F10 (ticket), F11 (invoice), F12 (order) turn it into a
+    // sale, Ctrl+Alt asking a ticket; F5 and F6 preview or print its sale.
     QGroupBox* FraGenerarOS() const { return fraGenerarOS_; }
     QLineEdit* TxtNumeroCT() const { return txtNumeroCT_; }
     void TxtNumeroCT_KeyPress(int KeyAscii);
@@ -148,6 +150,8 @@ protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     std::function<void()> BotonPropio(const QString& nombre) override;
+    // Told in the status bar; the document stays as typed.
+    void NoGuardadoAlEntrar() override;
 
 private:
     void DisenoInicial();
@@ -171,6 +175,8 @@ private:
     bool EsTrasladoSalida() const;
     void CrearVentas();
     void CrearGenerarOS();
+    // The main object is the quotations view.
+    bool VentanaCotizaciones() const;
     void ImprimirGenerada(int Destino);
     bool TeclaNumeroCT(QKeyEvent* k);
     // The keys of the quotation-number box, shown in its tip and the status bar.

@@ -141,8 +141,7 @@ void frmDocumentosES::cmdROS_Click(int Index) {
 
 bool frmDocumentosES::AbrirSincro() {
     connOS_ = nullptr;
-    QString generar = Sesion().generar.trimmed().toUpper();
-    if (generar.isEmpty()) generar = QStringLiteral("LOCAL");
+    const QString generar = Sesion().generar.trimmed().toUpper();
     if (generar == QStringLiteral("LOCAL")) {
         connOS_ = ed_;
         return connOS_ != nullptr;
@@ -166,7 +165,9 @@ bool frmDocumentosES::AbrirSincro() {
 void frmDocumentosES::CrearGenerarOS() {
     if (!FrmCfg || !ventas_) return;
     static const QStringList formas = {"P0305", "COTIZACIONES", "COTEOFISICO"};
-    if (!formas.contains(FrmCfg->CodForm.trimmed().toUpper())) return;
+    const bool formaGenerar = formas.contains(FrmCfg->CodForm.trimmed().toUpper());
+    // The quotations' own window shows the panel from its first activation.
+    if (!formaGenerar && !VentanaCotizaciones()) return;
     // Where the option panels go: a quotation window shows none.
     fraGenerarOS_ = new QGroupBox(QStringLiteral("No. Cotización"), fraInfDere_->parentWidget());
     fraGenerarOS_->setObjectName(QStringLiteral("fraGenerarOS"));
@@ -191,7 +192,7 @@ void frmDocumentosES::CrearGenerarOS() {
     txtNumeroCT_->setToolTip(kTeclasNumeroCT);
     fraGenerarOS_->raise();
     // The panel is the cashier's, and only while the quotations' database is open.
-    if (!Sesion().grupoUsuario.toUpper().contains(QStringLiteral("CAJEROS"))) {
+    if (!formaGenerar || !Sesion().grupoUsuario.toUpper().contains(QStringLiteral("CAJEROS"))) {
         fraGenerarOS_->hide();
         return;
     }
@@ -205,6 +206,10 @@ const QString frmDocumentosES::kTeclasNumeroCT =
     QStringLiteral("No. Cotización: Enter la busca; F11 genera la Factura, F10 el Tiquete, F12 la Orden de Salida; "
                    "F5 vista previa y F6 imprime la venta generada");
 
+bool frmDocumentosES::VentanaCotizaciones() const {
+    return FrmCfg && FrmCfg->SeccionM().ObjetoSQL.compare(QStringLiteral("03Cotizaciones"), Qt::CaseInsensitive) == 0;
+}
+
 bool frmDocumentosES::TeclaNumeroCT(QKeyEvent* k) {
     const auto mods = k->modifiers();
     int shift = 0;
@@ -212,7 +217,9 @@ bool frmDocumentosES::TeclaNumeroCT(QKeyEvent* k) {
     if (mods & Qt::ControlModifier) shift |= 2;
     if (mods & Qt::AltModifier) shift |= 4;
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        StepRunner::skipOnError(Sesion().modoDepuracion, [this] { TxtNumeroCT_KeyPress(13); });
+        // A search now would change the record the running generation works on.
+        if (generandoCT_) Ask::msgBox(QStringLiteral("En este momento esta Generando una venta"));
+        else StepRunner::skipOnError(Sesion().modoDepuracion, [this] { TxtNumeroCT_KeyPress(13); });
         return true;
     }
     static const QMap<int, int> codigos = {{Qt::Key_F4, 115}, {Qt::Key_F5, 116}, {Qt::Key_F6, 117},

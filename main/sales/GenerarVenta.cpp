@@ -162,8 +162,7 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
         return false;
     }
 
-    QString generar = Sesion().generar.trimmed().toUpper();
-    if (generar.isEmpty()) generar = QStringLiteral("LOCAL");
+    const QString generar = Sesion().generar.trimmed().toUpper();
     if (generar != QStringLiteral("LOCAL") && !Sesion().sincroAbierta) {
         Ask::msgBox(QStringLiteral("No se ha estableido una Base de Datos para sincronizar"));
         return false;

@@ -3,12 +3,14 @@
 // refused while nothing is shown, and a quotation never generated told on F5.
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "ClassFactory.h"
 #include "DocumentoVentanaSuite.h"
 #include "GeneralPRGPermisos.h"
+#include "QuestionSeam.h"
 #include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
@@ -40,7 +42,7 @@ protected:
         s.caja = 1;
         s.sucursal = 1;
         s.puesto = 1;
-        s.generar = QString();
+        s.generar = QStringLiteral("LOCAL");
         s.usuario = QStringLiteral("Admin");
         s.grupoUsuario = QStringLiteral("Cajeros");
         s.fechaProg = VbDate::dateSerial(2026, 3, 15);
@@ -98,30 +100,82 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     QTest::keyClick(caja, Qt::Key_F6);
 }
 
+// "ACCES" without a file, and an empty parameter, which names no mode.
 TEST_F(VentanaCotizacionTest, AnotherGenerationModeHasNoExchangeDatabase) {
+    for (const char* modo : {"ACCES", ""}) {
+        SCOPED_TRACE(modo);
+        Sesion().generar = QString::fromLatin1(modo);
+        ASSERT_TRUE(CargarFormulario("P0305", "03.1.11"));
+        auto w = ClassFactory::create<QWidget>(app.FormLoad->FormPrg);
+        auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
+        ASSERT_TRUE(doc);
+        EXPECT_FALSE(Sesion().sincroAbierta);
+        EXPECT_EQ(doc->ConnOS(), nullptr);
+        EXPECT_TRUE(doc->FraGenerarOS()->isHidden());
+        doc->TxtNumeroCT()->setText("41");
+        QTest::keyClick(doc->TxtNumeroCT(), Qt::Key_Return);
+        answers().answerMessage(vbOK).text("No se ha estableido una Base de Datos para sincronizar");
+        QTest::keyClick(doc->TxtNumeroCT(), Qt::Key_F12);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(db().raw().scalar("SELECT IFNULL(IdDocOS, '') FROM documentossalida WHERE IdDocSal = 'Q1'"), "");
+    }
+}
+
+namespace {
+// Runs `antes` on the first question put, then answers it as the installed answerer would.
+class AlPreguntar : public QuestionSeam {
+public:
+    AlPreguntar(std::shared_ptr<QuestionSeam> base, std::function<void()> antes) : base_(std::move(base)), antes_(std::move(antes)) {}
+    Answer ask(const Question& q) override {
+        if (auto f = std::exchange(antes_, nullptr)) f();
+        return base_->ask(q);
+    }
+
+private:
+    std::shared_ptr<QuestionSeam> base_;
+    std::function<void()> antes_;
+};
+}  // namespace
+
+// Enter while a generation is running (here, while it reports its failure) is refused: the
+// record the generation works on stays the one shown.
+TEST_F(VentanaCotizacionTest, EnterDuringAGenerationDoesNotSearch) {
     Sesion().generar = QStringLiteral("ACCES");
     ASSERT_TRUE(CargarFormulario("P0305", "03.1.11"));
     auto w = ClassFactory::create<QWidget>(app.FormLoad->FormPrg);
     auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
     ASSERT_TRUE(doc);
-    EXPECT_FALSE(Sesion().sincroAbierta);
-    EXPECT_TRUE(doc->FraGenerarOS()->isHidden());
-    doc->TxtNumeroCT()->setText("41");
-    QTest::keyClick(doc->TxtNumeroCT(), Qt::Key_Return);
+    QLineEdit* caja = doc->TxtNumeroCT();
+    caja->setText("41");
+    QTest::keyClick(caja, Qt::Key_Return);
+    ASSERT_EQ(doc->Botones()->IdRS.toText(), "Q1");
+    caja->setText("42");
+    const auto base = QuestionSeam::current();
+    const auto restaurar = qScopeGuard([base] { QuestionSeam::install(base); });
+    QuestionSeam::install(std::make_shared<AlPreguntar>(base, [caja] { QTest::keyClick(caja, Qt::Key_Return); }));
+    answers().answerMessage(vbOK).text("En este momento esta Generando una venta");
     answers().answerMessage(vbOK).text("No se ha estableido una Base de Datos para sincronizar");
-    QTest::keyClick(doc->TxtNumeroCT(), Qt::Key_F12);
-    EXPECT_EQ(db().raw().scalar("SELECT IFNULL(IdDocOS, '') FROM documentossalida WHERE IdDocSal = 'Q1'"), "");
+    QTest::keyClick(caja, Qt::Key_F12);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(doc->Botones()->IdRS.toText(), "Q1");
 }
 
-TEST_F(VentanaCotizacionTest, TheQuotationPanelIsOnlyACashiersAndOpensNothingForOthers) {
+// For another user the panel opens no exchange connection at loading; a window on the quotations
+// view shows it at its first activation all the same, a quotations window of the menu too.
+TEST_F(VentanaCotizacionTest, ForOthersThePanelOpensNothingAndShowsOnTheQuotationsView) {
     Sesion().grupoUsuario = QStringLiteral("ADMINISTRADOR VENTAS");
     Sesion().sincroAbierta = true;
-    ASSERT_TRUE(CargarFormulario("P0305", "03.1.11"));
-    auto w = ClassFactory::create<QWidget>(app.FormLoad->FormPrg);
-    auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
-    ASSERT_TRUE(doc);
-    ASSERT_TRUE(doc->FraGenerarOS());
-    EXPECT_TRUE(doc->FraGenerarOS()->isHidden());
-    EXPECT_EQ(doc->ConnOS(), nullptr);
-    EXPECT_TRUE(Sesion().sincroAbierta);
+    for (const char* codigo : {"P0305", "C0303"}) {
+        SCOPED_TRACE(codigo);
+        ASSERT_TRUE(CargarFormulario(codigo, "03.1.11"));
+        auto w = ClassFactory::create<QWidget>(app.FormLoad->FormPrg);
+        auto* doc = dynamic_cast<documents::frmDocumentosES*>(w.get());
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->FraGenerarOS());
+        EXPECT_TRUE(doc->FraGenerarOS()->isHidden());
+        EXPECT_EQ(doc->ConnOS(), nullptr);
+        EXPECT_TRUE(Sesion().sincroAbierta);
+        w->show();
+        EXPECT_FALSE(doc->FraGenerarOS()->isHidden());
+    }
 }
