@@ -1044,6 +1044,10 @@ void frmMaestroDetalles::EntrarRejilla() {
         rejilla_->Enfocar();
         return;
     }
+    NoGuardadoAlEntrar();
+}
+
+void frmMaestroDetalles::NoGuardadoAlEntrar() {
     Ask::msgBox(QStringLiteral("No se pudo guardar"));
     EnfoqueCampos = true;
     if (Botones->TieneSub)

@@ -238,6 +238,9 @@ protected:
     bool AbrirConexion() override;
     void DespuesDeGuardar() override;
     bool eventFilter(QObject* obj, QEvent* e) override;
+    // The header could not be saved on entering the grid: a box, and the header fields keep the
+    // focus for the next try.
+    virtual void NoGuardadoAlEntrar();
     // Panel 4 of the form-definitions window: "Autollenar...", "ExportarTXT", "Generar Menu".
     std::function<void()> BotonPropio(const QString& nombre) override;
 

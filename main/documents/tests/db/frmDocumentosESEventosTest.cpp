@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -198,6 +199,27 @@ TEST_F(frmDocumentosESEventos, CtrlF8StoresTheReaderModeOfTheFormForThisUser) {
     EXPECT_EQ(barra.TextoPanel(1), "Usar lector en Forma: 0");
     GeneralPRG::RegistrarBarraEstado(nullptr);
     UserSettings::setStoreFolder(QString());
+}
+
+// A new header that cannot be saved on the way into the lines is told in the status bar, with no
+// box; the document stays new.
+TEST_F(frmDocumentosESEventos, AHeaderNotSavedOnEnteringTheLinesIsToldInTheStatusBar) {
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    BarraEstado barra(2);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    const auto olvidar = qScopeGuard([] { GeneralPRG::RegistrarBarraEstado(nullptr); });
+    engine::BotonesStandard* b = w.Botones();
+    b->cmdBD_Click(4);
+    ASSERT_TRUE(b->EsNuevo());
+    QObject::connect(b, &engine::BotonesStandard::AntesDeInsertar, &w, [](bool& Ok) { Ok = false; });
+    w.EnfoqueCampos = true;
+    w.EntrarRejilla();
+    EXPECT_EQ(barra.TextoPanel(1), "El registro no se pudo guardar");
+    EXPECT_TRUE(b->EsNuevo());
+    EXPECT_FALSE(w.EnfoqueCampos);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentossalida"), "3");
+    b->cmdBD_Click(6);
 }
 
 TEST_F(frmDocumentosESEventos, ASalesDocumentTakesTheSellerOfItsCustomer) {
