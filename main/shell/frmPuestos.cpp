@@ -14,6 +14,7 @@
 
 #include <QFont>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -125,13 +126,25 @@ void frmPuestos::cmdSalir_Click() {
                         QStringLiteral(". Pero este cambio no surtirá ningún efecto para los formularios que ya tenga "
                                        "abiertos\r¿Esta seguro que desea Cambiar el Puesto Activo?"),
                     vbYesNo, QStringLiteral("Cambio de Puesto")) == vbYes) {
-        int id = oPuestoNEW->CODIGO.toInt();
-        CargarPuesto(id);
-        SesionPrg& s = Sesion();
-        s.nombrePuesto = nombreElegido_;
-        GeneralPRG::MensajeEstado(QString::number(s.puesto) + QStringLiteral(": ") + s.nombrePuesto, 2);
+        const int elegido = oPuestoNEW->CODIGO.toInt();
+        int id = elegido;
+        // A load that failed told why and changed nothing; one that took another workstation in
+        // place of the chosen one (gone meanwhile) keeps that one's name.
+        if (CargarPuesto(id)) {
+            SesionPrg& s = Sesion();
+            if (id == elegido) s.nombrePuesto = nombreElegido_;
+            GeneralPRG::MensajeEstado(QString::number(s.puesto) + QStringLiteral(": ") + s.nombrePuesto, 2);
+        }
     }
     close();
+}
+
+void frmPuestos::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        cmdSalir->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void frmPuestos::resizeEvent(QResizeEvent* e) {

@@ -37,6 +37,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Enter presses the exit button, the window's default.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString nombreElegido_;

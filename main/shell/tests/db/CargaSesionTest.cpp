@@ -16,6 +16,7 @@
 #include "frmPuestos.h"
 
 #include <QListWidget>
+#include <QTest>
 
 using namespace telvar;
 using namespace telvar::shell;
@@ -207,6 +208,7 @@ TEST_F(CargaSesionDb, CajaSegunGrupoNivelYPuesto) {
 
 TEST_F(CargaSesionDb, ChooserSwitchesTheSessionWorkstationOnlyWhenConfirmed) {
     // Ids that are not consecutive: the list line follows the row order.
+    db().raw().exec("DELETE FROM puestos WHERE IdPuesto NOT IN (1, 4)");
     db().raw().exec("INSERT INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa) VALUES (4, 'Bodega Norte', 1, 10, '01')");
     ASSERT_TRUE(CargarParametros());
     ASSERT_EQ(Sesion().puesto, 1);
@@ -229,10 +231,28 @@ TEST_F(CargaSesionDb, ChooserSwitchesTheSessionWorkstationOnlyWhenConfirmed) {
         w.cmdSalir_Click();
         EXPECT_EQ(Sesion().puesto, 1);
     }
+    {
+        // Chosen, but gone before the switch: the first workstation is taken instead, under its
+        // own name, never the chosen one's.
+        frmPuestos w;
+        w.ListPuestos->setCurrentRow(1);
+        db().raw().exec("UPDATE puestos SET IdPuesto = 9 WHERE IdPuesto = 4");
+        barra->TextoPanel(2, QString());
+        answers().answerMessage(vbYes).title(QStringLiteral("Cambio de Puesto"));
+        answers().answerMessage(vbOK).text(QStringLiteral("EL usuario no tiene un puesto válido se asumirá 1"));
+        w.cmdSalir_Click();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(Sesion().puesto, 1);
+        EXPECT_EQ(Sesion().nombrePuesto, QStringLiteral("Puesto Principal"));
+        EXPECT_EQ(barra->TextoPanel(2), QStringLiteral("1: Puesto Principal"));
+        db().raw().exec("UPDATE puestos SET IdPuesto = 4 WHERE IdPuesto = 9");
+    }
+    // Enter anywhere in the window presses the exit button.
     frmPuestos w;
     w.ListPuestos->setCurrentRow(1);
     answers().answerMessage(vbYes).title(QStringLiteral("Cambio de Puesto"));
-    w.cmdSalir_Click();
+    QTest::keyClick(w.ListPuestos, Qt::Key_Return);
+    EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Sesion().puesto, 4);
     EXPECT_EQ(app->ParametroPrg(QStringLiteral("Puesto")).cLng(), 4);
     EXPECT_EQ(barra->TextoPanel(2), QStringLiteral("4: Bodega Norte"));
