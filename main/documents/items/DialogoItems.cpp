@@ -196,12 +196,17 @@ void DialogoItems::CambiarDescuentos() {
 }
 
 bool DialogoItems::ResolverLector(QString& CODIGO, QLineEdit* caja) {
+    const bool depuracion = Sesion().modoDepuracion;
+    if (depuracion) Ask::msgBox(QStringLiteral("Lector en Forma") + QString::number(UsarLector));
     const QString lit = ado::sqlLiteral(CODIGO);
     auto rs = CnDoc ? CnDoc->OpenRS(QStringLiteral("SELECT IdProd, CONCAT_WS(' ', NomProd, Marca, Referencia) AS NombreProd, "
                                                    "CodBarras FROM productos WHERE IdProd = ") +
                                     lit + QStringLiteral(" OR CodBarras = ") + lit)
                     : nullptr;
-    if (!rs) return true;
+    if (!rs) {
+        if (depuracion) Ask::msgBox(QStringLiteral("No se pudo abrir el DataSet "));
+        return true;
+    }
     if (rs->isEOF()) return false;
     if (rs->RecordCount() > 1) {
         Ask::msgBox(QStringLiteral("Hay mas de 1 Articulo con el Mismo Codigo del Fabricante"));
@@ -216,6 +221,8 @@ bool DialogoItems::ResolverLector(QString& CODIGO, QLineEdit* caja) {
         }
         return false;
     }
+    if (depuracion)
+        Ask::msgBox(QStringLiteral("CodigoBarras") + (caja ? caja->text() : QString()) + QStringLiteral("\r\nCodigoInterno: ") + CODIGO);
     CODIGO = (*rs)[QStringLiteral("IdProd")].Value().toText();
     if (caja) caja->setText(CODIGO);
     return true;
@@ -796,6 +803,7 @@ bool DialogoItems::CandadoCosto(const QString& mensaje, const QString& tabla, co
 
 void DialogoItems::cmdBD_Click(int Index) {
     StepRunner run(Sesion().modoDepuracion);
+    run.setMessagePrefix(QStringLiteral("Ocurrio el error N. "));
     const auto guarda = StepRunner::Ignorable::No;
     const ado::RecordsetPtr inicial = RsPrimary;
     bool fin = false;      // the handler ends without the status line

@@ -223,6 +223,14 @@ TEST_F(FrmItemsEntradasTest, PurchaseLinesAreReadAloneAfterASaveOrDelete) {
         EXPECT_ALL_ANSWERED();
     }));
     EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4052|4052|PAP002|3|1250|3|0.19|-|0");
+    // A button's failing step is asked in the dialogs' own words.
+    auto cerrado = ed->OpenRS(QStringLiteral("SELECT 1 AS x"));
+    ASSERT_TRUE(cerrado);
+    cerrado->Close();
+    d->RsPrimary = cerrado;
+    answers().answerMessage(vbAbort).title("Error inesperado").textContains("Ocurrio el error N. ");
+    d->cmdBD_Click(2);
+    EXPECT_ALL_ANSWERED();
 }
 
 // After a purchase line the sale prices are offered by the type code as written ("co" is no

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -456,6 +457,17 @@ TEST_F(FrmItemsSalidasTest, AnOrderCodeOfSeveralProductsIsChosenFromAList) {
         }
         d->cmdBD_Click(6);
     }
+    // In debug mode the reader says what it does: a barcode of one product.
+    Sesion().modoDepuracion = true;
+    const auto normal = qScopeGuard([] { Sesion().modoDepuracion = false; });
+    d->txtCodigo()->setText("7700000000017");
+    QString codigo = d->txtCodigo()->text();
+    answers().answerMessage(vbOK).text("Lector en Forma1");
+    answers().answerMessage(vbOK).text("CodigoBarras7700000000017\r\nCodigoInterno: 7700000000017");
+    EXPECT_TRUE(d->ResolverLector(codigo, d->txtCodigo()));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(codigo, "GEN001");
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
 }
 
 TEST_F(FrmItemsSalidasTest, AnOrderLineSavedBesideAnotherWorkstationTakesItsOwnKey) {
