@@ -1,6 +1,7 @@
 #include "SentenciasSincro.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "AdoEnums.h"
@@ -92,29 +93,31 @@ QString SentenciasSincro::LiteralLlave(const MapaSincro& mapa, Recordset& rs) {
     return sqlLiteral(TextoLlave(llave));
 }
 
+QString SentenciasSincro::NombreSQL(const QString& nombre) {
+    static const QRegularExpression simple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return simple.match(nombre).hasMatch() ? nombre : sqlIdentifier(nombre);
+}
+
 QString SentenciasSincro::Asignaciones(Recordset& rs, const QString& idSinc) {
     QStringList partes;
     const Fields campos = rs.Fields();
     for (int i = 0; i < campos.Count(); ++i) {
         const Field f = campos.Item(i);
         const QString nombre = f.Name();
-        QString valor;
         if (nombre == QLatin1String("Sinc"))
-            valor = QStringLiteral("'Z'");
+            partes << QStringLiteral("Sinc = 'Z'");
         else if (nombre == QLatin1String("IdSinc"))
-            valor = idSinc;
+            partes << QStringLiteral(" IdSinc = ") + idSinc;
         else
-            valor = ValorSQL(f.Value(), ClaseDe(f.Type()));
-        partes << sqlIdentifier(nombre) + QStringLiteral(" = ") + valor;
+            partes << NombreSQL(nombre) + QStringLiteral(" = ") + ValorSQL(f.Value(), ClaseDe(f.Type()));
     }
-    return partes.join(QStringLiteral(", "));
+    return partes.join(QLatin1Char(','));
 }
 
 QString SentenciasSincro::ArmarSentencia(const MapaSincro& mapa, Recordset& rs) {
     const Fields campos = rs.Fields();
     if (mapa.IdxLlave < 0 || mapa.IdxLlave >= campos.Count() || !campos.contains(QStringLiteral("Sinc"))) return {};
     const QString sinc = campos.Item(QStringLiteral("Sinc")).Value().toText().trimmed().toUpper();
-    const QString tabla = sqlIdentifier(mapa.NomTabla);
     if (sinc == QLatin1String("N")) {
         const QString llave = sqlLiteral(TextoLlave(campos.Item(mapa.IdxLlave).Value()));
         QStringList items;
@@ -132,8 +135,8 @@ QString SentenciasSincro::ArmarSentencia(const MapaSincro& mapa, Recordset& rs) 
     if (sinc == QLatin1String("M")) {
         if (!campos.contains(QStringLiteral("IdSinc"))) return {};
         const QString idSinc = sqlLiteral(campos.Item(QStringLiteral("IdSinc")).Value().toText());
-        return QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + Asignaciones(rs, idSinc) +
-               QStringLiteral(" WHERE `IdSinc` = ") + idSinc;
+        return QStringLiteral("UPDATE ") + NombreSQL(mapa.NomTabla) + QStringLiteral(" SET ") + Asignaciones(rs, idSinc) +
+               QStringLiteral(" WHERE IdSinc  = ") + idSinc + QStringLiteral(";    ");
     }
     return {};
 }

@@ -70,6 +70,10 @@ public:
     // table takes batches.
     static bool Transaccional(dbaccess::TsrADO& ed, const QString& tabla);
 
+    // A table or column name as the change statement writes it: bare, back-quoted only when
+    // it is not a plain name (so that no name can break the statement).
+    static QString NombreSQL(const QString& nombre);
+
 private:
     static QString Asignaciones(ado::Recordset& rs, const QString& idSinc);
 };

@@ -4,6 +4,7 @@
 
 #include "LoopbackServer.h"
 #include "Question.h"
+#include "SentenciasSincro.h"
 #include "SincroSuite.h"
 #include "cSincro.h"
 
@@ -131,6 +132,27 @@ TEST_F(cSincroExchange, CarriesPendingRowsBothWaysAndMarksThemOnTheirOrigin) {
     Correr(s);
     EXPECT_EQ(tablas, 0);
     EXPECT_ALL_ANSWERED();
+}
+
+// The change statement reads as debug mode shows it; only a name that is not plain is quoted.
+TEST_F(cSincroExchange, TheChangeStatementQuotesOnlyNamesThatAreNotPlain) {
+    struct Caso {
+        const char* consulta;
+        const char* tabla;
+        const char* sentencia;
+    } casos[] = {
+        {"SELECT 'A1' AS Codigo, 'O''Brien' AS Nombre, 'M' AS Sinc, 'A1' AS IdSinc", "sinc_prueba",
+         "UPDATE sinc_prueba SET Codigo = 'A1',Nombre = 'O''Brien',Sinc = 'Z', IdSinc = 'A1' WHERE IdSinc  = 'A1';    "},
+        {"SELECT 'A1' AS `Cod igo`, 'm' AS Sinc, 'A`1' AS IdSinc", "sinc prueba",
+         "UPDATE `sinc prueba` SET `Cod igo` = 'A1',Sinc = 'Z', IdSinc = 'A`1' WHERE IdSinc  = 'A`1';    "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabla);
+        auto rs = master_->OpenRS(QString::fromUtf8(c.consulta));
+        ASSERT_TRUE(rs);
+        const MapaSincro mapa{QString::fromUtf8(c.tabla), QStringLiteral("Codigo"), 0, QStringLiteral("'")};
+        EXPECT_EQ(SentenciasSincro::ArmarSentencia(mapa, *rs), QString::fromUtf8(c.sentencia));
+    }
 }
 
 TEST_F(cSincroExchange, NewRowsTravelInBatchesAndARefusedBatchGoesRowByRow) {
