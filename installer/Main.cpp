@@ -62,6 +62,12 @@ TsrButton* botonPaso(QWidget* padre, const QRect& donde, int paso) {
     return b;
 }
 
+// The band's last line after a failed row (the fourth row of the table has always written it
+// with its accent).
+QString FalloActualizacion(int fila) {
+    return fila == 3 ? QStringLiteral("Fallo la Actualziación") : QStringLiteral("Fallo la Actualziacion");
+}
+
 }  // namespace
 
 Main::Main(QWidget* parent) : QWidget(parent), esperaRegistro_(mRegistrarLibrerias::EsperaPorDefecto) {
@@ -221,7 +227,7 @@ bool Main::escribirFila(int fila, QString& carpeta, QString& ruta) {
     ruta = ArchivosCarpetas::ExtraerRecurso(f.nombre, f.tipo, numero, texto, f.base, f.extension, carpeta);
     if (ruta.isEmpty() && numero == ArchivosCarpetas::ErrRecursoDanado) {
         linea(QStringLiteral("El archivo ") + f.archivo() + QStringLiteral(" del instalador está dañado"));
-        linea(QStringLiteral("Fallo la Actualziacion"));
+        linea(FalloActualizacion(fila));
         return false;
     }
     if (ruta.isEmpty() && fila == 0) {
@@ -262,7 +268,7 @@ void Main::cmdRegistrar_Click() {
         if (!escribirFila(fila, sistema, ruta)) return;
         if (!mRegistrarLibrerias::RegistrarLibreria(ruta, 0, primera, esperaRegistro_)) {
             linea(f.fallo());
-            linea(QStringLiteral("Fallo la Actualziacion"));
+            linea(FalloActualizacion(fila));
             return;
         }
         primera = false;

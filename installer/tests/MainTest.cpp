@@ -157,26 +157,35 @@ TEST_F(MainTest, InstallRunWritesEveryRowByteForByteAndBacksUpTheFormerProgram) 
 
 TEST_F(MainTest, AFailedRowStopsTheRunAndLeavesLaterRowsUnwritten) {
     struct Caso {
+        const char* recurso;
         const char* nombre;
         QString danado;
         int escritas;
         QString linea;
+        QString fallo;
     } casos[] = {
         // Registration fails in a middle row: the rows before stay written and registered.
-        {"fallo", QString(), 5, QStringLiteral("Error Registrando... libtelvar_workbook.so, Asegurese que el archivo no este en uso")},
+        {"WORKBOOK", "fallo", QString(), 5,
+         QStringLiteral("Error Registrando... libtelvar_workbook.so, Asegurese que el archivo no este en uso"), kFallo},
         // A damaged payload file never takes its place.
-        {"ok", QStringLiteral("BINARIOS/TSRADODB356"), 6, QStringLiteral("El archivo libTsrAdoDB356.so del instalador está dañado")},
+        {"WORKBOOK", "ok", QStringLiteral("BINARIOS/TSRADODB356"), 6,
+         QStringLiteral("El archivo libTsrAdoDB356.so del instalador está dañado"), kFallo},
+        // The fourth row's failure ends with its own wording.
+        {"BASIC", "fallo", QString(), 4,
+         QStringLiteral("Error Registrando... libtelvar_basic.so, Asegurese que el archivo no este en uso"),
+         QStringLiteral("Fallo la Actualziación")},
     };
     for (const Caso& c : casos) {
+        SCOPED_TRACE(c.recurso);
         QDir(programa()).removeRecursively();
         QDir().mkpath(programa());
-        carga_.poner(QStringLiteral("BINARIOS/TELVAR_WORKBOOK"), leerArchivo(fixture(c.nombre)));
+        carga_.poner(QStringLiteral("BINARIOS/TELVAR_") + QString::fromLatin1(c.recurso), leerArchivo(fixture(c.nombre)));
         auto w = abrir(programa(), c.danado);
         w->cmdRegistrar_Click();
         esperarEscritos(c.escritas);
         const QStringList banda = w->banda();
         ASSERT_GE(banda.size(), 2);
-        EXPECT_EQ(banda.mid(banda.size() - 2), (QStringList{c.linea, kFallo})) << banda.join(u'|').toStdString();
+        EXPECT_EQ(banda.mid(banda.size() - 2), (QStringList{c.linea, c.fallo})) << banda.join(u'|').toStdString();
     }
 }
 

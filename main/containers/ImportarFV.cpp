@@ -6,6 +6,7 @@
 
 #include "Ask.h"
 #include "Cifrar.h"
+#include "ConexionPrg.h"
 #include "FacturacionIMP.h"
 #include "FinLinea.h"
 #include "GeneralPRG.h"
@@ -125,9 +126,13 @@ void ImportarFV::Importar(xl::Workbook& libro, const xl::Worksheet& resumen) {
             resumen.cells(i, 6).setValue(Variant(QStringLiteral("FALTA FECHA")));
         } else if (!fecha) {
             resumen.cells(i, 6).setValue(Variant(QStringLiteral("FECHA NO VALIDA")));
-        } else if (VbDate::year(*fecha) != anio) {
+        } else if (VbDate::year(*fecha) != anio && shell::ConexionPrg().AnioEnNombre) {
             // Each fiscal year keeps its documents in a database of its own.
             resumen.cells(i, 6).setValue(Variant(QStringLiteral("ESTA FACTURA PERTENECE A UN AÑO DIFERENTE")));
+        } else if (VbDate::year(*fecha) != anio &&
+                   Ask::msgBox(QStringLiteral("ESTA FACTURA PERTENECE A UN AÑO DIFERENTE\r\n¿Desea importarla de todas maneras?"),
+                               vbYesNo, QStringLiteral("ADVERTENCIA")) != vbYes) {
+            // Left as it is: a later run asks again.
         } else {
             const QString nombre = resumen.cells(i, 1).value().toText();
             xl::Worksheet hoja;

@@ -18,6 +18,8 @@
 #include "TsrCadenas.h"
 #include "TsrDividirSeccion.h"
 #include "ImportarFV.h"
+#include "ConexionPrg.h"
+#include <QScopeGuard>
 #include "Workbook.h"
 #include "GenerarCompra.h"
 #include "RejillaEsp.h"
@@ -617,6 +619,44 @@ TEST_F(FacturacionTest, InvoiceSheetsAreSummarisedThenTheReadyOnesInvoiced) {
     // A later run finds nothing ready.
     correr([] {});
     EXPECT_EQ(q("SELECT COUNT(*) FROM documentossalida WHERE TipoDocumento = 'FV'"), "1");
+}
+
+// A ready row dated in another year: noted where each year has a database of its own, else asked
+// about; No leaves the row ready, Yes goes on to its sheet (here one that is missing).
+TEST_F(FacturacionTest, AnInvoiceOfAnotherYearIsAskedAboutUnlessEachYearHasItsDatabase) {
+    xl::Application app;
+    xl::Workbook libro = app.workbooks().add();
+    xl::Worksheet r = libro.worksheets().item(1);
+    r.setName(QStringLiteral("Resumen"));
+    const QStringList fila = {"F9", "900000002", "1001", "", "PREPARADO"};
+    for (int c = 0; c < fila.size(); ++c) r.cells(2, c + 1).setValue(Variant(fila[c]));
+    r.cells(2, 4).setValue(Variant::fromDate(VbDate::dateSerial(2025, 12, 30)));
+    libro.saveAs(carpeta.filePath(QStringLiteral("anios.xlsx")));
+    const TsrDividirSeccion mapa(TsrCadenas::MidSeccion(MapaFacturasBasico(), QStringLiteral("VARIABLES")));
+    ImportarFV imp(*ed, QStringLiteral("C45"), mapa);
+    const bool antes = shell::ConexionPrg().AnioEnNombre;
+    const auto restaurar = qScopeGuard([antes] { shell::ConexionPrg().AnioEnNombre = antes; });
+    const auto estado = [&] { return r.cells(2, 5).value().toText() + u'|' + r.cells(2, 6).value().toText(); };
+    const QString hoja = QStringLiteral("No existe una hoja llamada << F9 >>");
+
+    shell::ConexionPrg().AnioEnNombre = true;
+    imp.Importar(libro, r);
+    EXPECT_EQ(estado(), "PREPARADO|ESTA FACTURA PERTENECE A UN AÑO DIFERENTE");
+    r.cells(2, 6).setValue(Variant(QString()));
+
+    shell::ConexionPrg().AnioEnNombre = false;
+    answers().answerMessage(vbNo).title("ADVERTENCIA").text("ESTA FACTURA PERTENECE A UN AÑO DIFERENTE\r\n¿Desea importarla de todas maneras?");
+    imp.Importar(libro, r);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(estado(), "PREPARADO|");
+    answers().answerMessage(vbYes).title("ADVERTENCIA");
+    answers().answerMessage(vbOK).text(hoja);
+    imp.Importar(libro, r);
+    EXPECT_ALL_ANSWERED();
+    // Dated in the working year: nothing asked.
+    r.cells(2, 4).setValue(Variant::fromDate(VbDate::dateSerial(2026, 3, 5)));
+    answers().answerMessage(vbOK).text(hoja);
+    imp.Importar(libro, r);
 }
 
 TEST_F(FacturacionTest, AnInvoiceSheetWithARefusedLineWritesNothing) {
