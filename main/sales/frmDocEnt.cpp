@@ -348,6 +348,7 @@ void frmDocEnt::Form_Load() {
     // Start-up sizes; away from scale 1 the fonts of labels, frames, the code box and the list too.
     const double ex = shell::FrmMenu::EscalaX, ey = shell::FrmMenu::EscalaY;
     disp_.Escalar(ex, ey, TsrTwips::toTwips(128));
+    barraH1_->setMaxAlto(disp_.MaxAltoBarra);
     if (ex != 1.0 || ey != 1.0) {
         QList<QWidget*> escalar = controles_.values();
         escalar << txtCodigo_;

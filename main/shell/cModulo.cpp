@@ -1,5 +1,7 @@
 #include "cModulo.h"
 
+#include "TsrTwips.h"
+
 #include "VbError.h"
 
 #include <QBoxLayout>
@@ -110,6 +112,11 @@ QPixmap cModulo::icono(const cOpcion& o) const {
         .pixmap(32, 32);
 }
 
+void cModulo::setMaxAlto(int twips) {
+    maxAlto_ = twips;
+    for (QToolButton* b : botones_) b->setMaximumHeight(twips > 0 ? TsrTwips::toPixels(twips) : QWIDGETSIZE_MAX);
+}
+
 void cModulo::Mostrar() {
     botones_.clear();
     if (contenido_) {
@@ -143,6 +150,7 @@ void cModulo::Mostrar() {
             // A bar option keeps its whole caption: many options scroll instead of eliding.
             b->setMinimumWidth(b->sizeHint().width());
         }
+        if (maxAlto_ > 0) b->setMaximumHeight(TsrTwips::toPixels(maxAlto_));
         connect(b, &QToolButton::clicked, this, [this, i] { clicEn(i + 1); });
         caja->addWidget(b);
         botones_.append(b);

@@ -42,6 +42,9 @@ public:
     QString FolderImg() const { return folderImg_; }
     void setFolderImg(const QString& folder) { folderImg_ = folder; }
     void setImageDefault(const QPixmap& imagen) { imagenDefault_ = imagen; }
+    // The highest an option may stand, in twips; 0 leaves the bar's own height.
+    int MaxAlto() const { return maxAlto_; }
+    void setMaxAlto(int twips);
     // The option last clicked; nullptr before any click or after it was removed.
     const cOpcion* OpcionActiva() const;
 
@@ -65,6 +68,7 @@ private:
     QString folderImg_;
     QPixmap imagenDefault_;
     int tabActivo_ = 0;
+    int maxAlto_ = 0;
     QList<std::shared_ptr<cOpcion>> opciones_;
     std::weak_ptr<cOpcion> activa_;
     QLabel* lblTitulo_ = nullptr;

@@ -25,7 +25,17 @@ std::vector<MiniaturaCatalogo> CatalogoFotos::Cargar(const QStringList& codigos,
     std::vector<QString> nombres(res.size());
     // Each folder listed once: finding a missing name in any letter case lists its folder, and on
     // a first opening every thumbnail is missing.
-    const FileSystem::CaseIndex minis(mini_), fotos(mFotos::CarpetaFotos(fotos_));
+    const QString carpetaFotos = mFotos::CarpetaFotos(fotos_);
+    const FileSystem::CaseIndex minis(mini_), fotos(carpetaFotos);
+    // A folder that cannot be listed (a share out of reach) is told once: its products show
+    // without photo. A missing thumbnail folder is not: the window offered to make it.
+    const auto sinAcceso = [](const QString& carpeta, bool faltaCuenta) {
+        const QFileInfo i(FileSystem::resolveCase(carpeta));
+        return i.exists() ? !i.isDir() || !i.isReadable() : faltaCuenta;
+    };
+    if (avance)
+        for (const auto& [carpeta, faltaCuenta] : {std::pair{carpetaFotos, true}, std::pair{mini_, false}})
+            if (sinAcceso(carpeta, faltaCuenta)) avance(QStringLiteral("Es posible que no tenga acceso al recurso compartido: ") + carpeta);
     auto una = [&](size_t i) {
         MiniaturaCatalogo& m = res[i];
         if (!mFotos::CodigoSeguro(m.codigo)) return;

@@ -29,7 +29,8 @@ public:
     CatalogoFotos(QString carpetaFotos, QString carpetaMini) : fotos_(std::move(carpetaFotos)), mini_(std::move(carpetaMini)) {}
 
     // The thumbnails of the codes in order; `forzar` (or a folder just created) makes each one
-    // again from its photo through `PicMini`. `avance` gets each product's progress line.
+    // again from its photo through `PicMini`. `avance` gets each product's progress line, and
+    // first a line for each folder that cannot be read (the photo folder also when missing).
     std::vector<MiniaturaCatalogo> Cargar(const QStringList& codigos, bool forzar, CuadroImagen& PicMini,
                                           const std::function<void(const QString&)>& avance = {}) const;
     // "Hay N productos en catálogo dinámico y ..."

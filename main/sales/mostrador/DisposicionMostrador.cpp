@@ -79,6 +79,7 @@ void DisposicionDocEnt::Escalar(double ex, double ey, int anchoMiniTw) {
     CajaTw& barra = cajas_[QStringLiteral("BarraH1")];
     if (ex == 1.0 && ey == 1.0) {
         barra.h = 800;
+        MaxAltoBarra = 600;
         return;
     }
     for (auto it = cajas_.begin(); it != cajas_.end(); ++it) {
@@ -94,6 +95,7 @@ void DisposicionDocEnt::Escalar(double ex, double ey, int anchoMiniTw) {
         }
     }
     barra.h = TwRedondo(800 * ey);
+    MaxAltoBarra = TwRedondo(600 * ey);
     CajaTw& cd = cajas_[QStringLiteral("PicCD")];
     cd.h = TwRedondo(cd.h * ey);
     cd.a = izq.a;

@@ -37,8 +37,10 @@ public:
 
     // Start-up sizes: the stock grid, the catalogue panel from the thumbnail width (twips), and
     // when the screen's scale is not exactly 1, labels and frames scaled (tops and heights by
-    // `ey`, frame widths by `ex`); the module bar 800 twips high times `ey`.
+    // `ey`, frame widths by `ex`); the module bar 800 twips high times `ey`, its options at most
+    // 600 times `ey` (`MaxAltoBarra`).
     void Escalar(double ex, double ey, int anchoMiniTw);
+    int MaxAltoBarra = 600;
 
     // The 35 steps, for the window's inner width and height; `depuracion` lets a failing step
     // raise instead of being skipped.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,6 +36,7 @@
 #include "dlgAP.h"
 #include "frmDocEnt.h"
 #include "frmDocumentosES.h"
+#include "frmVisor.h"
 #include "frmVistaPrev.h"
 #include "items/FrmItemsFV.h"
 #include "outgoing/FrmItemsCC.h"
@@ -397,6 +399,29 @@ TEST_F(LedgerRoadTest, AnOnlineQuotationIsCreatedFilledAndPrintedToPdf) {
     for (int p = 1; p <= pdf.paginas(); ++p) texto += pdf.texto(p) + u'\n';
     const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'");
     for (const QString& t : {QStringLiteral("Cotizacion No."), numero, QStringLiteral("GEN001")})
+        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+}
+
+// The price checker from its menu item: a product by its barcode, then its label printed from
+// the starter's label report.
+TEST_F(LedgerRoadTest, ThePriceCheckerOpensFromItsMenuItemAndPrintsAProductsLabel) {
+    principal->EjecutarMenu(QStringLiteral("mnuVisor"));
+    QApplication::processEvents();
+    sales::frmVisor* v = nullptr;
+    for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList())
+        if (auto* c = qobject_cast<sales::frmVisor*>(sub->widget())) v = c;
+    ASSERT_NE(v, nullptr);
+    EXPECT_ALL_ANSWERED();
+    ASSERT_TRUE(v->EstaEnLista(QStringLiteral("7700000000017")));
+    EXPECT_EQ(v->Lbl(0)->text(), QStringLiteral("JABON EN BARRA"));
+    answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
+    v->cmdBD_Click();
+    EXPECT_ALL_ANSWERED();
+    ASSERT_FALSE(impresoras->archivos().isEmpty());
+    test::LectorPdf pdf(impresoras->archivos().last());
+    QString texto;
+    for (int p = 1; p <= pdf.paginas(); ++p) texto += pdf.texto(p) + u'\n';
+    for (const QString& t : {QStringLiteral("GEN001"), QStringLiteral("JABON EN BARRA"), QStringLiteral("7700000000017")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
 }
 

@@ -171,12 +171,14 @@ TEST(DisposicionDocEnt, StartUpScaling) {
     DisposicionDocEnt uno;
     uno.Escalar(1, 1, 128 * 15);
     EXPECT_EQ(uno.Caja("BarraH1").h, 800);
+    EXPECT_EQ(uno.MaxAltoBarra, 600);
     EXPECT_EQ(uno.Caja("PicIzq").a, 1920 + 1900);
     EXPECT_EQ(uno.Caja("ListView1").a, 1920 + 1900 - 120);
     EXPECT_EQ(uno.Caja("DGprod").a, 2600);
     EXPECT_EQ(uno.Caja("FraDet(0)").a, 2300);  // unscaled
     DisposicionDocEnt d;
     d.Escalar(1.25, 1.2, 128 * 15);
+    EXPECT_EQ(d.MaxAltoBarra, 720);
     struct {
         const char* caja;
         int l, t, a, h;
@@ -348,9 +350,22 @@ TEST(CatalogoFotos, ThumbnailsDrawnOnTheCanvasAndMadeOnce) {
     EXPECT_EQ(forzada[0].sufijo, " << SIN FOTO >>");
     EXPECT_TRUE(forzada[1].creada);
     // No thumbnail folder: nothing can be saved, so nothing is shown.
-    const auto sinCarpeta = CatalogoFotos(fotos, dir.filePath(QStringLiteral("otra/FotosMini/"))).Cargar({QStringLiteral("P2")}, false, PicMini);
+    avance.clear();
+    const auto sinCarpeta = CatalogoFotos(fotos, dir.filePath(QStringLiteral("otra/FotosMini/")))
+                                .Cargar({QStringLiteral("P2")}, false, PicMini, [&](const QString& t) { avance << t; });
     EXPECT_FALSE(sinCarpeta[0].creada);
     EXPECT_EQ(sinCarpeta[0].sufijo, " << SIN FOTO >>");
+    EXPECT_EQ(avance, QStringList{"Cargando catalogo dinámico 1 de 1 << SIN FOTO >>"});
+    // A photo folder that cannot be read (missing, or no folder at all) is told; its products
+    // show without photo.
+    for (const QString& carpeta : {dir.filePath(QStringLiteral("ninguna/")), fotos + QStringLiteral("P2-1.jpg/")}) {
+        avance.clear();
+        const auto sinFotos = CatalogoFotos(carpeta, mini).Cargar({QStringLiteral("HUECO")}, true, PicMini,
+                                                                  [&](const QString& t) { avance << t; });
+        EXPECT_EQ(sinFotos[0].sufijo, " << SIN FOTO >>");
+        EXPECT_EQ(avance.value(0), "Es posible que no tenga acceso al recurso compartido: " + carpeta);
+        EXPECT_EQ(avance.size(), 2);
+    }
 }
 
 // A thumbnail from a photo decoded at a reduced scale looks as one from the photo decoded whole
