@@ -826,13 +826,16 @@ void TsrUpdateBD::AjustesMostrador() {
     Ask::msgBox(QStringLiteral("No fué posible completar los ajustes de ventas de mostrador.\nConsulte a soporte."), vbCritical);
 }
 
+bool TsrUpdateBD::CorrerArchivo(const char* archivo) {
+    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(archivo))))
+        if (!ED->ExecuteSQL(s.text)) return false;
+    return true;
+}
+
 bool TsrUpdateBD::EjecutarArchivo(int id, const QString& descripcion, const char* archivo, const QString& fallo) {
     // Only a level-5 account may create routines and triggers.
     if (sesion_.nivel < 5) return false;
-    bool ok = true;
-    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(archivo))))
-        ok = ok && ED->ExecuteSQL(s.text);
-    if (ok && RegistrarPaso(id, descripcion)) return true;
+    if (CorrerArchivo(archivo) && RegistrarPaso(id, descripcion)) return true;
     Ask::msgBox(fallo, vbCritical);
     return false;
 }
@@ -890,10 +893,7 @@ void TsrUpdateBD::ColumnasSolicitudesSincro() {
 void TsrUpdateBD::CruceCartera() {
     if (sesion_.nivel < 5) return;
     const QString fallo = QStringLiteral("No fué posible preparar el cruce de cartera.\nConsulte a soporte.");
-    bool ok = true;
-    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kReceivablesViewFile))))
-        ok = ok && ED->ExecuteSQL(s.text);
-    if (!ok) {
+    if (!CorrerArchivo(kReceivablesViewFile)) {
         Ask::msgBox(fallo, vbCritical);
         return;
     }
@@ -904,10 +904,7 @@ void TsrUpdateBD::CruceCartera() {
 void TsrUpdateBD::PedidosConteo() {
     if (sesion_.nivel < 5) return;
     const QString fallo = QStringLiteral("No fué posible preparar los pedidos a proveedores y el conteo fisico.\nConsulte a soporte.");
-    bool ok = true;
-    for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kToolPanelsFile))))
-        ok = ok && ED->ExecuteSQL(s.text);
-    if (!ok) {
+    if (!CorrerArchivo(kToolPanelsFile)) {
         Ask::msgBox(fallo, vbCritical);
         return;
     }
@@ -920,10 +917,7 @@ void TsrUpdateBD::DeclaracionesImportacion() {
     const QString fallo = QStringLiteral("No fué posible agregar las declaraciones de importación.\nConsulte a soporte.");
     const QString tabla = QStringLiteral("declaraciones");
     if (!ED->ExisteTabla(tabla)) {
-        bool ok = true;
-        for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kImportDeclarationsFile))))
-            ok = ok && ED->ExecuteSQL(s.text);
-        if (!ok) {
+        if (!CorrerArchivo(kImportDeclarationsFile)) {
             Ask::msgBox(fallo, vbCritical);
             return;
         }

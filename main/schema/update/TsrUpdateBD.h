@@ -177,6 +177,8 @@ private:
         const char* definicion;
         bool ampliar = false;  // an existing column is redefined (widened) too
     };
+    // Runs a schema file's statements in order; false at the first that fails.
+    bool CorrerArchivo(const char* archivo);
     // Runs a schema file again (level 5 only) and records step `id`; a failure is told with `fallo`.
     bool EjecutarArchivo(int id, const QString& descripcion, const char* archivo, const QString& fallo);
     // Adds each missing column (level 5 only) and records step `id`; a failure is told with `fallo`.
