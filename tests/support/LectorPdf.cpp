@@ -43,6 +43,12 @@ double LectorPdf::ancho(int pagina) const { return d_->tamanos.value(pagina - 1)
 double LectorPdf::alto(int pagina) const { return d_->tamanos.value(pagina - 1).height(); }
 QList<Palabra> LectorPdf::palabras(int pagina) const { return d_->paginas.value(pagina - 1); }
 
+QString LectorPdf::textoCompleto() const {
+    QString t;
+    for (int p = 1; p <= paginas(); ++p) t += texto(p) + u'\n';
+    return t;
+}
+
 QString LectorPdf::texto(int pagina) const {
     QStringList l;
     for (const auto& p : d_->paginas.value(pagina - 1)) l.append(p.texto);

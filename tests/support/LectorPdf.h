@@ -31,6 +31,8 @@ public:
     QList<Palabra> palabras(int pagina) const;
     // The words of a page joined by single blanks.
     QString texto(int pagina) const;
+    // Every page's text, a line a page.
+    QString textoCompleto() const;
     // The first word equal to texto on the page; null when there is none.
     const Palabra* buscar(int pagina, const QString& texto) const;
     // The text rows of a page (words whose tops lie within 40 twips), top to bottom, each

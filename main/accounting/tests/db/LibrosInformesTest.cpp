@@ -61,10 +61,7 @@ protected:
         reports::TsrImpresora imp;
         imp.GenRpt(clave, nullptr, 1, QStringLiteral("REPORTES"));
         if (impresoras->archivos().isEmpty()) return {};
-        test::LectorPdf pdf(impresoras->archivos().last());
-        QString t;
-        for (int p = 1; p <= pdf.paginas(); ++p) t += pdf.texto(p) + u'\n';
-        return t;
+        return test::LectorPdf(impresoras->archivos().last()).textoCompleto();
     }
 
     QTemporaryDir tmp;

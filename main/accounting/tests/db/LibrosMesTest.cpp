@@ -120,10 +120,7 @@ protected:
         imp.GenRpt(QStringLiteral("Existencias0"), rs, 1, QStringLiteral("REPORTES"));
         reports::TsrImpresora::InstalarControl(nullptr);
         if (impresoras.archivos().isEmpty()) return {};
-        test::LectorPdf pdf(impresoras.archivos().last());
-        QString t;
-        for (int p = 1; p <= pdf.paginas(); ++p) t += pdf.texto(p) + u'\n';
-        return t;
+        return test::LectorPdf(impresoras.archivos().last()).textoCompleto();
     }
 
     QTemporaryDir carpeta;

@@ -199,8 +199,6 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogReadsTypedPricesByTheRegionalPattern) {
     EXPECT_EQ(Lineas(), "GEN001:2x3456.78");
 }
 
-// The sales invoice's and the quotation's saves and deletes read their line alone into the
-// window, as reading every line shows them (totals included); an edited line stays current.
 // A code typed in the code box while browsing begins the new line: the first code is not lost.
 TEST_F(FrmItemsTest, TheFirstCodeTypedWhileBrowsingStartsTheLine) {
     frmDocumentosES* w = Documento("C0308", "03.1.08");
@@ -213,6 +211,8 @@ TEST_F(FrmItemsTest, TheFirstCodeTypedWhileBrowsingStartsTheLine) {
     EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
 }
 
+// The sales invoice's and the quotation's saves and deletes read their line alone into the
+// window, as reading every line shows them (totals included); an edited line stays current.
 TEST_F(FrmItemsTest, SavedAndDeletedLinesAreReadAloneAsAFullReadShowsThem) {
     // One action on the dialog, then whether the window read the line alone.
     const auto paso = [&](frmDocumentosES* w, DialogoItems& d, const std::function<void()>& accion) {
