@@ -1,9 +1,11 @@
 // The books road: a month of the starter company entered as its windows leave it (purchases at
 // two costs, cash and credit sales, a customer return, an annulled invoice, transfers to the
-// second warehouse and to a second branch, a customer receipt typed as a voucher), posted,
-// pre-approved and closed; then every account, third party, stock row and average cost is
-// compared with the figures an accountant works out by hand, and the stock report is printed
-// and read back. Also: every account the posting rules and views write is a final account.
+// second warehouse and to a second branch, a customer receipt typed as a voucher; then typed in
+// the windows: a purchase with withholding, a credit sale in cents, a return to the supplier and
+// its payment voucher), posted, pre-approved and closed; then every account, third party, stock
+// row and average cost is compared with the figures an accountant works out by hand, and the
+// three official books and the stock report are printed and read back. Also: every account the
+// posting rules and views write is a final account.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -48,10 +50,13 @@ protected:
                  "SELECT IdComprobante, 2, 0, 0 FROM comprobantes");
         raw.exec("UPDATE costos SET CostoBase = 2000, Impuesto = 380, Gasto = 0, DescFN = 0, CostoVAL = 2380, CostoPP = 2380 "
                  "WHERE CodProducto = 'GEN001'");
+        // GEN002 is listed at the price it is sold at on the road.
+        raw.exec("UPDATE preciob SET PrecioVenta01 = 3456.78, PrecioVenta02 = 3456.78 WHERE CodProducto = 'GEN002'");
         auto& s = Sesion();
         s.caja = 1;
         s.nivelUsuario = 5;
         s.usuario = QStringLiteral("Contador");
+        s.regimen = QStringLiteral("COMUN");  // the starter company's, as the sign-in reads it
         s.dialogoParametros = [](TsrParametros& p) {
             if (auto* t = p.Buscar(QStringLiteral("TodoElMes"))) t->setValor(Variant(false));
             return true;
@@ -71,6 +76,7 @@ protected:
         Sesion().dialogoParametros = nullptr;
         Sesion().fmED = nullptr;
         Sesion().nivelUsuario = 0;
+        Sesion().regimen.clear();
         ProgramFolder::setPath(QString());
     }
     using Linea = accounting::testing::MesContable::Linea;
@@ -100,27 +106,35 @@ protected:
             r << l.join(u' ');
         return r;
     }
-    // The stock report of the menu ("Existencias por bodega") printed, its text read back.
-    QString ImprimirExistencias() {
+    // A report of the menu printed to PDF, its text read back; without `rs` the report reads its
+    // own source.
+    QString Imprimir(const QString& clave, const ado::RecordsetPtr& rs = nullptr) {
         TsrSistemaArchivos::setRutaApp(carpeta.path());
         reports::InstalarReportesIniciales(carpeta.filePath(QStringLiteral("Reportes")));
         reports::testing::ImpresorasPrueba impresoras(carpeta.filePath(QStringLiteral("salida")));
         reportctl::RegistrarTsrPrinterCOM();
         reportctl::TsrPrinterCOM ctl;
         reports::TsrImpresora::InstalarControl([&ctl] { return &ctl; });
+        reports::TsrImpresora imp;
+        imp.CNN = ed.get();
+        imp.GenRpt(clave, rs, 1, QStringLiteral("REPORTES"));
+        reports::TsrImpresora::InstalarControl(nullptr);
+        if (impresoras.archivos().isEmpty()) return {};
+        return test::LectorPdf(impresoras.archivos().last()).textoCompleto().simplified();
+    }
+    // The stock report of the menu ("Existencias por bodega") over its form's statement.
+    QString ImprimirExistencias() {
         QFile forma(QStringLiteral(":/recursos/FORMS01/R0101.txt"));
         if (!forma.open(QIODevice::ReadOnly)) return {};
         const QString def = QString::fromUtf8(forma.readAll());
         const auto m = QRegularExpression(QStringLiteral("\\nSQL\\s*=\\s*(.*)\\n")).match(def);
         QString sql = m.captured(1).trimmed();
         sql.replace(QStringLiteral("[FILTROWHERE]"), QString());
-        auto rs = ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
-        reports::TsrImpresora imp;
-        imp.CNN = ed.get();
-        imp.GenRpt(QStringLiteral("Existencias0"), rs, 1, QStringLiteral("REPORTES"));
-        reports::TsrImpresora::InstalarControl(nullptr);
-        if (impresoras.archivos().isEmpty()) return {};
-        return test::LectorPdf(impresoras.archivos().last()).textoCompleto();
+        return Imprimir(QStringLiteral("Existencias0"), ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true));
+    }
+    // Each of `textos` appears in the printed `informe`.
+    static void Contiene(const QString& informe, std::initializer_list<const char*> textos) {
+        for (const char* t : textos) EXPECT_TRUE(informe.contains(QString::fromUtf8(t))) << t << "\n" << informe.toStdString();
     }
 
     QTemporaryDir carpeta;
@@ -184,25 +198,77 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     ASSERT_TRUE(m.Comprobante("RC-1", "RC", "1",
                               {{"110505", "8330", "0", "900000002", ""}, {"13050505", "0", "8330", "900000002", factura.constData()}}));
 
+    // Day 8: 10 units of GEN002 bought on credit at 1,999.99 from the supplier that withholds,
+    // typed in the purchase window (none was on hand).
+    m.Dia(8);
+    const QString fcRet = m.CompraVentana("900000006", "SI-771", {{"GEN002", "10", "1999,99"}});
+    ASSERT_FALSE(fcRet.isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
+
+    // Day 9: 3 sold on credit at 3,456.78 through the invoice's Items dialog (the "." key types
+    // the decimal comma); 2 sent back to the supplier.
+    m.Dia(9);
+    const QString fvCent = m.VentaVentana("900000002", 2, {{"GEN002", "3", "3456.78"}});
+    ASSERT_FALSE(fvCent.isEmpty());
+    const QString dp = m.DevolucionProveedorVentana("900000006", {{"GEN002", "2", "1999,99"}});
+    ASSERT_FALSE(dp.isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
+
+    // Day 10: the supplier is paid what is left, a payment voucher typed in "Comprobantes" that
+    // settles the purchase.
+    m.Dia(10);
+    const QString compra = raw.scalar("SELECT x.Asiento FROM diario x JOIN documentosentrada e ON e.Transaccion = x.CodTransaccion "
+                                      "WHERE e.IdDocEnt = '" + fcRet + "' AND x.Cuenta = '220505'");
+    ASSERT_FALSE(compra.isEmpty());
+    const QString ce = m.ComprobanteVentana("CE", "PAGO SUMINISTROS",
+                                            {{"220505", "900000006", "18539,90", "0", compra}, {"110505", "900000006", "0", "18539,90", ""}});
+    ASSERT_FALSE(ce.isEmpty());
+    EXPECT_ALL_ANSWERED();
+
     m.CerrarMes();
-    m.Dia(7, 6, 2);
+    m.Dia(10, 6, 2);
     m.CerrarMes();
     EXPECT_ALL_ANSWERED();
 
     // --- The accountant's figures. ---
-    // FC-1 20,000 purchases + 3,800 VAT owed; FV-1 14,000 + 2,660 cash; FV-2 10,500 + 1,995 on credit;
-    // DC-1 3,500 + 665 back to the customer's account; FC-2 15,600 + 2,964 cash; TS-2 1 x 2,360
-    // in transit; RC-1 8,330 received.
-    const Filas libros1 = {{"110505", "24990.00", "18564.00"}, {"13050505", "12495.00", "12495.00"},
-                           {"143505", "0.00", "2360.00"},      {"146505", "2360.00", "0.00"},
-                           {"220505", "0.00", "23800.00"},     {"240805", "665.00", "4655.00"},
-                           {"240810", "6764.00", "0.00"},      {"413595", "0.00", "24500.00"},
-                           {"417535", "3500.00", "0.00"},      {"620505", "35600.00", "0.00"}};
+    //  FC-1   620505 20,000.00 + 240810 3,800.00 = 220505 23,800.00 owed
+    //  FV-1   110505 16,660.00 = 413595 14,000.00 + 240805 2,660.00
+    //  FV-2   13050505 12,495.00 = 413595 10,500.00 + 240805 1,995.00
+    //  DC-1   417535 3,500.00 + 240805 665.00 = 13050505 4,165.00
+    //  FC-2   620505 15,600.00 + 240810 2,964.00 = 110505 18,564.00
+    //  TS-2   146505 = 143505 2,360.00 (1 x 2,360 in transit)
+    //  RC-1   110505 = 13050505 8,330.00 (12,495 - 4,165)
+    //  FC     10 x 1,999.99 = 19,999.90; VAT 19% 3,799.981 -> 3,799.98; withheld 2.5% 499.9975 -> 500.00
+    //         620505 19,999.90 + 240810 3,799.98 = 236540 500.00 + 220505 23,299.88
+    //  FV     3 x 3,456.78 = 10,370.34; VAT 1,970.3646 -> 1,970.36
+    //         13050505 12,340.70 = 413595 10,370.34 + 240805 1,970.36
+    //  DP     2 x 1,999.99 = 3,999.98; VAT 759.9962 -> 760.00
+    //         220505 4,759.98 = 620505 3,999.98 + 240810 760.00
+    //  CE     220505 = 110505 18,539.90 (23,299.88 - 4,759.98)
+    const Filas libros1 = {{"110505", "24990.00", "37103.90"},   {"13050505", "24835.70", "12495.00"},
+                           {"143505", "0.00", "2360.00"},        {"146505", "2360.00", "0.00"},
+                           {"220505", "23299.88", "47099.88"},   {"236540", "0.00", "500.00"},
+                           {"240805", "665.00", "6625.36"},      {"240810", "10563.98", "760.00"},
+                           {"413595", "0.00", "34870.34"},       {"417535", "3500.00", "0.00"},
+                           {"620505", "55599.90", "3999.98"}};
     EXPECT_EQ(Libros(1), libros1);
     EXPECT_EQ(Saldos(1), libros1);
     const Filas libros2 = {{"143505", "2360.00", "0.00"}, {"146505", "0.00", "2360.00"}};
     EXPECT_EQ(Libros(2), libros2);
     EXPECT_EQ(Saldos(2), libros2);
+
+    // What each window left: the purchase withholds, the invoice and the return are in cents.
+    EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", fcRet),
+              (QStringList{"1", "220505 0.00 23299.88 900000006", "236540 0.00 500.00 900000006", "240810 3799.98 0.00 900000006",
+                           "620505 19999.90 0.00 900000006"}));
+    EXPECT_EQ(Asiento("documentossalida", "IdDocSal", fvCent),
+              (QStringList{"1", "13050505 12340.70 0.00 900000002", "240805 0.00 1970.36 900000002", "413595 0.00 10370.34 900000002"}));
+    EXPECT_EQ(Asiento("documentossalida", "IdDocSal", dp),
+              (QStringList{"1", "220505 4759.98 0.00 900000006", "240810 0.00 760.00 900000006", "620505 0.00 3999.98 900000006"}));
 
     // The customer return goes back to the customer's receivable, never to the suppliers'.
     EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", "DC-1"),
@@ -216,27 +282,37 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", te2),
               (QStringList{"2", "143505 2360.00 0.00 Puesto Principal", "146505 0.00 2360.00 Puesto Principal"}));
 
-    // Third parties: the supplier is owed the credit purchase; the customer's invoice is settled.
+    // Third parties: the first supplier is owed its credit purchase, the second is paid to zero
+    // (23,299.88 - 4,759.98 - 18,539.90); the customer owes the invoice in cents, the first one
+    // settled.
     EXPECT_EQ(raw.rows("SELECT d.Cuenta, d.Tercero, CAST(SUM(d.Debito - d.Credito) AS DECIMAL(14,2)) FROM diario d "
                        "JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion WHERE t.ANULADO = 0 "
                        "AND d.Cuenta IN ('13050505', '220505') GROUP BY d.Cuenta, d.Tercero ORDER BY d.Cuenta, d.Tercero"),
-              (Filas{{"13050505", "900000002", "0.00"}, {"220505", "900000003", "-23800.00"}}));
+              (Filas{{"13050505", "900000002", "12340.70"}, {"220505", "900000003", "-23800.00"}, {"220505", "900000006", "0.00"}}));
 
-    // The invoice is settled in the receivables: the return and the receipt cross it.
-    EXPECT_EQ(raw.scalar("SELECT CAST(SUM(Valor + Debito - Credito) AS DECIMAL(14,2)) FROM cartera_doc WHERE IdCartera = '" +
-                         QString::fromUtf8(factura) + "'"),
-              "0.00");
+    // The portfolio, document by document in each account's nature: the first invoice crossed by
+    // the return and the receipt; the purchase that withheld paid but for 4,759.98
+    // (23,299.88 - 18,539.90), which its return to the supplier holds in the company's favour.
+    EXPECT_EQ(raw.rows("SELECT Cuenta, Tercero, CAST(SUM(IF(Naturaleza = 'DEBITO', Valor + Debito - Credito, Valor - Debito + Credito)) "
+                       "AS DECIMAL(14,2)) FROM cartera_doc GROUP BY IdCartera, Cuenta, Tercero ORDER BY Cuenta, Tercero, 3"),
+              (Filas{{"13050505", "900000002", "0.00"}, {"13050505", "900000002", "12340.70"},
+                     {"220505", "900000003", "23800.00"}, {"220505", "900000006", "-4759.98"}, {"220505", "900000006", "4759.98"}}));
 
-    // Stock: 10 + 1 + 6 in, 4 + 3 sold and 3 sent from the main workstation; the annulled sale
-    // counts nowhere. The average: (4 x 2,000 + 6 x 2,600) / 10.
+    // Stock: GEN001 10 + 1 + 6 in, 4 + 3 sold and 3 sent from the main workstation, the annulled
+    // sale nowhere; its average (4 x 2,000 + 6 x 2,600) / 10 = 2,360 + VAT 448.40. GEN002 10 in,
+    // 3 sold and 2 returned; its average the one purchase's 1,999.99 + VAT 379.9981.
     EXPECT_EQ(raw.rows("SELECT Puesto, CodProducto, CAST(EntPAP AS DECIMAL(12,2)), CAST(SalPAP AS DECIMAL(12,2)) FROM existencias "
                        "WHERE Mes = '2603' ORDER BY Puesto, CodProducto"),
-              (Filas{{"1", "GEN001", "17.00", "10.00"}, {"5", "GEN001", "2.00", "0.00"}, {"6", "GEN001", "1.00", "0.00"}}));
-    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CostoBase, Impuesto, CostoPP) FROM costos WHERE CodProducto = 'GEN001'"),
-              "2360.0000|448.4000|2808.4000");
+              (Filas{{"1", "GEN001", "17.00", "10.00"},
+                     {"1", "GEN002", "10.00", "5.00"},
+                     {"5", "GEN001", "2.00", "0.00"},
+                     {"6", "GEN001", "1.00", "0.00"}}));
+    EXPECT_EQ(raw.rows("SELECT CodProducto, CONCAT_WS('|', CostoBase, Impuesto, CostoPP) FROM costos "
+                       "WHERE CodProducto IN ('GEN001', 'GEN002') ORDER BY CodProducto"),
+              (Filas{{"GEN001", "2360.0000|448.4000|2808.4000"}, {"GEN002", "1999.9900|379.9981|2379.9881"}}));
 
     // Nothing approved is offered to the interface again.
-    for (int dia : {2, 3, 4, 5, 6}) {
+    for (int dia : {2, 3, 4, 5, 6, 8, 9}) {
         m.Dia(dia);
         test::answers().answerMessage(vbOK).textContains("No hay documentos para Contabilizar");
         test::answers().answerMessage(vbOK).textContains("No hay documentos para Contabilizar");
@@ -245,12 +321,49 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
         d.Contabilizar(1, "Interface");
     }
 
-    // The stock report names the article on each row and values it at the average cost.
-    const QString informe = ImprimirExistencias();
-    for (const char* fila : {"1 Puesto Principal GEN001 JABON EN BARRA 7,00 2.808,40 19.658,80",
-                             "5 BODEGA CENTRAL GEN001 JABON EN BARRA 2,00 2.808,40 5.616,80",
-                             "6 NORTE GEN001 JABON EN BARRA 1,00 2.808,40 2.808,40", "28.084,00"})
-        EXPECT_TRUE(informe.simplified().contains(QString::fromUtf8(fila))) << fila << "\n" << informe.toStdString();
+    // The three official books of branch 1 printed and read back say the same.
+    m.Dia(10);
+    const QString diario = Imprimir(QStringLiteral("06GenerarLibroDiario0"));
+    const QString mayor = Imprimir(QStringLiteral("06GenerarLibroMayorBalance0"));
+    const QString inventario = Imprimir(QStringLiteral("06GenerarLibroInventarioBalance0"));
+    // The journal: each voucher with its lines and totals, the annulled invoice left out.
+    Contiene(diario, {"Comprobante: FC 1", "220505 PROVEEDORES NACIONALES FC# 1 0,00 23.800,00",
+                      "Debitos: 16.660,00 Creditos: 16.660,00", "Debitos: 12.495,00 Creditos: 12.495,00",
+                      "Debitos: 4.165,00 Creditos: 4.165,00", "Debitos: 18.564,00 Creditos: 18.564,00",
+                      "Debitos: 2.360,00 Creditos: 2.360,00", "Debitos: 8.330,00 Creditos: 8.330,00",
+                      "236540 COMPRAS RETENCION EN LA FUENTE 0,00 500,00", "Debitos: 23.799,88 Creditos: 23.799,88",
+                      "Debitos: 12.340,70 Creditos: 12.340,70", "Debitos: 4.759,98 Creditos: 4.759,98",
+                      "Comprobante: CE", "220505 PROVEEDORES NACIONALES PAGO SUMINISTROS 18.539,90 0,00",
+                      "110505 CAJA GENERAL PAGO SUMINISTROS 0,00 18.539,90"});
+    EXPECT_FALSE(diario.contains("Comprobante: FV 3")) << diario.toStdString();
+    // The ledger: each major account's month and its balance on the side where it falls
+    // (2408: 665 + 10,563.98 against 6,625.36 + 760, 3,843.62 in the company's favour).
+    for (const char* w : {"1105 0,00 0,00 24.990,00 37.103,90 0,00 12.113,90", "1305 0,00 0,00 24.835,70 12.495,00 12.340,70 0,00",
+                          "1435 0,00 0,00 0,00 2.360,00 0,00 2.360,00", "1465 0,00 0,00 2.360,00 0,00 2.360,00 0,00",
+                          "2205 0,00 0,00 23.299,88 47.099,88 0,00 23.800,00", "2365 0,00 0,00 0,00 500,00 0,00 500,00",
+                          "2408 0,00 0,00 11.228,98 7.385,36 3.843,62 0,00", "4135 0,00 0,00 0,00 34.870,34 0,00 34.870,34",
+                          "4175 0,00 0,00 3.500,00 0,00 3.500,00 0,00", "6205 0,00 0,00 55.599,90 3.999,98 51.599,92 0,00"}) {
+        const QString t = QString::fromLatin1(w);
+        EXPECT_TRUE(QRegularExpression(t.left(4) + QStringLiteral(" [^0-9]+ ") + QRegularExpression::escape(t.mid(5))).match(mayor).hasMatch())
+            << w << "\n" << mayor.toStdString();
+    }
+    // Debits 145,814.46 each side; balances 12,340.70 + 2,360 + 3,843.62 + 3,500 + 51,599.92 against
+    // 12,113.90 + 2,360 + 23,800 + 500 + 34,870.34, 73,644.24 each.
+    Contiene(mayor, {"Total debitos: 145.814,46", "Total creditos: 145.814,46", "Total saldo debito: 73.644,24",
+                     "Total saldo credito: 73.644,24"});
+    // The inventory book: an account against its class reduces it. Assets -12,113.90 + 12,340.70
+    // - 2,360 + 2,360 = 226.80 = liabilities 23,800 + 500 + 5,960.36 - 9,803.98 = 20,456.38, plus
+    // income 34,870.34 - 3,500 = 31,370.34, less costs 51,599.92.
+    Contiene(inventario, {"110505 CAJA GENERAL -12.113,90", "143505 MERCANCIAS NO FABRICADAS POR LA EMPRESA -2.360,00",
+                          "240810 IVA DESCONTABLE EN COMPRAS -9.803,98", "417535 COMERCIO AL POR MAYOR Y AL POR MENOR -3.500,00",
+                          "226,80", "20.456,38", "31.370,34", "51.599,92"});
+
+    // The stock report names the article on each row and values it at the average cost
+    // (5 x 2,379.9881 = 11,899.94; in all 28,084.00 + 11,899.94).
+    Contiene(ImprimirExistencias(), {"1 Puesto Principal GEN001 JABON EN BARRA 7,00 2.808,40 19.658,80",
+                                     "1 Puesto Principal GEN002 DETERGENTE EN POLVO 5,00 2.379,99 11.899,94",
+                                     "5 BODEGA CENTRAL GEN001 JABON EN BARRA 2,00 2.808,40 5.616,80",
+                                     "6 NORTE GEN001 JABON EN BARRA 1,00 2.808,40 2.808,40", "39.983,94"});
 }
 
 TEST_F(LibrosMesTest, EveryAccountThePostingWritesIsAFinalAccountOfTheChart) {

@@ -2,15 +2,41 @@
 // A month of work in the starter company, entered step by step as its windows leave it: the
 // documents and their lines, each purchase costed by the purchase window's costing, transfers
 // carried out by the transfer panel, the day's documents posted and pre-approved by the day
-// interface, annulments through the approval dialog's logic, and the month close. A test
-// enters its own month and compares what the books and the stock say with figures of its own.
+// interface, annulments through the approval dialog's logic, and the month close. The steps
+// named "...Ventana" type their document in the window the menu opens (header fields, lines in
+// its grid or Items dialog, typed texts read as the user's keys give them). A test enters its
+// own month and compares what the books and the stock say with figures of its own.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "AprobacionDoc.h"
+#include "BotonesStandard.h"
+#include "Campo.h"
 #include "CierreMes.h"
+#include "ClassFactory.h"
 #include "Costeo.h"
+#include "EntornoTsrADO.h"
+#include "FormsList.h"
+#include "ManejadoresVentana.h"
+#include "Provisional.h"
+#include "RegistrarDocumentos.h"
+#include "RejillaEsp.h"
+#include "SesionApp.h"
+#include "VentanasContabilidad.h"
+#include "VentanasDatos.h"
+#include "cAplicacion.h"
+#include "frmDocumentosES.h"
+#include "items/FrmItemsFV.h"
 #include "GuardarDocumento.h"
 #include "InterfaceDia.h"
 #include "RawOdbc.h"
@@ -33,11 +59,19 @@ public:
     };
 
     MesContable(telvar::test::RawOdbc& raw, dbaccess::TsrADO& ed) : raw_(raw), ed_(ed), numeracion_(ed) {}
+    ~MesContable() {
+        if (!ventanas_) return;
+        Sesion().objAplicacion = nullptr;
+        appdef::Sesion().EntornoDatos = nullptr;
+        appdef::Sesion().FormsRS = nullptr;
+        engine::BotonesStandard::InstalarEstadoMes({});
+    }
 
     // The working day of March 2026 at workstation `puesto` of branch `sucursal`.
     void Dia(int dia, int puesto = 1, int sucursal = 1) {
         auto& s = Sesion();
         s.fechaProg = VbDate::dateSerial(2026, 3, dia);
+        appdef::Sesion().FechaProg = s.fechaProg;
         s.puesto = puesto;
         s.sucursal = sucursal;
         dia_ = dia;
@@ -154,6 +188,82 @@ public:
         return true;
     }
 
+    // A purchase typed in "Facturas de compra": the supplier and its invoice number, each line
+    // (product, quantity, unit value) typed in the grid, then saved, costed as the save offers, for the
+    // day's posting. The key the window gave it.
+    QString CompraVentana(const QString& proveedor, const QString& factura, std::initializer_list<Linea> lineas) {
+        auto w = Documento(QStringLiteral("C0201"), {{"CodTercero", proveedor}, {"NumeroRef", factura}});
+        if (!w) return {};
+        TeclearLineas(*w, lineas);
+        telvar::test::answers().answerInput(QStringLiteral("si")).text(QStringLiteral("¿Desea ponderar costos ahora? Si / No "));
+        telvar::test::answers().answerMessage(vbNo).text(QStringLiteral("¿Desea revisar precios de venta ahora?"));
+        w->Botones()->cmdBD_Click(7);
+        return w->Botones()->IdRS.toText();
+    }
+    // Goods of a purchase sent back from "Devoluciones a proveedores", on the supplier's account.
+    QString DevolucionProveedorVentana(const QString& proveedor, std::initializer_list<Linea> lineas) {
+        auto w = Documento(QStringLiteral("C0204"), {{"CodTercero", proveedor}});
+        if (!w) return {};
+        TeclearLineas(*w, lineas);
+        w->Botones()->cmdBD_Click(7);
+        return w->Botones()->IdRS.toText();
+    }
+    // A sales invoice of "Facturas de venta" whose lines go in through its Items dialog: the code,
+    // then the quantity and the price typed key by key. `formaPago` 1 cash, 2 credit.
+    QString VentaVentana(const QString& cliente, int formaPago, std::initializer_list<Linea> lineas) {
+        auto w = Documento(QStringLiteral("C0302"), {{"CodTercero", cliente}, {"FormaPago", QString::number(formaPago)}});
+        if (!w) return {};
+        const QList<Linea> ls(lineas);
+        QTimer::singleShot(0, [ls] {
+            auto* d = dynamic_cast<documents::items::FrmItemsFV*>(QApplication::activeModalWidget());
+            if (!d) {
+                if (QWidget* otro = QApplication::activeModalWidget()) otro->close();
+                return;
+            }
+            for (const Linea& l : ls) {
+                d->cmdBD_Click(4);
+                d->txtCodigo()->setText(l.producto);
+                d->ValidarCodigo();
+                for (const auto& [campo, texto] : {std::pair{1, l.cant}, std::pair{2, l.valor}}) {
+                    d->txtCampo(campo)->clear();
+                    QTest::keyClicks(d->txtCampo(campo), texto);
+                }
+                d->cmdBD_Click(7);
+            }
+            d->cmdBD_Click(8);
+        });
+        w->CmdItems_Click();
+        w->Botones()->cmdBD_Click(7);
+        return w->Botones()->IdRS.toText();
+    }
+    // A voucher typed in "Comprobantes": its type, then each line (account, third party, debit,
+    // credit, the entry it settles) typed in the grid; leaving it flags it balanced. Its key.
+    QString ComprobanteVentana(const QString& tipo, const QString& concepto,
+                               std::initializer_list<std::initializer_list<QString>> lineas) {
+        PrepararVentanas();
+        auto w = Abrir(QStringLiteral("C0602"));
+        auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
+        if (!v || v->Cancelado()) return {};
+        v->Botones->cmdBD_Click(4);
+        v->Campo(1)->setTexto(Variant(tipo));
+        v->Campo(5)->setTexto(Variant(concepto));
+        v->EnfoqueCampos = true;
+        v->EntrarRejilla();
+        const QString id = v->Botones->IdRS.toText();
+        grid::RejillaEsp& g = *v->Rejilla();
+        for (const auto& l : lineas) {
+            const QStringList c(l);
+            int fila = g.Grid()->Rows() - 1;
+            // Columns: account 1, concept 2, third party 3, debit 5, credit 6, settles 8.
+            for (const auto& [col, texto] : {std::pair{1, c.value(0)}, std::pair{2, concepto}, std::pair{3, c.value(1)},
+                                             std::pair{5, c.value(2)}, std::pair{6, c.value(3)}, std::pair{8, c.value(4)}})
+                Teclear(g, fila, col, texto);
+            if (!g.Guardar(fila)) return {};
+        }
+        v->Botones->cmdBD_Click(6);
+        return id;
+    }
+
     // The day interface: entries, then exits, posted as the two buttons post them; the answers
     // follow what each list holds. Every listed document must post.
     void Contabilizar() {
@@ -193,6 +303,72 @@ public:
     }
 
 private:
+    // The windows as the menu opens them, on the session's connection, the month open.
+    void PrepararVentanas() {
+        if (ventanas_) return;
+        ventanas_ = true;
+        Sesion().objAplicacion = &app_;
+        appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(ed_);
+        engine::BotonesStandard::InstalarEstadoMes([](const QString&) { return QStringLiteral("A"); });
+        forms::ManejadoresVentana::Limpiar();
+        forms::VentanaDatos::Registrar();
+        RegistrarManejadoresContabilidad();
+        documents::RegistrarVentanasDocumentos();
+    }
+    // The window of a menu row: its definition from the program's resources, else the company's.
+    std::unique_ptr<QWidget> Abrir(const QString& codigo) {
+        QByteArray bytes;
+        QString ruta;
+        if (Provisional::LeerRecursoBytes(bytes, codigo, QStringLiteral("FORMS") + codigo.mid(1, 2))) {
+            ruta = QDir(carpeta_.path()).filePath(codigo + QStringLiteral(".txt"));
+            QFile archivo(ruta);
+            if (!archivo.open(QIODevice::WriteOnly)) return {};
+            archivo.write(bytes);
+        }
+        telvar::test::FormRow fila = telvar::test::formRow(codigo, QString(), codigo);
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = telvar::test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CN = ed_.CN();
+        if (!f->CargarConf(codigo, ruta)) return {};
+        app_.FormLoad = f;
+        return ClassFactory::create<QWidget>(f->FormPrg);
+    }
+    // A new document of form `codigo` with its header fields typed, saved and in edition.
+    std::unique_ptr<documents::frmDocumentosES> Documento(const QString& codigo,
+                                                          std::initializer_list<std::pair<const char*, QString>> campos) {
+        PrepararVentanas();
+        std::unique_ptr<documents::frmDocumentosES> w(dynamic_cast<documents::frmDocumentosES*>(Abrir(codigo).release()));
+        if (!w || w->Cancelado()) return {};
+        w->Botones()->cmdBD_Click(4);
+        for (const auto& [nombre, texto] : campos)
+            for (dataforms::Campo* c : w->Campos())
+                if (c->NombreCampo.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) c->setTexto(Variant(texto));
+        if (!w->Botones()->Guardar()) return {};
+        w->Botones()->Editar();
+        return w;
+    }
+    // A cell typed in a detail grid (columns counted from 1 as the grid shows them).
+    static void Teclear(grid::RejillaEsp& g, int fila, int col, const QString& texto) {
+        grid::Rejilla* v = g.Grid();
+        v->setRow(fila);
+        v->setCol(col);
+        v->Modelo().setData(v->Modelo().index(fila - 1, col - 1), texto, Qt::EditRole);
+    }
+    // Document lines typed in the grid: product 4, quantity 5, unit value 7.
+    static void TeclearLineas(documents::frmDocumentosES& w, std::initializer_list<Linea> lineas) {
+        w.EntrarRejilla();
+        grid::RejillaEsp& g = *w.Rejilla();
+        int fila = 1;
+        for (const Linea& l : lineas) {
+            Teclear(g, fila, 4, l.producto);
+            Teclear(g, fila, 5, l.cant);
+            Teclear(g, fila, 7, l.valor);
+            g.Guardar();
+            ++fila;
+        }
+    }
+
     void Encabezado(const QString& tabla, const QString& llave, const QString& id, const QString& tipo, const QString& numero,
                     const QString& tercero, int formaPago) {
         raw_.exec(QStringLiteral("INSERT INTO %1 (%2, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago) "
@@ -219,6 +395,9 @@ private:
     dbaccess::TsrADO& ed_;
     documents::GuardarDocumento numeracion_;
     int dia_ = 1;
+    bool ventanas_ = false;
+    appdef::cAplicacion app_;
+    QTemporaryDir carpeta_;
 };
 
 }  // namespace telvar::accounting::testing
