@@ -145,58 +145,70 @@ protected:
 TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     auto& m = *mes;
     auto& raw = db().raw();
-    // Day 2: 10 units bought on credit at 2,000.
+    // Day 2: 10 units bought on credit at 2,000, typed in the purchase window and costed as its
+    // save offers.
     m.Dia(2);
-    m.Compra("FC-1", "1", "900000003", 0, {{"GEN001", "10", "2000"}});
-    ASSERT_TRUE(m.Costear("FC-1"));
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-100", {{"GEN001", "10", "2000"}}).isEmpty());
     m.Contabilizar();
     m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
 
     // Day 3: a cash sale of 4, a credit sale of 3 and a cash sale of 2 typed in error and annulled
     // once posted.
     m.Dia(3);
-    m.Venta("FV-1", "1", "222222222222", 1, {{"GEN001", "4", "3500"}});
-    m.Venta("FV-2", "2", "900000002", 2, {{"GEN001", "3", "3500"}});
-    m.Venta("FV-3", "3", "222222222222", 1, {{"GEN001", "2", "3500"}});
+    ASSERT_FALSE(m.VentaVentana("222222222222", 1, {{"GEN001", "4", "3500"}}).isEmpty());
+    const QString fv2 = m.VentaVentana("900000002", 2, {{"GEN001", "3", "3500"}});
+    const QString fv3 = m.VentaVentana("222222222222", 1, {{"GEN001", "2", "3500"}});
+    ASSERT_FALSE(fv2.isEmpty());
+    ASSERT_FALSE(fv3.isEmpty());
     m.Contabilizar();
-    m.Anular("documentossalida", "IdDocSal", "FV-3");
+    m.Anular("documentossalida", "IdDocSal", fv3);
     EXPECT_EQ(raw.scalar("SELECT t.ANULADO FROM transacciones t JOIN documentossalida d ON d.Transaccion = t.IdTransaccion "
-                         "WHERE d.IdDocSal = 'FV-3'"),
+                         "WHERE d.IdDocSal = '" + fv3 + "'"),
               "-1");
     m.Contabilizar();  // the annulled invoice is not posted again
     m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
 
-    // Day 4: the credit customer returns one unit.
+    // Day 4: the credit customer returns one unit of its invoice's line.
     m.Dia(4);
-    m.DevolucionCliente("DC-1", "1", "900000002", "FV-2-1", "1");
+    const QString dc = m.DevolucionClienteVentana(
+        "900000002", raw.scalar("SELECT IdSalida FROM itemssalidas WHERE DocRelacionado = '" + fv2 + "'"), "1");
+    ASSERT_FALSE(dc.isEmpty());
     m.Contabilizar();
     m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
 
-    // Day 5: 6 units bought for cash at 2,600; 4 were on hand at 2,000.
+    // Day 5: 6 units bought on credit at 2,600; 4 were on hand at 2,000.
     m.Dia(5);
-    m.Compra("FC-2", "2", "900000003", 1, {{"GEN001", "6", "2600"}});
-    ASSERT_TRUE(m.Costear("FC-2"));
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-130", {{"GEN001", "6", "2600"}}).isEmpty());
     m.Contabilizar();
     m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
 
     // Day 6: 2 units to the second warehouse, 1 to the other branch, at cost; the other branch
     // posts what it received.
     m.Dia(6);
-    const QString te1 = m.Traslado("TS-1", "1", "BODEGA CENTRAL", {{"GEN001", "2", "2360", "0"}});
-    const QString te2 = m.Traslado("TS-2", "2", "NORTE", {{"GEN001", "1", "2360", "0"}});
+    const QString te1 = m.TrasladoVentana("BODEGA CENTRAL", {{"GEN001", "2", "2360"}});
+    const QString te2 = m.TrasladoVentana("NORTE", {{"GEN001", "1", "2360"}});
     ASSERT_FALSE(te1.isEmpty());
     ASSERT_FALSE(te2.isEmpty());
     m.Contabilizar();
     m.PreAprobarDia();
     m.Dia(6, 6, 2);
     m.Contabilizar();
+    EXPECT_ALL_ANSWERED();
 
-    // Day 7: the credit customer pays what is left of the invoice, typed as a receipt voucher.
+    // Day 7: the credit customer pays what is left of the invoice, a receipt typed in
+    // "Comprobantes" that settles it.
     m.Dia(7);
-    const QByteArray factura = raw.scalar("SELECT x.Asiento FROM diario x JOIN documentossalida s ON s.Transaccion = x.CodTransaccion "
-                                          "WHERE s.IdDocSal = 'FV-2' AND x.Cuenta = '13050505'").toUtf8();
-    ASSERT_TRUE(m.Comprobante("RC-1", "RC", "1",
-                              {{"110505", "8330", "0", "900000002", ""}, {"13050505", "0", "8330", "900000002", factura.constData()}}));
+    const QString factura = raw.scalar("SELECT x.Asiento FROM diario x JOIN documentossalida s ON s.Transaccion = x.CodTransaccion "
+                                       "WHERE s.IdDocSal = '" + fv2 + "' AND x.Cuenta = '13050505'");
+    ASSERT_FALSE(factura.isEmpty());
+    ASSERT_FALSE(m.ComprobanteVentana("RC", "ABONO FACTURA",
+                                      {{"110505", "900000002", "8330", "0", ""}, {"13050505", "900000002", "0", "8330", factura}})
+                     .isEmpty());
+    EXPECT_ALL_ANSWERED();
 
     // Day 8: 10 units of GEN002 bought on credit at 1,999.99 from the supplier that withholds,
     // typed in the purchase window (none was on hand).
@@ -235,23 +247,23 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     EXPECT_ALL_ANSWERED();
 
     // --- The accountant's figures. ---
-    //  FC-1   620505 20,000.00 + 240810 3,800.00 = 220505 23,800.00 owed
-    //  FV-1   110505 16,660.00 = 413595 14,000.00 + 240805 2,660.00
-    //  FV-2   13050505 12,495.00 = 413595 10,500.00 + 240805 1,995.00
-    //  DC-1   417535 3,500.00 + 240805 665.00 = 13050505 4,165.00
-    //  FC-2   620505 15,600.00 + 240810 2,964.00 = 110505 18,564.00
-    //  TS-2   146505 = 143505 2,360.00 (1 x 2,360 in transit)
-    //  RC-1   110505 = 13050505 8,330.00 (12,495 - 4,165)
-    //  FC     10 x 1,999.99 = 19,999.90; VAT 19% 3,799.981 -> 3,799.98; withheld 2.5% 499.9975 -> 500.00
+    //  FC 1   620505 20,000.00 + 240810 3,800.00 = 220505 23,800.00 owed
+    //  FV 1   110505 16,660.00 = 413595 14,000.00 + 240805 2,660.00
+    //  FV 2   13050505 12,495.00 = 413595 10,500.00 + 240805 1,995.00
+    //  DC     417535 3,500.00 + 240805 665.00 = 13050505 4,165.00
+    //  FC 2   620505 15,600.00 + 240810 2,964.00 = 220505 18,564.00 owed
+    //  TS     146505 = 143505 2,360.00 (1 x 2,360 in transit to the other branch)
+    //  RC     110505 = 13050505 8,330.00 (12,495 - 4,165)
+    //  FC 3   10 x 1,999.99 = 19,999.90; VAT 19% 3,799.981 -> 3,799.98; withheld 2.5% 499.9975 -> 500.00
     //         620505 19,999.90 + 240810 3,799.98 = 236540 500.00 + 220505 23,299.88
-    //  FV     3 x 3,456.78 = 10,370.34; VAT 1,970.3646 -> 1,970.36
+    //  FV 4   3 x 3,456.78 = 10,370.34; VAT 1,970.3646 -> 1,970.36
     //         13050505 12,340.70 = 413595 10,370.34 + 240805 1,970.36
     //  DP     2 x 1,999.99 = 3,999.98; VAT 759.9962 -> 760.00
     //         220505 4,759.98 = 620505 3,999.98 + 240810 760.00
     //  CE     220505 = 110505 18,539.90 (23,299.88 - 4,759.98)
-    const Filas libros1 = {{"110505", "24990.00", "37103.90"},   {"13050505", "24835.70", "12495.00"},
+    const Filas libros1 = {{"110505", "24990.00", "18539.90"},   {"13050505", "24835.70", "12495.00"},
                            {"143505", "0.00", "2360.00"},        {"146505", "2360.00", "0.00"},
-                           {"220505", "23299.88", "47099.88"},   {"236540", "0.00", "500.00"},
+                           {"220505", "23299.88", "65663.88"},   {"236540", "0.00", "500.00"},
                            {"240805", "665.00", "6625.36"},      {"240810", "10563.98", "760.00"},
                            {"413595", "0.00", "34870.34"},       {"417535", "3500.00", "0.00"},
                            {"620505", "55599.90", "3999.98"}};
@@ -271,24 +283,25 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
               (QStringList{"1", "220505 4759.98 0.00 900000006", "240810 0.00 760.00 900000006", "620505 0.00 3999.98 900000006"}));
 
     // The customer return goes back to the customer's receivable, never to the suppliers'.
-    EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", "DC-1"),
+    EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", dc),
               (QStringList{"1", "13050505 0.00 4165.00 900000002", "240805 665.00 0.00 900000002", "417535 3500.00 0.00 900000002"}));
     // Transfers: inside the branch nothing; to the other branch each side in its own books, the
     // entry naming the sending workstation.
-    EXPECT_EQ(Asiento("documentossalida", "IdDocSal", "TS-1"), QStringList{});
+    const auto salida = [&raw](const QString& te) { return raw.scalar("SELECT IdDocSal FROM traslados WHERE IdDocEnt = '" + te + "'"); };
+    EXPECT_EQ(Asiento("documentossalida", "IdDocSal", salida(te1)), QStringList{});
     EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", te1), QStringList{});
-    EXPECT_EQ(Asiento("documentossalida", "IdDocSal", "TS-2"),
+    EXPECT_EQ(Asiento("documentossalida", "IdDocSal", salida(te2)),
               (QStringList{"1", "143505 0.00 2360.00 ", "146505 2360.00 0.00 "}));
     EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", te2),
               (QStringList{"2", "143505 2360.00 0.00 Puesto Principal", "146505 0.00 2360.00 Puesto Principal"}));
 
-    // Third parties: the first supplier is owed its credit purchase, the second is paid to zero
+    // Third parties: the first supplier is owed its two purchases, the second is paid to zero
     // (23,299.88 - 4,759.98 - 18,539.90); the customer owes the invoice in cents, the first one
     // settled.
     EXPECT_EQ(raw.rows("SELECT d.Cuenta, d.Tercero, CAST(SUM(d.Debito - d.Credito) AS DECIMAL(14,2)) FROM diario d "
                        "JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion WHERE t.ANULADO = 0 "
                        "AND d.Cuenta IN ('13050505', '220505') GROUP BY d.Cuenta, d.Tercero ORDER BY d.Cuenta, d.Tercero"),
-              (Filas{{"13050505", "900000002", "12340.70"}, {"220505", "900000003", "-23800.00"}, {"220505", "900000006", "0.00"}}));
+              (Filas{{"13050505", "900000002", "12340.70"}, {"220505", "900000003", "-42364.00"}, {"220505", "900000006", "0.00"}}));
 
     // The portfolio, document by document in each account's nature: the first invoice crossed by
     // the return and the receipt; the purchase that withheld paid but for 4,759.98
@@ -296,7 +309,8 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     EXPECT_EQ(raw.rows("SELECT Cuenta, Tercero, CAST(SUM(IF(Naturaleza = 'DEBITO', Valor + Debito - Credito, Valor - Debito + Credito)) "
                        "AS DECIMAL(14,2)) FROM cartera_doc GROUP BY IdCartera, Cuenta, Tercero ORDER BY Cuenta, Tercero, 3"),
               (Filas{{"13050505", "900000002", "0.00"}, {"13050505", "900000002", "12340.70"},
-                     {"220505", "900000003", "23800.00"}, {"220505", "900000006", "-4759.98"}, {"220505", "900000006", "4759.98"}}));
+                     {"220505", "900000003", "18564.00"}, {"220505", "900000003", "23800.00"},
+                     {"220505", "900000006", "-4759.98"}, {"220505", "900000006", "4759.98"}}));
 
     // Stock: GEN001 10 + 1 + 6 in, 4 + 3 sold and 3 sent from the main workstation, the annulled
     // sale nowhere; its average (4 x 2,000 + 6 x 2,600) / 10 = 2,360 + VAT 448.40. GEN002 10 in,
@@ -327,7 +341,7 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     const QString mayor = Imprimir(QStringLiteral("06GenerarLibroMayorBalance0"));
     const QString inventario = Imprimir(QStringLiteral("06GenerarLibroInventarioBalance0"));
     // The journal: each voucher with its lines and totals, the annulled invoice left out.
-    Contiene(diario, {"Comprobante: FC 1", "220505 PROVEEDORES NACIONALES FC# 1 0,00 23.800,00",
+    Contiene(diario, {"Comprobante: FC 0000001", "220505 PROVEEDORES NACIONALES FC# 0000001 0,00 23.800,00",
                       "Debitos: 16.660,00 Creditos: 16.660,00", "Debitos: 12.495,00 Creditos: 12.495,00",
                       "Debitos: 4.165,00 Creditos: 4.165,00", "Debitos: 18.564,00 Creditos: 18.564,00",
                       "Debitos: 2.360,00 Creditos: 2.360,00", "Debitos: 8.330,00 Creditos: 8.330,00",
@@ -335,28 +349,29 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
                       "Debitos: 12.340,70 Creditos: 12.340,70", "Debitos: 4.759,98 Creditos: 4.759,98",
                       "Comprobante: CE", "220505 PROVEEDORES NACIONALES PAGO SUMINISTROS 18.539,90 0,00",
                       "110505 CAJA GENERAL PAGO SUMINISTROS 0,00 18.539,90"});
-    EXPECT_FALSE(diario.contains("Comprobante: FV 3")) << diario.toStdString();
+    EXPECT_FALSE(diario.contains("Comprobante: FV " + raw.scalar("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + fv3 + "'")))
+        << diario.toStdString();
     // The ledger: each major account's month and its balance on the side where it falls
     // (2408: 665 + 10,563.98 against 6,625.36 + 760, 3,843.62 in the company's favour).
-    for (const char* w : {"1105 0,00 0,00 24.990,00 37.103,90 0,00 12.113,90", "1305 0,00 0,00 24.835,70 12.495,00 12.340,70 0,00",
+    for (const char* w : {"1105 0,00 0,00 24.990,00 18.539,90 6.450,10 0,00", "1305 0,00 0,00 24.835,70 12.495,00 12.340,70 0,00",
                           "1435 0,00 0,00 0,00 2.360,00 0,00 2.360,00", "1465 0,00 0,00 2.360,00 0,00 2.360,00 0,00",
-                          "2205 0,00 0,00 23.299,88 47.099,88 0,00 23.800,00", "2365 0,00 0,00 0,00 500,00 0,00 500,00",
+                          "2205 0,00 0,00 23.299,88 65.663,88 0,00 42.364,00", "2365 0,00 0,00 0,00 500,00 0,00 500,00",
                           "2408 0,00 0,00 11.228,98 7.385,36 3.843,62 0,00", "4135 0,00 0,00 0,00 34.870,34 0,00 34.870,34",
                           "4175 0,00 0,00 3.500,00 0,00 3.500,00 0,00", "6205 0,00 0,00 55.599,90 3.999,98 51.599,92 0,00"}) {
         const QString t = QString::fromLatin1(w);
         EXPECT_TRUE(QRegularExpression(t.left(4) + QStringLiteral(" [^0-9]+ ") + QRegularExpression::escape(t.mid(5))).match(mayor).hasMatch())
             << w << "\n" << mayor.toStdString();
     }
-    // Debits 145,814.46 each side; balances 12,340.70 + 2,360 + 3,843.62 + 3,500 + 51,599.92 against
-    // 12,113.90 + 2,360 + 23,800 + 500 + 34,870.34, 73,644.24 each.
-    Contiene(mayor, {"Total debitos: 145.814,46", "Total creditos: 145.814,46", "Total saldo debito: 73.644,24",
-                     "Total saldo credito: 73.644,24"});
-    // The inventory book: an account against its class reduces it. Assets -12,113.90 + 12,340.70
-    // - 2,360 + 2,360 = 226.80 = liabilities 23,800 + 500 + 5,960.36 - 9,803.98 = 20,456.38, plus
-    // income 34,870.34 - 3,500 = 31,370.34, less costs 51,599.92.
-    Contiene(inventario, {"110505 CAJA GENERAL -12.113,90", "143505 MERCANCIAS NO FABRICADAS POR LA EMPRESA -2.360,00",
+    // Debits 145,814.46 each side; balances 6,450.10 + 12,340.70 + 2,360 + 3,843.62 + 3,500 +
+    // 51,599.92 against 2,360 + 42,364 + 500 + 34,870.34, 80,094.34 each.
+    Contiene(mayor, {"Total debitos: 145.814,46", "Total creditos: 145.814,46", "Total saldo debito: 80.094,34",
+                     "Total saldo credito: 80.094,34"});
+    // The inventory book: an account against its class reduces it. Assets 6,450.10 + 12,340.70
+    // - 2,360 + 2,360 = 18,790.80 = liabilities 42,364 + 500 + 5,960.36 - 9,803.98 = 39,020.38,
+    // plus income 34,870.34 - 3,500 = 31,370.34, less costs 51,599.92.
+    Contiene(inventario, {"110505 CAJA GENERAL 6.450,10", "143505 MERCANCIAS NO FABRICADAS POR LA EMPRESA -2.360,00",
                           "240810 IVA DESCONTABLE EN COMPRAS -9.803,98", "417535 COMERCIO AL POR MAYOR Y AL POR MENOR -3.500,00",
-                          "226,80", "20.456,38", "31.370,34", "51.599,92"});
+                          "18.790,80", "39.020,38", "31.370,34", "51.599,92"});
 
     // The stock report names the article on each row and values it at the average cost
     // (5 x 2,379.9881 = 11,899.94; in all 28,084.00 + 11,899.94).

@@ -6,6 +6,7 @@
 // named "...Ventana" type their document in the window the menu opens (header fields, lines in
 // its grid or Items dialog, typed texts read as the user's keys give them). A test enters its
 // own month and compares what the books and the stock say with figures of its own.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,8 @@
 #include "VentanasDatos.h"
 #include "cAplicacion.h"
 #include "frmDocumentosES.h"
+#include "TsrCampo.h"
+#include "incoming/FrmItemsDC.h"
 #include "items/FrmItemsFV.h"
 #include "GuardarDocumento.h"
 #include "InterfaceDia.h"
@@ -73,6 +76,7 @@ public:
         s.fechaProg = VbDate::dateSerial(2026, 3, dia);
         appdef::Sesion().FechaProg = s.fechaProg;
         s.puesto = puesto;
+        s.nombrePuesto = raw_.scalar(QStringLiteral("SELECT Nombre FROM puestos WHERE IdPuesto = %1").arg(puesto));
         s.sucursal = sucursal;
         dia_ = dia;
     }
@@ -214,27 +218,54 @@ public:
         auto w = Documento(QStringLiteral("C0302"), {{"CodTercero", cliente}, {"FormaPago", QString::number(formaPago)}});
         if (!w) return {};
         const QList<Linea> ls(lineas);
-        QTimer::singleShot(0, [ls] {
-            auto* d = dynamic_cast<documents::items::FrmItemsFV*>(QApplication::activeModalWidget());
-            if (!d) {
-                if (QWidget* otro = QApplication::activeModalWidget()) otro->close();
-                return;
-            }
+        EnDialogo<documents::items::FrmItemsFV>([ls](documents::items::FrmItemsFV& d) {
             for (const Linea& l : ls) {
-                d->cmdBD_Click(4);
-                d->txtCodigo()->setText(l.producto);
-                d->ValidarCodigo();
+                d.cmdBD_Click(4);
+                d.txtCodigo()->setText(l.producto);
+                d.ValidarCodigo();
                 for (const auto& [campo, texto] : {std::pair{1, l.cant}, std::pair{2, l.valor}}) {
-                    d->txtCampo(campo)->clear();
-                    QTest::keyClicks(d->txtCampo(campo), texto);
+                    d.txtCampo(campo)->clear();
+                    QTest::keyClicks(d.txtCampo(campo), texto);
                 }
-                d->cmdBD_Click(7);
+                d.cmdBD_Click(7);
             }
-            d->cmdBD_Click(8);
+            d.cmdBD_Click(8);
         });
         w->CmdItems_Click();
         w->Botones()->cmdBD_Click(7);
         return w->Botones()->IdRS.toText();
+    }
+    // A customer return of "Devoluciones de clientes": `cant` units of the sold line
+    // `lineaVendida` entered in its Items dialog, which takes the sale's price and VAT.
+    QString DevolucionClienteVentana(const QString& cliente, const QString& lineaVendida, const QString& cant) {
+        auto w = Documento(QStringLiteral("C0312"), {{"CodTercero", cliente}});
+        if (!w) return {};
+        EnDialogo<documents::incoming::FrmItemsDC>([lineaVendida, cant](documents::incoming::FrmItemsDC& d) {
+            d.cmdBD_Click(4);
+            d.txtCodigo()->setText(lineaVendida);
+            d.txtCodigo_Validate();
+            d.Campos_GotFocus(3);
+            d.Campos()[2]->setTexto(Variant(cant));
+            d.Campos()[2]->TsrCmp()->setValorActual(Variant(cant));
+            d.cmdBD_Click(7);
+            d.cmdBD_Click(8);
+        });
+        w->CmdItems_Click();
+        w->Botones()->cmdBD_Click(7);
+        return w->Botones()->IdRS.toText();
+    }
+    // An exit transfer of "Traslados de salida" to the workstation named `destino`, its lines
+    // typed in the grid, saved and carried out from its panel. The entry transfer's key.
+    QString TrasladoVentana(const QString& destino, std::initializer_list<Linea> lineas) {
+        auto w = Documento(QStringLiteral("C0110"), {{"Destino", destino}});
+        if (!w) return {};
+        TeclearLineas(*w, lineas);
+        w->Botones()->cmdBD_Click(7);
+        QAbstractButton* efectuar = w->BotonOpcion(QStringLiteral("CmdET"));
+        if (!efectuar) return {};
+        efectuar->click();
+        return raw_.scalar(QStringLiteral("SELECT IFNULL(MAX(IdDocEnt), '') FROM traslados WHERE IdDocSal = '%1'")
+                               .arg(w->Botones()->IdRS.toText()));
     }
     // A voucher typed in "Comprobantes": its type, then each line (account, third party, debit,
     // credit, the entry it settles) typed in the grid; leaving it flags it balanced. Its key.
@@ -333,6 +364,14 @@ private:
         if (!f->CargarConf(codigo, ruta)) return {};
         app_.FormLoad = f;
         return ClassFactory::create<QWidget>(f->FormPrg);
+    }
+    // What the user does in the modal dialog the next step opens.
+    template <class D>
+    static void EnDialogo(std::function<void(D&)> pasos) {
+        QTimer::singleShot(0, [pasos] {
+            if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) pasos(*d);
+            else if (QWidget* otro = QApplication::activeModalWidget()) otro->close();
+        });
     }
     // A new document of form `codigo` with its header fields typed, saved and in edition.
     std::unique_ptr<documents::frmDocumentosES> Documento(const QString& codigo,
