@@ -106,6 +106,12 @@ protected:
             r << l.join(u' ');
         return r;
     }
+    // The key of the line on `cuenta` of a document's voucher, the one a payment settles.
+    QString LineaDe(const char* tabla, const char* llave, const QString& id, const char* cuenta) {
+        return db().raw().scalar(QStringLiteral("SELECT x.Asiento FROM diario x JOIN %1 d ON d.Transaccion = x.CodTransaccion "
+                                                "WHERE d.%2 = '%3' AND x.Cuenta = '%4'")
+                                     .arg(QLatin1String(tabla), QLatin1String(llave), id, QLatin1String(cuenta)));
+    }
     // A report of the menu printed to PDF, its text read back; without `rs` the report reads its
     // own source.
     QString Imprimir(const QString& clave, const ado::RecordsetPtr& rs = nullptr) {
@@ -202,8 +208,7 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     // Day 7: the credit customer pays what is left of the invoice, a receipt typed in
     // "Comprobantes" that settles it.
     m.Dia(7);
-    const QString factura = raw.scalar("SELECT x.Asiento FROM diario x JOIN documentossalida s ON s.Transaccion = x.CodTransaccion "
-                                       "WHERE s.IdDocSal = '" + fv2 + "' AND x.Cuenta = '13050505'");
+    const QString factura = LineaDe("documentossalida", "IdDocSal", fv2, "13050505");
     ASSERT_FALSE(factura.isEmpty());
     ASSERT_FALSE(m.ComprobanteVentana("RC", "ABONO FACTURA",
                                       {{"110505", "900000002", "8330", "0", ""}, {"13050505", "900000002", "0", "8330", factura}})
@@ -233,8 +238,7 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     // Day 10: the supplier is paid what is left, a payment voucher typed in "Comprobantes" that
     // settles the purchase.
     m.Dia(10);
-    const QString compra = raw.scalar("SELECT x.Asiento FROM diario x JOIN documentosentrada e ON e.Transaccion = x.CodTransaccion "
-                                      "WHERE e.IdDocEnt = '" + fcRet + "' AND x.Cuenta = '220505'");
+    const QString compra = LineaDe("documentosentrada", "IdDocEnt", fcRet, "220505");
     ASSERT_FALSE(compra.isEmpty());
     const QString ce = m.ComprobanteVentana("CE", "PAGO SUMINISTROS",
                                             {{"220505", "900000006", "18539,90", "0", compra}, {"110505", "900000006", "0", "18539,90", ""}});

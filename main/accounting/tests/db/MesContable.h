@@ -201,16 +201,14 @@ public:
         TeclearLineas(*w, lineas);
         telvar::test::answers().answerInput(QStringLiteral("si")).text(QStringLiteral("¿Desea ponderar costos ahora? Si / No "));
         telvar::test::answers().answerMessage(vbNo).text(QStringLiteral("¿Desea revisar precios de venta ahora?"));
-        w->Botones()->cmdBD_Click(7);
-        return w->Botones()->IdRS.toText();
+        return Guardar(*w);
     }
     // Goods of a purchase sent back from "Devoluciones a proveedores", on the supplier's account.
     QString DevolucionProveedorVentana(const QString& proveedor, std::initializer_list<Linea> lineas) {
         auto w = Documento(QStringLiteral("C0204"), {{"CodTercero", proveedor}});
         if (!w) return {};
         TeclearLineas(*w, lineas);
-        w->Botones()->cmdBD_Click(7);
-        return w->Botones()->IdRS.toText();
+        return Guardar(*w);
     }
     // A sales invoice of "Facturas de venta" whose lines go in through its Items dialog: the code,
     // then the quantity and the price typed key by key. `formaPago` 1 cash, 2 credit.
@@ -218,7 +216,7 @@ public:
         auto w = Documento(QStringLiteral("C0302"), {{"CodTercero", cliente}, {"FormaPago", QString::number(formaPago)}});
         if (!w) return {};
         const QList<Linea> ls(lineas);
-        EnDialogo<documents::items::FrmItemsFV>([ls](documents::items::FrmItemsFV& d) {
+        return Items<documents::items::FrmItemsFV>(*w, [ls](documents::items::FrmItemsFV& d) {
             for (const Linea& l : ls) {
                 d.cmdBD_Click(4);
                 d.txtCodigo()->setText(l.producto);
@@ -231,16 +229,13 @@ public:
             }
             d.cmdBD_Click(8);
         });
-        w->CmdItems_Click();
-        w->Botones()->cmdBD_Click(7);
-        return w->Botones()->IdRS.toText();
     }
     // A customer return of "Devoluciones de clientes": `cant` units of the sold line
     // `lineaVendida` entered in its Items dialog, which takes the sale's price and VAT.
     QString DevolucionClienteVentana(const QString& cliente, const QString& lineaVendida, const QString& cant) {
         auto w = Documento(QStringLiteral("C0312"), {{"CodTercero", cliente}});
         if (!w) return {};
-        EnDialogo<documents::incoming::FrmItemsDC>([lineaVendida, cant](documents::incoming::FrmItemsDC& d) {
+        return Items<documents::incoming::FrmItemsDC>(*w, [lineaVendida, cant](documents::incoming::FrmItemsDC& d) {
             d.cmdBD_Click(4);
             d.txtCodigo()->setText(lineaVendida);
             d.txtCodigo_Validate();
@@ -250,9 +245,6 @@ public:
             d.cmdBD_Click(7);
             d.cmdBD_Click(8);
         });
-        w->CmdItems_Click();
-        w->Botones()->cmdBD_Click(7);
-        return w->Botones()->IdRS.toText();
     }
     // An exit transfer of "Traslados de salida" to the workstation named `destino`, its lines
     // typed in the grid, saved and carried out from its panel. The entry transfer's key.
@@ -260,7 +252,7 @@ public:
         auto w = Documento(QStringLiteral("C0110"), {{"Destino", destino}});
         if (!w) return {};
         TeclearLineas(*w, lineas);
-        w->Botones()->cmdBD_Click(7);
+        Guardar(*w);
         QAbstractButton* efectuar = w->BotonOpcion(QStringLiteral("CmdET"));
         if (!efectuar) return {};
         efectuar->click();
@@ -365,13 +357,20 @@ private:
         app_.FormLoad = f;
         return ClassFactory::create<QWidget>(f->FormPrg);
     }
-    // What the user does in the modal dialog the next step opens.
+    // The Items button pressed on `w` and `pasos` done in the dialog it opens; then the document
+    // saved. Its key.
     template <class D>
-    static void EnDialogo(std::function<void(D&)> pasos) {
+    static QString Items(documents::frmDocumentosES& w, std::function<void(D&)> pasos) {
         QTimer::singleShot(0, [pasos] {
             if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) pasos(*d);
             else if (QWidget* otro = QApplication::activeModalWidget()) otro->close();
         });
+        w.CmdItems_Click();
+        return Guardar(w);
+    }
+    static QString Guardar(documents::frmDocumentosES& w) {
+        w.Botones()->cmdBD_Click(7);
+        return w.Botones()->IdRS.toText();
     }
     // A new document of form `codigo` with its header fields typed, saved and in edition.
     std::unique_ptr<documents::frmDocumentosES> Documento(const QString& codigo,
