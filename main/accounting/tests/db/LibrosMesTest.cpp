@@ -299,13 +299,31 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", te2),
               (QStringList{"2", "143505 2360.00 0.00 Puesto Principal", "146505 0.00 2360.00 Puesto Principal"}));
 
-    // Third parties: the first supplier is owed its two purchases, the second is paid to zero
-    // (23,299.88 - 4,759.98 - 18,539.90); the customer owes the invoice in cents, the first one
-    // settled.
-    EXPECT_EQ(raw.rows("SELECT d.Cuenta, d.Tercero, CAST(SUM(d.Debito - d.Credito) AS DECIMAL(14,2)) FROM diario d "
-                       "JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion WHERE t.ANULADO = 0 "
-                       "AND d.Cuenta IN ('13050505', '220505') GROUP BY d.Cuenta, d.Tercero ORDER BY d.Cuenta, d.Tercero"),
-              (Filas{{"13050505", "900000002", "12340.70"}, {"220505", "900000003", "-42364.00"}, {"220505", "900000006", "0.00"}}));
+    // Every third party's balance in each account of branch 1 (debit less credit): the first
+    // supplier is owed its two purchases, the second is paid to zero (23,299.88 - 4,759.98 -
+    // 18,539.90); the customer owes the invoice in cents, the first one settled; VAT, sales and
+    // purchases by whom they were with (the transfer names none).
+    EXPECT_EQ(raw.rows("SELECT d.Cuenta, IFNULL(d.Tercero, ''), CAST(SUM(d.Debito - d.Credito) AS DECIMAL(14,2)) FROM diario d "
+                       "JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion WHERE t.ANULADO = 0 AND t.Sucursal = 1 "
+                       "GROUP BY d.Cuenta, d.Tercero ORDER BY d.Cuenta, d.Tercero"),
+              (Filas{{"110505", "222222222222", "16660.00"},   // FV 1
+                     {"110505", "900000002", "8330.00"},       // RC
+                     {"110505", "900000006", "-18539.90"},     // CE
+                     {"13050505", "900000002", "12340.70"},    // 12,495 - 4,165 - 8,330 + 12,340.70
+                     {"143505", "", "-2360.00"},
+                     {"146505", "", "2360.00"},
+                     {"220505", "900000003", "-42364.00"},     // 23,800 + 18,564
+                     {"220505", "900000006", "0.00"},
+                     {"236540", "900000006", "-500.00"},
+                     {"240805", "222222222222", "-2660.00"},
+                     {"240805", "900000002", "-3300.36"},      // -1,995 + 665 - 1,970.36
+                     {"240810", "900000003", "6764.00"},       // 3,800 + 2,964
+                     {"240810", "900000006", "3039.98"},       // 3,799.98 - 760
+                     {"413595", "222222222222", "-14000.00"},
+                     {"413595", "900000002", "-20870.34"},     // 10,500 + 10,370.34
+                     {"417535", "900000002", "3500.00"},
+                     {"620505", "900000003", "35600.00"},      // 20,000 + 15,600
+                     {"620505", "900000006", "15999.92"}}));   // 19,999.90 - 3,999.98
 
     // The portfolio, document by document in each account's nature: the first invoice crossed by
     // the return and the receipt; the purchase that withheld paid but for 4,759.98
