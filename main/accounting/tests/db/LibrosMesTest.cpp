@@ -276,6 +276,15 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     const Filas libros2 = {{"143505", "2360.00", "0.00"}, {"146505", "0.00", "2360.00"}};
     EXPECT_EQ(Libros(2), libros2);
     EXPECT_EQ(Saldos(2), libros2);
+    // Every amount is kept in cents, the two-decimal figures above are the whole of it.
+    EXPECT_EQ(raw.rows("SELECT 'diario', Asiento FROM diario WHERE Debito <> ROUND(Debito, 2) OR Credito <> ROUND(Credito, 2) "
+                       "UNION ALL SELECT 'saldos', Cuenta FROM saldos WHERE DebitoPAP <> ROUND(DebitoPAP, 2) "
+                       "OR CreditoPAP <> ROUND(CreditoPAP, 2) "
+                       "UNION ALL SELECT 'entrada', IdDocEnt FROM documentosentrada WHERE SubTotal <> ROUND(SubTotal, 2) "
+                       "OR IVA <> ROUND(IVA, 2) OR TotalDoc <> ROUND(TotalDoc, 2) "
+                       "UNION ALL SELECT 'salida', IdDocSal FROM documentossalida WHERE SubTotal <> ROUND(SubTotal, 2) "
+                       "OR IVA <> ROUND(IVA, 2) OR TotalDoc <> ROUND(TotalDoc, 2)"),
+              Filas{});
 
     // What each window left: the purchase withholds, the invoice and the return are in cents.
     EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", fcRet),
