@@ -40,43 +40,15 @@ protected:
                                                "documentosentrada", "documentossalida", "traslados", "documentos", "saldos",
                                                "existencias"});
         ASSERT_TRUE(ed);
-        // A second branch with one workstation, a transfer's destination like the second warehouse.
-        raw.exec("INSERT IGNORE INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Direccion, Telefonos, Empresa) "
-                 "VALUES (2, 'Sucursal Norte', '2', '0000000', '', '', '01')");
-        raw.exec("INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, CuentaCajaPref) "
-                 "VALUES (6, 'NORTE', 2, 10, '01', '110505')");
-        raw.exec("INSERT IGNORE INTO terceros (IdTercero, Nombre, Apellido, TipoTercero) VALUES ('NORTE', 'NORTE', '', '4')");
-        raw.exec("INSERT IGNORE INTO comprobantes_consec (Comprobante, Sucursal, ValorInicial, ValorActual) "
-                 "SELECT IdComprobante, 2, 0, 0 FROM comprobantes");
-        raw.exec("UPDATE costos SET CostoBase = 2000, Impuesto = 380, Gasto = 0, DescFN = 0, CostoVAL = 2380, CostoPP = 2380 "
-                 "WHERE CodProducto = 'GEN001'");
         // GEN002 is listed at the price it is sold at on the road.
         raw.exec("UPDATE preciob SET PrecioVenta01 = 3456.78, PrecioVenta02 = 3456.78 WHERE CodProducto = 'GEN002'");
-        auto& s = Sesion();
-        s.caja = 1;
-        s.nivelUsuario = 5;
-        s.usuario = QStringLiteral("Contador");
-        s.regimen = QStringLiteral("COMUN");  // the starter company's, as the sign-in reads it
-        s.dialogoParametros = [](TsrParametros& p) {
-            if (auto* t = p.Buscar(QStringLiteral("TodoElMes"))) t->setValor(Variant(false));
-            return true;
-        };
         ProgramFolder::setPath(carpeta.path());
-        GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
-                                         QString&, TsrParametros* p, ado::RecordsetPtr*) {
-            if (p)
-                if (auto* m = p->Buscar(QStringLiteral("Motivo"))) m->setValor(Variant(QStringLiteral("error de digitacion")));
-            return true;
-        });
         mes = std::make_unique<accounting::testing::MesContable>(raw, *ed);
+        mes->Preparar();
     }
     void TearDown() override {
         reports::TsrImpresora::InstalarControl(nullptr);
-        GeneralPRG::InstalarAutorizar({});
-        Sesion().dialogoParametros = nullptr;
-        Sesion().fmED = nullptr;
-        Sesion().nivelUsuario = 0;
-        Sesion().regimen.clear();
+        accounting::testing::MesContable::Terminar();
         ProgramFolder::setPath(QString());
     }
     using Linea = accounting::testing::MesContable::Linea;

@@ -40,6 +40,7 @@
 #include "TsrCampo.h"
 #include "incoming/FrmItemsDC.h"
 #include "items/FrmItemsFV.h"
+#include "GeneralPRGPermisos.h"
 #include "GuardarDocumento.h"
 #include "InterfaceDia.h"
 #include "RawOdbc.h"
@@ -70,17 +71,19 @@ public:
         engine::BotonesStandard::InstalarEstadoMes({});
     }
 
-    // The working day of March 2026 at workstation `puesto` of branch `sucursal`.
+    // The working day of the month (March until another is chosen) at workstation `puesto` of branch `sucursal`.
     void Dia(int dia, int puesto = 1, int sucursal = 1) {
         auto& s = Sesion();
-        s.fechaProg = VbDate::dateSerial(2026, 3, dia);
+        s.fechaProg = VbDate::dateSerial(2026, mes_, dia);
         appdef::Sesion().FechaProg = s.fechaProg;
         s.puesto = puesto;
         s.nombrePuesto = raw_.scalar(QStringLiteral("SELECT Nombre FROM puestos WHERE IdPuesto = %1").arg(puesto));
         s.sucursal = sucursal;
         dia_ = dia;
     }
-    QString Fecha() const { return QStringLiteral("2026-03-%1").arg(dia_, 2, 10, QLatin1Char('0')); }
+    QString Fecha() const {
+        return QStringLiteral("2026-%1-%2").arg(mes_, 2, 10, QLatin1Char('0')).arg(dia_, 2, 10, QLatin1Char('0'));
+    }
 
     // A purchase; `formaPago` 0 leaves it owed to the supplier.
     void Compra(const QString& id, const QString& numero, const QString& proveedor, int formaPago,
@@ -103,7 +106,7 @@ public:
         };
         h.TipoDoc = QStringLiteral("FC");
         h.ManejaIVA = true;
-        h.MesSesion = QStringLiteral("2603");
+        h.MesSesion = CodigoMes();
         h.Regimen = QStringLiteral("COMUN");
         h.TipoEmpresa = QStringLiteral("COMERCIAL");
         telvar::test::answers().answerInput(QStringLiteral("si"));
@@ -138,7 +141,7 @@ public:
         h.PuestoActivo = Sesion().puesto;
         h.NombrePuestoActivo = raw_.scalar(QStringLiteral("SELECT Nombre FROM puestos WHERE IdPuesto = %1").arg(Sesion().puesto));
         h.FechaProg = Sesion().fechaProg;
-        h.Mes = QStringLiteral("2603");
+        h.Mes = CodigoMes();
         h.Periodo = QStringLiteral("2026");
         h.PrefijoId = QStringLiteral("B");
         documents::PanelTraslado panel;
@@ -150,8 +153,8 @@ public:
     bool Comprobante(const QString& id, const QString& tipo, const QString& numero,
                      std::initializer_list<std::initializer_list<const char*>> lineas) {
         raw_.exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) "
-                                 "VALUES ('%1', '%2', '%3', '%4', '2603', %5, -1)")
-                      .arg(id, tipo, numero, Fecha())
+                                 "VALUES ('%1', '%2', '%3', '%4', '%5', %6, -1)")
+                      .arg(id, tipo, numero, Fecha(), CodigoMes())
                       .arg(Sesion().sucursal));
         // The journal section: account, debit, credit, base, settlement, principal, term, date.
         const QStringList campos = {"Cuenta", "Debito", "Credito", "Base", "CruzarCon", "EsPrincipal", "Plazo", "Fecha"};
@@ -325,6 +328,52 @@ public:
         c.AprobarMes();
     }
 
+    // The company's second branch (workstation 6, NORTE, a transfer's destination like the
+    // second warehouse), the starter article's cost, and an accountant's session of the COMUN
+    // starter company that answers the month close's dialogs: not the whole month, authorised
+    // with a reason.
+    void Preparar() {
+        raw_.exec("INSERT IGNORE INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Direccion, Telefonos, Empresa) "
+                  "VALUES (2, 'Sucursal Norte', '2', '0000000', '', '', '01')");
+        raw_.exec("INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal, CentroCostos, Empresa, CuentaCajaPref) "
+                  "VALUES (6, 'NORTE', 2, 10, '01', '110505')");
+        raw_.exec("INSERT IGNORE INTO terceros (IdTercero, Nombre, Apellido, TipoTercero) VALUES ('NORTE', 'NORTE', '', '4')");
+        raw_.exec("INSERT IGNORE INTO comprobantes_consec (Comprobante, Sucursal, ValorInicial, ValorActual) "
+                  "SELECT IdComprobante, 2, 0, 0 FROM comprobantes");
+        raw_.exec("UPDATE costos SET CostoBase = 2000, Impuesto = 380, Gasto = 0, DescFN = 0, CostoVAL = 2380, CostoPP = 2380 "
+                  "WHERE CodProducto = 'GEN001'");
+        auto& s = Sesion();
+        s.caja = 1;
+        s.nivelUsuario = 5;
+        s.usuario = QStringLiteral("Contador");
+        s.regimen = QStringLiteral("COMUN");
+        s.dialogoParametros = [](TsrParametros& p) {
+            if (auto* t = p.Buscar(QStringLiteral("TodoElMes"))) t->setValor(Variant(false));
+            return true;
+        };
+        GeneralPRG::InstalarAutorizar([](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
+                                         QString&, TsrParametros* p, ado::RecordsetPtr*) {
+            if (p)
+                if (auto* m = p->Buscar(QStringLiteral("Motivo"))) m->setValor(Variant(QStringLiteral("error de digitacion")));
+            return true;
+        });
+    }
+    static void Terminar() {
+        GeneralPRG::InstalarAutorizar({});
+        auto& s = Sesion();
+        s.dialogoParametros = nullptr;
+        s.fmED = nullptr;
+        s.nivelUsuario = 0;
+        s.regimen.clear();
+    }
+
+    // The working month of 2026, the session's too.
+    void Mes(int mes) {
+        mes_ = mes;
+        Sesion().mesACT = CodigoMes();
+    }
+    QString CodigoMes() const { return QStringLiteral("26%1").arg(mes_, 2, 10, QLatin1Char('0')); }
+
 private:
     // The windows as the menu opens them, on the session's connection, the month open.
     void PrepararVentanas() {
@@ -410,8 +459,8 @@ private:
     void Encabezado(const QString& tabla, const QString& llave, const QString& id, const QString& tipo, const QString& numero,
                     const QString& tercero, int formaPago) {
         raw_.exec(QStringLiteral("INSERT INTO %1 (%2, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago) "
-                                 "VALUES ('%3', '%4', '%5', '%6', '2603', %7, %8, %9)")
-                      .arg(tabla, llave, id, tipo, numero, Fecha())
+                                 "VALUES ('%3', '%4', '%5', '%6', '%7', %8, %9, %10)")
+                      .arg(tabla, llave, id, tipo, numero, Fecha(), CodigoMes())
                       .arg(Sesion().puesto)
                       .arg(tercero.isEmpty() ? QStringLiteral("NULL") : u'\'' + tercero + u'\'')
                       .arg(formaPago ? QString::number(formaPago) : QStringLiteral("NULL")));
@@ -433,6 +482,7 @@ private:
     dbaccess::TsrADO& ed_;
     documents::GuardarDocumento numeracion_;
     int dia_ = 1;
+    int mes_ = 3;
     bool ventanas_ = false;
     appdef::cAplicacion app_;
     QTemporaryDir carpeta_;

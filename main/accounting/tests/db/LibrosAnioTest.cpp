@@ -1,0 +1,248 @@
+// The books road to the new year: two months of the starter company worked and closed, each
+// month's result calculated and closed from the statement window's own code, then next year's
+// company created by the year close and its opening compared with the accountant's figures.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "CalculoPyG.h"
+#include "CierreAnio.h"
+#include "CierreResultados.h"
+#include "CompanyDbSuite.h"
+#include "DropDatabase.h"
+#include "MesContable.h"
+#include "OpenTsrADO.h"
+#include "SesionMarzo.h"
+#include "cCrearBD.h"
+
+using namespace telvar;
+using namespace telvar::accounting;
+using Filas = QList<QStringList>;
+
+class LibrosAnioTest : public test::CompanyDbSuite<LibrosAnioTest> {
+protected:
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        ed = accounting::testing::SesionMarzo(db().raw(), db().name(),
+                                  {"diario", "transacciones", "documentossal_fp", "itemsentradas", "itemssalidas", "documentosentrada",
+                                   "documentossalida", "traslados", "documentos", "saldos", "existencias", "estresper"});
+        ASSERT_TRUE(ed);
+        mes = std::make_unique<accounting::testing::MesContable>(db().raw(), *ed);
+        mes->Preparar();
+        test::dropDatabase(db().raw(), nueva());
+    }
+    void TearDown() override {
+        accounting::testing::MesContable::Terminar();
+        if (db_) test::dropDatabase(db().raw(), nueva());
+    }
+    static QString nueva() { return db().name() + QStringLiteral("_2027"); }
+
+    // The statement's lines as "Estado de Resultados" shows them: its own detail statement, for
+    // the starter period.
+    ado::RecordsetPtr LineasPyG() {
+        QFile forma(QStringLiteral(":/recursos/FORMS06/C0630.txt"));
+        if (!forma.open(QIODevice::ReadOnly)) return {};
+        QString def = QString::fromUtf8(forma.readAll());
+        def = def.mid(def.indexOf(QStringLiteral("[SECCION2]")));
+        const QString sql = QRegularExpression(QStringLiteral("\\nSQL\\s*=\\s*(.*)\\n")).match(def).captured(1).trimmed();
+        return ed->OpenRS(sql + QStringLiteral(" WHERE p.IdPer = '") + Periodo() + QStringLiteral("' ORDER BY p.Item"));
+    }
+    QString Periodo() { return db().raw().scalar(QStringLiteral("SELECT MIN(IdPeriodo) FROM periodos")); }
+    // "Calcular P y G." on the starter template: each item's value.
+    Filas Resultados() {
+        test::answers().answerMessage(vbOK).text(QStringLiteral("Proceso Terminado"));
+        CalculoPyG::Calcular(*ed, Periodo(), QString(), [this] { return LineasPyG(); });
+        EXPECT_ALL_ANSWERED();
+        return db().raw().rows(QStringLiteral("SELECT Item, CAST(Valor1 + Valor2 + Valor3 + Valor4 AS DECIMAL(14,2)) FROM estresper "
+                                              "WHERE IdPer = '%1' ORDER BY Item")
+                                   .arg(Periodo()));
+    }
+    // "Cierre de Resultados" of the session's month: its voucher, valid and in that month, by line.
+    Filas Cierre() {
+        test::answers().answerMessage(vbOK).textContains(QStringLiteral("Busque la transaccion < CR >"));
+        const QString id = CierreResultados::Ejecutar(*ed, LineasPyG());
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(db().raw().scalar("SELECT CONCAT(Mes, ' ', Ok) FROM transacciones WHERE IdTransaccion = '" + id + "'"),
+                  Sesion().mesACT + " -1");
+        return db().raw().rows("SELECT Cuenta, CAST(Debito AS DECIMAL(14,2)), CAST(Credito AS DECIMAL(14,2)) FROM diario "
+                               "WHERE CodTransaccion = '" + id + "' ORDER BY Cuenta");
+    }
+    // The year close's builder from this company into `nueva()`.
+    std::unique_ptr<schema::cCrearBD> Constructor() {
+        auto& s = Sesion();
+        s.anioFiscal = QStringLiteral("2026");
+        s.prefijo.clear();
+        auto b = std::make_unique<schema::cCrearBD>();
+        const auto srv = test::serverInfo();
+        b->ED_Origen = ed.get();
+        b->IPmaster = b->IPdestino = ed->DireccionIP();
+        b->Usuario = srv.user;
+        b->PassWord = srv.password;
+        b->NombreBdMaster = db().name();
+        b->setNombreNuevaBD(nueva());
+        return b;
+    }
+
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    std::unique_ptr<accounting::testing::MesContable> mes;
+};
+
+// Stock is counted by periods: purchases go to 620505 and the closing of each month brings 1435
+// to the stock valued at the average base cost (the purchase VAT is deductible, 240810). Money
+// in cents: 3,333.33 a unit on the invoice and its return.
+TEST_F(LibrosAnioTest, TwoMonthsClosedGiveTheResultsAndTheNewYearTheAccountantComputes) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+
+    // --- March. ---
+    // Day 2: 10 units on credit at 2,000 from the supplier who withholds 2.5 %.
+    m.Dia(2);
+    m.Compra("FC-1", "1", "900000006", 0, {{"GEN001", "10", "2000"}});
+    ASSERT_TRUE(m.Costear("FC-1"));
+    m.Contabilizar();
+    m.PreAprobarDia();
+    // Day 3: 4 on credit at 3,333.33, 2 for cash at 3,500; 1 to the second warehouse.
+    m.Dia(3);
+    m.Venta("FV-1", "1", "900000002", 2, {{"GEN001", "4", "3333.33"}});
+    m.Venta("FV-2", "2", "222222222222", 1, {{"GEN001", "2", "3500"}});
+    ASSERT_FALSE(m.Traslado("TS-1", "1", "BODEGA CENTRAL", {{"GEN001", "1", "2000", "0"}}).isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    // Day 4: the credit customer returns 1.
+    m.Dia(4);
+    m.DevolucionCliente("DC-1", "1", "900000002", "FV-1-1", "1");
+    m.Contabilizar();
+    m.PreAprobarDia();
+    // Day 6: the customer pays the rest of the invoice.
+    m.Dia(6);
+    const QByteArray fv1 = raw.scalar("SELECT x.Asiento FROM diario x JOIN documentossalida s ON s.Transaccion = x.CodTransaccion "
+                                      "WHERE s.IdDocSal = 'FV-1' AND x.Cuenta = '13050505'").toUtf8();
+    ASSERT_TRUE(m.Comprobante("RC-1", "RC", "1",
+                              {{"110505", "11899.99", "0", "900000002", ""}, {"13050505", "0", "11899.99", "900000002", fv1.constData()}}));
+    m.CerrarMes();
+    EXPECT_ALL_ANSWERED();
+
+    // March's statement, by the accountant:
+    //   FC-1   620505 20,000.00   240810 3,800.00   236540 -500.00 (2.5 %)   220505 -23,300.00
+    //   FV-1   4 x 3,333.33 = 13,333.32; VAT 2,533.3308 -> 2,533.33; receivable 15,866.65
+    //   FV-2   2 x 3,500 = 7,000.00; VAT 1,330.00; cash 8,330.00
+    //   DC-1   3,333.33; VAT 633.3327 -> 633.33; receivable -3,966.66
+    //   RC-1   15,866.65 - 3,966.66 = 11,899.99 received
+    // Income 20,333.32 - returns 3,333.33 = 16,999.99. Stock left: 10 - 4 - 2 + 1 = 5 units (4 in
+    // the main workstation, 1 in the second warehouse) x 2,000 = 10,000. Cost of sales:
+    // 0 held + 20,000 purchases - 10,000 = 10,000 (5 units sold net x 2,000). Result 6,999.99.
+    m.Dia(6);
+    EXPECT_EQ(Resultados(), (Filas{{"1", "16999.99"}, {"11", "-3333.33"}, {"21", "0.00"},     {"22", "20000.00"}, {"23", "0.00"},
+                                   {"24", "10000.00"}, {"25", "10000.00"}, {"3", "6999.99"},  {"41", "0.00"},     {"42", "0.00"},
+                                   {"43", "0.00"},     {"5", "6999.99"},   {"61", "0.00"},    {"62", "0.00"},     {"7", "6999.99"},
+                                   {"8", "0.00"},      {"9", "6999.99"}}));
+    // The closing: income and returns and purchases to zero, 1435 from 0 to 10,000, the profit.
+    EXPECT_EQ(Cierre(), (Filas{{"143505", "10000.00", "0.00"},
+                               {"360505", "0.00", "6999.99"},
+                               {"413595", "20333.32", "0.00"},
+                               {"417535", "0.00", "3333.33"},
+                               {"620505", "0.00", "20000.00"}}));
+
+    // --- April. ---
+    // Day 3: 5 on credit at 2,600 from the supplier who does not withhold; the average becomes
+    // (5 x 2,000 + 5 x 2,600) / 10 = 2,300, its VAT (5 x 380 + 5 x 494) / 10 = 437. 3 sold on
+    // credit at 3,500.
+    m.Mes(4);
+    m.Dia(3);
+    m.Compra("FC-2", "2", "900000003", 0, {{"GEN001", "5", "2600"}});
+    ASSERT_TRUE(m.Costear("FC-2"));
+    m.Venta("FV-3", "3", "900000002", 2, {{"GEN001", "3", "3500"}});
+    m.Contabilizar();
+    m.PreAprobarDia();
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CostoBase, Impuesto) FROM costos WHERE CodProducto = 'GEN001'"), "2300.0000|437.0000");
+    // Day 4: 1 unit to the other branch at cost, which takes it in; a salary of 1,000 paid.
+    m.Dia(4);
+    const QString te = m.Traslado("TS-2", "2", "NORTE", {{"GEN001", "1", "2300", "0"}});
+    ASSERT_FALSE(te.isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    m.Dia(4, 6, 2);
+    m.Contabilizar();
+    m.Dia(4);
+    ASSERT_TRUE(m.Comprobante("CE-1", "CE", "1", {{"510506", "1000", "0", "CV", ""}, {"110505", "0", "1000", "CV", ""}}));
+    m.CerrarMes();
+    m.Dia(4, 6, 2);
+    m.CerrarMes();
+    m.Dia(4);
+    EXPECT_ALL_ANSWERED();
+
+    // The year cannot be closed while April's results are open.
+    auto b = Constructor();
+    test::answers().answerMessage(vbOK).title(QString::fromUtf8("Cerrar Año")).textContains("Sucursal 1: 413595");
+    EXPECT_FALSE(schema::CierreAnio::EjecutarPasos(*b, true, true, true, true, true));
+    EXPECT_ALL_ANSWERED();
+
+    // April's statement: income 3 x 3,500 = 10,500. 1435 held 10,000 - 2,300 sent to the other
+    // branch = 7,700; purchases 13,000; stock left in this branch 4 + 5 - 3 - 1 = 5 in the main
+    // workstation and 1 in the second warehouse, 6 x 2,300 = 13,800. Cost of sales 7,700 +
+    // 13,000 - 13,800 = 6,900 (3 x 2,300); salary 1,000; result 10,500 - 6,900 - 1,000 = 2,600.
+    EXPECT_EQ(Resultados(), (Filas{{"1", "10500.00"}, {"11", "0.00"},    {"21", "7700.00"}, {"22", "13000.00"}, {"23", "0.00"},
+                                   {"24", "13800.00"}, {"25", "6900.00"}, {"3", "3600.00"},  {"41", "1000.00"},  {"42", "0.00"},
+                                   {"43", "1000.00"},  {"5", "2600.00"},  {"61", "0.00"},    {"62", "0.00"},     {"7", "2600.00"},
+                                   {"8", "0.00"},      {"9", "2600.00"}}));
+    EXPECT_EQ(Cierre(), (Filas{{"143505", "6100.00", "0.00"},
+                               {"360505", "0.00", "2600.00"},
+                               {"413595", "10500.00", "0.00"},
+                               {"510506", "0.00", "1000.00"},
+                               {"620505", "0.00", "13000.00"}}));
+
+    // --- Next year's company. ---
+    test::answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+    test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+    ASSERT_TRUE(schema::CierreAnio::EjecutarPasos(*b, true, true, true, true, true));
+    EXPECT_ALL_ANSWERED();
+    const QString n = "`" + nueva() + "`.";
+    // Branch 1 at the year's end, by the accountant:
+    //   110505   8,330.00 + 11,899.99 - 1,000.00 = 19,229.99 debit
+    //   13050505 FV-3 3 x 3,500 + 1,995 VAT = 12,495.00 owed by 900000002 (FV-1 settled)
+    //   143505   6 x 2,300 = 13,800.00;  146505 the unit sent north, 2,300.00
+    //   220505   23,300.00 to 900000006 + 13,000 + 2,470 VAT = 15,470.00 to 900000003
+    //   236540   500.00 withheld
+    //   240805   2,533.33 + 1,330.00 - 633.33 + 1,995.00 = 5,225.00 credit
+    //   240810   3,800.00 + 2,470.00 = 6,270.00 debit
+    //   360505   6,999.99 + 2,600.00 = 9,599.99 profit of the year
+    // Debits 19,229.99 + 12,495 + 13,800 + 2,300 + 6,270 = 54,094.99 = credits 38,770 + 500 +
+    // 5,225 + 9,599.99. Branch 2 holds the unit (143505 2,300.00) and owes it (146505, a credit).
+    // Nothing in classes 4 to 7. One balanced opening voucher a branch.
+    EXPECT_EQ(raw.rows("SELECT t.Sucursal, t.Ok, CAST(SUM(d.Debito) AS DECIMAL(14,2)), CAST(SUM(d.Credito) AS DECIMAL(14,2)) FROM " + n +
+                       "transacciones t JOIN " + n + "diario d ON d.CodTransaccion = t.IdTransaccion GROUP BY t.IdTransaccion "
+                       "ORDER BY t.Sucursal"),
+              (Filas{{"1", "-1", "54094.99", "54094.99"}, {"2", "-1", "2300.00", "2300.00"}}));
+    EXPECT_EQ(raw.rows("SELECT t.Sucursal, d.Cuenta, IFNULL(d.Tercero, ''), CAST(SUM(d.Debito) AS DECIMAL(14,2)), "
+                       "CAST(SUM(d.Credito) AS DECIMAL(14,2)) FROM " + n + "diario d JOIN " + n +
+                       "transacciones t ON t.IdTransaccion = d.CodTransaccion GROUP BY t.Sucursal, d.Cuenta, d.Tercero "
+                       "ORDER BY t.Sucursal, d.Cuenta, d.Tercero"),
+              (Filas{{"1", "110505", "CV", "19229.99", "0.00"},
+                     {"1", "13050505", "900000002", "12495.00", "0.00"},
+                     {"1", "143505", "CV", "13800.00", "0.00"},
+                     {"1", "146505", "CV", "2300.00", "0.00"},
+                     {"1", "220505", "900000003", "0.00", "15470.00"},
+                     {"1", "220505", "900000006", "0.00", "23300.00"},
+                     {"1", "236540", "CV", "0.00", "500.00"},
+                     {"1", "240805", "CV", "0.00", "5225.00"},
+                     {"1", "240810", "CV", "6270.00", "0.00"},
+                     {"1", "360505", "CV", "0.00", "9599.99"},
+                     {"2", "143505", "CV", "2300.00", "0.00"},
+                     {"2", "146505", "CV", "0.00", "2300.00"}}));
+    // The open receivable and payables, per third party, as the new year's portfolio reads them.
+    EXPECT_EQ(raw.rows("SELECT Cuenta, Tercero, CAST(SUM(Valor + Debito - Credito) AS DECIMAL(14,2)) FROM " + n +
+                       "cartera_doc GROUP BY Cuenta, Tercero ORDER BY Cuenta, Tercero"),
+              (Filas{{"13050505", "900000002", "12495.00"}, {"220505", "900000003", "15470.00"}, {"220505", "900000006", "23300.00"}}));
+    // Stock per warehouse at the average base cost: 5 and 1 in branch 1, 1 in the north.
+    EXPECT_EQ(raw.rows("SELECT d.Puesto, i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)), CAST(i.ValorUnit AS DECIMAL(14,2)) FROM " + n +
+                       "documentosentrada d JOIN " + n + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt "
+                       "WHERE d.TipoDocumento = 'II' ORDER BY d.Puesto"),
+              (Filas{{"1", "GEN001", "5.00", "2300.00"}, {"5", "GEN001", "1.00", "2300.00"}, {"6", "GEN001", "1.00", "2300.00"}}));
+    // The new year works in its own months (00 the opening, 13 the closing), all open, from its
+    // opening month.
+    EXPECT_EQ(raw.rows("SELECT MIN(IdMes), MAX(IdMes), GROUP_CONCAT(DISTINCT Estado), (SELECT Valor FROM " + n +
+                       "parametros WHERE Variable = 'MesInicial'), (SELECT MIN(MesIni) FROM " + n + "empresas) FROM " + n + "meses"),
+              (Filas{{"2700", "2713", "A", "2700", "2700"}}));
+}
