@@ -6,14 +6,19 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "BarraEstado.h"
 #include "CalculoPyG.h"
+#include "CargaSesion.h"
 #include "CierreAnio.h"
 #include "CierreResultados.h"
 #include "CompanyDbSuite.h"
 #include "DropDatabase.h"
+#include "GeneralPRG.h"
 #include "MesContable.h"
 #include "OpenTsrADO.h"
 #include "SesionMarzo.h"
+#include "TsrFechaSesion.h"
+#include "cAplicacion.h"
 #include "cCrearBD.h"
 
 using namespace telvar;
@@ -34,6 +39,9 @@ protected:
         test::dropDatabase(db().raw(), nueva());
     }
     void TearDown() override {
+        shell::RegistrarFechaSesion(nullptr);
+        GeneralPRG::RegistrarBarraEstado(nullptr);
+        Sesion().objAplicacion = nullptr;
         accounting::testing::MesContable::Terminar();
         if (db_) test::dropDatabase(db().raw(), nueva());
     }
@@ -245,4 +253,31 @@ TEST_F(LibrosAnioTest, TwoMonthsClosedGiveTheResultsAndTheNewYearTheAccountantCo
     EXPECT_EQ(raw.rows("SELECT MIN(IdMes), MAX(IdMes), GROUP_CONCAT(DISTINCT Estado), (SELECT Valor FROM " + n +
                        "parametros WHERE Variable = 'MesInicial'), (SELECT MIN(MesIni) FROM " + n + "empresas) FROM " + n + "meses"),
               (Filas{{"2700", "2713", "A", "2700", "2700"}}));
+
+    // The first sign-in to the new year, as the sign-in runs its steps: the year of the date typed
+    // at the login, the session loaded from the new database, then that date set as the
+    // session's. January is an open month of the new period, the year's opening month the
+    // company's.
+    auto edNueva = test::openTsrADO(nueva());
+    ASSERT_TRUE(edNueva);
+    appdef::cAplicacion app;
+    app.ParametrosAPP()->Add(QStringLiteral("NombreUsuario"), QStringLiteral("TEXTO"));
+    for (const char* p : {"Puesto", "SUCURSAL"}) app.AddParametro(QString::fromLatin1(p), QStringLiteral("NUMERO"), QString(), 0);
+    app.AddParametro(QStringLiteral("NombrePuesto"), QStringLiteral("TEXTO"), QString(), QString());
+    auto& s = Sesion();
+    s.objAplicacion = &app;
+    s.fmED = edNueva.get();
+    s.usuario = QStringLiteral("root");
+    s.fechaProg = VbDate::dateSerial(2027, 1, 15);
+    s.anioFiscal = QStringLiteral("2027");
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    shell::TsrFechaSesion fecha;
+    fecha.setED(edNueva.get());
+    shell::RegistrarFechaSesion(&fecha);
+    ASSERT_TRUE(shell::CargarParametros());
+    fecha.FechaSesion(QString(), s.fechaProg);
+    EXPECT_TRUE(fecha.UltimoCambioAceptado());
+    EXPECT_EQ((QStringList{s.mesINI, s.mesInicial, fecha.MesACT(), fecha.Estado(), fecha.PMA(), fecha.PERIODO()}),
+              (QStringList{"2700", "2700", "2701", "A", "2700", "2701"}));
 }
