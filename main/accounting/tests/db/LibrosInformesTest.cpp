@@ -39,6 +39,7 @@ protected:
         ASSERT_TRUE(ed);
         auto& s = Sesion();
         s.tablaReportes = QStringLiteral("rpts350");
+        s.caja = 1;  // the starter register, whose resolution the invoices print
         TsrSistemaArchivos::setRutaApp(tmp.path());
         reports::InstalarReportesIniciales(tmp.filePath(QStringLiteral("Reportes")));
         impresoras = std::make_unique<reports::testing::ImpresorasPrueba>(tmp.filePath(QStringLiteral("salida")));
