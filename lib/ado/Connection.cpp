@@ -17,6 +17,7 @@
 #include "SqlLexer.h"
 #include "SqlStatementCheck.h"
 #include "StatementObserver.h"
+#include "StreamLink.h"
 
 namespace telvar::ado {
 
@@ -34,6 +35,22 @@ struct Connection::Prepared {
 namespace {
 
 SQLHDBC dbcOf(void* p) { return static_cast<SQLHDBC>(p); }
+
+// Runs f; a failure is kept as the connection's errors (and a lost connection noted) and thrown on.
+template <class F>
+void keepingFailure(QList<ErrorItem>& errors, bool& lost, F&& f) {
+    try {
+        f();
+    } catch (const AdoError& e) {
+        errors = e.errors();
+        if (e.connectionLost()) lost = true;
+        throw;
+    }
+}
+
+// Rows a block of a query saved to a file through a stream: the file's writer takes them in
+// blocks, as it takes a driver's row arrays.
+constexpr std::size_t StreamBlockRows = 1024;
 
 void appendText(std::vector<char>& out, const QByteArray& b) { out.assign(b.constBegin(), b.constEnd()); }
 
@@ -203,7 +220,12 @@ void Connection::setConnectionString(const QString& text) {
 }
 
 void Connection::requireOpen() const {
-    if (!dbc_) raise(adErrObjectClosed);
+    if (!dbc_ && !link_) raise(adErrObjectClosed);
+}
+
+void Connection::requireDriver() const {
+    requireOpen();
+    if (link_) raise(adErrFeatureNotAvailable, QStringLiteral("no disponible en una conexión de lectura masiva"));
 }
 
 void Connection::failed(short handleType, void* handle, const QString& context) {
@@ -217,8 +239,21 @@ void Connection::failed(short handleType, void* handle, const QString& context) 
 }
 
 void Connection::Open(const QString& connectionString, const QString& user, const QString& password) {
-    if (dbc_) raise(adErrObjectOpen);
+    if (dbc_ || link_) raise(adErrObjectOpen);
     if (!connectionString.isEmpty()) cs_ = telvar::ado::ConnectionString(connectionString);
+    if (wantStream_ && StreamLink::carries(cs_)) {
+        errors_.clear();
+        lost_ = false;
+        keepingFailure(errors_, lost_, [&] { link_ = std::make_unique<StreamLink>(cs_, user, password, connectionTimeout_); });
+        serverTransactions_ = true;
+        try {
+            Execute(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode)), nullptr, adExecuteNoRecords);
+        } catch (...) {
+            Close();
+            throw;
+        }
+        return;
+    }
     QString text = cs_.driverText();
     // A driver name of older texts that this system does not have: its MariaDB driver.
     if (const QString named = cs_.value(QStringLiteral("DRIVER")); !named.isEmpty()) {
@@ -271,6 +306,14 @@ void Connection::setupSession() {
 void Connection::freePrepared() { prepared_.clear(); }
 
 void Connection::Close() {
+    if (link_) {
+        keys_.clear();
+        serverTransactions_ = false;
+        transactionLevel_ = 0;
+        // Closing ends the session: the server rolls back what it left open.
+        link_.reset();
+        return;
+    }
     if (!dbc_) return;
     freePrepared();
     keys_.clear();
@@ -306,8 +349,28 @@ SQLRETURN execDirect(Connection& cn, SQLHSTMT h, const QByteArray& utf8, const s
 RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected, int options) {
     requireOpen();
     errors_.clear();
-    odbc::Statement st(dbcOf(dbc_));
     const bool wantRows = !(options & adExecuteNoRecords);
+    if (link_) {
+        noteStatement(sql);
+        if (recordsAffected) *recordsAffected = 0;
+        std::shared_ptr<RecordStore> store;
+        keepingFailure(errors_, lost_, [&] {
+            long long n = 0;
+            const bool rows = link_->run(sql.toUtf8(), &n);
+            if (recordsAffected) *recordsAffected = n;
+            if (!rows) return;
+            if (!wantRows) {
+                link_->dropRows();
+                return;
+            }
+            store = std::make_shared<RecordStore>();
+            link_->readRows(*store, 0, [] {});
+            ++store->generation;
+        });
+        if (!store) return nullptr;
+        return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
+    }
+    odbc::Statement st(dbcOf(dbc_));
     if (wantRows) prepareForFetch(st.handle());
     noteStatement(sql);
     const SQLRETURN rc = execDirect(*this, st.handle(), sql.toUtf8(), [&] { return sql.left(200); });
@@ -346,7 +409,7 @@ long long executeUtf8(Connection& cn, const QByteArray& sql) {
             rows = true;
     }
     long long n = 0;
-    if (!rows) {
+    if (!rows || cn.streaming()) {
         cn.Execute(QString::fromUtf8(sql), &n, adExecuteNoRecords);
         return n;
     }
@@ -362,6 +425,17 @@ long long executeUtf8(Connection& cn, const QByteArray& sql) {
 void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params) {
     requireOpen();
     errors_.clear();
+    if (link_) {
+        if (!params.isEmpty()) requireDriver();
+        noteStatement(sql);
+        keepingFailure(errors_, lost_, [&] {
+            if (!link_->run(sql.toUtf8(), nullptr))
+                raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+            link_->readRows(store, 0, [] {});
+            ++store.generation;
+        });
+        return;
+    }
     odbc::Statement st(dbcOf(dbc_));
     if (commandTimeout_ > 0)
         SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
@@ -408,18 +482,6 @@ void fetchForwardOnly(Connection& cn, SQLHSTMT h, const QString& sql, int timeou
     while (fetch.next()) each();
 }
 
-// Runs f; a failure is kept as the connection's errors (and a lost connection noted) and thrown on.
-template <class F>
-void keepingFailure(QList<ErrorItem>& errors, bool& lost, F&& f) {
-    try {
-        f();
-    } catch (const AdoError& e) {
-        errors = e.errors();
-        if (e.connectionLost()) lost = true;
-        throw;
-    }
-}
-
 }  // namespace
 
 long long Connection::SaveQuery(const QString& sql, const QString& path, int format) {
@@ -427,8 +489,20 @@ long long Connection::SaveQuery(const QString& sql, const QString& path, int for
     errors_.clear();
     refuseLocalFile(sql);
     RowFileWriter file(path, format);   // an existing file is refused before the query runs
-    odbc::Statement st(dbcOf(dbc_));
     RecordStore block;
+    if (link_) {
+        keepingFailure(errors_, lost_, [&] {
+            if (!link_->run(sql.toUtf8(), nullptr))
+                raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+            link_->readRows(block, StreamBlockRows, [&] {
+                file.writeAll(block);
+                block.clearRows();
+            });
+        });
+        file.finish(block);
+        return static_cast<long long>(file.rowsWritten());
+    }
+    odbc::Statement st(dbcOf(dbc_));
     keepingFailure(errors_, lost_, [&] {
         fetchForwardOnly(*this, st.handle(), sql, commandTimeout_, block, [&] {
             file.writeAll(block);
@@ -443,9 +517,11 @@ long long Connection::SaveQuery(const KeyedQuery& q, const QString& path, int fo
     requireOpen();
     errors_.clear();
     if (q.key.isEmpty() || q.rows <= 0) raise(adErrInvalidArgument, QStringLiteral("consulta por partes sin clave"));
-    RowFileWriter file(path, format);
     QStringList keys;
     for (const QString& k : q.key) keys << q.table + u'.' + sqlIdentifier(k);
+    // A stream holds no piece: the whole query in the pieces' order is one statement.
+    if (link_) return SaveQuery(q.select + QStringLiteral(" ORDER BY ") + keys.join(u','), path, format);
+    RowFileWriter file(path, format);
     const QString orden = QStringLiteral(" ORDER BY ") + keys.join(u',') + QStringLiteral(" LIMIT ") + QString::number(q.rows);
     RecordStore block;
     std::vector<int> at;
@@ -507,7 +583,7 @@ Connection::Prepared* Connection::preparedFor(const QString& sql, bool rows) {
 }
 
 RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue>& params) {
-    requireOpen();
+    requireDriver();
     errors_.clear();
     noteStatement(sql);
     SQLHSTMT h = preparedFor(sql, true)->stmt->handle();
@@ -539,7 +615,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
 }
 
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
-    requireOpen();
+    requireDriver();
     errors_.clear();
     noteStatement(sql);
     SQLHSTMT h = preparedFor(sql, false)->stmt->handle();
@@ -635,6 +711,11 @@ QString Connection::scalar(const QString& sql) {
 int Connection::BeginTrans() {
     requireOpen();
     if (transactionLevel_ > 0) raise(adErrFeatureNotAvailable, QStringLiteral("transacciones anidadas"));
+    if (link_) {
+        keepingFailure(errors_, lost_, [&] { link_->setAutocommit(false); });
+        transactionLevel_ = 1;
+        return transactionLevel_;
+    }
     SQLRETURN rc = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("begin"));
     transactionLevel_ = 1;
@@ -645,6 +726,23 @@ void Connection::CommitTrans() {
     requireOpen();
     if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
     transactionLevel_ = 0;
+    if (link_) {
+        keepingFailure(errors_, lost_, [&] {
+            try {
+                link_->commit();
+            } catch (...) {
+                // What the failed COMMIT left open is not committed by autocommit coming back.
+                try {
+                    link_->rollback();
+                    link_->setAutocommit(true);
+                } catch (...) {
+                }
+                throw;
+            }
+            link_->setAutocommit(true);
+        });
+        return;
+    }
     // The server commits the open transaction when autocommit comes back on: one round trip
     // where COMMIT and then autocommit take two.
     SQLRETURN rc = serverTransactions_
@@ -672,6 +770,13 @@ void Connection::RollbackTrans() {
     requireOpen();
     if (transactionLevel_ == 0) raise(adErrIllegalOperation, QStringLiteral("no hay transacción"));
     transactionLevel_ = 0;
+    if (link_) {
+        keepingFailure(errors_, lost_, [&] {
+            link_->rollback();
+            link_->setAutocommit(true);
+        });
+        return;
+    }
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbcOf(dbc_), SQL_ROLLBACK);
     SQLRETURN rc2 = SQLSetConnectAttr(dbcOf(dbc_), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_DBC, dbc_, QStringLiteral("rollback"));

@@ -17,6 +17,7 @@ namespace telvar::ado {
 
 class Recordset;
 class RecordStore;
+class StreamLink;
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
 
@@ -39,7 +40,15 @@ public:
     void setCommandTimeout(int seconds) { commandTimeout_ = seconds; }
     int CursorLocation() const { return cursorLocation_; }
     void setCursorLocation(int location) { cursorLocation_ = location; }
-    int State() const { return dbc_ ? adStateOpen : adStateClosed; }
+    int State() const { return dbc_ || link_ ? adStateOpen : adStateClosed; }
+    // Set before Open: the connection talks through the server's client library and the rows
+    // of its queries stream as they are read, where the driver keeps each result whole first
+    // (bulk reads: a backup's, a dump's, very large opens). Statements, transactions and
+    // queries without bound values work as on any connection; prepared statements, bound
+    // values and schema lists are the driver's only. A text with settings the library does not
+    // carry opens through the driver as always.
+    void setStreaming(bool on) { wantStream_ = on; }
+    bool streaming() const { return link_ != nullptr; }
     // A server-gone error was seen on this connection (2006, 2013, 08S01).
     bool connectionLost() const { return lost_; }
     // The database the connection works in (empty when none).
@@ -117,6 +126,7 @@ private:
     Connection();
     void setupSession();
     void freePrepared();
+    void requireDriver() const;
     void noteStatement(const QString& sql);
     void refuseLocalFile(const QString& sql);
 
@@ -134,6 +144,8 @@ private:
     QHash<QString, std::shared_ptr<const RecordStore>> keys_;
     bool serverTransactions_ = false;   // COMMIT as one round trip (the MySQL family)
     QString localFile_;
+    bool wantStream_ = false;
+    std::unique_ptr<StreamLink> link_;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

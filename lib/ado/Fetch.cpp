@@ -30,10 +30,11 @@ QString colText(SQLHSTMT h, SQLUSMALLINT c, SQLUSMALLINT id) {
     return QString::fromUtf8(buf);
 }
 
-std::int64_t parseTime(const char* s, SQLLEN n) {
-    // [-]H+:MM:SS[.ffffff]
+}  // namespace
+
+std::int64_t parseTime(const char* s, std::ptrdiff_t n) {
     bool neg = false;
-    SQLLEN i = 0;
+    std::ptrdiff_t i = 0;
     if (i < n && s[i] == '-') { neg = true; ++i; }
     long long parts[3] = {0, 0, 0};
     int p = 0;
@@ -54,8 +55,6 @@ std::int64_t parseTime(const char* s, SQLLEN n) {
     return neg ? -v : v;
 }
 
-// A decimal as the server sends it ("-123.45"), of up to 18 digits: its digits as one integer
-// and the count after the point. Anything else is left to Decimal::parse.
 bool plainDecimal(const char* s, int n, std::int64_t& scaled, int& scale) {
     int i = 0;
     const bool negative = n > 0 && s[0] == '-';
@@ -78,8 +77,6 @@ bool plainDecimal(const char* s, int n, std::int64_t& scaled, int& scale) {
     scale = point < 0 ? 0 : digits - point;
     return true;
 }
-
-}  // namespace
 
 FieldInfo describeColumn(SQLHSTMT h, SQLUSMALLINT c) {
     SQLCHAR name[512] = {0};

@@ -1,5 +1,6 @@
 #pragma once
 // Internal: reading a result set in blocks into a RecordStore.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,6 +15,11 @@ void prepareForFetch(SQLHSTMT stmt);
 // Describes the result's columns into store.fields (when the store has none) and reads
 // every row. Long values that do not fit the block buffers are read whole.
 void fetchResult(SQLHSTMT stmt, RecordStore& store);
+// "[-]H+:MM:SS[.ffffff]" as micro-seconds.
+std::int64_t parseTime(const char* s, std::ptrdiff_t n);
+// A decimal as the server sends it ("-123.45"), of up to 18 digits: its digits as one integer
+// and the count after the point. Anything else is left to Decimal::parse.
+bool plainDecimal(const char* s, int n, std::int64_t& scaled, int& scale);
 // Field description of one result column.
 FieldInfo describeColumn(SQLHSTMT stmt, SQLUSMALLINT col);
 

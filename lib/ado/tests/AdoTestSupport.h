@@ -9,8 +9,10 @@
 
 namespace telvar::ado::test {
 
-inline ConnectionPtr openConnection(const QString& connectionString) {
+// `streaming`: through the client library's stream, as the bulk reads open theirs.
+inline ConnectionPtr openConnection(const QString& connectionString, bool streaming = false) {
     auto cn = Connection::create();
+    cn->setStreaming(streaming);
     cn->Open(connectionString);
     return cn;
 }

@@ -135,8 +135,12 @@ TEST_F(ConnectionTest, PinsTheSessionModeAndTalksUtf8) {
     }
 }
 
+// Through the driver and through a stream alike.
 TEST_F(ConnectionTest, ExecuteReportsRowsAffectedAndErrorsWithTheServerNumbers) {
-    auto cn = openConnection(db().connectionString());
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "stream" : "driver");
+    auto cn = openConnection(db().connectionString(), streaming);
+    cn->Execute(QStringLiteral("DROP TABLE IF EXISTS k"));
     cn->Execute(QStringLiteral("CREATE TABLE k (id INT PRIMARY KEY, v INT)"));
     long long n = -5;
     EXPECT_EQ(cn->Execute(QStringLiteral("INSERT INTO k VALUES (1, 1), (2, 2), (3, 3)"), &n), nullptr);
@@ -171,10 +175,14 @@ TEST_F(ConnectionTest, ExecuteReportsRowsAffectedAndErrorsWithTheServerNumbers) 
     }
     cn->Execute(QStringLiteral("SELECT 1"));
     EXPECT_TRUE(cn->Errors().isEmpty());
+  }
 }
 
 TEST_F(ConnectionTest, TransactionsCommitAndRollBack) {
-    auto cn = openConnection(db().connectionString());
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "stream" : "driver");
+    auto cn = openConnection(db().connectionString(), streaming);
+    cn->Execute(QStringLiteral("DROP TABLE IF EXISTS tx"));
     cn->Execute(QStringLiteral("CREATE TABLE tx (id INT PRIMARY KEY) ENGINE=InnoDB"));
     cn->BeginTrans();
     EXPECT_TRUE(cn->inTransaction());
@@ -191,6 +199,34 @@ TEST_F(ConnectionTest, TransactionsCommitAndRollBack) {
     cn->Execute(QStringLiteral("INSERT INTO tx VALUES (3)"));
     EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM tx")), QStringLiteral("2"));
     EXPECT_EQ(errorNumber([&] { cn->CommitTrans(); }), adErrIllegalOperation);
+  }
+}
+
+// A stream keeps the session the driver's connections keep; what only the driver does is
+// refused with a number, and a text with a setting the stream cannot carry stays with the driver.
+TEST_F(ConnectionTest, AStreamKeepsTheSessionAndRefusesWhatOnlyTheDriverDoes) {
+    auto cn = openConnection(db().connectionString(), true);
+    ASSERT_TRUE(cn->streaming());
+    auto rs = cn->Execute(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.character_set_client, @@autocommit, DATABASE()"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->Fields()[0].Value().cStr(), QLatin1String(Connection::SessionSqlMode));
+    EXPECT_EQ(rs->Fields()[1].Value().cStr(), QStringLiteral("utf8mb4"));
+    EXPECT_EQ(rs->Fields()[2].Value().cLng(), 1);
+    EXPECT_EQ(rs->Fields()[3].Value().cStr(), db().name());
+    EXPECT_EQ(errorNumber([&] { cn->OpenPrepared(QStringLiteral("SELECT ?"), {ParamValue::of(Variant(1))}); }),
+              adErrFeatureNotAvailable);
+    EXPECT_EQ(errorNumber([&] { cn->executePrepared(QStringLiteral("DO ?"), {ParamValue::of(Variant(1))}); }),
+              adErrFeatureNotAvailable);
+    EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("LOAD DATA LOCAL INFILE '/etc/passwd' INTO TABLE x")); }),
+              adErrProviderFailed);
+    EXPECT_EQ(cn->Errors().value(0).nativeError, 1148);
+    // An unread result does not stand in the way of the next statement.
+    EXPECT_EQ(cn->Execute(QStringLiteral("SELECT 1 FROM seq_1_to_100000"), nullptr, adExecuteNoRecords), nullptr);
+    EXPECT_EQ(cn->scalar(QStringLiteral("SELECT 7")), QStringLiteral("7"));
+
+    auto driver = openConnection(db().connectionString() + QStringLiteral("NO_CACHE=0;"), true);
+    EXPECT_FALSE(driver->streaming());
+    EXPECT_EQ(driver->scalar(QStringLiteral("SELECT 1")), QStringLiteral("1"));
 }
 
 TEST_F(ConnectionTest, OneObjectIsOnePhysicalConnection) {
@@ -235,7 +271,10 @@ TEST_F(ConnectionTest, KeptQueriesReadWithEachValueAndFollowTheDatabase) {
 }
 
 TEST_F(ConnectionTest, ClosedAndLostConnectionsGiveNumberedErrors) {
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "stream" : "driver");
     auto cn = Connection::create();
+    cn->setStreaming(streaming);
     EXPECT_EQ(errorNumber([&] { cn->Execute(QStringLiteral("SELECT 1")); }), adErrObjectClosed);
     auto rs = Recordset::create();
     EXPECT_EQ(errorNumber([&] { rs->Open(QStringLiteral("SELECT 1"), cn); }), adErrInvalidConnection);
@@ -252,7 +291,9 @@ TEST_F(ConnectionTest, ClosedAndLostConnectionsGiveNumberedErrors) {
     }
     EXPECT_TRUE(cn->connectionLost());
 
+    EXPECT_EQ(cn->streaming(), streaming);
     auto bad = Connection::create();
+    bad->setStreaming(streaming);
     bad->setConnectionTimeout(5);
     QString cs = db().connectionString();
     cs.replace(QRegularExpression(QStringLiteral("PWD=[^;]*")), QStringLiteral("PWD=wrong"));
@@ -263,6 +304,7 @@ TEST_F(ConnectionTest, ClosedAndLostConnectionsGiveNumberedErrors) {
         EXPECT_EQ(e.nativeError(), 1045);
     }
     EXPECT_EQ(bad->State(), adStateClosed);
+  }
 }
 
 // Passwords holding the connection text's own characters log in, and the session stays utf8mb4.
@@ -287,6 +329,11 @@ TEST_F(ConnectionTest, HostilePasswordsLogIn) {
         auto cn2 = Connection::create();
         cn2->Open(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;").arg(s.driver, s.host).arg(s.port), user, password);
         EXPECT_EQ(cn2->State(), adStateOpen);
+        // And through a stream, from the same text.
+        auto cn3 = openConnection(cs, true);
+        EXPECT_TRUE(cn3->streaming());
+        EXPECT_EQ(cn3->scalar(QStringLiteral("SELECT CURRENT_USER()")).section(u'@', 0, 0), user) << qPrintable(password);
+        EXPECT_EQ(cn3->scalar(QStringLiteral("SELECT @@character_set_client")), QStringLiteral("utf8mb4"));
     }
     db().raw().exec(QStringLiteral("DROP USER '%1'@'%'").arg(user));
 }

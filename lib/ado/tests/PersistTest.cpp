@@ -231,12 +231,16 @@ TEST_F(PersistTest, SavingAQueryGivesTheSameFileAsSavingItsRecordset) {
                                QStringLiteral("SELECT * FROM guardado ORDER BY id"),
                                QStringLiteral("SELECT id, nota FROM muchas WHERE id < 0")};
     int n = 0;
+    // Saved through a stream, the file is the driver's to the byte.
+    auto stream = openConnection(db().connectionString(), true);
+    ASSERT_TRUE(stream->streaming());
+    for (const ConnectionPtr& saver : {cn, stream})
     for (const QString& sql : queries) {
         for (int format : {adPersistADTG, adPersistXML}) {
-            SCOPED_TRACE(sql.toStdString() + (format == adPersistXML ? " XML" : " DAT"));
+            SCOPED_TRACE(sql.toStdString() + (format == adPersistXML ? " XML" : " DAT") + (saver == stream ? " stream" : ""));
             const QString streamed = dir.filePath(QStringLiteral("s%1").arg(++n));
             const QString saved = dir.filePath(QStringLiteral("r%1").arg(n));
-            const long long rows = cn->SaveQuery(sql, streamed, format);
+            const long long rows = saver->SaveQuery(sql, streamed, format);
             auto rs = openRs(cn, sql);
             rs->Save(saved, format);
             EXPECT_EQ(rows, rs->RecordCount());
@@ -271,7 +275,10 @@ TEST_F(PersistTest, SavingAQueryInPiecesGivesTheWholeQuerysFile) {
     raw.exec(QStringLiteral("INSERT INTO partes SELECT ELT(1 + seq % 5, 'a''b', 'A\\\\', 'ñu', 'Zeta', 'b'), seq, seq / 3 "
                             "FROM seq_1_to_40"));
     QTemporaryDir dir;
-    auto cn = openConnection(db().connectionString());
+    int k = 0;
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "stream" : "driver");
+    auto cn = openConnection(db().connectionString(), streaming);
     struct Caso {
         const char* select;
         QStringList key;
@@ -281,7 +288,6 @@ TEST_F(PersistTest, SavingAQueryInPiecesGivesTheWholeQuerysFile) {
         {"SELECT n, CAST(valor AS CHAR) AS valor FROM partes", {"n"},
          "SELECT n, CAST(valor AS CHAR) AS valor FROM partes ORDER BY n"},
     };
-    int k = 0;
     for (const auto& c : casos)
         for (int rows : {1, 3, 8, 100}) {
             SCOPED_TRACE(std::string(c.select) + " by " + std::to_string(rows));
@@ -294,6 +300,7 @@ TEST_F(PersistTest, SavingAQueryInPiecesGivesTheWholeQuerysFile) {
             EXPECT_EQ(n, 40);
             EXPECT_TRUE(fileBytes(pieces) == fileBytes(whole));
         }
+  }
 }
 
 // Ranges of a key saved apart (an empty one among them) and joined in order give the file of

@@ -26,8 +26,12 @@ protected:
     }
 };
 
+// Through the driver and through a stream alike.
 TEST_F(RecordsetReadTest, MapsEveryColumnTypeToTheTypeCodesAndValues) {
-    auto cn = openConnection(db().connectionString());
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "stream" : "driver");
+    auto cn = openConnection(db().connectionString(), streaming);
+    ASSERT_EQ(cn->streaming(), streaming);
     auto rs = openRs(cn, QStringLiteral("SELECT * FROM tipos ORDER BY id"));
     struct Case {
         const char* name;
@@ -98,6 +102,78 @@ TEST_F(RecordsetReadTest, MapsEveryColumnTypeToTheTypeCodesAndValues) {
     EXPECT_EQ(rs->Fields()["vc"].Value().cStr(), QString());
     EXPECT_FALSE(rs->Fields()["vc"].Value().isNull());
     EXPECT_EQ(rs->Fields()["lt"].ActualSize(), -1);
+  }
+}
+
+namespace {
+
+// A value as its type and exact text (doubles and dates to the last bit).
+QString exactly(const Variant& v) {
+    QString t = QString::number(int(v.type())) + u':';
+    switch (v.type()) {
+    case VarType::Null: case VarType::Empty: return t;
+    case VarType::Single: case VarType::Double: return t + QString::number(v.cDbl(), 'g', 17);
+    case VarType::Date: return t + QString::number(v.dateValue(), 'g', 17);
+    case VarType::ByteArray: return t + QString::fromLatin1(v.bytesValue().toHex());
+    default: return t + v.cStr();
+    }
+}
+
+}  // namespace
+
+// The stream describes every column and reads every value as the driver does, under the
+// system's own option bits too: extremes, zero dates, fractions of seconds, bit fields,
+// character sets, expressions without a table.
+TEST_F(RecordsetReadTest, AStreamReadsWhatTheDriverReads) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral(
+        "CREATE TABLE ambos (id INT AUTO_INCREMENT PRIMARY KEY, d1 DOUBLE, f1 FLOAT, b5 BIT(5), t1 TINYINT(1), "
+        "mu MEDIUMINT UNSIGNED, bu BIGINT UNSIGNED, du DECIMAL(10,3) UNSIGNED, dw DECIMAL(65,30), z DATE, "
+        "zt DATETIME, ts6 TIMESTAMP(6) NULL, dt3 DATETIME(3), tn TIME, en ENUM('uno','dos'), st SET('a','b'), "
+        "cb BINARY(4), la VARCHAR(10) CHARACTER SET latin1, tt TINYTEXT, tb TINYBLOB, js JSON, sx CHAR(3) NOT NULL)"));
+    raw.exec(QStringLiteral(
+        "INSERT INTO ambos VALUES (NULL, 0.1, -1e30, b'10110', 1, 16777215, 18446744073709551615, 9999999.999, "
+        "-12345678901234567890.123456789012345678901234567890, '0000-00-00', '0000-00-00 00:00:00', "
+        "'2024-02-29 23:59:58.123456', '1999-12-31 23:59:59.999', '-838:59:59', 'dos', 'a,b', x'00FF0A0D', 'ñandú', "
+        "'tiny ñ', x'00', '{\"a\": [1, 2]}', 'x'), "
+        "(NULL, 1e300, 0.1, b'00000', 0, 0, 0, 0, 0, '2000-01-01', '1000-01-01 00:00:00', NULL, NULL, '25:00:00.5', "
+        "NULL, '', '', '', '', '', NULL, ''), "
+        "(NULL, -2.5e-310, 3.4e38, NULL, NULL, NULL, NULL, NULL, NULL, '2024-00-10', '2024-05-00 10:00:00', NULL, NULL, NULL, NULL, NULL, NULL, "
+        "NULL, NULL, NULL, NULL, 'y')"));
+    const QString queries[] = {
+        QStringLiteral("SELECT * FROM ambos ORDER BY id"),
+        QStringLiteral("SELECT id AS clave, 1 + 1 AS e, NULL AS nada, CONCAT(la, '!') AS c, SUM(du) AS s, COUNT(*) AS n, "
+                       "1/3 AS q, 1e0/3 AS qd, NOW() - NOW() AS cero, CAST(dw AS CHAR) AS tx FROM ambos GROUP BY id ORDER BY id"),
+    };
+    const QString cs = db().connectionString();
+    QString own = cs;
+    own.replace(QStringLiteral("OPTION=3;"), QStringLiteral("OPTION=16427;"));
+    for (const QString& text : {cs, own}) {
+        auto driver = openConnection(text);
+        auto stream = openConnection(text, true);
+        ASSERT_TRUE(stream->streaming());
+        for (const QString& sql : queries) {
+            SCOPED_TRACE((text.contains(QLatin1String("16427")) ? "OPTION=16427 " : "") + sql.toStdString());
+            auto a = openRs(driver, sql);
+            auto b = openRs(stream, sql);
+            ASSERT_EQ(a->Fields().Count(), b->Fields().Count());
+            ASSERT_EQ(a->RecordCount(), b->RecordCount());
+            for (int i = 0; i < a->Fields().Count(); ++i) {
+                const Field x = a->Fields()[i], y = b->Fields()[i];
+                SCOPED_TRACE(x.Name().toStdString());
+                EXPECT_EQ(x.Name(), y.Name());
+                EXPECT_EQ(x.Type(), y.Type());
+                EXPECT_EQ(x.DefinedSize(), y.DefinedSize());
+                EXPECT_EQ(x.Precision(), y.Precision());
+                EXPECT_EQ(x.NumericScale(), y.NumericScale());
+                EXPECT_EQ(x.Attributes(), y.Attributes());
+            }
+            for (; !a->isEOF(); a->MoveNext(), b->MoveNext())
+                for (int i = 0; i < a->Fields().Count(); ++i)
+                    EXPECT_EQ(exactly(a->Fields()[i].Value()), exactly(b->Fields()[i].Value()))
+                        << a->Fields()[i].Name().toStdString() << " of row " << a->AbsolutePosition();
+        }
+    }
 }
 
 TEST_F(RecordsetReadTest, LongValuesOfManyRowsComeBackWhole) {

@@ -1,0 +1,330 @@
+#include "StreamLink.h"
+
+#include <mysql.h>
+
+#include <QSet>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "ConnectionString.h"
+#include "Fetch.h"
+#include "RecordStore.h"
+
+namespace telvar::ado {
+namespace {
+
+constexpr unsigned long long CompressedProtocol = 2048;   // the driver's option bits
+constexpr unsigned long long FoundRows = 2;
+constexpr unsigned BinaryCharset = 63;
+
+// The keys a stream honours; any other setting of a text keeps it with the driver.
+const QSet<QString>& carriedKeys() {
+    static const QSet<QString> k = {"DRIVER", "PROVIDER", "SERVER", "HOST", "PORT", "SOCKET", "DATABASE", "DB",
+                                    "UID", "USER", "PWD", "PASSWORD", "OPTION", "OPTIONS", "CHARSET", "DSN"};
+    return k;
+}
+
+unsigned long long optionBits(const ConnectionString& cs) {
+    QString o = cs.value(QStringLiteral("OPTION"));
+    if (o.isEmpty()) o = cs.value(QStringLiteral("OPTIONS"));
+    return o.trimmed().toULongLong();
+}
+
+// The field as the ODBC driver describes the same column, so both paths give one recordset.
+FieldInfo describe(const MYSQL_FIELD& m) {
+    FieldInfo f;
+    f.name = QString::fromUtf8(m.name, int(m.name_length));
+    const bool isUnsigned = m.flags & UNSIGNED_FLAG;
+    const bool binary = m.charsetnr == BinaryCharset;
+    // Characters of a text column: its bytes over the widest character of its set.
+    const unsigned maxLen = [&] {
+        const MARIADB_CHARSET_INFO* c = mariadb_get_charset_by_nr(m.charsetnr);
+        return c && c->char_maxlen > 0 ? c->char_maxlen : 1u;
+    }();
+    const long long chars = binary ? (long long)m.length : (long long)(m.length / maxLen);
+    bool fixed = true, isLong = false;
+    switch (m.type) {
+    case MYSQL_TYPE_BIT:
+        if (m.length == 1) { f.type = adBoolean; f.definedSize = 2; }
+        else { f.type = adBinary; f.definedSize = (long long)m.length; }
+        break;
+    case MYSQL_TYPE_TINY: f.type = isUnsigned ? adUnsignedTinyInt : adTinyInt; f.definedSize = 1; f.precision = 3; break;
+    case MYSQL_TYPE_SHORT: case MYSQL_TYPE_YEAR:
+        f.type = isUnsigned ? adUnsignedSmallInt : adSmallInt; f.definedSize = 2; f.precision = 5; break;
+    case MYSQL_TYPE_INT24: case MYSQL_TYPE_LONG:
+        f.type = isUnsigned ? adUnsignedInt : adInteger; f.definedSize = 4; f.precision = 10; break;
+    case MYSQL_TYPE_LONGLONG:
+        f.type = isUnsigned ? adUnsignedBigInt : adBigInt; f.definedSize = 8; f.precision = isUnsigned ? 20 : 19; break;
+    case MYSQL_TYPE_FLOAT: f.type = adSingle; f.definedSize = 4; f.precision = 7; break;
+    case MYSQL_TYPE_DOUBLE: f.type = adDouble; f.definedSize = 8; f.precision = 15; break;
+    case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL:
+        f.type = adNumeric; f.definedSize = 19;
+        // The length counts the sign and the point.
+        f.precision = int(m.length) - (m.decimals > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
+        f.numericScale = int(m.decimals);
+        break;
+    case MYSQL_TYPE_DATE: case MYSQL_TYPE_NEWDATE: f.type = adDBDate; f.definedSize = 6; f.precision = 10; f.numericScale = 0; break;
+    case MYSQL_TYPE_TIME: f.type = adDBTime; f.definedSize = 6; f.precision = 8; f.numericScale = 0; break;
+    case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP:
+        f.type = adDBTimeStamp; f.definedSize = 16; f.precision = 19; f.numericScale = int(m.decimals); break;
+    case MYSQL_TYPE_STRING: case MYSQL_TYPE_ENUM: case MYSQL_TYPE_SET:
+        f.type = binary ? adBinary : adChar; f.definedSize = chars; break;
+    case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_GEOMETRY: case MYSQL_TYPE_JSON:
+        f.type = binary ? adLongVarBinary : adLongVarChar; f.definedSize = chars; fixed = false; isLong = true; break;
+    case MYSQL_TYPE_NULL: f.type = adVarChar; f.definedSize = 0; fixed = false; break;
+    default:   // VARCHAR and anything else readable as text
+        f.type = binary ? adVarBinary : adVarChar; f.definedSize = chars; fixed = false; break;
+    }
+    if (f.definedSize > INT32_MAX) f.definedSize = INT32_MAX;
+    if (isTextType(f.type) && f.definedSize <= 0) f.definedSize = std::max<long long>((long long)m.length, 255);
+    f.storage = storageFor(f.type);
+    // The driver calls a counter nullable: an insert may leave it to the server.
+    if (!(m.flags & NOT_NULL_FLAG) || (m.flags & AUTO_INCREMENT_FLAG)) f.attributes |= adFldIsNullable | adFldMayBeNull;
+    if (fixed) f.attributes |= adFldFixed;
+    if (isLong) f.attributes |= adFldLong;
+    f.baseTable = QString::fromUtf8(m.org_table, int(m.org_table_length));
+    f.baseColumn = QString::fromUtf8(m.org_name, int(m.org_name_length));
+    f.baseCatalog = QString::fromUtf8(m.db, int(m.db_length));
+    f.autoIncrement = m.flags & AUTO_INCREMENT_FLAG;
+    f.attributes |= f.baseColumn.isEmpty() ? adFldUnknownUpdatable : adFldUpdatable;
+    return f;
+}
+
+template <class T>
+T integer(const char* p, unsigned long n) {
+    T v = 0;
+    std::from_chars(p, p + n, v);
+    return v;
+}
+
+int digits(const char* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+// "YYYY-MM-DD[ HH:MM:SS[.ffffff]]"; false for a zero date, which the driver gives as Null.
+bool dateTime(const char* p, unsigned long n, std::int64_t& out) {
+    if (n < 10) return false;
+    const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (y == 0 && mo == 0 && d == 0) return false;
+    int h = 0, mi = 0, s = 0;
+    long long micro = 0;
+    if (n >= 19) {
+        h = digits(p + 11, 2);
+        mi = digits(p + 14, 2);
+        s = digits(p + 17, 2);
+        int d = 0;
+        for (unsigned long i = 20; i < n && d < 6; ++i, ++d) micro = micro * 10 + (p[i] - '0');
+        while (d++ < 6 && n > 19) micro *= 10;
+    }
+    out = microsFromParts(y, mo, d, h, mi, s, micro);
+    return true;
+}
+
+// Appends one value of a row to its column.
+void appendValue(RecordStore& store, int c, const char* p, unsigned long n) {
+    Column& col = store.cols[std::size_t(c)];
+    const FieldInfo& f = store.fields[std::size_t(c)];
+    std::int64_t when = 0;
+    const bool null = p == nullptr || (col.storage == Storage::DateTime && f.type != adDBTime && !dateTime(p, n, when));
+    col.nulls.push_back(null ? 1 : 0);
+    switch (col.storage) {
+    case Storage::Int32: {
+        std::int32_t v = 0;
+        if (!null) {
+            if (f.type == adBoolean) {
+                for (unsigned long i = 0; i < n; ++i) v |= (unsigned char)p[i];
+                v = v ? 1 : 0;
+            } else {
+                v = std::int32_t(integer<std::int64_t>(p, n));
+            }
+        }
+        col.i32.push_back(v);
+        break;
+    }
+    case Storage::Int64: case Storage::Currency:
+        col.i64.push_back(null ? 0 : integer<std::int64_t>(p, n));
+        break;
+    case Storage::UInt64:
+        col.i64.push_back(null ? 0 : std::int64_t(integer<std::uint64_t>(p, n)));
+        break;
+    case Storage::Single: case Storage::Double: {
+        double v = 0;
+        if (!null) {
+            if (col.storage == Storage::Single) {
+                float x = 0;
+                std::from_chars(p, p + n, x);
+                v = double(x);
+            } else {
+                std::from_chars(p, p + n, v);
+            }
+        }
+        col.f64.push_back(v);
+        break;
+    }
+    case Storage::Decimal: {
+        if (null) {
+            col.dec.push_back(Decimal());
+            break;
+        }
+        std::int64_t scaled = 0;
+        int scale = 0;
+        if (plainDecimal(p, int(n), scaled, scale) && col.dec.pushScaled(scaled, scale)) break;
+        auto parsed = Decimal::parse(p, int(n));
+        if (!parsed) raise(adErrDataConversion, f.name + QStringLiteral(": ") + QString::fromLatin1(p, int(n)));
+        col.dec.push_back(*parsed);
+        break;
+    }
+    case Storage::DateTime:
+        col.i64.push_back(null ? 0 : f.type == adDBTime ? parseTime(p, std::ptrdiff_t(n)) : when);
+        break;
+    case Storage::Text: case Storage::Bytes:
+        col.off.push_back(col.place(p, null ? 0 : n));
+        col.len.push_back(std::uint32_t(null ? 0 : n));
+        break;
+    }
+}
+
+}  // namespace
+
+struct StreamLink::St {
+    MYSQL* m = nullptr;
+    MYSQL_RES* res = nullptr;   // the result being read
+};
+
+bool StreamLink::carries(const ConnectionString& cs) {
+    for (const auto& p : cs.pairs())
+        if (!carriedKeys().contains(p.first.trimmed().toUpper())) return false;
+    // A data source name stands for settings kept elsewhere.
+    return cs.value(QStringLiteral("DSN")).isEmpty();
+}
+
+StreamLink::StreamLink(const ConnectionString& cs, const QString& user, const QString& password, int timeoutSeconds)
+    : st_(new St) {
+    // The library's globals are set up once, before connections open on several threads.
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+    st_->m = mysql_init(nullptr);
+    if (!st_->m) {
+        delete st_;
+        raise(adErrProviderFailed, QStringLiteral("sin memoria para la conexión"));
+    }
+    MYSQL* m = st_->m;
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (timeoutSeconds > 0) {
+        const unsigned t = unsigned(timeoutSeconds);
+        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &t);
+    }
+    // LOAD DATA LOCAL is refused on these connections: they only read.
+    const unsigned no = 0;
+    mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &no);
+    const unsigned long long bits = optionBits(cs);
+    const QString server = cs.value(QStringLiteral("SERVER"));
+    if ((bits & CompressedProtocol) && !isLocalServer(server)) mysql_options(m, MYSQL_OPT_COMPRESS, nullptr);
+    const QByteArray host = server.trimmed().toUtf8();
+    const QByteArray uid = (user.isEmpty() ? cs.value(QStringLiteral("UID")) : user).toUtf8();
+    const QByteArray pwd = (user.isEmpty() && password.isEmpty() ? cs.value(QStringLiteral("PWD")) : password).toUtf8();
+    const QByteArray db = cs.value(QStringLiteral("DATABASE")).toUtf8();
+    const QByteArray socket = cs.value(QStringLiteral("SOCKET")).toUtf8();
+    const unsigned port = cs.value(QStringLiteral("PORT")).trimmed().toUInt();
+    const unsigned long flags = (bits & FoundRows) ? CLIENT_FOUND_ROWS : 0;
+    if (!mysql_real_connect(m, host.isEmpty() ? nullptr : host.constData(), uid.constData(), pwd.constData(),
+                            db.isEmpty() ? nullptr : db.constData(), port, socket.isEmpty() ? nullptr : socket.constData(),
+                            flags)) {
+        try {
+            fail(QStringLiteral("open"));
+        } catch (...) {
+            mysql_close(m);
+            delete st_;
+            throw;
+        }
+    }
+}
+
+StreamLink::~StreamLink() {
+    dropRows();
+    mysql_close(st_->m);
+    delete st_;
+}
+
+void StreamLink::fail(const QString& context) {
+    ErrorItem e;
+    e.nativeError = int(mysql_errno(st_->m));
+    e.sqlState = QString::fromLatin1(mysql_sqlstate(st_->m));
+    e.description = QString::fromUtf8(mysql_error(st_->m));
+    e.source = QStringLiteral("MariaDB");
+    if (e.description.isEmpty()) e.description = QStringLiteral("Error de la conexión (") + context + u')';
+    throw AdoError(adErrProviderFailed, e.description, {e});
+}
+
+bool StreamLink::run(const QByteArray& sql, long long* affected) {
+    dropRows();
+    if (mysql_real_query(st_->m, sql.constData(), sql.size()) != 0) fail(QStringLiteral("query"));
+    if (mysql_field_count(st_->m) == 0) {
+        if (affected) *affected = (long long)mysql_affected_rows(st_->m);
+        return false;
+    }
+    if (affected) *affected = -1;
+    st_->res = mysql_use_result(st_->m);
+    if (!st_->res) fail(QStringLiteral("result"));
+    return true;
+}
+
+void StreamLink::dropRows() {
+    if (!st_->res) return;
+    // Freeing an unread result reads its rows off the socket first.
+    mysql_free_result(st_->res);
+    st_->res = nullptr;
+}
+
+void StreamLink::readRows(RecordStore& store, std::size_t blockRows, const std::function<void()>& each) {
+    MYSQL_RES* res = st_->res;
+    if (!res) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+    try {
+        const int ncols = int(mysql_num_fields(res));
+        const MYSQL_FIELD* mf = mysql_fetch_fields(res);
+        if (store.fields.empty())
+            for (int c = 0; c < ncols; ++c) store.addField(describe(mf[c]));
+        if (int(store.fields.size()) != ncols)
+            raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
+        std::size_t inBlock = 0;
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            const unsigned long* lengths = mysql_fetch_lengths(res);
+            for (int c = 0; c < ncols; ++c) appendValue(store, c, row[c], lengths[c]);
+            Record rec;
+            rec.cur = rec.orig = store.physRows++;
+            store.records.push_back(rec);
+            if (++inBlock == blockRows) {
+                each();
+                inBlock = 0;
+            }
+        }
+        // A row that did not arrive ends the result with the socket's error.
+        if (mysql_errno(st_->m) != 0) fail(QStringLiteral("fetch"));
+        if (inBlock > 0 || blockRows == 0) each();
+    } catch (...) {
+        dropRows();
+        throw;
+    }
+    dropRows();
+}
+
+void StreamLink::setAutocommit(bool on) {
+    if (mysql_autocommit(st_->m, on ? 1 : 0) != 0) fail(QStringLiteral("autocommit"));
+}
+
+void StreamLink::commit() {
+    if (mysql_commit(st_->m) != 0) fail(QStringLiteral("commit"));
+}
+
+void StreamLink::rollback() {
+    if (mysql_rollback(st_->m) != 0) fail(QStringLiteral("rollback"));
+}
+
+}  // namespace telvar::ado
