@@ -176,6 +176,7 @@ int runChild(const QString& side, int rows) {
         return 0;
     }
     auto cn = Connection::create();
+    cn->setStreaming(side == QLatin1String("--recordset-stream"));
     cn->Open(cs);
     t.start();
     auto rs = Recordset::create();

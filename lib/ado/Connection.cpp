@@ -356,7 +356,7 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
         std::shared_ptr<RecordStore> store;
         keepingFailure(errors_, lost_, [&] {
             long long n = 0;
-            const bool rows = link_->run(sql.toUtf8(), &n);
+            const bool rows = wantRows ? link_->runQuery(sql.toUtf8(), &n) : link_->run(sql.toUtf8(), &n);
             if (recordsAffected) *recordsAffected = n;
             if (!rows) return;
             if (!wantRows) {
@@ -429,7 +429,7 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
         if (!params.isEmpty()) requireDriver();
         noteStatement(sql);
         keepingFailure(errors_, lost_, [&] {
-            if (!link_->run(sql.toUtf8(), nullptr))
+            if (!link_->runQuery(sql.toUtf8(), nullptr))
                 raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
             link_->readRows(store, 0, [] {});
             ++store.generation;
@@ -492,7 +492,7 @@ long long Connection::SaveQuery(const QString& sql, const QString& path, int for
     RecordStore block;
     if (link_) {
         keepingFailure(errors_, lost_, [&] {
-            if (!link_->run(sql.toUtf8(), nullptr))
+            if (!link_->runQuery(sql.toUtf8(), nullptr))
                 raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
             link_->readRows(block, StreamBlockRows, [&] {
                 file.writeAll(block);

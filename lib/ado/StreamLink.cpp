@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ConnectionString.h"
 #include "Fetch.h"
@@ -195,7 +198,9 @@ void appendValue(RecordStore& store, int c, const char* p, unsigned long n) {
 
 struct StreamLink::St {
     MYSQL* m = nullptr;
-    MYSQL_RES* res = nullptr;   // the result being read
+    MYSQL_RES* res = nullptr;     // the result being read as text
+    MYSQL_STMT* stmt = nullptr;   // or in binary form, with its fields
+    MYSQL_RES* meta = nullptr;
 };
 
 bool StreamLink::carries(const ConnectionString& cs) {
@@ -263,6 +268,38 @@ void StreamLink::fail(const QString& context) {
     throw AdoError(adErrProviderFailed, e.description, {e});
 }
 
+bool StreamLink::runQuery(const QByteArray& sql, long long* affected) {
+    dropRows();
+    MYSQL_STMT* s = mysql_stmt_init(st_->m);
+    if (!s) return run(sql, affected);
+    bool exact = false;
+    if (mysql_stmt_prepare(s, sql.constData(), (unsigned long)sql.size()) == 0) {
+        if (MYSQL_RES* meta = mysql_stmt_result_metadata(s)) {
+            const MYSQL_FIELD* f = mysql_fetch_fields(meta);
+            for (unsigned c = 0; c < mysql_num_fields(meta); ++c) exact = exact || f[c].type == MYSQL_TYPE_FLOAT;
+            if (exact) st_->meta = meta;
+            else mysql_free_result(meta);
+        }
+    }
+    if (!exact) {
+        // Not preparable, or its text is exact: the ordinary way gives its rows or its error.
+        mysql_stmt_close(s);
+        return run(sql, affected);
+    }
+    st_->stmt = s;
+    if (mysql_stmt_execute(s) != 0) {
+        ErrorItem e;
+        e.nativeError = int(mysql_stmt_errno(s));
+        e.sqlState = QString::fromLatin1(mysql_stmt_sqlstate(s));
+        e.description = QString::fromUtf8(mysql_stmt_error(s));
+        e.source = QStringLiteral("MariaDB");
+        dropRows();
+        throw AdoError(adErrProviderFailed, e.description, {e});
+    }
+    if (affected) *affected = -1;
+    return true;
+}
+
 bool StreamLink::run(const QByteArray& sql, long long* affected) {
     dropRows();
     if (mysql_real_query(st_->m, sql.constData(), sql.size()) != 0) fail(QStringLiteral("query"));
@@ -277,13 +314,116 @@ bool StreamLink::run(const QByteArray& sql, long long* affected) {
 }
 
 void StreamLink::dropRows() {
-    if (!st_->res) return;
     // Freeing an unread result reads its rows off the socket first.
-    mysql_free_result(st_->res);
-    st_->res = nullptr;
+    if (st_->res) mysql_free_result(std::exchange(st_->res, nullptr));
+    if (st_->meta) mysql_free_result(std::exchange(st_->meta, nullptr));
+    if (st_->stmt) mysql_stmt_close(std::exchange(st_->stmt, nullptr));
 }
 
+namespace {
+
+// One column of a result read in binary form: FLOAT and DOUBLE as they are, anything else as the
+// text the library makes of it (what the text form sends).
+struct Cell {
+    float f = 0;
+    double d = 0;
+    std::vector<char> text;
+    unsigned long length = 0;
+    my_bool isNull = 0;
+    my_bool error = 0;
+};
+
+void readBinary(MYSQL_STMT* s, MYSQL_RES* meta, RecordStore& store, std::size_t blockRows, const std::function<void()>& each) {
+    const int ncols = int(mysql_num_fields(meta));
+    const MYSQL_FIELD* mf = mysql_fetch_fields(meta);
+    if (store.fields.empty())
+        for (int c = 0; c < ncols; ++c) store.addField(describe(mf[c]));
+    if (int(store.fields.size()) != ncols) raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
+    std::vector<Cell> cells(static_cast<std::size_t>(ncols));
+    std::vector<MYSQL_BIND> binds(static_cast<std::size_t>(ncols));
+    for (int c = 0; c < ncols; ++c) {
+        Cell& x = cells[std::size_t(c)];
+        MYSQL_BIND& b = binds[std::size_t(c)];
+        std::memset(&b, 0, sizeof b);
+        b.length = &x.length;
+        b.is_null = &x.isNull;
+        b.error = &x.error;
+        if (mf[c].type == MYSQL_TYPE_FLOAT) {
+            b.buffer_type = MYSQL_TYPE_FLOAT;
+            b.buffer = &x.f;
+        } else if (mf[c].type == MYSQL_TYPE_DOUBLE) {
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &x.d;
+        } else {
+            x.text.resize(std::clamp<std::size_t>(mf[c].length + 1, 64, 4096));
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = x.text.data();
+            b.buffer_length = (unsigned long)x.text.size();
+        }
+    }
+    if (mysql_stmt_bind_result(s, binds.data()) != 0) raise(adErrProviderFailed, QString::fromUtf8(mysql_stmt_error(s)));
+    std::string whole;
+    std::size_t inBlock = 0;
+    for (;;) {
+        const int rc = mysql_stmt_fetch(s);
+        if (rc == MYSQL_NO_DATA) break;
+        if (rc == 1) {
+            ErrorItem e;
+            e.nativeError = int(mysql_stmt_errno(s));
+            e.sqlState = QString::fromLatin1(mysql_stmt_sqlstate(s));
+            e.description = QString::fromUtf8(mysql_stmt_error(s));
+            e.source = QStringLiteral("MariaDB");
+            throw AdoError(adErrProviderFailed, e.description, {e});
+        }
+        for (int c = 0; c < ncols; ++c) {
+            Cell& x = cells[std::size_t(c)];
+            const MYSQL_BIND& b = binds[std::size_t(c)];
+            if (x.isNull) {
+                appendValue(store, c, nullptr, 0);
+            } else if (b.buffer_type == MYSQL_TYPE_FLOAT || b.buffer_type == MYSQL_TYPE_DOUBLE) {
+                Column& col = store.cols[std::size_t(c)];
+                col.nulls.push_back(0);
+                col.f64.push_back(b.buffer_type == MYSQL_TYPE_FLOAT ? double(x.f) : x.d);
+            } else if (x.length > b.buffer_length) {
+                // Longer than its buffer: read whole.
+                whole.resize(x.length);
+                MYSQL_BIND w;
+                std::memset(&w, 0, sizeof w);
+                w.buffer_type = MYSQL_TYPE_STRING;
+                w.buffer = whole.data();
+                w.buffer_length = x.length;
+                unsigned long got = 0;
+                w.length = &got;
+                if (mysql_stmt_fetch_column(s, &w, unsigned(c), 0) != 0) raise(adErrProviderFailed, QString::fromUtf8(mysql_stmt_error(s)));
+                appendValue(store, c, whole.data(), x.length);
+            } else {
+                appendValue(store, c, x.text.data(), x.length);
+            }
+        }
+        Record rec;
+        rec.cur = rec.orig = store.physRows++;
+        store.records.push_back(rec);
+        if (++inBlock == blockRows) {
+            each();
+            inBlock = 0;
+        }
+    }
+    if (inBlock > 0 || blockRows == 0) each();
+}
+
+}  // namespace
+
 void StreamLink::readRows(RecordStore& store, std::size_t blockRows, const std::function<void()>& each) {
+    if (st_->stmt) {
+        try {
+            readBinary(st_->stmt, st_->meta, store, blockRows, each);
+        } catch (...) {
+            dropRows();
+            throw;
+        }
+        dropRows();
+        return;
+    }
     MYSQL_RES* res = st_->res;
     if (!res) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
     try {

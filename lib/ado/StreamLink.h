@@ -32,6 +32,9 @@ public:
     // Runs one statement. True when it returns rows: they must be read (readRows) or dropped
     // (dropRows) before the next statement. `affected` gets the rows changed (-1 for rows).
     bool run(const QByteArray& sql, long long* affected);
+    // The same for a statement whose rows are wanted: a result with FLOAT columns is read in
+    // the server's binary form, as their text has six digits only (it costs a preparation).
+    bool runQuery(const QByteArray& sql, long long* affected);
     // Reads the rows of the statement just run into `store` (its fields described when it has
     // none), calling `each` after every `blockRows` rows and after the last; `each` may empty
     // the store's rows. A failure drops the rest of the result.

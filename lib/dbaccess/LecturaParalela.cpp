@@ -103,7 +103,7 @@ void Cerrar(std::vector<std::unique_ptr<TsrADO>>& propias) {
 
 // The connections open side by side: each open is a few round trips of its own (the session's
 // variables, its table list), which one after another added up to a tenth of a backup.
-Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base) {
+Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base, bool masivas) {
     if (n <= 0) return;
     std::vector<std::unique_ptr<TsrADO>> d;
     for (int h = 0; h < n; ++h) d.push_back(std::make_unique<TsrADO>());
@@ -112,7 +112,7 @@ Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base) {
     auto abrir = [&](int h) {
         TsrADO& g = *d[std::size_t(h)];
         try {
-            if (!ed.AbrirGemela(g, false)) return;
+            if (!ed.AbrirGemela(g, false, masivas)) return;
         } catch (...) {
             fallo[std::size_t(h)] = std::current_exception();
             return;
@@ -253,7 +253,7 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
     for (const int n : PartesPorTabla(tablas, hilos)) partes += n;
     // With two readers or more, the lock's connection opens with theirs (the last one).
     const int lectores = int(std::min<long long>(hilos, partes));
-    propias_ = std::make_unique<Conexiones>(ed, lectores > 1 ? lectores + 1 : lectores);
+    propias_ = std::make_unique<Conexiones>(ed, lectores > 1 ? lectores + 1 : lectores, QString(), true);
     std::unique_ptr<TsrADO> cerrojo;
     if (propias_->propias.size() > 2) {
         cerrojo = std::move(propias_->propias.back());

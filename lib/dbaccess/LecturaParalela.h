@@ -30,11 +30,11 @@ void Repartir(int hilos, int n, const std::function<void(int)>& anunciar, const 
 
 // Connections of their own for the rows: up to `n` twins of `ed` without the compressed
 // protocol and without a statement timeout (a large table is one long read), in database `base`
-// when one is given; closed with this object.
+// when one is given; closed with this object. `masivas`: their rows stream (reads only).
 struct Conexiones {
     std::vector<std::unique_ptr<TsrADO>> propias;
     std::vector<ado::ConnectionPtr> cns;
-    Conexiones(const TsrADO& ed, int n, const QString& base = QString());
+    Conexiones(const TsrADO& ed, int n, const QString& base = QString(), bool masivas = false);
     ~Conexiones();
     Conexiones(const Conexiones&) = delete;
     Conexiones& operator=(const Conexiones&) = delete;
@@ -81,7 +81,8 @@ struct ParteTabla {
 
 class LecturaParalela {
 public:
-    // Opens up to `hilos` connections of their own to `ed`'s database; while a further one
+    // Opens up to `hilos` connections of their own to `ed`'s database, whose rows stream (the
+    // driver would hold a whole piece on every connection at once); while a further one
     // holds writes (a global read lock, or with fewer rights a read lock on `tablas`), each
     // starts a consistent snapshot. When no lock can be taken, one connection reads every
     // table in its single snapshot; without a second connection (or with hilos 0) everything

@@ -208,6 +208,7 @@ bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD
         CONN->setCommandTimeout(20);
         CONN->setConnectionString(ParaDriver(cadenaCN_));
         CONN->setCursorLocation(ado::adUseClient);
+        CONN->setStreaming(masiva_);
         CONN->Open();
     } catch (const std::exception& e) {
         if (TsrGeneral::ModoDepuracion()) throw;
@@ -224,9 +225,10 @@ bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD
     return true;
 }
 
-bool TsrADO::AbrirGemela(TsrADO& gemela, bool comprimir) const {
+bool TsrADO::AbrirGemela(TsrADO& gemela, bool comprimir, bool masiva) const {
     if (!cn_ || (tipoBDCN_ != MYSQL50 && tipoBDCN_ != MySQL35)) return false;
     gemela.comprimir_ = comprimir;
+    gemela.masiva_ = masiva;
     gemela.tsrUsuario_ = tsrUsuario_;
     ado::ConnectionPtr cn;
     try {

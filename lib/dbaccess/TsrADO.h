@@ -55,8 +55,10 @@ public:
     // Opens `gemela` as a second connection to the same server, database and user (MySQL kinds
     // only). comprimir false leaves out the compressed protocol of the connection text: bulk
     // reads and writes (backup, restore) cost the server and the program far more CPU
-    // compressing than the network saves.
-    bool AbrirGemela(TsrADO& gemela, bool comprimir = true) const;
+    // compressing than the network saves. masiva: the rows of its queries stream as they are
+    // read (ado::Connection::setStreaming), for reads of whole tables; it runs no prepared
+    // statement and binds no value.
+    bool AbrirGemela(TsrADO& gemela, bool comprimir = true, bool masiva = false) const;
     // The connection text built last (the password included: never log it).
     QString CadenaConexion() const { return cadenaCN_; }
 
@@ -216,6 +218,7 @@ private:
     bool transaccion_ = false;
     std::unique_ptr<ado::TransactionGuard> tx_;
     bool comprimir_ = true;
+    bool masiva_ = false;
     int lastNativeError_ = 0;
     int lastErrorNumber_ = 0;
     QString lastErrorDesc_;

@@ -122,8 +122,8 @@ QString exactly(const Variant& v) {
 }  // namespace
 
 // The stream describes every column and reads every value as the driver does, under the
-// system's own option bits too: extremes, zero dates, fractions of seconds, bit fields,
-// character sets, expressions without a table.
+// system's own option bits too: extremes (FLOAT's text has six digits), zero dates, fractions of
+// seconds, bit fields, character sets, expressions without a table.
 TEST_F(RecordsetReadTest, AStreamReadsWhatTheDriverReads) {
     auto& raw = db().raw();
     raw.exec(QStringLiteral(
@@ -136,9 +136,9 @@ TEST_F(RecordsetReadTest, AStreamReadsWhatTheDriverReads) {
         "-12345678901234567890.123456789012345678901234567890, '0000-00-00', '0000-00-00 00:00:00', "
         "'2024-02-29 23:59:58.123456', '1999-12-31 23:59:59.999', '-838:59:59', 'dos', 'a,b', x'00FF0A0D', 'ñandú', "
         "'tiny ñ', x'00', '{\"a\": [1, 2]}', 'x'), "
-        "(NULL, 1e300, 0.1, b'00000', 0, 0, 0, 0, 0, '2000-01-01', '1000-01-01 00:00:00', NULL, NULL, '25:00:00.5', "
+        "(NULL, 1e300, 1.17549435e-38, b'00000', 0, 0, 0, 0, 0, '2000-01-01', '1000-01-01 00:00:00', NULL, NULL, '25:00:00.5', "
         "NULL, '', '', '', '', '', NULL, ''), "
-        "(NULL, -2.5e-310, 3.4e38, NULL, NULL, NULL, NULL, NULL, NULL, '2024-00-10', '2024-05-00 10:00:00', NULL, NULL, NULL, NULL, NULL, NULL, "
+        "(NULL, -2.5e-310, 3.4028234663852886e38, NULL, NULL, NULL, NULL, NULL, NULL, '2024-00-10', '2024-05-00 10:00:00', NULL, NULL, NULL, NULL, NULL, NULL, "
         "NULL, NULL, NULL, NULL, 'y')"));
     const QString queries[] = {
         QStringLiteral("SELECT * FROM ambos ORDER BY id"),
