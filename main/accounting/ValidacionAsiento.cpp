@@ -180,7 +180,11 @@ bool ValidacionAsiento::EtapaCampos() {
                 if (!GeneralBD::BuscarEnLista(c.AnchoCols, QString(), c.SqlColDep, elegido, sql, descripcion, registro, filas,
                                               QStringLiteral("BOUND")))
                     return false;
-                if (!elegido.toText().isEmpty()) fila_.ponerCelda(columna, elegido.toText());
+                if (!elegido.toText().isEmpty()) {
+                    fila_.ponerCelda(columna, elegido.toText());
+                    // The item picked is the one this line settles.
+                    if (diario_ && nombre == u"CRUZARCON") clave_ = elegido.toText();
+                }
             }
         }
         if (nombre != u"ESPRINCIPAL" || !diario_) continue;

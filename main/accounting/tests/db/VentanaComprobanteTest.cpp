@@ -172,6 +172,48 @@ TEST_F(VentanaComprobanteTest, AVoucherIsTypedHeaderFirstAndFlaggedBalancedOnLea
     EXPECT_FALSE(v->lblEstadoTrans->isVisible());
 }
 
+// A receipt typed with "Cruzar con" left empty: the customer's open invoices of the account are
+// listed (one already paid is not) and the one picked is settled to zero.
+TEST_F(VentanaComprobanteTest, AReceiptPicksTheInvoiceItSettlesFromTheOpenItems) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('F1', 'FV', 'FV-0000001', '2026-03-02', '2603', 1, -1), ('F2', 'FV', 'FV-0000002', '2026-03-03', '2603', 1, -1), "
+             "('R1', 'RC', '1', '2026-03-04', '2603', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito, Tercero, CruzarCon, EsPrincipal, Plazo) VALUES "
+             "('F1-1', 'F1', '13050505', 5000, 0, '900000002', '', -1, 30), ('F2-2', 'F2', '13050505', 17850, 0, '900000002', '', -1, 30), "
+             "('R1-3', 'R1', '13050505', 0, 5000, '900000002', 'F1-1', 0, 0), ('R1-4', 'R1', '110505', 5000, 0, '900000002', NULL, 0, 0)");
+    auto w = Abrir("C0602");
+    auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
+    ASSERT_TRUE(v);
+    w->show();
+    v->Botones->cmdBD_Click(4);
+    v->Campo(1)->setTexto(Variant(QStringLiteral("RC")));
+    v->Campo(5)->setTexto(Variant(QStringLiteral("Recibo FV-0000002")));
+    v->EnfoqueCampos = true;
+    v->EntrarRejilla();
+    const QString id = v->Botones->IdRS.toText();
+    test::answers().answerPick(0);
+    auto& g = *v->Rejilla();
+    for (const auto& [cuenta, debito, credito] : {std::tuple{"110505", "17850", "0"}, std::tuple{"13050505", "0", "17850"}}) {
+        const int r = g.Grid()->Rows() - 1;
+        Teclear(g, r, 1, cuenta);
+        Teclear(g, r, 2, "Recibo");
+        Teclear(g, r, 3, "900000002");
+        Teclear(g, r, 5, debito);
+        Teclear(g, r, 6, credito);
+        int fila = r;
+        ASSERT_TRUE(g.Guardar(fila)) << cuenta;
+    }
+    EXPECT_ALL_ANSWERED();
+    const auto preguntas = test::answers().asked();
+    ASSERT_FALSE(preguntas.isEmpty());
+    ASSERT_EQ(preguntas.last().rows.size(), 1);
+    EXPECT_EQ(preguntas.last().rows[0].value(0), "F2-2");
+    EXPECT_EQ(raw.scalar("SELECT CruzarCon FROM diario WHERE CodTransaccion = " + ado::sqlLiteral(id) + " AND Cuenta = '13050505'"),
+              "F2-2");
+    EXPECT_EQ(raw.scalar("SELECT SUM(Valor + Debito - Credito) FROM cartera_doc WHERE IdCartera = 'F2-2'"), "0.0000");
+}
+
 // The starter template on a small month counted by periods: ten units opened at 2,000, ten bought
 // at 2,600 (with deductible VAT), ten sold at 3,500, one returned, a salary paid; eleven units
 // left at a weighted 2,300 (VAT 437 not counted: the company is COMUN). Both buttons pressed.
