@@ -1,7 +1,8 @@
 // Upgrade routines 3505, 3506 and 3508 on 200,000 products (2,000 barcodes each shared by two
 // products, some empty) and 500,000 vouchers (5,000 type-and-number pairs repeated), against
 // the same changes as set-based statements run by the mariadb client. Each side works on a
-// fresh starter company put back into the older layout; both end with the same rows.
+// fresh starter company put back into the older layout; both end with the same rows. In
+// alternated rounds: scripts/bench actualizacion_bench [rounds].
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -83,6 +84,7 @@ QString Huella(dbaccess::TsrADO& ed) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int rondas = argc > 1 ? std::atoi(argv[1]) : 5;
     ResponderSi({}, true);
     auto servidor = Abrir(QString());
     if (!servidor) {
@@ -99,36 +101,41 @@ int main(int argc, char** argv) {
                                                  &schema::TsrUpdateBD::Actualizacion3506,
                                                  &schema::TsrUpdateBD::Actualizacion3508};
     const char* nombres[3] = {"3505", "3506", "3508"};
-    double nuestro[3] = {}, cliente[3] = {};
-    QString huellaNuestra, huellaCliente;
-    {
-        auto ed = Preparar(*servidor, base);
-        for (int i = 0; i < 3; ++i) {
-            schema::TsrUpdateBD u(ed.get(), sesion);
-            QElapsedTimer reloj;
-            reloj.start();
-            if (!(u.*rutinas[i])()) {
-                std::fprintf(stderr, "routine %s failed\n", nombres[i]);
-                return 1;
+    // Each side on a fresh company in the older layout; every side must end with the rows of the first.
+    Pares pares[3];
+    QString huella;
+    bool mismas = true;
+    const auto comparar = [&](dbaccess::TsrADO& ed) {
+        const QString h = Huella(ed);
+        if (huella.isEmpty()) huella = h;
+        mismas = mismas && h == huella;
+    };
+    for (int r = 0; r < std::max(5, rondas); ++r) {
+        double nuestro[3] = {};
+        {
+            auto ed = Preparar(*servidor, base);
+            for (int i = 0; i < 3; ++i) {
+                schema::TsrUpdateBD u(ed.get(), sesion);
+                bool ok = true;
+                nuestro[i] = Tiempo([&] { ok = (u.*rutinas[i])(); });
+                if (!ok) {
+                    std::fprintf(stderr, "routine %s failed\n", nombres[i]);
+                    return 1;
+                }
             }
-            nuestro[i] = reloj.nsecsElapsed() / 1e9;
+            comparar(*ed);
         }
-        huellaNuestra = Huella(*ed);
-    }
-    {
         auto ed = Preparar(*servidor, base);
-        for (int i = 0; i < 3; ++i) cliente[i] = Cliente(base, QString::fromLatin1(kPares[i]));
-        huellaCliente = Huella(*ed);
+        for (int i = 0; i < 3; ++i) Agregar(pares[i], nuestro[i], Cliente(base, QString::fromLatin1(kPares[i])));
+        comparar(*ed);
     }
-    double total = 0, totalCliente = 0;
-    for (int i = 0; i < 3; ++i) {
-        std::printf("routine %s: %.2f s, mariadb %.2f s, ratio %.2f\n", nombres[i], nuestro[i], cliente[i],
-                    nuestro[i] / cliente[i]);
-        total += nuestro[i];
-        totalCliente += cliente[i];
-    }
-    std::printf("3505+3506+3508: %.2f s, mariadb %.2f s, ratio %.2f; same rows: %s\n", total, totalCliente,
-                total / totalCliente, huellaNuestra == huellaCliente ? "yes" : "NO");
+    Pares total;
+    for (size_t r = 0; r < pares[0].razon.size(); ++r)
+        Agregar(total, pares[0].nuestro[r] + pares[1].nuestro[r] + pares[2].nuestro[r], pares[0].par[r] + pares[1].par[r] + pares[2].par[r]);
+    for (int i = 0; i < 3; ++i)
+        Informar(QStringLiteral("routine %1").arg(QLatin1String(nombres[i])), QStringLiteral("set-based, mariadb client"), pares[i], 0);
+    Informar(QStringLiteral("routines 3505+3506+3508%1").arg(mismas ? "" : " (ROWS DIFFER)"), QStringLiteral("set-based, mariadb client"),
+             total, 3.0);
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
-    return huellaNuestra == huellaCliente ? 0 : 1;
+    return mismas ? 0 : 1;
 }

@@ -1,9 +1,10 @@
-// Approving 500 sales documents one by one through the approve dialog's path (AprobacionDoc:
-// the row's snapshot, then "AprobarDoc" run all or nothing) against the same statements, as the
-// program generated them, sent by the mariadb client in one session, each document in its own
-// transaction. The program runs twice on identical months: once with little data in other
+// Approving sales documents (200 unless the first argument says otherwise) one by one through
+// the approve dialog's path (AprobacionDoc: the row's snapshot, then "AprobarDoc" run all or
+// nothing) against the same statements, as the program generated them, sent by the mariadb
+// client in one session, each document in its own transaction. The program runs twice on identical months: once with little data in other
 // months and once with 200,000 lines of other months, to show the time per approval does not
-// grow with them. Run it with scripts/bench aprobacion_bench (a private server, Release build).
+// grow with them. In alternated rounds, every side on a fresh company. Run it with
+// scripts/bench aprobacion_bench [documents] [pairs] (a private server, Release build).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -21,7 +22,9 @@ using namespace telvar::bench;
 
 namespace {
 
-constexpr int kDocumentos = 500, kLineas = 5, kProductos = 2000;
+constexpr int kLineas = 5, kProductos = 2000;
+// Documents approved in a run (the first argument may change it).
+int aprobados = 200;
 constexpr int kOtrosDocs = 40000;  // other months: 40,000 documents of 5 lines
 
 QString IdDoc(int k) { return QStringLiteral("S%1").arg(k, 6, 10, QChar(u'0')); }
@@ -47,10 +50,10 @@ std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QSt
                           .arg(kProductos)
                           .arg(kLineas));
     };
-    documentos(1, kDocumentos, QStringLiteral("'2603'"), 0);
+    documentos(1, aprobados, QStringLiteral("'2603'"), 0);
     if (otrosMeses) {
         // Approved documents of the twelve months before, and their stock figures.
-        documentos(kDocumentos + 1, kOtrosDocs, QStringLiteral("CONCAT('25', LPAD(1 + seq MOD 12, 2, '0'))"), -1);
+        documentos(aprobados + 1, kOtrosDocs, QStringLiteral("CONCAT('25', LPAD(1 + seq MOD 12, 2, '0'))"), -1);
         Ejecutar(*ed, QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, Llave) "
                                      "SELECT 1, CONCAT('25', LPAD(m.seq, 2, '0')), CONCAT('P', LPAD(p.seq, 5, '0')), 50, "
                                      "p.seq MOD 40, CONCAT('1-25', LPAD(m.seq, 2, '0'), '-P', LPAD(p.seq, 5, '0')) "
@@ -64,7 +67,7 @@ std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QSt
 double Programa(dbaccess::TsrADO& ed, QStringList* guiones) {
     QElapsedTimer reloj;
     reloj.start();
-    for (int k = 1; k <= kDocumentos; ++k) {
+    for (int k = 1; k <= aprobados; ++k) {
         documents::AprobacionDoc a;
         a.ED = &ed;
         a.TablaPrincipal = QStringLiteral("documentossalida");
@@ -80,7 +83,7 @@ double Programa(dbaccess::TsrADO& ed, QStringList* guiones) {
     }
     const double s = reloj.nsecsElapsed() / 1e9;
     auto rs = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM documentossalida WHERE Mes = '2603' AND Aprobado <> 0"));
-    if (!rs || rs->Fields()[0].Value().cLng() != kDocumentos) {
+    if (!rs || rs->Fields()[0].Value().cLng() != aprobados) {
         std::fprintf(stderr, "not every document was approved\n");
         std::exit(1);
     }
@@ -97,6 +100,8 @@ double Cliente(const QString& base, const QStringList& guiones) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1) aprobados = std::max(1, std::atoi(argv[1]));
+    const int pares = argc > 2 ? std::atoi(argv[2]) : 5;
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench aprobacion_bench)\n");
@@ -112,16 +117,30 @@ int main(int argc, char** argv) {
 
     const QString pocos = QStringLiteral("bench_aprob_pocos"), muchos = QStringLiteral("bench_aprob_muchos"),
                   cliente = QStringLiteral("bench_aprob_cliente");
-    auto edPocos = Preparar(*servidor, pocos, false);
-    auto edMuchos = Preparar(*servidor, muchos, true);
-    auto edCliente = Preparar(*servidor, cliente, false);
+    // Each round on fresh companies: the program, the client with the program's statements, and
+    // the program again among other months' documents.
     QStringList guiones;
-    const double p = Programa(*edPocos, &guiones);
-    const double m = Programa(*edMuchos, nullptr);
-    const double c = Cliente(cliente, guiones);
-    std::printf("approval: %d documents of %d lines; dlgAP path %.2f s (%.2f ms each), mariadb client %.2f s, ratio "
-                "%.2fx; with %d documents in other months %.2f s (%.2f ms each), %.2fx of the first\n",
-                kDocumentos, kLineas, p, p * 1000 / kDocumentos, c, p / c, kOtrosDocs, m, m * 1000 / kDocumentos, m / p);
+    Pares aprobar, otrosMeses;
+    for (int i = 0; i < std::max(5, pares); ++i) {
+        double p = 0;
+        {
+            auto ed = Preparar(*servidor, pocos, false);
+            QStringList estos;
+            p = Programa(*ed, &estos);
+            if (guiones.isEmpty()) guiones = estos;
+        }
+        {
+            auto ed = Preparar(*servidor, cliente, false);
+            Agregar(aprobar, p, Cliente(cliente, guiones));
+        }
+        auto ed = Preparar(*servidor, muchos, true);
+        Agregar(otrosMeses, Programa(*ed, nullptr), p);
+    }
+    Informar(QStringLiteral("approval of %1 documents of %2 lines, dlgAP path").arg(aprobados).arg(kLineas),
+             QStringLiteral("mariadb client"), aprobar, 1.5);
+    std::printf("%-40s %.2f ms an approval (median)\n", "", Mediana(aprobar.nuestro) * 1000 / aprobados);
+    // The time per approval must stay flat in the other months' rows: a ratio near 1.
+    Informar(QStringLiteral("the same with %1 documents in other months").arg(kOtrosDocs), QStringLiteral("without them"), otrosMeses, 0);
     for (const QString& b : {pocos, muchos, cliente}) Ejecutar(*servidor, QStringLiteral("DROP DATABASE ") + b);
     return 0;
 }

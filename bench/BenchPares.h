@@ -1,6 +1,7 @@
 #pragma once
 // Alternated pairs of a benchmark's side and its peer's, their medians, the target and the load:
 // the one way every bench reports a comparison.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <algorithm>
@@ -16,6 +17,14 @@ inline QString Carga() {
     QFile f(QStringLiteral("/proc/loadavg"));
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
     return QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+// Seconds `f` takes.
+inline double Tiempo(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e9;
 }
 
 inline double Mediana(std::vector<double> v) {
@@ -59,7 +68,7 @@ inline bool Informar(const QString& medida, const QString& contra, const Pares& 
     const bool dentro = objetivo <= 0 || r <= objetivo;
     const QString meta = objetivo <= 0 ? QStringLiteral("no target")
                                        : QStringLiteral("target <= %1x: %2").arg(objetivo, 0, 'f', 2).arg(dentro ? "met" : "NOT met");
-    std::printf("%s: %.3f %s, %s %.3f %s (medians); ratio median %.2fx (%.2f-%.2fx over %zu alternated pairs), %s; load %s\n",
+    std::printf("%s: %.4g %s, %s %.4g %s (medians); ratio median %.2fx (%.2f-%.2fx over %zu alternated pairs), %s; load %s\n",
                 qPrintable(medida), Mediana(p.nuestro), unidad, qPrintable(contra), Mediana(p.par), unidad, r,
                 *std::min_element(p.razon.begin(), p.razon.end()), *std::max_element(p.razon.begin(), p.razon.end()),
                 p.razon.size(), qPrintable(meta), qPrintable(Carga()));

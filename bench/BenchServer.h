@@ -92,14 +92,6 @@ inline double Tubo(const QString& origen, const QString& destino, const QString&
     return s;
 }
 
-// Seconds `f` takes.
-inline double Tiempo(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
-
 // Seconds `f` takes and the processor seconds the whole process (every thread of it) spent
 // meanwhile: on a loaded machine the wall figure moves several-fold, the processor time far less.
 struct Consumo {

@@ -1,9 +1,10 @@
-// The year closing's opening documents (`cierre_bench [products] [accounts] [receivables]`):
+// The year closing's opening documents:
 // cCrearBD::ArrastrarSaldos for the stock of 50,000 products in 20 workstations, the balances
 // of 5,000 accounts in 10 branches and 20,000 receivables lines in the same branches (a quarter
 // of them paid off and crossed first), each against the same headers and lines written by
-// INSERT ... SELECT over the same queries into a twin of the new year. Both new years must hold
-// the same lines. Run it with scripts/bench cierre_bench (a private server, Release build).
+// INSERT ... SELECT over the same queries into a twin of the new year, in alternated rounds on
+// fresh new years. Both new years must hold the same lines. Run it with scripts/bench cierre_bench
+// [products] [accounts] [receivables] [rounds] (a private server, Release build).
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
     const int productos = argc > 1 ? std::atoi(argv[1]) : 50000;
     const int cuentas = argc > 2 ? std::atoi(argv[2]) : 5000;
     const int cartera = argc > 3 ? std::atoi(argv[3]) : 20000;
+    const int rondas = argc > 4 ? std::atoi(argv[4]) : 5;
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench cierre_bench)\n");
@@ -216,41 +218,47 @@ int main(int argc, char** argv) {
     Origen(*servidor, productos, cuentas, cartera);
     auto origen = Abrir(kOrigen);
     s.fmED = origen.get();
-    auto destino = NuevoAnio(*servidor, kPrograma, productos);
-    NuevoAnio(*servidor, kConjuntos, productos);
     std::printf("data: %d products in %d workstations, %d accounts in %d branches, %d receivables invoices\n", productos, kPuestos,
                 cuentas, kSucursales, cartera);
     std::fflush(stdout);
 
-    schema::cCrearBD b;
-    b.ED_Origen = origen.get();
-    b.IPmaster = b.IPdestino = Env("TELVAR_DB_HOST");
-    b.Usuario = Env("TELVAR_DB_USER");
-    b.PassWord = Env("TELVAR_DB_PASSWORD");
-    b.NombreBdMaster = kOrigen;
-    b.setNombreNuevaBD(kPrograma);
-
+    // Each round on two fresh new years, the modules in their order, ours then the set-based twin.
+    const QStringList modulos = {QStringLiteral("INVENTARIO"), QStringLiteral("CONTABILIDAD"), QStringLiteral("CARTERA")};
+    std::vector<Pares> pares(size_t(modulos.size()));
     int fallos = 0;
-    for (const QString& modulo : {QStringLiteral("INVENTARIO"), QStringLiteral("CONTABILIDAD"), QStringLiteral("CARTERA")}) {
-        const double programa = Tiempo([&] { b.ArrastrarSaldos(modulo); });
-        const double conjuntos = modulo == u"INVENTARIO"     ? InventarioPorConjuntos(*origen, b)
-                                 : modulo == u"CONTABILIDAD" ? ContabilidadPorConjuntos(*origen, b)
-                                                             : CarteraPorConjuntos(*origen);
-        const QString hp = Huella(*servidor, kPrograma, modulo), hc = Huella(*servidor, kConjuntos, modulo);
-        const QString lineas = Valor(*servidor, "SELECT COUNT(*) FROM " + kPrograma + (modulo == u"INVENTARIO" ? ".itemsentradas" : ".diario"));
-        const bool iguales = hp == hc && !hp.isEmpty();
-        if (!iguales) ++fallos;
-        std::printf("%s: ArrastrarSaldos %.2f s, INSERT ... SELECT %.2f s, ratio %.2fx (target <= 3x); %s lines in the new year%s\n",
-                    qPrintable(modulo), programa, conjuntos, programa / conjuntos, qPrintable(lineas),
-                    iguales ? "" : ", LINES DIFFER");
-        if (!b.Warnings.isEmpty() && modulo != u"INVENTARIO") std::printf("  warnings: %s\n", qPrintable(b.Warnings.left(300)));
-        if (!iguales) std::fprintf(stderr, "%s\n%s\n", qPrintable(hp.left(400)), qPrintable(hc.left(400)));
-        std::fflush(stdout);
+    for (int r = 0; r < std::max(5, rondas); ++r) {
+        auto destino = NuevoAnio(*servidor, kPrograma, productos);
+        NuevoAnio(*servidor, kConjuntos, productos);
+        schema::cCrearBD b;
+        b.ED_Origen = origen.get();
+        b.IPmaster = b.IPdestino = Env("TELVAR_DB_HOST");
+        b.Usuario = Env("TELVAR_DB_USER");
+        b.PassWord = Env("TELVAR_DB_PASSWORD");
+        b.NombreBdMaster = kOrigen;
+        b.setNombreNuevaBD(kPrograma);
+        for (qsizetype m = 0; m < modulos.size(); ++m) {
+            const QString& modulo = modulos[m];
+            const double programa = Tiempo([&] { b.ArrastrarSaldos(modulo); });
+            const double conjuntos = modulo == u"INVENTARIO"     ? InventarioPorConjuntos(*origen, b)
+                                     : modulo == u"CONTABILIDAD" ? ContabilidadPorConjuntos(*origen, b)
+                                                                 : CarteraPorConjuntos(*origen);
+            Agregar(pares[size_t(m)], programa, conjuntos);
+            const QString hp = Huella(*servidor, kPrograma, modulo), hc = Huella(*servidor, kConjuntos, modulo);
+            if (hp != hc || hp.isEmpty()) {
+                ++fallos;
+                std::fprintf(stderr, "%s: LINES DIFFER\n%s\n%s\n", qPrintable(modulo), qPrintable(hp.left(400)), qPrintable(hc.left(400)));
+            }
+            if (r == 0 && !b.Warnings.isEmpty() && modulo != u"INVENTARIO") std::printf("  warnings: %s\n", qPrintable(b.Warnings.left(300)));
+        }
+        b.ED_Destino.reset();
+    }
+    for (qsizetype m = 0; m < modulos.size(); ++m) {
+        const QString lineas = Valor(*servidor, "SELECT COUNT(*) FROM " + kPrograma + (m == 0 ? ".itemsentradas" : ".diario"));
+        Informar(QStringLiteral("%1: ArrastrarSaldos (%2 lines in the new year)").arg(modulos[m], lineas), QStringLiteral("INSERT ... SELECT"),
+                 pares[size_t(m)], 3.0);
     }
     s.fmED = nullptr;
-    b.ED_Destino.reset();
     origen.reset();
-    destino.reset();
     for (const QString& base : {kOrigen, kPrograma, kConjuntos}) Ejecutar(*servidor, "DROP DATABASE IF EXISTS " + base);
     return fallos == 0 ? 0 : 1;
 }

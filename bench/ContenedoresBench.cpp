@@ -12,8 +12,9 @@
 // dependent rows, staged rows and prices; STRDISPMARCA over 200,000 staged rows against the
 // mariadb client. "Trasladar" of the container window (TrasladarContenedor) for 200 exit documents
 // of 50 lines against the same entries, links and lines by INSERT ... SELECT, and its second run,
-// which must write nothing. Run it with scripts/bench contenedores_bench (a private server,
-// Release build).
+// which must write nothing. Each in alternated pairs, every side on fresh data. Run it with
+// scripts/bench contenedores_bench [facturas|importar|disponible|traslado|libro] [pairs] (a
+// private server, Release build).
 #include <QCoreApplication>
 #include <QHash>
 #include <QElapsedTimer>
@@ -48,6 +49,8 @@ using namespace telvar::bench;
 namespace {
 
 constexpr int kEM = 100, kLineasEM = 200, kGuias = 300, kLineasGuia = 40, kOtros = 10;
+// Pairs of every measure (the last argument may change it).
+int pares = 5;
 const QString kConte = QStringLiteral("CB");
 
 // Guides of container `conte`: `guias` documents of type `tipo` of `lineas` lines, ids prefixed
@@ -327,19 +330,24 @@ void Enlace(dbaccess::TsrADO& servidor) {
     }
     QTemporaryDir dir;
     Cifrar::InstalarAbridorArchivos([](const QString&) {});
-    double t[3];
-    int i = 0;
-    for (const char* c : {"CL", "CP"}) {
-        const QString ruta = dir.filePath(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c)));
-        LibroCosteo(*ed, QString::fromLatin1(c), ruta, kFilas);
-        t[i++] = Vincular(*ed, QString::fromLatin1(c), ruta);
-    }
-    const QString ruta = dir.filePath(QStringLiteral("directo.xlsx"));
-    LibroCosteo(*ed, QStringLiteral("CL"), ruta, kFilas);
-    t[2] = EnlaceDirecto(*ed, QStringLiteral("CL"), ruta);
-    std::printf("link of %d goods rows with 10,000 guide lines: VincularLibro %.2f s, the workbook layer after one read %.2f s, "
-                "ratio %.2fx (target <= 1.5x); with 1,000 lines %.2f s (%.3f ms a row against %.3f)\n",
-                kFilas, t[0], t[2], t[0] / t[2], t[1], t[1] * 1000 / kFilas, t[0] * 1000 / kFilas);
+    // Each side on a workbook of its own, written before the clock starts; the tenth of the
+    // lines once a round beside them.
+    const QString ruta = dir.filePath(QStringLiteral("CL.xlsx")), rutaCP = dir.filePath(QStringLiteral("CP.xlsx")),
+                  directo = dir.filePath(QStringLiteral("directo.xlsx"));
+    std::vector<double> decimo;
+    const Pares p = Alternar(pares, [&] {
+        LibroCosteo(*ed, QStringLiteral("CL"), ruta, kFilas);
+        LibroCosteo(*ed, QStringLiteral("CP"), rutaCP, kFilas);
+        decimo.push_back(Vincular(*ed, QStringLiteral("CP"), rutaCP));
+        return Vincular(*ed, QStringLiteral("CL"), ruta);
+    }, [&] {
+        LibroCosteo(*ed, QStringLiteral("CL"), directo, kFilas);
+        return EnlaceDirecto(*ed, QStringLiteral("CL"), directo);
+    });
+    Informar(QStringLiteral("link of %1 goods rows with 10,000 guide lines, VincularLibro").arg(kFilas),
+             QStringLiteral("the workbook layer after one read"), p, 1.5);
+    std::printf("%-40s with 1,000 lines %.3f ms a row against %.3f (medians): flat in the lines\n", "", Mediana(decimo) * 1000 / kFilas,
+                Mediana(p.nuestro) * 1000 / kFilas);
     Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + base);
 }
 
@@ -365,32 +373,38 @@ std::unique_ptr<dbaccess::TsrADO> MarcaEscenificada(dbaccess::TsrADO& servidor, 
 void Facturas(dbaccess::TsrADO& servidor) {
     constexpr int kFilas = 5000;
     const QString bp = QStringLiteral("bench_conte_fv"), bc = QStringLiteral("bench_conte_fvc");
-    auto edP = MarcaEscenificada(servidor, bp, kFilas);
-    auto edC = MarcaEscenificada(servidor, bc, kFilas);
     auto& s = Sesion();
-    s.fmED = edP.get();
-    dataforms::VistasAPP().setEntornoDatos(edP.get());
-    TsrParametros p;
-    QElapsedTimer reloj;
-    reloj.start();
-    containers::NuevaFacturaVenta(QStringLiteral("FV1"), QStringLiteral("900000002")).Ejecutar(p);
-    const double programa = reloj.nsecsElapsed() / 1e9;
-    reloj.restart();
-    Ejecutar(*edC, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, CodTercero, FormaPago, Mes, Puesto, "
-                   "Contenedor, Orden) VALUES ('D1', 'FV', '1', '2026-03-10', '900000002', 2, '2603', 1, 'FV1', 1)");
-    // The lines' triggers write the header table the availability query reads: the rows are
-    // taken first.
-    Ejecutar(*edC, QStringLiteral("CREATE TEMPORARY TABLE disp AS SELECT x.*, ROW_NUMBER() OVER (ORDER BY IdItem) n FROM (") +
-                       containers::SentenciaDef(QStringLiteral("STRDISPMARCA"),
-                                                QStringLiteral("SALIDA = FV1; MARCA = 900000002; TODO = 0; PorcentajeCant = 1")) +
-                       QStringLiteral(") x"));
-    Ejecutar(*edC, "INSERT INTO itemssalidas (DocRelacionado, CodProducto, Cant, ValorUnit, IVA, Orden, IdSalida, IdEnt) "
-                   "SELECT 'D1', CodProducto, FLOOR(Cant), ValorNeto, IFNULL(IVA, 0), n, CONCAT('D1-', n), IdItem FROM disp");
-    const double conjunto = reloj.nsecsElapsed() / 1e9;
-    const QString lp = Valor(*edP, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas"),
-                  lc = Valor(*edC, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas");
-    std::printf("Nueva FV for a mark of %d rows: %.2f s, INSERT ... SELECT %.2f s, ratio %.2fx (target <= 2x)%s\n", kFilas, programa,
-                conjunto, programa / conjunto, lp == lc ? "" : " LINES DIFFER");
+    QString lp;
+    bool iguales = true;
+    const auto lineas = [&](dbaccess::TsrADO& ed) { return Valor(ed, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas"); };
+    const Pares p = Alternar(pares, [&] {
+        auto edP = MarcaEscenificada(servidor, bp, kFilas);
+        s.fmED = edP.get();
+        dataforms::VistasAPP().setEntornoDatos(edP.get());
+        TsrParametros prm;
+        const double t = Tiempo([&] { containers::NuevaFacturaVenta(QStringLiteral("FV1"), QStringLiteral("900000002")).Ejecutar(prm); });
+        lp = lineas(*edP);
+        s.fmED = nullptr;
+        return t;
+    }, [&] {
+        auto edC = MarcaEscenificada(servidor, bc, kFilas);
+        const double t = Tiempo([&] {
+            Ejecutar(*edC, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, CodTercero, FormaPago, Mes, Puesto, "
+                           "Contenedor, Orden) VALUES ('D1', 'FV', '1', '2026-03-10', '900000002', 2, '2603', 1, 'FV1', 1)");
+            // The lines' triggers write the header table the availability query reads: the rows are
+            // taken first.
+            Ejecutar(*edC, QStringLiteral("CREATE TEMPORARY TABLE disp AS SELECT x.*, ROW_NUMBER() OVER (ORDER BY IdItem) n FROM (") +
+                               containers::SentenciaDef(QStringLiteral("STRDISPMARCA"),
+                                                        QStringLiteral("SALIDA = FV1; MARCA = 900000002; TODO = 0; PorcentajeCant = 1")) +
+                               QStringLiteral(") x"));
+            Ejecutar(*edC, "INSERT INTO itemssalidas (DocRelacionado, CodProducto, Cant, ValorUnit, IVA, Orden, IdSalida, IdEnt) "
+                           "SELECT 'D1', CodProducto, FLOOR(Cant), ValorNeto, IFNULL(IVA, 0), n, CONCAT('D1-', n), IdItem FROM disp");
+        });
+        iguales = iguales && lineas(*edC) == lp;
+        return t;
+    });
+    Informar(QStringLiteral("Nueva FV for a mark of %1 rows%2").arg(kFilas).arg(iguales ? "" : " (LINES DIFFER)"),
+             QStringLiteral("INSERT ... SELECT"), p, 2.0);
     s.fmED = nullptr;
     for (const QString& b : {bp, bc}) Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + b);
 }
@@ -448,40 +462,46 @@ void ImportacionPorConjuntos(dbaccess::TsrADO& ed, int filas) {
 void Importacion(dbaccess::TsrADO& servidor) {
     constexpr int kFilas = 10000;
     const QString bp = QStringLiteral("bench_conte_imp"), bc = QStringLiteral("bench_conte_impc");
-    auto edP = EmpresaNueva(servidor, bp);
-    auto edC = EmpresaNueva(servidor, bc);
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("costeo.xlsx"));
-    LibroImportacion(ruta, kFilas);
     auto& s = Sesion();
-    s.fmED = edP.get();
-    QElapsedTimer reloj;
-    reloj.start();
-    {
-        xl::Application app;
-        xl::Workbook libro = app.workbooks().open(ruta);
-        containers::ImportarFacturacion imp(*edP);
-        if (!imp.Importar(libro) || !imp.Rechazadas.isEmpty()) {
-            std::fprintf(stderr, "the import stopped: %s\n", qPrintable(imp.Rechazadas.join(u'\n')));
-            std::exit(1);
-        }
-        libro.save();
-    }
-    const double programa = reloj.nsecsElapsed() / 1e9;
-    reloj.restart();
-    ImportacionPorConjuntos(*edC, kFilas);
-    const double conjunto = reloj.nsecsElapsed() / 1e9;
     const auto huella = [](dbaccess::TsrADO& ed) {
         return Valor(ed, "SELECT CONCAT((SELECT COUNT(*) FROM productos WHERE IdProd LIKE 'K%'), '|', (SELECT SUM(CostoIMP) FROM productos "
                          "WHERE IdProd LIKE 'K%'), '|', (SELECT COUNT(*) FROM existencias WHERE CodProducto LIKE 'K%'), '|', (SELECT "
                          "SUM(PrecioVenta01) FROM preciob WHERE CodProducto LIKE 'K%'), '|', (SELECT CONCAT(COUNT(*), '/', SUM(Cant), '/', "
                          "SUM(CostoUS), '/', SUM(PrecioVenta)) FROM productos_facturacion WHERE Salida = 'IM1'))");
     };
-    const QString hp = huella(*edP), hc = huella(*edC);
-    std::printf("goods import of %d costing rows: ImportarFacturacion %.2f s (%.2f ms a row), set-based statements %.2f s, ratio %.2fx "
-                "(target <= 3x)%s\n",
-                kFilas, programa, programa * 1000 / kFilas, conjunto, programa / conjunto, hp == hc ? "" : " ROWS DIFFER");
-    if (hp != hc) std::fprintf(stderr, "%s\n%s\n", qPrintable(hp), qPrintable(hc));
+    QString hp;
+    bool iguales = true;
+    const Pares p = Alternar(pares, [&] {
+        auto edP = EmpresaNueva(servidor, bp);
+        // The import saves its workbook back: each run on a new one.
+        LibroImportacion(ruta, kFilas);
+        s.fmED = edP.get();
+        const double t = Tiempo([&] {
+            xl::Application app;
+            xl::Workbook libro = app.workbooks().open(ruta);
+            containers::ImportarFacturacion imp(*edP);
+            if (!imp.Importar(libro) || !imp.Rechazadas.isEmpty()) {
+                std::fprintf(stderr, "the import stopped: %s\n", qPrintable(imp.Rechazadas.join(u'\n')));
+                std::exit(1);
+            }
+            libro.save();
+        });
+        hp = huella(*edP);
+        s.fmED = nullptr;
+        return t;
+    }, [&] {
+        auto edC = EmpresaNueva(servidor, bc);
+        const double t = Tiempo([&] { ImportacionPorConjuntos(*edC, kFilas); });
+        const QString hc = huella(*edC);
+        if (hc != hp) std::fprintf(stderr, "%s\n%s\n", qPrintable(hp), qPrintable(hc));
+        iguales = iguales && hc == hp;
+        return t;
+    });
+    Informar(QStringLiteral("goods import of %1 costing rows, ImportarFacturacion%2").arg(kFilas).arg(iguales ? "" : " (ROWS DIFFER)"),
+             QStringLiteral("set-based statements"), p, 3.0);
+    std::printf("%-40s %.2f ms a row (median)\n", "", Mediana(p.nuestro) * 1000 / kFilas);
     s.fmED = nullptr;
     for (const QString& b : {bp, bc}) Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + b);
 }
@@ -508,20 +528,20 @@ void Disponible(dbaccess::TsrADO& servidor) {
                   "FROM productos_facturacion");
     const QString sql = containers::SentenciaDef(QStringLiteral("STRDISPMARCA"),
                                                  QStringLiteral("SALIDA = S7; MARCA = 900000002; TODO = 0; PorcentajeCant = 1"));
-    QElapsedTimer reloj;
-    reloj.start();
     long long filas = 0;
-    auto rs = ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
-    if (!rs) {
-        std::fprintf(stderr, "STRDISPMARCA failed: %s\n", qPrintable(ed->LastErrorDesc()));
-        std::exit(1);
-    }
-    for (; !rs->isEOF(); rs->MoveNext()) ++filas;
-    const double programa = reloj.nsecsElapsed() / 1e9;
-    const double cliente = Cliente(base, {sql + u';'});
-    std::printf("STRDISPMARCA for one mark over %d staged rows (%lld rows read): the program %.2f s, the mariadb client %.2f s, ratio "
-                "%.2fx (target <= 1.2x)\n",
-                kFilas, filas, programa, cliente, programa / cliente);
+    const Pares p = Alternar(pares, [&] {
+        return Tiempo([&] {
+            filas = 0;
+            auto rs = ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+            if (!rs) {
+                std::fprintf(stderr, "STRDISPMARCA failed: %s\n", qPrintable(ed->LastErrorDesc()));
+                std::exit(1);
+            }
+            for (; !rs->isEOF(); rs->MoveNext()) ++filas;
+        });
+    }, [&] { return Cliente(base, {sql + u';'}); });
+    Informar(QStringLiteral("STRDISPMARCA for one mark over %1 staged rows (%2 rows read)").arg(kFilas).arg(filas),
+             QStringLiteral("mariadb client"), p, 1.2);
     Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + base);
 }
 
@@ -530,49 +550,61 @@ void Disponible(dbaccess::TsrADO& servidor) {
 int Traslado(dbaccess::TsrADO& servidor) {
     constexpr int kDocs = 200, kLineas = 50;
     const QString bp = QStringLiteral("bench_conte_ts"), bc = QStringLiteral("bench_conte_tsc");
-    std::unique_ptr<dbaccess::TsrADO> ed[2];
-    for (int k = 0; k < 2; ++k) {
-        ed[k] = EmpresaNueva(servidor, k == 0 ? bp : bc);
-        Productos(*ed[k], 1000);
-        Ejecutar(*ed[k], "INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (2, 'Destino', 1)");
-        Ejecutar(*ed[k], "INSERT INTO contenedores (Salida, Tipo, PtoDestino, TasaCambio, Estado) VALUES ('CT', 'COMPLETO', 2, 4000, "
-                         "'PROCESO')");
-        Guias(*ed[k], QStringLiteral("CT"), QStringLiteral("TS"), kDocs, kLineas, QStringLiteral("TS"));
-    }
-    auto& s = Sesion();
-    s.fmED = ed[0].get();
-    dataforms::VistasAPP().setEntornoDatos(ed[0].get());
-    HostLibro host(*ed[0], QStringLiteral("CT"));
-    host.conMaestro = true;
-    // The window's detail: the container's lines, loaded when the window showed the container.
-    host.detalle = ed[0]->OpenRS("SELECT i.IdSalida, i.DocRelacionado AS IdDocSal, i.CodProducto AS codproducto, i.CantCajas, "
-                                 "i.CostoUS FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = i.DocRelacionado WHERE "
-                                 "d.Contenedor = 'CT' ORDER BY d.Orden, i.Orden");
-    const double primera = Tiempo([&] { containers::TrasladarContenedor(host).cmdTrasladar_Click(); });
-    const double conjuntos = Tiempo([&] { EntradasPorConjuntos(*ed[1], QStringLiteral("CT"), QStringLiteral("TS"), QStringLiteral("CantCajas")); });
-    const QString hp = Huella(servidor, bp, kHuellaTS), hc = Huella(servidor, bc, kHuellaTS);
+    const auto preparar = [&](const QString& base) {
+        auto ed = EmpresaNueva(servidor, base);
+        Productos(*ed, 1000);
+        Ejecutar(*ed, "INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (2, 'Destino', 1)");
+        Ejecutar(*ed, "INSERT INTO contenedores (Salida, Tipo, PtoDestino, TasaCambio, Estado) VALUES ('CT', 'COMPLETO', 2, 4000, "
+                      "'PROCESO')");
+        Guias(*ed, QStringLiteral("CT"), QStringLiteral("TS"), kDocs, kLineas, QStringLiteral("TS"));
+        return ed;
+    };
     const char* const kEstado = "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), '|', "
                                 "(SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM documentosentrada), '|', "
                                 "(SELECT SUM(CRC32(CONCAT_WS('/', IdDocEnt, Puesto, Tercero2, Contenedor))) FROM documentosentrada))";
-    const QString antes = Valor(*ed[0], kEstado);
-    const double segunda = Tiempo([&] { containers::TrasladarContenedor(host).cmdTrasladar_Click(); });
-    const QString despues = Valor(*ed[0], kEstado);
-    std::printf("Trasladar of %d exit documents of %d lines: first run %.2f s (%.2f ms a document), INSERT ... SELECT %.2f s, ratio "
-                "%.2fx (target <= 3x)%s; second run %.2f s, %s\n",
-                kDocs, kLineas, primera, primera * 1000 / kDocs, conjuntos, primera / conjuntos,
-                hp == hc ? "" : ", ROWS DIFFER", segunda, antes == despues ? "nothing written" : "ROWS WRITTEN");
-    if (hp != hc) std::fprintf(stderr, "%s / %s\n", qPrintable(hp), qPrintable(hc));
-    s.fmED = nullptr;
-    host.detalle.reset();
-    for (auto& e : ed) e.reset();
+    auto& s = Sesion();
+    std::vector<double> segundas;
+    bool iguales = true, nada = true;
+    QString hp;
+    const Pares p = Alternar(pares, [&] {
+        auto ed = preparar(bp);
+        s.fmED = ed.get();
+        dataforms::VistasAPP().setEntornoDatos(ed.get());
+        HostLibro host(*ed, QStringLiteral("CT"));
+        host.conMaestro = true;
+        // The window's detail: the container's lines, loaded when the window showed the container.
+        host.detalle = ed->OpenRS("SELECT i.IdSalida, i.DocRelacionado AS IdDocSal, i.CodProducto AS codproducto, i.CantCajas, "
+                                  "i.CostoUS FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = i.DocRelacionado WHERE "
+                                  "d.Contenedor = 'CT' ORDER BY d.Orden, i.Orden");
+        const double primera = Tiempo([&] { containers::TrasladarContenedor(host).cmdTrasladar_Click(); });
+        hp = Huella(servidor, bp, kHuellaTS);
+        const QString antes = Valor(*ed, kEstado);
+        segundas.push_back(Tiempo([&] { containers::TrasladarContenedor(host).cmdTrasladar_Click(); }));
+        nada = nada && Valor(*ed, kEstado) == antes;
+        s.fmED = nullptr;
+        return primera;
+    }, [&] {
+        auto ed = preparar(bc);
+        const double t = Tiempo([&] { EntradasPorConjuntos(*ed, QStringLiteral("CT"), QStringLiteral("TS"), QStringLiteral("CantCajas")); });
+        const QString hc = Huella(servidor, bc, kHuellaTS);
+        if (hc != hp) std::fprintf(stderr, "%s / %s\n", qPrintable(hp), qPrintable(hc));
+        iguales = iguales && hc == hp;
+        return t;
+    });
+    Informar(QStringLiteral("Trasladar of %1 exit documents of %2 lines, first run%3").arg(kDocs).arg(kLineas).arg(iguales ? "" : " (ROWS DIFFER)"),
+             QStringLiteral("INSERT ... SELECT"), p, 3.0);
+    std::printf("%-40s %.2f ms a document; second run %.2f s (median), %s\n", "", Mediana(p.nuestro) * 1000 / kDocs, Mediana(segundas),
+                nada ? "nothing written" : "ROWS WRITTEN");
     for (const QString& b : {bp, bc}) Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + b);
-    return hp == hc && antes == despues ? 0 : 1;
+    return iguales && nada ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // A number as the last argument: the pairs of every measure.
+    if (bool numero = false; argc > 1 && (QByteArray(argv[argc - 1]).toInt(&numero), numero)) pares = std::atoi(argv[--argc]);
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench contenedores_bench)\n");
@@ -613,9 +645,6 @@ int main(int argc, char** argv) {
     const QString kLog = QStringLiteral("bench_conte_log"), kPrg = QStringLiteral("bench_conte_prg"),
                   kCli = QStringLiteral("bench_conte_cli"), kOtrosBase = QStringLiteral("bench_conte_otros");
     auto edLog = Preparar(*servidor, kLog, false);
-    auto edPrg = Preparar(*servidor, kPrg, false);
-    auto edCli = Preparar(*servidor, kCli, false);
-    auto edOtros = Preparar(*servidor, kOtrosBase, true);
 
     // The statements of the costing, from the general log of a run on its own copy.
     Ejecutar(*servidor, "SET GLOBAL general_log = 0");
@@ -628,45 +657,49 @@ int main(int argc, char** argv) {
     Ejecutar(*servidor, "SET GLOBAL general_log = 0");
     const QStringList sentencias = Escrituras(*servidor, *edLog);
 
-    s.fmED = edPrg.get();
-    dataforms::VistasAPP().setEntornoDatos(edPrg.get());
-    QElapsedTimer reloj;
-    reloj.start();
-    CostearYGenerar(*edPrg);
-    const double programa = reloj.nsecsElapsed() / 1e9;
-    const double cliente = Cliente(kCli, sentencias);
-    if (Huella(*servidor, kPrg, kHuellaEM) != Huella(*servidor, kCli, kHuellaEM)) {
-        std::fprintf(stderr, "the costing and the client left different EM lines\n");
-        return 1;
+    // Each round on fresh copies: the costing, then the transfers of the costed container (the
+    // program's on its copy, the set-based rows on the client's).
+    const QString kEstado = QStringLiteral("SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM "
+                                           "itemsentradas), '|', (SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM "
+                                           "documentosentrada))");
+    Pares costeo, traslados;
+    std::vector<double> segundas;
+    bool nada = true;
+    for (int r = 0; r < std::max(5, pares); ++r) {
+        auto edPrg = Preparar(*servidor, kPrg, false);
+        auto edCli = Preparar(*servidor, kCli, false);
+        s.fmED = edPrg.get();
+        dataforms::VistasAPP().setEntornoDatos(edPrg.get());
+        const double programa = Tiempo([&] { CostearYGenerar(*edPrg); });
+        Agregar(costeo, programa, Cliente(kCli, sentencias));
+        if (Huella(*servidor, kPrg, kHuellaEM) != Huella(*servidor, kCli, kHuellaEM)) {
+            std::fprintf(stderr, "the costing and the client left different EM lines\n");
+            return 1;
+        }
+        const double primera = Trasladar(*edPrg);
+        Agregar(traslados, primera, Tiempo([&] { EntradasPorConjuntos(*edCli, kConte); }));
+        const QString hp = Huella(*servidor, kPrg, kHuellaTR), hc = Huella(*servidor, kCli, kHuellaTR);
+        if (hp != hc) {
+            std::fprintf(stderr, "the transfer run and the set-based rows differ: %s / %s\n", qPrintable(hp), qPrintable(hc));
+            return 1;
+        }
+        const QString antes = Valor(*edPrg, kEstado);
+        segundas.push_back(Trasladar(*edPrg));
+        nada = nada && Valor(*edPrg, kEstado) == antes;
     }
-    std::printf("costing and regeneration of %d EM lines: cContenedor %.2f s, the same %lld writes in the mariadb client %.2f s, "
-                "ratio %.2fx (target <= 1.5x)\n",
-                kEM * kLineasEM, programa, static_cast<long long>(sentencias.size()), cliente, programa / cliente);
-
-    // Transfers: the program on the costed copy, the set-based rows on the client's copy.
-    const double primera = Trasladar(*edPrg);
-    reloj.restart();
-    EntradasPorConjuntos(*edCli, kConte);
-    const double conjuntos = reloj.nsecsElapsed() / 1e9;
-    const QString hp = Huella(*servidor, kPrg, kHuellaTR), hc = Huella(*servidor, kCli, kHuellaTR);
-    if (hp != hc) {
-        std::fprintf(stderr, "the transfer run and the set-based rows differ: %s / %s\n", qPrintable(hp), qPrintable(hc));
-        return 1;
-    }
-    const QString antes = Valor(*edPrg, "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), "
-                                        "'|', (SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM documentosentrada))");
-    const double segunda = Trasladar(*edPrg);
-    const QString despues = Valor(*edPrg, "SELECT CONCAT((SELECT COUNT(*) FROM itemsentradas), '|', (SELECT MAX(Orden) FROM itemsentradas), "
-                                          "'|', (SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM documentosentrada))");
+    Informar(QStringLiteral("costing and regeneration of %1 EM lines, cContenedor").arg(kEM * kLineasEM),
+             QStringLiteral("the same %1 writes in the mariadb client").arg(sentencias.size()), costeo, 1.5);
+    Informar(QStringLiteral("transfer of %1 guides of %2 lines, first run").arg(kGuias).arg(kLineasGuia), QStringLiteral("INSERT ... SELECT"),
+             traslados, 5.0);
+    // The time per guide must stay flat beside other containers' guides: one run, against the median.
+    auto edOtros = Preparar(*servidor, kOtrosBase, true);
     s.fmED = edOtros.get();
     dataforms::VistasAPP().setEntornoDatos(edOtros.get());
     const double conOtros = Trasladar(*edOtros);
-    std::printf("transfer of %d guides of %d lines: first run %.2f s (%.2f ms a guide), INSERT ... SELECT %.2f s, ratio %.2fx "
-                "(target <= 5x); second run %.2f s, %s; first run beside %d guides of other containers %.2f s (%.2f ms a guide, "
-                "%.2fx)\n",
-                kGuias, kLineasGuia, primera, primera * 1000 / kGuias, conjuntos, primera / conjuntos, segunda,
-                antes == despues ? "nothing written" : "ROWS WRITTEN", kOtros * kGuias, conOtros, conOtros * 1000 / kGuias,
-                conOtros / primera);
+    std::printf("%-40s %.2f ms a guide; second run %.2f s (median), %s; first run beside %d guides of other containers %.2f s "
+                "(%.2f ms a guide, %.2fx the median)\n",
+                "", Mediana(traslados.nuestro) * 1000 / kGuias, Mediana(segundas), nada ? "nothing written" : "ROWS WRITTEN",
+                kOtros * kGuias, conOtros, conOtros * 1000 / kGuias, conOtros / Mediana(traslados.nuestro));
     s.fmED = nullptr;
     for (const QString& b : {kLog, kPrg, kCli, kOtrosBase}) Ejecutar(*servidor, QStringLiteral("DROP DATABASE ") + b);
     Enlace(*servidor);
@@ -674,5 +707,5 @@ int main(int argc, char** argv) {
     Importacion(*servidor);
     Disponible(*servidor);
     const int traslado = Traslado(*servidor);
-    return antes == despues && traslado == 0 ? 0 : 1;
+    return nada && traslado == 0 ? 0 : 1;
 }

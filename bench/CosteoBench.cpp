@@ -2,8 +2,8 @@
 // months of stock history: the document window's costing (PonderarCostos, purchase by
 // purchase, its preparation and one transaction per purchase) against the same averages
 // written by one set-based UPDATE ... JOIN per purchase on an identical database. The two
-// databases must end with the same costs. Run it with scripts/bench costeo_bench (a private
-// server, Release build).
+// databases must end with the same costs. In alternated pairs, each side on a fresh company.
+// Run it with scripts/bench costeo_bench [pairs] (a private server, Release build).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -113,25 +113,35 @@ double Conjunto() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int pares = argc > 1 ? std::atoi(argv[1]) : 5;
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench costeo_bench)\n");
         return 1;
     }
     ResponderSi(QStringLiteral("SI"));
-    Preparar(*servidor, kPrograma);
-    Preparar(*servidor, kConjunto);
-    const double p = Programa();
-    const double s = Conjunto();
-    // Both roads must reach the same costs (rounding of a half may differ in the last digit).
+    // Each side on a fresh company; after every pair both must hold the same costs (rounding of
+    // a half may differ in the last digit).
     auto comparar = Abrir(QString());
-    auto rs = comparar->OpenRS(QStringLiteral("SELECT COUNT(*) n, SUM(ABS(a.CostoPP - b.CostoPP) > 0.0001) distintos "
-                                              "FROM %1.costos a JOIN %2.costos b ON a.CodProducto = b.CodProducto")
-                                   .arg(kPrograma, kConjunto));
-    const long long distintos = rs && !rs->isEOF() ? rs->Fields()[QStringLiteral("distintos")].Value().cLngLng() : -1;
-    std::printf("costing: %d purchases of %d lines over %d products; PonderarCostos %.2f s, set-based UPDATE %.2f s, "
-                "ratio %.2fx; products whose cost differs: %lld\n",
-                kCompras, kLineas, kProductos, p, s, p / s, distintos);
+    long long distintos = 0;
+    const Pares p = Alternar(pares, [&] {
+        Preparar(*servidor, kPrograma);
+        return Programa();
+    }, [&] {
+        Preparar(*servidor, kConjunto);
+        const double t = Conjunto();
+        auto rs = comparar->OpenRS(QStringLiteral("SELECT COUNT(*) n, SUM(ABS(a.CostoPP - b.CostoPP) > 0.0001) distintos "
+                                                  "FROM %1.costos a JOIN %2.costos b ON a.CodProducto = b.CodProducto")
+                                       .arg(kPrograma, kConjunto));
+        distintos += rs && !rs->isEOF() ? rs->Fields()[QStringLiteral("distintos")].Value().cLngLng() : 1;
+        return t;
+    });
+    Informar(QStringLiteral("costing of %1 purchases of %2 lines over %3 products, PonderarCostos%4")
+                 .arg(kCompras)
+                 .arg(kLineas)
+                 .arg(kProductos)
+                 .arg(distintos == 0 ? QString() : QStringLiteral(" (COSTS DIFFER)")),
+             QStringLiteral("set-based UPDATE"), p, 3.0);
     Ejecutar(*comparar, QStringLiteral("DROP DATABASE ") + kPrograma);
     Ejecutar(*comparar, QStringLiteral("DROP DATABASE ") + kConjunto);
     return distintos == 0 ? 0 : 1;

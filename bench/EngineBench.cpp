@@ -1,7 +1,7 @@
 // The data-form engine over 100,000 rows: AbrirRS (open, build the fields, show the first
 // record) against Recordset::Open of the same statement, and BuscarPASU of the last record
-// against the recordset's Find. Best of five runs each; prints both ratios.
-// Run it with scripts/bench engine_bench (a private server, Release build).
+// against the recordset's Find, each in alternated pairs.
+// Run it with scripts/bench engine_bench [rows] [pairs] (a private server, Release build).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -22,12 +22,6 @@ using namespace telvar::bench;
 namespace {
 
 const QString kSql = QStringLiteral("SELECT Codigo, Nombre, Precio, Cantidad FROM items");
-
-double Mejor(const std::function<double()>& f) {
-    double mejor = 1e300;
-    for (int i = 0; i < 5; ++i) mejor = std::min(mejor, f());
-    return mejor;
-}
 
 appdef::cFormularioPtr Definicion() {
     auto frm = std::make_shared<appdef::cFormulario>();
@@ -59,6 +53,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int filas = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int pares = argc > 2 ? std::atoi(argv[2]) : 7;
     auto db = bench::BaseNueva("bench_engine", "engine_bench");
     bench::CrearItems(*db, filas, "CONCAT('Articulo ', seq)");
     const ado::ConnectionPtr cn = db->CN();
@@ -69,14 +64,14 @@ int main(int argc, char** argv) {
     };
     abrir()->Close();  // the server's first read of the table counts for neither side
 
-    const double open = Mejor([&] {
+    const auto open = [&] {
         QElapsedTimer t;
         t.start();
         auto rs = abrir();
         const double s = t.nsecsElapsed() / 1e9;
         rs->Close();
         return s;
-    });
+    };
 
     const appdef::cFormularioPtr frm = Definicion();
     auto nueva = [&](QWidget& host, std::unique_ptr<dataforms::ArregloCampos>& arreglo) {
@@ -89,7 +84,7 @@ int main(int argc, char** argv) {
         bar->setCampoPrin(arreglo.get());
         return bar;
     };
-    const double abrirRS = Mejor([&] {
+    const auto abrirRS = [&] {
         QWidget host;
         std::unique_ptr<dataforms::ArregloCampos> arreglo;
         engine::BotonesStandard* bar = nueva(host, arreglo);
@@ -102,38 +97,36 @@ int main(int argc, char** argv) {
             std::exit(1);
         }
         return s;
-    });
+    };
+    Informar(QStringLiteral("AbrirRS of %1 rows (open, Cargar, Mostrar)").arg(filas), QStringLiteral("Recordset::Open"),
+             Alternar(pares, abrirRS, open), 1.2);
 
     const QString ultimo = QStringLiteral("Codigo = 'C%1'").arg(filas, 6, 10, QChar(u'0'));
     auto rsFind = abrir();
-    const double find = Mejor([&] {
+    const auto find = [&] {
         rsFind->MoveFirst();
         QElapsedTimer t;
         t.start();
         rsFind->Find(ultimo);
         return t.nsecsElapsed() / 1e9;
-    });
+    };
     QWidget host;
     std::unique_ptr<dataforms::ArregloCampos> arreglo;
     engine::BotonesStandard* bar = nueva(host, arreglo);
     bar->AbrirRS(QStringLiteral("items"));
-    const double buscar = Mejor([&] {
+    const auto buscar = [&] {
         bar->ConjuntoDatos()->MoveFirst();
         QElapsedTimer t;
         t.start();
         bar->BuscarPASU(ultimo, 0);
-        return t.nsecsElapsed() / 1e9;
-    });
-    if (bar->ConjuntoDatos()->AbsolutePosition() != filas) {
-        std::fprintf(stderr, "the search did not reach the last record\n");
-        return 1;
-    }
-
-    std::printf("rows %d\n", filas);
-    std::printf("Recordset::Open                      %8.1f ms\n", open * 1e3);
-    std::printf("AbrirRS (open, Cargar, Mostrar)      %8.1f ms  ratio %.2fx (target 1.2x)\n", abrirRS * 1e3, abrirRS / open);
-    std::printf("Find of the last record              %8.2f ms\n", find * 1e3);
-    std::printf("BuscarPASU of the last record        %8.2f ms  ratio %.2fx (target 1.2x)\n", buscar * 1e3, buscar / find);
+        const double s = t.nsecsElapsed() / 1e9;
+        if (bar->ConjuntoDatos()->AbsolutePosition() != filas) {
+            std::fprintf(stderr, "the search did not reach the last record\n");
+            std::exit(1);
+        }
+        return s;
+    };
+    Informar(QStringLiteral("BuscarPASU of the last record"), QStringLiteral("Find"), Alternar(pares, buscar, find), 1.2);
     Ejecutar(*db, "DROP DATABASE bench_engine");
     return 0;
 }

@@ -1,8 +1,9 @@
 // The recordset HTML export: N rows of which P have a product photo, against a plain loop that
-// decodes, reduces and encodes the same photos and writes the same page bytes. Prints both times,
-// the ratio, and the export's own memory (peak growth during the export) at N and at 5 x N rows.
-// Usage: html_bench [rows=20000] [photos=2000]
+// decodes, reduces and encodes the same photos and writes the same page bytes, in alternated
+// pairs; then the export's own memory (peak growth during the export) at N and at 5 x N rows.
+// Usage: html_bench [rows=20000] [photos=2000] [pairs=5]
 
+#include "BenchPares.h"
 #include "Recordset.h"
 #include "clsCDImage.h"
 #include "clsHtml.h"
@@ -21,6 +22,7 @@
 
 using namespace telvar;
 using namespace telvar::ado;
+using namespace telvar::bench;
 
 namespace {
 
@@ -110,23 +112,23 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int conFoto = argc > 2 ? std::atoi(argv[2]) : 2000;
+    const int pares = argc > 3 ? std::atoi(argv[3]) : 5;
     QTemporaryDir dir;
     const QString carpetaFotos = dir.filePath(QStringLiteral("Imagenes"));
     QDir().mkpath(carpetaFotos);
     fotos(carpetaFotos, conFoto);
 
-    double mejorNuestro = 1e9, mejorRef = 1e9;
-    long memoria = 0;
+    long memoria = -1;
     auto rs = filas(rows, conFoto);
-    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+    const Pares p = Alternar(pares, [&] {
         const Medida m = nuestro(*rs, carpetaFotos, dir.filePath(QStringLiteral("web")));
-        mejorNuestro = std::min(mejorNuestro, m.segundos);
-        if (vuelta == 0) memoria = m.crecimientoKb;
-        mejorRef = std::min(mejorRef, referencia(carpetaFotos, conFoto, dir.filePath(QStringLiteral("web/pagina.html")),
-                                                  dir.filePath(QStringLiteral("ref"))));
-    }
-    std::printf("html export, %d rows, %d photos: %.2f s; decode+reduce+encode+write loop: %.2f s; ratio %.2fx (target <= 1.3x)\n",
-                rows, conFoto, mejorNuestro, mejorRef, mejorNuestro / mejorRef);
+        if (memoria < 0) memoria = m.crecimientoKb;
+        return m.segundos;
+    }, [&] {
+        return referencia(carpetaFotos, conFoto, dir.filePath(QStringLiteral("web/pagina.html")), dir.filePath(QStringLiteral("ref")));
+    });
+    Informar(QStringLiteral("html export, %1 rows, %2 photos").arg(rows).arg(conFoto),
+             QStringLiteral("decode+reduce+encode+write loop"), p, 1.3);
     rs.reset();
 
     // The export's own memory: the same export over five times the rows.

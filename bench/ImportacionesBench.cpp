@@ -1,10 +1,12 @@
-// Document imports and the second-database copy. The import of a workbook of 10,000 item rows
-// into a purchase against one multi-row INSERT of the same rows; the invoicing of a purchase of
+// Document imports and the second-database copy, each in alternated pairs. The import of a
+// workbook of item rows (2,000 unless the first argument says otherwise: the purchase's totals
+// trigger makes each side grow with the square of the rows) into a purchase against one
+// multi-row INSERT of the same rows; the invoicing of a purchase of
 // 10,000 lines per customer mark (40 marks, 32 lines an invoice) against the same invoices
 // written by one INSERT for the header and INSERT ... SELECT for the lines of each; and
 // Sincronizar of 50,000 rows of a second database into a table holding half of them against
-// mariadb-dump --replace piped into mariadb. Each pair must leave the same rows. Run it with
-// scripts/bench importaciones_bench (a private server).
+// mariadb-dump --replace piped into mariadb. Every side must leave the same rows. Run it with
+// scripts/bench importaciones_bench [rows imported] [pairs] (a private server).
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -147,6 +149,8 @@ QString Copia(dbaccess::TsrADO& ed) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int importadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int pares = argc > 2 ? std::atoi(argv[2]) : 5;
     auto respuestas = std::make_shared<Respuestas>();
     QuestionSeam::install(respuestas);
     auto servidor = Abrir("");
@@ -194,7 +198,7 @@ int main(int argc, char** argv) {
         h.setName(QStringLiteral("FC2"));
         const char* titulos[] = {"CodProducto", "Cant", "ValorUnit"};
         for (int c = 0; c < 3; ++c) h.cells(1, c + 1).setValue(Variant(QString::fromLatin1(titulos[c])));
-        for (int f = 1; f <= kLineas; ++f) {
+        for (int f = 1; f <= importadas; ++f) {
             h.cells(f + 1, 1).setValue(Variant(QStringLiteral("P%1").arg(1 + f % 1000, 5, 10, QLatin1Char('0'))));
             h.cells(f + 1, 2).setValue(Variant(double(1 + f % 4)));
             h.cells(f + 1, 3).setValue(Variant(1000.5 + f % 97));
@@ -204,32 +208,63 @@ int main(int argc, char** argv) {
     auto forma = FormaCompra();
     host.cfg = forma.get();
     host.id = QStringLiteral("FC2");
-    const double importar = Tiempo([&] { ImportarItems(host).ImportarItemsExcel(); });
-    const QString i1 = Importado(*ed);
-    Ejecutar(*ed, "DELETE FROM itemsentradas WHERE DocRelacionado = 'FC2'");
     QString filas;
-    for (int f = 1; f <= kLineas; ++f)
+    for (int f = 1; f <= importadas; ++f)
         filas += QStringLiteral("%1('FC2-%2', 'FC2', %2, 'P%3', %4, %5)")
                      .arg(f > 1 ? QStringLiteral(", ") : QString())
                      .arg(f)
                      .arg(1 + f % 1000, 5, 10, QLatin1Char('0'))
                      .arg(1 + f % 4)
                      .arg(1000.5 + f % 97);
-    const double insert = Cliente(base, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, "
-                                                       "ValorUnit) VALUES ") +
-                                            filas + u';');
-    const QString i2 = Importado(*ed);
-    std::printf("import    %d workbook rows: ImportarItemsExcel %.2f s, one multi-row INSERT %.2f s, ratio %.2f%s\n", kLineas, importar,
-                insert, importar / insert, i1 == i2 && !i1.isEmpty() ? "" : " (ROWS DIFFER)");
+    // Every side starts from the empty purchase and must leave the rows the first import left.
+    QString importado;
+    const auto mismoImportado = [&] {
+        const QString h = Importado(*ed);
+        if (importado.isEmpty()) importado = h;
+        if (h.isEmpty() || h != importado) {
+            std::fprintf(stderr, "the imported rows differ\n");
+            std::exit(1);
+        }
+    };
+    const auto vaciar = [&] { Ejecutar(*ed, "DELETE FROM itemsentradas WHERE DocRelacionado = 'FC2'"); };
+    const Pares importar = Alternar(pares, [&] {
+        vaciar();
+        const double t = Tiempo([&] { ImportarItems(host).ImportarItemsExcel(); });
+        mismoImportado();
+        return t;
+    }, [&] {
+        vaciar();
+        const double t = Cliente(base, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, "
+                                                      "ValorUnit) VALUES ") + filas + u';');
+        mismoImportado();
+        return t;
+    });
+    Informar(QStringLiteral("import of %1 workbook rows, ImportarItemsExcel").arg(importadas), QStringLiteral("one multi-row INSERT"),
+             importar, 3.0);
     host.id = QStringLiteral("FC1");
 
-    const double nuestro = Tiempo([&] { ImportarItems(host).FacturarPorMarcaCliente(); });
-    const QString a = Facturado(*ed);
-    BorrarFacturas(*ed);
-    const double conjuntos = FacturarPorConjuntos(base);
-    const QString b = Facturado(*ed);
-    std::printf("invoicing %d lines, %d marks: FacturarPorMarcaCliente %.2f s, INSERT ... SELECT per invoice %.2f s, ratio %.2f%s\n",
-                kLineas, kMarcas, nuestro, conjuntos, nuestro / conjuntos, a == b && !a.isEmpty() ? "" : " (ROWS DIFFER)");
+    QString facturado;
+    const auto mismoFacturado = [&] {
+        const QString h = Facturado(*ed);
+        if (facturado.isEmpty()) facturado = h;
+        if (h.isEmpty() || h != facturado) {
+            std::fprintf(stderr, "the invoices differ\n");
+            std::exit(1);
+        }
+    };
+    const Pares facturar = Alternar(pares, [&] {
+        BorrarFacturas(*ed);
+        const double t = Tiempo([&] { ImportarItems(host).FacturarPorMarcaCliente(); });
+        mismoFacturado();
+        return t;
+    }, [&] {
+        BorrarFacturas(*ed);
+        const double t = FacturarPorConjuntos(base);
+        mismoFacturado();
+        return t;
+    });
+    Informar(QStringLiteral("invoicing %1 lines, %2 marks, FacturarPorMarcaCliente").arg(kLineas).arg(kMarcas),
+             QStringLiteral("INSERT ... SELECT per invoice"), facturar, 3.0);
 
     // The copy: origin and destination are databases of the same server, the origin opened as
     // the file button would open its file.
@@ -242,19 +277,36 @@ int main(int argc, char** argv) {
         Ejecutar(*ed, "TRUNCATE copia");
         LlenarCopia(*ed, kFilasCopia / 2, QStringLiteral("vieja"));
     };
-    mitad();
-    QString resumen;
-    bool cancel = false;
-    const double copia = Tiempo([&] {
-        Sincronizacion(host).Sincronizar(QStringLiteral("select * from copia order by codigo;"),
-                                         QStringLiteral("select * from copia order by codigo;"), 0, QStringLiteral("copia"),
-                                         *origen, resumen, cancel);
+    QString resumen, copiado;
+    const auto mismaCopia = [&] {
+        const QString h = Copia(*ed);
+        if (copiado.isEmpty()) copiado = h;
+        if (h != copiado) {
+            std::fprintf(stderr, "the copied rows differ\n");
+            std::exit(1);
+        }
+    };
+    const Pares copia = Alternar(pares, [&] {
+        mitad();
+        bool cancel = false;
+        const double t = Tiempo([&] {
+            Sincronizacion(host).Sincronizar(QStringLiteral("select * from copia order by codigo;"),
+                                             QStringLiteral("select * from copia order by codigo;"), 0, QStringLiteral("copia"),
+                                             *origen, resumen, cancel);
+        });
+        if (cancel) {
+            std::fprintf(stderr, "the copy was cancelled\n");
+            std::exit(1);
+        }
+        mismaCopia();
+        return t;
+    }, [&] {
+        mitad();
+        const double t = Tubo(origenBD, base, QStringLiteral("copia"), {QStringLiteral("--replace")});
+        mismaCopia();
+        return t;
     });
-    const QString c = Copia(*ed);
-    mitad();
-    const double tubo = Tubo(origenBD, base, QStringLiteral("copia"), {QStringLiteral("--replace")});
-    const QString d = Copia(*ed);
-    std::printf("copy      %d rows into %d: Sincronizar %.2f s, mariadb-dump --replace | mariadb %.2f s, ratio %.2f%s\n", kFilasCopia,
-                kFilasCopia / 2, copia, tubo, copia / tubo, c == d && !cancel ? "" : " (ROWS DIFFER)");
+    Informar(QStringLiteral("copy of %1 rows into %2, Sincronizar").arg(kFilasCopia).arg(kFilasCopia / 2),
+             QStringLiteral("mariadb-dump --replace | mariadb"), copia, 5.0);
     return 0;
 }

@@ -1,9 +1,10 @@
 // The install run's writing of its payload (each file checked against its SHA-256 manifest,
 // written under a temporary name and renamed) against `cp` of the same files followed by
 // `sha256sum` of the copies, in a process of its own. The payload is a binary resource bundle
-// mapped into the process, as TelvarUpdate carries it. Prints the best of 5 runs of each side and
-// the ratio. Usage: instalacion_bench [megabytes]
+// mapped into the process, as TelvarUpdate carries it. In alternated pairs.
+// Usage: instalacion_bench [megabytes] [pairs]
 #include "ArchivosCarpetas.h"
+#include "BenchPares.h"
 #include "CargaInstalador.h"
 #include "FilaInstalacion.h"
 
@@ -20,6 +21,8 @@
 #include <cstdio>
 
 using namespace telvar;
+using telvar::bench::Alternar;
+using telvar::bench::Pares;
 
 namespace {
 
@@ -95,6 +98,7 @@ double copiar(const QStringList& rutas, const QString& destino) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const qint64 megas = argc > 1 ? QByteArray(argv[1]).toLongLong() : 64;
+    const int pares = argc > 2 ? std::atoi(argv[2]) : 7;
     QTemporaryDir dir;
     const QString raiz = dir.path() + QStringLiteral("/carga/");
     QStringList rutas;
@@ -103,14 +107,9 @@ int main(int argc, char** argv) {
     CargaInstalador::setCarpetaInstalador(dir.path());
     qputenv("D", (dir.path() + QStringLiteral("/cp")).toUtf8());
 
-    double nuestro = 1e9, par = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        nuestro = qMin(nuestro, instalar(dir.path() + QStringLiteral("/instalado/")));
-        par = qMin(par, copiar(rutas, dir.path() + QStringLiteral("/cp")));
-    }
-    std::printf("payload of %lld MB in %lld files\n", megas, qlonglong(rutas.size()));
-    std::printf("install run (check, write, rename): %.3f s\n", nuestro);
-    std::printf("cp + sha256sum:                     %.3f s\n", par);
-    std::printf("ratio: %.2fx (target <= 1.5x)\n", nuestro / par);
+    const Pares p = Alternar(pares, [&] { return instalar(dir.path() + QStringLiteral("/instalado/")); },
+                             [&] { return copiar(rutas, dir.path() + QStringLiteral("/cp")); });
+    bench::Informar(QStringLiteral("install run (check, write, rename) of %1 MB in %2 files").arg(megas).arg(rutas.size()),
+                    QStringLiteral("cp + sha256sum"), p, 1.5);
     return 0;
 }

@@ -1,4 +1,5 @@
-// Two maintenance tools against the set-based work that ends in the same data:
+// Two maintenance tools against the set-based work that ends in the same data, in alternated pairs
+// (scripts/bench mantenimiento_bench [pairs]):
 // - renumbering 20,000 vouchers of one type (backup copy, marking, the new numbers and the
 //   counter in one transaction) against one set-based UPDATE with ROW_NUMBER() after the same
 //   marking; both end with the same numbers;
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     // The import's workbook layer needs a GUI application object; nothing is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int pares = argc > 1 ? std::atoi(argv[1]) : 5;
     ResponderSi(QStringLiteral("RC"), false, {QStringLiteral("¿Desea validar")});
     auto servidor = Abrir(QString());
     if (!servidor) {
@@ -120,16 +122,22 @@ int main(int argc, char** argv) {
     const QString base = QStringLiteral("bench_mantenimiento");
     Sesion().usuario = QStringLiteral("root");
     Sesion().sucursal = 1;
-    double nuestro = 0, conjunto = 0;
-    QString huellaNuestra, huellaConjunto;
-    {
+    // Every side on a fresh database; each must end with the numbers of the first.
+    QString huella;
+    bool mismas = true;
+    const auto comparar = [&](const QString& h) {
+        if (huella.isEmpty()) huella = h;
+        mismas = mismas && h == huella;
+    };
+    const Pares renumerar = Alternar(pares, [&] {
+        Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS bk_") + base);
         auto ed = Preparar(*servidor, base);
-        nuestro = Tiempo([&] { tools::ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click(); });
-        huellaNuestra = Huella(*ed);
-    }
-    {
+        const double t = Tiempo([&] { tools::ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click(); });
+        comparar(Huella(*ed));
+        return t;
+    }, [&] {
         auto ed = Preparar(*servidor, base);
-        conjunto = Tiempo([&] {
+        const double t = Tiempo([&] {
             Ejecutar(*ed, QStringLiteral("BEGIN"));
             Ejecutar(*ed, QStringLiteral("UPDATE transacciones SET NumeroComp = CONCAT('¬', NumeroComp) "
                                          "WHERE Sucursal = 1 AND TipoComprobante = 'RC'"));
@@ -141,45 +149,48 @@ int main(int argc, char** argv) {
                               .arg(kComprobantes));
             Ejecutar(*ed, QStringLiteral("COMMIT"));
         });
-        huellaConjunto = Huella(*ed);
-    }
-    std::printf("renumbering %d vouchers: %.2f s, set-based UPDATE %.2f s, ratio %.2f; same numbers: %s\n", kComprobantes,
-                nuestro, conjunto, nuestro / conjunto, huellaNuestra == huellaConjunto ? "yes" : "NO");
+        comparar(Huella(*ed));
+        return t;
+    });
+    Informar(QStringLiteral("renumbering %1 vouchers%2").arg(kComprobantes).arg(mismas ? "" : " (NUMBERS DIFFER)"),
+             QStringLiteral("set-based UPDATE"), renumerar, 3.0);
+    const bool mismosNumeros = mismas;
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS bk_") + base);
 
     // The voucher import.
     QTemporaryDir carpeta;
     const QString libro = carpeta.filePath(QStringLiteral("comprobantes.xlsx"));
-    EscribirLibro(libro);
     xl::Application::setOpener([](const QString&) { return true; });
     SesionDeBench();
     Sesion().prefijo = QStringLiteral("B");
-    double importacion = 0, inserciones = 0;
-    QString huellaImportacion, huellaInserciones;
+    huella.clear();
+    mismas = true;
     QStringList sentencias;
-    {
+    const Pares importar = Alternar(pares, [&] {
+        // The import saves the workbook back with the keys it gave.
+        EscribirLibro(libro);
         auto ed = EmpresaNueva(*servidor, base);
-        importacion = Tiempo([&] { tools::DocumentosContables(*ed).Importar(libro); });
-        huellaImportacion = HuellaImportacion(*ed);
-        sentencias << Inserciones(*ed, QStringLiteral("documentos"), QStringLiteral("Tabla = 'transacciones'"))
-                   << Inserciones(*ed, QStringLiteral("transacciones"), QStringLiteral("TRUE"))
-                   << Inserciones(*ed, QStringLiteral("diario"), QStringLiteral("TRUE"));
-    }
-    {
+        const double t = Tiempo([&] { tools::DocumentosContables(*ed).Importar(libro); });
+        comparar(HuellaImportacion(*ed));
+        if (sentencias.isEmpty())
+            sentencias << Inserciones(*ed, QStringLiteral("documentos"), QStringLiteral("Tabla = 'transacciones'"))
+                       << Inserciones(*ed, QStringLiteral("transacciones"), QStringLiteral("TRUE"))
+                       << Inserciones(*ed, QStringLiteral("diario"), QStringLiteral("TRUE"));
+        return t;
+    }, [&] {
         auto ed = EmpresaNueva(*servidor, base);
-        inserciones = Tiempo([&] {
+        const double t = Tiempo([&] {
             Ejecutar(*ed, QStringLiteral("BEGIN"));
             for (const QString& s : sentencias) Ejecutar(*ed, s);
             Ejecutar(*ed, QStringLiteral("COMMIT"));
         });
-        huellaInserciones = HuellaImportacion(*ed);
-    }
-    const bool mismas = huellaImportacion == huellaInserciones &&
-                        huellaImportacion.section(u'/', 3, 3) == QString::number(kVales * kLineasVale);
-    std::printf("importing %d lines in %d vouchers: %.2f s, multi-row INSERTs %.2f s, ratio %.2f; same rows: %s (%s)\n",
-                kVales * kLineasVale, kVales, importacion, inserciones, importacion / inserciones, mismas ? "yes" : "NO",
-                qPrintable(huellaImportacion));
+        comparar(HuellaImportacion(*ed));
+        return t;
+    });
+    mismas = mismas && huella.section(u'/', 3, 3) == QString::number(kVales * kLineasVale);
+    Informar(QStringLiteral("importing %1 lines in %2 vouchers%3").arg(kVales * kLineasVale).arg(kVales).arg(mismas ? "" : " (ROWS DIFFER)"),
+             QStringLiteral("multi-row INSERTs"), importar, 3.0);
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
-    return huellaNuestra == huellaConjunto && mismas ? 0 : 1;
+    return mismosNumeros && mismas ? 0 : 1;
 }

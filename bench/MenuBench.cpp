@@ -1,15 +1,10 @@
 // The module menus of a sign-in: FrmMenu::CrearMenu over 3,000 menu rows in 30 modules (the
 // user's rows of the view "12RsMenu", the module list, one panel per module, the first shown)
-// against running the view's statement in the mariadb client. Run it with
-// scripts/bench menu_bench (a private server, Release build, offscreen).
+// against running the view's statement in the mariadb client, in alternated pairs. Run it with
+// scripts/bench menu_bench [pairs] (a private server, Release build, offscreen).
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "BenchEmpresa.h"
 #include "FrmMenu.h"
@@ -27,7 +22,6 @@ using namespace telvar;
 namespace {
 
 using bench::Env;
-using bench::Mediana;
 const QString kBase = QStringLiteral("bench_menu");
 
 }  // namespace
@@ -35,7 +29,8 @@ const QString kBase = QStringLiteral("bench_menu");
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int modulos = 30, porModulo = 100, vueltas = 7;
+    const int modulos = 30, porModulo = 100;
+    const int pares = argc > 1 ? std::atoi(argv[1]) : 7;
     auto servidor = bench::Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench menu_bench)\n");
@@ -83,46 +78,23 @@ int main(int argc, char** argv) {
     }
     Sesion().fmED = &menu.fmED();
 
-    std::vector<double> tMenu;
-    for (int i = 0; i < vueltas; ++i) {
-        QElapsedTimer t;
-        t.start();
-        menu.CrearMenu();
-        QCoreApplication::processEvents();
-        tMenu.push_back(t.nsecsElapsed() / 1e6);
-    }
-    int items = 0;
-    for (int k = 1; k <= menu.NumModulos(); ++k) items += menu.ModuloN(k)->Count();
-
     // The same statement, as the view builds it, in the client.
     auto& vistas = dataforms::VistasAPP();
     auto v = vistas.IdSql(QStringLiteral("12RsMenu"));
     v->setParametro(QStringLiteral("Usuario = ana"));
     v->setParametro(QStringLiteral("TipoEmpresa = 1"));
     vistas.GenerarSQL(v);
-    const QString archivo = carpeta.filePath(QStringLiteral("menu.sql"));
-    QFile f(archivo);
-    f.open(QIODevice::WriteOnly);
-    f.write(v->StrSQL.toUtf8() + ";\n");
-    f.close();
-    std::vector<double> tCliente;
-    for (int i = 0; i < vueltas; ++i) {
-        QProcess p;
-        p.setStandardInputFile(archivo);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(QStringLiteral("mariadb"), bench::ArgsCliente() << "--batch" << kBase);
-        p.waitForFinished(-1);
-        tCliente.push_back(t.nsecsElapsed() / 1e6);
-        if (p.exitCode() != 0) {
-            std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
-            return 1;
-        }
-    }
-    const double m = Mediana(tMenu), c = Mediana(tCliente);
-    std::printf("menus: %d modules, %d items; CrearMenu %.1f ms, mariadb client %.1f ms (medians of %d), ratio %.2fx\n",
-                menu.NumModulos(), items, m, c, vueltas, m / c);
+    const QString sql = v->StrSQL + QStringLiteral(";\n");
+    const bench::Pares p = bench::Alternar(pares, [&] {
+        return bench::Tiempo([&] {
+            menu.CrearMenu();
+            QCoreApplication::processEvents();
+        });
+    }, [&] { return bench::Cliente(kBase, sql); });
+    int items = 0;
+    for (int k = 1; k <= menu.NumModulos(); ++k) items += menu.ModuloN(k)->Count();
+    bench::Informar(QStringLiteral("menus of %1 modules, %2 items, CrearMenu").arg(menu.NumModulos()).arg(items),
+                    QStringLiteral("mariadb client"), p, 2.0);
     menu.fmED().CerrarCN();
     Sesion().fmED = nullptr;
     Sesion().objAplicacion = nullptr;

@@ -14,8 +14,9 @@
 //   the line count but for the reload;
 // - the reopen list of the online screen over 20,000 documents with 200,000 lines against its
 //   statement in the client.
-// Run it with scripts/bench mostrador_bench (a private server, Release build); arguments name the
-// measures to take (escaneo, catalogo, f3, lista), all of them without.
+// Each in alternated pairs. Run it with scripts/bench mostrador_bench (a private server, Release
+// build); arguments name the measures to take (escaneo, catalogo, f3, lista), all of them without,
+// and a number the pairs.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -68,7 +69,6 @@ const QString kVendedor = QStringLiteral("1000000005");  // the starter's salesp
 constexpr int kProductos = 200000;
 constexpr int kEscaneos = 200;
 constexpr int kFotos = 1000;
-constexpr int kRondasCatalogo = 7;
 constexpr int kLineas = 500;
 constexpr int kDocumentos = 20000;
 constexpr int kLineasPorDocumento = 10;
@@ -154,36 +154,6 @@ void Foto(const QString& ruta, int i) {
     if (!img.save(ruta, "JPG", 85)) Fallo("the photo", ruta);
 }
 
-void Informe(const char* que, double programa, double par, const char* contra, const char* meta) {
-    std::printf("%-44s program %.3f s, %s %.3f s, ratio %.2fx (target %s)\n", que, programa, contra, par, programa / par, meta);
-}
-
-// Rounds paired with their peer's (each round runs ours, then the peer): wall time's lowest and
-// median of each side, the median and range of the rounds' ratios, and the processor time of
-// each side (the median of the rounds), which the machine's load moves far less.
-void InformePareado(const char* que, const std::vector<Consumo>& programa, const std::vector<Consumo>& par, const char* contra,
-                    const char* meta) {
-    const auto mediana = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
-    std::vector<double> pp, pc, cp, cc, r;
-    for (size_t i = 0; i < programa.size(); ++i) {
-        pp.push_back(programa[i].pared);
-        pc.push_back(programa[i].cpu);
-        cp.push_back(par[i].pared);
-        cc.push_back(par[i].cpu);
-        r.push_back(programa[i].pared / par[i].pared);
-    }
-    std::printf("%-44s program %.3f s (median %.3f), %s %.3f s (median %.3f), ratio median %.2fx (%.2f-%.2f over %zu rounds; "
-                "target %s)\n",
-                que, *std::min_element(pp.begin(), pp.end()), mediana(pp), contra, *std::min_element(cp.begin(), cp.end()),
-                mediana(cp), mediana(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()), r.size(),
-                meta);
-    std::printf("%-44s processor time: program %.3f s, %s %.3f s, ratio %.2fx\n", "", mediana(pc), contra, mediana(cc),
-                mediana(pc) / mediana(cc));
-}
-
 // Scan to display: each frame until the lookup has shown its product and the window painted;
 // `vistos` counts the frames looked up.
 double Escanear(frmDocEnt& w, Escaner& pty, int desde, const int& vistos) {
@@ -233,7 +203,13 @@ int main(int argc, char** argv) {
     qputenv("TELVAR_HOME", carpeta.path().toLocal8Bit());
     QApplication qapp(argc, argv);
     QStringList medidas;
-    for (int i = 1; i < argc; ++i) medidas << QString::fromLatin1(argv[i]);
+    int pares = 5;
+    for (int i = 1; i < argc; ++i) {
+        bool numero = false;
+        const int n = QByteArray(argv[i]).toInt(&numero);
+        if (numero) pares = n;
+        else medidas << QString::fromLatin1(argv[i]);
+    }
     const auto medir = [&](const char* m) { return medidas.isEmpty() || medidas.contains(QLatin1String(m)); };
     auto servidor = Abrir(QString());
     if (!servidor) {
@@ -302,24 +278,27 @@ int main(int argc, char** argv) {
         // The client's statements are the program's, logged on a first pass over the same codes
         // (which also brings their rows into the server's memory for both sides).
         const QStringList consulta = Sentencias(*servidor, *w.ED, [&] { Escanear(w, pty, 0, vistos); });
-        double programa = 1e9, cliente = 1e9;
-        for (int r = 0; r < 3; ++r) {
-            programa = std::min(programa, Escanear(w, pty, 0, vistos));
-            cliente = std::min(cliente, Cliente(kBase, consulta.join(u'\n')));
-        }
+        const QString guion = consulta.join(u'\n');
+        const Pares escaneo = Alternar(pares, [&] { return Escanear(w, pty, 0, vistos); }, [&] { return Cliente(kBase, guion); });
+        Informar(QStringLiteral("scan to display, %1 frames (%2 statements in the client)").arg(kEscaneos).arg(consulta.size()),
+                 QStringLiteral("mariadb client"), escaneo, 0);
+        // The target is a frame's time above the client's: within one frame at 60 Hz.
+        std::vector<double> encima;
+        for (size_t i = 0; i < escaneo.nuestro.size(); ++i) encima.push_back((escaneo.nuestro[i] - escaneo.par[i]) * 1000 / kEscaneos);
+        const double m = Mediana(encima);
+        std::printf("%-44s %.2f ms above the client (median of %zu pairs, %.2f-%.2f), target <= 16.7 ms: %s; load %s\n",
+                    "scan to display, per frame", m, encima.size(), *std::min_element(encima.begin(), encima.end()),
+                    *std::max_element(encima.begin(), encima.end()), m <= 16.7 ? "met" : "NOT met", qPrintable(Carga()));
         // Where the time goes: the same lookups called straight, without the port and the painting.
-        double directa = 1e9;
+        std::vector<double> directa;
         for (int r = 0; r < 3; ++r)
-            directa = std::min(directa, Tiempo([&] {
-                                   for (int i = 0; i < kEscaneos; ++i) {
-                                       QString c = Codigo(i);
-                                       w.EstaEnLista(c);
-                                   }
-                               }));
-        std::printf("%-44s program %.2f ms (the lookup alone %.2f ms), mariadb client %.2f ms (%lld statements), %.2f ms above "
-                    "(target <= 16.7 ms)\n",
-                    "scan to display, per frame", programa * 1000 / kEscaneos, directa * 1000 / kEscaneos, cliente * 1000 / kEscaneos,
-                    static_cast<long long>(consulta.size()), (programa - cliente) * 1000 / kEscaneos);
+            directa.push_back(Tiempo([&] {
+                for (int i = 0; i < kEscaneos; ++i) {
+                    QString c = Codigo(i);
+                    w.EstaEnLista(c);
+                }
+            }));
+        std::printf("%-44s the lookup alone %.2f ms a frame (median of 3)\n", "", Mediana(directa) * 1000 / kEscaneos);
         QFocusEvent sale(QEvent::FocusOut);
         QCoreApplication::sendEvent(w.txtCodigo(), &sale);
     }
@@ -332,19 +311,26 @@ int main(int argc, char** argv) {
             rutas << mFotos::CarpetaFotos(Sesion().rutaFotos) + QStringLiteral("P%1-1.jpg").arg(i);
             Foto(rutas.last(), i);
         }
-        std::vector<Consumo> primera, segunda, decodificar;
-        for (int r = 0; r < kRondasCatalogo; ++r) {
+        // Each round: the first opening, the second, then the decoding alone.
+        Pares primera, segunda, cpuPrimera;
+        for (int r = 0; r < std::max(5, pares); ++r) {
             QDir(mini).removeRecursively();
             QDir().mkpath(mini);
-            primera.push_back(Catalogo(w, *db));
+            const Consumo a = Catalogo(w, *db);
             if (QDir(mini).entryList(QDir::Files).size() != kFotos) Fallo("the thumbnails", QString::number(QDir(mini).entryList(QDir::Files).size()));
             const QDateTime hecha = QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified();
-            segunda.push_back(Catalogo(w, *db));
+            const Consumo b = Catalogo(w, *db);
             if (QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified() != hecha) Fallo("the second opening made a thumbnail");
-            decodificar.push_back(Decodificar(rutas));
+            const Consumo d = Decodificar(rutas);
+            Agregar(primera, a.pared, d.pared);
+            Agregar(segunda, b.pared, d.pared);
+            Agregar(cpuPrimera, a.cpu, d.cpu);
         }
-        InformePareado("catalogue of 1,000 photos, first opening", primera, decodificar, "decoding alone", "1.5x");
-        InformePareado("catalogue of 1,000 photos, second opening", segunda, decodificar, "decoding alone", "none made");
+        Informar(QStringLiteral("catalogue of %1 photos, first opening").arg(kFotos), QStringLiteral("decoding alone"), primera, 1.5);
+        // The processor time, which the machine's load moves far less than the wall time.
+        Informar(QStringLiteral("the same, processor time"), QStringLiteral("decoding alone"), cpuPrimera, 0, "s cpu");
+        // The second opening makes no thumbnail (checked above): its figure has no ratio target.
+        Informar(QStringLiteral("catalogue of %1 photos, second opening").arg(kFotos), QStringLiteral("decoding alone"), segunda, 0);
     }
     w.close();
 
@@ -373,14 +359,24 @@ int main(int argc, char** argv) {
                                    QString(), QString(), QStringLiteral("n"), QStringLiteral("'")).toInt();
         };
         if (lineasDe(registrado) != kLineas) Fallo("the logged lines");
-        v.BarraH1_Click(QStringLiteral("BHNUEVO"));
-        const QString medido = v.Documento().IdDocumento;
+        // Each pair: the program's 500 F3s on a new document, then the logged statements again
+        // on the first one, emptied.
         std::vector<double> tiempos;
-        const double programaF3 = Tiempo([&] { f3(0, &tiempos); });
-        if (lineasDe(medido) != kLineas) Fallo("the measured lines");
-        Ejecutar(*db, QStringLiteral("DELETE FROM itemssalidas WHERE DocRelacionado = ") + ado::sqlLiteral(registrado));
-        const double clienteF3 = Cliente(kBase, sentencias.join(u'\n'));
-        if (lineasDe(registrado) != kLineas) Fallo("the client's lines");
+        const Pares p = Alternar(pares, [&] {
+            v.BarraH1_Click(QStringLiteral("BHNUEVO"));
+            const QString medido = v.Documento().IdDocumento;
+            std::vector<double> estas;
+            const double t = Tiempo([&] { f3(0, &estas); });
+            if (lineasDe(medido) != kLineas) Fallo("the measured lines");
+            if (tiempos.empty()) tiempos = estas;
+            return t;
+        }, [&] {
+            Ejecutar(*db, QStringLiteral("DELETE FROM itemssalidas WHERE DocRelacionado = ") + ado::sqlLiteral(registrado));
+            const double t = Cliente(kBase, sentencias.join(u'\n'));
+            if (lineasDe(registrado) != kLineas) Fallo("the client's lines");
+            return t;
+        });
+        Informar(QStringLiteral("F3, %1 lines on one document").arg(kLineas), QStringLiteral("mariadb client"), p, 1.5);
         double primeras = 0, ultimas = 0;
         for (int i = 0; i < 50; ++i) {
             primeras += tiempos[size_t(i)];
@@ -390,9 +386,8 @@ int main(int argc, char** argv) {
         const double recarga = Tiempo([&] {
                                    for (int i = 0; i < 50; ++i) v.Documento().AbrirItems();
                                }) / 50;
-        Informe("F3, 500 lines on one document", programaF3, clienteF3, "mariadb client", "1.5x");
-        std::printf("%-44s lines 1-50 %.2f ms, lines 451-500 %.2f ms, the reload of 500 lines alone %.2f ms (%lld statements in "
-                    "the client)\n",
+        std::printf("%-44s lines 1-50 %.2f ms, lines 451-500 %.2f ms (first pair), the reload of 500 lines alone %.2f ms "
+                    "(%lld statements in the client)\n",
                     "F3, per line", primeras * 1000 / 50, ultimas * 1000 / 50, recarga * 1000, static_cast<long long>(sentencias.size()));
     }
 
@@ -410,12 +405,8 @@ int main(int argc, char** argv) {
                               " d CROSS JOIN seq_1_to_" + QString::number(kLineasPorDocumento) + " l");
         });
         const QString lista = v.Documento().SqlListaReabrir(Sesion().fechaProg);
-        double programaLista = 1e9, clienteLista = 1e9;
-        for (int r = 0; r < 3; ++r) {
-            programaLista = std::min(programaLista, LeerTodo(*db, lista));
-            clienteLista = std::min(clienteLista, Cliente(kBase, lista + u';'));
-        }
-        Informe("reopen list, 20,000 documents", programaLista, clienteLista, "mariadb client", "1.2x");
+        Informar(QStringLiteral("reopen list, %1 documents").arg(kDocumentos), QStringLiteral("mariadb client"),
+                 Alternar(pares, [&] { return LeerTodo(*db, lista); }, [&] { return Cliente(kBase, lista + u';'); }), 1.2);
     }
     v.close();
     return 0;

@@ -1,8 +1,8 @@
 // The counter's price lookup over 200,000 products (stock in two workstations and three months,
 // five price lists) against the same statement run by the mariadb client. The program side
 // generates the statement from the view, opens it and reads every cell as text (what the pick
-// list shows); the client prints every row to /dev/null. Best of three runs each.
-// Run it with scripts/bench precios_bench (a private server, Release build).
+// list shows); the client prints every row to /dev/null. In alternated pairs.
+// Run it with scripts/bench precios_bench [products] [pairs] (a private server, Release build).
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -48,6 +48,7 @@ long long Programa(const QString& palabra, double& segundos, QString& sql) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int productos = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int pares = argc > 2 ? std::atoi(argv[2]) : 5;
     auto ed = Abrir("");
     if (!ed) {
         std::fprintf(stderr, "no server (run scripts/bench precios_bench)\n");
@@ -87,17 +88,15 @@ int main(int argc, char** argv) {
     std::printf("data: %d products, 6 stock rows each, 5 price lists\n", productos);
 
     for (const char* palabra : {"", "TORNILLO ACERO", "CABLE NEGRO 19"}) {
-        double mejorP = 1e9, mejorC = 1e9;
         long long filas = 0;
         QString sql;
-        for (int i = 0; i < 3; ++i) {
+        const Pares p = Alternar(pares, [&] {
             double s = 0;
             filas = Programa(QString::fromLatin1(palabra), s, sql);
-            mejorP = std::min(mejorP, s);
-            mejorC = std::min(mejorC, Cliente(QStringLiteral("bench_precios"), sql + u';'));
-        }
-        std::printf("keyword \"%s\": %lld rows, lookup %.3f s, mariadb client %.3f s, ratio %.2fx (target 1.5x)\n", palabra,
-                    filas, mejorP, mejorC, mejorP / mejorC);
+            return s;
+        }, [&] { return Cliente(QStringLiteral("bench_precios"), sql + u';'); });
+        Informar(QStringLiteral("price lookup \"%1\", %2 rows").arg(QString::fromLatin1(palabra)).arg(filas),
+                 QStringLiteral("mariadb client"), p, 1.5);
     }
     Sesion().fmED = nullptr;
     Ejecutar(*ed, "DROP DATABASE bench_precios");

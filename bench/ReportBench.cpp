@@ -1,16 +1,15 @@
 // The report library: loading a definition of two sections and 60 columns against one plain
 // parse of its file, and printing every page of a recorded 1,000-page document (50,000 rows) to
-// PDF against drawing the same items straight onto the PDF. Run it with
-// scripts/bench report_bench (offscreen; no server needed).
+// PDF against drawing the same items straight onto the PDF, each in alternated pairs. Run it with
+// scripts/bench report_bench [pairs] (offscreen; no server needed).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
+#include "BenchPares.h"
 #include "Cp1252.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
@@ -20,13 +19,9 @@
 
 using namespace telvar;
 using namespace telvar::reportctl;
+using namespace telvar::bench;
 
 namespace {
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 QString definicion() {
     QString t = QStringLiteral("[General]\r\nVersion=3.5\r\nTitulo=Ventas\r\nNumeroDeSecciones=2\r\n"
@@ -72,6 +67,7 @@ std::shared_ptr<Fuentes> fuentes() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int pares = argc > 1 ? std::atoi(argv[1]) : 5;
     QTemporaryDir dir;
     ProgramFolder::setPath(dir.path());
     QFile f(dir.filePath(QStringLiteral("VENTAS.ini")));
@@ -80,23 +76,21 @@ int main(int argc, char** argv) {
     f.close();
     ReportSettings::setFolderRpt(QString(dir.path()).replace(u'/', u'\\'));
 
-    std::vector<double> carga, parse;
-    for (int i = 0; i < 9; ++i) {
-        QElapsedTimer t;
-        t.start();
-        cReportes rs;
-        rs.Add(QStringLiteral("VENTAS"));
-        carga.push_back(t.nsecsElapsed() / 1e6);
-        t.restart();
-        const IniFile::Snapshot plain = IniFile(dir.filePath(QStringLiteral("VENTAS.ini"))).snapshot();
-        (void)plain.readString(QStringLiteral("General"), QStringLiteral("Titulo"));
-        parse.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::printf("load 2 sections x 30 columns: %.2f ms; plain parse: %.2f ms; ratio %.2fx\n", Mediana(carga),
-                Mediana(parse), Mediana(carga) / Mediana(parse));
+    // The load's figure explains the first opening of a report; it has no target of its own.
+    const Pares carga = Alternar(std::max(9, pares), [&] {
+        return Tiempo([&] {
+            cReportes rs;
+            rs.Add(QStringLiteral("VENTAS"));
+        });
+    }, [&] {
+        return Tiempo([&] {
+            const IniFile::Snapshot plain = IniFile(dir.filePath(QStringLiteral("VENTAS.ini"))).snapshot();
+            (void)plain.readString(QStringLiteral("General"), QStringLiteral("Titulo"));
+        });
+    });
+    Informar(QStringLiteral("load of 2 sections x 30 columns"), QStringLiteral("plain parse"), carga, 0);
 
     const int paginas = 1000, filas = 50;
-    QElapsedTimer t;
     QPdfWriter modelo(dir.filePath(QStringLiteral("modelo.pdf")));
     cDocumento grabado;
     grabado.Fonts = fuentes();
@@ -104,31 +98,31 @@ int main(int argc, char** argv) {
     auto modeloCanvas = pdf(modelo);
     grabado.PrepararSalida(modeloCanvas, ImpresoraForzarVP);
     dibujar(grabado, paginas, filas);
-    t.start();
-    {
-        QPdfWriter w(dir.filePath(QStringLiteral("grabado.pdf")));
-        auto canvas = pdf(w);
-        for (int p = 1; p <= paginas; ++p) {
-            if (p > 1) canvas->NewPage();
-            DibujarPagina(grabado, *canvas, static_cast<std::int16_t>(p), 1);
-        }
-        canvas->EndDoc();
-    }
-    const double replay = t.nsecsElapsed() / 1e6;
-    t.restart();
-    {
-        QPdfWriter w(dir.filePath(QStringLiteral("directo.pdf")));
-        cDocumento directo;
-        directo.Fonts = fuentes();
-        directo.Paginas()->Add();
-        auto canvas = pdf(w);
-        directo.PrepararSalida(canvas, DirectoImpresora);
-        dibujar(directo, paginas, filas);
-        canvas->EndDoc();
-    }
-    const double direct = t.nsecsElapsed() / 1e6;
-    std::printf("print %d recorded pages (%d rows) to PDF: %.0f ms; direct drawing: %.0f ms; ratio %.2fx\n", paginas,
-                paginas * filas, replay, direct, replay / direct);
+    const auto grabar = [&] {
+        return Tiempo([&] {
+            QPdfWriter w(dir.filePath(QStringLiteral("grabado.pdf")));
+            auto canvas = pdf(w);
+            for (int p = 1; p <= paginas; ++p) {
+                if (p > 1) canvas->NewPage();
+                DibujarPagina(grabado, *canvas, static_cast<std::int16_t>(p), 1);
+            }
+            canvas->EndDoc();
+        });
+    };
+    const auto directo = [&] {
+        return Tiempo([&] {
+            QPdfWriter w(dir.filePath(QStringLiteral("directo.pdf")));
+            cDocumento d;
+            d.Fonts = fuentes();
+            d.Paginas()->Add();
+            auto canvas = pdf(w);
+            d.PrepararSalida(canvas, DirectoImpresora);
+            dibujar(d, paginas, filas);
+            canvas->EndDoc();
+        });
+    };
+    Informar(QStringLiteral("print %1 recorded pages (%2 rows) to PDF").arg(paginas).arg(paginas * filas),
+             QStringLiteral("direct drawing"), Alternar(pares, grabar, directo), 1.5);
     modeloCanvas->EndDoc();
     return 0;
 }

@@ -1,9 +1,9 @@
 // Branch exchange and table mirror against the mariadb client: 50,000 pending rows of a
 // 20-column table carried node to master by BuscarCambios, against mariadb-dump --where on the
 // node piped into mariadb on the master; and a 50,000-row mirror into a local table holding
-// half of it, against the same pipe with --replace.
+// half of it, against the same pipe with --replace. Each in alternated pairs, every side on the
+// same rows. Run it with scripts/bench sincro_bench [pairs] (a private server).
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <cstdio>
 
@@ -40,6 +40,7 @@ void Llenar(dbaccess::TsrADO& ed, int desde, int hasta, const QString& sinc = QS
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int pares = argc > 1 ? std::atoi(argv[1]) : 5;
     ResponderSi();
     const QString m = QStringLiteral("bench_sinc_master"), n = QStringLiteral("bench_sinc_nodo");
     auto master = BaseNueva(m, "sincro_bench");
@@ -51,25 +52,37 @@ int main(int argc, char** argv) {
     Ejecutar(*master, QStringLiteral("CREATE TABLE sincrobd (NomTabla varchar(64), NomLlave varchar(64), IdxLlave int, "
                                      "SepTD varchar(1), Origen varchar(6), Destino varchar(6), Filtro text, Orden int)"));
     Ejecutar(*master, QStringLiteral("INSERT INTO sincrobd VALUES ('t20', 'Codigo', 0, '''', 'NODO', 'MASTER', NULL, 1)"));
-    Llenar(*nodo, 1, kFilas);
     Sesion().tipoServidor = QStringLiteral("MASTER");
     Sesion().cuentaServidor = Env("TELVAR_DB_USER");
     Sesion().claveServidor = Env("TELVAR_DB_PASSWORD");
     Sesion().fmED = master.get();
 
-    QElapsedTimer reloj;
-    reloj.start();
-    {
-        sync::cSincro s;
-        s.setEDMASTER(master.get());
-        s.ListarNodos();
-        s.BuscarCambios(QStringLiteral("CAMBIOS"), 0);
-    }
-    const double nuestro = reloj.nsecsElapsed() / 1e9;
-    Ejecutar(*master, QStringLiteral("TRUNCATE t20"));
-    const double tubo = Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--where=Sinc IN ('N','M') OR Sinc = 'Z'")});
-    std::printf("exchange  %d rows node->master: BuscarCambios %.2f s, mariadb-dump | mariadb %.2f s, ratio %.2f\n", kFilas,
-                nuestro, tubo, nuestro / tubo);
+    // Each side starts from the node's pending rows and an empty master.
+    const auto pendientes = [&] {
+        for (auto* ed : {master.get(), nodo.get()}) Ejecutar(*ed, QStringLiteral("TRUNCATE t20"));
+        Llenar(*nodo, 1, kFilas);
+    };
+    const auto llegaron = [&](double t) {
+        if (Valor(*master, QStringLiteral("SELECT COUNT(*) FROM t20")).toInt() != kFilas) {
+            std::fprintf(stderr, "the master did not receive every row\n");
+            std::exit(1);
+        }
+        return t;
+    };
+    const Pares cambios = Alternar(pares, [&] {
+        pendientes();
+        return llegaron(Tiempo([&] {
+            sync::cSincro s;
+            s.setEDMASTER(master.get());
+            s.ListarNodos();
+            s.BuscarCambios(QStringLiteral("CAMBIOS"), 0);
+        }));
+    }, [&] {
+        pendientes();
+        return llegaron(Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--where=Sinc IN ('N','M') OR Sinc = 'Z'")}));
+    });
+    Informar(QStringLiteral("exchange of %1 rows node->master, BuscarCambios").arg(kFilas), QStringLiteral("mariadb-dump | mariadb"),
+             cambios, 5.0);
 
     // Mirror: the local (master) holds half of the remote (node) rows; Sinc is the mirror's mark.
     for (auto* ed : {master.get(), nodo.get()}) {
@@ -77,7 +90,6 @@ int main(int argc, char** argv) {
         Ejecutar(*ed, QStringLiteral("ALTER TABLE t20 MODIFY Sinc tinyint(1) DEFAULT 0"));
     }
     Llenar(*nodo, 1, kFilas, QStringLiteral("0"));
-    Llenar(*master, 1, kFilas / 2, QStringLiteral("0"));
     sync::SincMenu espejo;
     espejo.Host_L = espejo.Host_R = Env("TELVAR_DB_HOST");
     espejo.Usuario_L = espejo.Usuario_R = Env("TELVAR_DB_USER");
@@ -85,16 +97,29 @@ int main(int argc, char** argv) {
     espejo.NombreBD_L = m;
     espejo.NombreBD_R = n;
     if (!espejo.Conectar()) return 1;
-    QString sql;
-    reloj.restart();
-    espejo.BEGIN();
-    const bool ok = espejo.Sincronizar(QStringLiteral("t20"), QStringLiteral("Codigo"), sql);
-    espejo.COMMIT();
-    const double copia = reloj.nsecsElapsed() / 1e9;
-    Ejecutar(*master, QStringLiteral("TRUNCATE t20"));
-    Llenar(*master, 1, kFilas / 2, QStringLiteral("0"));
-    const double tubo2 = Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--replace")});
-    std::printf("mirror    %d rows into %d: Sincronizar %.2f s (%s), mariadb-dump --replace | mariadb %.2f s, ratio %.2f\n",
-                kFilas, kFilas / 2, copia, ok ? "ok" : "FAILED", tubo2, copia / tubo2);
+    const auto mitad = [&] {
+        Ejecutar(*master, QStringLiteral("TRUNCATE t20"));
+        Llenar(*master, 1, kFilas / 2, QStringLiteral("0"));
+    };
+    const Pares copia = Alternar(pares, [&] {
+        mitad();
+        QString sql;
+        bool ok = false;
+        const double t = Tiempo([&] {
+            espejo.BEGIN();
+            ok = espejo.Sincronizar(QStringLiteral("t20"), QStringLiteral("Codigo"), sql);
+            espejo.COMMIT();
+        });
+        if (!ok) {
+            std::fprintf(stderr, "the mirror failed\n");
+            std::exit(1);
+        }
+        return t;
+    }, [&] {
+        mitad();
+        return Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--replace")});
+    });
+    Informar(QStringLiteral("mirror of %1 rows into %2, Sincronizar").arg(kFilas).arg(kFilas / 2),
+             QStringLiteral("mariadb-dump --replace | mariadb"), copia, 5.0);
     return 0;
 }

@@ -3,8 +3,8 @@
 // host reads them) against one INSERT ... SELECT with the stocks from a grouped query; the year's
 // transfer review (InformeTraslados) over 20,000 carried-out transfers and one customer's credit
 // state (CargarPlanCartera, its balance over 200,000 journal lines) against their statements in
-// the mariadb client. Best of five.
-// Run it with scripts/bench ventas_bench (a private server, Release build).
+// the mariadb client. Each in alternated pairs.
+// Run it with scripts/bench ventas_bench [pairs] (a private server, Release build).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -31,12 +31,6 @@ constexpr int kLineas = 500;
 constexpr int kTraslados = 20000;
 constexpr int kDiario = 200000;
 constexpr int kCargas = 10;
-constexpr int kVueltasMedida = 5;
-
-void Informe(const char* que, double programa, double cliente, const char* meta) {
-    std::printf("%-40s program %.3f s, %s %.3f s, ratio %.2fx (target %s)\n", que, programa,
-                QString::fromLatin1(meta) == u"3x" ? "set-based" : "mariadb client", cliente, programa / cliente, meta);
-}
 
 // The quotation's sale made set-based: number, header, mark and lines with the local stock of a
 // grouped query, in one transaction.
@@ -78,6 +72,7 @@ void Deshacer(dbaccess::TsrADO& db) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int pares = argc > 1 ? std::atoi(argv[1]) : 5;
     auto servidor = Abrir(QString());
     if (!servidor) {
         std::fprintf(stderr, "no server (run scripts/bench ventas_bench)\n");
@@ -148,10 +143,9 @@ int main(int argc, char** argv) {
         host.campos = {{"codtercero", Variant(QStringLiteral("900000002"))},
                        {"numerodoc", Variant(QStringLiteral("5"))},
                        {"formapago", Variant(1)}};
-        double p = 1e9, c = 1e9;
-        for (int v = 0; v < kVueltasMedida; ++v) {
+        const Pares p = Alternar(pares, [&] {
             Deshacer(*db);
-            p = std::min(p, Tiempo([&] {
+            const double t = Tiempo([&] {
                 // The stocks as the window's host reads them: local and global, one grouped query.
                 auto rs = db->OpenRS(QStringLiteral("SELECT CodProducto, SUM(IF(Puesto = 1, EntPAP - SalPAP, 0)) AS Local, "
                                                     "SUM(EntPAP - SalPAP) AS Global FROM existencias GROUP BY CodProducto"));
@@ -164,16 +158,18 @@ int main(int argc, char** argv) {
                 sales::GenerarVenta generar(host, credito);
                 QString tipo = QStringLiteral("FV");
                 if (!generar.GenerarDesdeCotizacion(tipo)) std::exit(2);
-            }));
+            });
             if (db->ObtenerDato(QStringLiteral("SELECT COUNT(*) AS n FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = "
                                                "i.DocRelacionado WHERE d.DocumentoOrigen = 'Q1'"),
                                 QString(), QString(), QStringLiteral("n"), QStringLiteral("'")) != QString::number(kLineas))
                 std::exit(2);
+            return t;
+        }, [&] {
             Deshacer(*db);
-            c = std::min(c, Cliente(kBase, VentaConjunto()));
-        }
+            return Cliente(kBase, VentaConjunto());
+        });
         Deshacer(*db);
-        Informe("quotation into an invoice, 500 lines", p, c, "3x");
+        Informar(QStringLiteral("quotation into an invoice, 500 lines"), QStringLiteral("set-based"), p, 3.0);
     }
 
     // The year's transfer review.
@@ -199,14 +195,12 @@ int main(int argc, char** argv) {
             "IdDocEnt = DocRelacionado WHERE TipoDocumento = 'TE' GROUP BY IdSal)te LEFT JOIN traslados t ON te.IdDocEnt = "
             "t.IdDocEnt WHERE Items > 1 GROUP BY te.IdDocEnt)t JOIN documentossalida ts ON t.IdDocSal = ts.IdDocSal ORDER BY "
             "ts.Puesto, ts.Fecha;"};
-        double p = 1e9, c = 1e9;
-        for (int v = 0; v < kVueltasMedida; ++v) {
-            p = std::min(p, Tiempo([&] {
+        const Pares p = Alternar(pares, [&] {
+            return Tiempo([&] {
                 if (!documents::Traslados(h, panel).InformeTraslados().isEmpty()) std::exit(2);
-            }));
-            c = std::min(c, Cliente(kBase, sentencias.join(u'\n') + u'\n'));
-        }
-        Informe("year's transfer review, 20,000 transfers", p, c, "1.5x");
+            });
+        }, [&] { return Cliente(kBase, sentencias.join(u'\n') + u'\n'); });
+        Informar(QStringLiteral("year's transfer review, 20,000 transfers"), QStringLiteral("mariadb client"), p, 1.5);
     }
 
     // One customer's credit state on a credit invoice: payment form, plan, balance, authorisation.
@@ -229,23 +223,21 @@ int main(int argc, char** argv) {
                 "d.CodTransaccion JOIN puc p ON p.Codigo = d.Cuenta JOIN subcuentas s ON s.IdSubCuenta = p.SubCta WHERE d.Tercero = "
                 "'900000002' AND t.Ok <> 0 AND t.ANULADO = 0 AND s.ManejaSaldosIniciales <> 0 GROUP BY d.Tercero;\n"
                 "SELECT ValorAut FROM documentossal_aut WHERE IdDoc = 'F1';\n");
-        double p = 1e9, c = 1e9;
         Currency saldo;
-        for (int v = 0; v < kVueltasMedida; ++v) {
-            p = std::min(p, Tiempo([&] {
+        const Pares p = Alternar(pares, [&] {
+            return Tiempo([&] {
                 for (int i = 0; i < kCargas; ++i) {
                     sales::Credito credito(host);
                     if (!credito.CargarPlanCartera()) std::exit(2);
                     saldo = credito.Estado.Saldo;
                 }
-            }));
-            c = std::min(c, Cliente(kBase, sql));
-        }
+            });
+        }, [&] { return Cliente(kBase, sql); });
         if (saldo != Currency::fromInt(kDiario / 2 * 1000 - kDiario / 2 * 400)) {
             std::fprintf(stderr, "balance read: %s\n", qPrintable(Variant(saldo).toText()));
             std::exit(2);
         }
-        Informe("customer's credit state (10 loads)", p, c, "1.5x");
+        Informar(QStringLiteral("customer's credit state (10 loads)"), QStringLiteral("mariadb client"), p, 1.5);
     }
 
     Sesion().fmED = nullptr;

@@ -1,7 +1,8 @@
 // Writes a workbook of N rows x 10 columns through the workbook layer and through
-// libxlsxwriter, then reads the same file through the layer and with xlsx2csv, and prints
-// the times and ratios. Usage: workbook_bench [rows] [folder]
+// libxlsxwriter, then reads the same file through the layer and with xlsx2csv, each in
+// alternated pairs. Usage: workbook_bench [rows] [folder] [pairs]
 
+#include "BenchPares.h"
 #include "Workbook.h"
 
 #include "VbDate.h"
@@ -166,25 +167,25 @@ int main(int argc, char** argv)
         return 0;
     }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int pares = argc > 3 ? std::atoi(argv[3]) : 5;
     QTemporaryDir tmp;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
     QDir().mkpath(folder);
     const QString ours = folder + QStringLiteral("/capa.xlsx");
     const QString theirs = folder + QStringLiteral("/libxlsxwriter.xlsx");
 
-    std::printf("%d rows x 10 columns\n", rows);
-    const double wLayer = writeLayer(ours, rows);
-    const double wLxw = writeLibxlsxwriter(theirs, rows);
-    std::printf("write  layer        %7.3f s\n", wLayer);
-    std::printf("write  libxlsxwriter %7.3f s   layer/libxlsxwriter = %.2f\n", wLxw, wLayer / wLxw);
+    // The write has no target of its own: it shows what the layer's save costs.
+    bench::Informar(QStringLiteral("write of %1 rows x 10 columns, layer").arg(rows), QStringLiteral("libxlsxwriter"),
+                    bench::Alternar(pares, [&] { return writeLayer(ours, rows); }, [&] { return writeLibxlsxwriter(theirs, rows); }),
+                    0);
 
     const QString self = QCoreApplication::applicationFilePath();
     QString report;
-    const double rLayer = readLayerProcess(self, theirs, report);
-    const double rCsv = readXlsx2csv(theirs, folder + QStringLiteral("/salida.csv"));
-    std::printf("read   layer        %7.3f s   (every cell's value; %s)\n", rLayer, report.toUtf8().constData());
-    std::printf("read   xlsx2csv     %7.3f s   xlsx2csv/layer = %.1f\n", rCsv, rCsv / rLayer);
-    const double rOwn = readLayerProcess(self, ours, report);
-    std::printf("read   layer, file written by the layer %7.3f s\n", rOwn);
+    // The layer must read faster than xlsx2csv.
+    bench::Informar(QStringLiteral("read of every cell, layer in its own process"), QStringLiteral("xlsx2csv"),
+                    bench::Alternar(pares, [&] { return readLayerProcess(self, theirs, report); },
+                                    [&] { return readXlsx2csv(theirs, folder + QStringLiteral("/salida.csv")); }),
+                    1.0);
+    std::printf("layer's read: %s\n", report.toUtf8().constData());
     return 0;
 }
