@@ -103,13 +103,7 @@ int main(int argc, char** argv) {
     const char* nombres[3] = {"3505", "3506", "3508"};
     // Each side on a fresh company in the older layout; every side must end with the rows of the first.
     Pares pares[3];
-    QString huella;
-    bool mismas = true;
-    const auto comparar = [&](dbaccess::TsrADO& ed) {
-        const QString h = Huella(ed);
-        if (huella.isEmpty()) huella = h;
-        mismas = mismas && h == huella;
-    };
+    Huellas filas;
     for (int r = 0; r < std::max(5, rondas); ++r) {
         double nuestro[3] = {};
         {
@@ -123,19 +117,19 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-            comparar(*ed);
+            filas(Huella(*ed));
         }
         auto ed = Preparar(*servidor, base);
         for (int i = 0; i < 3; ++i) Agregar(pares[i], nuestro[i], Cliente(base, QString::fromLatin1(kPares[i])));
-        comparar(*ed);
+        filas(Huella(*ed));
     }
     Pares total;
     for (size_t r = 0; r < pares[0].razon.size(); ++r)
         Agregar(total, pares[0].nuestro[r] + pares[1].nuestro[r] + pares[2].nuestro[r], pares[0].par[r] + pares[1].par[r] + pares[2].par[r]);
     for (int i = 0; i < 3; ++i)
         Informar(QStringLiteral("routine %1").arg(QLatin1String(nombres[i])), QStringLiteral("set-based, mariadb client"), pares[i], 0);
-    Informar(QStringLiteral("routines 3505+3506+3508%1").arg(mismas ? "" : " (ROWS DIFFER)"), QStringLiteral("set-based, mariadb client"),
+    Informar(QStringLiteral("routines 3505+3506+3508%1").arg(filas.Iguales() ? "" : " (ROWS DIFFER)"), QStringLiteral("set-based, mariadb client"),
              total, 3.0);
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
-    return mismas ? 0 : 1;
+    return filas.Iguales() ? 0 : 1;
 }

@@ -55,6 +55,23 @@ inline Pares Alternar(int pares, const std::function<double()>& nuestro, const s
     return p;
 }
 
+// What every side of a bench must leave alike: the first digest given is kept and each later
+// one compared with it; an empty digest (no rows) counts as different.
+class Huellas {
+public:
+    bool operator()(const QString& h) {
+        if (primera_.isNull()) primera_ = h;
+        iguales_ = iguales_ && !h.isEmpty() && h == primera_;
+        return iguales_;
+    }
+    bool Iguales() const { return iguales_; }
+    const QString& Primera() const { return primera_; }
+
+private:
+    QString primera_;
+    bool iguales_ = true;
+};
+
 // The item dialogs' targets against the mariadb client: a lookup, a save of lines.
 constexpr double kObjetivoConsulta = 1.3;
 constexpr double kObjetivoGuardado = 1.5;

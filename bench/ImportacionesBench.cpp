@@ -216,51 +216,42 @@ int main(int argc, char** argv) {
                      .arg(1 + f % 1000, 5, 10, QLatin1Char('0'))
                      .arg(1 + f % 4)
                      .arg(1000.5 + f % 97);
-    // Every side starts from the empty purchase and must leave the rows the first import left.
-    QString importado;
-    const auto mismoImportado = [&] {
-        const QString h = Importado(*ed);
-        if (importado.isEmpty()) importado = h;
-        if (h.isEmpty() || h != importado) {
-            std::fprintf(stderr, "the imported rows differ\n");
+    // Every side must leave the rows the first one left; the run ends otherwise.
+    const auto exigir = [](Huellas& huellas, const QString& huella, const char* que) {
+        if (!huellas(huella)) {
+            std::fprintf(stderr, "the %s differ\n", que);
             std::exit(1);
         }
     };
+    // Every side starts from the empty purchase.
+    Huellas importado;
     const auto vaciar = [&] { Ejecutar(*ed, "DELETE FROM itemsentradas WHERE DocRelacionado = 'FC2'"); };
     const Pares importar = Alternar(pares, [&] {
         vaciar();
         const double t = Tiempo([&] { ImportarItems(host).ImportarItemsExcel(); });
-        mismoImportado();
+        exigir(importado, Importado(*ed), "imported rows");
         return t;
     }, [&] {
         vaciar();
         const double t = Cliente(base, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, "
                                                       "ValorUnit) VALUES ") + filas + u';');
-        mismoImportado();
+        exigir(importado, Importado(*ed), "imported rows");
         return t;
     });
     Informar(QStringLiteral("import of %1 workbook rows, ImportarItemsExcel").arg(importadas), QStringLiteral("one multi-row INSERT"),
              importar, 3.0);
     host.id = QStringLiteral("FC1");
 
-    QString facturado;
-    const auto mismoFacturado = [&] {
-        const QString h = Facturado(*ed);
-        if (facturado.isEmpty()) facturado = h;
-        if (h.isEmpty() || h != facturado) {
-            std::fprintf(stderr, "the invoices differ\n");
-            std::exit(1);
-        }
-    };
+    Huellas facturado;
     const Pares facturar = Alternar(pares, [&] {
         BorrarFacturas(*ed);
         const double t = Tiempo([&] { ImportarItems(host).FacturarPorMarcaCliente(); });
-        mismoFacturado();
+        exigir(facturado, Facturado(*ed), "invoices");
         return t;
     }, [&] {
         BorrarFacturas(*ed);
         const double t = FacturarPorConjuntos(base);
-        mismoFacturado();
+        exigir(facturado, Facturado(*ed), "invoices");
         return t;
     });
     Informar(QStringLiteral("invoicing %1 lines, %2 marks, FacturarPorMarcaCliente").arg(kLineas).arg(kMarcas),
@@ -277,15 +268,8 @@ int main(int argc, char** argv) {
         Ejecutar(*ed, "TRUNCATE copia");
         LlenarCopia(*ed, kFilasCopia / 2, QStringLiteral("vieja"));
     };
-    QString resumen, copiado;
-    const auto mismaCopia = [&] {
-        const QString h = Copia(*ed);
-        if (copiado.isEmpty()) copiado = h;
-        if (h != copiado) {
-            std::fprintf(stderr, "the copied rows differ\n");
-            std::exit(1);
-        }
-    };
+    QString resumen;
+    Huellas copiado;
     const Pares copia = Alternar(pares, [&] {
         mitad();
         bool cancel = false;
@@ -298,12 +282,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the copy was cancelled\n");
             std::exit(1);
         }
-        mismaCopia();
+        exigir(copiado, Copia(*ed), "copied rows");
         return t;
     }, [&] {
         mitad();
         const double t = Tubo(origenBD, base, QStringLiteral("copia"), {QStringLiteral("--replace")});
-        mismaCopia();
+        exigir(copiado, Copia(*ed), "copied rows");
         return t;
     });
     Informar(QStringLiteral("copy of %1 rows into %2, Sincronizar").arg(kFilasCopia).arg(kFilasCopia / 2),

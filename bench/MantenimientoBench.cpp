@@ -123,17 +123,12 @@ int main(int argc, char** argv) {
     Sesion().usuario = QStringLiteral("root");
     Sesion().sucursal = 1;
     // Every side on a fresh database; each must end with the numbers of the first.
-    QString huella;
-    bool mismas = true;
-    const auto comparar = [&](const QString& h) {
-        if (huella.isEmpty()) huella = h;
-        mismas = mismas && h == huella;
-    };
+    Huellas numeros;
     const Pares renumerar = Alternar(pares, [&] {
         Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS bk_") + base);
         auto ed = Preparar(*servidor, base);
         const double t = Tiempo([&] { tools::ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click(); });
-        comparar(Huella(*ed));
+        numeros(Huella(*ed));
         return t;
     }, [&] {
         auto ed = Preparar(*servidor, base);
@@ -149,12 +144,11 @@ int main(int argc, char** argv) {
                               .arg(kComprobantes));
             Ejecutar(*ed, QStringLiteral("COMMIT"));
         });
-        comparar(Huella(*ed));
+        numeros(Huella(*ed));
         return t;
     });
-    Informar(QStringLiteral("renumbering %1 vouchers%2").arg(kComprobantes).arg(mismas ? "" : " (NUMBERS DIFFER)"),
+    Informar(QStringLiteral("renumbering %1 vouchers%2").arg(kComprobantes).arg(numeros.Iguales() ? "" : " (NUMBERS DIFFER)"),
              QStringLiteral("set-based UPDATE"), renumerar, 3.0);
-    const bool mismosNumeros = mismas;
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS bk_") + base);
 
@@ -164,15 +158,14 @@ int main(int argc, char** argv) {
     xl::Application::setOpener([](const QString&) { return true; });
     SesionDeBench();
     Sesion().prefijo = QStringLiteral("B");
-    huella.clear();
-    mismas = true;
+    Huellas filas;
     QStringList sentencias;
     const Pares importar = Alternar(pares, [&] {
         // The import saves the workbook back with the keys it gave.
         EscribirLibro(libro);
         auto ed = EmpresaNueva(*servidor, base);
         const double t = Tiempo([&] { tools::DocumentosContables(*ed).Importar(libro); });
-        comparar(HuellaImportacion(*ed));
+        filas(HuellaImportacion(*ed));
         if (sentencias.isEmpty())
             sentencias << Inserciones(*ed, QStringLiteral("documentos"), QStringLiteral("Tabla = 'transacciones'"))
                        << Inserciones(*ed, QStringLiteral("transacciones"), QStringLiteral("TRUE"))
@@ -185,12 +178,12 @@ int main(int argc, char** argv) {
             for (const QString& s : sentencias) Ejecutar(*ed, s);
             Ejecutar(*ed, QStringLiteral("COMMIT"));
         });
-        comparar(HuellaImportacion(*ed));
+        filas(HuellaImportacion(*ed));
         return t;
     });
-    mismas = mismas && huella.section(u'/', 3, 3) == QString::number(kVales * kLineasVale);
+    const bool mismas = filas.Iguales() && filas.Primera().section(u'/', 3, 3) == QString::number(kVales * kLineasVale);
     Informar(QStringLiteral("importing %1 lines in %2 vouchers%3").arg(kVales * kLineasVale).arg(kVales).arg(mismas ? "" : " (ROWS DIFFER)"),
              QStringLiteral("multi-row INSERTs"), importar, 3.0);
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
-    return mismosNumeros && mismas ? 0 : 1;
+    return numeros.Iguales() && mismas ? 0 : 1;
 }
