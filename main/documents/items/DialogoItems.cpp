@@ -198,10 +198,11 @@ void DialogoItems::CambiarDescuentos() {
 bool DialogoItems::ResolverLector(QString& CODIGO, QLineEdit* caja) {
     const bool depuracion = Sesion().modoDepuracion;
     if (depuracion) Ask::msgBox(QStringLiteral("Lector en Forma") + QString::number(UsarLector));
-    const QString lit = ado::sqlLiteral(CODIGO);
-    auto rs = CnDoc ? CnDoc->OpenRS(QStringLiteral("SELECT IdProd, CONCAT_WS(' ', NomProd, Marca, Referencia) AS NombreProd, "
-                                                   "CodBarras FROM productos WHERE IdProd = ") +
-                                    lit + QStringLiteral(" OR CodBarras = ") + lit)
+    // Kept prepared on the connection: a scan costs one round trip, not a preparation and a close.
+    const ado::ParamValue codigo = ado::ParamValue::of(Variant(CODIGO));
+    auto rs = CnDoc ? CnDoc->AbrirPreparada(QStringLiteral("SELECT IdProd, CONCAT_WS(' ', NomProd, Marca, Referencia) AS NombreProd, "
+                                                           "CodBarras FROM productos WHERE IdProd = ? OR CodBarras = ?"),
+                                            {codigo, codigo})
                     : nullptr;
     if (!rs) {
         if (depuracion) Ask::msgBox(QStringLiteral("No se pudo abrir el DataSet "));
