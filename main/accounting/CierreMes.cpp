@@ -117,6 +117,8 @@ void CierreMes::AprobarMes() {
     if (s) {
         s->setParametro(QStringLiteral("ACCION = AP"));
         s->setParametro(QStringLiteral("SW = -1"));
+        // The month it names: the opening month (YY00) and the closing one (YY13) are no date's month.
+        s->setParametro(QStringLiteral("MesACT = ") + mes);
         if (scripts::Scripts::Global().GenerarSQL(*s) && ses.fmED) {
             QString texto = s->StrSQL;
             if (ses.modoDepuracion) DlgPersonal::MostrarTexto(texto, QString());

@@ -280,4 +280,33 @@ TEST_F(LibrosAnioTest, TwoMonthsClosedGiveTheResultsAndTheNewYearTheAccountantCo
     EXPECT_TRUE(fecha.UltimoCambioAceptado());
     EXPECT_EQ((QStringList{s.mesINI, s.mesInicial, fecha.MesACT(), fecha.Estado(), fecha.PMA(), fecha.PERIODO()}),
               (QStringList{"2700", "2700", "2701", "A", "2700", "2701"}));
+
+
+    // The opening month closed in each branch, the session on it as "Ir a Mes Inicial" leaves it
+    // (month 2700, 1 January): the opening vouchers and stock documents become the new year's
+    // balances and stock, the figures above.
+    s.mesACT = QStringLiteral("2700");
+    s.fechaProg = VbDate::dateSerial(2027, 1, 1);
+    for (const auto& [sucursal, puesto] : {std::pair{1, 1}, std::pair{2, 6}}) {
+        s.sucursal = sucursal;
+        s.puesto = puesto;
+        mes->CerrarMes();
+    }
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.rows("SELECT Puesto, Mes, CodProducto, CAST(EntPAP - SalPAP AS DECIMAL(12,2)) FROM " + n +
+                       "existencias ORDER BY Puesto"),
+              (Filas{{"1", "2700", "GEN001", "5.00"}, {"5", "2700", "GEN001", "1.00"}, {"6", "2700", "GEN001", "1.00"}}));
+    EXPECT_EQ(raw.rows("SELECT Sucursal, Mes, Cuenta, CAST(DebitoPAP AS DECIMAL(14,2)), CAST(CreditoPAP AS DECIMAL(14,2)) FROM " + n +
+                       "saldos ORDER BY Sucursal, Cuenta"),
+              (Filas{{"1", "2700", "110505", "19229.99", "0.00"},
+                     {"1", "2700", "13050505", "12495.00", "0.00"},
+                     {"1", "2700", "143505", "13800.00", "0.00"},
+                     {"1", "2700", "146505", "2300.00", "0.00"},
+                     {"1", "2700", "220505", "0.00", "38770.00"},
+                     {"1", "2700", "236540", "0.00", "500.00"},
+                     {"1", "2700", "240805", "0.00", "5225.00"},
+                     {"1", "2700", "240810", "6270.00", "0.00"},
+                     {"1", "2700", "360505", "0.00", "9599.99"},
+                     {"2", "2700", "143505", "2300.00", "0.00"},
+                     {"2", "2700", "146505", "0.00", "2300.00"}}));
 }
