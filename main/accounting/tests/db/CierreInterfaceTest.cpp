@@ -152,6 +152,24 @@ TEST_F(CierreInterfaceTest, ThePreApprovalOfTheMonthMarksOnlyBalancedVouchers) {
               (QList<QStringList>{{"B1", "-1", "-1"}, {"B2", "0", "0"}}));
 }
 
+// The closing month falls on 31 December, a date of month 12: the close approves month 13, the
+// month it names, and leaves December alone.
+TEST_F(CierreInterfaceTest, TheClosingMonthIsPreApprovedAsTheMonthTheCloseNames) {
+    Comprobante("B1", "2026-12-31", "100", "100");
+    Comprobante("B2", "2026-12-31", "70", "70");
+    db().raw().exec("UPDATE transacciones SET Mes = IF(IdTransaccion = 'B1', '2613', '2612')");
+    auto& s = Sesion();
+    s.mesACT = QStringLiteral("2613");
+    s.fechaProg = VbDate::dateSerial(2026, 12, 31);
+    test::answers().answerMessage(vbYes).title("Advertencia");
+    test::answers().answerMessage(vbOK).text("Se han PreAprobado correctamente los Documentos del Mes << 2613 >>");
+    CierreMes().AprobarMes();
+    EXPECT_EQ(db().raw().rows("SELECT IdTransaccion, PreAprobado FROM transacciones ORDER BY IdTransaccion"),
+              (QList<QStringList>{{"B1", "-1"}, {"B2", "0"}}));
+    EXPECT_EQ(db().raw().rows("SELECT Mes, Cuenta, CAST(DebitoPAP - CreditoPAP AS DECIMAL(14,2)) FROM saldos ORDER BY Cuenta"),
+              (QList<QStringList>{{"2613", "110505", "100.00"}, {"2613", "413595", "-100.00"}}));
+}
+
 TEST_F(CierreInterfaceTest, TheDayPostingListsAndPostsTheDaysDocuments) {
     db().raw().exec("DELETE FROM interface WHERE TD = 'FV'");
     db().raw().exec("INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES "

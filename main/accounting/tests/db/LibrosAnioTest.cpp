@@ -31,8 +31,9 @@ protected:
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         ed = accounting::testing::SesionMarzo(db().raw(), db().name(),
-                                  {"diario", "transacciones", "documentossal_fp", "itemsentradas", "itemssalidas", "documentosentrada",
-                                   "documentossalida", "traslados", "documentos", "saldos", "existencias", "estresper"});
+                                              {"diario", "transacciones", "documentossal_fp", "itemsentradas", "itemssalidas",
+                                               "documentosentrada", "documentossalida", "traslados", "documentos", "saldos",
+                                               "existencias", "estresper"});
         ASSERT_TRUE(ed);
         mes = std::make_unique<accounting::testing::MesContable>(db().raw(), *ed);
         mes->Preparar();
