@@ -131,6 +131,8 @@ public:
                           const QString& MarcaIF);
     // The wrapped-text printer of every value, title and foot line; `entrePalabras` cuts lines
     // between words (an amount in words) instead of between any two characters.
+    // The canvas text is measured on, in report font `Font` ("F1" when blank) at `Size` (kept when 0).
+    reportctl::Canvas& LienzoMedida(reportctl::Canvas* obj, QString& Font, std::int16_t Size);
     void ImprimirTextoAjustado(float X, float Y, QString& Texto, reportctl::Canvas* obj, int Alin, float Ancho,
                                std::uint8_t MaxLineas, int Recortar, std::uint8_t NS, QString& Font, std::int16_t Size,
                                bool entrePalabras = false);

@@ -102,10 +102,7 @@ double AnchoDe(const Canvas& m, const QString& t) { return SumaCaracteres(m, t);
 
 }  // namespace
 
-void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canvas* obj, int Alin, float Ancho,
-                                         std::uint8_t MaxLineas, int Recortar, std::uint8_t, QString& Font,
-                                         std::int16_t Size, bool entrePalabras) {
-    Texto = Texto.trimmed();
+Canvas& TsrImpresora::LienzoMedida(Canvas* obj, QString& Font, std::int16_t Size) {
     if (Font.size() < 2) Font = QStringLiteral("F1");
     // Text is measured as the printer will print it.
     Canvas& m = Salida ? *Salida : *obj;
@@ -117,6 +114,14 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
         m.FontItalic = f->FontItalic;
     }
     if (Size > 0) m.FontSize = Size;
+    return m;
+}
+
+void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canvas* obj, int Alin, float Ancho,
+                                         std::uint8_t MaxLineas, int Recortar, std::uint8_t, QString& Font,
+                                         std::int16_t Size, bool entrePalabras) {
+    Texto = Texto.trimmed();
+    Canvas& m = LienzoMedida(obj, Font, Size);
     const float tam = Size > 0 ? Size : static_cast<float>(obj->FontSize);
     static const QRegularExpression saltos(QStringLiteral("\r\n|\n|\r"));
     const bool variasLineas = Texto.contains(u'\n') || Texto.contains(u'\r');
@@ -576,7 +581,8 @@ void TsrImpresora::mImprimirST(const ado::RecordsetPtr& rs, std::uint8_t NS, Can
                 if (xAct < 0) xAct = sec->PosicionX;
                 if (etiqueta.size() > 1) {
                     QString fe = f.isEmpty() ? QStringLiteral("F1") : f;
-                    const float w = static_cast<float>(obj->TextWidth(etiqueta));
+                    // In its own font: what the page drew last (its footer, at the end) may be narrower.
+                    const float w = static_cast<float>(LienzoMedida(obj, fe, linea->Size).TextWidth(etiqueta));
                     ImprimirTextoAjustado(static_cast<float>(x - w - 113.4), yAct, etiqueta, obj, 0,
                                           static_cast<float>(w + 113.4), 1, 1, NS, fe, linea->Size);
                 }

@@ -351,7 +351,7 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
                       "236540 COMPRAS RETENCION EN LA FUENTE 0,00 500,00", "Debitos: 23.799,88 Creditos: 23.799,88",
                       "Debitos: 12.340,70 Creditos: 12.340,70", "Debitos: 4.759,98 Creditos: 4.759,98",
                       "Comprobante: CE", "220505 PROVEEDORES NACIONALES PAGO SUMINISTROS 18.539,90 0,00",
-                      "110505 CAJA GENERAL PAGO SUMINISTROS 0,00 18.539,90"});
+                      "110505 CAJA GENERAL PAGO SUMINISTROS 0,00 18.539,90", "Debitos: 18.539,90 Creditos: 18.539,90"});
     EXPECT_FALSE(diario.contains("Comprobante: FV " + raw.scalar("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + fv3 + "'")))
         << diario.toStdString();
     // The ledger: each major account's month and its balance on the side where it falls

@@ -108,7 +108,7 @@ TEST_F(FacturaDbTest, TheAmountInWordsIsThePrintedTotal) {
                             "VALUES ('S3', 'FV02', 1, 'GEN001', 1, 1234567.5, 0.19)"));
     const QString t = Factura(QStringLiteral("FV02")).simplified();
     // The total prints without cents: so do its words.
-    EXPECT_TRUE(t.contains(QStringLiteral("Total 1.469.135 "))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Total: 1.469.135 "))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("UN MILLON CUATROCIENTOS SESENTA Y NUEVE MIL CIENTO TREINTA Y CINCO PESOS")))
         << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Resol. Dian 18760001"))) << t.toStdString();
