@@ -1,7 +1,7 @@
 // Document imports and the second-database copy, each in alternated pairs. The import of a
-// workbook of item rows (2,000 unless the first argument says otherwise: the purchase's totals
-// trigger makes each side grow with the square of the rows) into a purchase against one
-// multi-row INSERT of the same rows; the invoicing of a purchase of
+// workbook of item rows (200 unless the first argument says otherwise: the purchase's totals
+// trigger sums the lines again for each line inserted, on both sides, and 2,000 rows took minutes
+// a side) into a purchase against one multi-row INSERT of the same rows; the invoicing of a purchase of
 // 10,000 lines per customer mark (40 marks, 32 lines an invoice) against the same invoices
 // written by one INSERT for the header and INSERT ... SELECT for the lines of each; and
 // Sincronizar of 50,000 rows of a second database into a table holding half of them against
@@ -149,7 +149,7 @@ QString Copia(dbaccess::TsrADO& ed) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int importadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int importadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int pares = argc > 2 ? std::atoi(argv[2]) : 5;
     auto respuestas = std::make_shared<Respuestas>();
     QuestionSeam::install(respuestas);
