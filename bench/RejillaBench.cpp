@@ -2,9 +2,9 @@
 // statement; a cell edit and row change at row 99,999 against row 10; filter and sort with the
 // reload against the recordset's Filter and Sort alone; the export against the workbook layer
 // writing the same cells; the import of 10,000 rows against one multi-row INSERT of them.
-// The load in five alternated pairs against the open alone; the other figures best of five runs
-// (three for the export and the import), their ratios beside them.
-// Run it with scripts/bench grid_bench (a private server, Release build).
+// Each in alternated pairs; the grid's own part of the load and the edit at the bottom against the
+// one at the top explain other figures and have no target of their own.
+// Run it with scripts/bench grid_bench [rows] [imported rows] [pairs] (a private server, Release build).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,12 +32,6 @@ const QStringList kCampos = {"Id", "Doc", "Nombre", "Cantidad", "Precio", "Total
                              "Descuento", "Activo"};
 const QStringList kTipos = {"TEXTO", "TEXTO", "TEXTO", "NUMERO", "NUMERO", "NUMERO", "FECHA", "TEXTO", "TEXTO", "TEXTO",
                             "NUMERO", "NUMERO"};
-
-double Mejor(int veces, const std::function<double()>& f) {
-    double mejor = 1e300;
-    for (int i = 0; i < veces; ++i) mejor = std::min(mejor, f());
-    return mejor;
-}
 
 template <class F>
 double Medir(F&& f) {
@@ -121,6 +115,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int filas = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int importadas = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const int pares = argc > 3 ? std::atoi(argv[3]) : 5;
     auto db = bench::BaseNueva("bench_rejilla", "grid_bench");
     CrearTabla(*db, "lineas", filas);
     Sesion().fmED = db.get();
@@ -145,19 +140,20 @@ int main(int argc, char** argv) {
     grid::RejillaEsp g;
     Definir(g, "lineas", *db);
     Pares carga;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < std::max(5, pares); ++i) {
         const double cargada = Medir([&] {
             auto rs = abrir();
             g.Cargar(rs, {}, {}, QVariant());
         });
         Agregar(carga, cargada, Medir([&] { previo = abrir(); }));
     }
-    previo.reset();
-    // The grid's own part, the open outside the clock.
-    const double soloCargar = Mejor(5, [&] {
+    Informar(QStringLiteral("Open + Cargar of %1 rows, 12 columns").arg(filas), QStringLiteral("Recordset::Open"), carga, 1.3);
+    // The grid's own part, the open outside the clock, against the open.
+    Informar(QStringLiteral("Cargar alone (the open outside)"), QStringLiteral("Recordset::Open"), Alternar(pares, [&] {
         auto rs = abrir();
         return Medir([&] { g.Cargar(rs, {}, {}, QVariant()); });
-    });
+    }, [&] { return Medir([&] { previo = abrir(); }); }), 0);
+    previo.reset();
     grid::Rejilla* v = g.Grid();
     if (v->Rows() != filas + 1) {
         std::fprintf(stderr, "the grid shows %d rows\n", v->Rows() - 1);
@@ -169,20 +165,20 @@ int main(int argc, char** argv) {
     g.Enlazo = false;
     int vuelta = 0;
     auto editar = [&](int fila) {
-        return Mejor(5, [&] {
-            v->setRow(fila);
-            v->setCol(8);
-            const QString texto = QStringLiteral("editada %1").arg(++vuelta);
-            return Medir([&] {
-                v->Modelo().setData(v->Modelo().index(fila - 1, 7), texto, Qt::EditRole);
-                v->setRow(fila + 1);
-            });
+        v->setRow(fila);
+        v->setCol(8);
+        const QString texto = QStringLiteral("editada %1").arg(++vuelta);
+        return Medir([&] {
+            v->Modelo().setData(v->Modelo().index(fila - 1, 7), texto, Qt::EditRole);
+            v->setRow(fila + 1);
         });
     };
-    const double arriba = editar(10);
-    const double abajo = editar(filas - 1);
+    // The time of an edit must not grow with the row: a ratio near 1 or below.
+    Informar(QStringLiteral("edit + row change at row %1").arg(filas - 1), QStringLiteral("at row 10"),
+             Alternar(pares, [&] { return editar(filas - 1); }, [&] { return editar(10); }), 0);
+    // The last pair's edit at the bottom came just before its edit at row 10.
     if (db->ObtenerDato("lineas", "Id", QStringLiteral("L%1").arg(filas - 1, 6, 10, QChar(u'0')), "Nota") !=
-        QStringLiteral("editada %1").arg(vuelta)) {
+        QStringLiteral("editada %1").arg(vuelta - 1)) {
         std::fprintf(stderr, "the edit was not saved\n");
         return 1;
     }
@@ -191,40 +187,41 @@ int main(int argc, char** argv) {
     // Filter and sort: the grid's reload against the recordset's own work.
     const QString criterio = QStringLiteral("Nombre LIKE '%culo 1%'");
     auto rsSolo = abrir();
-    const double filtroSolo = Mejor(5, [&] {
-        rsSolo->setFilter(int(ado::adFilterNone));
-        return Medir([&] { rsSolo->setFilter(criterio); });
-    });
-    const double filtroRejilla = Mejor(5, [&] {
+    const Pares filtro = Alternar(pares, [&] {
         g.RsRejilla()->setFilter(int(ado::adFilterNone));
         return Medir([&] {
             g.RsRejilla()->setFilter(criterio);
             g.CargarRejilla(false);
         });
+    }, [&] {
+        rsSolo->setFilter(int(ado::adFilterNone));
+        return Medir([&] { rsSolo->setFilter(criterio); });
     });
     if (v->Rows() - 1 != rsSolo->RecordCount()) {
         std::fprintf(stderr, "the filtered grid shows %d rows, the filter %lld\n", v->Rows() - 1, rsSolo->RecordCount());
         return 1;
     }
-    const long long quedan = rsSolo->RecordCount();
+    Informar(QStringLiteral("filter panel (Filter + reload, %1 rows left)").arg(rsSolo->RecordCount()), QStringLiteral("Filter alone"),
+             filtro, 1.5);
     g.QuitarFiltro();
     rsSolo->setFilter(int(ado::adFilterNone));
-    const double ordenSolo = Mejor(5, [&] {
-        rsSolo->setSort(QString());
-        return Medir([&] { rsSolo->setSort(QStringLiteral("Precio DESC")); });
-    });
     v->setRow(1);
     v->setCol(5);
-    const double ordenRejilla = Mejor(5, [&] {
+    Informar(QStringLiteral("sort button (Sort + reload)"), QStringLiteral("Sort alone"), Alternar(pares, [&] {
         g.RsRejilla()->setSort(QString());
         return Medir([&] { g.OrdenarColumna(1); });
-    });
+    }, [&] {
+        rsSolo->setSort(QString());
+        return Medir([&] { rsSolo->setSort(QStringLiteral("Precio DESC")); });
+    }), 2.0);
 
     // Export: the grid's rows through the workbook layer, against writing the same cells.
     g.RsRejilla()->setSort(QString());
-    const double exportar = Mejor(3, [&] { return Medir([&] { g.ExportarExcel(); }); });
     QTemporaryDir tmp;
-    const double libroSolo = Mejor(3, [&] {
+    // No target of its own: what the export adds to writing the cells.
+    Informar(QStringLiteral("export"), QStringLiteral("the workbook layer writing the cells"), Alternar(pares, [&] {
+        return Medir([&] { g.ExportarExcel(); });
+    }, [&] {
         auto copia = g.RsRejilla()->copy(true);
         return Medir([&] {
             xl::Application x;
@@ -243,7 +240,7 @@ int main(int argc, char** argv) {
             libro.close(false);
             x.quit();
         });
-    });
+    }), 0);
 
     // Import: a sheet of new rows into an empty table, against one INSERT of the same rows.
     {
@@ -271,14 +268,6 @@ int main(int argc, char** argv) {
     Definir(gi, "importados", *db);
     auto vacia = db->OpenRS(QStringLiteral("SELECT * FROM importados"));
     gi.Cargar(vacia, {}, {}, QVariant());
-    const double importar = Mejor(3, [&] {
-        Ejecutar(*db, "TRUNCATE TABLE importados");
-        return Medir([&] { gi.ImportarExcel(); });
-    });
-    if (db->ObtenerDato("SELECT COUNT(*) AS n FROM importados", "", "", "n") != QString::number(importadas)) {
-        std::fprintf(stderr, "the import left %s rows\n", qPrintable(db->ObtenerDato("SELECT COUNT(*) AS n FROM importados", "", "", "n")));
-        return 1;
-    }
     QString insert = QStringLiteral("INSERT INTO importados VALUES ");
     for (int r = 0; r < importadas; ++r) {
         const QString id = QStringLiteral("M%1").arg(r + 1, 6, 10, QChar(u'0'));
@@ -291,28 +280,23 @@ int main(int argc, char** argv) {
                       .arg(r % 5)
                       .arg(r % 2);
     }
-    const double unInsert = Mejor(3, [&] {
+    const auto contar = [&] {
+        if (db->ObtenerDato("SELECT COUNT(*) AS n FROM importados", "", "", "n") != QString::number(importadas)) {
+            std::fprintf(stderr, "the import left %s rows\n", qPrintable(db->ObtenerDato("SELECT COUNT(*) AS n FROM importados", "", "", "n")));
+            std::exit(1);
+        }
+    };
+    Informar(QStringLiteral("import of %1 rows").arg(importadas), QStringLiteral("one multi-row INSERT"), Alternar(pares, [&] {
         Ejecutar(*db, "TRUNCATE TABLE importados");
-        return Medir([&] { Ejecutar(*db, insert); });
-    });
-
-    std::printf("rows %d, 12 columns\n", filas);
-    Informar(QStringLiteral("Open + Cargar"), QStringLiteral("Recordset::Open"), carga, 1.3);
-    std::printf("Cargar alone (the open outside)          %9.1f ms\n", soloCargar * 1e3);
-    std::printf("edit + row change at row 10              %9.2f ms\n", arriba * 1e3);
-    std::printf("edit + row change at row %-6d          %9.2f ms  ratio %.2fx (must not grow)\n", filas - 1, abajo * 1e3,
-                abajo / arriba);
-    std::printf("Filter alone (%lld rows left)          %9.2f ms\n", quedan, filtroSolo * 1e3);
-    std::printf("filter panel (Filter + reload)           %9.2f ms  ratio %.2fx\n", filtroRejilla * 1e3,
-                filtroRejilla / filtroSolo);
-    std::printf("Sort alone                               %9.2f ms\n", ordenSolo * 1e3);
-    std::printf("sort button (Sort + reload)              %9.2f ms  ratio %.2fx\n", ordenRejilla * 1e3,
-                ordenRejilla / ordenSolo);
-    std::printf("workbook layer writing the cells         %9.1f ms\n", libroSolo * 1e3);
-    std::printf("export                                   %9.1f ms  ratio %.2fx\n", exportar * 1e3, exportar / libroSolo);
-    std::printf("one INSERT of %d rows                 %9.1f ms\n", importadas, unInsert * 1e3);
-    std::printf("import of %d rows                     %9.1f ms  ratio %.2fx\n", importadas, importar * 1e3,
-                importar / unInsert);
+        const double t = Medir([&] { gi.ImportarExcel(); });
+        contar();
+        return t;
+    }, [&] {
+        Ejecutar(*db, "TRUNCATE TABLE importados");
+        const double t = Medir([&] { Ejecutar(*db, insert); });
+        contar();
+        return t;
+    }), 3.0);
     QuestionSeam::install(nullptr);
     Ejecutar(*db, "DROP DATABASE bench_rejilla");
     return 0;
