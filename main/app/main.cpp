@@ -32,13 +32,18 @@ int main(int argc, char* argv[]) {
                                             "then ends."),
                              QStringLiteral("database"));
     parser.addOption(local);
+    QCommandLineOption anual(QStringLiteral("anio-en-nombre"),
+                             QStringLiteral("With --conexion-local: the database name given is followed by the year "
+                                            "signed in to, so that each fiscal year opens its own database."));
+    parser.addOption(anual);
     parser.process(*app);
 
     if (parser.isSet(local)) {
         const QString ruta = ProgramFolder::filePath(QStringLiteral("\\vbTelvarMnu.ini"));
         const QString seccion = shell::ActualizarSeccionLocal(
             ruta, QStringLiteral("Servidor local"), qEnvironmentVariable("TELVAR_DB_HOST", QStringLiteral("127.0.0.1")),
-            qEnvironmentVariable("TELVAR_DB_PORT", QStringLiteral("3306")), parser.value(local), QStringLiteral("0000"));
+            qEnvironmentVariable("TELVAR_DB_PORT", QStringLiteral("3306")), parser.value(local),
+            parser.isSet(anual) ? QString() : QStringLiteral("0000"));
         QTextStream(stdout) << "TelvarSQL: " << ruta << " [" << seccion << "]" << Qt::endl;
         return 0;
     }

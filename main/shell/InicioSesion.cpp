@@ -132,6 +132,10 @@ InicioSesion::Paso InicioSesion::Ejecutar(const QString& nombre, const std::func
 bool InicioSesion::Entrar(const QString& txtUserName, const QString& txtPassword, const QString& txtFecha) {
     usuario_ = txtUserName.trimmed();
     clave_ = txtPassword.trimmed();
+    // A name that carries the working year opens the database of the year signed in to.
+    if (conexion_.anioEnNombre)
+        if (const std::optional<double> f = VbConvert::parseDate(txtFecha))
+            conexion_.sufijo = QString::number(VbDate::toQDate(*f).year()).rightJustified(4, QLatin1Char('0'));
     tecleada_ = txtPassword;
     administrador_ = CuentasServidor::EsAdministrador(usuario_);
     encontrado_ = claveOk_ = pruebaCuenta_ = activo_ = false;

@@ -11,14 +11,14 @@ using telvar::FicherosINI::LeerINI;
 
 namespace {
 
-QString correr(const QString& home, const QString& puerto, const QString& base) {
+QString correr(const QString& home, const QString& puerto, const QString& base, const QStringList& mas = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TELVAR_HOME"), home);
     env.insert(QStringLiteral("TELVAR_DB_HOST"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("TELVAR_DB_PORT"), puerto);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TELVARSQL_PROGRAM), {QStringLiteral("--conexion-local"), base});
+    p.start(QStringLiteral(TELVARSQL_PROGRAM), QStringList{QStringLiteral("--conexion-local"), base} + mas);
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<fallo> ") + QString::fromLocal8Bit(p.readAllStandardError());
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
@@ -40,4 +40,9 @@ TEST(ConexionLocal, LaSeccionLocalSigueElPuertoDeCadaCorrida) {
     EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QString::fromUtf8("AÑO")), QStringLiteral("0000"));
     EXPECT_EQ(LeerINI(ini, QStringLiteral("CN1"), QStringLiteral("Puerto")), QStringLiteral("3306"));
     EXPECT_EQ(LeerINI(ini, QStringLiteral("CONEXION"), QStringLiteral("TipoBD")), QStringLiteral("MYSQL50"));
+    // A name followed by the year signed in to: the year key left empty.
+    EXPECT_TRUE(correr(home.path(), QStringLiteral("41003"), QStringLiteral("telvar"), {QStringLiteral("--anio-en-nombre")})
+                    .endsWith(QStringLiteral("[CN2]")));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QStringLiteral("BaseDatos")), QStringLiteral("telvar"));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QString::fromUtf8("AÑO"), QStringLiteral("<no>")), QString());
 }

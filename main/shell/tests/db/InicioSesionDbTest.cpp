@@ -204,6 +204,19 @@ TEST_F(Login, AMissingDatabaseAndAWrongGuestPassword) {
     EXPECT_FALSE(entrar("ana", "clave ana"));
 }
 
+// A name that carries the year: the date typed at the sign-in picks the year's database, so a
+// year the program has not reached yet (made by the year close) is signed in to.
+TEST_F(Login, AYearlyNameOpensTheDatabaseOfTheYearSignedInTo) {
+    cuentasListas();
+    conexion.baseDatos = db().name() + "_";
+    conexion.sufijo = "2026";
+    conexion.anioEnNombre = true;
+    login = std::make_unique<InicioSesion>(fmED, admin, conexion, ajustes, pasos);
+    answers().answerMessage(vbOK).text(QStringLiteral("No existe una Base de Datos llamada [%1_2027]").arg(db().name()));
+    EXPECT_FALSE(login->Entrar("root", "clave-root", "05/01/2027"));
+    EXPECT_ALL_ANSWERED();
+}
+
 // A shared account whose password was changed on the server (each may change its own) refuses
 // every sign-in of its level: the user is told that root's sign-in restores it, and it does.
 TEST_F(Login, ASharedAccountWithAChangedPasswordIsRestoredByAnAdministratorsSignIn) {
