@@ -328,6 +328,32 @@ TEST_F(GenRptTest, TheStarterInvoiceLayout) {
         EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
 }
 
+// The starter stock report: the total's label printed whole in its bold font, the total under
+// the values it adds.
+TEST_F(GenRptTest, TheStarterStockReportTotalsUnderItsValueColumn) {
+    InstalarReportesIniciales(tmp_.filePath(QStringLiteral("Reportes")));
+    auto rs = Tabla({QStringLiteral("Bodega"), QStringLiteral("NombreBodega"), QStringLiteral("Codigo"), QStringLiteral("Nombre"),
+                     QStringLiteral("Existencia"), QStringLiteral("Costo"), QStringLiteral("Valor")},
+                    {adDouble, adVarChar, adVarChar, adVarChar, adDouble, adDouble, adDouble},
+                    {{Variant(1.0), Variant(QStringLiteral("Puesto Principal")), Variant(QStringLiteral("GEN001")),
+                      Variant(QStringLiteral("JABON EN BARRA")), Variant(11.0), Variant(2737.0), Variant(30107.0)}});
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("Existencias0"), rs, 1, QStringLiteral("REPORTES"));
+    LectorPdf pdf(UltimoPdf());
+    ASSERT_EQ(pdf.paginas(), 1);
+    QList<Palabra> detalle, total;
+    for (const auto& fila : pdf.filas(1)) {
+        QStringList textos;
+        for (const Palabra& p : fila) textos << p.texto;
+        if (textos.contains(QStringLiteral("GEN001"))) detalle = fila;
+        if (textos.join(u' ').contains(QStringLiteral("Valor del inventario"))) total = fila;
+    }
+    ASSERT_FALSE(detalle.isEmpty());
+    ASSERT_FALSE(total.isEmpty()) << pdf.texto(1).toStdString();
+    EXPECT_EQ(total.last().texto, detalle.last().texto);
+    EXPECT_NEAR(total.last().derecha(), detalle.last().derecha(), 60);
+}
+
 }  // namespace
 
 #include "BotonesStandard.h"
