@@ -1417,6 +1417,9 @@ void BotonesStandard::Nuevo() {
         }
         if (PrimerEnfoque >= 0 && PrimerEnfoque < CantPrin()) Prin(PrimerEnfoque)->SetFocus();
     }
+    // The totals shown are the new record's, not those of the record shown before it.
+    if (campoSubT_)
+        for (int k = 0; k < campoSubT_->Count(); ++k) campoSubT_->Item(k)->setTexto(Variant(0));
     Enlazar();
     ModoBotones(QStringLiteral("EDICION"));
 }

@@ -222,6 +222,24 @@ TEST_F(frmDocumentosESCarga, TheNumberAreaKeepsToTheRightAndTheThreeTotalsShowWh
     }
 }
 
+// A new invoice started while another is shown: its totals start at 0, not at the other's.
+TEST_F(frmDocumentosESCarga, ANewDocumentShowsNoTotalsOfTheOneShownBefore) {
+    db().raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, FormaPago, CodTercero) "
+                    "VALUES ('F1', 'FV', '1', '2026-03-10', '2603', 1, '222222222222')");
+    ASSERT_TRUE(CargarFormulario("C0302", "03.1.02"));
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    Sesion().caja = 1;
+    for (dataforms::ControlCampo* t : w.TxtST()->Elementos()) t->setTexto(Variant(QStringLiteral("16.660")));
+    w.ActSubTot();
+    ASSERT_NE(w.TotalDoc, Currency());
+    w.Botones()->cmdBD_Click(4);
+    ASSERT_TRUE(w.Botones()->EsNuevo());
+    w.ActSubTot();
+    EXPECT_EQ(w.TotalDoc, Currency());
+    w.Botones()->cmdBD_Click(6);
+}
+
 TEST_F(frmDocumentosESCarga, EachActivationShowsTheRecalculationButtonsFromLevelThree) {
     for (int nivel : {2, 3}) {
         SCOPED_TRACE(nivel);
