@@ -142,7 +142,9 @@ TEST_F(LibrosInformesTest, AccountsOfOppositeNatureNetAndBothBooksBalance) {
         const QRegularExpression fila(codigo + QStringLiteral(" [^0-9]+ ") + QRegularExpression::escape(QString::fromLatin1(w).mid(5)));
         EXPECT_TRUE(fila.match(mayor).hasMatch()) << w << "\n" << mayor.toStdString();
     }
-    for (const char* w : {"Total debitos: 152.716,27", "Total creditos: 152.716,27", "Total saldo debito: 137.013,00",
+    // The major accounts' names print whole.
+    for (const char* w : {"2408 IMPUESTO SOBRE LAS VENTAS POR PAGAR 0,00", "4135 COMERCIO AL POR MAYOR Y AL POR MENOR 0,00",
+                          "Total debitos: 152.716,27", "Total creditos: 152.716,27", "Total saldo debito: 137.013,00",
                           "Total saldo credito: 137.013,00"})
         EXPECT_TRUE(mayor.contains(QString::fromUtf8(w))) << w << "\n" << mayor.toStdString();
 
