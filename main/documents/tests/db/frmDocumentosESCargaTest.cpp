@@ -83,6 +83,12 @@ protected:
         for (const test::CampoPrueba& c : campos) m.Campos().Item("TSTD-" + QString::fromUtf8(c.nombre))->Index = std::int16_t(i++);
         return f;
     }
+    // The starter sales invoice form over one cash invoice of March.
+    bool FacturaInicial() {
+        db().raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, FormaPago, CodTercero) "
+                        "VALUES ('F1', 'FV', '1', '2026-03-10', '2603', 1, '222222222222')");
+        return CargarFormulario("C0302", "03.1.02");
+    }
     SesionPrg antes_;
 };
 
@@ -186,9 +192,7 @@ TEST_F(frmDocumentosESCarga, ALostConnectionAtLoadIsOfferedToBeReopened) {
 
 TEST_F(frmDocumentosESCarga, TheNumberAreaKeepsToTheRightAndTheThreeTotalsShowWhole) {
     // The starter sales invoice: three totals beside the option panel.
-    db().raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, FormaPago, CodTercero) "
-                    "VALUES ('F1', 'FV', '1', '2026-03-10', '2603', 1, '222222222222')");
-    ASSERT_TRUE(CargarFormulario("C0302", "03.1.02"));
+    ASSERT_TRUE(FacturaInicial());
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
     QFrame* numero = w.FraNumero();
@@ -224,9 +228,7 @@ TEST_F(frmDocumentosESCarga, TheNumberAreaKeepsToTheRightAndTheThreeTotalsShowWh
 
 // A new invoice started while another is shown: its totals start at 0, not at the other's.
 TEST_F(frmDocumentosESCarga, ANewDocumentShowsNoTotalsOfTheOneShownBefore) {
-    db().raw().exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, FormaPago, CodTercero) "
-                    "VALUES ('F1', 'FV', '1', '2026-03-10', '2603', 1, '222222222222')");
-    ASSERT_TRUE(CargarFormulario("C0302", "03.1.02"));
+    ASSERT_TRUE(FacturaInicial());
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
     Sesion().caja = 1;
