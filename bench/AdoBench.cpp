@@ -1,8 +1,9 @@
 // Reads the same 12-column result of 100,000 and of 1,000,000 rows through Recordset::Open, every
-// value read, against a plain ODBC block-cursor program (bound column arrays, nothing kept) for
+// value read, on a connection through the driver and on a streaming one (Connection::setStreaming,
+// the bulk reads' connection), each against a plain ODBC block-cursor program (bound column arrays, nothing kept) for
 // the time, and against the same program keeping the rows in 1 MB blocks for the peak memory;
-// each side in a fresh process of its own (this program started again with --recordset, --peer or
-// --peer-keep), in alternated pairs; then times Find, Filter and Sort on 100,000 rows.
+// each side in a fresh process of its own (this program started again with --recordset,
+// --recordset-stream, --peer or --peer-keep), in alternated pairs; then times Find, Filter and Sort on 100,000 rows.
 // Needs the private server's TELVAR_DB_* variables (scripts/bench sets them).
 #include <sql.h>
 #include <sqlext.h>
@@ -244,7 +245,10 @@ int main(int argc, char** argv) {
 
         const QString cs = connectionText(database);
         std::printf("TelvarSQL data-layer benchmark: 12 columns, each side in a fresh process\n");
-        for (int rows : {SmallRows, Rows}) {
+        for (int rows : {SmallRows, Rows})
+        for (const QString& lado : {QStringLiteral("--recordset"), QStringLiteral("--recordset-stream")}) {
+            const QString como = lado == QLatin1String("--recordset") ? QStringLiteral("through the driver")
+                                                                      : QStringLiteral("streaming");
             // time: ours against the peer that keeps nothing; memory: ours against the peer that
             // keeps the rows, both taken in the same rounds
             bench::Pares memoria;
@@ -252,7 +256,7 @@ int main(int argc, char** argv) {
             const bench::Pares tiempo = bench::Alternar(
                 pares,
                 [&] {
-                    const ChildRun r = child(QStringLiteral("--recordset"), rows);
+                    const ChildRun r = child(lado, rows);
                     leidas = r.rows;
                     bytesNuestros = r.bytes;
                     memoria.nuestro.push_back(r.peakKb / 1024.0);
@@ -267,11 +271,11 @@ int main(int argc, char** argv) {
                     return child(QStringLiteral("--peer"), rows).ms / 1000;
                 });
             if (leidas != guardadas) std::printf("WARNING: the peer read %lld rows, the recordset %lld\n", guardadas, leidas);
-            bench::Informar(QStringLiteral("%1 rows, Recordset::Open with every value read").arg(rows),
+            bench::Informar(QStringLiteral("%1 rows, Recordset::Open %2 with every value read").arg(rows).arg(como),
                             QStringLiteral("block-cursor program"), tiempo, 1.15);
-            bench::Informar(QStringLiteral("%1 rows, peak memory of the recordset's process").arg(rows),
+            bench::Informar(QStringLiteral("%1 rows, %2, peak memory of the recordset's process").arg(rows).arg(como),
                             QStringLiteral("block-cursor program keeping the rows"), memoria, 1.5, "MB");
-            std::printf("%8d rows: the recordset holds %.1f MB, the peer's array %.1f MB\n", rows,
+            std::printf("%8d rows, %s: the recordset holds %.1f MB, the peer's array %.1f MB\n", rows, qPrintable(como),
                         bytesNuestros / 1048576.0, bytesPar / 1048576.0);
         }
 
