@@ -98,6 +98,16 @@ FieldInfo describe(const MYSQL_FIELD& m) {
     return f;
 }
 
+// The server's error as the connection's error list holds it.
+AdoError serverError(unsigned number, const char* state, const char* text) {
+    ErrorItem e;
+    e.nativeError = int(number);
+    e.sqlState = QString::fromLatin1(state);
+    e.description = QString::fromUtf8(text);
+    e.source = QStringLiteral("MariaDB");
+    return AdoError(adErrProviderFailed, e.description, {e});
+}
+
 template <class T>
 T integer(const char* p, unsigned long n) {
     T v = 0;
@@ -194,6 +204,17 @@ void appendValue(RecordStore& store, int c, const char* p, unsigned long n) {
     }
 }
 
+// Makes the row whose values were appended a record; hands on a full block.
+void endRow(RecordStore& store, std::size_t& inBlock, std::size_t blockRows, const std::function<void()>& each) {
+    Record rec;
+    rec.cur = rec.orig = store.physRows++;
+    store.records.push_back(rec);
+    if (++inBlock == blockRows) {
+        each();
+        inBlock = 0;
+    }
+}
+
 }  // namespace
 
 struct StreamLink::St {
@@ -259,13 +280,10 @@ StreamLink::~StreamLink() {
 }
 
 void StreamLink::fail(const QString& context) {
-    ErrorItem e;
-    e.nativeError = int(mysql_errno(st_->m));
-    e.sqlState = QString::fromLatin1(mysql_sqlstate(st_->m));
-    e.description = QString::fromUtf8(mysql_error(st_->m));
-    e.source = QStringLiteral("MariaDB");
-    if (e.description.isEmpty()) e.description = QStringLiteral("Error de la conexión (") + context + u')';
-    throw AdoError(adErrProviderFailed, e.description, {e});
+    AdoError e = serverError(mysql_errno(st_->m), mysql_sqlstate(st_->m), mysql_error(st_->m));
+    if (QString::fromUtf8(mysql_error(st_->m)).isEmpty())
+        throw AdoError(adErrProviderFailed, QStringLiteral("Error de la conexión (") + context + u')', e.errors());
+    throw e;
 }
 
 bool StreamLink::runQuery(const QByteArray& sql, long long* affected) {
@@ -288,13 +306,9 @@ bool StreamLink::runQuery(const QByteArray& sql, long long* affected) {
     }
     st_->stmt = s;
     if (mysql_stmt_execute(s) != 0) {
-        ErrorItem e;
-        e.nativeError = int(mysql_stmt_errno(s));
-        e.sqlState = QString::fromLatin1(mysql_stmt_sqlstate(s));
-        e.description = QString::fromUtf8(mysql_stmt_error(s));
-        e.source = QStringLiteral("MariaDB");
+        const AdoError e = serverError(mysql_stmt_errno(s), mysql_stmt_sqlstate(s), mysql_stmt_error(s));
         dropRows();
-        throw AdoError(adErrProviderFailed, e.description, {e});
+        throw e;
     }
     if (affected) *affected = -1;
     return true;
@@ -367,14 +381,7 @@ void readBinary(MYSQL_STMT* s, MYSQL_RES* meta, RecordStore& store, std::size_t 
     for (;;) {
         const int rc = mysql_stmt_fetch(s);
         if (rc == MYSQL_NO_DATA) break;
-        if (rc == 1) {
-            ErrorItem e;
-            e.nativeError = int(mysql_stmt_errno(s));
-            e.sqlState = QString::fromLatin1(mysql_stmt_sqlstate(s));
-            e.description = QString::fromUtf8(mysql_stmt_error(s));
-            e.source = QStringLiteral("MariaDB");
-            throw AdoError(adErrProviderFailed, e.description, {e});
-        }
+        if (rc == 1) throw serverError(mysql_stmt_errno(s), mysql_stmt_sqlstate(s), mysql_stmt_error(s));
         for (int c = 0; c < ncols; ++c) {
             Cell& x = cells[std::size_t(c)];
             const MYSQL_BIND& b = binds[std::size_t(c)];
@@ -400,13 +407,7 @@ void readBinary(MYSQL_STMT* s, MYSQL_RES* meta, RecordStore& store, std::size_t 
                 appendValue(store, c, x.text.data(), x.length);
             }
         }
-        Record rec;
-        rec.cur = rec.orig = store.physRows++;
-        store.records.push_back(rec);
-        if (++inBlock == blockRows) {
-            each();
-            inBlock = 0;
-        }
+        endRow(store, inBlock, blockRows, each);
     }
     if (inBlock > 0 || blockRows == 0) each();
 }
@@ -437,13 +438,7 @@ void StreamLink::readRows(RecordStore& store, std::size_t blockRows, const std::
         while (MYSQL_ROW row = mysql_fetch_row(res)) {
             const unsigned long* lengths = mysql_fetch_lengths(res);
             for (int c = 0; c < ncols; ++c) appendValue(store, c, row[c], lengths[c]);
-            Record rec;
-            rec.cur = rec.orig = store.physRows++;
-            store.records.push_back(rec);
-            if (++inBlock == blockRows) {
-                each();
-                inBlock = 0;
-            }
+            endRow(store, inBlock, blockRows, each);
         }
         // A row that did not arrive ends the result with the socket's error.
         if (mysql_errno(st_->m) != 0) fail(QStringLiteral("fetch"));
