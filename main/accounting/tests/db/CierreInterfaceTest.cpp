@@ -106,6 +106,23 @@ TEST_F(CierreInterfaceTest, CleanReviewStepsLeadToThePreApproval) {
     EXPECT_TRUE(c.AprobarHabilitado);
 }
 
+// January of a new year: the year close's opening voucher belongs to the opening month (YY00)
+// and is dated 1 January; it is no voucher of another month. One dated in December still is.
+TEST_F(CierreInterfaceTest, TheYearsOpeningVoucherIsNoIncoherentMonth) {
+    Sesion().mesACT = QStringLiteral("2601");
+    Sesion().fechaProg = VbDate::dateSerial(2026, 1, 10);
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('A0', 'IN', '1', '2026-01-01', '2600', 1, -1), ('T1', 'GC', 'T1', '2025-12-31', '2601', 1, -1)");
+    CierreMes c;
+    ado::RecordsetPtr cargado;
+    c.CargarRejilla = [&](ado::RecordsetPtr& rs) { cargado = rs; };
+    c.EjecutarPaso();
+    ASSERT_TRUE(cargado);
+    ASSERT_EQ(cargado->RecordCount(), 1);
+    EXPECT_EQ((*cargado)[1].Value().toText(), "T1");
+}
+
 TEST_F(CierreInterfaceTest, AStepWithRowsStaysAndListsItsVouchers) {
     Comprobante("T1", "2026-02-27", "100", "100");   // dated in another month
     Comprobante("T2", "2026-03-05", "100", "99");    // unbalanced
