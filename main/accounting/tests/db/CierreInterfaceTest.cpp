@@ -82,6 +82,13 @@ protected:
                             .arg(id, debito, credito));
     }
 
+    // Runs the close's current review step; what it lists stays in `listado`.
+    void Revisar(CierreMes& c) {
+        c.CargarRejilla = [this](ado::RecordsetPtr& rs) { listado = rs; };
+        c.EjecutarPaso();
+    }
+
+    ado::RecordsetPtr listado;
     QTemporaryDir carpeta;
     std::unique_ptr<dbaccess::TsrADO> ed;
     QStringList pedidos;
@@ -115,24 +122,20 @@ TEST_F(CierreInterfaceTest, TheYearsOpeningVoucherIsNoIncoherentMonth) {
     raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
              "('A0', 'IN', '1', '2026-01-01', '2600', 1, -1), ('T1', 'GC', 'T1', '2025-12-31', '2601', 1, -1)");
     CierreMes c;
-    ado::RecordsetPtr cargado;
-    c.CargarRejilla = [&](ado::RecordsetPtr& rs) { cargado = rs; };
-    c.EjecutarPaso();
-    ASSERT_TRUE(cargado);
-    ASSERT_EQ(cargado->RecordCount(), 1);
-    EXPECT_EQ((*cargado)[1].Value().toText(), "T1");
+    Revisar(c);
+    ASSERT_TRUE(listado);
+    ASSERT_EQ(listado->RecordCount(), 1);
+    EXPECT_EQ((*listado)[1].Value().toText(), "T1");
 }
 
 TEST_F(CierreInterfaceTest, AStepWithRowsStaysAndListsItsVouchers) {
     Comprobante("T1", "2026-02-27", "100", "100");   // dated in another month
     Comprobante("T2", "2026-03-05", "100", "99");    // unbalanced
     CierreMes c;
-    ado::RecordsetPtr cargado;
-    c.CargarRejilla = [&](ado::RecordsetPtr& rs) { cargado = rs; };
-    c.EjecutarPaso();
-    ASSERT_TRUE(cargado);
-    EXPECT_EQ(cargado->RecordCount(), 1);
-    EXPECT_EQ((*cargado)[1].Value().toText(), "T1");
+    Revisar(c);
+    ASSERT_TRUE(listado);
+    EXPECT_EQ(listado->RecordCount(), 1);
+    EXPECT_EQ((*listado)[1].Value().toText(), "T1");
     EXPECT_EQ(c.CaptionPaso, "Revisar Integridad Mes Incoherente");
     EXPECT_EQ(c.FormLink, "");
     EXPECT_FALSE(c.PasosRevision[0].Revisado);
@@ -143,10 +146,10 @@ TEST_F(CierreInterfaceTest, AStepWithRowsStaysAndListsItsVouchers) {
     for (int i = 0; i < 5; ++i) c.Mas();
     EXPECT_EQ(c.PasoActual, 3);
     EXPECT_EQ(c.CaptionPaso, "Revisar Integridad  Comprobantes de Diario");
-    cargado.reset();
+    listado.reset();
     c.EjecutarPaso();
-    ASSERT_TRUE(cargado);
-    EXPECT_EQ((*cargado)["IdTransaccion"].Value().toText(), "T2");
+    ASSERT_TRUE(listado);
+    EXPECT_EQ((*listado)["IdTransaccion"].Value().toText(), "T2");
     EXPECT_EQ(c.FormLink, "");   // review-only mode opens no form
     for (int i = 0; i < 5; ++i) c.Menos();
     EXPECT_EQ(c.PasoActual, 0);
