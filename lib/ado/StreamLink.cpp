@@ -108,11 +108,14 @@ AdoError serverError(unsigned number, const char* state, const char* text) {
     return AdoError(adErrProviderFailed, e.description, {e});
 }
 
+// A whole number as the server writes it: digits after an optional minus (std::from_chars cost a
+// tenth of a backup's reading).
 template <class T>
 T integer(const char* p, unsigned long n) {
-    T v = 0;
-    std::from_chars(p, p + n, v);
-    return v;
+    const bool negative = n > 0 && p[0] == '-';
+    unsigned long long v = 0;
+    for (unsigned long i = negative ? 1 : 0; i < n; ++i) v = v * 10 + unsigned(p[i] - '0');
+    return T(negative ? 0 - v : v);
 }
 
 int digits(const char* p, int n) {
