@@ -232,42 +232,61 @@ TEST_F(CierreInterfaceTest, TheDayPostingListsAndPostsTheDaysDocuments) {
 }
 
 // A purchase from a supplier subject to withholding credits him what is owed, the total less the
-// 2.5 % withheld on the subtotal; a return to a supplier on credit lowers what he is owed. The
-// figures are the accountant's, in cents.
+// 2.5 % withheld on the subtotal; a return to a supplier on credit lowers what he is owed. A COMUN
+// company deducts the purchase VAT (240810); for a SIMPLIFICADO one it is part of the purchases.
+// The figures are the accountant's, in cents.
 TEST_F(CierreInterfaceTest, TheDayPostingWithholdsFromASubjectSupplierAndReturnsToTheSupplier) {
-    auto& raw = db().raw();
-    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago) VALUES "
-             "('E1', 'FC', 'E1', '2026-03-10', '2603', 1, '900000006', 2), ('E2', 'FC', 'E2', '2026-03-10', '2603', 1, '900000003', 2)");
-    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
-             "('E1-1', 'E1', 'GEN001', 4, 2500, 0, 0.19), ('E1-2', 'E1', 'PAP001', 1, 1234.57, 0, 0.19), "
-             "('E2-1', 'E2', 'GEN001', 4, 2500, 0, 0.19)");
-    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago) VALUES "
-             "('R1', 'DP', 'R1', '2026-03-10', '2603', 1, '900000003', 2)");
-    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
-             "('R1-1', 'R1', 'GEN001', 2, 2500, 0, 0.19)");
-    InterfaceDia d;
-    for (int indice : {0, 1}) {
-        test::answers().answerMessage(vbYes).text("Desea Contabilizar Estos Documentos");
-        test::answers().answerMessage(vbNo).title("Registro de eventos");
-        d.Contabilizar(indice, "Interface");
-        EXPECT_ALL_ANSWERED();
-    }
-    const auto asientos = [&](const char* doc) {
-        return raw.rows(QStringLiteral("SELECT j.Cuenta, j.Tercero, j.Debito, j.Credito FROM diario j JOIN transacciones t "
-                                       "ON t.IdTransaccion = j.CodTransaccion WHERE t.Documento = '%1' ORDER BY j.Cuenta")
-                            .arg(QLatin1String(doc)));
+    using Lineas = QList<QStringList>;
+    const struct {
+        const char* regimen;
+        Lineas e1, e2, r1;
+    } casos[] = {
+        // 11,234.57 + VAT 2,134.57 = 13,369.14; withheld 280.86 (280.86425), owed 13,088.28.
+        {"COMUN",
+         {{"220505", "900000006", "0.0000", "13088.2800"}, {"236540", "900000006", "0.0000", "280.8600"},
+          {"240810", "900000006", "2134.5700", "0.0000"}, {"620505", "900000006", "11234.5700", "0.0000"}},
+         {{"220505", "900000003", "0.0000", "11900.0000"}, {"240810", "900000003", "1900.0000", "0.0000"},
+          {"620505", "900000003", "10000.0000", "0.0000"}},
+         {{"220505", "900000003", "5950.0000", "0.0000"}, {"240810", "900000003", "0.0000", "950.0000"},
+          {"620505", "900000003", "0.0000", "5000.0000"}}},
+        // The same documents; the withholding still on the subtotal without VAT.
+        {"SIMPLIFICADO",
+         {{"220505", "900000006", "0.0000", "13088.2800"}, {"236540", "900000006", "0.0000", "280.8600"},
+          {"620505", "900000006", "13369.1400", "0.0000"}},
+         {{"220505", "900000003", "0.0000", "11900.0000"}, {"620505", "900000003", "11900.0000", "0.0000"}},
+         {{"220505", "900000003", "5950.0000", "0.0000"}, {"620505", "900000003", "0.0000", "5950.0000"}}},
     };
-    // 11,234.57 + VAT 2,134.57 = 13,369.14; withheld 280.86 (280.86425), owed 13,088.28.
-    EXPECT_EQ(asientos("E1"), (QList<QStringList>{{"220505", "900000006", "0.0000", "13088.2800"},
-                                                  {"236540", "900000006", "0.0000", "280.8600"},
-                                                  {"240810", "900000006", "2134.5700", "0.0000"},
-                                                  {"620505", "900000006", "11234.5700", "0.0000"}}));
-    EXPECT_EQ(asientos("E2"), (QList<QStringList>{{"220505", "900000003", "0.0000", "11900.0000"},
-                                                  {"240810", "900000003", "1900.0000", "0.0000"},
-                                                  {"620505", "900000003", "10000.0000", "0.0000"}}));
-    EXPECT_EQ(asientos("R1"), (QList<QStringList>{{"220505", "900000003", "5950.0000", "0.0000"},
-                                                  {"240810", "900000003", "0.0000", "950.0000"},
-                                                  {"620505", "900000003", "0.0000", "5000.0000"}}));
+    auto& raw = db().raw();
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.regimen);
+        for (const char* t : {"diario", "transacciones", "documentosentrada", "documentossalida", "itemsentradas", "itemssalidas"})
+            raw.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        raw.exec(QStringLiteral("UPDATE empresas SET REGIMEN = '%1'").arg(QLatin1String(k.regimen)));
+        raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago) VALUES "
+                 "('E1', 'FC', 'E1', '2026-03-10', '2603', 1, '900000006', 2), ('E2', 'FC', 'E2', '2026-03-10', '2603', 1, '900000003', 2)");
+        raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
+                 "('E1-1', 'E1', 'GEN001', 4, 2500, 0, 0.19), ('E1-2', 'E1', 'PAP001', 1, 1234.57, 0, 0.19), "
+                 "('E2-1', 'E2', 'GEN001', 4, 2500, 0, 0.19)");
+        raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago) VALUES "
+                 "('R1', 'DP', 'R1', '2026-03-10', '2603', 1, '900000003', 2)");
+        raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva) VALUES "
+                 "('R1-1', 'R1', 'GEN001', 2, 2500, 0, 0.19)");
+        InterfaceDia d;
+        for (int indice : {0, 1}) {
+            test::answers().answerMessage(vbYes).text("Desea Contabilizar Estos Documentos");
+            test::answers().answerMessage(vbNo).title("Registro de eventos");
+            d.Contabilizar(indice, "Interface");
+            EXPECT_ALL_ANSWERED();
+        }
+        const auto asientos = [&](const char* doc) {
+            return raw.rows(QStringLiteral("SELECT j.Cuenta, j.Tercero, j.Debito, j.Credito FROM diario j JOIN transacciones t "
+                                           "ON t.IdTransaccion = j.CodTransaccion WHERE t.Documento = '%1' ORDER BY j.Cuenta")
+                                .arg(QLatin1String(doc)));
+        };
+        EXPECT_EQ(asientos("E1"), k.e1);
+        EXPECT_EQ(asientos("E2"), k.e2);
+        EXPECT_EQ(asientos("R1"), k.r1);
+    }
 }
 
 TEST_F(CierreInterfaceTest, TheDayIsPreApprovedAndRevertedByLevelAndPermission) {
