@@ -64,7 +64,8 @@ protected:
 
     // The text of the one page the starter invoice prints for a document; the window's record
     // gives only its key.
-    QString Factura(const QString& id, QStringList* filas = nullptr) {
+    QString Factura(const QString& id, QStringList* filas = nullptr,
+                    const QString& reporte = QStringLiteral("03FacturaVenta0")) {
         auto rs = Recordset::create();
         rs->Fields().Append(QStringLiteral("IdDocSal"), adVarChar, 15);
         rs->setLockType(adLockOptimistic);
@@ -72,7 +73,7 @@ protected:
         rs->AddNew({QStringLiteral("IdDocSal")}, {Variant(id)});
         rs->MoveFirst();
         TsrImpresora imp;
-        imp.GenRpt(QStringLiteral("03FacturaVenta0"), rs, 1, QStringLiteral("REPORTES"));
+        imp.GenRpt(reporte, rs, 1, QStringLiteral("REPORTES"));
         if (impresoras_->archivos().isEmpty()) {
             ADD_FAILURE() << "nothing printed";
             return QString();
@@ -95,6 +96,20 @@ TEST_F(FacturaDbTest, TheStarterInvoiceOfTheWindowsDocument) {
     for (const char* w : {"0007", "Ana Ruiz", "JABON", "CUADERNO", "3.000", "3.570", "Resol. Dian 18760001", "Del 1 al 5000",
                           "Gracias", "Elaborado"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(w))) << w << "\n" << t.toStdString();
+}
+
+// Each starter document report the menus print closes its lines with the subtotal band
+// (subtotal, VAT, total) and no error box follows the print.
+TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsItsSubtotalsWithoutAnErrorBox) {
+    for (const char* r : {"03FacturaVenta0", "03FacturaVenta1", "03FacturaVenta2", "03FacturaVenta3", "03FacturaVenta4",
+                          "03Cotizacion0", "01OrdenSalida0", "03TiqueteVenta0"}) {
+        SCOPED_TRACE(r);
+        const QString t = Factura(QStringLiteral("FV01"), nullptr, QString::fromLatin1(r)).simplified();
+        // Each report lays its band's captions out its own way ("Subtotal 3.000", "Iva: 570").
+        for (const char* w : {"Subtotal:? 3\\.000", "Iva:? 570", "Total:? 3\\.570"})
+            EXPECT_TRUE(t.contains(QRegularExpression(QString::fromUtf8(w)))) << w << "\n" << t.toStdString();
+        EXPECT_ALL_ANSWERED();
+    }
 }
 
 // A total with cents printed without them: the words say the printed figure, cut between words
