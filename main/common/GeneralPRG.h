@@ -43,10 +43,12 @@ int FormularioAbierto(const QString& caption, qint64 hdc);
 // number ("-1234.5", no exponent) with its decimal point as the first character of
 // `separador`; empty when the text is no number or too large to write in full.
 QString NormalizarNumero(const QString& numero, const QString& separador = QStringLiteral("."));
-// A typed field value as its type stores it: "NUMERO" a plain number, "FECHA" a date in SQL
-// form, "LOGICO" -1 or 0; any other type as typed. nullopt when a number or a date does not
-// read: the value is refused, never altered. A blank value is the caller's NULL.
-std::optional<QString> ValorTipo(const QString& tipo, const QString& valor);
+// A field value as its type stores it: "NUMERO" a plain number, "FECHA" a date in SQL form,
+// "LOGICO" -1 or 0; any other type as it is. nullopt when a number or a date does not read: the
+// value is refused, never altered. A blank value is the caller's NULL. A number the user typed
+// (`tecleado`) must fit the regional pattern (VbConvert::readTypedNumber); a stored text ("0.1")
+// is read as stored, with either separator.
+std::optional<QString> ValorTipo(const QString& tipo, const QString& valor, bool tecleado = false);
 // Why ValorTipo refused a value, naming the field.
 QString MensajeValorTipo(const QString& tipo, const QString& valor, const QString& campo);
 // A number typed with either separator. A text that is no number is read as far as it goes,

@@ -71,9 +71,14 @@ QString NormalizarNumero(const QString& numero, const QString& separador) {
     return *n;
 }
 
-std::optional<QString> ValorTipo(const QString& tipo, const QString& valor) {
+std::optional<QString> ValorTipo(const QString& tipo, const QString& valor, bool tecleado) {
     const QString t = tipo.trimmed().toUpper();
     if (t == u"NUMERO") {
+        if (tecleado) {
+            const auto d = VbConvert::readTypedNumber(valor);
+            if (!d) return std::nullopt;
+            return d->normalized().toString();
+        }
         const QString n = NormalizarNumero(valor);
         if (!ado::isSqlNumber(n)) return std::nullopt;
         return n;

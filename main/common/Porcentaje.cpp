@@ -40,9 +40,8 @@ bool Porcentaje::AlSalir(const QString& texto) {
     if (t == TextoEdicion()) return true;
     QString limpio = t;
     if (limpio.endsWith(u'%')) limpio.chop(1);
-    const auto invariante = VbConvert::normalizeNumber(limpio.isEmpty() ? QStringLiteral("0") : limpio);
-    if (!invariante) return false;
-    const auto puntos = Decimal::parse(*invariante);
+    // Typed points: by the regional pattern, as every typed number.
+    const auto puntos = VbConvert::readTypedNumber(limpio.isEmpty() ? QStringLiteral("0") : limpio);
     if (!puntos) return false;
     fraccion_ = DesdePuntos(*puntos);
     return true;

@@ -346,6 +346,7 @@ void CampoModelo::FijarEstilo(const Variant& v) {
 
 void CampoModelo::FijarTexto(const Variant& v) {
     MovPrivado = true;
+    tecleado_ = false;
     try {
         const QString f = Formato.toUpper();
         const bool fechaPropia = reglas_.fechaEstricta && tipo_ == QLatin1String("FECHA");
@@ -452,6 +453,8 @@ void CampoModelo::CambioCaja() {
     ValidacionPendiente = false;
     const QString t = ColapsarBlancos(A().TextoCaja().trimmed());
     valor_ = Variant(t);
+    // Text the field wrote itself "as typed" (a lookup's answer) is not the user's.
+    tecleado_ = NuevoEditado && t != ColapsarBlancos(textoPropio_.trimmed());
     if (NuevoEditado) {
         if (tipo_ != QLatin1String("LOGICO")) {
             A().MarcarCasilla(false);
@@ -463,7 +466,7 @@ void CampoModelo::CambioCaja() {
                         return;  // the change of that text goes on from there
                     }
                     valor_ = Variant(0);
-                } else if (const auto d = ComoDecimal(valor_)) {
+                } else if (const auto d = VbConvert::readTypedNumber(t)) {
                     valor_ = Variant(Porcentaje::DesdePuntos(*d));
                 }
             }
@@ -900,7 +903,13 @@ void CampoModelo::Validar(bool& Cancelar) {
             }
         }
     }
-    if (tipo_ == QLatin1String("NUMERO") && (v.toText().trimmed().isEmpty() || !VbConvert::isNumeric(v))) {
+    const auto numero = [&] {
+        if (!ValorTecleado()) return VbConvert::isNumeric(v);
+        QString t = v.toText().trimmed();
+        if (EsPorcentaje() && t.endsWith(u'%')) t.chop(1);
+        return VbConvert::readTypedNumber(t).has_value();
+    };
+    if (tipo_ == QLatin1String("NUMERO") && (v.toText().trimmed().isEmpty() || !numero())) {
         Avisar(QStringLiteral("En este campo debe digitar un Número"));
         Cancelar = true;
         return;

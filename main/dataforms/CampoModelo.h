@@ -135,6 +135,9 @@ public:
     void FijarTexto(const Variant& v);
     Variant LeerTexto();
     const Variant& Valor() const { return valor_; }
+    // The value is text the user typed in the box (not one the program or the record wrote):
+    // a number must then fit the regional pattern.
+    bool ValorTecleado() const { return tecleado_ && valor_.isString(); }
     bool EsPorcentaje() const { return EsFormatoPorcentaje(Formato); }
 
     // What the widget's boxes report.
@@ -234,6 +237,7 @@ private:
     ado::ConnectionPtr conexion_;
     Variant valor_;
     QString textoPropio_;  // what the field itself last wrote into the box
+    bool tecleado_ = false;  // valor_ came from the user's keys, not from FijarTexto
 
     int idxCampo_ = 0;
     QString tipoOrigen_;

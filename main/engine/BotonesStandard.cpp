@@ -1136,6 +1136,7 @@ bool BotonesStandard::GuardarRegistro() {
     if (!textB_.isEmpty())
         a.fuente.textoIndex = [this](int i) { return i >= 0 && i < textB_.size() ? textB_[i]->text() : QString(); };
     a.fuente.valorAnterior = [campo](int i) { auto* c = campo(i); return c ? c->ValorAnterior() : QString(); };
+    a.fuente.tecleado = [campo](int i) { auto* c = campo(i); return c && c->ValorTecleado(); };
     a.fuente.columna = [this](int i) -> std::optional<QString> {
         if (!rs1_ || rs1_->isBOF() || rs1_->isEOF() || i < 0 || i >= rs1_->Fields().Count()) return std::nullopt;
         const Variant v = (*rs1_)[i].Value();

@@ -137,7 +137,8 @@ std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, 
     if (tipo == u"NUMERO" || tipo == u"FECHA" || tipo == u"LOGICO") {
         // Only an empty field is NULL; a value that does not read is refused, never altered.
         if (nulo || (tipo != u"LOGICO" && valor.trimmed().isEmpty())) return Nulo(d);
-        const auto v = GeneralPRG::ValorTipo(tipo, valor);
+        const bool tecleado = fuente.tecleado && fuente.tecleado(i) && valor == texto();
+        const auto v = GeneralPRG::ValorTipo(tipo, valor, tecleado);
         if (!v) {
             error = GeneralPRG::MensajeValorTipo(tipo, valor, d ? d->Nombre : fila.NomCampo);
             return std::nullopt;

@@ -28,6 +28,7 @@ struct FuenteGuardar {
     std::function<QString(int)> texto;            // field control i's Texto
     std::function<QString(int)> textoIndex;       // "INDEX" origin: the text box i when the host gave them
     std::function<QString(int)> valorAnterior;    // field control i's ValorAnterior
+    std::function<bool(int)> tecleado;            // field control i holds what the user typed
     std::function<std::optional<QString>(int)> columna;  // stored value of data-set column i; nullopt when null
     std::function<long long(const QString&)> consecutivo;  // next counter number of a table
     // Field definition i: its FormaGenerar, ValorPred, Tipo and Nombre.

@@ -211,10 +211,16 @@ void ModeloRejilla::setTextMatrix(int r, int c, const QString& texto) {
     if (r < 0 || c < 0 || r >= rows_ || c >= cols_) return;
     if (r == 0) cabecera_[std::size_t(c)] = texto;
     else textos(r)[std::size_t(c)] = texto;
+    if (r > 0 && c < 64) fila(r).tecleadas &= ~(std::uint64_t(1) << c);
     intacta_ = false;
     if (r == 0 && c > 0) emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
     else if (c == 0 && r > 0) emit headerDataChanged(Qt::Vertical, r - 1, r - 1);
     else if (r > 0 && c > 0) emit dataChanged(index(r - 1, c - 1), index(r - 1, c - 1));
+}
+
+bool ModeloRejilla::Tecleada(int r, int c) const {
+    if (r < 1 || r >= rows_ || c < 1 || c >= cols_ || c >= 64) return false;
+    return (fila(r).tecleadas >> c) & 1;
 }
 
 int ModeloRejilla::ColWidth(int c) const { return c >= 0 && c < cols_ ? columnas_[c].ancho : -1; }
@@ -262,6 +268,7 @@ void ModeloRejilla::ClearDatos() {
     for (Fila& f : filas_) {
         f.origen = kSinOrigen;
         f.marca = false;
+        f.tecleadas = 0;
         if (f.textos)
             for (std::size_t c = 1; c < f.textos->size(); ++c) (*f.textos)[c].clear();
     }
@@ -383,6 +390,7 @@ bool ModeloRejilla::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     if (celda(r, c) == texto) return true;
     textos(r)[std::size_t(c)] = texto;
+    if (role == Qt::EditRole && c < 64) fila(r).tecleadas |= std::uint64_t(1) << c;
     intacta_ = false;
     emit dataChanged(index, index);
     emit CeldaCambiada(r, c);

@@ -39,6 +39,9 @@ public:
     // Forgets the numbers read under other regional settings or from other rows.
     void LecturasVigentes() const;
     void setTextMatrix(int r, int c, const QString& texto);
+    // Whether the cell holds what the user typed in its editor (read by the regional pattern
+    // when saved), not a text the program wrote or loaded.
+    bool Tecleada(int r, int c) const;
 
     int ColWidth(int c) const;  // twips; -1 is the default width
     void setColWidth(int c, int twips);
@@ -97,6 +100,7 @@ private:
         std::uint32_t origen = kSinOrigen;
         std::int32_t numero = 0;  // column 0 shows it when not 0
         bool marca = false;       // column marcaCol_ shows marcaTexto_
+        std::uint64_t tecleadas = 0;  // bit c: column c typed in the editor (columns 1..63)
         std::unique_ptr<std::vector<QString>> textos;
     };
     QString celda(int r, int c) const;

@@ -77,7 +77,10 @@ std::optional<QString> SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
     if (tipo == u"NUMERO" || tipo == u"FECHA" || tipo == u"LOGICO") {
         // Only an empty cell is NULL; a value that does not read is refused, never altered.
         if (tipo != u"LOGICO" && valor.trimmed().isEmpty()) return QStringLiteral("Null");
-        const auto v = GeneralPRG::ValorTipo(tipo, valor);
+        // What the user typed in the cell is read by the regional pattern; what was loaded or
+        // written by the program, as stored.
+        const bool tecleado = ctx_.m && valor == celda && ctx_.m->Tecleada(ctx_.fila, f.IndexC + 1);
+        const auto v = GeneralPRG::ValorTipo(tipo, valor, tecleado);
         if (!v) {
             error = GeneralPRG::MensajeValorTipo(tipo, valor, f.NomCampo.isEmpty() ? f.Campo : f.NomCampo);
             return std::nullopt;

@@ -327,8 +327,15 @@ bool dlgAutorizar::salirValor(int n) {
             return false;
         };
         if (tipo == QLatin1String("NUMERO")) {
-            if (!VbConvert::isNumeric(texto)) return rehusar(QStringLiteral("El valor introducido en este campo debe ser numérico"));
-            p->setValor(Variant(texto.cDbl()));
+            // What the user typed is read by the regional pattern; a value shown as given, as stored.
+            if (t->isModified()) {
+                const auto n = VbConvert::readTypedNumber(t->text());
+                if (!n) return rehusar(QStringLiteral("El valor introducido en este campo debe ser numérico"));
+                p->setValor(Variant(n->toDouble()));
+            } else {
+                if (!VbConvert::isNumeric(texto)) return rehusar(QStringLiteral("El valor introducido en este campo debe ser numérico"));
+                p->setValor(Variant(texto.cDbl()));
+            }
         } else if (tipo == QLatin1String("FECHA")) {
             if (!VbConvert::isDate(texto)) return rehusar(QStringLiteral("El valor introducido en este campo debe ser una Fecha"));
             p->setValor(Variant::fromDate(texto.cDate()));

@@ -17,6 +17,7 @@
 #include "ClassFactory.h"
 #include "FormsList.h"
 #include "FrmListaValores.h"
+#include "NumerosTecleados.h"
 #include "Recordset.h"
 #include "ScriptedAnswers.h"
 #include "SesionApp.h"
@@ -27,6 +28,7 @@
 using namespace telvar;
 using namespace telvar::dataforms;
 using telvar::test::answers;
+using telvar::test::kNumerosTecleados;
 
 namespace {
 
@@ -317,6 +319,33 @@ TEST_F(CampoValidar, NumerosLongitudYSinEditar) {
     g.Validar(cancelar);
     EXPECT_EQ(grupos, 1);
     EXPECT_FALSE(cancelar);
+}
+
+// A number typed in a data field fits the regional pattern or is refused; a value the record or
+// a stored parameter gave the field ("0.1") is read as stored. Typed points of a per-cent field
+// alike.
+TEST_F(CampoValidar, NumerosTecleadosPorElPatronRegional) {
+    c.setTipoDatos(Variant(QStringLiteral("NUMERO")));
+    const QString aviso = QStringLiteral("En este campo debe digitar un Número");
+    for (const auto& k : kNumerosTecleados) {
+        SCOPED_TRACE(k.texto);
+        c.txtCampoW()->setText(QString::fromUtf8(k.texto));
+        EXPECT_TRUE(c.ValorTecleado());
+        if (!k.valor) answers().answerMessage(vbOK).text(aviso);
+        EXPECT_EQ(Validar(), k.valor != nullptr);
+        EXPECT_ALL_ANSWERED();
+    }
+    c.setTexto(Variant(QStringLiteral("0.1")));
+    EXPECT_FALSE(c.ValorTecleado());
+    EXPECT_TRUE(Validar());
+
+    c.setFormatoCampo(QStringLiteral("PERCENT"));
+    c.txtCampoW()->setText(QStringLiteral("12,5"));
+    EXPECT_TRUE(Validar());
+    EXPECT_EQ(c.Texto().cDec(), *Decimal::parse(QStringLiteral("0.125")));
+    c.txtCampoW()->setText(QStringLiteral("12.5"));
+    answers().answerMessage(vbOK).text(aviso);
+    EXPECT_FALSE(Validar());
 }
 
 TEST_F(CampoValidar, ListaDeValores) {

@@ -44,9 +44,7 @@ struct Caja {
 
 std::optional<Currency> NumeroCaja(const QString& texto) {
     if (texto.trimmed().isEmpty()) return std::nullopt;
-    const auto n = VbConvert::normalizeNumber(texto);
-    if (!n) return std::nullopt;
-    const auto d = Decimal::parse(*n);
+    const auto d = VbConvert::readTypedNumber(texto);
     if (!d) return std::nullopt;
     try {
         return Currency::fromDecimal(*d);

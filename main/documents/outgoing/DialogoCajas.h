@@ -119,8 +119,8 @@ private:
     bool cargado_ = false;
 };
 
-// A box's text as a number the regional way ("1.234,5" with the Colombian settings); nullopt
-// when it is no number. Empty reads nullopt too.
+// A box's text as a number by the regional pattern ("1.234,5" with the Colombian settings,
+// VbConvert::readTypedNumber); nullopt when it does not fit ("3456.78"). Empty reads nullopt too.
 std::optional<Currency> NumeroCaja(const QString& texto);
 // A box's text as a number, 0 when it is empty or no number.
 Currency NumeroOCero(const QString& texto);

@@ -14,6 +14,7 @@
 #include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrAdoBL.h"
+#include "VbConvert.h"
 #include "VbError.h"
 
 #include <QLabel>
@@ -163,13 +164,17 @@ bool FrmItemsMI::Guardar() {
     if (!CnDoc || !Sesion().fmED) return false;
     const bool fila = RsPrimary && !RsPrimary->isEOF() && !RsPrimary->isBOF();
     if (!Agregando && !fila) return false;
-    // Fields 1 to 7 as bare numbers, whichever decimal mark was typed.
+    // Fields 1 to 7 by the regional pattern; a text that does not fit it is told and refused.
     QList<ado::ParamValue> valores{ado::ParamValue::of(Variant(txtCodigo()->text()))};
+    static const char* const columnas[] = {"CantCajas", "CostoUS", "UndEmp", "M1", "M2", "M3", "PesoKg"};
     for (int i = 1; i <= 7; ++i) {
-        const QString n = GeneralPRG::NormalizarNumero(txtCampo(i)->text(), QStringLiteral("."));
-        const auto d = Decimal::parse(n);
+        const QString t = txtCampo(i)->text();
+        const auto d = t.trimmed().isEmpty() ? std::nullopt : VbConvert::readTypedNumber(t);
         if (!d) {
-            Ask::msgBox(kNoGuardado);
+            Ask::msgBox(t.trimmed().isEmpty() ? kNoGuardado
+                                              : GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), t,
+                                                                             QString::fromLatin1(columnas[i - 1])));
+            txtCampo(i)->setFocus();
             return false;
         }
         valores << ado::ParamValue::of(Variant(*d));

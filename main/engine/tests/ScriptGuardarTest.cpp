@@ -5,6 +5,7 @@
 #include <QMap>
 
 #include "GeneralPRG.h"
+#include "NumerosTecleados.h"
 #include "ScriptGuardar.h"
 
 using namespace telvar;
@@ -162,6 +163,28 @@ TEST(ScriptGuardarTest, ValuesByTypeAndNullRules) {
         ASSERT_TRUE(v) << c.texto;
         EXPECT_EQ(*v, QString::fromUtf8(c.sale)) << c.tipoMapa << " " << c.texto;
     }
+}
+
+// What the user typed in a number field is read by the regional pattern or refused naming the
+// field; what the record or a stored parameter put there is read as stored.
+TEST(ScriptGuardarTest, TypedNumbersByTheRegionalPatternStoredOnesAsStored) {
+    Formulario f;
+    bool tecleado = true;
+    ScriptGuardar a = f.Armador(true);
+    a.fuente.tecleado = [&](int) { return tecleado; };
+    scripts::cSentencia s;
+    for (const auto& k : test::kNumerosTecleados) {
+        SCOPED_TRACE(k.texto);
+        f.Campo(0, "Precio", "NUMERO", QString::fromUtf8(k.texto));
+        a.error.clear();
+        const auto v = a.ValorGuardar(Fila(0, "t", "Precio", "", "NUMERO"), 1, s);
+        if (k.valor) EXPECT_EQ(v, QString::fromUtf8(k.valor));
+        else EXPECT_EQ(a.error, GeneralPRG::MensajeValorTipo("NUMERO", k.texto, "Precio"));
+        EXPECT_EQ(v.has_value(), k.valor != nullptr);
+    }
+    tecleado = false;
+    f.Campo(0, "Precio", "NUMERO", QStringLiteral("0.1"));
+    EXPECT_EQ(a.ValorGuardar(Fila(0, "t", "Precio", "", "NUMERO"), 1, s), QStringLiteral("0.1"));
 }
 
 TEST(ScriptGuardarTest, NumberWithMinusInsideRefusesNamingTheField) {

@@ -13,6 +13,7 @@
 #include "FormulasRejilla.h"
 #include "GeneralBDOperadores.h"
 #include "GeneralPRG.h"
+#include "NumerosTecleados.h"
 #include "RegionalSettings.h"
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
@@ -537,6 +538,34 @@ TEST(SentenciaFila, TypedValuesAreWrittenAsTypedOrRefused) {
         const auto valor = s.ValorCampoSQL(Mapa(0, "t", "n", "", "NUMERO"));
         if (v) EXPECT_EQ(valor, QString::fromUtf8(v)) << t << " / " << pred;
         else EXPECT_FALSE(valor) << t << " / " << pred;
+    }
+}
+
+// A number typed in a cell's editor is read by the regional pattern or refused; a text the
+// program wrote into the cell (a stored parameter's "0.1") is read as stored.
+TEST(SentenciaFila, TypedNumbersReadByTheRegionalPatternStoredTextsAsStored) {
+    ModeloRejilla m;
+    m.setCols(2);
+    m.setRows(2);
+    const FilaMapa numero = Mapa(0, "t", "Valor", "", "NUMERO");
+    for (const auto& k : test::kNumerosTecleados) {
+        SCOPED_TRACE(k.texto);
+        m.setTextMatrix(1, 1, QString());
+        ASSERT_TRUE(m.setData(m.index(0, 0), QString::fromUtf8(k.texto), Qt::EditRole));
+        EXPECT_TRUE(m.Tecleada(1, 1));
+        SentenciaFila s(Ctx(m, 1));
+        const auto v = s.ValorCampoSQL(numero);
+        if (k.valor) {
+            EXPECT_EQ(v, QString::fromUtf8(k.valor));
+        } else {
+            EXPECT_FALSE(v);
+            EXPECT_EQ(s.error, GeneralPRG::MensajeValorTipo("NUMERO", QString::fromUtf8(k.texto), "Valor"));
+        }
+    }
+    for (const auto& [escrito, valor] : {std::pair{"0.1", "0.1"}, {"3456.78", "3456.78"}, {"1.234,5", "1234.5"}}) {
+        m.setTextMatrix(1, 1, QString::fromUtf8(escrito));
+        EXPECT_FALSE(m.Tecleada(1, 1));
+        EXPECT_EQ(SentenciaFila(Ctx(m, 1)).ValorCampoSQL(numero), QString::fromUtf8(valor)) << escrito;
     }
 }
 

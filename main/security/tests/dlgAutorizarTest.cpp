@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "NumerosTecleados.h"
+#include "ScriptedAnswers.h"
 #include "TextosCortados.h"
 #include "TsrParametros.h"
 #include "dlgAutorizar.h"
@@ -144,6 +146,33 @@ TEST(dlgAutorizarTest, ValueBoxesFilterKeysAndShapeFormats) {
     EXPECT_FALSE(p.Item(2).Valor().cBool());
     EXPECT_TRUE(d.LoginSucceeded);
     EXPECT_FALSE(p.EnEdicion());
+}
+
+// A number pasted or typed into a value box is read by the regional pattern or refused; the value
+// the box was given is read as given.
+TEST(dlgAutorizarTest, TypedNumbersAreReadByTheRegionalPattern) {
+    TsrParametros p;
+    p.Add(QStringLiteral("Monto"), QStringLiteral("NUMERO"));
+    dlgAutorizar d;
+    d.LoginSucceeded = true;
+    d.Parametros = &p;
+    d.Cargar();
+    QLineEdit* t = d.TxtValor(0);
+    for (const auto& k : test::kNumerosTecleados) {
+        SCOPED_TRACE(k.texto);
+        p.Item(1).setValor(Variant(-1.0));  // kept when the text is refused
+        t->setText(QString::fromUtf8(k.texto));
+        t->setModified(true);
+        if (!k.valor)
+            test::answers().answerMessage(vbOK).text(QStringLiteral("El valor introducido en este campo debe ser numérico"));
+        foco(t, QEvent::FocusOut);
+        EXPECT_ALL_ANSWERED();
+        if (k.valor) EXPECT_DOUBLE_EQ(p.Item(1).Valor().cDbl(), QString::fromUtf8(k.valor).toDouble());
+        else EXPECT_DOUBLE_EQ(p.Item(1).Valor().cDbl(), -1.0);
+    }
+    t->setText(QStringLiteral("1.234,5"));
+    foco(t, QEvent::FocusOut);
+    EXPECT_DOUBLE_EQ(p.Item(1).Valor().cDbl(), 1234.5);
 }
 
 TEST(dlgAutorizarTest, AnEmptyUserBoxAcceptsNothingAndCancelMarksIt) {

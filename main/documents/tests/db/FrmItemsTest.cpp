@@ -25,6 +25,7 @@
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralBDDatos.h"
+#include "NumerosTecleados.h"
 #include "OpenTsrADO.h"
 #include "PtyPair.h"
 #include "ScriptedAnswers.h"
@@ -385,6 +386,33 @@ TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
     EXPECT_EQ(Lineas(), "GEN001:5x3500");
     SerialComm::setDevice(1, QString());
     conf = telvar::DatosRs232{};
+}
+
+// The configurable dialog reads a typed quantity or price by the regional pattern: what does not
+// fit is told and refused, the line stays in editing; what fits is saved as read.
+TEST_F(FrmItemsTest, ConfigurableDialogReadsTypedNumbersByTheRegionalPattern) {
+    frmDocumentosES* w = Documento("C0307", "03.1.07");
+    auto d = Dialogo<FrmItemsDS>(w, "RM");
+    d->Btns_ItemClick(4);
+    d->txtCodigo()->setText("GEN001");
+    ASSERT_TRUE(d->ValidarCodigo());
+    d->Campos()[2]->txtCampo()->setText("2");
+    for (const auto& k : test::kNumerosTecleados) {
+        if (k.valor) continue;
+        SCOPED_TRACE(k.texto);
+        d->Campos()[3]->txtCampo()->setText(QString::fromUtf8(k.texto));
+        answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo ValorUnit no es un numero valido")
+                                               .arg(QString::fromUtf8(k.texto)));
+        d->Btns_ItemClick(7);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(d->Agregando);
+        EXPECT_EQ(Lineas(), "");
+    }
+    d->Campos()[3]->txtCampo()->setText("3.456,78");
+    d->Btns_ItemClick(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(Lineas(), "GEN001:2x3456.78");
 }
 
 TEST_F(FrmItemsTest, SearchListOffersTheMatchingProductsAndTakesTheChosenPrice) {
