@@ -77,6 +77,7 @@ void DialogoLineaOrigen::BuscarLista(bool porCodigo) {
 
 bool DialogoLineaOrigen::Guardar() {
     if (!SecCfg || !FrmPadre) return false;
+    if (!items::NumerosTecleados(Campos())) return false;
     LlaveActual();
     if (!LimitarCantidad()) return false;
     if (Agregando) {

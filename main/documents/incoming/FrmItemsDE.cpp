@@ -185,6 +185,8 @@ void FrmItemsDE::BuscarLista(bool porCodigo) {
 
 bool FrmItemsDE::Guardar() {
     if (!SecCfg || !FrmPadre) return false;
+    // A typed number that does not fit the regional pattern is refused, never written as another.
+    if (!items::NumerosTecleados(Campos())) return false;
     LlaveActual();
     const QString codigo = txtCodigo()->text();
     if (Agregando) {

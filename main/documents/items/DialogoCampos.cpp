@@ -18,7 +18,6 @@
 #include "StepRunner.h"
 #include "AdoError.h"
 #include "TsrADO.h"
-#include "VbConvert.h"
 #include "VbError.h"
 #include "UnansweredQuestion.h"
 #include "TsrAdoBL.h"
@@ -34,7 +33,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -951,30 +949,19 @@ bool DialogoCampos::Guardar() {
     else if (filaActual && TsrAdoBL::ExisteCampoRS(RsPrimary, SecCfg->LlaveUnica))
         SecCfg->ValorLlaveUnica = (*RsPrimary)[SecCfg->LlaveUnica].Value();
 
-    // What the user typed is read by the regional pattern: a text that does not fit it is told
+    // What the user typed is read by the regional pattern, and a text that does not fit it is told
     // and refused, never saved as another number; stored values are read as stored.
-    QHash<QString, Decimal> tecleados;
-    for (const char* n : {"Cant", "ValorUnit", "DtoDir", "CantCajas", "UndEmp"}) {
-        const QString nombre = QString::fromLatin1(n);
-        auto* c = CampoDe(nombre);
-        if (!c || !c->ValorTecleado()) continue;
-        const QString texto = c->Valor().toText();
-        if (texto.trimmed().isEmpty()) continue;
-        if (const auto v = VbConvert::readTypedNumber(texto)) {
-            tecleados.insert(nombre, *v);
-            continue;
-        }
-        Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), texto, nombre), vbOKOnly | vbExclamation);
-        c->SetFocus();
-        return false;
-    }
+    const auto tecleados = NumerosTecleados(campos_);
+    if (!tecleados) return false;
     const auto decimal = [&](const char* n) {
         const QString nombre = QString::fromLatin1(n);
-        return tecleados.contains(nombre) ? tecleados.value(nombre) : DecimalDe(ValorCampo(nombre));
+        const auto t = tecleados->constFind(nombre.toUpper());
+        return t != tecleados->cend() ? *t : DecimalDe(ValorCampo(nombre));
     };
     const auto dinero = [&](const char* n) {
         const QString nombre = QString::fromLatin1(n);
-        return tecleados.contains(nombre) ? tecleados.value(nombre).toCurrency() : DineroDe(ValorCampo(nombre));
+        const auto t = tecleados->constFind(nombre.toUpper());
+        return t != tecleados->cend() ? t->toCurrency() : DineroDe(ValorCampo(nombre));
     };
     const bool porCaja = clase_ == Clase::DS && TipoESDoc == u"PORCAJA";
     const Currency q = porCaja ? ReglasDS::CantidadPorCaja(decimal("CantCajas"), decimal("UndEmp")) : dinero("Cant");

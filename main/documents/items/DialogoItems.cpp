@@ -22,6 +22,7 @@
 #include "TsrTwips.h"
 #include "TsrVistas.h"
 #include "UnansweredQuestion.h"
+#include "VbConvert.h"
 #include "StepRunner.h"
 #include "TsrCampo.h"
 #include "VbError.h"
@@ -90,6 +91,24 @@ Currency DineroDe(const Variant& v) {
     } catch (const VbError&) {
         return Currency();
     }
+}
+
+std::optional<QHash<QString, Decimal>> NumerosTecleados(const QList<dataforms::TsrCampo*>& campos) {
+    QHash<QString, Decimal> leidos;
+    for (dataforms::TsrCampo* c : campos) {
+        if (!c || !c->TsrCmp() || c->TsrCmp()->Tipo().toUpper() != u"NUMERO" || !c->ValorTecleado()) continue;
+        const QString texto = c->Valor().toText();
+        if (texto.trimmed().isEmpty()) continue;
+        if (const auto n = VbConvert::readTypedNumber(texto)) {
+            leidos.insert(c->TsrCmp()->Nombre.toUpper(), *n);
+            continue;
+        }
+        Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), texto, c->TsrCmp()->Nombre),
+                    vbOKOnly | vbExclamation);
+        c->SetFocus();
+        return std::nullopt;
+    }
+    return leidos;
 }
 
 Variant ParametroGeneral(const QString& nombre) {

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QFocusEvent;
@@ -43,6 +44,10 @@ Decimal DecimalDe(const Variant& v);
 // An amount read from a row or a box: text by the regional settings; empty, null and
 // unreadable give 0.
 Currency DineroDe(const Variant& v);
+// The numbers the user typed in `campos` (TsrCampo::ValorTecleado) by the regional pattern, by
+// field name. The first that does not fit is told naming its field, gets the focus, and nullopt
+// is returned: the line is not saved.
+std::optional<QHash<QString, Decimal>> NumerosTecleados(const QList<dataforms::TsrCampo*>& campos);
 // A general parameter's value; empty when the session has none.
 Variant ParametroGeneral(const QString& nombre);
 bool Verdadero(const Variant& v);

@@ -27,6 +27,7 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
+#include "NumerosTecleados.h"
 #include "ModeloRecordset.h"
 #include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
@@ -185,6 +186,34 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogSavesEditsLocksAndDeletesLines) {
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Lineas(), "");
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
+}
+
+// A price typed in the purchase dialog is read by the regional pattern: what does not fit is told
+// naming the field and the line stays in editing; what fits is written as read.
+TEST_F(FrmItemsEntradasTest, PurchaseDialogReadsTypedPricesByTheRegionalPattern) {
+    conceder = false;
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    d->cmdBD_Click(4);
+    d->txtCodigo()->setText("GEN001");
+    EXPECT_FALSE(d->txtCodigo_Validate());
+    d->Campos()[2]->txtCampo()->setText("10");
+    for (const auto& k : test::kNumerosTecleados) {
+        if (k.valor) continue;
+        SCOPED_TRACE(k.texto);
+        d->Campos()[4]->txtCampo()->setText(QString::fromUtf8(k.texto));
+        answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo ValorUnit no es un numero valido")
+                                               .arg(QString::fromUtf8(k.texto)));
+        d->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(d->Agregando);
+        EXPECT_EQ(Lineas(), "");
+    }
+    d->Campos()[4]->txtCampo()->setText("3.456,78");
+    d->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_TRUE(Lineas().contains("|GEN001|10|3456.78|")) << Lineas().toStdString();
 }
 
 // The purchase's saves and deletes read their line alone, as reading every line shows them

@@ -326,13 +326,20 @@ TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatT
         d->txtCampo(1)->setText("3");
         d->cmdBD_Click(7);
         EXPECT_EQ(Entradas(), llave + "-701|701|PAP002|3|1234.5|12|3|4|5|7.25|99");
-        // A box that is no number: told, the line stays in editing.
+        // A box that is no number: told, the line stays in editing; one that does not fit the
+        // regional pattern is told by its column.
         d->cmdBD_Click(5);
         d->txtCampo(2)->clear();
         answers().answerMessage(vbOK).text("Ocurrió un error el Registro no se guardo");
         d->cmdBD_Click(7);
         EXPECT_ALL_ANSWERED();
         EXPECT_TRUE(d->Editando);
+        d->txtCampo(2)->setText("3456.78");
+        answers().answerMessage(vbOK).text("El valor << 3456.78 >> del campo CostoUS no es un numero valido");
+        d->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(d->Editando);
+        EXPECT_EQ(Entradas(), llave + "-701|701|PAP002|3|1234.5|12|3|4|5|7.25|99");
         d->cmdBD_Click(6);
     }
 }
