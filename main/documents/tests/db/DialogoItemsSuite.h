@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <array>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "BotonesStandard.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
+#include "NumerosTecleados.h"
 #include "OpenTsrADO.h"
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
@@ -197,6 +199,26 @@ protected:
         d->Form_Load();
         EXPECT_FALSE(d->ErrorCarga);
         return d;
+    }
+
+    // Each text of the typed-numbers table that must be refused, typed into the `campo` box of a
+    // line in entry and saved: told naming the field, the line stays in entry, nothing is written
+    // (`lineas` stays empty).
+    template <class D>
+    static void NumerosRechazados(D& d, QLineEdit* caja, const char* campo, const std::function<void()>& guardar,
+                                  const std::function<QString()>& lineas) {
+        for (const auto& k : telvar::test::kNumerosTecleados) {
+            if (k.valor) continue;
+            SCOPED_TRACE(k.texto);
+            caja->setText(QString::fromUtf8(k.texto));
+            telvar::test::answers().answerMessage(telvar::vbOK).text(
+                QStringLiteral("El valor << %1 >> del campo %2 no es un numero valido")
+                    .arg(QString::fromUtf8(k.texto), QString::fromLatin1(campo)));
+            guardar();
+            EXPECT_ALL_ANSWERED();
+            EXPECT_TRUE(d.Agregando);
+            EXPECT_EQ(lineas(), "");
+        }
     }
 
     // What the document window shows of its lines: the detail grid's cells, column totals and

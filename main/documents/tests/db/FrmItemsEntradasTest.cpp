@@ -27,7 +27,6 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
-#include "NumerosTecleados.h"
 #include "ModeloRecordset.h"
 #include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
@@ -198,17 +197,7 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogReadsTypedPricesByTheRegionalPattern)
     d->txtCodigo()->setText("GEN001");
     EXPECT_FALSE(d->txtCodigo_Validate());
     d->Campos()[2]->txtCampo()->setText("10");
-    for (const auto& k : test::kNumerosTecleados) {
-        if (k.valor) continue;
-        SCOPED_TRACE(k.texto);
-        d->Campos()[4]->txtCampo()->setText(QString::fromUtf8(k.texto));
-        answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo ValorUnit no es un numero valido")
-                                               .arg(QString::fromUtf8(k.texto)));
-        d->cmdBD_Click(7);
-        EXPECT_ALL_ANSWERED();
-        EXPECT_TRUE(d->Agregando);
-        EXPECT_EQ(Lineas(), "");
-    }
+    NumerosRechazados(*d, d->Campos()[4]->txtCampo(), "ValorUnit", [&] { d->cmdBD_Click(7); }, [&] { return Lineas(); });
     d->Campos()[4]->txtCampo()->setText("3.456,78");
     d->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();

@@ -25,7 +25,6 @@
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "GeneralBDDatos.h"
-#include "NumerosTecleados.h"
 #include "OpenTsrADO.h"
 #include "PtyPair.h"
 #include "ScriptedAnswers.h"
@@ -397,17 +396,7 @@ TEST_F(FrmItemsTest, ConfigurableDialogReadsTypedNumbersByTheRegionalPattern) {
     d->txtCodigo()->setText("GEN001");
     ASSERT_TRUE(d->ValidarCodigo());
     d->Campos()[2]->txtCampo()->setText("2");
-    for (const auto& k : test::kNumerosTecleados) {
-        if (k.valor) continue;
-        SCOPED_TRACE(k.texto);
-        d->Campos()[3]->txtCampo()->setText(QString::fromUtf8(k.texto));
-        answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo ValorUnit no es un numero valido")
-                                               .arg(QString::fromUtf8(k.texto)));
-        d->Btns_ItemClick(7);
-        EXPECT_ALL_ANSWERED();
-        EXPECT_TRUE(d->Agregando);
-        EXPECT_EQ(Lineas(), "");
-    }
+    NumerosRechazados(*d, d->Campos()[3]->txtCampo(), "ValorUnit", [&] { d->Btns_ItemClick(7); }, [&] { return Lineas(); });
     d->Campos()[3]->txtCampo()->setText("3.456,78");
     d->Btns_ItemClick(7);
     EXPECT_ALL_ANSWERED();
