@@ -3,7 +3,7 @@
 // of 5,000 accounts in 10 branches and 20,000 receivables lines in the same branches (a quarter
 // of them paid off and crossed first), each against the same headers and lines written by
 // INSERT ... SELECT over the same queries into a twin of the new year, in alternated rounds on
-// fresh new years. Both new years must hold the same lines. Run it with scripts/bench cierre_bench
+// fresh new years. The first round's new years must hold the same lines. Run it with scripts/bench cierre_bench
 // [products] [accounts] [receivables] [rounds] (a private server, Release build).
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -243,12 +243,15 @@ int main(int argc, char** argv) {
                                      : modulo == u"CONTABILIDAD" ? ContabilidadPorConjuntos(*origen, b)
                                                                  : CarteraPorConjuntos(*origen);
             Agregar(pares[size_t(m)], programa, conjuntos);
+            // Each side leaves the origin changed (the receivables' crossing): only the first round
+            // starts both from the same origin, and its new years must hold the same lines.
+            if (r > 0) continue;
             const QString hp = Huella(*servidor, kPrograma, modulo), hc = Huella(*servidor, kConjuntos, modulo);
             if (hp != hc || hp.isEmpty()) {
                 ++fallos;
                 std::fprintf(stderr, "%s: LINES DIFFER\n%s\n%s\n", qPrintable(modulo), qPrintable(hp.left(400)), qPrintable(hc.left(400)));
             }
-            if (r == 0 && !b.Warnings.isEmpty() && modulo != u"INVENTARIO") std::printf("  warnings: %s\n", qPrintable(b.Warnings.left(300)));
+            if (!b.Warnings.isEmpty() && modulo != u"INVENTARIO") std::printf("  warnings: %s\n", qPrintable(b.Warnings.left(300)));
         }
         b.ED_Destino.reset();
     }
