@@ -135,9 +135,9 @@ bool dateTime(const char* p, unsigned long n, std::int64_t& out) {
         h = digits(p + 11, 2);
         mi = digits(p + 14, 2);
         s = digits(p + 17, 2);
-        int d = 0;
-        for (unsigned long i = 20; i < n && d < 6; ++i, ++d) micro = micro * 10 + (p[i] - '0');
-        while (d++ < 6 && n > 19) micro *= 10;
+        int places = 0;
+        for (unsigned long i = 20; i < n && places < 6; ++i, ++places) micro = micro * 10 + (p[i] - '0');
+        while (places++ < 6 && n > 19) micro *= 10;
     }
     out = microsFromParts(y, mo, d, h, mi, s, micro);
     return true;
