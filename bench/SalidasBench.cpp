@@ -135,7 +135,9 @@ int main(int argc, char** argv) {
                       carpeta.path());
         std::unique_ptr<FrmItemsMI> d = imp ? std::unique_ptr<FrmItemsMI>(doc.Dialogo<FrmItemsIMP>()) : doc.Dialogo<FrmItemsMI>();
         Busquedas<FrmItemsMI>(imp ? "IMP EstaEnLista (200)" : "MI EstaEnLista (200)", *d, kRondas, kBase, Codigo,
-                              [](int i) { return ado::sqlLowerCode(FrmItemsMI::SentenciaArticulo(Codigo(i))) + ";\n"; });
+                              [](int i) {
+                                  return ado::sqlLowerCode(FrmItemsMI::SentenciaArticulo()).replace(u'?', ado::sqlLiteral(Codigo(i))) + ";\n";
+                              });
         busqueda(imp ? "IMP F11 search \"TORNILLO ACERO\"" : "MI F11 search \"TORNILLO ACERO\"",
                  ado::sqlLowerCode(FrmItemsMI::SentenciaBusqueda(QStringLiteral("TORNILLO ACERO"), false)));
         Guardados(imp ? "IMP GuardarItem, 500 lines" : "MI GuardarItem, 500 lines", doc, *d, "itemsentradas", [&](int i) {

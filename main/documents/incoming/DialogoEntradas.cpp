@@ -26,6 +26,7 @@
 #include "frmDocumentosES.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -582,14 +583,23 @@ ado::RecordsetPtr DialogoEntradas::AbrirLineaOrigen(const QList<std::pair<QStrin
                                                                        : QStringLiteral("01ExistenciasPtoVentasCodigo");
     dataforms::TsrVistaPtr v = vistas.IdSql(id, QStringLiteral("VISTA"));
     if (!v) return nullptr;
-    for (const auto& [nombre, valor] : valores) {
-        // The code goes in as the parameter's value, whatever it holds.
-        if (TsrParametro* p = v->ObtenerParametro(nombre)) p->setValor(valor);
-        else if (nombre == respaldo) v->setParametro(nombre + QStringLiteral(" = ") + valor.toText());
+    ado::RecordsetPtr rs;
+    const auto codigo = std::find_if(valores.cbegin(), valores.cend(), [&](const auto& x) { return x.first == respaldo; });
+    if (!respaldo.isEmpty() && codigo != valores.cend() && v->ObtenerParametro(respaldo)) {
+        // A line looked up by its key: the view's text is kept and the key sent to its prepared statement.
+        QList<std::pair<QString, Variant>> otros = valores;
+        otros.removeAt(codigo - valores.cbegin());
+        rs = AbrirVistaProducto(id, codigo->second.toText(), b->EntornoDatos(), b->EntornoDatos(), otros, respaldo);
+    } else {
+        for (const auto& [nombre, valor] : valores) {
+            // The code goes in as the parameter's value, whatever it holds.
+            if (TsrParametro* p = v->ObtenerParametro(nombre)) p->setValor(valor);
+            else if (nombre == respaldo) v->setParametro(nombre + QStringLiteral(" = ") + valor.toText());
+        }
+        QString sql;
+        if (vistas.GenerarSQL(v)) sql = v->StrSQL;
+        rs = sql.isEmpty() || !b->EntornoDatos() ? nullptr : b->EntornoDatos()->OpenRS(sql);
     }
-    QString sql;
-    if (vistas.GenerarSQL(v)) sql = v->StrSQL;
-    ado::RecordsetPtr rs = sql.isEmpty() || !b->EntornoDatos() ? nullptr : b->EntornoDatos()->OpenRS(sql);
     if (!rs) Ask::msgBox(errorApertura.isEmpty() ? QStringLiteral("No se pudo Abrir el DataSet para calcular Existencias Globales << ") + id +
                                                        QStringLiteral(" >>")
                                                  : errorApertura);

@@ -111,9 +111,11 @@ void FrmItemsDE::MostrarEstadisticas(const QString& codigo) {
     dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
     dataforms::ModeloRecordset* modelo = ModeloEstadisticas();
     if (TipDoc.toUpper() == u"CF") {
-        const QString sql = SentenciaConteos(codigo, Sesion().puesto);
-        if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(sql);
-        rsExis = ed ? ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true) : nullptr;
+        static const QString sql = SentenciaConteos();
+        const QList<ado::ParamValue> valores{ado::ParamValue::of(Variant(codigo)), ado::ParamValue::of(Variant(Sesion().puesto))};
+        if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(SentenciaConteos(codigo, Sesion().puesto));
+        // Kept prepared: only the code and the workstation are sent.
+        rsExis = ed ? ed->AbrirPreparada(sql, valores) : nullptr;
         modelo->setRecordset(rsExis);
         if (rsExis) {
             Columna(0, 1400, QStringLiteral("Doc"));

@@ -119,13 +119,20 @@ PrecioElegido ColumnaPrecio(const ColumnasPrecio& c, const QString& tipoDoc, con
     return {};
 }
 
+QString SentenciaConteos() {
+    return ado::sqlLowerCode(QStringLiteral("select CONCAT(TipoDocumento, '-', NumeroDoc) AS Doc , Cant \r\n"
+                                            "FROM documentosentrada de JOIN itemsentradas ie on de.IdDocEnt = ie.DocRelacionado \r\n"
+                                            "WHERE de.Estado = 'PROCESO' AND de.TipoDocumento = 'CF' AND ie.Codproducto = ? "
+                                            "AND de.Puesto = ? \r\nOrder By ie.Orden"));
+}
+
 QString SentenciaConteos(const QString& codigo, int puesto) {
-    const QString sql = QStringLiteral("select CONCAT(TipoDocumento, '-', NumeroDoc) AS Doc , Cant \r\n"
-                                       "FROM documentosentrada de JOIN itemsentradas ie on de.IdDocEnt = ie.DocRelacionado \r\n"
-                                       "WHERE de.Estado = 'PROCESO' AND de.TipoDocumento = 'CF' AND ie.Codproducto = ") +
-                        ado::sqlLiteral(codigo) + QStringLiteral(" AND de.Puesto = ") + QString::number(puesto) +
-                        QStringLiteral(" \r\nOrder By ie.Orden");
-    return ado::sqlLowerCode(sql);
+    QString sql = SentenciaConteos();
+    const QString literal = ado::sqlLiteral(codigo);
+    const qsizetype i = sql.indexOf(u'?');
+    sql.replace(i, 1, literal);
+    sql.replace(sql.indexOf(u'?', i + literal.size()), 1, QString::number(puesto));
+    return sql;
 }
 
 QString SentenciaUltimasCompras() {

@@ -62,7 +62,10 @@ struct PrecioElegido {
 };
 PrecioElegido ColumnaPrecio(const ColumnasPrecio& c, const QString& tipoDoc, const std::function<bool(const QString&)>& existe);
 
-// Open physical counts of a product at a workstation, in lower case outside its literals.
+// Open physical counts of a product at a workstation, in lower case outside its literals; the
+// code and the workstation are its markers ("?"), in that order.
+QString SentenciaConteos();
+// The same with the code and the workstation written in.
 QString SentenciaConteos(const QString& codigo, int puesto);
 // The product's last six purchase prices with supplier and date; the code is its one marker ("?").
 QString SentenciaUltimasCompras();

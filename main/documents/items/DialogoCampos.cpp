@@ -430,9 +430,7 @@ bool DialogoCampos::EstaEnLista(QString& CODIGO, const QString&) {
         if (id.isEmpty())
             id = clase_ == Clase::CT ? VistaTabla(QStringLiteral("03_00_010B"), QStringLiteral("03ExistenciasGlbVentasCodigo"))
                                      : QStringLiteral("03ExistenciasGlbVentasCodigo");
-        const QString sql = SentenciaProducto(id, CODIGO, CnDoc, {{QStringLiteral("TC"), Variant(TC)}});
-        ado::RecordsetPtr rs =
-            sql.isEmpty() ? nullptr : CnDoc->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+        ado::RecordsetPtr rs = AbrirVistaProducto(id, CODIGO, CnDoc, CnDoc, {{QStringLiteral("TC"), Variant(TC)}});
         if (!rs) {
             Ask::msgBox(clase_ == Clase::CT
                             ? QStringLiteral("No se pudo Abrir el DataSet para calcular Existencias Globales << 03ExistenciasGlbVentasCodigo >>")

@@ -415,22 +415,24 @@ QString DialogoItems::SentenciaProducto(const QString& vista, const QString& cod
 }
 
 ado::RecordsetPtr DialogoItems::AbrirVistaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
-                                              dbaccess::TsrADO* abrir, const QList<std::pair<QString, Variant>>& valores) {
+                                              dbaccess::TsrADO* abrir, const QList<std::pair<QString, Variant>>& valores,
+                                              const QString& parametro) {
     QList<ado::ParamValue> codigos;
-    const QString sql = SentenciaVista(vista, codigo, entorno, valores, &codigos);
+    const QString sql = SentenciaVista(vista, codigo, entorno, valores, &codigos, parametro);
     if (sql.isEmpty() || !abrir) return nullptr;
     return codigos.isEmpty() ? abrir->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true) : abrir->AbrirPreparada(sql, codigos);
 }
 
 QString DialogoItems::SentenciaVista(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
-                               const QList<std::pair<QString, Variant>>& valores, QList<ado::ParamValue>* codigos) {
+                               const QList<std::pair<QString, Variant>>& valores, QList<ado::ParamValue>* codigos,
+                               const QString& parametro) {
     dataforms::TsrVistas& vistas = dataforms::VistasAPP();
     vistas.setEntornoDatos(entorno);
     dataforms::TsrVistaPtr v = vistas.IdSql(vista, QStringLiteral("VISTA"));
     if (!v) return QString();
     for (const auto& [nombre, valor] : valores)
         if (TsrParametro* p = v->ObtenerParametro(nombre)) p->setValor(valor);
-    TsrParametro* pc = v->ObtenerParametro(QStringLiteral("CODIGO"));
+    TsrParametro* pc = v->ObtenerParametro(parametro);
     // The kept text serves only where the generation has nothing else to do: no question, no
     // preparatory statements, no lower-casing of the whole text, a code written as a literal.
     bool conMolde = pc && EsTexto(*pc) && v->Parametros && !Sesion().modoDepuracion && !v->ForzarMinusculas &&
@@ -503,6 +505,15 @@ bool DialogoItems::GuardarItem() {
     if (!Agregando && !Editando) return false;
     bool guardado = false;
     return Atrapar([&] { guardado = Guardar(); }) && guardado;
+}
+
+bool DialogoItems::ManejaExistenciasDe(const QString& codigo) {
+    // Read with every stock lookup: kept prepared, only the code is sent.
+    auto maneja = CnDoc ? CnDoc->AbrirPreparada(QStringLiteral("SELECT c.ManejaExistencias FROM productos p JOIN categorias c ON "
+                                                               "c.IdCategoria = p.Categoria WHERE p.IdProd = ?"),
+                                                {ado::ParamValue::of(Variant(codigo))})
+                        : nullptr;
+    return !maneja || maneja->isEOF() || Verdadero((*maneja)[0].Value());
 }
 
 ado::RecordsetPtr DialogoItems::AbrirExistencias(const QString& vista, const QString& codigo) {

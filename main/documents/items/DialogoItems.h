@@ -140,8 +140,13 @@ public:
     // The rows of that statement, on `abrir`: where the kept text serves and holds one statement,
     // the code goes as its value into a statement kept prepared on the connection (a lookup is
     // then one round trip without preparation); null when the view cannot be generated or opened.
+    // `parametro` names the view's parameter that takes the code.
     ado::RecordsetPtr AbrirVistaProducto(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
-                                    dbaccess::TsrADO* abrir, const QList<std::pair<QString, Variant>>& valores = {});
+                                    dbaccess::TsrADO* abrir, const QList<std::pair<QString, Variant>>& valores = {},
+                                    const QString& parametro = QStringLiteral("CODIGO"));
+    // Whether the product's category keeps stock ("ManejaExistencias"); a product whose category
+    // cannot be read keeps the stock rule.
+    bool ManejaExistenciasDe(const QString& codigo);
 
     // --- The line buttons `cmdBD` of the dialogs that carry the array ---
     // 0 to 3 move, 4 new, 5 edit, 6 cancel, 7 save, 8 close, 9 delete, 11 search (no action). Every
@@ -297,7 +302,8 @@ private:
     // The statement of SentenciaProducto, or (with `codigos`) the kept text's marked statement
     // with a value per marker.
     QString SentenciaVista(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
-                     const QList<std::pair<QString, Variant>>& valores, QList<ado::ParamValue>* codigos);
+                     const QList<std::pair<QString, Variant>>& valores, QList<ado::ParamValue>* codigos,
+                     const QString& parametro = QStringLiteral("CODIGO"));
     QHash<QString, Molde> moldes_;
     bool validando_ = false;
 };

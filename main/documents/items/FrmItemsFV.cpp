@@ -296,9 +296,8 @@ bool FrmItemsFV::EstaEnLista(QString& CODIGO, const QString&) {
         resultado = false;
         if (!CnDoc) return;
         if (UsarLector != 0 && !ResolverLector(CODIGO, txtCodigo_)) return;
-        const QString sql = SentenciaProducto(QStringLiteral("03ExistenciasGlbVentasCodigo"), CODIGO, CnDoc,
-                                              {{QStringLiteral("TC"), Variant(TC)}});
-        ado::RecordsetPtr rs = sql.isEmpty() ? nullptr : CnDoc->OpenRS(sql);
+        ado::RecordsetPtr rs = AbrirVistaProducto(QStringLiteral("03ExistenciasGlbVentasCodigo"), CODIGO, CnDoc, CnDoc,
+                                                  {{QStringLiteral("TC"), Variant(TC)}});
         if (!rs) {
             Ask::msgBox(QStringLiteral("No se pudo Abrir el DataSet para calcular Existencias Globales << 03ExistenciasGlbVentasCodigo >>"));
             return;
@@ -333,11 +332,7 @@ void FrmItemsFV::MostrarExistencias(const QString& Codigo) {
     if (!rs) return;
     ExisLoc = LlenarExistencias(*rs);
     PanelExisLocal();
-    // A product whose category cannot be read keeps the stock rule.
-    auto maneja = CnDoc->OpenRS(QStringLiteral("SELECT c.ManejaExistencias FROM productos p JOIN categorias c ON c.IdCategoria = "
-                                               "p.Categoria WHERE p.IdProd = ") +
-                                ado::sqlLiteral(txtCodigo_->text()));
-    ManejaExistencia = !maneja || maneja->isEOF() || Verdadero((*maneja)[0].Value());
+    ManejaExistencia = ManejaExistenciasDe(txtCodigo_->text());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -398,11 +398,7 @@ void FrmItemsCC::MostrarExistencias(const QString& Codigo) {
     rsExis = rs;
     ExisLoc = LlenarExistencias(*rs);
     PanelExisLocal();
-    // A product whose category cannot be read keeps the stock rule.
-    auto maneja = CnDoc->AbrirPreparada(QStringLiteral("SELECT c.ManejaExistencias FROM productos p JOIN categorias c ON "
-                                                       "c.IdCategoria = p.Categoria WHERE p.IdProd = ?"),
-                                        {ado::ParamValue::of(Variant(txtCodigo_->text()))});
-    ManejaExistencia = !maneja || maneja->isEOF() || items::Verdadero((*maneja)[0].Value());
+    ManejaExistencia = ManejaExistenciasDe(txtCodigo_->text());
     txtST_->setText(VbFormat::format(Variant(TotalDocumento()), QStringLiteral("Currency")));
 }
 

@@ -95,7 +95,9 @@ void FrmItemsMI::Mostrar(bool Limpiar) {
 bool FrmItemsMI::EstaEnLista(QString& CODIGO, const QString&) {
     dbaccess::TsrADO* ed = Sesion().fmED ? Sesion().fmED : CnDoc;
     if (!ed) return false;
-    ado::RecordsetPtr rs = ed->OpenRS(ado::sqlLowerCode(SentenciaArticulo(CODIGO)), ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    // Kept prepared: a lookup sends only the code.
+    static const QString sql = ado::sqlLowerCode(SentenciaArticulo());
+    ado::RecordsetPtr rs = ed->AbrirPreparada(sql, {ado::ParamValue::of(Variant(CODIGO))});
     if (!rs) {
         Ask::msgBox(kErrorProductos);
         return false;
@@ -105,10 +107,9 @@ bool FrmItemsMI::EstaEnLista(QString& CODIGO, const QString&) {
     return true;
 }
 
-QString FrmItemsMI::SentenciaArticulo(const QString& codigo) {
+QString FrmItemsMI::SentenciaArticulo() {
     return QStringLiteral("SELECT p.IdProd, ") + QString::fromLatin1(kNombreProd) +
-           QStringLiteral(" AS NombreProd FROM productos p JOIN unidadescom u ON p.UndComercial = u.IdUnidad WHERE p.IdProd = ") +
-           ado::sqlLiteral(codigo);
+           QStringLiteral(" AS NombreProd FROM productos p JOIN unidadescom u ON p.UndComercial = u.IdUnidad WHERE p.IdProd = ?");
 }
 
 QString FrmItemsMI::SentenciaBusqueda(const QString& texto, bool porCodigo) {

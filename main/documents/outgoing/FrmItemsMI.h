@@ -20,8 +20,9 @@ public:
     void BuscarLista(bool porCodigo) override;
     void txtCampo_Change(int Index) override;
 
-    // The statements of the product lookup and of the products search, before they are lowered.
-    static QString SentenciaArticulo(const QString& codigo);
+    // The statements of the product lookup (the code its one marker, "?") and of the products
+    // search, before they are lowered.
+    static QString SentenciaArticulo();
     static QString SentenciaBusqueda(const QString& texto, bool porCodigo);
 
 protected:

@@ -67,9 +67,8 @@ void FrmItemsTS::Mostrar(bool Limpiar) {
 bool FrmItemsTS::EstaEnLista(QString& CODIGO, const QString&) {
     Espera espera;
     if (!CnDoc) return false;
-    const QString sql = SentenciaProducto(QStringLiteral("01ExistenciasPtoVentasCodigo"), CODIGO, CnDoc, {{QStringLiteral("TC"), Variant(1)}});
-    if (sql.isEmpty()) return false;
-    ado::RecordsetPtr rs = CnDoc->OpenRS(sql);
+    ado::RecordsetPtr rs =
+        AbrirVistaProducto(QStringLiteral("01ExistenciasPtoVentasCodigo"), CODIGO, CnDoc, CnDoc, {{QStringLiteral("TC"), Variant(1)}});
     if (!rs || rs->isEOF()) return false;
     lblProducto()->setText((*rs)[QStringLiteral("NombreProd")].Value().toText());
     const Variant precio = (*rs)[ValorizarCosto ? QStringLiteral("CostoVal") : QStringLiteral("PrecioVenta")].Value();

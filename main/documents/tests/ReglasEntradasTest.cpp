@@ -163,7 +163,9 @@ TEST(ReglasEntradas, PriceColumnOfAPickedRow) {
 }
 
 TEST(ReglasEntradas, StatisticsStatements) {
-    // Counts: lower case outside the literals, the code whole and escaped.
+    // Counts: lower case outside the literals, the code whole and escaped where it is written in;
+    // kept prepared, the code and the workstation are its two markers.
+    EXPECT_TRUE(SentenciaConteos().contains("and ie.codproducto = ? and de.puesto = ? \r\norder by ie.orden"));
     const QString conteos = SentenciaConteos("AbC'1", 3);
     EXPECT_TRUE(conteos.startsWith("select concat(tipodocumento, '-', numerodoc) as doc , cant \r\n")) << conteos.toStdString();
     EXPECT_TRUE(conteos.contains("where de.estado = 'PROCESO' and de.tipodocumento = 'CF' and ie.codproducto = 'AbC''1' and de.puesto = 3 \r\norder by ie.orden"))
