@@ -92,12 +92,19 @@ void Definicion(appdef::cAplicacion& app, const char* codigo, const char* titulo
     app.FormLoad = f;
 }
 
+// The server's general log, as a table. A statement kept prepared shows its values in the log
+// only when it was prepared while the log was on (else its markers): the log goes on before a
+// window prepares any, and Sentencias turns it off.
+void Registro(dbaccess::TsrADO& servidor) {
+    Ejecutar(servidor, "SET GLOBAL log_output = 'TABLE'");
+    Ejecutar(servidor, "SET GLOBAL general_log = 1");
+}
+
 // The statements `ed`'s connection sent while `f` ran, as the server's general log has them.
 QStringList Sentencias(dbaccess::TsrADO& servidor, dbaccess::TsrADO& ed, const std::function<void()>& f) {
     Ejecutar(servidor, "SET GLOBAL general_log = 0");
-    Ejecutar(servidor, "SET GLOBAL log_output = 'TABLE'");
     Ejecutar(servidor, "TRUNCATE TABLE mysql.general_log");
-    Ejecutar(servidor, "SET GLOBAL general_log = 1");
+    Registro(servidor);
     f();
     Ejecutar(servidor, "SET GLOBAL general_log = 0");
     auto rs = servidor.OpenRS(QStringLiteral("SELECT argument FROM mysql.general_log WHERE command_type IN ('Query', 'Execute') "
@@ -253,6 +260,7 @@ int main(int argc, char** argv) {
     Definicion(app, "C0320", "Venta de mostrador");
     const QString mini = mFotos::CarpetaMiniaturas(kBase);
     QDir().mkpath(mini);
+    if (medir("escaneo")) Registro(*servidor);
     frmDocEnt w;
     if (w.Cancelado) Fallo("the counter screen's load");
     w.resize(1280, 800);
@@ -336,6 +344,7 @@ int main(int argc, char** argv) {
 
     // F3 on the online sale screen: 500 lines on one document.
     Definicion(app, "C0321", "Venta en linea");
+    if (medir("f3")) Registro(*servidor);
     frmVentaEL v;
     if (v.Cancelado) Fallo("the online screen's load");
     auto f3 = [&](int desde, std::vector<double>* tiempos) {
