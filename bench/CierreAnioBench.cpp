@@ -1,10 +1,12 @@
 // The year closing's opening documents:
-// cCrearBD::ArrastrarSaldos for the stock of 50,000 products in 20 workstations, the balances
-// of 5,000 accounts in 10 branches and 20,000 receivables lines in the same branches (a quarter
+// cCrearBD::ArrastrarSaldos for the stock of 5,000 products in 20 workstations, the balances
+// of 2,000 accounts in 10 branches and 5,000 receivables lines in the same branches (a quarter
 // of them paid off and crossed first), each against the same headers and lines written by
 // INSERT ... SELECT over the same queries into a twin of the new year, in alternated rounds on
 // fresh new years. The first round's new years must hold the same lines. Run it with scripts/bench cierre_bench
-// [products] [accounts] [receivables] [rounds] (a private server, Release build).
+// [products] [accounts] [receivables] [rounds] (a private server, Release build). The stock's
+// time on both sides grows with the square of the lines a document gets (the purchase totals
+// trigger sums the document again for each line): 50,000 products took over half an hour.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -133,12 +135,13 @@ double ContabilidadPorConjuntos(dbaccess::TsrADO& o, const schema::cCrearBD& b) 
             Ejecutar(o, "INSERT INTO " + d + "transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Sucursal, Mes, "
                          "Ok, Orden) VALUES (" + id + ", 'IN', 'B" + QString::number(s) + "', '2027-01-01', 'BALANCE INICIAL', " +
                          QString::number(s) + ", '2700', -1, " + QString::number(s) + ")");
-            // Every account is in pesos: the rate is 1.
+            // Every account is in pesos: the rate is 1. A balance against the account's nature
+            // opens on the other side.
             Ejecutar(o, "INSERT INTO " + d + "diario (Cuenta, Concepto, Debito, Credito, Cambio, Tercero, CodTransaccion, Asiento, Orden) "
-                         "SELECT Cuenta, 'BALANCE INICIAL', IF(NaturalezaCta = 'DEBITO', ROUND(SaldoME, 4), 0), "
-                         "IF(NaturalezaCta = 'DEBITO', 0, ROUND(SaldoME, 4)), 1, 'CV', " + id + ", CONCAT(" + id + ", '-', n), n "
-                         "FROM (SELECT x.*, ROW_NUMBER() OVER (ORDER BY Cuenta) n FROM (" + b.SqlSaldosSucursal() +
-                         ") x WHERE ABS(SaldoME) >= 0.5) y");
+                         "SELECT Cuenta, 'BALANCE INICIAL', IF(al_debito, ROUND(ABS(SaldoME), 4), 0), "
+                         "IF(al_debito, 0, ROUND(ABS(SaldoME), 4)), 1, 'CV', " + id + ", CONCAT(" + id + ", '-', n), n "
+                         "FROM (SELECT x.*, (NaturalezaCta = 'DEBITO') <> (SaldoME < 0) al_debito, ROW_NUMBER() OVER "
+                         "(ORDER BY Cuenta) n FROM (" + b.SqlSaldosSucursal() + ") x WHERE ABS(SaldoME) >= 0.5) y");
         }
         Ejecutar(o, "COMMIT");
     });
@@ -160,13 +163,10 @@ double CarteraPorConjuntos(dbaccess::TsrADO& o) {
                             .arg(QString::fromLatin1(columna)));
         Ejecutar(o, "COMMIT");
         Ejecutar(o, "START TRANSACTION");
+        // The lines join each branch's opening balance voucher, so that the opening is one voucher.
         for (int s = 1; s <= kSucursales; ++s) {
-            const QString id = QStringLiteral("'CA-%1'").arg(s);
+            const QString id = QStringLiteral("'IN-%1'").arg(s);
             Ejecutar(o, QStringLiteral("SET @SUCURSAL = %1").arg(s));
-            Ejecutar(o, "INSERT INTO " + d + "transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, Mes, "
-                         "Sucursal, Auto, Ok, Orden) VALUES (" + id + ", 'IN', 'C" + QString::number(s) +
-                         "', '2027-01-01', 'Saldos Iniciales de Cartera', 4, '2700', " + QString::number(s) + ", -1, -1, " +
-                         QString::number(100 + s) + ")");
             Ejecutar(o, "INSERT INTO " + d + "diario (CodTransaccion, Asiento, Cuenta, Concepto, Debito, Credito, Cambio, CruzarCon, "
                          "Tercero, Fecha, Plazo, Orden, Cruzado, EsPrincipal, Puesto, Revisado) SELECT " + id + ", Asiento, Cuenta, "
                          "IFNULL(Detalle, ''), ROUND(IFNULL(Debito, 0), 4), ROUND(IFNULL(Credito, 0), 4), ROUND(IFNULL(Cambio, 0), 4), "
@@ -185,21 +185,25 @@ QString Huella(dbaccess::TsrADO& servidor, const QString& base, const QString& m
         return Valor(servidor, "SELECT GROUP_CONCAT(CONCAT(Puesto, ':', n, '/', h) ORDER BY Puesto) FROM (SELECT d.Puesto, COUNT(*) n, "
                                "SUM(CRC32(CONCAT_WS('/', i.CodProducto, i.Cant, i.ValorUnit))) h FROM " + b + "documentosentrada d JOIN " +
                                b + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.TipoDocumento = 'II' GROUP BY d.Puesto) x");
-    const QString concepto = modulo == u"CONTABILIDAD" ? QStringLiteral("BALANCE INICIAL") : QStringLiteral("Saldos Iniciales de Cartera");
+    // The opening vouchers' lines: the balances' own are numbered after their voucher (their ids
+    // left out), the receivables keep the ids of the closing year.
+    const bool saldos = modulo == u"CONTABILIDAD";
+    const QString asiento = saldos ? QStringLiteral("''") : QStringLiteral("d.Asiento");
+    const QString propias = saldos ? QStringLiteral(" = ") : QStringLiteral(" <> ");
     return Valor(servidor, "SELECT GROUP_CONCAT(CONCAT(Sucursal, ':', n, '/', h) ORDER BY Sucursal) FROM (SELECT t.Sucursal, COUNT(*) n, "
-                           "SUM(CRC32(CONCAT_WS('/', IF(t.Concepto = 'BALANCE INICIAL', '', d.Asiento), d.Cuenta, d.Concepto, d.Debito, "
-                           "d.Credito, d.Cambio, IFNULL(d.CruzarCon, '~'), IFNULL(d.Tercero, '~'), d.Fecha, d.Plazo, d.Cruzado, "
-                           "d.EsPrincipal, d.Revisado))) h FROM " + b + "transacciones t JOIN " + b + "diario d ON d.CodTransaccion = "
-                           "t.IdTransaccion WHERE t.TipoComprobante = 'IN' AND t.Concepto = '" + concepto + "' GROUP BY t.Sucursal) x");
+                           "SUM(CRC32(CONCAT_WS('/', " + asiento + ", d.Cuenta, d.Concepto, d.Debito, d.Credito, d.Cambio, "
+                           "IFNULL(d.CruzarCon, '~'), IFNULL(d.Tercero, '~'), d.Fecha, d.Plazo, d.Cruzado, d.EsPrincipal, d.Revisado))) h "
+                           "FROM " + b + "transacciones t JOIN " + b + "diario d ON d.CodTransaccion = t.IdTransaccion WHERE "
+                           "t.TipoComprobante = 'IN' AND d.Asiento" + propias + "CONCAT(d.CodTransaccion, '-', d.Orden) GROUP BY t.Sucursal) x");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int productos = argc > 1 ? std::atoi(argv[1]) : 50000;
-    const int cuentas = argc > 2 ? std::atoi(argv[2]) : 5000;
-    const int cartera = argc > 3 ? std::atoi(argv[3]) : 20000;
+    const int productos = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int cuentas = argc > 2 ? std::atoi(argv[2]) : 2000;
+    const int cartera = argc > 3 ? std::atoi(argv[3]) : 5000;
     const int rondas = argc > 4 ? std::atoi(argv[4]) : 5;
     auto servidor = Abrir(QString());
     if (!servidor) {
