@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "Fetch.h"
 #include "RowFile.h"
@@ -26,9 +27,40 @@ namespace telvar::ado {
 const char* const Connection::SessionSqlMode =
     "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
 
+namespace {
+
+// What SQLDescribeCol tells of a result's column: enough to see that another session changed it.
+struct ColumnHead {
+    std::string name;
+    SQLSMALLINT type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    bool operator==(const ColumnHead&) const = default;
+};
+
+std::vector<ColumnHead> columnHeads(SQLHSTMT h, SQLSMALLINT cols) {
+    std::vector<ColumnHead> heads(std::size_t(std::max<SQLSMALLINT>(cols, 0)));
+    for (SQLSMALLINT c = 0; c < cols; ++c) {
+        SQLCHAR name[512] = {0};
+        SQLSMALLINT len = 0;
+        ColumnHead& x = heads[std::size_t(c)];
+        if (!SQL_SUCCEEDED(SQLDescribeCol(h, SQLUSMALLINT(c + 1), name, sizeof name, &len, &x.type, &x.size, &x.digits, &x.nullable)))
+            return {};
+        x.name = reinterpret_cast<const char*>(name);
+    }
+    return heads;
+}
+
+}  // namespace
+
 struct Connection::Prepared {
     QString sql;
     bool rows = false;   // read through a static cursor
+    // Its text loads a local file or may change a schema: every run passes the statement checks.
+    bool checked = false;
+    // Its result's columns as the driver told them, and their fields (a store without rows): a
+    // result whose columns are told alike takes these fields without describing them again.
+    std::vector<ColumnHead> heads;
+    RecordStore shape;
     std::unique_ptr<odbc::Statement> stmt;
 };
 
@@ -76,6 +108,28 @@ QStringView firstWord(QStringView sql) {
         }
         if (whole) return {};
     }
+}
+
+// A statement whose first word this is may change a schema or the default database.
+bool changesShape(QStringView firstWord) {
+    for (const char* k : {"ALTER", "CREATE", "DROP", "RENAME", "USE"})
+        if (firstWord.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// True when `sql` is kept prepared (a read when `rows`) and its text neither loads a local file nor
+// changes a schema: it passed the statement checks when it was prepared, and they depend on nothing else.
+template <class Kept>
+bool keptPlain(const Kept& kept, const QString& sql, bool rows) {
+    for (const auto& x : kept)
+        if (x->rows == rows && x->sql == sql) return !x->checked;
+    return false;
+}
+
+StatementObserver& statementObserverSlot();
+
+void observe(Connection& cn, const QString& sql) {
+    if (const StatementObserver& o = statementObserverSlot()) o(cn, sql);
 }
 
 }  // namespace
@@ -572,6 +626,7 @@ Connection::Prepared* Connection::preparedFor(const QString& sql, bool rows) {
     auto np = std::make_unique<Prepared>();
     np->sql = sql;
     np->rows = rows;
+    np->checked = sqlLoadsLocalFile(sql, nullptr) || changesShape(firstWord(sql));
     np->stmt = std::make_unique<odbc::Statement>(dbcOf(dbc_));
     if (rows) prepareForFetch(np->stmt->handle());
     QByteArray q = sql.toUtf8();
@@ -585,8 +640,10 @@ Connection::Prepared* Connection::preparedFor(const QString& sql, bool rows) {
 RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue>& params) {
     requireDriver();
     errors_.clear();
-    noteStatement(sql);
-    SQLHSTMT h = preparedFor(sql, true)->stmt->handle();
+    if (keptPlain(prepared_, sql, true)) observe(*this, sql);
+    else noteStatement(sql);
+    Prepared* kept = preparedFor(sql, true);
+    SQLHSTMT h = kept->stmt->handle();
     if (commandTimeout_ > 0)
         SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
     // The cursor and the values go whatever happens: the statement serves the next call.
@@ -594,7 +651,7 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
         SQLFreeStmt(h, SQL_CLOSE);
         SQLFreeStmt(h, SQL_RESET_PARAMS);
     };
-    auto store = std::make_shared<RecordStore>();
+    std::shared_ptr<RecordStore> store;
     ParamBinder binder;
     try {
         binder.bind(h, params);
@@ -603,7 +660,16 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
         SQLSMALLINT cols = 0;
         SQLNumResultCols(h, &cols);
         if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+        // Fields are described in full once per kept statement, and again when its columns change.
+        std::vector<ColumnHead> heads = columnHeads(h, cols);
+        const bool known = !heads.empty() && heads == kept->heads;
+        store = known ? std::make_shared<RecordStore>(kept->shape) : std::make_shared<RecordStore>();
         fetchResult(h, *store);
+        if (!known) {
+            kept->heads = std::move(heads);
+            kept->shape = RecordStore();
+            for (const FieldInfo& f : store->fields) kept->shape.addField(f);
+        }
     } catch (const AdoError& e) {
         cerrar();
         errors_ = e.errors();
@@ -617,7 +683,8 @@ RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
     requireDriver();
     errors_.clear();
-    noteStatement(sql);
+    if (keptPlain(prepared_, sql, false)) observe(*this, sql);
+    else noteStatement(sql);
     SQLHSTMT h = preparedFor(sql, false)->stmt->handle();
     if (commandTimeout_ > 0)
         SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
@@ -674,17 +741,14 @@ void Connection::refuseLocalFile(const QString& sql) {
 
 void Connection::noteStatement(const QString& sql) {
     refuseLocalFile(sql);
-    if (const StatementObserver& o = statementObserverSlot()) o(*this, sql);
+    observe(*this, sql);
     const auto lectura = [](const std::unique_ptr<Prepared>& p) { return p->rows; };
     if (keys_.isEmpty() && std::none_of(prepared_.cbegin(), prepared_.cend(), lectura)) return;
-    const QStringView w = firstWord(sql);
-    for (const char* k : {"ALTER", "CREATE", "DROP", "RENAME", "USE"})
-        if (w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) {
-            keys_.clear();
-            // A kept query names its tables in the database and shape it was prepared for.
-            std::erase_if(prepared_, lectura);
-            return;
-        }
+    if (changesShape(firstWord(sql))) {
+        keys_.clear();
+        // A kept query names its tables in the database and shape it was prepared for.
+        std::erase_if(prepared_, lectura);
+    }
 }
 
 std::shared_ptr<const RecordStore> Connection::tableKeys(const QString& qualifiedTable) {

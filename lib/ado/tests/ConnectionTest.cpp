@@ -268,6 +268,19 @@ TEST_F(ConnectionTest, KeptQueriesReadWithEachValueAndFollowTheDatabase) {
     cn->Execute(QStringLiteral("USE ") + db().name());
     cn->Execute(QStringLiteral("DROP DATABASE ") + otra);
     EXPECT_EQ(leer(QStringLiteral("a")), "1");
+    // A table another session widens or retypes: the kept read gives its fields as they are now.
+    const QString todo = QStringLiteral("SELECT * FROM kp WHERE id = ?");
+    const auto fila = [&] {
+        auto rs = cn->OpenPrepared(todo, {ParamValue::of(Variant(QStringLiteral("a")))});
+        QStringList f;
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            f << rs->Fields()[i].Name() + u'=' + rs->Fields()[i].Value().toText() + u':' + QString::number(rs->Fields()[i].Type());
+        return f.join(u' ');
+    };
+    EXPECT_EQ(fila(), QStringLiteral("id=a:%1 n=1:%2").arg(adVarChar).arg(adInteger));
+    EXPECT_EQ(fila(), QStringLiteral("id=a:%1 n=1:%2").arg(adVarChar).arg(adInteger));
+    db().raw().exec(QStringLiteral("ALTER TABLE kp MODIFY n VARCHAR(8)"));
+    EXPECT_EQ(fila(), QStringLiteral("id=a:%1 n=1:%1").arg(adVarChar));
 }
 
 TEST_F(ConnectionTest, ClosedAndLostConnectionsGiveNumberedErrors) {
