@@ -268,7 +268,7 @@ TEST_F(ConnectionTest, KeptQueriesReadWithEachValueAndFollowTheDatabase) {
     cn->Execute(QStringLiteral("USE ") + db().name());
     cn->Execute(QStringLiteral("DROP DATABASE ") + otra);
     EXPECT_EQ(leer(QStringLiteral("a")), "1");
-    // A table another session widens or retypes: the kept read gives its fields as they are now.
+    // A column another session retypes: the kept read gives its fields as they are now.
     const QString todo = QStringLiteral("SELECT * FROM kp WHERE id = ?");
     const auto fila = [&] {
         auto rs = cn->OpenPrepared(todo, {ParamValue::of(Variant(QStringLiteral("a")))});
