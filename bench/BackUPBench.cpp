@@ -7,6 +7,8 @@
 // (MySQL_bk::RespaldarBD) against `mydumper -t 8` and the dump loaded back by the mariadb client,
 // the folder restore (TsrRestore) against `myloader -t 8`, at a tenth of the rows and at all of
 // them, so that the peak memory shows whether it grows with the rows.
+// The backup and restore children are this program, which loads the data layer and Qt Core only,
+// as a process that backs up or restores needs; the dump's children are backup_volcado, beside it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,13 +23,9 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "BenchRespuestas.h"
 #include "BenchServer.h"
-#include "MySQL_bk.h"
-#include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
-#include "TsrRestore.h"
 
 extern char** environ;
 
@@ -103,22 +101,6 @@ struct Comparacion {
 int Hijo(const QString& modo, const QString& carpeta, const QString& base) {
     auto ed = Abrir(base);
     if (!ed) return 2;
-    if (modo == QStringLiteral("--volcar")) {
-        QString error;
-        if (telvar::schema::MySQL_bk::RespaldarBD(*ed, carpeta, false, true, true, &error)) return 0;
-        std::fprintf(stderr, "dump: %s\n", qPrintable(error));
-        return 1;
-    }
-    if (modo == QStringLiteral("--restaurar-copia")) {
-        // The restore opens its own connection with the session's server account.
-        ResponderSi();
-        telvar::Sesion().claveServidor = Env("TELVAR_DB_PASSWORD");
-        telvar::schema::TsrRestore r;
-        r.ED = ed.get();
-        QString nombre = base;
-        r.Restore(carpeta + QStringLiteral("/script.sql"), false, nombre, false, true);
-        return r.Reporte.contains(u'#') ? 1 : 0;
-    }
     TsrBackUP bk;
     bk.ED = ed.get();
     if (modo == QStringLiteral("--respaldar")) {
@@ -169,6 +151,7 @@ QString Sumas(TsrADO& ed, const QString& base) {
 // The dump and the folder restore of the year-closing tools at a tenth of the rows and at all.
 int Volcado(int filas) {
     const QString yo = QCoreApplication::applicationFilePath();
+    const QString volcador = QCoreApplication::applicationDirPath() + QStringLiteral("/backup_volcado");
     auto src = BaseNueva("bench_bk_origen", "backup_bench");
     auto ed = Abrir("");
     QTemporaryDir tmp;
@@ -180,7 +163,7 @@ int Volcado(int filas) {
         std::printf("data: %d tables x %d rows\n", kTablas, n);
         const QString archivo = tmp.filePath(QStringLiteral("volcado.sql")), copia = tmp.filePath(QStringLiteral("copia"));
         const QString volcado = tmp.filePath(QStringLiteral("mydumper"));
-        const Medida dump = Medir(yo, {"--volcar", archivo, "bench_bk_origen"});
+        const Medida dump = Medir(volcador, {"--volcar", archivo, "bench_bk_origen"});
         const Medida peer = Medir("mydumper", ArgsPar() << "-B" << "bench_bk_origen" << "-o" << volcado << "-t" << "8");
         Medir(yo, {"--respaldar", copia, "bench_bk_origen"});
         // The dump names its database: it loads back into the origin, emptied, which must come
@@ -194,7 +177,7 @@ int Volcado(int filas) {
         src = Abrir("bench_bk_origen");
         Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_bk_destino");
         Ejecutar(*ed, "CREATE DATABASE bench_bk_destino");
-        const Medida restore = Medir(yo, {"--restaurar-copia", copia, "bench_bk_destino"});
+        const Medida restore = Medir(volcador, {"--restaurar-copia", copia, "bench_bk_destino"});
         const bool restoreIgual = Sumas(*ed, "bench_bk_destino") == sumas;
         Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_bk_destino");
         Ejecutar(*ed, "CREATE DATABASE bench_bk_destino");

@@ -39,7 +39,9 @@ const QString NsZ = QStringLiteral("#RowsetSchema");
 const char DatMagic[8] = {'T', 'V', 'R', 'S', 'D', 'A', 'T', '1'};
 constexpr std::uint32_t DatVersion = 1;
 constexpr std::int64_t MicrosPerDay = 86400LL * 1000000LL;
-constexpr std::size_t BufferBytes = 1 << 18;   // rows of a ".DAT" file go out and come in pieces of about this size
+// Rows of a ".DAT" file go out and come in pieces of about this size: each of a backup's or
+// restore's threads holds one or two, and larger ones read and wrote no faster.
+constexpr std::size_t BufferBytes = 1 << 16;
 
 [[noreturn]] void badFile(const QString& why) { raise(adErrFileFormat, why); }
 

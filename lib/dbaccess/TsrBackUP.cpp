@@ -194,7 +194,8 @@ public:
     // returns how many; -1 when the reader went away before the last line, when `parar` was set,
     // or when no reader came before `dejar`. A damaged file throws as Siguiente does.
     qint64 EscribirLineas(const std::atomic<bool>& parar, const std::atomic<bool>& dejar) {
-        constexpr std::size_t kBloque = 1 << 18;
+        // A pipe's own size: a larger block only waits longer in write.
+        constexpr std::size_t kBloque = 1 << 16;
         // A reader that goes away is told by EPIPE on this thread, never by a signal to the process.
         sigset_t tubo;
         sigemptyset(&tubo);
