@@ -77,6 +77,12 @@ inline void ProductosDeMostrador(dbaccess::TsrADO& ed, int cuantos) {
                  "s.seq MOD 400 + 500, s.seq MOD 7 FROM seq_1_to_" + n + " s CROSS JOIN seq_1_to_5 p");
 }
 
+// The first cell of a one-value query (a digest of the rows written), "?" when it gives none.
+inline QString Huella(dbaccess::TsrADO& ed, const QString& sql) {
+    auto rs = ed.OpenRS(sql);
+    return rs && rs->RecordCount() > 0 ? rs->Fields().Item(0).Value().toText() : QStringLiteral("?");
+}
+
 // Runs `carga` with the named triggers set aside (a bulk load would fire them for each row) and
 // makes them again as they were.
 inline void SinDisparadores(dbaccess::TsrADO& ed, const QStringList& nombres, const std::function<void()>& carga) {

@@ -30,10 +30,4 @@ private:
     ado::RecordsetPtr datos_;
 };
 
-// The first cell of a one-value query (a digest of the rows written), "?" when it gives none.
-inline QString Huella(dbaccess::TsrADO& ed, const QString& sql) {
-    auto rs = ed.OpenRS(sql);
-    return rs && rs->RecordCount() > 0 ? rs->Fields().Item(0).Value().toText() : QStringLiteral("?");
-}
-
 }  // namespace telvar::bench

@@ -43,7 +43,9 @@ void Preparar(dbaccess::TsrADO& servidor, const QString& base) {
                                  "CodTercero) SELECT CONCAT('C', LPAD(seq, 5, '0')), 'FC', seq, '2026-03-10', '2603', 1, "
                                  "'900000003' FROM seq_1_to_%1")
                       .arg(kCompras));
-    // Line j of purchase k: each product twice in the run, never twice in one purchase.
+    // Line j of purchase k: each product twice in the run, never twice in one purchase. The
+    // headers are summed once each after the load, not again on every line.
+    Ejecutar(*ed, QStringLiteral("SET @totales_diferidos = 1"));
     Ejecutar(*ed, QStringLiteral("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
                                  "SELECT CONCAT('C', LPAD(k.seq, 5, '0'), '-', j.seq), CONCAT('C', LPAD(k.seq, 5, '0')), "
                                  "j.seq, CONCAT('P', LPAD(((k.seq - 1) * %2 + j.seq - 1) MOD %3 + 1, 5, '0')), "
@@ -52,7 +54,18 @@ void Preparar(dbaccess::TsrADO& servidor, const QString& base) {
                       .arg(kCompras)
                       .arg(kLineas)
                       .arg(kProductos));
+    Ejecutar(*ed, QStringLiteral("SET @totales_diferidos = NULL"));
+    for (int k = 1; k <= kCompras; ++k) Ejecutar(*ed, QStringLiteral("CALL TotalesDocEntrada('%1')").arg(IdCompra(k)));
 }
+
+// What the costing leaves: every cost row, the lines' VAT, cost columns and marks, the headers'
+// totals.
+const QString kHuella = QStringLiteral(
+    "SELECT MD5(CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT_WS(',', CodProducto, FechaUC, CostoBase, Impuesto, Gasto, DescFN, "
+    "CostoVAL, CostoPP, CostoUC, CostoMA, CostoME) ORDER BY CodProducto SEPARATOR ';') FROM %1.costos), "
+    "(SELECT GROUP_CONCAT(CONCAT_WS(',', IdEntrada, IVA, CostoFL, Costo, CostoIN, CostoIM, DtoFN, AfectoCosto) ORDER BY IdEntrada "
+    "SEPARATOR ';') FROM %1.itemsentradas), (SELECT GROUP_CONCAT(CONCAT_WS(',', IdDocEnt, SubTotal, IVA, TotalDoc, Flete, "
+    "Contenedor) ORDER BY IdDocEnt SEPARATOR ';') FROM %1.documentosentrada)))");
 
 double Programa() {
     auto ed = Abrir(kPrograma);
@@ -123,10 +136,14 @@ int main(int argc, char** argv) {
     // Each side on a fresh company; after every pair both must hold the same costs (rounding of
     // a half may differ in the last digit).
     auto comparar = Abrir(QString());
+    Ejecutar(*comparar, QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
     long long distintos = 0;
+    Huellas filas;
     const Pares p = Alternar(pares, [&] {
         Preparar(*servidor, kPrograma);
-        return Programa();
+        const double t = Programa();
+        filas(Huella(*comparar, kHuella.arg(kPrograma)));
+        return t;
     }, [&] {
         Preparar(*servidor, kConjunto);
         const double t = Conjunto();
@@ -142,7 +159,8 @@ int main(int argc, char** argv) {
                  .arg(kProductos)
                  .arg(distintos == 0 ? QString() : QStringLiteral(" (COSTS DIFFER)")),
              QStringLiteral("set-based UPDATE"), p, 3.0);
+    std::printf("rows the costing left: %s, the same in every pair: %s\n", qPrintable(filas.Primera()), filas.Iguales() ? "yes" : "NO");
     Ejecutar(*comparar, QStringLiteral("DROP DATABASE ") + kPrograma);
     Ejecutar(*comparar, QStringLiteral("DROP DATABASE ") + kConjunto);
-    return distintos == 0 ? 0 : 1;
+    return distintos == 0 && filas.Iguales() ? 0 : 1;
 }

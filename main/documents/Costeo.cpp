@@ -16,6 +16,7 @@
 #include "GeneralPRGPermisos.h"
 #include "SqlText.h"
 #include "StepRunner.h"
+#include "TotalesDiferidos.h"
 #include "TsrADO.h"
 #include "TsrVista.h"
 #include "TsrVistas.h"
@@ -224,6 +225,11 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                 return;
             }
         }
+
+        // Every path from here writes the lines' VAT rates, which would make the totals trigger sum
+        // the document again on each line: it is summed once when the preparation ends.
+        TotalesDiferidos totales(ed);
+        totales.Entrada(IdDoc);
 
         // Step 4: VAT rates of the lines (cost setting: every line). Unless the totals read the
         // rates or the header's freight is written from the lines, it goes with step 8's

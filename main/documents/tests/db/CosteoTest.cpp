@@ -92,6 +92,13 @@ TEST_F(CosteoTest, WeightedAverageOfTheWorkedExampleAndAFirstPurchase) {
     EXPECT_FALSE(ed->TransaccionIniciada());
     // Every header without a container text gets an empty one.
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentosentrada WHERE Contenedor IS NULL"), "0");
+    // The header's totals carry the rates the costing gave its lines, and the connection's next
+    // line writer sums its document again.
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentosentrada WHERE IdDocEnt = 'D1'"),
+              "8000.0000|1520.0000|9520.0000");
+    auto diferidos = ed->OpenRS("SELECT @totales_diferidos IS NULL AS libre");
+    ASSERT_TRUE(diferidos && !diferidos->isEOF());
+    EXPECT_EQ(diferidos->Fields()["libre"].Value().cLng(), 1);
 
     // Nothing pending: true at once, no question.
     EXPECT_TRUE(c.PonderarCostos(id, "NAL"));
