@@ -24,8 +24,9 @@ constexpr int kLote = 500;
 // Wide enough for "Consolidar Conteo" and "Igual a Existencia" (the default cuts them).
 constexpr int kAnchoBoton = 2000;
 
-QString DelPuestoMes() {
-    return QStringLiteral("Puesto = ") + QString::number(Sesion().puesto) + QStringLiteral(" AND Mes = ") + LiteralSql(Sesion().mesACT);
+QString DelPuestoMes(const QString& alias = QString()) {
+    return alias + QStringLiteral("Puesto = ") + QString::number(Sesion().puesto) + QStringLiteral(" AND ") + alias + QStringLiteral("Mes = ") +
+           LiteralSql(Sesion().mesACT);
 }
 
 // A row that names another workstation or month belongs to another count: it is left alone.
@@ -113,30 +114,31 @@ void ConteoFisico::cmdOpciones_Click() {
         long long cambiadas = 0;
         {
             Espera espera;
-            QString casos, codigos;
+            QString filas;
             int enLote = 0;
-            // One table only, by its key: a join with the batch's rows let the server scan the base.
+            // The batch's rows as a table that drives the join, each row finding its own by the
+            // count base's key: a CASE over the batch compared every row with each code before it.
             auto escribir = [&] {
                 if (!enLote) return;
                 int n = 0;
-                QString sql = QStringLiteral("UPDATE baseconteo SET ConteoFisico = CASE CodProducto") + casos +
-                              QStringLiteral(" END WHERE ") + DelPuestoMes() + QStringLiteral(" AND CodProducto IN (") + codigos + u')';
+                QString sql = QStringLiteral("UPDATE (") + filas + QStringLiteral(") x STRAIGHT_JOIN baseconteo b ON ") + DelPuestoMes(QStringLiteral("b.")) +
+                              QStringLiteral(" AND b.CodProducto = x.CodProducto SET b.ConteoFisico = x.Exis");
                 if (ed->ExecuteSQL(sql, n)) cambiadas += n;
-                casos.clear();
-                codigos.clear();
+                filas.clear();
                 enLote = 0;
             };
             // Every row of the data set, whatever the window shows.
             ado::RecordsetPtr todas = datos->Clone();
             todas->setFilter(ado::adFilterNone);
             if (todas->RecordCount() > 0) todas->MoveFirst();
-            for (; !todas->isEOF(); todas->MoveNext()) {
-                QCoreApplication::processEvents();
+            for (int fila = 0; !todas->isEOF(); todas->MoveNext()) {
+                // The window is painted every few rows: once a row, that cost half the loop's time.
+                if (++fila % 32 == 0) QCoreApplication::processEvents();
                 if (!DeEsteConteo(*todas)) continue;
                 const QString producto = TextoColumna(*todas, "IdProd");
-                const QString lit = LiteralSql(producto);
-                casos += QStringLiteral(" WHEN ") + lit + QStringLiteral(" THEN ") + NumeroSql((*todas)[QStringLiteral("Exis")].Value());
-                codigos += (enLote ? QStringLiteral(", ") : QString()) + lit;
+                const QString exis = NumeroSql((*todas)[QStringLiteral("Exis")].Value());
+                if (enLote == 0) filas = QStringLiteral("SELECT ") + LiteralSql(producto) + QStringLiteral(" CodProducto, ") + exis + QStringLiteral(" Exis");
+                else filas += (enLote == 1 ? QStringLiteral(" UNION ALL VALUES (") : QStringLiteral(", (")) + LiteralSql(producto) + u',' + exis + u')';
                 if (++enLote == kLote) escribir();
                 GeneralPRG::AvisoEstado(QStringLiteral("Actualizando ") + producto + QStringLiteral(" << ") + TextoColumna(*todas, "NombreProd") +
                                         QStringLiteral(" >>"));
