@@ -81,6 +81,11 @@ void Canvas::begin(QPaintDevice* device, double width, double height, double pix
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     painter_.scale(pixelsPerTwip, pixelsPerTwip);
+    // The PDF engine starts a document as if its pen needed a transform of its own and writes
+    // the page's matrix again around every text, until it is handed a pen; handing it the
+    // text pen now puts the matrix once at the head of each page.
+    painter_.setPen(Qt::NoPen);
+    painter_.setPen(Qt::black);
 }
 
 void Canvas::end() {
