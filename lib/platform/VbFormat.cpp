@@ -1,13 +1,10 @@
 #include "VbFormat.h"
 
-#include <QHash>
-#include <memory>
-
 #include "VbConvert.h"
 #include "VbError.h"
 
 #include <QHash>
-#include <cstdio>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,18 +112,22 @@ struct Digits {
     }
 };
 
-std::optional<Digits> digitsOf(const Variant& v, const RegionalSettings& rs) {
+// The significant digits of a binary number, correctly rounded as printf's "%.Ne" writes them
+// (std::to_chars is exact too, and many times faster: a report formats every amount).
+std::optional<Digits> digitsOfFloat(double v, int precision) {
     char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
+    if (r.ec != std::errc()) return std::nullopt;
+    return Digits::parse(QByteArray::fromRawData(buf, r.ptr - buf));
+}
+
+std::optional<Digits> digitsOf(const Variant& v, const RegionalSettings& rs) {
     switch (v.type()) {
     case VarType::Empty: return Digits{};
     case VarType::Boolean: return Digits::parse(v.boolValue() ? "-1" : "0");
-    case VarType::Single:
-        std::snprintf(buf, sizeof buf, "%.6e", double(v.singleValue()));
-        return Digits::parse(buf);
+    case VarType::Single: return digitsOfFloat(double(v.singleValue()), 6);
     case VarType::Double:
-    case VarType::Date:
-        std::snprintf(buf, sizeof buf, "%.14e", v.doubleValue());
-        return Digits::parse(buf);
+    case VarType::Date: return digitsOfFloat(v.doubleValue(), 14);
     case VarType::Currency: return Digits::parse(v.currencyValue().toString().toLatin1());
     case VarType::Decimal: return Digits::parse(v.decimalValue().toString().toLatin1());
     case VarType::String: {
@@ -386,8 +387,7 @@ QString formatSection(Digits value, const QString& section, const RegionalSettin
     return out;
 }
 
-QString formatDigits(const Digits& v, const QString& pattern, const RegionalSettings& rs) {
-    const QStringList sections = splitSections(pattern);
+QString formatDigits(const Digits& v, const QStringList& sections, const RegionalSettings& rs) {
     bool roundedZero = false;
     if (v.isZero() && sections.size() >= 3 && !sections[2].isEmpty())
         return formatSection(v, sections[2], rs, roundedZero);
@@ -396,6 +396,10 @@ QString formatDigits(const Digits& v, const QString& pattern, const RegionalSett
     QString body = formatSection(v, sections[0], rs, roundedZero);
     if (v.negative && !roundedZero) body.prepend(u'-');
     return body;
+}
+
+QString formatDigits(const Digits& v, const QString& pattern, const RegionalSettings& rs) {
+    return formatDigits(v, splitSections(pattern), rs);
 }
 
 QString currencyText(const Digits& v, const RegionalSettings& rs) {
@@ -656,7 +660,21 @@ Named namedFormatOf(const QString& p) {
     return Named::None;
 }
 
-Named namedFormat(const QString& p) { return memo<Named>(p, namedFormatOf); }
+// What a pattern is, decided once per pattern: its named format, its sections and whether a
+// section holds a digit placeholder (a number pattern).
+struct Pattern {
+    Named named = Named::None;
+    QStringList sections;
+    bool numeric = false;
+};
+
+Pattern patternOf(const QString& p) {
+    Pattern r;
+    r.named = namedFormatOf(p);
+    r.sections = splitSectionsOf(p);
+    for (const auto& s : r.sections) r.numeric = r.numeric || hasDigitPlaceholder(s);
+    return r;
+}
 
 // The value as a date serial for date formats; nullopt when it is none.
 std::optional<double> dateOf(const Variant& v, const RegionalSettings& rs) {
@@ -757,10 +775,11 @@ QString VbFormat::format(const Variant& value, const QString& pattern, int first
         if (value.type() == VarType::Single) return VbConvert::doubleToString(value.singleValue(), 7, rs);
         return value.cStr();
     }
-    const Named named = namedFormat(pattern);
+    const Pattern pat = memo<Pattern>(pattern, patternOf);
+    const Named named = pat.named;
+    const QStringList& sections = pat.sections;
     if (value.isNull()) {
         if (named == Named::None) {
-            QStringList sections = splitSections(pattern);
             if (sections.size() >= 4) {
                 bool z = false;
                 return formatSection(Digits{}, sections[3], rs, z);
@@ -817,16 +836,10 @@ QString VbFormat::format(const Variant& value, const QString& pattern, int first
     }
 
     // User patterns: digits make a number pattern, date letters a date pattern.
-    const QStringList sections = splitSections(pattern);
-    bool numeric = false;
-    for (const auto& s : sections) numeric = numeric || hasDigitPlaceholder(s);
-    if (numeric) {
-        if (value.type() == VarType::String || value.type() == VarType::ByteArray) {
-            auto d = digitsOf(value, rs);
-            if (!d) return value.toText();
-            return formatDigits(*d, pattern, rs);
-        }
-        return formatNumber(value, pattern, rs);
+    if (pat.numeric) {
+        auto d = digitsOf(value, rs);
+        if (!d) return value.toText();
+        return formatDigits(*d, sections, rs);
     }
     if (looksLikeDatePattern(sections[0])) {
         auto serial = dateOf(value, rs);
@@ -837,7 +850,7 @@ QString VbFormat::format(const Variant& value, const QString& pattern, int first
     // Only literals: a number gets its section's literals, anything else stays as it is.
     if (value.isNumber() || value.isEmpty()) {
         auto d = digitsOf(value, rs);
-        if (d) return formatDigits(*d, pattern, rs);
+        if (d) return formatDigits(*d, sections, rs);
     }
     return value.toText();
 }

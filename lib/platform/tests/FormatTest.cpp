@@ -69,6 +69,11 @@ TEST_F(FormatTest, DigitPatterns) {
         {Variant("abc"), "#,##0.00", "abc"},
         {Variant(), "0.00", "0,00"},
         {Variant(true), "0", "-1"},
+        // Fifteen significant digits of a Double, seven of a Single, before the pattern rounds.
+        {0.1 + 0.2, "0.0000000000000000", "0,3000000000000000"},
+        {Variant(0.1f), "0.000000000", "0,100000000"},
+        {1e300, "0.00E+00", "1,00E+300"},
+        {-0.0, "0.00", "0,00"},
     });
 }
 
