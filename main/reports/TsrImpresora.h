@@ -157,8 +157,13 @@ signals:
 private:
     struct Alto {};  // the run stops here
     QString ValorColumna(const Variant& v, int tipo) const;
-    // The run's error handler around one step: false when the run must stop.
-    bool Paso(const std::function<void()>& cuerpo);
+    // The run's error handler around one step: false when the run must stop. The step goes by
+    // reference: a step of many captures would otherwise be copied to the heap for every record.
+    template <class F>
+    bool Paso(F&& cuerpo) {
+        return PasoGuardado(std::ref(cuerpo));
+    }
+    bool PasoGuardado(const std::function<void()>& cuerpo);
     void Traza(const QString& texto) const;
     bool Preparar(QString& ArchivoRpt, ado::RecordsetPtr& RS1, long IdxCantCU, std::uint8_t& PosIni,
                   const ado::RecordsetPtr& RS2, const QString& FolderTmp, bool& ExpExcel);
@@ -195,10 +200,17 @@ private:
     QString TextoNota;
     long Target_ = 0;
     bool usado_ = false;  // the label printer used a place for the record
-    // Kept for the run: the data position of each column, the report font last asked for.
+    // Kept for the run: what each column asks for (its place in the data by name, its total
+    // word and format upper-cased), the report font last asked for.
+    struct Columna {
+        int posicion = -1;
+        QString subTot;
+        QString formato;
+        bool letras = false;
+    };
     struct {
         const ado::Recordset* rs = nullptr;
-        QHash<const reportctl::cCampo*, int> de;
+        QHash<const reportctl::cCampo*, Columna> de;
     } posiciones_;
     std::pair<QString, std::shared_ptr<reportctl::cFont>> fuente_;
 };

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <array>
 #include <cstdlib>
+#include <span>
 
 #include "Ask.h"
 #include "BD_ADO.h"
@@ -37,8 +38,12 @@ namespace {
 
 bool Nueva(const QString& version) { return version.compare(QStringLiteral("3.5")) >= 0; }
 
-// A guarded step of the record printer: skipped when it fails, outside debug mode.
-void Guardado(const std::function<void()>& cuerpo) { StepRunner::skipOnError(Sesion().modoDepuracion, cuerpo); }
+// A guarded step of the record printer: skipped when it fails, outside debug mode. By
+// reference, so that a step's captures are not copied to the heap for every cell.
+template <class F>
+void Guardado(F&& cuerpo) {
+    StepRunner::skipOnError(Sesion().modoDepuracion, std::ref(cuerpo));
+}
 
 // What is known of a font at a size: measuring is the costly part of a report, so each
 // character is measured once.
@@ -125,7 +130,10 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
     const float tam = Size > 0 ? Size : static_cast<float>(obj->FontSize);
     static const QRegularExpression saltos(QStringLiteral("\r\n|\n|\r"));
     const bool variasLineas = Texto.contains(u'\n') || Texto.contains(u'\r');
-    const QStringList parrafos = variasLineas ? Texto.split(saltos) : QStringList{Texto};
+    const QStringList partes = variasLineas ? Texto.split(saltos) : QStringList();
+    // The usual cell is one paragraph: it goes without a list of its own.
+    const std::span<const QString> parrafos =
+        variasLineas ? std::span<const QString>(partes.constData(), partes.size()) : std::span<const QString>(&Texto, 1);
     const int limite = std::max<int>(1, MaxLineas);
     const double ancho = Ancho - 113.4;
     float y = Y;
@@ -317,18 +325,25 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
     }
 
     const bool nueva = Nueva(Reporte_->Version);
-    // A column's place in the data is looked up by name once per run, not once per record.
+    // What a column asks for is worked out once per run, not once per record.
     if (posiciones_.rs != RsP.get()) {
         posiciones_.rs = RsP.get();
         posiciones_.de.clear();
     }
-    const auto posicion = [&](const reportctl::cCampo& c) {
-        int p = c.IndexC;
-        if (nueva) {
-            auto it = posiciones_.de.constFind(&c);
-            if (it == posiciones_.de.constEnd()) it = posiciones_.de.insert(&c, scripts::BD_ADO::PosicionCampo(*RsP, c.Nombre));
-            p = *it;
+    const auto columna = [&](const reportctl::cCampo& c) -> const Columna& {
+        auto it = posiciones_.de.constFind(&c);
+        if (it == posiciones_.de.constEnd()) {
+            Columna k;
+            k.posicion = nueva ? scripts::BD_ADO::PosicionCampo(*RsP, c.Nombre) : -1;
+            k.subTot = c.SubTot.toUpper();
+            k.formato = c.Formato.trimmed().toUpper();
+            k.letras = k.formato == QLatin1String("LETRAS");
+            it = posiciones_.de.insert(&c, k);
         }
+        return *it;
+    };
+    const auto posicion = [&](const reportctl::cCampo& c) {
+        int p = nueva ? columna(c).posicion : c.IndexC;
         if (p < -2 || p >= campos.Count()) {
             GeneralPRG::MensajeEstado(QStringLiteral("El Index para el Campo [") + QString::number(p) + QStringLiteral(" - ") +
                                       c.Titulo + QStringLiteral("] Esta fuera de rango"));
@@ -368,8 +383,10 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
                 }
             });
             Guardado([&] {
-                if (valor.cStr().isEmpty()) return;
-                const QString st = c->SubTot.toUpper();
+                // A number is never empty: it is not written out to know it.
+                if (!valor.isNumber() && valor.cStr().isEmpty()) return;
+                const Columna& col = columna(*c);
+                const QString& st = col.subTot;
                 if (st == QLatin1String("SUMA")) {
                     if (VbConvert::isNumeric(valor)) c->VrSubTot += valor.cDbl();
                 } else if (st == QLatin1String("CUENTA")) {
@@ -381,7 +398,7 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
                         valor = Variant(c->VrSubTot);
                     }
                 }
-                QString formato = c->Formato.trimmed().toUpper();
+                QString formato = col.formato;
                 short tam = 10;
                 texto = DarFormato(valor, formato, tam);
                 if (formato.startsWith(QLatin1String("IMG"))) {
@@ -419,7 +436,7 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
                     bajo = std::max(bajo, Documento->CurrentY());
                 } else {
                     ImprimirTextoAjustado(xAct, yAct, texto, obj, c->Alin, c->Ancho, sec->MaxLineas, 1, NS, f, c->Size,
-                                          c->Formato.trimmed().compare(QLatin1String("LETRAS"), Qt::CaseInsensitive) == 0);
+                                          columna(*c).letras);
                 }
                 if (Documento->CurrentY() > bajo) bajo = Documento->CurrentY();
             });

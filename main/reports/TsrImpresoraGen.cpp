@@ -86,7 +86,7 @@ void TsrImpresora::Traza(const QString& texto) const {
     if (ModoConfiguracion) Ask::msgBox(texto, vbOKOnly);
 }
 
-bool TsrImpresora::Paso(const std::function<void()>& cuerpo) {
+bool TsrImpresora::PasoGuardado(const std::function<void()>& cuerpo) {
     if (Sesion().modoDepuracion) {
         cuerpo();
         return true;

@@ -43,7 +43,8 @@ QString ReemplazarVariables(const QString& texto, const ado::RecordsetPtr& rs, i
     QString t = texto;
     if (rs && rs->RecordCount() > 0 && t.contains(u'{')) {
         t.replace(QStringLiteral("{Pag}"), QString::number(pagina), Qt::CaseInsensitive);
-        if (!rs->isEOF() && !rs->isBOF()) {
+        // A page foot rarely names a column: the row's values are not written out for nothing.
+        if (t.contains(u'{') && !rs->isEOF() && !rs->isBOF()) {
             auto campos = rs->Fields();
             for (int i = 0; i < campos.Count(); ++i) {
                 const Variant v = campos[i].Value();
