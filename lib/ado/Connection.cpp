@@ -89,6 +89,15 @@ void appendText(std::vector<char>& out, const QByteArray& b) { out.assign(b.cons
 // The statement's first word, past blanks and comments. Only the start is read (a growing head of
 // the text), so a long statement is not lexed to its end on every run.
 QStringView firstWord(QStringView sql) {
+    // Nearly every statement starts with its word: blanks and letters never open a comment or
+    // a quote, so no lexing is needed for it.
+    qsizetype s = 0;
+    while (s < sql.size() && sql[s].isSpace()) ++s;
+    if (s < sql.size() && sql[s].isLetter()) {
+        qsizetype e = s;
+        while (e < sql.size() && sql[e].isLetter()) ++e;
+        return sql.mid(s, e - s);
+    }
     for (qsizetype n = 256;; n *= 4) {
         const QStringView head = sql.left(n);
         const bool whole = head.size() == sql.size();

@@ -77,6 +77,11 @@ SqlToken SqlLexer::next() {
         tok.region = SqlRegion::Code;
         while (i < n) {
             const QChar d = t[i];
+            // Most of a statement is plain code: only these characters can open or close anything.
+            if (d != u'/' && d != u'*' && d != u'-' && d != u'\'' && d != u'"' && d != u'`' && d != u'#') {
+                ++i;
+                continue;
+            }
             if (startsWith(t, i, u"/*!") || startsWith(t, i, u"/*M!")) {
                 // An executable comment: its marks are code and so is what it holds.
                 i += t[i + 2] == u'!' ? 3 : 4;

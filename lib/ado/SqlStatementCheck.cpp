@@ -19,6 +19,19 @@ struct Piece {
     bool named() const { return kind == Word || kind == Name; }
 };
 
+// "infile" in any case of its ASCII letters, the only way the server reads the word; a plain
+// scan, since every statement the connection runs passes here.
+bool mentionsInfile(QStringView s) {
+    static constexpr char w[] = "infile";
+    for (qsizetype i = 0; i + 6 <= s.size(); ++i) {
+        if ((s[i].unicode() | 0x20) != 'i') continue;
+        qsizetype k = 1;
+        while (k < 6 && (s[i + k].unicode() | 0x20) == w[k]) ++k;
+        if (k == 6) return true;
+    }
+    return false;
+}
+
 bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
 std::vector<Piece> pieces(QStringView s) {
@@ -161,7 +174,7 @@ QString checkDrop(const std::vector<Piece>& p) {
 
 bool sqlLoadsLocalFile(QStringView statement, QString* file) {
     // Only a statement holding the word reads a file; most never need lexing.
-    if (!statement.contains(u"infile", Qt::CaseInsensitive)) return false;
+    if (!mentionsInfile(statement)) return false;
     const auto p = pieces(statement);
     for (std::size_t i = 0; i + 2 < p.size(); ++i) {
         if (!p[i].word("LOAD") || !(p[i + 1].word("DATA") || p[i + 1].word("XML"))) continue;

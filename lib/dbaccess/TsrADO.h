@@ -188,7 +188,8 @@ private:
     // Records a failed statement in the error members; true when the connection was lost.
     bool RegistrarFallo(const std::exception& e, const QString& sentencia);
     void FijarError(int codigo, const QString& desc, const QString& sql);
-    qint64 TomarContador(const QString& sql, const QString& sinFila, const QList<ado::ParamValue>& valores = {});
+    // `sinFila` words the error of a missing counter row (built only then).
+    qint64 TomarContador(const QString& sql, const std::function<QString()>& sinFila, const QList<ado::ParamValue>& valores = {});
     // Runs `accion` with OpenRS's handling of failures: the error members, and on a lost
     // connection outside a transaction the offer to reconnect and try again.
     bool Intentar(const QString& SQL, bool ReconectarAut, const std::function<void()>& accion);

@@ -38,13 +38,13 @@ QString SentenciaContador(const QString& tabla, const QStringList& llave, const 
 // The new value, 0 when none was taken (the reason in the error members). A lost connection is
 // never retried here: the statement may have committed, and a second one would take another
 // number.
-qint64 TsrADO::TomarContador(const QString& sql, const QString& sinFila, const QList<ado::ParamValue>& valores) {
+qint64 TsrADO::TomarContador(const QString& sql, const std::function<QString()>& sinFila, const QList<ado::ParamValue>& valores) {
     auto rs = valores.isEmpty() ? OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, false) : AbrirPreparada(sql, valores, false);
     if (!rs) return 0;
     if (rs->RecordCount() < 1) {
         // No counter row (or one that cannot give a number): nothing was raised.
         lastNativeError_ = 0;
-        FijarError(CodigoError::NoTraducido, sinFila, sql);
+        FijarError(CodigoError::NoTraducido, sinFila(), sql);
         return 0;
     }
     rs->MoveFirst();
@@ -54,13 +54,17 @@ qint64 TsrADO::TomarContador(const QString& sql, const QString& sinFila, const Q
 }
 
 int TsrADO::TablaConsec(const QString& NombreTabla, int cuantos) {
-    // The table goes as a value: every line of every document runs this one kept statement.
-    const QString sql = SentenciaContador(QStringLiteral("consecutivos"), {QStringLiteral("Tabla")},
-                                          QStringLiteral("Consecutivo"), QStringLiteral("x.Tabla = ?"),
-                                          QStringLiteral("UsuarioPC = CONNECTION_ID()"), std::max(cuantos, 1));
-    const qint64 n = TomarContador(sql, QStringLiteral("No existe el consecutivo [") + NombreTabla +
-                                            QStringLiteral("] en la tabla consecutivos"),
-                                   {ado::ParamValue::of(Variant(NombreTabla))});
+    // The table goes as a value: every line of every document runs this one kept statement,
+    // whose text is built once.
+    const auto sentencia = [](int k) {
+        return SentenciaContador(QStringLiteral("consecutivos"), {QStringLiteral("Tabla")}, QStringLiteral("Consecutivo"),
+                                 QStringLiteral("x.Tabla = ?"), QStringLiteral("UsuarioPC = CONNECTION_ID()"), k);
+    };
+    static const QString deUno = sentencia(1);
+    const QString sql = cuantos > 1 ? sentencia(cuantos) : deUno;
+    const qint64 n = TomarContador(
+        sql, [&] { return QStringLiteral("No existe el consecutivo [") + NombreTabla + QStringLiteral("] en la tabla consecutivos"); },
+        {ado::ParamValue::of(Variant(NombreTabla))});
     if (n < 1) return 0;
     if (!transaccion_) emit ConsecutivoConfirmado(NombreTabla, int(n));
     return int(n);
@@ -143,24 +147,23 @@ QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgE
     const int resolucion = ResolucionNumeros(CMPBT, MsgError);
     if (resolucion < 0) return error;
     // One number a document: the statement's values go as parameters, so the connection keeps it
-    // prepared and the server parses it once, not on every number.
-    QString sql;
+    // prepared and the server parses it once, not on every number; its text is built once.
+    static const QString porResolucion =
+        SentenciaContador(QStringLiteral("resoluciones"),
+                          {QStringLiteral("ID"), QStringLiteral("NumeroRes"), QStringLiteral("Prefijo"), QStringLiteral("TipDoc"),
+                           QStringLiteral("Sucursal")},
+                          QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ?"));
+    static const QString porSucursal =
+        SentenciaContador(QStringLiteral("comprobantes_consec"), {QStringLiteral("Comprobante"), QStringLiteral("Sucursal")},
+                          QStringLiteral("ValorActual"), QStringLiteral("x.Comprobante = ? AND x.Sucursal = ?"));
+    const QString& sql = resolucion > 0 ? porResolucion : porSucursal;
     QList<ado::ParamValue> valores;
-    if (resolucion > 0) {
-        sql = SentenciaContador(QStringLiteral("resoluciones"),
-                                {QStringLiteral("ID"), QStringLiteral("NumeroRes"), QStringLiteral("Prefijo"),
-                                 QStringLiteral("TipDoc"), QStringLiteral("Sucursal")},
-                                QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ?"));
-        valores << ado::ParamValue::of(Variant(resolucion));
-    } else {
-        sql = SentenciaContador(QStringLiteral("comprobantes_consec"), {QStringLiteral("Comprobante"), QStringLiteral("Sucursal")},
-                                QStringLiteral("ValorActual"), QStringLiteral("x.Comprobante = ? AND x.Sucursal = ?"));
-        valores << ado::ParamValue::of(Variant(CMPBT.ID())) << ado::ParamValue::of(Variant(IdSuc));
-    }
+    if (resolucion > 0) valores << ado::ParamValue::of(Variant(resolucion));
+    else valores << ado::ParamValue::of(Variant(CMPBT.ID())) << ado::ParamValue::of(Variant(IdSuc));
     if (TsrGeneral::ModoDepuracion()) telvar::Ask::msgBox(sql);
     // No counter row for this type and branch (or resolution): never a stale number.
-    const qint64 valor =
-        TomarContador(sql, QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"), valores);
+    const qint64 valor = TomarContador(
+        sql, [&] { return QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + QStringLiteral("]"); }, valores);
     if (valor < 1) {
         if (MsgError) *MsgError = QString::fromLatin1(kIncrementando);
         return error;
