@@ -25,6 +25,13 @@ long long Field::ActualSize() const {
 }
 
 Variant Field::Value() const {
+    // Reports and exports read every value of every row: the common case, an open recordset
+    // standing on a record it is not editing, takes no call for each check.
+    const Recordset& r = *rs_;
+    const RecordStore& s = *r.store_;
+    if (r.open_ && r.editMode_ == adEditNone && !r.currentDeleted_ && r.viewGeneration_ == s.generation && r.pos_ >= 0 &&
+        r.pos_ < (long long)r.view_.size())
+        return s.value(index_, s.records[r.view_[std::size_t(r.pos_)]].cur);
     rs_->requireCurrent();
     return rs_->store_->value(index_, rs_->currentRow());
 }

@@ -367,7 +367,12 @@ Variant RecordStore::value(int f, std::uint32_t row) const {
     case Storage::Double: return Variant(c.f64[row]);
     case Storage::Decimal: return Variant(c.dec[row]);
     case Storage::DateTime: return Variant::fromDate(serialFromMicros(c.i64[row]));
-    case Storage::Text: return Variant(text(f, row));
+    case Storage::Text: {
+        const char* p = c.arena.data() + c.off[row];
+        const std::uint32_t n = c.len[row];
+        if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) return Variant(text(f, row));
+        return Variant(QString::fromUtf8(p, qsizetype(n)));
+    }
     case Storage::Bytes: {
         auto b = bytes(f, row);
         return Variant(QByteArray(b.data(), qsizetype(b.size())));
