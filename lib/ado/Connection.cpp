@@ -4,6 +4,7 @@
 #include "ExecuteUtf8.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -379,6 +380,7 @@ void Connection::Close() {
     }
     if (!dbc_) return;
     freePrepared();
+    direct_.reset();
     keys_.clear();
     serverTransactions_ = false;
     SQLHDBC dbc = dbcOf(dbc_);
@@ -396,11 +398,31 @@ QString Connection::DefaultDatabase() {
 
 namespace {
 
-// Runs a statement given in UTF-8 on a fresh statement handle; its bytes go to the driver as they
-// are. A failure throws through the connection (its errors kept, a lost connection noted).
+// INSERT, REPLACE, UPDATE or DELETE by the first word: no rows back, no schema changed.
+bool changesRows(const QByteArray& sql) {
+    static const char* const kRows[] = {"INSERT", "REPLACE", "UPDATE", "DELETE"};
+    const QByteArray head = sql.left(16).trimmed();
+    for (const char* k : kRows) {
+        const auto n = qsizetype(std::strlen(k));
+        if (head.size() > n && head.left(n).compare(k, Qt::CaseInsensitive) == 0 && !std::isalpha(uchar(head[n])))
+            return true;
+    }
+    return false;
+}
+
+// Nothing after the first statement but blanks (the driver runs a text of several one by one and
+// keeps their results for the handle).
+bool oneStatement(const QByteArray& sql) {
+    const qsizetype end = sql.indexOf(';');
+    if (end < 0) return true;
+    for (qsizetype i = end; i < sql.size(); ++i)
+        if (sql[i] != ';' && !std::isspace(uchar(sql[i]))) return false;
+    return true;
+}
+
+// Runs a statement given in UTF-8 on the connection's direct handle; its bytes go to the driver as
+// they are. A failure throws through the connection (its errors kept, a lost connection noted).
 SQLRETURN execDirect(Connection& cn, SQLHSTMT h, const QByteArray& utf8, const std::function<QString()>& context) {
-    if (cn.CommandTimeout() > 0)
-        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(cn.CommandTimeout())), 0);
     const SQLRETURN rc =
         SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(utf8.constData())), SQLINTEGER(utf8.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) cn.failed(SQL_HANDLE_STMT, h, context());
@@ -433,25 +455,33 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
         if (!store) return nullptr;
         return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
     }
-    odbc::Statement st(dbcOf(dbc_));
-    if (wantRows) prepareForFetch(st.handle());
     noteStatement(sql);
-    const SQLRETURN rc = execDirect(*this, st.handle(), sql.toUtf8(), [&] { return sql.left(200); });
+    const QByteArray utf8 = sql.toUtf8();
+    // Only a lone row change leaves its handle as it found it: no result waiting, no column bound.
+    const bool reuse = changesRows(utf8) && oneStatement(utf8);
+    const auto h = static_cast<SQLHSTMT>(directStatement(wantRows));
+    bool keep = false;
+    const auto done = qScopeGuard([&] { endDirect(keep); });
+    const SQLRETURN rc = execDirect(*this, h, utf8, [&] { return sql.left(200); });
     if (recordsAffected) *recordsAffected = 0;
-    if (rc == SQL_NO_DATA) return nullptr;
+    if (rc == SQL_NO_DATA) {
+        keep = reuse;
+        return nullptr;
+    }
     SQLSMALLINT cols = 0;
-    SQLNumResultCols(st.handle(), &cols);
+    SQLNumResultCols(h, &cols);
     if (cols == 0) {
         SQLLEN n = 0;
-        SQLRowCount(st.handle(), &n);
+        SQLRowCount(h, &n);
         if (recordsAffected) *recordsAffected = n;
+        keep = reuse;
         return nullptr;
     }
     if (recordsAffected) *recordsAffected = -1;
     if (!wantRows) return nullptr;
     auto store = std::make_shared<RecordStore>();
     try {
-        fetchResult(st.handle(), *store);
+        fetchResult(h, *store);
     } catch (const AdoError& e) {
         errors_ = e.errors();
         if (e.connectionLost()) lost_ = true;
@@ -463,26 +493,50 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
 long long executeUtf8(Connection& cn, const QByteArray& sql) {
     // Only statements that change rows take the short way: anything else may return rows or
     // change a schema the connection keeps facts about.
-    static const char* const kRows[] = {"INSERT", "REPLACE", "UPDATE", "DELETE"};
-    const QByteArray head = sql.left(16).trimmed();
-    bool rows = false;
-    for (const char* k : kRows) {
-        const auto n = qsizetype(std::strlen(k));
-        if (head.size() > n && head.left(n).compare(k, Qt::CaseInsensitive) == 0 && !std::isalpha(uchar(head[n])))
-            rows = true;
-    }
     long long n = 0;
-    if (!rows || cn.streaming()) {
+    if (!changesRows(sql) || cn.streaming()) {
         cn.Execute(QString::fromUtf8(sql), &n, adExecuteNoRecords);
         return n;
     }
     cn.requireOpen();
     cn.clearErrors();
-    odbc::Statement st(dbcOf(cn.handle()));
-    if (execDirect(cn, st.handle(), sql, [&] { return QString::fromUtf8(sql.left(200)); }) == SQL_NO_DATA) return 0;
+    const auto h = static_cast<SQLHSTMT>(cn.directStatement(false));
+    bool keep = false;
+    const auto done = qScopeGuard([&] { cn.endDirect(keep); });
+    if (execDirect(cn, h, sql, [&] { return QString::fromUtf8(sql.left(200)); }) == SQL_NO_DATA) {
+        keep = oneStatement(sql);
+        return 0;
+    }
     SQLLEN count = 0;
-    SQLRowCount(st.handle(), &count);
+    SQLRowCount(h, &count);
+    keep = oneStatement(sql);
     return count;
+}
+
+void* Connection::directStatement(bool rows) {
+    if (!direct_) {
+        direct_ = std::make_unique<odbc::Statement>(dbcOf(dbc_));
+        directRows_ = false;
+        directTimeout_ = 0;
+    }
+    const SQLHSTMT h = direct_->handle();
+    if (rows != directRows_) {
+        if (rows) prepareForFetch(h);
+        else SQLSetStmtAttr(h, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+        directRows_ = rows;
+    }
+    if (commandTimeout_ != directTimeout_) {
+        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(std::max(commandTimeout_, 0))), 0);
+        directTimeout_ = commandTimeout_;
+    }
+    return h;
+}
+
+void Connection::endDirect(bool keep) {
+    if (!direct_) return;
+    // Rows were fetched (columns bound), the statement failed or results wait: a fresh handle next.
+    if (keep) direct_->closeCursor();
+    else direct_.reset();
 }
 
 void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params) {

@@ -2,6 +2,7 @@
 // A connection to the server through the ODBC driver. One object is one physical
 // connection (no pooling): LAST_INSERT_ID and session variables belong to it. It is used
 // by the thread that opened it.
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -18,6 +19,9 @@ namespace telvar::ado {
 class Recordset;
 class RecordStore;
 class StreamLink;
+namespace odbc {
+class Statement;
+}
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
 
@@ -129,6 +133,11 @@ private:
     void requireDriver() const;
     void noteStatement(const QString& sql);
     void refuseLocalFile(const QString& sql);
+    // The handle a statement run directly takes, set for a query's static cursor or not.
+    void* directStatement(bool rows);
+    // After it ran: kept for the next when it left no rows or results behind, else freed.
+    void endDirect(bool keep);
+    friend long long executeUtf8(Connection& cn, const QByteArray& sql);
 
     telvar::ado::ConnectionString cs_;
     int connectionTimeout_ = 15;
@@ -141,6 +150,11 @@ private:
     struct Prepared;
     Prepared* preparedFor(const QString& sql, bool rows);
     std::vector<std::unique_ptr<Prepared>> prepared_;
+    // Allocating a statement costs the driver more than running a short one: the statements run
+    // directly share one handle (with the cursor type and timeout it was last given).
+    std::unique_ptr<odbc::Statement> direct_;
+    bool directRows_ = false;
+    int directTimeout_ = 0;
     QHash<QString, std::shared_ptr<const RecordStore>> keys_;
     bool serverTransactions_ = false;   // COMMIT as one round trip (the MySQL family)
     QString localFile_;

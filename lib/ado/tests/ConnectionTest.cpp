@@ -178,6 +178,46 @@ TEST_F(ConnectionTest, ExecuteReportsRowsAffectedAndErrorsWithTheServerNumbers) 
   }
 }
 
+// Statements run directly share one statement handle: whatever the one before left (rows read,
+// rows or a procedure's results not read, a failure), each reports its own.
+TEST_F(ConnectionTest, StatementsOneAfterAnotherReportTheirOwnRows) {
+    auto cn = openConnection(db().connectionString());
+    cn->Execute(QStringLiteral("CREATE TABLE s (id INT PRIMARY KEY)"));
+    cn->Execute(QStringLiteral("CREATE PROCEDURE dos() BEGIN SELECT 1 AS a; SELECT 2 AS b; END"));
+    const struct {
+        const char* sql;
+        int options;
+        long long affected;   // -1: a query
+        int rows;             // of the recordset returned; -1: none returned
+    } cases[] = {
+        {"INSERT INTO s VALUES (1), (2)", adCmdText, 2, -1},
+        {"SELECT id FROM s", adCmdText, -1, 2},
+        {"SELECT id FROM s", adExecuteNoRecords, -1, -1},
+        {"CALL dos()", adExecuteNoRecords, -1, -1},
+        {"UPDATE s SET id = id + 10 WHERE id = 1", adCmdText, 1, -1},
+        {"CALL dos()", adCmdText, -1, 1},
+        {"UPDATE s SET id = 5 WHERE id = 99", adCmdText, 0, -1},
+        {"INSERT INTO s VALUES (2)", adCmdText, 0, -1},
+        {"DELETE FROM s WHERE id > 10", adExecuteNoRecords, 1, -1},
+        {"SELECT id FROM s", adCmdText, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        long long n = -5;
+        RecordsetPtr rs;
+        try {
+            rs = cn->Execute(QString::fromLatin1(c.sql), &n, c.options);
+        } catch (const AdoError& e) {
+            EXPECT_EQ(e.nativeError(), 1062);
+            continue;
+        }
+        EXPECT_EQ(n, c.affected);
+        EXPECT_EQ(rs ? int(rs->RecordCount()) : -1, c.rows);
+    }
+    EXPECT_EQ(executeUtf8(*cn, QByteArray("DELETE FROM s")), 1);
+    EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM s")), QStringLiteral("0"));
+}
+
 TEST_F(ConnectionTest, TransactionsCommitAndRollBack) {
   for (bool streaming : {false, true}) {
     SCOPED_TRACE(streaming ? "stream" : "driver");
