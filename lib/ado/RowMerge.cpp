@@ -17,13 +17,6 @@ int FieldIndex(Recordset& rs, const QString& name) {
     return -1;
 }
 
-// Where key `k` stands in the view (0-based); -1 when absent.
-long long ViewIndexOf(const Recordset& rs, int field, const QString& k) {
-    for (long long i = 0; i < rs.viewCount(); ++i)
-        if (rs.valueAt(i, field).toText() == k) return i;
-    return -1;
-}
-
 }  // namespace
 
 bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const QString& keyField, const QStringList& order,
@@ -36,7 +29,7 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
     if (filter.isString() ? !filter.stringValue().isEmpty() : filter.toText() != u"0") return false;
     const int kf = FieldIndex(held, keyField);
     const int n = held.Fields().Count();
-    if (kf < 0 || rows.Fields().Count() != n) return false;
+    if (kf < 0 || rows.Fields().Count() < n) return false;
     std::vector<int> sourceField(std::size_t(n), -1);
     for (int f = 0; f < n; ++f)
         if ((sourceField[std::size_t(f)] = FieldIndex(rows, held.Fields().Item(f).Name())) < 0) return false;
@@ -57,8 +50,11 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
     }
     // The held rows but those gone must stand in `order`'s order once the new ones are left out;
     // each new one then goes to its place in it.
+    // The view's keys, kept as the view changes below: each value is decoded once.
     QStringList heldKeys, kept, others;
     QSet<QString> heldSet;
+    heldKeys.reserve(held.viewCount() + 1);
+    heldSet.reserve(held.viewCount());
     for (long long i = 0; i < held.viewCount(); ++i) {
         const Variant k = held.valueAt(i, kf);
         if (k.isNull()) return false;
@@ -92,11 +88,15 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
     };
     try {
         for (const QString& k : keys) {
-            const long long i = ViewIndexOf(held, kf, k);
+            const qsizetype i = heldKeys.indexOf(k);
             if (i < 0) continue;
             held.setAbsolutePosition(i + 1);
-            if (const auto it = readRows.constFind(k); it != readRows.cend()) take(*it);
-            else held.Delete();
+            if (const auto it = readRows.constFind(k); it != readRows.cend()) {
+                take(*it);
+            } else {
+                held.Delete();
+                heldKeys.removeAt(i);
+            }
         }
         // Rows are only added at the end: the held rows from the first new row's place on are
         // taken out and added again after it, in `order`'s order, with the values they hold (a
@@ -110,10 +110,12 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
                 moved.insert(values[std::size_t(kf)].toText(), std::move(values));
                 held.Delete();
             }
+            heldKeys.resize(firstAdded);
             for (qsizetype i = firstAdded; i < order.size(); ++i) {
                 held.AddNew();
                 const auto it = moved.constFind(order[i]);
                 take(it != moved.cend() ? *it : readRows.value(order[i]));
+                heldKeys << order[i];
             }
         }
     } catch (const std::exception&) {
@@ -123,7 +125,7 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
         return false;
     }
     held.setActiveConnection(connection);
-    const long long i = current.isEmpty() ? -1 : ViewIndexOf(held, kf, current.toText());
+    const qsizetype i = current.isEmpty() ? -1 : heldKeys.indexOf(current.toText());
     if (held.RecordCount() > 0) {
         if (i >= 0) held.setAbsolutePosition(i + 1);
         else held.MoveFirst();

@@ -12,7 +12,7 @@ namespace telvar::ado {
 
 // `keys` are the values of field `keyField` of the rows that changed; the first `rowCount` rows of
 // `rows` (all of them when negative) are those of them the source still gives (the same fields by
-// name), and `order` is every key the source gives now, in its order. Held rows of `keys` take the values read or go when not read; rows read
+// name; fields of `rows` beyond them are left alone), and `order` is every key the source gives now, in its order. Held rows of `keys` take the values read or go when not read; rows read
 // that are not held are added where `order` places them (held rows after that place are added
 // again behind them, with new bookmarks, as a full read would give every row). The cursor stays
 // on its row (else on the first). False when the result would not stand in `order`'s order (the source changed or

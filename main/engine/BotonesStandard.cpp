@@ -1025,13 +1025,22 @@ bool BotonesStandard::SubTotBD() {
         if (k > 1) c->setLeft(campoSubT_->Item(k - 2)->Left());
         const CajaSubTotal& s = cajas[k - 1];
         c->setVisible(true);
-        c->setTipoDatos(Variant(QStringLiteral("NUMERO")));
-        c->setAnchoTit(Variant(s.AnchoTit));
-        c->setAnchoTxt(Variant(s.AnchoTxt));
-        c->setEstilo(Variant(QStringLiteral("SubTotal")));
-        c->setFormatoCampo(s.Formato);
-        c->setTitulo(s.Titulo);
-        c->setTexto(Variant(s.valor));
+        // Each setter lays the box out again: a box keeps the shape it was given until it changes
+        // (only this routine shapes the total boxes).
+        const QString forma = QStringList{s.Titulo, s.Formato, QString::number(s.AnchoTit), QString::number(s.AnchoTxt)}.join(u'\x1f');
+        if (c->property("telvarFormaSubTotal").toString() != forma) {
+            c->setTipoDatos(Variant(QStringLiteral("NUMERO")));
+            c->setAnchoTit(Variant(s.AnchoTit));
+            c->setAnchoTxt(Variant(s.AnchoTxt));
+            c->setEstilo(Variant(QStringLiteral("SubTotal")));
+            c->setFormatoCampo(s.Formato);
+            c->setTitulo(s.Titulo);
+            c->setProperty("telvarFormaSubTotal", forma);
+            c->setTexto(Variant(s.valor));
+        } else if (const Variant valor(s.valor); !(c->Texto() == valor)) {
+            // The same number in the same shape shows the same text: set only a changed one.
+            c->setTexto(valor);
+        }
     }
     return true;
 }
@@ -1864,17 +1873,12 @@ bool BotonesStandard::EnlazarLinea(const QString& campo, const QString& llave) {
         if (!q) return;
         // The document's statement is the same for every save: kept prepared.
         const ado::RecordsetPtr leido = ed_->AbrirPreparada(*q, {ado::ParamValue::of(Variant(llave))});
-        if (!leido || leido->Fields().Count() != columnas.size()) return;
-        // The line's own rows come first, then every line's key: the key shows twice per own row.
-        const int clave = leido->Fields().indexOf(campo);
-        if (clave < 0) return;
-        QStringList orden;
-        orden.reserve(leido->viewCount());
-        for (long long i = 0; i < leido->viewCount(); ++i) orden << leido->valueAt(i, clave).toText();
-        const qsizetype veces = orden.count(llave);
-        if (veces % 2) return;
-        orden.remove(0, veces / 2);
-        sola = ado::MergeRows(*cr2_, {llave}, *leido, campo, orden, veces / 2);
+        if (!leido || leido->Fields().Count() != columnas.size() + 1 || leido->viewCount() < 1) return;
+        // The line's own rows come first, then one row with every line's key in the last column.
+        const long long propias = leido->viewCount() - 1;
+        const auto orden = LlavesDetalle(leido->valueAt(propias, int(columnas.size())).toText());
+        if (!orden) return;
+        sola = ado::MergeRows(*cr2_, {llave}, *leido, campo, *orden, propias);
     });
     if (!sola) {
         Enlazar();

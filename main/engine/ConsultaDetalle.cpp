@@ -9,6 +9,9 @@ namespace telvar::engine {
 
 namespace {
 
+// Ends each key in the text of every line's key: a character no key holds.
+constexpr QChar kFinLlave = QChar(0x1f);
+
 // The one named constant a detail section may use: the field definitions of the forms.
 const QString kSqlCampos = QStringLiteral("SELECT * FROM campos");
 
@@ -80,7 +83,9 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
     return c;
 }
 
-std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo) {
+namespace {
+
+std::optional<QString> ArmarLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo) {
     const QList<ado::SqlStatementText> sentencias = ado::sqlStatements(sqlDetalle);
     qsizetype posicion = 0;
     while (posicion < columnas.size() && columnas[posicion].compare(campo.trimmed(), Qt::CaseInsensitive) != 0) ++posicion;
@@ -106,11 +111,49 @@ std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QSt
     const QString alias = QStringLiteral("telvar_linea");
     const QString columna = alias + u'.' + ado::sqlIdentifier(campo.trimmed());
     const QString desde = QStringLiteral(" FROM (") + sql + QStringLiteral(") AS ") + alias;
-    // The keys' part names no column: the result takes the line's names and types (Null takes any).
+    // The keys come in one value of one row (each row costs the driver more than its bytes); the
+    // line's columns keep their names and types (Null takes any).
     QStringList llaves(columnas.size(), QStringLiteral("NULL"));
-    llaves[posicion] = columna;
-    return QStringLiteral("SELECT ") + alias + QStringLiteral(".*") + desde + QStringLiteral(" WHERE ") + columna +
-           QStringLiteral(" = ? UNION ALL SELECT ") + llaves.join(QStringLiteral(", ")) + desde;
+    llaves << QStringLiteral("CONCAT(COUNT(*), ':', IFNULL(GROUP_CONCAT(CONCAT(IFNULL(") + columna +
+                  QStringLiteral(", ''), '") + kFinLlave + QStringLiteral("') SEPARATOR ''), ''))");
+    return QStringLiteral("SELECT ") + alias + QStringLiteral(".*, NULL AS telvar_llaves") + desde +
+           QStringLiteral(" WHERE ") + columna + QStringLiteral(" = ? UNION ALL SELECT ") + llaves.join(QStringLiteral(", ")) +
+           desde;
+}
+
+}  // namespace
+
+std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo) {
+    // Every save of a document asks for the same statement: the last one is kept.
+    struct Armada {
+        QString sql, campo;
+        QStringList columnas;
+        std::optional<QString> consulta;
+    };
+    thread_local Armada ultima;
+    if (ultima.sql != sqlDetalle || ultima.campo != campo || ultima.columnas != columnas)
+        ultima = {sqlDetalle, campo, columnas, ArmarLineaDetalle(sqlDetalle, columnas, campo)};
+    return ultima.consulta;
+}
+
+std::optional<QStringList> LlavesDetalle(const QString& texto) {
+    const qsizetype dos = texto.indexOf(u':');
+    bool numero = false;
+    const qsizetype cuantas = dos < 0 ? -1 : texto.left(dos).toLongLong(&numero);
+    if (!numero || cuantas < 0) return std::nullopt;
+    const QStringView resto = QStringView(texto).mid(dos + 1);
+    QStringList llaves;
+    if (cuantas > 0) {
+        // Every key ends with the mark, the last one too: a value the server cut short does not.
+        if (!resto.endsWith(kFinLlave)) return std::nullopt;
+        llaves.reserve(cuantas);
+        for (const QStringView k : resto.chopped(1).split(kFinLlave)) llaves << k.toString();
+    } else if (!resto.isEmpty()) {
+        return std::nullopt;
+    }
+    // A key holding the mark reads as more keys than there are lines.
+    if (llaves.size() != cuantas) return std::nullopt;
+    return llaves;
 }
 
 }  // namespace telvar::engine

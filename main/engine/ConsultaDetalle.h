@@ -32,11 +32,15 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
                                          bool vistaConParametro = false);
 
 // The statement that reads one line of a detail again, in one round trip: first the detail's
-// rows whose column `campo` is the statement's one marker ("?", the line's key), then `campo` of
-// every row in the detail's order (the other columns Null). `columnas` are the detail's columns in its order. Nothing when the detail's text
-// may make a line's values or place depend on other lines (it totals, groups, numbers, limits,
-// joins with variables or orders its outer statement), or `campo` is not among `columnas`: the
-// detail is then read whole.
+// rows whose column `campo` is the statement's one marker ("?", the line's key), then one row
+// whose last column (one more than the detail's, Null in the line's rows) holds `campo` of every
+// row in the detail's order as LlavesDetalle reads it (the other columns Null). `columnas` are the detail's
+// columns in its order. Nothing when the detail's text may make a line's values or place depend
+// on other lines (it totals, groups, numbers, limits, joins with variables or orders its outer
+// statement), or `campo` is not among `columnas`: the detail is then read whole.
 std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo);
+// The keys of that last row's text in their order; nothing when it does not read whole (cut
+// short by the server, or a key holds the character that ends each key).
+std::optional<QStringList> LlavesDetalle(const QString& texto);
 
 }  // namespace telvar::engine

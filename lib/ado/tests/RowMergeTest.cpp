@@ -6,16 +6,22 @@ using namespace telvar::ado;
 
 namespace {
 
-// Rows "Id=Cant" of a recordset shaped like a document's lines.
-RecordsetPtr HeldLines(const QStringList& rows) {
+// Rows "Id=Cant" of a recordset shaped like a document's lines; with `keys`, rows "Id=Cant=Keys"
+// and a third field for them.
+RecordsetPtr HeldLines(const QStringList& rows, bool keys = false) {
     auto rs = Recordset::create();
     rs->Fields().Append(QStringLiteral("IdEntrada"), adVarChar, 20);
     rs->Fields().Append(QStringLiteral("Cant"), adNumeric, 0, adFldUnspecified, 18, 2);
+    if (keys) rs->Fields().Append(QStringLiteral("Llaves"), adVarChar, 40);
     rs->setLockType(adLockOptimistic);
     rs->Open();
     for (const QString& f : rows) {
         const QStringList p = f.split(u'=');
-        rs->AddNew({QStringLiteral("IdEntrada"), QStringLiteral("Cant")}, {Variant(p[0]), Variant(p[1])});
+        if (keys)
+            rs->AddNew({QStringLiteral("IdEntrada"), QStringLiteral("Cant"), QStringLiteral("Llaves")},
+                       {Variant(p[0]), Variant(p[1]), Variant(p[2])});
+        else
+            rs->AddNew({QStringLiteral("IdEntrada"), QStringLiteral("Cant")}, {Variant(p[0]), Variant(p[1])});
     }
     if (rs->RecordCount() > 0) rs->MoveFirst();
     return rs;
@@ -73,8 +79,9 @@ TEST(RowMergeTest, RowsReadAgainTakeTheirPlaceOrTheWholeIsToBeReadAgain) {
 }
 
 TEST(RowMergeTest, OnlyTheLeadingRowsOfAReadAreLines) {
-    // The line's row, then keys of every line (as one statement reads them): only the first counts.
-    auto read = HeldLines({"K-2=7", "K-1=0", "K-2=0", "K-3=0"});
+    // The line's row, then a row of every line's key in a field of its own (as one statement
+    // reads them): only the first row counts, the extra field is left alone.
+    auto read = HeldLines({"K-2=7=", "=0=K-1 K-2 K-3"}, true);
     const QStringList order{"K-1", "K-2", "K-3"};
     EXPECT_FALSE(MergeRows(*HeldLines({"K-1=1", "K-2=2", "K-3=3"}), {"K-2"}, *read, QStringLiteral("IdEntrada"), order));
     auto held = HeldLines({"K-1=1", "K-2=2", "K-3=3"});

@@ -140,9 +140,10 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
     const auto q = ConsultaLineaDetalle(detalle, columnas, QStringLiteral("IdEntrada"));
     ASSERT_TRUE(q);
     const QString desde = QStringLiteral(" FROM (") + detalle.chopped(1) + QStringLiteral(") AS telvar_linea");
-    // The line, then every key in the detail's order, in one statement.
-    EXPECT_EQ(*q, "SELECT telvar_linea.*" + desde + " WHERE telvar_linea.`IdEntrada` = ? UNION ALL SELECT "
-                  "telvar_linea.`IdEntrada`, NULL, NULL" + desde);
+    // The line, then every key in the detail's order in one value, in one statement.
+    EXPECT_EQ(*q, "SELECT telvar_linea.*, NULL AS telvar_llaves" + desde + " WHERE telvar_linea.`IdEntrada` = ? UNION ALL SELECT "
+                  "NULL, NULL, NULL, CONCAT(COUNT(*), ':', IFNULL(GROUP_CONCAT(CONCAT(IFNULL(telvar_linea.`IdEntrada`, ''), "
+                  "'\x1f') SEPARATOR ''), ''))" + desde);
     EXPECT_FALSE(ConsultaLineaDetalle(detalle, columnas, QStringLiteral("IdSalida")));
     // Lines whose values or place depend on other lines; words inside literals do not count.
     const struct {
@@ -163,6 +164,28 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
         EXPECT_EQ(ConsultaLineaDetalle(QString::fromLatin1(c.sql), {QStringLiteral("IdSalida")}, QStringLiteral("IdSalida")).has_value(),
                   c.unaLinea)
             << c.sql;
+}
+
+TEST(ConsultaDetalleTest, TheKeysOfEveryLineReadWholeOrNotAtAll) {
+    const struct {
+        const char* texto;
+        std::optional<QStringList> llaves;
+    } casos[] = {
+        {"3:E-1\x1f" "E-10\x1f" "E-2\x1f", QStringList{"E-1", "E-10", "E-2"}},
+        {"0:", QStringList{}},
+        // A key the server had as Null reads as an empty one, as any Null value reads.
+        {"2:\x1f" "E-2\x1f", QStringList{"", "E-2"}},
+        // Cut short by the server's limit on the text, in a key or right after one.
+        {"3:E-1\x1f" "E-10\x1f" "E-", std::nullopt},
+        {"3:E-1\x1f" "E-10\x1f", std::nullopt},
+        // A key that holds the mark.
+        {"2:E-1\x1f" "E\x1f" "-2\x1f", std::nullopt},
+        {"0:E-1\x1f", std::nullopt},
+        {"", std::nullopt},
+        {"x:E-1\x1f", std::nullopt},
+        {"-1:", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(LlavesDetalle(QString::fromLatin1(c.texto)), c.llaves) << c.texto;
 }
 
 TEST(SubTotalesTest, GridTotalsAndTheRatioOfTheFirstTwo) {
