@@ -114,14 +114,19 @@ std::optional<QString> ArmarLineaDetalle(const QString& sqlDetalle, const QStrin
     // The keys come in one value of one row (each row costs the driver more than its bytes); the
     // line's columns keep their names and types (Null takes any).
     QStringList llaves(columnas.size(), QStringLiteral("NULL"));
-    llaves << QStringLiteral("CONCAT(COUNT(*), ':', IFNULL(GROUP_CONCAT(CONCAT(IFNULL(") + columna +
-                  QStringLiteral(", ''), '") + kFinLlave + QStringLiteral("') SEPARATOR ''), ''))");
+    llaves << ColumnaLlavesDetalle(columna);
     return QStringLiteral("SELECT ") + alias + QStringLiteral(".*, NULL AS telvar_llaves") + desde +
            QStringLiteral(" WHERE ") + columna + QStringLiteral(" = ? UNION ALL SELECT ") + llaves.join(QStringLiteral(", ")) +
            desde;
 }
 
 }  // namespace
+
+QString ColumnaLlavesDetalle(const QString& columna, const QString& orden) {
+    return QStringLiteral("CONCAT(COUNT(*), ':', IFNULL(GROUP_CONCAT(CONCAT(IFNULL(") + columna + QStringLiteral(", ''), '") +
+           kFinLlave + QStringLiteral("')") + (orden.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orden) +
+           QStringLiteral(" SEPARATOR ''), ''))");
+}
 
 std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo) {
     // Every save of a document asks for the same statement: the last one is kept.

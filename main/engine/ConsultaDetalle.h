@@ -39,6 +39,9 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
 // on other lines (it totals, groups, numbers, limits, joins with variables or orders its outer
 // statement), or `campo` is not among `columnas`: the detail is then read whole.
 std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo);
+// That last column's expression over `columna` of the rows the statement groups: their count and
+// each one's key with its end mark, in `orden` when given (a list of the statement's ORDER BY).
+QString ColumnaLlavesDetalle(const QString& columna, const QString& orden = QString());
 // The keys of that last row's text in their order; nothing when it does not read whole (cut
 // short by the server, or a key holds the character that ends each key).
 std::optional<QStringList> LlavesDetalle(const QString& texto);

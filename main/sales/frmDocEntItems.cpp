@@ -123,8 +123,12 @@ void frmDocEnt::Adicionar() {
         Ask::msgBox(QStringLiteral("Usted no está autorizado para vender por debajo del costo "), vbOKOnly);
         return;
     }
-    if (!doc_->AgregarLinea(l)) return;
-    doc_->AbrirItems();
+    QString llave;
+    if (!doc_->AgregarLinea(l, nullptr, &llave)) return;
+    // The bar lets go while the line is taken in: the recordset's moves meanwhile are not a
+    // line to show.
+    tsrData1_->setRecordSet(nullptr);
+    doc_->AbrirItems(llave);
     AsignarItems();
     // The navigator shows the line just added: its place, quantity, price and subtotal.
     if (const ado::RecordsetPtr& rs = doc_->RsItems; rs && rs->RecordCount() > 0) rs->MoveLast();

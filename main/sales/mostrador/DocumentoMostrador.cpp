@@ -1,8 +1,10 @@
 #include "DocumentoMostrador.h"
 
+#include "ConsultaDetalle.h"
 #include "Currency.h"
 #include "GeneralPRG.h"
 #include "ParamValue.h"
+#include "RowMerge.h"
 #include "TsrADO.h"
 #include "TsrDividirSeccion.h"
 #include "TsrFuente.h"
@@ -18,6 +20,8 @@ namespace telvar::sales {
 namespace {
 
 const QString kSaltoDoc = QStringLiteral("\r\n");
+// The lines' order, as the window shows them.
+const QString kOrdenItems = QStringLiteral("Orden");
 
 QString LitDoc(const QString& texto) { return dbaccess::TsrADO::Literal(texto); }
 QString NomDoc(const QString& nombre) { return dbaccess::TsrADO::Nombre(nombre); }
@@ -80,9 +84,22 @@ QString DocumentoMostrador::SqlEncabezadoReanudar(const QString& id, double fech
 }
 
 QString DocumentoMostrador::SqlItems(const QString& id) const {
-    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp") + kSaltoDoc + QStringLiteral("FROM ") +
-           NomDoc(Tablas.tablaItems) + QStringLiteral(" s JOIN productos p ON p.IdProd = s.CodProducto") + kSaltoDoc +
-           QStringLiteral("WHERE DocRelacionado = ") + LitDoc(id) + kSaltoDoc + QStringLiteral("ORDER BY Orden");
+    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp") + DesdeItems(id) + kSaltoDoc +
+           QStringLiteral("ORDER BY ") + kOrdenItems;
+}
+
+QString DocumentoMostrador::DesdeItems(const QString& id) const {
+    return kSaltoDoc + QStringLiteral("FROM ") + NomDoc(Tablas.tablaItems) + QStringLiteral(" s JOIN productos p ON p.IdProd = s.CodProducto") +
+           kSaltoDoc + QStringLiteral("WHERE DocRelacionado = ") + LitDoc(id);
+}
+
+QString DocumentoMostrador::SqlLineaItems(const QString& id, const QString& llave, int campos) const {
+    const QString columna = QStringLiteral("s.") + NomDoc(Tablas.llaveItem);
+    QStringList llaves(campos, QStringLiteral("NULL"));
+    llaves << engine::ColumnaLlavesDetalle(columna, QStringLiteral("s.") + kOrdenItems);
+    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp, NULL AS telvar_llaves") + DesdeItems(id) +
+           QStringLiteral(" AND ") + columna + QStringLiteral(" = ") + LitDoc(llave) + kSaltoDoc + QStringLiteral("UNION ALL SELECT ") +
+           llaves.join(QStringLiteral(", ")) + DesdeItems(id);
 }
 
 QString DocumentoMostrador::SqlListaReabrir(double fecha) const {
@@ -136,9 +153,29 @@ void DocumentoMostrador::Tomar(const ado::RecordsetPtr& rsDoc, const QString& id
 }
 
 bool DocumentoMostrador::AbrirItems() {
-    RsItems = ed_->OpenRS(SqlItems(IdDocumento));
+    // Not read-only, so that a line read again can be taken in (AbrirItems(llave)); its columns
+    // come from two tables, so nothing is ever written back through it.
+    RsItems = ed_->OpenRS(SqlItems(IdDocumento), ado::adLockOptimistic);
     if (RsItems && RsItems->RecordCount() > 0) RsItems->MoveLast();
     return RsItems != nullptr;
+}
+
+bool DocumentoMostrador::AbrirItems(const QString& llave) {
+    // Reading every line again after each one grows with the document; the line and the keys'
+    // order cost one row and one value.
+    if (RsItems && RsItems->State() == ado::adStateOpen) {
+        const int campos = RsItems->Fields().Count();
+        const ado::RecordsetPtr leido = ed_->OpenRS(SqlLineaItems(IdDocumento, llave, campos));
+        if (leido && leido->Fields().Count() == campos + 1 && leido->viewCount() >= 1) {
+            const long long propias = leido->viewCount() - 1;
+            const auto orden = engine::LlavesDetalle(leido->valueAt(propias, campos).toText());
+            if (orden && ado::MergeRows(*RsItems, {llave}, *leido, Tablas.llaveItem, *orden, propias)) {
+                if (RsItems->RecordCount() > 0) RsItems->MoveLast();
+                return true;
+            }
+        }
+    }
+    return AbrirItems();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,7 +259,7 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
 // ---------------------------------------------------------------------------------------------
 // Lines
 
-bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle) {
+bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle, QString* llaveNueva) {
     dbaccess::TsrADO& ed = *ed_;
     if (IdDocumento.isEmpty() || !ed.BEGIN()) return false;
     bool abierta = true;
@@ -252,6 +289,7 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle)
         *detalle = fin.comprobada ? fin.error
                                   : QStringLiteral("Se perdió la conexión con el servidor al confirmar la línea y no se pudo "
                                                    "comprobar si quedó guardada");
+    if (fin.guardado && llaveNueva) *llaveNueva = llave;
     return fin.guardado;
 }
 

@@ -82,6 +82,9 @@ public:
     QString SqlEncabezado(const QString& id) const;
     QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
     QString SqlItems(const QString& id) const;
+    // The line `llave` of document `id` as SqlItems reads it (`campos` columns), then one row
+    // whose last column holds the key of every line in SqlItems' order.
+    QString SqlLineaItems(const QString& id, const QString& llave, int campos) const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
     // unsynchronised quotations of any date for "CT", else the working date's documents. With
     // `ReabrirConLineas`, only the salesperson's own documents that have lines.
@@ -96,6 +99,9 @@ public:
     // Takes the document of a header row as the open one.
     void Tomar(const ado::RecordsetPtr& rsDoc, const QString& id);
     bool AbrirItems();
+    // After the line `llave` was added or changed: that line read again into RsItems, unless the
+    // lines held are no longer the document's but for it; then every line is read again.
+    bool AbrirItems(const QString& llave);
 
     // --- header ---
     // Document id, order, number and the header row in one transaction; on any failure all of
@@ -105,7 +111,8 @@ public:
 
     // --- lines ---
     // The line's order from the item table's counter and the bound insert, in one transaction.
-    bool AgregarLinea(const LineaMostrador& l, QString* detalle = nullptr);
+    // `llave`: the new line's key.
+    bool AgregarLinea(const LineaMostrador& l, QString* detalle = nullptr, QString* llave = nullptr);
     // The line whose key is `llave`, one bound update.
     bool CambiarLinea(const QString& llave, const LineaMostrador& l, QString* detalle = nullptr);
     // The import declaration of the entry line whose key is `llave`, one bound update.
@@ -116,6 +123,9 @@ public:
     Currency SubTotal(bool* error = nullptr) const;
 
 private:
+    // FROM and WHERE of the document's lines.
+    QString DesdeItems(const QString& id) const;
+
     dbaccess::TsrADO* ed_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <functional>
 #include <thread>
 
 #include "CompanyDbSuite.h"
@@ -161,6 +162,62 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
     d.IdVendedor = QStringLiteral("1000000005");
     db().raw().exec("UPDATE documentossalida SET Sincronizado = -1");
     EXPECT_FALSE(d.Reanudable(r, Sesion().fechaProg));
+}
+
+// After a line is added only that line is read again into the lines held; whatever changed
+// meanwhile, the lines end as a whole read gives them, the new one current.
+TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
+    dbaccess::TsrFuente f;
+    f.ED = ed.get();
+    f.setID(QStringLiteral("CT"));
+    const auto filas = [](ado::Recordset& rs) {
+        QStringList t;
+        for (long long i = 0; i < rs.viewCount(); ++i) {
+            QStringList fila;
+            for (int c = 0; c < rs.Fields().Count(); ++c) fila << rs.valueAt(i, c).toText();
+            t << fila.join(u'|');
+        }
+        return t;
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(DocumentoMostrador&)> antes;
+        bool sola;  // only the new line read
+    } casos[] = {
+        {"nothing else changed", [](DocumentoMostrador&) {}, true},
+        {"a line added elsewhere",
+         [&](DocumentoMostrador& d) {
+             db().raw().exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Orden) "
+                             "VALUES ('" + d.IdDocumento + "-X', '" + d.IdDocumento + "', 'GEN003', 4, 30, 0, 1)");
+         },
+         false},
+        {"a line removed elsewhere",
+         [&](DocumentoMostrador& d) {
+             db().raw().exec("DELETE FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "' ORDER BY Orden LIMIT 1");
+         },
+         false},
+        // Lines read again by another part of the window, read-only.
+        {"lines read whole meanwhile", [&](DocumentoMostrador& d) { d.RsItems = ed->OpenRS(d.SqlItems(d.IdDocumento)); }, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db().raw().exec("DELETE FROM itemssalidas");
+        DocumentoMostrador d = Documento();
+        ASSERT_EQ(d.Crear(Datos(), f), ResultadoNuevoDoc::Creado);
+        ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(2), *Decimal::parse("1000.5"), *Decimal::parse("0.1")}));
+        ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(1), Decimal::fromInt(500), Decimal()}));
+        ASSERT_TRUE(d.AbrirItems());
+        c.antes(d);
+        QString llave;
+        ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), *Decimal::parse("1.5"), Decimal::fromInt(7), Decimal()}, nullptr, &llave));
+        const ado::Recordset* tenidas = d.RsItems.get();
+        ASSERT_TRUE(d.AbrirItems(llave));
+        EXPECT_EQ(d.RsItems.get() == tenidas, c.sola);
+        const ado::RecordsetPtr entero = ed->OpenRS(d.SqlItems(d.IdDocumento));
+        ASSERT_TRUE(entero);
+        EXPECT_EQ(filas(*d.RsItems), filas(*entero));
+        EXPECT_EQ((*d.RsItems)[QStringLiteral("IdSalida")].Value().toText(), llave);
+    }
 }
 
 TEST_F(MostradorDbTest, ConcurrentSavesGetTheirOwnNumbers) {
