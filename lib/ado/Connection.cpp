@@ -601,16 +601,29 @@ void fetchForwardOnly(Connection& cn, SQLHSTMT h, const QString& sql, int timeou
 
 }  // namespace
 
-long long Connection::SaveQuery(const QString& sql, const QString& path, int format) {
+long long Connection::SaveQuery(const QString& sql, const QString& path, int format, const QString& plain) {
     requireOpen();
     errors_.clear();
     refuseLocalFile(sql);
+    if (!plain.isEmpty()) refuseLocalFile(plain);
     RowFileWriter file(path, format);   // an existing file is refused before the query runs
     RecordStore block;
     if (link_) {
         keepingFailure(errors_, lost_, [&] {
-            if (!link_->runQuery(sql.toUtf8(), nullptr))
-                raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+            bool rows = false;
+            if (!plain.isEmpty()) {
+                // The columns as `sql` gives them, without its rows.
+                if (!link_->run((sql + QStringLiteral(" LIMIT 0")).toUtf8(), nullptr))
+                    raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+                link_->readRows(block, 0, [] {});
+                // A FLOAT's text is not exact: such a result is read as runQuery reads it.
+                const bool exact = std::none_of(block.fields.begin(), block.fields.end(),
+                                                [](const FieldInfo& f) { return f.type == adSingle; });
+                if (exact) rows = link_->run(plain.toUtf8(), nullptr);
+                else block = RecordStore();
+            }
+            if (block.fields.empty()) rows = link_->runQuery(sql.toUtf8(), nullptr);
+            if (!rows) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
             link_->readRows(block, StreamBlockRows, [&] {
                 file.writeAll(block);
                 block.clearRows();
@@ -637,7 +650,10 @@ long long Connection::SaveQuery(const KeyedQuery& q, const QString& path, int fo
     QStringList keys;
     for (const QString& k : q.key) keys << q.table + u'.' + sqlIdentifier(k);
     // A stream holds no piece: the whole query in the pieces' order is one statement.
-    if (link_) return SaveQuery(q.select + QStringLiteral(" ORDER BY ") + keys.join(u','), path, format);
+    if (link_) {
+        const QString orden = QStringLiteral(" ORDER BY ") + keys.join(u',');
+        return SaveQuery(q.select + orden, path, format, q.plain.isEmpty() ? QString() : q.plain + orden);
+    }
     RowFileWriter file(path, format);
     const QString orden = QStringLiteral(" ORDER BY ") + keys.join(u',') + QStringLiteral(" LIMIT ") + QString::number(q.rows);
     RecordStore block;

@@ -73,7 +73,11 @@ public:
     // Runs a query and saves its rows to a file as Recordset::Save does (adPersistXML or
     // adPersistADTG; the file must not exist), reading them block by block on a forward-only
     // cursor, so that the program never holds all the rows. Returns the rows written.
-    long long SaveQuery(const QString& sql, const QString& path, int format);
+    // `plain`, when given, is `sql` (then without LIMIT) with its columns' conversions to text
+    // (CAST(... AS CHAR) of decimals and dates) left out: a stream reads the rows of `plain` as
+    // the columns of `sql`, since the server sends such a value as the very text the conversion
+    // gives, and the server converts nothing. The driver runs `sql`.
+    long long SaveQuery(const QString& sql, const QString& path, int format, const QString& plain = QString());
 
     // A query saved in pieces along a unique key, so that the driver (which keeps a whole
     // result) never holds more than one piece. Every piece is its own statement: run it inside
@@ -83,6 +87,7 @@ public:
         QString table;      // qualifies the key's columns (a result column may take a key's name)
         QStringList key;    // the key's columns, each also a column of the result by that name
         int rows = 100000;  // per piece
+        QString plain;      // `select` without its conversions to text, as SaveQuery takes it
     };
     long long SaveQuery(const KeyedQuery& q, const QString& path, int format);
 

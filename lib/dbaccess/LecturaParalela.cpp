@@ -147,15 +147,17 @@ Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base, bool masiva
 
 Conexiones::~Conexiones() { Cerrar(propias); }
 
-QString ParteTabla::Consulta(const TablaPorLeer& t) const {
+QString ParteTabla::Consulta(const TablaPorLeer& t, bool llana) const {
+    if (llana && t.llanas.isEmpty()) return QString();
+    const QString& columnas = llana ? t.llanas : t.columnas;
     const QString q = ado::sqlIdentifier(t.nombre);
-    if (rango.isEmpty()) return QStringLiteral("SELECT ") + t.columnas + QStringLiteral(" FROM ") + q;
-    return QStringLiteral("SELECT ") + t.columnas + QStringLiteral(" FROM (SELECT * FROM ") + q + QStringLiteral(" WHERE ") +
+    if (rango.isEmpty()) return QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM ") + q;
+    return QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM (SELECT * FROM ") + q + QStringLiteral(" WHERE ") +
            rango + QStringLiteral(") AS ") + q;
 }
 
 ado::Connection::KeyedQuery ParteTabla::PorPiezas(const TablaPorLeer& t) const {
-    return ado::Connection::KeyedQuery{Consulta(t), ado::sqlIdentifier(t.nombre), t.clave, t.porPieza};
+    return ado::Connection::KeyedQuery{Consulta(t), ado::sqlIdentifier(t.nombre), t.clave, t.porPieza, Consulta(t, true)};
 }
 
 QHash<QString, ClavePiezas> ClavesPorPiezas(TsrADO& ed, QHash<QString, QStringList>* primarias) {

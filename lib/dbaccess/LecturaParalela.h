@@ -48,6 +48,7 @@ struct TablaPorLeer {
     int porPieza = 0;       // rows a piece
     bool porRangos = false; // the key's first column is a whole number: ranges of it may go to several connections
     long long filas = 0;    // the server's estimate
+    QString llanas;         // `columnas` without its conversions to text (empty: none)
 };
 
 // The primary keys of the tables of `ed`'s database whose order and comparison the server and
@@ -74,7 +75,9 @@ struct ParteTabla {
     QString rango;  // the condition of the range ("" for the whole table)
     // The statement of this part, without ORDER BY or LIMIT: "SELECT ... FROM `t`", or over the
     // range's rows under the table's own name, which the server merges into one read of the key.
-    QString Consulta(const TablaPorLeer& t) const;
+    // With `llana`, the same over the plain select list (Connection::SaveQuery's `plain`; empty when
+    // the table has none).
+    QString Consulta(const TablaPorLeer& t, bool llana = false) const;
     // The same read in pieces along the key, for Connection::SaveQuery.
     ado::Connection::KeyedQuery PorPiezas(const TablaPorLeer& t) const;
 };

@@ -699,7 +699,7 @@ TsrBackUP::Resultado TsrBackUP::EscribirDatos(const QString& nombre) {
 // whole result, holds one piece at a time.
 std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lista) {
     const QString db = TsrADO::Literal(ED->BaseDatosActiva());
-    QHash<QString, QStringList> columnas;
+    QHash<QString, QStringList> columnas, llanas;
     QHash<QString, QSet<QString>> generadas;
     if (auto cols = ED->OpenRS(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, IS_GENERATED FROM "
                                               "information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
@@ -718,6 +718,7 @@ std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lis
                 columnas[tabla] << QStringLiteral("CAST(") + c + QStringLiteral(" AS CHAR) AS ") + c;
             else
                 columnas[tabla] << c;
+            llanas[tabla] << c;
         }
         cols->Close();
     }
@@ -729,6 +730,9 @@ std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lis
         f.archivo = ArchivoDeTabla(f.nombre) + Extension();
         const QStringList cols = columnas.value(f.nombre);
         f.columnas = cols.isEmpty() ? QStringLiteral("*") : cols.join(u',');
+        // A stream reads the columns unconverted: the server's text of them is the conversion's.
+        const QString llana = llanas.value(f.nombre).join(u',');
+        if (!cols.isEmpty() && llana != f.columnas) f.llanas = llana;
         const ClavePiezas clave = claves.value(f.nombre);
         bool partes = !clave.columnas.isEmpty() && !cols.isEmpty() &&
                       lista["Engine"].Value().toText().compare(QStringLiteral("InnoDB"), Qt::CaseInsensitive) == 0;
@@ -754,7 +758,7 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
     std::vector<FilasTabla> tablas = ConsultasDatos(lista);
     std::vector<TablaPorLeer> porLeer;
     for (const auto& f : tablas)
-        porLeer.push_back(TablaPorLeer{f.nombre, f.columnas, f.clave, f.porPieza, f.porRangos && !FormatoXML, f.filas});
+        porLeer.push_back(TablaPorLeer{f.nombre, f.columnas, f.clave, f.porPieza, f.porRangos && !FormatoXML, f.filas, f.llanas});
     const int formato = FormatoXML ? ado::adPersistXML : ado::adPersistADTG;
     auto pieza = [&](const FilasTabla& f, int parte) {
         return Carpeta() + u'/' + f.archivo + QStringLiteral(".%1.parte").arg(parte);
@@ -826,7 +830,7 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
                 // A range's file lives until the join: only the joined file waits for the disk.
                 std::optional<ado::ScratchRowFiles> borrador;
                 if (p.partes > 1) borrador.emplace();
-                if (t.clave.isEmpty()) cn.SaveQuery(p.Consulta(t), ruta, formato);
+                if (t.clave.isEmpty()) cn.SaveQuery(p.Consulta(t), ruta, formato, p.Consulta(t, true));
                 else cn.SaveQuery(p.PorPiezas(t), ruta, formato);
             } catch (const ado::AdoError& e) {
                 perdida = e.connectionLost();

@@ -116,6 +116,7 @@ private:
         QString nombre;
         QString archivo;
         QString columnas;  // the select list
+        QString llanas;    // the same without its conversions to text
         QStringList clave;  // read in pieces along these columns when not empty
         int porPieza = 0;
         bool porRangos = false;  // the key's first column is a whole number

@@ -303,6 +303,54 @@ TEST_F(PersistTest, SavingAQueryInPiecesGivesTheWholeQuerysFile) {
   }
 }
 
+// Decimals and dates converted to text by the query are read by a stream unconverted, from the
+// plain query, and give the converted query's file to the byte: zero and impossible dates,
+// fractions, zero fill, negatives, nulls, whole and in pieces. A FLOAT keeps the converted query.
+TEST_F(PersistTest, AStreamReadsConvertedColumnsFromThePlainQuery) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("SET SESSION sql_mode = ''"));
+    raw.exec(QStringLiteral("CREATE TABLE textos (id INT PRIMARY KEY, de DECIMAL(14,4), z DECIMAL(10,2) ZEROFILL, "
+                            "dt DATETIME, d6 DATETIME(6), ts TIMESTAMP NULL, da DATE, fl FLOAT)"));
+    raw.exec(QStringLiteral(
+        "INSERT INTO textos VALUES (1, -0.0001, 1.5, '0000-00-00 00:00:00', '2020-01-02 03:04:05.123456', "
+        "'2020-05-05 10:00:00', '0000-00-00', 0.1), (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(3, 123456789.1234, 99999999.99, '2020-00-15 00:00:00', '1000-01-01 00:00:00.000001', '1970-01-01 00:00:01', "
+        "'2020-02-30', -1e30), (4, 0, 0, '9999-12-31 23:59:59', '2020-00-00 00:00:00', NULL, '2020-00-15', 3)"));
+    const QString converted = QStringLiteral(
+        "SELECT id, CAST(de AS CHAR) AS de, CAST(z AS CHAR) AS z, CAST(dt AS CHAR) AS dt, CAST(d6 AS CHAR) AS d6, "
+        "CAST(ts AS CHAR) AS ts, CAST(da AS CHAR) AS da FROM textos");
+    const QString plain = QStringLiteral("SELECT id, de, z, dt, d6, ts, da FROM textos");
+    QTemporaryDir dir;
+    auto driver = openConnection(db().connectionString());
+    auto stream = openConnection(db().connectionString(), true);
+    ASSERT_TRUE(stream->streaming());
+    const QString expected = dir.filePath(QStringLiteral("driver"));
+    driver->SaveQuery(converted + QStringLiteral(" ORDER BY id"), expected, adPersistADTG);
+    const QString whole = dir.filePath(QStringLiteral("whole")), pieces = dir.filePath(QStringLiteral("pieces"));
+    EXPECT_EQ(stream->SaveQuery(converted + QStringLiteral(" ORDER BY id"), whole, adPersistADTG, plain + QStringLiteral(" ORDER BY id")), 4);
+    EXPECT_EQ(stream->SaveQuery(Connection::KeyedQuery{converted, QStringLiteral("`textos`"), {QStringLiteral("id")}, 2, plain},
+                                pieces, adPersistADTG),
+              4);
+    EXPECT_TRUE(fileBytes(whole) == fileBytes(expected));
+    EXPECT_TRUE(fileBytes(pieces) == fileBytes(expected));
+
+    // The rows are the plain query's on a stream and the converted query's on the driver; with a
+    // FLOAT among the columns, the converted query's on both.
+    auto rowsSaved = [&](const ConnectionPtr& cn, const QString& columns, const char* name) {
+        return cn->SaveQuery(QStringLiteral("SELECT ") + columns + QStringLiteral(", CAST(de AS CHAR) AS de FROM textos"),
+                             dir.filePath(QString::fromLatin1(name)), adPersistADTG,
+                             QStringLiteral("SELECT ") + columns + QStringLiteral(", de FROM textos WHERE id < 3"));
+    };
+    EXPECT_EQ(rowsSaved(stream, QStringLiteral("id"), "s"), 2);
+    EXPECT_EQ(rowsSaved(driver, QStringLiteral("id"), "d"), 4);
+    EXPECT_EQ(rowsSaved(stream, QStringLiteral("id, fl"), "sf"), 4);
+    EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("sf"))) == fileBytes([&] {
+        const QString f = dir.filePath(QStringLiteral("df"));
+        driver->SaveQuery(QStringLiteral("SELECT id, fl, CAST(de AS CHAR) AS de FROM textos"), f, adPersistADTG);
+        return f;
+    }()));
+}
+
 // Ranges of a key saved apart (an empty one among them) and joined in order give the file of
 // the whole query; a damaged piece or a piece of other fields is refused and leaves no file.
 TEST_F(PersistTest, RangesSavedApartJoinIntoTheWholeQuerysFile) {
