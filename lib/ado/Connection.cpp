@@ -285,6 +285,8 @@ void Connection::setConnectionString(const QString& text) {
 
 void Connection::requireOpen() const {
     if (!dbc_ && !link_) raise(adErrObjectClosed);
+    // One use of the driver at a time: a result still being read is read to its end first.
+    RowsInFlight::finishAll(this);
 }
 
 void Connection::requireDriver() const {
@@ -379,6 +381,7 @@ void Connection::Close() {
         return;
     }
     if (!dbc_) return;
+    RowsInFlight::finishAll(this);
     freePrepared();
     direct_.reset();
     keys_.clear();
@@ -553,28 +556,35 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
         });
         return;
     }
-    odbc::Statement st(dbcOf(dbc_));
+    auto st = std::make_unique<odbc::Statement>(dbcOf(dbc_));
+    const SQLHSTMT h = st->handle();
     if (commandTimeout_ > 0)
-        SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
-    prepareForFetch(st.handle());
+        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+    prepareForFetch(h);
     noteStatement(sql);
     QByteArray q = sql.toUtf8();
     ParamBinder binder;
     SQLRETURN rc;
     if (params.isEmpty()) {
-        rc = SQLExecDirect(st.handle(), odbc::sqlText(q), SQL_NTS);
+        rc = SQLExecDirect(h, odbc::sqlText(q), SQL_NTS);
     } else {
-        rc = SQLPrepare(st.handle(), odbc::sqlText(q), SQL_NTS);
-        if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_STMT, st.handle(), sql.left(200));
-        binder.bind(st.handle(), params);
-        rc = SQLExecute(st.handle());
+        rc = SQLPrepare(h, odbc::sqlText(q), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc)) failed(SQL_HANDLE_STMT, h, sql.left(200));
+        binder.bind(h, params);
+        rc = SQLExecute(h);
     }
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, st.handle(), sql.left(200));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, h, sql.left(200));
     SQLSMALLINT cols = 0;
-    SQLNumResultCols(st.handle(), &cols);
+    SQLNumResultCols(h, &cols);
     if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
     try {
-        fetchResult(st.handle(), store);
+        // An error of a block read later is this connection's when its reader reports it.
+        fetchResult(std::move(st), store, this, [self = weak_from_this()](const AdoError& e) {
+            if (auto cn = self.lock()) {
+                cn->errors_ = e.errors();
+                if (e.connectionLost()) cn->lost_ = true;
+            }
+        });
     } catch (const AdoError& e) {
         errors_ = e.errors();
         if (e.connectionLost()) lost_ = true;

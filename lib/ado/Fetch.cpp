@@ -487,11 +487,15 @@ void BlockFetch::readAll() {
         }
         return;
     }
+    if (!next()) return;
+    readRest(nullptr);
+}
+
+void BlockFetch::readRest(RowsInFlight* flight) {
     Block blocks[2];
     blocks[1].set = 1;
     Block* copying = &blocks[0];
     Block* filling = &blocks[1];
-    if (!next()) return;
     // The first block sized the text arenas for the whole result: what is left of every column
     // is the fresh memory the rest of the rows go to.
     std::vector<PageWarmer::Range> room;
@@ -506,27 +510,263 @@ void BlockFetch::readAll() {
         // No thread to be had: the same blocks, one after the other.
     }
     for (;;) {
+        const bool moves = flight && !fitsInPlace(*copying);
+        if (moves && !flight->holdReader()) return;
         if (copier) copier->start(*copying);
         else copyBlock(*copying);
         const bool more = fetchBlock(*filling);   // the driver fills the other buffers meanwhile
         if (copier) copier->wait();
         readOverflow(*copying);
+        if (moves) flight->releaseReader();
+        if (flight) flight->publish(store_.records.size());
         warmer.progress(double(nextRow_ - 1) / double(expected_));
-        if (!more) return;
+        if (!more || (flight && flight->stopping())) return;
         std::swap(copying, filling);
     }
 }
 
-void fetchResult(SQLHSTMT h, RecordStore& store) {
+// Whether copying the block leaves every stored row where it is: no column outgrows its room,
+// no long value is read back, every decimal goes in as the column keeps the others.
+bool BlockFetch::fitsInPlace(const Block& b) const {
+    const SQLULEN n = b.rows;
+    const auto fits = [n](const auto& v) { return v.size() + n <= v.capacity(); };
+    if (!fits(store_.records)) return false;
+    for (int c = 0; c < ncols_; ++c) {
+        const Column& col = store_.cols[c];
+        const Binding& x = b_[c];
+        const SQLLEN* ind = indicators(x, b.set);
+        if (!fits(col.nulls)) return false;
+        switch (col.storage) {
+        case Storage::Int32: if (!fits(col.i32)) return false; break;
+        case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime:
+            if (!fits(col.i64)) return false;
+            break;
+        case Storage::Single: case Storage::Double: if (!fits(col.f64)) return false; break;
+        case Storage::Decimal: {
+            if (col.dec.takesAsTheyAre(n)) break;
+            const char* buf = values(x, b.set);
+            for (SQLULEN r = 0; r < n; ++r) {
+                if (ind[r] == SQL_NULL_DATA) return false;
+                std::int64_t scaled = 0;
+                int scale = 0;
+                if (!plainDecimal(buf + std::size_t(x.elem) * r, int(std::min<SQLLEN>(ind[r], x.elem - 1)), scaled, scale) ||
+                    !col.dec.takesScaled(scale, n))
+                    return false;
+            }
+            break;
+        }
+        case Storage::Text: case Storage::Bytes: {
+            if (!fits(col.off) || !fits(col.len)) return false;
+            const std::size_t room = std::size_t(x.elem) - (col.storage == Storage::Text ? 1 : 0);
+            std::size_t add = 0;
+            for (SQLULEN r = 0; r < n; ++r) {
+                if (ind[r] == SQL_NULL_DATA) continue;
+                if (ind[r] == SQL_NO_TOTAL || std::size_t(ind[r]) > room) return false;
+                add += std::size_t(ind[r]);
+            }
+            if (col.arena.size() + add > col.arena.capacity()) return false;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Room for the rows the driver counts, so that a large result is not moved while it grows.
+void reserveRows(RecordStore& store, SQLLEN expected) {
+    if (expected <= 0) return;
+    store.records.reserve(store.records.size() + std::size_t(expected));
+    for (auto& col : store.cols) col.reserve(store.physRows + std::size_t(expected));
+}
+
+SQLLEN rowCount(SQLHSTMT h) {
     SQLLEN expected = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(h, &expected))) expected = -1;
+    return expected;
+}
+
+}  // namespace
+
+void fetchResult(SQLHSTMT h, RecordStore& store) {
+    const SQLLEN expected = rowCount(h);
     BlockFetch fetch(h, store, false, expected);
-    if (expected > 0) {
-        store.records.reserve(store.records.size() + std::size_t(expected));
-        for (auto& col : store.cols) col.reserve(store.physRows + std::size_t(expected));
-    }
+    reserveRows(store, expected);
     fetch.readAll();
     ++store.generation;
+}
+
+void fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
+                 std::function<void(const AdoError&)> failed) {
+    const SQLHSTMT h = stmt->handle();
+    const SQLLEN expected = rowCount(h);
+    auto fetch = std::make_unique<BlockFetch>(h, store, false, expected);
+    reserveRows(store, expected);
+    if (!store.readOnAfterFirstBlock || !fetch->pipelined()) {
+        fetch->readAll();
+        ++store.generation;
+        return;
+    }
+    if (!fetch->next()) {
+        ++store.generation;
+        return;
+    }
+    store.inFlight = std::make_shared<RowsInFlight>(std::move(stmt), std::move(fetch), store, owner, std::move(failed));
+}
+
+// --- the rest of a result read on a thread of its own ---
+
+namespace {
+
+std::mutex flightsMutex;
+std::vector<std::pair<const void*, RowsInFlight*>> flights;
+
+}  // namespace
+
+RowsInFlight::RowsInFlight(std::unique_ptr<odbc::Statement> stmt, std::unique_ptr<BlockFetch> fetch, RecordStore& store,
+                           const void* owner, std::function<void(const AdoError&)> failed)
+    : stmt_(std::move(stmt)), fetch_(std::move(fetch)), store_(store), owner_(owner), failed_(std::move(failed)) {
+    ready_.store(std::uint32_t(store.records.size()), std::memory_order_release);
+    {
+        std::lock_guard lock(flightsMutex);
+        flights.emplace_back(owner_, this);
+    }
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the rest is read now.
+        done_ = true;
+        try {
+            fetch_->readRest(nullptr);
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+        ready_.store(std::uint32_t(store.records.size()), std::memory_order_release);
+    }
+}
+
+RowsInFlight::~RowsInFlight() {
+    {
+        std::lock_guard lock(m_);
+        stop_ = true;
+        readerAway_ = true;
+    }
+    cv_.notify_all();
+    join();
+}
+
+void RowsInFlight::join() {
+    if (thread_.joinable()) thread_.join();
+    {
+        std::lock_guard lock(flightsMutex);
+        std::erase_if(flights, [this](const auto& f) { return f.second == this; });
+    }
+    // The statement goes with the thread: the connection may use the driver again.
+    fetch_.reset();
+    stmt_.reset();
+}
+
+void RowsInFlight::run() {
+    std::exception_ptr error;
+    try {
+        fetch_->readRest(this);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        std::lock_guard lock(m_);
+        error_ = error;
+        done_ = true;
+        moving_ = false;
+        wantsReader_.store(false, std::memory_order_release);
+    }
+    cv_.notify_all();
+}
+
+bool RowsInFlight::holdReader() {
+    std::unique_lock lock(m_);
+    wantsReader_.store(true, std::memory_order_release);
+    cv_.wait(lock, [this] { return readerAway_ || stop_; });
+    if (stop_) {
+        wantsReader_.store(false, std::memory_order_release);
+        return false;
+    }
+    moving_ = true;
+    return true;
+}
+
+void RowsInFlight::releaseReader() {
+    {
+        std::lock_guard lock(m_);
+        moving_ = false;
+        wantsReader_.store(false, std::memory_order_release);
+    }
+    cv_.notify_all();
+}
+
+void RowsInFlight::publish(std::size_t records) {
+    {
+        std::lock_guard lock(m_);
+        ready_.store(std::uint32_t(records), std::memory_order_release);
+    }
+    cv_.notify_all();
+}
+
+bool RowsInFlight::stopping() {
+    std::lock_guard lock(m_);
+    return stop_;
+}
+
+void RowsInFlight::stepAside() {
+    std::unique_lock lock(m_);
+    readerAway_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return done_ || (!moving_ && !wantsReader_.load(std::memory_order_acquire)); });
+    readerAway_ = false;
+}
+
+std::uint32_t RowsInFlight::waitBeyond(std::size_t have) {
+    std::unique_lock lock(m_);
+    readerAway_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this, have] { return done_ || (!moving_ && ready_.load(std::memory_order_relaxed) > have); });
+    readerAway_ = false;
+    return ready_.load(std::memory_order_relaxed);
+}
+
+void RowsInFlight::finish() {
+    {
+        std::lock_guard lock(m_);
+        readerAway_ = true;
+    }
+    cv_.notify_all();
+    join();
+    if (!error_) return;
+    std::exception_ptr error = std::exchange(error_, nullptr);
+    try {
+        std::rethrow_exception(error);
+    } catch (const AdoError& e) {
+        if (failed_) failed_(e);
+        throw;
+    }
+}
+
+void RowsInFlight::finishAll(const void* owner) {
+    std::vector<RowsInFlight*> mine;
+    {
+        std::lock_guard lock(flightsMutex);
+        for (const auto& f : flights)
+            if (f.first == owner) mine.push_back(f.second);
+    }
+    for (RowsInFlight* f : mine) {
+        {
+            std::lock_guard lock(f->m_);
+            f->readerAway_ = true;
+        }
+        f->cv_.notify_all();
+        f->join();
+    }
 }
 
 }  // namespace telvar::ado

@@ -1,8 +1,14 @@
 #pragma once
 // Internal: reading a result set in blocks into a RecordStore.
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "OdbcSupport.h"
@@ -15,6 +21,13 @@ void prepareForFetch(SQLHSTMT stmt);
 // Describes the result's columns into store.fields (when the store has none) and reads
 // every row. Long values that do not fit the block buffers are read whole.
 void fetchResult(SQLHSTMT stmt, RecordStore& store);
+class RowsInFlight;
+// The same for a statement the store may keep: with store.readOnAfterFirstBlock and a large
+// result, returns once the first block is stored and leaves the rest to store.inFlight, which
+// then owns the statement; `owner` (the connection) finishes it before its next use of the
+// driver, and `failed` hears of an error of a later block when it is reported.
+void fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, const void* owner,
+                 std::function<void(const AdoError&)> failed);
 // "[-]H+:MM:SS[.ffffff]" as micro-seconds.
 std::int64_t parseTime(const char* s, std::ptrdiff_t n);
 // A decimal as the server sends it ("-123.45"), of up to 18 digits: its digits as one integer
@@ -39,6 +52,13 @@ public:
     // Appends every row left. A large result of a static cursor is copied on a second thread
     // while the driver fills the next block, into memory other threads fault in ahead.
     void readAll();
+    // Whether readAll would take threads: a large result of a static cursor.
+    bool pipelined() const { return pipelined_; }
+    // readAll after the first block was read with next(). With `flight`, each block is published
+    // once copied, and a block that would move stored rows (a column's room runs out, a long
+    // value, a decimal the column cannot keep as it keeps the others) waits until the reader
+    // steps aside; stops early when the flight is stopped.
+    void readRest(RowsInFlight* flight);
 
 private:
     struct Binding {
@@ -61,6 +81,7 @@ private:
     class BlockCopier;
 
     bool fetchBlock(Block& b);
+    bool fitsInPlace(const Block& b) const;
     void copyBlock(Block& b);
     void readOverflow(const Block& b);
     void growArenas(const Block& b);
@@ -90,6 +111,60 @@ private:
     SQLLEN expected_ = -1;
     SQLLEN copied_ = 0;                     // rows of this result in the store
     std::vector<std::size_t> arenaStart_;   // each column's arena when the result began
+};
+
+// The rest of a large result, read on a thread of its own while the caller walks the rows
+// already stored. Rows are only appended: below ready() nothing is written again, and stored
+// rows move only while the reader has stepped aside (letGrow, waitBeyond, finish).
+class RowsInFlight {
+public:
+    RowsInFlight(std::unique_ptr<odbc::Statement> stmt, std::unique_ptr<BlockFetch> fetch, RecordStore& store,
+                 const void* owner, std::function<void(const AdoError&)> failed);
+    // Stops the reading at the next block; the rows stored stay.
+    ~RowsInFlight();
+    RowsInFlight(const RowsInFlight&) = delete;
+    RowsInFlight& operator=(const RowsInFlight&) = delete;
+
+    // Records stored for good.
+    std::uint32_t ready() const { return ready_.load(std::memory_order_acquire); }
+    // Steps aside when the reading waits to move stored rows. The caller holds nothing of the
+    // store meanwhile.
+    void letGrow() {
+        if (wantsReader_.load(std::memory_order_acquire)) stepAside();
+    }
+    // Waits until more than `have` records are stored or the reading ended; the records stored.
+    std::uint32_t waitBeyond(std::size_t have);
+    // Every row stored when it returns; throws, once, the error that ended the reading.
+    void finish();
+    // finish() for each reading of `owner`, keeping their errors for their readers.
+    static void finishAll(const void* owner);
+
+private:
+    friend class BlockFetch;
+    void run();
+    void stepAside();
+    void join();
+    // The reading's side: false when told to stop.
+    bool holdReader();
+    void releaseReader();
+    void publish(std::size_t records);
+    bool stopping();
+
+    std::unique_ptr<odbc::Statement> stmt_;
+    std::unique_ptr<BlockFetch> fetch_;
+    RecordStore& store_;
+    const void* owner_;
+    std::function<void(const AdoError&)> failed_;
+    std::atomic<std::uint32_t> ready_{0};
+    std::atomic<bool> wantsReader_{false};
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool readerAway_ = false;   // the reader holds nothing of the store
+    bool moving_ = false;       // the reading may move stored rows
+    bool stop_ = false;
+    bool done_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
 };
 
 }  // namespace telvar::ado

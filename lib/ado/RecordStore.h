@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,6 +68,12 @@ public:
     void push_back(const Decimal& d);
     // Appends v / 10^scale when the column keeps that scale; false (nothing appended) otherwise.
     bool pushScaled(std::int64_t v, int scale);
+    // Whether n more values of `scale` go in as integers without moving the stored ones.
+    bool takesScaled(int scale, std::size_t n) const {
+        return !isWide_ && scale_ >= 0 && scale == scale_ && scaled_.size() + n <= scaled_.capacity();
+    }
+    // Whether the column keeps its values as they are, with room for n more.
+    bool takesAsTheyAre(std::size_t n) const { return isWide_ && wide_.size() + n <= wide_.capacity(); }
     void clear();
     void reserve(std::size_t n);
     std::size_t capacityBytes() const;
@@ -136,6 +143,8 @@ struct Column {
     std::uint32_t place(const char* data, std::size_t n);
 };
 
+class RowsInFlight;
+
 // 16 bytes: a large recordset holds one per row.
 struct Record {
     std::uint32_t cur = 0;
@@ -186,6 +195,12 @@ public:
     void copyCell(const RecordStore& src, int f, std::uint32_t srcRow, std::uint32_t dstRow);
 
     std::size_t memoryBytes() const;
+
+    // Set before a recordset's read: the rest of a large result may be read after the first
+    // block, while the rows already stored are walked.
+    bool readOnAfterFirstBlock = false;
+    // That rest while it is being read (see Fetch.h). After the rows: it stops before they go.
+    std::shared_ptr<RowsInFlight> inFlight;
 
 private:
     void putBytes(int f, std::uint32_t row, const char* data, std::size_t n);

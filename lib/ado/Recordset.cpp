@@ -6,6 +6,7 @@
 
 #include "AdoError.h"
 #include "Criteria.h"
+#include "Fetch.h"
 #include "RecordStore.h"
 #include "SqlText.h"
 
@@ -23,6 +24,12 @@ QString tableSql(const QString& source) {
         p = sqlIdentifier(p);
     }
     return QStringLiteral("SELECT * FROM ") + parts.join(QLatin1Char('.'));
+}
+
+// Records stored after the view's last, in the order read: the view of an open without filter or
+// sort while its rows are still being read.
+void appendRecords(std::vector<std::uint32_t>& view, std::size_t records) {
+    for (auto r = std::uint32_t(view.size()); r < records; ++r) view.push_back(r);
 }
 
 }  // namespace
@@ -47,6 +54,20 @@ RecordsetPtr Recordset::fromStore(std::shared_ptr<RecordStore> store, Connection
 
 void Recordset::requireOpen() const {
     if (!open_) raise(adErrObjectClosed);
+    if (!store_->inFlight) return;
+    // Whatever is not a walk forwards needs every row (or changes them): the rest is read first.
+    RecordStore& s = *store_;
+    std::exception_ptr error;
+    try {
+        s.inFlight->finish();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    s.inFlight.reset();
+    appendRecords(view_, s.records.size());
+    ++s.generation;
+    viewGeneration_ = s.generation;
+    if (error) std::rethrow_exception(error);
 }
 
 void Recordset::requireClosed() const {
@@ -110,9 +131,14 @@ void Recordset::openFromSource(const QString& source, int options) {
     const bool table = options != adCmdUnspecified && (options & (adCmdTable | adCmdTableDirect)) && !(options & adCmdText);
     const QString sql = table ? tableSql(source) : source;
     auto store = std::make_shared<RecordStore>();
+    // A large result is walked while its rest is still being read.
+    store->readOnAfterFirstBlock = maxRecords_ <= 0;
     conn_->fetchQuery(sql, *store);
     if (maxRecords_ > 0 && store->records.size() > std::size_t(maxRecords_)) store->records.resize(std::size_t(maxRecords_));
     store_ = store;
+    // The view of the rows before means nothing here; the rest of the rows may be read into an
+    // empty one (a requery's filter and sort settle them) before the view is built.
+    view_.clear();
     if (lockType_ != adLockReadOnly) {
         // Write-back goes to the one table every column comes from, by its key.
         QString table;
@@ -170,8 +196,9 @@ void Recordset::Requery() {
 void Recordset::rebuildView() {
     view_.clear();
     const auto& recs = store_->records;
-    view_.reserve(recs.size());
-    for (std::uint32_t r = 0; r < recs.size(); ++r) {
+    const std::size_t n = store_->inFlight ? store_->inFlight->ready() : recs.size();
+    view_.reserve(n);
+    for (std::uint32_t r = 0; r < n; ++r) {
         const Record& rec = recs[r];
         if (rec.dropped) continue;
         switch (filterGroup_) {
@@ -287,6 +314,12 @@ bool Recordset::isBOF() const {
 }
 
 bool Recordset::isEOF() const {
+    if (open_ && store_->inFlight && !currentDeleted_ && viewGeneration_ == store_->generation) {
+        RowsInFlight& flight = *store_->inFlight;
+        flight.letGrow();
+        if (pos_ >= (long long)view_.size()) appendRecords(view_, flight.waitBeyond(view_.size()));
+        if (!view_.empty() && pos_ < (long long)view_.size()) return false;
+    }
     requireOpen();
     syncView();
     return view_.empty() || pos_ >= (long long)view_.size() || (currentDeleted_ && view_.size() == 1);
@@ -358,7 +391,23 @@ void Recordset::MoveLast() {
     notifyMove();
 }
 
-void Recordset::MoveNext() { Move(1); }
+void Recordset::MoveNext() {
+    // While the rest of a large result is being read, a walk forwards goes through the rows
+    // stored and waits at their end for more.
+    if (open_ && store_->inFlight && editMode_ == adEditNone && !currentDeleted_ &&
+        viewGeneration_ == store_->generation && pos_ < (long long)view_.size()) {
+        RowsInFlight& flight = *store_->inFlight;
+        flight.letGrow();
+        const long long next = pos_ + 1;
+        if (next >= (long long)view_.size()) appendRecords(view_, flight.waitBeyond(view_.size()));
+        if (next < (long long)view_.size()) {
+            pos_ = next;
+            notifyMove();
+            return;
+        }
+    }
+    Move(1);
+}
 
 void Recordset::MovePrevious() { Move(-1); }
 
@@ -654,6 +703,7 @@ RecordsetPtr Recordset::copy(bool filteredOnly, int lockType) {
 
 long long Recordset::viewCount() const {
     if (!open_) return 0;
+    requireOpen();
     return (long long)view_.size() - (currentDeleted_ ? 1 : 0);
 }
 
@@ -699,6 +749,9 @@ void Recordset::notifyMove() const {
     for (const auto& o : observers) o.second();
 }
 
-std::size_t Recordset::memoryBytes() const { return store_->memoryBytes() + view_.capacity() * sizeof(std::uint32_t); }
+std::size_t Recordset::memoryBytes() const {
+    if (open_) requireOpen();
+    return store_->memoryBytes() + view_.capacity() * sizeof(std::uint32_t);
+}
 
 }  // namespace telvar::ado

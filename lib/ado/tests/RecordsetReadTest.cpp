@@ -361,3 +361,60 @@ TEST_F(RecordsetReadTest, ALargeResultKeepsEveryValueOfEveryRow) {
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT t FROM grande WHERE id = %1").arg(Rows - 1)), QStringLiteral("cambiada"));
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM grande WHERE id = 1 OR id = %1").arg(Rows + 1)), QStringLiteral("1"));
 }
+
+// A large read-only open returns with its first rows and reads the rest meanwhile: a walk sees
+// every row in order whatever it does halfway (the connection used again, a jump to the end, a
+// close), including rows whose arrival moves the stored ones (texts longer than the first rows
+// foretold, long values, a NULL decimal).
+TEST_F(RecordsetReadTest, ALargeResultIsWalkedWhileItsRestIsStillRead) {
+    constexpr int Rows = 60000;
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("CREATE TABLE vuelo (id INT PRIMARY KEY, d DECIMAL(12,2), t VARCHAR(60), l TEXT)"));
+    raw.exec(QStringLiteral("INSERT INTO vuelo SELECT seq, IF(seq % 9000 = 0, NULL, seq / 100), CONCAT('fila número ', seq), "
+                            "IF(seq % 7000 = 3, REPEAT('x', 6000), 'c') FROM seq_1_to_%1")
+                 .arg(Rows));
+    const QString sql = QStringLiteral("SELECT * FROM vuelo ORDER BY id");
+    auto cn = openConnection(db().connectionString());
+    const auto rowIsRight = [](Recordset& rs, int i) {
+        auto f = rs.Fields();
+        if (f["id"].Value().cLng() != i) return false;
+        const Variant d = f["d"].Value();
+        if (i % 9000 == 0 ? !d.isNull() : d.cDec().toString() != QStringLiteral("%1.%2").arg(i / 100).arg(i % 100, 2, 10, QChar(u'0')))
+            return false;
+        return f["t"].Value().cStr() == QStringLiteral("fila número %1").arg(i) &&
+               f["l"].Value().cStr() == (i % 7000 == 3 ? QString(6000, u'x') : QStringLiteral("c"));
+    };
+    const auto walk = [&](Recordset& rs, int from, int to) {
+        for (int i = from; i <= to; ++i, rs.MoveNext()) {
+            if (rs.isEOF()) return i - 1;
+            if (!rowIsRight(rs, i)) return -i;
+        }
+        return to;
+    };
+
+    auto rs = openRs(cn, sql);
+    EXPECT_EQ(walk(*rs, 1, Rows + 1), Rows);
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_EQ(rs->RecordCount(), Rows);
+
+    rs = openRs(cn, sql);
+    EXPECT_EQ(walk(*rs, 1, 1000), 1000);
+    EXPECT_EQ(cn->scalar(QStringLiteral("SELECT COUNT(*) FROM vuelo")), QString::number(Rows));
+    EXPECT_EQ(walk(*rs, 1001, Rows + 1), Rows);
+
+    rs = openRs(cn, sql);
+    EXPECT_EQ(walk(*rs, 1, 10), 10);
+    rs->MoveLast();
+    EXPECT_TRUE(rowIsRight(*rs, Rows));
+    EXPECT_EQ(rs->AbsolutePosition(), Rows);
+
+    rs = openRs(cn, sql);
+    EXPECT_EQ(walk(*rs, 1, 10), 10);
+    rs->Close();
+    rs = openRs(cn, sql);
+    auto other = openRs(cn, sql);   // the first is read to its end before the second runs
+    EXPECT_EQ(walk(*other, 1, 5), 5);
+    EXPECT_EQ(walk(*rs, 1, Rows + 1), Rows);
+    cn->Close();
+    EXPECT_EQ(other->RecordCount(), Rows);
+}
