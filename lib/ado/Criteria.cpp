@@ -1,7 +1,11 @@
 #include "Criteria.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "AdoError.h"
 
@@ -209,6 +213,16 @@ public:
     }
 };
 
+bool empiezaCon(QStringView v, QStringView p) { return v.startsWith(p); }
+bool empiezaCon(std::string_view v, std::string_view p) { return v.starts_with(p); }
+bool terminaCon(QStringView v, QStringView p) { return v.endsWith(p); }
+bool terminaCon(std::string_view v, std::string_view p) { return v.ends_with(p); }
+qsizetype buscar(QStringView v, QStringView p, qsizetype at) { return v.indexOf(p, at); }
+qsizetype buscar(std::string_view v, std::string_view p, qsizetype at) {
+    const auto i = v.find(p, std::size_t(at));
+    return i == std::string_view::npos ? -1 : qsizetype(i);
+}
+
 class LikeNode : public Criteria {
 public:
     LikeNode(int f, const QString& pattern, bool negate) : f_(f), negate_(negate) {
@@ -221,49 +235,68 @@ public:
             if (c == QLatin1Char('*') || c == QLatin1Char('%')) {
                 if (k == 0) startsWild_ = true;
                 if (k == pattern.size() - 1) endsWild_ = true;
-                if (!cur.isEmpty()) pieces_ << cur.toCaseFolded();
+                if (!cur.isEmpty()) pieces_.push_back(cur.toCaseFolded());
                 cur.clear();
-                if (k != pattern.size() - 1 || pieces_.isEmpty()) {}
             } else {
                 cur += c;
             }
         }
-        if (!cur.isEmpty()) pieces_ << cur.toCaseFolded();
+        if (!cur.isEmpty()) pieces_.push_back(cur.toCaseFolded());
         anyWild_ = pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('%'));
+        ascii_ = std::all_of(pieces_.begin(), pieces_.end(), [](const QString& p) {
+            return std::all_of(p.begin(), p.end(), [](QChar c) { return c.unicode() < 0x80; });
+        });
+        if (ascii_)
+            for (const QString& p : pieces_) asciiPieces_.push_back(p.toStdString());
     }
 
     bool matches(const RecordStore& s, std::uint32_t r) const override {
         if (s.isNull(f_, r)) return false;
+        // Folding plain ASCII text is lower-casing its letters: such a value is matched on its
+        // stored bytes, with no string made for each record.
+        if (ascii_ && s.cols[std::size_t(f_)].storage == Storage::Text) {
+            const std::string_view b = s.bytes(f_, r);
+            std::array<char, 256> buf;
+            bool ascii = b.size() <= buf.size();
+            for (std::size_t k = 0; ascii && k < b.size(); ++k) {
+                const auto c = static_cast<unsigned char>(b[k]);
+                ascii = c < 0x80;
+                buf[k] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            }
+            if (ascii) return match(std::string_view(buf.data(), b.size()), asciiPieces_) != negate_;
+        }
         const QString v = s.text(f_, r).toCaseFolded();
-        return match(v) != negate_;
+        return match(QStringView(v), pieces_) != negate_;
     }
 
 private:
-    bool match(const QString& v) const {
-        if (!anyWild_) return pieces_.isEmpty() ? v.isEmpty() : v == pieces_.first();
-        if (pieces_.isEmpty()) return true;
+    template <class V, class P>
+    bool match(V v, const std::vector<P>& pieces) const {
+        if (!anyWild_) return pieces.empty() ? v.empty() : v == V(pieces.front());
+        if (pieces.empty()) return true;
         qsizetype at = 0;
-        for (int k = 0; k < pieces_.size(); ++k) {
-            const QString& p = pieces_[k];
-            const bool first = k == 0, last = k == pieces_.size() - 1;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const V p(pieces[k]);
+            const bool first = k == 0, last = k == pieces.size() - 1;
             if (first && !startsWild_) {
-                if (!v.startsWith(p)) return false;
-                at = p.size();
+                if (!empiezaCon(v, p)) return false;
+                at = qsizetype(p.size());
                 if (last && !endsWild_) return v.size() == p.size();
                 continue;
             }
-            if (last && !endsWild_) return v.size() - at >= p.size() && v.endsWith(p);
-            qsizetype found = v.indexOf(p, at);
+            if (last && !endsWild_) return qsizetype(v.size()) - at >= qsizetype(p.size()) && terminaCon(v, p);
+            const qsizetype found = buscar(v, p, at);
             if (found < 0) return false;
-            at = found + p.size();
+            at = found + qsizetype(p.size());
         }
         return true;
     }
 
     int f_;
     bool negate_;
-    QStringList pieces_;
-    bool startsWild_ = false, endsWild_ = false, anyWild_ = false;
+    std::vector<QString> pieces_;
+    std::vector<std::string> asciiPieces_;
+    bool startsWild_ = false, endsWild_ = false, anyWild_ = false, ascii_ = false;
 };
 
 // --- literal conversion ---
