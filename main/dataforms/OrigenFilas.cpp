@@ -18,6 +18,7 @@
 #include "ModeloRecordset.h"
 #include "Question.h"
 #include "ReglasOrigenFilas.h"
+#include "RejillaOrigen.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrParametros.h"
@@ -61,6 +62,8 @@ StepRunner pasosInesperados() {
     run.setMessagePrefix(QStringLiteral("Ocurrió el error No. "));
     return run;
 }
+
+int altoFila(const QWidget* grid) { return std::max(250 / kTwip, grid->fontMetrics().height() + 6); }
 }  // namespace
 
 OrigenFilas::OrigenFilas(QWidget* parent) : QDialog(parent), Campos(std::make_shared<appdef::cCampos>()) {
@@ -68,7 +71,7 @@ OrigenFilas::OrigenFilas(QWidget* parent) : QDialog(parent), Campos(std::make_sh
     setWindowTitle(QStringLiteral("Buscar código"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
-    grid_ = new QTableView(this);
+    grid_ = new RejillaOrigen(this);
     grid_->setObjectName(QStringLiteral("grdOrigen"));
     modelo_ = new ModeloRecordset(this);
     grid_->setModel(modelo_);
@@ -76,7 +79,8 @@ OrigenFilas::OrigenFilas(QWidget* parent) : QDialog(parent), Campos(std::make_sh
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->verticalHeader()->setDefaultSectionSize(250 / kTwip);
+    // Set before the rows come: changed afterwards, it resizes every row one by one.
+    grid_->verticalHeader()->setDefaultSectionSize(altoFila(grid_));
     grid_->installEventFilter(this);
     picEstado_ = new QFrame(this);
     picEstado_->setObjectName(QStringLiteral("PicEstado"));
@@ -200,8 +204,8 @@ void OrigenFilas::AjustarOF() {
         grid_->setColumnWidth(c, w);
         anchoColumnas += w;
     }
-    const int altoFila = std::max(250 / kTwip, grid_->fontMetrics().height() + 6);
-    grid_->verticalHeader()->setDefaultSectionSize(altoFila);
+    const int alto = altoFila(grid_);
+    if (grid_->verticalHeader()->defaultSectionSize() != alto) grid_->verticalHeader()->setDefaultSectionSize(alto);
     const long long filas = abierto ? datOrigen->RecordCount() : 0;
     const int visibles = int(std::clamp<long long>(filas, 1, 16));
     const int marco = 2 * grid_->frameWidth();
@@ -211,7 +215,7 @@ void OrigenFilas::AjustarOF() {
     const QRect area = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 4000, 4000);
     const int anchoGrid = std::min(std::max(disposicion_.anchoGrid / kTwip, anchoColumnas + cabeceraFilas + marco + barra),
                                    area.width() - 20);
-    const int altoGrid = std::max(disposicion_.altoGrid / kTwip, cabecera->sizeHint().height() + visibles * altoFila + marco);
+    const int altoGrid = std::max(disposicion_.altoGrid / kTwip, cabecera->sizeHint().height() + visibles * alto + marco);
     grid_->setHorizontalScrollBarPolicy(anchoGrid < anchoColumnas + cabeceraFilas + marco + barra ? Qt::ScrollBarAsNeeded
                                                                                                  : Qt::ScrollBarAlwaysOff);
     seguirRegistro();

@@ -1,5 +1,6 @@
 // The lookup grid offscreen: layout in twips, the search keys, the choice and its results.
 #include <QHeaderView>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "DisposicionOrigen.h"
 #include "ModeloRecordset.h"
 #include "OrigenFilas.h"
+#include "RejillaOrigen.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TextosCortados.h"
@@ -120,6 +122,44 @@ TEST_F(OrigenFilasTest, HeadersTextsAndRowsAreShownWhole) {
         const int filas = g->height() - g->horizontalHeader()->sizeHint().height() - 2 * g->frameWidth();
         EXPECT_GE(filas, std::min(n, 16) * g->rowHeight(0));
         EXPECT_GE(v->height(), g->height());
+    }
+}
+
+// The grid measures few texts, yet its columns and row numbers must be as wide as Qt's own
+// table makes them: texts past the rows Qt samples do not count, kerned and accented pairs,
+// texts that need shaping, breaks or soft hyphens, and numbers that are no strings.
+TEST_F(OrigenFilasTest, TheGridsWidthsAreThoseOfQtsOwnTable) {
+    const QStringList nombres = {
+        "Tornillo", "AVATAR Toyota", "LÁPIZ ÑANDÚ", "office ffi", "Ωμέγα", "línea\ndos partes", "guion\u00ADsuave", "",
+        "ABC      ", "Cañería PVC ½\"", "WAVE", "Yo.", "r. T.", "ÄÃÄÃÄÃ", "1,234.50"};
+    const auto modelo = [&](int filas) {
+        auto m = std::make_unique<QStandardItemModel>(filas, 4);
+        for (int r = 0; r < filas; ++r) {
+            m->setData(m->index(r, 0), QStringLiteral("C%1").arg(r, 6, 10, QLatin1Char('0')));
+            m->setData(m->index(r, 1), nombres[r % nombres.size()] + QStringLiteral(" %1").arg(r % 7 ? r : r * 13));
+            m->setData(m->index(r, 2), QLocale(QLocale::English).toString(r * 1234.5, 'f', 2));
+            m->setData(m->index(r, 3), r * 7);
+        }
+        // Only past the rows sampled: neither table widens for it.
+        if (filas > 1050) m->setData(m->index(1050, 0), QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW"));
+        return m;
+    };
+    for (const QFont& letra : {QFont(), QFont(QStringLiteral("DejaVu Serif"), 12), QFont(QStringLiteral("Nimbus Roman"), 9)}) {
+        SCOPED_TRACE(letra.family().toStdString());
+        for (int filas : {1100, 40, 3}) {
+            SCOPED_TRACE(filas);
+            const auto m = modelo(filas);
+            QTableView qt;
+            RejillaOrigen nuestra;
+            for (QTableView* t : {&qt, static_cast<QTableView*>(&nuestra)}) {
+                t->setFont(letra);
+                t->setModel(m.get());
+            }
+            for (int c = 0; c < m->columnCount(); ++c)
+                EXPECT_EQ(static_cast<QAbstractItemView&>(nuestra).sizeHintForColumn(c),
+                          static_cast<QAbstractItemView&>(qt).sizeHintForColumn(c)) << c;
+            EXPECT_EQ(nuestra.verticalHeader()->sizeHint(), qt.verticalHeader()->sizeHint());
+        }
     }
 }
 
