@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         auto rs = abrir();
+        // Open returns with the first block stored; the form counts every row, so the peer's
+        // open ends with the rest read too.
+        rs->RecordCount();
         const double s = t.nsecsElapsed() / 1e9;
         rs->Close();
         return s;

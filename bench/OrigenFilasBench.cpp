@@ -1,6 +1,6 @@
 // The lookup grid over 100,000 rows: opening it (bind, size, initial search) against
-// Recordset::Open of the same statement, and one typed character against the recordset's
-// Filter alone, each in alternated pairs.
+// Recordset::Open of the same statement with all its rows read, and one typed character
+// against the recordset's Filter alone, each in alternated pairs.
 // Run it with scripts/bench origenfilas_bench [rows] [pairs] (a private server, Release build).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         auto rs = Abrir(cn);
+        // Open returns with the first block stored; the window needs every row, so the peer's
+        // open ends with the rest read too.
+        rs->RecordCount();
         const double s = t.nsecsElapsed() / 1e9;
         rs->Close();
         return s;
