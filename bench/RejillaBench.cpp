@@ -130,13 +130,19 @@ int main(int argc, char** argv) {
     });
 
     const QString sql = QStringLiteral("SELECT * FROM lineas ORDER BY Id");
+    ado::RecordsetPtr previo;
     auto abrir = [&] { return db->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true); };
     abrir()->Close();  // the server's first read of the table counts for neither side
+    // Open returns with the first block stored; the grid loads every row, so the peer's open
+    // ends with the rest read too.
+    const auto abrirTodo = [&] {
+        previo = abrir();
+        previo->RecordCount();
+    };
 
     // Loading.
     // A grid keeps the rows it shows until the next ones are read; the open alone keeps its last
     // result the same way, so both read into fresh memory and let the older rows go.
-    ado::RecordsetPtr previo;
     grid::RejillaEsp g;
     Definir(g, "lineas", *db);
     Pares carga;
@@ -145,14 +151,15 @@ int main(int argc, char** argv) {
             auto rs = abrir();
             g.Cargar(rs, {}, {}, QVariant());
         });
-        Agregar(carga, cargada, Medir([&] { previo = abrir(); }));
+        Agregar(carga, cargada, Medir(abrirTodo));
     }
     Informar(QStringLiteral("Open + Cargar of %1 rows, 12 columns").arg(filas), QStringLiteral("Recordset::Open"), carga, 1.3);
     // The grid's own part, the open outside the clock, against the open.
     Informar(QStringLiteral("Cargar alone (the open outside)"), QStringLiteral("Recordset::Open"), Alternar(pares, [&] {
         auto rs = abrir();
+        rs->RecordCount();
         return Medir([&] { g.Cargar(rs, {}, {}, QVariant()); });
-    }, [&] { return Medir([&] { previo = abrir(); }); }), 0);
+    }, [&] { return Medir(abrirTodo); }), 0);
     previo.reset();
     grid::Rejilla* v = g.Grid();
     if (v->Rows() != filas + 1) {
