@@ -1,6 +1,7 @@
 #pragma once
-// A client-side recordset: every row is read at open (exact RecordCount), then walked,
-// found, filtered, sorted, edited and written back without further round trips.
+// A client-side recordset: every row is read by the open (exact RecordCount; a large result's
+// rest on a thread while its first rows are walked), then walked, found, filtered, sorted,
+// edited and written back without further round trips.
 // Shared clones (Clone) see the same rows; copy() makes an independent one.
 #include <QList>
 #include <QString>
