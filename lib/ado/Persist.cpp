@@ -45,6 +45,26 @@ constexpr std::size_t BufferBytes = 1 << 16;
 
 [[noreturn]] void badFile(const QString& why) { raise(adErrFileFormat, why); }
 
+// A file that is synced before it takes its name has the kernel start writing it out a
+// megabyte at a time as it grows: the sync then waits for the last piece, not the whole file
+// (a backup's worker waited 50-150 ms a table for it).
+class EarlyWriteback {
+public:
+    void wrote(QFileDevice& f) {
+#ifdef Q_OS_LINUX
+        const qint64 end = f.pos();
+        if (end - started_ < (1 << 20) || !f.flush()) return;
+        ::sync_file_range(f.handle(), started_, end - started_, SYNC_FILE_RANGE_WRITE);
+        started_ = end;
+#else
+        Q_UNUSED(f);
+#endif
+    }
+
+private:
+    qint64 started_ = 0;
+};
+
 std::uint32_t crc32(const char* data, std::size_t n) {
     uLong c = ::crc32(0L, Z_NULL, 0);
     while (n > 0) {
@@ -703,6 +723,7 @@ struct RowFileWriter::Impl {
     std::uint32_t rowsCrc = 0;
     std::uint64_t rowsBytes = 0;
     qint64 countAt = 0;
+    EarlyWriteback writeback;
 
     explicit Impl(const QString& p) : path(p) {
         if (scratchFiles > 0) {
@@ -727,6 +748,7 @@ struct RowFileWriter::Impl {
         rowsBytes += out.b.size();
         write(out.b);
         out.b.clear();
+        if (kept) writeback.wrote(*kept);
     }
     void write(const std::string& bytes) {
         if (file->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
@@ -810,9 +832,11 @@ struct RowFileJoin::Impl {
     std::uint64_t rows = 0, rowsBytes = 0;
     uLong rowsCrc = ::crc32(0L, Z_NULL, 0);
     std::string buf;
+    EarlyWriteback writeback;
     explicit Impl(const QString& path) : out(path), buf(BufferBytes, '\0') {}
     void write(const char* p, std::size_t n) {
         if (out.write(p, qint64(n)) != qint64(n)) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+        writeback.wrote(out);
     }
 };
 

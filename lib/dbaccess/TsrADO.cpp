@@ -1,6 +1,7 @@
 #include "TsrADO.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <QFileInfo>
 
@@ -220,8 +221,8 @@ bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD
     intentosCN_ = 0;
     cn_ = CONN;
     VariablesEntorno();
-    if (tipoBDCN_ != ACCES) CargarListaTablas();
-    else listaTablas_.clear();
+    if (tipoBDCN_ == ACCES) listaTablas_.clear();
+    else if (conLista_) CargarListaTablas();
     return true;
 }
 
@@ -230,6 +231,12 @@ bool TsrADO::AbrirGemela(TsrADO& gemela, bool comprimir, bool masiva) const {
     gemela.comprimir_ = comprimir;
     gemela.masiva_ = masiva;
     gemela.tsrUsuario_ = tsrUsuario_;
+    // The same database's list, already read: the server lists every table of it for each
+    // SHOW TABLE STATUS, and a backup opens nine twins at once.
+    gemela.listaTablas_ = listaTablas_;
+    gemela.fechaInstall_ = fechaInstall_;
+    gemela.conLista_ = false;
+    const auto listaPropia = qScopeGuard([&] { gemela.conLista_ = true; });
     ado::ConnectionPtr cn;
     try {
         return gemela.AbrirCN(cn, tipoBDCN_, servidorCN_, baseDatosActiva_, usuarioCN_, claveCN_, puertoCN_);

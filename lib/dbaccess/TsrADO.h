@@ -57,7 +57,7 @@ public:
     // reads and writes (backup, restore) cost the server and the program far more CPU
     // compressing than the network saves. masiva: the rows of its queries stream as they are
     // read (ado::Connection::setStreaming), for reads of whole tables; it runs no prepared
-    // statement and binds no value.
+    // statement and binds no value. The twin takes this connection's table list.
     bool AbrirGemela(TsrADO& gemela, bool comprimir = true, bool masiva = false) const;
     // The connection text built last (the password included: never log it).
     QString CadenaConexion() const { return cadenaCN_; }
@@ -220,6 +220,7 @@ private:
     std::unique_ptr<ado::TransactionGuard> tx_;
     bool comprimir_ = true;
     bool masiva_ = false;
+    bool conLista_ = true;  // AbrirCN reads the table list (a twin takes its original's)
     int lastNativeError_ = 0;
     int lastErrorNumber_ = 0;
     QString lastErrorDesc_;
