@@ -46,13 +46,18 @@ TEST_F(TsrADOTest, OpensAndReadsTheServerEnvironment) {
 }
 
 // A second connection to the same database, with or without the compressed protocol, on its
-// own session; the first keeps its text.
+// own session, with the first one's table list; the first keeps its text.
 TEST_F(TsrADOTest, TwinConnectionOnTheSameDatabase) {
     const QString texto = ed->CadenaConexion();
     ed->setTsrUsuario("CAJERO1");
+    db().raw().exec("CREATE TABLE Gemelas (a INT) ENGINE=InnoDB");
+    ed->CargarListaTablas();
     for (bool comprimir : {false, true}) {
         TsrADO gemela;
         ASSERT_TRUE(ed->AbrirGemela(gemela, comprimir));
+        EXPECT_TRUE(gemela.ExisteTabla("gemelas"));
+        EXPECT_EQ(gemela.ListaTablas(), ed->ListaTablas());
+        EXPECT_EQ(gemela.FechaInstall(), ed->FechaInstall());
         EXPECT_TRUE(gemela.CadenaConexion().endsWith(comprimir ? ";OPTION=18475" : ";OPTION=16427"));
         EXPECT_EQ(gemela.CadenaConexion().section(";OPTION=", 0, 0), texto.section(";OPTION=", 0, 0));
         EXPECT_EQ(gemela.BaseDatosActiva(), db().name());
