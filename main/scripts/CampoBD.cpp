@@ -37,6 +37,22 @@ double numeroInicial(const QString& t) {
     return n.toDouble();
 }
 
+// The kinds the values are read by; any other is taken as text.
+enum class Clase { Texto, Numero, Logico, Fecha, Blob };
+
+// Compared without case and without an upper-cased copy: it is asked for every value set.
+Clase ClaseDe(const QString& tipo) {
+    const auto es = [&](const char* k) { return tipo.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0; };
+    if (es("NUMERO")) return Clase::Numero;
+    if (es("LOGICO")) return Clase::Logico;
+    if (es("FECHA")) return Clase::Fecha;
+    if (es("BLOB")) return Clase::Blob;
+    return Clase::Texto;
+}
+
+// Whether the value reads as empty text; a number never does, and is not written out to tell.
+bool TextoVacio(const Variant& v) { return !v.isNumber() && v.toText().isEmpty(); }
+
 }  // namespace
 
 void CampoBD::setTipo(const QString& tipo) {
@@ -147,13 +163,13 @@ void CampoBD::setValorNew(const Variant& v) {
         return;
     }
     change_ = true;
-    const QString kind = TipoTsr.toUpper();
+    const Clase kind = ClaseDe(TipoTsr);
     if (v.isNull()) {
         if (aceptaNulos_) valorNew_ = Variant::null();
-        else if (kind == u"FECHA") valorNew_ = Variant::null();
+        else if (kind == Clase::Fecha) valorNew_ = Variant::null();
         else valorNew_ = ValorPred;
-    } else if (v.toText().isEmpty()) {
-        if (kind != u"FECHA") {
+    } else if (TextoVacio(v)) {
+        if (kind != Clase::Fecha) {
             const QString n = Nombre.toUpper();
             const SesionPrg& s = Sesion();
             if (n == u"SUCURSAL") valorNew_ = Variant(s.sucursal);
@@ -163,9 +179,9 @@ void CampoBD::setValorNew(const Variant& v) {
         } else {
             valorNew_ = Nombre.toUpper() == u"FECHA" ? Variant::fromDate(FechaSesion()) : Variant::null();
         }
-    } else if (kind == u"FECHA") {
+    } else if (kind == Clase::Fecha) {
         if (const auto f = LeerFecha(v)) valorNew_ = Variant::fromDate(*f);
-    } else if (kind == u"NUMERO") {
+    } else if (kind == Clase::Numero) {
         if (LeerNumero(v)) {
             valorNew_ = v;
         } else {
@@ -174,7 +190,7 @@ void CampoBD::setValorNew(const Variant& v) {
                           TipoTsr);
             valorNew_ = Variant(0);
         }
-    } else if (kind == u"LOGICO") {
+    } else if (kind == Clase::Logico) {
         (void)v.cBool();  // a value that is no truth value is the caller's error
         valorNew_ = v;
     } else {
@@ -184,39 +200,54 @@ void CampoBD::setValorNew(const Variant& v) {
     // Change test against the old value.
     if (valorOld_.isNull() && valorNew_.isNull()) {
         change_ = false;
-    } else if (valorOld_.isNull() != valorNew_.isNull()) {
-        change_ = true;
-    } else if (kind == u"LOGICO") {
-        change_ = valorOld_.cBool() != valorNew_.cBool();
-    } else if (kind == u"BLOB") {
-        change_ = valorOld_.toText() != valorNew_.toText();
-    } else if (kind == u"NUMERO" && LeerNumero(valorOld_) && LeerNumero(valorNew_)) {
-        change_ = *LeerNumero(valorOld_) != *LeerNumero(valorNew_);
-    } else if (kind == u"FECHA" && LeerFecha(valorOld_) && LeerFecha(valorNew_)) {
-        change_ = *LeerFecha(valorOld_) != *LeerFecha(valorNew_);
-    } else {
-        change_ = valorOld_.toText().trimmed() != valorNew_.toText().trimmed();
+        return;
     }
+    if (valorOld_.isNull() != valorNew_.isNull()) {
+        change_ = true;
+        return;
+    }
+    if (kind == Clase::Logico) {
+        change_ = valorOld_.cBool() != valorNew_.cBool();
+        return;
+    }
+    if (kind == Clase::Blob) {
+        change_ = valorOld_.toText() != valorNew_.toText();
+        return;
+    }
+    if (kind == Clase::Numero) {
+        const auto antes = LeerNumero(valorOld_), ahora = LeerNumero(valorNew_);
+        if (antes && ahora) {
+            change_ = *antes != *ahora;
+            return;
+        }
+    } else if (kind == Clase::Fecha) {
+        const auto antes = LeerFecha(valorOld_), ahora = LeerFecha(valorNew_);
+        if (antes && ahora) {
+            change_ = *antes != *ahora;
+            return;
+        }
+    }
+    change_ = valorOld_.toText().trimmed() != valorNew_.toText().trimmed();
 }
 
 QString CampoBD::ValorSQL(const Variant& v) const {
     if (v.isNull()) return QStringLiteral("NULL");
-    const QString kind = TipoTsr.toUpper();
-    if (kind == u"NUMERO") {
+    const Clase kind = ClaseDe(TipoTsr);
+    if (kind == Clase::Numero) {
         const auto n = LeerNumero(v);
         if (!n) return QStringLiteral("NULL");
         if (LargoDecimales < 1) return QString::number(std::nearbyint(*n), 'f', 0);
         if (v.isString()) return GeneralPRG::NormalizarNumero(v.stringValue());
         return QString::number(*n, 'g', 15);
     }
-    if (kind == u"LOGICO") {
+    if (kind == Clase::Logico) {
         try {
             return v.cBool() ? QStringLiteral("-1") : QStringLiteral("0");
         } catch (const VbError&) {
             return QStringLiteral("NULL");
         }
     }
-    if (kind == u"FECHA") {
+    if (kind == Clase::Fecha) {
         const auto f = LeerFecha(v);
         return f ? LiteralTexto(GeneralPRG::FechaSQL(*f)) : QStringLiteral("NULL");
     }
