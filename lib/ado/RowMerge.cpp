@@ -48,6 +48,50 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
         for (int f = 0; f < n; ++f) values[std::size_t(f)] = rows.Fields().Item(sourceField[std::size_t(f)]).Value();
         readRows.insert(t, std::move(values));
     }
+    const Variant current = held.isBOF() || held.isEOF() ? Variant() : held.Fields().Item(kf).Value();
+    // Without its connection the recordset keeps its edits to itself.
+    const ConnectionPtr connection = held.ActiveConnection();
+    const auto take = [&](const std::vector<Variant>& values) {
+        for (int f = 0; f < n; ++f) held.Fields().Item(f).setValue(values[std::size_t(f)]);
+        held.Update();
+    };
+    // The save of a new line: the source places it after every held row. The held keys are
+    // compared as stored, without making a text of each (a save would otherwise decode every
+    // line's key); anything else, or a key that is not a stored text, goes the long way below.
+    if (keys.size() == 1 && readRows.size() == 1 && order.size() == held.viewCount() + 1 && order.back() == keys.front()) {
+        const ViewRows stored = [&] {
+            const RecordsetPtr view = held.Clone();
+            return view->viewCount() > 0 ? view->GetRowsShared() : ViewRows();
+        }();
+        bool same = stored.count() == held.viewCount();
+        qsizetype at = -1;
+        const QString currentKey = current.isEmpty() ? QString() : current.toText();
+        QSet<QStringView> seen;
+        seen.reserve(order.size());
+        for (qsizetype i = 0; same && i < stored.count(); ++i) {
+            const auto k = stored.textBytes(i, kf);
+            same = k && order[i] != keys.front() && QAnyStringView::equal(QUtf8StringView(*k), order[i]);
+            if (same && at < 0 && !current.isEmpty() && order[i] == currentKey) at = i;
+        }
+        for (qsizetype i = 0; same && i < order.size(); ++i) seen.insert(order[i]);
+        // A key held twice: the long way refuses it.
+        if (same && seen.size() != order.size()) return false;
+        if (same) {
+            held.setActiveConnection(nullptr);
+            try {
+                held.AddNew();
+                take(readRows.cbegin().value());
+            } catch (const std::exception&) {
+                if (held.EditMode() != adEditNone) held.CancelUpdate();
+                held.setActiveConnection(connection);
+                return false;
+            }
+            held.setActiveConnection(connection);
+            if (at >= 0) held.setAbsolutePosition(at + 1);
+            else held.MoveFirst();
+            return true;
+        }
+    }
     // The held rows but those gone must stand in `order`'s order once the new ones are left out;
     // each new one then goes to its place in it.
     // The view's keys, kept as the view changes below: each value is decoded once.
@@ -78,14 +122,7 @@ bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const 
     for (auto it = readRows.cbegin(); it != readRows.cend(); ++it)
         if (!order.contains(it.key())) return false;
 
-    const Variant current = held.isBOF() || held.isEOF() ? Variant() : held.Fields().Item(kf).Value();
-    // Without its connection the recordset keeps its edits to itself.
-    const ConnectionPtr connection = held.ActiveConnection();
     held.setActiveConnection(nullptr);
-    const auto take = [&](const std::vector<Variant>& values) {
-        for (int f = 0; f < n; ++f) held.Fields().Item(f).setValue(values[std::size_t(f)]);
-        held.Update();
-    };
     try {
         for (const QString& k : keys) {
             const qsizetype i = heldKeys.indexOf(k);

@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "Fields.h"
 #include "GeneralPRG.h"
+#include "ParamValue.h"
 #include "Recordset.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -26,9 +27,11 @@ bool nombreValido(const QString& n) {
 
 ado::ConnectionPtr sesion() { return Sesion().fmED ? Sesion().fmED->CN() : nullptr; }
 
-// First column of the first row, or nullopt (no row); throws on a failed query.
-std::optional<Variant> primerValor(ado::Connection& cn, const QString& sql, int* tipo = nullptr) {
-    ado::RecordsetPtr rs = cn.Execute(sql);
+// First column of the first row, or nullopt (no row); throws on a failed query. With values the
+// query stays prepared on the connection (the same lookup is repeated with other keys).
+std::optional<Variant> primerValor(ado::Connection& cn, const QString& sql, int* tipo = nullptr,
+                                   const QList<ado::ParamValue>& valores = {}) {
+    ado::RecordsetPtr rs = valores.isEmpty() ? cn.Execute(sql) : cn.OpenPrepared(sql, valores);
     if (!rs || rs->isEOF()) return std::nullopt;
     const ado::Field f = rs->Fields().Item(0);
     if (tipo) *tipo = f.Type();
@@ -44,13 +47,12 @@ QString BuscarValor(const QString& tabla, const QString& campoLlave, const QStri
     if (cn && !*cn) *cn = c;
     if (!nombreValido(tabla) || !nombreValido(campoLlave) || !nombreValido(campoRet)) return QStringLiteral("Error");
     const QString sql = QStringLiteral("SELECT ") + campoRet + QStringLiteral(" FROM ") + tabla.toLower() +
-                        QStringLiteral(" WHERE ") + campoLlave + QStringLiteral(" = '") + ComillasSQL(valorLlave) +
-                        QStringLiteral("';");
+                        QStringLiteral(" WHERE ") + campoLlave + QStringLiteral(" = ?");
     std::optional<Variant> v;
     int tipo = 0;
     try {
         if (!c) throw VbError(3709, QStringLiteral("Sin conexion"));
-        v = primerValor(*c, sql, &tipo);
+        v = primerValor(*c, sql, &tipo, {ado::ParamValue::of(Variant(valorLlave))});
     } catch (const VbError&) {
         Ask::msgBox(QStringLiteral("Ocurrio un error inesperado, es posible que halla perdido conexion con el Servidor"));
         return QString();

@@ -60,6 +60,9 @@ TEST(RowMergeTest, RowsReadAgainTakeTheirPlaceOrTheWholeIsToBeReadAgain) {
         {"row not asked for", {"K-2"}, {"K-2=7", "K-3=8"}, {"K-1", "K-2", "K-3"}, false, nullptr},
         {"asked row still there but not read", {"K-2"}, {}, {"K-1", "K-2", "K-3"}, false, nullptr},
         {"key twice", {"K-4"}, {"K-4=4"}, {"K-1", "K-2", "K-3", "K-4", "K-4"}, false, nullptr},
+        {"added last, its key held already", {"K-3"}, {"K-3=9"}, {"K-1", "K-2", "K-3", "K-3"}, false, nullptr},
+        {"added last, a held key in another case", {"K-4"}, {"K-4=4"}, {"K-1", "k-2", "K-3", "K-4"}, false, nullptr},
+        {"added last, a key beyond ASCII", {"K-Ñ"}, {"K-Ñ=4"}, {"K-1", "K-2", "K-3", "K-Ñ"}, true, "K-1=1 K-2=2 K-3=3 K-Ñ=4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,12 +73,31 @@ TEST(RowMergeTest, RowsReadAgainTakeTheirPlaceOrTheWholeIsToBeReadAgain) {
         auto read = HeldLines(c.read);
         EXPECT_EQ(MergeRows(*held, c.keys, *read, QStringLiteral("idEntrada"), c.order), c.merged);
         if (!c.merged) continue;
-        EXPECT_EQ(LinesText(*held), QString::fromLatin1(c.result));
+        EXPECT_EQ(LinesText(*held), QString::fromUtf8(c.result));
         // The stored rows taken before read as they were; the cursor stays on its row.
         EXPECT_EQ(before.value(0, 1).decimalValue().normalized().toString(), "3");
         EXPECT_EQ((*held)["IdEntrada"].Value().toText(), "K-3");
         EXPECT_EQ(held->Status(), adRecUnmodified);
     }
+}
+
+TEST(RowMergeTest, ALineAddedLastKeepsTheCursorAndRefusesAKeyHeldTwice) {
+    auto read = HeldLines({"K-4=4"});
+    const QStringList order{"K-1", "K-2", "K-3", "K-4"};
+    auto first = HeldLines({"K-1=1", "K-2=2", "K-3=3"});
+    ASSERT_TRUE(MergeRows(*first, {"K-4"}, *read, QStringLiteral("IdEntrada"), order));
+    EXPECT_EQ((*first)["IdEntrada"].Value().toText(), "K-1");
+    auto past = HeldLines({"K-1=1", "K-2=2", "K-3=3"});
+    past->MoveLast();
+    past->MoveNext();
+    ASSERT_TRUE(MergeRows(*past, {"K-4"}, *read, QStringLiteral("IdEntrada"), order));
+    EXPECT_EQ((*past)["IdEntrada"].Value().toText(), "K-1");
+    EXPECT_EQ(LinesText(*past), "K-1=1 K-2=2 K-3=3 K-4=4");
+    auto empty = HeldLines({});
+    ASSERT_TRUE(MergeRows(*empty, {"K-4"}, *read, QStringLiteral("IdEntrada"), {"K-4"}));
+    EXPECT_EQ(LinesText(*empty), "K-4=4");
+    auto twice = HeldLines({"K-1=1", "K-1=2", "K-3=3"});
+    EXPECT_FALSE(MergeRows(*twice, {"K-4"}, *read, QStringLiteral("IdEntrada"), {"K-1", "K-1", "K-3", "K-4"}));
 }
 
 TEST(RowMergeTest, OnlyTheLeadingRowsOfAReadAreLines) {
