@@ -7,6 +7,7 @@
 #include "clsCDImage.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -18,6 +19,9 @@
 #include <QThreadPool>
 #include <QWidget>
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace telvar::mFotos {
@@ -90,17 +94,60 @@ QString RutaFoto(const QString& codigo, int n, const QString& carpeta) {
 // and each miss listed the whole folder.
 namespace {
 
+// When a folder or its parent changed last: Null when it is not there.
+QDateTime Cambio(const QString& ruta) {
+    const QFileInfo f(ruta);
+    return f.exists() ? f.lastModified() : QDateTime();
+}
+
+// The listing of the photos' folder, shared by the products shown one after another (the
+// dialogs and the background reader). It is listed again when the folder, as the listing found
+// it, or the folder's parent changed (an entry came, went or was renamed), and when the listing
+// was taken within two seconds of such a change (a later entry could leave the time as it was).
+std::shared_ptr<const FileSystem::CaseIndex> IndiceFotos(const QString& folder) {
+    struct Listado {
+        QString folder, real, padre;
+        QDateTime cambioReal, cambioPadre;
+        std::shared_ptr<const FileSystem::CaseIndex> indice;
+    };
+    static std::mutex candado;
+    static Listado ultimo;
+    QString sinBarra = folder;
+    while (sinBarra.size() > 1 && sinBarra.endsWith(u'/')) sinBarra.chop(1);
+    const QString padre = QFileInfo(sinBarra).path();
+    {
+        const std::lock_guard<std::mutex> l(candado);
+        if (ultimo.indice && ultimo.folder == folder && Cambio(ultimo.real) == ultimo.cambioReal &&
+            Cambio(ultimo.padre) == ultimo.cambioPadre)
+            return ultimo.indice;
+    }
+    Listado nuevo;
+    nuevo.folder = folder;
+    nuevo.real = FileSystem::resolveCase(sinBarra);
+    nuevo.padre = padre;
+    nuevo.cambioReal = Cambio(nuevo.real);
+    nuevo.cambioPadre = Cambio(padre);
+    const QDateTime ahora = QDateTime::currentDateTime();
+    nuevo.indice = std::make_shared<const FileSystem::CaseIndex>(folder);
+    const auto reciente = [&](const QDateTime& t) { return t.isValid() && std::abs(t.secsTo(ahora)) < 2; };
+    // Without a parent as written the folder's name may resolve elsewhere: not kept.
+    const bool fiable = !nuevo.cambioPadre.isNull() && !reciente(nuevo.cambioReal) && !reciente(nuevo.cambioPadre);
+    const std::lock_guard<std::mutex> l(candado);
+    ultimo = fiable ? nuevo : Listado();
+    return nuevo.indice;
+}
+
 std::array<QString, 4> RutasFotos(const QString& codigo, const QString& carpeta) {
     std::array<QString, 4> r;
     if (!CodigoSeguro(codigo)) return r;
     const QString folder = CarpetaFotos(carpeta);
-    std::optional<FileSystem::CaseIndex> indice;
+    std::shared_ptr<const FileSystem::CaseIndex> indice;
     for (int n = 1; n <= 4; ++n) {
         const QString nombre = codigo.trimmed() + u'-' + QString::number(n) + QStringLiteral(".jpg");
         QString& ruta = r[std::size_t(n - 1)];
         ruta = folder + nombre;
         if (!QFileInfo::exists(ruta)) {
-            if (!indice) indice.emplace(folder);
+            if (!indice) indice = IndiceFotos(folder);
             ruta = indice->path(nombre);
         }
     }

@@ -18,6 +18,9 @@
 #include <QWidget>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
 
 using namespace telvar;
 
@@ -188,6 +191,36 @@ TEST_F(Fotos, CargaLasCuatroFotosSinImportarMayusculas) {
     EXPECT_EQ(mFotos::RutaMiniatura(QStringLiteral("ABC"), QStringLiteral("empresa2026")),
               dir.filePath(QStringLiteral("empresa2026/fotosmini/abc-1.jpg")));
     ProgramFolder::setPath(QString());
+}
+
+TEST_F(Fotos, LaCarpetaSeLeeDeNuevoCuandoCambia) {
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("Imagenes"));
+    // The folders as changed a day ago and `k` seconds: a listing may be kept between products.
+    const auto envejecer = [&](int k) {
+        const timespec t[2] = {{0, UTIME_OMIT}, {time(nullptr) - 86400 + k, 0}};
+        for (const QString& c : {dir.path(), dir.filePath(QStringLiteral("imagenes"))})
+            utimensat(AT_FDCWD, QFile::encodeName(c).constData(), t, 0);
+    };
+    const auto tags = [&] {
+        mFotos::CargarFoto(QStringLiteral("abc"), host, carpeta);
+        QString t;
+        for (int i = 0; i < 4; ++i) t += host.ImgProd[i]->property("Tag").toString() + u' ';
+        return t.trimmed();
+    };
+    envejecer(1);
+    EXPECT_EQ(tags(), "NONE NONE NONE NONE");
+    // The folder comes in another letter case with a photo; another comes; one goes.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("imagenes")));
+    jpg(dir.filePath(QStringLiteral("imagenes/ABC-2.JPG")));
+    envejecer(2);
+    EXPECT_EQ(tags(), "NONE IMG NONE NONE");
+    jpg(dir.filePath(QStringLiteral("imagenes/Abc-4.jpg")));
+    envejecer(3);
+    EXPECT_EQ(tags(), "NONE IMG NONE IMG");
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("imagenes/ABC-2.JPG")), dir.filePath(QStringLiteral("imagenes/x.jpg"))));
+    envejecer(4);
+    EXPECT_EQ(tags(), "NONE NONE NONE IMG");
 }
 
 TEST_F(Fotos, AgrandarYVolver) {
