@@ -389,6 +389,9 @@ TEST_F(BackUPValoresTest, LinesLoadExactlyOrGiveWayToInserts) {
     const QString salida = raw.scalar("SELECT @@log_output");
     raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
     for (const auto& c : casos) {
+        // local_infile is server-wide: turned off, it would refuse the loads of tests running beside
+        // this one, so that case runs only in the entry that runs alone.
+        if (c.sinLocal && !qEnvironmentVariableIsSet("TELVAR_TEST_SERIAL")) continue;
         SCOPED_TRACE(c.nombre);
         raw.exec("DROP TABLE IF EXISTS " + q + c.tabla);
         raw.exec(c.crear);
