@@ -239,7 +239,7 @@ BlockFetch::BlockFetch(SQLHSTMT h, RecordStore& store, bool forwardOnly, SQLLEN 
 // Copies the blocks of a pipelined read on a thread of its own, one at a time.
 class BlockFetch::BlockCopier {
 public:
-    explicit BlockCopier(BlockFetch& fetch) : fetch_(fetch), thread_([this] { run(); }) {}
+    BlockCopier(BlockFetch& fetch, RowsInFlight* flight) : fetch_(fetch), flight_(flight), thread_([this] { run(); }) {}
     ~BlockCopier() {
         {
             std::lock_guard lock(m_);
@@ -271,7 +271,7 @@ private:
             lock.unlock();
             std::exception_ptr error;
             try {
-                fetch_.copyBlock(*block_);
+                fetch_.storeBlock(*block_, flight_);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -282,6 +282,7 @@ private:
         }
     }
     BlockFetch& fetch_;
+    RowsInFlight* flight_;
     std::mutex m_;
     std::condition_variable cv_;
     Block* block_ = nullptr;
@@ -314,6 +315,7 @@ bool BlockFetch::fetchBlock(Block& b) {
     nextRow_ += SQLLEN(b.rows);
     orientation_ = SQL_FETCH_NEXT;
     b.overflow.clear();
+    b.moves = b.stopped = false;
     return true;
 }
 
@@ -505,24 +507,41 @@ void BlockFetch::readRest(RowsInFlight* flight) {
     if (!fetchBlock(*copying)) return;
     std::optional<BlockCopier> copier;
     try {
-        copier.emplace(*this);
+        copier.emplace(*this, flight);
     } catch (const std::system_error&) {
         // No thread to be had: the same blocks, one after the other.
     }
     for (;;) {
-        const bool moves = flight && !fitsInPlace(*copying);
-        if (moves && !flight->holdReader()) return;
         if (copier) copier->start(*copying);
-        else copyBlock(*copying);
+        else storeBlock(*copying, flight);
         const bool more = fetchBlock(*filling);   // the driver fills the other buffers meanwhile
         if (copier) copier->wait();
-        readOverflow(*copying);
-        if (moves) flight->releaseReader();
-        if (flight) flight->publish(store_.records.size());
+        if (copying->stopped) return;
+        if (!copying->overflow.empty()) {
+            readOverflow(*copying);
+            storedBlock(*copying, flight);
+        }
         warmer.progress(double(nextRow_ - 1) / double(expected_));
         if (!more || (flight && flight->stopping())) return;
         std::swap(copying, filling);
     }
+}
+
+// The copier's part of a block: the check, the copy and, unless long values are still to be read
+// into it, its publication. Keeps the thread that calls the driver free of all three.
+void BlockFetch::storeBlock(Block& b, RowsInFlight* flight) {
+    b.moves = flight && !fitsInPlace(b);
+    if (b.moves && !flight->holdReader()) {
+        b.stopped = true;
+        return;
+    }
+    copyBlock(b);
+    if (b.overflow.empty()) storedBlock(b, flight);
+}
+
+void BlockFetch::storedBlock(const Block& b, RowsInFlight* flight) {
+    if (b.moves) flight->releaseReader();
+    if (flight) flight->publish(store_.records.size());
 }
 
 // Whether copying the block leaves every stored row where it is: no column outgrows its room,

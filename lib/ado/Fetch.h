@@ -77,12 +77,16 @@ private:
         SQLULEN rows = 0;
         SQLLEN start = 0;      // its first row in the result
         std::vector<Overflow> overflow;   // long values to read whole
+        bool moves = false;    // its copy moves stored rows: the reader stands aside meanwhile
+        bool stopped = false;  // the reading was stopped before its copy
     };
     class BlockCopier;
 
     bool fetchBlock(Block& b);
     bool fitsInPlace(const Block& b) const;
     void copyBlock(Block& b);
+    void storeBlock(Block& b, RowsInFlight* flight);
+    void storedBlock(const Block& b, RowsInFlight* flight);
     void readOverflow(const Block& b);
     void growArenas(const Block& b);
     const char* values(const Binding& x, int set) const { return buffers_.get() + setBytes_ * std::size_t(set) + x.valuesAt; }
