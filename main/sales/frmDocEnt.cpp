@@ -565,6 +565,7 @@ ConsultaProducto frmDocEnt::Consulta() const {
     o.formulaCF = FormulaCF;
     o.buscarSerial = perfil_.seriales && chk_[0]->isChecked();
     o.vistaExistencias = VistaExisPtos;
+    o.moldes = &moldes_;
     return ConsultaProducto(*ED, o);
 }
 
@@ -640,9 +641,8 @@ float frmDocEnt::fExist(const QString& codigo, const QString& alcance, int puest
     if (!v) return 0;
     if (local && puesto != Sesion().puesto && v->ObtenerParametro(QStringLiteral("PtoACT")))
         v->setParametro(QStringLiteral("PtoACT = ") + QString::number(puesto));
-    ConsultaProducto::FijarCodigo(*v, codigo);
     if (v->ObtenerParametro(QStringLiteral("TC"))) v->setParametro(QStringLiteral("TC = 1"));
-    ado::RecordsetPtr rs = vistas.GenerarSQL(v) ? ED->OpenRS(v->StrSQL) : nullptr;
+    ado::RecordsetPtr rs = Consulta().AbrirVista(vistas, v, id, codigo);
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio un error con la Vista ") + id, vbOKOnly);
         return 0;

@@ -7,6 +7,7 @@
 #include "ConsultaProducto.h"
 #include "DisposicionMostrador.h"
 #include "DocumentoMostrador.h"
+#include "MoldesVista.h"
 #include "PerfilMostrador.h"
 #include "ReglasPrecio.h"
 #include "TsrParametros.h"
@@ -184,6 +185,8 @@ private:
     std::unique_ptr<DocumentoMostrador> doc_;
     std::unique_ptr<dbaccess::TsrFuente> fuente_;
     ReglasPrecio reglas_{LimitesDescuento{}};
+    // The lookup views' kept texts: each read of a code is one kept statement.
+    mutable dataforms::MoldesVista moldes_;
     DisposicionDocEnt disp_;
     bool disponiendo_ = false;
     QHash<QString, QWidget*> controles_;

@@ -3,7 +3,7 @@
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
 #include "DlgPersonal.h"
-#include "MarcadoresVista.h"
+#include "MoldesVista.h"
 #include "VbFormat.h"
 #include "mFacturacion.h"
 
@@ -47,18 +47,6 @@
 #include <array>
 
 namespace telvar::documents::items {
-
-namespace {
-
-// Stands for the product code while a view's text is generated for the dialog.
-const QString kMarcaCodigo = QStringLiteral("TelvarCodigoProducto7f31");
-
-bool EsTexto(const TsrParametro& p) {
-    const QString t = p.Tipo().trimmed().toUpper();
-    return t == u"TEXTO" || t == u"TEXTOSL" || t == u"TEXTOML";
-}
-
-}  // namespace
 
 Decimal DecimalDe(const Variant& v) {
     if (v.isNull() || v.isEmpty()) return Decimal();
@@ -420,7 +408,7 @@ ado::RecordsetPtr DialogoItems::AbrirVistaProducto(const QString& vista, const Q
     QList<ado::ParamValue> codigos;
     const QString sql = SentenciaVista(vista, codigo, entorno, valores, &codigos, parametro);
     if (sql.isEmpty() || !abrir) return nullptr;
-    return codigos.isEmpty() ? abrir->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true) : abrir->AbrirPreparada(sql, codigos);
+    return dataforms::MoldesVista::Abrir(*abrir, sql, codigos);
 }
 
 QString DialogoItems::SentenciaVista(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
@@ -432,58 +420,7 @@ QString DialogoItems::SentenciaVista(const QString& vista, const QString& codigo
     if (!v) return QString();
     for (const auto& [nombre, valor] : valores)
         if (TsrParametro* p = v->ObtenerParametro(nombre)) p->setValor(valor);
-    TsrParametro* pc = v->ObtenerParametro(parametro);
-    // The kept text serves only where the generation has nothing else to do: no question, no
-    // preparatory statements, no lower-casing of the whole text, a code written as a literal.
-    bool conMolde = pc && EsTexto(*pc) && v->Parametros && !Sesion().modoDepuracion && !v->ForzarMinusculas &&
-                    v->BeforeOpenBrt.trimmed().isEmpty();
-    QString clave;
-    if (conMolde) {
-        const QChar sep(0x1f);
-        clave = v->SepIni + sep + v->SepFin + sep + v->StrSqlBrt;
-        for (int i = 1; conMolde && i <= v->Parametros->Count(); ++i) {
-            const TsrParametro& p = v->Parametros->Item(i);
-            if (&p == pc) continue;
-            const auto texto = dataforms::TextoValor(p);
-            conMolde = p.Ok() && texto.has_value();
-            clave += sep + p.Nombre() + sep + p.Tipo() + sep + (p.EsClausulaPrograma() ? u'C' : u'V') +
-                     QString::number(int(p.Valor().type())) + sep + p.Valor().toText() + sep + texto.value_or(QString());
-        }
-    }
-    const QString citada = ado::sqlLiteral(kMarcaCodigo, ado::SqlQuote::Escaped);
-    if (conMolde) {
-        Molde& m = moldes_[vista];
-        if (m.clave != clave) {
-            m.clave = clave;
-            m.texto.clear();
-            pc->setValor(Variant(kMarcaCodigo));
-            m.preparada.clear();
-            if (vistas.GenerarSQL(v) && v->Ok) {
-                const qsizetype n = v->StrSQL.count(kMarcaCodigo);
-                if (n > 0 && n == v->StrSQL.count(citada)) {
-                    m.texto = v->StrSQL;
-                    // A "?" of the view's own would be taken for a value's place.
-                    if (!m.texto.contains(u'?') && ado::sqlStatements(m.texto).size() == 1)
-                        m.preparada = QString(m.texto).replace(citada, QStringLiteral("?"));
-                }
-            }
-        }
-        if (codigos && !m.preparada.isEmpty()) {
-            pc->setValor(Variant(codigo));
-            v->StrSQL = m.texto;
-            v->StrSQL.replace(citada, ado::sqlLiteral(codigo.trimmed(), ado::SqlQuote::Escaped));
-            for (qsizetype i = m.texto.count(citada); i > 0; --i) codigos->append(ado::ParamValue::of(Variant(codigo.trimmed())));
-            return m.preparada;
-        }
-        if (!m.texto.isEmpty()) {
-            pc->setValor(Variant(codigo));
-            v->StrSQL = m.texto;
-            v->StrSQL.replace(citada, ado::sqlLiteral(codigo.trimmed(), ado::SqlQuote::Escaped));
-            return v->StrSQL;
-        }
-    }
-    if (pc) pc->setValor(Variant(codigo));
-    return vistas.GenerarSQL(v) ? v->StrSQL : QString();
+    return moldes_.Sentencia(vistas, v, vista, codigo, codigos, parametro);
 }
 
 bool DialogoItems::Atrapar(const std::function<void()>& paso) {

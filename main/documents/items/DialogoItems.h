@@ -11,6 +11,7 @@
 #include "Espera.h"
 #include "Decimal.h"
 #include "FrmItems.h"
+#include "MoldesVista.h"
 #include "Recordset.h"
 
 #include <QHash>
@@ -292,19 +293,12 @@ private:
     BarraEstado* barra_;
     QTableWidget* dgProd_ = nullptr;
     QHash<int, QPushButton*> botones_;
-    // Per view: what its text was generated from, and the text with the code's place marked
-    // (empty when the view cannot be filled that way).
-    struct Molde {
-        QString clave;
-        QString texto;
-        QString preparada;  // the text with a marker ("?") for each place of the code; empty: none
-    };
     // The statement of SentenciaProducto, or (with `codigos`) the kept text's marked statement
     // with a value per marker.
     QString SentenciaVista(const QString& vista, const QString& codigo, dbaccess::TsrADO* entorno,
                      const QList<std::pair<QString, Variant>>& valores, QList<ado::ParamValue>* codigos,
                      const QString& parametro = QStringLiteral("CODIGO"));
-    QHash<QString, Molde> moldes_;
+    dataforms::MoldesVista moldes_;
     bool validando_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "ClausulaPrograma.h"
 #include "ConsultaPrecios.h"
 #include "GeneralBDDatos.h"
+#include "MoldesVista.h"
 #include "TsrParametro.h"
 #include "DlgPersonal.h"
 #include "SesionPrg.h"
@@ -109,14 +110,15 @@ ResultadoConsulta ConsultaProducto::Buscar(const QString& codigo) const {
         vistas.setEntornoDatos(ed_);
         dataforms::TsrVistaPtr v = vistas.IdSql(op_.vistaProducto, QStringLiteral("VISTA"));
         if (!v) return r;
-        FijarCodigo(*v, codigo);
         if (v->ObtenerParametro(QStringLiteral("TC"))) v->setParametro(QStringLiteral("TC = ") + op_.lista);
         // The price-code expression is the program's own code, never a typed value.
         if (v->ObtenerParametro(QStringLiteral("ClaveCif")) && !Clausula(*v, QStringLiteral("ClaveCif"), op_.formulaCF)) return r;
-        if (!vistas.GenerarSQL(v) || v->StrSQL.trimmed().isEmpty()) return r;
+        QList<ado::ParamValue> codigos;
+        const QString sql = Sentencia(vistas, v, op_.vistaProducto, codigo, codigos);
+        if (sql.trimmed().isEmpty()) return r;
         r.sql = v->StrSQL;
         if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(r.sql, QStringLiteral("Titulo"));
-        rs = ed_->OpenRS(r.sql);
+        rs = dataforms::MoldesVista::Abrir(*ed_, sql, codigos);
         if (rs) break;
         if (creada || !FaltaClaveCif(*ed_) || !ed_->ExecuteSQL(SentenciaClaveCif())) {
             r.estado = EstadoConsulta::FalloVista;
@@ -202,9 +204,7 @@ ExistenciasConsulta ConsultaProducto::Existencias(const QString& codigo, int pue
     vistas.setEntornoDatos(ed_);
     dataforms::TsrVistaPtr v = vistas.IdSql(op_.vistaExistencias, QStringLiteral("VISTA"));
     if (!v) return e;
-    FijarCodigo(*v, codigo);
-    if (!vistas.GenerarSQL(v) || v->StrSQL.trimmed().isEmpty()) return e;
-    e.rs = ed_->OpenRS(v->StrSQL);
+    e.rs = AbrirVista(vistas, v, op_.vistaExistencias, codigo);
     if (!e.rs) return e;
     e.filas = e.rs->RecordCount();
     if (e.filas < 1) return e;
@@ -215,6 +215,20 @@ ExistenciasConsulta ConsultaProducto::Existencias(const QString& codigo, int pue
     }
     e.rs->MoveFirst();
     return e;
+}
+
+QString ConsultaProducto::Sentencia(dataforms::TsrVistas& vistas, dataforms::TsrVistaPtr& v, const QString& vista,
+                                    const QString& codigo, QList<ado::ParamValue>& codigos) const {
+    if (op_.moldes) return op_.moldes->Sentencia(vistas, v, vista, codigo, &codigos);
+    FijarCodigo(*v, codigo);
+    return vistas.GenerarSQL(v) ? v->StrSQL : QString();
+}
+
+ado::RecordsetPtr ConsultaProducto::AbrirVista(dataforms::TsrVistas& vistas, dataforms::TsrVistaPtr& v, const QString& vista,
+                                               const QString& codigo) const {
+    QList<ado::ParamValue> codigos;
+    const QString sql = Sentencia(vistas, v, vista, codigo, codigos);
+    return sql.trimmed().isEmpty() ? nullptr : dataforms::MoldesVista::Abrir(*ed_, sql, codigos);
 }
 
 ado::RecordsetPtr ConsultaProducto::AbrirBusqueda(dbaccess::TsrADO& ed, const QString& vista, const QString& texto,

@@ -5,7 +5,9 @@
 // per workstation. What differs between windows is set in OpcionesConsulta; the windows show
 // what the result holds.
 #include "Decimal.h"
+#include "ParamValue.h"
 #include "Recordset.h"
+#include "TsrVista.h"
 
 #include <QString>
 
@@ -14,7 +16,8 @@ namespace dbaccess {
 class TsrADO;
 }
 namespace dataforms {
-class TsrVista;
+class MoldesVista;
+class TsrVistas;
 }
 
 namespace sales {
@@ -26,6 +29,9 @@ struct OpcionesConsulta {
     QString formulaCF;                    // SQL expression of the price code, parameter ClaveCif
     bool buscarSerial = false;            // no product: read the code as a serial number
     bool costoDeTabla = true;             // without PrecioVenta06 the cost comes from `costos`
+    // The window's kept view texts: its reads then run kept prepared, one round trip each;
+    // none: every read generates its view.
+    dataforms::MoldesVista* moldes = nullptr;
 };
 
 enum class EstadoConsulta {
@@ -116,7 +122,17 @@ public:
     // The code a user typed or scanned, as the view's typed value "CODIGO".
     static void FijarCodigo(dataforms::TsrVista& v, const QString& codigo);
 
+    // The rows of view `v` (named `vista`, its other values set) for `codigo`; nullptr when its
+    // statement cannot be made or does not open.
+    ado::RecordsetPtr AbrirVista(dataforms::TsrVistas& vistas, dataforms::TsrVistaPtr& v, const QString& vista,
+                                 const QString& codigo) const;
+
 private:
+    // The view's statement for `codigo` (empty: not made); `codigos` gets the values of a kept
+    // text's markers. v->StrSQL holds it with the code written in.
+    QString Sentencia(dataforms::TsrVistas& vistas, dataforms::TsrVistaPtr& v, const QString& vista, const QString& codigo,
+                      QList<ado::ParamValue>& codigos) const;
+
     dbaccess::TsrADO* ed_;
     OpcionesConsulta op_;
 };

@@ -84,22 +84,23 @@ QString DocumentoMostrador::SqlEncabezadoReanudar(const QString& id, double fech
 }
 
 QString DocumentoMostrador::SqlItems(const QString& id) const {
-    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp") + DesdeItems(id) + kSaltoDoc +
+    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp") + DesdeItems(LitDoc(id)) + kSaltoDoc +
            QStringLiteral("ORDER BY ") + kOrdenItems;
 }
 
-QString DocumentoMostrador::DesdeItems(const QString& id) const {
+QString DocumentoMostrador::DesdeItems(const QString& documento) const {
     return kSaltoDoc + QStringLiteral("FROM ") + NomDoc(Tablas.tablaItems) + QStringLiteral(" s JOIN productos p ON p.IdProd = s.CodProducto") +
-           kSaltoDoc + QStringLiteral("WHERE DocRelacionado = ") + LitDoc(id);
+           kSaltoDoc + QStringLiteral("WHERE DocRelacionado = ") + documento;
 }
 
-QString DocumentoMostrador::SqlLineaItems(const QString& id, const QString& llave, int campos) const {
+QString DocumentoMostrador::SqlLineaItems(int campos) const {
     const QString columna = QStringLiteral("s.") + NomDoc(Tablas.llaveItem);
     QStringList llaves(campos, QStringLiteral("NULL"));
     llaves << engine::ColumnaLlavesDetalle(columna, QStringLiteral("s.") + kOrdenItems);
-    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp, NULL AS telvar_llaves") + DesdeItems(id) +
-           QStringLiteral(" AND ") + columna + QStringLiteral(" = ") + LitDoc(llave) + kSaltoDoc + QStringLiteral("UNION ALL SELECT ") +
-           llaves.join(QStringLiteral(", ")) + DesdeItems(id);
+    const QString marca = QStringLiteral("?");
+    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp, NULL AS telvar_llaves") + DesdeItems(marca) +
+           QStringLiteral(" AND ") + columna + QStringLiteral(" = ?") + kSaltoDoc + QStringLiteral("UNION ALL SELECT ") +
+           llaves.join(QStringLiteral(", ")) + DesdeItems(marca);
 }
 
 QString DocumentoMostrador::SqlListaReabrir(double fecha) const {
@@ -165,7 +166,8 @@ bool DocumentoMostrador::AbrirItems(const QString& llave) {
     // order cost one row and one value.
     if (RsItems && RsItems->State() == ado::adStateOpen) {
         const int campos = RsItems->Fields().Count();
-        const ado::RecordsetPtr leido = ed_->OpenRS(SqlLineaItems(IdDocumento, llave, campos));
+        const ado::RecordsetPtr leido =
+            ed_->AbrirPreparada(SqlLineaItems(campos), {ParDoc(Variant(IdDocumento)), ParDoc(Variant(llave)), ParDoc(Variant(IdDocumento))});
         if (leido && leido->Fields().Count() == campos + 1 && leido->viewCount() >= 1) {
             const long long propias = leido->viewCount() - 1;
             const auto orden = engine::LlavesDetalle(leido->valueAt(propias, campos).toText());
@@ -321,8 +323,10 @@ bool DocumentoMostrador::CambiarDeclaracion(const QString& llave, const QString&
 Currency DocumentoMostrador::SubTotal(bool* error) const {
     if (error) *error = false;
     if (IdDocumento.isEmpty() || Tablas.tablaItems.isEmpty()) return Currency();
-    ado::RecordsetPtr rs = ed_->OpenRS(QStringLiteral("SELECT SUM(Cant*VAlorUnit*(1-DtoDir)) Total FROM ") + NomDoc(Tablas.tablaItems) +
-                                       QStringLiteral(" WHERE DocRelacionado = ") + LitDoc(IdDocumento));
+    // Read after every line: kept prepared, only the id is sent.
+    ado::RecordsetPtr rs = ed_->AbrirPreparada(QStringLiteral("SELECT SUM(Cant*VAlorUnit*(1-DtoDir)) Total FROM ") + NomDoc(Tablas.tablaItems) +
+                                                   QStringLiteral(" WHERE DocRelacionado = ?"),
+                                               {ParDoc(Variant(IdDocumento))});
     if (!rs) {
         if (error) *error = true;
         return Currency();

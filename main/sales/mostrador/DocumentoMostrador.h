@@ -82,9 +82,10 @@ public:
     QString SqlEncabezado(const QString& id) const;
     QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
     QString SqlItems(const QString& id) const;
-    // The line `llave` of document `id` as SqlItems reads it (`campos` columns), then one row
-    // whose last column holds the key of every line in SqlItems' order.
-    QString SqlLineaItems(const QString& id, const QString& llave, int campos) const;
+    // A line of a document as SqlItems reads it (`campos` columns), then one row whose last
+    // column holds the key of every line in SqlItems' order; kept prepared, its markers take the
+    // document's id, the line's key and the id again.
+    QString SqlLineaItems(int campos) const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
     // unsynchronised quotations of any date for "CT", else the working date's documents. With
     // `ReabrirConLineas`, only the salesperson's own documents that have lines.
@@ -123,8 +124,9 @@ public:
     Currency SubTotal(bool* error = nullptr) const;
 
 private:
-    // FROM and WHERE of the document's lines.
-    QString DesdeItems(const QString& id) const;
+    // FROM and WHERE of the document's lines; `documento` is the id as it stands in the text (a
+    // literal or a marker).
+    QString DesdeItems(const QString& documento) const;
 
     dbaccess::TsrADO* ed_;
 };

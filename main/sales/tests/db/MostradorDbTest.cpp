@@ -11,6 +11,7 @@
 #include "CompanyDbSuite.h"
 #include "ConsultaProducto.h"
 #include "DocumentoMostrador.h"
+#include "MoldesVista.h"
 #include "OpenTsrADO.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -49,7 +50,19 @@ protected:
         OpcionesConsulta o;
         o.formulaCF = QStringLiteral("ClaveCif(PrecioVenta01, PrecioVenta02, PrecioVenta03, 0, 0, 0)");
         o.buscarSerial = serial;
+        o.moldes = moldes;
         return ConsultaProducto(*ed, o);
+    }
+    // The lookups both ways: views generated for every read, and kept texts run prepared (as
+    // the counter window reads them).
+    void AmbasFormas(const std::function<void()>& f) {
+        dataforms::MoldesVista guardados;
+        for (dataforms::MoldesVista* m : {static_cast<dataforms::MoldesVista*>(nullptr), &guardados}) {
+            SCOPED_TRACE(m ? "kept texts" : "generated");
+            moldes = m;
+            f();
+        }
+        moldes = nullptr;
     }
     DocumentoMostrador Documento() {
         DocumentoMostrador d(*ed);
@@ -68,41 +81,52 @@ protected:
     }
     QString Dato(const QString& sql) { return db().raw().scalar(sql); }
     std::unique_ptr<dbaccess::TsrADO> ed;
+    dataforms::MoldesVista* moldes = nullptr;
 };
 
 TEST_F(MostradorDbTest, LookupByOwnOrMakersCodeCreatesThePriceCodeFunction) {
-    db().raw().exec("DROP FUNCTION IF EXISTS ClaveCif");
     db().raw().exec("UPDATE preciob SET PrecioVenta01 = 4500.75, PrecioVenta02 = 4000, PrecioVenta03 = 3500 WHERE CodProducto = 'GEN001'");
-    const ResultadoConsulta r = Consulta().Buscar(QStringLiteral("7700000000017"));
-    ASSERT_EQ(r.estado, EstadoConsulta::Encontrado) << ed->LastErrorDesc().toStdString();
-    EXPECT_EQ(r.codigo, "GEN001");
-    EXPECT_EQ(r.producto.nombre, "JABON EN BARRA");
-    EXPECT_EQ(r.producto.precioVenta, Decimal::fromInt(4500));  // cut to its whole part
-    EXPECT_EQ(r.producto.clave, "054004053");
-    EXPECT_EQ(r.producto.referencia, "300G");
-    EXPECT_TRUE(r.producto.tieneRemate);
-    EXPECT_EQ(r.producto.costo, Decimal::fromInt(2380));
-    EXPECT_TRUE(r.Sigue());
+    AmbasFormas([&] {
+        db().raw().exec("DROP FUNCTION IF EXISTS ClaveCif");
+        const ResultadoConsulta r = Consulta().Buscar(QStringLiteral("7700000000017"));
+        ASSERT_EQ(r.estado, EstadoConsulta::Encontrado) << ed->LastErrorDesc().toStdString();
+        EXPECT_EQ(r.codigo, "GEN001");
+        EXPECT_EQ(r.producto.nombre, "JABON EN BARRA");
+        EXPECT_EQ(r.producto.precioVenta, Decimal::fromInt(4500));  // cut to its whole part
+        EXPECT_EQ(r.producto.clave, "054004053");
+        EXPECT_EQ(r.producto.referencia, "300G");
+        EXPECT_TRUE(r.producto.tieneRemate);
+        EXPECT_EQ(r.producto.costo, Decimal::fromInt(2380));
+        EXPECT_TRUE(r.Sigue());
 
-    const ExistenciasConsulta e = Consulta().Existencias(r.codigo, 1);
-    ASSERT_TRUE(e.rs);
-    EXPECT_EQ(e.filas, 2);
-    EXPECT_DOUBLE_EQ(e.local, 7);
-    EXPECT_DOUBLE_EQ(e.global, 12);
+        const ExistenciasConsulta e = Consulta().Existencias(r.codigo, 1);
+        ASSERT_TRUE(e.rs);
+        EXPECT_EQ(e.filas, 2);
+        EXPECT_DOUBLE_EQ(e.local, 7);
+        EXPECT_DOUBLE_EQ(e.global, 12);
+        // Another code on the same kept texts.
+        EXPECT_EQ(Consulta().Buscar(QStringLiteral("GEN002")).codigo, "GEN002");
+        EXPECT_EQ(Consulta().Existencias(QStringLiteral("GEN002"), 1).filas, 0);
+    });
 }
 
 TEST_F(MostradorDbTest, LookupOutcomesWithoutOneProduct) {
     // A maker's code that is another product's own code: two products.
     db().raw().exec("UPDATE productos SET CodBarras = 'GEN001' WHERE IdProd = 'GEN002'");
-    const ResultadoConsulta dos = Consulta().Buscar(QStringLiteral("GEN001"));
-    EXPECT_EQ(dos.estado, EstadoConsulta::Varios);
-    EXPECT_EQ(dos.Mensaje(), "Hay mas de 1 Articulo con el Mismo Codigo del Fabricante");
-    EXPECT_FALSE(dos.Sigue());
+    AmbasFormas([&] {
+        const ResultadoConsulta dos = Consulta().Buscar(QStringLiteral("GEN001"));
+        EXPECT_EQ(dos.estado, EstadoConsulta::Varios);
+        EXPECT_EQ(dos.Mensaje(), "Hay mas de 1 Articulo con el Mismo Codigo del Fabricante");
+        EXPECT_FALSE(dos.Sigue());
 
-    const ResultadoConsulta nada = Consulta().Buscar(QStringLiteral("NO-EXISTE"));
-    EXPECT_EQ(nada.estado, EstadoConsulta::Ninguno);
-    EXPECT_TRUE(nada.Sigue());
-    EXPECT_EQ(nada.codigo, "NO-EXISTE");
+        const ResultadoConsulta nada = Consulta().Buscar(QStringLiteral("NO-EXISTE"));
+        EXPECT_EQ(nada.estado, EstadoConsulta::Ninguno);
+        EXPECT_TRUE(nada.Sigue());
+        EXPECT_EQ(nada.codigo, "NO-EXISTE");
+        // A typed code stays one literal.
+        EXPECT_EQ(Consulta().Buscar(QStringLiteral("x' OR '1'='1")).estado, EstadoConsulta::Ninguno);
+        EXPECT_EQ(Consulta().Existencias(QStringLiteral("x' OR '1'='1"), 1).filas, 0);
+    });
 
     EXPECT_EQ(Consulta(true).Buscar(QStringLiteral("S-1")).estado, EstadoConsulta::SerialNinguno);
     db().raw().exec("UPDATE comprobantes SET ManejaSerial = -1 WHERE IdComprobante = 'FC'");
@@ -120,8 +144,6 @@ TEST_F(MostradorDbTest, LookupOutcomesWithoutOneProduct) {
     EXPECT_EQ(ConsultaProducto(*ed, o).Buscar(QStringLiteral("GEN003")).estado, EstadoConsulta::SinSQL);
     o.formulaCF = QStringLiteral("'abc");
     EXPECT_EQ(ConsultaProducto(*ed, o).Buscar(QStringLiteral("GEN003")).estado, EstadoConsulta::SinSQL);
-    // A typed code stays one literal.
-    EXPECT_EQ(Consulta().Buscar(QStringLiteral("x' OR '1'='1")).estado, EstadoConsulta::Ninguno);
 }
 
 TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {

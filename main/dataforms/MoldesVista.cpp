@@ -1,0 +1,83 @@
+#include "MoldesVista.h"
+
+#include "MarcadoresVista.h"
+#include "SesionPrg.h"
+#include "SqlText.h"
+#include "TsrADO.h"
+#include "TsrVistas.h"
+
+namespace telvar::dataforms {
+
+namespace {
+
+// Stands for the code while a view's text is generated.
+const QString kMarcaCodigo = QStringLiteral("TelvarCodigoProducto7f31");
+
+bool EsTexto(const TsrParametro& p) {
+    const QString t = p.Tipo().trimmed().toUpper();
+    return t == u"TEXTO" || t == u"TEXTOSL" || t == u"TEXTOML";
+}
+
+}  // namespace
+
+QString MoldesVista::Sentencia(TsrVistas& vistas, TsrVistaPtr& v, const QString& vista, const QString& codigo,
+                               QList<ado::ParamValue>* codigos, const QString& parametro) {
+    TsrParametro* pc = v->ObtenerParametro(parametro);
+    // The kept text serves only where the generation has nothing else to do: no question, no
+    // preparatory statements, no lower-casing of the whole text, a code written as a literal.
+    bool conMolde = pc && EsTexto(*pc) && v->Parametros && !Sesion().modoDepuracion && !v->ForzarMinusculas &&
+                    v->BeforeOpenBrt.trimmed().isEmpty();
+    QString clave;
+    if (conMolde) {
+        const QChar sep(0x1f);
+        clave = v->SepIni + sep + v->SepFin + sep + v->StrSqlBrt;
+        for (int i = 1; conMolde && i <= v->Parametros->Count(); ++i) {
+            const TsrParametro& p = v->Parametros->Item(i);
+            if (&p == pc) continue;
+            const auto texto = TextoValor(p);
+            conMolde = p.Ok() && texto.has_value();
+            clave += sep + p.Nombre() + sep + p.Tipo() + sep + (p.EsClausulaPrograma() ? u'C' : u'V') +
+                     QString::number(int(p.Valor().type())) + sep + p.Valor().toText() + sep + texto.value_or(QString());
+        }
+    }
+    const QString citada = ado::sqlLiteral(kMarcaCodigo, ado::SqlQuote::Escaped);
+    if (conMolde) {
+        Molde& m = moldes_[vista];
+        if (m.clave != clave) {
+            m.clave = clave;
+            m.texto.clear();
+            pc->setValor(Variant(kMarcaCodigo));
+            m.preparada.clear();
+            if (vistas.GenerarSQL(v) && v->Ok) {
+                const qsizetype n = v->StrSQL.count(kMarcaCodigo);
+                if (n > 0 && n == v->StrSQL.count(citada)) {
+                    m.texto = v->StrSQL;
+                    // A "?" of the view's own would be taken for a value's place.
+                    if (!m.texto.contains(u'?') && ado::sqlStatements(m.texto).size() == 1)
+                        m.preparada = QString(m.texto).replace(citada, QStringLiteral("?"));
+                }
+            }
+        }
+        if (codigos && !m.preparada.isEmpty()) {
+            pc->setValor(Variant(codigo));
+            v->StrSQL = m.texto;
+            v->StrSQL.replace(citada, ado::sqlLiteral(codigo.trimmed(), ado::SqlQuote::Escaped));
+            for (qsizetype i = m.texto.count(citada); i > 0; --i) codigos->append(ado::ParamValue::of(Variant(codigo.trimmed())));
+            return m.preparada;
+        }
+        if (!m.texto.isEmpty()) {
+            pc->setValor(Variant(codigo));
+            v->StrSQL = m.texto;
+            v->StrSQL.replace(citada, ado::sqlLiteral(codigo.trimmed(), ado::SqlQuote::Escaped));
+            return v->StrSQL;
+        }
+    }
+    if (pc) pc->setValor(Variant(codigo));
+    return vistas.GenerarSQL(v) ? v->StrSQL : QString();
+}
+
+ado::RecordsetPtr MoldesVista::Abrir(dbaccess::TsrADO& ed, const QString& sql, const QList<ado::ParamValue>& codigos) {
+    return codigos.isEmpty() ? ed.OpenRS(sql) : ed.AbrirPreparada(sql, codigos);
+}
+
+}  // namespace telvar::dataforms
