@@ -693,6 +693,16 @@ void RowsInFlight::run() {
     } catch (...) {
         error = std::current_exception();
     }
+    if (!error) {
+        std::lock_guard lock(m_);
+        if (!stop_) allStored_.store(true, std::memory_order_release);
+        moving_ = false;
+        wantsReader_.store(false, std::memory_order_release);
+    }
+    cv_.notify_all();
+    // The driver lets go of its copy of the result here, while the walk reads the last rows.
+    fetch_.reset();
+    stmt_.reset();
     {
         std::lock_guard lock(m_);
         error_ = error;
@@ -749,7 +759,9 @@ std::uint32_t RowsInFlight::waitBeyond(std::size_t have) {
     std::unique_lock lock(m_);
     readerAway_ = true;
     cv_.notify_all();
-    cv_.wait(lock, [this, have] { return done_ || (!moving_ && ready_.load(std::memory_order_relaxed) > have); });
+    cv_.wait(lock, [this, have] {
+        return done_ || allStored_.load(std::memory_order_relaxed) || (!moving_ && ready_.load(std::memory_order_relaxed) > have);
+    });
     readerAway_ = false;
     return ready_.load(std::memory_order_relaxed);
 }

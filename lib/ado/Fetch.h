@@ -138,6 +138,9 @@ public:
     }
     // Waits until more than `have` records are stored or the reading ended; the records stored.
     std::uint32_t waitBeyond(std::size_t have);
+    // Every record is stored and none will move; the driver may still be letting go of the
+    // statement (finish() waits for that).
+    bool allStored() const { return allStored_.load(std::memory_order_acquire); }
     // Every row stored when it returns; throws, once, the error that ended the reading.
     void finish();
     // finish() for each reading of `owner`, keeping their errors for their readers.
@@ -161,6 +164,7 @@ private:
     std::function<void(const AdoError&)> failed_;
     std::atomic<std::uint32_t> ready_{0};
     std::atomic<bool> wantsReader_{false};
+    std::atomic<bool> allStored_{false};
     std::mutex m_;
     std::condition_variable cv_;
     bool readerAway_ = false;   // the reader holds nothing of the store

@@ -319,6 +319,8 @@ bool Recordset::isEOF() const {
         flight.letGrow();
         if (pos_ >= (long long)view_.size()) appendRecords(view_, flight.waitBeyond(view_.size()));
         if (!view_.empty() && pos_ < (long long)view_.size()) return false;
+        // The end of a walk does not wait for the driver to let go of the result.
+        if (flight.allStored()) return true;
     }
     requireOpen();
     syncView();
@@ -400,8 +402,8 @@ void Recordset::MoveNext() {
         flight.letGrow();
         const long long next = pos_ + 1;
         if (next >= (long long)view_.size()) appendRecords(view_, flight.waitBeyond(view_.size()));
-        if (next < (long long)view_.size()) {
-            pos_ = next;
+        if (next < (long long)view_.size() || flight.allStored()) {
+            pos_ = next;   // past the last record, as Move(1) goes
             notifyMove();
             return;
         }

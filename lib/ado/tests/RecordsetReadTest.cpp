@@ -395,7 +395,17 @@ TEST_F(RecordsetReadTest, ALargeResultIsWalkedWhileItsRestIsStillRead) {
     auto rs = openRs(cn, sql);
     EXPECT_EQ(walk(*rs, 1, Rows + 1), Rows);
     EXPECT_TRUE(rs->isEOF());
+    EXPECT_EQ(rs->AbsolutePosition(), adPosEOF);
+    EXPECT_EQ(errorNumber([&] { rs->MoveNext(); }), adErrNoCurrentRecord);
+    EXPECT_EQ(cn->scalar(QStringLiteral("SELECT MAX(id) FROM vuelo")), QString::number(Rows));
     EXPECT_EQ(rs->RecordCount(), Rows);
+    // Ended at once, the driver maybe still letting go: the connection goes on with its next statement.
+    rs = openRs(cn, sql);
+    EXPECT_EQ(walk(*rs, 1, Rows + 1), Rows);
+    EXPECT_EQ(cn->scalar(QStringLiteral("SELECT MIN(id) FROM vuelo")), QStringLiteral("1"));
+    EXPECT_TRUE(rs->isEOF());
+    rs->MovePrevious();
+    EXPECT_TRUE(rowIsRight(*rs, Rows));
 
     rs = openRs(cn, sql);
     EXPECT_EQ(walk(*rs, 1, 1000), 1000);
