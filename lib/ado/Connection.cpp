@@ -634,10 +634,16 @@ long long Connection::SaveQuery(const QString& sql, const QString& path, int for
             }
             if (block.fields.empty()) rows = link_->runQuery(sql.toUtf8(), nullptr);
             if (!rows) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
-            link_->readRows(block, StreamBlockRows, [&] {
-                file.writeAll(block);
-                block.clearRows();
-            });
+            // Text rows go into the file as they come, without a store between.
+            const bool direct = file.takesText() &&
+                                link_->readText(block, [&](const char* const* values, const unsigned long* lengths) {
+                                    file.writeText(block, values, lengths);
+                                });
+            if (!direct)
+                link_->readRows(block, StreamBlockRows, [&] {
+                    file.writeAll(block);
+                    block.clearRows();
+                });
         });
         file.finish(block);
         return static_cast<long long>(file.rowsWritten());

@@ -1,6 +1,7 @@
 #include "Fetch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -53,6 +54,82 @@ std::int64_t parseTime(const char* s, std::ptrdiff_t n) {
     }
     std::int64_t v = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000000LL + micro;
     return neg ? -v : v;
+}
+
+namespace {
+
+int digits(const char* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+}  // namespace
+
+bool textDateTime(const char* p, std::size_t n, std::int64_t& out) {
+    if (n < 10) return false;
+    const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (y == 0 && mo == 0 && d == 0) return false;
+    int h = 0, mi = 0, s = 0;
+    long long micro = 0;
+    if (n >= 19) {
+        h = digits(p + 11, 2);
+        mi = digits(p + 14, 2);
+        s = digits(p + 17, 2);
+        int places = 0;
+        for (std::size_t i = 20; i < n && places < 6; ++i, ++places) micro = micro * 10 + (p[i] - '0');
+        while (places++ < 6 && n > 19) micro *= 10;
+    }
+    out = microsFromParts(y, mo, d, h, mi, s, micro);
+    return true;
+}
+
+bool textNumber(const FieldInfo& f, const char* p, std::size_t n, std::int64_t& i, double& x) {
+    if (!p) return false;
+    switch (f.storage) {
+    case Storage::Int32:
+        if (f.type == adBoolean) {
+            unsigned bits = 0;
+            for (std::size_t k = 0; k < n; ++k) bits |= (unsigned char)p[k];
+            i = bits ? 1 : 0;
+        } else {
+            i = std::int32_t(textInteger<std::int64_t>(p, n));
+        }
+        return true;
+    case Storage::Int64: case Storage::Currency:
+        i = textInteger<std::int64_t>(p, n);
+        return true;
+    case Storage::UInt64:
+        i = std::int64_t(textInteger<std::uint64_t>(p, n));
+        return true;
+    case Storage::Single: {
+        float v = 0;
+        std::from_chars(p, p + n, v);
+        x = double(v);
+        return true;
+    }
+    case Storage::Double:
+        x = 0;
+        std::from_chars(p, p + n, x);
+        return true;
+    case Storage::DateTime:
+        if (f.type == adDBTime) {
+            i = parseTime(p, std::ptrdiff_t(n));
+            return true;
+        }
+        return textDateTime(p, n, i);
+    default:
+        return true;
+    }
+}
+
+void appendDecimalText(DecimalColumn& dec, const FieldInfo& f, const char* p, std::size_t n) {
+    std::int64_t scaled = 0;
+    int scale = 0;
+    if (plainDecimal(p, int(n), scaled, scale) && dec.pushScaled(scaled, scale)) return;
+    auto parsed = Decimal::parse(p, int(n));
+    if (!parsed) raise(adErrDataConversion, f.name + QStringLiteral(": ") + QString::fromLatin1(p, int(n)));
+    dec.push_back(*parsed);
 }
 
 bool plainDecimal(const char* s, int n, std::int64_t& scaled, int& scale) {

@@ -36,6 +36,24 @@ bool plainDecimal(const char* s, int n, std::int64_t& scaled, int& scale);
 // Field description of one result column.
 FieldInfo describeColumn(SQLHSTMT stmt, SQLUSMALLINT col);
 
+// Values as the server's text protocol sends them, read as the store keeps them: by the stream
+// into its store and by a row file written straight from the stream, so both give one file.
+// A whole number: digits after an optional minus.
+template <class T>
+T textInteger(const char* p, std::size_t n) {
+    const bool negative = n > 0 && p[0] == '-';
+    unsigned long long v = 0;
+    for (std::size_t i = negative ? 1 : 0; i < n; ++i) v = v * 10 + unsigned(p[i] - '0');
+    return T(negative ? 0 - v : v);
+}
+// "YYYY-MM-DD[ HH:MM:SS[.ffffff]]"; false for a zero date, which the driver gives as Null.
+bool textDateTime(const char* p, std::size_t n, std::int64_t& out);
+// A value of a field stored as a number or a date: `i` gets whole numbers, truth values, dates
+// and times (micro-seconds), `x` floating numbers. False for a Null (a zero date included).
+bool textNumber(const FieldInfo& f, const char* p, std::size_t n, std::int64_t& i, double& x);
+// Appends a decimal's text to its column; raises when it is not a number.
+void appendDecimalText(DecimalColumn& dec, const FieldInfo& f, const char* p, std::size_t n);
+
 // Reads an executed statement's rows block by block (bound columns, row arrays), appending
 // each block to a store; the caller may empty the store's rows between blocks. Describes the
 // columns into store.fields when it has none. A forward-only statement reads its long values

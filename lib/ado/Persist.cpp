@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "AdoError.h"
+#include "Fetch.h"
 #include "RecordStore.h"
 #include "Recordset.h"
 #include "RowFile.h"
@@ -538,6 +539,21 @@ void datHeader(Out& o, const RecordStore& s) {
     }
 }
 
+// Scale, sign and the magnitude's 96 bits: 14 bytes at `w`; returns their end.
+constexpr std::size_t DatDecimalBytes = 14;
+template <class T>
+char* putAt(char* w, T v) {
+    std::memcpy(w, &v, sizeof v);
+    return w + sizeof v;
+}
+char* datDecimal(char* w, const Decimal& d) {
+    const unsigned __int128 m = d.magnitude();
+    w = putAt<std::uint8_t>(w, std::uint8_t(d.scale()));
+    w = putAt<std::uint8_t>(w, d.isNegative() ? 1 : 0);
+    w = putAt<std::uint64_t>(w, std::uint64_t(m));
+    return putAt<std::uint32_t>(w, std::uint32_t(m >> 64));
+}
+
 void datRow(Out& o, const RecordStore& s, std::uint32_t row, std::vector<std::uint8_t>& mask) {
     std::fill(mask.begin(), mask.end(), 0);
     const int nf = s.fieldCount();
@@ -553,12 +569,8 @@ void datRow(Out& o, const RecordStore& s, std::uint32_t row, std::vector<std::ui
         case Storage::Single: o.put<float>(float(c.f64[row])); break;
         case Storage::Double: o.put<double>(c.f64[row]); break;
         case Storage::Decimal: {
-            const Decimal d = c.dec[row];
-            const unsigned __int128 m = d.magnitude();
-            o.put<std::uint8_t>(std::uint8_t(d.scale()));
-            o.put<std::uint8_t>(d.isNegative() ? 1 : 0);
-            o.put<std::uint64_t>(std::uint64_t(m));
-            o.put<std::uint32_t>(std::uint32_t(m >> 64));
+            char d[DatDecimalBytes];
+            o.raw(d, std::size_t(datDecimal(d, c.dec[row]) - d));
             break;
         }
         case Storage::Text: case Storage::Bytes: {
@@ -724,6 +736,9 @@ struct RowFileWriter::Impl {
     std::uint64_t rowsBytes = 0;
     qint64 countAt = 0;
     EarlyWriteback writeback;
+    // Rows written from text: each decimal field's column as a store would keep it (its scale,
+    // or its values as they are), a value at a time.
+    std::vector<DecimalColumn> decimals;
 
     explicit Impl(const QString& p) : path(p) {
         if (scratchFiles > 0) {
@@ -802,6 +817,58 @@ void RowFileWriter::writeAll(const RecordStore& s) {
     for (std::uint32_t r = 0; r < s.records.size(); ++r)
         if (!s.records[r].dropped) recs.push_back(r);
     write(s, recs.data(), recs.size());
+}
+
+bool RowFileWriter::takesText() const { return d_->format == adPersistADTG; }
+
+void RowFileWriter::writeText(const RecordStore& s, const char* const* values, const unsigned long* lengths) {
+    if (!d_->begun) begin(s);
+    if (d_->format != adPersistADTG) raise(adErrInvalidArgument, QStringLiteral("formato %1").arg(d_->format));
+    const int nf = s.fieldCount();
+    if (d_->decimals.empty()) d_->decimals.resize(std::size_t(nf));
+    // Room for the row at its longest, written through a pointer and cut to its length after.
+    std::size_t longest = d_->mask.size();
+    for (int f = 0; f < nf; ++f) longest += DatDecimalBytes + (values[f] ? lengths[f] : 0);
+    std::string& b = d_->out.b;
+    const std::size_t at = b.size();
+    b.resize(at + longest);
+    char* const mask = b.data() + at;   // zeroed by the resize; a zero date turns Null only once read
+    char* w = mask + d_->mask.size();
+    for (int f = 0; f < nf; ++f) {
+        const char* p = values[f];
+        const std::size_t n = lengths[f];
+        const FieldInfo& fi = s.fields[std::size_t(f)];
+        std::int64_t i = 0;
+        double x = 0;
+        const bool null = fi.storage == Storage::Text || fi.storage == Storage::Bytes || fi.storage == Storage::Decimal
+                              ? p == nullptr
+                              : !textNumber(fi, p, n, i, x);
+        if (null) {
+            mask[f / 8] = char(mask[f / 8] | (1u << (f % 8)));
+            continue;
+        }
+        switch (fi.storage) {
+        case Storage::Int32: w = putAt<std::int32_t>(w, std::int32_t(i)); break;
+        case Storage::Int64: case Storage::UInt64: case Storage::Currency: case Storage::DateTime: w = putAt<std::int64_t>(w, i); break;
+        case Storage::Single: w = putAt<float>(w, float(x)); break;
+        case Storage::Double: w = putAt<double>(w, x); break;
+        case Storage::Decimal: {
+            DecimalColumn& dec = d_->decimals[std::size_t(f)];
+            appendDecimalText(dec, fi, p, n);
+            w = datDecimal(w, dec[0]);
+            dec.clear();
+            break;
+        }
+        case Storage::Text: case Storage::Bytes:
+            w = putAt<std::uint32_t>(w, std::uint32_t(n));
+            std::memcpy(w, p, n);
+            w += n;
+            break;
+        }
+    }
+    b.resize(std::size_t(w - b.data()));
+    ++d_->rows;
+    if (b.size() >= BufferBytes) d_->flush();
 }
 
 void RowFileWriter::finish(const RecordStore& s) {

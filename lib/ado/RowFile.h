@@ -37,6 +37,11 @@ public:
     void write(const RecordStore& s, const std::uint32_t* recs, std::size_t n);
     // Writes every record of s that is not dropped, in order.
     void writeAll(const RecordStore& s);
+    // Whether a row can go in as the server's text of its values (the ".DAT" format only).
+    bool takesText() const;
+    // Writes one row from the server's text of its values (a Null's pointer is null): the bytes
+    // write() gives for a store read from that text, without the store.
+    void writeText(const RecordStore& s, const char* const* values, const unsigned long* lengths);
     // Completes the file and puts it in place (s gives the fields when no row was written).
     void finish(const RecordStore& s);
     std::uint64_t rowsWritten() const;

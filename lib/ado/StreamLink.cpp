@@ -4,7 +4,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -108,102 +107,32 @@ AdoError serverError(unsigned number, const char* state, const char* text) {
     return AdoError(adErrProviderFailed, e.description, {e});
 }
 
-// A whole number as the server writes it: digits after an optional minus (std::from_chars cost a
-// tenth of a backup's reading).
-template <class T>
-T integer(const char* p, unsigned long n) {
-    const bool negative = n > 0 && p[0] == '-';
-    unsigned long long v = 0;
-    for (unsigned long i = negative ? 1 : 0; i < n; ++i) v = v * 10 + unsigned(p[i] - '0');
-    return T(negative ? 0 - v : v);
-}
-
-int digits(const char* p, int n) {
-    int v = 0;
-    for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
-    return v;
-}
-
-// "YYYY-MM-DD[ HH:MM:SS[.ffffff]]"; false for a zero date, which the driver gives as Null.
-bool dateTime(const char* p, unsigned long n, std::int64_t& out) {
-    if (n < 10) return false;
-    const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
-    if (y == 0 && mo == 0 && d == 0) return false;
-    int h = 0, mi = 0, s = 0;
-    long long micro = 0;
-    if (n >= 19) {
-        h = digits(p + 11, 2);
-        mi = digits(p + 14, 2);
-        s = digits(p + 17, 2);
-        int places = 0;
-        for (unsigned long i = 20; i < n && places < 6; ++i, ++places) micro = micro * 10 + (p[i] - '0');
-        while (places++ < 6 && n > 19) micro *= 10;
-    }
-    out = microsFromParts(y, mo, d, h, mi, s, micro);
-    return true;
-}
-
 // Appends one value of a row to its column.
 void appendValue(RecordStore& store, int c, const char* p, unsigned long n) {
     Column& col = store.cols[std::size_t(c)];
     const FieldInfo& f = store.fields[std::size_t(c)];
-    std::int64_t when = 0;
-    const bool null = p == nullptr || (col.storage == Storage::DateTime && f.type != adDBTime && !dateTime(p, n, when));
+    switch (col.storage) {
+    case Storage::Text: case Storage::Bytes:
+        col.nulls.push_back(p ? 0 : 1);
+        col.off.push_back(col.place(p, p ? n : 0));
+        col.len.push_back(std::uint32_t(p ? n : 0));
+        return;
+    case Storage::Decimal:
+        col.nulls.push_back(p ? 0 : 1);
+        if (p) appendDecimalText(col.dec, f, p, n);
+        else col.dec.push_back(Decimal());
+        return;
+    default:
+        break;
+    }
+    std::int64_t i = 0;
+    double x = 0;
+    const bool null = !textNumber(f, p, n, i, x);
     col.nulls.push_back(null ? 1 : 0);
     switch (col.storage) {
-    case Storage::Int32: {
-        std::int32_t v = 0;
-        if (!null) {
-            if (f.type == adBoolean) {
-                for (unsigned long i = 0; i < n; ++i) v |= (unsigned char)p[i];
-                v = v ? 1 : 0;
-            } else {
-                v = std::int32_t(integer<std::int64_t>(p, n));
-            }
-        }
-        col.i32.push_back(v);
-        break;
-    }
-    case Storage::Int64: case Storage::Currency:
-        col.i64.push_back(null ? 0 : integer<std::int64_t>(p, n));
-        break;
-    case Storage::UInt64:
-        col.i64.push_back(null ? 0 : std::int64_t(integer<std::uint64_t>(p, n)));
-        break;
-    case Storage::Single: case Storage::Double: {
-        double v = 0;
-        if (!null) {
-            if (col.storage == Storage::Single) {
-                float x = 0;
-                std::from_chars(p, p + n, x);
-                v = double(x);
-            } else {
-                std::from_chars(p, p + n, v);
-            }
-        }
-        col.f64.push_back(v);
-        break;
-    }
-    case Storage::Decimal: {
-        if (null) {
-            col.dec.push_back(Decimal());
-            break;
-        }
-        std::int64_t scaled = 0;
-        int scale = 0;
-        if (plainDecimal(p, int(n), scaled, scale) && col.dec.pushScaled(scaled, scale)) break;
-        auto parsed = Decimal::parse(p, int(n));
-        if (!parsed) raise(adErrDataConversion, f.name + QStringLiteral(": ") + QString::fromLatin1(p, int(n)));
-        col.dec.push_back(*parsed);
-        break;
-    }
-    case Storage::DateTime:
-        col.i64.push_back(null ? 0 : f.type == adDBTime ? parseTime(p, std::ptrdiff_t(n)) : when);
-        break;
-    case Storage::Text: case Storage::Bytes:
-        col.off.push_back(col.place(p, null ? 0 : n));
-        col.len.push_back(std::uint32_t(null ? 0 : n));
-        break;
+    case Storage::Int32: col.i32.push_back(null ? 0 : std::int32_t(i)); break;
+    case Storage::Single: case Storage::Double: col.f64.push_back(null ? 0 : x); break;
+    default: col.i64.push_back(null ? 0 : i); break;
     }
 }
 
@@ -428,6 +357,16 @@ void StreamLink::readRows(RecordStore& store, std::size_t blockRows, const std::
         dropRows();
         return;
     }
+    std::size_t inBlock = 0;
+    readText(store, [&](const char* const* values, const unsigned long* lengths) {
+        for (int c = 0; c < store.fieldCount(); ++c) appendValue(store, c, values[c], lengths[c]);
+        endRow(store, inBlock, blockRows, each);
+    });
+    if (inBlock > 0 || blockRows == 0) each();
+}
+
+bool StreamLink::readText(RecordStore& store, const std::function<void(const char* const*, const unsigned long*)>& row) {
+    if (st_->stmt) return false;
     MYSQL_RES* res = st_->res;
     if (!res) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
     try {
@@ -437,20 +376,15 @@ void StreamLink::readRows(RecordStore& store, std::size_t blockRows, const std::
             for (int c = 0; c < ncols; ++c) store.addField(describe(mf[c]));
         if (int(store.fields.size()) != ncols)
             raise(adErrInvalidArgument, QStringLiteral("el resultado no tiene los campos esperados"));
-        std::size_t inBlock = 0;
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            const unsigned long* lengths = mysql_fetch_lengths(res);
-            for (int c = 0; c < ncols; ++c) appendValue(store, c, row[c], lengths[c]);
-            endRow(store, inBlock, blockRows, each);
-        }
+        while (MYSQL_ROW values = mysql_fetch_row(res)) row(values, mysql_fetch_lengths(res));
         // A row that did not arrive ends the result with the socket's error.
         if (mysql_errno(st_->m) != 0) fail(QStringLiteral("fetch"));
-        if (inBlock > 0 || blockRows == 0) each();
     } catch (...) {
         dropRows();
         throw;
     }
     dropRows();
+    return true;
 }
 
 void StreamLink::setAutocommit(bool on) {

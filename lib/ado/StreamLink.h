@@ -39,6 +39,10 @@ public:
     // none), calling `each` after every `blockRows` rows and after the last; `each` may empty
     // the store's rows. A failure drops the rest of the result.
     void readRows(RecordStore& store, std::size_t blockRows, const std::function<void()>& each);
+    // The same without a store: each row's values as the server's text (a Null's pointer is
+    // null) with their lengths, valid during the call; `store` only gets the fields described.
+    // False, reading nothing, for rows that come in binary form (readRows reads them).
+    bool readText(RecordStore& store, const std::function<void(const char* const*, const unsigned long*)>& row);
     void dropRows();
 
     void setAutocommit(bool on);

@@ -229,7 +229,10 @@ TEST_F(PersistTest, SavingAQueryGivesTheSameFileAsSavingItsRecordset) {
     auto cn = openConnection(db().connectionString());
     const QString queries[] = {QStringLiteral("SELECT * FROM muchas ORDER BY id"),
                                QStringLiteral("SELECT * FROM guardado ORDER BY id"),
-                               QStringLiteral("SELECT id, nota FROM muchas WHERE id < 0")};
+                               QStringLiteral("SELECT id, nota FROM muchas WHERE id < 0"),
+                               // Every type but FLOAT: a stream writes these rows from their text.
+                               QStringLiteral("SELECT id, ti, bi, db, de, da, tm, dt, vc, tx, bl, bt, `con espacio` "
+                                              "FROM guardado ORDER BY id")};
     int n = 0;
     // Saved through a stream, the file is the driver's to the byte.
     auto stream = openConnection(db().connectionString(), true);
