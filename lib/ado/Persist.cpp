@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "AdoError.h"
+#include "Checksum.h"
 #include "Fetch.h"
 #include "RecordStore.h"
 #include "Recordset.h"
@@ -66,16 +67,6 @@ private:
     qint64 started_ = 0;
 };
 
-std::uint32_t crc32(const char* data, std::size_t n) {
-    uLong c = ::crc32(0L, Z_NULL, 0);
-    while (n > 0) {
-        const uInt k = uInt(std::min<std::size_t>(n, 1u << 30));
-        c = ::crc32(c, reinterpret_cast<const Bytef*>(data), k);
-        data += k;
-        n -= k;
-    }
-    return std::uint32_t(c);
-}
 
 // --- XML ---
 
@@ -504,7 +495,7 @@ private:
         const auto want = std::size_t(std::min<std::uint64_t>(left_, std::max(n - have, BufferBytes)));
         buf_.resize(have + want);
         if (file_->read(buf_.data() + have, qint64(want)) != qint64(want)) badFile(QStringLiteral("archivo incompleto"));
-        crc_ = std::uint32_t(::crc32_z(crc_, reinterpret_cast<const Bytef*>(buf_.data() + have), want));
+        crc_ = crc32Update(crc_, buf_.data() + have, want);
         left_ -= want;
         p_ = buf_.data();
         n_ = buf_.size();
@@ -656,7 +647,7 @@ std::shared_ptr<RecordStore> loadDat(const QByteArray& bytes) {
     const std::size_t body = std::size_t(bytes.size()) - 4;
     std::uint32_t stored;
     std::memcpy(&stored, bytes.constData() + body, 4);
-    if (crc32(bytes.constData(), body) != stored) badFile(QStringLiteral("el archivo está dañado"));
+    if (crc32Update(0, bytes.constData(), body) != stored) badFile(QStringLiteral("el archivo está dañado"));
     In in(bytes.constData(), body);
     auto s = std::make_shared<RecordStore>();
     const auto rows = readDatHeader(in, *s, body);
@@ -759,7 +750,7 @@ struct RowFileWriter::Impl {
     }
     void flush() {
         if (out.b.empty()) return;
-        rowsCrc = std::uint32_t(::crc32_z(rowsCrc, reinterpret_cast<const Bytef*>(out.b.data()), out.b.size()));
+        rowsCrc = crc32Update(rowsCrc, out.b.data(), out.b.size());
         rowsBytes += out.b.size();
         write(out.b);
         out.b.clear();
@@ -945,7 +936,7 @@ void RowFileJoin::append(const QString& part) {
     while (left > 0) {
         const auto k = qint64(std::min<std::uint64_t>(left, buf.size()));
         if (f.read(buf.data(), k) != k) badFile(QStringLiteral("archivo incompleto"));
-        partCrc = ::crc32_z(partCrc, reinterpret_cast<const Bytef*>(buf.data()), std::size_t(k));
+        partCrc = crc32Update(std::uint32_t(partCrc), buf.data(), std::size_t(k));
         d_->write(buf.data(), std::size_t(k));
         left -= std::uint64_t(k);
     }

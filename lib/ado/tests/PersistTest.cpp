@@ -3,10 +3,14 @@
 #include <QTemporaryDir>
 
 #include "AdoTestSupport.h"
+#include "Checksum.h"
 #include "RowFile.h"
 #include "SavedRows.h"
 
 #include <sys/stat.h>
+
+#include <random>
+#include <vector>
 
 using namespace telvar;
 using namespace telvar::ado;
@@ -412,4 +416,32 @@ TEST_F(PersistTest, ScratchFilesAreTheKeptFilesAndLeaveNothingBehind) {
     }
     EXPECT_TRUE(fileBytes(scratch) == fileBytes(kept));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({QStringLiteral("kept"), QStringLiteral("scratch")}));
+}
+
+// The row files' checksum is the CRC-32 of zlib and gzip at every length and alignment, and the
+// same carried over pieces as over the whole: checked against the bit-by-bit definition.
+TEST(RowFileChecksum, IsTheStandardCrcAtEveryLengthAndInPieces) {
+    const auto reference = [](std::uint32_t crc, const unsigned char* p, std::size_t n) {
+        crc = ~crc;
+        for (std::size_t i = 0; i < n; ++i) {
+            crc ^= p[i];
+            for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    std::mt19937 random(7);
+    std::vector<unsigned char> bytes(70000);
+    for (auto& b : bytes) b = static_cast<unsigned char>(random());
+    EXPECT_EQ(crc32Update(0, "123456789", 9), 0xCBF43926u);
+    for (std::size_t n = 0; n <= 300; ++n)
+        for (const std::size_t at : {0, 1, 15}) {
+            const std::uint32_t start = random();
+            ASSERT_EQ(crc32Update(start, bytes.data() + at, n), reference(start, bytes.data() + at, n)) << n << " at " << at;
+        }
+    const std::uint32_t whole = reference(0, bytes.data(), bytes.size());
+    EXPECT_EQ(crc32Update(0, bytes.data(), bytes.size()), whole);
+    std::uint32_t pieces = 0;
+    for (std::size_t at = 0, k = 1; at < bytes.size(); at += k, k = k * 3 + 1)
+        pieces = crc32Update(pieces, bytes.data() + at, std::min(k, bytes.size() - at));
+    EXPECT_EQ(pieces, whole);
 }
