@@ -1,6 +1,7 @@
 #pragma once
 // Internal: reading a result set in blocks into a RecordStore.
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,44 @@ T textInteger(const char* p, std::size_t n) {
 bool textDateTime(const char* p, std::size_t n, std::int64_t& out);
 // A value of a field stored as a number or a date: `i` gets whole numbers, truth values, dates
 // and times (micro-seconds), `x` floating numbers. False for a Null (a zero date included).
-bool textNumber(const FieldInfo& f, const char* p, std::size_t n, std::int64_t& i, double& x);
+inline bool textNumber(const FieldInfo& f, const char* p, std::size_t n, std::int64_t& i, double& x) {
+    if (!p) return false;
+    switch (f.storage) {
+    case Storage::Int32:
+        if (f.type == adBoolean) {
+            unsigned bits = 0;
+            for (std::size_t k = 0; k < n; ++k) bits |= (unsigned char)p[k];
+            i = bits ? 1 : 0;
+        } else {
+            i = std::int32_t(textInteger<std::int64_t>(p, n));
+        }
+        return true;
+    case Storage::Int64: case Storage::Currency:
+        i = textInteger<std::int64_t>(p, n);
+        return true;
+    case Storage::UInt64:
+        i = std::int64_t(textInteger<std::uint64_t>(p, n));
+        return true;
+    case Storage::Single: {
+        float v = 0;
+        std::from_chars(p, p + n, v);
+        x = double(v);
+        return true;
+    }
+    case Storage::Double:
+        x = 0;
+        std::from_chars(p, p + n, x);
+        return true;
+    case Storage::DateTime:
+        if (f.type == adDBTime) {
+            i = parseTime(p, std::ptrdiff_t(n));
+            return true;
+        }
+        return textDateTime(p, n, i);
+    default:
+        return true;
+    }
+}
 // Appends a decimal's text to its column; raises when it is not a number.
 void appendDecimalText(DecimalColumn& dec, const FieldInfo& f, const char* p, std::size_t n);
 
