@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,9 +113,27 @@ struct Digits {
     }
 };
 
+// The digits of a whole number, written straight: no text to parse again.
+Digits digitsOfWhole(unsigned long long magnitude, bool negative) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, magnitude);
+    Digits d;
+    d.negative = negative;
+    int n = int(r.ptr - buf);
+    d.exp = n;
+    while (n > 0 && buf[n - 1] == '0') --n;
+    d.d.assign(buf, size_t(n));
+    if (d.d.empty()) d.exp = 0;
+    return d;
+}
+
 // The significant digits of a binary number, correctly rounded as printf's "%.Ne" writes them
 // (std::to_chars is exact too, and many times faster: a report formats every amount).
 std::optional<Digits> digitsOfFloat(double v, int precision) {
+    // A whole amount within the printed digits is its own digits (most peso amounts are whole).
+    const double limite = precision == 14 ? 1e15 : precision == 6 ? 1e7 : 0;
+    if (v > -limite && v < limite && v == std::trunc(v))
+        return digitsOfWhole(static_cast<unsigned long long>(std::fabs(v)), std::signbit(v));
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
     if (r.ec != std::errc()) return std::nullopt;
@@ -138,7 +157,10 @@ std::optional<Digits> digitsOf(const Variant& v, const RegionalSettings& rs) {
     case VarType::Byte:
     case VarType::Integer:
     case VarType::Long:
-    case VarType::LongLong: return Digits::parse(QByteArray::number(static_cast<qlonglong>(v.cLngLng())));
+    case VarType::LongLong: {
+        const long long n = v.cLngLng();
+        return digitsOfWhole(n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n), n < 0);
+    }
     default: return std::nullopt;
     }
 }
@@ -227,25 +249,74 @@ std::vector<NumToken> parseNumberSectionOf(const QString& s) {
     return t;
 }
 
-using NumTokens = std::shared_ptr<const std::vector<NumToken>>;
-NumTokens parseNumberSection(const QString& s) {
-    return memo<NumTokens>(s, [](const QString& k) { return std::make_shared<const std::vector<NumToken>>(parseNumberSectionOf(k)); });
-}
-
 bool isDigitToken(const NumToken& t) { return t.kind == NumToken::Zero || t.kind == NumToken::Hash; }
 
+// What a number section says, worked out once per section: its tokens and where its parts are.
+struct Layout {
+    std::vector<NumToken> t;
+    int pointIdx = -1, expIdx = -1, intEnd = 0, fracEnd = 0;
+    int percents = 0, scaling = 0, intPlaces = 0, fracPlaces = 0, firstDigit = -1, firstZero = -1, minDigits = 0;
+    bool grouping = false;
+};
+
+Layout layoutOf(const QString& section) {
+    Layout l;
+    l.t = parseNumberSectionOf(section);
+    const std::vector<NumToken>& t = l.t;
+    const int n = int(t.size());
+    for (int i = 0; i < n; ++i) {
+        if (t[i].kind == NumToken::Point && l.pointIdx < 0 && l.expIdx < 0) l.pointIdx = i;
+        if (t[i].kind == NumToken::Exp && l.expIdx < 0) {
+            bool digitsAfter = false;
+            for (int k = i + 1; k < n; ++k) digitsAfter = digitsAfter || isDigitToken(t[k]);
+            if (digitsAfter) l.expIdx = i;
+        }
+    }
+    l.intEnd = l.pointIdx >= 0 ? l.pointIdx : (l.expIdx >= 0 ? l.expIdx : n);
+    l.fracEnd = l.expIdx >= 0 ? l.expIdx : n;
+    for (int i = 0; i < n; ++i)
+        if (t[i].kind == NumToken::Percent) ++l.percents;
+    for (int i = 0; i < l.intEnd; ++i) {
+        if (isDigitToken(t[i])) {
+            ++l.intPlaces;
+            if (l.firstDigit < 0) l.firstDigit = i;
+            if (t[i].kind == NumToken::Zero && l.firstZero < 0) l.firstZero = i;
+        } else if (t[i].kind == NumToken::Comma) {
+            bool digitAfter = false;
+            for (int k = i + 1; k < l.intEnd; ++k) digitAfter = digitAfter || isDigitToken(t[k]);
+            bool digitBefore = l.firstDigit >= 0;
+            if (digitAfter && digitBefore) l.grouping = true;
+            else if (!digitAfter) ++l.scaling;
+        }
+    }
+    for (int i = l.intEnd + 1; i < l.fracEnd; ++i)
+        if (isDigitToken(t[i])) ++l.fracPlaces;
+    if (l.firstZero >= 0)
+        for (int i = l.firstZero; i < l.intEnd; ++i)
+            if (isDigitToken(t[i])) ++l.minDigits;
+    return l;
+}
+
+using Layouts = std::shared_ptr<const Layout>;
+Layouts layoutFor(const QString& section) {
+    return memo<Layouts>(section, [](const QString& k) { return std::make_shared<const Layout>(layoutOf(k)); });
+}
+
 bool hasDigitPlaceholder(const QString& section) {
-    for (const auto& t : *parseNumberSection(section))
+    for (const auto& t : layoutFor(section)->t)
         if (isDigitToken(t)) return true;
     return false;
 }
 
+// The whole part's digits with a separator between thousands, written in place.
 QString group(const std::string& digits, const QString& sep) {
-    QString out;
     const int n = int(digits.size());
+    QString out(n + (n > 0 ? (n - 1) / 3 : 0) * sep.size(), Qt::Uninitialized);
+    QChar* p = out.data();
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += sep;
-        out += QChar(digits[size_t(i)]);
+        if (i > 0 && (n - i) % 3 == 0)
+            for (QChar c : sep) *p++ = c;
+        *p++ = QLatin1Char(digits[size_t(i)]);
     }
     return out;
 }
@@ -253,40 +324,14 @@ QString group(const std::string& digits, const QString& sep) {
 // Writes the magnitude of `value` with one section; `roundedZero` tells whether nothing
 // but zeros remained after rounding.
 QString formatSection(Digits value, const QString& section, const RegionalSettings& rs, bool& roundedZero) {
-    const NumTokens tokens = parseNumberSection(section);
-    const std::vector<NumToken>& t = *tokens;
+    const Layouts layout = layoutFor(section);
+    const Layout& L = *layout;
+    const std::vector<NumToken>& t = L.t;
     const int n = int(t.size());
-    int pointIdx = -1, expIdx = -1;
-    for (int i = 0; i < n; ++i) {
-        if (t[i].kind == NumToken::Point && pointIdx < 0 && expIdx < 0) pointIdx = i;
-        if (t[i].kind == NumToken::Exp && expIdx < 0) {
-            bool digitsAfter = false;
-            for (int k = i + 1; k < n; ++k) digitsAfter = digitsAfter || isDigitToken(t[k]);
-            if (digitsAfter) expIdx = i;
-        }
-    }
-    const int intEnd = pointIdx >= 0 ? pointIdx : (expIdx >= 0 ? expIdx : n);
-    const int fracEnd = expIdx >= 0 ? expIdx : n;
-
-    int percents = 0, scaling = 0, intPlaces = 0, fracPlaces = 0, firstDigit = -1, firstZero = -1;
-    bool grouping = false;
-    for (int i = 0; i < n; ++i)
-        if (t[i].kind == NumToken::Percent) ++percents;
-    for (int i = 0; i < intEnd; ++i) {
-        if (isDigitToken(t[i])) {
-            ++intPlaces;
-            if (firstDigit < 0) firstDigit = i;
-            if (t[i].kind == NumToken::Zero && firstZero < 0) firstZero = i;
-        } else if (t[i].kind == NumToken::Comma) {
-            bool digitAfter = false;
-            for (int k = i + 1; k < intEnd; ++k) digitAfter = digitAfter || isDigitToken(t[k]);
-            bool digitBefore = firstDigit >= 0;
-            if (digitAfter && digitBefore) grouping = true;
-            else if (!digitAfter) ++scaling;
-        }
-    }
-    for (int i = intEnd + 1; i < fracEnd; ++i)
-        if (isDigitToken(t[i])) ++fracPlaces;
+    const int pointIdx = L.pointIdx, expIdx = L.expIdx, intEnd = L.intEnd, fracEnd = L.fracEnd;
+    const int percents = L.percents, scaling = L.scaling, intPlaces = L.intPlaces, fracPlaces = L.fracPlaces;
+    const int firstDigit = L.firstDigit;
+    const bool grouping = L.grouping;
 
     value.negative = false;
     value.shift(2 * percents - 3 * scaling);
@@ -304,6 +349,7 @@ QString formatSection(Digits value, const QString& section, const RegionalSettin
     roundedZero = value.isZero();
 
     QString out;
+    out.reserve(32);
     // whole part
     const std::string whole = value.intPart();
     if (firstDigit < 0) {
@@ -312,10 +358,7 @@ QString formatSection(Digits value, const QString& section, const RegionalSettin
             else if (t[i].kind == NumToken::Percent) out += u'%';
         out += QString::fromLatin1(whole.c_str());
     } else if (grouping) {
-        int minDigits = 0;
-        if (firstZero >= 0)
-            for (int i = firstZero; i < intEnd; ++i)
-                if (isDigitToken(t[i])) ++minDigits;
+        const int minDigits = L.minDigits;
         std::string digits = whole;
         if (int(digits.size()) < minDigits) digits.insert(0, size_t(minDigits) - digits.size(), '0');
         for (int i = 0; i < firstDigit; ++i)
