@@ -308,17 +308,17 @@ bool hasDigitPlaceholder(const QString& section) {
     return false;
 }
 
-// The whole part's digits with a separator between thousands, written in place.
-QString group(const std::string& digits, const QString& sep) {
+// Appends the whole part's digits with a separator between thousands, written in place.
+void appendGrouped(QString& out, const std::string& digits, const QString& sep) {
     const int n = int(digits.size());
-    QString out(n + (n > 0 ? (n - 1) / 3 : 0) * sep.size(), Qt::Uninitialized);
-    QChar* p = out.data();
+    const qsizetype at = out.size();
+    out.resize(at + n + (n > 0 ? (n - 1) / 3 : 0) * sep.size());
+    QChar* p = out.data() + at;
     for (int i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
             for (QChar c : sep) *p++ = c;
         *p++ = QLatin1Char(digits[size_t(i)]);
     }
-    return out;
 }
 
 // Writes the magnitude of `value` with one section; `roundedZero` tells whether nothing
@@ -364,7 +364,7 @@ QString formatSection(Digits value, const QString& section, const RegionalSettin
         for (int i = 0; i < firstDigit; ++i)
             if (t[i].kind == NumToken::Literal) out += t[i].text;
             else if (t[i].kind == NumToken::Percent) out += u'%';
-        out += group(digits, rs.thousandsSeparator);
+        appendGrouped(out, digits, rs.thousandsSeparator);
         for (int i = firstDigit; i < intEnd; ++i)
             if (t[i].kind == NumToken::Literal) out += t[i].text;
             else if (t[i].kind == NumToken::Percent) out += u'%';

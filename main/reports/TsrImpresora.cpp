@@ -56,6 +56,8 @@ QString TsrImpresora::DarFormato(Variant& DatoRpt, QString& StrFormato, short& T
     const QString& f = StrFormato;
     try {
         if (f.isEmpty()) return DatoRpt.cStr();
+        // The named formats are words: a pattern that opens with a digit place is none of them.
+        if (f.front() == u'#' || f.front() == u'0') return VbFormat::format(DatoRpt, f, VbDate::Sunday, VbDate::FirstJan1);
         if (f == QLatin1String("LCASE")) return DatoRpt.cStr().toLower();
         if (f == QLatin1String("UCASE")) return DatoRpt.cStr().toUpper();
         if (f == QLatin1String("TCASE")) return VbStrings::properCase(DatoRpt.cStr());

@@ -200,11 +200,12 @@ private:
     QString TextoNota;
     long Target_ = 0;
     bool usado_ = false;  // the label printer used a place for the record
-    // Kept for the run: what each column asks for (its place in the data by name, its total
-    // word and format upper-cased), the report font last asked for.
+    // Kept for the run: what each column asks for (its place in the data by name, the total
+    // its word names, its format upper-cased), the report font last asked for.
     struct Columna {
+        enum Total { Ninguno, Suma, Cuenta, Acum };
         int posicion = -1;
-        QString subTot;
+        Total total = Ninguno;
         QString formato;
         bool letras = false;
     };

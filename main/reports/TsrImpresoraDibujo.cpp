@@ -152,7 +152,8 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
                 } else {
                     // A paragraph that fits whole needs no cutting (it is narrower than the
                     // width less any character's); else it is cut character by character.
-                    const QString resto = para.mid(i).trimmed();
+                    // The one paragraph of a cell is already trimmed as a whole.
+                    const QString resto = i == 0 && !variasLineas ? para : para.mid(i).trimmed();
                     const double wResto = AnchoDe(m, resto);
                     if (wResto < ancho - MargenCaracter(m)) {
                         pieza = resto;
@@ -335,15 +336,19 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
         if (it == posiciones_.de.constEnd()) {
             Columna k;
             k.posicion = nueva ? scripts::BD_ADO::PosicionCampo(*RsP, c.Nombre) : -1;
-            k.subTot = c.SubTot.toUpper();
+            const QString st = c.SubTot.toUpper();
+            k.total = st == QLatin1String("SUMA")     ? Columna::Suma
+                      : st == QLatin1String("CUENTA") ? Columna::Cuenta
+                      : st == QLatin1String("ACUM")   ? Columna::Acum
+                                                      : Columna::Ninguno;
             k.formato = c.Formato.trimmed().toUpper();
             k.letras = k.formato == QLatin1String("LETRAS");
             it = posiciones_.de.insert(&c, k);
         }
         return *it;
     };
-    const auto posicion = [&](const reportctl::cCampo& c) {
-        int p = nueva ? columna(c).posicion : c.IndexC;
+    const auto posicion = [&](const reportctl::cCampo& c, const Columna& k) {
+        int p = nueva ? k.posicion : c.IndexC;
         if (p < -2 || p >= campos.Count()) {
             GeneralPRG::MensajeEstado(QStringLiteral("El Index para el Campo [") + QString::number(p) + QStringLiteral(" - ") +
                                       c.Titulo + QStringLiteral("] Esta fuera de rango"));
@@ -362,8 +367,11 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
             Variant valor;
             QString texto;
             bool imagen = false;
+            // The cell's column, found once for its steps.
+            const Columna* col = nullptr;
             Guardado([&] {
-                const int p = posicion(*c);
+                col = &columna(*c);
+                const int p = posicion(*c, *col);
                 if (p == -2) {
                     const double r = mTelvarReport::EvaluarFormula(c->Formula, RsDatos);
                     c->Valor = Variant(r).cStr();
@@ -385,20 +393,19 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
             Guardado([&] {
                 // A number is never empty: it is not written out to know it.
                 if (!valor.isNumber() && valor.cStr().isEmpty()) return;
-                const Columna& col = columna(*c);
-                const QString& st = col.subTot;
-                if (st == QLatin1String("SUMA")) {
+                if (!col) col = &columna(*c);
+                if (col->total == Columna::Suma) {
                     if (VbConvert::isNumeric(valor)) c->VrSubTot += valor.cDbl();
-                } else if (st == QLatin1String("CUENTA")) {
+                } else if (col->total == Columna::Cuenta) {
                     c->VrSubTot += 1;
                     valor = Variant(c->VrSubTot);
-                } else if (st == QLatin1String("ACUM")) {
+                } else if (col->total == Columna::Acum) {
                     if (VbConvert::isNumeric(valor)) {
                         c->VrSubTot += valor.cDbl();
                         valor = Variant(c->VrSubTot);
                     }
                 }
-                QString formato = col.formato;
+                QString formato = col->formato;
                 short tam = 10;
                 texto = DarFormato(valor, formato, tam);
                 if (formato.startsWith(QLatin1String("IMG"))) {
@@ -417,13 +424,13 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
             xAct = x;
             x += c->Ancho;
             if (c->Ancho == 0) continue;
-            Guardado([&] {
-                if (i == 1 && NumerarItems && NS <= 20) {
+            if (i == 1 && NumerarItems && NS <= 20) {
+                Guardado([&] {
                     QString num = QString::number(NumItem[NS]);
                     QString f = c->Font;
                     ImprimirTextoAjustado(static_cast<float>(xAct - 453.6), yAct, num, obj, 1, 453.6f, 1, 1, NS, f, 8);
-                }
-            });
+                });
+            }
             Guardado([&] {
                 QString f = c->Font;
                 if (imagen) {
@@ -436,7 +443,7 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
                     bajo = std::max(bajo, Documento->CurrentY());
                 } else {
                     ImprimirTextoAjustado(xAct, yAct, texto, obj, c->Alin, c->Ancho, sec->MaxLineas, 1, NS, f, c->Size,
-                                          columna(*c).letras);
+                                          (col ? *col : columna(*c)).letras);
                 }
                 if (Documento->CurrentY() > bajo) bajo = Documento->CurrentY();
             });
@@ -460,7 +467,7 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
                 break;
             default: break;
             }
-            const int p = posicion(*c);
+            const int p = posicion(*c, columna(*c));
             QString valor;
             if (p == -2) {
                 c->Valor = Variant(mTelvarReport::EvaluarFormula(c->Formula, RsDatos)).cStr();
