@@ -466,7 +466,10 @@ bool TsrImpresora::Ciclo(std::uint8_t& PosIni) {
             if (s == 1) {
                 bool corte = false;
                 Paso([&] {
-                    corte = ValorCorte[1].compare(ant(1), Qt::CaseInsensitive) != 0 || ContEtiquetas < PosIni;
+                    // Most records repeat their group's value exactly: no case folding for them.
+                    const QString& antes = ant(1);
+                    corte = (ValorCorte[1] != antes && ValorCorte[1].compare(antes, Qt::CaseInsensitive) != 0) ||
+                            ContEtiquetas < PosIni;
                 });
                 if (corte) {
                     NumItem[1] += 1;
