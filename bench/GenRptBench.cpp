@@ -2,8 +2,9 @@
 // running sum, a subtotal band with a formula line, a page foot) over 50,000 rows printed to PDF
 // by GenRpt, against the report library drawing the same items (same texts, rules and pages)
 // directly; and the time to the first preview page for 1,000 and for 50,000 rows. Run it with
-// scripts/bench genrpt_bench (offscreen; no server needed). For a profiler: --una [rows] runs
-// GenRpt once, --directo [rows] the direct drawing once, --base only builds the data.
+// scripts/bench genrpt_bench (offscreen; no server needed). For a profiler: --una [rows [runs]]
+// runs GenRpt once (or runs times), --directo [rows [runs]] the direct drawing, --base only
+// builds the data.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -165,14 +166,20 @@ int main(int argc, char** argv) {
     // A profiler run may ask for fewer rows: --una N, --directo N.
     const int filas = argc > 2 ? QByteArray(argv[2]).toInt() : 50000;
     auto rs = Datos(filas);
+    // A third argument repeats the run, so that a profiler can take the first run's start away.
+    const int veces = argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 1;
     if (argc > 1 && QByteArray(argv[1]) == "--una") {  // one run, for a profiler
-        TsrImpresora imp;
-        imp.GenRpt(QStringLiteral("BENCH"), rs, 1, QStringLiteral("Reportes"));
+        for (int v = 0; v < veces; ++v) {
+            auto propio = std::make_unique<reportctl::TsrPrinterCOM>();
+            TsrImpresora::InstalarControl([&] { return propio.get(); });
+            TsrImpresora imp;
+            imp.GenRpt(QStringLiteral("BENCH"), rs, 1, QStringLiteral("Reportes"));
+        }
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--base") return 0;
     if (argc > 1 && QByteArray(argv[1]) == "--directo") {  // the direct drawing alone, for a profiler
-        Directo(filas, filas * 1263 / 50000, dir.filePath(QStringLiteral("directo.pdf")));
+        for (int v = 0; v < veces; ++v) Directo(filas, filas * 1263 / 50000, dir.filePath(QStringLiteral("directo.pdf")));
         return 0;
     }
     const auto primeraPagina = [&](int n) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Recordset.h"
 #include "Variant.h"
@@ -214,6 +215,9 @@ private:
         QHash<const reportctl::cCampo*, Columna> de;
     } posiciones_;
     std::pair<QString, std::shared_ptr<reportctl::cFont>> fuente_;
+    // The definition's sections in order, asked for several times a record.
+    mutable const reportctl::Secciones* seccionesDe_ = nullptr;
+    mutable std::vector<std::shared_ptr<reportctl::cSeccion>> secciones_;
 };
 
 }  // namespace telvar::reports

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <span>
@@ -129,7 +130,7 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
     Canvas& m = LienzoMedida(obj, Font, Size);
     const float tam = Size > 0 ? Size : static_cast<float>(obj->FontSize);
     static const QRegularExpression saltos(QStringLiteral("\r\n|\n|\r"));
-    const bool variasLineas = Texto.contains(u'\n') || Texto.contains(u'\r');
+    const bool variasLineas = std::any_of(Texto.cbegin(), Texto.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; });
     const QStringList partes = variasLineas ? Texto.split(saltos) : QStringList();
     // The usual cell is one paragraph: it goes without a list of its own.
     const std::span<const QString> parrafos =
@@ -192,7 +193,8 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
                 i = int(para.size());
             }
             Documento->setCurrentY(y);
-            Variant d(pieza.trimmed());
+            // A piece that was measured whole is already trimmed.
+            Variant d(medida >= 0 ? pieza : pieza.trimmed());
             Documento->ImprimirTexto(d, x, y, Font, tam);
             if (++lineas >= limite) return;
             y = static_cast<float>(Documento->CurrentY() - 28.35);

@@ -128,7 +128,14 @@ bool TsrImpresora::PasoGuardado(const std::function<void()>& cuerpo) {
 
 std::shared_ptr<reportctl::cSeccion> TsrImpresora::Seccion(int n) const {
     if (!Reporte_ || n < 1) return nullptr;
-    return Reporte_->Secciones()->Item(n);
+    const reportctl::Secciones& secs = *Reporte_->Secciones();
+    if (seccionesDe_ != &secs || int(secciones_.size()) != secs.Count()) {
+        seccionesDe_ = &secs;
+        secciones_.clear();
+        for (int i = 1; i <= secs.Count(); ++i) secciones_.push_back(secs.Item(i));
+    }
+    if (n <= int(secciones_.size())) return secciones_[std::size_t(n - 1)];
+    return secs.Item(n);
 }
 
 Canvas* TsrImpresora::Lienzo() const { return Documento ? Documento->Lienzo() : nullptr; }
@@ -152,6 +159,8 @@ void TsrImpresora::GenRpt(QString& ArchivoRpt, ado::RecordsetPtr& RS1, bool, lon
         obj_ = nullptr;
         posiciones_ = {};
         fuente_ = {};
+        seccionesDe_ = nullptr;
+        secciones_.clear();
         mTelvarReport::NuevaCorrida();
         Impresora = Impresoras::Crear(ArchivoRpt);
         if (!Preparar(ArchivoRpt, RS1, IdxCantCU, PosIni, RS2, FolderTmp, ExpExcel)) return;
