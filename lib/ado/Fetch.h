@@ -51,7 +51,7 @@ T textInteger(const char* p, std::size_t n) {
 bool textDateTime(const char* p, std::size_t n, std::int64_t& out);
 // A value of a field stored as a number or a date: `i` gets whole numbers, truth values, dates
 // and times (micro-seconds), `x` floating numbers. False for a Null (a zero date included).
-inline bool textNumber(const FieldInfo& f, const char* p, std::size_t n, std::int64_t& i, double& x) {
+[[gnu::always_inline]] inline bool textNumber(const FieldInfo& f, const char* p, std::size_t n, std::int64_t& i, double& x) {
     if (!p) return false;
     switch (f.storage) {
     case Storage::Int32:
