@@ -173,7 +173,8 @@ private:
     bool Ciclo(std::uint8_t& PosIni);
     void CierreSalida();
     void Credito(reportctl::Canvas* obj, float size);
-    std::shared_ptr<reportctl::cSeccion> Seccion(int n) const;
+    // Held for the run: a reference stays good until the next run starts.
+    const std::shared_ptr<reportctl::cSeccion>& Seccion(int n) const;
     reportctl::Canvas* Lienzo() const;
     void MostrarPrimeraPagina();
 
@@ -218,6 +219,7 @@ private:
     // The definition's sections in order, asked for several times a record.
     mutable const reportctl::Secciones* seccionesDe_ = nullptr;
     mutable std::vector<std::shared_ptr<reportctl::cSeccion>> secciones_;
+    mutable std::shared_ptr<reportctl::cSeccion> fuera_;
 };
 
 }  // namespace telvar::reports

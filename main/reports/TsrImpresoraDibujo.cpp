@@ -115,7 +115,8 @@ Canvas& TsrImpresora::LienzoMedida(Canvas* obj, QString& Font, std::int16_t Size
     if (Font != fuente_.first || !fuente_.second) fuente_ = {Font, Reporte_->Fuentes()->Item(Font)};
     const auto& f = fuente_.second;
     if (f) {
-        m.FontName = f->Nombre;
+        // Compared first: a name copied in is two atomic counts for every cell.
+        if (m.FontName != f->Nombre) m.FontName = f->Nombre;
         m.FontBold = f->FontBold;
         m.FontItalic = f->FontItalic;
     }
@@ -204,7 +205,7 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
 
 void TsrImpresora::TrazarLinea(float Ancho, Canvas*, std::uint8_t NS, std::uint8_t Grosor, std::uint8_t Estilo,
                                std::uint8_t Modo, bool SubTotales) {
-    auto sec = Seccion(NS);
+    const auto& sec = Seccion(NS);
     if (!sec) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
     const bool dibujar = Modo <= 1 ? (sec->Bordes >= 1 && sec->Bordes <= 5) : (sec->Bordes == 1 || sec->Bordes == 2);
     if (!dibujar) return;
@@ -301,7 +302,7 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
     Cancelar = false;
     emit AntesDeEnviarDato(Cancelar);
     if (Cancelar) return;
-    auto sec = Seccion(NS);
+    const auto& sec = Seccion(NS);
     if (!sec) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
     auto campos = RsP->Fields();
 

@@ -126,8 +126,9 @@ bool TsrImpresora::PasoGuardado(const std::function<void()>& cuerpo) {
     return true;
 }
 
-std::shared_ptr<reportctl::cSeccion> TsrImpresora::Seccion(int n) const {
-    if (!Reporte_ || n < 1) return nullptr;
+const std::shared_ptr<reportctl::cSeccion>& TsrImpresora::Seccion(int n) const {
+    static const std::shared_ptr<reportctl::cSeccion> ninguna;
+    if (!Reporte_ || n < 1) return ninguna;
     const reportctl::Secciones& secs = *Reporte_->Secciones();
     if (seccionesDe_ != &secs || int(secciones_.size()) != secs.Count()) {
         seccionesDe_ = &secs;
@@ -135,7 +136,8 @@ std::shared_ptr<reportctl::cSeccion> TsrImpresora::Seccion(int n) const {
         for (int i = 1; i <= secs.Count(); ++i) secciones_.push_back(secs.Item(i));
     }
     if (n <= int(secciones_.size())) return secciones_[std::size_t(n - 1)];
-    return secs.Item(n);
+    fuera_ = secs.Item(n);  // past the last: null, or the collection's error in debug mode
+    return fuera_;
 }
 
 Canvas* TsrImpresora::Lienzo() const { return Documento ? Documento->Lienzo() : nullptr; }
@@ -460,7 +462,7 @@ bool TsrImpresora::Ciclo(std::uint8_t& PosIni) {
         const long long pos = RsDatos->AbsolutePosition();
         usado_ = false;
         for (int s = 1; s <= n; ++s) {
-            auto sec = Seccion(s);
+            const auto& sec = Seccion(s);
             if (!sec) continue;
             Paso([&] {
                 if (sec->IdxCG >= 0) ValorCorte[s] = TextoValor(RsDatos->Fields()[sec->IdxCG].Value());
@@ -468,7 +470,7 @@ bool TsrImpresora::Ciclo(std::uint8_t& PosIni) {
                 else ValorCorte[s] = ant(s);
             });
             Paso([&] {
-                obj->FontName = sec->FuenteName;
+                if (obj->FontName != sec->FuenteName) obj->FontName = sec->FuenteName;
                 sec->ValorCG = ant(s);
                 if (static_cast<int>(sec->FuenteSize) > 0) obj->FontSize = static_cast<int>(sec->FuenteSize);
             });
@@ -658,7 +660,7 @@ void TsrImpresora::MostrarPrimeraPagina() {
 
 void TsrImpresora::AsegurarEspacio(const ado::RecordsetPtr& rs, std::uint8_t NumSec, Canvas*& obj, long,
                                    bool ForzarSaltoPagina, const QString& TipoGrp) {
-    auto sec = Seccion(NumSec);
+    const auto& sec = Seccion(NumSec);
     if (!sec) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
     double alto = 0;
     if (TipoGrp.isEmpty()) alto = sec->AltoG != 0 ? sec->AltoG : AltoLinea + 113.4;
