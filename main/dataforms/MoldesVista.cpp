@@ -2,6 +2,7 @@
 
 #include "MarcadoresVista.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"

@@ -6,6 +6,7 @@
 #include "AdoTestSupport.h"
 #include "Connection.h"
 #include "SqlStatementCheck.h"
+#include "SqlText.h"
 
 using namespace telvar::ado;
 
