@@ -188,7 +188,8 @@ private:
     // Records a failed statement in the error members; true when the connection was lost.
     bool RegistrarFallo(const std::exception& e, const QString& sentencia);
     void FijarError(int codigo, const QString& desc, const QString& sql);
-    // `sinFila` words the error of a missing counter row (built only then).
+    // Raises a counter: its new value, -1 when none was taken. `sinFila` words the error of a
+    // missing counter row (built only then).
     qint64 TomarContador(const QString& sql, const std::function<QString()>& sinFila, const QList<ado::ParamValue>& valores = {});
     // Runs `accion` with OpenRS's handling of failures: the error members, and on a lost
     // connection outside a transaction the offer to reconnect and try again.
@@ -198,6 +199,8 @@ private:
     QString CrearCadena(int TipoBD, const QString& RutaBD, const QString& Nombre_BD, const QString& Usuario,
                         const QString& Clave, const QString& Puerto);
     friend class ConexionScriptADO;
+    friend QStringList NuevosComprobantes(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, int cuantos, QString& MsgError);
+    friend bool DevolverComprobantes(TsrADO& ed, const QString& tipo, int IdSuc, int resolucion, int cuantos, QString& MsgError);
 
     ado::ConnectionPtr cn_;
     int intentosCN_ = 0;

@@ -1,8 +1,8 @@
 // Numbering members of TsrADO: named counters, the document registry and document numbers.
-// A number is raised and read by one statement: the counter row is inserted again from itself,
-// its own key finds it, and the duplicate raises the counter (kept as the connection's
-// LAST_INSERT_ID too) and returns the new value. Outside a transaction that statement commits by
-// itself, so the row lock lasts one statement and a value reaches the caller only once committed.
+// A number is raised by one UPDATE that keeps the new value as the connection's LAST_INSERT_ID,
+// then read back from the connection. Outside a transaction the UPDATE commits by itself, so the
+// row lock lasts that one statement (the shortest hold, which is what many workstations on one
+// counter wait for) and a value reaches the caller only once committed.
 #include <algorithm>
 
 #include "Ask.h"
@@ -18,47 +18,50 @@ namespace telvar::dbaccess {
 namespace {
 
 // The statement that raises the counter column of the row of `tabla` that `condicion` (on alias
-// x) finds; `llave` lists the columns of every unique key and foreign key of the table, copied
-// from the row so that the insert attempt is that same row. A counter below 0 or NULL is not
-// raised: it could give no number. `ademas` adds assignments ("UsuarioPC = ...").
-QString SentenciaContador(const QString& tabla, const QStringList& llave, const QString& contador,
-                          const QString& condicion, const QString& ademas = QString(), int cuantos = 1) {
-    QStringList origen;
-    for (const QString& c : llave) origen << QStringLiteral("x.") + c;
-    return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + llave.join(QStringLiteral(", ")) +
-           QStringLiteral(") SELECT ") + origen.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tabla +
-           QStringLiteral(" x WHERE ") + condicion + QStringLiteral(" AND x.") + contador +
-           QStringLiteral(" >= 0 FOR UPDATE ON DUPLICATE KEY UPDATE ") + contador + QStringLiteral(" = LAST_INSERT_ID(") +
-           tabla + u'.' + contador + QStringLiteral(" + ") + QString::number(cuantos) + u')' + (ademas.isEmpty() ? QString() : QStringLiteral(", ") + ademas) +
-           QStringLiteral(" RETURNING ") + contador + QStringLiteral(" AS NuevoConsecutivo");
+// x) finds. A counter below 0 or NULL is not raised: it could give no number. `ademas` adds
+// assignments ("UsuarioPC = ...").
+QString SentenciaContador(const QString& tabla, const QString& contador, const QString& condicion,
+                          const QString& ademas = QString(), int cuantos = 1) {
+    return QStringLiteral("UPDATE ") + tabla + QStringLiteral(" x SET x.") + contador + QStringLiteral(" = LAST_INSERT_ID(x.") +
+           contador + QStringLiteral(" + ") + QString::number(cuantos) + u')' +
+           (ademas.isEmpty() ? QString() : QStringLiteral(", ") + ademas) + QStringLiteral(" WHERE ") + condicion +
+           QStringLiteral(" AND x.") + contador + QStringLiteral(" >= 0");
 }
 
 }  // namespace
 
-// The new value, 0 when none was taken (the reason in the error members). A lost connection is
-// never retried here: the statement may have committed, and a second one would take another
-// number.
+// The counter's new value, -1 when none was taken (the reason in the error members). A lost
+// connection is never retried here: the raise may have committed, and a second one would take
+// another number.
 qint64 TsrADO::TomarContador(const QString& sql, const std::function<QString()>& sinFila, const QList<ado::ParamValue>& valores) {
-    auto rs = valores.isEmpty() ? OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, false) : AbrirPreparada(sql, valores, false);
-    if (!rs) return 0;
-    if (rs->RecordCount() < 1) {
+    static const QString ultimo = QStringLiteral("SELECT LAST_INSERT_ID()");
+    long long filas = 0;
+    qint64 n = -1;
+    const bool hecho = Intentar(sql, false, [&] {
+        if (valores.isEmpty()) cn_->Execute(sql, &filas);
+        else filas = cn_->executePrepared(sql, valores);
+        if (filas < 1) return;
+        auto rs = cn_->OpenPrepared(ultimo, {});
+        bool ok = false;
+        if (rs->RecordCount() > 0) n = (*rs)[0].Value().toText().trimmed().toLongLong(&ok);
+        if (!ok) n = -1;
+    });
+    if (!hecho) return -1;
+    if (filas < 1) {
         // No counter row (or one that cannot give a number): nothing was raised.
         lastNativeError_ = 0;
         FijarError(CodigoError::NoTraducido, sinFila(), sql);
-        return 0;
+        return -1;
     }
-    rs->MoveFirst();
-    bool ok = false;
-    const qint64 n = (*rs)[0].Value().toText().trimmed().toLongLong(&ok);
-    return ok && n >= 1 ? n : 0;
+    return n;
 }
 
 int TsrADO::TablaConsec(const QString& NombreTabla, int cuantos) {
     // The table goes as a value: every line of every document runs this one kept statement,
     // whose text is built once.
     const auto sentencia = [](int k) {
-        return SentenciaContador(QStringLiteral("consecutivos"), {QStringLiteral("Tabla")}, QStringLiteral("Consecutivo"),
-                                 QStringLiteral("x.Tabla = ?"), QStringLiteral("UsuarioPC = CONNECTION_ID()"), k);
+        return SentenciaContador(QStringLiteral("consecutivos"), QStringLiteral("Consecutivo"), QStringLiteral("x.Tabla = ?"),
+                                 QStringLiteral("UsuarioPC = CONNECTION_ID()"), k);
     };
     static const QString deUno = sentencia(1);
     const QString sql = cuantos > 1 ? sentencia(cuantos) : deUno;
@@ -103,13 +106,9 @@ namespace {
 // the branch; `otra` adds a condition on the row (alias x).
 QString SentenciaComprobantes(const QString& tipo, int IdSuc, int resolucion, int cuantos, const QString& otra = QString()) {
     if (resolucion > 0)
-        return SentenciaContador(QStringLiteral("resoluciones"),
-                                 {QStringLiteral("ID"), QStringLiteral("NumeroRes"), QStringLiteral("Prefijo"),
-                                  QStringLiteral("TipDoc"), QStringLiteral("Sucursal")},
-                                 QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ") + QString::number(resolucion) + otra,
-                                 QString(), cuantos);
-    return SentenciaContador(QStringLiteral("comprobantes_consec"), {QStringLiteral("Comprobante"), QStringLiteral("Sucursal")},
-                             QStringLiteral("ValorActual"),
+        return SentenciaContador(QStringLiteral("resoluciones"), QStringLiteral("Consecutivo"),
+                                 QStringLiteral("x.ID = ") + QString::number(resolucion) + otra, QString(), cuantos);
+    return SentenciaContador(QStringLiteral("comprobantes_consec"), QStringLiteral("ValorActual"),
                              QStringLiteral("x.Comprobante = ") + TsrADO::Literal(tipo) + QStringLiteral(" AND x.Sucursal = ") +
                                  QString::number(IdSuc) + otra,
                              QString(), cuantos);
@@ -149,13 +148,9 @@ QString TsrADO::NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int, QString* MsgE
     // One number a document: the statement's values go as parameters, so the connection keeps it
     // prepared and the server parses it once, not on every number; its text is built once.
     static const QString porResolucion =
-        SentenciaContador(QStringLiteral("resoluciones"),
-                          {QStringLiteral("ID"), QStringLiteral("NumeroRes"), QStringLiteral("Prefijo"), QStringLiteral("TipDoc"),
-                           QStringLiteral("Sucursal")},
-                          QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ?"));
-    static const QString porSucursal =
-        SentenciaContador(QStringLiteral("comprobantes_consec"), {QStringLiteral("Comprobante"), QStringLiteral("Sucursal")},
-                          QStringLiteral("ValorActual"), QStringLiteral("x.Comprobante = ? AND x.Sucursal = ?"));
+        SentenciaContador(QStringLiteral("resoluciones"), QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ?"));
+    static const QString porSucursal = SentenciaContador(QStringLiteral("comprobantes_consec"), QStringLiteral("ValorActual"),
+                                                         QStringLiteral("x.Comprobante = ? AND x.Sucursal = ?"));
     const QString& sql = resolucion > 0 ? porResolucion : porSucursal;
     QList<ado::ParamValue> valores;
     if (resolucion > 0) valores << ado::ParamValue::of(Variant(resolucion));
@@ -175,18 +170,13 @@ QStringList NuevosComprobantes(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, int cuan
     cuantos = std::max(cuantos, 1);
     const QString sql = SentenciaNumeros(CMPBT, IdSuc, cuantos, &MsgError);
     if (sql.isEmpty()) return {};
-    // Never retried on a lost connection: the numbers may have been taken.
-    auto rs = ed.OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, false);
-    bool ok = false;
-    qint64 ultimo = 0;
-    if (rs && rs->RecordCount() > 0) {
-        rs->MoveFirst();
-        ultimo = (*rs)[0].Value().toText().trimmed().toLongLong(&ok);
-    }
-    if (!ok || ultimo < cuantos) {
-        MsgError = rs && rs->RecordCount() < 1
-                       ? QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + u']'
-                       : QString::fromLatin1(kIncrementando);
+    QString sinFila;
+    const qint64 ultimo = ed.TomarContador(sql, [&] {
+        sinFila = QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + u']';
+        return sinFila;
+    });
+    if (ultimo < cuantos) {
+        MsgError = sinFila.isEmpty() ? QString::fromLatin1(kIncrementando) : sinFila;
         return {};
     }
     QStringList numeros;
@@ -206,13 +196,8 @@ bool DevolverComprobantes(TsrADO& ed, const QString& tipo, int IdSuc, int resolu
     const QString contador = resolucion > 0 ? QStringLiteral("x.Consecutivo") : QStringLiteral("x.ValorActual");
     const QString sql = SentenciaComprobantes(tipo, IdSuc, resolucion, -cuantos,
                                               QStringLiteral(" AND ") + contador + QStringLiteral(" >= ") + QString::number(cuantos));
-    auto rs = ed.OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, false);
-    if (!rs) {
+    if (ed.TomarContador(sql, [&] { return QStringLiteral("No existe el contador del comprobante [") + tipo + u']'; }) < 0) {
         MsgError = ed.LastErrorDesc();
-        return false;
-    }
-    if (rs->RecordCount() < 1) {
-        MsgError = QStringLiteral("No existe el contador del comprobante [") + tipo + u']';
         return false;
     }
     return true;
