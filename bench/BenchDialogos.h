@@ -140,9 +140,12 @@ inline void Medir(const char* que, int rondas, const std::function<void()>& prog
                   const std::function<void()>& antes = {}, double objetivo = kObjetivoConsulta) {
     // TELVAR_BENCH_ONLY=text runs only the measures whose name holds it (one measure under a profiler).
     if (const char* solo = std::getenv("TELVAR_BENCH_ONLY"); solo && !QString::fromLatin1(que).contains(QLatin1String(solo))) return;
+    // TELVAR_BENCH_PAIRS=n takes more pairs: a save's pairs spread widely, and five leave its
+    // median to chance.
+    const int minimo = std::max(5, qEnvironmentVariableIntValue("TELVAR_BENCH_PAIRS"));
     Pares pares;
     double cpu = 0;
-    for (int i = 0; i < std::max(5, rondas); ++i) {
+    for (int i = 0; i < std::max(minimo, rondas); ++i) {
         if (antes) antes();
         timespec t0, t1;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
