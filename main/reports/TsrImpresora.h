@@ -7,9 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "Recordset.h"
 #include "Variant.h"
@@ -216,9 +216,10 @@ private:
         QHash<const reportctl::cCampo*, Columna> de;
     } posiciones_;
     std::pair<QString, std::shared_ptr<reportctl::cFont>> fuente_;
-    // The definition's sections in order, asked for several times a record.
+    // The definition's sections in order, asked for several times a record. Only added to during
+    // a run (a deque keeps its elements in place), so that a reference Seccion gave stays good.
     mutable const reportctl::Secciones* seccionesDe_ = nullptr;
-    mutable std::vector<std::shared_ptr<reportctl::cSeccion>> secciones_;
+    mutable std::deque<std::shared_ptr<reportctl::cSeccion>> secciones_;
     mutable std::shared_ptr<reportctl::cSeccion> fuera_;
 };
 

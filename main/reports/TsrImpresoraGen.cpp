@@ -130,11 +130,12 @@ const std::shared_ptr<reportctl::cSeccion>& TsrImpresora::Seccion(int n) const {
     static const std::shared_ptr<reportctl::cSeccion> ninguna;
     if (!Reporte_ || n < 1) return ninguna;
     const reportctl::Secciones& secs = *Reporte_->Secciones();
-    if (seccionesDe_ != &secs || int(secciones_.size()) != secs.Count()) {
+    if (seccionesDe_ != &secs) {
         seccionesDe_ = &secs;
         secciones_.clear();
-        for (int i = 1; i <= secs.Count(); ++i) secciones_.push_back(secs.Item(i));
     }
+    // Sections come while the definition loads: later ones are added, the held ones stay put.
+    for (int i = int(secciones_.size()) + 1; i <= secs.Count(); ++i) secciones_.push_back(secs.Item(i));
     if (n <= int(secciones_.size())) return secciones_[std::size_t(n - 1)];
     fuera_ = secs.Item(n);  // past the last: null, or the collection's error in debug mode
     return fuera_;
