@@ -709,15 +709,22 @@ long long Recordset::viewCount() const {
     return (long long)view_.size() - (currentDeleted_ ? 1 : 0);
 }
 
-Variant Recordset::valueAt(long long position, int field) const {
+std::uint32_t Recordset::storedRowAt(long long position, int field) const {
     requireOpen();
     if (field < 0 || field >= store_->fieldCount()) raise(adErrItemNotFound, QString::number(field));
     // A deleted current record keeps its slot until the cursor moves; the view skips it.
     if (currentDeleted_ && position >= pos_) ++position;
     if (position < 0 || position >= (long long)view_.size()) raise(adErrItemNotFound, QStringLiteral("posición %1").arg(position));
     const std::uint32_t record = view_[std::size_t(position)];
-    const std::uint32_t row = editMode_ != adEditNone && record == editRecord_ ? editRow_ : store_->records[record].cur;
-    return store_->value(field, row);
+    return editMode_ != adEditNone && record == editRecord_ ? editRow_ : store_->records[record].cur;
+}
+
+Variant Recordset::valueAt(long long position, int field) const { return store_->value(field, storedRowAt(position, field)); }
+
+std::optional<std::string_view> Recordset::textBytesAt(long long position, int field) const {
+    const std::uint32_t row = storedRowAt(position, field);
+    if (store_->cols[field].storage != Storage::Text || store_->isNull(field, row)) return std::nullopt;
+    return store_->bytes(field, row);
 }
 
 int Recordset::addViewObserver(std::function<void()> observer) {

@@ -5,6 +5,7 @@
 // Shared clones (Clone) see the same rows; copy() makes an independent one.
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -171,6 +172,9 @@ public:
     // The value of field `field` on the record at 0-based `position` of the view (the edit
     // buffer's value for the record being edited). Error 3265 for a field or position out of range.
     Variant valueAt(long long position, int field) const;
+    // The same value's stored UTF-8, without making its text: for a text field's value that is
+    // not Null (nullopt otherwise); valid while the recordset holds its rows.
+    std::optional<std::string_view> textBytesAt(long long position, int field) const;
 
     // Observers of the view: called after the records in view, their order or their saved
     // values changed (open, requery, close, filter, sort, add, cancel, delete, update, batch
@@ -185,6 +189,8 @@ public:
     void removeMoveObserver(int id);
 
 private:
+    // The stored row under a view position (the edit buffer's for the record being edited).
+    std::uint32_t storedRowAt(long long position, int field) const;
     friend class Field;
     friend class telvar::ado::Fields;
     Recordset();

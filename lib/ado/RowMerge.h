@@ -5,6 +5,8 @@
 // keep their stored values (views taken of them stay valid).
 #include <QString>
 #include <QStringList>
+#include <string_view>
+#include <vector>
 
 #include "Recordset.h"
 
@@ -19,7 +21,9 @@ namespace telvar::ado {
 // moved other rows, or repeats a key), when `rows` holds a row not asked for, or
 // when `held` is read-only, batch-updated, filtered, sorted or being edited: the caller then
 // reads every row again (a value that could not be taken may have left `held` partly merged).
-bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const QString& keyField, const QStringList& order,
-               long long rowCount = -1);
+// `order` is in the source's own UTF-8 (views into text the caller holds): the save of a new line
+// at the end compares the held keys as stored, without making a text of each.
+bool MergeRows(Recordset& held, const QStringList& keys, Recordset& rows, const QString& keyField,
+               const std::vector<std::string_view>& order, long long rowCount = -1);
 
 }  // namespace telvar::ado

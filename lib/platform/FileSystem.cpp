@@ -87,6 +87,13 @@ QString FileSystem::CaseIndex::path(const QString& name) const {
     return folder_ + byLowerCase_.value(name.toLower(), name);
 }
 
+QString FileSystem::CaseIndex::find(const QString& name) const {
+    if (name.isEmpty()) return QString();
+    if (names_.contains(name)) return folder_ + name;
+    const auto it = byLowerCase_.constFind(name.toLower());
+    return it == byLowerCase_.cend() ? QString() : folder_ + *it;
+}
+
 bool FileSystem::exists(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(resolveCase(path));
 }

@@ -34,6 +34,8 @@ public:
     public:
         explicit CaseIndex(const QString& folder);
         QString path(const QString& name) const;
+        // The path of `name` in any letter case; empty when the folder did not hold it.
+        QString find(const QString& name) const;
 
     private:
         QString folder_;  // "/" at the end

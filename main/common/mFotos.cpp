@@ -7,8 +7,8 @@
 #include "clsCDImage.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -23,6 +23,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace telvar::mFotos {
 
@@ -89,67 +91,86 @@ QString RutaFoto(const QString& codigo, int n, const QString& carpeta) {
                                    QStringLiteral(".jpg"));
 }
 
-// The four photos' paths of a product (empty when its code is unsafe). A name not found as
-// written is looked for in one listing of the folder for the four: most products have no photo,
-// and each miss listed the whole folder.
 namespace {
 
-// When a folder or its parent changed last: Null when it is not there.
-QDateTime Cambio(const QString& ruta) {
-    const QFileInfo f(ruta);
-    return f.exists() ? f.lastModified() : QDateTime();
-}
+// When a folder or its parent changed last, to the nanosecond as the disk keeps it; none when
+// it is not there. Read without a local time: only compared.
+struct Cambio {
+    bool hay = false;
+    timespec cuando{};
+    explicit Cambio(const QString& ruta) {
+        struct stat st;
+        if (ruta.isEmpty() || ::stat(QFile::encodeName(ruta).constData(), &st) != 0) return;
+        hay = true;
+        cuando = st.st_mtim;
+    }
+    Cambio() = default;
+    bool operator==(const Cambio& o) const {
+        return hay == o.hay && (!hay || (cuando.tv_sec == o.cuando.tv_sec && cuando.tv_nsec == o.cuando.tv_nsec));
+    }
+    // Within two seconds of `ahora`: a later entry could leave the time as it was.
+    bool reciente(const timespec& ahora) const { return hay && std::llabs(ahora.tv_sec - cuando.tv_sec) < 2; }
+};
 
 // The listing of the photos' folder, shared by the products shown one after another (the
 // dialogs and the background reader). It is listed again when the folder, as the listing found
 // it, or the folder's parent changed (an entry came, went or was renamed), and when the listing
-// was taken within two seconds of such a change (a later entry could leave the time as it was).
+// was taken within two seconds of such a change.
+struct Listado {
+    QString folder, real, padre;
+    Cambio cambioReal, cambioPadre;
+    std::shared_ptr<const FileSystem::CaseIndex> indice;
+};
+std::mutex candado;
+Listado ultimo;
+
+// The listing kept for `folder` while neither folder changed since; none otherwise.
+std::shared_ptr<const FileSystem::CaseIndex> IndiceVigente(const QString& folder) {
+    const std::lock_guard<std::mutex> l(candado);
+    if (ultimo.indice && ultimo.folder == folder && Cambio(ultimo.real) == ultimo.cambioReal &&
+        Cambio(ultimo.padre) == ultimo.cambioPadre)
+        return ultimo.indice;
+    return nullptr;
+}
+
 std::shared_ptr<const FileSystem::CaseIndex> IndiceFotos(const QString& folder) {
-    struct Listado {
-        QString folder, real, padre;
-        QDateTime cambioReal, cambioPadre;
-        std::shared_ptr<const FileSystem::CaseIndex> indice;
-    };
-    static std::mutex candado;
-    static Listado ultimo;
+    if (auto vigente = IndiceVigente(folder)) return vigente;
     QString sinBarra = folder;
     while (sinBarra.size() > 1 && sinBarra.endsWith(u'/')) sinBarra.chop(1);
-    const QString padre = QFileInfo(sinBarra).path();
-    {
-        const std::lock_guard<std::mutex> l(candado);
-        if (ultimo.indice && ultimo.folder == folder && Cambio(ultimo.real) == ultimo.cambioReal &&
-            Cambio(ultimo.padre) == ultimo.cambioPadre)
-            return ultimo.indice;
-    }
     Listado nuevo;
     nuevo.folder = folder;
     nuevo.real = FileSystem::resolveCase(sinBarra);
-    nuevo.padre = padre;
+    nuevo.padre = QFileInfo(sinBarra).path();
     nuevo.cambioReal = Cambio(nuevo.real);
-    nuevo.cambioPadre = Cambio(padre);
-    const QDateTime ahora = QDateTime::currentDateTime();
+    nuevo.cambioPadre = Cambio(nuevo.padre);
+    timespec ahora{};
+    clock_gettime(CLOCK_REALTIME, &ahora);
     nuevo.indice = std::make_shared<const FileSystem::CaseIndex>(folder);
-    const auto reciente = [&](const QDateTime& t) { return t.isValid() && std::abs(t.secsTo(ahora)) < 2; };
     // Without a parent as written the folder's name may resolve elsewhere: not kept.
-    const bool fiable = !nuevo.cambioPadre.isNull() && !reciente(nuevo.cambioReal) && !reciente(nuevo.cambioPadre);
+    const bool fiable = nuevo.cambioPadre.hay && !nuevo.cambioReal.reciente(ahora) && !nuevo.cambioPadre.reciente(ahora);
     const std::lock_guard<std::mutex> l(candado);
     ultimo = fiable ? nuevo : Listado();
     return nuevo.indice;
 }
 
+// The four photos' paths of a product; empty for a photo that is not there, and all four empty
+// when its code is unsafe. A listing still valid answers for the four: most products have no
+// photo, and each miss asked the disk twice. Without one, a name not found as written is looked
+// for in one listing of the folder for the four.
 std::array<QString, 4> RutasFotos(const QString& codigo, const QString& carpeta) {
     std::array<QString, 4> r;
     if (!CodigoSeguro(codigo)) return r;
     const QString folder = CarpetaFotos(carpeta);
-    std::shared_ptr<const FileSystem::CaseIndex> indice;
+    std::shared_ptr<const FileSystem::CaseIndex> indice = IndiceVigente(folder);
     for (int n = 1; n <= 4; ++n) {
         const QString nombre = codigo.trimmed() + u'-' + QString::number(n) + QStringLiteral(".jpg");
         QString& ruta = r[std::size_t(n - 1)];
-        ruta = folder + nombre;
-        if (!QFileInfo::exists(ruta)) {
-            if (!indice) indice = IndiceFotos(folder);
-            ruta = indice->path(nombre);
+        if (!indice) {
+            ruta = folder + nombre;
+            if (QFileInfo::exists(ruta)) continue;
+            indice = IndiceFotos(folder);
         }
+        ruta = indice->find(nombre);
     }
     return r;
 }

@@ -1876,7 +1876,8 @@ bool BotonesStandard::EnlazarLinea(const QString& campo, const QString& llave) {
         if (!leido || leido->Fields().Count() != columnas.size() + 1 || leido->viewCount() < 1) return;
         // The line's own rows come first, then one row with every line's key in the last column.
         const long long propias = leido->viewCount() - 1;
-        const auto orden = LlavesDetalle(leido->valueAt(propias, int(columnas.size())).toText());
+        const auto texto = leido->textBytesAt(propias, int(columnas.size()));
+        const auto orden = texto ? LlavesDetalle(*texto) : std::nullopt;
         if (!orden) return;
         sola = ado::MergeRows(*cr2_, {llave}, *leido, campo, *orden, propias);
     });

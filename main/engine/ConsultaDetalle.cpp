@@ -1,6 +1,8 @@
 #include "ConsultaDetalle.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <limits>
 
 #include "SqlLexer.h"
 #include "SqlText.h"
@@ -11,6 +13,7 @@ namespace {
 
 // Ends each key in the text of every line's key: a character no key holds.
 constexpr QChar kFinLlave = QChar(0x1f);
+constexpr char kFinLlaveByte = 0x1f;
 
 // The one named constant a detail section may use: the field definitions of the forms.
 const QString kSqlCampos = QStringLiteral("SELECT * FROM campos");
@@ -141,23 +144,30 @@ std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QSt
     return ultima.consulta;
 }
 
-std::optional<QStringList> LlavesDetalle(const QString& texto) {
-    const qsizetype dos = texto.indexOf(u':');
-    bool numero = false;
-    const qsizetype cuantas = dos < 0 ? -1 : texto.left(dos).toLongLong(&numero);
-    if (!numero || cuantas < 0) return std::nullopt;
-    const QStringView resto = QStringView(texto).mid(dos + 1);
-    QStringList llaves;
+std::optional<std::vector<std::string_view>> LlavesDetalle(std::string_view texto) {
+    const std::size_t dos = texto.find(':');
+    if (dos == std::string_view::npos || dos == 0) return std::nullopt;
+    long long cuantas = 0;
+    for (const char c : texto.substr(0, dos)) {
+        if (c < '0' || c > '9' || cuantas > (std::numeric_limits<int>::max)()) return std::nullopt;
+        cuantas = cuantas * 10 + (c - '0');
+    }
+    std::string_view resto = texto.substr(dos + 1);
+    std::vector<std::string_view> llaves;
     if (cuantas > 0) {
         // Every key ends with the mark, the last one too: a value the server cut short does not.
-        if (!resto.endsWith(kFinLlave)) return std::nullopt;
-        llaves.reserve(cuantas);
-        for (const QStringView k : resto.chopped(1).split(kFinLlave)) llaves << k.toString();
-    } else if (!resto.isEmpty()) {
+        if (resto.empty() || resto.back() != kFinLlaveByte) return std::nullopt;
+        // A key holding the mark reads as more keys than there are lines.
+        if (std::size_t(std::count(resto.cbegin(), resto.cend(), kFinLlaveByte)) != std::size_t(cuantas)) return std::nullopt;
+        llaves.reserve(std::size_t(cuantas));
+        for (std::size_t desde = 0; desde < resto.size();) {
+            const std::size_t fin = resto.find(kFinLlaveByte, desde);
+            llaves.push_back(resto.substr(desde, fin - desde));
+            desde = fin + 1;
+        }
+    } else if (!resto.empty()) {
         return std::nullopt;
     }
-    // A key holding the mark reads as more keys than there are lines.
-    if (llaves.size() != cuantas) return std::nullopt;
     return llaves;
 }
 

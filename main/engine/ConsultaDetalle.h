@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace telvar::engine {
 
@@ -42,8 +44,9 @@ std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QSt
 // That last column's expression over `columna` of the rows the statement groups: their count and
 // each one's key with its end mark, in `orden` when given (a list of the statement's ORDER BY).
 QString ColumnaLlavesDetalle(const QString& columna, const QString& orden = QString());
-// The keys of that last row's text in their order; nothing when it does not read whole (cut
-// short by the server, or a key holds the character that ends each key).
-std::optional<QStringList> LlavesDetalle(const QString& texto);
+// The keys of that last row's text (its stored UTF-8) in their order, as views into it; nothing
+// when it does not read whole (cut short by the server, or a key holds the character that ends
+// each key).
+std::optional<std::vector<std::string_view>> LlavesDetalle(std::string_view texto);
 
 }  // namespace telvar::engine

@@ -41,7 +41,7 @@ TEST(RowMergeTest, RowsReadAgainTakeTheirPlaceOrTheWholeIsToBeReadAgain) {
         const char* name;
         QStringList keys;
         QStringList read;
-        QStringList order;
+        std::vector<std::string_view> order;
         bool merged;
         const char* result;
     } cases[] = {
@@ -83,7 +83,7 @@ TEST(RowMergeTest, RowsReadAgainTakeTheirPlaceOrTheWholeIsToBeReadAgain) {
 
 TEST(RowMergeTest, ALineAddedLastKeepsTheCursorAndRefusesAKeyHeldTwice) {
     auto read = HeldLines({"K-4=4"});
-    const QStringList order{"K-1", "K-2", "K-3", "K-4"};
+    const std::vector<std::string_view> order{"K-1", "K-2", "K-3", "K-4"};
     auto first = HeldLines({"K-1=1", "K-2=2", "K-3=3"});
     ASSERT_TRUE(MergeRows(*first, {"K-4"}, *read, QStringLiteral("IdEntrada"), order));
     EXPECT_EQ((*first)["IdEntrada"].Value().toText(), "K-1");
@@ -104,7 +104,7 @@ TEST(RowMergeTest, OnlyTheLeadingRowsOfAReadAreLines) {
     // The line's row, then a row of every line's key in a field of its own (as one statement
     // reads them): only the first row counts, the extra field is left alone.
     auto read = HeldLines({"K-2=7=", "=0=K-1 K-2 K-3"}, true);
-    const QStringList order{"K-1", "K-2", "K-3"};
+    const std::vector<std::string_view> order{"K-1", "K-2", "K-3"};
     EXPECT_FALSE(MergeRows(*HeldLines({"K-1=1", "K-2=2", "K-3=3"}), {"K-2"}, *read, QStringLiteral("IdEntrada"), order));
     auto held = HeldLines({"K-1=1", "K-2=2", "K-3=3"});
     EXPECT_TRUE(MergeRows(*held, {"K-2"}, *read, QStringLiteral("IdEntrada"), order, 1));
@@ -113,7 +113,7 @@ TEST(RowMergeTest, OnlyTheLeadingRowsOfAReadAreLines) {
 
 TEST(RowMergeTest, ASortedFilteredOrEditedRecordsetIsReadAgainWhole) {
     auto read = HeldLines({"K-2=7"});
-    const QStringList order{"K-1", "K-2"};
+    const std::vector<std::string_view> order{"K-1", "K-2"};
     auto sorted = HeldLines({"K-1=1", "K-2=2"});
     sorted->setSort(QStringLiteral("Cant DESC"));
     EXPECT_FALSE(MergeRows(*sorted, {"K-2"}, *read, QStringLiteral("IdEntrada"), order));

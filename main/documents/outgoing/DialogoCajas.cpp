@@ -114,6 +114,7 @@ void DialogoCajas::Construir() {
     oculto->setReadOnly(true);
     oculto->hide();
     txtCampo_.insert(0, oculto);
+    indiceCaja_.insert(oculto, 0);
     const double puntos = ts ? 18 : 12;
     const int fila = ts ? 700 : 420;
     int visibles = 0;
@@ -141,6 +142,7 @@ void DialogoCajas::Construir() {
             StepRunner::skipOnError(false, [&] { txtCampo_Change(i); });
         });
         txtCampo_.insert(i, t);
+        indiceCaja_.insert(t, i);
         lblCampo_.insert(ts ? i - 1 : i, l);
     }
     oculto->installEventFilter(this);
@@ -339,9 +341,15 @@ void DialogoCajas::txtCampo_GotFocus(int Index) {
 }
 
 void DialogoCajas::Poner(int Index, const QString& texto) {
+    QLineEdit* caja = txtCampo_[Index];
+    // A box that already shows the text as set would only lay it out again: every line shown
+    // sets most boxes to the zeros they hold.
+    if (caja->text() == texto && !caja->isModified() && !caja->hasSelectedText() && caja->cursorPosition() == texto.size() &&
+        caja->inputMask().isEmpty())
+        return;
     const bool antes = Ocupado;
     Ocupado = true;
-    txtCampo_[Index]->setText(texto);
+    caja->setText(texto);
     Ocupado = antes;
 }
 
@@ -433,11 +441,7 @@ void DialogoCajas::txtCampo_KeyPress(int Index, int& KeyAscii) {
     FiltrarNumero(Index, KeyAscii);
 }
 
-int DialogoCajas::IndiceCampo(QObject* o) const {
-    for (auto it = txtCampo_.cbegin(); it != txtCampo_.cend(); ++it)
-        if (it.value() == o) return it.key();
-    return -1;
-}
+int DialogoCajas::IndiceCampo(QObject* o) const { return indiceCaja_.value(o, -1); }
 
 bool DialogoCajas::eventFilter(QObject* o, QEvent* e) {
     const auto tipo = e->type();

@@ -112,6 +112,8 @@ private:
     QLineEdit* txtCodigo_ = nullptr;
     QLabel* lblProducto_ = nullptr;
     QHash<int, QLineEdit*> txtCampo_;
+    // Each box's index: every event of the dialog's widgets passes the filter.
+    QHash<const QObject*, int> indiceCaja_;
     QHash<int, QLabel*> lblCampo_;
     QLineEdit* txtST_ = nullptr;
     QGroupBox* fraFotos_ = nullptr;

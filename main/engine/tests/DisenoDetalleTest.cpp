@@ -185,7 +185,14 @@ TEST(ConsultaDetalleTest, TheKeysOfEveryLineReadWholeOrNotAtAll) {
         {"x:E-1\x1f", std::nullopt},
         {"-1:", std::nullopt},
     };
-    for (const auto& c : casos) EXPECT_EQ(LlavesDetalle(QString::fromLatin1(c.texto)), c.llaves) << c.texto;
+    for (const auto& c : casos) {
+        std::optional<QStringList> leidas;
+        if (const auto r = LlavesDetalle(c.texto)) {
+            leidas.emplace();
+            for (const std::string_view k : *r) *leidas << QString::fromUtf8(k.data(), qsizetype(k.size()));
+        }
+        EXPECT_EQ(leidas, c.llaves) << c.texto;
+    }
 }
 
 TEST(SubTotalesTest, GridTotalsAndTheRatioOfTheFirstTwo) {

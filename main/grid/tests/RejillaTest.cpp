@@ -364,7 +364,7 @@ TEST(RejillaEspTotales, LinesReadAgainChangeOnlyTheirRows) {
         const char* caso;
         const char* clave;
         QList<QList<Variant>> leidas;
-        QStringList orden;
+        std::vector<std::string_view> orden;
         int insertada, cambiada;  // the grid row told, 0 when none
         bool rehecha;             // a removed row resets the view: its cursor must not move onto half-changed rows
     } casos[] = {

@@ -170,7 +170,8 @@ bool DocumentoMostrador::AbrirItems(const QString& llave) {
             ed_->AbrirPreparada(SqlLineaItems(campos), {ParDoc(Variant(IdDocumento)), ParDoc(Variant(llave)), ParDoc(Variant(IdDocumento))});
         if (leido && leido->Fields().Count() == campos + 1 && leido->viewCount() >= 1) {
             const long long propias = leido->viewCount() - 1;
-            const auto orden = engine::LlavesDetalle(leido->valueAt(propias, campos).toText());
+            const auto texto = leido->textBytesAt(propias, campos);
+            const auto orden = texto ? engine::LlavesDetalle(*texto) : std::nullopt;
             if (orden && ado::MergeRows(*RsItems, {llave}, *leido, Tablas.llaveItem, *orden, propias)) {
                 if (RsItems->RecordCount() > 0) RsItems->MoveLast();
                 return true;
