@@ -259,7 +259,17 @@ void RecordStore::addField(const FieldInfo& f) {
 }
 
 int RecordStore::fieldIndex(const QString& name) const {
-    auto it = index_.constFind(name.toLower());
+    // Names are mostly ASCII: lowered into the thread's own buffer, without a new text for each.
+    thread_local QString bajo;
+    bool ascii = true;
+    bajo.resize(name.size());
+    QChar* d = bajo.data();
+    for (qsizetype i = 0; i < name.size() && ascii; ++i) {
+        const char16_t c = name[i].unicode();
+        ascii = c < 0x80;
+        d[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    auto it = index_.constFind(ascii ? bajo : name.toLower());
     if (it != index_.constEnd()) return *it;
     // Names written as [Name] in criteria and by callers.
     if (name.size() > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))

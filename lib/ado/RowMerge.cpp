@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
-#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,23 @@ std::string_view Utf8(const QString& texto, QByteArray& guarda) {
     return {guarda.constData(), std::size_t(guarda.size())};
 }
 
+// Whether a key comes twice: one open table of the keys' places, by their hashes.
+bool Repetida(const std::vector<std::string_view>& keys) {
+    std::size_t size = 16;
+    while (size < keys.size() * 2) size <<= 1;
+    std::vector<std::uint32_t> places(size, 0);  // a key's place + 1; 0 is free
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        for (std::size_t b = hash(keys[i]) & (size - 1);; b = (b + 1) & (size - 1)) {
+            if (places[b] == 0) {
+                places[b] = std::uint32_t(i + 1);
+                break;
+            }
+            if (keys[places[b] - 1] == keys[i]) return true;
+        }
+    return false;
+}
+
 // The save of a new line: the source places it after every held row. The held keys are compared
 // as stored, byte for byte with `order`'s, without making a text of either (a save would
 // otherwise decode every line's key). Nothing when the case is another one, or a key is not a
@@ -100,9 +118,7 @@ std::optional<bool> NuevaAlFinal(Recordset& held, const QStringList& keys, const
         if (at < 0 && !l.current.isEmpty() && o == actual) at = i;
     }
     // A key held twice: the long way refuses it.
-    std::vector<std::string_view> ordenadas(order);
-    std::sort(ordenadas.begin(), ordenadas.end());
-    if (std::adjacent_find(ordenadas.cbegin(), ordenadas.cend()) != ordenadas.cend()) return false;
+    if (Repetida(order)) return false;
     // Without its connection the recordset keeps its edits to itself.
     const ConnectionPtr connection = held.ActiveConnection();
     held.setActiveConnection(nullptr);
