@@ -28,6 +28,7 @@ int FieldIndex(Recordset& rs, const QString& name, int hint = -1) {
 // held row the cursor is on.
 struct Leidas {
     int kf = -1, n = 0;
+    QSet<QString> touched;
     QHash<QString, std::vector<Variant>> readRows;
     Variant current;
 };
@@ -48,14 +49,14 @@ bool Preparar(Recordset& held, const QStringList& keys, Recordset& rows, const Q
     for (int f = 0; f < n; ++f)
         if ((sourceField[std::size_t(f)] = FieldIndex(rows, held.Fields().Item(f).Name(), f)) < 0) return false;
 
-    const QSet<QString> touched(keys.cbegin(), keys.cend());
+    l.touched = QSet<QString>(keys.cbegin(), keys.cend());
     // The rows read, by key: only keys asked for, each once.
     if (rows.RecordCount() > 0) rows.MoveFirst();
     for (long long taken = 0; !rows.isEOF() && (rowCount < 0 || taken < rowCount); rows.MoveNext(), ++taken) {
         const Variant k = rows.Fields().Item(sourceField[std::size_t(l.kf)]).Value();
         if (k.isNull()) return false;
         const QString t = k.toText();
-        if (!touched.contains(t) || l.readRows.contains(t)) return false;
+        if (!l.touched.contains(t) || l.readRows.contains(t)) return false;
         std::vector<Variant> values(static_cast<std::size_t>(n));
         for (int f = 0; f < n; ++f) values[std::size_t(f)] = rows.Fields().Item(sourceField[std::size_t(f)]).Value();
         l.readRows.insert(t, std::move(values));
@@ -141,7 +142,7 @@ std::optional<bool> NuevaAlFinal(Recordset& held, const QStringList& keys, const
 bool Largo(Recordset& held, const QStringList& keys, const QStringList& order, const Leidas& l) {
     const int kf = l.kf, n = l.n;
     const auto& readRows = l.readRows;
-    const QSet<QString> touched(keys.cbegin(), keys.cend());
+    const QSet<QString>& touched = l.touched;
     // The view's keys, kept as the view changes below: each value is decoded once.
     QStringList heldKeys, kept, others, added;
     QSet<QString> heldSet;

@@ -83,8 +83,8 @@ FileSystem::CaseIndex::CaseIndex(const QString& folder) : folder_(resolveCase(fo
 }
 
 QString FileSystem::CaseIndex::path(const QString& name) const {
-    if (name.isEmpty() || names_.contains(name)) return folder_ + name;
-    return folder_ + byLowerCase_.value(name.toLower(), name);
+    const QString hallada = find(name);
+    return hallada.isEmpty() ? folder_ + name : hallada;
 }
 
 QString FileSystem::CaseIndex::find(const QString& name) const {

@@ -133,8 +133,8 @@ std::shared_ptr<const FileSystem::CaseIndex> IndiceVigente(const QString& folder
     return nullptr;
 }
 
-std::shared_ptr<const FileSystem::CaseIndex> IndiceFotos(const QString& folder) {
-    if (auto vigente = IndiceVigente(folder)) return vigente;
+// A new listing of `folder`, kept for the next products when it can be trusted.
+std::shared_ptr<const FileSystem::CaseIndex> ListarFotos(const QString& folder) {
     QString sinBarra = folder;
     while (sinBarra.size() > 1 && sinBarra.endsWith(u'/')) sinBarra.chop(1);
     Listado nuevo;
@@ -168,7 +168,7 @@ std::array<QString, 4> RutasFotos(const QString& codigo, const QString& carpeta)
         if (!indice) {
             ruta = folder + nombre;
             if (QFileInfo::exists(ruta)) continue;
-            indice = IndiceFotos(folder);
+            indice = ListarFotos(folder);
         }
         ruta = indice->find(nombre);
     }

@@ -13,7 +13,7 @@ namespace {
 
 // Ends each key in the text of every line's key: a character no key holds.
 constexpr QChar kFinLlave = QChar(0x1f);
-constexpr char kFinLlaveByte = 0x1f;
+constexpr char kFinLlaveByte = char(kFinLlave.unicode());
 
 // The one named constant a detail section may use: the field definitions of the forms.
 const QString kSqlCampos = QStringLiteral("SELECT * FROM campos");
