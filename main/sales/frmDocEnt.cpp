@@ -262,7 +262,7 @@ void frmDocEnt::crearControles() {
         StepRunner::guardEvent(QStringLiteral("BarraH1"), [this, id] { BarraH1_Click(id); });
     });
     connect(tsrData1_, &grid::TsrData::SeMovio, this, [this] { StepRunner::guardEvent(QStringLiteral("TsrData1"), [this] { MostrarLinea(); }); });
-    connect(tsrData1_, &grid::TsrData::AfterDelete, this, [this](bool&) { lblEnc_[3]->setText(MonedaDocEnt(SubTotal())); });
+    connect(tsrData1_, &grid::TsrData::AfterDelete, this, [this](bool&) { MostrarTotal(); });
     connect(tsrData1_, &grid::TsrData::EjecutarAccion, this, [this](QString& a, bool&) {
         if (a == u"ADD") ManejarTecla(TsrKeyCodes::F3, 0);
         else if (a == u"EXPORTAR" && perfil_.exportarLineas)
@@ -513,7 +513,7 @@ void frmDocEnt::MostrarDocumento(bool conTotal) {
     lblEnc_[0]->setText((*rs)[QStringLiteral("Docum")].Value().toText());
     lblEnc_[1]->setText((*rs)[QStringLiteral("MedioPago")].Value().toText());
     lblEnc_[2]->setText(doc_->NombreCliente);
-    if (conTotal) lblEnc_[3]->setText(MonedaDocEnt(SubTotal()));
+    if (conTotal) MostrarTotal();
 }
 
 void frmDocEnt::AsignarItems() {
@@ -546,14 +546,17 @@ void frmDocEnt::Reanudar(const RegistroReanudar& r) {
     MostrarDocumento(false);
     doc_->AbrirItems();
     AsignarItems();
-    lblEnc_[3]->setText(MonedaDocEnt(SubTotal()));
+    MostrarTotal();
 }
 
-Currency frmDocEnt::SubTotal() {
+// The totals the document's invoice will carry: the total shown, VAT included; the subtotal and
+// the VAT in the label's tip.
+void frmDocEnt::MostrarTotal() {
     bool error = false;
-    const Currency t = doc_ ? doc_->SubTotal(&error) : Currency();
+    const DocumentoMostrador::Totales t = doc_ ? doc_->TotalesDoc(&error) : DocumentoMostrador::Totales{};
     if (error) GeneralPRG::MensajeEstado(QStringLiteral("Hay un error en la Función SubTotal"));
-    return t;
+    lblEnc_[3]->setText(MonedaDocEnt(t.total));
+    lblEnc_[3]->setToolTip(QStringLiteral("Subtotal: ") + MonedaDocEnt(t.subTotal) + QStringLiteral("   IVA: ") + MonedaDocEnt(t.iva));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -952,7 +955,7 @@ void frmDocEnt::Nuevo() {
     doc_->Tomar(ED->OpenRS(doc_->SqlEncabezado(doc_->IdDocumento)), doc_->IdDocumento);
     doc_->PuestoDoc = d.bodega;
     MostrarDocumento(false);
-    lblEnc_[3]->setText(MonedaDocEnt(Currency()));
+    MostrarTotal();
     for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
     doc_->AbrirItems();
     AsignarItems();
@@ -991,7 +994,7 @@ void frmDocEnt::Editar() {
     doc_->AbrirItems();
     AsignarItems();
     if (doc_->RsItems && doc_->RsItems->RecordCount() > 0) LeerLimites();
-    lblEnc_[3]->setText(MonedaDocEnt(SubTotal()));
+    MostrarTotal();
 }
 
 void frmDocEnt::Imprimir() {

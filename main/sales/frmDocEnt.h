@@ -112,7 +112,7 @@ public:
     // Document.
     void BarraH1_Click(const QString& id);
     void Imprimir();
-    Currency SubTotal();
+    void MostrarTotal();
     void ManejarTecla(int KeyCode, int Shift);
     void MostrarLinea();
     void EditarLimites();

@@ -132,7 +132,7 @@ void frmDocEnt::Adicionar() {
     AsignarItems();
     // The navigator shows the line just added: its place, quantity, price and subtotal.
     if (const ado::RecordsetPtr& rs = doc_->RsItems; rs && rs->RecordCount() > 0) rs->MoveLast();
-    lblEnc_[3]->setText(VbFormat::format(Variant(SubTotal()), QStringLiteral("Currency")));
+    MostrarTotal();
 }
 
 void frmDocEnt::Cambiar() {
@@ -182,7 +182,7 @@ void frmDocEnt::Cambiar() {
         if (nuevo->isEOF() && nuevo->RecordCount() > 0) nuevo->MoveLast();
         Q_UNUSED(marca);
     }
-    lblEnc_[3]->setText(VbFormat::format(Variant(SubTotal()), QStringLiteral("Currency")));
+    MostrarTotal();
 }
 
 void frmDocEnt::MostrarLinea() {

@@ -33,6 +33,10 @@ QString NombreTerceroDoc(const QString& alias) {
 
 ado::ParamValue ParDoc(const Variant& v) { return ado::ParamValue::of(v); }
 
+// A line's VAT rate, a fraction: its product's rate, bound to the product's code.
+const QString kTasaProducto = QStringLiteral("IFNULL((SELECT t.PorIVA FROM productos p JOIN tarifas t ON t.IdTar = p.IVA "
+                                             "WHERE p.IdProd = ?), 0) / 100");
+
 QString AplicacionReanudar() { return QStringLiteral("TelvarSQL"); }
 
 } // namespace
@@ -276,9 +280,10 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
     }
     const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
                         QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") +
-                        NomDoc(Tablas.llaveItem) + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                        NomDoc(Tablas.llaveItem) + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
+    const QString codigo = l.codigo.trimmed();
     try {
-        ed.CN()->executePrepared(sql, {ParDoc(IdDocumento), ParDoc(l.codigo.trimmed()), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(0),
+        ed.CN()->executePrepared(sql, {ParDoc(IdDocumento), ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(codigo),
                                        ParDoc(orden), ParDoc(IdDocumento + u'-' + QString::number(orden))});
     } catch (const std::exception& e) {
         if (detalle) *detalle = QString::fromUtf8(e.what());
@@ -298,10 +303,11 @@ bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle,
 
 bool DocumentoMostrador::CambiarLinea(const QString& llave, const LineaMostrador& l, QString* detalle) {
     const QString sql = QStringLiteral("UPDATE ") + NomDoc(Tablas.tablaItems) +
-                        QStringLiteral(" SET CodProducto = ?, Cant = ?, ValorUnit = ?, DtoDir = ? WHERE ") + NomDoc(Tablas.llaveItem) +
-                        QStringLiteral(" = ?");
+                        QStringLiteral(" SET CodProducto = ?, Cant = ?, ValorUnit = ?, DtoDir = ?, IVA = ") + kTasaProducto +
+                        QStringLiteral(" WHERE ") + NomDoc(Tablas.llaveItem) + QStringLiteral(" = ?");
+    const QString codigo = l.codigo.trimmed();
     try {
-        ed_->CN()->executePrepared(sql, {ParDoc(l.codigo.trimmed()), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(llave)});
+        ed_->CN()->executePrepared(sql, {ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(codigo), ParDoc(llave)});
     } catch (const std::exception& e) {
         if (detalle) *detalle = QString::fromUtf8(e.what());
         return false;
@@ -321,22 +327,26 @@ bool DocumentoMostrador::CambiarDeclaracion(const QString& llave, const QString&
     return true;
 }
 
-Currency DocumentoMostrador::SubTotal(bool* error) const {
+DocumentoMostrador::Totales DocumentoMostrador::TotalesDoc(bool* error) const {
     if (error) *error = false;
-    if (IdDocumento.isEmpty() || Tablas.tablaItems.isEmpty()) return Currency();
-    // Read after every line: kept prepared, only the id is sent.
-    ado::RecordsetPtr rs = ed_->AbrirPreparada(QStringLiteral("SELECT SUM(Cant*VAlorUnit*(1-DtoDir)) Total FROM ") + NomDoc(Tablas.tablaItems) +
-                                                   QStringLiteral(" WHERE DocRelacionado = ?"),
-                                               {ParDoc(Variant(IdDocumento))});
+    if (IdDocumento.isEmpty() || Tablas.tablaItems.isEmpty()) return {};
+    // Read after every line: kept prepared, only the id is sent. Rounded as the header's totals.
+    ado::RecordsetPtr rs = ed_->AbrirPreparada(
+        QStringLiteral("SELECT ROUND(SUM(Cant * ValorUnit * (1 - DtoDir)), 2), ROUND(SUM(Cant * ValorUnit * (1 - DtoDir) * IVA), 2) FROM ") +
+            NomDoc(Tablas.tablaItems) + QStringLiteral(" WHERE DocRelacionado = ?"),
+        {ParDoc(Variant(IdDocumento))});
     if (!rs) {
         if (error) *error = true;
-        return Currency();
+        return {};
     }
-    if (rs->RecordCount() < 1) return Currency();
+    if (rs->RecordCount() < 1) return {};
     rs->MoveFirst();
-    const Variant v = (*rs)[0].Value();
-    // The server's exact sum, rounded once to money.
-    return v.isNull() ? Currency() : Currency::fromDecimal(v.cDec());
+    const auto moneda = [](const Variant& v) { return v.isNull() ? Currency() : Currency::fromDecimal(v.cDec()); };
+    Totales t;
+    t.subTotal = moneda((*rs)[0].Value());
+    t.iva = moneda((*rs)[1].Value());
+    t.total = t.subTotal + t.iva;
+    return t;
 }
 
 } // namespace telvar::sales

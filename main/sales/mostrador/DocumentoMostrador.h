@@ -111,17 +111,22 @@ public:
     static QString Mensaje(ResultadoNuevoDoc r);
 
     // --- lines ---
-    // The line's order from the item table's counter and the bound insert, in one transaction.
+    // The line's order from the item table's counter and the bound insert, in one transaction;
+    // the line takes its product's VAT rate, as the invoice made from the document does.
     // `llave`: the new line's key.
     bool AgregarLinea(const LineaMostrador& l, QString* detalle = nullptr, QString* llave = nullptr);
-    // The line whose key is `llave`, one bound update.
+    // The line whose key is `llave`, one bound update; the rate follows its product.
     bool CambiarLinea(const QString& llave, const LineaMostrador& l, QString* detalle = nullptr);
     // The import declaration of the entry line whose key is `llave`, one bound update.
     bool CambiarDeclaracion(const QString& llave, const QString& declaracion, QString* detalle = nullptr);
 
-    // Quantity times unit value less the direct discount over the open document's lines; 0
-    // without a document or lines, and on a failed read (`error` then says so).
-    Currency SubTotal(bool* error = nullptr) const;
+    // The totals the document's header keeps and its invoice carries: quantity times unit value
+    // less the direct discount, the VAT at each line's rate, each rounded once to cents, and
+    // their sum; 0 without a document or lines, and on a failed read (`error` then says so).
+    struct Totales {
+        Currency subTotal, iva, total;
+    };
+    Totales TotalesDoc(bool* error = nullptr) const;
 
 private:
     // FROM and WHERE of the document's lines; `documento` is the id as it stands in the text (a

@@ -7,6 +7,7 @@
 
 #include "CompanyDbSuite.h"
 #include "Credito.h"
+#include "DocumentoMostrador.h"
 #include "GenerarVenta.h"
 #include "GeneralPRGPermisos.h"
 #include "HostPrueba.h"
@@ -20,6 +21,7 @@
 
 using namespace telvar;
 using telvar::sales::Credito;
+using telvar::sales::DocumentoMostrador;
 using telvar::sales::GenerarVenta;
 using telvar::test::HostPrueba;
 
@@ -120,6 +122,29 @@ TEST_F(GenerarVentaTest, TheSaleItsLinesAndTheMarksAreWrittenTogether) {
     test::answers().answerMessage(vbOK).text("Este Documento ya fué Generado");
     EXPECT_FALSE(Generar("FV"));
     EXPECT_EQ(Ventas(), "1");
+}
+
+// A quotation whose lines the counter wrote carries the totals of the invoice made from it, VAT
+// included: 10 x 1,000 of GEN001 at 19 % and 2 x 500 less 10 % of PAP001, excluded.
+TEST_F(GenerarVentaTest, TheCounterQuotationAndItsInvoiceCarryEqualTotals) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM itemssalidas");
+    DocumentoMostrador d(*ed);
+    d.TipoDoc = QStringLiteral("CT");
+    d.Tablas = {QStringLiteral("documentossalida"), QStringLiteral("itemssalidas"), QStringLiteral("IdDocSal"), QStringLiteral("IdSalida")};
+    d.IdDocumento = QStringLiteral("Q1");
+    ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(10), Decimal::fromInt(1000), Decimal::fromInt(0)}));
+    ASSERT_TRUE(d.AgregarLinea({QStringLiteral("PAP001"), Decimal::fromInt(2), Decimal::fromInt(500), *Decimal::parse("0.1")}));
+    const DocumentoMostrador::Totales t = d.TotalesDoc();
+    EXPECT_EQ(t.total, Currency::fromInt(12800));
+    ASSERT_TRUE(Generar("FV"));
+    const auto totales = [&](const QString& id) {
+        return raw.scalar("SELECT CONCAT_WS('|', SubTotal + 0e0, IVA + 0e0, TotalDoc + 0e0) FROM documentossalida WHERE IdDocSal = '" +
+                          id + "'");
+    };
+    EXPECT_EQ(totales("Q1"), "10900|1900|12800");
+    EXPECT_EQ(totales(generar.IdNuevo), totales("Q1"));
+    EXPECT_EQ(QStringList({t.subTotal.toString(), t.iva.toString(), t.total.toString()}).join('|'), totales("Q1"));
 }
 
 TEST_F(GenerarVentaTest, EachStateOfTheMarks) {

@@ -158,13 +158,24 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
               "CT|1000000005|1|2603|PROCESO|1|2026-03-10");
     EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + d.IdDocumento + "'"), "1");
 
-    // Lines, total and the line key.
+    // Lines with their product's VAT rate, the totals the header keeps and the line key. GEN001
+    // and GEN002 pay 19 %, GEN003 5 %: 2 x 1,000 less 10 % is 1,800 and 342 of VAT; GEN002 is
+    // all discount; then 3 x 100 of GEN003 adds 300 and 15.
+    const auto totales = [&] {
+        const DocumentoMostrador::Totales t = d.TotalesDoc();
+        return QStringList{t.subTotal.toString(), t.iva.toString(), t.total.toString()};
+    };
+    const QString cabecera = "SELECT CONCAT_WS('|', SubTotal + 0e0, IVA + 0e0, TotalDoc + 0e0) FROM documentossalida WHERE IdDocSal = '" +
+                             d.IdDocumento + "'";
     ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(2), Decimal::fromInt(1000), *Decimal::parse("0.1")}));
     ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(1), Decimal::fromInt(500), Decimal::fromInt(1)}));
-    EXPECT_EQ(d.SubTotal(), Currency::fromInt(1800));
+    EXPECT_EQ(totales(), (QStringList{"1800", "342", "2142"}));
+    EXPECT_EQ(Dato(cabecera), "1800|342|2142");
     EXPECT_EQ(Dato("SELECT GROUP_CONCAT(IdSalida ORDER BY Orden) FROM itemssalidas"), d.IdDocumento + "-1," + d.IdDocumento + "-2");
     ASSERT_TRUE(d.CambiarLinea(d.IdDocumento + "-2", {QStringLiteral("GEN003"), Decimal::fromInt(3), Decimal::fromInt(100), Decimal::fromInt(0)}));
-    EXPECT_EQ(d.SubTotal(), Currency::fromInt(2100));
+    EXPECT_EQ(Dato("SELECT GROUP_CONCAT(IVA + 0e0 ORDER BY Orden) FROM itemssalidas"), "0.19,0.05");
+    EXPECT_EQ(totales(), (QStringList{"2100", "357", "2457"}));
+    EXPECT_EQ(Dato(cabecera), "2100|357|2457");
     ASSERT_TRUE(d.AbrirItems());
     EXPECT_EQ(d.RsItems->RecordCount(), 2);
     EXPECT_EQ((*d.RsItems)[QStringLiteral("CodProducto")].Value().toText(), "GEN003");  // on the last line

@@ -31,6 +31,8 @@
 #include "ExportacionHTML.h"
 #include "CuadroImagen.h"
 #include "GeneralPRG.h"
+#include "NumerosTecleados.h"
+#include "dlgParametros.h"
 #include "PtyPair.h"
 #include "SerialComm.h"
 #include "TsrTwips.h"
@@ -215,6 +217,50 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(otra.Documento().IdDocumento, id);
     EXPECT_EQ(otra.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(11000)), "Currency"));
+}
+
+// Quantities typed key by key into the counter's line dialog: each line stored with the quantity
+// typed, or refused by the dialog's field, which keeps the focus, with nothing stored. The total shown is the one the
+// quotation's header keeps and its invoice carries, VAT included (GEN001 pays 19 %, PAP001 none).
+TEST_F(MostradorVentanas, TheCounterStoresTheQuantitiesTypedAndShowsTheTotalWithItsVat) {
+    Preparar();
+    frmDocEnt w;
+    respuestas = [](TsrParametros& p) { p.Item("CodigoCliente").setValor(Variant(QStringLiteral("222222222222"))); };
+    w.BarraH1_Click("BHNUEVO");
+    const QString id = w.Documento().IdDocumento;
+    ASSERT_FALSE(id.isEmpty());
+    QString tecleo;
+    Sesion().dialogoParametros = [&tecleo](TsrParametros& p) {
+        dataforms::dlgParametros d;
+        d.Parametros = &p;
+        d.show();
+        QLineEdit* cant = d.txtCampo(0)->txtCampo();
+        cant->selectAll();
+        QTest::keyClicks(cant, tecleo);
+        d.OKButton()->click();
+        return d.Ok;
+    };
+    auto& raw = db().raw();
+    w.txtCodigo()->setText("PAP001");
+    for (const auto& k : test::kNumerosTecleados) {
+        SCOPED_TRACE(k.texto);
+        tecleo = QString::fromUtf8(k.texto);
+        const QString antes = raw.scalar("SELECT COUNT(*) FROM itemssalidas");
+        if (!k.valor) answers().answerMessage(vbOK).text(QStringLiteral("En este campo debe digitar un Número"));
+        w.ManejarTecla(114, 0);
+        EXPECT_ALL_ANSWERED();
+        if (k.valor) EXPECT_EQ(raw.scalar("SELECT Cant + 0e0 FROM itemssalidas ORDER BY Orden DESC LIMIT 1"), k.valor);
+        else EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM itemssalidas"), antes);
+    }
+    raw.exec("DELETE FROM itemssalidas WHERE CodProducto = 'PAP001'");
+    w.txtCodigo()->setText("GEN001");
+    tecleo = QStringLiteral("2");
+    w.ManejarTecla(114, 0);
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', SubTotal + 0e0, IVA + 0e0, TotalDoc + 0e0) FROM documentossalida WHERE IdDocSal = '" + id +
+                         "'"),
+              "7000|1330|8330");
+    EXPECT_EQ(w.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(8330)), "Currency"));
+    EXPECT_TRUE(w.LblEnc(3)->toolTip().contains(VbFormat::format(Variant(Currency::fromInt(1330)), "Currency")));
 }
 
 // Away from scale 1 each caption and frame is scaled once, however the frames nest.
