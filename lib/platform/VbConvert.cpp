@@ -248,12 +248,8 @@ std::optional<Decimal> VbConvert::readTypedNumber(const QString& text, const Reg
     return Decimal::parse(invariante);
 }
 
-QChar VbConvert::numberBoxKey(QChar key, const QString& text, const QString& selection, const RegionalSettings& rs) {
-    if ((key >= u'0' && key <= u'9') || key == u'-') return key;
-    if (key != u'.' && key != u',') return QChar();
-    const QChar dec = rs.decimalChar();
-    if (text.contains(dec) && !selection.contains(dec)) return QChar();
-    return dec;
+QChar VbConvert::numberBoxKey(QChar key, bool keypad, const RegionalSettings& rs) {
+    return keypad && (key == u'.' || key == u',') ? rs.decimalChar() : key;
 }
 
 std::optional<double> VbConvert::parseDate(const QString& text, const RegionalSettings& rs) {

@@ -28,11 +28,11 @@ public:
     // another number.
     static std::optional<Decimal> readTypedNumber(const QString& text,
                                                   const RegionalSettings& rs = RegionalSettings::current());
-    // The character a number box takes for a typed key: digits and "-" as they are; "." and ","
-    // both type the decimal separator, once (unless the one there is selected to be replaced);
-    // any other key is refused (a null QChar).
-    static QChar numberBoxKey(QChar key, const QString& text, const QString& selection,
-                              const RegionalSettings& rs = RegionalSettings::current());
+    // The character a number box takes for a typed key: the key's own, so the box shows what
+    // readTypedNumber will read or refuse (a separator or a letter is never moved, dropped or
+    // swallowed into another number); only the numeric keypad's decimal key (`keypad`) types the
+    // regional decimal separator, whatever the keyboard layout gives it.
+    static QChar numberBoxKey(QChar key, bool keypad, const RegionalSettings& rs = RegionalSettings::current());
     // Reads a date and/or time: day, month and year in the regional order (year first when
     // the first number has four digits), month names, two-digit years (00-29 = 2000s),
     // "h:m[:s]" with an optional a.m./p.m. marker. nullopt when the text is no date.

@@ -113,6 +113,7 @@ void AdjuntarValidacionLineas(forms::VentanaDatos& v) {
                          const int fila = OldRow;
                          FilaAsiento f;
                          f.celda = [r, fila](int c) { return r->TextMatrix(fila, c); };
+                         f.tecleada = [r, fila](int c) { return r->Modelo().Tecleada(fila, c); };
                          f.ponerCelda = [r, fila](int c, const QString& t) { r->setTextMatrix(fila, c, t); };
                          f.convertirSQL = [rej](const QString& sql) { return rej->ConvertirSQL(sql, rej->Grid()->Row()); };
                          f.enfocar = [rej] { rej->Enfocar(); };

@@ -1,9 +1,11 @@
 #include "ValidacionAsiento.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Ask.h"
 #include "GeneralBDDatos.h"
+#include "GeneralPRG.h"
 #include "GeneralPRGDatos.h"
 #include "GeneralPRGPermisos.h"
 #include "SesionPrg.h"
@@ -80,8 +82,21 @@ bool ValidacionAsiento::EtapaDiario() {
     const CampoDetalle* cCredito = BuscarCampo(QStringLiteral("CREDITO"));
     for (const CampoDetalle* c : {cDebito, cCredito}) {
         if (!c) continue;
-        const Currency v = Dinero(fila_.celda(c->Index + 1));
-        if (v == Currency()) fila_.ponerCelda(c->Index + 1, QStringLiteral("0"));
+        const int columna = c->Index + 1;
+        const QString texto = fila_.celda(columna);
+        // Read as the row's save reads it: an amount typed that does not read is told, never
+        // taken as 0.
+        Currency v;
+        if (!texto.trimmed().isEmpty()) {
+            const auto n = GeneralPRG::ValorTipo(QStringLiteral("NUMERO"), texto, fila_.tecleada && fila_.tecleada(columna));
+            const auto d = n ? Decimal::parse(*n) : std::nullopt;
+            if (!d) {
+                Ask::msgBox(GeneralPRG::MensajeValorTipo(QStringLiteral("NUMERO"), texto, c->Nombre), vbInformation);
+                return false;
+            }
+            v = Currency::fromDecimal(*d);
+        }
+        if (v == Currency()) fila_.ponerCelda(columna, QStringLiteral("0"));
         (c == cDebito ? debito_ : credito_) = v;
     }
     if (BuscarCampo(QStringLiteral("CRUZARCON"))) {
@@ -152,7 +167,18 @@ bool ValidacionAsiento::EtapaCampos() {
     for (const CampoDetalle& c : ctx_.Campos) {
         const int columna = c.Index + 1;
         const QString nombre = c.Nombre.toUpper();
-        if (c.FormaGenerar.toUpper() == u"ESCOGER" && fila_.celda(columna).isEmpty() && c.Forzarlista) {
+        const bool escoger = c.FormaGenerar.toUpper() == u"ESCOGER";
+        if (escoger && diario_ && nombre == u"CRUZARCON" && saldosIniciales_ && ctx_.ed && !fila_.celda(columna).trimmed().isEmpty()) {
+            // The document number of one open item names that item.
+            const QString sql = fila_.convertirSQL ? fila_.convertirSQL(c.SqlEL) : c.SqlEL;
+            const QStringList llaves =
+                GeneralBD::PartidasDeDocumento(*ctx_.ed, sql, std::max(c.SqlColDep, 1) - 1, fila_.celda(columna).trimmed());
+            if (llaves.size() == 1) {
+                fila_.ponerCelda(columna, llaves.front());
+                clave_ = llaves.front();
+            }
+        }
+        if (escoger && fila_.celda(columna).isEmpty() && c.Forzarlista) {
             bool lista = true;
             if (diario_ && nombre == u"CRUZARCON") {
                 if (!saldosIniciales_) {

@@ -30,6 +30,8 @@ struct CampoDetalle {
 // The row being saved and the grid's base settings.
 struct FilaAsiento {
     std::function<QString(int columna)> celda;
+    // The cell holds what the user typed in its editor (read by the regional pattern).
+    std::function<bool(int columna)> tecleada;
     std::function<void(int columna, const QString& texto)> ponerCelda;
     // The field's pick-list statement with the row's values put in (quotes doubled).
     std::function<QString(const QString& sql)> convertirSQL;

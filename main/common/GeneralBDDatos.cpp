@@ -417,4 +417,27 @@ void CrearDependenciasProducto(const QString& codigo) {
     puestos->Close();
 }
 
+QStringList PartidasDeDocumento(dbaccess::TsrADO& ed, const QString& sql, int colDep, const QString& documento) {
+    if (sql.size() <= 3 || documento.isEmpty()) return {};
+    auto rs = ed.OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    if (!rs || rs->RecordCount() <= 0 || colDep < 0 || colDep >= rs->Fields().Count()) return {};
+    int doc = -1, saldo = -1;
+    for (int i = 0; i < rs->Fields().Count(); ++i) {
+        const QString n = rs->Fields()[i].Name();
+        if (n.compare(u"Documento", Qt::CaseInsensitive) == 0) doc = i;
+        else if (n.compare(u"Saldo", Qt::CaseInsensitive) == 0) saldo = i;
+    }
+    if (doc < 0) return {};
+    QStringList llaves;
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        if (rs->Fields()[doc].Value().toText().trimmed().compare(documento, Qt::CaseInsensitive) != 0) continue;
+        if (saldo >= 0) {
+            const Variant s = rs->Fields()[saldo].Value();
+            if (s.isNull() || s.cDbl() == 0) continue;
+        }
+        llaves << rs->Fields()[colDep].Value().toText();
+    }
+    return llaves;
+}
+
 } // namespace telvar::GeneralBD

@@ -7,7 +7,12 @@
 #include "Variant.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
 
 namespace telvar::GeneralBD {
 
@@ -84,5 +89,10 @@ void OlvidarRedondeo();
 // Rows of a new product in costos, preciob, basepedidos and existencias (one per workstation);
 // rows that exist stay as they are.
 void CrearDependenciasProducto(const QString& codigo);
+
+// The keys (0-based column `colDep`) of the open items of a cross-with list `sql` whose
+// document number (the list's "Documento" column) is `documento`, the case aside; a list with
+// a "Saldo" column leaves out the settled ones. A user names the invoice, not its entry's key.
+QStringList PartidasDeDocumento(dbaccess::TsrADO& ed, const QString& sql, int colDep, const QString& documento);
 
 } // namespace telvar::GeneralBD

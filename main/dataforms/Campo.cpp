@@ -88,7 +88,6 @@ Campo::~Campo() = default;
 // The boxes, as the model sees them
 
 QString Campo::TextoCaja() const { return txtCampo_->text(); }
-QString Campo::SeleccionCaja() const { return txtCampo_->selectedText(); }
 void Campo::EscribirCaja(const QString& texto) { txtCampo_->setText(texto); }
 QString Campo::TextoML() const { return txtCampoML_->toPlainText(); }
 void Campo::EscribirML(const QString& texto) { txtCampoML_->setPlainText(texto); }
@@ -184,7 +183,7 @@ bool Campo::Filtrar(QObject* obj, QEvent* e) {
         // Ctrl with a letter edits (select all, copy, paste): it types no character.
         if (c.isNull() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) return false;
         int ascii = c.unicode();
-        CaracterCaja(ascii);
+        CaracterCaja(ascii, k->modifiers() & Qt::KeypadModifier);
         if (ascii == 0) return true;
         if (ascii != c.unicode() && ascii >= 32) {
             txtCampo_->insert(QString(QChar(char16_t(ascii))));

@@ -87,7 +87,6 @@ private:
     void EventoFueModificado() override { emit FueModificado(); }
     void EventoMostrarMascara() override { emit MostrarMascara(); }
     QString TextoCaja() const override;
-    QString SeleccionCaja() const override;
     void EscribirCaja(const QString& texto) override;
     QString TextoML() const override;
     void EscribirML(const QString& texto) override;

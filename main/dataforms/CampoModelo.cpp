@@ -607,7 +607,7 @@ bool CampoModelo::TeclaCaja(int& codigo, int& shift) {
     return codigo != 0;
 }
 
-void CampoModelo::CaracterCaja(int& ascii) {
+void CampoModelo::CaracterCaja(int& ascii, bool teclado) {
     A().EventoKeyPress(ascii);
     if (ascii == 0) return;
     if (EsUna(FormaGenerar.toUpper(), {"AUTO", "FORMULA", "DESCRIBIR", "ETIQUETA", "VENDEDOR"})) {
@@ -616,10 +616,7 @@ void CampoModelo::CaracterCaja(int& ascii) {
     }
     // Control characters are editing keys (Backspace, Enter, Esc, Ctrl+A, Ctrl+C, Ctrl+V...).
     if (ascii < 32) return;
-    if (tipo_ == QLatin1String("NUMERO")) {
-        ascii = VbConvert::numberBoxKey(QChar(char16_t(ascii)), A().TextoCaja(), A().SeleccionCaja()).unicode();
-        if (ascii == 0) return;
-    }
+    if (tipo_ == QLatin1String("NUMERO")) ascii = VbConvert::numberBoxKey(QChar(char16_t(ascii)), teclado).unicode();
     const QString f = Formato.toUpper();
     if (f == QLatin1String("UCASE")) ascii = QChar(char16_t(ascii)).toUpper().unicode();
     else if (f == QLatin1String("LCASE")) ascii = QChar(char16_t(ascii)).toLower().unicode();

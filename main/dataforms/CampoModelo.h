@@ -30,7 +30,6 @@ public:
 
     // The single-line box. Writing it runs the model's change handling, as typing does.
     virtual QString TextoCaja() const = 0;
-    virtual QString SeleccionCaja() const = 0;
     virtual void EscribirCaja(const QString& texto) = 0;
     virtual QString TextoML() const = 0;
     virtual void EscribirML(const QString& texto) = 0;
@@ -152,8 +151,9 @@ public:
     // A key down in the single-line box: Delete refused by FormaGenerar, the host's events, then
     // F11, F3, F6 and Ctrl+F12. False when the key is refused or the host cancelled it.
     bool TeclaCaja(int& codigo, int& shift);
-    // A character typed in the single-line box; 0 when it is swallowed.
-    void CaracterCaja(int& ascii);
+    // A character typed in the single-line box (`teclado`: by the numeric keypad); 0 when it is
+    // swallowed.
+    void CaracterCaja(int& ascii, bool teclado = false);
     void TeclaML(int& codigo, int& shift);
     void CaracterML(int& ascii);
     void TeclaBoton(int codigo, int shift);

@@ -114,7 +114,6 @@ void TsrCampo::InitProperties() {
 // The boxes, as the model sees them
 
 QString TsrCampo::TextoCaja() const { return txtCampo_->text(); }
-QString TsrCampo::SeleccionCaja() const { return txtCampo_->selectedText(); }
 void TsrCampo::EscribirCaja(const QString& texto) { txtCampo_->setText(texto); }
 QString TsrCampo::TextoML() const { return txtCampoML_->toPlainText(); }
 void TsrCampo::EscribirML(const QString& texto) { txtCampoML_->setPlainText(texto); }
@@ -213,7 +212,7 @@ bool TsrCampo::Filtrar(QObject* o, QEvent* e) {
         // Ctrl with a letter edits (select all, copy, paste): it types no character.
         if ((k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) return false;
         const int antes = ascii;
-        CaracterCaja(ascii);
+        CaracterCaja(ascii, k->modifiers() & Qt::KeypadModifier);
         if (ascii == 0) return true;
         if (ascii != antes) {
             txtCampo_->insert(QString(QChar(char16_t(ascii))));

@@ -18,6 +18,7 @@
 #include "VbStrings.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QFontMetrics>
@@ -254,6 +255,19 @@ void dlgParametros::PrimeraActivacion() {
 // --- buttons ---
 
 void dlgParametros::OKButton_Click() {
+    // What the user typed must read before the values are taken: a parameter never takes a
+    // number other than the one typed. Leaving a field for this button leaves its check here.
+    for (TsrCampo* c : std::as_const(campos_)) {
+        if (c->Locked() || !c->ValorTecleado()) continue;
+        bool cancelar = false;
+        validando_ = true;
+        const auto fin = qScopeGuard([this] { validando_ = false; });
+        c->Validar(cancelar);
+        if (cancelar) {
+            c->txtCampo()->setFocus();
+            return;
+        }
+    }
     Ok = true;
     hide();
     done(Accepted);
@@ -350,7 +364,7 @@ int dlgParametros::campoDe(QWidget* w) const {
 void dlgParametros::validarAlSalir(QWidget* antes, QWidget* ahora) {
     if (validando_ || !isVisible() || !ahora || ahora->window() != this) return;
     const int i = campoDe(antes);
-    if (i < 0 || campoDe(ahora) == i || ahora == cancel_) return;
+    if (i < 0 || campoDe(ahora) == i || ahora == cancel_ || ahora == ok_) return;
     validando_ = true;
     bool cancelar = false;
     try {

@@ -3,6 +3,8 @@
 // values of an earlier pick, the journal's carried concept and third party) and the position.
 #include "RejillaEsp.h"
 
+#include <algorithm>
+
 #include "Ask.h"
 #include "DlgPersonal.h"
 #include "GeneralBDDatos.h"
@@ -161,6 +163,15 @@ void RejillaEsp::validarCelda(int r, int c, bool& cancel) {
     }
     const QString nombre = AtributosCol(9, c).toUpper();
     const bool cruzar = nombre == u"CRUZARCON";
+    if (cruzar && EntornoDatos) {
+        // The document number of one open item names that item.
+        const QStringList llaves = GeneralBD::PartidasDeDocumento(*EntornoDatos, sqlB, std::max(colDep, 1) - 1, valorBus.trimmed());
+        if (llaves.size() == 1) {
+            rejilla->setTextMatrix(r, c, llaves.front());
+            rejilla->setFocus();
+            return;
+        }
+    }
     bool abrir = false;
     if (cruzar) {
         reglaCruzar(r, abrir);

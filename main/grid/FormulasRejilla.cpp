@@ -1,8 +1,7 @@
 #include "FormulasRejilla.h"
 
-#include <QRegularExpression>
-
 #include "EvaluadorFormula.h"
+#include "GeneralPRG.h"
 #include "VbConvert.h"
 #include "VbError.h"
 
@@ -10,7 +9,6 @@ namespace telvar::grid {
 
 std::optional<QString> ReemplazarVariables(const QString& formula, const QStringList& campos,
                                            const ModeloRejilla& m, int fila) {
-    static const QRegularExpression numeroPlano(QStringLiteral("^\\s*(-?\\d+(\\.\\d+)?)?\\s*$"));
     QString expr;
     for (const QString& bruta : formula.split(u'|')) {
         const QString parte = bruta.trimmed();
@@ -22,9 +20,11 @@ std::optional<QString> ReemplazarVariables(const QString& formula, const QString
         QString valor = QStringLiteral("0");
         for (int p = 0; p < campos.size(); ++p) {
             if (campos[p].toUpper() != nombre) continue;
-            valor = m.TextMatrix(fila, p + 1);
-            if (!numeroPlano.match(valor).hasMatch()) return std::nullopt;
-            valor = valor.trimmed();
+            valor = m.TextMatrix(fila, p + 1).trimmed();
+            if (valor.isEmpty()) break;
+            const auto numero = GeneralPRG::ValorTipo(QStringLiteral("NUMERO"), valor, m.Tecleada(fila, p + 1));
+            if (!numero) return std::nullopt;
+            valor = *numero;
             break;
         }
         expr += valor;

@@ -14,8 +14,10 @@ namespace telvar::grid {
 // Only a text longer than 3 characters is a formula.
 inline bool EsFormula(const QString& f) { return f.size() > 3; }
 
-// The expression with the row's values in place of the field references, or nullopt when a
-// referenced cell is not empty and not a plain number (the formula then gives 0).
+// The expression with the row's values in place of the field references, each cell read as a
+// number as the row's save reads it (typed: by the regional pattern; written by the program or
+// loaded: as stored, either separator) and written with "."; nullopt when a referenced cell is
+// not empty and does not read as a number (the formula then gives 0).
 // `campos` are the recordset's field names in order; field p is grid column p + 1.
 std::optional<QString> ReemplazarVariables(const QString& formula, const QStringList& campos,
                                            const ModeloRejilla& m, int fila);

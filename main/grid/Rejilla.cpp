@@ -119,6 +119,9 @@ void Rejilla::currentChanged(const QModelIndex& current, const QModelIndex& prev
         QTableView::currentChanged(current, previous);
         return;
     }
+    // The cell being typed is the model's before the notice checks or saves its row (an arrow
+    // key or a click leaves the editor open until the view moves).
+    if (editor_ && state() == QAbstractItemView::EditingState) commitData(editor_);
     bool cancel = false;
     avisarAntes(oldR, oldC, newR, newC, cancel);
     if (cancel) {
@@ -192,9 +195,12 @@ void Rejilla::ShowCell(int r, int c) {
 }
 
 void Rejilla::keyPressEvent(QKeyEvent* e) {
+    // A key without a code of its own (the comma, most punctuation) cannot be cancelled through
+    // it: it opens the editor and types as any other character.
     int codigo = TsrKeyCodes::keyCode(e->key());
+    const bool conCodigo = codigo != 0;
     emit KeyDown(codigo, TsrKeyCodes::shiftMask(e->modifiers()));
-    if (codigo == 0) return;
+    if (conCodigo && codigo == 0) return;
     QTableView::keyPressEvent(e);
 }
 
@@ -207,12 +213,21 @@ bool Rejilla::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress && qobject_cast<QWidget*>(o) && o != this) {
         auto* k = static_cast<QKeyEvent*>(e);
         int codigo = TsrKeyCodes::keyCode(k->key());
+        const bool conCodigo = codigo != 0;
         emit KeyDownEdit(row_, col_, codigo, TsrKeyCodes::shiftMask(k->modifiers()));
-        if (codigo == 0) return true;
+        if (conCodigo && codigo == 0) return true;
         if (!k->text().isEmpty() && k->text().at(0).unicode() >= 8) {
-            int ascii = k->text().at(0).unicode();
+            const int tecleado = k->text().at(0).unicode();
+            int ascii = tecleado;
+            tecladoNumerico_ = k->modifiers() & Qt::KeypadModifier;
             emit KeyPressEdit(row_, col_, ascii);
+            tecladoNumerico_ = false;
             if (ascii == 0) return true;
+            // A character the notice changed is typed in place of the key's.
+            if (ascii != tecleado && editor_ && ascii >= 32) {
+                editor_->insert(QString(QChar(char16_t(ascii))));
+                return true;
+            }
         }
     }
     return QTableView::eventFilter(o, e);

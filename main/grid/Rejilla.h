@@ -52,13 +52,16 @@ public:
     // The text in the cell editor while a cell is being edited, else "".
     QString EditText() const;
     void setEditText(const QString& t);
+    // While KeyPressEdit is notified: the key came from the numeric keypad.
+    bool TecladoNumerico() const { return tecladoNumerico_; }
 
 signals:
     void BeforeRowColChange(int OldRow, int OldCol, int NewRow, int NewCol, bool& Cancel);
     void AfterRowColChange(int OldRow, int OldCol, int NewRow, int NewCol);
     // A typed cell was committed (grid coordinates).
     void AfterEdit(int Row, int Col);
-    // Keys in the cell editor: the code may be changed, 0 swallows it.
+    // Keys in the cell editor: the code may be changed, 0 swallows it; a character changed by
+    // KeyPressEdit is typed in place of the key's.
     void KeyDownEdit(int Row, int Col, int& KeyCode, int Shift);
     void KeyPressEdit(int Row, int Col, int& KeyAscii);
     void ChangeEdit();
@@ -87,6 +90,7 @@ private:
     int col_ = 0;
     bool revirtiendo_ = false;
     bool enAviso_ = false;
+    bool tecladoNumerico_ = false;
     std::optional<std::pair<int, int>> desvio_;
     QPointer<QLineEdit> editor_;
 };

@@ -10,6 +10,7 @@
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
 #include "TsrKeyCodes.h"
+#include "VbConvert.h"
 
 namespace telvar::grid {
 
@@ -138,9 +139,7 @@ void RejillaEsp::alTeclaEdicion(int, int c, int& ascii) {
     }
     if (ascii == K::Backspace || ascii == K::Tab || ascii == K::Enter || ascii == K::Escape) return;
     if (tipoColumna(c) != u"NUMERO") return;
-    const QChar ch(ascii);
-    if (ch.isDigit() || ch == u',' || ch == u'.' || ch == u'-') return;
-    ascii = 0;
+    ascii = VbConvert::numberBoxKey(QChar(char16_t(ascii)), rejilla->TecladoNumerico()).unicode();
 }
 
 void RejillaEsp::alTeclaAbajoEdicion(int, int, int& KeyCode, int Shift) {

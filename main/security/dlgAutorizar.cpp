@@ -394,11 +394,10 @@ bool dlgAutorizar::teclaValor(int n, QKeyEvent* k) {
     QLineEdit* t = filas_[n].txt;
     if (tipo == QLatin1String("NUMERO")) {
         if (retroceso || !caracter) return false;
-        if (c == QLatin1String(".")) {
-            t->insert(QStringLiteral(","));
-            return true;
-        }
-        return !(c[0].isDigit() || c == QLatin1String(",") || c == QLatin1String("-"));
+        const QChar tecla = VbConvert::numberBoxKey(c[0], k->modifiers() & Qt::KeypadModifier);
+        if (tecla == c[0]) return false;
+        t->insert(tecla);
+        return true;
     }
     if (tipo == QLatin1String("LOGICO")) {
         if (retroceso) return true;

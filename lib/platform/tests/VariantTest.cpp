@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace telvar;
 
 namespace {
@@ -143,14 +145,21 @@ TEST_F(VariantTest, TypedNumbersFitTheRegionalPatternOrAreRefused) {
     EXPECT_FALSE(VbConvert::readTypedNumber(QStringLiteral("3456,78"), us));
 }
 
-TEST_F(VariantTest, NumberBoxKeysTypeTheRegionalDecimalSeparatorOnce) {
-    EXPECT_EQ(VbConvert::numberBoxKey(u'7', QString(), QString()), QChar(u'7'));
-    EXPECT_EQ(VbConvert::numberBoxKey(u'-', QString(), QString()), QChar(u'-'));
-    EXPECT_EQ(VbConvert::numberBoxKey(u'.', QStringLiteral("3456"), QString()), QChar(u','));
-    EXPECT_EQ(VbConvert::numberBoxKey(u',', QStringLiteral("3456"), QString()), QChar(u','));
-    EXPECT_TRUE(VbConvert::numberBoxKey(u'.', QStringLiteral("3456,7"), QString()).isNull());
-    EXPECT_EQ(VbConvert::numberBoxKey(u'.', QStringLiteral("3456,7"), QStringLiteral("6,7")), QChar(u','));
-    EXPECT_TRUE(VbConvert::numberBoxKey(u'a', QString(), QString()).isNull());
+// A number box shows what was typed ("1.000" stays a thousand, "1,2,3" and "1e3" stay
+// refusable); only the keypad's decimal key is made the regional separator.
+TEST_F(VariantTest, NumberBoxKeysTypeThemselvesAndTheKeypadDecimalTheRegionalOne) {
+    RegionalSettings us = RegionalSettings::colombia();
+    us.decimalSeparator = QStringLiteral(".");
+    us.thousandsSeparator = QStringLiteral(",");
+    const std::tuple<char16_t, bool, char16_t, char16_t> cases[] = {
+        {u'7', false, u'7', u'7'}, {u'-', false, u'-', u'-'}, {u'.', false, u'.', u'.'}, {u',', false, u',', u','},
+        {u'.', true, u',', u'.'},  {u',', true, u',', u'.'},  {u'5', true, u'5', u'5'},  {u'e', false, u'e', u'e'},
+        {u'$', false, u'$', u'$'},
+    };
+    for (const auto& [key, keypad, colombian, american] : cases) {
+        EXPECT_EQ(VbConvert::numberBoxKey(QChar(key), keypad).unicode(), colombian) << char(key) << keypad;
+        EXPECT_EQ(VbConvert::numberBoxKey(QChar(key), keypad, us).unicode(), american) << char(key) << keypad;
+    }
 }
 
 TEST_F(VariantTest, IntegerConversionsRoundHalfToEvenAndCheckRange) {

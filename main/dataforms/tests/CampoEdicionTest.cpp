@@ -62,11 +62,14 @@ void Teclear(Campo& c, const QString& texto) {
     for (QChar ch : texto) QTest::keyClick(c.txtCampoW(), ch.toLatin1());
 }
 
-TEST(CampoTeclas, NumeroAceptaDigitosYUnaComa) {
+// A number field shows every key typed (its check refuses what does not read); the keypad's
+// decimal key types the decimal comma.
+TEST(CampoTeclas, NumeroMuestraLoTecleadoYElPuntoDelTecladoNumericoEsLaComa) {
     Campo c;
     c.setTipoDatos(Variant(QStringLiteral("NUMERO")));
     Teclear(c, QStringLiteral("-1.5.,x2"));
-    EXPECT_EQ(c.txtCampoW()->text(), "-1,52");
+    QTest::keyClick(c.txtCampoW(), Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(c.txtCampoW()->text(), "-1.5.,x2,");
 
     Campo u;
     u.setFormatoCampo(QStringLiteral("UCASE"));

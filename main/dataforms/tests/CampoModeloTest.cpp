@@ -23,7 +23,7 @@ using M = CampoModelo;
 struct Prueba : CampoModelo, CampoAnfitrion {
     explicit Prueba(const R& reglas = R::DeTsrCampo()) : CampoModelo(reglas) { setAnfitrion(this); }
 
-    QString caja, seleccion, ml;
+    QString caja, ml;
     bool casilla = false;
     QStringList eventos;
     std::function<void(int&)> alBajar;
@@ -44,7 +44,6 @@ struct Prueba : CampoModelo, CampoAnfitrion {
     void EventoFueModificado() override { eventos << QStringLiteral("FueModificado"); }
     void EventoMostrarMascara() override { eventos << QStringLiteral("MostrarMascara"); }
     QString TextoCaja() const override { return caja; }
-    QString SeleccionCaja() const override { return seleccion; }
     void EscribirCaja(const QString& t) override {
         if (t == caja) return;
         caja = t;
@@ -298,8 +297,8 @@ TEST(CampoModeloTeclas, CaracteresPorTipoFormatoYForma) {
         const char* queda;
     };
     const Caso casos[] = {
-        {"NUMERO", "", "", "-1.5.,x2", "-1,52"}, {"NUMERO", "", "", "12.5.3", "12,53"},
-        {"NUMERO", "", "", "-1a2", "-12"},        {"TEXTO", "UCASE", "", "ab1", "AB1"},
+        {"NUMERO", "", "", "-1.5.,x2", "-1.5.,x2"}, {"NUMERO", "", "", "1.000", "1.000"},
+        {"NUMERO", "", "", "-1a2", "-1a2"},        {"TEXTO", "UCASE", "", "ab1", "AB1"},
         {"TEXTO", "LCASE", "DIGITAR", "AbC", "abc"}, {"TEXTO", "", "DESCRIBIR", "abc", ""},
         {"TEXTO", "", "auto", "abc", ""},          {"TEXTO", "", "VENDEDOR", "abc", ""},
         {"TEXTO", "", "GENERAR", "abc", "abc"},    {"TEXTO", "", "RECUPERAR", "abc", "abc"},
@@ -320,17 +319,17 @@ TEST(CampoModeloTeclas, CaracteresPorTipoFormatoYForma) {
             EXPECT_EQ(c.eventos.size(), qsizetype(strlen(k.tecleado)));  // the host sees every character first
         }
     }
-    // A selected comma is about to be replaced: another one may be typed.
+    // The keypad's decimal key types the regional separator in a number box only.
     Prueba c;
     c.FijarTipoDatos(Variant(QStringLiteral("NUMERO")));
-    c.caja = QStringLiteral("1,5");
-    int coma = '.';
-    c.CaracterCaja(coma);
-    EXPECT_EQ(coma, 0);
-    c.seleccion = QStringLiteral(",5");
-    coma = '.';
-    c.CaracterCaja(coma);
-    EXPECT_EQ(coma, ',');
+    int punto = '.';
+    c.CaracterCaja(punto, true);
+    EXPECT_EQ(punto, ',');
+    Prueba texto;
+    texto.FijarTipoDatos(Variant(QStringLiteral("TEXTO")));
+    punto = '.';
+    texto.CaracterCaja(punto, true);
+    EXPECT_EQ(punto, '.');
     // Editing keys reach a number box: Ctrl+A, Ctrl+C, Ctrl+V.
     for (const int control : {1, 3, 22}) {
         int a = control;

@@ -171,7 +171,7 @@ TEST(TsrCampoTeclas, NumbersCaseAndSwallowedCharacters) {
         const char* tecleado;
         const char* queda;
     };
-    for (const Caso& k : {Caso{"NUMERO", "", "", "12.5.3", "12,53"}, Caso{"NUMERO", "", "", "-1a2", "-12"},
+    for (const Caso& k : {Caso{"NUMERO", "", "", "3.456,78", "3.456,78"}, Caso{"NUMERO", "", "", "-1a2", "-1a2"},
                           Caso{"TEXTO", "UCASE", "", "abc", "ABC"}, Caso{"TEXTO", "LCASE", "DIGITAR", "AbC", "abc"},
                           Caso{"TEXTO", "", "DESCRIBIR", "abc", ""}, Caso{"TEXTO", "", "auto", "abc", ""}}) {
         Editable e(QString::fromUtf8(k.tipo), QString::fromUtf8(k.formato));
@@ -182,6 +182,12 @@ TEST(TsrCampoTeclas, NumbersCaseAndSwallowedCharacters) {
         EXPECT_EQ(e.c->txtCampo()->text(), QString::fromUtf8(k.queda)) << k.tipo << " " << k.tecleado;
         EXPECT_EQ(teclas, int(strlen(k.tecleado)));  // the host sees every character first
     }
+    // The keypad's decimal key types the regional separator.
+    Editable e(QStringLiteral("NUMERO"));
+    e.escribir("12");
+    QTest::keyClick(e.c->txtCampo(), Qt::Key_Period, Qt::KeypadModifier);
+    e.escribir("5");
+    EXPECT_EQ(e.c->txtCampo()->text(), QStringLiteral("12,5"));
 }
 
 TEST(TsrCampoTeclas, DeleteF11AndLock) {

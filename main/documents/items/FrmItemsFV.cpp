@@ -754,14 +754,12 @@ bool FrmItemsFV::eventFilter(QObject* o, QEvent* e) {
                    key == Qt::Key_Escape || (mods & Qt::ControlModifier)) {
             tomado = false;
         } else if (!k->text().isEmpty()) {
+            // Typed as in every number box; what does not read is refused when the line is saved.
             const QChar c = k->text().at(0);
-            if (c == u'.' || c == u',') {
-                // Either key types the regional decimal separator, as in every number box.
-                const QChar sep = VbConvert::numberBoxKey(c, t->text(), t->selectedText());
-                if (!t->isReadOnly() && !sep.isNull()) t->insert(sep);
+            const QChar n = VbConvert::numberBoxKey(c, k->modifiers() & Qt::KeypadModifier);
+            if (n != c) {
+                if (!t->isReadOnly()) t->insert(n);
                 tomado = true;
-            } else {
-                tomado = !c.isDigit();
             }
         }
     });

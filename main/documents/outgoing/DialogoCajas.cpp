@@ -8,7 +8,6 @@
 #include "GeneralPRG.h"
 #include "InstallationSettings.h"
 #include "QuestionSeam.h"
-#include "RegionalSettings.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -354,9 +353,9 @@ void DialogoCajas::Poner(int Index, const QString& texto) {
 }
 
 void DialogoCajas::FiltrarNumero(int Index, int& KeyAscii) {
-    if ((KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == 8) return;
-    QLineEdit* t = txtCampo_.value(Index);
-    if ((KeyAscii == '.' || KeyAscii == ',') && t && !t->isReadOnly()) t->insert(QString(RegionalSettings::current().decimalChar()));
+    const QChar c = VbConvert::numberBoxKey(QChar(char16_t(KeyAscii)), tecladoNumerico_);
+    if (c.unicode() == KeyAscii) return;
+    if (QLineEdit* t = txtCampo_.value(Index); t && !t->isReadOnly()) t->insert(QString(c));
     KeyAscii = 0;
 }
 
@@ -523,7 +522,9 @@ bool DialogoCajas::eventFilter(QObject* o, QEvent* e) {
         }
         return false;
     }
+    tecladoNumerico_ = k->modifiers() & Qt::KeypadModifier;
     StepRunner::skipOnError(false, [&] { txtCampo_KeyPress(campo, ascii); });
+    tecladoNumerico_ = false;
     if (antes == 13) return true;
     return ascii == 0 || ascii != antes;
 }

@@ -85,8 +85,8 @@ protected:
     bool EnModo() const { return Agregando || Editando; }
     // A box's text written without firing the dialog's change rule.
     void Poner(int Index, const QString& texto);
-    // Digits and Backspace pass, "." and "," become the regional decimal separator, any other
-    // character is dropped (KeyAscii 0). Enter is left to the caller.
+    // A number box's keys (VbConvert::numberBoxKey): typed as they are, the keypad's decimal key
+    // as the regional separator (inserted here, KeyAscii 0). Enter is left to the caller.
     void FiltrarNumero(int Index, int& KeyAscii);
     // The calculator on a box while a line is entered or edited.
     void Calculadora(int Index);
@@ -119,6 +119,8 @@ private:
     QGroupBox* fraFotos_ = nullptr;
     FotosHost fotos_;
     bool cargado_ = false;
+    // The key being typed came from the numeric keypad.
+    bool tecladoNumerico_ = false;
 };
 
 // A box's text as a number by the regional pattern ("1.234,5" with the Colombian settings,

@@ -20,7 +20,7 @@
 #include "SentenciaFila.h"
 #include "BarraEstado.h"
 #include "BtnsItems.h"
-#include "GeneralPRG.h"
+#include "CellTyping.h"
 #include "CampoModelo.h"
 #include "TsrKeyCodes.h"
 #include "TsrData.h"
@@ -438,14 +438,34 @@ TEST(RejillaEspFormulas, ComputesFormulaColumnsFromTheRow) {
     EXPECT_EQ(g->TextMatrix(1, 3), "8");
     EXPECT_EQ(g->TextMatrix(1, 4), "32");  // uses the new Precio
 
-    // An empty cell adds nothing; a regional or wordy cell makes the formula 0.
+    // An empty cell adds nothing; a cell enters as the number it reads as, whatever the
+    // separator: typed by the regional pattern, written by the program as stored. A wordy or
+    // refused cell makes the formula 0.
     const QStringList campos = {"IdItem", "Cantidad", "Precio"};
     g->setTextMatrix(1, 2, QString());
     g->setTextMatrix(1, 3, QStringLiteral("7"));
     EXPECT_EQ(*ReemplazarVariables(QStringLiteral("|@cantidad| + |@PRECIO|"), campos, g->Modelo(), 1), "+7");
     EXPECT_EQ(*ReemplazarVariables(QStringLiteral("|@Nada|*2"), campos, g->Modelo(), 1), "0*2");
-    g->setTextMatrix(1, 2, QStringLiteral("1.000,5"));
-    EXPECT_FALSE(ReemplazarVariables(QStringLiteral("|@Cantidad|*2"), campos, g->Modelo(), 1));
+    d.rej.ModoBt(true);
+    const auto tecleado = [&](const char* t) {
+        g->setRow(1);
+        g->setCol(2);
+        test::typeInCell(*g, QString::fromUtf8(t));
+    };
+    for (const auto& [escrito, tecleo, valor] : {std::tuple{"2,5", false, "2.5"}, {"1.000,5", false, "1000.5"}, {"0.5", false, "0.5"},
+                                                {"2,5", true, "2.5"}, {"1.000", true, "1000"}, {"-3,25", true, "-3.25"}}) {
+        if (tecleo) tecleado(escrito);
+        else g->setTextMatrix(1, 2, QString::fromUtf8(escrito));
+        EXPECT_EQ(ReemplazarVariables(QStringLiteral("|@Cantidad|*2"), campos, g->Modelo(), 1), QString::fromUtf8(valor) + "*2")
+            << escrito << tecleo;
+    }
+    g->setTextMatrix(1, 2, QStringLiteral("2,5"));
+    d.rej.ActFormulas(1);
+    EXPECT_EQ(g->TextMatrix(1, 3), "5");
+    for (const char* malo : {"abc", "3456.78"}) {
+        tecleado(malo);
+        EXPECT_FALSE(ReemplazarVariables(QStringLiteral("|@Cantidad|*2"), campos, g->Modelo(), 1)) << malo;
+    }
     d.rej.ActFormulas(1);
     EXPECT_EQ(g->TextMatrix(1, 3), "0");
 
@@ -691,21 +711,24 @@ TEST(RejillaEspFilas, SavingNeedsTheRightOfItsStatement) {
     EXPECT_FALSE(d.rej.FilaNueva);
 }
 
-TEST(RejillaEspFilas, NumericColumnsTakeOnlyNumberKeys) {
+// A number cell types the keys pressed, so its save reads or refuses what the user sees; the
+// keypad's decimal key types the decimal comma, in number cells only.
+TEST(RejillaEspFilas, NumericColumnsTypeTheKeysPressedAndTheKeypadComma) {
     Detalle d(CamposItems(), RsItems());
     d.rej.ModoBt(true);
-    int a = 'x', b = '5', c = ',', e = 8;
-    emit d.rej.Grid()->KeyPressEdit(1, 2, a);
-    emit d.rej.Grid()->KeyPressEdit(1, 2, b);
-    emit d.rej.Grid()->KeyPressEdit(1, 2, c);
-    emit d.rej.Grid()->KeyPressEdit(1, 2, e);
-    int t = 'x';
-    emit d.rej.Grid()->KeyPressEdit(1, 1, t);
-    EXPECT_EQ(a, 0);
-    EXPECT_EQ(b, '5');
-    EXPECT_EQ(c, ',');
-    EXPECT_EQ(e, 8);
-    EXPECT_EQ(t, 'x');
+    Rejilla* g = d.rej.Grid();
+    for (const auto& [col, texto] : {std::pair{2, "1.000,5x"}, std::pair{1, "a.b"}}) {
+        g->setRow(1);
+        g->setCol(col);
+        test::typeInCell(*g, QString::fromLatin1(texto), test::CellEnd::Open);
+        QWidget* editor = g->indexWidget(g->currentIndex());
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Period, Qt::KeypadModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g->TextMatrix(1, col), QString::fromLatin1(texto) + (col == 2 ? "," : "."));
+        EXPECT_TRUE(g->Modelo().Tecleada(1, col));
+    }
 }
 
 TEST(RejillaEspPosicion, CacheSortAndMoves) {
@@ -840,7 +863,8 @@ TEST(RejillaEspTeclas, FunctionKeysAndEditorKeys) {
     EXPECT_FALSE(d.rej.FilaModificada);
 
     // The editor: characters of "AUTO" columns and of a grid out of edit mode are refused; a
-    // number column takes digits and signs; function keys go no further, letters do.
+    // number column takes what is typed (its save refuses what does not read); function keys go
+    // no further, letters do.
     d.rej.cmps->Item(4)->FormaGenerar = QStringLiteral("AUTO");
     d.rej.Cargar(d.rs, {}, {}, QVariant(QStringLiteral("FV-7")));
     d.rej.ModoBt(true);
@@ -849,7 +873,7 @@ TEST(RejillaEspTeclas, FunctionKeysAndEditorKeys) {
     emit g->KeyPressEdit(1, 2, b);
     emit g->KeyPressEdit(1, 2, c);
     emit g->KeyPressEdit(1, 2, e);
-    EXPECT_EQ(QList<int>({a, b, c, e}), QList<int>({0, '-', 0, 8}));
+    EXPECT_EQ(QList<int>({a, b, c, e}), QList<int>({0, '-', 'x', 8}));
     d.rej.ModoBt(false);
     int f = 'x';
     emit g->KeyPressEdit(1, 1, f);

@@ -120,8 +120,9 @@ TEST(dlgAutorizarTest, ValueBoxesFilterKeysAndShapeFormats) {
     d.Parametros = &p;
     d.Cargar();
 
-    QTest::keyClicks(d.TxtValor(0), QStringLiteral("12.5x-"));
-    EXPECT_EQ(d.TxtValor(0)->text(), QStringLiteral("12,5-"));
+    QTest::keyClicks(d.TxtValor(0), QStringLiteral("1.2,5x-"));
+    QTest::keyClick(d.TxtValor(0), Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(d.TxtValor(0)->text(), QStringLiteral("1.2,5x-,"));
     d.TxtValor(0)->setText(QStringLiteral("12,5"));
 
     EXPECT_EQ(d.TxtValor(1)->text(), QStringLiteral("SI"));

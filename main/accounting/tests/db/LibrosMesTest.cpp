@@ -196,10 +196,10 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     m.PreAprobarDia();
     EXPECT_ALL_ANSWERED();
 
-    // Day 9: 3 sold on credit at 3,456.78 through the invoice's Items dialog (the "." key types
-    // the decimal comma); 2 sent back to the supplier.
+    // Day 9: 3 sold on credit at 3,456.78 through the invoice's Items dialog, typed as a
+    // Colombian user types it; 2 sent back to the supplier.
     m.Dia(9);
-    const QString fvCent = m.VentaVentana("900000002", 2, {{"GEN002", "3", "3456.78"}});
+    const QString fvCent = m.VentaVentana("900000002", 2, {{"GEN002", "3", "3.456,78"}});
     ASSERT_FALSE(fvCent.isEmpty());
     const QString dp = m.DevolucionProveedorVentana("900000006", {{"GEN002", "2", "1999,99"}});
     ASSERT_FALSE(dp.isEmpty());
@@ -382,6 +382,19 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
                                      "1 Puesto Principal GEN002 DETERGENTE EN POLVO 5,00 2.379,99 11.899,94",
                                      "5 BODEGA CENTRAL GEN001 JABON EN BARRA 2,00 2.808,40 5.616,80",
                                      "6 NORTE GEN001 JABON EN BARRA 1,00 2.808,40 2.808,40", "39.983,94"});
+}
+
+// A purchase line typed key by key with a fraction and a grouped price in "Facturas de compra":
+// stored as typed, and the starter's formula receives the quantity typed (the stock of a type
+// that tracks pending quantities counts what is received).
+TEST_F(LibrosMesTest, APurchaseLineTypedWithAFractionIsReceivedAsTyped) {
+    mes->Dia(2);
+    const QString fc = mes->CompraVentana("900000003", "PN-7", {{"GEN001", "2,5", "1.000"}});
+    ASSERT_FALSE(fc.isEmpty());
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', Cant + 0e0, Recibido + 0e0, ValorUnit + 0e0) FROM itemsentradas WHERE "
+                                "DocRelacionado = '" + fc + "'"),
+              "2.5|2.5|1000");
+    EXPECT_ALL_ANSWERED();
 }
 
 TEST_F(LibrosMesTest, EveryAccountThePostingWritesIsAFinalAccountOfTheChart) {

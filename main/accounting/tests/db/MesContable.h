@@ -23,6 +23,7 @@
 #include "AprobacionDoc.h"
 #include "BotonesStandard.h"
 #include "Campo.h"
+#include "CellTyping.h"
 #include "CierreMes.h"
 #include "ClassFactory.h"
 #include "Costeo.h"
@@ -435,12 +436,12 @@ private:
         w->Botones()->Editar();
         return w;
     }
-    // A cell typed in a detail grid (columns counted from 1 as the grid shows them).
+    // A cell typed key by key in a detail grid (columns counted from 1 as the grid shows them).
     static void Teclear(grid::RejillaEsp& g, int fila, int col, const QString& texto) {
         grid::Rejilla* v = g.Grid();
         v->setRow(fila);
         v->setCol(col);
-        v->Modelo().setData(v->Modelo().index(fila - 1, col - 1), texto, Qt::EditRole);
+        telvar::test::typeInCell(*v, texto);
     }
     // Document lines typed in the grid: product 4, quantity 5, unit value 7.
     static void TeclearLineas(documents::frmDocumentosES& w, std::initializer_list<Linea> lineas) {

@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 
 #include "BotonesStandard.h"
+#include "CellTyping.h"
 #include "ClassFactory.h"
 #include "CompanyDbSuite.h"
 #include "FormsList.h"
 #include "GeneralPRGPermisos.h"
 #include "ManejadoresVentana.h"
+#include "NumerosTecleados.h"
 #include "OpenTsrADO.h"
 #include "Provisional.h"
 #include "RawOdbc.h"
@@ -172,6 +174,64 @@ TEST_F(VentanaComprobanteTest, AVoucherIsTypedHeaderFirstAndFlaggedBalancedOnLea
     EXPECT_FALSE(v->lblEstadoTrans->isVisible());
 }
 
+// Amounts typed key by key into the voucher grid's cell editor: each stored as the number typed,
+// or refused naming the column with nothing stored (the line then takes a corrected amount; a
+// negative one is stored with the voucher's warning). Every second line is left by the Up key
+// with the editor still open, as a user moves on.
+TEST_F(VentanaComprobanteTest, AmountsTypedInTheGridAreStoredAsTypedOrRefused) {
+    auto w = Abrir("C0602");
+    auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
+    ASSERT_TRUE(v);
+    ASSERT_FALSE(v->Cancelado());
+    w->show();
+    v->Botones->cmdBD_Click(4);
+    v->Campo(5)->setTexto(Variant(QStringLiteral("Aportes")));
+    v->EnfoqueCampos = true;
+    v->EntrarRejilla();
+    const QString id = v->Botones->IdRS.toText();
+    auto& raw = db().raw();
+    auto& g = *v->Rejilla();
+    grid::Rejilla* r = g.Grid();
+    const auto ultimo = [&] {
+        return raw.scalar("SELECT Debito + 0e0 FROM diario WHERE CodTransaccion = " + ado::sqlLiteral(id) +
+                          " ORDER BY Orden DESC LIMIT 1");
+    };
+    int lineas = 0;
+    for (const auto& k : test::kNumerosTecleados) {
+        SCOPED_TRACE(k.texto);
+        const int fila = r->Rows() - 1;
+        r->setRow(fila);
+        r->setCol(1);
+        test::typeInCell(*r, "110505");
+        r->setCol(2);
+        test::typeInCell(*r, "Aporte");
+        r->setCol(5);
+        const bool arriba = k.valor && lineas % 2 == 1;
+        test::typeInCell(*r, QString::fromUtf8(k.texto), arriba ? test::CellEnd::Open : test::CellEnd::Enter);
+        if (k.texto[0] == '-') test::answers().answerMessage(vbOK).text("Debito y Credito, No deben tener Valor 0");
+        if (arriba) {
+            QTest::keyClick(r->indexWidget(r->currentIndex()), Qt::Key_Up);
+            EXPECT_EQ(r->Row(), fila - 1);
+        } else {
+            if (!k.valor)
+                test::answers().answerMessage(vbOK).text(
+                    QStringLiteral("El valor << %1 >> del campo Debito no es un numero valido").arg(QString::fromUtf8(k.texto)));
+            int f = fila;
+            EXPECT_EQ(g.Guardar(f), k.valor != nullptr);
+            EXPECT_ALL_ANSWERED();
+        }
+        if (!k.valor) {
+            EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM diario WHERE CodTransaccion = " + ado::sqlLiteral(id)), QString::number(lineas));
+            test::typeInCell(*r, QStringLiteral("1"));
+            int f = fila;
+            ASSERT_TRUE(g.Guardar(f));
+        }
+        ++lineas;
+        EXPECT_EQ(ultimo(), k.valor ? QString::fromUtf8(k.valor) : QStringLiteral("1"));
+    }
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM diario WHERE CodTransaccion = " + ado::sqlLiteral(id)), QString::number(lineas));
+}
+
 // A receipt typed with "Cruzar con" left empty: the customer's open invoices of the account are
 // listed (one already paid is not) and the one picked is settled to zero.
 TEST_F(VentanaComprobanteTest, AReceiptPicksTheInvoiceItSettlesFromTheOpenItems) {
@@ -211,6 +271,52 @@ TEST_F(VentanaComprobanteTest, AReceiptPicksTheInvoiceItSettlesFromTheOpenItems)
     EXPECT_EQ(preguntas.last().rows[0].value(0), "F2-2");
     EXPECT_EQ(raw.scalar("SELECT CruzarCon FROM diario WHERE CodTransaccion = " + ado::sqlLiteral(id) + " AND Cuenta = '13050505'"),
               "F2-2");
+    EXPECT_EQ(raw.scalar("SELECT SUM(Valor + Debito - Credito) FROM cartera_doc WHERE IdCartera = 'F2-2'"), "0.0000");
+}
+
+// "Cruzar con" takes the document number the user types for an open item of that third party and
+// account, whether the cell is left within the row or the row is saved at once: the line is
+// written with the item's key and settles it.
+TEST_F(VentanaComprobanteTest, CrossWithTakesATypedDocumentNumber) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('F1', 'FV', 'FV-0000001', '2026-03-02', '2603', 1, -1), ('F2', 'FV', 'FV-0000002', '2026-03-03', '2603', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito, Tercero, CruzarCon, EsPrincipal, Plazo) VALUES "
+             "('F1-1', 'F1', '13050505', 5000, 0, '900000002', '', -1, 30), ('F2-2', 'F2', '13050505', 17850, 0, '900000002', '', -1, 30)");
+    auto w = Abrir("C0602");
+    auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
+    ASSERT_TRUE(v);
+    w->show();
+    v->Botones->cmdBD_Click(4);
+    v->Campo(1)->setTexto(Variant(QStringLiteral("RC")));
+    v->Campo(5)->setTexto(Variant(QStringLiteral("Recibo FV-0000002")));
+    v->EnfoqueCampos = true;
+    v->EntrarRejilla();
+    const QString id = v->Botones->IdRS.toText();
+    auto& g = *v->Rejilla();
+    for (const auto& [cuenta, debito, credito, cruzar] :
+         {std::tuple{"13050505", "0", "5000", true}, std::tuple{"13050505", "0", "12850", true}, std::tuple{"110505", "17850", "0", false}}) {
+        const int r = g.Grid()->Rows() - 1;
+        Teclear(g, r, 1, cuenta);
+        Teclear(g, r, 2, "Recibo");
+        Teclear(g, r, 3, "900000002");
+        Teclear(g, r, 5, debito);
+        Teclear(g, r, 6, credito);
+        if (cruzar) {
+            g.Grid()->setCol(8);
+            test::typeInCell(*g.Grid(), QStringLiteral("fv-0000002"));
+            if (r > 1) {
+                g.Grid()->setCol(9);  // the cell left within its row
+                EXPECT_EQ(g.Grid()->TextMatrix(r, 8), "F2-2");
+            }
+        }
+        int fila = r;
+        ASSERT_TRUE(g.Guardar(fila)) << cuenta << credito;
+    }
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(Cuenta, ':', IFNULL(CruzarCon, '')) ORDER BY Orden) FROM diario WHERE CodTransaccion = " +
+                         ado::sqlLiteral(id)),
+              "13050505:F2-2,13050505:F2-2,110505:");
     EXPECT_EQ(raw.scalar("SELECT SUM(Valor + Debito - Credito) FROM cartera_doc WHERE IdCartera = 'F2-2'"), "0.0000");
 }
 

@@ -344,6 +344,41 @@ TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatT
     }
 }
 
+// The measured dialog's value box typed key by key with the table's texts: each line stored with
+// the value typed, or refused by its column with nothing stored.
+TEST_F(FrmItemsSalidasTest, MeasuredDialogStoresTheValuesTypedInItsBoxes) {
+    db().raw().exec("DELETE FROM itemsentradas");
+    frmDocumentosES* w = Documento("C0111", "01.1.05");
+    auto d = Abrir<FrmItemsMI>(w, "FrmItemsMI");
+    const auto ultimo = [&] { return Entradas().section(';', -1).section('|', 4, 4); };
+    int lineas = 0;
+    for (const auto& k : test::kNumerosTecleados) {
+        SCOPED_TRACE(k.texto);
+        d->cmdBD_Click(4);
+        ASSERT_TRUE(d->Agregando);
+        d->txtCodigo()->setText("PAP002");
+        EXPECT_FALSE(d->txtCodigo_Validate());
+        for (int i = 1; i <= 7; ++i) {
+            d->txtCampo(i)->clear();
+            QTest::keyClicks(d->txtCampo(i), i == 2 ? k.texto : "2");
+        }
+        if (!k.valor)
+            answers().answerMessage(vbOK).text(
+                QStringLiteral("El valor << %1 >> del campo CostoUS no es un numero valido").arg(QString::fromUtf8(k.texto)));
+        d->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED();
+        if (!k.valor) {
+            EXPECT_TRUE(d->Agregando);
+            EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM itemsentradas"), QString::number(lineas));
+            d->cmdBD_Click(6);
+            continue;
+        }
+        ++lineas;
+        EXPECT_FALSE(d->Agregando);
+        EXPECT_EQ(ultimo(), k.valor);
+    }
+}
+
 TEST_F(FrmItemsSalidasTest, ImportSearchOffersImportedProductsOnly) {
     const QString sql = FrmItemsMI::SentenciaBusqueda(QStringLiteral("o'brien negro"), false);
     EXPECT_TRUE(sql.contains("p.Origen = 'IMP'"));

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -19,6 +20,7 @@
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
 #include "BtnsItems.h"
+#include "GeneralPRGPermisos.h"
 #include "ClassFactory.h"
 #include "DialogoItemsSuite.h"
 #include "ConfRs232.h"
@@ -175,28 +177,64 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
     EXPECT_FALSE(d->isVisible());
 }
 
-// The price typed with the "." key is the price seen in the purchase and voucher boxes; a text
-// that does not fit the regional pattern is refused with a message, never saved as another amount.
-TEST_F(FrmItemsTest, SalesInvoiceDialogReadsTypedPricesByTheRegionalPattern) {
+// Quantities and prices typed key by key into the sales dialog's boxes, the table's texts in
+// each box with a plain number in the other: each line stored with the number typed, or refused
+// naming the box with nothing stored. The rules still speak: a negative quantity asks first, as
+// any quantity not above 0; a negative price is below the minimum.
+TEST_F(FrmItemsTest, SalesInvoiceDialogStoresTheNumbersTypedInItsBoxes) {
+    auto& raw = db().raw();
+    raw.exec("UPDATE existencias SET EntPAP = 100000 WHERE Puesto = 1 AND CodProducto = 'GEN001'");
+    // No minimum price, nor a cost floor.
+    auto p = std::make_shared<TsrParametros>();
+    p->Add("MaxDesNal", "Numero", "", Variant(1.0)).setValor(Variant(1.0));
+    appdef::Sesion().ParametrosAPP = p;
+    GeneralPRG::InstalarAutorizar([](auto&&...) { return true; });
+    const auto fin = qScopeGuard([] { GeneralPRG::InstalarAutorizar({}); });
     frmDocumentosES* w = Documento("C0308", "03.1.08");
     auto d = Dialogo<FrmItemsFV>(w, "TV");
+    const auto ultima = [&] {
+        return raw.scalar("SELECT IFNULL(MAX(CONCAT(Orden, ':', Cant * 1e0, 'x', ValorUnit * 1e0)), '') FROM itemssalidas "
+                          "WHERE Orden = (SELECT MAX(Orden) FROM itemssalidas)");
+    };
+    for (const int caja : {1, 2}) {
+        for (const auto& k : test::kNumerosTecleados) {
+            SCOPED_TRACE(std::string(caja == 1 ? "Cant " : "ValorUnit ") + k.texto);
+            const QString antes = ultima();
+            d->cmdBD_Click(4);
+            d->txtCodigo()->setText("GEN001");
+            ASSERT_TRUE(d->ValidarCodigo());
+            for (const int i : {1, 2}) {
+                d->txtCampo(i)->clear();
+                QTest::keyClicks(d->txtCampo(i), i == caja ? k.texto : (i == 1 ? "2" : "3.500"));
+            }
+            const bool negativo = k.texto[0] == '-';
+            if (!k.valor)
+                answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo %2 no es un numero valido")
+                                                       .arg(QString::fromUtf8(k.texto), caja == 1 ? "Cant" : "ValorUnit"));
+            else if (negativo && caja == 1)
+                answers().answerMessage(vbYes).textContains("¿Desea continuar?");
+            else if (negativo)
+                answers().answerMessage(vbOK).text("El precio mínimo es: " + Cur(0));
+            d->cmdBD_Click(7);
+            EXPECT_ALL_ANSWERED();
+            if (!k.valor || (negativo && caja == 2)) {
+                EXPECT_TRUE(d->Agregando);
+                EXPECT_EQ(ultima(), antes);
+                d->cmdBD_Click(6);
+                continue;
+            }
+            EXPECT_FALSE(d->Agregando);
+            const QString numero = QString::fromUtf8(k.valor);
+            EXPECT_EQ(ultima().section(':', 1), caja == 1 ? numero + "x3500" : "2x" + numero);
+        }
+    }
+    // The keypad's decimal key types the decimal comma.
     d->cmdBD_Click(4);
-    d->txtCodigo()->setText("GEN001");
-    ASSERT_TRUE(d->ValidarCodigo());
-    d->txtCampo(1)->setText("2");
-    d->txtCampo(2)->setText("3.456.78");
-    answers().answerMessage(vbOK).text("El valor << 3.456.78 >> del campo ValorUnit no es un numero valido");
-    d->cmdBD_Click(7);
-    EXPECT_ALL_ANSWERED();
-    EXPECT_TRUE(d->Agregando);
-    EXPECT_EQ(Lineas(), "");
-
-    d->txtCampo(2)->clear();
-    QTest::keyClicks(d->txtCampo(2), "3456.78");
-    EXPECT_EQ(d->txtCampo(2)->text(), "3456,78");
-    d->cmdBD_Click(7);
-    EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(Lineas(), "GEN001:2x3456.78");
+    d->txtCampo(1)->clear();
+    QTest::keyClicks(d->txtCampo(1), "2");
+    QTest::keyClick(d->txtCampo(1), Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(d->txtCampo(1), "5");
+    EXPECT_EQ(d->txtCampo(1)->text(), "2,5");
 }
 
 // A code typed in the code box while browsing begins the new line: the first code is not lost.
