@@ -1,25 +1,34 @@
 // The report generator: a report of two sections (a group per customer, detail rows with a
 // running sum, a subtotal band with a formula line, a page foot) over 50,000 rows printed to PDF
 // by GenRpt, against the report library drawing the same items (same texts, rules and pages)
-// directly; and the time to the first preview page for 1,000 and for 50,000 rows. Run it with
-// scripts/bench genrpt_bench (offscreen; no server needed). For a profiler: --una [rows [runs]]
-// runs GenRpt once (or runs times), --directo [rows [runs]] the direct drawing, --base only
-// builds the data.
+// directly; the time to the first preview page for 1,000 and for 50,000 rows; and the Libro
+// Diario of a starter company with 8,000, 32,000 and 128,000 vouchers, previewed and printed
+// whole to PDF as a user does, with its time and peak memory (each run a process of its own).
+// Run it with scripts/bench genrpt_bench (offscreen; the journal needs the bench's server). For
+// a profiler: --una [rows [runs]] runs GenRpt once (or runs times), --directo [rows [runs]] the
+// direct drawing, --base only builds the data; --diario [vouchers...] only the journal.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPdfWriter>
+#include <QFileInfo>
+#include <QRawFont>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "AdoEnums.h"
+#include "BenchEmpresa.h"
 #include "BenchPares.h"
 #include "Fields.h"
 #include "Impresoras.h"
+#include "InstalarReportes.h"
+#include "ProgramFolder.h"
 #include "TsrImpresora.h"
 #include "TsrPrinterCOM.h"
 #include "TsrSistemaArchivos.h"
@@ -137,11 +146,166 @@ public:
     }
 };
 
+// --- the Libro Diario of a busy month ---
+
+const QString kBaseDiario = QStringLiteral("bench_diario");
+
+// `comprobantes` vouchers of branch 1 in month 2603, four lines each (sales, purchases, receipts
+// and payments in turn), on the starter company's accounts.
+void LlenarDiario(dbaccess::TsrADO& ed, int comprobantes) {
+    bench::Ejecutar(ed, "DELETE FROM diario");
+    bench::Ejecutar(ed, "DELETE FROM transacciones");
+    bench::Ejecutar(ed, QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, "
+                                       "Sucursal, Concepto, Ok) SELECT CONCAT('D-', seq), ELT(1 + seq MOD 4, 'FV', 'FC', 'RC', "
+                                       "'CE'), LPAD(seq, 7, '0'), '2026-03-01' + INTERVAL seq MOD 28 DAY, '2603', 1, "
+                                       "CONCAT('Comprobante ', seq), -1 FROM seq_1_to_%1")
+                            .arg(comprobantes));
+    bench::Ejecutar(ed, QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Orden) "
+                                       "SELECT CONCAT('D-', s.seq, '-', l.seq), CONCAT('D-', s.seq), ELT(l.seq, '110505', "
+                                       "'413595', '240805', '130505'), CONCAT(ELT(1 + s.seq MOD 4, 'VENTA', 'COMPRA', "
+                                       "'RECIBO', 'PAGO'), ' NUMERO ', s.seq), IF(l.seq IN (1, 4), 1000 + s.seq MOD 997 + "
+                                       "l.seq * 0.25, 0), IF(l.seq IN (2, 3), 1000 + s.seq MOD 997 + (5 - l.seq) * 0.25, 0), "
+                                       "l.seq FROM seq_1_to_%1 s CROSS JOIN seq_1_to_4 l")
+                            .arg(comprobantes));
+}
+
+// The companies' row the header's company block reads.
+ado::RecordsetPtr Empresas() {
+    auto rs = ado::Recordset::create();
+    for (const char* c : {"Establecimiento", "Empresa", "Nit"}) rs->Fields().Append(QString::fromLatin1(c), ado::adVarChar, 40);
+    rs->setLockType(ado::adLockOptimistic);
+    rs->Open();
+    rs->AddNew({QStringLiteral("Establecimiento"), QStringLiteral("Empresa"), QStringLiteral("Nit")},
+               {Variant(QStringLiteral("ALMACEN PRINCIPAL")), Variant(QStringLiteral("COMERCIALIZADORA BENCH SAS")),
+                Variant(QStringLiteral("900.123.456-7"))});
+    rs->MoveFirst();
+    return rs;
+}
+
+// Processor seconds of this process so far (user and system): on a shared machine the wall time
+// swings with the others' load, this much less.
+double Procesador() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Peak resident memory of this process in MB.
+double PicoMB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// One run in this process: the journal as the books window prints it (GenRpt of the book's
+// report, previewed), then "TODO" from the preview to a PDF printer. Prints seconds, pages, peak
+// MB and the PDF's size.
+int UnDiario(const QString& guardar) {
+    auto ed = bench::Abrir(kBaseDiario);
+    if (!ed) return 1;
+    bench::SesionDeBench();
+    Sesion().fmED = ed.get();
+    Sesion().rsDatosEmpresas = Empresas();
+    dataforms::VistasAPP().setEntornoDatos(ed.get());
+    QTemporaryDir dir;
+    TsrSistemaArchivos::setRutaApp(dir.path());
+    ProgramFolder::setPath(dir.path());
+    InstalarReportesIniciales(dir.filePath(QStringLiteral("Reportes")));
+    reportctl::RegistrarTsrPrinterCOM();
+    reportctl::RegistrarVistaPrevia();
+    reportctl::TsrPrinterCOM ctl;
+    TsrImpresora::InstalarControl([&] { return &ctl; });
+    const QString pdf = dir.filePath(QStringLiteral("diario.pdf"));
+    Impresoras::Entorno e;
+    e.lista = [] { return QStringList{QStringLiteral("PDF")}; };
+    e.predeterminada = [] { return QStringLiteral("PDF"); };
+    e.destino = [&](QPrinter& p, const QString&, const QString&) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    };
+    e.abrir = [](const QString&) {};
+    Impresoras::Instalar(e);
+    QElapsedTimer t;
+    t.start();
+    const double cpu0 = Procesador();
+    int paginas = 0;
+    double armado = 0;
+    {
+        TsrImpresora imp;
+        imp.CNN = ed.get();
+        imp.GenRpt(QStringLiteral("06GenerarLibroDiario0"), nullptr, 0, QStringLiteral("REPORTES"));
+        paginas = imp.NumPagina;
+        armado = t.nsecsElapsed() / 1e9;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<reportctl::frmVistaPrev*>(w); v && v->cargaCompleta()) v->Imprimir(QStringLiteral("TODO"));
+    }
+    const double segundos = t.nsecsElapsed() / 1e9;
+    // A second argument keeps the PDF there, to compare the output of two builds.
+    if (!guardar.isEmpty()) {
+        QFile::remove(guardar);
+        QFile::copy(pdf, guardar);
+    }
+    std::printf("%.3f %d %.1f %lld %.3f %.3f\n", segundos, paginas, PicoMB(), static_cast<long long>(QFileInfo(pdf).size()), armado,
+                Procesador() - cpu0);
+    return QFileInfo(pdf).size() > 0 ? 0 : 2;
+}
+
+// The journal at each voucher count, three runs each in a process of its own.
+void Diario(const QList<int>& cuentas) {
+    auto servidor = bench::Abrir(QString());
+    if (!servidor) {
+        std::fprintf(stderr, "no server (run scripts/bench genrpt_bench)\n");
+        std::exit(1);
+    }
+    auto ed = bench::EmpresaNueva(*servidor, kBaseDiario);
+    // The report's "Arial" is whatever face the system maps it to; page counts follow that face.
+    std::printf("Libro Diario: report font Arial laid out in %s\n",
+                qPrintable(QRawFont::fromFont(QFont(QStringLiteral("Arial"))).familyName()));
+    for (int n : cuentas) {
+        LlenarDiario(*ed, n);
+        std::vector<double> tiempos, picos, armados, cpu;
+        QString paginas, bytes;
+        for (int r = 0; r < 3; ++r) {
+            QProcess hijo;
+            hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--diario-una")});
+            hijo.waitForFinished(-1);
+            const QStringList v = QString::fromLatin1(hijo.readAllStandardOutput()).trimmed().split(u' ');
+            if (hijo.exitCode() != 0 || v.size() < 6) {
+                std::fprintf(stderr, "journal run failed (exit %d)\n", hijo.exitCode());
+                std::exit(1);
+            }
+            tiempos.push_back(v[0].toDouble());
+            picos.push_back(v[2].toDouble());
+            armados.push_back(v[4].toDouble());
+            cpu.push_back(v[5].toDouble());
+            paginas = v[1];
+            bytes = v[3];
+        }
+        std::printf("Libro Diario, %d vouchers, %s pages, to PDF (%s bytes): %.2f s (%.2f-%.2f; laid out in %.2f s; processor %.2f s), "
+                    "peak %.0f MB (%.0f-%.0f), median of 3, load %s\n",
+                    n, qPrintable(paginas), qPrintable(bytes), bench::Mediana(tiempos),
+                    *std::min_element(tiempos.begin(), tiempos.end()), *std::max_element(tiempos.begin(), tiempos.end()),
+                    bench::Mediana(armados), bench::Mediana(cpu), bench::Mediana(picos), *std::min_element(picos.begin(), picos.end()),
+                    *std::max_element(picos.begin(), picos.end()), qPrintable(bench::Carga()));
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--diario-una") return UnDiario(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    if (argc > 1 && QByteArray(argv[1]) == "--diario") {
+        QList<int> cuentas;
+        for (int i = 2; i < argc; ++i) cuentas << QByteArray(argv[i]).toInt();
+        Diario(cuentas.isEmpty() ? QList<int>{8000, 32000, 128000} : cuentas);
+        return 0;
+    }
     QTemporaryDir dir;
     TsrSistemaArchivos::setRutaApp(dir.path());
     QDir(dir.path()).mkpath(QStringLiteral("Reportes"));
@@ -228,5 +392,6 @@ int main(int argc, char** argv) {
                     QStringLiteral("the library drawing the same items directly"), p, 1.2);
 
     for (int n : {1000, 50000}) primeraPagina(n);
+    Diario({8000, 32000, 128000});
     return 0;
 }

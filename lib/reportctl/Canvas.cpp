@@ -86,6 +86,8 @@ void Canvas::begin(QPaintDevice* device, double width, double height, double pix
     // text pen now puts the matrix once at the head of each page.
     painter_.setPen(Qt::NoPen);
     painter_.setPen(Qt::black);
+    text_ = {};
+    text_.pen = true;
 }
 
 void Canvas::end() {
@@ -93,9 +95,15 @@ void Canvas::end() {
 }
 
 void Canvas::Print(const QString& text) {
-    const QFont f = font();
-    painter_.setFont(f);
-    painter_.setPen(Qt::black);
+    if (text_.size != FontSize || text_.bold != FontBold || text_.italic != FontItalic || text_.name != FontName) {
+        painter_.setFont(font());
+        text_ = {FontName, FontSize, FontBold, FontItalic, text_.pen};
+    }
+    if (!text_.pen) {
+        painter_.setPen(Qt::black);
+        text_.pen = true;
+    }
+    painted_ = true;
     const double size = FontSize * kTwipsPerPoint / fontFactor_;
     const QFontMetricsF& m = medida(FontName, FontBold, FontItalic).metrics;
     const double ascent = m.ascent() * size / kMeasureSize;
@@ -105,6 +113,8 @@ void Canvas::Print(const QString& text) {
 }
 
 void Canvas::applyPen() {
+    painted_ = true;
+    text_.pen = false;
     QPen pen(Qt::black);
     pen.setWidthF(std::max(1, DrawWidth) * 1440.0 / resolution_);
     pen.setCapStyle(Qt::FlatCap);
@@ -137,10 +147,12 @@ void Canvas::Circle(double cx, double cy, double radius, double start, double en
 }
 
 void Canvas::PaintPicture(const QImage& picture, double x, double y, double width, double height) {
+    painted_ = true;
     painter_.drawImage(QRectF(x, y, width, height), picture);
 }
 
 void Canvas::RotatedCredit(int tenthsOfDegree) {
+    painted_ = true;
     painter_.save();
     painter_.resetTransform();
     QFont f;
@@ -194,6 +206,10 @@ ImageCanvas::ImageCanvas(double pageWidth, double pageHeight, double factor, dou
 ImageCanvas::~ImageCanvas() { end(); }
 
 void ImageCanvas::Cls() {
+    CurrentX = CurrentY = 0;
+    // A page nothing was drawn on is still white (the preview's measuring page, mostly).
+    if (!painted_) return;
+    painted_ = false;
     painter().save();
     painter().resetTransform();
     painter().fillRect(QRect(0, 0, image_.width(), image_.height()), Qt::white);

@@ -68,12 +68,20 @@ protected:
     double height_ = 0;
     double resolution_ = 600;
     double fontFactor_ = 1;
+    // Something was drawn since the surface was last cleared.
+    bool painted_ = false;
 
 private:
     QFont font() const;
     void applyPen();
 
     QPainter painter_;
+    // The font and pen the painter holds for text, so that a run of texts in one font sets them once.
+    struct TextState {
+        QString name;
+        double size = -1;
+        bool bold = false, italic = false, pen = false;
+    } text_;
 };
 
 // A printer (paper or PDF file) or a PDF writer, drawn page by page.

@@ -250,6 +250,11 @@ void cDocumento::setRsRpt(std::shared_ptr<RowSource> rs) {
     if (!ok) rsRpt_.reset();
 }
 
+void cDocumento::LiberarPaginas() {
+    if (RsObjetos) RsObjetos->clear();
+    if (paginas_ && paginas_->RsObjetos && paginas_->RsObjetos != RsObjetos) paginas_->RsObjetos->clear();
+}
+
 void cDocumento::StatusCarga(std::int32_t RegistroAct, bool& Cancelado, bool CargaCompleta) {
     if (window_) {
         if (CargaCompleta) {
@@ -269,15 +274,24 @@ void cDocumento::StatusCarga(std::int32_t RegistroAct, bool& Cancelado, bool Car
 
 void DibujarObjetos(cDocumento& doc, DisplayList* rows, Canvas& target, double factor, std::int16_t pagina, bool tokens) {
     if (!rows || rows->recordCount() == 0) return;
+    // Most rows name the font of the row before: it is looked up once for the run of them.
+    QString fontKey;
+    std::shared_ptr<cFont> font;
+    const auto is = [](const QString& tipo, QStringView name) { return tipo.compare(name, Qt::CaseInsensitive) == 0; };
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const DisplayList::Row& r = rows->currentRow();
-        const QString tipo = r[DisplayList::Tipo].cStr().toUpper();
+        const Variant& t = r[DisplayList::Tipo];
+        const QString tipo = t.isString() ? t.stringValue() : t.cStr();
         auto num = [&](DisplayList::Field f) { return r[f].isNull() ? 0.0 : r[f].cDbl(); };
-        if (tipo == u"TEXTO") {
+        if (is(tipo, u"TEXTO")) {
             target.CurrentX = num(DisplayList::X1);
             target.CurrentY = num(DisplayList::Y1);
             if (!doc.Fonts) throw objectRequired();
-            const auto font = doc.Fonts->Item(r[DisplayList::Font].isNull() ? QString() : r[DisplayList::Font].cStr());
+            const QString key = r[DisplayList::Font].isNull() ? QString() : r[DisplayList::Font].cStr();
+            if (!font || key != fontKey) {
+                font = doc.Fonts->Item(key);
+                fontKey = key;
+            }
             target.FontName = font->Nombre;
             target.FontBold = font->FontBold;
             target.FontItalic = font->FontItalic;
@@ -290,7 +304,7 @@ void DibujarObjetos(cDocumento& doc, DisplayList* rows, Canvas& target, double f
             const int angulo = static_cast<int>(num(DisplayList::Angulo));
             if (angulo == 0) target.Print(text);
             else target.RotatedCredit(angulo);
-        } else if (tipo == u"LINE") {
+        } else if (is(tipo, u"LINE")) {
             const int style = static_cast<int>(num(DisplayList::DrawStyle));
             const double x1 = num(DisplayList::X1), y1 = num(DisplayList::Y1);
             const double x2 = num(DisplayList::X2), y2 = num(DisplayList::Y2);
@@ -303,10 +317,10 @@ void DibujarObjetos(cDocumento& doc, DisplayList* rows, Canvas& target, double f
                 target.DrawStyle = style;
                 target.Line(x1, y1, x2, y2);
             }
-        } else if (tipo == u"CIRCLE") {
+        } else if (is(tipo, u"CIRCLE")) {
             target.Circle(num(DisplayList::X1), num(DisplayList::Y1), num(DisplayList::Radio), num(DisplayList::X2),
                           num(DisplayList::Y2));
-        } else if (tipo == u"IMAGEN") {
+        } else if (is(tipo, u"IMAGEN")) {
             const auto img = doc.Imagenes()->Item(r[DisplayList::Dato].isNull() ? QString() : r[DisplayList::Dato].cStr());
             if (img) target.PaintPicture(img->StdImagen, num(DisplayList::X1), num(DisplayList::Y1), num(DisplayList::X2),
                                          num(DisplayList::Y2));

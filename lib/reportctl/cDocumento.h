@@ -109,6 +109,10 @@ public:
     std::shared_ptr<RowSource> RsRpt() const { return rsRpt_; }
     void setRsRpt(std::shared_ptr<RowSource> rs);
 
+    // Lets the recorded pages go (their rows and the file of packed pages) once the preview that
+    // showed them is closed: nothing shows or prints them again.
+    void LiberarPaginas();
+
     // Load progress; Cancelado comes back true once the user closed the preview.
     void StatusCarga(std::int32_t RegistroAct, bool& Cancelado, bool CargaCompleta = false);
 

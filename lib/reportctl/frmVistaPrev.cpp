@@ -440,6 +440,11 @@ void frmVistaPrev::MostrarMarcador(int Indice) {
 
 void frmVistaPrev::closeEvent(QCloseEvent* event) {
     Cancelado = true;
+    // A closed preview keeps nothing of its report: its pages may run to thousands.
+    if (doc_) doc_->LiberarPaginas();
+    RsBusqueda.reset();
+    imagen_ = QImage();
+    picPreview_->clear();
     QWidget::closeEvent(event);
 }
 
@@ -453,8 +458,9 @@ void RegistrarVistaPrevia() {
         cDocumento::Preview p;
         cDocumento* d = &doc;
         p.showPage = [ventana, d](int page) { ventana->PreviewPagina(d, static_cast<std::int16_t>(page), 0); };
+        // Once closed by the user, the window stays closed while the run stops.
         p.show = [ventana] {
-            if (!ventana->isVisible()) ventana->showMaximized();
+            if (!ventana->isVisible() && !ventana->Cancelado) ventana->showMaximized();
         };
         p.status = [ventana](std::int32_t r, bool& c, bool done) { ventana->StatusCarga(r, c, done); };
         return p;

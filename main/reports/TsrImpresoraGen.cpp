@@ -451,11 +451,12 @@ bool TsrImpresora::Ciclo(std::uint8_t& PosIni) {
     const auto idxLlave = Reporte_->OrigenDatos()->IdxLlave;
 
     RsDatos->MoveFirst();
-    // The window system gets its turn before the first record and then every 10 ms: a turn costs
-    // more than a record, and the preview's progress and cancel button stay just as live.
+    // The window system gets its turn before the first record and then every 40 ms: a turn costs
+    // more than a record (it repaints the preview's progress), and 25 turns a second keep the
+    // progress and the cancel button live.
     QElapsedTimer turno;
     while (!RsDatos->isEOF()) {
-        if (!turno.isValid() || turno.elapsed() >= 10) {
+        if (!turno.isValid() || turno.elapsed() >= 40) {
             QCoreApplication::processEvents();
             turno.start();
         }

@@ -124,6 +124,79 @@ TEST_F(DocumentTest, RecordedRowsCarryTheirPageAndFields) {
     EXPECT_EQ(errorOf([&] { doc_.ImprimirTexto(QString(1001, u'x'), 0, 0, QStringLiteral("F1"), 9); }), -2147217887);
 }
 
+// Pages before the one being drawn are packed, and beyond a budget kept in a file: every value
+// kind a row may hold reads back as it went in, by position, page and search.
+TEST_F(DocumentTest, PackedPagesReadBackEveryValueAsWritten) {
+    const std::vector<Variant> values = {
+        Variant::null(), Variant(), Variant(true), Variant(false), Variant(std::uint8_t(200)), Variant(std::int16_t(-7)),
+        Variant(-123456), Variant(1234567890123LL), Variant(1.5f), Variant(0.1), Variant(-0.0), Variant(1440.0),
+        Variant(Currency::fromRaw(-12345678)), Variant::fromDate(46091.5), Variant(QStringLiteral("Débito ñ")),
+        Variant(QStringLiteral("Ω € 中")), Variant(QStringLiteral("007")), Variant(QStringLiteral("0")),
+        Variant(QStringLiteral("4294967296")), Variant(QString()), Variant(QByteArray("\0a\xff", 3)),
+        Variant(Decimal::parse(QStringLiteral("12.345")).value())};
+    DisplayList list;
+    std::vector<DisplayList::Row> written;
+    // 120 pages of 60 rows with long texts pass the memory budget: the first pages go to the file.
+    const QString largo(900, u'x');
+    for (int p = 1; p <= 120; ++p)
+        for (int i = 0; i < 60; ++i) {
+            DisplayList::Row r = DisplayList::nullRow();
+            r[DisplayList::ID] = QString::number(written.size() + 1);
+            r[DisplayList::Pagina] = Variant(p);
+            r[DisplayList::Tipo] = QStringLiteral("Texto");
+            r[DisplayList::Dato] = i == 0 ? Variant(QStringLiteral("pagina %1 ").arg(p) + largo) : values[i % values.size()];
+            r[DisplayList::DatoSF] = r[DisplayList::Dato];
+            r[DisplayList::X1] = values[(i + p) % values.size()];
+            r[DisplayList::Y1] = Variant(100.0 * i);
+            written.push_back(r);
+            list.append(r);
+        }
+    EXPECT_GT(list.fileBytes(), 0);
+    EXPECT_LT(list.memoryBytes(), DisplayList::kMemoryBudget + (1 << 20));
+    ASSERT_EQ(list.totalCount(), static_cast<int>(written.size()));
+    for (int i : {0, 1, 59, 60, 3000, 7199}) EXPECT_EQ(list.row(i), written[i]) << i;
+    for (int p : {1, 57, 120}) {
+        list.setPageFilter(p);
+        ASSERT_EQ(list.recordCount(), 60) << p;
+        int i = 0;
+        for (list.moveFirst(); !list.eof(); list.moveNext(), ++i) {
+            EXPECT_EQ(list.currentRow(), written[(p - 1) * 60 + i]) << p << " " << i;
+            EXPECT_EQ(list.sourcePosition(), (p - 1) * 60 + i + 1);
+        }
+    }
+    list.setPageFilter(121);
+    EXPECT_EQ(list.recordCount(), 0);
+    list.clearFilter();
+    int visto = 0;
+    for (list.moveFirst(); !list.eof(); list.moveNext(), ++visto) EXPECT_EQ(list.currentRow(), written[visto]);
+    EXPECT_EQ(visto, 7200);
+    const auto hits = list.copyContaining(QStringLiteral("PAGINA 99 "));
+    ASSERT_EQ(hits->recordCount(), 1);
+    hits->moveFirst();
+    EXPECT_EQ(hits->sourcePosition(), 98 * 60 + 1);
+    list.clear();
+    EXPECT_EQ(list.totalCount(), 0);
+    EXPECT_EQ(list.fileBytes(), 0);
+}
+
+// A page drawn in two turns (rows of another page between) shows all its rows in their order.
+TEST_F(DocumentTest, APageResumedAfterAnotherKeepsAllItsRows) {
+    DisplayList list;
+    for (int p : {1, 2, 1, 3}) {
+        DisplayList::Row r = DisplayList::nullRow();
+        r[DisplayList::Pagina] = Variant(p);
+        r[DisplayList::Dato] = QString::number(list.totalCount());
+        list.append(r);
+    }
+    list.setPageFilter(1);
+    ASSERT_EQ(list.recordCount(), 2);
+    list.moveFirst();
+    EXPECT_EQ(list.value(DisplayList::Dato).cStr(), QStringLiteral("0"));
+    list.moveNext();
+    EXPECT_EQ(list.value(DisplayList::Dato).cStr(), QStringLiteral("2"));
+    EXPECT_EQ(list.sourcePosition(), 3);
+}
+
 TEST_F(DocumentTest, NewPosYAfterEachDrawingCall) {
     doc_.PrepararSalida(printer(), VistaPrevia);
     doc_.ImprimirLinea(0, 500, 1000, 200);

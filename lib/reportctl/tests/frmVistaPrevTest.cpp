@@ -97,6 +97,11 @@ TEST_F(frmVistaPrevTest, ShowsPageOneOnceTheFirstPageIsComplete) {
     w->close();
     doc_->StatusCarga(3, cancel);
     EXPECT_TRUE(cancel);
+    // Closed, it lets the pages go, and a page the run adds before it stops does not reopen it.
+    EXPECT_EQ(doc_->RsObjetos->totalCount(), 0);
+    std::int16_t n = 0;
+    doc_->AddPage(n);
+    EXPECT_EQ(findWindow(), nullptr);
 }
 
 TEST_F(frmVistaPrevTest, NavigationPageBoxAndZoom) {
