@@ -1,9 +1,12 @@
 #include "Canvas.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPen>
+#include <QRawFont>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -54,6 +57,88 @@ const Medida& medida(const QString& name, bool bold, bool italic) {
 
 } // namespace
 
+// The glyphs and advances of the Latin-1 characters in one font at one size. In a face that
+// substitutes nothing by default in Latin text (no ligatures, no contextual forms) and without
+// kerning, such a text shapes into its characters' own glyphs side by side: drawn from here it
+// skips the shaper, which costs more than the drawing itself.
+class GlyphCache {
+public:
+    explicit GlyphCache(const QFont& f) : raw_(QRawFont::fromFont(f)) {
+        usable_ = raw_.isValid() && !f.kerning() && !substitutes(raw_.fontTable("GSUB"));
+        known_.fill(false);
+    }
+    // The glyph run of text, false when the text needs the shaper.
+    bool run(const QString& text, QGlyphRun& out) {
+        if (!usable_ || text.isEmpty()) return false;
+        QList<quint32> glyphs(text.size());
+        QList<QPointF> positions(text.size());
+        qreal x = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            // Controls, and characters beyond Latin-1, go through the shaper.
+            if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c > 0xff) return false;
+            if (!known_[c]) learn(c);
+            if (glyph_[c] == 0) return false;
+            glyphs[i] = glyph_[c];
+            positions[i] = QPointF(x, 0);
+            x += advance_[c];
+        }
+        out.setRawFont(raw_);
+        out.setGlyphIndexes(glyphs);
+        out.setPositions(positions);
+        return true;
+    }
+
+private:
+    void learn(char16_t c) {
+        known_[c] = true;
+        glyph_[c] = 0;
+        const QList<quint32> g = raw_.glyphIndexesForString(QString(QChar(c)));
+        if (g.size() != 1 || g[0] == 0) return;
+        const QList<QPointF> a = raw_.advancesForGlyphIndexes(g);
+        if (a.size() != 1) return;
+        glyph_[c] = g[0];
+        advance_[c] = a[0].x();
+    }
+    // The substitution features shapers apply to Latin text by default, in the face's GSUB table.
+    static bool substitutes(const QByteArray& gsub) {
+        if (gsub.isEmpty()) return false;
+        const auto u16 = [&](qsizetype at) {
+            return at + 2 <= gsub.size() ? (quint8(gsub[at]) << 8 | quint8(gsub[at + 1])) : -1;
+        };
+        const int list = u16(6);
+        const int count = list < 0 ? -1 : u16(list);
+        if (count < 0) return true;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype at = list + 2 + 6 * i;
+            if (at + 4 > gsub.size()) return true;
+            const QByteArray tag = gsub.mid(at, 4);
+            for (const char* t : {"liga", "clig", "rlig", "calt", "rclt", "locl"})
+                if (tag == t) return true;
+        }
+        return false;
+    }
+
+    QRawFont raw_;
+    bool usable_ = false;
+    std::array<bool, 256> known_;
+    std::array<quint32, 256> glyph_{};
+    std::array<qreal, 256> advance_{};
+};
+
+namespace {
+
+// One glyph table per font and pixel size, kept like the measuring fonts.
+GlyphCache* glyphCache(const QFont& f) {
+    thread_local auto* cache = new QHash<QString, GlyphCache*>;
+    const QString key = f.key();
+    GlyphCache*& g = (*cache)[key];
+    if (!g) g = new GlyphCache(f);
+    return g;
+}
+
+} // namespace
+
 Canvas::~Canvas() = default;
 
 QFont Canvas::font() const {
@@ -96,8 +181,9 @@ void Canvas::end() {
 
 void Canvas::Print(const QString& text) {
     if (text_.size != FontSize || text_.bold != FontBold || text_.italic != FontItalic || text_.name != FontName) {
-        painter_.setFont(font());
-        text_ = {FontName, FontSize, FontBold, FontItalic, text_.pen};
+        const QFont f = font();
+        painter_.setFont(f);
+        text_ = {FontName, FontSize, FontBold, FontItalic, text_.pen, glyphCache(f)};
     }
     if (!text_.pen) {
         painter_.setPen(Qt::black);
@@ -107,7 +193,10 @@ void Canvas::Print(const QString& text) {
     const double size = FontSize * kTwipsPerPoint / fontFactor_;
     const QFontMetricsF& m = medida(FontName, FontBold, FontItalic).metrics;
     const double ascent = m.ascent() * size / kMeasureSize;
-    painter_.drawText(QPointF(CurrentX, CurrentY + ascent), text);
+    const QPointF at(CurrentX, CurrentY + ascent);
+    QGlyphRun run;
+    if (text_.glyphs && text_.glyphs->run(text, run)) painter_.drawGlyphRun(at, run);
+    else painter_.drawText(at, text);
     CurrentY += TextHeight(text);
     CurrentX = 0;
 }

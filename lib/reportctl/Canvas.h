@@ -14,6 +14,8 @@ class QPrinter;
 
 namespace telvar::reportctl {
 
+class GlyphCache;
+
 class Canvas {
 public:
     virtual ~Canvas();
@@ -81,6 +83,7 @@ private:
         QString name;
         double size = -1;
         bool bold = false, italic = false, pen = false;
+        GlyphCache* glyphs = nullptr;
     } text_;
 };
 

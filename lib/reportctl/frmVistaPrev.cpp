@@ -370,9 +370,12 @@ void frmVistaPrev::StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool Carg
     }
     if (RegistroAct < 0) return;
     // Laid over panel 3, whatever size the window has now.
-    progreso_->setGeometry(panels_[2]->rect());
+    if (progreso_->geometry() != panels_[2]->rect()) progreso_->setGeometry(panels_[2]->rect());
     const int max = progreso_->maximum();
-    progreso_->setValue(RegistroAct <= max ? RegistroAct : static_cast<int>(std::fmod(RegistroAct, max)));
+    const int valor = RegistroAct <= max ? RegistroAct : static_cast<int>(std::fmod(RegistroAct, max));
+    // Moved by a thousandth of the bar at least: a move repaints it, and a run has many records.
+    if (std::abs(static_cast<qint64>(valor) - progreso_->value()) * 1000 >= max || valor < progreso_->value())
+        progreso_->setValue(valor);
 }
 
 void frmVistaPrev::MostrarOpcion(long Op) {
