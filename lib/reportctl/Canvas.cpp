@@ -35,6 +35,7 @@ QFont measuringFont(const QString& name, bool bold, bool italic) {
 struct Medida {
     QFont font;
     QFontMetricsF metrics;
+    mutable GlyphCache* glyphs = nullptr;
     explicit Medida(const QFont& f) : font(f), metrics(f) {}
 };
 
@@ -67,6 +68,18 @@ public:
         usable_ = raw_.isValid() && !f.kerning() && !substitutes(raw_.fontTable("GSUB"));
         known_.fill(false);
     }
+    // The advance of text, false when the text needs the shaper.
+    bool width(const QString& text, qreal& out) {
+        if (!usable_) return false;
+        qreal x = 0;
+        for (QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (!simple(c)) return false;
+            x += advance_[c];
+        }
+        out = x;
+        return true;
+    }
     // The glyph run of text, false when the text needs the shaper.
     bool run(const QString& text, QGlyphRun& out) {
         if (!usable_ || text.isEmpty()) return false;
@@ -75,10 +88,7 @@ public:
         qreal x = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text[i].unicode();
-            // Controls, and characters beyond Latin-1, go through the shaper.
-            if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c > 0xff) return false;
-            if (!known_[c]) learn(c);
-            if (glyph_[c] == 0) return false;
+            if (!simple(c)) return false;
             glyphs[i] = glyph_[c];
             positions[i] = QPointF(x, 0);
             x += advance_[c];
@@ -90,6 +100,12 @@ public:
     }
 
 private:
+    // Controls, characters beyond Latin-1 and those the face lacks go through the shaper.
+    bool simple(char16_t c) {
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c > 0xff) return false;
+        if (!known_[c]) learn(c);
+        return glyph_[c] != 0;
+    }
     void learn(char16_t c) {
         known_[c] = true;
         glyph_[c] = 0;
@@ -149,8 +165,11 @@ QFont Canvas::font() const {
 }
 
 double Canvas::TextWidth(const QString& text) const {
-    const QFontMetricsF& m = medida(FontName, FontBold, FontItalic).metrics;
-    return m.horizontalAdvance(text) * (FontSize * kTwipsPerPoint / fontFactor_) / kMeasureSize;
+    const Medida& medir = medida(FontName, FontBold, FontItalic);
+    if (!medir.glyphs) medir.glyphs = glyphCache(medir.font);
+    qreal w = 0;
+    if (!medir.glyphs->width(text, w)) w = medir.metrics.horizontalAdvance(text);
+    return w * (FontSize * kTwipsPerPoint / fontFactor_) / kMeasureSize;
 }
 
 double Canvas::TextHeight(const QString& text) const {
