@@ -454,7 +454,10 @@ void frmVistaPrev::closeEvent(QCloseEvent* event) {
 void RegistrarVistaPrevia() {
     cDocumento::setPreviewFactory([](cDocumento& doc) {
         // The window lives as long as the document that opened it.
-        auto ventana = std::shared_ptr<frmVistaPrev>(new frmVistaPrev, [](frmVistaPrev* w) { w->deleteLater(); });
+        auto ventana = std::shared_ptr<frmVistaPrev>(new frmVistaPrev, [](frmVistaPrev* w) {
+            w->SoltarDocumento();
+            w->deleteLater();
+        });
         ventana->ImpresoraVP = doc.PrinterOut();
         ventana->SizePreview(static_cast<long>(ventana->ImpresoraVP->Width()), static_cast<long>(ventana->ImpresoraVP->Height()));
         ventana->PrepararPrgresoCarga(doc.TotalRegistros);

@@ -53,6 +53,8 @@ public:
     // Draws a page at a zoom (0 is 100, written back).
     void fZoom(std::int16_t NumPage, double& Zoom);
     void StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool CargaCompleta);
+    // The document is gone (the window goes after it): nothing reaches it any more.
+    void SoltarDocumento() { doc_ = nullptr; }
     void ValidarTxtPag();
     // First (1), previous (3), next (4) and last (6) page.
     void Navegar(int boton);
