@@ -136,26 +136,27 @@ TEST_F(DocumentTest, PackedPagesReadBackEveryValueAsWritten) {
         Variant(Decimal::parse(QStringLiteral("12.345")).value())};
     DisplayList list;
     std::vector<DisplayList::Row> written;
-    // 120 pages of 60 rows with long texts pass the memory budget: the first pages go to the file.
+    // 200 pages of 60 rows with long texts pass the memory budget: the first pages go to the file.
     const QString largo(900, u'x');
-    for (int p = 1; p <= 120; ++p)
+    for (int p = 1; p <= 200; ++p)
         for (int i = 0; i < 60; ++i) {
             DisplayList::Row r = DisplayList::nullRow();
             r[DisplayList::ID] = QString::number(written.size() + 1);
             r[DisplayList::Pagina] = Variant(p);
             r[DisplayList::Tipo] = QStringLiteral("Texto");
-            r[DisplayList::Dato] = i == 0 ? Variant(QStringLiteral("pagina %1 ").arg(p) + largo) : values[i % values.size()];
+            r[DisplayList::Dato] = QStringLiteral("pagina %1 fila %2 ").arg(p).arg(i) + largo;
             r[DisplayList::DatoSF] = r[DisplayList::Dato];
             r[DisplayList::X1] = values[(i + p) % values.size()];
             r[DisplayList::Y1] = Variant(100.0 * i);
+            r[DisplayList::Y2] = values[i % values.size()];
             written.push_back(r);
             list.append(r);
         }
     EXPECT_GT(list.fileBytes(), 0);
     EXPECT_LT(list.memoryBytes(), DisplayList::kMemoryBudget + (1 << 20));
     ASSERT_EQ(list.totalCount(), static_cast<int>(written.size()));
-    for (int i : {0, 1, 59, 60, 3000, 7199}) EXPECT_EQ(list.row(i), written[i]) << i;
-    for (int p : {1, 57, 120}) {
+    for (int i : {0, 1, 59, 60, 3000, 11999}) EXPECT_EQ(list.row(i), written[i]) << i;
+    for (int p : {1, 57, 200}) {
         list.setPageFilter(p);
         ASSERT_EQ(list.recordCount(), 60) << p;
         int i = 0;
@@ -164,13 +165,13 @@ TEST_F(DocumentTest, PackedPagesReadBackEveryValueAsWritten) {
             EXPECT_EQ(list.sourcePosition(), (p - 1) * 60 + i + 1);
         }
     }
-    list.setPageFilter(121);
+    list.setPageFilter(201);
     EXPECT_EQ(list.recordCount(), 0);
     list.clearFilter();
     int visto = 0;
     for (list.moveFirst(); !list.eof(); list.moveNext(), ++visto) EXPECT_EQ(list.currentRow(), written[visto]);
-    EXPECT_EQ(visto, 7200);
-    const auto hits = list.copyContaining(QStringLiteral("PAGINA 99 "));
+    EXPECT_EQ(visto, 12000);
+    const auto hits = list.copyContaining(QStringLiteral("PAGINA 99 FILA 0 "));
     ASSERT_EQ(hits->recordCount(), 1);
     hits->moveFirst();
     EXPECT_EQ(hits->sourcePosition(), 98 * 60 + 1);
