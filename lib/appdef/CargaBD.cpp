@@ -123,6 +123,11 @@ bool cFormulario::CargarSubtotalesBD(const QString& codigo, bool deCargarRes, St
     }
 }
 
+QString cFormulario::SqlSubFormulario(const QString& columnas, const QString& objetoSub, const QString& codigo) {
+    return QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM formularios WHERE ObjetoSQL = ") + Comillas(objetoSub) +
+           QStringLiteral(" ORDER BY IdForm <> ") + Comillas(codigo + u'D') + QStringLiteral(", IdForm");
+}
+
 bool cFormulario::CargarConfBD() {
     StepRunner run = TrampaCarga();
     ado::RecordsetPtr rs;
@@ -152,9 +157,8 @@ bool cFormulario::CargarConfBD() {
     if (SeccionM().TieneSub) {
         bool sub = false;
         sigue = run.step(QStringLiteral("SubFormulario"), [&] {
-                    rs = Abrir(QStringLiteral("SELECT * FROM formularios WHERE ObjetoSQL = ") +
-                                   Comillas(SeccionM().ObjetoSqlSub),
-                               CN, ado::adLockPessimistic);
+                    rs = Abrir(SqlSubFormulario(QStringLiteral("*"), SeccionM().ObjetoSqlSub, CodForm), CN,
+                               ado::adLockPessimistic);
                 }) &&
                 run.step(QStringLiteral("Derechos2"), [&] {
                     if (rs->RecordCount() <= 0) return;
@@ -200,8 +204,7 @@ bool cFormulario::CargarRes(const QString& CodigoForm, const QString&) {
     if (SeccionM().TieneSub) {
         bool sub = false;
         sigue = run.step(QStringLiteral("SubFormulario"), [&] {
-            rs = Abrir(QStringLiteral("SELECT * FROM Formularios WHERE ObjetoSQL = ") + Comillas(SeccionM().ObjetoSqlSub),
-                       CN, ado::adLockPessimistic);
+            rs = Abrir(SqlSubFormulario(QStringLiteral("*"), SeccionM().ObjetoSqlSub, CodForm), CN, ado::adLockPessimistic);
             if (rs->RecordCount() <= 0) {
                 rs->Close();
                 return;

@@ -11,6 +11,7 @@
 #include "SesionApp.h"
 #include "TsrRutinas.h"
 #include "VbError.h"
+#include "cFormulario.h"
 #include "mApp.h"
 
 namespace telvar::appdef {
@@ -220,8 +221,8 @@ QString ExportadorDefinicion::Texto(ado::Recordset& enc) {
     const QString nomDet = Columna(enc, "NomDet");
     QString codDet;
     if (!nomDet.isEmpty() && tieneDet) {
-        const auto det = ed_.OpenRS(QStringLiteral("SELECT IdForm, ObjetoSQL, Tipo_Obj_Sql, Titulo, Tabla, Llave, Llave1, Llave2 ") +
-                                    crlf + QStringLiteral("FROM formularios WHERE ObjetoSQL = ") + Comillas(nomDet));
+        const auto det = ed_.OpenRS(cFormulario::SqlSubFormulario(
+            QStringLiteral("IdForm, ObjetoSQL, Tipo_Obj_Sql, Titulo, Tabla, Llave, Llave1, Llave2"), nomDet, codigo));
         if (!det || det->RecordCount() <= 0) {
             Ask::msgBox(QStringLiteral("Ocurrio un error obteniendo informacion del SubFormularios"));
             return fin();

@@ -74,6 +74,10 @@ public:
     // A definition by form code straight from the tables.
     bool CargarRes(const QString& CodigoForm, const QString& NameFile = QString());
 
+    // The `formularios` row of a form's detail: the rows whose ObjetoSQL is the detail's object,
+    // the form's own detail (its code and "D") first, as several forms share one line table.
+    static QString SqlSubFormulario(const QString& columnas, const QString& objetoSub, const QString& codigo);
+
     // The empty subtotal recordset a new form holds.
     static ado::RecordsetPtr SubtotalesVacios();
 
