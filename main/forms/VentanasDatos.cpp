@@ -357,6 +357,7 @@ void VentanaDatos::Cargar() {
     }, Qt::DirectConnection);
     connect(Botones, &engine::BotonesStandard::Guardando, this,
             [this](scripts::cScriptSQL& vSQL, bool& EsNuevo, bool& Cancel, dbaccess::TsrFuente*& FNTD, int&, bool&) {
+                if (EsNuevo) FuenteDelTipoEscrito();
                 guardar_->fuente = fuenteTD_.get();
                 Cancel = !guardar_->Guardando(vSQL, EsNuevo, FNTD);
             }, Qt::DirectConnection);
@@ -1031,6 +1032,23 @@ void frmMaestroDetalles::TipoDocumento() {
     fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
     fuenteTD_->ED = ed_;
     fuenteTD_->setID(TD);
+}
+
+// A new voucher is numbered from the counter of the type typed in its header, not the form's
+// default type.
+void VentanaDatos::FuenteDelTipoEscrito() {
+    if (tipo_ != TipoVentana::MaestroDetalles) return;
+    for (dataforms::Campo* c : Campos()) {
+        if (c->NombreCampo.compare(QStringLiteral("TipoComprobante"), Qt::CaseInsensitive) != 0) continue;
+        const QString tipo = c->Texto().toText().trimmed().toUpper();
+        if (tipo.isEmpty() || (fuenteTD_ && tipo == fuenteTD_->ID().toUpper())) return;
+        TD = tipo;
+        Botones->TD = TD;
+        fuenteTD_ = std::make_unique<dbaccess::TsrFuente>();
+        fuenteTD_->ED = ed_;
+        fuenteTD_->setID(TD);
+        return;
+    }
 }
 
 // The header is saved once per passage from the header fields into the detail grid.

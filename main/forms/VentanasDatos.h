@@ -158,6 +158,8 @@ protected:
     std::unique_ptr<TransaccionGuardar> guardar_;
     bool guardaAdministrador_ = false;
     std::unique_ptr<dbaccess::TsrFuente> fuenteTD_;
+    // A new voucher's type as typed in its header, in place of the form's default.
+    void FuenteDelTipoEscrito();
     std::unique_ptr<RellenoPuc> relleno_;
     std::unique_ptr<dataforms::ArregloCampos> campos_;
     QFrame* marco_ = nullptr;
