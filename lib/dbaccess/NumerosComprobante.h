@@ -1,6 +1,6 @@
 #pragma once
 // Voucher numbers by blocks, for a caller that numbers many documents of a type inside one
-// transaction: one statement for the block instead of one per document.
+// transaction: one statement for the block instead of one per document; numbers given back.
 #include <QString>
 #include <QStringList>
 
@@ -16,5 +16,10 @@ QStringList NuevosComprobantes(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, int cuan
 // Gives back the last `cuantos` numbers taken of a type (of its resolution when > 0) inside the
 // open transaction that took them, which still holds their counter: no gap is left.
 bool DevolverComprobantes(TsrADO& ed, const QString& tipo, int IdSuc, int resolucion, int cuantos, QString& MsgError);
+
+// Gives back `numero`, taken of the type (prepared by ConfigConsec) by a document since
+// discarded, when it is still the last number its counter gave: no later save took one, so the
+// next document takes it and the numbering keeps no gap. False when it was not given back.
+bool DevolverUltimoComprobante(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, const QString& numero);
 
 }  // namespace telvar::dbaccess

@@ -201,6 +201,7 @@ private:
     friend class ConexionScriptADO;
     friend QStringList NuevosComprobantes(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, int cuantos, QString& MsgError);
     friend bool DevolverComprobantes(TsrADO& ed, const QString& tipo, int IdSuc, int resolucion, int cuantos, QString& MsgError);
+    friend bool DevolverUltimoComprobante(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, const QString& numero);
 
     ado::ConnectionPtr cn_;
     int intentosCN_ = 0;

@@ -104,14 +104,20 @@ namespace {
 
 // The counter row of a type's numbers: the resolution's when it has one (> 0), else the type's in
 // the branch; `otra` adds a condition on the row (alias x).
-QString SentenciaComprobantes(const QString& tipo, int IdSuc, int resolucion, int cuantos, const QString& otra = QString()) {
+// The counter row of a type: its resolution's when > 0, else the type's in the branch.
+struct ContadorComprobante {
+    QString tabla, columna, condicion;
+};
+ContadorComprobante ContadorDe(const QString& tipo, int IdSuc, int resolucion) {
     if (resolucion > 0)
-        return SentenciaContador(QStringLiteral("resoluciones"), QStringLiteral("Consecutivo"),
-                                 QStringLiteral("x.ID = ") + QString::number(resolucion) + otra, QString(), cuantos);
-    return SentenciaContador(QStringLiteral("comprobantes_consec"), QStringLiteral("ValorActual"),
-                             QStringLiteral("x.Comprobante = ") + TsrADO::Literal(tipo) + QStringLiteral(" AND x.Sucursal = ") +
-                                 QString::number(IdSuc) + otra,
-                             QString(), cuantos);
+        return {QStringLiteral("resoluciones"), QStringLiteral("Consecutivo"), QStringLiteral("x.ID = ") + QString::number(resolucion)};
+    return {QStringLiteral("comprobantes_consec"), QStringLiteral("ValorActual"),
+            QStringLiteral("x.Comprobante = ") + TsrADO::Literal(tipo) + QStringLiteral(" AND x.Sucursal = ") + QString::number(IdSuc)};
+}
+
+QString SentenciaComprobantes(const QString& tipo, int IdSuc, int resolucion, int cuantos, const QString& otra = QString()) {
+    const ContadorComprobante c = ContadorDe(tipo, IdSuc, resolucion);
+    return SentenciaContador(c.tabla, c.columna, c.condicion + otra, QString(), cuantos);
 }
 
 // The resolution whose counter numbers the type (0: the type's own counter in the branch); -1
@@ -201,6 +207,22 @@ bool DevolverComprobantes(TsrADO& ed, const QString& tipo, int IdSuc, int resolu
         return false;
     }
     return true;
+}
+
+bool DevolverUltimoComprobante(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, const QString& numero) {
+    const int resolucion = ResolucionNumeros(CMPBT, nullptr);
+    if (resolucion < 0 || numero.trimmed().isEmpty()) return false;
+    const ContadorComprobante c = ContadorDe(CMPBT.ID(), IdSuc, resolucion);
+    auto rs = ed.OpenRS(QStringLiteral("SELECT x.") + c.columna + QStringLiteral(" FROM ") + c.tabla + QStringLiteral(" x WHERE ") +
+                        c.condicion);
+    if (!rs || rs->isEOF()) return false;
+    const qint64 valor = rs->Fields()[0].Value().cLngLng();
+    if (valor < 1 || FormatoNumeracion::NumeroDocumento(CMPBT.Prefijo(), valor, CMPBT.Formato()) != numero) return false;
+    // The step back holds only while the counter still reads that value.
+    const QString sql = SentenciaComprobantes(CMPBT.ID(), IdSuc, resolucion, -1,
+                                              QStringLiteral(" AND x.") + c.columna + QStringLiteral(" = ") + QString::number(valor));
+    return ed.TomarContador(sql, [&] { return QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + u']'; }) ==
+           valor - 1;
 }
 
 }  // namespace telvar::dbaccess

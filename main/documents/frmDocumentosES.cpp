@@ -25,6 +25,7 @@
 #include "Principal.h"
 #include "InstallationSettings.h"
 #include "ModulosCfg.h"
+#include "NumerosComprobante.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "StepRunner.h"
@@ -962,13 +963,20 @@ void frmDocumentosES::CmdItems_Click() {
     b->Enlazar();
     // A header numbered here that got no line (the first refused, or the dialog closed) goes
     // again as a deletion takes it: no empty numbered document is left.
+    // Its number goes back to the counter when no later one was taken, so the numbering keeps
+    // no gap.
     if (nuevo && !imprimir && SinLineas()) {
+        const QString tipo = b->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
+        const QString numero = b->Field(QStringLiteral("NumeroDoc"), Variant(QString())).toText();
         int cancelar = 6;  // out of editing first: the window browses what is left
         b->cmdBD_Click(cancelar);
         bool eliminado = false;
         std::shared_ptr<scripts::cScriptSQL> script;
         b->EliminarRegistro(true, eliminado, script);
-        if (eliminado) GeneralPRG::AvisoEstado(QStringLiteral("El documento sin items no se guardó"));
+        if (!eliminado) return;
+        if (fuenteTD_ && guardar_ && fuenteTD_->ID().compare(tipo, Qt::CaseInsensitive) == 0)
+            dbaccess::DevolverUltimoComprobante(*ed_, *fuenteTD_, guardar_->sucursal, numero);
+        GeneralPRG::AvisoEstado(QStringLiteral("El documento sin items no se guardó"));
         return;
     }
     AvisarSinAprobar();

@@ -153,6 +153,27 @@ TEST_F(NumeracionTest, SeveralNumbersInOneTakeAndTheUnusedGivenBackInsideTheirTr
     db().raw().exec("UPDATE resoluciones SET Consecutivo = 99 WHERE ID = 7");
 }
 
+// A discarded document's number goes back only while it is still the counter's last: once a
+// later number was taken, or for a number the counter never gave, nothing moves.
+TEST_F(NumeracionTest, ADiscardedNumberIsGivenBackOnlyWhileItIsTheLast) {
+    TsrFuente f;
+    f.ED = ed.get();
+    QString msg;
+    for (const char* tipo : {"FC", "FV"}) {
+        SCOPED_TRACE(tipo);
+        f.setID(tipo);
+        ASSERT_TRUE(f.ConfigConsec(2, 1, &msg));
+        const QString primero = ed->NuevoComprobante(f, 1);
+        const QString segundo = ed->NuevoComprobante(f, 1);
+        EXPECT_FALSE(DevolverUltimoComprobante(*ed, f, 1, primero));
+        EXPECT_FALSE(DevolverUltimoComprobante(*ed, f, 1, QStringLiteral("X-1")));
+        EXPECT_TRUE(DevolverUltimoComprobante(*ed, f, 1, segundo));
+        EXPECT_FALSE(DevolverUltimoComprobante(*ed, f, 1, segundo));  // once
+        EXPECT_EQ(ed->NuevoComprobante(f, 1), segundo);
+    }
+    db().raw().exec("UPDATE resoluciones SET Consecutivo = 99 WHERE ID = 7");
+}
+
 TEST_F(NumeracionTest, MissingCounterRowIsAnErrorNeverAStaleNumber) {
     TsrFuente f;
     f.ED = ed.get();
