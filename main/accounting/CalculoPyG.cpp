@@ -130,7 +130,8 @@ public:
             if (*r == Currency::fromInt(-1)) throw Cancelado{};
             v = *r;
         }
-        return v;
+        // The closing books it as it stands: money is posted in cents.
+        return v.round(2);
     }
 
     void Calcular(Fila& f) {

@@ -128,7 +128,8 @@ QString CierreResultados::Ejecutar(dbaccess::TsrADO& ed, const ado::RecordsetPtr
         if (campo.compare(u"InvInicial", Qt::CaseInsensitive) == 0) inicial = ValorLinea(*lineasPyG);
         else if (campo.compare(u"InvFinal", Qt::CaseInsensitive) == 0) final_ = ValorLinea(*lineasPyG);
     }
-    const Currency variacion = final_ - inicial;
+    // Stock values stored before they were kept in cents are posted in cents.
+    const Currency variacion = final_.round(2) - inicial.round(2);
     if (variacion > Currency()) {
         linea(QStringLiteral("143505"), variacion, Currency());
         totalDeb += variacion;
