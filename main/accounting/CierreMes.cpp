@@ -20,7 +20,8 @@ CierreMes::CierreMes() {
     PasosRevision[2] = {QStringLiteral("Comprobantes de Contenedores"), QStringLiteral("06RevCompConte"), false,
                         QStringLiteral("P0610"), 2};
     PasosRevision[3] = {QStringLiteral("Comprobantes de Diario"), QStringLiteral("06RevCompDiario"), false, QStringLiteral("04_09"), 2};
-    PasosRevision[4] = {QStringLiteral("FIN"), QString(), true, QString(), 0};
+    PasosRevision[4] = {QStringLiteral("Documentos sin Contabilizar"), QStringLiteral("06RevDocSinContab"), false, QString(), 1};
+    PasosRevision[5] = {QStringLiteral("FIN"), QString(), true, QString(), 0};
 }
 
 void CierreMes::EjecutarPaso() {
@@ -73,7 +74,7 @@ void CierreMes::Pasos() {
 }
 
 void CierreMes::Mas() {
-    if (PasoActual >= 3) return;
+    if (PasoActual >= 4) return;
     ++PasoActual;
     CaptionPaso = QStringLiteral("Revisar Integridad  ") + PasosRevision[PasoActual].Nombre;
 }
@@ -95,6 +96,20 @@ void CierreMes::setSoloRevisar(bool on) {
     MenosHabilitado = MasHabilitado = AprobarHabilitado = false;
 }
 
+QString CierreMes::SinContabilizar() {
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(Sesion().fmED);
+    auto v = vistas.IdSql(QStringLiteral("06RevDocSinContab"), QStringLiteral("VISTA"));
+    if (!v || !vistas.ABRIR(v) || !v->DataSet1()) return QStringLiteral("(no se pudo revisar: ocurrio un error abriendo la vista)\r");
+    auto rs = v->DataSet1();
+    QString lista;
+    if (rs->RecordCount() > 0)
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())
+            lista += (*rs)[QStringLiteral("TipoDocumento")].Value().toText() + u' ' + (*rs)[QStringLiteral("NumeroDoc")].Value().toText() +
+                     QStringLiteral("  ") + (*rs)[QStringLiteral("IdDoc")].Value().toText() + u'\r';
+    return lista;
+}
+
 void CierreMes::AprobarMes() {
     auto& ses = Sesion();
     const QString mes = ses.mesACT;
@@ -111,6 +126,15 @@ void CierreMes::AprobarMes() {
     if (ses.fmED && ses.fmED->DependenciaMes(QStringLiteral("transacciones"), mes, codigo, &descripcion)) {
         Ask::msgBox(QStringLiteral("Codigo de Bloqueo ") + codigo + QStringLiteral(": ") + descripcion, vbInformation,
                     QStringLiteral("Control de Dependencias"));
+        return;
+    }
+    // A document whose type posts and that has no live voucher would leave the books short of it.
+    if (const QString sin = SinContabilizar(); !sin.isEmpty()) {
+        Ask::msgBox(QStringLiteral("No se puede PreAprobar el Mes ") + mes +
+                        QStringLiteral(": estos documentos no estan contabilizados (o su comprobante esta anulado):\r\r") + sin +
+                        QStringLiteral("\rContabilicelos en la Interface Contable (o anulelos) y vuelva a cerrar el Mes."),
+                    vbExclamation, QStringLiteral("Documentos sin Contabilizar"));
+        GeneralPRG::AvisoEstado(QStringLiteral("Cierre del Mes ") + mes + QStringLiteral(" detenido: documentos sin contabilizar"));
         return;
     }
     auto s = scripts::Scripts::Global().IdScr(QStringLiteral("AprobarMes"), QStringLiteral("RES"));

@@ -1,7 +1,8 @@
 #pragma once
 // What the month-close window does, without the window: the fixed sequence of review steps
 // (each a named view listing the month's inconsistent vouchers), the review-only mode with its
-// step choice, and the month's pre-approval with the embedded month script.
+// step choice, and the month's pre-approval with the embedded month script, refused while a
+// document of a posting type has no live voucher.
 #include <QString>
 #include <array>
 #include <functional>
@@ -50,6 +51,8 @@ public:
 
 private:
     void Pasos();
+    // The month's documents of a posting type with no live voucher, one per line; empty when none.
+    QString SinContabilizar();
 };
 
 }  // namespace telvar::accounting
