@@ -1,6 +1,8 @@
 #include "AprobacionDoc.h"
 
 #include <QDate>
+#include <QStringList>
+#include <utility>
 
 #include "Ask.h"
 #include "GeneralBDDatos.h"
@@ -247,6 +249,15 @@ void AprobacionDoc::Anular(int indice, int tipoEmpresa) {
             Ask::msgBox(QStringLiteral("Este documento fué ANULADO sin DesAprobarlo. Sirvase Revertir PreAprobado despues "
                                        "de Revertir Anulación"));
     }
+    // Receipts or payments that settle this document's lines are undone first: annulled under
+    // them, the document would leave them settling nothing.
+    if (anular) {
+        const QString pagos = PagosAplicados();
+        if (!pagos.isEmpty())
+            return void(Ask::msgBox(QStringLiteral("Este documento no se puede ANULAR porque tiene pagos o abonos aplicados: ") +
+                                    pagos + QStringLiteral(".") + kCRLF +
+                                    QStringLiteral("Anule primero esos comprobantes.")));
+    }
     QString motivo;
     for (;;) {
         TsrParametros p;
@@ -274,8 +285,7 @@ void AprobacionDoc::Anular(int indice, int tipoEmpresa) {
                 (anular ? QStringLiteral("-1") : QStringLiteral("0")) + QStringLiteral(", AnuladoPor = ") +
                 ado::sqlLiteral(UsuarioAut) + QStringLiteral(", NotaAnulacion = ") + ado::sqlLiteral(nota) +
                 QStringLiteral(" WHERE ") + nombre + QStringLiteral(" = ") + Llave();
-    const bool ok = TablaPrincipal.toLower() == QStringLiteral("transacciones") ? ED->ExecuteSQL(UltimoSQL)
-                                                                               : AnularConComprobante(anular, entrada);
+    const bool ok = AnularConComprobante(anular, entrada);
     if (anular)
         Ask::msgBox(ok ? QStringLiteral("Este documento ha sido << ANULADO >>")
                        : QStringLiteral("Ocurrio un Error este Documento no se pudo ANULAR"));
@@ -284,22 +294,53 @@ void AprobacionDoc::Anular(int indice, int tipoEmpresa) {
                        : QStringLiteral("No se pudo << REVERTIR ANULACION >> en este Documento"));
 }
 
-// A document and the voucher its posting left stand or fall together: both marks in one
-// transaction, the voucher's note keeping its own history.
+// The vouchers of the row: a voucher itself, or the one a document's posting left (linked by
+// `Transaccion` or by the voucher's `Documento`).
+QString AprobacionDoc::Comprobantes() const {
+    if (TablaPrincipal.toLower() == QStringLiteral("transacciones")) return QStringLiteral("SELECT ") + Llave();
+    return QStringLiteral("SELECT Transaccion FROM ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" WHERE ") +
+           dbaccess::TsrADO::Nombre(CampoLlave) + QStringLiteral(" = ") + Llave() +
+           QStringLiteral(" UNION SELECT IdTransaccion FROM transacciones WHERE Documento = ") + Llave();
+}
+
+QString AprobacionDoc::PagosAplicados() const {
+    const QString propios = Comprobantes();
+    auto rs = ED->OpenRS(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT CONCAT(t.TipoComprobante, ' ', t.NumeroComp) "
+                                        "ORDER BY t.TipoComprobante, t.NumeroComp SEPARATOR ', ') "
+                                        "FROM diario p JOIN transacciones t ON t.IdTransaccion = p.CodTransaccion "
+                                        "JOIN diario o ON o.Asiento = p.CruzarCon "
+                                        "WHERE IFNULL(t.ANULADO, 0) = 0 AND o.CodTransaccion IN (") +
+                         propios + QStringLiteral(") AND p.CodTransaccion NOT IN (") + propios + u')');
+    if (!rs) return QStringLiteral("(no se pudieron revisar)");
+    return rs->isEOF() ? QString() : rs->Fields()[0].Value().toText();
+}
+
+// A document and the voucher its posting left stand or fall together, whichever of the two is
+// annulled: both marks in one transaction, each row's note keeping its own history.
 bool AprobacionDoc::AnularConComprobante(bool anular, const QString& entrada) {
     const QString tabla = dbaccess::TsrADO::Nombre(TablaPrincipal);
     const QString nombre = dbaccess::TsrADO::Nombre(CampoLlave);
     const QString valor = anular ? QStringLiteral("-1") : QStringLiteral("0");
-    const QString comprobante =
-        QStringLiteral("UPDATE transacciones SET Anulado = ") + valor + QStringLiteral(", AnuladoPor = ") +
-        ado::sqlLiteral(UsuarioAut) +
-        QStringLiteral(", NotaAnulacion = LEFT(CONCAT_WS(IF(TRIM(IFNULL(NotaAnulacion, '')) = '', '', '\\r\\n'), "
-                       "NULLIF(NotaAnulacion, ''), ") +
-        ado::sqlLiteral(entrada) + QStringLiteral("), 200) WHERE Documento = ") + Llave() +
-        QStringLiteral(" OR IdTransaccion = (SELECT Transaccion FROM ") + tabla + QStringLiteral(" WHERE ") + nombre +
-        QStringLiteral(" = ") + Llave() + u')';
+    const QString marcas = QStringLiteral(" SET Anulado = ") + valor + QStringLiteral(", AnuladoPor = ") +
+                           ado::sqlLiteral(UsuarioAut) +
+                           QStringLiteral(", NotaAnulacion = LEFT(CONCAT_WS(IF(TRIM(IFNULL(NotaAnulacion, '')) = '', '', "
+                                          "'\\r\\n'), NULLIF(NotaAnulacion, ''), ") +
+                           ado::sqlLiteral(entrada) + QStringLiteral("), 200)");
+    QStringList otros;
+    if (TablaPrincipal.toLower() == QStringLiteral("transacciones")) {
+        for (const auto& [docs, llave] : {std::pair{"documentossalida", "IdDocSal"}, std::pair{"documentosentrada", "IdDocEnt"}})
+            otros << QStringLiteral("UPDATE ") + QLatin1String(docs) + marcas + QStringLiteral(" WHERE Transaccion = ") + Llave() +
+                         QStringLiteral(" OR ") + QLatin1String(llave) +
+                         QStringLiteral(" = (SELECT Documento FROM transacciones WHERE IdTransaccion = ") + Llave() + u')';
+    } else {
+        otros << QStringLiteral("UPDATE transacciones") + marcas + QStringLiteral(" WHERE Documento = ") + Llave() +
+                     QStringLiteral(" OR IdTransaccion = (SELECT Transaccion FROM ") + tabla + QStringLiteral(" WHERE ") + nombre +
+                     QStringLiteral(" = ") + Llave() + u')';
+    }
     if (!ED->BEGIN()) return false;
-    if (!ED->ExecuteSQL(UltimoSQL) || !ED->ExecuteSQL(comprobante)) {
+    bool escrito = ED->ExecuteSQL(UltimoSQL);
+    for (const QString& o : otros) escrito = escrito && ED->ExecuteSQL(o);
+    if (!escrito) {
         ED->ROLLBACK();
         return false;
     }

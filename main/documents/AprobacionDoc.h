@@ -1,7 +1,8 @@
 #pragma once
 // What the approve and annul dialog does, without the window: the row's snapshot and which
 // actions it allows, approval and its reversal through the approval scripts (all or nothing),
-// annulment and its reversal with the reason loop, and the synchronisation requests.
+// annulment and its reversal with the reason loop (a document and its voucher together, refused
+// while receipts or payments settle them), and the synchronisation requests.
 #include <QString>
 
 #include "Recordset.h"
@@ -55,6 +56,10 @@ private:
     bool CorrerScript(const QString& id, const QStringList& parametros);
     QString Llave() const;
     bool AnularConComprobante(bool anular, const QString& entrada);
+    // The statement that lists the row's vouchers.
+    QString Comprobantes() const;
+    // The live vouchers of other documents that settle lines of the row's vouchers ("RC 12, CE 3").
+    QString PagosAplicados() const;
     QString UsuarioAut;
 };
 

@@ -426,6 +426,10 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                             QStringLiteral("No fué posible agregar las retenciones de proveedores.\nConsulte a soporte."));
         if (menu && !hechos.contains(35)) CuentaClientesTraslados();
         if (menu && !hechos.contains(40)) LimiteClaveSupervisor();
+        // The same file again: the receivables leave out the lines of annulled vouchers.
+        if (menu && !hechos.contains(43))
+            EjecutarArchivo(43, QStringLiteral("Cartera sin comprobantes anulados"), kReceivablesViewFile,
+                            QStringLiteral("No fué posible actualizar la vista de cartera.\nConsulte a soporte."));
         if (menu && !hechos.contains(30)) DeclaracionesImportacion();
         return true;
     };
