@@ -642,6 +642,23 @@ TEST_F(UpdateBD, ImportDeclarationsComeToAnOlderDatabase) {
               "IdDeclaracion,Fecha,Descripcion");
 }
 
+// An older database's receivables counted the lines of annulled vouchers; the upgrade leaves
+// them out.
+TEST_F(UpdateBD, TheReceivablesOfAnOlderDatabaseLeaveOutAnnulledVouchers) {
+    auto& raw = db().raw();
+    raw.exec("CREATE OR REPLACE VIEW cartera_doc AS SELECT d.Cuenta, d.Tercero, d.Asiento AS IdCartera FROM diario d");
+    raw.exec("DELETE FROM check_update WHERE ID = 43");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, ANULADO) VALUES "
+             "('V1', 'FV', 'X1', '2026-03-02', '2603', 1, 0), ('V2', 'FV', 'X2', '2026-03-02', '2603', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito, Tercero) VALUES "
+             "('V1-1', 'V1', '13050505', 100, 0, 'C1'), ('V2-1', 'V2', '13050505', 200, 0, 'C1')");
+    ed->CargarListaTablas();
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 43"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdCartera) FROM cartera_doc WHERE Tercero = 'C1'"), "V1-1");
+}
+
 TEST_F(UpdateBD, TheReceivablesCrossingComesToAnOlderDatabase) {
     auto& raw = db().raw();
     raw.exec("DROP VIEW cartera_doc");

@@ -99,13 +99,14 @@ TEST_F(CierreInterfaceTest, CleanReviewStepsLeadToThePreApproval) {
     CierreMes c;
     EXPECT_EQ(c.CaptionPaso, "Revisar Integridad Mes Incoherente");
     EXPECT_FALSE(c.AprobarHabilitado || c.MasHabilitado || c.MenosHabilitado);
-    const QStringList nombres = {"Mes Incoherente", "Comprobantes de Cartera", "Comprobantes de Contenedores", "Comprobantes de Diario"};
-    for (int i = 0; i < 4; ++i) {
+    const QStringList nombres = {"Mes Incoherente", "Comprobantes de Cartera", "Comprobantes de Contenedores", "Comprobantes de Diario",
+                                 "Documentos sin Contabilizar"};
+    for (int i = 0; i < 5; ++i) {
         test::answers().answerMessage(vbOK).text("No hay inconsistencias perceptibles en " + nombres[i]);
         c.EjecutarPaso();
         EXPECT_ALL_ANSWERED();
-        EXPECT_EQ(c.CaptionPaso, "Revisar Integridad  " + nombres[std::min(i + 1, 3)]);
-        EXPECT_EQ(c.AprobarHabilitado, i == 3);
+        EXPECT_EQ(c.CaptionPaso, "Revisar Integridad  " + nombres[std::min(i + 1, 4)]);
+        EXPECT_EQ(c.AprobarHabilitado, i == 4);
     }
     test::answers().answerMessage(vbOK).text("Todo esta Ok, Ya puede PreAprobar todos los Documentos para hacer el cierre de Mes");
     c.AprobarHabilitado = false;
@@ -140,11 +141,14 @@ TEST_F(CierreInterfaceTest, AStepWithRowsStaysAndListsItsVouchers) {
     EXPECT_EQ(c.FormLink, "");
     EXPECT_FALSE(c.PasosRevision[0].Revisado);
 
-    // Review-only mode: ">" stops at the last review step, which lists the unbalanced voucher.
+    // Review-only mode: ">" stops at the last review step; the one before it lists the
+    // unbalanced voucher.
     c.setSoloRevisar(true);
     EXPECT_TRUE(c.MasHabilitado && c.MenosHabilitado);
-    for (int i = 0; i < 5; ++i) c.Mas();
-    EXPECT_EQ(c.PasoActual, 3);
+    for (int i = 0; i < 6; ++i) c.Mas();
+    EXPECT_EQ(c.PasoActual, 4);
+    EXPECT_EQ(c.CaptionPaso, "Revisar Integridad  Documentos sin Contabilizar");
+    c.Menos();
     EXPECT_EQ(c.CaptionPaso, "Revisar Integridad  Comprobantes de Diario");
     listado.reset();
     c.EjecutarPaso();
@@ -170,6 +174,48 @@ TEST_F(CierreInterfaceTest, ThePreApprovalOfTheMonthMarksOnlyBalancedVouchers) {
     c.AprobarMes();
     EXPECT_EQ(db().raw().rows("SELECT IdTransaccion, PreAprobado, Aprobado FROM transacciones ORDER BY IdTransaccion"),
               (QList<QStringList>{{"B1", "-1", "-1"}, {"B2", "0", "0"}}));
+}
+
+// An invoice of a posting type that was never posted, or whose voucher was annulled, keeps the
+// month open: the close lists it and approves nothing until it has a live voucher. A quotation
+// (a type that does not post) and an annulled invoice are no hindrance.
+TEST_F(CierreInterfaceTest, TheCloseRefusesTheMonthWhileAPostingDocumentHasNoLiveVoucher) {
+    auto& raw = db().raw();
+    Venta("V1", "2026-03-05", "500");
+    Venta("V2", "2026-03-05", "700");
+    raw.exec("UPDATE documentossalida SET TipoDocumento = 'CT' WHERE IdDocSal = 'V2'");
+    Venta("V3", "2026-03-06", "900");
+    raw.exec("UPDATE documentossalida SET ANULADO = -1 WHERE IdDocSal = 'V3'");
+    Comprobante("B1", "2026-03-05", "500", "500");
+    CierreMes c;
+    const struct {
+        const char* paso;
+        const char* anulado;
+        bool cierra;
+    } casos[] = {{"never posted", nullptr, false}, {"its voucher annulled", "-1", false}, {"posted", "0", true}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.paso);
+        if (k.anulado) {
+            raw.exec("UPDATE documentossalida SET Transaccion = 'B1' WHERE IdDocSal = 'V1'");
+            raw.exec(QStringLiteral("UPDATE transacciones SET ANULADO = %1 WHERE IdTransaccion = 'B1'").arg(k.anulado));
+        }
+        test::answers().answerMessage(vbYes).title("Advertencia");
+        if (k.cierra)
+            test::answers().answerMessage(vbOK).text("Se han PreAprobado correctamente los Documentos del Mes << 2603 >>");
+        else
+            test::answers().answerMessage(vbOK).title("Documentos sin Contabilizar").textContains("FV V1  V1");
+        c.AprobarMes();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(raw.scalar("SELECT PreAprobado FROM documentossalida WHERE IdDocSal = 'V1'"), k.cierra ? "-1" : "0");
+    }
+    // The review lists the same documents as a step of its own.
+    raw.exec("UPDATE transacciones SET ANULADO = -1 WHERE IdTransaccion = 'B1'");
+    c.PasoActual = 4;
+    c.SoloRevisar = true;
+    Revisar(c);
+    ASSERT_TRUE(listado);
+    ASSERT_EQ(listado->RecordCount(), 1);
+    EXPECT_EQ((*listado)[1].Value().toText(), "V1");
 }
 
 // The closing month falls on 31 December, a date of month 12: the close approves month 13, the

@@ -376,12 +376,13 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
                           "240810 IVA DESCONTABLE EN COMPRAS -9.803,98", "417535 COMERCIO AL POR MAYOR Y AL POR MENOR -3.500,00",
                           "18.790,80", "39.020,38", "31.370,34", "51.599,92"});
 
-    // The stock report names the article on each row and values it at the average cost
-    // (5 x 2,379.9881 = 11,899.94; in all 28,084.00 + 11,899.94).
-    Contiene(ImprimirExistencias(), {"1 Puesto Principal GEN001 JABON EN BARRA 7,00 2.808,40 19.658,80",
-                                     "1 Puesto Principal GEN002 DETERGENTE EN POLVO 5,00 2.379,99 11.899,94",
-                                     "5 BODEGA CENTRAL GEN001 JABON EN BARRA 2,00 2.808,40 5.616,80",
-                                     "6 NORTE GEN001 JABON EN BARRA 1,00 2.808,40 2.808,40", "39.983,94"});
+    // The stock report names the article on each row and values it as the books do for a COMUN
+    // company, at the average cost without its VAT (GEN001 2,360; GEN002 5 x 1,999.99 =
+    // 9,999.95; in all 16,520 + 9,999.95 + 4,720 + 2,360).
+    Contiene(ImprimirExistencias(), {"1 Puesto Principal GEN001 JABON EN BARRA 7,00 2.360,00 16.520,00",
+                                     "1 Puesto Principal GEN002 DETERGENTE EN POLVO 5,00 1.999,99 9.999,95",
+                                     "5 BODEGA CENTRAL GEN001 JABON EN BARRA 2,00 2.360,00 4.720,00",
+                                     "6 NORTE GEN001 JABON EN BARRA 1,00 2.360,00 2.360,00", "33.599,95"});
 }
 
 // A purchase line typed key by key with a fraction and a grouped price in "Facturas de compra":
@@ -417,4 +418,103 @@ TEST_F(LibrosMesTest, EveryAccountThePostingWritesIsAFinalAccountOfTheChart) {
             EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `06cuentas` WHERE Codigo = '" + cuenta + "'"), "1") << id << " " << cuenta.toStdString();
         }
     }
+}
+
+// Annulling the voucher of a posted document annuls the document with it, as the starter company
+// (type COMERCIAL) may: an annulled purchase gives no stock and owes nothing, and its voucher
+// leaves the books. A credit sale that a receipt settles is not annulled until the receipt is.
+TEST_F(LibrosMesTest, AnAnnulledVoucherTakesItsDocumentOutOfStockPayablesAndBooks) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto voucher = [&](const char* tabla, const char* llave, const QString& id) {
+        return raw.scalar(QStringLiteral("SELECT IFNULL(Transaccion, '') FROM %1 WHERE %2 = '%3'")
+                              .arg(QLatin1String(tabla), QLatin1String(llave), id));
+    };
+    auto existencia = [&] {
+        return raw.scalar("SELECT CAST(IFNULL(SUM(EntPAP - SalPAP), 0) AS SIGNED) FROM existencias WHERE CodProducto = 'GEN001'");
+    };
+    // Day 2: two purchases on credit, the first one annulled through its voucher.
+    m.Dia(2);
+    const QString fc1 = m.CompraVentana("900000003", "PN-200", {{"GEN001", "8", "1500"}});
+    const QString fc2 = m.CompraVentana("900000003", "PN-201", {{"GEN001", "5", "1800"}});
+    ASSERT_FALSE(fc1.isEmpty());
+    ASSERT_FALSE(fc2.isEmpty());
+    m.Contabilizar();
+    const QString t1 = voucher("documentosentrada", "IdDocEnt", fc1);
+    ASSERT_FALSE(t1.isEmpty());
+    m.AnularComprobante(t1);
+    EXPECT_EQ(raw.scalar("SELECT ANULADO FROM documentosentrada WHERE IdDocEnt = '" + fc1 + "'"), "-1");
+    m.Contabilizar();  // nothing is posted again
+    m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(existencia(), "5");
+    // The supplier's open items: the second purchase only (5 x 1,800 + 19 % = 10,710).
+    EXPECT_EQ(raw.rows("SELECT IdCartera, CAST(SUM(Valor + Credito - Debito) AS DECIMAL(14,2)) FROM cartera_doc "
+                       "WHERE Cuenta = '220505' AND Tercero = '900000003' GROUP BY IdCartera HAVING ABS(SUM(Valor + Credito - Debito)) >= 0.005"),
+              (Filas{{LineaDe("documentosentrada", "IdDocEnt", fc2, "220505"), "10710.00"}}));
+
+    // Day 3: 2 sold on credit at 3,000 (7,140 with VAT); the customer pays 4,000 of it.
+    m.Dia(3);
+    const QString fv = m.VentaVentana("900000002", 2, {{"GEN001", "2", "3000"}});
+    ASSERT_FALSE(fv.isEmpty());
+    m.Contabilizar();
+    const QString rc = m.ComprobanteVentana(
+        "RC", "ABONO", {{"110505", "900000002", "4000", "0", ""}, {"13050505", "900000002", "0", "4000", LineaDe("documentossalida", "IdDocSal", fv, "13050505")}});
+    ASSERT_FALSE(rc.isEmpty());
+    const QString numeroRc = raw.scalar("SELECT NumeroComp FROM transacciones WHERE IdTransaccion = '" + rc + "'");
+    const QString tv = voucher("documentossalida", "IdDocSal", fv);
+    m.AnularComprobante(tv, QStringLiteral("tiene pagos o abonos aplicados: RC ") + numeroRc);
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(d.ANULADO, ' ', t.ANULADO) FROM documentossalida d JOIN transacciones t ON t.IdTransaccion = "
+                         "d.Transaccion WHERE d.IdDocSal = '" + fv + "'"),
+              "0 0");
+    // The receipt annulled first, the sale follows.
+    m.AnularComprobante(rc);
+    m.AnularComprobante(tv);
+    EXPECT_EQ(raw.scalar("SELECT ANULADO FROM documentossalida WHERE IdDocSal = '" + fv + "'"), "-1");
+    m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(existencia(), "5");
+    // The books keep the second purchase alone: 620505 9,000 + 240810 1,710 = 220505 10,710.
+    EXPECT_EQ(Libros(1), (Filas{{"220505", "0.00", "10710.00"}, {"240810", "1710.00", "0.00"}, {"620505", "9000.00", "0.00"}}));
+}
+
+// The average at each purchase counts every unit the company holds when it is costed, whether or
+// not its day or workstation was pre-approved: goods sent to the second warehouse the same day
+// stay in it, and the purchases of one day weigh against each other in the order they are costed.
+TEST_F(LibrosMesTest, EachPurchaseIsAveragedOverEveryUnitTheCompanyHolds) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto costo = [&](const char* producto) {
+        return raw.scalar(QStringLiteral("SELECT CostoBase FROM costos WHERE CodProducto = '%1'").arg(QLatin1String(producto)));
+    };
+    // Day 2: 10 bought at 2,000 with none on hand, pre-approved.
+    m.Dia(2);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-300", {{"GEN001", "10", "2000"}}).isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    EXPECT_EQ(costo("GEN001"), "2000.0000");
+    // Day 3: 4 sent to the second warehouse, the sending workstation pre-approved, then 6 bought
+    // at 2,600: (10 x 2,000 + 6 x 2,600) / 16 = 2,225.
+    m.Dia(3);
+    ASSERT_FALSE(m.TrasladoVentana("BODEGA CENTRAL", {{"GEN001", "4", "2000"}}).isEmpty());
+    m.PreAprobarDia();
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-301", {{"GEN001", "6", "2600"}}).isEmpty());
+    EXPECT_EQ(costo("GEN001"), "2225.0000");
+    // Day 4: three purchases of GEN002, none on hand, costed one after the other:
+    //   3 x 1,234.56                                  -> 1,234.5600
+    //   (3 x 1,234.56 + 2 x 1,500) / 5 = 6,703.68 / 5 -> 1,340.7360
+    //   (6,703.68 + 7 x 999.99) / 12 = 13,703.61 / 12 -> 1,141.9675
+    m.Dia(4);
+    const struct {
+        const char* cant;
+        const char* valor;
+        const char* promedio;
+    } compras[] = {{"3", "1234,56", "1234.5600"}, {"2", "1500", "1340.7360"}, {"7", "999,99", "1141.9675"}};
+    for (const auto& c : compras) {
+        SCOPED_TRACE(c.valor);
+        ASSERT_FALSE(m.CompraVentana("900000006", QStringLiteral("SI-%1").arg(QLatin1String(c.cant)), {{"GEN002", c.cant, c.valor}})
+                         .isEmpty());
+        EXPECT_EQ(costo("GEN002"), c.promedio);
+    }
+    EXPECT_ALL_ANSWERED();
 }

@@ -313,13 +313,12 @@ public:
     }
     // The approval dialog's annulment of a document header (a company of type 2 annuls them).
     void Anular(const QString& tabla, const QString& llave, const QString& id) {
-        documents::AprobacionDoc ap;
-        ap.ED = &ed_;
-        ap.TablaPrincipal = tabla;
-        ap.CampoLlave = llave;
-        ap.VrCampoLlave = id;
-        telvar::test::answers().answerMessage(vbOK).text(QStringLiteral("Este documento ha sido << ANULADO >>"));
-        ap.Anular(0, 2);
+        AnularEn(tabla, llave, id, 2, QStringLiteral("Este documento ha sido << ANULADO >>"));
+    }
+    // The approval dialog's annulment of a voucher, as the starter company (type 0) may; its
+    // answer is the box that contains `respuesta`.
+    void AnularComprobante(const QString& id, const QString& respuesta = QStringLiteral("Este documento ha sido << ANULADO >>")) {
+        AnularEn(QStringLiteral("transacciones"), QStringLiteral("IdTransaccion"), id, 0, respuesta);
     }
     // The month close of the session's branch.
     void CerrarMes() {
@@ -387,6 +386,15 @@ private:
         forms::VentanaDatos::Registrar();
         RegistrarManejadoresContabilidad();
         documents::RegistrarVentanasDocumentos();
+    }
+    void AnularEn(const QString& tabla, const QString& llave, const QString& id, int tipoEmpresa, const QString& respuesta) {
+        documents::AprobacionDoc ap;
+        ap.ED = &ed_;
+        ap.TablaPrincipal = tabla;
+        ap.CampoLlave = llave;
+        ap.VrCampoLlave = id;
+        telvar::test::answers().answerMessage(vbOK).textContains(respuesta);
+        ap.Anular(0, tipoEmpresa);
     }
     // The window of a menu row: its definition from the program's resources, else the company's.
     std::unique_ptr<QWidget> Abrir(const QString& codigo) {

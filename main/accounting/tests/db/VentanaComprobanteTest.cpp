@@ -374,3 +374,71 @@ TEST_F(VentanaComprobanteTest, TheStarterStatementIsCalculatedAndItsResultsClose
                                   {"620505", "0", "26000"}}));
     EXPECT_EQ(raw.scalar("SELECT SUM(Debito - Credito) + 0e0 FROM diario WHERE Cuenta = '143505'"), "25300");
 }
+
+// Seven units left at an average of 1,234.5678 without VAT are worth 8,641.97 in the books:
+// the statement keeps the valued stock in cents and the results closing posts the stock's
+// change (12,345.68 - 8,641.97 = 3,703.71) and the profit (5,000 - 3,703.71 = 1,296.29) in cents.
+TEST_F(VentanaComprobanteTest, AFourDecimalAverageIsValuedAndClosedInCents) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM estresper");
+    raw.exec("DELETE FROM existencias");
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2600', 'GEN001', 10, 0), "
+             "(1, '2603', 'GEN001', 0, 3)");
+    raw.exec("UPDATE costos SET CostoBase = 1234.5678, Impuesto = 234.5679, Gasto = 0, DescFN = 0, CostoVAL = 1469.1357 "
+             "WHERE CodProducto = 'GEN001'");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) VALUES "
+             "('A', 'IN', '1', '2026-01-01', '2600', 1, -1), ('C', 'FV', '1', '2026-03-03', '2603', 1, -1)");
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) VALUES "
+             "('A-1', 'A', '143505', 12345.68, 0), ('A-2', 'A', '310505', 0, 12345.68), "
+             "('C-1', 'C', '110505', 5000, 0), ('C-2', 'C', '413595', 0, 5000)");
+    auto w = Abrir("C0630");
+    auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
+    ASSERT_TRUE(v);
+    ASSERT_FALSE(v->Cancelado());
+    w->show();
+    test::answers().answerMessage(vbOK).title("Calcular P y G").text("Proceso Terminado");
+    v->BotonOpcion("CalcPyG")->click();
+    EXPECT_ALL_ANSWERED();
+    const QString periodo = raw.scalar("SELECT MIN(IdPeriodo) FROM periodos");
+    EXPECT_EQ(raw.scalar("SELECT CAST(Valor1 + Valor2 + Valor3 + Valor4 AS DECIMAL(14,4)) FROM estresper WHERE IdPer = '" + periodo +
+                         "' AND Item = '24'"),
+              "8641.9700");
+    test::answers().answerMessage(vbOK).text("Proceso terminado, Busque la transaccion < CR > en Transacciones");
+    v->BotonOpcion("cmdCierreRes")->click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.rows("SELECT d.Cuenta, CAST(d.Debito AS DECIMAL(14,4)), CAST(d.Credito AS DECIMAL(14,4)) FROM diario d "
+                       "JOIN transacciones t ON t.IdTransaccion = "
+                       "d.CodTransaccion WHERE t.TipoComprobante = 'CR' ORDER BY d.Cuenta"),
+              (QList<QStringList>{{"143505", "0.0000", "3703.7100"}, {"360505", "0.0000", "1296.2900"}, {"413595", "5000.0000", "0.0000"}}));
+}
+
+// Each voucher typed in "Comprobantes" takes the next number of its own type's counter, whatever
+// type the window opens with.
+TEST_F(VentanaComprobanteTest, EachTypeOfVoucherIsNumberedFromItsOwnCounter) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO comprobantes_consec (Comprobante, Sucursal, ValorInicial, ValorActual) VALUES "
+             "('RC', 1, 0, 40), ('CE', 1, 0, 7), ('GC', 1, 0, 3) ON DUPLICATE KEY UPDATE ValorActual = VALUES(ValorActual)");
+    const struct {
+        const char* tipo;
+        const char* numero;
+    } casos[] = {{"RC", "0000041"}, {"CE", "0000008"}, {"RC", "0000042"}, {"GC", "0000004"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        auto w = Abrir("C0602");
+        auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
+        ASSERT_TRUE(v);
+        v->Botones->cmdBD_Click(4);
+        v->Campo(1)->setTexto(Variant(QString::fromLatin1(c.tipo)));
+        v->Campo(5)->setTexto(Variant(QStringLiteral("Numeracion")));
+        v->EnfoqueCampos = true;
+        v->EntrarRejilla();
+        const QString id = v->Botones->IdRS.toText();
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_EQ(raw.scalar("SELECT CONCAT(TipoComprobante, ' ', NumeroComp) FROM transacciones WHERE IdTransaccion = " +
+                             ado::sqlLiteral(id)),
+                  QString::fromLatin1(c.tipo) + u' ' + QString::fromLatin1(c.numero));
+    }
+    EXPECT_EQ(raw.rows("SELECT Comprobante, ValorActual FROM comprobantes_consec WHERE Sucursal = 1 AND Comprobante IN ('RC', 'CE', 'GC') "
+                       "ORDER BY Comprobante"),
+              (QList<QStringList>{{"CE", "8"}, {"GC", "4"}, {"RC", "42"}}));
+}

@@ -33,6 +33,7 @@
 #include "Workbook.h"
 #include "VentanasContabilidad.h"
 #include "button/TsrButton.h"
+#include "cFormulario.h"
 #include "dlgAP.h"
 #include "frmDocEnt.h"
 #include "frmDocumentosES.h"
@@ -296,6 +297,105 @@ TEST_F(LedgerRoadTest, APaidQuotationIsPrintedToPdfFromItsItems) {
     QString texto;
     for (int p = 1; p <= pdf.paginas(); ++p) texto += pdf.texto(p) + u'\n';
     EXPECT_TRUE(texto.contains(QStringLiteral("GEN001"))) << texto.toStdString();
+}
+
+// Every document window of the starter menu whose definition comes from the tables shows the
+// lines of its own detail form (its code and "D"), though several detail forms read the same
+// line table: each column carries its own field's title.
+TEST_F(LedgerRoadTest, EachDocumentWindowShowsTheLinesOfItsOwnDetailForm) {
+    const QList<QStringList> formas =
+        db().raw().rows("SELECT DISTINCT m.Titulo, f.IdForm FROM menu m JOIN formularios f ON f.IdForm = m.CodForm "
+                        "WHERE IFNULL(f.TieneDetalles, 0) <> 0 AND UPPER(f.FormPRG) = 'FRMDOCUMENTOES' ORDER BY f.IdForm");
+    // The grid is laid out once a document is shown; each window opens on a new one.
+    QStringList vistas;
+    for (const QStringList& f : formas) {
+        SCOPED_TRACE(f.join(u' ').toStdString());
+        auto* w = qobject_cast<documents::frmDocumentosES*>(openMenuItem(f[0]));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->FrmCfg);
+        if (w->FrmCfg->Origen == appdef::CfgBD) {
+            EXPECT_EQ(w->FrmCfg->SeccionD().CodForm, f[1] + u'D');
+            w->Botones()->cmdBD_Click(4);
+            w->EntrarRejilla();
+            grid::Rejilla* g = w->Rejilla()->Grid();
+            if (g->Cols() > 1) vistas << f[1];
+            for (const QStringList& c : db().raw().rows("SELECT IndexC, Titulo FROM campos WHERE IdForm = '" + f[1] +
+                                                        "D' ORDER BY IndexC")) {
+                const int col = c[0].toInt() + 1;
+                ASSERT_LT(col, g->Cols()) << c[1].toStdString();
+                EXPECT_EQ(g->TextMatrix(0, col), c[1]);
+            }
+            w->Botones()->cmdBD_Click(6);
+        }
+        closeWindows();
+        EXPECT_ALL_ANSWERED();
+    }
+    // The sales invoice, its return and the transfer that shares its line table among them.
+    for (const char* codigo : {"C0302", "C0204", "C0110", "C0303"}) EXPECT_TRUE(vistas.contains(QLatin1String(codigo))) << codigo;
+}
+
+// A discount typed in the sales invoice's grid is kept on the line and taken off the invoice:
+// 4 x 2,500 = 10,000 less 7.5 % is 9,250, its VAT at 19 % 1,757.50, the total 11,007.50.
+TEST_F(LedgerRoadTest, ADiscountTypedInTheSalesInvoiceGridIsTakenOffItsTotals) {
+    auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
+    ASSERT_TRUE(venta);
+    engine::BotonesStandard* b = venta->Botones();
+    b->cmdBD_Click(4);
+    ASSERT_TRUE(b->EsNuevo());
+    venta->EntrarRejilla();
+    ASSERT_FALSE(b->EsNuevo());
+    const QString id = b->IdRS.toText();
+    grid::RejillaEsp& g = *venta->Rejilla();
+    // Columns: product 4, quantity 5, unit value 7, discount 9.
+    Teclear(g, 1, 4, QStringLiteral("GEN001"));
+    Teclear(g, 1, 5, QStringLiteral("4"));
+    Teclear(g, 1, 7, QStringLiteral("2500"));
+    Teclear(g, 1, 9, QStringLiteral("0,075"));
+    ASSERT_TRUE(g.Guardar());
+    answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
+    b->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', Cant * 1, ValorUnit * 1, DtoDir * 1) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"),
+              "4.00|2500.0000|0.0750");
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = '" + id + "'"),
+              "9250.0000|1757.5000|11007.5000");
+}
+
+// An invoice whose Items dialog is left without a line is not kept, and its number goes back
+// to the resolution: the next invoice takes it, so the numbering has no gap.
+TEST_F(LedgerRoadTest, AnInvoiceLeftWithoutLinesGivesItsNumberBack) {
+    const QString contador = QStringLiteral("SELECT Consecutivo FROM resoluciones WHERE TipDoc = 'FV'");
+    const QString antes = Valor(contador);
+    auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
+    ASSERT_TRUE(venta);
+    engine::BotonesStandard* b = venta->Botones();
+    QString descartado;
+    b->cmdBD_Click(4);
+    EnDialogo<documents::items::FrmItemsFV>([&](documents::items::FrmItemsFV& d) {
+        descartado = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + b->IdRS.toText() + "'");
+        d.cmdBD_Click(8);
+    });
+    venta->CmdItems_Click();
+    EXPECT_ALL_ANSWERED();
+    ASSERT_FALSE(descartado.isEmpty());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM documentossalida WHERE NumeroDoc = '" + descartado + "'"), "0");
+    EXPECT_EQ(Valor(contador), antes);
+
+    b->cmdBD_Click(4);
+    EnDialogo<documents::items::FrmItemsFV>([](documents::items::FrmItemsFV& d) {
+        d.cmdBD_Click(4);
+        d.txtCodigo()->setText(QStringLiteral("GEN001"));
+        EXPECT_TRUE(d.ValidarCodigo());
+        d.txtCampo(1)->setText(QStringLiteral("1"));
+        d.cmdBD_Click(7);
+        d.cmdBD_Click(8);
+    });
+    venta->CmdItems_Click();
+    answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
+    b->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + b->IdRS.toText() + "'"), descartado);
+    EXPECT_EQ(Valor(contador).toInt(), antes.toInt() + 1);
 }
 
 // Each item dialog opens from the Items button of its starter form, the form opened from the
