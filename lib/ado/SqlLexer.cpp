@@ -188,20 +188,42 @@ std::optional<QList<SqlListItem>> sqlValueList(QStringView text) {
     return out;
 }
 
-QList<SqlStatementText> sqlStatements(QStringView script) {
+namespace {
+
+// "DELIMITER x" as the command-line client reads it on a line of its own: the new delimiter,
+// empty when the line is no such command.
+QString delimiterCommand(QStringView line) {
+    const QStringView t = line.trimmed();
+    if (t.size() <= 9 || !t.startsWith(u"DELIMITER", Qt::CaseInsensitive) || !t[9].isSpace()) return {};
+    QStringView d = t.mid(10).trimmed();
+    qsizetype end = 0;
+    while (end < d.size() && !d[end].isSpace()) ++end;
+    return d.first(end).toString();
+}
+
+}  // namespace
+
+QList<SqlStatementText> sqlStatements(QStringView script, SqlDelimiterLines lines) {
     QList<SqlStatementText> out;
     qsizetype from = 0;       // where the current statement's text begins
     bool hasCode = false;     // it holds more than blanks and comments
+    QString delimiter = QStringLiteral(";");
+    const bool client = lines == SqlDelimiterLines::Client;
 
-    auto finish = [&](qsizetype end, bool terminated) {
+    auto finish = [&](qsizetype end, qsizetype next, bool terminated) {
         if (hasCode) {
             QStringView s = script.mid(from, end - from);
             qsizetype lead = 0;
             while (lead < s.size() && s[lead].isSpace()) ++lead;
             out.append({s.mid(lead).trimmed().toString(), from + lead, terminated});
         }
-        from = end + 1;
+        from = next;
         hasCode = false;
+    };
+    // Whether only blanks stand between the line's start and `i`.
+    auto lineStart = [&](qsizetype i) {
+        while (i > 0 && (script[i - 1] == u' ' || script[i - 1] == u'\t' || script[i - 1] == u'\r')) --i;
+        return i == 0 || script[i - 1] == u'\n';
     };
 
     SqlLexer lx(script);
@@ -214,11 +236,29 @@ QList<SqlStatementText> sqlStatements(QStringView script) {
         }
         for (qsizetype i = tok.start; i < tok.start + tok.length; ++i) {
             const QChar c = script[i];
-            if (c == u';') finish(i, true);
-            else if (!c.isSpace()) hasCode = true;
+            if (client && !hasCode && !c.isSpace() && (c == u'd' || c == u'D') && lineStart(i)) {
+                // A command of the client between statements: it is read, never sent.
+                qsizetype eol = script.indexOf(u'\n', i);
+                if (eol < 0) eol = script.size();
+                if (const QString d = delimiterCommand(script.mid(i, eol - i)); !d.isEmpty()) {
+                    delimiter = d;
+                    from = std::min(eol + 1, script.size());
+                    lx.setPosition(from);
+                    break;
+                }
+            }
+            if (c == delimiter[0] && script.mid(i).startsWith(delimiter)) {
+                finish(i, i + delimiter.size(), true);
+                if (delimiter.size() > 1) {
+                    lx.setPosition(i + delimiter.size());
+                    break;
+                }
+            } else if (!c.isSpace()) {
+                hasCode = true;
+            }
         }
     }
-    finish(script.size(), false);
+    finish(script.size(), script.size(), false);
     return out;
 }
 

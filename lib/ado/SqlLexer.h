@@ -59,9 +59,13 @@ struct SqlStatementText {
     bool terminated = true;
 };
 
-// The statements of a script, cut at ";" in plain code; blank ones are left out and comments
-// stay with their statement.
-QList<SqlStatementText> sqlStatements(QStringView script);
+// How a script's statements end: at ";" only, or as the command-line client reads a file, where
+// a "DELIMITER x" line between statements makes "x" the end of the ones that follow.
+enum class SqlDelimiterLines { Ignored, Client };
+
+// The statements of a script, cut at the delimiter in plain code; blank ones are left out and
+// comments stay with their statement.
+QList<SqlStatementText> sqlStatements(QStringView script, SqlDelimiterLines lines = SqlDelimiterLines::Ignored);
 QStringList splitSqlStatements(QStringView script);
 
 // What a marker looks like: `open` then a name then `close`; with `close` empty the name is

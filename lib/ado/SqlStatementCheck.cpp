@@ -214,4 +214,23 @@ QString sqlBackupStatementRefusal(QStringView statement, const SqlBackupScope& s
     return QStringLiteral("no es una sentencia de un respaldo");
 }
 
+SqlStatementKind sqlStatementKind(QStringView statement) {
+    static const QSet<QString> objects{"TABLE",    "INDEX",     "VIEW",   "TRIGGER",  "PROCEDURE", "FUNCTION",
+                                       "EVENT",    "DATABASE",  "SCHEMA", "SEQUENCE", "USER",      "ROLE",
+                                       "SERVER",   "PACKAGE",   "TABLES"};
+    SqlStatementKind k;
+    for (const Piece& p : pieces(statement)) {
+        // A versioned comment's number ("/*!50003") is no word of the statement.
+        if (p.kind != Piece::Word || p.text[0].isDigit()) continue;
+        if (k.verb.isEmpty()) {
+            k.verb = p.text;
+            if (!anyOf(p, {"CREATE", "DROP", "ALTER", "RENAME"})) break;
+        } else if (objects.contains(p.text)) {
+            k.object = p.text == QLatin1String("TABLES") ? QStringLiteral("TABLE") : p.text;
+            break;
+        }
+    }
+    return k;
+}
+
 }  // namespace telvar::ado

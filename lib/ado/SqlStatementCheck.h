@@ -25,4 +25,14 @@ struct SqlBackupScope {
 // or rights, files, global settings, other databases or run statement text of its own.
 QString sqlBackupStatementRefusal(QStringView statement, const SqlBackupScope& scope);
 
+// What a statement of a script acts on: its first word ("INSERT", "SET", "CREATE", ...) and,
+// after CREATE, DROP, ALTER or RENAME, the kind of object it names ("TABLE", "VIEW",
+// "TRIGGER", "PROCEDURE", ...). Upper case, empty when missing; the code of versioned
+// comments counts as the server reads it.
+struct SqlStatementKind {
+    QString verb;
+    QString object;
+};
+SqlStatementKind sqlStatementKind(QStringView statement);
+
 }  // namespace telvar::ado

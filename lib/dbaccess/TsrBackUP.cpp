@@ -321,8 +321,19 @@ bool CargarLineas(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std
 // until they run out or `parar` is set: as lines when the table takes them exactly, else (and
 // after lines given up) as multi-row INSERTs, whose errors are the ones reported.
 bool CargarParte(const ado::ConnectionPtr& cn, FilasPorCargar& filas, const std::atomic<bool>& parar, QString* error) {
+    std::optional<QString> modo;  // the session's own, back after the load
+    const auto volver = qScopeGuard([&] {
+        try {
+            if (modo) cn->Execute(QStringLiteral("SET SQL_MODE = ") + ado::sqlLiteral(*modo));
+        } catch (const std::exception&) {
+            // A lost connection: no session left to put back.
+        }
+    });
     try {
-        cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=0, FOREIGN_KEY_CHECKS=0;"));
+        if (auto m = cn->Execute(QStringLiteral("SELECT @@SQL_MODE")); m && !m->isEOF()) modo = (*m)[0].Value().toText();
+        // A key of 0 is stored as 0, never as the next number.
+        cn->Execute(QStringLiteral("SET UNIQUE_CHECKS=0, FOREIGN_KEY_CHECKS=0, "
+                                   "SQL_MODE = CONCAT_WS(',', NULLIF(@@SQL_MODE, ''), 'NO_AUTO_VALUE_ON_ZERO');"));
         const bool lineas = CargarLineas(cn, filas, parar);
         filas.QuitarTrabajo();
         if (!lineas) {
@@ -986,6 +997,12 @@ struct ScriptRespaldo {
 
 namespace {
 
+QStringList NombresTablas(const ScriptRespaldo& s) {
+    QStringList r;
+    for (const auto& t : s.tablas) r << t.nombre;
+    return r;
+}
+
 // The table a "CREATE TABLE" statement creates.
 QString TablaCreada(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+"), QRegularExpression::CaseInsensitiveOption);
@@ -1156,28 +1173,66 @@ QString NombresComoVariables(const QString& sentencia) {
     return r;
 }
 
+// Statements of a plain script that make or fill tables: they run in the scratch database only.
+// The others (session settings, views, routines, triggers) run again in the target once its
+// tables are swapped in.
+bool DeTablas(const ado::SqlStatementKind& k) {
+    static const QSet<QString> datos{QStringLiteral("INSERT"), QStringLiteral("REPLACE"),  QStringLiteral("UPDATE"),
+                                     QStringLiteral("DELETE"), QStringLiteral("TRUNCATE"), QStringLiteral("LOAD"),
+                                     QStringLiteral("LOCK"),   QStringLiteral("UNLOCK")};
+    if (datos.contains(k.verb)) return true;
+    return !k.object.isEmpty() && (k.object == QStringLiteral("TABLE") || k.object == QStringLiteral("INDEX") ||
+                                   k.object == QStringLiteral("SEQUENCE"));
+}
+
+bool CambiaEstructura(const ado::SqlStatementKind& k) {
+    return !k.object.isEmpty() || k.verb == QStringLiteral("LOCK") || k.verb == QStringLiteral("TRUNCATE");
+}
+
+bool EligeBase(const ado::SqlStatementKind& k) {
+    return k.verb == QStringLiteral("USE") || k.object == QStringLiteral("DATABASE") || k.object == QStringLiteral("SCHEMA");
+}
+
 }  // namespace
 
+// A script of rows alone runs in one transaction on the target. One that makes objects (a dump
+// of a database, DELIMITER lines included) runs whole in a scratch database first: a failure
+// there leaves the target as it was; then its tables take the place of the target's and the
+// rest of the script runs again on the target. A script that picks its own database runs where
+// it says, and a failure tells how far it went.
 void TsrBackUP::dbRestore(const QString& strFileName) {
     if (!acn_) {
         telvar::Ask::msgBox(QStringLiteral("ERROR:91") + kCrLf + QStringLiteral("No hay conexión") + kCrLf,
                             telvar::vbCritical);
         return;
     }
-    QString antes;  // the statement that puts the session back
+    QString antes;     // the statement that puts the session back
+    QString destino;   // the target database
+    QString temporal;  // the scratch database while it exists
+    QString queda;     // what a failure leaves, told after the server's error
+    QStringList faltan;  // objects not made again in the target after the swap
     try {
         QFile f(strFileName);
         if (!f.open(QIODevice::ReadOnly)) throw telvar::VbError(53, QStringLiteral("File not found"));
         QByteArray bytes = f.readAll();
         if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+        // The client's own command a dump may open with: nothing for the server.
+        if (bytes.startsWith("/*M!999999\\- enable the sandbox mode */")) bytes.remove(0, bytes.indexOf('\n') + 1);
         // One character a byte: statements are cut where the server would cut them, and their
         // bytes reach it untouched, read in the character set the script sets. A script that sets
         // none and is not UTF-8 is the older system's, in its single-byte code page.
         const QString texto = QString::fromLatin1(bytes);
         QStringList sentencias;
-        for (const auto& s : ado::sqlStatements(texto)) {
+        QList<ado::SqlStatementKind> tipos;
+        bool estructura = false, eligeBase = false;
+        for (const auto& s : ado::sqlStatements(texto, ado::SqlDelimiterLines::Client)) {
             if (!s.terminated) throw telvar::VbError(62, QStringLiteral("Input past end of file"));
-            if (QString t = SinComentariosDelante(s.text); !t.isEmpty()) sentencias << t;
+            if (QString t = SinComentariosDelante(s.text); !t.isEmpty()) {
+                tipos << ado::sqlStatementKind(t);
+                estructura = estructura || CambiaEstructura(tipos.last());
+                eligeBase = eligeBase || EligeBase(tipos.last());
+                sentencias << t;
+            }
         }
         bool nombres = false;
         for (const QString& s : sentencias) nombres = nombres || !NombresComoVariables(s).isEmpty();
@@ -1185,36 +1240,103 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
         {
             QStringList leer, volver;
             for (const char* v : kSesionScript) leer << QStringLiteral("@@") + QLatin1String(v);
+            leer << QStringLiteral("DATABASE()");
             const auto valores = acn_->Execute(QStringLiteral("SELECT ") + leer.join(QStringLiteral(", ")));
             for (int k = 0; valores && k < int(std::size(kSesionScript)); ++k) {
                 const QString v = (*valores)[k].Value().toText();
                 volver << QLatin1String(kSesionScript[k]) + QStringLiteral(" = ") + (ado::isSqlNumber(v) ? v : ado::sqlLiteral(v));
             }
+            if (valores && !(*valores)[int(std::size(kSesionScript))].Value().isNull())
+                destino = (*valores)[int(std::size(kSesionScript))].Value().toText();
             antes = QStringLiteral("SET ") + volver.join(QStringLiteral(", "));
         }
-        ado::TransactionGuard tx(acn_);
-        // Statements end at a ";" outside quotes and comments, whatever the lines.
-        for (const QString& sentencia : sentencias) {
+        auto ejecutar = [&](const QString& sentencia) {
             if (const QString n = NombresComoVariables(sentencia); !n.isEmpty()) acn_->Execute(n);
             else if (antiguo) acn_->Execute(Cp1252::decode(sentencia.toLatin1()));
             else ado::executeUtf8(*acn_, sentencia.toLatin1());
+        };
+
+        if (!estructura || eligeBase || destino.isEmpty()) {
+            ado::TransactionGuard tx(acn_);
+            for (qsizetype k = 0; k < sentencias.size(); ++k) {
+                if (estructura)
+                    queda = QStringLiteral("Quedaron hechas las ") + QString::number(k) + QStringLiteral(" sentencias anteriores de ") +
+                            QString::number(sentencias.size()) + QStringLiteral("; falló: ") + UnaLinea(sentencias[k].left(200));
+                ejecutar(sentencias[k]);
+            }
+            tx.commit();
+        } else {
+            const QString qd = ado::sqlIdentifier(destino);
+            const QString sufijo = QString::number(QRandomGenerator::global()->generate64(), 16);
+            QString juego;
+            auto rs = acn_->Execute(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
+                                                   "information_schema.SCHEMATA WHERE SCHEMA_NAME = ") +
+                                    ado::sqlLiteral(destino));
+            if (rs && !rs->isEOF())
+                juego = QStringLiteral(" CHARACTER SET ") + (*rs)[0].Value().toText() + QStringLiteral(" COLLATE ") +
+                        (*rs)[1].Value().toText();
+            queda = QStringLiteral("No se restauró nada: la base de datos ") + qd + QStringLiteral(" quedó como estaba.");
+            acn_->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(QStringLiteral("tvrst_") + sufijo) + juego);
+            temporal = QStringLiteral("tvrst_") + sufijo;
+            acn_->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(temporal));
+            for (const QString& sentencia : sentencias) ejecutar(sentencia);
+            acn_->Execute(antes);
+
+            // A table with triggers cannot change database: the script makes them again.
+            QStringList tablas, triggers;
+            for (auto t = acn_->Execute(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_TYPE = "
+                                                       "'BASE TABLE' AND TABLE_SCHEMA = ") +
+                                        ado::sqlLiteral(temporal));
+                 t && !t->isEOF(); t->MoveNext())
+                tablas << (*t)[0].Value().toText();
+            for (auto t = acn_->Execute(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                                       "TRIGGER_SCHEMA = ") +
+                                        ado::sqlLiteral(temporal));
+                 t && !t->isEOF(); t->MoveNext())
+                triggers << (*t)[0].Value().toText();
+            for (const QString& t : triggers)
+                acn_->Execute(QStringLiteral("DROP TRIGGER ") + ado::sqlIdentifier(temporal) + u'.' + ado::sqlIdentifier(t));
+            QString error;
+            if (!Intercambiar(acn_, tablas, destino, temporal, QStringLiteral("tvold_") + sufijo, error))
+                throw telvar::VbError(0, error);
+            acn_->Execute(QStringLiteral("USE ") + qd);
+            for (qsizetype k = 0; k < sentencias.size(); ++k) {
+                if (DeTablas(tipos[k])) continue;
+                try {
+                    ejecutar(sentencias[k]);
+                } catch (const std::exception& e) {
+                    faltan << UnaLinea(sentencias[k].left(200)) + QStringLiteral(": ") + UnaLinea(PrimerError(e));
+                }
+            }
+            if (!faltan.isEmpty()) {
+                queda = QStringLiteral("Las tablas y sus datos se restauraron; no se pudo hacer:") + kCrLf +
+                        faltan.join(kCrLf);
+                throw telvar::VbError(0, faltan.first());
+            }
         }
-        tx.commit();
         acn_->Execute(antes);
     } catch (const telvar::VbError& e) {
         QString desc = e.description();
         if (const auto* a = dynamic_cast<const ado::AdoError*>(&e); a && !a->errors().isEmpty())
             desc = a->errors().first().description;
-        if (!antes.isEmpty()) {
-            try {
+        try {
+            if (!antes.isEmpty()) {
                 acn_->Execute(QStringLiteral("UNLOCK TABLES"));
                 acn_->Execute(antes);
-            } catch (const telvar::VbError&) {
-                // A lost connection: nothing left to put back.
             }
+            if (!destino.isEmpty()) acn_->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(destino));
+        } catch (const telvar::VbError&) {
+            // A lost connection: nothing left to put back.
         }
-        telvar::Ask::msgBox(QStringLiteral("ERROR:") + QString::number(e.number()) + kCrLf + desc + kCrLf,
+        telvar::Ask::msgBox(QStringLiteral("ERROR:") + QString::number(e.number()) + kCrLf + desc + kCrLf +
+                                (queda.isEmpty() ? QString() : queda + kCrLf),
                             telvar::vbCritical);
+    }
+    if (!temporal.isEmpty()) {
+        try {
+            acn_->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(temporal));
+        } catch (const telvar::VbError&) {
+        }
     }
 }
 
@@ -1372,9 +1494,8 @@ bool TsrBackUP::CrearTablas(const QString& base, const QStringList& sentencias, 
 // The loaded tables take the place of the old ones in one RENAME; the old ones go to a database
 // of their own that is dropped afterwards. A table with triggers cannot change database, so the
 // old tables' triggers are dropped first and put back when the RENAME fails.
-bool TsrBackUP::Intercambiar(const ScriptRespaldo& s, const QString& destino, const QString& temporal,
-                             const QString& vieja, QString& error) {
-    auto cn = Datos()->CN();
+bool TsrBackUP::Intercambiar(const ado::ConnectionPtr& cn, const QStringList& tablas, const QString& destino,
+                             const QString& temporal, const QString& vieja, QString& error) {
     const QString qd = ado::sqlIdentifier(destino);
     QStringList triggers;
     bool viejaCreada = false;
@@ -1386,18 +1507,18 @@ bool TsrBackUP::Intercambiar(const ScriptRespaldo& s, const QString& destino, co
                               ado::sqlLiteral(destino));
         for (; rs && !rs->isEOF(); rs->MoveNext()) existentes.insert((*rs)[0].Value().toText(), (*rs)[1].Value().toText());
         QStringList cambios, mover;
-        for (const auto& t : s.tablas) {
-            const auto e = existentes.constFind(t.nombre);
+        for (const QString& t : tablas) {
+            const auto e = existentes.constFind(t);
             if (e == existentes.cend()) continue;
-            if (e.value() == QStringLiteral("VIEW")) cn->Execute(QStringLiteral("DROP VIEW ") + qd + u'.' + ado::sqlIdentifier(t.nombre));
-            else mover << t.nombre;
+            if (e.value() == QStringLiteral("VIEW")) cn->Execute(QStringLiteral("DROP VIEW ") + qd + u'.' + ado::sqlIdentifier(t));
+            else mover << t;
         }
         for (const QString& m : mover)
             cambios << qd + u'.' + ado::sqlIdentifier(m) + QStringLiteral(" TO ") + ado::sqlIdentifier(vieja) + u'.' +
                            ado::sqlIdentifier(m);
-        for (const auto& t : s.tablas)
-            cambios << ado::sqlIdentifier(temporal) + u'.' + ado::sqlIdentifier(t.nombre) + QStringLiteral(" TO ") + qd + u'.' +
-                           ado::sqlIdentifier(t.nombre);
+        for (const QString& t : tablas)
+            cambios << ado::sqlIdentifier(temporal) + u'.' + ado::sqlIdentifier(t) + QStringLiteral(" TO ") + qd + u'.' +
+                           ado::sqlIdentifier(t);
         if (cambios.isEmpty()) return true;
         if (!mover.isEmpty()) {
             auto tr = cn->Execute(QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
@@ -1499,7 +1620,8 @@ bool TsrBackUP::RestaurarCarpeta(const QString& carpeta, QString* reporte, bool 
         });
         try {
             cambiadas = CargarEnTemporal(s, carpeta, temporal, incluyeDatos, error) &&
-                        Intercambiar(s, destino, temporal, QStringLiteral("tvold_") + sufijo, error);
+                        Intercambiar(Datos()->CN(), NombresTablas(s), destino, temporal, QStringLiteral("tvold_") + sufijo,
+                                     error);
         } catch (const std::exception& e) {
             error = PrimerError(e);
         }

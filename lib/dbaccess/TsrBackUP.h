@@ -133,8 +133,9 @@ private:
     // The steps of RestaurarCarpeta.
     bool CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta, const QString& temporal, bool incluyeDatos,
                           QString& error);
-    bool Intercambiar(const ScriptRespaldo& s, const QString& destino, const QString& temporal, const QString& vieja,
-                      QString& error);
+    // The scratch database's tables take the place of those of `destino` of the same names.
+    bool Intercambiar(const ado::ConnectionPtr& cn, const QStringList& tablas, const QString& destino,
+                      const QString& temporal, const QString& vieja, QString& error);
     void Descartar(const QString& base, QString& informe);
 
     void Enviar(const QString& msg);

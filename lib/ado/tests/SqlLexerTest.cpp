@@ -96,6 +96,24 @@ TEST(SqlLexer, SplitsStatementsInPlainCodeOnly) {
     // Only code left open is unfinished: an open quote is, a trailing open comment is not.
     EXPECT_FALSE(sqlStatements(QStringLiteral("SELECT 1; SELECT 'x;")).last().terminated);
     EXPECT_TRUE(sqlStatements(QStringLiteral("SELECT 1; /* x;")).last().terminated);
+
+    // The client's DELIMITER lines, as a server dump writes a trigger: read only between
+    // statements at a line's start, never sent; a ";" inside is the body's.
+    const QString dump = QStringLiteral(
+        "/*!50003 SET sql_mode = '' */ ;\n"
+        "DELIMITER ;;\n"
+        "/*!50003 CREATE*/ /*!50003 TRIGGER t BEFORE INSERT ON a FOR EACH ROW BEGIN SET NEW.x = ';;'; SET @d = 1; END */;;\n"
+        "SELECT 'DELIMITER x' ;;\n"
+        "  delimiter ;\n"
+        "SELECT 2;\n");
+    QStringList textos;
+    for (const auto& t : sqlStatements(dump, SqlDelimiterLines::Client)) textos << t.text;
+    EXPECT_EQ(textos, (QStringList{"/*!50003 SET sql_mode = '' */",
+                                   "/*!50003 CREATE*/ /*!50003 TRIGGER t BEFORE INSERT ON a FOR EACH ROW BEGIN SET NEW.x "
+                                   "= ';;'; SET @d = 1; END */",
+                                   "SELECT 'DELIMITER x'", "SELECT 2"}));
+    // Without them a DELIMITER line is only text.
+    EXPECT_EQ(sqlStatements(dump).size(), 8);
 }
 
 TEST(SqlLexer, MarkersBecomeOneLiteralWhereverTheyStand) {

@@ -626,7 +626,7 @@ TEST_F(BackUPTest, IncompleteBackupRestoresNothing) {
 
 // Values a binary number cannot carry exactly come back as they were: long and wide DECIMAL,
 // the largest floats, zero dates and dates with a zero month; generated columns are computed
-// again.
+// again; a key of 0 and invisible columns stay.
 TEST_F(BackUPValoresTest, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedColumns) {
     auto& raw = db().raw();
     raw.exec("CREATE TABLE exactos (id INT PRIMARY KEY, largo DECIMAL(65,30), ancho DECIMAL(30,10), f FLOAT, "
@@ -639,6 +639,11 @@ TEST_F(BackUPValoresTest, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedCo
              "(2, '-99999999999999999999999999999999999.999999999999999999999999999999', "
              "'-99999999999999999999.9999999999', -3.4028234663852886e38, '2020-00-15', '2020-02-00 10:11:12', NULL),"
              "(3, 0, 0, 1.17549435e-38, '2024-02-29', '2024-02-29 23:59:59', '2024-02-29 23:59:59')");
+    // A key of 0 under AUTO_INCREMENT stays 0, and an invisible column keeps its values.
+    raw.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO')");
+    raw.exec("CREATE TABLE autos (id INT AUTO_INCREMENT PRIMARY KEY, oculta INT INVISIBLE, v VARCHAR(5)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO autos (id, oculta, v) VALUES (0, 10, 'cero'), (7, NULL, 'siete'), (8, 80, NULL)");
+    raw.exec("SET SESSION sql_mode = DEFAULT");
     auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     QTemporaryDir tmp;
@@ -658,7 +663,8 @@ TEST_F(BackUPValoresTest, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedCo
         for (const QStringList& fila : tablas) {
             const QString t = fila[0];
             SCOPED_TRACE(t.toStdString());
-            const QString consulta = "SELECT * FROM `%1`.`" + t + "` ORDER BY id";
+            const QString consulta = t == "autos" ? "SELECT id, oculta, v FROM `%1`.autos ORDER BY id"
+                                                  : "SELECT * FROM `%1`.`" + t + "` ORDER BY id";
             EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
             const QString suma = "CHECKSUM TABLE `%1`.`" + t + "`";
             EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]);

@@ -196,8 +196,9 @@ private:
 
 // How a column's values are written, chosen once per table from its type and storage: the
 // forms of Valor, made straight from the stored column. Anything else goes through Valor.
-// DecimalTexto: a decimal wider than the runtime's, read as the server's text.
-enum class Forma { Variante, Entero, Decimal, DecimalTexto, Doble, Sencillo, Fecha, FechaHora, Hora, Texto, Bytes };
+// DecimalTexto: a decimal wider than the runtime's, read as the server's text. FechaTexto: a date
+// read as the server's text, which holds what a calendar cannot (a zero day or month).
+enum class Forma { Variante, Entero, Decimal, DecimalTexto, FechaTexto, Doble, Sencillo, Fecha, FechaHora, Hora, Texto, Bytes };
 
 Forma FormaDe(const ado::FieldInfo& campo, ado::Storage guardado) {
     using ado::Storage;
@@ -404,6 +405,19 @@ void Escribir(Bytes& out, const ado::RecordStore& s, int f, std::uint32_t fila, 
         out.append('\'');
         return;
     }
+    case Forma::FechaTexto: {
+        if (c.storage != ado::Storage::Text) break;
+        std::string_view t(c.arena.data() + c.off[fila], c.len[fila]);
+        // The fraction's digits without the zeros at its end.
+        if (t.find('.') != std::string_view::npos) {
+            while (t.back() == '0') t.remove_suffix(1);
+            if (t.back() == '.') t.remove_suffix(1);
+        }
+        out.append('\'');
+        out.append(t.data(), t.size());
+        out.append('\'');
+        return;
+    }
     case Forma::Bytes: {
         const std::string_view b(c.arena.data() + c.off[fila], c.len[fila]);
         if (b.empty()) {
@@ -524,6 +538,8 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
     // The file is UTF-8 whatever the client's default.
     f.linea(QString());
     f.linea(QStringLiteral("SET NAMES utf8mb4;"));
+    // Rows as the server holds them: a key of 0 stays 0, a zero date stays.
+    if (IncludeStructure || IncludeData) f.linea(QStringLiteral("SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO';"));
     if (IncludeData) {
         f.linea(QString());
         f.linea(QStringLiteral("SET FOREIGN_KEY_CHECKS=0;"));
@@ -553,7 +569,8 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
         QStringList columnasClave, clave;  // the primary key as named, and quoted
         QStringList partes;  // the files of its rows' ranges, joined in order
         QString columnas = QStringLiteral("*");  // the select list
-        QStringList anchas;  // decimal columns wider than the runtime's, read as text
+        QString insertadas;  // the INSERT's column list, when not every column of "*"
+        QHash<QString, Forma> comoTexto;  // columns read as the server's text
         std::atomic<long long> filas{0};
     };
     auto lista = ed.OpenRS(QStringLiteral("SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'"));
@@ -592,29 +609,51 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                                 TsrADO::Literal(ed.BaseDatosActiva())))
             for (; !st->isEOF(); st->MoveNext())
                 estado.insert((*st)[0].Value().toText(), {(*st)[1].Value().toText(), (*st)[2].Value().toText().toLongLong()});
-        // Decimals of more digits than the runtime keeps come as the server's text, exact.
-        QHash<QString, QStringList> listas;
-        QHash<QString, QStringList> anchas;
-        if (auto c = ed.OpenRS(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE = 'decimal' AND NUMERIC_PRECISION > 28 "
-                                              "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") + TsrADO::Literal(ed.BaseDatosActiva()) +
-                               QStringLiteral(" AND TABLE_NAME IN (SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
-                               TsrADO::Literal(ed.BaseDatosActiva()) +
-                               QStringLiteral(" AND DATA_TYPE = 'decimal' AND NUMERIC_PRECISION > 28) ORDER BY TABLE_NAME, ORDINAL_POSITION")))
+        // Decimals of more digits than the runtime keeps, and dates, come as the server's text,
+        // exact. Generated columns are left to the server; invisible ones are named, since "*"
+        // leaves them out.
+        struct Columnas {
+            QStringList lista, nombres;
+            QHash<QString, Forma> comoTexto;
+            bool propia = false;  // the list is not "*"
+            bool todas = true;    // the rows hold every column, in order
+        };
+        QHash<QString, Columnas> listas;
+        if (auto c = ed.OpenRS(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE = 'decimal' AND NUMERIC_PRECISION > 28, "
+                                              "DATA_TYPE IN ('date', 'datetime', 'timestamp'), IS_GENERATED <> 'NEVER', "
+                                              "EXTRA LIKE '%INVISIBLE%' FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
+                               TsrADO::Literal(ed.BaseDatosActiva()) + QStringLiteral(" ORDER BY TABLE_NAME, ORDINAL_POSITION")))
             for (; !c->isEOF(); c->MoveNext()) {
                 const QString tabla = (*c)[0].Value().toText(), columna = (*c)[1].Value().toText();
+                const auto si = [&](int k) { return (*c)[k].Value().toText() == QLatin1String("1"); };
+                Columnas& l = listas[tabla];
                 const QString qc = TsrADO::Nombre(columna);
-                const bool ancha = (*c)[2].Value().toText() == QLatin1String("1");
-                listas[tabla] << (ancha ? QStringLiteral("CAST(") + qc + QStringLiteral(" AS CHAR) AS ") + qc : qc);
-                if (ancha) anchas[tabla] << columna;
+                if (si(4)) {
+                    l.propia = true;
+                    l.todas = false;
+                    continue;
+                }
+                if (si(5)) l.propia = l.todas = false;
+                l.nombres << qc;
+                if (si(2) || si(3)) {
+                    l.lista << QStringLiteral("CAST(") + qc + QStringLiteral(" AS CHAR) AS ") + qc;
+                    l.comoTexto.insert(columna, si(2) ? Forma::DecimalTexto : Forma::FechaTexto);
+                    l.propia = true;
+                } else {
+                    l.lista << qc;
+                }
             }
         std::vector<dbaccess::TablaPorLeer> porLeer;
         for (auto& t : tablas) {
-            if (listas.contains(t.nombre)) {
-                t.columnas = listas.value(t.nombre).join(QStringLiteral(", "));
-                t.anchas = anchas.value(t.nombre);
+            const Columnas cols = listas.value(t.nombre);
+            if (cols.propia || !cols.todas) {
+                t.columnas = cols.lista.join(QStringLiteral(", "));
+                t.comoTexto = cols.comoTexto;
             }
+            if (!cols.todas) t.insertadas = QStringLiteral(" (") + cols.nombres.join(QStringLiteral(", ")) + u')';
             t.columnasClave = primarias.value(t.nombre);
-            for (const QString& c : t.columnasClave) t.clave << TsrADO::Nombre(c);
+            // Named with their table: a key column read as text is ordered as the column, not as its text.
+            for (const QString& c : t.columnasClave) t.clave << TsrADO::Nombre(t.nombre) + u'.' + TsrADO::Nombre(c);
             dbaccess::TablaPorLeer l;
             l.nombre = t.nombre;
             l.columnas = QStringLiteral("*");
@@ -646,7 +685,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                 Archivo parte(ruta);
                 QString error;
                 try {
-                    Inserciones filas(parte, TsrADO::Nombre(t.nombre), paquete);
+                    Inserciones filas(parte, TsrADO::Nombre(t.nombre) + t.insertadas, paquete);
                     const QString orden = t.clave.isEmpty() ? QString()
                                                             : QStringLiteral(" ORDER BY ") + t.clave.join(QStringLiteral(", ")) +
                                                                   QStringLiteral(" LIMIT ") + QString::number(kFilasPorPagina);
@@ -668,9 +707,9 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                         const int columnas = pagina.fieldCount();
                         if (formas.empty()) {
                             for (int c = 0; c < columnas; ++c)
-                                formas.push_back(t.anchas.contains(pagina.fields[std::size_t(c)].name)
-                                                     ? Forma::DecimalTexto
-                                                     : FormaDe(pagina.fields[std::size_t(c)], pagina.cols[std::size_t(c)].storage));
+                                formas.push_back(t.comoTexto.value(pagina.fields[std::size_t(c)].name,
+                                                                   FormaDe(pagina.fields[std::size_t(c)],
+                                                                           pagina.cols[std::size_t(c)].storage)));
                             dias.resize(std::size_t(columnas));
                             for (const QString& c : t.columnasClave) {
                                 const int k = pagina.fieldIndex(c);

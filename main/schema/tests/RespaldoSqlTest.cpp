@@ -8,6 +8,7 @@
 #include "CompanyDbSuite.h"
 #include "MySQL_bk.h"
 #include "OpenTsrADO.h"
+#include "ScriptedAnswers.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
 
@@ -227,6 +228,124 @@ TEST_F(RespaldoSql, EveryKindOfColumnRoundTripsThroughTheDumpsAndTheRestores) {
     EXPECT_EQ(filas(copia), original);
     raw.exec("DROP DATABASE `" + copia + "`");
     raw.exec("DROP TABLE todo");
+}
+
+// The server's own dump of the whole company (triggers and routines behind DELIMITER lines, blobs
+// in hex) restores into another database whole, its own tables beside it; one that fails on its
+// last statement leaves that database as it was and says so.
+TEST_F(RespaldoSql, TheServersDumpOfTheCompanyRestoresWholeOrLeavesTheTargetAsItWas) {
+    auto& raw = db().raw();
+    const QString volcado = carpeta.filePath("empresa.sql");
+    const QString fallo = cliente("mariadb-dump", {"--routines", "--hex-blob", db().name()}, {}, volcado);
+    ASSERT_TRUE(fallo.isEmpty()) << fallo.toStdString();
+    ASSERT_TRUE(leer(volcado).contains("\nDELIMITER ;;\n"));
+    const QString roto = carpeta.filePath("roto.sql");
+    {
+        QFile f(roto);
+        ASSERT_TRUE(QFile::copy(volcado, roto) && f.open(QIODevice::Append));
+        f.write("INSERT INTO no_existe VALUES (1);\n");
+    }
+
+    const QString copia = db().name() + "_dump";
+    raw.exec("DROP DATABASE IF EXISTS `" + copia + "`");
+    raw.exec("CREATE DATABASE `" + copia + "`");
+    raw.exec("CREATE TABLE `" + copia + "`.previa (a INT)");
+    raw.exec("INSERT INTO `" + copia + "`.previa VALUES (7)");
+    // A table of the company's, older and with other rows: the dump's takes its place.
+    raw.exec("CREATE TABLE `" + copia + "`.usuarios (otra INT)");
+    raw.exec("INSERT INTO `" + copia + "`.usuarios VALUES (1)");
+
+    const auto tablas = [&](const QString& base) {
+        QList<QStringList> r;
+        for (const QStringList& t : raw.rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_TYPE = "
+                                             "'BASE TABLE' AND TABLE_SCHEMA = '" + base + "' ORDER BY 1"))
+            r << QStringList{t[0], raw.rows("CHECKSUM TABLE `" + base + "`.`" + t[0] + "`")[0][1]};
+        return r;
+    };
+    const auto objetos = [&](const QString& base) {
+        auto r = raw.rows("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, ACTION_STATEMENT, "
+                          "SQL_MODE FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + base + "' ORDER BY 1");
+        r << raw.rows("SELECT ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION, SQL_MODE FROM information_schema.ROUTINES "
+                      "WHERE ROUTINE_SCHEMA = '" + base + "' ORDER BY 1, 2");
+        for (QStringList v : raw.rows("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE "
+                                      "TABLE_SCHEMA = '" + base + "' ORDER BY 1"))
+            r << QStringList{v[0], v[1].replace("`" + base + "`.", "")};
+        return r;
+    };
+    const auto antes = tablas(copia);
+    auto destino = telvar::test::openTsrADO(copia);
+    ASSERT_TRUE(destino);
+    dbaccess::TsrBackUP bk;
+    bk.setCN(destino->CN());
+
+    telvar::test::answers().answerMessage(vbOK).textContains("No se restauró nada");
+    bk.dbRestore(roto);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(tablas(copia), antes);
+    EXPECT_TRUE(objetos(copia).isEmpty());
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%' OR "
+                         "SCHEMA_NAME LIKE 'tvold\\_%'"),
+              "0");
+
+    bk.dbRestore(volcado);
+    auto esperadas = tablas(db().name());
+    esperadas.insert(std::lower_bound(esperadas.begin(), esperadas.end(), antes[0]), antes[0]);
+    EXPECT_EQ(tablas(copia), esperadas);
+    const auto propios = objetos(db().name());
+    EXPECT_GE(propios.size(), 41);
+    EXPECT_EQ(objetos(copia), propios);
+    EXPECT_EQ(destino->CN()->scalar("SELECT DATABASE()"), copia);
+    raw.exec("DROP DATABASE `" + copia + "`");
+}
+
+// Columns a plain row list would lose or refuse: generated ones (the server computes them),
+// invisible ones, a key of 0 under AUTO_INCREMENT, zero dates and dates with a zero month or
+// day. The dump loads back unchanged through the server's own client and through dbRestore.
+TEST_F(RespaldoSql, GeneratedInvisibleZeroKeyAndZeroDateColumnsComeBackAsTheServerHoldsThem) {
+    // A database of these tables alone: the company's would only take longer.
+    telvar::test::ScratchDatabase origen("raras");
+    auto& raw = origen.raw();
+    raw.exec("SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO'");
+    raw.exec("CREATE TABLE raras (id INT AUTO_INCREMENT PRIMARY KEY, d DATE, dt DATETIME(6), ts TIMESTAMP NULL, "
+             "oculta VARCHAR(10) INVISIBLE, n INT, doble INT AS (n * 2) VIRTUAL, nombre VARCHAR(20) AS (CONCAT('n', n)) "
+             "STORED)");
+    raw.exec("INSERT INTO raras (id, d, dt, ts, oculta, n) VALUES (0, '0000-00-00', '0000-00-00 00:00:00', "
+             "'0000-00-00 00:00:00', 'cero', 10), (5, '2026-00-15', '2026-02-00 10:11:12.500000', NULL, 'cinco', 50), "
+             "(6, '2026-12-31', '2026-12-31 23:59:59.999999', '2026-06-01 08:00:00', NULL, NULL)");
+    raw.exec("SET SESSION sql_mode = DEFAULT");
+    // Paged along a date key too: the pages follow the dates, not their texts.
+    raw.exec("CREATE TABLE porfecha (d DATE PRIMARY KEY, v INT)");
+    raw.exec("INSERT INTO porfecha SELECT '2020-01-01' + INTERVAL seq DAY, seq FROM seq_0_to_12000");
+    const QString ruta = carpeta.filePath("raras.sql");
+    auto eo = telvar::test::openTsrADO(origen.name());
+    ASSERT_TRUE(eo);
+    ASSERT_TRUE(bk::RespaldarBD(*eo, ruta, false, true, true));
+    const auto filas = [&](const QString& base) {
+        return raw.rows("SELECT id, CAST(d AS CHAR), CAST(dt AS CHAR), CAST(ts AS CHAR), oculta, n, doble, nombre FROM `" + base +
+                        "`.raras ORDER BY id") +
+               raw.rows("SELECT COUNT(*), SUM(v), MIN(d), MAX(d) FROM `" + base + "`.porfecha");
+    };
+    const auto original = filas(origen.name());
+    ASSERT_EQ(original[1][1], "2026-00-15");
+    const QString copia = origen.name() + "_copia";
+    for (bool cliente : {true, false}) {
+        SCOPED_TRACE(cliente ? "client" : "dbRestore");
+        raw.exec("DROP DATABASE IF EXISTS `" + copia + "`");
+        raw.exec("CREATE DATABASE `" + copia + "`");
+        if (cliente) {
+            const QString salida = cargar(ruta, copia);
+            ASSERT_TRUE(salida.isEmpty()) << salida.toStdString();
+        } else {
+            auto destino = telvar::test::openTsrADO(copia);
+            ASSERT_TRUE(destino);
+            dbaccess::TsrBackUP bk;
+            bk.setCN(destino->CN());
+            bk.dbRestore(ruta);
+            EXPECT_EQ(destino->CN()->scalar("SELECT @@sql_mode"), raw.scalar("SELECT @@sql_mode"));
+        }
+        EXPECT_EQ(filas(copia), original);
+    }
+    raw.exec("DROP DATABASE `" + copia + "`");
 }
 
 TEST_F(RespaldoSql, AFileThatCannotBeWrittenIsReported) {
