@@ -143,6 +143,8 @@ bool validXmlName(const QString& n) {
     return !n.startsWith(QLatin1String("xml"), Qt::CaseInsensitive);
 }
 
+}  // namespace
+
 QString microsToIso(std::int64_t m, int type) {
     const std::int64_t days = m >= 0 ? m / MicrosPerDay : -((-m + MicrosPerDay - 1) / MicrosPerDay);
     std::int64_t rest = m - days * MicrosPerDay;
@@ -167,6 +169,8 @@ QString microsToIso(std::int64_t m, int type) {
     }
     return date + QLatin1Char('T') + time;
 }
+
+namespace {
 
 bool parseIso(const QString& s, int type, std::int64_t& out) {
     static const QRegularExpression full(QStringLiteral(

@@ -91,13 +91,13 @@ std::int64_t microsFromParts(int y, int mo, int d, int h, int mi, int s, long lo
     return VbDate::daysFromCivil(y, mo, d) * MicrosPerDay + ((h * 60LL + mi) * 60LL + s) * 1000000LL + micro;
 }
 
-std::int64_t microsFromSerial(double serial) {
+std::int64_t microsFromSerial(double serial, bool toMillisecond) {
     // Negative serials count the day backwards but the time forwards (-1.25 is 29 Dec 06:00).
     double dayPart = std::trunc(serial);
     double frac = std::fabs(serial - dayPart);
     std::int64_t time = std::llround(frac * double(MicrosPerDay));
     // A date value carries whole milliseconds at best; drop the floating-point noise.
-    time = (time + 500) / 1000 * 1000;
+    if (toMillisecond) time = (time + 500) / 1000 * 1000;
     return std::int64_t(dayPart) * MicrosPerDay + time;
 }
 

@@ -46,10 +46,15 @@ bool isBinaryType(int adType);
 bool isNumericType(int adType);
 bool isDateType(int adType);
 
-// Micro-seconds since 1899-12-30 00:00 <-> the runtime's date serial.
-std::int64_t microsFromSerial(double serial);
+// Micro-seconds since 1899-12-30 00:00 <-> the runtime's date serial. A serial is read to the
+// nearest millisecond, or without `toMillisecond` to the micro-second (what a recordset's value
+// of a DATETIME(6) column carries, up to the serial's precision).
+std::int64_t microsFromSerial(double serial, bool toMillisecond = true);
 double serialFromMicros(std::int64_t micros);
 std::int64_t microsFromParts(int y, int mo, int d, int h, int mi, int s, long long micro);
+// A date, date-time or time value as ISO text ("2026-03-04T05:06:07.500000", "-838:59:59"): the
+// date or time part alone for adDBDate and adDBTime, six digits of fraction when there is one.
+QString microsToIso(std::int64_t micros, int adType);
 
 // Decimals of a column: as integers of the column's first scale while every value has that scale
 // and fits 64 bits (what a DECIMAL column of the server sends), else as they are.

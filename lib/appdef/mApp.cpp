@@ -3,9 +3,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "AdoEnums.h"
 #include "CriteriaText.h"
 #include "Decimal.h"
 #include "InvariantText.h"
+#include "RecordStore.h"
 #include "SqlLexer.h"
 #include "SqlText.h"
 #include "VbConvert.h"
@@ -76,6 +78,9 @@ QString FechaISO(const Variant& v) {
         if (!d) throw VbError(13, QStringLiteral("Type mismatch"));
         serial = *d;
     } else serial = v.cDate();
+    // A date with a time of day keeps it (a date-time column); a date alone is the date.
+    const std::int64_t micros = ado::microsFromSerial(serial);
+    if (micros % 86400000000LL != 0) return ado::microsToIso(micros, ado::adDBTimeStamp).replace(u'T', u' ');
     return invariant::dateText(serial);
 }
 

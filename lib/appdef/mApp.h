@@ -32,7 +32,8 @@ inline QString Comillas(const QString& texto) { return ValorDelimitado(texto, QS
 // The text of a value for a statement; Null fails with error 94.
 QString TextoValor(const Variant& v);
 
-// A value as a date text 'YYYY-MM-DD' (without quotes); a text must read as a date.
+// A value as a date text 'YYYY-MM-DD' (without quotes), with its time of day when it has one
+// ('YYYY-MM-DD hh:mm:ss[.ffffff]'); a text must read as a date.
 QString FechaISO(const Variant& v);
 
 // A text for a Find/Filter criterion between single quotes (quotes doubled).

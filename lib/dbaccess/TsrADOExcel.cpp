@@ -1,5 +1,7 @@
 // Excel export of recordsets through the workbook layer: one worksheet per named recordset,
 // the field names in capitals as the header row.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "TsrGeneral.h"
 #include "TsrRSs.h"
 #include "TsrSistemaArchivos.h"
+#include "VbDate.h"
 #include "VbError.h"
 #include "Workbook.h"
 
@@ -19,7 +22,8 @@ namespace telvar::dbaccess {
 namespace {
 
 // A text cell must stay text whatever it looks like (a number, a formula, a leading apostrophe).
-// A whole number beyond what a cell's number holds exactly goes as its digits.
+// A number beyond what a cell's number holds exactly goes as its digits: a whole one beyond 2^53,
+// one with a fraction of more than 15 significant digits.
 telvar::Variant ValorCelda(const telvar::Variant& v) {
     if (v.isString()) return telvar::Variant(QStringLiteral("'") + v.stringValue());
     if (v.type() == telvar::VarType::ByteArray) return telvar::Variant(QString::fromLatin1(v.bytesValue().toHex()));
@@ -29,16 +33,90 @@ telvar::Variant ValorCelda(const telvar::Variant& v) {
         if (n > std::int64_t(kExacto) || n < -std::int64_t(kExacto)) return telvar::Variant(QStringLiteral("'") + QString::number(n));
     } else if (v.type() == telvar::VarType::Decimal) {
         const QString t = v.toText();
-        if (std::abs(v.cDbl()) > kExacto && !t.contains(u'.') && !t.contains(u',')) return telvar::Variant(QStringLiteral("'") + t);
+        const bool fraccion = t.contains(u'.') || t.contains(u',');
+        if (!fraccion && std::abs(v.cDbl()) > kExacto) return telvar::Variant(QStringLiteral("'") + t);
+        if (fraccion) {
+            const QString d = v.decimalValue().normalized().toString();
+            int digitos = 0;
+            bool delante = true;  // the zeros before the first other digit do not count
+            for (const QChar c : d) {
+                if (!c.isDigit() || (delante && c == u'0')) continue;
+                delante = false;
+                ++digitos;
+            }
+            if (digitos > 15) return telvar::Variant(QStringLiteral("'") + d);
+        }
     }
     return v;
+}
+
+// A float as its shortest text reads: 0.1, not the double nearest the float.
+telvar::Variant Sencillo(const telvar::Variant& v) {
+    char b[32];
+    const float f = float(v.cDbl());
+    if (!std::isfinite(f)) return v;
+    const auto fin = std::to_chars(b, b + sizeof b, f).ptr;
+    double d = 0;
+    std::from_chars(b, fin, d);
+    return telvar::Variant(d);
+}
+
+// Dates and times a workbook holds to the thousandth of a second: the rest is cut, never
+// rounded into the next second, day or year; a date before 1900 or past 9999 goes as the
+// server's text.
+constexpr std::int64_t kMilisegundo = 1000;
+std::int64_t AlMilisegundo(std::int64_t micros) {
+    const std::int64_t r = micros % kMilisegundo;
+    return micros - (r < 0 ? r + kMilisegundo : r);
 }
 
 // A time column holds durations (beyond a day, or negative): days as a number under a
 // duration format, never a date.
 constexpr const char* kFormatoDuracion = "[h]:mm:ss";
-telvar::Variant Duracion(const telvar::Variant& v) {
-    return telvar::Variant(double(ado::microsFromSerial(v.cDate())) / 86400e6);
+constexpr const char* kFormatoDuracionFino = "[h]:mm:ss.000";
+constexpr const char* kFormatoFechaFina = "m/d/yyyy h:mm:ss.000";
+
+enum class Clase { Otra, Sencillo, Fecha, Hora };
+
+Clase ClaseDe(int tipo) {
+    switch (tipo) {
+    case ado::adSingle: return Clase::Sencillo;
+    case ado::adDBTime: return Clase::Hora;
+    case ado::adDate: case ado::adDBDate: case ado::adDBTimeStamp: return Clase::Fecha;
+    default: return Clase::Otra;
+    }
+}
+
+void EscribirCelda(telvar::xl::Range celda, const telvar::Variant& v, Clase clase, int tipo) {
+    switch (clase) {
+    case Clase::Otra: celda.setValue(ValorCelda(v)); return;
+    case Clase::Sencillo: celda.setValue(Sencillo(v)); return;
+    case Clase::Hora: {
+        // Toward zero: a negative duration is cut as a positive one.
+        std::int64_t m = ado::microsFromSerial(v.cDate(), false);
+        m -= m % kMilisegundo;
+        celda.setValue(telvar::Variant(double(m) / 86400e6));
+        celda.setNumberFormat(QLatin1String(m % 1000000 ? kFormatoDuracionFino : kFormatoDuracion));
+        return;
+    }
+    case Clase::Fecha: {
+        // Near the year 9999 a serial holds no micro-seconds: the server's last instant may read
+        // as the next day, which no date column holds.
+        constexpr std::int64_t kUltimo = 2958466LL * 86400000000LL - 1;  // 9999-12-31 23:59:59.999999
+        const std::int64_t micros = std::min(ado::microsFromSerial(v.cDate(), false), kUltimo);
+        const std::int64_t m = AlMilisegundo(micros);
+        // 1900-01-01 is the first day a workbook's dates hold.
+        constexpr std::int64_t kPrimero = 2 * 86400000000LL;
+        const double serial = ado::serialFromMicros(m);
+        if (m < kPrimero || !VbDate::isValid(serial)) {
+            celda.setValue(telvar::Variant(QStringLiteral("'") + ado::microsToIso(micros, tipo).replace(u'T', u' ')));
+            return;
+        }
+        celda.setValue(telvar::Variant::fromDate(serial));
+        if (m % 1000000) celda.setNumberFormat(QLatin1String(kFormatoFechaFina));
+        return;
+    }
+    }
 }
 
 }  // namespace
@@ -81,19 +159,17 @@ void TsrADO::ExportarExcel(ado::RecordsetPtr* rst, bool AbrirExcel, const QStrin
                 auto campos = copia->Fields();
                 const int nc = campos.Count();
                 int fila = 2;
-                std::vector<bool> horas(std::size_t(nc), false);
-                for (int c = 0; c < nc; ++c) horas[std::size_t(c)] = campos.Item(c).Type() == ado::adDBTime;
+                std::vector<Clase> clases(static_cast<std::size_t>(nc));
+                std::vector<int> tipos(static_cast<std::size_t>(nc));
+                for (int c = 0; c < nc; ++c) {
+                    tipos[std::size_t(c)] = campos.Item(c).Type();
+                    clases[std::size_t(c)] = ClaseDe(tipos[std::size_t(c)]);
+                }
                 for (; !copia->isEOF(); copia->MoveNext(), ++fila)
                     for (int c = 0; c < nc; ++c) {
                         const telvar::Variant v = campos.Item(c).Value();
                         if (v.isNull()) continue;
-                        if (!horas[std::size_t(c)]) {
-                            hoja.cells(fila, c + 1).setValue(ValorCelda(v));
-                            continue;
-                        }
-                        auto celda = hoja.cells(fila, c + 1);
-                        celda.setValue(Duracion(v));
-                        celda.setNumberFormat(QLatin1String(kFormatoDuracion));
+                        EscribirCelda(hoja.cells(fila, c + 1), v, clases[std::size_t(c)], tipos[std::size_t(c)]);
                     }
                 for (int c = 0; c < nc; ++c) hoja.cells(1, c + 1).setValue(telvar::Variant(campos.Item(c).Name().toUpper()));
             }))
@@ -115,6 +191,15 @@ void TsrADO::ExportarExcel(ado::RecordsetPtr* rst, bool AbrirExcel, const QStrin
                                            QStringLiteral("Excel 2007-2010 (*.xlsx)|*.xlsx|Excel 97-2003 (*.xls)|*.xls"), 1,
                                            carpeta, carpeta + QStringLiteral("/Datos.xlsx"));
             if (archivo.isEmpty()) throw telvar::VbError(32755, QStringLiteral("Cancel was selected."));
+            // The old format is read only: the user learns before the save what name the book takes.
+            if (const QString escrito = telvar::xl::savedFileName(archivo); escrito != archivo) {
+                if (telvar::Ask::msgBox(QStringLiteral("El formato .xls (Excel 97-2003) solo se puede leer: el libro se "
+                                                       "guardará en formato .xlsx como '") +
+                                            escrito + QStringLiteral("'."),
+                                        telvar::vbOKCancel | telvar::vbInformation, QStringLiteral("Formato del libro")) != telvar::vbOK)
+                    continue;
+                archivo = escrito;
+            }
             if (!telvar::TsrSistemaArchivos::ExisteArchivo(archivo, QStringLiteral("FILE"))) break;
             telvar::Ask::msgBox(QStringLiteral("Ya existe otro archivo con el mismo nombre, por favor elija otro nombre."),
                                 telvar::vbInformation, QStringLiteral("Ya existe el archivo"));

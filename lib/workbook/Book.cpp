@@ -805,6 +805,12 @@ void Book::relateToWorkbook(const QString& part, const QString& relId, const cha
     relsDirty_ = ctDirty_ = true;
 }
 
+QString xlsxBeside(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".xlsx");
+}
+
 QString Book::saveTo(const QString& target)
 {
     QString finalPath = QFileInfo(target).absoluteFilePath();
@@ -813,8 +819,7 @@ QString Book::saveTo(const QString& target)
     if (suffix == u"xls" || source == SourceKind::Xls) {
         // The old binary format is read only: the workbook goes beside it in the new format.
         if (suffix != u"xlsx" && suffix != u"xlsm") {
-            const QFileInfo fi(finalPath);
-            finalPath = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".xlsx");
+            finalPath = xlsxBeside(finalPath);
             notice = QStringLiteral("El libro se guardó en formato .xlsx como '%1'; el formato .xls solo se puede leer.")
                          .arg(finalPath);
         }

@@ -202,6 +202,9 @@ inline void Cell::setText(SharedStrings& table, const QString& t)
 
 enum class SourceKind { Xlsx, Xls, New };
 
+// The same file name with the extension ".xlsx", as an absolute path.
+QString xlsxBeside(const QString& path);
+
 class Book {
 public:
     Book();

@@ -286,6 +286,12 @@ Variant Range::value() const
     return Variant();
 }
 
+Variant Range::value2() const
+{
+    const Cell* c = sheet().findCell(box_.firstRow, box_.firstColumn);
+    return c && c->kind == CellKind::Number ? Variant(c->num) : value();
+}
+
 void Range::setValue(const Variant& v)
 {
     Sheet& s = sheet();
@@ -823,6 +829,11 @@ QString Workbook::save()
         fail(kErrApp, QStringLiteral("El libro '%1' se abrió solo para lectura.").arg(b.name));
     b.saveTo(b.path);
     return b.notice;
+}
+
+QString savedFileName(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().compare(u"xls", Qt::CaseInsensitive) == 0 ? detail::xlsxBeside(fileName) : fileName;
 }
 
 QString Workbook::saveAs(const QString& fileName)

@@ -82,6 +82,9 @@ public:
     // reads as a number under the regional settings becomes that number; a Date gets the short
     // date format when the cell shows General.
     Variant value() const;
+    // The same, but a number under a date format reads as its number: days since the workbook's
+    // first day, or for a time alone (a duration) the days it lasts.
+    Variant value2() const;
     void setValue(const Variant& value);
     // "=A1+B1" for a formula cell, else the constant as text; writing "=..." sets a formula.
     QString formula() const;
@@ -175,6 +178,10 @@ private:
     bool all_ = false;
 };
 
+// The file a new workbook saved as `fileName` is written to: a name ending in .xls (the old
+// format is read only) as .xlsx beside it; any other name as it is.
+QString savedFileName(const QString& fileName);
+
 class Workbook {
 public:
     Workbook() = default;
@@ -194,7 +201,8 @@ public:
     // .xlsx beside it (the old format is read only): the text returned says so and the
     // workbook's FullName follows. Returns an empty text when the file was written in place.
     QString save();
-    // Writes under another name; a name ending in .xls is written as .xlsx (see save()).
+    // Writes under another name; a name ending in .xls is written as .xlsx (see save() and
+    // savedFileName).
     QString saveAs(const QString& fileName);
     // The message of the last save, empty when there was nothing to tell.
     QString lastNotice() const;

@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <cmath>
 #include <functional>
 #include <vector>
 
+#include "AdoEnums.h"
 #include "Ask.h"
 #include "DlgPersonal.h"
 #include "ExcelHelpers.h"
@@ -21,6 +23,8 @@
 #include "StepRunner.h"
 #include "TsrADO.h"
 #include "VbError.h"
+#include "RecordStore.h"
+#include "Workbook.h"
 #include "mApp.h"
 
 namespace telvar::grid {
@@ -97,6 +101,14 @@ bool Autorizado(const QString& codigo) {
     return GeneralPRG::Autorizar(codigo, QStringLiteral("Importando datos..."), 5, QString(), accion, mensaje,
                                  QStringLiteral("BD"), autoriza);
 }
+// A date or time cell as the server writes a value of a column of type `tipo` (adDBDate,
+// adDBTime, adDBTimeStamp): a time from the cell's number of days, so a duration beyond a day
+// keeps its hours; a date with its time of day.
+QString TextoTiempo(const xl::Range& celda, int tipo) {
+    if (tipo == ado::adDBTime) return ado::microsToIso(std::llround(celda.value2().cDbl() * 86400e6), tipo);
+    return ado::microsToIso(ado::microsFromSerial(celda.value().cDate()), tipo).replace(u'T', u' ');
+}
+
 }  // namespace
 
 void RejillaEsp::ImportarExcel() {
@@ -314,13 +326,29 @@ void RejillaEsp::ImportarExcel() {
         appdef::cCampoPtr campo;
         QString nombre;  // upper case
         QString tipo;    // upper case
+        int tiempo = 0;  // adDBDate, adDBTime or adDBTimeStamp for a column of the table that holds one
     };
+    // The date and time columns of the tables written, read once: a cell of theirs goes as the
+    // server writes the value, never as its regional display.
+    QHash<QString, int> tiempos;
+    if (auto rs = ed.OpenRS(QStringLiteral("SELECT LOWER(CONCAT(TABLE_NAME, '.', COLUMN_NAME)), DATA_TYPE FROM "
+                                           "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND DATA_TYPE IN "
+                                           "('date', 'time', 'datetime', 'timestamp')")))
+        for (; !rs->isEOF(); rs->MoveNext()) {
+            const QString t = rs->Fields()[1].Value().toText();
+            tiempos.insert(rs->Fields()[0].Value().toText(), t == u"date"   ? ado::adDBDate
+                                                              : t == u"time" ? ado::adDBTime
+                                                                             : ado::adDBTimeStamp);
+        }
     std::vector<ColumnaHoja> columnas(kColumnasHoja + 1);
     for (int c = rango.ColIni; c <= rango.ColFin; ++c) {
         const QString& nombre = nombres[std::size_t(c)];
         appdef::cCampoPtr f;
         if (nombre.isEmpty() || !existeCampo(nombre, &f)) continue;
-        columnas[std::size_t(c)] = {f, nombre.toUpper(), f->Tipo().toUpper()};
+        const QString tabla = f->TablaAct.isEmpty() ? sec.TablaPri : f->TablaAct;
+        const QString columna = f->CampoAct.isEmpty() ? f->Nombre : f->CampoAct;
+        columnas[std::size_t(c)] = {f, nombre.toUpper(), f->Tipo().toUpper(),
+                                    tiempos.value((tabla + u'.' + columna).toLower())};
     }
     // The fields every row may fill without a sheet column, looked up once.
     appdef::cCampoPtr campoRelacion, campoOrden, campoLinea;
@@ -420,7 +448,10 @@ void RejillaEsp::ImportarExcel() {
                         f->setValorActual(Variant(t));
                     }
                 } else if (col.tipo == u"FECHA") {
-                    f->setValorActual(Variant(GeneralPRG::FechaSQL(celda.cDate())));
+                    // A date-time column keeps the cell's time of day.
+                    f->setValorActual(col.tiempo == ado::adDBTimeStamp && celda.isDate()
+                                          ? celda
+                                          : Variant(GeneralPRG::FechaSQL(celda.cDate())));
                 } else if (col.tipo == u"NUMERO" && celda.type() == VarType::Double &&
                            invariant::exactDouble(celda.doubleValue())) {
                     // What its text would read back as.
@@ -432,6 +463,8 @@ void RejillaEsp::ImportarExcel() {
                     bool ok = false;
                     const double v = t.toDouble(&ok);
                     f->setValorActual(ok ? Variant(v) : Variant(t));
+                } else if (col.tiempo != 0 && (celda.isDate() || celda.type() == VarType::Double)) {
+                    f->setValorActual(Variant(TextoTiempo(hoja.cells(r, c), col.tiempo)));
                 } else {
                     // Stored as the cell holds it; the section quotes it.
                     f->setValorActual(Variant(celda.toText()));

@@ -1,12 +1,15 @@
 // Excel export of recordsets, saved to a file the user picks, read back through the workbook layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "BaseDatosPrueba.h"
 #include "ImprimirQt.h"
+#include "RecordStore.h"
 #include "TsrRSs.h"
 #include "TsrSistemaArchivos.h"
 #include "Workbook.h"
@@ -143,4 +146,77 @@ TEST_F(ExportarExcelTest, CancelledSaveDialogGoesThroughAbortRetryIgnore) {
     QFile f(ocupado);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("no tocar"));
+}
+
+// Values a cell's number cannot hold as they are: a float as its shortest text, decimals of more
+// digits than a double's as text, date-times and times cut to the thousandth (never rounded into the next second, day or year)
+// and dates before 1900 as text.
+TEST_F(ExportarExcelTest, NumbersAndDateTimesGoAsAWorkbookHoldsThem) {
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    db().raw().exec("CREATE TABLE limites (id INT, f FLOAT, d DECIMAL(30,6), w DECIMAL(38,20), dt DATETIME(6), h TIME(6), "
+                    "fe DATE)");
+    db().raw().exec("INSERT INTO limites VALUES "
+                    "(1, 0.1, 99999999999999.999999, 0.5, '2026-12-31 23:59:59.999999', '838:59:59.999999', '2026-03-04'), "
+                    "(2, -1.5, 12.5, -123456789012345678.12345678901234567891, '9999-12-31 23:59:59.999999', '-00:00:01.5', "
+                    "'1899-12-31'), "
+                    "(3, 3.4e38, 1234567890.123456, 0.1, '1000-01-01 00:00:00', '13:45:00', '9999-12-31')");
+    QTemporaryDir tmp;
+    telvar::TsrSistemaArchivos::setRutaApp(tmp.path());
+    auto rs = ed->OpenRS("SELECT * FROM limites ORDER BY id");
+    ASSERT_TRUE(rs);
+    const QString archivo = tmp.path() + "/limites.xlsx";
+    answers().answerSaveFile(archivo).title("Generando archivos de Copia de Seguridad");
+    ed->ExportarExcel(&rs, false, "Limites");
+    EXPECT_ALL_ANSWERED();
+
+    telvar::xl::Application app;
+    auto hoja = app.workbooks().open(archivo).worksheets().item(1);
+    auto celda = [&](int fila, int col) { return hoja.cells(fila, col); };
+    EXPECT_EQ(celda(2, 2).value(), telvar::Variant(0.1));
+    EXPECT_EQ(celda(3, 2).value(), telvar::Variant(-1.5));
+    EXPECT_EQ(celda(4, 2).value(), telvar::Variant(3.4e38));
+    EXPECT_EQ(celda(2, 3).value(), telvar::Variant(QStringLiteral("99999999999999.999999")));
+    EXPECT_EQ(celda(3, 3).value(), telvar::Variant(12.5));
+    EXPECT_EQ(celda(4, 3).value(), telvar::Variant(QStringLiteral("1234567890.123456")));
+    EXPECT_EQ(celda(2, 4).value(), telvar::Variant(0.5));
+    EXPECT_EQ(celda(4, 4).value(), telvar::Variant(0.1));
+    // Past 28 decimals the recordset itself rounds.
+    EXPECT_EQ(celda(3, 4).value(), telvar::Variant(QStringLiteral("-123456789012345678.12345678901")));
+
+    // Date-times: the micro-seconds past the thousandth cut, shown by a format with them.
+    const auto micros = [&](int fila, int col) { return telvar::ado::microsFromSerial(celda(fila, col).value().cDate()); };
+    EXPECT_EQ(micros(2, 5), telvar::ado::microsFromParts(2026, 12, 31, 23, 59, 59, 999000));
+    EXPECT_EQ(celda(2, 5).numberFormat(), "m/d/yyyy h:mm:ss.000");
+    EXPECT_EQ(micros(3, 5), telvar::ado::microsFromParts(9999, 12, 31, 23, 59, 59, 999000));
+    EXPECT_EQ(celda(4, 5).value().toText(), "1000-01-01 00:00:00");
+    // Durations cut towards zero.
+    EXPECT_EQ(std::llround(celda(2, 6).value2().cDbl() * 86400e6), ((838 * 60 + 59) * 60 + 59) * 1000000LL + 999000);
+    EXPECT_EQ(celda(2, 6).numberFormat(), "[h]:mm:ss.000");
+    EXPECT_DOUBLE_EQ(celda(3, 6).value().cDbl(), -1.5 / 86400);
+    EXPECT_EQ(celda(4, 6).text(), "13:45:00");
+    EXPECT_EQ(micros(2, 7), telvar::ado::microsFromParts(2026, 3, 4, 0, 0, 0, 0));
+    EXPECT_EQ(celda(3, 7).value().toText(), "1899-12-31");
+    EXPECT_EQ(micros(4, 7), telvar::ado::microsFromParts(9999, 12, 31, 0, 0, 0, 0));
+}
+
+// An .xls name is only read: the user is told before the save which .xlsx name the book takes,
+// and may pick another.
+TEST_F(ExportarExcelTest, AnXlsNameIsToldBeforeTheSave) {
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    db().raw().exec("CREATE TABLE IF NOT EXISTS viejo (a INT)");
+    db().raw().exec("INSERT INTO viejo VALUES (1)");
+    QTemporaryDir tmp;
+    telvar::TsrSistemaArchivos::setRutaApp(tmp.path());
+    const QString titulo = "Generando archivos de Copia de Seguridad";
+    auto rs = ed->OpenRS("SELECT * FROM viejo");
+    ASSERT_TRUE(rs);
+    answers().answerSaveFile(tmp.path() + "/uno.xls").title(titulo);
+    answers().answerMessage(telvar::vbCancel).title("Formato del libro").textContains("'" + tmp.path() + "/uno.xlsx'");
+    answers().answerSaveFile(tmp.path() + "/dos.XLS").title(titulo);
+    answers().answerMessage(telvar::vbOK).title("Formato del libro").textContains("solo se puede leer");
+    ed->ExportarExcel(&rs, false, "Hoja");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"dos.xlsx"});
 }

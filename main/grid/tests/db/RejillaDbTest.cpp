@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "ClassFactory.h"
@@ -699,6 +700,45 @@ TEST_F(RejillaImportTest, NewRowsGoManyToAStatement) {
         // One statement for all; with a refused row, the failed one and then one per row.
         EXPECT_EQ(inserts() - antes, falla ? 41 : 1);
     }
+}
+
+// A workbook written by an outside program (openpyxl) with time, date-time, date and duration
+// cells: each reaches its column as the cell holds it, whatever the regional display of times.
+TEST_F(RejillaImportTest, TimeAndDateTimeCellsReachTheirColumnsAsTheCellHoldsThem) {
+    const QString libro = tmp_.filePath(QStringLiteral("turnos.xlsx"));
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import datetime, sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'turnos'
+ws.append(['Codigo', 'Hora', 'Momento', 'Dia', 'Duracion'])
+ws.append(['T1', datetime.time(13, 45, 0), datetime.datetime(2026, 3, 4, 13, 14, 15), datetime.date(2026, 3, 4),
+           datetime.timedelta(hours=30, minutes=5)])
+ws.append(['T2', datetime.time(0, 0, 1), datetime.datetime(2026, 12, 31, 23, 59, 59), datetime.date(1999, 12, 31),
+           datetime.timedelta(minutes=90)])
+wb.save(sys.argv[1])
+)"), libro});
+    py.waitForFinished(60000);
+    if (py.exitCode() != 0 || !QFile::exists(libro)) {
+        const QString por = QString::fromUtf8(py.readAllStandardError());
+        if (test::underCI()) FAIL() << "python3 with openpyxl needed: " << por.toStdString();
+        GTEST_SKIP() << "no python3 with openpyxl: " << por.toStdString();
+    }
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS turnos");
+    raw.exec("CREATE TABLE turnos (Codigo VARCHAR(10) PRIMARY KEY, Hora TIME, Momento DATETIME, Dia DATE, Duracion TIME)");
+    g.EsPrincipal = true;
+    g.ModoBt(false);
+    Seccion(QStringLiteral("turnos"), {"Codigo", "Hora", "Momento", "Dia", "Duracion"},
+            {"TEXTO", "TEXTO", "FECHA", "FECHA", "TEXTO"}, QStringLiteral("Codigo"));
+    test::answers().answerOpenFile(libro);
+    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    g.ImportarExcel();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.rows("SELECT Codigo, Hora, Momento, Dia, Duracion FROM turnos ORDER BY Codigo"),
+              (QList<QStringList>{{"T1", "13:45:00", "2026-03-04 13:14:15", "2026-03-04", "30:05:00"},
+                                  {"T2", "00:00:01", "2026-12-31 23:59:59", "1999-12-31", "01:30:00"}}));
 }
 
 }  // namespace
