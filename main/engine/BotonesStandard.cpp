@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPainter>
 
 #include "AdoError.h"
@@ -1157,6 +1158,15 @@ bool BotonesStandard::GuardarRegistro() {
 
     scripts::cScriptSQL script;
     const QList<FilaMapa> mapa = MapaGuardar();
+    // Without a save map nothing would be written: that is a missing definition, never a save.
+    const QString ventana = TituloForm.isEmpty() ? (FrmCfg->Titulo.isEmpty() ? Formulario : FrmCfg->Titulo) : TituloForm;
+    const QString definicion = FrmCfg->Origen == appdef::CfgBD
+                                   ? QStringLiteral("la definición de guardado (dat_guardar) del formulario ") + Formulario
+                                   : QStringLiteral("la definición de guardado de los campos del formulario ") + Formulario;
+    if (mapa.isEmpty()) {
+        Ask::msgBox(ScriptGuardar::SinDefinicion(ventana, definicion), vbExclamation);
+        return false;
+    }
     const int n = std::max<int>(1, int(ScriptGuardar::Tablas(mapa).size()));
     for (int k = 1; k <= n; ++k) {
         auto s = std::make_shared<scripts::cSentencia>();
@@ -1174,6 +1184,12 @@ bool BotonesStandard::GuardarRegistro() {
     }
     IdRS = Variant(a.IdRS);
     LlaveWhere = a.LlaveWhere;
+    // Only the host runs the script: with no one to run it nothing is written.
+    if (script.Count() > 0 && !isSignalConnected(QMetaMethod::fromSignal(&BotonesStandard::Guardando))) {
+        Ask::msgBox(ScriptGuardar::SinDefinicion(ventana, QStringLiteral("quien ejecute el guardado del formulario ") + Formulario),
+                    vbExclamation);
+        return false;
+    }
     bool cancel = false;
     if (script.Count() > 0) {
         const QString tabla = m.TablaPri.toLower().trimmed();

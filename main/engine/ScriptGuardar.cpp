@@ -31,6 +31,12 @@ QStringList ScriptGuardar::Tablas(const QList<FilaMapa>& mapa) {
     return t;
 }
 
+QString ScriptGuardar::SinDefinicion(const QString& ventana, const QString& falta) {
+    return QStringLiteral("El registro no se guardo en la ventana << ") + ventana
+           + QStringLiteral(" >>: falta ") + falta
+           + QStringLiteral(".\r\nConsulte con el Administrador del Sistema");
+}
+
 std::optional<QString> ScriptGuardar::Llave(const QString& valor) {
     if (!sepLlave.isEmpty()) return ado::sqlLiteral(valor);
     if (ado::isSqlNumber(valor.trimmed())) return valor.trimmed();

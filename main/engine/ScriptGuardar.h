@@ -67,6 +67,10 @@ public:
     // The distinct target tables in lower case, in the order of their first row.
     static QStringList Tablas(const QList<FilaMapa>& mapa);
 
+    // The refusal of a save that would write nothing because its definition is missing: names the
+    // window and what is missing, so the user can tell the administrator.
+    static QString SinDefinicion(const QString& ventana, const QString& falta);
+
     // The statement of table k (from 1); empty when nothing is to be written. nullopt when a
     // value or the key cannot be written (`error` says why).
     std::optional<QString> ArmarSentenciaTabla(int k, const QList<FilaMapa>& mapa, scripts::cSentencia& s);

@@ -10,6 +10,7 @@
 #include "BD_ADO.h"
 #include "DlgPersonal.h"
 #include "FiltroRejilla.h"
+#include "ScriptGuardar.h"
 #include "FormulasRejilla.h"
 #include "GeneralBDOperadores.h"
 #include "GeneralPRG.h"
@@ -456,14 +457,21 @@ bool RejillaEsp::Guardar(int& OldRow) {
 std::optional<QString> RejillaEsp::CadenaSQL() {
     std::vector<FilaMapa> mapa;
     if (FrmCfg && FrmCfg->Origen == appdef::CfgBD) {
-        if (!EntornoDatos) return QString();
-        auto rs = EntornoDatos->OpenRS(QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") + ado::sqlLiteral(Formulario) +
-                             QStringLiteral(" AND Tabla IS NOT NULL AND Tabla <> '' ORDER BY IndexC"));
-        if (!rs) return QString();
-        mapa = LeerMapa(*rs);
+        auto rs = EntornoDatos ? EntornoDatos->OpenRS(QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") +
+                                                          ado::sqlLiteral(Formulario) +
+                                                          QStringLiteral(" AND Tabla IS NOT NULL AND Tabla <> '' ORDER BY IndexC"))
+                               : nullptr;
+        if (rs) mapa = LeerMapa(*rs);
     } else if (SecCfg && SecCfg->Campos().rsg()) {
         auto rs = SecCfg->Campos().rsg()->Clone();
         mapa = LeerMapa(*rs);
+    }
+    // A row without a save map would be dropped while the grid shows it as saved.
+    const QString ventana = FrmCfg && !FrmCfg->Titulo.isEmpty() ? FrmCfg->Titulo : Formulario;
+    if (mapa.empty()) {
+        errorFila_ = engine::ScriptGuardar::SinDefinicion(
+            ventana, QStringLiteral("la definición de guardado (dat_guardar) del detalle ") + Formulario);
+        return std::nullopt;
     }
     ContextoFila ctx;
     ctx.m = &rejilla->Modelo();

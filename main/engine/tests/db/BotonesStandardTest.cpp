@@ -376,6 +376,47 @@ TEST_F(BotonesStandardTest, ProductCodeProposesTheNextConsecutive) {
     EXPECT_EQ(C(0)->Texto().toText(), "ABC");
 }
 
+// A save that has nothing to write with (no save map, no host to run the script) is refused with the window and the missing piece named, and the record stays new.
+TEST_F(BotonesStandardTest, ASaveWithoutItsDefinitionOrHostIsRefusedAndWritesNothing) {
+    struct Caso {
+        const char* nombre;
+        const char* mapa;  // save-map rows of the form, SQL VALUES text; empty for none
+        bool host;
+        const char* falta;
+    };
+    const Caso casos[] = {
+        {"sin mapa", "", true, "falta la definición de guardado (dat_guardar) del formulario TST02"},
+        {"sin anfitrion", "('TST02', 0, 't_prueba', 'Codigo', 'Codigo', 'LLAVE', 'NUMERO')", false,
+         "falta quien ejecute el guardado del formulario TST02"},
+    };
+    frm->CodForm = QStringLiteral("TST02");
+    frm->Titulo = QStringLiteral("Pruebas");
+    bar->Formulario = QStringLiteral("TST02");
+    Abrir();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db().raw().exec("DELETE FROM dat_guardar WHERE IdForm = 'TST02'");
+        if (*c.mapa)
+            db().raw().exec(QStringLiteral("INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) "
+                                           "VALUES ") + QString::fromUtf8(c.mapa));
+        if (!c.host) QObject::disconnect(bar, &BotonesStandard::Guardando, nullptr, nullptr);
+        bar->cmdBD_Click(4);
+        C(0)->setTexto(Variant(QStringLiteral("8")));
+        C(1)->setTexto(Variant(QStringLiteral("Ocho")));
+        answers().answerMessage(vbOK).text(QStringLiteral("El registro no se guardo en la ventana << Pruebas >>: ")
+                                           + QString::fromUtf8(c.falta)
+                                           + QStringLiteral(".\r\nConsulte con el Administrador del Sistema"));
+        bar->cmdBD_Click(7);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(bar->EsNuevo());
+        EXPECT_TRUE(guardadas.isEmpty());
+        EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_prueba WHERE Codigo = 8"), "0");
+        int salir = 6;
+        bar->cmdBD_Click(salir);
+    }
+    db().raw().exec("DELETE FROM dat_guardar WHERE IdForm = 'TST02'");
+}
+
 TEST_F(BotonesStandardTest, AProductCodeShorterThanItsMinimumStopsTheSave) {
     appdef::cCampos& campos = frm->SeccionM().Campos();
     appdef::cCampoPtr nombre = campos.Item(2);

@@ -135,6 +135,20 @@ TEST_F(RejillaDbTest, AFailingStatementKeepsTheCursorAndShowsTheBox) {
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM items WHERE IdItem IN ('D1-1', 'D1-2')"), "2");
 }
 
+TEST_F(RejillaDbTest, ARowWithoutASaveMapIsNotTakenForSaved) {
+    Teclear(1, 4, QStringLiteral("nueva"));
+    ASSERT_TRUE(g.FilaModificada);
+    g.FrmCfg->Origen = appdef::CfgBD;  // its map is read from dat_guardar, which has no rows for T02
+    g.FrmCfg->Titulo = QStringLiteral("Detalle de prueba");
+    g.Formulario = QStringLiteral("T02");
+    test::answers().answerMessage(vbOK).text(
+        "El registro no se guardo en la ventana << Detalle de prueba >>: falta la definición de guardado (dat_guardar) "
+        "del detalle T02.\r\nConsulte con el Administrador del Sistema");
+    g.Grid()->setRow(2);
+    EXPECT_TRUE(g.FilaModificada);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM items WHERE Nota = 'nueva'"), "0");
+}
+
 TEST_F(RejillaDbTest, DeleteByTheKeyAndRefusals) {
     auto& raw = db().raw();
     // Row 1 (D1'3) was already sent elsewhere.
