@@ -42,7 +42,8 @@ QString CierreAnio::NombreSiguienteAnio(const QString& baseDatos, const QString&
     return baseDatos + QString::number(anio.toInt() + 1);
 }
 
-bool CierreAnio::CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave) {
+bool CierreAnio::CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave,
+                               const QString& titulo) {
     {
         TsrADO prueba;
         ado::ConnectionPtr cn;
@@ -53,7 +54,7 @@ bool CierreAnio::CuentaDestino(const QString& host, const QString& puerto, QStri
     p.Add(QStringLiteral("Clave"), QStringLiteral("TEXTO"), QStringLiteral("PASSWORD"));
     Ask::msgBox(QStringLiteral("La cuenta de la sesión no puede crear Bases de Datos en el servidor << ") + host +
                     QStringLiteral(" >>.\r\nDigite la cuenta de un administrador del servidor."),
-                vbInformation, QStringLiteral("Cerrar Año"));
+                vbInformation, titulo);
     if (!DialogoParametros(p)) return false;
     const QString cuenta = p.Item(QStringLiteral("Cuenta_Administrador")).Valor().toText();
     if (cuenta.isEmpty()) return false;
@@ -78,13 +79,17 @@ bool CierreAnio::EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool in
     for (const auto& paso : pasos) {
         if (!paso.elegido) continue;
         b.ArrastrarSaldos(QString::fromLatin1(paso.modulo));
+        // A step that stopped ends the closing; what it noted is its one message.
+        if (b.Cancelar) {
+            if (!b.Warnings.isEmpty()) Ask::msgBox(b.Warnings, vbExclamation, QString::fromUtf8(paso.titulo));
+            return false;
+        }
         if (!b.Warnings.isEmpty()) {
             const bool ultimo = &paso == &pasos[2];
             const int r = Ask::msgBox(b.Warnings + (ultimo ? QStringLiteral("\r\n") : QStringLiteral("\r\n¿Desea Continuar?")),
                                       ultimo ? vbOKOnly : vbYesNo, QString::fromUtf8(paso.titulo));
             if (!ultimo && r != vbYes) return false;
         }
-        if (b.Cancelar) return false;
     }
     return true;
 }
@@ -137,6 +142,18 @@ void InstalarMenusCopia() {
         rst.Restore(script, false, nombre, true, v.ChkRestoreDatos->isChecked(), v.ChkRestoreStru[0]->isChecked(),
                     v.ChkRestoreStru[1]->isChecked(), v.ChkRestoreStru[2]->isChecked(), v.ChkRestoreStru[3]->isChecked(),
                     v.ChkRestoreStru[4]->isChecked());
+        // The restored company is offered among the connections, so that the next start enters it.
+        const QString ruta = shell::ConexionPrg().RutaINI;
+        if (nombre.isEmpty() || ruta.isEmpty() || !ed.ExisteBD(nombre)) return;
+        const QString comentario = QStringLiteral("Restaurada ") + nombre;
+        if (Ask::msgBox(QStringLiteral("Se restauró la Base de Datos << ") + nombre +
+                            QStringLiteral(" >>.\r\n¿Desea agregarla a las conexiones del programa para ingresar a ella?"),
+                        vbYesNo | vbQuestion, QStringLiteral("Restaurar Copia de Seguridad")) != vbYes)
+            return;
+        shell::ActualizarSeccionLocal(ruta, comentario, ed.DireccionIP(), ed.Puerto(), nombre, QStringLiteral("0000"));
+        Ask::msgBox(QStringLiteral("Al iniciar de nuevo el programa elija la conexión << ") + comentario +
+                        QStringLiteral(" >> e ingrese con su usuario."),
+                    vbInformation, QStringLiteral("Restaurar Copia de Seguridad"));
     });
     ClassFactory::registerClass<QWidget>(QStringLiteral("FrmBackUPRestaurar"), [] {
         auto w = std::make_unique<dbaccess::FrmBackUP>();

@@ -19,7 +19,9 @@ public:
     // The next year's database name: the base name and the year after the session's. A
     // connection without a year suffix whose name ends in a year has that year replaced.
     static QString NombreSiguienteAnio(const QString& baseDatos, const QString& anio);
-    static bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave);
+    // `titulo` heads the request (the command that needs the account).
+    static bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave,
+                              const QString& titulo = QStringLiteral("Cerrar Año"));
 };
 
 // Puts the year closing ("Cerrar Año") and the single-file dump (test menu "Eventos") in place

@@ -20,6 +20,7 @@
 #include "TsrBackUP.h"
 #include "TsrCadenas.h"
 #include "TsrDividirSeccion.h"
+#include "cCrearBD.h"
 
 namespace telvar::schema {
 
@@ -170,7 +171,8 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     QString usuario = Sesion().cuentaServidor.isEmpty() ? ED->UsuarioCN() : Sesion().cuentaServidor;
     QString clave = Sesion().claveServidor;
     const QString host = ED->DireccionIP(), puerto = ED->Puerto();
-    if (IncluyeCreateDB && !CierreAnio::CuentaDestino(host, puerto, usuario, clave)) return;
+    if (IncluyeCreateDB && !CierreAnio::CuentaDestino(host, puerto, usuario, clave, QStringLiteral("Restaurar Copia de Seguridad")))
+        return;
     TsrADO propia;
     ado::ConnectionPtr cn;
     if (!propia.AbrirCN(cn, dbaccess::MYSQL50, host, QString(), usuario, clave, puerto)) {
@@ -295,7 +297,9 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         }
         propia.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
     }
-    if (!Reporte.isEmpty()) DlgPersonal::MostrarTexto(Reporte);
+    if (!Reporte.isEmpty())
+        DlgPersonal::MostrarTexto(QStringLiteral("# Tablas restauradas en la Base de Datos << ") + NombreBD + QStringLiteral(" >>") +
+                                  Reporte);
 
     const struct {
         const char* paso;
@@ -322,6 +326,14 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
             Reporte += kCrLf + QStringLiteral("# ") + QString::fromLatin1(s.encabezado).mid(3) + QStringLiteral(": ") + informe;
             if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(texto);
         }
+    }
+    // The program's accounts enter the restored company as they entered the one it came from.
+    if (IncluyeCreateDB) {
+        QStringList usuarios;
+        auto rs = propia.OpenRS(QStringLiteral("SELECT IdUsuario FROM usuarios"));
+        for (; rs && !rs->isEOF(); rs->MoveNext()) usuarios << (*rs)[0].Value().toText();
+        const QString notas = cCrearBD::DerechosCuentas(propia, usuarios, NombreBD);
+        if (!notas.isEmpty()) Reporte += kCrLf + QStringLiteral("# ") + notas;
     }
 }
 

@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "Connection.h"
+#include "Decimal.h"
 #include "Recordset.h"
 
 namespace telvar::dbaccess {
@@ -65,6 +67,11 @@ public:
     // would carry them into the new year.
     bool ResultadosCerrados();
 
+    // Grants the program's accounts (the shared ones and the users' own accounts among
+    // `usuarios`) their rights on `baseDatos` as on the company it came from, on an
+    // administrator's connection. What the server refused, one line an account; empty when none.
+    static QString DerechosCuentas(dbaccess::TsrADO& admin, const QStringList& usuarios, const QString& baseDatos);
+
     // The INSERT statement of the current row (the row copy across servers); empty when a value
     // cannot be written. `tipos`: column name -> "FECHAHORA", "ENTERO", "DECIMAL" or any other.
     static QString SentenciaInsert(ado::Recordset& rs, const QString& tabla, const QString& columnas,
@@ -80,6 +87,8 @@ public:
     // the branch @SUCURSAL.
     static QString SqlCarteraAgrupada();
     static QString SqlLineasCartera();
+    // Debits less credits of those open lines of the branch @SUCURSAL.
+    static QString SqlCarteraPendiente();
 
 signals:
     void InicioGrupo(const QString& NombreGrupo, long TotalReg);
@@ -101,9 +110,16 @@ private:
 
     // Carry-forward.
     bool DestinoAbierto();
-    void SaldosInventario();
-    void SaldosContabilidad();
-    void SaldosCartera();
+    // Each false when the step did not finish (nothing of it kept); the closing stops.
+    bool SaldosInventario();
+    bool SaldosContabilidad();
+    bool SaldosCartera();
+    // Marks the opening voucher valid only when its debits and credits are equal; otherwise
+    // notes the difference, unless `pendiente` (debits less credits of the receivables still to
+    // join it) explains it. False when the voucher could not be read or marked.
+    bool MarcarApertura(const QString& idTr, const QString& sucursal, const Decimal& pendiente);
+    // BEGIN on the new database; says so when it fails.
+    bool Iniciar(const QString& que);
     bool CruzarCartera();
     struct Numeracion {
         QString registro;  // id in documentos

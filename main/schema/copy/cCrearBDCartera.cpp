@@ -74,6 +74,11 @@ QString cCrearBD::SqlCarteraAgrupada() { return QString::fromLatin1(kCarteraAgru
 
 QString cCrearBD::SqlLineasCartera() { return QString::fromLatin1(kLineasCartera); }
 
+QString cCrearBD::SqlCarteraPendiente() {
+    return QStringLiteral("SELECT IFNULL(SUM(x.Debito), 0) - IFNULL(SUM(x.Credito), 0) FROM (") + SqlLineasCartera() +
+           QStringLiteral(") x");
+}
+
 // The crossing step, all on the origin. The crossing table is made first (DDL commits on its
 // own); the marks are reset and set again in one transaction, so that a stop leaves them as they
 // were. False when the user chose to stop the closing.
@@ -99,7 +104,7 @@ bool cCrearBD::CruzarCartera() {
     ed.ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS asientoscruzados;"));
     if (!ed.ExecuteSQL(QStringLiteral("CREATE TABLE asientoscruzados AS ") + kCrLfCartera + QStringLiteral("SELECT * FROM( ") +
                        SqlCarteraAgrupada() + QStringLiteral(") cv") + kCrLfCartera +
-                       QStringLiteral("WHERE Abs(SALDO) < 1;"))) {
+                       QStringLiteral("WHERE SALDO = 0;"))) {
         if (!seguir(QStringLiteral("No se pudo Crear la Tabla Temporal Para Cruzar los Documentos Cancelados"))) return false;
         if (ed.BEGIN()) {
             reiniciar();
@@ -143,13 +148,13 @@ bool cCrearBD::CruzarCartera() {
     return true;
 }
 
-void cCrearBD::SaldosCartera() {
-    if (!CruzarCartera()) return;
+bool cCrearBD::SaldosCartera() {
+    if (!CruzarCartera()) return false;
     TsrADO& ed = *ED_Destino;
     auto sucursales = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM sucursales ORDER BY IdSucursal"));
     if (!sucursales) {
         Ask::msgBox(QStringLiteral("Ocurrio un error accediendo a la Tabla << sucursales >>"));
-        return;
+        return false;
     }
     dbaccess::TsrFuente tipoIN;
     PrepararTipo(tipoIN, QStringLiteral("IN"));
@@ -167,8 +172,8 @@ void cCrearBD::SaldosCartera() {
                                 QStringLiteral("'"));
         if (!previo) {
             Ask::msgBox(QStringLiteral("No se pudo comprobar si ya existen Saldos Iniciales de Cartera en la Base de Datos de ") +
-                        anoNuevo_ + kCrLfCartera + QStringLiteral("¿Desea Cancelar el proceso de cierre?"));
-            return;
+                        anoNuevo_ + kCrLfCartera + QStringLiteral("Se detiene el proceso de cierre: ") + ed.LastErrorDesc());
+            return false;
         }
         QString idTr;
         if (previo->RecordCount() > 0) {
@@ -182,9 +187,9 @@ void cCrearBD::SaldosCartera() {
         }
         if (idTr.isEmpty()) {
             // The header, its number and its registry entry together, or none of them.
-            ed.BEGIN();
+            if (!Iniciar(QStringLiteral("los Saldos Iniciales de Cartera"))) return false;
             Numeracion n;
-            if (!NumerarDocumento(tipoIN, QStringLiteral("CV"), QStringLiteral("transacciones"), n)) return;
+            if (!NumerarDocumento(tipoIN, QStringLiteral("CV"), QStringLiteral("transacciones"), n)) return false;
             idTr = IdComprobante(prefijo, n.orden);
             const QString sql =
                 QStringLiteral("INSERT INTO transacciones(IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, Mes, "
@@ -192,11 +197,11 @@ void cCrearBD::SaldosCartera() {
                 kCrLfCartera + QStringLiteral("VALUES (") + ado::sqlLiteral(idTr) + QStringLiteral(", 'IN', ") +
                 ado::sqlLiteral(n.numero) + QStringLiteral(", ") + FechaApertura() + QStringLiteral(", '") + kConceptoCartera +
                 QStringLiteral("', 4, ") + MesApertura() + QStringLiteral(", ") + idSuc + QStringLiteral(", -1, ") +
-                ado::sqlLiteral(n.registro) + QStringLiteral(", -1, ") + QString::number(n.orden) + QStringLiteral(");");
+                ado::sqlLiteral(n.registro) + QStringLiteral(", 0, ") + QString::number(n.orden) + QStringLiteral(");");
             if (!ed.ExecuteSQL(sql) || !ed.COMMIT()) {
                 ed.ROLLBACK();
                 Anotar(QStringLiteral("No se arrastraron Saldos Iniciales de Contabilidad, No se pudo insertar la Transaccion"));
-                return;
+                return false;
             }
         }
 
@@ -210,7 +215,7 @@ void cCrearBD::SaldosCartera() {
                             kCrLfCartera + QStringLiteral("¿Desea continuar de todas maneras?"),
                         vbYesNo, QStringLiteral("Error leve...")) != vbYes) {
             Anotar(QStringLiteral("No se pudieron marcar los Registros de la Transaccion de Saldos Iniciales como << NO REVISADOS >>"));
-            return;
+            return false;
         }
         if (!lineas) {
             Ask::msgBox(QStringLiteral("Ocurrio un error abriendo el DataSet para Ontener los Documentos de Cartera Viva"));
@@ -309,7 +314,7 @@ void cCrearBD::SaldosCartera() {
                                     QStringLiteral(" ya existe en la Base de Datos de ") + anoNuevo_ + kCrLfCartera +
                                     QStringLiteral("¿Desea cancelar el proceso de cierre?"),
                                 vbYesNo, QStringLiteral("Advertencia ...")) == vbYes)
-                    return;
+                    return false;
             } else if (enUso || (uso && uso->RecordCount() > 0)) {
                 const UsoAsiento u = enUso ? *enUso
                                            : UsoAsiento{TextoCartera(*uso, "IdTransaccion"), TextoCartera(*uso, "TipoComprobante"),
@@ -323,7 +328,7 @@ void cCrearBD::SaldosCartera() {
                                         QStringLiteral(" ya esta en uso por otra transaccion en la Base de Datos de ") + anoNuevo_ +
                                         kCrLfCartera + QStringLiteral("¿Desea cancelar el proceso de cierre?"),
                                     vbYesNo, QStringLiteral("Advertencia ...")) == vbYes)
-                        return;
+                        return false;
                     Anotar(QStringLiteral("No se arrastró el Asiento ") + asiento + QStringLiteral(": su ID ya esta en uso por la transaccion ") +
                            u.transaccion);
                     continue;
@@ -350,17 +355,20 @@ void cCrearBD::SaldosCartera() {
             pendientes.push_back({asiento, valores, TextoCartera(*lineas, "Tercero")});
             GeneralPRG::AvisoEstado(QStringLiteral("Insertando ... Registro ") + QString::number(i) + QStringLiteral(" de ") +
                                       QString::number(total));
-            if (pendientes.size() >= kPorSentencia && !enviar(i)) return;
+            if (pendientes.size() >= kPorSentencia && !enviar(i)) return false;
         }
-        if (!enviar(total)) return;
+        if (!enviar(total)) return false;
         ed.ExecuteSQL(QStringLiteral("DELETE FROM diario WHERE Revisado = 0 AND (CodTransaccion IN ") + kCrLfCartera +
                       QLatin1Char('(') + vouchersDeLaSucursal + QStringLiteral(") OR CodTransaccion = ") + ado::sqlLiteral(idTr) +
                       QLatin1Char(')') + kSoloCartera +
                       (conservar.isEmpty() ? QString()
                                            : QStringLiteral(" AND Asiento NOT IN (") + conservar.join(QStringLiteral(", ")) +
                                                  QLatin1Char(')')));
+        if (!MarcarApertura(idTr, TextoCartera(*sucursales, "Nombre"), Decimal::fromInt(0)))
+            Anotar(QStringLiteral("No se pudo revisar si cuadra el Balance Inicial ") + idTr);
     }
     if (!Warnings.isEmpty()) Ask::msgBox(QStringLiteral("Errores ocurridos durante el proceso de Arrastrar Saldos"));
+    return true;
 }
 
 }  // namespace telvar::schema

@@ -53,6 +53,8 @@ void cCrearBD::CrearEstructura(const QString& /*TipoObj*/) {
     } else if (Ask::msgBox(QStringLiteral("Ya existe la Base de Datos [") + nombre +
                                QStringLiteral("]\r\nSus tablas y registros serán reemplazados.\r\n¿Desea Continuar?"),
                            vbYesNo, QStringLiteral("Advertencia")) != vbYes) {
+        // No leaves the existing database as it is and ends the closing here.
+        Cancelar = true;
         return;
     }
     if (!AbrirDestino(nombre)) {
@@ -60,6 +62,7 @@ void cCrearBD::CrearEstructura(const QString& /*TipoObj*/) {
                             QStringLiteral(" >> La Base de Datos << ") + nombre + QStringLiteral(" >> No se Abrio");
         Ask::msgBox(msg);
         emit MsgStatus(msg);
+        Cancelar = true;
         return;
     }
 
@@ -229,25 +232,33 @@ void cCrearBD::CrearTriggers(long& Errores) {
     }
 }
 
-// Every user of the origin gets rights on the new database by GRANT: the shared accounts those
-// of the account table, a user's own account the year's set, reading table by table.
+// Every user of the origin gets rights on the new database by GRANT, as on the company it
+// came from.
 void cCrearBD::AplicarPrivilegios() {
-    auto usuarios = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM usuarios"));
-    if (!usuarios || usuarios->RecordCount() == 0) return;
+    auto usuarios = ED_Origen->OpenRS(QStringLiteral("SELECT IdUsuario FROM usuarios"));
+    if (!usuarios) return;
+    QStringList lista;
+    for (; !usuarios->isEOF(); usuarios->MoveNext()) lista << (*usuarios)["IdUsuario"].Value().toText();
+    const QString notas = DerechosCuentas(*ED_Destino, lista, NombreNuevaBD());
+    if (!notas.isEmpty()) Anotar(notas);
+}
+
+// The shared accounts get those of the account table, a user's own account the year's set,
+// reading table by table. Each account on every host the server knows it by.
+QString cCrearBD::DerechosCuentas(TsrADO& admin, const QStringList& usuarios, const QString& baseDatos) {
+    QStringList notas;
     QStringList cuentas;
     for (const char* c : kCuentasCompartidas) cuentas << QString::fromLatin1(c);
-    for (; !usuarios->isEOF(); usuarios->MoveNext()) {
-        const QString u = (*usuarios)["IdUsuario"].Value().toText();
+    for (const QString& u : usuarios) {
         // The server's own administrator holds every right already.
         if (u.isEmpty() || u == QLatin1String("root") || cuentas.contains(u, Qt::CaseInsensitive)) continue;
         cuentas << u;
     }
-    AdoRunner runner(*ED_Destino->CN());
+    AdoRunner runner(*admin.CN());
     for (const QString& cuenta : cuentas) {
-        auto hosts = ED_Destino->OpenRS(QStringLiteral("SELECT Host FROM mysql.user WHERE User = ") + TsrADO::Literal(cuenta));
+        auto hosts = admin.OpenRS(QStringLiteral("SELECT Host FROM mysql.user WHERE User = ") + TsrADO::Literal(cuenta));
         if (!hosts) {
-            Anotar(QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QStringLiteral(" >> ") +
-                   ED_Destino->LastErrorDesc());
+            notas << QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QStringLiteral(" >> ") + admin.LastErrorDesc();
             continue;
         }
         const bool compartida = CompanyDatabase::accountRights(cuenta).known;
@@ -255,19 +266,20 @@ void cCrearBD::AplicarPrivilegios() {
             const QString host = (*hosts)["Host"].Value().toText();
             try {
                 if (compartida) {
-                    CompanyDatabase::applyAccountRights(runner, cuenta, host, NombreNuevaBD());
+                    CompanyDatabase::applyAccountRights(runner, cuenta, host, baseDatos);
                 } else {
                     runner.execute(QStringLiteral("GRANT ") + CompanyDatabase::withoutSelect(kDerechosUsuario) +
-                                   QStringLiteral(" ON ") + Q(NombreNuevaBD()) + QStringLiteral(".* TO ") +
+                                   QStringLiteral(" ON ") + Q(baseDatos) + QStringLiteral(".* TO ") +
                                    CompanyDatabase::quoted(cuenta) + QLatin1Char('@') + CompanyDatabase::quoted(host));
-                    CompanyDatabase::applyUserReadRights(runner, cuenta, host, NombreNuevaBD());
+                    CompanyDatabase::applyUserReadRights(runner, cuenta, host, baseDatos);
                 }
             } catch (const std::exception& e) {
-                Anotar(QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QLatin1Char('@') + host +
-                       QStringLiteral(" >> ") + QString::fromUtf8(e.what()));
+                notas << QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QLatin1Char('@') + host +
+                             QStringLiteral(" >> ") + QString::fromUtf8(e.what());
             }
         }
     }
+    return notas.join(QStringLiteral("\r\n"));
 }
 
 bool cCrearBD::ExisteVistaErr(const QString& StrTabla) const { return VistasErr.contains(StrTabla); }

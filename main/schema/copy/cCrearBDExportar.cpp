@@ -146,7 +146,6 @@ bool cCrearBD::ExportarDatos(bool BorrarDatos, bool /*REEMPLAZAR*/) {
     for (const auto& c : cierre)
         if (!Ejecutar(c.sql) && c.fallo) Anotar(QString::fromUtf8(c.fallo));
     if (Warnings.isEmpty()) return true;
-    Ask::msgBox(QStringLiteral("Errores ocurridos durante el proceso de Exportar Datos"));
     return Ask::msgBox(QStringLiteral("Ocurrieron los siguientes errores Exportando Datos\r\n") + Warnings, vbYesNo) == vbYes;
 }
 

@@ -13,6 +13,7 @@
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrFuente.h"
+#include "VbFormat.h"
 #include "cCrearBD.h"
 
 namespace telvar::schema {
@@ -41,29 +42,37 @@ Decimal DecimalDe(const Variant& v) {
 
 QString MesAperturaActual() { return Sesion().anioFiscal.right(2) + QStringLiteral("00"); }
 
-// Runs a rollback and says why; the run ends.
-void Abandonar(TsrADO& ed, const QString& mensaje) {
+// Runs a rollback and says why; the run ends and the closing stops.
+bool Abandonar(TsrADO& ed, const QString& mensaje) {
     ed.ROLLBACK();
     if (!mensaje.isEmpty()) Ask::msgBox(mensaje);
+    return false;
 }
+
+
 
 }  // namespace
 
 void cCrearBD::ArrastrarSaldos(QString Modulo) {
     Warnings.clear();
-    if (!DestinoAbierto()) return;
+    if (!DestinoAbierto()) {
+        Cancelar = true;
+        return;
+    }
     Modulo = Modulo.toUpper();
     if (anoNuevo_.isEmpty()) {
         Ask::msgBox(QStringLiteral("El nombre de la Base de Datos << ") + NombreNuevaBD() +
                     QStringLiteral(" >> no termina en el Año Nuevo; no se pueden crear los documentos iniciales"));
+        Cancelar = true;
         return;
     }
+    // A step that did not finish stops the closing: the next steps would build on it.
     if (Modulo == QLatin1String("INVENTARIO"))
-        SaldosInventario();
+        Cancelar = !SaldosInventario() || Cancelar;
     else if (Modulo == QLatin1String("CONTABILIDAD"))
-        SaldosContabilidad();
+        Cancelar = !SaldosContabilidad() || Cancelar;
     else if (Modulo == QLatin1String("CARTERA"))
-        SaldosCartera();
+        Cancelar = !SaldosCartera() || Cancelar;
     else
         Ask::msgBox(QStringLiteral("No se han definido parametros para el modulo << ") + Modulo + QStringLiteral(" >>"));
 }
@@ -96,9 +105,9 @@ bool cCrearBD::NumerarDocumento(dbaccess::TsrFuente& tipo, const QString& tercer
     return true;
 }
 
-void cCrearBD::SaldosInventario() {
+bool cCrearBD::SaldosInventario() {
     TsrADO& ed = *ED_Destino;
-    ed.BEGIN();
+    if (!Iniciar(QStringLiteral("el Inventario Inicial"))) return false;
     dbaccess::TsrFuente tipoII, tipoIN;
     PrepararTipo(tipoII, QStringLiteral("II"));
     PrepararTipo(tipoIN, QStringLiteral("IN"));
@@ -124,7 +133,7 @@ void cCrearBD::SaldosInventario() {
         QString idDoc;
         if (previo->RecordCount() == 0) {
             Numeracion n;
-            if (!NumerarDocumento(tipoII, QStringLiteral("PV"), QStringLiteral("documentosentrada"), n)) return;
+            if (!NumerarDocumento(tipoII, QStringLiteral("PV"), QStringLiteral("documentosentrada"), n)) return false;
             idDoc = n.registro;
             const QString sql =
                 QStringLiteral("INSERT INTO documentosentrada \r\n(IdDocEnt, TipoDocumento, NumeroDoc, Fecha, CodTercero, "
@@ -175,12 +184,13 @@ void cCrearBD::SaldosInventario() {
     }
     if (!ed.COMMIT()) return Abandonar(ed, QStringLiteral("No se pudo confirmar el Inventario Inicial: ") + ed.LastErrorDesc());
     if (!Warnings.isEmpty()) Ask::msgBox(QStringLiteral("Errores ocurridos durante el proceso de Arrastrar Saldos"));
+    return true;
 }
 
-void cCrearBD::SaldosContabilidad() {
-    if (!ResultadosCerrados()) return;
+bool cCrearBD::SaldosContabilidad() {
+    if (!ResultadosCerrados()) return false;
     TsrADO& ed = *ED_Destino;
-    ed.BEGIN();
+    if (!Iniciar(QStringLiteral("el Balance Inicial"))) return false;
     auto sucursales = ED_Origen->OpenRS(QStringLiteral("SELECT * FROM sucursales ORDER BY IdSucursal"));
     if (!sucursales) return Abandonar(ed, QStringLiteral("Ocurrio un error accediendo a la Tabla << sucursales >>"));
     if (sucursales->RecordCount() == 0) return Abandonar(ed, QStringLiteral("No hay sucursales definidas"));
@@ -189,7 +199,6 @@ void cCrearBD::SaldosContabilidad() {
     const QString prefijo = Sesion().prefijo.toUpper();
     // An account's rate comes from all branches: the same for each.
     QHash<QString, Decimal> tasas;
-    const Decimal medio = *Decimal::parse(QStringLiteral("0.5"));
 
     for (; !sucursales->isEOF(); sucursales->MoveNext()) {
         const QString idSuc = Texto(*sucursales, "IdSucursal");
@@ -209,14 +218,14 @@ void cCrearBD::SaldosContabilidad() {
         QString idTr;
         if (previo->RecordCount() == 0) {
             Numeracion n;
-            if (!NumerarDocumento(tipoIN, QStringLiteral("CV"), QStringLiteral("transacciones"), n)) return;
+            if (!NumerarDocumento(tipoIN, QStringLiteral("CV"), QStringLiteral("transacciones"), n)) return false;
             idTr = IdComprobante(prefijo, n.orden);
             const QString sql =
                 QStringLiteral("INSERT INTO transacciones \r\n(IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Sucursal, "
                                "Mes, Documento, Ok, Orden) \r\nVALUES (") +
                 TsrADO::Literal(idTr) + QStringLiteral(", 'IN', ") + TsrADO::Literal(n.numero) + QStringLiteral(", ") + FechaApertura() +
                 QStringLiteral(", 'BALANCE INICIAL', ") + TsrADO::Literal(idSuc) + QStringLiteral(", ") + MesApertura() +
-                QStringLiteral(", ") + TsrADO::Literal(n.registro) + QStringLiteral(", -1, ") + QString::number(n.orden) +
+                QStringLiteral(", ") + TsrADO::Literal(n.registro) + QStringLiteral(", 0, ") + QString::number(n.orden) +
                 QLatin1Char(')');
             if (!ed.ExecuteSQL(sql)) return Abandonar(ed, QStringLiteral("Ocurrio un error creando el Balance Inicial"));
         } else {
@@ -241,7 +250,8 @@ void cCrearBD::SaldosContabilidad() {
             const Decimal saldo = DecimalDe((*saldos)["SaldoME"].Value());
             const bool debito = Texto(*saldos, "NaturalezaCta") == QLatin1String("DEBITO");
             const Decimal cero = Decimal::fromInt(0);
-            if ((saldo.isNegative() ? -saldo : saldo) < medio) continue;
+            // Every cent is carried: a small balance left out unbalances the opening.
+            if (saldo.isZero()) continue;
             Decimal cambio = Decimal::fromInt(1);
             if ((*saldos)["Moneda"].Value().cLng() != 1) {
                 if (tasas.contains(cuenta)) {
@@ -292,8 +302,42 @@ void cCrearBD::SaldosContabilidad() {
                 return Abandonar(ed, QStringLiteral("Ocurrió un error insertando un Item en el Balance Inicial"));
         }
         if (!enviar()) return Abandonar(ed, QStringLiteral("Ocurrió un error insertando un Item en el Balance Inicial"));
+        // Receivables join this voucher later: the difference they explain is not an error yet.
+        Decimal pendiente = Decimal::fromInt(0);
+        if (auto rs = ED_Origen->OpenRS(SqlCarteraPendiente()); rs && rs->RecordCount() > 0)
+            pendiente = DecimalDe((*rs)[0].Value());
+        else if (!rs)
+            return Abandonar(ed, fallaSaldos);
+        if (!MarcarApertura(idTr, nombre, pendiente)) return Abandonar(ed, QStringLiteral("Ocurrio un error revisando el Balance Inicial"));
     }
-    if (!ed.COMMIT()) Abandonar(ed, QStringLiteral("No se pudo confirmar el Balance Inicial: ") + ed.LastErrorDesc());
+    if (!ed.COMMIT()) return Abandonar(ed, QStringLiteral("No se pudo confirmar el Balance Inicial: ") + ed.LastErrorDesc());
+    if (!Warnings.isEmpty()) Ask::msgBox(QStringLiteral("Errores ocurridos durante el proceso de Arrastrar Saldos"));
+    return true;
+}
+
+// The opening's own transaction: nothing is written outside it.
+bool cCrearBD::Iniciar(const QString& que) {
+    if (ED_Destino->BEGIN()) return true;
+    Ask::msgBox(QStringLiteral("No se pudo iniciar ") + que + QStringLiteral(": ") + ED_Destino->LastErrorDesc() +
+                QStringLiteral("\r\nNo se guardó nada"));
+    return false;
+}
+
+bool cCrearBD::MarcarApertura(const QString& idTr, const QString& sucursal, const Decimal& pendiente) {
+    TsrADO& ed = *ED_Destino;
+    auto rs = ed.OpenRS(QStringLiteral("SELECT IFNULL(SUM(Debito), 0) AS D, IFNULL(SUM(Credito), 0) AS C FROM diario WHERE CodTransaccion = ") +
+                        TsrADO::Literal(idTr));
+    if (!rs || rs->RecordCount() == 0) return false;
+    const Decimal debitos = DecimalDe((*rs)["D"].Value()), creditos = DecimalDe((*rs)["C"].Value());
+    const bool cuadra = debitos == creditos;
+    if (!ed.ExecuteSQL(QStringLiteral("UPDATE transacciones SET Ok = ") + (cuadra ? QStringLiteral("-1") : QStringLiteral("0")) +
+                       QStringLiteral(" WHERE IdTransaccion = ") + TsrADO::Literal(idTr)))
+        return false;
+    if (!cuadra && debitos - creditos + pendiente != Decimal::fromInt(0))
+        Anotar(QStringLiteral("El Balance Inicial de la Sucursal << ") + sucursal + QStringLiteral(" >> no cuadra (Débitos ") +
+               VbFormat::format(Variant(debitos.toCurrency()), QStringLiteral("#,##0.00")) + QStringLiteral(" / Créditos ") + VbFormat::format(Variant(creditos.toCurrency()), QStringLiteral("#,##0.00")) +
+               QStringLiteral("): quedó sin aprobar"));
+    return true;
 }
 
 }  // namespace telvar::schema

@@ -201,10 +201,15 @@ TEST_F(CierreAnio, StructureCopiedObjectByObject) {
                          "' AND TABLE_NAME = 'documentosentrada' AND COLUMN_NAME = 'IdPeriodo'"),
               "'2701'");
 
-    // A second run over the existing database says what it replaces.
+    // A second run over the existing database says what it replaces; No ends the closing there
+    // with the database as it was.
+    db().raw().exec("CREATE TABLE `" + nueva() + "`.quedo (x INT)");
     answers().answerMessage(vbNo).title("Advertencia").textContains("serán reemplazados");
     b->CrearEstructura();
-    EXPECT_FALSE(b->Cancelar);
+    EXPECT_TRUE(b->Cancelar);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + nueva() +
+                                "' AND TABLE_NAME = 'quedo'"),
+              "1");
 }
 
 // Every listed table the origin has, on the new database, has the origin's rows.
@@ -214,8 +219,10 @@ void CierreAnio::mismasFilas(const QStringList& salvo) {
     for (const auto& t : filas("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + db().name() +
                                "' AND TABLE_TYPE = 'BASE TABLE'"))
         tablas << t[0];
+    // The windows' save maps, the invoice numbering and the catalogues the starter's windows read.
     for (const char* t : {"empresas", "usuarios", "menu", "sucursales", "puestos", "terceros", "productos", "comprobantes",
-                          "comprobantes_consec", "consecutivos", "puc", "subcuentas", "parametros"}) {
+                          "comprobantes_consec", "consecutivos", "puc", "subcuentas", "parametros", "dat_guardar",
+                          "resoluciones", "cajas_res", "marcas", "municipios", "def_meses"}) {
         const QString tabla = QString::fromLatin1(t);
         if (salvo.contains(tabla)) continue;
         ASSERT_TRUE(tablas.contains(tabla)) << t;
@@ -315,14 +322,27 @@ TEST_F(CierreAnio, OpeningStockAndBalancesFromTheOriginsYear) {
     const auto tr = raw.rows("SELECT IdTransaccion, Concepto, Sucursal, Mes, Ok FROM " + n + "transacciones WHERE TipoComprobante = 'IN'");
     ASSERT_EQ(tr.size(), 1);
     EXPECT_EQ(tr[0].mid(1), (QStringList{"BALANCE INICIAL", "1", "2700", "-1"}));
-    // Approved and opening vouchers of the year; 0.4 stays behind; a balance against the
-    // account's nature opens on the other side; the voucher's id is not a negative number.
+    // Approved and opening vouchers of the year; every cent is carried (the 0.40 of 111005 too),
+    // so the voucher balances; a balance against the account's nature opens on the other side;
+    // the voucher's id is not a negative number.
     EXPECT_FALSE(tr[0][0].startsWith('-')) << tr[0][0].toStdString();
-    EXPECT_EQ(raw.rows("SELECT Cuenta, Debito, Credito, Cambio, Tercero FROM " + n + "diario WHERE CodTransaccion = '" + tr[0][0] +
-                       "' ORDER BY Cuenta"),
-              (QList<QStringList>{{"110505", "1000.4000", "0.0000", "1.0000", "CV"},
-                                  {"112005", "0.0000", "100.0000", "1.0000", "CV"},
-                                  {"310505", "0.0000", "900.8000", "1.0000", "CV"}}));
+    const QString apertura = "SELECT Cuenta, Debito, Credito, Cambio, Tercero FROM " + n + "diario WHERE CodTransaccion = '" +
+                             tr[0][0] + "' ORDER BY Cuenta";
+    EXPECT_EQ(raw.rows(apertura), (QList<QStringList>{{"110505", "1000.4000", "0.0000", "1.0000", "CV"},
+                                                      {"111005", "0.4000", "0.0000", "1.0000", "CV"},
+                                                      {"112005", "0.0000", "100.0000", "1.0000", "CV"},
+                                                      {"310505", "0.0000", "900.8000", "1.0000", "CV"}}));
+
+    // Books that do not balance give an opening that does not either: stored, not approved, said.
+    raw.exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) VALUES ('-1-5', '-1', '111005', 0.01, 0)");
+    answers().answerMessage(vbYes).textContains("Parece que ya hay un Cierre Previo para la Sucursal");
+    answers().answerMessage(vbOK).text("Errores ocurridos durante el proceso de Arrastrar Saldos");
+    b->ArrastrarSaldos("CONTABILIDAD");
+    EXPECT_FALSE(b->Cancelar);
+    EXPECT_TRUE(b->Warnings.contains("no cuadra (Débitos 1.000,81 / Créditos 1.000,80): quedó sin aprobar"))
+        << b->Warnings.toStdString();
+    EXPECT_EQ(raw.scalar("SELECT Ok FROM " + n + "transacciones WHERE TipoComprobante = 'IN'"), "0");
+    raw.exec("DELETE FROM diario WHERE Asiento = '-1-5'");
 
     // Again with Yes: the lines are replaced, the headers and their numbers stay.
     raw.exec("UPDATE existencias SET EntraPAP = 20 WHERE Puesto = 1 AND Mes = '2603' AND CodProducto = 'GEN001'");
@@ -373,6 +393,19 @@ TEST_F(CierreAnio, TheYearCloseIsRefusedUntilTheResultsAreClosedIntoEquity) {
                        " ORDER BY d.Cuenta"),
               (QList<QStringList>{{"110505", "1300.4000", "0.0000"}, {"360505", "0.0000", "300.0000"}}));
     EXPECT_ALL_ANSWERED();
+}
+
+// No to replacing an existing new year ends the whole closing there: no other box, no step run.
+TEST_F(CierreAnio, NoToTheExistingDatabaseEndsTheClosingWithNothingDone) {
+    anioPequeno();
+    conEstructura();
+    auto b = builder();
+    answers().answerMessage(vbNo).title("Advertencia").textContains("serán reemplazados");
+    EXPECT_FALSE(telvar::schema::CierreAnio::EjecutarPasos(*b, true, true, true, true, true));
+    EXPECT_ALL_ANSWERED();
+    const QString n = "`" + nueva() + "`.";
+    for (const char* t : {"productos", "documentosentrada", "transacciones", "diario", "periodos"})
+        EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM " + n + t), "0") << t;
 }
 
 TEST_F(CierreAnio, AFailureMidwayLeavesNothing) {
@@ -443,7 +476,9 @@ TEST_F(CierreAnio, OpenReceivablesCarriedAfterThePaidDocumentsAreCrossed) {
     const auto tr = raw.rows("SELECT IdTransaccion, NumeroComp, Fecha, Modulo, Mes, Sucursal, Auto, Ok FROM " + n +
                              "transacciones WHERE Concepto = 'Saldos Iniciales de Cartera'");
     ASSERT_EQ(tr.size(), 1);
-    EXPECT_EQ(tr[0].mid(2), (QStringList{"2027-01-01", "4", "2700", "1", "-1", "-1"}));
+    // Receivables alone do not balance: the voucher is kept but not approved.
+    EXPECT_EQ(tr[0].mid(2), (QStringList{"2027-01-01", "4", "2700", "1", "-1", "0"}));
+    EXPECT_TRUE(b->Warnings.contains("no cuadra")) << b->Warnings.toStdString();
     const QString lineas = "SELECT Asiento, Cuenta, Concepto, Debito, Credito, IFNULL(CruzarCon, 'null'), IFNULL(Tercero, 'null'), "
                            "Fecha, Plazo, Cruzado, EsPrincipal, Revisado FROM " + n + "diario WHERE CodTransaccion = '" + tr[0][0] +
                            "' ORDER BY Asiento";
@@ -468,6 +503,7 @@ TEST_F(CierreAnio, OpenReceivablesCarriedAfterThePaidDocumentsAreCrossed) {
     raw.exec("CREATE TRIGGER " + n + "tri_cierre_rechazo BEFORE INSERT ON " + n + "diario FOR EACH ROW "
              "IF NEW.Asiento = 'I-1-1' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rechazado'; END IF");
     answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+    answers().answerMessage(vbOK).text("Errores ocurridos durante el proceso de Arrastrar Saldos");
     b->ArrastrarSaldos("CARTERA");
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(raw.rows("SELECT IdTransaccion, NumeroComp FROM " + n + "transacciones WHERE Concepto = 'Saldos Iniciales de Cartera'"),

@@ -92,6 +92,8 @@ protected:
     void TearDown() override {
         if (!db_) return;
         for (const QString& n : {nueva(), nueva() + "b"}) db().raw().exec("DROP DATABASE IF EXISTS `" + n + "`");
+        db().raw().exec("DROP USER IF EXISTS 'rst_jefe'@'127.0.0.1'");
+        db().raw().exec("DELETE FROM usuarios WHERE IdUsuario = 'rst_jefe'");
         db().raw().exec("SET FOREIGN_KEY_CHECKS=0");
         for (const char* t : {"x_hoja", "y_medio", "z_base", "w_ciclo1", "w_ciclo2"})
             db().raw().exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t)));
@@ -130,6 +132,9 @@ TEST_F(Restaurar, AFolderBackupComesBackTableByTableOnAConnectionOfItsOwn) {
     const QString otro = db().raw().scalar("SELECT MAX(IdTercero) FROM terceros");
     db().raw().exec("UPDATE terceros SET Regimen = 'SIN REGIMEN TRIBUTARIO' WHERE IdTercero = '" + tercero + "'");
     db().raw().exec("UPDATE terceros SET Regimen = '  COMUN ' WHERE IdTercero = '" + otro + "'");
+    // A program user with an account of his own enters the restored company as he entered this one.
+    db().raw().exec("CREATE USER IF NOT EXISTS 'rst_jefe'@'127.0.0.1' IDENTIFIED BY 'clave jefe'");
+    db().raw().exec("INSERT INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, Activo) VALUES ('rst_jefe', '', 'Jefe', 4, -1)");
     const QString carpeta = respaldar("completo");
     TsrRestore rst;
     rst.ED = ed.get();
@@ -151,6 +156,12 @@ TEST_F(Restaurar, AFolderBackupComesBackTableByTableOnAConnectionOfItsOwn) {
     std::sort(esperados.begin(), esperados.end());
     std::sort(restaurados.begin(), restaurados.end());
     EXPECT_EQ(restaurados, esperados) << rst.Reporte.toStdString();
+    const auto srv = telvar::test::serverInfo();
+    dbaccess::TsrADO jefe;
+    ado::ConnectionPtr cnJefe;
+    EXPECT_TRUE(jefe.AbrirCN(cnJefe, dbaccess::MYSQL50, srv.host, nueva(), "rst_jefe", "clave jefe", QString::number(srv.port)))
+        << rst.Reporte.toStdString();
+    if (cnJefe) EXPECT_EQ(jefe.OpenRS("SELECT Nombre FROM usuarios WHERE IdUsuario = 'rst_jefe'")->Fields().Item(0).Value().toText(), "Jefe");
     // The regime rule: words after "SIN REGIMEN" and blanks around go.
     db().raw().exec("UPDATE terceros SET Regimen = 'SIN REGIMEN' WHERE IdTercero = '" + tercero + "'");
     db().raw().exec("UPDATE terceros SET Regimen = 'COMUN' WHERE IdTercero = '" + otro + "'");
