@@ -1119,6 +1119,17 @@ bool BotonesStandard::GuardarRegistro() {
     appdef::cSeccion& m = FrmCfg->SeccionM();
     sepLlavePri_ = m.SepLlave;
     if (!esNuevo_ && !esEditado_) return false;
+    // Without a save map nothing would be written: that is a missing definition, never a save.
+    // Said before a new document is drawn, which would be left without its header.
+    const QList<FilaMapa> mapa = MapaGuardar();
+    const QString ventana = TituloForm.isEmpty() ? (FrmCfg->Titulo.isEmpty() ? Formulario : FrmCfg->Titulo) : TituloForm;
+    if (mapa.isEmpty()) {
+        const QString definicion = FrmCfg->Origen == appdef::CfgBD
+                                       ? QStringLiteral("la definición de guardado (dat_guardar) del formulario ") + Formulario
+                                       : QStringLiteral("la definición de guardado de los campos del formulario ") + Formulario;
+        Ask::msgBox(ScriptGuardar::SinDefinicion(ventana, definicion), vbExclamation);
+        return false;
+    }
     if (esNuevo_) {
         bool ok = true;
         emit AntesDeInsertar(ok);
@@ -1157,16 +1168,6 @@ bool BotonesStandard::GuardarRegistro() {
     a.fuente.campo = [&defs](int i) -> const CampoGuardar* { return defs.contains(i) ? &defs[i] : nullptr; };
 
     scripts::cScriptSQL script;
-    const QList<FilaMapa> mapa = MapaGuardar();
-    // Without a save map nothing would be written: that is a missing definition, never a save.
-    const QString ventana = TituloForm.isEmpty() ? (FrmCfg->Titulo.isEmpty() ? Formulario : FrmCfg->Titulo) : TituloForm;
-    const QString definicion = FrmCfg->Origen == appdef::CfgBD
-                                   ? QStringLiteral("la definición de guardado (dat_guardar) del formulario ") + Formulario
-                                   : QStringLiteral("la definición de guardado de los campos del formulario ") + Formulario;
-    if (mapa.isEmpty()) {
-        Ask::msgBox(ScriptGuardar::SinDefinicion(ventana, definicion), vbExclamation);
-        return false;
-    }
     const int n = std::max<int>(1, int(ScriptGuardar::Tablas(mapa).size()));
     for (int k = 1; k <= n; ++k) {
         auto s = std::make_shared<scripts::cSentencia>();
