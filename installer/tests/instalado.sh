@@ -2,7 +2,8 @@
 # The Debian package unpacked into a scratch root (dpkg -x) and its program started as a user
 # would on a plain system: the system's unixODBC registration of the MariaDB driver, no
 # TELVAR_HOME, a virtual X display. It signs in as Admin on a starter company of the private
-# server and opens the tip of the day from the Sistema menu; the package's folder is left as it
+# server, named as README says (the company's name and the year typed in "AÑO"), and opens the
+# tip of the day from the Sistema menu; the package's folder is left as it
 # was unpacked and the connection file is the user's, in UTF-8.
 # Usage: instalado.sh BUILD_DIR NEWCOMPANY
 set -euo pipefail
@@ -15,7 +16,10 @@ skip() { echo "SKIP: $*"; [ "${CI:-}" = true ] && exit 1; exit 77; }
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || skip "Xvfb and xdotool are needed"
 
 work=$(mktemp -d)
-db=telvar_instalado_$$
+# The company of this year: its name, then the year the sign-in's date falls in.
+anio=$(date +%Y)
+base=telvar_instalado_$$_
+db=$base$anio
 xvfb=""
 programa=""
 cleanup() {
@@ -61,12 +65,15 @@ unset ODBCSYSINI ODBCINI TELVAR_HOME XDG_DATA_HOME XDG_CONFIG_HOME
 export HOME=$work/usuario
 mkdir -p "$HOME"
 datos=$HOME/.local/share/TelvarSQL
-"$carpeta/TelvarSQL" --conexion-local "$db" >"$work/conexion.log" 2>&1 || { cat "$work/conexion.log"; fail "connection file"; }
+"$carpeta/TelvarSQL" --conexion-local "$base" >"$work/conexion.log" 2>&1 || { cat "$work/conexion.log"; fail "connection file"; }
 [ -f "$datos/vbTelvarMnu.ini" ] || fail "the connection file is not in the user's folder"
 grep -q '^Driver=DRIVER={MariaDB Unicode}' "$datos/vbTelvarMnu.ini" || { cat "$datos/vbTelvarMnu.ini"; fail "driver offered"; }
 grep -q "$(printf 'A\xc3\x91O=')" "$datos/vbTelvarMnu.ini" || fail "the connection file is not UTF-8"
 # The last user's name, as a former sign-in leaves it: the password box takes the keys.
 sed -i 's/^\[CONEXION\]\r\?$/&\r\nUsuario=Admin/' "$datos/vbTelvarMnu.ini"
+# The year typed in the form's "AÑO".
+sed -i "s/^$(printf 'A\xc3\x91O')=0000/$(printf 'A\xc3\x91O')=$anio/" "$datos/vbTelvarMnu.ini"
+grep -q "$(printf 'A\xc3\x91O')=$anio" "$datos/vbTelvarMnu.ini" || { cat "$datos/vbTelvarMnu.ini"; fail "the year is not in the connection"; }
 
 pantalla=:$((50 + $$ % 200))
 Xvfb "$pantalla" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -103,4 +110,4 @@ wait "$programa" 2>/dev/null || true
 programa=""
 (cd "$carpeta" && find . | sort) >"$work/despues"
 diff "$work/antes" "$work/despues" || fail "the program wrote into the package's folder"
-echo "installed: signed in as Admin, the tip of the day opened, the package's folder untouched"
+echo "installed: signed in as Admin to the year typed, the tip of the day opened, the package's folder untouched"

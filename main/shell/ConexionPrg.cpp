@@ -51,7 +51,8 @@ QString usuarioSistema() {
 // The first run: seeded from the older file when present, confirmed in the dialog.
 bool primeraVez(const QString& ruta) {
     const QString vieja = ProgramFolder::filePath(QStringLiteral("\\vbTelvar.ini"));
-    QString base, anio, host, puerto;
+    // Without an older file the proposals reach the server of this computer.
+    QString base, anio, host = QStringLiteral("127.0.0.1"), puerto = QStringLiteral("3306");
     if (existeArchivo(vieja)) {
         base = LeerINI(vieja, QStringLiteral("CONEXION"), QStringLiteral("BaseDatos"), QString());
         anio = LeerINI(vieja, QStringLiteral("CONEXION"), kClaveAnio, QString());
@@ -159,6 +160,11 @@ void AplicarReglaAnio(const QString& valor, DatosConexion& cn, int anioActual) {
     } else if (valor.isEmpty()) {
         cn.AnioEnNombre = true;
         cn.Anio = QStringLiteral("%1").arg(anioActual, 4, 10, QLatin1Char('0'));
+    } else if (bool numero = false; valor.size() == 4 && valor.toInt(&numero) >= 1900 && numero) {
+        // A year typed means what the caption says: the company of that year (the sign-in's
+        // date then picks the year, as with "2010").
+        cn.AnioEnNombre = true;
+        cn.Anio = valor;
     }
 }
 

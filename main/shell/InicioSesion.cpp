@@ -48,6 +48,13 @@ QString CuentaCompartidaRechazada(const QString& cuenta) {
 constexpr int kSinDerechoBD = 1044;
 constexpr int kBDInexistente = 1049;
 
+// The server knows the account but gives it nothing on this database (a restored company or a
+// new year whose rights were not granted): said in the program's words, never the server's.
+QString SinDerechos(const QString& cuenta, const QString& baseDatos) {
+    return QStringLiteral("La cuenta << ") + cuenta + QStringLiteral(" >> no tiene derechos sobre la Base de Datos [") + baseDatos +
+           QStringLiteral("].\r\nPida al administrador del servidor que le otorgue los derechos de la empresa de la que proviene.");
+}
+
 void Aviso(const QString& texto, int estilo = vbOKOnly, const QString& titulo = QString()) {
     Ask::msgBox(texto, estilo, titulo);
 }
@@ -179,6 +186,8 @@ InicioSesion::Paso InicioSesion::PrimeraConexion() {
             Aviso(QStringLiteral("No existe una Base de Datos llamada [") + conexion_.nombreBD() + QLatin1Char(']'));
         else if (n == kAccesoNegado && !administrador_)
             Aviso(CuentaCompartidaRechazada(cuenta));
+        else if (n == kSinDerechoBD)
+            Aviso(SinDerechos(cuenta, conexion_.nombreBD()), vbOKOnly | vbExclamation);
         else
             Aviso(QStringLiteral("No se ha establecido conexión con el Servidor ") + conexion_.host +
                   (administrador_ ? QString() : QStringLiteral("\r")) + Causa(admin_));
@@ -299,6 +308,8 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
             Aviso(QStringLiteral("El Password esta errado"), vbOKOnly | vbInformation, QStringLiteral("Error en Password"));
         else if (fmED_.LastNativeError() == kAccesoNegado && CuentasServidor::NombreReservado(cuenta_))
             Aviso(CuentaCompartidaRechazada(cuenta_));
+        else if (fmED_.LastNativeError() == kSinDerechoBD)
+            Aviso(SinDerechos(cuenta_, conexion_.nombreBD()), vbOKOnly | vbExclamation);
         else
             Aviso(QStringLiteral("No se pudo establecer conexion a << ") + conexion_.host +
                   QStringLiteral(" >> La Base de Datos << ") + conexion_.nombreBD() + QStringLiteral(" >> No se Abrio") +

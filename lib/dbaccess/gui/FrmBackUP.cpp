@@ -160,8 +160,9 @@ void FrmBackUP::setAccion(const QString& accion) {
 }
 
 void FrmBackUP::cmdAbrir_Click() {
+    // A folder backup is its script.sql, an archive its .zip: both shown at once.
     const QString elegido = Ask::openFile(QStringLiteral("Buscando archivos de Copia de Seguridad"),
-                                          QStringLiteral("Script (*.sql)|*.sql|BackUP (*.zip)|*.zip"),
+                                          QStringLiteral("Copia de Seguridad (script.sql, *.zip)|script.sql;*.zip|Script (*.sql)|*.sql|BackUP (*.zip)|*.zip"),
                                           TsrSistemaArchivos::RutaApp());
     if (elegido.isEmpty()) return;
     if (!QFileInfo::exists(elegido)) {

@@ -76,14 +76,17 @@ TEST_F(ConexionPrgTest, PrimeraVezPropuestaDesdeElArchivoViejoYEscrita) {
 }
 
 TEST_F(ConexionPrgTest, PrimeraVezRechazadaNoCreaElArchivo) {
-    QString puerto = QStringLiteral("<no>");
+    QString puerto = QStringLiteral("<no>"), host = puerto;
     InstalarDialogoConexion([&](TsrParametros& p) {
         puerto = p.Item(QStringLiteral("Puerto")).Valor().toText();
+        host = p.Item(QStringLiteral("Host")).Valor().toText();
         return false;
     });
     bool hayUser = false;
     EXPECT_FALSE(ElegirConexion(hayUser));
-    EXPECT_TRUE(puerto.isEmpty());   // without the older file nothing is proposed, not even the port
+    // Without the older file the proposals reach a server on this computer.
+    EXPECT_EQ(host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(puerto, QStringLiteral("3306"));
     EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("vbTelvarMnu.ini"))));
 }
 
@@ -126,7 +129,7 @@ TEST(ReglaAnio, Tabla) {
         bool enNombre;
         const char* anio;
     };
-    const Caso casos[] = {{"0000", false, ""}, {"2010", true, "2010"}, {"", true, "2026"}, {"2015", false, ""}, {"abc", false, ""}};
+    const Caso casos[] = {{"0000", false, ""}, {"2010", true, "2010"}, {"", true, "2026"}, {"2015", true, "2015"}, {"15", false, ""}, {"1899", false, ""}, {"abc", false, ""}};
     for (const Caso& c : casos) {
         DatosConexion cn;
         cn.Anio = QStringLiteral("x");

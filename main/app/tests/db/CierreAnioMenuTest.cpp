@@ -12,6 +12,14 @@
 
 #include "AdminSessionSuite.h"
 #include "CierreAnio.h"
+#include "ConexionPrg.h"
+#include "FicherosINI.h"
+#include "InicioSesion.h"
+#include "VbDate.h"
+#include "VentanasDatos.h"
+#include "Campo.h"
+#include "EntornoTsrADO.h"
+#include <QRegularExpression>
 #include "DropDatabase.h"
 #include "FrmBackUP.h"
 #include "GeneralPRGPermisos.h"
@@ -46,6 +54,41 @@ protected:
         principal->Menu(QString::fromLatin1(item))->trigger();
         buscar.stop();
     }
+    // The sign-in as its window runs it, to `base` on the test server (the shared accounts'
+    // installation passwords, today's date): true when `usuario` got in. The suite's session
+    // stays as it was.
+    bool Entrar(const QString& base, const QString& usuario, const QString& anio = QString()) {
+        using telvar::test::SharedAccounts;
+        const auto srv = telvar::test::serverInfo();
+        shell::ConexionLogin c;
+        c.host = srv.host;
+        c.puerto = QString::number(srv.port);
+        c.baseDatos = base;
+        // A year typed in "AÑO": the year of the date signed in with picks the database.
+        c.anioEnNombre = !anio.isEmpty();
+        c.sufijo = anio;
+        shell::AjustesLogin a;
+        a.claveInvitado = SharedAccounts::password("Invitado");
+        for (int i = 0; i < 4; ++i) a.claveNiveles[i] = SharedAccounts::password(QStringLiteral("Nivel%1").arg(i));
+        a.claveAdmin = SharedAccounts::password("Admin");
+        const SesionPrg antes = Sesion();
+        bool ok = false;
+        {
+            dbaccess::TsrADO fm, adm;
+            shell::InicioSesion l(fm, adm, c, a, shell::PasosLogin{});
+            const QDate dia = anio.isEmpty() ? QDate::currentDate() : QDate(anio.toInt(), 1, 15);
+            ok = l.Entrar(usuario, SharedAccounts::password("Admin"), dia.toString("dd/MM/yyyy"));
+            ok = ok && Sesion().fmED == &fm && fm.OpenRS("SELECT COUNT(*) FROM productos") != nullptr;
+        }
+        Sesion() = antes;
+        Sesion().objAplicacion->setEntornoDatos(std::make_shared<appdef::EntornoTsrADO>(menu->fmED()));
+        return ok;
+    }
+    // The program users' passwords of a copied company, set to the installation's Admin one.
+    void Claves(const QString& base) {
+        db().raw().exec("UPDATE `" + base + "`.usuarios SET PassWord = PASSWORD('" +
+                        telvar::test::SharedAccounts::password("Admin") + "') WHERE IdUsuario IN ('Admin', 'Caja')");
+    }
     void TearDown() override {
         if (db_) telvar::test::dropDatabase(db().raw(), db().name() + "_2027");
         security::InstalarSeguridad();
@@ -54,6 +97,7 @@ protected:
 };
 
 TEST_F(CierreAnioMenu, CerrarAnioCreatesTheNewYearWithTheChosenSteps) {
+    telvar::test::SharedAccounts cuentas(db().name());
     QAction* item = principal->Menu("mnuEstructura");
     ASSERT_TRUE(item);
     EXPECT_EQ(item->text(), QString::fromUtf8("Cerrar Año"));
@@ -85,6 +129,121 @@ TEST_F(CierreAnioMenu, CerrarAnioCreatesTheNewYearWithTheChosenSteps) {
     const QString nueva = "`" + db().name() + "_2027`.";
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM " + nueva + "productos"), db().raw().scalar("SELECT COUNT(*) FROM productos"));
     EXPECT_EQ(db().raw().scalar("SELECT IdPeriodo FROM " + nueva + "periodos"), "2701");
+    // Admin and the cashier enter the new year.
+    Claves(db().name() + "_2027");
+    EXPECT_TRUE(Entrar(db().name() + "_2027", "Admin")) << answers().report().toStdString();
+    EXPECT_TRUE(Entrar(db().name() + "_2027", "Caja")) << answers().report().toStdString();
+}
+
+// The starter's year closed from the menu, the new year entered as README says (the company's
+// name, the year typed), and one document saved in each starter document window, each taking the
+// next number of its series as the old year left it.
+TEST_F(CierreAnioMenu, TheNewYearSavesADocumentInEachStarterWindowFromItsSeries) {
+    telvar::test::SharedAccounts cuentas(db().name());
+    const auto srv = telvar::test::serverInfo();
+    Sesion().cuentaServidor = srv.user;
+    Sesion().claveServidor = srv.password;
+    const QString nueva = db().name() + "_2027";
+    GeneralPRG::InstalarAutorizar([&](const QString&, const QString&, int, const QString&, QString&, QString&, const QString&,
+                                      QString& usuario, TsrParametros* p, ado::RecordsetPtr*) {
+        if (p && p->Buscar("BD_Destino")) {
+            p->Item("BD_Destino").setValor(Variant(nueva));
+            p->Item("Crear_Estructura").setValor(Variant(true));
+            p->Item("Exportar_Datos").setValor(Variant(true));
+        }
+        usuario = "Admin";
+        return true;
+    });
+    answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+    answers().answerMessage(vbOK).text("Proceso Terminado");
+    principal->Menu("mnuEstructura")->trigger();
+    EXPECT_ALL_ANSWERED();
+
+    // Signed in as README says: the name without the year, the year typed (2027).
+    Claves(nueva);
+    {
+        EXPECT_TRUE(Entrar(db().name() + "_", "Admin", "2027")) << answers().report().toStdString();
+        EXPECT_TRUE(Entrar(db().name() + "_", "Caja", "2027")) << answers().report().toStdString();
+    }
+
+    // The session on the new year, 15 January 2027, as the sign-in leaves it.
+    SesionPrg& s = Sesion();
+    ado::ConnectionPtr cn;
+    menu->fmED().CerrarCN();
+    ASSERT_TRUE(menu->fmED().AbrirCN(cn, dbaccess::MYSQL50, srv.host, nueva, srv.user, srv.password, QString::number(srv.port)));
+    s.fmED = &menu->fmED();
+    s.objAplicacion->setEntornoDatos(std::make_shared<appdef::EntornoTsrADO>(menu->fmED()));
+    s.anioFiscal = "2027";
+    s.fechaProg = VbDate::dateSerial(2027, 1, 15);
+    ASSERT_TRUE(shell::CargarParametros()) << answers().report().toStdString();
+    menu->FS().setED(&menu->fmED());
+    menu->FS().FechaSesion(QString(), s.fechaProg);
+    s.mesACT = "2701";
+
+    auto& raw = db().raw();
+    const QString n = "`" + nueva + "`.";
+    // Each series' counter by document type: the resolution of the cash register's type, else the
+    // branch counter.
+    auto contadores = [&](const QString& base) {
+        const QString b = "`" + base + "`.";
+        QMap<QString, int> m;
+        for (const auto& f : raw.rows("SELECT Comprobante, ValorActual FROM " + b + "comprobantes_consec WHERE Sucursal = 1"))
+            m[f[0]] = f[1].toInt();
+        for (const auto& f : raw.rows("SELECT c.TipDoc, r.Consecutivo FROM " + b + "cajas_res c JOIN " + b +
+                                      "resoluciones r ON r.ID = c.CodRes WHERE c.CodCaja = 1"))
+            m[f[0]] = f[1].toInt();
+        return m;
+    };
+    // The series go on from where the old year left them.
+    EXPECT_EQ(contadores(nueva), contadores(db().name()));
+    const struct {
+        const char* ventana;
+        const char* tabla;  // the header's table, key and number columns
+        const char* llave;
+        const char* numero;
+        const char* tipo;
+    } ventanas[] = {
+        {"Facturas de venta", "documentossalida", "IdDocSal", "NumeroDoc", "TipoDocumento"},
+        {"Facturas de compra", "documentosentrada", "IdDocEnt", "NumeroDoc", "TipoDocumento"},
+        {"Devoluciones de clientes", "documentosentrada", "IdDocEnt", "NumeroDoc", "TipoDocumento"},
+        {"Devoluciones a proveedores", "documentossalida", "IdDocSal", "NumeroDoc", "TipoDocumento"},
+        {"Traslados de salida", "documentossalida", "IdDocSal", "NumeroDoc", "TipoDocumento"},
+        {"Cotizaciones por campos", "documentossalida", "IdDocSal", "NumeroDoc", "TipoDocumento"},
+        {"Tiquetes de mostrador", "documentossalida", "IdDocSal", "NumeroDoc", "TipoDocumento"},
+        {"Remisiones", "documentossalida", "IdDocSal", "NumeroDoc", "TipoDocumento"},
+        {"Comprobantes", "transacciones", "IdTransaccion", "NumeroComp", "TipoComprobante"},
+    };
+    for (const auto& v : ventanas) {
+        SCOPED_TRACE(v.ventana);
+        auto* w = qobject_cast<forms::frmMaestroDetalles*>(openMenuItem(QString::fromUtf8(v.ventana)));
+        ASSERT_TRUE(w);
+        engine::BotonesStandard* b = w->Botones;
+        b->cmdBD_Click(4);
+        ASSERT_TRUE(b->EsNuevo());
+        for (dataforms::Campo* c : w->Campos())
+            if (c->NombreCampo.compare("NumeroRef", Qt::CaseInsensitive) == 0 || c->NombreCampo.compare("Concepto", Qt::CaseInsensitive) == 0)
+                c->setTexto(Variant(QStringLiteral("Primero de 2027")));
+        const auto antes = contadores(nueva);
+        w->EntrarRejilla();  // the header is saved and numbered as the focus enters the lines
+        EXPECT_ALL_ANSWERED();
+        ASSERT_FALSE(b->EsNuevo()) << answers().report().toStdString();
+        const auto fila = raw.rows(QStringLiteral("SELECT %1, %2 FROM %3%4 WHERE %5 = '%6'")
+                                       .arg(QLatin1String(v.tipo), QLatin1String(v.numero), n, QLatin1String(v.tabla),
+                                            QLatin1String(v.llave), b->IdRS.toText()));
+        ASSERT_EQ(fila.size(), 1);
+        const QString tipo = fila[0][0];
+        const int despues = contadores(nueva).value(tipo, -1);
+        ASSERT_TRUE(antes.contains(tipo)) << tipo.toStdString();
+        EXPECT_EQ(despues, antes.value(tipo) + 1) << tipo.toStdString();
+        EXPECT_EQ(QString(fila[0][1]).remove(QRegularExpression("\\D")).toInt(), despues) << fila[0][1].toStdString();
+        int salir = 6;  // the lines are left empty: out of editing, then the window closes
+        if (QString::fromUtf8(v.tabla) == "transacciones")  // a voucher without lines stays temporary
+            answers().answerMessage(vbOK).title("Transaccion Temporal").textContains("TRANSACION TEMPORAL");
+        b->cmdBD_Click(salir);
+        EXPECT_ALL_ANSWERED();
+        closeWindows();
+    }
+    GeneralPRG::InstalarAutorizar({});
 }
 
 // The name proposed for the new year, whether the year is the connection's suffix or part of
@@ -141,10 +300,14 @@ TEST_F(CierreAnioMenu, MenuBackupOnTheAdminAccountWritesItsArchiveAndRestoresIt)
 
     const QString nueva = db().name() + "_2027";
     answers().answerOpenFile(zip);
-    answers().answerMessage(vbOK).textContains("no puede crear Bases de Datos");
+    answers().answerMessage(vbOK).title("Restaurar Copia de Seguridad").textContains("no puede crear Bases de Datos");
     answers().answerMessage(vbYes).textContains("Ya existe una Base de Datos con el nombre");
     answers().answerInput(nueva);
     answers().answerButton(0).textContains("productos");  // the report of the tables
+    shell::ConexionPrg().RutaINI = QDir(ProgramFolder::path()).filePath("vbTelvarMnu.ini");
+    QFile::remove(shell::ConexionPrg().RutaINI);
+    answers().answerMessage(vbYes).title("Restaurar Copia de Seguridad").textContains("¿Desea agregarla a las conexiones");
+    answers().answerMessage(vbOK).textContains("elija la conexión << Restaurada " + nueva);
     const auto dialogo = Sesion().dialogoParametros;
     Sesion().dialogoParametros = [&](TsrParametros& p) {
         p.Item("Cuenta_Administrador").setValor(Variant(srv.user));
@@ -157,6 +320,12 @@ TEST_F(CierreAnioMenu, MenuBackupOnTheAdminAccountWritesItsArchiveAndRestoresIt)
     });
     Sesion().dialogoParametros = dialogo;
     EXPECT_ALL_ANSWERED();
+    // The restored company is among the connections, and Admin and the cashier enter it.
+    EXPECT_EQ(FicherosINI::LeerINI(shell::ConexionPrg().RutaINI, "CN1", "BaseDatos", QString()), nueva);
+    Claves(nueva);
+    EXPECT_TRUE(Entrar(nueva, "Admin")) << answers().report().toStdString();
+    EXPECT_TRUE(Entrar(nueva, "Caja")) << answers().report().toStdString();
+    shell::ConexionPrg().RutaINI.clear();
     for (const char* q : {"SELECT COUNT(*) FROM `%1`.productos", "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'",
                           "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'"}) {
         const QString original = db().raw().scalar(QString::fromLatin1(q).arg(db().name()));

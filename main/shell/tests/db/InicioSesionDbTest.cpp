@@ -198,6 +198,16 @@ TEST_F(Login, AMissingDatabaseAndAWrongGuestPassword) {
     EXPECT_FALSE(entrar("ana", "clave ana"));
     answers().answerMessage(vbOK).text(QStringLiteral("No existe una Base de Datos llamada [%1_no]").arg(db().name()));
     EXPECT_FALSE(entrar("root", "clave-root"));
+    // A company the account holds no rights on (restored, or a new year not granted yet): said in
+    // the program's words, not the server's.
+    db().raw().exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1_sin`").arg(db().name()));
+    conexion.baseDatos = db().name() + "_sin";
+    answers().answerMessage(vbOK).text(QStringLiteral("La cuenta << Admin >> no tiene derechos sobre la Base de Datos [%1_sin].\r\n"
+                                                      "Pida al administrador del servidor que le otorgue los derechos de la "
+                                                      "empresa de la que proviene.")
+                                           .arg(db().name()));
+    EXPECT_FALSE(entrar("Admin", "clave-admin"));
+    db().raw().exec(QStringLiteral("DROP DATABASE `%1_sin`").arg(db().name()));
     conexion.baseDatos = db().name();
     ajustes.claveInvitado = "otra";
     answers().answerMessage(vbOK).textContains("la cuenta compartida << Invitado >>. Un inicio de sesión de root la restablece");
