@@ -457,18 +457,18 @@ bool RejillaEsp::Guardar(int& OldRow) {
 std::optional<QString> RejillaEsp::CadenaSQL() {
     std::vector<FilaMapa> mapa;
     if (FrmCfg && FrmCfg->Origen == appdef::CfgBD) {
-        auto rs = EntornoDatos ? EntornoDatos->OpenRS(QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") +
-                                                          ado::sqlLiteral(Formulario) +
-                                                          QStringLiteral(" AND Tabla IS NOT NULL AND Tabla <> '' ORDER BY IndexC"))
-                               : nullptr;
+        if (!EntornoDatos) return QString();
+        auto rs = EntornoDatos->OpenRS(QStringLiteral("SELECT * FROM dat_guardar WHERE IdForm = ") + ado::sqlLiteral(Formulario) +
+                                       QStringLiteral(" AND Tabla IS NOT NULL AND Tabla <> '' ORDER BY IndexC"));
         if (rs) mapa = LeerMapa(*rs);
     } else if (SecCfg && SecCfg->Campos().rsg()) {
         auto rs = SecCfg->Campos().rsg()->Clone();
         mapa = LeerMapa(*rs);
     }
-    // A row without a save map would be dropped while the grid shows it as saved.
+    // A row without a save map would be dropped while the grid shows it as saved. (A grid bound
+    // to no database has nowhere to write.)
     const QString ventana = FrmCfg && !FrmCfg->Titulo.isEmpty() ? FrmCfg->Titulo : Formulario;
-    if (mapa.empty()) {
+    if (mapa.empty() && EntornoDatos) {
         errorFila_ = engine::ScriptGuardar::SinDefinicion(
             ventana, QStringLiteral("la definición de guardado (dat_guardar) del detalle ") + Formulario);
         return std::nullopt;

@@ -18,6 +18,9 @@
 #include "VbDate.h"
 #include "VentanasDatos.h"
 #include "Campo.h"
+#include "Rejilla.h"
+#include "RejillaEsp.h"
+#include <tuple>
 #include "EntornoTsrADO.h"
 #include <QRegularExpression>
 #include "DropDatabase.h"
@@ -236,9 +239,22 @@ TEST_F(CierreAnioMenu, TheNewYearSavesADocumentInEachStarterWindowFromItsSeries)
         ASSERT_TRUE(antes.contains(tipo)) << tipo.toStdString();
         EXPECT_EQ(despues, antes.value(tipo) + 1) << tipo.toStdString();
         EXPECT_EQ(QString(fila[0][1]).remove(QRegularExpression("\\D")).toInt(), despues) << fila[0][1].toStdString();
-        int salir = 6;  // the lines are left empty: out of editing, then the window closes
-        if (QString::fromUtf8(v.tabla) == "transacciones")  // a voucher without lines stays temporary
-            answers().answerMessage(vbOK).title("Transaccion Temporal").textContains("TRANSACION TEMPORAL");
+        if (QString::fromUtf8(v.tabla) == "transacciones") {
+            // A voucher is valid once its lines balance: two typed as leaving each row saves them.
+            grid::RejillaEsp& g = *w->Rejilla();
+            for (const auto& [cuenta, debito, credito] : {std::tuple{"110505", "100", "0"}, std::tuple{"310505", "0", "100"}}) {
+                const int r = g.Grid()->Rows() - 1;
+                for (const auto& [col, texto] : {std::pair{1, cuenta}, std::pair{2, "Aporte"}, std::pair{5, debito},
+                                                 std::pair{6, credito}, std::pair{7, "1"}}) {
+                    g.Grid()->setRow(r);
+                    g.Grid()->setCol(col);
+                    g.Grid()->Modelo().setData(g.Grid()->Modelo().index(r - 1, col - 1), QString::fromLatin1(texto), Qt::EditRole);
+                }
+                int fila = r;
+                ASSERT_TRUE(g.Guardar(fila));
+            }
+        }
+        int salir = 6;  // out of editing, then the window closes
         b->cmdBD_Click(salir);
         EXPECT_ALL_ANSWERED();
         closeWindows();
