@@ -721,7 +721,10 @@ TEST_F(RejillaImportTest, NewRowsGoManyToAStatement) {
 TEST_F(RejillaImportTest, TimeAndDateTimeCellsReachTheirColumnsAsTheCellHoldsThem) {
     const QString libro = tmp_.filePath(QStringLiteral("turnos.xlsx"));
     QProcess py;
-    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+    // The system's interpreter carries the packaged openpyxl; a per-user one first on the PATH may not.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStringLiteral("python3");
+    py.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
 import datetime, sys, openpyxl
 wb = openpyxl.Workbook()
 ws = wb.active
