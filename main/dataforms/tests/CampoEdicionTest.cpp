@@ -332,7 +332,8 @@ TEST_F(CampoValidar, NumerosTecleadosPorElPatronRegional) {
     const QString aviso = QStringLiteral("En este campo debe digitar un Número");
     for (const auto& k : kNumerosTecleados) {
         SCOPED_TRACE(k.texto);
-        c.txtCampoW()->setText(QString::fromUtf8(k.texto));
+        c.txtCampoW()->clear();
+        Teclear(c, QString::fromUtf8(k.texto));
         EXPECT_TRUE(c.ValorTecleado());
         if (!k.valor) answers().answerMessage(vbOK).text(aviso);
         EXPECT_EQ(Validar(), k.valor != nullptr);

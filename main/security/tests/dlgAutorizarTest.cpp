@@ -149,8 +149,8 @@ TEST(dlgAutorizarTest, ValueBoxesFilterKeysAndShapeFormats) {
     EXPECT_FALSE(p.EnEdicion());
 }
 
-// A number pasted or typed into a value box is read by the regional pattern or refused; the value
-// the box was given is read as given.
+// A number typed key by key into a value box is read by the regional pattern or refused; the
+// value the box was given is read as given.
 TEST(dlgAutorizarTest, TypedNumbersAreReadByTheRegionalPattern) {
     TsrParametros p;
     p.Add(QStringLiteral("Monto"), QStringLiteral("NUMERO"));
@@ -162,8 +162,8 @@ TEST(dlgAutorizarTest, TypedNumbersAreReadByTheRegionalPattern) {
     for (const auto& k : test::kNumerosTecleados) {
         SCOPED_TRACE(k.texto);
         p.Item(1).setValor(Variant(-1.0));  // kept when the text is refused
-        t->setText(QString::fromUtf8(k.texto));
-        t->setModified(true);
+        t->clear();
+        QTest::keyClicks(t, QString::fromUtf8(k.texto));
         if (!k.valor)
             test::answers().answerMessage(vbOK).text(QStringLiteral("El valor introducido en este campo debe ser numérico"));
         foco(t, QEvent::FocusOut);

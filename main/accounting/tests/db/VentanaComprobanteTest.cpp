@@ -86,12 +86,12 @@ protected:
         if (w) w->resize(1000, 700);
         return w;
     }
-    // Types a cell of the detail grid (columns count from 1) as the user does.
+    // Types a cell of the detail grid (columns count from 1) key by key, as the user does.
     static void Teclear(grid::RejillaEsp& g, int r, int c, const QString& texto) {
         auto* v = g.Grid();
         v->setRow(r);
         v->setCol(c);
-        v->Modelo().setData(v->Modelo().index(r - 1, c - 1), texto, Qt::EditRole);
+        test::typeInCell(*v, texto);
     }
 
     QTemporaryDir dir;

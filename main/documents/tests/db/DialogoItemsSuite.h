@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -201,16 +202,17 @@ protected:
         return d;
     }
 
-    // Each text of the typed-numbers table that must be refused, typed into the `campo` box of a
-    // line in entry and saved: told naming the field, the line stays in entry, nothing is written
-    // (`lineas` stays empty).
+    // Each text of the typed-numbers table that must be refused, typed key by key into the
+    // `campo` box of a line in entry and saved: told naming the field, the line stays in entry,
+    // nothing is written (`lineas` stays empty).
     template <class D>
     static void NumerosRechazados(D& d, QLineEdit* caja, const char* campo, const std::function<void()>& guardar,
                                   const std::function<QString()>& lineas) {
         for (const auto& k : telvar::test::kNumerosTecleados) {
             if (k.valor) continue;
             SCOPED_TRACE(k.texto);
-            caja->setText(QString::fromUtf8(k.texto));
+            caja->selectAll();
+            QTest::keyClicks(caja, QString::fromUtf8(k.texto));
             telvar::test::answers().answerMessage(telvar::vbOK).text(
                 QStringLiteral("El valor << %1 >> del campo %2 no es un numero valido")
                     .arg(QString::fromUtf8(k.texto), QString::fromLatin1(campo)));
