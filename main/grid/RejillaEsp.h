@@ -132,7 +132,7 @@ public:
     void ImportarExcel();             // BtImp
     bool Importando = false;          // an import's transaction is open: the grid takes no command
 
-    // --- state the grid's Parts share (read by hosts and tests) ---
+    // --- state shared by the grid's source files (read by hosts and tests) ---
     Rejilla* Grid() const { return rejilla; }
     const ado::RecordsetPtr& RsRejilla() const { return rsRejilla_; }
     const Variant& Relacion() const { return relacion_; }
