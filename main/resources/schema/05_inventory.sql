@@ -328,6 +328,7 @@ CREATE TABLE `documentosentrada` (
   PRIMARY KEY (`IdDocEnt`),
   KEY `TipoNumero` (`TipoDocumento`, `NumeroDoc`),
   KEY `PuestoMes` (`Puesto`, `Mes`),
+  KEY `FechaPuesto` (`Fecha`, `Puesto`),
   KEY `CodTercero` (`CodTercero`),
   KEY `Contenedor` (`Contenedor`)
 ) ENGINE=InnoDB;
@@ -373,6 +374,7 @@ CREATE TABLE `documentossalida` (
   PRIMARY KEY (`IdDocSal`),
   KEY `TipoNumero` (`TipoDocumento`, `NumeroDoc`),
   KEY `PuestoMes` (`Puesto`, `Mes`),
+  KEY `FechaPuesto` (`Fecha`, `Puesto`),
   KEY `CodTercero` (`CodTercero`),
   KEY `Contenedor` (`Contenedor`),
   KEY `DocSal_Resoluciones_fky` (`Resolucion`),

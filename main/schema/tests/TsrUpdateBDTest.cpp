@@ -659,6 +659,33 @@ TEST_F(UpdateBD, TheReceivablesOfAnOlderDatabaseLeaveOutAnnulledVouchers) {
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdCartera) FROM cartera_doc WHERE Tercero = 'C1'"), "V1-1");
 }
 
+// A day's posting finds the day's documents by their date and workstation: an older database gets
+// the index on both document tables, once, from an account that may alter them.
+TEST_F(UpdateBD, DocumentTablesGetTheirDateIndex) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE documentosentrada DROP INDEX FechaPuesto");
+    raw.exec("ALTER TABLE documentossalida DROP INDEX FechaPuesto");
+    raw.exec("DELETE FROM check_update WHERE ID = 41");
+    const auto indices = [&] {
+        return raw.scalar("SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, ':', COLUMN_NAME) ORDER BY TABLE_NAME, SEQ_IN_INDEX) "
+                          "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'FechaPuesto'");
+    };
+    sesion.nivel = 4;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 41"), "0");
+    EXPECT_EQ(indices(), "");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 41"), "ana");
+    const QString esperado = "documentosentrada:Fecha,documentosentrada:Puesto,documentossalida:Fecha,documentossalida:Puesto";
+    EXPECT_EQ(indices(), esperado);
+    // A step recorded again (its row lost) finds the index there and records itself.
+    raw.exec("DELETE FROM check_update WHERE ID = 41");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 41"), "1");
+    EXPECT_EQ(indices(), esperado);
+}
+
 TEST_F(UpdateBD, TheReceivablesCrossingComesToAnOlderDatabase) {
     auto& raw = db().raw();
     raw.exec("DROP VIEW cartera_doc");

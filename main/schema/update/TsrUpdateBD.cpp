@@ -431,6 +431,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
             EjecutarArchivo(43, QStringLiteral("Cartera sin comprobantes anulados"), kReceivablesViewFile,
                             QStringLiteral("No fué posible actualizar la vista de cartera.\nConsulte a soporte."));
         if (menu && !hechos.contains(30)) DeclaracionesImportacion();
+        if (menu && !hechos.contains(41)) IndicesFechaDocumentos();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -828,6 +829,16 @@ void TsrUpdateBD::AjustesMostrador() {
     for (const char* s : kAjustesMostrador) ok = ok && ED->ExecuteSQL(QString::fromUtf8(s));
     if (ok && RegistrarPaso(21, QStringLiteral("Ajustes de ventas de mostrador"))) return;
     Ask::msgBox(QStringLiteral("No fué posible completar los ajustes de ventas de mostrador.\nConsulte a soporte."), vbCritical);
+}
+
+void TsrUpdateBD::IndicesFechaDocumentos() {
+    if (sesion_.nivel < 5) return;
+    bool ok = true;
+    for (const char* tabla : {"documentosentrada", "documentossalida"})
+        ok = ok && ED->ExecuteSQL(QStringLiteral("ALTER TABLE `") + QString::fromLatin1(tabla) +
+                                  QStringLiteral("` ADD KEY IF NOT EXISTS `FechaPuesto` (`Fecha`, `Puesto`);"));
+    if (ok && RegistrarPaso(41, QStringLiteral("Indices de fecha de los documentos"))) return;
+    Ask::msgBox(QStringLiteral("No fué posible agregar los indices de fecha de los documentos.\nConsulte a soporte."), vbCritical);
 }
 
 bool TsrUpdateBD::CorrerArchivo(const char* archivo) {

@@ -168,6 +168,8 @@ private:
     void VistasTerceros();
     // Step 20: the counter screens' price-code function and customer list (13_counter.sql).
     void FuncionesMostrador();
+    // Step 41: the documents' date index, through which a day's posting reads only that day.
+    void IndicesFechaDocumentos();
     // Step 21: the counter screens' settings "03VENTAS": the row when missing, and the keys
     // "FormulaCF" and "ListaPred" added to a row that lacks them.
     void AjustesMostrador();

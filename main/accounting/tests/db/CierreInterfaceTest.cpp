@@ -129,6 +129,34 @@ TEST_F(CierreInterfaceTest, TheYearsOpeningVoucherIsNoIncoherentMonth) {
     EXPECT_EQ((*listado)[1].Value().toText(), "T1");
 }
 
+// The journal review sums each voucher of the branch's month by its key: what is off by 0.9 or
+// more in local currency is listed; no lines, a smaller difference, another branch or an annulled
+// voucher is not.
+TEST_F(CierreInterfaceTest, TheJournalReviewListsTheVouchersOffByAPeso) {
+    auto& raw = db().raw();
+    Comprobante("T2", "2026-03-05", "100", "99");
+    Comprobante("T3", "2026-03-05", "100", "99.5");
+    Comprobante("T5", "2026-03-05", "100", "90");
+    Comprobante("T6", "2026-03-05", "100", "90");
+    Comprobante("T7", "2026-03-05", "100", "99.6");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Sucursal, Ok) "
+             "VALUES ('T4', 'GC', 'T4', '2026-03-05', '2603', 1, -1)");
+    raw.exec("UPDATE transacciones SET Sucursal = 2 WHERE IdTransaccion = 'T5'");
+    raw.exec("UPDATE transacciones SET ANULADO = -1 WHERE IdTransaccion = 'T6'");
+    raw.exec("UPDATE diario SET Cambio = 3 WHERE CodTransaccion = 'T7'");
+    CierreMes c;
+    c.setSoloRevisar(true);
+    for (int i = 0; i < 3; ++i) c.Mas();
+    ASSERT_EQ(c.CaptionPaso, "Revisar Integridad  Comprobantes de Diario");
+    Revisar(c);
+    ASSERT_TRUE(listado);
+    QStringList filas;
+    for (listado->MoveFirst(); !listado->isEOF(); listado->MoveNext())
+        filas << (*listado)["IdTransaccion"].Value().toText() + u':' +
+                     QString::number((*listado)["Diferencia"].Value().cDbl(), 'f', 2);
+    EXPECT_EQ(filas, QStringList({"T2:1.00", "T7:1.20"}));
+}
+
 TEST_F(CierreInterfaceTest, AStepWithRowsStaysAndListsItsVouchers) {
     Comprobante("T1", "2026-02-27", "100", "100");   // dated in another month
     Comprobante("T2", "2026-03-05", "100", "99");    // unbalanced
