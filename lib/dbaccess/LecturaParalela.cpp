@@ -269,18 +269,25 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
         return;
     }
     const ado::ConnectionPtr ccn = cerrojo ? cerrojo->CN() : nullptr;
-    bool bloqueado = false;
+    // Every snapshot must see the same commits. Holding back the server's commits does it
+    // without waiting for anyone's running statements: a global read lock would wait for them,
+    // and stop every company's writes while it waits. Without the right to, the read lock of
+    // this database's own tables holds back only its own writers.
+    enum { Ninguno, Commits, Tablas } bloqueo = Ninguno;
     if (ccn) {
-        Ejecutar(ccn, QStringLiteral("SET SESSION lock_wait_timeout = 60"));
-        bloqueado = Ejecutar(ccn, QStringLiteral("FLUSH TABLES WITH READ LOCK"));
-        if (!bloqueado) {
+        Ejecutar(ccn, QStringLiteral("SET SESSION lock_wait_timeout = 10"));
+        if (Ejecutar(ccn, QStringLiteral("BACKUP STAGE START")) && Ejecutar(ccn, QStringLiteral("BACKUP STAGE BLOCK_COMMIT"))) {
+            bloqueo = Commits;
+        } else {
+            Ejecutar(ccn, QStringLiteral("BACKUP STAGE END"));
+            Ejecutar(ccn, QStringLiteral("SET SESSION lock_wait_timeout = 60"));
             QStringList t;
             for (const auto& f : tablas)
                 t << ado::sqlIdentifier(ed.BaseDatosActiva()) + u'.' + ado::sqlIdentifier(f.nombre) + QStringLiteral(" READ");
-            bloqueado = Ejecutar(ccn, QStringLiteral("LOCK TABLES ") + t.join(QStringLiteral(", ")));
+            if (Ejecutar(ccn, QStringLiteral("LOCK TABLES ") + t.join(QStringLiteral(", ")))) bloqueo = Tablas;
         }
     }
-    if (!bloqueado) cns_.resize(1);
+    if (bloqueo == Ninguno) cns_.resize(1);
     for (std::size_t h = 0; h < cns_.size(); ++h) {
         if (Ejecutar(cns_[h], QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ")) &&
             Ejecutar(cns_[h], QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT")))
@@ -289,7 +296,8 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
         cns_.resize(h);
         break;
     }
-    if (bloqueado) Ejecutar(ccn, QStringLiteral("UNLOCK TABLES"));
+    if (bloqueo == Commits) Ejecutar(ccn, QStringLiteral("BACKUP STAGE END"));
+    else if (bloqueo == Tablas) Ejecutar(ccn, QStringLiteral("UNLOCK TABLES"));
     if (cerrojo) {
         std::vector<std::unique_ptr<TsrADO>> c;
         c.push_back(std::move(cerrojo));

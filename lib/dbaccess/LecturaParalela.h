@@ -86,8 +86,8 @@ class LecturaParalela {
 public:
     // Opens up to `hilos` connections of their own to `ed`'s database, whose rows stream (the
     // driver would hold a whole piece on every connection at once); while a further one
-    // holds writes (a global read lock, or with fewer rights a read lock on `tablas`), each
-    // starts a consistent snapshot. When no lock can be taken, one connection reads every
+    // holds back the server's commits (or, without the right, writes to `tablas`), each
+    // starts a consistent snapshot; no other session's running statement is waited for. When no lock can be taken, one connection reads every
     // table in its single snapshot; without a second connection (or with hilos 0) everything
     // is read on `ed`, table after table.
     LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& tablas, int hilos = kConexionesFilas);

@@ -739,6 +739,47 @@ TEST_F(BackUPConcurrenteTest, BackupWhileWorkstationsSaveHoldsWholeDocuments) {
     EXPECT_EQ(raw.scalar("SELECT SUM(docs) FROM " + d + "total"), QString::number(docs));
 }
 
+// A backup waits for no statement of another company, nor holds one up: a write of another
+// database queued behind its own row lock still waits for that row when the backup has ended,
+// and then goes through (a global read lock would wait for it, stopping every writer meanwhile,
+// until its lock wait ran out).
+TEST_F(BackUPTest, AnotherDatabasesQueuedWriteNeitherHoldsUpNorIsHeldUpByTheBackup) {
+    telvar::test::ScratchDatabase otra("otraempresa");
+    auto& raw = db().raw();
+    const QString contador = "`" + otra.name() + "`.contador";
+    raw.exec("CREATE TABLE " + contador + " (id INT PRIMARY KEY, n INT) ENGINE=InnoDB");
+    raw.exec("INSERT INTO " + contador + " VALUES (1, 0)");
+    telvar::test::RawOdbc primero(otra.connectionString());
+    primero.exec("START TRANSACTION");
+    primero.exec("SELECT n FROM contador WHERE id = 1 FOR UPDATE");
+    std::atomic<bool> fallo{false};
+    std::thread segundo([&] {
+        try {
+            telvar::test::RawOdbc cn(otra.connectionString());
+            cn.exec("SET SESSION innodb_lock_wait_timeout = 30");
+            cn.exec("UPDATE contador SET n = n + 1 WHERE id = 1");
+        } catch (const std::exception&) {
+            fallo = true;
+        }
+    });
+    // The write is running (waiting for its row) while the server lists it.
+    const QString esperas = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'UPDATE contador%'";
+    while (raw.scalar(esperas) == "0" && !fallo) std::this_thread::yield();
+
+    TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("mientras");
+    bk.ED = ed.get();
+    bk.dbBackup();
+    const QString esperandoAlFinal = raw.scalar(esperas);
+    primero.exec("COMMIT");
+    segundo.join();
+    EXPECT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+    EXPECT_EQ(esperandoAlFinal, "1");
+    EXPECT_FALSE(fallo);
+    EXPECT_EQ(raw.scalar("SELECT n FROM " + contador), "1");
+}
+
 // The connections of their own open side by side: each a session of its own in the database
 // asked for, without a statement timeout, all closed with the object.
 TEST_F(BackUPTest, OwnConnectionsAreSessionsOfTheirOwnInTheDatabaseAskedFor) {
