@@ -73,12 +73,14 @@ double best(int runs, const std::function<void()>& f) {
 struct RawResult {
     long long rows = 0;
     long long dataBytes = 0;   // the values themselves: numbers at their width, text at its length
+    long long huella = 0;      // the rows read: the sum of their keys and of their texts' lengths in bytes
 };
 
 // The peer: one statement read in blocks of 1,024 rows into bound column arrays. With `keep`, each
 // row is copied into memory as a C program holding the rows would: numbers and dates at their
 // width, each text behind its length.
-RawResult blockCursor(const QString& cs, int rows, bool keep) {
+// `reloj` starts once the connection is open, as ours is timed on an open connection.
+RawResult blockCursor(const QString& cs, int rows, bool keep, QElapsedTimer& reloj) {
     SQLHENV env;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -90,6 +92,7 @@ RawResult blockCursor(const QString& cs, int rows, bool keep) {
         std::fprintf(stderr, "raw connect failed\n");
         std::exit(1);
     }
+    reloj.start();
     SQLHSTMT st;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     constexpr SQLULEN Block = 1024;
@@ -139,6 +142,7 @@ RawResult blockCursor(const QString& cs, int rows, bool keep) {
         // ints 4 x 4, decimals 2 x 8 (scaled integers), dates 2 x 8, then the text itself
         for (SQLULEN k = 0; k < fetched; ++k) {
             r.dataBytes += 48 + ind[8][k] + ind[9][k] + ind[10][k] + ind[11][k];
+            r.huella += reinterpret_cast<const SQLINTEGER*>(buf[0].data())[k] + ind[8][k] + ind[9][k] + ind[10][k] + ind[11][k];
             if (!keep) continue;
             for (int i = 0; i < 4; ++i) put(buf[std::size_t(i)].data() + k * 4, 4);
             for (int i = 4; i < 6; ++i) {
@@ -171,9 +175,9 @@ int runChild(const QString& side, int rows) {
     const QString cs = connectionText(Database);
     QElapsedTimer t;
     if (side.startsWith(QLatin1String("--peer"))) {
-        t.start();
-        const RawResult r = blockCursor(cs, rows, side == QLatin1String("--peer-keep"));
-        std::printf("%.1f %ld %lld %lld\n", t.nsecsElapsed() / 1e6, peakKb(), r.rows, r.dataBytes);
+        const RawResult r = blockCursor(cs, rows, side == QLatin1String("--peer-keep"), t);
+        const double ms = t.nsecsElapsed() / 1e6;
+        std::printf("%.1f %ld %lld %lld %lld\n", ms, peakKb(), r.rows, r.dataBytes, r.huella);
         return 0;
     }
     auto cn = Connection::create();
@@ -190,7 +194,13 @@ int runChild(const QString& side, int rows) {
         for (const Field& f : fields) values += f.Value().isNull() ? 0 : 1;
     const double ms = t.nsecsElapsed() / 1e6;
     if (values == 0) return 1;
-    std::printf("%.1f %ld %lld %lld\n", ms, peakKb(), (long long)rs->RecordCount(), (long long)rs->memoryBytes());
+    // The same digest as the peer's, taken after the clock.
+    long long huella = 0;
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        huella += fields[0].Value().cLng();
+        for (int i = 8; i < 12; ++i) huella += fields[std::size_t(i)].Value().toText().toUtf8().size();
+    }
+    std::printf("%.1f %ld %lld %lld %lld\n", ms, peakKb(), (long long)rs->RecordCount(), (long long)rs->memoryBytes(), huella);
     return 0;
 }
 
@@ -199,6 +209,7 @@ struct ChildRun {
     long peakKb = 0;
     long long rows = 0;
     long long bytes = 0;
+    long long huella = 0;
 };
 
 // One fresh process of one side.
@@ -210,8 +221,8 @@ ChildRun child(const QString& side, int rows) {
         std::exit(1);
     }
     const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-    if (f.size() < 4) std::exit(1);
-    return ChildRun{f[0].toDouble(), f[1].toLong(), f[2].toLongLong(), f[3].toLongLong()};
+    if (f.size() < 5) std::exit(1);
+    return ChildRun{f[0].toDouble(), f[1].toLong(), f[2].toLongLong(), f[3].toLongLong(), f[4].toLongLong()};
 }
 
 }  // namespace
@@ -251,26 +262,34 @@ int main(int argc, char** argv) {
                                                                       : QStringLiteral("streaming");
             // time: ours against the peer that keeps nothing; memory: ours against the peer that
             // keeps the rows, both taken in the same rounds
-            bench::Pares memoria;
-            long long leidas = 0, guardadas = 0, bytesNuestros = 0, bytesPar = 0;
-            const bench::Pares tiempo = bench::Alternar(
-                pares,
-                [&] {
-                    const ChildRun r = child(lado, rows);
-                    leidas = r.rows;
-                    bytesNuestros = r.bytes;
-                    memoria.nuestro.push_back(r.peakKb / 1024.0);
-                    return r.ms / 1000;
-                },
-                [&] {
-                    const ChildRun k = child(QStringLiteral("--peer-keep"), rows);
-                    guardadas = k.rows;
-                    bytesPar = k.bytes;
-                    memoria.par.push_back(k.peakKb / 1024.0);
-                    memoria.razon.push_back(memoria.nuestro.back() / memoria.par.back());
-                    return child(QStringLiteral("--peer"), rows).ms / 1000;
-                });
-            if (leidas != guardadas) std::printf("WARNING: the peer read %lld rows, the recordset %lld\n", guardadas, leidas);
+            // Pairs alternate which side runs first; every run's digest of the rows read must match.
+            bench::Pares memoria, tiempo;
+            long long bytesNuestros = 0, bytesPar = 0;
+            bench::Huellas huellas;
+            const auto comprobar = [&](const ChildRun& r, const QString& quien) {
+                if (!huellas(QStringLiteral("%1 %2").arg(r.rows).arg(r.huella))) {
+                    std::fprintf(stderr, "%s read other rows: %lld rows, digest %lld (first: %s)\n", qPrintable(quien), r.rows,
+                                 r.huella, qPrintable(huellas.Primera()));
+                    std::exit(1);
+                }
+            };
+            for (int i = 0; i < pares; ++i) {
+                ChildRun r, k, n;
+                const auto nuestro = [&] { r = child(lado, rows); };
+                const auto par = [&] {
+                    k = child(QStringLiteral("--peer-keep"), rows);
+                    n = child(QStringLiteral("--peer"), rows);
+                };
+                if (i % 2 == 0) nuestro(), par();
+                else par(), nuestro();
+                comprobar(r, lado);
+                comprobar(k, QStringLiteral("--peer-keep"));
+                comprobar(n, QStringLiteral("--peer"));
+                bytesNuestros = r.bytes;
+                bytesPar = k.bytes;
+                bench::Agregar(tiempo, r.ms / 1000, n.ms / 1000);
+                bench::Agregar(memoria, r.peakKb / 1024.0, k.peakKb / 1024.0);
+            }
             bench::Informar(QStringLiteral("%1 rows, Recordset::Open %2 with every value read").arg(rows).arg(como),
                             QStringLiteral("block-cursor program"), tiempo, 1.15);
             bench::Informar(QStringLiteral("%1 rows, %2, peak memory of the recordset's process").arg(rows).arg(como),

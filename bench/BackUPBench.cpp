@@ -1,29 +1,44 @@
-// Backup and restore of 10 tables of 1,000,000 rows each (`backup_bench [rows per table]`):
-// TsrBackUP::dbBackup against `mydumper -t 8`, TsrBackUP::RestaurarCarpeta against
-// `myloader -t 8`, each side in a fresh process of its own, in alternated pairs; peak memory (the
-// process's largest resident size, as GNU time reports it for a process it starts) beside the
-// time. Run it with scripts/bench backup_bench [rows per table] [pairs].
+// Backup and restore as the backup window runs them, each side in a fresh process of its own, in
+// alternated pairs (the order switched each pair), peak memory (the process's largest resident
+// size, as GNU time reports it for a process it starts) beside the time:
+// - `backup_bench [rows per table] [pairs]`: 10 bare tables of 1,000,000 rows each;
+// - `backup_bench empresa [documents] [pairs]`: a starter company filled with sales, their lines,
+//   vouchers and journal lines (default 100,000 documents);
+// TsrBackUP::dbBackup against `mydumper -t 8 -G -R -E`, TsrRestore::Restore (the restore window's
+// path) against `myloader -t 8`. Every side of every pair is checked: both copies, each restored
+// by its own side, must bring back every table's rows (CHECKSUM TABLE), views, routines,
+// triggers and events of the origin.
+// `backup_bench mostradores [seconds] [rounds]`: eight counter workstations of one company save
+// documents while another company is backed up in a loop, against the same workstations without
+// the backups; the workstations must keep at least 90 % of their pace.
 // `backup_bench volcado [rows per table]` (default 200,000: 2,000,000 rows): the single-file dump
 // (MySQL_bk::RespaldarBD) against `mydumper -t 8` and the dump loaded back by the mariadb client,
 // the folder restore (TsrRestore) against `myloader -t 8`, at a tenth of the rows and at all of
 // them, so that the peak memory shows whether it grows with the rows.
-// The backup and restore children are this program, which loads the data layer and Qt Core only,
-// as a process that backs up or restores needs; the dump's children are backup_volcado, beside it.
+// The backup children are this program, which loads the data layer and Qt Core only, as a process
+// that backs up needs; the restore and the dump run in backup_volcado, beside it, which links the
+// schema tools the restore window runs.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
+#include "AdoRunner.h"
 #include "BenchServer.h"
+#include "CompanyDatabase.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
 
@@ -97,23 +112,17 @@ struct Comparacion {
     }
 };
 
-// The child sides: one backup or one restore of the program, alone in its process.
-int Hijo(const QString& modo, const QString& carpeta, const QString& base) {
+// The child side of a backup: one TsrBackUP::dbBackup, alone in its process.
+int Hijo(const QString& carpeta, const QString& base) {
     auto ed = Abrir(base);
     if (!ed) return 2;
     TsrBackUP bk;
     bk.ED = ed.get();
-    if (modo == QStringLiteral("--respaldar")) {
-        bk.setRutaBackUPs(QFileInfo(carpeta).path());
-        bk.setNombreBK(QFileInfo(carpeta).fileName());
-        bk.dbBackup();
-        if (!bk.CodigoError.isEmpty()) std::fprintf(stderr, "backup: %s\n", qPrintable(bk.DescripcionError));
-        return bk.CodigoError.isEmpty() ? 0 : 1;
-    }
-    QString reporte;
-    if (bk.RestaurarCarpeta(carpeta, &reporte)) return 0;
-    std::fprintf(stderr, "restore: %s\n", qPrintable(reporte));
-    return 1;
+    bk.setRutaBackUPs(QFileInfo(carpeta).path());
+    bk.setNombreBK(QFileInfo(carpeta).fileName());
+    bk.dbBackup();
+    if (!bk.CodigoError.isEmpty()) std::fprintf(stderr, "backup: %s\n", qPrintable(bk.DescripcionError));
+    return bk.CodigoError.isEmpty() ? 0 : 1;
 }
 
 QStringList ArgsPar() {
@@ -146,6 +155,72 @@ QString Sumas(TsrADO& ed, const QString& base) {
     QString r;
     for (; rs && !rs->isEOF(); rs->MoveNext()) r += (*rs)[1].Value().toText() + u' ';
     return r;
+}
+
+// What a copy must bring back of `base`: every base table's CHECKSUM TABLE and the names of its
+// views, routines, triggers and events, one text.
+QString Huella(TsrADO& ed, const QString& base) {
+    const QString b = u'\'' + base + u'\'';
+    QStringList tablas, r;
+    for (auto rs = ed.OpenRS(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND "
+                                            "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME").arg(b));
+         rs && !rs->isEOF(); rs->MoveNext())
+        tablas << u'`' + base + QStringLiteral("`.`") + rs->Fields()[0].Value().toText() + u'`';
+    if (!tablas.isEmpty())
+        for (auto rs = ed.OpenRS(QStringLiteral("CHECKSUM TABLE ") + tablas.join(u',')); rs && !rs->isEOF(); rs->MoveNext())
+            r << rs->Fields()[0].Value().toText().section(u'.', 1) + u'=' + rs->Fields()[1].Value().toText();
+    for (const char* q : {"SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1",
+                          // routine names are case-insensitive: the restore may write them in lower case
+                          "SELECT GROUP_CONCAT(LOWER(ROUTINE_NAME) ORDER BY LOWER(ROUTINE_NAME)) FROM information_schema.ROUTINES "
+                          "WHERE ROUTINE_SCHEMA = %1",
+                          "SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "
+                          "TRIGGER_SCHEMA = %1",
+                          "SELECT GROUP_CONCAT(EVENT_NAME ORDER BY EVENT_NAME) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = %1"})
+        r << Valor(ed, QString::fromLatin1(q).arg(b));
+    return r.join(u' ');
+}
+
+// Compares a copy's digest with the origin's; a difference ends the run.
+void Comprobar(TsrADO& ed, const QString& base, const QString& origen, const char* quien) {
+    const QString h = Huella(ed, base);
+    if (h == origen) return;
+    std::fprintf(stderr, "%s did not bring back the origin:\n  origin: %s\n  copy:   %s\n", quien, qPrintable(origen), qPrintable(h));
+    std::exit(1);
+}
+
+// A starter company in `base` with `documentos` sales of the last year (three lines each), their
+// vouchers and four journal lines each.
+void Empresa(const QString& base, int documentos) {
+    auto ed = Abrir("");
+    if (!ed) {
+        std::fprintf(stderr, "no server (run scripts/bench backup_bench)\n");
+        std::exit(1);
+    }
+    telvar::schema::AdoRunner run(*ed->CN());
+    run.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
+    telvar::schema::CompanyOptions o;
+    o.database = base;
+    o.rootPassword = o.adminPassword = QStringLiteral("bench-only");
+    telvar::schema::CompanyDatabase::create(run, o);
+    auto db = Abrir(base);
+    if (!db) std::exit(1);
+    const QString n = QString::number(documentos);
+    Ejecutar(*db, "INSERT INTO productos (IdProd, NomProd, Categoria, UndComercial, Origen, IVA) SELECT CONCAT('BK', seq), "
+                  "CONCAT('Articulo ', seq), 'GEN', 'UND', 'NAL', seq MOD 3 FROM seq_1_to_500");
+    const QString fecha = QStringLiteral("DATE_SUB('2026-03-31', INTERVAL seq MOD 365 DAY)");
+    Ejecutar(*db, "INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, FormaPago) "
+                  "SELECT CONCAT('B', seq), 'FV', CONCAT('B', LPAD(seq, 7, '0')), " + fecha + ", DATE_FORMAT(" + fecha +
+                  ", '%y%m'), 1, 'C1', 1 FROM seq_1_to_" + n);
+    Ejecutar(*db, "INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) SELECT "
+                  "CONCAT('B', d.seq, '-', l.seq), CONCAT('B', d.seq), l.seq, CONCAT('BK', 1 + (d.seq * 7 + l.seq) MOD 500), "
+                  "l.seq, 1000 + d.seq MOD 89, 19 FROM seq_1_to_" + n + " d CROSS JOIN seq_1_to_3 l");
+    Ejecutar(*db, "INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Concepto, Documento, Sucursal, "
+                  "Ok) SELECT CONCAT('B', seq), 'FV', CONCAT('B', LPAD(seq, 7, '0')), " + fecha + ", DATE_FORMAT(" + fecha +
+                  ", '%y%m'), 'Venta', CONCAT('B', seq), 1, -1 FROM seq_1_to_" + n);
+    Ejecutar(*db, "INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Debito, Credito, Tercero, Puesto, Fecha) SELECT "
+                  "CONCAT('B', d.seq, '-', l.seq), CONCAT('B', d.seq), ELT(l.seq, '110505', '413595', '240805', '417535'), "
+                  "'Venta', IF(l.seq IN (1, 4), 1000 + d.seq MOD 89, 0), IF(l.seq IN (2, 3), 1000 + d.seq MOD 89, 0), 'C1', 1, "
+                  "DATE_SUB('2026-03-31', INTERVAL d.seq MOD 365 DAY) FROM seq_1_to_" + n + " d CROSS JOIN seq_1_to_4 l");
 }
 
 // The dump and the folder restore of the year-closing tools at a tenth of the rows and at all.
@@ -197,51 +272,183 @@ int Volcado(int filas) {
     return fallos == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (argc == 4) return Hijo(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("volcado")) return Volcado(argc > 2 ? std::atoi(argv[2]) : 200000);
-    const int filas = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int pares = argc > 2 ? std::atoi(argv[2]) : 5;
-    auto src = BaseNueva("bench_bk_origen", "backup_bench");
-    Filas(*src, 1, filas);
-    std::printf("data: %d tables x %d rows\n", kTablas, filas);
-    std::fflush(stdout);
-
+// Backups and restores of `origen` in alternated pairs, the order switched each pair; each copy is
+// restored by its own side and compared with the origin.
+void RespaldosYCargas(const QString& origen, const QString& que, int pares) {
     const QString yo = QCoreApplication::applicationFilePath();
+    const QString volcador = QCoreApplication::applicationDirPath() + QStringLiteral("/backup_volcado");
+    auto ed = Abrir("");
+    const QString huella = Huella(*ed, origen);
+    std::printf("%s: origin digest of %lld characters\n", qPrintable(que), (long long)huella.size());
+    std::fflush(stdout);
     QTemporaryDir tmp;
     Comparacion respaldo, carga;
     for (int k = 0; k < std::max(5, pares); ++k) {
         const QString copia = tmp.filePath(QStringLiteral("copia%1").arg(k));
         const QString volcado = tmp.filePath(QStringLiteral("volcado%1").arg(k));
-        const Medida nuestro = Medir(yo, {"--respaldar", copia, "bench_bk_origen"});
-        const Medida par = Medir("mydumper", ArgsPar() << "-B" << "bench_bk_origen" << "-o" << volcado << "-t" << "8");
-        respaldo.Agregar(nuestro, par);
-        BaseNueva("bench_bk_destino", "backup_bench");
-        const Medida nuestraCarga = Medir(yo, {"--restaurar", copia, "bench_bk_destino"});
-        if (k == 0) {
-            // The restored rows are the rows backed up.
-            auto dst = Abrir("bench_bk_destino");
-            for (const char* b : {"bench_bk_origen", "bench_bk_destino"}) {
-                auto rs = dst->OpenRS(QStringLiteral("CHECKSUM TABLE %1.t1, %1.t%2").arg(b).arg(kTablas));
-                std::printf("checksum %s: %s %s\n", b, qPrintable((*rs)[1].Value().toText()),
-                            qPrintable((rs->MoveNext(), (*rs)[1].Value().toText())));
-            }
+        Medida nuestro, par, nuestraCarga, parCarga;
+        const auto respaldoNuestro = [&] { nuestro = Medir(yo, {"--respaldar", copia, origen}); };
+        const auto respaldoPar = [&] {
+            par = Medir("mydumper", ArgsPar() << "-B" << origen << "-o" << volcado << "-t" << "8" << "-G" << "-R" << "-E");
+        };
+        const auto cargaNuestra = [&] {
+            BaseNueva("bench_bk_destino", "backup_bench");
+            nuestraCarga = Medir(volcador, {"--restaurar-copia", copia, "bench_bk_destino"});
+            Comprobar(*ed, QStringLiteral("bench_bk_destino"), huella, "TsrBackUP and TsrRestore");
+        };
+        const auto cargaPar = [&] {
+            BaseNueva("bench_bk_destino", "backup_bench");
+            parCarga = Medir("myloader", ArgsPar() << "-d" << volcado << "-B" << "bench_bk_destino" << "-t" << "8");
+            Comprobar(*ed, QStringLiteral("bench_bk_destino"), huella, "mydumper and myloader");
+        };
+        if (k % 2 == 0) {
+            respaldoNuestro(), respaldoPar(), cargaNuestra(), cargaPar();
+        } else {
+            respaldoPar(), respaldoNuestro(), cargaPar(), cargaNuestra();
         }
-        BaseNueva("bench_bk_destino", "backup_bench");
-        const Medida parCarga = Medir("myloader", ArgsPar() << "-d" << volcado << "-B" << "bench_bk_destino" << "-t" << "8");
+        respaldo.Agregar(nuestro, par);
         carga.Agregar(nuestraCarga, parCarga);
-        std::printf("pair %d: backup %.2f / %.2f s, restore %.2f / %.2f s; load %s\n", k + 1, nuestro.segundos, par.segundos,
-                    nuestraCarga.segundos, parCarga.segundos, qPrintable(Carga()));
+        std::printf("pair %d (%s first): backup %.2f / %.2f s, restore %.2f / %.2f s, both copies equal to the origin; load %s\n",
+                    k + 1, k % 2 == 0 ? "ours" : "the peer's", nuestro.segundos, par.segundos, nuestraCarga.segundos,
+                    parCarga.segundos, qPrintable(Carga()));
         std::fflush(stdout);
         QDir(copia).removeRecursively();
         QDir(volcado).removeRecursively();
     }
-    respaldo.Informar(QStringLiteral("backup %1 x %2 rows, TsrBackUP").arg(kTablas).arg(filas), QStringLiteral("mydumper -t 8"), 1.0);
-    carga.Informar(QStringLiteral("restore, RestaurarCarpeta"), QStringLiteral("myloader -t 8"), 1.0);
+    respaldo.Informar(QStringLiteral("backup %1, TsrBackUP").arg(que), QStringLiteral("mydumper -t 8 -G -R -E"), 1.0);
+    carga.Informar(QStringLiteral("restore %1, TsrRestore").arg(que), QStringLiteral("myloader -t 8"), 1.0);
+    Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_bk_destino");
+}
+
+// Eight workstations of `base`, each on its own connection, saving sales (a number taken, the
+// header, three lines, one transaction each) for `segundos`; documents saved and failed saves.
+struct Ritmo {
+    long guardados = 0, fallas = 0;
+};
+Ritmo Mostradores(const QString& base, double segundos, int vuelta) {
+    std::atomic<long> guardados{0}, fallas{0};
+    std::atomic<bool> parar{false};
+    std::vector<std::thread> puestos;
+    for (int h = 1; h <= 8; ++h)
+        puestos.emplace_back([&, h] {
+            auto ed = Abrir(base);
+            if (!ed) {
+                ++fallas;
+                return;
+            }
+            for (int i = 0; !parar; ++i) {
+                const QString id = QStringLiteral("W%1-%2-%3").arg(vuelta).arg(h).arg(i);
+                const QStringList sentencias = {
+                    QStringLiteral("START TRANSACTION"),
+                    QStringLiteral("UPDATE comprobantes_consec SET ValorActual = LAST_INSERT_ID(ValorActual + 1) WHERE "
+                                   "Comprobante = 'FV' AND Sucursal = 1"),
+                    QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, "
+                                   "FormaPago) VALUES ('%1', 'FV', LAST_INSERT_ID(), '2026-03-10', '2603', %2, 'C1', 1)")
+                        .arg(id)
+                        .arg(h),
+                    QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                                   "VALUES ('%1-1', '%1', 1, 'BK1', 1, 1000, 19), ('%1-2', '%1', 2, 'BK2', 2, 1500, 19), "
+                                   "('%1-3', '%1', 3, 'BK3', 3, 500, 0)")
+                        .arg(id),
+                    QStringLiteral("COMMIT")};
+                bool ok = true;
+                for (const QString& q : sentencias) ok = ok && ed->ExecuteSQL(q);
+                if (ok) {
+                    ++guardados;
+                } else {
+                    ++fallas;
+                    ed->ExecuteSQL(QStringLiteral("ROLLBACK"));
+                }
+            }
+        });
+    QElapsedTimer t;
+    t.start();
+    while (t.nsecsElapsed() / 1e9 < segundos) QThread::msleep(50);
+    parar = true;
+    for (auto& p : puestos) p.join();
+    return {guardados.load(), fallas.load()};
+}
+
+// The workstations of one company alone and while another is backed up in a loop, in alternated
+// rounds; each round's documents must be whole (three lines each) and no save may fail.
+int Ritmos(double segundos, int vueltas) {
+    const QString respaldada = QStringLiteral("bench_bk_empresa"), mostrador = QStringLiteral("bench_bk_mostrador");
+    Empresa(respaldada, 20000);
+    Empresa(mostrador, 0);
+    const QString yo = QCoreApplication::applicationFilePath();
+    auto ed = Abrir(mostrador);
+    QTemporaryDir tmp;
+    Pares p;
+    std::vector<double> ritmo;
+    long fallas = 0;
+    int respaldos = 0;
+    double maximo = 0;
+    for (int k = 0; k < std::max(3, vueltas); ++k) {
+        Ritmo solos, durante;
+        const auto conRespaldos = [&] {
+            std::atomic<bool> parar{false};
+            std::thread bucle([&] {
+                for (int i = 0; !parar; ++i) {
+                    const Medida m = Medir(yo, {"--respaldar", tmp.filePath(QStringLiteral("r%1-%2").arg(k).arg(i)), respaldada});
+                    maximo = std::max(maximo, m.segundos);
+                    ++respaldos;
+                    QDir(tmp.filePath(QStringLiteral("r%1-%2").arg(k).arg(i))).removeRecursively();
+                }
+            });
+            durante = Mostradores(mostrador, segundos, 2 * k + 1);
+            parar = true;
+            bucle.join();
+        };
+        if (k % 2 == 0) {
+            solos = Mostradores(mostrador, segundos, 2 * k);
+            conRespaldos();
+        } else {
+            conRespaldos();
+            solos = Mostradores(mostrador, segundos, 2 * k);
+        }
+        fallas += solos.fallas + durante.fallas;
+        // Seconds a document, during the backups against alone.
+        Agregar(p, segundos / std::max(1L, durante.guardados), segundos / std::max(1L, solos.guardados));
+        ritmo.push_back(double(durante.guardados) / std::max(1L, solos.guardados));
+        std::printf("round %d: %ld documents alone, %ld during the backups (%.0f %% of the pace); load %s\n", k + 1, solos.guardados,
+                    durante.guardados, 100.0 * ritmo.back(), qPrintable(Carga()));
+        std::fflush(stdout);
+    }
+    const QString sueltas = Valor(*ed, "SELECT COUNT(*) FROM documentossalida d WHERE IdDocSal LIKE 'W%' AND "
+                                       "(SELECT COUNT(*) FROM itemssalidas i WHERE i.DocRelacionado = d.IdDocSal) <> 3");
+    std::printf("counter workstations during a backup loop of another company (%d backups of %s, the longest %.2f s): %.0f %% of "
+                "their pace (median of %zu rounds of %.0f s; target >= 90 %%: %s); %ld failed saves, %s documents not whole\n",
+                respaldos, qPrintable(respaldada), maximo, 100.0 * Mediana(ritmo), ritmo.size(), segundos,
+                Mediana(ritmo) >= 0.9 ? "met" : "NOT met", fallas, qPrintable(sueltas));
+    telvar::bench::Informar(QStringLiteral("seconds a counter document during the backups"), QStringLiteral("alone"), p, 1.0 / 0.9);
+    ed.reset();
+    auto admin = Abrir("");
+    for (const QString& b : {respaldada, mostrador}) Ejecutar(*admin, QStringLiteral("DROP DATABASE IF EXISTS ") + b);
+    return fallas == 0 && sueltas == QStringLiteral("0") ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && QString::fromLatin1(argv[1]) == QStringLiteral("--respaldar"))
+        return Hijo(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const QString modo = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    if (modo == QStringLiteral("volcado")) return Volcado(argc > 2 ? std::atoi(argv[2]) : 200000);
+    if (modo == QStringLiteral("mostradores")) return Ritmos(argc > 2 ? std::atof(argv[2]) : 10, argc > 3 ? std::atoi(argv[3]) : 3);
+    if (modo == QStringLiteral("empresa")) {
+        const int documentos = argc > 2 ? std::atoi(argv[2]) : 100000;
+        Empresa(QStringLiteral("bench_bk_origen"), documentos);
+        RespaldosYCargas(QStringLiteral("bench_bk_origen"), QStringLiteral("a company of %1 sales").arg(documentos), argc > 3 ? std::atoi(argv[3]) : 5);
+    } else {
+        const int filas = argc > 1 ? std::atoi(argv[1]) : 1000000;
+        auto src = BaseNueva("bench_bk_origen", "backup_bench");
+        Filas(*src, 1, filas);
+        std::printf("data: %d tables x %d rows\n", kTablas, filas);
+        RespaldosYCargas(QStringLiteral("bench_bk_origen"), QStringLiteral("%1 x %2 rows").arg(kTablas).arg(filas),
+               argc > 2 ? std::atoi(argv[2]) : 5);
+    }
     auto ed = Abrir("");
-    for (const char* b : {"bench_bk_origen", "bench_bk_destino"}) Ejecutar(*ed, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(b));
+    Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_bk_origen");
     return 0;
 }

@@ -133,27 +133,53 @@ inline QString Relectura(const Documento& doc, const char* campo, const char* en
                     .arg(QLatin1String(encabezado), QLatin1String(llave), doc.Llave());
 }
 
-// `rondas` alternated pairs of the program's side and the client's side, `antes` run before each
-// side (outside the time); prints both medians, the median ratio with the pairs' lowest and
+// The lines a save left on a document: how many, and their products and quantities in order.
+inline QString LineasGuardadas(dbaccess::TsrADO& db, const char* tabla, const QString& llave) {
+    return Valor(db, QStringLiteral("SELECT CONCAT(COUNT(*), '|', IFNULL(SUM(CRC32(CONCAT_WS('/', CodProducto, Cant))), 0)) FROM %1 "
+                                    "WHERE DocRelacionado = '%2'")
+                         .arg(QLatin1String(tabla), llave));
+}
+
+// `rondas` alternated pairs of the program's side and the client's side (the order switched each
+// pair), `antes` run before each side (outside the time), `huella`, when given, after each: what
+// every side left must match; prints both medians, the median ratio with the pairs' lowest and
 // highest, the target (a lookup's unless `objetivo` says otherwise) and the load.
 inline void Medir(const char* que, int rondas, const std::function<void()>& programa, const QString& base, const QString& sql,
-                  const std::function<void()>& antes = {}, double objetivo = kObjetivoConsulta) {
+                  const std::function<void()>& antes = {}, double objetivo = kObjetivoConsulta,
+                  const std::function<QString()>& huella = {}) {
     // TELVAR_BENCH_ONLY=text runs only the measures whose name holds it (one measure under a profiler).
     if (const char* solo = std::getenv("TELVAR_BENCH_ONLY"); solo && !QString::fromLatin1(que).contains(QLatin1String(solo))) return;
     // TELVAR_BENCH_PAIRS=n takes more pairs: a save's pairs spread widely, and five leave its
     // median to chance.
     const int minimo = std::max(5, qEnvironmentVariableIntValue("TELVAR_BENCH_PAIRS"));
     Pares pares;
+    Huellas huellas;
+    const auto comprobar = [&](const char* lado) {
+        if (huella && !huellas(huella())) {
+            std::fprintf(stderr, "%s: the %s left other rows than the first side (%s)\n", que, lado, qPrintable(huellas.Primera()));
+            std::exit(1);
+        }
+    };
     double cpu = 0;
     for (int i = 0; i < std::max(minimo, rondas); ++i) {
-        if (antes) antes();
-        timespec t0, t1;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
-        const double p = Tiempo(programa);
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
-        cpu += (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
-        if (antes) antes();
-        Agregar(pares, p, Cliente(base, sql));
+        double p = 0, c = 0;
+        const auto nuestro = [&] {
+            if (antes) antes();
+            timespec t0, t1;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+            p = Tiempo(programa);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+            cpu += (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+            comprobar("program");
+        };
+        const auto cliente = [&] {
+            if (antes) antes();
+            c = Cliente(base, sql);
+            comprobar("client");
+        };
+        if (i % 2 == 0) nuestro(), cliente();
+        else cliente(), nuestro();
+        Agregar(pares, p, c);
     }
     Informar(QString::fromUtf8(que), QStringLiteral("mariadb client"), pares, objetivo);
     // The program's own share: its thread's processor time (the rest is waiting for the server).

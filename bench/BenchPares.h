@@ -34,8 +34,9 @@ inline double Mediana(std::vector<double> v) {
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-// Alternated pairs: ours, then the peer's, `pares` times (never fewer than five), so that a drift
-// of the machine's speed falls on both sides of a pair. Each function returns its seconds.
+// Alternated pairs, `pares` times (never fewer than five): ours then the peer's, the next pair
+// the peer's then ours, so that a drift of the machine's speed, or what one side leaves warm for
+// the next, falls on both sides alike. Each function returns its seconds.
 struct Pares {
     std::vector<double> nuestro, par, razon;
 };
@@ -49,8 +50,13 @@ inline void Agregar(Pares& p, double nuestro, double par) {
 inline Pares Alternar(int pares, const std::function<double()>& nuestro, const std::function<double()>& par) {
     Pares p;
     for (int i = 0; i < std::max(5, pares); ++i) {
-        const double a = nuestro();
-        Agregar(p, a, par());
+        if (i % 2 == 0) {
+            const double a = nuestro();
+            Agregar(p, a, par());
+        } else {
+            const double b = par();
+            Agregar(p, nuestro(), b);
+        }
     }
     return p;
 }

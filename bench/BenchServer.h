@@ -111,19 +111,42 @@ inline Consumo TiempoYCpu(const std::function<void()>& f) {
     return {s, CpuProceso() - antes};
 }
 
+// Reads the client's output until `marca` ends what came, keeping only its tail; false when the
+// client ended first.
+inline bool HastaMarca(QProcess& p, const QByteArray& marca) {
+    QByteArray cola;
+    for (;;) {
+        cola += p.readAllStandardOutput();
+        if (cola.endsWith(marca)) return true;
+        if (cola.size() > 4096) cola = cola.right(marca.size());
+        if (p.state() == QProcess::NotRunning && p.bytesAvailable() == 0) return false;
+        p.waitForReadyRead(-1);
+    }
+}
+
 // Seconds the mariadb client takes to run `sql` (statements ended by ";") in one session on
-// `base`, its output dropped; ends the program when the client fails.
+// `base`, its output read and dropped; ends the program when the client fails. The clock starts
+// once the client has started and answered on its connection, and stops at its answer to a last
+// statement, as ours run on an open connection.
 inline double Cliente(const QString& base, const QString& sql) {
     QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("mariadb"), ArgsCliente() << QStringLiteral("-B") << QStringLiteral("-N") << base);
+    const QByteArray listo = "telvar-listo\n", fin = "telvar-fin\n";
+    p.write("SELECT 'telvar-listo';\n");
+    bool ok = HastaMarca(p, listo);
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral("mariadb"), ArgsCliente() << QStringLiteral("-B") << base);
-    p.write(sql.toUtf8());
+    if (ok) {
+        // A last statement without its ";" is ended here, as the end of the input would.
+        const QString texto = sql.trimmed();
+        p.write(texto.toUtf8());
+        p.write(texto.endsWith(u';') ? "\nSELECT 'telvar-fin';\n" : ";\nSELECT 'telvar-fin';\n");
+        ok = HastaMarca(p, fin);
+    }
+    const double s = t.nsecsElapsed() / 1e9;
     p.closeWriteChannel();
     p.waitForFinished(-1);
-    const double s = t.nsecsElapsed() / 1e9;
-    if (p.exitCode() != 0) {
+    if (!ok || p.exitCode() != 0) {
         std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
         std::exit(1);
     }

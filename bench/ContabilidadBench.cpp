@@ -4,10 +4,17 @@
 // INSERT ... SELECT from the posting view's documents and the rules. The run fails when the ways
 // leave different rows. Run it with scripts/bench contabilidad_bench
 // (a private server; offscreen).
+// `contabilidad_bench mes [pairs]`: a month of sales posted day by day, as the posting window's
+// daily clicks run it, in a company that holds only that month against one with a year of earlier
+// documents behind it; both must leave the same journal.
+// `contabilidad_bench revision`: the month close's journal review over months of 8,000, 32,000
+// and 128,000 vouchers, the seconds a voucher beside each.
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 #include "BenchEmpresa.h"
 #include "HeadlessQuestions.h"
@@ -35,7 +42,7 @@ int contadorTransacciones = 0, contadorDiario = 0;
 void Limpiar(dbaccess::TsrADO& ed) {
     bench::Ejecutar(ed, "DELETE FROM diario");
     bench::Ejecutar(ed, "DELETE FROM transacciones");
-    bench::Ejecutar(ed, "UPDATE documentossalida SET Transaccion = NULL");
+    bench::Ejecutar(ed, "UPDATE documentossalida SET Transaccion = NULL WHERE Transaccion IS NOT NULL");
     bench::Ejecutar(ed, QStringLiteral("UPDATE consecutivos SET Consecutivo = %1 WHERE Tabla = 'transacciones'").arg(contadorTransacciones));
     bench::Ejecutar(ed, QStringLiteral("UPDATE consecutivos SET Consecutivo = %1 WHERE Tabla = 'diario'").arg(contadorDiario));
 }
@@ -44,7 +51,7 @@ void Limpiar(dbaccess::TsrADO& ed) {
 QStringList Resultado(dbaccess::TsrADO& ed) {
     QStringList filas;
     for (const char* sql : {"SELECT * FROM transacciones ORDER BY IdTransaccion", "SELECT * FROM diario ORDER BY Asiento",
-                            "SELECT IdDocSal, Transaccion FROM documentossalida ORDER BY IdDocSal",
+                            "SELECT IdDocSal, Transaccion FROM documentossalida WHERE Transaccion IS NOT NULL ORDER BY IdDocSal",
                             "SELECT Tabla, Consecutivo FROM consecutivos WHERE Tabla IN ('transacciones', 'diario') ORDER BY Tabla"}) {
         auto rs = ed.OpenRS(QString::fromLatin1(sql));
         if (!rs) {
@@ -164,6 +171,171 @@ void Comparar(const QStringList& conjuntos, const QStringList& posteo) {
     }
 }
 
+// Five rules for "FV" (cash, sales, VAT, discount and a withholding that is always 0), the type
+// posted, every month open and the counters' start kept; gives the fiscal year's two digits.
+QString Reglas(dbaccess::TsrADO& ed) {
+    const QString yy = ed.OpenRS(QStringLiteral("SELECT LEFT(MIN(IdMes), 2) FROM meses"))->Fields()[0].Value().toText();
+    bench::Ejecutar(ed, "DELETE FROM interface WHERE TD = 'FV'");
+    bench::Ejecutar(ed, "INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES "
+                        "('FV', 1, 'Debito', '110505', 'CAJA', 'TOTAL'), ('FV', 2, 'Credito', '413595', 'VENTAS', 'SUBTOTAL'), "
+                        "('FV', 3, 'Credito', '240805', 'IVA', 'IVA'), ('FV', 4, 'Debito', '417535', 'DESCUENTOS', 'DTOFIN'), "
+                        "('FV', 5, 'Debito', '110505', 'RETENCION', 'RETEFUENTE')");
+    bench::Ejecutar(ed, "UPDATE comprobantes SET Interface = -1 WHERE IdComprobante = 'FV'");
+    bench::Ejecutar(ed, "UPDATE meses SET Estado = 'A'");
+    contadorTransacciones = Valor(ed, QStringLiteral("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'transacciones'")).toInt();
+    contadorDiario = Valor(ed, QStringLiteral("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'diario'")).toInt();
+    return yy;
+}
+
+// `cuantos` sales "<prefijo><n>" spread over `dias` days from `desde` (days before it when
+// `dias` is negative), each in the month of its date.
+void Ventas(dbaccess::TsrADO& ed, const QString& prefijo, int cuantos, const QString& desde, int dias) {
+    const QString fecha = dias > 0 ? QStringLiteral("DATE_ADD('%1', INTERVAL seq MOD %2 DAY)").arg(desde).arg(dias)
+                                   : QStringLiteral("DATE_SUB('%1', INTERVAL 1 + seq MOD %2 DAY)").arg(desde).arg(-dias);
+    bench::Ejecutar(ed, QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, "
+                                       "CodTercero, SubTotal, Descuento, IVA, TotalDoc) SELECT CONCAT('%2', seq), 'FV', "
+                                       "CONCAT('%2', LPAD(seq, 6, '0')), f, DATE_FORMAT(f, '%y%m'), 1, 'C1', 1000 + seq MOD 97, "
+                                       "seq MOD 5, ROUND((1000 + seq MOD 97) * 0.19, 2), 1000 + seq MOD 97 - seq MOD 5 + "
+                                       "ROUND((1000 + seq MOD 97) * 0.19, 2) FROM (SELECT seq, %3 AS f FROM seq_1_to_%1) x")
+                                       .arg(cuantos)
+                                       .arg(prefijo, fecha));
+}
+
+// The month's days posted one click at a time: the posting view of each day, then ContabDocs on
+// its rows, as the posting window does. Seconds; ends the run unless every document was posted.
+double PosteoMes(dbaccess::TsrADO& ed, const QDate& desde, int dias, int documentos) {
+    QElapsedTimer t;
+    t.start();
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(&ed);
+    long hechos = 0;
+    for (int d = 0; d < dias; ++d) {
+        auto v = vistas.IdSql(QStringLiteral("06ContabDS"), QStringLiteral("VISTA"));
+        v->setParametro(QStringLiteral("FechaProg = ") + desde.addDays(d).toString(QStringLiteral("yyyy/MM/dd")));
+        if (!vistas.ABRIR(v) || !v->DataSet1()) {
+            std::fprintf(stderr, "the posting view did not open\n");
+            std::exit(1);
+        }
+        accounting::cContabilidad c;
+        c.ED = &ed;
+        c.PREPARAR();
+        for (const auto& r : c.ContabDocs(*v->DataSet1(), QStringLiteral("SALIDAS"), true)) hechos += r.contabilizado ? 1 : 0;
+    }
+    const double s = t.elapsed() / 1000.0;
+    if (hechos != documentos) {
+        std::fprintf(stderr, "posted %ld of %d documents\n", hechos, documentos);
+        std::exit(1);
+    }
+    return s;
+}
+
+// A month of 8,000 sales over 25 days, in a company holding only them and in one with 96,000
+// sales of the twelve months before: alternated pairs, the order switched each pair.
+int Mes(dbaccess::TsrADO& servidor, int pares) {
+    constexpr int kVentasMes = 8000, kDias = 25, kAtras = 96000;
+    auto solo = bench::EmpresaNueva(servidor, kBase + QStringLiteral("_mes"));
+    auto anio = bench::EmpresaNueva(servidor, kBase + QStringLiteral("_anio"));
+    const QString yy = Reglas(*solo);
+    Reglas(*anio);
+    const QDate desde(2000 + yy.toInt(), 3, 1);
+    const QString inicio = desde.toString(Qt::ISODate);
+    for (auto* ed : {solo.get(), anio.get()}) Ventas(*ed, QStringLiteral("M"), kVentasMes, inicio, kDias);
+    Ventas(*anio, QStringLiteral("A"), kAtras, inicio, -365);
+    for (auto* ed : {solo.get(), anio.get()}) ed->OpenRS(QStringLiteral("ANALYZE TABLE documentossalida"));
+
+    auto& s = Sesion();
+    s.mesACT = yy + QStringLiteral("03");
+    s.fechaProg = VbDate::dateSerial(desde.year(), 3, 1);
+    s.sucursal = 1;
+    s.caja = 1;
+    s.usuario = QStringLiteral("bench");
+
+    Pares p;
+    QStringList primero;
+    auto lado = [&](dbaccess::TsrADO& ed) {
+        Limpiar(ed);
+        s.fmED = &ed;
+        const double t = PosteoMes(ed, desde, kDias, kVentasMes);
+        const QStringList r = Resultado(ed);
+        if (primero.isEmpty()) primero = r;
+        Comparar(primero, r);
+        return t;
+    };
+    for (int i = 0; i < std::max(5, pares); ++i) {
+        if (i % 2 == 0) {
+            const double a = lado(*anio);
+            Agregar(p, a, lado(*solo));
+        } else {
+            const double b = lado(*solo);
+            Agregar(p, lado(*anio), b);
+        }
+    }
+    Informar(QStringLiteral("posting a month (%1 sales over %2 days, day by day, the same journal both ways) with %3 earlier "
+                            "sales in the table")
+                 .arg(kVentasMes)
+                 .arg(kDias)
+                 .arg(kAtras),
+             QStringLiteral("the month alone"), p, 1.2);
+    s.fmED = nullptr;
+    return 0;
+}
+
+// The month close's journal review over a month of `n` vouchers of four lines each, one in a
+// hundred off by a peso: seconds to open the review (median of five); ends the run unless it
+// lists exactly those.
+double Revision(dbaccess::TsrADO& ed, int n) {
+    bench::Ejecutar(ed, "DELETE FROM diario");
+    bench::Ejecutar(ed, "DELETE FROM transacciones");
+    bench::Ejecutar(ed, QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Concepto, "
+                                       "Sucursal, Ok) SELECT CONCAT('R', seq), 'GC', CONCAT('R', seq), '%2', '%3', CONCAT('Comprobante "
+                                       "de prueba ', seq), 1, -1 FROM seq_1_to_%1")
+                            .arg(n)
+                            .arg(kFecha, kMes));
+    bench::Ejecutar(ed, QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) SELECT CONCAT('R', "
+                                       "d.seq, '-', l.seq), CONCAT('R', d.seq), ELT(l.seq, '110505', '110505', '413595', "
+                                       "'240805'), IF(l.seq <= 2, 100, 0), IF(l.seq > 2, IF(l.seq = 4 AND d.seq MOD 100 = 0, 99, "
+                                       "100), 0) FROM seq_1_to_%1 d CROSS JOIN seq_1_to_4 l")
+                            .arg(n));
+    ed.OpenRS(QStringLiteral("ANALYZE TABLE transacciones, diario"));
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(&ed);
+    std::vector<double> t;
+    for (int r = 0; r < 5; ++r) {
+        long listados = -1;
+        t.push_back(Tiempo([&] {
+            auto v = vistas.IdSql(QStringLiteral("06RevCompDiario"), QStringLiteral("VISTA"));
+            if (vistas.ABRIR(v) && v->DataSet1()) listados = v->DataSet1()->RecordCount();
+        }));
+        if (listados != n / 100) {
+            std::fprintf(stderr, "the review listed %ld vouchers of %d\n", listados, n / 100);
+            std::exit(1);
+        }
+    }
+    return Mediana(t);
+}
+
+// The review at three sizes of month: the seconds a voucher must not grow with the month.
+int Revisiones(dbaccess::TsrADO& servidor) {
+    auto ed = bench::EmpresaNueva(servidor, kBase + QStringLiteral("_rev"));
+    const QString yy = Reglas(*ed);
+    kMes = yy + QStringLiteral("03");
+    kFecha = QStringLiteral("20") + yy + QStringLiteral("-03-10");
+    Sesion().fmED = ed.get();
+    Sesion().mesACT = kMes;
+    Sesion().fechaProg = VbDate::dateSerial(2000 + yy.toInt(), 3, 10);  // the review's month
+    Sesion().sucursal = 1;
+    double primero = 0;
+    for (const int n : {8000, 32000, 128000}) {
+        const double s = Revision(*ed, n);
+        if (primero == 0) primero = s / n;
+        std::printf("journal review of a month of %d vouchers: %.3f s, %.2f us a voucher (%.2fx the smallest month's); load %s\n", n,
+                    s, 1e6 * s / n, s / n / primero, qPrintable(Carga()));
+        std::fflush(stdout);
+    }
+    Sesion().fmED = nullptr;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,21 +347,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no server (run scripts/bench contabilidad_bench)\n");
         return 1;
     }
+    QTemporaryDir carpeta;
+    ProgramFolder::setPath(carpeta.path());
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("mes")) return Mes(*servidor, argc > 2 ? std::atoi(argv[2]) : 5);
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("revision")) return Revisiones(*servidor);
     auto ed = bench::EmpresaNueva(*servidor, kBase);
     // The company's fiscal year: documents and vouchers of its March.
-    const QString yy = ed->OpenRS(QStringLiteral("SELECT LEFT(MIN(IdMes), 2) FROM meses"))->Fields()[0].Value().toText();
+    const QString yy = Reglas(*ed);
     kMes = yy + QStringLiteral("03");
     kFecha = QStringLiteral("20") + yy + QStringLiteral("-03-10");
-    // Five rules: cash, sales, VAT, discount and a withholding that is always 0.
-    bench::Ejecutar(*ed, "DELETE FROM interface WHERE TD = 'FV'");
-    bench::Ejecutar(*ed, "INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES "
-                         "('FV', 1, 'Debito', '110505', 'CAJA', 'TOTAL'), ('FV', 2, 'Credito', '413595', 'VENTAS', 'SUBTOTAL'), "
-                         "('FV', 3, 'Credito', '240805', 'IVA', 'IVA'), ('FV', 4, 'Debito', '417535', 'DESCUENTOS', 'DTOFIN'), "
-                         "('FV', 5, 'Debito', '110505', 'RETENCION', 'RETEFUENTE')");
-    bench::Ejecutar(*ed, "UPDATE comprobantes SET Interface = -1 WHERE IdComprobante = 'FV'");
-    bench::Ejecutar(*ed, "UPDATE meses SET Estado = 'A'");
-    contadorTransacciones = Valor(*ed, QStringLiteral("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'transacciones'")).toInt();
-    contadorDiario = Valor(*ed, QStringLiteral("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'diario'")).toInt();
     bench::Ejecutar(*ed, QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, "
                                         "CodTercero, SubTotal, Descuento, IVA, TotalDoc) SELECT CONCAT('D', seq), 'FV', "
                                         "LPAD(seq, 6, '0'), '%2', '%3', 1, 'C1', 1000 + seq MOD 97, seq MOD 5, "
@@ -198,8 +364,6 @@ int main(int argc, char** argv) {
                                         .arg(kDocumentos)
                                         .arg(kFecha, kMes));
 
-    QTemporaryDir carpeta;
-    ProgramFolder::setPath(carpeta.path());
     auto& s = Sesion();
     s.fmED = ed.get();
     s.mesACT = kMes;
@@ -208,17 +372,26 @@ int main(int argc, char** argv) {
     s.caja = 1;
     s.usuario = QStringLiteral("bench");
 
+    // Alternated pairs, the order switched each pair; every side's rows compared with the first's.
     Pares p;
-    QStringList conjuntos, posteados;
+    QStringList conjuntos;
+    auto lado = [&](const std::function<double()>& f) {
+        Limpiar(*ed);
+        const double t = f();
+        const QStringList r = Resultado(*ed);
+        if (conjuntos.isEmpty()) conjuntos = r;
+        Comparar(conjuntos, r);
+        return t;
+    };
+    const auto posteo = [&] { return Posteo(*ed); };
+    const auto porConjuntos = [&] { return PorConjuntos(*ed); };
     for (int i = 0; i < 5; ++i) {
-        Limpiar(*ed);
-        const double posteo = Posteo(*ed);
-        if (i == 0) posteados = Resultado(*ed);
-        Limpiar(*ed);
-        Agregar(p, posteo, PorConjuntos(*ed));
-        if (i == 0) {
-            conjuntos = Resultado(*ed);
-            Comparar(conjuntos, posteados);
+        if (i % 2 == 0) {
+            const double b = lado(porConjuntos);
+            Agregar(p, lado(posteo), b);
+        } else {
+            const double a = lado(posteo);
+            Agregar(p, a, lado(porConjuntos));
         }
     }
     Limpiar(*ed);

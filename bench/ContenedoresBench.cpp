@@ -182,27 +182,7 @@ QStringList Escrituras(dbaccess::TsrADO& servidor, dbaccess::TsrADO& ed) {
     return r;
 }
 
-double Cliente(const QString& base, const QStringList& sentencias) {
-    QTemporaryDir dir;
-    const QString archivo = dir.filePath(QStringLiteral("costeo.sql"));
-    QFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly)) std::exit(1);
-    f.write(sentencias.join(u'\n').toUtf8());
-    f.close();
-    QProcess p;
-    p.setStandardInputFile(archivo);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer reloj;
-    reloj.start();
-    p.start(QStringLiteral("mariadb"), ArgsCliente() << "--batch" << base);
-    p.waitForFinished(-1);
-    const double s = reloj.nsecsElapsed() / 1e9;
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "mariadb failed: %s\n", p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return s;
-}
+double Cliente(const QString& base, const QStringList& sentencias) { return telvar::bench::Cliente(base, sentencias.join(u'\n')); }
 
 // What a run leaves of the EM lines and of the transfers, one text.
 QString Huella(dbaccess::TsrADO& servidor, const QString& base, const char* que) {

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
             // The window starts each round from its empty document, as it stood before the lines.
             compra.w->Botones()->Enlazar();
             de->RsPrimary = compra.w->Botones()->cr2();
-        }, kObjetivoGuardado);
+        }, kObjetivoGuardado, [&] { return LineasGuardadas(*db, "itemsentradas", llave); });
     }
 
     // The customer return: the sold line by its key.

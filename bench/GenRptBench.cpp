@@ -24,6 +24,7 @@
 
 #include "AdoEnums.h"
 #include "BenchEmpresa.h"
+#include "BenchFuentes.h"
 #include "BenchPares.h"
 #include "Fields.h"
 #include "Impresoras.h"
@@ -133,6 +134,17 @@ double Directo(int filas, int paginasObjetivo, const QString& archivo) {
     }
     lienzo->EndDoc();
     return t.elapsed();
+}
+
+// The pages of a PDF file as its page tree lists them.
+int PaginasPdf(const QString& archivo) {
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray d = f.readAll();
+    int n = 0;
+    for (qsizetype i = d.indexOf("/Type /Page"); i >= 0; i = d.indexOf("/Type /Page", i + 1))
+        n += d.mid(i + 11, 1) != "s";
+    return n;
 }
 
 // Milliseconds until the preview window shows, for a preview of the given rows.
@@ -300,6 +312,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--diario-una") return UnDiario(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    if (!bench::CaraMapeada()) return 1;
     if (argc > 1 && QByteArray(argv[1]) == "--diario") {
         QList<int> cuentas;
         for (int i = 2; i < argc; ++i) cuentas << QByteArray(argv[i]).toInt();
@@ -370,22 +383,34 @@ int main(int argc, char** argv) {
     }
     Pares p;
     int paginas = 0;
+    // Alternated pairs, the order switched each pair; both files must hold the same pages.
     for (int r = 0; r < 5; ++r) {
-        // Each run on a control of its own: like the direct drawing, whose document goes after
-        // its clock stops, a run does not pay for letting the previous run's pages go.
-        auto propio = std::make_unique<reportctl::TsrPrinterCOM>();
-        TsrImpresora::InstalarControl([&] { return propio.get(); });
-        double gen = 0;
-        {
+        double gen = 0, directo = 0;
+        const auto generador = [&] {
+            // Each run on a control of its own: like the direct drawing, whose document goes after
+            // its clock stops, a run does not pay for letting the previous run's pages go.
+            auto propio = std::make_unique<reportctl::TsrPrinterCOM>();
+            TsrImpresora::InstalarControl([&] { return propio.get(); });
             QElapsedTimer t;
             t.start();
             TsrImpresora imp;
             imp.GenRpt(QStringLiteral("BENCH"), rs, 1, QStringLiteral("Reportes"));
             gen = t.nsecsElapsed() / 1e9;
             paginas = imp.NumPagina;
+            propio.reset();
+        };
+        // The direct side breaks its pages where the generator's first run did.
+        const auto directa = [&] { directo = Directo(filas, paginas, dir.filePath(QStringLiteral("directo.pdf"))) / 1000; };
+        if (r % 2 == 0 || paginas == 0) generador(), directa();
+        else directa(), generador();
+        const int a = PaginasPdf(dir.filePath(QStringLiteral("gen%1.pdf").arg(trabajos))),
+                  b = PaginasPdf(dir.filePath(QStringLiteral("directo.pdf")));
+        if (a != paginas || b != paginas) {
+            std::fprintf(stderr, "the files differ: %d pages by GenRpt, %d drawn directly, %d counted\n", a, b, paginas);
+            return 1;
         }
-        propio.reset();
-        Agregar(p, gen, Directo(filas, paginas, dir.filePath(QStringLiteral("directo.pdf"))) / 1000);
+        QFile::remove(dir.filePath(QStringLiteral("gen%1.pdf").arg(trabajos)));
+        Agregar(p, gen, directo);
     }
     TsrImpresora::InstalarControl([&] { return &ctl; });
     bench::Informar(QStringLiteral("GenRpt, %1 rows, %2 pages, to PDF").arg(filas).arg(paginas),

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchFuentes.h"
 #include "BenchPares.h"
 #include "Cp1252.h"
 #include "IniFile.h"
@@ -67,6 +68,7 @@ std::shared_ptr<Fuentes> fuentes() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!bench::CaraMapeada()) return 1;
     const int pares = argc > 1 ? std::atoi(argv[1]) : 5;
     QTemporaryDir dir;
     ProgramFolder::setPath(dir.path());

@@ -58,7 +58,7 @@ void Guardados(const char* que, Documento& doc, items::DialogoItems& d, const ch
         Ejecutar(db, QStringLiteral("DELETE FROM %1 WHERE DocRelacionado = '%2'").arg(QLatin1String(tabla), doc.Llave()));
         doc.w->Botones()->Enlazar();
         d.RsPrimary = doc.w->Botones()->cr2();
-    }, kObjetivoGuardado);
+    }, kObjetivoGuardado, [&] { return LineasGuardadas(db, tabla, doc.Llave()); });
 }
 
 }  // namespace
