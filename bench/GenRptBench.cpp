@@ -76,7 +76,47 @@ ado::RecordsetPtr Datos(int filas) {
 // The same items straight through the library: per row three texts, per group a title, per
 // band its two titles, two amounts and a double rule, a foot per page, the pages breaking where
 // GenRpt's do.
+// Pages the layout below takes with its lines `paso` apart on pages breaking at `alto`.
+int PaginasCon(int filas, double paso, double alto) {
+    double y = 1134;
+    int paginas = 1;
+    const auto espacio = [&](double h) {
+        if (y + h < alto) return;
+        ++paginas;
+        y = 1134;
+    };
+    for (int i = 0; i < filas; ++i) {
+        if (i % 200 == 0) espacio(paso), y += paso;
+        espacio(paso), y += paso;
+        if (i % 200 == 199) espacio(2 * paso), y += 2 * paso;
+    }
+    return paginas;
+}
+
+// The lines' spacing that gives exactly `paginas` pages (the nearest when none does).
+double Paso(int filas, int paginas, double alto) {
+    double bajo = 1, alto_ = alto;
+    for (int k = 0; k < 80; ++k) {
+        const double medio = (bajo + alto_) / 2;
+        const int p = PaginasCon(filas, medio, alto);
+        if (p == paginas) return medio;
+        (p < paginas ? bajo : alto_) = medio;
+    }
+    return bajo;
+}
+
 double Directo(int filas, int paginasObjetivo, const QString& archivo) {
+    // The page's height and the spacing that breaks the pages where the generator's did, worked
+    // out before the clock.
+    double altoPagina = 0;
+    {
+        QPdfWriter w(archivo);
+        w.setPageSize(QPageSize(QPageSize::Letter));
+        w.setPageMargins(QMarginsF(0, 0, 0, 0));
+        w.setResolution(600);
+        altoPagina = reportctl::PrinterCanvas(&w).Height() - 1134;
+    }
+    const double pasoExacto = Paso(filas, paginasObjetivo, altoPagina);
     QElapsedTimer t;
     t.start();
     QPdfWriter w(archivo);
@@ -95,8 +135,8 @@ double Directo(int filas, int paginasObjetivo, const QString& archivo) {
     QStringList montos;
     for (int k = 0; k < 97; ++k) montos << VbFormat::format(Variant(1000.0 + k), QStringLiteral("#,##0.00"));
     const auto monto = [](double v) { return VbFormat::format(Variant(v), QStringLiteral("#,##0.00")); };
-    const double alto = lienzo->Height() - 1134;
-    const double paso = (alto - 1134) * paginasObjetivo / (filas * 1.0 + filas / 200.0 * 3);
+    const double alto = altoPagina;
+    const double paso = pasoExacto;
     double y = 1134;
     std::int16_t n = 1;
     int pagina = 1;
