@@ -130,7 +130,8 @@ inline bool HastaMarca(QProcess& p, const QByteArray& marca) {
 // statement, as ours run on an open connection.
 inline double Cliente(const QString& base, const QString& sql) {
     QProcess p;
-    p.start(QStringLiteral("mariadb"), ArgsCliente() << QStringLiteral("-B") << QStringLiteral("-N") << base);
+    // -n: each answer leaves the client as it comes, not when its output buffer fills.
+    p.start(QStringLiteral("mariadb"), ArgsCliente() << QStringLiteral("-B") << QStringLiteral("-N") << QStringLiteral("-n") << base);
     const QByteArray listo = "telvar-listo\n", fin = "telvar-fin\n";
     p.write("SELECT 'telvar-listo';\n");
     bool ok = HastaMarca(p, listo);
