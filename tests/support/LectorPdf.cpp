@@ -50,8 +50,10 @@ QString LectorPdf::textoCompleto() const {
 }
 
 QString LectorPdf::texto(int pagina) const {
+    // Row by row as printed: the reader's own flow splits a page into columns wherever the
+    // fonts leave a wide gap, which differs from one machine's fonts to another's.
     QStringList l;
-    for (const auto& p : d_->paginas.value(pagina - 1)) l.append(p.texto);
+    for (const auto& f : filas(pagina)) l.append(unir(f));
     return l.join(u' ');
 }
 

@@ -29,7 +29,7 @@ public:
     double alto(int pagina) const;
     // The words of a page in reading order.
     QList<Palabra> palabras(int pagina) const;
-    // The words of a page joined by single blanks.
+    // The words of a page joined by single blanks, row by row (see filas).
     QString texto(int pagina) const;
     // Every page's text, a line a page.
     QString textoCompleto() const;
