@@ -28,9 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER TelvarSQL)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Libraries from dpkg-shlibdeps; what is only loaded at run time (the ODBC driver, Qt's platform
-# plugins, Qt's Spanish texts) is named here.
+# plugins, Qt's Spanish texts, the fonts reports are laid out in) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "odbc-mariadb, qt6-qpa-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "odbc-mariadb, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-crosextra-carlito")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 # The driver's registration with unixODBC when nothing made it, taken back on removal.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_LIST_DIR}/debian/postinst;${CMAKE_CURRENT_LIST_DIR}/debian/postrm")

@@ -19,8 +19,22 @@ constexpr int kMeasureSize = 1000;
 constexpr double kTwipsPerPoint = 20;
 constexpr double kScreenTwipsPerPixel = 15;
 
+struct Metrica {
+    const char* nombre;
+    const char* familia;
+};
+constexpr Metrica kMetricas[] = {
+    {"Arial", "Liberation Sans"},          {"Helvetica", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},    {"Courier", "Liberation Mono"},
+    {"Calibri", "Carlito"},
+};
+
 QFont measuringFont(const QString& name, bool bold, bool italic) {
     QFont f(name);
+    // The stand-in first, so every machine measures alike; the name itself where it is missing.
+    const QString familia = metricFamily(name);
+    if (familia != name) f.setFamilies({familia, name});
     f.setPixelSize(kMeasureSize);
     f.setBold(bold);
     f.setItalic(italic);
@@ -154,6 +168,23 @@ GlyphCache* glyphCache(const QFont& f) {
 }
 
 } // namespace
+
+QString metricFamily(const QString& name) {
+    const QString n = name.trimmed();
+    for (const Metrica& m : kMetricas)
+        if (n.compare(QLatin1String(m.nombre), Qt::CaseInsensitive) == 0) return QLatin1String(m.familia);
+    return name;
+}
+
+void installFontSubstitutes() {
+    static bool hecho = false;
+    if (hecho) return;
+    hecho = true;
+    for (const Metrica& m : kMetricas) {
+        // A machine that has the typeface itself keeps it; the family only stands in for it.
+        QFont::insertSubstitution(QLatin1String(m.nombre), QLatin1String(m.familia));
+    }
+}
 
 Canvas::~Canvas() = default;
 

@@ -16,6 +16,14 @@ namespace telvar::reportctl {
 
 class GlyphCache;
 
+// The family text is laid out in for a typeface a definition or a window names: the common office
+// typefaces go to their metric-compatible families (same advances), so a report's layout does not
+// depend on which fonts a machine happens to have. Other names come back as given.
+QString metricFamily(const QString& name);
+// Makes every QFont of the program (windows as well as reports) take those families; once, with
+// the application object made.
+void installFontSubstitutes();
+
 class Canvas {
 public:
     virtual ~Canvas();
@@ -98,6 +106,8 @@ public:
     void EndDoc() override;
     // After EndDoc, starts the next job on the same device.
     void restart();
+    // A job printed from the preview ended; the owner may tell where it went.
+    virtual void JobPrinted() {}
     QPagedPaintDevice* device() const { return device_; }
     bool ended() const { return ended_; }
 

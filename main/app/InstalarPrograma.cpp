@@ -6,6 +6,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "Canvas.h"
 #include "CamposTexto.h"
 #include "ConexionPrg.h"
 #include "Contabilizacion.h"
@@ -57,6 +58,8 @@ bool CargarTraduccionesQt() {
 
 void InstalarVentanasPrograma() {
     registerTsrButton();
+    // Windows and reports name office typefaces; their metric-compatible families stand in.
+    reportctl::installFontSubstitutes();
     reportctl::RegistrarTsrPrinterCOM();
     dbaccess::InstalarVentanasTsrAdoDB356();
     // The data library's failures (a backup's) go to the session log.

@@ -6,10 +6,12 @@
 #include "Secciones.h"
 #include "TsrPrinterCOM.h"
 #include "VbError.h"
+#include "Canvas.h"
 #include "cDocumento.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include "ErrorOf.h"
@@ -539,6 +541,34 @@ TEST_F(ControlTest, NuevoRptGivesNothingItCannotBuild) {
     control_.setModoDepuracion(true);
     EXPECT_EQ(errorOf([&] { control_.NuevoRpt(QStringLiteral("MAL")); }), 13);
     EXPECT_EQ(errorOf([&] { control_.NuevoRpt(QStringLiteral("SIN")); }), 9);
+}
+
+// The office typefaces definitions and windows name resolve to their metric-compatible families,
+// and a report measures text in them whatever else the machine has.
+TEST(ReportFonts, OfficeTypefacesResolveToTheirMetricFamilies) {
+    installFontSubstitutes();
+    const struct {
+        const char* nombre;
+        const char* familia;
+    } casos[] = {{"Arial", "Liberation Sans"},          {"ARIAL", "Liberation Sans"},
+                 {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
+                 {"Calibri", "Carlito"}};
+    const QString texto = QStringLiteral("Informe de cartera 1.234.567,89");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(metricFamily(QLatin1String(c.nombre)), QLatin1String(c.familia));
+        EXPECT_EQ(QFontInfo(QFont(QLatin1String(c.nombre))).family(), QLatin1String(c.familia));
+        ImageCanvas pedido(1000, 1000, 1), familia(1000, 1000, 1);
+        pedido.FontName = QLatin1String(c.nombre);
+        familia.FontName = QLatin1String(c.familia);
+        pedido.FontBold = familia.FontBold = true;
+        EXPECT_DOUBLE_EQ(pedido.TextWidth(texto), familia.TextWidth(texto));
+    }
+    // Another name stays as given; the sans stand-in is narrower than the fallback was.
+    EXPECT_EQ(metricFamily(QStringLiteral("Arial Black")), QStringLiteral("Arial Black"));
+    ImageCanvas arial(1000, 1000, 1), dejavu(1000, 1000, 1);
+    dejavu.FontName = QStringLiteral("DejaVu Sans");
+    EXPECT_LT(arial.TextWidth(texto), dejavu.TextWidth(texto));
 }
 
 } // namespace
