@@ -337,6 +337,7 @@ void frmVistaPrev::Imprimir(const QString& paginas) {
                 DibujarPagina(*doc_, *printer, static_cast<std::int16_t>(p), 1);
             }
         printer->EndDoc();
+        printer->JobPrinted();
         close();
         return;
     }
@@ -344,6 +345,7 @@ void frmVistaPrev::Imprimir(const QString& paginas) {
     if (paginas == u"ACTUAL") {
         DibujarPagina(*doc_, *printer, PagActual, 1);
         printer->EndDoc();
+        printer->JobPrinted();
         return;
     }
     bool primera = true;
@@ -357,6 +359,7 @@ void frmVistaPrev::Imprimir(const QString& paginas) {
         }
     }
     printer->EndDoc();
+    printer->JobPrinted();
 }
 
 void frmVistaPrev::StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool CargaCompleta) {

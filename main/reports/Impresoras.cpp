@@ -35,6 +35,16 @@ struct Dueno {
     QString destino;  // the PDF file a virtual printer writes
 };
 
+// Where a PDF went is said on the status bar and the file opened; a system without a PDF
+// viewer says it in a box.
+void anunciarPdf(const QString& archivo) {
+    const QString dicho = QStringLiteral("PDF guardado en: ") + QDir::toNativeSeparators(archivo);
+    GeneralPRG::AvisoEstado(dicho);
+    if (entorno().abrir) entorno().abrir(archivo);
+    else if (entorno().destino == nullptr && !QDesktopServices::openUrl(QUrl::fromLocalFile(archivo)))
+        Ask::msgBox(dicho, vbInformation);
+}
+
 class LienzoPropio : private Dueno, public reportctl::PrinterCanvas {
 public:
     LienzoPropio(std::unique_ptr<QPrinter> p, QString archivo)
@@ -43,6 +53,11 @@ public:
     }
     ~LienzoPropio() override { EndDoc(); }
     const QString& archivo() const { return destino; }
+    // The preview's jobs: a printer writing PDF says where each went.
+    QString archivoVista;
+    void JobPrinted() override {
+        if (!archivoVista.isEmpty()) anunciarPdf(archivoVista);
+    }
 };
 
 void apuntar(QPrinter& p, const QString& nombre, const QString& clave, QString& archivo) {
@@ -121,6 +136,7 @@ std::shared_ptr<reportctl::PrinterCanvas> Impresoras::Lienzo(std::unique_ptr<QPr
     lienzo->EndDoc();
     if (pdf) {
         p->setOutputFileName(real);
+        lienzo->archivoVista = real;
     } else {
         p->setOutputFileName(QString());
         p->setOutputFormat(QPrinter::NativeFormat);
@@ -133,13 +149,7 @@ std::shared_ptr<reportctl::PrinterCanvas> Impresoras::Lienzo(std::unique_ptr<QPr
 
 void Impresoras::Terminado(reportctl::Canvas* lienzo) {
     auto* propio = dynamic_cast<LienzoPropio*>(lienzo);
-    if (!propio || propio->archivo().isEmpty()) return;
-    // Where the file went is said; a system without a PDF viewer says it in a box.
-    const QString dicho = QStringLiteral("PDF guardado en: ") + QDir::toNativeSeparators(propio->archivo());
-    GeneralPRG::AvisoEstado(dicho);
-    if (entorno().abrir) entorno().abrir(propio->archivo());
-    else if (entorno().destino == nullptr && !QDesktopServices::openUrl(QUrl::fromLocalFile(propio->archivo())))
-        Ask::msgBox(dicho, vbInformation);
+    if (propio && !propio->archivo().isEmpty()) anunciarPdf(propio->archivo());
 }
 
 }  // namespace telvar::reports

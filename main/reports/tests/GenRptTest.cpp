@@ -4,6 +4,7 @@
 // afterwards.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -183,11 +184,19 @@ TEST_F(GenRptTest, APreviewPrintsWhatItShows) {
     EXPECT_EQ(vista->windowTitle(), QStringLiteral("Vista Previa"));
     EXPECT_TRUE(vista->cargaCompleta());
     EXPECT_TRUE(impresoras_->archivos().isEmpty());  // nothing printed while previewing
+    EXPECT_TRUE(impresoras_->abiertos.isEmpty());
+    BarraEstado barra;
+    GeneralPRG::RegistrarBarraEstado(&barra);
     vista->Imprimir(QStringLiteral("TODO"));
+    GeneralPRG::RegistrarBarraEstado(nullptr);
     ASSERT_EQ(impresoras_->archivos().size(), 1);
     LectorPdf pdf(impresoras_->archivos()[0]);
     EXPECT_EQ(pdf.paginas(), 1);
     EXPECT_TRUE(pdf.texto(1).contains(QStringLiteral("C3")));
+    // The PDF printed from the preview says where it went, as printing directly does.
+    ASSERT_EQ(impresoras_->abiertos.size(), 1);
+    EXPECT_EQ(QFileInfo(impresoras_->abiertos[0]), QFileInfo(impresoras_->archivos()[0]));
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("PDF guardado en: ") + QDir::toNativeSeparators(impresoras_->abiertos[0]));
 }
 
 TEST_F(GenRptTest, TheHostCancelsFromTheEvent) {
