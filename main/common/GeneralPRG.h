@@ -29,6 +29,13 @@ void MensajeEstado(const QString& texto, int panel = 1);
 void AvisoEstado(const QString& texto);
 
 // --- open windows ---
+// A window closed mid-edit asks "Hay cambios sin guardar": 0 save, 1 discard, 2 go back (also
+// when the question is closed).
+enum CambiosSinGuardar { GuardarCambios = 0, DescartarCambios = 1, VolverAEditar = 2 };
+CambiosSinGuardar PreguntarCambiosSinGuardar();
+// An item the user's level or account cannot use says so:
+// "Usted no posee privilegios suficientes para realizar este procedimiento".
+void AvisarSinPrivilegios();
 // The program's loaded windows (top-level widgets, no menus or tooltips) in the order they were
 // created; position 0 is the main window.
 QList<QWidget*> VentanasAbiertas();

@@ -1,4 +1,5 @@
 // The program's open windows in the order they were loaded, and the lookup of one of them.
+#include "Ask.h"
 #include "GeneralPRG.h"
 #include "VbStrings.h"
 
@@ -56,6 +57,14 @@ void instalarRegistro() { QCoreApplication::instance()->installEventFilter(new R
 
 // Installed whenever the application object is made, before any window exists.
 Q_COREAPP_STARTUP_FUNCTION(instalarRegistro)
+
+CambiosSinGuardar PreguntarCambiosSinGuardar() {
+    const int r = Ask::buttons(QStringLiteral("¿Que desea hacer"), QStringLiteral("Hay cambios sin guardar"),
+                               QStringLiteral("Guardar;Descartar;Volver"), 0, 2);
+    return r == 0 ? GuardarCambios : r == 1 ? DescartarCambios : VolverAEditar;
+}
+
+void AvisarSinPrivilegios() { Ask::msgBox(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento")); }
 
 QList<QWidget*> VentanasAbiertas() {
     QList<QWidget*> ventanas;

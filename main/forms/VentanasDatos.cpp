@@ -613,7 +613,12 @@ void VentanaDatos::PrimeraActivacion() {
 
 void VentanaDatos::closeEvent(QCloseEvent* e) {
     if (!cancelado_ && (Botones->EsNuevo() || Botones->EsEditado())) {
-        Ask::msgBox(QStringLiteral("Hay cambios sin guardar"));
+        // Save or discard through the window's own buttons; a refused save keeps it open.
+        const auto r = GeneralPRG::PreguntarCambiosSinGuardar();
+        if (r == GeneralPRG::GuardarCambios) Botones->cmdBD_Click(7);
+        else if (r == GeneralPRG::DescartarCambios) Botones->cmdBD_Click(6);
+    }
+    if (!cancelado_ && (Botones->EsNuevo() || Botones->EsEditado())) {
         e->ignore();
         show();
         raise();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,6 +55,15 @@ FrmRTF::FrmRTF(QWidget* parent) : QWidget(parent) {
     connect(fuente, &QPushButton::clicked, this, &FrmRTF::Fuente);
     barra->addWidget(fuente);
     barra->addStretch();
+    // Its own way out, as every data window has: the frame's may lie in the menu bar's corner.
+    auto* cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
+    cerrar->setObjectName(QStringLiteral("cmdCerrar"));
+    connect(cerrar, &QPushButton::clicked, this, [this] {
+        // Inside the main window the frame goes too (it asks this window first).
+        if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget())) marco->close();
+        else close();
+    });
+    barra->addWidget(cerrar);
     doc_ = new QPlainTextEdit(this);
     doc_->setObjectName(QStringLiteral("doc"));
     // Long lines stay whole: definitions are read line by line.
@@ -215,11 +225,10 @@ void FrmRTF::Fuente() {
 
 void FrmRTF::closeEvent(QCloseEvent* e) {
     if (Editando()) {
-        const int r = Ask::buttons(QStringLiteral("¿Que desea hacer"), QStringLiteral("Hay cambios sin guardar"),
-                                   QStringLiteral("Guardar;Descartar;Volver"), 0, 2);
-        if (r == 0) GuardarTexto();
-        else if (r == 1) CancelarTexto();
-        if (r == 2 || Editando()) {
+        const auto r = GeneralPRG::PreguntarCambiosSinGuardar();
+        if (r == GeneralPRG::GuardarCambios) GuardarTexto();
+        else if (r == GeneralPRG::DescartarCambios) CancelarTexto();
+        if (r == GeneralPRG::VolverAEditar || Editando()) {
             e->ignore();
             return;
         }

@@ -84,8 +84,10 @@ TEST_F(EditorTextos, CancellingAndClosingAskBeforeLosingAnEdit) {
     answers().answerButton(2).title("¿Que desea hacer").text("Hay cambios sin guardar");
     EXPECT_FALSE(w->close());
     EXPECT_EQ(w->doc()->toPlainText(), "cambiado");
-    answers().answerButton(1);
-    EXPECT_TRUE(w->close());
+    // The window's own "Cerrar" asks the same; "Descartar" puts the text back and closes.
+    answers().answerButton(1).text("Hay cambios sin guardar");
+    w->findChild<QPushButton*>("cmdCerrar")->click();
+    EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->doc()->toPlainText(), "original");
     EXPECT_EQ(db().raw().scalar("SELECT rpt FROM rpts350"), "original");
 

@@ -115,19 +115,34 @@ TEST_F(VentanasDatosTest, QuickWindowAddsARecordAndOffersItsKeyBack) {
     w.show();  // first activation: New
     ASSERT_TRUE(w.Botones->EsNuevo());
 
-    // Closing is refused while the record is new.
-    answers().answerMessage(vbOK).text("Hay cambios sin guardar");
+    // Closing mid-edit asks what to do; going back keeps the window and the new record.
+    answers().answerButton(2).title("¿Que desea hacer").text("Hay cambios sin guardar");
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Botones->EsNuevo());
 
     w.Campo(0)->setTexto(Variant(QStringLiteral("7")));
     w.Campo(1)->setTexto(Variant(QStringLiteral("Siete")));
-    // The save presses the exit at once: the return choice with the saved key.
+    // Saving from the question saves as the button does, then the window closes.
+    answers().answerButton(0).title("¿Que desea hacer").text("Hay cambios sin guardar");
     answers().answerButton(0).title("Retornar").textContains("<<  7  >>");
-    w.Botones->cmdBD_Click(7);
+    w.close();
+    EXPECT_ALL_ANSWERED();
     EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_ventana WHERE Codigo = 7"), "Siete");
     EXPECT_EQ(w.VrDevuelto(), "7");
     EXPECT_FALSE(w.isVisible());
+
+    // Discarding drops what was typed and lets the window go.
+    FrmNR otra;
+    otra.show();
+    ASSERT_TRUE(otra.Botones->EsNuevo());
+    otra.Campo(0)->setTexto(Variant(QStringLiteral("8")));
+    otra.Campo(1)->setTexto(Variant(QStringLiteral("Ocho")));
+    answers().answerButton(1).title("¿Que desea hacer").text("Hay cambios sin guardar");
+    otra.close();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(otra.isVisible());
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM t_ventana WHERE Codigo = 8"), "0");
 }
 
 TEST_F(VentanasDatosTest, QuickWindowInEditModeWithoutARecordCancelsItself) {
