@@ -69,26 +69,20 @@ DlgPassword::DlgPassword(QWidget* parent) : QDialog(parent) {
     b->addWidget(guardar_);
     b->addWidget(cancelar_);
     v->addLayout(b);
-    for (int i = 1; i < 4; ++i) connect(txt_[i], &QLineEdit::textChanged, this, [this, i] { cambio(i); });
+    for (int i = 1; i < 4; ++i) connect(txt_[i], &QLineEdit::textChanged, this, &DlgPassword::cambio);
     connect(guardar_, &QPushButton::clicked, this, &DlgPassword::CmdGuardar_Click);
     connect(cancelar_, &QPushButton::clicked, this, &DlgPassword::CmdCancelar_Click);
 
     const SesionPrg& s = Sesion();
     bool leido = false;
     if (s.fmED) {
-        // No user's account reads digests: the boxes start with a stand-in of a digest's
-        // length, which is never taken for a new password.
-        if (auto rs = s.fmED->OpenRS(QStringLiteral("SELECT REPEAT('*', 41) FROM usuarios WHERE IdUsuario = ") +
-                                     TsrADO::Literal(s.usuario));
-            rs && !rs->isEOF()) {
-            digest_ = rs->Fields()[0].Value().toText();
+        if (auto rs = s.fmED->OpenRS(QStringLiteral("SELECT 1 FROM usuarios WHERE IdUsuario = ") + TsrADO::Literal(s.usuario));
+            rs && !rs->isEOF())
             leido = true;
-        }
     }
+    // The new password boxes start empty: the user types the new password twice.
     cargando_ = true;
     txt_[0]->setText(s.usuario);
-    txt_[1]->setText(digest_);
-    txt_[2]->setText(digest_);
     cargando_ = false;
     guardar_->setEnabled(false);
     cancelar_->setEnabled(true);
@@ -102,9 +96,10 @@ DlgPassword::DlgPassword(QWidget* parent) : QDialog(parent) {
 
 DlgPassword::~DlgPassword() = default;
 
-void DlgPassword::cambio(int i) {
+void DlgPassword::cambio() {
     if (cargando_) return;
-    modificado_ = txt_[i]->text() != digest_;
+    // Only a typed new password is a change; a blank one is never saved.
+    modificado_ = !txt_[1]->text().isEmpty() || !txt_[2]->text().isEmpty();
     guardar_->setEnabled(modificado_);
 }
 

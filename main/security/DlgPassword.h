@@ -30,7 +30,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void cambio(int i);
+    void cambio();
     bool cambiarCuentaPropia(const QString& nueva);
     // Levels 0 to 3: through the server routine, which checks the current password.
     bool cambiarEnRutina(const QString& nueva);
@@ -38,7 +38,6 @@ private:
     QLineEdit* txt_[4];
     QPushButton* guardar_;
     QPushButton* cancelar_;
-    QString digest_;
     bool modificado_ = false;
     bool cargando_ = false;
 };

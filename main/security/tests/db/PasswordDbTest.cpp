@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "CompanyDbSuite.h"
 #include "DlgPassword.h"
@@ -67,10 +68,14 @@ TEST_F(PasswordDb, ALowLevelUserChangesOnlyHisRowConfirmedWithTheSignInPassword)
         DlgPassword d;
         EXPECT_FALSE(d.CmdGuardar()->isEnabled());
         EXPECT_EQ(d.TxtUser(0)->text(), QStringLiteral("cajero"));
-        // Only the current password typed: the boxes still hold the digest, longer than 15.
-        d.TxtUser(3)->setText(QStringLiteral("c"));
-        answers().answerMessage(vbOK).text("La contraseña no puede tener mas de 15 caracteres");
+        // The password boxes open empty; the current password alone changes nothing.
+        for (int i : {1, 2, 3}) EXPECT_TRUE(d.TxtUser(i)->text().isEmpty()) << i;
+        QTest::keyClicks(d.TxtUser(3), QStringLiteral("c"));
+        EXPECT_FALSE(d.CmdGuardar()->isEnabled());
         d.CmdGuardar_Click();
+        EXPECT_TRUE(digestDe("cajero", "c"));
+        QTest::keyClicks(d.TxtUser(1), QStringLiteral("n"));
+        EXPECT_TRUE(d.CmdGuardar()->isEnabled());
         teclear(d, "c", "nueva-de-15-car", "otra");
         answers().answerMessage(vbOK).text("La Contraseña y la Confirmación no coinciden");
         d.CmdGuardar_Click();
@@ -94,10 +99,12 @@ TEST_F(PasswordDb, ALowLevelUserChangesOnlyHisRowConfirmedWithTheSignInPassword)
     answers().answerMessage(vbOK).text("El Password actual está errado");
     d.CmdGuardar_Click();
     EXPECT_TRUE(digestDe("otro", "o"));
+    // Emptied new boxes are no change: a blank password is never saved.
     Sesion().usuario = QStringLiteral("cajero");
     teclear(d, "nueva-de-15-car", "", "");
+    EXPECT_FALSE(d.CmdGuardar()->isEnabled());
     d.CmdGuardar_Click();
-    EXPECT_TRUE(digestDe("cajero", ""));
+    EXPECT_TRUE(digestDe("cajero", "nueva-de-15-car"));
 }
 
 TEST_F(PasswordDb, AHighLevelUserChangesHisOwnAccountAndAFailingStepLeavesBoth) {
