@@ -830,6 +830,8 @@ void frmDocumentosES::DespuesDeGuardar() {
     h.EfectuarTraslado = [this](const QString& modo) { EfectuarTraslado(modo); };
     DespuesGuardar d(h);
     StepRunner::guardEvent(QStringLiteral("Botones_DespuesDeGuardar"), [&] { d.Ejecutar(); });
+    // The costing's progress wrote over the status bar: the stock hint comes back last.
+    AvisarSinAprobar();
 }
 
 QString frmDocumentosES::DialogoItems(const QString& interfaceItems, const QString& objetoSQL, int metodo,

@@ -851,6 +851,12 @@ TEST_F(FrmItemsEntradasTest, AnUnapprovedPurchaseSaysItsStockWaitsForTheApproval
     w->CmdItems_Click();
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(principal.TextoPanel(1).contains("SIN APROBAR")) << principal.TextoPanel(1).toStdString();
+    // Saving the header runs the costing over the lines; the hint stays where the user reads it.
+    if (!w->Botones()->EsEditado()) w->Botones()->cmdBD_Click(5);
+    ASSERT_TRUE(w->Botones()->EsEditado());
+    w->Botones()->cmdBD_Click(7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(principal.TextoPanel(1).contains("SIN APROBAR")) << principal.TextoPanel(1).toStdString();
     ClassFactory::unregisterClass("FRMITEMSDE");
 }
 
