@@ -34,9 +34,23 @@ GeneralBD::RespuestaLista MostrarOrigenFilas(const GeneralBD::PeticionLista& p) 
     return GeneralBD::RespuestaLista{v.DevolvioDato, v.ValorDev, v.RegOF};
 }
 
+void InstalarSelectorOrigenFilas() {
+    // The pick lists of the definitions (a form's filter tokens, the routines' lists) show the
+    // same window as the data forms' lists, which sizes its rows and columns to what it shows.
+    appdef::TsrRutinas::InstalarSelector([](const appdef::PeticionEscoger& e) {
+        const GeneralBD::RespuestaLista r = MostrarOrigenFilas(GeneralBD::PeticionLista{e.AncColS, e.ParteIni, e.ColDep, QString(), e.datOrigen});
+        appdef::RespuestaEscoger respuesta;
+        respuesta.DevolvioDato = r.devolvioDato;
+        respuesta.ValorDev = r.valorDev;
+        respuesta.RegOF = r.regOF;
+        return respuesta;
+    });
+}
+
 void InstalarDialogosDatos() {
     RegistrarOrigenFilas();
     GeneralBD::InstalarVentanaLista(&MostrarOrigenFilas);
+    InstalarSelectorOrigenFilas();
     telvar::Sesion().dialogoParametros = [](TsrParametros& parametros) { return GeneralPRG::PedirParametros(parametros); };
     dlgFiltro::setGeneradorVista([](const QString& idVista) -> std::optional<QString> {
         TsrVistas& vistas = VistasAPP();

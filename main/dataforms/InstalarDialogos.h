@@ -8,6 +8,9 @@
 namespace telvar::dataforms {
 
 void InstalarDialogosDatos();
+// The definitions' pick lists (appdef::TsrRutinas::Escoger: a form's filter tokens such as the
+// document type) in the same lookup grid; part of InstalarDialogosDatos.
+void InstalarSelectorOrigenFilas();
 
 // The lookup grid over the pick list's rows, shown modally (the hook InstalarDialogosDatos installs).
 GeneralBD::RespuestaLista MostrarOrigenFilas(const GeneralBD::PeticionLista& p);

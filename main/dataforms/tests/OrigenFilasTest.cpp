@@ -351,6 +351,7 @@ TEST_F(OrigenFilasTest, ARowChangeInTheGridMovesTheRecordsetAndTheSearchColumn) 
 
 #include "GeneralBDDatos.h"
 #include "InstalarDialogos.h"
+#include "TsrRutinas.h"
 
 namespace {
 
@@ -383,6 +384,35 @@ TEST_F(OrigenFilasTest, ThePickListShowsTheWindowThroughTheInstalledHook) {
     EXPECT_EQ(filas, 5);
     EXPECT_EQ(valor.toText(), QStringLiteral("AB2"));
     EXPECT_EQ(descripcion, QStringLiteral("O'Neil"));
+}
+
+// A form's filter token (the counter's document type) picks through the routines' list: the
+// same window, its rows shown whole under the header.
+TEST_F(OrigenFilasTest, TheDefinitionsPickListShowsItsRows) {
+    InstalarSelectorOrigenFilas();
+    markSeamShowsWindows(QuestionSeam::current().get());
+    int visibles = -1, filas = -1;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<OrigenFilas*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        QTableView* g = w->grdOrigen();
+        filas = w->Modelo()->rowCount();
+        visibles = 0;
+        for (int r = 0; r < filas; ++r)
+            if (g->viewport()->rect().contains(g->visualRect(w->Modelo()->index(r, 1)))) ++visibles;
+        Tecla(g, Qt::Key_Down);
+        Tecla(g, Qt::Key_Return);
+    });
+    QString valor, descripcion, definicion = QStringLiteral("IdComprobante TEXTO; Descripcion TEXTO; Modulo TEXTO");
+    appdef::TsrRutinas rutinas;
+    const bool ok = rutinas.Escoger(QStringLiteral("800; 4000"), QString(), 0, valor, QString(), &descripcion, nullptr, nullptr,
+                                    QStringLiteral("UBOUND"), definicion, QStringLiteral("CT,Cotizacion,03;FV,Factura de venta,03"));
+    appdef::TsrRutinas::InstalarSelector(nullptr);
+    markSeamShowsWindows(nullptr);
+    EXPECT_EQ(filas, 2);
+    EXPECT_EQ(visibles, 2);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(valor, QStringLiteral("FV"));
 }
 
 TEST_F(OrigenFilasTest, AWindowWhoseLoadFailedIsGoneAtItsActivation) {
