@@ -915,6 +915,13 @@ void frmDocEnt::BarraH1_Click(const QString& id) {
 }
 
 void frmDocEnt::Nuevo() {
+    // A month that is not open (a closed year's, after "Cerrar Año") takes no new document, as
+    // the data windows refuse it.
+    QString codigo, descripcion;
+    if (ED && ED->DependenciaMes(QStringLiteral("documentossalida"), Sesion().mesACT, codigo, &descripcion)) {
+        Ask::msgBox(QStringLiteral("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha"));
+        return;
+    }
     TsrParametros p;
     p.Add(QStringLiteral("CodigoCliente"), QStringLiteral("TEXTO"), QStringLiteral("UCASE"), Variant(), QStringLiteral("q_clientes"));
     p.Add(QStringLiteral("Bodega"), QStringLiteral("TEXTO"), QString(), Variant(), QStringLiteral("puestos"), Variant(Sesion().puesto));

@@ -67,8 +67,9 @@ void frmDocEnt::ManejarTecla(int KeyCode, int Shift) {
     else if (KeyCode == 121 && perfil_.seriales) Seriales();
 }
 
+// Both counter screens check a line's quantity against the stock as it is entered: the sale
+// made from the document would ask for less anyway, and the user learns it here.
 bool frmDocEnt::RevisarExistencia(LineaMostrador& l, const Decimal& extra) {
-    if (!perfil_.revisarExistencias) return true;
     const QString codigo = l.codigo;
     const int puesto = doc_->PuestoDoc;
     const RevisionExistencia r = ReglasPrecio::RevisarExistencia(

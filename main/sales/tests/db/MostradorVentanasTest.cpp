@@ -202,6 +202,13 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_EQ(w.LblItems(1)->text(), VbFormat::format(Variant(2.0), "Standard"));
     EXPECT_FALSE(w.LblItems(2)->text().isEmpty());
     EXPECT_TRUE(w.LblItems(3)->text().contains("11.000")) << w.LblItems(3)->text().toStdString();
+    // More than the stock: asked at the line, as the sale from the document would ask later;
+    // no quantity given, nothing written.
+    respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(50)); };
+    answers().answerInput("").title("Digite la cantidad que desea vender").textContains("La cantidad solicitada es: 50");
+    w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM itemssalidas"), "1");
     // Below the minimum: refused with both messages, nothing written.
     respuestas = [](TsrParametros& p) { p.Item("DtoDir").setValor(Variant(0.5)); };
     answers().answerMessage(vbOK).textContains("El precio mínimo es: ");
