@@ -122,7 +122,23 @@ void CierreAnio::mnuEstructura_Click() {
     if (!CuentaDestino(b.IPdestino, ed.Puerto(), b.Usuario, b.PassWord)) return;
     const bool fin = EjecutarPasos(b, Elegido(p, "Crear_Estructura"), Elegido(p, "Exportar_Datos"), Elegido(p, "SaldosInventario"),
                                    Elegido(p, "SaldosContabilidad"), Elegido(p, "SaldosCartera"));
-    if (fin) Ask::msgBox(QStringLiteral("Proceso Terminado"));
+    if (!fin) return;
+    const bool saldos = Elegido(p, "SaldosInventario") || Elegido(p, "SaldosContabilidad") || Elegido(p, "SaldosCartera");
+    const QString cerrados = saldos ? CerrarMesesAnioAnterior(ed, b.AnoNuevo()) : QString();
+    Ask::msgBox(cerrados.isEmpty() ? QStringLiteral("Proceso Terminado") : QStringLiteral("Proceso Terminado\r\n") + cerrados);
+}
+
+QString CierreAnio::CerrarMesesAnioAnterior(TsrADO& origen, const QString& anoNuevo) {
+    bool numero = false;
+    const int nuevo = anoNuevo.trimmed().toInt(&numero);
+    if (!numero || nuevo < 1) return QString();
+    const QString anterior = QString::number(nuevo - 1);
+    if (!origen.ExecuteSQL(QStringLiteral("UPDATE meses SET Estado = 'C' WHERE IdMes LIKE ") +
+                           TsrADO::Literal(anterior.right(2) + QStringLiteral("%"))))
+        return QStringLiteral("No se pudieron cerrar los meses de ") + anterior;
+    return QStringLiteral("Los meses de ") + anterior +
+           QStringLiteral(" quedaron cerrados: los documentos y comprobantes nuevos se registran en el año ") +
+           QString::number(nuevo);
 }
 
 void InstalarMenusCopia() {

@@ -3,6 +3,10 @@
 // authorisation and the steps of the new year's builder in their order.
 #include <QString>
 
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
 namespace telvar::schema {
 
 class cCrearBD;
@@ -22,6 +26,11 @@ public:
     // `titulo` heads the request (the command that needs the account).
     static bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave,
                               const QString& titulo = QStringLiteral("Cerrar Año"));
+    // Once its balances went to the new year, the closed year's months (the year before
+    // `anoNuevo`, "yyyy") are closed in the origin: its data windows then refuse new documents
+    // and vouchers with the closed month's message. The closing text to show; empty when
+    // nothing was closed.
+    static QString CerrarMesesAnioAnterior(dbaccess::TsrADO& origen, const QString& anoNuevo);
 };
 
 // Puts the year closing ("Cerrar Año") and the single-file dump (test menu "Eventos") in place

@@ -780,6 +780,8 @@ void RespaldarBD(QString& strFileName, bool& IncludeCreateDB, bool& IncludeStruc
     if (!RespaldarBD(SesionED(), strFileName, IncludeCreateDB, IncludeStructure, IncludeData, &error))
         Ask::msgBox(QStringLiteral("El respaldo << ") + strFileName + QStringLiteral(" >> no se completó:\r\n") + error,
                     vbExclamation);
+    else
+        GeneralPRG::AvisoEstado(QStringLiteral("Respaldo guardado en: ") + QDir::toNativeSeparators(strFileName));
 }
 
 }  // namespace telvar::schema::MySQL_bk

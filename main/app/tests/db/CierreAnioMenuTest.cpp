@@ -31,6 +31,8 @@
 #include "Seguridad.h"
 #include "SesionPrg.h"
 #include "TsrParametros.h"
+#include "VentanasDatos.h"
+#include "frmDocEnt.h"
 
 using namespace telvar;
 using telvar::test::answers;
@@ -260,6 +262,39 @@ TEST_F(CierreAnioMenu, TheNewYearSavesADocumentInEachStarterWindowFromItsSeries)
         closeWindows();
     }
     GeneralPRG::InstalarAutorizar({});
+}
+
+// Once its balances went to the new year, the closed year's data windows refuse new sales and
+// vouchers with the closed month's message, and the closing says so.
+TEST_F(CierreAnioMenu, TheClosedYearRefusesNewSalesAndVouchers) {
+    const int anio = 2000 + Sesion().mesACT.left(2).toInt();
+    const QString texto = schema::CierreAnio::CerrarMesesAnioAnterior(menu->fmED(), QString::number(anio + 1));
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Los meses de %1 quedaron cerrados").arg(anio))) << texto.toStdString();
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM meses WHERE IdMes LIKE '" + Sesion().mesACT.left(2) + "%' AND Estado <> 'C'"),
+              "0");
+    for (const char* caption : {"Facturas de venta", "Comprobantes"}) {
+        SCOPED_TRACE(caption);
+        auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QString::fromLatin1(caption)));
+        ASSERT_TRUE(w);
+        answers().answerMessage(vbOK).text("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha");
+        w->Botones->cmdBD_Click(4);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_FALSE(w->Botones->EsNuevo());
+        closeWindows();
+    }
+    // Nor does the counter open a new quotation there.
+    answers().answerPick(0);
+    answers().answerPick(0);
+    auto* mostrador = qobject_cast<sales::frmDocEnt*>(openMenuItem(QStringLiteral("Venta de mostrador")));
+    ASSERT_TRUE(mostrador);
+    EXPECT_ALL_ANSWERED();
+    answers().answerMessage(vbOK).text("Este mes está cerrado, no es posible crear nuevos documentos con esta fecha");
+    mostrador->BarraH1_Click("BHNUEVO");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(mostrador->Documento().IdDocumento.isEmpty());
+    closeWindows();
+    // A year that is no number closes nothing.
+    EXPECT_TRUE(schema::CierreAnio::CerrarMesesAnioAnterior(menu->fmED(), QStringLiteral("nuevo")).isEmpty());
 }
 
 // The name proposed for the new year, whether the year is the connection's suffix or part of
