@@ -497,7 +497,10 @@ void Principal::mnuDepurar_Click() {
 
 void Principal::mnuModoConfig_Click() {
     const SesionPrg& s = Sesion();
-    if (s.usuario.toUpper() != QLatin1String("ROOT") && s.nivelUsuario < 5) return;
+    if (s.usuario.toUpper() != QLatin1String("ROOT") && s.nivelUsuario < 5) {
+        GeneralPRG::AvisarSinPrivilegios();
+        return;
+    }
     QAction* item = Menu(QStringLiteral("mnuModoConfig"));
     if (item->isChecked()) {
         if (appTsr_) appTsr_->setModoConfiguracion(false);

@@ -233,7 +233,16 @@ void Principal::mnuOpcion_Click() {
         rs->Close();
         return;
     }
-    const QString t = Ask::inputBox(QStringLiteral("Digite el valor del parametro"), GeneralPRG::TituloPrograma());
+    // The prompt names the parameter and its choices; a cancel leaves the value as it was.
+    bool cancelado = false;
+    const QString t = Ask::inputBox(QStringLiteral("Digite el valor del parametro TDTQ (documento de venta que generan las "
+                                                   "ordenes de salida: AUTO, OS, FV o TV)"),
+                                    GeneralPRG::TituloPrograma(), rs->Fields().Item(QStringLiteral("Valor")).Value().toText(),
+                                    &cancelado);
+    if (cancelado) {
+        rs->Close();
+        return;
+    }
     rs->Fields().Item(QStringLiteral("Valor")).setValue(t.trimmed());
     rs->Update();
     Sesion().tdtq = t;

@@ -230,6 +230,7 @@ void Principal::conectarMenus() {
     });
     en("mnuConte", [] {
         if (nivel() >= 4) AbrirVentana(QStringLiteral("frmContenedor"));
+        else GeneralPRG::AvisarSinPrivilegios();
     });
     en("Usuarios", ventana("frmUsuarios"));
     en("mnuCambiarPassword", ventana("DlgPassword", true));
@@ -240,6 +241,8 @@ void Principal::conectarMenus() {
             AbrirVentana(QStringLiteral("FrmSincronizar"), true);
     });
     en("nmuMail", ventana("frmMail", true));
+    // Internet > "Correo Electronico": the program's own mail window.
+    en("mnuInternet(0)", ventana("frmMail", true));
     en("mnuBackUp", [] {
         dbaccess::TsrGeneral::setRutaAppAT(TsrSistemaArchivos::RutaApp());
         dbaccess::TsrGeneral::DialogoBackUP(SesionED(), ConexionPrg().BaseDatos);
@@ -266,11 +269,14 @@ void Principal::conectarMenus() {
     en("mnuMesINI", [this] { mnuMesINI_Click(); });
     en("mnuMesCIERRE", [this] { mnuMesCIERRE_Click(); });
     en("mnuOpcion", [this] { mnuOpcion_Click(); });
+    // The SQL console and the scripts are root's: another account is told.
     en("mnuEditorSQL", [] {
         if (esRoot()) AbrirVentana(QStringLiteral("frmClienteSQL"));
+        else GeneralPRG::AvisarSinPrivilegios();
     });
     en("mnuExecuteScript", [] {
         if (esRoot()) procedimientoNoDisponible(QStringLiteral("Ejecutar Script"));
+        else GeneralPRG::AvisarSinPrivilegios();
     });
     en("mnuDepurar", [this] { mnuDepurar_Click(); });
     en("mnuModoConfig", [this] { mnuModoConfig_Click(); });
@@ -279,6 +285,7 @@ void Principal::conectarMenus() {
         manejadores_.insert(QStringLiteral("mnuDescargas(%1)").arg(i), noDisponible("DownLoads"));
     en("mnuAct(0)", [] {
         if (esRoot() || nivel() >= 3) procedimientoNoDisponible(QStringLiteral("Actualizaciones"));
+        else GeneralPRG::AvisarSinPrivilegios();
     });
     en("msnuActAuto", ventana("dlgActualizar", true));
 
@@ -290,6 +297,7 @@ void Principal::conectarMenus() {
     en("mnuControlConsec", noDisponible("Control de Consecutivos"));
     en("mnuReenumerarConsec", [] {
         if (esRoot()) procedimientoNoDisponible(QStringLiteral("Reenumerar Consecutivos"));
+        else GeneralPRG::AvisarSinPrivilegios();
     });
     en("MnuExportarPedidoConso", noDisponible("Pedido consolidado"));
     en("mnuExpContabDocum", noDisponible("Exportar Documentos"));
@@ -301,13 +309,18 @@ void Principal::conectarMenus() {
     en("mnuActFechaUC", noDisponible("Actualizar FechaUC"));
     en("mnuContabDSC", [] {
         if (nivel() >= 3) procedimientoNoDisponible(QStringLiteral("Documentos Sin Contabilizar"));
+        else GeneralPRG::AvisarSinPrivilegios();
     });
     en("mnuBackUpConfig", noDisponible("BackUP Cofiguracion"));
     en("MnuProcedimientos", [] {
         if (nivel() >= 5) procedimientoNoDisponible(QStringLiteral("Procedimientos Especiales"));
+        else GeneralPRG::AvisarSinPrivilegios();
     });
     en("MnuCfgRS232", [this] {
-        if (nivel() < 5) return;
+        if (nivel() < 5) {
+            GeneralPRG::AvisarSinPrivilegios();
+            return;
+        }
         const QString clase = QStringLiteral("FrmConfigRS232");
         if (!ClassFactory::isRegistered(clase)) {
             AbrirVentana(clase, true);  // says it is not available
@@ -318,6 +331,8 @@ void Principal::conectarMenus() {
         if (auto* d = qobject_cast<QDialog*>(dlg.get())) d->exec();
     });
     en("mnuAcercaDe", ventana("frmSplash", true));
+    // "&Salir" leaves as closing the main window does, after its question.
+    en("mnuSalir", [this] { close(); });
     conectarSoporte();
 
     for (auto it = manejadores_.cbegin(); it != manejadores_.cend(); ++it) {

@@ -74,6 +74,24 @@ QString DireccionSolicitudAyuda() {
     return InstallationSettings::read(kSeccionSoporte, QStringLiteral("DireccionSolicitud")).trimmed();
 }
 
+namespace {
+
+// An http or https address as a URL; empty for anything else.
+QString DireccionWeb(const QString& texto) {
+    const QUrl url(texto.trimmed());
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+               ? url.toString()
+               : QString();
+}
+
+}  // namespace
+
+QString SitioWeb() {
+    const QString d = InstallationSettings::read(kSeccionSoporte, QStringLiteral("Direccion")).trimmed();
+    if (d.startsWith(QLatin1String("www."), Qt::CaseInsensitive) && !d.contains(u' ')) return DireccionWeb(QStringLiteral("https://") + d);
+    return DireccionWeb(d);
+}
+
 bool DireccionVisorValida(const QString& direccion) {
     if (direccion.isEmpty()) return true;
     // An IPv6 address: hexadecimal groups and colons (an IPv4 tail allowed).
@@ -167,15 +185,23 @@ void Principal::conectarSoporte() {
     });
 
     en(QStringLiteral("mnuSolitarAyuda"), [] {
-        const QString direccion = DireccionSolicitudAyuda();
-        const QUrl url(direccion);
-        if (direccion.isEmpty() || !url.isValid() ||
-            (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        const QString direccion = DireccionWeb(DireccionSolicitudAyuda());
+        if (direccion.isEmpty()) {
             Ask::msgBox(QStringLiteral("No se ha configurado la dirección para enviar solicitudes de soporte"), vbInformation,
                         GeneralPRG::TituloPrograma());
             return;
         }
         telvar::Cifrar::AbrirArchivo(direccion);
+    });
+
+    en(QStringLiteral("mnuInternet(1)"), [] {
+        const QString sitio = SitioWeb();
+        if (sitio.isEmpty()) {
+            Ask::msgBox(QStringLiteral("No se ha configurado la dirección del sitio web (Soporte, Direccion)"), vbInformation,
+                        GeneralPRG::TituloPrograma());
+            return;
+        }
+        telvar::Cifrar::AbrirArchivo(sitio);
     });
 
     en(QStringLiteral("mnuPruebaForm"), [this] {

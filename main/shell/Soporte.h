@@ -15,6 +15,9 @@ QStringList ArgumentosVisor(const QString& direccion);
 
 // The web form for support requests: the installation setting [Soporte] DireccionSolicitud.
 QString DireccionSolicitudAyuda();
+// The maker's web site: the installation's support address ("[Soporte] Direccion") when it is a
+// web address (http, https, or a name starting "www."); empty otherwise.
+QString SitioWeb();
 
 // The fixed sample body of the test mail.
 QString CuerpoPruebaCorreo();

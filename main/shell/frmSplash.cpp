@@ -2,6 +2,7 @@
 #include "frmPuestos.h"
 
 #include "ClassFactory.h"
+#include "Compilacion.h"
 #include "DlgPersonal.h"
 #include "GeneralPRG.h"
 #include "ProgramFolder.h"
@@ -79,9 +80,13 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     const DatosVersion& v = VersionApp();
     lblPlataforma->hide();
     lblPlataforma->setText(qEnvironmentVariable("OS"));
-    lblComentario->setText(v.Comentario);
-    lblVersion->setText(QStringLiteral("Version ") + v.Ejecutable.split(QChar(0x00AC)).value(0).trimmed());
-    LblFecha->setText(QStringLiteral("Fecha de compilación: ") + fechaCorta(v.FechaEXE));
+    // The version and date of the build that runs; the version text's note only where it speaks
+    // of this version.
+    const QString version = QString::fromLatin1(kVersionCompilacion);
+    lblComentario->setText(v.Ejecutable.split(QChar(0x00AC)).value(0).trimmed() == version ? v.Comentario : QString());
+    lblVersion->setText(QStringLiteral("Version ") + version);
+    const QDate fecha = QDate::fromString(QString::fromLatin1(kFechaCompilacion), Qt::ISODate);
+    LblFecha->setText(QStringLiteral("Fecha de compilación: ") + fechaCorta(fecha.isValid() ? VbDate::fromQDate(fecha) : v.FechaEXE));
     lblPlataforma->show();
     connect(cmdNotas, &TsrButton::Click, this, &frmSplash::cmdNotas_Click);
     connect(CmdCerrar, &TsrButton::Click, this, &QDialog::accept);

@@ -94,12 +94,17 @@ void Descargas::mnuDescargas_Click(int Index) {
     }
     ado::RecordsetPtr rs = soporte.OpenRS(QStringLiteral("SELECT * FROM links WHERE Nombre_Programa = ") +
                                           ado::sqlLiteral(programa) + QStringLiteral(" ORDER BY Fecha DESC LIMIT 1"));
+    // A download (items 0 to 2) names what was not found; the updater speaks of updates.
+    const bool descarga = Index < 3;
     if (!rs) {
-        Ask::msgBox(QStringLiteral("No hay ninguna actualizacion disponible"));
+        Ask::msgBox(descarga ? QStringLiteral("El servidor de actualizaciones no tiene la lista de descargas")
+                             : QStringLiteral("No hay ninguna actualizacion disponible"));
         return;
     }
     if (rs->RecordCount() < 1) {
-        Ask::msgBox(QStringLiteral("No se encontraron actualizaciones"));
+        Ask::msgBox(descarga ? QStringLiteral("No hay un enlace de descarga de << ") + programa +
+                                   QStringLiteral(" >> en el servidor de actualizaciones")
+                             : QStringLiteral("No se encontraron actualizaciones"));
         return;
     }
     const Variant link = rs->Fields().Item(QStringLiteral("link")).Value();

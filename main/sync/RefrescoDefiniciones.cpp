@@ -33,10 +33,13 @@ RefrescoDefiniciones RefrescoDefiniciones::DeSesion() {
 void RefrescoDefiniciones::mnuAct_Click(int Index) {
     const bool root = Sesion().usuario == QLatin1String("root");
     if (Sesion().nivelUsuario < 3 && !root) {
-        Ask::msgBox(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento"));
+        GeneralPRG::AvisarSinPrivilegios();
         return;
     }
-    if (Index == 0 && !root) return;
+    if (Index == 0 && !root) {
+        GeneralPRG::AvisarSinPrivilegios();
+        return;
+    }
     if (Index == 0 && !ClassFactory::isRegistered(QStringLiteral("frmSoporte"))) {
         shell::AbrirVentana(QStringLiteral("frmSoporte"));
         return;

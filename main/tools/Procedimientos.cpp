@@ -52,7 +52,10 @@ QString CarpetaFotosNuevas() { return QDir(ProgramFolder::path()).filePath(QStri
 void Procedimientos::Cerrar(const QString& mensaje) { Ask::msgBox(mensaje, vbOKOnly, GeneralPRG::TituloPrograma()); }
 
 void Procedimientos::MnuProcedimientos_Click() {
-    if (Sesion().nivelUsuario < 5) return;
+    if (Sesion().nivelUsuario < 5) {
+        GeneralPRG::AvisarSinPrivilegios();
+        return;
+    }
     const QString codigo =
         Ask::inputBox(QStringLiteral("Digite el Codigo del procedimiento"), QStringLiteral("Procedimientos Especiales")).toUpper();
     if (!Ejecutar(codigo))

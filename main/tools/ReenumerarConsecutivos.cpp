@@ -4,6 +4,7 @@
 
 #include "AnfitrionHerramienta.h"
 #include "Ask.h"
+#include "GeneralPRG.h"
 #include "FormatoNumeracion.h"
 #include "SesionPrg.h"
 #include "SqlHerramientas.h"
@@ -22,7 +23,10 @@ const QString kCancelado = QStringLiteral("Proceso Cancelado por ROLLBACK");
 }  // namespace
 
 void ReenumerarConsecutivos::mnuReenumerarConsec_Click() {
-    if (Sesion().usuario.toLower() != QLatin1String("root")) return;
+    if (Sesion().usuario.toLower() != QLatin1String("root")) {
+        GeneralPRG::AvisarSinPrivilegios();
+        return;
+    }
     const QString tipo = Ask::inputBox(QStringLiteral("Digite el Tipo de comprobante"), QStringLiteral("Reenumerar comprobante"));
     if (tipo.trimmed().isEmpty()) return;
     const QString valorTipo = LiteralSql(tipo);

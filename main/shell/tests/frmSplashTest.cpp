@@ -2,6 +2,7 @@
 // start-up choice.
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QLabel>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include "ProgramFolder.h"
 #include "UserSettings.h"
+#include "Compilacion.h"
 #include "VersionApp.h"
 #include "frmSplash.h"
 
@@ -20,9 +22,18 @@ using namespace telvar::shell;
 TEST(frmSplash, VersionComentarioYFecha) {
     ASSERT_TRUE(CargarVersionApp());
     frmSplash s;
-    EXPECT_EQ(s.lblVersion->text(), QStringLiteral("Version 3.5.5"));
-    EXPECT_EQ(s.lblComentario->text(), QStringLiteral("Provisional"));
-    EXPECT_EQ(s.LblFecha->text(), QStringLiteral("Fecha de compilación: 22/Feb/2016"));
+    // The build's version and date, not the version text's older entry.
+    EXPECT_EQ(s.lblVersion->text(), QStringLiteral("Version ") + QLatin1String(TELVAR_PROJECT_VERSION));
+    EXPECT_NE(s.lblVersion->text(), QStringLiteral("Version ") + VersionApp().Version);
+    EXPECT_TRUE(s.lblComentario->text().isEmpty());
+    const QDate hoy = QDate::currentDate();
+    static const char* meses[] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun", "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"};
+    const QString fecha = QStringLiteral("%1/%2/%3").arg(hoy.day(), 2, 10, QLatin1Char('0')).arg(QLatin1String(meses[hoy.month() - 1])).arg(hoy.year());
+    // Built today, or on an earlier day of the same build tree.
+    EXPECT_TRUE(s.LblFecha->text().startsWith(QStringLiteral("Fecha de compilación: "))) << s.LblFecha->text().toStdString();
+    EXPECT_NE(s.LblFecha->text(), QStringLiteral("Fecha de compilación: 22/Feb/2016"));
+    if (QString::fromLatin1(kFechaCompilacion) == hoy.toString(Qt::ISODate))
+        EXPECT_EQ(s.LblFecha->text(), QStringLiteral("Fecha de compilación: ") + fecha);
     EXPECT_FALSE(s.lblPlataforma->isHidden());
 }
 

@@ -146,8 +146,15 @@ TEST_F(DescargasMenu, OpensTheNewestWebLinkOfTheProgram) {
     d.mnuDescargas_Click(2);
     answers().answerMessage(vbOK).text(QStringLiteral("El Link de descarga esta errado"));
     d.mnuDescargas_Click(0);
+    // Nothing to download names the program; the updater speaks of updates.
     n().exec(QStringLiteral("DELETE FROM links"));
+    answers().answerMessage(vbOK).text(
+        QStringLiteral("No hay un enlace de descarga de << Adobe Reader >> en el servidor de actualizaciones"));
+    d.mnuDescargas_Click(0);
     answers().answerMessage(vbOK).text(QStringLiteral("No se encontraron actualizaciones"));
+    d.mnuDescargas_Click(3);
+    n().exec(QStringLiteral("DROP TABLE links"));
+    answers().answerMessage(vbOK).text(QStringLiteral("El servidor de actualizaciones no tiene la lista de descargas"));
     d.mnuDescargas_Click(1);
     EXPECT_EQ(abiertos.size(), 1);
 }
