@@ -1,18 +1,24 @@
-// Every item of the starter company's menu opens as the administrator sees it: the program's
-// windows registered as at start-up, the session loaded for Admin as the sign-in loads it, and
-// each item of each module clicked in turn. A message box (an error, "not available", a missing
-// definition) fails the test through the scripted answerer; so does an item that opens nothing,
-// and a window whose captions are cut.
+// Every item of the starter company's menu opens as the administrator and the cashier see it:
+// the program's windows registered as at start-up, the session loaded for the user as the
+// sign-in loads it, and each item of each module clicked in turn. A message box (an error, "not
+// available", a missing definition) fails the test through the scripted answerer; so does an
+// item that opens nothing, and a window whose captions are cut. The main window's menus are
+// clicked by a user who backs out of every question: each item must leave a word.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "AdminSessionSuite.h"
+#include "Cifrar.h"
+#include "QuestionSeam.h"
 #include "TextosCortados.h"
 #include "Contabilizacion.h"
 #include "FrmRTF.h"
@@ -35,8 +41,46 @@ using telvar::test::answers;
 
 namespace {
 
-class BarridoMenu : public telvar::test::AdminSessionSuite<BarridoMenu> {
+// Answers every question as a user backing out: No, Cancel, the cancel button, nothing typed,
+// chosen or picked; keeps what was asked.
+class UsuarioQueDesiste : public QuestionSeam {
+public:
+    QStringList preguntas;
+    Answer ask(const Question& q) override {
+        preguntas << q.title + QStringLiteral(": ") + q.text;
+        Answer a;
+        switch (q.kind) {
+        case Question::Kind::Message:
+            switch (q.style & 7) {
+            case vbOKCancel:
+            case vbYesNoCancel:
+            case vbRetryCancel: a.code = vbCancel; break;
+            case vbAbortRetryIgnore: a.code = vbAbort; break;
+            case vbYesNo: a.code = vbNo; break;
+            default: a.code = vbOK; break;
+            }
+            break;
+        case Question::Kind::Buttons: a.code = q.cancelIndex; break;
+        case Question::Kind::Pick:
+        case Question::Kind::Colour:
+            a.code = -1;
+            a.cancelled = true;
+            break;
+        default: a.cancelled = true; break;
+        }
+        return a;
+    }
+};
+
+template <class Derived>
+class Barrido : public telvar::test::AdminSessionSuite<Derived> {
 protected:
+    using Base = telvar::test::AdminSessionSuite<Derived>;
+    using Base::closeWindows;
+    using Base::menu;
+    using Base::principal;
+    using Base::windows;
+
     // What the open windows show cut: one-line labels, buttons and check boxes whose text is
     // wider than they are, and list headers narrower than their titles.
     QStringList clippedCaptions() {
@@ -72,7 +116,119 @@ protected:
         buscar.stop();
         return visto;
     }
+
+    // Each item of each module of the menu window clicked in turn: a window item opens one
+    // window, with no caption cut; the captions of the windows opened.
+    QStringList AbrirCadaOpcion() {
+        QStringList abiertos;
+        for (int k = 1; k <= menu->CountM; ++k) {
+            shell::cModulo* panel = menu->ModuloN(k);
+            for (int i = 1; i <= panel->Count(); ++i) {
+                const shell::cOpcion o = panel->Opcion(i);
+                SCOPED_TRACE((o.ID + QStringLiteral(" ") + o.Caption).toStdString());
+                principal->Barra()->TextoPanel(1, QString());
+                if (o.Tipo == shell::TsrReporte) {
+                    // The print dialog of a report item: the preview of the menu's data.
+                    answers().answerButton(4).title(QStringLiteral("Opciones de Impresora"));
+                }
+                if (o.Caption == QStringLiteral("Venta de mostrador") || o.Caption == QStringLiteral("Venta en linea")) {
+                    // The counter screens ask the document type, then the user's salesperson.
+                    answers().answerPick(0);
+                    answers().answerPick(0);
+                }
+                // The container closing asks the voucher type it works under.
+                if (o.Caption == QStringLiteral("Cerrar Contenedores")) answers().answerPick(0);
+                EXPECT_NO_THROW(panel->EnviarClick(i));
+                QApplication::processEvents();
+                EXPECT_FALSE(principal->Barra()->TextoPanel(1).contains(QStringLiteral("No se cargo")))
+                    << principal->Barra()->TextoPanel(1).toStdString();
+                if (o.Tipo == shell::TsrFormulario) {
+                    EXPECT_EQ(windows().size(), 1) << windows().join(u',').toStdString();
+                    for (const QString& c : clippedCaptions()) ADD_FAILURE() << "clipped caption " << c.toStdString();
+                    abiertos << o.Caption;
+                }
+                EXPECT_ALL_ANSWERED();
+                closeWindows();
+            }
+        }
+        return abiertos;
+    }
+
+    // Every item of the main window's menu bar the user reaches (the test menu only in
+    // development), clicked by a user who backs out of whatever is asked. The items that left
+    // no word: no question, no window (modal or not), no status text and no address opened.
+    QStringList ItemsSinRespuesta() {
+        auto usuario = std::make_shared<UsuarioQueDesiste>();
+        const std::shared_ptr<QuestionSeam> guion = QuestionSeam::current();
+        QuestionSeam::install(usuario);
+        QStringList direcciones;
+        Cifrar::InstalarAbridorArchivos([&](const QString& r) { direcciones << r; });
+        QStringList modales;
+        QTimer cerrar;
+        cerrar.setInterval(10);
+        QObject::connect(&cerrar, &QTimer::timeout, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                modales << m->windowTitle();
+                if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+                else m->close();
+            }
+        });
+        cerrar.start();
+        principal->show();
+        QApplication::processEvents();
+        principal->Menu(QStringLiteral("MnuTest"))->setVisible(Sesion().desarrollo);
+        const QString mes = Sesion().mesACT;
+        const double fecha = Sesion().fechaProg;
+        auto visibles = [] {
+            QList<QWidget*> l;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible()) l << w;
+            return l;
+        };
+        QStringList mudos;
+        std::function<void(QMenu*)> recorrer = [&](QMenu* m) {
+            for (QAction* a : m->actions()) {
+                if (a->isSeparator() || !a->isVisible()) continue;
+                if (a->menu()) {
+                    recorrer(a->menu());
+                    continue;
+                }
+                const qsizetype preguntas = usuario->preguntas.size(), vistas = modales.size(), abiertas = direcciones.size();
+                const QStringList hijas = windows();
+                const QList<QWidget*> antes = visibles();
+                principal->Barra()->TextoPanel(1, QStringLiteral("-"));
+                a->trigger();
+                QApplication::processEvents();
+                bool nuevaVentana = false;
+                for (QWidget* w : visibles())
+                    if (!antes.contains(w)) {
+                        nuevaVentana = true;
+                        w->close();
+                    }
+                const bool dijo = usuario->preguntas.size() > preguntas || modales.size() > vistas ||
+                                  direcciones.size() > abiertas || windows() != hijas || nuevaVentana ||
+                                  principal->Barra()->TextoPanel(1) != QStringLiteral("-");
+                if (!dijo) mudos << a->objectName() + QStringLiteral(" \"") + a->text() + u'"';
+                // Switches go back; the session's month and date stay the fixture's.
+                if (a->isCheckable() && a->isChecked()) a->trigger();
+                closeWindows();
+                Sesion().modoDepuracion = false;
+                if (Sesion().mesACT != mes || Sesion().fechaProg != fecha) {
+                    menu->FS().FechaSesion(QString(), fecha);
+                    Sesion().mesACT = mes;
+                }
+            }
+        };
+        for (QAction* a : principal->menuBar()->actions())
+            if (a->menu() && a->isVisible()) recorrer(a->menu());
+        cerrar.stop();
+        Cifrar::InstalarAbridorArchivos({});
+        QuestionSeam::install(guion);
+        return mudos;
+    }
 };
+
+class BarridoMenu : public Barrido<BarridoMenu> {};
 
 // First of the suite: a closed menu window ends the application's event loops, and these
 // windows are modal.
@@ -118,39 +274,28 @@ TEST_F(BarridoMenu, MailAndSerialSettingsOpenFromTheirMenus) {
 }
 
 TEST_F(BarridoMenu, EveryItemOfTheStarterMenuOpensItsWindow) {
-    QStringList abiertos;
-    for (int k = 1; k <= menu->CountM; ++k) {
-        shell::cModulo* panel = menu->ModuloN(k);
-        for (int i = 1; i <= panel->Count(); ++i) {
-            const shell::cOpcion o = panel->Opcion(i);
-            SCOPED_TRACE((o.ID + QStringLiteral(" ") + o.Caption).toStdString());
-            principal->Barra()->TextoPanel(1, QString());
-            if (o.Tipo == shell::TsrReporte) {
-                // The print dialog of a report item: the preview of the menu's data.
-                answers().answerButton(4).title(QStringLiteral("Opciones de Impresora"));
-            }
-            if (o.Caption == QStringLiteral("Venta de mostrador") || o.Caption == QStringLiteral("Venta en linea")) {
-                // The counter screens ask the document type, then Admin's salesperson.
-                answers().answerPick(0);
-                answers().answerPick(0);
-            }
-            // The container closing asks the voucher type it works under.
-            if (o.Caption == QStringLiteral("Cerrar Contenedores")) answers().answerPick(0);
-            ASSERT_NO_THROW(panel->EnviarClick(i));
-            QApplication::processEvents();
-            EXPECT_FALSE(principal->Barra()->TextoPanel(1).contains(QStringLiteral("No se cargo")))
-                << principal->Barra()->TextoPanel(1).toStdString();
-            if (o.Tipo == shell::TsrFormulario) {
-                EXPECT_EQ(windows().size(), 1) << windows().join(u',').toStdString();
-                for (const QString& c : clippedCaptions()) ADD_FAILURE() << "clipped caption " << c.toStdString();
-                abiertos << o.Caption;
-            }
-            EXPECT_ALL_ANSWERED();
-            closeWindows();
-        }
-    }
+    const QStringList abiertos = AbrirCadaOpcion();
     EXPECT_TRUE(abiertos.contains(QStringLiteral("Clientes")));
     EXPECT_TRUE(abiertos.contains(QStringLiteral("Usuarios")));
+}
+
+// The main window's menus: every item opens what it names or says why it cannot.
+TEST_F(BarridoMenu, EveryItemOfTheMainMenusSaysWhatItDid) {
+    EXPECT_EQ(ItemsSinRespuesta(), QStringList()) << "items that did nothing";
+}
+
+// The cashier's session: the menu window's items and the main window's menus as Caja sees them.
+class BarridoMenuCaja : public Barrido<BarridoMenuCaja> {
+public:
+    BarridoMenuCaja() {
+        usuarioSesion = QStringLiteral("Caja");
+        nivelSesion = 2;
+    }
+};
+
+TEST_F(BarridoMenuCaja, EveryItemOfTheCashiersMenusOpensOrSaysWhy) {
+    AbrirCadaOpcion();
+    EXPECT_EQ(ItemsSinRespuesta(), QStringList()) << "items that did nothing";
 }
 
 // The month close's review rows link to voucher forms that have no menu item of their own.
@@ -202,6 +347,13 @@ TEST_F(BarridoMenu, TheLongTextEditorOpensFromTheSistemaMenuOverTheConfiguration
     ASSERT_TRUE(w->DataSet());
     EXPECT_EQ(w->NombreCampoRtf(), QStringLiteral("datos"));
     EXPECT_TRUE(w->boton(schema::FrmRTF::Nuevo)->isEnabled());
+    // Its own "Cerrar" takes the frame too: no empty frame is left over the menu window.
+    w->findChild<QPushButton*>(QStringLiteral("cmdCerrar"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(windows().isEmpty()) << windows().join(u',').toStdString();
+    int marcos = 0;
+    for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList()) marcos += sub->isVisible() ? 1 : 0;
+    EXPECT_EQ(marcos, 1);  // the menu window's
 }
 
 TEST_F(BarridoMenu, ContainerExplorerOpensFromTheSistemaMenuWithTheStarterContainer) {
