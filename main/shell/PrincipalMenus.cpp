@@ -303,6 +303,14 @@ void Principal::conectarMenus() {
     en("mnuExpContabDocum", noDisponible("Exportar Documentos"));
     en("mnuImpContabDoc", noDisponible("Importar Documentos"));
     en("MnuEntSeriales", ventana("FrmSeriales"));
+    // Items whose tool this build does not carry say so instead of doing nothing.
+    en("MnuSalSeriales", noDisponible("Salidas de Seriales"));
+    en("mnuExportarTerc", noDisponible("Exportar Terceros"));
+    en("mnuExpContabPUC", noDisponible("Exportar PUC"));
+    en("mnuImportarTerc", noDisponible("Importar Terceros"));
+    en("mnuImportarInven", noDisponible("Importar Inventario"));
+    en("MnuVerFotos", noDisponible("Ver Fotos"));
+    en("mnuTestGrid", noDisponible("Test Grid"));
     en("MnuInvenActProd", noDisponible("Activar Productos"));
     en("mnuCambiarDocMes", noDisponible("De un mes a otro"));
     en("mnuCambiarDocPto", noDisponible("De una Bodega a otra"));

@@ -17,6 +17,7 @@
 #include "VbDate.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
