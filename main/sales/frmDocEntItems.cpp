@@ -67,11 +67,20 @@ void frmDocEnt::ManejarTecla(int KeyCode, int Shift) {
     else if (KeyCode == 121 && perfil_.seriales) Seriales();
 }
 
-// Both counter screens check a line's quantity against the stock as it is entered: the sale
-// made from the document would ask for less anyway, and the user learns it here.
 bool frmDocEnt::RevisarExistencia(LineaMostrador& l, const Decimal& extra) {
     const QString codigo = l.codigo;
     const int puesto = doc_->PuestoDoc;
+    if (!perfil_.revisarExistencias) {
+        // The counter's quotations may ask for more than there is, but the user learns it at the
+        // line, not when the sale made from the document asks for less.
+        if (extra.toDouble() <= fExist(codigo, QStringLiteral("LOCAL"), puesto)) return true;
+        const double global = fExist(codigo, QStringLiteral("GLOBAL"), puesto);
+        if (extra.toDouble() <= global) return true;
+        return Ask::msgBox(QStringLiteral("La cantidad solicitada es: ") + VbFormat::format(Variant(l.cant)) + QStringLiteral("\r\n") +
+                               QStringLiteral("La existencia Global es: ") + VbFormat::format(Variant(global)) + QStringLiteral("\r\n") +
+                               QStringLiteral("¿Desea agregarla de todas maneras?"),
+                           vbYesNo | vbQuestion, QStringLiteral("Existencia insuficiente")) == vbYes;
+    }
     const RevisionExistencia r = ReglasPrecio::RevisarExistencia(
         l.cant, extra, fExist(codigo, QStringLiteral("LOCAL"), puesto),
         [&] { return double(fExist(codigo, QStringLiteral("GLOBAL"), puesto)); },

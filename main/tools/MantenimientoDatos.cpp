@@ -88,7 +88,11 @@ void DocumentosSinContabilizar::mnuContabDSC_Click() {
         Ask::msgBox(malaSentencia);
     else
         escribir(salidas);
-    if (!iniciado) return;
+    if (!iniciado) {
+        // Nothing to list is said too: the click left no log to open.
+        Ask::msgBox(QStringLiteral("No hay documentos sin contabilizar antes de la fecha de la sesión"), vbInformation);
+        return;
+    }
     log.FinalizarLog(false);
     if (!log.Ruta().isEmpty()) forms::VentanaDatos::AbrirArchivo(log.Ruta());
 }

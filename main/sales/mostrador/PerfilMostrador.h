@@ -12,6 +12,7 @@ struct PerfilMostrador {
     bool reanudarSoloHoy = true;          // the resume takes only a document of the working date
     bool listaClienteAlReanudar = false;  // the resumed document's client type is the price list
     bool reabrirConLineas = false;        // reopen list: this salesperson's documents that have lines
+    bool revisarExistencias = false;      // a line's quantity must fit the stock (else it only warns)
     bool minimoAlCambiar = false;         // F2 refuses a price below the minimum as F3 does
     bool dosMensajesMinimo = true;        // the refusal also names the floor at cost
     bool cantidadTexto = false;           // "Cant" is typed as text, in upper case
@@ -36,6 +37,7 @@ struct PerfilMostrador {
         p.reanudarSoloHoy = false;
         p.listaClienteAlReanudar = true;
         p.reabrirConLineas = true;
+        p.revisarExistencias = true;
         p.minimoAlCambiar = true;
         p.dosMensajesMinimo = false;
         p.cantidadTexto = true;

@@ -199,6 +199,7 @@ TEST_F(PrincipalTest, ModoConfiguracionSoloRootONivelCinco) {
         p.Menu(QStringLiteral("mnuModoConfig"))->setChecked(false);
         p.AppTsrWE()->setModoConfiguracion(false);
         if (c.cambia) answers().answerMessage(vbOK).title(QStringLiteral("Soporte Tecnico")).textContains(QStringLiteral("Modo Especial de Configuracion"));
+        else answers().answerMessage(vbOK).text(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento"));
         p.Menu(QStringLiteral("mnuModoConfig"))->trigger();
         EXPECT_EQ(p.AppTsrWE()->ModoConfiguracion(), c.cambia) << c.usuario;
         EXPECT_EQ(p.Menu(QStringLiteral("mnuModoConfig"))->isChecked(), c.cambia) << c.usuario;
@@ -276,9 +277,11 @@ TEST_F(PrincipalTest, BarraDeVentanasYBotonesSuperiores) {
     EXPECT_EQ(subventana(QStringLiteral("frmContenedor")), nullptr);
     EXPECT_EQ(p.BarraM()->Count(), 0);
 
-    // Below level 4 the container explorer does not open.
+    // Below level 4 the container explorer does not open, and says why.
     Sesion().nivelUsuario = 3;
+    answers().answerMessage(vbOK).text(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento"));
     p.Menu(QStringLiteral("mnuConte"))->trigger();
+    EXPECT_ALL_ANSWERED();
     EXPECT_EQ(subventana(QStringLiteral("frmContenedor")), nullptr);
 
     // Button 0 brings the menu window to the front.

@@ -46,9 +46,14 @@ namespace {
 class UsuarioQueDesiste : public QuestionSeam {
 public:
     QStringList preguntas;
+    bool cerrando = false;  // while the windows are closed after an item: Yes to "close it?"
     Answer ask(const Question& q) override {
         preguntas << q.title + QStringLiteral(": ") + q.text;
         Answer a;
+        if (cerrando && q.kind == Question::Kind::Message && (q.style & 7) == vbYesNo) {
+            a.code = vbYes;
+            return a;
+        }
         switch (q.kind) {
         case Question::Kind::Message:
             switch (q.style & 7) {
@@ -169,7 +174,8 @@ protected:
         QObject::connect(&cerrar, &QTimer::timeout, [&] {
             if (QWidget* m = QApplication::activeModalWidget()) {
                 modales << m->windowTitle();
-                if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+                // Some windows leave only by their own button: the dialog ends as it would.
+                if (auto* d = qobject_cast<QDialog*>(m)) d->done(QDialog::Rejected);
                 else m->close();
             }
         });
@@ -211,7 +217,9 @@ protected:
                 if (!dijo) mudos << a->objectName() + QStringLiteral(" \"") + a->text() + u'"';
                 // Switches go back; the session's month and date stay the fixture's.
                 if (a->isCheckable() && a->isChecked()) a->trigger();
+                usuario->cerrando = true;
                 closeWindows();
+                usuario->cerrando = false;
                 Sesion().modoDepuracion = false;
                 if (Sesion().mesACT != mes || Sesion().fechaProg != fecha) {
                     menu->FS().FechaSesion(QString(), fecha);
@@ -267,6 +275,9 @@ TEST_F(BarridoMenu, MailAndSerialSettingsOpenFromTheirMenus) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
         Sesion().nivelUsuario = c.nivel;
+        // Below its level the item says why it does not open.
+        if (c.nivel < 5)
+            answers().answerMessage(vbOK).text(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento"));
         EXPECT_EQ(AbrirModalYCerrar(c.item, QString::fromLatin1(c.cerrar)), QString::fromLatin1(c.titulo));
         EXPECT_ALL_ANSWERED();
     }

@@ -842,8 +842,8 @@ TEST_F(FrmItemsEntradasTest, AnUnapprovedPurchaseSaysItsStockWaitsForTheApproval
     FrmItemsDE::Registrar();
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     const QString llave = w->Botones()->Llave().toText();
-    db().raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant) VALUES ('" + llave +
-                    "-1', '" + llave + "', 1, 'GEN001', 2)");
+    db().raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES ('" +
+                    llave + "-1', '" + llave + "', 1, 'GEN001', 2, 1500)");
     QTimer::singleShot(0, [] {
         if (auto* d = dynamic_cast<DialogoEntradas*>(QApplication::activeModalWidget())) d->cmdBD_Click(8);
         else if (QWidget* m = QApplication::activeModalWidget()) m->close();
@@ -854,6 +854,8 @@ TEST_F(FrmItemsEntradasTest, AnUnapprovedPurchaseSaysItsStockWaitsForTheApproval
     // Saving the header runs the costing over the lines; the hint stays where the user reads it.
     if (!w->Botones()->EsEditado()) w->Botones()->cmdBD_Click(5);
     ASSERT_TRUE(w->Botones()->EsEditado());
+    answers().answerInput("Si").title("Advertencia").textContains("ponderar costos");
+    answers().answerMessage(vbNo).text("¿Desea revisar precios de venta ahora?");
     w->Botones()->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(principal.TextoPanel(1).contains("SIN APROBAR")) << principal.TextoPanel(1).toStdString();

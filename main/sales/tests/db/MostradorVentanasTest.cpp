@@ -194,18 +194,21 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     const QString id = w.Documento().IdDocumento;
     ASSERT_FALSE(id.isEmpty());
     EXPECT_TRUE(w.LblEnc(0)->text().startsWith("CT # "));
+    // More than the stock (none of this product): the counter says so at the line and quotes it
+    // when the user goes on.
     respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(2)); };
+    answers().answerMessage(vbYes).title("Existencia insuficiente").textContains("La cantidad solicitada es: 2");
     w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(CodProducto, '|', Cant, '|', ValorUnit) FROM itemssalidas"), "PAP001|2.00|5500.0000");
     EXPECT_EQ(w.LblEnc(3)->text(), VbFormat::format(Variant(Currency::fromInt(11000)), "Currency"));
     // The items navigator shows the line added.
     EXPECT_EQ(w.LblItems(1)->text(), VbFormat::format(Variant(2.0), "Standard"));
     EXPECT_FALSE(w.LblItems(2)->text().isEmpty());
     EXPECT_TRUE(w.LblItems(3)->text().contains("11.000")) << w.LblItems(3)->text().toStdString();
-    // More than the stock: asked at the line, as the sale from the document would ask later;
-    // no quantity given, nothing written.
+    // Going back at that question writes nothing.
     respuestas = [](TsrParametros& p) { p.Item("Cant").setValor(Variant(50)); };
-    answers().answerInput("").title("Digite la cantidad que desea vender").textContains("La cantidad solicitada es: 50");
+    answers().answerMessage(vbNo).title("Existencia insuficiente").textContains("La cantidad solicitada es: 50");
     w.ManejarTecla(114, 0);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM itemssalidas"), "1");

@@ -89,7 +89,7 @@ TEST_F(PasswordDb, ALowLevelUserChangesOnlyHisRowConfirmedWithTheSignInPassword)
     EXPECT_TRUE(digestDe("cajero", "nueva-de-15-car"));
     DlgPassword d;
     // The session's password is the new one now.
-    teclear(d, "c", "", "");
+    teclear(d, "c", "x", "x");
     answers().answerMessage(vbOK).text("El Password actual está errado");
     d.CmdGuardar_Click();
     // The server checks the current password too: a session that got past the program's own

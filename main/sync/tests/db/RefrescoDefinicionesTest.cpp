@@ -75,8 +75,13 @@ TEST_F(RefrescoDefinicionesTabla, TheMenuAsksForLevelThreeOrRoot) {
     answers().answerMessage(vbOK).text(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento"));
     r.mnuAct_Click(1);
     Sesion().nivelUsuario = 3;
-    r.mnuAct_Click(0);  // the support window is root's alone: nothing happens
+    // The support window is root's alone: another user is told.
+    answers().answerMessage(vbOK).text(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento"));
+    r.mnuAct_Click(0);
+    EXPECT_ALL_ANSWERED();
+    // The name is compared as written: "ROOT" is another user.
     Sesion().usuario = QStringLiteral("ROOT");
+    answers().answerMessage(vbOK).text(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento"));
     r.mnuAct_Click(0);
 }
 

@@ -162,7 +162,9 @@ TEST_F(ConsecutivosTest, AFailureInsideTheTransactionLeavesEveryOldNumber) {
 TEST_F(ConsecutivosTest, OnlyRootRenumbersAndOnlyAKnownTypeWithVouchers) {
     Comprobantes("RC", {"T1:5:2026-03-02"});
     Sesion().usuario = QStringLiteral("Admin");
-    ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click();  // nothing asked
+    answers().answerMessage(vbOK).text(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento"));  // told, nothing else asked
+    ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click();
+    EXPECT_ALL_ANSWERED();
     Sesion().usuario = QStringLiteral("ROOT");
     answers().cancel(Question::Kind::Input);
     ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click();

@@ -162,7 +162,10 @@ TEST_F(MantenimientoTest, DocumentsThatShouldHaveAVoucherAreListedInTheLog) {
     answers().answerMessage(vbOK).text(QStringLiteral("Usted no tiene privilegios suficientes para este procedimiento"));
     DocumentosSinContabilizar(*ed).mnuContabDSC_Click();
     Sesion().nivelUsuario = 3;
-    DocumentosSinContabilizar(*ed).mnuContabDSC_Click();  // nothing to list: no log
+    // Nothing to list: said, and no log.
+    answers().answerMessage(vbOK).text(QStringLiteral("No hay documentos sin contabilizar antes de la fecha de la sesión"));
+    DocumentosSinContabilizar(*ed).mnuContabDSC_Click();
+    EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(abiertos.isEmpty());
 
     Entrada("E1", "FC", "2026-03-05", {"GEN001"});

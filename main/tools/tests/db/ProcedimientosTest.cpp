@@ -28,7 +28,9 @@ protected:
 
 TEST_F(ProcedimientosTest, OnlyLevelFiveChoosesACodeAndOnlyTheTableCodesRun) {
     Sesion().nivelUsuario = 4;
-    Procedimientos(*ed).MnuProcedimientos_Click();  // nothing asked
+    answers().answerMessage(vbOK).text(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento"));  // told, nothing else asked
+    Procedimientos(*ed).MnuProcedimientos_Click();
+    EXPECT_ALL_ANSWERED();
     Sesion().nivelUsuario = 5;
     for (const char* c : {"SCRIPT35401", " TMP_002!", ""})
         Codigo(QString::fromLatin1(c), Mensaje(QStringLiteral("El Procedimiento << ") + QString::fromLatin1(c) +
