@@ -363,7 +363,7 @@ TEST_F(BarridoMenu, TheLongTextEditorOpensFromTheSistemaMenuOverTheConfiguration
     QApplication::processEvents();
     EXPECT_TRUE(windows().isEmpty()) << windows().join(u',').toStdString();
     int marcos = 0;
-    for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList()) marcos += sub->isVisible() ? 1 : 0;
+    for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList()) marcos += sub->isHidden() ? 0 : 1;
     EXPECT_EQ(marcos, 1);  // the menu window's
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <functional>
@@ -267,6 +268,8 @@ TEST_F(CierreAnioMenu, TheNewYearSavesADocumentInEachStarterWindowFromItsSeries)
 // Once its balances went to the new year, the closed year's data windows refuse new sales and
 // vouchers with the closed month's message, and the closing says so.
 TEST_F(CierreAnioMenu, TheClosedYearRefusesNewSalesAndVouchers) {
+    // The suite's later tests sign in to the same months: they open again at the end.
+    const auto reabrir = qScopeGuard([this] { db().raw().exec("UPDATE meses SET Estado = 'A'"); });
     const int anio = 2000 + Sesion().mesACT.left(2).toInt();
     const QString texto = schema::CierreAnio::CerrarMesesAnioAnterior(menu->fmED(), QString::number(anio + 1));
     EXPECT_TRUE(texto.startsWith(QStringLiteral("Los meses de %1 quedaron cerrados").arg(anio))) << texto.toStdString();

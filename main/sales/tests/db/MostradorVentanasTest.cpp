@@ -257,6 +257,8 @@ TEST_F(MostradorVentanas, TheCounterStoresTheQuantitiesTypedAndShowsTheTotalWith
         tecleo = QString::fromUtf8(k.texto);
         const QString antes = raw.scalar("SELECT COUNT(*) FROM itemssalidas");
         if (!k.valor) answers().answerMessage(vbOK).text(QStringLiteral("En este campo debe digitar un Número"));
+        // None of this product in stock: the counter asks before quoting more than nothing.
+        else if (QString::fromUtf8(k.valor).toDouble() > 0) answers().answerMessage(vbYes).title("Existencia insuficiente");
         w.ManejarTecla(114, 0);
         EXPECT_ALL_ANSWERED();
         if (k.valor) EXPECT_EQ(raw.scalar("SELECT Cant + 0e0 FROM itemssalidas ORDER BY Orden DESC LIMIT 1"), k.valor);
