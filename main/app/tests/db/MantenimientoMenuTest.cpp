@@ -76,7 +76,11 @@ TEST_F(MantenimientoMenu, EachToolRunsFromItsMenuItem) {
          [] { answers().answerMessage(vbOK).text(QStringLiteral("No hay documentos pendientes por Actualizar FechaUC")); }},
         {"mnuBackUpConfig", "BackUP Cofiguracion",
          [] { answers().answerMessage(vbOK).textContains(QStringLiteral("permisos_especiales Ok")); }},
-        {"mnuContabDSC", "Documentos Sin Contabilizar", [] {}},
+        {"mnuContabDSC", "Documentos Sin Contabilizar",
+         [] {
+             answers().answerMessage(vbOK).text(
+                 QStringLiteral("No hay documentos sin contabilizar antes de la fecha de la sesión"));
+         }},
         {"MnuProcedimientos", "Procedimientos Especiales",
          [] {
              answers().answerInput(QStringLiteral("NO_EXISTE")).title(QStringLiteral("Procedimientos Especiales"));
