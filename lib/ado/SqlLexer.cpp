@@ -215,7 +215,7 @@ QList<SqlStatementText> sqlStatements(QStringView script, SqlDelimiterLines line
             QStringView s = script.mid(from, end - from);
             qsizetype lead = 0;
             while (lead < s.size() && s[lead].isSpace()) ++lead;
-            out.append({s.mid(lead).trimmed().toString(), from + lead, terminated});
+            out.append({s.mid(lead).trimmed().toString(), from + lead, terminated, end});
         }
         from = next;
         hasCode = false;

@@ -57,6 +57,7 @@ struct SqlStatementText {
     QString text;
     qsizetype start = 0;
     bool terminated = true;
+    qsizetype end = 0;  // where its ";" is (the text's length when none ends it)
 };
 
 // How a script's statements end: at ";" only, or as the command-line client reads a file, where

@@ -1,11 +1,13 @@
 #include "EjecutorScript.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <exception>
 #include <optional>
 
 #include "ConfirmadasScript.h"
+#include "SqlLexer.h"
 #include "TextoArchivo.h"
 #include "StepRunner.h"
 #include "UnansweredQuestion.h"
@@ -43,7 +45,6 @@ struct EjecutorScript::Estado {
     QString recogida;         // statement being gathered
     int lineaRecogida = -1;   // last line added to it
     QString terminador = QStringLiteral(";");
-    bool comentario = false;
     std::optional<ConfirmadasScript> confirmadas;  // kept while the run holds its own transaction
 };
 
@@ -130,67 +131,118 @@ bool EjecutorScript::EjecutarRutina(Estado& e, const QString& texto, int i) {
     return true;
 }
 
-// One line of the working text. Returns false when the run stopped.
-bool EjecutorScript::Linea(Estado& e, const QString& original, int i) {
-    QString linea = original;
-    linea.remove(u'\r');
-    linea.remove(u'\n');
-    const QString recortada = Recortar(linea);
-    const QChar primero = recortada.isEmpty() ? QChar() : recortada.front();
-    const QChar ultimo = recortada.isEmpty() ? QChar() : recortada.back();
+namespace {
 
-    if (e.comentario) {
-        const int fin = linea.indexOf(QStringLiteral("*/"));
-        if (fin >= 0) {
-            e.comentario = false;
-            linea = linea.mid(fin + 2);
-        } else {
-            linea.clear();
+// A statement's text as sent: the comments and blanks before its code are left out, but for a
+// /*IGNOREERROR*/ marker.
+QString SinComentariosIniciales(const QString& sentencia) {
+    for (const ado::SqlToken& t : ado::sqlTokens(sentencia)) {
+        if (t.region == ado::SqlRegion::LineComment) continue;
+        if (t.region == ado::SqlRegion::BlockComment &&
+            !sentencia.mid(t.start, t.length).contains(QStringLiteral("IGNOREERROR")))
+            continue;
+        if (t.region == ado::SqlRegion::Code) {
+            qsizetype k = t.start;
+            while (k < t.start + t.length && sentencia[k].isSpace()) ++k;
+            if (k == t.start + t.length) continue;
+            return sentencia.mid(k);
         }
+        return sentencia.mid(t.start);
     }
-    if (Recortar(linea).isEmpty()) return true;
+    return {};
+}
 
+// Whether gathered text holds code (more than blanks and comments).
+bool TieneCodigo(const QString& texto) { return !ado::sqlStatements(texto).isEmpty(); }
+
+}  // namespace
+
+// What was gathered and never ended is reported, never dropped. Returns false when the run stopped.
+bool EjecutorScript::SinTerminar(Estado& e, int i) {
+    const bool enRutina = e.terminador != QStringLiteral(";");
+    if (enRutina ? Recortar(e.recogida).isEmpty() : !TieneCodigo(e.recogida)) {
+        e.recogida.clear();
+        return true;
+    }
+    const int linea = e.lineaRecogida < 0 ? i : e.lineaRecogida;
+    const QString texto = enRutina ? e.recogida : SinComentariosIniciales(e.recogida.trimmed());
+    e.recogida.clear();
+    e.huboFallo = true;
+    const QString falta = enRutina ? QStringLiteral("falta la linea \"#FINRUTINA\"") : QStringLiteral("falta el \";\" final");
+    e.errores += kCrLf + QStringLiteral("/**** Filename: ") + e.op.FileName + QStringLiteral(" Error en linea: ") +
+                 Num(linea) + QStringLiteral("    *****/") + kCrLf + texto;
+    *e.resultado += kCrLf + QStringLiteral("# SENTENCIA SIN TERMINAR") + kCrLf + texto + kCrLf + QStringLiteral("# ") +
+                    QStringLiteral(" LINEA: ") + Num(linea) + QStringLiteral("   ") + falta +
+                    QStringLiteral(", no se ejecutó") + kCrLf;
+    if (e.op.TodoOnada && !e.op.Desglosar) {
+        Detener(e);
+        return false;
+    }
+    return true;
+}
+
+// One line of the working text. Returns false when the run stopped.
+bool EjecutorScript::Linea(Estado& e, const QString& linea, int i) {
     const QString limpia = Recortar(linea);
     const int blanco = limpia.indexOf(u' ');
     const QString palabra = blanco < 0 ? limpia : limpia.left(blanco);
 
     if (palabra == QStringLiteral("#RUTINA")) {
+        if (e.terminador == QStringLiteral(";") && !SinTerminar(e, i)) return false;
         e.terminador = QStringLiteral("~!~");
         e.recogida.clear();
+        e.lineaRecogida = -1;
         return true;
     }
     if (palabra == QStringLiteral("#FINRUTINA")) {
         if (e.op.Desglosar) return true;
         const QString rutina = e.recogida;
         e.recogida.clear();
+        e.lineaRecogida = -1;
         e.terminador = QStringLiteral(";");
         return EjecutarRutina(e, rutina, i);
     }
-    if (e.terminador == QStringLiteral(";") && palabra.startsWith(QStringLiteral("/*"))) {
-        const int fin = linea.indexOf(QStringLiteral("*/"));
-        if (fin >= 0) {
-            linea = linea.mid(fin + 2);
-        } else {
-            linea.clear();
-            e.comentario = true;
-        }
+    if (e.terminador != QStringLiteral(";")) {
+        // A routine's body goes whole; its "#" lines and blank lines are left out.
+        if (limpia.isEmpty() || limpia.front() == u'#') return true;
+        e.recogida = e.recogida.isEmpty() ? linea : e.recogida + kCrLf + linea;
+        e.lineaRecogida = i;
+        return true;
     }
-    if (e.terminador.size() == 1 && !recortada.isEmpty() && ultimo == e.terminador[0]) {
-        if (primero == u'#') {
-            e.recogida.clear();
-            return true;
-        }
-        if (Recortar(e.recogida).isEmpty()) e.recogida += linea;
-        else e.recogida += kCrLf + linea;
-        const QString sentencia = e.recogida;
-        e.recogida.clear();
-        if (e.op.Desglosar) return true;
-        return EjecutarOrdinaria(e, sentencia, i);
+
+    // Statements end at a ";" the server reads as code, wherever it stands on the line.
+    if (e.recogida.isEmpty() && limpia.isEmpty()) return true;
+    e.recogida = e.recogida.isEmpty() ? linea : e.recogida + kCrLf + linea;
+    if (!linea.contains(u';')) {
+        if (!limpia.isEmpty()) e.lineaRecogida = i;
+        return true;
     }
-    if (primero == u'#' || Recortar(linea).isEmpty()) return true;
-    if (e.recogida.isEmpty()) e.recogida = linea;
-    else e.recogida += kCrLf + linea;
-    e.lineaRecogida = i;
+    const QList<ado::SqlStatementText> partes = ado::sqlStatements(e.recogida);
+    qsizetype resto = 0;
+    QStringList listas;
+    for (const ado::SqlStatementText& p : partes) {
+        if (!p.terminated) break;
+        // The ";" on a line of its own after a closing line comment, which would swallow it.
+        const QString texto = SinComentariosIniciales(p.text);
+        const QList<ado::SqlToken> piezas = ado::sqlTokens(texto);
+        const bool comentarioAlFinal = !piezas.isEmpty() && piezas.last().region == ado::SqlRegion::LineComment;
+        listas << texto + (comentarioAlFinal ? kCrLf + u';' : QStringLiteral(";"));
+    }
+    // Past the last ";" of code, blank statements included.
+    for (const ado::SqlToken& t : ado::sqlTokens(e.recogida))
+        if (t.region == ado::SqlRegion::Code)
+            for (qsizetype k = t.start + t.length - 1; k >= t.start; --k)
+                if (e.recogida[k] == u';') {
+                    resto = qMax(resto, k + 1);
+                    break;
+                }
+    e.recogida = e.recogida.mid(resto);
+    if (TieneCodigo(e.recogida)) e.lineaRecogida = i;
+    else if (Recortar(e.recogida).isEmpty()) e.recogida.clear();
+    for (const QString& sentencia : listas) {
+        if (e.op.Desglosar) continue;
+        if (!EjecutarOrdinaria(e, sentencia, i)) return false;
+    }
     return true;
 }
 
@@ -227,7 +279,9 @@ QString EjecutorScript::Ejecutar(const OpcionesScript& op, QString& StrScript, b
         FinalizadoOk = true;
         return Reporte(e);
     }
-    const QStringList lineas = trabajo.split(kCrLf);
+    // Any line end counts: CR LF, LF alone or CR alone.
+    static const QRegularExpression finDeLinea(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lineas = trabajo.split(finDeLinea);
 
     if (!temporal.isEmpty() && !op.Desglosar) {
         // Only the temporary copy is dropped: the table the caller named is never touched.
@@ -281,19 +335,7 @@ QString EjecutorScript::Ejecutar(const OpcionesScript& op, QString& StrScript, b
     cn_.FijarLinea(lineas.size());
 
     // A statement left without its terminator is reported, never silently dropped.
-    if (!Recortar(e.recogida).isEmpty()) {
-        const bool enRutina = e.terminador != QStringLiteral(";");
-        const int linea = e.lineaRecogida < 0 ? int(lineas.size()) - 1 : e.lineaRecogida;
-        e.huboFallo = true;
-        const QString falta = enRutina ? QStringLiteral("falta la linea \"#FINRUTINA\"")
-                                       : QStringLiteral("falta el \";\" final");
-        e.errores += kCrLf + QStringLiteral("/**** Filename: ") + op.FileName + QStringLiteral(" Error en linea: ") +
-                     Num(linea) + QStringLiteral("    *****/") + kCrLf + e.recogida;
-        Resultado += kCrLf + QStringLiteral("# SENTENCIA SIN TERMINAR") + kCrLf + e.recogida + kCrLf +
-                     QStringLiteral("# ") + QStringLiteral(" LINEA: ") + Num(linea) + QStringLiteral("   ") + falta +
-                     QStringLiteral(", no se ejecutó") + kCrLf;
-        if (op.TodoOnada && !op.Desglosar) return Detener(e);
-    }
+    if (!SinTerminar(e, int(lineas.size()) - 1)) return *e.resultado;
     if (op.TodoOnada && !op.Desglosar && e.propia) {
         if (!cn_.ConfirmarTransaccion()) {
             e.errores += kCrLf + QStringLiteral("/**** No se pudo confirmar la transacción: Error No. ") +

@@ -1,6 +1,7 @@
 #pragma once
-// The script runner behind TsrADO.ExecuteScript: splits a script text into statements
-// (";" at the end of a line), routine blocks (#RUTINA ... #FINRUTINA), comments and "#" lines,
+// The script runner behind TsrADO.ExecuteScript: splits a script text into statements (a ";"
+// the server reads as code, cut by the SQL lexer whatever the line ends), routine blocks
+// (#RUTINA ... #FINRUTINA lines) and comments,
 // runs them one by one and writes the run log and the report.
 #include <QString>
 
@@ -27,7 +28,8 @@ public:
 
 private:
     struct Estado;
-    bool Linea(Estado& e, const QString& original, int i);
+    bool Linea(Estado& e, const QString& linea, int i);
+    bool SinTerminar(Estado& e, int i);
     bool EjecutarOrdinaria(Estado& e, const QString& sentencia, int i);
     bool EjecutarRutina(Estado& e, const QString& rutina, int i);
     QString Reporte(const Estado& e) const;

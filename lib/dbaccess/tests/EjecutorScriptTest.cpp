@@ -127,27 +127,38 @@ TEST(EjecutorScript, SplittingRules) {
         const char* nombre;
         QString script;
         QStringList esperadas;
+        bool ok = true;
     } casos[] = {
-        {"LF alone is no line end", "SELECT 1;\nSELECT 2;\nSELECT 3;", {"SELECT 1;SELECT 2;SELECT 3;"}},
-        {"closed comment after ; does not end", "DELETE FROM a; /* x */\r\nDELETE FROM b;",
-         {"DELETE FROM a; /* x */\r\nDELETE FROM b;"}},
+        {"LF and CR alone end lines", "SELECT 1;\nSELECT 2;\rSELECT 3;", {"SELECT 1;", "SELECT 2;", "SELECT 3;"}},
+        {"-- comment with LF ends at its line", "-- first\nINSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2);",
+         {"INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (2);"}},
+        {"# comment with LF ends at its line", "INSERT INTO t VALUES (1);\n# note\nINSERT INTO t VALUES (2); # more\nINSERT INTO t VALUES (3);",
+         {"INSERT INTO t VALUES (1);", "INSERT INTO t VALUES (2);", "INSERT INTO t VALUES (3);"}},
+        {"two statements on one line", "DELETE FROM a; DELETE FROM b;", {"DELETE FROM a;", "DELETE FROM b;"}},
+        {"; inside a literal ends nothing", "INSERT INTO t VALUES ('a;\r\nb;', \"c;\");\r\nSELECT 2;",
+         {"INSERT INTO t VALUES ('a;\r\nb;', \"c;\");", "SELECT 2;"}},
+        {"; inside a comment ends nothing", "SELECT /* a; */ 1 -- b;\r\n;", {"SELECT /* a; */ 1 -- b;\r\n;"}},
+        {"closed comment after ; is left out", "DELETE FROM a; /* x */\r\nDELETE FROM b;", {"DELETE FROM a;", "DELETE FROM b;"}},
         {"comment opening a line is cut", "/* c */ DELETE FROM t;", {"DELETE FROM t;"}},
-        {"marker opening a line is lost", "/*IGNOREERROR*/ DROP TABLE x;", {"DROP TABLE x;"}},
+        {"marker opening a line stays", "/*IGNOREERROR*/ DROP TABLE x;", {"/*IGNOREERROR*/ DROP TABLE x;"}},
         {"comment over several lines", "/* one\r\ntwo\r\nthree */ SELECT 9;\r\nSELECT 8;", {"SELECT 9;", "SELECT 8;"}},
-        {"# line ending with ; drops the gathered text", "SELECT\r\n# nothing;\r\nSELECT 2;", {"SELECT 2;"}},
-        {"# lines are skipped", "SELECT\r\n# note\r\n1;", {"SELECT\r\n1;"}},
+        {"# line ending with ; is a comment", "SELECT\r\n# nothing;\r\n2;", {"SELECT\r\n# nothing;\r\n2;"}},
         {"routine block", "#RUTINA\r\nCREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW BEGIN\r\nSET NEW.a = 1;\r\n"
                           "END /*IGNOREERROR*/ ;\r\n#FINRUTINA",
          {"CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW BEGIN\r\nSET NEW.a = 1;\r\nEND /*IGNOREERROR*/ ;"}},
-        {"#RUTINA drops what was gathered", "SELECT 1\r\n#RUTINA x\r\nBODY\r\n#FINRUTINA", {"BODY"}},
+        {"routine block with LF", "#RUTINA\nCREATE PROCEDURE p() BEGIN\nSELECT 1;\nEND\n#FINRUTINA\nSELECT 2;",
+         {"CREATE PROCEDURE p() BEGIN\r\nSELECT 1;\r\nEND", "SELECT 2;"}},
+        {"#RUTINA after an open statement reports it", "SELECT 1\r\n#RUTINA x\r\nBODY\r\n#FINRUTINA", {"BODY"}, false},
         {"small letters are no block", "#rutina\r\nSELECT 1;", {"SELECT 1;"}},
         {"byte-order mark", QStringLiteral("ï»¿SELECT 1;"), {"SELECT 1;"}},
-        {"blank lines inside a statement", "SELECT\r\n\r\n  \r\n1;", {"SELECT\r\n1;"}},
+        {"blank lines inside a statement", "SELECT\r\n\r\n  \r\n1;", {"SELECT\r\n\r\n  \r\n1;"}},
+        {"a trailing comment is no statement", "SELECT 1;\n-- the end", {"SELECT 1;"}},
     };
     for (const auto& caso : casos) {
         ConexionGrabadora cn;
         auto c = Correr(cn, caso.script);
         EXPECT_EQ(cn.enviadas, caso.esperadas) << caso.nombre;
+        EXPECT_EQ(c.ok, caso.ok) << caso.nombre;
     }
 }
 
@@ -257,6 +268,13 @@ TEST(EjecutorScript, TrailingStatementWithoutTerminatorIsReported) {
     EXPECT_TRUE(c.resultado.contains("SELECT 2"));
     EXPECT_TRUE(cn.eventos.contains("ROLLBACK"));
     EXPECT_FALSE(cn.eventos.contains("COMMIT"));
+
+    // The same with LF line ends and a comment before it: never dropped.
+    ConexionGrabadora lf;
+    auto l = Correr(lf, "# one\nSELECT 1;\n-- two\nSELECT 2", op);
+    EXPECT_EQ(lf.enviadas, QStringList({"SELECT 1;"}));
+    EXPECT_FALSE(l.ok);
+    EXPECT_TRUE(l.resultado.contains("# SENTENCIA SIN TERMINAR\r\nSELECT 2\r\n"));
 
     ConexionGrabadora cn2;
     auto c2 = Correr(cn2, "#RUTINA\r\nCREATE PROCEDURE p() SELECT 1");

@@ -220,5 +220,15 @@ TEST_F(MantenimientoTest, RootRunsAScriptFileAllOrNothingWithTheSessionYear) {
     EjecutarScript(*ed).mnuExecuteScript_Click();
     EXPECT_EQ(q("SELECT Nombre FROM sucursales WHERE IdSucursal = 1"), "26");
     EXPECT_TRUE(ed->LastErrorSQL().contains(QStringLiteral("no_existe")));
+
+    // LF line ends with "--" and "#" comments: every statement runs.
+    ruta = escribir(QStringLiteral("-- uno\nUPDATE sucursales SET Nombre = 'A' WHERE IdSucursal = 1;\n# dos\n"
+                                   "UPDATE sucursales SET Nombre = CONCAT(Nombre, 'B') WHERE IdSucursal = 1;\n"
+                                   "UPDATE sucursales SET Nombre = CONCAT(Nombre, 'C') WHERE IdSucursal = 1;"));
+    answers().answerButton(1).title(origen);
+    answers().answerOpenFile(ruta);
+    answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
+    EjecutarScript(*ed).mnuExecuteScript_Click();
+    EXPECT_EQ(q("SELECT Nombre FROM sucursales WHERE IdSucursal = 1"), "ABC");
     raw().exec("UPDATE sucursales SET Nombre = 'Sucursal Principal' WHERE IdSucursal = 1");
 }
