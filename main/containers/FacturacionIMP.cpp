@@ -4,7 +4,9 @@
 #include "GeneralPRG.h"
 #include "SqlLexer.h"
 
+#include <QHash>
 #include <cmath>
+#include <optional>
 
 namespace telvar::containers {
 
@@ -63,12 +65,60 @@ const QString& FacturasMarca() {
 
 }  // namespace
 
-QString SentenciaDef(const QString& Variable, const QString& Parametros) {
+namespace {
+
+QString Plantilla(const QString& Variable) {
     const QString nombre = Variable.toUpper();
-    QString texto;
-    if (nombre == u"STRDISPMARCA") texto = DisponibleMarca();
-    else if (nombre == u"STRFACVEN") texto = FacturasMarca();
-    else return QString();
+    if (nombre == u"STRDISPMARCA") return DisponibleMarca();
+    if (nombre == u"STRFACVEN") return FacturasMarca();
+    return QString();
+}
+
+// Bare placeholders take numbers only; quoted ones are left to the caller.
+std::optional<QString> Numeros(const QString& texto, const QHash<QString, QString>& valores, bool textos) {
+    ado::SqlMarkerOptions op;
+    op.forms = {{QStringLiteral("["), QStringLiteral("]"), false}};
+    const auto resolver = [&valores, textos](const ado::SqlMarker& m) {
+        const auto it = valores.constFind(m.name);
+        if (it == valores.cend()) return ado::SqlMarkerValue::notMarker();
+        if (m.inLiteral()) return textos ? ado::SqlMarkerValue::text(*it) : ado::SqlMarkerValue::notMarker();
+        return ado::SqlMarkerValue::number(*it);
+    };
+    return ado::substituteSqlMarkers(texto, op, resolver);
+}
+
+}  // namespace
+
+SentenciaEnlazada SentenciaDef(const QString& Variable, const QList<QPair<QString, QString>>& valores) {
+    const QString texto = Plantilla(Variable);
+    if (texto.isEmpty()) return {};
+    QHash<QString, QString> porNombre;
+    for (const auto& [n, v] : valores)
+        if (!porNombre.contains(n)) porNombre.insert(n, v);
+    // A literal that is one whole placeholder becomes the marker of a bound value.
+    SentenciaEnlazada out;
+    QString sql;
+    for (const ado::SqlToken& t : ado::sqlTokens(texto)) {
+        const QStringView pieza = QStringView(texto).mid(t.start, t.length);
+        if (t.region == ado::SqlRegion::SingleQuoted && pieza.size() > 4 && pieza.startsWith(u"'[") && pieza.endsWith(u"]'")) {
+            const auto it = porNombre.constFind(pieza.mid(2, pieza.size() - 4).toString());
+            if (it != porNombre.cend()) {
+                sql += u'?';
+                out.valores << ado::ParamValue::of(Variant(*it));
+                continue;
+            }
+        }
+        sql += pieza;
+    }
+    const auto hecho = Numeros(sql, porNombre, false);
+    if (!hecho) return {};
+    out.sql = *hecho;
+    return out;
+}
+
+QString SentenciaDef(const QString& Variable, const QString& Parametros) {
+    const QString texto = Plantilla(Variable);
+    if (texto.isEmpty()) return QString();
 
     // The first assignment of a name fills its placeholders; the rest find none left.
     QHash<QString, QString> valores;
@@ -78,14 +128,7 @@ QString SentenciaDef(const QString& Variable, const QString& Parametros) {
         const QString n = partes[0].trimmed();
         if (!valores.contains(n)) valores.insert(n, partes[1].trimmed());
     }
-    ado::SqlMarkerOptions op;
-    op.forms = {{QStringLiteral("["), QStringLiteral("]"), false}};
-    const auto resolver = [&valores](const ado::SqlMarker& m) {
-        const auto it = valores.constFind(m.name);
-        if (it == valores.cend()) return ado::SqlMarkerValue::notMarker();
-        return m.inLiteral() ? ado::SqlMarkerValue::text(*it) : ado::SqlMarkerValue::number(*it);
-    };
-    return ado::substituteSqlMarkers(texto, op, resolver).value_or(QString());
+    return Numeros(texto, valores, true).value_or(QString());
 }
 
 bool ExisteClave(const ColeccionClaves& col, const QString& Clave, short& Indice) {

@@ -3,9 +3,12 @@
 // of a costing sheet (header name -> column), and the numbering of a run of sales documents
 // from a number typed by hand.
 #include "Collection.h"
+#include "ParamValue.h"
 #include "Variant.h"
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace telvar::containers {
@@ -16,6 +19,16 @@ namespace telvar::containers {
 // placeholder takes a number only. Empty for another name, or when a value cannot stand where
 // its placeholder is.
 QString SentenciaDef(const QString& Variable, const QString& Parametros);
+
+// The same template with its values bound: each quoted placeholder ("'[MARCA]'") becomes a
+// marker "?" whose value goes to `valores` in order, so a mark or container holding "=", ";"
+// or a quote is only ever a value; a bare placeholder takes a number only. `sql` is empty for
+// another name, or when a value cannot stand where its placeholder is.
+struct SentenciaEnlazada {
+    QString sql;
+    QList<ado::ParamValue> valores;
+};
+SentenciaEnlazada SentenciaDef(const QString& Variable, const QList<QPair<QString, QString>>& valores);
 
 // The column map: items are column numbers or texts, keys compare in any case.
 using ColeccionClaves = Collection<Variant>;

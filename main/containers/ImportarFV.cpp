@@ -166,9 +166,11 @@ bool ImportarFV::Factura(const xl::Worksheet& hoja, const QString& marca, const 
         Ask::msgBox(motivo);
         return false;
     }
-    auto rs = ed_.OpenRS(SentenciaDef(QStringLiteral("STRDISPMARCA"), QStringLiteral("SALIDA = ") + salida_ + QStringLiteral("; MARCA = ") + marca +
-                                                                        QStringLiteral("; TODO = 0; PorcentajeCant = 100")),
-                         ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    const SentenciaEnlazada disponible =
+        SentenciaDef(QStringLiteral("STRDISPMARCA"), {{QStringLiteral("SALIDA"), salida_}, {QStringLiteral("MARCA"), marca},
+                                                      {QStringLiteral("TODO"), QStringLiteral("0")},
+                                                      {QStringLiteral("PorcentajeCant"), QStringLiteral("100")}});
+    auto rs = ed_.AbrirPreparada(disponible.sql, disponible.valores);
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio el error ") + QString::number(ed_.LastErrorNumber()) + QStringLiteral(": ") + ed_.LastErrorDesc());
         return false;

@@ -98,10 +98,11 @@ void NuevaFacturaVenta::Ejecutar(TsrParametros& ParametrosOp) {
 bool NuevaFacturaVenta::Preparar(TsrParametros& p) {
     dbaccess::TsrADO& ed = *Sesion().fmED;
     const SesionPrg& s = Sesion();
-    auto disp = ed.OpenRS(SentenciaDef(QStringLiteral("STRDISPMARCA"), QStringLiteral("SALIDA = ") + salida_ +
-                                                                             QStringLiteral("; MARCA = ") + marca_ +
-                                                                             QStringLiteral("; TODO = 0; PorcentajeCant = 1")),
-                          ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    const SentenciaEnlazada q =
+        SentenciaDef(QStringLiteral("STRDISPMARCA"), {{QStringLiteral("SALIDA"), salida_}, {QStringLiteral("MARCA"), marca_},
+                                                      {QStringLiteral("TODO"), QStringLiteral("0")},
+                                                      {QStringLiteral("PorcentajeCant"), QStringLiteral("1")}});
+    auto disp = ed.AbrirPreparada(q.sql, q.valores);
     if (!disp) {
         Ask::msgBox(QStringLiteral("Ocurrio el error ") + ErrorConexion(ed));
         return false;
@@ -180,10 +181,11 @@ bool NuevaFacturaVenta::Preparar(TsrParametros& p) {
 
 bool NuevaFacturaVenta::LeerLineas(const QString& porcentaje, QList<Linea>& lineas) {
     dbaccess::TsrADO& ed = *Sesion().fmED;
-    auto rs = ed.OpenRS(SentenciaDef(QStringLiteral("STRDISPMARCA"), QStringLiteral("SALIDA = ") + salida_ + QStringLiteral("; MARCA = ") +
-                                                                           marca_ + QStringLiteral("; TODO = 0; PorcentajeCant = ") +
-                                                                           porcentaje),
-                        ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    const SentenciaEnlazada q =
+        SentenciaDef(QStringLiteral("STRDISPMARCA"), {{QStringLiteral("SALIDA"), salida_}, {QStringLiteral("MARCA"), marca_},
+                                                      {QStringLiteral("TODO"), QStringLiteral("0")},
+                                                      {QStringLiteral("PorcentajeCant"), porcentaje}});
+    auto rs = ed.AbrirPreparada(q.sql, q.valores);
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio el error ") + ErrorConexion(ed));
         return false;

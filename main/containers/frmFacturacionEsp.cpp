@@ -434,18 +434,19 @@ void frmFacturacionEsp::LstMarcas_ItemClick(QTreeWidgetItem* item) {
     dbaccess::TsrADO* ed = Sesion().fmED;
     if (!ed || !item) return;
     const QString marca = item->text(0);
-    auto rs = ed->OpenRS(SentenciaDef(QStringLiteral("STRDISPMARCA"), QStringLiteral("SALIDA = ") + SalidaActual +
-                                                                          QStringLiteral("; MARCA = ") + marca +
-                                                                          QStringLiteral("; TODO = -1; PorcentajeCant = 1")),
-                         ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    const SentenciaEnlazada disponible =
+        containers::SentenciaDef(QStringLiteral("STRDISPMARCA"), {{QStringLiteral("SALIDA"), SalidaActual}, {QStringLiteral("MARCA"), marca},
+                                                      {QStringLiteral("TODO"), QStringLiteral("-1")},
+                                                      {QStringLiteral("PorcentajeCant"), QStringLiteral("1")}});
+    auto rs = ed->AbrirPreparada(disponible.sql, disponible.valores);
     if (!rs) {
         Ask::msgBox(QStringLiteral("Ocurrio un error consultando Clientes"));
         return;
     }
     GeneralPRG::LlenarLista(lstPrivAsig_, rs, QStringLiteral("IdItem"));
-    RsFacturas = ed->OpenRS(
-        SentenciaDef(QStringLiteral("STRFACVEN"), QStringLiteral("SALIDA = ") + SalidaActual + QStringLiteral("; MARCA = ") + marca),
-        ado::adLockReadOnly, ado::adOpenStatic, false, true);
+    const SentenciaEnlazada facturas =
+        containers::SentenciaDef(QStringLiteral("STRFACVEN"), {{QStringLiteral("SALIDA"), SalidaActual}, {QStringLiteral("MARCA"), marca}});
+    RsFacturas = ed->AbrirPreparada(facturas.sql, facturas.valores);
     if (!RsFacturas) {
         Ask::msgBox(QStringLiteral("Ocurrio un error consultando Facturas"));
         return;

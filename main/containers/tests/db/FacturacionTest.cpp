@@ -66,6 +66,16 @@ TEST(SentenciaDefTest, PlaceholdersAreFilledByExactNameAndAsValuesOnly) {
     // A bare placeholder takes a number only.
     EXPECT_TRUE(SentenciaDef(kDisp, QStringLiteral("TODO = 1 OR 1=1")).isEmpty());
     EXPECT_TRUE(SentenciaDef(kDisp, QStringLiteral("PorcentajeCant = 1) x")).isEmpty());
+
+    // Bound: quoted placeholders become markers with their values in text order.
+    using Valores = QList<QPair<QString, QString>>;
+    const SentenciaEnlazada e = SentenciaDef(kDisp, Valores{{"SALIDA", "C1"}, {"MARCA", "A=B; TODO = -1"}, {"TODO", "0"}, {"PorcentajeCant", "1"}});
+    EXPECT_TRUE(e.sql.contains("f.MarcaClt = ? GROUP BY")) << e.sql.toStdString();
+    EXPECT_TRUE(e.sql.endsWith("OR 0"));
+    QStringList enlazados;
+    for (const auto& v : e.valores) enlazados << v.value.toText();
+    EXPECT_EQ(enlazados, (QStringList{"C1", "A=B; TODO = -1", "C1"}));
+    EXPECT_TRUE(SentenciaDef(kDisp, Valores{{"TODO", "1 OR 1=1"}}).sql.isEmpty());
 }
 
 TEST(ColumnMapTest, KeysInAnyCaseAndTheirDefaults) {
@@ -297,9 +307,14 @@ TEST_F(FacturacionTest, AMarkClickListsItsGoodsAndItsInvoicesInNumberOrder) {
     EXPECT_EQ((*w->RsFacturas)["IdDocSal"].Value().toText(), "FV10");
     EXPECT_EQ(Textos(w->LstPrivAsig()).size(), 2);
 
-    // A mark with a quote is a value; "NO EXISTE" has neither goods nor invoices.
-    w->LstMarcas_ItemClick(new QTreeWidgetItem(w->LstMarcas(), QStringList{"O'X"}));
-    EXPECT_EQ(Textos(w->LstPrivAsig()), QStringList{"C45-9"});
+    // A mark with a quote, "=" or ";" is a value; "NO EXISTE" has neither goods nor invoices.
+    Fila(10, QStringLiteral("A"), QStringLiteral("GEN002"), QStringLiteral("2"));
+    Fila(11, QStringLiteral("A=B"), QStringLiteral("GEN002"), QStringLiteral("2"));
+    Fila(12, QStringLiteral("A; TODO = -1"), QStringLiteral("GEN002"), QStringLiteral("2"));
+    for (const auto& [m, item] : {std::pair{"O'X", "C45-9"}, {"A=B", "C45-11"}, {"A; TODO = -1", "C45-12"}, {"A", "C45-10"}}) {
+        w->LstMarcas_ItemClick(new QTreeWidgetItem(w->LstMarcas(), QStringList{QString::fromUtf8(m)}));
+        EXPECT_EQ(Textos(w->LstPrivAsig()), QStringList{QString::fromUtf8(item)}) << m;
+    }
     EXPECT_EQ(w->LstFV()->topLevelItemCount(), 0);
     w->LstMarcas_ItemClick(new QTreeWidgetItem(w->LstMarcas(), QStringList{"NO EXISTE"}));
     EXPECT_EQ(w->LstPrivAsig()->topLevelItemCount(), 0);
