@@ -2,8 +2,22 @@
 -- the digests of: each routine runs with the rights of its definer and touches one row. The
 -- schema upgrade runs this file again on older databases.
 
+-- Refused password checks by user (supervisor checks and password changes). After five in a
+-- row, a check within a minute of the last refused one is refused unread, so passwords cannot be
+-- tried in bulk; a good one clears the row. The table is not transactional: a check made inside
+-- a transaction that is then rolled back stays counted. The shared accounts only read it (the
+-- rights upkeep guards it).
+CREATE TABLE IF NOT EXISTS `intentos_supervisor` (
+  `IdUsuario` varchar(15) NOT NULL,
+  `Fallos` int(11) NOT NULL DEFAULT 0,
+  `Ultimo` datetime DEFAULT NULL,
+  PRIMARY KEY (`IdUsuario`)
+) ENGINE=MyISAM;
+ALTER TABLE `intentos_supervisor` ENGINE=MyISAM;
+
 -- A user of levels 0 to 3 changes his own password: only the account of the row's own level may
--- call for it, and only with the current password. 1 changed, 0 refused.
+-- call for it, and only with the current password. 1 changed, 0 refused (also while his
+-- refused checks hold him back).
 DROP FUNCTION IF EXISTS `fn_cambiar_clave`;
 DELIMITER $$
 CREATE FUNCTION `fn_cambiar_clave`(pUsuario VARCHAR(15), pClave VARCHAR(255), pNueva VARCHAR(255)) RETURNS int(11)
@@ -13,28 +27,30 @@ BEGIN
   DECLARE vId VARCHAR(15) DEFAULT NULL;
   DECLARE vNivel INT DEFAULT NULL;
   DECLARE vClave VARCHAR(41) DEFAULT NULL;
-  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vId = NULL;
+  DECLARE vFallos INT DEFAULT 0;
+  DECLARE vUltimo DATETIME DEFAULT NULL;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vId = vId;
   SELECT IdUsuario, Nivel, PassWord INTO vId, vNivel, vClave
     FROM usuarios WHERE IdUsuario = pUsuario LIMIT 1;
   IF vId IS NULL OR vNivel IS NULL OR vNivel > 3 OR pNueva IS NULL
      OR LOWER(SUBSTRING_INDEX(USER(), '@', 1)) <> CONCAT('nivel', vNivel)
-     OR vClave IS NULL OR vClave = '' OR vClave <> PASSWORD(IFNULL(pClave, '')) THEN
+     OR vClave IS NULL OR vClave = '' THEN
     RETURN 0;
   END IF;
+  SELECT Fallos, Ultimo INTO vFallos, vUltimo FROM intentos_supervisor WHERE IdUsuario = vId;
+  IF vFallos >= 5 AND vUltimo > NOW() - INTERVAL 1 MINUTE THEN
+    RETURN 0;
+  END IF;
+  IF vClave <> PASSWORD(IFNULL(pClave, '')) THEN
+    INSERT INTO intentos_supervisor (IdUsuario, Fallos, Ultimo) VALUES (vId, 1, NOW())
+      ON DUPLICATE KEY UPDATE Fallos = Fallos + 1, Ultimo = NOW();
+    RETURN 0;
+  END IF;
+  DELETE FROM intentos_supervisor WHERE IdUsuario = vId;
   UPDATE usuarios SET PassWord = PASSWORD(pNueva) WHERE IdUsuario = vId;
   RETURN 1;
 END $$
 DELIMITER ;
-
--- Refused supervisor checks by user. After five in a row, a check within a minute of the last
--- refused one is refused unread, so passwords cannot be tried in bulk; a good one clears the row.
--- The shared accounts only read it (the rights upkeep guards it).
-CREATE TABLE IF NOT EXISTS `intentos_supervisor` (
-  `IdUsuario` varchar(15) NOT NULL,
-  `Fallos` int(11) NOT NULL DEFAULT 0,
-  `Ultimo` datetime DEFAULT NULL,
-  PRIMARY KEY (`IdUsuario`)
-) ENGINE=InnoDB;
 
 -- A supervisor's authorisation: "level|-1" when the password is his, "level|0" when not,
 -- "level|-2" while his checks are held back, NULL for an unknown user. No digest leaves the

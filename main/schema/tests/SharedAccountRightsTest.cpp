@@ -192,3 +192,31 @@ TEST_F(SharedAccountRights, RefusedSupervisorChecksAreHeldBack) {
     EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('tres', 'c3')"), "3|-1");
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(IdUsuario) FROM intentos_supervisor"), "uno");
 }
+
+// Guesses made inside a transaction that is rolled back, or by the password change routine,
+// count all the same.
+TEST_F(SharedAccountRights, GuessesRolledBackOrThroughThePasswordChangeAreCounted) {
+    db().raw().exec("DELETE FROM intentos_supervisor");
+    db().raw().exec("UPDATE usuarios SET PassWord = PASSWORD('c1') WHERE IdUsuario = 'uno'");
+    RawOdbc level1 = as("Nivel1");
+    for (int i = 0; i < 5; ++i) {
+        level1.exec("START TRANSACTION");
+        EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('tres', 'mala')"), "3|0") << i;
+        level1.exec("ROLLBACK");
+    }
+    EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('tres', 'c3')"), "3|-2");
+
+    // Level 1 guesses its own user's password: refused unread after five, the right one too.
+    for (int i = 0; i < 5; ++i) {
+        level1.exec("START TRANSACTION");
+        EXPECT_EQ(level1.scalar("SELECT fn_cambiar_clave('uno', 'mala', 'mala')"), "0") << i;
+        level1.exec("ROLLBACK");
+    }
+    EXPECT_EQ(level1.scalar("SELECT fn_cambiar_clave('uno', 'c1', 'otra')"), "0");
+    EXPECT_EQ(db().raw().scalar("SELECT PassWord = PASSWORD('c1') FROM usuarios WHERE IdUsuario = 'uno'"), "1");
+    EXPECT_EQ(level1.scalar("SELECT fn_clave_supervisor('uno', 'c1')"), "1|-2");  // one count for both
+    db().raw().exec("UPDATE intentos_supervisor SET Ultimo = NOW() - INTERVAL 2 MINUTE");
+    EXPECT_EQ(level1.scalar("SELECT fn_cambiar_clave('uno', 'c1', 'c1')"), "1");
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(IdUsuario) FROM intentos_supervisor"), "tres");
+    db().raw().exec("DELETE FROM intentos_supervisor");
+}
