@@ -1,4 +1,5 @@
 #include "DocumentoMostrador.h"
+#include "FormatoNumeracion.h"
 
 #include "ConsultaDetalle.h"
 #include "Currency.h"
@@ -217,6 +218,13 @@ QString DocumentoMostrador::Mensaje(ResultadoNuevoDoc r) {
 
 ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::TsrFuente& fuente, QString* detalle) {
     dbaccess::TsrADO& ed = *ed_;
+    // The id's number is drawn and committed before the transaction, so no other creation can
+    // ever hold it: after a lost COMMIT the header under that id can only be this one (a number
+    // a rollback gave back would name another workstation's document). A failed creation leaves
+    // a gap in the ids only; the document's own numbers are still taken inside the transaction.
+    const bool libre = !ed.TransaccionIniciada();
+    const int registro = libre ? ed.TablaConsec(QStringLiteral("documentos")) : 0;
+    if (libre && registro < 1) return ResultadoNuevoDoc::SinId;
     // The open document stays open until a new one is made; a failed one is never named.
     if (!ed.BEGIN()) return ResultadoNuevoDoc::SinTransaccion;
     bool abierta = true;
@@ -228,8 +236,8 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         return r;
     };
 
-    QString id;
-    if (!ed.NuevoDoc(d.cliente, id, Tablas.tablaDoc, d.prefijo)) return fallo(ResultadoNuevoDoc::SinId);
+    const QString id = dbaccess::FormatoNumeracion::IdRegistro(d.prefijo, registro);
+    if (!ed.ExecuteSQL(ed.SentenciaNuevoDoc(id, Tablas.tablaDoc, registro, d.cliente))) return fallo(ResultadoNuevoDoc::SinId);
     const int orden = ed.TablaConsec(Tablas.tablaDoc);
     if (orden < 1) return fallo(ResultadoNuevoDoc::SinNumero);
     QString numero;

@@ -277,8 +277,10 @@ TEST_F(MostradorDbTest, ConcurrentSavesGetTheirOwnNumbers) {
 }
 
 TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
+    // The id's number is taken for good before the transaction (see the lost COMMIT below).
     auto contadores = [&] {
-        return Dato("SELECT GROUP_CONCAT(CONCAT(Tabla, '=', Consecutivo) ORDER BY Tabla) FROM consecutivos") + "/" +
+        return Dato("SELECT GROUP_CONCAT(CONCAT(Tabla, '=', Consecutivo) ORDER BY Tabla) FROM consecutivos "
+                    "WHERE Tabla <> 'documentos'") + "/" +
                Dato("SELECT GROUP_CONCAT(CONCAT(Comprobante, Sucursal, '=', ValorActual) ORDER BY Comprobante, Sucursal) "
                     "FROM comprobantes_consec");
     };
@@ -288,7 +290,7 @@ TEST_F(MostradorDbTest, FailuresRollBackWithCountersUnchanged) {
     f.setID(QStringLiteral("CT"));
     DocumentoMostrador d = Documento();
 
-    // The type's counter cannot give a number ("Error"): the id and order taken before go too.
+    // The type's counter cannot give a number ("Error"): the order taken before goes too.
     db().raw().exec("UPDATE comprobantes_consec SET ValorActual = -1 WHERE Comprobante = 'CT'");
     QString antes = contadores();
     d.IdDocumento = QStringLiteral("ABIERTO");
@@ -315,19 +317,37 @@ TEST_F(MostradorDbTest, ACommitLostWithTheConnectionAnswersWhatTheServerHolds) {
     dbaccess::TsrFuente f;
     f.ED = ed.get();
     f.setID(QStringLiteral("CT"));
-    bool llega = false;
+    bool llega = false, otra = false;
+    std::unique_ptr<dbaccess::TsrADO> otraCaja;
+    QString deOtra;
     QObject::connect(ed.get(), &dbaccess::TsrADO::Confirmando, [&] {
         if (llega) ed->CN()->Execute(QStringLiteral("COMMIT"));
         db().raw().exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
+        if (!otra) return;
+        // Another cashier creates a document before the check is made.
+        otraCaja = test::openTsrADO(db().name());
+        ASSERT_TRUE(otraCaja);
+        DocumentoMostrador o(*otraCaja);
+        o.TipoDoc = QStringLiteral("CT");
+        o.IdVendedor = QStringLiteral("OTRA");
+        o.Tablas = Documento().Tablas;
+        dbaccess::TsrFuente fo;
+        fo.ED = otraCaja.get();
+        fo.setID(QStringLiteral("CT"));
+        ASSERT_EQ(o.Crear(Datos(), fo), ResultadoNuevoDoc::Creado);
+        deOtra = o.IdDocumento;
     });
-    for (const bool llego : {false, true}) {
-        SCOPED_TRACE(llego);
+    for (const auto& [llego, otraCrea] : {std::pair{false, false}, {false, true}, {true, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(llego).arg(otraCrea).toStdString());
+        db().raw().exec("DELETE FROM documentossalida");
         llega = llego;
+        otra = otraCrea;
         DocumentoMostrador d = Documento();
         const ResultadoNuevoDoc r = d.Crear(Datos(), f);
         EXPECT_EQ(r, llego ? ResultadoNuevoDoc::Creado : ResultadoNuevoDoc::SinCommit);
-        EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida"), llego ? "1" : "0");
+        EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida WHERE Vendedor = '1000000005'"), llego ? "1" : "0");
         EXPECT_EQ(d.IdDocumento.isEmpty(), !llego);
+        if (otraCrea) EXPECT_EQ(Dato("SELECT Vendedor FROM documentossalida WHERE IdDocSal = '" + deOtra + "'"), "OTRA");
         if (!llego) continue;
         EXPECT_EQ(Dato("SELECT IdDocSal FROM documentossalida"), d.IdDocumento);
         QString detalle;
