@@ -320,7 +320,7 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
         }
         return;
     }
-    QString text = cs_.driverText();
+    QString text = cs_.driverText(localFileLoader_);
     // A driver name of older texts that this system does not have: its MariaDB driver.
     if (const QString named = cs_.value(QStringLiteral("DRIVER")); !named.isEmpty()) {
         const QString bare = named.trimmed().remove(u'{').remove(u'}');

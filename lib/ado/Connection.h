@@ -52,6 +52,10 @@ public:
     // values and schema lists are the driver's only. A text with settings the library does not
     // carry opens through the driver as always.
     void setStreaming(bool on) { wantStream_ = on; }
+    // Set before Open: the client library may send files of this workstation (LOAD DATA
+    // LOCAL), for a loader's own connections only. Every other connection opens with LOCAL off
+    // in the library, whatever its statements or its server ask for.
+    void setLocalFileLoader(bool on) { localFileLoader_ = on; }
     bool streaming() const { return link_ != nullptr; }
     // A server-gone error was seen on this connection (2006, 2013, 08S01).
     bool connectionLost() const { return lost_; }
@@ -96,8 +100,9 @@ public:
     void RollbackTrans();
     bool inTransaction() const { return transactionLevel_ > 0; }
 
-    // LOAD DATA LOCAL reads a file of this workstation: refused on every connection, but for the
-    // one file a loader names here for its own statements (empty: none again).
+    // LOAD DATA LOCAL reads a file of this workstation: the library refuses it on every
+    // connection but a loader's (setLocalFileLoader); this check names the refusal first, and
+    // on a loader's connection lets through only the one file it names here (empty: none again).
     void allowLocalFile(const QString& path) { localFile_ = path; }
 
     // The diagnostics of the last failed operation (native number, SQLSTATE, text).
@@ -164,6 +169,7 @@ private:
     bool serverTransactions_ = false;   // COMMIT as one round trip (the MySQL family)
     QString localFile_;
     bool wantStream_ = false;
+    bool localFileLoader_ = false;
     std::unique_ptr<StreamLink> link_;
 };
 

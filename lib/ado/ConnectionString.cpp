@@ -1,12 +1,20 @@
 #include "ConnectionString.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSysInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 
 namespace telvar::ado {
 namespace {
 
 // The driver's option bit for the compressed protocol.
 constexpr qulonglong CompressedProtocol = 2048;
+// The driver's option bit that has its client library read option files (group "odbc").
+constexpr qulonglong ReadOptionFiles = 65536;
 
 QStringList aliases(const QString& key) {
     const QString k = key.toUpper();
@@ -90,25 +98,56 @@ QString ConnectionString::value(const QString& key) const {
     return found;
 }
 
-QString ConnectionString::driverText() const {
+void useClientOptionFile() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A folder of this process only; the library reads $MARIADB_HOME/my.cnf after the
+        // system's files, so its setting holds over theirs.
+        static std::unique_ptr<QTemporaryDir> folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/telvar-client-XXXXXX"));
+        if (!folder->isValid()) return;
+        QFile f(folder->filePath(QStringLiteral("my.cnf")));
+        if (!f.open(QIODevice::WriteOnly)) return;
+        f.write("[odbc]\nlocal-infile=0\n");
+        f.close();
+        ::setenv("MARIADB_HOME", QFile::encodeName(folder->path()).constData(), 1);
+    });
+}
+
+namespace {
+// Before the process's first connection of any kind: the client library reads where its option
+// files are once, when it starts.
+[[maybe_unused]] const bool clientOptionFileSet = (useClientOptionFile(), true);
+}  // namespace
+
+QString ConnectionString::driverText(bool localFiles) const {
     QString out;
     const bool local = isLocalServer(value(QStringLiteral("SERVER")));
+    const QString driver = value(QStringLiteral("DRIVER"));
+    const bool mysql = driver.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
+                       driver.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+    bool option = false;
     for (const auto& p : pairs_) {
         const QString k = p.first.toUpper();
         // The provider keys of the original texts mean nothing to an ODBC driver.
         // The session always talks utf8mb4: the quoting of every statement relies on it.
         if (k == QLatin1String("PROVIDER") || k == QLatin1String("CHARSET")) continue;
         QString v = odbcValue(p.second);
-        // Compression costs both ends CPU on every packet and saves nothing on this machine's own
-        // server: it stays a setting for remote ones.
-        if ((k == QLatin1String("OPTION") || k == QLatin1String("OPTIONS")) && local) {
+        if (k == QLatin1String("OPTION") || k == QLatin1String("OPTIONS")) {
             bool ok = false;
-            const qulonglong bits = p.second.trimmed().toULongLong(&ok);
-            if (ok) v = QString::number(bits & ~CompressedProtocol);
+            qulonglong bits = p.second.trimmed().toULongLong(&ok);
+            // Compression costs both ends CPU on every packet and saves nothing on this
+            // machine's own server: it stays a setting for remote ones.
+            if (ok && local) bits &= ~CompressedProtocol;
+            if (mysql) {
+                bits = localFiles ? bits & ~ReadOptionFiles : bits | ReadOptionFiles;
+                option = true;
+            }
+            if (ok || mysql) v = QString::number(bits);
         }
         if (k == QLatin1String("DRIVER") && !v.startsWith(QLatin1Char('{'))) v = QLatin1Char('{') + v + QLatin1Char('}');
         out += p.first + QLatin1Char('=') + v + QLatin1Char(';');
     }
+    if (mysql && !option && !localFiles) out += QStringLiteral("OPTION=") + QString::number(ReadOptionFiles) + u';';
     out += QStringLiteral("CHARSET=utf8mb4;");
     return out;
 }

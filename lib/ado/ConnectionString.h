@@ -12,6 +12,11 @@ namespace telvar::ado {
 // doubled, so no value can end itself or add a key. Every builder of connection texts uses it.
 QString odbcValue(const QString& value);
 
+// Points the MariaDB client library at the program's own option file (once per process, when
+// this library loads, before any connection starts the client library): its group "odbc", read
+// by driver connections that ask for option files, turns LOCAL off.
+void useClientOptionFile();
+
 // Whether a SERVER value names this machine (empty, localhost, a loopback address, its host name).
 bool isLocalServer(const QString& server);
 
@@ -29,8 +34,10 @@ public:
 
     // The text handed to the driver: the caller's keys, each value braced when it needs it, and
     // always CHARSET=utf8mb4 (a CHARSET of the caller's text never reaches the driver). A local
-    // server gets the OPTION bits without the compressed protocol.
-    QString driverText() const;
+    // server gets the OPTION bits without the compressed protocol. For the MySQL family the
+    // driver's client library reads the program's own option file, which turns LOAD DATA LOCAL
+    // off in the library, unless `localFiles` (a loader's connection).
+    QString driverText(bool localFiles = false) const;
 
 private:
     QString text_;

@@ -103,7 +103,7 @@ void Cerrar(std::vector<std::unique_ptr<TsrADO>>& propias) {
 
 // The connections open side by side: each open is a few round trips of its own (the session's
 // variables, its table list), which one after another added up to a tenth of a backup.
-Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base, bool masivas) {
+Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base, bool masivas, bool cargadoras) {
     if (n <= 0) return;
     std::vector<std::unique_ptr<TsrADO>> d;
     for (int h = 0; h < n; ++h) d.push_back(std::make_unique<TsrADO>());
@@ -112,7 +112,7 @@ Conexiones::Conexiones(const TsrADO& ed, int n, const QString& base, bool masiva
     auto abrir = [&](int h) {
         TsrADO& g = *d[std::size_t(h)];
         try {
-            if (!ed.AbrirGemela(g, false, masivas)) return;
+            if (!ed.AbrirGemela(g, false, masivas, cargadoras)) return;
         } catch (...) {
             fallo[std::size_t(h)] = std::current_exception();
             return;

@@ -31,10 +31,11 @@ void Repartir(int hilos, int n, const std::function<void(int)>& anunciar, const 
 // Connections of their own for the rows: up to `n` twins of `ed` without the compressed
 // protocol and without a statement timeout (a large table is one long read), in database `base`
 // when one is given; closed with this object. `masivas`: their rows stream (reads only).
+// `cargadoras`: loaders' connections (see TsrADO::AbrirGemela).
 struct Conexiones {
     std::vector<std::unique_ptr<TsrADO>> propias;
     std::vector<ado::ConnectionPtr> cns;
-    Conexiones(const TsrADO& ed, int n, const QString& base = QString(), bool masivas = false);
+    Conexiones(const TsrADO& ed, int n, const QString& base = QString(), bool masivas = false, bool cargadoras = false);
     ~Conexiones();
     Conexiones(const Conexiones&) = delete;
     Conexiones& operator=(const Conexiones&) = delete;

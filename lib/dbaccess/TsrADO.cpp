@@ -210,6 +210,7 @@ bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD
         CONN->setConnectionString(ParaDriver(cadenaCN_));
         CONN->setCursorLocation(ado::adUseClient);
         CONN->setStreaming(masiva_);
+        CONN->setLocalFileLoader(cargadora_);
         CONN->Open();
     } catch (const std::exception& e) {
         if (TsrGeneral::ModoDepuracion()) throw;
@@ -226,10 +227,11 @@ bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD
     return true;
 }
 
-bool TsrADO::AbrirGemela(TsrADO& gemela, bool comprimir, bool masiva) const {
+bool TsrADO::AbrirGemela(TsrADO& gemela, bool comprimir, bool masiva, bool cargadora) const {
     if (!cn_ || (tipoBDCN_ != MYSQL50 && tipoBDCN_ != MySQL35)) return false;
     gemela.comprimir_ = comprimir;
     gemela.masiva_ = masiva;
+    gemela.cargadora_ = cargadora;
     gemela.tsrUsuario_ = tsrUsuario_;
     // The same database's list, already read: the server lists every table of it for each
     // SHOW TABLE STATUS, and a backup opens nine twins at once.

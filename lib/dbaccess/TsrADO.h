@@ -58,7 +58,9 @@ public:
     // compressing than the network saves. masiva: the rows of its queries stream as they are
     // read (ado::Connection::setStreaming), for reads of whole tables; it runs no prepared
     // statement and binds no value. The twin takes this connection's table list.
-    bool AbrirGemela(TsrADO& gemela, bool comprimir = true, bool masiva = false) const;
+    // cargadora: a loader's connection, whose client library may send a file of this
+    // workstation (the loader's own pipe); every other connection has LOCAL off.
+    bool AbrirGemela(TsrADO& gemela, bool comprimir = true, bool masiva = false, bool cargadora = false) const;
     // The connection text built last (the password included: never log it).
     QString CadenaConexion() const { return cadenaCN_; }
 
@@ -224,6 +226,7 @@ private:
     std::unique_ptr<ado::TransactionGuard> tx_;
     bool comprimir_ = true;
     bool masiva_ = false;
+    bool cargadora_ = false;
     bool conLista_ = true;  // AbrirCN reads the table list (a twin takes its original's)
     int lastNativeError_ = 0;
     int lastErrorNumber_ = 0;

@@ -1,3 +1,5 @@
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "AdoTestSupport.h"
@@ -267,6 +269,39 @@ TEST_F(ConnectionTest, AStreamKeepsTheSessionAndRefusesWhatOnlyTheDriverDoes) {
     auto driver = openConnection(db().connectionString() + QStringLiteral("NO_CACHE=0;"), true);
     EXPECT_FALSE(driver->streaming());
     EXPECT_EQ(driver->scalar(QStringLiteral("SELECT 1")), QStringLiteral("1"));
+}
+
+// The client library keeps the workstation's files to itself on every connection kind but a
+// loader's, however the statement is written and whatever the connection's own check allows.
+TEST_F(ConnectionTest, NoConnectionButALoadersSendsAFileOfTheWorkstation) {
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secreto.txt"));
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secreto\n");
+    }
+    db().raw().exec(QStringLiteral("CREATE TABLE robado (t TEXT)"));
+    const QString file = sqlLiteral(secret);
+    const QStringList forms = {
+        QStringLiteral("LOAD DATA LOCAL INFILE %1 INTO TABLE robado"),
+        QStringLiteral("LOAD /*!*/ DATA LOCAL INFILE %1 INTO TABLE robado"),
+        QStringLiteral("LOAD DATA /*!*/ LOCAL INFILE %1 INTO TABLE robado"),
+        QStringLiteral("LOAD DATA /*!50000 LOCAL */ INFILE %1 INTO TABLE robado"),
+        QStringLiteral("/*!LOAD DATA LOCAL INFILE %1 INTO TABLE robado*/"),
+        QStringLiteral("LOAD XML LOCAL INFILE %1 INTO TABLE robado"),
+    };
+    for (const bool streaming : {false, true}) {
+        auto cn = openConnection(db().connectionString(), streaming);
+        // Even with the check of the text let through for this very file.
+        cn->allowLocalFile(secret);
+        for (const QString& form : forms) {
+            SCOPED_TRACE((streaming ? "stream: " : "driver: ") + form.toStdString());
+            EXPECT_NE(errorNumber([&] { cn->Execute(form.arg(file)); }), 0);
+            EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM robado")), QStringLiteral("0"));
+        }
+    }
+    db().raw().exec(QStringLiteral("DROP TABLE robado"));
 }
 
 TEST_F(ConnectionTest, OneObjectIsOnePhysicalConnection) {
