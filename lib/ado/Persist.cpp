@@ -707,6 +707,15 @@ namespace {
 thread_local int scratchFiles = 0;  // ScratchRowFiles alive on this thread
 }  // namespace
 
+namespace {
+// A name held by anything, a link to nothing included: the writers save under a name by
+// renaming onto it, and a link would carry the file elsewhere.
+bool nameTaken(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+}  // namespace
+
 ScratchRowFiles::ScratchRowFiles() { ++scratchFiles; }
 ScratchRowFiles::~ScratchRowFiles() { --scratchFiles; }
 
@@ -768,7 +777,7 @@ struct RowFileWriter::Impl {
 
 RowFileWriter::RowFileWriter(const QString& path, int format) : d_(std::make_unique<Impl>(path)) {
     if (format != adPersistXML && format != adPersistADTG) raise(adErrInvalidArgument, QStringLiteral("formato %1").arg(format));
-    if (QFileInfo::exists(path)) raise(adErrFileExists, path);
+    if (nameTaken(path)) raise(adErrFileExists, path);
     d_->format = format;
     if (!d_->open()) raise(adErrFileExists, path + QStringLiteral(": ") + d_->file->errorString());
 }
@@ -903,7 +912,7 @@ struct RowFileJoin::Impl {
 };
 
 RowFileJoin::RowFileJoin(const QString& path) : d_(std::make_unique<Impl>(path)) {
-    if (QFileInfo::exists(path)) raise(adErrFileExists, path);
+    if (nameTaken(path)) raise(adErrFileExists, path);
     if (!d_->out.open(QIODevice::WriteOnly)) raise(adErrFileExists, path + QStringLiteral(": ") + d_->out.errorString());
 }
 
@@ -978,7 +987,7 @@ void Recordset::Save(const QString& path, int format) {
     requireOpen();
     if (editMode_ != adEditNone) Update();
     if (format != adPersistXML && format != adPersistADTG) raise(adErrInvalidArgument, QStringLiteral("formato %1").arg(format));
-    if (QFileInfo::exists(path)) raise(adErrFileExists, path);
+    if (nameTaken(path)) raise(adErrFileExists, path);
     syncView();
     settleDeleted(0);
     RowFileWriter file(path, format);

@@ -66,4 +66,12 @@ QString sqlIdentifier(const QString& name) {
     return QLatin1Char('`') + n + QLatin1Char('`');
 }
 
+QString sqlCommentText(QString text) {
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) c = u'?';
+    }
+    return text;
+}
+
 }  // namespace telvar::ado

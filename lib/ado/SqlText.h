@@ -20,5 +20,8 @@ QString sqlLiteral(const QString& text, SqlQuote quote = SqlQuote::Doubled);
 void appendSqlLiteral(QString& sql, const QString& text, SqlQuote quote = SqlQuote::Doubled);
 // A table or column name between back-quotes, inner back-quotes doubled.
 QString sqlIdentifier(const QString& name);
+// Text put on a comment line ("# ..." or "-- ..."): control characters and line separators
+// become "?", so a name can never end the comment and start a statement.
+QString sqlCommentText(QString text);
 
 }  // namespace telvar::ado

@@ -35,6 +35,7 @@
 #include "RowFile.h"
 #include "SentenciasSincro.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "TsrADO.h"
 #include "VbDate.h"
@@ -86,9 +87,15 @@ QString Valor(const Variant& v, int tipo) {
 }
 
 // A file written through its descriptor; the first failure is kept and stops the writing.
+// A link is never followed: the chosen file is refused when it is one, and a working file
+// (`nuevo`) is made afresh, so one planted under its name makes the dump fail, not write
+// elsewhere.
 class Archivo {
 public:
-    explicit Archivo(const QString& ruta) : fd_(::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+    explicit Archivo(const QString& ruta, bool nuevo = false) {
+        const QByteArray n = QFile::encodeName(ruta);
+        if (nuevo) ::unlink(n.constData());
+        fd_ = ::open(n.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (nuevo ? O_EXCL : O_TRUNC), 0666);
         if (fd_ < 0) error_ = errno;
     }
     ~Archivo() {
@@ -143,7 +150,7 @@ public:
     QString error() const { return QString::fromLocal8Bit(std::strerror(error_)); }
 
 private:
-    int fd_;
+    int fd_ = -1;
     int error_ = 0;
 };
 
@@ -531,9 +538,9 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
     f.linea(QStringLiteral("#"));
     f.linea(QStringLiteral("# Respaldo creado por: ") + GeneralPRG::TituloPrograma() + QStringLiteral(" v") +
             shell::VersionApp().Ejecutable);
-    f.linea(QStringLiteral("# Base datos: ") + base);
+    f.linea(QStringLiteral("# Base datos: ") + ado::sqlCommentText(base));
     if (auto v = ed.OpenRS(QStringLiteral("SHOW VARIABLES LIKE 'version';")); v && v->RecordCount() > 0)
-        f.linea(QStringLiteral("# DBMS: MySQL v") + (*v)[1].Value().toText());
+        f.linea(QStringLiteral("# DBMS: MySQL v") + ado::sqlCommentText((*v)[1].Value().toText()));
     f.linea(QStringLiteral("#"));
     // The file is UTF-8 whatever the client's default.
     f.linea(QString());
@@ -589,7 +596,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
         const QString qn = TsrADO::Nombre(t.nombre);
         f.linea(QString());
         f.linea(QStringLiteral("#"));
-        f.linea(QStringLiteral("# Estructura de la tabla ") + t.nombre);
+        f.linea(QStringLiteral("# Estructura de la tabla ") + ado::sqlCommentText(t.nombre));
         f.linea(QStringLiteral("#"));
         if (!IncludeCreateDB) f.linea(QStringLiteral("DROP TABLE IF EXISTS ") + qn + QLatin1Char(';'));
         if (!t.definicion.isEmpty()) f.linea(t.definicion + QLatin1Char(';'));
@@ -682,7 +689,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                     if (t.partes.size() < p.partes) t.partes.resize(p.partes);
                     t.partes[p.parte] = ruta;
                 }
-                Archivo parte(ruta);
+                Archivo parte(ruta, true);
                 QString error;
                 try {
                     Inserciones filas(parte, TsrADO::Nombre(t.nombre) + t.insertadas, paquete);
@@ -733,7 +740,13 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                         for (const int k : enClave) {
                             valor.recortar(0);
                             Escribir(valor, pagina, k, pagina.records.back().cur, formas[std::size_t(k)], dias[std::size_t(k)]);
-                            valores << QString::fromUtf8(valor.data(), qsizetype(valor.size()));
+                            QString v = QString::fromUtf8(valor.data(), qsizetype(valor.size()));
+                            // A wide decimal compares as a number literal, exact; as text it would
+                            // be compared as a double.
+                            if (formas[std::size_t(k)] == Forma::DecimalTexto && v.size() > 2 && v.startsWith(u'\'') &&
+                                v.endsWith(u'\'') && ado::isSqlNumber(QStringView(v).mid(1, v.size() - 2)))
+                                v = v.mid(1, v.size() - 2);
+                            valores << v;
                         }
                         desde = QStringLiteral("(") + t.clave.join(QStringLiteral(", ")) + QStringLiteral(") > (") +
                                 valores.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -754,7 +767,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                 estructura(t);
                 f.linea(QString());
                 f.linea(QStringLiteral("#"));
-                f.linea(QStringLiteral("# Datos de la tabla ") + t.nombre);
+                f.linea(QStringLiteral("# Datos de la tabla ") + ado::sqlCommentText(t.nombre));
                 f.linea(QStringLiteral("#"));
                 for (const QString& parte : t.partes) {
                     f.anexar(parte);

@@ -348,6 +348,62 @@ TEST_F(RespaldoSql, GeneratedInvisibleZeroKeyAndZeroDateColumnsComeBackAsTheServ
     raw.exec("DROP DATABASE `" + copia + "`");
 }
 
+// Names holding line breaks or comment marks stay names when the server's client loads the
+// dump; a table keyed by a decimal wider than the runtime's pages in the key's own order.
+TEST_F(RespaldoSql, HostileNamesAndWideDecimalKeysLoadBackAsTheyWere) {
+    auto& raw = db().raw();
+    const QString victima = db().name() + "_victima";
+    raw.exec("DROP DATABASE IF EXISTS `" + victima + "`");
+    raw.exec("CREATE DATABASE `" + victima + "`");
+    const QStringList nombres = {"a\nDROP DATABASE `" + victima + "`; #", "t\nx", "b */ DROP DATABASE `" + victima + "`; /*",
+                                 "c -- \nDROP DATABASE `" + victima + "`;"};
+    QStringList tablas;
+    for (const QString& n : nombres) {
+        const QString q = "`" + QString(n).replace("`", "``") + "`";
+        raw.exec("CREATE TABLE " + q + " (id INT PRIMARY KEY, v INT)");
+        raw.exec("INSERT INTO " + q + " VALUES (1, 2)");
+        tablas << q;
+    }
+    raw.exec("CREATE TABLE ancha (k DECIMAL(40,0) PRIMARY KEY, v INT)");
+    raw.exec("INSERT INTO ancha SELECT seq * 100000000000000000000000000000 + seq, seq FROM seq_1_to_12000");
+    tablas << "ancha";
+    const auto antes = raw.rows("CHECKSUM TABLE " + tablas.join(", "));
+    const QString ruta = carpeta.filePath("nombres.sql");
+    ASSERT_TRUE(bk::RespaldarBD(*ed, ruta, false, true, true));
+    raw.exec("DROP TABLE " + tablas.join(", "));
+    const QString salida = cargar(ruta, db().name());
+    EXPECT_TRUE(salida.isEmpty()) << salida.toStdString();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + victima + "'"), "1");
+    EXPECT_EQ(raw.rows("CHECKSUM TABLE " + tablas.join(", ")), antes);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(DISTINCT k) FROM ancha"), "12000");
+    raw.exec("DROP TABLE IF EXISTS " + tablas.join(", "));
+    raw.exec("DROP DATABASE IF EXISTS `" + victima + "`");
+}
+
+// The dump never writes through a link: its file is refused when it is one, and a link planted
+// under the name of a working file is replaced by the dump's own file.
+TEST_F(RespaldoSql, LinksAreNotFollowed) {
+    const QString fuera = carpeta.filePath("fuera.txt");
+    {
+        QFile f(fuera);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intacto");
+    }
+    db().raw().exec("CREATE TABLE enlace (id INT PRIMARY KEY)");
+    db().raw().exec("INSERT INTO enlace VALUES (1)");
+    const QString ruta = carpeta.filePath("enlazado.sql");
+    ASSERT_TRUE(QFile::link(fuera, ruta));
+    QString error;
+    EXPECT_FALSE(bk::RespaldarBD(*ed, ruta, false, true, true, &error));
+    QFile::remove(ruta);
+    const QString otra = carpeta.filePath("partes.sql");
+    for (int t = 0; t < 40; ++t) QFile::link(fuera, otra + QStringLiteral(".%1.0.parte").arg(t));
+    EXPECT_TRUE(bk::RespaldarBD(*ed, otra, false, true, true, &error)) << error.toStdString();
+    EXPECT_EQ(leer(fuera), "intacto");
+    EXPECT_TRUE(leer(otra).contains("INSERT INTO `enlace`"));
+    db().raw().exec("DROP TABLE enlace");
+}
+
 TEST_F(RespaldoSql, AFileThatCannotBeWrittenIsReported) {
     // One that cannot be opened, and one whose writes fail (a full disk).
     for (const QString& ruta : {carpeta.filePath("no/existe/x.sql"), QStringLiteral("/dev/full")}) {
