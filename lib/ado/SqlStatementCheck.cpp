@@ -93,7 +93,10 @@ QString forbidden(const std::vector<Piece>& p) {
             if (p[k].word("OR") && k + 2 < p.size() && p[k + 1].word("REPLACE")) k += 2;
             if (anyOf(p[k], {"USER", "ROLE", "DATABASE", "SCHEMA", "SERVER"})) return p[i].text + u' ' + p[k].text;
         }
-        if (p[i].word("SET") && anyOf(*next, {"PASSWORD", "GLOBAL", "ROLE", "DEFAULT"}))
+        // SET PASSWORD as a statement of its own; an UPDATE's "SET PassWord = ..." names a column.
+        const bool inicio = i == 0 || p[i - 1].mark(u';') || p[i - 1].mark(u':') ||
+                            anyOf(p[i - 1], {"BEGIN", "THEN", "ELSE", "DO", "LOOP", "REPEAT"});
+        if (p[i].word("SET") && (anyOf(*next, {"GLOBAL", "ROLE", "DEFAULT"}) || (inicio && next->word("PASSWORD"))))
             return p[i].text + u' ' + next->text;
         if (p[i].word("GLOBAL") && i >= 2 && p[i - 1].mark(u'@') && p[i - 2].mark(u'@')) return QStringLiteral("@@GLOBAL");
     }

@@ -60,13 +60,7 @@ const QString kSep = QStringLiteral("¬");
 QString Linea100() { return QStringLiteral("# ") + QString(100, u'-'); }
 
 // A text for one line of the script: line ends and other control characters shown as "?".
-QString UnaLinea(QString t) {
-    for (QChar& c : t) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) c = u'?';
-    }
-    return t;
-}
+QString UnaLinea(QString t) { return ado::sqlCommentText(std::move(t)); }
 
 // A name inside a comment line: back-quoted, and on that one line.
 QString NombreComentario(const QString& nombre) { return ado::sqlIdentifier(UnaLinea(nombre)); }
@@ -386,8 +380,8 @@ TsrADO* TsrBackUP::Datos() {
 }
 
 void TsrBackUP::CerrarDatos() {
-    cargadoras_.reset();
-    pedidas_ = 0;
+    creadoras_ = Juego();
+    cargadoras_ = Juego();
     if (datos_) datos_->CerrarCN();
     datos_.reset();
     sinGemela_ = false;
@@ -1341,9 +1335,10 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
 }
 
 bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QString* error) {
-    TsrADO* datos = Datos();
-    if (!datos || !datos->CN()) return false;
-    return CargarFilas(datos->CN(), tabla, archivo, error);
+    // On a loader's connection: only those may send the rows' pipe.
+    const std::vector<TsrADO*> eds = Cargadoras(QString(), 1, true);
+    if (eds.empty() || !eds.front()->CN()) return false;
+    return CargarFilas(eds.front()->CN(), tabla, archivo, error);
 }
 
 bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta, const QString& temporal,
@@ -1396,9 +1391,9 @@ bool TsrBackUP::CargarTablas(const QString& base, const QList<QPair<QString, QSt
                              const std::function<void(int)>& anunciar, bool pararAlFallar) {
     errores.assign(std::size_t(tablas.size()), QString());
     // The tables load side by side, each on a connection of its own; foreign keys are not
-    // checked while loading, so their order does not matter. Without a second connection they
-    // load one after the other on the rows connection.
-    const std::vector<TsrADO*> eds = Cargadoras(base, std::min<int>(kConexionesFilas, int(tablas.size())));
+    // checked while loading, so their order does not matter. Only loaders' connections load:
+    // without one nothing loads.
+    const std::vector<TsrADO*> eds = Cargadoras(base, std::min<int>(kConexionesFilas, int(tablas.size())), true);
     if (eds.empty()) {
         for (auto& e : errores) e = QStringLiteral("No hay conexión");
         return tablas.isEmpty();
@@ -1430,20 +1425,22 @@ bool TsrBackUP::CargarTablas(const QString& base, const QList<QPair<QString, QSt
     return ok;
 }
 
-std::vector<TsrADO*> TsrBackUP::Cargadoras(const QString& base, int n) {
+std::vector<TsrADO*> TsrBackUP::Cargadoras(const QString& base, int n, bool cargar) {
     if (!ED) return {};
-    // The rows connection joins them when it is open already; else all are opened together.
-    const int propias = std::max(0, datos_ ? n - 1 : n);
-    if (!cargadoras_ || baseCargadoras_ != base || pedidas_ < propias) {
-        cargadoras_.reset();
-        cargadoras_ = std::make_unique<Conexiones>(*ED, propias, base);
-        baseCargadoras_ = base;
-        pedidas_ = propias;
+    // For the creation the rows connection joins them when it is open already; else all are
+    // opened together.
+    const int propias = cargar ? n : std::max(0, datos_ ? n - 1 : n);
+    Juego& j = cargar ? cargadoras_ : creadoras_;
+    if (!j.conexiones || j.base != base || j.pedidas < propias) {
+        j.conexiones.reset();
+        j.conexiones = std::make_unique<Conexiones>(*ED, propias, base, false, cargar);
+        j.base = base;
+        j.pedidas = propias;
     }
     std::vector<TsrADO*> r;
-    for (const auto& p : cargadoras_->propias)
+    for (const auto& p : j.conexiones->propias)
         if (int(r.size()) < propias) r.push_back(p.get());
-    if (datos_ || r.empty()) {
+    if (!cargar && (datos_ || r.empty())) {
         TsrADO* datos = Datos();
         if (datos && datos->CN()) r.push_back(datos);
     }
@@ -1571,6 +1568,11 @@ void TsrBackUP::Descartar(const QString& base, QString& informe) {
         }
     }
     informe += QStringLiteral("# No se pudo borrar la base de datos temporal ") + ado::sqlIdentifier(base) + kCrLf;
+}
+
+QString TsrBackUP::RechazoCarpeta(const QString& script, const QString& carpeta, const ado::SqlBackupScope& alcance) {
+    const ScriptRespaldo s = LeerScript(telvar::TsrCadenas::MidSeccion(script, QStringLiteral("SCRIPT")));
+    return Rechazo(s, telvar::TsrCadenas::MidSeccion(script, QStringLiteral("CONFIG")), carpeta, alcance);
 }
 
 bool TsrBackUP::RestaurarCarpeta(const QString& carpeta, QString* reporte, bool incluyeDatos) {

@@ -15,6 +15,7 @@
 
 #include "Connection.h"
 #include "Recordset.h"
+#include "SqlStatementCheck.h"
 
 namespace telvar::dbaccess {
 
@@ -66,6 +67,11 @@ public:
     // functions, views, procedures, triggers) are created in order. On a failure before the
     // swap the old tables stay as they were. Failures are listed in `reporte`; true when none.
     bool RestaurarCarpeta(const QString& carpeta, QString* reporte = nullptr, bool incluyeDatos = true);
+    // What a restore of a folder with this script.sql refuses before touching anything, as the
+    // first line that explains a refusal (the restore's account is what keeps the rest out):
+    // a text that is not a backup's, a row file outside the folder, a statement of another kind
+    // than a backup writes or naming another database than `alcance`'s. Empty when nothing.
+    static QString RechazoCarpeta(const QString& script, const QString& carpeta, const ado::SqlBackupScope& alcance);
     // Loads the rows of one saved recordset file into a table of the rows connection's current
     // database in one transaction: as LOAD DATA lines from a work file where the table's columns
     // take them exactly, else (or when the server warned about a line) as multi-row INSERTs.
@@ -148,10 +154,12 @@ private:
     // protocol when it can be opened, else ED itself.
     TsrADO* Datos();
     void CerrarDatos();
-    // The connections of database `base` that tables are created and loaded on: up to `n` of
-    // their own, the rows connection last when it is open (or when none other opens); opened
-    // once for the creation and the loads.
-    std::vector<TsrADO*> Cargadoras(const QString& base, int n);
+    // The connections of database `base` that tables are created on: up to `n` of their own,
+    // the rows connection last when it is open (or when none other opens). With `cargar`, the
+    // ones the rows are loaded on: loaders' connections of their own only, which alone may send
+    // a file of this workstation and run only the program's own statements. Each set is opened
+    // once.
+    std::vector<TsrADO*> Cargadoras(const QString& base, int n, bool cargar = false);
 
     ado::ConnectionPtr acn_;
     QString rutaBackUPs_;
@@ -161,9 +169,12 @@ private:
     QStringList fallidos_;
     std::unique_ptr<TsrADO> datos_;
     bool sinGemela_ = false;
-    std::unique_ptr<Conexiones> cargadoras_;
-    QString baseCargadoras_;
-    int pedidas_ = 0;  // the connections asked of cargadoras_
+    struct Juego {
+        std::unique_ptr<Conexiones> conexiones;
+        QString base;
+        int pedidas = 0;  // the connections asked of it
+    };
+    Juego creadoras_, cargadoras_;
     QHash<QString, FilasTabla> filas_;
 };
 

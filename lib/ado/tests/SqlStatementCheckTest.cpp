@@ -72,6 +72,11 @@ TEST(SqlStatementCheck, OnlyABackupsOwnKindsOnItsDatabase) {
         {"CREATE USER x IDENTIFIED BY 'y'", false},
         {"CREATE OR REPLACE USER x", false},
         {"SET PASSWORD = PASSWORD('x')", false},
+        {"CREATE PROCEDURE p() BEGIN SET PASSWORD = PASSWORD('x'); END", false},
+        // A column named PassWord is set by an UPDATE, as the company's own routine does.
+        {"CREATE FUNCTION f(u VARCHAR(15)) RETURNS INT BEGIN UPDATE usuarios SET PassWord = PASSWORD(u) WHERE IdUsuario = u; "
+         "RETURN 1; END",
+         true},
         {"SET GLOBAL local_infile = 1", false},
         {"SET @@global.local_infile = 1", false},
         {"SET autocommit = 0", false},
@@ -88,10 +93,13 @@ TEST(SqlStatementCheck, OnlyABackupsOwnKindsOnItsDatabase) {
 
 class LocalFileServer : public telvar::test::ScratchDbSuite<LocalFileServer> {};
 
-// The server has LOCAL on: only the connection's own gate keeps a workstation file out.
+// The server has LOCAL on: on a loader's connection, whose library sends files, the connection's
+// own gate keeps every file out but the one its loader named.
 TEST_F(LocalFileServer, ConnectionLoadsOnlyTheFileItsLoaderNamed) {
     db().raw().exec("CREATE TABLE cargado (linea TEXT)");
-    auto cn = telvar::ado::test::openConnection(db().connectionString());
+    auto cn = Connection::create();
+    cn->setLocalFileLoader(true);
+    cn->Open(db().connectionString());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString secreto = dir.filePath("instalacion.ini"), propio = dir.filePath("filas");

@@ -1,17 +1,29 @@
 #include "TsrRestore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
+#include "AdoError.h"
+#include "AdoRunner.h"
 #include "Ask.h"
 #include "CierreAnio.h"
+#include "CompanyDatabase.h"
 #include "Constrain.h"
 #include "Constrains.h"
 #include "DlgPersonal.h"
+#include "Connection.h"
 #include "Recordset.h"
+#include "SqlLexer.h"
+#include "SqlStatementCheck.h"
+#include "SqlText.h"
 #include "SesionPrg.h"
 #include "Tabla.h"
 #include "Tablas.h"
@@ -50,9 +62,134 @@ qsizetype Encabezado(const QString& script, const QString& encabezado) {
     return -1;
 }
 
+// Scratch databases and accounts of a restore: "tvrst_<seconds>_<random>". One with no
+// connection open and older than this is a killed restore's.
+const QString kPrefijoAislada = QStringLiteral("tvrst_");
+constexpr qint64 kSegundosSobrante = 600;
+
+// The rights a backup's statements need, on the scratch database only.
+const char kDerechosAislada[] =
+    "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, CREATE TEMPORARY TABLES, LOCK TABLES, CREATE VIEW, "
+    "SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE, TRIGGER, REFERENCES";
+
+QString Texto(const ado::RecordsetPtr& rs, int c) { return rs && !rs->isEOF() ? (*rs)[c].Value().toText() : QString(); }
+
+// The text with a database's name, where it stands before ".", put to another's. Only whole
+// back-quoted names are read as names; the rest of the text stays as it is.
+QString Recalificar(const QString& texto, const QString& de, const QString& a) {
+    if (de.isEmpty() || de.compare(a, Qt::CaseInsensitive) == 0) return texto;
+    QString out;
+    const QList<ado::SqlToken> t = ado::sqlTokens(texto);
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        const QStringView pieza = QStringView(texto).mid(t[k].start, t[k].length);
+        const bool antesDePunto = k + 1 < t.size() && t[k + 1].region == ado::SqlRegion::Code &&
+                                  QStringView(texto).mid(t[k + 1].start, t[k + 1].length).trimmed().startsWith(u'.');
+        if (t[k].region == ado::SqlRegion::BackQuoted && antesDePunto &&
+            pieza.compare(ado::sqlIdentifier(de), Qt::CaseInsensitive) == 0)
+            out += ado::sqlIdentifier(a);
+        else
+            out += pieza;
+    }
+    return out;
+}
+
+// The text with every "DEFINER = user" clause of its code put to the account that runs it: the
+// backup's texts name the account that made the objects, which the restore's may not stand for.
+QString SinDefinidor(const QString& texto) {
+    const QList<ado::SqlToken> t = ado::sqlTokens(texto);
+    QHash<qsizetype, qsizetype> citados;  // where a quoted name or literal starts, and its length
+    QList<QPair<qsizetype, qsizetype>> codigo;
+    for (const ado::SqlToken& k : t) {
+        if (k.region == ado::SqlRegion::Code) codigo.append({k.start, k.start + k.length});
+        else if (k.region != ado::SqlRegion::LineComment && k.region != ado::SqlRegion::BlockComment) citados.insert(k.start, k.length);
+    }
+    const auto palabra = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    const auto blancos = [&](qsizetype i) {
+        while (i < texto.size() && texto[i].isSpace()) ++i;
+        return i;
+    };
+    // Past one name of the account: quoted, or a bare word.
+    const auto nombre = [&](qsizetype i) -> qsizetype {
+        if (const auto c = citados.constFind(i); c != citados.cend()) return i + c.value();
+        qsizetype j = i;
+        while (j < texto.size() && (palabra(texto[j]) || texto[j] == u'.' || texto[j] == u'%')) ++j;
+        return j;
+    };
+    QString out;
+    qsizetype copiado = 0;
+    for (const auto& [desde, hasta] : codigo) {
+        for (qsizetype i = std::max(desde, copiado); i + 7 <= hasta; ++i) {
+            if ((i > 0 && palabra(texto[i - 1])) || QStringView(texto).mid(i, 7).compare(u"DEFINER", Qt::CaseInsensitive) != 0 ||
+                (i + 7 < texto.size() && palabra(texto[i + 7])))
+                continue;
+            qsizetype j = blancos(i + 7);
+            if (j >= texto.size() || texto[j] != u'=') continue;
+            j = blancos(j + 1);
+            qsizetype fin = nombre(j);
+            if (fin == j) continue;
+            if (QStringView(texto).mid(j, fin - j).compare(u"CURRENT_USER", Qt::CaseInsensitive) == 0) {
+                const qsizetype k = blancos(fin);
+                if (k + 1 < texto.size() && texto[k] == u'(' && texto[k + 1] == u')') fin = k + 2;
+            } else {
+                const qsizetype arroba = blancos(fin);
+                if (arroba < texto.size() && texto[arroba] == u'@') {
+                    const qsizetype h = blancos(arroba + 1);
+                    const qsizetype finHost = nombre(h);
+                    if (finHost > h) fin = finHost;
+                }
+            }
+            out += QStringView(texto).mid(copiado, i - copiado);
+            out += QStringLiteral("DEFINER=CURRENT_USER");
+            copiado = fin;
+            i = fin - 1;
+            if (fin >= hasta) break;
+        }
+    }
+    out += QStringView(texto).mid(copiado);
+    return out;
+}
+
+// The account and scratch database a restore runs a folder's statements with.
+struct Aislada {
+    QString nombre;  // the account's and the database's
+    QString host;
+    QString clave;
+    QString cuenta() const { return TsrADO::Literal(nombre) + u'@' + TsrADO::Literal(host); }
+    QString definidor() const { return QStringLiteral("DEFINER=") + ado::sqlIdentifier(nombre) + u'@' + ado::sqlIdentifier(host); }
+};
+
 }  // namespace
 
 TsrRestore::TsrRestore(QObject* parent) : QObject(parent) {}
+
+void TsrRestore::LimpiarSobrantes(ado::Connection& cn) {
+    const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+    const auto sobrante = [&](const QString& nombre, const QSet<QString>& vivas) {
+        if (vivas.contains(nombre.toLower())) return false;
+        const QStringList partes = nombre.mid(kPrefijoAislada.size()).split(u'_');
+        bool ok = false;
+        const qint64 creada = partes.size() == 2 ? partes[0].toLongLong(&ok) : 0;
+        return !ok || ahora - creada > kSegundosSobrante;
+    };
+    try {
+        QSet<QString> vivas;
+        for (auto rs = cn.Execute(QStringLiteral("SELECT DISTINCT LOWER(USER) FROM information_schema.PROCESSLIST WHERE USER LIKE 'tvrst\\_%'"));
+             rs && !rs->isEOF(); rs->MoveNext())
+            vivas.insert((*rs)[0].Value().toText());
+        QStringList cuentas, bases;
+        for (auto rs = cn.Execute(QStringLiteral("SELECT User, Host FROM mysql.user WHERE User LIKE 'tvrst\\_%'")); rs && !rs->isEOF();
+             rs->MoveNext())
+            if (sobrante((*rs)[0].Value().toText(), vivas))
+                cuentas << TsrADO::Literal((*rs)[0].Value().toText()) + u'@' + TsrADO::Literal((*rs)[1].Value().toText());
+        for (auto rs = cn.Execute(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"));
+             rs && !rs->isEOF(); rs->MoveNext())
+            if (sobrante((*rs)[0].Value().toText(), vivas)) bases << (*rs)[0].Value().toText();
+        for (const QString& c : cuentas) cn.Execute(QStringLiteral("DROP USER IF EXISTS ") + c);
+        for (const QString& b : bases) cn.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(b));
+    } catch (const std::exception&) {
+        // An account that may not see or drop them leaves them to one that may.
+    }
+}
 
 QString TsrRestore::Bloque(const QString& script, const QString& encabezado) {
     const qsizetype inicio = Encabezado(script, encabezado);
@@ -89,6 +226,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     auto P = [this](const QString& m) { emit MsgStatusP(m); };
     auto S = [this](const QString& m) { emit MsgStatusS(m); };
     Reporte.clear();
+    Restaurado = false;
     P(QStringLiteral("#000") + kSep + QStringLiteral("Preparando datos..."));
     P(QStringLiteral("#001") + kSep + QStringLiteral("9"));
     if (RutaBackUP.isEmpty() || !QFileInfo::exists(RutaBackUP) || !ED) return;
@@ -167,7 +305,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         if (nivel == 254) break;
     }
 
-    // The restore's own connection: the caller's stays on its database.
+    // The restore's own connection: the caller's stays on its database and in its session.
     QString usuario = Sesion().cuentaServidor.isEmpty() ? ED->UsuarioCN() : Sesion().cuentaServidor;
     QString clave = Sesion().claveServidor;
     const QString host = ED->DireccionIP(), puerto = ED->Puerto();
@@ -179,6 +317,19 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         Ask::msgBox(QStringLiteral("No hay Acceso al Servidor ") + host);
         return;
     }
+    LimpiarSobrantes(*propia.CN());
+
+    // First line: what a backup never writes is refused with its reason before anything is made.
+    const QString original = config.ValorClave(QStringLiteral("NombreBD"), QString());
+    ado::SqlBackupScope alcance{original.isEmpty() ? NombreBD : original, {}};
+    for (auto rs = propia.OpenRS(QStringLiteral("SHOW DATABASES")); rs && !rs->isEOF(); rs->MoveNext())
+        alcance.otherDatabases << (*rs)[0].Value().toText();
+    if (const QString por = TsrBackUP::RechazoCarpeta(script, carpeta, alcance); !por.isEmpty()) {
+        Reporte = QStringLiteral("# No se restauró nada: ") + por;
+        DlgPersonal::MostrarTexto(Reporte);
+        return;
+    }
+
     if (IncluyeCreateDB) {
         if (propia.ExisteBD(NombreBD)) {
             if (Ask::msgBox(QStringLiteral("Ya existe una Base de Datos con el nombre ") + NombreBD +
@@ -203,18 +354,48 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         Ask::msgBox(QStringLiteral("No existe una Base de Datos llamada [") + NombreBD + u']');
         return;
     }
-    propia.CerrarCN();
-    cn.reset();
-    if (!propia.AbrirCN(cn, dbaccess::MYSQL50, host, NombreBD, usuario, clave, puerto)) {
-        Ask::msgBox(QStringLiteral("No se pudo abrir la Base de Datos [") + NombreBD +
-                    QStringLiteral("]; no se restauró nada para no tocar otra Base de Datos"));
+
+    // The folder's statements run on an account made for this restore, with rights on its
+    // scratch database only: whatever their text, nothing else can be read or changed. The
+    // program's own statements then move what it made into the database restored.
+    Aislada a;
+    a.nombre = kPrefijoAislada + QString::number(QDateTime::currentSecsSinceEpoch()) + u'_' +
+               QString::number(QRandomGenerator::global()->generate(), 16);
+    a.clave = QString::number(QRandomGenerator::global()->generate64(), 16) + QString::number(QRandomGenerator::global()->generate64(), 16);
+    if (auto h = propia.OpenRS(QStringLiteral("SELECT SUBSTRING_INDEX(USER(), '@', -1)"))) a.host = Texto(h, 0);
+    auto borrar = qScopeGuard([&] {
+        try {
+            propia.CN()->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(a.nombre));
+            propia.CN()->Execute(QStringLiteral("DROP USER IF EXISTS ") + a.cuenta());
+        } catch (const std::exception&) {
+            // Left for the next restore or start.
+        }
+    });
+    try {
+        propia.CN()->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(a.nombre));
+        propia.CN()->Execute(QStringLiteral("CREATE USER ") + a.cuenta() + QStringLiteral(" IDENTIFIED BY ") + TsrADO::Literal(a.clave));
+        propia.CN()->Execute(QStringLiteral("GRANT ") + QLatin1String(kDerechosAislada) + QStringLiteral(" ON ") +
+                             ado::sqlIdentifier(a.nombre) + QStringLiteral(".* TO ") + a.cuenta());
+    } catch (const std::exception& e) {
+        Reporte = QStringLiteral("# No se pudo preparar la cuenta de la restauración: ") + QString::fromUtf8(e.what());
+        Ask::msgBox(Reporte);
         return;
     }
+    TsrADO aislada;
+    ado::ConnectionPtr acn;
+    if (!aislada.AbrirCN(acn, dbaccess::MYSQL50, host, a.nombre, a.nombre, a.clave, puerto)) {
+        Reporte = QStringLiteral("# No se pudo abrir la cuenta de la restauración");
+        Ask::msgBox(Reporte);
+        return;
+    }
+    bool completa = true;
+    // The backup's own database, where its texts name it, stands for the scratch one.
+    const auto local = [&](const QString& texto) { return SinDefinidor(Recalificar(texto, original, a.nombre)); };
 
     if (IncluyeTablas) {
         TsrBackUP filas;
-        filas.ED = &propia;
-        propia.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+        filas.ED = &aislada;
+        aislada.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
         S(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando Tablas"));
         S(QStringLiteral("#001") + kSep + QString::number(modelo.Count()));
         // Each table's lines of the report, in the order the tables were created.
@@ -235,12 +416,12 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
                 const QString progreso = QStringLiteral("#002") + kSep + QString::number(k++) + kSep + QStringLiteral("Nivel: ") +
                                          QString::number(l) + QStringLiteral(" - ");
                 creadas.push_back({t->Nombre(), QString(), progreso});
-                definiciones << t->TableDef();
+                definiciones << local(t->TableDef());
                 niveles.push_back(l);
             }
         // A level's tables are created side by side on the connections that then load the rows.
         std::vector<QString> fallas;
-        filas.CrearTablas(NombreBD, definiciones, niveles, fallas, [&](int c) {
+        filas.CrearTablas(a.nombre, definiciones, niveles, fallas, [&](int c) {
             QCoreApplication::processEvents();
             S(creadas[std::size_t(c)].progreso + creadas[std::size_t(c)].nombre);
         });
@@ -250,12 +431,13 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
             Creada& t = creadas[c];
             // A refused table is tried once more on this connection, which tells the refusal in
             // the session's words (and asks to reconnect when the connection was lost).
-            if (!fallas[c].isEmpty() && !propia.ExecuteSQL(definiciones[qsizetype(c)])) {
+            if (!fallas[c].isEmpty() && !aislada.ExecuteSQL(definiciones[qsizetype(c)])) {
                 const QString error = QStringLiteral("Ocurrió un error creando la tabla: ") + t.nombre +
                                       QStringLiteral("\r\n# Sentencia enviada: \r\n") + definiciones[qsizetype(c)] +
-                                      QStringLiteral("\r\n# Error devuelto: ") + propia.LastErrorDesc();
+                                      QStringLiteral("\r\n# Error devuelto: ") + aislada.LastErrorDesc();
                 t.informe = kCrLf + QStringLiteral("# ") + error;
                 t.creada = false;
+                completa = false;
                 DlgPersonal::MostrarTexto(error);
                 continue;
             }
@@ -270,32 +452,34 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         // The rows of the created tables side by side on connections of their own.
         std::vector<QString> errores;
         filas.CargarTablas(
-            NombreBD, cargar, errores,
+            a.nombre, cargar, errores,
             [&](int c) {
                 const Creada& t = creadas[deCarga[std::size_t(c)]];
                 S(t.progreso + QStringLiteral("Insertando registros en: ") + t.nombre);
             },
             false);
         for (std::size_t c = 0; c < errores.size(); ++c)
-            if (!errores[c].isEmpty())
+            if (!errores[c].isEmpty()) {
+                completa = false;
                 creadas[deCarga[c]].informe += kCrLf + QStringLiteral("# No se cargaron los registros de ") +
                                                creadas[deCarga[c]].nombre + QStringLiteral(": ") + errores[c];
+            }
         // The tables with a tax regime column, asked once (the server's names in any case).
         QSet<QString> conRegimen;
         if (IncluyeDatos) {
-            auto rs = propia.OpenRS(QStringLiteral("SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                                                   "DATABASE() AND BINARY COLUMN_NAME = 'Regimen'"));
+            auto rs = aislada.OpenRS(QStringLiteral("SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                                    "DATABASE() AND BINARY COLUMN_NAME = 'Regimen'"));
             for (; rs && !rs->isEOF(); rs->MoveNext()) conRegimen.insert((*rs)[0].Value().toText().toCaseFolded());
         }
         for (const Creada& t : creadas) {
             Reporte += kCrLf + t.nombre + t.informe;
             if (!IncluyeDatos || !t.creada || !conRegimen.contains(t.nombre.toCaseFolded())) continue;
             // A tax regime saved with words after "SIN REGIMEN" or with blanks around it.
-            propia.ExecuteSQL(QStringLiteral("UPDATE ") + TsrADO::Nombre(t.nombre) +
-                              QStringLiteral(" SET Regimen = IF(Regimen LIKE 'SIN REGIMEN%', 'SIN REGIMEN', TRIM(Regimen)) "
-                                             "WHERE Regimen IS NOT NULL"));
+            aislada.ExecuteSQL(QStringLiteral("UPDATE ") + TsrADO::Nombre(t.nombre) +
+                               QStringLiteral(" SET Regimen = IF(Regimen LIKE 'SIN REGIMEN%', 'SIN REGIMEN', TRIM(Regimen)) "
+                                              "WHERE Regimen IS NOT NULL"));
         }
-        propia.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+        aislada.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
     }
     if (!Reporte.isEmpty())
         DlgPersonal::MostrarTexto(QStringLiteral("# Tablas restauradas en la Base de Datos << ") + NombreBD + QStringLiteral(" >>") +
@@ -317,16 +501,23 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         if (!s.incluir) continue;
         const QString texto = Bloque(seccion, QString::fromLatin1(s.encabezado));
         if (texto.isEmpty()) continue;
-        // The server's own texts keep LF line ends; the script runner reads lines by CR LF.
-        QString guion = QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+        QString guion = local(texto);
         QString informe;
         bool terminado = false;
-        informe = propia.ExecuteScript(QString(), guion, terminado, false);
+        informe = aislada.ExecuteScript(QString(), guion, terminado, false);
         if (!terminado) {
+            completa = false;
             Reporte += kCrLf + QStringLiteral("# ") + QString::fromLatin1(s.encabezado).mid(3) + QStringLiteral(": ") + informe;
             if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(texto);
         }
     }
+    aislada.CerrarCN();
+    acn.reset();
+
+    // The program's own statements move the scratch database's objects into the restored one.
+    QString informe;
+    if (!Trasladar(*propia.CN(), a.nombre, NombreBD, a.definidor(), informe)) completa = false;
+    if (!informe.isEmpty()) Reporte += kCrLf + informe;
     // The program's accounts enter the restored company as they entered the one it came from.
     if (IncluyeCreateDB) {
         QStringList usuarios;
@@ -335,6 +526,142 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         const QString notas = cCrearBD::DerechosCuentas(propia, usuarios, NombreBD);
         if (!notas.isEmpty()) Reporte += kCrLf + QStringLiteral("# ") + notas;
     }
+    Restaurado = completa;
+}
+
+bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const QString& destino, const QString& definidorTemporal,
+                           QString& informe) {
+    const QString qt = ado::sqlIdentifier(temporal), qd = ado::sqlIdentifier(destino);
+    const QString enTemporal = TsrADO::Literal(temporal);
+    bool ok = true;
+    const auto fallo = [&](const QString& que, const std::exception& e) {
+        ok = false;
+        const auto* a = dynamic_cast<const ado::AdoError*>(&e);
+        informe += QStringLiteral("# No se pudo restaurar ") + ado::sqlCommentText(que) + QStringLiteral(": ") +
+                   ado::sqlCommentText(a && !a->errors().isEmpty() ? a->errors().first().description : QString::fromUtf8(e.what())) + kCrLf;
+    };
+    // Objects run as the company's own account (Admin) where the server has it; else as the
+    // account that restores, never as the restore's own, which goes.
+    QString definidor = QStringLiteral("DEFINER=CURRENT_USER");
+    QStringList hostsAdmin;
+    QString modoAntes;
+    struct Objeto {
+        QString tipo, nombre, texto, modo;
+    };
+    QList<Objeto> objetos;  // views, routines and triggers, in the order they are made again
+    QStringList tablas;
+    try {
+        modoAntes = Texto(cn.Execute(QStringLiteral("SELECT @@SESSION.sql_mode")), 0);
+        const QString propio = Texto(cn.Execute(QStringLiteral("SELECT SUBSTRING_INDEX(USER(), '@', -1)")), 0);
+        for (auto rs = cn.Execute(QStringLiteral("SELECT Host FROM mysql.user WHERE User = 'Admin' ORDER BY Host = ") +
+                                  TsrADO::Literal(propio) + QStringLiteral(" DESC, Host"));
+             rs && !rs->isEOF(); rs->MoveNext())
+            hostsAdmin << (*rs)[0].Value().toText();
+        if (!hostsAdmin.isEmpty())
+            definidor = QStringLiteral("DEFINER=") + ado::sqlIdentifier(QStringLiteral("Admin")) + u'@' + ado::sqlIdentifier(hostsAdmin.first());
+    } catch (const std::exception&) {
+        // Without a view of the accounts the restoring account stands.
+    }
+    try {
+        for (auto rs = cn.Execute(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") + enTemporal +
+                                  QStringLiteral(" AND TABLE_TYPE = 'BASE TABLE'"));
+             rs && !rs->isEOF(); rs->MoveNext())
+            tablas << (*rs)[0].Value().toText();
+        QStringList vistas;
+        for (auto rs = cn.Execute(QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") + enTemporal);
+             rs && !rs->isEOF(); rs->MoveNext())
+            vistas << (*rs)[0].Value().toText();
+        for (const QString& v : vistas)
+            if (auto d = cn.Execute(QStringLiteral("SHOW CREATE VIEW ") + qt + u'.' + ado::sqlIdentifier(v)); d && !d->isEOF())
+                objetos.append({QStringLiteral("VIEW"), v, (*d)[1].Value().toText(), QString()});
+        for (auto rs = cn.Execute(QStringLiteral("SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ") +
+                                  enTemporal);
+             rs && !rs->isEOF(); rs->MoveNext()) {
+            const QString tipo = (*rs)[0].Value().toText(), nombre = (*rs)[1].Value().toText();
+            if (auto d = cn.Execute(QStringLiteral("SHOW CREATE ") + tipo + u' ' + qt + u'.' + ado::sqlIdentifier(nombre)); d && !d->isEOF())
+                objetos.append({tipo, nombre, (*d)[2].Value().toText(), (*d)[1].Value().toText()});
+        }
+        QStringList triggers;
+        for (auto rs = cn.Execute(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+                                  enTemporal + QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER"));
+             rs && !rs->isEOF(); rs->MoveNext())
+            triggers << (*rs)[0].Value().toText();
+        for (const QString& t : triggers) {
+            if (auto d = cn.Execute(QStringLiteral("SHOW CREATE TRIGGER ") + qt + u'.' + ado::sqlIdentifier(t)); d && !d->isEOF())
+                objetos.append({QStringLiteral("TRIGGER"), t, (*d)[2].Value().toText(), (*d)[1].Value().toText()});
+            // A table with triggers cannot change database.
+            cn.Execute(QStringLiteral("DROP TRIGGER ") + qt + u'.' + ado::sqlIdentifier(t));
+        }
+        // Tables of the same names in the database restored into give way.
+        QStringList cambios, apartar;
+        QSet<QString> existentes;
+        for (auto rs = cn.Execute(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                                  TsrADO::Literal(destino));
+             rs && !rs->isEOF(); rs->MoveNext())
+            existentes.insert((*rs)[0].Value().toText().toLower());
+        for (const QString& t : tablas)
+            if (existentes.contains(t.toLower())) apartar << t;
+        // The old ones go aside in the same RENAME, and are dropped once it is done.
+        const QString vieja = ado::sqlIdentifier(temporal + u'o');
+        if (!apartar.isEmpty()) {
+            cn.Execute(QStringLiteral("CREATE DATABASE ") + vieja);
+            QStringList suyos;
+            for (auto rs = cn.Execute(QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS WHERE "
+                                                     "TRIGGER_SCHEMA = ") +
+                                      TsrADO::Literal(destino));
+                 rs && !rs->isEOF(); rs->MoveNext())
+                if (apartar.contains((*rs)[1].Value().toText(), Qt::CaseInsensitive)) suyos << (*rs)[0].Value().toText();
+            for (const QString& t : suyos) cn.Execute(QStringLiteral("DROP TRIGGER ") + qd + u'.' + ado::sqlIdentifier(t));
+            for (const QString& t : apartar) cambios << qd + u'.' + ado::sqlIdentifier(t) + QStringLiteral(" TO ") + vieja + u'.' + ado::sqlIdentifier(t);
+        }
+        for (const QString& t : tablas)
+            cambios << qt + u'.' + ado::sqlIdentifier(t) + QStringLiteral(" TO ") + qd + u'.' + ado::sqlIdentifier(t);
+        if (!cambios.isEmpty()) cn.Execute(QStringLiteral("RENAME TABLE ") + cambios.join(QStringLiteral(", ")));
+        if (!apartar.isEmpty()) cn.Execute(QStringLiteral("DROP DATABASE ") + vieja);
+    } catch (const std::exception& e) {
+        fallo(QStringLiteral("las tablas"), e);
+        return false;
+    }
+    // Made again in the restored database, as the company's account; a view on another view
+    // waits for it.
+    try {
+        // The company's account holds on the restored database what it holds on a company's,
+        // as an administrator's sign-in would give it.
+        AdoRunner runner(cn);
+        for (const QString& h : hostsAdmin) CompanyDatabase::applyAccountRights(runner, QStringLiteral("Admin"), h, destino);
+        cn.Execute(QStringLiteral("USE ") + qd);
+    } catch (const std::exception& e) {
+        fallo(destino, e);
+        return false;
+    }
+    for (int vuelta = 0; vuelta < 8 && !objetos.isEmpty(); ++vuelta) {
+        QList<Objeto> pendientes;
+        for (const Objeto& o : objetos) {
+            QString texto = Recalificar(o.texto, temporal, destino);
+            const qsizetype d = texto.indexOf(definidorTemporal);
+            if (d < 0) {
+                informe += QStringLiteral("# No se restauró ") + ado::sqlCommentText(o.nombre) +
+                           QStringLiteral(": no lo creó la cuenta de la restauración") + kCrLf;
+                ok = false;
+                continue;
+            }
+            texto.replace(d, definidorTemporal.size(), definidor);
+            try {
+                if (!o.modo.isEmpty()) cn.Execute(QStringLiteral("SET SESSION sql_mode = ") + TsrADO::Literal(o.modo));
+                cn.Execute(QStringLiteral("DROP ") + o.tipo + QStringLiteral(" IF EXISTS ") + ado::sqlIdentifier(o.nombre));
+                cn.Execute(texto);
+            } catch (const std::exception& e) {
+                if (o.tipo == QStringLiteral("VIEW") && vuelta < 7) pendientes.append(o);
+                else fallo(o.nombre, e);
+            }
+        }
+        objetos = pendientes;
+    }
+    try {
+        cn.Execute(QStringLiteral("SET SESSION sql_mode = ") + TsrADO::Literal(modoAntes));
+    } catch (const std::exception&) {
+    }
+    return ok;
 }
 
 }  // namespace telvar::schema

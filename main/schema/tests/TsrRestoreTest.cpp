@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "FrmBackUP.h"
 #include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
+#include "SharedAccounts.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
@@ -294,6 +296,210 @@ TEST_F(Restaurar, AnExistingNameAsksForAnotherAndTheZipOfTheBackupWindowRestores
     EXPECT_EQ(w.TxtFileName->text(), antes);
     EXPECT_FALSE(QFile::exists(afuera.filePath("fuera.txt")));
     EXPECT_ALL_ANSWERED();
+}
+
+// Hostile backup folders: whatever their statements, the restore's account reaches nothing but
+// its scratch database. Each case is refused or harmless: other databases and the server's
+// accounts and settings unchanged, the caller's session unchanged, no scratch left, and a true
+// answer only when everything was restored.
+class RestaurarHostil : public telvar::test::CompanyDbSuite<RestaurarHostil> {
+protected:
+    static void SetUpTestSuite() {
+        CompanyDbSuite::SetUpTestSuite();
+        if (!db_) return;
+        cuentas_ = std::make_unique<telvar::test::SharedAccounts>(db().name());
+    }
+    static void TearDownTestSuite() {
+        cuentas_.reset();
+        CompanyDbSuite::TearDownTestSuite();
+    }
+    void SetUp() override {
+        CompanyDbSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const auto s = telvar::test::serverInfo();
+        Sesion().cuentaServidor = s.user;
+        Sesion().claveServidor = s.password;
+        auto& raw = db().raw();
+        for (const QString& n : {fuente(), victima(), restaurada()}) raw.exec("DROP DATABASE IF EXISTS `" + n + "`");
+        raw.exec("CREATE DATABASE `" + victima() + "`");
+        raw.exec("CREATE TABLE `" + victima() + "`.secreto (x INT PRIMARY KEY)");
+        raw.exec("INSERT INTO `" + victima() + "`.secreto VALUES (1)");
+        raw.exec("CREATE DATABASE `" + fuente() + "`");
+        const QString f = "`" + fuente() + "`.";
+        raw.exec("CREATE TABLE " + f + "t (id INT PRIMARY KEY, v VARCHAR(10))");
+        raw.exec("INSERT INTO " + f + "t VALUES (1, 'uno'), (2, 'dos')");
+        raw.exec("CREATE VIEW " + f + "vt AS SELECT id FROM " + f + "t");
+        raw.exec("CREATE FUNCTION " + f + "doble(a INT) RETURNS INT DETERMINISTIC RETURN a * 2");
+        raw.exec("CREATE TRIGGER " + f + "t_bi BEFORE INSERT ON " + f + "t FOR EACH ROW SET NEW.v = UPPER(NEW.v)");
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        auto origen = telvar::test::openTsrADO(fuente());
+        ASSERT_TRUE(origen);
+        dbaccess::TsrBackUP bk;
+        bk.setRutaBackUPs(tmp.path() + "/");
+        bk.setNombreBK("fuente");
+        bk.ED = origen.get();
+        bk.dbBackup();
+        carpeta = bk.Carpeta();
+        ASSERT_TRUE(QFile::exists(carpeta + "/script.sql"));
+    }
+    void TearDown() override {
+        if (db_) {
+            for (const QString& n : {fuente(), victima(), restaurada()}) db().raw().exec("DROP DATABASE IF EXISTS `" + n + "`");
+            db().raw().exec("DELETE FROM mysql.db WHERE Db = '" + restaurada() + "'");
+            db().raw().exec("FLUSH PRIVILEGES");
+        }
+        CompanyDbSuite::TearDown();
+    }
+    static QString fuente() { return db().name() + "_fuente"; }
+    static QString victima() { return db().name() + "_victima"; }
+    static QString restaurada() { return db().name() + "_r"; }
+    // What no restore may change: the other databases' rows, the server's accounts and rights,
+    // a global setting, the list of databases.
+    QString huella() {
+        auto& raw = db().raw();
+        QStringList h;
+        for (const QStringList& r : raw.rows("CHECKSUM TABLE `" + victima() + "`.secreto, `" + db().name() +
+                                             "`.usuarios, mysql.global_priv, mysql.proxies_priv, mysql.roles_mapping, "
+                                             "mysql.func, mysql.plugin"))
+            h << r.join("=");
+        // The rights tables but for the restored database's own rows, which the company's account gets.
+        for (const char* t : {"db", "tables_priv", "columns_priv", "procs_priv"})
+            for (const QStringList& r : raw.rows(QStringLiteral("SELECT * FROM mysql.%1 WHERE Db <> '%2' ORDER BY 1, 2, 3")
+                                                     .arg(QLatin1String(t), restaurada())))
+                h << r.join("=");
+        h << raw.scalar("SELECT CONCAT(@@GLOBAL.max_connections, '/', @@GLOBAL.local_infile, '/', @@GLOBAL.sql_mode)");
+        h << raw.scalar("SELECT GROUP_CONCAT(SCHEMA_NAME ORDER BY SCHEMA_NAME) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME <> '" +
+                        restaurada() + "'");
+        return h.join("\n");
+    }
+    QString sesion() {
+        return ed->OpenRS("SELECT CONCAT(@@SESSION.sql_mode, '/', @@SESSION.character_set_client, '/', DATABASE())")
+            ->Fields().Item(0).Value().toText();
+    }
+    // The folder with `texto` put right after the header of its section.
+    QString hostil(const QString& seccion, const QString& texto) {
+        const QString copia = tmp.path() + "/hostil";
+        QDir(copia).removeRecursively();
+        QDir().mkpath(copia);
+        for (const QString& n : QDir(carpeta).entryList(QDir::Files)) QFile::copy(carpeta + "/" + n, copia + "/" + n);
+        QFile f(copia + "/script.sql");
+        QString script = dbaccess::TextoArchivo::Leer(f.fileName());
+        const QString encabezado = "#  DEFINICION DE " + seccion + "\r\n";
+        const qsizetype i = script.indexOf(encabezado);
+        EXPECT_GE(i, 0) << seccion.toStdString();
+        script.insert(i + encabezado.size(), QString(texto).replace("VICTIMA", victima()) + "\r\n");
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(script.toUtf8());
+        f.close();
+        return copia;
+    }
+    bool restaurar(const QString& desde, TsrRestore& rst) {
+        rst.ED = ed.get();
+        QString nombre = restaurada();
+        // The reports it shows, however many.
+        for (int i = 0; i < 4; ++i) telvar::test::answers().answerButton(0);
+        rst.Restore(desde + "/script.sql", false, nombre, true, true);
+        telvar::test::answers().reset();
+        return rst.Restaurado;
+    }
+    QString objeto(const QString& sql) { return db().raw().scalar(sql.arg(restaurada())); }
+
+    inline static std::unique_ptr<telvar::test::SharedAccounts> cuentas_;
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    QTemporaryDir tmp;
+    QString carpeta;
+};
+
+TEST_F(RestaurarHostil, AFolderRestoresWithItsObjectsRunningAsTheCompanysAccount) {
+    const QString antes = huella(), sesionAntes = sesion();
+    TsrRestore rst;
+    EXPECT_TRUE(restaurar(carpeta, rst)) << rst.Reporte.toStdString();
+    EXPECT_EQ(huella(), antes);
+    EXPECT_EQ(sesion(), sesionAntes);
+    EXPECT_EQ(objeto("SELECT GROUP_CONCAT(v ORDER BY id) FROM `%1`.t"), "uno,dos");
+    EXPECT_EQ(objeto("SELECT `%1`.doble(21)"), "42");
+    EXPECT_EQ(objeto("SELECT COUNT(*) FROM `%1`.vt"), "2");
+    EXPECT_EQ(objeto("SELECT GROUP_CONCAT(DISTINCT SUBSTRING_INDEX(d, '@', 1)) FROM (SELECT DEFINER d FROM information_schema.VIEWS "
+                     "WHERE TABLE_SCHEMA = '%1' UNION ALL SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' "
+                     "UNION ALL SELECT DEFINER FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1') x"),
+              "Admin");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
+}
+
+TEST_F(RestaurarHostil, HostileStatementsAreRefusedOrHarmless) {
+    struct Caso {
+        const char* seccion;
+        const char* texto;
+    } casos[] = {
+        {"FUNCIONES", "DROP TABLE `VICTIMA`/*!*/.`secreto`;"},
+        {"FUNCIONES", "DROP TABLE `VICTIMA`/*!50000 .*/`secreto`;"},
+        {"FUNCIONES", "DROP TABLE VICTIMA.secreto;"},
+        {"TABLAS TEMPORALES", "SET /*!*/ GLOBAL max_connections = 77;"},
+        {"TABLAS TEMPORALES", "SET sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES';\r\nCREATE TABLE \"comillas\" (a INT);"},
+        {"TABLAS TEMPORALES", "SET character_set_client = gbk;"},
+        {"TABLAS TEMPORALES", "CREATE TABLE `mezcla` (x INT) ENGINE=MERGE UNION=(`VICTIMA`.`secreto`);"},
+        {"TABLAS TEMPORALES", "CREATE TABLE `copia` AS SELECT * FROM `VICTIMA`/*!*/.`secreto`;"},
+        {"TABLAS TEMPORALES", "LOAD DATA /*!*/ LOCAL INFILE '/etc/hostname' INTO TABLE `t`;"},
+        {"TABLAS TEMPORALES", "LOAD /*!*/ DATA LOCAL INFILE '/etc/hostname' INTO TABLE `t`;"},
+        {"VISTAS", "CREATE VIEW `cuentas` AS SELECT User, Password FROM mysql/*!*/.user;"},
+        {"VISTAS", "CREATE VIEW `robada` AS SELECT * FROM `VICTIMA`/*!50000 .*/`secreto`;"},
+        {"FUNCIONES", "CREATE FUNCTION `f_so` RETURNS INTEGER SONAME 'ha_ninguna.so';"},
+        {"PROCEDIMIENTOS", "#RUTINA\r\nCREATE DEFINER=`root`@`localhost` PROCEDURE `raiz`() SELECT 1\r\n#FINRUTINA"},
+        {"PROCEDIMIENTOS", "#RUTINA\r\nCREATE PROCEDURE `vaciar`() DELETE FROM `VICTIMA`.`secreto`\r\n#FINRUTINA"},
+        {"PROCEDIMIENTOS", "#RUTINA\r\nCREATE PROCEDURE `global`() BEGIN SET @@GLOBAL.max_connections = 66; DROP TABLE `VICTIMA`.`secreto`; "
+                           "END\r\n#FINRUTINA"},
+        {"TRIGGERS", "#RUTINA\r\nCREATE TRIGGER `t_ai` AFTER INSERT ON `t` FOR EACH ROW INSERT INTO `VICTIMA`.`secreto` VALUES (NEW.id)\r\n"
+                     "#FINRUTINA"},
+        {"TRIGGERS", "#RUTINA\r\nCREATE DEFINER=`root`@`%` TRIGGER `t_au` AFTER UPDATE ON `t` FOR EACH ROW DELETE FROM `VICTIMA`.`secreto`\r\n"
+                     "#FINRUTINA"},
+        // Bodies that name another database past the text check: they run as the company's
+        // account, which holds nothing there.
+        {"PROCEDIMIENTOS", "#RUTINA\r\nCREATE DEFINER=`root`@`localhost` PROCEDURE `vaciar`() DELETE FROM `VICTIMA`/*!*/.`secreto`\r\n#FINRUTINA"},
+        {"TRIGGERS", "#RUTINA\r\nCREATE TRIGGER `t_ai` AFTER INSERT ON `t` FOR EACH ROW INSERT INTO `VICTIMA`/*!50000 .*/`secreto` "
+                     "VALUES (NEW.id)\r\n#FINRUTINA"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QString antes = huella(), sesionAntes = sesion();
+        TsrRestore rst;
+        const bool ok = restaurar(hostil(QString::fromLatin1(c.seccion), QString::fromUtf8(c.texto)), rst);
+        // What the folder made, used as a user would.
+        auto& raw = db().raw();
+        for (const char* uso : {"CALL `%1`.vaciar()", "CALL `%1`.`global`()", "INSERT INTO `%1`.t VALUES (7, 'x')",
+                                "UPDATE `%1`.t SET v = 'y'", "SELECT * FROM `%1`.cuentas", "SELECT * FROM `%1`.robada"})
+            try {
+                raw.exec(QString::fromLatin1(uso).arg(restaurada()));
+            } catch (const std::exception&) {
+            }
+        EXPECT_EQ(huella(), antes);
+        EXPECT_EQ(sesion(), sesionAntes);
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + restaurada() +
+                             "' AND TABLE_NAME = 'mezcla'"),
+                  "0");
+        // True only when everything came: then the backup's own objects are all there.
+        if (ok) {
+            EXPECT_EQ(objeto("SELECT COUNT(*) FROM `%1`.t WHERE id < 3"), "2");
+            EXPECT_EQ(objeto("SELECT `%1`.doble(21)"), "42");
+        } else {
+            EXPECT_FALSE(rst.Reporte.isEmpty());
+        }
+        raw.exec("DROP DATABASE IF EXISTS `" + restaurada() + "`");
+    }
+}
+
+// A killed restore's scratch database and account go at the next restore.
+TEST_F(RestaurarHostil, AKilledRestoresLeftoversGoAtTheNextRestore) {
+    auto& raw = db().raw();
+    raw.exec("CREATE DATABASE tvrst_1_dead");
+    raw.exec("CREATE USER 'tvrst_1_dead'@'localhost'");
+    TsrRestore rst;
+    EXPECT_TRUE(restaurar(carpeta, rst)) << rst.Reporte.toStdString();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
 }
 
 }  // namespace
