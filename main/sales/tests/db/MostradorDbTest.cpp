@@ -347,7 +347,9 @@ TEST_F(MostradorDbTest, ACommitLostWithTheConnectionAnswersWhatTheServerHolds) {
         EXPECT_EQ(r, llego ? ResultadoNuevoDoc::Creado : ResultadoNuevoDoc::SinCommit);
         EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida WHERE Vendedor = '1000000005'"), llego ? "1" : "0");
         EXPECT_EQ(d.IdDocumento.isEmpty(), !llego);
-        if (otraCrea) EXPECT_EQ(Dato("SELECT Vendedor FROM documentossalida WHERE IdDocSal = '" + deOtra + "'"), "OTRA");
+        if (otraCrea) {
+            EXPECT_EQ(Dato("SELECT Vendedor FROM documentossalida WHERE IdDocSal = '" + deOtra + "'"), "OTRA");
+        }
         if (!llego) continue;
         EXPECT_EQ(Dato("SELECT IdDocSal FROM documentossalida"), d.IdDocumento);
         QString detalle;
