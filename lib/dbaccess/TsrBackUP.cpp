@@ -974,28 +974,20 @@ QString TsrBackUP::TablaDeArchivo(const QString& archivo) {
     return QString::fromUtf8(r);
 }
 
-// What a backup script asks of a restore: each table's CREATE text and row file, the other
-// statements in order (routine blocks whole), and the objects the backup could not write.
+// What a backup script asks of a restore, as its checks read it: each table's row file, every
+// statement (routine blocks whole), and the objects the backup could not write.
 struct ScriptRespaldo {
     struct Tabla {
         QString nombre;
-        QString crear;
         QString archivo;
     };
     QList<Tabla> tablas;
-    QStringList resto;
     QStringList todas;  // every statement of the script, routine blocks whole, for the checks
     QStringList sinEstructura;
     QStringList sinDatos;
 };
 
 namespace {
-
-QStringList NombresTablas(const ScriptRespaldo& s) {
-    QStringList r;
-    for (const auto& t : s.tablas) r << t.nombre;
-    return r;
-}
 
 // The table a "CREATE TABLE" statement creates.
 QString TablaCreada(const QString& s) {
@@ -1031,13 +1023,9 @@ ScriptRespaldo LeerScript(const QString& cuerpo) {
     auto sentencia = [&](const QString& texto) {
         if (enRutina || !EsSentencia(texto)) return;
         r.todas << texto;
-        if (!enTablas) {
-            r.resto << texto;
-            return;
-        }
-        // Only the CREATE texts: the scratch database they go into is empty.
+        if (!enTablas) return;
         const QString nombre = TablaCreada(texto);
-        if (!nombre.isEmpty()) r.tablas.append({nombre, texto, QString()});
+        if (!nombre.isEmpty()) r.tablas.append({nombre, QString()});
     };
 
     ado::SqlLexer lx(cuerpo);
@@ -1048,10 +1036,7 @@ ScriptRespaldo LeerScript(const QString& cuerpo) {
             if (enRutina) {
                 if (c == QStringLiteral("#FINRUTINA")) {
                     const QString bloque = cuerpo.mid(desde, tok.start - desde).trimmed();
-                    if (!bloque.isEmpty()) {
-                        r.resto << bloque;
-                        r.todas << bloque;
-                    }
+                    if (!bloque.isEmpty()) r.todas << bloque;
                     enRutina = false;
                     inicio = -1;
                 }
@@ -1093,32 +1078,19 @@ ScriptRespaldo LeerScript(const QString& cuerpo) {
     return r;
 }
 
-// Why a table's row file, as the script names it, is not one the restore reads: a plain name
-// of a regular file inside the folder once links are resolved. Empty when it is.
-QString ArchivoNoAdmitido(const QString& carpeta, const QString& nombre) {
-    bool simple = !nombre.isEmpty() && nombre != QStringLiteral(".") && nombre != QStringLiteral("..");
-    for (const QChar c : nombre)
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) simple = false;
-    if (!simple) return QStringLiteral("no es un nombre de archivo de la carpeta");
-    const QString dentro = QFileInfo(carpeta).canonicalFilePath();
-    const QString real = QFileInfo(carpeta + u'/' + nombre).canonicalFilePath();
-    if (real.isEmpty()) return QStringLiteral("no existe");
-    if (dentro.isEmpty() || !real.startsWith(dentro + u'/')) return QStringLiteral("está fuera de la carpeta");
-    struct stat st {};
-    if (::stat(QFile::encodeName(real).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return QStringLiteral("no es un archivo común");
-    return QString();
-}
-
 // What of the script a restore refuses before touching anything: a text that is not a
 // backup's, a row file outside the folder, a statement of another kind than a backup writes
 // or naming another database. Empty when nothing.
-QString Rechazo(const ScriptRespaldo& s, const QString& config, const QString& carpeta, const ado::SqlBackupScope& alcance) {
+QString Rechazo(const ScriptRespaldo& s, const QString& config, const QString& carpeta, const ado::SqlBackupScope& alcance,
+                bool conDatos) {
     if (config.trimmed().isEmpty() || s.tablas.isEmpty())
         return QStringLiteral("script.sql no es el de un respaldo (sin encabezado o sin tablas)");
+    QStringList faltan = s.sinEstructura;
+    if (conDatos) faltan << s.sinDatos;
+    if (!faltan.isEmpty()) return QStringLiteral("El respaldo está incompleto, no guardó: ") + faltan.join(QStringLiteral(", "));
     for (const auto& t : s.tablas) {
         if (t.archivo.isEmpty()) continue;
-        if (const QString por = ArchivoNoAdmitido(carpeta, t.archivo); !por.isEmpty())
+        if (const QString por = TsrBackUP::ArchivoNoAdmitido(carpeta, t.archivo); !por.isEmpty())
             return QStringLiteral("El archivo de datos de la Tabla ") + NombreComentario(t.nombre) + QStringLiteral(" (") +
                    UnaLinea(t.archivo) + QStringLiteral(") ") + por;
     }
@@ -1341,52 +1313,6 @@ bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QStrin
     return CargarFilas(eds.front()->CN(), tabla, archivo, error);
 }
 
-bool TsrBackUP::CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta, const QString& temporal,
-                                 bool incluyeDatos, QString& error) {
-    TsrADO* datos = Datos();
-    if (!datos || !datos->CN()) {
-        error = QStringLiteral("No hay conexión");
-        return false;
-    }
-    auto cn = datos->CN();
-    try {
-        cn->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(temporal));
-        cn->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(temporal));
-        cn->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
-    } catch (const std::exception& e) {
-        error = PrimerError(e);
-        return false;
-    }
-    // The scratch database starts empty and foreign keys are not checked: any order will do.
-    QStringList crear;
-    for (const auto& t : s.tablas) crear << t.crear;
-    std::vector<QString> fallas;
-    CrearTablas(temporal, crear, std::vector<int>(std::size_t(crear.size()), 0), fallas, {});
-    for (std::size_t k = 0; k < fallas.size(); ++k)
-        if (!fallas[k].isEmpty()) {
-            error = QStringLiteral("No se pudo crear la Tabla ") + NombreComentario(s.tablas[qsizetype(k)].nombre) +
-                    QStringLiteral(": ") + fallas[k];
-            return false;
-        }
-    if (!incluyeDatos) return true;
-    QList<QPair<QString, QString>> conFilas;
-    for (const auto& t : s.tablas)
-        if (!t.archivo.isEmpty()) conFilas.append({t.nombre, carpeta + u'/' + t.archivo});
-    Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando datos"));
-    Enviar(QStringLiteral("#001") + kSep + QString::number(conFilas.size()));
-    std::vector<QString> errores;
-    CargarTablas(
-        temporal, conFilas, errores,
-        [&](int k) { Enviar(QStringLiteral("#002") + kSep + QString::number(k + 1) + kSep + conFilas[k].first); }, true);
-    for (std::size_t k = 0; k < errores.size(); ++k)
-        if (!errores[k].isEmpty()) {
-            error = QStringLiteral("No se pudieron cargar los datos de la Tabla ") + NombreComentario(conFilas[qsizetype(k)].first) +
-                    QStringLiteral(": ") + errores[k];
-            return false;
-        }
-    return true;
-}
-
 bool TsrBackUP::CargarTablas(const QString& base, const QList<QPair<QString, QString>>& tablas, std::vector<QString>& errores,
                              const std::function<void(int)>& anunciar, bool pararAlFallar) {
     errores.assign(std::size_t(tablas.size()), QString());
@@ -1557,102 +1483,25 @@ bool TsrBackUP::Intercambiar(const ado::ConnectionPtr& cn, const QStringList& ta
     return true;
 }
 
-void TsrBackUP::Descartar(const QString& base, QString& informe) {
-    // On the main connection: the rows connection may be the one that was lost.
-    for (const auto& cn : {ED->CN(), datos_ ? datos_->CN() : ado::ConnectionPtr()}) {
-        if (!cn) continue;
-        try {
-            cn->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(base));
-            return;
-        } catch (const std::exception&) {
-        }
-    }
-    informe += QStringLiteral("# No se pudo borrar la base de datos temporal ") + ado::sqlIdentifier(base) + kCrLf;
+QString TsrBackUP::RechazoCarpeta(const QString& script, const QString& carpeta, const ado::SqlBackupScope& alcance,
+                                  bool conDatos) {
+    const ScriptRespaldo s = LeerScript(telvar::TsrCadenas::MidSeccion(script, QStringLiteral("SCRIPT")));
+    return Rechazo(s, telvar::TsrCadenas::MidSeccion(script, QStringLiteral("CONFIG")), carpeta, alcance, conDatos);
 }
 
-QString TsrBackUP::RechazoCarpeta(const QString& script, const QString& carpeta, const ado::SqlBackupScope& alcance) {
-    const ScriptRespaldo s = LeerScript(telvar::TsrCadenas::MidSeccion(script, QStringLiteral("SCRIPT")));
-    return Rechazo(s, telvar::TsrCadenas::MidSeccion(script, QStringLiteral("CONFIG")), carpeta, alcance);
-}
-
-bool TsrBackUP::RestaurarCarpeta(const QString& carpeta, QString* reporte, bool incluyeDatos) {
-    telvar::keepLargeBlocks();
-    bool ok = false;
-    const QString script = TextoArchivo::Leer(carpeta + QStringLiteral("/script.sql"), &ok);
-    if (!ok || !ED || !ED->CN()) {
-        if (reporte) *reporte = QStringLiteral("No se pudo leer ") + carpeta + QStringLiteral("/script.sql");
-        return false;
-    }
-    const ScriptRespaldo s = LeerScript(telvar::TsrCadenas::MidSeccion(script, QStringLiteral("SCRIPT")));
-    const QString conservados = QStringLiteral("# No se restauró ninguna tabla: los datos anteriores se conservan.") + kCrLf;
-    QStringList faltan = s.sinEstructura;
-    if (incluyeDatos) faltan << s.sinDatos;
-    if (!faltan.isEmpty()) {
-        if (reporte)
-            *reporte = conservados + QStringLiteral("# El respaldo está incompleto, no guardó: ") +
-                       faltan.join(QStringLiteral(", ")) + kCrLf;
-        return false;
-    }
-
-    const QString destino = ED->BaseDatosActiva();
-    ado::SqlBackupScope alcance{destino, {}};
-    try {
-        for (auto rs = ED->CN()->Execute(QStringLiteral("SHOW DATABASES")); rs && !rs->isEOF(); rs->MoveNext())
-            alcance.otherDatabases << (*rs)[0].Value().toText();
-    } catch (const std::exception& e) {
-        if (reporte) *reporte = conservados + QStringLiteral("# ") + UnaLinea(PrimerError(e)) + kCrLf;
-        return false;
-    }
-    if (const QString por = Rechazo(s, telvar::TsrCadenas::MidSeccion(script, QStringLiteral("CONFIG")), carpeta, alcance);
-        !por.isEmpty()) {
-        if (reporte) *reporte = conservados + QStringLiteral("# ") + por + kCrLf;
-        return false;
-    }
-
-    const QString sufijo = QString::number(QRandomGenerator::global()->generate64(), 16);
-    const QString temporal = QStringLiteral("tvrst_") + sufijo;
-    Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando estructura"));
-    QString error, informe;
-    bool cambiadas = false;
-    {
-        // Whatever stops the restore, the scratch database goes.
-        const auto descartar = qScopeGuard([&] {
-            Descartar(temporal, informe);
-            CerrarDatos();
-        });
-        try {
-            cambiadas = CargarEnTemporal(s, carpeta, temporal, incluyeDatos, error) &&
-                        Intercambiar(Datos()->CN(), NombresTablas(s), destino, temporal, QStringLiteral("tvold_") + sufijo,
-                                     error);
-        } catch (const std::exception& e) {
-            error = PrimerError(e);
-        }
-    }
-    try {
-        ED->CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(destino));
-    } catch (const std::exception&) {
-    }
-    if (!cambiadas) {
-        if (reporte) *reporte = conservados + QStringLiteral("# ") + UnaLinea(error) + kCrLf + informe;
-        return false;
-    }
-
-    // The other objects, in the script's order, on the main connection; triggers come last.
-    Enviar(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando objetos"));
-    for (const QString& sentencia : s.resto) {
-        try {
-            ED->CN()->Execute(sentencia);
-        } catch (const std::exception& e) {
-            informe += QStringLiteral("# Error en: ") + UnaLinea(sentencia.trimmed().left(200)) + QStringLiteral(": ") +
-                       UnaLinea(PrimerError(e)) + kCrLf;
-        }
-    }
-    try {
-        ED->CN()->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS=1;"));
-    } catch (const std::exception&) {
-    }
-    if (reporte) *reporte = informe;
-    return informe.isEmpty();
+QString TsrBackUP::ArchivoNoAdmitido(const QString& carpeta, const QString& nombre) {
+    bool simple = !nombre.isEmpty() && nombre != QStringLiteral(".") && nombre != QStringLiteral("..");
+    for (const QChar c : nombre)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) simple = false;
+    if (!simple) return QStringLiteral("no es un nombre de archivo de la carpeta");
+    const QString dentro = QFileInfo(carpeta).canonicalFilePath();
+    const QString real = QFileInfo(carpeta + u'/' + nombre).canonicalFilePath();
+    if (real.isEmpty()) return QStringLiteral("no existe");
+    if (dentro.isEmpty() || !real.startsWith(dentro + u'/')) return QStringLiteral("está fuera de la carpeta");
+    struct stat st {};
+    if (::stat(QFile::encodeName(real).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QStringLiteral("no es un archivo común");
+    return QString();
 }
 
 }  // namespace telvar::dbaccess

@@ -3,7 +3,7 @@
 // text that recreates every object), the table index "001IndexTableBackUP.DAT" and one row
 // file per table (".DAT" in the data layer's binary format, or ".XML" in the XML rowset
 // format). Progress goes out through MsgStatus ("#000¬stage", "#001¬count", "#002¬n¬item").
-// Also restores such a folder (RestaurarCarpeta) and runs a plain SQL file (dbRestore).
+// Also runs a plain SQL file (dbRestore) and loads a folder's tables for the folder restore.
 // Names reach the script only back-quoted, and row files are named by ArchivoDeTabla.
 #include <QHash>
 #include <QObject>
@@ -21,7 +21,6 @@ namespace telvar::dbaccess {
 
 class TsrADO;
 class TsrLog;
-struct ScriptRespaldo;
 struct Conexiones;
 
 class TsrBackUP : public QObject {
@@ -61,17 +60,16 @@ public:
     // Every file the last dbBackup wrote (full paths), so that only these are ever removed.
     const QStringList& ArchivosEscritos() const { return escritos_; }
 
-    // Restores a backup folder into the database ED has open. The tables of "script.sql" are
-    // created and loaded in a scratch database first and take the place of the old ones in one
-    // RENAME only when every one of them loaded; then the other objects (view placeholders,
-    // functions, views, procedures, triggers) are created in order. On a failure before the
-    // swap the old tables stay as they were. Failures are listed in `reporte`; true when none.
-    bool RestaurarCarpeta(const QString& carpeta, QString* reporte = nullptr, bool incluyeDatos = true);
     // What a restore of a folder with this script.sql refuses before touching anything, as the
     // first line that explains a refusal (the restore's account is what keeps the rest out):
-    // a text that is not a backup's, a row file outside the folder, a statement of another kind
-    // than a backup writes or naming another database than `alcance`'s. Empty when nothing.
-    static QString RechazoCarpeta(const QString& script, const QString& carpeta, const ado::SqlBackupScope& alcance);
+    // a text that is not a backup's, a backup that could not save a table (or, `conDatos`, its
+    // rows), a row file outside the folder, a statement of another kind than a backup writes
+    // or naming another database than `alcance`'s. Empty when nothing.
+    static QString RechazoCarpeta(const QString& script, const QString& carpeta, const ado::SqlBackupScope& alcance,
+                                  bool conDatos = true);
+    // Why a row file of the folder is not one a restore reads: a plain name of a regular file
+    // inside the folder once links are resolved. Empty when it is.
+    static QString ArchivoNoAdmitido(const QString& carpeta, const QString& nombre);
     // Loads the rows of one saved recordset file into a table of the rows connection's current
     // database in one transaction: as LOAD DATA lines from a work file where the table's columns
     // take them exactly, else (or when the server warned about a line) as multi-row INSERTs.
@@ -136,13 +134,9 @@ private:
     std::vector<FilasTabla> ConsultasDatos(ado::Recordset& lista);
     void RespaldarFilas(ado::Recordset& lista);
 
-    // The steps of RestaurarCarpeta.
-    bool CargarEnTemporal(const ScriptRespaldo& s, const QString& carpeta, const QString& temporal, bool incluyeDatos,
-                          QString& error);
     // The scratch database's tables take the place of those of `destino` of the same names.
     bool Intercambiar(const ado::ConnectionPtr& cn, const QStringList& tablas, const QString& destino,
                       const QString& temporal, const QString& vieja, QString& error);
-    void Descartar(const QString& base, QString& informe);
 
     void Enviar(const QString& msg);
     void Escribir(const QString& texto);

@@ -1,5 +1,5 @@
-// Logical backup into a folder and its restore into another database, compared table by table;
-// the plain SQL file restore; the dialog's flow without the window.
+// Logical backup into a folder (the folder restore's own tests restore it); the loading of row
+// files; the plain SQL file restore; the dialog's flow without the window.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,12 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
-#include <functional>
 #include <chrono>
 #include <thread>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "BaseDatosPrueba.h"
 #include "GeneradorBackUP.h"
@@ -25,49 +22,14 @@
 using namespace telvar::dbaccess;
 using telvar::test::answers;
 
-namespace {
-
-const char* kTablas[] = {"padre", "hijo", "tipos", "viejo"};
-
-void CrearOrigen(telvar::test::RawOdbc& raw) {
-    raw.exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40)) ENGINE=InnoDB");
-    raw.exec("CREATE TABLE hijo (id INT PRIMARY KEY, pid INT NOT NULL, CONSTRAINT hijo_padre FOREIGN KEY (pid) "
-             "REFERENCES padre (id)) ENGINE=InnoDB");
-    raw.exec("CREATE TABLE tipos (id INT PRIMARY KEY, grande BIGINT, dinero DECIMAL(18,4), real_ DOUBLE, fecha DATE, "
-             "momento DATETIME, hora TIME, texto VARCHAR(200), largo TEXT, bytes BLOB, logico TINYINT(1), "
-             "chico TINYINT, sinsigno INT UNSIGNED) ENGINE=InnoDB");
-    raw.exec("CREATE TABLE viejo (a INT, b VARCHAR(10)) ENGINE=MyISAM");
-    raw.exec("CREATE TABLE volatil (a INT) ENGINE=MEMORY");
-    raw.exec("INSERT INTO padre VALUES (1, 'uno'), (2, NULL)");
-    raw.exec("INSERT INTO hijo VALUES (10, 1), (11, 2)");
-    raw.exec("INSERT INTO tipos VALUES "
-             "(1, 9007199254740993, 12345678901234.5678, 0.1, '2026-03-05', '2026-03-05 09:07:03', '23:59:58', "
-             "'O''Neil \\\\ barra \"doble\"', 'linea1\\r\\nlinea2\\nfin', 0x00275C0D0AFF, -1, -128, 4294967295),"
-             "(2, NULL, -0.0001, -1.5e300, NULL, NULL, NULL, '', NULL, NULL, 0, NULL, NULL),"
-             "(3, -1, 0, 3.14159, '1999-12-31', '2000-01-01 00:00:00', '00:00:00', 'año ñandú €', REPEAT('x', 5000), "
-             "'', 1, 127, 0)");
-    raw.exec("INSERT INTO viejo VALUES (1, 'a'), (NULL, NULL)");
-    raw.exec("CREATE VIEW vpadre AS SELECT id, nombre FROM padre WHERE id > 0");
-    raw.exec("CREATE FUNCTION doble(x INT) RETURNS INT DETERMINISTIC RETURN x * 2");
-    raw.exec("CREATE PROCEDURE cuenta(OUT n INT)\nBEGIN\n  SELECT COUNT(*) INTO n FROM padre;\nEND");
-    raw.exec("CREATE TRIGGER TR_Hijo BEFORE INSERT ON hijo FOR EACH ROW SET NEW.id = NEW.id + 0");
-}
-
-QList<QStringList> Filas(telvar::test::RawOdbc& raw, const QString& base, const QString& tabla) {
-    return raw.rows("SELECT * FROM `" + base + "`.`" + tabla + "` ORDER BY 1, 2");
-}
-
-QStringList LineasScript(const QString& carpeta) {
-    return TextoArchivo::Leer(carpeta + "/script.sql").split("\r\n");
-}
-
-}  // namespace
+using prueba::LineasScript;
+using prueba::Respaldar;
 
 class BackUPTest : public telvar::test::ScratchDbSuite<BackUPTest> {
 protected:
     static void SetUpTestSuite() {
         ScratchDbSuite::SetUpTestSuite();
-        if (db_) CrearOrigen(db().raw());
+        if (db_) prueba::CrearOrigen(db().raw());
     }
     void SetUp() override {
         ScratchDbSuite::SetUp();
@@ -119,52 +81,6 @@ TEST_F(BackUPTest, FolderFormatAndProgress) {
     EXPECT_EQ(mensajes[1], "#001¬4");
     EXPECT_EQ(mensajes[2], "#002¬1¬hijo");
     EXPECT_EQ(mensajes.last(), "Proceso terminado");
-}
-
-TEST_F(BackUPTest, RestoreBringsBackExactlyWhatWasBackedUp) {
-    for (bool xml : {false, true}) {
-        SCOPED_TRACE(xml ? "XML" : "DAT");
-        TsrBackUP bk;
-        bk.FormatoXML = xml;
-        bk.setRutaBackUPs(tmp.path() + "/");
-        bk.setNombreBK(xml ? "x" : "d");
-        bk.ED = ed.get();
-        bk.dbBackup();
-        ASSERT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
-        if (xml) {
-            EXPECT_TRUE(QFile::exists(bk.Carpeta() + "/tipos.XML"));
-        }
-
-        telvar::test::ScratchDatabase destino(xml ? "restxml" : "restdat");
-        auto ed2 = telvar::test::openTsrADO(destino.name());
-        ASSERT_TRUE(ed2);
-        TsrBackUP rs;
-        rs.ED = ed2.get();
-        QString reporte;
-        EXPECT_TRUE(rs.RestaurarCarpeta(bk.Carpeta(), &reporte)) << reporte.toStdString();
-        auto& raw = db().raw();
-        for (const char* t : kTablas) {
-            EXPECT_EQ(Filas(raw, destino.name(), t), Filas(raw, db().name(), t)) << t;
-            EXPECT_EQ(raw.scalar(QString("SHOW CREATE TABLE `%1`.`%2`").arg(destino.name(), t)).isEmpty(), false);
-        }
-        const auto a = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(db().name()));
-        const auto b = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(destino.name()));
-        ASSERT_EQ(a.size(), 2);
-        EXPECT_EQ(a[0][1], b[0][1]);
-        EXPECT_EQ(a[1][1], b[1][1]);
-        EXPECT_EQ(raw.scalar(QString("SELECT `%1`.doble(21)").arg(destino.name())), "42");
-        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM `%1`.vpadre").arg(destino.name())), "2");
-        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'")
-                                 .arg(destino.name())),
-                  "2");
-        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
-                                 .arg(destino.name())),
-                  "1");
-        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
-                                     "TABLE_NAME = 'volatil'")
-                                 .arg(destino.name())),
-                  "0");
-    }
 }
 
 TEST_F(BackUPTest, WithoutRowsOrTablesNoRowFiles) {
@@ -295,42 +211,7 @@ TEST_F(BackUPTest, DialogFlowZipsAndRemovesOnlyItsOwnFiles) {
     EXPECT_ALL_ANSWERED();
 }
 
-// Fractions of a second, times beyond a day or below zero, floats and bits come back exactly.
 class BackUPValoresTest : public telvar::test::ScratchDbSuite<BackUPValoresTest> {};
-
-TEST_F(BackUPValoresTest, RestoreKeepsMicrosecondsLongTimesAndFloats) {
-    auto& raw = db().raw();
-    raw.exec("CREATE TABLE tiempos (id INT PRIMARY KEY, fino DATETIME(6), horas TIME(6), dia DATE, f FLOAT, b BIT(1)) "
-             "ENGINE=InnoDB");
-    raw.exec("INSERT INTO tiempos VALUES (1, '2024-02-29 13:14:15.123456', '838:59:58.999999', '1900-01-01', -1e30, "
-             "b'1'), (2, '1899-12-30 00:00:00.000001', '-01:02:03.5', '9999-12-31', 0.1, b'0'), "
-             "(3, NULL, '00:00:00', NULL, NULL, NULL), (4, '2026-12-14 23:59:59.999999', '-838:59:59', '2000-02-29', "
-             "3.4e38, b'1')");
-    auto ed = telvar::test::openTsrADO(db().name());
-    ASSERT_TRUE(ed);
-    QTemporaryDir tmp;
-    for (bool xml : {false, true}) {
-        SCOPED_TRACE(xml ? "XML" : "DAT");
-        TsrBackUP bk;
-        bk.FormatoXML = xml;
-        bk.setRutaBackUPs(tmp.path() + "/");
-        bk.setNombreBK(xml ? "x" : "d");
-        bk.ED = ed.get();
-        bk.dbBackup();
-        ASSERT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
-        telvar::test::ScratchDatabase destino(xml ? "valxml" : "valdat");
-        auto ed2 = telvar::test::openTsrADO(destino.name());
-        ASSERT_TRUE(ed2);
-        TsrBackUP rs;
-        rs.ED = ed2.get();
-        QString reporte;
-        EXPECT_TRUE(rs.RestaurarCarpeta(bk.Carpeta(), &reporte)) << reporte.toStdString();
-        const QString consulta = "SELECT id, fino, horas, dia, f, b + 0 FROM `%1`.tiempos ORDER BY id";
-        EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
-        EXPECT_EQ(raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(destino.name()))[0][1],
-                  raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(db().name()))[0][1]);
-    }
-}
 
 // A table whose columns take the file's values exactly loads them as LOAD DATA lines (texts and
 // bytes holding the line format's own separators and escapes); a BIT column keeps the INSERTs, and
@@ -425,22 +306,6 @@ TEST_F(BackUPValoresTest, LinesLoadExactlyOrGiveWayToInserts) {
     raw.exec("DROP TABLE lineas, bits");
 }
 
-namespace {
-
-// Backs the database of `ed` up into tmp/nombre.
-QString Respaldar(TsrADO& ed, const QString& raiz, const QString& nombre, bool xml = false) {
-    TsrBackUP bk;
-    bk.FormatoXML = xml;
-    bk.setRutaBackUPs(raiz + "/");
-    bk.setNombreBK(nombre);
-    bk.ED = &ed;
-    bk.dbBackup();
-    EXPECT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
-    return bk.Carpeta();
-}
-
-}  // namespace
-
 TEST(BackUPNombresTest, RowFileNamesStayInTheFolderAndDecodeBack) {
     for (const QString plano : {"padre", "año_2024", "Tabla-1 $x"}) EXPECT_EQ(TsrBackUP::ArchivoDeTabla(plano), plano);
     for (const QString hostil : {"../../f", "..", ".", "a\\b", "x;\ndrop database otra;\n#", "c:d*e?f\"g<h>i|j", "50%",
@@ -451,120 +316,6 @@ TEST(BackUPNombresTest, RowFileNamesStayInTheFolderAndDecodeBack) {
         EXPECT_FALSE(a.startsWith('.') || a.endsWith('.'));
         EXPECT_EQ(TsrBackUP::TablaDeArchivo(a), hostil);
     }
-}
-
-// Table names holding SQL, line ends and folder steps are data: the backup writes no file
-// outside its folder and the restore runs none of them.
-TEST_F(BackUPTest, HostileTableNamesRoundTrip) {
-    telvar::test::ScratchDatabase otra("victima");
-    const QString inyectado = "x;\ndrop database " + otra.name() + ";\n#";
-    const QStringList nombres = {inyectado, "../../f", "v`q"};
-    auto& raw = db().raw();
-    for (const QString& n : nombres) {
-        const QString q = "`" + QString(n).replace("`", "``") + "`";
-        raw.exec("CREATE TABLE " + q + " (id INT PRIMARY KEY, t VARCHAR(20)) ENGINE=InnoDB");
-        raw.exec("INSERT INTO " + q + " VALUES (1, 'uno'), (2, 'dos')");
-    }
-    QDir(tmp.path()).mkpath("a/b");
-    const QString carpeta = Respaldar(*ed, tmp.path() + "/a/b", "c");
-    EXPECT_FALSE(QFile::exists(tmp.path() + "/a/f.DAT"));
-    EXPECT_TRUE(QFile::exists(carpeta + "/" + TsrBackUP::ArchivoDeTabla("../../f") + ".DAT"));
-    for (const QString& l : LineasScript(carpeta))
-        EXPECT_FALSE(l.trimmed().startsWith("drop database", Qt::CaseInsensitive)) << l.toStdString();
-
-    telvar::test::ScratchDatabase destino("resthostil");
-    auto ed2 = telvar::test::openTsrADO(destino.name());
-    ASSERT_TRUE(ed2);
-    TsrBackUP rs;
-    rs.ED = ed2.get();
-    QString reporte;
-    EXPECT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + otra.name() + "'"), "1");
-    for (const QString& n : nombres) {
-        const QString q = "`" + QString(n).replace("`", "``") + "`";
-        EXPECT_EQ(raw.rows("SELECT * FROM `" + destino.name() + "`." + q + " ORDER BY 1"),
-                  raw.rows("SELECT * FROM `" + db().name() + "`." + q + " ORDER BY 1"));
-        raw.exec("DROP TABLE " + q);
-    }
-}
-
-// The restore's rows connection is killed while it loads: the old tables, rows and triggers are
-// all still there and the report says so; the next restore replaces them whole.
-TEST_F(BackUPTest, KilledRestoreKeepsTheOldData) {
-    const QString carpeta = Respaldar(*ed, tmp.path(), "k");
-    telvar::test::ScratchDatabase destino("restkill");
-    auto ed2 = telvar::test::openTsrADO(destino.name());
-    ASSERT_TRUE(ed2);
-    auto& raw = db().raw();
-    {
-        TsrBackUP rs;
-        rs.ED = ed2.get();
-        QString reporte;
-        ASSERT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
-    }
-    raw.exec("INSERT INTO `" + destino.name() + "`.padre VALUES (3, 'tres')");
-    raw.exec("DELETE FROM `" + destino.name() + "`.tipos WHERE id = 3");
-    QList<QList<QStringList>> antes;
-    for (const char* t : kTablas) antes << Filas(raw, destino.name(), t);
-    const QString triggers =
-        "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + destino.name() + "'";
-    const QString temporales = "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%' OR "
-                               "SCHEMA_NAME LIKE 'tvold\\_%'";
-
-    TsrBackUP rs;
-    rs.ED = ed2.get();
-    QString etapa;
-    int matadas = 0;
-    QObject::connect(&rs, &TsrBackUP::MsgStatus, [&](QString& m) {
-        if (m.startsWith("#000")) etapa = m;
-        if (etapa == "#000¬Restaurando datos" && m.startsWith("#002¬2¬")) {
-            for (const QStringList& f : raw.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE DB LIKE 'tvrst\\_%'")) {
-                raw.exec("KILL " + f[0]);
-                ++matadas;
-            }
-        }
-    });
-    QString reporte;
-    EXPECT_FALSE(rs.RestaurarCarpeta(carpeta, &reporte));
-    EXPECT_GE(matadas, 1);  // every connection loading rows
-    EXPECT_TRUE(reporte.contains("los datos anteriores se conservan")) << reporte.toStdString();
-    for (int k = 0; k < int(std::size(kTablas)); ++k) EXPECT_EQ(Filas(raw, destino.name(), kTablas[k]), antes[k]) << kTablas[k];
-    EXPECT_EQ(raw.scalar(triggers), "1");
-    EXPECT_EQ(raw.scalar(temporales), "0");
-
-    QObject::disconnect(&rs, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
-    for (const char* t : kTablas) EXPECT_EQ(Filas(raw, destino.name(), t), Filas(raw, db().name(), t)) << t;
-    EXPECT_EQ(raw.scalar(triggers), "1");
-    EXPECT_EQ(raw.scalar(temporales), "0");
-}
-
-// A table the server refuses is named in the report, and none of the backup's tables takes
-// the old ones' place.
-TEST_F(BackUPTest, ARefusedTableIsNamedAndRestoresNothing) {
-    const QString carpeta = Respaldar(*ed, tmp.path(), "rechazo");
-    QFile f(carpeta + "/script.sql");
-    QString script = TextoArchivo::Leer(f.fileName());
-    ASSERT_TRUE(script.contains("CREATE TABLE `hijo` ("));
-    script.replace("CREATE TABLE `hijo` (", "CREATE TABLE `hijo` (`x` TIPO_INEXISTENTE, ");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(script.toUtf8());
-    f.close();
-
-    telvar::test::ScratchDatabase destino("restrech");
-    destino.raw().exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40))");
-    destino.raw().exec("INSERT INTO padre VALUES (7, 'previo')");
-    auto ed2 = telvar::test::openTsrADO(destino.name());
-    ASSERT_TRUE(ed2);
-    TsrBackUP rs;
-    rs.ED = ed2.get();
-    QString reporte;
-    EXPECT_FALSE(rs.RestaurarCarpeta(carpeta, &reporte));
-    EXPECT_TRUE(reporte.contains("# No se pudo crear la Tabla `hijo`: ")) << reporte.toStdString();
-    EXPECT_TRUE(reporte.contains("TIPO_INEXISTENTE")) << reporte.toStdString();
-    auto& raw = db().raw();
-    EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
 }
 
 // Statements of one level run side by side, and only once every lower level ended (a copy made
@@ -593,150 +344,6 @@ TEST_F(BackUPTest, TablesAreCreatedLevelByLevel) {
     EXPECT_EQ(anunciadas, (std::vector<int>{2, 5, 8, 11, 14, 17, 1, 4, 7, 10, 13, 16, 18, 0, 3, 6, 9, 12, 15}));
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + destino.name() + "'"),
               "18");
-}
-
-// Rows an XML file cannot hold leave the backup incomplete: its restore says so and changes
-// nothing.
-TEST_F(BackUPTest, IncompleteBackupRestoresNothing) {
-    auto& raw = db().raw();
-    raw.exec("CREATE TABLE control (id INT PRIMARY KEY, t VARCHAR(10)) ENGINE=InnoDB");
-    raw.exec("INSERT INTO control VALUES (1, CONCAT('a', CHAR(1), 'b'))");
-    TsrBackUP bk;
-    bk.FormatoXML = true;
-    bk.setRutaBackUPs(tmp.path() + "/");
-    bk.setNombreBK("inc");
-    bk.ED = ed.get();
-    bk.dbBackup();
-    EXPECT_EQ(bk.CodigoError, "BK30");
-    raw.exec("DROP TABLE control");
-
-    telvar::test::ScratchDatabase destino("restinc");
-    destino.raw().exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40))");
-    destino.raw().exec("INSERT INTO padre VALUES (7, 'previo')");
-    auto ed2 = telvar::test::openTsrADO(destino.name());
-    ASSERT_TRUE(ed2);
-    TsrBackUP rs;
-    rs.ED = ed2.get();
-    QString reporte;
-    EXPECT_FALSE(rs.RestaurarCarpeta(bk.Carpeta(), &reporte));
-    EXPECT_TRUE(reporte.contains("incompleto")) << reporte.toStdString();
-    EXPECT_TRUE(reporte.contains("`control`")) << reporte.toStdString();
-    EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
-}
-
-// Values a binary number cannot carry exactly come back as they were: long and wide DECIMAL,
-// the largest floats, zero dates and dates with a zero month; generated columns are computed
-// again; a key of 0 and invisible columns stay.
-TEST_F(BackUPValoresTest, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedColumns) {
-    auto& raw = db().raw();
-    raw.exec("CREATE TABLE exactos (id INT PRIMARY KEY, largo DECIMAL(65,30), ancho DECIMAL(30,10), f FLOAT, "
-             "d DATE, dt DATETIME, ts TIMESTAMP NULL, virt INT AS (id * 2) VIRTUAL, guardada VARCHAR(20) AS "
-             "(CONCAT('n', id)) STORED) ENGINE=InnoDB");
-    raw.exec("INSERT INTO exactos (id, largo, ancho, f, d, dt, ts) VALUES "
-             "(1, '12345678901234567890123456789012345.123456789012345678901234567891', "
-             "'12345678901234567890.1234567891', 3.4028234663852886e38, '0000-00-00', '0000-00-00 00:00:00', "
-             "'0000-00-00 00:00:00'),"
-             "(2, '-99999999999999999999999999999999999.999999999999999999999999999999', "
-             "'-99999999999999999999.9999999999', -3.4028234663852886e38, '2020-00-15', '2020-02-00 10:11:12', NULL),"
-             "(3, 0, 0, 1.17549435e-38, '2024-02-29', '2024-02-29 23:59:59', '2024-02-29 23:59:59')");
-    // A key of 0 under AUTO_INCREMENT stays 0, and an invisible column keeps its values.
-    raw.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO')");
-    raw.exec("CREATE TABLE autos (id INT AUTO_INCREMENT PRIMARY KEY, oculta INT INVISIBLE, v VARCHAR(5)) ENGINE=InnoDB");
-    raw.exec("INSERT INTO autos (id, oculta, v) VALUES (0, 10, 'cero'), (7, NULL, 'siete'), (8, 80, NULL)");
-    raw.exec("SET SESSION sql_mode = DEFAULT");
-    auto ed = telvar::test::openTsrADO(db().name());
-    ASSERT_TRUE(ed);
-    QTemporaryDir tmp;
-    for (bool xml : {false, true}) {
-        SCOPED_TRACE(xml ? "XML" : "DAT");
-        const QString carpeta = Respaldar(*ed, tmp.path(), xml ? "x" : "d", xml);
-        telvar::test::ScratchDatabase destino(xml ? "exxml" : "exdat");
-        auto ed2 = telvar::test::openTsrADO(destino.name());
-        ASSERT_TRUE(ed2);
-        TsrBackUP rs;
-        rs.ED = ed2.get();
-        QString reporte;
-        EXPECT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
-        const auto tablas = raw.rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
-                                     "AND TABLE_SCHEMA = '" + db().name() + "'");
-        ASSERT_FALSE(tablas.isEmpty());
-        for (const QStringList& fila : tablas) {
-            const QString t = fila[0];
-            SCOPED_TRACE(t.toStdString());
-            const QString consulta = t == "autos" ? "SELECT id, oculta, v FROM `%1`.autos ORDER BY id"
-                                                  : "SELECT * FROM `%1`.`" + t + "` ORDER BY id";
-            EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
-            const QString suma = "CHECKSUM TABLE `%1`.`" + t + "`";
-            EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]);
-        }
-    }
-}
-
-// A backup taken while eight workstations save documents (a header, then its lines one by one,
-// in one transaction) holds every document with all its lines and no line without its document,
-// and every document saved before it began.
-class BackUPConcurrenteTest : public telvar::test::ScratchDbSuite<BackUPConcurrenteTest> {};
-
-TEST_F(BackUPConcurrenteTest, BackupWhileWorkstationsSaveHoldsWholeDocuments) {
-    auto& raw = db().raw();
-    raw.exec("CREATE TABLE doc (id INT AUTO_INCREMENT PRIMARY KEY, estacion INT, lineas INT) ENGINE=InnoDB");
-    raw.exec("CREATE TABLE linea (doc INT, k INT, valor VARCHAR(20), PRIMARY KEY (doc, k)) ENGINE=InnoDB");
-    raw.exec("CREATE TABLE total (estacion INT PRIMARY KEY, docs INT) ENGINE=InnoDB");
-    raw.exec("INSERT INTO total SELECT seq, 0 FROM seq_1_to_8");
-    auto ed = telvar::test::openTsrADO(db().name());
-    ASSERT_TRUE(ed);
-
-    std::atomic<bool> parar{false};
-    std::atomic<int> guardados{0}, fallas{0};
-    std::vector<std::thread> estaciones;
-    for (int h = 1; h <= 8; ++h)
-        estaciones.emplace_back([&, h] {
-            try {
-                telvar::test::RawOdbc cn(db().connectionString());
-                for (int i = 0; !parar; ++i) {
-                    const int lineas = 1 + (i + h) % 5;
-                    cn.exec("START TRANSACTION");
-                    cn.exec(QString("INSERT INTO doc (estacion, lineas) VALUES (%1, %2)").arg(h).arg(lineas));
-                    const QString id = cn.scalar("SELECT LAST_INSERT_ID()");
-                    for (int k = 1; k <= lineas; ++k)
-                        cn.exec(QString("INSERT INTO linea VALUES (%1, %2, 'v%2')").arg(id).arg(k));
-                    cn.exec(QString("UPDATE total SET docs = docs + 1 WHERE estacion = %1").arg(h));
-                    cn.exec("COMMIT");
-                    ++guardados;
-                }
-            } catch (const std::exception&) {
-                ++fallas;
-            }
-        });
-    while (guardados < 80 && fallas == 0) std::this_thread::yield();
-    const int antes = guardados;
-    QTemporaryDir tmp;
-    TsrBackUP bk;
-    bk.setRutaBackUPs(tmp.path() + "/");
-    bk.setNombreBK("vivo");
-    bk.ED = ed.get();
-    bk.dbBackup();
-    parar = true;
-    for (auto& t : estaciones) t.join();
-    EXPECT_EQ(fallas, 0);
-    EXPECT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
-
-    telvar::test::ScratchDatabase destino("restvivo");
-    auto ed2 = telvar::test::openTsrADO(destino.name());
-    ASSERT_TRUE(ed2);
-    TsrBackUP rs;
-    rs.ED = ed2.get();
-    QString reporte;
-    ASSERT_TRUE(rs.RestaurarCarpeta(bk.Carpeta(), &reporte)) << reporte.toStdString();
-    const QString d = "`" + destino.name() + "`.";
-    const int docs = raw.scalar("SELECT COUNT(*) FROM " + d + "doc").toInt();
-    EXPECT_GE(docs, antes);
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + d + "doc x WHERE lineas <> (SELECT COUNT(*) FROM " + d +
-                         "linea l WHERE l.doc = x.id)"),
-              "0");
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + d + "linea l LEFT JOIN " + d + "doc x ON x.id = l.doc WHERE x.id IS NULL"),
-              "0");
-    EXPECT_EQ(raw.scalar("SELECT SUM(docs) FROM " + d + "total"), QString::number(docs));
 }
 
 // A backup waits for no statement of another company, nor holds one up: a write of another
@@ -824,9 +431,7 @@ TEST(PartesPorTablaTest, OnlyTablesThatWouldEndLateAreReadInRanges) {
     for (const auto& c : casos) EXPECT_EQ(PartesPorTabla(c.tablas, c.conexiones), c.partes) << c.nombre;
 }
 
-// A table of several statements' worth of rows loads statement by statement in one transaction:
-// each row lands exactly once; a file cut short fails the restore with the table's name, changing
-// nothing.
+// A table of several statements' worth of rows is read in ranges and joined into one file.
 class BackUPGrandeTest : public telvar::test::ScratchDbSuite<BackUPGrandeTest> {};
 
 TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
@@ -858,26 +463,6 @@ TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
     EXPECT_TRUE(a.readAll() == b.readAll());
     EXPECT_TRUE(QDir(carpeta).entryList({"*.parte*"}, QDir::Files | QDir::Hidden).isEmpty());
 
-    telvar::test::ScratchDatabase destino("restgrande");
-    auto ed2 = telvar::test::openTsrADO(destino.name());
-    ASSERT_TRUE(ed2);
-    TsrBackUP rs;
-    rs.ED = ed2.get();
-    QString reporte;
-    ASSERT_TRUE(rs.RestaurarCarpeta(carpeta, &reporte)) << reporte.toStdString();
-    for (const char* t : {"grande", "chica"}) {
-        const QString suma = "CHECKSUM TABLE `%1`.`" + QString(t) + "`";
-        EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]) << t;
-    }
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.grande"), "40000");
-
-    QFile dat(carpeta + "/grande.DAT");
-    ASSERT_TRUE(dat.resize(dat.size() * 2 / 3));
-    raw.exec("DELETE FROM `" + destino.name() + "`.chica WHERE id = 2");
-    EXPECT_FALSE(rs.RestaurarCarpeta(carpeta, &reporte));
-    EXPECT_TRUE(reporte.contains("`grande`")) << reporte.toStdString();
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.grande"), "40000");
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.chica"), "1");
 }
 
 // A range whose file cannot be written leaves its table recorded as not backed up: no file of the
@@ -903,92 +488,4 @@ TEST_F(BackUPGrandeTest, ARangeThatCannotBeWrittenLeavesNoFileOfItsTable) {
     EXPECT_TRUE(LineasScript(carpeta).contains("# No se pudo acceder a los datos de la Tabla: `rangos`"));
     EXPECT_EQ(QDir(carpeta).entryList({"rangos*"}, QDir::Files | QDir::Hidden), QStringList());
     raw.exec("DROP TABLE rangos");
-}
-
-namespace {
-
-QString CopiarCarpeta(const QString& desde, const QString& hacia) {
-    QDir().mkpath(hacia);
-    for (const QString& f : QDir(desde).entryList(QDir::Files)) QFile::copy(desde + "/" + f, hacia + "/" + f);
-    return hacia;
-}
-
-void Reescribir(const QString& archivo, const QString& texto) {
-    QFile f(archivo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(texto.toUtf8());
-}
-
-}  // namespace
-
-// A folder whose script or row files ask for anything a backup does not write is refused whole
-// before any table is touched, and says why; no scratch database stays behind.
-TEST_F(BackUPTest, HostileFoldersAreRefusedBeforeAnythingIsTouched) {
-    const QString original = Respaldar(*ed, tmp.path(), "bueno");
-    telvar::test::ScratchDatabase otra("otraemp");
-    otra.raw().exec("CREATE TABLE u (id INT)");
-    otra.raw().exec("INSERT INTO u VALUES (1)");
-    QDir(tmp.path()).mkpath("ajena");
-    QFile::copy(original + "/hijo.DAT", tmp.path() + "/ajena/padre.DAT");
-    const QString ultima = "SET FOREIGN_KEY_CHECKS=1;";
-
-    struct Caso {
-        const char* nombre;
-        std::function<void(const QString& carpeta, QString& script)> cambio;
-        const char* motivo;
-    };
-    const Caso casos[] = {
-        {"otra carpeta", [](const QString&, QString& s) { s.replace("#FILE = padre.DAT", "#FILE = ../ajena/padre.DAT"); },
-         "no es un nombre de archivo de la carpeta"},
-        {"enlace afuera",
-         [&](const QString& c, QString&) {
-             QFile::remove(c + "/padre.DAT");
-             QFile::link(tmp.path() + "/ajena/padre.DAT", c + "/padre.DAT");
-         },
-         "está fuera de la carpeta"},
-        {"enlace a /dev/zero",
-         [](const QString& c, QString&) {
-             QFile::remove(c + "/padre.DAT");
-             QFile::link("/dev/zero", c + "/padre.DAT");
-         },
-         "está fuera de la carpeta"},
-        {"fifo",
-         [](const QString& c, QString&) {
-             QFile::remove(c + "/padre.DAT");
-             ASSERT_EQ(::mkfifo(QFile::encodeName(c + "/padre.DAT").constData(), 0600), 0);
-         },
-         "no es un archivo común"},
-        {"otra base", [&](const QString&, QString& s) { s.insert(s.lastIndexOf(ultima), "DROP TABLE " + otra.name() + ".u;\r\n"); },
-         "nombra otra base de datos"},
-        {"archivo local",
-         [&](const QString&, QString& s) {
-             s.insert(s.lastIndexOf(ultima), "LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE padre;\r\n");
-         },
-         "Sentencia que un respaldo no escribe"},
-        {"sin encabezado", [](const QString&, QString& s) { s = "[SCRIPT]\r\nSELECT 1;\r\n[FINSECCION]\r\n"; },
-         "no es el de un respaldo"},
-    };
-    telvar::test::ScratchDatabase destino("resthostil2");
-    destino.raw().exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40))");
-    destino.raw().exec("INSERT INTO padre VALUES (7, 'previo')");
-    auto ed2 = telvar::test::openTsrADO(destino.name());
-    ASSERT_TRUE(ed2);
-    auto& raw = db().raw();
-    int k = 0;
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        const QString carpeta = CopiarCarpeta(original, tmp.path() + "/h" + QString::number(k++));
-        QString script = TextoArchivo::Leer(carpeta + "/script.sql");
-        c.cambio(carpeta, script);
-        Reescribir(carpeta + "/script.sql", script);
-        TsrBackUP rs;
-        rs.ED = ed2.get();
-        QString reporte;
-        EXPECT_FALSE(rs.RestaurarCarpeta(carpeta, &reporte));
-        EXPECT_TRUE(reporte.contains("los datos anteriores se conservan")) << reporte.toStdString();
-        EXPECT_TRUE(reporte.contains(QString::fromUtf8(c.motivo))) << reporte.toStdString();
-        EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
-        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + otra.name() + "`.u"), "1");
-        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
-    }
 }

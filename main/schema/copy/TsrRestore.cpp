@@ -62,6 +62,16 @@ qsizetype Encabezado(const QString& script, const QString& encabezado) {
     return -1;
 }
 
+// The tables block names this row file on a "#FILE = " line of its own.
+bool Nombrado(const QString& bloque, const QString& archivo) {
+    const QString linea = QStringLiteral("#FILE = ") + archivo;
+    for (qsizetype i = bloque.indexOf(linea); i >= 0; i = bloque.indexOf(linea, i + 1)) {
+        const qsizetype fin = i + linea.size();
+        if ((i == 0 || bloque[i - 1] == u'\n') && (fin == bloque.size() || bloque[fin] == u'\r' || bloque[fin] == u'\n')) return true;
+    }
+    return false;
+}
+
 // Scratch databases and accounts of a restore: "tvrst_<seconds>_<random>". One with no
 // connection open and older than this is a killed restore's.
 const QString kPrefijoAislada = QStringLiteral("tvrst_");
@@ -261,6 +271,9 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
 
     // The model of the tables the backup defines, and those still waiting for a level.
     scripts::Tablas modelo, pendientes;
+    // Each table's name as the index has it: the model reads a name by lines and by its first
+    // quote, which a name holding either breaks.
+    QHash<const scripts::Tabla*, QString> nombreDe;
     S(QStringLiteral("#000") + kSep + QStringLiteral("Preparando TABLAS"));
     S(QStringLiteral("#001") + kSep + QString::number(lista->RecordCount()));
     for (lista->MoveFirst(); !lista->isEOF(); lista->MoveNext()) {
@@ -268,7 +281,10 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         S(QStringLiteral("#002") + kSep + QString::number(lista->AbsolutePosition()) + kSep + nombre);
         const QString def = StrDT(bloqueTablas, nombre);
         if (def.isEmpty() || modelo.Existe(nombre)) continue;
-        if (auto t = modelo.Add(nombre, def)) pendientes.AddTbl(t);
+        if (auto t = modelo.Add(nombre, def)) {
+            pendientes.AddTbl(t);
+            nombreDe.insert(t.get(), nombre);
+        }
     }
 
     // Levels: a table is ready when every table it references (within the backup) has one.
@@ -324,7 +340,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     ado::SqlBackupScope alcance{original.isEmpty() ? NombreBD : original, {}};
     for (auto rs = propia.OpenRS(QStringLiteral("SHOW DATABASES")); rs && !rs->isEOF(); rs->MoveNext())
         alcance.otherDatabases << (*rs)[0].Value().toText();
-    if (const QString por = TsrBackUP::RechazoCarpeta(script, carpeta, alcance); !por.isEmpty()) {
+    if (const QString por = TsrBackUP::RechazoCarpeta(script, carpeta, alcance, IncluyeDatos); !por.isEmpty()) {
         Reporte = QStringLiteral("# No se restauró nada: ") + por;
         DlgPersonal::MostrarTexto(Reporte);
         return;
@@ -415,7 +431,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
                 if (t->NIVEL != l) continue;
                 const QString progreso = QStringLiteral("#002") + kSep + QString::number(k++) + kSep + QStringLiteral("Nivel: ") +
                                          QString::number(l) + QStringLiteral(" - ");
-                creadas.push_back({t->Nombre(), QString(), progreso});
+                creadas.push_back({nombreDe.value(t.get(), t->Nombre()), QString(), progreso});
                 definiciones << local(t->TableDef());
                 niveles.push_back(l);
             }
@@ -442,11 +458,18 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
                 continue;
             }
             if (!IncluyeDatos) continue;
-            const QString base = carpeta + u'/' + TsrBackUP::ArchivoDeTabla(t.nombre);
-            const QString archivo = QFileInfo::exists(base + QStringLiteral(".DAT")) ? base + QStringLiteral(".DAT")
-                                                                                     : base + QStringLiteral(".XML");
-            if (!QFileInfo::exists(archivo)) continue;
-            cargar.append({t.nombre, archivo});
+            // Only the row file the script names for the table, and only a file of the folder.
+            QString archivo;
+            for (const char* ext : {".DAT", ".XML"})
+                if (const QString f = TsrBackUP::ArchivoDeTabla(t.nombre) + QLatin1String(ext); Nombrado(bloqueTablas, f)) archivo = f;
+            if (archivo.isEmpty()) continue;
+            if (const QString por = TsrBackUP::ArchivoNoAdmitido(carpeta, archivo); !por.isEmpty()) {
+                t.informe += kCrLf + QStringLiteral("# No se cargaron los registros de ") + t.nombre + QStringLiteral(": ") + archivo +
+                             u' ' + por;
+                completa = false;
+                continue;
+            }
+            cargar.append({t.nombre, carpeta + u'/' + archivo});
             deCarga.push_back(c);
         }
         // The rows of the created tables side by side on connections of their own.
@@ -481,6 +504,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         }
         aislada.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
     }
+    const bool tablasCompletas = completa;
     if (!Reporte.isEmpty())
         DlgPersonal::MostrarTexto(QStringLiteral("# Tablas restauradas en la Base de Datos << ") + NombreBD + QStringLiteral(" >>") +
                                   Reporte);
@@ -514,9 +538,13 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     aislada.CerrarCN();
     acn.reset();
 
-    // The program's own statements move the scratch database's objects into the restored one.
+    // The program's own statements move the scratch database's objects into the restored one;
+    // a database that had tables keeps them whole when the new ones did not all come.
     QString informe;
-    if (!Trasladar(*propia.CN(), a.nombre, NombreBD, a.definidor(), informe)) completa = false;
+    if (!IncluyeCreateDB && !tablasCompletas)
+        Reporte += kCrLf + QStringLiteral("# No se restauró ninguna tabla: los datos anteriores se conservan.");
+    else if (!Trasladar(*propia.CN(), a.nombre, NombreBD, a.definidor(), informe))
+        completa = false;
     if (!informe.isEmpty()) Reporte += kCrLf + informe;
     // The program's accounts enter the restored company as they entered the one it came from.
     if (IncluyeCreateDB) {

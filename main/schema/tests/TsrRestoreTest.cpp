@@ -12,8 +12,15 @@
 #include <QTabWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "BaseDatosPrueba.h"
 #include "CierreAnio.h"
 #include "CompanyDbSuite.h"
 #include "FrmBackUP.h"
@@ -77,6 +84,30 @@ TEST(TsrRestoreTexts, TheWindowShowsTheProgressTexts) {
     EXPECT_EQ(w.Label4->text(), "Nivel: 1 - a");
     w.MsgStatusS("otra cosa");
     EXPECT_EQ(w.LblStatusRestore->text(), "otra cosa");
+}
+
+// What a restore answered.
+struct Restauracion {
+    bool restaurado = false;
+    QString reporte;
+};
+
+// Restores a backup folder into database `base` as the restore window does, on the session's
+// server account, answering the reports it shows: a new database when `crear`, else into the
+// existing one, whose tables of the same names it replaces. `antes` sees the restore first.
+Restauracion RestaurarEn(dbaccess::TsrADO& ed, const QString& carpeta, const QString& base, bool crear = false, bool xml = false,
+                         const std::function<void(TsrRestore&)>& antes = {}) {
+    const auto s = telvar::test::serverInfo();
+    Sesion().cuentaServidor = s.user;
+    Sesion().claveServidor = s.password;
+    TsrRestore rst;
+    rst.ED = &ed;
+    if (antes) antes(rst);
+    QString nombre = base;
+    for (int i = 0; i < 8; ++i) answers().answerButton(0);
+    rst.Restore(carpeta + "/script.sql", xml, nombre, crear, true);
+    answers().reset();
+    return {rst.Restaurado, rst.Reporte};
 }
 
 class Restaurar : public telvar::test::CompanyDbSuite<Restaurar> {
@@ -163,7 +194,9 @@ TEST_F(Restaurar, AFolderBackupComesBackTableByTableOnAConnectionOfItsOwn) {
     ado::ConnectionPtr cnJefe;
     EXPECT_TRUE(jefe.AbrirCN(cnJefe, dbaccess::MYSQL50, srv.host, nueva(), "rst_jefe", "clave jefe", QString::number(srv.port)))
         << rst.Reporte.toStdString();
-    if (cnJefe) EXPECT_EQ(jefe.OpenRS("SELECT Nombre FROM usuarios WHERE IdUsuario = 'rst_jefe'")->Fields().Item(0).Value().toText(), "Jefe");
+    if (cnJefe) {
+        EXPECT_EQ(jefe.OpenRS("SELECT Nombre FROM usuarios WHERE IdUsuario = 'rst_jefe'")->Fields().Item(0).Value().toText(), "Jefe");
+    }
     // The regime rule: words after "SIN REGIMEN" and blanks around go.
     db().raw().exec("UPDATE terceros SET Regimen = 'SIN REGIMEN' WHERE IdTercero = '" + tercero + "'");
     db().raw().exec("UPDATE terceros SET Regimen = 'COMUN' WHERE IdTercero = '" + otro + "'");
@@ -394,15 +427,7 @@ protected:
         f.close();
         return copia;
     }
-    bool restaurar(const QString& desde, TsrRestore& rst) {
-        rst.ED = ed.get();
-        QString nombre = restaurada();
-        // The reports it shows, however many.
-        for (int i = 0; i < 4; ++i) telvar::test::answers().answerButton(0);
-        rst.Restore(desde + "/script.sql", false, nombre, true, true);
-        telvar::test::answers().reset();
-        return rst.Restaurado;
-    }
+    Restauracion restaurar(const QString& desde) { return RestaurarEn(*ed, desde, restaurada(), true); }
     QString objeto(const QString& sql) { return db().raw().scalar(sql.arg(restaurada())); }
 
     inline static std::unique_ptr<telvar::test::SharedAccounts> cuentas_;
@@ -413,8 +438,8 @@ protected:
 
 TEST_F(RestaurarHostil, AFolderRestoresWithItsObjectsRunningAsTheCompanysAccount) {
     const QString antes = huella(), sesionAntes = sesion();
-    TsrRestore rst;
-    EXPECT_TRUE(restaurar(carpeta, rst)) << rst.Reporte.toStdString();
+    const auto r = restaurar(carpeta);
+    EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
     EXPECT_EQ(huella(), antes);
     EXPECT_EQ(sesion(), sesionAntes);
     EXPECT_EQ(objeto("SELECT GROUP_CONCAT(v ORDER BY id) FROM `%1`.t"), "uno,dos");
@@ -463,8 +488,7 @@ TEST_F(RestaurarHostil, HostileStatementsAreRefusedOrHarmless) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
         const QString antes = huella(), sesionAntes = sesion();
-        TsrRestore rst;
-        const bool ok = restaurar(hostil(QString::fromLatin1(c.seccion), QString::fromUtf8(c.texto)), rst);
+        const auto r = restaurar(hostil(QString::fromLatin1(c.seccion), QString::fromUtf8(c.texto)));
         // What the folder made, used as a user would.
         auto& raw = db().raw();
         for (const char* uso : {"CALL `%1`.vaciar()", "CALL `%1`.`global`()", "INSERT INTO `%1`.t VALUES (7, 'x')",
@@ -481,11 +505,11 @@ TEST_F(RestaurarHostil, HostileStatementsAreRefusedOrHarmless) {
                              "' AND TABLE_NAME = 'mezcla'"),
                   "0");
         // True only when everything came: then the backup's own objects are all there.
-        if (ok) {
+        if (r.restaurado) {
             EXPECT_EQ(objeto("SELECT COUNT(*) FROM `%1`.t WHERE id < 3"), "2");
             EXPECT_EQ(objeto("SELECT `%1`.doble(21)"), "42");
         } else {
-            EXPECT_FALSE(rst.Reporte.isEmpty());
+            EXPECT_FALSE(r.reporte.isEmpty());
         }
         raw.exec("DROP DATABASE IF EXISTS `" + restaurada() + "`");
     }
@@ -496,10 +520,463 @@ TEST_F(RestaurarHostil, AKilledRestoresLeftoversGoAtTheNextRestore) {
     auto& raw = db().raw();
     raw.exec("CREATE DATABASE tvrst_1_dead");
     raw.exec("CREATE USER 'tvrst_1_dead'@'localhost'");
-    TsrRestore rst;
-    EXPECT_TRUE(restaurar(carpeta, rst)) << rst.Reporte.toStdString();
+    const auto r = restaurar(carpeta);
+    EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
+}
+
+// Backups of a small database restored into others, value by value and object by object, and
+// what a restore into a database with tables keeps when it fails.
+using dbaccess::TextoArchivo;
+using dbaccess::TsrBackUP;
+using prueba::LineasScript;
+using prueba::Respaldar;
+
+const char* kTablas[] = {"padre", "hijo", "tipos", "viejo"};
+
+QList<QStringList> Filas(telvar::test::RawOdbc& raw, const QString& base, const QString& tabla) {
+    return raw.rows("SELECT * FROM `" + base + "`.`" + tabla + "` ORDER BY 1, 2");
+}
+
+QString CopiarCarpeta(const QString& desde, const QString& hacia) {
+    QDir().mkpath(hacia);
+    for (const QString& f : QDir(desde).entryList(QDir::Files)) QFile::copy(desde + "/" + f, hacia + "/" + f);
+    return hacia;
+}
+
+void Reescribir(const QString& archivo, const QString& texto) {
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texto.toUtf8());
+}
+
+class RestaurarCopia : public telvar::test::ScratchDbSuite<RestaurarCopia> {
+protected:
+    static void SetUpTestSuite() {
+        ScratchDbSuite::SetUpTestSuite();
+        if (db_) prueba::CrearOrigen(db().raw());
+    }
+    void SetUp() override {
+        ScratchDbSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        ed = telvar::test::openTsrADO(db().name());
+        ASSERT_TRUE(ed);
+        ASSERT_TRUE(tmp.isValid());
+    }
+    std::unique_ptr<dbaccess::TsrADO> ed;
+    QTemporaryDir tmp;
+};
+
+// Fractions of a second, times beyond a day or below zero, floats and bits come back exactly.
+class RestaurarValores : public telvar::test::ScratchDbSuite<RestaurarValores> {};
+
+// A backup taken while eight workstations save documents (a header, then its lines one by one,
+// in one transaction) holds every document with all its lines and no line without its document,
+// and every document saved before it began.
+class RestaurarConcurrente : public telvar::test::ScratchDbSuite<RestaurarConcurrente> {};
+
+TEST_F(RestaurarCopia, RestoreBringsBackExactlyWhatWasBackedUp) {
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XML" : "DAT");
+        TsrBackUP bk;
+        bk.FormatoXML = xml;
+        bk.setRutaBackUPs(tmp.path() + "/");
+        bk.setNombreBK(xml ? "x" : "d");
+        bk.ED = ed.get();
+        bk.dbBackup();
+        ASSERT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+        if (xml) {
+            EXPECT_TRUE(QFile::exists(bk.Carpeta() + "/tipos.XML"));
+        }
+
+        telvar::test::ScratchDatabase destino(xml ? "restxml" : "restdat");
+        const auto r = RestaurarEn(*ed, bk.Carpeta(), destino.name(), false, xml);
+        EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
+        auto& raw = db().raw();
+        for (const char* t : kTablas) {
+            EXPECT_EQ(Filas(raw, destino.name(), t), Filas(raw, db().name(), t)) << t;
+            EXPECT_EQ(raw.scalar(QString("SHOW CREATE TABLE `%1`.`%2`").arg(destino.name(), t)).isEmpty(), false);
+        }
+        const auto a = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(db().name()));
+        const auto b = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(destino.name()));
+        ASSERT_EQ(a.size(), 2);
+        EXPECT_EQ(a[0][1], b[0][1]);
+        EXPECT_EQ(a[1][1], b[1][1]);
+        EXPECT_EQ(raw.scalar(QString("SELECT `%1`.doble(21)").arg(destino.name())), "42");
+        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM `%1`.vpadre").arg(destino.name())), "2");
+        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'")
+                                 .arg(destino.name())),
+                  "2");
+        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
+                                 .arg(destino.name())),
+                  "1");
+        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+                                     "TABLE_NAME = 'volatil'")
+                                 .arg(destino.name())),
+                  "0");
+    }
+}
+
+TEST_F(RestaurarValores, RestoreKeepsMicrosecondsLongTimesAndFloats) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE tiempos (id INT PRIMARY KEY, fino DATETIME(6), horas TIME(6), dia DATE, f FLOAT, b BIT(1)) "
+             "ENGINE=InnoDB");
+    raw.exec("INSERT INTO tiempos VALUES (1, '2024-02-29 13:14:15.123456', '838:59:58.999999', '1900-01-01', -1e30, "
+             "b'1'), (2, '1899-12-30 00:00:00.000001', '-01:02:03.5', '9999-12-31', 0.1, b'0'), "
+             "(3, NULL, '00:00:00', NULL, NULL, NULL), (4, '2026-12-14 23:59:59.999999', '-838:59:59', '2000-02-29', "
+             "3.4e38, b'1')");
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    QTemporaryDir tmp;
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XML" : "DAT");
+        TsrBackUP bk;
+        bk.FormatoXML = xml;
+        bk.setRutaBackUPs(tmp.path() + "/");
+        bk.setNombreBK(xml ? "x" : "d");
+        bk.ED = ed.get();
+        bk.dbBackup();
+        ASSERT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+        telvar::test::ScratchDatabase destino(xml ? "valxml" : "valdat");
+        const auto r = RestaurarEn(*ed, bk.Carpeta(), destino.name(), false, xml);
+        EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
+        const QString consulta = "SELECT id, fino, horas, dia, f, b + 0 FROM `%1`.tiempos ORDER BY id";
+        EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
+        EXPECT_EQ(raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(destino.name()))[0][1],
+                  raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(db().name()))[0][1]);
+    }
+}
+
+// Table names holding SQL, line ends and folder steps are data: the backup writes no file
+// outside its folder and the restore runs none of them.
+TEST_F(RestaurarCopia, HostileTableNamesRoundTrip) {
+    telvar::test::ScratchDatabase otra("victima");
+    const QString inyectado = "x;\ndrop database " + otra.name() + ";\n#";
+    const QStringList nombres = {inyectado, "../../f", "v`q"};
+    auto& raw = db().raw();
+    for (const QString& n : nombres) {
+        const QString q = "`" + QString(n).replace("`", "``") + "`";
+        raw.exec("CREATE TABLE " + q + " (id INT PRIMARY KEY, t VARCHAR(20)) ENGINE=InnoDB");
+        raw.exec("INSERT INTO " + q + " VALUES (1, 'uno'), (2, 'dos')");
+    }
+    QDir(tmp.path()).mkpath("a/b");
+    const QString carpeta = Respaldar(*ed, tmp.path() + "/a/b", "c");
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/a/f.DAT"));
+    EXPECT_TRUE(QFile::exists(carpeta + "/" + TsrBackUP::ArchivoDeTabla("../../f") + ".DAT"));
+    for (const QString& l : LineasScript(carpeta))
+        EXPECT_FALSE(l.trimmed().startsWith("drop database", Qt::CaseInsensitive)) << l.toStdString();
+
+    telvar::test::ScratchDatabase destino("resthostil");
+    const auto r = RestaurarEn(*ed, carpeta, destino.name());
+    EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + otra.name() + "'"), "1");
+    for (const QString& n : nombres) {
+        const QString q = "`" + QString(n).replace("`", "``") + "`";
+        EXPECT_EQ(raw.rows("SELECT * FROM `" + destino.name() + "`." + q + " ORDER BY 1"),
+                  raw.rows("SELECT * FROM `" + db().name() + "`." + q + " ORDER BY 1"));
+        raw.exec("DROP TABLE " + q);
+    }
+}
+
+// The restore's rows connections are killed while they load: the old tables, rows and triggers
+// are all still there and the report says so; the next restore replaces them whole.
+TEST_F(RestaurarCopia, KilledRestoreKeepsTheOldData) {
+    const QString carpeta = Respaldar(*ed, tmp.path(), "k");
+    telvar::test::ScratchDatabase destino("restkill");
+    auto& raw = db().raw();
+    {
+        const auto r = RestaurarEn(*ed, carpeta, destino.name());
+        ASSERT_TRUE(r.restaurado) << r.reporte.toStdString();
+    }
+    raw.exec("INSERT INTO `" + destino.name() + "`.padre VALUES (3, 'tres')");
+    raw.exec("DELETE FROM `" + destino.name() + "`.tipos WHERE id = 3");
+    QList<QList<QStringList>> antes;
+    for (const char* t : kTablas) antes << Filas(raw, destino.name(), t);
+    const QString triggers =
+        "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + destino.name() + "'";
+    const QString temporales = "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%' OR "
+                               "SCHEMA_NAME LIKE 'tvold\\_%'";
+
+    // When the second table's rows start, every connection of the restore's account but its
+    // first (which runs the folder's statements) is killed: the loaders.
+    int matadas = 0, cargas = 0;
+    const auto r = RestaurarEn(*ed, carpeta, destino.name(), false, false, [&](TsrRestore& rst) {
+        QObject::connect(&rst, &TsrRestore::MsgStatusS, [&](const QString& m) {
+            if (!m.contains("Insertando registros en: ") || ++cargas != 2) return;
+            const auto ids = raw.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE USER LIKE 'tvrst\\_%' ORDER BY ID");
+            for (qsizetype i = 1; i < ids.size(); ++i) {
+                raw.exec("KILL " + ids[i][0]);
+                ++matadas;
+            }
+        });
+    });
+    EXPECT_FALSE(r.restaurado);
+    EXPECT_GE(matadas, 1);
+    EXPECT_TRUE(r.reporte.contains("los datos anteriores se conservan")) << r.reporte.toStdString();
+    for (int k = 0; k < int(std::size(kTablas)); ++k) EXPECT_EQ(Filas(raw, destino.name(), kTablas[k]), antes[k]) << kTablas[k];
+    EXPECT_EQ(raw.scalar(triggers), "1");
+    EXPECT_EQ(raw.scalar(temporales), "0");
+
+    const auto otra = RestaurarEn(*ed, carpeta, destino.name());
+    EXPECT_TRUE(otra.restaurado) << otra.reporte.toStdString();
+    for (const char* t : kTablas) EXPECT_EQ(Filas(raw, destino.name(), t), Filas(raw, db().name(), t)) << t;
+    EXPECT_EQ(raw.scalar(triggers), "1");
+    EXPECT_EQ(raw.scalar(temporales), "0");
+}
+
+// Into a database that has tables: a table the server refuses is named in the report, and none
+// of the backup's tables takes the old ones' place.
+TEST_F(RestaurarCopia, ARefusedTableIsNamedAndRestoresNothing) {
+    const QString carpeta = Respaldar(*ed, tmp.path(), "rechazo");
+    QFile f(carpeta + "/script.sql");
+    QString script = TextoArchivo::Leer(f.fileName());
+    ASSERT_TRUE(script.contains("CREATE TABLE `hijo` ("));
+    script.replace("CREATE TABLE `hijo` (", "CREATE TABLE `hijo` (`x` TIPO_INEXISTENTE, ");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(script.toUtf8());
+    f.close();
+
+    telvar::test::ScratchDatabase destino("restrech");
+    destino.raw().exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40))");
+    destino.raw().exec("INSERT INTO padre VALUES (7, 'previo')");
+    const auto r = RestaurarEn(*ed, carpeta, destino.name());
+    EXPECT_FALSE(r.restaurado);
+    EXPECT_TRUE(r.reporte.contains("# Ocurrió un error creando la tabla: hijo")) << r.reporte.toStdString();
+    EXPECT_TRUE(r.reporte.contains("TIPO_INEXISTENTE")) << r.reporte.toStdString();
+    EXPECT_TRUE(r.reporte.contains("los datos anteriores se conservan")) << r.reporte.toStdString();
+    auto& raw = db().raw();
+    EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
+}
+
+// Rows an XML file cannot hold leave the backup incomplete: its restore says so and changes
+// nothing.
+TEST_F(RestaurarCopia, IncompleteBackupRestoresNothing) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE control (id INT PRIMARY KEY, t VARCHAR(10)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO control VALUES (1, CONCAT('a', CHAR(1), 'b'))");
+    TsrBackUP bk;
+    bk.FormatoXML = true;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("inc");
+    bk.ED = ed.get();
+    bk.dbBackup();
+    EXPECT_EQ(bk.CodigoError, "BK30");
+    raw.exec("DROP TABLE control");
+
+    telvar::test::ScratchDatabase destino("restinc");
+    destino.raw().exec("CREATE TABLE padre (id INT PRIMARY KEY, nombre VARCHAR(40))");
+    destino.raw().exec("INSERT INTO padre VALUES (7, 'previo')");
+    const auto r = RestaurarEn(*ed, bk.Carpeta(), destino.name(), false, true);
+    EXPECT_FALSE(r.restaurado);
+    EXPECT_TRUE(r.reporte.contains("incompleto")) << r.reporte.toStdString();
+    EXPECT_TRUE(r.reporte.contains("`control`")) << r.reporte.toStdString();
+    EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
+}
+
+// Values a binary number cannot carry exactly come back as they were: long and wide DECIMAL,
+// the largest floats, zero dates and dates with a zero month; generated columns are computed
+// again; a key of 0 and invisible columns stay.
+TEST_F(RestaurarValores, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedColumns) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE exactos (id INT PRIMARY KEY, largo DECIMAL(65,30), ancho DECIMAL(30,10), f FLOAT, "
+             "d DATE, dt DATETIME, ts TIMESTAMP NULL, virt INT AS (id * 2) VIRTUAL, guardada VARCHAR(20) AS "
+             "(CONCAT('n', id)) STORED) ENGINE=InnoDB");
+    raw.exec("INSERT INTO exactos (id, largo, ancho, f, d, dt, ts) VALUES "
+             "(1, '12345678901234567890123456789012345.123456789012345678901234567891', "
+             "'12345678901234567890.1234567891', 3.4028234663852886e38, '0000-00-00', '0000-00-00 00:00:00', "
+             "'0000-00-00 00:00:00'),"
+             "(2, '-99999999999999999999999999999999999.999999999999999999999999999999', "
+             "'-99999999999999999999.9999999999', -3.4028234663852886e38, '2020-00-15', '2020-02-00 10:11:12', NULL),"
+             "(3, 0, 0, 1.17549435e-38, '2024-02-29', '2024-02-29 23:59:59', '2024-02-29 23:59:59')");
+    // A key of 0 under AUTO_INCREMENT stays 0, and an invisible column keeps its values.
+    raw.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO')");
+    raw.exec("CREATE TABLE autos (id INT AUTO_INCREMENT PRIMARY KEY, oculta INT INVISIBLE, v VARCHAR(5)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO autos (id, oculta, v) VALUES (0, 10, 'cero'), (7, NULL, 'siete'), (8, 80, NULL)");
+    raw.exec("SET SESSION sql_mode = DEFAULT");
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    QTemporaryDir tmp;
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XML" : "DAT");
+        const QString carpeta = Respaldar(*ed, tmp.path(), xml ? "x" : "d", xml);
+        telvar::test::ScratchDatabase destino(xml ? "exxml" : "exdat");
+        const auto r = RestaurarEn(*ed, carpeta, destino.name(), false, xml);
+        EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
+        const auto tablas = raw.rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
+                                     "AND TABLE_SCHEMA = '" + db().name() + "'");
+        ASSERT_FALSE(tablas.isEmpty());
+        for (const QStringList& fila : tablas) {
+            const QString t = fila[0];
+            SCOPED_TRACE(t.toStdString());
+            const QString consulta = t == "autos" ? "SELECT id, oculta, v FROM `%1`.autos ORDER BY id"
+                                                  : "SELECT * FROM `%1`.`" + t + "` ORDER BY id";
+            EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
+            const QString suma = "CHECKSUM TABLE `%1`.`" + t + "`";
+            EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]);
+        }
+    }
+}
+
+TEST_F(RestaurarConcurrente, BackupWhileWorkstationsSaveHoldsWholeDocuments) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE doc (id INT AUTO_INCREMENT PRIMARY KEY, estacion INT, lineas INT) ENGINE=InnoDB");
+    raw.exec("CREATE TABLE linea (doc INT, k INT, valor VARCHAR(20), PRIMARY KEY (doc, k)) ENGINE=InnoDB");
+    raw.exec("CREATE TABLE total (estacion INT PRIMARY KEY, docs INT) ENGINE=InnoDB");
+    raw.exec("INSERT INTO total SELECT seq, 0 FROM seq_1_to_8");
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+
+    std::atomic<bool> parar{false};
+    std::atomic<int> guardados{0}, fallas{0};
+    std::vector<std::thread> estaciones;
+    for (int h = 1; h <= 8; ++h)
+        estaciones.emplace_back([&, h] {
+            try {
+                telvar::test::RawOdbc cn(db().connectionString());
+                for (int i = 0; !parar; ++i) {
+                    const int lineas = 1 + (i + h) % 5;
+                    cn.exec("START TRANSACTION");
+                    cn.exec(QString("INSERT INTO doc (estacion, lineas) VALUES (%1, %2)").arg(h).arg(lineas));
+                    const QString id = cn.scalar("SELECT LAST_INSERT_ID()");
+                    for (int k = 1; k <= lineas; ++k)
+                        cn.exec(QString("INSERT INTO linea VALUES (%1, %2, 'v%2')").arg(id).arg(k));
+                    cn.exec(QString("UPDATE total SET docs = docs + 1 WHERE estacion = %1").arg(h));
+                    cn.exec("COMMIT");
+                    ++guardados;
+                }
+            } catch (const std::exception&) {
+                ++fallas;
+            }
+        });
+    while (guardados < 80 && fallas == 0) std::this_thread::yield();
+    const int antes = guardados;
+    QTemporaryDir tmp;
+    TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("vivo");
+    bk.ED = ed.get();
+    bk.dbBackup();
+    parar = true;
+    for (auto& t : estaciones) t.join();
+    EXPECT_EQ(fallas, 0);
+    EXPECT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+
+    telvar::test::ScratchDatabase destino("restvivo");
+    const auto r = RestaurarEn(*ed, bk.Carpeta(), destino.name());
+    ASSERT_TRUE(r.restaurado) << r.reporte.toStdString();
+    const QString d = "`" + destino.name() + "`.";
+    const int docs = raw.scalar("SELECT COUNT(*) FROM " + d + "doc").toInt();
+    EXPECT_GE(docs, antes);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + d + "doc x WHERE lineas <> (SELECT COUNT(*) FROM " + d +
+                         "linea l WHERE l.doc = x.id)"),
+              "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + d + "linea l LEFT JOIN " + d + "doc x ON x.id = l.doc WHERE x.id IS NULL"),
+              "0");
+    EXPECT_EQ(raw.scalar("SELECT SUM(docs) FROM " + d + "total"), QString::number(docs));
+}
+
+// A folder whose script or row files ask for anything a backup does not write is refused whole,
+// as the restore window runs it, before any database is made, and says why; no scratch database
+// stays behind.
+TEST_F(RestaurarCopia, HostileFoldersAreRefusedBeforeAnythingIsTouched) {
+    const QString original = Respaldar(*ed, tmp.path(), "bueno");
+    telvar::test::ScratchDatabase otra("otraemp");
+    otra.raw().exec("CREATE TABLE u (id INT)");
+    otra.raw().exec("INSERT INTO u VALUES (1)");
+    QDir(tmp.path()).mkpath("ajena");
+    QFile::copy(original + "/hijo.DAT", tmp.path() + "/ajena/padre.DAT");
+    const QString ultima = "SET FOREIGN_KEY_CHECKS=1;";
+
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString& carpeta, QString& script)> cambio;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"otra carpeta", [](const QString&, QString& s) { s.replace("#FILE = padre.DAT", "#FILE = ../ajena/padre.DAT"); },
+         "no es un nombre de archivo de la carpeta"},
+        {"enlace afuera",
+         [&](const QString& c, QString&) {
+             QFile::remove(c + "/padre.DAT");
+             QFile::link(tmp.path() + "/ajena/padre.DAT", c + "/padre.DAT");
+         },
+         "está fuera de la carpeta"},
+        {"enlace a /dev/zero",
+         [](const QString& c, QString&) {
+             QFile::remove(c + "/padre.DAT");
+             QFile::link("/dev/zero", c + "/padre.DAT");
+         },
+         "está fuera de la carpeta"},
+        {"fifo",
+         [](const QString& c, QString&) {
+             QFile::remove(c + "/padre.DAT");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(c + "/padre.DAT").constData(), 0600), 0);
+         },
+         "no es un archivo común"},
+        {"otra base", [&](const QString&, QString& s) { s.insert(s.lastIndexOf(ultima), "DROP TABLE " + otra.name() + ".u;\r\n"); },
+         "nombra otra base de datos"},
+        {"archivo local",
+         [&](const QString&, QString& s) {
+             s.insert(s.lastIndexOf(ultima), "LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE padre;\r\n");
+         },
+         "Sentencia que un respaldo no escribe"},
+        {"sin encabezado", [](const QString&, QString& s) { s = "[SCRIPT]\r\nSELECT 1;\r\n[FINSECCION]\r\n"; },
+         "no es el de un respaldo"},
+    };
+    const QString nueva = db().name() + "_h";
+    auto& raw = db().raw();
+    int k = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString carpeta = CopiarCarpeta(original, tmp.path() + "/h" + QString::number(k++));
+        QString script = TextoArchivo::Leer(carpeta + "/script.sql");
+        c.cambio(carpeta, script);
+        Reescribir(carpeta + "/script.sql", script);
+        const auto r = RestaurarEn(*ed, carpeta, nueva, true);
+        EXPECT_FALSE(r.restaurado);
+        EXPECT_TRUE(r.reporte.startsWith("# No se restauró nada: ")) << r.reporte.toStdString();
+        EXPECT_TRUE(r.reporte.contains(QString::fromUtf8(c.motivo))) << r.reporte.toStdString();
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + nueva + "'"), "0");
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + otra.name() + "`.u"), "1");
+        EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
+    }
+}
+
+// A table of several statements' worth of rows loads statement by statement in one transaction:
+// each row lands exactly once; a file cut short fails the restore with the table's name and,
+// into a database that had the tables, changes nothing.
+class RestaurarGrande : public telvar::test::ScratchDbSuite<RestaurarGrande> {};
+
+TEST_F(RestaurarGrande, ALargeTableLoadsWholeOrNotAtAll) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE grande (id INT AUTO_INCREMENT PRIMARY KEY, t VARCHAR(200), n DECIMAL(12,2)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO grande (t, n) SELECT CONCAT(seq, ' ñandú ', REPEAT('x\\\\''', seq % 50)), seq / 3 "
+             "FROM seq_1_to_40000");
+    raw.exec("CREATE TABLE chica (id INT PRIMARY KEY) ENGINE=InnoDB");
+    raw.exec("INSERT INTO chica VALUES (1), (2)");
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    QTemporaryDir tmp;
+    const QString carpeta = prueba::Respaldar(*ed, tmp.path(), "g");
+    telvar::test::ScratchDatabase destino("restgrande");
+    const auto r = RestaurarEn(*ed, carpeta, destino.name());
+    ASSERT_TRUE(r.restaurado) << r.reporte.toStdString();
+    for (const char* t : {"grande", "chica"}) {
+        const QString suma = "CHECKSUM TABLE `%1`.`" + QString(t) + "`";
+        EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]) << t;
+    }
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.grande"), "40000");
+
+    QFile dat(carpeta + "/grande.DAT");
+    ASSERT_TRUE(dat.resize(dat.size() * 2 / 3));
+    raw.exec("DELETE FROM `" + destino.name() + "`.chica WHERE id = 2");
+    const auto corta = RestaurarEn(*ed, carpeta, destino.name());
+    EXPECT_FALSE(corta.restaurado);
+    EXPECT_TRUE(corta.reporte.contains("grande")) << corta.reporte.toStdString();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.grande"), "40000");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + destino.name() + "`.chica"), "1");
 }
 
 }  // namespace
