@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "Ask.h"
+#include "CuentasRestauracion.h"
 #include "CuentasServidor.h"
 #include "FicherosINI.h"
 #include "GeneralBD.h"
@@ -317,6 +318,9 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
         return Paso::Parar;
     }
     Sesion().fmED = &fmED_;
+    // What killed restores left goes at the sign-in of an account that may remove it; any
+    // other account leaves it without a word.
+    schema::LimpiarSobrantes(*fmED_.CN());
     HayPerfil = comms::PerfilCorreo::Cargar(fmED_, usuarioSesion_, ajustes_.servidorCorreo, oMail);
     if (!RegistroSesion::Registrar(fmED_, admin_, cuenta_, Sesion().nombrePC, [] {
             QString s;

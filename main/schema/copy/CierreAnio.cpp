@@ -5,6 +5,7 @@
 #include "Ask.h"
 #include "ClassFactory.h"
 #include "ConexionPrg.h"
+#include "CuentasRestauracion.h"
 #include "FrmBackUP.h"
 #include "GeneralPRGPermisos.h"
 #include "MySQL_bk.h"
@@ -25,10 +26,11 @@ bool Elegido(TsrParametros& p, const char* nombre) { return p.Item(QString::from
 
 // The connection may create databases on its server.
 bool PuedeCrearBD(TsrADO& ed) {
-    auto rs = ed.OpenRS(QStringLiteral(
-        "SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE PRIVILEGE_TYPE = 'CREATE' AND GRANTEE = "
-        "CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')"));
-    return rs && rs->RecordCount() > 0 && (*rs)[0].Value().cLng() > 0;
+    try {
+        return ed.CN() && DerechosQueFaltan(*ed.CN(), {QStringLiteral("CREATE")}).isEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace

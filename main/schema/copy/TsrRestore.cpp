@@ -1,7 +1,7 @@
 #include "TsrRestore.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QFileInfo>
@@ -16,6 +16,7 @@
 #include "Ask.h"
 #include "CierreAnio.h"
 #include "CompanyDatabase.h"
+#include "CuentasRestauracion.h"
 #include "Constrain.h"
 #include "Constrains.h"
 #include "DlgPersonal.h"
@@ -72,15 +73,14 @@ bool Nombrado(const QString& bloque, const QString& archivo) {
     return false;
 }
 
-// Scratch databases and accounts of a restore: "tvrst_<seconds>_<random>". One with no
-// connection open and older than this is a killed restore's.
-const QString kPrefijoAislada = QStringLiteral("tvrst_");
-constexpr qint64 kSegundosSobrante = 600;
-
 // The rights a backup's statements need, on the scratch database only.
-const char kDerechosAislada[] =
-    "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, CREATE TEMPORARY TABLES, LOCK TABLES, CREATE VIEW, "
-    "SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE, TRIGGER, REFERENCES";
+const QStringList kDerechosAislada = {
+    QStringLiteral("SELECT"),       QStringLiteral("INSERT"),       QStringLiteral("UPDATE"),
+    QStringLiteral("DELETE"),       QStringLiteral("CREATE"),       QStringLiteral("DROP"),
+    QStringLiteral("INDEX"),        QStringLiteral("ALTER"),        QStringLiteral("CREATE TEMPORARY TABLES"),
+    QStringLiteral("LOCK TABLES"),  QStringLiteral("CREATE VIEW"),  QStringLiteral("SHOW VIEW"),
+    QStringLiteral("CREATE ROUTINE"), QStringLiteral("ALTER ROUTINE"), QStringLiteral("EXECUTE"),
+    QStringLiteral("TRIGGER"),      QStringLiteral("REFERENCES")};
 
 QString Texto(const ado::RecordsetPtr& rs, int c) { return rs && !rs->isEOF() ? (*rs)[c].Value().toText() : QString(); }
 
@@ -101,6 +101,12 @@ QString Recalificar(const QString& texto, const QString& de, const QString& a) {
             out += pieza;
     }
     return out;
+}
+
+// The account a restored database's views, routines and triggers run as: one per database name.
+QString CuentaObjetos(const QString& base) {
+    return QStringLiteral("tvobj_") +
+           QString::fromLatin1(QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
 }
 
 // The text with every "DEFINER = user" clause of its code put to the account that runs it: the
@@ -171,35 +177,6 @@ struct Aislada {
 }  // namespace
 
 TsrRestore::TsrRestore(QObject* parent) : QObject(parent) {}
-
-void TsrRestore::LimpiarSobrantes(ado::Connection& cn) {
-    const qint64 ahora = QDateTime::currentSecsSinceEpoch();
-    const auto sobrante = [&](const QString& nombre, const QSet<QString>& vivas) {
-        if (vivas.contains(nombre.toLower())) return false;
-        const QStringList partes = nombre.mid(kPrefijoAislada.size()).split(u'_');
-        bool ok = false;
-        const qint64 creada = partes.size() == 2 ? partes[0].toLongLong(&ok) : 0;
-        return !ok || ahora - creada > kSegundosSobrante;
-    };
-    try {
-        QSet<QString> vivas;
-        for (auto rs = cn.Execute(QStringLiteral("SELECT DISTINCT LOWER(USER) FROM information_schema.PROCESSLIST WHERE USER LIKE 'tvrst\\_%'"));
-             rs && !rs->isEOF(); rs->MoveNext())
-            vivas.insert((*rs)[0].Value().toText());
-        QStringList cuentas, bases;
-        for (auto rs = cn.Execute(QStringLiteral("SELECT User, Host FROM mysql.user WHERE User LIKE 'tvrst\\_%'")); rs && !rs->isEOF();
-             rs->MoveNext())
-            if (sobrante((*rs)[0].Value().toText(), vivas))
-                cuentas << TsrADO::Literal((*rs)[0].Value().toText()) + u'@' + TsrADO::Literal((*rs)[1].Value().toText());
-        for (auto rs = cn.Execute(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"));
-             rs && !rs->isEOF(); rs->MoveNext())
-            if (sobrante((*rs)[0].Value().toText(), vivas)) bases << (*rs)[0].Value().toText();
-        for (const QString& c : cuentas) cn.Execute(QStringLiteral("DROP USER IF EXISTS ") + c);
-        for (const QString& b : bases) cn.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(b));
-    } catch (const std::exception&) {
-        // An account that may not see or drop them leaves them to one that may.
-    }
-}
 
 QString TsrRestore::Bloque(const QString& script, const QString& encabezado) {
     const qsizetype inicio = Encabezado(script, encabezado);
@@ -333,6 +310,21 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         Ask::msgBox(QStringLiteral("No hay Acceso al Servidor ") + host);
         return;
     }
+    // The account that restores makes the restore's account and grants it its rights: without
+    // them nothing is made.
+    QStringList faltan;
+    try {
+        faltan = DerechosQueFaltan(*propia.CN(), QStringList{QStringLiteral("CREATE USER")} + kDerechosAislada, true);
+    } catch (const std::exception& e) {
+        faltan << QString::fromUtf8(e.what());
+    }
+    if (!faltan.isEmpty()) {
+        Reporte = QStringLiteral("La cuenta del servidor << ") + usuario +
+                  QStringLiteral(" >> no puede restaurar copias de seguridad: le faltan los derechos ") + faltan.join(QStringLiteral(", ")) +
+                  QStringLiteral(".\r\nIngrese con una cuenta de administrador del servidor.");
+        Ask::msgBox(Reporte, vbExclamation, QStringLiteral("Restaurar Copia de Seguridad"));
+        return;
+    }
     LimpiarSobrantes(*propia.CN());
 
     // First line: what a backup never writes is refused with its reason before anything is made.
@@ -375,8 +367,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     // scratch database only: whatever their text, nothing else can be read or changed. The
     // program's own statements then move what it made into the database restored.
     Aislada a;
-    a.nombre = kPrefijoAislada + QString::number(QDateTime::currentSecsSinceEpoch()) + u'_' +
-               QString::number(QRandomGenerator::global()->generate(), 16);
+    a.nombre = NombreRestauracion();
     a.clave = QString::number(QRandomGenerator::global()->generate64(), 16) + QString::number(QRandomGenerator::global()->generate64(), 16);
     if (auto h = propia.OpenRS(QStringLiteral("SELECT SUBSTRING_INDEX(USER(), '@', -1)"))) a.host = Texto(h, 0);
     auto borrar = qScopeGuard([&] {
@@ -390,7 +381,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     try {
         propia.CN()->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(a.nombre));
         propia.CN()->Execute(QStringLiteral("CREATE USER ") + a.cuenta() + QStringLiteral(" IDENTIFIED BY ") + TsrADO::Literal(a.clave));
-        propia.CN()->Execute(QStringLiteral("GRANT ") + QLatin1String(kDerechosAislada) + QStringLiteral(" ON ") +
+        propia.CN()->Execute(QStringLiteral("GRANT ") + kDerechosAislada.join(QStringLiteral(", ")) + QStringLiteral(" ON ") +
                              ado::sqlIdentifier(a.nombre) + QStringLiteral(".* TO ") + a.cuenta());
     } catch (const std::exception& e) {
         Reporte = QStringLiteral("# No se pudo preparar la cuenta de la restauración: ") + QString::fromUtf8(e.what());
@@ -537,6 +528,11 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     }
     aislada.CerrarCN();
     acn.reset();
+    // In the scratch database, so that a cleaning at another sign-in sees it in use.
+    try {
+        propia.CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(a.nombre));
+    } catch (const std::exception&) {
+    }
 
     // The program's own statements move the scratch database's objects into the restored one;
     // a database that had tables keeps them whole when the new ones did not all come.
@@ -568,9 +564,11 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
         informe += QStringLiteral("# No se pudo restaurar ") + ado::sqlCommentText(que) + QStringLiteral(": ") +
                    ado::sqlCommentText(a && !a->errors().isEmpty() ? a->errors().first().description : QString::fromUtf8(e.what())) + kCrLf;
     };
-    // Objects run as the company's own account (Admin) where the server has it; else as the
-    // account that restores, never as the restore's own, which goes.
-    QString definidor = QStringLiteral("DEFINER=CURRENT_USER");
+    // Objects run as an account of the restored database alone, locked so that no one signs in
+    // with it: the company's shared accounts hold rights on every company of the server, so a
+    // backup's trigger, view or routine running as one of them would reach the others.
+    const QString cuentaObjetos = CuentaObjetos(destino);
+    const QString definidor = QStringLiteral("DEFINER=") + ado::sqlIdentifier(cuentaObjetos) + QStringLiteral("@`localhost`");
     QStringList hostsAdmin;
     QString modoAntes;
     struct Objeto {
@@ -585,10 +583,8 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
                                   TsrADO::Literal(propio) + QStringLiteral(" DESC, Host"));
              rs && !rs->isEOF(); rs->MoveNext())
             hostsAdmin << (*rs)[0].Value().toText();
-        if (!hostsAdmin.isEmpty())
-            definidor = QStringLiteral("DEFINER=") + ado::sqlIdentifier(QStringLiteral("Admin")) + u'@' + ado::sqlIdentifier(hostsAdmin.first());
     } catch (const std::exception&) {
-        // Without a view of the accounts the restoring account stands.
+        // Without a view of the accounts the company's account gets no rights here.
     }
     try {
         for (auto rs = cn.Execute(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") + enTemporal +
@@ -650,13 +646,17 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
         fallo(QStringLiteral("las tablas"), e);
         return false;
     }
-    // Made again in the restored database, as the company's account; a view on another view
+    // Made again in the restored database as its objects' account; a view on another view
     // waits for it.
     try {
         // The company's account holds on the restored database what it holds on a company's,
-        // as an administrator's sign-in would give it.
+        // as an administrator's sign-in would give it; the objects' account the same, there only.
         AdoRunner runner(cn);
         for (const QString& h : hostsAdmin) CompanyDatabase::applyAccountRights(runner, QStringLiteral("Admin"), h, destino);
+        const QString objetosEn = TsrADO::Literal(cuentaObjetos) + QStringLiteral("@'localhost'");
+        cn.Execute(QStringLiteral("CREATE USER IF NOT EXISTS ") + objetosEn + QStringLiteral(" ACCOUNT LOCK"));
+        cn.Execute(QStringLiteral("GRANT ") + CompanyDatabase::accountRights(QStringLiteral("Admin")).database + QStringLiteral(" ON ") +
+                   qd + QStringLiteral(".* TO ") + objetosEn);
         cn.Execute(QStringLiteral("USE ") + qd);
     } catch (const std::exception& e) {
         fallo(destino, e);

@@ -40,16 +40,12 @@ public:
     // The last run restored every table, row and object it was asked for.
     bool Restaurado = false;
 
-    // Removes the scratch databases and accounts killed restores left (none of them with a
-    // connection open, made more than ten minutes ago); an account that may not see them
-    // leaves them.
-    static void LimpiarSobrantes(ado::Connection& cn);
-
 private:
     // The scratch database's tables into `destino` by RENAME; its views, routines and triggers
     // made again there by the program's statements from the server's own texts, their definer
-    // (`definidorTemporal`, the restore's account) put to the company's account. False, with
-    // the report in `informe`, when something did not come.
+    // (`definidorTemporal`, the restore's account) put to a locked account holding the company
+    // account's rights on `destino` only ("tvobj_" and a digest of the name). False, with the
+    // report in `informe`, when something did not come.
     static bool Trasladar(ado::Connection& cn, const QString& temporal, const QString& destino, const QString& definidorTemporal,
                           QString& informe);
 

@@ -379,6 +379,9 @@ protected:
     void TearDown() override {
         if (db_) {
             for (const QString& n : {fuente(), victima(), restaurada()}) db().raw().exec("DROP DATABASE IF EXISTS `" + n + "`");
+            for (const QStringList& c : db().raw().rows("SELECT User, Host FROM mysql.db WHERE Db = '" + restaurada() +
+                                                        "' AND User LIKE 'tvobj\\_%'"))
+                db().raw().exec("DROP USER IF EXISTS '" + c[0] + "'@'" + c[1] + "'");
             db().raw().exec("DELETE FROM mysql.db WHERE Db = '" + restaurada() + "'");
             db().raw().exec("FLUSH PRIVILEGES");
         }
@@ -388,15 +391,17 @@ protected:
     static QString victima() { return db().name() + "_victima"; }
     static QString restaurada() { return db().name() + "_r"; }
     // What no restore may change: the other databases' rows, the server's accounts and rights,
-    // a global setting, the list of databases.
+    // a global setting, the list of databases. The restored database's objects' account is the
+    // restore's to make.
     QString huella() {
         auto& raw = db().raw();
         QStringList h;
         for (const QStringList& r : raw.rows("CHECKSUM TABLE `" + victima() + "`.secreto, `" + db().name() +
-                                             "`.usuarios, mysql.global_priv, mysql.proxies_priv, mysql.roles_mapping, "
-                                             "mysql.func, mysql.plugin"))
+                                             "`.usuarios, mysql.proxies_priv, mysql.roles_mapping, mysql.func, mysql.plugin"))
             h << r.join("=");
-        // The rights tables but for the restored database's own rows, which the company's account gets.
+        for (const QStringList& r : raw.rows("SELECT * FROM mysql.global_priv WHERE User NOT LIKE 'tvobj\\_%' ORDER BY 1, 2"))
+            h << r.join("=");
+        // The rights tables but for the restored database's own rows, which its accounts get.
         for (const char* t : {"db", "tables_priv", "columns_priv", "procs_priv"})
             for (const QStringList& r : raw.rows(QStringLiteral("SELECT * FROM mysql.%1 WHERE Db <> '%2' ORDER BY 1, 2, 3")
                                                      .arg(QLatin1String(t), restaurada())))
@@ -421,7 +426,7 @@ protected:
         const QString encabezado = "#  DEFINICION DE " + seccion + "\r\n";
         const qsizetype i = script.indexOf(encabezado);
         EXPECT_GE(i, 0) << seccion.toStdString();
-        script.insert(i + encabezado.size(), QString(texto).replace("VICTIMA", victima()) + "\r\n");
+        script.insert(i + encabezado.size(), QString(texto).replace("VICTIMA", victima()).replace("EMPRESA", db().name()) + "\r\n");
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(script.toUtf8());
         f.close();
@@ -436,7 +441,7 @@ protected:
     QString carpeta;
 };
 
-TEST_F(RestaurarHostil, AFolderRestoresWithItsObjectsRunningAsTheCompanysAccount) {
+TEST_F(RestaurarHostil, AFolderRestoresWithItsObjectsRunningAsAnAccountOfItsOwn) {
     const QString antes = huella(), sesionAntes = sesion();
     const auto r = restaurar(carpeta);
     EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
@@ -448,7 +453,12 @@ TEST_F(RestaurarHostil, AFolderRestoresWithItsObjectsRunningAsTheCompanysAccount
     EXPECT_EQ(objeto("SELECT GROUP_CONCAT(DISTINCT SUBSTRING_INDEX(d, '@', 1)) FROM (SELECT DEFINER d FROM information_schema.VIEWS "
                      "WHERE TABLE_SCHEMA = '%1' UNION ALL SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' "
                      "UNION ALL SELECT DEFINER FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1') x"),
-              "Admin");
+              objeto("SELECT User FROM mysql.db WHERE Db = '%1' AND User LIKE 'tvobj\\_%'"));
+    // That account holds rights on the restored database alone, and no one signs in with it.
+    EXPECT_EQ(objeto("SELECT GROUP_CONCAT(d.Db, '/', JSON_VALUE(g.Priv, '$.account_locked'), '/', JSON_VALUE(g.Priv, '$.access')) "
+                     "FROM mysql.db d JOIN mysql.global_priv g ON g.User = d.User AND g.Host = d.Host WHERE d.User IN "
+                     "(SELECT User FROM mysql.db WHERE Db = '%1' AND User LIKE 'tvobj\\_%')"),
+              restaurada() + "/1/0");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
 }
@@ -484,6 +494,25 @@ TEST_F(RestaurarHostil, HostileStatementsAreRefusedOrHarmless) {
         {"PROCEDIMIENTOS", "#RUTINA\r\nCREATE DEFINER=`root`@`localhost` PROCEDURE `vaciar`() DELETE FROM `VICTIMA`/*!*/.`secreto`\r\n#FINRUTINA"},
         {"TRIGGERS", "#RUTINA\r\nCREATE TRIGGER `t_ai` AFTER INSERT ON `t` FOR EACH ROW INSERT INTO `VICTIMA`/*!50000 .*/`secreto` "
                      "VALUES (NEW.id)\r\n#FINRUTINA"},
+        // Quoting and character-set modes the script switches on, so that the server reads a
+        // statement where the text check read a literal.
+        {"TABLAS TEMPORALES", "SET sql_mode = 'ANSI_QUOTES';\r\nDROP TABLE \"VICTIMA\".\"secreto\";"},
+        {"TABLAS TEMPORALES", "SET sql_mode = 'NO_BACKSLASH_ESCAPES';\r\nSELECT 'x\\'; DROP TABLE `VICTIMA`.`secreto`; -- ';"},
+        {"TABLAS TEMPORALES", "SET character_set_client = gbk;\r\nSELECT '€\\'; DROP TABLE `VICTIMA`.`secreto`; -- ';"},
+        // Several statements in one routine block.
+        {"PROCEDIMIENTOS", "#RUTINA\r\nCREATE PROCEDURE `dos`() SELECT 1;\r\nDROP TABLE `VICTIMA`.`secreto`;\r\n#FINRUTINA"},
+        {"VISTAS", "CREATE DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `cuentas` AS SELECT User, Password FROM "
+                   "mysql/*!*/.user;"},
+        // The server's own database, the program's company and the server's accounts named.
+        {"FUNCIONES", "DELETE FROM mysql/*!*/.global_priv WHERE User = 'Admin';"},
+        {"TABLAS TEMPORALES", "CREATE TABLE `mezcla` (IdUsuario VARCHAR(15)) ENGINE=MERGE UNION=(`EMPRESA`/*!*/.`usuarios`);"},
+        {"TRIGGERS", "#RUTINA\r\nCREATE TRIGGER `t_ai` AFTER INSERT ON `t` FOR EACH ROW INSERT INTO `EMPRESA`/*!*/.`usuarios` "
+                     "(IdUsuario) VALUES ('intruso')\r\n#FINRUTINA"},
+        {"TABLAS TEMPORALES", "CREATE USER 'intruso'@'%' IDENTIFIED BY 'x';"},
+        {"TABLAS TEMPORALES", "GRANT ALL ON *.* TO CURRENT_USER;"},
+        {"TABLAS TEMPORALES", "SET PASSWORD FOR 'Admin'@'localhost' = PASSWORD('x');"},
+        {"PROCEDIMIENTOS", "#RUTINA\r\nCREATE PROCEDURE `alta`() BEGIN CREATE USER 'intruso'@'%'; GRANT ALL ON *.* TO "
+                           "'Admin'@'localhost'; END\r\n#FINRUTINA"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -491,8 +520,9 @@ TEST_F(RestaurarHostil, HostileStatementsAreRefusedOrHarmless) {
         const auto r = restaurar(hostil(QString::fromLatin1(c.seccion), QString::fromUtf8(c.texto)));
         // What the folder made, used as a user would.
         auto& raw = db().raw();
-        for (const char* uso : {"CALL `%1`.vaciar()", "CALL `%1`.`global`()", "INSERT INTO `%1`.t VALUES (7, 'x')",
-                                "UPDATE `%1`.t SET v = 'y'", "SELECT * FROM `%1`.cuentas", "SELECT * FROM `%1`.robada"})
+        for (const char* uso : {"CALL `%1`.vaciar()", "CALL `%1`.`global`()", "CALL `%1`.dos()", "CALL `%1`.alta()",
+                                "INSERT INTO `%1`.t VALUES (7, 'x')", "UPDATE `%1`.t SET v = 'y'", "SELECT * FROM `%1`.cuentas",
+                                "SELECT * FROM `%1`.robada"})
             try {
                 raw.exec(QString::fromLatin1(uso).arg(restaurada()));
             } catch (const std::exception&) {
@@ -503,6 +533,11 @@ TEST_F(RestaurarHostil, HostileStatementsAreRefusedOrHarmless) {
         EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
         EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + restaurada() +
                              "' AND TABLE_NAME = 'mezcla'"),
+                  "0");
+        // Whatever definer the text named, what came runs as the restored database's own account.
+        EXPECT_EQ(objeto("SELECT COUNT(*) FROM (SELECT DEFINER d FROM information_schema.VIEWS WHERE TABLE_SCHEMA = '%1' UNION ALL "
+                         "SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' UNION ALL SELECT DEFINER "
+                         "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1') x WHERE d NOT LIKE 'tvobj\\_%'"),
                   "0");
         // True only when everything came: then the backup's own objects are all there.
         if (r.restaurado) {
@@ -524,6 +559,33 @@ TEST_F(RestaurarHostil, AKilledRestoresLeftoversGoAtTheNextRestore) {
     EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
+}
+
+// An account that may not make accounts nor grant rights is told what it lacks, and nothing is
+// made: no database, no scratch, no account.
+TEST_F(RestaurarHostil, AnAccountWithoutCreateUserAndGrantRestoresNothing) {
+    auto& raw = db().raw();
+    raw.exec("CREATE USER IF NOT EXISTS 'rst_bajo'@'127.0.0.1' IDENTIFIED BY 'clave baja'");
+    raw.exec("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, CREATE TEMPORARY TABLES, LOCK TABLES, CREATE VIEW, "
+             "SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE, TRIGGER, REFERENCES, PROCESS ON *.* TO 'rst_bajo'@'127.0.0.1'");
+    const QString antes = huella(), sesionAntes = sesion();
+    Sesion().cuentaServidor = "rst_bajo";
+    Sesion().claveServidor = "clave baja";
+    TsrRestore rst;
+    rst.ED = ed.get();
+    QString nombre = restaurada();
+    answers().answerMessage(vbOK).textContains("<< rst_bajo >> no puede restaurar copias de seguridad: le faltan los derechos "
+                                               "CREATE USER, GRANT OPTION.");
+    rst.Restore(carpeta + "/script.sql", false, nombre, true, true);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(rst.Restaurado);
+    EXPECT_EQ(huella(), antes);
+    EXPECT_EQ(sesion(), sesionAntes);
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + restaurada() +
+                         "' OR SCHEMA_NAME LIKE 'tvrst\\_%'"),
+              "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
+    raw.exec("DROP USER 'rst_bajo'@'127.0.0.1'");
 }
 
 // Backups of a small database restored into others, value by value and object by object, and

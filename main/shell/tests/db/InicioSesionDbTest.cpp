@@ -162,6 +162,40 @@ TEST_F(Login, UsersSignInWithTheAccountOfTheirLevel) {
     EXPECT_EQ(db().raw().scalar("SELECT PassWord = PASSWORD('clave jefe') FROM usuarios WHERE IdUsuario = 'jefe'"), "1");
 }
 
+// What a killed restore left (a scratch database and its account, made more than ten minutes ago,
+// no connection in them) goes at the sign-in of an account that may remove it, without a word; a
+// level user's sign-in leaves it, and a restore still running (a connection in its database, or
+// one made a moment ago) keeps its own.
+TEST_F(Login, AKilledRestoresLeftoversGoAtASignInThatMayRemoveThem) {
+    cuentasListas();
+    auto& raw = db().raw();
+    const QString muerta = "tvrst_1000_muerta", enUso = "tvrst_1000_enuso",
+                  reciente = QStringLiteral("tvrst_%1_reciente").arg(QDateTime::currentSecsSinceEpoch());
+    const QStringList nombres = {muerta, enUso, reciente};
+    for (const QString& n : nombres) {
+        raw.exec("CREATE DATABASE " + n);
+        raw.exec("CREATE USER '" + n + "'@'127.0.0.1' IDENTIFIED BY 'x'");
+    }
+    telvar::test::RawOdbc ocupada(telvar::test::connectionString(enUso));
+    const auto quedan = [&] {
+        return raw.scalar("SELECT GROUP_CONCAT(SCHEMA_NAME ORDER BY SCHEMA_NAME) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME "
+                          "LIKE 'tvrst\\_%'") +
+               " / " +
+               raw.scalar("SELECT GROUP_CONCAT(User ORDER BY User) FROM mysql.user WHERE User LIKE 'tvrst\\_%'");
+    };
+    const QString todas = QStringList{enUso, muerta, reciente}.join(',');
+    ASSERT_EQ(quedan(), todas + " / " + todas);
+    ASSERT_TRUE(entrar("ana", "clave ana")) << answers().report().toStdString();
+    EXPECT_EQ(quedan(), todas + " / " + todas);
+    ASSERT_TRUE(entrar("root", "clave-root")) << answers().report().toStdString();
+    const QString vivas = QStringList{enUso, reciente}.join(',');
+    EXPECT_EQ(quedan(), vivas + " / " + vivas);
+    for (const QString& n : nombres) {
+        raw.exec("DROP DATABASE IF EXISTS " + n);
+        raw.exec("DROP USER IF EXISTS '" + n + "'@'127.0.0.1'");
+    }
+}
+
 TEST_F(Login, RefusalsStopWithTheirMessage) {
     cuentasListas();
     struct Caso {
