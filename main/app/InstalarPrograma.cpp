@@ -20,7 +20,7 @@
 #include "imports/ManejadoresImportacion.h"
 #include "ListaPrecios.h"
 #include "ManejadoresHerramientas.h"
-#include "OrigenFilas.h"
+#include "VentanasApp.h"
 #include "RegistrarComms.h"
 #include "RegistrarDocumentos.h"
 #include "RegistrarSincro.h"

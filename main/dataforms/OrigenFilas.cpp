@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -213,11 +214,14 @@ void OrigenFilas::AjustarOF() {
     const int cabeceraFilas = grid_->verticalHeader()->isHidden() ? 0 : grid_->verticalHeader()->sizeHint().width();
     const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect area = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 4000, 4000);
-    const int anchoGrid = std::min(std::max(disposicion_.anchoGrid / kTwip, anchoColumnas + cabeceraFilas + marco + barra),
-                                   area.width() - 20);
-    const int altoGrid = std::max(disposicion_.altoGrid / kTwip, cabecera->sizeHint().height() + visibles * alto + marco);
-    grid_->setHorizontalScrollBarPolicy(anchoGrid < anchoColumnas + cabeceraFilas + marco + barra ? Qt::ScrollBarAsNeeded
-                                                                                                 : Qt::ScrollBarAlwaysOff);
+    const int anchoTodo = anchoColumnas + cabeceraFilas + marco + barra;
+    const int anchoGrid = std::min(std::max(disposicion_.anchoGrid / kTwip, anchoTodo), area.width() - 20);
+    // Columns wider than the screen scroll sideways: the bar goes under the rows, not over them.
+    const bool barraHorizontal = anchoGrid < anchoTodo;
+    const int altoBarra = barraHorizontal ? grid_->horizontalScrollBar()->sizeHint().height() : 0;
+    const int altoGrid =
+        std::max(disposicion_.altoGrid / kTwip, cabecera->sizeHint().height() + visibles * alto + marco + altoBarra);
+    grid_->setHorizontalScrollBarPolicy(barraHorizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     seguirRegistro();
     grid_->setFixedSize(anchoGrid, altoGrid);
     setFixedSize(std::max(disposicion_.anchoVentana / kTwip, anchoGrid),

@@ -1,5 +1,6 @@
 // The lookup grid offscreen: layout in twips, the search keys, the choice and its results.
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -387,32 +388,56 @@ TEST_F(OrigenFilasTest, ThePickListShowsTheWindowThroughTheInstalledHook) {
 }
 
 // A form's filter token (the counter's document type) picks through the routines' list: the
-// same window, its rows shown whole under the header.
+// same window, its rows shown whole under the header. A table wider than the screen (columns
+// past the width list's slots keep their own width) scrolls sideways under its rows, not over them.
 TEST_F(OrigenFilasTest, TheDefinitionsPickListShowsItsRows) {
+    QString ancha = QStringLiteral("IdComprobante TEXTO; Descripcion TEXTO"), fila = QStringLiteral("CT,Cotizacion");
+    for (int c = 0; c < 23; ++c) {
+        ancha += QStringLiteral("; DisminuyePendientes%1 TEXTO").arg(c);
+        fila += QStringLiteral(",0");
+    }
+    const struct {
+        QString definicion, valores, elegido;
+        int filas;
+        bool barraHorizontal;
+    } casos[] = {
+        {QStringLiteral("IdComprobante TEXTO; Descripcion TEXTO; Modulo TEXTO"), QStringLiteral("CT,Cotizacion,03;FV,Factura de venta,03"),
+         QStringLiteral("FV"), 2, false},
+        {ancha, fila, QStringLiteral("CT"), 1, true},
+    };
     InstalarSelectorOrigenFilas();
     markSeamShowsWindows(QuestionSeam::current().get());
-    int visibles = -1, filas = -1;
-    QTimer::singleShot(0, [&] {
-        auto* w = qobject_cast<OrigenFilas*>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
-        QTableView* g = w->grdOrigen();
-        filas = w->Modelo()->rowCount();
-        visibles = 0;
-        for (int r = 0; r < filas; ++r)
-            if (g->viewport()->rect().contains(g->visualRect(w->Modelo()->index(r, 1)))) ++visibles;
-        Tecla(g, Qt::Key_Down);
-        Tecla(g, Qt::Key_Return);
-    });
-    QString valor, descripcion, definicion = QStringLiteral("IdComprobante TEXTO; Descripcion TEXTO; Modulo TEXTO");
-    appdef::TsrRutinas rutinas;
-    const bool ok = rutinas.Escoger(QStringLiteral("800; 4000"), QString(), 0, valor, QString(), &descripcion, nullptr, nullptr,
-                                    QStringLiteral("UBOUND"), definicion, QStringLiteral("CT,Cotizacion,03;FV,Factura de venta,03"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.filas);
+        int visibles = -1, filas = -1;
+        bool barra = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<OrigenFilas*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            QTableView* g = w->grdOrigen();
+            filas = w->Modelo()->rowCount();
+            barra = g->horizontalScrollBar()->isVisible();
+            visibles = 0;
+            // A row is seen when its code and its description lie whole inside the viewport.
+            for (int r = 0; r < filas; ++r)
+                if (g->viewport()->rect().contains(g->visualRect(w->Modelo()->index(r, 0))) &&
+                    g->viewport()->rect().contains(g->visualRect(w->Modelo()->index(r, 1))))
+                    ++visibles;
+            Tecla(g, Qt::Key_Down);
+            Tecla(g, Qt::Key_Return);
+        });
+        QString valor, descripcion;
+        appdef::TsrRutinas rutinas;
+        const bool ok = rutinas.Escoger(QStringLiteral("800; 4000"), QString(), 0, valor, QString(), &descripcion, nullptr, nullptr,
+                                        QStringLiteral("UBOUND"), c.definicion, c.valores);
+        EXPECT_EQ(filas, c.filas);
+        EXPECT_EQ(visibles, c.filas);
+        EXPECT_EQ(barra, c.barraHorizontal);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(valor, c.elegido);
+    }
     appdef::TsrRutinas::InstalarSelector(nullptr);
     markSeamShowsWindows(nullptr);
-    EXPECT_EQ(filas, 2);
-    EXPECT_EQ(visibles, 2);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(valor, QStringLiteral("FV"));
 }
 
 TEST_F(OrigenFilasTest, AWindowWhoseLoadFailedIsGoneAtItsActivation) {
