@@ -8,6 +8,7 @@
 #include "AdoEnums.h"
 #include "CriteriaText.h"
 #include "Porcentaje.h"
+#include "RegionalSettings.h"
 #include "Recordset.h"
 #include "SesionPrg.h"
 #include "SqlLexer.h"
@@ -194,8 +195,16 @@ QString CampoModelo::TextoPorFormato(const QString& texto, const QString& format
 QString CampoModelo::NumeroFormateado(const Variant& v) const {
     // "PERCENT" is the named per-cent format; other per-cent patterns stay as written.
     const QString patron = Formato.toUpper() == QLatin1String("PERCENT") ? QStringLiteral("Percent") : Formato;
-    if (const auto d = ComoDecimal(v)) return VbFormat::format(Variant(*d), patron);
-    return VbFormat::format(v, patron);
+    const auto d = ComoDecimal(v);
+    QString t = d ? VbFormat::format(Variant(*d), patron) : VbFormat::format(v, patron);
+    // Optional digits ("#.##%") leave a bare decimal mark, and for 0 no digit at all: ",%" reads as
+    // nothing, so the box shows "0%", "50%".
+    if (EsPorcentaje() && t.endsWith(u'%')) {
+        const QString marca = RegionalSettings::current().decimalSeparator;
+        if (!marca.isEmpty() && t.endsWith(marca + u'%')) t.remove(t.size() - 1 - marca.size(), marca.size());
+        if (!std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); })) t.insert(t.size() - 1, u'0');
+    }
+    return t;
 }
 
 // ---------------------------------------------------------------------------------------------

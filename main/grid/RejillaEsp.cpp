@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 
 #include "Ask.h"
@@ -33,12 +34,40 @@ namespace telvar::grid {
 namespace {
 constexpr int kTw = 15;  // twips per pixel
 
-QToolButton* Boton(QWidget* padre, const QString& tip, QStyle::StandardPixmap icono) {
+QToolButton* Boton(QWidget* padre, const QString& tip, const QIcon& icono) {
     auto* b = new QToolButton(padre);
     b->setToolTip(tip);
-    b->setIcon(padre->style()->standardIcon(icono));
+    b->setIcon(icono);
     b->setAutoRaise(true);
     return b;
+}
+
+QToolButton* Boton(QWidget* padre, const QString& tip, QStyle::StandardPixmap icono) {
+    return Boton(padre, tip, padre->style()->standardIcon(icono));
+}
+
+// A sheet of cells with an arrow leaving it: the style's save icon would say the rows are stored.
+QIcon IconoExportar() {
+    QIcon icono;
+    for (int lado : {16, 24, 32}) {
+        QPixmap px(lado, lado);
+        px.fill(Qt::transparent);
+        QPainter p(&px);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal u = lado / 16.0;
+        p.setPen(QPen(QColor(0x21, 0x73, 0x46), u));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5 * u, 1.5 * u, 9 * u, 12 * u));
+        for (int k = 1; k < 4; ++k) p.drawLine(QPointF(1.5 * u, (1.5 + 3 * k) * u), QPointF(10.5 * u, (1.5 + 3 * k) * u));
+        p.drawLine(QPointF(5 * u, 1.5 * u), QPointF(5 * u, 13.5 * u));
+        p.setPen(QPen(QColor(0x1a, 0x5f, 0xb4), 1.8 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(7 * u, 10 * u), QPointF(14.5 * u, 10 * u));
+        const QPointF punta[3] = {QPointF(11.5 * u, 7 * u), QPointF(14.5 * u, 10 * u), QPointF(11.5 * u, 13 * u)};
+        p.drawPolyline(punta, 3);
+        p.end();
+        icono.addPixmap(px);
+    }
+    return icono;
 }
 
 bool Depurando() { return telvar::Sesion().modoDepuracion; }
@@ -48,7 +77,7 @@ RejillaEsp::RejillaEsp(QWidget* parent) : QWidget(parent) {
     Encab = new QWidget(this);
     BtSup[0] = Boton(Encab, QStringLiteral("Ordenar Ascendente"), QStyle::SP_ArrowUp);
     BtSup[1] = Boton(Encab, QStringLiteral("Ordenar Descendente"), QStyle::SP_ArrowDown);
-    BtExp = Boton(Encab, QStringLiteral("Exportar a Excel"), QStyle::SP_DialogSaveButton);
+    BtExp = Boton(Encab, QStringLiteral("Exportar a Excel"), IconoExportar());
     BtImp = Boton(Encab, QStringLiteral("Importar de Excel"), QStyle::SP_DialogOpenButton);
     cmdFiltros = Boton(Encab, QStringLiteral("Activar Filtros"), QStyle::SP_FileDialogContentsView);
     lblSup = new QLabel(QStringLiteral("Titulo"), Encab);

@@ -300,9 +300,9 @@ TEST_F(PersistTest, SavingAQueryInPiecesGivesTheWholeQuerysFile) {
             SCOPED_TRACE(std::string(c.select) + " by " + std::to_string(rows));
             const QString pieces = dir.filePath(QStringLiteral("p%1").arg(++k));
             const QString whole = dir.filePath(QStringLiteral("w%1").arg(k));
-            const long long n =
-                cn->SaveQuery(Connection::KeyedQuery{QString::fromUtf8(c.select), QStringLiteral("`partes`"), c.key, rows},
-                              pieces, adPersistADTG);
+            const Connection::KeyedQuery q{
+                .select = QString::fromUtf8(c.select), .table = QStringLiteral("`partes`"), .key = c.key, .rows = rows};
+            const long long n = cn->SaveQuery(q, pieces, adPersistADTG);
             cn->SaveQuery(QString::fromUtf8(c.whole), whole, adPersistADTG);
             EXPECT_EQ(n, 40);
             EXPECT_TRUE(fileBytes(pieces) == fileBytes(whole));
@@ -377,7 +377,7 @@ TEST_F(PersistTest, RangesSavedApartJoinIntoTheWholeQuerysFile) {
         parts << dir.filePath(QStringLiteral("part%1").arg(parts.size()));
         // The range under the table's name: the server merges it into one read along the key.
         const QString range = QStringLiteral("SELECT n, t, b FROM (SELECT * FROM `rangos` WHERE %1) AS `rangos`").arg(QString::fromUtf8(where));
-        rows += cn->SaveQuery(Connection::KeyedQuery{range, QStringLiteral("`rangos`"), {QStringLiteral("n")}, 7}, parts.last(),
+        rows += cn->SaveQuery(Connection::KeyedQuery{.select = range, .table = QStringLiteral("`rangos`"), .key = {QStringLiteral("n")}, .rows = 7}, parts.last(),
                               adPersistADTG);
     }
     EXPECT_EQ(rows, 60);

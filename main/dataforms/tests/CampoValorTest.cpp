@@ -106,6 +106,27 @@ TEST(Campo, PorcentajeSeConvierteUnaSolaVezEntrarYSalir) {
     EXPECT_EQ(campo.Valor().toText(), "0");
 }
 
+// A pattern of optional digits ("#.##%", the counter's discount) still shows a number: no bare
+// decimal mark, and "0%" for nothing.
+TEST(Campo, PorcentajeConDigitosOpcionalesMuestraCifras) {
+    const struct {
+        const char* formato;
+        const char* escrito;
+        const char* caja;
+    } casos[] = {{"#.##%", "0", "0%"}, {"#.##%", "50", "50%"}, {"#.##%", "12,5", "12,5%"}, {"0.00%", "0", "0,00%"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.formato) + " " + c.escrito);
+        Campo campo;
+        campo.setFormatoCampo(QString::fromUtf8(c.formato));
+        campo.setTipoDatos(Variant(QStringLiteral("NUMERO")));
+        campo.NuevoEditado = true;
+        Enfocar(campo.txtCampoW());
+        campo.txtCampoW()->setText(QString::fromUtf8(c.escrito));
+        Salir(campo.txtCampoW());
+        EXPECT_EQ(campo.txtCampoW()->text(), QString::fromUtf8(c.caja));
+    }
+}
+
 TEST(Campo, SalirReescribeSegunFormato) {
     struct Caso {
         const char* tipo;

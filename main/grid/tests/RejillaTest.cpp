@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "FiltroRejilla.h"
 #include "RowMerge.h"
@@ -162,6 +163,17 @@ TEST(RejillaEspCargar, LaysOutColumnsFromTheFieldDefinitions) {
     EXPECT_EQ(g->TextMatrix(2, 5), "0");
     EXPECT_EQ(g->TextMatrix(2, 6), "");
     EXPECT_EQ(g->Modelo().data(g->Modelo().index(0, 4), Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+// Each tool button of the grid looks like its own action: exporting is no "Guardar".
+TEST(RejillaEspCargar, EveryToolButtonHasItsOwnIcon) {
+    RejillaEsp rej;
+    QList<QToolButton*> botones{rej.BtSup[0], rej.BtSup[1], rej.BtExp, rej.BtImp, rej.cmdFiltros};
+    for (QToolButton* b : rej.BtRej) botones << b;
+    for (int i = 0; i < botones.size(); ++i)
+        for (int j = i + 1; j < botones.size(); ++j)
+            EXPECT_NE(botones[i]->icon().pixmap(16).toImage(), botones[j]->icon().pixmap(16).toImage())
+                << botones[i]->toolTip().toStdString() << " / " << botones[j]->toolTip().toStdString();
 }
 
 TEST(RejillaEspCargar, HidesFieldsAfterTheLastDefinitionAndKeepsGaps) {
