@@ -25,22 +25,7 @@ using telvar::test::answers;
 using prueba::LineasScript;
 using prueba::Respaldar;
 
-class BackUPTest : public telvar::test::ScratchDbSuite<BackUPTest> {
-protected:
-    static void SetUpTestSuite() {
-        ScratchDbSuite::SetUpTestSuite();
-        if (db_) prueba::CrearOrigen(db().raw());
-    }
-    void SetUp() override {
-        ScratchDbSuite::SetUp();
-        if (IsSkipped() || HasFailure()) return;
-        ed = telvar::test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        ASSERT_TRUE(tmp.isValid());
-    }
-    std::unique_ptr<TsrADO> ed;
-    QTemporaryDir tmp;
-};
+class BackUPTest : public prueba::SuiteOrigen<BackUPTest> {};
 
 TEST_F(BackUPTest, FolderFormatAndProgress) {
     TsrBackUP bk;
@@ -436,11 +421,7 @@ class BackUPGrandeTest : public telvar::test::ScratchDbSuite<BackUPGrandeTest> {
 
 TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
     auto& raw = db().raw();
-    raw.exec("CREATE TABLE grande (id INT AUTO_INCREMENT PRIMARY KEY, t VARCHAR(200), n DECIMAL(12,2)) ENGINE=InnoDB");
-    raw.exec("INSERT INTO grande (t, n) SELECT CONCAT(seq, ' ñandú ', REPEAT('x\\\\''', seq % 50)), seq / 3 "
-             "FROM seq_1_to_40000");
-    raw.exec("CREATE TABLE chica (id INT PRIMARY KEY) ENGINE=InnoDB");
-    raw.exec("INSERT INTO chica VALUES (1), (2)");
+    prueba::CrearGrande(raw);
     raw.exec("ANALYZE TABLE grande");
     auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);

@@ -2,6 +2,9 @@
 // Shared pieces of the database tests: the server's port as the connection object takes it, the
 // few tables of the numbering, as the schema files define them, and a small database to back up
 // (the folder restore's tests use it too).
+#include <QTemporaryDir>
+#include <memory>
+
 #include "OpenTsrADO.h"
 #include "SchemaTables.h"
 #include "ScriptedAnswers.h"
@@ -44,6 +47,36 @@ inline void CrearOrigen(telvar::test::RawOdbc& raw) {
     raw.exec("CREATE PROCEDURE cuenta(OUT n INT)\nBEGIN\n  SELECT COUNT(*) INTO n FROM padre;\nEND");
     raw.exec("CREATE TRIGGER TR_Hijo BEFORE INSERT ON hijo FOR EACH ROW SET NEW.id = NEW.id + 0");
 }
+
+// A table of several statements' worth of rows (40,000, texts with quotes and backslashes) and a
+// small one.
+inline void CrearGrande(telvar::test::RawOdbc& raw) {
+    raw.exec("CREATE TABLE grande (id INT AUTO_INCREMENT PRIMARY KEY, t VARCHAR(200), n DECIMAL(12,2)) ENGINE=InnoDB");
+    raw.exec("INSERT INTO grande (t, n) SELECT CONCAT(seq, ' ñandú ', REPEAT('x\\\\''', seq % 50)), seq / 3 "
+             "FROM seq_1_to_40000");
+    raw.exec("CREATE TABLE chica (id INT PRIMARY KEY) ENGINE=InnoDB");
+    raw.exec("INSERT INTO chica VALUES (1), (2)");
+}
+
+// A suite over that database, with a connection to it and a folder of its own for each test.
+template <class Derived>
+class SuiteOrigen : public telvar::test::ScratchDbSuite<Derived> {
+protected:
+    using Base = telvar::test::ScratchDbSuite<Derived>;
+    static void SetUpTestSuite() {
+        Base::SetUpTestSuite();
+        if (Base::db_) CrearOrigen(Base::db().raw());
+    }
+    void SetUp() override {
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFailure()) return;
+        ed = telvar::test::openTsrADO(Base::db().name());
+        ASSERT_TRUE(ed);
+        ASSERT_TRUE(tmp.isValid());
+    }
+    std::unique_ptr<telvar::dbaccess::TsrADO> ed;
+    QTemporaryDir tmp;
+};
 
 inline QStringList LineasScript(const QString& carpeta) {
     return telvar::dbaccess::TextoArchivo::Leer(carpeta + "/script.sql").split("\r\n");

@@ -613,22 +613,21 @@ void Reescribir(const QString& archivo, const QString& texto) {
     f.write(texto.toUtf8());
 }
 
-class RestaurarCopia : public telvar::test::ScratchDbSuite<RestaurarCopia> {
-protected:
-    static void SetUpTestSuite() {
-        ScratchDbSuite::SetUpTestSuite();
-        if (db_) prueba::CrearOrigen(db().raw());
+// The database of `ed` backed up in both row formats into `raiz`, each copy restored into a
+// scratch database of its own ("<prefijo>dat", "<prefijo>xml") that `comparar` checks.
+void IdaYVuelta(dbaccess::TsrADO& ed, const QString& raiz, const QString& prefijo,
+                const std::function<void(const QString& destino, const QString& carpeta, bool xml)>& comparar) {
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XML" : "DAT");
+        const QString carpeta = Respaldar(ed, raiz, prefijo + (xml ? "x" : "d"), xml);
+        telvar::test::ScratchDatabase destino(prefijo + (xml ? "xml" : "dat"));
+        const auto r = RestaurarEn(ed, carpeta, destino.name(), false, xml);
+        EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
+        comparar(destino.name(), carpeta, xml);
     }
-    void SetUp() override {
-        ScratchDbSuite::SetUp();
-        if (IsSkipped() || HasFailure()) return;
-        ed = telvar::test::openTsrADO(db().name());
-        ASSERT_TRUE(ed);
-        ASSERT_TRUE(tmp.isValid());
-    }
-    std::unique_ptr<dbaccess::TsrADO> ed;
-    QTemporaryDir tmp;
-};
+}
+
+class RestaurarCopia : public prueba::SuiteOrigen<RestaurarCopia> {};
 
 // Fractions of a second, times beyond a day or below zero, floats and bits come back exactly.
 class RestaurarValores : public telvar::test::ScratchDbSuite<RestaurarValores> {};
@@ -639,45 +638,33 @@ class RestaurarValores : public telvar::test::ScratchDbSuite<RestaurarValores> {
 class RestaurarConcurrente : public telvar::test::ScratchDbSuite<RestaurarConcurrente> {};
 
 TEST_F(RestaurarCopia, RestoreBringsBackExactlyWhatWasBackedUp) {
-    for (bool xml : {false, true}) {
-        SCOPED_TRACE(xml ? "XML" : "DAT");
-        TsrBackUP bk;
-        bk.FormatoXML = xml;
-        bk.setRutaBackUPs(tmp.path() + "/");
-        bk.setNombreBK(xml ? "x" : "d");
-        bk.ED = ed.get();
-        bk.dbBackup();
-        ASSERT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+    IdaYVuelta(*ed, tmp.path(), "rest", [&](const QString& destino, const QString& carpeta, bool xml) {
         if (xml) {
-            EXPECT_TRUE(QFile::exists(bk.Carpeta() + "/tipos.XML"));
+            EXPECT_TRUE(QFile::exists(carpeta + "/tipos.XML"));
         }
-
-        telvar::test::ScratchDatabase destino(xml ? "restxml" : "restdat");
-        const auto r = RestaurarEn(*ed, bk.Carpeta(), destino.name(), false, xml);
-        EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
         auto& raw = db().raw();
         for (const char* t : kTablas) {
-            EXPECT_EQ(Filas(raw, destino.name(), t), Filas(raw, db().name(), t)) << t;
-            EXPECT_EQ(raw.scalar(QString("SHOW CREATE TABLE `%1`.`%2`").arg(destino.name(), t)).isEmpty(), false);
+            EXPECT_EQ(Filas(raw, destino, t), Filas(raw, db().name(), t)) << t;
+            EXPECT_EQ(raw.scalar(QString("SHOW CREATE TABLE `%1`.`%2`").arg(destino, t)).isEmpty(), false);
         }
         const auto a = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(db().name()));
-        const auto b = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(destino.name()));
+        const auto b = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(destino));
         ASSERT_EQ(a.size(), 2);
         EXPECT_EQ(a[0][1], b[0][1]);
         EXPECT_EQ(a[1][1], b[1][1]);
-        EXPECT_EQ(raw.scalar(QString("SELECT `%1`.doble(21)").arg(destino.name())), "42");
-        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM `%1`.vpadre").arg(destino.name())), "2");
+        EXPECT_EQ(raw.scalar(QString("SELECT `%1`.doble(21)").arg(destino)), "42");
+        EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM `%1`.vpadre").arg(destino)), "2");
         EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'")
-                                 .arg(destino.name())),
+                                 .arg(destino)),
                   "2");
         EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
-                                 .arg(destino.name())),
+                                 .arg(destino)),
                   "1");
         EXPECT_EQ(raw.scalar(QString("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
                                      "TABLE_NAME = 'volatil'")
-                                 .arg(destino.name())),
+                                 .arg(destino)),
                   "0");
-    }
+    });
 }
 
 TEST_F(RestaurarValores, RestoreKeepsMicrosecondsLongTimesAndFloats) {
@@ -691,23 +678,12 @@ TEST_F(RestaurarValores, RestoreKeepsMicrosecondsLongTimesAndFloats) {
     auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     QTemporaryDir tmp;
-    for (bool xml : {false, true}) {
-        SCOPED_TRACE(xml ? "XML" : "DAT");
-        TsrBackUP bk;
-        bk.FormatoXML = xml;
-        bk.setRutaBackUPs(tmp.path() + "/");
-        bk.setNombreBK(xml ? "x" : "d");
-        bk.ED = ed.get();
-        bk.dbBackup();
-        ASSERT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
-        telvar::test::ScratchDatabase destino(xml ? "valxml" : "valdat");
-        const auto r = RestaurarEn(*ed, bk.Carpeta(), destino.name(), false, xml);
-        EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
+    IdaYVuelta(*ed, tmp.path(), "val", [&](const QString& destino, const QString&, bool) {
         const QString consulta = "SELECT id, fino, horas, dia, f, b + 0 FROM `%1`.tiempos ORDER BY id";
-        EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
-        EXPECT_EQ(raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(destino.name()))[0][1],
+        EXPECT_EQ(raw.rows(consulta.arg(destino)), raw.rows(consulta.arg(db().name())));
+        EXPECT_EQ(raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(destino))[0][1],
                   raw.rows(QString("CHECKSUM TABLE `%1`.tiempos").arg(db().name()))[0][1]);
-    }
+    });
 }
 
 // Table names holding SQL, line ends and folder steps are data: the backup writes no file
@@ -860,12 +836,7 @@ TEST_F(RestaurarValores, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedCol
     auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     QTemporaryDir tmp;
-    for (bool xml : {false, true}) {
-        SCOPED_TRACE(xml ? "XML" : "DAT");
-        const QString carpeta = Respaldar(*ed, tmp.path(), xml ? "x" : "d", xml);
-        telvar::test::ScratchDatabase destino(xml ? "exxml" : "exdat");
-        const auto r = RestaurarEn(*ed, carpeta, destino.name(), false, xml);
-        EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
+    IdaYVuelta(*ed, tmp.path(), "ex", [&](const QString& destino, const QString&, bool) {
         const auto tablas = raw.rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
                                      "AND TABLE_SCHEMA = '" + db().name() + "'");
         ASSERT_FALSE(tablas.isEmpty());
@@ -874,11 +845,11 @@ TEST_F(RestaurarValores, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedCol
             SCOPED_TRACE(t.toStdString());
             const QString consulta = t == "autos" ? "SELECT id, oculta, v FROM `%1`.autos ORDER BY id"
                                                   : "SELECT * FROM `%1`.`" + t + "` ORDER BY id";
-            EXPECT_EQ(raw.rows(consulta.arg(destino.name())), raw.rows(consulta.arg(db().name())));
+            EXPECT_EQ(raw.rows(consulta.arg(destino)), raw.rows(consulta.arg(db().name())));
             const QString suma = "CHECKSUM TABLE `%1`.`" + t + "`";
-            EXPECT_EQ(raw.rows(suma.arg(destino.name()))[0][1], raw.rows(suma.arg(db().name()))[0][1]);
+            EXPECT_EQ(raw.rows(suma.arg(destino))[0][1], raw.rows(suma.arg(db().name()))[0][1]);
         }
-    }
+    });
 }
 
 TEST_F(RestaurarConcurrente, BackupWhileWorkstationsSaveHoldsWholeDocuments) {
@@ -1013,11 +984,7 @@ class RestaurarGrande : public telvar::test::ScratchDbSuite<RestaurarGrande> {};
 
 TEST_F(RestaurarGrande, ALargeTableLoadsWholeOrNotAtAll) {
     auto& raw = db().raw();
-    raw.exec("CREATE TABLE grande (id INT AUTO_INCREMENT PRIMARY KEY, t VARCHAR(200), n DECIMAL(12,2)) ENGINE=InnoDB");
-    raw.exec("INSERT INTO grande (t, n) SELECT CONCAT(seq, ' ñandú ', REPEAT('x\\\\''', seq % 50)), seq / 3 "
-             "FROM seq_1_to_40000");
-    raw.exec("CREATE TABLE chica (id INT PRIMARY KEY) ENGINE=InnoDB");
-    raw.exec("INSERT INTO chica VALUES (1), (2)");
+    prueba::CrearGrande(raw);
     auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     QTemporaryDir tmp;
