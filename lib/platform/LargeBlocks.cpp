@@ -8,15 +8,17 @@
 
 namespace telvar {
 
-void keepLargeBlocks() {
-    static std::once_flag done;
-    std::call_once(done, [] {
+void keepLargeBlocks(std::size_t bytes, std::size_t freeAtTop) {
+    static std::mutex m;
+    static std::size_t keptBytes = 0, keptTop = 0;
+    const std::lock_guard<std::mutex> lock(m);
 #if defined(__GLIBC__)
-        // Blocks below 1 MB come from the heaps, and up to 4 MB free at a heap's top stay there.
-        mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        mallopt(M_TRIM_THRESHOLD, 4 << 20);
+    if (bytes > keptBytes && mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes)) == 1) keptBytes = bytes;
+    if (freeAtTop > keptTop && mallopt(M_TRIM_THRESHOLD, static_cast<int>(freeAtTop)) == 1) keptTop = freeAtTop;
+#else
+    (void)bytes;
+    (void)freeAtTop;
 #endif
-    });
 }
 
 }  // namespace telvar

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
+
 namespace telvar {
 
-// Blocks up to 1 MB (long statements, row buffers, the driver's copies of them) stay with the
-// process for reuse instead of going back to the system after each use: on a virtual machine a
-// fresh page costs a fault and its zeroing every time, half of a restore's own work. Process-wide,
-// set once; nothing where the C library has no such setting.
-void keepLargeBlocks();
+// Blocks up to `bytes` (1 MB: long statements, row buffers, the driver's copies of them) stay with
+// the process for reuse instead of going back to the system after each use, and up to
+// `freeAtTop` stays free at a heap's top: on a virtual machine a fresh page costs a fault and its
+// zeroing every time, half of a restore's own work. Process-wide; a later call only ever raises
+// the sizes. Nothing where the C library has no such setting.
+void keepLargeBlocks(std::size_t bytes = std::size_t(1) << 20, std::size_t freeAtTop = std::size_t(4) << 20);
 
 }  // namespace telvar

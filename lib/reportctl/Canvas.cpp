@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include "LargeBlocks.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -305,6 +307,9 @@ void Canvas::RotatedCredit(int tenthsOfDegree) {
 }
 
 PrinterCanvas::PrinterCanvas(QPagedPaintDevice* device) : device_(device) {
+    // The PDF writer takes and frees two 16 MB buffers at every page: kept, they cost no fresh
+    // pages (a sixth of a long document's printing, more with huge pages).
+    keepLargeBlocks(std::size_t(32) << 20, std::size_t(64) << 20);
     const double dpi = device->logicalDpiX();
     resolution_ = dpi;
     const double pixelsPerTwip = dpi / 1440.0;
