@@ -258,7 +258,7 @@ QByteArray DisplayList::pack(const std::vector<Row>& rows) {
     return out;
 }
 
-void DisplayList::unpack(const Chunk& c, std::vector<Row>& into) const {
+std::size_t DisplayList::unpack(const Chunk& c, std::vector<Row>& into, std::size_t at) const {
     QByteArray stored;
     const QByteArray* bytes = &c.bytes;
     if (c.offset >= 0) {
@@ -268,14 +268,15 @@ void DisplayList::unpack(const Chunk& c, std::vector<Row>& into) const {
         bytes = &stored;
     }
     Reader r(bytes->constData(), bytes->constData() + bytes->size());
-    into.reserve(into.size() + static_cast<std::size_t>(c.count));
+    // Rows already there are written over: a page's rows are read again and again while printing.
+    if (into.size() < at + static_cast<std::size_t>(c.count)) into.resize(at + static_cast<std::size_t>(c.count));
     for (int i = 0; i < c.count; ++i) {
-        Row row;
+        Row& row = into[at + static_cast<std::size_t>(i)];
         for (int f = 0; f < FieldCount; ++f) {
             const quint8 tag = r.byte();
             if (tag == kSame) {
                 if (i == 0) throw Reader::corrupt();
-                row[f] = into.back()[f];
+                row[f] = into[at + static_cast<std::size_t>(i) - 1][f];
             } else if (tag == kPrev) {
                 if (f == 0) throw Reader::corrupt();
                 row[f] = row[f - 1];
@@ -283,9 +284,9 @@ void DisplayList::unpack(const Chunk& c, std::vector<Row>& into) const {
                 row[f] = unpackValue(r, tag, odd_);
             }
         }
-        into.push_back(std::move(row));
     }
     if (!r.done()) throw Reader::corrupt();
+    return at + static_cast<std::size_t>(c.count);
 }
 
 void DisplayList::seal() {
@@ -353,9 +354,8 @@ const DisplayList::Row& DisplayList::at(int index) const {
                                      [](int i, const Chunk& c) { return i < c.first; });
     const int k = static_cast<int>(it - chunks_.begin()) - 1;
     if (k != cached_) {
-        cache_.clear();
         cached_ = -1;
-        unpack(chunks_[static_cast<std::size_t>(k)], cache_);
+        cache_.resize(unpack(chunks_[static_cast<std::size_t>(k)], cache_, 0));
         cached_ = k;
     }
     return cache_[static_cast<std::size_t>(index - chunks_[static_cast<std::size_t>(k)].first)];
@@ -364,15 +364,17 @@ const DisplayList::Row& DisplayList::at(int index) const {
 DisplayList::Row DisplayList::row(int index) const { return at(index); }
 
 void DisplayList::setPageFilter(int page) {
-    view_.clear();
+    filtered_ = false;
+    std::size_t n = 0;
     viewAt_.clear();
     const auto it = chunksOfPage_.constFind(page);
     if (it != chunksOfPage_.cend())
         for (int k : *it) {
             const Chunk& c = chunks_[static_cast<std::size_t>(k)];
-            unpack(c, view_);
+            n = unpack(c, view_, n);
             for (int i = 0; i < c.count; ++i) viewAt_.push_back(c.first + i);
         }
+    view_.resize(n);
     if (!open_.empty() && openPage_ == page)
         for (std::size_t i = 0; i < open_.size(); ++i) {
             view_.push_back(open_[i]);
@@ -383,9 +385,8 @@ void DisplayList::setPageFilter(int page) {
 }
 
 void DisplayList::clearFilter() {
+    // The filtered rows stay allocated for the next page's filter to write over.
     filtered_ = false;
-    view_.clear();
-    viewAt_.clear();
     current_ = 0;
 }
 

@@ -83,7 +83,8 @@ private:
     void seal();
     void spill();
     QByteArray pack(const std::vector<Row>& rows);
-    void unpack(const Chunk& c, std::vector<Row>& into) const;
+    // Reads a chunk's rows into `into` from position `at` on; returns the position after them.
+    std::size_t unpack(const Chunk& c, std::vector<Row>& into, std::size_t at) const;
     const Row& at(int index) const;
 
     std::vector<Row> open_;
