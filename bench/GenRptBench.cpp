@@ -299,9 +299,15 @@ int UnDiario(const QString& guardar) {
         QFile::remove(guardar);
         QFile::copy(pdf, guardar);
     }
-    std::printf("%.3f %d %.1f %lld %.3f %.3f\n", segundos, paginas, PicoMB(), static_cast<long long>(QFileInfo(pdf).size()), armado,
-                Procesador() - cpu0);
-    return QFileInfo(pdf).size() > 0 ? 0 : 2;
+    const double cpu = Procesador() - cpu0, pico = PicoMB();
+    // Counted after the peak is taken: the count reads the whole file.
+    const int enPdf = PaginasPdf(pdf);
+    if (paginas <= 0 || enPdf != paginas) {
+        std::fprintf(stderr, "the journal laid out %d pages, its PDF holds %d\n", paginas, enPdf);
+        return 2;
+    }
+    std::printf("%.3f %d %.1f %lld %.3f %.3f\n", segundos, paginas, pico, static_cast<long long>(QFileInfo(pdf).size()), armado, cpu);
+    return 0;
 }
 
 // The journal at each voucher count, three runs each in a process of its own.
@@ -327,6 +333,12 @@ void Diario(const QList<int>& cuentas) {
             const QStringList v = QString::fromLatin1(hijo.readAllStandardOutput()).trimmed().split(u' ');
             if (hijo.exitCode() != 0 || v.size() < 6) {
                 std::fprintf(stderr, "journal run failed (exit %d)\n", hijo.exitCode());
+                std::exit(1);
+            }
+            // Every run prints the same book.
+            if ((!paginas.isEmpty() && v[1] != paginas) || (!bytes.isEmpty() && v[3] != bytes)) {
+                std::fprintf(stderr, "journal runs differ: %s pages of %s bytes, then %s of %s\n", qPrintable(paginas), qPrintable(bytes),
+                             qPrintable(v[1]), qPrintable(v[3]));
                 std::exit(1);
             }
             tiempos.push_back(v[0].toDouble());
