@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "ConnectionString.h"
 #include "BenchPares.h"
 #include "Connection.h"
 #include "Recordset.h"
@@ -81,6 +82,7 @@ struct RawResult {
 // width, each text behind its length.
 // `reloj` starts once the connection is open, as ours is timed on an open connection.
 RawResult blockCursor(const QString& cs, int rows, bool keep, QElapsedTimer& reloj) {
+    telvar::ado::useClientOptionFile();  // as the program does before its first connection
     SQLHENV env;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

@@ -8,6 +8,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "ConnectionString.h"
 #include "BenchServer.h"
 #include "TransaccionGuardar.h"
 #include "TsrADO.h"
@@ -46,6 +47,7 @@ double Ventana(dbaccess::TsrADO& ed, int documento) {
 }
 
 double Odbc(const QString& cadena, int documento) {
+    telvar::ado::useClientOptionFile();  // as the program does before its first connection
     SQLHENV env;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

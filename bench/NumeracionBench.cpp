@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ConnectionString.h"
 #include "BenchServer.h"
 #include "TsrFuente.h"
 
@@ -35,6 +36,7 @@ QByteArray TextoConexion() {
 
 // One thread of the bare loop: its own connection, `cuantos` numbers.
 void BucleODBC(int cuantos, std::vector<long long>& numeros) {
+    telvar::ado::useClientOptionFile();  // as the program does before its first connection
     SQLHENV env;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

@@ -307,10 +307,17 @@ void Connection::failed(short handleType, void* handle, const QString& context) 
 void Connection::Open(const QString& connectionString, const QString& user, const QString& password) {
     if (dbc_ || link_) raise(adErrObjectOpen);
     if (!connectionString.isEmpty()) cs_ = telvar::ado::ConnectionString(connectionString);
-    if (wantStream_ && StreamLink::carries(cs_)) {
+    useClientOptionFile();
+    // A loader's connection goes through the client library, whose handler sends only the
+    // loader's own stream; a text the library cannot carry opens through the driver, with LOCAL
+    // off like any other (its rows then go as statements).
+    if ((wantStream_ || localFileLoader_) && StreamLink::carries(cs_)) {
         errors_.clear();
         lost_ = false;
-        keepingFailure(errors_, lost_, [&] { link_ = std::make_unique<StreamLink>(cs_, user, password, connectionTimeout_); });
+        keepingFailure(errors_, lost_, [&] {
+            link_ = std::make_unique<StreamLink>(cs_, user, password, connectionTimeout_, localFileLoader_);
+        });
+        link_->allowFile(localFile_);
         serverTransactions_ = true;
         try {
             Execute(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode)), nullptr, adExecuteNoRecords);
@@ -320,7 +327,7 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
         }
         return;
     }
-    QString text = cs_.driverText(localFileLoader_);
+    QString text = cs_.driverText();
     // A driver name of older texts that this system does not have: its MariaDB driver.
     if (const QString named = cs_.value(QStringLiteral("DRIVER")); !named.isEmpty()) {
         const QString bare = named.trimmed().remove(u'{').remove(u'}');
@@ -365,8 +372,39 @@ void Connection::setupSession() {
         !server.contains(QLatin1String("mariadb"), Qt::CaseInsensitive))
         return;
     serverTransactions_ = true;
+    refuseIfLocalFiles();
     // The character set travels in the connection text (the driver refuses SET NAMES).
     Execute(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(SessionSqlMode)), nullptr, adExecuteNoRecords);
+}
+
+void Connection::refuseIfLocalFiles() {
+    // The driver gives no way to install a handler, and an option file read after ours (a
+    // user's ~/.my.cnf) may turn LOCAL on again: the server is asked what the library offered.
+    // It refuses LOCAL first of all when the client did not offer it (4166; 1148 before 10.5);
+    // offered, the statement stops at a table that is not there before any file is asked for,
+    // and were it there, a file without a name is none.
+    odbc::Statement st(dbcOf(dbc_));
+    QByteArray probe("LOAD DATA LOCAL INFILE '' INTO TABLE telvar_sin_archivos.ninguna");
+    const SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(probe), SQLINTEGER(probe.size()));
+    if (!SQL_SUCCEEDED(rc)) {
+        const QList<ErrorItem> d = odbc::diagnostics(SQL_HANDLE_STMT, st.handle());
+        if (!d.isEmpty() && (d.first().nativeError == 4166 || d.first().nativeError == 1148)) return;
+        if (!d.isEmpty() && isConnectionLost(d.first().nativeError, d.first().sqlState))
+            failed(SQL_HANDLE_STMT, st.handle(), QStringLiteral("open"));
+    }
+    ErrorItem e;
+    e.nativeError = 1148;
+    e.sqlState = QStringLiteral("42000");
+    e.description = QStringLiteral("La biblioteca de MariaDB de este equipo tiene LOAD DATA LOCAL activo (revise "
+                                   "local-infile en ~/.my.cnf y en los archivos de opciones): la conexión no se usa");
+    e.source = QStringLiteral("telvar");
+    errors_ = {e};
+    throw AdoError(adErrProviderFailed, e.description, {e});
+}
+
+void Connection::allowLocalFile(const QString& path) {
+    localFile_ = path;
+    if (link_) link_->allowFile(path);
 }
 
 void Connection::freePrepared() { prepared_.clear(); }

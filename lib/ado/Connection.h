@@ -52,9 +52,9 @@ public:
     // values and schema lists are the driver's only. A text with settings the library does not
     // carry opens through the driver as always.
     void setStreaming(bool on) { wantStream_ = on; }
-    // Set before Open: the client library may send files of this workstation (LOAD DATA
-    // LOCAL), for a loader's own connections only. Every other connection opens with LOCAL off
-    // in the library, whatever its statements or its server ask for.
+    // Set before Open: a loader's own connection, opened through the client library, whose
+    // handler sends the one file named by allowLocalFile. Every other connection opens with
+    // LOCAL off in the library, whatever its statements, its server or an option file ask for.
     void setLocalFileLoader(bool on) { localFileLoader_ = on; }
     bool streaming() const { return link_ != nullptr; }
     // A server-gone error was seen on this connection (2006, 2013, 08S01).
@@ -101,9 +101,9 @@ public:
     bool inTransaction() const { return transactionLevel_ > 0; }
 
     // LOAD DATA LOCAL reads a file of this workstation: the library refuses it on every
-    // connection but a loader's (setLocalFileLoader); this check names the refusal first, and
-    // on a loader's connection lets through only the one file it names here (empty: none again).
-    void allowLocalFile(const QString& path) { localFile_ = path; }
+    // connection but a loader's (setLocalFileLoader), and there sends only the one file named
+    // here (empty: none again). The check of the statement's text only names the refusal first.
+    void allowLocalFile(const QString& path);
 
     // The diagnostics of the last failed operation (native number, SQLSTATE, text).
     const QList<ErrorItem>& Errors() const { return errors_; }
@@ -139,6 +139,9 @@ public:
 private:
     Connection();
     void setupSession();
+    // Throws when the driver's client library would send a file of this workstation (Open then
+    // closes the connection).
+    void refuseIfLocalFiles();
     void freePrepared();
     void requireDriver() const;
     void noteStatement(const QString& sql);

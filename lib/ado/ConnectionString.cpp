@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -101,25 +103,33 @@ QString ConnectionString::value(const QString& key) const {
 void useClientOptionFile() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // A folder of this process only; the library reads $MARIADB_HOME/my.cnf after the
-        // system's files, so its setting holds over theirs.
+        // A folder of this process only. The library reads the file of $MYSQL_HOME or
+        // $MARIADB_HOME after the system's: ours takes in the user's own first and then says its
+        // last word on LOCAL. ~/.my.cnf is read after all of them, so a connection never relies
+        // on this alone (Connection::Open asks the server what the library announced).
         static std::unique_ptr<QTemporaryDir> folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/telvar-client-XXXXXX"));
         if (!folder->isValid()) return;
-        QFile f(folder->filePath(QStringLiteral("my.cnf")));
-        if (!f.open(QIODevice::WriteOnly)) return;
-        f.write("[odbc]\nlocal-infile=0\n");
+        const QString mine = folder->filePath(QStringLiteral("my.cnf"));
+        QByteArray text;
+        QStringList theirs;
+        for (const char* name : {"MYSQL_HOME", "MARIADB_HOME"}) {
+            const QString dir = qEnvironmentVariable(name);
+            if (dir.isEmpty()) continue;
+            const QString file = QDir(dir).filePath(QStringLiteral("my.cnf"));
+            if (!theirs.contains(file) && QFileInfo(file).isReadable()) theirs << file;
+        }
+        for (const QString& file : theirs) text += "!include " + QFile::encodeName(file) + '\n';
+        text += "[odbc]\nlocal-infile=0\n";
+        QFile f(mine);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return;
         f.close();
-        ::setenv("MARIADB_HOME", QFile::encodeName(folder->path()).constData(), 1);
+        const QByteArray path = QFile::encodeName(folder->path());
+        ::setenv("MYSQL_HOME", path.constData(), 1);
+        ::setenv("MARIADB_HOME", path.constData(), 1);
     });
 }
 
-namespace {
-// Before the process's first connection of any kind: the client library reads where its option
-// files are once, when it starts.
-[[maybe_unused]] const bool clientOptionFileSet = (useClientOptionFile(), true);
-}  // namespace
-
-QString ConnectionString::driverText(bool localFiles) const {
+QString ConnectionString::driverText() const {
     QString out;
     const bool local = isLocalServer(value(QStringLiteral("SERVER")));
     const QString driver = value(QStringLiteral("DRIVER"));
@@ -131,6 +141,8 @@ QString ConnectionString::driverText(bool localFiles) const {
         // The provider keys of the original texts mean nothing to an ODBC driver.
         // The session always talks utf8mb4: the quoting of every statement relies on it.
         if (k == QLatin1String("PROVIDER") || k == QLatin1String("CHARSET")) continue;
+        // LOCAL and the option files are the program's to set.
+        if (mysql && (k == QLatin1String("USE_MYCNF") || k == QLatin1String("NOLOCALINFILE"))) continue;
         QString v = odbcValue(p.second);
         if (k == QLatin1String("OPTION") || k == QLatin1String("OPTIONS")) {
             bool ok = false;
@@ -139,7 +151,7 @@ QString ConnectionString::driverText(bool localFiles) const {
             // machine's own server: it stays a setting for remote ones.
             if (ok && local) bits &= ~CompressedProtocol;
             if (mysql) {
-                bits = localFiles ? bits & ~ReadOptionFiles : bits | ReadOptionFiles;
+                bits |= ReadOptionFiles;
                 option = true;
             }
             if (ok || mysql) v = QString::number(bits);
@@ -147,7 +159,10 @@ QString ConnectionString::driverText(bool localFiles) const {
         if (k == QLatin1String("DRIVER") && !v.startsWith(QLatin1Char('{'))) v = QLatin1Char('{') + v + QLatin1Char('}');
         out += p.first + QLatin1Char('=') + v + QLatin1Char(';');
     }
-    if (mysql && !option && !localFiles) out += QStringLiteral("OPTION=") + QString::number(ReadOptionFiles) + u';';
+    if (mysql && !option) out += QStringLiteral("OPTION=") + QString::number(ReadOptionFiles) + u';';
+    // Drivers that know the key turn LOCAL off before any option file is read; the installed
+    // one takes it from the program's option file.
+    if (mysql) out += QStringLiteral("NOLOCALINFILE=1;");
     out += QStringLiteral("CHARSET=utf8mb4;");
     return out;
 }

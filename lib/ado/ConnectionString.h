@@ -12,9 +12,10 @@ namespace telvar::ado {
 // doubled, so no value can end itself or add a key. Every builder of connection texts uses it.
 QString odbcValue(const QString& value);
 
-// Points the MariaDB client library at the program's own option file (once per process, when
-// this library loads, before any connection starts the client library): its group "odbc", read
-// by driver connections that ask for option files, turns LOCAL off.
+// Points the MariaDB client library at the program's own option file, once per process, before
+// its first connection of any kind (the library looks for its option files once, when it
+// starts). The user's own MYSQL_HOME or MARIADB_HOME file is still read, from ours; after it,
+// group "odbc" (read by driver connections that ask for option files) turns LOCAL off.
 void useClientOptionFile();
 
 // Whether a SERVER value names this machine (empty, localhost, a loopback address, its host name).
@@ -35,9 +36,8 @@ public:
     // The text handed to the driver: the caller's keys, each value braced when it needs it, and
     // always CHARSET=utf8mb4 (a CHARSET of the caller's text never reaches the driver). A local
     // server gets the OPTION bits without the compressed protocol. For the MySQL family the
-    // driver's client library reads the program's own option file, which turns LOAD DATA LOCAL
-    // off in the library, unless `localFiles` (a loader's connection).
-    QString driverText(bool localFiles = false) const;
+    // driver's client library reads the program's own option file and LOCAL is off.
+    QString driverText() const;
 
 private:
     QString text_;

@@ -2,8 +2,12 @@
 
 #include <mysql.h>
 
+#include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +151,67 @@ void endRow(RecordStore& store, std::size_t& inBlock, std::size_t blockRows, con
     }
 }
 
+// The files the library may send: none, or on a loader's connection the one stream it names.
+// The library asks here for every file a server requests, whatever the statement's text or the
+// option files say about LOCAL.
+struct LocalFiles {
+    QByteArray allowed;
+};
+
+struct LocalRead {
+    int fd = -1;
+    int error = 0;
+    std::string message;
+};
+
+int localInit(void** ptr, const char* filename, void* userdata) {
+    auto* r = new LocalRead;
+    *ptr = r;
+    const auto* files = static_cast<const LocalFiles*>(userdata);
+    if (!files || files->allowed.isEmpty() || files->allowed != QByteArray(filename)) {
+        r->error = 1148;
+        r->message = "LOAD DATA LOCAL no está permitido en esta conexión";
+        return 1;
+    }
+    r->fd = ::open(filename, O_RDONLY | O_CLOEXEC);
+    if (r->fd < 0) {
+        r->error = 29;
+        r->message = std::string("No se pudo abrir ") + filename + ": " + std::strerror(errno);
+        return 1;
+    }
+    return 0;
+}
+
+int localRead(void* ptr, char* buf, unsigned int len) {
+    auto* r = static_cast<LocalRead*>(ptr);
+    for (;;) {
+        const ssize_t n = ::read(r->fd, buf, len);
+        if (n >= 0) return int(n);
+        if (errno == EINTR) continue;
+        r->error = 2;
+        r->message = std::string("Error leyendo el archivo: ") + std::strerror(errno);
+        return -1;
+    }
+}
+
+void localEnd(void* ptr) {
+    auto* r = static_cast<LocalRead*>(ptr);
+    if (!r) return;
+    if (r->fd >= 0) ::close(r->fd);
+    delete r;
+}
+
+int localError(void* ptr, char* buf, unsigned int len) {
+    const auto* r = static_cast<const LocalRead*>(ptr);
+    if (len > 0) {
+        const std::string m = r ? r->message : std::string("LOAD DATA LOCAL no está permitido en esta conexión");
+        const std::size_t n = std::min<std::size_t>(m.size(), len - 1);
+        std::memcpy(buf, m.data(), n);
+        buf[n] = 0;
+    }
+    return r && r->error ? r->error : 1148;
+}
+
 }  // namespace
 
 struct StreamLink::St {
@@ -154,6 +219,7 @@ struct StreamLink::St {
     MYSQL_RES* res = nullptr;     // the result being read as text
     MYSQL_STMT* stmt = nullptr;   // or in binary form, with its fields
     MYSQL_RES* meta = nullptr;
+    LocalFiles files;
 };
 
 bool StreamLink::carries(const ConnectionString& cs) {
@@ -163,7 +229,8 @@ bool StreamLink::carries(const ConnectionString& cs) {
     return cs.value(QStringLiteral("DSN")).isEmpty();
 }
 
-StreamLink::StreamLink(const ConnectionString& cs, const QString& user, const QString& password, int timeoutSeconds)
+StreamLink::StreamLink(const ConnectionString& cs, const QString& user, const QString& password, int timeoutSeconds,
+                       bool localFileLoader)
     : st_(new St) {
     // The library's globals are set up once, before connections open on several threads.
     static std::once_flag once;
@@ -179,9 +246,11 @@ StreamLink::StreamLink(const ConnectionString& cs, const QString& user, const QS
         const unsigned t = unsigned(timeoutSeconds);
         mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &t);
     }
-    // LOAD DATA LOCAL is refused on these connections: they only read.
-    const unsigned no = 0;
-    mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &no);
+    // LOCAL stays off but on a loader's connection, and even there the handler sends nothing
+    // but the stream the loader names (allowFile).
+    const unsigned local = localFileLoader ? 1 : 0;
+    mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &local);
+    mysql_set_local_infile_handler(m, localInit, localRead, localEnd, localError, &st_->files);
     const unsigned long long bits = optionBits(cs);
     const QString server = cs.value(QStringLiteral("SERVER"));
     if ((bits & CompressedProtocol) && !isLocalServer(server)) mysql_options(m, MYSQL_OPT_COMPRESS, nullptr);
@@ -204,6 +273,8 @@ StreamLink::StreamLink(const ConnectionString& cs, const QString& user, const QS
         }
     }
 }
+
+void StreamLink::allowFile(const QString& path) { st_->files.allowed = QFile::encodeName(path); }
 
 StreamLink::~StreamLink() {
     dropRows();

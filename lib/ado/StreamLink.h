@@ -23,8 +23,11 @@ public:
     static bool carries(const ConnectionString& cs);
 
     // Opens with the text's settings, `user` and `password` in place of UID and PWD when given,
-    // and the session's character set; throws AdoError with the server's numbers.
-    StreamLink(const ConnectionString& cs, const QString& user, const QString& password, int timeoutSeconds);
+    // and the session's character set; throws AdoError with the server's numbers. The library
+    // sends no file of this workstation; a `localFileLoader` connection sends the one allowFile
+    // names.
+    StreamLink(const ConnectionString& cs, const QString& user, const QString& password, int timeoutSeconds,
+               bool localFileLoader = false);
     ~StreamLink();
     StreamLink(const StreamLink&) = delete;
     StreamLink& operator=(const StreamLink&) = delete;
@@ -44,6 +47,9 @@ public:
     // False, reading nothing, for rows that come in binary form (readRows reads them).
     bool readText(RecordStore& store, const std::function<void(const char* const*, const unsigned long*)>& row);
     void dropRows();
+
+    // The one file a LOAD DATA LOCAL may read (empty: none).
+    void allowFile(const QString& path);
 
     void setAutocommit(bool on);
     void commit();

@@ -3,6 +3,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "ConnectionString.h"
+
 namespace telvar::test {
 namespace {
 
@@ -29,6 +31,8 @@ struct Stmt {
 }  // namespace
 
 RawOdbc::RawOdbc(const QString& cs) {
+    // The client library looks for its option files once, at its first connection.
+    ado::useClientOptionFile();
     SQLHENV env = SQL_NULL_HENV;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -6,6 +8,7 @@
 #include "ConnectionString.h"
 #include "ExecuteUtf8.h"
 #include "SqlText.h"
+#include "StreamLink.h"
 
 using namespace telvar;
 using namespace telvar::ado;
@@ -271,18 +274,24 @@ TEST_F(ConnectionTest, AStreamKeepsTheSessionAndRefusesWhatOnlyTheDriverDoes) {
     EXPECT_EQ(driver->scalar(QStringLiteral("SELECT 1")), QStringLiteral("1"));
 }
 
-// The client library keeps the workstation's files to itself on every connection kind but a
-// loader's, however the statement is written and whatever the connection's own check allows.
-TEST_F(ConnectionTest, NoConnectionButALoadersSendsAFileOfTheWorkstation) {
+// The client library keeps the workstation's files to itself on every connection kind, however
+// the statement is written, whatever the connection's own check of the text allows and whatever
+// an option file of the user says; a loader's connection sends its own named file only.
+TEST_F(ConnectionTest, NoConnectionSendsAFileOfTheWorkstationButALoaderItsOwn) {
     QTemporaryDir dir;
-    const QString secret = dir.filePath(QStringLiteral("secreto.txt"));
-    {
-        QFile f(secret);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("secreto\n");
-    }
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString secret = write(QStringLiteral("secreto.txt"), "secreto\n");
+    const QString own = write(QStringLiteral("propio.txt"), "propio\n");
+    // The user's ~/.my.cnf is read after every other option file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("casa")));
+    write(QStringLiteral("casa/.my.cnf"), "[client]\nlocal-infile=1\n[odbc]\nlocal-infile=1\n");
     db().raw().exec(QStringLiteral("CREATE TABLE robado (t TEXT)"));
-    const QString file = sqlLiteral(secret);
+    const auto rows = [&] { return db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM robado")); };
     const QStringList forms = {
         QStringLiteral("LOAD DATA LOCAL INFILE %1 INTO TABLE robado"),
         QStringLiteral("LOAD /*!*/ DATA LOCAL INFILE %1 INTO TABLE robado"),
@@ -291,17 +300,59 @@ TEST_F(ConnectionTest, NoConnectionButALoadersSendsAFileOfTheWorkstation) {
         QStringLiteral("/*!LOAD DATA LOCAL INFILE %1 INTO TABLE robado*/"),
         QStringLiteral("LOAD XML LOCAL INFILE %1 INTO TABLE robado"),
     };
-    for (const bool streaming : {false, true}) {
-        auto cn = openConnection(db().connectionString(), streaming);
-        // Even with the check of the text let through for this very file.
-        cn->allowLocalFile(secret);
-        for (const QString& form : forms) {
-            SCOPED_TRACE((streaming ? "stream: " : "driver: ") + form.toStdString());
-            EXPECT_NE(errorNumber([&] { cn->Execute(form.arg(file)); }), 0);
-            EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM robado")), QStringLiteral("0"));
+    enum Kind { Driver, Stream, Loader };
+    const QByteArray home = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+    for (const bool hostile : {false, true}) {
+        if (hostile) qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("casa"))));
+        for (const Kind kind : {Driver, Stream, Loader}) {
+            SCOPED_TRACE(std::string(hostile ? "hostile ~/.my.cnf, " : "") + (kind == Driver ? "driver" : kind == Stream ? "stream" : "loader"));
+            auto cn = Connection::create();
+            cn->setStreaming(kind == Stream);
+            cn->setLocalFileLoader(kind == Loader);
+            if (hostile && kind == Driver) {
+                // The driver's library would send files: the connection is refused, never used.
+                EXPECT_NE(errorNumber([&] { cn->Open(db().connectionString()); }), 0);
+                EXPECT_TRUE(cn->Errors().first().description.contains(QStringLiteral("LOAD DATA LOCAL")));
+                continue;
+            }
+            cn->Open(db().connectionString());
+            // The check of the text let through for this very file: the library is what refuses.
+            if (kind != Loader) cn->allowLocalFile(secret);
+            for (const QString& form : forms) {
+                SCOPED_TRACE(form.toStdString());
+                EXPECT_NE(errorNumber([&] { cn->Execute(form.arg(sqlLiteral(secret))); }), 0);
+                EXPECT_EQ(rows(), QStringLiteral("0"));
+            }
+            if (kind != Loader) continue;
+            cn->allowLocalFile(own);
+            long long n = 0;
+            cn->Execute(forms.first().arg(sqlLiteral(own)), &n, adExecuteNoRecords);
+            EXPECT_EQ(n, 1);
+            EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT t FROM robado")), QStringLiteral("propio"));
+            db().raw().exec(QStringLiteral("DELETE FROM robado"));
+            cn->allowLocalFile(QString());
+            EXPECT_NE(errorNumber([&] { cn->Execute(forms.first().arg(sqlLiteral(own))); }), 0);
         }
     }
+    // The loader's library itself, past any reading of the text: its own file and no other.
+    StreamLink link(ConnectionString(db().connectionString()), QString(), QString(), 5, true);
+    link.allowFile(own);
+    const auto load = [&](const QString& file) {
+        return errorNumber([&] { link.run(forms.first().arg(sqlLiteral(file)).toUtf8(), nullptr); });
+    };
+    EXPECT_NE(load(secret), 0);
+    EXPECT_EQ(rows(), QStringLiteral("0"));
+    EXPECT_EQ(load(own), 0);
+    EXPECT_EQ(rows(), QStringLiteral("1"));
     db().raw().exec(QStringLiteral("DROP TABLE robado"));
+}
+
+// The user's own option folder (MARIADB_HOME=tests/opciones, as ctest runs this program) is
+// still read; its local-infile=1 does not win over the program's (the test above).
+TEST_F(ConnectionTest, TheUsersOptionFolderIsStillRead) {
+    auto cn = openConnection(db().connectionString());
+    EXPECT_EQ(cn->scalar(QStringLiteral("SELECT @carpeta_del_usuario")), QStringLiteral("1"));
 }
 
 TEST_F(ConnectionTest, OneObjectIsOnePhysicalConnection) {
