@@ -2,8 +2,14 @@
 // failing statements, transactions, lost connections and lookups.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 #include "BaseDatosPrueba.h"
 #include "ImprimirQt.h"
+#include "SqlText.h"
 #include "TsrGeneral.h"
 #include "TsrLog.h"
 
@@ -335,6 +341,64 @@ TEST_F(TsrADOTest, LookupsAndProbes) {
     EXPECT_EQ(desc, "El Mes ENERO ya esta cerrado");
     EXPECT_FALSE(ed->DependenciaMes("transacciones", "2602", cod, &desc));
     EXPECT_FALSE(ed->DependenciaMes("transacciones", "2699", cod, &desc));
+}
+
+// Whatever connection the program opens (the session, its twin, a twin whose rows stream, a
+// loader's) and whichever way a statement comes (a statement, "Ejecutar Script"), no form of
+// LOAD DATA LOCAL reads a file of this workstation, also under a ~/.my.cnf that turns LOCAL on:
+// then the connections through the driver are not opened at all.
+TEST_F(TsrADOTest, NoConnectionKindReadsAFileOfTheWorkstation) {
+    QTemporaryDir dir;
+    const QString secret = dir.filePath("secreto.txt");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secreto\n");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir("casa"));
+    {
+        QFile f(dir.filePath("casa/.my.cnf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[client]\nlocal-infile=1\n[odbc]\nlocal-infile=1\n");
+    }
+    db().raw().exec("CREATE TABLE robado (t TEXT) ENGINE=InnoDB");
+    const QString archivo = telvar::ado::sqlLiteral(secret);
+    const QStringList formas = {
+        "LOAD DATA LOCAL INFILE " + archivo + " INTO TABLE robado",
+        "LOAD /*!*/ DATA LOCAL INFILE " + archivo + " INTO TABLE robado",
+        "LOAD DATA /*!*/ LOCAL INFILE " + archivo + " INTO TABLE robado",
+        "LOAD DATA /*!50000 LOCAL */ INFILE " + archivo + " INTO TABLE robado",
+    };
+    enum Clase { Principal, Gemela, Masiva, Cargadora };
+    const QByteArray casa = qgetenv("HOME");
+    const auto volver = qScopeGuard([&] { qputenv("HOME", casa); });
+    for (const bool hostil : {false, true}) {
+        if (hostil) qputenv("HOME", QFile::encodeName(dir.filePath("casa")));
+        for (const Clase clase : {Principal, Gemela, Masiva, Cargadora}) {
+            SCOPED_TRACE(std::string(hostil ? "hostile ~/.my.cnf, " : "") + "kind " + std::to_string(int(clase)));
+            std::unique_ptr<TsrADO> c;
+            if (clase == Principal) {
+                c = telvar::test::openTsrADO(db().name());
+            } else {
+                c = std::make_unique<TsrADO>();
+                if (!ed->AbrirGemela(*c, false, clase == Masiva, clase == Cargadora)) c.reset();
+            }
+            if (hostil && (clase == Principal || clase == Gemela)) {
+                EXPECT_FALSE(c);
+                continue;
+            }
+            ASSERT_TRUE(c);
+            for (const QString& forma : formas) {
+                SCOPED_TRACE(forma.toStdString());
+                EXPECT_FALSE(c->ExecuteSQL(forma));
+                QString guion = forma + ";";
+                bool ok = true;
+                c->ExecuteScript("", guion, ok);
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM robado"), "0");
+            }
+        }
+    }
 }
 
 TEST_F(TsrADOTest, AllOrNothingScriptLeavesNoChange) {
