@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QHash>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "CompanyDbSuite.h"
@@ -13,6 +15,7 @@
 #include "DocumentoMostrador.h"
 #include "MoldesVista.h"
 #include "OpenTsrADO.h"
+#include "RawOdbc.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrFuente.h"
@@ -360,6 +363,84 @@ TEST_F(MostradorDbTest, ACommitLostWithTheConnectionAnswersWhatTheServerHolds) {
         EXPECT_FALSE(d.AgregarLinea({QStringLiteral("GEN002"), Decimal::fromInt(1), Decimal::fromInt(10), Decimal()}, &detalle));
         EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + d.IdDocumento + "'"), "1");
     }
+}
+
+// Eight workstations create documents and add lines while their COMMITs are cut off by
+// killing their connections, some after the COMMIT got there and some before. Every "created"
+// answer is one document of the cashier who got it, no document exists that was not answered
+// "created", and each document's lines are its own cashier's, as many as were answered saved.
+TEST_F(MostradorDbTest, KilledCommitsOnEightWorkstationsKeepEachDocumentOneCashiers) {
+    constexpr int kPuestos = 8, kDocumentos = 12, kLineas = 2;
+    const QString base = db().name();
+    struct Puesto {
+        QStringList creados;            // ids answered "created"
+        QHash<QString, int> lineas;     // lines answered saved, by document
+        int muertes = 0, otras = 0;     // kills; answers other than created or not created
+    };
+    std::vector<Puesto> puestos(kPuestos);
+    std::vector<std::thread> hilos;
+    for (int p = 0; p < kPuestos; ++p) {
+        hilos.emplace_back([&, p] {
+            Puesto& yo = puestos[std::size_t(p)];
+            const QString cajero = QStringLiteral("CAJA%1").arg(p + 1);
+            auto ed = test::openTsrADO(base);
+            if (!ed) return;
+            test::RawOdbc verdugo(test::connectionString(base));
+            std::mt19937 azar(unsigned(81 + p));
+            QObject::connect(ed.get(), &dbaccess::TsrADO::Confirmando, [&] {
+                const unsigned tiro = azar() % 6;
+                if (tiro >= 2) return;
+                // Half the cut COMMITs got to the server first.
+                if (tiro == 0) ed->CN()->Execute(QStringLiteral("COMMIT"));
+                verdugo.exec(QStringLiteral("KILL CONNECTION ") + ed->ConectionID());
+                ++yo.muertes;
+            });
+            dbaccess::TsrFuente f;
+            f.ED = ed.get();
+            f.setID(QStringLiteral("CT"));
+            for (int k = 0; k < kDocumentos; ++k) {
+                DocumentoMostrador d(*ed);
+                d.TipoDoc = QStringLiteral("CT");
+                d.IdVendedor = cajero;
+                d.Tablas = Documento().Tablas;
+                const ResultadoNuevoDoc r = d.Crear(Datos(), f);
+                if (r != ResultadoNuevoDoc::Creado) {
+                    if (r != ResultadoNuevoDoc::SinCommit) ++yo.otras;
+                    continue;
+                }
+                yo.creados << d.IdDocumento;
+                // The quantity names the cashier in each line.
+                for (int l = 0; l < kLineas; ++l)
+                    if (d.AgregarLinea({QStringLiteral("GEN001"), Decimal::fromInt(p + 1), Decimal::fromInt(10), Decimal()}))
+                        ++yo.lineas[d.IdDocumento];
+            }
+        });
+    }
+    for (auto& h : hilos) h.join();
+
+    int muertes = 0, creados = 0;
+    for (int p = 0; p < kPuestos; ++p) {
+        const Puesto& yo = puestos[std::size_t(p)];
+        const QString cajero = QStringLiteral("CAJA%1").arg(p + 1);
+        SCOPED_TRACE(cajero.toStdString());
+        muertes += yo.muertes;
+        creados += int(yo.creados.size());
+        EXPECT_EQ(yo.otras, 0);
+        EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida WHERE Vendedor = '" + cajero + "'"), QString::number(yo.creados.size()));
+        for (const QString& id : yo.creados) {
+            EXPECT_EQ(Dato("SELECT Vendedor FROM documentossalida WHERE IdDocSal = '" + id + "'"), cajero) << id.toStdString();
+            EXPECT_EQ(Dato("SELECT CONCAT(COUNT(*), '/', COALESCE(MIN(Cant), 0) + 0e0, '/', COALESCE(MAX(Cant), 0) + 0e0) FROM itemssalidas "
+                           "WHERE DocRelacionado = '" + id + "'"),
+                      yo.lineas.value(id) ? QStringLiteral("%1/%2/%2").arg(yo.lineas.value(id)).arg(p + 1) : QStringLiteral("0/0/0"))
+                << id.toStdString();
+        }
+    }
+    EXPECT_GT(muertes, kPuestos * kDocumentos / 4);
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM documentossalida"), QString::number(creados));
+    // No line under a document that was never created.
+    EXPECT_EQ(Dato("SELECT COUNT(*) FROM itemssalidas i LEFT JOIN documentossalida d ON d.IdDocSal = i.DocRelacionado "
+                   "WHERE d.IdDocSal IS NULL"),
+              "0");
 }
 
 TEST_F(MostradorDbTest, ReopenListOneRowPerDocumentWithCustomerName) {
