@@ -4,17 +4,21 @@
 #include "ExecuteUtf8.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 #include <string>
 
 #include "Fetch.h"
 #include "RowFile.h"
 #include "OdbcSupport.h"
 #include "Params.h"
+#include "ReadOnlyOpen.h"
 #include "Recordset.h"
 #include "SqlLexer.h"
 #include "SqlStatementCheck.h"
@@ -125,6 +129,63 @@ bool changesShape(QStringView firstWord) {
     for (const char* k : {"ALTER", "CREATE", "DROP", "RENAME", "USE"})
         if (firstWord.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+// The statement's code in lower case, with its quoted text, names and comments blanked.
+QString codeOf(QStringView sql) {
+    QString out;
+    out.reserve(sql.size());
+    for (const SqlToken& t : sqlTokens(sql)) {
+        if (t.region == SqlRegion::Code) out += sql.mid(t.start, t.length).toString().toLower();
+        else out += u' ';
+    }
+    return out;
+}
+
+bool anyWord(const QString& code, const QRegularExpression& words) { return words.match(code).hasMatch(); }
+
+// What a statement leaves in its session that a second session of the account lacks: a
+// transaction, a temporary table, a lock, another database, a procedure's doings. A SET of the
+// session's settings is repeated on the second session; user variables need not be, as no
+// query that names one goes there.
+enum class SessionMark { None, Setting, Own };
+
+SessionMark sessionMark(const QString& sql) {
+    const QStringView w = firstWord(sql);
+    const auto is = [&](const char* k) { return w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+    if (is("INSERT") || is("UPDATE") || is("DELETE") || is("REPLACE")) return SessionMark::None;
+    // A query holds nothing after it but a lock it takes by name.
+    if (is("SELECT") && !sql.contains(QLatin1String("get_lock"), Qt::CaseInsensitive)) return SessionMark::None;
+    const QString code = codeOf(sql);
+    if (is("SET")) {
+        static const QRegularExpression own(
+            QStringLiteral("\\b(autocommit|names|character|transaction|password|role|statement)\\b"));
+        if (anyWord(code, own)) return SessionMark::Own;
+        static const QRegularExpression userOnly(QStringLiteral("^\\s*set\\s+@[^@]"));
+        return userOnly.match(code).hasMatch() ? SessionMark::None : SessionMark::Setting;
+    }
+    static const QRegularExpression held(QStringLiteral("\\b(temporary|get_lock)\\b"));
+    if (anyWord(code, held)) return SessionMark::Own;
+    for (const char* k : {"SELECT", "SHOW", "DESCRIBE", "DESC", "EXPLAIN", "ALTER", "CREATE", "DROP", "RENAME",
+                          "TRUNCATE", "GRANT", "REVOKE", "ANALYZE", "OPTIMIZE", "CHECK", "CHECKSUM", "COMMIT", "ROLLBACK"})
+        if (is(k)) return SessionMark::None;
+    // USE, LOCK, START, BEGIN, CALL, PREPARE, HANDLER, FLUSH and anything not known.
+    return SessionMark::Own;
+}
+
+// A query another session of the account answers alike: one SELECT that reads no session value
+// (its variables, its last id or row count, its id, its database, its locks) and takes no lock.
+bool sessionFreeQuery(const QString& sql) {
+    if (firstWord(sql).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
+    const QString code = codeOf(sql);
+    if (code.contains(u'@')) return false;
+    static const QRegularExpression session(QStringLiteral(
+        "\\b(into|update|lock|share|last_insert_id|found_rows|row_count|connection_id|get_lock|release_lock|"
+        "release_all_locks|is_used_lock|is_free_lock|sql_calc_found_rows|database|schema|lastval|setval|"
+        "nextval|master_pos_wait|master_gtid_wait)\\b"));
+    if (anyWord(code, session)) return false;
+    const qsizetype end = code.indexOf(u';');
+    return end < 0 || code.mid(end).trimmed().remove(u';').trimmed().isEmpty();
 }
 
 // True when `sql` is kept prepared (a read when `rows`) and its text neither loads a local file nor
@@ -267,6 +328,106 @@ void ParamBinder::bind(SQLHSTMT h, const QList<ParamValue>& params) {
     }
 }
 
+namespace {
+
+thread_local int readOnlyOpens = 0;
+
+// The second session a driver connection's read-only opens stream on, and what it needs to
+// follow the connection's own session. Kept beside the connection, by its address, from its
+// Open to its Close.
+struct Twin {
+    QString user, password;   // as Open was given them
+    std::unique_ptr<StreamLink> link;
+    QStringList settings;     // the session's SET statements, repeated on the twin
+    qsizetype applied = 0;
+    bool allowed = true;      // false once the session holds state of its own
+    bool refused = false;     // the twin could not open: reads stay on the driver
+};
+
+std::mutex twinsMutex;
+std::unordered_map<const void*, std::unique_ptr<Twin>>& twins() {
+    static std::unordered_map<const void*, std::unique_ptr<Twin>> t;
+    return t;
+}
+
+// The connection's twin; null when it has none. Only the connection's own thread uses it.
+Twin* twinOf(const void* cn) {
+    std::lock_guard lock(twinsMutex);
+    const auto it = twins().find(cn);
+    return it == twins().end() ? nullptr : it->second.get();
+}
+
+void setTwin(const void* cn, std::unique_ptr<Twin> t) {
+    std::unique_ptr<Twin> old;
+    std::lock_guard lock(twinsMutex);
+    if (t) {
+        twins()[cn] = std::move(t);
+    } else if (const auto it = twins().find(cn); it != twins().end()) {
+        old = std::move(it->second);
+        twins().erase(it);
+    }
+}
+
+// Whether the driver's own session still answers (the driver pings the server): a read goes on
+// the twin only then, so that a session lost is found, and reported, as a read always found it.
+bool alive(SQLHDBC dbc) {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_FALSE;
+}
+
+// A read on the twin: its rows, or false for the driver to run it (a failure on the twin is
+// reported in the driver's words, from its own run).
+bool readTwin(Twin& t, const ConnectionString& cs, int timeout, const QString& sql, RecordStore& store) {
+    if (!t.link) {
+        try {
+            t.link = std::make_unique<StreamLink>(cs, t.user, t.password, timeout);
+            long long n = 0;
+            t.link->run(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(Connection::SessionSqlMode)).toUtf8(), &n);
+            t.applied = 0;
+        } catch (const AdoError&) {
+            // An account limited in its connections, say: the session reads on.
+            t.link.reset();
+            t.refused = true;
+            return false;
+        }
+    }
+    try {
+        long long n = 0;
+        for (; t.applied < t.settings.size(); ++t.applied) {
+            try {
+                t.link->run(t.settings[t.applied].toUtf8(), &n);
+            } catch (const AdoError&) {
+                // A setting the second session cannot take: the reads stay on the driver.
+                t.allowed = false;
+                t.link.reset();
+                return false;
+            }
+        }
+        if (!t.link->run(sql.toUtf8(), &n)) return false;
+        // FLOAT's text has six digits: such a result is read on the driver, exactly.
+        if (!t.link->readsExactly()) {
+            t.link->dropRows();
+            return false;
+        }
+        t.link->readRows(store, 0, [] {});
+        ++store.generation;
+        return true;
+    } catch (const AdoError& e) {
+        if (e.connectionLost()) t.link.reset();
+        const bool afterFirst = store.readOnAfterFirstBlock;
+        store = RecordStore();
+        store.readOnAfterFirstBlock = afterFirst;
+        return false;
+    }
+}
+
+}  // namespace
+
+ReadOnlyOpen::ReadOnlyOpen() { ++readOnlyOpens; }
+ReadOnlyOpen::~ReadOnlyOpen() { --readOnlyOpens; }
+bool ReadOnlyOpen::active() { return readOnlyOpens > 0; }
+
 std::shared_ptr<Connection> Connection::create() { return std::shared_ptr<Connection>(new Connection()); }
 
 Connection::Connection() = default;
@@ -360,6 +521,14 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
         Close();
         throw;
     }
+    // The server's rows come whole through the driver; read-only opens stream on a second
+    // session of the account, opened at the first of them.
+    if (serverTransactions_ && StreamLink::carries(cs_)) {
+        auto t = std::make_unique<Twin>();
+        t->user = user;
+        t->password = password;
+        setTwin(this, std::move(t));
+    }
 }
 
 void Connection::setupSession() {
@@ -420,6 +589,7 @@ void Connection::Close() {
     }
     if (!dbc_) return;
     RowsInFlight::finishAll(this);
+    setTwin(this, nullptr);
     freePrepared();
     direct_.reset();
     keys_.clear();
@@ -583,6 +753,27 @@ void Connection::endDirect(bool keep) {
 void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params) {
     requireOpen();
     errors_.clear();
+    bool noted = false;
+    // A read-only open streams on the twin while this session holds nothing of its own.
+    if (ReadOnlyOpen::active() && dbc_ && transactionLevel_ == 0 && params.isEmpty()) {
+        Twin* t = twinOf(this);
+        if (t && t->allowed && !t->refused && sessionFreeQuery(sql)) {
+            if (!alive(dbcOf(dbc_))) {
+                // The driver closes a session its ping found gone: the loss is told as a read
+                // on it would have told it.
+                ErrorItem e;
+                e.nativeError = 2006;
+                e.sqlState = QStringLiteral("08S01");
+                e.description = QStringLiteral("Se perdió la conexión con el servidor.");
+                errors_ = {e};
+                lost_ = true;
+                throw AdoError(adErrConnectionLost, e.description, errors_);
+            }
+            noteStatement(sql);
+            noted = true;
+            if (readTwin(*t, cs_, connectionTimeout_, sql, store)) return;
+        }
+    }
     if (link_) {
         if (!params.isEmpty()) requireDriver();
         noteStatement(sql);
@@ -599,7 +790,7 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
     if (commandTimeout_ > 0)
         SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
     prepareForFetch(h);
-    noteStatement(sql);
+    if (!noted) noteStatement(sql);
     QByteArray q = sql.toUtf8();
     ParamBinder binder;
     SQLRETURN rc;
@@ -875,6 +1066,23 @@ void Connection::refuseLocalFile(const QString& sql) {
 void Connection::noteStatement(const QString& sql) {
     refuseLocalFile(sql);
     observe(*this, sql);
+    if (dbc_) {
+        Twin* t = twinOf(this);
+        if (t && t->allowed) {
+            switch (sessionMark(sql)) {
+            case SessionMark::None: break;
+            case SessionMark::Setting:
+                // A handful is what sessions set; past that the reads stay here.
+                if (t->settings.size() < 32) t->settings.append(sql);
+                else t->allowed = false;
+                break;
+            case SessionMark::Own:
+                t->allowed = false;
+                t->link.reset();
+                break;
+            }
+        }
+    }
     const auto lectura = [](const std::unique_ptr<Prepared>& p) { return p->rows; };
     if (keys_.isEmpty() && std::none_of(prepared_.cbegin(), prepared_.cend(), lectura)) return;
     if (changesShape(firstWord(sql))) {

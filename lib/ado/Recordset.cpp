@@ -1,5 +1,9 @@
 #include "Recordset.h"
 
+#include <optional>
+
+#include "ReadOnlyOpen.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -133,7 +137,12 @@ void Recordset::openFromSource(const QString& source, int options) {
     auto store = std::make_shared<RecordStore>();
     // A large result is walked while its rest is still being read.
     store->readOnAfterFirstBlock = maxRecords_ <= 0;
-    conn_->fetchQuery(sql, *store);
+    {
+        // Rows only read may come over a second session of the account.
+        std::optional<ReadOnlyOpen> soloLectura;
+        if (lockType_ == adLockReadOnly && maxRecords_ <= 0) soloLectura.emplace();
+        conn_->fetchQuery(sql, *store);
+    }
     if (maxRecords_ > 0 && store->records.size() > std::size_t(maxRecords_)) store->records.resize(std::size_t(maxRecords_));
     store_ = store;
     // The view of the rows before means nothing here; the rest of the rows may be read into an

@@ -330,6 +330,14 @@ bool StreamLink::run(const QByteArray& sql, long long* affected) {
     return true;
 }
 
+bool StreamLink::readsExactly() const {
+    if (!st_->res) return true;
+    const MYSQL_FIELD* f = mysql_fetch_fields(st_->res);
+    for (unsigned c = 0; c < mysql_num_fields(st_->res); ++c)
+        if (f[c].type == MYSQL_TYPE_FLOAT) return false;
+    return true;
+}
+
 void StreamLink::dropRows() {
     // Freeing an unread result reads its rows off the socket first.
     if (st_->res) mysql_free_result(std::exchange(st_->res, nullptr));

@@ -38,6 +38,9 @@ public:
     // The same for a statement whose rows are wanted: a result with FLOAT columns is read in
     // the server's binary form, as their text has six digits only (it costs a preparation).
     bool runQuery(const QByteArray& sql, long long* affected);
+    // Whether the rows of the statement just run read exactly as text (no FLOAT column): what
+    // run gives without the preparation runQuery pays for.
+    bool readsExactly() const;
     // Reads the rows of the statement just run into `store` (its fields described when it has
     // none), calling `each` after every `blockRows` rows and after the last; `each` may empty
     // the store's rows. A failure drops the rest of the result.

@@ -368,6 +368,52 @@ TEST_F(ConnectionTest, OneObjectIsOnePhysicalConnection) {
     EXPECT_TRUE(b->scalar(QStringLiteral("SELECT @marca")).isNull());
 }
 
+// Read-only opens stream on a second session of the account while this one holds nothing of its
+// own; where it does (a transaction, a temporary table) they read this session's rows, and its
+// settings are the second session's too.
+TEST_F(ConnectionTest, ReadOnlyOpensStreamWhereTheSessionAllows) {
+    db().raw().exec(QStringLiteral("CREATE TABLE gemela (id INT PRIMARY KEY, t VARCHAR(10))"));
+    db().raw().exec(QStringLiteral("INSERT INTO gemela VALUES (1, 'uno'), (2, 'dos')"));
+    const auto sessions = [&] {
+        return db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = ") +
+                                 sqlLiteral(db().name())).toInt();
+    };
+    const auto count = [](const ConnectionPtr& cn) {
+        return openRs(cn, QStringLiteral("SELECT COUNT(*) FROM gemela"))->Fields()[0].Value().cLng();
+    };
+    const int before = sessions();
+    auto cn = openConnection(db().connectionString());
+    EXPECT_EQ(sessions(), before + 1);
+    cn->Execute(QStringLiteral("SET SESSION div_precision_increment = 9"));
+    auto rs = openRs(cn, QStringLiteral("SELECT CAST(1/3 AS CHAR) AS q, t FROM gemela ORDER BY id"));
+    EXPECT_EQ(rs->Fields()[0].Value().toText(), QStringLiteral("0.333333333"));
+    EXPECT_EQ(rs->Fields()[1].Value().toText(), QStringLiteral("uno"));
+    EXPECT_EQ(sessions(), before + 2);
+    // A failed read reports this session's error.
+    EXPECT_EQ(errorNumber([&] { openRs(cn, QStringLiteral("SELECT * FROM no_existe")); }), adErrProviderFailed);
+    EXPECT_EQ(cn->Errors().value(0).nativeError, 1146);
+
+    cn->BeginTrans();
+    cn->Execute(QStringLiteral("INSERT INTO gemela VALUES (3, 'tres')"));
+    EXPECT_EQ(count(cn), 3);
+    cn->RollbackTrans();
+    EXPECT_EQ(count(cn), 2);
+
+    // A temporary table of the session hides the table of that name from it alone.
+    cn->Execute(QStringLiteral("CREATE TEMPORARY TABLE gemela (id INT)"));
+    EXPECT_EQ(count(cn), 0);
+    cn->Execute(QStringLiteral("DROP TEMPORARY TABLE gemela"));
+    EXPECT_EQ(count(cn), 2);
+
+    // A session lost is found by the next read, wherever that read would go.
+    auto otra = openConnection(db().connectionString());
+    EXPECT_EQ(count(otra), 2);
+    db().raw().exec(QStringLiteral("KILL ") + otra->scalar(QStringLiteral("SELECT CONNECTION_ID()")));
+    EXPECT_NE(errorNumber([&] { count(otra); }), 0);
+    EXPECT_TRUE(otra->connectionLost());
+    db().raw().exec(QStringLiteral("DROP TABLE gemela"));
+}
+
 TEST_F(ConnectionTest, KeptQueriesReadWithEachValueAndFollowTheDatabase) {
     auto cn = openConnection(db().connectionString());
     cn->Execute(QStringLiteral("CREATE TABLE kp (id VARCHAR(10) PRIMARY KEY, n INT)"));
