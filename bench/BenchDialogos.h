@@ -142,11 +142,12 @@ inline QString LineasGuardadas(dbaccess::TsrADO& db, const char* tabla, const QS
 
 // `rondas` alternated pairs of the program's side and the client's side (the order switched each
 // pair), `antes` run before each side (outside the time), `huella`, when given, after each: what
-// every side left must match; prints both medians, the median ratio with the pairs' lowest and
+// every side left must match; `filas`, when given, the rows the program read in its round, which
+// must be the rows the client's statements printed; prints both medians, the median ratio with the pairs' lowest and
 // highest, the target (a lookup's unless `objetivo` says otherwise) and the load.
 inline void Medir(const char* que, int rondas, const std::function<void()>& programa, const QString& base, const QString& sql,
                   const std::function<void()>& antes = {}, double objetivo = kObjetivoConsulta,
-                  const std::function<QString()>& huella = {}) {
+                  const std::function<QString()>& huella = {}, const std::function<long long()>& filas = {}) {
     // TELVAR_BENCH_ONLY=text runs only the measures whose name holds it (one measure under a profiler).
     if (const char* solo = std::getenv("TELVAR_BENCH_ONLY"); solo && !QString::fromLatin1(que).contains(QLatin1String(solo))) return;
     // TELVAR_BENCH_PAIRS=n takes more pairs: a save's pairs spread widely, and five leave its
@@ -160,6 +161,15 @@ inline void Medir(const char* que, int rondas, const std::function<void()>& prog
             std::exit(1);
         }
     };
+    long long filasCliente = -1;
+    const auto mismasFilas = [&](const char* lado, long long n) {
+        if (!filas) return;
+        if (filasCliente >= 0 && n != filasCliente) {
+            std::fprintf(stderr, "%s: the %s read %lld rows, the other side %lld\n", que, lado, n, filasCliente);
+            std::exit(1);
+        }
+        filasCliente = n;
+    };
     double cpu = 0;
     for (int i = 0; i < std::max(minimo, rondas); ++i) {
         double p = 0, c = 0;
@@ -171,11 +181,14 @@ inline void Medir(const char* que, int rondas, const std::function<void()>& prog
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
             cpu += (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
             comprobar("program");
+            if (filas) mismasFilas("program", filas());
         };
         const auto cliente = [&] {
             if (antes) antes();
-            c = Cliente(base, sql);
+            long long n = 0;
+            c = Cliente(base, sql, &n);
             comprobar("client");
+            mismasFilas("client", n);
         };
         if (i % 2 == 0) nuestro(), cliente();
         else cliente(), nuestro();
@@ -188,17 +201,22 @@ inline void Medir(const char* que, int rondas, const std::function<void()>& prog
 }
 
 // 200 lookups of a dialog (EstaEnLista) against their statements in the client.
+// `unaFila`: the client's statements are the lookups alone, a row each, so both sides read as
+// many rows as codes were found.
 template <class D>
 void Busquedas(const char* que, D& d, int rondas, const QString& base, const std::function<QString(int)>& codigo,
-               const std::function<QString(int)>& sentencias) {
+               const std::function<QString(int)>& sentencias, bool unaFila = false) {
     QString sql;
     for (int i = 0; i < kVueltas; ++i) sql += sentencias(i);
+    long long halladas = 0;
     Medir(que, rondas, [&] {
+        halladas = 0;
         for (int i = 0; i < kVueltas; ++i) {
             QString cod = codigo(i);
             if (!d.EstaEnLista(cod)) Fallo(que, cod);
+            ++halladas;
         }
-    }, base, sql);
+    }, base, sql, {}, kObjetivoConsulta, {}, unaFila ? std::function<long long()>([&] { return halladas; }) : nullptr);
 }
 
 }  // namespace telvar::bench

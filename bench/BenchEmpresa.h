@@ -101,11 +101,12 @@ inline void SinDisparadores(dbaccess::TsrADO& ed, const QStringList& nombres, co
 }
 
 // Seconds to open `sql` on `ed` and read every cell as text, as a search list fills its grid;
-// ends the program when it opens nothing or reads no text.
-inline double LeerTodo(dbaccess::TsrADO& ed, const QString& sql) {
+// ends the program when it opens nothing or reads no text. `filas` gets the rows read.
+inline double LeerTodo(dbaccess::TsrADO& ed, const QString& sql, long long* filas = nullptr) {
     return Tiempo([&] {
         auto rs = ed.OpenRS(sql);
         if (!rs) std::exit(2);
+        if (filas) *filas = rs->RecordCount();
         qsizetype largo = 0;
         const int columnas = rs->Fields().Count();
         for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext())

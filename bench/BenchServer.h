@@ -112,11 +112,13 @@ inline Consumo TiempoYCpu(const std::function<void()>& f) {
 }
 
 // Reads the client's output until `marca` ends what came, keeping only its tail; false when the
-// client ended first.
-inline bool HastaMarca(QProcess& p, const QByteArray& marca) {
+// client ended first. `lineas` counts the lines read (the mark's own among them).
+inline bool HastaMarca(QProcess& p, const QByteArray& marca, long long* lineas = nullptr) {
     QByteArray cola;
     for (;;) {
-        cola += p.readAllStandardOutput();
+        const QByteArray llegado = p.readAllStandardOutput();
+        if (lineas) *lineas += llegado.count('\n');
+        cola += llegado;
         if (cola.endsWith(marca)) return true;
         if (cola.size() > 4096) cola = cola.right(marca.size());
         if (p.state() == QProcess::NotRunning && p.bytesAvailable() == 0) return false;
@@ -127,8 +129,8 @@ inline bool HastaMarca(QProcess& p, const QByteArray& marca) {
 // Seconds the mariadb client takes to run `sql` (statements ended by ";") in one session on
 // `base`, its output read and dropped; ends the program when the client fails. The clock starts
 // once the client has started and answered on its connection, and stops at its answer to a last
-// statement, as ours run on an open connection.
-inline double Cliente(const QString& base, const QString& sql) {
+// statement, as ours run on an open connection. `filas` gets the rows its statements printed.
+inline double Cliente(const QString& base, const QString& sql, long long* filas = nullptr) {
     QProcess p;
     // -n: each answer leaves the client as it comes, not when its output buffer fills.
     p.start(QStringLiteral("mariadb"), ArgsCliente() << QStringLiteral("-B") << QStringLiteral("-N") << QStringLiteral("-n") << base);
@@ -142,7 +144,9 @@ inline double Cliente(const QString& base, const QString& sql) {
         const QString texto = sql.trimmed();
         p.write(texto.toUtf8());
         p.write(texto.endsWith(u';') ? "\nSELECT 'telvar-fin';\n" : ";\nSELECT 'telvar-fin';\n");
-        ok = HastaMarca(p, fin);
+        long long lineas = 0;
+        ok = HastaMarca(p, fin, &lineas);
+        if (filas) *filas = lineas - 1;
     }
     const double s = t.nsecsElapsed() / 1e9;
     p.closeWriteChannel();

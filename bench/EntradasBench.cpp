@@ -112,7 +112,9 @@ int main(int argc, char** argv) {
                                       {"OcultarAgotados", Variant(0)},
                                       {"MesACT", Variant(Sesion().mesACT)}},
                                      *db);
-        Medir("F11 search \"TORNILLO ACERO\"", kRondas, [&] { LeerTodo(*db, sql); }, kBase, sql + ";");
+        long long filas = 0;
+        Medir("F11 search \"TORNILLO ACERO\"", kRondas, [&] { LeerTodo(*db, sql, &filas); }, kBase, sql + ";", {},
+              kObjetivoConsulta, {}, [&] { return filas; });
     }
     // 500 purchase lines saved on one document: the line counter, the line, the document total.
     {

@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
         return SqlVista(QStringLiteral("03ExistenciasPtosVentas"), {{"CODIGO", Variant(c)}, {"MesACT", Variant(mes)}}, *db) + ";\n";
     };
     const auto busqueda = [&](const char* que, const QString& sql) {
-        Medir(que, kRondas, [&] { LeerTodo(*db, sql); }, kBase, sql + ";");
+        long long filas = 0;
+        Medir(que, kRondas, [&] { LeerTodo(*db, sql, &filas); }, kBase, sql + ";", {}, kObjetivoConsulta, {},
+              [&] { return filas; });
     };
     const QString palabras = QStringLiteral("WHERE (nombreprod LIKE '%TORNILLO%') AND (nombreprod LIKE '%ACERO%')");
 
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
                             {{"CODIGO", Variant(c)}, {"TC", Variant(1)}, {"PtoACT", Variant(1)}, {"MesACT", Variant(mes)}}, *db) +
                    ";\n";
         };
-        Busquedas<FrmItemsTS>("TS EstaEnLista (200)", *d, kRondas, kBase, Codigo, [&](int i) { return producto(Codigo(i)); });
+        Busquedas<FrmItemsTS>("TS EstaEnLista (200)", *d, kRondas, kBase, Codigo, [&](int i) { return producto(Codigo(i)); }, true);
         QString sql;
         for (int i = 0; i < kVueltas; ++i) sql += existencias(Codigo(i));
         Medir("TS MostrarExistencias (200)", kRondas, [&] {
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
         Busquedas<FrmItemsMI>(imp ? "IMP EstaEnLista (200)" : "MI EstaEnLista (200)", *d, kRondas, kBase, Codigo,
                               [](int i) {
                                   return ado::sqlLowerCode(FrmItemsMI::SentenciaArticulo()).replace(u'?', ado::sqlLiteral(Codigo(i))) + ";\n";
-                              });
+                              }, true);
         busqueda(imp ? "IMP F11 search \"TORNILLO ACERO\"" : "MI F11 search \"TORNILLO ACERO\"",
                  ado::sqlLowerCode(FrmItemsMI::SentenciaBusqueda(QStringLiteral("TORNILLO ACERO"), false)));
         Guardados(imp ? "IMP GuardarItem, 500 lines" : "MI GuardarItem, 500 lines", doc, *d, "itemsentradas", [&](int i) {
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
             return SqlVista(QStringLiteral("03ListaPedCltCodigo"), {{"CODIGO", Variant(c)}, {"TC", Variant(1)}}, *db) + ";\n";
         };
         d->cmdBD_Click(4);
-        Busquedas<FrmItemsPC>("PC EstaEnLista (200)", *d, kRondas, kBase, Codigo, [&](int i) { return producto(Codigo(i)); });
+        Busquedas<FrmItemsPC>("PC EstaEnLista (200)", *d, kRondas, kBase, Codigo, [&](int i) { return producto(Codigo(i)); }, true);
         d->cmdBD_Click(6);
         busqueda("PC F11 search \"TORNILLO ACERO\"",
                  SqlVista(QStringLiteral("03ListaPedClt"), {{"ClausulaCW", Variant(palabras)}, {"TC", Variant(1)}, {"MesACT", Variant(mes)}},
