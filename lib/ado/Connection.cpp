@@ -758,6 +758,9 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
     if (ReadOnlyOpen::active() && dbc_ && transactionLevel_ == 0 && params.isEmpty()) {
         Twin* t = twinOf(this);
         if (t && t->allowed && !t->refused && sessionFreeQuery(sql)) {
+            // Noted first: whatever befalls the session as the statement goes is found below.
+            noteStatement(sql);
+            noted = true;
             if (!alive(dbcOf(dbc_))) {
                 // The driver closes a session its ping found gone: the loss is told as a read
                 // on it would have told it.
@@ -769,8 +772,6 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
                 lost_ = true;
                 throw AdoError(adErrConnectionLost, e.description, errors_);
             }
-            noteStatement(sql);
-            noted = true;
             if (readTwin(*t, cs_, connectionTimeout_, sql, store)) return;
         }
     }
