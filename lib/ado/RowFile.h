@@ -14,7 +14,8 @@
 namespace telvar::ado {
 
 // While one lives on a thread, the row files written on that thread take their names without
-// waiting for the disk: for pieces that are joined into a file of their own and then removed.
+// waiting for the disk: for pieces that are joined into a file of their own and then removed, or
+// files their writer has synced afterwards.
 class ScratchRowFiles {
 public:
     ScratchRowFiles();

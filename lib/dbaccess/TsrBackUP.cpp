@@ -86,6 +86,18 @@ QString PrimerError(const std::exception& e) {
 
 QString Clave(const QString& clave) { return clave.leftJustified(17, u' ') + QStringLiteral("= "); }
 
+// The statement that lists the objects of one kind of a backup.
+QString ListaDe(const QString& tipo, const QString& db) {
+    if (tipo == QStringLiteral("TABLE"))
+        return QStringLiteral("SHOW TABLE STATUS FROM ") + TsrADO::Nombre(db) + QStringLiteral(" WHERE Engine IN ('InnoDB', 'MyISAM');");
+    if (tipo == QStringLiteral("TABLETEMP") || tipo == QStringLiteral("VIEW"))
+        return QStringLiteral("SHOW TABLE STATUS FROM ") + TsrADO::Nombre(db) + QStringLiteral(" WHERE ISNULL(Engine);");
+    if (tipo == QStringLiteral("FUNCTION") || tipo == QStringLiteral("PROCEDURE"))
+        return QStringLiteral("SELECT * FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ") + TsrADO::Literal(db) +
+               QStringLiteral(" AND ROUTINE_TYPE = '") + tipo + QStringLiteral("';");
+    return QStringLiteral("SHOW TRIGGERS;");
+}
+
 // Whether a column of SHOW COLUMNS's `tipo` takes a loaded line's field of `k` as it takes the
 // INSERT's literal. Texts, dates and times are quoted literals there, which the server stores as
 // it stores a line's field, whatever the column; numbers and bytes (bare numbers, 0x literals)
@@ -270,6 +282,62 @@ private:
     bool fin_ = false;
 };
 
+// Syncs files to the disk on a thread of its own, in the order given, so that whoever wrote one
+// goes on at once; Terminar waits for the last, then syncs their folder.
+class Sincronizador {
+public:
+    explicit Sincronizador(QString carpeta) : carpeta_(std::move(carpeta)), hilo_([this] { Correr(); }) {}
+    ~Sincronizador() { Terminar(); }
+    void Agregar(int clave, const QString& ruta) {
+        {
+            std::lock_guard l(m_);
+            cola_.push_back({clave, QFile::encodeName(ruta)});
+        }
+        cv_.notify_one();
+    }
+    // The keys of the files that could not be synced.
+    std::vector<int> Terminar() {
+        {
+            std::lock_guard l(m_);
+            fin_ = true;
+        }
+        cv_.notify_one();
+        if (hilo_.joinable()) {
+            hilo_.join();
+            const int d = ::open(QFile::encodeName(carpeta_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (d >= 0) {
+                ::fsync(d);
+                ::close(d);
+            }
+        }
+        return fallidos_;
+    }
+
+private:
+    void Correr() {
+        for (;;) {
+            std::pair<int, QByteArray> a;
+            {
+                std::unique_lock l(m_);
+                cv_.wait(l, [&] { return fin_ || !cola_.empty(); });
+                if (cola_.empty()) return;
+                a = std::move(cola_.front());
+                cola_.pop_front();
+            }
+            const int fd = ::open(a.second.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fdatasync(fd) != 0) fallidos_.push_back(a.first);
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    const QString carpeta_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::pair<int, QByteArray>> cola_;
+    bool fin_ = false;
+    std::vector<int> fallidos_;  // the thread's until it is joined
+    std::thread hilo_;
+};
+
 // Loads the rows as lines in one LOAD DATA through a pipe, in one transaction: the server reads
 // such lines for about two thirds of the CPU that multi-row INSERTs of the same rows cost it, and
 // only the first statement into an empty table takes its bulk path (a table sent as five
@@ -358,6 +426,7 @@ bool CargarFilas(const ado::ConnectionPtr& cn, const QString& tabla, const QStri
 
 TsrBackUP::TsrBackUP(QObject* parent) : QObject(parent) {}
 TsrBackUP::~TsrBackUP() {
+    EsperarDefiniciones();
     CerrarDatos();
     delete log_;
 }
@@ -380,6 +449,8 @@ TsrADO* TsrBackUP::Datos() {
 }
 
 void TsrBackUP::CerrarDatos() {
+    EsperarDefiniciones();
+    adelantadas_.reset();
     creadoras_ = Juego();
     cargadoras_ = Juego();
     if (datos_) datos_->CerrarCN();
@@ -554,26 +625,19 @@ bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
     const QString db = ED->BaseDatosActiva();
 
     TipoObjeto t{TipoObj, "", "", ""};
-    QString lista;
+    const QString lista = ListaDe(TipoObj, db);
     if (TipoObj == QStringLiteral("TABLE")) {
         t = {TipoObj, "TABLAS", "# No se pudo obtener la estructura de la Tabla: ", "No se pudo obtener informacion de Tablas"};
-        lista = QStringLiteral("SHOW TABLE STATUS FROM ") + TsrADO::Nombre(db) +
-                QStringLiteral(" WHERE Engine IN ('InnoDB', 'MyISAM');");
     } else if (TipoObj == QStringLiteral("TABLETEMP")) {
         t = {TipoObj, "TABLAS TEMPORALES", "# No se pudo obtener la estructura de la Vista: ",
              "No se pudo obtener informacion de vistas para Crear tablas temporales"};
-        lista = QStringLiteral("SHOW TABLE STATUS FROM ") + TsrADO::Nombre(db) + QStringLiteral(" WHERE ISNULL(Engine);");
     } else if (TipoObj == QStringLiteral("VIEW")) {
         t = {TipoObj, "VISTAS", "# No se pudo obtener la estructura de la Vista: ", "No se pudo obtener informacion de Vistas"};
-        lista = QStringLiteral("SHOW TABLE STATUS FROM ") + TsrADO::Nombre(db) + QStringLiteral(" WHERE ISNULL(Engine);");
     } else if (t.esRutina()) {
         t = {TipoObj, TipoObj == QStringLiteral("FUNCTION") ? "FUNCIONES" : "PROCEDIMIENTOS",
              "# No se pudo obtener la estructura de la Funcion: ", "No se pudo obtener informacion de Procedimientos"};
-        lista = QStringLiteral("SELECT * FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ") + TsrADO::Literal(db) +
-                QStringLiteral(" AND ROUTINE_TYPE = '") + TipoObj + QStringLiteral("';");
     } else {
         t = {TipoObj, "TRIGGERS", "", "No se pudo obtener informacion de Triggers"};
-        lista = QStringLiteral("SHOW TRIGGERS;");
     }
     Encabezado(QString::fromUtf8(t.encabezado));
     ado::RecordsetPtr rs = ListaObjetos(t, lista);
@@ -588,10 +652,15 @@ bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
         Escribir(QStringLiteral("#FILE = IndexBackUPRS") + ext);
         rs->MoveFirst();
     }
-    // The rows of every table first, all from one moment; their progress is the tables'.
+    // The rows of every table first, all from one moment; their progress is the tables'. The
+    // definitions are read meanwhile.
     const bool conFilas = TipoObj == QStringLiteral("TABLE") && IncludeData;
     if (conFilas) {
+        QStringList tablas;
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) tablas << NombreObjeto(*rs, t);
+        AdelantarDefiniciones(tablas);
         RespaldarFilas(*rs);
+        EsperarDefiniciones();
         rs->MoveFirst();
     }
     long long k = 1;
@@ -613,10 +682,72 @@ bool TsrBackUP::BackUpObj(QString& TipoObj, int, bool IncludeData) {
 }
 
 ado::RecordsetPtr TsrBackUP::ListaObjetos(const TipoObjeto& t, const QString& lista) {
-    ado::RecordsetPtr rs = t.tipo == QStringLiteral("TRIGGER") ? ED->ExecuteRS(lista) : ED->OpenRS(lista);
+    ado::RecordsetPtr rs = Definicion(lista, t.tipo == QStringLiteral("TRIGGER"));
     if (rs && rs->State() == ado::adStateOpen) return rs;
     FalloLista(t, lista);
     return nullptr;
+}
+
+struct TsrBackUP::Adelantadas {
+    TsrADO ed;
+    std::thread hilo;
+    QHash<QString, ado::RecordsetPtr> leidas;  // written by the thread until it is joined
+};
+
+void TsrBackUP::AdelantarDefiniciones(const QStringList& tablas) {
+    EsperarDefiniciones();
+    auto a = std::make_unique<Adelantadas>();
+    if (!ED->AbrirGemela(a->ed, false)) return;
+    const QString db = ED->BaseDatosActiva();
+    Adelantadas* p = a.get();
+    // The connection's own statements only: a failure leaves the statement to ED, which
+    // reports it as it always did.
+    p->hilo = std::thread([p, tablas, db] {
+        const ado::ConnectionPtr cn = p->ed.CN();
+        auto leer = [&](const QString& sql) -> ado::RecordsetPtr {
+            try {
+                auto rs = cn->Execute(sql);
+                if (rs) p->leidas.insert(sql, rs);
+                return rs;
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+        };
+        auto nombres = [&](const QString& sql, const char* campo, bool minusculas) {
+            QStringList r;
+            const auto rs = leer(sql);
+            for (; rs && !rs->isEOF(); rs->MoveNext())
+                r << (minusculas ? (*rs)[campo].Value().toText().toLower() : (*rs)[campo].Value().toText());
+            if (rs) rs->MoveFirst();
+            return r;
+        };
+        for (const QString& t : tablas) leer(QStringLiteral("SHOW CREATE TABLE ") + TsrADO::Nombre(t));
+        for (const QString& v : nombres(ListaDe(QStringLiteral("VIEW"), db), "Name", false)) {
+            leer(QStringLiteral("DESCRIBE ") + TsrADO::Nombre(v));
+            leer(QStringLiteral("SHOW CREATE VIEW ") + TsrADO::Nombre(v));
+        }
+        for (const char* tipo : {"FUNCTION", "PROCEDURE"})
+            for (const QString& r : nombres(ListaDe(QString::fromLatin1(tipo), db), "ROUTINE_NAME", true))
+                leer(QStringLiteral("SHOW CREATE ") + QString::fromLatin1(tipo) + u' ' + TsrADO::Nombre(r));
+        leer(ListaDe(QStringLiteral("TRIGGER"), db));
+    });
+    adelantadas_ = std::move(a);
+}
+
+void TsrBackUP::EsperarDefiniciones() {
+    if (adelantadas_ && adelantadas_->hilo.joinable()) {
+        adelantadas_->hilo.join();
+        try {
+            adelantadas_->ed.CerrarCN();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+ado::RecordsetPtr TsrBackUP::Definicion(const QString& sql, bool ejecutar) {
+    if (adelantadas_ && !adelantadas_->hilo.joinable())
+        if (auto rs = adelantadas_->leidas.take(sql)) return rs;
+    return ejecutar ? ED->ExecuteRS(sql) : ED->OpenRS(sql);
 }
 
 void TsrBackUP::FalloLista(const TipoObjeto& t, const QString& lista) {
@@ -664,7 +795,7 @@ TsrBackUP::Resultado TsrBackUP::Advertencia(const QString& pre, const QString& n
 
 TsrBackUP::Resultado TsrBackUP::EscribirTabla(const TipoObjeto& t, const QString& nombre, bool IncludeData) {
     const QString q = TsrADO::Nombre(nombre);
-    auto def = ED->OpenRS(QStringLiteral("SHOW CREATE TABLE ") + q);
+    auto def = Definicion(QStringLiteral("SHOW CREATE TABLE ") + q);
     if (!def && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
     if (!def || def->RecordCount() == 0) {
         Advertencia(QString::fromUtf8(t.prefijo), nombre, CausaLectura(!def));
@@ -818,6 +949,7 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
         }
         u.uniendo = false;
     };
+    Sincronizador sincronizar(Carpeta());
     LecturaParalela lectura(*ED, porLeer);
     lectura.Leer(
         [&](const ParteTabla& p) {
@@ -832,11 +964,12 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
             try {
                 if (QFileInfo::exists(ruta)) QFile::remove(ruta);
                 const TablaPorLeer& t = porLeer[std::size_t(p.tabla)];
-                // A range's file lives until the join: only the joined file waits for the disk.
-                std::optional<ado::ScratchRowFiles> borrador;
-                if (p.partes > 1) borrador.emplace();
+                // A range's file lives until the join: only the joined file waits for the disk. A
+                // table's own file takes its name at once and is synced beside the reading.
+                ado::ScratchRowFiles borrador;
                 if (t.clave.isEmpty()) cn.SaveQuery(p.Consulta(t), ruta, formato, p.Consulta(t, true));
                 else cn.SaveQuery(p.PorPiezas(t), ruta, formato);
+                if (p.partes <= 1) sincronizar.Agregar(p.tabla, ruta);
             } catch (const ado::AdoError& e) {
                 perdida = e.connectionLost();
                 error = PrimerError(e);
@@ -861,6 +994,11 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
             if (f.partes <= 1) f.hecho = f.error.isEmpty();
         },
         false);
+    for (const int k : sincronizar.Terminar()) {
+        FilasTabla& f = tablas[std::size_t(k)];
+        if (f.error.isEmpty()) f.error = QStringLiteral("no se pudo guardar en el disco");
+        f.hecho = false;
+    }
     for (auto& f : tablas) {
         // The ranges of a table whose reading or join stopped midway.
         if (f.partes > 1 && !f.hecho)
@@ -871,7 +1009,7 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
 
 TsrBackUP::Resultado TsrBackUP::EscribirTablaTemporal(const TipoObjeto& t, const QString& nombre) {
     const QString q = TsrADO::Nombre(nombre);
-    auto cols = ED->OpenRS(QStringLiteral("DESCRIBE ") + q);
+    auto cols = Definicion(QStringLiteral("DESCRIBE ") + q);
     if (!cols && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
     if (!cols || cols->RecordCount() == 0) return Advertencia(QString::fromUtf8(t.prefijo), nombre, CausaLectura(!cols));
     Escribir(QStringLiteral("DROP TABLE IF EXISTS ") + q + QStringLiteral(";"));
@@ -891,7 +1029,7 @@ TsrBackUP::Resultado TsrBackUP::EscribirTablaTemporal(const TipoObjeto& t, const
 
 TsrBackUP::Resultado TsrBackUP::EscribirVista(const TipoObjeto& t, const QString& nombre) {
     const QString q = TsrADO::Nombre(nombre);
-    auto def = ED->OpenRS(QStringLiteral("SHOW CREATE VIEW ") + q);
+    auto def = Definicion(QStringLiteral("SHOW CREATE VIEW ") + q);
     if (!def && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
     if (!def || def->RecordCount() == 0) return Advertencia(QString::fromUtf8(t.prefijo), nombre, CausaLectura(!def));
     QString texto = (*def)[1].Value().toText();
@@ -912,7 +1050,7 @@ TsrBackUP::Resultado TsrBackUP::EscribirVista(const TipoObjeto& t, const QString
 
 TsrBackUP::Resultado TsrBackUP::EscribirRutina(const TipoObjeto& t, const QString& nombre) {
     const QString q = TsrADO::Nombre(nombre);
-    auto def = ED->ExecuteRS(QStringLiteral("SHOW CREATE ") + t.tipo + u' ' + q);
+    auto def = Definicion(QStringLiteral("SHOW CREATE ") + t.tipo + u' ' + q, true);
     if (!def && ED->LastErrorNumber() == 180) return Perdida(QString::fromUtf8(t.prefijo), nombre);
     if (def && def->State() == ado::adStateOpen && def->RecordCount() > 0 && (*def)[2].Value().isNull())
         return Advertencia(QString::fromUtf8(t.prefijo), nombre,

@@ -104,6 +104,13 @@ private:
 
     // The steps of BackUpObj.
     ado::RecordsetPtr ListaObjetos(const TipoObjeto& t, const QString& lista);
+    // The statements that read the objects' definitions, run beside the reading of the rows on a
+    // connection of their own; Definicion gives a result read so (once), else runs it on ED.
+    void AdelantarDefiniciones(const QStringList& tablas);
+    void EsperarDefiniciones();
+    ado::RecordsetPtr Definicion(const QString& sql, bool ejecutar = false);
+    struct Adelantadas;
+    std::unique_ptr<Adelantadas> adelantadas_;
     void FalloLista(const TipoObjeto& t, const QString& lista);
     QString NombreObjeto(ado::Recordset& rs, const TipoObjeto& t);
     Resultado EscribirTabla(const TipoObjeto& t, const QString& nombre, bool IncludeData);
