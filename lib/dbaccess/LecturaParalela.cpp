@@ -201,9 +201,10 @@ constexpr long long kFilasPorParte = 10000;
 // are what evens out connections that read at different speeds, and smaller ones do it better.
 constexpr long long kPartesPorConexion = 8;
 
+// A statement without rows, in one round trip (a stream prepares any other to read its columns).
 bool Ejecutar(const ado::ConnectionPtr& cn, const QString& sql) {
     try {
-        cn->Execute(sql);
+        cn->Execute(sql, nullptr, ado::adExecuteNoRecords);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -269,6 +270,10 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
         return;
     }
     const ado::ConnectionPtr ccn = cerrojo ? cerrojo->CN() : nullptr;
+    // Whatever can be set before the lock is: only the snapshots' start holds the commits back.
+    std::vector<char> listas(cns_.size(), 0);
+    for (std::size_t h = 0; h < cns_.size(); ++h)
+        listas[h] = Ejecutar(cns_[h], QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
     // Every snapshot must see the same commits. Holding back the server's commits does it
     // without waiting for anyone's running statements: a global read lock would wait for them,
     // and stop every company's writes while it waits. Without the right to, the read lock of
@@ -288,16 +293,20 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
         }
     }
     if (bloqueo == Ninguno) cns_.resize(1);
+    // One statement a connection while the lock lasts (threads started here would wait longer
+    // for a processor on a busy machine than the statements take).
     for (std::size_t h = 0; h < cns_.size(); ++h) {
-        if (Ejecutar(cns_[h], QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ")) &&
-            Ejecutar(cns_[h], QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT")))
-            continue;
-        // A connection without its snapshot reads nothing.
-        cns_.resize(h);
-        break;
+        listas[h] = listas[h] && Ejecutar(cns_[h], QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
+        if (!listas[h]) break;
     }
     if (bloqueo == Commits) Ejecutar(ccn, QStringLiteral("BACKUP STAGE END"));
     else if (bloqueo == Tablas) Ejecutar(ccn, QStringLiteral("UNLOCK TABLES"));
+    // A connection without its snapshot reads nothing.
+    for (std::size_t h = 0; h < cns_.size(); ++h)
+        if (!listas[h]) {
+            cns_.resize(h);
+            break;
+        }
     if (cerrojo) {
         std::vector<std::unique_ptr<TsrADO>> c;
         c.push_back(std::move(cerrojo));
