@@ -282,11 +282,14 @@ private:
     bool fin_ = false;
 };
 
-// Syncs files to the disk on a thread of its own, in the order given, so that whoever wrote one
-// goes on at once; Terminar waits for the last, then syncs their folder.
+// Syncs files to the disk on threads of its own, so that whoever wrote one goes on at once;
+// Terminar waits for the last, then syncs their folder. Several syncs at once share the file
+// system's journal commits, where one after another each waits for its own.
 class Sincronizador {
 public:
-    explicit Sincronizador(QString carpeta) : carpeta_(std::move(carpeta)), hilo_([this] { Correr(); }) {}
+    explicit Sincronizador(QString carpeta) : carpeta_(std::move(carpeta)) {
+        for (int h = 0; h < kConexionesFilas; ++h) hilos_.emplace_back([this] { Correr(); });
+    }
     ~Sincronizador() { Terminar(); }
     void Agregar(int clave, const QString& ruta) {
         {
@@ -301,9 +304,10 @@ public:
             std::lock_guard l(m_);
             fin_ = true;
         }
-        cv_.notify_one();
-        if (hilo_.joinable()) {
-            hilo_.join();
+        cv_.notify_all();
+        if (!hilos_.empty()) {
+            for (auto& h : hilos_) h.join();
+            hilos_.clear();
             const int d = ::open(QFile::encodeName(carpeta_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (d >= 0) {
                 ::fsync(d);
@@ -325,8 +329,12 @@ private:
                 cola_.pop_front();
             }
             const int fd = ::open(a.second.constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || ::fdatasync(fd) != 0) fallidos_.push_back(a.first);
+            const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
             if (fd >= 0) ::close(fd);
+            if (!ok) {
+                std::lock_guard l(m_);
+                fallidos_.push_back(a.first);
+            }
         }
     }
     const QString carpeta_;
@@ -334,8 +342,8 @@ private:
     std::condition_variable cv_;
     std::deque<std::pair<int, QByteArray>> cola_;
     bool fin_ = false;
-    std::vector<int> fallidos_;  // the thread's until it is joined
-    std::thread hilo_;
+    std::vector<int> fallidos_;
+    std::vector<std::thread> hilos_;
 };
 
 // Loads the rows as lines in one LOAD DATA through a pipe, in one transaction: the server reads
