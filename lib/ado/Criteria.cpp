@@ -351,7 +351,7 @@ bool parseNumber(const QString& raw, Decimal& dec, double& d, int* beyond = null
     d = s.toDouble(&ok);
     if (!ok) return false;
     if (beyond) *beyond = 0;
-    auto p = Decimal::parse(s);
+    auto p = Decimal::parseColumn(s);
     if (p) {
         dec = *p;
     } else {

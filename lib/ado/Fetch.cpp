@@ -87,7 +87,7 @@ void appendDecimalText(DecimalColumn& dec, const FieldInfo& f, const char* p, st
     std::int64_t scaled = 0;
     int scale = 0;
     if (plainDecimal(p, int(n), scaled, scale) && dec.pushScaled(scaled, scale)) return;
-    auto parsed = Decimal::parse(p, int(n));
+    auto parsed = Decimal::parseColumn(p, int(n));
     if (!parsed) raise(adErrDataConversion, f.name + QStringLiteral(": ") + QString::fromLatin1(p, int(n)));
     dec.push_back(*parsed);
 }
@@ -424,7 +424,7 @@ void BlockFetch::copyBlock(Block& b) {
                 std::int64_t scaled = 0;
                 int scale = 0;
                 if (plainDecimal(p, len, scaled, scale) && col.dec.pushScaled(scaled, scale)) continue;
-                auto parsed = Decimal::parse(p, len);
+                auto parsed = Decimal::parseColumn(p, len);
                 if (!parsed)
                     raise(adErrDataConversion, store.fields[c].name + QStringLiteral(": ") + QString::fromLatin1(p, len));
                 col.dec.push_back(*parsed);

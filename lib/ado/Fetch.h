@@ -32,7 +32,7 @@ void fetchResult(std::unique_ptr<odbc::Statement> stmt, RecordStore& store, cons
 // "[-]H+:MM:SS[.ffffff]" as micro-seconds.
 std::int64_t parseTime(const char* s, std::ptrdiff_t n);
 // A decimal as the server sends it ("-123.45"), of up to 18 digits: its digits as one integer
-// and the count after the point. Anything else is left to Decimal::parse.
+// and the count after the point. Anything else is left to Decimal::parseColumn.
 bool plainDecimal(const char* s, int n, std::int64_t& scaled, int& scale);
 // Field description of one result column.
 FieldInfo describeColumn(SQLHSTMT stmt, SQLUSMALLINT col);

@@ -257,7 +257,7 @@ void setFromXml(RecordStore& s, int f, std::uint32_t row, const QString& v) {
     }
     case Storage::Single: case Storage::Double: c.f64[row] = v.trimmed().toDouble(&ok); break;
     case Storage::Decimal: {
-        auto d = Decimal::parse(v.trimmed());
+        auto d = Decimal::parseColumn(v.trimmed());
         ok = d.has_value();
         if (ok) c.dec.set(row, *d);
         break;
@@ -534,14 +534,24 @@ void datHeader(Out& o, const RecordStore& s) {
     }
 }
 
-// Scale, sign and the magnitude's 96 bits: 14 bytes at `w`; returns their end.
-constexpr std::size_t DatDecimalBytes = 14;
+// Scale, sign and the magnitude's 96 bits: 14 bytes at `w`; returns their end. A value wider than
+// that marks its scale byte and takes four 64-bit words (34 bytes), so older files read as before.
+constexpr std::size_t DatDecimalBytes = 34;
+constexpr std::uint8_t DatWideDecimal = 0x80;
 template <class T>
 char* putAt(char* w, T v) {
     std::memcpy(w, &v, sizeof v);
     return w + sizeof v;
 }
 char* datDecimal(char* w, const Decimal& d) {
+    if (d.isWide()) {
+        std::uint64_t words[4];
+        d.words(words);
+        w = putAt<std::uint8_t>(w, std::uint8_t(d.scale() | DatWideDecimal));
+        w = putAt<std::uint8_t>(w, d.isNegative() ? 1 : 0);
+        for (auto word : words) w = putAt<std::uint64_t>(w, word);
+        return w;
+    }
     const unsigned __int128 m = d.magnitude();
     w = putAt<std::uint8_t>(w, std::uint8_t(d.scale()));
     w = putAt<std::uint8_t>(w, d.isNegative() ? 1 : 0);
@@ -625,11 +635,17 @@ void readDatRow(In& in, RecordStore& s, std::vector<std::uint8_t>& mask) {
         case Storage::Decimal: {
             const auto scale = in.get<std::uint8_t>();
             const auto neg = in.get<std::uint8_t>();
-            const auto lo = in.get<std::uint64_t>();
-            const auto hi = in.get<std::uint32_t>();
             Decimal d;
-            if (scale > Decimal::MaxScale || !Decimal::make((static_cast<unsigned __int128>(hi) << 64) | lo, scale, neg != 0, d))
-                badFile(QStringLiteral("decimal"));
+            if (scale & DatWideDecimal) {
+                std::uint64_t words[4];
+                for (auto& word : words) word = in.get<std::uint64_t>();
+                if (!Decimal::fromWords(words, scale & ~DatWideDecimal, neg != 0, d)) badFile(QStringLiteral("decimal"));
+            } else {
+                const auto lo = in.get<std::uint64_t>();
+                const auto hi = in.get<std::uint32_t>();
+                if (scale > Decimal::MaxScale || !Decimal::make((static_cast<unsigned __int128>(hi) << 64) | lo, scale, neg != 0, d))
+                    badFile(QStringLiteral("decimal"));
+            }
             c.dec.set(row, d);
             break;
         }

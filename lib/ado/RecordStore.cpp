@@ -25,7 +25,7 @@ bool invariantNumber(const Variant& v) {
 
 Decimal toDecimal(const Variant& v) {
     if (invariantNumber(v)) {
-        if (auto d = Decimal::parse(v.stringValue().trimmed())) return *d;
+        if (auto d = Decimal::parseColumn(v.stringValue().trimmed())) return *d;
     }
     return v.cDec();
 }
@@ -167,7 +167,7 @@ Decimal DecimalColumn::operator[](std::size_t i) const {
 }
 
 bool DecimalColumn::fits(const Decimal& d, std::int64_t& scaled) const {
-    if (d.scale() != scale_) return false;
+    if (d.isWide() || d.scale() != scale_) return false;
     const unsigned __int128 m = d.magnitude();
     if (m > (unsigned __int128)INT64_MAX) return false;
     // A negative zero keeps its sign only as it is.
@@ -446,7 +446,7 @@ void RecordStore::setValue(int f, std::uint32_t row, const Variant& v) {
     case Storage::Double: c.f64[row] = toDouble(v); break;
     case Storage::Decimal: {
         Decimal d = toDecimal(v);
-        if (fi.numericScale >= 0 && fi.numericScale <= Decimal::MaxScale && d.scale() > fi.numericScale)
+        if (fi.numericScale >= 0 && fi.numericScale <= Decimal::ColumnMaxScale && d.scale() > fi.numericScale)
             d = d.round(fi.numericScale);
         c.dec.set(row, d);
         break;

@@ -74,6 +74,7 @@ Variant& Variant::operator=(Variant&& o) noexcept {
 void Variant::destroy() noexcept {
     if (type_ == VarType::String) u_.s.~QString();
     else if (type_ == VarType::ByteArray) u_.ba.~QByteArray();
+    else if (type_ == VarType::Decimal) u_.dec.~Decimal();
     type_ = VarType::Empty;
     u_.ll = 0;
 }
@@ -92,7 +93,7 @@ void Variant::moveFrom(Variant& o) noexcept {
     switch (o.type_) {
     case VarType::String: new (&u_.s) QString(std::move(o.u_.s)); o.u_.s.~QString(); break;
     case VarType::ByteArray: new (&u_.ba) QByteArray(std::move(o.u_.ba)); o.u_.ba.~QByteArray(); break;
-    case VarType::Decimal: new (&u_.dec) Decimal(o.u_.dec); break;
+    case VarType::Decimal: new (&u_.dec) Decimal(std::move(o.u_.dec)); o.u_.dec.~Decimal(); break;
     default: u_.ll = o.u_.ll; break;
     }
     type_ = o.type_;

@@ -25,12 +25,14 @@ protected:
         raw.exec(QStringLiteral(
             "CREATE TABLE guardado (id INT PRIMARY KEY, ti TINYINT, bi BIGINT UNSIGNED, fl FLOAT, db DOUBLE, "
             "de DECIMAL(20,6), da DATE, tm TIME, dt DATETIME(6), vc VARCHAR(40), tx TEXT, bl BLOB, bt BIT(1), "
-            "`con espacio` INT)"));
+            "`con espacio` INT, dw DECIMAL(65,30))"));
         raw.exec(QStringLiteral(
             "INSERT INTO guardado VALUES (1, -7, 18446744073709551615, 0.1, 0.30000000000000004, -12345678901234.123456, "
             "'1900-01-01', '838:59:59', '2024-02-29 13:14:15.123456', 'cañón ¬ \"<&>\"', 'línea 1\\r\\nlínea 2\\ttab', "
-            "x'00FF00', b'0', 5), (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-            "(3, 1, 0, -1e30, 1e-300, 0.000001, '9999-12-31', '-01:02:03', '1899-12-30 00:00:00', '', '', x'', b'1', 0)"));
+            "x'00FF00', b'0', 5, 99999999999999999999999999999999999.999999999999999999999999999999), "
+            "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0.5), "
+            "(3, 1, 0, -1e30, 1e-300, 0.000001, '9999-12-31', '-01:02:03', '1899-12-30 00:00:00', '', '', x'', b'1', 0, "
+            "-12345678901234567890123456789012345.123456789012345678901234567890)"));
     }
 
     static void expectSame(const RecordsetPtr& a, const RecordsetPtr& b, const char* what) {
@@ -82,6 +84,9 @@ TEST_F(PersistTest, BothFormatsRoundTripFieldsAndValuesExactly) {
         back->Open(path);
         EXPECT_EQ(back->ActiveConnection(), nullptr);
         expectSame(rs, back, c.file);
+        back->MoveLast();
+        EXPECT_EQ(back->Fields()["dw"].Value().cDec().toString().toStdString(),
+                  "-12345678901234567890123456789012345.123456789012345678901234567890");
         EXPECT_EQ(errorNumber([&] { rs->Save(path, c.format); }), adErrFileExists);
 
         // The copy keeps its base table: attached again it writes back.
@@ -235,7 +240,7 @@ TEST_F(PersistTest, SavingAQueryGivesTheSameFileAsSavingItsRecordset) {
                                QStringLiteral("SELECT * FROM guardado ORDER BY id"),
                                QStringLiteral("SELECT id, nota FROM muchas WHERE id < 0"),
                                // Every type but FLOAT: a stream writes these rows from their text.
-                               QStringLiteral("SELECT id, ti, bi, db, de, da, tm, dt, vc, tx, bl, bt, `con espacio` "
+                               QStringLiteral("SELECT id, ti, bi, db, de, da, tm, dt, vc, tx, bl, bt, `con espacio`, dw "
                                               "FROM guardado ORDER BY id")};
     int n = 0;
     // Saved through a stream, the file is the driver's to the byte.

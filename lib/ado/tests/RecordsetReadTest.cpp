@@ -193,25 +193,39 @@ TEST_F(RecordsetReadTest, LongValuesOfManyRowsComeBackWhole) {
 
 TEST_F(RecordsetReadTest, DecimalsComeBackExactAtEveryWidthAndScale) {
     auto& raw = db().raw();
-    raw.exec(QStringLiteral("CREATE TABLE decimales (id INT PRIMARY KEY, d2 DECIMAL(20,2), d10 DECIMAL(38,10))"));
-    // Zeros and signs, 18 digits, past 18 digits (the column then keeps wide values), NULL.
-    raw.exec(QStringLiteral("INSERT INTO decimales VALUES (1, 0, 0), (2, -0.05, -0.0000000001), "
-                            "(3, 9999999999999999.99, 12345678.9), (4, 999999999999999999.99, -99999999.9999999999), "
-                            "(5, NULL, NULL), (6, -123.4, 123456789012345678.0123456789), (7, 7, -1)"));
-    auto cn = openConnection(db().connectionString());
-    auto rs = openRs(cn, QStringLiteral("SELECT id, d2, CAST(d2 AS CHAR) t2, d10, CAST(d10 AS CHAR) t10 FROM decimales ORDER BY id"));
-    ASSERT_EQ(rs->RecordCount(), 7);
-    for (; !rs->isEOF(); rs->MoveNext()) {
-        for (const char* f : {"d2", "d10"}) {
-            const Variant v = rs->Fields()[f].Value();
-            const Variant text = rs->Fields()[QStringLiteral("t") + QString::fromLatin1(f + 1)].Value();
-            SCOPED_TRACE(QStringLiteral("%1 of row %2").arg(QString::fromLatin1(f)).arg(rs->Fields()["id"].Value().cLng()).toStdString());
-            if (text.isNull()) {
-                EXPECT_TRUE(v.isNull());
-                continue;
+    raw.exec(QStringLiteral("CREATE TABLE decimales (id INT PRIMARY KEY, d2 DECIMAL(20,2), d10 DECIMAL(38,10), "
+                            "d65 DECIMAL(65,30))"));
+    // Zeros and signs, 18 digits, past 18 digits (the column then keeps wide values), NULL, and the
+    // widest column's largest, smallest and mixed values.
+    raw.exec(QStringLiteral(
+        "INSERT INTO decimales VALUES (1, 0, 0, 0), (2, -0.05, -0.0000000001, -0.000000000000000000000000000001), "
+        "(3, 9999999999999999.99, 12345678.9, 99999999999999999999999999999999999.999999999999999999999999999999), "
+        "(4, 999999999999999999.99, -99999999.9999999999, -99999999999999999999999999999999999.999999999999999999999999999999), "
+        "(5, NULL, NULL, NULL), (6, -123.4, 123456789012345678.0123456789, "
+        "12345678901234567890123456789012345.123456789012345678901234567890), (7, 7, -1, -1)"));
+    // SUM widens the type: a view's sums are read as the same decimals.
+    raw.exec(QStringLiteral("CREATE VIEW sumas AS SELECT id % 2 AS id, SUM(d2) AS d2, SUM(d10) AS d10, SUM(d65) AS d65 "
+                            "FROM decimales GROUP BY id % 2"));
+    for (const bool stream : {false, true}) {
+        auto cn = openConnection(db().connectionString(), stream);
+        for (const char* table : {"decimales", "sumas"}) {
+            auto rs = openRs(cn, QStringLiteral("SELECT id, d2, CAST(d2 AS CHAR) t2, d10, CAST(d10 AS CHAR) t10, d65, "
+                                                "CAST(d65 AS CHAR) t65 FROM %1 ORDER BY id").arg(QLatin1String(table)));
+            ASSERT_EQ(rs->RecordCount(), table[0] == 'd' ? 7 : 2);
+            for (; !rs->isEOF(); rs->MoveNext()) {
+                for (const char* f : {"d2", "d10", "d65"}) {
+                    const Variant v = rs->Fields()[f].Value();
+                    const Variant text = rs->Fields()[QStringLiteral("t") + QString::fromLatin1(f + 1)].Value();
+                    SCOPED_TRACE(QStringLiteral("%1 of %2 row %3%4").arg(QString::fromLatin1(f), QLatin1String(table))
+                                     .arg(rs->Fields()["id"].Value().cLng()).arg(stream ? " streamed" : "").toStdString());
+                    if (text.isNull()) {
+                        EXPECT_TRUE(v.isNull());
+                        continue;
+                    }
+                    ASSERT_EQ(v.type(), VarType::Decimal);
+                    EXPECT_EQ(v.cDec().toString().toStdString(), text.cStr().toStdString());
+                }
             }
-            ASSERT_EQ(v.type(), VarType::Decimal);
-            EXPECT_EQ(v.cDec().toString(), text.cStr());
         }
     }
 }

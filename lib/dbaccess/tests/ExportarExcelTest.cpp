@@ -154,11 +154,11 @@ TEST_F(ExportarExcelTest, CancelledSaveDialogGoesThroughAbortRetryIgnore) {
 TEST_F(ExportarExcelTest, NumbersAndDateTimesGoAsAWorkbookHoldsThem) {
     auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
-    db().raw().exec("CREATE TABLE limites (id INT, f FLOAT, d DECIMAL(30,6), w DECIMAL(38,20), dt DATETIME(6), h TIME(6), "
+    db().raw().exec("CREATE TABLE limites (id INT, f FLOAT, d DECIMAL(30,6), w DECIMAL(65,30), dt DATETIME(6), h TIME(6), "
                     "fe DATE)");
     db().raw().exec("INSERT INTO limites VALUES "
                     "(1, 0.1, 99999999999999.999999, 0.5, '2026-12-31 23:59:59.999999', '838:59:59.999999', '2026-03-04'), "
-                    "(2, -1.5, 12.5, -123456789012345678.12345678901234567891, '9999-12-31 23:59:59.999999', '-00:00:01.5', "
+                    "(2, -1.5, 12.5, -12345678901234567890123456789012345.123456789012345678901234567890, '9999-12-31 23:59:59.999999', '-00:00:01.5', "
                     "'1899-12-31'), "
                     "(3, 3.4e38, 1234567890.123456, 0.1, '1000-01-01 00:00:00', '13:45:00', '9999-12-31')");
     QTemporaryDir tmp;
@@ -181,8 +181,7 @@ TEST_F(ExportarExcelTest, NumbersAndDateTimesGoAsAWorkbookHoldsThem) {
     EXPECT_EQ(celda(4, 3).value(), telvar::Variant(QStringLiteral("1234567890.123456")));
     EXPECT_EQ(celda(2, 4).value(), telvar::Variant(0.5));
     EXPECT_EQ(celda(4, 4).value(), telvar::Variant(0.1));
-    // Past 28 decimals the recordset itself rounds.
-    EXPECT_EQ(celda(3, 4).value(), telvar::Variant(QStringLiteral("-123456789012345678.12345678901")));
+    EXPECT_EQ(celda(3, 4).value().toText().toStdString(), "-12345678901234567890123456789012345.12345678901234567890123456789");
 
     // Date-times: the micro-seconds past the thousandth cut, shown by a format with them.
     const auto micros = [&](int fila, int col) { return telvar::ado::microsFromSerial(celda(fila, col).value().cDate()); };

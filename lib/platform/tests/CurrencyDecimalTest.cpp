@@ -150,6 +150,58 @@ TEST(Decimal, ArithmeticAndComparison) {
     EXPECT_EQ(Decimal::fromDouble(-1234.5).toString(), QStringLiteral("-1234.5"));
 }
 
+// What a DECIMAL(65,30) or (65,38) column holds comes back digit for digit, compares and computes
+// exactly; the runtime's own parse keeps its 28 decimals and 96 bits.
+TEST(Decimal, ColumnValuesKeepEveryDigit) {
+    const std::string max = "99999999999999999999999999999999999.999999999999999999999999999999";
+    const std::string min = "-" + max;
+    const std::string mixed = "12345678901234567890123456789012345.123456789012345678901234567890";
+    const auto txt = [](const Decimal& d) { return d.toString().toStdString(); };
+    const auto col = [](const std::string& t) { return *Decimal::parseColumn(QString::fromStdString(t)); };
+    for (const std::string& text : {max, min, mixed, std::string("0.000000000000000000000000000001"),
+                                    std::string("0.000000000000000000000000000000"),
+                                    std::string("-0.12345678901234567890123456789012345678"), std::string(65, '9')}) {
+        const Decimal d = col(text);
+        EXPECT_TRUE(d.isWide()) << text;
+        EXPECT_EQ(txt(d), text);
+        std::uint64_t words[4];
+        d.words(words);
+        Decimal back;
+        ASSERT_TRUE(Decimal::fromWords(words, d.scale(), d.isNegative(), back)) << text;
+        EXPECT_EQ(txt(back), text);
+        Decimal copy = d, moved = std::move(copy);
+        copy = moved;
+        copy = copy;
+        EXPECT_EQ(txt(copy), text);
+    }
+    EXPECT_FALSE(col("1.50").isWide());
+    EXPECT_EQ(txt(col("1.50")), "1.50");
+    EXPECT_FALSE(Decimal::parseColumn(QString::fromStdString("1" + std::string(65, '0'))));
+    EXPECT_EQ(txt(col("1.000000000000000000000000000000000000005")), "1.00000000000000000000000000000000000000");
+    EXPECT_FALSE(Decimal::parse(QString::fromStdString(mixed)));   // beyond the runtime's 96 bits
+
+    EXPECT_GT(col(max), col(mixed));
+    EXPECT_LT(col(min), dec("-79228162514264337593543950335"));
+    EXPECT_EQ(col("0.000000000000000000000000000000"), Decimal());
+    EXPECT_EQ(col("1.500000000000000000000000000000"), dec("1.5"));
+    EXPECT_GT(col("0.000000000000000000000000000001"), Decimal());
+    EXPECT_EQ(txt(col(max) + col(min)), "0.000000000000000000000000000000");
+    EXPECT_EQ(txt(col(mixed) - col("0.12345678901234567890123456789")),
+              "12345678901234567890123456789012345.000000000000000000000000000000");
+    EXPECT_EQ(txt(col(mixed) * dec("2")), "24691357802469135780246913578024690.246913578024691357802469135780");
+    EXPECT_EQ(txt(col(mixed) / dec("10")), "1234567890123456789012345678901234.512345678901234567890123456789");
+    EXPECT_EQ(txt(col(mixed).round(2)), "12345678901234567890123456789012345.12");
+    EXPECT_EQ(txt(col(min).fix()), "-99999999999999999999999999999999999");
+    EXPECT_EQ(txt(col(min).floor()), "-100000000000000000000000000000000000");
+    EXPECT_EQ(txt(col("2.500000000000000000000000000000").normalized()), "2.5");
+    EXPECT_FALSE(col("2.500000000000000000000000000000").normalized().isWide());
+    EXPECT_EQ(col("2.500000000000000000000000000000").toInt64(), 2);
+    EXPECT_EQ(col("-12.345650000000000000000000000000").toCurrency(), cur("-12.3456"));
+    EXPECT_DOUBLE_EQ(col(mixed).toDouble(), 1.2345678901234568e34);
+    EXPECT_EQ(errorOf([&] { (void)col(mixed).toInt64(); }), 6);
+    EXPECT_EQ(errorOf([&] { (void)(col(max) * col(max)); }), 6);
+}
+
 // A double counts as exact when its shortest text has at most 15 digits (and it lies in the
 // range written without an exponent); whole values and a few decimals are decided without
 // writing the text, so both ways must agree.

@@ -174,19 +174,21 @@ TEST_F(RespaldoSql, EveryKindOfValueIsWrittenAsTheServerKeepsIt) {
 TEST_F(RespaldoSql, EveryKindOfColumnRoundTripsThroughTheDumpsAndTheRestores) {
     auto& raw = db().raw();
     raw.exec("CREATE TABLE todo (id INT PRIMARY KEY, b1 BIT(1), b8 BIT(8), b64 BIT(64), f6 DATETIME(6), t3 TIMESTAMP(3) NULL, "
-             "h6 TIME(6), d DECIMAL(38,12), tx TEXT, bl BLOB, n VARCHAR(5))");
+             "h6 TIME(6), d DECIMAL(38,12), tx TEXT, bl BLOB, n VARCHAR(5), dw DECIMAL(65,30))");
     raw.exec("INSERT INTO todo VALUES "
              "(1, b'1', b'10000001', b'1111111111111111111111111111111111111111111111111111111111111111', "
              "'2026-03-04 23:59:59.999999', '2037-12-31 23:59:59.999', '838:59:59', "
              "'99999999999999999999999999.999999999999', 'O''Neil \\\\ \"q\" \\r\\n \\0 \\Z a\xC3\xB1o \xF0\x9F\x98\x80', "
-             "X'00FF80C3A9275C0D0A1A', NULL), "
+             "X'00FF80C3A9275C0D0A1A', NULL, 99999999999999999999999999999999999.999999999999999999999999999999), "
              "(2, b'0', b'0', b'0', '1000-01-01 00:00:00.000001', '1970-01-01 00:00:01.001', '-838:59:59', "
-             "'-0.000000000001', '\xEF\xBB\xBF' 'con BOM', X'', ''), "
-             "(3, NULL, NULL, NULL, NULL, NULL, '-00:00:01.5', '-12345678901234567890123456.5', NULL, NULL, NULL)");
+             "'-0.000000000001', '\xEF\xBB\xBF' 'con BOM', X'', '', "
+             "-99999999999999999999999999999999999.999999999999999999999999999999), "
+             "(3, NULL, NULL, NULL, NULL, NULL, '-00:00:01.5', '-12345678901234567890123456.5', NULL, NULL, NULL, "
+             "12345678901234567890123456789012345.123456789012345678901234567890)");
     const QString copia = db().name() + "_copia";
     const auto filas = [&](const QString& base) {
         return raw.rows("SELECT id, HEX(b1), HEX(b8), HEX(b64), CAST(f6 AS CHAR), CAST(t3 AS CHAR), CAST(h6 AS CHAR), "
-                        "CAST(d AS CHAR), HEX(tx), HEX(bl), n FROM `" + base + "`.todo ORDER BY id");
+                        "CAST(d AS CHAR), HEX(tx), HEX(bl), n, CAST(dw AS CHAR) FROM `" + base + "`.todo ORDER BY id");
     };
     const auto original = filas(db().name());
     ASSERT_EQ(original.size(), 3);

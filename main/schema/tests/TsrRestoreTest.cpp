@@ -827,7 +827,8 @@ TEST_F(RestaurarValores, RestoreKeepsDecimalsFloatLimitsZeroDatesAndGeneratedCol
              "'0000-00-00 00:00:00'),"
              "(2, '-99999999999999999999999999999999999.999999999999999999999999999999', "
              "'-99999999999999999999.9999999999', -3.4028234663852886e38, '2020-00-15', '2020-02-00 10:11:12', NULL),"
-             "(3, 0, 0, 1.17549435e-38, '2024-02-29', '2024-02-29 23:59:59', '2024-02-29 23:59:59')");
+             "(3, 0, 0, 1.17549435e-38, '2024-02-29', '2024-02-29 23:59:59', '2024-02-29 23:59:59'),"
+             "(4, '99999999999999999999999999999999999.999999999999999999999999999999', NULL, NULL, NULL, NULL, NULL)");
     // A key of 0 under AUTO_INCREMENT stays 0, and an invisible column keeps its values.
     raw.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO')");
     raw.exec("CREATE TABLE autos (id INT AUTO_INCREMENT PRIMARY KEY, oculta INT INVISIBLE, v VARCHAR(5)) ENGINE=InnoDB");
