@@ -758,4 +758,27 @@ wb.save(sys.argv[1])
                                   {"T2", "00:00:01", "2026-12-31 23:59:59", "1999-12-31", "01:30:00"}}));
 }
 
+// The same kinds of cell in a workbook LibreOffice wrote (fixtures/precios-libreoffice.xlsx, from
+// the .fods beside it): texts, numbers with decimals, dates, times and date-times written with
+// fifteen digits (a second as 1.15740740740741E-005) reach their columns as the source holds them.
+TEST_F(RejillaImportTest, CellsOfALibreOfficeWorkbookReachTheirColumnsAsTheSourceHoldsThem) {
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS precios");
+    raw.exec("CREATE TABLE precios (Codigo VARCHAR(10) PRIMARY KEY, Nombre VARCHAR(40), Precio DECIMAL(12,4), Dia DATE, "
+             "Hora TIME, Momento DATETIME)");
+    g.EsPrincipal = true;
+    g.ModoBt(false);
+    Seccion(QStringLiteral("precios"), {"Codigo", "Nombre", "Precio", "Dia", "Hora", "Momento"},
+            {"TEXTO", "TEXTO", "NUMERO", "FECHA", "TEXTO", "FECHA"}, QStringLiteral("Codigo"));
+    test::answers().answerOpenFile(QStringLiteral(TELVAR_GRID_FIXTURES "/precios-libreoffice.xlsx"));
+    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    g.ImportarExcel();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.rows("SELECT Codigo, Nombre, Precio, Dia, Hora, Momento FROM precios ORDER BY Codigo"),
+              (QList<QStringList>{
+                  {"P1", "Caf\u00e9 \u00f1and\u00fa \"extra\"", "1234.5600", "2026-03-04", "13:45:00", "2026-03-04 13:14:15"},
+                  {"P2", "A\u00f1o 0,5", "-0.1250", "1999-12-31", "00:00:01", "2026-12-31 23:59:59"},
+                  {"P3", "0012", "3.1416", "2024-02-29", "23:59:59", "2000-01-01 00:00:00"}}));
+}
+
 }  // namespace
