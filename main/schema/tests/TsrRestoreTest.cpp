@@ -597,7 +597,7 @@ using prueba::Respaldar;
 
 const char* kTablas[] = {"padre", "hijo", "tipos", "viejo"};
 
-QList<QStringList> Filas(telvar::test::RawOdbc& raw, const QString& base, const QString& tabla) {
+QList<QStringList> FilasDeTabla(telvar::test::RawOdbc& raw, const QString& base, const QString& tabla) {
     return raw.rows("SELECT * FROM `" + base + "`.`" + tabla + "` ORDER BY 1, 2");
 }
 
@@ -644,7 +644,7 @@ TEST_F(RestaurarCopia, RestoreBringsBackExactlyWhatWasBackedUp) {
         }
         auto& raw = db().raw();
         for (const char* t : kTablas) {
-            EXPECT_EQ(Filas(raw, destino, t), Filas(raw, db().name(), t)) << t;
+            EXPECT_EQ(FilasDeTabla(raw, destino, t), FilasDeTabla(raw, db().name(), t)) << t;
             EXPECT_EQ(raw.scalar(QString("SHOW CREATE TABLE `%1`.`%2`").arg(destino, t)).isEmpty(), false);
         }
         const auto a = raw.rows(QString("CHECKSUM TABLE `%1`.tipos, `%1`.hijo").arg(db().name()));
@@ -730,7 +730,7 @@ TEST_F(RestaurarCopia, KilledRestoreKeepsTheOldData) {
     raw.exec("INSERT INTO `" + destino.name() + "`.padre VALUES (3, 'tres')");
     raw.exec("DELETE FROM `" + destino.name() + "`.tipos WHERE id = 3");
     QList<QList<QStringList>> antes;
-    for (const char* t : kTablas) antes << Filas(raw, destino.name(), t);
+    for (const char* t : kTablas) antes << FilasDeTabla(raw, destino.name(), t);
     const QString triggers =
         "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + destino.name() + "'";
     const QString temporales = "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%' OR "
@@ -752,13 +752,13 @@ TEST_F(RestaurarCopia, KilledRestoreKeepsTheOldData) {
     EXPECT_FALSE(r.restaurado);
     EXPECT_GE(matadas, 1);
     EXPECT_TRUE(r.reporte.contains("los datos anteriores se conservan")) << r.reporte.toStdString();
-    for (int k = 0; k < int(std::size(kTablas)); ++k) EXPECT_EQ(Filas(raw, destino.name(), kTablas[k]), antes[k]) << kTablas[k];
+    for (int k = 0; k < int(std::size(kTablas)); ++k) EXPECT_EQ(FilasDeTabla(raw, destino.name(), kTablas[k]), antes[k]) << kTablas[k];
     EXPECT_EQ(raw.scalar(triggers), "1");
     EXPECT_EQ(raw.scalar(temporales), "0");
 
     const auto otra = RestaurarEn(*ed, carpeta, destino.name());
     EXPECT_TRUE(otra.restaurado) << otra.reporte.toStdString();
-    for (const char* t : kTablas) EXPECT_EQ(Filas(raw, destino.name(), t), Filas(raw, db().name(), t)) << t;
+    for (const char* t : kTablas) EXPECT_EQ(FilasDeTabla(raw, destino.name(), t), FilasDeTabla(raw, db().name(), t)) << t;
     EXPECT_EQ(raw.scalar(triggers), "1");
     EXPECT_EQ(raw.scalar(temporales), "0");
 }
@@ -784,7 +784,7 @@ TEST_F(RestaurarCopia, ARefusedTableIsNamedAndRestoresNothing) {
     EXPECT_TRUE(r.reporte.contains("TIPO_INEXISTENTE")) << r.reporte.toStdString();
     EXPECT_TRUE(r.reporte.contains("los datos anteriores se conservan")) << r.reporte.toStdString();
     auto& raw = db().raw();
-    EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
+    EXPECT_EQ(FilasDeTabla(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
 }
 
@@ -810,7 +810,7 @@ TEST_F(RestaurarCopia, IncompleteBackupRestoresNothing) {
     EXPECT_FALSE(r.restaurado);
     EXPECT_TRUE(r.reporte.contains("incompleto")) << r.reporte.toStdString();
     EXPECT_TRUE(r.reporte.contains("`control`")) << r.reporte.toStdString();
-    EXPECT_EQ(Filas(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
+    EXPECT_EQ(FilasDeTabla(raw, destino.name(), "padre"), QList<QStringList>({{"7", "previo"}}));
 }
 
 // Values a binary number cannot carry exactly come back as they were: long and wide DECIMAL,
