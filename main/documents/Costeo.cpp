@@ -96,6 +96,82 @@ Currency Costeo::Ponderar(Currency anterior, const Decimal& E, Currency compra, 
     return Currency::fromDecimal(suma / (E + C));
 }
 
+bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulado) {
+    // Where each product's first averaged line of the purchase stands, and its costs before it.
+    auto inicio = ed.OpenRS(QStringLiteral(
+                                "SELECT i.CodProducto, DATE_FORMAT(d.Fecha, '%Y-%m-%d') Fecha, i.SecCosto, i.Orden, i.AntBase, "
+                                "i.AntImpuesto, i.AntGasto, i.AntDescFN FROM itemsentradas i JOIN documentosentrada d ON "
+                                "d.IdDocEnt = i.DocRelacionado WHERE i.DocRelacionado = ") +
+                            ado::sqlLiteral(IdDoc) +
+                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.ExisCosto IS NOT NULL AND i.SecCosto IS NOT NULL "
+                                           "ORDER BY i.CodProducto, i.SecCosto, i.Orden"));
+    if (!inicio) return false;
+    struct Costos {
+        Currency base, impuesto, gasto, desc;
+    };
+    struct Inicio {
+        QString producto, desde;
+        Costos antes;
+    };
+    std::vector<Inicio> productos;
+    for (; !inicio->isEOF(); inicio->MoveNext()) {
+        const ado::Fields f = inicio->Fields();
+        const QString producto = f[QStringLiteral("CodProducto")].Value().toText();
+        if (!productos.empty() && productos.back().producto == producto) continue;
+        productos.push_back({producto,
+                             QStringLiteral("(d.Fecha, i.SecCosto, i.Orden) >= (") + ado::sqlLiteral(f[QStringLiteral("Fecha")].Value().toText()) +
+                                 u',' + f[QStringLiteral("SecCosto")].Value().toText() + u',' +
+                                 f[QStringLiteral("Orden")].Value().toText() + u')',
+                             {Moneda(f[QStringLiteral("AntBase")].Value()), Moneda(f[QStringLiteral("AntImpuesto")].Value()),
+                              Moneda(f[QStringLiteral("AntGasto")].Value()), Moneda(f[QStringLiteral("AntDescFN")].Value())}});
+    }
+    for (const Inicio& p : productos) {
+        auto rs = ed.OpenRS(QStringLiteral("SELECT i.IdEntrada, i.DocRelacionado, i.Cant, i.CostoIN, i.CostoIM, i.CostoFL, i.DtoFN, "
+                                           "i.ExisCosto FROM itemsentradas i JOIN documentosentrada d ON d.IdDocEnt = "
+                                           "i.DocRelacionado WHERE i.CodProducto = ") +
+                            ado::sqlLiteral(p.producto) +
+                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.ExisCosto IS NOT NULL AND i.SecCosto IS NOT NULL "
+                                           "AND (IFNULL(d.ANULADO, 0) = 0 OR d.IdDocEnt = ") +
+                            ado::sqlLiteral(IdDoc) + QStringLiteral(") AND ") + p.desde +
+                            QStringLiteral(" ORDER BY d.Fecha, i.SecCosto, i.Orden"));
+        if (!rs) return false;
+        Costos v = p.antes;
+        Decimal propias;  // the purchase's units of the product met so far
+        QStringList escrituras;
+        for (; !rs->isEOF(); rs->MoveNext()) {
+            const ado::Fields f = rs->Fields();
+            const bool propia = f[QStringLiteral("DocRelacionado")].Value().toText() == IdDoc;
+            const Decimal C = Numero(f[QStringLiteral("Cant")].Value());
+            Decimal E = Numero(f[QStringLiteral("ExisCosto")].Value());
+            if (propia) {
+                propias = propias + C;
+                if (anulado) continue;
+            } else {
+                // The units each later receipt weighed held the purchase's, or lacked them.
+                E = anulado ? E - propias : E + propias;
+                if (E < Decimal()) E = Decimal();
+            }
+            escrituras << QStringLiteral("UPDATE itemsentradas SET ExisCosto = ") + E.toString() +
+                              QStringLiteral(", AntBase = ") + Dinero(v.base) + QStringLiteral(", AntImpuesto = ") +
+                              Dinero(v.impuesto) + QStringLiteral(", AntGasto = ") + Dinero(v.gasto) +
+                              QStringLiteral(", AntDescFN = ") + Dinero(v.desc) + QStringLiteral(" WHERE IdEntrada = ") +
+                              ado::sqlLiteral(f[QStringLiteral("IdEntrada")].Value().toText());
+            v = {Ponderar(v.base, E, Moneda(f[QStringLiteral("CostoIN")].Value()), C),
+                 Ponderar(v.impuesto, E, Moneda(f[QStringLiteral("CostoIM")].Value()), C),
+                 Ponderar(v.gasto, E, Moneda(f[QStringLiteral("CostoFL")].Value()), C),
+                 Ponderar(v.desc, E, Moneda(f[QStringLiteral("DtoFN")].Value()), C)};
+        }
+        const QString val = Dinero(v.base + v.impuesto + v.gasto - v.desc);
+        escrituras << QStringLiteral("UPDATE costos SET CostoBase = ") + Dinero(v.base) + QStringLiteral(", Impuesto = ") +
+                          Dinero(v.impuesto) + QStringLiteral(", Gasto = ") + Dinero(v.gasto) + QStringLiteral(", DescFN = ") +
+                          Dinero(v.desc) + QStringLiteral(", CostoVAL = ") + val + QStringLiteral(", CostoPP = ") + val +
+                          QStringLiteral(" WHERE CodProducto = ") + ado::sqlLiteral(p.producto);
+        for (const QString& e : escrituras)
+            if (!ed.ExecuteSQL(e)) return false;
+    }
+    return true;
+}
+
 bool Costeo::PonderarCostos(QString& IdDoc, const QString& ORIGEN_COMPRA) { return Ejecutar(IdDoc, ORIGEN_COMPRA, false); }
 
 bool Costeo::EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COMPRA) {
@@ -465,6 +541,8 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
     };
     QHash<QString, Producto> productos;
     QStringList marcas;
+    // Per averaged line, what it weighed against: the units held and the costs before it.
+    std::vector<QStringList> historia;
 
     enum class Fin { Sigue, Falso };
     for (size_t n = 0; n < lineas.size(); ++n) {
@@ -662,6 +740,8 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             productos.insert(l.CodProducto, despues);
             // Step 18: the line is costed.
             marcas << ado::sqlLiteral(l.IdEntrada);
+            historia.push_back({ado::sqlLiteral(l.IdEntrada), (E > Decimal() ? E : Decimal()).toString(), Dinero(antBase),
+                                Dinero(antImpuesto), Dinero(antGasto), Dinero(antDesc)});
             fin = Fin::Sigue;
         }, StepRunner::Ignorable::No);
         if (!ok || fin == Fin::Falso) {
@@ -682,6 +762,21 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                          Dinero(p.menor)});
     }
     const QString listaMarcas = marcas.join(QStringLiteral(", "));
+    // The averaged lines' history as a derived table keyed by line; a line marked without being
+    // averaged has none.
+    QString tablaHistoria = QStringLiteral("SELECT NULL IdEntrada,NULL ExisCosto,NULL AntBase,NULL AntImpuesto,NULL AntGasto,"
+                                           "NULL AntDescFN");
+    for (size_t f = 0; f < historia.size(); ++f) {
+        const QStringList& h = historia[f];
+        if (f == 0)
+            tablaHistoria = QStringLiteral("SELECT %1 IdEntrada,%2 ExisCosto,%3 AntBase,%4 AntImpuesto,%5 AntGasto,%6 AntDescFN")
+                                .arg(h[0], h[1], h[2], h[3], h[4], h[5]);
+        else
+            tablaHistoria += (f == 1 ? QStringLiteral(" UNION ALL VALUES\r\n(") : QStringLiteral(",\r\n(")) +
+                             h.join(u',') + u')';
+    }
+    const QString historiaSet = QStringLiteral("i.ExisCosto=h.ExisCosto,i.AntBase=h.AntBase,i.AntImpuesto=h.AntImpuesto,"
+                                               "i.AntGasto=h.AntGasto,i.AntDescFN=h.AntDescFN,i.SecCosto=UUID_SHORT()");
     if (!ed.TransaccionIniciada()) {
         if (marcas.isEmpty()) return true;
         // The marks and the cost rows in one statement. Each cost row is written once however
@@ -713,7 +808,8 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             todo += QStringLiteral(" LEFT JOIN (costos c JOIN (") + tabla +
                     QStringLiteral(") v ON v.CodProducto=c.CodProducto) ON c.CodProducto=i.CodProducto");
         }
-        todo += QStringLiteral("\r\nSET i.AfectoCosto=-1");
+        todo += QStringLiteral(" LEFT JOIN (") + tablaHistoria + QStringLiteral(") h ON h.IdEntrada=i.IdEntrada");
+        todo += QStringLiteral("\r\nSET i.AfectoCosto=-1,") + historiaSet;
         if (!filas.empty()) {
             const QString ma = extremos ? QStringLiteral("v.CostoMA") : QStringLiteral("v.CostoVAL");
             const QString me = extremos ? QStringLiteral("v.CostoME") : QStringLiteral("v.CostoVAL");
@@ -751,8 +847,9 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             return fallar(QStringLiteral("Ocurrió un error mientras intentaba ponderar costos"), vbInformation, kEnPesos);
     }
     if (!marcas.isEmpty()) {
-        QString marca = QStringLiteral("UPDATE itemsentradas SET AfectoCosto = -1 WHERE IdEntrada IN (") + listaMarcas +
-                        QStringLiteral(")");
+        QString marca = QStringLiteral("UPDATE itemsentradas i LEFT JOIN (") + tablaHistoria +
+                        QStringLiteral(") h ON h.IdEntrada=i.IdEntrada SET i.AfectoCosto=-1,") + historiaSet +
+                        QStringLiteral(" WHERE i.IdEntrada IN (") + listaMarcas + QStringLiteral(")");
         int ra = 0;
         if (!ed.ExecuteSQL(marca, ra))
             return fallar(QStringLiteral("No se pudo actualizar el campo [AfectoCosto] de los items de la compra"),

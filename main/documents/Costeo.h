@@ -55,6 +55,13 @@ public:
     // once to four decimals, half to even.
     static Currency Ponderar(Currency anterior, const Decimal& E, Currency compra, const Decimal& C);
 
+    // Takes the averaged lines of purchase `IdDoc` out of their products' weighted average
+    // (`anulado`) or puts them back: from the cost each product had before the purchase's first
+    // line, the later averaged receipts are weighed again in the order they were costed, each
+    // over the units it weighed less (or plus) the purchase's, and the product's cost row takes
+    // the result. Writes in the caller's transaction; false when a statement fails.
+    static bool Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulado);
+
 private:
     bool Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool establecer);
 

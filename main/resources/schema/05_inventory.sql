@@ -416,6 +416,15 @@ CREATE TABLE `itemsentradas` (
   `MarcaClt` varchar(20) DEFAULT NULL,
   `Sugerido` double(19,7) NOT NULL DEFAULT '0.0000000',
   `DeclaracionImp` varchar(30) DEFAULT NULL,
+  -- What the weighted average of a costed line weighed against: the units held and the
+  -- product's cost before it (NULL when it was not averaged), and when it was costed, so that
+  -- an annulled purchase can be taken out of the average again.
+  `ExisCosto` decimal(19,4) DEFAULT NULL,
+  `AntBase` decimal(19,4) DEFAULT NULL,
+  `AntImpuesto` decimal(19,4) DEFAULT NULL,
+  `AntGasto` decimal(19,4) DEFAULT NULL,
+  `AntDescFN` decimal(19,4) DEFAULT NULL,
+  `SecCosto` bigint(20) unsigned DEFAULT NULL,
   PRIMARY KEY (`IdEntrada`),
   KEY `DocRelacionado` (`DocRelacionado`),
   KEY `IdSal` (`IdSal`),

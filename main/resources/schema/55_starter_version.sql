@@ -37,5 +37,6 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (35, 'Cuenta de clientes y tercero de los traslados en el diario', 'root', NOW()),
   (40, 'Limite de intentos de la clave de supervisor', 'root', NOW()),
   (43, 'Cartera sin comprobantes anulados', 'root', NOW()),
+  (44, 'Historia del costo promedio de las compras', 'root', NOW()),
   (30, 'Declaraciones de importacion', 'root', NOW()),
   (41, 'Indices de fecha de los documentos', 'root', NOW());

@@ -430,6 +430,15 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(43))
             EjecutarArchivo(43, QStringLiteral("Cartera sin comprobantes anulados"), kReceivablesViewFile,
                             QStringLiteral("No fué posible actualizar la vista de cartera.\nConsulte a soporte."));
+        if (menu && !hechos.contains(44))
+            AgregarColumnas(44, QStringLiteral("Historia del costo promedio de las compras"),
+                            {{"itemsentradas", "ExisCosto", "decimal(19,4) DEFAULT NULL"},
+                             {"itemsentradas", "AntBase", "decimal(19,4) DEFAULT NULL"},
+                             {"itemsentradas", "AntImpuesto", "decimal(19,4) DEFAULT NULL"},
+                             {"itemsentradas", "AntGasto", "decimal(19,4) DEFAULT NULL"},
+                             {"itemsentradas", "AntDescFN", "decimal(19,4) DEFAULT NULL"},
+                             {"itemsentradas", "SecCosto", "bigint(20) unsigned DEFAULT NULL"}},
+                            QStringLiteral("No fué posible agregar la historia del costo promedio.\nConsulte a soporte."));
         if (menu && !hechos.contains(30)) DeclaracionesImportacion();
         if (menu && !hechos.contains(41)) IndicesFechaDocumentos();
         return true;
