@@ -2,9 +2,11 @@
 
 #include <QDate>
 #include <QStringList>
+#include <tuple>
 #include <utility>
 
 #include "Ask.h"
+#include "Costeo.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
@@ -315,8 +317,21 @@ QString AprobacionDoc::PagosAplicados() const {
     return rs->isEOF() ? QString() : rs->Fields()[0].Value().toText();
 }
 
+// The documents of `docs` (alias d) the row annuls with it: those its voucher posted, or the
+// document itself.
+QString AprobacionDoc::DocumentosDe(const QString& docs, const QString& llave) const {
+    const QString tabla = TablaPrincipal.toLower();
+    if (tabla == QStringLiteral("transacciones"))
+        return QStringLiteral("(d.Transaccion = ") + Llave() + QStringLiteral(" OR d.") + llave +
+               QStringLiteral(" = (SELECT Documento FROM transacciones WHERE IdTransaccion = ") + Llave() + QStringLiteral("))");
+    if (tabla == docs) return QStringLiteral("d.") + llave + QStringLiteral(" = ") + Llave();
+    return {};
+}
+
 // A document and the voucher its posting left stand or fall together, whichever of the two is
-// annulled: both marks in one transaction, each row's note keeping its own history.
+// annulled: both marks in one transaction, each row's note keeping its own history. A document
+// already pre-approved leaves its workstation's stock (or returns to it) at once, and a purchase
+// leaves the weighted average of its products (or is weighed in again).
 bool AprobacionDoc::AnularConComprobante(bool anular, const QString& entrada) {
     const QString tabla = dbaccess::TsrADO::Nombre(TablaPrincipal);
     const QString nombre = dbaccess::TsrADO::Nombre(CampoLlave);
@@ -326,6 +341,44 @@ bool AprobacionDoc::AnularConComprobante(bool anular, const QString& entrada) {
                            QStringLiteral(", NotaAnulacion = LEFT(CONCAT_WS(IF(TRIM(IFNULL(NotaAnulacion, '')) = '', '', "
                                           "'\\r\\n'), NULLIF(NotaAnulacion, ''), ") +
                            ado::sqlLiteral(entrada) + QStringLiteral("), 200)");
+    // Only the documents whose mark changes move stock and costs.
+    const QString cambian = anular ? QStringLiteral(" AND IFNULL(d.ANULADO, 0) = 0") : QStringLiteral(" AND IFNULL(d.ANULADO, 0) <> 0");
+    const QString entradas = DocumentosDe(QStringLiteral("documentosentrada"), QStringLiteral("IdDocEnt"));
+    const QString salidas = DocumentosDe(QStringLiteral("documentossalida"), QStringLiteral("IdDocSal"));
+    QStringList compras;
+    if (!entradas.isEmpty()) {
+        auto rs = ED->OpenRS(QStringLiteral("SELECT d.IdDocEnt FROM documentosentrada d WHERE ") + entradas + cambian);
+        if (!rs) return false;
+        for (; !rs->isEOF(); rs->MoveNext()) compras << rs->Fields()[0].Value().toText();
+    }
+    // The pre-approved quantities, as the day's pre-approval counts them, taken out of (or put
+    // back into) the document's month at its workstation.
+    QStringList existencias;
+    const QString signo = anular ? QStringLiteral("-") : QString();
+    for (const auto& [docs, items, llave, cond, ent] :
+         {std::tuple{"documentosentrada", "itemsentradas", "IdDocEnt", entradas, true},
+          std::tuple{"documentossalida", "itemssalidas", "IdDocSal", salidas, false}}) {
+        if (cond.isEmpty()) continue;
+        const QString cant = QStringLiteral("IF(c.ManejaKardex, IF(c.ManejaPendientes OR c.DisminuyePendientes, IFNULL(i.") +
+                             (ent ? QStringLiteral("Recibido") : QStringLiteral("Entregado")) +
+                             QStringLiteral(", 0), IFNULL(i.Cant, 0)), 0)");
+        const QString vi = QStringLiteral("IF(c.IncluirVI, IFNULL(i.Cant, 0), 0)");
+        const QString k = signo + QStringLiteral("SUM(") + cant + u')', v = signo + QStringLiteral("SUM(") + vi + u')';
+        const QString movs = ent ? k + QStringLiteral(" Ent, 0 Sal, ") + v + QStringLiteral(" Entra, 0 Salid")
+                                 : QStringLiteral("0 Ent, ") + k + QStringLiteral(" Sal, 0 Entra, ") + v + QStringLiteral(" Salid");
+        existencias << QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, EntraPAP, SalidPAP, Llave) "
+                                      "SELECT * FROM (SELECT d.Puesto, d.Mes, i.CodProducto, ") +
+                           movs +
+                           QStringLiteral(", TRIM(CONCAT(d.Puesto, '-', d.Mes, '-', i.CodProducto)) FROM ") + QLatin1String(docs) +
+                           QStringLiteral(" d JOIN ") + QLatin1String(items) + QStringLiteral(" i ON i.DocRelacionado = d.") +
+                           QLatin1String(llave) +
+                           QStringLiteral(" JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento WHERE ") + cond + cambian +
+                           QStringLiteral(" AND IFNULL(d.PreAprobado, 0) <> 0 AND (c.ManejaKardex <> 0 OR c.IncluirVI <> 0) "
+                                          "GROUP BY d.Puesto, d.Mes, i.CodProducto) m ON DUPLICATE KEY UPDATE "
+                                          "EntPAP = IFNULL(EntPAP, 0) + VALUES(EntPAP), SalPAP = IFNULL(SalPAP, 0) + VALUES(SalPAP), "
+                                          "EntraPAP = IFNULL(EntraPAP, 0) + VALUES(EntraPAP), "
+                                          "SalidPAP = IFNULL(SalidPAP, 0) + VALUES(SalidPAP)");
+    }
     QStringList otros;
     if (TablaPrincipal.toLower() == QStringLiteral("transacciones")) {
         for (const auto& [docs, llave] : {std::pair{"documentossalida", "IdDocSal"}, std::pair{"documentosentrada", "IdDocEnt"}})
@@ -338,8 +391,11 @@ bool AprobacionDoc::AnularConComprobante(bool anular, const QString& entrada) {
                      QStringLiteral(" = ") + Llave() + u')';
     }
     if (!ED->BEGIN()) return false;
-    bool escrito = ED->ExecuteSQL(UltimoSQL);
+    bool escrito = true;
+    for (const QString& e : existencias) escrito = escrito && ED->ExecuteSQL(e);
+    escrito = escrito && ED->ExecuteSQL(UltimoSQL);
     for (const QString& o : otros) escrito = escrito && ED->ExecuteSQL(o);
+    for (const QString& c : compras) escrito = escrito && Costeo::Repromediar(*ED, c, anular);
     if (!escrito) {
         ED->ROLLBACK();
         return false;

@@ -56,6 +56,8 @@ private:
     bool CorrerScript(const QString& id, const QStringList& parametros);
     QString Llave() const;
     bool AnularConComprobante(bool anular, const QString& entrada);
+    // The condition that picks, in `docs` as d, the documents the row annuls with it.
+    QString DocumentosDe(const QString& docs, const QString& llave) const;
     // The statement that lists the row's vouchers.
     QString Comprobantes() const;
     // The live vouchers of other documents that settle lines of the row's vouchers ("RC 12, CE 3").

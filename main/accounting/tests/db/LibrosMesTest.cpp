@@ -478,6 +478,74 @@ TEST_F(LibrosMesTest, AnAnnulledVoucherTakesItsDocumentOutOfStockPayablesAndBook
     EXPECT_EQ(Libros(1), (Filas{{"220505", "0.00", "10710.00"}, {"240810", "1710.00", "0.00"}, {"620505", "9000.00", "0.00"}}));
 }
 
+// A purchase already pre-approved, then posted, annulled through its voucher: its goods leave the
+// stock at once, its cost leaves the average (the later purchase weighed again without it, and the
+// next one weighed against that), and it owes nothing.
+//   day 5  PN-500 10 x 2,000          none on hand               -> 2,000.0000
+//          PN-501  5 x 2,600          (10 x 2,000 + 5 x 2,600) / 15 -> 2,200.0000
+//   day 6  PN-502  5 x 2,300          (15 x 2,200 + 5 x 2,300) / 20 -> 2,225.0000
+//          PN-501 annulled: PN-502 again over 10, (10 x 2,000 + 5 x 2,300) / 15 -> 2,100.0000
+//   day 7  PN-503  6 x 2,800          (15 x 2,100 + 6 x 2,800) / 21 -> 2,300.0000
+// The VAT component is 19 % of each (399 and 437), the valued cost their sum.
+TEST_F(LibrosMesTest, AnAnnulledPurchaseLeavesStockAndTheAverageAtOnce) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto existencia = [&] {
+        return raw.scalar("SELECT CAST(IFNULL(SUM(EntPAP - SalPAP), 0) AS SIGNED) FROM existencias WHERE CodProducto = 'GEN001'");
+    };
+    auto costo = [&] {
+        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL, CostoPP) FROM costos WHERE CodProducto = 'GEN001'");
+    };
+    // Day 5: pre-approved before the accountant posts it.
+    m.Dia(5);
+    const QString fc1 = m.CompraVentana("900000003", "PN-500", {{"GEN001", "10", "2000"}});
+    const QString fc2 = m.CompraVentana("900000003", "PN-501", {{"GEN001", "5", "2600"}});
+    ASSERT_FALSE(fc1.isEmpty());
+    ASSERT_FALSE(fc2.isEmpty());
+    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000 2618.0000");
+    m.PreAprobarDia();
+    m.Contabilizar();
+    EXPECT_EQ(existencia(), "15");
+
+    m.Dia(6);
+    const QString fc3 = m.CompraVentana("900000003", "PN-502", {{"GEN001", "5", "2300"}});
+    ASSERT_FALSE(fc3.isEmpty());
+    EXPECT_EQ(costo(), "2225.0000 422.7500 2647.7500 2647.7500");
+    m.Contabilizar();
+    const QString t2 = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + fc2 + "'");
+    m.AnularComprobante(t2);
+    EXPECT_EQ(existencia(), "10");
+    EXPECT_EQ(costo(), "2100.0000 399.0000 2499.0000 2499.0000");
+    // Reverted, the purchase is weighed in again; annulled once more, out again.
+    m.RevertirAnulacion(t2);
+    EXPECT_EQ(existencia(), "15");
+    EXPECT_EQ(costo(), "2225.0000 422.7500 2647.7500 2647.7500");
+    m.AnularComprobante(t2);
+    EXPECT_EQ(existencia(), "10");
+    EXPECT_EQ(costo(), "2100.0000 399.0000 2499.0000 2499.0000");
+    m.PreAprobarDia();
+    EXPECT_EQ(existencia(), "15");
+
+    m.Dia(7);
+    const QString fc4 = m.CompraVentana("900000003", "PN-503", {{"GEN001", "6", "2800"}});
+    ASSERT_FALSE(fc4.isEmpty());
+    EXPECT_EQ(costo(), "2300.0000 437.0000 2737.0000 2737.0000");
+    m.Contabilizar();
+    m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(existencia(), "21");
+
+    // The supplier's open items, the ones "Cruzar con" offers: every purchase but the annulled
+    // one, VAT included (13,685; 19,992; 23,800).
+    EXPECT_EQ(raw.rows("SELECT IdCartera, CAST(SUM(Valor + Credito - Debito) AS DECIMAL(14,2)) s FROM cartera_doc WHERE Cuenta = "
+                       "'220505' AND Tercero = '900000003' GROUP BY IdCartera HAVING ABS(s) >= 0.005 ORDER BY s"),
+              (Filas{{LineaDe("documentosentrada", "IdDocEnt", fc3, "220505"), "13685.00"},
+                     {LineaDe("documentosentrada", "IdDocEnt", fc4, "220505"), "19992.00"},
+                     {LineaDe("documentosentrada", "IdDocEnt", fc1, "220505"), "23800.00"}}));
+    // The books: 620505 20,000 + 11,500 + 16,800; 240810 3,800 + 2,185 + 3,192; 220505 their sum.
+    EXPECT_EQ(Libros(1), (Filas{{"220505", "0.00", "57477.00"}, {"240810", "9177.00", "0.00"}, {"620505", "48300.00", "0.00"}}));
+}
+
 // The average at each purchase counts every unit the company holds when it is costed, whether or
 // not its day or workstation was pre-approved: goods sent to the second warehouse the same day
 // stay in it, and the purchases of one day weigh against each other in the order they are costed.

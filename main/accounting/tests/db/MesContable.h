@@ -320,6 +320,11 @@ public:
     void AnularComprobante(const QString& id, const QString& respuesta = QStringLiteral("Este documento ha sido << ANULADO >>")) {
         AnularEn(QStringLiteral("transacciones"), QStringLiteral("IdTransaccion"), id, 0, respuesta);
     }
+    // The approval dialog's reversal of a voucher's annulment.
+    void RevertirAnulacion(const QString& id) {
+        AnularEn(QStringLiteral("transacciones"), QStringLiteral("IdTransaccion"), id, 0,
+                 QStringLiteral("Se ha << REVERTIDO ANULACION >> en este Documento"), 1);
+    }
     // The month close of the session's branch.
     void CerrarMes() {
         CierreMes c;
@@ -387,14 +392,15 @@ private:
         RegistrarManejadoresContabilidad();
         documents::RegistrarVentanasDocumentos();
     }
-    void AnularEn(const QString& tabla, const QString& llave, const QString& id, int tipoEmpresa, const QString& respuesta) {
+    void AnularEn(const QString& tabla, const QString& llave, const QString& id, int tipoEmpresa, const QString& respuesta,
+                  int indice = 0) {
         documents::AprobacionDoc ap;
         ap.ED = &ed_;
         ap.TablaPrincipal = tabla;
         ap.CampoLlave = llave;
         ap.VrCampoLlave = id;
         telvar::test::answers().answerMessage(vbOK).textContains(respuesta);
-        ap.Anular(0, tipoEmpresa);
+        ap.Anular(indice, tipoEmpresa);
     }
     // The window of a menu row: its definition from the program's resources, else the company's.
     std::unique_ptr<QWidget> Abrir(const QString& codigo) {
