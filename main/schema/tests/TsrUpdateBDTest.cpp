@@ -686,6 +686,25 @@ TEST_F(UpdateBD, DocumentTablesGetTheirDateIndex) {
     EXPECT_EQ(indices(), esperado);
 }
 
+// An older database's purchase lines keep nothing of what their costing weighed against; the
+// upgrade gives them the columns, empty, so those lines stay out of any re-weighing.
+TEST_F(UpdateBD, ThePurchaseLinesOfAnOlderDatabaseGetTheirCostingHistory) {
+    auto& raw = db().raw();
+    raw.exec("ALTER TABLE itemsentradas DROP COLUMN ExisCosto, DROP COLUMN AntBase, DROP COLUMN AntImpuesto, "
+             "DROP COLUMN AntGasto, DROP COLUMN AntDescFN, DROP COLUMN SecCosto");
+    raw.exec("DELETE FROM check_update WHERE ID = 44");
+    ed->CargarListaTablas();
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT Usuario FROM check_update WHERE ID = 44"), "ana");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(COLUMN_NAME, ' ', COLUMN_TYPE, ' ', IS_NULLABLE) ORDER BY ORDINAL_POSITION) "
+                         "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'itemsentradas' "
+                         "AND ORDINAL_POSITION > (SELECT ORDINAL_POSITION FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                         "DATABASE() AND TABLE_NAME = 'itemsentradas' AND COLUMN_NAME = 'DeclaracionImp')"),
+              "ExisCosto decimal(19,4) YES,AntBase decimal(19,4) YES,AntImpuesto decimal(19,4) YES,AntGasto decimal(19,4) YES,"
+              "AntDescFN decimal(19,4) YES,SecCosto bigint(20) unsigned YES");
+}
+
 TEST_F(UpdateBD, TheReceivablesCrossingComesToAnOlderDatabase) {
     auto& raw = db().raw();
     raw.exec("DROP VIEW cartera_doc");
