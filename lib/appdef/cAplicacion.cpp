@@ -84,6 +84,7 @@ cFormularioPtr cAplicacion::Fallar() {
 void cAplicacion::PasoFiltro(cFormularioPtr& f, bool& cancelar) {
     if (f->StrParametros.trimmed().isEmpty()) PrevForm(f, cancelar);
     else emit FormPrev(f, cancelar);
+    AperturaCancelada = cancelar;
 }
 
 cFormularioPtr cAplicacion::AddFormCodigo(const QString& codigo) {
@@ -95,6 +96,7 @@ cFormularioPtr cAplicacion::AddForm(QString& IdItem, QString& FormPrg, QString& 
     const bool depurar = Sesion().ModoDepuracion;
     bool cancelar = false;
     bool fallo = false;
+    AperturaCancelada = false;
     // The error trap, in the library's own box: "Cancelar" ends the opening; "Ignorar" goes on,
     // except where going on would skip the permission check.
     StepRunner trampa(depurar);

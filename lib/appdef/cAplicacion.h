@@ -25,6 +25,9 @@ public:
 
     cFormularioPtr FormLoad;
     std::int16_t IdxFormLoad = 0;
+    // The last AddForm opened nothing because the user backed out of a filter pick: no failure
+    // to report.
+    bool AperturaCancelada = false;
 
     // The user's forms, visible ones only.
     QString StrMenuBD() const;

@@ -58,6 +58,9 @@ namespace {
 
 const QString kAplicacionDocEnt = QStringLiteral("TelvarSQL");
 
+const QString kSinVendedor =
+    QStringLiteral("No se eligió vendedor: la ventana solo consulta precios. Para crear, editar o imprimir documentos elija un vendedor.");
+
 QString NombreIdx(const char* n, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(n)).arg(i); }
 
 struct OpcionCaja {
@@ -420,15 +423,13 @@ void frmDocEnt::Form_Load() {
                                               QStringLiteral("IdVendedor"), QStringLiteral("'"), QString());
             if (v == Sesion().usuario && !v.isEmpty()) {
                 IdVendedor = v;
-            } else {
-                QString elegido;
-                if (GeneralPRG::SeleccionarVendedor(elegido, QString())) IdVendedor = elegido;
-                else Bloqueado = true;
-            }
-            if (!IdVendedor.isEmpty())
                 setWindowTitle(FrmCfg->Titulo + QStringLiteral(" Vendedor: ") +
                                ED->ObtenerDato(QStringLiteral("vendedores"), QStringLiteral("IdVendedor"), IdVendedor,
                                                QStringLiteral("Nombre"), QStringLiteral("'"), QString()));
+            } else {
+                // Without one prices can still be looked up; the documents wait for a salesperson.
+                ElegirVendedor();
+            }
         }))
         return;
     if (!paso("Ajustes", [&] {
@@ -486,6 +487,17 @@ void frmDocEnt::Form_Load() {
                  !m.PermitirEDIT);
     txtCodigo_->setReadOnly(false);
     txtCodigo_->setEnabled(true);
+}
+
+bool frmDocEnt::ElegirVendedor() {
+    QString elegido;
+    if (!GeneralPRG::SeleccionarVendedor(elegido, QString()) || elegido.isEmpty()) return false;
+    IdVendedor = elegido;
+    if (doc_) doc_->IdVendedor = elegido;
+    setWindowTitle(FrmCfg->Titulo + QStringLiteral(" Vendedor: ") +
+                   ED->ObtenerDato(QStringLiteral("vendedores"), QStringLiteral("IdVendedor"), IdVendedor, QStringLiteral("Nombre"),
+                                   QStringLiteral("'"), QString()));
+    return true;
 }
 
 bool frmDocEnt::CrearFuente() {
@@ -848,6 +860,7 @@ void frmDocEnt::CargaInicial() {
     mensaje("Configurando panel izquierdo");
     paso([&] { tsrDataCD_->setRecordSet(RsCatalogo); });
     mensaje("Carga completa...");
+    if (IdVendedor.isEmpty()) GeneralPRG::MensajeEstado(kSinVendedor);
 }
 
 void frmDocEnt::ColocarOpciones() {
@@ -904,6 +917,11 @@ void frmDocEnt::showEvent(QShowEvent* e) {
 
 void frmDocEnt::BarraH1_Click(const QString& id) {
     if (Bloqueado) return;
+    // No salesperson was chosen at the opening: asked again, else told why nothing happens.
+    if (IdVendedor.isEmpty() && !ElegirVendedor()) {
+        Ask::msgBox(kSinVendedor, vbInformation, FrmCfg ? FrmCfg->Titulo : GeneralPRG::TituloPrograma());
+        return;
+    }
     if (!fuente_) {
         if (FrmCfg && FrmCfg->prmts) TipoDoc = FrmCfg->prmts->Item(QStringLiteral("TipoDocumento")).Valor().toText();
         CrearFuente();

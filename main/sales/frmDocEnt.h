@@ -168,6 +168,8 @@ private:
     void Aprobacion();
     void Seriales();
     bool CrearFuente();
+    // The salesperson from the pick list, with the window's title; false when none was chosen.
+    bool ElegirVendedor();
     void LeerLimites();
     void AplicarDisposicion();
     void ColocarOpciones();

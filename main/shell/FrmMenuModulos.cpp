@@ -45,6 +45,10 @@ void Estado(const QString& texto) {
     }
 }
 
+QString MensajeAperturaCancelada(const QString& titulo) {
+    return QStringLiteral("No se abrió << ") + titulo + QStringLiteral(" >>: no se eligió ningún valor de la lista");
+}
+
 // The icons folder read once per build: file names in lower case to their paths, so that an
 // item's icon is found in any letter case without a directory walk per item.
 class Iconos {
@@ -192,7 +196,12 @@ void FrmMenu::Despachar(const cOpcion& Opcion) {
             app->setEntornoDatos(std::make_shared<appdef::EntornoTsrADO>(*fmED_));
             QString id = Opcion.ID;
             app->AddForm(id, formPrg, codigo);
-            if (!app->FormLoad) {
+            if (!app->FormLoad && app->AperturaCancelada) {
+                // The user backed out of the pick the window needs first: nothing failed.
+                app->RemoveForm(codigo);
+                Estado(MensajeAperturaCancelada(Opcion.Caption));
+                seguir = false;
+            } else if (!app->FormLoad) {
                 app->RemoveForm(codigo);
                 Estado(QStringLiteral("No se cargo el Formulario << ") + codigo +
                        QStringLiteral(" >>, cierre el programa y abralo de nuevo, Si el problema persiste Consulte a "
@@ -256,7 +265,10 @@ void FrmMenu::CmdItemMenu(int idx, const QList<QAbstractButton*>& cmd, const QLi
     if (!app) return;
     QString id = cmd[idx]->property("Tag").toString(), formPrg, codigo;
     app->AddForm(id, formPrg, codigo);
-    if (!app->FormLoad) return;
+    if (!app->FormLoad) {
+        if (app->AperturaCancelada) Estado(MensajeAperturaCancelada(cmd[idx]->text()));
+        return;
+    }
     auto ventana = ClassFactory::create<QWidget>(formPrg);
     if (ventana->property("Cancelado").toBool()) return;
     QWidget* w = ventana.release();

@@ -35,6 +35,7 @@
 #include "cContenedor.h"
 #include "frmContenedor.h"
 #include "frmFacturacionEsp.h"
+#include "frmDocEnt.h"
 
 using namespace telvar;
 using telvar::test::answers;
@@ -309,6 +310,37 @@ TEST_F(BarridoMenuCaja, EveryItemOfTheCashiersMenusOpensOrSaysWhy) {
     EXPECT_EQ(ItemsSinRespuesta(), QStringList()) << "items that did nothing";
 }
 
+// Backing out of the document type the counter asks first opens nothing, and the status bar
+// says so rather than reporting a failed load; the item then opens as before.
+TEST_F(BarridoMenu, BackingOutOfTheCountersFirstPickSaysSoAndTheItemOpensAgain) {
+    answers().cancel(Question::Kind::Pick);
+    openMenuItem(QStringLiteral("Venta de mostrador"));
+    QApplication::processEvents();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(windows().isEmpty()) << windows().join(u',').toStdString();
+    EXPECT_EQ(principal->Barra()->TextoPanel(1),
+              QStringLiteral("No se abrió << Venta de mostrador >>: no se eligió ningún valor de la lista"));
+    // Backing out of the salesperson opens the window to look prices up: its document buttons
+    // ask for one again, and say why they do nothing without one.
+    answers().answerPick(0);
+    answers().cancel(Question::Kind::Pick);
+    auto* w = qobject_cast<sales::frmDocEnt*>(openMenuItem(QStringLiteral("Venta de mostrador")));
+    ASSERT_TRUE(w);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(w->IdVendedor.isEmpty());
+    const QString sinVendedor =
+        QStringLiteral("No se eligió vendedor: la ventana solo consulta precios. Para crear, editar o imprimir documentos elija un vendedor.");
+    answers().cancel(Question::Kind::Pick);
+    answers().answerMessage(vbOK).text(sinVendedor);
+    w->BarraH1_Click(QStringLiteral("BHNUEVO"));
+    EXPECT_ALL_ANSWERED();
+    answers().answerPick(0);
+    answers().answerButton(4).title(QStringLiteral("Opciones de Impresora"));  // the print dialog's Cancelar
+    w->BarraH1_Click(QStringLiteral("BHIMPRIMIR"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Venta de mostrador Vendedor: VENDEDOR PRINCIPAL"));
+}
+
 // The month close's review rows link to voucher forms that have no menu item of their own.
 TEST_F(BarridoMenu, MonthCloseReviewLinksOpenTheirVoucherForms) {
     const struct {
@@ -349,6 +381,7 @@ TEST_F(BarridoMenu, WorkstationChooserOpensFromTheSistemaMenu) {
 }
 
 TEST_F(BarridoMenu, TheLongTextEditorOpensFromTheSistemaMenuOverTheConfiguration) {
+    principal->show();
     principal->EjecutarMenu(QStringLiteral("mnuRTF"));
     QApplication::processEvents();
     schema::FrmRTF* w = nullptr;
@@ -358,10 +391,24 @@ TEST_F(BarridoMenu, TheLongTextEditorOpensFromTheSistemaMenuOverTheConfiguration
     ASSERT_TRUE(w->DataSet());
     EXPECT_EQ(w->NombreCampoRtf(), QStringLiteral("datos"));
     EXPECT_TRUE(w->boton(schema::FrmRTF::Nuevo)->isEnabled());
-    // Its own "Cerrar" takes the frame too: no empty frame is left over the menu window.
+    // Its tab in the window bar carries the item's name, and the row shown once it moves.
+    const auto pestanas = [&] {
+        QStringList l;
+        for (int i = 1; i <= principal->BarraM()->Count(); ++i) l << principal->BarraM()->Opcion(i).Caption;
+        return l;
+    };
+    EXPECT_EQ(pestanas(), QStringList{QStringLiteral("Variables de Entorno")});
+    w->cmdBD(schema::FrmRTF::Primero);
+    ASSERT_EQ(pestanas().size(), 1);
+    EXPECT_TRUE(pestanas()[0].startsWith(QStringLiteral("Variables de Entorno - "))) << pestanas()[0].toStdString();
+    EXPECT_TRUE(principal->windowTitle().contains(QStringLiteral("Variables de Entorno"))) << principal->windowTitle().toStdString();
+    // Its own "Cerrar" takes the frame too: no empty frame is left over the menu window, and
+    // the title bar no longer names it.
     w->findChild<QPushButton*>(QStringLiteral("cmdCerrar"))->click();
     QApplication::processEvents();
     EXPECT_TRUE(windows().isEmpty()) << windows().join(u',').toStdString();
+    EXPECT_FALSE(principal->windowTitle().contains(QStringLiteral("Variables de Entorno"))) << principal->windowTitle().toStdString();
+    EXPECT_TRUE(pestanas().isEmpty());
     int marcos = 0;
     for (QMdiSubWindow* sub : principal->AreaMDI()->subWindowList()) marcos += sub->isHidden() ? 0 : 1;
     EXPECT_EQ(marcos, 1);  // the menu window's
