@@ -371,6 +371,10 @@ void Principal::MostrarHija(QWidget* ventana) {
     connect(ventana, &QObject::destroyed, this, [barra, id] {
         if (barra) barra->Delete(id);
     });
+    // Windows opened by name take their caption after they are shown: the tab follows it.
+    connect(ventana, &QWidget::windowTitleChanged, this, [barra, id](const QString& titulo) {
+        if (barra) barra->Renombrar(id, titulo);
+    });
     sub->show();
 }
 

@@ -75,6 +75,16 @@ void cModulo::Delete(const QString& ID) {
     if (contenido_) Mostrar();
 }
 
+void cModulo::Renombrar(const QString& ID, const QString& Caption) {
+    bool cambio = false;
+    for (const auto& o : opciones_) {
+        if (o->ID != ID || o->Caption == Caption) continue;
+        o->Caption = Caption;
+        cambio = true;
+    }
+    if (cambio && contenido_) Mostrar();
+}
+
 void cModulo::Descargar() {
     opciones_.clear();
     activa_.reset();

@@ -25,6 +25,8 @@ public:
              int IdxTab = 0, TipoOpcion Tipo = TsrFormulario, const QString& NombreRpt = QString());
     // Removes the options whose ID is `ID` and lays the rest out again.
     void Delete(const QString& ID);
+    // Gives the options whose ID is `ID` a new caption, on their buttons too.
+    void Renombrar(const QString& ID, const QString& Caption);
     // Removes every option.
     void Descargar();
     // Lays out and shows the options.

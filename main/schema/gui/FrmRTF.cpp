@@ -91,6 +91,7 @@ void FrmRTF::setDataSet(const ado::RecordsetPtr& rs) {
     if (rs_ && observador_ >= 0) rs_->removeMoveObserver(observador_);
     rs_ = rs;
     observador_ = -1;
+    if (tituloBase_.isEmpty()) tituloBase_ = windowTitle();
     if (!rs_) {
         Ask::msgBox(QStringLiteral("No se pudo abrir el DataSet"));
         return;
@@ -126,7 +127,8 @@ void FrmRTF::Titulo() {
         if (v.isNull() || llave.isEmpty()) return;
         // Definition keys carry a two-digit module number in front of the name.
         const QString prefijo = llave.trimmed().left(2);
-        setWindowTitle(prefijo >= QLatin1String("01") && prefijo <= QLatin1String("99") ? llave.mid(2) : llave);
+        const QString nombre = prefijo >= QLatin1String("01") && prefijo <= QLatin1String("99") ? llave.mid(2) : llave;
+        setWindowTitle(tituloBase_.isEmpty() ? nombre : tituloBase_ + QStringLiteral(" - ") + nombre);
     } catch (const std::exception&) {
     }
 }

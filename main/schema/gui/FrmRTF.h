@@ -59,6 +59,8 @@ private:
     QString llave_, campoRtf_;
     ado::RecordsetPtr rs_;
     int observador_ = -1;
+    // The caption the window was opened under; the row shown is named after it.
+    QString tituloBase_;
     QString textoInicial_;
     TsrParametros parametros_;
     QPlainTextEdit* doc_ = nullptr;

@@ -61,17 +61,18 @@ TEST_F(EditorTextos, ANewRowTakesTheOtherColumnsAndSavesItsText) {
     EXPECT_EQ(db().raw().rows("SELECT ID, Titulo, rpt FROM rpts350"),
               (QList<QStringList>{{"07Ventas", "Ventas del mes", "[GENERAL]\nNombreBase = Ventas"}}));
 
-    // Browsing: the caption drops a two-digit module number; "00" and letters stay.
+    // Browsing: the caption names the row after the window's own name, without a two-digit
+    // module number; "00" and letters stay.
     db().raw().exec("INSERT INTO rpts350 (ID, rpt) VALUES ('00Base', 'cero'), ('Libre', 'libre')");
     auto v = abrir("SELECT * FROM rpts350 ORDER BY ID", "ID", "rpt");
     EXPECT_EQ(v->doc()->toPlainText(), "cero");
     v->cmdBD(FrmRTF::Siguiente);
-    EXPECT_EQ(v->windowTitle(), "Ventas");
+    EXPECT_EQ(v->windowTitle(), "Variables del Sistema - Ventas");
     v->cmdBD(FrmRTF::Ultimo);
-    EXPECT_EQ(v->windowTitle(), "Libre");
+    EXPECT_EQ(v->windowTitle(), "Variables del Sistema - Libre");
     EXPECT_EQ(v->doc()->toPlainText(), "libre");
     v->cmdBD(FrmRTF::Primero);
-    EXPECT_EQ(v->windowTitle(), "00Base");
+    EXPECT_EQ(v->windowTitle(), "Variables del Sistema - 00Base");
 }
 
 TEST_F(EditorTextos, CancellingAndClosingAskBeforeLosingAnEdit) {
