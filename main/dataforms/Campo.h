@@ -62,6 +62,7 @@ public:
     // The constituent widgets, for hosts and tests.
     QLabel* lblCampoW() const { return lblCampo_; }
     QLineEdit* txtCampoW() const { return txtCampo_; }
+    QLineEdit* CajaTexto() const override { return txtCampo_; }
     QPlainTextEdit* txtCampoMLW() const { return txtCampoML_; }
     QCheckBox* CasillaW() const { return casilla_; }
     QToolButton* cmdBuscarW() const { return cmdBuscar_; }

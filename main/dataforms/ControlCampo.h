@@ -58,6 +58,8 @@ public:
     virtual void cmdBuscar_Click() = 0;
     virtual void LostFocus() = 0;
     virtual void Multilinea(int Alto) = 0;
+    // The one-line box the value shows in.
+    virtual QLineEdit* CajaTexto() const = 0;
 
     // --- placement, in twips ---
     virtual int Top() const;

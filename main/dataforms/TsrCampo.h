@@ -106,6 +106,7 @@ public:
 
     // The boxes, for hosts that place focus and for tests.
     QLineEdit* txtCampo() const { return txtCampo_; }
+    QLineEdit* CajaTexto() const override { return txtCampo_; }
     QPlainTextEdit* txtCampoML() const { return txtCampoML_; }
     QCheckBox* Casilla() const { return casilla_; }
     QToolButton* cmdBuscar() const { return cmdBuscar_; }

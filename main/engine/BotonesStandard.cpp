@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QPainter>
 
@@ -1043,6 +1044,18 @@ bool BotonesStandard::SubTotBD() {
             c->setTexto(valor);
         }
     }
+    // An amount shows whole, in the boxes' wide face too: the boxes grow together to the
+    // widest text, so that they stay one column.
+    int ancho = 0;
+    for (int k = 1; k <= cajas.size(); ++k) {
+        dataforms::ControlCampo* c = campoSubT_->Item(k - 1);
+        const QLineEdit* caja = c->CajaTexto();
+        if (!caja) continue;
+        const int falta = caja->fontMetrics().horizontalAdvance(caja->text()) + 12 - caja->width();
+        ancho = std::max(ancho, c->AnchoTxt() + (falta > 0 ? TsrTwips::toTwips(falta) : 0));
+    }
+    for (int k = 1; k <= cajas.size(); ++k)
+        if (dataforms::ControlCampo* c = campoSubT_->Item(k - 1); c->AnchoTxt() < ancho) c->setAnchoTxt(Variant(ancho));
     return true;
 }
 

@@ -185,6 +185,18 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
               "12500.0000|1330.0000|13830.0000");
     EXPECT_EQ(venta->SubTotal(QStringLiteral("TOTAL")), Currency::fromInt(13830));
     EXPECT_EQ(venta->SubTotal(QStringLiteral("IVA")), Currency::fromInt(1330));
+    // An invoice in the millions shows its amounts whole in the total boxes, one column still.
+    const QString totales = "UPDATE documentossalida SET SubTotal = %1, IVA = %2, TotalDoc = %3 WHERE IdDocSal = '" + idVenta + "'";
+    db().raw().exec(totales.arg("51873949.58", "9856050.42", "61730000"));
+    ASSERT_TRUE(bv->SubTotBD());
+    for (int k = 0; k < 3; ++k) {
+        const dataforms::ControlCampo* c = bv->CampoSubT()->Item(k);
+        const QLineEdit* caja = c->CajaTexto();
+        EXPECT_LE(caja->fontMetrics().horizontalAdvance(caja->text()), caja->width()) << caja->text().toStdString();
+        EXPECT_EQ(c->AnchoTxt(), bv->CampoSubT()->Item(0)->AnchoTxt());
+    }
+    db().raw().exec(totales.arg("12500", "1330", "13830"));
+    ASSERT_TRUE(bv->SubTotBD());
 
     // Approved.
     Aprobar(*venta);
