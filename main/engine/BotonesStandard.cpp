@@ -1054,8 +1054,12 @@ bool BotonesStandard::SubTotBD() {
         const int falta = caja->fontMetrics().horizontalAdvance(caja->text()) + 12 - caja->width();
         ancho = std::max(ancho, c->AnchoTxt() + (falta > 0 ? TsrTwips::toTwips(falta) : 0));
     }
-    for (int k = 1; k <= cajas.size(); ++k)
-        if (dataforms::ControlCampo* c = campoSubT_->Item(k - 1); c->AnchoTxt() < ancho) c->setAnchoTxt(Variant(ancho));
+    for (int k = 1; k <= cajas.size(); ++k) {
+        dataforms::ControlCampo* c = campoSubT_->Item(k - 1);
+        if (c->AnchoTxt() >= ancho) continue;
+        c->setAnchoTxt(Variant(ancho));
+        c->setEstilo(Variant(QStringLiteral("SubTotal")));  // its frame takes the new width
+    }
     return true;
 }
 

@@ -193,6 +193,9 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
         const dataforms::ControlCampo* c = bv->CampoSubT()->Item(k);
         const QLineEdit* caja = c->CajaTexto();
         EXPECT_LE(caja->fontMetrics().horizontalAdvance(caja->text()), caja->width()) << caja->text().toStdString();
+        const QWidget* marco = c->findChild<QWidget*>(QStringLiteral("ShaST"));
+        ASSERT_TRUE(marco);
+        EXPECT_LT(caja->geometry().right(), marco->geometry().right());
         EXPECT_EQ(c->AnchoTxt(), bv->CampoSubT()->Item(0)->AnchoTxt());
     }
     db().raw().exec(totales.arg("12500", "1330", "13830"));
