@@ -31,6 +31,7 @@ namespace telvar::dataforms {
 namespace {
 constexpr int kTwip = 15;
 using R = appdef::ReglasOrigenFilas;
+const QString kBuscando = QStringLiteral("Buscando............");
 
 // Handlers run their own moves of the grid; those are no user row changes.
 struct Moviendo {
@@ -86,7 +87,7 @@ OrigenFilas::OrigenFilas(QWidget* parent) : QDialog(parent), Campos(std::make_sh
     picEstado_ = new QFrame(this);
     picEstado_->setObjectName(QStringLiteral("PicEstado"));
     picEstado_->setFixedHeight(R::AltoEstadoTw / kTwip);
-    lblEstado_ = new QLabel(QStringLiteral("Buscando............"), picEstado_);
+    lblEstado_ = new QLabel(kBuscando, picEstado_);
     lblEstado_->setObjectName(QStringLiteral("LblEstado"));
     QFont f(QStringLiteral("Times New Roman"));
     f.setPointSizeF(20.25);
@@ -178,6 +179,12 @@ void OrigenFilas::Form_Load() {
     StepRunner run = pasosInesperados();
     run.step(QStringLiteral("AjustarOF"), [this] { AjustarOF(); });
     seguirRegistro();
+    // The strip describes the row the window opens on, as it does once the user moves; a search
+    // that found nothing keeps its message.
+    if (lblEstado_->text() == kBuscando)
+        StepRunner::skipOnError(depurando(), [this] {
+            if (datOrigen->RecordCount() > 0 && !datOrigen->isEOF() && !datOrigen->isBOF()) mostrarSegundo();
+        });
 }
 
 void OrigenFilas::AjustarOF() {

@@ -190,6 +190,8 @@ TEST_F(OrigenFilasTest, TheInitialSearchAndItsApostropheFromAnOpener) {
     auto v = Abrir(Filas(), QStringLiteral("800;4000"), QStringLiteral("b"));
     EXPECT_EQ(Actual(*v), QStringLiteral("B1"));
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Buscando: <<  B >>- Buscando por: Codigo"));
+    EXPECT_EQ(v->Estado(), QStringLiteral("Dos"));  // the row found, described from the start
+    EXPECT_EQ(Abrir(Filas(), QStringLiteral("800;4000"))->Estado(), QStringLiteral("Uno"));
 
     auto w = Abrir(Filas(), QStringLiteral("800;4000"), QStringLiteral("O'N"), 2);
     EXPECT_FALSE(w->HayQueCerrar());
