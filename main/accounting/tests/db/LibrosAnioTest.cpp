@@ -1,6 +1,7 @@
 // The books road to the new year: two months of the starter company worked and closed, each
 // month's result calculated and closed from the statement window's own code, then next year's
 // company created by the year close and its opening compared with the accountant's figures.
+// Also: an invoice made from a quotation at the counter holds the month close until it is posted.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -310,4 +311,53 @@ TEST_F(LibrosAnioTest, TwoMonthsClosedGiveTheResultsAndTheNewYearTheAccountantCo
                      {"1", "2700", "360505", "0.00", "9599.99"},
                      {"2", "2700", "143505", "2300.00", "0.00"},
                      {"2", "2700", "146505", "0.00", "2300.00"}}));
+}
+
+// An invoice the cashier makes from a quotation with F11 is not posted by its making: the month
+// close names it and approves nothing until the day's interface posts it; then the month's result
+// counts its income against the cost of the goods it took.
+TEST_F(LibrosAnioTest, AnInvoiceMadeFromAQuotationKeepsTheMonthOpenUntilItIsPosted) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto preAprobado = [&](const QString& id) {
+        return raw.scalar("SELECT PreAprobado FROM documentossalida WHERE IdDocSal = '" + id + "'");
+    };
+    // Day 2: 10 bought on credit at 2,000.
+    m.Dia(2);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-500", {{"GEN001", "10", "2000"}}).isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    // Day 3: a quotation of 4 at 3,250 for cash, made an invoice at the counter.
+    m.Dia(3);
+    const QString fv = m.FacturaF11Ventana("900000002", 1, {{"GEN001", "4", "3250"}});
+    ASSERT_FALSE(fv.isEmpty());
+    EXPECT_ALL_ANSWERED();
+    const QString numero = raw.scalar("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + fv + "'");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', TipoDocumento, IFNULL(Transaccion, '')) FROM documentossalida WHERE IdDocSal = '" + fv +
+                         "'"),
+              "FV|");
+
+    // The close names the invoice and leaves the month as it was.
+    CierreMes c;
+    test::answers().answerMessage(vbYes).title(QStringLiteral("Advertencia"));
+    test::answers().answerMessage(vbOK).title(QStringLiteral("Documentos sin Contabilizar")).textContains("FV " + numero);
+    c.AprobarMes();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(preAprobado(fv), "0");
+
+    // Posted, the month closes.
+    m.Contabilizar();
+    m.CerrarMes();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(preAprobado(fv), "-1");
+
+    // By the accountant: the invoice 4 x 3,250 = 13,000.00, VAT 2,470.00, cash 15,470.00.
+    // Purchases 20,000; 6 left x 2,000 = 12,000; cost of sales 8,000 (4 x 2,000); result 5,000.
+    EXPECT_EQ(raw.rows("SELECT x.Cuenta, CAST(x.Debito AS DECIMAL(14,2)), CAST(x.Credito AS DECIMAL(14,2)) FROM diario x "
+                       "JOIN documentossalida d ON d.Transaccion = x.CodTransaccion WHERE d.IdDocSal = '" + fv + "' ORDER BY x.Cuenta"),
+              (Filas{{"110505", "15470.00", "0.00"}, {"240805", "0.00", "2470.00"}, {"413595", "0.00", "13000.00"}}));
+    EXPECT_EQ(Resultados(), (Filas{{"1", "13000.00"}, {"11", "0.00"},    {"21", "0.00"}, {"22", "20000.00"}, {"23", "0.00"},
+                                   {"24", "12000.00"}, {"25", "8000.00"}, {"3", "5000.00"}, {"41", "0.00"},    {"42", "0.00"},
+                                   {"43", "0.00"},     {"5", "5000.00"},  {"61", "0.00"}, {"62", "0.00"},     {"7", "5000.00"},
+                                   {"8", "0.00"},      {"9", "5000.00"}}));
 }

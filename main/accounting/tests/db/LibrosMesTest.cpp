@@ -398,6 +398,67 @@ TEST_F(LibrosMesTest, APurchaseLineTypedWithAFractionIsReceivedAsTyped) {
     EXPECT_ALL_ANSWERED();
 }
 
+// A discount typed on a sales line in the invoice's grid goes with the line to its return: the
+// customer is credited what he paid for the unit, not its list price. The returned unit is back in
+// stock at its cost, and the next purchase averages over it.
+TEST_F(LibrosMesTest, AReturnOfADiscountedLineCreditsItsPriceNetOfTheDiscount) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    // Day 2: 10 bought on credit at 2,000.
+    m.Dia(2);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-400", {{"GEN001", "10", "2000"}}).isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    // Day 3: 3 sold on credit at 3,456.78 less 12 %, typed in the invoice's grid.
+    m.Dia(3);
+    const QString fv = m.VentaRejillaVentana("900000002", 2, {{"GEN001", "3", "3.456,78", "0.19", "0,12"}});
+    ASSERT_FALSE(fv.isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    // Day 4: the customer returns one unit of that line.
+    m.Dia(4);
+    const QString dc = m.DevolucionClienteVentana(
+        "900000002", raw.scalar("SELECT IdSalida FROM itemssalidas WHERE DocRelacionado = '" + fv + "'"), "1");
+    ASSERT_FALSE(dc.isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    // Day 5: 5 bought on credit at 2,300.
+    m.Dia(5);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-401", {{"GEN001", "5", "2300"}}).isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    EXPECT_ALL_ANSWERED();
+
+    // --- The accountant's figures. ---
+    //  FC 1  620505 20,000.00 + 240810 3,800.00 = 220505 23,800.00
+    //  FV    3 x 3,456.78 = 10,370.34 less 12 % 1,244.4408 = 9,125.8992 -> 9,125.90;
+    //        VAT 1,733.920848 -> 1,733.92; 13050505 10,859.82 = 413595 9,125.90 + 240805 1,733.92
+    //  DC    1 x 3,456.78 x 0.88 = 3,041.9664 -> 3,041.97; VAT 577.973616 -> 577.97;
+    //        417535 3,041.97 + 240805 577.97 = 13050505 3,619.94
+    //  FC 2  620505 11,500.00 + 240810 2,185.00 = 220505 13,685.00
+    EXPECT_EQ(Asiento("documentossalida", "IdDocSal", fv),
+              (QStringList{"1", "13050505 10859.82 0.00 900000002", "240805 0.00 1733.92 900000002", "413595 0.00 9125.90 900000002"}));
+    EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", dc),
+              (QStringList{"1", "13050505 0.00 3619.94 900000002", "240805 577.97 0.00 900000002", "417535 3041.97 0.00 900000002"}));
+    const Filas libros = {{"13050505", "10859.82", "3619.94"}, {"220505", "0.00", "37485.00"}, {"240805", "577.97", "1733.92"},
+                          {"240810", "5985.00", "0.00"},       {"413595", "0.00", "9125.90"},  {"417535", "3041.97", "0.00"},
+                          {"620505", "31500.00", "0.00"}};
+    EXPECT_EQ(Libros(1), libros);
+    EXPECT_EQ(Saldos(1), libros);
+    // The customer owes what is left of the invoice: 10,859.82 - 3,619.94.
+    EXPECT_EQ(raw.rows("SELECT Cuenta, CAST(SUM(Valor + Debito - Credito) AS DECIMAL(14,2)) FROM cartera_doc WHERE Tercero = '900000002' "
+                       "GROUP BY Cuenta"),
+              (Filas{{"13050505", "7239.88"}}));
+    // Stock: 10 + 1 + 5 in, 3 out. The second purchase averages over the 8 on hand at 2,000:
+    // (8 x 2,000 + 5 x 2,300) / 13 = 27,500 / 13 = 2,115.3846; VAT (8 x 380 + 5 x 437) / 13 =
+    // 5,225 / 13 = 401.9231.
+    EXPECT_EQ(raw.rows("SELECT Puesto, CodProducto, CAST(EntPAP AS DECIMAL(12,2)), CAST(SalPAP AS DECIMAL(12,2)) FROM existencias "
+                       "WHERE Mes = '2603' ORDER BY Puesto, CodProducto"),
+              (Filas{{"1", "GEN001", "16.00", "3.00"}}));
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CostoBase, Impuesto, CostoPP) FROM costos WHERE CodProducto = 'GEN001'"),
+              "2115.3846|401.9231|2517.3077");
+}
+
 TEST_F(LibrosMesTest, EveryAccountThePostingWritesIsAFinalAccountOfTheChart) {
     auto& raw = db().raw();
     // The rules' own accounts, the payment forms' and workstations' cash accounts.

@@ -19,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "AprobacionDoc.h"
 #include "BotonesStandard.h"
@@ -51,6 +52,7 @@
 #include "ValidacionAsiento.h"
 #include "TsrADO.h"
 #include "VbDate.h"
+#include "VentasVentana.h"
 
 namespace telvar::accounting::testing {
 
@@ -61,6 +63,7 @@ public:
         QString cant;
         QString valor;        // unit value before VAT
         QString iva = "0.19"; // a fraction
+        QString dto;          // the line's discount as typed in a sales grid (a fraction); none when empty
     };
 
     MesContable(telvar::test::RawOdbc& raw, dbaccess::TsrADO& ed) : raw_(raw), ed_(ed), numeracion_(ed) {}
@@ -206,6 +209,45 @@ public:
         telvar::test::answers().answerInput(QStringLiteral("si")).text(QStringLiteral("¿Desea ponderar costos ahora? Si / No "));
         telvar::test::answers().answerMessage(vbNo).text(QStringLiteral("¿Desea revisar precios de venta ahora?"));
         return Guardar(*w);
+    }
+    // A sales invoice of "Facturas de venta" whose lines are typed in its grid, a discount in its
+    // own column. `formaPago` 1 cash, 2 credit.
+    QString VentaRejillaVentana(const QString& cliente, int formaPago, std::initializer_list<Linea> lineas) {
+        auto w = Documento(QStringLiteral("C0302"), {{"CodTercero", cliente}, {"FormaPago", QString::number(formaPago)}});
+        if (!w) return {};
+        TeclearLineas(*w, lineas);
+        return Guardar(*w);
+    }
+    // A quotation of "Cotizaciones", its lines typed in the grid and approved, made an invoice at
+    // the counter as the cashier makes it: its number typed in the box of "Generar ventas de
+    // cotizaciones", then F11, the invoice not printed. The invoice's key.
+    QString FacturaF11Ventana(const QString& cliente, int formaPago, std::initializer_list<Linea> lineas) {
+        auto w = Documento(QStringLiteral("C0303"), {{"CodTercero", cliente}, {"FormaPago", QString::number(formaPago)}});
+        if (!w) return {};
+        TeclearLineas(*w, lineas);
+        const QString ct = Guardar(*w);
+        documents::AprobacionDoc ap;
+        ap.ED = &ed_;
+        ap.TablaPrincipal = QStringLiteral("documentossalida");
+        ap.CampoLlave = QStringLiteral("IdDocSal");
+        ap.VrCampoLlave = ct;
+        ap.TipoDoc = QStringLiteral("CT");
+        telvar::test::answers().answerMessage(vbOK).text(QStringLiteral("El documento se ha Aprobado correctamente"));
+        ap.Aprobar();
+        // The box is the cashier's, and F11 needs the sales procedures the program installs.
+        auto& s = Sesion();
+        const QString grupo = std::exchange(s.grupoUsuario, QStringLiteral("Cajeros"));
+        sales::InstalarVentas();
+        std::unique_ptr<documents::frmDocumentosES> g(dynamic_cast<documents::frmDocumentosES*>(Abrir(QStringLiteral("P0305")).release()));
+        documents::InstalarVentas({});
+        s.grupoUsuario = grupo;
+        if (!g || g->Cancelado() || !g->TxtNumeroCT()) return {};
+        QLineEdit* caja = g->TxtNumeroCT();
+        QTest::keyClicks(caja, raw_.scalar(QStringLiteral("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '%1'").arg(ct)));
+        QTest::keyClick(caja, Qt::Key_Return);
+        telvar::test::answers().answerMessage(vbNo).title(QStringLiteral("Imprimir Factura"));
+        QTest::keyClick(caja, Qt::Key_F11);
+        return raw_.scalar(QStringLiteral("SELECT IFNULL(IdDocOS, '') FROM documentossalida WHERE IdDocSal = '%1'").arg(ct));
     }
     // Goods of a purchase sent back from "Devoluciones a proveedores", on the supplier's account.
     QString DevolucionProveedorVentana(const QString& proveedor, std::initializer_list<Linea> lineas) {
@@ -457,7 +499,8 @@ private:
         v->setCol(col);
         telvar::test::typeInCell(*v, texto);
     }
-    // Document lines typed in the grid: product 4, quantity 5, unit value 7.
+    // Document lines typed in the grid: product 4, quantity 5, unit value 7, and in a sales grid
+    // the discount 9.
     static void TeclearLineas(documents::frmDocumentosES& w, std::initializer_list<Linea> lineas) {
         w.EntrarRejilla();
         grid::RejillaEsp& g = *w.Rejilla();
@@ -466,6 +509,7 @@ private:
             Teclear(g, fila, 4, l.producto);
             Teclear(g, fila, 5, l.cant);
             Teclear(g, fila, 7, l.valor);
+            if (!l.dto.isEmpty()) Teclear(g, fila, 9, l.dto);
             g.Guardar();
             ++fila;
         }

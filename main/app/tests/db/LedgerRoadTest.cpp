@@ -20,6 +20,7 @@
 #include "AdminSessionSuite.h"
 #include "Autorizacion.h"
 #include "Campo.h"
+#include "CellTyping.h"
 #include "GeneralPRGPermisos.h"
 #include "InstalarReportes.h"
 #include "LectorPdf.h"
@@ -101,12 +102,12 @@ protected:
         w.AbrirAprobacion();
         EXPECT_ALL_ANSWERED();
     }
-    // A cell typed in the detail grid (columns counted as the grid shows them).
+    // A cell typed key by key in the detail grid (columns counted as the grid shows them).
     static void Teclear(grid::RejillaEsp& g, int fila, int col, const QString& texto) {
         grid::Rejilla* v = g.Grid();
         v->setRow(fila);
         v->setCol(col);
-        v->Modelo().setData(v->Modelo().index(fila - 1, col - 1), texto, Qt::EditRole);
+        test::typeInCell(*v, texto);
     }
     QString Valor(const QString& sql) { return Base::db().raw().scalar(sql); }
 
