@@ -958,6 +958,11 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent, Carga carga)
         marco_->setFixedHeight(Px(int(MaxY) + 200));
     }, Qt::DirectConnection);
     connect(rejilla_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
+    // A line typed and not yet left is kept before its header, as leaving its row would keep it;
+    // a line that cannot be kept stops the save.
+    connect(Botones, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool& Cancel) {
+        if (!Cancel && rejilla_->ModEdit && rejilla_->FilaModificada && !rejilla_->Guardar()) Cancel = true;
+    }, Qt::DirectConnection);
     // The import of lines asks for the header's number; the current header answers.
     connect(rejilla_, &grid::RejillaEsp::ObtenerCmpSM, this,
             [this](const QString& NombreCmp, Variant& ValorCmp, bool&) {

@@ -351,7 +351,8 @@ TEST_F(LedgerRoadTest, EachDocumentWindowShowsTheLinesOfItsOwnDetailForm) {
 }
 
 // A discount typed in the sales invoice's grid is kept on the line and taken off the invoice:
-// 4 x 2,500 = 10,000 less 7.5 % is 9,250, its VAT at 19 % 1,757.50, the total 11,007.50.
+// 4 x 2,500 = 10,000 less 7.5 % is 9,250, its VAT at 19 % 1,757.50, the total 11,007.50. The
+// window's save keeps the line the user is still on.
 TEST_F(LedgerRoadTest, ADiscountTypedInTheSalesInvoiceGridIsTakenOffItsTotals) {
     auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
     ASSERT_TRUE(venta);
@@ -367,7 +368,7 @@ TEST_F(LedgerRoadTest, ADiscountTypedInTheSalesInvoiceGridIsTakenOffItsTotals) {
     Teclear(g, 1, 5, QStringLiteral("4"));
     Teclear(g, 1, 7, QStringLiteral("2500"));
     Teclear(g, 1, 9, QStringLiteral("0,075"));
-    ASSERT_TRUE(g.Guardar());
+    // Saved with the window's button while the line's row is still the current one.
     answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
     b->cmdBD_Click(7);
     EXPECT_ALL_ANSWERED();
