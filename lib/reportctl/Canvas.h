@@ -5,6 +5,8 @@
 // every back-end (unhinted outlines scaled to the size), so a preview wraps as its print does.
 #include <QFont>
 #include <QImage>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QString>
 #include <memory>
@@ -108,6 +110,15 @@ public:
     void restart();
     // A job printed from the preview ended; the owner may tell where it went.
     virtual void JobPrinted() {}
+    // Where a job goes when the device writes a PDF file: the file, the document's title and
+    // creator, its pages' layout (margins as the painting sees them) and PDF version.
+    struct PdfOutput {
+        QString file, title, creator;
+        QPageLayout layout;
+        QPagedPaintDevice::PdfVersion version = QPagedPaintDevice::PdfVersion_1_4;
+    };
+    // False for paper (and devices that do not tell).
+    virtual bool pdfOutput(PdfOutput&) const { return false; }
     QPagedPaintDevice* device() const { return device_; }
     bool ended() const { return ended_; }
 

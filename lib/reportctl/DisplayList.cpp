@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace telvar::reportctl {
 
@@ -262,9 +263,10 @@ std::size_t DisplayList::unpack(const Chunk& c, std::vector<Row>& into, std::siz
     QByteArray stored;
     const QByteArray* bytes = &c.bytes;
     if (c.offset >= 0) {
-        if (!file_ || !file_->seek(c.offset)) throw fileError();
-        stored = file_->read(c.size);
-        if (stored.size() != c.size) throw fileError();
+        // Read at its offset, not through the file's position: pages are read from several threads.
+        if (!file_) throw fileError();
+        stored.resize(c.size);
+        if (::pread(file_->handle(), stored.data(), static_cast<std::size_t>(c.size), c.offset) != c.size) throw fileError();
         bytes = &stored;
     }
     Reader r(bytes->constData(), bytes->constData() + bytes->size());
@@ -363,23 +365,27 @@ const DisplayList::Row& DisplayList::at(int index) const {
 
 DisplayList::Row DisplayList::row(int index) const { return at(index); }
 
+void DisplayList::pageRows(int page, std::vector<Row>& into) const {
+    std::size_t n = 0;
+    const auto it = chunksOfPage_.constFind(page);
+    if (it != chunksOfPage_.cend())
+        for (int k : *it) n = unpack(chunks_[static_cast<std::size_t>(k)], into, n);
+    into.resize(n);
+    if (!open_.empty() && openPage_ == page) into.insert(into.end(), open_.begin(), open_.end());
+}
+
 void DisplayList::setPageFilter(int page) {
     filtered_ = false;
-    std::size_t n = 0;
+    pageRows(page, view_);
     viewAt_.clear();
     const auto it = chunksOfPage_.constFind(page);
     if (it != chunksOfPage_.cend())
         for (int k : *it) {
             const Chunk& c = chunks_[static_cast<std::size_t>(k)];
-            n = unpack(c, view_, n);
             for (int i = 0; i < c.count; ++i) viewAt_.push_back(c.first + i);
         }
-    view_.resize(n);
     if (!open_.empty() && openPage_ == page)
-        for (std::size_t i = 0; i < open_.size(); ++i) {
-            view_.push_back(open_[i]);
-            viewAt_.push_back(sealedRows_ + static_cast<int>(i));
-        }
+        for (std::size_t i = 0; i < open_.size(); ++i) viewAt_.push_back(sealedRows_ + static_cast<int>(i));
     filtered_ = true;
     current_ = 0;
 }

@@ -41,6 +41,9 @@ public:
 
     // The rows of one page ("Pagina = n"); clearFilter shows all again. Both go to the first row.
     void setPageFilter(int page);
+    // The rows of one page into `into`, leaving the cursor and the filter alone: several threads
+    // may read pages at once while nothing is appended.
+    void pageRows(int page, std::vector<Row>& into) const;
     void clearFilter();
     // An independent copy whose rows are those whose Dato contains text (any letter case); each
     // keeps its position in this list (sourcePosition, from 1).

@@ -272,60 +272,78 @@ void cDocumento::StatusCarga(std::int32_t RegistroAct, bool& Cancelado, bool Car
     if (window_->status) window_->status(RegistroAct, Cancelado, CargaCompleta);
 }
 
+namespace {
+
+// The font of the last text drawn: most rows name the font of the row before.
+struct FuenteFila {
+    QString key;
+    std::shared_ptr<cFont> font;
+};
+
+void dibujarFila(cDocumento& doc, const DisplayList::Row& r, Canvas& target, double factor, std::int16_t pagina,
+                 bool tokens, FuenteFila& fuente) {
+    const auto is = [](const QString& tipo, QStringView name) { return tipo.compare(name, Qt::CaseInsensitive) == 0; };
+    const Variant& t = r[DisplayList::Tipo];
+    const QString tipo = t.isString() ? t.stringValue() : t.cStr();
+    auto num = [&](DisplayList::Field f) { return r[f].isNull() ? 0.0 : r[f].cDbl(); };
+    if (is(tipo, u"TEXTO")) {
+        target.CurrentX = num(DisplayList::X1);
+        target.CurrentY = num(DisplayList::Y1);
+        if (!doc.Fonts) throw objectRequired();
+        const QString key = r[DisplayList::Font].isNull() ? QString() : r[DisplayList::Font].cStr();
+        if (!fuente.font || key != fuente.key) {
+            fuente.font = doc.Fonts->Item(key);
+            fuente.key = key;
+        }
+        const cFont& font = *fuente.font;
+        target.FontName = font.Nombre;
+        target.FontBold = font.FontBold;
+        target.FontItalic = font.FontItalic;
+        target.FontSize = num(DisplayList::Size) * factor;
+        QString text = r[DisplayList::Dato].isNull() ? QString() : r[DisplayList::Dato].cStr();
+        if (tokens) {
+            text.replace(QStringLiteral("{Pag}"), QString::number(pagina));
+            text.replace(QStringLiteral("{Pags}"), QString::number(doc.Paginas()->Count()));
+        }
+        const int angulo = static_cast<int>(num(DisplayList::Angulo));
+        if (angulo == 0) target.Print(text);
+        else target.RotatedCredit(angulo);
+    } else if (is(tipo, u"LINE")) {
+        const int style = static_cast<int>(num(DisplayList::DrawStyle));
+        const double x1 = num(DisplayList::X1), y1 = num(DisplayList::Y1);
+        const double x2 = num(DisplayList::X2), y2 = num(DisplayList::Y2);
+        if (style > 6) {
+            target.DrawStyle = style - 6;
+            target.Line(x1, y1 - 12, x2, y2 - 12);
+            target.Line(x1, y1 + 12, x2, y2 + 12);
+        } else {
+            target.DrawWidth = static_cast<int>(num(DisplayList::DrawWidth));
+            target.DrawStyle = style;
+            target.Line(x1, y1, x2, y2);
+        }
+    } else if (is(tipo, u"CIRCLE")) {
+        target.Circle(num(DisplayList::X1), num(DisplayList::Y1), num(DisplayList::Radio), num(DisplayList::X2),
+                      num(DisplayList::Y2));
+    } else if (is(tipo, u"IMAGEN")) {
+        const auto img = doc.Imagenes()->Item(r[DisplayList::Dato].isNull() ? QString() : r[DisplayList::Dato].cStr());
+        if (img) target.PaintPicture(img->StdImagen, num(DisplayList::X1), num(DisplayList::Y1), num(DisplayList::X2),
+                                     num(DisplayList::Y2));
+    }
+}
+
+} // namespace
+
 void DibujarObjetos(cDocumento& doc, DisplayList* rows, Canvas& target, double factor, std::int16_t pagina, bool tokens) {
     if (!rows || rows->recordCount() == 0) return;
-    // Most rows name the font of the row before: it is looked up once for the run of them.
-    QString fontKey;
-    std::shared_ptr<cFont> font;
-    const auto is = [](const QString& tipo, QStringView name) { return tipo.compare(name, Qt::CaseInsensitive) == 0; };
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        const DisplayList::Row& r = rows->currentRow();
-        const Variant& t = r[DisplayList::Tipo];
-        const QString tipo = t.isString() ? t.stringValue() : t.cStr();
-        auto num = [&](DisplayList::Field f) { return r[f].isNull() ? 0.0 : r[f].cDbl(); };
-        if (is(tipo, u"TEXTO")) {
-            target.CurrentX = num(DisplayList::X1);
-            target.CurrentY = num(DisplayList::Y1);
-            if (!doc.Fonts) throw objectRequired();
-            const QString key = r[DisplayList::Font].isNull() ? QString() : r[DisplayList::Font].cStr();
-            if (!font || key != fontKey) {
-                font = doc.Fonts->Item(key);
-                fontKey = key;
-            }
-            target.FontName = font->Nombre;
-            target.FontBold = font->FontBold;
-            target.FontItalic = font->FontItalic;
-            target.FontSize = num(DisplayList::Size) * factor;
-            QString text = r[DisplayList::Dato].isNull() ? QString() : r[DisplayList::Dato].cStr();
-            if (tokens) {
-                text.replace(QStringLiteral("{Pag}"), QString::number(pagina));
-                text.replace(QStringLiteral("{Pags}"), QString::number(doc.Paginas()->Count()));
-            }
-            const int angulo = static_cast<int>(num(DisplayList::Angulo));
-            if (angulo == 0) target.Print(text);
-            else target.RotatedCredit(angulo);
-        } else if (is(tipo, u"LINE")) {
-            const int style = static_cast<int>(num(DisplayList::DrawStyle));
-            const double x1 = num(DisplayList::X1), y1 = num(DisplayList::Y1);
-            const double x2 = num(DisplayList::X2), y2 = num(DisplayList::Y2);
-            if (style > 6) {
-                target.DrawStyle = style - 6;
-                target.Line(x1, y1 - 12, x2, y2 - 12);
-                target.Line(x1, y1 + 12, x2, y2 + 12);
-            } else {
-                target.DrawWidth = static_cast<int>(num(DisplayList::DrawWidth));
-                target.DrawStyle = style;
-                target.Line(x1, y1, x2, y2);
-            }
-        } else if (is(tipo, u"CIRCLE")) {
-            target.Circle(num(DisplayList::X1), num(DisplayList::Y1), num(DisplayList::Radio), num(DisplayList::X2),
-                          num(DisplayList::Y2));
-        } else if (is(tipo, u"IMAGEN")) {
-            const auto img = doc.Imagenes()->Item(r[DisplayList::Dato].isNull() ? QString() : r[DisplayList::Dato].cStr());
-            if (img) target.PaintPicture(img->StdImagen, num(DisplayList::X1), num(DisplayList::Y1), num(DisplayList::X2),
-                                         num(DisplayList::Y2));
-        }
-    }
+    FuenteFila fuente;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        dibujarFila(doc, rows->currentRow(), target, factor, pagina, tokens, fuente);
+}
+
+void DibujarFilas(cDocumento& doc, const std::vector<DisplayList::Row>& rows, Canvas& target, double factor,
+                  std::int16_t pagina, bool tokens) {
+    FuenteFila fuente;
+    for (const DisplayList::Row& r : rows) dibujarFila(doc, r, target, factor, pagina, tokens, fuente);
 }
 
 void DibujarPagina(cDocumento& doc, Canvas& target, std::int16_t pagina, double factor) {

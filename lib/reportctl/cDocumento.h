@@ -155,6 +155,9 @@ private:
 
 // Replays recorded rows (page tokens filled when asked) and whole pages.
 void DibujarObjetos(cDocumento& doc, DisplayList* rows, Canvas& target, double factor, std::int16_t pagina, bool tokens);
+// The same for rows read out of their list (no cursor moves: pages drawn on several threads).
+void DibujarFilas(cDocumento& doc, const std::vector<DisplayList::Row>& rows, Canvas& target, double factor,
+                  std::int16_t pagina, bool tokens);
 void DibujarPagina(cDocumento& doc, Canvas& target, std::int16_t pagina, double factor);
 
 } // namespace telvar::reportctl

@@ -1,6 +1,7 @@
 #include "frmVistaPrev.h"
 
 #include "Ask.h"
+#include "PdfParts.h"
 #include "ReportSettings.h"
 #include "VbConvert.h"
 #include "VbFormat.h"
@@ -328,38 +329,44 @@ void frmVistaPrev::Imprimir(const QString& paginas) {
         }
         const int copias = ImpresoraVP->Copies;
         const int total = this->paginas();
-        bool primera = true;
-        printer->restart();
+        std::vector<std::int16_t> orden;
         for (int c = 1; c <= copias; ++c)
-            for (int p = 1; p <= total; ++p) {
-                if (!primera) printer->NewPage();
-                primera = false;
-                DibujarPagina(*doc_, *printer, static_cast<std::int16_t>(p), 1);
-            }
-        printer->EndDoc();
-        printer->JobPrinted();
+            for (int p = 1; p <= total; ++p) orden.push_back(static_cast<std::int16_t>(p));
+        imprimirPaginas(*printer, orden);
         close();
         return;
     }
-    printer->restart();
     if (paginas == u"ACTUAL") {
+        printer->restart();
         DibujarPagina(*doc_, *printer, PagActual, 1);
         printer->EndDoc();
         printer->JobPrinted();
         return;
     }
-    bool primera = true;
+    std::vector<std::int16_t> orden;
     for (int c = 1; c <= std::max(1, ImpresoraVP->Copies); ++c) {
         for (const QString& item : paginas.split(u',')) {
             const long p = std::lround(std::nearbyint(VbConvert::val(item)));
             if (p > this->paginas()) break;
-            if (!primera) printer->NewPage();
-            primera = false;
-            DibujarPagina(*doc_, *printer, static_cast<std::int16_t>(p), 1);
+            orden.push_back(static_cast<std::int16_t>(p));
         }
     }
-    printer->EndDoc();
-    printer->JobPrinted();
+    imprimirPaginas(*printer, orden);
+}
+
+void frmVistaPrev::imprimirPaginas(PrinterCanvas& printer, const std::vector<std::int16_t>& orden) {
+    // A long document to a PDF file is drawn by several threads; anything else page by page.
+    if (!printPdfInParts(*doc_, printer, orden)) {
+        printer.restart();
+        bool primera = true;
+        for (std::int16_t p : orden) {
+            if (!primera) printer.NewPage();
+            primera = false;
+            DibujarPagina(*doc_, printer, p, 1);
+        }
+        printer.EndDoc();
+    }
+    printer.JobPrinted();
 }
 
 void frmVistaPrev::StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool CargaCompleta) {

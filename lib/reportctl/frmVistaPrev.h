@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -95,6 +96,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Prints pages in this order (copies repeat them) and ends the job.
+    void imprimirPaginas(PrinterCanvas& printer, const std::vector<std::int16_t>& orden);
     void refrescarPaneles();
     void redibujar();
     int paginas() const;

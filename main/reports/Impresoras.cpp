@@ -58,6 +58,20 @@ public:
     void JobPrinted() override {
         if (!archivoVista.isEmpty()) anunciarPdf(archivoVista);
     }
+    bool pdfOutput(PdfOutput& o) const override {
+        if (printer->outputFormat() != QPrinter::PdfFormat || printer->outputFileName().isEmpty()) return false;
+        o.file = printer->outputFileName();
+        o.title = printer->docName();
+        o.creator = printer->creator();
+        o.layout = printer->pageLayout();
+        // A full-page printer paints from the paper's corner.
+        if (printer->fullPage()) {
+            o.layout.setMode(QPageLayout::FullPageMode);
+            o.layout.setMargins(QMarginsF());
+        }
+        o.version = printer->pdfVersion();
+        return true;
+    }
 };
 
 void apuntar(QPrinter& p, const QString& nombre, const QString& clave, QString& archivo) {
