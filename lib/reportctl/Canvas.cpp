@@ -51,8 +51,10 @@ QFont measuringFont(const QString& name, bool bold, bool italic) {
 struct Medida {
     QFont font;
     QFontMetricsF metrics;
+    // Asked of every text: the metrics look their engine up on each call.
+    qreal ascent, height;
     mutable GlyphCache* glyphs = nullptr;
-    explicit Medida(const QFont& f) : font(f), metrics(f) {}
+    explicit Medida(const QFont& f) : font(f), metrics(f), ascent(metrics.ascent()), height(metrics.height()) {}
 };
 
 const Medida& medida(const QString& name, bool bold, bool italic) {
@@ -206,9 +208,9 @@ double Canvas::TextWidth(const QString& text) const {
 }
 
 double Canvas::TextHeight(const QString& text) const {
-    const QFontMetricsF& m = medida(FontName, FontBold, FontItalic).metrics;
+    const Medida& m = medida(FontName, FontBold, FontItalic);
     const int lines = std::max<qsizetype>(1, text.count(u'\n') + 1);
-    return lines * m.height() * (FontSize * kTwipsPerPoint / fontFactor_) / kMeasureSize;
+    return lines * m.height * (FontSize * kTwipsPerPoint / fontFactor_) / kMeasureSize;
 }
 
 void Canvas::begin(QPaintDevice* device, double width, double height, double pixelsPerTwip) {
@@ -243,8 +245,7 @@ void Canvas::Print(const QString& text) {
     }
     painted_ = true;
     const double size = FontSize * kTwipsPerPoint / fontFactor_;
-    const QFontMetricsF& m = medida(FontName, FontBold, FontItalic).metrics;
-    const double ascent = m.ascent() * size / kMeasureSize;
+    const double ascent = medida(FontName, FontBold, FontItalic).ascent * size / kMeasureSize;
     const QPointF at(CurrentX, CurrentY + ascent);
     QGlyphRun run;
     if (text_.glyphs && text_.glyphs->run(text, run)) painter_.drawGlyphRun(at, run);

@@ -227,12 +227,16 @@ DisplayList::DisplayList() = default;
 DisplayList::~DisplayList() = default;
 
 DisplayList::Row DisplayList::nullRow() {
-    Row r;
-    r.fill(Variant::null());
-    return r;
+    // Copied: filling a fresh row assigns each field over an empty one.
+    static const Row nulls = [] {
+        Row r;
+        r.fill(Variant::null());
+        return r;
+    }();
+    return nulls;
 }
 
-void DisplayList::append(Row row) {
+void DisplayList::append(Row&& row) {
     for (const auto& [field, size] : kSizes)
         if (row[field].isString() && row[field].stringValue().size() > size)
             throw VbError(-2147217887, QStringLiteral("Multiple-step operation generated errors. Check each status value."));

@@ -32,7 +32,8 @@ public:
     static Row nullRow();
     // Appends a row; the text fields longer than their defined size raise 6 and nothing is added.
     // A row of another page than the last one's packs the rows before it.
-    void append(Row row);
+    void append(Row&& row);
+    void append(const Row& row) { append(Row(row)); }
     // All rows, whatever the filter.
     int totalCount() const { return sealedRows_ + static_cast<int>(open_.size()); }
     Row row(int index) const;

@@ -5,6 +5,22 @@
 
 namespace telvar::reportctl {
 
+namespace {
+
+// Shared by every row of a kind: a row is made for each drawn item.
+const QString kTipoTexto = QStringLiteral("Texto");
+const QString kTipoLine = QStringLiteral("Line");
+const QString kTipoImagen = QStringLiteral("Imagen");
+const QString kTipoCircle = QStringLiteral("Circle");
+
+// A font key as rows keep it (trimmed, two characters), mostly as written already ("F1").
+QString claveFuente(const QString& font) {
+    if (font.size() <= 2 && (font.isEmpty() || (!font.front().isSpace() && !font.back().isSpace()))) return font;
+    return VbStrings::trim(font).left(2);
+}
+
+} // namespace
+
 std::shared_ptr<cPagina> Paginas::Add(const QString& sKey) {
     if (PaginaActual && AntesDeNuevaPagina) AntesDeNuevaPagina(PaginaActual);
     auto page = std::make_shared<cPagina>();
@@ -19,21 +35,21 @@ DisplayList& Paginas::target(std::shared_ptr<DisplayList>& RsObj) {
     return *RsObj;
 }
 
-DisplayList::Row Paginas::newRow(const char* tipo, int id) const {
+DisplayList::Row Paginas::newRow(const QString& tipo, int id) const {
     DisplayList::Row r = DisplayList::nullRow();
     r[DisplayList::ID] = QString::number(id);
     r[DisplayList::Pagina] = Variant(Count());
-    r[DisplayList::Tipo] = QString::fromLatin1(tipo);
+    r[DisplayList::Tipo] = tipo;
     return r;
 }
 
 void Paginas::AddDato(const Variant& DATO, float X, float Y, const QString& Font, float Size, const QString&,
                       std::shared_ptr<DisplayList>& RsObj, const QString& Variable, std::int16_t Angulo) {
     DisplayList& list = target(RsObj);
-    DisplayList::Row r = newRow("Texto", RsObjetos->totalCount() + 1);
+    DisplayList::Row r = newRow(kTipoTexto, RsObjetos->totalCount() + 1);
     r[DisplayList::Dato] = DATO.isNull() ? Variant::null() : Variant(DATO.cStr());
     r[DisplayList::DatoSF] = r[DisplayList::Dato];
-    r[DisplayList::Font] = VbStrings::trim(Font).left(2);
+    r[DisplayList::Font] = claveFuente(Font);
     r[DisplayList::Size] = Variant(static_cast<double>(Size));
     r[DisplayList::X1] = Variant(static_cast<double>(X));
     r[DisplayList::Y1] = Variant(static_cast<double>(Y));
@@ -45,7 +61,7 @@ void Paginas::AddDato(const Variant& DATO, float X, float Y, const QString& Font
 void Paginas::AddLinea(float X1, float Y1, float X2, float Y2, std::uint8_t DrawWidth, std::uint8_t DrawStyle,
                        std::int32_t Color, std::shared_ptr<DisplayList>& RsObj) {
     DisplayList& list = target(RsObj);
-    DisplayList::Row r = newRow("Line", list.totalCount() + 1);
+    DisplayList::Row r = newRow(kTipoLine, list.totalCount() + 1);
     r[DisplayList::X1] = Variant(static_cast<double>(X1));
     r[DisplayList::Y1] = Variant(static_cast<double>(Y1));
     r[DisplayList::X2] = Variant(static_cast<double>(X2));
@@ -59,7 +75,7 @@ void Paginas::AddLinea(float X1, float Y1, float X2, float Y2, std::uint8_t Draw
 void Paginas::AddImagen(float X1, float Y1, float Alto, float Ancho, const QString& sKey,
                         std::shared_ptr<DisplayList>& RsObj) {
     DisplayList& list = target(RsObj);
-    DisplayList::Row r = newRow("Imagen", RsObjetos->totalCount() + 1);
+    DisplayList::Row r = newRow(kTipoImagen, RsObjetos->totalCount() + 1);
     r[DisplayList::Dato] = sKey;
     r[DisplayList::X1] = Variant(static_cast<double>(X1));
     r[DisplayList::Y1] = Variant(static_cast<double>(Y1));
@@ -70,7 +86,7 @@ void Paginas::AddImagen(float X1, float Y1, float Alto, float Ancho, const QStri
 
 void Paginas::AddCirculo(float X1, float Y1, float Radio, float Ini, float Fin, std::shared_ptr<DisplayList>& RsObj) {
     DisplayList& list = target(RsObj);
-    DisplayList::Row r = newRow("Circle", RsObjetos->totalCount() + 1);
+    DisplayList::Row r = newRow(kTipoCircle, RsObjetos->totalCount() + 1);
     r[DisplayList::X1] = Variant(static_cast<double>(X1));
     r[DisplayList::Y1] = Variant(static_cast<double>(Y1));
     r[DisplayList::X2] = Variant(static_cast<double>(Ini));

@@ -43,7 +43,7 @@ public:
 
 private:
     DisplayList& target(std::shared_ptr<DisplayList>& RsObj);
-    DisplayList::Row newRow(const char* tipo, int id) const;
+    DisplayList::Row newRow(const QString& tipo, int id) const;
 
     Collection<std::shared_ptr<cPagina>> pages_;
 };

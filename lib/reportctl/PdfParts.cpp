@@ -17,7 +17,7 @@ namespace telvar::reportctl {
 namespace {
 
 // More threads than this gain little: the parts' engines each hold their page buffers.
-constexpr int kMaxParts = 4;
+constexpr int kMaxParts = 8;
 
 // Kept for the life of the program: the measuring fonts and glyph tables are per thread.
 QThreadPool& pool() {

@@ -1,4 +1,6 @@
 // The preview window over a document that is still loading.
+#include "LectorPdf.h"
+#include "PdfParts.h"
 #include "ScriptedAnswers.h"
 #include "cDocumento.h"
 #include "frmVistaPrev.h"
@@ -12,6 +14,7 @@
 #include <QPdfWriter>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QBuffer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -257,6 +260,110 @@ TEST_F(frmVistaPrevTest, WithoutBookmarksTheTreeShowsOnlyItsRoot) {
     EXPECT_EQ(w->tvMarcadores()->topLevelItem(0)->text(0), QStringLiteral("Hay 0 Marcadores"));
     EXPECT_EQ(w->tvMarcadores()->topLevelItem(0)->childCount(), 0);
     w->close();
+}
+
+// A printer that writes a PDF file and says so, as the program's printers do; ended, as the
+// preview leaves its printer between jobs.
+class ImpresoraPdf : public PrinterCanvas {
+public:
+    ImpresoraPdf(QPdfWriter* borrador, QString archivo)
+        : PrinterCanvas(borrador), archivo_(std::move(archivo)), layout_(borrador->pageLayout()) {
+        EndDoc();
+    }
+    bool pdfOutput(PdfOutput& o) const override {
+        o.file = archivo_;
+        o.title = QStringLiteral("Diario");
+        o.layout = layout_;
+        return true;
+    }
+
+private:
+    QString archivo_;
+    QPageLayout layout_;
+};
+
+// A long document to a PDF file is drawn by several threads and joined: every page, word and
+// place as the page-by-page print has them, copies and page numbers included.
+TEST_F(frmVistaPrevTest, ALongDocumentPrintedInPartsMatchesThePageByPagePrint) {
+    constexpr int kPaginas = 5 * kPagesPerPart + 3;
+    Variant pie(QStringLiteral("Pagina {Pag} de {Pags}"));
+    doc_->ImprimirTexto(pie, 1500, 15000, QStringLiteral("F1"), 8, doc_->RsPP);
+    std::int16_t n = 0;
+    for (int p = 1; p <= kPaginas; ++p) {
+        if (p > 1) doc_->AddPage(n);
+        for (int i = 0; i < 4; ++i)
+            doc_->ImprimirTexto(QStringLiteral("Asiento %1-%2 caja %3,00").arg(p).arg(i).arg(p * 37 + i), 1500,
+                                1500.0f + 400 * i, QStringLiteral("F1"), 9);
+        // Beyond Latin-1: drawn through the shaper.
+        if (p % 7 == 0) doc_->ImprimirTexto(QStringLiteral("Łódź € %1").arg(p), 1500, 3500, QStringLiteral("F1"), 9);
+        doc_->ImprimirLinea(1500, 4000, 9000, 4000);
+    }
+    bool cancel = false;
+    doc_->StatusCarga(kPaginas, cancel, true);
+    frmVistaPrev* w = window();
+    ASSERT_NE(w, nullptr);
+    QStringList todas;
+    for (int p = 1; p <= kPaginas; ++p) todas << QString::number(p);
+    printer_->Copies = 2;
+    w->Imprimir(todas.join(u','));
+
+    QPdfWriter borrador(dir_.filePath(QStringLiteral("borrador.pdf")));
+    borrador.setPageSize(QPageSize(QPageSize::A4));
+    borrador.setPageMargins(QMarginsF(0, 0, 0, 0));
+    borrador.setResolution(600);
+    const QString partes = dir_.filePath(QStringLiteral("partes.pdf"));
+    auto enPartes = std::make_shared<ImpresoraPdf>(&borrador, partes);
+    enPartes->Copies = 2;
+    w->ImpresoraVP = enPartes;
+    w->Imprimir(QStringLiteral("TODO"));
+
+    const test::LectorPdf uno(dir_.filePath(QStringLiteral("vista.pdf"))), otro(partes);
+    ASSERT_TRUE(uno.valido());
+    ASSERT_TRUE(otro.valido());
+    ASSERT_EQ(uno.paginas(), 2 * kPaginas);
+    ASSERT_EQ(otro.paginas(), 2 * kPaginas);
+    EXPECT_TRUE(otro.texto(kPaginas + 7).contains(QStringLiteral("Łódź € 7")));
+    EXPECT_TRUE(otro.texto(kPaginas + 1).contains(QStringLiteral("Pagina 1 de %1").arg(kPaginas)));
+    for (int p = 1; p <= 2 * kPaginas; ++p) {
+        const QList<test::Palabra> a = uno.palabras(p), b = otro.palabras(p);
+        ASSERT_EQ(a.size(), b.size()) << p;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].texto, b[i].texto) << p;
+            EXPECT_NEAR(a[i].x, b[i].x, 0.5) << p << ' ' << a[i].texto.toStdString();
+            EXPECT_NEAR(a[i].y, b[i].y, 0.5) << p << ' ' << a[i].texto.toStdString();
+            EXPECT_NEAR(a[i].ancho, b[i].ancho, 0.5) << p << ' ' << a[i].texto.toStdString();
+        }
+    }
+    // Rules are drawn too.
+    EXPECT_TRUE(test::LectorPdf::oscuro(otro.imagen(kPaginas + 2, 144), 5000, 4000));
+}
+
+// Files that are not this engine's PDFs are refused, and the printing falls back to page by page.
+TEST(PdfPartsTest, JoiningRefusesWhatItCannotRead) {
+    QTemporaryDir dir;
+    QPdfWriter w(dir.filePath(QStringLiteral("una.pdf")));
+    {
+        QPainter p(&w);
+        p.drawText(100, 100, QStringLiteral("una"));
+    }
+    QFile buena(dir.filePath(QStringLiteral("una.pdf")));
+    ASSERT_TRUE(buena.open(QIODevice::ReadOnly));
+    const QByteArray pdf = buena.readAll();
+    QByteArray sinTabla = pdf;
+    sinTabla.replace("xref\n0 ", "xref\n5 ");
+    QByteArray sinPaginas = pdf;
+    sinPaginas.replace("/Count 1", "/Count 2");
+    struct Caso { const char* nombre; QByteArray bytes; bool une; };
+    const Caso casos[] = {{"the engine's own", pdf, true}, {"empty", QByteArray(), false}, {"not a PDF", QByteArray(4096, 'x'), false},
+                          {"table not from object 0", sinTabla, false}, {"page count off", sinPaginas, false}};
+    for (const Caso& c : casos) {
+        QBuffer parte, salida;
+        parte.setData(c.bytes);
+        parte.open(QIODevice::ReadOnly);
+        salida.open(QIODevice::WriteOnly);
+        std::vector<QIODevice*> partes{&parte, &parte};
+        EXPECT_EQ(joinPdfParts(partes, salida), c.une) << c.nombre;
+    }
 }
 
 } // namespace
