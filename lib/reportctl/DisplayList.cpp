@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace telvar::reportctl {
@@ -29,10 +30,11 @@ enum Tag : quint8 {
     kDouble, kCurrency, kDate, kLatin1, kUtf16, kDigits, kBytes, kOdd
 };
 
+// Writes into a buffer of its own (a byte is a store, not a call), handed over at the end.
 class Writer {
 public:
-    explicit Writer(QByteArray& out) : out_(out) {}
-    void byte(quint8 b) { out_.append(static_cast<char>(b)); }
+    explicit Writer(std::string& out) : out_(out) {}
+    void byte(quint8 b) { out_.push_back(static_cast<char>(b)); }
     void varint(quint64 v) {
         while (v >= 0x80) {
             byte(static_cast<quint8>(v | 0x80));
@@ -41,10 +43,10 @@ public:
         byte(static_cast<quint8>(v));
     }
     void signedVarint(qint64 v) { varint((static_cast<quint64>(v) << 1) ^ static_cast<quint64>(v >> 63)); }
-    void raw(const void* p, qsizetype n) { out_.append(static_cast<const char*>(p), n); }
+    void raw(const void* p, qsizetype n) { out_.append(static_cast<const char*>(p), static_cast<std::size_t>(n)); }
 
 private:
-    QByteArray& out_;
+    std::string& out_;
 };
 
 class Reader {
@@ -154,8 +156,7 @@ void packValue(Writer& w, const Variant& v, std::vector<Variant>& odd) {
         } else if (latin1(s)) {
             w.byte(kLatin1);
             w.varint(static_cast<quint64>(s.size()));
-            const QByteArray b = s.toLatin1();
-            w.raw(b.constData(), b.size());
+            for (QChar c : s) w.byte(static_cast<quint8>(c.unicode()));
         } else {
             w.byte(kUtf16);
             w.varint(static_cast<quint64>(s.size()));
@@ -247,8 +248,8 @@ void DisplayList::append(Row&& row) {
 }
 
 QByteArray DisplayList::pack(const std::vector<Row>& rows) {
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(rows.size()) * 48);
+    thread_local std::string out;
+    out.clear();
     Writer w(out);
     const Row* before = nullptr;
     for (const Row& r : rows) {
@@ -260,7 +261,7 @@ QByteArray DisplayList::pack(const std::vector<Row>& rows) {
         }
         before = &r;
     }
-    return out;
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 std::size_t DisplayList::unpack(const Chunk& c, std::vector<Row>& into, std::size_t at) const {

@@ -4,6 +4,7 @@
 #include "Collection.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 namespace telvar::reportctl {
@@ -32,19 +33,23 @@ inline const QString kFuentePredeterminada = QStringLiteral("F1; Arial; Normal; 
 
 class Fuentes {
 public:
+    Fuentes();
     // Builds a font from its line and stores it under its identifier, which comes back in sKey.
     // Error 9 for an empty line, 457 for an identifier already there.
     std::shared_ptr<cFont> Add(const QString& StrDef, QString& sKey);
     // The font at a position or with an identifier; "F1" when there is none.
     std::shared_ptr<cFont> Item(const CollectionIndex& vntIndexKey) const;
     int Count() const { return items_.count(); }
-    void Remove(const CollectionIndex& vntIndexKey) { items_.remove(vntIndexKey); }
+    void Remove(const CollectionIndex& vntIndexKey);
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
 private:
     Collection<std::shared_ptr<cFont>> items_;
+    // Taken anew at every change, from a counter of the whole program: a lookup kept for one
+    // stamp answers for no other collection or state.
+    std::uint64_t stamp_;
 };
 
 } // namespace telvar::reportctl

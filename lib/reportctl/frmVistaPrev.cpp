@@ -383,8 +383,9 @@ void frmVistaPrev::StatusCarga(std::int32_t RegistroAct, bool& Cancel, bool Carg
     if (progreso_->geometry() != panels_[2]->rect()) progreso_->setGeometry(panels_[2]->rect());
     const int max = progreso_->maximum();
     const int valor = RegistroAct <= max ? RegistroAct : static_cast<int>(std::fmod(RegistroAct, max));
-    // Moved by a thousandth of the bar at least: a move repaints it, and a run has many records.
-    if (std::abs(static_cast<qint64>(valor) - progreso_->value()) * 1000 >= max || valor < progreso_->value())
+    // Moved by a two-hundredth of the bar at least: a move repaints it there and then, and a run
+    // has many records.
+    if (std::abs(static_cast<qint64>(valor) - progreso_->value()) * 200 >= max || valor < progreso_->value())
         progreso_->setValue(valor);
 }
 
