@@ -256,6 +256,8 @@ bool joinPdfParts(const std::vector<QIODevice*>& files, QIODevice& out) {
 bool printPdfInParts(cDocumento& doc, PrinterCanvas& printer, const std::vector<std::int16_t>& pages) {
     PrinterCanvas::PdfOutput target;
     if (!printer.ended() || !printer.pdfOutput(target)) return false;
+    // An archival PDF carries one document's metadata and identity, which parts would not join.
+    if (target.version != QPagedPaintDevice::PdfVersion_1_4) return false;
     const int count = std::min({kMaxParts, std::max(1, QThread::idealThreadCount()),
                                 static_cast<int>(pages.size() / kPagesPerPart)});
     if (count < 2) return false;

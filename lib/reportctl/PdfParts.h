@@ -13,8 +13,8 @@ class cDocumento;
 class PrinterCanvas;
 
 // Prints the pages (in this order, repeated for copies) of doc to the PDF file of an ended
-// printer. False when the printer writes no PDF file, the document is too short to share out
-// or a part failed: the file is then left alone and the caller prints as before.
+// printer. False when the printer writes no plain PDF 1.4 file, the document is too short to
+// share out or a part failed: the file is then left alone and the caller prints as before.
 bool printPdfInParts(cDocumento& doc, PrinterCanvas& printer, const std::vector<std::int16_t>& pages);
 
 // Joins PDF files this program's PDF engine wrote (one cross-reference table each) into one
