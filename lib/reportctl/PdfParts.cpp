@@ -10,7 +10,9 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace telvar::reportctl {
 
@@ -141,9 +143,42 @@ bool parse(Part& p) {
     return !p.kids.empty() && numberAfter(p.pagesObject, "/Count") == static_cast<long>(p.kids.size());
 }
 
+// A font subset's name starts with six capitals and "+". Each part names its subsets by its own
+// object numbers, so parts repeat one another's names for different glyph sets; a viewer that
+// knows fonts by name would draw one part's text with another's glyphs.
+bool subsetTagAt(const QByteArray& text, qsizetype slash) {
+    if (slash + 8 > text.size() || text[slash] != '/' || text[slash + 7] != '+') return false;
+    for (qsizetype j = slash + 1; j <= slash + 6; ++j)
+        if (text[j] < 'A' || text[j] > 'Z') return false;
+    return true;
+}
+
+struct SubsetTags {
+    std::set<QByteArray> taken;
+    std::map<QByteArray, QByteArray> renamed;  // this part's tag -> the joined file's
+    long next = 0;
+
+    void keep(const QByteArray& text) {
+        for (qsizetype i = text.indexOf('/'); i >= 0; i = text.indexOf('/', i + 1))
+            if (subsetTagAt(text, i)) taken.insert(text.mid(i + 1, 6));
+    }
+    void rename(QByteArray& dict) {
+        for (qsizetype i = dict.indexOf('/'); i >= 0; i = dict.indexOf('/', i + 1)) {
+            if (!subsetTagAt(dict, i)) continue;
+            QByteArray& to = renamed[dict.mid(i + 1, 6)];
+            while (to.isEmpty()) {
+                QByteArray tag(6, 'A');
+                for (long n = next++, j = 5; j >= 0; --j, n /= 26) tag[j] = char('A' + n % 26);
+                if (taken.insert(tag).second) to = tag;
+            }
+            dict.replace(i + 1, 6, to);
+        }
+    }
+};
+
 // An object's text with its number and references moved: object numbers of part k go up by
 // base, the part's page tree becomes the joined one. Streams are copied as they are.
-QByteArray renumber(const QByteArray& object, long base, long partPages, long pages) {
+QByteArray renumber(const QByteArray& object, long base, long partPages, long pages, SubsetTags& tags) {
     const auto mapped = [&](long n) { return n == partPages ? pages : n + base; };
     const qsizetype headEnd = object.indexOf('\n');
     const long number = object.left(headEnd).split(' ').value(0).toLong();
@@ -158,7 +193,8 @@ QByteArray renumber(const QByteArray& object, long base, long partPages, long pa
     }
     QByteArray out = QByteArray::number(mapped(number)) + " 0 obj";
     out.reserve(object.size() + 16);
-    const QByteArray dict = object.mid(headEnd, dictEnd - headEnd);
+    QByteArray dict = object.mid(headEnd, dictEnd - headEnd);
+    tags.rename(dict);
     qsizetype copied = 0;
     eachReference(dict, [&](qsizetype from, qsizetype to, long n) {
         out.append(dict.constData() + copied, from - copied);
@@ -202,8 +238,10 @@ bool joinPdfParts(const std::vector<QIODevice*>& files, QIODevice& out) {
     if (!readAt(*first.file, 0, firstObject, bytes) || !put(bytes)) return false;
     QByteArray kids;
     long count = 0;
+    SubsetTags tags;
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const Part& p = parts[k];
+        tags.renamed.clear();
         for (long kid : p.kids) {
             kids += QByteArray::number(kid == p.pages ? pages : kid + base[k]) + " 0 R\n";
             ++count;
@@ -219,7 +257,8 @@ bool joinPdfParts(const std::vector<QIODevice*>& files, QIODevice& out) {
             const qint64 to = i + 1 < order.size() ? order[i + 1].first : p.xref;
             if (!readAt(*p.file, order[i].first, to - order[i].first, bytes)) return false;
             offsets[static_cast<std::size_t>(n + base[k])] = written;
-            if (!put(k == 0 ? bytes : renumber(bytes, base[k], p.pages, pages))) return false;
+            if (k == 0) tags.keep(bytes);
+            if (!put(k == 0 ? bytes : renumber(bytes, base[k], p.pages, pages, tags))) return false;
         }
     }
     // The page tree with every part's pages.

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QBuffer>
 #include <QTreeWidget>
@@ -336,6 +338,15 @@ TEST_F(frmVistaPrevTest, ALongDocumentPrintedInPartsMatchesThePageByPagePrint) {
     }
     // Rules are drawn too.
     EXPECT_TRUE(test::LectorPdf::oscuro(otro.imagen(kPaginas + 2, 144), 5000, 4000));
+    // Each part embeds its own subsets: no two of them share a name.
+    QFile f(partes);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QRegularExpression nombre(QStringLiteral("/FontName */([A-Z]{6})\\+"));
+    QStringList etiquetas;
+    for (auto m = nombre.globalMatch(QString::fromLatin1(bytes)); m.hasNext();) etiquetas << m.next().captured(1);
+    EXPECT_GT(etiquetas.size(), 1);
+    EXPECT_EQ(QSet<QString>(etiquetas.begin(), etiquetas.end()).size(), etiquetas.size()) << etiquetas.join(u' ').toStdString();
 }
 
 // Files that are not this engine's PDFs are refused, and the printing falls back to page by page.
