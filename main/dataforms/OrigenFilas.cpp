@@ -22,6 +22,7 @@
 #include "RejillaOrigen.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
+#include "TituloVentana.h"
 #include "TsrParametros.h"
 #include "TsrRutinas.h"
 #include "VbError.h"
@@ -66,6 +67,11 @@ StepRunner pasosInesperados() {
 }
 
 int altoFila(const QWidget* grid) { return std::max(250 / kTwip, grid->fontMetrics().height() + 6); }
+
+QRect areaPantalla(const QWidget* w) {
+    const QScreen* pantalla = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return pantalla ? pantalla->availableGeometry() : QRect(0, 0, 4000, 4000);
+}
 }  // namespace
 
 OrigenFilas::OrigenFilas(QWidget* parent) : QDialog(parent), Campos(std::make_shared<appdef::cCampos>()) {
@@ -219,8 +225,7 @@ void OrigenFilas::AjustarOF() {
     const int marco = 2 * grid_->frameWidth();
     const int barra = filas > visibles ? grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     const int cabeceraFilas = grid_->verticalHeader()->isHidden() ? 0 : grid_->verticalHeader()->sizeHint().width();
-    const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect area = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 4000, 4000);
+    const QRect area = areaPantalla(this);
     const int anchoTodo = anchoColumnas + cabeceraFilas + marco + barra;
     const int anchoGrid = std::min(std::max(disposicion_.anchoGrid / kTwip, anchoTodo), area.width() - 20);
     // Columns wider than the screen scroll sideways: the bar goes under the rows, not over them.
@@ -233,8 +238,27 @@ void OrigenFilas::AjustarOF() {
     grid_->setFixedSize(anchoGrid, altoGrid);
     setFixedSize(std::max(disposicion_.anchoVentana / kTwip, anchoGrid),
                  std::min(altoGrid + picEstado_->height(), area.height() - 40));
+    ajustado_ = true;
+    seguirTitulo();
     const int x = area.center().x() - width() / 2;
     move(x, std::min(R::TopVentana / kTwip, std::max(area.top(), area.bottom() - height())));
+}
+
+void OrigenFilas::seguirTitulo() {
+    // The bar shows the whole title: a longer one widens the window and its grid, within the
+    // screen. It never narrows, so the window does not jump while the user types.
+    const int ancho = std::min(AnchoParaTitulo(this), areaPantalla(this).width() - 20);
+    if (ancho <= width()) return;
+    grid_->setFixedWidth(grid_->width() + ancho - width());
+    setFixedWidth(ancho);
+}
+
+void OrigenFilas::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::WindowTitleChange || !ajustado_) return;
+    const int antes = width();
+    seguirTitulo();
+    if (width() != antes) move(areaPantalla(this).center().x() - width() / 2, y());
 }
 
 void OrigenFilas::Form_Activate() {

@@ -70,10 +70,12 @@ protected:
     void reject() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     // The grid's current cell follows the recordset's current record and the search column.
     void seguirRegistro();
+    void seguirTitulo();
     void titulo();
     void noEncontrado();
     void mostrarSegundo();
@@ -95,6 +97,7 @@ private:
     Variant marcador_;
     int numCol_ = 0;
     bool cargado_ = false;
+    bool ajustado_ = false;
     bool moviendo_ = false;
 };
 

@@ -1,5 +1,7 @@
 // The lookup grid offscreen: layout in twips, the search keys, the choice and its results.
+#include <QFontDatabase>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -16,6 +18,7 @@
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "TextosCortados.h"
+#include "TituloVentana.h"
 
 using namespace telvar;
 using namespace telvar::dataforms;
@@ -74,7 +77,7 @@ TEST_F(OrigenFilasTest, SizesComeFromTheWidthListOrTheFieldDefinitions) {
     EXPECT_EQ(d.anchoVentana, 5550);
     EXPECT_EQ(d.anchoGrid, 5450);
     EXPECT_EQ(v->NumCol(), 2);
-    EXPECT_EQ(v->width(), 5550 / 15);
+    EXPECT_EQ(v->width(), std::max(5550 / 15, AnchoParaTitulo(v.get())));   // the list's width, or its title's
     EXPECT_EQ(v->grdOrigen()->columnWidth(1), 4000 / 15);
     EXPECT_FALSE(v->grdOrigen()->isColumnHidden(1));
     EXPECT_TRUE(v->grdOrigen()->isColumnHidden(2));
@@ -124,6 +127,51 @@ TEST_F(OrigenFilasTest, HeadersTextsAndRowsAreShownWhole) {
         EXPECT_GE(filas, std::min(n, 16) * g->rowHeight(0));
         EXPECT_GE(v->height(), g->height());
     }
+}
+
+// The bar shows the whole title, the window manager's bold letters and buttons included: a
+// window narrower than its title widens with its grid, its rows still whole and no bar over
+// them; a longer search text widens it again, never past the screen.
+TEST_F(OrigenFilasTest, TheWindowIsAsWideAsItsTitle) {
+    QFont negrita = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    negrita.setBold(true);
+    const QFontMetrics fm(negrita);
+    const int pantalla = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const auto seVe = [&](OrigenFilas& v) {
+        QTableView* g = v.grdOrigen();
+        EXPECT_GE(v.width(), std::min(pantalla - 20, fm.horizontalAdvance(v.windowTitle()) + 4 * fm.height())) << v.windowTitle().toStdString();
+        EXPECT_LE(v.width(), pantalla);
+        EXPECT_GE(g->width(), v.width() - 10);   // the grid widens with the window
+        EXPECT_EQ(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const int filas = g->height() - g->horizontalHeader()->sizeHint().height() - 2 * g->frameWidth();
+        EXPECT_GE(filas, std::min(v.Modelo()->rowCount(), 16) * g->rowHeight(0));
+        EXPECT_EQ(test::textosCortados(&v).join(u','), QString());
+    };
+    const struct {
+        QString anchos;
+        int filas;
+    } casos[] = {{QStringLiteral("800;4000"), 5}, {QStringLiteral("200;300;150"), 20}, {QStringLiteral("600;0;1200"), 1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.anchos.toStdString());
+        auto v = Abrir(Filas(c.filas), c.anchos);
+        seVe(*v);
+    }
+
+    auto rs = Filas(2);
+    const QString largo = QStringLiteral("Tornillo hexagonal galvanizado de tres octavos por dos pulgadas con tuerca");
+    rs->AddNew({QStringLiteral("Codigo"), QStringLiteral("Nombre")}, {Variant(QStringLiteral("T1")), Variant(largo)});
+    rs->MoveFirst();
+    auto v = Abrir(rs, QStringLiteral("800;4000"), QString(), 2);
+    int antes = v->width();
+    for (const QString& tecleado : {QStringLiteral("tornillo hexagonal"), largo.mid(18)}) {
+        SCOPED_TRACE(tecleado.toStdString());
+        Teclear(*v, tecleado);
+        EXPECT_TRUE(v->windowTitle().contains(tecleado.toUpper()));
+        EXPECT_GT(v->width(), antes);
+        antes = v->width();
+        seVe(*v);
+    }
+    EXPECT_EQ(Codigos(*v), QStringList({"T1"}));
 }
 
 // The grid measures few texts, yet its columns and row numbers must be as wide as Qt's own
