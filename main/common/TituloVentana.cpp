@@ -1,13 +1,15 @@
 #include "TituloVentana.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace telvar {
 
 int AnchoParaTitulo(const QWidget* ventana) {
-    QFont letra = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    // Bars draw about the desktop's letters; Qt's title font, unless a desktop theme sets it, is a
+    // fallback half as large again.
+    QFont letra = QGuiApplication::font();
     letra.setBold(true);
     const QFontMetrics medida(letra);
     // Icon, minimize, maximize and close: each about as wide as the bar is high.

@@ -4,8 +4,8 @@ class QWidget;
 
 namespace telvar {
 
-// The title measured in the title font, bold as bars draw it, plus room for the bar's icon and
-// its buttons. The window manager's own font cannot be asked for, so this errs on the wide side.
+// The title measured in the desktop's letters, bold as bars draw it, plus room for the bar's icon
+// and its buttons. The window manager's own font cannot be asked for, so this errs on the wide side.
 int AnchoParaTitulo(const QWidget* ventana);
 
 }  // namespace telvar

@@ -1,5 +1,4 @@
 // The lookup grid offscreen: layout in twips, the search keys, the choice and its results.
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
@@ -133,7 +132,7 @@ TEST_F(OrigenFilasTest, HeadersTextsAndRowsAreShownWhole) {
 // window narrower than its title widens with its grid, its rows still whole and no bar over
 // them; a longer search text widens it again, never past the screen.
 TEST_F(OrigenFilasTest, TheWindowIsAsWideAsItsTitle) {
-    QFont negrita = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    QFont negrita = QGuiApplication::font();
     negrita.setBold(true);
     const QFontMetrics fm(negrita);
     const int pantalla = QGuiApplication::primaryScreen()->availableGeometry().width();
