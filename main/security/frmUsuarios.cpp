@@ -372,6 +372,11 @@ void frmUsuarios::CargarUsuarios() {
     rsUsuarios_ = ed_->OpenRS(sql);
     GeneralPRG::LlenarLista(lstUsuarios_, rsUsuarios_, QStringLiteral("IdUsuario"), QString(), QStringLiteral("UserList"),
                             QStringLiteral("User1"), QStringLiteral("U"));
+    // Each user's code and name whole: the left panel widens to the list's columns.
+    for (int c = 0; c < 2; ++c)
+        lstUsuarios_->setColumnWidth(c, std::max({70, static_cast<QAbstractItemView*>(lstUsuarios_)->sizeHintForColumn(c),
+                                                  lstUsuarios_->header()->sectionSizeHint(c)}));
+    Acomodar();
 }
 
 void frmUsuarios::seleccionar(const QString& codigo) {
@@ -546,7 +551,11 @@ void frmUsuarios::resizeEvent(QResizeEvent* e) {
 void frmUsuarios::Acomodar() {
     // Small windows give negative sizes: they are left as they come.
     const int ancho = tw(width()), alto = tw(height());
-    const int panel = 2550;
+    // The list's columns, frame and margins; the panel keeps at least its own width and leaves
+    // the window two thirds of it.
+    const int lista = lstUsuarios_->columnWidth(0) + lstUsuarios_->columnWidth(1) + 2 * lstUsuarios_->frameWidth() +
+                      lstUsuarios_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int panel = std::max(2550, std::min(tw(lista) + 80 + 90 + 30, ancho / 3));
     const auto pos = [](QWidget* w, int l, int t, int a, int h) {
         if (a > 0 && h > 0) poner(w, l, t, a, h);
     };

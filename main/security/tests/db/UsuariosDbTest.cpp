@@ -193,6 +193,23 @@ TEST_F(UsuariosDb, ShowsOnlyLowerLevelsAndTheUserHimselfAndLimitsTheLevelBox) {
     EXPECT_FALSE(lista().contains(QStringLiteral("root")));
 }
 
+// The list names each user whole (the starter cashier is "Cajero principal"): the panel widens to
+// its columns rather than cutting the names behind a sideways bar.
+TEST_F(UsuariosDb, TheUserListShowsEachCodeAndNameWhole) {
+    abrir("t18_jefe", 5);
+    w->resize(1024, 700);
+    QTreeWidget* l = w->LstUsuarios();
+    ASSERT_GT(l->topLevelItemCount(), 3);
+    int columnas = 0;
+    for (int c = 0; c < 2; ++c) {
+        columnas += l->columnWidth(c);
+        for (int i = 0; i < l->topLevelItemCount(); ++i)
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->topLevelItem(i)->text(c)) + 6, l->columnWidth(c))
+                << l->topLevelItem(i)->text(c).toStdString();
+    }
+    EXPECT_LE(columnas, l->width() - 2 * l->frameWidth());
+}
+
 TEST_F(UsuariosDb, SavesWithItsChecksAndOneTransactionPerEdit) {
     abrir("beto", 2);
     // Boxes 3-8 stay locked below level 3; a level-2 user may still create users.
