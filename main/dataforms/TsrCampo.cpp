@@ -166,6 +166,8 @@ bool TsrCampo::Filtrar(QObject* o, QEvent* e) {
             txtCampo_->setPalette(pal);
             QGuiApplication::restoreOverrideCursor();
             EntraCaja();
+            // The host fills the field as it is entered (a line's price): what it puts is selected.
+            emit RecibioEnfoque();
             SeleccionarAlEntrar(txtCampo_);
         } else if (o == txtCampoML_) {
             QPalette pal = txtCampoML_->palette();

@@ -320,6 +320,14 @@ void frmDocumentosES::EnterCampo(int i, int& KeyAscii) {
         return;
     }
     KeyAscii = 0;
+    // A new document goes on from its header to its lines: saved here it would keep a number
+    // with no line behind it, while the item dialog gives the number back when left empty.
+    if (b->EsNuevo() && b->TieneSub) {
+        const int metodo = b->Field(QStringLiteral("Metodo"), Variant(0)).cLng();
+        if (!DialogoItems(FrmCfg->InterfaceItems, FrmCfg->SeccionM().ObjetoSQL, metodo).isEmpty()) CmdItems_Click();
+        else EntrarRejilla();
+        return;
+    }
     if (b->EsNuevo() || b->EsEditado()) b->cmdBD_Click(7);
 }
 

@@ -98,6 +98,15 @@ protected:
     // text definition of the resources, else the company's own definition tables. `derechos`: the
     // user's rights to add, edit and delete lines (-1 granted).
     telvar::documents::frmDocumentosES* Documento(const char* codigo, const char* item, std::array<int, 3> derechos = {-1, -1, -1}) {
+        telvar::documents::frmDocumentosES* w = Ventana(codigo, item, derechos);
+        w->Botones()->cmdBD_Click(4);
+        EXPECT_TRUE(w->Botones()->EsNuevo());
+        EXPECT_TRUE(w->Botones()->Guardar());
+        w->Botones()->Editar();
+        return w;
+    }
+    // The same window as the menu opens it, browsing.
+    telvar::documents::frmDocumentosES* Ventana(const char* codigo, const char* item, std::array<int, 3> derechos = {-1, -1, -1}) {
         const QString c = QString::fromLatin1(codigo);
         QFile recurso(QStringLiteral(":/recursos/FORMS%1/%2.txt").arg(c.mid(1, 2), c));
         QString ruta;
@@ -119,10 +128,6 @@ protected:
         ventana_ = std::make_unique<telvar::documents::frmDocumentosES>();
         telvar::documents::frmDocumentosES* w = ventana_.get();
         EXPECT_FALSE(w->Cancelado());
-        w->Botones()->cmdBD_Click(4);
-        EXPECT_TRUE(w->Botones()->EsNuevo());
-        EXPECT_TRUE(w->Botones()->Guardar());
-        w->Botones()->Editar();
         return w;
     }
 

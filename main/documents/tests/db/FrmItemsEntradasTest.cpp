@@ -549,6 +549,74 @@ TEST_F(FrmItemsEntradasTest, ReturnRateQuestionAnsweredNoOrCancel) {
     }
 }
 
+// Enter typed through a new return's header, key by key where the focus stands, goes on to its
+// Items dialog and never saves the bare header: left without a line the return is dropped and
+// its number goes back; the next one takes that number with the line typed in the dialog.
+TEST_F(FrmItemsEntradasTest, EnterThroughANewHeaderGoesToTheLinesAndLeavesNoEmptyNumberedReturn) {
+    FrmItemsDC::Registrar();
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+             "VALUES ('V1', 'FV', '7', CURDATE(), '2601', '900000002')");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+             "VALUES ('V1-1', 'V1', 1, 'GEN001', 5, 3500, 0.19)");
+    const auto contador = [&raw] {
+        return raw.scalar("SELECT IFNULL(MAX(ValorActual), 0) FROM comprobantes_consec WHERE Comprobante = 'DC' "
+                          "AND Sucursal = 1");
+    };
+    const QString antes = contador();
+    const QString siguiente = QStringLiteral("%1").arg(antes.toInt() + 1, 7, 10, QLatin1Char('0'));
+    const auto devoluciones = [&raw] {
+        return raw.scalar("SELECT IFNULL(GROUP_CONCAT(NumeroDoc ORDER BY NumeroDoc), '') FROM documentosentrada "
+                          "WHERE TipoDocumento = 'DC'");
+    };
+    frmDocumentosES* w = Ventana("C0312", "03.1.09");
+    w->show();
+    // The keys a user gives the header from New until the item dialog is up; `enDialogo` runs in it.
+    // Each window is handed the keys as the window manager activates it.
+    const auto enterHastaLineas = [&](const std::function<void(FrmItemsDC&)>& enDialogo) {
+        QApplication::setActiveWindow(w);
+        w->Botones()->cmdBD_Click(4);
+        EXPECT_TRUE(w->Botones()->EsNuevo());
+        bool abierto = false;
+        for (int i = 0; i < 8 && !abierto && w->Botones()->EsNuevo(); ++i) {
+            QTimer::singleShot(0, [&] {
+                auto* d = dynamic_cast<FrmItemsDC*>(QApplication::activeModalWidget());
+                if (!d || abierto) return;
+                abierto = true;
+                QApplication::setActiveWindow(d);
+                enDialogo(*d);
+            });
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_TRUE(foco);
+            QTest::keyClick(foco, Qt::Key_Return);
+        }
+        EXPECT_TRUE(abierto);
+    };
+    enterHastaLineas([&](FrmItemsDC& d) {
+        EXPECT_EQ(devoluciones(), siguiente);  // numbered as its lines begin
+        d.cmdBD_Click(8);
+    });
+    EXPECT_EQ(devoluciones(), "");
+    EXPECT_EQ(contador(), antes);
+    EXPECT_FALSE(w->Botones()->EsNuevo() || w->Botones()->EsEditado());
+
+    // The sold line's code, its quantity and Enter through the price, each where the focus went.
+    enterHastaLineas([](FrmItemsDC& d) {
+        for (const char* texto : {"V1-1", "2", ""}) {
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_TRUE(foco);
+            QTest::keyClicks(foco, QString::fromLatin1(texto));
+            QTest::keyClick(foco, Qt::Key_Return);
+        }
+        EXPECT_FALSE(d.Agregando);
+        d.cmdBD_Click(8);
+    });
+    w->Botones()->cmdBD_Click(7);
+    EXPECT_EQ(devoluciones(), siguiente);
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', Cant * 1e0, ValorUnit * 1e0, Iva * 1e0, IdSal) FROM itemsentradas"),
+              "2|3500|0.19|V1-1");
+}
+
 namespace {
 
 // The product window a code box opens by F6, as the user leaves it: what it was opened with, and
