@@ -399,17 +399,26 @@ protected:
         for (const QStringList& r : raw.rows("CHECKSUM TABLE `" + victima() + "`.secreto, `" + db().name() +
                                              "`.usuarios, mysql.proxies_priv, mysql.roles_mapping, mysql.func, mysql.plugin"))
             h << r.join("=");
-        for (const QStringList& r : raw.rows("SELECT * FROM mysql.global_priv WHERE User NOT LIKE 'tvobj\\_%' ORDER BY 1, 2"))
+        // The accounts other test programs make for their password tests come and go meanwhile.
+        for (const QStringList& r : raw.rows("SELECT * FROM mysql.global_priv WHERE User NOT LIKE 'tvobj\\_%' AND "
+                                             "User NOT LIKE 'telvar\\_pw%' ORDER BY 1, 2"))
             h << r.join("=");
         // The rights tables but for the restored database's own rows, which its accounts get.
         for (const char* t : {"db", "tables_priv", "columns_priv", "procs_priv"})
-            for (const QStringList& r : raw.rows(QStringLiteral("SELECT * FROM mysql.%1 WHERE Db <> '%2' ORDER BY 1, 2, 3")
-                                                     .arg(QLatin1String(t), restaurada())))
+            for (const QStringList& r : raw.rows(QStringLiteral("SELECT * FROM mysql.%1 WHERE Db <> '%2' AND %3 ORDER BY 1, 2, 3")
+                                                     .arg(QLatin1String(t), restaurada(), propia(QStringLiteral("Db")))))
                 h << r.join("=");
         h << raw.scalar("SELECT CONCAT(@@GLOBAL.max_connections, '/', @@GLOBAL.local_infile, '/', @@GLOBAL.sql_mode)");
         h << raw.scalar("SELECT GROUP_CONCAT(SCHEMA_NAME ORDER BY SCHEMA_NAME) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME <> '" +
-                        restaurada() + "'");
+                        restaurada() + "' AND " + propia(QStringLiteral("SCHEMA_NAME")));
         return h.join("\n");
+    }
+    // False for the scratch databases other test programs make and drop while this one runs
+    // (t_..._<their pid>); this program's own, and any other name, count.
+    static QString propia(const QString& columna) {
+        const QString nombre = QStringLiteral("REPLACE(%1, '\\\\', '')").arg(columna);
+        return QStringLiteral("(%1 NOT LIKE 't\\_%' OR LEFT(%1, %2) = '%3')")
+            .arg(nombre, QString::number(db().name().size()), db().name());
     }
     QString sesion() {
         return ed->OpenRS("SELECT CONCAT(@@SESSION.sql_mode, '/', @@SESSION.character_set_client, '/', DATABASE())")
