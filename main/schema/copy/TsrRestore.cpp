@@ -678,6 +678,11 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
                 if (!o.modo.isEmpty()) cn.Execute(QStringLiteral("SET SESSION sql_mode = ") + TsrADO::Literal(o.modo));
                 cn.Execute(QStringLiteral("DROP ") + o.tipo + QStringLiteral(" IF EXISTS ") + ado::sqlIdentifier(o.nombre));
                 cn.Execute(texto);
+                // An invoker's routine would run with the rights of whoever calls it, the
+                // company's accounts among them, which reach every company.
+                if (o.tipo == QStringLiteral("PROCEDURE") || o.tipo == QStringLiteral("FUNCTION"))
+                    cn.Execute(QStringLiteral("ALTER ") + o.tipo + u' ' + ado::sqlIdentifier(o.nombre) +
+                               QStringLiteral(" SQL SECURITY DEFINER"));
             } catch (const std::exception& e) {
                 if (o.tipo == QStringLiteral("VIEW") && vuelta < 7) pendientes.append(o);
                 else fallo(o.nombre, e);

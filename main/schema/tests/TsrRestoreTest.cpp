@@ -508,6 +508,11 @@ TEST_F(RestaurarHostil, HostileStatementsAreRefusedOrHarmless) {
         {"TABLAS TEMPORALES", "SET sql_mode = 'ANSI_QUOTES';\r\nDROP TABLE \"VICTIMA\".\"secreto\";"},
         {"TABLAS TEMPORALES", "SET sql_mode = 'NO_BACKSLASH_ESCAPES';\r\nSELECT 'x\\'; DROP TABLE `VICTIMA`.`secreto`; -- ';"},
         {"TABLAS TEMPORALES", "SET character_set_client = gbk;\r\nSELECT '€\\'; DROP TABLE `VICTIMA`.`secreto`; -- ';"},
+        // A routine that runs with its caller's rights, which reach the other database.
+        {"PROCEDIMIENTOS", "#RUTINA\r\nCREATE PROCEDURE `vaciar`() SQL SECURITY INVOKER DELETE FROM `VICTIMA`/*!*/.`secreto`\r\n"
+                           "#FINRUTINA"},
+        {"FUNCIONES", "#RUTINA\r\nCREATE FUNCTION `contar`() RETURNS INT SQL SECURITY INVOKER BEGIN DELETE FROM "
+                      "`VICTIMA`/*!*/.`secreto`; RETURN 1; END\r\n#FINRUTINA"},
         // Several statements in one routine block.
         {"PROCEDIMIENTOS", "#RUTINA\r\nCREATE PROCEDURE `dos`() SELECT 1;\r\nDROP TABLE `VICTIMA`.`secreto`;\r\n#FINRUTINA"},
         {"VISTAS", "CREATE DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `cuentas` AS SELECT User, Password FROM "
@@ -529,7 +534,7 @@ TEST_F(RestaurarHostil, HostileStatementsAreRefusedOrHarmless) {
         const auto r = restaurar(hostil(QString::fromLatin1(c.seccion), QString::fromUtf8(c.texto)));
         // What the folder made, used as a user would.
         auto& raw = db().raw();
-        for (const char* uso : {"CALL `%1`.vaciar()", "CALL `%1`.`global`()", "CALL `%1`.dos()", "CALL `%1`.alta()",
+        for (const char* uso : {"CALL `%1`.vaciar()", "SELECT `%1`.contar()", "CALL `%1`.`global`()", "CALL `%1`.dos()", "CALL `%1`.alta()",
                                 "INSERT INTO `%1`.t VALUES (7, 'x')", "UPDATE `%1`.t SET v = 'y'", "SELECT * FROM `%1`.cuentas",
                                 "SELECT * FROM `%1`.robada"})
             try {
