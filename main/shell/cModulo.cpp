@@ -76,13 +76,17 @@ void cModulo::Delete(const QString& ID) {
 }
 
 void cModulo::Renombrar(const QString& ID, const QString& Caption) {
-    bool cambio = false;
-    for (const auto& o : opciones_) {
-        if (o->ID != ID || o->Caption == Caption) continue;
-        o->Caption = Caption;
-        cambio = true;
+    for (int i = 0; i < opciones_.size(); ++i) {
+        cOpcion& o = *opciones_[i];
+        if (o.ID != ID || o.Caption == Caption) continue;
+        o.Caption = Caption;
+        // The button changes in place: a window retitled at every row must not rebuild the bar.
+        if (!contenido_ || i >= botones_.size()) continue;
+        QToolButton* b = botones_[i];
+        b->setText(Caption);
+        b->setToolTip(o.Informacion.isEmpty() ? Caption : o.Informacion);
+        if (b->isCheckable()) b->setMinimumWidth(b->sizeHint().width());
     }
-    if (cambio && contenido_) Mostrar();
 }
 
 void cModulo::Descargar() {
