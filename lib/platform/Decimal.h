@@ -26,8 +26,11 @@ public:
         if (wide_) retain();
     }
     Decimal(Decimal&& o) noexcept : lo_(o.lo_), hi_(o.hi_), scale_(o.scale_), negative_(o.negative_), wide_(o.wide_) {
-        o.wide_ = false;
-        o.lo_ = 0;
+        // Only a wide value hands its block over; a small one stays what it was.
+        if (o.wide_) {
+            o.wide_ = false;
+            o.lo_ = 0;
+        }
     }
     Decimal& operator=(const Decimal& o) noexcept {
         Decimal copy(o);
