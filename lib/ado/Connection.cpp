@@ -162,7 +162,8 @@ SessionMark sessionMark(const QString& sql) {
             QStringLiteral("\\b(autocommit|names|character|transaction|password|role|statement)\\b"));
         if (anyWord(code, own)) return SessionMark::Own;
         static const QRegularExpression userOnly(QStringLiteral("^\\s*set\\s+@[^@]"));
-        return userOnly.match(code).hasMatch() ? SessionMark::None : SessionMark::Setting;
+        // "SET @a = 1, time_zone = ..." sets the session too: repeated on the second session.
+        return userOnly.match(code).hasMatch() && !code.contains(u',') ? SessionMark::None : SessionMark::Setting;
     }
     static const QRegularExpression held(QStringLiteral("\\b(temporary|get_lock)\\b"));
     if (anyWord(code, held)) return SessionMark::Own;
