@@ -21,4 +21,10 @@ void keepLargeBlocks(std::size_t bytes, std::size_t freeAtTop) {
 #endif
 }
 
+void releaseFreeBlocks() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace telvar

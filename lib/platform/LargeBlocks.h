@@ -11,4 +11,8 @@ namespace telvar {
 // the sizes. Nothing where the C library has no such setting.
 void keepLargeBlocks(std::size_t bytes = std::size_t(1) << 20, std::size_t freeAtTop = std::size_t(4) << 20);
 
+// Gives the free memory of every heap back to the system, the other threads' heaps too, which
+// the kept sizes above would hold for the rest of the session.
+void releaseFreeBlocks();
+
 }  // namespace telvar

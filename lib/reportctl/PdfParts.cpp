@@ -1,6 +1,7 @@
 #include "PdfParts.h"
 
 #include "Canvas.h"
+#include "LargeBlocks.h"
 #include "cDocumento.h"
 
 #include <QPdfWriter>
@@ -351,6 +352,8 @@ bool printPdfInParts(cDocumento& doc, PrinterCanvas& printer, const std::vector<
         });
     }
     pool().waitForDone();
+    // The parts' page buffers lived in the workers' own heaps.
+    releaseFreeBlocks();
     if (failed) return false;
     std::vector<QIODevice*> parts;
     for (auto& f : files) {
