@@ -56,7 +56,9 @@ void LimpiarSobrantes(ado::Connection& cn) {
             vivas.insert((*rs)[1].Value().toText());
         }
         const auto sobrante = [&](const QString& nombre) {
-            if (vivas.contains(nombre.toLower())) return false;
+            // A restore's side database of old tables ("<scratch>o") lives with its scratch one.
+            const QString n = nombre.toLower();
+            if (vivas.contains(n) || (n.endsWith(u'o') && vivas.contains(n.chopped(1)))) return false;
             const QStringList partes = nombre.mid(kPrefijo.size()).split(u'_');
             bool ok = false;
             const qint64 creada = partes.size() == 2 ? partes[0].toLongLong(&ok) : 0;

@@ -383,6 +383,9 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         propia.CN()->Execute(QStringLiteral("CREATE USER ") + a.cuenta() + QStringLiteral(" IDENTIFIED BY ") + TsrADO::Literal(a.clave));
         propia.CN()->Execute(QStringLiteral("GRANT ") + kDerechosAislada.join(QStringLiteral(", ")) + QStringLiteral(" ON ") +
                              ado::sqlIdentifier(a.nombre) + QStringLiteral(".* TO ") + a.cuenta());
+        // In the scratch database from now on, so that a cleaning at another sign-in sees it in
+        // use while the restoring account's own connections come and go.
+        propia.CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(a.nombre));
     } catch (const std::exception& e) {
         Reporte = QStringLiteral("# No se pudo preparar la cuenta de la restauración: ") + QString::fromUtf8(e.what());
         Ask::msgBox(Reporte);
@@ -528,11 +531,6 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     }
     aislada.CerrarCN();
     acn.reset();
-    // In the scratch database, so that a cleaning at another sign-in sees it in use.
-    try {
-        propia.CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(a.nombre));
-    } catch (const std::exception&) {
-    }
 
     // The program's own statements move the scratch database's objects into the restored one;
     // a database that had tables keeps them whole when the new ones did not all come.
@@ -545,7 +543,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     // The program's accounts enter the restored company as they entered the one it came from.
     if (IncluyeCreateDB) {
         QStringList usuarios;
-        auto rs = propia.OpenRS(QStringLiteral("SELECT IdUsuario FROM usuarios"));
+        auto rs = propia.OpenRS(QStringLiteral("SELECT IdUsuario FROM ") + TsrADO::Nombre(NombreBD) + QStringLiteral(".usuarios"));
         for (; rs && !rs->isEOF(); rs->MoveNext()) usuarios << (*rs)[0].Value().toText();
         const QString notas = cCrearBD::DerechosCuentas(propia, usuarios, NombreBD);
         if (!notas.isEmpty()) Reporte += kCrLf + QStringLiteral("# ") + notas;

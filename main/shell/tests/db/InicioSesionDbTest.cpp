@@ -187,7 +187,11 @@ TEST_F(Login, AKilledRestoresLeftoversGoAtASignInThatMayRemoveThem) {
     ASSERT_EQ(quedan(), todas + " / " + todas);
     ASSERT_TRUE(entrar("ana", "clave ana")) << answers().report().toStdString();
     EXPECT_EQ(quedan(), todas + " / " + todas);
+    // A running restore's side database of old tables stays with it.
+    raw.exec("CREATE DATABASE " + enUso + "o");
     ASSERT_TRUE(entrar("root", "clave-root")) << answers().report().toStdString();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + enUso + "o'"), "1");
+    raw.exec("DROP DATABASE IF EXISTS " + enUso + "o");
     const QString vivas = QStringList{enUso, reciente}.join(',');
     EXPECT_EQ(quedan(), vivas + " / " + vivas);
     for (const QString& n : nombres) {
