@@ -239,7 +239,9 @@ std::vector<int> PartesPorTabla(const std::vector<TablaPorLeer>& tablas, int con
     auto asignar = [&](long long filas) { *std::min_element(carga.begin(), carga.end()) += filas; };
     for (std::size_t k = 0; k < tablas.size(); ++k) {
         const long long filas = std::max(0LL, tablas[k].filas);
-        const long long partes = PartesDe(tablas[k], porParte, conexiones * kPartesPorConexion);
+        // A text key's ranges cost a walk along the key to find their ends: one a connection.
+        const long long partes =
+            PartesDe(tablas[k], porParte, tablas[k].claveTexto ? conexiones : conexiones * kPartesPorConexion);
         if (partes <= 1 || *std::min_element(carga.begin(), carga.end()) + filas <= parejo) {
             asignar(filas);
             continue;
@@ -250,13 +252,87 @@ std::vector<int> PartesPorTabla(const std::vector<TablaPorLeer>& tablas, int con
     return r;
 }
 
-LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& tablas, int hilos) : ed_(ed), tablas_(tablas) {
+namespace {
+
+// The inner ends of `partes` ranges of a table's key's first column, as SQL literals in order,
+// each also given to `leido` as it is read.
+// A whole number: even steps between the smallest and the largest key. A text: the keys at
+// even positions, each read from the one before, so the key is walked once; a table shorter
+// than its estimate gets fewer ranges.
+QStringList Limites(ado::Connection& cn, const TablaPorLeer& t, int partes,
+                    const std::function<void(const QString&)>& leido = nullptr) {
+    const QString tabla = ado::sqlIdentifier(t.nombre);
+    const QString columna = tabla + u'.' + ado::sqlIdentifier(t.clave.value(0));
+    QStringList r;
+    try {
+        if (t.claveTexto) {
+            const long long paso = std::max(1LL, t.filas / partes);
+            QString desde;
+            for (int i = 1; i < partes; ++i) {
+                auto rs = cn.Execute(QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM ") + tabla +
+                                     (desde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + columna + QStringLiteral(" > ") + desde) +
+                                     QStringLiteral(" ORDER BY ") + columna + QStringLiteral(" LIMIT 1 OFFSET ") +
+                                     QString::number(desde.isEmpty() ? paso : paso - 1));
+                if (!rs || rs->isEOF() || (*rs)[0].Value().isNull()) break;
+                desde = ado::sqlLiteral((*rs)[0].Value().toText());
+                r << desde;
+                if (leido) leido(desde);
+            }
+            return r;
+        }
+        auto rs = cn.Execute(QStringLiteral("SELECT MIN(") + columna + QStringLiteral("), MAX(") + columna +
+                             QStringLiteral(") FROM ") + tabla);
+        bool a = false, b = false;
+        long long menor = 0, mayor = 0;
+        if (rs && !rs->isEOF()) {
+            menor = (*rs)[0].Value().toText().toLongLong(&a);
+            mayor = (*rs)[1].Value().toText().toLongLong(&b);
+        }
+        if (!a || !b || mayor <= menor) return r;
+        const long long n = std::min<long long>(partes, (long long)((__int128)mayor - menor + 1));
+        const __int128 ancho = ((__int128)mayor - menor + 1) / n;
+        for (long long i = 1; i < n; ++i) r << QString::number((long long)(menor + ancho * i));
+    } catch (const std::exception&) {
+        // The ends read so far still cover every row.
+    }
+    return r;
+}
+
+}  // namespace
+
+struct LecturaParalela::Sondas {
+    std::vector<std::unique_ptr<TsrADO>> propias;
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<QStringList> limites;
+    std::vector<char> hechas;
+    std::vector<std::thread> hilos;
+};
+
+LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& tablas, int hilos, long long filasPorLector)
+    : ed_(ed), tablas_(tablas) {
     // As many connections as there are parts to read, up to `hilos`.
-    long long partes = 0;
+    long long partes = 0, filas = 0;
     for (const int n : PartesPorTabla(tablas, hilos)) partes += n;
-    // With two readers or more, the lock's connection opens with theirs (the last one).
+    for (const auto& t : tablas) filas += std::max(0LL, t.filas);
+    if (filasPorLector > 0) partes = std::min(partes, std::max(1LL, (filas + filasPorLector - 1) / filasPorLector));
     const int lectores = int(std::min<long long>(hilos, partes));
-    propias_ = std::make_unique<Conexiones>(ed, lectores > 1 ? lectores + 1 : lectores, QString(), true);
+    // The tables keyed by a text that go in ranges: a connection each to find their ends.
+    int textos = 0;
+    if (lectores > 1) {
+        const std::vector<int> p = PartesPorTabla(tablas, lectores);
+        for (std::size_t k = 0; k < tablas.size(); ++k) textos += p[k] > 1 && tablas[k].claveTexto;
+    }
+    // With two readers or more, the lock's connection opens with theirs, then the ends' ones.
+    propias_ = std::make_unique<Conexiones>(ed, lectores > 1 ? lectores + 1 + textos : lectores, QString(), true);
+    std::vector<ado::ConnectionPtr> sondas;
+    std::vector<std::unique_ptr<TsrADO>> sondasPropias;
+    while (textos-- > 0 && propias_->propias.size() > 3) {
+        sondasPropias.push_back(std::move(propias_->propias.back()));
+        sondas.push_back(propias_->cns.back());
+        propias_->propias.pop_back();
+        propias_->cns.pop_back();
+    }
     std::unique_ptr<TsrADO> cerrojo;
     if (propias_->propias.size() > 2) {
         cerrojo = std::move(propias_->propias.back());
@@ -316,49 +392,106 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
         propias_.reset();
         cns_.push_back(ed.CN());
     }
+    porTabla_ = PartesPorTabla(tablas_, propias_ ? int(cns_.size()) : 1);
+    // A text key's ranges wait for a connection to find their ends; without one it is read whole.
+    std::vector<int> porSondear;
+    for (std::size_t k = 0; k < tablas_.size(); ++k)
+        if (porTabla_[k] > 1 && tablas_[k].claveTexto) {
+            if (sondas.empty()) porTabla_[k] = 1;
+            else porSondear.push_back(int(k));
+        }
+    if (porSondear.empty()) {
+        Cerrar(sondasPropias);
+        return;
+    }
+    sondas_ = std::make_unique<Sondas>();
+    sondas_->propias = std::move(sondasPropias);
+    sondas_->limites.resize(tablas_.size());
+    sondas_->hechas.assign(tablas_.size(), 0);
+    for (std::size_t h = 0; h < std::min(sondas.size(), porSondear.size()); ++h)
+        sondas_->hilos.emplace_back([this, h, sondas, porSondear] {
+            for (std::size_t j = h; j < porSondear.size(); j += sondas.size()) {
+                const int k = porSondear[j];
+                Limites(*sondas[h], tablas_[std::size_t(k)], porTabla_[std::size_t(k)], [&](const QString& l) {
+                    {
+                        std::lock_guard g(sondas_->m);
+                        sondas_->limites[std::size_t(k)] << l;
+                    }
+                    sondas_->cv.notify_all();
+                });
+                {
+                    std::lock_guard g(sondas_->m);
+                    sondas_->hechas[std::size_t(k)] = 1;
+                }
+                sondas_->cv.notify_all();
+            }
+        });
 }
 
-LecturaParalela::~LecturaParalela() = default;
+LecturaParalela::~LecturaParalela() {
+    if (!sondas_) return;
+    for (auto& h : sondas_->hilos) h.join();
+    Cerrar(sondas_->propias);
+}
 
-// Each table whole, or in ranges of its key's first column between the smallest and the
-// largest key the snapshot holds; the first range is open below and the last above, so that
-// every row falls in one range whatever the key's spread.
+
+// Each table whole, or in ranges of its key's first column; the first range is open below and
+// the last above, so that every row falls in one range whatever the key's spread. The ends of
+// whole-number keys are read side by side, one table a connection; the ranges of a text key
+// go out last, each once the ends it needs were read beside the other tables' reading.
 std::vector<ParteTabla> LecturaParalela::Partes() {
-    std::vector<ParteTabla> r;
-    const std::vector<int> porTabla = PartesPorTabla(tablas_, propias_ ? int(cns_.size()) : 1);
+    std::vector<ParteTabla> r, despues;
+    std::vector<int> enRangos;
+    for (int k = 0; k < int(tablas_.size()); ++k)
+        if (porTabla_[std::size_t(k)] > 1 && !tablas_[std::size_t(k)].claveTexto) enRangos.push_back(k);
+    std::vector<QStringList> limites(tablas_.size());
+    const int hilos = std::min<int>(int(cns_.size()), int(enRangos.size()));
+    Repartir(
+        hilos > 1 ? hilos : 0, int(enRangos.size()), [](int) {},
+        [&](int j, int h) {
+            const int k = enRangos[std::size_t(j)];
+            limites[std::size_t(k)] = Limites(*cns_[std::size_t(h)], tablas_[std::size_t(k)], porTabla_[std::size_t(k)]);
+            return true;
+        });
     for (int k = 0; k < int(tablas_.size()); ++k) {
         const TablaPorLeer& t = tablas_[std::size_t(k)];
-        long long partes = porTabla[std::size_t(k)];
-        long long menor = 0, mayor = 0;
-        const QString columna = ado::sqlIdentifier(t.nombre) + u'.' + ado::sqlIdentifier(t.clave.value(0));
-        if (partes > 1) {
-            try {
-                auto rs = cns_.front()->Execute(QStringLiteral("SELECT MIN(") + columna + QStringLiteral("), MAX(") + columna +
-                                                QStringLiteral(") FROM ") + ado::sqlIdentifier(t.nombre));
-                bool a = false, b = false;
-                if (rs && !rs->isEOF()) {
-                    menor = (*rs)[0].Value().toText().toLongLong(&a);
-                    mayor = (*rs)[1].Value().toText().toLongLong(&b);
-                }
-                if (!a || !b || mayor <= menor) partes = 1;
-                else partes = std::min<long long>(partes, (long long)((__int128)mayor - menor + 1));
-            } catch (const std::exception&) {
-                partes = 1;
-            }
+        if (porTabla_[std::size_t(k)] > 1 && t.claveTexto) {
+            for (int i = 0; i < porTabla_[std::size_t(k)]; ++i) despues.push_back(ParteTabla{k, i, porTabla_[std::size_t(k)], QString()});
+            continue;
         }
-        if (partes <= 1) {
+        const QStringList& l = limites[std::size_t(k)];
+        if (l.isEmpty()) {
             r.push_back(ParteTabla{k, 0, 1, QString()});
             continue;
         }
-        const __int128 ancho = ((__int128)mayor - menor + 1) / partes;
-        auto limite = [&](long long i) { return QString::number((long long)(menor + ancho * i)); };
-        for (long long i = 0; i < partes; ++i) {
+        const QString columna = ado::sqlIdentifier(t.nombre) + u'.' + ado::sqlIdentifier(t.clave.value(0));
+        const int partes = int(l.size()) + 1;
+        for (int i = 0; i < partes; ++i) {
             QStringList c;
-            if (i > 0) c << columna + QStringLiteral(" >= ") + limite(i);
-            if (i + 1 < partes) c << columna + QStringLiteral(" < ") + limite(i + 1);
-            r.push_back(ParteTabla{k, int(i), int(partes), c.join(QStringLiteral(" AND "))});
+            if (i > 0) c << columna + QStringLiteral(" >= ") + l[i - 1];
+            if (i + 1 < partes) c << columna + QStringLiteral(" < ") + l[i];
+            r.push_back(ParteTabla{k, i, partes, c.join(QStringLiteral(" AND "))});
         }
     }
+    r.insert(r.end(), despues.begin(), despues.end());
+    return r;
+}
+
+// Range i of n needs the ends i - 1 and i; past the last end read (a table shorter than its
+// estimate) it holds nothing.
+ParteTabla LecturaParalela::ConLimites(const ParteTabla& p) {
+    const TablaPorLeer& t = tablas_[std::size_t(p.tabla)];
+    if (!sondas_ || p.partes <= 1 || !t.claveTexto) return p;
+    std::unique_lock g(sondas_->m);
+    const QStringList& l = sondas_->limites[std::size_t(p.tabla)];
+    sondas_->cv.wait(g, [&] { return sondas_->hechas[std::size_t(p.tabla)] || l.size() > p.parte; });
+    const QString columna = ado::sqlIdentifier(t.nombre) + u'.' + ado::sqlIdentifier(t.clave.value(0));
+    ParteTabla r = p;
+    QStringList c;
+    if (p.parte > l.size()) c << QStringLiteral("0 = 1");
+    if (p.parte > 0 && p.parte <= l.size()) c << columna + QStringLiteral(" >= ") + l[p.parte - 1];
+    if (p.parte < l.size()) c << columna + QStringLiteral(" < ") + l[p.parte];
+    r.rango = c.join(QStringLiteral(" AND "));
     return r;
 }
 
@@ -375,7 +508,7 @@ void LecturaParalela::Leer(const std::function<void(const ParteTabla&)>& anuncia
         propias_ ? int(cns_.size()) : 0, int(partes.size()),
         [&](int j) { anunciar(partes[std::size_t(j)]); },
         [&](int j, int h) {
-            const ParteTabla& p = partes[std::size_t(j)];
+            const ParteTabla p = ConLimites(partes[std::size_t(j)]);
             const bool seguir = leer(p, *cns_[std::size_t(h)]);
             {
                 std::lock_guard l(m);

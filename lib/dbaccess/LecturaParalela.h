@@ -1,8 +1,8 @@
 #pragma once
 // Rows of many tables moved side by side on connections of their own, one thread each: the
 // reads of a backup or a dump, all from one moment, and the handing out of the loads of a
-// restore. Big tables with a whole-number key are read in ranges of it, so that no connection
-// waits while another reads the last table alone.
+// restore. Big tables are read in ranges of their key, so that no connection waits while another
+// reads the last table alone.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -18,6 +18,10 @@ class TsrADO;
 
 // Rows of a backup or a restore travel on this many connections at most.
 inline constexpr int kConexionesFilas = 8;
+// Rows a backup's reader of its own is worth (about a third of a second of one connection's
+// reading): fewer readers for fewer rows keep a small company's backup from taking a processor
+// from each of the server's other sessions for the little time it saves.
+inline constexpr long long kFilasPorLector = 100000;
 
 // Serves the events of the program's main thread when called on it (progress stays live).
 void AtenderEventos();
@@ -47,9 +51,10 @@ struct TablaPorLeer {
     QString columnas;       // the select list ("*" for every column)
     QStringList clave;      // read in pieces along these columns when not empty
     int porPieza = 0;       // rows a piece
-    bool porRangos = false; // the key's first column is a whole number: ranges of it may go to several connections
+    bool porRangos = false; // ranges of the key's first column may go to several connections
     long long filas = 0;    // the server's estimate
     QString llanas;         // `columnas` without its conversions to text (empty: none)
+    bool claveTexto = false; // that column is a text: its ranges end at keys read at even positions
 };
 
 // The primary keys of the tables of `ed`'s database whose order and comparison the server and
@@ -90,8 +95,10 @@ public:
     // holds back the server's commits (or, without the right, writes to `tablas`), each
     // starts a consistent snapshot; no other session's running statement is waited for. When no lock can be taken, one connection reads every
     // table in its single snapshot; without a second connection (or with hilos 0) everything
-    // is read on `ed`, table after table.
-    LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& tablas, int hilos = kConexionesFilas);
+    // is read on `ed`, table after table. `filasPorLector` (when more than 0): one reader for
+    // so many rows of the tables' estimates.
+    LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& tablas, int hilos = kConexionesFilas,
+                    long long filasPorLector = 0);
     ~LecturaParalela();
     LecturaParalela(const LecturaParalela&) = delete;
     LecturaParalela& operator=(const LecturaParalela&) = delete;
@@ -106,11 +113,18 @@ public:
 
 private:
     std::vector<ParteTabla> Partes();
+    // The range `p` of a table keyed by a text once the ends it needs were read.
+    ParteTabla ConLimites(const ParteTabla& p);
 
     TsrADO& ed_;
     const std::vector<TablaPorLeer>& tablas_;
     std::unique_ptr<Conexiones> propias_;
     std::vector<ado::ConnectionPtr> cns_;
+    std::vector<int> porTabla_;
+    // The ends of the ranges of the tables keyed by a text, read on connections of their own
+    // while the other tables are read.
+    struct Sondas;
+    std::unique_ptr<Sondas> sondas_;
 };
 
 }  // namespace telvar::dbaccess

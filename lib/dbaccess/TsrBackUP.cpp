@@ -885,7 +885,8 @@ std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lis
         if (partes) {
             f.clave = clave.columnas;
             f.porPieza = FilasPorPieza(lista["Avg_row_length"].Value().toText().toLongLong());
-            f.porRangos = clave.entera;
+            f.porRangos = true;
+            f.claveTexto = !clave.entera;
             f.filas = lista["Rows"].Value().toText().toLongLong();
         }
         r.push_back(std::move(f));
@@ -902,7 +903,8 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
     std::vector<FilasTabla> tablas = ConsultasDatos(lista);
     std::vector<TablaPorLeer> porLeer;
     for (const auto& f : tablas)
-        porLeer.push_back(TablaPorLeer{f.nombre, f.columnas, f.clave, f.porPieza, f.porRangos && !FormatoXML, f.filas, f.llanas});
+        porLeer.push_back(TablaPorLeer{f.nombre, f.columnas, f.clave, f.porPieza, f.porRangos && !FormatoXML, f.filas, f.llanas,
+                                       f.claveTexto});
     const int formato = FormatoXML ? ado::adPersistXML : ado::adPersistADTG;
     auto pieza = [&](const FilasTabla& f, int parte) {
         return Carpeta() + u'/' + f.archivo + QStringLiteral(".%1.parte").arg(parte);
@@ -958,7 +960,7 @@ void TsrBackUP::RespaldarFilas(ado::Recordset& lista) {
         u.uniendo = false;
     };
     Sincronizador sincronizar(Carpeta());
-    LecturaParalela lectura(*ED, porLeer);
+    LecturaParalela lectura(*ED, porLeer, kConexionesFilas, FilasPorLector);
     lectura.Leer(
         [&](const ParteTabla& p) {
             if (p.parte == 0)

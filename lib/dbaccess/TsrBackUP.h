@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Connection.h"
+#include "LecturaParalela.h"
 #include "Recordset.h"
 #include "SqlStatementCheck.h"
 
@@ -37,6 +38,8 @@ public:
     bool ComprimirZIP = true;
     QString NombreBD;
     TsrADO* ED = nullptr;
+    // Rows that make a reader of its own worth its connection (kFilasPorLector).
+    long long FilasPorLector = kFilasPorLector;
 
     ado::ConnectionPtr ACN() const { return acn_; }
     void setACN(ado::ConnectionPtr cn) { acn_ = std::move(cn); }
@@ -130,7 +133,8 @@ private:
         QString llanas;    // the same without its conversions to text
         QStringList clave;  // read in pieces along these columns when not empty
         int porPieza = 0;
-        bool porRangos = false;  // the key's first column is a whole number
+        bool porRangos = false;  // read in ranges of the key's first column
+        bool claveTexto = false;  // that column is a text
         long long filas = 0;     // the server's estimate
         int partes = 0;          // the ranges it was read in
         bool unida = false;      // every range was read (and joined)

@@ -401,6 +401,7 @@ TEST(PartesPorTablaTest, OnlyTablesThatWouldEndLateAreReadInRanges) {
     auto tabla = [](long long filas, bool rangos = true) {
         return TablaPorLeer{"t", "*", {"id"}, 1000, rangos, filas};
     };
+    auto texto = [](long long filas) { return TablaPorLeer{"t", "*", {"k"}, 1000, true, filas, QString(), true}; };
     struct Caso {
         const char* nombre;
         std::vector<TablaPorLeer> tablas;
@@ -410,6 +411,7 @@ TEST(PartesPorTablaTest, OnlyTablesThatWouldEndLateAreReadInRanges) {
         {"ten equal tables on eight", std::vector<TablaPorLeer>(10, tabla(200000)), 8, {1, 1, 1, 1, 1, 1, 1, 1, 7, 7}},
         {"one big table among small ones", {tabla(1000), tabla(1000000), tabla(5000)}, 8, {1, 64, 1}},
         {"a table without a whole-number key stays whole", {tabla(1000000, false), tabla(1000000)}, 8, {1, 32}},
+        {"a text key is read in one range a connection at most", {texto(1000000), tabla(1000000)}, 8, {8, 32}},
         {"small tables stay whole", {tabla(15000), tabla(15000)}, 8, {1, 1}},
         {"one connection reads every table whole", {tabla(1000000), tabla(1000000)}, 1, {1, 1}},
     };
@@ -431,7 +433,8 @@ TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
     const QString salida = raw.scalar("SELECT @@log_output");
     raw.exec("TRUNCATE mysql.general_log");
     raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
-    const QString carpeta = Respaldar(*ed, tmp.path(), "g");
+    // Tables this small still go to several readers.
+    const QString carpeta = Respaldar(*ed, tmp.path(), "g", false, 10000);
     raw.exec("SET GLOBAL general_log = 0");
     raw.exec("SET GLOBAL log_output = '" + salida + "'");
     EXPECT_GT(raw.scalar("SELECT COUNT(DISTINCT thread_id) FROM mysql.general_log WHERE argument LIKE '%`grande`.`id` >= %'").toInt(), 1);
@@ -444,6 +447,34 @@ TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
     EXPECT_TRUE(a.readAll() == b.readAll());
     EXPECT_TRUE(QDir(carpeta).entryList({"*.parte*"}, QDir::Files | QDir::Hidden).isEmpty());
 
+}
+
+// A table keyed by a text is read in ranges that end at its own keys (whatever their case, quotes
+// or accents), joined into the file a single read in the key's order writes.
+TEST_F(BackUPGrandeTest, TextKeyedTableIsReadInRangesOfItsKeys) {
+    auto& raw = db().raw();
+    raw.exec("CREATE TABLE textos (k VARCHAR(40) PRIMARY KEY, v INT) ENGINE=InnoDB");
+    raw.exec("INSERT INTO textos SELECT CONCAT(ELT(1 + seq % 5, 'a', 'B', 'ñ', 'z''', 'Z\\\\'), seq, IF(seq % 3, '', ' x')), seq "
+             "FROM seq_1_to_40000");
+    raw.exec("ANALYZE TABLE textos");
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    QTemporaryDir tmp;
+    const QString salida = raw.scalar("SELECT @@log_output");
+    raw.exec("TRUNCATE mysql.general_log");
+    raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
+    const QString carpeta = Respaldar(*ed, tmp.path(), "t", false, 10000);
+    raw.exec("SET GLOBAL general_log = 0");
+    raw.exec("SET GLOBAL log_output = '" + salida + "'");
+    EXPECT_GT(raw.scalar("SELECT COUNT(DISTINCT thread_id) FROM mysql.general_log WHERE argument LIKE '%`textos`.`k` >= %'").toInt(), 1);
+    raw.exec("TRUNCATE mysql.general_log");
+    const QString entera = tmp.filePath("entera.DAT");
+    ed->CN()->SaveQuery("SELECT `k`,`v` FROM `textos` ORDER BY `k`", entera, telvar::ado::adPersistADTG);
+    QFile a(carpeta + "/textos.DAT"), b(entera);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
+    EXPECT_TRUE(QDir(carpeta).entryList({"*.parte*"}, QDir::Files | QDir::Hidden).isEmpty());
+    raw.exec("DROP TABLE textos");
 }
 
 // A range whose file cannot be written leaves its table recorded as not backed up: no file of the
@@ -463,6 +494,7 @@ TEST_F(BackUPGrandeTest, ARangeThatCannotBeWrittenLeavesNoFileOfItsTable) {
     bk.setRutaBackUPs(tmp.path() + "/");
     bk.setNombreBK("r");
     bk.ED = ed.get();
+    bk.FilasPorLector = 10000;
     bk.dbBackup();
     EXPECT_EQ(bk.CodigoError, "BK30");
     EXPECT_TRUE(bk.DescripcionError.contains("rangos")) << bk.DescripcionError.toStdString();

@@ -83,9 +83,11 @@ inline QStringList LineasScript(const QString& carpeta) {
 }
 
 // Backs the database of `ed` up into raiz/nombre.
-inline QString Respaldar(telvar::dbaccess::TsrADO& ed, const QString& raiz, const QString& nombre, bool xml = false) {
+inline QString Respaldar(telvar::dbaccess::TsrADO& ed, const QString& raiz, const QString& nombre, bool xml = false,
+                         long long filasPorLector = 0) {
     telvar::dbaccess::TsrBackUP bk;
     bk.FormatoXML = xml;
+    if (filasPorLector > 0) bk.FilasPorLector = filasPorLector;
     bk.setRutaBackUPs(raiz + "/");
     bk.setNombreBK(nombre);
     bk.ED = &ed;
