@@ -97,20 +97,21 @@ Currency Costeo::Ponderar(Currency anterior, const Decimal& E, Currency compra, 
 }
 
 bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulado) {
-    // Where each product's first averaged line of the purchase stands, and its costs before it.
+    // Where each product's first costed line of the purchase stands in the costing order (the
+    // run's place, then the lines' order as the costing read them), and its costs before it.
     auto inicio = ed.OpenRS(QStringLiteral(
-                                "SELECT i.CodProducto, DATE_FORMAT(d.Fecha, '%Y-%m-%d') Fecha, i.SecCosto, i.Orden, i.AntBase, "
-                                "i.AntImpuesto, i.AntGasto, i.AntDescFN FROM itemsentradas i JOIN documentosentrada d ON "
-                                "d.IdDocEnt = i.DocRelacionado WHERE i.DocRelacionado = ") +
+                                "SELECT i.CodProducto, i.SecCosto, i.Orden, i.IdEntrada, d.Mes, i.AntBase, i.AntImpuesto, "
+                                "i.AntGasto, i.AntDescFN FROM itemsentradas i JOIN documentosentrada d ON d.IdDocEnt = "
+                                "i.DocRelacionado WHERE i.DocRelacionado = ") +
                             ado::sqlLiteral(IdDoc) +
-                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.ExisCosto IS NOT NULL AND i.SecCosto IS NOT NULL "
-                                           "ORDER BY i.CodProducto, i.SecCosto, i.Orden"));
+                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.AntBase IS NOT NULL AND i.SecCosto IS NOT NULL "
+                                           "ORDER BY i.CodProducto, i.SecCosto, i.Orden, i.IdEntrada"));
     if (!inicio) return false;
     struct Costos {
         Currency base, impuesto, gasto, desc;
     };
     struct Inicio {
-        QString producto, desde;
+        QString producto, desde, mes;
         Costos antes;
     };
     std::vector<Inicio> productos;
@@ -119,21 +120,23 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
         const QString producto = f[QStringLiteral("CodProducto")].Value().toText();
         if (!productos.empty() && productos.back().producto == producto) continue;
         productos.push_back({producto,
-                             QStringLiteral("(d.Fecha, i.SecCosto, i.Orden) >= (") + ado::sqlLiteral(f[QStringLiteral("Fecha")].Value().toText()) +
-                                 u',' + f[QStringLiteral("SecCosto")].Value().toText() + u',' +
-                                 f[QStringLiteral("Orden")].Value().toText() + u')',
+                             QStringLiteral("(i.SecCosto, i.Orden, i.IdEntrada) >= (") +
+                                 f[QStringLiteral("SecCosto")].Value().toText() + u',' +
+                                 f[QStringLiteral("Orden")].Value().toText() + u',' +
+                                 ado::sqlLiteral(f[QStringLiteral("IdEntrada")].Value().toText()) + u')',
+                             f[QStringLiteral("Mes")].Value().toText(),
                              {Moneda(f[QStringLiteral("AntBase")].Value()), Moneda(f[QStringLiteral("AntImpuesto")].Value()),
                               Moneda(f[QStringLiteral("AntGasto")].Value()), Moneda(f[QStringLiteral("AntDescFN")].Value())}});
     }
     for (const Inicio& p : productos) {
-        auto rs = ed.OpenRS(QStringLiteral("SELECT i.IdEntrada, i.DocRelacionado, i.Cant, i.CostoIN, i.CostoIM, i.CostoFL, i.DtoFN, "
-                                           "i.ExisCosto FROM itemsentradas i JOIN documentosentrada d ON d.IdDocEnt = "
-                                           "i.DocRelacionado WHERE i.CodProducto = ") +
+        // Every later costed line in costing order, annulled ones too: they weigh nothing now,
+        // but keep what they would weigh against should their annulment be reverted.
+        auto rs = ed.OpenRS(QStringLiteral("SELECT i.IdEntrada, i.DocRelacionado, d.Mes, IFNULL(d.ANULADO, 0) <> 0 AS Anulado, "
+                                           "i.Cant, i.CostoIN, i.CostoIM, i.CostoFL, i.DtoFN, i.ExisCosto FROM itemsentradas i "
+                                           "JOIN documentosentrada d ON d.IdDocEnt = i.DocRelacionado WHERE i.CodProducto = ") +
                             ado::sqlLiteral(p.producto) +
-                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.ExisCosto IS NOT NULL AND i.SecCosto IS NOT NULL "
-                                           "AND (IFNULL(d.ANULADO, 0) = 0 OR d.IdDocEnt = ") +
-                            ado::sqlLiteral(IdDoc) + QStringLiteral(") AND ") + p.desde +
-                            QStringLiteral(" ORDER BY d.Fecha, i.SecCosto, i.Orden"));
+                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.AntBase IS NOT NULL AND i.SecCosto IS NOT NULL AND ") +
+                            p.desde + QStringLiteral(" ORDER BY i.SecCosto, i.Orden, i.IdEntrada"));
         if (!rs) return false;
         Costos v = p.antes;
         Decimal propias;  // the purchase's units of the product met so far
@@ -142,20 +145,26 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
             const ado::Fields f = rs->Fields();
             const bool propia = f[QStringLiteral("DocRelacionado")].Value().toText() == IdDoc;
             const Decimal C = Numero(f[QStringLiteral("Cant")].Value());
-            Decimal E = Numero(f[QStringLiteral("ExisCosto")].Value());
+            const Variant exis = f[QStringLiteral("ExisCosto")].Value();
+            // A line kept without stock set the cost to its own values, averaging nothing.
+            const bool promedia = !exis.isNull();
+            Decimal E = Numero(exis);
             if (propia) {
                 propias = propias + C;
                 if (anulado) continue;
-            } else {
-                // The units each later receipt weighed held the purchase's, or lacked them.
+            } else if (f[QStringLiteral("Mes")].Value().toText() >= p.mes) {
+                // A receipt of the purchase's month or later held its units when it was costed.
                 E = anulado ? E - propias : E + propias;
-                if (E < Decimal()) E = Decimal();
             }
-            escrituras << QStringLiteral("UPDATE itemsentradas SET ExisCosto = ") + E.toString() +
-                              QStringLiteral(", AntBase = ") + Dinero(v.base) + QStringLiteral(", AntImpuesto = ") +
-                              Dinero(v.impuesto) + QStringLiteral(", AntGasto = ") + Dinero(v.gasto) +
-                              QStringLiteral(", AntDescFN = ") + Dinero(v.desc) + QStringLiteral(" WHERE IdEntrada = ") +
+            escrituras << QStringLiteral("UPDATE itemsentradas SET ExisCosto = ") +
+                              (promedia ? E.toString() : QStringLiteral("NULL")) + QStringLiteral(", AntBase = ") +
+                              Dinero(v.base) + QStringLiteral(", AntImpuesto = ") + Dinero(v.impuesto) +
+                              QStringLiteral(", AntGasto = ") + Dinero(v.gasto) + QStringLiteral(", AntDescFN = ") +
+                              Dinero(v.desc) + QStringLiteral(" WHERE IdEntrada = ") +
                               ado::sqlLiteral(f[QStringLiteral("IdEntrada")].Value().toText());
+            if (!propia && f[QStringLiteral("Anulado")].Value().cLng() != 0) continue;
+            // Stock below zero weighs as none: the line's own values.
+            if (!promedia || E < Decimal()) E = Decimal();
             v = {Ponderar(v.base, E, Moneda(f[QStringLiteral("CostoIN")].Value()), C),
                  Ponderar(v.impuesto, E, Moneda(f[QStringLiteral("CostoIM")].Value()), C),
                  Ponderar(v.gasto, E, Moneda(f[QStringLiteral("CostoFL")].Value()), C),
@@ -498,7 +507,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         auto rs = ed.OpenRS(QStringLiteral("SELECT i.IdEntrada, i.CodProducto, i.Orden, p.NomProd AS NombreProd FROM "
                                            "itemsentradas i LEFT JOIN productos p ON p.IdProd = i.CodProducto WHERE "
                                            "i.DocRelacionado = ") +
-                            llave + QStringLiteral(" AND NOT i.AfectoCosto ORDER BY i.Orden;"));
+                            llave + QStringLiteral(" AND NOT i.AfectoCosto ORDER BY i.Orden, i.IdEntrada;"));
         if (!rs) {
             Ask::msgBox(QStringLiteral("No fué posible ponderar costos porque no se pudo acceder a los << items >> de la "
                                        "compra"));
@@ -540,6 +549,8 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         bool escrito = false;
     };
     QHash<QString, Producto> productos;
+    // Units of each product this run has weighed so far: a later line of the product holds them.
+    QHash<QString, Decimal> recibidas;
     QStringList marcas;
     // Per averaged line, what it weighed against: the units held and the costs before it.
     std::vector<QStringList> historia;
@@ -590,7 +601,13 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
 
             // Step 12: the purchase's values.
             const bool impProd = campo(cOrigen).toText().trimmed().toUpper() == QStringLiteral("IMP");
-            Decimal E = establecer ? Decimal() : Numero(campo(cExistencia));
+            // Cost setting, cost adjustments and a company that does not average take the
+            // purchase's values whatever the stock.
+            const bool promedia = !establecer && tipo != QStringLiteral("AC") &&
+                                  h_.TipoEmpresa.toUpper() != QStringLiteral("COMERCIAL_SIMP");
+            // Below zero when more was issued than received; it weighs as none.
+            const Decimal existencia = Numero(campo(cExistencia)) + recibidas.value(l.CodProducto);
+            Decimal E = promedia ? existencia : Decimal();
             const Decimal C = Numero(campo(cCant));
             const Currency costoUS = Moneda(campo(cCostoUS));
             const Currency antImp = establecer ? Currency() : antes.imp;
@@ -608,7 +625,6 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             const Currency F = Moneda(campo(cCostoFL));
             const Currency D = Moneda(campo(cDtoFN));
             const Currency U = B + T + F - D;
-            if (tipo == QStringLiteral("AC") || h_.TipoEmpresa.toUpper() == QStringLiteral("COMERCIAL_SIMP")) E = Decimal();
 
             Currency nBase = B, nImpuesto = T, nGasto = F, nDesc = D, nImp = costoUS, nGastoImp = F;
             if (!establecer) {
@@ -740,8 +756,12 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             productos.insert(l.CodProducto, despues);
             // Step 18: the line is costed.
             marcas << ado::sqlLiteral(l.IdEntrada);
-            historia.push_back({ado::sqlLiteral(l.IdEntrada), (E > Decimal() ? E : Decimal()).toString(), Dinero(antBase),
-                                Dinero(antImpuesto), Dinero(antGasto), Dinero(antDesc)});
+            // What it weighed against, the stock as it was (none when it did not average) and
+            // the costs before it, so that an earlier purchase's annulment or its reversal
+            // weighs it again as it was weighed.
+            historia.push_back({ado::sqlLiteral(l.IdEntrada), promedia ? existencia.toString() : QStringLiteral("NULL"),
+                                Dinero(antes.base), Dinero(antes.impuesto), Dinero(antes.gasto), Dinero(antes.desc)});
+            recibidas.insert(l.CodProducto, recibidas.value(l.CodProducto) + C);
             fin = Fin::Sigue;
         }, StepRunner::Ignorable::No);
         if (!ok || fin == Fin::Falso) {
@@ -762,8 +782,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                          Dinero(p.menor)});
     }
     const QString listaMarcas = marcas.join(QStringLiteral(", "));
-    // The averaged lines' history as a derived table keyed by line; a line marked without being
-    // averaged has none.
+    // The costed lines' history as a derived table keyed by line; an ignored line has none.
     QString tablaHistoria = QStringLiteral("SELECT NULL IdEntrada,NULL ExisCosto,NULL AntBase,NULL AntImpuesto,NULL AntGasto,"
                                            "NULL AntDescFN");
     for (size_t f = 0; f < historia.size(); ++f) {
@@ -775,10 +794,20 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             tablaHistoria += (f == 1 ? QStringLiteral(" UNION ALL VALUES\r\n(") : QStringLiteral(",\r\n(")) +
                              h.join(u',') + u')';
     }
+    if (marcas.isEmpty() && !ed.TransaccionIniciada()) return true;
+    // One place in the costing order for the whole run, the lines' order within it: a value per
+    // row would follow the order the UPDATE visits the rows in, not the lines'.
+    QString secuencia;
+    if (!marcas.isEmpty()) {
+        auto sec = ed.OpenRS(QStringLiteral("SELECT CAST(UUID_SHORT() AS CHAR)"));
+        if (!sec || sec->isEOF())
+            return fallar(QStringLiteral("Ocurrió un error mientras intentaba ponderar costos"), vbInformation, kEnPesos);
+        secuencia = sec->Fields()[0].Value().toText();
+    }
     const QString historiaSet = QStringLiteral("i.ExisCosto=h.ExisCosto,i.AntBase=h.AntBase,i.AntImpuesto=h.AntImpuesto,"
-                                               "i.AntGasto=h.AntGasto,i.AntDescFN=h.AntDescFN,i.SecCosto=UUID_SHORT()");
+                                               "i.AntGasto=h.AntGasto,i.AntDescFN=h.AntDescFN,i.SecCosto=") +
+                                secuencia;
     if (!ed.TransaccionIniciada()) {
-        if (marcas.isEmpty()) return true;
         // The marks and the cost rows in one statement. Each cost row is written once however
         // many marked lines carry its product, and each assignment reads only the run's values
         // and the column it writes. The run's highest and lowest valued cost are sent only when

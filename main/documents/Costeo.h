@@ -55,11 +55,13 @@ public:
     // once to four decimals, half to even.
     static Currency Ponderar(Currency anterior, const Decimal& E, Currency compra, const Decimal& C);
 
-    // Takes the averaged lines of purchase `IdDoc` out of their products' weighted average
+    // Takes the costed lines of purchase `IdDoc` out of their products' weighted average
     // (`anulado`) or puts them back: from the cost each product had before the purchase's first
-    // line, the later averaged receipts are weighed again in the order they were costed, each
-    // over the units it weighed less (or plus) the purchase's, and the product's cost row takes
-    // the result. Writes in the caller's transaction; false when a statement fails.
+    // line, the later costed receipts are weighed again in the order they were costed, those of
+    // the purchase's month or later over the units they weighed less (or plus) the purchase's, a
+    // line that did not average taking its own values again; annulled receipts only keep what
+    // they would weigh against. The product's cost row takes the result. Writes in the caller's
+    // transaction; false when a statement fails.
     static bool Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulado);
 
 private:

@@ -416,9 +416,10 @@ CREATE TABLE `itemsentradas` (
   `MarcaClt` varchar(20) DEFAULT NULL,
   `Sugerido` double(19,7) NOT NULL DEFAULT '0.0000000',
   `DeclaracionImp` varchar(30) DEFAULT NULL,
-  -- What the weighted average of a costed line weighed against: the units held and the
-  -- product's cost before it (NULL when it was not averaged), and when it was costed, so that
-  -- an annulled purchase can be taken out of the average again.
+  -- What the weighted average of a costed line weighed against: the units held (below zero
+  -- when more went out than came in; NULL when the line set the cost without averaging) and
+  -- the product's cost before it (NULL when the line was not costed), and its run's place in
+  -- the costing order, so that an annulled purchase can be taken out of the average again.
   `ExisCosto` decimal(19,4) DEFAULT NULL,
   `AntBase` decimal(19,4) DEFAULT NULL,
   `AntImpuesto` decimal(19,4) DEFAULT NULL,

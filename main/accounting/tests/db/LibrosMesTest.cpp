@@ -647,3 +647,84 @@ TEST_F(LibrosMesTest, EachPurchaseIsAveragedOverEveryUnitTheCompanyHolds) {
     }
     EXPECT_ALL_ANSWERED();
 }
+
+// An annulled purchase leaves the average in the order the purchases were costed, whatever their
+// dates, and a purchase of two lines of one article leaves it whole, however its lines' keys sort.
+TEST_F(LibrosMesTest, AnAnnulledPurchaseLeavesTheAverageInTheOrderThePurchasesWereCosted) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto costo = [&] {
+        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
+    };
+    // Day 4: 10 at 2,000 (VAT 380) with none on hand.
+    m.Dia(4);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-600", {{"GEN001", "10", "2000"}}).isEmpty());
+    EXPECT_EQ(costo(), "2000.0000 380.0000 2380.0000");
+    // Day 10: 6 at 2,900 (VAT 551) and 4 at 3,150 (VAT 598.50), its lines keyed '999' and '1000'
+    // (the second sorts first), both weighed with the 10 on hand:
+    //   (10 x 2,000 + 6 x 2,900 + 4 x 3,150) / 20 = 50,000 / 20 = 2,500; VAT (3,800 + 3,306 + 2,394) / 20 = 475
+    raw.exec("UPDATE consecutivos SET Consecutivo = 998 WHERE Tabla = 'itemsentradas'");
+    m.Dia(10);
+    const QString fc = m.CompraVentana("900000003", "PN-601", {{"GEN001", "6", "2900"}, {"GEN001", "4", "3150"}});
+    ASSERT_FALSE(fc.isEmpty());
+    ASSERT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdEntrada ORDER BY Orden) FROM itemsentradas WHERE DocRelacionado = '" + fc + "'"),
+              "999,1000");
+    EXPECT_EQ(costo(), "2500.0000 475.0000 2975.0000");
+    m.Contabilizar();
+    // Day 8, entered afterwards: 5 at 2,600 (VAT 494) over the 20 held when it is costed:
+    //   (20 x 2,500 + 5 x 2,600) / 25 = 63,000 / 25 = 2,520; VAT (9,500 + 2,470) / 25 = 478.80
+    m.Dia(8);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-602", {{"GEN001", "5", "2600"}}).isEmpty());
+    EXPECT_EQ(costo(), "2520.0000 478.8000 2998.8000");
+    // Day 10's purchase annulled: day 8's is weighed again over the 10 of day 4:
+    //   (10 x 2,000 + 5 x 2,600) / 15 = 33,000 / 15 = 2,200; VAT (3,800 + 2,470) / 15 = 418
+    const QString t = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + fc + "'");
+    m.AnularComprobante(t);
+    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000");
+    m.RevertirAnulacion(t);
+    EXPECT_EQ(costo(), "2520.0000 478.8000 2998.8000");
+    EXPECT_ALL_ANSWERED();
+}
+
+// Reverting an annulment weighs each later purchase as its costing did: over the stock it had,
+// even below zero, and a purchase costed without averaging takes its own cost again.
+TEST_F(LibrosMesTest, AnAnnulmentRevertedWeighsEachLaterPurchaseAsItsCostingDid) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto costo = [&] {
+        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
+    };
+    // Day 2: 10 at 2,000 (VAT 380) with none on hand, pre-approved before it is posted; 8 sold.
+    m.Dia(2);
+    const QString fc = m.CompraVentana("900000003", "PN-700", {{"GEN001", "10", "2000"}});
+    ASSERT_FALSE(fc.isEmpty());
+    m.PreAprobarDia();
+    m.Contabilizar();
+    ASSERT_FALSE(m.VentaVentana("222222222222", 1, {{"GEN001", "8", "3500"}}).isEmpty());
+    // Day 3: 2 at 3,000 (VAT 570) over the 2 left: (2 x 2,000 + 2 x 3,000) / 4 = 2,500; VAT 475.
+    m.Dia(3);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-701", {{"GEN001", "2", "3000"}}).isEmpty());
+    EXPECT_EQ(costo(), "2500.0000 475.0000 2975.0000");
+    // Day 2's purchase annulled: day 3's held 2 - 10 = -8, none to weigh against. Reverted, it
+    // held -8 + 10 = 2 again; annulled once more.
+    const QString t = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + fc + "'");
+    m.AnularComprobante(t);
+    EXPECT_EQ(costo(), "3000.0000 570.0000 3570.0000");
+    m.RevertirAnulacion(t);
+    EXPECT_EQ(costo(), "2500.0000 475.0000 2975.0000");
+    m.AnularComprobante(t);
+    EXPECT_EQ(costo(), "3000.0000 570.0000 3570.0000");
+    // 4 at 2,800 (VAT 532) while the company did not average: its cost is the purchase's.
+    const QString tipo = std::exchange(Sesion().tipoEmpresa, QStringLiteral("COMERCIAL_SIMP"));
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-702", {{"GEN001", "4", "2800"}}).isEmpty());
+    Sesion().tipoEmpresa = tipo;
+    EXPECT_EQ(costo(), "2800.0000 532.0000 3332.0000");
+    // 2 at 3,300 (VAT 627) over -8 + 2 + 4 = -2: its own cost.
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-703", {{"GEN001", "2", "3300"}}).isEmpty());
+    EXPECT_EQ(costo(), "3300.0000 627.0000 3927.0000");
+    // Reverted: day 3's over -8 + 10 = 2 gives 2,500 again; 2,800 is set again; the last over
+    // -2 + 10 = 8: (8 x 2,800 + 2 x 3,300) / 10 = 2,900; VAT (4,256 + 1,254) / 10 = 551.
+    m.RevertirAnulacion(t);
+    EXPECT_EQ(costo(), "2900.0000 551.0000 3451.0000");
+    EXPECT_ALL_ANSWERED();
+}

@@ -231,6 +231,24 @@ TEST_F(CosteoTest, AnImportedPurchaseAveragesTheForeignCostAndKeepsTheOldOne) {
     EXPECT_TRUE(test::answers().allConsumed());
 }
 
+// Two lines of one product whose keys sort unlike their order: taken out of the average, the
+// purchase leaves the cost it found, however the rows were written.
+TEST_F(CosteoTest, APurchaseTakenOutOfTheAverageLeavesTheCostItFound) {
+    db().raw().exec("UPDATE documentosentrada SET Flete = 0, DtoFin = 0");
+    Linea("E2", 1, "GEN001", "10", "610");
+    Linea("E1", 2, "GEN001", "20", "770");
+    test::answers().answerInput("si");
+    Costeo c(host);
+    QString id;
+    ASSERT_TRUE(c.PonderarCostos(id, "NAL"));
+    // (100 x 500 + 10 x 610) / 110 = 510, then (110 x 510 + 20 x 770) / 130 = 71,500 / 130 = 550.
+    EXPECT_EQ(Costos("GEN001").section(u'|', 0, 0), "550.0000");
+    ASSERT_TRUE(Costeo::Repromediar(*ed, "D1", true));
+    EXPECT_EQ(Costos("GEN001").section(u'|', 0, 5), "500.0000|95.0000|10.0000|0.0000|605.0000|605.0000");
+    ASSERT_TRUE(Costeo::Repromediar(*ed, "D1", false));
+    EXPECT_EQ(Costos("GEN001").section(u'|', 0, 0), "550.0000");
+}
+
 TEST_F(CosteoTest, ALineWithoutQuantityIsRefused) {
     Linea("E1", 1, "GEN001", "0", "600");
     test::answers().answerInput("si");
@@ -261,6 +279,9 @@ TEST_F(CosteoTest, CostSettingTakesThePurchaseValuesAndNeedsItsPermission) {
     EXPECT_TRUE(c.EstablecerCostos(id, "NAL"));
     EXPECT_EQ(pedido, "02_035");
     EXPECT_EQ(Costos("GEN001"), "600.0000|114.0000|0.0000|0.0000|714.0000|714.0000|714.0000|714.0000|714.0000|2026-03-10");
+    // Annulled, the cost before it comes back.
+    ASSERT_TRUE(Costeo::Repromediar(*ed, "D1", true));
+    EXPECT_EQ(Costos("GEN001").section(u'|', 0, 5), "500.0000|95.0000|10.0000|0.0000|605.0000|605.0000");
     // A second run finds nothing pending.
     test::answers().answerMessage(vbOK).textContains("Esta compra ya << Ponderó Costos >>");
     EXPECT_FALSE(c.EstablecerCostos(id, "NAL"));
