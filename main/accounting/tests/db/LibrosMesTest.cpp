@@ -728,3 +728,38 @@ TEST_F(LibrosMesTest, AnAnnulmentRevertedWeighsEachLaterPurchaseAsItsCostingDid)
     EXPECT_EQ(costo(), "2900.0000 551.0000 3451.0000");
     EXPECT_ALL_ANSWERED();
 }
+
+// A purchase annulled while an earlier one is annulled too comes back weighed without it.
+TEST_F(LibrosMesTest, AnnulmentsOfTwoPurchasesRevertedInAnotherOrder) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto costo = [&] {
+        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto) FROM costos WHERE CodProducto = 'GEN001'");
+    };
+    auto voucher = [&](const QString& id) {
+        return raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + id + "'");
+    };
+    // The article costs 2,000 (VAT 380) with none on hand. Day 4: 10 at 2,200 (VAT 418) -> 2,200.
+    // Day 5: 10 at 3,000 (VAT 570): (10 x 2,200 + 10 x 3,000) / 20 = 2,600; VAT 9,880 / 20 = 494.
+    m.Dia(4);
+    const QString primera = m.CompraVentana("900000003", "PN-800", {{"GEN001", "10", "2200"}});
+    ASSERT_FALSE(primera.isEmpty());
+    m.Contabilizar();
+    m.Dia(5);
+    const QString segunda = m.CompraVentana("900000003", "PN-801", {{"GEN001", "10", "3000"}});
+    ASSERT_FALSE(segunda.isEmpty());
+    m.Contabilizar();
+    EXPECT_EQ(costo(), "2600.0000 494.0000");
+    // The second annulled, then the first: back to 2,200, then to 2,000.
+    m.AnularComprobante(voucher(segunda));
+    EXPECT_EQ(costo(), "2200.0000 418.0000");
+    m.AnularComprobante(voucher(primera));
+    EXPECT_EQ(costo(), "2000.0000 380.0000");
+    // The second reverted alone holds none of the first's units: its own 3,000 (VAT 570).
+    m.RevertirAnulacion(voucher(segunda));
+    EXPECT_EQ(costo(), "3000.0000 570.0000");
+    // The first reverted too: 2,200, then 2,600 as at first.
+    m.RevertirAnulacion(voucher(primera));
+    EXPECT_EQ(costo(), "2600.0000 494.0000");
+    EXPECT_ALL_ANSWERED();
+}
