@@ -3,8 +3,9 @@
 // documents and their lines, each purchase costed by the purchase window's costing, transfers
 // carried out by the transfer panel, the day's documents posted and pre-approved by the day
 // interface, annulments through the approval dialog's logic, and the month close. The steps
-// named "...Ventana" type their document in the window the menu opens (header fields, lines in
-// its grid or Items dialog, typed texts read as the user's keys give them). A test enters its
+// named "...Ventana" type their document in the window the menu opens as a user does: buttons
+// clicked where they show, header boxes and item dialog boxes typed key by key, grid cells
+// clicked and typed, the document kept with the window's own Save button. A test enters its
 // own month and compares what the books and the stock say with figures of its own.
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -257,39 +259,27 @@ public:
         return Guardar(*w);
     }
     // A sales invoice of "Facturas de venta" whose lines go in through its Items dialog: the code,
-    // then the quantity and the price typed key by key. `formaPago` 1 cash, 2 credit.
+    // the quantity and the price typed key by key, each with Enter, the last one keeping the line.
+    // `formaPago` 1 cash, 2 credit.
     QString VentaVentana(const QString& cliente, int formaPago, std::initializer_list<Linea> lineas) {
         auto w = Documento(QStringLiteral("C0302"), {{"CodTercero", cliente}, {"FormaPago", QString::number(formaPago)}});
         if (!w) return {};
         const QList<Linea> ls(lineas);
         return Items<documents::items::FrmItemsFV>(*w, [ls](documents::items::FrmItemsFV& d) {
-            for (const Linea& l : ls) {
-                d.cmdBD_Click(4);
-                d.txtCodigo()->setText(l.producto);
-                d.ValidarCodigo();
-                for (const auto& [campo, texto] : {std::pair{1, l.cant}, std::pair{2, l.valor}}) {
-                    d.txtCampo(campo)->clear();
-                    QTest::keyClicks(d.txtCampo(campo), texto);
-                }
-                d.cmdBD_Click(7);
-            }
-            d.cmdBD_Click(8);
+            for (const Linea& l : ls)
+                if (!Pulsar(d, QStringLiteral("Nuevo registro")) || !DondeFoco(d, {l.producto, l.cant, l.valor})) break;
+            Pulsar(d, QStringLiteral("Cerrar"));
         });
     }
     // A customer return of "Devoluciones de clientes": `cant` units of the sold line
-    // `lineaVendida` entered in its Items dialog, which takes the sale's price and VAT.
+    // `lineaVendida` entered in its Items dialog, which takes the sale's price and VAT: the line's
+    // key, the quantity and Enter through the price, each typed where the focus went.
     QString DevolucionClienteVentana(const QString& cliente, const QString& lineaVendida, const QString& cant) {
         auto w = Documento(QStringLiteral("C0312"), {{"CodTercero", cliente}});
         if (!w) return {};
         return Items<documents::incoming::FrmItemsDC>(*w, [lineaVendida, cant](documents::incoming::FrmItemsDC& d) {
-            d.cmdBD_Click(4);
-            d.txtCodigo()->setText(lineaVendida);
-            d.txtCodigo_Validate();
-            d.Campos_GotFocus(3);
-            d.Campos()[2]->setTexto(Variant(cant));
-            d.Campos()[2]->TsrCmp()->setValorActual(Variant(cant));
-            d.cmdBD_Click(7);
-            d.cmdBD_Click(8);
+            if (Pulsar(d, QStringLiteral("Nuevo registro"))) DondeFoco(d, {lineaVendida, cant, QString()});
+            Pulsar(d, QStringLiteral("Cerrar"));
         });
     }
     // An exit transfer of "Traslados de salida" to the workstation named `destino`, its lines
@@ -298,10 +288,7 @@ public:
         auto w = Documento(QStringLiteral("C0110"), {{"Destino", destino}});
         if (!w) return {};
         TeclearLineas(*w, lineas);
-        Guardar(*w);
-        QAbstractButton* efectuar = w->BotonOpcion(QStringLiteral("CmdET"));
-        if (!efectuar) return {};
-        efectuar->click();
+        if (Guardar(*w).isEmpty() || !Pulsar(*w, QStringLiteral("Efectuar Traslado"))) return {};
         return raw_.scalar(QStringLiteral("SELECT IFNULL(MAX(IdDocEnt), '') FROM traslados WHERE IdDocSal = '%1'")
                                .arg(w->Botones()->IdRS.toText()));
     }
@@ -313,23 +300,25 @@ public:
         auto w = Abrir(QStringLiteral("C0602"));
         auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
         if (!v || v->Cancelado()) return {};
-        v->Botones->cmdBD_Click(4);
-        v->Campo(1)->setTexto(Variant(tipo));
-        v->Campo(5)->setTexto(Variant(concepto));
-        v->EnfoqueCampos = true;
-        v->EntrarRejilla();
-        const QString id = v->Botones->IdRS.toText();
+        Mostrar(*v);
+        if (!Pulsar(*v, QStringLiteral("Nuevo registro"))) return {};
+        Escribir(v->Campo(1)->CajaTexto(), tipo);
+        Escribir(v->Campo(5)->CajaTexto(), concepto);
         grid::RejillaEsp& g = *v->Rejilla();
+        Entrar(g);
+        QString id;
         for (const auto& l : lineas) {
             const QStringList c(l);
-            int fila = g.Grid()->Rows() - 1;
-            // Columns: account 1, concept 2, third party 3, debit 5, credit 6, settles 8.
+            const int fila = g.Grid()->Rows() - 1;
+            // Columns: account 1, concept 2, third party 3, debit 5, credit 6, settles 8. The
+            // header is kept as the first click enters the grid; a line as the next one leaves it.
             for (const auto& [col, texto] : {std::pair{1, c.value(0)}, std::pair{2, concepto}, std::pair{3, c.value(1)},
                                              std::pair{5, c.value(2)}, std::pair{6, c.value(3)}, std::pair{8, c.value(4)}})
-                Teclear(g, fila, col, texto);
-            if (!g.Guardar(fila)) return {};
+                if (!Teclear(g, fila, col, texto)) return {};
+            if (id.isEmpty()) id = v->Botones->IdRS.toText();
         }
-        v->Botones->cmdBD_Click(6);
+        // Left with the window's Save, which keeps the line still typed.
+        if (!Pulsar(*v, QStringLiteral("Guardar")) || v->Botones->EsNuevo() || v->Botones->EsEditado()) return {};
         return id;
     }
 
@@ -463,54 +452,111 @@ private:
         app_.FormLoad = f;
         return ClassFactory::create<QWidget>(f->FormPrg);
     }
-    // The Items button pressed on `w` and `pasos` done in the dialog it opens; then the document
-    // saved. Its key.
+    // The Items button clicked on `w` and `pasos` done in the dialog it opens; then the document
+    // saved with the window's Save. Its key.
     template <class D>
     static QString Items(documents::frmDocumentosES& w, std::function<void(D&)> pasos) {
-        QTimer::singleShot(0, [pasos] {
-            if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) pasos(*d);
-            else if (QWidget* otro = QApplication::activeModalWidget()) otro->close();
+        bool abierto = false;
+        QTimer::singleShot(0, [pasos, &abierto] {
+            if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) {
+                abierto = true;
+                QApplication::setActiveWindow(d);
+                pasos(*d);
+            } else if (QWidget* otro = QApplication::activeModalWidget()) {
+                otro->close();
+            }
         });
-        w.CmdItems_Click();
+        if (!Pulsar(w, QStringLiteral("Items"))) return {};
+        if (!abierto) {
+            ADD_FAILURE() << "the Items button opened no item dialog";
+            return {};
+        }
+        QApplication::setActiveWindow(&w);
         return Guardar(w);
     }
+    // The window's own Save button; the key of the document it kept, none when it stayed in edition.
     static QString Guardar(documents::frmDocumentosES& w) {
-        w.Botones()->cmdBD_Click(7);
+        if (!Pulsar(w, QStringLiteral("Guardar"))) return {};
+        if (w.Botones()->EsNuevo() || w.Botones()->EsEditado()) return {};
         return w.Botones()->IdRS.toText();
     }
-    // A new document of form `codigo` with its header fields typed, saved and in edition.
+    // The one button of `w` the user sees as `boton` (caption or tooltip), clicked.
+    static bool Pulsar(QWidget& w, const QString& boton) {
+        if (telvar::test::clickButton(w, boton)) return true;
+        ADD_FAILURE() << "no single shown and enabled button " << boton.toStdString() << " on " << w.windowTitle().toStdString();
+        return false;
+    }
+    // Each text typed where the focus stands in dialog `d`, then Enter, as the dialog moves the
+    // focus on; false when the focus left it.
+    static bool DondeFoco(QWidget& d, std::initializer_list<QString> textos) {
+        for (const QString& texto : textos) {
+            QWidget* foco = QApplication::focusWidget();
+            if (!foco || foco->window() != &d) {
+                ADD_FAILURE() << "the dialog lost the focus before " << texto.toStdString();
+                return false;
+            }
+            QTest::keyClicks(foco, texto);
+            QTest::keyClick(foco, Qt::Key_Return);
+        }
+        return true;
+    }
+    // A window shown and active, so that the keys and clicks reach it as a user's do.
+    static void Mostrar(QWidget& w) {
+        w.resize(1200, 760);
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+    // A box clicked (it selects what it holds as it takes the focus) and `texto` typed over it.
+    static void Escribir(QLineEdit* caja, const QString& texto) {
+        if (!caja) {
+            ADD_FAILURE() << "no box to type " << texto.toStdString();
+            return;
+        }
+        QTest::mouseClick(caja, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(caja, texto);
+    }
+    // A new document of form `codigo`, its window shown, New clicked and its header boxes typed;
+    // the header is kept as its lines begin.
     std::unique_ptr<documents::frmDocumentosES> Documento(const QString& codigo,
                                                           std::initializer_list<std::pair<const char*, QString>> campos) {
         PrepararVentanas();
         std::unique_ptr<documents::frmDocumentosES> w(dynamic_cast<documents::frmDocumentosES*>(Abrir(codigo).release()));
         if (!w || w->Cancelado()) return {};
-        w->Botones()->cmdBD_Click(4);
+        Mostrar(*w);
+        if (!Pulsar(*w, QStringLiteral("Nuevo registro"))) return {};
         for (const auto& [nombre, texto] : campos)
             for (dataforms::Campo* c : w->Campos())
-                if (c->NombreCampo.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) c->setTexto(Variant(texto));
-        if (!w->Botones()->Guardar()) return {};
-        w->Botones()->Editar();
+                if (c->NombreCampo.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) Escribir(c->CajaTexto(), texto);
         return w;
     }
-    // A cell typed key by key in a detail grid (columns counted from 1 as the grid shows them).
-    static void Teclear(grid::RejillaEsp& g, int fila, int col, const QString& texto) {
+    // A cell of a detail grid (columns counted from 1 as the grid shows them) clicked and typed
+    // key by key; false when the click could not put the cursor there.
+    static bool Teclear(grid::RejillaEsp& g, int fila, int col, const QString& texto) {
         grid::Rejilla* v = g.Grid();
-        v->setRow(fila);
-        v->setCol(col);
+        telvar::test::clickCell(*v, v->model()->index(fila - 1, col - 1));
+        if (v->Row() != fila || v->Col() != col) {
+            ADD_FAILURE() << "the click on row " << fila << " column " << col << " left the cursor at " << v->Row() << ", " << v->Col();
+            return false;
+        }
         telvar::test::typeInCell(*v, texto);
+        return true;
+    }
+    // A click into the detail grid, where the header's lines begin.
+    static void Entrar(grid::RejillaEsp& g) {
+        QTest::mouseClick(g.Grid()->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCoreApplication::processEvents();
     }
     // Document lines typed in the grid: product 4, quantity 5, unit value 7, and in a sales grid
-    // the discount 9.
+    // the discount 9. The header is kept as the first click enters the grid, each line as the
+    // click on the next one leaves it; the last one stays typed for the window's Save.
     static void TeclearLineas(documents::frmDocumentosES& w, std::initializer_list<Linea> lineas) {
-        w.EntrarRejilla();
         grid::RejillaEsp& g = *w.Rejilla();
+        Entrar(g);
         int fila = 1;
         for (const Linea& l : lineas) {
-            Teclear(g, fila, 4, l.producto);
-            Teclear(g, fila, 5, l.cant);
-            Teclear(g, fila, 7, l.valor);
-            if (!l.dto.isEmpty()) Teclear(g, fila, 9, l.dto);
-            g.Guardar();
+            for (const auto& [col, texto] : {std::pair{4, l.producto}, std::pair{5, l.cant}, std::pair{7, l.valor}, std::pair{9, l.dto}})
+                if (!texto.isEmpty() && !Teclear(g, fila, col, texto)) return;
             ++fila;
         }
     }

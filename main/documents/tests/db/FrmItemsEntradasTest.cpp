@@ -20,6 +20,7 @@
 
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
+#include "CellTyping.h"
 #include "ClassFactory.h"
 #include "DialogoItemsSuite.h"
 #include "EntornoTsrADO.h"
@@ -575,7 +576,7 @@ TEST_F(FrmItemsEntradasTest, EnterThroughANewHeaderGoesToTheLinesAndLeavesNoEmpt
     // Each window is handed the keys as the window manager activates it.
     const auto enterHastaLineas = [&](const std::function<void(FrmItemsDC&)>& enDialogo) {
         QApplication::setActiveWindow(w);
-        w->Botones()->cmdBD_Click(4);
+        ASSERT_TRUE(test::clickButton(*w, "Nuevo registro"));
         EXPECT_TRUE(w->Botones()->EsNuevo());
         bool abierto = false;
         for (int i = 0; i < 8 && !abierto && w->Botones()->EsNuevo(); ++i) {
@@ -594,7 +595,7 @@ TEST_F(FrmItemsEntradasTest, EnterThroughANewHeaderGoesToTheLinesAndLeavesNoEmpt
     };
     enterHastaLineas([&](FrmItemsDC& d) {
         EXPECT_EQ(devoluciones(), siguiente);  // numbered as its lines begin
-        d.cmdBD_Click(8);
+        EXPECT_TRUE(test::clickButton(d, "Cerrar"));
     });
     EXPECT_EQ(devoluciones(), "");
     EXPECT_EQ(contador(), antes);
@@ -609,9 +610,10 @@ TEST_F(FrmItemsEntradasTest, EnterThroughANewHeaderGoesToTheLinesAndLeavesNoEmpt
             QTest::keyClick(foco, Qt::Key_Return);
         }
         EXPECT_FALSE(d.Agregando);
-        d.cmdBD_Click(8);
+        EXPECT_TRUE(test::clickButton(d, "Cerrar"));
     });
-    w->Botones()->cmdBD_Click(7);
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(test::clickButton(*w, "Guardar"));
     EXPECT_EQ(devoluciones(), siguiente);
     EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', Cant * 1e0, ValorUnit * 1e0, Iva * 1e0, IdSal) FROM itemsentradas"),
               "2|3500|0.19|V1-1");
