@@ -109,11 +109,14 @@ bool frmDocumentosES::ValidarCredito(QString& Msg, QStringList& Despues) {
         int plazo = 0;
         return ventas_->ValidarCredito(QString(), Msg, plazo, false, &Despues);
     }
-    const QString forma = Botones()->Field(QStringLiteral("FormaPago"), Variant(QString())).toText().trimmed();
-    if (forma.isEmpty() || !ed_) return true;
-    const QString tipo = ed_->ObtenerDato(QStringLiteral("formaspago"), QStringLiteral("IDFormaPago"), forma,
-                                          QStringLiteral("VariableFP"), QStringLiteral("'"), QString());
-    if (tipo.trimmed().toUpper() != QStringLiteral("CREDITO")) return true;
+    // Only the documents the sales procedures would check; the header being saved as typed, for
+    // the data set's row is still the document shown before New.
+    appdef::cCampoPtr fp;
+    if (!FrmCfg || !ed_ || !FuenteDoc() || !FuenteDoc()->FormEspecifico() ||
+        FrmCfg->SeccionM().TablaPri.trimmed().compare(QStringLiteral("documentossalida"), Qt::CaseInsensitive) != 0 ||
+        !FrmCfg->SeccionM().Campos().ExisteCmp(QStringLiteral("formapago"), &fp) || !fp)
+        return true;
+    if (TipoDeFormaPago(fp->Index).trimmed() != QStringLiteral("CREDITO")) return true;
     Msg = QStringLiteral("Los documentos a CREDITO no se pueden guardar: el control de crédito de clientes no está "
                          "disponible en esta versión del programa.");
     return false;

@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QGroupBox>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <iostream>
 
+#include "CellTyping.h"
 #include "ClassFactory.h"
 #include "DocumentoVentanaSuite.h"
 #include "ScriptedAnswers.h"
@@ -113,6 +115,45 @@ TEST_F(frmDocumentosESTest, ANewDocumentTakesItsNumberAndRegistryRowInTheSave) {
     EXPECT_EQ(db().raw().scalar("SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'RM' AND Sucursal = 1"),
               "1");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento = '" + id + "'"), "1");
+}
+
+// Without the sales procedures a credit document is refused at its save. The payment form weighed
+// is the one typed in the new header, whatever the document shown before New was paid by.
+TEST_F(frmDocumentosESTest, TheTypedPaymentFormDecidesWhetherACreditDocumentIsRefused) {
+    struct Caso {
+        const char* mostrada;  // the payment form of the document shown
+        const char* tecleada;
+        bool guardada;
+    };
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    auto& raw = db().raw();
+    for (const Caso& c : {Caso{"2", "1", true}, Caso{"1", "2", false}}) {
+        SCOPED_TRACE(std::string(c.mostrada) + " shown, " + c.tecleada + " typed");
+        raw.exec("DELETE FROM documentossalida WHERE IdDocSal <> 'S1'");
+        raw.exec(QStringLiteral("UPDATE documentossalida SET FormaPago = %1 WHERE IdDocSal = 'S1'").arg(QLatin1String(c.mostrada)));
+        frmDocumentosES w;
+        ASSERT_FALSE(w.Cancelado());
+        w.resize(1000, 700);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+        dataforms::Campo* forma = nullptr;
+        for (dataforms::Campo* campo : w.Campos())
+            if (campo->NombreCampo == "FormaPago") forma = campo;
+        ASSERT_TRUE(forma);
+        QTest::mouseClick(forma->CajaTexto(), Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClicks(forma->CajaTexto(), QString::fromLatin1(c.tecleada));
+        if (!c.guardada)
+            answers().answerMessage(vbOK).textContains("Los documentos a CREDITO no se pueden guardar");
+        ASSERT_TRUE(test::clickButton(w, "Guardar"));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM documentossalida WHERE IdDocSal <> 'S1' AND FormaPago = %1")
+                                 .arg(QLatin1String(c.tecleada))),
+                  c.guardada ? "1" : "0");
+        EXPECT_EQ(w.Botones()->EsNuevo(), !c.guardada);
+    }
 }
 
 // The Items button numbers a new header; closed with no line, the header goes again.
