@@ -75,6 +75,7 @@ public:
         appdef::Sesion().EntornoDatos = nullptr;
         appdef::Sesion().FormsRS = nullptr;
         engine::BotonesStandard::InstalarEstadoMes({});
+        documents::InstalarVentas({});
     }
 
     // The working day of the month (March until another is chosen) at workstation `puesto` of branch `sucursal`.
@@ -236,12 +237,10 @@ public:
         ap.TipoDoc = QStringLiteral("CT");
         telvar::test::answers().answerMessage(vbOK).text(QStringLiteral("El documento se ha Aprobado correctamente"));
         ap.Aprobar();
-        // The box is the cashier's, and F11 needs the sales procedures the program installs.
+        // The box is the cashier's.
         auto& s = Sesion();
         const QString grupo = std::exchange(s.grupoUsuario, QStringLiteral("Cajeros"));
-        sales::InstalarVentas();
         std::unique_ptr<documents::frmDocumentosES> g(dynamic_cast<documents::frmDocumentosES*>(Abrir(QStringLiteral("P0305")).release()));
-        documents::InstalarVentas({});
         s.grupoUsuario = grupo;
         if (!g || g->Cancelado() || !g->TxtNumeroCT()) return {};
         QLineEdit* caja = g->TxtNumeroCT();
@@ -365,9 +364,9 @@ public:
     }
 
     // The company's second branch (workstation 6, NORTE, a transfer's destination like the
-    // second warehouse), the starter article's cost, and an accountant's session of the COMUN
-    // starter company that answers the month close's dialogs: not the whole month, authorised
-    // with a reason.
+    // second warehouse), the starter article's cost, and an accountant's session (the starter's
+    // Admin, a user the company knows) of the COMUN starter company that answers the month
+    // close's dialogs: not the whole month, authorised with a reason.
     void Preparar() {
         raw_.exec("INSERT IGNORE INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Direccion, Telefonos, Empresa) "
                   "VALUES (2, 'Sucursal Norte', '2', '0000000', '', '', '01')");
@@ -381,7 +380,7 @@ public:
         auto& s = Sesion();
         s.caja = 1;
         s.nivelUsuario = 5;
-        s.usuario = QStringLiteral("Contador");
+        s.usuario = QStringLiteral("Admin");
         s.regimen = QStringLiteral("COMUN");
         s.dialogoParametros = [](TsrParametros& p) {
             if (auto* t = p.Buscar(QStringLiteral("TodoElMes"))) t->setValor(Variant(false));
@@ -422,6 +421,8 @@ private:
         forms::VentanaDatos::Registrar();
         RegistrarManejadoresContabilidad();
         documents::RegistrarVentanasDocumentos();
+        // The document windows check credit sales through the sales procedures, as the program's do.
+        sales::InstalarVentas();
     }
     void AnularEn(const QString& tabla, const QString& llave, const QString& id, int tipoEmpresa, const QString& respuesta,
                   int indice = 0) {
