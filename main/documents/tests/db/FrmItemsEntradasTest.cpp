@@ -914,19 +914,21 @@ TEST_F(FrmItemsEntradasTest, AnUnapprovedPurchaseSaysItsStockWaitsForTheApproval
     const QString llave = w->Botones()->Llave().toText();
     db().raw().exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES ('" +
                     llave + "-1', '" + llave + "', 1, 'GEN001', 2, 1500)");
+    w->show();
+    QApplication::setActiveWindow(w);
     QTimer::singleShot(0, [] {
-        if (auto* d = dynamic_cast<DialogoEntradas*>(QApplication::activeModalWidget())) d->cmdBD_Click(8);
+        if (auto* d = dynamic_cast<DialogoEntradas*>(QApplication::activeModalWidget())) EXPECT_TRUE(test::clickButton(*d, "Cerrar"));
         else if (QWidget* m = QApplication::activeModalWidget()) m->close();
     });
-    w->CmdItems_Click();
+    ASSERT_TRUE(test::clickButton(*w, "Items"));
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(principal.TextoPanel(1).contains("SIN APROBAR")) << principal.TextoPanel(1).toStdString();
     // Saving the header runs the costing over the lines; the hint stays where the user reads it.
-    if (!w->Botones()->EsEditado()) w->Botones()->cmdBD_Click(5);
+    if (!w->Botones()->EsEditado()) ASSERT_TRUE(test::clickButton(*w, "Editar registro"));
     ASSERT_TRUE(w->Botones()->EsEditado());
     answers().answerInput("Si").title("Advertencia").textContains("ponderar costos");
     answers().answerMessage(vbNo).text("¿Desea revisar precios de venta ahora?");
-    w->Botones()->cmdBD_Click(7);
+    ASSERT_TRUE(test::clickButton(*w, "Guardar"));
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(principal.TextoPanel(1).contains("SIN APROBAR")) << principal.TextoPanel(1).toStdString();
     ClassFactory::unregisterClass("FRMITEMSDE");
