@@ -144,17 +144,21 @@ bool Campo::Filtrar(QObject* obj, QEvent* e) {
             txtCampo_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
             unsetCursor();
             EntraCaja();
+            // The host fills the field as it is entered (a term): what it puts is selected.
+            emit RecibioEnfoque();
             SeleccionarAlEntrar(txtCampo_);
         } else if (obj == txtCampoML_) {
             txtCampoML_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
             unsetCursor();
             EntraML();
+            emit RecibioEnfoque();
         } else if (obj == cmdBuscar_) {
             EstaBuscando = false;
         } else if (obj == casilla_) {
             casilla_->setStyleSheet(QStringLiteral("background: ") + kAmarillo + u';');
             shaCampo_->setStyleSheet(QStringLiteral("#shaCampo { background: ") + kAmarillo +
                                      QStringLiteral("; border-radius: 6px; }"));
+            emit RecibioEnfoque();
         }
         return false;
     }

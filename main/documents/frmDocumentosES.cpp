@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QAbstractButton>
+#include <utility>
 
 #include "Ask.h"
 #include "BD_ADO.h"
@@ -165,6 +166,9 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
     connect(b, &engine::BotonesStandard::SeMovio, this, [this] {
         StepRunner::skipOnError(Sesion().modoDepuracion, [this] { SeMovioDocumento(); });
     }, Qt::DirectConnection);
+    connect(b, &engine::BotonesStandard::DespuesDeCancelar, this, [this] {
+        StepRunner::guardEvent(QStringLiteral("DespuesDeCancelar"), [this] { DescartarSinLineas(); });
+    }, Qt::DirectConnection);
     cmdItems_->installEventFilter(this);
 
     // The window's own load steps; Abort leaves the window as far as it got, and shown.
@@ -301,11 +305,17 @@ void frmDocumentosES::EnterCampo(int i, int& KeyAscii) {
         if (c->TieneBusqueda) {
             KeyAscii = 0;
             c->Describir(QStringLiteral("="));
-            if (!c->EstaEnLista() && c->Forzarlista) c->cmdBuscar_Click();
-            else focusNextChild();
-            return;
-        }
-        if (!ultimo) {
+            if (!c->EstaEnLista() && c->Forzarlista) {
+                c->cmdBuscar_Click();
+                return;
+            }
+            if (!ultimo) {
+                focusNextChild();
+                // On past the field's own lookup button, where Enter would do nothing.
+                if (c->isAncestorOf(QApplication::focusWidget())) focusNextChild();
+                return;
+            }
+        } else if (!ultimo) {
             focusNextChild();
             return;
         }
@@ -320,8 +330,8 @@ void frmDocumentosES::EnterCampo(int i, int& KeyAscii) {
         return;
     }
     KeyAscii = 0;
-    // A new document goes on from its header to its lines: saved here it would keep a number
-    // with no line behind it, while the item dialog gives the number back when left empty.
+    // A new document goes on from its header to its lines, which number it: left without a line
+    // it gives the number back.
     if (b->EsNuevo() && b->TieneSub) {
         const int metodo = b->Field(QStringLiteral("Metodo"), Variant(0)).cLng();
         if (!DialogoItems(FrmCfg->InterfaceItems, FrmCfg->SeccionM().ObjetoSQL, metodo).isEmpty()) CmdItems_Click();
@@ -335,6 +345,7 @@ void frmDocumentosES::EnterCampo(int i, int& KeyAscii) {
 
 void frmDocumentosES::NuevoDocumento(bool& Ok, QString& Valor1) {
     TotalDoc = Currency();
+    numeradoSinLineas_.clear();
     if (fuenteTD_ && fuenteTD_->ManejaResoluciones()) {
         if (shell::Principal* p = shell::Principal::Instancia()) Sesion().caja = p->CAJA();
         if (Sesion().caja == -1) {
@@ -812,6 +823,8 @@ bool frmDocumentosES::fFuente(const QString& Tipo) {
 }
 
 void frmDocumentosES::DespuesDeGuardar() {
+    // Saved by the user: kept with or without lines.
+    numeradoSinLineas_.clear();
     if (!FrmCfg) return;
     HostDespues h;
     h.ED = ed_;
@@ -865,6 +878,8 @@ QString frmDocumentosES::DialogoItems(const QString& interfaceItems, const QStri
 
 void frmDocumentosES::NoGuardadoAlEntrar() { GeneralPRG::AvisoEstado(QStringLiteral("El registro no se pudo guardar")); }
 
+void frmDocumentosES::NuevoGuardadoAlEntrar() { numeradoSinLineas_ = Botones()->IdRS.toText(); }
+
 void frmDocumentosES::CmdItems_Click() {
     engine::BotonesStandard* b = Botones();
     if (!FrmCfg || (!b->EsNuevo() && !b->EsEditado())) return;
@@ -886,6 +901,7 @@ void frmDocumentosES::CmdItems_Click() {
         return;
     }
     b->Editar();
+    if (nuevo) NuevoGuardadoAlEntrar();
     cr2 = b->cr2();
     if (cr2) {
         if (posicion >= 1 && posicion <= cr2->RecordCount()) cr2->setAbsolutePosition(posicion);
@@ -971,24 +987,8 @@ void frmDocumentosES::CmdItems_Click() {
     const bool imprimir = items->Imprimir;
     w.reset();
     b->Enlazar();
-    // A header numbered here that got no line (the first refused, or the dialog closed) goes
-    // again as a deletion takes it: no empty numbered document is left.
-    // Its number goes back to the counter when no later one was taken, so the numbering keeps
-    // no gap.
-    if (nuevo && !imprimir && SinLineas()) {
-        const QString tipo = b->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
-        const QString numero = b->Field(QStringLiteral("NumeroDoc"), Variant(QString())).toText();
-        int cancelar = 6;  // out of editing first: the window browses what is left
-        b->cmdBD_Click(cancelar);
-        bool eliminado = false;
-        std::shared_ptr<scripts::cScriptSQL> script;
-        b->EliminarRegistro(true, eliminado, script);
-        if (!eliminado) return;
-        if (fuenteTD_ && guardar_ && fuenteTD_->ID().compare(tipo, Qt::CaseInsensitive) == 0)
-            dbaccess::DevolverUltimoComprobante(*ed_, *fuenteTD_, guardar_->sucursal, numero);
-        GeneralPRG::AvisoEstado(QStringLiteral("El documento sin items no se guardó"));
-        return;
-    }
+    // Closed without a line (the first refused, or none typed): the dialog was the way into them.
+    if (!imprimir && DescartarSinLineas()) return;
     AvisarSinAprobar();
     // The transfer review runs only where the transfer panel is the one shown.
     if (Opciones(3) && !Opciones(3)->isHidden()) EfectuarTraslado(QStringLiteral("REVISAR"));
@@ -996,6 +996,27 @@ void frmDocumentosES::CmdItems_Click() {
         b->cmdBD_Click(7);
         b->cmdBD_Click(11);
     }
+}
+
+// Deleted as a deletion takes it, so no empty numbered document is left; its number goes back to
+// the counter when no later one was taken, so the numbering keeps no gap.
+bool frmDocumentosES::DescartarSinLineas() {
+    const QString llave = std::exchange(numeradoSinLineas_, QString());
+    engine::BotonesStandard* b = Botones();
+    if (llave.isEmpty() || b->IdRS.toText() != llave || !SinLineas()) return false;
+    const QString tipo = b->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
+    const QString numero = b->Field(QStringLiteral("NumeroDoc"), Variant(QString())).toText();
+    // Out of editing first: the window browses what is left.
+    if (b->EsNuevo() || b->EsEditado()) b->cmdBD_Click(6);
+    if (b->IdRS.toText() != llave) return false;
+    bool eliminado = false;
+    std::shared_ptr<scripts::cScriptSQL> script;
+    b->EliminarRegistro(true, eliminado, script);
+    if (!eliminado) return false;
+    if (fuenteTD_ && guardar_ && fuenteTD_->ID().compare(tipo, Qt::CaseInsensitive) == 0)
+        dbaccess::DevolverUltimoComprobante(*ed_, *fuenteTD_, guardar_->sucursal, numero);
+    GeneralPRG::AvisoEstado(QStringLiteral("El documento sin items no se guardó"));
+    return true;
 }
 
 bool frmDocumentosES::SinLineas() {

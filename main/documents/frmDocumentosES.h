@@ -152,6 +152,7 @@ protected:
     std::function<void()> BotonPropio(const QString& nombre) override;
     // Told in the status bar; the document stays as typed.
     void NoGuardadoAlEntrar() override;
+    void NuevoGuardadoAlEntrar() override;
 
 private:
     void DisenoInicial();
@@ -183,6 +184,9 @@ private:
     static const QString kTeclasNumeroCT;
     // The shown document has no line saved.
     bool SinLineas();
+    // A new document numbered on the way into its lines and left without one is deleted, its
+    // number given back; true when it was.
+    bool DescartarSinLineas();
     void AvisarSinAprobar();
     bool ValidarCredito(QString& Msg, QStringList& Despues);
     // Sales documents take the customer's own seller when each customer has one.
@@ -214,6 +218,8 @@ private:
     const QEvent* teclaVista_ = nullptr;
     QPointer<QObject> teclaEn_;
     bool yaActivada_ = false;
+    // The key of a new document numbered as its lines began, until it is saved or left.
+    QString numeradoSinLineas_;
 };
 
 }  // namespace telvar::documents

@@ -1066,9 +1066,11 @@ void frmMaestroDetalles::EntrarRejilla() {
     if (!EnfoqueCampos) return;
     EnfoqueCampos = false;
     if (!Botones->EsNuevo() && !Botones->EsEditado()) return;
+    const bool nuevo = Botones->EsNuevo();
     if (Botones->Guardar()) {
         Botones->Editar();
         Botones->setEsEditado(true);
+        if (nuevo) NuevoGuardadoAlEntrar();
         rejilla_->Enfocar();
         return;
     }

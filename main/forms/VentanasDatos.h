@@ -243,6 +243,8 @@ protected:
     // The header could not be saved on entering the grid: a box, and the header fields keep the
     // focus for the next try.
     virtual void NoGuardadoAlEntrar();
+    // A new header was saved (numbered) on the way into its lines.
+    virtual void NuevoGuardadoAlEntrar() {}
     // Panel 4 of the form-definitions window: "Autollenar...", "ExportarTXT", "Generar Menu".
     std::function<void()> BotonPropio(const QString& nombre) override;
 

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QDialog>
 #include <QFrame>
+#include <QScopeGuard>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "BarraEstado.h"
@@ -407,6 +409,41 @@ TEST_F(frmDocumentosESCarga, ThePaymentTermComesFromTheCustomerOfACreditDocument
     cliente->setTexto(Variant(QString("NOEXISTE")));
     emit cliente->FueModificado();
     EXPECT_EQ(w.PlazoCliente, 0);
+    w.Botones()->cmdBD_Click(6);
+}
+
+// Tabbing through the header as a user does: each field tells its help as it takes the focus, and
+// the term of a credit document comes from its customer.
+TEST_F(frmDocumentosESCarga, TheHelpAndTheTermComeAsTheFieldsTakeTheFocus) {
+    auto& raw = db().raw();
+    raw.exec("UPDATE formaspago SET VariableFP = TipoFormaPago");
+    raw.exec("UPDATE clientes SET Plazo = 30 WHERE IdCliente = '900000002'");
+    raw.exec("UPDATE documentossalida SET FormaPago = 2, Plazo = 0 WHERE IdDocSal = 'S1'");
+    auto f = Ampliada("CodTercero, Plazo", {{"CodTercero", "TEXTO"}, {"Plazo", "NUMERO"}});
+    f->SeccionM().Campos().Item("TSTD-CodTercero")->MensajeBE = "El cliente que recibe";
+    app.FormLoad = f;
+    BarraEstado barra(2);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    const auto olvidar = qScopeGuard([] { GeneralPRG::RegistrarBarraEstado(nullptr); });
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    dataforms::Campo* cliente = CampoDe(w, "CodTercero");
+    dataforms::Campo* plazo = CampoDe(w, "Plazo");
+    ASSERT_TRUE(cliente && plazo);
+    w.Botones()->cmdBD_Click(5);
+    ASSERT_TRUE(w.Botones()->EsEditado());
+    const auto en = [](dataforms::Campo* c) { return c->isAncestorOf(QApplication::focusWidget()); };
+    QString ayuda;
+    for (int i = 0; i < 12 && !en(plazo); ++i) {
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (en(cliente)) ayuda = barra.TextoPanel(1);
+    }
+    ASSERT_TRUE(en(plazo));
+    EXPECT_EQ(ayuda, "El cliente que recibe");
+    EXPECT_EQ(plazo->Texto().toText(), "30");
     w.Botones()->cmdBD_Click(6);
 }
 

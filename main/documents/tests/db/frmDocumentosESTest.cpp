@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -28,6 +29,8 @@
 #include "SesionApp.h"
 #include "Provisional.h"
 #include "RawOdbc.h"
+#include "Rejilla.h"
+#include "RejillaEsp.h"
 #include "TsrParametros.h"
 #include "VbDate.h"
 #include "VentanasDatos.h"
@@ -456,6 +459,75 @@ TEST_F(frmDocumentosESTest, TheTransferWindowReviewsAndCarriesOutItsTransferFrom
         w.show();
         w.grab().save(ruta + "/C0110-efectuado.png");
     }
+}
+
+// A window whose lines are typed in the grid: Enter through a new header (or a click in the grid)
+// numbers it on the way into the lines; left from there without a line (Escape) it is dropped and
+// its number goes back, and the next document takes that number with the line typed in the grid.
+TEST_F(frmDocumentosESTest, EnterThroughAGridDocumentsHeaderLeavesNoEmptyNumberedDocument) {
+    auto& raw = db().raw();
+    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+    const auto olvidar = qScopeGuard([] {
+        appdef::Sesion().EntornoDatos = nullptr;
+        appdef::Sesion().FormsRS = nullptr;
+    });
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    test::FormRow fila = test::formRow("C0204", "02.1.06", "C0204");
+    fila.addS = fila.editS = fila.delS = -1;
+    appdef::Sesion().FormsRS = test::formsList({fila});
+    auto f = std::make_shared<appdef::cFormulario>();
+    f->CN = ed->CN();
+    ASSERT_TRUE(f->CargarConf("C0204", QString()));
+    app.FormLoad = f;
+    const auto contador = [&raw] {
+        return raw.scalar("SELECT IFNULL(MAX(ValorActual), 0) FROM comprobantes_consec WHERE Comprobante = 'DP' AND Sucursal = 1");
+    };
+    const auto devoluciones = [&raw] {
+        return raw.scalar("SELECT IFNULL(GROUP_CONCAT(NumeroDoc ORDER BY NumeroDoc), '') FROM documentossalida "
+                          "WHERE TipoDocumento = 'DP'");
+    };
+    const QString antes = contador();
+    const QString siguiente = QStringLiteral("%1").arg(antes.toInt() + 1, 7, 10, QLatin1Char('0'));
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    grid::Rejilla* rejilla = w.Rejilla()->Grid();
+    // New, then Enter where the focus stands until it is in the lines.
+    const auto hastaLineas = [&] {
+        ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+        ASSERT_TRUE(w.Botones()->EsNuevo());
+        for (int i = 0; i < 10 && QApplication::focusWidget() != rejilla; ++i) {
+            ASSERT_TRUE(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), rejilla);
+    };
+    hastaLineas();
+    EXPECT_EQ(devoluciones(), siguiente);  // numbered as its lines begin
+    QTest::keyClick(rejilla, Qt::Key_Escape);
+    EXPECT_EQ(devoluciones(), "");
+    EXPECT_EQ(contador(), antes);
+    EXPECT_FALSE(w.Botones()->EsNuevo() || w.Botones()->EsEditado());
+
+    ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+    const int entrada = rejilla->Rows() - 1;
+    test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
+    ASSERT_EQ(QApplication::focusWidget(), rejilla);
+    EXPECT_EQ(devoluciones(), siguiente);
+    for (const auto& [col, texto] : {std::pair{4, "GEN001"}, std::pair{5, "2"}, std::pair{7, "3500"}}) {
+        rejilla->setRow(entrada);
+        rejilla->setCol(col);
+        test::typeInCell(*rejilla, QString::fromLatin1(texto));
+    }
+    QTest::keyClick(rejilla, Qt::Key_Up);  // the line is saved as it is left
+    ASSERT_TRUE(test::clickButton(w, "Guardar"));
+    EXPECT_FALSE(w.Botones()->EsEditado());
+    EXPECT_EQ(devoluciones(), siguiente);
+    EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CodProducto, Cant * 1e0, ValorUnit * 1e0) FROM itemssalidas"), "GEN001|2|3500");
 }
 
 TEST(frmDocumentosESDialogo, TheDefinitionNamesTheItemDialog) {
