@@ -357,7 +357,10 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
     enum { Ninguno, Commits, Tablas } bloqueo = Ninguno;
     if (ccn) {
         Ejecutar(ccn, QStringLiteral("SET SESSION lock_wait_timeout = 10"));
-        if (Ejecutar(ccn, QStringLiteral("BACKUP STAGE START")) && Ejecutar(ccn, QStringLiteral("BACKUP STAGE BLOCK_COMMIT"))) {
+        // The stages before the commits' go one by one: the flush of tables and the wait for
+        // running DDL, taken together with the commits' stage, held every commit back as long.
+        if (Ejecutar(ccn, QStringLiteral("BACKUP STAGE START")) && Ejecutar(ccn, QStringLiteral("BACKUP STAGE FLUSH")) &&
+            Ejecutar(ccn, QStringLiteral("BACKUP STAGE BLOCK_DDL")) && Ejecutar(ccn, QStringLiteral("BACKUP STAGE BLOCK_COMMIT"))) {
             bloqueo = Commits;
         } else {
             Ejecutar(ccn, QStringLiteral("BACKUP STAGE END"));
