@@ -843,6 +843,21 @@ TsrBackUP::Resultado TsrBackUP::EscribirDatos(const QString& nombre) {
 // whole result, holds one piece at a time.
 std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lista) {
     const QString db = TsrADO::Literal(ED->BaseDatosActiva());
+    // The keys are read on a connection of their own while the columns are read here: both
+    // statements open every table of the database.
+    TsrADO gemela;
+    const bool aparte = ED->AbrirGemela(gemela, false);
+    auto leidas = std::async(std::launch::async, [&] {
+        QHash<QString, ClavePiezas> r;
+        if (aparte) {
+            r = ClavesPorPiezas(gemela);
+            try {
+                gemela.CerrarCN();
+            } catch (const std::exception&) {
+            }
+        }
+        return r;
+    });
     QHash<QString, QStringList> columnas, llanas;
     QHash<QString, QSet<QString>> generadas;
     if (auto cols = ED->OpenRS(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, IS_GENERATED FROM "
@@ -866,7 +881,7 @@ std::vector<TsrBackUP::FilasTabla> TsrBackUP::ConsultasDatos(ado::Recordset& lis
         }
         cols->Close();
     }
-    const QHash<QString, ClavePiezas> claves = ClavesPorPiezas(*ED);
+    const QHash<QString, ClavePiezas> claves = aparte ? leidas.get() : (leidas.get(), ClavesPorPiezas(*ED));
     std::vector<FilasTabla> r;
     for (lista.MoveFirst(); !lista.isEOF(); lista.MoveNext()) {
         FilasTabla f;
