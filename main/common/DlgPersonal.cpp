@@ -1,9 +1,6 @@
 #include "DlgPersonal.h"
 
 #include "Ask.h"
-#include "GuiQuestions.h"
-#include "QuestionSeam.h"
-#include "frmMostrarTexto.h"
 
 namespace telvar::DlgPersonal {
 
@@ -15,15 +12,7 @@ int MensajePersonal(const QString& TituloDlg, const QString& MensajeDlg, const Q
 
 void MostrarTexto(const QString& Sentencia, const QString& Titulo) {
     const QString titulo = Titulo.isEmpty() ? QStringLiteral("TelvarSQL") : Titulo;
-    if (dynamic_cast<GuiQuestions*>(QuestionSeam::current().get())) {
-        frmMostrarTexto visor;
-        visor.setWindowTitle(titulo);
-        visor.Sentencia = Sentencia;
-        visor.Cargar();
-        visor.exec();
-        return;
-    }
-    Ask::buttons(titulo, Sentencia, QStringLiteral("Aceptar"), 0, 0);
+    Ask::buttons(titulo, Sentencia, QStringLiteral("Aceptar"), 0, 0, 0, QString(), QString::fromLatin1(kVentanaTexto));
 }
 
 } // namespace telvar::DlgPersonal

@@ -12,9 +12,12 @@ int MensajePersonal(const QString& TituloDlg, const QString& MensajeDlg, const Q
                     int IdxDefault, int idxCancel, int AncBoton = 0, int HelpContextID = 0,
                     const QString& Sen_SQL = QString());
 
-// Shows the text in the viewer captioned Titulo ("TelvarSQL" when empty). With the GUI
-// answerer installed the viewer window opens; otherwise it is asked through the seam as a
-// one-button box ("Aceptar"), so scripts answer it and a headless run fails loudly.
+// Shows the text in the viewer captioned Titulo ("TelvarSQL" when empty): a one-button box
+// ("Aceptar") through the seam that names the viewer's window, which the GUI answerer installs;
+// scripts answer it as a box and a headless run fails loudly. No widget code here: processes
+// that load the data layer only call it too.
 void MostrarTexto(const QString& Sentencia, const QString& Titulo = QString());
+// The viewer's window name (QuestionSeam::installWindow).
+inline constexpr char kVentanaTexto[] = "frmMostrarTexto";
 
 } // namespace telvar::DlgPersonal

@@ -1,5 +1,7 @@
 #include "Ask.h"
+#include "DlgPersonal.h"
 #include "GuiQuestions.h"
+#include "frmMostrarTexto.h"
 #include "UnansweredQuestion.h"
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -124,6 +127,22 @@ TEST_F(GuiQuestionsTest, QuestionNamingAnInstalledWindowGoesToIt) {
     whenShown([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     q.cancelIndex = 0;
     EXPECT_EQ(Ask::ask(q).code, 0);
+}
+
+// The text viewer of business code that loads no widgets opens through the GUI's answerer.
+TEST_F(GuiQuestionsTest, ShownTextOpensTheViewer) {
+    QString titulo, texto;
+    whenShown([&](QWidget* w) {
+        auto* visor = qobject_cast<frmMostrarTexto*>(w);
+        ASSERT_TRUE(visor);
+        titulo = visor->windowTitle();
+        texto = visor->TxtSQL()->toPlainText();
+        visor->OKButton(0)->click();
+    });
+    DlgPersonal::MostrarTexto(QStringLiteral("# Tablas restauradas\r\nterceros"), QStringLiteral("Informe"));
+    EXPECT_EQ(titulo, QStringLiteral("Informe"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("terceros"))) << texto.toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(GuiQuestionsTest, InputBoxAndPickList) {
