@@ -23,6 +23,16 @@ ConstrainPtr Constrains::AddDef(const QString& StrDef) {
     return c;
 }
 
+void Constrains::AddDefs(const QString& TableDef) {
+    QString t = TableDef.trimmed();
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QString linea : t.split(u'\n')) {
+        linea = linea.trimmed();
+        if (linea.endsWith(u',')) linea.chop(1);
+        if (linea.left(11).toUpper() == u"CONSTRAINT ") AddDef(linea);
+    }
+}
+
 ConstrainPtr Constrains::Add(const QString& Key, const QString& sKey) {
     auto c = std::make_shared<Constrain>();
     c->Key = Key;

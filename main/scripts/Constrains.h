@@ -13,6 +13,9 @@ class Constrains {
 public:
     // One CONSTRAINT line. Error 457 for a second constraint of the same name.
     ConstrainPtr AddDef(const QString& StrDef);
+    // Every CONSTRAINT line of a CREATE TABLE text, one definition a line as the server writes
+    // it. Error 457 as AddDef.
+    void AddDefs(const QString& TableDef);
     ConstrainPtr Add(const QString& Key, const QString& sKey = QString());
     ConstrainPtr Item(const CollectionIndex& i) const;
     int Count() const { return col_.count(); }

@@ -65,13 +65,14 @@ void Tabla::setTableDef(const QString& texto) {
         } else if (m.left(4) == u"KEY ") {
             indices_->AddDef(QStringLiteral("KEY"), linea);
         } else if (m.left(11) == u"CONSTRAINT ") {
-            constrains_->AddDef(linea);
+            continue;  // the keys are read whole below
         } else if (m.left(2) == u") ") {
             opciones_ = linea;
         } else {
             campos_->AddDef(linea);
         }
     }
+    constrains_->AddDefs(texto);
 }
 
 bool Tabla::ExisteRelacionCon(const QString& NombreTabla, ConstrainPtr* fk) {
