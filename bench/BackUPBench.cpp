@@ -15,9 +15,9 @@
 // (MySQL_bk::RespaldarBD) against `mydumper -t 8` and the dump loaded back by the mariadb client,
 // the folder restore (TsrRestore) against `myloader -t 8`, at a tenth of the rows and at all of
 // them, so that the peak memory shows whether it grows with the rows.
-// The backup children are this program, which loads the data layer and Qt Core only, as a process
-// that backs up needs; the restore and the dump run in backup_volcado, beside it, which links the
-// schema tools the restore window runs.
+// The backup and restore children are this program, which loads the data layer and Qt Core only,
+// as a process that backs up or restores needs; the single-file dump runs in backup_volcado,
+// beside it, which links the year-closing tools and their windows.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -38,9 +38,12 @@
 
 #include "AdoRunner.h"
 #include "BenchServer.h"
+#include "BenchRespuestas.h"
 #include "CompanyDatabase.h"
+#include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
+#include "TsrRestore.h"
 
 extern char** environ;
 
@@ -123,6 +126,21 @@ int Hijo(const QString& carpeta, const QString& base) {
     bk.dbBackup();
     if (!bk.CodigoError.isEmpty()) std::fprintf(stderr, "backup: %s\n", qPrintable(bk.DescripcionError));
     return bk.CodigoError.isEmpty() ? 0 : 1;
+}
+
+// The child side of a restore: TsrRestore::Restore as the restore window runs it (into the
+// existing database `base`), alone in its process. The restore opens its own connection with the
+// session's server account.
+int HijoRestore(const QString& carpeta, const QString& base) {
+    auto ed = Abrir(base);
+    if (!ed) return 2;
+    ResponderSi();
+    telvar::Sesion().claveServidor = Env("TELVAR_DB_PASSWORD");
+    telvar::schema::TsrRestore r;
+    r.ED = ed.get();
+    QString nombre = base;
+    r.Restore(carpeta + QStringLiteral("/script.sql"), false, nombre, false, true);
+    return r.Reporte.contains(u'#') ? 1 : 0;
 }
 
 QStringList ArgsPar() {
@@ -252,7 +270,7 @@ int Volcado(int filas) {
         src = Abrir("bench_bk_origen");
         Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_bk_destino");
         Ejecutar(*ed, "CREATE DATABASE bench_bk_destino");
-        const Medida restore = Medir(volcador, {"--restaurar-copia", copia, "bench_bk_destino"});
+        const Medida restore = Medir(yo, {"--restaurar-copia", copia, "bench_bk_destino"});
         const bool restoreIgual = Sumas(*ed, "bench_bk_destino") == sumas;
         Ejecutar(*ed, "DROP DATABASE IF EXISTS bench_bk_destino");
         Ejecutar(*ed, "CREATE DATABASE bench_bk_destino");
@@ -276,7 +294,6 @@ int Volcado(int filas) {
 // restored by its own side and compared with the origin.
 void RespaldosYCargas(const QString& origen, const QString& que, int pares) {
     const QString yo = QCoreApplication::applicationFilePath();
-    const QString volcador = QCoreApplication::applicationDirPath() + QStringLiteral("/backup_volcado");
     auto ed = Abrir("");
     const QString huella = Huella(*ed, origen);
     std::printf("%s: origin digest of %lld characters\n", qPrintable(que), (long long)huella.size());
@@ -293,7 +310,7 @@ void RespaldosYCargas(const QString& origen, const QString& que, int pares) {
         };
         const auto cargaNuestra = [&] {
             BaseNueva("bench_bk_destino", "backup_bench");
-            nuestraCarga = Medir(volcador, {"--restaurar-copia", copia, "bench_bk_destino"});
+            nuestraCarga = Medir(yo, {"--restaurar-copia", copia, "bench_bk_destino"});
             Comprobar(*ed, QStringLiteral("bench_bk_destino"), huella, "TsrBackUP and TsrRestore");
         };
         const auto cargaPar = [&] {
@@ -433,6 +450,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 4 && QString::fromLatin1(argv[1]) == QStringLiteral("--respaldar"))
         return Hijo(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && QString::fromLatin1(argv[1]) == QStringLiteral("--restaurar-copia"))
+        return HijoRestore(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const QString modo = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (modo == QStringLiteral("volcado")) return Volcado(argc > 2 ? std::atoi(argv[2]) : 200000);
     if (modo == QStringLiteral("mostradores")) return Ritmos(argc > 2 ? std::atof(argv[2]) : 10, argc > 3 ? std::atoi(argv[3]) : 3);

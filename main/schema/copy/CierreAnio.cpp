@@ -5,7 +5,6 @@
 #include "Ask.h"
 #include "ClassFactory.h"
 #include "ConexionPrg.h"
-#include "CuentasRestauracion.h"
 #include "FrmBackUP.h"
 #include "GeneralPRGPermisos.h"
 #include "MySQL_bk.h"
@@ -13,6 +12,7 @@
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrParametros.h"
+#include "CuentasServidor.h"
 #include "TsrRestore.h"
 #include "cCrearBD.h"
 
@@ -24,15 +24,6 @@ namespace {
 
 bool Elegido(TsrParametros& p, const char* nombre) { return p.Item(QString::fromLatin1(nombre)).Valor().cBool(); }
 
-// The connection may create databases on its server.
-bool PuedeCrearBD(TsrADO& ed) {
-    try {
-        return ed.CN() && DerechosQueFaltan(*ed.CN(), {QStringLiteral("CREATE")}).isEmpty();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 QString CierreAnio::NombreSiguienteAnio(const QString& baseDatos, const QString& anio) {
@@ -42,27 +33,6 @@ QString CierreAnio::NombreSiguienteAnio(const QString& baseDatos, const QString&
         if (esAnio && n >= 1900) return baseDatos.left(baseDatos.size() - 4) + QString::number(n + 1);
     }
     return baseDatos + QString::number(anio.toInt() + 1);
-}
-
-bool CierreAnio::CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave,
-                               const QString& titulo) {
-    {
-        TsrADO prueba;
-        ado::ConnectionPtr cn;
-        if (prueba.AbrirCN(cn, dbaccess::MYSQL50, host, QString(), usuario, clave, puerto) && PuedeCrearBD(prueba)) return true;
-    }
-    TsrParametros p;
-    p.Add(QStringLiteral("Cuenta_Administrador"), QStringLiteral("TEXTO"));
-    p.Add(QStringLiteral("Clave"), QStringLiteral("TEXTO"), QStringLiteral("PASSWORD"));
-    Ask::msgBox(QStringLiteral("La cuenta de la sesión no puede crear Bases de Datos en el servidor << ") + host +
-                    QStringLiteral(" >>.\r\nDigite la cuenta de un administrador del servidor."),
-                vbInformation, titulo);
-    if (!DialogoParametros(p)) return false;
-    const QString cuenta = p.Item(QStringLiteral("Cuenta_Administrador")).Valor().toText();
-    if (cuenta.isEmpty()) return false;
-    usuario = cuenta;
-    clave = p.Item(QStringLiteral("Clave")).Valor().toText();
-    return true;
 }
 
 bool CierreAnio::EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool inventario, bool contabilidad, bool cartera) {

@@ -17,15 +17,9 @@ public:
     static void mnuEstructura_Click();
     // The chosen steps on a builder already set up; false when a step stopped the closing.
     static bool EjecutarPasos(cCrearBD& b, bool estructura, bool datos, bool inventario, bool contabilidad, bool cartera);
-    // The account for the destination server: the session's when it may create a database,
-    // else an administrator's asked through the parameter dialog (never stored). False when
-    // none was given.
     // The next year's database name: the base name and the year after the session's. A
     // connection without a year suffix whose name ends in a year has that year replaced.
     static QString NombreSiguienteAnio(const QString& baseDatos, const QString& anio);
-    // `titulo` heads the request (the command that needs the account).
-    static bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave,
-                              const QString& titulo = QStringLiteral("Cerrar Año"));
     // Once its balances went to the new year, the closed year's months (the year before
     // `anoNuevo`, "yyyy") are closed in the origin: its data windows then refuse new documents
     // and vouchers with the closed month's message. The closing text to show; empty when

@@ -67,11 +67,6 @@ public:
     // would carry them into the new year.
     bool ResultadosCerrados();
 
-    // Grants the program's accounts (the shared ones and the users' own accounts among
-    // `usuarios`) their rights on `baseDatos` as on the company it came from, on an
-    // administrator's connection. What the server refused, one line an account; empty when none.
-    static QString DerechosCuentas(dbaccess::TsrADO& admin, const QStringList& usuarios, const QString& baseDatos);
-
     // The INSERT statement of the current row (the row copy across servers); empty when a value
     // cannot be written. `tipos`: column name -> "FECHAHORA", "ENTERO", "DECIMAL" or any other.
     static QString SentenciaInsert(ado::Recordset& rs, const QString& tabla, const QString& columnas,

@@ -11,6 +11,7 @@
 #include "Fields.h"
 #include "GeneralPRG.h"
 #include "TsrADO.h"
+#include "CuentasServidor.h"
 #include "cCrearBD.h"
 
 namespace telvar::schema {
@@ -20,12 +21,6 @@ using dbaccess::TsrADO;
 namespace {
 
 QString Q(const QString& nombre) { return TsrADO::Nombre(nombre); }
-
-// What a program user's own account may do on the new year's database.
-const QString kDerechosUsuario = QStringLiteral(
-    "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE");
-
-const char* const kCuentasCompartidas[] = {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"};
 
 }  // namespace
 
@@ -241,45 +236,6 @@ void cCrearBD::AplicarPrivilegios() {
     for (; !usuarios->isEOF(); usuarios->MoveNext()) lista << (*usuarios)["IdUsuario"].Value().toText();
     const QString notas = DerechosCuentas(*ED_Destino, lista, NombreNuevaBD());
     if (!notas.isEmpty()) Anotar(notas);
-}
-
-// The shared accounts get those of the account table, a user's own account the year's set,
-// reading table by table. Each account on every host the server knows it by.
-QString cCrearBD::DerechosCuentas(TsrADO& admin, const QStringList& usuarios, const QString& baseDatos) {
-    QStringList notas;
-    QStringList cuentas;
-    for (const char* c : kCuentasCompartidas) cuentas << QString::fromLatin1(c);
-    for (const QString& u : usuarios) {
-        // The server's own administrator holds every right already.
-        if (u.isEmpty() || u == QLatin1String("root") || cuentas.contains(u, Qt::CaseInsensitive)) continue;
-        cuentas << u;
-    }
-    AdoRunner runner(*admin.CN());
-    for (const QString& cuenta : cuentas) {
-        auto hosts = admin.OpenRS(QStringLiteral("SELECT Host FROM mysql.user WHERE User = ") + TsrADO::Literal(cuenta));
-        if (!hosts) {
-            notas << QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QStringLiteral(" >> ") + admin.LastErrorDesc();
-            continue;
-        }
-        const bool compartida = CompanyDatabase::accountRights(cuenta).known;
-        for (; !hosts->isEOF(); hosts->MoveNext()) {
-            const QString host = (*hosts)["Host"].Value().toText();
-            try {
-                if (compartida) {
-                    CompanyDatabase::applyAccountRights(runner, cuenta, host, baseDatos);
-                } else {
-                    runner.execute(QStringLiteral("GRANT ") + CompanyDatabase::withoutSelect(kDerechosUsuario) +
-                                   QStringLiteral(" ON ") + Q(baseDatos) + QStringLiteral(".* TO ") +
-                                   CompanyDatabase::quoted(cuenta) + QLatin1Char('@') + CompanyDatabase::quoted(host));
-                    CompanyDatabase::applyUserReadRights(runner, cuenta, host, baseDatos);
-                }
-            } catch (const std::exception& e) {
-                notas << QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QLatin1Char('@') + host +
-                             QStringLiteral(" >> ") + QString::fromUtf8(e.what());
-            }
-        }
-    }
-    return notas.join(QStringLiteral("\r\n"));
 }
 
 bool cCrearBD::ExisteVistaErr(const QString& StrTabla) const { return VistasErr.contains(StrTabla); }

@@ -14,11 +14,10 @@
 #include "AdoError.h"
 #include "AdoRunner.h"
 #include "Ask.h"
-#include "CierreAnio.h"
 #include "CompanyDatabase.h"
-#include "CuentasRestauracion.h"
-#include "Constrain.h"
 #include "Constrains.h"
+#include "CuentasRestauracion.h"
+#include "CuentasServidor.h"
 #include "DlgPersonal.h"
 #include "Connection.h"
 #include "Recordset.h"
@@ -26,14 +25,12 @@
 #include "SqlStatementCheck.h"
 #include "SqlText.h"
 #include "SesionPrg.h"
-#include "Tabla.h"
-#include "Tablas.h"
 #include "TextoArchivo.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
 #include "TsrCadenas.h"
 #include "TsrDividirSeccion.h"
-#include "cCrearBD.h"
+#include "VbError.h"
 
 namespace telvar::schema {
 
@@ -246,53 +243,67 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     P(QStringLiteral("#002") + kSep + QStringLiteral("1") + kSep + QStringLiteral("Preparando datos"));
     if (lista->RecordCount() == 0) return;
 
-    // The model of the tables the backup defines, and those still waiting for a level.
-    scripts::Tablas modelo, pendientes;
-    // Each table's name as the index has it: the model reads a name by lines and by its first
-    // quote, which a name holding either breaks.
-    QHash<const scripts::Tabla*, QString> nombreDe;
+    // The tables the backup defines, in the index's order, each under the name the index gives
+    // it, with the tables its keys reference.
+    struct Definida {
+        QString nombre;
+        QString def;
+        QStringList referidas;
+        std::uint8_t nivel = 0;
+    };
+    std::vector<Definida> modelo;
+    QHash<QString, std::size_t> porNombre;  // case-folded name -> place in the model
     S(QStringLiteral("#000") + kSep + QStringLiteral("Preparando TABLAS"));
     S(QStringLiteral("#001") + kSep + QString::number(lista->RecordCount()));
     for (lista->MoveFirst(); !lista->isEOF(); lista->MoveNext()) {
         const QString nombre = (*lista)[0].Value().toText();
         S(QStringLiteral("#002") + kSep + QString::number(lista->AbsolutePosition()) + kSep + nombre);
         const QString def = StrDT(bloqueTablas, nombre);
-        if (def.isEmpty() || modelo.Existe(nombre)) continue;
-        if (auto t = modelo.Add(nombre, def)) {
-            pendientes.AddTbl(t);
-            nombreDe.insert(t.get(), nombre);
+        if (def.isEmpty() || nombre.isEmpty() || porNombre.contains(nombre.toCaseFolded())) continue;
+        scripts::Constrains claves;
+        try {
+            claves.AddDefs(def);
+        } catch (const VbError&) {
+            continue;  // two keys of one name: not a definition the server wrote
         }
+        Definida d{nombre, def, {}, 0};
+        for (const auto& fk : claves) d.referidas << fk->ReferenceTable;
+        porNombre.insert(nombre.toCaseFolded(), modelo.size());
+        modelo.push_back(std::move(d));
     }
 
     // Levels: a table is ready when every table it references (within the backup) has one.
     P(QStringLiteral("#002") + kSep + QStringLiteral("2") + kSep + QStringLiteral("Clasificando dependencias"));
-    auto listo = [&](const scripts::TablaPtr& t) {
-        for (const auto& fk : t->Constrains()) {
-            scripts::TablaPtr ref;
-            if (modelo.Existe(fk->ReferenceTable, &ref) && ref != t && ref->NIVEL == 0) return false;
+    auto listo = [&](std::size_t k) {
+        for (const QString& r : modelo[k].referidas) {
+            const auto ref = porNombre.constFind(r.toCaseFolded());
+            if (ref != porNombre.cend() && *ref != k && modelo[*ref].nivel == 0) return false;
         }
         return true;
     };
+    std::vector<std::size_t> pendientes(modelo.size());
+    for (std::size_t k = 0; k < modelo.size(); ++k) pendientes[k] = k;
     std::uint8_t nivel = 1;
     for (;; ++nivel) {
         S(QStringLiteral("#000") + kSep + QStringLiteral("Clasificando Nivel ") + QString::number(nivel));
-        S(QStringLiteral("#001") + kSep + QString::number(nivel == 1 ? modelo.Count() : pendientes.Count()));
-        QStringList dados;
+        S(QStringLiteral("#001") + kSep + QString::number(pendientes.size()));
+        std::vector<std::size_t> quedan;
         int i = 0;
-        for (const auto& t : (nivel == 1 ? modelo : pendientes)) {
+        for (const std::size_t k : pendientes) {
+            Definida& t = modelo[k];
             S(QStringLiteral("#002") + kSep + QString::number(++i) + kSep + QStringLiteral("Nivel: ") + QString::number(nivel) +
-              QStringLiteral(" - ") + t->Nombre());
-            if (nivel == 1 ? t->Constrains().Count() == 0 : listo(t)) {
-                t->NIVEL = nivel;
-                dados << t->Nombre();
-            }
+              QStringLiteral(" - ") + t.nombre);
+            // A table placed in this pass already counts for the ones after it.
+            if (nivel == 1 ? t.referidas.isEmpty() : listo(k)) t.nivel = nivel;
+            else quedan.push_back(k);
         }
-        for (const QString& n : dados) pendientes.Remove(n);
-        if (pendientes.Count() == 0 && nivel >= 2) break;
+        const bool ninguna = quedan.size() == pendientes.size();
+        pendientes = std::move(quedan);
+        if (pendientes.empty() && nivel >= 2) break;
         // Tables in a cycle never become ready: they go last, their keys unchecked while loading.
-        if (dados.isEmpty() && nivel >= 2) {
+        if (ninguna && nivel >= 2) {
             ++nivel;
-            for (const auto& t : pendientes) t->NIVEL = nivel;
+            for (const std::size_t k : pendientes) modelo[k].nivel = nivel;
             break;
         }
         if (nivel == 254) break;
@@ -302,7 +313,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     QString usuario = Sesion().cuentaServidor.isEmpty() ? ED->UsuarioCN() : Sesion().cuentaServidor;
     QString clave = Sesion().claveServidor;
     const QString host = ED->DireccionIP(), puerto = ED->Puerto();
-    if (IncluyeCreateDB && !CierreAnio::CuentaDestino(host, puerto, usuario, clave, QStringLiteral("Restaurar Copia de Seguridad")))
+    if (IncluyeCreateDB && !CuentaDestino(host, puerto, usuario, clave, QStringLiteral("Restaurar Copia de Seguridad")))
         return;
     TsrADO propia;
     ado::ConnectionPtr cn;
@@ -407,7 +418,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         filas.ED = &aislada;
         aislada.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
         S(QStringLiteral("#000") + kSep + QStringLiteral("Restaurando Tablas"));
-        S(QStringLiteral("#001") + kSep + QString::number(modelo.Count()));
+        S(QStringLiteral("#001") + kSep + QString::number(modelo.size()));
         // Each table's lines of the report, in the order the tables were created.
         struct Creada {
             QString nombre;
@@ -419,14 +430,15 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         QStringList definiciones;
         std::vector<int> niveles;
         int k = 1;
-        const std::uint8_t maximo = modelo.MaximoNivel();
+        std::uint8_t maximo = 0;
+        for (const Definida& t : modelo) maximo = std::max(maximo, t.nivel);
         for (std::uint8_t l = 1; l <= maximo && l != 0; ++l)
-            for (const auto& t : modelo) {
-                if (t->NIVEL != l) continue;
+            for (const Definida& t : modelo) {
+                if (t.nivel != l) continue;
                 const QString progreso = QStringLiteral("#002") + kSep + QString::number(k++) + kSep + QStringLiteral("Nivel: ") +
                                          QString::number(l) + QStringLiteral(" - ");
-                creadas.push_back({nombreDe.value(t.get(), t->Nombre()), QString(), progreso});
-                definiciones << local(t->TableDef());
+                creadas.push_back({t.nombre, QString(), progreso});
+                definiciones << local(t.def);
                 niveles.push_back(l);
             }
         // A level's tables are created side by side on the connections that then load the rows.
@@ -545,7 +557,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         QStringList usuarios;
         auto rs = propia.OpenRS(QStringLiteral("SELECT IdUsuario FROM ") + TsrADO::Nombre(NombreBD) + QStringLiteral(".usuarios"));
         for (; rs && !rs->isEOF(); rs->MoveNext()) usuarios << (*rs)[0].Value().toText();
-        const QString notas = cCrearBD::DerechosCuentas(propia, usuarios, NombreBD);
+        const QString notas = DerechosCuentas(propia, usuarios, NombreBD);
         if (!notas.isEmpty()) Reporte += kCrLf + QStringLiteral("# ") + notas;
     }
     Restaurado = completa;

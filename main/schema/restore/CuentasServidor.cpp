@@ -1,0 +1,95 @@
+#include "CuentasServidor.h"
+
+#include "AdoRunner.h"
+#include "Ask.h"
+#include "CompanyDatabase.h"
+#include "CuentasRestauracion.h"
+#include "Field.h"
+#include "Fields.h"
+#include "SesionPrg.h"
+#include "TsrADO.h"
+#include "TsrParametros.h"
+
+namespace telvar::schema {
+
+using dbaccess::TsrADO;
+
+namespace {
+
+// What a program user's own account may do on the new year's database.
+const QString kDerechosUsuario = QStringLiteral(
+    "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE");
+
+const char* const kCuentasCompartidas[] = {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"};
+
+// The connection may create databases on its server.
+bool PuedeCrearBD(TsrADO& ed) {
+    try {
+        return ed.CN() && DerechosQueFaltan(*ed.CN(), {QStringLiteral("CREATE")}).isEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave, const QString& titulo) {
+    {
+        TsrADO prueba;
+        ado::ConnectionPtr cn;
+        if (prueba.AbrirCN(cn, dbaccess::MYSQL50, host, QString(), usuario, clave, puerto) && PuedeCrearBD(prueba)) return true;
+    }
+    TsrParametros p;
+    p.Add(QStringLiteral("Cuenta_Administrador"), QStringLiteral("TEXTO"));
+    p.Add(QStringLiteral("Clave"), QStringLiteral("TEXTO"), QStringLiteral("PASSWORD"));
+    Ask::msgBox(QStringLiteral("La cuenta de la sesión no puede crear Bases de Datos en el servidor << ") + host +
+                    QStringLiteral(" >>.\r\nDigite la cuenta de un administrador del servidor."),
+                vbInformation, titulo);
+    if (!DialogoParametros(p)) return false;
+    const QString cuenta = p.Item(QStringLiteral("Cuenta_Administrador")).Valor().toText();
+    if (cuenta.isEmpty()) return false;
+    usuario = cuenta;
+    clave = p.Item(QStringLiteral("Clave")).Valor().toText();
+    return true;
+}
+
+// The shared accounts get those of the account table, a user's own account the year's set,
+// reading table by table. Each account on every host the server knows it by.
+QString DerechosCuentas(TsrADO& admin, const QStringList& usuarios, const QString& baseDatos) {
+    QStringList notas;
+    QStringList cuentas;
+    for (const char* c : kCuentasCompartidas) cuentas << QString::fromLatin1(c);
+    for (const QString& u : usuarios) {
+        // The server's own administrator holds every right already.
+        if (u.isEmpty() || u == QLatin1String("root") || cuentas.contains(u, Qt::CaseInsensitive)) continue;
+        cuentas << u;
+    }
+    AdoRunner runner(*admin.CN());
+    for (const QString& cuenta : cuentas) {
+        auto hosts = admin.OpenRS(QStringLiteral("SELECT Host FROM mysql.user WHERE User = ") + TsrADO::Literal(cuenta));
+        if (!hosts) {
+            notas << QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QStringLiteral(" >> ") + admin.LastErrorDesc();
+            continue;
+        }
+        const bool compartida = CompanyDatabase::accountRights(cuenta).known;
+        for (; !hosts->isEOF(); hosts->MoveNext()) {
+            const QString host = (*hosts)["Host"].Value().toText();
+            try {
+                if (compartida) {
+                    CompanyDatabase::applyAccountRights(runner, cuenta, host, baseDatos);
+                } else {
+                    runner.execute(QStringLiteral("GRANT ") + CompanyDatabase::withoutSelect(kDerechosUsuario) +
+                                   QStringLiteral(" ON ") + TsrADO::Nombre(baseDatos) + QStringLiteral(".* TO ") +
+                                   CompanyDatabase::quoted(cuenta) + QLatin1Char('@') + CompanyDatabase::quoted(host));
+                    CompanyDatabase::applyUserReadRights(runner, cuenta, host, baseDatos);
+                }
+            } catch (const std::exception& e) {
+                notas << QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QLatin1Char('@') + host +
+                             QStringLiteral(" >> ") + QString::fromUtf8(e.what());
+            }
+        }
+    }
+    return notas.join(QStringLiteral("\r\n"));
+}
+
+}  // namespace telvar::schema

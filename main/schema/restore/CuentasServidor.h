@@ -1,0 +1,25 @@
+#pragma once
+// The server accounts of the commands that make a company database (the year closing, the
+// restore): the account that makes it, and the program's accounts' rights on it. No widgets:
+// the restore runs in processes that load the data layer only.
+#include <QString>
+#include <QStringList>
+
+namespace telvar::dbaccess {
+class TsrADO;
+}
+
+namespace telvar::schema {
+
+// The account for the destination server: the session's when it may create a database, else
+// an administrator's asked through the parameter dialog (never stored). False when none was
+// given. `titulo` heads the request (the command that needs the account).
+bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario, QString& clave,
+                   const QString& titulo = QStringLiteral("Cerrar Año"));
+
+// Grants the program's accounts (the shared ones and the users' own accounts among
+// `usuarios`) their rights on `baseDatos` as on the company it came from, on an
+// administrator's connection. What the server refused, one line an account; empty when none.
+QString DerechosCuentas(dbaccess::TsrADO& admin, const QStringList& usuarios, const QString& baseDatos);
+
+}  // namespace telvar::schema
