@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
@@ -61,8 +62,13 @@ struct Medida {
 
 // Runs a program to its end and measures it; a failure ends the benchmark. GNU time starts it and
 // reports its peak: a process this benchmark started itself would carry the benchmark's own peak
-// through exec.
+// through exec. Both sides run without the malloc settings scripts/bench gives the recordset
+// benches (huge pages round a heap up to 2 MB), as the program runs for its users.
 Medida Medir(const QString& programa, const QStringList& args, const QString& salida = QString()) {
+    std::vector<char*> entorno;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "GLIBC_TUNABLES=", 15) != 0) entorno.push_back(*e);
+    entorno.push_back(nullptr);
     QTemporaryFile pico;
     pico.open();
     std::vector<QByteArray> a{"/usr/bin/time", "-f", "%M", "-o", pico.fileName().toLocal8Bit(), programa.toLocal8Bit()};
@@ -77,7 +83,7 @@ Medida Medir(const QString& programa, const QStringList& args, const QString& sa
     timespec t0{}, t1{};
     clock_gettime(CLOCK_MONOTONIC, &t0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), entorno.data()) != 0) {
         std::fprintf(stderr, "cannot run %s\n", argv[0]);
         std::exit(1);
     }
