@@ -306,7 +306,10 @@ void RespaldosYCargas(const QString& origen, const QString& que, int pares) {
     std::fflush(stdout);
     QTemporaryDir tmp;
     Comparacion respaldo, carga;
-    for (int k = 0; k < std::max(5, pares); ++k) {
+    // An even number of pairs: each side goes first as often, right after the restores of the
+    // pair before, while the server still writes their pages out.
+    const int n = std::max(6, pares + pares % 2);
+    for (int k = 0; k < n; ++k) {
         const QString copia = tmp.filePath(QStringLiteral("copia%1").arg(k));
         const QString volcado = tmp.filePath(QStringLiteral("volcado%1").arg(k));
         Medida nuestro, par, nuestraCarga, parCarga;
