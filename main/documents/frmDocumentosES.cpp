@@ -310,13 +310,11 @@ void frmDocumentosES::EnterCampo(int i, int& KeyAscii) {
                 return;
             }
             if (!ultimo) {
-                focusNextChild();
-                // On past the field's own lookup button, where Enter would do nothing.
-                if (c->isAncestorOf(QApplication::focusWidget())) focusNextChild();
+                PasarCampo(c);
                 return;
             }
         } else if (!ultimo) {
-            focusNextChild();
+            PasarCampo(c);
             return;
         }
     } else if (accion == QStringLiteral("ITEMS")) {

@@ -202,6 +202,11 @@ void VentanaDatos::ActSubtotales() {
 
 std::function<void()> VentanaDatos::BotonPropio(const QString&) { return {}; }
 
+void VentanaDatos::PasarCampo(const dataforms::Campo* c) {
+    focusNextChild();
+    if (c && c->isAncestorOf(QApplication::focusWidget())) focusNextChild();
+}
+
 void VentanaDatos::AdjuntarManejadores() {
     const appdef::cSeccion& m = FrmCfg->SeccionM();
     manejadores_ = ManejadoresVentana::Para(tipo_, m.ObjetoSQL, Botones->TablaPri(), FrmCfg->CodForm);
@@ -400,9 +405,9 @@ void VentanaDatos::Cargar() {
             case AccionTecla::Describir:
                 c->Describir(QStringLiteral("="));
                 if (!c->EstaEnLista() && c->Forzarlista) c->cmdBuscar_Click();
-                else focusNextChild();
+                else PasarCampo(c);
                 break;
-            case AccionTecla::Tabular: focusNextChild(); break;
+            case AccionTecla::Tabular: PasarCampo(c); break;
             case AccionTecla::EntrarRejilla:
                 if (auto* md = qobject_cast<frmMaestroDetalles*>(this)) md->EntrarRejilla();
                 break;

@@ -110,6 +110,8 @@ protected:
     RegistroVentana Registro() const;
     CamposVentana VistaCampos() const;
     bool TeclaVentana(QKeyEvent* k);
+    // Enter takes the focus on from field `c`, past its own lookup button, where Enter would do nothing.
+    void PasarCampo(const dataforms::Campo* c);
     // A user definition ("12_USUARIOS", "12_USUARIO"): users are written on an administrator's
     // connection when the session's own account may not write them.
     bool EsFormaUsuarios() const;

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ClassFactory.h"
@@ -174,6 +176,33 @@ TEST_F(VentanasDatosTest, KeysAndExitChoicesOfTheMasterWindow) {
     answers().answerButton(1).title("Salir del Sistema");
     Tecla(w.Campo(0), Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
+}
+
+// Enter in a field with a lookup of its own goes on to the next field, not to the field's own
+// button, where Enter would do nothing.
+TEST_F(VentanasDatosTest, EnterGoesFromALookupFieldToTheNextField) {
+    auto f = Definicion();
+    appdef::cCampoPtr codigo = f->SeccionM().Campos().Item(QStringLiteral("TSTV-Codigo"));
+    codigo->FormaGenerar = "ESCOGER";
+    codigo->TipoOri = "SQL";
+    codigo->SqlEL = "SELECT Codigo, Nombre FROM t_ventana ORDER BY Codigo";
+    codigo->SqlColRet = 0;
+    codigo->Forzarlista = false;
+    app.FormLoad = f;
+    frmMaestro w;
+    ASSERT_FALSE(w.Cancelado());
+    w.resize(900, 600);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(w.Campo(0)->TieneBusqueda);
+    Tecla(w.Campo(0), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(w.Botones->EsNuevo());
+    QLineEdit* caja = w.Campo(0)->CajaTexto();
+    QTest::mouseClick(caja, Qt::LeftButton);
+    QTest::keyClicks(caja, "7");
+    QTest::keyClick(caja, Qt::Key_Return);
+    EXPECT_TRUE(w.Campo(1)->isAncestorOf(QApplication::focusWidget()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
 }
 
 TEST_F(VentanasDatosTest, RegisteredHandlersAttachByKeyAndServeTheirPanelButtons) {
