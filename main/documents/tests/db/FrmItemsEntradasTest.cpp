@@ -924,7 +924,9 @@ TEST_F(FrmItemsEntradasTest, AnUnapprovedPurchaseSaysItsStockWaitsForTheApproval
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(principal.TextoPanel(1).contains("SIN APROBAR")) << principal.TextoPanel(1).toStdString();
     // Saving the header runs the costing over the lines; the hint stays where the user reads it.
-    if (!w->Botones()->EsEditado()) ASSERT_TRUE(test::clickButton(*w, "Editar registro"));
+    if (!w->Botones()->EsEditado()) {
+        ASSERT_TRUE(test::clickButton(*w, "Editar registro"));
+    }
     ASSERT_TRUE(w->Botones()->EsEditado());
     answers().answerInput("Si").title("Advertencia").textContains("ponderar costos");
     answers().answerMessage(vbNo).text("¿Desea revisar precios de venta ahora?");
