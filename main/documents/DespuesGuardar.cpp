@@ -48,9 +48,12 @@ void DespuesGuardar::Ejecutar() {
     ed.ExecuteSQL(QStringLiteral("SET @IDDOC = ") + llave);
 
     // Step 3: box quantities.
-    if (tipo != QStringLiteral("EM") && h_.TipoES.toUpper() == QStringLiteral("PORCAJA"))
-        ed.ExecuteSQL(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Cant = CantCajas * UndEmp WHERE DocRelacionado = ") +
-                      llave + (entradas ? QStringLiteral(" AND NOT AfectoCosto") : QString()));
+    int cambiadas = 0;
+    if (tipo != QStringLiteral("EM") && h_.TipoES.toUpper() == QStringLiteral("PORCAJA")) {
+        QString cajas = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Cant = CantCajas * UndEmp WHERE DocRelacionado = ") +
+                        llave + (entradas ? QStringLiteral(" AND NOT AfectoCosto") : QString());
+        if (ed.ExecuteSQL(cajas, cambiadas) && cambiadas > 0) LineasCambiadas = true;
+    }
 
     // Step 4: VAT of the lines (the tariff holds a percentage, the line a fraction).
     const bool comun = h_.Regimen.trimmed().toUpper() == QStringLiteral("COMUN");
@@ -66,7 +69,7 @@ void DespuesGuardar::Ejecutar() {
               QStringLiteral("WHERE DocRelacionado = ") + llave + QStringLiteral(" ") +
               (entradas ? QStringLiteral(" AND NOT AfectoCosto") : QString());
     }
-    ed.ExecuteSQL(iva);
+    if (ed.ExecuteSQL(iva, cambiadas) && cambiadas > 0) LineasCambiadas = true;
 
     // Step 5: costing of purchases.
     bool costeado = false;

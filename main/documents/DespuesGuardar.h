@@ -52,6 +52,8 @@ public:
     QString OrigenCompraActual;
     QString TipoDocActual;
     QString SentenciaActual;
+    // The run changed the saved lines (their VAT, their quantities): the window shows them again.
+    bool LineasCambiadas = false;
 
 private:
     bool Costear(bool& costeado);   // step 5: false ends the whole run

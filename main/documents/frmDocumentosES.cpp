@@ -849,6 +849,10 @@ void frmDocumentosES::DespuesDeGuardar() {
     h.EfectuarTraslado = [this](const QString& modo) { EfectuarTraslado(modo); };
     DespuesGuardar d(h);
     StepRunner::guardEvent(QStringLiteral("Botones_DespuesDeGuardar"), [&] { d.Ejecutar(); });
+    // The run gives typed lines their VAT after the save showed the document: the lines and
+    // totals are shown again as stored.
+    if (d.LineasCambiadas) Botones()->Enlazar();
+    if (FrmCfg->TieneST && Botones()->SubTotBD()) ActSubtotales();
     // The costing's progress wrote over the status bar: the stock hint comes back last.
     AvisarSinAprobar();
 }

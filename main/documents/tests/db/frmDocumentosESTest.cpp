@@ -530,6 +530,72 @@ TEST_F(frmDocumentosESTest, EnterThroughAGridDocumentsHeaderLeavesNoEmptyNumbere
     EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CodProducto, Cant * 1e0, ValorUnit * 1e0) FROM itemssalidas"), "GEN001|2|3500");
 }
 
+// A line typed in the grid gets its VAT rate as the document is saved: the window then shows the
+// saved document's totals and the line's rate, as stored. 2 x 3,500 = 7,000, VAT 19 % 1,330,
+// total 8,330; the sale's 10 % discount leaves 6,300, VAT 1,197, total 7,497.
+TEST_F(frmDocumentosESTest, AfterTheSaveAGridTypedDocumentShowsItsStoredVatAndTotal) {
+    struct Caso {
+        const char* forma;
+        const char* item;
+        const char* descuento;  // typed in the sales grid's discount column; none when empty
+        const char* subtotal;
+        const char* iva;
+        const char* total;
+    };
+    auto& raw = db().raw();
+    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+    const auto olvidar = qScopeGuard([] {
+        appdef::Sesion().EntornoDatos = nullptr;
+        appdef::Sesion().FormsRS = nullptr;
+        Sesion().regimen.clear();
+    });
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    Sesion().regimen = QStringLiteral("COMUN");
+    for (const Caso& c : {Caso{"C0204", "02.1.06", "", "7000.00", "1330.00", "8330.00"},
+                          Caso{"C0302", "03.1.02", "0,1", "6300.00", "1197.00", "7497.00"}}) {
+        SCOPED_TRACE(c.forma);
+        test::FormRow fila = test::formRow(c.forma, c.item, c.forma);
+        fila.addS = fila.editS = fila.delS = -1;
+        appdef::Sesion().FormsRS = test::formsList({fila});
+        auto f = std::make_shared<appdef::cFormulario>();
+        f->CN = ed->CN();
+        ASSERT_TRUE(f->CargarConf(c.forma, QString()));
+        app.FormLoad = f;
+        frmDocumentosES w;
+        ASSERT_FALSE(w.Cancelado());
+        w.resize(1000, 700);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        grid::Rejilla* rejilla = w.Rejilla()->Grid();
+        ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+        const int entrada = rejilla->Rows() - 1;
+        test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
+        ASSERT_EQ(QApplication::focusWidget(), rejilla);
+        for (const auto& [col, texto] : {std::pair{4, "GEN001"}, std::pair{5, "2"}, std::pair{7, "3500"}, std::pair{9, c.descuento}}) {
+            if (!*texto) continue;
+            rejilla->setRow(entrada);
+            rejilla->setCol(col);
+            test::typeInCell(*rejilla, QString::fromLatin1(texto));
+        }
+        ASSERT_TRUE(test::clickButton(w, "Guardar"));
+        ASSERT_FALSE(w.Botones()->EsNuevo() || w.Botones()->EsEditado());
+        const QString id = w.Botones()->IdRS.toText();
+        EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', Iva * 1e0, DtoDir * 1e0) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"),
+                  QString::fromLatin1(*c.descuento ? "0.19|0.1" : "0.19|0"));
+        EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CAST(SubTotal AS DECIMAL(14,2)), CAST(IVA AS DECIMAL(14,2)), "
+                             "CAST(TotalDoc AS DECIMAL(14,2))) FROM documentossalida WHERE IdDocSal = '" + id + "'"),
+                  QStringLiteral("%1|%2|%3").arg(QLatin1String(c.subtotal), QLatin1String(c.iva), QLatin1String(c.total)));
+        EXPECT_EQ(w.SubTotal("SubTotal"), Currency::fromDouble(QString::fromLatin1(c.subtotal).toDouble()));
+        EXPECT_EQ(w.SubTotal("IVA"), Currency::fromDouble(QString::fromLatin1(c.iva).toDouble()));
+        EXPECT_EQ(w.SubTotal("Total"), Currency::fromDouble(QString::fromLatin1(c.total).toDouble()));
+        EXPECT_EQ(w.TotalDoc, Currency::fromDouble(QString::fromLatin1(c.total).toDouble()));
+        // The line's rate in its own column, as the grid reads it back.
+        EXPECT_EQ(rejilla->TextMatrix(1, 8), "0,19");
+    }
+}
+
 TEST(frmDocumentosESDialogo, TheDefinitionNamesTheItemDialog) {
     struct Caso {
         const char* interfaz;
