@@ -30,9 +30,8 @@ void CursorNormal() {
 }  // namespace
 
 void DespuesGuardar::Ejecutar() {
-    // Step 1: payment means.
-    if (h_.MedioPago) h_.MedioPago();
     if (!h_.FuenteDoc || !h_.ED) {
+        if (h_.MedioPago) h_.MedioPago();
         Ask::msgBox(QStringLiteral("Ocurrió un error inesperado en el procedimiento << Botones_DespuesDeGuardar >> en el "
                                    "Formulario << ") +
                     h_.Formulario + QStringLiteral(" >>, informe a ") + h_.Soporte);
@@ -70,6 +69,10 @@ void DespuesGuardar::Ejecutar() {
               (entradas ? QStringLiteral(" AND NOT AfectoCosto") : QString());
     }
     if (ed.ExecuteSQL(iva, cambiadas) && cambiadas > 0) LineasCambiadas = true;
+
+    // Payment means: the split is of the total as stored, with the VAT just given to typed lines.
+    if (LineasCambiadas && h_.MostrarGuardado) h_.MostrarGuardado();
+    if (h_.MedioPago) h_.MedioPago();
 
     // Step 5: costing of purchases.
     bool costeado = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The work that follows a document saved from the Save button: payment means, the session
-// variable @IDDOC, box quantities, the lines' VAT, costing of purchases, the review of a transfer
+// The work that follows a document saved from the Save button: the session variable @IDDOC, box
+// quantities, the lines' VAT, payment means, costing of purchases, the review of a transfer
 // or the approval of a quotation, and the posting (or the clean-up of a zero document's old
 // posting). Each step runs its own statements; none of them undoes the save.
 #include <QString>
@@ -36,6 +36,7 @@ struct HostDespues {
     std::function<ado::RecordsetPtr()> Detalle;   // the engine's detail recordset (cr2)
     std::function<void()> Enlazar;
     std::function<void()> MedioPago;              // the payment-means button
+    std::function<void()> MostrarGuardado;        // the lines and totals shown again as stored
     std::function<bool(QString& IdDoc, const QString& origen)> PonderarCostos;
     std::function<void()> LiquidarPreciosVenta;
     std::function<void(const QString& accion)> EfectuarTraslado;

@@ -846,12 +846,15 @@ void frmDocumentosES::DespuesDeGuardar() {
     h.Enlazar = [this] { Botones()->Enlazar(); };
     h.PonderarCostos = [this](QString& id, const QString& origen) { return PonderarCostos(id, origen); };
     h.MedioPago = [this] { cmdMedioPago_Click(); };
+    // The run gives typed lines their VAT after the save showed the document: the lines and
+    // totals are shown again as stored before the payment means split the total.
+    h.MostrarGuardado = [this] {
+        Botones()->Enlazar();
+        if (FrmCfg->TieneST && Botones()->SubTotBD()) ActSubtotales();
+    };
     h.EfectuarTraslado = [this](const QString& modo) { EfectuarTraslado(modo); };
     DespuesGuardar d(h);
     StepRunner::guardEvent(QStringLiteral("Botones_DespuesDeGuardar"), [&] { d.Ejecutar(); });
-    // The run gives typed lines their VAT after the save showed the document: the lines and
-    // totals are shown again as stored.
-    if (d.LineasCambiadas) Botones()->Enlazar();
     if (FrmCfg->TieneST && Botones()->SubTotBD()) ActSubtotales();
     // The costing's progress wrote over the status bar: the stock hint comes back last.
     AvisarSinAprobar();

@@ -596,6 +596,69 @@ TEST_F(frmDocumentosESTest, AfterTheSaveAGridTypedDocumentShowsItsStoredVatAndTo
     }
 }
 
+// A sale paid "MULTIPLE" whose line was typed in the grid: the split asked after the save is of
+// the total with the line's VAT. 2 x 3,500 less 10 % = 6,300, VAT 19 % 1,197, total 7,497,
+// paid 5,000 in cash and 2,497 by card.
+TEST_F(frmDocumentosESTest, AGridTypedSalePaidMultipleSplitsItsTotalWithVat) {
+    auto& raw = db().raw();
+    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
+    const auto dialogo = Sesion().dialogoParametros;
+    const auto olvidar = qScopeGuard([dialogo] {
+        Sesion().dialogoParametros = dialogo;
+        appdef::Sesion().EntornoDatos = nullptr;
+        appdef::Sesion().FormsRS = nullptr;
+        Sesion().regimen.clear();
+    });
+    // The amounts asked one by one, as input boxes.
+    Sesion().dialogoParametros = nullptr;
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    Sesion().regimen = QStringLiteral("COMUN");
+    test::FormRow fila = test::formRow("C0302", "03.1.02", "C0302");
+    fila.addS = fila.editS = fila.delS = -1;
+    appdef::Sesion().FormsRS = test::formsList({fila});
+    auto f = std::make_shared<appdef::cFormulario>();
+    f->CN = ed->CN();
+    ASSERT_TRUE(f->CargarConf("C0302", QString()));
+    app.FormLoad = f;
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    grid::Rejilla* rejilla = w.Rejilla()->Grid();
+    ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+    dataforms::Campo* forma = nullptr;
+    for (dataforms::Campo* campo : w.Campos())
+        if (campo->NombreCampo == "FormaPago") forma = campo;
+    ASSERT_TRUE(forma);
+    QTest::mouseClick(forma->CajaTexto(), Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::keyClicks(forma->CajaTexto(), "5");
+    const int entrada = rejilla->Rows() - 1;
+    test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
+    ASSERT_EQ(QApplication::focusWidget(), rejilla);
+    for (const auto& [col, texto] : {std::pair{4, "GEN001"}, std::pair{5, "2"}, std::pair{7, "3500"}, std::pair{9, "0,1"}}) {
+        rejilla->setRow(entrada);
+        rejilla->setCol(col);
+        test::typeInCell(*rejilla, QString::fromLatin1(texto));
+    }
+    // A split of another total would be refused with its difference, a question not scripted here.
+    answers().answerInput("5000").text("EFECTIVO");
+    answers().answerInput("0").text("CREDITO");
+    answers().answerInput("2497").text("TARJETA DEBITO O CREDITO");
+    answers().answerInput("0").text("TRANSFERENCIA");
+    ASSERT_TRUE(test::clickButton(w, "Guardar"));
+    EXPECT_ALL_ANSWERED();
+    const QString id = w.Botones()->IdRS.toText();
+    EXPECT_EQ(raw.scalar("SELECT CAST(TotalDoc AS DECIMAL(14,2)) FROM documentossalida WHERE IdDocSal = '" + id + "'"), "7497.00");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(FormaPago, '|', CAST(Valor AS DECIMAL(14,2))) ORDER BY FormaPago SEPARATOR ';') "
+                         "FROM documentossal_fp WHERE IdDoc = '" + id + "'"),
+              "1|5000.00;3|2497.00");
+    EXPECT_EQ(w.TotalDoc, Currency::fromDouble(7497));
+}
+
 TEST(frmDocumentosESDialogo, TheDefinitionNamesTheItemDialog) {
     struct Caso {
         const char* interfaz;
