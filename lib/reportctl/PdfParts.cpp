@@ -118,7 +118,12 @@ bool parse(Part& p) {
     for (long i = 0; i < p.size; ++i, at += 20) {
         const QByteArray e = table.mid(at, 20);
         if (e.size() != 20 || (e[17] != 'n' && e[17] != 'f')) return false;
-        if (e[17] == 'n' && i > 0) p.offsets[static_cast<std::size_t>(i)] = e.left(10).toLongLong();
+        if (e[17] != 'n' || i == 0) continue;
+        // An object in use lies after the header and before the table.
+        bool ok = false;
+        const qint64 offset = e.left(10).toLongLong(&ok);
+        if (!ok || offset <= 0 || offset >= p.xref) return false;
+        p.offsets[static_cast<std::size_t>(i)] = offset;
     }
     const QByteArray trailer = table.mid(at);
     p.root = numberAfter(trailer, "/Root");

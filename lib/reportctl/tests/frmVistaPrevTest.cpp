@@ -364,9 +364,18 @@ TEST(PdfPartsTest, JoiningRefusesWhatItCannotRead) {
     sinTabla.replace("xref\n0 ", "xref\n5 ");
     QByteArray sinPaginas = pdf;
     sinPaginas.replace("/Count 1", "/Count 2");
+    // The last object's entry, in use, placed at the file's start or at no number.
+    const qsizetype tabla = pdf.lastIndexOf("xref\n0 ");
+    const qsizetype entradas = pdf.indexOf('\n', tabla + 5) + 1;
+    const qsizetype ultima = pdf.indexOf("trailer", entradas) - 20;
+    ASSERT_TRUE(tabla > 0 && ultima > entradas && pdf.mid(ultima + 17, 1) == "n");
+    QByteArray enCero = pdf, sinNumero = pdf;
+    enCero.replace(ultima, 10, "0000000000");
+    sinNumero.replace(ultima, 10, "00000x0000");
     struct Caso { const char* nombre; QByteArray bytes; bool une; };
     const Caso casos[] = {{"the engine's own", pdf, true}, {"empty", QByteArray(), false}, {"not a PDF", QByteArray(4096, 'x'), false},
-                          {"table not from object 0", sinTabla, false}, {"page count off", sinPaginas, false}};
+                          {"table not from object 0", sinTabla, false}, {"page count off", sinPaginas, false},
+                          {"object in use at offset 0", enCero, false}, {"offset not a number", sinNumero, false}};
     for (const Caso& c : casos) {
         QBuffer parte, salida;
         parte.setData(c.bytes);
