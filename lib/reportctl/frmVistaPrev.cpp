@@ -337,10 +337,7 @@ void frmVistaPrev::Imprimir(const QString& paginas) {
         return;
     }
     if (paginas == u"ACTUAL") {
-        printer->restart();
-        DibujarPagina(*doc_, *printer, PagActual, 1);
-        printer->EndDoc();
-        printer->JobPrinted();
+        imprimirPaginas(*printer, {PagActual});
         return;
     }
     std::vector<std::int16_t> orden;
