@@ -848,7 +848,11 @@ void RowFileWriter::writeText(const RecordStore& s, const char* const* values, c
     if (d_->decimals.empty()) d_->decimals.resize(std::size_t(nf));
     // Room for the row at its longest, written through a pointer and cut to its length after.
     std::size_t longest = d_->mask.size();
-    for (int f = 0; f < nf; ++f) longest += DatDecimalBytes + (values[f] ? lengths[f] : 0);
+    for (int f = 0; f < nf; ++f) {
+        // A number takes 8 bytes at most, a text its 4 of length besides its own.
+        const bool decimal = s.fields[std::size_t(f)].storage == Storage::Decimal;
+        longest += (decimal ? DatDecimalBytes : 8) + (values[f] ? lengths[f] : 0);
+    }
     std::string& b = d_->out.b;
     const std::size_t at = b.size();
     b.resize(at + longest);
