@@ -173,6 +173,26 @@ TEST_F(frmVistaPrevTest, PageListStopsAtTheFirstPageBeyondTheCount) {
     w->close();
 }
 
+TEST_F(frmVistaPrevTest, TheCurrentPagePrintsOnceWhateverTheCopies) {
+    load();
+    bool cancel = false;
+    doc_->StatusCarga(3, cancel, true);
+    frmVistaPrev* w = window();
+    ASSERT_NE(w, nullptr);
+    w->Navegar(6);
+    w->Navegar(3);
+    ASSERT_EQ(w->PagActual, 2);
+    printer_->Copies = 2;
+    w->Imprimir(QStringLiteral("ACTUAL"));
+    EXPECT_EQ(pdfPages(), 1);
+    const test::LectorPdf impreso(dir_.filePath(QStringLiteral("vista.pdf")));
+    ASSERT_TRUE(impreso.valido());
+    const QImage pagina = impreso.imagen(1, 144);
+    EXPECT_TRUE(test::LectorPdf::oscuro(pagina, 2000, 3700));
+    EXPECT_FALSE(test::LectorPdf::oscuro(pagina, 2000, 5500));
+    w->close();
+}
+
 // Three pages of texts; the second page holds two bookmarks under the first page's one.
 TEST_F(frmVistaPrevTest, SearchAndBookmarkTrees) {
     std::int16_t n = 0;
