@@ -10,15 +10,12 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
-#include <mutex>
-#include <unordered_map>
 #include <string>
 
 #include "Fetch.h"
 #include "RowFile.h"
 #include "OdbcSupport.h"
 #include "Params.h"
-#include "ReadOnlyOpen.h"
 #include "Recordset.h"
 #include "SqlLexer.h"
 #include "SqlStatementCheck.h"
@@ -329,14 +326,10 @@ void ParamBinder::bind(SQLHSTMT h, const QList<ParamValue>& params) {
     }
 }
 
-namespace {
-
-thread_local int readOnlyOpens = 0;
-
 // The second session a driver connection's read-only opens stream on, and what it needs to
-// follow the connection's own session. Kept beside the connection, by its address, from its
-// Open to its Close.
-struct Twin {
+// follow the connection's own session; the connection's from its Open to its Close.
+class ReadOnlyTwin {
+public:
     QString user, password;   // as Open was given them
     std::unique_ptr<StreamLink> link;
     QStringList settings;     // the session's SET statements, repeated on the twin
@@ -345,29 +338,7 @@ struct Twin {
     bool refused = false;     // the twin could not open: reads stay on the driver
 };
 
-std::mutex twinsMutex;
-std::unordered_map<const void*, std::unique_ptr<Twin>>& twins() {
-    static std::unordered_map<const void*, std::unique_ptr<Twin>> t;
-    return t;
-}
-
-// The connection's twin; null when it has none. Only the connection's own thread uses it.
-Twin* twinOf(const void* cn) {
-    std::lock_guard lock(twinsMutex);
-    const auto it = twins().find(cn);
-    return it == twins().end() ? nullptr : it->second.get();
-}
-
-void setTwin(const void* cn, std::unique_ptr<Twin> t) {
-    std::unique_ptr<Twin> old;
-    std::lock_guard lock(twinsMutex);
-    if (t) {
-        twins()[cn] = std::move(t);
-    } else if (const auto it = twins().find(cn); it != twins().end()) {
-        old = std::move(it->second);
-        twins().erase(it);
-    }
-}
+namespace {
 
 // Whether the driver's own session still answers (the driver pings the server): a read goes on
 // the twin only then, so that a session lost is found, and reported, as a read always found it.
@@ -379,10 +350,11 @@ bool alive(SQLHDBC dbc) {
 
 // A read on the twin: its rows, or false for the driver to run it (a failure on the twin is
 // reported in the driver's words, from its own run).
-bool readTwin(Twin& t, const ConnectionString& cs, int timeout, const QString& sql, RecordStore& store) {
+bool readTwin(ReadOnlyTwin& t, const ConnectionString& cs, int connectTimeout, int commandTimeout, const QString& sql,
+              RecordStore& store) {
     if (!t.link) {
         try {
-            t.link = std::make_unique<StreamLink>(cs, t.user, t.password, timeout);
+            t.link = std::make_unique<StreamLink>(cs, t.user, t.password, connectTimeout);
             long long n = 0;
             t.link->run(QStringLiteral("SET SESSION sql_mode='%1'").arg(QLatin1String(Connection::SessionSqlMode)).toUtf8(), &n);
             t.applied = 0;
@@ -424,10 +396,6 @@ bool readTwin(Twin& t, const ConnectionString& cs, int timeout, const QString& s
 }
 
 }  // namespace
-
-ReadOnlyOpen::ReadOnlyOpen() { ++readOnlyOpens; }
-ReadOnlyOpen::~ReadOnlyOpen() { --readOnlyOpens; }
-bool ReadOnlyOpen::active() { return readOnlyOpens > 0; }
 
 std::shared_ptr<Connection> Connection::create() { return std::shared_ptr<Connection>(new Connection()); }
 
@@ -525,10 +493,9 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
     // The server's rows come whole through the driver; read-only opens stream on a second
     // session of the account, opened at the first of them.
     if (serverTransactions_ && StreamLink::carries(cs_)) {
-        auto t = std::make_unique<Twin>();
-        t->user = user;
-        t->password = password;
-        setTwin(this, std::move(t));
+        twin_ = std::make_unique<ReadOnlyTwin>();
+        twin_->user = user;
+        twin_->password = password;
     }
 }
 
@@ -590,7 +557,7 @@ void Connection::Close() {
     }
     if (!dbc_) return;
     RowsInFlight::finishAll(this);
-    setTwin(this, nullptr);
+    twin_.reset();
     freePrepared();
     direct_.reset();
     keys_.clear();
@@ -751,13 +718,13 @@ void Connection::endDirect(bool keep) {
     else direct_.reset();
 }
 
-void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params) {
+void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params, bool readOnly) {
     requireOpen();
     errors_.clear();
     bool noted = false;
     // A read-only open streams on the twin while this session holds nothing of its own.
-    if (ReadOnlyOpen::active() && dbc_ && transactionLevel_ == 0 && params.isEmpty()) {
-        Twin* t = twinOf(this);
+    if (readOnly && dbc_ && transactionLevel_ == 0 && params.isEmpty()) {
+        ReadOnlyTwin* t = twin_.get();
         if (t && t->allowed && !t->refused && sessionFreeQuery(sql)) {
             // Noted first: whatever befalls the session as the statement goes is found below.
             noteStatement(sql);
@@ -773,7 +740,7 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
                 lost_ = true;
                 throw AdoError(adErrConnectionLost, e.description, errors_);
             }
-            if (readTwin(*t, cs_, connectionTimeout_, sql, store)) return;
+            if (readTwin(*t, cs_, connectionTimeout_, commandTimeout_, sql, store)) return;
         }
     }
     if (link_) {
@@ -1069,7 +1036,7 @@ void Connection::noteStatement(const QString& sql) {
     refuseLocalFile(sql);
     observe(*this, sql);
     if (dbc_) {
-        Twin* t = twinOf(this);
+        ReadOnlyTwin* t = twin_.get();
         if (t && t->allowed) {
             switch (sessionMark(sql)) {
             case SessionMark::None: break;

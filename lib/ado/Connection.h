@@ -17,6 +17,7 @@
 namespace telvar::ado {
 
 class Recordset;
+class ReadOnlyTwin;
 class RecordStore;
 class StreamLink;
 namespace odbc {
@@ -120,8 +121,9 @@ public:
     // --- used by Recordset ---
     void* handle() const { return dbc_; }
     void requireOpen() const;
-    // Runs a query and fills the store with its rows and fields.
-    void fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params = {});
+    // Runs a query and fills the store with its rows and fields. The rows of a `readOnly` open
+    // may come over a second session of the account, where this session allows it.
+    void fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params = {}, bool readOnly = false);
     // Runs a prepared statement (kept for the connection's life) with bound values; returns
     // the rows affected.
     long long executePrepared(const QString& sql, const QList<ParamValue>& params);
@@ -174,6 +176,7 @@ private:
     bool wantStream_ = false;
     bool localFileLoader_ = false;
     std::unique_ptr<StreamLink> link_;
+    std::unique_ptr<ReadOnlyTwin> twin_;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

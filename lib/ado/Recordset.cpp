@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "ReadOnlyOpen.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -137,12 +136,7 @@ void Recordset::openFromSource(const QString& source, int options) {
     auto store = std::make_shared<RecordStore>();
     // A large result is walked while its rest is still being read.
     store->readOnAfterFirstBlock = maxRecords_ <= 0;
-    {
-        // Rows only read may come over a second session of the account.
-        std::optional<ReadOnlyOpen> soloLectura;
-        if (lockType_ == adLockReadOnly && maxRecords_ <= 0) soloLectura.emplace();
-        conn_->fetchQuery(sql, *store);
-    }
+    conn_->fetchQuery(sql, *store, {}, lockType_ == adLockReadOnly && maxRecords_ <= 0);
     if (maxRecords_ > 0 && store->records.size() > std::size_t(maxRecords_)) store->records.resize(std::size_t(maxRecords_));
     store_ = store;
     // The view of the rows before means nothing here; the rest of the rows may be read into an
