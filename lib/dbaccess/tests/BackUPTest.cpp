@@ -25,6 +25,44 @@ using telvar::test::answers;
 using prueba::LineasScript;
 using prueba::Respaldar;
 
+namespace {
+
+// The server's general log kept in its table from now until `apagar`; what it held is dropped at
+// the end, and the log goes back where it was.
+struct LogGeneral {
+    telvar::test::RawOdbc& raw;
+    QString salida = raw.scalar("SELECT @@log_output");
+    explicit LogGeneral(telvar::test::RawOdbc& r) : raw(r) {
+        raw.exec("TRUNCATE mysql.general_log");
+        raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
+    }
+    void apagar() {
+        raw.exec("SET GLOBAL general_log = 0");
+        raw.exec("SET GLOBAL log_output = '" + salida + "'");
+    }
+    ~LogGeneral() {
+        apagar();
+        raw.exec("TRUNCATE mysql.general_log");
+    }
+    // How many connections sent a statement containing `texto`.
+    int conexiones(const QString& texto) {
+        return raw.scalar("SELECT COUNT(DISTINCT thread_id) FROM mysql.general_log WHERE argument LIKE '%" + texto + "%'").toInt();
+    }
+};
+
+// The backup's joined file of `tabla` is byte for byte the file one read of `consulta` writes, and
+// no part of it is left beside it.
+void ComoUnaLectura(TsrADO& ed, const QTemporaryDir& tmp, const QString& carpeta, const QString& tabla, const QString& consulta) {
+    const QString entera = tmp.filePath("entera.DAT");
+    ed.CN()->SaveQuery(consulta, entera, telvar::ado::adPersistADTG);
+    QFile a(carpeta + "/" + tabla + ".DAT"), b(entera);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
+    EXPECT_TRUE(QDir(carpeta).entryList({"*.parte*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+}  // namespace
+
 class BackUPTest : public prueba::SuiteOrigen<BackUPTest> {};
 
 TEST_F(BackUPTest, FolderFormatAndProgress) {
@@ -252,8 +290,7 @@ TEST_F(BackUPValoresTest, LinesLoadExactlyOrGiveWayToInserts) {
         {"duplicate", crear.arg(40), doble, "lineas", "*", true, true},
         {"lines refused", crear.arg(40), lineas, "lineas", "", true, true, true},
     };
-    const QString salida = raw.scalar("SELECT @@log_output");
-    raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
+    LogGeneral log(raw);
     for (const auto& c : casos) {
         // local_infile is server-wide: turned off, it would refuse the loads of tests running beside
         // this one, so that case runs only in the entry that runs alone.
@@ -285,9 +322,7 @@ TEST_F(BackUPValoresTest, LinesLoadExactlyOrGiveWayToInserts) {
         EXPECT_EQ(raw.scalar(enviadas.arg("LOAD DATA LOCAL INFILE % INTO TABLE")), c.lineas ? "1" : "0");
         EXPECT_EQ(raw.scalar(enviadas.arg("INSERT INTO")), c.inserts ? "1" : "0");
     }
-    raw.exec("SET GLOBAL general_log = 0");
-    raw.exec("SET GLOBAL log_output = '" + salida + "'");
-    raw.exec("TRUNCATE mysql.general_log");
+    log.apagar();
     raw.exec("DROP TABLE lineas, bits");
 }
 
@@ -430,22 +465,13 @@ TEST_F(BackUPGrandeTest, LargeTableLoadsInManyStatements) {
     QTemporaryDir tmp;
     // The big table is read in ranges of its key on several connections (seen in the server's
     // log), joined into one file.
-    const QString salida = raw.scalar("SELECT @@log_output");
-    raw.exec("TRUNCATE mysql.general_log");
-    raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
+    LogGeneral log(raw);
     // Tables this small still go to several readers.
     const QString carpeta = Respaldar(*ed, tmp.path(), "g", false, 10000);
-    raw.exec("SET GLOBAL general_log = 0");
-    raw.exec("SET GLOBAL log_output = '" + salida + "'");
-    EXPECT_GT(raw.scalar("SELECT COUNT(DISTINCT thread_id) FROM mysql.general_log WHERE argument LIKE '%`grande`.`id` >= %'").toInt(), 1);
-    raw.exec("TRUNCATE mysql.general_log");
+    log.apagar();
+    EXPECT_GT(log.conexiones("`grande`.`id` >= "), 1);
     ASSERT_GT(QFileInfo(carpeta + "/grande.DAT").size(), 3 << 20);
-    const QString entera = tmp.filePath("entera.DAT");
-    ed->CN()->SaveQuery("SELECT `id`,`t`,CAST(`n` AS CHAR) AS `n` FROM `grande` ORDER BY `id`", entera, telvar::ado::adPersistADTG);
-    QFile a(carpeta + "/grande.DAT"), b(entera);
-    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(a.readAll() == b.readAll());
-    EXPECT_TRUE(QDir(carpeta).entryList({"*.parte*"}, QDir::Files | QDir::Hidden).isEmpty());
+    ComoUnaLectura(*ed, tmp, carpeta, "grande", "SELECT `id`,`t`,CAST(`n` AS CHAR) AS `n` FROM `grande` ORDER BY `id`");
 
 }
 
@@ -460,20 +486,11 @@ TEST_F(BackUPGrandeTest, TextKeyedTableIsReadInRangesOfItsKeys) {
     auto ed = telvar::test::openTsrADO(db().name());
     ASSERT_TRUE(ed);
     QTemporaryDir tmp;
-    const QString salida = raw.scalar("SELECT @@log_output");
-    raw.exec("TRUNCATE mysql.general_log");
-    raw.exec("SET GLOBAL log_output = 'TABLE', general_log = 1");
+    LogGeneral log(raw);
     const QString carpeta = Respaldar(*ed, tmp.path(), "t", false, 10000);
-    raw.exec("SET GLOBAL general_log = 0");
-    raw.exec("SET GLOBAL log_output = '" + salida + "'");
-    EXPECT_GT(raw.scalar("SELECT COUNT(DISTINCT thread_id) FROM mysql.general_log WHERE argument LIKE '%`textos`.`k` >= %'").toInt(), 1);
-    raw.exec("TRUNCATE mysql.general_log");
-    const QString entera = tmp.filePath("entera.DAT");
-    ed->CN()->SaveQuery("SELECT `k`,`v` FROM `textos` ORDER BY `k`", entera, telvar::ado::adPersistADTG);
-    QFile a(carpeta + "/textos.DAT"), b(entera);
-    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(a.readAll() == b.readAll());
-    EXPECT_TRUE(QDir(carpeta).entryList({"*.parte*"}, QDir::Files | QDir::Hidden).isEmpty());
+    log.apagar();
+    EXPECT_GT(log.conexiones("`textos`.`k` >= "), 1);
+    ComoUnaLectura(*ed, tmp, carpeta, "textos", "SELECT `k`,`v` FROM `textos` ORDER BY `k`");
     raw.exec("DROP TABLE textos");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The document window's suites on a company database: a delivery-note form ("TSTD", type "RM")
 // over `documentossalida`, numbered on save, with one saved document "S1" of customer 900000002.
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "EntornoTsrADO.h"
@@ -41,15 +42,24 @@ protected:
         telvar::appdef::Sesion().FormsRS = nullptr;
         telvar::test::VentanaDbSuite<Derived>::TearDown();
     }
-    // A starter form as the menu loads it (from the company's tables), handed to the next window.
-    bool CargarFormulario(const QString& codigo, const QString& item) {
+    // A starter form as the menu loads it (from the company's tables), handed to the next window;
+    // with `derechos` the user may add, edit and delete in it.
+    bool CargarFormulario(const QString& codigo, const QString& item, bool derechos = false) {
         telvar::appdef::Sesion().EntornoDatos = std::make_shared<telvar::appdef::EntornoTsrADO>(*this->ed);
-        telvar::appdef::Sesion().FormsRS = telvar::test::formsList({telvar::test::formRow(codigo, item, codigo)});
+        telvar::test::FormRow fila = telvar::test::formRow(codigo, item, codigo);
+        if (derechos) fila.addS = fila.editS = fila.delS = -1;
+        telvar::appdef::Sesion().FormsRS = telvar::test::formsList({fila});
         auto f = std::make_shared<telvar::appdef::cFormulario>();
         f->CN = this->ed->CN();
         if (!f->CargarConf(codigo, QString())) return false;
         this->app.FormLoad = f;
         return true;
+    }
+    // The window shown and active, as the user has it when typing into it.
+    static void Mostrar(QWidget& w) {
+        w.resize(1000, 700);
+        w.show();
+        QApplication::setActiveWindow(&w);
     }
     telvar::appdef::cFormularioPtr Definicion() {
         auto f = telvar::test::VentanaDbSuite<Derived>::Definicion(

@@ -58,6 +58,17 @@ public:
     }
 };
 
+// A line typed into row `fila` of the grid, cell by cell, as a user types it; an empty text is
+// a cell left alone.
+void TeclearLinea(grid::Rejilla& rejilla, int fila, std::initializer_list<std::pair<int, const char*>> celdas) {
+    for (const auto& [col, texto] : celdas) {
+        if (!*texto) continue;
+        rejilla.setRow(fila);
+        rejilla.setCol(col);
+        test::typeInCell(rejilla, QString::fromLatin1(texto));
+    }
+}
+
 }  // namespace
 
 class frmDocumentosESTest : public DocumentoVentanaSuite<frmDocumentosESTest> {};
@@ -137,9 +148,7 @@ TEST_F(frmDocumentosESTest, TheTypedPaymentFormDecidesWhetherACreditDocumentIsRe
         raw.exec(QStringLiteral("UPDATE documentossalida SET FormaPago = %1 WHERE IdDocSal = 'S1'").arg(QLatin1String(c.mostrada)));
         frmDocumentosES w;
         ASSERT_FALSE(w.Cancelado());
-        w.resize(1000, 700);
-        w.show();
-        QApplication::setActiveWindow(&w);
+        Mostrar(w);
         ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
         dataforms::Campo* forma = nullptr;
         for (dataforms::Campo* campo : w.Campos())
@@ -414,23 +423,14 @@ TEST_F(frmDocumentosESTest, TheTransferWindowReviewsAndCarriesOutItsTransferFrom
         ~Limpiar() {
             r.exec("DELETE FROM traslados");
             r.exec("DELETE FROM puestos WHERE IdPuesto = 2");
-            appdef::Sesion().EntornoDatos = nullptr;
-            appdef::Sesion().FormsRS = nullptr;
         }
     } limpiar{raw};
-    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
     Sesion().caja = 1;
     Sesion().sucursal = 1;
     Sesion().puesto = 1;
     Sesion().nombrePuesto = "Puesto Principal";
     Sesion().fechaProg = VbDate::fromQDate(QDate(2026, 3, 10));
-    test::FormRow fila = test::formRow("C0110", "01.1.04", "C0110");
-    fila.addS = fila.editS = fila.delS = -1;
-    appdef::Sesion().FormsRS = test::formsList({fila});
-    auto f = std::make_shared<appdef::cFormulario>();
-    f->CN = ed->CN();
-    ASSERT_TRUE(f->CargarConf("C0110", QString()));
-    app.FormLoad = f;
+    ASSERT_TRUE(CargarFormulario("C0110", "01.1.04", true));
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
     ASSERT_EQ(w.Botones()->IdRS.toText(), "T1");
@@ -466,21 +466,10 @@ TEST_F(frmDocumentosESTest, TheTransferWindowReviewsAndCarriesOutItsTransferFrom
 // its number goes back, and the next document takes that number with the line typed in the grid.
 TEST_F(frmDocumentosESTest, EnterThroughAGridDocumentsHeaderLeavesNoEmptyNumberedDocument) {
     auto& raw = db().raw();
-    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
-    const auto olvidar = qScopeGuard([] {
-        appdef::Sesion().EntornoDatos = nullptr;
-        appdef::Sesion().FormsRS = nullptr;
-    });
     Sesion().caja = 1;
     Sesion().sucursal = 1;
     Sesion().fechaProg = VbDate::today();
-    test::FormRow fila = test::formRow("C0204", "02.1.06", "C0204");
-    fila.addS = fila.editS = fila.delS = -1;
-    appdef::Sesion().FormsRS = test::formsList({fila});
-    auto f = std::make_shared<appdef::cFormulario>();
-    f->CN = ed->CN();
-    ASSERT_TRUE(f->CargarConf("C0204", QString()));
-    app.FormLoad = f;
+    ASSERT_TRUE(CargarFormulario("C0204", "02.1.06", true));
     const auto contador = [&raw] {
         return raw.scalar("SELECT IFNULL(MAX(ValorActual), 0) FROM comprobantes_consec WHERE Comprobante = 'DP' AND Sucursal = 1");
     };
@@ -492,9 +481,7 @@ TEST_F(frmDocumentosESTest, EnterThroughAGridDocumentsHeaderLeavesNoEmptyNumbere
     const QString siguiente = QStringLiteral("%1").arg(antes.toInt() + 1, 7, 10, QLatin1Char('0'));
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
-    w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    Mostrar(w);
     grid::Rejilla* rejilla = w.Rejilla()->Grid();
     // New, then Enter where the focus stands until it is in the lines.
     const auto hastaLineas = [&] {
@@ -518,11 +505,7 @@ TEST_F(frmDocumentosESTest, EnterThroughAGridDocumentsHeaderLeavesNoEmptyNumbere
     test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
     ASSERT_EQ(QApplication::focusWidget(), rejilla);
     EXPECT_EQ(devoluciones(), siguiente);
-    for (const auto& [col, texto] : {std::pair{4, "GEN001"}, std::pair{5, "2"}, std::pair{7, "3500"}}) {
-        rejilla->setRow(entrada);
-        rejilla->setCol(col);
-        test::typeInCell(*rejilla, QString::fromLatin1(texto));
-    }
+    TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}});
     QTest::keyClick(rejilla, Qt::Key_Up);  // the line is saved as it is left
     ASSERT_TRUE(test::clickButton(w, "Guardar"));
     EXPECT_FALSE(w.Botones()->EsEditado());
@@ -543,12 +526,7 @@ TEST_F(frmDocumentosESTest, AfterTheSaveAGridTypedDocumentShowsItsStoredVatAndTo
         const char* total;
     };
     auto& raw = db().raw();
-    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
-    const auto olvidar = qScopeGuard([] {
-        appdef::Sesion().EntornoDatos = nullptr;
-        appdef::Sesion().FormsRS = nullptr;
-        Sesion().regimen.clear();
-    });
+    const auto olvidar = qScopeGuard([] { Sesion().regimen.clear(); });
     Sesion().caja = 1;
     Sesion().sucursal = 1;
     Sesion().fechaProg = VbDate::today();
@@ -556,29 +534,16 @@ TEST_F(frmDocumentosESTest, AfterTheSaveAGridTypedDocumentShowsItsStoredVatAndTo
     for (const Caso& c : {Caso{"C0204", "02.1.06", "", "7000.00", "1330.00", "8330.00"},
                           Caso{"C0302", "03.1.02", "0,1", "6300.00", "1197.00", "7497.00"}}) {
         SCOPED_TRACE(c.forma);
-        test::FormRow fila = test::formRow(c.forma, c.item, c.forma);
-        fila.addS = fila.editS = fila.delS = -1;
-        appdef::Sesion().FormsRS = test::formsList({fila});
-        auto f = std::make_shared<appdef::cFormulario>();
-        f->CN = ed->CN();
-        ASSERT_TRUE(f->CargarConf(c.forma, QString()));
-        app.FormLoad = f;
+        ASSERT_TRUE(CargarFormulario(c.forma, c.item, true));
         frmDocumentosES w;
         ASSERT_FALSE(w.Cancelado());
-        w.resize(1000, 700);
-        w.show();
-        QApplication::setActiveWindow(&w);
+        Mostrar(w);
         grid::Rejilla* rejilla = w.Rejilla()->Grid();
         ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
         const int entrada = rejilla->Rows() - 1;
         test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
         ASSERT_EQ(QApplication::focusWidget(), rejilla);
-        for (const auto& [col, texto] : {std::pair{4, "GEN001"}, std::pair{5, "2"}, std::pair{7, "3500"}, std::pair{9, c.descuento}}) {
-            if (!*texto) continue;
-            rejilla->setRow(entrada);
-            rejilla->setCol(col);
-            test::typeInCell(*rejilla, QString::fromLatin1(texto));
-        }
+        TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}, {9, c.descuento}});
         ASSERT_TRUE(test::clickButton(w, "Guardar"));
         ASSERT_FALSE(w.Botones()->EsNuevo() || w.Botones()->EsEditado());
         const QString id = w.Botones()->IdRS.toText();
@@ -601,12 +566,9 @@ TEST_F(frmDocumentosESTest, AfterTheSaveAGridTypedDocumentShowsItsStoredVatAndTo
 // paid 5,000 in cash and 2,497 by card.
 TEST_F(frmDocumentosESTest, AGridTypedSalePaidMultipleSplitsItsTotalWithVat) {
     auto& raw = db().raw();
-    appdef::Sesion().EntornoDatos = std::make_shared<appdef::EntornoTsrADO>(*ed);
     const auto dialogo = Sesion().dialogoParametros;
     const auto olvidar = qScopeGuard([dialogo] {
         Sesion().dialogoParametros = dialogo;
-        appdef::Sesion().EntornoDatos = nullptr;
-        appdef::Sesion().FormsRS = nullptr;
         Sesion().regimen.clear();
     });
     // The amounts asked one by one, as input boxes.
@@ -615,18 +577,10 @@ TEST_F(frmDocumentosESTest, AGridTypedSalePaidMultipleSplitsItsTotalWithVat) {
     Sesion().sucursal = 1;
     Sesion().fechaProg = VbDate::today();
     Sesion().regimen = QStringLiteral("COMUN");
-    test::FormRow fila = test::formRow("C0302", "03.1.02", "C0302");
-    fila.addS = fila.editS = fila.delS = -1;
-    appdef::Sesion().FormsRS = test::formsList({fila});
-    auto f = std::make_shared<appdef::cFormulario>();
-    f->CN = ed->CN();
-    ASSERT_TRUE(f->CargarConf("C0302", QString()));
-    app.FormLoad = f;
+    ASSERT_TRUE(CargarFormulario("C0302", "03.1.02", true));
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
-    w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    Mostrar(w);
     grid::Rejilla* rejilla = w.Rejilla()->Grid();
     ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
     dataforms::Campo* forma = nullptr;
@@ -639,11 +593,7 @@ TEST_F(frmDocumentosESTest, AGridTypedSalePaidMultipleSplitsItsTotalWithVat) {
     const int entrada = rejilla->Rows() - 1;
     test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
     ASSERT_EQ(QApplication::focusWidget(), rejilla);
-    for (const auto& [col, texto] : {std::pair{4, "GEN001"}, std::pair{5, "2"}, std::pair{7, "3500"}, std::pair{9, "0,1"}}) {
-        rejilla->setRow(entrada);
-        rejilla->setCol(col);
-        test::typeInCell(*rejilla, QString::fromLatin1(texto));
-    }
+    TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}, {9, "0,1"}});
     // A split of another total would be refused with its difference, a question not scripted here.
     answers().answerInput("5000").text("EFECTIVO");
     answers().answerInput("0").text("CREDITO");
