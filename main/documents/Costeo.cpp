@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Ask.h"
@@ -97,22 +98,29 @@ Currency Costeo::Ponderar(Currency anterior, const Decimal& E, Currency compra, 
 }
 
 bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulado) {
-    // Where each product's first costed line of the purchase stands in the costing order (the
-    // run's place, then the lines' order as the costing read them), and its costs before it.
+    // Where each product's first marked line of the purchase stands in the costing order (the
+    // run's place, then the lines' order as the costing read them), and its costs before it. A
+    // line the costing ignored (a gift) keeps no costs, but its units were held by every later
+    // receipt.
     auto inicio = ed.OpenRS(QStringLiteral(
                                 "SELECT i.CodProducto, i.SecCosto, i.Orden, i.IdEntrada, d.Mes, i.AntBase, i.AntImpuesto, "
                                 "i.AntGasto, i.AntDescFN FROM itemsentradas i JOIN documentosentrada d ON d.IdDocEnt = "
                                 "i.DocRelacionado WHERE i.DocRelacionado = ") +
                             ado::sqlLiteral(IdDoc) +
-                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.AntBase IS NOT NULL AND i.SecCosto IS NOT NULL "
+                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.SecCosto IS NOT NULL "
                                            "ORDER BY i.CodProducto, i.SecCosto, i.Orden, i.IdEntrada"));
     if (!inicio) return false;
     struct Costos {
         Currency base, impuesto, gasto, desc;
     };
+    auto costos = [](const ado::Fields& f) -> std::optional<Costos> {
+        if (f[QStringLiteral("AntBase")].Value().isNull()) return std::nullopt;
+        return Costos{Moneda(f[QStringLiteral("AntBase")].Value()), Moneda(f[QStringLiteral("AntImpuesto")].Value()),
+                      Moneda(f[QStringLiteral("AntGasto")].Value()), Moneda(f[QStringLiteral("AntDescFN")].Value())};
+    };
     struct Inicio {
         QString producto, desde, mes;
-        Costos antes;
+        std::optional<Costos> antes;
     };
     std::vector<Inicio> productos;
     for (; !inicio->isEOF(); inicio->MoveNext()) {
@@ -124,27 +132,36 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
                                  f[QStringLiteral("SecCosto")].Value().toText() + u',' +
                                  f[QStringLiteral("Orden")].Value().toText() + u',' +
                                  ado::sqlLiteral(f[QStringLiteral("IdEntrada")].Value().toText()) + u')',
-                             f[QStringLiteral("Mes")].Value().toText(),
-                             {Moneda(f[QStringLiteral("AntBase")].Value()), Moneda(f[QStringLiteral("AntImpuesto")].Value()),
-                              Moneda(f[QStringLiteral("AntGasto")].Value()), Moneda(f[QStringLiteral("AntDescFN")].Value())}});
+                             f[QStringLiteral("Mes")].Value().toText(), costos(f)});
     }
     for (const Inicio& p : productos) {
-        // Every later costed line in costing order, annulled ones too: they weigh nothing now,
+        // Every later marked line in costing order, annulled ones too: they weigh nothing now,
         // but keep what they would weigh against should their annulment be reverted.
         auto rs = ed.OpenRS(QStringLiteral("SELECT i.IdEntrada, i.DocRelacionado, d.Mes, IFNULL(d.ANULADO, 0) <> 0 AS Anulado, "
-                                           "i.Cant, i.CostoIN, i.CostoIM, i.CostoFL, i.DtoFN, i.ExisCosto FROM itemsentradas i "
+                                           "i.Cant, i.CostoIN, i.CostoIM, i.CostoFL, i.DtoFN, i.ExisCosto, i.AntBase, "
+                                           "i.AntImpuesto, i.AntGasto, i.AntDescFN FROM itemsentradas i "
                                            "JOIN documentosentrada d ON d.IdDocEnt = i.DocRelacionado WHERE i.CodProducto = ") +
                             ado::sqlLiteral(p.producto) +
-                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.AntBase IS NOT NULL AND i.SecCosto IS NOT NULL AND ") +
-                            p.desde + QStringLiteral(" ORDER BY i.SecCosto, i.Orden, i.IdEntrada"));
+                            QStringLiteral(" AND i.AfectoCosto <> 0 AND i.SecCosto IS NOT NULL AND ") + p.desde +
+                            QStringLiteral(" ORDER BY i.SecCosto, i.Orden, i.IdEntrada"));
         if (!rs) return false;
-        Costos v = p.antes;
+        // Unknown while the purchase's first lines were ignored ones: the next costed line kept
+        // the cost then in force.
+        std::optional<Costos> costo = p.antes;
         Decimal propias;  // the purchase's units of the product met so far
         QStringList escrituras;
         for (; !rs->isEOF(); rs->MoveNext()) {
             const ado::Fields f = rs->Fields();
             const bool propia = f[QStringLiteral("DocRelacionado")].Value().toText() == IdDoc;
             const Decimal C = Numero(f[QStringLiteral("Cant")].Value());
+            const std::optional<Costos> antes = costos(f);
+            if (!antes) {
+                // Ignored: it moved no cost, but its units were on hand for what came after.
+                if (propia) propias = propias + C;
+                continue;
+            }
+            if (!costo) costo = antes;
+            Costos& v = *costo;
             const Variant exis = f[QStringLiteral("ExisCosto")].Value();
             // A line kept without stock set the cost to its own values, averaging nothing.
             const bool promedia = !exis.isNull();
@@ -170,6 +187,9 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
                  Ponderar(v.gasto, E, Moneda(f[QStringLiteral("CostoFL")].Value()), C),
                  Ponderar(v.desc, E, Moneda(f[QStringLiteral("DtoFN")].Value()), C)};
         }
+        // Only ignored lines from there on: the cost never moved.
+        if (!costo) continue;
+        const Costos& v = *costo;
         const QString val = Dinero(v.base + v.impuesto + v.gasto - v.desc);
         escrituras << QStringLiteral("UPDATE costos SET CostoBase = ") + Dinero(v.base) + QStringLiteral(", Impuesto = ") +
                           Dinero(v.impuesto) + QStringLiteral(", Gasto = ") + Dinero(v.gasto) + QStringLiteral(", DescFN = ") +

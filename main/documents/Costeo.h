@@ -59,7 +59,8 @@ public:
     // (`anulado`) or puts them back: from the cost each product had before the purchase's first
     // line, the later costed receipts are weighed again in the order they were costed, those of
     // the purchase's month or later over the units they weighed less (or plus) the purchase's, a
-    // line that did not average taking its own values again; annulled receipts only keep what
+    // line that did not average taking its own values again, the units of the purchase's lines
+    // the costing ignored taken out (or put back) as well; annulled receipts only keep what
     // they would weigh against. The product's cost row takes the result. Writes in the caller's
     // transaction; false when a statement fails.
     static bool Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulado);
