@@ -765,34 +765,46 @@ TEST_F(LibrosMesTest, AnnulmentsOfTwoPurchasesRevertedInAnotherOrder) {
 }
 
 // A gift line the costing ignored still held its units in the later purchases' stock: annulled
-// with its purchase, they leave that stock too.
+// with its purchase, they leave that stock too, also for an article the purchase only gave.
 TEST_F(LibrosMesTest, AnAnnulledPurchaseTakesItsGiftUnitsOutOfTheLaterAverages) {
     auto& m = *mes;
     auto& raw = db().raw();
-    auto costo = [&] {
-        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
+    auto costos = [&] {
+        return raw.scalar("SELECT GROUP_CONCAT(CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) ORDER BY CodProducto SEPARATOR ' | ') "
+                          "FROM costos WHERE CodProducto IN ('GEN001', 'GEN002')");
     };
-    // The article costs 2,000 (VAT 380) with none on hand. Day 2: 5 at 2,000 -> 2,000.
+    // GEN001 costs 2,000 (VAT 380), GEN002 8,000 (VAT 1,520), none on hand. Day 2: 5 GEN001 at
+    // 2,000 -> 2,000.
+    raw.exec("UPDATE costos SET CostoBase = 8000, Impuesto = 1520, Gasto = 0, DescFN = 0, CostoVAL = 9520, CostoPP = 9520 "
+             "WHERE CodProducto = 'GEN002'");
     m.Dia(2);
     ASSERT_FALSE(m.CompraVentana("900000003", "PN-900", {{"GEN001", "5", "2000"}}).isEmpty());
-    // Day 4: 10 at 2,300 (VAT 437) and 5 given free, the gift ignored by the costing:
-    //   (5 x 2,000 + 10 x 2,300) / 15 = 33,000 / 15 = 2,200; VAT (1,900 + 4,370) / 15 = 418
+    // Day 4: 10 GEN001 at 2,300 (VAT 437), and 5 GEN001 and 4 GEN002 given free, the gifts
+    // ignored by the costing:
+    //   GEN001 (5 x 2,000 + 10 x 2,300) / 15 = 33,000 / 15 = 2,200; VAT (1,900 + 4,370) / 15 = 418
+    //   GEN002 unchanged
     m.Dia(4);
-    const QString fc = m.CompraVentana("900000003", "PN-901", {{"GEN001", "10", "2300"}, {"GEN001", "5", "0"}}, 1);
+    const QString fc = m.CompraVentana("900000003", "PN-901",
+                                       {{"GEN001", "10", "2300"}, {"GEN001", "5", "0"}, {"GEN002", "4", "0"}}, 2);
     ASSERT_FALSE(fc.isEmpty());
-    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000");
+    EXPECT_EQ(costos(), "2200.0000 418.0000 2618.0000 | 8000.0000 1520.0000 9520.0000");
     m.Contabilizar();
-    // Day 10: 5 at 3,000 (VAT 570) over the 5 + 10 + 5 = 20 held:
-    //   (20 x 2,200 + 5 x 3,000) / 25 = 59,000 / 25 = 2,360; VAT (8,360 + 2,850) / 25 = 448.40
+    // Day 10: 5 GEN001 at 3,000 (VAT 570) over the 5 + 10 + 5 = 20 held, 4 GEN002 at 9,000
+    // (VAT 1,710) over the 4 given:
+    //   GEN001 (20 x 2,200 + 5 x 3,000) / 25 = 59,000 / 25 = 2,360; VAT (8,360 + 2,850) / 25 = 448.40
+    //   GEN002 (4 x 8,000 + 4 x 9,000) / 8 = 8,500; VAT (6,080 + 6,840) / 8 = 1,615
     m.Dia(10);
-    ASSERT_FALSE(m.CompraVentana("900000003", "PN-902", {{"GEN001", "5", "3000"}}).isEmpty());
-    EXPECT_EQ(costo(), "2360.0000 448.4000 2808.4000");
-    // Day 4's purchase annulled: day 10's is weighed again over 20 - 10 - 5 = 5, day 2's:
-    //   (5 x 2,000 + 5 x 3,000) / 10 = 2,500; VAT (1,900 + 2,850) / 10 = 475
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-902", {{"GEN001", "5", "3000"}, {"GEN002", "4", "9000"}}).isEmpty());
+    const QString pesados = "2360.0000 448.4000 2808.4000 | 8500.0000 1615.0000 10115.0000";
+    EXPECT_EQ(costos(), pesados);
+    // Day 4's purchase annulled: day 10's is weighed again, GEN001 over 20 - 10 - 5 = 5 (day 2's),
+    // GEN002 over 4 - 4 = 0:
+    //   GEN001 (5 x 2,000 + 5 x 3,000) / 10 = 2,500; VAT (1,900 + 2,850) / 10 = 475
+    //   GEN002 its own 9,000 (VAT 1,710)
     const QString t = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + fc + "'");
     m.AnularComprobante(t);
-    EXPECT_EQ(costo(), "2500.0000 475.0000 2975.0000");
+    EXPECT_EQ(costos(), "2500.0000 475.0000 2975.0000 | 9000.0000 1710.0000 10710.0000");
     m.RevertirAnulacion(t);
-    EXPECT_EQ(costo(), "2360.0000 448.4000 2808.4000");
+    EXPECT_EQ(costos(), pesados);
     EXPECT_ALL_ANSWERED();
 }
