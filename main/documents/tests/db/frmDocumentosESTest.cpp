@@ -58,6 +58,19 @@ public:
     }
 };
 
+// The header box of field `nombre` clicked and `texto` typed into it; false when the window has no
+// such field.
+bool TeclearCampo(frmDocumentosES& w, const char* nombre, const QString& texto) {
+    for (dataforms::Campo* campo : w.Campos()) {
+        if (campo->NombreCampo != QLatin1String(nombre)) continue;
+        QTest::mouseClick(campo->CajaTexto(), Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClicks(campo->CajaTexto(), texto);
+        return true;
+    }
+    return false;
+}
+
 // A line typed into row `fila` of the grid, cell by cell, as a user types it; an empty text is
 // a cell left alone.
 void TeclearLinea(grid::Rejilla& rejilla, int fila, std::initializer_list<std::pair<int, const char*>> celdas) {
@@ -150,13 +163,7 @@ TEST_F(frmDocumentosESTest, TheTypedPaymentFormDecidesWhetherACreditDocumentIsRe
         ASSERT_FALSE(w.Cancelado());
         Mostrar(w);
         ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
-        dataforms::Campo* forma = nullptr;
-        for (dataforms::Campo* campo : w.Campos())
-            if (campo->NombreCampo == "FormaPago") forma = campo;
-        ASSERT_TRUE(forma);
-        QTest::mouseClick(forma->CajaTexto(), Qt::LeftButton);
-        QApplication::processEvents();
-        QTest::keyClicks(forma->CajaTexto(), QString::fromLatin1(c.tecleada));
+        ASSERT_TRUE(TeclearCampo(w, "FormaPago", QString::fromLatin1(c.tecleada)));
         if (!c.guardada)
             answers().answerMessage(vbOK).textContains("Los documentos a CREDITO no se pueden guardar");
         ASSERT_TRUE(test::clickButton(w, "Guardar"));
@@ -583,13 +590,7 @@ TEST_F(frmDocumentosESTest, AGridTypedSalePaidMultipleSplitsItsTotalWithVat) {
     Mostrar(w);
     grid::Rejilla* rejilla = w.Rejilla()->Grid();
     ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
-    dataforms::Campo* forma = nullptr;
-    for (dataforms::Campo* campo : w.Campos())
-        if (campo->NombreCampo == "FormaPago") forma = campo;
-    ASSERT_TRUE(forma);
-    QTest::mouseClick(forma->CajaTexto(), Qt::LeftButton);
-    QApplication::processEvents();
-    QTest::keyClicks(forma->CajaTexto(), "5");
+    ASSERT_TRUE(TeclearCampo(w, "FormaPago", "5"));
     const int entrada = rejilla->Rows() - 1;
     test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
     ASSERT_EQ(QApplication::focusWidget(), rejilla);
