@@ -145,7 +145,7 @@ public:
                               const QString& Tercero = QString()) const;
     QString NuevoComprobante(TsrFuente& CMPBT, int IdSuc, int IdCaja = -1, QString* MsgError = nullptr);
 
-    // --- Excel export (through the workbook layer) ---
+    // --- Excel export (through the workbook layer; defined in TsrAdoDB356_excel) ---
     // One sheet per recordset of RsGrp (or `rst` alone on a sheet named NombreTabla, "Datos"
     // when empty). AbrirExcel shows the workbook; otherwise the user picks the file to save.
     void ExportarExcel(ado::RecordsetPtr* rst = nullptr, bool AbrirExcel = true, const QString& NombreTabla = QString(),

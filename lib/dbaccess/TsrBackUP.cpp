@@ -1479,6 +1479,9 @@ bool TsrBackUP::CargarTabla(const QString& tabla, const QString& archivo, QStrin
 bool TsrBackUP::CargarTablas(const QString& base, const QList<QPair<QString, QString>>& tablas, std::vector<QString>& errores,
                              const std::function<void(int)>& anunciar, bool pararAlFallar) {
     errores.assign(std::size_t(tablas.size()), QString());
+    // The tables are made: the creators' connections and their buffers would only sit beside the
+    // loaders'.
+    creadoras_ = Juego();
     // The tables load side by side, each on a connection of its own; foreign keys are not
     // checked while loading, so their order does not matter. Only loaders' connections load:
     // without one nothing loads.
