@@ -19,6 +19,7 @@
 #include "CuentasRestauracion.h"
 #include "CuentasServidor.h"
 #include "DlgPersonal.h"
+#include "LargeBlocks.h"
 #include "Connection.h"
 #include "Recordset.h"
 #include "SqlLexer.h"
@@ -215,7 +216,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     P(QStringLiteral("#001") + kSep + QStringLiteral("9"));
     if (RutaBackUP.isEmpty() || !QFileInfo::exists(RutaBackUP) || !ED) return;
     bool leido = false;
-    const QString script = dbaccess::TextoArchivo::Leer(RutaBackUP, &leido);
+    QString script = dbaccess::TextoArchivo::Leer(RutaBackUP, &leido);
     if (!leido || script.isEmpty()) return;
     const QString carpeta = QFileInfo(RutaBackUP).absolutePath();
 
@@ -226,7 +227,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     if (NombreBD.trimmed().isEmpty()) return;
 
     const QString seccion = TsrCadenas::MidSeccion(script, QStringLiteral("SCRIPT"));
-    const QString bloqueTablas = Bloque(seccion, kTablas);
+    QString bloqueTablas = Bloque(seccion, kTablas);
     if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(bloqueTablas);
 
     QString indice = carpeta + QStringLiteral("/001IndexTableBackUP") + (FormatoXML ? QStringLiteral(".XML") : QStringLiteral(".DAT"));
@@ -348,6 +349,8 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         DlgPersonal::MostrarTexto(Reporte);
         return;
     }
+    // Its sections were copied out: the whole text would only sit beside the loaders.
+    script = QString();
 
     if (IncluyeCreateDB) {
         if (propia.ExisteBD(NombreBD)) {
@@ -478,6 +481,12 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
             cargar.append({t.nombre, carpeta + u'/' + archivo});
             deCarga.push_back(c);
         }
+        // The tables are made: their texts would only sit beside the loaders.
+        definiciones = QStringList();
+        bloqueTablas = QString();
+        modelo = {};
+        porNombre = {};
+        lista.reset();
         // The rows of the created tables side by side on connections of their own.
         std::vector<QString> errores;
         filas.CargarTablas(
@@ -510,6 +519,9 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         }
         aislada.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
     }
+    // The loaders' heaps kept what their threads and connections freed: the rest runs on this
+    // thread alone.
+    telvar::releaseFreeBlocks();
     const bool tablasCompletas = completa;
     if (!Reporte.isEmpty())
         DlgPersonal::MostrarTexto(QStringLiteral("# Tablas restauradas en la Base de Datos << ") + NombreBD + QStringLiteral(" >>") +
