@@ -351,7 +351,7 @@ bool alive(SQLHDBC dbc) {
 
 // A read on the twin: its rows, or false for the driver to run it (a failure on the twin is
 // reported in the driver's words, from its own run).
-bool readTwin(ReadOnlyTwin& t, const ConnectionString& cs, int connectTimeout, int commandTimeout, const QString& sql,
+bool readTwin(ReadOnlyTwin& t, const ConnectionString& cs, int connectTimeout, const QString& sql,
               RecordStore& store) {
     if (!t.link) {
         try {
@@ -741,7 +741,7 @@ void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<
                 lost_ = true;
                 throw AdoError(adErrConnectionLost, e.description, errors_);
             }
-            if (readTwin(*t, cs_, connectionTimeout_, commandTimeout_, sql, store)) return;
+            if (readTwin(*t, cs_, connectionTimeout_, sql, store)) return;
         }
     }
     if (link_) {

@@ -174,7 +174,8 @@ struct SubsetTags {
             QByteArray& to = renamed[dict.mid(i + 1, 6)];
             while (to.isEmpty()) {
                 QByteArray tag(6, 'A');
-                for (long n = next++, j = 5; j >= 0; --j, n /= 26) tag[j] = char('A' + n % 26);
+                long n = next++;
+                for (qsizetype j = 5; j >= 0; --j, n /= 26) tag[j] = char('A' + n % 26);
                 if (taken.insert(tag).second) to = tag;
             }
             dict.replace(i + 1, 6, to);
