@@ -1,6 +1,7 @@
 # Common settings for every target of the project.
 
-set(TELVAR_WARNINGS -Wall -Wextra)
+# Designated initializers leave members to their defaults on purpose: GCC 12 still warns of them.
+set(TELVAR_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 if(TELVAR_UNITY)
   # A batch makes a file-local type look header-local to GCC: that warning says nothing here.
   list(APPEND TELVAR_WARNINGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)

@@ -176,7 +176,7 @@ TEST(Decimal, ColumnValuesKeepEveryDigit) {
     }
     EXPECT_FALSE(col("1.50").isWide());
     EXPECT_EQ(txt(col("1.50")), "1.50");
-    EXPECT_FALSE(Decimal::parseColumn(QString::fromStdString("1" + std::string(65, '0'))));
+    EXPECT_FALSE(Decimal::parseColumn(QStringLiteral("1") + QString(65, QLatin1Char('0'))));
     EXPECT_EQ(txt(col("1.000000000000000000000000000000000000005")), "1.00000000000000000000000000000000000000");
     EXPECT_FALSE(Decimal::parse(QString::fromStdString(mixed)));   // beyond the runtime's 96 bits
 

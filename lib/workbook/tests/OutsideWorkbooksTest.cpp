@@ -37,8 +37,9 @@ TEST(OutsideWorkbooks, XlsxAndXlsReadTheSame)
         EXPECT_EQ(h.cells(3, 1).text(), QStringLiteral("3.001,00"));
         EXPECT_EQ(h.cells(3, 2).value(), Variant(5.0));
         // The legacy file keeps no text result for a text formula (the writer stores 0 there).
-        if (QByteArray(name).endsWith(".xlsx"))
+        if (QByteArray(name).endsWith(".xlsx")) {
             EXPECT_EQ(h.cells(4, 1).value(), Variant(QStringLiteral("Total 3")));
+        }
         EXPECT_EQ(h.cells(4, 2).value(), Variant(true));
         // A time of day alone has no date part.
         const Variant hora = h.cells(5, 1).value();

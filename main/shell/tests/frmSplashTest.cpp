@@ -32,8 +32,9 @@ TEST(frmSplash, VersionComentarioYFecha) {
     // Built today, or on an earlier day of the same build tree.
     EXPECT_TRUE(s.LblFecha->text().startsWith(QStringLiteral("Fecha de compilación: "))) << s.LblFecha->text().toStdString();
     EXPECT_NE(s.LblFecha->text(), QStringLiteral("Fecha de compilación: 22/Feb/2016"));
-    if (QString::fromLatin1(kFechaCompilacion) == hoy.toString(Qt::ISODate))
+    if (QString::fromLatin1(kFechaCompilacion) == hoy.toString(Qt::ISODate)) {
         EXPECT_EQ(s.LblFecha->text(), QStringLiteral("Fecha de compilación: ") + fecha);
+    }
     EXPECT_FALSE(s.lblPlataforma->isHidden());
 }
 
