@@ -9,8 +9,9 @@
 // by its own side, must bring back every table's rows (CHECKSUM TABLE), views, routines,
 // triggers and events of the origin.
 // `backup_bench mostradores [seconds] [rounds]`: eight counter workstations of one company save
-// documents while another company is backed up in a loop, against the same workstations without
-// the backups; the workstations must keep at least 90 % of their pace.
+// documents while another company is backed up in a loop (one process backing up again and again,
+// as a workstation's program would), against the same workstations without the backups; the
+// workstations must keep at least 90 % of their pace.
 // `backup_bench volcado [rows per table]` (default 200,000: 2,000,000 rows): the single-file dump
 // (MySQL_bk::RespaldarBD) against `mydumper -t 8` and the dump loaded back by the mariadb client,
 // the folder restore (TsrRestore) against `myloader -t 8`, at a tenth of the rows and at all of
@@ -132,6 +133,35 @@ int Hijo(const QString& carpeta, const QString& base) {
     bk.dbBackup();
     if (!bk.CodigoError.isEmpty()) std::fprintf(stderr, "backup: %s\n", qPrintable(bk.DescripcionError));
     return bk.CodigoError.isEmpty() ? 0 : 1;
+}
+
+// A workstation that backs up `base` again and again, as a user pressing the backup window's
+// button would: one session for the whole loop, each backup into `carpeta`/rN, removed after it,
+// until the file `alto` appears. Prints the backups made and the longest one's seconds.
+int HijoBucle(const QString& carpeta, const QString& base, const QString& alto) {
+    auto ed = Abrir(base);
+    if (!ed) return 2;
+    int hechos = 0;
+    double maximo = 0;
+    while (!QFileInfo::exists(alto)) {
+        const QString nombre = QStringLiteral("r%1").arg(hechos);
+        QElapsedTimer t;
+        t.start();
+        TsrBackUP bk;
+        bk.ED = ed.get();
+        bk.setRutaBackUPs(carpeta);
+        bk.setNombreBK(nombre);
+        bk.dbBackup();
+        if (!bk.CodigoError.isEmpty()) {
+            std::fprintf(stderr, "backup: %s\n", qPrintable(bk.DescripcionError));
+            return 1;
+        }
+        maximo = std::max(maximo, t.nsecsElapsed() / 1e9);
+        ++hechos;
+        QDir(QDir(carpeta).filePath(nombre)).removeRecursively();
+    }
+    std::printf("%d %.3f\n", hechos, maximo);
+    return 0;
 }
 
 // The child side of a restore: TsrRestore::Restore as the restore window runs it (into the
@@ -411,19 +441,21 @@ int Ritmos(double segundos, int vueltas) {
     double maximo = 0;
     for (int k = 0; k < std::max(3, vueltas); ++k) {
         Ritmo solos, durante;
+        // The backups run in one process of their own for the round, as in the program of the
+        // workstation that backs up: a process started for each backup would measure the starts.
         const auto conRespaldos = [&] {
-            std::atomic<bool> parar{false};
-            std::thread bucle([&] {
-                for (int i = 0; !parar; ++i) {
-                    const Medida m = Medir(yo, {"--respaldar", tmp.filePath(QStringLiteral("r%1-%2").arg(k).arg(i)), respaldada});
-                    maximo = std::max(maximo, m.segundos);
-                    ++respaldos;
-                    QDir(tmp.filePath(QStringLiteral("r%1-%2").arg(k).arg(i))).removeRecursively();
-                }
-            });
+            const QString carpeta = tmp.filePath(QStringLiteral("v%1").arg(k)), alto = carpeta + QStringLiteral(".alto"),
+                          salida = carpeta + QStringLiteral(".txt");
+            QDir().mkpath(carpeta);
+            std::thread bucle([&] { Medir(yo, {"--respaldar-bucle", carpeta, respaldada, alto}, salida); });
             durante = Mostradores(mostrador, segundos, 2 * k + 1);
-            parar = true;
+            QFile(alto).open(QIODevice::WriteOnly);
             bucle.join();
+            QFile f(salida);
+            f.open(QIODevice::ReadOnly);
+            const QList<QByteArray> hechos = f.readAll().trimmed().split(' ');
+            respaldos += hechos.value(0).toInt();
+            maximo = std::max(maximo, hechos.value(1).toDouble());
         };
         if (k % 2 == 0) {
             solos = Mostradores(mostrador, segundos, 2 * k);
@@ -459,6 +491,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 4 && QString::fromLatin1(argv[1]) == QStringLiteral("--respaldar"))
         return Hijo(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QString::fromLatin1(argv[1]) == QStringLiteral("--respaldar-bucle"))
+        return HijoBucle(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (argc == 4 && QString::fromLatin1(argv[1]) == QStringLiteral("--restaurar-copia"))
         return HijoRestore(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const QString modo = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
