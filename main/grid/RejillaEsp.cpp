@@ -521,6 +521,13 @@ std::optional<QString> RejillaEsp::CadenaSQL() {
         appdef::cCampoPtr c;
         return cmps && cmps->ExisteCmp(nombre, &c) && c ? c->ValorPred : QString();
     };
+    ctx.posicion = [this](const QString& tabla, const QString& columna, const QString& relacion) {
+        if (!EntornoDatos) return 0;
+        auto rs = EntornoDatos->OpenRS(QStringLiteral("SELECT IFNULL(MAX(Orden), 0) + 1 FROM ") + tabla + QStringLiteral(" WHERE ") +
+                                       columna + QStringLiteral(" = ") + ado::sqlLiteral(relacion));
+        if (!rs || rs->isEOF()) return 0;
+        return int((*rs)[0].Value().cLng());
+    };
     SentenciaFila s(ctx);
     s.setSepLlave(SepLlave);
     const auto sql = s.CadenaSQL(mapa);

@@ -91,6 +91,25 @@ std::optional<QString> SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
     return comillas ? ado::sqlLiteral(valor) : valor;
 }
 
+// A document's lines keep the order they were entered in: costing breaks ties by it and lines are
+// listed by it. A new line the map leaves unnumbered (no column, or the cell's 0) goes last.
+void SentenciaFila::PonerPosicion(const QString& tabla, QStringList& campos, QStringList& valores) const {
+    if (!ctx_.posicion || ctx_.claveHija.isEmpty() || ctx_.relacion.isEmpty()) return;
+    if (tabla != u"itemsentradas" && tabla != u"itemssalidas") return;
+    const QString columna = QStringLiteral("Orden");
+    qsizetype i = 0;
+    while (i < campos.size() && campos[i].trimmed().compare(columna, Qt::CaseInsensitive) != 0) ++i;
+    if (i < campos.size() && QString(valores[i]).remove(u'\'').toDouble() != 0) return;
+    const int n = ctx_.posicion(tabla, ctx_.claveHija, ctx_.relacion);
+    if (n < 1) return;
+    if (i == campos.size()) {
+        campos << columna;
+        valores << QString::number(n);
+    } else {
+        valores[i] = QString::number(n);
+    }
+}
+
 std::optional<QString> SentenciaFila::CadenaSQL(const std::vector<FilaMapa>& mapa) {
     error.clear();
     if (mapa.empty()) return QString();
@@ -108,6 +127,7 @@ std::optional<QString> SentenciaFila::CadenaSQL(const std::vector<FilaMapa>& map
         campos << f.Campo;
         valores << *v;
     }
+    if (ctx_.nueva) PonerPosicion(tabla, campos, valores);
     if (ctx_.nueva)
         return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + campos.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                valores.join(QStringLiteral(", ")) + QStringLiteral(");");

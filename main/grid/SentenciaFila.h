@@ -43,6 +43,9 @@ struct ContextoFila {
     std::function<void(const QString& campo)> sinTipo;
     // The definition's default value of a field (empty when it has none).
     std::function<QString(const QString& nomCampo)> valorPred;
+    // The position a new line takes in its document: one after the highest stored in `tabla`
+    // for the lines whose `columna` is `relacion`; 0 when it does not read.
+    std::function<int(const QString& tabla, const QString& columna, const QString& relacion)> posicion;
 };
 
 class SentenciaFila {
@@ -62,6 +65,8 @@ public:
     const QString& UltimaLlave() const { return ultimaLlave_; }
 
 private:
+    void PonerPosicion(const QString& tabla, QStringList& campos, QStringList& valores) const;
+
     ContextoFila ctx_;
     QString sepLlave_;
     QString parteRelacion_;

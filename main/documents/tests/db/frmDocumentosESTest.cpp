@@ -18,6 +18,7 @@
 #include "DocumentoVentanaSuite.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
+#include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrFuente.h"
 #include "cAplicacion.h"
@@ -608,6 +609,67 @@ TEST_F(frmDocumentosESTest, AGridTypedSalePaidMultipleSplitsItsTotalWithVat) {
                          "FROM documentossal_fp WHERE IdDoc = '" + id + "'"),
               "1|5000.00;3|2497.00");
     EXPECT_EQ(w.TotalDoc, Currency::fromDouble(7497));
+}
+
+// Lines typed in the grid keep the order they were typed in: 1, 2, 3 as stored, and a line typed
+// into the saved document after the highest stored one (7 here, as another way of entering lines
+// left it).
+TEST_F(frmDocumentosESTest, GridTypedLinesKeepTheirOrderInTheDocument) {
+    struct Caso {
+        const char* forma;
+        const char* item;
+        const char* tabla;
+        const char* llave;
+        bool costea;  // its save offers the costing, declined here
+    };
+    auto& raw = db().raw();
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    const QString mes = Sesion().mesACT;
+    const auto olvidar = qScopeGuard([mes] { Sesion().mesACT = mes; });
+    Sesion().mesACT = QDate::currentDate().toString("yyMM");  // the purchase's costing asks for its month
+    for (const Caso& c : {Caso{"C0201", "02.1.01", "itemsentradas", "IdEntrada", true},
+                          Caso{"C0302", "03.1.02", "itemssalidas", "IdSalida", false}}) {
+        SCOPED_TRACE(c.forma);
+        const QString tabla = QString::fromLatin1(c.tabla);
+        ASSERT_TRUE(CargarFormulario(c.forma, c.item, true));
+        frmDocumentosES w;
+        ASSERT_FALSE(w.Cancelado());
+        Mostrar(w);
+        grid::Rejilla* rejilla = w.Rejilla()->Grid();
+        const auto teclear = [&](const char* codigo) {
+            const int entrada = rejilla->Rows() - 1;
+            TeclearLinea(*rejilla, entrada, {{4, codigo}, {5, "1"}, {7, "100"}});
+            QTest::keyClick(rejilla, Qt::Key_Up);  // the line is saved as it is left
+        };
+        const auto guardar = [&] {
+            if (c.costea) {
+                answers().answerInput("No").text("¿Desea ponderar costos ahora? Si / No ");
+                answers().answerMessage(vbOK).text("Este documento no se puede contabilizar en este momento porque no ha ponderado costos");
+            }
+            ASSERT_TRUE(test::clickButton(w, "Guardar"));
+            EXPECT_ALL_ANSWERED();
+        };
+        ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+        test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
+        ASSERT_EQ(QApplication::focusWidget(), rejilla);
+        for (const char* codigo : {"GEN003", "GEN001", "GEN002"}) teclear(codigo);
+        guardar();
+        ASSERT_FALSE(w.Botones()->EsNuevo() || w.Botones()->EsEditado());
+        const QString id = w.Botones()->IdRS.toText();
+        const QString lineas = "SELECT GROUP_CONCAT(CONCAT(CodProducto, ':', Orden) ORDER BY Orden) FROM " + tabla +
+                               " WHERE DocRelacionado = " + ado::sqlLiteral(id);
+        EXPECT_EQ(raw.scalar(lineas), "GEN003:1,GEN001:2,GEN002:3");
+
+        raw.exec("INSERT INTO " + tabla + " (" + c.llave + ", DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES (" +
+                 ado::sqlLiteral(id + "-7") + ", " + ado::sqlLiteral(id) + ", 7, 'PAP001', 1, 100)");
+        ASSERT_TRUE(test::clickButton(w, "Editar registro"));
+        test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
+        teclear("PAP002");
+        guardar();
+        EXPECT_EQ(raw.scalar(lineas), "GEN003:1,GEN001:2,GEN002:3,PAP001:7,PAP002:8");
+    }
 }
 
 TEST(frmDocumentosESDialogo, TheDefinitionNamesTheItemDialog) {
