@@ -379,6 +379,11 @@ void TsrCampo::setFormatoCampo(const QString& v) {
     }
 }
 
+// A total is shown, never typed: a click may select it to copy, Tab passes it by.
+Qt::FocusPolicy TsrCampo::PoliticaCaja() const {
+    return EstiloTexto().toUpper() == QStringLiteral("SUBTOTAL") ? Qt::ClickFocus : Qt::StrongFocus;
+}
+
 void TsrCampo::setTipoDatos(const Variant& v) {
     FijarTipoDatos(v);
     MovPrivado = true;
@@ -387,7 +392,7 @@ void TsrCampo::setTipoDatos(const Variant& v) {
         txtCampo_->setFocusPolicy(Qt::NoFocus);
         if (tipo == QStringLiteral("TEXTOML")) txtCampoML_->setFocusPolicy(Qt::StrongFocus);
     } else {
-        txtCampo_->setFocusPolicy(Qt::StrongFocus);
+        txtCampo_->setFocusPolicy(PoliticaCaja());
         if (tipo == QStringLiteral("NUMERO")) txtCampo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     aplicarGeometria();
@@ -404,6 +409,7 @@ void TsrCampo::setEstilo(const Variant& v) {
     FijarEstilo(v);
     MovPrivado = true;
     const QString e = EstiloTexto().toUpper();
+    if (txtCampo_->focusPolicy() != Qt::NoFocus) txtCampo_->setFocusPolicy(PoliticaCaja());
     auto fondoBoton = [this] {
         QPalette pal = txtCampo_->palette();
         pal.setColor(QPalette::Base, pal.color(QPalette::Button));

@@ -120,6 +120,7 @@ protected:
 
 private:
     bool Filtrar(QObject* o, QEvent* e);
+    Qt::FocusPolicy PoliticaCaja() const;
     // CampoAnfitrion
     void EventoKeyDown(int& KeyCode, int& Shift) override { emit KeyDown(KeyCode, Shift); }
     void EventoPresionoTecla(int& CodTecla, int& TeclaComb) override { emit PresionoTecla(CodTecla, TeclaComb); }

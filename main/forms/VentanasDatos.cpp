@@ -961,6 +961,7 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent, Carga carga)
     connect(Botones, &engine::BotonesStandard::CargoCampos, this, [this](float& MaxY) {
         static_cast<QVBoxLayout*>(layout())->setStretchFactor(marco_, 0);
         marco_->setFixedHeight(Px(int(MaxY) + 200));
+        EncadenarRejilla();
     }, Qt::DirectConnection);
     connect(rejilla_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
     // A line typed and not yet left is kept before its header, as leaving its row would keep it;
@@ -1080,6 +1081,18 @@ void frmMaestroDetalles::EntrarRejilla() {
         return;
     }
     NoGuardadoAlEntrar();
+}
+
+// Tab goes on from the last header field into the lines, as Enter does (the grid's focus saves
+// the header), and Shift+Tab comes back; the fields are made after the grid, which Tab would miss.
+void frmMaestroDetalles::EncadenarRejilla() {
+    dataforms::Campo* c = Campo(Botones->UltimoCampoVisible);
+    if (!c) return;
+    // The field's last stop: its search button follows its box.
+    QWidget* ultima = c->CajaTexto();
+    for (QWidget* w = ultima->nextInFocusChain(); c->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) ultima = w;
+    QWidget::setTabOrder(ultima, rejilla_->Grid());
 }
 
 void frmMaestroDetalles::NoGuardadoAlEntrar() {

@@ -252,6 +252,7 @@ protected:
 
 private:
     void TipoDocumento();
+    void EncadenarRejilla();
     grid::RejillaEsp* rejilla_ = nullptr;
     Carga carga_ = Carga::Normal;
 };

@@ -204,6 +204,20 @@ void Rejilla::keyPressEvent(QKeyEvent* e) {
     QTableView::keyPressEvent(e);
 }
 
+// Shift+Tab on the first cell leaves the grid for the control before it (the window's last
+// header field) instead of wrapping round to the row's end.
+bool Rejilla::focusNextPrevChild(bool next) {
+    if (!next && tabKeyNavigation()) {
+        const QModelIndex aqui = currentIndex();
+        const QModelIndex antes = moveCursor(MovePrevious, Qt::NoModifier);
+        const auto columna = [this](const QModelIndex& i) { return horizontalHeader()->visualIndex(i.column()); };
+        if (!aqui.isValid() || !antes.isValid() || antes.row() > aqui.row() ||
+            (antes.row() == aqui.row() && columna(antes) >= columna(aqui)))
+            return QAbstractScrollArea::focusNextPrevChild(false);
+    }
+    return QTableView::focusNextPrevChild(next);
+}
+
 void Rejilla::mouseDoubleClickEvent(QMouseEvent* e) {
     emit DblClick();
     QTableView::mouseDoubleClickEvent(e);

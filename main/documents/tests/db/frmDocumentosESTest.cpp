@@ -521,6 +521,40 @@ TEST_F(frmDocumentosESTest, EnterThroughAGridDocumentsHeaderLeavesNoEmptyNumbere
     EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', CodProducto, Cant * 1e0, ValorUnit * 1e0) FROM itemssalidas"), "GEN001|2|3500");
 }
 
+// Tab from the last header field of a new document goes into its lines as Enter does: the header
+// is numbered and kept on the way, the grid stands on its first line, never on the totals, and
+// Shift+Tab from there comes back to that field.
+TEST_F(frmDocumentosESTest, TabFromTheLastHeaderFieldEntersTheLinesAsEnterDoes) {
+    auto& raw = db().raw();
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    for (const auto& [forma, item] : {std::pair{"C0204", "02.1.06"}, std::pair{"C0302", "03.1.02"}}) {
+        SCOPED_TRACE(forma);
+        ASSERT_TRUE(CargarFormulario(forma, item, true));
+        frmDocumentosES w;
+        ASSERT_FALSE(w.Cancelado());
+        Mostrar(w);
+        grid::Rejilla* rejilla = w.Rejilla()->Grid();
+        ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+        dataforms::Campo* ultimo = w.Campos().value(w.Botones()->UltimoCampoVisible);
+        ASSERT_TRUE(ultimo);
+        QTest::mouseClick(ultimo->CajaTexto(), Qt::LeftButton);
+        ASSERT_TRUE(ultimo->isAncestorOf(QApplication::focusWidget()));
+        // Tab until the focus leaves the field (its search button is a stop of its own).
+        for (int i = 0; i < 3 && ultimo->isAncestorOf(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), rejilla);
+        EXPECT_EQ(rejilla->Row(), 1);
+        EXPECT_TRUE(w.Botones()->EsEditado());
+        EXPECT_FALSE(w.Botones()->EsNuevo());
+        const QString id = w.Botones()->IdRS.toText();
+        EXPECT_NE(raw.scalar("SELECT IFNULL(NumeroDoc, '') FROM documentossalida WHERE IdDocSal = '" + id + "'"), "");
+        QTest::keyClick(rejilla, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(ultimo->isAncestorOf(QApplication::focusWidget()));
+    }
+}
+
 // A line typed in the grid gets its VAT rate as the document is saved: the window then shows the
 // saved document's totals and the line's rate, as stored. 2 x 3,500 = 7,000, VAT 19 % 1,330,
 // total 8,330; the sale's 10 % discount leaves 6,300, VAT 1,197, total 7,497.
