@@ -846,7 +846,17 @@ void BotonesStandard::EnlazarDetalle() {
     appdef::cSeccion& d = FrmCfg->SeccionD();
     sepLlavePri_ = m.SepLlave;
     if (!rs1_ || rs1_->State() != ado::adStateOpen || rs1_->isBOF() || rs1_->isEOF()) return;
-    DetalleDef def{tipSQLSub_, SqlSubForm, d.SQL, d.SepPar, CampoSec, sepLlavePri_};
+    DetalleDef def{tipSQLSub_, SqlSubForm, d.SQL, d.SepPar, CampoSec, sepLlavePri_, {}};
+    // Lines with a stored place are listed in it whatever their keys (text keys put "10" before
+    // "9"); the key settles equal places.
+    {
+        bool conOrden = false, conLlave = false;
+        for (const auto& c : d.Campos()) {
+            conOrden = conOrden || c->Nombre.compare(u"Orden", Qt::CaseInsensitive) == 0;
+            conLlave = conLlave || (!d.LlaveUnica.isEmpty() && c->Nombre.compare(d.LlaveUnica, Qt::CaseInsensitive) == 0);
+        }
+        if (conOrden && conLlave) def.orden = QStringList{QStringLiteral("Orden"), d.LlaveUnica};
+    }
     auto vistaSQL = [&](const QString& llave, bool& conParametro) -> std::optional<QString> {
         dataforms::TsrVistas& vistas = dataforms::VistasAPP();
         vistas.setEntornoDatos(ed_);
@@ -911,6 +921,11 @@ void BotonesStandard::EnlazarDetalle() {
         if (ok && cr2_) {
             sqlDetalle_ = q.sql;
             break;
+        }
+        // A detail whose statement lacks the columns its fields name is read unordered.
+        if (ok && !def.orden.isEmpty()) {
+            def.orden.clear();
+            continue;
         }
         const int r = Ask::buttons(QStringLiteral("Error de acceso a Datos"),
                                    QStringLiteral("Ocurrio el Error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()),

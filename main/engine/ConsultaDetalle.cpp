@@ -20,6 +20,14 @@ const QString kSqlCampos = QStringLiteral("SELECT * FROM campos");
 
 bool EsSqlCampos(const DetalleDef& d) { return d.sqlSubForm.toUpper() == u"12_SQLCAMPOS"; }
 
+// The lines' order ending the statement, with its ";".
+QString OrdenYFin(const DetalleDef& d) {
+    if (d.orden.isEmpty()) return QStringLiteral(";");
+    QStringList columnas;
+    for (const QString& c : d.orden) columnas << ado::sqlIdentifier(c.trimmed());
+    return QStringLiteral(" ORDER BY ") + columnas.join(QStringLiteral(", ")) + u';';
+}
+
 }  // namespace
 
 ConsultaDetalle ConsultaDetalleNuevo(const DetalleDef& d, const QString& vistaSQL) {
@@ -67,26 +75,75 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
         c.vista = true;
         c.sql = vistaConParametro ? vistaSQL
                                   : QStringLiteral("SELECT * FROM (") + vistaSQL + QStringLiteral(") as z WHERE ")
-                                        + d.campoSec + QStringLiteral(" = ") + literal + u';';
+                                        + d.campoSec + QStringLiteral(" = ") + literal + OrdenYFin(d);
     } else if (tipo == u"CONSTANTE") {
         // Another constant builds no query (and says nothing).
         if (EsSqlCampos(d))
             c.sql = QStringLiteral("SELECT * FROM (") + kSqlCampos + QStringLiteral(")z WHERE ") + d.campoSec
-                    + QStringLiteral(" = ") + conSep + u';';
+                    + QStringLiteral(" = ") + conSep + OrdenYFin(d);
     } else if (tipo == u"SQL" && d.sepPar == u"@") {
         c.setIdRS = QStringLiteral("SET @IDRS = ") + literal;
         c.sql = QString(d.sql).replace(QStringLiteral("@IdRS"), literal).toLower();
     } else if (tipo == u"SQL") {
         c.sql = QStringLiteral("SELECT * FROM (") + d.sql.toLower() + QStringLiteral(")z WHERE ") + d.campoSec
-                + QStringLiteral(" = ") + conSep + u';';
+                + QStringLiteral(" = ") + conSep + OrdenYFin(d);
     } else {
         c.sql = QStringLiteral("SELECT * FROM ") + d.sqlSubForm.toLower() + QStringLiteral(" WHERE ") + d.campoSec
-                + QStringLiteral(" = ") + conSep + u';';
+                + QStringLiteral(" = ") + conSep + OrdenYFin(d);
     }
     return c;
 }
 
 namespace {
+
+// The terms of the ORDER BY that starts at `desde` and ends the statement, when each is a bare
+// name of one of `columnas` (as written there) with an optional direction; nothing otherwise.
+std::optional<QList<std::pair<QString, bool>>> OrdenPorColumnas(const QString& sql, qsizetype desde, const QStringList& columnas) {
+    QStringList piezas;  // words and commas of the clause; a back-quoted name keeps its quotes
+    for (const ado::SqlToken& t : ado::sqlTokens(sql)) {
+        const qsizetype fin = t.start + t.length;
+        if (fin <= desde) continue;
+        if (t.region == ado::SqlRegion::LineComment || t.region == ado::SqlRegion::BlockComment) continue;
+        if (t.region == ado::SqlRegion::BackQuoted && t.closed) {
+            piezas << sql.mid(t.start, t.length);
+            continue;
+        }
+        if (t.region != ado::SqlRegion::Code) return std::nullopt;
+        static const QRegularExpression pieza(QStringLiteral("\\s*(?:([A-Za-z0-9_$]+)|(,))"));
+        qsizetype i = std::max(t.start, desde);
+        while (i < fin) {
+            const auto m = pieza.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch() || m.capturedEnd() > fin) {
+                if (sql.mid(i, fin - i).trimmed().isEmpty()) break;
+                return std::nullopt;
+            }
+            piezas << m.captured(1) + m.captured(2);
+            i = m.capturedEnd();
+        }
+    }
+    if (piezas.size() < 3 || piezas[0].compare(u"order", Qt::CaseInsensitive) != 0 || piezas[1].compare(u"by", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    QList<std::pair<QString, bool>> terminos;
+    for (qsizetype i = 2; i < piezas.size();) {
+        QString nombre = piezas[i];
+        // A bare number is a position in the select list, not a name.
+        static const QRegularExpression numero(QStringLiteral("^[0-9]+$"));
+        if (numero.match(nombre).hasMatch()) return std::nullopt;
+        if (nombre.size() >= 2 && nombre.front() == u'`') nombre = nombre.mid(1, nombre.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+        const auto c = std::find_if(columnas.cbegin(), columnas.cend(),
+                                    [&](const QString& k) { return k.compare(nombre, Qt::CaseInsensitive) == 0; });
+        if (c == columnas.cend()) return std::nullopt;
+        bool desc = false;
+        if (++i < piezas.size() && (piezas[i].compare(u"asc", Qt::CaseInsensitive) == 0 || piezas[i].compare(u"desc", Qt::CaseInsensitive) == 0)) {
+            desc = piezas[i].compare(u"desc", Qt::CaseInsensitive) == 0;
+            ++i;
+        }
+        terminos.append({*c, desc});
+        if (i == piezas.size()) break;
+        if (piezas[i] != u"," || ++i == piezas.size()) return std::nullopt;
+    }
+    return terminos;
+}
 
 std::optional<QString> ArmarLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo) {
     const QList<ado::SqlStatementText> sentencias = ado::sqlStatements(sqlDetalle);
@@ -104,20 +161,32 @@ std::optional<QString> ArmarLineaDetalle(const QString& sqlDetalle, const QStrin
         "\\s*\\()|@"));
     if (cruzadas.match(codigo).hasMatch()) return std::nullopt;
     static const QRegularExpression orden(QStringLiteral("\\border\\s+by\\b"));
+    qsizetype exterior = -1;
     for (auto it = orden.globalMatch(codigo); it.hasNext();) {
         const qsizetype p = it.next().capturedStart();
         int nivel = 0;
         for (qsizetype i = 0; i < p; ++i) nivel += codigo[i] == u'(' ? 1 : codigo[i] == u')' ? -1 : 0;
         // An order inside a derived table is the server's to ignore; the outer one places lines.
-        if (nivel == 0) return std::nullopt;
+        if (nivel == 0) exterior = p;
     }
     const QString alias = QStringLiteral("telvar_linea");
+    QString cuerpo = sql, llavesEnOrden;
+    if (exterior >= 0) {
+        const auto terminos = OrdenPorColumnas(sql, exterior, columnas);
+        if (!terminos) return std::nullopt;
+        // The keys come in the lines' order; the line itself needs none.
+        QStringList partes;
+        for (const auto& [columna, desc] : *terminos)
+            partes << alias + u'.' + ado::sqlIdentifier(columna) + (desc ? QStringLiteral(" DESC") : QString());
+        llavesEnOrden = partes.join(QStringLiteral(", "));
+        cuerpo = sql.left(exterior).trimmed();
+    }
     const QString columna = alias + u'.' + ado::sqlIdentifier(campo.trimmed());
-    const QString desde = QStringLiteral(" FROM (") + sql + QStringLiteral(") AS ") + alias;
+    const QString desde = QStringLiteral(" FROM (") + cuerpo + QStringLiteral(") AS ") + alias;
     // The keys come in one value of one row (each row costs the driver more than its bytes); the
     // line's columns keep their names and types (Null takes any).
     QStringList llaves(columnas.size(), QStringLiteral("NULL"));
-    llaves << ColumnaLlavesDetalle(columna);
+    llaves << ColumnaLlavesDetalle(columna, llavesEnOrden);
     return QStringLiteral("SELECT ") + alias + QStringLiteral(".*, NULL AS telvar_llaves") + desde +
            QStringLiteral(" WHERE ") + columna + QStringLiteral(" = ? UNION ALL SELECT ") + llaves.join(QStringLiteral(", ")) +
            desde;

@@ -17,6 +17,7 @@ struct DetalleDef {
     QString sepPar;        // the detail section's SepPar
     QString campoSec;      // detail column holding the master key
     QString sepLlave;      // "'" for text keys, empty for numeric ones
+    QStringList orden;     // columns of the detail's rows that order an existing record's lines, or none
 };
 
 struct ConsultaDetalle {
@@ -29,7 +30,8 @@ struct ConsultaDetalle {
 // New master record (no rows, just the columns). `vistaSQL` is the view's generated SQL.
 ConsultaDetalle ConsultaDetalleNuevo(const DetalleDef& d, const QString& vistaSQL = QString());
 // Existing master record `llave`. `vistaSQL` is the view's generated SQL; `vistaConParametro`
-// says the view takes the key as its parameter named like campoSec (its SQL is used unchanged).
+// says the view takes the key as its parameter named like campoSec (its SQL is used unchanged,
+// as a statement with "@IdRS" is; the others are ordered by `orden`).
 ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& llave, const QString& vistaSQL = QString(),
                                          bool vistaConParametro = false);
 
@@ -38,8 +40,10 @@ ConsultaDetalle ConsultaDetalleExistente(const DetalleDef& d, const QString& lla
 // whose last column (one more than the detail's, Null in the line's rows) holds `campo` of every
 // row in the detail's order as LlavesDetalle reads it (the other columns Null). `columnas` are the detail's
 // columns in its order. Nothing when the detail's text may make a line's values or place depend
-// on other lines (it totals, groups, numbers, limits, joins with variables or orders its outer
-// statement), or `campo` is not among `columnas`: the detail is then read whole.
+// on other lines (it totals, groups, numbers, limits or joins with variables), its outer statement
+// is ordered by anything but names of `columnas` (an order inside a derived table places
+// nothing), or `campo` is not among `columnas`: the detail is then read whole. The keys come in
+// the outer statement's order.
 std::optional<QString> ConsultaLineaDetalle(const QString& sqlDetalle, const QStringList& columnas, const QString& campo);
 // That last column's expression over `columna` of the rows the statement groups: their count and
 // each one's key with its end mark, in `orden` when given (a list of the statement's ORDER BY).

@@ -133,6 +133,36 @@ TEST(ConsultaDetalleTest, ExistingMasterRecordFiltersByItsKeyAsOneLiteral) {
     EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("9"), QStringLiteral("SELECT x"), true).sql, "SELECT x");
 }
 
+// The lines of an existing record in their stored order: the statements built here end with it;
+// a definition's own statement ("@IdRS", a view taking the key) is left as written.
+TEST(ConsultaDetalleTest, AnExistingRecordsLinesComeInTheOrderGiven) {
+    DetalleDef d;
+    d.sql = QStringLiteral("SELECT * FROM Items ORDER BY Orden");
+    d.sqlSubForm = QStringLiteral("Items");
+    d.campoSec = QStringLiteral("IdDoc");
+    d.sepLlave = QStringLiteral("'");
+    d.orden = QStringList{QStringLiteral("Orden"), QStringLiteral("IdItem")};
+    const struct {
+        const char* tipo;
+        const char* sepPar;
+        bool conParametro;
+        const char* sql;
+    } casos[] = {
+        {"TABLA", "", false, "SELECT * FROM items WHERE IdDoc = 'D1' ORDER BY `Orden`, `IdItem`;"},
+        // The server ignores an order inside the derived table.
+        {"SQL", "", false, "SELECT * FROM (select * from items order by orden)z WHERE IdDoc = 'D1' ORDER BY `Orden`, `IdItem`;"},
+        {"VISTA", "", false, "SELECT * FROM (SELECT v) as z WHERE IdDoc = 'D1' ORDER BY `Orden`, `IdItem`;"},
+        {"VISTA", "", true, "SELECT v"},
+        {"SQL", "@", false, "select * from items order by orden"},
+    };
+    for (const auto& c : casos) {
+        d.tipSQLSub = QString::fromLatin1(c.tipo);
+        d.sepPar = QString::fromLatin1(c.sepPar);
+        EXPECT_EQ(ConsultaDetalleExistente(d, QStringLiteral("D1"), QStringLiteral("SELECT v"), c.conParametro).sql, c.sql)
+            << c.tipo << c.sepPar;
+    }
+}
+
 TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther) {
     const QString detalle = QStringLiteral("SELECT * FROM (select i.*, p.nomprod from itemsentradas i left join productos p on "
                                            "p.idprod = i.codproducto order by i.orden)z WHERE DocRelacionado = 'E-1';");
@@ -145,13 +175,30 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
                   "NULL, NULL, NULL, CONCAT(COUNT(*), ':', IFNULL(GROUP_CONCAT(CONCAT(IFNULL(telvar_linea.`IdEntrada`, ''), "
                   "'\x1f') SEPARATOR ''), ''))" + desde);
     EXPECT_FALSE(ConsultaLineaDetalle(detalle, columnas, QStringLiteral("IdSalida")));
+    // An outer order of the detail's columns orders the keys; the line is read without it.
+    const QString ordenado = QStringLiteral("SELECT * FROM itemsentradas WHERE DocRelacionado = 'E-1' ORDER BY `Orden`, IdEntrada DESC");
+    const auto o = ConsultaLineaDetalle(ordenado, {QStringLiteral("IdEntrada"), QStringLiteral("orden")}, QStringLiteral("IdEntrada"));
+    ASSERT_TRUE(o);
+    const QString desdeOrdenado = QStringLiteral(" FROM (SELECT * FROM itemsentradas WHERE DocRelacionado = 'E-1') AS telvar_linea");
+    EXPECT_EQ(*o, "SELECT telvar_linea.*, NULL AS telvar_llaves" + desdeOrdenado + " WHERE telvar_linea.`IdEntrada` = ? UNION ALL "
+                  "SELECT NULL, NULL, CONCAT(COUNT(*), ':', IFNULL(GROUP_CONCAT(CONCAT(IFNULL(telvar_linea.`IdEntrada`, ''), '\x1f') "
+                  "ORDER BY telvar_linea.`orden`, telvar_linea.`IdEntrada` DESC SEPARATOR ''), ''))" + desdeOrdenado);
     // Lines whose values or place depend on other lines; words inside literals do not count.
     const struct {
         const char* sql;
         bool unaLinea;
     } casos[] = {
         {"SELECT * FROM itemssalidas WHERE DocRelacionado = 'sum(1) order by x'", true},
-        {"SELECT * FROM itemssalidas WHERE DocRelacionado = 'S-1' ORDER BY Orden", false},
+        {"SELECT * FROM itemssalidas WHERE DocRelacionado = 'S-1' ORDER BY Orden", true},
+        {"SELECT * FROM itemssalidas ORDER BY Orden ASC, `IdSalida` -- last\n", true},
+        // An order the keys cannot follow by the detail's own columns.
+        {"SELECT * FROM itemssalidas ORDER BY Cant", false},
+        {"SELECT * FROM itemssalidas i ORDER BY i.Orden", false},
+        {"SELECT * FROM itemssalidas ORDER BY 2", false},
+        {"SELECT * FROM itemssalidas ORDER BY Orden + 0", false},
+        {"SELECT * FROM itemssalidas ORDER BY Orden,", false},
+        {"SELECT * FROM itemssalidas ORDER BY Orden FOR UPDATE", false},
+        {"SELECT * FROM itemssalidas ORDER BY 'Orden'", false},
         {"SELECT i.*, (SELECT SUM(Cant) FROM itemssalidas) AS t FROM itemssalidas i", false},
         {"SELECT CodProducto, COUNT(*) FROM itemssalidas GROUP BY CodProducto", false},
         {"SELECT *, ROW_NUMBER() OVER (ORDER BY Orden) AS n FROM itemssalidas", false},
@@ -161,7 +208,8 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
         {"SELECT * FROM a; SELECT * FROM b", false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(ConsultaLineaDetalle(QString::fromLatin1(c.sql), {QStringLiteral("IdSalida")}, QStringLiteral("IdSalida")).has_value(),
+        EXPECT_EQ(ConsultaLineaDetalle(QString::fromLatin1(c.sql), {QStringLiteral("IdSalida"), QStringLiteral("Orden")},
+                                       QStringLiteral("IdSalida")).has_value(),
                   c.unaLinea)
             << c.sql;
 }

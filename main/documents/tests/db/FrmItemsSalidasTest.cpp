@@ -202,8 +202,8 @@ TEST_F(FrmItemsSalidasTest, TransferDialogKeepsToTheLocalStockAndValuesAtCost) {
 }
 
 // A saved or deleted line alone is read again into the window's lines, at its place among them
-// (a key that sorts before others too); where that cannot give what reading them all gives (a
-// line another workstation wrote), all are read again.
+// (a key that sorts before the others' keys goes by its place too); where that cannot give what
+// reading them all gives (a line another workstation wrote), all are read again.
 TEST_F(FrmItemsSalidasTest, ASavedOrDeletedLineIsReadAloneUnlessOtherLinesMoved) {
     auto& raw = db().raw();
     Existencia("GEN001", 1, 100);
@@ -234,7 +234,7 @@ TEST_F(FrmItemsSalidasTest, ASavedOrDeletedLineIsReadAloneUnlessOtherLinesMoved)
     EXPECT_TRUE(guardar("GEN001", "2"));
     EXPECT_TRUE(guardar("PAP002", "3,5"));
     EXPECT_TRUE(guardar(nullptr, "4"));
-    // "-100" sorts before "-98": it goes before them, as the server orders them.
+    // "-100" sorts before "-98" but was entered after them: it goes after them.
     EXPECT_TRUE(guardar("GEN001", "1"));
     EXPECT_EQ(Salidas(), llave + "-98|98|GEN001|4|1500|0|0;" + llave + "-99|99|PAP002|3.5|1500|0|0;" + llave +
                              "-100|100|GEN001|1|1500|0|0");

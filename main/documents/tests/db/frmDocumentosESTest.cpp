@@ -706,6 +706,102 @@ TEST_F(frmDocumentosESTest, GridTypedLinesKeepTheirOrderInTheDocument) {
     }
 }
 
+// A saved document opened again lists its lines in the order they were entered, whatever their
+// keys: with the line counter at 8 the grid's lines take the keys "9", "10" and "11", a line
+// entered as the item dialog writes it "<document>-12" (sorting before them all), and the grid's
+// next line "13".
+TEST_F(frmDocumentosESTest, AReopenedDocumentListsItsLinesInTheOrderTheyWereEntered) {
+    struct Caso {
+        const char* forma;
+        const char* item;
+        const char* tabla;
+        const char* llave;
+        bool costea;  // its save offers the costing, declined here
+    };
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM itemsentradas");
+    raw.exec("DELETE FROM documentosentrada");
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    const QString mes = Sesion().mesACT;
+    const auto olvidar = qScopeGuard([mes] { Sesion().mesACT = mes; });
+    Sesion().mesACT = QDate::currentDate().toString("yyMM");
+    for (const Caso& c : {Caso{"C0201", "02.1.01", "itemsentradas", "IdEntrada", true},
+                          Caso{"C0302", "03.1.02", "itemssalidas", "IdSalida", false}}) {
+        SCOPED_TRACE(c.forma);
+        const QString tabla = QString::fromLatin1(c.tabla);
+        raw.exec("UPDATE consecutivos SET Consecutivo = 8 WHERE Tabla = '" + tabla + "'");
+        ASSERT_TRUE(CargarFormulario(c.forma, c.item, true));
+        QString id;
+        {
+            frmDocumentosES w;
+            ASSERT_FALSE(w.Cancelado());
+            Mostrar(w);
+            grid::Rejilla* rejilla = w.Rejilla()->Grid();
+            const auto teclear = [&](const char* codigo) {
+                TeclearLinea(*rejilla, rejilla->Rows() - 1, {{4, codigo}, {5, "1"}, {7, "100"}});
+                QTest::keyClick(rejilla, Qt::Key_Up);
+            };
+            const auto guardar = [&] {
+                if (c.costea) {
+                    answers().answerInput("No").text("¿Desea ponderar costos ahora? Si / No ");
+                    answers().answerMessage(vbOK).text("Este documento no se puede contabilizar en este momento porque no ha ponderado costos");
+                }
+                ASSERT_TRUE(test::clickButton(w, "Guardar"));
+                EXPECT_ALL_ANSWERED();
+            };
+            ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+            test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
+            ASSERT_EQ(QApplication::focusWidget(), rejilla);
+            for (const char* codigo : {"GEN003", "GEN001", "GEN002"}) teclear(codigo);
+            guardar();
+            id = w.Botones()->IdRS.toText();
+            raw.exec("UPDATE consecutivos SET Consecutivo = 12 WHERE Tabla = '" + tabla + "'");
+            raw.exec("INSERT INTO " + tabla + " (" + c.llave + ", DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES (" +
+                     ado::sqlLiteral(id + "-12") + ", " + ado::sqlLiteral(id) + ", 12, 'PAP001', 1, 100)");
+            ASSERT_TRUE(test::clickButton(w, "Editar registro"));
+            test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
+            teclear("PAP002");
+            guardar();
+        }
+        ASSERT_EQ(raw.scalar("SELECT GROUP_CONCAT(" + QString::fromLatin1(c.llave) + " ORDER BY Orden) FROM " + tabla +
+                             " WHERE DocRelacionado = " + ado::sqlLiteral(id)),
+                  "9,10,11," + id + "-12,13");
+        ASSERT_TRUE(CargarFormulario(c.forma, c.item, true));
+        frmDocumentosES w;
+        ASSERT_FALSE(w.Cancelado());
+        Mostrar(w);
+        ASSERT_EQ(w.Botones()->IdRS.toText(), id);
+        grid::Rejilla* rejilla = w.Rejilla()->Grid();
+        QStringList lineas;
+        for (int f = 1; f < rejilla->Rows(); ++f)
+            if (!rejilla->TextMatrix(f, 4).isEmpty()) lineas << rejilla->TextMatrix(f, 4);
+        EXPECT_EQ(lineas, (QStringList{"GEN003", "GEN001", "GEN002", "PAP001", "PAP002"}));
+    }
+}
+
+// A detail whose statement lacks the place its fields name still opens, its lines unordered.
+TEST_F(frmDocumentosESTest, ADetailWithoutThePlaceItsFieldsNameStillOpens) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, FormaPago, CodTercero) "
+             "VALUES ('F1', 'FV', '1', '2026-03-10', '2603', 1, '900000002')");
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES "
+             "('F1-1', 'F1', 1, 'GEN001', 1, 100), ('F1-2', 'F1', 2, 'GEN002', 1, 100)");
+    ASSERT_TRUE(CargarFormulario("C0302", "03.1.02"));
+    appdef::cSeccion& d = app.FormLoad->SeccionD();
+    d.TipoSQL = "SQL";
+    d.SQL = "SELECT IdSalida, DocRelacionado, 0 AS Posicion, CodProducto, Cant, Entregado, ValorUnit FROM itemssalidas";
+    // The mismatch is told as before, once.
+    answers().answerMessage(vbOK).text("El campo << C0302D-Orden >> No concuerda con el Index del DataSet");
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    EXPECT_ALL_ANSWERED();
+    ASSERT_EQ(w.Botones()->IdRS.toText(), "F1");
+    ASSERT_TRUE(w.Botones()->cr2());
+    EXPECT_EQ(w.Botones()->cr2()->RecordCount(), 2);
+}
+
 TEST(frmDocumentosESDialogo, TheDefinitionNamesTheItemDialog) {
     struct Caso {
         const char* interfaz;
