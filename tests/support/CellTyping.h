@@ -4,12 +4,17 @@
 // a cell clicked to place the cursor, a button found by what it shows and clicked. Header only;
 // the test links Qt6::Test.
 //   grid->setRow(r); grid->setCol(c); telvar::test::typeInCell(*grid, "3.456,78");
+//   telvar::test::TeclearLinea(*grid, r, {{4, "GEN001"}, {5, "2"}}); telvar::test::dejarFila(*grid);
+//   telvar::test::TeclearCampo(window, "NumeroRef", "F-100");
 //   telvar::test::clickButton(window, "Guardar");
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <initializer_list>
+#include <utility>
 
 namespace telvar::test {
 
@@ -37,6 +42,52 @@ inline void clickCell(QAbstractItemView& view, const QModelIndex& at) {
     view.scrollTo(at);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(at).center());
     QCoreApplication::processEvents();
+}
+
+// A line typed into row `fila` of a grid numbered as it shows (its first row and column are
+// headings, so the model's cell is one less each way): each cell clicked, then typed key by key
+// and closed with Enter; an empty text is a cell left alone. False when a click could not put the
+// cursor on its cell (the grid's check of the cell before kept it there).
+template <class Grid>
+bool TeclearLinea(Grid& grid, int fila, std::initializer_list<std::pair<int, QString>> celdas) {
+    for (const auto& [col, texto] : celdas) {
+        if (texto.isEmpty()) continue;
+        clickCell(grid, grid.model()->index(fila - 1, col - 1));
+        if (grid.Row() != fila || grid.Col() != col) return false;
+        typeInCell(grid, texto);
+    }
+    return true;
+}
+
+// The row being typed left as the user leaves it, by the Down key into the entry row below (Up
+// from a line that has none); the grid keeps it, or refuses it and stays. True when the cursor
+// left the row.
+template <class Grid>
+bool dejarFila(Grid& grid, Qt::Key tecla = Qt::Key_Down) {
+    const int fila = grid.Row();
+    QWidget* editor = grid.indexWidget(grid.currentIndex());
+    QTest::keyClick(editor ? editor : &grid, tecla);
+    QCoreApplication::processEvents();
+    return grid.Row() != fila;
+}
+
+// A box clicked (it takes the focus and selects what it holds) and `texto` typed over it.
+inline void TeclearCampo(QLineEdit& caja, const QString& texto) {
+    QTest::mouseClick(&caja, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(&caja, texto);
+}
+
+// The header box of field `nombre` (any case) of a data window typed; false when the window has
+// no such field.
+template <class Window>
+bool TeclearCampo(Window& w, const QString& nombre, const QString& texto) {
+    for (auto* campo : w.Campos()) {
+        if (campo->NombreCampo.compare(nombre, Qt::CaseInsensitive) != 0 || !campo->CajaTexto()) continue;
+        TeclearCampo(*campo->CajaTexto(), texto);
+        return true;
+    }
+    return false;
 }
 
 // The one button of `window` (its dialogs' included) that is shown and enabled and shows `seen`

@@ -3,6 +3,7 @@
 // window, header first and then its lines, flagged balanced when the user leaves it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -86,12 +87,18 @@ protected:
         if (w) w->resize(1000, 700);
         return w;
     }
-    // Types a cell of the detail grid (columns count from 1) key by key, as the user does.
-    static void Teclear(grid::RejillaEsp& g, int r, int c, const QString& texto) {
-        auto* v = g.Grid();
-        v->setRow(r);
-        v->setCol(c);
-        test::typeInCell(*v, texto);
+    // A new voucher of the window shown: New clicked, its type (when given) and concept typed in
+    // their boxes, then a click into the lines, which keeps the header.
+    static void Nuevo(forms::frmMaestroDetalles& v, const QString& tipo, const QString& concepto) {
+        v.resize(1000, 700);
+        v.show();
+        QApplication::setActiveWindow(&v);
+        ASSERT_TRUE(test::clickButton(v, QStringLiteral("Nuevo registro")));
+        ASSERT_TRUE(v.Botones->EsNuevo());
+        if (!tipo.isEmpty()) test::TeclearCampo(*v.Campo(1)->CajaTexto(), tipo);
+        test::TeclearCampo(*v.Campo(5)->CajaTexto(), concepto);
+        QTest::mouseClick(v.Rejilla()->Grid()->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCoreApplication::processEvents();
     }
 
     QTemporaryDir dir;
@@ -142,12 +149,7 @@ TEST_F(VentanaComprobanteTest, AVoucherIsTypedHeaderFirstAndFlaggedBalancedOnLea
     auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
     ASSERT_TRUE(v);
     ASSERT_FALSE(v->Cancelado());
-    w->show();
-    v->Botones->cmdBD_Click(4);
-    ASSERT_TRUE(v->Botones->EsNuevo());
-    v->Campo(5)->setTexto(Variant(QStringLiteral("Aporte de O'Neil")));
-    v->EnfoqueCampos = true;
-    v->EntrarRejilla();
+    ASSERT_NO_FATAL_FAILURE(Nuevo(*v, {}, QStringLiteral("Aporte de O'Neil")));
     auto& raw = db().raw();
     ASSERT_EQ(raw.scalar("SELECT COUNT(*) FROM transacciones"), "1");
     const QString id = raw.scalar("SELECT IdTransaccion FROM transacciones");
@@ -158,18 +160,13 @@ TEST_F(VentanaComprobanteTest, AVoucherIsTypedHeaderFirstAndFlaggedBalancedOnLea
     auto& g = *v->Rejilla();
     for (const auto& [cuenta, debito, credito] : {std::tuple{"110505", "250", "0"}, std::tuple{"310505", "0", "250"}}) {
         const int r = g.Grid()->Rows() - 1;
-        Teclear(g, r, 1, cuenta);
-        Teclear(g, r, 2, "Aporte");
-        Teclear(g, r, 5, debito);
-        Teclear(g, r, 6, credito);
-        Teclear(g, r, 7, "1");
-        int fila = r;
-        ASSERT_TRUE(g.Guardar(fila));  // as leaving the row does
+        ASSERT_TRUE(test::TeclearLinea(*g.Grid(), r, {{1, cuenta}, {2, "Aporte"}, {5, debito}, {6, credito}, {7, "1"}}));
+        ASSERT_TRUE(test::dejarFila(*g.Grid())) << cuenta;
     }
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(Cuenta, ':', Debito - Credito, ':', Asiento = CONCAT(CodTransaccion, '-', Orden)) "
                          "ORDER BY Orden) FROM diario WHERE CodTransaccion = " + ado::sqlLiteral(id)),
               "110505:250.0000:1,310505:-250.0000:1");
-    v->Botones->cmdBD_Click(6);
+    ASSERT_TRUE(test::clickButton(*v, QStringLiteral("Cancelar")));
     EXPECT_EQ(raw.scalar("SELECT Ok FROM transacciones"), "-1");
     EXPECT_FALSE(v->lblEstadoTrans->isVisible());
 }
@@ -183,11 +180,7 @@ TEST_F(VentanaComprobanteTest, AmountsTypedInTheGridAreStoredAsTypedOrRefused) {
     auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
     ASSERT_TRUE(v);
     ASSERT_FALSE(v->Cancelado());
-    w->show();
-    v->Botones->cmdBD_Click(4);
-    v->Campo(5)->setTexto(Variant(QStringLiteral("Aportes")));
-    v->EnfoqueCampos = true;
-    v->EntrarRejilla();
+    ASSERT_NO_FATAL_FAILURE(Nuevo(*v, {}, QStringLiteral("Aportes")));
     const QString id = v->Botones->IdRS.toText();
     auto& raw = db().raw();
     auto& g = *v->Rejilla();
@@ -200,12 +193,8 @@ TEST_F(VentanaComprobanteTest, AmountsTypedInTheGridAreStoredAsTypedOrRefused) {
     for (const auto& k : test::kNumerosTecleados) {
         SCOPED_TRACE(k.texto);
         const int fila = r->Rows() - 1;
-        r->setRow(fila);
-        r->setCol(1);
-        test::typeInCell(*r, "110505");
-        r->setCol(2);
-        test::typeInCell(*r, "Aporte");
-        r->setCol(5);
+        ASSERT_TRUE(test::TeclearLinea(*r, fila, {{1, "110505"}, {2, "Aporte"}}));
+        test::clickCell(*r, r->model()->index(fila - 1, 4));
         const bool arriba = k.valor && lineas % 2 == 1;
         test::typeInCell(*r, QString::fromUtf8(k.texto), arriba ? test::CellEnd::Open : test::CellEnd::Enter);
         if (k.texto[0] == '-') test::answers().answerMessage(vbOK).text("Debito y Credito, No deben tener Valor 0");
@@ -216,15 +205,15 @@ TEST_F(VentanaComprobanteTest, AmountsTypedInTheGridAreStoredAsTypedOrRefused) {
             if (!k.valor)
                 test::answers().answerMessage(vbOK).text(
                     QStringLiteral("El valor << %1 >> del campo Debito no es un numero valido").arg(QString::fromUtf8(k.texto)));
-            int f = fila;
-            EXPECT_EQ(g.Guardar(f), k.valor != nullptr);
+            EXPECT_EQ(test::dejarFila(*r), k.valor != nullptr);
             EXPECT_ALL_ANSWERED();
         }
         if (!k.valor) {
             EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM diario WHERE CodTransaccion = " + ado::sqlLiteral(id)), QString::number(lineas));
+            ASSERT_EQ(r->Row(), fila);
+            ASSERT_EQ(r->Col(), 5);
             test::typeInCell(*r, QStringLiteral("1"));
-            int f = fila;
-            ASSERT_TRUE(g.Guardar(f));
+            ASSERT_TRUE(test::dejarFila(*r));
         }
         ++lineas;
         EXPECT_EQ(ultimo(), k.valor ? QString::fromUtf8(k.valor) : QStringLiteral("1"));
@@ -245,24 +234,14 @@ TEST_F(VentanaComprobanteTest, AReceiptPicksTheInvoiceItSettlesFromTheOpenItems)
     auto w = Abrir("C0602");
     auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
     ASSERT_TRUE(v);
-    w->show();
-    v->Botones->cmdBD_Click(4);
-    v->Campo(1)->setTexto(Variant(QStringLiteral("RC")));
-    v->Campo(5)->setTexto(Variant(QStringLiteral("Recibo FV-0000002")));
-    v->EnfoqueCampos = true;
-    v->EntrarRejilla();
+    ASSERT_NO_FATAL_FAILURE(Nuevo(*v, QStringLiteral("RC"), QStringLiteral("Recibo FV-0000002")));
     const QString id = v->Botones->IdRS.toText();
     test::answers().answerPick(0);
     auto& g = *v->Rejilla();
     for (const auto& [cuenta, debito, credito] : {std::tuple{"110505", "17850", "0"}, std::tuple{"13050505", "0", "17850"}}) {
         const int r = g.Grid()->Rows() - 1;
-        Teclear(g, r, 1, cuenta);
-        Teclear(g, r, 2, "Recibo");
-        Teclear(g, r, 3, "900000002");
-        Teclear(g, r, 5, debito);
-        Teclear(g, r, 6, credito);
-        int fila = r;
-        ASSERT_TRUE(g.Guardar(fila)) << cuenta;
+        ASSERT_TRUE(test::TeclearLinea(*g.Grid(), r, {{1, cuenta}, {2, "Recibo"}, {3, "900000002"}, {5, debito}, {6, credito}}));
+        ASSERT_TRUE(test::dejarFila(*g.Grid())) << cuenta;
     }
     EXPECT_ALL_ANSWERED();
     const auto preguntas = test::answers().asked();
@@ -286,32 +265,21 @@ TEST_F(VentanaComprobanteTest, CrossWithTakesATypedDocumentNumber) {
     auto w = Abrir("C0602");
     auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
     ASSERT_TRUE(v);
-    w->show();
-    v->Botones->cmdBD_Click(4);
-    v->Campo(1)->setTexto(Variant(QStringLiteral("RC")));
-    v->Campo(5)->setTexto(Variant(QStringLiteral("Recibo FV-0000002")));
-    v->EnfoqueCampos = true;
-    v->EntrarRejilla();
+    ASSERT_NO_FATAL_FAILURE(Nuevo(*v, QStringLiteral("RC"), QStringLiteral("Recibo FV-0000002")));
     const QString id = v->Botones->IdRS.toText();
     auto& g = *v->Rejilla();
     for (const auto& [cuenta, debito, credito, cruzar] :
          {std::tuple{"13050505", "0", "5000", true}, std::tuple{"13050505", "0", "12850", true}, std::tuple{"110505", "17850", "0", false}}) {
         const int r = g.Grid()->Rows() - 1;
-        Teclear(g, r, 1, cuenta);
-        Teclear(g, r, 2, "Recibo");
-        Teclear(g, r, 3, "900000002");
-        Teclear(g, r, 5, debito);
-        Teclear(g, r, 6, credito);
+        ASSERT_TRUE(test::TeclearLinea(*g.Grid(), r, {{1, cuenta}, {2, "Recibo"}, {3, "900000002"}, {5, debito}, {6, credito}}));
         if (cruzar) {
-            g.Grid()->setCol(8);
-            test::typeInCell(*g.Grid(), QStringLiteral("fv-0000002"));
+            ASSERT_TRUE(test::TeclearLinea(*g.Grid(), r, {{8, "fv-0000002"}}));
             if (r > 1) {
-                g.Grid()->setCol(9);  // the cell left within its row
+                test::clickCell(*g.Grid(), g.Grid()->model()->index(r - 1, 8));  // the cell left within its row
                 EXPECT_EQ(g.Grid()->TextMatrix(r, 8), "F2-2");
             }
         }
-        int fila = r;
-        ASSERT_TRUE(g.Guardar(fila)) << cuenta << credito;
+        ASSERT_TRUE(test::dejarFila(*g.Grid())) << cuenta << credito;
     }
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(Cuenta, ':', IFNULL(CruzarCon, '')) ORDER BY Orden) FROM diario WHERE CodTransaccion = " +
@@ -427,11 +395,7 @@ TEST_F(VentanaComprobanteTest, EachTypeOfVoucherIsNumberedFromItsOwnCounter) {
         auto w = Abrir("C0602");
         auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
         ASSERT_TRUE(v);
-        v->Botones->cmdBD_Click(4);
-        v->Campo(1)->setTexto(Variant(QString::fromLatin1(c.tipo)));
-        v->Campo(5)->setTexto(Variant(QStringLiteral("Numeracion")));
-        v->EnfoqueCampos = true;
-        v->EntrarRejilla();
+        ASSERT_NO_FATAL_FAILURE(Nuevo(*v, QString::fromLatin1(c.tipo), QStringLiteral("Numeracion")));
         const QString id = v->Botones->IdRS.toText();
         ASSERT_FALSE(id.isEmpty());
         EXPECT_EQ(raw.scalar("SELECT CONCAT(TipoComprobante, ' ', NumeroComp) FROM transacciones WHERE IdTransaccion = " +

@@ -40,6 +40,8 @@
 using namespace telvar;
 using namespace telvar::documents;
 using telvar::test::answers;
+using telvar::test::TeclearCampo;
+using telvar::test::TeclearLinea;
 
 namespace {
 
@@ -58,30 +60,6 @@ public:
         return QDialog::Accepted;
     }
 };
-
-// The header box of field `nombre` clicked and `texto` typed into it; false when the window has no
-// such field.
-bool TeclearCampo(frmDocumentosES& w, const char* nombre, const QString& texto) {
-    for (dataforms::Campo* campo : w.Campos()) {
-        if (campo->NombreCampo != QLatin1String(nombre)) continue;
-        QTest::mouseClick(campo->CajaTexto(), Qt::LeftButton);
-        QApplication::processEvents();
-        QTest::keyClicks(campo->CajaTexto(), texto);
-        return true;
-    }
-    return false;
-}
-
-// A line typed into row `fila` of the grid, cell by cell, as a user types it; an empty text is
-// a cell left alone.
-void TeclearLinea(grid::Rejilla& rejilla, int fila, std::initializer_list<std::pair<int, const char*>> celdas) {
-    for (const auto& [col, texto] : celdas) {
-        if (!*texto) continue;
-        rejilla.setRow(fila);
-        rejilla.setCol(col);
-        test::typeInCell(rejilla, QString::fromLatin1(texto));
-    }
-}
 
 }  // namespace
 
@@ -513,7 +491,7 @@ TEST_F(frmDocumentosESTest, EnterThroughAGridDocumentsHeaderLeavesNoEmptyNumbere
     test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
     ASSERT_EQ(QApplication::focusWidget(), rejilla);
     EXPECT_EQ(devoluciones(), siguiente);
-    TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}});
+    ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}}));
     QTest::keyClick(rejilla, Qt::Key_Up);  // the line is saved as it is left
     ASSERT_TRUE(test::clickButton(w, "Guardar"));
     EXPECT_FALSE(w.Botones()->EsEditado());
@@ -585,7 +563,7 @@ TEST_F(frmDocumentosESTest, AfterTheSaveAGridTypedDocumentShowsItsStoredVatAndTo
         const int entrada = rejilla->Rows() - 1;
         test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
         ASSERT_EQ(QApplication::focusWidget(), rejilla);
-        TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}, {9, c.descuento}});
+        ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}, {9, c.descuento}}));
         ASSERT_TRUE(test::clickButton(w, "Guardar"));
         ASSERT_FALSE(w.Botones()->EsNuevo() || w.Botones()->EsEditado());
         const QString id = w.Botones()->IdRS.toText();
@@ -629,7 +607,7 @@ TEST_F(frmDocumentosESTest, AGridTypedSalePaidMultipleSplitsItsTotalWithVat) {
     const int entrada = rejilla->Rows() - 1;
     test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
     ASSERT_EQ(QApplication::focusWidget(), rejilla);
-    TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}, {9, "0,1"}});
+    ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}, {9, "0,1"}}));
     // A split of another total would be refused with its difference, a question not scripted here.
     answers().answerInput("5000").text("EFECTIVO");
     answers().answerInput("0").text("CREDITO");
@@ -674,7 +652,7 @@ TEST_F(frmDocumentosESTest, GridTypedLinesKeepTheirOrderInTheDocument) {
         grid::Rejilla* rejilla = w.Rejilla()->Grid();
         const auto teclear = [&](const char* codigo) {
             const int entrada = rejilla->Rows() - 1;
-            TeclearLinea(*rejilla, entrada, {{4, codigo}, {5, "1"}, {7, "100"}});
+            ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{4, codigo}, {5, "1"}, {7, "100"}}));
             QTest::keyClick(rejilla, Qt::Key_Up);  // the line is saved as it is left
         };
         const auto guardar = [&] {
