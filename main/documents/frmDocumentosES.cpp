@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QAbstractButton>
 #include <utility>
 
@@ -540,23 +541,39 @@ HostCosteo frmDocumentosES::HostCosto() {
     return h;
 }
 
-// The window is disabled while costing: the costing lets the interface run once per line while
-// its transaction is open.
+namespace {
+// The window disabled while costing: the costing lets the interface run once per line while its
+// transaction is open. Disabling drops the keyboard focus, so the control that had it takes it
+// back afterwards: the user's next key (Ctrl+F5 to approve) still reaches the window.
+class DeshabilitadaMientras {
+public:
+    explicit DeshabilitadaMientras(QWidget& w) : w_(w), foco_(w.focusWidget()) { w_.setEnabled(false); }
+    ~DeshabilitadaMientras() {
+        w_.setEnabled(true);
+        if (foco_ && foco_->isVisible() && foco_->isEnabled()) foco_->setFocus(Qt::OtherFocusReason);
+    }
+    DeshabilitadaMientras(const DeshabilitadaMientras&) = delete;
+    DeshabilitadaMientras& operator=(const DeshabilitadaMientras&) = delete;
+
+private:
+    QWidget& w_;
+    QPointer<QWidget> foco_;
+};
+}  // namespace
+
 bool frmDocumentosES::PonderarCostos(QString& IdDoc, const QString& ORIGEN_COMPRA) {
-    setEnabled(false);
+    DeshabilitadaMientras ocupada(*this);
     Costeo c(HostCosto());
     bool r = false;
     StepRunner::guardEvent(QStringLiteral("PonderarCostos"), [&] { r = c.PonderarCostos(IdDoc, ORIGEN_COMPRA); });
-    setEnabled(true);
     return r;
 }
 
 bool frmDocumentosES::EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COMPRA) {
-    setEnabled(false);
+    DeshabilitadaMientras ocupada(*this);
     Costeo c(HostCosto());
     bool r = false;
     StepRunner::guardEvent(QStringLiteral("EstablecerCostos"), [&] { r = c.EstablecerCostos(IdDoc, ORIGEN_COMPRA); });
-    setEnabled(true);
     return r;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -71,11 +72,26 @@ bool dejarFila(Grid& grid, Qt::Key tecla = Qt::Key_Down) {
     return grid.Row() != fila;
 }
 
-// A box clicked (it takes the focus and selects what it holds) and `texto` typed over it.
+// A box clicked and `texto` typed over what it holds (selected with Ctrl+A when the click did
+// not select it).
 inline void TeclearCampo(QLineEdit& caja, const QString& texto) {
     QTest::mouseClick(&caja, Qt::LeftButton);
     QCoreApplication::processEvents();
+    if (!caja.text().isEmpty() && caja.selectedText() != caja.text()) QTest::keyClick(&caja, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(&caja, texto);
+}
+
+// Each text typed where the focus of `ventana` stands, then Enter, as the window moves the focus
+// on; false when the focus left the window first. An empty text is Enter alone.
+inline bool TeclearEnFoco(QWidget& ventana, std::initializer_list<QString> textos) {
+    for (const QString& texto : textos) {
+        QWidget* foco = QApplication::focusWidget();
+        if (!foco || foco->window() != ventana.window()) return false;
+        QTest::keyClicks(foco, texto);
+        QTest::keyClick(foco, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    return true;
 }
 
 // The header box of field `nombre` (any case) of a data window typed; false when the window has

@@ -56,6 +56,14 @@ protected:
     void SetUp() override {
         Base::SetUp();
         if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
+        // The main window on screen, so that the user's clicks and keys reach its windows.
+        Base::principal->show();
+        QApplication::setActiveWindow(Base::principal.get());
+        QApplication::processEvents();
+        // The day's tip that greets the user, accepted.
+        if (QWidget* tip = QApplication::activeModalWidget(); tip && tip->objectName() == QLatin1String("frmTip"))
+            ASSERT_TRUE(test::clickButton(*tip, QStringLiteral("Aceptar")));
+        QApplication::setActiveWindow(Base::principal.get());
         // A supervisor's answer to the special permissions: granted, except the offer to review
         // the sale prices of a purchase, which the user lets pass.
         GeneralPRG::InstalarAutorizar([](const QString& c, const QString&, int, const QString&, QString&, QString&,
@@ -87,27 +95,47 @@ protected:
             pasos(*d);
         });
     }
-    static dataforms::Campo* CampoDe(documents::frmDocumentosES& w, const QString& nombre) {
-        for (dataforms::Campo* c : w.Campos())
-            if (c->NombreCampo.compare(nombre, Qt::CaseInsensitive) == 0) return c;
-        return nullptr;
+    // The window's one button the user sees as `boton` (caption or tooltip), clicked.
+    static bool Pulsar(QWidget& w, const QString& boton) {
+        if (!test::clickButton(w, boton)) {
+            ADD_FAILURE() << "no single shown and enabled button " << boton.toStdString();
+            return false;
+        }
+        // A dialog the click opened has closed: the window manager activates the window again,
+        // which gives the focus back to its control that had it.
+        if (!QApplication::activeWindow() && w.window()->isVisible()) QApplication::setActiveWindow(w.window());
+        return true;
     }
-    // Ctrl+F5 and "Aprobar" in the approval dialog.
+    // New clicked on a document window, `campos` typed in its header boxes, then a click into its
+    // first line, which keeps the header.
+    static void NuevoConLineas(documents::frmDocumentosES& w, std::initializer_list<std::pair<const char*, QString>> campos = {}) {
+        ASSERT_TRUE(Pulsar(w, QStringLiteral("Nuevo registro")));
+        ASSERT_TRUE(w.Botones()->EsNuevo());
+        for (const auto& [nombre, texto] : campos) ASSERT_TRUE(test::TeclearCampo(w, QString::fromLatin1(nombre), texto)) << nombre;
+        grid::Rejilla* g = w.Rejilla()->Grid();
+        test::clickCell(*g, g->model()->index(0, 3));
+        ASSERT_EQ(QApplication::focusWidget(), g);
+    }
+    // A new line of the sales item dialog: New, then its code and quantity typed where the focus
+    // goes, each with Enter; kept with the dialog's Save.
+    static void LineaDialogo(documents::items::FrmItemsFV& d, const QString& codigo, const QString& cantidad) {
+        ASSERT_TRUE(Pulsar(d, QStringLiteral("Nuevo registro")));
+        ASSERT_TRUE(test::TeclearEnFoco(d, {codigo, cantidad})) << codigo.toStdString();
+        EXPECT_FALSE(d.lblProducto()->text().isEmpty()) << codigo.toStdString();
+        ASSERT_TRUE(Pulsar(d, QStringLiteral("Guardar")));
+        EXPECT_FALSE(d.Agregando) << codigo.toStdString();
+    }
+    // Ctrl+F5 where the focus stands in the window, "Aprobar" in the approval dialog, then its
+    // "Aceptar".
     static void Aprobar(documents::frmDocumentosES& w) {
         EnDialogo<documents::dlgAP>([](documents::dlgAP& d) {
             answers().answerMessage(vbOK).textContains(QStringLiteral("Se ha Aprobado correctamente el Documento"));
-            d.cmdAprobar()->click();
-            d.accept();
+            QTest::mouseClick(d.cmdAprobar(), Qt::LeftButton);
+            Pulsar(d, QStringLiteral("Aceptar"));
         });
-        w.AbrirAprobacion();
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && w.isAncestorOf(foco) ? foco : &w, Qt::Key_F5, Qt::ControlModifier);
         EXPECT_ALL_ANSWERED();
-    }
-    // A cell typed key by key in the detail grid (columns counted as the grid shows them).
-    static void Teclear(grid::RejillaEsp& g, int fila, int col, const QString& texto) {
-        grid::Rejilla* v = g.Grid();
-        v->setRow(fila);
-        v->setCol(col);
-        test::typeInCell(*v, texto);
     }
     QString Valor(const QString& sql) { return Base::db().raw().scalar(sql); }
 
@@ -123,28 +151,21 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
     auto* compra = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de compra")));
     ASSERT_TRUE(compra);
     engine::BotonesStandard* b = compra->Botones();
-    b->cmdBD_Click(4);
-    ASSERT_TRUE(b->EsNuevo());
-    ASSERT_TRUE(CampoDe(*compra, QStringLiteral("NumeroRef")));
-    CampoDe(*compra, QStringLiteral("NumeroRef"))->setTexto(Variant(QStringLiteral("F-100")));
-    compra->EntrarRejilla();   // the header is saved and numbered as the focus enters the lines
+    // The header is saved and numbered as the focus enters the lines.
+    ASSERT_NO_FATAL_FAILURE(NuevoConLineas(*compra, {{"NumeroRef", QStringLiteral("F-100")}}));
     ASSERT_FALSE(b->EsNuevo());
     const QString idCompra = b->IdRS.toText();
-    grid::RejillaEsp& g = *compra->Rejilla();
-    // Columns: product 4, quantity 5, unit value 7.
-    Teclear(g, 1, 4, QStringLiteral("GEN001"));
-    Teclear(g, 1, 5, QStringLiteral("10"));
-    Teclear(g, 1, 7, QStringLiteral("2000"));
-    ASSERT_TRUE(g.Guardar());
-    Teclear(g, 2, 4, QStringLiteral("PAP001"));
-    Teclear(g, 2, 5, QStringLiteral("5"));
-    Teclear(g, 2, 7, QStringLiteral("3500"));
-    ASSERT_TRUE(g.Guardar());
+    grid::Rejilla& g = *compra->Rejilla()->Grid();
+    // Columns: product 4, quantity 5, unit value 7; each line kept as the Down key leaves it.
+    ASSERT_TRUE(test::TeclearLinea(g, 1, {{4, "GEN001"}, {5, "10"}, {7, "2000"}}));
+    ASSERT_TRUE(test::dejarFila(g));
+    ASSERT_TRUE(test::TeclearLinea(g, 2, {{4, "PAP001"}, {5, "5"}, {7, "3500"}}));
+    ASSERT_TRUE(test::dejarFila(g));
     ASSERT_EQ(Valor("SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = '" + idCompra + "'"), "2");
     answers().answerInput(QStringLiteral("si")).text(QStringLiteral("¿Desea ponderar costos ahora? Si / No "));
     answers().answerMessage(vbYes).text(QStringLiteral("Desea Contabilizar este Documento"));
     answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
-    b->cmdBD_Click(7);
+    ASSERT_TRUE(Pulsar(*compra, QStringLiteral("Guardar")));
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Valor("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentosentrada WHERE IdDocEnt = '" + idCompra + "'"),
               "37500.0000|3800.0000|41300.0000");
@@ -160,27 +181,21 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
     auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
     ASSERT_TRUE(venta);
     engine::BotonesStandard* bv = venta->Botones();
-    bv->cmdBD_Click(4);
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Nuevo registro")));
     ASSERT_TRUE(bv->EsNuevo());
     EnDialogo<documents::items::FrmItemsFV>([](documents::items::FrmItemsFV& d) {
-        for (const auto& [codigo, cantidad] : {std::pair{"GEN001", "2"}, std::pair{"PAP001", "1"}}) {
-            d.cmdBD_Click(4);
-            d.txtCodigo()->setText(QString::fromLatin1(codigo));
-            EXPECT_TRUE(d.ValidarCodigo()) << codigo;
-            d.txtCampo(1)->setText(QString::fromLatin1(cantidad));
-            d.cmdBD_Click(7);
-            EXPECT_FALSE(d.Agregando) << codigo;
-        }
-        d.cmdBD_Click(8);
+        for (const auto& [codigo, cantidad] : {std::pair{"GEN001", "2"}, std::pair{"PAP001", "1"}})
+            LineaDialogo(d, QString::fromLatin1(codigo), QString::fromLatin1(cantidad));
+        Pulsar(d, QStringLiteral("Cerrar"));
     });
-    venta->CmdItems_Click();
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Items")));
     EXPECT_ALL_ANSWERED();
     const QString idVenta = bv->IdRS.toText();
     const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + idVenta + "'");
     ASSERT_FALSE(numero.isEmpty());
     // Saved: the header keeps the lines' totals (VAT at each product's rate) and the window shows them.
     answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
-    bv->cmdBD_Click(7);
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Guardar")));
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Valor("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = '" + idVenta + "'"),
               "12500.0000|1330.0000|13830.0000");
@@ -252,20 +267,14 @@ TEST_F(LedgerRoadTest, AnExitTransferIsCarriedOutToTheSecondWarehouse) {
     auto* ts = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Traslados de salida")));
     ASSERT_TRUE(ts);
     engine::BotonesStandard* b = ts->Botones();
-    b->cmdBD_Click(4);
-    ASSERT_TRUE(b->EsNuevo());
-    ASSERT_TRUE(CampoDe(*ts, QStringLiteral("Destino")));
-    CampoDe(*ts, QStringLiteral("Destino"))->setTexto(Variant(QStringLiteral("BODEGA CENTRAL")));
-    ts->EntrarRejilla();
+    ASSERT_NO_FATAL_FAILURE(NuevoConLineas(*ts, {{"Destino", QStringLiteral("BODEGA CENTRAL")}}));
     ASSERT_FALSE(b->EsNuevo());
     const QString id = b->IdRS.toText();
-    grid::RejillaEsp& g = *ts->Rejilla();
+    grid::Rejilla& g = *ts->Rejilla()->Grid();
     // Columns: product 4, quantity 5, unit value 7.
-    Teclear(g, 1, 4, QStringLiteral("GEN001"));
-    Teclear(g, 1, 5, QStringLiteral("3"));
-    Teclear(g, 1, 7, QStringLiteral("2000"));
-    ASSERT_TRUE(g.Guardar());
-    b->cmdBD_Click(7);
+    ASSERT_TRUE(test::TeclearLinea(g, 1, {{4, "GEN001"}, {5, "3"}, {7, "2000"}}));
+    ASSERT_TRUE(test::dejarFila(g));
+    ASSERT_TRUE(Pulsar(*ts, QStringLiteral("Guardar")));
     EXPECT_ALL_ANSWERED();
     QAbstractButton* et = ts->BotonOpcion(QStringLiteral("CmdET"));
     ASSERT_TRUE(et);
@@ -289,20 +298,20 @@ TEST_F(LedgerRoadTest, APaidQuotationIsPrintedToPdfFromItsItems) {
     auto* cot = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Cotizaciones con pago")));
     ASSERT_TRUE(cot);
     engine::BotonesStandard* b = cot->Botones();
-    b->cmdBD_Click(4);
+    ASSERT_TRUE(Pulsar(*cot, QStringLiteral("Nuevo registro")));
     ASSERT_TRUE(b->EsNuevo());
     // A line of one soap, then Ctrl+P in the code box: paid (cash) and printed.
     EnDialogo<documents::outgoing::FrmItemsCC>([](documents::outgoing::FrmItemsCC& d) {
-        d.cmdBD_Click(4);
-        d.txtCodigo()->setText(QStringLiteral("GEN001"));
-        EXPECT_FALSE(d.txtCodigo_Validate());
-        d.cmdBD_Click(7);
+        ASSERT_TRUE(Pulsar(d, QStringLiteral("Nuevo registro")));
+        ASSERT_TRUE(test::TeclearEnFoco(d, {QStringLiteral("GEN001")}));
+        EXPECT_NE(QApplication::focusWidget(), d.txtCodigo());  // the code is taken: the focus goes on
+        ASSERT_TRUE(Pulsar(d, QStringLiteral("Guardar")));
         EXPECT_FALSE(d.Agregando);
         answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
         QTest::keyClick(d.txtCodigo(), Qt::Key_P, Qt::ControlModifier);
         EXPECT_TRUE(d.Imprimir);
     });
-    cot->CmdItems_Click();
+    ASSERT_TRUE(Pulsar(*cot, QStringLiteral("Items")));
     EXPECT_ALL_ANSWERED();
     const QString id = b->IdRS.toText();
     EXPECT_EQ(Valor("SELECT CONCAT_WS('|', CodProducto, Cant * 1, ValorUnit * 1) FROM itemssalidas WHERE DocRelacionado = '" + id +
@@ -331,8 +340,7 @@ TEST_F(LedgerRoadTest, EachDocumentWindowShowsTheLinesOfItsOwnDetailForm) {
         ASSERT_TRUE(w->FrmCfg);
         if (w->FrmCfg->Origen == appdef::CfgBD) {
             EXPECT_EQ(w->FrmCfg->SeccionD().CodForm, f[1] + u'D');
-            w->Botones()->cmdBD_Click(4);
-            w->EntrarRejilla();
+            ASSERT_NO_FATAL_FAILURE(NuevoConLineas(*w));
             grid::Rejilla* g = w->Rejilla()->Grid();
             if (g->Cols() > 1) vistas << f[1];
             for (const QStringList& c : db().raw().rows("SELECT IndexC, Titulo FROM campos WHERE IdForm = '" + f[1] +
@@ -341,7 +349,7 @@ TEST_F(LedgerRoadTest, EachDocumentWindowShowsTheLinesOfItsOwnDetailForm) {
                 ASSERT_LT(col, g->Cols()) << c[1].toStdString();
                 EXPECT_EQ(g->TextMatrix(0, col), c[1]);
             }
-            w->Botones()->cmdBD_Click(6);
+            ASSERT_TRUE(Pulsar(*w, QStringLiteral("Cancelar")));
         }
         closeWindows();
         EXPECT_ALL_ANSWERED();
@@ -357,20 +365,14 @@ TEST_F(LedgerRoadTest, ADiscountTypedInTheSalesInvoiceGridIsTakenOffItsTotals) {
     auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
     ASSERT_TRUE(venta);
     engine::BotonesStandard* b = venta->Botones();
-    b->cmdBD_Click(4);
-    ASSERT_TRUE(b->EsNuevo());
-    venta->EntrarRejilla();
+    ASSERT_NO_FATAL_FAILURE(NuevoConLineas(*venta));
     ASSERT_FALSE(b->EsNuevo());
     const QString id = b->IdRS.toText();
-    grid::RejillaEsp& g = *venta->Rejilla();
     // Columns: product 4, quantity 5, unit value 7, discount 9.
-    Teclear(g, 1, 4, QStringLiteral("GEN001"));
-    Teclear(g, 1, 5, QStringLiteral("4"));
-    Teclear(g, 1, 7, QStringLiteral("2500"));
-    Teclear(g, 1, 9, QStringLiteral("0,075"));
+    ASSERT_TRUE(test::TeclearLinea(*venta->Rejilla()->Grid(), 1, {{4, "GEN001"}, {5, "4"}, {7, "2500"}, {9, "0,075"}}));
     // Saved with the window's button while the line's row is still the current one.
     answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
-    b->cmdBD_Click(7);
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Guardar")));
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Valor("SELECT CONCAT_WS('|', Cant * 1, ValorUnit * 1, DtoDir * 1) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"),
               "4.00|2500.0000|0.0750");
@@ -387,29 +389,25 @@ TEST_F(LedgerRoadTest, AnInvoiceLeftWithoutLinesGivesItsNumberBack) {
     ASSERT_TRUE(venta);
     engine::BotonesStandard* b = venta->Botones();
     QString descartado;
-    b->cmdBD_Click(4);
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Nuevo registro")));
     EnDialogo<documents::items::FrmItemsFV>([&](documents::items::FrmItemsFV& d) {
         descartado = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + b->IdRS.toText() + "'");
-        d.cmdBD_Click(8);
+        Pulsar(d, QStringLiteral("Cerrar"));
     });
-    venta->CmdItems_Click();
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Items")));
     EXPECT_ALL_ANSWERED();
     ASSERT_FALSE(descartado.isEmpty());
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM documentossalida WHERE NumeroDoc = '" + descartado + "'"), "0");
     EXPECT_EQ(Valor(contador), antes);
 
-    b->cmdBD_Click(4);
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Nuevo registro")));
     EnDialogo<documents::items::FrmItemsFV>([](documents::items::FrmItemsFV& d) {
-        d.cmdBD_Click(4);
-        d.txtCodigo()->setText(QStringLiteral("GEN001"));
-        EXPECT_TRUE(d.ValidarCodigo());
-        d.txtCampo(1)->setText(QStringLiteral("1"));
-        d.cmdBD_Click(7);
-        d.cmdBD_Click(8);
+        LineaDialogo(d, QStringLiteral("GEN001"), QStringLiteral("1"));
+        Pulsar(d, QStringLiteral("Cerrar"));
     });
-    venta->CmdItems_Click();
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Items")));
     answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
-    b->cmdBD_Click(7);
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Guardar")));
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + b->IdRS.toText() + "'"), descartado);
     EXPECT_EQ(Valor(contador).toInt(), antes.toInt() + 1);
@@ -430,7 +428,7 @@ TEST_F(LedgerRoadTest, EachItemDialogOpensFromTheItemsButtonOfItsMenuForm) {
         SCOPED_TRACE(c.menu);
         auto* w = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QString::fromUtf8(c.menu)));
         ASSERT_TRUE(w);
-        w->Botones()->cmdBD_Click(4);
+        ASSERT_TRUE(Pulsar(*w, QStringLiteral("Nuevo registro")));
         ASSERT_TRUE(w->Botones()->EsNuevo());
         QString visto;
         QTimer::singleShot(0, [&] {
@@ -440,10 +438,11 @@ TEST_F(LedgerRoadTest, EachItemDialogOpensFromTheItemsButtonOfItsMenuForm) {
             if (auto* salir = d->findChild<QPushButton*>(QStringLiteral("cmdBD8"))) salir->click();
             else d->close();
         });
-        w->CmdItems_Click();
+        ASSERT_TRUE(Pulsar(*w, QStringLiteral("Items")));
         EXPECT_EQ(visto, QString::fromLatin1(c.dialogo));
-        // The header the Items button saved stays in editing: left as saved, the window closes.
-        w->Botones()->cmdBD_Click(6);
+        // The header the Items button saved, left without lines, is not kept: the window is back
+        // to browsing and closes.
+        EXPECT_FALSE(w->Botones()->EsNuevo() || w->Botones()->EsEditado());
         EXPECT_ALL_ANSWERED();
         closeWindows();
     }
@@ -463,14 +462,17 @@ TEST_F(LedgerRoadTest, AnOnlineQuotationIsCreatedFilledAndPrintedToPdf) {
     };
     answers().answerPick(0);  // the document type the privilege lists: quotations
     answers().answerPick(0);  // the salesperson
+    // The window on screen loads its catalogue, and offers the thumbnails' folder it lacks.
+    answers().answerMessage(vbNo).textContains(QStringLiteral("No existe el directorio para fotos en miniatura"));
     auto* w = qobject_cast<sales::frmVentaEL*>(openMenuItem(QStringLiteral("Venta en linea")));
     ASSERT_TRUE(w);
+    QApplication::processEvents();
     EXPECT_ALL_ANSWERED();
-    w->BarraH1_Click(QStringLiteral("BHNUEVO"));
+    ASSERT_TRUE(Pulsar(*w, QStringLiteral("Crear un nuevo documento")));
     const QString id = w->Documento().IdDocumento;
     ASSERT_FALSE(id.isEmpty());
-    w->txtCodigo()->setText(QStringLiteral("GEN001"));
-    w->ManejarTecla(114, 0);
+    test::TeclearCampo(*w->txtCodigo(), QStringLiteral("GEN001"));
+    QTest::keyClick(w->txtCodigo(), Qt::Key_F3);
     EXPECT_EQ(Valor("SELECT CONCAT_WS('|', CodProducto, Cant * 1) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "GEN001|2.00");
     // The lines bar's export: the document's page in the folder chosen, then opened.
     QTemporaryDir carpeta;
@@ -508,7 +510,7 @@ TEST_F(LedgerRoadTest, AnOnlineQuotationIsCreatedFilledAndPrintedToPdf) {
     EXPECT_TRUE(textoCatalogo.contains(" ::: Catalogo de Productos  :::"));
     EXPECT_TRUE(textoCatalogo.contains("JABON EN BARRA"));
     answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
-    w->BarraH1_Click(QStringLiteral("BHIMPRIMIR"));
+    ASSERT_TRUE(Pulsar(*w, QStringLiteral("Imprimir un documento")));
     EXPECT_ALL_ANSWERED();
     ASSERT_FALSE(impresoras->archivos().isEmpty());
     test::LectorPdf pdf(impresoras->archivos().last());
@@ -529,10 +531,11 @@ TEST_F(LedgerRoadTest, ThePriceCheckerOpensFromItsMenuItemAndPrintsAProductsLabe
         if (auto* c = qobject_cast<sales::frmVisor*>(sub->widget())) v = c;
     ASSERT_NE(v, nullptr);
     EXPECT_ALL_ANSWERED();
-    ASSERT_TRUE(v->EstaEnLista(QStringLiteral("7700000000017")));
+    test::TeclearCampo(*v->txtCodigo(), QStringLiteral("7700000000017"));
+    QTest::keyClick(v->txtCodigo(), Qt::Key_Return);
     EXPECT_EQ(v->Lbl(0)->text(), QStringLiteral("JABON EN BARRA"));
     answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
-    v->cmdBD_Click();
+    ASSERT_TRUE(Pulsar(*v, QStringLiteral("Imprimir")));
     EXPECT_ALL_ANSWERED();
     ASSERT_FALSE(impresoras->archivos().isEmpty());
     test::LectorPdf pdf(impresoras->archivos().last());
@@ -564,7 +567,7 @@ TEST_F(CajeroRoadTest, AnApprovedQuotationBecomesAnInvoicePrintedToPdf) {
     EXPECT_FALSE(gen->FraGenerarOS()->isHidden());
     QLineEdit* caja = gen->TxtNumeroCT();
     ASSERT_TRUE(caja);
-    caja->setText(QStringLiteral("41"));
+    test::TeclearCampo(*caja, QStringLiteral("41"));
     QTest::keyClick(caja, Qt::Key_Return);
     ASSERT_EQ(gen->Botones()->IdRS.toText(), "Q1");
     // F11: an invoice, printed at once on the workstation's printer.
