@@ -461,6 +461,7 @@ bool FrmMenu::Entrar() {
             ~Fin() { f = false; }
         } fin{fechaDeIngreso_};
         fs_->FechaSesion(QString(), fecha);
+        return !fs_->UltimoMesInexistente();
     };
     pasos.revisarEsquema = [this] { return RevisarEsquema(); };
     pasos.crearMenu = [this] { CrearMenu(); };

@@ -385,8 +385,11 @@ InicioSesion::Paso InicioSesion::ValoresSesion(const QString& txtFecha) {
         Aviso(QStringLiteral("No se pudieron cargar parametros, Consulte a Soporte Tecnico"));
         return Paso::Parar;
     }
-    if (pasos_.fijarFechaSesion) pasos_.fijarFechaSesion(s.fechaProg);
+    const bool mesExiste = !pasos_.fijarFechaSesion || pasos_.fijarFechaSesion(s.fechaProg);
     if (pasos_.revisarEsquema && !pasos_.revisarEsquema()) return Paso::Parar;
+    // The session never opens on a month without its row: the date object has said so and kept
+    // no date. The schema checks run first, since an upgrade may add the year's months.
+    if (!mesExiste) return Paso::Parar;
 
     const QDate trabajo = VbDate::toQDate(s.fechaProg);
     s.mesACT = trabajo.toString(QStringLiteral("yyMM"));

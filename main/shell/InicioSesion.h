@@ -47,7 +47,8 @@ struct PasosLogin {
     std::function<void()> terminarPrograma;                  // ends the run
     std::function<void(bool visible)> mostrarSoporte;        // menus of the user "root"
     std::function<bool()> cargarParametros;                  // the session loader
-    std::function<void(double fecha)> fijarFechaSesion;      // FS.ED and FS.FechaSesion
+    // FS.ED and FS.FechaSesion; false when the date's month has no row (the date object said so).
+    std::function<bool(double fecha)> fijarFechaSesion;
     std::function<bool()> revisarEsquema;                    // schema-version checks; false ends
     std::function<void()> crearMenu;                         // module menus
 };

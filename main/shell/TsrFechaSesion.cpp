@@ -112,6 +112,7 @@ void TsrFechaSesion::FechaSesion(const QString& mes, double fecha) {
         aceptado = false;
     }
     const QString s = fEstado(c);
+    mesInexistente_ = s == QLatin1String("N");
     QString patron = Sesion().regional.FormatoFecha;
     if (patron.isEmpty()) patron = QStringLiteral("DD/MM/YYYY");
     const QString inicio = QStringLiteral("El mes correspondiente a esta fecha << ") + GeneralPRG::EscribirFecha(fecha, patron);

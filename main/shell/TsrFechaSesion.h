@@ -39,6 +39,8 @@ public:
     void FechaSesion(const QString& mes, double fecha);
     // Whether the last FechaSesion was accepted.
     bool UltimoCambioAceptado() const { return aceptado_; }
+    // Whether the last FechaSesion was refused because its month has no row in `meses`.
+    bool UltimoMesInexistente() const { return mesInexistente_; }
 
     // The month code before `StrMes` ("2501" -> "2500", "2500" -> "2412"); empty unless four characters.
     static QString RestarMes(const QString& StrMes);
@@ -67,6 +69,7 @@ private:
     dbaccess::TsrADO* ed_ = nullptr;
     QString mensajeRechazo_;
     bool aceptado_ = false;
+    bool mesInexistente_ = false;
     QString mesINI_;
     double fechaSesion_ = 0;
     QString mesACT_, mesANT_, pma_, umc_, mes13_, periodo_;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "CompanyDbSuite.h"
 #include "BarraEstado.h"
@@ -101,6 +102,22 @@ protected:
     // The shared accounts, as a root sign-in leaves them.
     void cuentasListas() {
         ASSERT_TRUE(entrar("root", "clave-root")) << answers().report().toStdString();
+    }
+    // The menu window's connection on the suite's database under its fixed name, with the
+    // passwords of the installation settings file as the installation tool writes them.
+    void conexionDelMenu() {
+        qputenv("TELVAR_INSTALL_SETTINGS", carpeta.filePath("instalacion.ini").toUtf8());
+        InstallationSettings::write("Cuentas", "Invitado", ajustes.claveInvitado);
+        for (int i = 0; i < 4; ++i) InstallationSettings::write("Cuentas", QStringLiteral("Nivel%1").arg(i), ajustes.claveNiveles[i]);
+        InstallationSettings::write("Cuentas", "Admin", ajustes.claveAdmin);
+        DatosConexion& d = ConexionPrg();
+        d.TipoBD = 3;
+        d.Host = s.host;
+        d.Puerto = QString::number(s.port);
+        d.BaseDatos = db().name();
+        d.Anio.clear();
+        d.AnioEnNombre = false;
+        d.RutaINI = carpeta.filePath("vbTelvarMnu.ini");
     }
 
     inline static QString rootAnterior_;
@@ -295,19 +312,7 @@ TEST_F(Login, AComputerDateThatDiffersIsReportedAndNeverSet) {
 }
 
 TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleMenus) {
-    // The passwords of the installation settings file, as the installation tool writes them.
-    qputenv("TELVAR_INSTALL_SETTINGS", carpeta.filePath("instalacion.ini").toUtf8());
-    InstallationSettings::write("Cuentas", "Invitado", ajustes.claveInvitado);
-    for (int i = 0; i < 4; ++i) InstallationSettings::write("Cuentas", QStringLiteral("Nivel%1").arg(i), ajustes.claveNiveles[i]);
-    InstallationSettings::write("Cuentas", "Admin", ajustes.claveAdmin);
-    DatosConexion& d = ConexionPrg();
-    d.TipoBD = 3;
-    d.Host = s.host;
-    d.Puerto = QString::number(s.port);
-    d.BaseDatos = db().name();
-    d.Anio.clear();
-    d.AnioEnNombre = false;
-    d.RutaINI = carpeta.filePath("vbTelvarMnu.ini");
+    conexionDelMenu();
 
     BarraEstado barra(4);
     GeneralPRG::RegistrarBarraEstado(&barra);
@@ -348,6 +353,39 @@ TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleM
     EXPECT_FALSE(Sesion().empresa.isEmpty());
     EXPECT_EQ(barra.TextoPanel(3), QStringLiteral("dani@") + s.host);
     EXPECT_EQ(m0.Barra->Count(), m.Barra->Count());
+    GeneralPRG::RegistrarBarraEstado(nullptr);
+    Sesion().fmED = nullptr;
+    qunsetenv("TELVAR_INSTALL_SETTINGS");
+}
+
+// A date whose month has no row is refused by the session date, and the sign-in that says so
+// leaves the login panel in place rather than opening a session on that month.
+TEST_F(Login, ADateWhoseMonthIsMissingDoesNotOpenTheSession) {
+    conexionDelMenu();
+    const QDate sinMes(QDate::currentDate().year() + 2, 3, 5);
+    ASSERT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM meses WHERE IdMes = '%1'").arg(sinMes.toString("yyMM"))).toInt(), 0);
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    ASSERT_TRUE(CargarVersionApp());
+    FrmMenu m;
+    auto enter = [&](const QDate& fecha) {
+        m.txtUserName->setText("root");
+        m.txtPassword->setText("clave-root");
+        m.txtFecha->clear();
+        QTest::keyClicks(m.txtFecha, fecha.toString("dd/MM/yyyy"));
+        QTest::keyClick(m.txtPassword, Qt::Key_Return);
+    };
+    answers().answerMessage(vbOK).textContains(QStringLiteral(" >> no existe "));
+    enter(sinMes);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(m.Barra->Count(), 0);
+    EXPECT_TRUE(m.ImgInicioSesion->isVisibleTo(&m));
+    EXPECT_NE(Sesion().mesACT, sinMes.toString("yyMM"));
+
+    // A date of a month that has its row signs in from the same panel.
+    enter(QDate::currentDate());
+    EXPECT_GT(m.Barra->Count(), 0) << answers().report().toStdString();
+    EXPECT_EQ(m.FS().MesACT(), QDate::currentDate().toString("yyMM"));
     GeneralPRG::RegistrarBarraEstado(nullptr);
     Sesion().fmED = nullptr;
     qunsetenv("TELVAR_INSTALL_SETTINGS");
