@@ -569,7 +569,7 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         bool escrito = false;
     };
     QHash<QString, Producto> productos;
-    // Units of each product this run has weighed so far: a later line of the product holds them.
+    // Units of each product this run has weighed or ignored so far: its later lines hold them.
     QHash<QString, Decimal> recibidas;
     QStringList marcas;
     // Per averaged line, what it weighed against: the units held and the costs before it.
@@ -685,8 +685,10 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                         return;
                     }
                     if (r == 1) {
-                        // Marked as costed, its product's costs untouched.
+                        // Marked as costed, its product's costs untouched; its units are held
+                        // by the product's later lines all the same.
                         marcas << ado::sqlLiteral(l.IdEntrada);
+                        recibidas.insert(l.CodProducto, recibidas.value(l.CodProducto) + C);
                         fin = Fin::Sigue;
                         return;
                     }

@@ -785,7 +785,7 @@ TEST_F(LibrosMesTest, AnAnnulledPurchaseTakesItsGiftUnitsOutOfTheLaterAverages) 
     //   GEN002 unchanged
     m.Dia(4);
     const QString fc = m.CompraVentana("900000003", "PN-901",
-                                       {{"GEN001", "10", "2300"}, {"GEN001", "5", "0"}, {"GEN002", "4", "0"}}, 2);
+                                       {{"GEN001", "10", "2300"}, {"GEN001", "5", "0"}, {"GEN002", "4", "0"}}, {1, 1});
     ASSERT_FALSE(fc.isEmpty());
     EXPECT_EQ(costos(), "2200.0000 418.0000 2618.0000 | 8000.0000 1520.0000 9520.0000");
     m.Contabilizar();
@@ -806,5 +806,54 @@ TEST_F(LibrosMesTest, AnAnnulledPurchaseTakesItsGiftUnitsOutOfTheLaterAverages) 
     EXPECT_EQ(costos(), "2500.0000 475.0000 2975.0000 | 9000.0000 1710.0000 10710.0000");
     m.RevertirAnulacion(t);
     EXPECT_EQ(costos(), pesados);
+    EXPECT_ALL_ANSWERED();
+}
+
+// A gift line ahead of a paid line of its article in one purchase: the paid line holds the gift's
+// units as a later purchase does, when it is costed and when an annulment weighs it again.
+TEST_F(LibrosMesTest, AGiftLineIsHeldByTheLaterLinesOfItsArticleInTheSamePurchase) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto costo = [&] {
+        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
+    };
+    auto voucher = [&](const QString& id) {
+        return raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + id + "'");
+    };
+    // GEN001 costs 2,000 (VAT 380), none on hand.
+    //   day 2   5 at 2,000                                    -> 2,000.0000      380.0000
+    //   day 4   5 given free (ignored), then 10 at 2,300 (VAT 437) over 5 + 5 = 10:
+    //           (10 x 2,000 + 10 x 2,300) / 20 = 43,000 / 20  -> 2,150.0000
+    //           (3,800 + 4,370) / 20 = 8,170 / 20             ->                 408.5000
+    //   day 10  7 at 3,000 (VAT 570) over 5 + 5 + 10 = 20:
+    //           (43,000 + 21,000) / 27 = 64,000 / 27          -> 2,370.3704
+    //           (8,170 + 3,990) / 27 = 12,160 / 27            ->                 450.3704
+    m.Dia(2);
+    const QString primera = m.CompraVentana("900000003", "PN-910", {{"GEN001", "5", "2000"}});
+    ASSERT_FALSE(primera.isEmpty());
+    m.Contabilizar();
+    m.Dia(4);
+    const QString regalo = m.CompraVentana("900000003", "PN-911", {{"GEN001", "5", "0"}, {"GEN001", "10", "2300"}}, {1});
+    ASSERT_FALSE(regalo.isEmpty());
+    EXPECT_EQ(costo(), "2150.0000 408.5000 2558.5000");
+    m.Contabilizar();
+    m.Dia(10);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-912", {{"GEN001", "7", "3000"}}).isEmpty());
+    const QString pesados = "2370.3704 450.3704 2820.7408";
+    EXPECT_EQ(costo(), pesados);
+    // Day 2's annulled, from the 2,000 (VAT 380) before it: day 4's paid line over 10 - 5 = 5,
+    //   (5 x 2,000 + 10 x 2,300) / 15 = 33,000 / 15 = 2,200; VAT (1,900 + 4,370) / 15 = 418;
+    // day 10's over 20 - 5 = 15,
+    //   (15 x 2,200 + 21,000) / 22 = 54,000 / 22 = 2,454.5455; VAT (6,270 + 3,990) / 22 = 466.3636
+    m.AnularComprobante(voucher(primera));
+    EXPECT_EQ(costo(), "2454.5455 466.3636 2920.9091");
+    m.RevertirAnulacion(voucher(primera));
+    EXPECT_EQ(costo(), pesados);
+    // Day 4's annulled, gift and all: day 10's over 20 - 15 = 5,
+    //   (5 x 2,000 + 21,000) / 12 = 31,000 / 12 = 2,583.3333; VAT (1,900 + 3,990) / 12 = 490.8333
+    m.AnularComprobante(voucher(regalo));
+    EXPECT_EQ(costo(), "2583.3333 490.8333 3074.1666");
+    m.RevertirAnulacion(voucher(regalo));
+    EXPECT_EQ(costo(), pesados);
     EXPECT_ALL_ANSWERED();
 }

@@ -204,15 +204,16 @@ public:
 
     // A purchase typed in "Facturas de compra": the supplier and its invoice number, each line
     // (product, quantity, unit value) typed in the grid, then saved, costed as the save offers, for the
-    // day's posting. The key the window gave it. `regalos`: lines typed without a value that the
-    // costing is told to ignore, as a supplier's gift.
-    QString CompraVentana(const QString& proveedor, const QString& factura, std::initializer_list<Linea> lineas, int regalos = 0) {
+    // day's posting. The key the window gave it. `sinValor`: the costing's answer for each line
+    // typed without a value, in their order: 1 ignores it (a supplier's gift), 3 leaves it pending.
+    QString CompraVentana(const QString& proveedor, const QString& factura, std::initializer_list<Linea> lineas,
+                          std::initializer_list<int> sinValor = {}) {
         auto w = Documento(QStringLiteral("C0201"), {{"CodTercero", proveedor}, {"NumeroRef", factura}});
         if (!w) return {};
         TeclearLineas(*w, lineas);
         telvar::test::answers().answerInput(QStringLiteral("si")).text(QStringLiteral("¿Desea ponderar costos ahora? Si / No "));
-        for (int k = 0; k < regalos; ++k)
-            telvar::test::answers().answerButton(1).title(QStringLiteral("Inconsistencia Ponderando Costos"));
+        for (int boton : sinValor)
+            telvar::test::answers().answerButton(boton).title(QStringLiteral("Inconsistencia Ponderando Costos"));
         telvar::test::answers().answerMessage(vbNo).text(QStringLiteral("¿Desea revisar precios de venta ahora?"));
         return Guardar(*w);
     }
