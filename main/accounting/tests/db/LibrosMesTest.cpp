@@ -857,3 +857,93 @@ TEST_F(LibrosMesTest, AGiftLineIsHeldByTheLaterLinesOfItsArticleInTheSamePurchas
     EXPECT_EQ(costo(), pesados);
     EXPECT_ALL_ANSWERED();
 }
+
+// A line left pending holds no units until it is costed, whether or not its purchase was
+// pre-approved: a later purchase weighs against the purchase's costed lines only, and the
+// purchase's annulment takes out of it just those. Costed later, the line weighs against all
+// that is held then, its own purchase's costed lines too.
+TEST_F(LibrosMesTest, ALinePendingInAPreApprovedPurchaseCountsOnceCosted) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto costo = [&] {
+        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
+    };
+    auto voucher = [&](const QString& id) {
+        return raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + id + "'");
+    };
+    // GEN001 costs 2,000 (VAT 380), none on hand.
+    //   day 2   5 at 2,000                                           -> 2,000.0000      380.0000
+    //   day 4   10 at 2,300 (VAT 437) over 5, 3 more left pending; the day pre-approved, then posted:
+    //           (5 x 2,000 + 10 x 2,300) / 15 = 33,000 / 15          -> 2,200.0000      418.0000
+    //   day 10  7 at 3,000 (VAT 570) over 5 + 10 = 15:
+    //           (15 x 2,200 + 21,000) / 22 = 54,000 / 22             -> 2,454.5455
+    //           (6,270 + 3,990) / 22 = 10,260 / 22                   ->                 466.3636
+    m.Dia(2);
+    const QString primera = m.CompraVentana("900000003", "PN-920", {{"GEN001", "5", "2000"}});
+    ASSERT_FALSE(primera.isEmpty());
+    m.Contabilizar();
+    m.Dia(4);
+    const QString pendiente = m.CompraVentana("900000003", "PN-921", {{"GEN001", "10", "2300"}, {"GEN001", "3", "0"}}, {3});
+    ASSERT_FALSE(pendiente.isEmpty());
+    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000");
+    m.PreAprobarDia();
+    m.Contabilizar();
+    m.Dia(10);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-922", {{"GEN001", "7", "3000"}}).isEmpty());
+    const QString pesados = "2454.5455 466.3636 2920.9091";
+    EXPECT_EQ(costo(), pesados);
+    // Day 4's annulled with its pending line: day 10's over 15 - 10 = 5,
+    //   (5 x 2,000 + 21,000) / 12 = 31,000 / 12 = 2,583.3333; VAT (1,900 + 3,990) / 12 = 490.8333
+    m.AnularComprobante(voucher(pendiente));
+    EXPECT_EQ(costo(), "2583.3333 490.8333 3074.1666");
+    m.RevertirAnulacion(voucher(pendiente));
+    EXPECT_EQ(costo(), pesados);
+    // The pending line weighed at zero cost over 5 + 10 + 7 = 22:
+    //   22 x 2,454.5455 / 25 = 54,000.0010 / 25 = 2,160.0000; VAT 22 x 466.3636 / 25 = 10,259.9992 / 25 = 410.4000
+    m.Dia(4);
+    ASSERT_TRUE(m.Costear(pendiente, {2}));
+    EXPECT_EQ(costo(), "2160.0000 410.4000 2570.4000");
+    // Day 2's annulled, from the 2,000 (VAT 380) before it: day 4's paid line over 0, its own
+    // 2,300 (VAT 437); day 10's over 15 - 5 = 10,
+    //   (10 x 2,300 + 21,000) / 17 = 44,000 / 17 = 2,588.2353; VAT (4,370 + 3,990) / 17 = 491.7647;
+    // the line costed last over 22 - 5 = 17, at zero cost,
+    //   17 x 2,588.2353 / 20 = 44,000.0001 / 20 = 2,200.0000; VAT 17 x 491.7647 / 20 = 8,359.9999 / 20 = 418.0000
+    m.AnularComprobante(voucher(primera));
+    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000");
+    EXPECT_ALL_ANSWERED();
+}
+
+// A purchase annulled while a later one has a line pending: the line, costed afterwards, weighs
+// against what is held then, its own purchase's costed line included; the annulment reverted
+// weighs it again with the annulled units.
+TEST_F(LibrosMesTest, ALineCostedAfterAnEarlierPurchaseWasAnnulled) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    auto costo = [&] {
+        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
+    };
+    // GEN001 costs 2,000 (VAT 380), none on hand.
+    //   day 2   5 at 2,000                                           -> 2,000.0000      380.0000
+    //   day 4   10 at 2,300 (VAT 437) over 5, 5 more left pending    -> 2,200.0000      418.0000
+    m.Dia(2);
+    const QString primera = m.CompraVentana("900000003", "PN-930", {{"GEN001", "5", "2000"}});
+    ASSERT_FALSE(primera.isEmpty());
+    m.Contabilizar();
+    const QString t = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + primera + "'");
+    m.Dia(4);
+    const QString pendiente = m.CompraVentana("900000003", "PN-931", {{"GEN001", "10", "2300"}, {"GEN001", "5", "0"}}, {3});
+    ASSERT_FALSE(pendiente.isEmpty());
+    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000");
+    // Day 2's annulled: day 4's paid line over 0, its own 2,300 (VAT 437).
+    m.AnularComprobante(t);
+    EXPECT_EQ(costo(), "2300.0000 437.0000 2737.0000");
+    // The pending line weighed at zero cost over the paid line's 10:
+    //   10 x 2,300 / 15 = 1,533.3333; VAT 4,370 / 15 = 291.3333
+    ASSERT_TRUE(m.Costear(pendiente, {2}));
+    EXPECT_EQ(costo(), "1533.3333 291.3333 1824.6666");
+    // Reverted: day 2's 2,000; the paid line over 5 gives 2,200 (VAT 418) again; the line costed
+    // last over 10 + 5 = 15: 15 x 2,200 / 20 = 1,650; VAT 6,270 / 20 = 313.50.
+    m.RevertirAnulacion(t);
+    EXPECT_EQ(costo(), "1650.0000 313.5000 1963.5000");
+    EXPECT_ALL_ANSWERED();
+}

@@ -100,8 +100,9 @@ public:
         // The grid receives a typed line in full.
         LineasDe(QStringLiteral("itemsentradas"), QStringLiteral("IdEntrada"), id, lineas, QStringLiteral("Recibido"));
     }
-    // The purchase window's weighted costing of a saved purchase, answered yes.
-    bool Costear(const QString& id) {
+    // The purchase window's weighted costing of a saved purchase, answered yes; `sinValor` as
+    // for CompraVentana, 2 weighing the line at zero cost, confirmed.
+    bool Costear(const QString& id, std::initializer_list<int> sinValor = {}) {
         documents::HostCosteo h;
         h.ED = &ed_;
         h.IdRS = id;
@@ -117,6 +118,10 @@ public:
         h.Regimen = QStringLiteral("COMUN");
         h.TipoEmpresa = QStringLiteral("COMERCIAL");
         telvar::test::answers().answerInput(QStringLiteral("si"));
+        for (int boton : sinValor) {
+            telvar::test::answers().answerButton(boton).title(QStringLiteral("Inconsistencia Ponderando Costos"));
+            if (boton == 2) telvar::test::answers().answerMessage(vbYes).title(QStringLiteral("Advertencia..."));
+        }
         documents::Costeo c(h);
         QString doc = id;
         return c.PonderarCostos(doc, QStringLiteral("NAL"));
