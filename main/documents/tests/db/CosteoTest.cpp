@@ -1,5 +1,5 @@
 // Costing of purchases on a company database: the worked example, a first purchase, the
-// zero-cost answers, a failure on a middle line, cost setting and its refusals.
+// zero-cost answers, a failure on a middle line, cost setting and its refusals, pre-approved stock.
 #include <gtest/gtest.h>
 
 #include <QHash>
@@ -288,4 +288,27 @@ TEST_F(CosteoTest, CostSettingTakesThePurchaseValuesAndNeedsItsPermission) {
     // Reverted, it can run again.
     ASSERT_TRUE(c.RevertirCosteo("D1"));
     EXPECT_EQ(Marcas(), "0");
+}
+
+// Pre-approved stock: an opening stock document, never costed, counts in full; a pre-approved
+// purchase counts the lines it costed, not those it left pending.
+TEST_F(CosteoTest, PreApprovedStockLeavesOutAnotherPurchasesPendingLines) {
+    auto& raw = db().raw();
+    raw.exec("UPDATE documentosentrada SET Flete = 0, DtoFin = 0");
+    // 100 on hand, 40 of the opening stock and 10 + 5 of a purchase besides, all pre-approved.
+    raw.exec("UPDATE existencias SET EntPAP = 175 WHERE CodProducto = 'GEN001'");
+    raw.exec("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Fecha, Mes, PreAprobado) VALUES "
+             "('D2', 'II', '2', '2026-03-01', '2603', -1), ('D3', 'FC', '3', '2026-03-02', '2603', -1)");
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant, Recibido, ValorUnit, AfectoCosto) "
+             "VALUES ('I1', 'D2', 1, 'GEN001', 40, 40, 500, 0), ('C1', 'D3', 1, 'GEN001', 10, 10, 500, -1), "
+             "('C2', 'D3', 2, 'GEN001', 5, 5, 0, 0)");
+    Linea("E1", 1, "GEN001", "10", "600");
+    test::answers().answerInput("si");
+    Costeo c(host);
+    QString id;
+    ASSERT_TRUE(c.PonderarCostos(id, "NAL"));
+    // Over 175 - 20 - 5 = 150: (500 x 150 + 600 x 10) / 160 = 81,000 / 160 = 506.25;
+    // VAT (95 x 150 + 114 x 10) / 160 = 15,390 / 160 = 96.1875; freight 10 x 150 / 160 = 9.375.
+    EXPECT_EQ(raw.scalar("SELECT ExisCosto FROM itemsentradas WHERE IdEntrada = 'E1'"), "150.0000");
+    EXPECT_EQ(Costos("GEN001").section(u'|', 0, 4), "506.2500|96.1875|9.3750|0.0000|611.8125");
 }
