@@ -116,18 +116,27 @@ void BtnsItems::Enfocar(int IndexBt) {
 void BtnsItems::HacerClick(int IndexBt) {
     if (!rs_) return;
     const int n = IndexBt;
-    if (rs_->RecordCount() <= 0 && n != 4 && n != 6 && n != 7 && n != 8) return;
+    // A list closed under the bar is not read here: the host reopens it in its own trap, or
+    // tells the error, and makes the move itself.
+    const bool abierta = rs_->State() == ado::adStateOpen;
+    if (abierta && rs_->RecordCount() <= 0 && n != 4 && n != 6 && n != 7 && n != 8) return;
     switch (n) {
-    case 0: rs_->MoveFirst(); break;
+    case 0:
+        if (abierta) rs_->MoveFirst();
+        break;
     case 1:
+        if (!abierta) break;
         if (!rs_->isBOF()) rs_->MovePrevious();
         if (rs_->isBOF()) rs_->MoveFirst();
         break;
     case 2:
+        if (!abierta) break;
         if (!rs_->isEOF()) rs_->MoveNext();
         if (rs_->isEOF()) rs_->MoveLast();
         break;
-    case 3: rs_->MoveLast(); break;
+    case 3:
+        if (abierta) rs_->MoveLast();
+        break;
     case 11:
         Frame2->move(Frame1->pos());
         Frame2->raise();

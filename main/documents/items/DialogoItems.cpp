@@ -633,6 +633,9 @@ void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int
 }
 
 bool DialogoItems::Saliendo(const QFocusEvent& e) const {
+    // A box left for Cancel or Close is not checked: those drop the line being typed.
+    const QWidget* hacia = QApplication::focusWidget();
+    if (hacia && (hacia == botones_.value(6) || hacia == botones_.value(8))) return false;
     return !validando_ && e.reason() != Qt::PopupFocusReason && e.reason() != Qt::ActiveWindowFocusReason && isVisible();
 }
 

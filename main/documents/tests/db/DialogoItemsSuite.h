@@ -1,6 +1,7 @@
 #pragma once
 // The item dialogs' suites on a company database: a starter document form opened on a new saved
 // header, and a dialog loaded with the members the Items button gives it.
+#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
+#include "CellTyping.h"
 #include "EntornoTsrADO.h"
 #include "FormsList.h"
 #include "NumerosTecleados.h"
@@ -146,11 +148,11 @@ protected:
             EXPECT_EQ(d->BotonLinea(4)->isEnabled(), c.nuevo);
             EXPECT_EQ(d->BotonLinea(5)->isEnabled(), c.editar);
             EXPECT_EQ(d->BotonLinea(9)->isEnabled(), c.eliminar);
-            d->cmdBD_Click(4);
-            EXPECT_EQ(d->Agregando, c.nuevo);
-            if (!d->Agregando) continue;
+            if (!c.nuevo) continue;
+            ASSERT_TRUE(Pulsar(*d, 4));
+            EXPECT_TRUE(d->Agregando);
             for (int b : {4, 5, 9}) EXPECT_FALSE(d->BotonLinea(b)->isEnabled()) << b;
-            d->cmdBD_Click(6);
+            ASSERT_TRUE(Pulsar(*d, 6));
             EXPECT_TRUE(d->BotonLinea(4)->isEnabled());
         }
     }
@@ -166,21 +168,21 @@ protected:
         QStringList vistas;
         const auto donde = [&] { vistas << d.BarraEstadoItems()->TextoPanel(1) + u' ' + d.txtCodigo()->text(); };
         for (const char* codigo : {"GEN001", "PAP002", "GEN002"}) {
-            d.cmdBD_Click(4);
+            Pulsar(d, 4);
             linea(codigo);
-            d.cmdBD_Click(7);
+            Pulsar(d, 7);
             donde();
         }
-        d.cmdBD_Click(0);
-        d.cmdBD_Click(2);
+        Pulsar(d, 0);
+        Pulsar(d, 2);
         donde();
-        d.cmdBD_Click(5);
+        Pulsar(d, 5);
         editar();
-        d.cmdBD_Click(7);
+        Pulsar(d, 7);
         donde();
         for (int i = 0; i < 2; ++i) {
             telvar::test::answers().answerMessage(telvar::vbYes).title("ADVERTENCIA....");
-            d.cmdBD_Click(9);
+            Pulsar(d, 9);
             donde();
         }
         return vistas;
@@ -204,7 +206,34 @@ protected:
         d->FrmPadre = w;
         d->Form_Load();
         EXPECT_FALSE(d->ErrorCarga);
+        // On screen and active, as the Items button shows it: the clicks and keys reach it.
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QApplication::processEvents();
         return d;
+    }
+
+    // The dialog's button `indice`, numbered as the program numbers them (0-3 the moves, 4 New,
+    // 5 Edit, 6 Cancel, 7 Save, 8 Close, 9 Delete), clicked where the user sees it: found by its
+    // tooltip. False, with the failure told, when it is not shown and enabled.
+    static bool Pulsar(QWidget& d, int indice) {
+        static const QMap<int, QString> ayudas = {
+            {0, QStringLiteral("Primer registro")}, {1, QStringLiteral("Registro anterior")}, {2, QStringLiteral("Registro Siguiente")},
+            {3, QStringLiteral("Ultimo registro")}, {4, QStringLiteral("Nuevo registro")},    {5, QStringLiteral("Editar registro")},
+            {6, QStringLiteral("Cancelar")},        {7, QStringLiteral("Guardar")},           {8, QStringLiteral("Cerrar")},
+            {9, QStringLiteral("Eliminar")},        {11, QStringLiteral("Busqueda")}};
+        if (telvar::test::clickButton(d, ayudas.value(indice))) return true;
+        ADD_FAILURE() << "no single shown and enabled button " << ayudas.value(indice).toStdString();
+        return false;
+    }
+    // A product code typed into the dialog's code box and taken with Enter; true when the dialog
+    // took it (the focus went on from the box).
+    template <class D>
+    static bool TeclearCodigo(D& d, const QString& codigo) {
+        telvar::test::TeclearCampo(*d.txtCodigo(), codigo);
+        QTest::keyClick(d.txtCodigo(), Qt::Key_Return);
+        QApplication::processEvents();
+        return QApplication::focusWidget() != d.txtCodigo();
     }
 
     // Each text of the typed-numbers table that must be refused, typed key by key into the
@@ -216,8 +245,7 @@ protected:
         for (const auto& k : telvar::test::kNumerosTecleados) {
             if (k.valor) continue;
             SCOPED_TRACE(k.texto);
-            caja->selectAll();
-            QTest::keyClicks(caja, QString::fromUtf8(k.texto));
+            telvar::test::TeclearCampo(*caja, QString::fromUtf8(k.texto));
             telvar::test::answers().answerMessage(telvar::vbOK).text(
                 QStringLiteral("El valor << %1 >> del campo %2 no es un numero valido")
                     .arg(QString::fromUtf8(k.texto), QString::fromLatin1(campo)));

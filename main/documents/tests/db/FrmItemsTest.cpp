@@ -111,31 +111,30 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
     EXPECT_FALSE(d->cmdBD(7)->isEnabled());
     EXPECT_TRUE(d->txtCodigo()->isReadOnly());
 
-    d->cmdBD_Click(4);
+    Pulsar(*d, 4);
     ASSERT_TRUE(d->Agregando);
     EXPECT_FALSE(d->cmdBD(4)->isEnabled());
     EXPECT_TRUE(d->cmdBD(7)->isEnabled());
     EXPECT_FALSE(d->txtCodigo()->isReadOnly());
-    d->txtCodigo()->setText("GEN001");
-    ASSERT_TRUE(d->ValidarCodigo());
+    ASSERT_TRUE(TeclearCodigo(*d, "GEN001"));
     EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(2), "PV: " + Cur(3500));
     EXPECT_EQ(d->ExisLoc, Currency::fromInt(10));
     EXPECT_EQ(d->ExisGlo, Currency::fromInt(15));
     // The price box took the minimum (list 3500 less 10 %), the quantity is typed.
     EXPECT_EQ(d->txtCampo(2)->text(), "3150");
-    d->txtCampo(1)->setText("12");
-    d->txtCampo(2)->setText("3000");
+    test::TeclearCampo(*d->txtCampo(1), "12");
+    test::TeclearCampo(*d->txtCampo(2), "3000");
     // Local stock short, global enough: told and accepted; the price below the minimum is not.
     answers().answerMessage(vbOK).title("La existencia local no alcanza");
     answers().answerMessage(vbOK).text("El precio mínimo es: " + Cur(3150));
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
     EXPECT_EQ(Lineas(), "");
     EXPECT_EQ(d->txtCampo(2)->text(), "3150");
     answers().answerMessage(vbOK).title("La existencia local no alcanza");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Lineas(), "GEN001:12x3150");
@@ -145,34 +144,32 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
     EXPECT_EQ(d->txtST()->text(), Cur(37800));
 
     // More than the global stock without negative stock: refused, focus back to the quantity.
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("GEN001");
-    ASSERT_TRUE(d->ValidarCodigo());
-    d->txtCampo(1)->setText("20");
-    d->txtCampo(2)->setText("3500");
+    Pulsar(*d, 4);
+    ASSERT_TRUE(TeclearCodigo(*d, "GEN001"));
+    test::TeclearCampo(*d->txtCampo(1), "20");
+    test::TeclearCampo(*d->txtCampo(2), "3500");
     answers().answerMessage(vbOK).text("No hay existencia suficiente para este articulo");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     // A quantity of 0 asks; No refuses, Yes writes without a stock check.
-    d->txtCampo(1)->setText("0");
+    test::TeclearCampo(*d->txtCampo(1), "0");
     answers().answerMessage(vbNo).textContains("La cantidad deberia ser mayor que <<  0  >>");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     answers().answerMessage(vbYes).textContains("¿Desea continuar?");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Lineas(), "GEN001:12x3150;GEN001:0x3500");
 
     // Deleting the last line moves to the new last one.
-    d->RsPrimary->MoveLast();
+    Pulsar(*d, 3);
     answers().answerMessage(vbYes).title("ADVERTENCIA....");
-    d->cmdBD_Click(9);
+    Pulsar(*d, 9);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Lineas(), "GEN001:12x3150");
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
 
     // Ctrl+P on a cash document: finished, to be printed.
-    d->show();
-    d->Terminar(d->txtCodigo()->text());
+    QTest::keyClick(d->txtCodigo(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(d->Imprimir);
     EXPECT_FALSE(d->isVisible());
 }
@@ -200,13 +197,10 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogStoresTheNumbersTypedInItsBoxes) {
         for (const auto& k : test::kNumerosTecleados) {
             SCOPED_TRACE(std::string(caja == 1 ? "Cant " : "ValorUnit ") + k.texto);
             const QString antes = ultima();
-            d->cmdBD_Click(4);
-            d->txtCodigo()->setText("GEN001");
-            ASSERT_TRUE(d->ValidarCodigo());
-            for (const int i : {1, 2}) {
-                d->txtCampo(i)->clear();
-                QTest::keyClicks(d->txtCampo(i), i == caja ? k.texto : (i == 1 ? "2" : "3.500"));
-            }
+            Pulsar(*d, 4);
+            ASSERT_TRUE(TeclearCodigo(*d, "GEN001"));
+            for (const int i : {1, 2})
+                test::TeclearCampo(*d->txtCampo(i), QString::fromUtf8(i == caja ? k.texto : (i == 1 ? "2" : "3.500")));
             const bool negativo = k.texto[0] == '-';
             if (!k.valor)
                 answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1 >> del campo %2 no es un numero valido")
@@ -215,12 +209,12 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogStoresTheNumbersTypedInItsBoxes) {
                 answers().answerMessage(vbYes).textContains("¿Desea continuar?");
             else if (negativo)
                 answers().answerMessage(vbOK).text("El precio mínimo es: " + Cur(0));
-            d->cmdBD_Click(7);
+            Pulsar(*d, 7);
             EXPECT_ALL_ANSWERED();
             if (!k.valor || (negativo && caja == 2)) {
                 EXPECT_TRUE(d->Agregando);
                 EXPECT_EQ(ultima(), antes);
-                d->cmdBD_Click(6);
+                Pulsar(*d, 6);
                 continue;
             }
             EXPECT_FALSE(d->Agregando);
@@ -229,9 +223,9 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogStoresTheNumbersTypedInItsBoxes) {
         }
     }
     // The keypad's decimal key types the decimal comma.
-    d->cmdBD_Click(4);
-    d->txtCampo(1)->clear();
-    QTest::keyClicks(d->txtCampo(1), "2");
+    Pulsar(*d, 4);
+    ASSERT_TRUE(TeclearCodigo(*d, "GEN001"));
+    test::TeclearCampo(*d->txtCampo(1), QStringLiteral("2"));
     QTest::keyClick(d->txtCampo(1), Qt::Key_Period, Qt::KeypadModifier);
     QTest::keyClicks(d->txtCampo(1), "5");
     EXPECT_EQ(d->txtCampo(1)->text(), "2,5");
@@ -266,27 +260,26 @@ TEST_F(FrmItemsTest, SavedAndDeletedLinesAreReadAloneAsAFullReadShowsThem) {
         auto d = Dialogo<FrmItemsFV>(w, "TV");
         for (const char* cant : {"2", "3"})
             EXPECT_TRUE(paso(w, *d, [&] {
-                d->cmdBD_Click(4);
-                d->txtCodigo()->setText("GEN001");
-                EXPECT_TRUE(d->ValidarCodigo());
-                d->txtCampo(1)->setText(QString::fromLatin1(cant));
-                d->txtCampo(2)->setText("3500");
-                d->cmdBD_Click(7);
+                Pulsar(*d, 4);
+                EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
+                test::TeclearCampo(*d->txtCampo(1), QString::fromLatin1(cant));
+                test::TeclearCampo(*d->txtCampo(2), "3500");
+                Pulsar(*d, 7);
                 EXPECT_FALSE(d->Agregando);
             }));
         EXPECT_TRUE(paso(w, *d, [&] {
-            d->cmdBD_Click(0);
-            d->cmdBD_Click(5);
-            d->txtCampo(1)->setText("4");
-            d->cmdBD_Click(7);
+            Pulsar(*d, 0);
+            Pulsar(*d, 5);
+            test::TeclearCampo(*d->txtCampo(1), "4");
+            Pulsar(*d, 7);
             EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 2");
             EXPECT_EQ(d->txtCampo(1)->text(), "4");
         }));
         EXPECT_EQ(d->txtST()->text(), Cur(24500));
         EXPECT_TRUE(paso(w, *d, [&] {
-            d->cmdBD_Click(0);
+            Pulsar(*d, 0);
             answers().answerMessage(vbYes).title("ADVERTENCIA....");
-            d->cmdBD_Click(9);
+            Pulsar(*d, 9);
             EXPECT_ALL_ANSWERED();
         }));
         EXPECT_EQ(Lineas(), "GEN001:3x3500");
@@ -298,25 +291,24 @@ TEST_F(FrmItemsTest, SavedAndDeletedLinesAreReadAloneAsAFullReadShowsThem) {
         auto d = Dialogo<FrmItemsCT>(w, "CT");
         for (int cant : {2, 3})
             EXPECT_TRUE(paso(w, *d, [&] {
-                d->Btns_ItemClick(4);
-                d->txtCodigo()->setText("GEN001");
-                EXPECT_TRUE(d->ValidarCodigo());
-                d->Campos()[2]->setTexto(Variant(cant));
-                d->Campos()[3]->setTexto(Variant(3500));
-                d->Btns_ItemClick(7);
+                Pulsar(*d, 4);
+                EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
+                test::TeclearCampo(*d->Campos()[2]->txtCampo(), QString::number(cant));
+                test::TeclearCampo(*d->Campos()[3]->txtCampo(), QStringLiteral("3500"));
+                Pulsar(*d, 7);
                 EXPECT_FALSE(d->Agregando);
             }));
         EXPECT_TRUE(paso(w, *d, [&] {
-            d->Btns_ItemClick(0);
-            d->Btns_ItemClick(5);
-            d->Campos()[2]->setTexto(Variant(4));
-            d->Btns_ItemClick(7);
+            Pulsar(*d, 0);
+            Pulsar(*d, 5);
+            test::TeclearCampo(*d->Campos()[2]->txtCampo(), QStringLiteral("4"));
+            Pulsar(*d, 7);
             EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 2");
         }));
         EXPECT_TRUE(paso(w, *d, [&] {
-            d->Btns_ItemClick(0);
+            Pulsar(*d, 0);
             answers().answerMessage(vbYes).title("ADVERTENCIA....");
-            d->Btns_ItemClick(9);
+            Pulsar(*d, 9);
             EXPECT_ALL_ANSWERED();
         }));
         EXPECT_EQ(Lineas(), "GEN001:3x3500");
@@ -333,16 +325,17 @@ TEST_F(FrmItemsTest, QuotationDialogKeepsTheShortageOfALineBeyondTheStock) {
     EXPECT_EQ(d->Campos()[3]->NombreCampo, "ValorUnit");
     EXPECT_TRUE(d->PermiteExisNeg);  // quotations may pass the stock
 
-    d->Btns_ItemClick(4);
+    Pulsar(*d, 4);
     ASSERT_TRUE(d->Agregando);
-    d->txtCodigo()->setText("GEN001");
-    ASSERT_TRUE(d->ValidarCodigo());
+    ASSERT_TRUE(TeclearCodigo(*d, "GEN001"));
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Exis. Local: " + VbFormat::format(Variant(10), "Standard"));
-    d->Campos()[2]->setTexto(Variant(20));
-    d->CampoRecibeFoco(3);  // the price field offers the list price to a new line
+    test::TeclearCampo(*d->Campos()[2]->txtCampo(), QStringLiteral("20"));
+    // The price box clicked: it offers the list price to a new line.
+    QTest::mouseClick(d->Campos()[3]->txtCampo(), Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_EQ(d->Campos()[3]->Texto().cCur(), Currency::fromInt(3500));
     answers().answerMessage(vbYes).text("No hay existencia suficiente de este articulo, ¿Desea cotizarlo de todas maneras?");
-    d->Btns_ItemClick(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(CodProducto, '|', Cant * 1e0, '|', Faltante * 1e0) FROM itemssalidas"), "GEN001|20|10");
@@ -352,7 +345,7 @@ TEST_F(FrmItemsTest, QuotationDialogKeepsTheShortageOfALineBeyondTheStock) {
     const auto preguntas = answers().asked().size();
     for (int i = 0; i < 2; ++i) {
         d->RsPrimary->Close();
-        d->Btns_ItemClick(0);
+        Pulsar(*d, 0);
         ASSERT_EQ(d->RsPrimary->State(), ado::adStateOpen);
         EXPECT_EQ(d->RsPrimary->RecordCount(), 1);
         EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
@@ -360,7 +353,7 @@ TEST_F(FrmItemsTest, QuotationDialogKeepsTheShortageOfALineBeyondTheStock) {
     EXPECT_EQ(answers().asked().size(), preguntas);
     d->RsPrimary->Close();
     answers().answerMessage(vbIgnore).textContains("3704");
-    d->Btns_ItemClick(0);
+    Pulsar(*d, 0);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(d->ErroresBarra, 3);
 }
@@ -416,8 +409,8 @@ TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
     EXPECT_FALSE(d->TMP().isActive());
 
     // The line saves through the section's statement.
-    d->Campos()[3]->setTexto(Variant(3500));
-    d->Btns_ItemClick(7);
+    test::TeclearCampo(*d->Campos()[3]->txtCampo(), QStringLiteral("3500"));
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Lineas(), "GEN001:5x3500");
@@ -430,13 +423,12 @@ TEST_F(FrmItemsTest, ConfigurableDialogTakesScannedCodesAndScaleWeights) {
 TEST_F(FrmItemsTest, ConfigurableDialogReadsTypedNumbersByTheRegionalPattern) {
     frmDocumentosES* w = Documento("C0307", "03.1.07");
     auto d = Dialogo<FrmItemsDS>(w, "RM");
-    d->Btns_ItemClick(4);
-    d->txtCodigo()->setText("GEN001");
-    ASSERT_TRUE(d->ValidarCodigo());
-    d->Campos()[2]->txtCampo()->setText("2");
-    NumerosRechazados(*d, d->Campos()[3]->txtCampo(), "ValorUnit", [&] { d->Btns_ItemClick(7); }, [&] { return Lineas(); });
-    d->Campos()[3]->txtCampo()->setText("3.456,78");
-    d->Btns_ItemClick(7);
+    Pulsar(*d, 4);
+    ASSERT_TRUE(TeclearCodigo(*d, "GEN001"));
+    test::TeclearCampo(*d->Campos()[2]->txtCampo(), "2");
+    NumerosRechazados(*d, d->Campos()[3]->txtCampo(), "ValorUnit", [&] { Pulsar(*d, 7); }, [&] { return Lineas(); });
+    test::TeclearCampo(*d->Campos()[3]->txtCampo(), "3.456,78");
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Lineas(), "GEN001:2x3456.78");
@@ -451,16 +443,17 @@ TEST_F(FrmItemsTest, SearchListOffersTheMatchingProductsAndTakesTheChosenPrice) 
         p.rs->MoveFirst();
         return GeneralBD::RespuestaLista{true, p.rs->Fields()[0].Value().toText(), QString()};
     });
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("jabon barra");  // words of the name, anywhere, any case
-    d->BuscarLista(false);
+    Pulsar(*d, 4);
+    // Words of the name, anywhere, any case; F11 lists them.
+    test::TeclearCampo(*d->txtCodigo(), QStringLiteral("jabon barra"));
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_EQ(ofrecidas, 1);
     EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
     EXPECT_EQ(d->PrecioLis, Currency::fromInt(3500));
     // A quote in the words reaches the statement as text, and nothing matches.
-    d->txtCodigo()->setText("D'LUXE");
+    test::TeclearCampo(*d->txtCodigo(), QStringLiteral("D'LUXE"));
     answers().answerMessage(vbOK).title("Intente con otro codigo");
-    d->BuscarLista(false);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_ALL_ANSWERED();
     GeneralBD::InstalarVentanaLista({});
 }
