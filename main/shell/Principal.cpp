@@ -371,6 +371,10 @@ void Principal::MostrarHija(QWidget* ventana) {
     connect(ventana, &QObject::destroyed, this, [barra, id] {
         if (barra) barra->Delete(id);
     });
+    // A window closed by a button of its own leaves its frame behind, empty and in front, and
+    // the main window's title keeps its name: the frame closes after it. Queued to the frame, so
+    // a frame that is itself being deleted (closed from outside) drops the call.
+    connect(ventana, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
     // Windows opened by name take their caption after they are shown: the tab follows it.
     connect(ventana, &QWidget::windowTitleChanged, this, [barra, id](const QString& titulo) {
         if (barra) barra->Renombrar(id, titulo);

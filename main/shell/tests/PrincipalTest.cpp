@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -287,6 +288,45 @@ TEST_F(PrincipalTest, BarraDeVentanasYBotonesSuperiores) {
     // Button 0 brings the menu window to the front.
     p.CmdB(0)->Click();
     EXPECT_EQ(p.AreaMDI()->activeSubWindow(), subventana(QStringLiteral("FrmMenu")));
+}
+
+// The main window's title names the window in front; once the last other window closes, by the
+// top bar's button or by a button of its own, the title names the menu window again.
+TEST_F(PrincipalTest, TheTitleLeavesAClosedWindowsName) {
+    Principal& p = iniciar();
+    const QString delMenu = p.windowTitle();
+    ClassFactory::registerClass<QWidget>(QStringLiteral("frmPropia"), [] {
+        auto w = std::unique_ptr<QWidget>(ventanaPrueba(QStringLiteral("frmPropia"), QStringLiteral("Productos")));
+        auto* salir = new QPushButton(QStringLiteral("Salir"), w.get());
+        salir->setObjectName(QStringLiteral("cmdSalir"));
+        QObject::connect(salir, &QPushButton::clicked, w.get(), &QWidget::close);
+        return w;
+    });
+    Sesion().nivelUsuario = 4;
+    const struct {
+        QString ventana;
+        std::function<void()> cerrar;
+    } casos[] = {
+        {QStringLiteral("frmContenedor"), [&] { p.CmdB(1)->Click(); }},
+        {QStringLiteral("frmPropia"),
+         [&] { QTest::mouseClick(subventana(QStringLiteral("frmPropia"))->widget()->findChild<QPushButton*>("cmdSalir"), Qt::LeftButton); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ventana.toStdString());
+        AbrirVentana(c.ventana);
+        QApplication::processEvents();
+        EXPECT_NE(p.windowTitle(), delMenu);
+        c.cerrar();
+        // The window goes, then its frame.
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(p.AreaMDI()->findChildren<QMdiSubWindow*>().size(), 1);
+        EXPECT_EQ(p.AreaMDI()->activeSubWindow(), subventana(QStringLiteral("FrmMenu")));
+        EXPECT_EQ(p.windowTitle().toStdString(), delMenu.toStdString());
+    }
+    ClassFactory::unregisterClass(QStringLiteral("frmPropia"));
 }
 
 TEST_F(PrincipalTest, AWindowKeptInOneInstanceComesForwardInsteadOfASecond) {
