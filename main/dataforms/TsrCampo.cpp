@@ -1,5 +1,7 @@
 #include "TsrCampo.h"
 
+#include <QFocusEvent>
+
 #include "FrmListaValores.h"
 #include "TsrKeyCodes.h"
 #include "TsrParametro.h"
@@ -8,6 +10,7 @@
 #include "cCampo.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -187,6 +190,10 @@ bool TsrCampo::Filtrar(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusOut) {
         if (o == txtCampo_) {
             LostFocus();
+            // Left for another control: the host checks what was typed. A popup or another
+            // window taking the focus leaves nothing.
+            const auto razon = static_cast<QFocusEvent*>(e)->reason();
+            if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason) emit PerdioEnfoque();
         } else if (o == txtCampoML_) {
             QPalette pal = txtCampoML_->palette();
             pal.setColor(QPalette::Base, Qt::white);

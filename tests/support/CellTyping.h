@@ -72,12 +72,15 @@ bool dejarFila(Grid& grid, Qt::Key tecla = Qt::Key_Down) {
     return grid.Row() != fila;
 }
 
-// A box clicked and `texto` typed over what it holds (selected with Ctrl+A when the click did
-// not select it).
+// A box clicked and `texto` typed over what it holds (selected with Home and Shift+End when the
+// click did not select it: a simulated Ctrl+A carries the text "a", which a box may take).
 inline void TeclearCampo(QLineEdit& caja, const QString& texto) {
     QTest::mouseClick(&caja, Qt::LeftButton);
     QCoreApplication::processEvents();
-    if (!caja.text().isEmpty() && caja.selectedText() != caja.text()) QTest::keyClick(&caja, Qt::Key_A, Qt::ControlModifier);
+    if (!caja.text().isEmpty() && caja.selectedText() != caja.text()) {
+        QTest::keyClick(&caja, Qt::Key_Home);
+        QTest::keyClick(&caja, Qt::Key_End, Qt::ShiftModifier);
+    }
     QTest::keyClicks(&caja, texto);
 }
 

@@ -622,20 +622,30 @@ void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int
             KeyAscii = 0;
         });
         connect(c, &dataforms::ControlCampo::PerdioEnfoque, this, [this, c, i] {
-            if (validando_ || !isVisible()) return;
+            // The fields the focus passes on its way to and back from a refused one are not checked.
+            if (validando_ || esperaFoco_ || !isVisible() || HaciaDescarte()) return;
             validando_ = true;
             bool quedarse = false;
             StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] { quedarse = Campos_Validate(i); });
             validando_ = false;
-            if (quedarse) QTimer::singleShot(0, c, [c] { c->SetFocus(); });
+            if (!quedarse) return;
+            esperaFoco_ = true;
+            QTimer::singleShot(0, c, [this, c] {
+                c->SetFocus();
+                esperaFoco_ = false;
+            });
         });
     }
 }
 
-bool DialogoItems::Saliendo(const QFocusEvent& e) const {
-    // A box left for Cancel or Close is not checked: those drop the line being typed.
+// A box left for Cancel or Close is not checked: those drop the line being typed.
+bool DialogoItems::HaciaDescarte() const {
     const QWidget* hacia = QApplication::focusWidget();
-    if (hacia && (hacia == botones_.value(6) || hacia == botones_.value(8))) return false;
+    return hacia && (hacia == botones_.value(6) || hacia == botones_.value(8));
+}
+
+bool DialogoItems::Saliendo(const QFocusEvent& e) const {
+    if (HaciaDescarte()) return false;
     return !validando_ && e.reason() != Qt::PopupFocusReason && e.reason() != Qt::ActiveWindowFocusReason && isVisible();
 }
 

@@ -273,6 +273,7 @@ protected:
     void AlSalir(QWidget* control, const QFocusEvent& e, const QString& nombre, const std::function<bool()>& validar);
     // Whether focus event `e` leaves a control, as AlSalir reads it.
     bool Saliendo(const QFocusEvent& e) const;
+    bool HaciaDescarte() const;
     // A code-box key under the error trap; error 5 (a box that cannot take the focus) ends it
     // silently. `prefijo` heads the message of other errors (empty: the trap's own).
     static void TeclaCodigo(const QString& nombre, const std::function<void()>& tecla, const QString& prefijo = QString());
@@ -300,6 +301,7 @@ private:
                      const QString& parametro = QStringLiteral("CODIGO"));
     dataforms::MoldesVista moldes_;
     bool validando_ = false;
+    bool esperaFoco_ = false;  // a refused field is getting its focus back
 };
 
 }  // namespace telvar::documents::items

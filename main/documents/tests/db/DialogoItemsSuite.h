@@ -226,6 +226,23 @@ protected:
         ADD_FAILURE() << "no single shown and enabled button " << ayudas.value(indice).toStdString();
         return false;
     }
+    // The code box of a line clicked and left with Tab, which checks the code it holds; true when
+    // the dialog let the focus go on.
+    template <class D>
+    static bool DejarCodigo(D& d) {
+        QTest::mouseClick(d.txtCodigo(), Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::keyClick(d.txtCodigo(), Qt::Key_Tab);
+        QApplication::processEvents();
+        return QApplication::focusWidget() != d.txtCodigo();
+    }
+    // A key pressed where the focus stands in dialog `d` (on the dialog when none of its controls
+    // has it).
+    static void Tecla(QWidget& d, Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && d.isAncestorOf(foco) ? foco : &d, tecla, mods);
+        QApplication::processEvents();
+    }
     // A product code typed into the dialog's code box and taken with Enter; true when the dialog
     // took it (the focus went on from the box).
     template <class D>

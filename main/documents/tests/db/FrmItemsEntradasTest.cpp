@@ -98,10 +98,7 @@ protected:
     }
 
     // A value typed into a field of the item section.
-    static void Teclear(DialogoEntradas& d, int campo, const Variant& v) {
-        d.Campos()[campo]->setTexto(v);
-        d.Campos()[campo]->TsrCmp()->setValorActual(v);
-    }
+    static void Teclear(DialogoEntradas& d, int campo, const Variant& v) { test::TeclearCampo(*d.Campos()[campo]->txtCampo(), v.toText()); }
 
     QString Lineas() {
         return db().raw().scalar(
@@ -139,12 +136,11 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogSavesEditsLocksAndDeletesLines) {
     EXPECT_FALSE(d->BotonLinea(7)->isEnabled());
     EXPECT_TRUE(d->txtCodigo()->isReadOnly());
 
-    d->cmdBD_Click(4);
+    Pulsar(*d, 4);
     ASSERT_TRUE(d->Agregando);
     EXPECT_TRUE(d->BotonLinea(7)->isEnabled());
     EXPECT_FALSE(d->BotonLinea(8)->isEnabled());
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
     EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
     EXPECT_TRUE(d->BarraEstadoItems()->TextoPanel(2).startsWith("Costo: "));
     EXPECT_EQ(d->TarifaIVA, *Decimal::parse("0.19"));
@@ -152,7 +148,7 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogSavesEditsLocksAndDeletesLines) {
     Teclear(*d, 4, Variant(2000));
     // Prices confirmed for a purchase invoice: all five lists offered and written.
     precios = {{"PrecioVenta01", "4500"}, {"PrecioVenta04", "3900"}};
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Lineas(), llave + "-4051|4051|GEN001|10|2000|10|0.19|-|0");
@@ -163,11 +159,11 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogSavesEditsLocksAndDeletesLines) {
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
 
     // Edited: the quantity and its formula field change, the key stays.
-    d->cmdBD_Click(5);
+    Pulsar(*d, 5);
     ASSERT_TRUE(d->Editando);
     Teclear(*d, 2, Variant(12));
     conceder = false;
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_FALSE(d->Editando);
     EXPECT_EQ(Lineas(), llave + "-4051|4051|GEN001|12|2000|12|0.19|-|0");
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
@@ -175,14 +171,14 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogSavesEditsLocksAndDeletesLines) {
     // A line that affected costs is neither edited nor deleted.
     db().raw().exec("UPDATE itemsentradas SET AfectoCosto = -1");
     answers().answerMessage(vbOK).text("Este Item ya Afectó Costo. No se puede modificar en este momento");
-    d->cmdBD_Click(5);
+    Pulsar(*d, 5);
     answers().answerMessage(vbOK).text("Este Item ya Afectó Costo. No se puede Eliminar en este momento");
-    d->cmdBD_Click(9);
+    Pulsar(*d, 9);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Editando);
     db().raw().exec("UPDATE itemsentradas SET AfectoCosto = 0");
     answers().answerMessage(vbYes).title("ADVERTENCIA....");
-    d->cmdBD_Click(9);
+    Pulsar(*d, 9);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Lineas(), "");
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
@@ -194,13 +190,12 @@ TEST_F(FrmItemsEntradasTest, PurchaseDialogReadsTypedPricesByTheRegionalPattern)
     conceder = false;
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     auto d = Dialogo<FrmItemsDE>(w);
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
-    d->Campos()[2]->txtCampo()->setText("10");
-    NumerosRechazados(*d, d->Campos()[4]->txtCampo(), "ValorUnit", [&] { d->cmdBD_Click(7); }, [&] { return Lineas(); });
-    d->Campos()[4]->txtCampo()->setText("3.456,78");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
+    test::TeclearCampo(*d->Campos()[2]->txtCampo(), "10");
+    NumerosRechazados(*d, d->Campos()[4]->txtCampo(), "ValorUnit", [&] { Pulsar(*d, 7); }, [&] { return Lineas(); });
+    test::TeclearCampo(*d->Campos()[4]->txtCampo(), "3.456,78");
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_TRUE(Lineas().contains("|GEN001|10|3456.78|")) << Lineas().toStdString();
@@ -221,24 +216,23 @@ TEST_F(FrmItemsEntradasTest, PurchaseLinesAreReadAloneAfterASaveOrDelete) {
     };
     for (const char* codigo : {"GEN001", "PAP002"})
         EXPECT_TRUE(paso([&] {
-            d->cmdBD_Click(4);
-            d->txtCodigo()->setText(QString::fromLatin1(codigo));
-            EXPECT_FALSE(d->txtCodigo_Validate());
+            Pulsar(*d, 4);
+            EXPECT_TRUE(TeclearCodigo(*d, QString::fromLatin1(codigo)));
             Teclear(*d, 2, Variant(3));
             Teclear(*d, 4, Variant(1250));
-            d->cmdBD_Click(7);
+            Pulsar(*d, 7);
         })) << codigo;
     EXPECT_TRUE(paso([&] {
-        d->cmdBD_Click(0);
-        d->cmdBD_Click(5);
+        Pulsar(*d, 0);
+        Pulsar(*d, 5);
         Teclear(*d, 2, Variant(7));
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
     }));
     EXPECT_EQ(w->Botones()->cr2()->RecordCount(), 2);
     EXPECT_TRUE(paso([&] {
-        d->cmdBD_Click(0);
+        Pulsar(*d, 0);
         answers().answerMessage(vbYes).title("ADVERTENCIA....");
-        d->cmdBD_Click(9);
+        Pulsar(*d, 9);
         EXPECT_ALL_ANSWERED();
     }));
     EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4052|4052|PAP002|3|1250|3|0.19|-|0");
@@ -248,7 +242,7 @@ TEST_F(FrmItemsEntradasTest, PurchaseLinesAreReadAloneAfterASaveOrDelete) {
     cerrado->Close();
     d->RsPrimary = cerrado;
     answers().answerMessage(vbAbort).title("Error inesperado").textContains("Ocurrio el error N. ");
-    d->cmdBD_Click(2);
+    Pulsar(*d, 2);
     EXPECT_ALL_ANSWERED();
 }
 
@@ -291,14 +285,13 @@ TEST_F(FrmItemsEntradasTest, SalePricesOfferedAfterAPurchaseLineCaseByCase) {
         conceder = c.concede;
         frmDocumentosES* w = Documento("C0201", "02.1.01");
         auto d = Dialogo<FrmItemsDE>(w, c.tipo);
-        d->cmdBD_Click(4);
-        d->txtCodigo()->setText("GEN001");
-        EXPECT_FALSE(d->txtCodigo_Validate());
+        Pulsar(*d, 4);
+        EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
         Teclear(*d, 2, Variant(2));
         Teclear(*d, 4, Variant(2000));
         if (c.rechazaFila)
             answers().answerMessage(vbOK).text("El item se guardó, pero no se actualizaron los precios de venta");
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         EXPECT_ALL_ANSWERED();
         raw.exec("DROP TRIGGER IF EXISTS preciob_rechazada");
         EXPECT_FALSE(d->Agregando);
@@ -345,12 +338,11 @@ TEST_F(FrmItemsEntradasTest, FormulaFieldsChainInOrderWithTheExchangeRate) {
         recibido->Formula = QString::fromLatin1(c.recibido);
         valor->FormaGenerar = QStringLiteral("FORMULA");
         valor->Formula = QString::fromLatin1(c.valor);
-        d->cmdBD_Click(4);
-        d->txtCodigo()->setText("GEN001");
-        EXPECT_FALSE(d->txtCodigo_Validate());
+        Pulsar(*d, 4);
+        EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
         Teclear(*d, 2, Variant(3));
         Teclear(*d, 4, Variant(5));
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         EXPECT_ALL_ANSWERED();
         EXPECT_EQ(d->Agregando, !*c.linea);
         EXPECT_EQ(db().raw().scalar("SELECT IFNULL(GROUP_CONCAT(CONCAT_WS('|', Cant * 1e0, Recibido * 1e0, ValorUnit * 1e0)), '') "
@@ -370,23 +362,26 @@ TEST_F(FrmItemsEntradasTest, KeysStartRefuseNegativesSaveAndEdit) {
     conceder = false;
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     auto d = Dialogo<FrmItemsDE>(w);
-    d->txtCodigo_KeyDown(114, 0);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F3);
     ASSERT_TRUE(d->Agregando);
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
+    // The quantity's box left with Tab: a negative number keeps the focus there.
+    QLineEdit* cantidad = d->Campos()[2]->txtCampo();
     Teclear(*d, 2, Variant(-1));
     answers().answerMessage(vbOK).text("No se permiten valores negativos para este campo");
-    EXPECT_TRUE(d->Campos_Validate(2));
+    Tecla(*d, Qt::Key_Tab);
     EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(QApplication::focusWidget(), cantidad);
     Teclear(*d, 2, Variant(2));
-    EXPECT_FALSE(d->Campos_Validate(2));
+    Tecla(*d, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), cantidad);
     Teclear(*d, 4, Variant(1500));
-    d->Campos_KeyPress(4, 13);
+    QTest::keyClick(d->Campos()[4]->txtCampo(), Qt::Key_Return);
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4051|4051|GEN001|2|1500|2|0.19|-|0");
-    d->Campos_KeyDown(2, 113);
+    Tecla(*d, Qt::Key_F2);
     EXPECT_TRUE(d->Editando);
-    d->cmdBD_Click(6);
+    Pulsar(*d, 6);
     EXPECT_FALSE(d->Editando);
 }
 
@@ -412,12 +407,11 @@ TEST_F(FrmItemsEntradasTest, ARefusedLineKeepsItsEntryAndARetryDrawsAFreshNumber
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     auto d = Dialogo<FrmItemsDE>(w);
     raw.exec("DELETE FROM consecutivos WHERE Tabla = 'itemsentradas'");
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
     Teclear(*d, 2, Variant(1));
     answers().answerMessage(vbOK).text("No se pudo obtener el consecutivo de la linea. El registro no se guardó");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
     EXPECT_EQ(Lineas(), "");
@@ -426,13 +420,13 @@ TEST_F(FrmItemsEntradasTest, ARefusedLineKeepsItsEntryAndARetryDrawsAFreshNumber
     raw.exec("CREATE TRIGGER itemsentradas_rechazada BEFORE INSERT ON itemsentradas FOR EACH ROW "
              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rechazada'");
     answers().answerMessage(vbOK).text("Ocurrio un error Guardando el Registro actual");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     raw.exec("DROP TRIGGER itemsentradas_rechazada");
     EXPECT_TRUE(d->Agregando);
     EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(1));
     EXPECT_EQ(Lineas(), "");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4052|4052|GEN001|1|0|1|0.19|-|0");
 }
@@ -441,13 +435,12 @@ TEST_F(FrmItemsEntradasTest, ALineSavedBesideAnotherWorkstationTakesItsOwnKey) {
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     const QString llave = w->Botones()->Llave().toText();
     auto d = Dialogo<FrmItemsDE>(w);
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
     Teclear(*d, 2, Variant(1));
     Teclear(*d, 4, Variant(2000));
     conceder = false;
-    const int otro = GuardarConOtroPuesto("itemsentradas", [&] { d->cmdBD_Click(7); });
+    const int otro = GuardarConOtroPuesto("itemsentradas", [&] { Pulsar(*d, 7); });
     EXPECT_FALSE(d->Agregando);
     const int propio = db().raw().scalar("SELECT Orden FROM itemsentradas").toInt();
     EXPECT_EQ(std::minmax({propio, otro}), std::pair(4051, 4052));
@@ -463,18 +456,17 @@ TEST_F(FrmItemsEntradasTest, ReturnDialogKeepsToTheBalanceAndAsksAboutAChangedRa
     frmDocumentosES* w = Documento("C0312", "03.1.09");
     auto d = Dialogo<FrmItemsDC>(w);
     EXPECT_EQ(d->windowTitle(), "Insertar Items de Entradas");
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("V1-1");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "V1-1"));
     EXPECT_EQ(d->CodigoArt, "GEN001");
     EXPECT_EQ(d->ExisGlo, Currency::fromInt(5));
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(2), "Precio: " + Pesos(3500));
     // The price field takes the sold line's value while it reads as zero.
-    d->Campos_GotFocus(3);
+    QTest::mouseClick(d->Campos()[3]->txtCampo(), Qt::LeftButton);
     EXPECT_EQ(d->Campos()[3]->Texto().cCur(), Currency::fromInt(3500));
     Teclear(*d, 2, Variant(7));
     answers().answerMessage(vbYes).textContains("No puede devolver mas de << 5 >> Unidades");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     const QString llave = w->Botones()->Llave().toText();
@@ -484,26 +476,25 @@ TEST_F(FrmItemsEntradasTest, ReturnDialogKeepsToTheBalanceAndAsksAboutAChangedRa
     EXPECT_EQ(Filas(d->RsPrimary), Filas(w->Botones()->EntornoDatos()->OpenRS(d->RsPrimary->Source())));
 
     // Nothing left to return: No keeps the line unsaved.
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("V1-1");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "V1-1"));
     EXPECT_EQ(d->ExisGlo, Currency());
     Teclear(*d, 2, Variant(1));
     answers().answerMessage(vbNo).textContains("<< 0 >>");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
-    d->cmdBD_Click(6);
+    Pulsar(*d, 6);
 
     // The sale's rate changed: the edited line asks; Yes takes the sale's.
     raw.exec("UPDATE itemssalidas SET Iva = 0.16");
-    d->cmdBD_Click(5);
+    Pulsar(*d, 5);
     ASSERT_TRUE(d->Editando);
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_TRUE(DejarCodigo(*d));
     EXPECT_EQ(d->ExisGlo, Currency::fromInt(5));  // its own line is not counted against it
     answers().answerMessage(vbYes).text(
         "Este producto se vendió con IVA del 16% y se estádevolviendo con IVA del 19%\r\n¿Desea corregirlo?");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(principal.TextoPanel(1), "EL IVA DE ESTE PRODUCTO HA CAMBIADO");
     EXPECT_EQ(raw.scalar("SELECT Iva * 1e0 FROM itemsentradas"), "0.16");
@@ -529,19 +520,18 @@ TEST_F(FrmItemsEntradasTest, ReturnRateQuestionAnsweredNoOrCancel) {
                  "VALUES ('V1-1', 'V1', 1, 'GEN001', 5, 3500, 0.19)");
         frmDocumentosES* w = Documento("C0312", "03.1.09");
         auto d = Dialogo<FrmItemsDC>(w);
-        d->cmdBD_Click(4);
-        d->txtCodigo()->setText("V1-1");
-        EXPECT_FALSE(d->txtCodigo_Validate());
+        Pulsar(*d, 4);
+        EXPECT_TRUE(TeclearCodigo(*d, "V1-1"));
         Teclear(*d, 2, Variant(1));
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         ASSERT_FALSE(d->Agregando);
         raw.exec("UPDATE itemssalidas SET Iva = 0.16");
-        d->cmdBD_Click(5);
+        Pulsar(*d, 5);
         ASSERT_TRUE(d->Editando);
-        EXPECT_FALSE(d->txtCodigo_Validate());
+        EXPECT_TRUE(DejarCodigo(*d));
         Teclear(*d, 2, Variant(2));
         answers().answerMessage(c.boton).title("Cambios en tarifa de IVA").textContains("se vendió con IVA del 16%");
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         EXPECT_ALL_ANSWERED();
         EXPECT_EQ(d->Editando, c.editando);
         EXPECT_EQ(principal.TextoPanel(1), "EL IVA DE ESTE PRODUCTO HA CAMBIADO");
@@ -646,16 +636,15 @@ TEST_F(FrmItemsEntradasTest, F6OpensTheProductWindowAndF9TheCalculator) {
     conceder = false;
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     auto d = Dialogo<FrmItemsDE>(w);
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
     Teclear(*d, 2, Variant(3));
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     ASSERT_FALSE(d->Agregando);
 
-    d->txtCodigo_KeyDown(117, 0);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F6);
     EXPECT_TRUE(d->Editando);
-    d->cmdBD_Click(6);
+    Pulsar(*d, 6);
 
     const bool real = ClassFactory::isRegistered(QStringLiteral("FrmNR"));
     ClassFactory::registerClass<QWidget>(QStringLiteral("FrmNR"), [] { return std::make_unique<VentanaProducto>(); });
@@ -666,14 +655,14 @@ TEST_F(FrmItemsEntradasTest, F6OpensTheProductWindowAndF9TheCalculator) {
     });
     appdef::Sesion().FormsRS = test::formsList({test::formRow("C0201", "02.1.01", "C0201"), test::formRow("C0105", "01.2.01", "C0105")});
     VentanaProducto::devolver = QStringLiteral("PAP002");
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("gen001");
-    d->txtCodigo_KeyDown(117, 0);
+    Pulsar(*d, 4);
+    test::TeclearCampo(*d->txtCodigo(), "gen001");
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F6);
     QObject::disconnect(conexion);
     ClassFactory::unregisterClass(QStringLiteral("FrmNR"));
     if (real) forms::VentanaDatos::Registrar();
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(VentanaProducto::abierta, "C0105|2|gen001");
+    EXPECT_EQ(VentanaProducto::abierta, "C0105|2|GEN001");  // the box takes the typed letters in capitals
     EXPECT_EQ(d->txtCodigo()->text(), "PAP002");
     EXPECT_FALSE(d->PresionoF1);
 
@@ -692,9 +681,9 @@ TEST_F(FrmItemsEntradasTest, F6OpensTheProductWindowAndF9TheCalculator) {
     };
     Teclear(*d, 2, Variant(3));
     calcular("*4");
-    d->Campos_KeyDown(2, 120);
+    QTest::keyClick(d->Campos()[2]->txtCampo(), Qt::Key_F9);
     EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(12));
-    d->cmdBD_Click(6);
+    Pulsar(*d, 6);
     bool abierta = false;
     QTimer::singleShot(0, [&] {
         if (QWidget* m = QApplication::activeModalWidget()) {
@@ -702,7 +691,7 @@ TEST_F(FrmItemsEntradasTest, F6OpensTheProductWindowAndF9TheCalculator) {
             m->close();
         }
     });
-    d->Campos_KeyDown(2, 120);
+    QTest::keyClick(d->Campos()[2]->txtCampo(), Qt::Key_F9);
     QApplication::processEvents();
     EXPECT_FALSE(abierta);
 }
@@ -714,8 +703,7 @@ TEST_F(FrmItemsEntradasTest, PositionsAfterSavesAndDeletes) {
     const QStringList vistas = PosicionesTrasGuardarYEliminar(
         *d,
         [&](const char* codigo) {
-            d->txtCodigo()->setText(QString::fromLatin1(codigo));
-            EXPECT_FALSE(d->txtCodigo_Validate());
+            EXPECT_TRUE(TeclearCodigo(*d, QString::fromLatin1(codigo)));
             Teclear(*d, 2, Variant(1));
         },
         [&] { Teclear(*d, 2, Variant(4)); });
@@ -738,19 +726,18 @@ TEST_F(FrmItemsEntradasTest, OrderEntryDialogQuestionsBoxesAboveTheBalance) {
     // A blank code is no line.
     QString blanco = QStringLiteral("  ");
     EXPECT_FALSE(d->EstaEnLista(blanco));
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("P1-1");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "P1-1"));
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(3), "Pedido: " + VbFormat::format(Variant(10), "Standard"));
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Facturado: " + VbFormat::format(Variant(0), "Standard"));
     Teclear(*d, 2, Variant(12));
     answers().answerMessage(vbNo).text("No deberia ingresar mas de << 10 >> Cajas\r\n¿Desea ingresarlas de todas maneras?");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
     EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(10));
     EXPECT_EQ(raw.scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'itemsentradas'"), "4050");
-    d->cmdBD_Click(7);  // the balance itself passes
+    Pulsar(*d, 7);  // the balance itself passes
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     const QString llave = w->Botones()->Llave().toText();
@@ -842,38 +829,39 @@ TEST_F(FrmItemsEntradasTest, SearchWithoutCriterionWarnsUntilTheViewIsKept) {
         p.rs->MoveFirst();
         return GeneralBD::RespuestaLista{true, p.rs->Fields()[0].Value().toText(), QString()};
     });
-    d->cmdBD_Click(4);
+    Pulsar(*d, 4);
     // "No" ends the search; "Sí" searches without keeping the view; "Ignorar Siempre" keeps it.
     answers().answerButton(1).title("ADVERTENCIA...");
-    d->txtCodigo_KeyDown(122, 0);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_EQ(listas, 0);
     answers().answerButton(0).title("ADVERTENCIA...");
-    d->txtCodigo_KeyDown(122, 0);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_EQ(listas, 1);
     EXPECT_TRUE(Sesion().ultimaVistaItems.isEmpty());
-    d->txtCodigo()->clear();
+    test::TeclearCampo(*d->txtCodigo(), {});
+    QTest::keyClick(d->txtCodigo(), Qt::Key_Delete);
     answers().answerButton(2).title("ADVERTENCIA...");
-    d->txtCodigo_KeyDown(122, 0);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Sesion().ultimaVistaItems, "03ExistenciasGlbVentasCD");
-    d->txtCodigo()->setText("*");
-    d->txtCodigo_KeyDown(122, 0);  // no question now
+    test::TeclearCampo(*d->txtCodigo(), "*");
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);  // no question now
     EXPECT_EQ(listas, 3);
     // Words of the name, quotes kept inside the literal.
-    d->txtCodigo()->setText("jabon barra");
-    d->txtCodigo_KeyDown(122, 0);
+    test::TeclearCampo(*d->txtCodigo(), "jabon barra");
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
-    d->txtCodigo()->setText("D'LUXE");
+    test::TeclearCampo(*d->txtCodigo(), "D'LUXE");
     answers().answerMessage(vbOK).title("Intente con otro codigo");
-    d->txtCodigo_KeyDown(122, 0);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(listas, 4);
     // The kept view holds for the next opening of the dialog too: no question there.
     d.reset();
     auto otro = Dialogo<FrmItemsDE>(w);
-    otro->cmdBD_Click(4);
-    otro->txtCodigo()->setText("%");
-    otro->txtCodigo_KeyDown(122, 0);
+    Pulsar(*otro, 4);
+    test::TeclearCampo(*otro->txtCodigo(), QStringLiteral("%"));
+    QTest::keyClick(otro->txtCodigo(), Qt::Key_F11);
     EXPECT_EQ(listas, 5);
 }
 
@@ -883,9 +871,8 @@ TEST_F(FrmItemsEntradasTest, ReaderModeTakesTheProductOfABarcode) {
                               QStringLiteral("1"));
     auto d = Dialogo<FrmItemsDE>(w);
     EXPECT_EQ(d->UsarLector, 1);
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("7700000000017");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "7700000000017"));
     EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
     EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
 }
@@ -894,7 +881,7 @@ TEST_F(FrmItemsEntradasTest, ALineInEntryIsKeptOrDroppedWhenTheDialogCloses) {
     frmDocumentosES* w = Documento("C0201", "02.1.01");
     auto d = Dialogo<FrmItemsDE>(w);
     d->show();
-    d->cmdBD_Click(4);
+    Pulsar(*d, 4);
     answers().answerButton(1).title("Advertencia...").text(
         "Este documento esta en modo Edicion, si lo cierra perdera los cambios no guardados");
     EXPECT_FALSE(d->close());
@@ -958,9 +945,10 @@ TEST_F(FrmItemsEntradasTest, EachDialogOpensFromTheItemsButtonOfItsStarterForm) 
                 return;
             }
             abierto = d->objectName() + u'|' + d->windowTitle() + u'|' + QString::number(d->Campos().size());
-            d->cmdBD_Click(8);
+            Pulsar(*d, 8);
         });
-        w->CmdItems_Click();
+        w->show();
+        ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Items")));
         EXPECT_ALL_ANSWERED();
         EXPECT_TRUE(abierto.startsWith(QString::fromLatin1(c.dialogo) + "|Insertar Items de Entradas|")) << c.codigo << abierto.toStdString();
     }
@@ -983,9 +971,11 @@ void ContenedorRecibido(test::RawOdbc& raw) {
 
 // A new line on container row `id`, found as leaving the box finds it.
 void NuevaLinea(FrmItemsFVC& d, const char* id) {
-    d.cmdBD_Click(4);
-    d.txtCodigo()->setText(QString::fromLatin1(id));
-    EXPECT_FALSE(d.txtCodigo_Validate()) << id;
+    ASSERT_TRUE(telvar::test::clickButton(d, QStringLiteral("Nuevo registro")));
+    telvar::test::TeclearCampo(*d.txtCodigo(), QString::fromLatin1(id));
+    QTest::keyClick(d.txtCodigo(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), d.txtCodigo()) << id;
 }
 
 QString FilasItemsSalidas(test::RawOdbc& raw) {
@@ -1021,18 +1011,18 @@ TEST_F(FrmItemsEntradasTest, SellsContainerRowsWithinTheirBalance) {
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(3), "Exis. Local: " + VbFormat::format(Variant(120), "Standard"));
     EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(120));
     EXPECT_EQ(d->Campos()[2]->toolTip(), "Disponible: " + VbFormat::format(Variant(120), "Standard"));
-    d->Campos_GotFocus(3);
+    QTest::mouseClick(d->Campos()[3]->txtCampo(), Qt::LeftButton);
     EXPECT_EQ(d->Campos()[3]->Texto().cCur(), Currency::fromInt(900));
 
     // One unit more than the balance asks; No keeps the line unsaved, Yes sells the balance.
     Teclear(*d, 2, Variant(121));
     answers().answerMessage(vbNo).title("Límite máximo excedido").textContains("No puede vender mas de << 120 >> Unidades");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
     EXPECT_EQ(FilasItemsSalidas(db().raw()), "");
     answers().answerMessage(vbYes).textContains("<< 120 >>");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     const QString iva = db().raw().scalar("SELECT t.PorIva / 100 * 1e0 FROM productos p JOIN tarifas t ON t.IdTar = p.Iva WHERE p.IdProd = 'PAP002'");
@@ -1044,36 +1034,38 @@ TEST_F(FrmItemsEntradasTest, SellsContainerRowsWithinTheirBalance) {
     // of the last lookup.
     NuevaLinea(*d, "CONT-0001-2");
     EXPECT_EQ(d->ExisGlo, Currency());
-    d->txtCodigo()->setText("CONT-0001-9");
     Teclear(*d, 2, Variant(1));
+    test::TeclearCampo(*d->txtCodigo(), "CONT-0001-9");
+    // Save clicked from the code box: leaving it searches the typed key once, in vain.
+    answers().answerMessage(vbOK).title("Intente con otro codigo");
     answers().answerMessage(vbOK).title("Item no encontrado").textContains("CONT-0001-9");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
-    d->cmdBD_Click(6);
+    Pulsar(*d, 6);
 
     // The product's rate changed since the line was saved: Cancel saves nothing, Yes takes the
     // new rate.
     db().raw().exec("UPDATE productos SET Iva = 1 WHERE IdProd = 'PAP002'");
-    d->cmdBD_Click(5);
+    Pulsar(*d, 5);
     ASSERT_TRUE(d->Editando);
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_TRUE(DejarCodigo(*d));
     EXPECT_EQ(d->ExisGlo, Currency::fromInt(120));  // its own line is not counted against it
     Teclear(*d, 2, Variant(100));
     answers().answerMessage(vbCancel).title("Cambios en tarifa de IVA").text(
         "Parece que la tarifa de IVA de este producto ha cambiado de 5% a 19%\r\n¿Desea actualizarla?");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_TRUE(d->Editando);
     EXPECT_EQ(principal.TextoPanel(1), "EL IVA DE ESTE PRODUCTO HA CAMBIADO");
     answers().answerMessage(vbYes).title("Cambios en tarifa de IVA");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Editando);
     EXPECT_EQ(FilasItemsSalidas(db().raw()), llave + "-57|57|CONT-0001-2|PAP002|100|900|0.05");
 
     // Deleting the only line leaves an empty list.
     answers().answerMessage(vbYes).title("ADVERTENCIA....");
-    d->cmdBD_Click(9);
+    Pulsar(*d, 9);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(FilasItemsSalidas(db().raw()), "");
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
@@ -1093,23 +1085,23 @@ TEST_F(FrmItemsEntradasTest, PickListKeepsToTheClientMarkAndTheContainer) {
         p.rs->MoveFirst();
         return GeneralBD::RespuestaLista{true, p.rs->Fields()[0].Value().toText(), QString()};
     });
-    d->txtCodigo_KeyDown(122, 0);  // browsing: F11 does nothing
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);  // browsing: F11 does nothing
     EXPECT_TRUE(filas.isEmpty());
-    d->cmdBD_Click(4);
+    Pulsar(*d, 4);
     // The client's mark only: its one row, never received.
-    d->txtCodigo_KeyDown(122, 0);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_EQ(filas, QStringList{"CONT-0001-4=0"});
     EXPECT_EQ(d->txtCodigo()->text(), "CONT-0001-4");
     EXPECT_EQ(d->PrecioLis, Currency::fromInt(950));
     // Every mark, searched by name.
     d->ChkSoloCltACT()->click();
-    d->txtCodigo()->setText("lapicero");
-    d->txtCodigo_KeyDown(122, 0);
+    test::TeclearCampo(*d->txtCodigo(), "lapicero");
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_EQ(filas, (QStringList{"CONT-0001-2=120", "CONT-0001-4=0"}));
     // Another container has none of them.
     d->ChkSoloConteACT()->click();
     answers().answerMessage(vbOK).title("Intente con otro codigo");
-    d->txtCodigo_KeyDown(122, 0);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_ALL_ANSWERED();
     // The boxes are remembered for the form.
     EXPECT_EQ(UserSettings::getSetting("TelvarSQL", w->FrmCfg->ID(), "SoloClienteActivo"), "0");
@@ -1124,7 +1116,7 @@ TEST_F(FrmItemsEntradasTest, PurchaseTypesReviewFivePricesAndWriteThree) {
     precios = {{"PrecioVenta01", "2600"}, {"PrecioVenta03", "2400"}, {"PrecioVenta05", "2000"}};
     NuevaLinea(*d, "CONT-0001-3");
     Teclear(*d, 2, Variant(10));
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(pedidos, QStringList{"02_020:5:5"});

@@ -155,47 +155,46 @@ TEST_F(FrmItemsSalidasTest, TransferDialogKeepsToTheLocalStockAndValuesAtCost) {
     EXPECT_TRUE(d->txtCodigo()->isReadOnly());
     EXPECT_FALSE(d->cmdBD(7)->isEnabled());
 
-    d->cmdBD_Click(4);
+    Pulsar(*d, 4);
     ASSERT_TRUE(d->Agregando);
     EXPECT_TRUE(d->cmdBD(7)->isDefault());  // Enter saves a transfer line
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
     EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA");
     EXPECT_EQ(d->PrecioLis, Currency::fromInt(2380));  // the cost, not the sale price
     EXPECT_EQ(d->ExisLoc, Currency::fromInt(5));
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(4), "Exis. Local: " + StdTexto("5"));
     // The value left at 0 takes the cost on entering it.
-    d->txtCampo(1)->setText("5");
-    d->txtCampo_GotFocus(2);
+    test::TeclearCampo(*d->txtCampo(1), "5");
+    QTest::mouseClick(d->txtCampo(2), Qt::LeftButton);
     EXPECT_EQ(d->txtCampo(2)->text(), VbFormat::format(Variant(2380), "###,##0.00"));
     EXPECT_EQ(d->txtCampo(3)->text(), PesosTexto("11900"));
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|5|2380|0|0");
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "1 / 1");
 
     // An edited line counts its own quantity: 10 of stock 5 + 5, then 15 of 5 + 10; past it, no
     // negative stock.
-    d->cmdBD_Click(5);
+    Pulsar(*d, 5);
     ASSERT_TRUE(d->Editando);
-    d->txtCampo(1)->setText("10");
-    d->cmdBD_Click(7);
+    test::TeclearCampo(*d->txtCampo(1), "10");
+    Pulsar(*d, 7);
     EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|10|2380|0|0");
-    d->cmdBD_Click(5);
-    d->txtCampo(1)->setText("15,5");
+    Pulsar(*d, 5);
+    test::TeclearCampo(*d->txtCampo(1), "15,5");
     answers().answerMessage(vbOK).text("No hay existencia suficiente para este articulo").title("La existencia Local no alcanza");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Editando);
     // The workstation allows it: asked, and Yes writes the typed fraction.
     raw.exec("UPDATE puestos SET PerExNe = -1 WHERE IdPuesto = 1");
     answers().answerMessage(vbYes).textContains("trasladarlo de todas maneras");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|15.5|2380|0|0");
 
     answers().answerMessage(vbYes).title("ADVERTENCIA....");
-    d->cmdBD_Click(9);
+    Pulsar(*d, 9);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Salidas(), "");
     EXPECT_EQ(d->BarraEstadoItems()->TextoPanel(1), "0 / 0");
@@ -216,16 +215,15 @@ TEST_F(FrmItemsSalidasTest, ASavedOrDeletedLineIsReadAloneUnlessOtherLinesMoved)
     const auto guardar = [&](const char* codigo, const char* cant) {
         const auto antes = w->Botones()->cr2();
         if (codigo) {
-            d->cmdBD_Click(4);
-            d->txtCodigo()->setText(QString::fromLatin1(codigo));
+            Pulsar(*d, 4);
+            EXPECT_TRUE(TeclearCodigo(*d, QString::fromLatin1(codigo)));
         } else {
-            d->cmdBD_Click(0);
-            d->cmdBD_Click(5);
+            Pulsar(*d, 0);
+            Pulsar(*d, 5);
         }
-        EXPECT_FALSE(d->txtCodigo_Validate());
-        d->txtCampo(1)->setText(QString::fromLatin1(cant));
-        d->txtCampo(2)->setText("1500");
-        d->cmdBD_Click(7);
+        test::TeclearCampo(*d->txtCampo(1), QString::fromLatin1(cant));
+        test::TeclearCampo(*d->txtCampo(2), "1500");
+        Pulsar(*d, 7);
         EXPECT_FALSE(d->Agregando || d->Editando);
         const bool sola = ComoRecargadas(w, antes);
         d->RsPrimary = w->Botones()->cr2();
@@ -249,9 +247,9 @@ TEST_F(FrmItemsSalidasTest, ASavedOrDeletedLineIsReadAloneUnlessOtherLinesMoved)
     for (int quedan = 3; quedan >= 0; --quedan) {
         SCOPED_TRACE(quedan);
         const auto antes = w->Botones()->cr2();
-        d->cmdBD_Click(0);
+        Pulsar(*d, 0);
         answers().answerMessage(vbYes).title("ADVERTENCIA....");
-        d->cmdBD_Click(9);
+        Pulsar(*d, 9);
         EXPECT_ALL_ANSWERED();
         EXPECT_TRUE(ComoRecargadas(w, antes));
         d->RsPrimary = w->Botones()->cr2();
@@ -265,17 +263,17 @@ TEST_F(FrmItemsSalidasTest, TransferSearchListsThroughItsViewAndTakesTheCost) {
     frmDocumentosES* w = Documento("C0110", "01.1.04");
     auto d = Abrir<FrmItemsTS>(w, "FrmItemsTS");
     EXPECT_FALSE(d->ValorizarCosto);  // "1" is no yes
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("jabon");
+    Pulsar(*d, 4);
+    test::TeclearCampo(*d->txtCodigo(), "jabon");
     elegir = "GEN001";
-    d->BuscarLista(false);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_EQ(listas, QStringList{"1400;4000;1200;1600"});
     EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
     EXPECT_EQ(d->PrecioLis, Currency());  // valued at price: the list takes no cost
     // Nothing matches: told, nothing listed.
-    d->txtCodigo()->setText("NADA QUE SE LLAME ASI");
+    test::TeclearCampo(*d->txtCodigo(), "NADA QUE SE LLAME ASI");
     answers().answerMessage(vbOK).text("No hay articulos que coincidan con el criterio de busqueda").title("Intente con otro codigo");
-    d->BuscarLista(false);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_ALL_ANSWERED();
 }
 
@@ -300,18 +298,17 @@ TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatT
         EXPECT_EQ(d->windowTitle(), "Insertar Items de Entradas");
         EXPECT_TRUE(d->BarraEstadoItems()->isHidden());
         EXPECT_EQ(d->txtCampo(1)->text(), "0");
-        d->cmdBD_Click(4);
+        Pulsar(*d, 4);
         ASSERT_TRUE(d->Agregando);
         EXPECT_TRUE(d->txtCampo(8)->isReadOnly());
         EXPECT_FALSE(d->txtCampo(7)->isReadOnly());
-        d->txtCodigo()->setText("PAP002");
-        EXPECT_FALSE(d->txtCodigo_Validate());
+        EXPECT_TRUE(TeclearCodigo(*d, "PAP002"));
         EXPECT_EQ(d->lblProducto()->text(), "LAPICERO NEGRO GENERICA  CAJA X 12 [Cj]");
         // Boxes, value, units per pack, three measures and weight as typed here ("," decimal mark).
         const char* textos[] = {"2", "1.234,5", "12", "3", "4", "5", "7,25"};
-        for (int i = 1; i <= 7; ++i) d->txtCampo(i)->setText(QString::fromLatin1(textos[i - 1]));
+        for (int i = 1; i <= 7; ++i) test::TeclearCampo(*d->txtCampo(i), QString::fromLatin1(textos[i - 1]));
         EXPECT_EQ(d->txtCampo(8)->text(), PesosTexto("120"));
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         EXPECT_FALSE(d->Agregando);
         EXPECT_EQ(Entradas(), llave + "-701|701|PAP002|2|1234.5|12|3|4|5|7.25|0");
         // The line's product photos from the photo folder: the one there is, no second.
@@ -319,28 +316,29 @@ TEST_F(FrmItemsSalidasTest, MeasuredEntryDialogsWriteRegionalNumbersAndShowWhatT
         EXPECT_EQ(d->ImgProd(1)->property("Tag").toString(), "NONE");
         // The line shown again: the boxes and the weight as written, never Cant.
         db().raw().exec("UPDATE itemsentradas SET Cant = 99");
-        d->cmdBD_Click(0);
+        Pulsar(*d, 0);
         EXPECT_EQ(d->txtCampo(1)->text(), "2");
         EXPECT_EQ(d->txtCampo(7)->text(), StdTexto("7.25"));
-        d->cmdBD_Click(5);
-        d->txtCampo(1)->setText("3");
-        d->cmdBD_Click(7);
+        Pulsar(*d, 5);
+        test::TeclearCampo(*d->txtCampo(1), "3");
+        Pulsar(*d, 7);
         EXPECT_EQ(Entradas(), llave + "-701|701|PAP002|3|1234.5|12|3|4|5|7.25|99");
         // A box that is no number: told, the line stays in editing; one that does not fit the
         // regional pattern is told by its column.
-        d->cmdBD_Click(5);
-        d->txtCampo(2)->clear();
+        Pulsar(*d, 5);
+        test::TeclearCampo(*d->txtCampo(2), {});
+        QTest::keyClick(d->txtCampo(2), Qt::Key_Delete);
         answers().answerMessage(vbOK).text("Ocurrió un error el Registro no se guardo");
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         EXPECT_ALL_ANSWERED();
         EXPECT_TRUE(d->Editando);
-        d->txtCampo(2)->setText("3456.78");
+        test::TeclearCampo(*d->txtCampo(2), "3456.78");
         answers().answerMessage(vbOK).text("El valor << 3456.78 >> del campo CostoUS no es un numero valido");
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         EXPECT_ALL_ANSWERED();
         EXPECT_TRUE(d->Editando);
         EXPECT_EQ(Entradas(), llave + "-701|701|PAP002|3|1234.5|12|3|4|5|7.25|99");
-        d->cmdBD_Click(6);
+        Pulsar(*d, 6);
     }
 }
 
@@ -354,23 +352,19 @@ TEST_F(FrmItemsSalidasTest, MeasuredDialogStoresTheValuesTypedInItsBoxes) {
     int lineas = 0;
     for (const auto& k : test::kNumerosTecleados) {
         SCOPED_TRACE(k.texto);
-        d->cmdBD_Click(4);
+        Pulsar(*d, 4);
         ASSERT_TRUE(d->Agregando);
-        d->txtCodigo()->setText("PAP002");
-        EXPECT_FALSE(d->txtCodigo_Validate());
-        for (int i = 1; i <= 7; ++i) {
-            d->txtCampo(i)->clear();
-            QTest::keyClicks(d->txtCampo(i), i == 2 ? k.texto : "2");
-        }
+        EXPECT_TRUE(TeclearCodigo(*d, "PAP002"));
+        for (int i = 1; i <= 7; ++i) test::TeclearCampo(*d->txtCampo(i), QString::fromUtf8(i == 2 ? k.texto : "2"));
         if (!k.valor)
             answers().answerMessage(vbOK).text(
                 QStringLiteral("El valor << %1 >> del campo CostoUS no es un numero valido").arg(QString::fromUtf8(k.texto)));
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         EXPECT_ALL_ANSWERED();
         if (!k.valor) {
             EXPECT_TRUE(d->Agregando);
             EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM itemsentradas"), QString::number(lineas));
-            d->cmdBD_Click(6);
+            Pulsar(*d, 6);
             continue;
         }
         ++lineas;
@@ -385,16 +379,16 @@ TEST_F(FrmItemsSalidasTest, ImportSearchOffersImportedProductsOnly) {
     EXPECT_TRUE(sql.contains("'%o\\'brien%'") || sql.contains("'%o''brien%'"));
     frmDocumentosES* w = Documento("C0114", "02.1.03");
     auto d = Abrir<FrmItemsIMP>(w, "FrmItemsIMP");
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("negro");
+    Pulsar(*d, 4);
+    test::TeclearCampo(*d->txtCodigo(), "negro");
     elegir = "PAP002";
-    d->BuscarLista(false);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_EQ(listas, QStringList{"1600;6000;1200"});
     EXPECT_EQ(d->txtCodigo()->text(), "PAP002");
     // A national product is not listed.
-    d->txtCodigo()->setText("jabon");
+    test::TeclearCampo(*d->txtCodigo(), "jabon");
     answers().answerMessage(vbOK).text("No hay articulos que coincidan con el criterio de busqueda");
-    d->BuscarLista(false);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_F11);
     EXPECT_ALL_ANSWERED();
 }
 
@@ -402,11 +396,11 @@ TEST_F(FrmItemsSalidasTest, ACounterThatGivesNoNumberRefusesTheLine) {
     frmDocumentosES* w = Documento("C0111", "01.1.05");
     auto d = Abrir<FrmItemsMI>(w, "FrmItemsMI");
     db().raw().exec("DELETE FROM consecutivos WHERE Tabla = 'itemsentradas'");
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("PAP002");
-    d->txtCampo(1)->setText("1");
+    Pulsar(*d, 4);
+    test::TeclearCampo(*d->txtCodigo(), "PAP002");
+    test::TeclearCampo(*d->txtCampo(1), "1");
     answers().answerMessage(vbOK).text("Ocurrió un error el Registro no se guardo");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
     EXPECT_EQ(Entradas(), "");
@@ -424,10 +418,9 @@ TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
     EXPECT_EQ(d->windowTitle(), "Insertar Items de Pedidos");
     EXPECT_EQ(d->UsarLector, 1);
     EXPECT_TRUE(d->txtCampo(4)->isHidden());
-    d->cmdBD_Click(4);
+    Pulsar(*d, 4);
     // The scanned barcode becomes the product's code.
-    d->txtCodigo()->setText("7700000000017");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_TRUE(TeclearCodigo(*d, "7700000000017"));
     EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
     EXPECT_EQ(d->PrecioLis, Currency::fromInt(3500));
     EXPECT_EQ(d->txtCampo(3)->text(), "12");
@@ -450,23 +443,24 @@ TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
     raton(QEvent::MouseButtonPress);
     EXPECT_EQ(d->ImgProd(0)->width(), TsrTwips::toPixels(5400));
     // Entering the quantity with a reader: one unit at the list price.
-    d->txtCampo_GotFocus(1);
+    QTest::mouseClick(d->txtCampo(1), Qt::LeftButton);
     EXPECT_EQ(d->txtCampo(1)->text(), "1");
     EXPECT_EQ(d->txtCampo(2)->text(), VbFormat::format(Variant(3500), "###,##0.00"));
     EXPECT_EQ(d->txtCampo(8)->text(), PesosTexto("42000"));
-    // A typed fraction is no zero: the unit value keeps it.
-    d->txtCampo(2)->setText("0,50");
-    d->txtCampo_GotFocus(2);
+    // A typed fraction is no zero: the unit value keeps it when its box is left and entered again.
+    test::TeclearCampo(*d->txtCampo(2), "0,50");
+    QTest::mouseClick(d->txtCampo(1), Qt::LeftButton);
+    QTest::mouseClick(d->txtCampo(2), Qt::LeftButton);
     EXPECT_EQ(d->txtCampo(2)->text(), VbFormat::format(Variant(*Decimal::parse("0.5")), "General Number"));
-    d->txtCampo(2)->setText("3500");
-    d->cmdBD_Click(7);
+    test::TeclearCampo(*d->txtCampo(2), "3500");
+    Pulsar(*d, 7);
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|1|3500|12|0");
     EXPECT_EQ(d->lblProducto()->text(), "JABON EN BARRA GENERICA 300G");
     EXPECT_EQ(d->txtCampo(8)->text(), StdTexto("42000"));
 
     answers().answerMessage(vbNo).title("ADVERTENCIA....");
-    d->cmdBD_Click(9);
+    Pulsar(*d, 9);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Salidas(), llave + "-701|701|GEN001|1|3500|12|0");
 }
@@ -483,7 +477,7 @@ TEST_F(FrmItemsSalidasTest, AnOrderCodeOfSeveralProductsIsChosenFromAList) {
         SCOPED_TRACE(eleccion);
         elegir = QString::fromLatin1(eleccion);
         listas.clear();
-        d->cmdBD_Click(4);
+        Pulsar(*d, 4);
         d->txtCodigo()->setText("GEN001");
         QString codigo = d->txtCodigo()->text();
         answers().answerMessage(vbOK).text("Hay mas de 1 Articulo con el Mismo Codigo del Fabricante");
@@ -497,7 +491,7 @@ TEST_F(FrmItemsSalidasTest, AnOrderCodeOfSeveralProductsIsChosenFromAList) {
             EXPECT_EQ(codigo, "PAP002");
             EXPECT_EQ(d->PrecioLis, Currency::fromInt(15000));
         }
-        d->cmdBD_Click(6);
+        Pulsar(*d, 6);
     }
     // In debug mode the reader says what it does: a barcode of one product.
     Sesion().modoDepuracion = true;
@@ -516,13 +510,12 @@ TEST_F(FrmItemsSalidasTest, AnOrderLineSavedBesideAnotherWorkstationTakesItsOwnK
     frmDocumentosES* w = Documento("C0309", "03.1.21");
     const QString llave = w->Botones()->Llave().toText();
     auto d = Abrir<FrmItemsPC>(w, "FrmItemsPC");
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
-    d->txtCampo(1)->setText("2");
-    d->txtCampo(2)->setText("3500");
-    d->txtCampo(3)->setText("1");
-    const int otro = GuardarConOtroPuesto("itemssalidas", [&] { d->cmdBD_Click(7); });
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
+    test::TeclearCampo(*d->txtCampo(1), "2");
+    test::TeclearCampo(*d->txtCampo(2), "3500");
+    test::TeclearCampo(*d->txtCampo(3), "1");
+    const int otro = GuardarConOtroPuesto("itemssalidas", [&] { Pulsar(*d, 7); });
     EXPECT_FALSE(d->Agregando);
     const int propio = db().raw().scalar("SELECT Orden FROM itemssalidas").toInt();
     EXPECT_EQ(std::minmax({propio, otro}), std::pair(701, 702));
@@ -544,30 +537,26 @@ TEST_F(FrmItemsSalidasTest, LinesSavedBesideAnotherWorkstationTakeTheirOwnKeys) 
         {"C0110", "01.1.04", "itemssalidas", "IdSalida",
          [&](frmDocumentosES* w) -> std::unique_ptr<items::DialogoItems> {
              auto d = Abrir<FrmItemsTS>(w, "FrmItemsTS");
-             d->cmdBD_Click(4);
-             d->txtCodigo()->setText("GEN001");
-             EXPECT_FALSE(d->txtCodigo_Validate());
-             d->txtCampo(1)->setText("2");
-             d->txtCampo(2)->setText("1500");
+             Pulsar(*d, 4);
+             EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
+             test::TeclearCampo(*d->txtCampo(1), "2");
+             test::TeclearCampo(*d->txtCampo(2), "1500");
              return d;
          }},
         {"C0111", "01.1.05", "itemsentradas", "IdEntrada",
          [&](frmDocumentosES* w) -> std::unique_ptr<items::DialogoItems> {
              auto d = Abrir<FrmItemsMI>(w, "FrmItemsMI");
-             d->cmdBD_Click(4);
-             d->txtCodigo()->setText("PAP002");
-             EXPECT_FALSE(d->txtCodigo_Validate());
-             for (int i = 1; i <= 7; ++i) d->txtCampo(i)->setText("1");
+             Pulsar(*d, 4);
+             EXPECT_TRUE(TeclearCodigo(*d, "PAP002"));
+             for (int i = 1; i <= 7; ++i) test::TeclearCampo(*d->txtCampo(i), "1");
              return d;
          }},
         {"C0313", "03.1.22", "itemssalidas", "IdSalida",
          [&](frmDocumentosES* w) -> std::unique_ptr<items::DialogoItems> {
              auto d = Abrir<FrmItemsCC>(w, "FrmItemsCC");
-             d->cmdBD_Click(4);
-             d->txtCodigo()->setText("GEN001");
-             EXPECT_FALSE(d->txtCodigo_Validate());
-             d->Campos()[3]->setTexto(Variant(3500));
-             d->Campos()[3]->TsrCmp()->setValorActual(Variant(3500));
+             Pulsar(*d, 4);
+             EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
+             test::TeclearCampo(*d->Campos()[3]->txtCampo(), QStringLiteral("3500"));
              return d;
          }},
     };
@@ -579,7 +568,7 @@ TEST_F(FrmItemsSalidasTest, LinesSavedBesideAnotherWorkstationTakeTheirOwnKeys) 
         frmDocumentosES* w = Documento(c.forma, c.item);
         const QString llave = w->Botones()->Llave().toText();
         auto d = c.linea(w);
-        const int otro = GuardarConOtroPuesto(c.tabla, [&] { d->cmdBD_Click(7); });
+        const int otro = GuardarConOtroPuesto(c.tabla, [&] { Pulsar(*d, 7); });
         EXPECT_ALL_ANSWERED();
         EXPECT_FALSE(d->Agregando);
         const QString tabla = QString::fromLatin1(c.tabla);
@@ -601,17 +590,13 @@ TEST_F(FrmItemsSalidasTest, AnEditedQuotationLineCountsItsOwnQuantityAgainstTheS
     d->TipDoc = QStringLiteral("FV");
     d->CargarExisNeg();
     const auto cantidad = [&](int v) {
-        d->Campos()[2]->setTexto(Variant(v));
-        d->Campos()[2]->TsrCmp()->setValorActual(Variant(v));
+        test::TeclearCampo(*d->Campos()[2]->txtCampo(), QString::number(v));
     };
-    d->cmdBD_Click(4);
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
-    d->MostrarExistencias("GEN001");
+    Pulsar(*d, 4);
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
     cantidad(3);
-    d->Campos()[3]->setTexto(Variant(3500));
-    d->Campos()[3]->TsrCmp()->setValorActual(Variant(3500));
-    d->cmdBD_Click(7);
+    test::TeclearCampo(*d->Campos()[3]->txtCampo(), QStringLiteral("3500"));
+    Pulsar(*d, 7);
     ASSERT_FALSE(d->Agregando);
     struct Caso {
         int cant;
@@ -625,15 +610,15 @@ TEST_F(FrmItemsSalidasTest, AnEditedQuotationLineCountsItsOwnQuantityAgainstTheS
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cant);
-        d->cmdBD_Click(5);
+        Pulsar(*d, 5);
         ASSERT_TRUE(d->Editando);
         cantidad(c.cant);
         if (*c.aviso) answers().answerMessage(vbOK).textContains(QString::fromLatin1(c.aviso));
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         EXPECT_ALL_ANSWERED();
         EXPECT_EQ(d->Editando, QString::fromLatin1(c.queda) != QString::number(c.cant));
         EXPECT_EQ(raw.scalar("SELECT Cant * 1e0 FROM itemssalidas"), c.queda);
-        if (d->Editando) d->cmdBD_Click(6);
+        if (d->Editando) Pulsar(*d, 6);
     }
 }
 
@@ -644,12 +629,11 @@ TEST_F(FrmItemsSalidasTest, TransferPositionsAfterSavesAndDeletes) {
     const QStringList vistas = PosicionesTrasGuardarYEliminar(
         *d,
         [&](const char* codigo) {
-            d->txtCodigo()->setText(QString::fromLatin1(codigo));
-            EXPECT_FALSE(d->txtCodigo_Validate());
-            d->txtCampo(1)->setText("1");
-            d->txtCampo(2)->setText("1500");
+            EXPECT_TRUE(TeclearCodigo(*d, QString::fromLatin1(codigo)));
+            test::TeclearCampo(*d->txtCampo(1), "1");
+            test::TeclearCampo(*d->txtCampo(2), "1500");
         },
-        [&] { d->txtCampo(1)->setText("4"); });
+        [&] { test::TeclearCampo(*d->txtCampo(1), "4"); });
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(vistas, PosicionesEsperadas());
 }
@@ -666,34 +650,34 @@ TEST_F(FrmItemsSalidasTest, FrameModesShortcutsPasswordAndUnloadGuard) {
     d->FijarModo("NAVEGACION");
     EXPECT_TRUE(d->txtCodigo()->isReadOnly());
     // Ctrl+N starts a line; Ctrl+P and Ctrl+N do nothing while it is pending; Ctrl+D cancels it.
-    d->Form_KeyDown('N', 2);
+    Tecla(*d, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(d->Agregando);
-    d->Form_KeyDown('N', 3);
-    d->Form_KeyDown('B', 2);
+    Tecla(*d, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    Tecla(*d, Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(d->Agregando);
     // Leaving with the pending line: "Regresar al documento" keeps it, "Salir" drops it.
     answers().answerButton(1).textContains("modo Edicion");
     EXPECT_FALSE(d->PuedeDescargar());
     EXPECT_TRUE(d->Agregando);
-    d->Form_KeyDown('D', 2);
+    Tecla(*d, Qt::Key_D, Qt::ControlModifier);
     EXPECT_FALSE(d->Agregando);
     EXPECT_TRUE(d->PuedeDescargar());
     EXPECT_ALL_ANSWERED();
     // Without the right to add, Ctrl+N does nothing.
     w->FrmCfg->SeccionD().PermitirADD = false;
     d->FijarModo("Navegacion");
-    d->Form_KeyDown('N', 2);
+    Tecla(*d, Qt::Key_N, Qt::ControlModifier);
     EXPECT_FALSE(d->Agregando);
     // The field password: the installation's setting, shipped "qarvol".
     EXPECT_EQ(FrmItemsMI::ClaveCampos(), "qarvol");
     answers().answerInput("qarvol");
-    d->txtCampo_DblClick(3);
+    QTest::mouseDClick(d->txtCampo(3), Qt::LeftButton);
     EXPECT_FALSE(d->txtCampo(0)->isReadOnly());
     EXPECT_TRUE(d->txtCampo(0)->isHidden());
     ASSERT_TRUE(InstallationSettings::write("Items", "ClaveCampos", "otra"));
     d->txtCampo(0)->setReadOnly(true);
     answers().answerInput("qarvol");
-    d->txtCampo_DblClick(3);
+    QTest::mouseDClick(d->txtCampo(3), Qt::LeftButton);
     EXPECT_TRUE(d->txtCampo(0)->isReadOnly());
     EXPECT_ALL_ANSWERED();
 }
@@ -714,31 +698,27 @@ TEST_F(FrmItemsSalidasTest, QuotationFieldsRulesAndPayToPrint) {
     EXPECT_EQ(d->Campos()[4]->TopTw(), d->Campos()[3]->TopTw() + 420);
     EXPECT_TRUE(d->PermiteExisNeg);  // a quotation always may
 
-    d->cmdBD_Click(4);
+    Pulsar(*d, 4);
     ASSERT_TRUE(d->Agregando);
-    d->txtCodigo()->setText("GEN001");
-    EXPECT_FALSE(d->txtCodigo_Validate());
+    EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
     // The lookup's price, cost, global stock and the line filled from it.
     EXPECT_EQ(d->PrecioLis, Currency::fromInt(3500));
     EXPECT_EQ(d->PrecioCos, Currency::fromInt(2380));
     EXPECT_EQ(d->ExisGlo, Currency::fromInt(7));
     EXPECT_EQ(d->Campos()[1]->Texto().toText(), "JABON EN BARRA");
     EXPECT_EQ(d->Campos()[2]->Texto().cCur(), Currency::fromInt(1));
-    d->MostrarExistencias("GEN001");
     EXPECT_EQ(d->ExisLoc, Currency::fromInt(3));
     // Below the floor (3500 less 10 %): told, the price field gets the list price back.
-    d->Campos()[3]->setTexto(Variant(3000));
-    d->Campos()[3]->TsrCmp()->setValorActual(Variant(3000));
+    test::TeclearCampo(*d->Campos()[3]->txtCampo(), QStringLiteral("3000"));
     answers().answerMessage(vbOK).text("El precio mínimo es: " + PesosTexto("3150"));
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(d->Agregando);
     EXPECT_EQ(d->Campos()[3]->Texto().cCur(), Currency::fromInt(3500));
     // Five units: local short, the global stock covers them.
-    d->Campos()[2]->setTexto(Variant(5));
-    d->Campos()[2]->TsrCmp()->setValorActual(Variant(5));
+    test::TeclearCampo(*d->Campos()[2]->txtCampo(), QStringLiteral("5"));
     answers().answerMessage(vbOK).textContains("pero la Existencia Global es");
-    d->cmdBD_Click(7);
+    Pulsar(*d, 7);
     EXPECT_ALL_ANSWERED();
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(raw.scalar("SELECT CONCAT_WS('|', IdSalida, Orden, CodProducto, Cant * 1e0, ValorUnit * 1e0) FROM itemssalidas"),
@@ -749,14 +729,14 @@ TEST_F(FrmItemsSalidasTest, QuotationFieldsRulesAndPayToPrint) {
     const QString tipo = d->TipDoc;
     d->TipDoc = "FC";
     answers().answerMessage(vbNo).title("ADVERTENCIA....");
-    d->cmdBD_Click(9);
+    Pulsar(*d, 9);
     EXPECT_ALL_ANSWERED();
     d->TipDoc = tipo;
 
     // Ctrl+P: the payment split gets the host's document total; then the window prints.
     EXPECT_EQ(d->TotalDocumento(), w->SubTotal(QStringLiteral("Total")));
     EXPECT_FALSE(d->TotalDocumento().isZero());
-    d->txtCodigo_KeyDown(80, 2);
+    QTest::keyClick(d->txtCodigo(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(d->Imprimir);
     EXPECT_TRUE(d->isHidden());
     appdef::Sesion().ParametrosAPP = std::make_shared<TsrParametros>();
@@ -795,17 +775,15 @@ TEST_F(FrmItemsSalidasTest, QuotationStockAndDiscountRulesCaseByCase) {
     // One line of GEN001 typed and saved; whether it was written.
     const auto linea = [&](int cant, int valor) {
         const int antes = raw.scalar("SELECT COUNT(*) FROM itemssalidas").toInt();
-        d->cmdBD_Click(4);
-        d->txtCodigo()->setText("GEN001");
-        EXPECT_FALSE(d->txtCodigo_Validate());
+        Pulsar(*d, 4);
+        EXPECT_TRUE(TeclearCodigo(*d, "GEN001"));
         for (const auto& [i, v] : {std::pair{2, cant}, std::pair{3, valor}}) {
-            d->Campos()[i]->setTexto(Variant(v));
-            d->Campos()[i]->TsrCmp()->setValorActual(Variant(v));
+            test::TeclearCampo(*d->Campos()[i]->txtCampo(), QString::number(v));
         }
-        d->cmdBD_Click(7);
+        Pulsar(*d, 7);
         EXPECT_ALL_ANSWERED();
         const bool escrita = raw.scalar("SELECT COUNT(*) FROM itemssalidas").toInt() > antes;
-        if (d->Agregando) d->cmdBD_Click(6);
+        if (d->Agregando) Pulsar(*d, 6);
         return escrita;
     };
 
@@ -861,7 +839,7 @@ TEST_F(FrmItemsSalidasTest, QuotationStockAndDiscountRulesCaseByCase) {
 
     // The limits by double click on the status bar: refused, the limits stay.
     answers().answerMessage(vbOK).text("No tiene privilegios suficientes");
-    d->BarraEstado_DblClick();
+    QTest::mouseDClick(d->BarraEstadoItems()->Panel(1), Qt::LeftButton);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(d->MaxDN, *Decimal::parse("0.1"));
     // Above 100 %: one value without the national/imported distinction is refused as both.
@@ -869,13 +847,13 @@ TEST_F(FrmItemsSalidasTest, QuotationStockAndDiscountRulesCaseByCase) {
     limites = {{"Max. Dto.", 1.5}};
     answers().answerMessage(vbOK).text("No se permite un descuento mayor al 100% en Mercancia Nacional.\r\nValor digitado << 150% >>");
     answers().answerMessage(vbOK).text("No se permite un descuento mayor al 100% en Mercancia Importada.\r\nValor digitado << 150% >>");
-    d->BarraEstado_DblClick();
+    QTest::mouseDClick(d->BarraEstadoItems()->Panel(1), Qt::LeftButton);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(d->MaxDN, *Decimal::parse("0.1"));
     EXPECT_EQ(d->MaxDI, *Decimal::parse("0.1"));
     // Changed without the distinction, the customer's discount still decides.
     limites = {{"Max. Dto.", 0.3}};
-    d->BarraEstado_DblClick();
+    QTest::mouseDClick(d->BarraEstadoItems()->Panel(1), Qt::LeftButton);
     EXPECT_EQ(d->MaxDN, *Decimal::parse("0.3"));
     EXPECT_EQ(d->MaxDI, *Decimal::parse("0.3"));
     answers().answerMessage(vbOK).text("El precio mínimo es: " + PesosTexto("2800"));
@@ -884,7 +862,7 @@ TEST_F(FrmItemsSalidasTest, QuotationStockAndDiscountRulesCaseByCase) {
     // cost; 40 % would be 2100, below the cost 2380, which is the floor then.
     d->DISTINGUIR_NAL_IMP = true;
     limites = {{"Max. Dto. Nal", 0.3}, {"Max. Dto. Imp", 0.4}};
-    d->BarraEstado_DblClick();
+    QTest::mouseDClick(d->BarraEstadoItems()->Panel(1), Qt::LeftButton);
     EXPECT_FALSE(d->TieneDescuentoTC);
     EXPECT_TRUE(linea(1, 2450));
     raw.exec("UPDATE productos SET Origen = 'IMP' WHERE IdProd = 'GEN001'");
@@ -951,7 +929,8 @@ TEST_F(FrmItemsSalidasTest, TheItemsButtonOfEachStarterFormOpensItsDialog) {
                 d->grab().save(ruta + "/" + QString::fromLatin1(c.clase) + ".png");
             if (auto* cerrar = d->findChild<QPushButton*>(QStringLiteral("cmdBD8"))) cerrar->click();
         });
-        w->CmdItems_Click();
+        w->show();
+        ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Items")));
         EXPECT_EQ(visto, QString::fromLatin1(c.clase));
         EXPECT_EQ(titulo, QString::fromLatin1(c.titulo));
         EXPECT_ALL_ANSWERED();
