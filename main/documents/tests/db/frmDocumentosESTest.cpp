@@ -106,13 +106,13 @@ TEST_F(frmDocumentosESTest, ANewDocumentTakesItsNumberAndRegistryRowInTheSave) {
     Sesion().sucursal = 1;
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
-    w.Botones()->cmdBD_Click(4);
+    Mostrar(w);
+    ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
     ASSERT_TRUE(w.Botones()->EsNuevo());
-    for (dataforms::Campo* c : w.Campos()) {
-        if (c->NombreCampo == "TipoDocumento") c->setTexto(Variant(QString("RM")));
-        if (c->NombreCampo == "FormaPago") c->setTexto(Variant(1));
-    }
-    ASSERT_TRUE(w.Botones()->Guardar());
+    ASSERT_TRUE(TeclearCampo(w, "TipoDocumento", "RM"));
+    ASSERT_TRUE(TeclearCampo(w, "FormaPago", "1"));
+    ASSERT_TRUE(test::clickButton(w, "Guardar"));
+    ASSERT_FALSE(w.Botones()->EsNuevo());
     const QString id = w.Botones()->ID;
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(TipoDocumento, '|', NumeroDoc) FROM documentossalida WHERE IdDocSal = '" +
@@ -165,13 +165,12 @@ TEST_F(frmDocumentosESTest, ANewHeaderLeftWithoutLinesByTheItemsDialogIsNotKept)
     frmDocumentosES w;
     ASSERT_FALSE(w.Cancelado());
     const QString antes = db().raw().scalar("SELECT COUNT(*) FROM documentossalida");
-    w.Botones()->cmdBD_Click(4);
+    Mostrar(w);
+    ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
     ASSERT_TRUE(w.Botones()->EsNuevo());
-    for (dataforms::Campo* c : w.Campos()) {
-        if (c->NombreCampo == "TipoDocumento") c->setTexto(Variant(QString("RM")));
-        if (c->NombreCampo == "FormaPago") c->setTexto(Variant(1));
-    }
-    w.CmdItems_Click();
+    ASSERT_TRUE(TeclearCampo(w, "TipoDocumento", "RM"));
+    ASSERT_TRUE(TeclearCampo(w, "FormaPago", "1"));
+    ASSERT_TRUE(test::clickButton(w, "Items"));
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(DialogoFalso::vistoTipDoc, "RM");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentossalida"), antes);
