@@ -499,16 +499,9 @@ private:
     // Each text typed where the focus stands in dialog `d`, then Enter, as the dialog moves the
     // focus on; false when the focus left it.
     static bool DondeFoco(QWidget& d, std::initializer_list<QString> textos) {
-        for (const QString& texto : textos) {
-            QWidget* foco = QApplication::focusWidget();
-            if (!foco || foco->window() != &d) {
-                ADD_FAILURE() << "the dialog lost the focus before " << texto.toStdString();
-                return false;
-            }
-            QTest::keyClicks(foco, texto);
-            QTest::keyClick(foco, Qt::Key_Return);
-        }
-        return true;
+        if (telvar::test::TeclearEnFoco(d, textos)) return true;
+        ADD_FAILURE() << "the dialog lost the focus";
+        return false;
     }
     // A window shown and active, so that the keys and clicks reach it as a user's do.
     static void Mostrar(QWidget& w) {
@@ -522,9 +515,7 @@ private:
             ADD_FAILURE() << "no box to type " << texto.toStdString();
             return;
         }
-        QTest::mouseClick(caja, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        QTest::keyClicks(caja, texto);
+        telvar::test::TeclearCampo(*caja, texto);
     }
     // A new document of form `codigo`, its window shown, New clicked and its header boxes typed;
     // the header is kept as its lines begin.
