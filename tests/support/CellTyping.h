@@ -4,7 +4,7 @@
 // a cell clicked to place the cursor, a button found by what it shows and clicked. Header only;
 // the test links Qt6::Test.
 //   grid->setRow(r); grid->setCol(c); telvar::test::typeInCell(*grid, "3.456,78");
-//   telvar::test::TeclearLinea(*grid, r, {{4, "GEN001"}, {5, "2"}}); telvar::test::dejarFila(*grid);
+//   telvar::test::TeclearLinea(*grid, r, {{4, "GEN001"}, {5, "2"}}); telvar::test::DejarFila(*grid);
 //   telvar::test::TeclearCampo(window, "NumeroRef", "F-100");
 //   telvar::test::clickButton(window, "Guardar");
 
@@ -64,7 +64,7 @@ bool TeclearLinea(Grid& grid, int fila, std::initializer_list<std::pair<int, QSt
 // from a line that has none); the grid keeps it, or refuses it and stays. True when the cursor
 // left the row.
 template <class Grid>
-bool dejarFila(Grid& grid, Qt::Key tecla = Qt::Key_Down) {
+bool DejarFila(Grid& grid, Qt::Key tecla = Qt::Key_Down) {
     const int fila = grid.Row();
     QWidget* editor = grid.indexWidget(grid.currentIndex());
     QTest::keyClick(editor ? editor : &grid, tecla);

@@ -161,7 +161,7 @@ TEST_F(VentanaComprobanteTest, AVoucherIsTypedHeaderFirstAndFlaggedBalancedOnLea
     for (const auto& [cuenta, debito, credito] : {std::tuple{"110505", "250", "0"}, std::tuple{"310505", "0", "250"}}) {
         const int r = g.Grid()->Rows() - 1;
         ASSERT_TRUE(test::TeclearLinea(*g.Grid(), r, {{1, cuenta}, {2, "Aporte"}, {5, debito}, {6, credito}, {7, "1"}}));
-        ASSERT_TRUE(test::dejarFila(*g.Grid())) << cuenta;
+        ASSERT_TRUE(test::DejarFila(*g.Grid())) << cuenta;
     }
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(Cuenta, ':', Debito - Credito, ':', Asiento = CONCAT(CodTransaccion, '-', Orden)) "
                          "ORDER BY Orden) FROM diario WHERE CodTransaccion = " + ado::sqlLiteral(id)),
@@ -205,7 +205,7 @@ TEST_F(VentanaComprobanteTest, AmountsTypedInTheGridAreStoredAsTypedOrRefused) {
             if (!k.valor)
                 test::answers().answerMessage(vbOK).text(
                     QStringLiteral("El valor << %1 >> del campo Debito no es un numero valido").arg(QString::fromUtf8(k.texto)));
-            EXPECT_EQ(test::dejarFila(*r), k.valor != nullptr);
+            EXPECT_EQ(test::DejarFila(*r), k.valor != nullptr);
             EXPECT_ALL_ANSWERED();
         }
         if (!k.valor) {
@@ -213,7 +213,7 @@ TEST_F(VentanaComprobanteTest, AmountsTypedInTheGridAreStoredAsTypedOrRefused) {
             ASSERT_EQ(r->Row(), fila);
             ASSERT_EQ(r->Col(), 5);
             test::typeInCell(*r, QStringLiteral("1"));
-            ASSERT_TRUE(test::dejarFila(*r));
+            ASSERT_TRUE(test::DejarFila(*r));
         }
         ++lineas;
         EXPECT_EQ(ultimo(), k.valor ? QString::fromUtf8(k.valor) : QStringLiteral("1"));
@@ -241,7 +241,7 @@ TEST_F(VentanaComprobanteTest, AReceiptPicksTheInvoiceItSettlesFromTheOpenItems)
     for (const auto& [cuenta, debito, credito] : {std::tuple{"110505", "17850", "0"}, std::tuple{"13050505", "0", "17850"}}) {
         const int r = g.Grid()->Rows() - 1;
         ASSERT_TRUE(test::TeclearLinea(*g.Grid(), r, {{1, cuenta}, {2, "Recibo"}, {3, "900000002"}, {5, debito}, {6, credito}}));
-        ASSERT_TRUE(test::dejarFila(*g.Grid())) << cuenta;
+        ASSERT_TRUE(test::DejarFila(*g.Grid())) << cuenta;
     }
     EXPECT_ALL_ANSWERED();
     const auto preguntas = test::answers().asked();
@@ -279,7 +279,7 @@ TEST_F(VentanaComprobanteTest, CrossWithTakesATypedDocumentNumber) {
                 EXPECT_EQ(g.Grid()->TextMatrix(r, 8), "F2-2");
             }
         }
-        ASSERT_TRUE(test::dejarFila(*g.Grid())) << cuenta << credito;
+        ASSERT_TRUE(test::DejarFila(*g.Grid())) << cuenta << credito;
     }
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(Cuenta, ':', IFNULL(CruzarCon, '')) ORDER BY Orden) FROM diario WHERE CodTransaccion = " +

@@ -158,9 +158,9 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
     grid::Rejilla& g = *compra->Rejilla()->Grid();
     // Columns: product 4, quantity 5, unit value 7; each line kept as the Down key leaves it.
     ASSERT_TRUE(test::TeclearLinea(g, 1, {{4, "GEN001"}, {5, "10"}, {7, "2000"}}));
-    ASSERT_TRUE(test::dejarFila(g));
+    ASSERT_TRUE(test::DejarFila(g));
     ASSERT_TRUE(test::TeclearLinea(g, 2, {{4, "PAP001"}, {5, "5"}, {7, "3500"}}));
-    ASSERT_TRUE(test::dejarFila(g));
+    ASSERT_TRUE(test::DejarFila(g));
     ASSERT_EQ(Valor("SELECT COUNT(*) FROM itemsentradas WHERE DocRelacionado = '" + idCompra + "'"), "2");
     answers().answerInput(QStringLiteral("si")).text(QStringLiteral("¿Desea ponderar costos ahora? Si / No "));
     answers().answerMessage(vbYes).text(QStringLiteral("Desea Contabilizar este Documento"));
@@ -273,7 +273,7 @@ TEST_F(LedgerRoadTest, AnExitTransferIsCarriedOutToTheSecondWarehouse) {
     grid::Rejilla& g = *ts->Rejilla()->Grid();
     // Columns: product 4, quantity 5, unit value 7.
     ASSERT_TRUE(test::TeclearLinea(g, 1, {{4, "GEN001"}, {5, "3"}, {7, "2000"}}));
-    ASSERT_TRUE(test::dejarFila(g));
+    ASSERT_TRUE(test::DejarFila(g));
     ASSERT_TRUE(Pulsar(*ts, QStringLiteral("Guardar")));
     EXPECT_ALL_ANSWERED();
     QAbstractButton* et = ts->BotonOpcion(QStringLiteral("CmdET"));

@@ -260,7 +260,8 @@ TEST_F(frmDocumentosESTest, AMultiplePaymentAsksItsMeansAfterTheSaveAndOnTheButt
     Sesion().dialogoParametros = nullptr;
     QAbstractButton* boton = w.BotonOpcion("cmdMedioPago");
     ASSERT_TRUE(boton);
-    w.Botones()->cmdBD_Click(4);
+    Mostrar(w);
+    ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
     dataforms::Campo* forma = nullptr;
     for (dataforms::Campo* c : w.Campos())
         if (c->NombreCampo == "FormaPago") forma = c;
@@ -271,7 +272,7 @@ TEST_F(frmDocumentosESTest, AMultiplePaymentAsksItsMeansAfterTheSaveAndOnTheButt
     // After the save: the user leaves the amounts; the document stays saved and is told so.
     answers().cancel(Question::Kind::Input).text("EFECTIVO");
     answers().answerMessage(vbOK).text("No se establecieron valores en Medios de Pago");
-    w.Botones()->cmdBD_Click(7);
+    ASSERT_TRUE(test::clickButton(w, "Guardar"));
     ASSERT_FALSE(w.Botones()->EsNuevo());
     EXPECT_ALL_ANSWERED();
     const QString id = w.Botones()->IdRS.toText();
