@@ -3,6 +3,7 @@
 #include "VbError.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace telvar {
 
@@ -23,7 +24,46 @@ QLabel* BarraEstado::panel(int n) const {
     return paneles_[n - 1];
 }
 
-void BarraEstado::TextoPanel(int n, const QString& texto) { panel(n)->setText(texto); }
+void BarraEstado::TextoPanel(int n, const QString& texto) {
+    panel(n)->setText(texto);
+    if (n == 1) duenoPanel1_ = nullptr;
+}
+
+void BarraEstado::Posicion(QWidget* fuente, const QString& texto) {
+    panel(1)->setText(texto);
+    duenoPanel1_ = fuente;
+    const auto i = std::find_if(posiciones_.begin(), posiciones_.end(), [fuente](const PosicionGuardada& p) { return p.fuente == fuente; });
+    if (i != posiciones_.end()) {
+        posiciones_.erase(i);
+    } else {
+        connect(fuente, &QObject::destroyed, this, [this, fuente] {
+            posiciones_.removeIf([fuente](const PosicionGuardada& p) { return p.fuente == fuente; });
+            // A closed window's record is no longer anywhere to be seen.
+            if (duenoPanel1_ == fuente) {
+                paneles_[0]->clear();
+                duenoPanel1_ = nullptr;
+            }
+        });
+    }
+    posiciones_.append({fuente, texto});
+}
+
+void BarraEstado::AlFrente(QWidget* ventana) {
+    // The same window again (back from a dialog of its own) keeps whatever it wrote meanwhile.
+    if (!ventana || ventana == frente_) return;
+    frente_ = ventana;
+    for (auto i = posiciones_.crbegin(); i != posiciones_.crend(); ++i) {
+        if (i->fuente == ventana || ventana->isAncestorOf(i->fuente)) {
+            paneles_[0]->setText(i->texto);
+            duenoPanel1_ = i->fuente;
+            return;
+        }
+    }
+    if (duenoPanel1_) {
+        paneles_[0]->clear();
+        duenoPanel1_ = nullptr;
+    }
+}
 
 QString BarraEstado::TextoPanel(int n) const { return panel(n)->text(); }
 

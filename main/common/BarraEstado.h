@@ -2,6 +2,7 @@
 // The main window's status bar: numbered text panels (from 1).
 #include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QStatusBar>
 
 namespace telvar {
@@ -18,6 +19,13 @@ public:
     // The panel's label (tests, layout); error 35600 for a panel the bar does not have.
     QLabel* Panel(int n) const { return panel(n); }
 
+    // Record positions belong to the window that shows the record: panel 1 takes the text now,
+    // and the bar keeps it for `fuente` until `fuente` is destroyed.
+    void Posicion(QWidget* fuente, const QString& texto);
+    // The window now in front: panel 1 shows the position kept for it (its own or a child's);
+    // a position of another window that panel 1 still shows is cleared.
+    void AlFrente(QWidget* ventana);
+
 signals:
     // A double click on a panel, numbered from 1.
     void PanelDblClick(int panel);
@@ -28,6 +36,13 @@ protected:
 private:
     QLabel* panel(int n) const;
     QList<QLabel*> paneles_;
+    struct PosicionGuardada {
+        const QWidget* fuente;  // compared only; the entry goes when it is destroyed
+        QString texto;
+    };
+    QList<PosicionGuardada> posiciones_;  // the last written at the end
+    const QWidget* duenoPanel1_ = nullptr;  // whose position panel 1 shows, if any
+    QPointer<QWidget> frente_;
 };
 
 } // namespace telvar

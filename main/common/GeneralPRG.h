@@ -27,6 +27,9 @@ void MensajeEstado(const QString& texto, int panel = 1);
 // Panel 1 when the main window recorded its bar; nothing otherwise (helpers that also run
 // without the main window).
 void AvisoEstado(const QString& texto);
+// A record position in panel 1, kept for the window of `fuente`: the bar shows it again when
+// that window comes back to the front and drops it when `fuente` goes.
+void AvisoPosicion(QWidget* fuente, const QString& texto);
 
 // --- open windows ---
 // A window closed mid-edit asks "Hay cambios sin guardar": 0 save, 1 discard, 2 go back (also

@@ -31,6 +31,10 @@ void AvisoEstado(const QString& texto) {
     if (g_barra) g_barra->TextoPanel(1, texto);
 }
 
+void AvisoPosicion(QWidget* fuente, const QString& texto) {
+    if (g_barra) g_barra->Posicion(fuente, texto);
+}
+
 QString TituloPrograma() {
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("TelvarSQL") : name;

@@ -394,9 +394,9 @@ void BotonesStandard::MovioRs1() {
     // A status text never fails the operation that moved the data.
     try {
         const long long n = rs1_->RecordCount();
-        if (n <= 0) GeneralPRG::AvisoEstado(QStringLiteral("No hay registros para mostrar"));
+        if (n <= 0) GeneralPRG::AvisoPosicion(this, QStringLiteral("No hay registros para mostrar"));
         else
-            GeneralPRG::AvisoEstado(QStringLiteral("Registro: %1 de %2").arg(rs1_->AbsolutePosition()).arg(n));
+            GeneralPRG::AvisoPosicion(this, QStringLiteral("Registro: %1 de %2").arg(rs1_->AbsolutePosition()).arg(n));
     } catch (const VbError&) {
     }
 }

@@ -174,10 +174,10 @@ void TsrData::Refrescar() {
 
 void TsrData::Movio() {
     if (!rs_ || rs_->RecordCount() <= 0) {
-        GeneralPRG::AvisoEstado(QStringLiteral("No hay registros para mostrar"));
+        GeneralPRG::AvisoPosicion(this, QStringLiteral("No hay registros para mostrar"));
     } else if (!rs_->isBOF() && !rs_->isEOF()) {
         const QString pos = QString::number(rs_->AbsolutePosition()), n = QString::number(rs_->RecordCount());
-        GeneralPRG::AvisoEstado(QStringLiteral("Registro: ") + pos + QStringLiteral(" de ") + n);
+        GeneralPRG::AvisoPosicion(this, QStringLiteral("Registro: ") + pos + QStringLiteral(" de ") + n);
         txtAP->setText(pos);
         TextRC->setText(n);
     }

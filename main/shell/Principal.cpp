@@ -142,6 +142,10 @@ void Principal::crearControles() {
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     caja->addWidget(mdi_, 1);
+    // Panel 1 shows the record position of the window in front, never that of one behind or gone.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub && barraEstado_) barraEstado_->AlFrente(sub->widget());
+    });
     setCentralWidget(centro);
 
     // The report control lives hidden in its box; this build may not carry it.

@@ -9,6 +9,8 @@
 #include "VbError.h"
 
 #include <QDate>
+#include <QWidget>
+#include <memory>
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
@@ -225,6 +227,40 @@ TEST(BarraEstado, MensajeEstadoEnPanel) {
     } catch (const VbError& e) {
         EXPECT_EQ(e.number(), 35600);
     }
+    RegistrarBarraEstado(nullptr);
+}
+
+// A record position belongs to its window: it comes back with the window and goes with it;
+// other texts stay until something else is written.
+TEST(BarraEstado, LaPosicionEsDeSuVentana) {
+    BarraEstado barra(2);
+    RegistrarBarraEstado(&barra);
+    QWidget articulos, menu;
+    auto* botones = new QWidget(&articulos);  // the window's record bar
+    auto clientes = std::make_unique<QWidget>();
+    AvisoPosicion(botones, QStringLiteral("Registro: 2 de 5"));
+    barra.AlFrente(&articulos);
+    AvisoPosicion(clientes.get(), QStringLiteral("Registro: 1 de 3"));
+    barra.AlFrente(clientes.get());
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Registro: 1 de 3"));
+    // The same window back from a question keeps what it said meanwhile.
+    AvisoEstado(QStringLiteral("El registro no se Eliminó"));
+    barra.AlFrente(clientes.get());
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("El registro no se Eliminó"));
+    barra.AlFrente(&articulos);
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Registro: 2 de 5"));
+    barra.AlFrente(&menu);
+    EXPECT_EQ(barra.TextoPanel(1), QString());
+    barra.AlFrente(clientes.get());
+    clientes.reset();
+    EXPECT_EQ(barra.TextoPanel(1), QString());
+    barra.AlFrente(&articulos);
+    MensajeEstado(QStringLiteral("Guardado"), 1);
+    delete botones;
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Guardado"));
+    barra.AlFrente(&menu);
+    barra.AlFrente(&articulos);
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Guardado"));
     RegistrarBarraEstado(nullptr);
 }
 

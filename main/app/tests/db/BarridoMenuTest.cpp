@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "AdminSessionSuite.h"
@@ -32,6 +34,7 @@
 #include "SesionPrg.h"
 #include "VentanasContabilidad.h"
 #include "VersionApp.h"
+#include "button/TsrButton.h"
 #include "cContenedor.h"
 #include "frmContenedor.h"
 #include "frmFacturacionEsp.h"
@@ -372,6 +375,62 @@ TEST_F(BarridoMenu, LeavingTheOfficialBooksLeavesNoEmptyFrame) {
     EXPECT_ALL_ANSWERED();
     EXPECT_TRUE(windows().isEmpty()) << windows().join(u',').toStdString();
     EXPECT_FALSE(principal->windowTitle().contains(QStringLiteral("Libros Oficiales"))) << principal->windowTitle().toStdString();
+}
+
+// The status line shows the record position of the data window in front: each window its own,
+// none for the menu window, and none of a window closed by its own button or by its frame's.
+TEST_F(BarridoMenu, TheStatusLineShowsThePositionOfTheWindowInFront) {
+    principal->show();
+    auto panel = [&] { return principal->Barra()->TextoPanel(1); };
+    auto asentar = [] {
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    const struct {
+        const char* como;
+        std::function<void(QWidget*)> cerrar;
+    } casos[] = {
+        {"own button",
+         [](QWidget* w) {
+             answers().answerButton(1).title(QStringLiteral("Salir del Sistema"));
+             QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("cmdBD_13")), Qt::LeftButton);
+         }},
+        {"frame", [&](QWidget*) { principal->CmdB(1)->Click(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.como);
+        QWidget* w = openMenuItem(QStringLiteral("Articulos"));
+        ASSERT_NE(w, nullptr);
+        asentar();
+        EXPECT_TRUE(panel().startsWith(QStringLiteral("Registro: 1 de "))) << panel().toStdString();
+        c.cerrar(w);
+        asentar();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(windows().isEmpty()) << windows().join(u',').toStdString();
+        EXPECT_FALSE(panel().startsWith(QStringLiteral("Registro"))) << panel().toStdString();
+    }
+
+    QWidget* articulos = openMenuItem(QStringLiteral("Articulos"));
+    ASSERT_NE(articulos, nullptr);
+    QTest::mouseClick(articulos->findChild<QToolButton*>(QStringLiteral("cmdBD_3")), Qt::LeftButton);
+    const QString enArticulos = panel();
+    ASSERT_NE(openMenuItem(QStringLiteral("Clientes")), nullptr);
+    asentar();
+    const QString enClientes = panel();
+    ASSERT_TRUE(enArticulos.startsWith(QStringLiteral("Registro: "))) << enArticulos.toStdString();
+    ASSERT_TRUE(enClientes.startsWith(QStringLiteral("Registro: 1 de "))) << enClientes.toStdString();
+    ASSERT_NE(enArticulos, enClientes);
+    principal->BarraM()->EnviarClick(1);
+    EXPECT_EQ(panel(), enArticulos);
+    principal->BarraM()->EnviarClick(2);
+    EXPECT_EQ(panel(), enClientes);
+    principal->CmdB(0)->Click();
+    EXPECT_FALSE(panel().startsWith(QStringLiteral("Registro"))) << panel().toStdString();
+    principal->BarraM()->EnviarClick(1);
+    EXPECT_EQ(panel(), enArticulos);
+    closeWindows();
 }
 
 TEST_F(BarridoMenu, WorkstationChooserOpensFromTheSistemaMenu) {
