@@ -221,13 +221,14 @@ bool DialogoItems::ResolverLector(QString& CODIGO, QLineEdit* caja) {
         Variant dev;
         QString des, reg;
         long long filas = 0;
-        // No choice leaves the scanned text where it was.
-        if (GeneralBD::BuscarEnLista(QStringLiteral("1200, 40000, 1800"), QString(), 1, dev, QString(), des, reg, filas,
-                                     QStringLiteral("BOUND"), QString(), QString(), nullptr, rs)) {
-            CODIGO = dev.toText();
-            if (caja) caja->setText(CODIGO);
-        }
-        return false;
+        // No choice leaves the scanned text where it was. A choice is a product's own code: the
+        // lookup goes on with it, or leaving the box would search for it again as a name.
+        if (!GeneralBD::BuscarEnLista(QStringLiteral("1200, 40000, 1800"), QString(), 1, dev, QString(), des, reg, filas,
+                                      QStringLiteral("BOUND"), QString(), QString(), nullptr, rs))
+            return false;
+        CODIGO = dev.toText();
+        if (caja) caja->setText(CODIGO);
+        return true;
     }
     if (depuracion)
         Ask::msgBox(QStringLiteral("CodigoBarras") + (caja ? caja->text() : QString()) + QStringLiteral("\r\nCodigoInterno: ") + CODIGO);

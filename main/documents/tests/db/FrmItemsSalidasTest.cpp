@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
@@ -27,11 +28,15 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGPermisos.h"
+#include "InstalarDialogos.h"
 #include "InstallationSettings.h"
 #include "ModulosCfg.h"
 #include "OpenTsrADO.h"
+#include "OrigenFilas.h"
+#include "QuestionSeam.h"
 #include "RegistrarDocumentos.h"
 #include "ScriptedAnswers.h"
+#include "SeamWindows.h"
 #include "SesionApp.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -466,43 +471,68 @@ TEST_F(FrmItemsSalidasTest, CustomerOrderReadsBarcodesPacksAndPhotos) {
 }
 
 // With the reader on, a code that is one product's own and another's barcode is told and offered
-// in a list of the two; the lookup fails either way, so leaving the box searches again. A choice
-// takes the box and is then found by its own code; no choice leaves the scanned text.
+// in the list of the two, typed into the code box and taken with Enter. The product picked in the
+// list takes the line at once; no choice leaves the scanned text in the box, which then searches
+// by name as any code not found does.
 TEST_F(FrmItemsSalidasTest, AnOrderCodeOfSeveralProductsIsChosenFromAList) {
     db().raw().exec("UPDATE productos SET CodBarras = 'GEN001' WHERE IdProd = 'PAP002'");
     frmDocumentosES* w = Documento("C0309", "03.1.21");
     UserSettings::saveSetting(QCoreApplication::applicationName(), w->FrmCfg->CodForm, QStringLiteral("UsarLector"), QStringLiteral("1"));
     auto d = Abrir<FrmItemsPC>(w, "FrmItemsPC");
-    for (const char* eleccion : {"PAP002", ""}) {
-        SCOPED_TRACE(eleccion);
-        elegir = QString::fromLatin1(eleccion);
+    // The program's list window, worked by keys: typed letters find the row, Enter takes it and
+    // Esc closes it without a choice.
+    std::function<void(dataforms::OrigenFilas&)> enLaLista;
+    GeneralBD::InstalarVentanaLista([&](const GeneralBD::PeticionLista& p) {
+        listas << p.anchos;
+        if (!enLaLista) return GeneralBD::RespuestaLista{};
+        QTimer::singleShot(0, [&, paso = std::exchange(enLaLista, {})] {
+            auto* lista = qobject_cast<dataforms::OrigenFilas*>(QApplication::activeModalWidget());
+            ASSERT_NE(lista, nullptr);
+            paso(*lista);
+        });
+        const GeneralBD::RespuestaLista r = dataforms::MostrarOrigenFilas(p);
+        // The list closed: the window manager activates the dialog again.
+        QApplication::setActiveWindow(d.get());
+        return r;
+    });
+    markSeamShowsWindows(QuestionSeam::current().get());
+    const auto sinVentanas = qScopeGuard([] { markSeamShowsWindows(nullptr); });
+    const QString llave = w->Botones()->Llave().toText();
+    const auto conLector = [&](std::function<void(dataforms::OrigenFilas&)> paso, bool tomado) {
         listas.clear();
-        Pulsar(*d, 4);
-        d->txtCodigo()->setText("GEN001");
-        QString codigo = d->txtCodigo()->text();
+        enLaLista = std::move(paso);
         answers().answerMessage(vbOK).text("Hay mas de 1 Articulo con el Mismo Codigo del Fabricante");
-        EXPECT_FALSE(d->EstaEnLista(codigo, QString()));
+        if (!tomado) answers().answerMessage(vbOK).text("No hay articulos que coincidan con el criterio de busqueda");
+        EXPECT_EQ(TeclearCodigo(*d, "GEN001"), tomado);
         EXPECT_ALL_ANSWERED();
         EXPECT_EQ(listas, QStringList{"1200, 40000, 1800"});
-        EXPECT_EQ(d->txtCodigo()->text(), *eleccion ? elegir : QStringLiteral("GEN001"));
-        if (*eleccion) {
-            codigo = d->txtCodigo()->text();
-            EXPECT_TRUE(d->EstaEnLista(codigo, QString()));
-            EXPECT_EQ(codigo, "PAP002");
-            EXPECT_EQ(d->PrecioLis, Currency::fromInt(15000));
-        }
-        Pulsar(*d, 6);
-    }
-    // In debug mode the reader says what it does: a barcode of one product.
+    };
+    // Picked by its first letters and Enter: the product takes the line, with its price.
+    Pulsar(*d, 4);
+    conLector([](dataforms::OrigenFilas& lista) {
+        QTest::keyClicks(lista.grdOrigen(), QStringLiteral("PAP"));
+        QTest::keyClick(lista.grdOrigen(), Qt::Key_Return);
+    }, true);
+    EXPECT_EQ(d->txtCodigo()->text(), "PAP002");
+    EXPECT_EQ(d->PrecioLis, Currency::fromInt(15000));
+    test::TeclearCampo(*d->txtCampo(1), "2");
+    Pulsar(*d, 7);
+    EXPECT_EQ(Salidas(), llave + "-701|701|PAP002|2|15000|0|0");
+    // Closed with Esc: the scanned text stays and the box keeps the focus.
+    Pulsar(*d, 4);
+    conLector([](dataforms::OrigenFilas& lista) { QTest::keyClick(lista.grdOrigen(), Qt::Key_Escape); }, false);
+    EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
+    Pulsar(*d, 6);
+    // In debug mode the reader says what it does, and the lookup shows its statement: a barcode of
+    // one product.
     Sesion().modoDepuracion = true;
     const auto normal = qScopeGuard([] { Sesion().modoDepuracion = false; });
-    d->txtCodigo()->setText("7700000000017");
-    QString codigo = d->txtCodigo()->text();
+    Pulsar(*d, 4);
     answers().answerMessage(vbOK).text("Lector en Forma1");
     answers().answerMessage(vbOK).text("CodigoBarras7700000000017\r\nCodigoInterno: 7700000000017");
-    EXPECT_TRUE(d->ResolverLector(codigo, d->txtCodigo()));
+    answers().answerButton(0).textContains("VISTA: 03ListaPedCltCodigo");
+    EXPECT_TRUE(TeclearCodigo(*d, "7700000000017"));
     EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(codigo, "GEN001");
     EXPECT_EQ(d->txtCodigo()->text(), "GEN001");
 }
 
