@@ -288,11 +288,11 @@ RecordsetPtr Tabla(const QStringList& nombres, const QList<int>& tipos, const QL
 TEST_F(GenRptTest, TheStarterListOfThirdParties) {
     InstalarReportesIniciales(tmp_.filePath(QStringLiteral("Reportes")));
     QList<QList<Variant>> filas;
+    // The columns of the third parties' window.
     for (int i = 1; i <= 70; ++i)
-        filas.append({Variant(QStringLiteral("9000%1").arg(i)), Variant(QStringLiteral("T%1").arg(i)),
-                      Variant(QStringLiteral("cliente numero %1").arg(100 + i)), Variant(QStringLiteral("555")),
-                      Variant(QStringLiteral("Pasto"))});
-    auto rs = Tabla({QStringLiteral("IdTercero"), QStringLiteral("Codigo"), QStringLiteral("Nombre"),
+        filas.append({Variant(QStringLiteral("9000%1").arg(i)), Variant(QStringLiteral("cliente numero %1").arg(100 + i)),
+                      Variant(QStringLiteral("ruiz")), Variant(QStringLiteral("555")), Variant(QStringLiteral("Pasto"))});
+    auto rs = Tabla({QStringLiteral("IdTercero"), QStringLiteral("Nombre"), QStringLiteral("Apellido"),
                      QStringLiteral("Telefono"), QStringLiteral("Ciudad")},
                     {adVarChar, adVarChar, adVarChar, adVarChar, adVarChar}, filas);
     TsrImpresora imp;
@@ -303,8 +303,10 @@ TEST_F(GenRptTest, TheStarterListOfThirdParties) {
         EXPECT_NE(pdf.buscar(p, QStringLiteral("Nit")), nullptr) << p;  // titles on every page
         EXPECT_TRUE(pdf.texto(p).contains(QStringLiteral("Pagina %1").arg(p))) << p;
     }
-    EXPECT_TRUE(pdf.texto(1).contains(QStringLiteral("Cliente Numero 101")));  // TCASE
-    EXPECT_TRUE(pdf.texto(pdf.paginas()).contains(QStringLiteral("T70")));
+    const QString primera = pdf.texto(1);
+    EXPECT_TRUE(primera.contains(QStringLiteral("90001 Cliente Numero 101 Ruiz 555 Pasto"))) << primera.toStdString();  // TCASE
+    EXPECT_FALSE(primera.contains(u'!')) << primera.toStdString();  // no column the window lacks
+    EXPECT_TRUE(pdf.texto(pdf.paginas()).contains(QStringLiteral("900070")));
 }
 
 TEST_F(GenRptTest, TheStarterInvoiceLayout) {
@@ -406,9 +408,9 @@ TEST_F(GenRptTest, AMenuReportItemRunsTheDialogThenTheGeneratorOverTheItemsData)
     ASSERT_TRUE(reporte);
     QList<QList<Variant>> filas;
     for (int i = 1; i <= 2; ++i)
-        filas.append({Variant(QStringLiteral("700%1").arg(i)), Variant(QStringLiteral("M%1").arg(i)),
-                      Variant(QStringLiteral("socio %1").arg(i)), Variant(QString()), Variant(QStringLiteral("Tumaco"))});
-    auto rs = Tabla({QStringLiteral("IdTercero"), QStringLiteral("Codigo"), QStringLiteral("Nombre"),
+        filas.append({Variant(QStringLiteral("700%1").arg(i)), Variant(QStringLiteral("socio %1").arg(i)),
+                      Variant(QStringLiteral("gil")), Variant(QString()), Variant(QStringLiteral("Tumaco"))});
+    auto rs = Tabla({QStringLiteral("IdTercero"), QStringLiteral("Nombre"), QStringLiteral("Apellido"),
                      QStringLiteral("Telefono"), QStringLiteral("Ciudad")},
                     {adVarChar, adVarChar, adVarChar, adVarChar, adVarChar}, filas);
     const int antes = int(impresoras_->archivos().size());
@@ -424,7 +426,7 @@ TEST_F(GenRptTest, AMenuReportItemRunsTheDialogThenTheGeneratorOverTheItemsData)
     ASSERT_EQ(int(impresoras_->archivos().size()), antes + 1);
     EXPECT_TRUE(UltimoPdf().contains(QStringLiteral("Impresora B")));
     const QString t = LectorPdf(UltimoPdf()).texto(1);
-    EXPECT_TRUE(t.contains(QStringLiteral("M2 Socio 2 7002"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("7002 Socio 2 Gil"))) << t.toStdString();
 }
 
 }  // namespace
