@@ -52,6 +52,14 @@ std::vector<ColumnHead> columnHeads(SQLHSTMT h, SQLSMALLINT cols) {
     return heads;
 }
 
+// Heads told alike but for nullability, which the server may tell otherwise from one run to
+// the next (an outer join's columns) with the table as it was.
+bool sameTypes(const std::vector<ColumnHead>& a, const std::vector<ColumnHead>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ColumnHead& x, const ColumnHead& y) {
+        return x.name == y.name && x.type == y.type && x.size == y.size && x.digits == y.digits;
+    });
+}
+
 }  // namespace
 
 struct Connection::Prepared {
@@ -185,6 +193,28 @@ bool sessionFreeQuery(const QString& sql) {
     if (anyWord(code, session)) return false;
     const qsizetype end = code.indexOf(u';');
     return end < 0 || code.mid(end).trimmed().remove(u';').trimmed().isEmpty();
+}
+
+// A query that may run a second time unseen: a SELECT that assigns no variable, takes nothing
+// from a sequence and takes or frees no lock by name.
+bool repeatableRead(const QString& sql) {
+    if (firstWord(sql).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
+    const QString code = codeOf(sql);
+    static const QRegularExpression effects(
+        QStringLiteral("\\b(into|nextval|setval|lastval|get_lock|release_lock|release_all_locks)\\b"));
+    return !code.contains(QLatin1String(":=")) && !anyWord(code, effects);
+}
+
+// The server refused to run the statement on tables changed since it was prepared (1615), or
+// the client library refused a result of other columns than the statement was prepared for
+// (2057; its rows stay unread, holding the connection, until the statement is freed).
+constexpr int NeedReprepare = 1615;
+constexpr int NewResultColumns = 2057;
+
+bool tablesChanged(const AdoError& e) {
+    return std::any_of(e.errors().cbegin(), e.errors().cend(), [](const ErrorItem& x) {
+        return x.nativeError == NeedReprepare || x.nativeError == NewResultColumns;
+    });
 }
 
 // True when `sql` is kept prepared (a read when `rows`) and its text neither loads a local file nor
@@ -931,47 +961,72 @@ Connection::Prepared* Connection::preparedFor(const QString& sql, bool rows) {
     return prepared_.back().get();
 }
 
+void Connection::forgetPrepared(const Prepared* kept) {
+    std::erase_if(prepared_, [kept](const std::unique_ptr<Prepared>& p) { return p.get() == kept; });
+}
+
 RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue>& params) {
     requireDriver();
     errors_.clear();
     if (keptPlain(prepared_, sql, true)) observe(*this, sql);
     else noteStatement(sql);
-    Prepared* kept = preparedFor(sql, true);
-    SQLHSTMT h = kept->stmt->handle();
-    if (commandTimeout_ > 0)
-        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
-    // The cursor and the values go whatever happens: the statement serves the next call.
-    const auto cerrar = [h] {
-        SQLFreeStmt(h, SQL_CLOSE);
-        SQLFreeStmt(h, SQL_RESET_PARAMS);
-    };
-    std::shared_ptr<RecordStore> store;
-    ParamBinder binder;
-    try {
-        binder.bind(h, params);
-        const SQLRETURN rc = SQLExecute(h);
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, h, sql.left(200));
-        SQLSMALLINT cols = 0;
-        SQLNumResultCols(h, &cols);
-        if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
-        // Fields are described in full once per kept statement, and again when its columns change.
-        std::vector<ColumnHead> heads = columnHeads(h, cols);
-        const bool known = !heads.empty() && heads == kept->heads;
-        store = known ? std::make_shared<RecordStore>(kept->shape) : std::make_shared<RecordStore>();
-        fetchResult(h, *store);
-        if (!known) {
-            kept->heads = std::move(heads);
-            kept->shape = RecordStore();
-            for (const FieldInfo& f : store->fields) kept->shape.addField(f);
+    // Another session that alters a table leaves a kept statement as it was prepared: a result
+    // of more or fewer columns is refused, one of as many comes under the columns' old names
+    // (only their types are told anew). The statement is then prepared again, and a query that
+    // may run twice runs again once on the table as it is.
+    for (bool first = true;; first = false) {
+        Prepared* kept = preparedFor(sql, true);
+        SQLHSTMT h = kept->stmt->handle();
+        if (commandTimeout_ > 0)
+            SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+        // The cursor and the values go whatever happens: the statement serves the next call.
+        const auto cerrar = [h] {
+            SQLFreeStmt(h, SQL_CLOSE);
+            SQLFreeStmt(h, SQL_RESET_PARAMS);
+        };
+        std::shared_ptr<RecordStore> store;
+        bool stale = false;
+        ParamBinder binder;
+        try {
+            binder.bind(h, params);
+            const SQLRETURN rc = SQLExecute(h);
+            if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, h, sql.left(200));
+            SQLSMALLINT cols = 0;
+            SQLNumResultCols(h, &cols);
+            if (cols == 0) raise(adErrIllegalOperation, QStringLiteral("la instrucción no devuelve filas"));
+            // Fields are described in full once per kept statement, and again when its columns change.
+            std::vector<ColumnHead> heads = columnHeads(h, cols);
+            const bool known = !heads.empty() && heads == kept->heads;
+            stale = !known && !heads.empty() && !kept->heads.empty() && !sameTypes(heads, kept->heads);
+            if (stale && first && repeatableRead(sql)) {
+                cerrar();
+                forgetPrepared(kept);
+                continue;
+            }
+            store = known ? std::make_shared<RecordStore>(kept->shape) : std::make_shared<RecordStore>();
+            fetchResult(h, *store);
+            if (!known) {
+                kept->heads = std::move(heads);
+                kept->shape = RecordStore();
+                for (const FieldInfo& f : store->fields) kept->shape.addField(f);
+            }
+        } catch (const AdoError& e) {
+            cerrar();
+            const bool changed = tablesChanged(e);
+            if (changed) forgetPrepared(kept);
+            if (changed && first && repeatableRead(sql)) {
+                errors_.clear();
+                continue;
+            }
+            errors_ = e.errors();
+            if (e.connectionLost()) lost_ = true;
+            throw;
         }
-    } catch (const AdoError& e) {
         cerrar();
-        errors_ = e.errors();
-        if (e.connectionLost()) lost_ = true;
-        throw;
+        // Its names may be the old ones: the next call prepares it again.
+        if (stale) forgetPrepared(kept);
+        return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
     }
-    cerrar();
-    return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
 }
 
 long long Connection::executePrepared(const QString& sql, const QList<ParamValue>& params) {
@@ -979,35 +1034,46 @@ long long Connection::executePrepared(const QString& sql, const QList<ParamValue
     errors_.clear();
     if (keptPlain(prepared_, sql, false)) observe(*this, sql);
     else noteStatement(sql);
-    SQLHSTMT h = preparedFor(sql, false)->stmt->handle();
-    if (commandTimeout_ > 0)
-        SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
-    ParamBinder binder;
-    try {
-        binder.bind(h, params);
-    } catch (const AdoError& e) {
-        errors_ = e.errors();
-        throw;
-    }
-    SQLRETURN rc = SQLExecute(h);
-    if (rc == SQL_NO_DATA) {
-        SQLFreeStmt(h, SQL_CLOSE);
-        return 0;
-    }
-    if (!SQL_SUCCEEDED(rc)) {
+    for (bool first = true;; first = false) {
+        Prepared* kept = preparedFor(sql, false);
+        SQLHSTMT h = kept->stmt->handle();
+        if (commandTimeout_ > 0)
+            SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(commandTimeout_)), 0);
+        ParamBinder binder;
         try {
-            failed(SQL_HANDLE_STMT, h, sql.left(200));
-        } catch (...) {
-            SQLFreeStmt(h, SQL_CLOSE);
-            SQLFreeStmt(h, SQL_RESET_PARAMS);
+            binder.bind(h, params);
+        } catch (const AdoError& e) {
+            errors_ = e.errors();
             throw;
         }
+        SQLRETURN rc = SQLExecute(h);
+        if (rc == SQL_NO_DATA) {
+            SQLFreeStmt(h, SQL_CLOSE);
+            return 0;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            try {
+                failed(SQL_HANDLE_STMT, h, sql.left(200));
+            } catch (const AdoError& e) {
+                SQLFreeStmt(h, SQL_CLOSE);
+                SQLFreeStmt(h, SQL_RESET_PARAMS);
+                if (!tablesChanged(e)) throw;
+                forgetPrepared(kept);
+                // A lone row change the server refused on its tables' new shape wrote nothing: it
+                // runs again; anything else may have done part of its work.
+                if (first && e.nativeError() == NeedReprepare && changesRows(sql.toUtf8())) {
+                    errors_.clear();
+                    continue;
+                }
+                throw;
+            }
+        }
+        SQLLEN n = 0;
+        SQLRowCount(h, &n);
+        SQLFreeStmt(h, SQL_CLOSE);
+        SQLFreeStmt(h, SQL_RESET_PARAMS);
+        return n;
     }
-    SQLLEN n = 0;
-    SQLRowCount(h, &n);
-    SQLFreeStmt(h, SQL_CLOSE);
-    SQLFreeStmt(h, SQL_RESET_PARAMS);
-    return n;
 }
 
 namespace {

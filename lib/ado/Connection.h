@@ -130,6 +130,7 @@ public:
     // The rows of a query kept prepared for the connection's life, run with bound values: run
     // again with other values it costs no preparation, no statement handle and no close. A
     // read-only recordset whose source keeps its markers (it cannot be read again by Requery).
+    // A statement whose tables another session altered is prepared again, a plain query run again.
     RecordsetPtr OpenPrepared(const QString& sql, const QList<ParamValue>& params);
     // First column of the first row, as text; null QString when no row.
     QString scalar(const QString& sql);
@@ -164,6 +165,7 @@ private:
     QList<ErrorItem> errors_;
     struct Prepared;
     Prepared* preparedFor(const QString& sql, bool rows);
+    void forgetPrepared(const Prepared* kept);
     std::vector<std::unique_ptr<Prepared>> prepared_;
     // Allocating a statement costs the driver more than running a short one: the statements run
     // directly share one handle (with the cursor type and timeout it was last given).

@@ -455,6 +455,74 @@ TEST_F(ConnectionTest, KeptQueriesReadWithEachValueAndFollowTheDatabase) {
     EXPECT_EQ(fila(), QStringLiteral("id=a:%1 n=1:%1").arg(adVarChar));
 }
 
+// Another session alters the table of statements this connection keeps prepared, as an
+// upgrade does while workstations stay open.
+TEST_F(ConnectionTest, KeptStatementsFollowAnotherSessionsAlterTable) {
+    auto cn = openConnection(db().connectionString());
+    cn->Execute(QStringLiteral("CREATE TABLE kt (id VARCHAR(10) PRIMARY KEY, n INT, z INT)"));
+    cn->Execute(QStringLiteral("INSERT INTO kt VALUES ('a', 0, 7)"));
+    const ParamValue a = ParamValue::of(Variant(QStringLiteral("a")));
+    const auto fila = [&](const QString& sql) {
+        auto rs = cn->OpenPrepared(sql, {a});
+        QStringList f;
+        for (int i = 0; i < rs->Fields().Count(); ++i) f << rs->Fields()[i].Name() + u'=' + rs->Fields()[i].Value().toText();
+        return f.join(u' ');
+    };
+    const auto nativo = [&](const auto& f) {
+        try {
+            f();
+        } catch (const AdoError& e) {
+            return e.nativeError();
+        }
+        return 0;
+    };
+    const QString todo = QStringLiteral("SELECT * FROM kt WHERE id = ?");
+    const QString lista = QStringLiteral("SELECT id, n FROM kt WHERE id = ?");
+    const QString cambio = QStringLiteral("UPDATE kt SET n = ? WHERE id = ?");
+    EXPECT_EQ(fila(todo), "id=a n=0 z=7");
+    EXPECT_EQ(fila(lista), "id=a n=0");
+
+    struct Case {
+        const char* alter;
+        const char* todo;  // %1: n as the previous step left it
+    };
+    const Case cases[] = {
+        {"ADD COLUMN m INT DEFAULT 5", "id=a n=%1 z=7 m=5"},
+        {"DROP COLUMN z", "id=a n=%1 m=5"},
+        // As many columns, one renamed and retyped.
+        {"CHANGE m mm VARCHAR(8)", "id=a n=%1 mm=5"},
+        {"ADD COLUMN q CHAR(2) DEFAULT 'qq' FIRST, DROP COLUMN mm", "q=qq id=a n=%1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alter);
+        db().raw().exec(QStringLiteral("ALTER TABLE kt ") + QLatin1String(c.alter));
+        EXPECT_EQ(fila(todo), QString::fromLatin1(c.todo).arg(n));
+        // The next statements find the connection free.
+        EXPECT_EQ(cn->executePrepared(cambio, {ParamValue::of(Variant(++n)), a}), 1);
+        EXPECT_EQ(fila(lista), QStringLiteral("id=a n=%1").arg(n));
+        EXPECT_EQ(fila(todo), QString::fromLatin1(c.todo).arg(n));
+    }
+
+    // A read that sets a variable is not run again: its error is told once, the next call reads.
+    const QString cuenta = QStringLiteral("SELECT kt.*, @veces := @veces + 1 AS veces FROM kt WHERE id = ?");
+    cn->Execute(QStringLiteral("SET @veces = 0"));
+    EXPECT_EQ(fila(cuenta), QStringLiteral("q=qq id=a n=%1 veces=1").arg(n));
+    db().raw().exec(QStringLiteral("ALTER TABLE kt ADD COLUMN r INT"));
+    EXPECT_NE(nativo([&] { fila(cuenta); }), 0);
+    EXPECT_EQ(fila(cuenta), QStringLiteral("q=qq id=a n=%1 r= veces=3").arg(n));
+    EXPECT_EQ(fila(todo), QStringLiteral("q=qq id=a n=%1 r=").arg(n));
+
+    // A column the statements name is gone: their error, every time, and the connection serves on.
+    db().raw().exec(QStringLiteral("ALTER TABLE kt DROP COLUMN n"));
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_EQ(nativo([&] { fila(lista); }), 1054);
+        EXPECT_EQ(cn->Errors().value(0).nativeError, 1054);
+        EXPECT_EQ(nativo([&] { cn->executePrepared(cambio, {ParamValue::of(Variant(9)), a}); }), 1054);
+        EXPECT_EQ(fila(todo), "q=qq id=a r=");
+    }
+}
+
 TEST_F(ConnectionTest, ClosedAndLostConnectionsGiveNumberedErrors) {
   for (bool streaming : {false, true}) {
     SCOPED_TRACE(streaming ? "stream" : "driver");
