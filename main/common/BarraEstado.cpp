@@ -38,8 +38,10 @@ void BarraEstado::Posicion(QWidget* fuente, const QString& texto) {
     } else {
         connect(fuente, &QObject::destroyed, this, [this, fuente] {
             posiciones_.removeIf([fuente](const PosicionGuardada& p) { return p.fuente == fuente; });
-            // A closed window's record is no longer anywhere to be seen.
-            if (duenoPanel1_ == fuente) {
+            // A closed window's record is no longer anywhere to be seen; when a dialog goes, the
+            // window still in front shows its own again.
+            if (duenoPanel1_ != fuente) return;
+            if (!frente_ || frente_ == fuente || !MostrarGuardada(frente_)) {
                 paneles_[0]->clear();
                 duenoPanel1_ = nullptr;
             }
@@ -52,17 +54,22 @@ void BarraEstado::AlFrente(QWidget* ventana) {
     // The same window again (back from a dialog of its own) keeps whatever it wrote meanwhile.
     if (!ventana || ventana == frente_) return;
     frente_ = ventana;
-    for (auto i = posiciones_.crbegin(); i != posiciones_.crend(); ++i) {
-        if (i->fuente == ventana || ventana->isAncestorOf(i->fuente)) {
-            paneles_[0]->setText(i->texto);
-            duenoPanel1_ = i->fuente;
-            return;
-        }
-    }
+    if (MostrarGuardada(ventana)) return;
     if (duenoPanel1_) {
         paneles_[0]->clear();
         duenoPanel1_ = nullptr;
     }
+}
+
+bool BarraEstado::MostrarGuardada(const QWidget* ventana) {
+    for (auto i = posiciones_.crbegin(); i != posiciones_.crend(); ++i) {
+        if (i->fuente == ventana || ventana->isAncestorOf(i->fuente)) {
+            paneles_[0]->setText(i->texto);
+            duenoPanel1_ = i->fuente;
+            return true;
+        }
+    }
+    return false;
 }
 
 QString BarraEstado::TextoPanel(int n) const { return panel(n)->text(); }

@@ -35,6 +35,8 @@ protected:
 
 private:
     QLabel* panel(int n) const;
+    // Panel 1 takes the last position kept for `ventana` (its own or a child's); false when none.
+    bool MostrarGuardada(const QWidget* ventana);
     QList<QLabel*> paneles_;
     struct PosicionGuardada {
         const QWidget* fuente;  // compared only; the entry goes when it is destroyed

@@ -261,6 +261,17 @@ TEST(BarraEstado, LaPosicionEsDeSuVentana) {
     barra.AlFrente(&menu);
     barra.AlFrente(&articulos);
     EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Guardado"));
+
+    // A dialog with a record bar of its own shows its record; once gone, the window in front
+    // (which never left the front) shows its own again.
+    AvisoPosicion(new QWidget(&articulos), QStringLiteral("Registro: 3 de 5"));
+    {
+        QWidget dialogo(&articulos, Qt::Dialog);
+        AvisoPosicion(new QWidget(&dialogo), QStringLiteral("Registro: 1 de 2"));
+        EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Registro: 1 de 2"));
+    }
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Registro: 3 de 5"));
+
     RegistrarBarraEstado(nullptr);
 }
 
