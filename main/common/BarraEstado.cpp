@@ -3,6 +3,7 @@
 #include "VbError.h"
 
 #include <QEvent>
+#include <QMdiSubWindow>
 #include <algorithm>
 
 namespace telvar {
@@ -30,8 +31,10 @@ void BarraEstado::TextoPanel(int n, const QString& texto) {
 }
 
 void BarraEstado::Posicion(QWidget* fuente, const QString& texto) {
-    panel(1)->setText(texto);
-    duenoPanel1_ = fuente;
+    if (!DeOtraVentanaMdi(fuente)) {
+        panel(1)->setText(texto);
+        duenoPanel1_ = fuente;
+    }
     const auto i = std::find_if(posiciones_.begin(), posiciones_.end(), [fuente](const PosicionGuardada& p) { return p.fuente == fuente; });
     if (i != posiciones_.end()) {
         posiciones_.erase(i);
@@ -68,6 +71,17 @@ bool BarraEstado::MostrarGuardada(const QWidget* ventana) {
             duenoPanel1_ = i->fuente;
             return true;
         }
+    }
+    return false;
+}
+
+bool BarraEstado::DeOtraVentanaMdi(const QWidget* fuente) const {
+    if (!frente_) return false;
+    for (const QWidget* w = fuente; w; w = w->parentWidget()) {
+        if (w == frente_) return false;
+        if (qobject_cast<const QMdiSubWindow*>(w)) return true;
+        // A dialog is a window of its own, in front of whichever child window opened it.
+        if (w->isWindow()) return false;
     }
     return false;
 }

@@ -19,8 +19,9 @@ public:
     // The panel's label (tests, layout); error 35600 for a panel the bar does not have.
     QLabel* Panel(int n) const { return panel(n); }
 
-    // Record positions belong to the window that shows the record: panel 1 takes the text now,
-    // and the bar keeps it for `fuente` until `fuente` is destroyed.
+    // Record positions belong to the window that shows the record: panel 1 takes the text now
+    // (unless `fuente` is in a child window behind the one in front), and the bar keeps it for
+    // `fuente` until `fuente` is destroyed.
     void Posicion(QWidget* fuente, const QString& texto);
     // The window now in front: panel 1 shows the position kept for it (its own or a child's);
     // a position of another window that panel 1 still shows is cleared.
@@ -37,6 +38,8 @@ private:
     QLabel* panel(int n) const;
     // Panel 1 takes the last position kept for `ventana` (its own or a child's); false when none.
     bool MostrarGuardada(const QWidget* ventana);
+    // Whether `fuente` lies in a child window of the work area other than the one in front.
+    bool DeOtraVentanaMdi(const QWidget* fuente) const;
     QList<QLabel*> paneles_;
     struct PosicionGuardada {
         const QWidget* fuente;  // compared only; the entry goes when it is destroyed

@@ -9,6 +9,8 @@
 #include "VbError.h"
 
 #include <QDate>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 #include <memory>
 #include <TestSupport.h>
@@ -272,6 +274,16 @@ TEST(BarraEstado, LaPosicionEsDeSuVentana) {
     }
     EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Registro: 3 de 5"));
 
+    // A child window behind that moves keeps its record for its return, not over the front one's.
+    QMdiArea area;
+    QWidget* delante = area.addSubWindow(new QWidget)->widget();
+    QWidget* detras = area.addSubWindow(new QWidget)->widget();
+    barra.AlFrente(delante);
+    AvisoPosicion(new QWidget(delante), QStringLiteral("Registro: 2 de 3"));
+    AvisoPosicion(new QWidget(detras), QStringLiteral("Registro: 4 de 9"));
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Registro: 2 de 3"));
+    barra.AlFrente(detras);
+    EXPECT_EQ(barra.TextoPanel(1), QStringLiteral("Registro: 4 de 9"));
     RegistrarBarraEstado(nullptr);
 }
 
