@@ -142,10 +142,6 @@ void Principal::crearControles() {
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     caja->addWidget(mdi_, 1);
-    // Panel 1 shows the record position of the window in front, never that of one behind or gone.
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub && barraEstado_) barraEstado_->AlFrente(sub->widget());
-    });
     setCentralWidget(centro);
 
     // The report control lives hidden in its box; this build may not carry it.
@@ -161,6 +157,11 @@ void Principal::crearControles() {
     barraEstado_ = new BarraEstado(4, this);
     setStatusBar(barraEstado_);
     connect(barraEstado_, &BarraEstado::PanelDblClick, this, &Principal::panelDobleClic);
+    // Panel 1 shows the record position of the window in front, never that of one behind or gone.
+    // The bar is the context: whichever of the two goes first takes the connection with it.
+    connect(mdi_, &QMdiArea::subWindowActivated, barraEstado_, [barra = barraEstado_](QMdiSubWindow* sub) {
+        if (sub) barra->AlFrente(sub->widget());
+    });
 }
 
 void Principal::NuevaAplicacion() {
