@@ -470,6 +470,8 @@ bool FrmMenu::Entrar() {
     if (login_ && login_->oMail) nuevo->oMail = std::move(login_->oMail);
     login_ = std::move(nuevo);
     const bool ok = login_->Entrar(txtUserName->text(), txtPassword->text(), txtFecha->text());
+    // Stopped with its connection open: nothing of it stays behind the login panel.
+    if (!ok && login_->MesInexistente()) SoltarSesion();
     if (ok)
         if (Principal* p = Principal::Instancia()) p->AjustarImpresoraSesion();
     ConectarCorreo();
@@ -576,10 +578,17 @@ void FrmMenu::CerrarSesion() {
     MostrarMenuPrincipal("mnuSistema", false);
     MostrarMenuPrincipal("mnuPOS", false);
     txtUserName->setFocus();
+    SoltarSesion();
+}
+
+void FrmMenu::SoltarSesion() {
+    // Its row in `sesiones` ends with the connection; the next sign-in prunes it.
     if (fmED_->CN()) fmED_->CerrarCN();
     if (Sesion().fmED == fmED_.get()) Sesion().fmED = nullptr;
+    fs_->setED(nullptr);
     fmED_ = std::make_unique<dbaccess::TsrADO>();
     ConectarED();
+    Estado(QString(), 1);  // the closed connection's text
     // Nothing of the closed session may open a level-guarded item.
     SesionPrg& s = Sesion();
     s.usuario.clear();

@@ -133,6 +133,8 @@ private:
     void LookSinSesion();
     void LookConSesion();
     void CerrarSesion();
+    // The session's connection closed and who signed in forgotten (the look is the caller's).
+    void SoltarSesion();
     void ConectarED();
     void ConectarCorreo();
     void MostrarEmpresa(const QString& nombre);

@@ -146,7 +146,7 @@ bool InicioSesion::Entrar(const QString& txtUserName, const QString& txtPassword
             conexion_.sufijo = QString::number(VbDate::toQDate(*f).year()).rightJustified(4, QLatin1Char('0'));
     tecleada_ = txtPassword;
     administrador_ = CuentasServidor::EsAdministrador(usuario_);
-    encontrado_ = claveOk_ = pruebaCuenta_ = activo_ = false;
+    encontrado_ = claveOk_ = pruebaCuenta_ = activo_ = mesInexistente_ = false;
     usuarioSesion_.clear();
     nivel_ = 0;
     cuenta_.clear();
@@ -377,6 +377,8 @@ InicioSesion::Paso InicioSesion::ValoresSesion(const QString& txtFecha) {
 
     const std::optional<double> leida = VbConvert::parseDate(txtFecha);
     const QDate fecha = leida ? VbDate::toQDate(*leida) : QDate::currentDate();
+    const double fechaAntes = s.fechaProg;
+    const QString anioAntes = s.anioFiscal;
     s.anioFiscal = QString::number(fecha.year()).rightJustified(4, QLatin1Char('0'));
     if (conexion_.anioEnNombre) conexion_.sufijo = s.anioFiscal;
     s.fechaProg = VbDate::fromQDate(fecha);
@@ -388,8 +390,14 @@ InicioSesion::Paso InicioSesion::ValoresSesion(const QString& txtFecha) {
     const bool mesExiste = !pasos_.fijarFechaSesion || pasos_.fijarFechaSesion(s.fechaProg);
     if (pasos_.revisarEsquema && !pasos_.revisarEsquema()) return Paso::Parar;
     // The session never opens on a month without its row: the date object has said so and kept
-    // no date. The schema checks run first, since an upgrade may add the year's months.
-    if (!mesExiste) return Paso::Parar;
+    // no date, nor does the session. The schema checks still run, so that the months an upgrade
+    // adds are there for the next try.
+    if (!mesExiste) {
+        s.fechaProg = fechaAntes;
+        s.anioFiscal = anioAntes;
+        mesInexistente_ = true;
+        return Paso::Parar;
+    }
 
     const QDate trabajo = VbDate::toQDate(s.fechaProg);
     s.mesACT = trabajo.toString(QStringLiteral("yyMM"));

@@ -63,6 +63,10 @@ public:
     // the step that stopped (the program may have been ended through terminarPrograma).
     bool Entrar(const QString& txtUserName, const QString& txtPassword, const QString& txtFecha);
 
+    // Whether the last Entrar stopped on a date whose month has no row, after the session's
+    // connection was opened: the window then closes it again.
+    bool MesInexistente() const { return mesInexistente_; }
+
     bool HayPerfil = false;
     std::unique_ptr<comms::clsCDOmail> oMail;
     const ConexionLogin& Conexion() const { return conexion_; }
@@ -89,6 +93,7 @@ private:
     bool claveOk_ = false;
     bool pruebaCuenta_ = false;  // the password is proven by opening the user's own account
     bool activo_ = false;
+    bool mesInexistente_ = false;
     QString usuarioSesion_;
     int nivel_ = 0;
     QString cuenta_, claveCuenta_;

@@ -376,11 +376,19 @@ TEST_F(Login, ADateWhoseMonthIsMissingDoesNotOpenTheSession) {
         QTest::keyClick(m.txtPassword, Qt::Key_Return);
     };
     answers().answerMessage(vbOK).textContains(QStringLiteral(" >> no existe "));
+    const double fechaAntes = Sesion().fechaProg;
     enter(sinMes);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(m.Barra->Count(), 0);
     EXPECT_TRUE(m.ImgInicioSesion->isVisibleTo(&m));
     EXPECT_NE(Sesion().mesACT, sinMes.toString("yyMM"));
+    // Nothing of the stopped sign-in stays: no connection, no user, not its date.
+    EXPECT_EQ(Sesion().fmED, nullptr);
+    EXPECT_EQ(Sesion().usuario, QString());
+    EXPECT_EQ(Sesion().nivelUsuario, 0);
+    EXPECT_EQ(Sesion().cuentaServidor, QString());
+    EXPECT_EQ(Sesion().fechaProg, fechaAntes);
+    EXPECT_EQ(barra.TextoPanel(1), QString());
 
     // A date of a month that has its row signs in from the same panel.
     enter(QDate::currentDate());
