@@ -499,9 +499,12 @@ private:
     // Each text typed where the focus stands in dialog `d`, then Enter, as the dialog moves the
     // focus on; false when the focus left it.
     static bool DondeFoco(QWidget& d, std::initializer_list<QString> textos) {
-        if (telvar::test::TeclearEnFoco(d, textos)) return true;
-        ADD_FAILURE() << "the dialog lost the focus";
-        return false;
+        for (const QString& texto : textos) {
+            if (telvar::test::TeclearEnFoco(d, {texto})) continue;
+            ADD_FAILURE() << "the dialog lost the focus before " << texto.toStdString();
+            return false;
+        }
+        return true;
     }
     // A window shown and active, so that the keys and clicks reach it as a user's do.
     static void Mostrar(QWidget& w) {
