@@ -97,6 +97,14 @@ inline bool TeclearEnFoco(QWidget& ventana, std::initializer_list<QString> texto
     return true;
 }
 
+// A key pressed where the focus stands in `ventana` (on `ventana` itself when none of its controls
+// has it); pending events run afterwards.
+inline void TeclaEnFoco(QWidget& ventana, Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* foco = QApplication::focusWidget();
+    QTest::keyClick(foco && ventana.isAncestorOf(foco) ? foco : &ventana, tecla, mods);
+    QCoreApplication::processEvents();
+}
+
 // The header box of field `nombre` (any case) of a data window typed; false when the window has
 // no such field.
 template <class Window>

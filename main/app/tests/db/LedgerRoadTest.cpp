@@ -133,8 +133,7 @@ protected:
             QTest::mouseClick(d.cmdAprobar(), Qt::LeftButton);
             Pulsar(d, QStringLiteral("Aceptar"));
         });
-        QWidget* foco = QApplication::focusWidget();
-        QTest::keyClick(foco && w.isAncestorOf(foco) ? foco : &w, Qt::Key_F5, Qt::ControlModifier);
+        test::TeclaEnFoco(w, Qt::Key_F5, Qt::ControlModifier);
         EXPECT_ALL_ANSWERED();
     }
     QString Valor(const QString& sql) { return Base::db().raw().scalar(sql); }

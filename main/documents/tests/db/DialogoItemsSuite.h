@@ -236,13 +236,6 @@ protected:
         QApplication::processEvents();
         return QApplication::focusWidget() != d.txtCodigo();
     }
-    // A key pressed where the focus stands in dialog `d` (on the dialog when none of its controls
-    // has it).
-    static void Tecla(QWidget& d, Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* foco = QApplication::focusWidget();
-        QTest::keyClick(foco && d.isAncestorOf(foco) ? foco : &d, tecla, mods);
-        QApplication::processEvents();
-    }
     // A product code typed into the dialog's code box and taken with Enter; true when the dialog
     // took it (the focus went on from the box).
     template <class D>

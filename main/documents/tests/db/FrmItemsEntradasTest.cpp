@@ -369,17 +369,17 @@ TEST_F(FrmItemsEntradasTest, KeysStartRefuseNegativesSaveAndEdit) {
     QLineEdit* cantidad = d->Campos()[2]->txtCampo();
     Teclear(*d, 2, Variant(-1));
     answers().answerMessage(vbOK).text("No se permiten valores negativos para este campo");
-    Tecla(*d, Qt::Key_Tab);
+    test::TeclaEnFoco(*d, Qt::Key_Tab);
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(QApplication::focusWidget(), cantidad);
     Teclear(*d, 2, Variant(2));
-    Tecla(*d, Qt::Key_Tab);
+    test::TeclaEnFoco(*d, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), cantidad);
     Teclear(*d, 4, Variant(1500));
     QTest::keyClick(d->Campos()[4]->txtCampo(), Qt::Key_Return);
     EXPECT_FALSE(d->Agregando);
     EXPECT_EQ(Lineas(), w->Botones()->Llave().toText() + "-4051|4051|GEN001|2|1500|2|0.19|-|0");
-    Tecla(*d, Qt::Key_F2);
+    test::TeclaEnFoco(*d, Qt::Key_F2);
     EXPECT_TRUE(d->Editando);
     Pulsar(*d, 6);
     EXPECT_FALSE(d->Editando);
@@ -593,12 +593,7 @@ TEST_F(FrmItemsEntradasTest, EnterThroughANewHeaderGoesToTheLinesAndLeavesNoEmpt
 
     // The sold line's code, its quantity and Enter through the price, each where the focus went.
     enterHastaLineas([](FrmItemsDC& d) {
-        for (const char* texto : {"V1-1", "2", ""}) {
-            QWidget* foco = QApplication::focusWidget();
-            ASSERT_TRUE(foco);
-            QTest::keyClicks(foco, QString::fromLatin1(texto));
-            QTest::keyClick(foco, Qt::Key_Return);
-        }
+        ASSERT_TRUE(test::TeclearEnFoco(d, {"V1-1", "2", ""}));
         EXPECT_FALSE(d.Agregando);
         EXPECT_TRUE(test::clickButton(d, "Cerrar"));
     });

@@ -680,23 +680,23 @@ TEST_F(FrmItemsSalidasTest, FrameModesShortcutsPasswordAndUnloadGuard) {
     d->FijarModo("NAVEGACION");
     EXPECT_TRUE(d->txtCodigo()->isReadOnly());
     // Ctrl+N starts a line; Ctrl+P and Ctrl+N do nothing while it is pending; Ctrl+D cancels it.
-    Tecla(*d, Qt::Key_N, Qt::ControlModifier);
+    test::TeclaEnFoco(*d, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(d->Agregando);
-    Tecla(*d, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-    Tecla(*d, Qt::Key_B, Qt::ControlModifier);
+    test::TeclaEnFoco(*d, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    test::TeclaEnFoco(*d, Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(d->Agregando);
     // Leaving with the pending line: "Regresar al documento" keeps it, "Salir" drops it.
     answers().answerButton(1).textContains("modo Edicion");
     EXPECT_FALSE(d->PuedeDescargar());
     EXPECT_TRUE(d->Agregando);
-    Tecla(*d, Qt::Key_D, Qt::ControlModifier);
+    test::TeclaEnFoco(*d, Qt::Key_D, Qt::ControlModifier);
     EXPECT_FALSE(d->Agregando);
     EXPECT_TRUE(d->PuedeDescargar());
     EXPECT_ALL_ANSWERED();
     // Without the right to add, Ctrl+N does nothing.
     w->FrmCfg->SeccionD().PermitirADD = false;
     d->FijarModo("Navegacion");
-    Tecla(*d, Qt::Key_N, Qt::ControlModifier);
+    test::TeclaEnFoco(*d, Qt::Key_N, Qt::ControlModifier);
     EXPECT_FALSE(d->Agregando);
     // The field password: the installation's setting, shipped "qarvol".
     EXPECT_EQ(FrmItemsMI::ClaveCampos(), "qarvol");
