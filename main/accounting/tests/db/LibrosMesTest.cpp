@@ -53,6 +53,15 @@ protected:
     }
     using Linea = accounting::testing::MesContable::Linea;
 
+    // GEN001's cost row: base, VAT and the two together.
+    QString Costo() {
+        return db().raw().scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
+    }
+    // The voucher of a purchase.
+    QString Comprobante(const QString& compra) {
+        return db().raw().scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + compra + "'");
+    }
+
     // Debits and credits of each account in the books of a branch: the journal of its vouchers
     // that are not annulled.
     Filas Libros(int sucursal) {
@@ -573,7 +582,7 @@ TEST_F(LibrosMesTest, AnAnnulledPurchaseLeavesStockAndTheAverageAtOnce) {
     ASSERT_FALSE(fc3.isEmpty());
     EXPECT_EQ(costo(), "2225.0000 422.7500 2647.7500 2647.7500");
     m.Contabilizar();
-    const QString t2 = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + fc2 + "'");
+    const QString t2 = Comprobante(fc2);
     m.AnularComprobante(t2);
     EXPECT_EQ(existencia(), "10");
     EXPECT_EQ(costo(), "2100.0000 399.0000 2499.0000 2499.0000");
@@ -653,13 +662,10 @@ TEST_F(LibrosMesTest, EachPurchaseIsAveragedOverEveryUnitTheCompanyHolds) {
 TEST_F(LibrosMesTest, AnAnnulledPurchaseLeavesTheAverageInTheOrderThePurchasesWereCosted) {
     auto& m = *mes;
     auto& raw = db().raw();
-    auto costo = [&] {
-        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
-    };
     // Day 4: 10 at 2,000 (VAT 380) with none on hand.
     m.Dia(4);
     ASSERT_FALSE(m.CompraVentana("900000003", "PN-600", {{"GEN001", "10", "2000"}}).isEmpty());
-    EXPECT_EQ(costo(), "2000.0000 380.0000 2380.0000");
+    EXPECT_EQ(Costo(), "2000.0000 380.0000 2380.0000");
     // Day 10: 6 at 2,900 (VAT 551) and 4 at 3,150 (VAT 598.50), its lines keyed '999' and '1000'
     // (the second sorts first), both weighed with the 10 on hand:
     //   (10 x 2,000 + 6 x 2,900 + 4 x 3,150) / 20 = 50,000 / 20 = 2,500; VAT (3,800 + 3,306 + 2,394) / 20 = 475
@@ -669,20 +675,20 @@ TEST_F(LibrosMesTest, AnAnnulledPurchaseLeavesTheAverageInTheOrderThePurchasesWe
     ASSERT_FALSE(fc.isEmpty());
     ASSERT_EQ(raw.scalar("SELECT GROUP_CONCAT(IdEntrada ORDER BY Orden) FROM itemsentradas WHERE DocRelacionado = '" + fc + "'"),
               "999,1000");
-    EXPECT_EQ(costo(), "2500.0000 475.0000 2975.0000");
+    EXPECT_EQ(Costo(), "2500.0000 475.0000 2975.0000");
     m.Contabilizar();
     // Day 8, entered afterwards: 5 at 2,600 (VAT 494) over the 20 held when it is costed:
     //   (20 x 2,500 + 5 x 2,600) / 25 = 63,000 / 25 = 2,520; VAT (9,500 + 2,470) / 25 = 478.80
     m.Dia(8);
     ASSERT_FALSE(m.CompraVentana("900000003", "PN-602", {{"GEN001", "5", "2600"}}).isEmpty());
-    EXPECT_EQ(costo(), "2520.0000 478.8000 2998.8000");
+    EXPECT_EQ(Costo(), "2520.0000 478.8000 2998.8000");
     // Day 10's purchase annulled: day 8's is weighed again over the 10 of day 4:
     //   (10 x 2,000 + 5 x 2,600) / 15 = 33,000 / 15 = 2,200; VAT (3,800 + 2,470) / 15 = 418
-    const QString t = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + fc + "'");
+    const QString t = Comprobante(fc);
     m.AnularComprobante(t);
-    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000");
+    EXPECT_EQ(Costo(), "2200.0000 418.0000 2618.0000");
     m.RevertirAnulacion(t);
-    EXPECT_EQ(costo(), "2520.0000 478.8000 2998.8000");
+    EXPECT_EQ(Costo(), "2520.0000 478.8000 2998.8000");
     EXPECT_ALL_ANSWERED();
 }
 
@@ -690,10 +696,6 @@ TEST_F(LibrosMesTest, AnAnnulledPurchaseLeavesTheAverageInTheOrderThePurchasesWe
 // even below zero, and a purchase costed without averaging takes its own cost again.
 TEST_F(LibrosMesTest, AnAnnulmentRevertedWeighsEachLaterPurchaseAsItsCostingDid) {
     auto& m = *mes;
-    auto& raw = db().raw();
-    auto costo = [&] {
-        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
-    };
     // Day 2: 10 at 2,000 (VAT 380) with none on hand, pre-approved before it is posted; 8 sold.
     m.Dia(2);
     const QString fc = m.CompraVentana("900000003", "PN-700", {{"GEN001", "10", "2000"}});
@@ -704,28 +706,28 @@ TEST_F(LibrosMesTest, AnAnnulmentRevertedWeighsEachLaterPurchaseAsItsCostingDid)
     // Day 3: 2 at 3,000 (VAT 570) over the 2 left: (2 x 2,000 + 2 x 3,000) / 4 = 2,500; VAT 475.
     m.Dia(3);
     ASSERT_FALSE(m.CompraVentana("900000003", "PN-701", {{"GEN001", "2", "3000"}}).isEmpty());
-    EXPECT_EQ(costo(), "2500.0000 475.0000 2975.0000");
+    EXPECT_EQ(Costo(), "2500.0000 475.0000 2975.0000");
     // Day 2's purchase annulled: day 3's held 2 - 10 = -8, none to weigh against. Reverted, it
     // held -8 + 10 = 2 again; annulled once more.
-    const QString t = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + fc + "'");
+    const QString t = Comprobante(fc);
     m.AnularComprobante(t);
-    EXPECT_EQ(costo(), "3000.0000 570.0000 3570.0000");
+    EXPECT_EQ(Costo(), "3000.0000 570.0000 3570.0000");
     m.RevertirAnulacion(t);
-    EXPECT_EQ(costo(), "2500.0000 475.0000 2975.0000");
+    EXPECT_EQ(Costo(), "2500.0000 475.0000 2975.0000");
     m.AnularComprobante(t);
-    EXPECT_EQ(costo(), "3000.0000 570.0000 3570.0000");
+    EXPECT_EQ(Costo(), "3000.0000 570.0000 3570.0000");
     // 4 at 2,800 (VAT 532) while the company did not average: its cost is the purchase's.
     const QString tipo = std::exchange(Sesion().tipoEmpresa, QStringLiteral("COMERCIAL_SIMP"));
     ASSERT_FALSE(m.CompraVentana("900000003", "PN-702", {{"GEN001", "4", "2800"}}).isEmpty());
     Sesion().tipoEmpresa = tipo;
-    EXPECT_EQ(costo(), "2800.0000 532.0000 3332.0000");
+    EXPECT_EQ(Costo(), "2800.0000 532.0000 3332.0000");
     // 2 at 3,300 (VAT 627) over -8 + 2 + 4 = -2: its own cost.
     ASSERT_FALSE(m.CompraVentana("900000003", "PN-703", {{"GEN001", "2", "3300"}}).isEmpty());
-    EXPECT_EQ(costo(), "3300.0000 627.0000 3927.0000");
+    EXPECT_EQ(Costo(), "3300.0000 627.0000 3927.0000");
     // Reverted: day 3's over -8 + 10 = 2 gives 2,500 again; 2,800 is set again; the last over
     // -2 + 10 = 8: (8 x 2,800 + 2 x 3,300) / 10 = 2,900; VAT (4,256 + 1,254) / 10 = 551.
     m.RevertirAnulacion(t);
-    EXPECT_EQ(costo(), "2900.0000 551.0000 3451.0000");
+    EXPECT_EQ(Costo(), "2900.0000 551.0000 3451.0000");
     EXPECT_ALL_ANSWERED();
 }
 
@@ -735,9 +737,6 @@ TEST_F(LibrosMesTest, AnnulmentsOfTwoPurchasesRevertedInAnotherOrder) {
     auto& raw = db().raw();
     auto costo = [&] {
         return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto) FROM costos WHERE CodProducto = 'GEN001'");
-    };
-    auto voucher = [&](const QString& id) {
-        return raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + id + "'");
     };
     // The article costs 2,000 (VAT 380) with none on hand. Day 4: 10 at 2,200 (VAT 418) -> 2,200.
     // Day 5: 10 at 3,000 (VAT 570): (10 x 2,200 + 10 x 3,000) / 20 = 2,600; VAT 9,880 / 20 = 494.
@@ -751,15 +750,15 @@ TEST_F(LibrosMesTest, AnnulmentsOfTwoPurchasesRevertedInAnotherOrder) {
     m.Contabilizar();
     EXPECT_EQ(costo(), "2600.0000 494.0000");
     // The second annulled, then the first: back to 2,200, then to 2,000.
-    m.AnularComprobante(voucher(segunda));
+    m.AnularComprobante(Comprobante(segunda));
     EXPECT_EQ(costo(), "2200.0000 418.0000");
-    m.AnularComprobante(voucher(primera));
+    m.AnularComprobante(Comprobante(primera));
     EXPECT_EQ(costo(), "2000.0000 380.0000");
     // The second reverted alone holds none of the first's units: its own 3,000 (VAT 570).
-    m.RevertirAnulacion(voucher(segunda));
+    m.RevertirAnulacion(Comprobante(segunda));
     EXPECT_EQ(costo(), "3000.0000 570.0000");
     // The first reverted too: 2,200, then 2,600 as at first.
-    m.RevertirAnulacion(voucher(primera));
+    m.RevertirAnulacion(Comprobante(primera));
     EXPECT_EQ(costo(), "2600.0000 494.0000");
     EXPECT_ALL_ANSWERED();
 }
@@ -801,7 +800,7 @@ TEST_F(LibrosMesTest, AnAnnulledPurchaseTakesItsGiftUnitsOutOfTheLaterAverages) 
     // GEN002 over 4 - 4 = 0:
     //   GEN001 (5 x 2,000 + 5 x 3,000) / 10 = 2,500; VAT (1,900 + 2,850) / 10 = 475
     //   GEN002 its own 9,000 (VAT 1,710)
-    const QString t = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + fc + "'");
+    const QString t = Comprobante(fc);
     m.AnularComprobante(t);
     EXPECT_EQ(costos(), "2500.0000 475.0000 2975.0000 | 9000.0000 1710.0000 10710.0000");
     m.RevertirAnulacion(t);
@@ -813,13 +812,6 @@ TEST_F(LibrosMesTest, AnAnnulledPurchaseTakesItsGiftUnitsOutOfTheLaterAverages) 
 // units as a later purchase does, when it is costed and when an annulment weighs it again.
 TEST_F(LibrosMesTest, AGiftLineIsHeldByTheLaterLinesOfItsArticleInTheSamePurchase) {
     auto& m = *mes;
-    auto& raw = db().raw();
-    auto costo = [&] {
-        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
-    };
-    auto voucher = [&](const QString& id) {
-        return raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + id + "'");
-    };
     // GEN001 costs 2,000 (VAT 380), none on hand.
     //   day 2   5 at 2,000                                    -> 2,000.0000      380.0000
     //   day 4   5 given free (ignored), then 10 at 2,300 (VAT 437) over 5 + 5 = 10:
@@ -835,26 +827,26 @@ TEST_F(LibrosMesTest, AGiftLineIsHeldByTheLaterLinesOfItsArticleInTheSamePurchas
     m.Dia(4);
     const QString regalo = m.CompraVentana("900000003", "PN-911", {{"GEN001", "5", "0"}, {"GEN001", "10", "2300"}}, {1});
     ASSERT_FALSE(regalo.isEmpty());
-    EXPECT_EQ(costo(), "2150.0000 408.5000 2558.5000");
+    EXPECT_EQ(Costo(), "2150.0000 408.5000 2558.5000");
     m.Contabilizar();
     m.Dia(10);
     ASSERT_FALSE(m.CompraVentana("900000003", "PN-912", {{"GEN001", "7", "3000"}}).isEmpty());
     const QString pesados = "2370.3704 450.3704 2820.7408";
-    EXPECT_EQ(costo(), pesados);
+    EXPECT_EQ(Costo(), pesados);
     // Day 2's annulled, from the 2,000 (VAT 380) before it: day 4's paid line over 10 - 5 = 5,
     //   (5 x 2,000 + 10 x 2,300) / 15 = 33,000 / 15 = 2,200; VAT (1,900 + 4,370) / 15 = 418;
     // day 10's over 20 - 5 = 15,
     //   (15 x 2,200 + 21,000) / 22 = 54,000 / 22 = 2,454.5455; VAT (6,270 + 3,990) / 22 = 466.3636
-    m.AnularComprobante(voucher(primera));
-    EXPECT_EQ(costo(), "2454.5455 466.3636 2920.9091");
-    m.RevertirAnulacion(voucher(primera));
-    EXPECT_EQ(costo(), pesados);
+    m.AnularComprobante(Comprobante(primera));
+    EXPECT_EQ(Costo(), "2454.5455 466.3636 2920.9091");
+    m.RevertirAnulacion(Comprobante(primera));
+    EXPECT_EQ(Costo(), pesados);
     // Day 4's annulled, gift and all: day 10's over 20 - 15 = 5,
     //   (5 x 2,000 + 21,000) / 12 = 31,000 / 12 = 2,583.3333; VAT (1,900 + 3,990) / 12 = 490.8333
-    m.AnularComprobante(voucher(regalo));
-    EXPECT_EQ(costo(), "2583.3333 490.8333 3074.1666");
-    m.RevertirAnulacion(voucher(regalo));
-    EXPECT_EQ(costo(), pesados);
+    m.AnularComprobante(Comprobante(regalo));
+    EXPECT_EQ(Costo(), "2583.3333 490.8333 3074.1666");
+    m.RevertirAnulacion(Comprobante(regalo));
+    EXPECT_EQ(Costo(), pesados);
     EXPECT_ALL_ANSWERED();
 }
 
@@ -864,13 +856,6 @@ TEST_F(LibrosMesTest, AGiftLineIsHeldByTheLaterLinesOfItsArticleInTheSamePurchas
 // that is held then, its own purchase's costed lines too.
 TEST_F(LibrosMesTest, ALinePendingInAPreApprovedPurchaseCountsOnceCosted) {
     auto& m = *mes;
-    auto& raw = db().raw();
-    auto costo = [&] {
-        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
-    };
-    auto voucher = [&](const QString& id) {
-        return raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + id + "'");
-    };
     // GEN001 costs 2,000 (VAT 380), none on hand.
     //   day 2   5 at 2,000                                           -> 2,000.0000      380.0000
     //   day 4   10 at 2,300 (VAT 437) over 5, 3 more left pending; the day pre-approved, then posted:
@@ -885,31 +870,31 @@ TEST_F(LibrosMesTest, ALinePendingInAPreApprovedPurchaseCountsOnceCosted) {
     m.Dia(4);
     const QString pendiente = m.CompraVentana("900000003", "PN-921", {{"GEN001", "10", "2300"}, {"GEN001", "3", "0"}}, {3});
     ASSERT_FALSE(pendiente.isEmpty());
-    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000");
+    EXPECT_EQ(Costo(), "2200.0000 418.0000 2618.0000");
     m.PreAprobarDia();
     m.Contabilizar();
     m.Dia(10);
     ASSERT_FALSE(m.CompraVentana("900000003", "PN-922", {{"GEN001", "7", "3000"}}).isEmpty());
     const QString pesados = "2454.5455 466.3636 2920.9091";
-    EXPECT_EQ(costo(), pesados);
+    EXPECT_EQ(Costo(), pesados);
     // Day 4's annulled with its pending line: day 10's over 15 - 10 = 5,
     //   (5 x 2,000 + 21,000) / 12 = 31,000 / 12 = 2,583.3333; VAT (1,900 + 3,990) / 12 = 490.8333
-    m.AnularComprobante(voucher(pendiente));
-    EXPECT_EQ(costo(), "2583.3333 490.8333 3074.1666");
-    m.RevertirAnulacion(voucher(pendiente));
-    EXPECT_EQ(costo(), pesados);
+    m.AnularComprobante(Comprobante(pendiente));
+    EXPECT_EQ(Costo(), "2583.3333 490.8333 3074.1666");
+    m.RevertirAnulacion(Comprobante(pendiente));
+    EXPECT_EQ(Costo(), pesados);
     // The pending line weighed at zero cost over 5 + 10 + 7 = 22:
     //   22 x 2,454.5455 / 25 = 54,000.0010 / 25 = 2,160.0000; VAT 22 x 466.3636 / 25 = 10,259.9992 / 25 = 410.4000
     m.Dia(4);
     ASSERT_TRUE(m.Costear(pendiente, {2}));
-    EXPECT_EQ(costo(), "2160.0000 410.4000 2570.4000");
+    EXPECT_EQ(Costo(), "2160.0000 410.4000 2570.4000");
     // Day 2's annulled, from the 2,000 (VAT 380) before it: day 4's paid line over 0, its own
     // 2,300 (VAT 437); day 10's over 15 - 5 = 10,
     //   (10 x 2,300 + 21,000) / 17 = 44,000 / 17 = 2,588.2353; VAT (4,370 + 3,990) / 17 = 491.7647;
     // the line costed last over 22 - 5 = 17, at zero cost,
     //   17 x 2,588.2353 / 20 = 44,000.0001 / 20 = 2,200.0000; VAT 17 x 491.7647 / 20 = 8,359.9999 / 20 = 418.0000
-    m.AnularComprobante(voucher(primera));
-    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000");
+    m.AnularComprobante(Comprobante(primera));
+    EXPECT_EQ(Costo(), "2200.0000 418.0000 2618.0000");
     EXPECT_ALL_ANSWERED();
 }
 
@@ -918,10 +903,6 @@ TEST_F(LibrosMesTest, ALinePendingInAPreApprovedPurchaseCountsOnceCosted) {
 // weighs it again with the annulled units.
 TEST_F(LibrosMesTest, ALineCostedAfterAnEarlierPurchaseWasAnnulled) {
     auto& m = *mes;
-    auto& raw = db().raw();
-    auto costo = [&] {
-        return raw.scalar("SELECT CONCAT_WS(' ', CostoBase, Impuesto, CostoVAL) FROM costos WHERE CodProducto = 'GEN001'");
-    };
     // GEN001 costs 2,000 (VAT 380), none on hand.
     //   day 2   5 at 2,000                                           -> 2,000.0000      380.0000
     //   day 4   10 at 2,300 (VAT 437) over 5, 5 more left pending    -> 2,200.0000      418.0000
@@ -929,21 +910,21 @@ TEST_F(LibrosMesTest, ALineCostedAfterAnEarlierPurchaseWasAnnulled) {
     const QString primera = m.CompraVentana("900000003", "PN-930", {{"GEN001", "5", "2000"}});
     ASSERT_FALSE(primera.isEmpty());
     m.Contabilizar();
-    const QString t = raw.scalar("SELECT Transaccion FROM documentosentrada WHERE IdDocEnt = '" + primera + "'");
+    const QString t = Comprobante(primera);
     m.Dia(4);
     const QString pendiente = m.CompraVentana("900000003", "PN-931", {{"GEN001", "10", "2300"}, {"GEN001", "5", "0"}}, {3});
     ASSERT_FALSE(pendiente.isEmpty());
-    EXPECT_EQ(costo(), "2200.0000 418.0000 2618.0000");
+    EXPECT_EQ(Costo(), "2200.0000 418.0000 2618.0000");
     // Day 2's annulled: day 4's paid line over 0, its own 2,300 (VAT 437).
     m.AnularComprobante(t);
-    EXPECT_EQ(costo(), "2300.0000 437.0000 2737.0000");
+    EXPECT_EQ(Costo(), "2300.0000 437.0000 2737.0000");
     // The pending line weighed at zero cost over the paid line's 10:
     //   10 x 2,300 / 15 = 1,533.3333; VAT 4,370 / 15 = 291.3333
     ASSERT_TRUE(m.Costear(pendiente, {2}));
-    EXPECT_EQ(costo(), "1533.3333 291.3333 1824.6666");
+    EXPECT_EQ(Costo(), "1533.3333 291.3333 1824.6666");
     // Reverted: day 2's 2,000; the paid line over 5 gives 2,200 (VAT 418) again; the line costed
     // last over 10 + 5 = 15: 15 x 2,200 / 20 = 1,650; VAT 6,270 / 20 = 313.50.
     m.RevertirAnulacion(t);
-    EXPECT_EQ(costo(), "1650.0000 313.5000 1963.5000");
+    EXPECT_EQ(Costo(), "1650.0000 313.5000 1963.5000");
     EXPECT_ALL_ANSWERED();
 }
