@@ -63,7 +63,36 @@ public:
 
 }  // namespace
 
-class frmDocumentosESTest : public DocumentoVentanaSuite<frmDocumentosESTest> {};
+// The two windows whose grid lines are typed below: a purchase, whose save offers the costing
+// (declined here), and a sale.
+struct VentanaLineas {
+    const char* forma;
+    const char* item;
+    const char* tabla;
+    const char* llave;
+    bool costea;
+};
+constexpr VentanaLineas kVentanasLineas[] = {{"C0201", "02.1.01", "itemsentradas", "IdEntrada", true},
+                                             {"C0302", "03.1.02", "itemssalidas", "IdSalida", false}};
+
+class frmDocumentosESTest : public DocumentoVentanaSuite<frmDocumentosESTest> {
+protected:
+    // A line typed at the grid's entry row, saved as the row is left upwards.
+    static bool TeclearYSubir(grid::Rejilla& rejilla, const char* codigo) {
+        const bool ok = TeclearLinea(rejilla, rejilla.Rows() - 1, {{4, codigo}, {5, "1"}, {7, "100"}});
+        QTest::keyClick(&rejilla, Qt::Key_Up);
+        return ok;
+    }
+    // Saved with the window's button; a purchase's costing offered is declined.
+    void GuardarSinCostear(frmDocumentosES& w, bool costea) {
+        if (costea) {
+            answers().answerInput("No").text("¿Desea ponderar costos ahora? Si / No ");
+            answers().answerMessage(vbOK).text("Este documento no se puede contabilizar en este momento porque no ha ponderado costos");
+        }
+        ASSERT_TRUE(test::clickButton(w, "Guardar"));
+        EXPECT_ALL_ANSWERED();
+    }
+};
 
 TEST_F(frmDocumentosESTest, LoadsByItsRegisteredNameWithTheDocumentType) {
     auto w = ClassFactory::create<QWidget>("FRMDOCUMENTOES");
@@ -627,13 +656,6 @@ TEST_F(frmDocumentosESTest, AGridTypedSalePaidMultipleSplitsItsTotalWithVat) {
 // into the saved document after the highest stored one (7 here, as another way of entering lines
 // left it).
 TEST_F(frmDocumentosESTest, GridTypedLinesKeepTheirOrderInTheDocument) {
-    struct Caso {
-        const char* forma;
-        const char* item;
-        const char* tabla;
-        const char* llave;
-        bool costea;  // its save offers the costing, declined here
-    };
     auto& raw = db().raw();
     Sesion().caja = 1;
     Sesion().sucursal = 1;
@@ -641,8 +663,7 @@ TEST_F(frmDocumentosESTest, GridTypedLinesKeepTheirOrderInTheDocument) {
     const QString mes = Sesion().mesACT;
     const auto olvidar = qScopeGuard([mes] { Sesion().mesACT = mes; });
     Sesion().mesACT = QDate::currentDate().toString("yyMM");  // the purchase's costing asks for its month
-    for (const Caso& c : {Caso{"C0201", "02.1.01", "itemsentradas", "IdEntrada", true},
-                          Caso{"C0302", "03.1.02", "itemssalidas", "IdSalida", false}}) {
+    for (const VentanaLineas& c : kVentanasLineas) {
         SCOPED_TRACE(c.forma);
         const QString tabla = QString::fromLatin1(c.tabla);
         ASSERT_TRUE(CargarFormulario(c.forma, c.item, true));
@@ -650,19 +671,8 @@ TEST_F(frmDocumentosESTest, GridTypedLinesKeepTheirOrderInTheDocument) {
         ASSERT_FALSE(w.Cancelado());
         Mostrar(w);
         grid::Rejilla* rejilla = w.Rejilla()->Grid();
-        const auto teclear = [&](const char* codigo) {
-            const int entrada = rejilla->Rows() - 1;
-            ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{4, codigo}, {5, "1"}, {7, "100"}}));
-            QTest::keyClick(rejilla, Qt::Key_Up);  // the line is saved as it is left
-        };
-        const auto guardar = [&] {
-            if (c.costea) {
-                answers().answerInput("No").text("¿Desea ponderar costos ahora? Si / No ");
-                answers().answerMessage(vbOK).text("Este documento no se puede contabilizar en este momento porque no ha ponderado costos");
-            }
-            ASSERT_TRUE(test::clickButton(w, "Guardar"));
-            EXPECT_ALL_ANSWERED();
-        };
+        const auto teclear = [&](const char* codigo) { ASSERT_TRUE(TeclearYSubir(*rejilla, codigo)); };
+        const auto guardar = [&] { GuardarSinCostear(w, c.costea); };
         ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
         test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
         ASSERT_EQ(QApplication::focusWidget(), rejilla);
@@ -689,13 +699,6 @@ TEST_F(frmDocumentosESTest, GridTypedLinesKeepTheirOrderInTheDocument) {
 // entered as the item dialog writes it "<document>-12" (sorting before them all), and the grid's
 // next line "13".
 TEST_F(frmDocumentosESTest, AReopenedDocumentListsItsLinesInTheOrderTheyWereEntered) {
-    struct Caso {
-        const char* forma;
-        const char* item;
-        const char* tabla;
-        const char* llave;
-        bool costea;  // its save offers the costing, declined here
-    };
     auto& raw = db().raw();
     raw.exec("DELETE FROM itemsentradas");
     raw.exec("DELETE FROM documentosentrada");
@@ -705,8 +708,7 @@ TEST_F(frmDocumentosESTest, AReopenedDocumentListsItsLinesInTheOrderTheyWereEnte
     const QString mes = Sesion().mesACT;
     const auto olvidar = qScopeGuard([mes] { Sesion().mesACT = mes; });
     Sesion().mesACT = QDate::currentDate().toString("yyMM");
-    for (const Caso& c : {Caso{"C0201", "02.1.01", "itemsentradas", "IdEntrada", true},
-                          Caso{"C0302", "03.1.02", "itemssalidas", "IdSalida", false}}) {
+    for (const VentanaLineas& c : kVentanasLineas) {
         SCOPED_TRACE(c.forma);
         const QString tabla = QString::fromLatin1(c.tabla);
         raw.exec("UPDATE consecutivos SET Consecutivo = 8 WHERE Tabla = '" + tabla + "'");
@@ -717,18 +719,8 @@ TEST_F(frmDocumentosESTest, AReopenedDocumentListsItsLinesInTheOrderTheyWereEnte
             ASSERT_FALSE(w.Cancelado());
             Mostrar(w);
             grid::Rejilla* rejilla = w.Rejilla()->Grid();
-            const auto teclear = [&](const char* codigo) {
-                TeclearLinea(*rejilla, rejilla->Rows() - 1, {{4, codigo}, {5, "1"}, {7, "100"}});
-                QTest::keyClick(rejilla, Qt::Key_Up);
-            };
-            const auto guardar = [&] {
-                if (c.costea) {
-                    answers().answerInput("No").text("¿Desea ponderar costos ahora? Si / No ");
-                    answers().answerMessage(vbOK).text("Este documento no se puede contabilizar en este momento porque no ha ponderado costos");
-                }
-                ASSERT_TRUE(test::clickButton(w, "Guardar"));
-                EXPECT_ALL_ANSWERED();
-            };
+            const auto teclear = [&](const char* codigo) { ASSERT_TRUE(TeclearYSubir(*rejilla, codigo)); };
+            const auto guardar = [&] { GuardarSinCostear(w, c.costea); };
             ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
             test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
             ASSERT_EQ(QApplication::focusWidget(), rejilla);
