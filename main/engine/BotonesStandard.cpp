@@ -45,6 +45,8 @@ namespace telvar::engine {
 
 namespace {
 
+constexpr int kColumnaDesconocida = 1054;  // the server's "Unknown column"
+
 std::function<QString(const QString&)>& EstadoMesFn() {
     static std::function<QString(const QString&)> fn;
     return fn;
@@ -855,7 +857,7 @@ void BotonesStandard::EnlazarDetalle() {
             conOrden = conOrden || c->Nombre.compare(u"Orden", Qt::CaseInsensitive) == 0;
             conLlave = conLlave || (!d.LlaveUnica.isEmpty() && c->Nombre.compare(d.LlaveUnica, Qt::CaseInsensitive) == 0);
         }
-        if (conOrden && conLlave) def.orden = QStringList{QStringLiteral("Orden"), d.LlaveUnica};
+        if (conOrden && conLlave && !detalleSinOrden_) def.orden = QStringList{QStringLiteral("Orden"), d.LlaveUnica};
     }
     auto vistaSQL = [&](const QString& llave, bool& conParametro) -> std::optional<QString> {
         dataforms::TsrVistas& vistas = dataforms::VistasAPP();
@@ -922,9 +924,11 @@ void BotonesStandard::EnlazarDetalle() {
             sqlDetalle_ = q.sql;
             break;
         }
-        // A detail whose statement lacks the columns its fields name is read unordered.
-        if (ok && !def.orden.isEmpty()) {
+        // A detail whose statement lacks the columns its fields name is read unordered, from now on
+        // for this form; any other failure is the user's to see.
+        if (ok && !def.orden.isEmpty() && ed_->LastNativeError() == kColumnaDesconocida) {
             def.orden.clear();
+            detalleSinOrden_ = true;
             continue;
         }
         const int r = Ask::buttons(QStringLiteral("Error de acceso a Datos"),

@@ -288,6 +288,7 @@ private:
     int idxLlavePri_ = 0;
     QString sqlAux_;
     QString sqlDetalle_;  // the rows of the detail last read; empty for a new record
+    bool detalleSinOrden_ = false;  // the detail's statement lacks the order's columns
     int cantCamposSub_ = 0;
     std::array<int, 41> anchoColSub_{};
     std::array<QString, 41> nombreColSub_;
