@@ -1,7 +1,5 @@
 #include "TsrCampo.h"
 
-#include <QFocusEvent>
-
 #include "FrmListaValores.h"
 #include "TsrKeyCodes.h"
 #include "TsrParametro.h"
