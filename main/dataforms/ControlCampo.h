@@ -92,7 +92,7 @@ signals:
     void KeyDown(int& KeyCode, int& Shift);
     void BuscarDato(QString& Variable, QString& Valor, bool& Ok);
     void RecibioEnfoque();
-    void PerdioEnfoque();
+    void PerdioEnfoque(Qt::FocusReason razon);
 
 private:
     int tabIndex_ = 0;

@@ -191,7 +191,7 @@ bool TsrCampo::Filtrar(QObject* o, QEvent* e) {
             // Left for another control: the host checks what was typed. A popup or another
             // window taking the focus leaves nothing.
             const auto razon = static_cast<QFocusEvent*>(e)->reason();
-            if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason) emit PerdioEnfoque();
+            if (razon != Qt::PopupFocusReason && razon != Qt::ActiveWindowFocusReason) emit PerdioEnfoque(razon);
         } else if (o == txtCampoML_) {
             QPalette pal = txtCampoML_->palette();
             pal.setColor(QPalette::Base, Qt::white);

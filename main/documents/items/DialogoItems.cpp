@@ -622,9 +622,9 @@ void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int
             StepRunner::guardEvent(QStringLiteral("Campos_KeyPress"), [this, i] { Campos_KeyPress(i, 13); });
             KeyAscii = 0;
         });
-        connect(c, &dataforms::ControlCampo::PerdioEnfoque, this, [this, c, i] {
+        connect(c, &dataforms::ControlCampo::PerdioEnfoque, this, [this, c, i](Qt::FocusReason razon) {
             // The fields the focus passes on its way to and back from a refused one are not checked.
-            if (validando_ || esperaFoco_ || !isVisible() || HaciaDescarte()) return;
+            if (validando_ || esperaFoco_ || !isVisible() || HaciaDescarte(razon)) return;
             validando_ = true;
             bool quedarse = false;
             StepRunner::guardEvent(QStringLiteral("Campos_Validate"), [&] { quedarse = Campos_Validate(i); });
@@ -639,14 +639,20 @@ void DialogoItems::ConectarCampos(const QList<dataforms::TsrCampo*>& campos, int
     }
 }
 
-// A box left for Cancel or Close is not checked: those drop the line being typed.
-bool DialogoItems::HaciaDescarte() const {
+// A box left by clicking Cancel or Close is not checked: those drop the line being typed. Reached
+// by Tab, the user may go on past them, so the box is checked.
+bool DialogoItems::HaciaDescarte(Qt::FocusReason razon, const QWidget* cancelar, const QWidget* cerrar) {
     const QWidget* hacia = QApplication::focusWidget();
-    return hacia && (hacia == botones_.value(6) || hacia == botones_.value(8));
+    if (!hacia || (hacia != cancelar && hacia != cerrar)) return false;
+    return razon == Qt::MouseFocusReason || QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+bool DialogoItems::HaciaDescarte(Qt::FocusReason razon) const {
+    return HaciaDescarte(razon, botones_.value(6), botones_.value(8));
 }
 
 bool DialogoItems::Saliendo(const QFocusEvent& e) const {
-    if (HaciaDescarte()) return false;
+    if (HaciaDescarte(e.reason())) return false;
     return !validando_ && e.reason() != Qt::PopupFocusReason && e.reason() != Qt::ActiveWindowFocusReason && isVisible();
 }
 

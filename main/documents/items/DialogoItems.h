@@ -273,7 +273,10 @@ protected:
     void AlSalir(QWidget* control, const QFocusEvent& e, const QString& nombre, const std::function<bool()>& validar);
     // Whether focus event `e` leaves a control, as AlSalir reads it.
     bool Saliendo(const QFocusEvent& e) const;
-    bool HaciaDescarte() const;
+    // Whether a box left for `razon` is left by clicking `cancelar` or `cerrar` (by default the
+    // bar's Cancel and Close).
+    static bool HaciaDescarte(Qt::FocusReason razon, const QWidget* cancelar, const QWidget* cerrar);
+    bool HaciaDescarte(Qt::FocusReason razon) const;
     // A code-box key under the error trap; error 5 (a box that cannot take the focus) ends it
     // silently. `prefijo` heads the message of other errors (empty: the trap's own).
     static void TeclaCodigo(const QString& nombre, const std::function<void()>& tecla, const QString& prefijo = QString());

@@ -669,9 +669,7 @@ bool FrmItemsFV::eventFilter(QObject* o, QEvent* e) {
         if (esCodigo) {
             // A popup (a message box or the search list) takes the focus without leaving.
             if (fe->reason() == Qt::PopupFocusReason || fe->reason() == Qt::ActiveWindowFocusReason || !isVisible()) return false;
-            // Left for Cancel or Close, which drop the line: not checked.
-            if (const QWidget* hacia = QApplication::focusWidget(); hacia && (hacia == cmdBD_.value(6) || hacia == cmdBD_.value(8)))
-                return false;
+            if (HaciaDescarte(fe->reason(), cmdBD_.value(6), cmdBD_.value(8))) return false;
             bool ok = true;
             StepRunner::guardEvent(QStringLiteral("txtCodigo_Validate"), [&] { ok = ValidarCodigo(); });
             if (!ok) QTimer::singleShot(0, txtCodigo_, [this] { txtCodigo_->setFocus(); });

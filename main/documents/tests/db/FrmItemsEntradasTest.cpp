@@ -385,6 +385,28 @@ TEST_F(FrmItemsEntradasTest, KeysStartRefuseNegativesSaveAndEdit) {
     EXPECT_FALSE(d->Editando);
 }
 
+// A field left for Cancel by a key is checked: a keyboard user goes on past Cancel. Only a click
+// on Cancel drops the line unchecked.
+TEST_F(FrmItemsEntradasTest, AFieldLeftForCancelIsCheckedUnlessCancelIsClicked) {
+    conceder = false;
+    frmDocumentosES* w = Documento("C0201", "02.1.01");
+    auto d = Dialogo<FrmItemsDE>(w);
+    QLineEdit* cantidad = d->Campos()[2]->txtCampo();
+    Pulsar(*d, 4);
+    ASSERT_TRUE(TeclearCodigo(*d, "GEN001"));
+    Teclear(*d, 2, Variant(-1));
+    // No field of this dialog comes right before Cancel in the Tab order: the Tab lands there.
+    answers().answerMessage(vbOK).text("No se permiten valores negativos para este campo");
+    d->BotonLinea(6)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(QApplication::focusWidget(), cantidad);
+    // Clicked, with nothing asked.
+    Pulsar(*d, 6);
+    EXPECT_FALSE(d->Agregando);
+    EXPECT_EQ(Lineas(), "");
+}
+
 // A code typed in the code box while browsing begins the new line: the first code is not lost.
 TEST_F(FrmItemsEntradasTest, TheFirstCodeTypedWhileBrowsingStartsTheLine) {
     conceder = false;
