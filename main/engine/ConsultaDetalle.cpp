@@ -182,7 +182,8 @@ std::optional<QString> ArmarLineaDetalle(const QString& sqlDetalle, const QStrin
         cuerpo = sql.left(exterior).trimmed();
     }
     const QString columna = alias + u'.' + ado::sqlIdentifier(campo.trimmed());
-    const QString desde = QStringLiteral(" FROM (") + cuerpo + QStringLiteral(") AS ") + alias;
+    // On a line of its own: a line comment ending the statement would take the rest of its line.
+    const QString desde = QStringLiteral(" FROM (") + cuerpo + QStringLiteral("\n) AS ") + alias;
     // The keys come in one value of one row (each row costs the driver more than its bytes); the
     // line's columns keep their names and types (Null takes any).
     QStringList llaves(columnas.size(), QStringLiteral("NULL"));

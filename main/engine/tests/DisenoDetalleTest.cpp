@@ -4,6 +4,7 @@
 #include "ConsultaDetalle.h"
 #include "DisenoCampos.h"
 #include "RecordingGrid.h"
+#include "SqlLexer.h"
 #include "SubTotales.h"
 
 using namespace telvar;
@@ -169,7 +170,7 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
     const QStringList columnas = {QStringLiteral("identrada"), QStringLiteral("Cant"), QStringLiteral("nomprod")};
     const auto q = ConsultaLineaDetalle(detalle, columnas, QStringLiteral("IdEntrada"));
     ASSERT_TRUE(q);
-    const QString desde = QStringLiteral(" FROM (") + detalle.chopped(1) + QStringLiteral(") AS telvar_linea");
+    const QString desde = QStringLiteral(" FROM (") + detalle.chopped(1) + QStringLiteral("\n) AS telvar_linea");
     // The line, then every key in the detail's order in one value, in one statement.
     EXPECT_EQ(*q, "SELECT telvar_linea.*, NULL AS telvar_llaves" + desde + " WHERE telvar_linea.`IdEntrada` = ? UNION ALL SELECT "
                   "NULL, NULL, NULL, CONCAT(COUNT(*), ':', IFNULL(GROUP_CONCAT(CONCAT(IFNULL(telvar_linea.`IdEntrada`, ''), "
@@ -179,7 +180,7 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
     const QString ordenado = QStringLiteral("SELECT * FROM itemsentradas WHERE DocRelacionado = 'E-1' ORDER BY `Orden`, IdEntrada DESC");
     const auto o = ConsultaLineaDetalle(ordenado, {QStringLiteral("IdEntrada"), QStringLiteral("orden")}, QStringLiteral("IdEntrada"));
     ASSERT_TRUE(o);
-    const QString desdeOrdenado = QStringLiteral(" FROM (SELECT * FROM itemsentradas WHERE DocRelacionado = 'E-1') AS telvar_linea");
+    const QString desdeOrdenado = QStringLiteral(" FROM (SELECT * FROM itemsentradas WHERE DocRelacionado = 'E-1'\n) AS telvar_linea");
     EXPECT_EQ(*o, "SELECT telvar_linea.*, NULL AS telvar_llaves" + desdeOrdenado + " WHERE telvar_linea.`IdEntrada` = ? UNION ALL "
                   "SELECT NULL, NULL, CONCAT(COUNT(*), ':', IFNULL(GROUP_CONCAT(CONCAT(IFNULL(telvar_linea.`IdEntrada`, ''), '\x1f') "
                   "ORDER BY telvar_linea.`orden`, telvar_linea.`IdEntrada` DESC SEPARATOR ''), ''))" + desdeOrdenado);
@@ -191,6 +192,8 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
         {"SELECT * FROM itemssalidas WHERE DocRelacionado = 'sum(1) order by x'", true},
         {"SELECT * FROM itemssalidas WHERE DocRelacionado = 'S-1' ORDER BY Orden", true},
         {"SELECT * FROM itemssalidas ORDER BY Orden ASC, `IdSalida` -- last\n", true},
+        {"SELECT * FROM itemssalidas WHERE DocRelacionado = 'S-1' -- last", true},
+        {"SELECT * FROM itemssalidas # last\nORDER BY Orden", true},
         // An order the keys cannot follow by the detail's own columns.
         {"SELECT * FROM itemssalidas ORDER BY Cant", false},
         {"SELECT * FROM itemssalidas i ORDER BY i.Orden", false},
@@ -207,11 +210,17 @@ TEST(ConsultaDetalleTest, OneLineIsReadAgainOnlyWhereLinesDoNotDependOnEachOther
         {"SELECT * FROM itemssalidas LIMIT 10", false},
         {"SELECT * FROM a; SELECT * FROM b", false},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(ConsultaLineaDetalle(QString::fromLatin1(c.sql), {QStringLiteral("IdSalida"), QStringLiteral("Orden")},
-                                       QStringLiteral("IdSalida")).has_value(),
-                  c.unaLinea)
-            << c.sql;
+    for (const auto& c : casos) {
+        const auto q = ConsultaLineaDetalle(QString::fromLatin1(c.sql), {QStringLiteral("IdSalida"), QStringLiteral("Orden")},
+                                            QStringLiteral("IdSalida"));
+        EXPECT_EQ(q.has_value(), c.unaLinea) << c.sql;
+        if (!q) continue;
+        // A comment of the detail's statement hides nothing of what wraps it.
+        QString codigo;
+        for (const ado::SqlToken& t : ado::sqlTokens(*q))
+            if (t.region == ado::SqlRegion::Code) codigo += q->mid(t.start, t.length);
+        EXPECT_EQ(codigo.count(QStringLiteral(") AS telvar_linea")), 2) << c.sql;
+    }
 }
 
 TEST(ConsultaDetalleTest, TheKeysOfEveryLineReadWholeOrNotAtAll) {
