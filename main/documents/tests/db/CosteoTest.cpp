@@ -290,6 +290,24 @@ TEST_F(CosteoTest, CostSettingTakesThePurchaseValuesAndNeedsItsPermission) {
     EXPECT_EQ(Marcas(), "0");
 }
 
+// A pre-approved purchase of a type that handles pending quantities brought only what was received
+// into the stock: that is what comes out of it before its lines are averaged.
+TEST_F(CosteoTest, APreApprovedPurchaseTakesOutWhatItsApprovalBrought) {
+    auto& raw = db().raw();
+    // 100 on hand before it, and the 4 of its 10 received.
+    raw.exec("UPDATE existencias SET EntPAP = 124 WHERE CodProducto = 'GEN001'");
+    raw.exec("UPDATE documentosentrada SET PreAprobado = -1 WHERE IdDocEnt = 'D1'");
+    Linea("E1", 1, "GEN001", "10", "600");
+    raw.exec("UPDATE itemsentradas SET Recibido = 4 WHERE IdEntrada = 'E1'");
+    test::answers().answerInput("si").title("Advertencia");
+    Costeo c(host);
+    QString id;
+    ASSERT_TRUE(c.PonderarCostos(id, "NAL"));
+    // As over a stock of 100: (500 x 100 + 600 x 10) / 110.
+    EXPECT_EQ(raw.scalar("SELECT ExisCosto FROM itemsentradas WHERE IdEntrada = 'E1'"), "100.0000");
+    EXPECT_EQ(Costos("GEN001").section(u'|', 0, 0), "509.0909");
+}
+
 // Pre-approved stock: an opening stock document, never costed, counts in full; a pre-approved
 // purchase counts the lines it costed, not those it left pending.
 TEST_F(CosteoTest, PreApprovedStockLeavesOutAnotherPurchasesPendingLines) {
