@@ -545,14 +545,15 @@ namespace {
 // The window disabled while costing: the costing lets the interface run once per line while its
 // transaction is open. Disabling drops the keyboard focus, so the control that had it takes it
 // back afterwards: the user's next key (Ctrl+F5 to approve) still reaches the window. A user who
-// went to another window meanwhile stays there.
+// went to another window meanwhile stays there; the window's own frame or the main window, which
+// take the focus when one of the costing's questions closes, do not count as another window.
 class DeshabilitadaMientras {
 public:
     explicit DeshabilitadaMientras(QWidget& w) : w_(w), foco_(w.focusWidget()) { w_.setEnabled(false); }
     ~DeshabilitadaMientras() {
         w_.setEnabled(true);
         const QWidget* ahora = QApplication::focusWidget();
-        if (ahora && ahora != &w_ && !w_.isAncestorOf(ahora)) return;
+        if (ahora && ahora != &w_ && !w_.isAncestorOf(ahora) && !ahora->isAncestorOf(&w_)) return;
         if (foco_ && foco_->isVisible() && foco_->isEnabled()) foco_->setFocus(Qt::OtherFocusReason);
     }
     DeshabilitadaMientras(const DeshabilitadaMientras&) = delete;

@@ -61,8 +61,9 @@ protected:
         QApplication::setActiveWindow(Base::principal.get());
         QApplication::processEvents();
         // The day's tip that greets the user, accepted.
-        if (QWidget* tip = QApplication::activeModalWidget(); tip && tip->objectName() == QLatin1String("frmTip"))
+        if (QWidget* tip = QApplication::activeModalWidget(); tip && tip->objectName() == QLatin1String("frmTip")) {
             ASSERT_TRUE(test::clickButton(*tip, QStringLiteral("Aceptar")));
+        }
         QApplication::setActiveWindow(Base::principal.get());
         // A supervisor's answer to the special permissions: granted, except the offer to review
         // the sale prices of a purchase, which the user lets pass.
