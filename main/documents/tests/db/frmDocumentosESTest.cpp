@@ -83,6 +83,15 @@ protected:
         QTest::keyClick(&rejilla, Qt::Key_Up);
         return ok;
     }
+    // A new document with the three lines GEN003, GEN001, GEN002 typed into its grid, saved.
+    void NuevoConTresLineas(frmDocumentosES& w, bool costea) {
+        grid::Rejilla* rejilla = w.Rejilla()->Grid();
+        ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+        test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
+        ASSERT_EQ(QApplication::focusWidget(), rejilla);
+        for (const char* codigo : {"GEN003", "GEN001", "GEN002"}) ASSERT_TRUE(TeclearYSubir(*rejilla, codigo));
+        GuardarSinCostear(w, costea);
+    }
     // Saved with the window's button; a purchase's costing offered is declined.
     void GuardarSinCostear(frmDocumentosES& w, bool costea) {
         if (costea) {
@@ -673,11 +682,7 @@ TEST_F(frmDocumentosESTest, GridTypedLinesKeepTheirOrderInTheDocument) {
         grid::Rejilla* rejilla = w.Rejilla()->Grid();
         const auto teclear = [&](const char* codigo) { ASSERT_TRUE(TeclearYSubir(*rejilla, codigo)); };
         const auto guardar = [&] { GuardarSinCostear(w, c.costea); };
-        ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
-        test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
-        ASSERT_EQ(QApplication::focusWidget(), rejilla);
-        for (const char* codigo : {"GEN003", "GEN001", "GEN002"}) teclear(codigo);
-        guardar();
+        ASSERT_NO_FATAL_FAILURE(NuevoConTresLineas(w, c.costea));
         ASSERT_FALSE(w.Botones()->EsNuevo() || w.Botones()->EsEditado());
         const QString id = w.Botones()->IdRS.toText();
         const QString lineas = "SELECT GROUP_CONCAT(CONCAT(CodProducto, ':', Orden) ORDER BY Orden) FROM " + tabla +
@@ -721,11 +726,7 @@ TEST_F(frmDocumentosESTest, AReopenedDocumentListsItsLinesInTheOrderTheyWereEnte
             grid::Rejilla* rejilla = w.Rejilla()->Grid();
             const auto teclear = [&](const char* codigo) { ASSERT_TRUE(TeclearYSubir(*rejilla, codigo)); };
             const auto guardar = [&] { GuardarSinCostear(w, c.costea); };
-            ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
-            test::clickCell(*rejilla, rejilla->model()->index(rejilla->Rows() - 2, 3));
-            ASSERT_EQ(QApplication::focusWidget(), rejilla);
-            for (const char* codigo : {"GEN003", "GEN001", "GEN002"}) teclear(codigo);
-            guardar();
+            ASSERT_NO_FATAL_FAILURE(NuevoConTresLineas(w, c.costea));
             id = w.Botones()->IdRS.toText();
             raw.exec("UPDATE consecutivos SET Consecutivo = 12 WHERE Tabla = '" + tabla + "'");
             raw.exec("INSERT INTO " + tabla + " (" + c.llave + ", DocRelacionado, Orden, CodProducto, Cant, ValorUnit) VALUES (" +
