@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
     Pares pares[3];
     Huellas filas;
     for (int r = 0; r < std::max(5, rondas); ++r) {
-        double nuestro[3] = {};
-        {
+        double nuestro[3] = {}, suyo[3] = {};
+        const auto programa = [&] {
             auto ed = Preparar(*servidor, base);
             for (int i = 0; i < 3; ++i) {
                 schema::TsrUpdateBD u(ed.get(), sesion);
@@ -114,18 +114,26 @@ int main(int argc, char** argv) {
                 nuestro[i] = Tiempo([&] { ok = (u.*rutinas[i])(); });
                 if (!ok) {
                     std::fprintf(stderr, "routine %s failed\n", nombres[i]);
-                    return 1;
+                    std::exit(1);
                 }
             }
             filas(Huella(*ed));
-        }
-        auto ed = Preparar(*servidor, base);
-        for (int i = 0; i < 3; ++i) Agregar(pares[i], nuestro[i], Cliente(base, QString::fromLatin1(kPares[i])));
-        filas(Huella(*ed));
+        };
+        const auto cliente = [&] {
+            auto ed = Preparar(*servidor, base);
+            for (int i = 0; i < 3; ++i) suyo[i] = Cliente(base, QString::fromLatin1(kPares[i]));
+            filas(Huella(*ed));
+        };
+        if (ParPrimero(r)) cliente(), programa();
+        else programa(), cliente();
+        for (int i = 0; i < 3; ++i) Agregar(pares[i], nuestro[i], suyo[i], ParPrimero(r));
     }
     Pares total;
     for (size_t r = 0; r < pares[0].razon.size(); ++r)
-        Agregar(total, pares[0].nuestro[r] + pares[1].nuestro[r] + pares[2].nuestro[r], pares[0].par[r] + pares[1].par[r] + pares[2].par[r]);
+        Agregar(total, pares[0].nuestro[r] + pares[1].nuestro[r] + pares[2].nuestro[r], pares[0].par[r] + pares[1].par[r] + pares[2].par[r],
+                ParPrimero(int(r)));
+    total.comprobado = filas.Iguales();
+    for (Pares& p : pares) p.comprobado = filas.Iguales();
     for (int i = 0; i < 3; ++i)
         Informar(QStringLiteral("routine %1").arg(QLatin1String(nombres[i])), QStringLiteral("set-based, mariadb client"), pares[i], 0);
     Informar(QStringLiteral("routines 3505+3506+3508%1").arg(filas.Iguales() ? "" : " (ROWS DIFFER)"), QStringLiteral("set-based, mariadb client"),

@@ -282,16 +282,18 @@ int main(int argc, char** argv) {
                     k = child(QStringLiteral("--peer-keep"), rows);
                     n = child(QStringLiteral("--peer"), rows);
                 };
-                if (i % 2 == 0) nuestro(), par();
-                else par(), nuestro();
+                if (bench::ParPrimero(i)) par(), nuestro();
+                else nuestro(), par();
                 comprobar(r, lado);
                 comprobar(k, QStringLiteral("--peer-keep"));
                 comprobar(n, QStringLiteral("--peer"));
                 bytesNuestros = r.bytes;
                 bytesPar = k.bytes;
-                bench::Agregar(tiempo, r.ms / 1000, n.ms / 1000);
-                bench::Agregar(memoria, r.peakKb / 1024.0, k.peakKb / 1024.0);
+                bench::Agregar(tiempo, r.ms / 1000, n.ms / 1000, bench::ParPrimero(i));
+                bench::Agregar(memoria, r.peakKb / 1024.0, k.peakKb / 1024.0, bench::ParPrimero(i));
             }
+            // comprobar ends the program on any side that read other rows
+            tiempo.comprobado = memoria.comprobado = true;
             bench::Informar(QStringLiteral("%1 rows, Recordset::Open %2 with every value read").arg(rows).arg(como),
                             QStringLiteral("block-cursor program"), tiempo, 1.15);
             bench::Informar(QStringLiteral("%1 rows, %2, peak memory of the recordset's process").arg(rows).arg(como),

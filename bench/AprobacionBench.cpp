@@ -64,6 +64,15 @@ std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QSt
 }
 
 // The dialog's path for each document; the generated statements are kept for the client.
+// Either side must leave every document of the month approved.
+void TodosAprobados(dbaccess::TsrADO& ed, const char* lado) {
+    auto rs = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM documentossalida WHERE Mes = '2603' AND Aprobado <> 0"));
+    if (!rs || rs->Fields()[0].Value().cLng() != aprobados) {
+        std::fprintf(stderr, "the %s did not approve every document\n", lado);
+        std::exit(1);
+    }
+}
+
 double Programa(dbaccess::TsrADO& ed, QStringList* guiones) {
     QElapsedTimer reloj;
     reloj.start();
@@ -82,18 +91,16 @@ double Programa(dbaccess::TsrADO& ed, QStringList* guiones) {
         if (guiones) guiones->append(a.UltimoSQL);
     }
     const double s = reloj.nsecsElapsed() / 1e9;
-    auto rs = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM documentossalida WHERE Mes = '2603' AND Aprobado <> 0"));
-    if (!rs || rs->Fields()[0].Value().cLng() != aprobados) {
-        std::fprintf(stderr, "not every document was approved\n");
-        std::exit(1);
-    }
+    TodosAprobados(ed, "program");
     return s;
 }
 
-double Cliente(const QString& base, const QStringList& guiones) {
+double Cliente(dbaccess::TsrADO& ed, const QString& base, const QStringList& guiones) {
     QString texto;
     for (const QString& g : guiones) texto += QStringLiteral("START TRANSACTION;\n") + g + QStringLiteral("\nCOMMIT;\n");
-    return telvar::bench::Cliente(base, texto);
+    const double s = telvar::bench::Cliente(base, texto);
+    TodosAprobados(ed, "mariadb client");
+    return s;
 }
 
 }  // namespace
@@ -122,20 +129,25 @@ int main(int argc, char** argv) {
     QStringList guiones;
     Pares aprobar, otrosMeses;
     for (int i = 0; i < std::max(5, pares); ++i) {
-        double p = 0;
-        {
+        double p = 0, c = 0;
+        const auto programa = [&] {
             auto ed = Preparar(*servidor, pocos, false);
             QStringList estos;
             p = Programa(*ed, &estos);
             if (guiones.isEmpty()) guiones = estos;
-        }
-        {
+        };
+        const auto deCliente = [&] {
             auto ed = Preparar(*servidor, cliente, false);
-            Agregar(aprobar, p, Cliente(cliente, guiones));
-        }
+            c = Cliente(*ed, cliente, guiones);
+        };
+        // The client replays the program's statements, so the first round can only start with the program.
+        if (ParPrimero(i) && !guiones.isEmpty()) deCliente(), programa();
+        else programa(), deCliente();
+        Agregar(aprobar, p, c, ParPrimero(i));
         auto ed = Preparar(*servidor, muchos, true);
-        Agregar(otrosMeses, Programa(*ed, nullptr), p);
+        Agregar(otrosMeses, Programa(*ed, nullptr), p, false);
     }
+    aprobar.comprobado = otrosMeses.comprobado = true;  // every side's approvals are counted above
     Informar(QStringLiteral("approval of %1 documents of %2 lines, dlgAP path").arg(aprobados).arg(kLineas),
              QStringLiteral("mariadb client"), aprobar, 1.5);
     std::printf("%-40s %.2f ms an approval (median)\n", "", Mediana(aprobar.nuestro) * 1000 / aprobados);

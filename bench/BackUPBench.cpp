@@ -105,22 +105,32 @@ void Informar(const char* que, const char* nuestro, const char* par, const Medid
                 a.megas, par, b.segundos, b.megas, a.segundos / b.segundos, a.megas / b.megas);
 }
 
-// The time and memory pairs of one comparison, filled a pair at a time.
+// The time and memory pairs of one comparison, filled a pair at a time. Memory is shown two ways,
+// neither with a target: each process's peak, and its working memory, the peak less what the same
+// program holds idle (ours with its connection open, the peers' printing their version), since the
+// program's own backup and restore run inside a process that already holds its libraries and
+// windows. Every pair is checked by the caller (each copy restored equal to the origin).
 struct Comparacion {
-    Pares tiempo, memoria;
-    void Agregar(const Medida& a, const Medida& b) {
-        tiempo.nuestro.push_back(a.segundos);
-        tiempo.par.push_back(b.segundos);
-        tiempo.razon.push_back(a.segundos / b.segundos);
-        memoria.nuestro.push_back(a.megas);
-        memoria.par.push_back(b.megas);
-        memoria.razon.push_back(a.megas / b.megas);
+    Pares tiempo, memoria, trabajo;
+    double reposoNuestro = 0, reposoPar = 0;
+    void Agregar(const Medida& a, const Medida& b, bool parPrimero) {
+        telvar::bench::Agregar(tiempo, a.segundos, b.segundos, parPrimero);
+        telvar::bench::Agregar(memoria, a.megas, b.megas, parPrimero);
+        telvar::bench::Agregar(trabajo, a.megas - reposoNuestro, b.megas - reposoPar, parPrimero);
+        tiempo.comprobado = memoria.comprobado = trabajo.comprobado = true;
     }
     void Informar(const QString& que, const QString& par, double objetivo) const {
         telvar::bench::Informar(que, par, tiempo, objetivo);
-        telvar::bench::Informar(que + QStringLiteral(", peak memory"), par, memoria, 1.5, "MB");
+        telvar::bench::Informar(que + QStringLiteral(", peak memory"), par, memoria, 0, "MB");
+        telvar::bench::Informar(que + QStringLiteral(", working memory (peak less the idle process: ours %1 MB, the peer's %2 MB)")
+                                          .arg(reposoNuestro, 0, 'f', 1)
+                                          .arg(reposoPar, 0, 'f', 1),
+                                par, trabajo, 0, "MB");
     }
 };
+
+// Our side idle: the process of a backup or a restore with its connection open and nothing done.
+int Reposo(const QString& base) { return Abrir(base) ? 0 : 2; }
 
 // The child side of a backup: one TsrBackUP::dbBackup, alone in its process.
 int Hijo(const QString& carpeta, const QString& base) {
@@ -336,6 +346,9 @@ void RespaldosYCargas(const QString& origen, const QString& que, int pares) {
     std::fflush(stdout);
     QTemporaryDir tmp;
     Comparacion respaldo, carga;
+    respaldo.reposoNuestro = carga.reposoNuestro = Medir(yo, {"--reposo", origen}).megas;
+    respaldo.reposoPar = Medir("mydumper", {"--version"}).megas;
+    carga.reposoPar = Medir("myloader", {"--version"}).megas;
     // An even number of pairs: each side goes first as often, right after the restores of the
     // pair before, while the server still writes their pages out.
     const int n = std::max(6, pares + pares % 2);
@@ -362,8 +375,8 @@ void RespaldosYCargas(const QString& origen, const QString& que, int pares) {
         } else {
             respaldoPar(), respaldoNuestro(), cargaPar(), cargaNuestra();
         }
-        respaldo.Agregar(nuestro, par);
-        carga.Agregar(nuestraCarga, parCarga);
+        respaldo.Agregar(nuestro, par, k % 2 != 0);
+        carga.Agregar(nuestraCarga, parCarga, k % 2 != 0);
         std::printf("pair %d (%s first): backup %.2f / %.2f s, restore %.2f / %.2f s, both copies equal to the origin; load %s\n",
                     k + 1, k % 2 == 0 ? "ours" : "the peer's", nuestro.segundos, par.segundos, nuestraCarga.segundos,
                     parCarga.segundos, qPrintable(Carga()));
@@ -466,7 +479,7 @@ int Ritmos(double segundos, int vueltas) {
         }
         fallas += solos.fallas + durante.fallas;
         // Seconds a document, during the backups against alone.
-        Agregar(p, segundos / std::max(1L, durante.guardados), segundos / std::max(1L, solos.guardados));
+        Agregar(p, segundos / std::max(1L, durante.guardados), segundos / std::max(1L, solos.guardados), k % 2 != 0);
         ritmo.push_back(double(durante.guardados) / std::max(1L, solos.guardados));
         std::printf("round %d: %ld documents alone, %ld during the backups (%.0f %% of the pace); load %s\n", k + 1, solos.guardados,
                     durante.guardados, 100.0 * ritmo.back(), qPrintable(Carga()));
@@ -478,6 +491,7 @@ int Ritmos(double segundos, int vueltas) {
                 "their pace (median of %zu rounds of %.0f s; target >= 90 %%: %s); %ld failed saves, %s documents not whole\n",
                 respaldos, qPrintable(respaldada), maximo, 100.0 * Mediana(ritmo), ritmo.size(), segundos,
                 Mediana(ritmo) >= 0.9 ? "met" : "NOT met", fallas, qPrintable(sueltas));
+    p.comprobado = fallas == 0 && sueltas == QStringLiteral("0");
     telvar::bench::Informar(QStringLiteral("seconds a counter document during the backups"), QStringLiteral("alone"), p, 1.0 / 0.9);
     ed.reset();
     auto admin = Abrir("");
@@ -493,6 +507,7 @@ int main(int argc, char** argv) {
         return Hijo(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 5 && QString::fromLatin1(argv[1]) == QStringLiteral("--respaldar-bucle"))
         return HijoBucle(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc == 3 && QString::fromLatin1(argv[1]) == QStringLiteral("--reposo")) return Reposo(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && QString::fromLatin1(argv[1]) == QStringLiteral("--restaurar-copia"))
         return HijoRestore(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const QString modo = argc > 1 ? QString::fromLatin1(argv[1]) : QString();

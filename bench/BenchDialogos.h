@@ -190,10 +190,11 @@ inline void Medir(const char* que, int rondas, const std::function<void()>& prog
             comprobar("client");
             mismasFilas("client", n);
         };
-        if (i % 2 == 0) nuestro(), cliente();
-        else cliente(), nuestro();
-        Agregar(pares, p, c);
+        if (ParPrimero(i)) cliente(), nuestro();
+        else nuestro(), cliente();
+        Agregar(pares, p, c, ParPrimero(i));
     }
+    pares.comprobado = huella || filas;
     Informar(QString::fromUtf8(que), QStringLiteral("mariadb client"), pares, objetivo);
     // The program's own share: its thread's processor time (the rest is waiting for the server).
     std::printf("%-40s program's processor time %.3f s a round\n", "", cpu / double(pares.razon.size()));

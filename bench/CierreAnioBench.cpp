@@ -226,7 +226,8 @@ int main(int argc, char** argv) {
                 cuentas, kSucursales, cartera);
     std::fflush(stdout);
 
-    // Each round on two fresh new years, the modules in their order, ours then the set-based twin.
+    // Each round on two fresh new years, the modules in their order, ours and the set-based twin
+    // in alternated order.
     const QStringList modulos = {QStringLiteral("INVENTARIO"), QStringLiteral("CONTABILIDAD"), QStringLiteral("CARTERA")};
     std::vector<Pares> pares(size_t(modulos.size()));
     int fallos = 0;
@@ -242,11 +243,16 @@ int main(int argc, char** argv) {
         b.setNombreNuevaBD(kPrograma);
         for (qsizetype m = 0; m < modulos.size(); ++m) {
             const QString& modulo = modulos[m];
-            const double programa = Tiempo([&] { b.ArrastrarSaldos(modulo); });
-            const double conjuntos = modulo == u"INVENTARIO"     ? InventarioPorConjuntos(*origen, b)
-                                     : modulo == u"CONTABILIDAD" ? ContabilidadPorConjuntos(*origen, b)
-                                                                 : CarteraPorConjuntos(*origen);
-            Agregar(pares[size_t(m)], programa, conjuntos);
+            double programa = 0, conjuntos = 0;
+            const auto nuestro = [&] { programa = Tiempo([&] { b.ArrastrarSaldos(modulo); }); };
+            const auto gemelo = [&] {
+                conjuntos = modulo == u"INVENTARIO"     ? InventarioPorConjuntos(*origen, b)
+                            : modulo == u"CONTABILIDAD" ? ContabilidadPorConjuntos(*origen, b)
+                                                        : CarteraPorConjuntos(*origen);
+            };
+            if (ParPrimero(r)) gemelo(), nuestro();
+            else nuestro(), gemelo();
+            Agregar(pares[size_t(m)], programa, conjuntos, ParPrimero(r));
             // Each side leaves the origin changed (the receivables' crossing): only the first round
             // starts both from the same origin, and its new years must hold the same lines.
             if (r > 0) continue;
@@ -261,8 +267,10 @@ int main(int argc, char** argv) {
     }
     for (qsizetype m = 0; m < modulos.size(); ++m) {
         const QString lineas = Valor(*servidor, "SELECT COUNT(*) FROM " + kPrograma + (m == 0 ? ".itemsentradas" : ".diario"));
-        Informar(QStringLiteral("%1: ArrastrarSaldos (%2 lines in the new year)").arg(modulos[m], lineas), QStringLiteral("INSERT ... SELECT"),
-                 pares[size_t(m)], 3.0);
+        // Both sides' lines are compared in the first round, the only one both start from the same origin.
+        pares[size_t(m)].comprobado = fallos == 0;
+        Informar(QStringLiteral("%1: ArrastrarSaldos (%2 lines in the new year; sides compared in the first round)").arg(modulos[m], lineas),
+                 QStringLiteral("INSERT ... SELECT"), pares[size_t(m)], 3.0);
     }
     s.fmED = nullptr;
     origen.reset();

@@ -261,15 +261,8 @@ int Mes(dbaccess::TsrADO& servidor, int pares) {
         Comparar(primero, r);
         return t;
     };
-    for (int i = 0; i < std::max(5, pares); ++i) {
-        if (i % 2 == 0) {
-            const double a = lado(*anio);
-            Agregar(p, a, lado(*solo));
-        } else {
-            const double b = lado(*solo);
-            Agregar(p, lado(*anio), b);
-        }
-    }
+    for (int i = 0; i < std::max(5, pares); ++i) Par(p, i, [&] { return lado(*anio); }, [&] { return lado(*solo); });
+    p.comprobado = true;  // lado ends the run when a journal differs from the first
     Informar(QStringLiteral("posting a month (%1 sales over %2 days, day by day, the same journal both ways) with %3 earlier "
                             "sales in the table")
                  .arg(kVentasMes)
@@ -314,8 +307,10 @@ double Revision(dbaccess::TsrADO& ed, int n) {
     return Mediana(t);
 }
 
-// The review at three sizes of month: the seconds a voucher must not grow with the month.
-int Revisiones(dbaccess::TsrADO& servidor) {
+// The review at three sizes of month, in alternated rounds (the sizes in one order, then the
+// other): the seconds a voucher of the larger months against the smallest's, which must not grow
+// with the month. Each review must list exactly the vouchers off balance.
+int Revisiones(dbaccess::TsrADO& servidor, int rondas) {
     auto ed = bench::EmpresaNueva(servidor, kBase + QStringLiteral("_rev"));
     const QString yy = Reglas(*ed);
     kMes = yy + QStringLiteral("03");
@@ -324,13 +319,25 @@ int Revisiones(dbaccess::TsrADO& servidor) {
     Sesion().mesACT = kMes;
     Sesion().fechaProg = VbDate::dateSerial(2000 + yy.toInt(), 3, 10);  // the review's month
     Sesion().sucursal = 1;
-    double primero = 0;
-    for (const int n : {8000, 32000, 128000}) {
-        const double s = Revision(*ed, n);
-        if (primero == 0) primero = s / n;
-        std::printf("journal review of a month of %d vouchers: %.3f s, %.2f us a voucher (%.2fx the smallest month's); load %s\n", n,
-                    s, 1e6 * s / n, s / n / primero, qPrintable(Carga()));
+    constexpr int kChico = 8000;
+    const int tallas[] = {32000, 128000};
+    Pares p[2];
+    for (int r = 0; r < std::max(5, rondas); ++r) {
+        double porVale[3] = {};
+        const int orden[3] = {kChico, tallas[0], tallas[1]};
+        for (int k = 0; k < 3; ++k) {
+            const int i = ParPrimero(r) ? 2 - k : k;
+            porVale[i] = Revision(*ed, orden[i]) / orden[i];
+        }
+        for (int t = 0; t < 2; ++t) Agregar(p[t], porVale[t + 1], porVale[0], !ParPrimero(r));
+        std::printf("round %d: %.2f / %.2f / %.2f us a voucher at %d / %d / %d vouchers; load %s\n", r + 1, 1e6 * porVale[0],
+                    1e6 * porVale[1], 1e6 * porVale[2], kChico, tallas[0], tallas[1], qPrintable(Carga()));
         std::fflush(stdout);
+    }
+    for (int t = 0; t < 2; ++t) {
+        p[t].comprobado = true;  // Revision ends the run unless each review lists exactly the vouchers off balance
+        Informar(QStringLiteral("journal review, seconds a voucher in a month of %1 vouchers").arg(tallas[t]),
+                 QStringLiteral("a month of %1").arg(kChico), p[t], 1.25);
     }
     Sesion().fmED = nullptr;
     return 0;
@@ -350,7 +357,7 @@ int main(int argc, char** argv) {
     QTemporaryDir carpeta;
     ProgramFolder::setPath(carpeta.path());
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("mes")) return Mes(*servidor, argc > 2 ? std::atoi(argv[2]) : 5);
-    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("revision")) return Revisiones(*servidor);
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("revision")) return Revisiones(*servidor, argc > 2 ? std::atoi(argv[2]) : 5);
     auto ed = bench::EmpresaNueva(*servidor, kBase);
     // The company's fiscal year: documents and vouchers of its March.
     const QString yy = Reglas(*ed);
@@ -385,15 +392,8 @@ int main(int argc, char** argv) {
     };
     const auto posteo = [&] { return Posteo(*ed); };
     const auto porConjuntos = [&] { return PorConjuntos(*ed); };
-    for (int i = 0; i < 5; ++i) {
-        if (i % 2 == 0) {
-            const double b = lado(porConjuntos);
-            Agregar(p, lado(posteo), b);
-        } else {
-            const double a = lado(posteo);
-            Agregar(p, a, lado(porConjuntos));
-        }
-    }
+    for (int i = 0; i < 5; ++i) Par(p, i + 1, [&] { return lado(posteo); }, [&] { return lado(porConjuntos); });  // the set-based side first in the first pair
+    p.comprobado = true;  // lado ends the run when a journal differs from the first
     Limpiar(*ed);
     const double filaPorFila = Posteo(*ed, true);
     Comparar(conjuntos, Resultado(*ed));

@@ -357,7 +357,7 @@ void Facturas(dbaccess::TsrADO& servidor) {
     QString lp;
     bool iguales = true;
     const auto lineas = [&](dbaccess::TsrADO& ed) { return Valor(ed, "SELECT CONCAT(COUNT(*), '|', SUM(Cant)) FROM itemssalidas"); };
-    const Pares p = Alternar(pares, [&] {
+    Pares p = Alternar(pares, [&] {
         auto edP = MarcaEscenificada(servidor, bp, kFilas);
         s.fmED = edP.get();
         dataforms::VistasAPP().setEntornoDatos(edP.get());
@@ -383,6 +383,7 @@ void Facturas(dbaccess::TsrADO& servidor) {
         iguales = iguales && lineas(*edC) == lp;
         return t;
     });
+    p.comprobado = iguales;
     Informar(QStringLiteral("Nueva FV for a mark of %1 rows%2").arg(kFilas).arg(iguales ? "" : " (LINES DIFFER)"),
              QStringLiteral("INSERT ... SELECT"), p, 2.0);
     s.fmED = nullptr;
@@ -453,7 +454,7 @@ void Importacion(dbaccess::TsrADO& servidor) {
     };
     QString hp;
     bool iguales = true;
-    const Pares p = Alternar(pares, [&] {
+    Pares p = Alternar(pares, [&] {
         auto edP = EmpresaNueva(servidor, bp);
         // The import saves its workbook back: each run on a new one.
         LibroImportacion(ruta, kFilas);
@@ -479,6 +480,7 @@ void Importacion(dbaccess::TsrADO& servidor) {
         iguales = iguales && hc == hp;
         return t;
     });
+    p.comprobado = iguales;
     Informar(QStringLiteral("goods import of %1 costing rows, ImportarFacturacion%2").arg(kFilas).arg(iguales ? "" : " (ROWS DIFFER)"),
              QStringLiteral("set-based statements"), p, 3.0);
     std::printf("%-40s %.2f ms a row (median)\n", "", Mediana(p.nuestro) * 1000 / kFilas);
@@ -509,7 +511,7 @@ void Disponible(dbaccess::TsrADO& servidor) {
     const QString sql = containers::SentenciaDef(QStringLiteral("STRDISPMARCA"),
                                                  QStringLiteral("SALIDA = S7; MARCA = 900000002; TODO = 0; PorcentajeCant = 1"));
     long long filas = 0;
-    const Pares p = Alternar(pares, [&] {
+    Pares p = Alternar(pares, [&] {
         return Tiempo([&] {
             filas = 0;
             auto rs = ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
@@ -519,7 +521,16 @@ void Disponible(dbaccess::TsrADO& servidor) {
             }
             for (; !rs->isEOF(); rs->MoveNext()) ++filas;
         });
-    }, [&] { return Cliente(base, {sql + u';'}); });
+    }, [&] {
+        long long suyas = 0;
+        const double t = telvar::bench::Cliente(base, sql + u';', &suyas);
+        if (suyas != filas) {
+            std::fprintf(stderr, "STRDISPMARCA: the client read %lld rows, the program %lld\n", suyas, filas);
+            std::exit(1);
+        }
+        return t;
+    });
+    p.comprobado = true;  // each round's rows counted on both sides above
     Informar(QStringLiteral("STRDISPMARCA for one mark over %1 staged rows (%2 rows read)").arg(kFilas).arg(filas),
              QStringLiteral("mariadb client"), p, 1.2);
     Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + base);
@@ -546,7 +557,7 @@ int Traslado(dbaccess::TsrADO& servidor) {
     std::vector<double> segundas;
     bool iguales = true, nada = true;
     QString hp;
-    const Pares p = Alternar(pares, [&] {
+    Pares p = Alternar(pares, [&] {
         auto ed = preparar(bp);
         s.fmED = ed.get();
         dataforms::VistasAPP().setEntornoDatos(ed.get());
@@ -571,6 +582,7 @@ int Traslado(dbaccess::TsrADO& servidor) {
         iguales = iguales && hc == hp;
         return t;
     });
+    p.comprobado = iguales;
     Informar(QStringLiteral("Trasladar of %1 exit documents of %2 lines, first run%3").arg(kDocs).arg(kLineas).arg(iguales ? "" : " (ROWS DIFFER)"),
              QStringLiteral("INSERT ... SELECT"), p, 3.0);
     std::printf("%-40s %.2f ms a document; second run %.2f s (median), %s\n", "", Mediana(p.nuestro) * 1000 / kDocs, Mediana(segundas),
@@ -650,14 +662,22 @@ int main(int argc, char** argv) {
         auto edCli = Preparar(*servidor, kCli, false);
         s.fmED = edPrg.get();
         dataforms::VistasAPP().setEntornoDatos(edPrg.get());
-        const double programa = Tiempo([&] { CostearYGenerar(*edPrg); });
-        Agregar(costeo, programa, Cliente(kCli, sentencias));
+        double programa = 0, cliente = 0;
+        const auto costeoNuestro = [&] { programa = Tiempo([&] { CostearYGenerar(*edPrg); }); };
+        const auto costeoCliente = [&] { cliente = Cliente(kCli, sentencias); };
+        if (ParPrimero(r)) costeoCliente(), costeoNuestro();
+        else costeoNuestro(), costeoCliente();
+        Agregar(costeo, programa, cliente, ParPrimero(r));
         if (Huella(*servidor, kPrg, kHuellaEM) != Huella(*servidor, kCli, kHuellaEM)) {
             std::fprintf(stderr, "the costing and the client left different EM lines\n");
             return 1;
         }
-        const double primera = Trasladar(*edPrg);
-        Agregar(traslados, primera, Tiempo([&] { EntradasPorConjuntos(*edCli, kConte); }));
+        double primera = 0, conjuntos = 0;
+        const auto trasladoNuestro = [&] { primera = Trasladar(*edPrg); };
+        const auto trasladoConjuntos = [&] { conjuntos = Tiempo([&] { EntradasPorConjuntos(*edCli, kConte); }); };
+        if (ParPrimero(r)) trasladoConjuntos(), trasladoNuestro();
+        else trasladoNuestro(), trasladoConjuntos();
+        Agregar(traslados, primera, conjuntos, ParPrimero(r));
         const QString hp = Huella(*servidor, kPrg, kHuellaTR), hc = Huella(*servidor, kCli, kHuellaTR);
         if (hp != hc) {
             std::fprintf(stderr, "the transfer run and the set-based rows differ: %s / %s\n", qPrintable(hp), qPrintable(hc));
@@ -667,6 +687,7 @@ int main(int argc, char** argv) {
         segundas.push_back(Trasladar(*edPrg));
         nada = nada && Valor(*edPrg, kEstado) == antes;
     }
+    costeo.comprobado = traslados.comprobado = true;  // each round's sides are compared above
     Informar(QStringLiteral("costing and regeneration of %1 EM lines, cContenedor").arg(kEM * kLineasEM),
              QStringLiteral("the same %1 writes in the mariadb client").arg(sentencias.size()), costeo, 1.5);
     Informar(QStringLiteral("transfer of %1 guides of %2 lines, first run").arg(kGuias).arg(kLineasGuia), QStringLiteral("INSERT ... SELECT"),

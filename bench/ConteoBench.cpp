@@ -111,42 +111,50 @@ int main(int argc, char** argv) {
     Pares igualar, ajustar;
     bool mismosConteos = true, mismasLineas = true;
     for (int par = 0; par < 5; ++par) {
-        double nuestro = 0;
+        double nuestro = 0, conjunto = 0;
         QString h1, h2, h3, h4;
-        {
+        const auto igualarNuestro = [&] {
             auto ed = Preparar(*servidor, base);
             VentanaBench ventana(*ed, Datos(*ed));
             nuestro = Tiempo([&] { tools::ConteoFisico(ventana).cmdOpciones_Click(); });
             h1 = Huella(*ed, kHuellaConteo);
-        }
-        {
+        };
+        const auto igualarConjunto = [&] {
             auto ed = Preparar(*servidor, base);
-            Agregar(igualar, nuestro, Tiempo([&] {
-                        Ejecutar(*ed, QStringLiteral("UPDATE baseconteo b JOIN (SELECT CodProducto, SUM(EntPAP - SalPAP) AS x FROM existencias "
-                                                     "WHERE Puesto = 1 AND Mes <= '2603' GROUP BY CodProducto) e ON e.CodProducto = b.CodProducto "
-                                                     "SET b.ConteoFisico = e.x WHERE b.Puesto = 1 AND b.Mes = '2603'"));
-                    }));
+            conjunto = Tiempo([&] {
+                Ejecutar(*ed, QStringLiteral("UPDATE baseconteo b JOIN (SELECT CodProducto, SUM(EntPAP - SalPAP) AS x FROM existencias "
+                                             "WHERE Puesto = 1 AND Mes <= '2603' GROUP BY CodProducto) e ON e.CodProducto = b.CodProducto "
+                                             "SET b.ConteoFisico = e.x WHERE b.Puesto = 1 AND b.Mes = '2603'"));
+            });
             h2 = Huella(*ed, kHuellaConteo);
-        }
-        {
+        };
+        if (ParPrimero(par)) igualarConjunto(), igualarNuestro();
+        else igualarNuestro(), igualarConjunto();
+        Agregar(igualar, nuestro, conjunto, ParPrimero(par));
+        const auto ajustarNuestro = [&] {
             auto ed = Preparar(*servidor, base);
             VentanaBench ventana(*ed, Datos(*ed));
             nuestro = Tiempo([&] { tools::ConteoFisico(ventana).cmdAjustar_Click(); });
             h3 = Huella(*ed, kHuellaAjuste);
-        }
-        {
+        };
+        const auto ajustarConjunto = [&] {
             auto ed = Preparar(*servidor, base);
-            Agregar(ajustar, nuestro, Tiempo([&] {
-                        LineasDeUnaVez(*ed, true);
-                        LineasDeUnaVez(*ed, false);
-                        Ejecutar(*ed, QStringLiteral("UPDATE documentosentrada SET Estado = 'CERRADO' WHERE Mes = '2603' AND Puesto = 1 AND "
-                                                     "TipoDocumento = 'CF' AND Estado = 'PROCESO'"));
-                    }));
+            conjunto = Tiempo([&] {
+                LineasDeUnaVez(*ed, true);
+                LineasDeUnaVez(*ed, false);
+                Ejecutar(*ed, QStringLiteral("UPDATE documentosentrada SET Estado = 'CERRADO' WHERE Mes = '2603' AND Puesto = 1 AND "
+                                             "TipoDocumento = 'CF' AND Estado = 'PROCESO'"));
+            });
             h4 = Huella(*ed, kHuellaAjuste);
-        }
-        mismosConteos = mismosConteos && h1 == h2;
-        mismasLineas = mismasLineas && h3 == h4;
+        };
+        if (ParPrimero(par)) ajustarConjunto(), ajustarNuestro();
+        else ajustarNuestro(), ajustarConjunto();
+        Agregar(ajustar, nuestro, conjunto, ParPrimero(par));
+        mismosConteos = mismosConteos && !h1.isEmpty() && h1 == h2;
+        mismasLineas = mismasLineas && !h3.isEmpty() && h3 == h4;
     }
+    igualar.comprobado = mismosConteos;
+    ajustar.comprobado = mismasLineas;
     Informar(QStringLiteral("count of %1 products, equal to stock").arg(productos), QStringLiteral("set-based UPDATE"), igualar, 3.0);
     Informar(QStringLiteral("adjustment of %1 products").arg(productos), QStringLiteral("set-based INSERT ... SELECT"), ajustar, 3.0);
     std::printf("same counts: %s; same lines: %s\n", mismosConteos ? "yes" : "NO", mismasLineas ? "yes" : "NO");

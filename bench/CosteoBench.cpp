@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     Ejecutar(*comparar, QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
     long long distintos = 0;
     Huellas filas;
-    const Pares p = Alternar(pares, [&] {
+    Pares p = Alternar(pares, [&] {
         Preparar(*servidor, kPrograma);
         const double t = Programa();
         filas(Huella(*comparar, kHuella.arg(kPrograma)));
@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
         distintos += rs && !rs->isEOF() ? rs->Fields()[QStringLiteral("distintos")].Value().cLngLng() : 1;
         return t;
     });
+    p.comprobado = distintos == 0 && filas.Iguales();
     Informar(QStringLiteral("costing of %1 purchases of %2 lines over %3 products, PonderarCostos%4")
                  .arg(kCompras)
                  .arg(kLineas)

@@ -96,13 +96,33 @@ int main(int argc, char** argv) {
     auto ed = Abrir("bench_forms");
     Ejecutar(*ed, "CREATE TABLE items (IdDoc VARCHAR(15), Linea INT, Producto VARCHAR(20), Cantidad INT, "
                   "Valor DECIMAL(19,4), PRIMARY KEY (IdDoc, Linea)) ENGINE=InnoDB");
+    // Each side must leave the document's 1,000 lines whole.
+    Huellas filas;
+    const auto comprobar = [&](const char* lado, int vuelta) {
+        auto rs = ed->OpenRS(QStringLiteral("SELECT CONCAT(COUNT(*), '|', SUM(Cantidad), '|', SUM(Valor), '|', MIN(IdDoc), '|', "
+                                            "MAX(IdDoc)) FROM items"));
+        const QString h = rs && !rs->isEOF() ? rs->Fields()[0].Value().toText() : QString();
+        // The document's name changes each round; the rest must not.
+        if (!h.endsWith(QStringLiteral("|D%1|D%1").arg(vuelta)) || !filas(h.section(u'|', 0, 2))) {
+            std::fprintf(stderr, "the %s left %s (first side %s)\n", lado, qPrintable(h), qPrintable(filas.Primera()));
+            std::exit(1);
+        }
+    };
     Pares p;
     for (int vuelta = 0; vuelta < 7; ++vuelta) {
-        Vaciar(*ed);
-        const double ventana = Ventana(*ed, vuelta);
-        Vaciar(*ed);
-        Agregar(p, ventana / 1000, Odbc(ed->CadenaConexion(), vuelta) / 1000);
+        Par(p, vuelta, [&] {
+            Vaciar(*ed);
+            const double t = Ventana(*ed, vuelta) / 1000;
+            comprobar("window's save", vuelta);
+            return t;
+        }, [&] {
+            Vaciar(*ed);
+            const double t = Odbc(ed->CadenaConexion(), vuelta) / 1000;
+            comprobar("ODBC loop", vuelta);
+            return t;
+        });
     }
+    p.comprobado = true;
     Informar(QStringLiteral("1,000-statement document, the window's save"), QStringLiteral("plain ODBC loop"), p, 1.2);
     Ejecutar(*admin, "DROP DATABASE bench_forms");
     return 0;

@@ -453,8 +453,9 @@ int main(int argc, char** argv) {
         };
         // The direct side breaks its pages where the generator's first run did.
         const auto directa = [&] { directo = Directo(filas, paginas, dir.filePath(QStringLiteral("directo.pdf"))) / 1000; };
-        if (r % 2 == 0 || paginas == 0) generador(), directa();
-        else directa(), generador();
+        const bool directaPrimero = r % 2 != 0 && paginas != 0;
+        if (directaPrimero) directa(), generador();
+        else generador(), directa();
         const int a = PaginasPdf(dir.filePath(QStringLiteral("gen%1.pdf").arg(trabajos))),
                   b = PaginasPdf(dir.filePath(QStringLiteral("directo.pdf")));
         if (a != paginas || b != paginas) {
@@ -462,8 +463,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         QFile::remove(dir.filePath(QStringLiteral("gen%1.pdf").arg(trabajos)));
-        Agregar(p, gen, directo);
+        Agregar(p, gen, directo, directaPrimero);
     }
+    p.comprobado = true;  // both files' pages counted every round
     TsrImpresora::InstalarControl([&] { return &ctl; });
     bench::Informar(QStringLiteral("GenRpt, %1 rows, %2 pages, to PDF").arg(filas).arg(paginas),
                     QStringLiteral("the library drawing the same items directly"), p, 1.2);

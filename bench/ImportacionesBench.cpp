@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     // Every side starts from the empty purchase.
     Huellas importado;
     const auto vaciar = [&] { Ejecutar(*ed, "DELETE FROM itemsentradas WHERE DocRelacionado = 'FC2'"); };
-    const Pares importar = Alternar(pares, [&] {
+    Pares importar = Alternar(pares, [&] {
         vaciar();
         const double t = Tiempo([&] { ImportarItems(host).ImportarItemsExcel(); });
         exigir(importado, Importado(*ed), "imported rows");
@@ -238,12 +238,13 @@ int main(int argc, char** argv) {
         exigir(importado, Importado(*ed), "imported rows");
         return t;
     });
+    importar.comprobado = true;  // exigir ends the run when a side leaves other rows
     Informar(QStringLiteral("import of %1 workbook rows, ImportarItemsExcel").arg(importadas), QStringLiteral("one multi-row INSERT"),
              importar, 3.0);
     host.id = QStringLiteral("FC1");
 
     Huellas facturado;
-    const Pares facturar = Alternar(pares, [&] {
+    Pares facturar = Alternar(pares, [&] {
         BorrarFacturas(*ed);
         const double t = Tiempo([&] { ImportarItems(host).FacturarPorMarcaCliente(); });
         exigir(facturado, Facturado(*ed), "invoices");
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
         exigir(facturado, Facturado(*ed), "invoices");
         return t;
     });
+    facturar.comprobado = true;
     Informar(QStringLiteral("invoicing %1 lines, %2 marks, FacturarPorMarcaCliente").arg(kLineas).arg(kMarcas),
              QStringLiteral("INSERT ... SELECT per invoice"), facturar, 3.0);
 
@@ -270,7 +272,7 @@ int main(int argc, char** argv) {
     };
     QString resumen;
     Huellas copiado;
-    const Pares copia = Alternar(pares, [&] {
+    Pares copia = Alternar(pares, [&] {
         mitad();
         bool cancel = false;
         const double t = Tiempo([&] {
@@ -290,6 +292,7 @@ int main(int argc, char** argv) {
         exigir(copiado, Copia(*ed), "copied rows");
         return t;
     });
+    copia.comprobado = true;
     Informar(QStringLiteral("copy of %1 rows into %2, Sincronizar").arg(kFilasCopia).arg(kFilasCopia / 2),
              QStringLiteral("mariadb-dump --replace | mariadb"), copia, 5.0);
     return 0;

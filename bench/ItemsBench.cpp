@@ -56,6 +56,18 @@ void Informe(const char* que, const Pares& p, double objetivo) {
     Informar(QString::fromUtf8(que), QStringLiteral("mariadb client"), p, objetivo);
 }
 
+// Seconds the client takes over `sql`; it must print the same rows every round, and at least
+// `minimo` (a row a code looked up), or the run ends.
+double ClienteComprobado(Huellas& filas, const QString& sql, long long minimo, const char* que) {
+    long long n = 0;
+    const double t = Cliente(kBase, sql, &n);
+    if (n < minimo || !filas(QString::number(n))) {
+        std::fprintf(stderr, "%s: the client printed %lld rows (first round %s)\n", que, n, qPrintable(filas.Primera()));
+        std::exit(1);
+    }
+    return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,19 +126,26 @@ int main(int argc, char** argv) {
                    ";\n";
         }
         for (const QString& s : sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) sentencias << s;
+        Huellas filas;
         for (int v = 0; v < kVueltasMedida; ++v) {
-            const double tc = PorConexion(*db, sentencias);
-            d.UsarLector = 1;
-            const double tp = Tiempo([&] {
-                for (int i = 0; i < kVueltas; ++i) {
-                    QString c = QStringLiteral("77") + Codigo(i).mid(1).rightJustified(11, u'0');
-                    if (!d.EstaEnLista(c)) std::exit(2);
-                }
-            });
-            const double c = Cliente(kBase, sql);
-            Agregar(p, tp, c);
-            Agregar(o, tc, c);
+            double tc = 0, tp = 0, c = 0;
+            const auto nuestro = [&] {
+                tc = PorConexion(*db, sentencias);
+                d.UsarLector = 1;
+                tp = Tiempo([&] {
+                    for (int i = 0; i < kVueltas; ++i) {
+                        QString c = QStringLiteral("77") + Codigo(i).mid(1).rightJustified(11, u'0');
+                        if (!d.EstaEnLista(c)) std::exit(2);
+                    }
+                });
+            };
+            const auto cliente = [&] { c = ClienteComprobado(filas, sql, kVueltas, "barcode lookup"); };
+            if (ParPrimero(v)) cliente(), nuestro();
+            else nuestro(), cliente();
+            Agregar(p, tp, c, ParPrimero(v));
+            Agregar(o, tc, c, ParPrimero(v));
         }
+        p.comprobado = o.comprobado = true;  // every code found by the dialog; the client's rows above
         Informe("barcode lookup (200)", p, kConsulta);
         Informe("  its statements through OpenRS", o, kExplica);
     }
@@ -144,28 +163,37 @@ int main(int argc, char** argv) {
         d.UsarLector = 0;
         const QStringList sentencias = sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
         const QStringList sentenciasE = sqlE.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+        Huellas filas, filasE;
         for (int v = 0; v < kVueltasMedida; ++v) {
-            const double to = PorConexion(*db, sentencias);
-            const double toe = PorConexion(*db, sentenciasE);
-            const double tp = Tiempo([&] {
+            double to = 0, toe = 0, tp = 0, c = 0, suma = 0, ce = 0;
+            const auto nuestro = [&] {
+                to = PorConexion(*db, sentencias);
+                toe = PorConexion(*db, sentenciasE);
+                tp = Tiempo([&] {
+                    for (int i = 0; i < kVueltas; ++i) {
+                        QString c = Codigo(i);
+                        if (!d.EstaEnLista(c)) std::exit(2);
+                    }
+                });
+                // The code box is filled as typing would, outside the timed part: only the routine counts.
                 for (int i = 0; i < kVueltas; ++i) {
-                    QString c = Codigo(i);
-                    if (!d.EstaEnLista(c)) std::exit(2);
+                    d.txtCodigo()->setText(Codigo(i));
+                    suma += Tiempo([&] { d.MostrarExistencias(Codigo(i)); });
                 }
-            });
-            const double c = Cliente(kBase, sql);
-            Agregar(p, tp, c);
-            Agregar(o, to, c);
-            // The code box is filled as typing would, outside the timed part: only the routine counts.
-            double suma = 0;
-            for (int i = 0; i < kVueltas; ++i) {
-                d.txtCodigo()->setText(Codigo(i));
-                suma += Tiempo([&] { d.MostrarExistencias(Codigo(i)); });
-            }
-            const double ce = Cliente(kBase, sqlE);
-            Agregar(pe, suma, ce);
-            Agregar(oe, toe, ce);
+            };
+            const auto cliente = [&] {
+                c = ClienteComprobado(filas, sql, kVueltas, "EstaEnLista");
+                ce = ClienteComprobado(filasE, sqlE, kVueltas, "MostrarExistencias");
+            };
+            if (ParPrimero(v)) cliente(), nuestro();
+            else nuestro(), cliente();
+            Agregar(p, tp, c, ParPrimero(v));
+            Agregar(o, to, c, ParPrimero(v));
+            Agregar(pe, suma, ce, ParPrimero(v));
+            Agregar(oe, toe, ce, ParPrimero(v));
         }
+        // Every code found by the dialog, the client's rows above; what MostrarExistencias shows is not read back.
+        p.comprobado = o.comprobado = true;
         Informe("EstaEnLista (200)", p, kConsulta);
         Informe("  its statements through OpenRS", o, kExplica);
         Informe("MostrarExistencias (200)", pe, kConsulta);
@@ -180,9 +208,14 @@ int main(int argc, char** argv) {
                                      *db);
         Pares p;
         for (int v = 0; v < kVueltasMedida; ++v) {
-            const double tp = LeerTodo(*db, sql);
-            Agregar(p, tp, Cliente(kBase, sql + ";"));
+            long long nuestras = 0, suyas = 0;
+            Par(p, v, [&] { return LeerTodo(*db, sql, &nuestras); }, [&] { return Cliente(kBase, sql + ";", &suyas); });
+            if (nuestras != suyas || nuestras == 0) {
+                std::fprintf(stderr, "search list: the program read %lld rows, the client %lld\n", nuestras, suyas);
+                return 1;
+            }
         }
+        p.comprobado = true;
         Informe("search list \"TORNILLO ACERO\"", p, kConsulta);
     }
     // 500 lines saved on one document.
@@ -201,21 +234,41 @@ int main(int argc, char** argv) {
             sql += "SELECT docrelacionado, SUM(cant * valorunit) AS subtot FROM itemssalidas WHERE DocRelacionado = 'C1' "
                    "GROUP BY docrelacionado;\n";
         }
+        // Both sides must leave the same 500 lines (products, quantities, prices).
+        Huellas lineas;
+        const auto comprobar = [&](const char* lado) {
+            const QString h = db->ObtenerDato(QStringLiteral("SELECT CONCAT(COUNT(*), '|', SUM(CRC32(CodProducto)), '|', SUM(Cant), "
+                                                             "'|', SUM(Cant * ValorUnit)) AS h FROM itemssalidas "
+                                                             "WHERE DocRelacionado = 'C1'"),
+                                              QString(), QString(), QStringLiteral("h"), QStringLiteral("'"));
+            if (!h.startsWith(QString::number(kLineas) + u'|') || !lineas(h)) {
+                std::fprintf(stderr, "500 lines: the %s left %s (first side %s)\n", lado, qPrintable(h), qPrintable(lineas.Primera()));
+                std::exit(1);
+            }
+        };
         for (int v = 0; v < kVueltasMedida; ++v) {
-            Ejecutar(*db, "DELETE FROM itemssalidas");
-            const double tp = Tiempo([&] {
-                for (int i = 0; i < kLineas; ++i) {
-                    const QString c = Codigo(i);
-                    d.txtCodigo()->setText(c);
-                    d.txtCampo(1)->setText(QStringLiteral("1"));
-                    d.txtCampo(2)->setText(QStringLiteral("9000"));
-                    d.Agregando = true;
-                    if (!d.GuardarItem()) std::exit(3);
-                }
+            Par(p, v, [&] {
+                Ejecutar(*db, "DELETE FROM itemssalidas");
+                const double tp = Tiempo([&] {
+                    for (int i = 0; i < kLineas; ++i) {
+                        const QString c = Codigo(i);
+                        d.txtCodigo()->setText(c);
+                        d.txtCampo(1)->setText(QStringLiteral("1"));
+                        d.txtCampo(2)->setText(QStringLiteral("9000"));
+                        d.Agregando = true;
+                        if (!d.GuardarItem()) std::exit(3);
+                    }
+                });
+                comprobar("dialog");
+                return tp;
+            }, [&] {
+                Ejecutar(*db, "DELETE FROM itemssalidas");
+                const double t = Cliente(kBase, sql);
+                comprobar("mariadb client");
+                return t;
             });
-            Ejecutar(*db, "DELETE FROM itemssalidas");
-            Agregar(p, tp, Cliente(kBase, sql));
         }
+        p.comprobado = true;
         Informe("GuardarItem, 500 lines", p, kObjetivoGuardado);
     }
     Sesion().fmED = nullptr;

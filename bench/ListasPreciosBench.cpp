@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     for (int par = 0; par < 5; ++par) {
         double nuestro = 0, conjunto = 0;
         QString h1, h2;
-        {
+        const auto lista = [&] {
             auto ed = Preparar(*servidor, base);
             auto datos = ed->OpenRS(QStringLiteral("SELECT p.IdProd AS codproducto, IFNULL(c.CostoVAL, 0) AS PrecioCosto, v.PrecioVenta01 "
                                                    "FROM productos p LEFT JOIN costos c ON c.CodProducto = p.IdProd LEFT JOIN preciob v "
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
             VentanaBench ventana(*ed, datos);
             nuestro = Tiempo([&] { tools::ListaPrecios(ventana).CmdCalcPV_Click(); });
             h1 = Huella(*ed, kHuella);
-        }
-        {
+        };
+        const auto porConjuntos = [&] {
             auto ed = Preparar(*servidor, base);
             conjunto = Tiempo([&] {
                 Ejecutar(*ed, QStringLiteral("UPDATE preciob v JOIN costos c ON c.CodProducto = v.CodProducto JOIN productos p ON "
@@ -95,10 +95,13 @@ int main(int argc, char** argv) {
                                              "v.CodProducto = p.IdProd WHERE p.IdProd LIKE 'L%' AND c.CostoVAL > 0 AND v.CodProducto IS NULL"));
             });
             h2 = Huella(*ed, kHuella);
-        }
-        Agregar(p, nuestro, conjunto);
-        iguales = iguales && h1 == h2;
+        };
+        if (ParPrimero(par)) porConjuntos(), lista();
+        else lista(), porConjuntos();
+        Agregar(p, nuestro, conjunto, ParPrimero(par));
+        iguales = iguales && !h1.isEmpty() && h1 == h2;
     }
+    p.comprobado = iguales;
     Informar(QStringLiteral("price list 1 over %1 products").arg(productos), QStringLiteral("UPDATE ... JOIN + INSERT ... SELECT"), p,
              3.0);
     std::printf("same prices: %s\n", iguales ? "yes" : "NO");

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     Sesion().sucursal = 1;
     // Every side on a fresh database; each must end with the numbers of the first.
     Huellas numeros;
-    const Pares renumerar = Alternar(pares, [&] {
+    Pares renumerar = Alternar(pares, [&] {
         Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS bk_") + base);
         auto ed = Preparar(*servidor, base);
         const double t = Tiempo([&] { tools::ReenumerarConsecutivos(*ed).mnuReenumerarConsec_Click(); });
@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
         numeros(Huella(*ed));
         return t;
     });
+    renumerar.comprobado = numeros.Iguales();
     Informar(QStringLiteral("renumbering %1 vouchers%2").arg(kComprobantes).arg(numeros.Iguales() ? "" : " (NUMBERS DIFFER)"),
              QStringLiteral("set-based UPDATE"), renumerar, 3.0);
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
     Sesion().prefijo = QStringLiteral("B");
     Huellas filas;
     QStringList sentencias;
-    const Pares importar = Alternar(pares, [&] {
+    Pares importar = Alternar(pares, [&] {
         // The import saves the workbook back with the keys it gave.
         EscribirLibro(libro);
         auto ed = EmpresaNueva(*servidor, base);
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
         return t;
     });
     const bool mismas = filas.Iguales() && filas.Primera().section(u'/', 3, 3) == QString::number(kVales * kLineasVale);
+    importar.comprobado = mismas;
     Informar(QStringLiteral("importing %1 lines in %2 vouchers%3").arg(kVales * kLineasVale).arg(kVales).arg(mismas ? "" : " (ROWS DIFFER)"),
              QStringLiteral("multi-row INSERTs"), importar, 3.0);
     Ejecutar(*servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + base);

@@ -85,14 +85,41 @@ int main(int argc, char** argv) {
     v->setParametro(QStringLiteral("TipoEmpresa = 1"));
     vistas.GenerarSQL(v);
     const QString sql = v->StrSQL + QStringLiteral(";\n");
-    const bench::Pares p = bench::Alternar(pares, [&] {
-        return bench::Tiempo([&] {
+    // Both sides are checked every round: the client must print the rows the view gives, the
+    // program build the same menus each time.
+    long long filas = 0;
+    if (auto rs = menu.fmED().OpenRS(v->StrSQL)) filas = rs->RecordCount();
+    if (filas <= 0) {
+        std::fprintf(stderr, "the menu view gives no rows\n");
+        return 1;
+    }
+    const auto cuenta = [&] {
+        int n = 0;
+        for (int k = 1; k <= menu.NumModulos(); ++k) n += menu.ModuloN(k)->Count();
+        return n;
+    };
+    bench::Huellas menus;
+    bench::Pares p = bench::Alternar(pares, [&] {
+        const double t = bench::Tiempo([&] {
             menu.CrearMenu();
             QCoreApplication::processEvents();
         });
-    }, [&] { return bench::Cliente(kBase, sql); });
-    int items = 0;
-    for (int k = 1; k <= menu.NumModulos(); ++k) items += menu.ModuloN(k)->Count();
+        if (!menus(QStringLiteral("%1/%2").arg(menu.NumModulos()).arg(cuenta())) || cuenta() == 0) {
+            std::fprintf(stderr, "CrearMenu built other menus than the first time\n");
+            std::exit(1);
+        }
+        return t;
+    }, [&] {
+        long long n = 0;
+        const double t = bench::Cliente(kBase, sql, &n);
+        if (n != filas) {
+            std::fprintf(stderr, "the client printed %lld rows of the menu view's %lld\n", n, filas);
+            std::exit(1);
+        }
+        return t;
+    });
+    p.comprobado = true;
+    const int items = cuenta();
     bench::Informar(QStringLiteral("menus of %1 modules, %2 items, CrearMenu").arg(menu.NumModulos()).arg(items),
                     QStringLiteral("mariadb client"), p, 2.0);
     menu.fmED().CerrarCN();

@@ -287,7 +287,19 @@ int main(int argc, char** argv) {
         // (which also brings their rows into the server's memory for both sides).
         const QStringList consulta = Sentencias(*servidor, *w.ED, [&] { Escanear(w, pty, 0, vistos); });
         const QString guion = consulta.join(u'\n');
-        const Pares escaneo = Alternar(pares, [&] { return Escanear(w, pty, 0, vistos); }, [&] { return Cliente(kBase, guion); });
+        // Escanear checks every lookup on the screen; the client must read the same rows every
+        // round, at least one a scanned product.
+        Huellas filasCliente;
+        Pares escaneo = Alternar(pares, [&] { return Escanear(w, pty, 0, vistos); }, [&] {
+            long long n = 0;
+            const double t = Cliente(kBase, guion, &n);
+            if (n < kEscaneos || !filasCliente(QString::number(n))) {
+                std::fprintf(stderr, "the client's scan statements read %lld rows (first round %s)\n", n, qPrintable(filasCliente.Primera()));
+                std::exit(1);
+            }
+            return t;
+        });
+        escaneo.comprobado = true;
         Informar(QStringLiteral("scan to display, %1 frames (%2 statements in the client)").arg(kEscaneos).arg(consulta.size()),
                  QStringLiteral("mariadb client"), escaneo, 0);
         // The target is a frame's time above the client's: within one frame at 60 Hz.
@@ -322,18 +334,24 @@ int main(int argc, char** argv) {
         // Each round: the first opening, the second, then the decoding alone.
         Pares primera, segunda, cpuPrimera;
         for (int r = 0; r < std::max(5, pares); ++r) {
-            QDir(mini).removeRecursively();
-            QDir().mkpath(mini);
-            const Consumo a = Catalogo(w, *db);
-            if (QDir(mini).entryList(QDir::Files).size() != kFotos) Fallo("the thumbnails", QString::number(QDir(mini).entryList(QDir::Files).size()));
-            const QDateTime hecha = QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified();
-            const Consumo b = Catalogo(w, *db);
-            if (QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified() != hecha) Fallo("the second opening made a thumbnail");
-            const Consumo d = Decodificar(rutas);
-            Agregar(primera, a.pared, d.pared);
-            Agregar(segunda, b.pared, d.pared);
-            Agregar(cpuPrimera, a.cpu, d.cpu);
+            Consumo a, b, d;
+            const auto aperturas = [&] {
+                QDir(mini).removeRecursively();
+                QDir().mkpath(mini);
+                a = Catalogo(w, *db);
+                if (QDir(mini).entryList(QDir::Files).size() != kFotos) Fallo("the thumbnails", QString::number(QDir(mini).entryList(QDir::Files).size()));
+                const QDateTime hecha = QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified();
+                b = Catalogo(w, *db);
+                if (QFileInfo(mini + QStringLiteral("P1-1.jpg")).lastModified() != hecha) Fallo("the second opening made a thumbnail");
+            };
+            // Decodificar ends the run unless every photo decodes.
+            if (ParPrimero(r)) d = Decodificar(rutas), aperturas();
+            else aperturas(), d = Decodificar(rutas);
+            Agregar(primera, a.pared, d.pared, ParPrimero(r));
+            Agregar(segunda, b.pared, d.pared, ParPrimero(r));
+            Agregar(cpuPrimera, a.cpu, d.cpu, ParPrimero(r));
         }
+        primera.comprobado = segunda.comprobado = cpuPrimera.comprobado = true;
         Informar(QStringLiteral("catalogue of %1 photos, first opening").arg(kFotos), QStringLiteral("decoding alone"), primera, 1.5);
         // The processor time, which the machine's load moves far less than the wall time.
         Informar(QStringLiteral("the same, processor time"), QStringLiteral("decoding alone"), cpuPrimera, 0, "s cpu");
@@ -371,7 +389,7 @@ int main(int argc, char** argv) {
         // Each pair: the program's 500 F3s on a new document, then the logged statements again
         // on the first one, emptied.
         std::vector<double> tiempos;
-        const Pares p = Alternar(pares, [&] {
+        Pares p = Alternar(pares, [&] {
             v.BarraH1_Click(QStringLiteral("BHNUEVO"));
             const QString medido = v.Documento().IdDocumento;
             std::vector<double> estas;
@@ -385,6 +403,7 @@ int main(int argc, char** argv) {
             if (lineasDe(registrado) != kLineas) Fallo("the client's lines");
             return t;
         });
+        p.comprobado = true;  // both sides' lines counted every round
         Informar(QStringLiteral("F3, %1 lines on one document").arg(kLineas), QStringLiteral("mariadb client"), p, 1.5);
         double primeras = 0, ultimas = 0;
         for (int i = 0; i < 50; ++i) {
@@ -414,8 +433,21 @@ int main(int argc, char** argv) {
                               " d CROSS JOIN seq_1_to_" + QString::number(kLineasPorDocumento) + " l");
         });
         const QString lista = v.Documento().SqlListaReabrir(Sesion().fechaProg);
-        Informar(QStringLiteral("reopen list, %1 documents").arg(kDocumentos), QStringLiteral("mariadb client"),
-                 Alternar(pares, [&] { return LeerTodo(*db, lista); }, [&] { return Cliente(kBase, lista + u';'); }), 1.2);
+        long long nuestras = -1;
+        Pares reabrir = Alternar(pares, [&] {
+            long long n = 0;
+            const double t = LeerTodo(*db, lista, &n);
+            nuestras = n;
+            return t;
+        }, [&] {
+            long long n = 0;
+            const double t = Cliente(kBase, lista + u';', &n);
+            if (nuestras >= 0 && n != nuestras) Fallo("the reopen list's rows in the client", QString::number(n));
+            return t;
+        });
+        if (nuestras <= 0) Fallo("the reopen list's rows", QString::number(nuestras));
+        reabrir.comprobado = true;
+        Informar(QStringLiteral("reopen list, %1 documents").arg(kDocumentos), QStringLiteral("mariadb client"), reabrir, 1.2);
     }
     v.close();
     return 0;

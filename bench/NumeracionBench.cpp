@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
         });
     };
     const auto bucle = [&] { return EnHilos(cuantos, [](int n, std::vector<long long>& l) { BucleODBC(n, l); }); };
-    const Pares p = Alternar(pares, nuestro, bucle);
+    Pares p = Alternar(pares, nuestro, bucle);
+    p.comprobado = true;  // EnHilos ends the run unless every number is handed out once
     Informar(QStringLiteral("numbering, %1 connections x %2 numbers, NuevoComprobante").arg(kHilos).arg(cuantos),
              QStringLiteral("bare UPDATE ... LAST_INSERT_ID loop"), p, 1.25);
     Ejecutar(*db, "DROP DATABASE IF EXISTS " + kBase);

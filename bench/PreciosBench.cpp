@@ -90,11 +90,28 @@ int main(int argc, char** argv) {
     for (const char* palabra : {"", "TORNILLO ACERO", "CABLE NEGRO 19"}) {
         long long filas = 0;
         QString sql;
-        const Pares p = Alternar(pares, [&] {
+        // The first pair starts with the program, which builds the statement the client runs;
+        // every side must read the rows the program's first lookup read.
+        Huellas mismas;
+        const auto exigir = [&](long long n, const char* lado) {
+            if (!mismas(QString::number(n))) {
+                std::fprintf(stderr, "price lookup \"%s\": the %s read %lld rows, the first side %s\n", palabra, lado, n,
+                             qPrintable(mismas.Primera()));
+                std::exit(1);
+            }
+        };
+        Pares p = Alternar(pares, [&] {
             double s = 0;
             filas = Programa(QString::fromLatin1(palabra), s, sql);
+            exigir(filas, "program");
             return s;
-        }, [&] { return Cliente(QStringLiteral("bench_precios"), sql + u';'); });
+        }, [&] {
+            long long n = 0;
+            const double t = Cliente(QStringLiteral("bench_precios"), sql + u';', &n);
+            exigir(n, "mariadb client");
+            return t;
+        });
+        p.comprobado = true;
         Informar(QStringLiteral("price lookup \"%1\", %2 rows").arg(QString::fromLatin1(palabra)).arg(filas),
                  QStringLiteral("mariadb client"), p, 1.5);
     }

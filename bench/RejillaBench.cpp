@@ -146,13 +146,27 @@ int main(int argc, char** argv) {
     grid::RejillaEsp g;
     Definir(g, "lineas", *db);
     Pares carga;
+    const auto exigirFilas = [&](long long n, const char* lado) {
+        if (n != filas) {
+            std::fprintf(stderr, "the %s holds %lld rows of %d\n", lado, n, filas);
+            std::exit(1);
+        }
+    };
     for (int i = 0; i < std::max(5, pares); ++i) {
-        const double cargada = Medir([&] {
-            auto rs = abrir();
-            g.Cargar(rs, {}, {}, QVariant());
+        Par(carga, i, [&] {
+            const double t = Medir([&] {
+                auto rs = abrir();
+                g.Cargar(rs, {}, {}, QVariant());
+            });
+            exigirFilas(g.Grid()->Rows() - 1, "grid");
+            return t;
+        }, [&] {
+            const double t = Medir(abrirTodo);
+            exigirFilas(previo->RecordCount(), "recordset");
+            return t;
         });
-        Agregar(carga, cargada, Medir(abrirTodo));
     }
+    carga.comprobado = true;
     Informar(QStringLiteral("Open + Cargar of %1 rows, 12 columns").arg(filas), QStringLiteral("Recordset::Open"), carga, 1.3);
     // The grid's own part, the open outside the clock, against the open.
     Informar(QStringLiteral("Cargar alone (the open outside)"), QStringLiteral("Recordset::Open"), Alternar(pares, [&] {
@@ -194,7 +208,7 @@ int main(int argc, char** argv) {
     // Filter and sort: the grid's reload against the recordset's own work.
     const QString criterio = QStringLiteral("Nombre LIKE '%culo 1%'");
     auto rsSolo = abrir();
-    const Pares filtro = Alternar(pares, [&] {
+    Pares filtro = Alternar(pares, [&] {
         g.RsRejilla()->setFilter(int(ado::adFilterNone));
         return Medir([&] {
             g.RsRejilla()->setFilter(criterio);
@@ -208,6 +222,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the filtered grid shows %d rows, the filter %lld\n", v->Rows() - 1, rsSolo->RecordCount());
         return 1;
     }
+    filtro.comprobado = true;  // both end with the same rows (checked just above)
     Informar(QStringLiteral("filter panel (Filter + reload, %1 rows left)").arg(rsSolo->RecordCount()), QStringLiteral("Filter alone"),
              filtro, 1.5);
     g.QuitarFiltro();
@@ -293,7 +308,8 @@ int main(int argc, char** argv) {
             std::exit(1);
         }
     };
-    Informar(QStringLiteral("import of %1 rows").arg(importadas), QStringLiteral("one multi-row INSERT"), Alternar(pares, [&] {
+    // contar ends the run unless each side leaves every row.
+    Pares importar = Alternar(pares, [&] {
         Ejecutar(*db, "TRUNCATE TABLE importados");
         const double t = Medir([&] { gi.ImportarExcel(); });
         contar();
@@ -303,7 +319,9 @@ int main(int argc, char** argv) {
         const double t = Medir([&] { Ejecutar(*db, insert); });
         contar();
         return t;
-    }), 3.0);
+    });
+    importar.comprobado = true;
+    Informar(QStringLiteral("import of %1 rows").arg(importadas), QStringLiteral("one multi-row INSERT"), importar, 3.0);
     QuestionSeam::install(nullptr);
     Ejecutar(*db, "DROP DATABASE bench_rejilla");
     return 0;

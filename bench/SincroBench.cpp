@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         }
         return t;
     };
-    const Pares cambios = Alternar(pares, [&] {
+    Pares cambios = Alternar(pares, [&] {
         pendientes();
         return llegaron(Tiempo([&] {
             sync::cSincro s;
@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         pendientes();
         return llegaron(Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--where=Sinc IN ('N','M') OR Sinc = 'Z'")}));
     });
+    cambios.comprobado = true;  // llegaron ends the run unless the master holds every row
     Informar(QStringLiteral("exchange of %1 rows node->master, BuscarCambios").arg(kFilas), QStringLiteral("mariadb-dump | mariadb"),
              cambios, 5.0);
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
         Ejecutar(*master, QStringLiteral("TRUNCATE t20"));
         Llenar(*master, 1, kFilas / 2, QStringLiteral("0"));
     };
-    const Pares copia = Alternar(pares, [&] {
+    Pares copia = Alternar(pares, [&] {
         mitad();
         QString sql;
         bool ok = false;
@@ -114,11 +115,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the mirror failed\n");
             std::exit(1);
         }
-        return t;
+        return llegaron(t);
     }, [&] {
         mitad();
-        return Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--replace")});
+        return llegaron(Tubo(n, m, QStringLiteral("t20"), {QStringLiteral("--replace")}));
     });
+    copia.comprobado = true;
     Informar(QStringLiteral("mirror of %1 rows into %2, Sincronizar").arg(kFilas).arg(kFilas / 2),
              QStringLiteral("mariadb-dump --replace | mariadb"), copia, 5.0);
     return 0;
