@@ -252,7 +252,9 @@ std::shared_ptr<ScriptTablas> cSeccion::GenerarScript() {
             const Variant& v = c->ValorActual();
             const bool vacio = EsTextoVacio(v);
             if (t->EsNuevo) {
-                const QString valor = !vacio                  ? ValorDelimitado(TextoParaSQL(*c, v), c->SepTD)
+                // Null is the column's NULL, whatever the field's default.
+                const QString valor = v.isNull()              ? QStringLiteral("NULL")
+                                      : !vacio                  ? ValorDelimitado(TextoParaSQL(*c, v), c->SepTD)
                                       : c->ValorPred == u"NULL" ? QStringLiteral("NULL")
                                                                 : ValorDelimitado(c->ValorPred, c->SepTD);
                 if (nuevos++ > 0) {
@@ -261,7 +263,7 @@ std::shared_ptr<ScriptTablas> cSeccion::GenerarScript() {
                 }
                 columnas += c->CampoAct;
                 valores += valor;
-            } else if (vacio && c->ValorPred.toUpper() == u"NULL") {
+            } else if (v.isNull() || (vacio && c->ValorPred.toUpper() == u"NULL")) {
                 asignaciones << c->CampoAct + QStringLiteral(" = NULL");
             } else {
                 asignaciones << c->CampoAct + QStringLiteral(" = ") + ValorDelimitado(TextoParaSQL(*c, v), c->SepTD);

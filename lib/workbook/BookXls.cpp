@@ -172,7 +172,13 @@ void Book::loadXlsRecords(const QString& file)
     const qsizetype total = libro->size();
     QHash<int, QString> formatos;
     std::vector<int> xfFormato;
-    std::vector<std::pair<QString, std::uint32_t>> hojas;
+    struct HojaXls {
+        QString nombre;
+        std::uint32_t desde;
+        int estado;   // 0 visible, 1 hidden, 2 very hidden
+    };
+    std::vector<HojaXls> hojas;
+    bool fechas1904 = false;
     qsizetype at = 0;
     while (at + 4 <= total) {
         const int tipo = u16(b + at), largo = u16(b + at + 2);
@@ -184,7 +190,9 @@ void Book::loadXlsRecords(const QString& file)
         else if (tipo == 0x00E0 && fin - p >= 4)
             xfFormato.push_back(u16(p + 2));
         else if (tipo == 0x0085 && fin - p >= 6)
-            hojas.emplace_back(biffString(p + 6, fin, 1), u32(p));
+            hojas.push_back({biffString(p + 6, fin, 1), u32(p), uchar(p[4]) & 0x03});
+        else if (tipo == 0x0022 && fin - p >= 2)
+            fechas1904 = u16(p) == 1;
         else if (tipo == 0x000A)
             break;
     }
@@ -200,10 +208,36 @@ void Book::loadXlsRecords(const QString& file)
         estiloDe.insert(id, s);
         return s;
     };
-    for (const auto& [nombreHoja, desde] : hojas) {
+    // Numbers as the file stores them: the reader library turns date cells into texts of its
+    // own reckoning (the serial 60, 29 February 1900, comes back as another day).
+    date1904 = fechas1904;
+    const auto numero = [&](Sheet& sh, int fila, int col, double v) {
+        if (fila >= 65536 || col >= 256)
+            return;
+        if (Cell* c = sh.findCell(fila + 1, col + 1); c && c->kind == CellKind::Number)
+            c->num = v;
+    };
+    const auto rk = [](std::uint32_t r) {
+        double v;
+        if (r & 0x02) {
+            v = double(std::int32_t(r) >> 2);
+        } else {
+            const std::uint64_t bits = std::uint64_t(r & 0xFFFFFFFCu) << 32;
+            std::memcpy(&v, &bits, sizeof v);
+        }
+        return (r & 0x01) ? v / 100 : v;
+    };
+    for (const auto& [nombreHoja, desde, estado] : hojas) {
         const auto sh = sheetByName(nombreHoja);
         if (!sh || !sh->worksheet)
             continue;
+        if (estado != 0 && sh->state.isEmpty()) {
+            try {
+                setSheetState(*sh, estado == 2 ? QStringLiteral("veryHidden") : QStringLiteral("hidden"));
+            } catch (...) {
+                // The only visible sheet stays visible.
+            }
+        }
         Cell* pendiente = nullptr;   // a formula whose text result comes in the next record
         for (qsizetype k = desde; k + 4 <= total;) {
             const int tipo = u16(b + k), largo = u16(b + k + 2);
@@ -251,12 +285,28 @@ void Book::loadXlsRecords(const QString& file)
                     formato(fila, col, u16(p + 4));
                 }
                 break;
-            case 0x0203: case 0x027E: case 0x00FD: case 0x0204: case 0x0205:
+            case 0x0203:   // NUMBER
+                if (fin - p >= 14) {
+                    double v;
+                    std::memcpy(&v, p + 6, sizeof v);
+                    numero(*sh, fila, col, v);
+                }
+                formato(fila, col, u16(p + 4));
+                break;
+            case 0x027E:   // RK
+                if (fin - p >= 10)
+                    numero(*sh, fila, col, rk(u32(p + 6)));
+                formato(fila, col, u16(p + 4));
+                break;
+            case 0x00FD: case 0x0204: case 0x0205:
                 formato(fila, col, u16(p + 4));
                 break;
             case 0x00BD:   // MULRK: a run of numbers, each with its format
-                for (const char* q = p + 4; fin - q >= 8; q += 6)
-                    formato(fila, col + int(q - p - 4) / 6, u16(q));
+                for (const char* q = p + 4; fin - q >= 8; q += 6) {
+                    const int c = col + int(q - p - 4) / 6;
+                    numero(*sh, fila, c, rk(u32(q + 2)));
+                    formato(fila, c, u16(q));
+                }
                 break;
             default:
                 break;

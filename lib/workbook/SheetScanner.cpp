@@ -560,10 +560,16 @@ std::vector<Row> scanCells(const char* begin, const char* end, const SharedStrin
                     cell.kind = CellKind::Error;
                     cell.ext().text = haveV ? textOf(v.b, v.e) : QStringLiteral("#N/A");
                 } else if (t.is("d")) {
-                    const QDateTime dt = QDateTime::fromString(haveV ? textOf(v.b, v.e) : QString(), Qt::ISODate);
+                    const QString iso = haveV ? textOf(v.b, v.e) : QString();
+                    const QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+                    // A time alone is a fraction of a day, as the same cell stored as a number.
+                    const QTime hora = dt.isValid() ? QTime() : QTime::fromString(iso, Qt::ISODateWithMs);
                     if (dt.isValid()) {
                         cell.kind = CellKind::Number;
                         cell.num = dateTimeToSerial(dt, date1904);
+                    } else if (hora.isValid()) {
+                        cell.kind = CellKind::Number;
+                        cell.num = hora.msecsSinceStartOfDay() / 86400000.0;
                     }
                 } else if (haveV && !v.empty()) {
                     const char* p = v.b;

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <cmath>
 #include <functional>
@@ -19,9 +21,11 @@
 #include "GeneralPRGPermisos.h"
 #include "InvariantText.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "SqlText.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
+#include "VbDate.h"
 #include "VbError.h"
 #include "RecordStore.h"
 #include "Workbook.h"
@@ -108,6 +112,54 @@ QString TextoTiempo(const xl::Range& celda, int tipo) {
     if (tipo == ado::adDBTime) return ado::microsToIso(std::llround(celda.value2().cDbl() * 86400e6), tipo);
     return ado::microsToIso(ado::microsFromSerial(celda.value().cDate()), tipo).replace(u'T', u' ');
 }
+
+// A column of a table the import writes, as the server defines it: what an empty cell stands for.
+struct ColumnaTabla {
+    int tiempo = 0;          // adDBDate, adDBTime or adDBTimeStamp for a date or time column
+    bool nula = false;       // takes NULL
+    enum { Sin, Nulo, Literal, Expresion } defecto = Sin;
+    Variant valor;           // the literal default
+};
+
+ColumnaTabla LeerColumna(const QString& tipo, const QString& nula, const Variant& defecto) {
+    ColumnaTabla c;
+    c.tiempo = tipo == u"date" ? ado::adDBDate : tipo == u"time" ? ado::adDBTime
+               : tipo == u"datetime" || tipo == u"timestamp" ? ado::adDBTimeStamp : 0;
+    c.nula = nula == u"YES";
+    if (defecto.isNull()) return c;
+    const QString d = defecto.toText();
+    if (d.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0) {
+        c.defecto = ColumnaTabla::Nulo;
+    } else if (ado::isSqlNumber(d)) {
+        c.defecto = ColumnaTabla::Literal;
+        c.valor = Variant(d.toDouble());
+    } else if (d.size() >= 2 && d.startsWith(u'\'') && d.endsWith(u'\'')) {
+        QString t = d.mid(1, d.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        c.defecto = ColumnaTabla::Literal;
+        c.valor = Variant(t);
+        if (c.tiempo == ado::adDBDate || c.tiempo == ado::adDBTimeStamp) {
+            QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!dt.isValid()) dt = QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0));
+            if (dt.isValid()) c.valor = Variant::fromDate(VbDate::fromQDateTime(dt));
+            else c.defecto = ColumnaTabla::Expresion;  // a zero date: the server's own
+        }
+    } else {
+        c.defecto = ColumnaTabla::Expresion;
+    }
+    return c;
+}
+
+// A sheet column as its letters (1 A, 27 AA).
+QString LetrasColumna(int c) {
+    QString t;
+    for (; c > 0; c = (c - 1) / 26) t.prepend(QChar(u'A' + (c - 1) % 26));
+    return t;
+}
+
+// A row the import refuses, with the reason that names its cell.
+struct FilaRechazada {
+    QString motivo;
+};
 
 }  // namespace
 
@@ -307,8 +359,12 @@ void RejillaEsp::ImportarExcel() {
 
     auto existeCampo = [&](const QString& n, appdef::cCampoPtr* f = nullptr) { return campos.ExisteCmp(n, f); };
     bool abandonar = false;
+    // What came in and what did not, for the end.
+    QSet<int> escritas;
+    QMap<int, QString> noEntraron;
     // A failed row's question: whether to go on with the rest of the file.
     auto seguir = [&](int fila) {
+        noEntraron.insert(fila, QStringLiteral("Fila ") + QString::number(fila) + QStringLiteral(": ") + ed.LastErrorDesc());
         return Ask::msgBox(QStringLiteral("Ocurrio un error insertando la fila [") + QString::number(fila) +
                                QStringLiteral("]\r\n") + ed.LastErrorDesc() +
                                QStringLiteral("\r\n\r\n¿Desea continuar con el resto del archivo?"),
@@ -326,20 +382,27 @@ void RejillaEsp::ImportarExcel() {
         appdef::cCampoPtr campo;
         QString nombre;  // upper case
         QString tipo;    // upper case
+        QString tabla;   // the table the field writes
         int tiempo = 0;  // adDBDate, adDBTime or adDBTimeStamp for a column of the table that holds one
+        std::optional<ColumnaTabla> servidor;  // the column as the server defines it, when known
     };
-    // The date and time columns of the tables written, read once: a cell of theirs goes as the
-    // server writes the value, never as its regional display.
-    QHash<QString, int> tiempos;
-    if (auto rs = ed.OpenRS(QStringLiteral("SELECT LOWER(CONCAT(TABLE_NAME, '.', COLUMN_NAME)), DATA_TYPE FROM "
-                                           "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND DATA_TYPE IN "
-                                           "('date', 'time', 'datetime', 'timestamp')")))
-        for (; !rs->isEOF(); rs->MoveNext()) {
-            const QString t = rs->Fields()[1].Value().toText();
-            tiempos.insert(rs->Fields()[0].Value().toText(), t == u"date"   ? ado::adDBDate
-                                                              : t == u"time" ? ado::adDBTime
-                                                                             : ado::adDBTimeStamp);
-        }
+    // The columns of the tables written, read once: a date or time cell goes as the server writes
+    // the value, never as its regional display, and an empty cell is the column's empty value.
+    QHash<QString, ColumnaTabla> definidas;
+    {
+        QStringList tablas{ado::sqlLiteral(sec.TablaPri.trimmed().toLower())};
+        for (const appdef::cCampoPtr& f : campos)
+            if (!f->TablaAct.isEmpty()) tablas << ado::sqlLiteral(f->TablaAct.trimmed().toLower());
+        tablas.removeDuplicates();
+        if (auto rs = ed.OpenRS(QStringLiteral("SELECT LOWER(CONCAT(TABLE_NAME, '.', COLUMN_NAME)), DATA_TYPE, IS_NULLABLE, "
+                                               "COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                               "AND LOWER(TABLE_NAME) IN (") +
+                                tablas.join(QStringLiteral(", ")) + u')'))
+            for (; !rs->isEOF(); rs->MoveNext())
+                definidas.insert(rs->Fields()[0].Value().toText(),
+                                 LeerColumna(rs->Fields()[1].Value().toText(), rs->Fields()[2].Value().toText(),
+                                             rs->Fields()[3].Value()));
+    }
     std::vector<ColumnaHoja> columnas(kColumnasHoja + 1);
     for (int c = rango.ColIni; c <= rango.ColFin; ++c) {
         const QString& nombre = nombres[std::size_t(c)];
@@ -347,9 +410,65 @@ void RejillaEsp::ImportarExcel() {
         if (nombre.isEmpty() || !existeCampo(nombre, &f)) continue;
         const QString tabla = f->TablaAct.isEmpty() ? sec.TablaPri : f->TablaAct;
         const QString columna = f->CampoAct.isEmpty() ? f->Nombre : f->CampoAct;
-        columnas[std::size_t(c)] = {f, nombre.toUpper(), f->Tipo().toUpper(),
-                                    tiempos.value((tabla + u'.' + columna).toLower())};
+        ColumnaHoja& col = columnas[std::size_t(c)];
+        col = {f, nombre.toUpper(), f->Tipo().toUpper(), tabla, 0, std::nullopt};
+        if (auto it = definidas.constFind((tabla + u'.' + columna).trimmed().toLower()); it != definidas.constEnd()) {
+            col.servidor = *it;
+            col.tiempo = it->tiempo;
+        }
     }
+    // "Fila 5, columna C (Cantidad)": where a refused cell is.
+    auto celdaNombrada = [&](int r, int c) {
+        return QStringLiteral("Fila ") + QString::number(r) + QStringLiteral(", columna ") + LetrasColumna(c) +
+               QStringLiteral(" (") + columnas[std::size_t(c)].campo->Nombre + QStringLiteral(")");
+    };
+    // A cell as the value its field takes; empty (nullopt) for an empty cell of a column that is
+    // not text. A cell that cannot be read refuses the row.
+    auto leerCelda = [&](int r, int c) -> std::optional<Variant> {
+        const ColumnaHoja& col = columnas[std::size_t(c)];
+        const xl::Range enHoja = hoja.cells(r, c);
+        const Variant celda = enHoja.value();
+        const bool vacia = celda.isEmpty() || celda.isNull() || (celda.isString() && celda.stringValue().trimmed().isEmpty());
+        auto rechazar = [&](const QString& por) { throw FilaRechazada{celdaNombrada(r, c) + QStringLiteral(": ") + por}; };
+        if (vacia && enHoja.hasFormula())
+            rechazar(QStringLiteral("la fórmula no tiene un resultado guardado (ábrala y guárdela en su hoja de cálculo)"));
+        // A number typed as text, read as the regional reader reads it.
+        auto numero = [&]() -> Variant {
+            // What its text would read back as.
+            if (celda.type() == VarType::Double && invariant::exactDouble(celda.doubleValue())) return celda;
+            if (celda.type() == VarType::Boolean) return Variant(celda.cDbl());
+            const QString texto = celda.toText();
+            bool ok = false;
+            const double v = GeneralPRG::NormalizarNumero(texto, QStringLiteral(".")).toDouble(&ok);
+            if (ok) return Variant(v);
+            if (celda.isString() && appdef::NumeroSQL(texto)) return Variant(texto);
+            rechazar(QStringLiteral("'") + texto + QStringLiteral("' no es un número"));
+            return Variant();
+        };
+        const QString& n = col.nombre;
+        if (n == u"ORDEN") return vacia ? Variant(0) : numero();
+        if (n == u"ASIENTO" || n == u"DOCRELACIONADO" || n == u"CODTRANSACCION" || n == u"IDENTRADA" || n == u"IDSALIDA")
+            return Variant(celda.toText());
+        const bool texto = col.tipo != u"FECHA" && col.tipo != u"NUMERO" && col.tiempo == 0;
+        if (texto) return Variant(celda.toText());  // stored as the cell holds it; the section quotes it
+        if (vacia) return std::nullopt;
+        if (col.tipo == u"FECHA") {
+            if (!celda.isDate() && celda.type() != VarType::Double && !celda.isString())
+                rechazar(QStringLiteral("'") + celda.toText() + QStringLiteral("' no es una fecha"));
+            double dia = 0;
+            try {
+                dia = celda.cDate();
+            } catch (const VbError&) {
+                rechazar(QStringLiteral("'") + celda.toText() + QStringLiteral("' no es una fecha"));
+            }
+            // A date-time column keeps the cell's time of day.
+            return col.tiempo == ado::adDBTimeStamp && celda.isDate() ? celda : Variant(GeneralPRG::FechaSQL(dia));
+        }
+        if (col.tipo == u"NUMERO") return numero();
+        if (celda.isDate() || celda.type() == VarType::Double) return Variant(TextoTiempo(enHoja, col.tiempo));
+        return Variant(celda.toText());
+    };
+    std::vector<std::optional<Variant>> leidas(kColumnasHoja + 1);
     // The fields every row may fill without a sheet column, looked up once.
     appdef::cCampoPtr campoRelacion, campoOrden, campoLinea;
     if (!existeCampo(QStringLiteral("DocRelacionado"), &campoRelacion)) existeCampo(QStringLiteral("CodTransaccion"), &campoRelacion);
@@ -366,9 +485,14 @@ void RejillaEsp::ImportarExcel() {
             aviso.restart();
         }
         const bool siguio = run.step(QStringLiteral("Fila"), [&] {
+          try {
             int orden = 0;
             QString llaveLinea, relacionFila;
             bool escribir = false;
+            // Every cell read before anything of the row is looked up or written.
+            if (colLlave == 0 || !hoja.cells(r, colLlave).value().toText().isEmpty())
+                for (int c = rango.ColIni; c <= rango.ColFin; ++c)
+                    if (columnas[std::size_t(c)].campo) leidas[std::size_t(c)] = leerCelda(r, c);
             if (colLlave == 0) {
                 for (const appdef::cCampoPtr& c : campos) c->setValorActual(Variant(QString()));
                 sec.NuevoRegistro();
@@ -405,6 +529,8 @@ void RejillaEsp::ImportarExcel() {
                         escribir = true;
                     } else {
                         GeneralPRG::AvisoEstado(QStringLiteral("IGNORANDO REGISTRO PORQUE NO TIENE UNA LLAVE UNICA"));
+                        noEntraron.insert(r, QStringLiteral("Fila ") + QString::number(r) + QStringLiteral(": la clave ") +
+                                                 clave.trimmed() + QStringLiteral(" está más de una vez en ") + t->Key);
                         escribir = false;
                     }
                     return true;
@@ -419,27 +545,47 @@ void RejillaEsp::ImportarExcel() {
                 sec.CancelarTodo();
                 return;
             }
+            // Whether the table a field writes takes a new record in this row.
+            auto nuevaEn = [&](const QString& tabla) {
+                if (const auto tbls = campos.Tbls())
+                    for (const appdef::TablaPrmtPtr& t : *tbls)
+                        if (t->Key.compare(tabla, Qt::CaseInsensitive) == 0) return t->EsNuevo;
+                return true;
+            };
+            // An empty cell is its column's empty value: in a new record the column is left to the
+            // table (NULL or its default); a record that exists takes that value.
+            auto valorVacio = [&](int c) {
+                const ColumnaHoja& col = columnas[std::size_t(c)];
+                const bool nueva = nuevaEn(col.tabla);
+                if (!col.servidor) {
+                    if (!nueva) col.campo->setValorActual(Variant::null());
+                    return;
+                }
+                const ColumnaTabla& d = *col.servidor;
+                if (d.defecto == ColumnaTabla::Sin && !d.nula)
+                    throw FilaRechazada{celdaNombrada(r, c) + QStringLiteral(": está vacía y la columna no admite un valor vacío")};
+                if (nueva || d.defecto == ColumnaTabla::Expresion) return;
+                col.campo->setValorActual(d.defecto == ColumnaTabla::Literal ? d.valor : Variant::null());
+            };
             for (int c = rango.ColIni; c <= rango.ColFin; ++c) {
                 const ColumnaHoja& col = columnas[std::size_t(c)];
                 const appdef::cCampoPtr& f = col.campo;
                 if (!f) continue;
-                const Variant celda = hoja.cells(r, c).value();
+                const std::optional<Variant>& celda = leidas[std::size_t(c)];
                 const QString& n = col.nombre;
                 auto conOrden = [&] { return relacion + u'-' + QString::number(orden); };
                 if (n == u"DOCRELACIONADO" || n == u"CODTRANSACCION") {
                     f->setValorActual(Variant(relacion));
                     relacionFila = relacion;
                 } else if (n == u"ORDEN") {
-                    orden = celda.isEmpty() || celda.isNull() || celda.toText().trimmed().isEmpty()
-                                ? 0
-                                : int(std::lround(celda.cDbl()));
+                    orden = int(std::lround(celda->cDbl()));
                     if (orden < 1) orden = consecutivo();
                     f->setValorActual(Variant(orden));
                 } else if (n == u"IDENTRADA" || n == u"IDSALIDA") {
                     llaveLinea = conOrden();
                     f->setValorActual(Variant(llaveLinea));
                 } else if (n == u"ASIENTO") {
-                    const QString t = celda.toText();
+                    const QString t = celda->toText();
                     llaveLinea = t;
                     if (t.isEmpty()) {
                         llaveLinea = conOrden();
@@ -447,27 +593,10 @@ void RejillaEsp::ImportarExcel() {
                     } else if (t == conOrden()) {
                         f->setValorActual(Variant(t));
                     }
-                } else if (col.tipo == u"FECHA") {
-                    // A date-time column keeps the cell's time of day.
-                    f->setValorActual(col.tiempo == ado::adDBTimeStamp && celda.isDate()
-                                          ? celda
-                                          : Variant(GeneralPRG::FechaSQL(celda.cDate())));
-                } else if (col.tipo == u"NUMERO" && celda.type() == VarType::Double &&
-                           invariant::exactDouble(celda.doubleValue())) {
-                    // What its text would read back as.
-                    f->setValorActual(celda);
-                } else if (col.tipo == u"NUMERO") {
-                    // The normalised text read as the number it is, so the section writes it
-                    // whatever the regional separator.
-                    const QString t = GeneralPRG::NormalizarNumero(celda.toText(), QStringLiteral("."));
-                    bool ok = false;
-                    const double v = t.toDouble(&ok);
-                    f->setValorActual(ok ? Variant(v) : Variant(t));
-                } else if (col.tiempo != 0 && (celda.isDate() || celda.type() == VarType::Double)) {
-                    f->setValorActual(Variant(TextoTiempo(hoja.cells(r, c), col.tiempo)));
+                } else if (!celda) {
+                    valorVacio(c);
                 } else {
-                    // Stored as the cell holds it; the section quotes it.
-                    f->setValorActual(Variant(celda.toText()));
+                    f->setValorActual(*celda);
                 }
             }
             if (!EsPrincipal && relacionFila.isEmpty() && campoRelacion) {
@@ -484,6 +613,7 @@ void RejillaEsp::ImportarExcel() {
             const auto script = sec.GenerarScript();
             sec.CancelarTodo();
             if (!script) return;
+            if (script->count() > 0) escritas.insert(r);
             for (int i = 1; i <= script->count() && !abandonar; ++i) {
                 const QString sentencia = script->item(i);
                 if (const qsizetype v = LoteInserts::Valores(sentencia); v >= 0) {
@@ -495,6 +625,10 @@ void RejillaEsp::ImportarExcel() {
                 if (!vaciar()) return;
                 if (!ed.ExecuteSQL(sentencia) && !seguir(r)) abandonar = true;
             }
+          } catch (const FilaRechazada& e) {
+            sec.CancelarTodo();
+            noEntraron.insert(r, e.motivo);
+          }
         });
         if (!siguio) return;
     }
@@ -504,7 +638,21 @@ void RejillaEsp::ImportarExcel() {
     if (ed.COMMIT()) {
         emit DespuesDeImportar();
         GeneralPRG::AvisoEstado(QStringLiteral("Proceso terminado."));
-        Ask::msgBox(QStringLiteral("Proceso terminado..."));
+        int entraron = 0;
+        for (const int f : std::as_const(escritas)) entraron += noEntraron.contains(f) ? 0 : 1;
+        QString fin = QStringLiteral("Proceso terminado...\r\nFilas importadas: ") + QString::number(entraron);
+        if (!noEntraron.isEmpty()) {
+            constexpr int kLineas = 40;
+            QStringList lineas = noEntraron.values();
+            if (lineas.size() > kLineas) {
+                const qsizetype resto = lineas.size() - kLineas;
+                lineas = lineas.mid(0, kLineas);
+                lineas << QStringLiteral("... y ") + QString::number(resto) + QStringLiteral(" filas más");
+            }
+            fin += QStringLiteral("\r\nFilas no importadas: ") + QString::number(noEntraron.size()) + QStringLiteral("\r\n") +
+                   lineas.join(QStringLiteral("\r\n"));
+        }
+        Ask::msgBox(fin);
     } else {
         if (ed.TransaccionIniciada()) ed.ROLLBACK();
         GeneralPRG::AvisoEstado(QStringLiteral("El proceso finalizó con errores"));

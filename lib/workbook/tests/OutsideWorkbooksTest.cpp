@@ -49,6 +49,32 @@ TEST(OutsideWorkbooks, XlsxAndXlsReadTheSame)
     }
 }
 
+// Early dates as LibreOffice writes them (it writes 28 February 1900 as the serial 60, the day
+// the other reckoning gives a 29th), a date-time with seconds, and a hidden sheet: the legacy
+// file reads as the .xlsx does, cell for cell.
+TEST(OutsideWorkbooks, EarlyDatesAndHiddenSheetsOfXlsReadAsInXlsx)
+{
+    QStringList leidos[2];
+    int k = 0;
+    for (const char* name : {"fechas-libreoffice.xlsx", "fechas-libreoffice.xls"}) {
+        SCOPED_TRACE(name);
+        Application app;
+        Workbook wb = app.workbooks().open(fixture(name), soloLectura());
+        Worksheet h = wb.worksheets().item(1);
+        const auto dia = [&](int fila) {
+            return VbDate::toQDateTime(h.cells(fila, 1).value().cDate()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        };
+        EXPECT_EQ(dia(2), "1900-02-28 00:00:00");
+        EXPECT_EQ(dia(4), "1900-03-01 00:00:00");
+        EXPECT_EQ(dia(5), "2026-03-04 13:14:15");
+        for (int fila = 2; fila <= 5; ++fila) leidos[k] << dia(fila) + u' ' + h.cells(fila, 1).text();
+        EXPECT_EQ(h.visible(), xlSheetVisible);
+        EXPECT_EQ(wb.worksheets().item(2).visible(), xlSheetHidden);
+        ++k;
+    }
+    EXPECT_EQ(leidos[1], leidos[0]);
+}
+
 // A template edited here: the formulas' cached results are dropped on save, so that a program
 // that does not recalculate on load computes them; read back, such a cell has no value.
 TEST(OutsideWorkbooks, AnEditedTemplateKeepsNoStaleResult)

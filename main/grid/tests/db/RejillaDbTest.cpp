@@ -634,7 +634,7 @@ TEST_F(RejillaImportTest, DetailRowsReplaceTheDocumentsItemsInOneTransaction) {
     test::answers().answerMessage(vbYes).title("ADVERTENCIA");
     test::answers().answerOpenFile(libro);
     test::answers().answerMessage(vbYes).textContains("Ocurrio un error insertando la fila [4]");
-    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    test::answers().answerMessage(vbOK).textContains("Proceso terminado...\r\nFilas importadas: 2\r\nFilas no importadas: 1\r\nFila 4: ");
     g.ImportarExcel();
     EXPECT_EQ(contar(), "D1-1:1:2.5:O'B\\,D1-4:4:5:d,D2-1:1:9:otra");
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT DocRelacionado) FROM itemsentradas WHERE IdEntrada LIKE 'D1%'"), "D1");
@@ -648,7 +648,7 @@ TEST_F(RejillaImportTest, DetailRowsReplaceTheDocumentsItemsInOneTransaction) {
                                    {Variant(7), Variant(QStringLiteral("D1-7")), Variant(QStringLiteral("g"))}});
     test::answers().answerButton(1).title("Importar datos XLS");
     test::answers().answerOpenFile(segundo);
-    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    test::answers().answerMessage(vbOK).text("Proceso terminado...\r\nFilas importadas: 2");
     g.ImportarExcel();
     EXPECT_EQ(raw.scalar("SELECT CONCAT(Nota, ':', Cantidad) FROM itemsentradas WHERE IdEntrada = 'D1-1'"), "nueva:2.5");
     EXPECT_EQ(raw.scalar("SELECT CONCAT(DocRelacionado, ':', Orden) FROM itemsentradas WHERE IdEntrada = 'D1-7'"), "D1:7");
@@ -676,7 +676,7 @@ TEST_F(RejillaImportTest, PrincipalGridUpdatesByKeyAndSkipsKeysFoundTwice) {
                                  {Variant(QStringLiteral("C3")), Variant(QStringLiteral("Tres"))}});
     test::answers().answerButton(1).title("Importar datos XLS");
     test::answers().answerOpenFile(libro);
-    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    test::answers().answerMessage(vbOK).text("Proceso terminado...\r\nFilas importadas: 2\r\nFilas no importadas: 1\r\nFila 3: la clave C2 está más de una vez en clientes");
     g.ImportarExcel();
     EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(CONCAT(Codigo, ':', Nombre) ORDER BY Codigo, Nombre) FROM clientes"),
               "c1:Uno',C2:Dos,C2:Dos bis,C3:Tres");
@@ -705,7 +705,8 @@ TEST_F(RejillaImportTest, NewRowsGoManyToAStatement) {
         const QString libro = Libro(QStringLiteral("clientes"), filas);
         test::answers().answerOpenFile(libro);
         if (falla) test::answers().answerMessage(vbYes).textContains("Ocurrio un error insertando la fila [18]");
-        test::answers().answerMessage(vbOK).text("Proceso terminado...");
+        test::answers().answerMessage(vbOK).textContains(falla ? "Proceso terminado...\r\nFilas importadas: 39\r\nFilas no importadas: 1\r\nFila 18: "
+                                                                : "Proceso terminado...\r\nFilas importadas: 40");
         const int antes = inserts();
         g.ImportarExcel();
         EXPECT_ALL_ANSWERED();
@@ -750,12 +751,68 @@ wb.save(sys.argv[1])
     Seccion(QStringLiteral("turnos"), {"Codigo", "Hora", "Momento", "Dia", "Duracion"},
             {"TEXTO", "TEXTO", "FECHA", "FECHA", "TEXTO"}, QStringLiteral("Codigo"));
     test::answers().answerOpenFile(libro);
-    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    test::answers().answerMessage(vbOK).text("Proceso terminado...\r\nFilas importadas: 2");
     g.ImportarExcel();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(raw.rows("SELECT Codigo, Hora, Momento, Dia, Duracion FROM turnos ORDER BY Codigo"),
               (QList<QStringList>{{"T1", "13:45:00", "2026-03-04 13:14:15", "2026-03-04", "30:05:00"},
                                   {"T2", "00:00:01", "2026-12-31 23:59:59", "1999-12-31", "01:30:00"}}));
+}
+
+// A workbook as openpyxl writes it (ISO dates, formulas without a stored result): an empty cell of
+// a number, date or time column is the column's empty value (NULL, or its default), an ISO cell
+// holding a time alone is that time, and a cell that cannot be read refuses its row alone, named
+// by its row and column; the end counts the rows that came in and lists the others.
+TEST_F(RejillaImportTest, EmptyAndUnreadableCellsOfAnOpenpyxlWorkbook) {
+    const QString libro = tmp_.filePath(QStringLiteral("lista.xlsx"));
+    QProcess py;
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStringLiteral("python3");
+    py.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import datetime, sys, openpyxl
+wb = openpyxl.Workbook(iso_dates=True)
+ws = wb.active
+ws.title = 'lista'
+ws.append(['Codigo', 'Cantidad', 'Precio', 'Dia', 'Hora', 'Peso'])
+ws.append(['L1', None, None, None, datetime.time(13, 45, 30), 4])
+ws.append(['L2', '=1+1', 1, None, None, 1])
+ws.append(['L3', 'abc', 1, None, None, 1])
+ws.append(['L4', 2.5, 1, None, None, None])
+ws.append(['L9', None, None, None, None, 8])
+ws.append(['L5', 1, 1, 'mañana', None, 1])
+ws.append(['L6', 3, '1.234,5', datetime.date(2026, 3, 4), datetime.time(0, 0, 1), 2])
+wb.save(sys.argv[1])
+)"), libro});
+    py.waitForFinished(60000);
+    if (py.exitCode() != 0 || !QFile::exists(libro)) {
+        const QString por = QString::fromUtf8(py.readAllStandardError());
+        if (test::underCI()) FAIL() << "python3 with openpyxl needed: " << por.toStdString();
+        GTEST_SKIP() << "no python3 with openpyxl: " << por.toStdString();
+    }
+    auto& raw = db().raw();
+    raw.exec("DROP TABLE IF EXISTS lista");
+    raw.exec("CREATE TABLE lista (Codigo VARCHAR(10) PRIMARY KEY, Cantidad DOUBLE, Precio DECIMAL(10,2) NOT NULL DEFAULT 7, "
+             "Dia DATE, Hora TIME, Peso INT NOT NULL)");
+    raw.exec("INSERT INTO lista VALUES ('L9', 5, 3, '2020-01-01', '01:00:00', 1)");
+    g.EsPrincipal = true;
+    g.ModoBt(false);
+    Seccion(QStringLiteral("lista"), {"Codigo", "Cantidad", "Precio", "Dia", "Hora", "Peso"},
+            {"TEXTO", "NUMERO", "NUMERO", "FECHA", "TEXTO", "NUMERO"}, QStringLiteral("Codigo"));
+    test::answers().answerButton(1).title("Importar datos XLS");
+    test::answers().answerOpenFile(libro);
+    test::answers().answerMessage(vbOK).text(
+        "Proceso terminado...\r\nFilas importadas: 3\r\nFilas no importadas: 4\r\n"
+        "Fila 3, columna B (Cantidad): la fórmula no tiene un resultado guardado (ábrala y guárdela en su hoja de cálculo)\r\n"
+        "Fila 4, columna B (Cantidad): 'abc' no es un número\r\n"
+        "Fila 5, columna F (Peso): está vacía y la columna no admite un valor vacío\r\n"
+        "Fila 7, columna D (Dia): 'mañana' no es una fecha");
+    g.ImportarExcel();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.rows("SELECT Codigo, IFNULL(Cantidad, '-'), Precio, IFNULL(Dia, '-'), IFNULL(Hora, '-'), Peso FROM lista "
+                       "ORDER BY Codigo"),
+              (QList<QStringList>{{"L1", "-", "7.00", "-", "13:45:30", "4"},
+                                  {"L6", "3", "1234.50", "2026-03-04", "00:00:01", "2"},
+                                  {"L9", "-", "7.00", "-", "-", "8"}}));
 }
 
 // The same kinds of cell in a workbook LibreOffice wrote (fixtures/precios-libreoffice.xlsx, from
@@ -771,7 +828,7 @@ TEST_F(RejillaImportTest, CellsOfALibreOfficeWorkbookReachTheirColumnsAsTheSourc
     Seccion(QStringLiteral("precios"), {"Codigo", "Nombre", "Precio", "Dia", "Hora", "Momento"},
             {"TEXTO", "TEXTO", "NUMERO", "FECHA", "TEXTO", "FECHA"}, QStringLiteral("Codigo"));
     test::answers().answerOpenFile(QStringLiteral(TELVAR_GRID_FIXTURES "/precios-libreoffice.xlsx"));
-    test::answers().answerMessage(vbOK).text("Proceso terminado...");
+    test::answers().answerMessage(vbOK).text("Proceso terminado...\r\nFilas importadas: 3");
     g.ImportarExcel();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(raw.rows("SELECT Codigo, Nombre, Precio, Dia, Hora, Momento FROM precios ORDER BY Codigo"),
