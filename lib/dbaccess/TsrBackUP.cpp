@@ -47,6 +47,7 @@
 #include "TsrGeneral.h"
 #include "TsrLog.h"
 #include "TsrSistemaArchivos.h"
+#include "ScriptSql.h"
 #include "SqlLexer.h"
 #include "SqlStatementCheck.h"
 
@@ -1268,40 +1269,6 @@ QString Rechazo(const ScriptRespaldo& s, const QString& config, const QString& c
 
 namespace {
 
-// The session settings a dump's statements change; they come back after the script, also when
-// it stops half-way, since the connection goes on serving the program.
-const char* const kSesionScript[] = {"character_set_client", "character_set_connection", "character_set_results",
-                                     "collation_connection", "time_zone", "sql_mode", "foreign_key_checks",
-                                     "unique_checks", "sql_notes"};
-
-// The statement from its first word: the comments before it are the script's, not its.
-QString SinComentariosDelante(const QString& sentencia) {
-    ado::SqlLexer lx(sentencia);
-    while (!lx.atEnd()) {
-        const ado::SqlToken t = lx.next();
-        if (t.region == ado::SqlRegion::LineComment || t.region == ado::SqlRegion::BlockComment) continue;
-        qsizetype i = t.start;
-        while (i < t.start + t.length && sentencia[i].isSpace()) ++i;
-        if (i < t.start + t.length || t.region != ado::SqlRegion::Code) return sentencia.mid(i);
-    }
-    return QString();
-}
-
-// "SET NAMES x [COLLATE y]", also inside a versioned comment, as the variables it stands for:
-// the driver refuses the statement itself. Empty for any other statement.
-QString NombresComoVariables(const QString& sentencia) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^(?:/\*M?!\d*\s*)?SET\s+NAMES\s+'?(\w+)'?(?:\s+COLLATE\s+'?(\w+)'?)?\s*(?:\*/)?$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(sentencia);
-    if (!m.hasMatch()) return QString();
-    const QString juego = m.captured(1);
-    QString r = QStringLiteral("SET character_set_client = ") + juego + QStringLiteral(", character_set_results = ") + juego +
-                QStringLiteral(", character_set_connection = ") + juego;
-    if (!m.captured(2).isEmpty()) r += QStringLiteral(", collation_connection = ") + m.captured(2);
-    return r;
-}
-
 // Statements of a plain script that make or fill tables: they run in the scratch database only.
 // The others (session settings, views, routines, triggers) run again in the target once its
 // tables are swapped in.
@@ -1312,14 +1279,6 @@ bool DeTablas(const ado::SqlStatementKind& k) {
     if (datos.contains(k.verb)) return true;
     return !k.object.isEmpty() && (k.object == QStringLiteral("TABLE") || k.object == QStringLiteral("INDEX") ||
                                    k.object == QStringLiteral("SEQUENCE"));
-}
-
-bool CambiaEstructura(const ado::SqlStatementKind& k) {
-    return !k.object.isEmpty() || k.verb == QStringLiteral("LOCK") || k.verb == QStringLiteral("TRUNCATE");
-}
-
-bool EligeBase(const ado::SqlStatementKind& k) {
-    return k.verb == QStringLiteral("USE") || k.object == QStringLiteral("DATABASE") || k.object == QStringLiteral("SCHEMA");
 }
 
 }  // namespace
@@ -1341,57 +1300,37 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
     QString queda;     // what a failure leaves, told after the server's error
     QStringList faltan;  // objects not made again in the target after the swap
     try {
-        QFile f(strFileName);
-        if (!f.open(QIODevice::ReadOnly)) throw telvar::VbError(53, QStringLiteral("File not found"));
-        QByteArray bytes = f.readAll();
-        if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-        // The client's own command a dump may open with: nothing for the server.
-        if (bytes.startsWith("/*M!999999\\- enable the sandbox mode */")) bytes.remove(0, bytes.indexOf('\n') + 1);
-        // One character a byte: statements are cut where the server would cut them, and their
-        // bytes reach it untouched, read in the character set the script sets. A script that sets
-        // none and is not UTF-8 is the older system's, in its single-byte code page.
-        const QString texto = QString::fromLatin1(bytes);
-        QStringList sentencias;
-        QList<ado::SqlStatementKind> tipos;
-        bool estructura = false, eligeBase = false;
-        for (const auto& s : ado::sqlStatements(texto, ado::SqlDelimiterLines::Client)) {
-            if (!s.terminated) throw telvar::VbError(62, QStringLiteral("Input past end of file"));
-            if (QString t = SinComentariosDelante(s.text); !t.isEmpty()) {
-                tipos << ado::sqlStatementKind(t);
-                estructura = estructura || CambiaEstructura(tipos.last());
-                eligeBase = eligeBase || EligeBase(tipos.last());
-                sentencias << t;
-            }
+        const ScriptSql script = ScriptSql::Leer(strFileName);
+        const QStringList& sentencias = script.Sentencias();
+        const QList<ado::SqlStatementKind>& tipos = script.Tipos();
+        const bool estructura = script.HaceObjetos(), eligeBase = script.EligeBase();
+        const SesionScript sesion(*acn_);
+        destino = sesion.Base();
+        antes = sesion.Sentencia();
+        auto ejecutar = [&](qsizetype k) { script.Ejecutar(*acn_, k); };
+        // Rows of tables the file does not make, with objects beside them (a dump of the rows
+        // alone that carries its triggers): the scratch database would have no table to take
+        // them, and the target would keep half of them.
+        bool creaTablas = false, filas = false;
+        for (const ado::SqlStatementKind& k : tipos) {
+            creaTablas = creaTablas || (k.verb == QStringLiteral("CREATE") && k.object == QStringLiteral("TABLE"));
+            filas = filas || k.verb == QStringLiteral("INSERT") || k.verb == QStringLiteral("REPLACE") ||
+                    k.verb == QStringLiteral("LOAD");
         }
-        bool nombres = false;
-        for (const QString& s : sentencias) nombres = nombres || !NombresComoVariables(s).isEmpty();
-        const bool antiguo = !nombres && !Cp1252::isValidUtf8(bytes);
-        {
-            QStringList leer, volver;
-            for (const char* v : kSesionScript) leer << QStringLiteral("@@") + QLatin1String(v);
-            leer << QStringLiteral("DATABASE()");
-            const auto valores = acn_->Execute(QStringLiteral("SELECT ") + leer.join(QStringLiteral(", ")));
-            for (int k = 0; valores && k < int(std::size(kSesionScript)); ++k) {
-                const QString v = (*valores)[k].Value().toText();
-                volver << QLatin1String(kSesionScript[k]) + QStringLiteral(" = ") + (ado::isSqlNumber(v) ? v : ado::sqlLiteral(v));
-            }
-            if (valores && !(*valores)[int(std::size(kSesionScript))].Value().isNull())
-                destino = (*valores)[int(std::size(kSesionScript))].Value().toText();
-            antes = QStringLiteral("SET ") + volver.join(QStringLiteral(", "));
-        }
-        auto ejecutar = [&](const QString& sentencia) {
-            if (const QString n = NombresComoVariables(sentencia); !n.isEmpty()) acn_->Execute(n);
-            else if (antiguo) acn_->Execute(Cp1252::decode(sentencia.toLatin1()));
-            else ado::executeUtf8(*acn_, sentencia.toLatin1());
-        };
+        if (estructura && !eligeBase && filas && !creaTablas)
+            throw telvar::VbError(0, QStringLiteral("El archivo trae filas de tablas que no crea, junto con otros objetos "
+                                                    "(disparadores, rutinas o vistas): restaure un volcado completo de la base "
+                                                    "de datos, o uno de solo filas sin esos objetos (mariadb-dump "
+                                                    "--no-create-info --skip-triggers)."));
 
         if (!estructura || eligeBase || destino.isEmpty()) {
             ado::TransactionGuard tx(acn_);
             for (qsizetype k = 0; k < sentencias.size(); ++k) {
+                if (script.AyudaDeCarga(k)) continue;
                 if (estructura)
                     queda = QStringLiteral("Quedaron hechas las ") + QString::number(k) + QStringLiteral(" sentencias anteriores de ") +
                             QString::number(sentencias.size()) + QStringLiteral("; falló: ") + UnaLinea(sentencias[k].left(200));
-                ejecutar(sentencias[k]);
+                ejecutar(k);
             }
             tx.commit();
         } else {
@@ -1408,7 +1347,7 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
             acn_->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(QStringLiteral("tvrst_") + sufijo) + juego);
             temporal = QStringLiteral("tvrst_") + sufijo;
             acn_->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(temporal));
-            for (const QString& sentencia : sentencias) ejecutar(sentencia);
+            for (qsizetype k = 0; k < sentencias.size(); ++k) ejecutar(k);
             acn_->Execute(antes);
 
             // A table with triggers cannot change database: the script makes them again.
@@ -1432,7 +1371,7 @@ void TsrBackUP::dbRestore(const QString& strFileName) {
             for (qsizetype k = 0; k < sentencias.size(); ++k) {
                 if (DeTablas(tipos[k])) continue;
                 try {
-                    ejecutar(sentencias[k]);
+                    ejecutar(k);
                 } catch (const std::exception& e) {
                     faltan << UnaLinea(sentencias[k].left(200)) + QStringLiteral(": ") + UnaLinea(PrimerError(e));
                 }

@@ -14,8 +14,12 @@
 
 namespace telvar::accounting {
 
+// Quoted when it holds a separator (the comma, or the semicolon a spreadsheet set to the regional
+// list separator also splits at), a quote or a line break.
 QString PuntosClientes::Campo(const QString& valor) {
-    if (!valor.contains(u',') && !valor.contains(u'"') && !valor.contains(u'\n') && !valor.contains(u'\r')) return valor;
+    if (!valor.contains(u',') && !valor.contains(u';') && !valor.contains(u'"') && !valor.contains(u'\n') &&
+        !valor.contains(u'\r'))
+        return valor;
     QString v = valor;
     v.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + v + u'"';

@@ -8,7 +8,10 @@
 #include <QUuid>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -39,6 +42,29 @@ std::function<bool()>& PruebaRed() {
 bool Ascii(const QString& t) {
     return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
+
+// An address as a server without extensions takes it: a domain beyond ASCII in its ASCII form
+// (IDNA). A part before the @ beyond ASCII stays as it is: only a server that offers SMTPUTF8
+// takes it (LocalUtf8).
+QString DominioAscii(const QString& direccion) {
+    const qsizetype arroba = direccion.lastIndexOf(u'@');
+    if (arroba < 0 || Ascii(direccion.mid(arroba + 1))) return direccion;
+    const QByteArray ace = QUrl::toAce(direccion.mid(arroba + 1));
+    return ace.isEmpty() ? direccion : direccion.left(arroba + 1) + QString::fromLatin1(ace);
+}
+
+bool LocalUtf8(const QString& direccion) {
+    const qsizetype arroba = direccion.lastIndexOf(u'@');
+    return !Ascii(arroba < 0 ? direccion : direccion.left(arroba));
+}
+
+QString DireccionTexto(const QString& texto) {
+    const QString t = texto.trimmed();
+    const qsizetype a = t.indexOf(u'<'), b = t.indexOf(u'>');
+    return ((a >= 0 && b > a) ? t.mid(a + 1, b - a - 1) : t).trimmed();
+}
+
+QByteArray Direccion(const QString& texto) { return DominioAscii(DireccionTexto(texto)).toUtf8(); }
 
 // A text as encoded words, cut between characters so that no word passes 75 bytes, the
 // words joined by folding.
@@ -75,8 +101,12 @@ QByteArray Encabezado(const char* nombre, const QString& valor, bool direcciones
         QString nombreVisible = a > 0 ? t.left(a).trimmed() : QString();
         if (nombreVisible.size() >= 2 && nombreVisible.startsWith(u'"') && nombreVisible.endsWith(u'"'))
             nombreVisible = nombreVisible.mid(1, nombreVisible.size() - 2);
-        if (a > 0 && !Ascii(nombreVisible)) partes << PalabrasCodificadas(nombreVisible) + ' ' + t.mid(a).toUtf8();
-        else partes << t.toUtf8();
+        const QString direccion = a >= 0 ? t.mid(a) : t;
+        const qsizetype fin = direccion.indexOf(u'>');
+        const QString ascii = a >= 0 ? u'<' + DominioAscii(direccion.mid(1, fin > 0 ? fin - 1 : -1).trimmed()) + u'>'
+                                     : DominioAscii(direccion);
+        if (a > 0 && !Ascii(nombreVisible)) partes << PalabrasCodificadas(nombreVisible) + ' ' + ascii.toUtf8();
+        else partes << (a > 0 ? t.left(a).toUtf8() : QByteArray()) + ascii.toUtf8();
     }
     return QByteArray(nombre) + ": " + partes.join(", ");
 }
@@ -91,12 +121,6 @@ QByteArray Disposicion(const QString& nombre) {
     }
     return "Content-Disposition: attachment; filename*=UTF-8''" +
            QUrl::toPercentEncoding(nombre, "!#$&+-.^_`|~");
-}
-
-QByteArray Direccion(const QString& texto) {
-    const QString t = texto.trimmed();
-    const qsizetype a = t.indexOf(u'<'), b = t.indexOf(u'>');
-    return ((a >= 0 && b > a) ? t.mid(a + 1, b - a - 1) : t).trimmed().toUtf8();
 }
 
 class Cursor {
@@ -114,6 +138,29 @@ public:
 private:
     bool activo_ = false;
 };
+
+// Whether the server lists SMTPUTF8 among its extensions, from a connection that only greets
+// it (and signs in, as the send would); nullopt when the server could not be asked, which the
+// send itself then reports.
+std::optional<bool> OfreceSmtpUtf8(const std::function<void(CURL*)>& conexion) {
+    CURL* c = curl_easy_init();
+    if (!c) return std::nullopt;
+    conexion(c);
+    QByteArray respuestas;
+    curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &respuestas);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, +[](CURL*, curl_infotype tipo, char* datos, size_t n, void* destino) -> int {
+        if (tipo == CURLINFO_HEADER_IN) static_cast<QByteArray*>(destino)->append(datos, qsizetype(n));
+        return 0;
+    });
+    const CURLcode r = curl_easy_perform(c);
+    curl_easy_cleanup(c);
+    if (r != CURLE_OK) return std::nullopt;
+    static const QRegularExpression extension(QStringLiteral("^250[- ]SMTPUTF8\\b"),
+                                              QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    return extension.match(QString::fromLatin1(respuestas)).hasMatch();
+}
 
 }  // namespace
 
@@ -139,26 +186,50 @@ bool clsCDOmail::EnviarMail(const QString& Para, const QString& Asunto, const QS
         return false;
     }
 
+    const bool ssl = UseAuntentificacion && SSL;
+    const QByteArray url = ((ssl && puerto == 465) ? QByteArrayLiteral("smtps://") : QByteArrayLiteral("smtp://")) +
+                           Servidor.trimmed().toUtf8() + ':' + QByteArray::number(puerto);
+    const QByteArray usuario = Usuario.toUtf8(), clave = PassWord.toUtf8();
+    // The server, its certificate and the credentials, for the send and for a look at what the
+    // server offers.
+    auto conexion = [&](CURL* c) {
+        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!ArchivoCA().isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, ArchivoCA().constData());
+        if (UseAuntentificacion) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, clave.constData());
+            if (ssl && puerto != 465) curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        }
+    };
+
+    // An address with letters beyond ASCII before its @ goes only to a server that offers
+    // SMTPUTF8; to any other it would go raw, and be refused or garbled on its way.
+    QStringList utf8;
+    for (const QString& d : (de + u';' + Para).split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+        if (LocalUtf8(DireccionTexto(d))) utf8 << DireccionTexto(d);
+    if (!utf8.isEmpty()) {
+        const std::optional<bool> ofrece = OfreceSmtpUtf8(conexion);
+        if (ofrece && !*ofrece) {
+            emit Error(QStringLiteral("El servidor de correo no admite direcciones con letras fuera de ASCII antes de la @ "
+                                      "(no ofrece SMTPUTF8): ") +
+                           utf8.join(QStringLiteral(", ")) +
+                           QStringLiteral(". Escriba la dirección sin tildes ni eñes, si el destinatario tiene una así, "
+                                          "o use un servidor que las admita."),
+                       0);
+            return false;
+        }
+    }
+
     CURL* curl = curl_easy_init();
     if (!curl) {
         emit Error(QStringLiteral("No se pudo preparar el envío del correo"), 0);
         return false;
     }
-    const bool ssl = UseAuntentificacion && SSL;
-    const QByteArray url = ((ssl && puerto == 465) ? QByteArrayLiteral("smtps://") : QByteArrayLiteral("smtp://")) +
-                           Servidor.trimmed().toUtf8() + ':' + QByteArray::number(puerto);
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ArchivoCA().isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ArchivoCA().constData());
-    const QByteArray usuario = Usuario.toUtf8(), clave = PassWord.toUtf8();
-    if (UseAuntentificacion) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, clave.constData());
-        if (ssl && puerto != 465) curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    }
+    conexion(curl);
     const QByteArray desde = Direccion(de);
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, desde.constData());
     curl_slist* destinos = nullptr;

@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "Fields.h"
 #include "Recordset.h"
+#include "SqlText.h"
 #include "TsrSistemaArchivos.h"
 #include "VbError.h"
 
@@ -18,9 +19,14 @@ bool ConexionConsolaTsrADO::ExecuteSQL(const QString& sql, long long& filasAfect
 }
 
 QString ConexionConsolaTsrADO::ExecuteScript(const QString& archivo, bool& finalizadoOk) {
-    // Named as a file the runner would only load it: the console runs its text.
-    QString texto = TsrSistemaArchivos::LeerTextoCompleto(archivo, true);
-    return ed_.ExecuteScript(QString(), texto, finalizadoOk, true);
+    // On a twin of the session's connection: whatever the script sets (SQL mode, character set,
+    // database) stays with it, never with the session.
+    dbaccess::TsrADO propia;
+    if (!ed_.AbrirGemela(propia, false) || !propia.CN())
+        throw VbError(ed_.LastErrorNumber(), QStringLiteral("No se pudo abrir una conexión para el Script"));
+    if (const QString base = ed_.CN() ? ed_.CN()->DefaultDatabase() : QString(); !base.isEmpty())
+        propia.CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(base));
+    return EjecutarArchivoScript(*propia.CN(), archivo, finalizadoOk);
 }
 
 Tablas::LectorDefinicion LectorDefinicion(dbaccess::TsrADO& ed) {

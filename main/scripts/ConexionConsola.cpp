@@ -2,6 +2,9 @@
 
 #include "AdoError.h"
 #include "EjecutorScript.h"
+#include "ScriptSql.h"
+#include "SqlText.h"
+#include "VbError.h"
 #include "Recordset.h"
 #include "TraductorErrores.h"
 #include "TsrSistemaArchivos.h"
@@ -93,13 +96,53 @@ bool ConexionConsolaADO::TrabajoPendiente() {
 }
 
 QString ConexionConsolaADO::ExecuteScript(const QString& archivo, bool& finalizadoOk) {
-    // Named as a file the runner would only load it: the console runs its text.
-    QString texto = TsrSistemaArchivos::LeerTextoCompleto(archivo, true);
-    dbaccess::EjecutorScript ej(*this);
-    dbaccess::OpcionesScript op;
-    op.TodoOnada = true;
-    QString resultado;
-    return ej.Ejecutar(op, texto, finalizadoOk, resultado);
+    // On a connection of its own, in the database the console works in.
+    auto propia = ado::Connection::create();
+    propia->Open(cn_->ConnectionString());
+    if (const QString base = cn_->DefaultDatabase(); !base.isEmpty())
+        propia->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(base));
+    return EjecutarArchivoScript(*propia, archivo, finalizadoOk);
+}
+
+QString EjecutarArchivoScript(ado::Connection& cn, const QString& archivo, bool& finalizadoOk) {
+    finalizadoOk = false;
+    const dbaccess::ScriptSql script = dbaccess::ScriptSql::Leer(archivo);
+    const QStringList& sentencias = script.Sentencias();
+    if (sentencias.isEmpty()) throw VbError(0, QStringLiteral("El Script esta vacio o no existe"));
+    const QString kCrLf = QStringLiteral("\r\n");
+    auto linea = [](const QString& s) { return ado::sqlCommentText(s.left(200)); };
+    int hechas = 0;
+    qsizetype confirmadas = 0;  // statements up to the last definition, which the server made permanent
+    ado::TransactionGuard tx(cn.shared_from_this());
+    for (qsizetype k = 0; k < sentencias.size(); ++k) {
+        if (script.AyudaDeCarga(k)) continue;
+        try {
+            script.Ejecutar(cn, k);
+        } catch (const std::exception& e) {
+            QString error = QString::fromUtf8(e.what());
+            if (const auto* a = dynamic_cast<const ado::AdoError*>(&e); a && !a->errors().isEmpty())
+                error = dbaccess::TraductorErrores::TextoServidor(a->errors().first().description);
+            else if (const auto* v = dynamic_cast<const VbError*>(&e))
+                error = v->description();
+            try {
+                tx.rollback();
+            } catch (const std::exception&) {
+            }
+            QString r = QStringLiteral("Error Ejecutando Script: falló la sentencia ") + QString::number(k + 1) +
+                        QStringLiteral(" de ") + QString::number(sentencias.size()) + QStringLiteral(": ") + linea(sentencias[k]) +
+                        kCrLf + error + kCrLf;
+            r += confirmadas == 0 ? QStringLiteral("No se afectó ningún registro.")
+                                  : QStringLiteral("Quedaron hechas las ") + QString::number(confirmadas) +
+                                        QStringLiteral(" primeras sentencias, hasta la última definición (CREATE, ALTER, DROP...), "
+                                                       "que el servidor confirma; las siguientes se deshicieron.");
+            return r;
+        }
+        ++hechas;
+        if (!script.Tipos()[k].object.isEmpty()) confirmadas = k + 1;
+    }
+    tx.commit();
+    finalizadoOk = true;
+    return QStringLiteral("Sentencias Ejecutadas: ") + QString::number(hechas);
 }
 
 }  // namespace telvar::scripts

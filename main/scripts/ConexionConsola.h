@@ -1,6 +1,6 @@
 #pragma once
 // What the SQL console asks of the session's connection object: one statement with its rows
-// affected, a query, a script file run all or nothing, and the last error. The session's
+// affected, a query, a script file run on a connection of its own, and the last error. The session's
 // TsrADO answers through an adapter; ConexionConsolaADO answers over a plain connection.
 #include <QString>
 
@@ -22,6 +22,13 @@ public:
     virtual int LastErrorNumber() const = 0;       // the server's error number
     virtual QString LastErrorDesc() const = 0;
 };
+
+// Runs a script file (a server dump, a maintenance script) on `cn`, a connection of the script's
+// own, through the restore's script reader, in one transaction (a definition makes what came
+// before it permanent, as the server does). The answer says what ran, or which statement failed
+// and what stays done; `finalizadoOk` is true when every statement ran. A file that cannot be
+// read throws.
+QString EjecutarArchivoScript(ado::Connection& cn, const QString& archivo, bool& finalizadoOk);
 
 class ConexionConsolaADO : public ConexionConsola, private dbaccess::ConexionScript {
 public:

@@ -1,10 +1,8 @@
 #include "frmClienteSQL.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTextStream>
 
 #include "AdoEnums.h"
 #include "Ask.h"
@@ -15,6 +13,7 @@
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TraductorErrores.h"
+#include "LibroExcel.h"
 #include "TsrCadenas.h"
 #include "VbError.h"
 
@@ -173,6 +172,7 @@ QString frmClienteSQL::ExecuteSentencia(const QString& sentencia) {
     }
     ado::RecordsetPtr rs = cn_.OpenRS(s);
     if (!rs) throw VbError(cn_.LastErrorNumber(), cn_.LastErrorDesc());
+    ultimo_ = rs;
     CargarRejilla(*rs);
     return QString();
 }
@@ -252,51 +252,27 @@ void frmClienteSQL::CargarTxt_Click() {
     const QString archivo = Ask::openFile(QStringLiteral("Abrir Script"), QStringLiteral("Access (*.sql)|*.sql"),
                                           ProgramFolder::path() + u'/');
     if (archivo.isEmpty()) return;  // cancelled
-    // The whole file runs as one all-or-nothing script; its result text is not shown.
+    // The file runs on a connection of its own; the end says what ran and what did not.
     StepRunner run(Sesion().modoDepuracion);
     run.setMessagePrefix(QString::fromUtf8("Ocurrió el error # :"));
-    if (!run.step(QStringLiteral("script"), [&] {
-            bool ok = false;
-            cn_.ExecuteScript(archivo, ok);
-        }))
-        return;
+    QString resultado;
+    bool ok = false;
+    if (!run.step(QStringLiteral("script"), [&] { resultado = cn_.ExecuteScript(archivo, ok); })) return;
+    Ask::msgBox(resultado, ok ? vbInformation : vbCritical, QStringLiteral("Abrir Script"));
     if (LstScript->rowCount() > 0) LstScript->setCurrentCell(0, 1);
     LstScript->scrollToTop();
 }
 
-// The result grid as a spreadsheet file (SpreadsheetML) in the program folder.
+// The rows of the last query as a workbook in the program folder: numbers as numbers, dates and
+// times as such, in the format its name says.
 void frmClienteSQL::cmdExportar_Click() {
-    QFile f(ProgramFolder::path() + QStringLiteral("/DatosExportados.xls"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Ask::msgBox(QStringLiteral("No se pudo escribir ") + f.fileName());
+    StepRunner run(Sesion().modoDepuracion);
+    run.setMessagePrefix(QString::fromUtf8("Ocurrió el error "));
+    if (!run.step(QStringLiteral("exportar"), [&] {
+            dbaccess::GuardarLibroExcel(ultimo_.get(), QStringLiteral("Datos"),
+                                               ProgramFolder::path() + QStringLiteral("/DatosExportados.xlsx"));
+        }))
         return;
-    }
-    auto esc = [](QString t) {
-        return t.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
-    };
-    QTextStream out(&f);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
-           "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n<Worksheet ss:Name=\"Datos\"><Table>\n";
-    out << "<Row>";
-    for (int c = 1; c < Rejilla->columnCount(); ++c) {
-        const QTableWidgetItem* h = Rejilla->horizontalHeaderItem(c);
-        out << "<Cell><Data ss:Type=\"String\">" << esc(h ? h->text() : QString()) << "</Data></Cell>";
-    }
-    out << "</Row>\n";
-    for (int r = 0; r < Rejilla->rowCount(); ++r) {
-        out << "<Row>";
-        for (int c = 1; c < Rejilla->columnCount(); ++c) {
-            const QTableWidgetItem* i = Rejilla->item(r, c);
-            QString t = i ? i->text() : QString();
-            if (i && t.isEmpty() && i->data(Qt::CheckStateRole).isValid())
-                t = i->checkState() == Qt::Checked ? QStringLiteral("-1") : QStringLiteral("0");
-            out << "<Cell><Data ss:Type=\"String\">" << esc(t) << "</Data></Cell>";
-        }
-        out << "</Row>\n";
-    }
-    out << "</Table></Worksheet>\n</Workbook>\n";
-    f.close();
     Ask::msgBox(QStringLiteral("Ok"));
 }
 

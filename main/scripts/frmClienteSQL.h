@@ -58,6 +58,7 @@ private:
     void CargarRejilla(ado::Recordset& rs);
 
     ConexionConsola& cn_;
+    ado::RecordsetPtr ultimo_;  // the last query's rows, for the export
     std::unique_ptr<RejillaSentencias> lista_;
     bool editado_ = false;
     bool anunciada_ = false;

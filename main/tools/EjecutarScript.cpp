@@ -1,9 +1,12 @@
 #include "EjecutarScript.h"
 
+#include <optional>
+
 #include "AnfitrionHerramienta.h"
 #include "Ask.h"
 #include "DlgPersonal.h"
 #include "GeneralPRG.h"
+#include "ScriptSql.h"
 #include "Scripts.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
@@ -53,7 +56,19 @@ void EjecutarScript::mnuExecuteScript_Click() {
     if (depurar) DlgPersonal::MostrarTexto(scr->StrSQL);
     QString texto = scr->StrSQL;
     bool ok = false;
+    // What the script sets for its own statements (SQL mode, character set, database) does not
+    // stay with the session, whose statements are built for the program's own settings.
+    std::optional<dbaccess::SesionScript> sesion;
+    try {
+        if (ed_.CN()) sesion.emplace(*ed_.CN());
+    } catch (const std::exception&) {
+    }
     ed_.ExecuteScript(QString(), texto, ok, true, QString(), scr->pasoApaso, false, nullptr, QString());
+    try {
+        if (sesion && ed_.CN()) sesion->Restaurar(*ed_.CN());
+    } catch (const std::exception&) {
+        // A lost connection: the next one opens with the program's settings.
+    }
     if (depurar) DlgPersonal::MostrarTexto(scr->StrSQL);
     if (!ok) {
         GeneralPRG::AvisoEstado(QStringLiteral("El Script no se pudo Ejecutar. Consulte a Soporte Tecnico"));

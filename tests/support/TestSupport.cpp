@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include <QProcess>
+
+#include "ClienteServidor.h"
+
 #include "DropDatabase.h"
 
 #include <QCoreApplication>
@@ -22,6 +26,23 @@ ServerInfo serverInfo() {
     s.driver = qEnvironmentVariable("TELVAR_DB_DRIVER", QStringLiteral("MySQL ODBC 5.1 Driver"));
     s.configured = !s.host.isEmpty() && s.port > 0 && !s.user.isEmpty();
     return s;
+}
+
+QString runServerClient(const QString& program, QStringList args, const QString& input, const QString& output) {
+    const ServerInfo s = serverInfo();
+    QProcess p;
+    args.prepend(QStringLiteral("--default-character-set=utf8mb4"));
+    args.prepend(QStringLiteral("--password=") + s.password);
+    args.prepend(QStringLiteral("--user=") + s.user);
+    if (!s.socket.isEmpty()) args.insert(3, QStringLiteral("--socket=") + s.socket);
+    else args.insert(3, QStringLiteral("--host=") + s.host), args.insert(4, QStringLiteral("--port=") + QString::number(s.port));
+    if (!input.isEmpty()) p.setStandardInputFile(input);
+    if (!output.isEmpty()) p.setStandardOutputFile(output);
+    p.start(program, args);
+    p.waitForFinished(300000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+               ? QString()
+               : QString::fromUtf8(p.readAllStandardError() + " (exit ") + QString::number(p.exitCode()) + QStringLiteral(")");
 }
 
 bool underCI() {

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include <QFile>
+#include <QScopeGuard>
+
 #include "AdoEnums.h"
+#include "LibroExcel.h"
 #include "Ask.h"
 #include "RecordStore.h"
 #include "StepRunner.h"
@@ -75,6 +79,7 @@ std::int64_t AlMilisegundo(std::int64_t micros) {
 constexpr const char* kFormatoDuracion = "[h]:mm:ss";
 constexpr const char* kFormatoDuracionFino = "[h]:mm:ss.000";
 constexpr const char* kFormatoFechaFina = "m/d/yyyy h:mm:ss.000";
+constexpr const char* kFormatoFechaHora = "m/d/yyyy h:mm:ss";
 
 enum class Clase { Otra, Sencillo, Fecha, Hora };
 
@@ -113,13 +118,62 @@ void EscribirCelda(telvar::xl::Range celda, const telvar::Variant& v, Clase clas
             return;
         }
         celda.setValue(telvar::Variant::fromDate(serial));
+        // A time of day shows its seconds, as the value holds them.
         if (m % 1000000) celda.setNumberFormat(QLatin1String(kFormatoFechaFina));
+        else if (m % 86400000000LL) celda.setNumberFormat(QLatin1String(kFormatoFechaHora));
         return;
     }
     }
 }
 
+// The rows of `rs` (an independent copy, from its first row) below the field names in capitals.
+void LlenarHoja(telvar::xl::Worksheet& hoja, ado::Recordset& rs) {
+    rs.MoveFirst();
+    auto copia = rs.copy(true);
+    auto campos = copia->Fields();
+    const int nc = campos.Count();
+    int fila = 2;
+    std::vector<Clase> clases(static_cast<std::size_t>(nc));
+    std::vector<int> tipos(static_cast<std::size_t>(nc));
+    for (int c = 0; c < nc; ++c) {
+        tipos[std::size_t(c)] = campos.Item(c).Type();
+        clases[std::size_t(c)] = ClaseDe(tipos[std::size_t(c)]);
+    }
+    for (; !copia->isEOF(); copia->MoveNext(), ++fila)
+        for (int c = 0; c < nc; ++c) {
+            const telvar::Variant v = campos.Item(c).Value();
+            if (v.isNull()) continue;
+            EscribirCelda(hoja.cells(fila, c + 1), v, clases[std::size_t(c)], tipos[std::size_t(c)]);
+        }
+    for (int c = 0; c < nc; ++c) hoja.cells(1, c + 1).setValue(telvar::Variant(campos.Item(c).Name().toUpper()));
+}
+
 }  // namespace
+
+QString GuardarLibroExcel(ado::Recordset* rs, const QString& nombreHoja, const QString& archivo) {
+    telvar::xl::Application excel;
+    telvar::xl::Workbook libro = excel.workbooks().add();
+    const auto cerrar = qScopeGuard([&] {
+        try {
+            libro.close(false);
+        } catch (...) {
+        }
+    });
+    telvar::xl::Worksheet hoja = libro.worksheets().item(1);
+    hoja.setName(nombreHoja);
+    if (rs && rs->RecordCount() > 0) LlenarHoja(hoja, *rs);
+    else if (rs)
+        for (int c = 0; c < rs->Fields().Count(); ++c)
+            hoja.cells(1, c + 1).setValue(telvar::Variant(rs->Fields().Item(c).Name().toUpper()));
+    try {
+        hoja.cells().entireColumn().autoFit();
+    } catch (...) {
+    }
+    const QString escrito = telvar::xl::savedFileName(archivo);
+    if (QFile::exists(escrito)) QFile::remove(escrito);
+    libro.saveAs(escrito);
+    return escrito;
+}
 
 void TsrADO::ExportarExcel(ado::RecordsetPtr* rst, bool AbrirExcel, const QString& NombreTabla, TsrRSs* RsGrp) {
     TsrRSs propio;
@@ -153,25 +207,8 @@ void TsrADO::ExportarExcel(ado::RecordsetPtr* rst, bool AbrirExcel, const QStrin
             continue;
         }
         if (!run.step(QStringLiteral("datos"), [&] {
-                item->rs->MoveFirst();
-                auto copia = item->rs->copy(true);
                 if (TsrGeneral::ModoDepuracion()) telvar::Ask::msgBox(QStringLiteral("Metodo rápido"));
-                auto campos = copia->Fields();
-                const int nc = campos.Count();
-                int fila = 2;
-                std::vector<Clase> clases(static_cast<std::size_t>(nc));
-                std::vector<int> tipos(static_cast<std::size_t>(nc));
-                for (int c = 0; c < nc; ++c) {
-                    tipos[std::size_t(c)] = campos.Item(c).Type();
-                    clases[std::size_t(c)] = ClaseDe(tipos[std::size_t(c)]);
-                }
-                for (; !copia->isEOF(); copia->MoveNext(), ++fila)
-                    for (int c = 0; c < nc; ++c) {
-                        const telvar::Variant v = campos.Item(c).Value();
-                        if (v.isNull()) continue;
-                        EscribirCelda(hoja.cells(fila, c + 1), v, clases[std::size_t(c)], tipos[std::size_t(c)]);
-                    }
-                for (int c = 0; c < nc; ++c) hoja.cells(1, c + 1).setValue(telvar::Variant(campos.Item(c).Name().toUpper()));
+                LlenarHoja(hoja, *item->rs);
             }))
             return;
         try {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "BaseDatosPrueba.h"
@@ -197,6 +198,35 @@ TEST_F(ExportarExcelTest, NumbersAndDateTimesGoAsAWorkbookHoldsThem) {
     EXPECT_EQ(micros(2, 7), telvar::ado::microsFromParts(2026, 3, 4, 0, 0, 0, 0));
     EXPECT_EQ(celda(3, 7).value().toText(), "1899-12-31");
     EXPECT_EQ(micros(4, 7), telvar::ado::microsFromParts(9999, 12, 31, 0, 0, 0, 0));
+}
+
+// DATETIME and TIMESTAMP cells as a spreadsheet program reads them (openpyxl): the value with its
+// seconds, under a format that shows them.
+TEST_F(ExportarExcelTest, DateTimesShowTheirSecondsInTheProgramUsersHave) {
+    auto ed = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(ed);
+    db().raw().exec("CREATE TABLE momentos (id INT, dt DATETIME, ts TIMESTAMP NULL)");
+    db().raw().exec("INSERT INTO momentos VALUES (1, '2026-03-04 13:14:15', '2026-03-04 13:14:15')");
+    QTemporaryDir tmp;
+    telvar::TsrSistemaArchivos::setRutaApp(tmp.path());
+    auto rs = ed->OpenRS("SELECT * FROM momentos");
+    ASSERT_TRUE(rs);
+    const QString archivo = tmp.path() + "/momentos.xlsx";
+    answers().answerSaveFile(archivo);
+    ed->ExportarExcel(&rs, false, "Momentos");
+    EXPECT_ALL_ANSWERED();
+    QProcess py;
+    py.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+             {"-c", "import openpyxl, sys\nh = openpyxl.load_workbook(sys.argv[1]).active\n"
+                    "print('|'.join(f'{c.value.isoformat()} {c.number_format}' for c in h[2][1:]))",
+              archivo});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    if (py.exitCode() != 0) {
+        if (telvar::test::underCI()) FAIL() << "python3 with openpyxl needed: " << py.readAllStandardError().toStdString();
+        GTEST_SKIP() << "no python3 with openpyxl";
+    }
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              "2026-03-04T13:14:15 m/d/yyyy h:mm:ss|2026-03-04T13:14:15 m/d/yyyy h:mm:ss");
 }
 
 // An .xls name is only read: the user is told before the save which .xlsx name the book takes,

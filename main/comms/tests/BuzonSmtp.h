@@ -2,6 +2,7 @@
 // A small SMTP sink on the loopback for the mail tests.
 #include <QByteArray>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
 #include <QString>
 #include <netinet/in.h>
@@ -14,15 +15,19 @@
 
 namespace telvar::test {
 
-// Accepts one session: greets, answers EHLO with AUTH, takes or refuses the credentials,
-// and keeps the commands and the message text. With a certificate and its key (PEM files) it
-// offers STARTTLS and goes on over TLS.
+// Accepts sessions one after the other: greets, answers EHLO with AUTH (and SMTPUTF8 when
+// `utf8` is set), takes or refuses the credentials, and keeps the commands of every session and
+// the last message's text. With a certificate and its key (PEM files) it offers STARTTLS and
+// goes on over TLS.
 class Buzon {
 public:
     explicit Buzon(bool aceptarClave, const QString& certificado = QString(), const QString& clave = QString())
         : aceptar_(aceptarClave), certificado_(certificado.toLocal8Bit()), clave_(clave.toLocal8Bit()) {
         fd_ = EscucharLoopback(puerto_);
-        hilo_ = std::thread([this] { atender(); });
+        hilo_ = std::thread([this] {
+            while (atender()) {
+            }
+        });
     }
     ~Buzon() {
         ::shutdown(fd_, SHUT_RDWR);
@@ -32,11 +37,13 @@ public:
     int puerto() const { return puerto_; }
     QByteArray comandos, mensaje;
     bool cifrado = false;  // the session went on over TLS
+    std::atomic<bool> utf8{false};  // offers SMTPUTF8; set before the first session
 
 private:
-    void atender() {
+    // One session; false when no more come.
+    bool atender() {
         const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
+        if (c < 0) return false;
         SSL_CTX* ctx = nullptr;
         SSL* ssl = nullptr;
         auto enviar = [&](const char* t) {
@@ -75,6 +82,7 @@ private:
                     credenciales = false;
                     enviar(aceptar_ ? "235 ok\r\n" : "535 no\r\n");
                 } else if (v == "EHLO") {
+                    if (utf8) enviar("250-SMTPUTF8\r\n");
                     enviar(!certificado_.isEmpty() && !ssl ? "250-buzon\r\n250-STARTTLS\r\n250 AUTH PLAIN\r\n"
                                                             : "250-buzon\r\n250 AUTH PLAIN\r\n");
                 } else if (linea.trimmed().toUpper() == "STARTTLS" && !certificado_.isEmpty() && !ssl) {
@@ -86,7 +94,7 @@ private:
                     SSL_set_fd(ssl, c);
                     if (SSL_accept(ssl) <= 0) {
                         cerrar();
-                        return;
+                        return true;
                     }
                     cifrado = true;
                 }
@@ -100,11 +108,12 @@ private:
                 } else if (v == "QUIT") {
                     enviar("221 bye\r\n");
                     cerrar();
-                    return;
+                    return true;
                 } else enviar("250 ok\r\n");
             }
         }
         cerrar();
+        return true;
     }
     bool aceptar_;
     QByteArray certificado_, clave_;

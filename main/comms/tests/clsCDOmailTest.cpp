@@ -129,6 +129,56 @@ print(json.dumps({"asunto": str(m["subject"]), "de": m["from"].addresses[0].disp
     EXPECT_EQ(QByteArray::fromHex(partes[1].toObject()["datos"].toString().toLatin1()), datos);
 }
 
+// Recipients with letters beyond ASCII: a domain goes in its ASCII form to any server; a name
+// before the @ goes raw only to a server that offers SMTPUTF8 (and the message says so to a mail
+// parser); to any other the send is refused, naming the address, and nothing reaches RCPT.
+TEST_F(Correo, AddressesBeyondAsciiGoAsTheServerAllows) {
+    const QString para = QStringLiteral("Jos\u00e9 <jos\u00e9@ejemplo.co>; ana@a\u00f1o.co");
+    {
+        Buzon buzon(true);
+        clsCDOmail m;
+        cuenta(m, buzon.puerto(), true);
+        QStringList errores;
+        QObject::connect(&m, &clsCDOmail::Error, [&](const QString& d, int) { errores << d; });
+        EXPECT_FALSE(m.EnviarMail(para, "Hola", "<p>x</p>", QString()));
+        ASSERT_EQ(errores.size(), 1);
+        EXPECT_TRUE(errores[0].contains(QStringLiteral("no ofrece SMTPUTF8): jos\u00e9@ejemplo.co."))) << errores[0].toStdString();
+        EXPECT_FALSE(buzon.comandos.contains("RCPT"));
+        EXPECT_FALSE(buzon.comandos.contains("MAIL FROM"));
+    }
+    {
+        // A domain alone needs nothing of the server.
+        Buzon buzon(true);
+        clsCDOmail m;
+        cuenta(m, buzon.puerto(), true);
+        ASSERT_TRUE(m.EnviarMail(QStringLiteral("ana@a\u00f1o.co"), "Hola", "<p>x</p>", QString()));
+        EXPECT_TRUE(buzon.comandos.contains("RCPT TO:<ana@xn--ao-zja.co>")) << buzon.comandos.toStdString();
+        EXPECT_TRUE(buzon.mensaje.contains("To: ana@xn--ao-zja.co\r\n")) << buzon.mensaje.toStdString();
+    }
+    Buzon buzon(true);
+    buzon.utf8 = true;
+    clsCDOmail m;
+    cuenta(m, buzon.puerto(), true);
+    ASSERT_TRUE(m.EnviarMail(para, "Hola", "<p>x</p>", QString()));
+    EXPECT_TRUE(buzon.comandos.contains("SMTPUTF8")) << buzon.comandos.toStdString();
+    EXPECT_TRUE(buzon.comandos.contains(QStringLiteral("RCPT TO:<jos\u00e9@ejemplo.co>").toUtf8()));
+    EXPECT_TRUE(buzon.comandos.contains("RCPT TO:<ana@xn--ao-zja.co>"));
+    QProcess py;
+    py.start("python3", {"-c", R"(
+import sys, email
+from email import policy
+# A message that went with SMTPUTF8 is UTF-8 text, headers included.
+m = email.message_from_string(sys.stdin.buffer.read().decode('utf-8'), policy=policy.default)
+sys.stdout.buffer.write('|'.join(a.addr_spec for a in m['to'].addresses).encode('utf-8'))
+)"});
+    ASSERT_TRUE(py.waitForStarted());
+    py.write(buzon.mensaje);
+    py.closeWriteChannel();
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral("jos\u00e9@ejemplo.co|ana@xn--ao-zja.co"));
+}
+
 TEST_F(Correo, WithoutAuthenticationNoCredentialsAreSent) {
     Buzon buzon(true);
     clsCDOmail m;

@@ -616,8 +616,8 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
                                 TsrADO::Literal(ed.BaseDatosActiva())))
             for (; !st->isEOF(); st->MoveNext())
                 estado.insert((*st)[0].Value().toText(), {(*st)[1].Value().toText(), (*st)[2].Value().toText().toLongLong()});
-        // Decimals of more digits than the runtime keeps, and dates, come as the server's text,
-        // exact. Generated columns are left to the server; invisible ones are named, since "*"
+        // Decimals of more digits than the runtime keeps, dates, and years (a YEAR 0 read back as
+        // the number 0 would load as 2000) come as the server's text, exact. Generated columns are left to the server; invisible ones are named, since "*"
         // leaves them out.
         struct Columnas {
             QStringList lista, nombres;
@@ -627,7 +627,7 @@ bool RespaldarBD(TsrADO& ed, const QString& strFileName, bool IncludeCreateDB, b
         };
         QHash<QString, Columnas> listas;
         if (auto c = ed.OpenRS(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE = 'decimal' AND NUMERIC_PRECISION > 28, "
-                                              "DATA_TYPE IN ('date', 'datetime', 'timestamp'), IS_GENERATED <> 'NEVER', "
+                                              "DATA_TYPE IN ('date', 'datetime', 'timestamp', 'year'), IS_GENERATED <> 'NEVER', "
                                               "EXTRA LIKE '%INVISIBLE%' FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
                                TsrADO::Literal(ed.BaseDatosActiva()) + QStringLiteral(" ORDER BY TABLE_NAME, ORDINAL_POSITION")))
             for (; !c->isEOF(); c->MoveNext()) {

@@ -8,6 +8,7 @@
 #include "CompanyDbSuite.h"
 #include "MySQL_bk.h"
 #include "OpenTsrADO.h"
+#include "ClienteServidor.h"
 #include "ScriptedAnswers.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
@@ -32,18 +33,7 @@ protected:
     // Runs one of the server's clients (mariadb with a script on its input, mariadb-dump with
     // its output into a file); its errors on failure.
     QString cliente(const QString& programa, QStringList args, const QString& entrada, const QString& salida = {}) {
-        const auto s = telvar::test::serverInfo();
-        QProcess p;
-        args.prepend("--default-character-set=utf8mb4");
-        args.prepend("--password=" + s.password);
-        args.prepend("--user=" + s.user);
-        if (!s.socket.isEmpty()) args.insert(3, "--socket=" + s.socket);
-        else args.insert(3, "--host=" + s.host), args.insert(4, "--port=" + QString::number(s.port));
-        if (!entrada.isEmpty()) p.setStandardInputFile(entrada);
-        if (!salida.isEmpty()) p.setStandardOutputFile(salida);
-        p.start(programa, args);
-        p.waitForFinished(300000);
-        return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError() + " (exit ") + QString::number(p.exitCode()) + ")";
+        return telvar::test::runServerClient(programa, std::move(args), entrada, salida);
     }
     QString cargar(const QString& ruta, const QString& base = {}) {
         return cliente("mariadb", base.isEmpty() ? QStringList() : QStringList{base}, ruta);
@@ -161,7 +151,7 @@ TEST_F(RespaldoSql, EveryKindOfValueIsWrittenAsTheServerKeepsIt) {
             "Null, Null, Null, Null, Null, Null, Null, Null, Null, Null),",
         "('4', '1', '2', '3', '4', '5', '-1', Null, '0.0000', '0.00', '0.00', '0.000000000000', "
             "'16777216', '123456789012345680', '0100-01-01', '9999-12-31 23:59:59', '1900-01-01 12:00:00.5', "
-            "'00:00:00', '0', 'xyz', '\t\x08', 'plain', Null, X'ff', X'41', X'4142');",
+            "'00:00:00', '0000', 'xyz', '\t\x08', 'plain', Null, X'ff', X'41', X'4142');",
         ""}.join("\r\n");
     EXPECT_EQ(filas, antes) << filas.toStdString();
 
@@ -174,25 +164,26 @@ TEST_F(RespaldoSql, EveryKindOfValueIsWrittenAsTheServerKeepsIt) {
 TEST_F(RespaldoSql, EveryKindOfColumnRoundTripsThroughTheDumpsAndTheRestores) {
     auto& raw = db().raw();
     raw.exec("CREATE TABLE todo (id INT PRIMARY KEY, b1 BIT(1), b8 BIT(8), b64 BIT(64), f6 DATETIME(6), t3 TIMESTAMP(3) NULL, "
-             "h6 TIME(6), d DECIMAL(38,12), tx TEXT, bl BLOB, n VARCHAR(5), dw DECIMAL(65,30))");
+             "h6 TIME(6), d DECIMAL(38,12), tx TEXT, bl BLOB, n VARCHAR(5), dw DECIMAL(65,30), an YEAR)");
     raw.exec("INSERT INTO todo VALUES "
              "(1, b'1', b'10000001', b'1111111111111111111111111111111111111111111111111111111111111111', "
              "'2026-03-04 23:59:59.999999', '2037-12-31 23:59:59.999', '838:59:59', "
              "'99999999999999999999999999.999999999999', 'O''Neil \\\\ \"q\" \\r\\n \\0 \\Z a\xC3\xB1o \xF0\x9F\x98\x80', "
-             "X'00FF80C3A9275C0D0A1A', NULL, 99999999999999999999999999999999999.999999999999999999999999999999), "
+             "X'00FF80C3A9275C0D0A1A', NULL, 99999999999999999999999999999999999.999999999999999999999999999999, 0), "
              "(2, b'0', b'0', b'0', '1000-01-01 00:00:00.000001', '1970-01-01 00:00:01.001', '-838:59:59', "
              "'-0.000000000001', '\xEF\xBB\xBF' 'con BOM', X'', '', "
-             "-99999999999999999999999999999999999.999999999999999999999999999999), "
+             "-99999999999999999999999999999999999.999999999999999999999999999999, 2026), "
              "(3, NULL, NULL, NULL, NULL, NULL, '-00:00:01.5', '-12345678901234567890123456.5', NULL, NULL, NULL, "
-             "12345678901234567890123456789012345.123456789012345678901234567890)");
+             "12345678901234567890123456789012345.123456789012345678901234567890, NULL)");
     const QString copia = db().name() + "_copia";
     const auto filas = [&](const QString& base) {
         return raw.rows("SELECT id, HEX(b1), HEX(b8), HEX(b64), CAST(f6 AS CHAR), CAST(t3 AS CHAR), CAST(h6 AS CHAR), "
-                        "CAST(d AS CHAR), HEX(tx), HEX(bl), n, CAST(dw AS CHAR) FROM `" + base + "`.todo ORDER BY id");
+                        "CAST(d AS CHAR), HEX(tx), HEX(bl), n, CAST(dw AS CHAR), CAST(an AS CHAR) FROM `" + base + "`.todo ORDER BY id");
     };
     const auto original = filas(db().name());
     ASSERT_EQ(original.size(), 3);
     ASSERT_EQ(original[0][6], "838:59:59.000000");
+    ASSERT_EQ(original[0][12], "0000");
     const auto vacia = [&] {
         raw.exec("DROP DATABASE IF EXISTS `" + copia + "`");
         raw.exec("CREATE DATABASE `" + copia + "`");
@@ -228,6 +219,27 @@ TEST_F(RespaldoSql, EveryKindOfColumnRoundTripsThroughTheDumpsAndTheRestores) {
     vacia();
     restaurar(ajeno);
     EXPECT_EQ(filas(copia), original);
+
+    // A dump of the rows alone (its LOCK and DISABLE KEYS lines around them) loads into a
+    // database that has the table.
+    const QString soloFilas = carpeta.filePath("filas.sql");
+    const QString sinTablas = cliente("mariadb-dump", {"--no-create-info", db().name(), "todo"}, {}, soloFilas);
+    ASSERT_TRUE(sinTablas.isEmpty()) << sinTablas.toStdString();
+    ASSERT_TRUE(leer(soloFilas).contains("DISABLE KEYS"));
+    vacia();
+    raw.exec("CREATE TABLE `" + copia + "`.todo LIKE `" + db().name() + "`.todo");
+    restaurar(soloFilas);
+    EXPECT_EQ(filas(copia), original);
+
+    // With its triggers beside the rows it says it takes whole dumps, and touches nothing.
+    raw.exec("CREATE TRIGGER todo_ai AFTER INSERT ON todo FOR EACH ROW SET @n = 1");
+    const QString conTriggers = cliente("mariadb-dump", {"--no-create-info", db().name(), "todo"}, {}, soloFilas);
+    ASSERT_TRUE(conTriggers.isEmpty()) << conTriggers.toStdString();
+    raw.exec("TRUNCATE TABLE `" + copia + "`.todo");
+    telvar::test::answers().answerMessage(vbOK).textContains("restaure un volcado completo");
+    restaurar(soloFilas);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM `" + copia + "`.todo"), "0");
     raw.exec("DROP DATABASE `" + copia + "`");
     raw.exec("DROP TABLE todo");
 }

@@ -25,6 +25,7 @@
 #include "ImportarSaldos.h"
 #include "PuntosClientes.h"
 #include <QFile>
+#include <QProcess>
 #include "Workbook.h"
 #include "VentanasContabilidad.h"
 #include "button/TsrButton.h"
@@ -554,7 +555,7 @@ TEST_F(CierreInterfaceTest, ThePointsFileHasOneLinePerSaleLineAndNamesCustomersW
     raw.exec("DELETE FROM terceros WHERE IdTercero IN ('T1', 'T2')");
     raw.exec("DELETE FROM productos WHERE IdProd IN ('PP1', 'PP2')");
     raw.exec("INSERT INTO terceros (IdTercero, Nombre, Apellido, Codigo) VALUES ('T1', 'Ana, la', 'Paz', '12345678'), "
-             "('T2', 'Luis', 'Gil', '123')");
+             "('T2', 'Luis', 'Gil; \"el\"', '123')");
     raw.exec("INSERT INTO productos (IdProd, NomProd, CodBarras, Puntos) VALUES ('PP1', 'Con puntos', 'PP1', 5), ('PP2', 'Sin puntos', 'PP2', 0)");
     raw.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero) VALUES "
              "('X1', 'TV', '7', '2026-03-10', '2603', 1, 'T1'), ('X2', 'TV', '8', '2026-03-11', '2603', 1, 'T2'), "
@@ -568,7 +569,18 @@ TEST_F(CierreInterfaceTest, ThePointsFileHasOneLinePerSaleLineAndNamesCustomersW
     ASSERT_TRUE(PuntosClientes::Escribir(*rs, ruta, clientes));
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // A field holding the regional list separator (";", which a spreadsheet may split at too) or a
+    // quote is quoted; a CSV reader gets every field back whole.
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
-              "12345678,T1,\"Ana, la Paz\",PP1,2,20260310,7\r\n123,T2,Luis Gil,PP1,1,20260311,8\r\n");
-    EXPECT_EQ(clientes, "Luis Gil <<  123 >>");
+              "12345678,T1,\"Ana, la Paz\",PP1,2,20260310,7\r\n123,T2,\"Luis Gil; \"\"el\"\"\",PP1,1,20260311,8\r\n");
+    EXPECT_EQ(clientes, "Luis Gil; \"el\" <<  123 >>");
+    QProcess py;
+    py.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+             {"-c", "import csv, json, sys\nprint(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))))",
+              ruta});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              "[[\"12345678\", \"T1\", \"Ana, la Paz\", \"PP1\", \"2\", \"20260310\", \"7\"], "
+              "[\"123\", \"T2\", \"Luis Gil; \\\"el\\\"\", \"PP1\", \"1\", \"20260311\", \"8\"]]");
 }

@@ -1,9 +1,11 @@
 // The SQL console, offscreen, on a scratch database.
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "Connection.h"
 #include "ProgramFolder.h"
+#include "ClienteServidor.h"
 #include "ScriptedAnswers.h"
 #include "TestSupport.h"
 #include "frmClienteSQL.h"
@@ -78,12 +80,29 @@ TEST_F(frmClienteSQLTest, RunAllReportsEachStatementAndFillsTheGrid) {
     EXPECT_EQ(w_->Rejilla->rowCount(), 0);
     EXPECT_EQ(w_->Rejilla->columnCount(), 2);
 
-    // Export beside the program.
+    // Export beside the program, read back by a spreadsheet library (openpyxl): the file is the
+    // workbook its name says, numbers are numbers, times and dates are such, texts texts.
+    db().raw().exec(QStringLiteral("CREATE TABLE tipos (n INT, d DECIMAL(10,2), h TIME, f DATETIME, x VARCHAR(10))"));
+    db().raw().exec(QStringLiteral("INSERT INTO tipos VALUES (7, 1234.5, '01:00:01', '2026-03-04 13:14:15', '00123')"));
+    EXPECT_EQ(w_->ExecuteSentencia(QStringLiteral("SELECT * FROM tipos")), "");
     QTemporaryDir dir;
     ProgramFolder::setPath(dir.path());
     answers().answerMessage(vbOK).text("Ok");
     w_->cmdExportar_Click();
-    EXPECT_TRUE(QFile::exists(dir.filePath("DatosExportados.xls")));
+    const QString archivo = dir.filePath("DatosExportados.xlsx");
+    ASSERT_TRUE(QFile::exists(archivo));
+    QProcess py;
+    py.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+             {"-c", "import openpyxl, sys\nh = openpyxl.load_workbook(sys.argv[1]).active\n"
+                    "print('|'.join(f'{type(c.value).__name__} {c.value}' for c in h[2]))",
+              archivo});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    if (py.exitCode() != 0) {
+        if (underCI()) FAIL() << "python3 with openpyxl needed: " << py.readAllStandardError().toStdString();
+        GTEST_SKIP() << "no python3 with openpyxl";
+    }
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              "int 7|float 1234.5|timedelta 1:00:01|datetime 2026-03-04 13:14:15|str 00123");
 }
 
 TEST_F(frmClienteSQLTest, EmptyListSyntaxErrorsAndLeaving) {
@@ -124,8 +143,8 @@ TEST_F(frmClienteSQLTest, OtherErrorsAskAbortRetryOrIgnore) {
     EXPECT_ALL_ANSWERED();
 }
 
-// "Abrir Script..." runs the whole file as one all-or-nothing script: what a definition made
-// permanent stays, everything after it is rolled back with the failing statement.
+// "Abrir Script..." runs the whole file in one transaction: what a definition made permanent stays,
+// everything after it is rolled back with the failing statement, and the end says so.
 TEST_F(frmClienteSQLTest, OpenScriptRunsTheFileAllOrNothing) {
     QTemporaryDir dir;
     auto escribir = [&](const char* nombre, const QByteArray& texto) {
@@ -137,6 +156,7 @@ TEST_F(frmClienteSQLTest, OpenScriptRunsTheFileAllOrNothing) {
     };
     answers().answerOpenFile(escribir("bien.sql", "INSERT INTO t VALUES (3, 'tres', 0);\r\n"
                                                   "UPDATE t SET nombre = 'UNO' WHERE id = 1;\r\n"));
+    answers().answerMessage(vbOK).text("Sentencias Ejecutadas: 2");
     w_->CargarTxt_Click();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(nombre ORDER BY id) FROM t"), "UNO,dos,tres");
@@ -145,6 +165,8 @@ TEST_F(frmClienteSQLTest, OpenScriptRunsTheFileAllOrNothing) {
                                                  "CREATE TABLE t2 (id INT) ENGINE=InnoDB;\r\n"
                                                  "INSERT INTO t VALUES (5, 'cinco', 0);\r\n"
                                                  "INSERT INTO t VALUES (5, 'repetido', 0);\r\n"));
+    answers().answerMessage(vbOK).textContains("Error Ejecutando Script: falló la sentencia 4 de 4: INSERT INTO t VALUES (5, "
+                                               "'repetido', 0)\r\n").textContains("Quedaron hechas las 2 primeras sentencias");
     w_->CargarTxt_Click();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM t"), "1,2,3,4");
@@ -157,4 +179,78 @@ TEST_F(frmClienteSQLTest, OpenScriptRunsTheFileAllOrNothing) {
     answers().answerMessage(vbAbort).title("Error inesperado").textContains(QString::fromUtf8("Ocurrió el error # :53: "));
     w_->CargarTxt_Click();
     EXPECT_ALL_ANSWERED();
+}
+
+// A file the server's own dump tool wrote (DELIMITER blocks, its character set, raw bytes of blobs,
+// bits and geometry, views through placeholders) runs whole: every table, view, trigger, routine
+// and event comes out as the source holds it, and the console's session keeps its own settings.
+TEST_F(frmClienteSQLTest, AServerDumpRunsWholeAndLeavesTheSessionAsItWas) {
+    auto& raw = db().raw();
+    const QString origen = db().name() + QStringLiteral("_o");
+    raw.exec("DROP DATABASE IF EXISTS `" + origen + "`");
+    raw.exec("CREATE DATABASE `" + origen + "` CHARACTER SET utf8mb4");
+    // Made in the source database itself, as its objects name no other.
+    auto fuente = ado::Connection::create();
+    fuente->Open(connectionString(origen));
+    for (const QString& sql : QStringList{
+             QStringLiteral("CREATE TABLE cosas (id INT PRIMARY KEY, nombre VARCHAR(40), datos BLOB, marca BIT(8), sitio POINT, "
+                            "hora TIMESTAMP NULL) CHARACTER SET utf8mb4"),
+             QStringLiteral("INSERT INTO cosas VALUES (1, _utf8mb4 0x") +
+                 QString::fromLatin1(QStringLiteral("\u00d1and\u00fa \U0001F600 \\'x").toUtf8().toHex()) +
+                 QStringLiteral(", 0xFF00C3BF27, b'10100101', ST_GeomFromText('POINT(1.5 -2)'), '2026-03-04 13:14:15')"),
+             QStringLiteral("INSERT INTO cosas VALUES (2, 'dos', NULL, b'0', NULL, NULL)"),
+             QStringLiteral("CREATE TABLE bitacora (n INT)"),
+             QStringLiteral("CREATE TRIGGER tr_cosas AFTER INSERT ON cosas FOR EACH ROW BEGIN INSERT INTO bitacora VALUES (NEW.id); END"),
+             QStringLiteral("CREATE PROCEDURE pr_doble(IN a INT) BEGIN SELECT a * 2; SELECT '\u00f1;'; END"),
+             QStringLiteral("CREATE FUNCTION fn_doble(a INT) RETURNS INT DETERMINISTIC BEGIN RETURN a * 2; END"),
+             QStringLiteral("CREATE EVENT ev_limpiar ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM bitacora"),
+             QStringLiteral("CREATE VIEW v_nombres AS SELECT id, nombre FROM cosas"),
+             QStringLiteral("CREATE VIEW v_uno AS SELECT nombre FROM v_nombres WHERE id = 1")})
+        fuente->Execute(sql);
+    fuente->Close();
+    QTemporaryDir dir;
+    const QString volcado = dir.filePath(QStringLiteral("volcado.sql"));
+    const QString fallo = runServerClient(QStringLiteral("mariadb-dump"), {"--routines", "--events", origen}, {}, volcado);
+    ASSERT_TRUE(fallo.isEmpty()) << fallo.toStdString();
+
+    const QString ajustes = QStringLiteral("SELECT CONCAT_WS('|', @@SESSION.sql_mode, @@character_set_client, "
+                                           "@@character_set_results, @@time_zone, @@foreign_key_checks, DATABASE())");
+    const QString antes = cn_->scalar(ajustes);
+    answers().answerOpenFile(volcado);
+    answers().answerMessage(vbOK).textContains("Sentencias Ejecutadas: ");
+    w_->CargarTxt_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(cn_->scalar(ajustes), antes);
+
+    const auto tablas = [&](const QString& base) {
+        QList<QStringList> r;
+        for (const QStringList& t : raw.rows("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                                             base + "' AND TABLE_NAME IN (SELECT TABLE_NAME FROM information_schema.TABLES "
+                                             "WHERE TABLE_SCHEMA = '" + origen + "') ORDER BY 1"))
+            r << QStringList{t[0], t[1],
+                             t[1] == u"VIEW" ? raw.scalar("SELECT COUNT(*) FROM `" + base + "`.`" + t[0] + "`")
+                                             : raw.rows("CHECKSUM TABLE `" + base + "`.`" + t[0] + "`")[0][1]};
+        return r;
+    };
+    const auto objetos = [&](const QString& base) {
+        auto r = raw.rows("SELECT TRIGGER_NAME, ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + base +
+                          "' ORDER BY 1");
+        r << raw.rows("SELECT ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE "
+                      "ROUTINE_SCHEMA = '" + base + "' ORDER BY 1, 2");
+        r << raw.rows("SELECT EVENT_NAME, EVENT_DEFINITION FROM information_schema.EVENTS WHERE EVENT_SCHEMA = '" + base +
+                      "' ORDER BY 1");
+        r << raw.rows("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = '" + base +
+                      "' ORDER BY 1");
+        for (QStringList& f : r)
+            for (QString& c : f) c.replace(u'`' + base + u'`', QStringLiteral("`base`"));
+        return r;
+    };
+    const auto original = tablas(origen);
+    ASSERT_EQ(original.size(), 4);
+    EXPECT_EQ(tablas(db().name()), original);
+    EXPECT_EQ(objetos(db().name()), objetos(origen));
+    EXPECT_EQ(objetos(origen).size(), 6);
+    EXPECT_EQ(raw.scalar("SELECT HEX(CONCAT(nombre, datos, marca, ST_AsBinary(sitio))) FROM `" + db().name() + "`.cosas WHERE id = 1"),
+              raw.scalar("SELECT HEX(CONCAT(nombre, datos, marca, ST_AsBinary(sitio))) FROM `" + origen + "`.cosas WHERE id = 1"));
+    raw.exec("DROP DATABASE `" + origen + "`");
 }

@@ -230,5 +230,18 @@ TEST_F(MantenimientoTest, RootRunsAScriptFileAllOrNothingWithTheSessionYear) {
     answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
     EjecutarScript(*ed).mnuExecuteScript_Click();
     EXPECT_EQ(q("SELECT Nombre FROM sucursales WHERE IdSucursal = 1"), "ABC");
+
+    // A script's own SQL mode and character set do not stay with the session.
+    const QString ajustes = QStringLiteral("SELECT CONCAT_WS('|', @@SESSION.sql_mode, @@character_set_client, @@character_set_connection)");
+    const QString antes = ed->CN()->scalar(ajustes);
+    ruta = escribir(QStringLiteral("SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES';\r\n"
+                                   "SET character_set_client = gbk, character_set_connection = gbk;\r\n"
+                                   "UPDATE sucursales SET Nombre = 'D' WHERE IdSucursal = 1;"));
+    answers().answerButton(1).title(origen);
+    answers().answerOpenFile(ruta);
+    answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
+    EjecutarScript(*ed).mnuExecuteScript_Click();
+    EXPECT_EQ(q("SELECT Nombre FROM sucursales WHERE IdSucursal = 1"), "D");
+    EXPECT_EQ(ed->CN()->scalar(ajustes), antes);
     raw().exec("UPDATE sucursales SET Nombre = 'Sucursal Principal' WHERE IdSucursal = 1");
 }
