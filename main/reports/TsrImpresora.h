@@ -130,13 +130,12 @@ public:
     // Prints the current record of RsP in section NS at yAct (table row or placed fields).
     void ImprimirRegistro(const ado::RecordsetPtr& RsP, float x, float Y, reportctl::Canvas*& obj, std::uint8_t NS,
                           const QString& MarcaIF);
-    // The wrapped-text printer of every value, title and foot line; `entrePalabras` cuts lines
-    // between words (an amount in words) instead of between any two characters.
+    // The wrapped-text printer of every value, title and foot line: lines are cut between words,
+    // a word only when it is the line's only one.
     // The canvas text is measured on, in report font `Font` ("F1" when blank) at `Size` (kept when 0).
     reportctl::Canvas& LienzoMedida(reportctl::Canvas* obj, QString& Font, std::int16_t Size);
     void ImprimirTextoAjustado(float X, float Y, QString& Texto, reportctl::Canvas* obj, int Alin, float Ancho,
-                               std::uint8_t MaxLineas, int Recortar, std::uint8_t NS, QString& Font, std::int16_t Size,
-                               bool entrePalabras = false);
+                               std::uint8_t MaxLineas, int Recortar, std::uint8_t NS, QString& Font, std::int16_t Size);
     void ImprimirTitulosSeccion(const ado::RecordsetPtr& rs, reportctl::Canvas* obj, std::uint8_t NS);
     void TrazarLinea(float Ancho, reportctl::Canvas* obj, std::uint8_t NS, std::uint8_t Grosor, std::uint8_t Estilo,
                      std::uint8_t Modo, bool SubTotales);
@@ -209,7 +208,6 @@ private:
         int posicion = -1;
         Total total = Ninguno;
         QString formato;
-        bool letras = false;
     };
     struct {
         const ado::Recordset* rs = nullptr;

@@ -126,7 +126,7 @@ Canvas& TsrImpresora::LienzoMedida(Canvas* obj, QString& Font, std::int16_t Size
 
 void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canvas* obj, int Alin, float Ancho,
                                          std::uint8_t MaxLineas, int Recortar, std::uint8_t, QString& Font,
-                                         std::int16_t Size, bool entrePalabras) {
+                                         std::int16_t Size) {
     Texto = Texto.trimmed();
     Canvas& m = LienzoMedida(obj, Font, Size);
     const float tam = Size > 0 ? Size : static_cast<float>(obj->FontSize);
@@ -153,7 +153,8 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
                     i = int(para.size());
                 } else {
                     // A paragraph that fits whole needs no cutting (it is narrower than the
-                    // width less any character's); else it is cut character by character.
+                    // width less any character's); else it is cut between words, so that a
+                    // name too long for its box wraps there, or ends at a word on the last line.
                     // The one paragraph of a cell is already trimmed as a whole.
                     const QString resto = i == 0 && !variasLineas ? para : para.mid(i).trimmed();
                     const double wResto = AnchoDe(m, resto);
@@ -171,7 +172,7 @@ void TsrImpresora::ImprimirTextoAjustado(float X, float Y, QString& Texto, Canva
                             if (i < para.size() && suma >= ancho - AnchoDe(m, QString(para[i]))) break;
                         }
                         // A word cut in two goes whole to the next line, unless it is the line's only one.
-                        if (entrePalabras && i < para.size() && para[i] != u' ') {
+                        if (i < para.size() && para[i] != u' ') {
                             const qsizetype blanco = pieza.lastIndexOf(u' ');
                             if (blanco > 0) {
                                 i -= int(pieza.size() - blanco - 1);
@@ -345,7 +346,6 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
                       : st == QLatin1String("ACUM")   ? Columna::Acum
                                                       : Columna::Ninguno;
             k.formato = c.Formato.trimmed().toUpper();
-            k.letras = k.formato == QLatin1String("LETRAS");
             it = posiciones_.de.insert(&c, k);
         }
         return *it;
@@ -445,8 +445,7 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
                                           sec->MaxLineas, 1, NS, f, 8);
                     bajo = std::max(bajo, Documento->CurrentY());
                 } else {
-                    ImprimirTextoAjustado(xAct, yAct, texto, obj, c->Alin, c->Ancho, sec->MaxLineas, 1, NS, f, c->Size,
-                                          (col ? *col : columna(*c)).letras);
+                    ImprimirTextoAjustado(xAct, yAct, texto, obj, c->Alin, c->Ancho, sec->MaxLineas, 1, NS, f, c->Size);
                 }
                 if (Documento->CurrentY() > bajo) bajo = Documento->CurrentY();
             });
@@ -486,9 +485,11 @@ void TsrImpresora::ImprimirRegistro(const ado::RecordsetPtr& RsP, float, float, 
             short tam = 10;
             QString texto = etiqueta + DarFormato(dato, formato, tam);
             if (c->Ancho > 0) {
+                // A placed field stays in its box: a long customer name must not run over the
+                // document number beside it.
                 QString f = c->Font;
                 ImprimirTextoAjustado(Reporte_->MargenIzq + c->PosX, yAct + c->Posy, texto, obj, c->Alin, c->Ancho,
-                                      sec->MaxLineas, 0, NS, f, c->Size, formato == QLatin1String("LETRAS"));
+                                      sec->MaxLineas, 1, NS, f, c->Size);
             }
         });
         if (sec->FuenteSize == 0) sec->FuenteSize = 10;
@@ -616,8 +617,7 @@ void TsrImpresora::mImprimirST(const ado::RecordsetPtr& rs, std::uint8_t NS, Can
                 if (static_cast<int>(linea->Ancho) > 0) {
                     const std::uint8_t lineas =
                         formato == QLatin1String("LETRAS") ? static_cast<std::uint8_t>(std::min(255, st.Count())) : 1;
-                    ImprimirTextoAjustado(x, yAct, texto, obj, linea->Alin, linea->Ancho, lineas, 1, NS, f, linea->Size,
-                                          formato == QLatin1String("LETRAS"));
+                    ImprimirTextoAjustado(x, yAct, texto, obj, linea->Alin, linea->Ancho, lineas, 1, NS, f, linea->Size);
                 }
                 yAct = Documento->CurrentY();
             }

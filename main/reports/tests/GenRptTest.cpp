@@ -324,11 +324,15 @@ TEST_F(GenRptTest, TheStarterInvoiceLayout) {
     for (int i = 1; i <= 3; ++i)
         filas.append({Variant(QStringLiteral("D1")), Variant(QStringLiteral("FV-0007")), Variant(QStringLiteral("Ana Ruiz")),
                       Variant(QStringLiteral("P%1").arg(i)), Variant(QStringLiteral("Producto %1").arg(i)), Variant(2.0),
-                      Variant(500.0 * i), Variant(1000.0 * i), Variant(1140.0)});
+                      Variant(500.0 * i), Variant(0.0), Variant(1000.0 * i), Variant(0.0), Variant(6000.0), Variant(1140.0),
+                      Variant(7140.0)});
     auto rs = Tabla({QStringLiteral("IdDocSal"), QStringLiteral("NumeroDoc"), QStringLiteral("Cliente"),
                      QStringLiteral("CodProducto"), QStringLiteral("NomProd"), QStringLiteral("Cant"),
-                     QStringLiteral("ValorUnit"), QStringLiteral("Total"), QStringLiteral("IVA")},
-                    {adVarChar, adVarChar, adVarChar, adVarChar, adVarChar, adDouble, adDouble, adDouble, adDouble}, filas);
+                     QStringLiteral("ValorUnit"), QStringLiteral("DtoDir"), QStringLiteral("Total"),
+                     QStringLiteral("Descuentos"), QStringLiteral("SubTotal"), QStringLiteral("IVA"), QStringLiteral("TotalDoc")},
+                    {adVarChar, adVarChar, adVarChar, adVarChar, adVarChar, adDouble, adDouble, adDouble, adDouble, adDouble,
+                     adDouble, adDouble, adDouble},
+                    filas);
     TsrImpresora imp;
     imp.GenRpt(QStringLiteral("FACTURA"), rs, 1, QStringLiteral("Reportes"));
     LectorPdf pdf(UltimoPdf());
@@ -480,6 +484,80 @@ TEST_F(GenRptTest, RecordColumnsCountAccumulateNumberAndStamp) {
     // Item number, running count, running sum, and "!" for a column the data lacks; the
     // zero-width column prints nothing.
     EXPECT_EQ(filas, (QStringList{QStringLiteral("1 1 100 !"), QStringLiteral("2 2 300 !"), QStringLiteral("3 3 600 !")}));
+}
+
+// Text stays in its box, cut between words: a placed field of one line ends at a word before
+// the field beside it, a cell of two lines wraps at a word and its last line ends at one; a
+// single word wider than its cell is the only one cut.
+TEST_F(GenRptTest, TextStaysInItsBoxCutBetweenWords) {
+    Definicion(QStringLiteral("CAJAS"),
+               QStringLiteral("[General]\nVersion=3.5\nPapel=1\nIzq=10\nSup=20\nNumeroDeSecciones=2\nOrigenDatos=RS1\n"
+                              "[Fuentes]\nFuente1=F1; Arial; Normal\n"
+                              "[Seccion1]\nEstilo=1\nAgruparPor=Doc\nEtiqetas=3\nAlto=15\nMaxLineas=1\n"
+                              "Campo1=Cliente; Cliente; 0; 60; ; ; 0; 0; F1; 10\nCampo2=Doc; Numero; 0; 40; ; ; 65; 0; F1; 10\n"
+                              "[Seccion2]\nEstilo=0\nBordes=1\nMaxLineas=2\n"
+                              "Campo1=Nombre; Nombre; 0; 40; ; ; 0; 0; F1; 9\nCampo2=Codigo; Codigo; 0; 15; ; ; 0; 0; F1; 9\n"));
+    const QString cliente = QStringLiteral("DISTRIBUIDORA INTERNACIONAL DE PAPELERIA Y MATERIALES DEL SUR");
+    const QString nombre =
+        QStringLiteral("CUADERNO ARGOLLADO CUADRICULADO GRANDE DE CIEN HOJAS CON SEPARADORES DE COLORES SURTIDOS");
+    const QString codigo = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    auto rs = Recordset::create();
+    for (const char* c : {"Doc", "Cliente", "Nombre", "Codigo"}) rs->Fields().Append(QString::fromLatin1(c), adVarChar, 100);
+    rs->setLockType(adLockOptimistic);
+    rs->Open();
+    rs->AddNew({QStringLiteral("Doc"), QStringLiteral("Cliente"), QStringLiteral("Nombre"), QStringLiteral("Codigo")},
+               {Variant(QStringLiteral("D-1")), Variant(cliente), Variant(nombre), Variant(codigo)});
+    rs->MoveFirst();
+    TsrImpresora imp;
+    imp.GenRpt(QStringLiteral("CAJAS"), rs, 1, QStringLiteral("Reportes"));
+    LectorPdf pdf(UltimoPdf());
+    ASSERT_EQ(pdf.paginas(), 1);
+    const double mm = 56.7;
+    const Palabra* numero = pdf.buscar(1, QStringLiteral("Numero:"));
+    const Palabra* titulo = pdf.buscar(1, QStringLiteral("Nombre"));
+    ASSERT_NE(numero, nullptr);
+    ASSERT_NE(titulo, nullptr);
+    // The words printed in a box, top to bottom and left to right.
+    const auto enCaja = [&](double izq, double der, double desde, double hasta) {
+        QList<Palabra> r;
+        for (const auto& fila : pdf.filas(1))
+            for (const Palabra& p : fila)
+                if (p.x >= izq - 1 && p.x < der && p.y > desde && p.y < hasta) r << p;
+        return r;
+    };
+    const auto textos = [](const QList<Palabra>& l) {
+        QStringList t;
+        for (const Palabra& p : l) t << p.texto;
+        return t;
+    };
+    const auto prefijo = [](const QStringList& impresas, const QString& entero) {
+        const QStringList palabras = entero.split(u' ');
+        return !impresas.isEmpty() && impresas.size() < palabras.size() && palabras.mid(0, impresas.size()) == impresas;
+    };
+
+    // The customer: one line, whole words, inside its 60 mm and so clear of "Numero:".
+    const QList<Palabra> enc = enCaja(10 * mm, 75 * mm, numero->y - 60, numero->y + 60);
+    ASSERT_FALSE(enc.isEmpty());
+    EXPECT_EQ(enc.first().texto, QStringLiteral("Cliente:"));
+    EXPECT_TRUE(prefijo(textos(enc).mid(1), cliente)) << textos(enc).join(u' ').toStdString();
+    for (const Palabra& p : enc) EXPECT_LE(p.derecha(), 70 * mm) << p.texto.toStdString();
+    EXPECT_GE(numero->x, 75 * mm);
+
+    // The product's name: two lines of whole words within its 40 mm, the rest left out.
+    const QList<Palabra> nom = enCaja(10 * mm, 50 * mm, titulo->y + 60, pdf.alto(1));
+    EXPECT_TRUE(prefijo(textos(nom), nombre)) << textos(nom).join(u' ').toStdString();
+    QList<double> lineas;
+    for (const Palabra& p : nom) {
+        EXPECT_LE(p.derecha(), 50 * mm) << p.texto.toStdString();
+        if (lineas.isEmpty() || std::abs(lineas.last() - p.y) > 40) lineas << p.y;
+    }
+    EXPECT_EQ(lineas.size(), 2);
+
+    // The code, one word wider than its cell: cut where it must, in its cell.
+    const QList<Palabra> cod = enCaja(50 * mm, 65 * mm, titulo->y + 60, pdf.alto(1));
+    ASSERT_EQ(cod.size(), 2) << textos(cod).join(u' ').toStdString();
+    EXPECT_TRUE(codigo.startsWith(textos(cod).join(QString()))) << textos(cod).join(u' ').toStdString();
+    for (const Palabra& p : cod) EXPECT_LE(p.derecha(), 65 * mm) << p.texto.toStdString();
 }
 
 TEST_F(GenRptTest, APictureColumnShowsThePhotoWithItsCaptionOrTheValueWhenThePhotoIsMissing) {

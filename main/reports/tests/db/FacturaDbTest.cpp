@@ -2,6 +2,8 @@
 // named view keyed by the window's IdDocSal, its resolution lines), a variant kept in the reports
 // table (written into "TMP" and printed from there), and the page header of header style 3 by
 // the document type's `Mostrar`, with the repair of databases that still call it `Mstrar`.
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -110,6 +112,106 @@ TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsItsSubtotalsWithoutAnError
             EXPECT_TRUE(t.contains(QRegularExpression(QString::fromUtf8(w)))) << w << "\n" << t.toStdString();
         EXPECT_ALL_ANSWERED();
     }
+}
+
+// The figures a page prints after a caption ("Subtotal: 14.317"), the stored amount rounded
+// to pesos as the starter reports print it.
+QString Pesos(const QString& guardado) {
+    const qint64 v = std::llround(guardado.toDouble());
+    QString t = QString::number(std::llabs(v));
+    for (qsizetype i = t.size() - 3; i > 0; i -= 3) t.insert(i, u'.');
+    return v < 0 ? u'-' + t : t;
+}
+
+// A document with line discounts and VAT, its totals kept by the program's own triggers as its
+// windows leave them: 4 x 3.000 less 10 % and 3 x 1.234 less 5 %, both at 19 %. Every starter
+// document report prints each line's discount and net value, the discounts, and the subtotal,
+// VAT, total and words the document holds (rounded once per document, as it was posted).
+TEST_F(FacturaDbTest, EveryStarterDocumentReportPrintsTheDiscountsAndTotalsTheDocumentHolds) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+                            "VALUES ('FV10', 'FV', '0010', '2026-03-02', '2603', '900777')"));
+    raw.exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, DtoDir, Iva) "
+                            "VALUES ('S10', 'FV10', 1, 'GEN001', 4, 3000, 0.10, 0.19), ('S11', 'FV10', 2, 'GEN002', 3, 1234, 0.05, 0.19)"));
+    const QStringList guardado =
+        raw.scalar(QStringLiteral("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = 'FV10'"))
+            .split(u'|');
+    // 10.800 + 3.516,90; 2.052 + 668,211 rounded to 2.720,21.
+    ASSERT_EQ(guardado, (QStringList{QStringLiteral("14316.9000"), QStringLiteral("2720.2100"), QStringLiteral("17037.1100")}));
+
+    const QStringList hoja = {QStringLiteral("GEN001 JABON EN BARRA 4,00 3.000,00 10,00% 10.800"),
+                              QStringLiteral("GEN002 DETERGENTE EN POLVO 3,00 1.234,00 5,00% 3.517"),
+                              QStringLiteral("Descuento: 1.385"),
+                              QStringLiteral("Subtotal: 14.317"),
+                              QStringLiteral("Iva: 2.720"),
+                              QStringLiteral("Total: 17.037"),
+                              QStringLiteral("Son: DIECISIETE MIL TREINTA Y SIETE PESOS")};
+    // The ticket's narrow column wraps the second name at a word.
+    const QStringList tiquete = {QStringLiteral("JABON EN BARRA 4 10,0% 10.800"), QStringLiteral("DETERGENTE EN 3 5,0% 3.517"),
+                                 QStringLiteral("POLVO"),
+                                 QStringLiteral("Descuento: 1.385"), QStringLiteral("Subtotal: 14.317"),
+                                 QStringLiteral("Iva: 2.720"), QStringLiteral("Total: 17.037")};
+    const struct {
+        const char* reporte;
+        const QStringList& filas;
+    } casos[] = {{"03FacturaVenta0", hoja}, {"03FacturaVenta1", hoja}, {"03FacturaVenta2", hoja},
+                 {"03FacturaVenta3", hoja}, {"03FacturaVenta4", hoja}, {"03Cotizacion0", hoja},
+                 {"01OrdenSalida0", hoja},  {"03TiqueteVenta0", tiquete}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.reporte);
+        QStringList filas;
+        Factura(QStringLiteral("FV10"), &filas, QString::fromLatin1(c.reporte));
+        for (QString& f : filas) f = f.simplified();
+        for (const QString& esperada : c.filas) EXPECT_TRUE(filas.contains(esperada)) << esperada.toStdString() << "\n"
+                                                                                       << filas.join(u'\n').toStdString();
+        // The band says what the document holds.
+        const std::pair<const char*, QString> banda[] = {{"Subtotal: ", guardado[0]}, {"Iva: ", guardado[1]}, {"Total: ", guardado[2]}};
+        for (const auto& [titulo, valor] : banda)
+            EXPECT_TRUE(filas.contains(QString::fromLatin1(titulo) + Pesos(valor))) << titulo;
+        EXPECT_ALL_ANSWERED();
+    }
+}
+
+// A customer's name and surname of 61 characters and a product's name of 68: the name wraps at
+// a word inside its box, clear of "Factura No." beside it and above the Nit under it; the product's
+// name wraps at words inside its column. Every word prints whole.
+TEST_F(FacturaDbTest, LongNamesStayInTheirBoxesWrappedBetweenWords) {
+    auto& raw = db().raw();
+    const QString nombre = QStringLiteral("DISTRIBUIDORA INTERNACIONAL DE");
+    const QString apellido = QStringLiteral("PAPELERIA Y MATERIALES DEL SUR");
+    const QString producto =
+        QStringLiteral("CUADERNO ARGOLLADO CUADRICULADO GRANDE DE CIEN HOJAS CON SEPARADORES");
+    raw.exec("INSERT INTO terceros (IdTercero, Nombre, Apellido, Ciudad) VALUES ('900888', '" + nombre + "', '" + apellido +
+             "', 'Pasto')");
+    raw.exec("INSERT INTO productos (IdProd, NomProd) VALUES ('LARGO1', '" + producto + "')");
+    raw.exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, CodTercero) "
+                            "VALUES ('FV11', 'FV', '0011', '2026-03-02', '2603', '900888')"));
+    raw.exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                            "VALUES ('S12', 'FV11', 1, 'LARGO1', 1, 1000, 0.19)"));
+    Factura(QStringLiteral("FV11"));
+    test::LectorPdf pdf(impresoras_->archivos().last());
+    const test::Palabra* factura = pdf.buscar(1, QStringLiteral("Factura"));
+    const test::Palabra* cliente = pdf.buscar(1, QStringLiteral("Cliente:"));
+    const test::Palabra* nit = pdf.buscar(1, QStringLiteral("Nit:"));
+    const test::Palabra* titulo = pdf.buscar(1, QStringLiteral("Descripcion"));
+    ASSERT_TRUE(factura && cliente && nit && titulo);
+    // The words between two edges and two heights, in reading order.
+    const auto entre = [&](double izq, double der, double desde, double hasta) {
+        QStringList r;
+        for (const auto& fila : pdf.filas(1))
+            for (const test::Palabra& p : fila)
+                if (p.x >= izq - 1 && p.x < der && p.y >= desde - 1 && p.y < hasta) {
+                    r << p.texto;
+                    EXPECT_LE(p.derecha(), der) << p.texto.toStdString();
+                    EXPECT_LE(p.y + p.alto, hasta) << p.texto.toStdString();
+                }
+        return r;
+    };
+    // The name's box ends 5 mm before the number's.
+    EXPECT_EQ(entre(cliente->x, factura->x - 5 * 56.7, cliente->y, nit->y).join(u' '),
+              QStringLiteral("Cliente: ") + nombre + u' ' + apellido);
+    // The product's column: after the margin of 12 mm and the code's 22 mm, 66 mm wide.
+    EXPECT_EQ(entre(34 * 56.7, 100 * 56.7, titulo->y + 100, titulo->y + 1500).join(u' '), producto);
 }
 
 // A total with cents printed without them: the words say the printed figure, cut between words
