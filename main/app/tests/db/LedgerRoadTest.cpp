@@ -6,6 +6,8 @@
 // quotation becomes an invoice printed to PDF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -378,6 +380,43 @@ TEST_F(LedgerRoadTest, ADiscountTypedInTheSalesInvoiceGridIsTakenOffItsTotals) {
               "4.00|2500.0000|0.0750");
     EXPECT_EQ(Valor("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = '" + id + "'"),
               "9250.0000|1757.5000|11007.5000");
+}
+
+// An invoice typed in its grid with line discounts, 4 x 3.000 less 10 % and 3 x 1.234 less 5 %
+// at 19 %, printed with the window's own button: the page shows each line's discount and net
+// value, the discounts, and the subtotal, VAT, total and words the invoice holds.
+TEST_F(LedgerRoadTest, AnInvoiceTypedWithDiscountsPrintsTheTotalsItHolds) {
+    auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
+    ASSERT_TRUE(venta);
+    ASSERT_NO_FATAL_FAILURE(NuevoConLineas(*venta));
+    const QString id = venta->Botones()->IdRS.toText();
+    grid::Rejilla* g = venta->Rejilla()->Grid();
+    // Columns: product 4, quantity 5, unit value 7, discount 9.
+    ASSERT_TRUE(test::TeclearLinea(*g, 1, {{4, "GEN001"}, {5, "4"}, {7, "3000"}, {9, "0,1"}}));
+    ASSERT_TRUE(test::TeclearLinea(*g, 2, {{4, "GEN002"}, {5, "3"}, {7, "1234"}, {9, "0,05"}}));
+    answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Guardar")));
+    EXPECT_ALL_ANSWERED();
+    // 10.800 + 3.516,90; VAT 2.052 + 668,211 rounded once.
+    const QString guardado = Valor("SELECT CONCAT_WS('|', SubTotal, IVA, TotalDoc) FROM documentossalida WHERE IdDocSal = '" + id + "'");
+    ASSERT_EQ(guardado, "14316.9000|2720.2100|17037.1100");
+    answers().answerButton(1).title(QStringLiteral("Opciones de Impresora"));
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Imprimir")));
+    EXPECT_ALL_ANSWERED();
+    ASSERT_FALSE(impresoras->archivos().isEmpty());
+    test::LectorPdf pdf(impresoras->archivos().last());
+    ASSERT_EQ(pdf.paginas(), 1);
+    QStringList filas;
+    for (const auto& f : pdf.filas(1)) filas << test::LectorPdf::unir(f).simplified();
+    const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'");
+    for (const QString& esperada : {QStringLiteral("Factura No.: ") + numero,
+                                    QStringLiteral("GEN001 JABON EN BARRA 4,00 3.000,00 10,00% 10.800"),
+                                    QStringLiteral("GEN002 DETERGENTE EN POLVO 3,00 1.234,00 5,00% 3.517"),
+                                    QStringLiteral("Descuento: 1.385"), QStringLiteral("Subtotal: 14.317"),
+                                    QStringLiteral("Iva: 2.720"), QStringLiteral("Total: 17.037"),
+                                    QStringLiteral("Son: DIECISIETE MIL TREINTA Y SIETE PESOS")})
+        EXPECT_TRUE(std::any_of(filas.cbegin(), filas.cend(), [&](const QString& f) { return f.contains(esperada); }))
+            << esperada.toStdString() << "\n" << filas.join(u'\n').toStdString();
 }
 
 // An invoice whose Items dialog is left without a line is not kept, and its number goes back
