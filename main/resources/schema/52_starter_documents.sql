@@ -82,7 +82,8 @@ INSERT INTO estados (USO, Estado, Orden, Opcional, Descripcion, Usuarios) VALUES
 
 -- Posting rules of the sales and purchase documents: the payment side takes the account of
 -- the document's payment form ("FORMAPAGO"). Purchases and their returns go to 620505: stock is
--- counted by periods and the closing of results values it (61_starter_results.sql).
+-- counted by periods and the closing of results values it (61_starter_results.sql). A return to a
+-- supplier who withholds gives back the withholding of what it returns.
 INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES
   ('FV', 1, 'Debito', 'FORMAPAGO', '', 'TOTAL'),
   ('FV', 2, 'Credito', '413595', 'VENTAS', 'SUBTOTAL'),
@@ -99,7 +100,8 @@ INSERT INTO interface (TD, IdItem, partida, Cuenta, Concepto, Campo) VALUES
   ('FC', 4, 'Credito', '236540', 'RETENCION EN LA FUENTE', 'RETEFUENTE'),
   ('DP', 1, 'Debito', 'FORMAPAGO', '', 'TOTAL'),
   ('DP', 2, 'Credito', '620505', 'DEVOLUCION EN COMPRAS', 'SUBTOTAL'),
-  ('DP', 3, 'Credito', '240810', 'IVA DEVOLUCION', 'IVA');
+  ('DP', 3, 'Credito', '240810', 'IVA DEVOLUCION', 'IVA'),
+  ('DP', 4, 'Debito', '236540', 'RETENCION EN LA FUENTE', 'RETEFUENTE');
 
 -- A transfer to another branch leaves the sending branch's inventory for goods in transit,
 -- which the receiving branch's entry takes back; one inside a branch is not posted.

@@ -217,12 +217,12 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     EXPECT_ALL_ANSWERED();
 
     // Day 10: the supplier is paid what is left, a payment voucher typed in "Comprobantes" that
-    // settles the purchase.
+    // settles the purchase: the return gave back the withholding of what it returned.
     m.Dia(10);
     const QString compra = LineaDe("documentosentrada", "IdDocEnt", fcRet, "220505");
     ASSERT_FALSE(compra.isEmpty());
     const QString ce = m.ComprobanteVentana("CE", "PAGO SUMINISTROS",
-                                            {{"220505", "900000006", "18539,90", "0", compra}, {"110505", "900000006", "0", "18539,90", ""}});
+                                            {{"220505", "900000006", "18639,90", "0", compra}, {"110505", "900000006", "0", "18639,90", ""}});
     ASSERT_FALSE(ce.isEmpty());
     EXPECT_ALL_ANSWERED();
 
@@ -243,12 +243,12 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     //         620505 19,999.90 + 240810 3,799.98 = 236540 500.00 + 220505 23,299.88
     //  FV 4   3 x 3,456.78 = 10,370.34; VAT 1,970.3646 -> 1,970.36
     //         13050505 12,340.70 = 413595 10,370.34 + 240805 1,970.36
-    //  DP     2 x 1,999.99 = 3,999.98; VAT 759.9962 -> 760.00
-    //         220505 4,759.98 = 620505 3,999.98 + 240810 760.00
-    //  CE     220505 = 110505 18,539.90 (23,299.88 - 4,759.98)
-    const Filas libros1 = {{"110505", "24990.00", "18539.90"},   {"13050505", "24835.70", "12495.00"},
+    //  DP     2 x 1,999.99 = 3,999.98; VAT 759.9962 -> 760.00; withholding given back 2.5% 99.9995 -> 100.00
+    //         220505 4,659.98 + 236540 100.00 = 620505 3,999.98 + 240810 760.00
+    //  CE     220505 = 110505 18,639.90 (23,299.88 - 4,659.98)
+    const Filas libros1 = {{"110505", "24990.00", "18639.90"},   {"13050505", "24835.70", "12495.00"},
                            {"143505", "0.00", "2360.00"},        {"146505", "2360.00", "0.00"},
-                           {"220505", "23299.88", "65663.88"},   {"236540", "0.00", "500.00"},
+                           {"220505", "23299.88", "65663.88"},   {"236540", "100.00", "500.00"},
                            {"240805", "665.00", "6625.36"},      {"240810", "10563.98", "760.00"},
                            {"413595", "0.00", "34870.34"},       {"417535", "3500.00", "0.00"},
                            {"620505", "55599.90", "3999.98"}};
@@ -274,7 +274,8 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     EXPECT_EQ(Asiento("documentossalida", "IdDocSal", fvCent),
               (QStringList{"1", "13050505 12340.70 0.00 900000002", "240805 0.00 1970.36 900000002", "413595 0.00 10370.34 900000002"}));
     EXPECT_EQ(Asiento("documentossalida", "IdDocSal", dp),
-              (QStringList{"1", "220505 4759.98 0.00 900000006", "240810 0.00 760.00 900000006", "620505 0.00 3999.98 900000006"}));
+              (QStringList{"1", "220505 4659.98 0.00 900000006", "236540 100.00 0.00 900000006", "240810 0.00 760.00 900000006",
+                           "620505 0.00 3999.98 900000006"}));
 
     // The customer return goes back to the customer's receivable, never to the suppliers'.
     EXPECT_EQ(Asiento("documentosentrada", "IdDocEnt", dc),
@@ -290,21 +291,21 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
               (QStringList{"2", "143505 2360.00 0.00 Puesto Principal", "146505 0.00 2360.00 Puesto Principal"}));
 
     // Every third party's balance in each account of branch 1 (debit less credit): the first
-    // supplier is owed its two purchases, the second is paid to zero (23,299.88 - 4,759.98 -
-    // 18,539.90); the customer owes the invoice in cents, the first one settled; VAT, sales and
+    // supplier is owed its two purchases, the second is paid to zero (23,299.88 - 4,659.98 -
+    // 18,639.90) and holds what is still withheld (500 - 100); the customer owes the invoice in cents, the first one settled; VAT, sales and
     // purchases by whom they were with (the transfer names none).
     EXPECT_EQ(raw.rows("SELECT d.Cuenta, IFNULL(d.Tercero, ''), CAST(SUM(d.Debito - d.Credito) AS DECIMAL(14,2)) FROM diario d "
                        "JOIN transacciones t ON t.IdTransaccion = d.CodTransaccion WHERE t.ANULADO = 0 AND t.Sucursal = 1 "
                        "GROUP BY d.Cuenta, d.Tercero ORDER BY d.Cuenta, d.Tercero"),
               (Filas{{"110505", "222222222222", "16660.00"},   // FV 1
                      {"110505", "900000002", "8330.00"},       // RC
-                     {"110505", "900000006", "-18539.90"},     // CE
+                     {"110505", "900000006", "-18639.90"},     // CE
                      {"13050505", "900000002", "12340.70"},    // 12,495 - 4,165 - 8,330 + 12,340.70
                      {"143505", "", "-2360.00"},
                      {"146505", "", "2360.00"},
                      {"220505", "900000003", "-42364.00"},     // 23,800 + 18,564
                      {"220505", "900000006", "0.00"},
-                     {"236540", "900000006", "-500.00"},
+                     {"236540", "900000006", "-400.00"},
                      {"240805", "222222222222", "-2660.00"},
                      {"240805", "900000002", "-3300.36"},      // -1,995 + 665 - 1,970.36
                      {"240810", "900000003", "6764.00"},       // 3,800 + 2,964
@@ -316,13 +317,13 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
                      {"620505", "900000006", "15999.92"}}));   // 19,999.90 - 3,999.98
 
     // The portfolio, document by document in each account's nature: the first invoice crossed by
-    // the return and the receipt; the purchase that withheld paid but for 4,759.98
-    // (23,299.88 - 18,539.90), which its return to the supplier holds in the company's favour.
+    // the return and the receipt; the purchase that withheld paid but for 4,659.98
+    // (23,299.88 - 18,639.90), which its return to the supplier holds in the company's favour.
     EXPECT_EQ(raw.rows("SELECT Cuenta, Tercero, CAST(SUM(IF(Naturaleza = 'DEBITO', Valor + Debito - Credito, Valor - Debito + Credito)) "
                        "AS DECIMAL(14,2)) FROM cartera_doc GROUP BY IdCartera, Cuenta, Tercero ORDER BY Cuenta, Tercero, 3"),
               (Filas{{"13050505", "900000002", "0.00"}, {"13050505", "900000002", "12340.70"},
                      {"220505", "900000003", "18564.00"}, {"220505", "900000003", "23800.00"},
-                     {"220505", "900000006", "-4759.98"}, {"220505", "900000006", "4759.98"}}));
+                     {"220505", "900000006", "-4659.98"}, {"220505", "900000006", "4659.98"}}));
 
     // Stock: GEN001 10 + 1 + 6 in, 4 + 3 sold and 3 sent from the main workstation, the annulled
     // sale nowhere; its average (4 x 2,000 + 6 x 2,600) / 10 = 2,360 + VAT 448.40. GEN002 10 in,
@@ -358,32 +359,33 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
                       "Debitos: 4.165,00 Creditos: 4.165,00", "Debitos: 18.564,00 Creditos: 18.564,00",
                       "Debitos: 2.360,00 Creditos: 2.360,00", "Debitos: 8.330,00 Creditos: 8.330,00",
                       "236540 COMPRAS RETENCION EN LA FUENTE 0,00 500,00", "Debitos: 23.799,88 Creditos: 23.799,88",
-                      "Debitos: 12.340,70 Creditos: 12.340,70", "Debitos: 4.759,98 Creditos: 4.759,98",
-                      "Comprobante: CE", "220505 PROVEEDORES NACIONALES PAGO SUMINISTROS 18.539,90 0,00",
-                      "110505 CAJA GENERAL PAGO SUMINISTROS 0,00 18.539,90", "Debitos: 18.539,90 Creditos: 18.539,90"});
+                      "Debitos: 12.340,70 Creditos: 12.340,70", "236540 COMPRAS RETENCION EN LA FUENTE 100,00 0,00",
+                      "Debitos: 4.759,98 Creditos: 4.759,98",
+                      "Comprobante: CE", "220505 PROVEEDORES NACIONALES PAGO SUMINISTROS 18.639,90 0,00",
+                      "110505 CAJA GENERAL PAGO SUMINISTROS 0,00 18.639,90", "Debitos: 18.639,90 Creditos: 18.639,90"});
     EXPECT_FALSE(diario.contains("Comprobante: FV " + raw.scalar("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + fv3 + "'")))
         << diario.toStdString();
     // The ledger: each major account's month and its balance on the side where it falls
     // (2408: 665 + 10,563.98 against 6,625.36 + 760, 3,843.62 in the company's favour).
-    for (const char* w : {"1105 0,00 0,00 24.990,00 18.539,90 6.450,10 0,00", "1305 0,00 0,00 24.835,70 12.495,00 12.340,70 0,00",
+    for (const char* w : {"1105 0,00 0,00 24.990,00 18.639,90 6.350,10 0,00", "1305 0,00 0,00 24.835,70 12.495,00 12.340,70 0,00",
                           "1435 0,00 0,00 0,00 2.360,00 0,00 2.360,00", "1465 0,00 0,00 2.360,00 0,00 2.360,00 0,00",
-                          "2205 0,00 0,00 23.299,88 65.663,88 0,00 42.364,00", "2365 0,00 0,00 0,00 500,00 0,00 500,00",
+                          "2205 0,00 0,00 23.299,88 65.663,88 0,00 42.364,00", "2365 0,00 0,00 100,00 500,00 0,00 400,00",
                           "2408 0,00 0,00 11.228,98 7.385,36 3.843,62 0,00", "4135 0,00 0,00 0,00 34.870,34 0,00 34.870,34",
                           "4175 0,00 0,00 3.500,00 0,00 3.500,00 0,00", "6205 0,00 0,00 55.599,90 3.999,98 51.599,92 0,00"}) {
         const QString t = QString::fromLatin1(w);
         EXPECT_TRUE(QRegularExpression(t.left(4) + QStringLiteral(" [^0-9]+ ") + QRegularExpression::escape(t.mid(5))).match(mayor).hasMatch())
             << w << "\n" << mayor.toStdString();
     }
-    // Debits 145,814.46 each side; balances 6,450.10 + 12,340.70 + 2,360 + 3,843.62 + 3,500 +
-    // 51,599.92 against 2,360 + 42,364 + 500 + 34,870.34, 80,094.34 each.
-    Contiene(mayor, {"Total debitos: 145.814,46", "Total creditos: 145.814,46", "Total saldo debito: 80.094,34",
-                     "Total saldo credito: 80.094,34"});
-    // The inventory book: an account against its class reduces it. Assets 6,450.10 + 12,340.70
-    // - 2,360 + 2,360 = 18,790.80 = liabilities 42,364 + 500 + 5,960.36 - 9,803.98 = 39,020.38,
+    // Debits 145,914.46 each side; balances 6,350.10 + 12,340.70 + 2,360 + 3,843.62 + 3,500 +
+    // 51,599.92 against 2,360 + 42,364 + 400 + 34,870.34, 79,994.34 each.
+    Contiene(mayor, {"Total debitos: 145.914,46", "Total creditos: 145.914,46", "Total saldo debito: 79.994,34",
+                     "Total saldo credito: 79.994,34"});
+    // The inventory book: an account against its class reduces it. Assets 6,350.10 + 12,340.70
+    // - 2,360 + 2,360 = 18,690.80 = liabilities 42,364 + 400 + 5,960.36 - 9,803.98 = 38,920.38,
     // plus income 34,870.34 - 3,500 = 31,370.34, less costs 51,599.92.
-    Contiene(inventario, {"110505 CAJA GENERAL 6.450,10", "143505 MERCANCIAS NO FABRICADAS POR LA EMPRESA -2.360,00",
+    Contiene(inventario, {"110505 CAJA GENERAL 6.350,10", "143505 MERCANCIAS NO FABRICADAS POR LA EMPRESA -2.360,00",
                           "240810 IVA DESCONTABLE EN COMPRAS -9.803,98", "417535 COMERCIO AL POR MAYOR Y AL POR MENOR -3.500,00",
-                          "18.790,80", "39.020,38", "31.370,34", "51.599,92"});
+                          "18.690,80", "38.920,38", "31.370,34", "51.599,92"});
 
     // The stock report names the article on each row and values it as the books do for a COMUN
     // company, at the average cost without its VAT (GEN001 2,360; GEN002 5 x 1,999.99 =
