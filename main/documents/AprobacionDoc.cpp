@@ -330,8 +330,9 @@ QString AprobacionDoc::DocumentosDe(const QString& docs, const QString& llave) c
 
 // A document and the voucher its posting left stand or fall together, whichever of the two is
 // annulled: both marks in one transaction, each row's note keeping its own history. A document
-// already pre-approved leaves its workstation's stock (or returns to it) at once, and a purchase
-// leaves the weighted average of its products (or is weighed in again).
+// already pre-approved leaves its workstation's stock (or returns to it) at once, a purchase
+// leaves the weighted average of its products (or is weighed in again), and a return to the
+// supplier puts back into the average what it took out (or takes it out again).
 bool AprobacionDoc::AnularConComprobante(bool anular, const QString& entrada) {
     const QString tabla = dbaccess::TsrADO::Nombre(TablaPrincipal);
     const QString nombre = dbaccess::TsrADO::Nombre(CampoLlave);
@@ -350,6 +351,15 @@ bool AprobacionDoc::AnularConComprobante(bool anular, const QString& entrada) {
         auto rs = ED->OpenRS(QStringLiteral("SELECT d.IdDocEnt FROM documentosentrada d WHERE ") + entradas + cambian);
         if (!rs) return false;
         for (; !rs->isEOF(); rs->MoveNext()) compras << rs->Fields()[0].Value().toText();
+    }
+    // Returns to the supplier whose lines weighed in the average.
+    QStringList devoluciones;
+    if (!salidas.isEmpty()) {
+        auto rs = ED->OpenRS(QStringLiteral("SELECT d.IdDocSal FROM documentossalida d JOIN comprobantes c ON c.IdComprobante = "
+                                            "d.TipoDocumento WHERE c.CategoriaDoc = 'DEVPROV' AND ") +
+                             salidas + cambian);
+        if (!rs) return false;
+        for (; !rs->isEOF(); rs->MoveNext()) devoluciones << rs->Fields()[0].Value().toText();
     }
     // The pre-approved quantities, as the day's pre-approval counts them, taken out of (or put
     // back into) the document's month at its workstation.
@@ -396,6 +406,7 @@ bool AprobacionDoc::AnularConComprobante(bool anular, const QString& entrada) {
     escrito = escrito && ED->ExecuteSQL(UltimoSQL);
     for (const QString& o : otros) escrito = escrito && ED->ExecuteSQL(o);
     for (const QString& c : compras) escrito = escrito && Costeo::Repromediar(*ED, c, anular);
+    for (const QString& d : devoluciones) escrito = escrito && Costeo::Devolver(*ED, d, !anular, false);
     if (!escrito) {
         ED->ROLLBACK();
         return false;

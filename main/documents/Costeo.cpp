@@ -201,6 +201,67 @@ bool Costeo::Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulad
     return true;
 }
 
+bool Costeo::Devolver(dbaccess::TsrADO& ed, const QString& IdDoc, bool sacar, bool pendientes) {
+    auto doc = ed.OpenRS(QStringLiteral("SELECT DATE_FORMAT(d.Fecha, '%Y/%m/%d') AS Fecha, IFNULL((SELECT UPPER(TRIM(em.REGIMEN)) "
+                                        "FROM puestos p JOIN sucursales s ON s.IdSucursal = p.Sucursal JOIN empresas em ON "
+                                        "em.Empresa = s.Empresa WHERE p.IdPuesto = d.Puesto), '') AS Regimen "
+                                        "FROM documentossalida d WHERE d.IdDocSal = ") +
+                         ado::sqlLiteral(IdDoc));
+    if (!doc) return false;
+    if (doc->isEOF() || doc->Fields()[QStringLiteral("Fecha")].Value().isNull()) return true;
+    const QString fecha = doc->Fields()[QStringLiteral("Fecha")].Value().toText();
+    const bool simplificado = doc->Fields()[QStringLiteral("Regimen")].Value().toText() == QStringLiteral("SIMPLIFICADO");
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(&ed);
+    auto vista = vistas.IdSql(QStringLiteral("01ExistProdDevCos"), QStringLiteral("VISTA"));
+    if (!vista) return false;
+    vista->setParametro(QStringLiteral("FechaDoc = ") + fecha);
+    vista->setParametro(QStringLiteral("IDDOC = ") + IdDoc);
+    vista->setParametro(QStringLiteral("Marcadas = ") + (pendientes ? QStringLiteral("0") : QStringLiteral("-1")));
+    vista->setParametro(QStringLiteral("Simplificado = ") + (simplificado ? QStringLiteral("-1") : QStringLiteral("0")));
+    if (!vistas.GenerarSQL(vista) || !vistas.ABRIR(vista) || !vista->Rs1) return false;
+    auto& rs = vista->Rs1;
+    QStringList escrituras, lineas;
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        const ado::Fields f = rs->Fields();
+        lineas << f[QStringLiteral("Lineas")].Value().toText();
+        // The units on hand without the return, and with it.
+        const Decimal sin = Numero(f[QStringLiteral("Existencia")].Value());
+        const Decimal R = Numero(f[QStringLiteral("Cant")].Value());
+        const Decimal con = sin - R;
+        if (con <= Decimal()) continue;
+        Decimal valor = Numero(f[QStringLiteral("Valor")].Value()), iva = Numero(f[QStringLiteral("Iva")].Value());
+        if (simplificado) {
+            valor = valor + iva;
+            iva = Decimal();
+        }
+        const Decimal base = Decimal::fromCurrency(Moneda(f[QStringLiteral("CostoBase")].Value()));
+        const Decimal impuesto = Decimal::fromCurrency(Moneda(f[QStringLiteral("Impuesto")].Value()));
+        // Taken out: from the value of the units before the return; put back: onto the value of
+        // the units it left.
+        const Currency nBase = Currency::fromDecimal(sacar ? (base * sin - valor) / con : (base * con + valor) / sin);
+        const Currency nImpuesto = Currency::fromDecimal(sacar ? (impuesto * sin - iva) / con : (impuesto * con + iva) / sin);
+        if (nBase <= Currency() || nImpuesto < Currency()) continue;
+        const Currency val = nBase + nImpuesto + Moneda(f[QStringLiteral("Gasto")].Value()) - Moneda(f[QStringLiteral("DescFN")].Value());
+        escrituras << QStringLiteral("UPDATE costos SET CostoBase = ") + Dinero(nBase) + QStringLiteral(", Impuesto = ") +
+                          Dinero(nImpuesto) + QStringLiteral(", CostoVAL = ") + Dinero(val) + QStringLiteral(", CostoPP = ") +
+                          Dinero(val) + QStringLiteral(" WHERE CodProducto = ") +
+                          ado::sqlLiteral(f[QStringLiteral("CodProducto")].Value().toText());
+    }
+    if (pendientes && !lineas.isEmpty())
+        escrituras << QStringLiteral("UPDATE itemssalidas SET AfectoCosto = -1 WHERE IdSalida IN (") +
+                          lineas.join(QStringLiteral(",")) + u')';
+    if (escrituras.isEmpty()) return true;
+    const bool propia = !ed.TransaccionIniciada();
+    if (propia && !ed.BEGIN()) return false;
+    for (const QString& e : escrituras)
+        if (!ed.ExecuteSQL(e)) {
+            if (propia) ed.ROLLBACK();
+            return false;
+        }
+    return !propia || ed.COMMIT();
+}
+
 bool Costeo::PonderarCostos(QString& IdDoc, const QString& ORIGEN_COMPRA) { return Ejecutar(IdDoc, ORIGEN_COMPRA, false); }
 
 bool Costeo::EstablecerCostos(QString& IdDoc, const QString& ORIGEN_COMPRA) {

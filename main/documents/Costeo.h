@@ -65,6 +65,17 @@ public:
     // transaction; false when a statement fails.
     static bool Repromediar(dbaccess::TsrADO& ed, const QString& IdDoc, bool anulado);
 
+    // A return to the supplier takes the value it returns out of its products' weighted average
+    // (`sacar`) or puts it back: each product's cost, over the company's stock without the
+    // return, less (or plus) the returned units at the return's own value, the base net of the
+    // line discount and its VAT (with the base in the SIMPLIFICADO regime); freight and
+    // financial discount stay as they are per unit. `pendientes`: the lines not yet weighed,
+    // which are then marked as weighed; otherwise those already marked (an annulment and its
+    // reversal). A product whose stock the return would leave empty, or whose cost would fall
+    // to zero or below, keeps its cost. Writes in the caller's transaction when one is open;
+    // false when a statement fails.
+    static bool Devolver(dbaccess::TsrADO& ed, const QString& IdDoc, bool sacar, bool pendientes);
+
 private:
     bool Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool establecer);
 

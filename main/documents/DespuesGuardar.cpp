@@ -4,6 +4,7 @@
 
 #include "Ask.h"
 #include "Contabilizacion.h"
+#include "Costeo.h"
 #include "GeneralBDDatos.h"
 #include "GeneralPRGPermisos.h"
 #include "SqlText.h"
@@ -82,6 +83,12 @@ void DespuesGuardar::Ejecutar() {
         else if (!Costear(costeado))
             return;
     }
+    // A return to the supplier takes what it returns out of the average cost, once per line.
+    if (h_.TablaPriD.toLower() == QStringLiteral("itemssalidas") &&
+        ed.ObtenerDato(QStringLiteral("comprobantes"), QStringLiteral("IdComprobante"), tipo, QStringLiteral("CategoriaDoc")) ==
+            QStringLiteral("DEVPROV") &&
+        !Costeo::Devolver(ed, h_.IdRS, true, true))
+        Ask::msgBox(QStringLiteral("No se pudo descontar del costo promedio lo devuelto: ") + ed.LastErrorDesc());
 
     // Step 6: by the master section's SQL object.
     const QString objeto = h_.ObjetoSQLM.toUpper();

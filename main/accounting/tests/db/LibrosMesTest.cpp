@@ -470,6 +470,47 @@ TEST_F(LibrosMesTest, AReturnOfADiscountedLineCreditsItsPriceNetOfTheDiscount) {
               "2115.3846|401.9231|2517.3077");
 }
 
+// Goods sent back to the supplier leave the average at the value they are returned at, typed in
+// "Devoluciones a proveedores"; the return annulled puts that value back, and out again when the
+// annulment is reverted.
+TEST_F(LibrosMesTest, AReturnToTheSupplierTakesTheValueItReturnsOutOfTheAverage) {
+    auto& m = *mes;
+    auto costo = [this] {
+        return db().raw().scalar("SELECT CONCAT_WS('|', CostoBase, Impuesto, CostoPP) FROM costos WHERE CodProducto = 'GEN001'");
+    };
+    // Day 2: 10 bought at 2,000; day 3: 6 at 2,600, averaged over the 10 on hand.
+    m.Dia(2);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-600", {{"GEN001", "10", "2000"}}).isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    m.Dia(3);
+    ASSERT_FALSE(m.CompraVentana("900000003", "PN-601", {{"GEN001", "6", "2600"}}).isEmpty());
+    m.Contabilizar();
+    m.PreAprobarDia();
+    // (10 x 2,000 + 6 x 2,600) / 16 = 2,225; VAT (10 x 380 + 6 x 494) / 16 = 422.75.
+    EXPECT_EQ(costo(), "2225.0000|422.7500|2647.7500");
+    // Day 4: 2 of the second purchase go back at 2,600.
+    m.Dia(4);
+    const QString dp = m.DevolucionProveedorVentana("900000003", {{"GEN001", "2", "2600"}});
+    ASSERT_FALSE(dp.isEmpty());
+    m.Contabilizar();
+    EXPECT_ALL_ANSWERED();
+    // (16 x 2,225 - 2 x 2,600) / 14 = 30,400 / 14 = 2,171.428571; VAT (6,764 - 2 x 494) / 14 =
+    // 5,776 / 14 = 412.571428.
+    EXPECT_EQ(costo(), "2171.4286|412.5714|2584.0000");
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(AfectoCosto) FROM itemssalidas WHERE DocRelacionado = '" + dp + "'"), "-1");
+
+    // Annulled through its voucher, the 2 units are back at their value: (14 x 2,171.4286 + 5,200)
+    // / 16 = 2,225.000025; VAT (14 x 412.5714 + 988) / 16 = 422.749975. Reverted, out again.
+    const QString t = db().raw().scalar("SELECT Transaccion FROM documentossalida WHERE IdDocSal = '" + dp + "'");
+    ASSERT_FALSE(t.isEmpty());
+    m.AnularComprobante(t);
+    EXPECT_EQ(costo(), "2225.0000|422.7500|2647.7500");
+    m.RevertirAnulacion(t);
+    EXPECT_EQ(costo(), "2171.4286|412.5714|2584.0000");
+    EXPECT_ALL_ANSWERED();
+}
+
 TEST_F(LibrosMesTest, EveryAccountThePostingWritesIsAFinalAccountOfTheChart) {
     auto& raw = db().raw();
     // The rules' own accounts, the payment forms' and workstations' cash accounts.
