@@ -21,27 +21,34 @@ namespace {
 
 QString Lineas(const QStringList& l) { return l.join(QStringLiteral("\r\n")); }
 
-// Stock per product of one workstation: pre-approved months before the current one, and the
-// entries and exits of documents not yet pre-approved (or of the current month).
+// Stock per product of one workstation, as its kardex holds it and the valued stock that closes
+// the books counts it: pre-approved months before the current one, and the live documents (not
+// yet pre-approved, or of the current month), entries by what was received and exits by what was
+// delivered where the type tracks pending quantities. Goods sold and not yet delivered stay in
+// it until their delivery. Annulled documents count nothing.
 QString ConsultaExistencias() {
     return Lineas({
         QStringLiteral("SELECT p.IdProd, CONCAT(p.NomProd, p.Marca, p.Referencia) AS NombreProd,"),
         QStringLiteral("  SUM(m.Entra) - SUM(m.Sale) AS Existencia, c.CostoBase AS Costo, c.Impuesto,"),
         QStringLiteral("  IF(p.Origen = 'IMP', p.Gasto, c.Gasto) AS Gasto, IF(p.Origen = 'IMP', p.CostoIMP, 0) AS CostoUS"),
         QStringLiteral("FROM ("),
-        QStringLiteral("  SELECT e.CodProducto, CAST(IFNULL(e.EntraPAP, 0) AS DECIMAL(24,7)) AS Entra,"),
-        QStringLiteral("         CAST(IFNULL(e.SalidPAP, 0) AS DECIMAL(24,7)) AS Sale"),
+        QStringLiteral("  SELECT e.CodProducto, CAST(IFNULL(e.EntPAP, 0) AS DECIMAL(24,7)) AS Entra,"),
+        QStringLiteral("         CAST(IFNULL(e.SalPAP, 0) AS DECIMAL(24,7)) AS Sale"),
         QStringLiteral("  FROM existencias e WHERE e.Puesto = @PtoACT AND e.Mes < @MesACT"),
         QStringLiteral("  UNION ALL"),
-        QStringLiteral("  SELECT i.CodProducto, i.Cant, 0 FROM documentosentrada d"),
+        QStringLiteral("  SELECT i.CodProducto, IF(t.ManejaPendientes OR t.DisminuyePendientes, IFNULL(i.Recibido, 0), i.Cant), 0"),
+        QStringLiteral("  FROM documentosentrada d"),
         QStringLiteral("  JOIN itemsentradas i ON i.DocRelacionado = d.IdDocEnt"),
         QStringLiteral("  JOIN comprobantes t ON t.IdComprobante = d.TipoDocumento"),
-        QStringLiteral("  WHERE d.Puesto = @PtoACT AND t.IncluirVI <> 0 AND (IFNULL(d.PreAprobado, 0) = 0 OR d.Mes = @MesACT)"),
+        QStringLiteral("  WHERE d.Puesto = @PtoACT AND t.ManejaKardex <> 0 AND IFNULL(d.ANULADO, 0) = 0"),
+        QStringLiteral("    AND (IFNULL(d.PreAprobado, 0) = 0 OR d.Mes = @MesACT)"),
         QStringLiteral("  UNION ALL"),
-        QStringLiteral("  SELECT i.CodProducto, 0, i.Cant FROM documentossalida d"),
+        QStringLiteral("  SELECT i.CodProducto, 0, IF(t.ManejaPendientes OR t.DisminuyePendientes, IFNULL(i.Entregado, 0), i.Cant)"),
+        QStringLiteral("  FROM documentossalida d"),
         QStringLiteral("  JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal"),
         QStringLiteral("  JOIN comprobantes t ON t.IdComprobante = d.TipoDocumento"),
-        QStringLiteral("  WHERE d.Puesto = @PtoACT AND t.IncluirVI <> 0 AND (IFNULL(d.PreAprobado, 0) = 0 OR d.Mes = @MesACT)"),
+        QStringLiteral("  WHERE d.Puesto = @PtoACT AND t.ManejaKardex <> 0 AND IFNULL(d.ANULADO, 0) = 0"),
+        QStringLiteral("    AND (IFNULL(d.PreAprobado, 0) = 0 OR d.Mes = @MesACT)"),
         QStringLiteral(") m"),
         QStringLiteral("JOIN productos p ON p.IdProd = m.CodProducto"),
         QStringLiteral("LEFT JOIN costos c ON c.CodProducto = p.IdProd"),

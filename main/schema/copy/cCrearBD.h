@@ -107,6 +107,9 @@ private:
     bool DestinoAbierto();
     // Each false when the step did not finish (nothing of it kept); the closing stops.
     bool SaldosInventario();
+    // The sales not yet delivered (types that track pending quantities), each with what is left
+    // of every product, so that their delivery in the new year takes that from the stock carried.
+    bool VentasPorEntregar();
     bool SaldosContabilidad();
     bool SaldosCartera();
     // Marks the opening voucher valid only when its debits and credits are equal; otherwise

@@ -1,5 +1,6 @@
-// The opening documents of the new year: stock per workstation ("II") and account balances per
-// branch ("IN"), numbered like any document; the open receivables in cCrearBDCartera.cpp.
+// The opening documents of the new year: stock per workstation ("II") with the sales still to be
+// delivered, and account balances per branch ("IN"), numbered like any document; the open
+// receivables in cCrearBDCartera.cpp.
 #include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
@@ -182,8 +183,72 @@ bool cCrearBD::SaldosInventario() {
         }
         if (!enviar()) return Abandonar(ed, QStringLiteral("Ocurrió un error insertando un Item en el Inventario Inicial"));
     }
+    if (!VentasPorEntregar()) return false;
     if (!ed.COMMIT()) return Abandonar(ed, QStringLiteral("No se pudo confirmar el Inventario Inicial: ") + ed.LastErrorDesc());
     if (!Warnings.isEmpty()) Ask::msgBox(QStringLiteral("Errores ocurridos durante el proceso de Arrastrar Saldos"));
+    return true;
+}
+
+bool cCrearBD::VentasPorEntregar() {
+    TsrADO& ed = *ED_Destino;
+    const QString falla = QStringLiteral("Ocurrio un error consultando las ventas pendientes por entregar");
+    // What is left to deliver: the lines less what they and the deliveries made from the sale
+    // (DocumentoOrigen) delivered, per product.
+    auto saldos = ED_Origen->OpenRS(QStringLiteral(
+        "SELECT d.IdDocSal, i.CodProducto, SUM(i.Cant - IFNULL(i.Entregado, 0)) - IFNULL((SELECT SUM(r.Entregado) "
+        "FROM itemssalidas r JOIN documentossalida s ON s.IdDocSal = r.DocRelacionado WHERE s.DocumentoOrigen = d.IdDocSal "
+        "AND IFNULL(s.ANULADO, 0) = 0 AND r.CodProducto = i.CodProducto), 0) AS Saldo, MAX(i.ValorUnit) AS ValorUnit, "
+        "MAX(i.Iva) AS Iva, MIN(i.Orden) AS Orden "
+        "FROM documentossalida d JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento "
+        "JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal "
+        "WHERE c.ManejaKardex <> 0 AND c.ManejaPendientes <> 0 AND IFNULL(d.ANULADO, 0) = 0 "
+        "GROUP BY d.IdDocSal, i.CodProducto HAVING Saldo > 0 ORDER BY d.IdDocSal, Orden"));
+    if (!saldos) return Abandonar(ed, falla);
+    QString actual;
+    for (; !saldos->isEOF(); saldos->MoveNext()) {
+        const QString id = Texto(*saldos, "IdDocSal");
+        if (id != actual) {
+            actual = id;
+            // The sale as it was, approved in its own month of the old year: the new year neither
+            // posts it nor counts it in stock again; only its deliveries move stock there.
+            auto doc = ED_Origen->OpenRS(QStringLiteral("SELECT IdDocSal, TipoDocumento, NumeroDoc, NumeroRef, "
+                                                        "DATE_FORMAT(Fecha, '%Y-%m-%d') AS Fecha, Mes, Puesto, CodTercero, "
+                                                        "FormaPago, IFNULL(Transaccion, '') AS Transaccion "
+                                                        "FROM documentossalida WHERE IdDocSal = ") +
+                                         TsrADO::Literal(id));
+            if (!doc || doc->isEOF()) return Abandonar(ed, falla);
+            auto previo = ed.OpenRS(QStringLiteral("SELECT IdDocSal FROM documentossalida WHERE IdDocSal = ") + TsrADO::Literal(id));
+            if (!previo) return Abandonar(ed, falla);
+            const bool escrito =
+                previo->isEOF()
+                    ? ed.ExecuteSQL(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, NumeroRef, Fecha, "
+                                                   "Mes, Puesto, CodTercero, FormaPago, Transaccion, Aprobado, PreAprobado) VALUES (") +
+                                    TsrADO::Literal(id) + QStringLiteral(", ") + TsrADO::Literal(Texto(*doc, "TipoDocumento")) +
+                                    QStringLiteral(", ") + TsrADO::Literal(Texto(*doc, "NumeroDoc")) + QStringLiteral(", ") +
+                                    TsrADO::Literal(Texto(*doc, "NumeroRef")) + QStringLiteral(", ") +
+                                    TsrADO::Literal(Texto(*doc, "Fecha")) + QStringLiteral(", ") + TsrADO::Literal(Texto(*doc, "Mes")) +
+                                    QStringLiteral(", ") + Numero((*doc)["Puesto"].Value()) + QStringLiteral(", ") +
+                                    TsrADO::Literal(Texto(*doc, "CodTercero")) + QStringLiteral(", ") +
+                                    ((*doc)["FormaPago"].Value().isNull() ? QStringLiteral("NULL") : Numero((*doc)["FormaPago"].Value())) +
+                                    QStringLiteral(", ") + TsrADO::Literal(Texto(*doc, "Transaccion")) + QStringLiteral(", -1, -1)"))
+                    : ed.ExecuteSQL(QStringLiteral("DELETE FROM itemssalidas WHERE DocRelacionado = ") + TsrADO::Literal(id));
+            if (!escrito)
+                return Abandonar(ed, QStringLiteral("Ocurrio un error llevando al Nuevo Año la venta por entregar << ") +
+                                         Texto(*doc, "TipoDocumento") + QLatin1Char(' ') + Texto(*doc, "NumeroDoc") + QStringLiteral(" >>"));
+        }
+        const int k = ed.TablaConsec(QStringLiteral("itemssalidas"));
+        if (k < 1)
+            return Abandonar(ed, QStringLiteral("No se pudo obtener el consecutivo de << itemssalidas >> en la Base de Datos "
+                                                "Nueva; no se guardó nada"));
+        if (!ed.ExecuteSQL(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit, Iva) "
+                                          "VALUES (") +
+                           TsrADO::Literal(id + QLatin1Char('-') + QString::number(k)) + QStringLiteral(", ") + TsrADO::Literal(id) +
+                           QStringLiteral(", ") + QString::number(k) + QStringLiteral(", ") +
+                           TsrADO::Literal(Texto(*saldos, "CodProducto")) + QStringLiteral(", ") + Numero((*saldos)["Saldo"].Value()) +
+                           QStringLiteral(", ") + Numero((*saldos)["ValorUnit"].Value()) + QStringLiteral(", ") +
+                           Numero((*saldos)["Iva"].Value()) + QLatin1Char(')')))
+            return Abandonar(ed, QStringLiteral("Ocurrió un error insertando un Item de una venta por entregar"));
+    }
     return true;
 }
 

@@ -281,7 +281,7 @@ void CierreAnio::anioPequeno() {
     raw.exec("DELETE FROM costos");
     raw.exec("DELETE FROM diario");
     raw.exec("DELETE FROM transacciones");
-    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntraPAP, SalidPAP) VALUES "
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES "
              "(1, '2603', 'GEN001', 10, 3), (1, '2605', 'GEN001', 0.5, 0), (1, '2603', 'PAP001', 4, 4), "
              "(1, '2603', 'GEN002', 1, 4), (1, '2612', 'GEN003', 9, 0), (5, '2603', 'PAP001', 2, 2)");
     raw.exec("INSERT INTO costos (CodProducto, CostoBase) VALUES ('GEN001', 1234.5678), ('PAP001', 2)");
@@ -345,7 +345,7 @@ TEST_F(CierreAnio, OpeningStockAndBalancesFromTheOriginsYear) {
     raw.exec("DELETE FROM diario WHERE Asiento = '-1-5'");
 
     // Again with Yes: the lines are replaced, the headers and their numbers stay.
-    raw.exec("UPDATE existencias SET EntraPAP = 20 WHERE Puesto = 1 AND Mes = '2603' AND CodProducto = 'GEN001'");
+    raw.exec("UPDATE existencias SET EntPAP = 20 WHERE Puesto = 1 AND Mes = '2603' AND CodProducto = 'GEN001'");
     answers().answerMessage(vbYes).text("Parece que ya hay un Cierre Previo ¿desea reprocesarlo?");
     answers().answerMessage(vbOK).text("Errores ocurridos durante el proceso de Arrastrar Saldos");
     b->ArrastrarSaldos("INVENTARIO");
@@ -354,7 +354,7 @@ TEST_F(CierreAnio, OpeningStockAndBalancesFromTheOriginsYear) {
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "itemsentradas"), "2");
 
     // No at the question takes back everything of the run.
-    raw.exec("UPDATE existencias SET EntraPAP = 30 WHERE Puesto = 1 AND Mes = '2603' AND CodProducto = 'GEN001'");
+    raw.exec("UPDATE existencias SET EntPAP = 30 WHERE Puesto = 1 AND Mes = '2603' AND CodProducto = 'GEN001'");
     answers().answerMessage(vbNo).textContains("Cierre Previo");
     b->ArrastrarSaldos("INVENTARIO");
     EXPECT_EQ(raw.scalar("SELECT Cant FROM " + n + "itemsentradas WHERE CodProducto = 'GEN001'"), "17.50");

@@ -313,6 +313,111 @@ TEST_F(LibrosAnioTest, TwoMonthsClosedGiveTheResultsAndTheNewYearTheAccountantCo
                      {"2", "2700", "146505", "0.00", "2300.00"}}));
 }
 
+// A ticket sold and not yet delivered when the year closes: its goods are still on hand, in the
+// valued stock that closes the books and in the new year's opening stock alike; the ticket goes on
+// into the new year with what is left to deliver, and its delivery there takes that out.
+TEST_F(LibrosAnioTest, AYearClosedWithATicketNotYetDeliveredOpensWithTheStockItsBooksHold) {
+    auto& m = *mes;
+    auto& raw = db().raw();
+    // Day 2: 10 GEN001 at 2,000 and 6 GEN002 at 1,500 on credit. Day 3: an invoice of 3 GEN001
+    // at 3,500, delivered as sold, and a cash ticket of 1 GEN001 at 3,500 and 2 GEN002 at 2,500,
+    // not delivered.
+    m.Dia(2);
+    m.Compra("FC-1", "1", "900000003", 0, {{"GEN001", "10", "2000"}, {"GEN002", "6", "1500"}});
+    ASSERT_TRUE(m.Costear("FC-1"));
+    m.Contabilizar();
+    m.PreAprobarDia();
+    m.Dia(3);
+    m.Venta("FV-1", "1", "900000002", 2, {{"GEN001", "3", "3500"}});
+    m.Tiquete("TV-1", "1", "222222222222", {{"GEN001", "1", "3500"}, {"GEN002", "2", "2500"}});
+    m.Contabilizar();
+    m.PreAprobarDia();
+    m.CerrarMes();
+    EXPECT_ALL_ANSWERED();
+
+    // By the accountant: income 10,500 + 8,500 = 19,000; purchases 20,000 + 9,000 = 29,000. On
+    // hand: GEN001 10 - 3 = 7 x 2,000 = 14,000 (the ticket's unit still there), GEN002 6 x 1,500
+    // = 9,000; 23,000. Cost of sales 29,000 - 23,000 = 6,000; result 13,000.
+    EXPECT_EQ(Resultados(), (Filas{{"1", "19000.00"}, {"11", "0.00"},    {"21", "0.00"},     {"22", "29000.00"}, {"23", "0.00"},
+                                   {"24", "23000.00"}, {"25", "6000.00"}, {"3", "13000.00"}, {"41", "0.00"},     {"42", "0.00"},
+                                   {"43", "0.00"},     {"5", "13000.00"}, {"61", "0.00"},    {"62", "0.00"},     {"7", "13000.00"},
+                                   {"8", "0.00"},      {"9", "13000.00"}}));
+    EXPECT_EQ(Cierre(), (Filas{{"143505", "23000.00", "0.00"},
+                               {"360505", "0.00", "13000.00"},
+                               {"413595", "19000.00", "0.00"},
+                               {"620505", "0.00", "29000.00"}}));
+
+    auto b = Constructor();
+    test::answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+    test::answers().answerMessage(vbYes).textContains("¿Desea Cruzar los documentos completamente cancelados?");
+    ASSERT_TRUE(schema::CierreAnio::EjecutarPasos(*b, true, true, true, true, true));
+    EXPECT_ALL_ANSWERED();
+    const QString n = "`" + nueva() + "`.";
+    // The opening stock document holds what the opening voucher carries in 143505: 7 x 2,000 +
+    // 6 x 1,500 = 23,000.
+    EXPECT_EQ(raw.rows("SELECT i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)), CAST(i.ValorUnit AS DECIMAL(14,2)) FROM " + n +
+                       "documentosentrada d JOIN " + n + "itemsentradas i ON i.DocRelacionado = d.IdDocEnt "
+                       "WHERE d.TipoDocumento = 'II' ORDER BY i.CodProducto"),
+              (Filas{{"GEN001", "7.00", "2000.00"}, {"GEN002", "6.00", "1500.00"}}));
+    EXPECT_EQ(raw.rows("SELECT CAST(SUM(i.Cant * i.ValorUnit) AS DECIMAL(14,2)), (SELECT CAST(SUM(x.Debito - x.Credito) AS "
+                       "DECIMAL(14,2)) FROM " + n + "diario x WHERE x.Cuenta = '143505') FROM " + n + "documentosentrada d JOIN " + n +
+                       "itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE d.TipoDocumento = 'II'"),
+              (Filas{{"23000.00", "23000.00"}}));
+    // The ticket goes on with what is left to deliver, approved in its own month: the new year
+    // neither posts it nor counts it again.
+    EXPECT_EQ(raw.rows("SELECT d.TipoDocumento, d.Mes, d.Aprobado, d.PreAprobado, i.CodProducto, CAST(i.Cant AS DECIMAL(12,2)) FROM " +
+                       n + "documentossalida d JOIN " + n + "itemssalidas i ON i.DocRelacionado = d.IdDocSal "
+                       "WHERE d.IdDocSal = 'TV-1' ORDER BY i.CodProducto"),
+              (Filas{{"TV", "2603", "-1", "-1", "GEN001", "1.00"}, {"TV", "2603", "-1", "-1", "GEN002", "2.00"}}));
+
+    // The new year: its opening month closed, then in January the ticket delivered from its
+    // window; January's close takes what was left out of the stock carried.
+    auto edNueva = test::openTsrADO(nueva());
+    ASSERT_TRUE(edNueva);
+    appdef::cAplicacion app;
+    app.ParametrosAPP()->Add(QStringLiteral("NombreUsuario"), QStringLiteral("TEXTO"));
+    for (const char* p : {"Puesto", "SUCURSAL"}) app.AddParametro(QString::fromLatin1(p), QStringLiteral("NUMERO"), QString(), 0);
+    app.AddParametro(QStringLiteral("NombrePuesto"), QStringLiteral("TEXTO"), QString(), QString());
+    auto& s = Sesion();
+    s.objAplicacion = &app;
+    s.fmED = edNueva.get();
+    s.fechaProg = VbDate::dateSerial(2027, 1, 15);
+    s.anioFiscal = QStringLiteral("2027");
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    shell::TsrFechaSesion fecha;
+    fecha.setED(edNueva.get());
+    shell::RegistrarFechaSesion(&fecha);
+    ASSERT_TRUE(shell::CargarParametros());
+    fecha.FechaSesion(QString(), s.fechaProg);
+    s.sucursal = 1;
+    s.puesto = 1;
+    s.mesACT = QStringLiteral("2700");
+    s.fechaProg = VbDate::dateSerial(2027, 1, 1);
+    m.CerrarMes();
+    EXPECT_ALL_ANSWERED();
+    {
+        accounting::testing::MesContable enero(raw, *edNueva);
+        enero.Dia(15);
+        s.fechaProg = VbDate::dateSerial(2027, 1, 15);
+        appdef::Sesion().FechaProg = s.fechaProg;
+        s.mesACT = QStringLiteral("2701");
+        const QString sm = enero.EntregaVentana(QStringLiteral("TV-1"));
+        ASSERT_FALSE(sm.isEmpty());
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(raw.rows("SELECT CodProducto, CAST(Entregado AS DECIMAL(12,2)) FROM " + n + "itemssalidas WHERE DocRelacionado = '" +
+                           sm + "' ORDER BY CodProducto"),
+                  (Filas{{"GEN001", "1.00"}, {"GEN002", "2.00"}}));
+    }
+    s.objAplicacion = &app;
+    s.fmED = edNueva.get();
+    m.CerrarMes();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.rows("SELECT CodProducto, CAST(SUM(EntPAP - SalPAP) AS DECIMAL(12,2)) FROM " + n +
+                       "existencias GROUP BY CodProducto ORDER BY CodProducto"),
+              (Filas{{"GEN001", "6.00"}, {"GEN002", "4.00"}}));
+}
+
 // An invoice the cashier makes from a quotation with F11 is not posted by its making: the month
 // close names it and approves nothing until the day's interface posts it; then the month's result
 // counts its income against the cost of the goods it took.

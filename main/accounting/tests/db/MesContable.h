@@ -42,6 +42,7 @@
 #include "cAplicacion.h"
 #include "frmDocumentosES.h"
 #include "TsrCampo.h"
+#include "imports/ManejadoresImportacion.h"
 #include "incoming/FrmItemsDC.h"
 #include "items/FrmItemsFV.h"
 #include "GeneralPRGPermisos.h"
@@ -129,6 +130,11 @@ public:
     // A sales invoice; `formaPago` 1 cash, 2 credit.
     void Venta(const QString& id, const QString& numero, const QString& cliente, int formaPago, std::initializer_list<Linea> lineas) {
         Encabezado(QStringLiteral("documentossalida"), QStringLiteral("IdDocSal"), id, QStringLiteral("FV"), numero, cliente, formaPago);
+        LineasDe(QStringLiteral("itemssalidas"), QStringLiteral("IdSalida"), id, lineas);
+    }
+    // A sale ticket for cash, delivered later from "Entrega de tiquetes".
+    void Tiquete(const QString& id, const QString& numero, const QString& cliente, std::initializer_list<Linea> lineas) {
+        Encabezado(QStringLiteral("documentossalida"), QStringLiteral("IdDocSal"), id, QStringLiteral("TV"), numero, cliente, 1);
         LineasDe(QStringLiteral("itemssalidas"), QStringLiteral("IdSalida"), id, lineas);
     }
     // A customer return of `cant` units of the sold line `lineaVendida`, at its price and VAT.
@@ -290,6 +296,16 @@ public:
             Pulsar(d, QStringLiteral("Cerrar"));
         });
     }
+    // What is left of sale `venta` delivered from "Entrega de tiquetes": the sale named in its
+    // header, the header saved, then "AutoLlenar..." writes the lines of what is left. Its key.
+    QString EntregaVentana(const QString& venta) {
+        auto w = Documento(QStringLiteral("P0114"), {{"DocumentoOrigen", venta}});
+        if (!w) return {};
+        const QString id = Guardar(*w);
+        if (id.isEmpty()) return {};
+        if (!Pulsar(*w, QStringLiteral("AutoLlenar..."))) return {};
+        return id;
+    }
     // An exit transfer of "Traslados de salida" to the workstation named `destino`, its lines
     // typed in the grid, saved and carried out from its panel. The entry transfer's key.
     QString TrasladoVentana(const QString& destino, std::initializer_list<Linea> lineas) {
@@ -430,6 +446,8 @@ private:
         forms::VentanaDatos::Registrar();
         RegistrarManejadoresContabilidad();
         documents::RegistrarVentanasDocumentos();
+        // The option panels' tools, as the program installs them.
+        documents::imports::RegistrarManejadoresImportacion();
         // The document windows check credit sales through the sales procedures, as the program's do.
         sales::InstalarVentas();
     }
