@@ -476,3 +476,8 @@ INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriElimi
 SELECT u.IdUsuario, f.CodForm, -1, -1, -1, -1, -1, -1, -1, '''CT'''
 FROM usuarios u JOIN (SELECT 'C0320' CodForm UNION ALL SELECT 'C0321') f
 WHERE u.IdUsuario IN ('root', 'Admin');
+-- The cashier sells at the counter too: quotations only, approved there with Ctrl+F5.
+INSERT INTO privilegios (CodUser, CodForm, Ver, PriInsertar, PriEditar, PriEliminar, SecInsertar, SecEditar, SecEliminar, Filtro)
+VALUES ('Caja', 'C0320', -1, -1, -1, 0, -1, -1, -1, '''CT''');
+INSERT INTO permisos_especiales (Codigo, NivelReq, Descripcion, UsuariosPermitidos, Accion, RegistrarEvento) VALUES
+  ('12_102', 2, 'Aprobar Cotizaciones', '', 'Solicitar', -1);

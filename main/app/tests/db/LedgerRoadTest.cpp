@@ -9,11 +9,13 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -26,11 +28,13 @@
 #include "GeneralPRGPermisos.h"
 #include "InstalarReportes.h"
 #include "LectorPdf.h"
+#include "mFotos.h"
 #include "ReportesPrueba.h"
 #include "Rejilla.h"
 #include "RejillaEsp.h"
 #include "TsrImpresora.h"
 #include "TsrParametro.h"
+#include "TsrParametros.h"
 #include "TsrPrinterCOM.h"
 #include "TsrData.h"
 #include "Workbook.h"
@@ -627,6 +631,68 @@ TEST_F(CajeroRoadTest, AnApprovedQuotationBecomesAnInvoicePrintedToPdf) {
         EXPECT_TRUE(texto.contains(w)) << w.toStdString() << "\n" << texto.toStdString();
 }
 
+
+// README's counter walk as the cashier, on the starter's menus and rights: Ventas > "Venta de
+// mostrador", the document type and the salesperson, a code typed and Enter, F3 adds the line,
+// Ctrl+F5 approves the quotation; then Ventas > "Generar ventas de cotizaciones", its number
+// typed and Enter, F11 makes the invoice.
+TEST_F(CajeroRoadTest, TheCashierSellsAtTheCounterAndInvoicesTheApprovedQuotation) {
+    security::InstalarAutorizacion();  // the starter's rights decide
+    db().raw().exec("REPLACE INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 10, 0)");
+    // The catalogue's thumbnails have their folder, as after the first opening.
+    QDir().mkpath(mFotos::CarpetaMiniaturas(db().name()));
+    answers().answerPick(0);  // the document type the cashier's right lists: quotations
+    answers().answerPick(0);  // the salesperson
+    auto* mostrador = qobject_cast<sales::frmDocEnt*>(openMenuItem(QStringLiteral("Venta de mostrador")));
+    ASSERT_TRUE(mostrador);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(mostrador->TipoDoc, "CT");
+    QApplication::setActiveWindow(mostrador->window());
+    // New: the general customer typed in the dialog.
+    const auto volver = qScopeGuard([d = Sesion().dialogoParametros] { Sesion().dialogoParametros = d; });
+    Sesion().dialogoParametros = [](TsrParametros& p) {
+        if (TsrParametro* c = p.Buscar(QStringLiteral("CodigoCliente"))) c->setValor(Variant(QStringLiteral("222222222222")));
+        if (TsrParametro* c = p.Buscar(QStringLiteral("Cant"))) c->setValor(Variant(2));
+        return true;
+    };
+    mostrador->BarraH1()->EnviarClick(1);
+    const QString id = mostrador->Documento().IdDocumento;
+    ASSERT_FALSE(id.isEmpty()) << answers().report().toStdString();
+    QLineEdit* codigo = mostrador->txtCodigo();
+    codigo->clear();
+    QTest::keyClicks(codigo, "GEN001");
+    QTest::keyClick(codigo, Qt::Key_Return);
+    QTest::keyClick(codigo, Qt::Key_F3);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Valor("SELECT CONCAT(CodProducto, '|', Cant) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "GEN001|2.00");
+    // Ctrl+F5: the approval dialog, "Aprobar".
+    EnDialogo<documents::dlgAP>([](documents::dlgAP& d) {
+        answers().answerMessage(vbOK).text(QStringLiteral("El documento se ha Aprobado correctamente"));
+        QTest::mouseClick(d.cmdAprobar(), Qt::LeftButton);
+        d.reject();
+    });
+    QTest::keyClick(codigo, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Valor("SELECT Aprobado FROM documentossalida WHERE IdDocSal = '" + id + "'"), "-1");
+    closeWindows();
+
+    // The invoice of the approved quotation.
+    const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'");
+    auto* gen = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Generar ventas de cotizaciones")));
+    ASSERT_TRUE(gen);
+    QLineEdit* caja = gen->TxtNumeroCT();
+    ASSERT_TRUE(caja);
+    test::TeclearCampo(*caja, numero);
+    QTest::keyClick(caja, Qt::Key_Return);
+    ASSERT_EQ(gen->Botones()->IdRS.toText(), id);
+    answers().answerMessage(vbNo).title(QStringLiteral("Imprimir Factura"));
+    QTest::keyClick(caja, Qt::Key_F11);
+    EXPECT_ALL_ANSWERED();
+    const QString venta = Valor("SELECT IdDocOS FROM documentossalida WHERE IdDocSal = '" + id + "'");
+    ASSERT_FALSE(venta.isEmpty());
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', TipoDocumento, DocumentoOrigen) FROM documentossalida WHERE IdDocSal = '" + venta + "'"),
+              "FV|" + id);
+}
 
 // Copying from a second database, as the starter's rights and parameters leave it: the cashier's
 // button beside the quotation number passes its right and asks before an empty list; the exit
