@@ -38,6 +38,8 @@ void DespuesDeCancelar(forms::frmMaestroDetalles& v) {
         const bool anulado = b->ANULADO();
         const auto rs = b->ConjuntoDatos();
         if (!TsrAdoBL::ExisteCampoRS(rs, QStringLiteral("TipoComprobante"))) return;
+        // A new voucher cancelled with none shown behind it: nothing was saved, nothing to check.
+        if (rs->isEOF() || rs->isBOF()) return;
         v.TD = Columna(rs, QStringLiteral("TipoComprobante")).toText().toUpper();
         const auto e = forms::ComprobarBalance(*ed, v.TD, b->IdRS.toText(), anulado, Sesion().sucursal,
                                                Sesion().diferenciaMaxima, forms::MomentoBalance::Cancelado);

@@ -249,13 +249,15 @@ void Campo::LostFocus() {
 }
 
 void Campo::FocoCambiado(QWidget* antes, QWidget* ahora) {
-    if (validando_ || !antes || !ahora || !isAncestorOf(antes) || isAncestorOf(ahora)) return;
+    if (validando_ || algunoValidando_ || !antes || !ahora || !isAncestorOf(antes) || isAncestorOf(ahora)) return;
     if (ahora->window() != window()) return;
-    validando_ = true;
+    // A control that leaves the record as it was (the window's Cancel) checks nothing on its way.
+    if (ahora->property("CausesValidation").isValid() && !ahora->property("CausesValidation").toBool()) return;
+    validando_ = algunoValidando_ = true;
     bool cancelar = false;
     Atrapar(QStringLiteral("Validate"), [&] { emit Validate(cancelar); });
-    validando_ = false;
     if (cancelar && QApplication::focusWidget() == ahora) antes->setFocus(Qt::OtherFocusReason);
+    validando_ = algunoValidando_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -109,6 +109,9 @@ private:
     int alineacion_ = 0;
     QString valorAnterior_;
     bool validando_ = false;
+    // A field is refusing its value: the focus that moves meanwhile (its message, the way back
+    // to its box) makes no other field check its own.
+    inline static bool algunoValidando_ = false;
     QString colorGuardado_;
 
     QLabel* lblCampo_ = nullptr;

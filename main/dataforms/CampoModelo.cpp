@@ -22,6 +22,7 @@
 #include "VbFormat.h"
 #include "VbStrings.h"
 
+#include <QDate>
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
@@ -887,7 +888,14 @@ void CampoModelo::Validar(bool& Cancelar) {
         } else {
             const auto fecha = VbConvert::parseDate(t);
             if (!fecha) {
-                Avisar(QStringLiteral("En este campo debe digitar una Fecha"));
+                // A header's box says what to type instead and the ways out that keep the date it had.
+                if (reglas_.fechaEstricta)
+                    Avisar(QStringLiteral("En este campo debe digitar una Fecha\r\r<< ") + t +
+                           QStringLiteral(" >> no es una fecha: escríbala como día/mes/año (por ejemplo ") +
+                           Fecha(s.fechaProg ? s.fechaProg : VbDate::fromQDate(QDate::currentDate())) +
+                           QStringLiteral("), o pulse Escape o Cancelar para dejar la que tenía."));
+                else
+                    Avisar(QStringLiteral("En este campo debe digitar una Fecha"));
                 Cancelar = true;
                 A().Enfocar(CampoAnfitrion::Foco::Caja);
                 return;

@@ -144,6 +144,10 @@ void BotonesStandard::CrearBarra() {
     }
     cmdBD_[6]->setEnabled(false);
     cmdBD_[7]->setEnabled(false);
+    // Cancel leaves the record as it was: a field's refusal does not hold the user back from it.
+    // A click gives it the focus, so the field sees where the user went.
+    cmdBD_[6]->setProperty("CausesValidation", false);
+    cmdBD_[6]->setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(TsrTwips::toPixels(0, 0, 4935, 1335).size());
 }
 

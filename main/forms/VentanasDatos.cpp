@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -652,6 +653,8 @@ bool VentanaDatos::TeclaVentana(QKeyEvent* k) {
         const int idx = Cifrar::BuscarAtajo(k->key());
         if (idx == 255) return false;
         const bool deEdicion = idx == 6 || idx == 7;
+        // While a record is edited Ctrl+A is the box's own: it selects the text typing replaces.
+        if (editando && !deEdicion && k->matches(QKeySequence::SelectAll)) return false;
         if (deEdicion != editando) return true;
         if (idx == 11 && tipo_ == TipoVentana::NuevoRegistro) return true;
         if (Botones->cmdBD(idx) && Botones->cmdBD(idx)->isEnabled()) {

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -27,6 +28,7 @@
 #include "ConexionPrg.h"
 #include "Connection.h"
 #include "DlgPersonal.h"
+#include "FicherosINI.h"
 #include "GeneralPRG.h"
 #include "InicioSesion.h"
 #include "Principal.h"
@@ -570,6 +572,36 @@ bool FrmMenu::SalirPermitido() {
     return true;
 }
 
+bool FrmMenu::IrAConexion(const QString& seccion) {
+    DatosConexion& d = ConexionPrg();
+    const DatosConexion antes = d;
+    d.Seccion = seccion;
+    if (!LeerConfiguracionConexion()) {
+        d = antes;
+        return false;
+    }
+    if (!SalirPermitido()) {
+        d = antes;
+        return false;
+    }
+    // The next start offers it first too.
+    FicherosINI::EscribirINI(d.RutaINI, QStringLiteral("MENU"), QStringLiteral("DEFAULT"), QStringLiteral(" ") + seccion);
+    Sesion().rutaFotos = d.RutaFotos;
+    CerrarSesion();
+    Estado(QStringLiteral("//Preparado para conectarse a: ") + d.Host + QStringLiteral("  //  Base de Datos: ") +
+               (d.BaseDatos + d.Anio).trimmed(),
+           1);
+    return true;
+}
+
+bool IngresarConexion(const QString& seccion) {
+    Principal* p = Principal::Instancia();
+    if (!p || !p->AreaMDI()) return false;
+    for (QMdiSubWindow* sub : p->AreaMDI()->subWindowList())
+        if (auto* m = qobject_cast<FrmMenu*>(sub->widget())) return m->IrAConexion(seccion);
+    return false;
+}
+
 void FrmMenu::CerrarSesion() {
     LookSinSesion();
     ImgLogo->clear();
@@ -703,8 +735,22 @@ void FrmMenu::FS_Error(QString& MensajeErr) { Ask::msgBox(MensajeErr); }
 
 void FrmMenu::FechaGotFocus() {
     const std::optional<double> f = VbConvert::parseDate(txtFecha->text());
-    if (f) txtFecha->setText(VbDate::toQDate(*f).toString(QStringLiteral("dd/MM/yyyy")));
+    if (f) {
+        txtFecha->setText(VbDate::toQDate(*f).toString(QStringLiteral("dd/MM/yyyy")));
+        fechaAnterior_ = txtFecha->text();
+    }
     txtFecha->setSelection(0, 2);
+}
+
+QString FrmMenu::FechaAnterior() const {
+    return fechaAnterior_.isEmpty() ? QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) : fechaAnterior_;
+}
+
+// What keeps the focus in the date box, and the two ways out of it.
+QString FrmMenu::RechazoFecha() const {
+    return QStringLiteral("La fecha << ") + txtFecha->text() +
+           QStringLiteral(" >> no existe. Escríbala como día/mes/año (por ejemplo ") + FechaAnterior() +
+           QStringLiteral(") o pulse Escape para volver a << ") + FechaAnterior() + QStringLiteral(" >>");
 }
 
 bool FrmMenu::FechaValidate() {
@@ -757,7 +803,8 @@ bool FrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(evento)->reason();
             if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
             if (!FechaValidate()) {
-                // Not a date: the focus stays until it is corrected.
+                // Not a date: the focus stays until it is corrected, and the status line says how.
+                Estado(RechazoFecha(), 1);
                 QTimer::singleShot(0, txtFecha, [t = txtFecha] { t->setFocus(); });
                 return false;
             }
@@ -768,6 +815,12 @@ bool FrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() != QEvent::KeyPress) return QWidget::eventFilter(objeto, evento);
     auto* tecla = static_cast<QKeyEvent*>(evento);
     if (tecla->key() == Qt::Key_Escape) {
+        // A date that is none gives way to the last good one before the exit question.
+        if (objeto == txtFecha && !VbConvert::parseDate(txtFecha->text())) {
+            txtFecha->setText(FechaAnterior());
+            txtFecha->setSelection(0, 2);
+            Estado(QString(), 1);
+        }
         cmdSalir_Click();
         return true;
     }
@@ -785,6 +838,12 @@ bool FrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     }
     if (objeto == txtFecha) {
+        // Selecting and copying are the box's own; typing then replaces what is selected.
+        if (tecla->matches(QKeySequence::SelectAll)) {
+            txtFecha->selectAll();
+            return true;
+        }
+        if (tecla->matches(QKeySequence::Copy)) return false;
         CajaFecha::Estado caja{txtFecha->text(), txtFecha->hasSelectedText() ? txtFecha->selectionStart() : txtFecha->cursorPosition(),
                                int(txtFecha->selectedText().size())};
         const int codigo = tecla->key() == Qt::Key_Left ? 37 : tecla->key() == Qt::Key_Right ? 39 : 0;
@@ -799,6 +858,16 @@ bool FrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
         QChar c = tecla->key() == Qt::Key_Backspace ? QChar(8) : tecla->text().at(0);
         switch (CajaFecha::TeclaPresionada(caja, c)) {
         case CajaFecha::Accion::Siguiente:
+            if (!FechaValidate()) {
+                Ask::msgBox(RechazoFecha(), vbExclamation, QStringLiteral("Fecha de Sesion"));
+                txtFecha->setFocus();
+                return true;
+            }
+            // With the password typed, Enter signs in as it does in the password box.
+            if (!txtPassword->text().isEmpty()) {
+                Entrar();
+                return true;
+            }
             txtPassword->setFocus();
             return true;
         case CajaFecha::Accion::Escribir:

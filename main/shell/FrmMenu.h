@@ -81,6 +81,10 @@ public:
     bool RevisarEsquema();
     // The exit dialog: leave the program, close the session, or go back.
     Q_INVOKABLE void cmdSalir_Click();
+    // The session closed (the other windows first, as their own close asks) and the sign-in
+    // panel on the connection `seccion` of vbTelvarMnu.ini; false, and nothing changed, when a
+    // window stays open or the section cannot be read.
+    bool IrAConexion(const QString& seccion);
     // Sends through the signed-in user's mail profile, or says there is none.
     void EnviarMail(const QString& Para, const QString& Asunto, const QString& Mensaje, const QString& RutaAdjunto);
 
@@ -147,6 +151,8 @@ private:
     void FechaGotFocus();
     bool FechaValidate();
     void FechaLostFocus();
+    QString FechaAnterior() const;
+    QString RechazoFecha() const;
 
     std::unique_ptr<dbaccess::TsrADO> fmED_;
     std::unique_ptr<dbaccess::TsrADO> admin_;
@@ -156,6 +162,10 @@ private:
     bool FirstActivate = true;
     bool cerrando_ = false;
     bool fechaDeIngreso_ = false;  // the sign-in is setting its date
+    QString fechaAnterior_;        // the date box's last valid date, which Escape brings back
 };
+
+// The menu window of the main window, if any, signs out and waits on the connection `seccion`.
+bool IngresarConexion(const QString& seccion);
 
 }  // namespace telvar::shell

@@ -268,7 +268,7 @@ TEST_F(CampoValidar, Fechas) {
     c.txtCampoW()->setText(QStringLiteral("20/11/2024"));
     EXPECT_TRUE(Validar());
     c.txtCampoW()->setText(QStringLiteral("no es"));
-    answers().answerMessage(vbOK).text(QStringLiteral("En este campo debe digitar una Fecha"));
+    answers().answerMessage(vbOK).textContains(QStringLiteral("En este campo debe digitar una Fecha\r\r<< no es >> no es una fecha"));
     EXPECT_FALSE(Validar());
     c.txtCampoW()->clear();
     answers().answerMessage(vbOK).text(

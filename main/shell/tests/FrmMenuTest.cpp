@@ -201,3 +201,49 @@ TEST(FrmMenu, SessionDateHandlersAndTheDateBoxFocus) {
     EXPECT_EQ(m.txtFecha->text(), "05/03/2026");
     GeneralPRG::RegistrarBarraEstado(nullptr);
 }
+
+// The date box never traps the user: Ctrl+A selects the date so that typing replaces it; a date
+// that does not exist keeps the focus and the status line says how to leave; Enter tells it
+// again, Escape brings back the last good date before the exit question; Enter on a good date
+// goes on to the password box, or signs in when the password is typed.
+TEST(FrmMenu, TheDateBoxSelectsAllTellsAnImpossibleDateAndEscapeBringsTheLastGoodOne) {
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    FrmMenu m;
+    m.show();
+    QApplication::setActiveWindow(&m);
+    m.txtFecha->setText("18/12/2026");
+    m.txtFecha->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(m.txtFecha, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(m.txtFecha->selectedText(), "18/12/2026");
+    QTest::keyClicks(m.txtFecha, "31/02/2026");
+    EXPECT_EQ(m.txtFecha->text(), "31/02/2026");
+
+    // Leaving for the user box: the focus stays and the status line says why and how out.
+    m.txtUserName->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), m.txtFecha);
+    const QString rechazo = "La fecha << 31/02/2026 >> no existe. Escríbala como día/mes/año (por ejemplo 18/12/2026) o "
+                            "pulse Escape para volver a << 18/12/2026 >>";
+    EXPECT_EQ(barra.TextoPanel(1), rechazo);
+    answers().answerMessage(vbOK).title("Fecha de Sesion").text(rechazo);
+    QTest::keyClick(m.txtFecha, Qt::Key_Return);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(QApplication::focusWidget(), m.txtFecha);
+
+    // Escape: the last good date, then the exit question ("Volver" stays).
+    answers().answerButton(2).title("Salir del Sistema...");
+    QTest::keyClick(m.txtFecha, Qt::Key_Escape);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(m.txtFecha->text(), "18/12/2026");
+
+    // A good date: Enter goes to the password box.
+    m.txtFecha->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(m.txtFecha, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), m.txtPassword);
+    GeneralPRG::RegistrarBarraEstado(nullptr);
+}
