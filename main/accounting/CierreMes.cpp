@@ -22,6 +22,54 @@ CierreMes::CierreMes() {
     PasosRevision[3] = {QStringLiteral("Comprobantes de Diario"), QStringLiteral("06RevCompDiario"), false, QStringLiteral("04_09"), 2};
     PasosRevision[4] = {QStringLiteral("Documentos sin Contabilizar"), QStringLiteral("06RevDocSinContab"), false, QString(), 1};
     PasosRevision[5] = {QStringLiteral("FIN"), QString(), true, QString(), 0};
+    AvisoEstado();
+}
+
+namespace {
+
+// What the user does about the rows each review step lists.
+QString QueHacer(int paso) {
+    switch (paso) {
+    case 0:
+        return QStringLiteral("Estos comprobantes tienen la fecha de otro mes (o ninguna): corrija su fecha o su mes en "
+                              "Contabilidad > \"Comprobantes\", o anúlelos.");
+    case 1:
+        return QStringLiteral("Estos comprobantes cruzan con asientos de cartera que ya no existen: ábralos con doble clic y "
+                              "corrija o borre esas líneas, o anúlelos.");
+    case 2:
+        return QStringLiteral("Estos comprobantes nombran un contenedor que no existe: ábralos con doble clic y corrija esas "
+                              "líneas, o anúlelos.");
+    case 3:
+        return QStringLiteral("Los débitos y créditos de estos comprobantes no cuadran: ábralos con doble clic y cuádrelos, o "
+                              "anúlelos.");
+    default:
+        return QStringLiteral("Estos documentos no están contabilizados (o su comprobante está anulado): contabilícelos en "
+                              "Contabilidad > \"Interface Contable\" con la fecha de cada uno, o anúlelos.");
+    }
+}
+
+}  // namespace
+
+void CierreMes::AvisoEstado() {
+    const QString mes = Sesion().mesACT;
+    if (AprobarHabilitado) {
+        Aviso.clear();
+    } else if (SoloRevisar) {
+        Aviso = QStringLiteral("En \"Solo Revisar\" el mes no se PreAprueba: quite la marca y revise el mes en orden para "
+                               "poder PreAprobar sus documentos.");
+    } else {
+        Aviso = QStringLiteral("\"PreAprobar Documentos\" se habilita cuando todas las revisiones del mes << ") + mes +
+                QStringLiteral(" >> salen sin inconsistencias: pulse \"") + CaptionPaso.simplified() +
+                QStringLiteral("\".");
+    }
+}
+
+void CierreMes::AvisoPaso(int filas) {
+    const PasoRevision& paso = PasosRevision[PasoActual];
+    Aviso = QStringLiteral("El mes << ") + Sesion().mesACT + QStringLiteral(" >> no se puede PreAprobar todavía: la revisión << ") +
+            paso.Nombre + QStringLiteral(" >> encontró ") + QString::number(filas) +
+            (filas == 1 ? QStringLiteral(" registro (en la lista). ") : QStringLiteral(" registros (en la lista). ")) +
+            QueHacer(PasoActual) + QStringLiteral(" Luego pulse de nuevo \"") + CaptionPaso.simplified() + QStringLiteral("\".");
 }
 
 void CierreMes::EjecutarPaso() {
@@ -29,17 +77,19 @@ void CierreMes::EjecutarPaso() {
     StepRunner run(false);
     run.setTitle(QStringLiteral("Error Inesperado << CmdContab >>"));
     run.setMessagePrefix(QStringLiteral("Ocurrio el Error "));
-    run.step(QStringLiteral("Paso"), [&] { Pasos(); });
+    bool listo = false;
+    run.step(QStringLiteral("Paso"), [&] { listo = Pasos(); });
+    if (!listo) AvisoEstado();
 }
 
-void CierreMes::Pasos() {
+bool CierreMes::Pasos() {
     Datos = ado::Recordset::create();
     if (!SoloRevisar) {
         for (int i = 0; i <= 5; ++i) {
             if (PasosRevision[i].Nombre == u"FIN") {
                 Ask::msgBox(QStringLiteral("Todo esta Ok, Ya puede PreAprobar todos los Documentos para hacer el cierre de Mes"));
                 AprobarHabilitado = true;
-                return;
+                return false;
             }
             if (!PasosRevision[i].Revisado) {
                 PasoActual = i;
@@ -53,7 +103,7 @@ void CierreMes::Pasos() {
     auto v = vistas.IdSql(paso.Vista, QStringLiteral("VISTA"));
     if (!v || !vistas.ABRIR(v) || !v->DataSet1()) {
         Ask::msgBox(QStringLiteral("Ocurrio un Error Abriendo el DataSet"));
-        return;
+        return false;
     }
     Datos = v->DataSet1();
     if (Datos->RecordCount() < 1) {
@@ -62,15 +112,17 @@ void CierreMes::Pasos() {
         const PasoRevision& siguiente = PasosRevision[PasoActual + 1];
         if (siguiente.Nombre == u"FIN") {
             if (!SoloRevisar) AprobarHabilitado = true;
-            return;
+            return false;
         }
         CaptionPaso = QStringLiteral("Revisar Integridad  ") + siguiente.Nombre;
         ++PasoActual;
-        return;
+        return false;
     }
     FormLink = SoloRevisar ? QString() : paso.FormLink;
     IdxLink = paso.IdxLink;
     if (CargarRejilla) CargarRejilla(Datos);
+    AvisoPaso(int(Datos->RecordCount()));
+    return true;
 }
 
 void CierreMes::Mas() {
@@ -89,11 +141,13 @@ void CierreMes::setSoloRevisar(bool on) {
     SoloRevisar = on;
     if (on) {
         MenosHabilitado = MasHabilitado = true;
+        AvisoEstado();
         return;
     }
     PasoActual = 0;
     CaptionPaso = QStringLiteral("Revisar integridad ") + PasosRevision[0].Nombre;
     MenosHabilitado = MasHabilitado = AprobarHabilitado = false;
+    AvisoEstado();
 }
 
 QString CierreMes::SinContabilizar() {

@@ -34,6 +34,8 @@ public:
     bool MenosHabilitado = false;
     bool MasHabilitado = false;
     bool AprobarHabilitado = false;
+    // While "PreAprobar Documentos" waits: what keeps it and what to do next; empty once it may run.
+    QString Aviso;
     // Form and key column a double click on a listed row follows (empty: none).
     QString FormLink;
     int IdxLink = 0;
@@ -50,7 +52,10 @@ public:
     void AprobarMes();
 
 private:
-    void Pasos();
+    bool Pasos();  // true when the step listed rows
+    // The sentence for a step that listed `filas` rows, or for the state the review is in.
+    void AvisoPaso(int filas);
+    void AvisoEstado();
     // The month's documents of a posting type with no live voucher, one per line; empty when none.
     QString SinContabilizar();
 };

@@ -247,6 +247,11 @@ frmCierreMes::frmCierreMes(QWidget* parent) : QWidget(parent) {
     cmdOpcion_ = boton(picture1_, logica_.CaptionPaso, 120, 720, 2535, 855);
     cmdAprobarMes_ = boton(picture1_, QStringLiteral("PreAprobar Documentos"), 2760, 720, 1575, 855);
     cmdSalir_ = botonSalir(picture1_, 12240, 120, this);
+    lblAviso_ = new QLabel(picture1_);
+    lblAviso_->setObjectName(QStringLiteral("lblAviso"));
+    lblAviso_->setWordWrap(true);
+    lblAviso_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    poner(lblAviso_, 4560, 120, 7560, 1500);
 
     logica_.CargarRejilla = [this](ado::RecordsetPtr& rs) {
         PrepararRejilla(rejillaDoc_);
@@ -274,6 +279,7 @@ void frmCierreMes::Mostrar() {
     cmdMenos_->setEnabled(logica_.MenosHabilitado);
     cmdMas_->setEnabled(logica_.MasHabilitado);
     cmdAprobarMes_->setEnabled(logica_.AprobarHabilitado);
+    lblAviso_->setText(logica_.Aviso);
 }
 
 void frmCierreMes::ActualizarRejilla() {
@@ -293,6 +299,7 @@ void frmCierreMes::resizeEvent(QResizeEvent* e) {
     const int w = TsrTwips::toTwips(width()), h = TsrTwips::toTwips(height());
     picture1_->setGeometry(0, height() - TsrTwips::toPixels(1695), width(), TsrTwips::toPixels(1695));
     cmdSalir_->move(TsrTwips::toPixels(w - 800), cmdSalir_->y());
+    poner(lblAviso_, 4560, 120, std::max(0, w - 800 - 120 - 4560), 1500);
     poner(fraDoc_, 120, 120, std::max(0, w - 400), std::max(0, h - 1800));
     poner(rejillaDoc_, 240, 360, std::max(0, w - 800), std::max(0, h - 2300));
 }

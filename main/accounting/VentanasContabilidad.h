@@ -78,6 +78,7 @@ public:
     TsrButton* cmdMenos() const { return cmdMenos_; }
     TsrButton* cmdMas() const { return cmdMas_; }
     QCheckBox* chkSR() const { return chkSR_; }
+    QLabel* lblAviso() const { return lblAviso_; }
     void ActualizarRejilla();
 
 protected:
@@ -86,6 +87,7 @@ protected:
 private:
     void Mostrar();
     CierreMes logica_;
+    QLabel* lblAviso_ = nullptr;  // why "PreAprobar Documentos" waits and what to do
     QGroupBox* fraDoc_ = nullptr;
     grid::RejillaEsp* rejillaDoc_ = nullptr;
     QWidget* picture1_ = nullptr;

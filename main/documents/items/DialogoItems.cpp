@@ -105,6 +105,15 @@ Variant ParametroGeneral(const QString& nombre) {
     return Variant();
 }
 
+QString MesAperturaPendiente(dbaccess::TsrADO* ed) {
+    const QString anio = Sesion().anioFiscal.trimmed();
+    if (!ed || anio.size() != 4) return QString();
+    const QString mes = anio.right(2) + QStringLiteral("00");
+    auto rs = ed->OpenRS(QStringLiteral("SELECT 1 FROM documentosentrada WHERE Mes = ") + ado::sqlLiteral(mes) +
+                         QStringLiteral(" AND PreAprobado = 0 AND ANULADO = 0 LIMIT 1"));
+    return rs && !rs->isEOF() ? mes : QString();
+}
+
 bool Verdadero(const Variant& v) {
     if (v.isNull() || v.isEmpty()) return false;
     if (v.isString()) {

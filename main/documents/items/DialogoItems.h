@@ -51,6 +51,9 @@ Currency DineroDe(const Variant& v);
 std::optional<QHash<QString, Decimal>> NumerosTecleados(const QList<dataforms::TsrCampo*>& campos);
 // A general parameter's value; empty when the session has none.
 Variant ParametroGeneral(const QString& nombre);
+// The session year's opening month (YY00) while a document of it waits to be pre-approved: its
+// initial stock counts nowhere until then. Empty otherwise.
+QString MesAperturaPendiente(dbaccess::TsrADO* ed);
 bool Verdadero(const Variant& v);
 
 class DialogoItems : public QDialog, public FrmItems {

@@ -355,6 +355,7 @@ bool FrmItemsFV::Guardar() {
 
     ReglasFV reglas;
     reglas.producto = {PrecioLis, PrecioCos, ExisGlo, ExisLoc, Origen, false, ManejaExistencia};
+    if (q > ExisGlo + q0) reglas.producto.aperturaPendiente = MesAperturaPendiente(CnDoc);
     reglas.descuentos = {TieneDescuentoTC, DescuentoTC, MaxDN, MaxDI};
     reglas.autoServicio = Verdadero(ParametroGeneral(QStringLiteral("AutoServicio")));
     reglas.permiteExisNeg = PermiteExisNeg;

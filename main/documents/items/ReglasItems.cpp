@@ -33,9 +33,16 @@ void AvisarExistenciaLocal(const Producto& p) {
 
 bool PreguntarSinExistencia() { return Ask::msgBox(kSinExistencia, vbYesNo, kAdvertencia) == vbYes; }
 
-void AvisarSinExistencia() {
-    Ask::msgBox(QStringLiteral("No hay existencia suficiente para este articulo"), vbInformation,
-                QStringLiteral("La existencia global no alcanza"));
+// A new year's stock is its opening month's until that month is closed: the refusal says so.
+void AvisarSinExistencia(const Producto& p) {
+    QString texto = QStringLiteral("No hay existencia suficiente para este articulo");
+    if (!p.aperturaPendiente.isEmpty())
+        texto += kCRLF + kCRLF + QStringLiteral("Las existencias iniciales del año están en el mes de apertura << ") +
+                 p.aperturaPendiente +
+                 QStringLiteral(" >>, que aún no se ha cerrado, y no cuentan hasta entonces. Ciérrelo con Sistema > "
+                                "Cambiar Mes > \"Ir a Mes Inicial\" y Contabilidad > \"Cierre de Mes\" (\"PreAprobar "
+                                "Documentos\"), y vuelva luego a la fecha de trabajo.");
+    Ask::msgBox(texto, vbInformation, QStringLiteral("La existencia global no alcanza"));
 }
 
 bool PermisoBajoCosto() {
@@ -123,7 +130,7 @@ bool CadenaExistencias(const Producto& p, Currency cantidad, Currency anterior, 
     }
     if (autoServicio || !p.manejaExistencia) return true;
     if (permiteExisNeg) return PreguntarSinExistencia();
-    AvisarSinExistencia();
+    AvisarSinExistencia(p);
     return false;
 }
 
@@ -186,7 +193,7 @@ ResultadoRegla ReglasCT::Validar(const Linea& l) const {
         if (!PreguntarSinExistencia()) return Rechazo(Foco::Ninguno);
         faltante = l.cantidad - local;
     } else {
-        AvisarSinExistencia();
+        AvisarSinExistencia(p);
         return Rechazo(Foco::Ninguno);
     }
 
@@ -243,7 +250,7 @@ ResultadoRegla ReglasDS::Validar(const Linea& l) const {
             } else if (exisNegativa) {
                 if (!PreguntarSinExistencia()) return Rechazo(Foco::Ninguno);
             } else {
-                AvisarSinExistencia();
+                AvisarSinExistencia(p);
                 return Rechazo(Foco::Ninguno);
             }
         } else {

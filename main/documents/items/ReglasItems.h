@@ -34,6 +34,9 @@ struct Producto {
     QString origen;             // "IMP" (any case) marks imported goods
     bool remate = false;        // on clearance
     bool manejaExistencia = true;
+    // The year's opening month (YYMM) whose initial stock does not count until it is closed;
+    // empty when there is none pending.
+    QString aperturaPendiente;
 };
 
 struct Descuentos {

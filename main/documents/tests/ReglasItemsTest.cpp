@@ -113,6 +113,12 @@ TEST_F(ReglasItemsTest, SalesInvoiceCases) {
          {{"cotizarlo de todas maneras", vbNo}}, false, false, nullptr, Foco::Cantidad, 0},
         {"global short, refused", [](ReglasFV&) {}, {M("30"), M("9600"), M("0")},
          {{"No hay existencia suficiente para este articulo"}}, false, false, nullptr, Foco::Cantidad, 0},
+        {"global short in a new year whose opening month waits: the refusal says to close it",
+         [](ReglasFV& r) { r.producto.aperturaPendiente = QStringLiteral("2700"); }, {M("30"), M("9600"), M("0")},
+         {{"No hay existencia suficiente para este articulo\r\n\r\nLas existencias iniciales del año están en el mes de "
+           "apertura << 2700 >>, que aún no se ha cerrado, y no cuentan hasta entonces. Ciérrelo con Sistema > Cambiar Mes > "
+           "\"Ir a Mes Inicial\" y Contabilidad > \"Cierre de Mes\""}},
+         false, false, nullptr, Foco::Cantidad, 0},
         {"below cost without 03_005: the floor rises to the cost", [](ReglasFV& r) { r.lanzarPrecioMinimo = true; },
          {M("1"), M("9200"), M("0")}, {{"El precio mínimo es: " + Cur("9500")}}, false, false, "9500", Foco::Precio, 1},
         {"below cost with 03_005", [](ReglasFV&) {}, {M("1"), M("9200"), M("0")}, {}, true, true, nullptr, Foco::Ninguno, 1},

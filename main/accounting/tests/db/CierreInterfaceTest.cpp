@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "ClassFactory.h"
@@ -245,6 +247,52 @@ TEST_F(CierreInterfaceTest, TheCloseRefusesTheMonthWhileAPostingDocumentHasNoLiv
     ASSERT_TRUE(listado);
     ASSERT_EQ(listado->RecordCount(), 1);
     EXPECT_EQ((*listado)[1].Value().toText(), "V1");
+}
+
+// The window says why "PreAprobar Documentos" is grey and what to do next: at the start, with a
+// step's rows listed (an invoice never posted), in review-only mode, and no more once every step
+// came back clean.
+TEST_F(CierreInterfaceTest, TheMonthCloseWindowSaysWhyThePreApprovalWaitsAndWhatToDo) {
+    Venta("V1", "2026-03-05", "500");
+    RegistrarVentanasContabilidad();
+    auto w = ClassFactory::create<QWidget>("frmCierreMes");
+    auto* cm = qobject_cast<frmCierreMes*>(w.get());
+    ASSERT_TRUE(cm);
+    cm->resize(1000, 640);
+    cm->show();
+    const QLabel* aviso = cm->lblAviso();
+    ASSERT_TRUE(aviso);
+    EXPECT_EQ(aviso->text(), "\"PreAprobar Documentos\" se habilita cuando todas las revisiones del mes << 2603 >> salen sin "
+                             "inconsistencias: pulse \"Revisar Integridad Mes Incoherente\".");
+    for (const char* paso : {"Mes Incoherente", "Comprobantes de Cartera", "Comprobantes de Contenedores", "Comprobantes de Diario"}) {
+        test::answers().answerMessage(vbOK).text(QStringLiteral("No hay inconsistencias perceptibles en ") + paso);
+        QTest::mouseClick(cm->cmdOpcion(), Qt::LeftButton);
+        EXPECT_ALL_ANSWERED();
+    }
+    // The unposted invoice is listed: the sentence names the step, the count and the remedy.
+    QTest::mouseClick(cm->cmdOpcion(), Qt::LeftButton);
+    EXPECT_FALSE(cm->cmdAprobarMes()->isEnabled());
+    EXPECT_EQ(aviso->text(),
+              "El mes << 2603 >> no se puede PreAprobar todavía: la revisión << Documentos sin Contabilizar >> encontró 1 registro "
+              "(en la lista). Estos documentos no están contabilizados (o su comprobante está anulado): contabilícelos en "
+              "Contabilidad > \"Interface Contable\" con la fecha de cada uno, o anúlelos. Luego pulse de nuevo \"Revisar "
+              "Integridad Documentos sin Contabilizar\".");
+    // Every word of it is shown.
+    EXPECT_GE(aviso->height(), aviso->heightForWidth(aviso->width()));
+    EXPECT_TRUE(aviso->isVisible());
+    if (const QString ruta = qEnvironmentVariable("TELVAR_CAPTURA"); !ruta.isEmpty()) cm->grab().save(ruta + "/P0615.png");
+    cm->chkSR()->setChecked(true);
+    EXPECT_TRUE(aviso->text().startsWith("En \"Solo Revisar\" el mes no se PreAprueba")) << aviso->text().toStdString();
+    cm->chkSR()->setChecked(false);
+
+    // Posted: the step comes back clean and the button speaks for itself.
+    Comprobante("B1", "2026-03-05", "500", "500");
+    db().raw().exec("UPDATE documentossalida SET Transaccion = 'B1' WHERE IdDocSal = 'V1'");
+    test::answers().answerMessage(vbOK).text(QStringLiteral("No hay inconsistencias perceptibles en Documentos sin Contabilizar"));
+    QTest::mouseClick(cm->cmdOpcion(), Qt::LeftButton);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(cm->cmdAprobarMes()->isEnabled());
+    EXPECT_TRUE(aviso->text().isEmpty()) << aviso->text().toStdString();
 }
 
 // The closing month falls on 31 December, a date of month 12: the close approves month 13, the

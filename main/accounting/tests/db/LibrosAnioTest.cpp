@@ -13,6 +13,7 @@
 #include "CierreAnio.h"
 #include "CierreResultados.h"
 #include "CompanyDbSuite.h"
+#include "items/DialogoItems.h"
 #include "DropDatabase.h"
 #include "GeneralPRG.h"
 #include "MesContable.h"
@@ -284,6 +285,9 @@ TEST_F(LibrosAnioTest, TwoMonthsClosedGiveTheResultsAndTheNewYearTheAccountantCo
               (QStringList{"2700", "2700", "2701", "A", "2700", "2701"}));
 
 
+    // Until then a sale refused for stock says that the opening month holds the year's stock.
+    EXPECT_EQ(documents::items::MesAperturaPendiente(edNueva.get()), "2700");
+
     // The opening month closed in each branch, the session on it as "Ir a Mes Inicial" leaves it
     // (month 2700, 1 January): the opening vouchers and stock documents become the new year's
     // balances and stock, the figures above.
@@ -311,6 +315,7 @@ TEST_F(LibrosAnioTest, TwoMonthsClosedGiveTheResultsAndTheNewYearTheAccountantCo
                      {"1", "2700", "360505", "0.00", "9599.99"},
                      {"2", "2700", "143505", "2300.00", "0.00"},
                      {"2", "2700", "146505", "0.00", "2300.00"}}));
+    EXPECT_EQ(documents::items::MesAperturaPendiente(edNueva.get()), "");
 }
 
 // A ticket sold and not yet delivered when the year closes: its goods are still on hand, in the
