@@ -205,11 +205,27 @@ QString ActualizarSeccionLocal(const QString& rutaINI, const QString& comentario
         }
     }
     const QString seccion = QStringLiteral("CN%1").arg(n);
+    const QString hostAnterior = nueva ? QString() : LeerINI(rutaINI, seccion, QStringLiteral("Host"), QString());
+    const QString puertoAnterior = nueva ? QString() : LeerINI(rutaINI, seccion, QStringLiteral("Puerto"), QString());
     if (nueva) EscribirINI(rutaINI, seccion, QStringLiteral("Comentario"), comentario);
     EscribirINI(rutaINI, seccion, QStringLiteral("BaseDatos"), baseDatos);
     EscribirINI(rutaINI, seccion, kClaveAnio, anio);
     EscribirINI(rutaINI, seccion, QStringLiteral("Host"), host);
     EscribirINI(rutaINI, seccion, QStringLiteral("Puerto"), puerto);
+    // The other connections to the same server (a restored copy, a year's company) follow it to
+    // its new address; connections to other servers stay as they are.
+    if (!puertoAnterior.isEmpty() && (puertoAnterior != puerto || hostAnterior != host)) {
+        for (int k = 1;; ++k) {
+            const QString otra = QStringLiteral("CN%1").arg(k);
+            if (LeerINI(rutaINI, otra, QStringLiteral("Comentario"), QString()).isEmpty()) break;
+            if (otra == seccion) continue;
+            if (LeerINI(rutaINI, otra, QStringLiteral("Host"), QString()).compare(hostAnterior, Qt::CaseInsensitive) != 0 ||
+                LeerINI(rutaINI, otra, QStringLiteral("Puerto"), QStringLiteral("3306")) != puertoAnterior)
+                continue;
+            EscribirINI(rutaINI, otra, QStringLiteral("Host"), host);
+            EscribirINI(rutaINI, otra, QStringLiteral("Puerto"), puerto);
+        }
+    }
     if (LeerINI(rutaINI, QStringLiteral("CONEXION"), QStringLiteral("TipoBD"), QString()).isEmpty()) {
         EscribirINI(rutaINI, QStringLiteral("CONEXION"), QStringLiteral("TipoBD"), QStringLiteral("MYSQL50"));
         EscribirINI(rutaINI, QStringLiteral("CONEXION"), QStringLiteral("Driver"), kDriverInicial);

@@ -49,7 +49,8 @@ void AplicarReglaAnio(const QString& valor, DatosConexion& cn, int anioActual);
 // Writes or refreshes the connection section named by its comment (the local server of a
 // developer run: host, port, database and year rule are rewritten), appended after the last
 // section when there is none; the file's database type and driver are written only when
-// missing. Answers the section's name.
+// missing. The other sections that reached the section's former host and port follow it.
+// Answers the section's name.
 QString ActualizarSeccionLocal(const QString& rutaINI, const QString& comentario, const QString& host,
                                const QString& puerto, const QString& baseDatos, const QString& anio);
 

@@ -68,9 +68,18 @@ void Estado(const QString& texto, int panel) {
     }
 }
 
-// Why the server or the driver refused the connection, on a line of its own.
-QString Causa(const TsrADO& ed) {
+// Why the server or the driver refused the connection, on a line of its own. A server that
+// does not answer at that address is told in the user's words, with what to check.
+QString Causa(const TsrADO& ed, const ConexionLogin& c) {
     const QString d = ed.LastErrorDesc().trimmed();
+    const int n = ed.LastNativeError();
+    if (n == 2002 || n == 2003 || n == 2005 || d.contains(QStringLiteral("Can't connect"), Qt::CaseInsensitive) ||
+        d.contains(QStringLiteral("Unknown server host"), Qt::CaseInsensitive) ||
+        d.contains(QStringLiteral("Unknown MySQL server host"), Qt::CaseInsensitive))
+        return QStringLiteral("\r\nNingún servidor de datos responde en << ") + c.host + QStringLiteral(" >>, puerto << ") +
+               c.puerto +
+               QStringLiteral(" >>. Revise que el servidor esté encendido y en marcha, y que el Host y el Puerto de la "
+                              "conexión elegida (archivo vbTelvarMnu.ini del programa) sean los de ese servidor.");
     return d.isEmpty() ? QString() : QStringLiteral("\r\n") + d;
 }
 
@@ -191,7 +200,7 @@ InicioSesion::Paso InicioSesion::PrimeraConexion() {
             Aviso(SinDerechos(cuenta, conexion_.nombreBD()), vbOKOnly | vbExclamation);
         else
             Aviso(QStringLiteral("No se ha establecido conexión con el Servidor ") + conexion_.host +
-                  (administrador_ ? QString() : QStringLiteral("\r")) + Causa(admin_));
+                  (administrador_ ? QString() : QStringLiteral("\r")) + Causa(admin_, conexion_));
         return Paso::Parar;
     }
     if (administrador_) encontrado_ = claveOk_ = true;
@@ -314,7 +323,7 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
         else
             Aviso(QStringLiteral("No se pudo establecer conexion a << ") + conexion_.host +
                   QStringLiteral(" >> La Base de Datos << ") + conexion_.nombreBD() + QStringLiteral(" >> No se Abrio") +
-                  Causa(fmED_));
+                  Causa(fmED_, conexion_));
         return Paso::Parar;
     }
     Sesion().fmED = &fmED_;

@@ -46,3 +46,27 @@ TEST(ConexionLocal, LaSeccionLocalSigueElPuertoDeCadaCorrida) {
     EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QStringLiteral("BaseDatos")), QStringLiteral("telvar"));
     EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QString::fromUtf8("AÑO"), QStringLiteral("<no>")), QString());
 }
+
+// The connections the program added to the local server (a restored copy, a year's company)
+// follow the server to the port of each run; a connection to another server stays.
+TEST(ConexionLocal, LasOtrasConexionesAlServidorLocalSiguenSuPuerto) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString ini = QDir(home.path()).filePath(QStringLiteral("vbTelvarMnu.ini"));
+    EXPECT_TRUE(correr(home.path(), QStringLiteral("41001"), QStringLiteral("telvar"), {QStringLiteral("--anio-en-nombre")})
+                    .endsWith(QStringLiteral("[CN1]")));
+    const auto seccion = [&](const char* s, const char* comentario, const char* host, const char* puerto) {
+        telvar::FicherosINI::EscribirINI(ini, QString::fromLatin1(s), QStringLiteral("Comentario"), QString::fromLatin1(comentario));
+        telvar::FicherosINI::EscribirINI(ini, QString::fromLatin1(s), QStringLiteral("BaseDatos"), QStringLiteral("copia"));
+        telvar::FicherosINI::EscribirINI(ini, QString::fromLatin1(s), QStringLiteral("Host"), QString::fromLatin1(host));
+        telvar::FicherosINI::EscribirINI(ini, QString::fromLatin1(s), QStringLiteral("Puerto"), QString::fromLatin1(puerto));
+    };
+    seccion("CN2", "Restaurada copia", "127.0.0.1", "41001");
+    seccion("CN3", "Sucursal norte", "10.0.0.5", "41001");
+    EXPECT_TRUE(correr(home.path(), QStringLiteral("41002"), QStringLiteral("telvar"), {QStringLiteral("--anio-en-nombre")})
+                    .endsWith(QStringLiteral("[CN1]")));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN1"), QStringLiteral("Puerto")), QStringLiteral("41002"));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QStringLiteral("Puerto")), QStringLiteral("41002"));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN2"), QStringLiteral("BaseDatos")), QStringLiteral("copia"));
+    EXPECT_EQ(LeerINI(ini, QStringLiteral("CN3"), QStringLiteral("Puerto")), QStringLiteral("41001"));
+}

@@ -1,11 +1,14 @@
 #include "CierreAnio.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 
 #include "Ask.h"
 #include "ClassFactory.h"
 #include "ConexionPrg.h"
 #include "FrmBackUP.h"
+#include "FrmMenu.h"
 #include "GeneralPRGPermisos.h"
 #include "MySQL_bk.h"
 #include "Principal.h"
@@ -138,7 +141,20 @@ void InstalarMenusCopia() {
                             QStringLiteral(" >>.\r\n¿Desea agregarla a las conexiones del programa para ingresar a ella?"),
                         vbYesNo | vbQuestion, QStringLiteral("Restaurar Copia de Seguridad")) != vbYes)
             return;
-        shell::ActualizarSeccionLocal(ruta, comentario, ed.DireccionIP(), ed.Puerto(), nombre, QStringLiteral("0000"));
+        const QString seccion =
+            shell::ActualizarSeccionLocal(ruta, comentario, ed.DireccionIP(), ed.Puerto(), nombre, QStringLiteral("0000"));
+        // Entered now: once this window closes, the session closes and the sign-in waits on the copy.
+        if (Ask::msgBox(QStringLiteral("Se agregó la conexión << ") + comentario +
+                            QStringLiteral(" >>.\r\n¿Desea ingresar ahora a ella? Al cerrar esta ventana se cerrará la sesión "
+                                           "actual y el programa quedará listo para entrar a << ") +
+                            nombre + QStringLiteral(" >> con un usuario de la copia."),
+                        vbYesNo | vbQuestion, QStringLiteral("Restaurar Copia de Seguridad")) == vbYes) {
+            QObject::connect(
+                &v, &QDialog::finished, qApp,
+                [seccion] { QTimer::singleShot(0, qApp, [seccion] { shell::IngresarConexion(seccion); }); },
+                Qt::SingleShotConnection);
+            return;
+        }
         Ask::msgBox(QStringLiteral("Al iniciar de nuevo el programa elija la conexión << ") + comentario +
                         QStringLiteral(" >> e ingrese con su usuario."),
                     vbInformation, QStringLiteral("Restaurar Copia de Seguridad"));

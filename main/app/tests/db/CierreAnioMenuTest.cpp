@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include "InstallationSettings.h"
+#include <QTemporaryDir>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -185,6 +188,23 @@ TEST_F(CierreAnioMenu, TheNewYearSavesADocumentInEachStarterWindowFromItsSeries)
     menu->FS().setED(&menu->fmED());
     menu->FS().FechaSesion(QString(), s.fechaProg);
     s.mesACT = "2701";
+    // README's walk in the new year: each item it names is on the menus of the user it names.
+    const auto items = [&](const QString& usuario, int nivel) {
+        s.usuario = usuario;
+        s.nivelUsuario = nivel;
+        menu->CrearMenu();
+        QStringList l;
+        for (int k = 1; k <= menu->CountM; ++k)
+            for (int i = 1; i <= menu->ModuloN(k)->Count(); ++i) l << menu->ModuloN(k)->Opcion(i).Caption;
+        return l;
+    };
+    const QStringList caja = items("Caja", 2);
+    for (const char* c : {"Venta de mostrador", "Generar ventas de cotizaciones"})
+        EXPECT_TRUE(caja.contains(QString::fromUtf8(c))) << c;
+    const QStringList admin = items("Admin", 5);
+    for (const char* c : {"Facturas de compra", "Facturas de venta", "Interface Contable", "Libros Oficiales", "Cierre de Mes",
+                          "Cerrar Contenedores", "Venta de mostrador", "Venta en linea"})
+        EXPECT_TRUE(admin.contains(QString::fromUtf8(c))) << c;
 
     auto& raw = db().raw();
     const QString n = "`" + nueva + "`.";
@@ -361,7 +381,7 @@ TEST_F(CierreAnioMenu, MenuBackupOnTheAdminAccountWritesItsArchiveAndRestoresIt)
     shell::ConexionPrg().RutaINI = QDir(ProgramFolder::path()).filePath("vbTelvarMnu.ini");
     QFile::remove(shell::ConexionPrg().RutaINI);
     answers().answerMessage(vbYes).title("Restaurar Copia de Seguridad").textContains("¿Desea agregarla a las conexiones");
-    answers().answerMessage(vbOK).textContains("elija la conexión << Restaurada " + nueva);
+    answers().answerMessage(vbYes).title("Restaurar Copia de Seguridad").textContains("¿Desea ingresar ahora a ella?");
     const auto dialogo = Sesion().dialogoParametros;
     Sesion().dialogoParametros = [&](TsrParametros& p) {
         p.Item("Cuenta_Administrador").setValor(Variant(srv.user));
@@ -373,13 +393,31 @@ TEST_F(CierreAnioMenu, MenuBackupOnTheAdminAccountWritesItsArchiveAndRestoresIt)
         v.cmdRestaurar->click();
     });
     Sesion().dialogoParametros = dialogo;
+    QApplication::processEvents();
     EXPECT_ALL_ANSWERED();
     // The restored company is among the connections, and Admin and the cashier enter it.
     EXPECT_EQ(FicherosINI::LeerINI(shell::ConexionPrg().RutaINI, "CN1", "BaseDatos", QString()), nueva);
     Claves(nueva);
     EXPECT_TRUE(Entrar(nueva, "Admin")) << answers().report().toStdString();
     EXPECT_TRUE(Entrar(nueva, "Caja")) << answers().report().toStdString();
-    shell::ConexionPrg().RutaINI.clear();
+    // Entered from the program: the session closed, and the sign-in panel signs in to the copy.
+    EXPECT_TRUE(menu->ImgInicioSesion->isVisibleTo(menu));
+    EXPECT_EQ(shell::ConexionPrg().Seccion, "CN1");
+    EXPECT_EQ(shell::ConexionPrg().BaseDatosCompleta(), nueva.toLower());
+    QTemporaryDir ajustes;
+    qputenv("TELVAR_INSTALL_SETTINGS", ajustes.filePath("instalacion.ini").toUtf8());
+    for (const char* c : {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"})
+        InstallationSettings::write("Cuentas", QString::fromLatin1(c), telvar::test::SharedAccounts::password(c));
+    menu->txtUserName->setText("Admin");
+    menu->txtPassword->setText(telvar::test::SharedAccounts::password("Admin"));
+    // Enter in the date box goes on with the password typed.
+    QTest::keyClick(menu->txtFecha, Qt::Key_Return);
+    qunsetenv("TELVAR_INSTALL_SETTINGS");
+    EXPECT_FALSE(menu->ImgInicioSesion->isVisibleTo(menu)) << answers().report().toStdString();
+    EXPECT_GT(menu->CountM, 0);
+    ASSERT_TRUE(Sesion().fmED);
+    EXPECT_EQ(Sesion().fmED->BaseDatosActiva().toLower(), nueva.toLower());
+    shell::ConexionPrg() = shell::DatosConexion();
     for (const char* q : {"SELECT COUNT(*) FROM `%1`.productos", "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'",
                           "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'"}) {
         const QString original = db().raw().scalar(QString::fromLatin1(q).arg(db().name()));
