@@ -1,6 +1,7 @@
 #include "TraductorErrores.h"
 
 #include <QList>
+#include <QStringList>
 
 #include "SqlLexer.h"
 
@@ -60,6 +61,105 @@ QString TablaHija(const QString& t) {
     const int punto = nombre.lastIndexOf(QStringLiteral("`.`"));
     if (punto >= 0) nombre = nombre.mid(punto + 2);
     return nombre;
+}
+
+// The foreign key's column a refusal names ("FOREIGN KEY (`c`) REFERENCES"), unquoted.
+QString ColumnaLlave(const QString& t) {
+    const int p = t.indexOf(QStringLiteral("FOREIGN KEY ("));
+    if (p < 0) return QString();
+    const int inicio = p + 13;
+    const int fin = t.indexOf(u')', inicio);
+    if (fin < 0) return QString();
+    const QString c = t.mid(inicio, fin - inicio).remove(u'`').trimmed();
+    return c.contains(u',') ? QString() : c;
+}
+
+// The statement's words in order: code cut into names and signs, a literal or back-quoted name
+// as one word (a literal keeps its quotes), comments left out.
+QStringList Palabras(const QString& sentencia) {
+    QStringList out;
+    for (const ado::SqlToken& t : ado::sqlTokens(sentencia)) {
+        const QString texto = sentencia.mid(t.start, t.length);
+        switch (t.region) {
+        case ado::SqlRegion::BackQuoted: out << QString(texto).remove(u'`'); break;
+        case ado::SqlRegion::SingleQuoted:
+        case ado::SqlRegion::DoubleQuoted: out << texto; break;
+        case ado::SqlRegion::Code: {
+            QString palabra;
+            for (QChar c : texto) {
+                if (c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'-' || c == u'@') {
+                    palabra += c;
+                    continue;
+                }
+                if (!palabra.isEmpty()) out << palabra;
+                palabra.clear();
+                if (!c.isSpace()) out << QString(c);
+            }
+            if (!palabra.isEmpty()) out << palabra;
+            break;
+        }
+        default: break;
+        }
+    }
+    return out;
+}
+
+// The items of the parenthesised list that opens at word `i` ("("), split at its own commas;
+// `i` ends after its ")".
+QStringList Lista(const QStringList& w, qsizetype& i) {
+    QStringList items;
+    QString item;
+    int nivel = 0;
+    for (++i; i < w.size(); ++i) {
+        if (w[i] == u"(") ++nivel;
+        if (w[i] == u")" && nivel-- == 0) {
+            items << item.trimmed();
+            ++i;
+            return items;
+        }
+        if (w[i] == u"," && nivel == 0) {
+            items << item.trimmed();
+            item.clear();
+            continue;
+        }
+        item += (item.isEmpty() ? QString() : QStringLiteral(" ")) + w[i];
+    }
+    return {};
+}
+
+// The value the statement gives `columna` as written (INSERT ... (columns) VALUES (values), or
+// UPDATE ... SET columna = value); empty when it does not say.
+QString ValorEnSentencia(const QString& sentencia, const QString& columna) {
+    const QStringList w = Palabras(sentencia);
+    if (w.isEmpty()) return QString();
+    const QString verbo = w[0].toUpper();
+    if (verbo == u"INSERT" || verbo == u"REPLACE") {
+        qsizetype i = w.indexOf(QStringLiteral("("));
+        if (i < 0) return QString();
+        const QStringList columnas = Lista(w, i);
+        if (i >= w.size() || (w[i].toUpper() != u"VALUES" && w[i].toUpper() != u"VALUE")) return QString();
+        ++i;
+        if (i >= w.size() || w[i] != u"(") return QString();
+        const QStringList valores = Lista(w, i);
+        for (qsizetype k = 0; k < columnas.size() && k < valores.size(); ++k)
+            if (columnas[k].section(u'.', -1).compare(columna, Qt::CaseInsensitive) == 0) return valores[k];
+        return QString();
+    }
+    if (verbo == u"UPDATE") {
+        for (qsizetype i = 1; i + 2 < w.size(); ++i) {
+            if (w[i].section(u'.', -1).compare(columna, Qt::CaseInsensitive) != 0 || w[i + 1] != u"=") continue;
+            QString valor;
+            int nivel = 0;
+            for (qsizetype k = i + 2; k < w.size(); ++k) {
+                if (nivel == 0 && (w[k] == u"," || w[k].toUpper() == u"WHERE")) break;
+                if (w[k] == u"(") ++nivel;
+                if (w[k] == u")") --nivel;
+                valor += (valor.isEmpty() ? QString() : QStringLiteral(" ")) + w[k];
+            }
+            return valor;
+        }
+    }
+    return QString();
 }
 
 QString ParaCampo(const QString& columna) {
@@ -213,9 +313,19 @@ ErrorTraducido TraductorErrores::Traducir(int nativo, const QString& textoServid
         const int inicio = p + 11;
         const int blanco = t.indexOf(u' ', inicio);
         const QString nombre = blanco > inicio ? t.mid(inicio, blanco - inicio) : QString();
-        if (blanco >= 0 && !nombre.isEmpty())
+        if (blanco >= 0 && !nombre.isEmpty()) {
+            // Which value of which field the table lacks, when the refusal and the statement say.
+            const QString columna = ColumnaLlave(t);
+            QString valor = columna.isEmpty() ? QString() : ValorEnSentencia(sentencia, columna);
+            if (valor.size() > 1 && (valor.startsWith(u'\'') || valor.startsWith(u'"'))) valor = ado::sqlLiteralText(valor);
+            const QString falta = columna.isEmpty() ? QString()
+                                  : valor.isEmpty()
+                                      ? QStringLiteral(": no existe en ella el valor del campo << ") + columna + QStringLiteral(" >>")
+                                      : QStringLiteral(": no existe en ella el valor << ") + valor +
+                                            QStringLiteral(" >> del campo << ") + columna + QStringLiteral(" >>");
             return {CodigoError::PadreFaltanteTabla,
-                    QStringLiteral("Se necesita un registro relacionado en la tabla (") + nombre + QStringLiteral(")")};
+                    QStringLiteral("Se necesita un registro relacionado en la tabla (") + nombre + QStringLiteral(")") + falta};
+        }
         return {CodigoError::PadreFaltanteTabla, QStringLiteral("Se necesita un registro relacionado en otra tabla")};
     }
     case 2003:

@@ -44,7 +44,7 @@ TEST(TraductorErrores, TableOfCodes) {
         {1452,
          "Cannot add or update a child row: a foreign key constraint fails (`d`.`h`, CONSTRAINT `f` FOREIGN KEY "
          "(`p`) REFERENCES `padre` (`id`))",
-         290, "Se necesita un registro relacionado en la tabla (`padre`)"},
+         290, "Se necesita un registro relacionado en la tabla (`padre`): no existe en ella el valor del campo << p >>"},
         {1452, "Cannot add or update a child row", 291, "Se necesita un registro relacionado en otra tabla"},
         {1582, "Incorrect number of arguments for FUNCTION f", 160, "Numero de argumentos incorrectos para FUNCTION f"},
         {2006, "MySQL server has gone away", 100, "Perdio Conexión con el Servidor"},

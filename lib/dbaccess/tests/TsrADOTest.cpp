@@ -145,6 +145,11 @@ TEST_F(TsrADOTest, ServerErrorsBecomeSystemCodes) {
         {"SELECT zz FROM padre", false, 190, "No existe el Campo << 'zz'"},
         {"INSERT INTO hijo VALUES (1, NULL)", false, 115, "El Campo 'pid' No puede ser NULL"},
         {"INSERT INTO hijo VALUES (1, 9)", false, 290, "Se necesita un registro relacionado en la tabla (`padre`)"},
+        // The missing value is named where the statement gives it.
+        {"INSERT INTO hijo (id, pid) VALUES (2, 9)", false, 290,
+         "Se necesita un registro relacionado en la tabla (`padre`): no existe en ella el valor << 9 >> del campo << pid >>"},
+        {"UPDATE hijo SET pid = '7' WHERE id = 5", false, 290,
+         "Se necesita un registro relacionado en la tabla (`padre`): no existe en ella el valor << 7 >> del campo << pid >>"},
         {"SELEC 1", false, 1064, "Hay un error de sintaxis"},
         {"ALTER TABLE padre ADD id INT", false, 110, "Columna < 'id' > Duplicada"},
         {"ALTER TABLE padre ADD id INT /*IGNOREERROR*/", true, 99, "Error previsto por /*IGNOREERROR*/\r\nDuplicate"},

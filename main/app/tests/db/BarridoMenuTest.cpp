@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "AdminSessionSuite.h"
+#include "CellTyping.h"
 #include "Cifrar.h"
 #include "QuestionSeam.h"
 #include "TextosCortados.h"
@@ -309,8 +310,42 @@ public:
 };
 
 TEST_F(BarridoMenuCaja, EveryItemOfTheCashiersMenusOpensOrSaysWhy) {
-    AbrirCadaOpcion();
+    // README's cashier sells at the counter and invoices the approved quotations.
+    const QStringList abiertos = AbrirCadaOpcion();
+    for (const char* c : {"Venta de mostrador", "Generar ventas de cotizaciones"})
+        EXPECT_TRUE(abiertos.contains(QString::fromLatin1(c))) << c;
     EXPECT_EQ(ItemsSinRespuesta(), QStringList()) << "items that did nothing";
+}
+
+// A warehouse of a branch that does not exist: "Bodegas" refuses it naming the branch; once the
+// branch is added as README says, the same warehouse is saved.
+TEST_F(BarridoMenu, AWarehouseOfAMissingBranchIsRefusedNamingTheBranch) {
+    principal->show();
+    auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Bodegas")));
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(w->window());
+    ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Nuevo registro")));
+    for (const auto& [campo, texto] : {std::pair{"IdPuesto", "9"}, std::pair{"Nombre", "BODEGA NORTE"}, std::pair{"Sucursal", "3"},
+                                         std::pair{"CentroCostos", "10"}})
+        ASSERT_TRUE(test::TeclearCampo(*w, QString::fromLatin1(campo), QString::fromLatin1(texto))) << campo;
+    answers().answerButton(0).title(QStringLiteral("Error Guardando Regsitro"))
+        .textContains(QStringLiteral("Se necesita un registro relacionado en la tabla (`sucursales`): no existe en ella el valor << 3 >> "
+                                     "del campo << Sucursal >>"));
+    ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Guardar")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM puestos WHERE IdPuesto = 9"), "0");
+    // The branch as README adds it.
+    db().raw().exec("INSERT INTO sucursales (IdSucursal, Nombre, Prefijo, Formato, Empresa) VALUES (3, 'SUCURSAL NORTE', '3', '000000', '01')");
+    db().raw().exec("INSERT INTO centroscostos (IdCenCos, Nombre, Sucursal) VALUES (30, 'Norte', 3)");
+    db().raw().exec("INSERT INTO comprobantes_consec (Comprobante, Sucursal, ValorInicial, ValorActual) "
+                    "SELECT Comprobante, 3, 0, 0 FROM comprobantes_consec WHERE Sucursal = 1");
+    ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Guardar")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(db().raw().scalar("SELECT CONCAT_WS('|', Nombre, Sucursal) FROM puestos WHERE IdPuesto = 9"), "BODEGA NORTE|3");
+    closeWindows();
+    db().raw().exec("DELETE FROM puestos WHERE IdPuesto = 9");
+    db().raw().exec("DELETE FROM centroscostos WHERE IdCenCos = 30");
+    db().raw().exec("DELETE FROM sucursales WHERE IdSucursal = 3");
 }
 
 // Backing out of the document type the counter asks first opens nothing, and the status bar
