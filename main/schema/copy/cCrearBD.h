@@ -99,6 +99,8 @@ private:
     void CrearRutinas(const QString& TipoObj, long& Errores);
     void CrearTriggers(long& Errores);
     void AplicarPrivilegios();
+    // The definer of a restored company's object put to the new year's objects' account.
+    QString ConDefinidor(const QString& texto);
     bool Ejecutar(const QString& sql);
     void Estado(const QString& texto);
     void FalloObjeto(const QString& tipo, const QString& nombre, long& Errores, const QString& causa = QString());
@@ -140,6 +142,7 @@ private:
     QString sqlSaldoCuenta_;
     QString SentenciaSQL;
     QSet<QString> VistasErr;
+    bool cuentaObjetosLista_ = false;
 };
 
 }  // namespace telvar::schema

@@ -2,6 +2,7 @@
 // table, view, routine and trigger of the origin as the origin server writes them, and the rights
 // of the program's accounts on it.
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "AdoRunner.h"
@@ -172,7 +173,7 @@ void cCrearBD::CrearTablasVistas(const QString& TipoObj, long& Errores) {
         }
         if (!tabla) Ejecutar(QStringLiteral("DROP TABLE IF EXISTS ") + Q(nombre) + QLatin1Char(';'));
         Ejecutar(QStringLiteral("DROP ") + tipo + QStringLiteral(" IF EXISTS ") + Q(nombre) + QLatin1Char(';'));
-        const QString texto = CampoBlob(*def, 1);
+        const QString texto = tabla ? CampoBlob(*def, 1) : ConDefinidor(CampoBlob(*def, 1));
         // A view over a vanished table was reported when its columns could not be read.
         if ((texto.isEmpty() || !Ejecutar(texto)) && !(tipo == QLatin1String("VIEW") && ExisteVistaErr(nombre)))
             FalloObjeto(tipo, nombre, Errores, ED_Destino->LastErrorDesc());
@@ -203,7 +204,7 @@ void cCrearBD::CrearRutinas(const QString& TipoObj, long& Errores) {
         }
         Ejecutar(QStringLiteral("DROP ") + TipoObj + QStringLiteral(" IF EXISTS ") + Q(nombre) + QLatin1Char(';'));
         // The whole definition as the server writes it: never cut and pieced together.
-        const QString texto = CampoBlob(*def, 2);
+        const QString texto = ConDefinidor(CampoBlob(*def, 2));
         if (texto.trimmed().isEmpty() || !Ejecutar(texto))
             FalloObjeto(TipoObj, nombre, Errores, texto.trimmed().isEmpty() ? QString() : ED_Destino->LastErrorDesc());
     }
@@ -218,13 +219,34 @@ void cCrearBD::CrearTriggers(long& Errores) {
     }
     for (; !rs->isEOF(); rs->MoveNext()) {
         const QString nombre = (*rs)["Trigger"].Value().toText();
-        const QString sql = QStringLiteral("CREATE TRIGGER ") + Q(nombre) + QLatin1Char(' ') + (*rs)["Timing"].Value().toText() +
-                            QLatin1Char(' ') + (*rs)["Event"].Value().toText() + QStringLiteral(" ON ") +
-                            Q((*rs)["Table"].Value().toText()) + QStringLiteral(" \r\nFOR EACH ROW ") +
-                            (*rs)["Statement"].Value().toText();
+        // A restored company's trigger runs as its objects' account: the new year's does so as
+        // the new year's, never as the account that closes the year.
+        static const QRegularExpression objetos(QStringLiteral("^(tvobj_[0-9a-f]{24})@localhost$"));
+        const QRegularExpressionMatch restaurado = objetos.match((*rs)["Definer"].Value().toText());
+        const QString sql = ConDefinidor(
+            QStringLiteral("CREATE ") +
+            (restaurado.hasMatch() ? QStringLiteral("DEFINER=") + Q(restaurado.captured(1)) + QStringLiteral("@`localhost` ") : QString()) +
+            QStringLiteral("TRIGGER ") + Q(nombre) + QLatin1Char(' ') + (*rs)["Timing"].Value().toText() + QLatin1Char(' ') +
+            (*rs)["Event"].Value().toText() + QStringLiteral(" ON ") + Q((*rs)["Table"].Value().toText()) +
+            QStringLiteral(" \r\nFOR EACH ROW ") + (*rs)["Statement"].Value().toText());
         Ejecutar(QStringLiteral("DROP TRIGGER IF EXISTS ") + Q(nombre) + QLatin1Char(';'));
         if (!Ejecutar(sql)) FalloObjeto(QStringLiteral("TRIGGERS"), nombre, Errores, ED_Destino->LastErrorDesc());
     }
+}
+
+// A restored company's views, routines and triggers run as the locked account of its database
+// alone, which holds no right on the new year: there they run as the new year's, made with its
+// rights at the first object that needs it.
+QString cCrearBD::ConDefinidor(const QString& texto) {
+    const QString r = ConCuentaObjetos(texto, NombreNuevaBD());
+    if (r == texto || cuentaObjetosLista_) return r;
+    try {
+        PrepararCuentaObjetos(*BdNueva, NombreNuevaBD());
+        cuentaObjetosLista_ = true;
+    } catch (const std::exception& e) {
+        Anotar(QStringLiteral("No se pudo preparar la cuenta de los objetos restaurados: ") + QString::fromUtf8(e.what()));
+    }
+    return r;
 }
 
 // Every user of the origin gets rights on the new database by GRANT, as on the company it

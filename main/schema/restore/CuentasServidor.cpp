@@ -1,12 +1,17 @@
 #include "CuentasServidor.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
 #include "AdoRunner.h"
 #include "Ask.h"
 #include "CompanyDatabase.h"
+#include "Connection.h"
 #include "CuentasRestauracion.h"
 #include "Field.h"
 #include "Fields.h"
 #include "SesionPrg.h"
+#include "SqlText.h"
 #include "TsrADO.h"
 #include "TsrParametros.h"
 
@@ -90,6 +95,29 @@ QString DerechosCuentas(TsrADO& admin, const QStringList& usuarios, const QStrin
         }
     }
     return notas.join(QStringLiteral("\r\n"));
+}
+
+QString CuentaObjetos(const QString& baseDatos) {
+    return QStringLiteral("tvobj_") +
+           QString::fromLatin1(QCryptographicHash::hash(baseDatos.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+}
+
+QString ConCuentaObjetos(const QString& texto, const QString& baseDatos) {
+    // Only in the statement's head, where the server writes the definer.
+    static const QRegularExpression definidor(QStringLiteral("^\\s*CREATE\\b[^`]*DEFINER\\s*=\\s*(`tvobj_[0-9a-f]{24}`)@`localhost`"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = definidor.match(texto);
+    if (!m.hasMatch()) return texto;
+    QString r = texto;
+    r.replace(m.capturedStart(1), m.capturedLength(1), ado::sqlIdentifier(CuentaObjetos(baseDatos)));
+    return r;
+}
+
+void PrepararCuentaObjetos(ado::Connection& cn, const QString& baseDatos) {
+    const QString cuenta = TsrADO::Literal(CuentaObjetos(baseDatos)) + QStringLiteral("@'localhost'");
+    cn.Execute(QStringLiteral("CREATE USER IF NOT EXISTS ") + cuenta + QStringLiteral(" ACCOUNT LOCK"));
+    cn.Execute(QStringLiteral("GRANT ") + CompanyDatabase::accountRights(QStringLiteral("Admin")).database + QStringLiteral(" ON ") +
+               TsrADO::Nombre(baseDatos) + QStringLiteral(".* TO ") + cuenta);
 }
 
 }  // namespace telvar::schema

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+namespace telvar::ado {
+class Connection;
+}
 namespace telvar::dbaccess {
 class TsrADO;
 }
@@ -21,5 +24,16 @@ bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario,
 // `usuarios`) their rights on `baseDatos` as on the company it came from, on an
 // administrator's connection. What the server refused, one line an account; empty when none.
 QString DerechosCuentas(dbaccess::TsrADO& admin, const QStringList& usuarios, const QString& baseDatos);
+
+// The locked account a restored database's views, routines and triggers run as ("tvobj_" and
+// 24 hex digits of the SHA-1 of its name): nobody signs in with it, and it holds the company
+// account's rights on that database alone.
+QString CuentaObjetos(const QString& baseDatos);
+// `texto` with the definer it names, when it is an objects' account of another database, put to
+// `baseDatos`'s (the server's texts name a definer as `user`@`host`). Unchanged otherwise.
+QString ConCuentaObjetos(const QString& texto, const QString& baseDatos);
+// The objects' account of `baseDatos`, made when missing (locked) and granted its rights there.
+// Throws what the server refused.
+void PrepararCuentaObjetos(ado::Connection& cn, const QString& baseDatos);
 
 }  // namespace telvar::schema

@@ -1,7 +1,6 @@
 #include "TsrRestore.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QFileInfo>
@@ -99,12 +98,6 @@ QString Recalificar(const QString& texto, const QString& de, const QString& a) {
             out += pieza;
     }
     return out;
-}
-
-// The account a restored database's views, routines and triggers run as: one per database name.
-QString CuentaObjetos(const QString& base) {
-    return QStringLiteral("tvobj_") +
-           QString::fromLatin1(QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
 }
 
 // The text with every "DEFINER = user" clause of its code put to the account that runs it: the
@@ -675,10 +668,7 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
         // as an administrator's sign-in would give it; the objects' account the same, there only.
         AdoRunner runner(cn);
         for (const QString& h : hostsAdmin) CompanyDatabase::applyAccountRights(runner, QStringLiteral("Admin"), h, destino);
-        const QString objetosEn = TsrADO::Literal(cuentaObjetos) + QStringLiteral("@'localhost'");
-        cn.Execute(QStringLiteral("CREATE USER IF NOT EXISTS ") + objetosEn + QStringLiteral(" ACCOUNT LOCK"));
-        cn.Execute(QStringLiteral("GRANT ") + CompanyDatabase::accountRights(QStringLiteral("Admin")).database + QStringLiteral(" ON ") +
-                   qd + QStringLiteral(".* TO ") + objetosEn);
+        PrepararCuentaObjetos(cn, destino);
         cn.Execute(QStringLiteral("USE ") + qd);
     } catch (const std::exception& e) {
         fallo(destino, e);

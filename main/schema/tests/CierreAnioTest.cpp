@@ -2,11 +2,18 @@
 // across servers, the structure copied object by object, the continuing tables and the opening
 // documents of stock, balances and open receivables against what the origin holds.
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include "CierreAnio.h"
 #include "CompanyDbSuite.h"
+#include "CuentasServidor.h"
+#include "RawOdbc.h"
+#include "SharedAccounts.h"
+#include "TsrBackUP.h"
+#include "TsrRestore.h"
 #include "DropDatabase.h"
 #include "OpenTsrADO.h"
 #include "Recordset.h"
@@ -362,6 +369,77 @@ TEST_F(CierreAnio, OpeningStockAndBalancesFromTheOriginsYear) {
     answers().answerMessage(vbOK).text("No se han definido parametros para el modulo << NOMINA >>");
     b->ArrastrarSaldos("nomina");
     EXPECT_ALL_ANSWERED();
+}
+
+// A restored company's views, routines and triggers run as the locked account of its own
+// database: its year closes with stock and balances carried, and in the new year, where they run
+// as the new year's account, a cashier's account reads every view and saves an invoice.
+TEST_F(CierreAnio, ARestoredCompanyClosesItsYearAndItsNewYearWorks) {
+    anioPequeno();
+    telvar::test::SharedAccounts cuentas(db().name());
+    auto& raw = db().raw();
+    const QString restaurada = db().name() + "_r", siguiente = restaurada + "_2027";
+    const auto borrar = qScopeGuard([&] {
+        for (const QString& b : {restaurada, siguiente}) {
+            telvar::test::dropDatabase(raw, b);
+            raw.exec("DROP USER IF EXISTS '" + schema::CuentaObjetos(b) + "'@'localhost'");
+        }
+    });
+    QTemporaryDir tmp;
+    dbaccess::TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("copia");
+    bk.ED = origen.get();
+    bk.dbBackup();
+    const auto srv = telvar::test::serverInfo();
+    Sesion().cuentaServidor = srv.user;
+    Sesion().claveServidor = srv.password;
+    schema::TsrRestore rst;
+    rst.ED = origen.get();
+    QString nombre = restaurada;
+    answers().answerButton(0).textContains("restaurada");
+    rst.Restore(bk.Carpeta() + "/script.sql", false, nombre, true, true);
+    ASSERT_TRUE(rst.Restaurado) << rst.Reporte.toStdString();
+
+    auto ed = telvar::test::openTsrADO(restaurada);
+    ASSERT_TRUE(ed);
+    cCrearBD b;
+    b.ED_Origen = ed.get();
+    b.IPmaster = b.IPdestino = ed->DireccionIP();
+    b.Usuario = srv.user;
+    b.PassWord = srv.password;
+    b.NombreBdMaster = restaurada;
+    b.setNombreNuevaBD(siguiente);
+    answers().answerMessage(vbOK).text("La base de datos se ha Creado Correctamente");
+    b.CrearEstructura();
+    ASSERT_TRUE(b.Warnings.isEmpty()) << b.Warnings.toStdString();
+    EXPECT_TRUE(b.ExportarDatos());
+    answers().answerMessage(vbOK).text("Errores ocurridos durante el proceso de Arrastrar Saldos");
+    b.ArrastrarSaldos("INVENTARIO");
+    EXPECT_FALSE(b.Warnings.contains("Ocurrió un error")) << b.Warnings.toStdString();
+    b.ArrastrarSaldos("CONTABILIDAD");
+    EXPECT_TRUE(b.Warnings.isEmpty()) << b.Warnings.toStdString();
+    EXPECT_ALL_ANSWERED();
+    const QString n = "`" + siguiente + "`.";
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "itemsentradas"), "2");
+    // Nothing of the new year runs as the restored company's account, nor as the one that closed it.
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(DISTINCT d) FROM (SELECT DEFINER d FROM information_schema.VIEWS WHERE TABLE_SCHEMA = '" +
+                         siguiente + "' UNION SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" + siguiente +
+                         "' UNION SELECT DEFINER FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + siguiente + "') x"),
+              schema::CuentaObjetos(siguiente) + "@localhost");
+
+    // The cashier's account of the new year reads every view and saves an invoice with its line.
+    auto caja = srv;
+    caja.user = QStringLiteral("Nivel2");
+    caja.password = telvar::test::SharedAccounts::password(QStringLiteral("Nivel2"));
+    telvar::test::RawOdbc nivel2(telvar::test::connectionString(caja, siguiente));
+    for (const QStringList& v : raw.rows("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = '" + siguiente + "'"))
+        EXPECT_NO_THROW(nivel2.rows("SELECT * FROM `" + v[0] + "` LIMIT 1")) << v[0].toStdString();
+    EXPECT_NO_THROW(nivel2.exec("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes) VALUES "
+                                "('R-1', 'FV', '1', '2027-01-15', '2701')"));
+    EXPECT_NO_THROW(nivel2.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, Iva, DtoDir) "
+                                "VALUES ('R-1-1', 'R-1', 'GEN001', 2, 100, 0, 0)"));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + n + "itemssalidas WHERE DocRelacionado = 'R-1'"), "1");
 }
 
 TEST_F(CierreAnio, TheYearCloseIsRefusedUntilTheResultsAreClosedIntoEquity) {
