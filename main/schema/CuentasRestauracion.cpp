@@ -13,10 +13,15 @@ namespace telvar::schema {
 namespace {
 
 const QString kPrefijo = QStringLiteral("tvrst_");
-// A restore runs longer than this only while a connection of its own is open.
-constexpr qint64 kSegundosSobrante = 600;
 
 }  // namespace
+
+QString MarcaRestauracion(ado::Connection& cn, const QString& baseDatos) {
+    auto rs = cn.Execute(QStringLiteral("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ") +
+                         ado::sqlLiteral(baseDatos, ado::SqlQuote::Escaped));
+    const QString marca = rs && !rs->isEOF() ? (*rs)[0].Value().toText() : QString();
+    return marca.startsWith(kPrefijo) ? marca : QString();
+}
 
 QString NombreRestauracion() {
     return kPrefijo + QString::number(QDateTime::currentSecsSinceEpoch()) + u'_' +
@@ -44,7 +49,6 @@ QStringList DerechosQueFaltan(ado::Connection& cn, const QStringList& derechos, 
 }
 
 void LimpiarSobrantes(ado::Connection& cn) {
-    const qint64 ahora = QDateTime::currentSecsSinceEpoch();
     try {
         // Without the whole list of connections a restore running elsewhere would look dead.
         if (!DerechosQueFaltan(cn, {QStringLiteral("PROCESS")}).isEmpty()) return;
@@ -55,14 +59,16 @@ void LimpiarSobrantes(ado::Connection& cn) {
             vivas.insert((*rs)[0].Value().toText());
             vivas.insert((*rs)[1].Value().toText());
         }
+        // A running restore holds the lock of its scratch name from before it makes anything.
         const auto sobrante = [&](const QString& nombre) {
             // A restore's side database of old tables ("<scratch>o") lives with its scratch one.
             const QString n = nombre.toLower();
             if (vivas.contains(n) || (n.endsWith(u'o') && vivas.contains(n.chopped(1)))) return false;
-            const QStringList partes = nombre.mid(kPrefijo.size()).split(u'_');
-            bool ok = false;
-            const qint64 creada = partes.size() == 2 ? partes[0].toLongLong(&ok) : 0;
-            return !ok || ahora - creada > kSegundosSobrante;
+            for (const QString& l : {nombre, nombre.endsWith(u'o') ? nombre.chopped(1) : nombre}) {
+                auto rs = cn.Execute(QStringLiteral("SELECT IS_FREE_LOCK(") + ado::sqlLiteral(l, ado::SqlQuote::Escaped) + u')');
+                if (!rs || rs->isEOF() || (*rs)[0].Value().toText() != QLatin1String("1")) return false;
+            }
+            return true;
         };
         QStringList cuentas, bases;
         for (auto rs = cn.Execute(QStringLiteral("SELECT User, Host FROM mysql.user WHERE User LIKE 'tvrst\\_%'")); rs && !rs->isEOF();
@@ -73,6 +79,13 @@ void LimpiarSobrantes(ado::Connection& cn) {
         for (auto rs = cn.Execute(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"));
              rs && !rs->isEOF(); rs->MoveNext())
             if (sobrante((*rs)[0].Value().toText())) bases << (*rs)[0].Value().toText();
+        // New databases whose restore did not end.
+        QStringList sinTerminar;
+        for (auto rs = cn.Execute(QStringLiteral("SELECT SCHEMA_NAME, SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE "
+                                                 "SCHEMA_COMMENT LIKE 'tvrst\\_%'"));
+             rs && !rs->isEOF(); rs->MoveNext())
+            if (sobrante((*rs)[1].Value().toText())) sinTerminar << (*rs)[0].Value().toText();
+        for (const QString& b : sinTerminar) cn.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(b));
         for (const QString& c : cuentas) cn.Execute(QStringLiteral("DROP USER IF EXISTS ") + c);
         for (const QString& b : bases) cn.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(b));
     } catch (const std::exception&) {

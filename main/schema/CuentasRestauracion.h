@@ -19,9 +19,14 @@ QString NombreRestauracion();
 // them. Empty when it holds them all.
 QStringList DerechosQueFaltan(ado::Connection& cn, const QStringList& derechos, bool conceder = false);
 
-// Removes the scratch databases and accounts killed restores left: those no connection uses
-// (as its account or its database) made more than ten minutes ago. An account that may not see
-// every connection, read the accounts or drop them leaves them, quietly.
+// The scratch database's name a new database carries as its comment while its restore runs;
+// empty once the restore ended (or for any other database).
+QString MarcaRestauracion(ado::Connection& cn, const QString& baseDatos);
+
+// Removes what killed restores left: the scratch databases and accounts whose restore is gone
+// (no connection uses them as its account or its database, nor holds the lock of their name),
+// and the new databases still marked with one of them. An account that may not see every
+// connection, read the accounts or drop them leaves them, quietly.
 void LimpiarSobrantes(ado::Connection& cn);
 
 }  // namespace telvar::schema

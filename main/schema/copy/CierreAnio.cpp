@@ -133,9 +133,10 @@ void InstalarMenusCopia() {
         rst.Restore(script, false, nombre, true, v.ChkRestoreDatos->isChecked(), v.ChkRestoreStru[0]->isChecked(),
                     v.ChkRestoreStru[1]->isChecked(), v.ChkRestoreStru[2]->isChecked(), v.ChkRestoreStru[3]->isChecked(),
                     v.ChkRestoreStru[4]->isChecked());
-        // The restored company is offered among the connections, so that the next start enters it.
+        // The restored company is offered among the connections, so that the next start enters it
+        // (one restored whole: the report said what did not come).
         const QString ruta = shell::ConexionPrg().RutaINI;
-        if (nombre.isEmpty() || ruta.isEmpty() || !ed.ExisteBD(nombre)) return;
+        if (!rst.Restaurado || nombre.isEmpty() || ruta.isEmpty() || !ed.ExisteBD(nombre)) return;
         const QString comentario = QStringLiteral("Restaurada ") + nombre;
         if (Ask::msgBox(QStringLiteral("Se restauró la Base de Datos << ") + nombre +
                             QStringLiteral(" >>.\r\n¿Desea agregarla a las conexiones del programa para ingresar a ella?"),

@@ -210,7 +210,12 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     if (RutaBackUP.isEmpty() || !QFileInfo::exists(RutaBackUP) || !ED) return;
     bool leido = false;
     QString script = dbaccess::TextoArchivo::Leer(RutaBackUP, &leido);
-    if (!leido || script.isEmpty()) return;
+    if (!leido || script.trimmed().isEmpty()) {
+        Reporte = (leido ? QStringLiteral("El archivo << ") + RutaBackUP + QStringLiteral(" >> está vacío: no hay nada que restaurar.")
+                         : QStringLiteral("No se pudo leer el archivo << ") + RutaBackUP + QStringLiteral(" >>."));
+        Ask::msgBox(Reporte, vbExclamation, QStringLiteral("Restaurar Copia de Seguridad"));
+        return;
+    }
     const QString carpeta = QFileInfo(RutaBackUP).absolutePath();
 
     const TsrDividirSeccion config(TsrCadenas::MidSeccion(script, QStringLiteral("CONFIG")));
@@ -345,29 +350,18 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     // Its sections were copied out: the whole text would only sit beside the loaders.
     script = QString();
 
-    if (IncluyeCreateDB) {
-        if (propia.ExisteBD(NombreBD)) {
-            if (Ask::msgBox(QStringLiteral("Ya existe una Base de Datos con el nombre ") + NombreBD +
-                                QStringLiteral("\r\n¿Desea digitar un Nombre nuevo?"),
-                            vbYesNo) != vbYes)
-                return;
-            const QString nuevo = Ask::inputBox(QStringLiteral("Digite un nombre para la Base de Datos"),
-                                                QStringLiteral("Nombre para crear nueva Base de Datos"), NombreBD);
-            if (nuevo.trimmed().isEmpty() || nuevo.compare(NombreBD, Qt::CaseInsensitive) == 0) {
-                Ask::msgBox(QStringLiteral("El nombre digitado no es válido"));
-                return;
-            }
-            NombreBD = nuevo.trimmed();
-        }
-        if (!propia.ExecuteSQL(QStringLiteral("CREATE DATABASE ") + TsrADO::Nombre(NombreBD))) {
-            Ask::msgBox(QStringLiteral("No fué posible crear la Base de Datos"));
+    if (IncluyeCreateDB && propia.ExisteBD(NombreBD)) {
+        if (Ask::msgBox(QStringLiteral("Ya existe una Base de Datos con el nombre ") + NombreBD +
+                            QStringLiteral("\r\n¿Desea digitar un Nombre nuevo?"),
+                        vbYesNo) != vbYes)
+            return;
+        const QString nuevo = Ask::inputBox(QStringLiteral("Digite un nombre para la Base de Datos"),
+                                            QStringLiteral("Nombre para crear nueva Base de Datos"), NombreBD);
+        if (nuevo.trimmed().isEmpty() || nuevo.compare(NombreBD, Qt::CaseInsensitive) == 0) {
+            Ask::msgBox(QStringLiteral("El nombre digitado no es válido"));
             return;
         }
-    }
-    P(QStringLiteral("#002") + kSep + QStringLiteral("4") + kSep + QStringLiteral("Restaurando tablas"));
-    if (!propia.ExisteBD(NombreBD)) {
-        Ask::msgBox(QStringLiteral("No existe una Base de Datos llamada [") + NombreBD + u']');
-        return;
+        NombreBD = nuevo.trimmed();
     }
 
     // The folder's statements run on an account made for this restore, with rights on its
@@ -377,8 +371,13 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     a.nombre = NombreRestauracion();
     a.clave = QString::number(QRandomGenerator::global()->generate64(), 16) + QString::number(QRandomGenerator::global()->generate64(), 16);
     if (auto h = propia.OpenRS(QStringLiteral("SELECT SUBSTRING_INDEX(USER(), '@', -1)"))) a.host = Texto(h, 0);
+    // A new database carries the scratch one's name as its comment until the restore ends: one
+    // that did not end is dropped here, or, killed, where its scratch database is.
+    bool marcada = false;
     auto borrar = qScopeGuard([&] {
         try {
+            if (marcada && MarcaRestauracion(*propia.CN(), NombreBD) == a.nombre)
+                propia.CN()->Execute(QStringLiteral("DROP DATABASE ") + ado::sqlIdentifier(NombreBD));
             propia.CN()->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(a.nombre));
             propia.CN()->Execute(QStringLiteral("DROP USER IF EXISTS ") + a.cuenta());
         } catch (const std::exception&) {
@@ -386,6 +385,23 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         }
     });
     try {
+        // Held while this connection lives: a cleaning elsewhere sees the restore alive.
+        propia.CN()->Execute(QStringLiteral("SELECT GET_LOCK(") + TsrADO::Literal(a.nombre) + QStringLiteral(", 0)"));
+        if (IncluyeCreateDB) {
+            try {
+                propia.CN()->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(NombreBD) + QStringLiteral(" COMMENT ") +
+                                     TsrADO::Literal(a.nombre));
+            } catch (const std::exception&) {
+                Ask::msgBox(QStringLiteral("No fué posible crear la Base de Datos"));
+                return;
+            }
+            marcada = true;
+        }
+        P(QStringLiteral("#002") + kSep + QStringLiteral("4") + kSep + QStringLiteral("Restaurando tablas"));
+        if (!propia.ExisteBD(NombreBD)) {
+            Ask::msgBox(QStringLiteral("No existe una Base de Datos llamada [") + NombreBD + u']');
+            return;
+        }
         propia.CN()->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(a.nombre));
         propia.CN()->Execute(QStringLiteral("CREATE USER ") + a.cuenta() + QStringLiteral(" IDENTIFIED BY ") + TsrADO::Literal(a.clave));
         propia.CN()->Execute(QStringLiteral("GRANT ") + kDerechosAislada.join(QStringLiteral(", ")) + QStringLiteral(" ON ") +
@@ -456,7 +472,6 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
                 t.informe = kCrLf + QStringLiteral("# ") + error;
                 t.creada = false;
                 completa = false;
-                DlgPersonal::MostrarTexto(error);
                 continue;
             }
             if (!IncluyeDatos) continue;
@@ -516,9 +531,6 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     // thread alone.
     telvar::releaseFreeBlocks();
     const bool tablasCompletas = completa;
-    if (!Reporte.isEmpty())
-        DlgPersonal::MostrarTexto(QStringLiteral("# Tablas restauradas en la Base de Datos << ") + NombreBD + QStringLiteral(" >>") +
-                                  Reporte);
 
     const struct {
         const char* paso;
@@ -552,30 +564,54 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     // The program's own statements move the scratch database's objects into the restored one;
     // a database that had tables keeps them whole when the new ones did not all come.
     QString informe;
+    bool movida = false;
     if (!IncluyeCreateDB && !tablasCompletas)
         Reporte += kCrLf + QStringLiteral("# No se restauró ninguna tabla: los datos anteriores se conservan.");
-    else if (!Trasladar(*propia.CN(), a.nombre, NombreBD, a.definidor(), informe))
+    else if (!Trasladar(*propia.CN(), a.nombre, NombreBD, a.definidor(), informe, movida))
         completa = false;
     if (!informe.isEmpty()) Reporte += kCrLf + informe;
-    // The program's accounts enter the restored company as they entered the one it came from.
-    if (IncluyeCreateDB) {
+    // The program's accounts enter the restored company as they entered the one it came from
+    // (a database without the program's users is no company of theirs).
+    ado::RecordsetPtr usuariosBD;
+    if (IncluyeCreateDB && movida)
+        usuariosBD = propia.OpenRS(QStringLiteral("SELECT IdUsuario FROM ") + TsrADO::Nombre(NombreBD) + QStringLiteral(".usuarios"));
+    if (usuariosBD) {
         QStringList usuarios;
-        auto rs = propia.OpenRS(QStringLiteral("SELECT IdUsuario FROM ") + TsrADO::Nombre(NombreBD) + QStringLiteral(".usuarios"));
-        for (; rs && !rs->isEOF(); rs->MoveNext()) usuarios << (*rs)[0].Value().toText();
-        const QString notas = DerechosCuentas(propia, usuarios, NombreBD);
-        if (!notas.isEmpty()) Reporte += kCrLf + QStringLiteral("# ") + notas;
+        for (; !usuariosBD->isEOF(); usuariosBD->MoveNext()) usuarios << (*usuariosBD)[0].Value().toText();
+        if (const QString notas = DerechosCuentas(propia, usuarios, NombreBD); !notas.isEmpty()) {
+            completa = false;
+            Reporte += kCrLf + QStringLiteral("# ") + QString(notas).replace(kCrLf, kCrLf + QStringLiteral("# "));
+        }
     }
+    // The new database is whole: it loses its mark. Without the move it goes.
+    if (marcada && movida) {
+        try {
+            propia.CN()->Execute(QStringLiteral("ALTER DATABASE ") + ado::sqlIdentifier(NombreBD) + QStringLiteral(" COMMENT ''"));
+            marcada = false;
+        } catch (const std::exception& e) {
+            completa = false;
+            Reporte += kCrLf + QStringLiteral("# La restauración no terminó: ") + QString::fromUtf8(e.what());
+        }
+    }
+    if (marcada) Reporte += kCrLf + QStringLiteral("# No se restauró la Base de Datos << ") + NombreBD + QStringLiteral(" >>: se eliminó.");
     Restaurado = completa;
+    // One report of the whole run: each table, and what did not come.
+    DlgPersonal::MostrarTexto((completa ? QStringLiteral("# Base de Datos << ") + NombreBD + QStringLiteral(" >> restaurada")
+                                        : QStringLiteral("# La Base de Datos << ") + NombreBD +
+                                              QStringLiteral(" >> no se restauró completa; vea los errores (#)")) +
+                              Reporte);
 }
 
 bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const QString& destino, const QString& definidorTemporal,
-                           QString& informe) {
+                           QString& informe, bool& movida) {
+    movida = false;
     const QString qt = ado::sqlIdentifier(temporal), qd = ado::sqlIdentifier(destino);
     const QString enTemporal = TsrADO::Literal(temporal);
-    bool ok = true;
+    bool ok = true, perdida = false;
     const auto fallo = [&](const QString& que, const std::exception& e) {
         ok = false;
         const auto* a = dynamic_cast<const ado::AdoError*>(&e);
+        perdida = perdida || (a && a->connectionLost());
         informe += QStringLiteral("# No se pudo restaurar ") + ado::sqlCommentText(que) + QStringLiteral(": ") +
                    ado::sqlCommentText(a && !a->errors().isEmpty() ? a->errors().first().description : QString::fromUtf8(e.what())) + kCrLf;
     };
@@ -706,6 +742,8 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
         cn.Execute(QStringLiteral("SET SESSION sql_mode = ") + TsrADO::Literal(modoAntes));
     } catch (const std::exception&) {
     }
+    // Objects lost with the server did not fail: the move did not end.
+    movida = !perdida;
     return ok;
 }
 

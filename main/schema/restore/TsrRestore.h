@@ -45,9 +45,10 @@ private:
     // made again there by the program's statements from the server's own texts, their definer
     // (`definidorTemporal`, the restore's account) put to a locked account holding the company
     // account's rights on `destino` only ("tvobj_" and a digest of the name). False, with the
-    // report in `informe`, when something did not come.
+    // report in `informe`, when something did not come; `movida` when every step was tried
+    // (the tables moved and the objects' account ready), whatever of the objects failed.
     static bool Trasladar(ado::Connection& cn, const QString& temporal, const QString& destino, const QString& definidorTemporal,
-                          QString& informe);
+                          QString& informe, bool& movida);
 
 signals:
     void MsgStatusP(const QString& Msg);

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include "BaseDatosPrueba.h"
 #include "CierreAnio.h"
 #include "CompanyDbSuite.h"
+#include "CuentasRestauracion.h"
 #include "FrmBackUP.h"
 #include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
@@ -84,6 +88,23 @@ TEST(TsrRestoreTexts, TheWindowShowsTheProgressTexts) {
     EXPECT_EQ(w.Label4->text(), "Nivel: 1 - a");
     w.MsgStatusS("otra cosa");
     EXPECT_EQ(w.LblStatusRestore->text(), "otra cosa");
+}
+
+// An empty backup script says so, before the server is asked anything.
+TEST(TsrRestoreTexts, AnEmptyScriptSaysSo) {
+    QTemporaryDir tmp;
+    QFile f(tmp.filePath("script.sql"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\r\n");
+    f.close();
+    dbaccess::TsrADO sinAbrir;
+    TsrRestore rst;
+    rst.ED = &sinAbrir;
+    QString nombre;
+    answers().answerMessage(vbOK).textContains("está vacío: no hay nada que restaurar");
+    rst.Restore(f.fileName(), false, nombre, true, true);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(rst.Restaurado);
 }
 
 // What a restore answered.
@@ -250,8 +271,8 @@ TEST_F(Restaurar, TablesGoInTheOrderOfTheirKeysAndCyclesLast) {
         EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`.%2").arg(nueva(), QLatin1String(t))), "1") << t;
 }
 
-// A table the server refuses is shown and reported with the statement and the server's words;
-// the tables of its level and of the levels after it are restored all the same.
+// A table the server refuses is reported with the statement and the server's words, in the one
+// report of the run; the tables of its level and of the levels after it are restored all the same.
 TEST_F(Restaurar, ARefusedTableIsReportedAndTheOthersRestore) {
     auto& raw = db().raw();
     raw.exec("CREATE TABLE z_base (id INT PRIMARY KEY) ENGINE=InnoDB");
@@ -272,10 +293,11 @@ TEST_F(Restaurar, ARefusedTableIsReportedAndTheOthersRestore) {
     TsrRestore rst;
     rst.ED = ed.get();
     QString nombre = nueva();
-    answers().answerButton(0).textContains("Ocurrió un error creando la tabla: y_medio");
-    answers().answerButton(0).textContains("terceros");  // the report of the tables
+    answers().answerButton(0).textContains("no se restauró completa");
     rst.Restore(carpeta + "/script.sql", false, nombre, true, true);
     EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(answers().asked().value(0).text.contains("\r\nterceros")) << answers().report().toStdString();
+    EXPECT_FALSE(rst.Restaurado);
     EXPECT_TRUE(rst.Reporte.contains("\r\ny_medio\r\n# Ocurrió un error creando la tabla: y_medio\r\n# Sentencia enviada: "
                                      "\r\nCREATE TABLE `y_medio` (`x` TIPO_INEXISTENTE, "))
         << rst.Reporte.toStdString();
@@ -564,15 +586,136 @@ TEST_F(RestaurarHostil, HostileStatementsAreRefusedOrHarmless) {
     }
 }
 
-// A killed restore's scratch database and account go at the next restore.
+// A killed restore's scratch database and account, and the new database it did not finish, go at
+// the next restore; a restore running elsewhere (holding its name's lock) keeps its own.
 TEST_F(RestaurarHostil, AKilledRestoresLeftoversGoAtTheNextRestore) {
     auto& raw = db().raw();
+    const QString medio = db().name() + "_medio", ajena = db().name() + "_ajena";
     raw.exec("CREATE DATABASE tvrst_1_dead");
     raw.exec("CREATE USER 'tvrst_1_dead'@'localhost'");
+    raw.exec("CREATE DATABASE `" + medio + "` COMMENT 'tvrst_1_dead'");
+    raw.exec("CREATE TABLE `" + medio + "`.t (x INT)");
+    telvar::test::RawOdbc vivo(telvar::test::connectionString());
+    EXPECT_EQ(vivo.scalar("SELECT GET_LOCK('tvrst_2_viva', 0)"), "1");
+    vivo.exec("CREATE DATABASE tvrst_2_viva");
+    vivo.exec("CREATE DATABASE `" + ajena + "` COMMENT 'tvrst_2_viva'");
     const auto r = restaurar(carpeta);
     EXPECT_TRUE(r.restaurado) << r.reporte.toStdString();
-    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(SCHEMA_NAME ORDER BY BINARY SCHEMA_NAME) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME "
+                         "LIKE 'tvrst\\_%' OR SCHEMA_NAME IN ('" + medio + "', '" + ajena + "')"),
+              ajena + ",tvrst_2_viva");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
+    // The restored database carries no mark.
+    EXPECT_EQ(raw.scalar("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + restaurada() + "'"), "");
+    vivo.exec("DROP DATABASE `" + ajena + "`");
+    vivo.exec("DROP DATABASE tvrst_2_viva");
+}
+
+// A restore killed while it works, at each of its stages as the server shows them, leaves no
+// new database or the whole of it once what it left is cleaned as the next restore or sign-in
+// cleans it; no scratch database or account stays.
+TEST_F(RestaurarHostil, ARestoreKilledAtAnyStageLeavesNothingOrTheWholeCompany) {
+    auto& raw = db().raw();
+    const QString f = "`" + fuente() + "`.";
+    // Enough tables and views that each stage lasts a while.
+    for (int i = 0; i < 30; ++i) {
+        raw.exec(QStringLiteral("CREATE TABLE %1t%2 (id INT PRIMARY KEY, v VARCHAR(10))").arg(f).arg(i));
+        raw.exec(QStringLiteral("INSERT INTO %1t%2 SELECT seq, 'x' FROM seq_1_to_200").arg(f).arg(i));
+        raw.exec(QStringLiteral("CREATE VIEW %1vt%2 AS SELECT id, v FROM %1t%2 WHERE id > %2").arg(f).arg(i));
+    }
+    auto origen = telvar::test::openTsrADO(fuente());
+    ASSERT_TRUE(origen);
+    dbaccess::TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("grande");
+    bk.ED = origen.get();
+    bk.dbBackup();
+    const QString r = "'" + restaurada() + "'";
+    const auto todo = [&](const QString& base) {
+        const QString b = "'" + base + "'";
+        return raw.rows("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + b +
+                        " UNION ALL SELECT ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " + b +
+                        " UNION ALL SELECT TRIGGER_NAME, 'TRIGGER' FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = " + b +
+                        " ORDER BY 1, 2");
+    };
+    const auto entera = todo(fuente());
+    const struct {
+        const char* etapa;
+        QString visto;  // a query whose answer is not "0" once the stage began
+    } etapas[] = {
+        {"base nueva", "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " + r},
+        {"tablas temporales", "SELECT COUNT(*) >= 20 FROM information_schema.TABLES WHERE TABLE_SCHEMA LIKE 'tvrst\\_%'"},
+        {"tablas movidas", "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + r},
+        {"vistas", "SELECT COUNT(*) >= 15 FROM information_schema.VIEWS WHERE TABLE_SCHEMA = " + r},
+        {"triggers", "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = " + r},
+    };
+    for (const auto& e : etapas) {
+        SCOPED_TRACE(e.etapa);
+        QProcess hijo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TELVAR_RESTAURACION_HIJA", db().name() + "\n" + bk.Carpeta() + "\n" + restaurada());
+        hijo.setProcessEnvironment(env);
+        hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestauracionHija.*"});
+        ASSERT_TRUE(hijo.waitForStarted());
+        QElapsedTimer reloj;
+        reloj.start();
+        while (hijo.state() != QProcess::NotRunning && reloj.elapsed() < 120000 && raw.scalar(e.visto) == "0")
+            QThread::msleep(2);
+        hijo.kill();
+        hijo.waitForFinished();
+        // The cleaning of the next restore, once the server let the killed connections go.
+        QString estado;
+        for (reloj.restart(); reloj.elapsed() < 20000; QThread::msleep(50)) {
+            schema::LimpiarSobrantes(*ed->CN());
+            estado = raw.scalar("SELECT CONCAT(COUNT(*), '/', (SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%')) FROM "
+                                "information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%' OR SCHEMA_COMMENT LIKE 'tvrst\\_%'");
+            if (estado == "0/0") break;
+        }
+        EXPECT_EQ(estado, "0/0");
+        if (raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " + r) != "0") {
+            EXPECT_EQ(todo(restaurada()), entera);
+            EXPECT_EQ(objeto("SELECT GROUP_CONCAT(v ORDER BY id) FROM `%1`.t"), "uno,dos");
+            EXPECT_EQ(objeto("SELECT SUM(id) FROM `%1`.vt29"), "19665");
+        }
+        raw.exec("DROP DATABASE IF EXISTS `" + restaurada() + "`");
+    }
+}
+
+// The restore the test above runs in a child process of this program, and kills.
+TEST(RestauracionHija, RestauraLaCarpetaDeSuPadre) {
+    const QStringList pedido = qEnvironmentVariable("TELVAR_RESTAURACION_HIJA").split(u'\n');
+    if (pedido.size() != 3) GTEST_SKIP() << "run by the killed restore's test only";
+    auto ed = telvar::test::openTsrADO(pedido[0]);
+    ASSERT_TRUE(ed);
+    const auto s = telvar::test::serverInfo();
+    Sesion().cuentaServidor = s.user;
+    Sesion().claveServidor = s.password;
+    TsrRestore rst;
+    rst.ED = ed.get();
+    QString nombre = pedido[2];
+    answers().answerButton(0);
+    rst.Restore(pedido[1] + "/script.sql", false, nombre, true, true);
+    EXPECT_TRUE(rst.Restaurado) << rst.Reporte.toStdString();
+}
+
+// A right the server refuses one of the program's accounts makes the restore false, and the
+// report names the account: here a company (it has its users' table) without the guest's sign-in
+// routine. What came stays, unmarked: the restore ended.
+TEST_F(RestaurarHostil, AFailedGrantMakesTheRestoreFalseAndSaysWhich) {
+    db().raw().exec("CREATE TABLE `" + fuente() + "`.usuarios (IdUsuario VARCHAR(20) PRIMARY KEY, Nombre VARCHAR(40))");
+    auto origen = telvar::test::openTsrADO(fuente());
+    ASSERT_TRUE(origen);
+    dbaccess::TsrBackUP bk;
+    bk.setRutaBackUPs(tmp.path() + "/");
+    bk.setNombreBK("empresa");
+    bk.ED = origen.get();
+    bk.dbBackup();
+    const auto r = restaurar(bk.Carpeta());
+    EXPECT_FALSE(r.restaurado);
+    EXPECT_TRUE(r.reporte.contains("# No se aplicaron privilegios a << Invitado@")) << r.reporte.toStdString();
+    EXPECT_FALSE(r.reporte.contains("# No se pudo restaurar")) << r.reporte.toStdString();
+    EXPECT_EQ(objeto("SELECT GROUP_CONCAT(v ORDER BY id) FROM `%1`.t"), "uno,dos");
+    EXPECT_EQ(objeto("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'"), "");
 }
 
 // An account that may not make accounts nor grant rights is told what it lacks, and nothing is

@@ -179,10 +179,10 @@ TEST_F(Login, UsersSignInWithTheAccountOfTheirLevel) {
     EXPECT_EQ(db().raw().scalar("SELECT PassWord = PASSWORD('clave jefe') FROM usuarios WHERE IdUsuario = 'jefe'"), "1");
 }
 
-// What a killed restore left (a scratch database and its account, made more than ten minutes ago,
-// no connection in them) goes at the sign-in of an account that may remove it, without a word; a
+// What a killed restore left (a scratch database and its account, no connection in them and the
+// lock of their name free) goes at the sign-in of an account that may remove it, without a word; a
 // level user's sign-in leaves it, and a restore still running (a connection in its database, or
-// one made a moment ago) keeps its own.
+// its run holding the lock of its name) keeps its own.
 TEST_F(Login, AKilledRestoresLeftoversGoAtASignInThatMayRemoveThem) {
     cuentasListas();
     auto& raw = db().raw();
@@ -194,6 +194,8 @@ TEST_F(Login, AKilledRestoresLeftoversGoAtASignInThatMayRemoveThem) {
         raw.exec("CREATE USER '" + n + "'@'127.0.0.1' IDENTIFIED BY 'x'");
     }
     telvar::test::RawOdbc ocupada(telvar::test::connectionString(enUso));
+    telvar::test::RawOdbc corriendo(telvar::test::connectionString());
+    ASSERT_EQ(corriendo.scalar("SELECT GET_LOCK('" + reciente + "', 0)"), "1");
     const auto quedan = [&] {
         return raw.scalar("SELECT GROUP_CONCAT(SCHEMA_NAME ORDER BY SCHEMA_NAME) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME "
                           "LIKE 'tvrst\\_%'") +
