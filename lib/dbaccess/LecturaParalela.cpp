@@ -341,8 +341,11 @@ LecturaParalela::LecturaParalela(TsrADO& ed, const std::vector<TablaPorLeer>& ta
     }
     cns_ = propias_->cns;
     if (cns_.empty()) {
+        // No connection of its own opened (the server refuses more, or went away): the caller's
+        // reads alone, each table whole.
         propias_.reset();
         cns_.push_back(ed.CN());
+        porTabla_ = PartesPorTabla(tablas_, 1);
         return;
     }
     const ado::ConnectionPtr ccn = cerrojo ? cerrojo->CN() : nullptr;

@@ -430,6 +430,29 @@ TEST_F(BackUPTest, OwnConnectionsAreSessionsOfTheirOwnInTheDatabaseAskedFor) {
     EXPECT_EQ(db().raw().scalar(vivas), "0");
 }
 
+// An account the server lets keep one connection backs up on that one alone: no connection of
+// the backup's own opens, and every table is read whole on the session's.
+TEST_F(BackUPTest, WithoutConnectionsOfItsOwnTheSessionsReadsEveryTable) {
+    auto& raw = db().raw();
+    raw.exec("DROP USER IF EXISTS 'bk_una'@'127.0.0.1'");
+    raw.exec("CREATE USER 'bk_una'@'127.0.0.1' IDENTIFIED BY 'una clave' WITH MAX_USER_CONNECTIONS 1");
+    raw.exec("GRANT SELECT, SHOW VIEW, LOCK TABLES, EXECUTE, TRIGGER ON `" + db().name() + "`.* TO 'bk_una'@'127.0.0.1'");
+    raw.exec("GRANT SELECT ON mysql.proc TO 'bk_una'@'127.0.0.1'");
+    {
+        auto una = telvar::test::openTsrADO(db().name(), "bk_una", "una clave");
+        ASSERT_TRUE(una);
+        TsrBackUP bk;
+        bk.setRutaBackUPs(tmp.path() + "/");
+        bk.setNombreBK("una");
+        bk.ED = una.get();
+        bk.dbBackup();
+        EXPECT_EQ(bk.CodigoError, "") << bk.DescripcionError.toStdString();
+        for (const char* f : {"padre.DAT", "hijo.DAT", "tipos.DAT", "viejo.DAT"})
+            EXPECT_GT(QFileInfo(bk.Carpeta() + "/" + f).size(), 0) << f;
+    }
+    raw.exec("DROP USER 'bk_una'@'127.0.0.1'");
+}
+
 // A table is read whole while it ends within the connections' even share; the tables after that
 // go in ranges, so the last rows spread over every connection and only they pay the join.
 TEST(PartesPorTablaTest, OnlyTablesThatWouldEndLateAreReadInRanges) {
