@@ -47,6 +47,13 @@ constexpr std::size_t BufferBytes = 1 << 16;
 
 [[noreturn]] void badFile(const QString& why) { raise(adErrFileFormat, why); }
 
+// A file that could not be written (a full disk, no right): the system's own words, never the
+// "already there" of a name that is taken.
+constexpr int kFileWriteFailed = 3004;
+[[noreturn]] void writeFailed(const QString& detail) {
+    throw AdoError(kFileWriteFailed, QStringLiteral("No se pudo escribir el archivo (") + detail + u')');
+}
+
 // A file that is synced before it takes its name has the kernel start writing it out a
 // megabyte at a time as it grows: the sync then waits for the last piece, not the whole file
 // (a backup's worker waited 50-150 ms a table for it).
@@ -787,7 +794,7 @@ struct RowFileWriter::Impl {
     }
     void write(const std::string& bytes) {
         if (file->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-            raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+            writeFailed(file->fileName() + QStringLiteral(": ") + file->errorString());
     }
 };
 
@@ -795,7 +802,7 @@ RowFileWriter::RowFileWriter(const QString& path, int format) : d_(std::make_uni
     if (format != adPersistXML && format != adPersistADTG) raise(adErrInvalidArgument, QStringLiteral("formato %1").arg(format));
     if (nameTaken(path)) raise(adErrFileExists, path);
     d_->format = format;
-    if (!d_->open()) raise(adErrFileExists, path + QStringLiteral(": ") + d_->file->errorString());
+    if (!d_->open()) writeFailed(path + QStringLiteral(": ") + d_->file->errorString());
 }
 
 RowFileWriter::~RowFileWriter() = default;
@@ -900,6 +907,9 @@ void RowFileWriter::finish(const RecordStore& s) {
     const QString& path = d_->path;
     if (d_->format == adPersistXML) {
         xmlFooter(*d_->xml);
+        // The XML writer keeps a device's refusal to itself; a file cut short is no file.
+        if (d_->xml->hasError() || !d_->file->flush())
+            writeFailed(d_->file->fileName() + QStringLiteral(": ") + d_->file->errorString());
     } else {
         d_->flush();
         Out count;
@@ -909,10 +919,10 @@ void RowFileWriter::finish(const RecordStore& s) {
         Out crc;
         crc.put<std::uint32_t>(std::uint32_t(::crc32_combine(headCrc, d_->rowsCrc, z_off_t(d_->rowsBytes))));
         d_->write(crc.b);
-        if (!d_->file->seek(d_->countAt)) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+        if (!d_->file->seek(d_->countAt)) writeFailed(d_->file->fileName() + QStringLiteral(": ") + d_->file->errorString());
         d_->write(count.b);
     }
-    if (!d_->commit()) raise(adErrFileExists, path + QStringLiteral(": ") + d_->file->errorString());
+    if (!d_->commit()) writeFailed(path + QStringLiteral(": ") + d_->file->errorString());
 }
 
 std::uint64_t RowFileWriter::rowsWritten() const { return d_->rows; }
@@ -926,14 +936,14 @@ struct RowFileJoin::Impl {
     EarlyWriteback writeback;
     explicit Impl(const QString& path) : out(path), buf(BufferBytes, '\0') {}
     void write(const char* p, std::size_t n) {
-        if (out.write(p, qint64(n)) != qint64(n)) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+        if (out.write(p, qint64(n)) != qint64(n)) writeFailed(out.fileName() + QStringLiteral(": ") + out.errorString());
         writeback.wrote(out);
     }
 };
 
 RowFileJoin::RowFileJoin(const QString& path) : d_(std::make_unique<Impl>(path)) {
     if (nameTaken(path)) raise(adErrFileExists, path);
-    if (!d_->out.open(QIODevice::WriteOnly)) raise(adErrFileExists, path + QStringLiteral(": ") + d_->out.errorString());
+    if (!d_->out.open(QIODevice::WriteOnly)) writeFailed(path + QStringLiteral(": ") + d_->out.errorString());
 }
 
 RowFileJoin::~RowFileJoin() = default;
@@ -992,9 +1002,9 @@ void RowFileJoin::finish() {
     Out crc;
     crc.put<std::uint32_t>(std::uint32_t(::crc32_combine(headCrc, d_->rowsCrc, z_off_t(d_->rowsBytes))));
     d_->write(crc.b.data(), crc.b.size());
-    if (!d_->out.seek(qint64(d_->head.size()))) raise(adErrFileExists, QStringLiteral("no se pudo escribir"));
+    if (!d_->out.seek(qint64(d_->head.size()))) writeFailed(d_->out.fileName() + QStringLiteral(": ") + d_->out.errorString());
     d_->write(count.b.data(), count.b.size());
-    if (!d_->out.commit()) raise(adErrFileExists, d_->out.fileName() + QStringLiteral(": ") + d_->out.errorString());
+    if (!d_->out.commit()) writeFailed(d_->out.fileName() + QStringLiteral(": ") + d_->out.errorString());
 }
 
 void joinRowFiles(const QStringList& parts, const QString& path) {

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <algorithm>
+#include <vector>
 #include <zip.h>
 
 namespace telvar {
@@ -105,6 +108,24 @@ bool TsrZip::Descomprimir(const QString& ArchivoZip, const QString& Carpeta)
         return fallar(texto);
     };
     const zip_int64_t n = zip_get_num_entries(zip, 0);
+    // What the entries say they unpack to must fit the folder's disk; an entry that writes more
+    // than it said is cut there and refused.
+    std::vector<zip_uint64_t> declarados(std::size_t(std::max<zip_int64_t>(n, 0)), 0);
+    zip_uint64_t total = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return abandonar(QStringLiteral("El archivo ") + origen + QStringLiteral(" no declara el tamaño de sus entradas"));
+        declarados[std::size_t(i)] = st.size;
+        total = st.size > ~zip_uint64_t(0) - total ? ~zip_uint64_t(0) : total + st.size;
+    }
+    const QStorageInfo disco(dir.absolutePath());
+    if (disco.isValid() && total > zip_uint64_t(std::max<qint64>(disco.bytesAvailable(), 0)))
+        return abandonar(QStringLiteral("El archivo ") + origen + QStringLiteral(" se descomprime en ") +
+                         QString::number(double(total) / 1048576.0, 'f', 1) + QStringLiteral(" MB y el disco de ") +
+                         dir.absolutePath() + QStringLiteral(" tiene ") +
+                         QString::number(double(disco.bytesAvailable()) / 1048576.0, 'f', 1) + QStringLiteral(" MB libres"));
     for (zip_int64_t i = 0; i < n; ++i) {
         const QString nombre = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
         // Only bare file names: no folder, no "..", nothing that could point elsewhere.
@@ -123,10 +144,20 @@ bool TsrZip::Descomprimir(const QString& ArchivoZip, const QString& Carpeta)
         escritos << ruta;
         char bloque[65536];
         zip_int64_t leidos = 0;
-        while ((leidos = zip_fread(f, bloque, sizeof bloque)) > 0)
+        zip_uint64_t escritos_ = 0;
+        bool excede = false;
+        while ((leidos = zip_fread(f, bloque, sizeof bloque)) > 0) {
+            escritos_ += zip_uint64_t(leidos);
+            if ((excede = escritos_ > declarados[std::size_t(i)])) break;
             if (salida.write(bloque, leidos) != leidos) break;
+        }
         zip_fclose(f);
-        if (leidos < 0 || salida.error() != QFileDevice::NoError) return abandonar(QStringLiteral("No se pudo extraer ") + nombre);
+        if (excede)
+            return abandonar(QStringLiteral("El archivo ") + origen + QStringLiteral(" no es valido: la entrada ") + nombre +
+                             QStringLiteral(" es mayor que su tamaño declarado"));
+        if (leidos < 0 || salida.error() != QFileDevice::NoError)
+            return abandonar(QStringLiteral("No se pudo extraer ") + nombre +
+                             (salida.error() != QFileDevice::NoError ? QStringLiteral(": ") + salida.errorString() : QString()));
     }
     zip_close(zip);
     return true;

@@ -7,7 +7,10 @@
 #include "RowFile.h"
 #include "SavedRows.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <random>
 #include <vector>
@@ -166,6 +169,42 @@ TEST_F(PersistTest, FabricatedRecordsetsRoundTrip) {
         back->Open(path, nullptr, adOpenStatic, adLockReadOnly, adCmdFile);
         expectSame(rs, back, format == adPersistXML ? "xml" : "dat");
     }
+}
+
+// A row file the disk does not take says why, in the system's words: never that its name is
+// already taken. (A file size limit stands for the full disk.)
+TEST_F(PersistTest, AFailedWriteNamesItsCause) {
+    QTemporaryDir dir;
+    auto rs = Recordset::create();
+    rs->Fields().Append(QStringLiteral("Texto"), adLongVarChar, 1 << 20);
+    rs->setLockType(adLockOptimistic);
+    rs->Open();
+    std::mt19937 azar(7);
+    for (int i = 0; i < 8; ++i) {
+        QString texto(100000, u' ');
+        for (QChar& c : texto) c = QChar(u'a' + int(azar() % 26));
+        rs->AddNew(QStringList{QStringLiteral("Texto")}, QList<Variant>{Variant(texto)});
+    }
+    rs->Update();
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes;
+    limite.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    for (int format : {adPersistXML, adPersistADTG}) {
+        QString texto;
+        try {
+            rs->Save(dir.filePath(QStringLiteral("lleno%1").arg(format)), format);
+        } catch (const AdoError& e) {
+            texto = e.description();
+        }
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("No se pudo escribir el archivo ("))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("ya existe"))) << texto.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("lleno%1").arg(format))));
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
 }
 
 TEST_F(PersistTest, DamagedFilesGiveANumberedError) {

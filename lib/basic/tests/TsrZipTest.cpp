@@ -99,3 +99,35 @@ TEST(TsrZipTest, FailuresAreReported)
     EXPECT_EQ(zip_get_num_entries(z, 0), 0);
     zip_close(z);
 }
+
+// An entry that unpacks to more than its header declares (a small archive that would fill the
+// disk) is refused, and nothing of the archive stays in the folder.
+TEST(TsrZipTest, AnEntryLargerThanItsDeclaredSizeIsRefused)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/bomba";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    escribir(folder + "/script.sql", "x");
+    escribir(folder + "/ceros.DAT", QByteArray(4 << 20, '\0'));
+    ASSERT_TRUE(TsrZip::Comprimir(folder));
+    QFile f(folder + ".zip");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray z = f.readAll();
+    // Both headers of the large entry say 1000 bytes.
+    const auto poner = [&](qsizetype en) {
+        const char mil[4] = {char(0xE8), char(0x03), 0, 0};
+        z.replace(en, 4, QByteArray(mil, 4));
+    };
+    for (qsizetype i = z.indexOf("PK\x03\x04"); i >= 0; i = z.indexOf("PK\x03\x04", i + 1))
+        if (z.mid(i + 30, 9) == "ceros.DAT") poner(i + 22);
+    for (qsizetype i = z.indexOf("PK\x01\x02"); i >= 0; i = z.indexOf("PK\x01\x02", i + 1))
+        if (z.mid(i + 46, 9) == "ceros.DAT") poner(i + 24);
+    f.seek(0);
+    f.write(z);
+    f.close();
+    const QString destino = tmp.path() + "/fuera";
+    ASSERT_TRUE(QDir().mkpath(destino));
+    EXPECT_FALSE(TsrZip::Descomprimir(folder + ".zip", destino));
+    EXPECT_TRUE(TsrZip::UltimoErrorDes().contains("ceros.DAT")) << TsrZip::UltimoErrorDes().toStdString();
+    EXPECT_TRUE(QDir(destino).isEmpty());
+}
