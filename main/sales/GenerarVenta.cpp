@@ -226,6 +226,14 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
 
     std::vector<Linea> lineas;
     if (!LineasConExistencia(items, bodega, perExNe, lineas)) return false;
+    // A sale of nothing would spend a number and close the quotation for the customer.
+    if (lineas.empty()) {
+        Ask::msgBox(QStringLiteral("Ningún producto de la cotización tiene existencia global, así que no se generó ningún "
+                                   "documento ni se tomó un número. La cotización sigue abierta: genérela cuando haya "
+                                   "existencia."),
+                    vbInformation, QStringLiteral("Cotización sin existencia"));
+        return false;
+    }
     if (!fCrearEncOS(*enc, lineas, plazo, tipo, bodega)) {
         Ask::msgBox(QStringLiteral("No se puedo generar la Orden de Salida, Intente de nuevo. Si el problema persiste consulte "
                                    "a ") +

@@ -204,6 +204,28 @@ TEST_F(GenerarVentaTest, ShortStockIsAskedBeforeAnythingIsWritten) {
     raw.exec("UPDATE puestos SET PerExNe = 0 WHERE IdPuesto = 1");
 }
 
+// No line has stock anywhere: each is told, and then that nothing was made. No sale, no number
+// taken, and the quotation stays open to be generated later.
+TEST_F(GenerarVentaTest, AQuotationWhoseEveryLineIsOutOfStockMakesNoSale) {
+    host.existencias = {{"GEN001", {0, 0}}, {"PAP001", {0, -2}}};
+    const QString contadores = "SELECT CONCAT((SELECT GROUP_CONCAT(ValorActual ORDER BY Comprobante, Sucursal) FROM "
+                               "comprobantes_consec), '|', (SELECT GROUP_CONCAT(Consecutivo ORDER BY ID) FROM resoluciones))";
+    const QString antes = db().raw().scalar(contadores);
+    for (int i = 0; i < 2; ++i) test::answers().answerMessage(vbOK).text("La existencia global es 0");
+    test::answers()
+        .answerMessage(vbOK)
+        .title("Cotización sin existencia")
+        .text("Ningún producto de la cotización tiene existencia global, así que no se generó ningún documento ni se tomó "
+              "un número. La cotización sigue abierta: genérela cuando haya existencia.");
+    EXPECT_FALSE(Generar("FV"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(generar.IdNuevo.isEmpty());
+    EXPECT_EQ(Ventas(), "0");
+    EXPECT_EQ(Marcas(), "0|NULL");
+    EXPECT_EQ(db().raw().scalar(contadores), antes);
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM documentos WHERE IdDocumento <> 'Q1'"), "0");
+}
+
 TEST_F(GenerarVentaTest, ALineWithoutARateIsNamedAndNothingIsWritten) {
     db().raw().exec("UPDATE productos SET IVA = 99 WHERE IdProd = 'PAP001'");
     test::answers().answerMessage(vbOK).textContains("PAP001");
