@@ -2,6 +2,7 @@
 // General procedures every window of the program calls: status line, numbers and the decimal
 // separator, dates, amounts in words, the calculator and the session's cost centre.
 #include "Currency.h"
+#include "Decimal.h"
 #include "Variant.h"
 
 #include <QList>
@@ -61,6 +62,11 @@ QString NormalizarNumero(const QString& numero, const QString& separador = QStri
 std::optional<QString> ValorTipo(const QString& tipo, const QString& valor, bool tecleado = false);
 // Why ValorTipo refused a value, naming the field.
 QString MensajeValorTipo(const QString& tipo, const QString& valor, const QString& campo);
+// A line's direct discount, the fraction its `DtoDir` stores: from 0 up to, not including, 1
+// (100 %, or more, would leave the line at nothing or below).
+bool DescuentoValido(const Decimal& fraccion);
+// Why a discount is refused, naming the field and showing it as the per cent typed.
+QString MensajeDescuento(const Decimal& fraccion, const QString& campo);
 // A number typed with either separator. A text that is no number is read as far as it goes,
 // after telling the user.
 double TextoANumero(const QString& texto, const QString& separador = QStringLiteral("."));

@@ -3,6 +3,7 @@
 #include "BarraEstado.h"
 #include "Decimal.h"
 #include "GeneralPRG.h"
+#include "Porcentaje.h"
 #include "RegionalSettings.h"
 #include "SesionPrg.h"
 #include "SqlLexer.h"
@@ -105,6 +106,13 @@ QString MensajeValorTipo(const QString& tipo, const QString& valor, const QStrin
     const QString t = tipo.trimmed().toUpper();
     return QStringLiteral("El valor << ") + valor + QStringLiteral(" >> del campo ") + campo +
            (t == u"FECHA" ? QStringLiteral(" no es una fecha valida") : QStringLiteral(" no es un numero valido"));
+}
+
+bool DescuentoValido(const Decimal& fraccion) { return !fraccion.isNegative() && fraccion < Decimal::fromInt(1); }
+
+QString MensajeDescuento(const Decimal& fraccion, const QString& campo) {
+    return QStringLiteral("El valor << ") + Porcentaje(fraccion).TextoEdicion() + QStringLiteral("% >> del campo ") + campo +
+           QStringLiteral(" no es un descuento valido: escriba un porcentaje desde 0 y menor que 100 (10 es 10 %)");
 }
 
 double LecturaPlana(const QString& texto) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "InvariantText.h"
+#include "Porcentaje.h"
 #include "RegionalSettings.h"
 #include "TotalesRejilla.h"
 #include "VbConvert.h"
@@ -19,6 +20,16 @@ namespace {
 QString TextoValor(const Variant& v) {
     if (v.type() == VarType::Boolean) return v.boolValue() ? QStringLiteral("-1") : QStringLiteral("0");
     return v.toText();
+}
+
+// A per-cent column (its format ends in "%") holds the fraction its field stores and is typed in
+// percentage points: "10" is 0,1.
+bool EsPorcentaje(const QString& formato) { return formato.trimmed().endsWith(u'%'); }
+
+std::optional<Decimal> Fraccion(const QString& texto) {
+    if (const auto d = VbConvert::readTypedNumber(texto)) return d;
+    if (const auto n = VbConvert::parseDouble(texto)) return Decimal::fromDouble(*n);
+    return std::nullopt;
 }
 }  // namespace
 
@@ -369,6 +380,8 @@ QVariant ModeloRejilla::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return logico ? QVariant() : QVariant(textoMostrado(r, c));
     case Qt::EditRole:
+        if (EsPorcentaje(columnas_[c].formato) && !celda(r, c).trimmed().isEmpty())
+            if (const auto f = Fraccion(celda(r, c))) return Porcentaje(*f).TextoEdicion();
         return celda(r, c);
     case Qt::CheckStateRole:
         if (logico) return TextoMarcado(celda(r, c)) ? Qt::Checked : Qt::Unchecked;
@@ -388,6 +401,13 @@ bool ModeloRejilla::setData(const QModelIndex& index, const QVariant& value, int
         texto = value.toString();
     else
         return false;
+    // Points typed in a per-cent column keep the fraction; what does not read stays as typed, for
+    // the save to refuse.
+    if (role == Qt::EditRole && EsPorcentaje(columnas_[c].formato) && !texto.trimmed().isEmpty()) {
+        Porcentaje p;
+        if (const auto f = Fraccion(celda(r, c))) p.setFraccion(*f);
+        if (p.AlSalir(texto)) texto = VbConvert::localizeDecimal(p.Fraccion().normalized().toString());
+    }
     if (celda(r, c) == texto) return true;
     textos(r)[std::size_t(c)] = texto;
     if (role == Qt::EditRole && c < 64) fila(r).tecleadas |= std::uint64_t(1) << c;

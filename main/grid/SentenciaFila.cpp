@@ -86,6 +86,13 @@ std::optional<QString> SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
             return std::nullopt;
         }
         valor = *v;
+        // A line's discount outside 0-100 % would give it a negative value (or one the column
+        // cannot hold): refused here, before the server is asked.
+        if (tipo == u"NUMERO" && f.Campo.trimmed().compare(u"DtoDir", Qt::CaseInsensitive) == 0)
+            if (const auto d = Decimal::parse(valor); d && !GeneralPRG::DescuentoValido(*d)) {
+                error = GeneralPRG::MensajeDescuento(*d, f.NomCampo.isEmpty() ? f.Campo : f.NomCampo);
+                return std::nullopt;
+            }
     }
     if (valor.isEmpty()) return QStringLiteral("Null");
     return comillas ? ado::sqlLiteral(valor) : valor;

@@ -99,9 +99,15 @@ bool frmDocEnt::PedirLinea(const QString& titulo, LineaMostrador& l) {
     if (!cant) return false;
     const std::optional<Decimal> valor = DecTecleado(PrmsItem.Item(QStringLiteral("ValorUnit")));
     if (!valor) return false;
+    // The dialog's per-cent field hands back the fraction of the points typed.
+    const Decimal dto = DecLinea(PrmsItem.Item(QStringLiteral("DtoDir")).Valor());
+    if (!GeneralPRG::DescuentoValido(dto)) {
+        Ask::msgBox(GeneralPRG::MensajeDescuento(dto, QStringLiteral("DtoDir")), vbOKOnly);
+        return false;
+    }
     l.cant = *cant;
     l.valorUnit = valor->round(4);
-    l.dto = DecLinea(PrmsItem.Item(QStringLiteral("DtoDir")).Valor());
+    l.dto = dto;
     DescuentoItem = l.dto;
     return true;
 }

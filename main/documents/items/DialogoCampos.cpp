@@ -965,6 +965,11 @@ bool DialogoCampos::Guardar() {
     const Currency q = porCaja ? ReglasDS::CantidadPorCaja(decimal("CantCajas"), decimal("UndEmp")) : dinero("Cant");
     const Currency u = dinero("ValorUnit");
     const Decimal d = decimal("DtoDir");
+    if (!GeneralPRG::DescuentoValido(d)) {
+        Ask::msgBox(GeneralPRG::MensajeDescuento(d, QStringLiteral("DtoDir")), vbOKOnly | vbExclamation);
+        if (auto* c = CampoDe(QStringLiteral("DtoDir"))) c->SetFocus();
+        return false;
+    }
 
     Currency q0, u0;
     Decimal d0;

@@ -556,6 +556,10 @@ bool FrmItemsCC::Guardar() {
     const Currency cant = items::DineroDe(ValorCampo(QStringLiteral("Cant")));
     const Currency valor = items::DineroDe(ValorCampo(QStringLiteral("ValorUnit")));
     const Decimal dto = items::DecimalDe(ValorCampo(QStringLiteral("DtoDir")));
+    if (!GeneralPRG::DescuentoValido(dto)) {
+        Ask::msgBox(GeneralPRG::MensajeDescuento(dto, QStringLiteral("DtoDir")), vbOKOnly | vbExclamation);
+        return false;
+    }
     const Currency anterior = Editando && fila && TieneCampo(QStringLiteral("Cant"))
                                   ? items::DineroDe((*RsPrimary)[QStringLiteral("Cant")].Value())
                                   : Currency();

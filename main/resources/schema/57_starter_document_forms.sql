@@ -388,14 +388,16 @@ SELECT u.IdUsuario, 'C0204', -1, -1, -1, -1, -1, -1, -1
 FROM usuarios u
 WHERE u.IdUsuario IN ('root', 'Admin');
 
--- Sales lines (and the return's) take a direct discount, a fraction of the line (0.1 is 10 %).
+-- Sales lines (and the return's) take a direct discount, stored as a fraction of the line (0.1 is
+-- 10 %); its column shows and takes it in per cent ("10" typed is 10 %), as the counter does.
 -- The fields follow the table's columns: the VAT rate before it, kept by the save, not typed.
 INSERT INTO campos (LlaveComb, IdForm, IndexC, NomCampo, Titulo, Ancho, AnchoTitulo, Tipo, ValorPredeterminado,
-  FormaGenerar, Tabla, Campo)
-SELECT CONCAT(f.IdForm, '-', x.NomCampo), f.IdForm, x.IndexC, x.NomCampo, x.Titulo, x.Ancho, 0, 'NUMERO', '0', NULL,
-       'itemssalidas', x.NomCampo
+  Formato, FormaGenerar, Tabla, Campo)
+SELECT CONCAT(f.IdForm, '-', x.NomCampo), f.IdForm, x.IndexC, x.NomCampo, x.Titulo, x.Ancho, 0, 'NUMERO', '0', x.Formato,
+       NULL, 'itemssalidas', x.NomCampo
   FROM formularios f
-       JOIN (SELECT 7 IndexC, 'Iva' NomCampo, 'IVA' Titulo, 0 Ancho UNION ALL SELECT 8, 'DtoDir', 'Descuento', 800) x
+       JOIN (SELECT 7 IndexC, 'Iva' NomCampo, 'IVA' Titulo, 0 Ancho, NULL Formato
+             UNION ALL SELECT 8, 'DtoDir', 'Descuento %', 1200, '0.00%') x
  WHERE f.IdForm IN ('C0302D', 'C0303D', 'C0304D', 'C0305D', 'C0204D');
 INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo)
 SELECT f.IdForm, 8, 'itemssalidas', 'DtoDir', 'DtoDir', 'INDEX', 'NUMERO'

@@ -375,7 +375,7 @@ TEST_F(LedgerRoadTest, ADiscountTypedInTheSalesInvoiceGridIsTakenOffItsTotals) {
     ASSERT_FALSE(b->EsNuevo());
     const QString id = b->IdRS.toText();
     // Columns: product 4, quantity 5, unit value 7, discount 9.
-    ASSERT_TRUE(test::TeclearLinea(*venta->Rejilla()->Grid(), 1, {{4, "GEN001"}, {5, "4"}, {7, "2500"}, {9, "0,075"}}));
+    ASSERT_TRUE(test::TeclearLinea(*venta->Rejilla()->Grid(), 1, {{4, "GEN001"}, {5, "4"}, {7, "2500"}, {9, "7,5"}}));
     // Saved with the window's button while the line's row is still the current one.
     answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
     ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Guardar")));

@@ -590,7 +590,7 @@ TEST_F(frmDocumentosESTest, AfterTheSaveAGridTypedDocumentShowsItsStoredVatAndTo
     Sesion().fechaProg = VbDate::today();
     Sesion().regimen = QStringLiteral("COMUN");
     for (const Caso& c : {Caso{"C0204", "02.1.06", "", "7000.00", "1330.00", "8330.00"},
-                          Caso{"C0302", "03.1.02", "0,1", "6300.00", "1197.00", "7497.00"}}) {
+                          Caso{"C0302", "03.1.02", "10", "6300.00", "1197.00", "7497.00"}}) {
         SCOPED_TRACE(c.forma);
         ASSERT_TRUE(CargarFormulario(c.forma, c.item, true));
         frmDocumentosES w;
@@ -619,6 +619,65 @@ TEST_F(frmDocumentosESTest, AfterTheSaveAGridTypedDocumentShowsItsStoredVatAndTo
     }
 }
 
+// The sales grid's discount is typed in per cent, as its title and its cells say, and kept as the
+// fraction its column stores: "10" is 0,1. 100 or more, below 0, or "1.200,50" (a thousand
+// per cent) are refused naming the field, and the line is not saved. Lines that leave a document
+// below zero keep it from being saved, unless it is a return.
+TEST_F(frmDocumentosESTest, TheDiscountIsTypedInPerCentAndKeptBelowAHundred) {
+    auto& raw = db().raw();
+    Sesion().caja = 1;
+    Sesion().sucursal = 1;
+    Sesion().fechaProg = VbDate::today();
+    ASSERT_TRUE(CargarFormulario("C0302", "03.1.02", true));
+    frmDocumentosES w;
+    ASSERT_FALSE(w.Cancelado());
+    Mostrar(w);
+    grid::Rejilla* rejilla = w.Rejilla()->Grid();
+    ASSERT_TRUE(test::clickButton(w, "Nuevo registro"));
+    const int entrada = rejilla->Rows() - 1;
+    test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
+    ASSERT_EQ(QApplication::focusWidget(), rejilla);
+    EXPECT_EQ(rejilla->TextMatrix(0, 9), "Descuento %");
+    const QString id = w.Botones()->IdRS.toText();
+    const QString lineas = "SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = " + ado::sqlLiteral(id);
+    ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}}));
+    for (const auto& [tecleado, leido] : {std::pair{"100", "100"}, std::pair{"-5", "-5"}, std::pair{"1.200,50", "1200,5"}}) {
+        SCOPED_TRACE(tecleado);
+        ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{9, tecleado}}));
+        answers().answerMessage(vbOK).text(QStringLiteral("El valor << %1% >> del campo DtoDir no es un descuento valido: escriba "
+                                                          "un porcentaje desde 0 y menor que 100 (10 es 10 %)")
+                                               .arg(QLatin1String(leido)));
+        EXPECT_FALSE(test::DejarFila(*rejilla));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(raw.scalar(lineas), "0");
+    }
+    ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{9, "10"}}));
+    EXPECT_EQ(rejilla->model()->index(entrada - 1, 8).data().toString(), "10,00%");
+    ASSERT_TRUE(test::DejarFila(*rejilla));
+    EXPECT_EQ(raw.scalar("SELECT DtoDir * 1e0 FROM itemssalidas WHERE DocRelacionado = " + ado::sqlLiteral(id)), "0.1");
+
+    // 2 x 3,500 less 10 % is 6,300; 10 returned at 1,000 would leave -3,700.
+    ASSERT_TRUE(TeclearLinea(*rejilla, rejilla->Rows() - 1, {{4, "GEN002"}, {5, "-10"}, {7, "1000"}}));
+    ASSERT_TRUE(test::DejarFila(*rejilla, Qt::Key_Up));
+    answers().answerMessage(vbOK).title("Documento con total negativo").textContains("Este documento quedaría con subtotal -3.700,00");
+    ASSERT_TRUE(test::clickButton(w, "Guardar"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(w.Botones()->EsEditado());
+
+    // A return may.
+    ASSERT_TRUE(CargarFormulario("C0204", "02.1.06", true));
+    frmDocumentosES dp;
+    ASSERT_FALSE(dp.Cancelado());
+    Mostrar(dp);
+    grid::Rejilla* lineasDP = dp.Rejilla()->Grid();
+    ASSERT_TRUE(test::clickButton(dp, "Nuevo registro"));
+    test::clickCell(*lineasDP, lineasDP->model()->index(lineasDP->Rows() - 2, 3));
+    ASSERT_TRUE(TeclearLinea(*lineasDP, lineasDP->Rows() - 1, {{4, "GEN001"}, {5, "-1"}, {7, "100"}}));
+    ASSERT_TRUE(test::clickButton(dp, "Guardar"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_FALSE(dp.Botones()->EsEditado());
+}
+
 // A sale paid "MULTIPLE" whose line was typed in the grid: the split asked after the save is of
 // the total with the line's VAT. 2 x 3,500 less 10 % = 6,300, VAT 19 % 1,197, total 7,497,
 // paid 5,000 in cash and 2,497 by card.
@@ -645,7 +704,7 @@ TEST_F(frmDocumentosESTest, AGridTypedSalePaidMultipleSplitsItsTotalWithVat) {
     const int entrada = rejilla->Rows() - 1;
     test::clickCell(*rejilla, rejilla->model()->index(entrada - 1, 3));
     ASSERT_EQ(QApplication::focusWidget(), rejilla);
-    ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}, {9, "0,1"}}));
+    ASSERT_TRUE(TeclearLinea(*rejilla, entrada, {{4, "GEN001"}, {5, "2"}, {7, "3500"}, {9, "10"}}));
     // A split of another total would be refused with its difference, a question not scripted here.
     answers().answerInput("5000").text("EFECTIVO");
     answers().answerInput("0").text("CREDITO");
