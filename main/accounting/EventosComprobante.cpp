@@ -35,6 +35,8 @@ void DespuesDeCancelar(forms::frmMaestroDetalles& v) {
     run.setMessagePrefix(QStringLiteral("Ocurrió el error # :"));
     run.step(QStringLiteral("DespuesDeCancelar"), [&] {
         if (b->TablaPri().trimmed().toLower() != u"transacciones") return;
+        // A voucher left before it was ever saved goes with its lines: there is no balance to tell.
+        if (v.DescartandoIniciado()) return;
         const bool anulado = b->ANULADO();
         const auto rs = b->ConjuntoDatos();
         if (!TsrAdoBL::ExisteCampoRS(rs, QStringLiteral("TipoComprobante"))) return;

@@ -36,6 +36,7 @@
 #include "TsrFuente.h"
 #include "TsrTwips.h"
 #include "VbConvert.h"
+#include "VbFormat.h"
 #include "VbError.h"
 #include "SesionApp.h"
 #include "TsrParametros.h"
@@ -150,8 +151,9 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
                    bool& GenerandoCT) {
                 guardar_->Guardando(vSQL, EsNuevo, Cancel, FNTD, Puesto, GenerandoCT, fuenteTD_.get());
             }, Qt::DirectConnection);
-    connect(b, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool&) {
+    connect(b, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool& Cancel) {
         StepRunner::skipOnError(Sesion().modoDepuracion, [this] { VendedorDelCliente(); });
+        if (!Cancel && TotalNegativo()) Cancel = true;
     }, Qt::DirectConnection);
     connect(b, &engine::BotonesStandard::CambiarModo, this, [this](QString& Modo, long& BtReg) {
         StepRunner::skipOnError(Sesion().modoDepuracion, [&] { CambiarModo(Modo, BtReg); });
@@ -166,9 +168,6 @@ frmDocumentosES::frmDocumentosES(QWidget* parent) : forms::frmMaestroDetalles(pa
     connect(b, &engine::BotonesStandard::EditarRegistro, this, [this](bool& Ok) { EditarDocumento(Ok); }, Qt::DirectConnection);
     connect(b, &engine::BotonesStandard::SeMovio, this, [this] {
         StepRunner::skipOnError(Sesion().modoDepuracion, [this] { SeMovioDocumento(); });
-    }, Qt::DirectConnection);
-    connect(b, &engine::BotonesStandard::DespuesDeCancelar, this, [this] {
-        StepRunner::guardEvent(QStringLiteral("DespuesDeCancelar"), [this] { DescartarSinLineas(); });
     }, Qt::DirectConnection);
     cmdItems_->installEventFilter(this);
 
@@ -344,7 +343,7 @@ void frmDocumentosES::EnterCampo(int i, int& KeyAscii) {
 
 void frmDocumentosES::NuevoDocumento(bool& Ok, QString& Valor1) {
     TotalDoc = Currency();
-    numeradoSinLineas_.clear();
+    iniciado_.clear();
     if (fuenteTD_ && fuenteTD_->ManejaResoluciones()) {
         if (shell::Principal* p = shell::Principal::Instancia()) Sesion().caja = p->CAJA();
         if (Sesion().caja == -1) {
@@ -843,7 +842,7 @@ bool frmDocumentosES::fFuente(const QString& Tipo) {
 
 void frmDocumentosES::DespuesDeGuardar() {
     // Saved by the user: kept with or without lines.
-    numeradoSinLineas_.clear();
+    iniciado_.clear();
     if (!FrmCfg) return;
     HostDespues h;
     h.ED = ed_;
@@ -904,8 +903,6 @@ QString frmDocumentosES::DialogoItems(const QString& interfaceItems, const QStri
 
 void frmDocumentosES::NoGuardadoAlEntrar() { GeneralPRG::AvisoEstado(QStringLiteral("El registro no se pudo guardar")); }
 
-void frmDocumentosES::NuevoGuardadoAlEntrar() { numeradoSinLineas_ = Botones()->IdRS.toText(); }
-
 void frmDocumentosES::CmdItems_Click() {
     engine::BotonesStandard* b = Botones();
     if (!FrmCfg || (!b->EsNuevo() && !b->EsEditado())) return;
@@ -927,7 +924,7 @@ void frmDocumentosES::CmdItems_Click() {
         return;
     }
     b->Editar();
-    if (nuevo) NuevoGuardadoAlEntrar();
+    if (nuevo) iniciado_ = b->IdRS.toText();
     cr2 = b->cr2();
     if (cr2) {
         if (posicion >= 1 && posicion <= cr2->RecordCount()) cr2->setAbsolutePosition(posicion);
@@ -1014,7 +1011,7 @@ void frmDocumentosES::CmdItems_Click() {
     w.reset();
     b->Enlazar();
     // Closed without a line (the first refused, or none typed): the dialog was the way into them.
-    if (!imprimir && DescartarSinLineas()) return;
+    if (!imprimir && !iniciado_.isEmpty() && SinLineas() && DescartarIniciado()) return;
     AvisarSinAprobar();
     // The transfer review runs only where the transfer panel is the one shown.
     if (Opciones(3) && !Opciones(3)->isHidden()) EfectuarTraslado(QStringLiteral("REVISAR"));
@@ -1024,24 +1021,105 @@ void frmDocumentosES::CmdItems_Click() {
     }
 }
 
-// Deleted as a deletion takes it, so no empty numbered document is left; its number goes back to
-// the counter when no later one was taken, so the numbering keeps no gap.
-bool frmDocumentosES::DescartarSinLineas() {
-    const QString llave = std::exchange(numeradoSinLineas_, QString());
+// Deleted as a deletion takes it, lines first, so nothing of it is left to post or to count in
+// stock; its number goes back to the counter when no later one was taken, so the numbering keeps
+// no gap.
+bool frmDocumentosES::DescartarIniciado() {
+    const QString llave = std::exchange(iniciado_, QString());
     engine::BotonesStandard* b = Botones();
-    if (llave.isEmpty() || b->IdRS.toText() != llave || !SinLineas()) return false;
+    if (llave.isEmpty() || b->IdRS.toText() != llave || TablaItems.isEmpty()) return false;
     const QString tipo = b->Field(QStringLiteral("TipoDocumento"), Variant(QString())).toText();
     const QString numero = b->Field(QStringLiteral("NumeroDoc"), Variant(QString())).toText();
-    // Out of editing first: the window browses what is left.
-    if (b->EsNuevo() || b->EsEditado()) b->cmdBD_Click(6);
-    if (b->IdRS.toText() != llave) return false;
-    bool eliminado = false;
-    std::shared_ptr<scripts::cScriptSQL> script;
-    b->EliminarRegistro(true, eliminado, script);
-    if (!eliminado) return false;
-    if (fuenteTD_ && guardar_ && fuenteTD_->ID().compare(tipo, Qt::CaseInsensitive) == 0)
-        dbaccess::DevolverUltimoComprobante(*ed_, *fuenteTD_, guardar_->sucursal, numero);
-    GeneralPRG::AvisoEstado(QStringLiteral("El documento sin items no se guardó"));
+    const bool sinLineas = SinLineas();
+    if (const QStringList motivos = NoDescartable(llave); !motivos.isEmpty()) {
+        AvisarNoDescartado(tipo + u' ' + numero, motivos);
+        return false;
+    }
+    const QString k = ado::sqlLiteral(llave);
+    const QString items = dbaccess::TsrADO::Nombre(TablaItems);
+    QStringList lineas;
+    if (TablaItems == QStringLiteral("itemsentradas") || TablaItems == QStringLiteral("itemssalidas")) {
+        const bool entrada = TablaItems == QStringLiteral("itemsentradas");
+        const QString llaveItem = entrada ? QStringLiteral("IdEntrada") : QStringLiteral("IdSalida");
+        lineas << QStringLiteral("DELETE FROM ") + (entrada ? QStringLiteral("seriales_entradas") : QStringLiteral("seriales_salidas")) +
+                      QStringLiteral(" WHERE ") + llaveItem + QStringLiteral(" IN (SELECT ") + llaveItem + QStringLiteral(" FROM ") +
+                      items + QStringLiteral(" WHERE DocRelacionado = ") + k + u')';
+    }
+    lineas << QStringLiteral("DELETE FROM ") + items + QStringLiteral(" WHERE DocRelacionado = ") + k;
+    if (!EliminarIniciado(llave, lineas, tipo, numero, guardar_ ? guardar_->sucursal : Sesion().sucursal)) return false;
+    GeneralPRG::AvisoEstado(sinLineas ? QStringLiteral("El documento sin items no se guardó")
+                                      : QStringLiteral("El documento ") + tipo + u' ' + numero +
+                                            QStringLiteral(" se descartó con sus items: no se guardó"));
+    return true;
+}
+
+QStringList frmDocumentosES::NoDescartable(const QString& llave) {
+    const QString tabla = FrmCfg ? FrmCfg->SeccionM().TablaPri.trimmed().toLower() : QString();
+    if (tabla != QStringLiteral("documentosentrada") && tabla != QStringLiteral("documentossalida")) return {};
+    const bool entrada = tabla == QStringLiteral("documentosentrada") && TablaItems == QStringLiteral("itemsentradas");
+    const QString k = ado::sqlLiteral(llave);
+    const QString cabecera = tabla == QStringLiteral("documentosentrada") ? QStringLiteral("documentosentrada d WHERE d.IdDocEnt = ")
+                                                                          : QStringLiteral("documentossalida d WHERE d.IdDocSal = ");
+    // A serial of an entry line that left by an exit other documents' entries do not cover.
+    const QString seriales =
+        entrada ? QStringLiteral("(SELECT GROUP_CONCAT(DISTINCT se.Serial SEPARATOR ', ') FROM seriales_entradas se "
+                                 "JOIN itemsentradas i ON i.IdEntrada = se.IdEntrada WHERE i.DocRelacionado = ") +
+                      k +
+                      QStringLiteral(" AND (SELECT COUNT(*) FROM seriales_salidas ss JOIN itemssalidas i2 ON i2.IdSalida = ss.IdSalida "
+                                     "JOIN documentossalida d2 ON d2.IdDocSal = i2.DocRelacionado WHERE i2.CodProducto = se.CodProducto "
+                                     "AND ss.Serial = se.Serial AND d2.TipoDocumento <> 'CT' AND d2.ANULADO = 0) > "
+                                     "(SELECT COUNT(*) FROM seriales_entradas se3 JOIN itemsentradas i3 ON i3.IdEntrada = se3.IdEntrada "
+                                     "JOIN documentosentrada d3 ON d3.IdDocEnt = i3.DocRelacionado WHERE se3.CodProducto = se.CodProducto "
+                                     "AND se3.Serial = se.Serial AND d3.TipoDocumento <> 'CF' AND d3.ANULADO = 0 AND d3.IdDocEnt <> ") +
+                      k + QStringLiteral("))")
+                : QStringLiteral("NULL");
+    auto rs = ed_->OpenRS(
+        QStringLiteral("SELECT IFNULL(d.Aprobado, 0) <> 0, IFNULL(d.PreAprobado, 0) <> 0, IFNULL(d.ANULADO, 0) <> 0, "
+                       "(SELECT CONCAT(t.TipoComprobante, ' ', t.NumeroComp) FROM transacciones t WHERE t.Documento = ") +
+        k +
+        QStringLiteral(" AND t.ANULADO = 0 LIMIT 1), "
+                       "(SELECT GROUP_CONCAT(g.Doc SEPARATOR ', ') FROM (SELECT CONCAT(TipoDocumento, ' ', NumeroDoc) Doc "
+                       "FROM documentosentrada WHERE DocumentoOrigen = ") +
+        k +
+        QStringLiteral(" AND ANULADO = 0 UNION ALL SELECT CONCAT(TipoDocumento, ' ', NumeroDoc) FROM documentossalida "
+                       "WHERE DocumentoOrigen = ") +
+        k + QStringLiteral(" AND ANULADO = 0) g), ") + seriales + QStringLiteral(" FROM ") + cabecera + k);
+    QStringList motivos;
+    if (!rs || rs->isEOF()) return motivos;
+    const auto texto = [&](int i) {
+        const Variant v = (*rs)[i].Value();
+        return v.isNull() ? QString() : v.toText();
+    };
+    if ((*rs)[0].Value().cBool()) motivos << QStringLiteral("ya fue APROBADO");
+    else if ((*rs)[1].Value().cBool()) motivos << QStringLiteral("ya está PreAprobado");
+    if ((*rs)[2].Value().cBool()) motivos << QStringLiteral("ya fue ANULADO");
+    if (const QString t = texto(3); !t.isEmpty()) motivos << QStringLiteral("ya fue contabilizado en el comprobante ") + t;
+    if (const QString t = texto(4); !t.isEmpty()) motivos << QStringLiteral("de él se generaron ") + t;
+    if (const QString t = texto(5); !t.isEmpty()) motivos << QStringLiteral("ya salieron los seriales ") + t;
+    return motivos;
+}
+
+bool frmDocumentosES::TotalNegativo() {
+    engine::BotonesStandard* b = Botones();
+    if (!FrmCfg || b->EsNuevo() || (TablaItems != QStringLiteral("itemssalidas") && TablaItems != QStringLiteral("itemsentradas")))
+        return false;
+    const QString llave = b->Llave().toText();
+    if (llave.isEmpty()) return false;
+    // A return's lines may take value back; any other document is a sale or a purchase of something.
+    if (CampoTD(QStringLiteral("CategoriaDoc"), QStringLiteral("TEXTO")).toText().trimmed().toUpper().startsWith(u"DEV"))
+        return false;
+    auto rs = ed_->OpenRS(QStringLiteral("SELECT ROUND(SUM(Cant * ValorUnit * (1 - DtoDir)), 2), "
+                                         "ROUND(SUM(Cant * ValorUnit * (1 - DtoDir) * (1 + Iva)), 2) FROM ") +
+                          dbaccess::TsrADO::Nombre(TablaItems) + QStringLiteral(" WHERE DocRelacionado = ") +
+                          ado::sqlLiteral(llave));
+    if (!rs || rs->isEOF()) return false;
+    const Variant subtotal = (*rs)[0].Value(), total = (*rs)[1].Value();
+    if ((subtotal.isNull() || subtotal.cDbl() >= 0) && (total.isNull() || total.cDbl() >= 0)) return false;
+    Ask::msgBox(QStringLiteral("Este documento quedaría con subtotal ") + VbFormat::format(subtotal, QStringLiteral("Standard")) +
+                    QStringLiteral(" y total ") + VbFormat::format(total, QStringLiteral("Standard")) +
+                    QStringLiteral(": solo una devolución puede quedar por debajo de cero.\r\nRevise las cantidades, los "
+                                   "precios y los descuentos de sus items antes de guardarlo."),
+                vbExclamation, QStringLiteral("Documento con total negativo"));
     return true;
 }
 

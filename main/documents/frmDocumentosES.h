@@ -152,7 +152,11 @@ protected:
     std::function<void()> BotonPropio(const QString& nombre) override;
     // Told in the status bar; the document stays as typed.
     void NoGuardadoAlEntrar() override;
-    void NuevoGuardadoAlEntrar() override;
+    // A document the user never saved is not kept by Cancel.
+    bool CancelarDescarta() const override { return true; }
+    // The begun document goes with its lines (and their serials), its number given back; what
+    // another document or user already took from it keeps it, told with the way to annul it.
+    bool DescartarIniciado() override;
 
 private:
     void DisenoInicial();
@@ -184,9 +188,10 @@ private:
     static const QString kTeclasNumeroCT;
     // The shown document has no line saved.
     bool SinLineas();
-    // A new document numbered on the way into its lines and left without one is deleted, its
-    // number given back; true when it was.
-    bool DescartarSinLineas();
+    // Why the begun document `llave` can no longer be discarded; empty when it can.
+    QStringList NoDescartable(const QString& llave);
+    // The shown document's lines leave it below zero and its type is no return: told, and true.
+    bool TotalNegativo();
     void AvisarSinAprobar();
     bool ValidarCredito(QString& Msg, QStringList& Despues);
     // Sales documents take the customer's own seller when each customer has one.
@@ -218,8 +223,6 @@ private:
     const QEvent* teclaVista_ = nullptr;
     QPointer<QObject> teclaEn_;
     bool yaActivada_ = false;
-    // The key of a new document numbered as its lines began, until it is saved or left.
-    QString numeradoSinLineas_;
 };
 
 }  // namespace telvar::documents

@@ -12,7 +12,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <map>
+#include <utility>
 #include <vector>
 #include <QTimer>
 #include <QLabel>
@@ -22,6 +24,9 @@
 #include "ClassFactory.h"
 #include "Cifrar.h"
 #include "AutollenarCampos.h"
+#include "NumerosComprobante.h"
+#include "TsrFuente.h"
+#include "cSentencia.h"
 #include "EntornoDatos.h"
 #include "ExportadorDefinicion.h"
 #include "DlgPersonal.h"
@@ -37,6 +42,7 @@
 #include "ReglasUsuarios.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
+#include "StepRunner.h"
 #include "TsrADO.h"
 #include "TsrCampo.h"
 #include "button/TsrButton.h"
@@ -621,8 +627,13 @@ void VentanaDatos::closeEvent(QCloseEvent* e) {
     if (!cancelado_ && (Botones->EsNuevo() || Botones->EsEditado())) {
         // Save or discard through the window's own buttons; a refused save keeps it open.
         const auto r = GeneralPRG::PreguntarCambiosSinGuardar();
-        if (r == GeneralPRG::GuardarCambios) Botones->cmdBD_Click(7);
-        else if (r == GeneralPRG::DescartarCambios) Botones->cmdBD_Click(6);
+        if (r == GeneralPRG::GuardarCambios) {
+            Botones->cmdBD_Click(7);
+        } else if (r == GeneralPRG::DescartarCambios) {
+            descartando_ = true;
+            const auto fin = qScopeGuard([this] { descartando_ = false; });
+            Botones->cmdBD_Click(6);
+        }
     }
     if (!cancelado_ && (Botones->EsNuevo() || Botones->EsEditado())) {
         e->ignore();
@@ -967,6 +978,8 @@ frmMaestroDetalles::frmMaestroDetalles(QWidget* parent, Carga carga)
         EncadenarRejilla();
     }, Qt::DirectConnection);
     connect(rejilla_, &grid::RejillaEsp::CambioDatos, this, [this] { Botones->SubTotBD(); });
+    connect(Botones, &engine::BotonesStandard::DespuesDeCancelar, this, [this] { DespuesDeCancelar(); },
+            Qt::DirectConnection);
     // A line typed and not yet left is kept before its header, as leaving its row would keep it;
     // a line that cannot be kept stops the save.
     connect(Botones, &engine::BotonesStandard::AntesDeGuardar, this, [this](bool& Cancel) {
@@ -1079,7 +1092,10 @@ void frmMaestroDetalles::EntrarRejilla() {
     if (Botones->Guardar()) {
         Botones->Editar();
         Botones->setEsEditado(true);
-        if (nuevo) NuevoGuardadoAlEntrar();
+        if (nuevo) {
+            iniciado_ = Botones->IdRS.toText();
+            descartado_ = false;
+        }
         rejilla_->Enfocar();
         return;
     }
@@ -1096,6 +1112,68 @@ void frmMaestroDetalles::EncadenarRejilla() {
     for (QWidget* w = ultima->nextInFocusChain(); c->isAncestorOf(w); w = w->nextInFocusChain())
         if (w->focusPolicy() & Qt::TabFocus) ultima = w;
     QWidget::setTabOrder(ultima, rejilla_->Grid());
+}
+
+void frmMaestroDetalles::DespuesDeCancelar() {
+    descartado_ = false;
+    if (iniciado_.isEmpty()) return;
+    if (descartando_ || CancelarDescarta()) {
+        StepRunner::guardEvent(QStringLiteral("DespuesDeCancelar"), [this] { descartado_ = DescartarIniciado(); });
+        return;
+    }
+    iniciado_.clear();
+}
+
+bool frmMaestroDetalles::DescartarIniciado() {
+    const QString llave = std::exchange(iniciado_, QString());
+    if (llave.isEmpty() || Botones->IdRS.toText() != llave) return false;
+    if (Botones->TablaPri().trimmed().toLower() != QStringLiteral("transacciones")) return false;
+    const QString tipo = Botones->Field(QStringLiteral("TipoComprobante"), Variant(QString())).toText();
+    const QString numero = Botones->Field(QStringLiteral("NumeroComp"), Variant(QString())).toText();
+    // What another user may have done to it meanwhile keeps it.
+    QStringList motivos;
+    if (auto rs = ed_->OpenRS(QStringLiteral("SELECT IFNULL(Aprobado, 0) <> 0, IFNULL(PreAprobado, 0) <> 0, IFNULL(ANULADO, 0) <> 0 "
+                                             "FROM transacciones WHERE IdTransaccion = ") +
+                              ado::sqlLiteral(llave));
+        rs && !rs->isEOF()) {
+        if ((*rs)[0].Value().cBool()) motivos << QStringLiteral("ya fue APROBADO");
+        else if ((*rs)[1].Value().cBool()) motivos << QStringLiteral("ya está PreAprobado");
+        if ((*rs)[2].Value().cBool()) motivos << QStringLiteral("ya fue ANULADO");
+    }
+    if (!motivos.isEmpty()) {
+        AvisarNoDescartado(tipo + u' ' + numero, motivos);
+        return false;
+    }
+    const QStringList lineas{QStringLiteral("DELETE FROM diario WHERE CodTransaccion = ") + ado::sqlLiteral(llave)};
+    if (!EliminarIniciado(llave, lineas, tipo, numero, guardar_ ? guardar_->sucursal : Sesion().sucursal)) return false;
+    GeneralPRG::AvisoEstado(QStringLiteral("El comprobante ") + tipo + u' ' + numero + QStringLiteral(" se descartó con sus líneas"));
+    return true;
+}
+
+bool frmMaestroDetalles::EliminarIniciado(const QString& llave, const QStringList& previas, const QString& tipo,
+                                          const QString& numero, int sucursal) {
+    // Out of editing first: the window browses what is left.
+    if (Botones->EsNuevo() || Botones->EsEditado()) Botones->cmdBD_Click(6);
+    if (Botones->IdRS.toText() != llave) return false;
+    auto script = std::make_shared<scripts::cScriptSQL>();
+    for (const QString& texto : previas) {
+        auto s = std::make_shared<scripts::cSentencia>();
+        s->Sentencia = texto;
+        script->AddItem(s);
+    }
+    bool eliminado = false;
+    Botones->EliminarRegistro(true, eliminado, script);
+    if (!eliminado) return false;
+    if (fuenteTD_ && fuenteTD_->ID().compare(tipo, Qt::CaseInsensitive) == 0)
+        dbaccess::DevolverUltimoComprobante(*ed_, *fuenteTD_, sucursal, numero);
+    return true;
+}
+
+void frmMaestroDetalles::AvisarNoDescartado(const QString& documento, const QStringList& motivos) {
+    Ask::msgBox(QStringLiteral("El documento ") + documento + QStringLiteral(" ya no se puede descartar: ") +
+                    motivos.join(QStringLiteral("; ")) +
+                    QStringLiteral(".\r\nQueda guardado como está. Para dejarlo sin efecto, anúlelo: Ctrl+F5 y \"ANULAR\"."),
+                vbExclamation, QStringLiteral("Documento no descartado"));
 }
 
 void frmMaestroDetalles::NoGuardadoAlEntrar() {
@@ -1198,6 +1276,8 @@ bool frmMaestroDetalles::eventFilter(QObject* obj, QEvent* e) {
 }
 
 void frmMaestroDetalles::DespuesDeGuardar() {
+    // Saved by the user: kept with its lines.
+    iniciado_.clear();
     if (FrmCfg->SeccionM().ObjetoSQL.toUpper() == QStringLiteral("05_CONTENEDORES")) {
         QString error;
         const Variant salida = Botones->Field(QStringLiteral("Salida"), Variant::null(), &error);

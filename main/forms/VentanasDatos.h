@@ -105,6 +105,9 @@ protected:
     virtual bool AbrirConexion();
     virtual void DespuesDeGuardar();
     virtual void Salida(bool& OpResp);
+    // "Descartar" answered at closing: the record's changes are cancelled as the Cancel button
+    // cancels them, `descartando_` set meanwhile.
+    bool descartando_ = false;
     void PrimeraActivacion();
     void Fallar();
     RegistroVentana Registro() const;
@@ -232,6 +235,9 @@ public:
     void EntrarRejilla();
     // Ctrl+F5: the approval dialog "dlgAP" of the current record.
     void AbrirAprobacion();
+    // The Cancel under way leaves a begun header that goes (or went) with its lines: nothing of
+    // it is left to check.
+    bool DescartandoIniciado() const { return descartado_ || (!iniciado_.isEmpty() && (descartando_ || CancelarDescarta())); }
     // Double click on a line of form "04_04": the master window of its accounts ("04_97").
     void AbrirCuentasTDFP(const Variant& VrLlave);
 
@@ -245,14 +251,30 @@ protected:
     // The header could not be saved on entering the grid: a box, and the header fields keep the
     // focus for the next try.
     virtual void NoGuardadoAlEntrar();
-    // A new header was saved (numbered) on the way into its lines.
-    virtual void NuevoGuardadoAlEntrar() {}
+    // The key of a new header saved (numbered) on the way into its lines, until the user saves
+    // it, keeps it or leaves it.
+    QString iniciado_;
+    // Cancel on a begun header discards it (documents) or keeps it with its lines (vouchers,
+    // whose Cancel closes the entry); "Descartar" at closing discards it always.
+    virtual bool CancelarDescarta() const { return false; }
+    // The begun header shown goes with its lines and gives its number back, or says what keeps
+    // it and how to annul it. The base window discards vouchers. True when it went.
+    virtual bool DescartarIniciado();
+    // Deletes the begun header `llave` shown, after the statements `previas` (its lines), in one
+    // transaction, and gives back its number `numero` of type `tipo` when no later one was taken.
+    bool EliminarIniciado(const QString& llave, const QStringList& previas, const QString& tipo, const QString& numero,
+                          int sucursal);
+    // The message of a begun header that can no longer be discarded: what keeps it and the way out.
+    static void AvisarNoDescartado(const QString& documento, const QStringList& motivos);
     // Panel 4 of the form-definitions window: "Autollenar...", "ExportarTXT", "Generar Menu".
     std::function<void()> BotonPropio(const QString& nombre) override;
 
 private:
     void TipoDocumento();
     void EncadenarRejilla();
+    void DespuesDeCancelar();
+    // The last Cancel discarded the begun header.
+    bool descartado_ = false;
     grid::RejillaEsp* rejilla_ = nullptr;
     Carga carga_ = Carga::Normal;
 };

@@ -171,6 +171,32 @@ TEST_F(VentanaComprobanteTest, AVoucherIsTypedHeaderFirstAndFlaggedBalancedOnLea
     EXPECT_FALSE(v->lblEstadoTrans->isVisible());
 }
 
+// A voucher begun with its lines and left by closing its window with "Descartar" goes with its
+// lines, and its number goes back to its counter ("Cancelar" keeps it, above).
+TEST_F(VentanaComprobanteTest, AVoucherDiscardedAtClosingGoesWithItsLinesAndNumber) {
+    auto& raw = db().raw();
+    const QString contador = "SELECT ValorActual FROM comprobantes_consec WHERE Comprobante = 'GC' AND Sucursal = 1";
+    const QString antes = raw.scalar(contador);
+    auto w = Abrir("C0602");
+    auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
+    ASSERT_TRUE(v);
+    ASSERT_FALSE(v->Cancelado());
+    ASSERT_NO_FATAL_FAILURE(Nuevo(*v, {}, QStringLiteral("Aporte que no fue")));
+    ASSERT_EQ(raw.scalar(contador).toInt(), antes.toInt() + 1);
+    auto& g = *v->Rejilla();
+    for (const auto& [cuenta, debito, credito] : {std::tuple{"110505", "250", "0"}, std::tuple{"310505", "0", "250"}}) {
+        ASSERT_TRUE(test::TeclearLinea(*g.Grid(), g.Grid()->Rows() - 1, {{1, cuenta}, {2, "Aporte"}, {5, debito}, {6, credito}, {7, "1"}}));
+        ASSERT_TRUE(test::DejarFila(*g.Grid())) << cuenta;
+    }
+    ASSERT_EQ(raw.scalar("SELECT COUNT(*) FROM diario"), "2");
+    test::answers().answerButton(1).title(QStringLiteral("¿Que desea hacer")).text(QStringLiteral("Hay cambios sin guardar"));
+    EXPECT_TRUE(w->close());
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM transacciones"), "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM diario"), "0");
+    EXPECT_EQ(raw.scalar(contador), antes);
+}
+
 // Amounts typed key by key into the voucher grid's cell editor: each stored as the number typed,
 // or refused naming the column with nothing stored (the line then takes a corrected amount; a
 // negative one is stored with the voucher's warning). Every second line is left by the Up key

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -707,6 +708,118 @@ TEST_F(CajeroRoadTest, TheCashiersSyncButtonPassesItsRightAndAsks) {
     answers().answerMessage(vbYes).textContains(QStringLiteral("migrar datos de QUILLON"));
     sincro->click();
     EXPECT_ALL_ANSWERED();
+}
+
+// Invoices begun on a starter company of their own, whose day has nothing else to post.
+class DescarteRoadTest : public RoadSuite<DescarteRoadTest> {
+protected:
+    // A new sales invoice from the menu with one line typed in its grid and left; its key.
+    QString FacturaConLinea(documents::frmDocumentosES*& venta) {
+        venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
+        if (!venta) return {};
+        NuevoConLineas(*venta);
+        grid::Rejilla& g = *venta->Rejilla()->Grid();
+        EXPECT_TRUE(test::TeclearLinea(g, 1, {{4, "GEN001"}, {5, "2"}, {7, "3500"}}));
+        EXPECT_TRUE(test::DejarFila(g));
+        const QString id = venta->Botones()->IdRS.toText();
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "1");
+        return id;
+    }
+};
+
+// An invoice begun with a line and never saved is no sale, whichever way the clerk leaves it:
+// "Cancelar"; the window closed and "Descartar" answered; a line kept in the item dialog, Escape,
+// then "Cancelar". Each goes with its line, its number goes back to the resolution, and the day's
+// interface finds nothing to post.
+TEST_F(DescarteRoadTest, AnInvoiceBegunWithALineAndLeftUnsavedIsGoneWhicheverWayItIsLeft) {
+    // Soap in stock, which the item dialog asks for.
+    db().raw().exec(QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (%1, '%2', 'GEN001', 100, 0) "
+                                   "ON DUPLICATE KEY UPDATE EntPAP = EntPAP + 100")
+                        .arg(Sesion().puesto)
+                        .arg(Sesion().mesACT));
+    const QString contador = QStringLiteral("SELECT Consecutivo FROM resoluciones WHERE TipDoc = 'FV'");
+    const QString antes = Valor(contador);
+    QStringList ids;
+    const auto ido = [&](const QString& id) {
+        ids << id;
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM documentossalida WHERE IdDocSal = '" + id + "'"), "0");
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "0");
+        EXPECT_EQ(Valor(contador), antes);
+    };
+    {
+        SCOPED_TRACE("Cancelar");
+        documents::frmDocumentosES* venta = nullptr;
+        const QString id = FacturaConLinea(venta);
+        ASSERT_TRUE(venta && !id.isEmpty());
+        ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Cancelar")));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_FALSE(venta->Botones()->EsNuevo() || venta->Botones()->EsEditado());
+        ido(id);
+        closeWindows();
+    }
+    {
+        SCOPED_TRACE("Descartar");
+        documents::frmDocumentosES* venta = nullptr;
+        const QString id = FacturaConLinea(venta);
+        ASSERT_TRUE(venta && !id.isEmpty());
+        QPointer<QWidget> ventana = venta->parentWidget();
+        answers().answerButton(1).title(QStringLiteral("¿Que desea hacer")).text(QStringLiteral("Hay cambios sin guardar"));
+        ASSERT_TRUE(ventana->close());
+        QApplication::processEvents();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(!ventana || !ventana->isVisible());
+        ido(id);
+    }
+    {
+        SCOPED_TRACE("Escape en Items");
+        auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
+        ASSERT_TRUE(venta);
+        ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Nuevo registro")));
+        EnDialogo<documents::items::FrmItemsFV>([](documents::items::FrmItemsFV& d) {
+            LineaDialogo(d, QStringLiteral("GEN001"), QStringLiteral("1"));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
+            if (d.isVisible()) {
+                ADD_FAILURE() << "Escape left the item dialog open";
+                d.close();
+            }
+        });
+        ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Items")));
+        const QString id = venta->Botones()->IdRS.toText();
+        ASSERT_EQ(Valor("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "1");
+        ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Cancelar")));
+        EXPECT_ALL_ANSWERED();
+        ido(id);
+    }
+    // Each took the number the one before gave back: the documents' registry rows are marked deleted.
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM documentos WHERE IdDocumento IN ('" + ids.join("', '") +
+                    "') AND EliminadoElDia IS NULL"),
+              "0");
+    auto* interfaz = qobject_cast<accounting::frmInterface*>(openMenuItem(QStringLiteral("Interface Contable")));
+    ASSERT_TRUE(interfaz);
+    answers().answerMessage(vbOK).textContains(QStringLiteral("No hay documentos para Contabilizar el dia"));
+    QTest::mouseClick(interfaz->cmdContab(1), Qt::LeftButton);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM transacciones"), "0");
+}
+
+// A begun invoice that the day's pre-approval took meanwhile is no longer the clerk's to discard:
+// "Cancelar" says so and how to annul it, and the invoice stays as it is.
+TEST_F(DescarteRoadTest, ABegunInvoiceAlreadyPreApprovedIsKeptAndTheWayToAnnulItIsSaid) {
+    documents::frmDocumentosES* venta = nullptr;
+    const QString id = FacturaConLinea(venta);
+    ASSERT_TRUE(venta && !id.isEmpty());
+    db().raw().exec("UPDATE documentossalida SET PreAprobado = -1 WHERE IdDocSal = '" + id + "'");
+    const QString numero = Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'");
+    answers()
+        .answerMessage(vbOK)
+        .title(QStringLiteral("Documento no descartado"))
+        .text(QStringLiteral("El documento FV ") + numero +
+              QStringLiteral(" ya no se puede descartar: ya está PreAprobado.\r\nQueda guardado como está. Para dejarlo sin "
+                             "efecto, anúlelo: Ctrl+F5 y \"ANULAR\"."));
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Cancelar")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "1");
+    EXPECT_EQ(Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'"), numero);
 }
 
 TEST_F(LedgerRoadTest, TheExitOrdersSyncButtonNeedsAnOrigin) {
