@@ -422,7 +422,7 @@ TEST_F(LibrosMesTest, AReturnOfADiscountedLineCreditsItsPriceNetOfTheDiscount) {
     m.PreAprobarDia();
     // Day 3: 3 sold on credit at 3,456.78 less 12 %, typed in the invoice's grid.
     m.Dia(3);
-    const QString fv = m.VentaRejillaVentana("900000002", 2, {{"GEN001", "3", "3.456,78", "0.19", "0,12"}});
+    const QString fv = m.VentaRejillaVentana("900000002", 2, {{"GEN001", "3", "3.456,78", "0.19", "12"}});
     ASSERT_FALSE(fv.isEmpty());
     m.Contabilizar();
     m.PreAprobarDia();

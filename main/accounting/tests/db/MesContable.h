@@ -66,7 +66,7 @@ public:
         QString cant;
         QString valor;        // unit value before VAT
         QString iva = "0.19"; // a fraction
-        QString dto;          // the line's discount as typed in a sales grid (a fraction); none when empty
+        QString dto;          // the line's discount as typed in a sales grid (in per cent, "12" is 12 %); none when empty
     };
 
     MesContable(telvar::test::RawOdbc& raw, dbaccess::TsrADO& ed) : raw_(raw), ed_(ed), numeracion_(ed) {}
