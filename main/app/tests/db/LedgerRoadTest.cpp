@@ -397,8 +397,8 @@ TEST_F(LedgerRoadTest, AnInvoiceTypedWithDiscountsPrintsTheTotalsItHolds) {
     const QString id = venta->Botones()->IdRS.toText();
     grid::Rejilla* g = venta->Rejilla()->Grid();
     // Columns: product 4, quantity 5, unit value 7, discount 9.
-    ASSERT_TRUE(test::TeclearLinea(*g, 1, {{4, "GEN001"}, {5, "4"}, {7, "3000"}, {9, "0,1"}}));
-    ASSERT_TRUE(test::TeclearLinea(*g, 2, {{4, "GEN002"}, {5, "3"}, {7, "1234"}, {9, "0,05"}}));
+    ASSERT_TRUE(test::TeclearLinea(*g, 1, {{4, "GEN001"}, {5, "4"}, {7, "3000"}, {9, "10"}}));
+    ASSERT_TRUE(test::TeclearLinea(*g, 2, {{4, "GEN002"}, {5, "3"}, {7, "1234"}, {9, "5"}}));
     answers().answerMessage(vbNo).text(QStringLiteral("Desea Contabilizar este Documento"));
     ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Guardar")));
     EXPECT_ALL_ANSWERED();
