@@ -58,8 +58,9 @@ int AprobacionDoc::NumeroTipoEmpresa(const QString& tipo) {
 
 QString AprobacionDoc::Llave() const { return ado::sqlLiteral(VrCampoLlave); }
 
-bool AprobacionDoc::Autorizar(const QString& codigo, const QString& caption, TsrParametros* parametros) {
-    QString accion, mensaje;
+bool AprobacionDoc::Autorizar(const QString& codigo, const QString& caption, TsrParametros* parametros,
+                             const QString& solicitud) {
+    QString accion, mensaje = solicitud;
     UsuarioAut.clear();
     return GeneralPRG::Autorizar(codigo, caption, 5, QString(), accion, mensaje, QStringLiteral("BD"), UsuarioAut,
                                  parametros);
@@ -217,6 +218,11 @@ QString AprobacionDoc::NotaAnulacion(const QString& anterior, const QString& ent
 
 void AprobacionDoc::Anular(int indice, int tipoEmpresa) {
     if (!ED) return;
+    // Said before a supervisor and a reason are asked for, which would be asked in vain.
+    if (TablaPrincipal.toLower() != QStringLiteral("transacciones") && tipoEmpresa != 2) {
+        Ask::msgBox(QStringLiteral("Esta Opción no está permitida para este Documento"));
+        return;
+    }
     const bool anular = indice == 0;
     const QString nombre = dbaccess::TsrADO::Nombre(CampoLlave);
     const QString sql = QStringLiteral("SELECT ") + nombre + Columnas() + kCRLF + QStringLiteral("FROM ") +
@@ -270,7 +276,9 @@ void AprobacionDoc::Anular(int indice, int tipoEmpresa) {
               QString(), Variant::fromDate(hoy), true);
         p.Add(QStringLiteral("Motivo"), QStringLiteral("TEXTO"), QString(), Variant(QString()), QString(), Variant(), false);
         if (!Autorizar(anular ? QStringLiteral("12_120") : QStringLiteral("12_121"),
-                       anular ? QStringLiteral("<< Anular >>") : QStringLiteral("<< Revertir Anulación >>"), &p))
+                       anular ? QStringLiteral("<< Anular >>") : QStringLiteral("<< Revertir Anulación >>"), &p,
+                       anular ? QStringLiteral("Solicitando Autorizacion para ANULAR un documento")
+                              : QStringLiteral("Solicitando Autorizacion para REVERTIR Anulación de un documento")))
             return;
         motivo = p.Item(QStringLiteral("Motivo")).Valor().toText().trimmed();
         if (!motivo.isEmpty()) break;
@@ -279,10 +287,6 @@ void AprobacionDoc::Anular(int indice, int tipoEmpresa) {
     const QString entrada = (anular ? QStringLiteral("ANULADO") : QStringLiteral("REVERTIDO")) + QStringLiteral(" POR << ") +
                             Sesion().usuario + QStringLiteral(" >> Nota: ") + motivo;
     const QString nota = NotaAnulacion(notaAnterior, entrada);
-    if (TablaPrincipal.toLower() != QStringLiteral("transacciones") && tipoEmpresa != 2) {
-        Ask::msgBox(QStringLiteral("Esta Opción no está permitida para este Documento"));
-        return;
-    }
     UltimoSQL = QStringLiteral("UPDATE ") + dbaccess::TsrADO::Nombre(TablaPrincipal) + QStringLiteral(" SET Anulado = ") +
                 (anular ? QStringLiteral("-1") : QStringLiteral("0")) + QStringLiteral(", AnuladoPor = ") +
                 ado::sqlLiteral(UsuarioAut) + QStringLiteral(", NotaAnulacion = ") + ado::sqlLiteral(nota) +

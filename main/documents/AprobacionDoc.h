@@ -52,7 +52,9 @@ public:
     QString UltimoSQL;
 
 private:
-    bool Autorizar(const QString& codigo, const QString& caption, telvar::TsrParametros* parametros = nullptr);
+    // `solicitud`: the request line the supervisor reads, unless the permission's row gives one.
+    bool Autorizar(const QString& codigo, const QString& caption, telvar::TsrParametros* parametros = nullptr,
+                   const QString& solicitud = QString());
     bool CorrerScript(const QString& id, const QStringList& parametros);
     QString Llave() const;
     bool AnularConComprobante(bool anular, const QString& entrada);

@@ -381,7 +381,10 @@ Currency DialogoItems::LlenarExistencias(ado::Recordset& rs) {
         std::array<QString, 4> f;
         f[0] = rs.Fields()[0].Value().toText();
         const Currency exis = DineroDe(rs.Fields()[1].Value());
-        f[1] = VbFormat::format(Variant(exis), QStringLiteral("##,##0"));
+        // A fraction is shown as the footer shows it: rounded to a whole unit it would promise
+        // stock that is not there.
+        f[1] = VbFormat::format(Variant(exis), exis.raw() % Currency::Scale == 0 ? QStringLiteral("##,##0")
+                                                                                   : QStringLiteral("##,##0.00"));
         for (int c = 2; c < 4 && c < columnas; ++c) f[c] = rs.Fields()[c].Value().toText();
         if (conPuesto && rs[QStringLiteral("IdPuesto")].Value().toText() == puesto)
             local = DineroDe(rs[QStringLiteral("Existencia")].Value());

@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,6 +45,7 @@
 #include "button/TsrButton.h"
 #include "cFormulario.h"
 #include "dlgAP.h"
+#include "dlgAutorizar.h"
 #include "frmDocEnt.h"
 #include "frmDocumentosES.h"
 #include "frmVisor.h"
@@ -268,6 +271,34 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
                              QStringLiteral("240805"), QStringLiteral("13.830,00"), QStringLiteral("12.500,00"),
                              QStringLiteral("1.330,00")})
         EXPECT_TRUE(texto.contains(w)) << w.toStdString() << "\n" << texto.toStdString();
+}
+
+// Stock of a fraction of a unit (a purchase of 12,5): the item dialog's stock list shows the
+// fraction, as its footer does, and a whole stock stays whole.
+TEST_F(LedgerRoadTest, TheSalesItemDialogShowsAFractionalStockAsItsFooterDoes) {
+    db().raw().exec("REPLACE INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES "
+                    "(1, '2603', 'GEN001', 12.5, 0), (1, '2603', 'PAP001', 1234, 0)");
+    auto* venta = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de venta")));
+    ASSERT_TRUE(venta);
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Nuevo registro")));
+    QStringList vistos;
+    EnDialogo<documents::items::FrmItemsFV>([&vistos](documents::items::FrmItemsFV& d) {
+        for (const char* codigo : {"GEN001", "PAP001"}) {
+            Pulsar(d, QStringLiteral("Nuevo registro"));
+            test::TeclearEnFoco(d, {QString::fromLatin1(codigo)});
+            QTableWidget* g = d.DGprod();
+            QStringList filas;
+            for (int r = 0; g && r < g->rowCount(); ++r)
+                filas << (g->item(r, 0) ? g->item(r, 0)->text() : QString()) + u':' + (g->item(r, 1) ? g->item(r, 1)->text() : QString());
+            const QString fila = filas.join(u',');
+            vistos << fila + u'|' + d.BarraEstadoItems()->TextoPanel(4);
+            Pulsar(d, QStringLiteral("Cancelar"));
+        }
+        Pulsar(d, QStringLiteral("Cerrar"));
+    });
+    ASSERT_TRUE(Pulsar(*venta, QStringLiteral("Items")));
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("Puesto Principal:12,50|Exis. Local: 12,50"),
+                                   QStringLiteral("Puesto Principal:1.234|Exis. Local: 1.234,00")}));
 }
 
 TEST_F(LedgerRoadTest, AnExitTransferIsCarriedOutToTheSecondWarehouse) {
@@ -820,6 +851,49 @@ TEST_F(DescarteRoadTest, ABegunInvoiceAlreadyPreApprovedIsKeptAndTheWayToAnnulIt
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"), "1");
     EXPECT_EQ(Valor("SELECT NumeroDoc FROM documentossalida WHERE IdDocSal = '" + id + "'"), numero);
+}
+
+// Annulling a voucher and reverting the annulment from its approval dialog: the supervisor's
+// window says what is asked for, and the reason is typed there.
+TEST_F(LedgerRoadTest, AnnullingAVoucherAndRevertingItSayWhatTheSupervisorIsAskedFor) {
+    security::InstalarAutorizacion();  // the starter's rights decide
+    db().raw().exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, NotaAnulacion) "
+                    "VALUES ('T-ANU', 'GC', '900', '2026-03-10', '2603', '')");
+    const auto pedir = [&](int boton, const QString& solicitud, const QString& motivo, const QString& resultado) {
+        documents::dlgAP d;
+        d.setProperty("ED", QVariant::fromValue<QObject*>(&menu->fmED()));
+        d.setProperty("TablaPrincipal", QStringLiteral("transacciones"));
+        d.setProperty("CampoLlave", QStringLiteral("IdTransaccion"));
+        d.setProperty("VrCampoLlave", QStringLiteral("T-ANU"));
+        EnDialogo<documents::dlgAP>([=](documents::dlgAP& ap) {
+            EnDialogo<security::dlgAutorizar>([=](security::dlgAutorizar& a) {
+                EXPECT_EQ(a.lblMsg()->text(), solicitud);
+                EXPECT_TRUE(a.lblMsg()->isVisible());
+                QLineEdit* caja = nullptr;
+                for (int n = 0; n < a.Filas(); ++n)
+                    if (a.Etiqueta(n) && a.Etiqueta(n)->text().contains(QStringLiteral("Motivo"))) caja = a.TxtValor(n);
+                if (!caja) {
+                    ADD_FAILURE() << "no Motivo row";
+                    return a.cmdCancel_Click();
+                }
+                QTest::mouseClick(caja, Qt::LeftButton);
+                QTest::keyClicks(caja, motivo);
+                QTest::mouseClick(a.cmdOK(), Qt::LeftButton);
+            });
+            answers().answerMessage(vbOK).text(resultado);
+            QTest::mouseClick(ap.cmdAnular(boton), Qt::LeftButton);
+            Pulsar(ap, QStringLiteral("Aceptar"));
+        });
+        d.exec();
+        EXPECT_ALL_ANSWERED();
+    };
+    pedir(0, QStringLiteral("Solicitando Autorizacion para ANULAR un documento"), QStringLiteral("Digitado dos veces"),
+          QStringLiteral("Este documento ha sido << ANULADO >>"));
+    EXPECT_EQ(Valor("SELECT CONCAT(Anulado, '|', AnuladoPor) FROM transacciones WHERE IdTransaccion = 'T-ANU'"), "-1|Admin");
+    pedir(1, QStringLiteral("Solicitando Autorizacion para REVERTIR Anulación de un documento"), QStringLiteral("Era valido"),
+          QStringLiteral("Se ha << REVERTIDO ANULACION >> en este Documento"));
+    EXPECT_EQ(Valor("SELECT Anulado FROM transacciones WHERE IdTransaccion = 'T-ANU'"), "0");
+    EXPECT_TRUE(Valor("SELECT NotaAnulacion FROM transacciones WHERE IdTransaccion = 'T-ANU'").endsWith("Nota: Era valido"));
 }
 
 TEST_F(LedgerRoadTest, TheExitOrdersSyncButtonNeedsAnOrigin) {

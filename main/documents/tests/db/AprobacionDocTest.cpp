@@ -136,7 +136,7 @@ TEST_F(AprobacionDocTest, AnnulAsksForAReasonUntilOneIsGivenAndAppendsItToTheNot
     test::answers().answerMessage(vbOK).text("Este documento no se puede ANULAR en este momento porque ya esta Aprobado");
     a.Anular(0, 0);
     EXPECT_EQ(pedidos.size(), 2);
-    // A document header outside company type 2 is refused after the reason, writing nothing.
+    // A document header outside company type 2 is refused first: no supervisor, no reason asked.
     auto doc = Sobre("documentossalida", "IdDocSal", "S1");
     db().raw().exec("ALTER TABLE documentossalida ADD COLUMN IF NOT EXISTS Anulado tinyint(1) DEFAULT 0, "
                     "ADD COLUMN IF NOT EXISTS AnuladoPor varchar(15) DEFAULT NULL, "
@@ -144,4 +144,7 @@ TEST_F(AprobacionDocTest, AnnulAsksForAReasonUntilOneIsGivenAndAppendsItToTheNot
     motivos = {"x"};
     test::answers().answerMessage(vbOK).text("Esta Opción no está permitida para este Documento");
     doc.Anular(0, 0);
+    EXPECT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(motivos, QStringList{"x"});
+    EXPECT_EQ(db().raw().scalar("SELECT IFNULL(Anulado, 0) FROM documentossalida WHERE IdDocSal = 'S1'"), "0");
 }
