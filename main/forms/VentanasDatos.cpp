@@ -296,6 +296,17 @@ bool VentanaDatos::AbrirConexion() {
     return ed_ != nullptr;
 }
 
+// Support's mode shows statements and drops the error traps: a window opening in it asks whether
+// to stay there; No turns it off for the whole program. The load goes on either way.
+void VentanaDatos::PreguntarDepuracion() {
+    const int r = Ask::msgBox(QStringLiteral("Este Formulario << ") + Formulario +
+                                  QStringLiteral(" >> Se esta abriendo en Modo Depuracion.\r\n"
+                                                 "¿Desea Continuar en << Modo Depuracion >>?"),
+                              vbYesNo, QStringLiteral("Modo Depuracion"));
+    if (r != vbNo) return;
+    if (shell::Principal* p = shell::Principal::Instancia()) p->mnuDepurar_Click();
+}
+
 void VentanaDatos::Cargar() {
     appdef::cAplicacion* app = Sesion().objAplicacion;
     FrmCfg = app ? app->FormLoad : nullptr;
@@ -323,6 +334,7 @@ void VentanaDatos::Cargar() {
     Botones->setEntornoDatos(ed_);
     if (Sesion().fmED) Botones->setCONNECT(Sesion().fmED->CN());
     Botones->FrmCfg = FrmCfg;
+    if (tipo_ == TipoVentana::MaestroDetalles && Sesion().modoDepuracion) PreguntarDepuracion();
     // "05_GRUPOSEM" opens its whole data text, without the definition's filter.
     if (tipo_ != TipoVentana::Maestro || Formulario.toUpper() != QStringLiteral("05_GRUPOSEM")) {
         Botones->WhereForm = FiltroWhere;

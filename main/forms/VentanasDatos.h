@@ -97,6 +97,7 @@ protected:
     VentanaDatos(TipoVentana tipo, QWidget* parent);
     // The load: definition, connection, engine; Cancelado when it failed.
     void Cargar();
+    void PreguntarDepuracion();
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* e) override;

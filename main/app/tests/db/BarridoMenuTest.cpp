@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -395,6 +396,50 @@ TEST_F(BarridoMenu, MonthCloseReviewLinksOpenTheirVoucherForms) {
         EXPECT_ALL_ANSWERED();
         closeWindows();
     }
+}
+
+// Sistema > "Depurar" on, a master-detail window asks at its load whether to stay in debug mode:
+// Yes keeps it, No turns it off for the whole program and says so; the window opens either way.
+// (Debug mode tells more on the way; those messages are acknowledged.)
+TEST_F(BarridoMenu, AWindowOpeningInDebugModeAsksWhetherToStayInIt) {
+    struct Soporte : QuestionSeam {
+        int respuesta = vbYes;
+        QStringList depuracion;
+        Answer ask(const Question& q) override {
+            Answer a;
+            a.code = (q.style & 7) == vbYesNo ? vbNo : vbOK;
+            if (q.title == QStringLiteral("Modo Depuracion")) {
+                depuracion << q.text;
+                a.code = respuesta;
+            } else if (q.text == QStringLiteral("Bienvenido Modo Normal")) {
+                depuracion << q.text;
+            }
+            return a;
+        }
+    };
+    auto soporte = std::make_shared<Soporte>();
+    const std::shared_ptr<QuestionSeam> guion = QuestionSeam::current();
+    QuestionSeam::install(soporte);
+    const auto volver = qScopeGuard([&] { QuestionSeam::install(guion); });
+    principal->show();
+    QAction* depurar = principal->Menu(QStringLiteral("mnuDepurar"));
+    ASSERT_TRUE(depurar);
+    depurar->trigger();
+    ASSERT_TRUE(Sesion().modoDepuracion);
+    const QString pregunta = QStringLiteral(" >> Se esta abriendo en Modo Depuracion.\r\n¿Desea Continuar en << Modo Depuracion >>?");
+    EXPECT_TRUE(openMenuItem(QStringLiteral("Facturas de venta")));
+    EXPECT_EQ(soporte->depuracion, QStringList{QStringLiteral("Este Formulario << C0302") + pregunta});
+    EXPECT_TRUE(Sesion().modoDepuracion);
+    EXPECT_TRUE(depurar->isChecked());
+    closeWindows();
+    soporte->depuracion.clear();
+    soporte->respuesta = vbNo;
+    EXPECT_TRUE(openMenuItem(QStringLiteral("Facturas de compra")));
+    EXPECT_EQ(soporte->depuracion,
+              (QStringList{QStringLiteral("Este Formulario << C0201") + pregunta, QStringLiteral("Bienvenido Modo Normal")}));
+    EXPECT_FALSE(Sesion().modoDepuracion);
+    EXPECT_FALSE(depurar->isChecked());
+    EXPECT_EQ(windows().size(), 1);
 }
 
 // Leaving the official books closes their frame too: the title bar no longer names them.
