@@ -150,7 +150,7 @@ bool ElegirConexion(bool& HayUserAnt) {
 }
 
 void AplicarReglaAnio(const QString& valor, DatosConexion& cn, int anioActual) {
-    cn.AnioEnNombre = false;
+    cn.AnioEnNombre = cn.AnioTecleado = false;
     cn.Anio.clear();
     if (valor == QLatin1String("0000")) {
         return;
@@ -162,8 +162,9 @@ void AplicarReglaAnio(const QString& valor, DatosConexion& cn, int anioActual) {
         cn.Anio = QStringLiteral("%1").arg(anioActual, 4, 10, QLatin1Char('0'));
     } else if (bool numero = false; valor.size() == 4 && valor.toInt(&numero) >= 1900 && numero) {
         // A year typed means what the caption says: the company of that year (the sign-in's
-        // date then picks the year, as with "2010").
-        cn.AnioEnNombre = true;
+        // date then picks the year, as with "2010"). Files written before kept such a year over a
+        // database named without one: the sign-in falls back to that name.
+        cn.AnioEnNombre = cn.AnioTecleado = true;
         cn.Anio = valor;
     }
 }

@@ -19,6 +19,7 @@ struct DatosConexion {
     QString BaseDatos;       // without the year suffix
     QString Anio;            // year suffix of the database name
     bool AnioEnNombre = false;
+    bool AnioTecleado = false;  // "AÑO" holds a year other than "2010"
     QString Host;
     QString Puerto;
     QString RutaFotos;

@@ -447,6 +447,7 @@ bool FrmMenu::Entrar() {
     c.baseDatos = d.BaseDatos;
     c.sufijo = d.Anio;
     c.anioEnNombre = d.AnioEnNombre;
+    c.anioTecleado = d.AnioTecleado;
     PasosLogin pasos;
     pasos.terminarPrograma = [] { QCoreApplication::exit(0); };
     pasos.mostrarSoporte = [](bool visible) {

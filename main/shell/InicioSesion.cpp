@@ -190,9 +190,34 @@ InicioSesion::Paso InicioSesion::PrimeraConexion() {
     const QString cuenta = administrador_ ? usuario_ : QStringLiteral("Invitado");
     const QString clave = administrador_ ? clave_ : ajustes_.claveInvitado;
     if (admin_.CN()) admin_.CerrarCN();
-    if (!admin_.AbrirCN(cn, conexion_.tipoBD, conexion_.host, conexion_.nombreBD(), cuenta, clave, conexion_.puerto)) {
-        const int n = admin_.LastNativeError();
-        if (n == kBDInexistente || (n == kSinDerechoBD && !administrador_))
+    const auto abrir = [&] {
+        return admin_.AbrirCN(cn, conexion_.tipoBD, conexion_.host, conexion_.nombreBD(), cuenta, clave, conexion_.puerto);
+    };
+    bool abierto = abrir();
+    const int n = abierto ? 0 : admin_.LastNativeError();
+    const bool inexistente = n == kBDInexistente || (n == kSinDerechoBD && !administrador_);
+    if (inexistente && conexion_.anioTecleado && !conexion_.sufijo.isEmpty()) {
+        // A connection file written before a typed year named the company of that year kept a
+        // year over a database named without one: that name still opens.
+        const QString conAnio = conexion_.nombreBD();
+        const QString sufijo = conexion_.sufijo;
+        conexion_.sufijo.clear();
+        abierto = abrir();
+        if (!abierto) {
+            conexion_.sufijo = sufijo;
+            Aviso(QStringLiteral("No existe una Base de Datos llamada [") + conAnio + QStringLiteral("] ni [") +
+                  conexion_.baseDatos + QStringLiteral("].\r\nLa clave \"AÑO\" de la conexión << ") + ConexionPrg().Seccion +
+                  QStringLiteral(" >> (archivo vbTelvarMnu.ini) pone el año en el nombre de la Base de Datos: escriba allí "
+                                 "el año que lleva ese nombre, o \"0000\" si no lleva año."));
+            return Paso::Parar;
+        }
+        conexion_.anioEnNombre = conexion_.anioTecleado = false;
+        DatosConexion& d = ConexionPrg();
+        d.AnioEnNombre = d.AnioTecleado = false;
+        d.Anio.clear();
+    }
+    if (!abierto) {
+        if (inexistente)
             Aviso(QStringLiteral("No existe una Base de Datos llamada [") + conexion_.nombreBD() + QLatin1Char(']'));
         else if (n == kAccesoNegado && !administrador_)
             Aviso(CuentaCompartidaRechazada(cuenta));

@@ -26,6 +26,8 @@ struct ConexionLogin {
     QString baseDatos;          // base name; the database is base name + suffix
     QString sufijo;             // year suffix; empty when none
     bool anioEnNombre = false;  // the database name follows the working year
+    bool anioTecleado = false;  // that rule comes from a year typed in the file, which older files
+                                // wrote over a database named without one
     QString nombreBD() const { return baseDatos + sufijo; }
 };
 

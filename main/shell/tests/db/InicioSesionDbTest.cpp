@@ -14,6 +14,7 @@
 #include "ConexionPrg.h"
 #include "GeneralPRG.h"
 #include "CuentasServidor.h"
+#include "FicherosINI.h"
 #include "FrmMenu.h"
 #include "InstallationSettings.h"
 #include "TsrFechaSesion.h"
@@ -282,6 +283,69 @@ TEST_F(Login, AYearlyNameOpensTheDatabaseOfTheYearSignedInTo) {
     answers().answerMessage(vbOK).text(QStringLiteral("No existe una Base de Datos llamada [%1_2027]").arg(db().name()));
     EXPECT_FALSE(login->Entrar("root", "clave-root", "05/01/2027"));
     EXPECT_ALL_ANSWERED();
+}
+
+// A connection file written before a typed year named the company of that year: "AÑO" holds a
+// year over a database named without one. Typed at the sign-in panel, it still signs in to that
+// database, and stays there when the session's year changes; a name that opens neither way says
+// both names it looked for and the key to change.
+TEST_F(Login, AnOlderFilesYearOverADatabaseNamedWithoutOneStillSignsIn) {
+    conexionDelMenu();
+    DatosConexion& d = ConexionPrg();
+    const QString ini = d.RutaINI;
+    auto seccion = [&](const QString& base, const QString& anio) {
+        FicherosINI::EscribirINI(ini, "CONEXION", "TipoBD", Variant(QStringLiteral("MYSQL50")));
+        FicherosINI::EscribirINI(ini, "CN1", "Host", Variant(s.host));
+        FicherosINI::EscribirINI(ini, "CN1", "Puerto", Variant(QString::number(s.port)));
+        FicherosINI::EscribirINI(ini, "CN1", "BaseDatos", Variant(base));
+        FicherosINI::EscribirINI(ini, "CN1", kClaveAnio, Variant(anio));
+        d.Seccion = "CN1";
+        ASSERT_TRUE(LeerConfiguracionConexion());
+        ASSERT_TRUE(d.AnioEnNombre);
+    };
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    ASSERT_TRUE(CargarVersionApp());
+    const QString hoy = QDate::currentDate().toString("dd/MM/yyyy");
+    auto enter = [&](FrmMenu& m, const QString& usuario, const QString& clave) {
+        m.txtUserName->setText(usuario);
+        m.txtPassword->setText(clave);
+        m.txtFecha->clear();
+        QTest::keyClicks(m.txtFecha, hoy);
+        QTest::keyClick(m.txtPassword, Qt::Key_Return);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(seccion(db().name(), "2025"));
+    FrmMenu m;
+    enter(m, "root", "clave-root");
+    ASSERT_GT(m.Barra->Count(), 0) << answers().report().toStdString();
+    EXPECT_EQ(m.fmED().OpenRS("SELECT DATABASE()")->Fields()[0].Value().toText(), db().name());
+    EXPECT_FALSE(d.AnioEnNombre);
+    EXPECT_EQ(d.BaseDatosCompleta(), db().name());
+
+    // A clerk signs in through the guest account the same way.
+    ASSERT_NO_FATAL_FAILURE(seccion(db().name(), "2025"));
+    FrmMenu m1;
+    answers().answerMessage(vbOK).text(QStringLiteral("EL usuario no tiene un puesto válido se asumirá 1"));
+    answers().answerMessage(vbOK).text(QStringLiteral("Este usuario no tiene ningún privilegio asignado"));
+    enter(m1, "ana", "clave ana");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(m1.fmED().UsuarioCN(), "Nivel1") << answers().report().toStdString();
+    EXPECT_EQ(m1.fmED().OpenRS("SELECT DATABASE()")->Fields()[0].Value().toText(), db().name());
+
+    ASSERT_NO_FATAL_FAILURE(seccion(db().name() + "_otra", "2025"));
+    FrmMenu m2;
+    answers().answerMessage(vbOK).text(QStringLiteral("No existe una Base de Datos llamada [%1_otra%2] ni [%1_otra].\r\n"
+                                                      "La clave \"AÑO\" de la conexión << CN1 >> (archivo vbTelvarMnu.ini) "
+                                                      "pone el año en el nombre de la Base de Datos: escriba allí el año que "
+                                                      "lleva ese nombre, o \"0000\" si no lleva año.")
+                                           .arg(db().name(), QString::number(QDate::currentDate().year())));
+    enter(m2, "root", "clave-root");
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(m2.Barra->Count(), 0);
+    GeneralPRG::RegistrarBarraEstado(nullptr);
+    Sesion().fmED = nullptr;
+    qunsetenv("TELVAR_INSTALL_SETTINGS");
 }
 
 // A shared account whose password was changed on the server (each may change its own) refuses
