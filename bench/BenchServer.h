@@ -158,4 +158,34 @@ inline double Cliente(const QString& base, const QString& sql, long long* filas 
     return s;
 }
 
+// What connection `ed` sent the server while `f` ran, counted from the server's general log by
+// the statement's first word ("SELECT", "UPDATE", ... ; prepared statements as they ran), the
+// statements the server logs inside its triggers and procedures among them. Printed as
+// "N statements (a SELECT, b UPDATE, ...)": the count shows a change where wall time, on a
+// shared machine, does not.
+inline QString Contadas(dbaccess::TsrADO& servidor, dbaccess::TsrADO& ed, const std::function<void()>& f) {
+    Ejecutar(servidor, "SET GLOBAL general_log = 0");
+    Ejecutar(servidor, "SET GLOBAL log_output = 'TABLE'");
+    Ejecutar(servidor, "TRUNCATE TABLE mysql.general_log");
+    Ejecutar(servidor, "SET GLOBAL general_log = 1");
+    f();
+    Ejecutar(servidor, "SET GLOBAL general_log = 0");
+    auto rs = servidor.OpenRS(QStringLiteral("SELECT UPPER(REGEXP_SUBSTR(CONVERT(argument USING utf8mb4), '[A-Za-z]+')) w, COUNT(*) n "
+                                             "FROM mysql.general_log WHERE command_type IN ('Query', 'Execute') AND thread_id = ") +
+                              ed.ConectionID() + QStringLiteral(" GROUP BY w ORDER BY n DESC, w"));
+    if (!rs) {
+        std::fprintf(stderr, "failed: the general log\n%s\n", qPrintable(servidor.LastErrorDesc()));
+        std::exit(1);
+    }
+    long long total = 0;
+    QStringList partes;
+    for (; !rs->isEOF(); rs->MoveNext()) {
+        const long long n = rs->Fields()[1].Value().cLngLng();
+        total += n;
+        partes << QStringLiteral("%1 %2").arg(n).arg(rs->Fields()[0].Value().toText());
+    }
+    Ejecutar(servidor, "TRUNCATE TABLE mysql.general_log");
+    return QStringLiteral("%1 statements (%2)").arg(total).arg(partes.join(QStringLiteral(", ")));
+}
+
 }  // namespace telvar::bench

@@ -67,13 +67,12 @@ const QString kHuella = QStringLiteral(
     "SEPARATOR ';') FROM %1.itemsentradas), (SELECT GROUP_CONCAT(CONCAT_WS(',', IdDocEnt, SubTotal, IVA, TotalDoc, Flete, "
     "Contenedor) ORDER BY IdDocEnt SEPARATOR ';') FROM %1.documentosentrada)))");
 
-double Programa() {
-    auto ed = Abrir(kPrograma);
+double Programa(dbaccess::TsrADO& ed) {
     QElapsedTimer reloj;
     reloj.start();
     for (int k = 1; k <= kCompras; ++k) {
         documents::HostCosteo h;
-        h.ED = ed.get();
+        h.ED = &ed;
         h.IdRS = IdCompra(k);
         h.Field = [](const QString& c, const Variant& d) {
             return c == QStringLiteral("Fecha") ? Variant(QStringLiteral("2026-03-10")) : d;
@@ -87,7 +86,7 @@ double Programa() {
         documents::Costeo c(h);
         QString id = h.IdRS;
         if (!c.PonderarCostos(id, QStringLiteral("NAL"))) {
-            std::fprintf(stderr, "costing of %s failed: %s\n", qPrintable(id), qPrintable(ed->LastErrorDesc()));
+            std::fprintf(stderr, "costing of %s failed: %s\n", qPrintable(id), qPrintable(ed.LastErrorDesc()));
             std::exit(1);
         }
     }
@@ -101,8 +100,7 @@ double Programa() {
 const QString kBase = QStringLiteral("ROUND((c.CostoBase * e.E + i.ValorUnit * i.Cant) / (e.E + i.Cant), 4)");
 const QString kImpuesto = QStringLiteral("ROUND((c.Impuesto * e.E + i.ValorUnit * t.PorIva / 100 * i.Cant) / (e.E + i.Cant), 4)");
 
-double Conjunto() {
-    auto ed = Abrir(kConjunto);
+double Conjunto(dbaccess::TsrADO& ed) {
     QElapsedTimer reloj;
     reloj.start();
     for (int k = 1; k <= kCompras; ++k) {
@@ -117,7 +115,7 @@ double Conjunto() {
                 "SET c.CostoVAL = %2 + %3, c.CostoPP = %2 + %3, c.CostoBase = %2, c.Impuesto = %3, "
                 "c.CostoUC = i.ValorUnit * (1 + t.PorIva / 100), c.FechaUC = '2026-03-10', i.AfectoCosto = -1")
                 .arg(id, kBase, kImpuesto);
-        Ejecutar(*ed, sql);
+        Ejecutar(ed, sql);
     }
     return reloj.nsecsElapsed() / 1e9;
 }
@@ -137,16 +135,28 @@ int main(int argc, char** argv) {
     // a half may differ in the last digit).
     auto comparar = Abrir(QString());
     Ejecutar(*comparar, QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
+    // What each side sends the server for the whole run, once, outside the pairs.
+    {
+        Preparar(*servidor, kPrograma);
+        std::unique_ptr<dbaccess::TsrADO> ed;
+        Consumo c;
+        const QString nuestras = Contadas(*servidor, *(ed = Abrir(kPrograma)), [&] { c = TiempoYCpu([&] { Programa(*ed); }); });
+        Preparar(*servidor, kConjunto);
+        const QString suyas = Contadas(*servidor, *(ed = Abrir(kConjunto)), [&] { Conjunto(*ed); });
+        std::printf("sent for %d purchases: PonderarCostos %s, %.3f s of this process's processor time in %.3f s; "
+                    "set-based UPDATE %s\n",
+                    kCompras, qPrintable(nuestras), c.cpu, c.pared, qPrintable(suyas));
+    }
     long long distintos = 0;
     Huellas filas;
     Pares p = Alternar(pares, [&] {
         Preparar(*servidor, kPrograma);
-        const double t = Programa();
+        const double t = Programa(*Abrir(kPrograma));
         filas(Huella(*comparar, kHuella.arg(kPrograma)));
         return t;
     }, [&] {
         Preparar(*servidor, kConjunto);
-        const double t = Conjunto();
+        const double t = Conjunto(*Abrir(kConjunto));
         auto rs = comparar->OpenRS(QStringLiteral("SELECT COUNT(*) n, SUM(ABS(a.CostoPP - b.CostoPP) > 0.0001) distintos "
                                                   "FROM %1.costos a JOIN %2.costos b ON a.CodProducto = b.CodProducto")
                                        .arg(kPrograma, kConjunto));
@@ -159,7 +169,7 @@ int main(int argc, char** argv) {
                  .arg(kLineas)
                  .arg(kProductos)
                  .arg(distintos == 0 ? QString() : QStringLiteral(" (COSTS DIFFER)")),
-             QStringLiteral("set-based UPDATE"), p, 3.0);
+             QStringLiteral("set-based UPDATE"), p, 2.0);
     std::printf("rows the costing left: %s, the same in every pair: %s\n", qPrintable(filas.Primera()), filas.Iguales() ? "yes" : "NO");
     Ejecutar(*comparar, QStringLiteral("DROP DATABASE ") + kPrograma);
     Ejecutar(*comparar, QStringLiteral("DROP DATABASE ") + kConjunto);

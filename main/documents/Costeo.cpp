@@ -342,12 +342,42 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         // product lacks one, and the search over every product is spared.
         QString insertar = QStringLiteral("INSERT INTO costos (CodProducto)\r\nSELECT p.IdProd\r\nFROM productos p LEFT "
                                           "JOIN costos c ON p.IdProd = c.CodProducto \r\nWHERE ISNULL(c.CodProducto)");
-        // Step 3's count of pending lines is read in the same query: the insert does not touch them.
+        // The freight method of step 7 (cubic or manual freight writes the header before step 8).
+        const Variant metodoV = h_.Field(QStringLiteral("MetodoGasto"), Variant(QStringLiteral("PORCENTAJE")));
+        QString metodo = metodoV.isNull() ? QStringLiteral("PORCENTAJE") : metodoV.toText().trimmed().toUpper();
+        if (metodo.isEmpty()) metodo = QStringLiteral("PORCENTAJE");
+        const bool fleteLineas = metodo == QStringLiteral("CUBICAJE") || metodo == QStringLiteral("MANUAL");
+        // Unless the totals read the lines' VAT rates or the header's freight is written from the
+        // lines, nothing before step 5 changes what the totals read.
+        const bool ivaAntes = (simplificado && h_.ManejaIVA) || fleteLineas;
+        // Step 5's totals. The read also tells whether any header lacks its container text; the
+        // fix of those headers runs only once the rates are written, and may follow the read,
+        // which takes a missing container for none. No row when the document has no line.
+        const QString totalesSql =
+            (ivaAntes ? QStringLiteral("SELECT IF(ISNULL(d.Flete), 0, d.Flete) Flete, IF(ISNULL(d.DtoFin), 0, d.DtoFin) "
+                                       "DtoFin, d.Contenedor, ( SUM( (Cant * ValorUnit) * (1 - IFNULL(DtoDir, 0)) * (1 + "
+                                       "IFNULL(Iva, 0)))) AS SubTot")
+                      : QStringLiteral("SELECT IF(ISNULL(d.Flete), 0, d.Flete) Flete, IF(ISNULL(d.DtoFin), 0, d.DtoFin) "
+                                       "DtoFin, d.Contenedor, ( Sum( (Cant * ValorUnit) * (1 - IFNULL(DtoDir, 0)) )) AS SubTot")) +
+            QStringLiteral(", EXISTS(SELECT 1 FROM documentosentrada WHERE Contenedor IS NULL) AS Nulos") + kCRLF +
+            QStringLiteral("FROM documentosentrada d LEFT JOIN itemsentradas i ON IdDocEnt = "
+                           "DocRelacionado WHERE DocRelacionado = ") +
+            llave + QStringLiteral(" GROUP BY DocRelacionado");
+        // Step 3's count of pending lines is read in the same query: the insert does not touch
+        // them; so are the totals when nothing before them changes what they read.
         int ra = 0;
-        auto cuentas = ed.OpenRS(QStringLiteral("SELECT (SELECT COUNT(*) FROM productos) - (SELECT COUNT(*) FROM costos) "
-                                                "Faltan, (SELECT COUNT(IdEntrada) FROM itemsentradas WHERE "
-                                                "DocRelacionado = ") +
-                                 llave + QStringLiteral(" AND NOT AfectoCosto) Items"));
+        const QString contar = QStringLiteral("SELECT (SELECT COUNT(*) FROM productos) - (SELECT COUNT(*) FROM costos) "
+                                              "Faltan, (SELECT COUNT(IdEntrada) FROM itemsentradas WHERE "
+                                              "DocRelacionado = ") +
+                               llave + QStringLiteral(" AND NOT AfectoCosto) Items");
+        ado::RecordsetPtr cuentas;
+        if (!ivaAntes)
+            cuentas = ed.OpenRS(QStringLiteral("SELECT c.*, t.* FROM (") + contar + QStringLiteral(") c LEFT JOIN (") + totalesSql +
+                                QStringLiteral(") t ON TRUE"));
+        // Read apart when they could not be read together, so that a failing totals read still
+        // says so at step 5.
+        const bool conTotales = cuentas != nullptr;
+        if (!cuentas) cuentas = ed.OpenRS(contar);
         const bool contadas = cuentas && !cuentas->isEOF();
         const QString faltan = contadas ? cuentas->Fields()[QStringLiteral("Faltan")].Value().toText() : QStringLiteral("1");
         if (faltan.trimmed() != QStringLiteral("0")) ed.ExecuteSQL(insertar, ra);
@@ -401,12 +431,6 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         // rates or the header's freight is written from the lines, it goes with step 8's
         // statement, which writes the same lines: a single-table UPDATE assigns left to right,
         // so the line costs read the new rates.
-        // The freight method of step 7 (cubic or manual freight writes the header before step 8).
-        const Variant metodoV = h_.Field(QStringLiteral("MetodoGasto"), Variant(QStringLiteral("PORCENTAJE")));
-        QString metodo = metodoV.isNull() ? QStringLiteral("PORCENTAJE") : metodoV.toText().trimmed().toUpper();
-        if (metodo.isEmpty()) metodo = QStringLiteral("PORCENTAJE");
-        const bool fleteLineas = metodo == QStringLiteral("CUBICAJE") || metodo == QStringLiteral("MANUAL");
-        const bool ivaAntes = (simplificado && h_.ManejaIVA) || fleteLineas;
         const QString pendiente = establecer ? QString() : QStringLiteral(" AND NOT i.AfectoCosto");
         const QString ivaSet = QStringLiteral("IVA = IF(") + (establecer ? QStringLiteral("TRUE") : QStringLiteral("NOT AfectoCosto")) +
                                QStringLiteral(", IFNULL((SELECT IF(") + bandera +
@@ -426,22 +450,9 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
         };
         if (ivaAntes && !tarifas()) return;
 
-        // Step 5: document totals. The totals read also tells whether any header lacks its
-        // container text; the fix of those headers runs only then, once the rates are written,
-        // and may follow the read, which takes a missing container for none.
-        const QString nulos = QStringLiteral(", EXISTS(SELECT 1 FROM documentosentrada WHERE Contenedor IS NULL) AS Nulos");
-        const QString primera =
-            ivaAntes
-                ? QStringLiteral("SELECT IF(ISNULL(d.Flete), 0, d.Flete) Flete, IF(ISNULL(d.DtoFin), 0, d.DtoFin) "
-                                 "DtoFin, d.Contenedor, ( SUM( (Cant * ValorUnit) * (1 - IFNULL(DtoDir, 0)) * (1 + "
-                                 "IFNULL(Iva, 0)))) AS SubTot")
-                : QStringLiteral("SELECT IF(ISNULL(d.Flete), 0, d.Flete) Flete, IF(ISNULL(d.DtoFin), 0, d.DtoFin) "
-                                 "DtoFin, d.Contenedor, ( Sum( (Cant * ValorUnit) * (1 - IFNULL(DtoDir, 0)) )) AS SubTot");
-        auto tot = ed.OpenRS(primera + nulos + kCRLF +
-                             QStringLiteral("FROM documentosentrada d LEFT JOIN itemsentradas i ON IdDocEnt = "
-                                            "DocRelacionado WHERE DocRelacionado = ") +
-                             llave + QStringLiteral(" GROUP BY DocRelacionado"));
-        const bool totalizado = tot && !tot->isEOF();
+        // Step 5: document totals, read with the counts unless the rates had to be written first.
+        const ado::RecordsetPtr tot = conTotales ? cuentas : ed.OpenRS(totalesSql);
+        const bool totalizado = tot && !tot->isEOF() && !tot->Fields()[QStringLiteral("Nulos")].Value().isNull();
         bool fijar = !totalizado || tot->Fields()[QStringLiteral("Nulos")].Value().cLng() != 0;
         auto contenedores = [&] {
             if (!fijar) return;
@@ -880,16 +891,11 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
     if (marcas.isEmpty() && !ed.TransaccionIniciada()) return true;
     // One place in the costing order for the whole run, the lines' order within it: a value per
     // row would follow the order the UPDATE visits the rows in, not the lines'.
-    QString secuencia;
-    if (!marcas.isEmpty()) {
-        auto sec = ed.OpenRS(QStringLiteral("SELECT CAST(UUID_SHORT() AS CHAR)"));
-        if (!sec || sec->isEOF())
-            return fallar(QStringLiteral("Ocurrió un error mientras intentaba ponderar costos"), vbInformation, kEnPesos);
-        secuencia = sec->Fields()[0].Value().toText();
-    }
-    const QString historiaSet = QStringLiteral("i.ExisCosto=h.ExisCosto,i.AntBase=h.AntBase,i.AntImpuesto=h.AntImpuesto,"
-                                               "i.AntGasto=h.AntGasto,i.AntDescFN=h.AntDescFN,i.SecCosto=") +
-                                secuencia;
+    auto historiaSet = [](const QString& secuencia) {
+        return QStringLiteral("i.ExisCosto=h.ExisCosto,i.AntBase=h.AntBase,i.AntImpuesto=h.AntImpuesto,"
+                              "i.AntGasto=h.AntGasto,i.AntDescFN=h.AntDescFN,i.SecCosto=") +
+               secuencia;
+    };
     if (!ed.TransaccionIniciada()) {
         // The marks and the cost rows in one statement. Each cost row is written once however
         // many marked lines carry its product, and each assignment reads only the run's values
@@ -921,7 +927,10 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
                     QStringLiteral(") v ON v.CodProducto=c.CodProducto) ON c.CodProducto=i.CodProducto");
         }
         todo += QStringLiteral(" LEFT JOIN (") + tablaHistoria + QStringLiteral(") h ON h.IdEntrada=i.IdEntrada");
-        todo += QStringLiteral("\r\nSET i.AfectoCosto=-1,") + historiaSet;
+        // The run's place, taken once: a derived table with LIMIT is filled before the rows are
+        // visited, never merged into the statement.
+        todo += QStringLiteral(" JOIN (SELECT UUID_SHORT() Sec LIMIT 1) q");
+        todo += QStringLiteral("\r\nSET i.AfectoCosto=-1,") + historiaSet(QStringLiteral("q.Sec"));
         if (!filas.empty()) {
             const QString ma = extremos ? QStringLiteral("v.CostoMA") : QStringLiteral("v.CostoVAL");
             const QString me = extremos ? QStringLiteral("v.CostoME") : QStringLiteral("v.CostoVAL");
@@ -959,8 +968,12 @@ bool Costeo::Ejecutar(QString& IdDoc, const QString& ORIGEN_COMPRA, bool estable
             return fallar(QStringLiteral("Ocurrió un error mientras intentaba ponderar costos"), vbInformation, kEnPesos);
     }
     if (!marcas.isEmpty()) {
+        auto sec = ed.OpenRS(QStringLiteral("SELECT CAST(UUID_SHORT() AS CHAR)"));
+        if (!sec || sec->isEOF())
+            return fallar(QStringLiteral("Ocurrió un error mientras intentaba ponderar costos"), vbInformation, kEnPesos);
         QString marca = QStringLiteral("UPDATE itemsentradas i LEFT JOIN (") + tablaHistoria +
-                        QStringLiteral(") h ON h.IdEntrada=i.IdEntrada SET i.AfectoCosto=-1,") + historiaSet +
+                        QStringLiteral(") h ON h.IdEntrada=i.IdEntrada SET i.AfectoCosto=-1,") +
+                        historiaSet(sec->Fields()[0].Value().toText()) +
                         QStringLiteral(" WHERE i.IdEntrada IN (") + listaMarcas + QStringLiteral(")");
         int ra = 0;
         if (!ed.ExecuteSQL(marca, ra))
