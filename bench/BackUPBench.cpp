@@ -260,7 +260,7 @@ void Empresa(const QString& base, int documentos) {
         std::fprintf(stderr, "no server (run scripts/bench backup_bench)\n");
         std::exit(1);
     }
-    telvar::schema::AdoRunner run(*ed->CN());
+    telvar::ado::AdoRunner run(*ed->CN());
     run.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
     telvar::schema::CompanyOptions o;
     o.database = base;

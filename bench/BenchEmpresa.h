@@ -23,7 +23,7 @@ namespace telvar::bench {
 // `datosIniciales`; ends the program when it cannot be opened.
 inline std::unique_ptr<dbaccess::TsrADO> EmpresaNueva(dbaccess::TsrADO& servidor, const QString& base,
                                                       bool datosIniciales = true) {
-    schema::AdoRunner run(*servidor.CN());
+    telvar::ado::AdoRunner run(*servidor.CN());
     run.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
     schema::CompanyOptions o;
     o.database = base;

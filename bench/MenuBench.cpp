@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     auto empresa = bench::EmpresaNueva(*servidor, kBase, false);
     try {
-        schema::AdoRunner run(*empresa->CN());
+        telvar::ado::AdoRunner run(*empresa->CN());
         // 30 modules of 100 items (two tabs, every tenth a replica, every twentieth a report).
         run.execute(QStringLiteral("INSERT INTO menu (IdItem, CodForm, Titulo, Tipo, Replica) "
                                    "SELECT LPAD(seq, 2, '0'), NULL, CONCAT('Modulo ', seq), 'MOD', 0 FROM seq_1_to_%1")

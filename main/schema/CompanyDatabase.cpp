@@ -28,59 +28,10 @@ QString newPassword() {
     return p;
 }
 
-QString identifier(QString name) { return QLatin1Char('`') + name.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); }
-
-// The one rights table of the shared accounts on the program database. The level accounts grow
-// with the level as the program lets them (level 0 records, level 1 and up also corrects and
-// deletes); none of them may change the schema, write who may do what, or read a digest. The
-// guest only runs the sign-in check; Admin works on the database as a whole.
-struct RightsRow {
-    const char* account;
-    const char* database;
-    const char* tables;  // nullptr: no table by itself (the guest, or Admin on the database as a whole)
-    const char* guarded;
-    const char* sessions;
-};
 const char kGuest[] = "Invitado";
-const char kLevel0Database[] = "CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE";
-const char kLevelDatabase[] = "CREATE TEMPORARY TABLES, LOCK TABLES, SHOW VIEW, EXECUTE";
-// Lists on tables are written in the server's own order (Select, Insert, Update, Delete): the
-// upkeep compares them with what the server holds.
-const char kReadWrite[] = "SELECT, INSERT, UPDATE, DELETE";
-const RightsRow kRights[] = {
-    {kGuest, "", nullptr, nullptr, nullptr},
-    {"Nivel0", kLevel0Database, "SELECT, INSERT", "SELECT", kReadWrite},
-    {"Nivel1", kLevelDatabase, kReadWrite, "SELECT", kReadWrite},
-    {"Nivel2", kLevelDatabase, kReadWrite, "SELECT", kReadWrite},
-    {"Nivel3", kLevelDatabase, kReadWrite, "SELECT", kReadWrite},
-    {"Admin", "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, REFERENCES, INDEX, ALTER, CREATE TEMPORARY TABLES, "
-              "LOCK TABLES, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EXECUTE, TRIGGER",
-     nullptr, nullptr, nullptr},
-};
 const char kUsers[] = "usuarios";
-const char kDigestColumn[] = "password";
-const char kSessions[] = "sesiones";
 
-const RightsRow* rightsRow(const QString& account) {
-    for (const RightsRow& r : kRights)
-        if (account.compare(QLatin1String(r.account), Qt::CaseInsensitive) == 0) return &r;
-    return nullptr;
-}
-
-// "SELECT, INSERT" as the server keeps it in its table of table rights: "Select,Insert".
-QString storedForm(const QString& list) {
-    QStringList out;
-    for (QString w : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        w = w.trimmed().toLower();
-        if (!w.isEmpty()) w[0] = w[0].toUpper();
-        out << w;
-    }
-    return out.join(QLatin1Char(','));
-}
-
-QStringList splitList(const QString& joined) {
-    return joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('\n'));
-}
+QString identifier(QString name) { return QLatin1Char('`') + name.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); }
 
 // A known or empty password must never reach an account or a program user.
 void checkPasswords(const CompanyOptions& o) {
@@ -129,159 +80,6 @@ bool CompanyOptions::takeInstallationPasswords() {
     take(guestPassword, QStringLiteral("Invitado"));
     for (int i = 0; i < 4; ++i) take(levelPasswords[i], QStringLiteral("Nivel%1").arg(i));
     return ok;
-}
-
-AccountRights CompanyDatabase::accountRights(const QString& account) {
-    AccountRights a;
-    const RightsRow* r = rightsRow(account);
-    if (!r) return a;
-    a.known = true;
-    a.database = QString::fromLatin1(r->database);
-    a.byTable = r->tables != nullptr;
-    if (a.byTable) {
-        a.tables = QString::fromLatin1(r->tables);
-        a.guarded = QString::fromLatin1(r->guarded);
-        a.sessions = QString::fromLatin1(r->sessions);
-    }
-    return a;
-}
-
-const QStringList& CompanyDatabase::guardedTables() {
-    // Users and their rights, the special permissions, the menus and the window, view and
-    // script definitions the program runs; the count of refused supervisor checks.
-    static const QStringList tables{
-        QString::fromLatin1(kUsers), QStringLiteral("privilegios"), QStringLiteral("usuariosform"),
-        QStringLiteral("permisos_especiales"), QStringLiteral("menu"), QStringLiteral("menup"),
-        QStringLiteral("modulosprog"), QStringLiteral("modulos"), QStringLiteral("formularios"), QStringLiteral("campos"),
-        QStringLiteral("dat_guardar"), QStringLiteral("vistas"), QStringLiteral("scripts"), QStringLiteral("forms32"),
-        QStringLiteral("vistas32"), QStringLiteral("rpts32"), QStringLiteral("vistas350"), QStringLiteral("forms350"),
-        QStringLiteral("rpts350"), QStringLiteral("script350"), QStringLiteral("documentador"),
-        QStringLiteral("intentos_supervisor")};
-    return tables;
-}
-
-QString CompanyDatabase::createUserStatement(const QString& account, const QString& host, const QString& password,
-                                             bool ifNotExists) {
-    return QStringLiteral("CREATE USER ") + (ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString()) + quoted(account) +
-           u'@' + quoted(host) + QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(ado::passwordDigest(password));
-}
-
-namespace {
-
-// Table and column rights of one host entry on `database`, brought in line with what each table
-// should carry (`tables` on the ordinary ones, `guarded` on the user, permission and definition
-// tables, `sessions` on the session register; usuarios without its digest column). An empty
-// `tables` takes every table right away. Rights on the database as a whole are not touched. Cheap
-// when nothing changed.
-void applyTableRights(StatementRunner& db, const QString& account, const QString& host, const QString& database,
-                      const QString& tablesList, const QString& guardedList, const QString& sessionsList) {
-    const QString user = CompanyDatabase::quoted(account) + u'@' + CompanyDatabase::quoted(host);
-    const QString where = QStringLiteral(" WHERE Db = %1 AND User = %2 AND Host = %3")
-                              .arg(CompanyDatabase::quoted(database), CompanyDatabase::quoted(account),
-                                   CompanyDatabase::quoted(host));
-    const QString schema = QStringLiteral(" WHERE TABLE_SCHEMA = ") + CompanyDatabase::quoted(database);
-    const bool byTable = !tablesList.isEmpty();
-
-    // What the database holds now and what each table should carry.
-    const QStringList tables =
-        splitList(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(LOWER(TABLE_NAME) SEPARATOR '\\n') "
-                                           "FROM information_schema.TABLES") +
-                            schema));
-    const QStringList userColumns = splitList(db.scalar(
-        QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION SEPARATOR '\\n') FROM information_schema.COLUMNS") +
-        schema + QStringLiteral(" AND TABLE_NAME = ") + CompanyDatabase::quoted(QString::fromLatin1(kUsers)) +
-        QStringLiteral(" AND LOWER(COLUMN_NAME) <> ") + CompanyDatabase::quoted(QString::fromLatin1(kDigestColumn))));
-    struct Grant {
-        QString table, rights, columns;
-    };
-    QList<Grant> wanted;
-    if (byTable) {
-        for (const QString& t : tables) {
-            if (t == QLatin1String(kUsers)) {
-                QStringList columns;
-                for (const QString& c : userColumns) columns << identifier(c);
-                if (!columns.isEmpty()) wanted.append({t, guardedList, columns.join(QStringLiteral(", "))});
-            } else if (CompanyDatabase::guardedTables().contains(t)) {
-                wanted.append({t, guardedList, QString()});
-            } else {
-                wanted.append({t, t == QLatin1String(kSessions) ? sessionsList : tablesList, QString()});
-            }
-        }
-    }
-    // The server's own record of this entry's table and column rights, in the same shape.
-    QStringList expected;
-    for (const Grant& g : wanted)
-        expected << g.table + u'|' + (g.columns.isEmpty() ? storedForm(g.rights) : QString()) + u'|' +
-                        (g.columns.isEmpty() ? QString() : storedForm(g.rights));
-    const QString held = db.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(LOWER(Table_name), '|', Table_priv, '|', "
-                                                  "Column_priv) SEPARATOR '\\n') FROM mysql.tables_priv") +
-                                   where);
-    QStringList expectedColumns;
-    if (byTable)
-        for (const QString& c : userColumns) expectedColumns << c.toLower();
-    // The server and this code sort names differently: compared as sets.
-    const auto sorted = [](QStringList l) {
-        l.sort();
-        return l;
-    };
-    const QString heldColumns = db.scalar(QStringLiteral("SELECT GROUP_CONCAT(LOWER(Column_name) SEPARATOR '\\n') "
-                                                         "FROM mysql.columns_priv") +
-                                          where);
-    if (sorted(splitList(held)) == sorted(expected) && sorted(splitList(heldColumns)) == sorted(expectedColumns)) return;
-    for (const QString& t : splitList(held))
-        db.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.%2 FROM %3")
-                       .arg(identifier(database), identifier(t.section(u'|', 0, 0)), user));
-    for (const Grant& g : wanted) {
-        const QString list = g.columns.isEmpty() ? g.rights : g.rights + QStringLiteral(" (") + g.columns + u')';
-        db.execute(QStringLiteral("GRANT %1 ON %2.%3 TO %4").arg(list, identifier(database), identifier(g.table), user));
-    }
-}
-
-}  // namespace
-
-void CompanyDatabase::applyAccountRights(StatementRunner& db, const QString& account, const QString& host,
-                                         const QString& database) {
-    const RightsRow* r = rightsRow(account);
-    if (!r) throw std::invalid_argument("not a shared account: " + account.toStdString());
-    if (!isValidName(database)) throw std::invalid_argument("invalid database name: " + database.toStdString());
-    const QString name = QString::fromLatin1(r->account);
-    const QString user = quoted(name) + u'@' + quoted(host);
-    const QString where = QStringLiteral(" WHERE Db = %1 AND User = %2 AND Host = %3").arg(quoted(database), quoted(name), quoted(host));
-
-    // The database as a whole: taken away, then the row again (a few statements each time).
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.db") + where) != QLatin1String("0"))
-        db.execute(QStringLiteral("REVOKE ALL PRIVILEGES ON %1.* FROM %2").arg(identifier(database), user));
-    if (*r->database) db.execute(QStringLiteral("GRANT %1 ON %2.* TO %3").arg(QString::fromLatin1(r->database), identifier(database), user));
-
-    // Table by table only when the server's record differs from the table.
-    applyTableRights(db, name, host, database, QString::fromLatin1(r->tables ? r->tables : ""),
-                     QString::fromLatin1(r->guarded ? r->guarded : ""), QString::fromLatin1(r->sessions ? r->sessions : ""));
-    // The guest's one routine; the level accounts run every routine of the database.
-    if (name == QLatin1String(kGuest))
-        db.execute(QStringLiteral("GRANT EXECUTE ON FUNCTION %1.%2 TO %3")
-                       .arg(identifier(database), identifier(QString::fromLatin1(kAccessRoutine)), user));
-}
-
-QString CompanyDatabase::withoutSelect(const QString& rights) {
-    QStringList out;
-    for (const QString& w : rights.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (w.trimmed().compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) out << w.trimmed();
-    return out.join(QStringLiteral(", "));
-}
-
-void CompanyDatabase::applyUserReadRights(StatementRunner& db, const QString& account, const QString& host,
-                                          const QString& database) {
-    if (!isValidName(database)) throw std::invalid_argument("invalid database name: " + database.toStdString());
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.db WHERE Db = %1 AND User = %2 AND Host = %3 AND Select_priv = 'Y'")
-                      .arg(quoted(database), quoted(account), quoted(host))) != QLatin1String("0"))
-        db.execute(QStringLiteral("REVOKE SELECT ON %1.* FROM %2").arg(identifier(database), quoted(account) + u'@' + quoted(host)));
-    const QString read = QStringLiteral("SELECT");
-    applyTableRights(db, account, host, database, read, read, read);
-}
-
-void CompanyDatabase::withdrawTableRights(StatementRunner& db, const QString& account, const QString& host,
-                                          const QString& database) {
-    applyTableRights(db, account, host, database, QString(), QString(), QString());
 }
 
 int CompanyOptions::year() const { return fiscalYear > 0 ? fiscalYear : QDate::currentDate().year(); }
@@ -360,8 +158,7 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
     if (options.accountHosts.isEmpty()) throw std::invalid_argument("no host for the server accounts");
     QStringList existing;
     for (const QString& host : options.accountHosts) {
-        for (const RightsRow& a : kRights) {
-            const QString account = QString::fromLatin1(a.account);
+        for (const QString& account : ado::ServerGrants::sharedAccounts()) {
             QString password;
             if (account == QLatin1String(kGuest)) password = options.guestPassword;
             else if (account == QLatin1String("Admin")) password = options.adminPassword;
@@ -371,16 +168,17 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
             if (had) existing << account + u'@' + host;
             try {
                 // Only the digest travels: the process list never shows a password.
-                db.execute(createUserStatement(account, host, password, true));
+                db.execute(ado::ServerGrants::createUser(account, host, password, true));
             } catch (const std::exception&) {
                 throw SchemaError(QStringLiteral("server accounts"), 0,
                                   QStringLiteral("could not create the account ") + account);
             }
-            applyAccountRights(db, account, host, options.database);
+            ado::ServerGrants::applyAccountRights(db, account, host, options.database);
             // The administrator's backup copies the routines and triggers whole: the server
             // shows a routine's text only to its definer or to who may read its table.
             if (account == QLatin1String("Admin"))
-                db.execute(QStringLiteral("GRANT SELECT ON mysql.proc TO %1@%2").arg(quoted(account), quoted(host)));
+                db.execute(ado::ServerGrants::grantOnTable(QStringLiteral("SELECT"), QStringLiteral("mysql"), QStringLiteral("proc"),
+                                                           ado::ServerGrants::account(account, host)));
         }
     }
     return existing;
@@ -389,8 +187,7 @@ QStringList CompanyDatabase::grantServerAccounts(StatementRunner& db, const Comp
 QStringList CompanyDatabase::restoreSharedPasswords(StatementRunner& db, const CompanyOptions& options) {
     QStringList restored;
     for (const QString& host : options.accountHosts) {
-        for (const RightsRow& a : kRights) {
-            const QString account = QString::fromLatin1(a.account);
+        for (const QString& account : ado::ServerGrants::sharedAccounts()) {
             if (account == QLatin1String("Admin")) continue;  // keeps its own
             const QString password =
                 account == QLatin1String(kGuest) ? options.guestPassword : options.levelPasswords[account.right(1).toInt()];
@@ -440,10 +237,10 @@ void CompanyDatabase::createCentral(StatementRunner& db, CompanyOptions options,
             db.execute(QStringLiteral("REPLACE INTO vistas350 (ID, Titulo, vista) VALUES (%1, %1, %2)")
                            .arg(quoted(name), quoted(text)));
         for (const QString& host : options.accountHosts) {
-            db.execute(createUserStatement(QString::fromLatin1(kGuest), host, options.guestPassword, true));
+            db.execute(ado::ServerGrants::createUser(QString::fromLatin1(kGuest), host, options.guestPassword, true));
             // The pull prepares the menu in a temporary table on this side.
-            db.execute(QStringLiteral("GRANT SELECT, CREATE TEMPORARY TABLES, SHOW VIEW ON %1.* TO %2@%3")
-                           .arg(identifier(options.database), quoted(QString::fromLatin1(kGuest)), quoted(host)));
+            db.execute(ado::ServerGrants::grantOnDatabase(QStringLiteral("SELECT, CREATE TEMPORARY TABLES, SHOW VIEW"),
+                                                          options.database, ado::ServerGrants::account(QString::fromLatin1(kGuest), host)));
         }
     } catch (...) {
         try {

@@ -5,13 +5,18 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "AdoRunner.h"
+#include "ServerGrants.h"
 #include "StatementRunner.h"
 
 namespace telvar::schema {
 
+using ado::AdoRunner;
+using ado::StatementRunner;
+
 // The routine of the program database that the guest account may call: user and typed password
 // in, "level|password state|active|user" out ("" when the user does not exist).
-inline constexpr const char* kAccessRoutine = "fn_acceso_usuario";
+inline constexpr const char* kAccessRoutine = ado::kAccessRoutine;
 // A user of levels 0 to 3 changes his own password: user, current and new password in; 1 when
 // changed, 0 when refused (wrong current password, another level's account calling, unknown user).
 inline constexpr const char* kPasswordRoutine = "fn_cambiar_clave";
@@ -43,19 +48,6 @@ inline constexpr const char* kDocumentImportViewsFile = "14_document_imports.sql
 inline constexpr const char* kToolPanelsFile = "15_tool_panels.sql";
 // The import declarations an entry line names; upgrades make the table from it where missing.
 inline constexpr const char* kImportDeclarationsFile = "16_import_declarations.sql";
-
-// What a shared account may do on the program database. The level accounts hold no right on the
-// database as a whole that reads or writes rows: each table and view is granted by itself, so
-// that the user, permission and definition tables can be left read-only and the password digests
-// unread. No shared account may change the schema.
-struct AccountRights {
-    bool known = false;
-    QString database;  // GRANT list on `db`.*
-    bool byTable = false;
-    QString tables;    // GRANT list on each table and view not named below
-    QString guarded;   // on the user, permission and definition tables (usuarios: every column but PassWord)
-    QString sessions;  // on the session register
-};
 
 // A statement of a schema file that the server refused.
 class SchemaError : public std::runtime_error {
@@ -105,30 +97,6 @@ struct CompanyOptions {
 class CompanyDatabase {
 public:
     static bool isValidName(const QString& database);
-    // The rights of a shared account ("Invitado", "Nivel0".."Nivel3", "Admin", any case) on the
-    // program database, from the one rights table; `known` is false for any other name. The
-    // guest holds nothing but EXECUTE on kAccessRoutine.
-    static AccountRights accountRights(const QString& account);
-    // Tables whose rows say who may do what: written only on the administrator's path.
-    static const QStringList& guardedTables();
-    // Brings one host entry of a shared account in line with accountRights on `database`
-    // (an administrator connection): nothing server-wide is touched, rights on other databases
-    // stay. Cheap when nothing changed. Throws what the server refuses.
-    static void applyAccountRights(StatementRunner& db, const QString& account, const QString& host,
-                                   const QString& database);
-    // A program user's own account (levels above 3) reads every table and view, and usuarios
-    // without its digest column, table by table: what it holds on `database` as a whole loses
-    // SELECT, the rest stays. Throws what the server refuses.
-    static void applyUserReadRights(StatementRunner& db, const QString& account, const QString& host,
-                                    const QString& database);
-    // Takes every table and column right of the host entry on `database` away.
-    static void withdrawTableRights(StatementRunner& db, const QString& account, const QString& host,
-                                    const QString& database);
-    // A GRANT list without SELECT ("SELECT, INSERT" gives "INSERT").
-    static QString withoutSelect(const QString& rights);
-    // CREATE USER for a new account carrying only the password's digest, never the password.
-    static QString createUserStatement(const QString& account, const QString& host, const QString& password,
-                                       bool ifNotExists = false);
     static bool exists(StatementRunner& db, const QString& database);
     // Creates the database, loads the schema files and the starter data, and leaves the
     // runner's connection in the new database. A database of that name must not exist.

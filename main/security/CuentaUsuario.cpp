@@ -5,6 +5,7 @@
 #include "DlgPersonal.h"
 #include "GeneralPRG.h"
 #include "SesionPrg.h"
+#include "ServerGrants.h"
 #include "TsrADO.h"
 #include "VbError.h"
 
@@ -91,8 +92,7 @@ void CuentaUsuario::Actualizar(TsrADO& ed, const QString& codigo, int nivel, boo
         }
         const QString privilegios = CuentasServidor::PrivilegiosUsuario(CuentasServidor::CasoUsuario::Nueva);
         const bool ok = CuentasServidor::DerechosPropios(ed, codigo, QStringLiteral("%"), bd, privilegios);
-        mostrar(QStringLiteral("GRANT ") + privilegios + QStringLiteral(" ON ") + TsrADO::Nombre(bd) + QStringLiteral(".* TO ") +
-                CuentasServidor::NombreCuenta(codigo, QStringLiteral("%")));
+        mostrar(ado::ServerGrants::grantOnDatabase(privilegios, bd, CuentasServidor::NombreCuenta(codigo, QStringLiteral("%"))));
         estado(QStringLiteral("Se agrego el Usuario << ") + codigo + QStringLiteral(" >> en MySQL"));
         if (!ok) Ask::msgBox(noDerechos);
         return;

@@ -1,11 +1,8 @@
 #include "CuentasServidor.h"
 
-#include <QRegularExpression>
-#include <QSet>
-
 #include "AdoRunner.h"
+#include "ServerGrants.h"
 #include "Ask.h"
-#include "CompanyDatabase.h"
 #include "PasswordDigest.h"
 #include "Connection.h"
 #include "TsrADO.h"
@@ -13,6 +10,7 @@
 namespace telvar::shell {
 namespace {
 
+using ado::ServerGrants;
 using dbaccess::TsrADO;
 
 void Mensaje(const QString& texto) { Ask::msgBox(texto, vbOKOnly); }
@@ -37,7 +35,7 @@ CuentaServidor CuentasServidor::CuentaSesion(const QString& usuario, int nivel, 
 
 
 QString CuentasServidor::NombreCuenta(const QString& cuenta, const QString& host) {
-    return TsrADO::Literal(cuenta) + QLatin1Char('@') + TsrADO::Literal(host);
+    return ServerGrants::account(cuenta, host);
 }
 
 bool CuentasServidor::PuedeAdministrarCuentas(TsrADO& ed) {
@@ -66,7 +64,7 @@ bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const Q
     QStringList existentes;
     for (; !rs->isEOF(); rs->MoveNext()) existentes << rs->Fields()[0].Value().toText();
     const QString minuscula = StrUser.toLower();
-    const schema::AccountRights derechos = schema::CompanyDatabase::accountRights(StrUser);
+    const ado::AccountRights derechos = ServerGrants::accountRights(StrUser);
     const QString noCreada = QStringLiteral("No se ha podido Crear la Cuenta '") + StrUser + QLatin1Char('\'');
     if (!derechos.known || (existentes.isEmpty() && hosts.isEmpty())) {
         Mensaje(noCreada);
@@ -80,7 +78,7 @@ bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const Q
     for (const QString& host : entradas) {
         const QString cuenta = NombreCuenta(StrUser, host);
         if (existentes.isEmpty()) {
-            if (!ed.ExecuteSQL(schema::CompanyDatabase::createUserStatement(StrUser, host, StrClave))) {
+            if (!ed.ExecuteSQL(ServerGrants::createUser(StrUser, host, StrClave))) {
                 Mensaje(noCreada);
                 return false;
             }
@@ -95,8 +93,8 @@ bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const Q
         bool ok = DerechosBD(ed, StrUser, host, QString(), QString());
         if (ok && !StrBD.isEmpty()) {
             try {
-                schema::AdoRunner servidor(*ed.CN());
-                schema::CompanyDatabase::applyAccountRights(servidor, StrUser, host, StrBD);
+                ado::AdoRunner servidor(*ed.CN());
+                ServerGrants::applyAccountRights(servidor, StrUser, host, StrBD);
             } catch (const std::exception&) {
                 ok = false;
             }
@@ -122,7 +120,7 @@ QString CuentasServidor::PrivilegiosUsuario(CasoUsuario caso) {
     case CasoUsuario::Superior:
         break;
     }
-    return schema::CompanyDatabase::accountRights(QStringLiteral("Admin")).database;
+    return ServerGrants::accountRights(QStringLiteral("Admin")).database;
 }
 
 bool CuentasServidor::HostsCuenta(TsrADO& ed, const QString& cuenta, QStringList& hosts) {
@@ -136,26 +134,23 @@ bool CuentasServidor::HostsCuenta(TsrADO& ed, const QString& cuenta, QStringList
 
 bool CuentasServidor::DerechosBD(TsrADO& ed, const QString& StrUser, const QString& host, const QString& StrBD,
                                  const QString& privilegios, bool conservarGlobales) {
-    const QString cuenta = NombreCuenta(StrUser, host);
-    bool ok = conservarGlobales || ed.ExecuteSQL(QStringLiteral("REVOKE ALL PRIVILEGES ON *.* FROM ") + cuenta);
-    if (ok && !StrBD.isEmpty()) {
-        const QString bd = TsrADO::Nombre(StrBD);
-        // A database without grants answers 1141: nothing to take away.
-        ok = ed.ExecuteSQL(QStringLiteral("/*IGNOREERROR*/ REVOKE ALL PRIVILEGES ON ") + bd + QStringLiteral(".* FROM ") +
-                           cuenta);
-        if (ok && !privilegios.isEmpty())
-            ok = ed.ExecuteSQL(QStringLiteral("GRANT ") + privilegios + QStringLiteral(" ON ") + bd + QStringLiteral(".* TO ") +
-                               cuenta);
+    if (!ed.CN()) return false;
+    try {
+        ado::AdoRunner servidor(*ed.CN());
+        if (!conservarGlobales) servidor.execute(ServerGrants::revokeOnServer(NombreCuenta(StrUser, host)));
+        if (!StrBD.isEmpty()) ServerGrants::setDatabaseRights(servidor, StrUser, host, StrBD, privilegios);
+    } catch (const std::exception&) {
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool CuentasServidor::DerechosPropios(TsrADO& ed, const QString& cuenta, const QString& host, const QString& bd,
                                       const QString& privilegios) {
-    if (!DerechosBD(ed, cuenta, host, bd, schema::CompanyDatabase::withoutSelect(privilegios))) return false;
+    if (!DerechosBD(ed, cuenta, host, bd, ServerGrants::withoutSelect(privilegios))) return false;
     try {
-        schema::AdoRunner servidor(*ed.CN());
-        schema::CompanyDatabase::applyUserReadRights(servidor, cuenta, host, bd);
+        ado::AdoRunner servidor(*ed.CN());
+        ServerGrants::applyUserReadRights(servidor, cuenta, host, bd);
     } catch (const std::exception&) {
         return false;
     }
@@ -163,29 +158,36 @@ bool CuentasServidor::DerechosPropios(TsrADO& ed, const QString& cuenta, const Q
 }
 
 bool CuentasServidor::LecturaCuentasPropias(TsrADO& ed, const QString& bd) {
-    if (!schema::CompanyDatabase::isValidName(bd)) return false;
-    auto rs = ed.OpenRS(QStringLiteral("SELECT IdUsuario FROM ") + TsrADO::Nombre(bd) + QStringLiteral(".usuarios WHERE Nivel > 3"),
+    if (bd.isEmpty() || !ed.CN()) return false;
+    auto rs = ed.OpenRS(QStringLiteral("SELECT IdUsuario, Nivel FROM ") + TsrADO::Nombre(bd) + QStringLiteral(".usuarios WHERE Nivel > 3"),
                         ado::adLockReadOnly, ado::adOpenStatic, false, false);
     if (!rs) return false;
-    QStringList usuarios;
-    for (; !rs->isEOF(); rs->MoveNext()) usuarios << rs->Fields()[0].Value().toText().trimmed();
+    QList<std::pair<QString, int>> usuarios;
+    for (; !rs->isEOF(); rs->MoveNext())
+        usuarios.append({rs->Fields()[0].Value().toText().trimmed(), int(rs->Fields()[1].Value().cLng())});
     bool ok = true;
-    for (const QString& u : usuarios) {
+    ado::AdoRunner servidor(*ed.CN());
+    for (const auto& [u, nivel] : usuarios) {
         const QString m = u.toLower();
         if (m == QLatin1String("root") || m == QLatin1String("admin")) continue;
         QStringList hosts;
         QString motivo;
         if (!HostsCuenta(ed, u, hosts) || hosts.isEmpty() || !CuentaDelPrograma(ed, u, motivo)) continue;
         for (const QString& host : hosts) {
-            // Only entries that hold rights on this database: another company's user stays as he is.
-            auto db = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM mysql.db WHERE Db = ") + TsrADO::Literal(bd) +
-                                    QStringLiteral(" AND User = ") + TsrADO::Literal(u) + QStringLiteral(" AND Host = ") +
-                                    TsrADO::Literal(host),
-                                ado::adLockReadOnly, ado::adOpenStatic, false, false);
-            if (!db || db->isEOF() || db->Fields()[0].Value().cLng() == 0) continue;
             try {
-                schema::AdoRunner servidor(*ed.CN());
-                schema::CompanyDatabase::applyUserReadRights(servidor, u, host, bd);
+                // Only entries that hold rights on this database: another company's user stays as he is.
+                if (!ServerGrants::holdsDatabaseRights(servidor, u, host, bd)) continue;
+                // A right written with the bare name is a pattern that reaches other databases:
+                // the level's rights are written again on this one alone.
+                const bool patron = ServerGrants::databasePattern(bd) != TsrADO::Nombre(bd) &&
+                                    servidor.scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.db WHERE User = ") +
+                                                    TsrADO::Literal(u) + QStringLiteral(" AND Host = ") + TsrADO::Literal(host) +
+                                                    QStringLiteral(" AND Db = ") + TsrADO::Literal(bd)) != QLatin1String("0");
+                if (patron)
+                    ok = DerechosPropios(ed, u, host, bd, PrivilegiosUsuario(nivel == 4 ? CasoUsuario::Nivel4 : CasoUsuario::Superior)) &&
+                         ok;
+                else
+                    ServerGrants::applyUserReadRights(servidor, u, host, bd);
             } catch (const std::exception&) {
                 ok = false;
             }
@@ -206,72 +208,15 @@ bool CuentasServidor::GuardarClaveUsuario(TsrADO& ed, const QString& usuario, co
     return true;
 }
 
-bool CuentasServidor::NombreReservado(const QString& cuenta) {
-    const QString c = cuenta.trimmed().toLower();
-    if (c == QLatin1String("mysql") || c == QLatin1String("mariadb.sys") || c == QLatin1String("public")) return true;
-    return c != QLatin1String("admin") && schema::CompanyDatabase::accountRights(c).known;
-}
+bool CuentasServidor::NombreReservado(const QString& cuenta) { return ServerGrants::reservedName(cuenta); }
 
 bool CuentasServidor::CuentaDelPrograma(TsrADO& ed, const QString& cuenta, QString& motivo) {
-    if (NombreReservado(cuenta)) {
-        motivo = QStringLiteral("es una cuenta reservada");
-        return false;
-    }
-    QStringList hosts;
-    if (!HostsCuenta(ed, cuenta, hosts)) {
+    if (!ed.CN()) {
         motivo = QStringLiteral("no se pudieron leer sus privilegios");
         return false;
     }
-    // "GRANT <rights> ON [FUNCTION|PROCEDURE|PACKAGE [BODY]] <db or *>.<object> TO ..."
-    static const QRegularExpression grant(
-        QStringLiteral("^GRANT (.+?) ON (?:(?:FUNCTION|PROCEDURE|PACKAGE BODY|PACKAGE) )?(\\*|`(?:[^`]|``)*`)\\."));
-    QSet<QString> bases;
-    for (const QString& host : hosts) {
-        auto rs = ed.OpenRS(QStringLiteral("SHOW GRANTS FOR ") + NombreCuenta(cuenta, host), ado::adLockReadOnly,
-                            ado::adOpenStatic, false, false);
-        if (!rs) {
-            motivo = QStringLiteral("no se pudieron leer sus privilegios");
-            return false;
-        }
-        for (; !rs->isEOF(); rs->MoveNext()) {
-            const QString linea = rs->Fields()[0].Value().toText();
-            const QRegularExpressionMatch m = grant.match(linea);
-            if (!m.hasMatch()) {
-                // Roles and proxies are never the program's.
-                motivo = QStringLiteral("tiene privilegios que el programa no otorga");
-                return false;
-            }
-            if (m.captured(2) == QLatin1String("*")) {
-                if (m.captured(1) != QLatin1String("USAGE")) {
-                    motivo = QStringLiteral("tiene privilegios sobre todo el Servidor");
-                    return false;
-                }
-                continue;
-            }
-            bases.insert(m.captured(2).mid(1, m.captured(2).size() - 2).replace(QStringLiteral("``"), QStringLiteral("`")));
-        }
-    }
-    if (bases.isEmpty()) {
-        motivo = QStringLiteral("no tiene privilegios en ninguna Base de Datos del programa");
-        return false;
-    }
-    for (const QString& bd : bases) {
-        auto rs = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
-                                TsrADO::Literal(bd) + QStringLiteral(" AND TABLE_NAME = 'usuarios'"),
-                            ado::adLockReadOnly, ado::adOpenStatic, false, false);
-        bool delPrograma = rs && !rs->isEOF() && rs->Fields()[0].Value().cLng() > 0;
-        if (delPrograma) {
-            rs = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM ") + TsrADO::Nombre(bd) +
-                               QStringLiteral(".usuarios WHERE IdUsuario = ") + TsrADO::Literal(cuenta),
-                           ado::adLockReadOnly, ado::adOpenStatic, false, false);
-            delPrograma = rs && !rs->isEOF() && rs->Fields()[0].Value().cLng() > 0;
-        }
-        if (!delPrograma) {
-            motivo = QStringLiteral("tiene privilegios sobre la Base de Datos [") + bd + QStringLiteral("], que no es del programa");
-            return false;
-        }
-    }
-    return true;
+    ado::AdoRunner servidor(*ed.CN());
+    return ServerGrants::programAccount(servidor, cuenta, motivo);
 }
 
 bool CuentasServidor::RetirarDeBD(TsrADO& ed, const QString& StrUser, const QString& StrBD, bool& eliminada) {
@@ -281,12 +226,10 @@ bool CuentasServidor::RetirarDeBD(TsrADO& ed, const QString& StrUser, const QStr
     bool otras = false;
     for (const QString& host : hosts) {
         const QString cuenta = NombreCuenta(StrUser, host);
-        if (!ed.ExecuteSQL(QStringLiteral("/*IGNOREERROR*/ REVOKE ALL PRIVILEGES ON ") + TsrADO::Nombre(StrBD) +
-                           QStringLiteral(".* FROM ") + cuenta))
-            return false;
         try {
-            schema::AdoRunner servidor(*ed.CN());
-            schema::CompanyDatabase::withdrawTableRights(servidor, StrUser, host, StrBD);
+            ado::AdoRunner servidor(*ed.CN());
+            ServerGrants::setDatabaseRights(servidor, StrUser, host, StrBD, QString());
+            ServerGrants::withdrawTableRights(servidor, StrUser, host, StrBD);
         } catch (const std::exception&) {
             return false;
         }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "CompanyDatabase.h"
+#include "ServerGrants.h"
 
 namespace telvar::dbaccess {
 class TsrADO;
@@ -15,7 +15,7 @@ namespace telvar::shell {
 
 // The routine of the program database that the guest may call: user and typed password in,
 // "level|password state|active|user" out ("" when the user does not exist).
-inline constexpr const char* kRutinaAcceso = schema::kAccessRoutine;
+inline constexpr const char* kRutinaAcceso = ado::kAccessRoutine;
 
 // An account and its password.
 struct CuentaServidor {
@@ -43,7 +43,7 @@ public:
     static QStringList HostsNuevos();
     // Creates a shared account (guest, Admin, level account) when missing, for `hosts`, or
     // brings every existing host entry of it in line: rights outside the program database
-    // revoked, the rights table applied again on `StrBD` (schema::CompanyDatabase::accountRights,
+    // revoked, the rights table applied again on `StrBD` (ado::ServerGrants::accountRights,
     // table by table for the guest and the level accounts), and for the guest and the level accounts the
     // password of the settings. Runs on `ed`, an administrator connection. Reports every
     // failure in a message and answers true when the account and its rights are in place.
@@ -69,7 +69,7 @@ public:
                            const QString& privilegios, bool conservarGlobales = false);
     // Rights of one host entry of a user's own account (levels above 3): nothing server-wide,
     // `privilegios` on `bd` but reading, which goes table by table so that the password digests
-    // stay unread (schema::CompanyDatabase::applyUserReadRights). False when a statement was refused.
+    // stay unread (ado::ServerGrants::applyUserReadRights). False when a statement was refused.
     static bool DerechosPropios(dbaccess::TsrADO& ed, const QString& cuenta, const QString& host, const QString& bd,
                                 const QString& privilegios);
     // The own accounts of the users above level 3 of `bd` read table by table again: tables

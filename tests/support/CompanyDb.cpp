@@ -28,7 +28,7 @@ CompanyDb::CompanyDb(const QString& prefix, telvar::schema::CompanyOptions optio
     accounts_ = options.serverAccounts;
     auto connection = telvar::ado::Connection::create();
     connection->Open(telvar::test::connectionString(server_, QString()));
-    telvar::schema::AdoRunner admin(*connection);
+    telvar::ado::AdoRunner admin(*connection);
     admin.execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
     telvar::schema::CompanyDatabase::create(admin, options);
 }
@@ -45,8 +45,10 @@ CompanyDb::~CompanyDb() {
             for (const auto& row : admin.rows(QStringLiteral(
                      "SELECT User, Host FROM mysql.user WHERE User IN ('Invitado','Nivel0','Nivel1','Nivel2','Nivel3','Admin')")))
                 admin.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(row[0], row[1]));
-            for (const auto& row : admin.rows(QStringLiteral("SELECT User, Host FROM mysql.db WHERE Db = '%1'").arg(name_)))
-                admin.exec(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'%3'").arg(name_, row[0], row[1]));
+            // Kept under the escaped name the grants write.
+            for (const auto& row : admin.rows(
+                     QStringLiteral("SELECT User, Host, Db FROM mysql.db WHERE REPLACE(Db, '\\\\', '') = '%1'").arg(name_)))
+                admin.exec(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'%3'").arg(row[2], row[0], row[1]));
         }
     } catch (...) {
     }

@@ -29,7 +29,7 @@ SharedAccounts::SharedAccounts(const QString& database) : database_(database) {
     for (int i = 0; i < 4; ++i) o.levelPasswords[i] = password(QStringLiteral("Nivel%1").arg(i));
     auto connection = telvar::ado::Connection::create();
     connection->Open(connectionString(database));
-    telvar::schema::AdoRunner admin(*connection);
+    telvar::ado::AdoRunner admin(*connection);
     telvar::schema::CompanyDatabase::grantServerAccounts(admin, o);
 }
 

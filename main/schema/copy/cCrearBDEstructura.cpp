@@ -256,8 +256,10 @@ void cCrearBD::AplicarPrivilegios() {
     if (!usuarios) return;
     QStringList lista;
     for (; !usuarios->isEOF(); usuarios->MoveNext()) lista << (*usuarios)["IdUsuario"].Value().toText();
-    const QString notas = DerechosCuentas(*ED_Destino, lista, NombreNuevaBD());
+    QStringList omitidas;
+    const QString notas = DerechosCuentas(*ED_Destino, lista, NombreNuevaBD(), &omitidas);
     if (!notas.isEmpty()) Anotar(notas);
+    for (const QString& o : omitidas) Anotar(o);
 }
 
 bool cCrearBD::ExisteVistaErr(const QString& StrTabla) const { return VistasErr.contains(StrTabla); }

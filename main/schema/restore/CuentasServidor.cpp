@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "AdoRunner.h"
+#include "ServerGrants.h"
 #include "Ask.h"
 #include "CompanyDatabase.h"
 #include "Connection.h"
@@ -24,8 +25,6 @@ namespace {
 // What a program user's own account may do on the new year's database.
 const QString kDerechosUsuario = QStringLiteral(
     "SELECT, INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, SHOW VIEW, EXECUTE");
-
-const char* const kCuentasCompartidas[] = {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"};
 
 // The connection may create databases on its server.
 bool PuedeCrearBD(TsrADO& ed) {
@@ -59,34 +58,43 @@ bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario,
 }
 
 // The shared accounts get those of the account table, a user's own account the year's set,
-// reading table by table. Each account on every host the server knows it by.
-QString DerechosCuentas(TsrADO& admin, const QStringList& usuarios, const QString& baseDatos) {
+// reading table by table. Each account on every host the server knows it by. A user's account is
+// granted only when it is already the program's: a name a backup brings never draws in another
+// account of the server.
+QString DerechosCuentas(TsrADO& admin, const QStringList& usuarios, const QString& baseDatos, QStringList* omitidas) {
     QStringList notas;
-    QStringList cuentas;
-    for (const char* c : kCuentasCompartidas) cuentas << QString::fromLatin1(c);
+    QStringList cuentas = ado::ServerGrants::sharedAccounts();
     for (const QString& u : usuarios) {
         // The server's own administrator holds every right already.
         if (u.isEmpty() || u == QLatin1String("root") || cuentas.contains(u, Qt::CaseInsensitive)) continue;
         cuentas << u;
     }
-    AdoRunner runner(*admin.CN());
+    if (!admin.CN()) return QStringLiteral("No se aplicaron privilegios: no hay conexión con el Servidor");
+    ado::AdoRunner runner(*admin.CN());
     for (const QString& cuenta : cuentas) {
         auto hosts = admin.OpenRS(QStringLiteral("SELECT Host FROM mysql.user WHERE User = ") + TsrADO::Literal(cuenta));
         if (!hosts) {
             notas << QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QStringLiteral(" >> ") + admin.LastErrorDesc();
             continue;
         }
-        const bool compartida = CompanyDatabase::accountRights(cuenta).known;
+        if (hosts->isEOF()) continue;
+        const bool compartida = ado::ServerGrants::accountRights(cuenta).known;
+        QString motivo;
+        if (!compartida && !ado::ServerGrants::programAccount(runner, cuenta, motivo)) {
+            if (omitidas)
+                *omitidas << QStringLiteral("No se dieron privilegios a la cuenta << ") + cuenta +
+                                 QStringLiteral(" >> del Servidor: no es de un usuario del programa (") + motivo + u')';
+            continue;
+        }
         for (; !hosts->isEOF(); hosts->MoveNext()) {
             const QString host = (*hosts)["Host"].Value().toText();
             try {
                 if (compartida) {
-                    CompanyDatabase::applyAccountRights(runner, cuenta, host, baseDatos);
+                    ado::ServerGrants::applyAccountRights(runner, cuenta, host, baseDatos);
                 } else {
-                    runner.execute(QStringLiteral("GRANT ") + CompanyDatabase::withoutSelect(kDerechosUsuario) +
-                                   QStringLiteral(" ON ") + TsrADO::Nombre(baseDatos) + QStringLiteral(".* TO ") +
-                                   CompanyDatabase::quoted(cuenta) + QLatin1Char('@') + CompanyDatabase::quoted(host));
-                    CompanyDatabase::applyUserReadRights(runner, cuenta, host, baseDatos);
+                    ado::ServerGrants::setDatabaseRights(runner, cuenta, host, baseDatos,
+                                                         ado::ServerGrants::withoutSelect(kDerechosUsuario));
+                    ado::ServerGrants::applyUserReadRights(runner, cuenta, host, baseDatos);
                 }
             } catch (const std::exception& e) {
                 notas << QStringLiteral("No se aplicaron privilegios a << ") + cuenta + QLatin1Char('@') + host +
@@ -116,8 +124,7 @@ QString ConCuentaObjetos(const QString& texto, const QString& baseDatos) {
 void PrepararCuentaObjetos(ado::Connection& cn, const QString& baseDatos) {
     const QString cuenta = TsrADO::Literal(CuentaObjetos(baseDatos)) + QStringLiteral("@'localhost'");
     cn.Execute(QStringLiteral("CREATE USER IF NOT EXISTS ") + cuenta + QStringLiteral(" ACCOUNT LOCK"));
-    cn.Execute(QStringLiteral("GRANT ") + CompanyDatabase::accountRights(QStringLiteral("Admin")).database + QStringLiteral(" ON ") +
-               TsrADO::Nombre(baseDatos) + QStringLiteral(".* TO ") + cuenta);
+    cn.Execute(ado::ServerGrants::grantOnDatabase(ado::ServerGrants::accountRights(QStringLiteral("Admin")).database, baseDatos, cuenta));
 }
 
 }  // namespace telvar::schema

@@ -22,8 +22,11 @@ bool CuentaDestino(const QString& host, const QString& puerto, QString& usuario,
 
 // Grants the program's accounts (the shared ones and the users' own accounts among
 // `usuarios`) their rights on `baseDatos` as on the company it came from, on an
-// administrator's connection. What the server refused, one line an account; empty when none.
-QString DerechosCuentas(dbaccess::TsrADO& admin, const QStringList& usuarios, const QString& baseDatos);
+// administrator's connection. A user's account that is not the program's already
+// (ado::ServerGrants::programAccount) gets nothing: one line each in `omitidas`. What the server
+// refused, one line an account; empty when none.
+QString DerechosCuentas(dbaccess::TsrADO& admin, const QStringList& usuarios, const QString& baseDatos,
+                        QStringList* omitidas = nullptr);
 
 // The locked account a restored database's views, routines and triggers run as ("tvobj_" and
 // 24 hex digits of the SHA-1 of its name): nobody signs in with it, and it holds the company

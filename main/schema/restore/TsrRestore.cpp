@@ -25,6 +25,7 @@
 #include "SqlStatementCheck.h"
 #include "SqlText.h"
 #include "SesionPrg.h"
+#include "ServerGrants.h"
 #include "TextoArchivo.h"
 #include "TsrADO.h"
 #include "TsrBackUP.h"
@@ -404,8 +405,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         }
         propia.CN()->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(a.nombre));
         propia.CN()->Execute(QStringLiteral("CREATE USER ") + a.cuenta() + QStringLiteral(" IDENTIFIED BY ") + TsrADO::Literal(a.clave));
-        propia.CN()->Execute(QStringLiteral("GRANT ") + kDerechosAislada.join(QStringLiteral(", ")) + QStringLiteral(" ON ") +
-                             ado::sqlIdentifier(a.nombre) + QStringLiteral(".* TO ") + a.cuenta());
+        propia.CN()->Execute(ado::ServerGrants::grantOnDatabase(kDerechosAislada.join(QStringLiteral(", ")), a.nombre, a.cuenta()));
         // In the scratch database from now on, so that a cleaning at another sign-in sees it in
         // use while the restoring account's own connections come and go.
         propia.CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(a.nombre));
@@ -578,10 +578,12 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     if (usuariosBD) {
         QStringList usuarios;
         for (; !usuariosBD->isEOF(); usuariosBD->MoveNext()) usuarios << (*usuariosBD)[0].Value().toText();
-        if (const QString notas = DerechosCuentas(propia, usuarios, NombreBD); !notas.isEmpty()) {
+        QStringList omitidas;
+        if (const QString notas = DerechosCuentas(propia, usuarios, NombreBD, &omitidas); !notas.isEmpty()) {
             completa = false;
             Reporte += kCrLf + QStringLiteral("# ") + QString(notas).replace(kCrLf, kCrLf + QStringLiteral("# "));
         }
+        for (const QString& o : omitidas) Reporte += kCrLf + QStringLiteral("# ") + ado::sqlCommentText(o);
     }
     // The new database is whole: it loses its mark. Without the move it goes.
     if (marcada && movida) {
@@ -702,8 +704,8 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
     try {
         // The company's account holds on the restored database what it holds on a company's,
         // as an administrator's sign-in would give it; the objects' account the same, there only.
-        AdoRunner runner(cn);
-        for (const QString& h : hostsAdmin) CompanyDatabase::applyAccountRights(runner, QStringLiteral("Admin"), h, destino);
+        ado::AdoRunner runner(cn);
+        for (const QString& h : hostsAdmin) ado::ServerGrants::applyAccountRights(runner, QStringLiteral("Admin"), h, destino);
         PrepararCuentaObjetos(cn, destino);
         cn.Execute(QStringLiteral("USE ") + qd);
     } catch (const std::exception& e) {

@@ -21,6 +21,7 @@
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "cCrearBD.h"
+#include "ServerGrants.h"
 
 using namespace telvar;
 using telvar::schema::cCrearBD;
@@ -157,6 +158,8 @@ TEST_F(CierreAnio, StructureCopiedObjectByObject) {
     raw.exec("CREATE OR REPLACE FUNCTION f_cierre(n INT) RETURNS INT DETERMINISTIC RETURN n * 2");
     // A user above level 3 signs in with an account of its own.
     raw.exec("CREATE USER 'yc_ana'@'%' IDENTIFIED BY 'clave-ana'");
+    // An account of the program: rights on its company, which holds a user of that name.
+    raw.exec(telvar::ado::ServerGrants::grantOnDatabase("SHOW VIEW", db().name(), "'yc_ana'@'%'"));
     raw.exec("INSERT INTO usuarios (IdUsuario, Nombre, Nivel) VALUES ('yc_ana', 'Ana', 4)");
 
     auto b = builder();
@@ -192,7 +195,7 @@ TEST_F(CierreAnio, StructureCopiedObjectByObject) {
     QString grants;
     for (const auto& g : raw.rows("SHOW GRANTS FOR 'yc_ana'@'%'")) grants += g.value(0) + "\n";
     EXPECT_TRUE(grants.contains("GRANT INSERT, UPDATE, DELETE, CREATE, REFERENCES, INDEX, CREATE TEMPORARY TABLES, EXECUTE, "
-                                "SHOW VIEW ON `" + nueva() + "`.*"))
+                                "SHOW VIEW ON " + telvar::ado::ServerGrants::databasePattern(nueva()) + ".*"))
         << grants.toStdString();
     auto ana = telvar::test::openTsrADO(nueva(), "yc_ana", "clave-ana");
     ASSERT_TRUE(ana);

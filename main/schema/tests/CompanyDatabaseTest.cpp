@@ -11,6 +11,7 @@
 #include "Connection.h"
 #include "IniFile.h"
 #include "SchemaFiles.h"
+#include "ServerGrants.h"
 
 using namespace telvar::test;
 using telvar::schema::CompanyDatabase;
@@ -238,16 +239,17 @@ TEST_F(CompanyDatabaseTest, FailedCreationLeavesNoDatabaseBehind) {
             inner_.execute(sql);
         }
         QString scalar(const QString& sql) override { return inner_.scalar(sql); }
+        QStringList column(const QString& sql) override { return inner_.column(sql); }
 
     private:
-        telvar::schema::AdoRunner inner_;
+        telvar::ado::AdoRunner inner_;
         int n_ = 0;
     };
     FailingRunner runner(*connection);
     CompanyOptions options = CompanyDb::defaultOptions();
     options.database = db().name() + QStringLiteral("_f");
     EXPECT_THROW(CompanyDatabase::create(runner, options), telvar::schema::SchemaError);
-    telvar::schema::AdoRunner check(*connection);
+    telvar::ado::AdoRunner check(*connection);
     EXPECT_FALSE(CompanyDatabase::exists(check, options.database));
     // A name that could carry SQL is refused before anything runs.
     options.database = QStringLiteral("x`; DROP DATABASE mysql; --");
@@ -298,7 +300,7 @@ TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
         if (g[0].contains(QStringLiteral("ON *.*"))) {
             EXPECT_TRUE(g[0].startsWith(QStringLiteral("GRANT USAGE"))) << g[0].toStdString();
         }
-        onDatabase = onDatabase || g[0].contains(QStringLiteral("ON `%1`.*").arg(second.name()));
+        onDatabase = onDatabase || g[0].contains(QStringLiteral("ON %1.*").arg(telvar::ado::ServerGrants::databasePattern(second.name())));
     }
     EXPECT_TRUE(onDatabase);
     // The guest may only run the sign-in check, which tells no digest.
@@ -333,10 +335,11 @@ TEST_F(CompanyDatabaseTest, SecondCompanyWithServerAccountsInAnotherDatabase) {
             inner_.execute(sql);
         }
         QString scalar(const QString& sql) override { return inner_.scalar(sql); }
+        QStringList column(const QString& sql) override { return inner_.column(sql); }
         QStringList sent;
 
     private:
-        telvar::schema::AdoRunner inner_;
+        telvar::ado::AdoRunner inner_;
     } runner(*connection);
     options.database = second.name();
     options.accountHosts = QStringList{QStringLiteral("10.9.8.%"), QStringLiteral("127.0.0.1")};

@@ -37,6 +37,7 @@
 #include "TsrRestore.h"
 #include "TextoArchivo.h"
 #include "TsrZip.h"
+#include "ServerGrants.h"
 
 using namespace telvar;
 using telvar::schema::TsrRestore;
@@ -188,6 +189,7 @@ TEST_F(Restaurar, AFolderBackupComesBackTableByTableOnAConnectionOfItsOwn) {
     db().raw().exec("UPDATE terceros SET Regimen = '  COMUN ' WHERE IdTercero = '" + otro + "'");
     // A program user with an account of his own enters the restored company as he entered this one.
     db().raw().exec("CREATE USER IF NOT EXISTS 'rst_jefe'@'127.0.0.1' IDENTIFIED BY 'clave jefe'");
+    db().raw().exec(ado::ServerGrants::grantOnDatabase("SHOW VIEW", db().name(), "'rst_jefe'@'127.0.0.1'"));
     db().raw().exec("INSERT INTO usuarios (IdUsuario, PassWord, Nombre, Nivel, Activo) VALUES ('rst_jefe', '', 'Jefe', 4, -1)");
     const QString carpeta = respaldar("completo");
     TsrRestore rst;
@@ -401,10 +403,10 @@ protected:
     void TearDown() override {
         if (db_) {
             for (const QString& n : {fuente(), victima(), restaurada()}) db().raw().exec("DROP DATABASE IF EXISTS `" + n + "`");
-            for (const QStringList& c : db().raw().rows("SELECT User, Host FROM mysql.db WHERE Db = '" + restaurada() +
+            for (const QStringList& c : db().raw().rows("SELECT User, Host FROM mysql.db WHERE REPLACE(Db, '\\\\', '') = '" + restaurada() +
                                                         "' AND User LIKE 'tvobj\\_%'"))
                 db().raw().exec("DROP USER IF EXISTS '" + c[0] + "'@'" + c[1] + "'");
-            db().raw().exec("DELETE FROM mysql.db WHERE Db = '" + restaurada() + "'");
+            db().raw().exec("DELETE FROM mysql.db WHERE REPLACE(Db, '\\\\', '') = '" + restaurada() + "'");
             db().raw().exec("FLUSH PRIVILEGES");
         }
         CompanyDbSuite::TearDown();
@@ -427,7 +429,7 @@ protected:
             h << r.join("=");
         // The rights tables but for the restored database's own rows, which its accounts get.
         for (const char* t : {"db", "tables_priv", "columns_priv", "procs_priv"})
-            for (const QStringList& r : raw.rows(QStringLiteral("SELECT * FROM mysql.%1 WHERE Db <> '%2' AND %3 ORDER BY 1, 2, 3")
+            for (const QStringList& r : raw.rows(QStringLiteral("SELECT * FROM mysql.%1 WHERE REPLACE(Db, '\\\\', '') <> '%2' AND %3 ORDER BY 1, 2, 3")
                                                      .arg(QLatin1String(t), restaurada(), propia(QStringLiteral("Db")))))
                 h << r.join("=");
         h << raw.scalar("SELECT CONCAT(@@GLOBAL.max_connections, '/', @@GLOBAL.local_infile, '/', @@GLOBAL.sql_mode)");
@@ -484,11 +486,11 @@ TEST_F(RestaurarHostil, AFolderRestoresWithItsObjectsRunningAsAnAccountOfItsOwn)
     EXPECT_EQ(objeto("SELECT GROUP_CONCAT(DISTINCT SUBSTRING_INDEX(d, '@', 1)) FROM (SELECT DEFINER d FROM information_schema.VIEWS "
                      "WHERE TABLE_SCHEMA = '%1' UNION ALL SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' "
                      "UNION ALL SELECT DEFINER FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1') x"),
-              objeto("SELECT User FROM mysql.db WHERE Db = '%1' AND User LIKE 'tvobj\\_%'"));
+              objeto("SELECT User FROM mysql.db WHERE REPLACE(Db, '\\\\', '') = '%1' AND User LIKE 'tvobj\\_%'"));
     // That account holds rights on the restored database alone, and no one signs in with it.
-    EXPECT_EQ(objeto("SELECT GROUP_CONCAT(d.Db, '/', JSON_VALUE(g.Priv, '$.account_locked'), '/', JSON_VALUE(g.Priv, '$.access')) "
+    EXPECT_EQ(objeto("SELECT GROUP_CONCAT(REPLACE(d.Db, '\\\\', ''), '/', JSON_VALUE(g.Priv, '$.account_locked'), '/', JSON_VALUE(g.Priv, '$.access')) "
                      "FROM mysql.db d JOIN mysql.global_priv g ON g.User = d.User AND g.Host = d.Host WHERE d.User IN "
-                     "(SELECT User FROM mysql.db WHERE Db = '%1' AND User LIKE 'tvobj\\_%')"),
+                     "(SELECT User FROM mysql.db WHERE REPLACE(Db, '\\\\', '') = '%1' AND User LIKE 'tvobj\\_%')"),
               restaurada() + "/1/0");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");

@@ -115,7 +115,7 @@ int main(int argc, char* argv[]) {
     try {
         auto connection = telvar::ado::Connection::create();
         connection->Open(serverConnectionString());
-        telvar::schema::AdoRunner server(*connection);
+        telvar::ado::AdoRunner server(*connection);
         if (CompanyDatabase::exists(server, options.database)) {
             if (parser.isSet(ifMissingOpt)) {
                 out << "telvar-newcompany: database " << options.database << " exists" << Qt::endl;

@@ -18,6 +18,7 @@
 #include "SchemaFiles.h"
 #include "Scripts.h"
 #include "SqlScript.h"
+#include "ServerGrants.h"
 #include "SqlText.h"
 #include "Tablas.h"
 #include "TsrADO.h"
@@ -731,15 +732,18 @@ void TsrUpdateBD::TotalesDocumentos() {
 bool TsrUpdateBD::PuedeCambiarDisparadores() {
     auto rs = ED->OpenRS(QStringLiteral("SHOW GRANTS"), ado::adLockReadOnly, ado::adOpenStatic, false, false);
     if (!rs) return false;
-    const QString base = QLatin1Char('`') + ED->BaseDatosActiva().replace(QLatin1Char('`'), QStringLiteral("``")) +
-                         QStringLiteral("`.*");
+    // Named as the program grants it (escaped), or bare as it did before.
+    const QString activa = ED->BaseDatosActiva();
+    const QString base = ado::ServerGrants::databasePattern(activa) + QStringLiteral(".*");
+    const QString desnuda = ado::sqlIdentifier(activa) + QStringLiteral(".*");
     for (; !rs->isEOF(); rs->MoveNext()) {
         const QString g = rs->Fields()[0].Value().toText();
         const qsizetype on = g.indexOf(QStringLiteral(" ON "));
         if (!g.startsWith(QStringLiteral("GRANT ")) || on < 0) continue;
         const QString derechos = g.mid(6, on - 6);
         const QString objeto = g.mid(on + 4).section(QLatin1Char(' '), 0, 0);
-        if ((objeto == QStringLiteral("*.*") || objeto.compare(base, Qt::CaseInsensitive) == 0) &&
+        if ((objeto == QStringLiteral("*.*") || objeto.compare(base, Qt::CaseInsensitive) == 0 ||
+             objeto.compare(desnuda, Qt::CaseInsensitive) == 0) &&
             (derechos.contains(QStringLiteral("ALL PRIVILEGES")) || derechos.contains(QStringLiteral("TRIGGER"))))
             return true;
     }

@@ -2,10 +2,11 @@
 
 #include "CuentasServidor.h"
 #include "PasswordDigest.h"
+#include "ServerGrants.h"
 
 using telvar::shell::ClavesCuentas;
 using telvar::shell::CuentasServidor;
-namespace schema = telvar::schema;
+using telvar::ado::ServerGrants;
 
 TEST(CuentasServidor, AccountOfASessionByUserAndLevel) {
     ClavesCuentas claves;
@@ -30,13 +31,12 @@ TEST(CuentasServidor, AccountOfASessionByUserAndLevel) {
 }
 
 TEST(CuentasServidor, RightsGrowWithTheLevelAndNeverReachTheSchemaOrTheUsers) {
-    using telvar::schema::CompanyDatabase;
-    const auto tables = [](const char* c) { return CompanyDatabase::accountRights(c).tables.split(", "); };
+    const auto tables = [](const char* c) { return ServerGrants::accountRights(c).tables.split(", "); };
     EXPECT_FALSE(tables("Nivel0").contains("UPDATE"));
     EXPECT_FALSE(tables("Nivel0").contains("DELETE"));
     EXPECT_TRUE(tables("nivel1").contains("DELETE"));
     for (const char* c : {"Nivel0", "Nivel1", "Nivel2", "Nivel3"}) {
-        const auto r = CompanyDatabase::accountRights(c);
+        const auto r = ServerGrants::accountRights(c);
         EXPECT_TRUE(r.byTable) << c;
         EXPECT_EQ(r.guarded, "SELECT") << c;
         // The database as a whole carries no right on rows and none on the schema.
@@ -44,19 +44,19 @@ TEST(CuentasServidor, RightsGrowWithTheLevelAndNeverReachTheSchemaOrTheUsers) {
                               "CREATE ROUTINE", "ALTER ROUTINE", "TRIGGER", "GRANT"})
             EXPECT_FALSE(r.database.split(", ").contains(d)) << c << " " << d;
     }
-    EXPECT_TRUE(CompanyDatabase::accountRights("ADMIN").database.split(", ").contains("DROP"));
-    EXPECT_FALSE(CompanyDatabase::accountRights("Admin").byTable);
-    const auto guest = CompanyDatabase::accountRights("Invitado");
+    EXPECT_TRUE(ServerGrants::accountRights("ADMIN").database.split(", ").contains("DROP"));
+    EXPECT_FALSE(ServerGrants::accountRights("Admin").byTable);
+    const auto guest = ServerGrants::accountRights("Invitado");
     EXPECT_TRUE(guest.known && guest.database.isEmpty() && !guest.byTable);
-    EXPECT_FALSE(CompanyDatabase::accountRights("otro").known);
-    EXPECT_TRUE(CompanyDatabase::guardedTables().contains("usuarios"));
-    EXPECT_TRUE(CompanyDatabase::guardedTables().contains("privilegios"));
-    EXPECT_TRUE(CompanyDatabase::guardedTables().contains("permisos_especiales"));
+    EXPECT_FALSE(ServerGrants::accountRights("otro").known);
+    EXPECT_TRUE(ServerGrants::guardedTables().contains("usuarios"));
+    EXPECT_TRUE(ServerGrants::guardedTables().contains("privilegios"));
+    EXPECT_TRUE(ServerGrants::guardedTables().contains("permisos_especiales"));
 }
 
 TEST(CuentasServidor, AccountsAreMadeWithTheDigestOnly) {
     EXPECT_EQ(telvar::ado::passwordDigest("password"), "*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19");
-    const QString s = schema::CompanyDatabase::createUserStatement("Nivel0", "localhost", "secreta'1", true);
+    const QString s = ServerGrants::createUser("Nivel0", "localhost", "secreta'1", true);
     EXPECT_EQ(s, QStringLiteral("CREATE USER IF NOT EXISTS 'Nivel0'@'localhost' IDENTIFIED BY PASSWORD '") +
                      telvar::ado::passwordDigest("secreta'1") + u'\'');
 }

@@ -7,6 +7,7 @@
 #include "OpenTsrADO.h"
 #include "ScriptedAnswers.h"
 #include "TsrADO.h"
+#include "ServerGrants.h"
 
 using namespace telvar;
 using telvar::shell::CuentasServidor;
@@ -46,7 +47,7 @@ protected:
     }
     // The rights on the program database, sorted.
     QStringList derechos(const char* cuenta) {
-        const QString marca = QStringLiteral(" ON `") + db().name() + QStringLiteral("`.*");
+        const QString marca = QStringLiteral(" ON ") + ado::ServerGrants::databasePattern(db().name()) + QStringLiteral(".*");
         for (const QString& l : grants(cuenta).split(QLatin1Char('\n')))
             if (l.contains(marca)) {
                 QStringList d = l.mid(6, l.indexOf(marca) - 6).split(QStringLiteral(", "));
