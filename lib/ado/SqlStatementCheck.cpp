@@ -217,6 +217,15 @@ QString sqlBackupStatementRefusal(QStringView statement, const SqlBackupScope& s
     return QStringLiteral("no es una sentencia de un respaldo");
 }
 
+bool sqlPlainRead(QStringView statement) {
+    auto p = pieces(statement);
+    while (!p.empty() && p.back().mark(u';')) p.pop_back();
+    if (p.empty() || !p[0].word("SELECT")) return false;
+    for (const Piece& x : p)
+        if (x.mark(u';')) return false;
+    return forbidden(p).isEmpty();
+}
+
 SqlStatementKind sqlStatementKind(QStringView statement) {
     static const QSet<QString> objects{"TABLE",    "INDEX",     "VIEW",   "TRIGGER",  "PROCEDURE", "FUNCTION",
                                        "EVENT",    "DATABASE",  "SCHEMA", "SEQUENCE", "USER",      "ROLE",

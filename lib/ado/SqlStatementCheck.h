@@ -25,6 +25,12 @@ struct SqlBackupScope {
 // or rights, files, global settings, other databases or run statement text of its own.
 QString sqlBackupStatementRefusal(QStringView statement, const SqlBackupScope& scope);
 
+// Whether the statement only reads: one SELECT, nothing after it, and none of the words that
+// reach beyond rows (files, accounts, global settings, statement text built at run time). The
+// server's read-only mode is what refuses a write a function of it would make: this only tells
+// which statements to try so.
+bool sqlPlainRead(QStringView statement);
+
 // What a statement of a script acts on: its first word ("INSERT", "SET", "CREATE", ...) and,
 // after CREATE, DROP, ALTER or RENAME, the kind of object it names ("TABLE", "VIEW",
 // "TRIGGER", "PROCEDURE", ...). Upper case, empty when missing; the code of versioned

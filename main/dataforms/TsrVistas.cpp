@@ -14,6 +14,8 @@
 #include "ParametrosVista.h"
 #include "ProgramFolder.h"
 #include "Provisional.h"
+#include "SentenciasDefinicion.h"
+#include "SqlStatementCheck.h"
 #include "SesionPrg.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -327,12 +329,19 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
         if (!v->BeforeOpen.trimmed().isEmpty()) {
             if (Sesion().modoDepuracion)
                 DlgPersonal::MostrarTexto(QStringLiteral("Function GenerarSQL... V.BeforeOpen: ") + QStringLiteral("\r\n") + v->BeforeOpen);
-            for (QString pieza : v->SentenciasBeforeOpen()) {
+            // Each piece is checked as the definition writes it, before its parameters.
+            const QStringList plantillas = ado::splitSqlStatements(v->BeforeOpenBrt);
+            const QStringList piezas = v->SentenciasBeforeOpen();
+            for (qsizetype i = 0; i < piezas.size(); ++i) {
+                QString pieza = piezas[i];
                 if (pieza.trimmed().isEmpty()) continue;
                 if (v->ForzarMinusculas) pieza = ado::sqlLowerCode(pieza);
                 int filas = 0;
                 QString tipo;
-                if (!entornoDatos_ || !entornoDatos_->ExecuteSQL(pieza, filas, tipo)) {
+                if (entornoDatos_)
+                    pieza = SentenciasDefinicion::Admitir(*entornoDatos_, QStringLiteral("vista ") + v->ID(),
+                                                          plantillas.size() == piezas.size() ? plantillas[i] : pieza, pieza);
+                if (!entornoDatos_ || pieza.isNull() || !entornoDatos_->ExecuteSQL(pieza, filas, tipo)) {
                     SQL.clear();
                     v->StrSQL.clear();
                     v->EstadoRS1 = false;
@@ -344,6 +353,14 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
                     return false;
                 }
             }
+        }
+        // The query itself, when it does more than read, passes the same check.
+        if (entornoDatos_ && !v->StrSQL.trimmed().isEmpty() && !ado::sqlPlainRead(v->StrSQL) &&
+            SentenciasDefinicion::Admitir(*entornoDatos_, QStringLiteral("vista ") + v->ID(), v->StrSqlBrt, v->StrSQL).isNull()) {
+            SQL.clear();
+            v->StrSQL.clear();
+            v->EstadoRS1 = false;
+            return false;
         }
         if (Sesion().modoDepuracion) {
             const QString linea(100, u'-');

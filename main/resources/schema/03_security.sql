@@ -107,3 +107,13 @@ CREATE TABLE `perfiles_correo` (
   KEY `Usuario` (`Usuario`),
   CONSTRAINT `Usuarios_PerfilesCorreo_fky` FOREIGN KEY (`IdPerfil`) REFERENCES `usuarios` (`IdUsuario`) ON UPDATE CASCADE
 ) ENGINE=InnoDB;
+
+-- Statements of the company's definitions an administrator accepted (by the SHA-256 of their
+-- normal form): the program runs no other but its own and plain reads.
+CREATE TABLE `sentencias_aceptadas` (
+  `Huella` char(64) NOT NULL,
+  `Sentencia` longtext,
+  `Usuario` varchar(15) DEFAULT NULL,
+  `Fecha` datetime DEFAULT NULL,
+  PRIMARY KEY (`Huella`)
+) ENGINE=InnoDB;

@@ -570,6 +570,22 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     else if (!Trasladar(*propia.CN(), a.nombre, NombreBD, a.definidor(), informe, movida))
         completa = false;
     if (!informe.isEmpty()) Reporte += kCrLf + informe;
+    // A backup's own list of accepted statements would let its definitions run unasked: the
+    // restored company starts with none.
+    for (const char* tipo : {"VIEW", "TABLE"}) {
+        if (!IncluyeCreateDB && !tablasCompletas) break;
+        try {
+            propia.CN()->Execute(QStringLiteral("DROP %1 IF EXISTS ").arg(QLatin1String(tipo)) + TsrADO::Nombre(NombreBD) +
+                                 QStringLiteral(".`sentencias_aceptadas`"));
+        } catch (const std::exception& e) {
+            // A table where a view was looked for answers so; any other failure keeps the list.
+            if (QLatin1String(tipo) == QLatin1String("TABLE")) {
+                completa = false;
+                Reporte += kCrLf + QStringLiteral("# No se pudo vaciar la lista de sentencias aceptadas: ") +
+                           ado::sqlCommentText(QString::fromUtf8(e.what()));
+            }
+        }
+    }
     // The program's accounts enter the restored company as they entered the one it came from
     // (a database without the program's users is no company of theirs).
     ado::RecordsetPtr usuariosBD;

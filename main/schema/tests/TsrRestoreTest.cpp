@@ -170,9 +170,10 @@ protected:
                                b + " UNION ALL SELECT TRIGGER_NAME, 'TRIGGER' FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = " +
                                b + " ORDER BY 1, 2");
     }
+    // The restored company starts without the statements accepted on the other one.
     void mismasTablas(const QString& base) {
         for (const auto& t : db().raw().rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + db().name() +
-                                             "' AND TABLE_TYPE = 'BASE TABLE'"))
+                                             "' AND TABLE_TYPE = 'BASE TABLE' AND TABLE_NAME <> 'sentencias_aceptadas'"))
             EXPECT_EQ(db().raw().rows("CHECKSUM TABLE `" + base + "`.`" + t[0] + "`").value(0).value(1),
                       db().raw().rows("CHECKSUM TABLE `" + db().name() + "`.`" + t[0] + "`").value(0).value(1))
                 << t[0].toStdString();
@@ -207,6 +208,8 @@ TEST_F(Restaurar, AFolderBackupComesBackTableByTableOnAConnectionOfItsOwn) {
     auto esperados = objetos(db().name());
     // The backup names routines in lower case; the server finds them in any case.
     for (auto* l : {&esperados}) for (auto& o : *l) o[0] = o[0].toLower();
+    // Which statements were accepted stays with the company they were accepted on.
+    esperados.removeIf([](const QStringList& o) { return o[0] == "sentencias_aceptadas"; });
     auto restaurados = objetos(nueva());
     for (auto& o : restaurados) o[0] = o[0].toLower();
     std::sort(esperados.begin(), esperados.end());

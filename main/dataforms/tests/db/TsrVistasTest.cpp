@@ -10,7 +10,10 @@
 #include "OpenTsrADO.h"
 #include "ParametrosVista.h"
 #include "ScriptedAnswers.h"
+#include "SentenciasDefinicion.h"
+#include "ServerGrants.h"
 #include "SesionPrg.h"
+#include "SqlLexer.h"
 #include "TsrADO.h"
 #include "TsrVistas.h"
 #include "VbDate.h"
@@ -52,6 +55,10 @@ protected:
                         u',' + lit(texto) + u')');
     }
     static QString lit(const QString& t) { return dbaccess::TsrADO::Literal(t); }
+    // An administrator accepted each statement of `beforeOpen` on this company.
+    void aceptar(const QString& beforeOpen) {
+        for (const QString& s : ado::splitSqlStatements(beforeOpen)) ASSERT_TRUE(SentenciasDefinicion::Aceptar(*ed_, s, "root"));
+    }
     static QString textoVista(const QString& parametros, const QString& beforeOpen, const QString& sql,
                               const QString& extra = QString()) {
         return QStringLiteral("[GENERAL]\r\nSeparadorPar = {\r\nParametros = ") + parametros +
@@ -197,6 +204,8 @@ TEST_F(TsrVistasTest, WithoutTheProgramDialogParametersAreAskedInInputBoxes) {
 }
 
 TEST_F(TsrVistasTest, PreparatoryStatementsRunOnceAndStopAtTheFirstFailure) {
+    aceptar(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_v; CREATE TEMPORARY TABLE tmp_v (n INT); "
+                           "INSERT INTO tmp_v VALUES (1); SET @v = {Nombre}; SET @w = 1; INSERT INTO no_existe VALUES (1); SET @w = 2"));
     enArchivo(QStringLiteral("99Temporal"),
               textoVista(QString(),
                          QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_v; CREATE TEMPORARY TABLE tmp_v (n INT); "
@@ -319,4 +328,97 @@ TEST_F(TsrVistasTest, RefressRereadsAndCerrarDropsTheDataSet) {
     EXPECT_FALSE(v->EstadoRS1);
     v->Refress();  // nothing open: ignored
     v->Cerrar();
+}
+
+namespace {
+
+// A company's view as a hostile backup brings it, opened by the company's Admin (whose account
+// reaches every company of the server) and by the server's administrator: its statements change
+// nothing outside the company, checked at the server. The program's own statements, held in the
+// company's tables, still run for anybody.
+class VistaHostil : public TsrVistasTest {
+protected:
+    void SetUp() override {
+        TsrVistasTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        auto& r = db().raw();
+        limpiar();
+        r.exec("CREATE DATABASE `" + otra() + "`");
+        r.exec("CREATE TABLE `" + otra() + "`.secreto (x INT PRIMARY KEY)");
+        r.exec("INSERT INTO `" + otra() + "`.secreto VALUES (1)");
+        r.exec("CREATE FUNCTION `" + otra() + "`.borra() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM `" + otra() +
+               "`.secreto; RETURN 1; END");
+        // Admin's account as the program grants it, on this company and on the other one.
+        r.exec("CREATE USER 'tvis_admin'@'%' IDENTIFIED BY 'c-admin'");
+        const QString derechos = ado::ServerGrants::accountRights("Admin").database;
+        for (const QString& bd : {db().name(), otra()})
+            r.exec(ado::ServerGrants::grantOnDatabase(derechos, bd, ado::ServerGrants::account("tvis_admin", "%")));
+    }
+    void TearDown() override {
+        if (db_) limpiar();
+        TsrVistasTest::TearDown();
+    }
+    void limpiar() {
+        auto& r = db().raw();
+        r.exec("DROP DATABASE IF EXISTS `" + otra() + "`");
+        r.exec("DROP USER IF EXISTS 'tvis_admin'@'%', 'tvis_fuera'@'%'");
+        r.exec("DELETE FROM sentencias_aceptadas");
+    }
+    static QString otra() { return db().name() + "_otra"; }
+    void intacta() {
+        EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM `" + otra() + "`.secreto"), "1");
+        EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM mysql.user WHERE User = 'tvis_fuera'"), "0");
+    }
+    // Opens view `id` as `usuario` on `ed`, with a fresh catalogue.
+    bool abrir(dbaccess::TsrADO& ed, const QString& usuario, const QString& id) {
+        Sesion().usuario = usuario;
+        TsrVistas cat;
+        cat.setEntornoDatos(&ed);
+        auto v = cat.IdSql(id);
+        return v && cat.ABRIR(v);
+    }
+};
+
+}  // namespace
+
+TEST_F(VistaHostil, ItsStatementsChangeNothingOutsideTheCompanyWhoeverOpensIt) {
+    enTabla("99Hostil", QString(),
+            "DELETE FROM `" + otra() + "`.secreto; GRANT ALL PRIVILEGES ON *.* TO 'tvis_fuera'@'%' IDENTIFIED BY 'x' WITH GRANT OPTION",
+            "SELECT 1 AS n");
+    enTabla("99Lectora", QString(), "SELECT `" + otra() + "`.borra()", "SELECT 1 AS n");
+    enTabla("99Consulta", QString(), QString(), "UPDATE `" + otra() + "`.secreto SET x = 2");
+    auto admin = telvar::test::openTsrADO(db().name(), "tvis_admin", "c-admin");
+    ASSERT_TRUE(admin);
+    struct Quien {
+        const char* usuario;
+        dbaccess::TsrADO* ed;
+    };
+    for (const Quien& s : {Quien{"Admin", admin.get()}, Quien{"root", ed_.get()}}) {
+        // An administrator is shown the statement and asked; No runs nothing.
+        answers().answerMessage(vbNo).textContains("delete from `" + otra() + "`.secreto");
+        EXPECT_FALSE(abrir(*s.ed, s.usuario, "99Hostil")) << s.usuario;
+        EXPECT_ALL_ANSWERED();
+        answers().answerMessage(vbNo).textContains("update `" + otra() + "`.secreto");
+        EXPECT_FALSE(abrir(*s.ed, s.usuario, "99Consulta")) << s.usuario;
+        EXPECT_ALL_ANSWERED();
+        // A read runs read-only: the other company's function may not write.
+        EXPECT_FALSE(abrir(*s.ed, s.usuario, "99Lectora")) << s.usuario;
+        intacta();
+    }
+    // Anybody else is told who may accept it.
+    answers().answerMessage(vbOK).textContains("Pida a un administrador");
+    EXPECT_FALSE(abrir(*ed_, "ana", "99Hostil"));
+    EXPECT_ALL_ANSWERED();
+    intacta();
+    EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM sentencias_aceptadas"), "0");
+
+    // The program's own statements run unasked wherever the view is kept; a statement an
+    // administrator accepts runs from then on for everybody.
+    enTabla("99Propia", QString(), "drop temporary table if exists rsmenu;  SET @propia = 7", "SELECT @propia AS p");
+    answers().answerMessage(vbYes).textContains("set @propia = 7");
+    EXPECT_TRUE(abrir(*admin, "Admin", "99Propia"));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(abrir(*ed_, "ana", "99Propia"));
+    EXPECT_EQ(db().raw().scalar("SELECT Usuario FROM sentencias_aceptadas"), "Admin");
+    intacta();
 }

@@ -1,0 +1,122 @@
+#include "SentenciasDefinicion.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSet>
+
+#include "Ask.h"
+#include "GeneralPRG.h"
+#include "SesionPrg.h"
+#include "SqlLexer.h"
+#include "SqlStatementCheck.h"
+#include "TsrADO.h"
+#include "TsrSistemaArchivos.h"
+
+namespace telvar::dataforms {
+
+namespace {
+
+using dbaccess::TsrADO;
+
+// A statement as the definitions write it, in any case of its code and any spacing.
+QString formaNormal(const QString& s) { return ado::sqlLowerCode(s).simplified(); }
+
+// The statements of the program's own views (preparatory ones and the query), from the texts
+// it carries.
+const QSet<QString>& delPrograma() {
+    static const QSet<QString> todas = [] {
+        QSet<QString> out;
+        const QDir carpeta(QStringLiteral(":/recursos/VISTAS"));
+        // Each section ends at the end mark or, in the older layout, at the section after it.
+        const std::pair<const char*, const char*> secciones[] = {{"[BeforeOpen]", "[StrSQL]"}, {"[StrSQL]", "[Comentarios]"}};
+        for (const QString& f : carpeta.entryList(QDir::Files)) {
+            const QString texto = TsrSistemaArchivos::LeerTextoCompleto(carpeta.filePath(f));
+            for (const auto& [cabecera, siguiente] : secciones) {
+                const qsizetype i = texto.indexOf(QLatin1String(cabecera), 0, Qt::CaseInsensitive);
+                if (i < 0) continue;
+                const qsizetype desde = i + qsizetype(qstrlen(cabecera));
+                for (const char* fin : {siguiente, "[FINSECCION]"}) {
+                    qsizetype hasta = texto.indexOf(QLatin1String(fin), desde, Qt::CaseInsensitive);
+                    if (hasta < 0) hasta = texto.size();
+                    for (const QString& s : ado::splitSqlStatements(QStringView(texto).mid(desde, hasta - desde)))
+                        out.insert(formaNormal(s));
+                }
+            }
+        }
+        return out;
+    }();
+    return todas;
+}
+
+bool EsAdministradorSesion() {
+    const QString u = Sesion().usuario;
+    return u == QLatin1String("root") || u == QLatin1String("Admin");
+}
+
+bool Aceptada(TsrADO& ed, const QString& huella) {
+    auto rs = ed.OpenRS(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(SentenciasDefinicion::kTabla) +
+                            QStringLiteral(" WHERE Huella = ") + TsrADO::Literal(huella),
+                        ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    return rs && !rs->isEOF() && rs->Fields()[0].Value().cLng() > 0;
+}
+
+}  // namespace
+
+const char* const SentenciasDefinicion::kTabla = "sentencias_aceptadas";
+
+QString SentenciasDefinicion::DefinicionTabla() {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS `sentencias_aceptadas` (\n"
+                          "  `Huella` char(64) NOT NULL,\n"
+                          "  `Sentencia` longtext,\n"
+                          "  `Usuario` varchar(15) DEFAULT NULL,\n"
+                          "  `Fecha` datetime DEFAULT NULL,\n"
+                          "  PRIMARY KEY (`Huella`)\n"
+                          ") ENGINE=InnoDB");
+}
+
+bool SentenciasDefinicion::DelPrograma(const QString& plantilla) { return delPrograma().contains(formaNormal(plantilla)); }
+
+QString SentenciasDefinicion::Huella(const QString& plantilla) {
+    return QString::fromLatin1(QCryptographicHash::hash(formaNormal(plantilla).toUtf8(), QCryptographicHash::Sha256).toHex().toUpper());
+}
+
+bool SentenciasDefinicion::Aceptar(TsrADO& ed, const QString& plantilla, const QString& usuario) {
+    if (!ed.CN()) return false;
+    try {
+        ed.CN()->Execute(DefinicionTabla());
+        ed.CN()->Execute(QStringLiteral("REPLACE INTO ") + QString::fromLatin1(kTabla) +
+                         QStringLiteral(" (Huella, Sentencia, Usuario, Fecha) VALUES (") + TsrADO::Literal(Huella(plantilla)) +
+                         u',' + TsrADO::Literal(plantilla) + u',' + TsrADO::Literal(usuario.left(15)) + QStringLiteral(", NOW())"));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+QString SentenciasDefinicion::Admitir(TsrADO& ed, const QString& origen, const QString& plantilla, const QString& sentencia) {
+    if (DelPrograma(plantilla) || Aceptada(ed, Huella(plantilla))) return sentencia;
+    // A read runs in the server's read-only mode, which refuses what a function it calls would
+    // write; inside a transaction that mode does not hold, so there it waits like any other.
+    const bool transaccion = ed.CN() && ed.CN()->inTransaction();
+    if (ado::sqlPlainRead(sentencia) && !transaccion) return QStringLiteral("SET STATEMENT tx_read_only = 1 FOR ") + sentencia;
+    const QString que = QStringLiteral("La ") + origen + QStringLiteral(" trae una sentencia que el programa no incluye y que un "
+                                                                         "administrador no ha aceptado en esta empresa:\r\n\r\n") +
+                        plantilla.left(2000) + QStringLiteral("\r\n\r\n");
+    if (EsAdministradorSesion() && !transaccion) {
+        const int r = Ask::msgBox(que + QStringLiteral("Se ejecutará con los derechos de su sesión, que alcanzan otras empresas del "
+                                                       "Servidor. ¿Acepta esta sentencia para esta empresa?"),
+                                  vbYesNo | vbExclamation | vbDefaultButton2, GeneralPRG::TituloPrograma());
+        if (r == vbYes) {
+            if (Aceptar(ed, plantilla, Sesion().usuario)) return sentencia;
+            Ask::msgBox(QStringLiteral("No se pudo guardar la aceptación de la sentencia: ") + ed.LastErrorDesc(), vbExclamation,
+                        GeneralPRG::TituloPrograma());
+        }
+        return QString();
+    }
+    Ask::msgBox(que + QStringLiteral("No se ejecutó. Pida a un administrador (root o Admin) que abra la ") + origen +
+                    QStringLiteral(" y la acepte."),
+                vbExclamation, GeneralPRG::TituloPrograma());
+    return QString();
+}
+
+}  // namespace telvar::dataforms
