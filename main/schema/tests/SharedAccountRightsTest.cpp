@@ -100,6 +100,9 @@ const Case kCases[] = {
     {"DELETE FROM campos", Nobody},
     {"DELETE FROM vistas", Nobody},
     {"DELETE FROM scripts", Nobody},
+    // Which definition statements may run is read, never written, by the workstations' accounts.
+    {"SELECT COUNT(*) FROM sentencias_aceptadas", Levels},
+    {"INSERT INTO sentencias_aceptadas (Huella, Sentencia) VALUES (REPEAT('A', 64), 'DROP DATABASE x')", Nobody},
     // No digest is read.
     {"SELECT PassWord FROM usuarios", Nobody},
     {"SELECT * FROM usuarios", Nobody},
