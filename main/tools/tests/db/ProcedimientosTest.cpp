@@ -126,8 +126,9 @@ TEST_F(ProcedimientosTest, UsersAccountsGetTheirRightsOnTheProgramDatabaseOnly) 
     const QString grants = raw().scalar(QStringLiteral("SELECT GROUP_CONCAT(PRIVILEGE_TYPE) FROM information_schema.user_privileges "
                                                        "WHERE GRANTEE = \"'%1'@'%'\"").arg(usuario));
     EXPECT_EQ(grants, "USAGE");  // nothing server-wide
+    // The database's name as the grant names it: its wildcards escaped.
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) > 0 FROM information_schema.schema_privileges WHERE GRANTEE = \"'%1'@'%'\" "
-                               "AND TABLE_SCHEMA = DATABASE()").arg(usuario)),
+                               "AND REPLACE(TABLE_SCHEMA, '\\\\', '') = DATABASE()").arg(usuario)),
               "1");
     // As the server states them: usage server-wide, and the rest on this database or its tables only.
     const auto concesiones = raw().rows(QStringLiteral("SHOW GRANTS FOR '%1'@'%'").arg(usuario));
