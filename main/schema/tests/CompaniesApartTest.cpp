@@ -135,6 +135,9 @@ TEST_F(CompaniesApart, ARestoredCompanyNamedWithAWildcardReachesNoOtherDatabase)
     r.exec("INSERT INTO `" + fuente() + "`.t VALUES (1)");
     r.exec("CREATE TABLE `" + fuente() + "`.usuarios (IdUsuario VARCHAR(15) PRIMARY KEY, Nivel INT)");
     r.exec("INSERT INTO `" + fuente() + "`.usuarios VALUES ('apart_propio', 5), ('apart_ajeno', 5), ('telvar_admin', 5)");
+    // The guest's one routine, which every company carries.
+    r.exec("CREATE FUNCTION `" + fuente() + "`.fn_acceso_usuario(pUsuario VARCHAR(15), pClave VARCHAR(255)) "
+           "RETURNS VARCHAR(40) RETURN NULL");
     auto origen = telvar::test::openTsrADO(fuente());
     ASSERT_TRUE(origen);
     QTemporaryDir tmp;
