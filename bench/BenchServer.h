@@ -158,12 +158,13 @@ inline double Cliente(const QString& base, const QString& sql, long long* filas 
     return s;
 }
 
-// What connection `ed` sent the server while `f` ran, counted from the server's general log by
-// the statement's first word ("SELECT", "UPDATE", ... ; prepared statements as they ran), the
+// What this process sent the server while `f` ran, on every connection but `servidor`'s (a
+// window reads on a second session too), counted from the server's general log by the
+// statement's first word ("SELECT", "UPDATE", ...; prepared statements as they ran), the
 // statements the server logs inside its triggers and procedures among them. Printed as
 // "N statements (a SELECT, b UPDATE, ...)": the count shows a change where wall time, on a
 // shared machine, does not.
-inline QString Contadas(dbaccess::TsrADO& servidor, dbaccess::TsrADO& ed, const std::function<void()>& f) {
+inline QString Contadas(dbaccess::TsrADO& servidor, const std::function<void()>& f) {
     Ejecutar(servidor, "SET GLOBAL general_log = 0");
     Ejecutar(servidor, "SET GLOBAL log_output = 'TABLE'");
     Ejecutar(servidor, "TRUNCATE TABLE mysql.general_log");
@@ -171,8 +172,8 @@ inline QString Contadas(dbaccess::TsrADO& servidor, dbaccess::TsrADO& ed, const 
     f();
     Ejecutar(servidor, "SET GLOBAL general_log = 0");
     auto rs = servidor.OpenRS(QStringLiteral("SELECT UPPER(REGEXP_SUBSTR(CONVERT(argument USING utf8mb4), '[A-Za-z]+')) w, COUNT(*) n "
-                                             "FROM mysql.general_log WHERE command_type IN ('Query', 'Execute') AND thread_id = ") +
-                              ed.ConectionID() + QStringLiteral(" GROUP BY w ORDER BY n DESC, w"));
+                                             "FROM mysql.general_log WHERE command_type IN ('Query', 'Execute') AND thread_id <> ") +
+                              servidor.ConectionID() + QStringLiteral(" GROUP BY w ORDER BY n DESC, w"));
     if (!rs) {
         std::fprintf(stderr, "failed: the general log\n%s\n", qPrintable(servidor.LastErrorDesc()));
         std::exit(1);

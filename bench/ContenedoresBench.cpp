@@ -13,7 +13,7 @@
 // mariadb client. "Trasladar" of the container window (TrasladarContenedor) for 200 exit documents
 // of 50 lines against the same entries, links and lines by INSERT ... SELECT, and its second run,
 // which must write nothing. Each in alternated pairs, every side on fresh data. Run it with
-// scripts/bench contenedores_bench [facturas|importar|disponible|traslado|libro] [pairs] (a
+// scripts/bench contenedores_bench [costeo|facturas|importar|disponible|traslado|libro] [pairs] (a
 // private server, Release build).
 #include <QCoreApplication>
 #include <QHash>
@@ -554,6 +554,26 @@ int Traslado(dbaccess::TsrADO& servidor) {
                                 "(SELECT COUNT(*) FROM traslados), '|', (SELECT COUNT(*) FROM documentosentrada), '|', "
                                 "(SELECT SUM(CRC32(CONCAT_WS('/', IdDocEnt, Puesto, Tercero2, Contenedor))) FROM documentosentrada))";
     auto& s = Sesion();
+    // What the window sends for a first run and for the second, once, outside the pairs.
+    {
+        auto ed = preparar(bp);
+        s.fmED = ed.get();
+        dataforms::VistasAPP().setEntornoDatos(ed.get());
+        HostLibro host(*ed, QStringLiteral("CT"));
+        host.conMaestro = true;
+        host.detalle = ed->OpenRS("SELECT i.IdSalida, i.DocRelacionado AS IdDocSal, i.CodProducto AS codproducto, i.CantCajas, "
+                                  "i.CostoUS FROM itemssalidas i JOIN documentossalida d ON d.IdDocSal = i.DocRelacionado WHERE "
+                                  "d.Contenedor = 'CT' ORDER BY d.Orden, i.Orden");
+        Consumo c;
+        const QString primera = Contadas(servidor, [&] {
+            c = TiempoYCpu([&] { containers::TrasladarContenedor(host).cmdTrasladar_Click(); });
+        });
+        const QString segunda = Contadas(servidor, [&] { containers::TrasladarContenedor(host).cmdTrasladar_Click(); });
+        std::printf("Trasladar of %d exit documents sent: first run %s, %.3f s of this process's processor time in %.3f s; "
+                    "second run %s\n",
+                    kDocs, qPrintable(primera), c.cpu, c.pared, qPrintable(segunda));
+        s.fmED = nullptr;
+    }
     std::vector<double> segundas;
     bool iguales = true, nada = true;
     QString hp;
@@ -584,7 +604,7 @@ int Traslado(dbaccess::TsrADO& servidor) {
     });
     p.comprobado = iguales;
     Informar(QStringLiteral("Trasladar of %1 exit documents of %2 lines, first run%3").arg(kDocs).arg(kLineas).arg(iguales ? "" : " (ROWS DIFFER)"),
-             QStringLiteral("INSERT ... SELECT"), p, 3.0);
+             QStringLiteral("INSERT ... SELECT"), p, 2.0);
     std::printf("%-40s %.2f ms a document; second run %.2f s (median), %s\n", "", Mediana(p.nuestro) * 1000 / kDocs, Mediana(segundas),
                 nada ? "nothing written" : "ROWS WRITTEN");
     for (const QString& b : {bp, bc}) Ejecutar(servidor, QStringLiteral("DROP DATABASE ") + b);
@@ -648,6 +668,13 @@ int main(int argc, char** argv) {
     CostearYGenerar(*edLog);
     Ejecutar(*servidor, "SET GLOBAL general_log = 0");
     const QStringList sentencias = Escrituras(*servidor, *edLog);
+    {
+        Consumo c;
+        const QString primera = Contadas(*servidor, [&] { c = TiempoYCpu([&] { Trasladar(*edLog); }); });
+        const QString segunda = Contadas(*servidor, [&] { Trasladar(*edLog); });
+        std::printf("transfer of %d guides sent: first run %s, %.3f s of this process's processor time in %.3f s; second run %s\n",
+                    kGuias, qPrintable(primera), c.cpu, c.pared, qPrintable(segunda));
+    }
 
     // Each round on fresh copies: the costing, then the transfers of the costed container (the
     // program's on its copy, the set-based rows on the client's).
@@ -691,7 +718,7 @@ int main(int argc, char** argv) {
     Informar(QStringLiteral("costing and regeneration of %1 EM lines, cContenedor").arg(kEM * kLineasEM),
              QStringLiteral("the same %1 writes in the mariadb client").arg(sentencias.size()), costeo, 1.5);
     Informar(QStringLiteral("transfer of %1 guides of %2 lines, first run").arg(kGuias).arg(kLineasGuia), QStringLiteral("INSERT ... SELECT"),
-             traslados, 5.0);
+             traslados, 3.0);
     // The time per guide must stay flat beside other containers' guides: one run, against the median.
     auto edOtros = Preparar(*servidor, kOtrosBase, true);
     s.fmED = edOtros.get();
@@ -703,6 +730,8 @@ int main(int argc, char** argv) {
                 kOtros * kGuias, conOtros, conOtros * 1000 / kGuias, conOtros / Mediana(traslados.nuestro));
     s.fmED = nullptr;
     for (const QString& b : {kLog, kPrg, kCli, kOtrosBase}) Ejecutar(*servidor, QStringLiteral("DROP DATABASE ") + b);
+    // "costeo": the costing and the transfer run alone.
+    if (argc > 1 && QString::fromLatin1(argv[1]) == QStringLiteral("costeo")) return nada ? 0 : 1;
     Enlace(*servidor);
     Facturas(*servidor);
     Importacion(*servidor);

@@ -140,9 +140,11 @@ int main(int argc, char** argv) {
         Preparar(*servidor, kPrograma);
         std::unique_ptr<dbaccess::TsrADO> ed;
         Consumo c;
-        const QString nuestras = Contadas(*servidor, *(ed = Abrir(kPrograma)), [&] { c = TiempoYCpu([&] { Programa(*ed); }); });
+        ed = Abrir(kPrograma);
+        const QString nuestras = Contadas(*servidor, [&] { c = TiempoYCpu([&] { Programa(*ed); }); });
         Preparar(*servidor, kConjunto);
-        const QString suyas = Contadas(*servidor, *(ed = Abrir(kConjunto)), [&] { Conjunto(*ed); });
+        ed = Abrir(kConjunto);
+        const QString suyas = Contadas(*servidor, [&] { Conjunto(*ed); });
         std::printf("sent for %d purchases: PonderarCostos %s, %.3f s of this process's processor time in %.3f s; "
                     "set-based UPDATE %s\n",
                     kCompras, qPrintable(nuestras), c.cpu, c.pared, qPrintable(suyas));

@@ -9,6 +9,7 @@
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "StepRunner.h"
+#include "TotalesDiferidos.h"
 #include "TransactionGuard.h"
 #include "TsrADO.h"
 #include "UnansweredQuestion.h"
@@ -204,10 +205,14 @@ bool TrasladarContenedor::LineasEnPaso(const QString& idDocSal, ado::Recordset& 
 }
 
 void TrasladarContenedor::Reconstruir(const QString& idDocSal, const QString& idDocEnt, bool borrar) {
-    // The old lines go with the new ones or not at all.
+    // The old lines go with the new ones or not at all; the entry is summed once, not again on
+    // every line.
     ado::TransactionGuard g(ed_->CN());
+    TotalesDiferidos totales(*ed_);
+    totales.Entrada(idDocEnt);
     if (borrar) ed_->CN()->Execute(QStringLiteral("DELETE FROM itemsentradas WHERE DocRelacionado = ") + ado::sqlLiteral(idDocEnt));
     Copiar(idDocSal, idDocEnt);
+    if (!totales.Terminar()) throw VbError(5, QStringLiteral("No se pudieron totalizar las entradas"));
     g.commit();
 }
 

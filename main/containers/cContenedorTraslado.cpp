@@ -9,6 +9,7 @@
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "StepRunner.h"
+#include "TotalesDiferidos.h"
 #include "TsrADO.h"
 #include "TsrParametro.h"
 #include "TsrVista.h"
@@ -354,19 +355,22 @@ void cContenedor::CrearLineas(const QString& idDocSal, const QString& idDocEnt, 
         if (!lineas->isEOF()) {
             Ask::msgBox(QStringLiteral("Hay una inconsistencia, Consulte a Soporte Tecnico"), vbOKOnly);
         } else {
-            // The lines' order numbers are taken together: one counter statement per entry.
+            // The lines' order numbers are taken together: one counter statement per entry. The
+            // entry is summed once when its lines are in, not again on every line.
             const int cuantas = int(filas->RecordCount());
             const int ultimo = ED->TablaConsec(QStringLiteral("itemsentradas"), cuantas);
             if (ultimo == 0) throw VbError(5, QStringLiteral("No se pudo obtener el consecutivo de [itemsentradas]"));
             int orden = ultimo - cuantas;
-            for (filas->MoveFirst(); !filas->isEOF(); filas->MoveNext()) {
-                ++orden;
-                const Variant cant = Col(filas, "Cant"), und = Col(filas, "UndEmp");
-                lineas->AddNew();
-                auto f = [&lineas](const char* c, const Variant& valor) { lineas->Fields()[QString::fromLatin1(c)].setValue(valor); };
-                f("CodProducto", Col(filas, "codproducto"));
-                f("UndEmp", und);
-                if (co) {
+            TotalesDiferidos totales(*ED);
+            totales.Entrada(idDocEnt);
+            if (co) {
+                for (filas->MoveFirst(); !filas->isEOF(); filas->MoveNext()) {
+                    ++orden;
+                    const Variant cant = Col(filas, "Cant"), und = Col(filas, "UndEmp");
+                    lineas->AddNew();
+                    auto f = [&lineas](const char* c, const Variant& valor) { lineas->Fields()[QString::fromLatin1(c)].setValue(valor); };
+                    f("CodProducto", Col(filas, "codproducto"));
+                    f("UndEmp", und);
                     f("Cant", Variant::multiply(cant, und));
                     f("CantCajas", cant);
                     f("ValorUnit", Variant::multiply(Col(filas, "CostoUS"), Col(filas, "TasaCambio")));
@@ -379,20 +383,50 @@ void cContenedor::CrearLineas(const QString& idDocSal, const QString& idDocEnt, 
                     } else {
                         f("CostoFL", Variant(gasto.cDbl() * 1.15));
                     }
-                } else {
-                    f("Cant", cant);
+                    f("CostoUS", Col(filas, "CostoUS"));
+                    f("M1", Col(filas, "M1"));
+                    f("M2", Col(filas, "M2"));
+                    f("M3", Col(filas, "M3"));
+                    f("PesoKg", Col(filas, "PesoKg"));
+                    f("IdSal", Col(filas, "IdSalida"));
+                    f("Orden", Variant(orden));
+                    f("IdEntrada", Variant(idDocEnt + QStringLiteral("-") + QString::number(orden)));
+                    f("DocRelacionado", Variant(idDocEnt));
+                    lineas->Update();
                 }
-                f("CostoUS", Col(filas, "CostoUS"));
-                f("M1", Col(filas, "M1"));
-                f("M2", Col(filas, "M2"));
-                f("M3", Col(filas, "M3"));
-                f("PesoKg", Col(filas, "PesoKg"));
-                f("IdSal", Col(filas, "IdSalida"));
-                f("Orden", Variant(orden));
-                f("IdEntrada", Variant(idDocEnt + QStringLiteral("-") + QString::number(orden)));
-                f("DocRelacionado", Variant(idDocEnt));
-                lineas->Update();
+            } else {
+                // The guide's values as they are, in statements of many rows: a statement per
+                // line cost several times the copy itself. A missing value takes the column's
+                // default, as a line written field by field does.
+                auto valor = [](const Variant& v, bool texto) {
+                    if (v.isNull() || v.isEmpty()) return QStringLiteral("DEFAULT");
+                    return texto ? Lit(v.toText()) : NumeroSQL(v);
+                };
+                constexpr int kPorSentencia = 500;
+                QStringList valores;
+                auto enviar = [&] {
+                    if (valores.isEmpty()) return;
+                    ED->CN()->Execute(QStringLiteral("INSERT INTO itemsentradas (CodProducto, UndEmp, Cant, CostoUS, M1, M2, M3, "
+                                                     "PesoKg, IdSal, Orden, IdEntrada, DocRelacionado) VALUES ") +
+                                      valores.join(QStringLiteral(", ")));
+                    valores.clear();
+                };
+                for (filas->MoveFirst(); !filas->isEOF(); filas->MoveNext()) {
+                    ++orden;
+                    valores << QLatin1Char('(') +
+                                   QStringList{valor(Col(filas, "codproducto"), true), valor(Col(filas, "UndEmp"), false),
+                                               valor(Col(filas, "Cant"), false), valor(Col(filas, "CostoUS"), false),
+                                               valor(Col(filas, "M1"), false), valor(Col(filas, "M2"), false),
+                                               valor(Col(filas, "M3"), false), valor(Col(filas, "PesoKg"), false),
+                                               valor(Col(filas, "IdSalida"), true), QString::number(orden),
+                                               Lit(idDocEnt + QStringLiteral("-") + QString::number(orden)), Lit(idDocEnt)}
+                                       .join(QStringLiteral(", ")) +
+                                   QLatin1Char(')');
+                    if (valores.size() >= kPorSentencia) enviar();
+                }
+                enviar();
             }
+            if (!totales.Terminar()) throw VbError(5, QStringLiteral("No se pudieron totalizar las Entradas"));
         }
     }
     RegistrarLog(QStringLiteral("Este documento se reproceso satisfactoriamente"));
