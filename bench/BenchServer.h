@@ -158,8 +158,8 @@ inline double Cliente(const QString& base, const QString& sql, long long* filas 
     return s;
 }
 
-// What this process sent the server while `f` ran, on every connection but `servidor`'s (a
-// window reads on a second session too), counted from the server's general log by the
+// What this process sent the bench's private server while `f` ran, on every connection but
+// `servidor`'s (a window reads on a second session too), counted from the server's general log by the
 // statement's first word ("SELECT", "UPDATE", ...; prepared statements as they ran), the
 // statements the server logs inside its triggers and procedures among them. Printed as
 // "N statements (a SELECT, b UPDATE, ...)": the count shows a change where wall time, on a
