@@ -56,7 +56,7 @@ QString Desmarcar(const QString& id) {
 double Leer(const QString& texto) { return GeneralPRG::LecturaPlana(texto); }
 }  // namespace
 
-GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada) {
+GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada, ado::RecordsetPtr& enc) {
     dbaccess::TsrADO& ed = *host_.ED();
     auto rs = ed.OpenRS(QStringLiteral("SELECT * FROM documentossalida WHERE IdDocSal = ") + ado::sqlLiteral(id) +
                         QStringLiteral(";"));
@@ -115,6 +115,7 @@ GenerarVenta::Paso GenerarVenta::RevisarMarcas(const QString& id, bool& aprobada
             }
         }
     }
+    enc = rs;
     return Paso::Seguir;
 }
 
@@ -124,14 +125,14 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
     if (!ed) return false;
     QString id;
     bool aprobada = false;
+    // The header the marks were checked on is the one the sale is made from.
+    ado::RecordsetPtr enc;
     for (;;) {
         id = host_.IdRS();
-        const Paso p = RevisarMarcas(id, aprobada);
+        const Paso p = RevisarMarcas(id, aprobada, enc);
         if (p == Paso::Parar) return false;
         if (p == Paso::Seguir) break;
     }
-    auto enc = ed->OpenRS(QStringLiteral("SELECT * FROM documentossalida WHERE IdDocSal = ") + ado::sqlLiteral(id) +
-                          QStringLiteral(";"));
     if (!enc || enc->isEOF()) {
         Ask::msgBox(QStringLiteral("Ocurrio un Error abriendo el DataSet Principal"));
         return false;
@@ -338,7 +339,7 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
         return false;
     }
     scripts::Tablas tablas;
-    tablas.CnADO = scripts::LectorDefinicion(ed);
+    tablas.CnADO = scripts::LectorDefinicionGuardada(ed);
     scripts::TablaPtr cab = tablas.Add(QStringLiteral("documentossalida"));
     scripts::TablaPtr det = tablas.Add(QStringLiteral("itemssalidas"));
     if (!cab || !det) return false;
@@ -381,9 +382,22 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
               QStringLiteral("  WHERE IdDocSal = ") + ado::sqlLiteral(idCT) +
               QStringLiteral(" AND IFNULL(Sincronizado, 0) = 0 AND (IdDocOS IS NULL OR IdDocOS = '')"))
         ->setParametros(QStringLiteral("UNAFILA|1"));
+    // The lines' order numbers are taken together: one statement whatever the lines.
+    const int n = int(lineas.size());
+    const int ultimo = ed.TablaConsec(QStringLiteral("itemssalidas"), n);
+    if (ultimo < n) return false;
+    int orden = ultimo - n;
+    // Lines that write the same columns go in one INSERT of several rows.
+    const QString kValores = QStringLiteral("\r\nVALUES ");
+    QString columnas, filas;
+    int enFilas = 0;
+    const auto soltar = [&] {
+        if (enFilas > 0) lista.Add(columnas + kValores + filas);
+        filas.clear();
+        enFilas = 0;
+    };
     for (const Linea& l : lineas) {
-        const int orden = ed.TablaConsec(QStringLiteral("itemssalidas"));
-        if (orden == 0) return false;
+        ++orden;
         det->Nuevo();
         poner(*det, QStringLiteral("CodProducto"), Variant(l.CodProducto));
         poner(*det, QStringLiteral("Cant"), Variant(l.Cant));
@@ -396,15 +410,30 @@ bool GenerarVenta::fCrearEncOS(ado::Recordset& enc, const std::vector<Linea>& li
         poner(*det, QStringLiteral("Orden"), Variant(orden));
         poner(*det, QStringLiteral("IdSalida"), Variant(id + QStringLiteral("-") + QString::number(orden)));
         poner(*det, QStringLiteral("IdEnt"), l.IdEnt.isEmpty() ? Variant::null() : l.IdEnt);
-        lista.Add(det->Generar());
+        const QString sentencia = det->Generar();
         det->Cancelar();
+        const qsizetype corte = sentencia.indexOf(kValores);
+        if (corte < 0) {
+            soltar();
+            lista.Add(sentencia);
+            continue;
+        }
+        const QString estas = sentencia.left(corte);
+        if (estas != columnas || enFilas >= 500) soltar();
+        columnas = estas;
+        filas += (enFilas++ ? QStringLiteral(", ") : QString()) + sentencia.mid(corte + kValores.size());
     }
+    soltar();
     for (const QString& s : credito_.SentenciasPendientes(id)) lista.Add(s);
 
-    dbaccess::TsrFuente fuente;
-    fuente.ED = &ed;
-    fuente.setID(tipo);
-    if (!host_.GuardarGenerado(lista, &fuente, ptoDestino)) return false;
+    // The document type's settings and its resolution stay with the window, as its own
+    // document's do: read at its first sale of the type, not at every sale.
+    if (!fuente_ || fuente_->ED != &ed || fuente_->ID() != tipo) {
+        fuente_ = std::make_unique<dbaccess::TsrFuente>();
+        fuente_->ED = &ed;
+        fuente_->setID(tipo);
+    }
+    if (!host_.GuardarGenerado(lista, fuente_.get(), ptoDestino)) return false;
     IdNuevo = id;
     return true;
 }

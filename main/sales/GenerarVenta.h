@@ -5,9 +5,11 @@
 // the lines and the credit authorisation in one transaction of the window's save.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "Recordset.h"
+#include "TsrFuente.h"
 #include "Variant.h"
 #include "Ventas.h"
 
@@ -38,7 +40,8 @@ public:
 
 private:
     enum class Paso { Seguir, Parar, Reiniciar };
-    Paso RevisarMarcas(const QString& id, bool& aprobada);
+    // `enc` gets the quotation's header as read, when the run may go on.
+    Paso RevisarMarcas(const QString& id, bool& aprobada, ado::RecordsetPtr& enc);
     // The header's refusals and its type, before any question is asked.
     bool RevisarEncabezado(ado::Recordset& enc, QString& TDE, QString& tipo);
     bool LineasConExistencia(ado::RecordsetPtr& items, int bodega, bool perExNe, std::vector<Linea>& lineas);
@@ -46,6 +49,7 @@ private:
 
     documents::HostVentas& host_;
     Credito& credito_;
+    std::unique_ptr<dbaccess::TsrFuente> fuente_;
 };
 
 }  // namespace telvar::sales

@@ -567,6 +567,10 @@ void frmDocEnt::MostrarTotal() {
     bool error = false;
     const DocumentoMostrador::Totales t = doc_ ? doc_->TotalesDoc(&error) : DocumentoMostrador::Totales{};
     if (error) GeneralPRG::MensajeEstado(QStringLiteral("Hay un error en la Función SubTotal"));
+    MostrarTotales(t);
+}
+
+void frmDocEnt::MostrarTotales(const DocumentoMostrador::Totales& t) {
     lblEnc_[3]->setText(MonedaDocEnt(t.total));
     lblEnc_[3]->setToolTip(QStringLiteral("Subtotal: ") + MonedaDocEnt(t.subTotal) + QStringLiteral("   IVA: ") + MonedaDocEnt(t.iva));
 }
@@ -588,8 +592,16 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
     if (!ED) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const ConsultaProducto c = Consulta();
-    const ResultadoConsulta r = c.Buscar(Codigo);
+    ConsultaProducto c = Consulta();
+    const QString pedido = Codigo;
+    const bool serial = c.Opciones().buscarSerial;
+    // Within F3, the code just looked up with the same list and options is not read again.
+    std::optional<ConsultaMostrada> anterior = std::move(consulta_);
+    consulta_.reset();
+    const bool reusada = reusarConsulta_ && anterior && (anterior->pedido == pedido || anterior->r.codigo == pedido) &&
+                         anterior->lista == ListaPrecio && anterior->formula == FormulaCF && anterior->serial == serial &&
+                         anterior->puesto == Sesion().puesto && anterior->e.rs;
+    const ResultadoConsulta r = reusada ? anterior->r : c.Buscar(Codigo);
     if (r.estado == EstadoConsulta::SinSQL) return false;
     if (r.estado != EstadoConsulta::FalloVista) CostoVAL = Decimal::fromInt(0);
     if (!r.Mensaje().isEmpty()) {
@@ -619,14 +631,16 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
         lineaDatosProd_ = precio + QStringLiteral("\r\n") + p.clave;
         CostoVAL = p.costo;
     }
-    BuscarFotos();
-    const ExistenciasConsulta e = c.Existencias(Codigo, Sesion().puesto);
+    // The photos of a product shown again are already there.
+    if (!reusada) BuscarFotos();
+    const ExistenciasConsulta e = reusada ? anterior->e : c.Existencias(Codigo, Sesion().puesto);
     if (!e.rs) {
         QApplication::restoreOverrideCursor();
         Ask::msgBox(ExistenciasConsulta::MensajeFallo(), vbOKOnly);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return r.Encontrado();
     }
+    if (r.Encontrado()) consulta_ = ConsultaMostrada{pedido, ListaPrecio, FormulaCF, serial, Sesion().puesto, r, e};
     modelo_->setRecordset(e.rs);
     const double fx = shell::FrmMenu::EscalaX;
     if (modelo_->columnCount() >= 2) {
@@ -980,7 +994,8 @@ void frmDocEnt::Nuevo() {
     doc_->Tomar(ED->OpenRS(doc_->SqlEncabezado(doc_->IdDocumento)), doc_->IdDocumento);
     doc_->PuestoDoc = d.bodega;
     MostrarDocumento(false);
-    MostrarTotal();
+    // A document just made has no lines: nothing to add up.
+    MostrarTotales({});
     for (int i = 1; i <= 3; ++i) lblItems_[size_t(i)]->clear();
     doc_->AbrirItems();
     AsignarItems();

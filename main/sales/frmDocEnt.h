@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The counter sale screen: a salesperson names products by code, scanner, dropped photo, word
 // search, availability list or photo catalogue, sees name, price, price code, stock and photos,
 // and builds one document of the form definition's type line by line under the counter's price
@@ -113,6 +114,7 @@ public:
     void BarraH1_Click(const QString& id);
     void Imprimir();
     void MostrarTotal();
+    void MostrarTotales(const DocumentoMostrador::Totales& t);
     void ManejarTecla(int KeyCode, int Shift);
     void MostrarLinea();
     void EditarLimites();
@@ -189,6 +191,19 @@ private:
     ReglasPrecio reglas_{LimitesDescuento{}};
     // The lookup views' kept texts: each read of a code is one kept statement.
     mutable dataforms::MoldesVista moldes_;
+    // The last lookup's rows, with what it was asked with: F3 adds the product Enter has just
+    // shown, and the line it adds shows that product again, without reading it twice more.
+    struct ConsultaMostrada {
+        QString pedido;
+        int lista = 0;
+        QString formula;
+        bool serial = false;
+        int puesto = 0;
+        ResultadoConsulta r;
+        ExistenciasConsulta e;
+    };
+    std::optional<ConsultaMostrada> consulta_;
+    bool reusarConsulta_ = false;  // while F3 adds a line
     DisposicionDocEnt disp_;
     bool disponiendo_ = false;
     QHash<QString, QWidget*> controles_;

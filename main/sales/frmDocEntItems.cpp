@@ -2,6 +2,8 @@
 // applied to a line, the item bar and the supervisor's discount limits.
 #include "frmDocEnt.h"
 
+#include <QScopeGuard>
+
 #include "Ask.h"
 #include "ClassFactory.h"
 #include "GeneralPRG.h"
@@ -119,6 +121,13 @@ void frmDocEnt::Adicionar() {
     }
     if (txtCodigo_->text().trimmed().isEmpty()) return;
     QString codigo = txtCodigo_->text().trimmed();
+    // The product shown by the lookup just made serves the line and its display once; the
+    // stock it asks for is read afresh (RevisarExistencia), and the next F3 reads it all again.
+    reusarConsulta_ = true;
+    const auto fin = qScopeGuard([this] {
+        reusarConsulta_ = false;
+        consulta_.reset();
+    });
     if (!EstaEnLista(codigo)) return;
     LineaMostrador l;
     l.codigo = txtCodigo_->text().trimmed();

@@ -8,7 +8,39 @@
 #include "TsrSistemaArchivos.h"
 #include "VbError.h"
 
+#include <QHash>
+#include <QMutex>
+
 namespace telvar::scripts {
+
+namespace {
+
+QMutex mutexDefiniciones;
+QHash<QString, QString>& Definiciones() {
+    static QHash<QString, QString> d;
+    return d;
+}
+
+// Server, port, database and table; empty when the connection names no database.
+QString LlaveDefinicion(const dbaccess::TsrADO& ed, const QString& tabla) {
+    const QString base = ed.BaseDatosActiva().trimmed();
+    if (base.isEmpty()) return QString();
+    return (ed.DireccionIP() + u':' + ed.Puerto() + u'/' + base + u'/' + tabla.trimmed()).toLower();
+}
+
+std::optional<QString> LeerDefinicion(dbaccess::TsrADO& ed, const QString& nombre) {
+    try {
+        ado::RecordsetPtr rs = ed.OpenRS(SentenciaShowCreate(nombre));
+        if (!rs || rs->isEOF()) return std::nullopt;
+        const int i = rs->Fields().indexOf(QStringLiteral("Create Table"));
+        if (i < 0) return std::nullopt;
+        return rs->Fields().Item(i).Value().toText();
+    } catch (const VbError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 bool ConexionConsolaTsrADO::ExecuteSQL(const QString& sql, long long& filasAfectadas) {
     QString s = sql;
@@ -31,16 +63,34 @@ QString ConexionConsolaTsrADO::ExecuteScript(const QString& archivo, bool& final
 
 Tablas::LectorDefinicion LectorDefinicion(dbaccess::TsrADO& ed) {
     return [&ed](const QString& nombre) -> std::optional<QString> {
-        try {
-            ado::RecordsetPtr rs = ed.OpenRS(SentenciaShowCreate(nombre));
-            if (!rs || rs->isEOF()) return std::nullopt;
-            const int i = rs->Fields().indexOf(QStringLiteral("Create Table"));
-            if (i < 0) return std::nullopt;
-            return rs->Fields().Item(i).Value().toText();
-        } catch (const VbError&) {
-            return std::nullopt;
+        const std::optional<QString> texto = LeerDefinicion(ed, nombre);
+        if (const QString llave = LlaveDefinicion(ed, nombre); !llave.isEmpty()) {
+            QMutexLocker l(&mutexDefiniciones);
+            Definiciones().remove(llave);
         }
+        return texto;
     };
+}
+
+Tablas::LectorDefinicion LectorDefinicionGuardada(dbaccess::TsrADO& ed) {
+    return [&ed](const QString& nombre) -> std::optional<QString> {
+        const QString llave = LlaveDefinicion(ed, nombre);
+        if (!llave.isEmpty()) {
+            QMutexLocker l(&mutexDefiniciones);
+            if (const auto i = Definiciones().constFind(llave); i != Definiciones().constEnd()) return *i;
+        }
+        const std::optional<QString> texto = LeerDefinicion(ed, nombre);
+        if (texto && !llave.isEmpty()) {
+            QMutexLocker l(&mutexDefiniciones);
+            Definiciones().insert(llave, *texto);
+        }
+        return texto;
+    };
+}
+
+void OlvidarDefiniciones() {
+    QMutexLocker l(&mutexDefiniciones);
+    Definiciones().clear();
 }
 
 }  // namespace telvar::scripts

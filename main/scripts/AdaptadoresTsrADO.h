@@ -19,7 +19,18 @@ private:
     dbaccess::TsrADO& ed_;
 };
 
-// "SHOW CREATE TABLE" through the connection object (read-only, static, reconnecting).
+// "SHOW CREATE TABLE" through the connection object (read-only, static, reconnecting). What it
+// reads replaces the kept text of LectorDefinicionGuardada: whoever reads a table afresh (the
+// schema's upgrade before it alters one) leaves no older text kept.
 Tablas::LectorDefinicion LectorDefinicion(dbaccess::TsrADO& ed);
+
+// The same, read once per server, database and table for the rest of the process: the tables a
+// generated document writes do not change while users work, and reading them at every document
+// cost each invoice two statements prepared and run. A connection that names no database reads
+// every time.
+Tablas::LectorDefinicion LectorDefinicionGuardada(dbaccess::TsrADO& ed);
+
+// Drops every kept definition (after a schema change).
+void OlvidarDefiniciones();
 
 }  // namespace telvar::scripts

@@ -323,6 +323,8 @@ bool TsrUpdateBD::Actualizar(int ID, const QString& Script, const QString& Descr
                                  QStringLiteral("\n\n¿Desea Continuar...?"),
                              vbYesNo, QStringLiteral("ADVERTENCIA")) != vbYes)
         return false;
+    // The tables the update may alter are read afresh by whatever generates rows after it.
+    scripts::OlvidarDefiniciones();
     const QString registro = QStringLiteral("REPLACE INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES(") +
                              QString::number(ID) + QStringLiteral(" , ") + ado::sqlLiteral(Descripcion, ado::SqlQuote::Escaped) +
                              QStringLiteral(", ") + ado::sqlLiteral(sesion_.usuario, ado::SqlQuote::Escaped) +

@@ -275,6 +275,44 @@ TEST_F(MostradorVentanas, TheCounterStoresTheQuantitiesTypedAndShowsTheTotalWith
     EXPECT_TRUE(w.LblEnc(3)->toolTip().contains(VbFormat::format(Variant(Currency::fromInt(1330)), "Currency")));
 }
 
+// F3 adds the product at the price the lookup just showed the cashier; the next F3 reads the
+// product again, and takes the price the server has then.
+TEST_F(MostradorVentanas, F3TakesThePriceShownAndTheNextF3ReadsItAgain) {
+    Preparar();
+    frmDocEnt w;
+    respuestas = [](TsrParametros& p) {
+        if (TsrParametro* c = p.Buscar(QStringLiteral("CodigoCliente"))) c->setValor(Variant(QStringLiteral("222222222222")));
+        if (TsrParametro* c = p.Buscar(QStringLiteral("Cant"))) c->setValor(Variant(QStringLiteral("1")));
+    };
+    w.BarraH1_Click("BHNUEVO");
+    const QString id = w.Documento().IdDocumento;
+    ASSERT_FALSE(id.isEmpty());
+    auto& raw = db().raw();
+    // The starter's prices come back for the other tests.
+    const QString antes = raw.scalar("SELECT CONCAT('PrecioVenta01 = ', PrecioVenta01, ', PrecioVenta02 = ', PrecioVenta02, "
+                                     "', PrecioVenta03 = ', PrecioVenta03, ', PrecioVenta04 = ', PrecioVenta04, ', PrecioVenta05 = ', "
+                                     "PrecioVenta05) FROM preciob WHERE CodProducto = 'GEN001'");
+    ASSERT_FALSE(antes.isEmpty());
+    const auto volver = qScopeGuard([&] { raw.exec("UPDATE preciob SET " + antes + " WHERE CodProducto = 'GEN001'"); });
+    const auto precio = [&](int v) {
+        raw.exec(QStringLiteral("UPDATE preciob SET PrecioVenta01 = %1, PrecioVenta02 = %1, PrecioVenta03 = %1, PrecioVenta04 = %1, "
+                                "PrecioVenta05 = %1 WHERE CodProducto = 'GEN001'")
+                     .arg(v));
+    };
+    precio(4000);
+    QString codigo = QStringLiteral("GEN001");
+    w.txtCodigo()->setText(codigo);
+    ASSERT_TRUE(w.EstaEnLista(codigo));
+    EXPECT_EQ(w.LblDet(3)->text(), VbFormat::format(Variant(Currency::fromInt(4000)), "Currency"));
+    precio(4100);
+    w.ManejarTecla(114, 0);
+    w.ManejarTecla(114, 0);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(raw.scalar("SELECT GROUP_CONCAT(ValorUnit + 0e0 ORDER BY Orden) FROM itemssalidas WHERE DocRelacionado = '" + id + "'"),
+              "4000,4100");
+    EXPECT_EQ(w.LblDet(3)->text(), VbFormat::format(Variant(Currency::fromInt(4100)), "Currency"));
+}
+
 // Away from scale 1 each caption and frame is scaled once, however the frames nest.
 TEST_F(MostradorVentanas, ScaledScreenScalesEachFontOnce) {
     Preparar();
