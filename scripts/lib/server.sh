@@ -7,6 +7,8 @@
 #                            prepares the folder, then becomes the server in the foreground: for a
 #                            caller that owns the process (the tests' node and configuration servers)
 # The driver registration (ODBCSYSINI) is written next to the data folder.
+# TELVAR_DB_BUFFER_POOL sets InnoDB's buffer pool (256M unless set: enough for the tests'
+# companies; scripts/run sizes it for a year of work with server_buffer_pool).
 
 TELVAR_DB_ADMIN_USER=${TELVAR_DB_ADMIN_USER:-telvar_admin}
 TELVAR_DB_ADMIN_PASSWORD=${TELVAR_DB_ADMIN_PASSWORD:-telvar}
@@ -52,7 +54,7 @@ character-set-server=utf8mb4
 collation-server=utf8mb4_general_ci
 skip-name-resolve
 max_connections=500
-innodb_buffer_pool_size=256M
+innodb_buffer_pool_size=${TELVAR_DB_BUFFER_POOL:-256M}
 innodb_flush_log_at_trx_commit=2
 innodb_log_file_size=64M
 # Tables in the system tablespace: scratch databases are created and dropped far faster.
@@ -78,6 +80,19 @@ SQL
       --auth-root-authentication-method=normal --skip-test-db >"$base/install-db.log" 2>&1 || {
         cat "$base/install-db.log" >&2; return 1; }
   fi
+}
+
+# The buffer pool for a year of a company's work: half the machine's memory, at least 256 MB and
+# at most 2 GB. A year's month close reads its documents, lines and stock rows again and again;
+# below the year's working set (some 2 GB at 128,000 documents) its review and approval slow down
+# faster than the year grows, and more than that holds nothing the year needs.
+server_buffer_pool() {
+  local kb mb
+  kb=$(awk '/^MemTotal:/ {print $2}' /proc/meminfo 2>/dev/null || true)
+  mb=$(( ${kb:-0} / 2048 ))
+  [ "$mb" -ge 256 ] || mb=256
+  [ "$mb" -le 2048 ] || mb=2048
+  echo "${mb}M"
 }
 
 _server_args() {
