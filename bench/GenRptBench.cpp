@@ -251,9 +251,19 @@ double PicoMB() {
     return -1;
 }
 
+// Resident memory of this process now, in MB.
+double ResidenteMB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
 // One run in this process: the journal as the books window prints it (GenRpt of the book's
-// report, previewed), then "TODO" from the preview to a PDF printer. Prints seconds, pages, peak
-// MB and the PDF's size.
+// report, previewed), then "TODO" from the preview to a PDF printer, then the preview closed as
+// its user closes it. Prints seconds, pages, peak MB, the PDF's size, the layout's and the
+// processor's seconds, and the resident MB before opening and after closing.
 int UnDiario(const QString& guardar) {
     auto ed = bench::Abrir(kBaseDiario);
     if (!ed) return 1;
@@ -279,6 +289,7 @@ int UnDiario(const QString& guardar) {
     };
     e.abrir = [](const QString&) {};
     Impresoras::Instalar(e);
+    const double antes = ResidenteMB();
     QElapsedTimer t;
     t.start();
     const double cpu0 = Procesador();
@@ -294,6 +305,12 @@ int UnDiario(const QString& guardar) {
             if (auto* v = qobject_cast<reportctl::frmVistaPrev*>(w); v && v->cargaCompleta()) v->Imprimir(QStringLiteral("TODO"));
     }
     const double segundos = t.nsecsElapsed() / 1e9;
+    // The user closes the preview: what the process holds then is what the book left behind.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<reportctl::frmVistaPrev*>(w)) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const double despues = ResidenteMB();
     // A second argument keeps the PDF there, to compare the output of two builds.
     if (!guardar.isEmpty()) {
         QFile::remove(guardar);
@@ -306,7 +323,8 @@ int UnDiario(const QString& guardar) {
         std::fprintf(stderr, "the journal laid out %d pages, its PDF holds %d\n", paginas, enPdf);
         return 2;
     }
-    std::printf("%.3f %d %.1f %lld %.3f %.3f\n", segundos, paginas, pico, static_cast<long long>(QFileInfo(pdf).size()), armado, cpu);
+    std::printf("%.3f %d %.1f %lld %.3f %.3f %.1f %.1f\n", segundos, paginas, pico, static_cast<long long>(QFileInfo(pdf).size()),
+                armado, cpu, antes, despues);
     return 0;
 }
 
@@ -323,7 +341,7 @@ void Diario(const QList<int>& cuentas) {
                 qPrintable(QRawFont::fromFont(QFont(QStringLiteral("Arial"))).familyName()));
     for (int n : cuentas) {
         LlenarDiario(*ed, n);
-        std::vector<double> tiempos, picos, armados, cpu;
+        std::vector<double> tiempos, picos, armados, cpu, antes, despues;
         QString paginas, bytes;
         for (int r = 0; r < 3; ++r) {
             QProcess hijo;
@@ -331,7 +349,7 @@ void Diario(const QList<int>& cuentas) {
             hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--diario-una")});
             hijo.waitForFinished(-1);
             const QStringList v = QString::fromLatin1(hijo.readAllStandardOutput()).trimmed().split(u' ');
-            if (hijo.exitCode() != 0 || v.size() < 6) {
+            if (hijo.exitCode() != 0 || v.size() < 8) {
                 std::fprintf(stderr, "journal run failed (exit %d)\n", hijo.exitCode());
                 std::exit(1);
             }
@@ -345,6 +363,8 @@ void Diario(const QList<int>& cuentas) {
             picos.push_back(v[2].toDouble());
             armados.push_back(v[4].toDouble());
             cpu.push_back(v[5].toDouble());
+            antes.push_back(v[6].toDouble());
+            despues.push_back(v[7].toDouble());
             paginas = v[1];
             bytes = v[3];
         }
@@ -354,6 +374,11 @@ void Diario(const QList<int>& cuentas) {
                     *std::min_element(tiempos.begin(), tiempos.end()), *std::max_element(tiempos.begin(), tiempos.end()),
                     bench::Mediana(armados), bench::Mediana(cpu), bench::Mediana(picos), *std::min_element(picos.begin(), picos.end()),
                     *std::max_element(picos.begin(), picos.end()), qPrintable(bench::Carga()));
+        // Closed, the preview gives back what the book took: the process holds what it held before.
+        std::printf("Libro Diario, %d vouchers, the process's resident memory: %.0f MB before opening, %.0f MB after closing the "
+                    "preview (%.0f-%.0f), %+.0f MB held, median of 3\n",
+                    n, bench::Mediana(antes), bench::Mediana(despues), *std::min_element(despues.begin(), despues.end()),
+                    *std::max_element(despues.begin(), despues.end()), bench::Mediana(despues) - bench::Mediana(antes));
         std::fflush(stdout);
     }
 }

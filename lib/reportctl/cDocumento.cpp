@@ -250,9 +250,18 @@ void cDocumento::setRsRpt(std::shared_ptr<RowSource> rs) {
     if (!ok) rsRpt_.reset();
 }
 
-void cDocumento::LiberarPaginas() {
+void cDocumento::LiberarPaginas(bool cargado) {
     if (RsObjetos) RsObjetos->clear();
     if (paginas_ && paginas_->RsObjetos && paginas_->RsObjetos != RsObjetos) paginas_->RsObjetos->clear();
+    // A load that has ended uses nothing more of the document: the report's rows it was laid out
+    // from, its list of pages and its bookmarks (a year's journal: tens of thousands of pages)
+    // go with the pages. A load still running may be adding a page right now: they stay.
+    if (!cargado) return;
+    rsRpt_.reset();
+    paginas_.reset();
+    marcadores_.reset();
+    if (RsEP) RsEP->clear();
+    if (RsPP) RsPP->clear();
 }
 
 void cDocumento::StatusCarga(std::int32_t RegistroAct, bool& Cancelado, bool CargaCompleta) {

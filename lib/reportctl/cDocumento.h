@@ -110,8 +110,9 @@ public:
     void setRsRpt(std::shared_ptr<RowSource> rs);
 
     // Lets the recorded pages go (their rows and the file of packed pages) once the preview that
-    // showed them is closed: nothing shows or prints them again.
-    void LiberarPaginas();
+    // showed them is closed: nothing shows or prints them again. With `cargado` (the load has
+    // ended) the report's rows, the list of pages and the bookmarks go too.
+    void LiberarPaginas(bool cargado = false);
 
     // Load progress; Cancelado comes back true once the user closed the preview.
     void StatusCarga(std::int32_t RegistroAct, bool& Cancelado, bool CargaCompleta = false);

@@ -1,6 +1,7 @@
 #include "frmVistaPrev.h"
 
 #include "Ask.h"
+#include "LargeBlocks.h"
 #include "PdfParts.h"
 #include "ReportSettings.h"
 #include "VbConvert.h"
@@ -452,10 +453,14 @@ void frmVistaPrev::MostrarMarcador(int Indice) {
 void frmVistaPrev::closeEvent(QCloseEvent* event) {
     Cancelado = true;
     // A closed preview keeps nothing of its report: its pages may run to thousands.
-    if (doc_) doc_->LiberarPaginas();
+    if (doc_) doc_->LiberarPaginas(completa_);
+    tvMarcadores_->clear();
+    tvBusqueda_->clear();
     RsBusqueda.reset();
     imagen_ = QImage();
     picPreview_->clear();
+    // What printing kept free for its next page goes back to the system with the pages.
+    releaseFreeBlocks();
     QWidget::closeEvent(event);
 }
 
