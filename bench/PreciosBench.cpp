@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
         // The first pair starts with the program, which builds the statement the client runs;
         // every side must read the rows the program's first lookup read.
         Huellas mismas;
+        // A side that reads nothing stops the bench, as one that reads other rows does.
         const auto exigir = [&](long long n, const char* lado) {
-            if (!mismas(QString::number(n))) {
+            if (n <= 0 || !mismas(QString::number(n))) {
                 std::fprintf(stderr, "price lookup \"%s\": the %s read %lld rows, the first side %s\n", palabra, lado, n,
                              qPrintable(mismas.Primera()));
                 std::exit(1);
