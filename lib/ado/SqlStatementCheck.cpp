@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SqlLexer.h"
+#include "SqlText.h"
 
 namespace telvar::ado {
 
@@ -224,6 +225,19 @@ bool sqlPlainRead(QStringView statement) {
     for (const Piece& x : p)
         if (x.mark(u';')) return false;
     return forbidden(p).isEmpty();
+}
+
+bool sqlCallsQualifiedRoutine(QStringView statement) {
+    const auto p = pieces(statement);
+    for (std::size_t i = 0; i + 3 < p.size(); ++i)
+        if (p[i].named() && p[i + 1].mark(u'.') && p[i + 2].named() && p[i + 3].mark(u'(')) return true;
+    return false;
+}
+
+std::optional<QString> sqlOwnName(const QString& name) {
+    const QString n = name.trimmed();
+    if (n.isEmpty() || n.contains(QLatin1Char('.'))) return std::nullopt;
+    return sqlIdentifier(n);
 }
 
 SqlStatementKind sqlStatementKind(QStringView statement) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 
 namespace telvar::ado {
 
@@ -30,6 +31,15 @@ QString sqlBackupStatementRefusal(QStringView statement, const SqlBackupScope& s
 // server's read-only mode is what refuses a write a function of it would make: this only tells
 // which statements to try so.
 bool sqlPlainRead(QStringView statement);
+
+// Whether the statement calls a stored routine through a database's name (`db`.f(...)): one of
+// another database, which writes with the rights of whoever runs the statement.
+bool sqlCallsQualifiedRoutine(QStringView statement);
+
+// A table or column name read from a company's definitions (its blanks around trimmed), quoted
+// as sqlIdentifier does; nullopt when it is empty or holds a dot, with which it could name a
+// table of another database.
+std::optional<QString> sqlOwnName(const QString& name);
 
 // What a statement of a script acts on: its first word ("INSERT", "SET", "CREATE", ...) and,
 // after CREATE, DROP, ALTER or RENAME, the kind of object it names ("TABLE", "VIEW",

@@ -3,6 +3,7 @@
 #include "GeneralPRG.h"
 #include "PasswordDigest.h"
 #include "SqlLexer.h"
+#include "SqlStatementCheck.h"
 #include "SqlText.h"
 
 namespace telvar::engine {
@@ -37,6 +38,11 @@ QString ScriptGuardar::SinDefinicion(const QString& ventana, const QString& falt
            + QStringLiteral(".\r\nConsulte con el Administrador del Sistema");
 }
 
+QString ScriptGuardar::NombreAjeno(const QString& que, const QString& nombre) {
+    return QStringLiteral("El registro no se guardo: la definición de guardado nombra ") + que + QStringLiteral(" << ") + nombre
+           + QStringLiteral(" >>, que no es un nombre de esta empresa (vacío o con punto).\r\nConsulte con el Administrador del Sistema");
+}
+
 std::optional<QString> ScriptGuardar::Llave(const QString& valor) {
     if (!sepLlave.isEmpty()) return ado::sqlLiteral(valor);
     if (ado::isSqlNumber(valor.trimmed())) return valor.trimmed();
@@ -50,28 +56,45 @@ std::optional<QString> ScriptGuardar::ArmarSentenciaTabla(int k, const QList<Fil
     if (k < 1 || k > tablas.size()) return QString();
     const QString t = tablas[k - 1];
     s.Tabla = t;
+    // Names come from the company's tables (a restored backup's among them): each is one quoted
+    // name of this database, so a map cannot write elsewhere.
+    const auto tabla = ado::sqlOwnName(t);
+    if (!tabla) {
+        error = NombreAjeno(QStringLiteral("la tabla"), t);
+        return std::nullopt;
+    }
     QStringList columnas, valores, items;
     for (const FilaMapa& f : mapa) {
         if (f.Tabla.toLower() != t) continue;
         const auto v = ValorGuardar(f, k, s);
         if (!v) return std::nullopt;
+        const auto campo = ado::sqlOwnName(f.Campo);
+        if (!campo) {
+            error = NombreAjeno(QStringLiteral("el campo"), f.Campo);
+            return std::nullopt;
+        }
         if (esNuevo) {
-            columnas << f.Campo;
+            columnas << *campo;
             valores << *v;
         } else if (fuente.valorAnterior(f.IndexC) != fuente.texto(f.IndexC)) {
-            items << f.Campo + QStringLiteral(" = ") + *v;
+            items << *campo + QStringLiteral(" = ") + *v;
         }
     }
     if (esNuevo) {
         if (columnas.isEmpty()) return QString();
-        return QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) + u')'
+        return QStringLiteral("INSERT INTO ") + *tabla + QStringLiteral(" (") + columnas.join(QStringLiteral(", ")) + u')'
                + u' ' + QStringLiteral(" VALUES (") + valores.join(QStringLiteral(", ")) + QStringLiteral("); ");
     }
     if (items.isEmpty()) return QString();
     const auto llave = Llave(IdRSold);
     if (!llave) return std::nullopt;
-    return QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + items.join(QStringLiteral(", "))
-           + QStringLiteral("  WHERE ") + LlaveWhere + QStringLiteral(" = ") + *llave + u';';
+    const auto columnaLlave = ado::sqlOwnName(LlaveWhere);
+    if (!columnaLlave) {
+        error = NombreAjeno(QStringLiteral("la llave"), LlaveWhere);
+        return std::nullopt;
+    }
+    return QStringLiteral("UPDATE ") + *tabla + QStringLiteral(" SET ") + items.join(QStringLiteral(", "))
+           + QStringLiteral("  WHERE ") + *columnaLlave + QStringLiteral(" = ") + *llave + u';';
 }
 
 std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, scripts::cSentencia& s) {

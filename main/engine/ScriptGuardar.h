@@ -70,6 +70,9 @@ public:
     // The refusal of a save that would write nothing because its definition is missing: names the
     // window and what is missing, so the user can tell the administrator.
     static QString SinDefinicion(const QString& ventana, const QString& falta);
+    // The refusal of a save map naming a table or column (`que`) that is not a plain name of the
+    // company's own database.
+    static QString NombreAjeno(const QString& que, const QString& nombre);
 
     // The statement of table k (from 1); empty when nothing is to be written. nullopt when a
     // value or the key cannot be written (`error` says why).

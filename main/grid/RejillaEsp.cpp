@@ -21,6 +21,7 @@
 #include "GeneralPRGPermisos.h"
 #include "SentenciaFila.h"
 #include "SesionPrg.h"
+#include "SqlStatementCheck.h"
 #include "SqlText.h"
 #include "StepRunner.h"
 #include "TsrADO.h"
@@ -523,8 +524,10 @@ std::optional<QString> RejillaEsp::CadenaSQL() {
     };
     ctx.posicion = [this](const QString& tabla, const QString& columna, const QString& relacion) {
         if (!EntornoDatos) return 0;
-        auto rs = EntornoDatos->OpenRS(QStringLiteral("SELECT IFNULL(MAX(Orden), 0) + 1 FROM ") + tabla + QStringLiteral(" WHERE ") +
-                                       columna + QStringLiteral(" = ") + ado::sqlLiteral(relacion));
+        const auto t = ado::sqlOwnName(tabla), c = ado::sqlOwnName(columna);
+        if (!EntornoDatos || !t || !c) return 0;
+        auto rs = EntornoDatos->OpenRS(QStringLiteral("SELECT IFNULL(MAX(Orden), 0) + 1 FROM ") + *t + QStringLiteral(" WHERE ") +
+                                       *c + QStringLiteral(" = ") + ado::sqlLiteral(relacion));
         if (!rs || rs->isEOF()) return 0;
         return int((*rs)[0].Value().cLng());
     };

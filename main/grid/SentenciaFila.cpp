@@ -1,7 +1,9 @@
 #include "SentenciaFila.h"
 
 #include "GeneralPRG.h"
+#include "ScriptGuardar.h"
 #include "SqlLexer.h"
+#include "SqlStatementCheck.h"
 #include "SqlText.h"
 
 namespace telvar::grid {
@@ -134,13 +136,33 @@ std::optional<QString> SentenciaFila::CadenaSQL(const std::vector<FilaMapa>& map
         campos << f.Campo;
         valores << *v;
     }
+    // Names come from the company's tables (a restored backup's among them): each is one quoted
+    // name of this database, so a map cannot write elsewhere.
+    const auto nombreTabla = ado::sqlOwnName(tabla);
+    if (!nombreTabla) {
+        error = engine::ScriptGuardar::NombreAjeno(QStringLiteral("la tabla"), tabla);
+        return std::nullopt;
+    }
     if (ctx_.nueva) PonerPosicion(tabla, campos, valores);
+    for (QString& c : campos) {
+        const auto n = ado::sqlOwnName(c);
+        if (!n) {
+            error = engine::ScriptGuardar::NombreAjeno(QStringLiteral("el campo"), c);
+            return std::nullopt;
+        }
+        c = *n;
+    }
     if (ctx_.nueva)
-        return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + campos.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+        return QStringLiteral("INSERT INTO ") + *nombreTabla + QStringLiteral(" (") + campos.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                valores.join(QStringLiteral(", ")) + QStringLiteral(");");
+    const auto llave = ado::sqlOwnName(ctx_.nombreLlave);
+    if (!llave) {
+        error = engine::ScriptGuardar::NombreAjeno(QStringLiteral("la llave"), ctx_.nombreLlave);
+        return std::nullopt;
+    }
     QStringList pares;
     for (int i = 0; i < campos.size(); ++i) pares << campos[i] + QStringLiteral(" = ") + valores[i];
-    return QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + pares.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + ctx_.nombreLlave +
+    return QStringLiteral("UPDATE ") + *nombreTabla + QStringLiteral(" SET ") + pares.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + *llave +
            QStringLiteral(" = ") + LiteralLlave(ctx_.valorLlave, sepLlave_) + u';';
 }
 

@@ -75,13 +75,13 @@ TEST(ScriptGuardarTest, NewRecordInsertsEveryRowOfEachTable) {
     ScriptGuardar a = f.Armador(true);
     scripts::cSentencia s1, s2;
     EXPECT_EQ(a.ArmarSentenciaTabla(1, mapa, s1).value(),
-              "INSERT INTO productos (Codigo, Nombre, Precio, Activo, Fecha)  VALUES "
+              "INSERT INTO `productos` (`Codigo`, `Nombre`, `Precio`, `Activo`, `Fecha`)  VALUES "
               "('A''1', '', 1234.56, -1, '2026/11/24'); ");
     EXPECT_EQ(s1.Tabla, "productos");
     EXPECT_EQ(a.IdRS, "A'1");
     f.textos[0] = QStringLiteral("otro");  // table 2 takes the key of table 1
     EXPECT_EQ(a.ArmarSentenciaTabla(2, mapa, s2).value(),
-              "INSERT INTO precios (IdProd, Item, Mes, Pto, Sincro)  VALUES ('A''1', 100, '2611', 2, 0); ");
+              "INSERT INTO `precios` (`IdProd`, `Item`, `Mes`, `Pto`, `Sincro`)  VALUES ('A''1', 100, '2611', 2, 0); ");
     EXPECT_EQ(a.LlaveWhere, "IdProd");
     EXPECT_EQ(a.ArmarSentenciaTabla(3, mapa, s2).value(), QString());
 }
@@ -97,7 +97,7 @@ TEST(ScriptGuardarTest, EditedRecordUpdatesOnlyChangedColumns) {
     ScriptGuardar a = f.Armador(false);
     a.IdRSold = QStringLiteral("7");
     scripts::cSentencia s;
-    EXPECT_EQ(a.ArmarSentenciaTabla(1, mapa, s).value(), "UPDATE t SET Nombre = 'Nuevo'  WHERE Codigo = 7;");
+    EXPECT_EQ(a.ArmarSentenciaTabla(1, mapa, s).value(), "UPDATE `t` SET `Nombre` = 'Nuevo'  WHERE `Codigo` = 7;");
 
     f.textos[1] = QStringLiteral("Viejo");
     EXPECT_EQ(a.ArmarSentenciaTabla(1, mapa, s).value(), QString());
@@ -106,7 +106,7 @@ TEST(ScriptGuardarTest, EditedRecordUpdatesOnlyChangedColumns) {
     f.textos[1] = QStringLiteral("Otro");
     a.sepLlave = QStringLiteral("'");
     a.IdRSold = QStringLiteral("7' OR '1");
-    EXPECT_EQ(a.ArmarSentenciaTabla(1, mapa, s).value(), "UPDATE t SET Nombre = 'Otro'  WHERE Codigo = '7'' OR ''1';");
+    EXPECT_EQ(a.ArmarSentenciaTabla(1, mapa, s).value(), "UPDATE `t` SET `Nombre` = 'Otro'  WHERE `Codigo` = '7'' OR ''1';");
     a.sepLlave.clear();
     EXPECT_FALSE(a.ArmarSentenciaTabla(1, mapa, s));
     EXPECT_FALSE(a.error.isEmpty());
@@ -218,14 +218,14 @@ TEST(ScriptGuardarTest, NumberingPlaceholdersUnlessNumberedByHand) {
     ScriptGuardar a = f.Armador(true);
     scripts::cSentencia s;
     EXPECT_EQ(a.ArmarSentenciaTabla(1, mapa, s).value(),
-              "INSERT INTO documentossalida (Numero, Comp)  VALUES ({NUMDOC}, {NUMCOM}); ");
+              "INSERT INTO `documentossalida` (`Numero`, `Comp`)  VALUES ({NUMDOC}, {NUMCOM}); ");
     EXPECT_EQ(s.Parametros(), "NUMDOC|3,NUMCOM|4");
 
     // A placeholder typed in a field is a value like any other: one literal.
     f.Campo(5, "Nota", "TEXTO", "{NUMDOC}");
     scripts::cSentencia tecleado;
     EXPECT_EQ(f.Armador(true).ArmarSentenciaTabla(1, {mapa[0], Fila(5, "documentossalida", "Nota", "", "TEXTO")}, tecleado).value(),
-              "INSERT INTO documentossalida (Numero, Nota)  VALUES ({NUMDOC}, '{NUMDOC}'); ");
+              "INSERT INTO `documentossalida` (`Numero`, `Nota`)  VALUES ({NUMDOC}, '{NUMDOC}'); ");
 
     // An edited record writes the number shown when it was changed.
     ScriptGuardar edicion = f.Armador(false);
@@ -234,13 +234,13 @@ TEST(ScriptGuardarTest, NumberingPlaceholdersUnlessNumberedByHand) {
     edicion.sepLlave = QStringLiteral("'");
     edicion.LlaveWhere = QStringLiteral("IdDocSal");
     scripts::cSentencia editada;
-    EXPECT_EQ(edicion.ArmarSentenciaTabla(1, {mapa[0]}, editada).value(), "UPDATE documentossalida SET Numero = '55'  WHERE IdDocSal = '1';");
+    EXPECT_EQ(edicion.ArmarSentenciaTabla(1, {mapa[0]}, editada).value(), "UPDATE `documentossalida` SET `Numero` = '55'  WHERE `IdDocSal` = '1';");
     EXPECT_EQ(editada.Parametros(), QString());
 
     a.consecutivoManual = true;
     scripts::cSentencia manual;
     EXPECT_EQ(a.ArmarSentenciaTabla(1, mapa, manual).value(),
-              "INSERT INTO documentossalida (Numero, Comp)  VALUES ('55', '66'); ");
+              "INSERT INTO `documentossalida` (`Numero`, `Comp`)  VALUES ('55', '66'); ");
     EXPECT_EQ(manual.Parametros(), QString());
 }
 

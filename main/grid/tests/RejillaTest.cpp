@@ -512,14 +512,14 @@ TEST(SentenciaFila, InsertAndUpdateFromTheSaveMap) {
     ctx.valorLlave = "K'1";
     SentenciaFila nueva(ctx);
     EXPECT_EQ(nueva.CadenaSQL(mapa),
-              "INSERT INTO itemssalidas (Nombre, Cantidad, Activo, Fecha, Vacio, Blanco, Raro, IdDoc, Mes, Sincro) "
+              "INSERT INTO `itemssalidas` (`Nombre`, `Cantidad`, `Activo`, `Fecha`, `Vacio`, `Blanco`, `Raro`, `IdDoc`, `Mes`, `Sincro`) "
               "VALUES ('O''Brien\\\\', 12.5, -1, '2024/12/25', Null, Null, 'x', 'FV-7', '2412', 0);");
 
     ctx.nueva = false;
     SentenciaFila vieja(ctx);
     vieja.setSepLlave("'");
     EXPECT_EQ(vieja.CadenaSQL({mapa[0], mapa[2], mapa[1]}),
-              "UPDATE itemssalidas SET Nombre = 'O''Brien\\\\', Activo = -1, Cantidad = 12.5 WHERE IdItem = 'K''1';");
+              "UPDATE `itemssalidas` SET `Nombre` = 'O''Brien\\\\', `Activo` = -1, `Cantidad` = 12.5 WHERE `IdItem` = 'K''1';");
 
     // A bare key must be a number; anything else is quoted.
     EXPECT_EQ(LiteralLlave("42", ""), "42");
@@ -619,7 +619,7 @@ TEST(SentenciaFila, CombinedKeyTakesTheNextConsecutive) {
     ctx.sinTipo = [&](const QString& c) { sinTipo << c; };
     SentenciaFila s(ctx);
     mapa.push_back(Mapa(3, "Diario", "Nota", "", "", false, true));
-    EXPECT_EQ(s.CadenaSQL(mapa), "INSERT INTO diario (IdDoc, Orden, IdAsiento) VALUES ('CE-9', 31, 'CE-9-31');");
+    EXPECT_EQ(s.CadenaSQL(mapa), "INSERT INTO `diario` (`IdDoc`, `Orden`, `IdAsiento`) VALUES ('CE-9', 31, 'CE-9-31');");
     EXPECT_EQ(pedidos, QStringList{"diario"});
     EXPECT_EQ(sinTipo, QStringList{"Nota"});
     EXPECT_EQ(s.SepLlave(), "'");

@@ -164,7 +164,7 @@ TEST_F(BotonesStandardTest, NewRecordIsSavedThroughTheHostAndShown) {
     C(2)->setTexto(Variant(QStringLiteral("1.234,5")));
     bar->cmdBD_Click(7);
     ASSERT_EQ(guardadas.size(), 1);
-    EXPECT_EQ(guardadas[0], "INSERT INTO t_prueba (Codigo, Nombre, Precio)  VALUES (7, 'Siete''s', 1234.5); ");
+    EXPECT_EQ(guardadas[0], "INSERT INTO `t_prueba` (`Codigo`, `Nombre`, `Precio`)  VALUES (7, 'Siete''s', 1234.5); ");
     EXPECT_EQ(db().raw().scalar("SELECT Nombre FROM t_prueba WHERE Codigo = 7"), "Siete's");
     EXPECT_FALSE(bar->EsNuevo());
     EXPECT_EQ(bar->IdRS.toText(), "7");
@@ -181,7 +181,7 @@ TEST_F(BotonesStandardTest, EditWritesOnlyChangedColumnsAndExitWhileEditingCance
     C(2)->setTexto(Variant(QStringLiteral("25")));
     bar->cmdBD_Click(7);
     ASSERT_EQ(guardadas.size(), 1);
-    EXPECT_EQ(guardadas[0], "UPDATE t_prueba SET Precio = 25  WHERE Codigo = 2;");
+    EXPECT_EQ(guardadas[0], "UPDATE `t_prueba` SET `Precio` = 25  WHERE `Codigo` = 2;");
     EXPECT_EQ(db().raw().scalar("SELECT Precio FROM t_prueba WHERE Codigo = 2"), "25.00");
 
     bar->cmdBD_Click(5);
@@ -415,6 +415,52 @@ TEST_F(BotonesStandardTest, ASaveWithoutItsDefinitionOrHostIsRefusedAndWritesNot
         bar->cmdBD_Click(salir);
     }
     db().raw().exec("DELETE FROM dat_guardar WHERE IdForm = 'TST02'");
+}
+
+// A save map as a hostile backup brings it, saved on the server administrator's session: its
+// names are the company's own, so nothing of another database is written.
+TEST_F(BotonesStandardTest, ASaveMapNamingAnotherDatabaseWritesNothingThere) {
+    const QString otra = db().name() + "_otra";
+    auto& r = db().raw();
+    r.exec("DROP DATABASE IF EXISTS `" + otra + "`");
+    r.exec("CREATE DATABASE `" + otra + "`");
+    r.exec("CREATE TABLE `" + otra + "`.t_prueba (Codigo INT NOT NULL PRIMARY KEY, Nombre VARCHAR(40), Precio DECIMAL(12,2))");
+    r.exec("INSERT INTO `" + otra + "`.t_prueba VALUES (1, 'Suyo', 1)");
+    struct Caso {
+        QString tabla, campo;
+        const char* mensaje;  // the refusal's text; nullptr: the server refuses the save
+    };
+    const Caso casos[] = {
+        {otra + ".t_prueba", "Nombre", "la tabla << "},
+        {"`" + otra + "`.`t_prueba`", "Nombre", "la tabla << "},
+        {"t_prueba", "o.Nombre", "el campo << "},
+        {"t_prueba", "Nombre`=1;DROP TABLE t", nullptr},
+    };
+    frm->CodForm = QStringLiteral("TST03");
+    bar->Formulario = QStringLiteral("TST03");
+    Abrir();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo.toStdString());
+        for (bool nuevo : {true, false}) {
+            r.exec("DELETE FROM dat_guardar WHERE IdForm = 'TST03'");
+            r.exec("INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo) VALUES ('TST03', 0, " +
+                   dbaccess::TsrADO::Literal(c.tabla) + ", 'Codigo', 'Codigo', 'LLAVE', 'NUMERO'), ('TST03', 1, " +
+                   dbaccess::TsrADO::Literal(c.tabla) + ", " + dbaccess::TsrADO::Literal(c.campo) + ", 'Nombre', 'INDEX', 'TEXTO')");
+            bar->cmdBD_Click(nuevo ? 4 : 5);
+            if (nuevo) C(0)->setTexto(Variant(QStringLiteral("1")));
+            C(1)->setTexto(Variant(QStringLiteral("Ajeno")));
+            if (c.mensaje) answers().answerMessage(vbOK).textContains(QString::fromUtf8(c.mensaje));
+            bar->cmdBD_Click(7);
+            EXPECT_ALL_ANSWERED();
+            int salir = 6;
+            bar->cmdBD_Click(salir);
+        }
+    }
+    EXPECT_EQ(r.scalar("SELECT Nombre FROM `" + otra + "`.t_prueba WHERE Codigo = 1"), "Suyo");
+    EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM t_prueba"), "3");
+    EXPECT_EQ(r.scalar("SELECT Nombre FROM t_prueba WHERE Codigo = 1"), "Uno");
+    r.exec("DELETE FROM dat_guardar WHERE IdForm = 'TST03'");
+    r.exec("DROP DATABASE `" + otra + "`");
 }
 
 TEST_F(BotonesStandardTest, AProductCodeShorterThanItsMinimumStopsTheSave) {
