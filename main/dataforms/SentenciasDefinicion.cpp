@@ -93,12 +93,13 @@ bool SentenciasDefinicion::Aceptar(TsrADO& ed, const QString& plantilla, const Q
     return true;
 }
 
-QString SentenciasDefinicion::Admitir(TsrADO& ed, const QString& origen, const QString& plantilla, const QString& sentencia) {
+QString SentenciasDefinicion::Admitir(TsrADO& ed, const QString& origen, const QString& plantilla, const QString& sentencia,
+                                      bool formaLectura) {
     if (DelPrograma(plantilla) || Aceptada(ed, Huella(plantilla))) return sentencia;
     // A read runs in the server's read-only mode, which refuses what a function it calls would
     // write; inside a transaction that mode does not hold, so there it waits like any other.
     const bool transaccion = ed.CN() && ed.CN()->inTransaction();
-    if (ado::sqlPlainRead(sentencia) && !transaccion) return QStringLiteral("SET STATEMENT tx_read_only = 1 FOR ") + sentencia;
+    if (formaLectura && ado::sqlPlainRead(sentencia) && !transaccion) return QStringLiteral("SET STATEMENT tx_read_only = 1 FOR ") + sentencia;
     const QString que = QStringLiteral("La ") + origen + QStringLiteral(" trae una sentencia que el programa no incluye y que un "
                                                                          "administrador no ha aceptado en esta empresa:\r\n\r\n") +
                         plantilla.left(2000) + QStringLiteral("\r\n\r\n");

@@ -22,8 +22,11 @@ public:
     // `plantilla`: the statement as the definition holds it (before its parameters); `sentencia`:
     // as it is to run; `origen` names the definition in the messages ("la vista 12RsMenu").
     // Returns the text to run (a read in its read-only form), or a null QString when refused
-    // (the message was shown).
-    static QString Admitir(dbaccess::TsrADO& ed, const QString& origen, const QString& plantilla, const QString& sentencia);
+    // (the message was shown). A caller that keeps the statement to run later, where it cannot
+    // take the read-only form, passes `formaLectura` false: a read is then refused or asked like
+    // any other.
+    static QString Admitir(dbaccess::TsrADO& ed, const QString& origen, const QString& plantilla, const QString& sentencia,
+                           bool formaLectura = true);
 
     // One of the program's own statements.
     static bool DelPrograma(const QString& plantilla);

@@ -354,13 +354,19 @@ bool TsrVistas::GenerarSQL(TsrVistaPtr& v) {
                 }
             }
         }
-        // The query itself, when it does more than read, passes the same check.
-        if (entornoDatos_ && !v->StrSQL.trimmed().isEmpty() && !ado::sqlPlainRead(v->StrSQL) &&
-            SentenciasDefinicion::Admitir(*entornoDatos_, QStringLiteral("vista ") + v->ID(), v->StrSqlBrt, v->StrSQL).isNull()) {
-            SQL.clear();
-            v->StrSQL.clear();
-            v->EstadoRS1 = false;
-            return false;
+        // The query itself, when it does more than read or calls another database's routine,
+        // passes the same check (a read then runs in the read-only mode).
+        if (entornoDatos_ && !v->StrSQL.trimmed().isEmpty() &&
+            (!ado::sqlPlainRead(v->StrSQL) || ado::sqlCallsQualifiedRoutine(v->StrSQL))) {
+            const QString admitida =
+                SentenciasDefinicion::Admitir(*entornoDatos_, QStringLiteral("vista ") + v->ID(), v->StrSqlBrt, v->StrSQL);
+            if (admitida.isNull()) {
+                SQL.clear();
+                v->StrSQL.clear();
+                v->EstadoRS1 = false;
+                return false;
+            }
+            v->StrSQL = admitida;
         }
         if (Sesion().modoDepuracion) {
             const QString linea(100, u'-');

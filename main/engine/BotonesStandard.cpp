@@ -28,6 +28,8 @@
 #include "GeneralPRGPermisos.h"
 #include "ModeloRecordset.h"
 #include "RowMerge.h"
+#include "SentenciasDefinicion.h"
+#include "SqlStatementCheck.h"
 #include "SesionPrg.h"
 #include "SqlLexer.h"
 #include "SqlText.h"
@@ -510,7 +512,11 @@ void BotonesStandard::Cargar() {
                 c->setDescrip(QString());
                 c->AccionENTER = f->AccionENTER;
                 if (i > columnas - 1) return;
-                const bool origen = !f->TipoOri.isEmpty() && !f->SqlEL.isEmpty();
+                // A lookup's statement (any kind but a list) runs later on each search: one the
+                // company's tables hold is checked here, and a refused one leaves no lookup.
+                const bool origen = !f->TipoOri.isEmpty() && !f->SqlEL.isEmpty() &&
+                                    (f->TipoOri.trimmed().compare(u"LISTA", Qt::CaseInsensitive) == 0 ||
+                                     !SentenciaAdmitida(f->SqlEL, f->SqlEL, false).isNull());
                 c->FormaGenerar = f->FormaGenerar;
                 if (origen)
                     c->CargarBus(i, f->TipoOri, f->SqlEL, f->SqlColDep, f->AnchoCols, f->CantCampos, f->SqlColRet,
@@ -619,6 +625,16 @@ void BotonesStandard::ActualizarConf() {
 
 // --- opening the data ---
 
+QString BotonesStandard::SentenciaAdmitida(const QString& plantilla, const QString& sentencia, bool formaLectura) {
+    // A definition the program carries as text is its own; one read from the company's tables
+    // may come from a restored backup, and runs with the rights of whoever opens it.
+    if (!FrmCfg || FrmCfg->Origen != appdef::CfgBD) return sentencia;
+    if (ado::sqlPlainRead(sentencia) && !ado::sqlCallsQualifiedRoutine(sentencia)) return sentencia;
+    if (!ed_) return QString();
+    return dataforms::SentenciasDefinicion::Admitir(*ed_, QStringLiteral("definición del formulario ") + Formulario,
+                                                    plantilla.trimmed().isEmpty() ? sentencia : plantilla, sentencia, formaLectura);
+}
+
 void BotonesStandard::AbrirDatos(const QString& SqlString, bool Refresh) {
     auto fallar = [this] {
         ErrorRS = true;
@@ -635,7 +651,9 @@ void BotonesStandard::AbrirDatos(const QString& SqlString, bool Refresh) {
         if (!GeneralPRG::Autorizar(QStringLiteral("!"), Titulo, 5, QStringLiteral("{root}"), accion, mensaje,
                                    QStringLiteral("PRG"), usuario))
             return fallar();
-        rs = abrir(m.SQL);
+        const QString sql = SentenciaAdmitida(m.SQL, m.SQL);
+        if (sql.isNull()) return fallar();
+        rs = abrir(sql);
         if (!rs) return fallar();
     } else {
         EntradaApertura e;
@@ -647,6 +665,15 @@ void BotonesStandard::AbrirDatos(const QString& SqlString, bool Refresh) {
         e.strParametros = FrmCfg->StrParametros;
         e.clausula = FrmCfg->prmts ? FrmCfg->prmts->CLAUSULA() : QString();
         SentenciaApertura s = ArmarApertura(e, Valores());
+        // What the statement is built from, for the definitions' gate.
+        const QString tipo = TipSQL.toUpper();
+        const QString plantilla = !e.sqlForm.trimmed().isEmpty()            ? e.sqlForm
+                                  : tipo == u"SQL" || tipo == u"SQLPAR" ? e.sqlSeccion
+                                                                          : e.sqlString;
+        if (s.via != SentenciaApertura::Via::Vista) {
+            s.sql = SentenciaAdmitida(plantilla, s.sql);
+            if (s.sql.isNull()) return fallar();
+        }
         if (s.fijaSQL1) sql1_ = s.sql;
         if (s.via == SentenciaApertura::Via::Vista) {
             dataforms::TsrVistas& vistas = dataforms::VistasAPP();
@@ -896,6 +923,8 @@ void BotonesStandard::EnlazarDetalle() {
                 return;
             }
             sqlAux_ = q.sql;
+            if (!q.vista) q.sql = SentenciaAdmitida(def.sql, q.sql);
+            if (q.sql.isNull()) return;
             cr2_ = ed_->OpenRS(q.sql, ado::adLockPessimistic, ado::adOpenDynamic, false, true);
             if (!cr2_) GeneralPRG::AvisoEstado(QStringLiteral("No se pudo abrir el DataSet Secundario"));
             break;
@@ -920,6 +949,8 @@ void BotonesStandard::EnlazarDetalle() {
             return;
         }
         if (q.sql.isEmpty()) return;
+        if (!q.vista) q.sql = SentenciaAdmitida(def.sql, q.sql);
+        if (q.sql.isNull()) return;
         sqlAux_ = q.sql;
         if (Depurando()) DlgPersonal::MostrarTexto(q.sql);
         bool ok = q.setIdRS.isEmpty() || ed_->ExecuteSQL(q.setIdRS);

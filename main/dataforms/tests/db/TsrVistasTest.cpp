@@ -387,6 +387,7 @@ TEST_F(VistaHostil, ItsStatementsChangeNothingOutsideTheCompanyWhoeverOpensIt) {
             "SELECT 1 AS n");
     enTabla("99Lectora", QString(), "SELECT `" + otra() + "`.borra()", "SELECT 1 AS n");
     enTabla("99Consulta", QString(), QString(), "UPDATE `" + otra() + "`.secreto SET x = 2");
+    enTabla("99Funcion", QString(), QString(), "SELECT `" + otra() + "`.borra() AS n");
     auto admin = telvar::test::openTsrADO(db().name(), "tvis_admin", "c-admin");
     ASSERT_TRUE(admin);
     struct Quien {
@@ -403,6 +404,9 @@ TEST_F(VistaHostil, ItsStatementsChangeNothingOutsideTheCompanyWhoeverOpensIt) {
         EXPECT_ALL_ANSWERED();
         // A read runs read-only: the other company's function may not write.
         EXPECT_FALSE(abrir(*s.ed, s.usuario, "99Lectora")) << s.usuario;
+        intacta();
+        // A query calling another database's routine reads in the read-only mode.
+        EXPECT_FALSE(abrir(*s.ed, s.usuario, "99Funcion")) << s.usuario;
         intacta();
     }
     // Anybody else is told who may accept it.

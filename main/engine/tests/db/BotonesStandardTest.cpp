@@ -13,6 +13,7 @@
 #include "Recordset.h"
 #include "RecordingGrid.h"
 #include "ScriptedAnswers.h"
+#include "ServerGrants.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "cCampo.h"
@@ -461,6 +462,78 @@ TEST_F(BotonesStandardTest, ASaveMapNamingAnotherDatabaseWritesNothingThere) {
     EXPECT_EQ(r.scalar("SELECT Nombre FROM t_prueba WHERE Codigo = 1"), "Uno");
     r.exec("DELETE FROM dat_guardar WHERE IdForm = 'TST03'");
     r.exec("DROP DATABASE `" + otra + "`");
+}
+
+// A form's statements as a hostile backup brings them in `formularios`, opened by the company's
+// Admin (whose account reaches every company of the server) and on the server administrator's
+// session: nothing outside the company changes, checked at the server.
+TEST_F(BotonesStandardTest, AFormsStatementsChangeNothingOutsideTheCompanyWhoeverOpensIt) {
+    const QString otra = db().name() + "_otra";
+    auto& r = db().raw();
+    auto limpiar = [&] {
+        r.exec("DROP DATABASE IF EXISTS `" + otra + "`");
+        r.exec("DROP USER IF EXISTS 'tbs_admin'@'%'");
+        r.exec("DELETE FROM sentencias_aceptadas");
+    };
+    limpiar();
+    r.exec("CREATE DATABASE `" + otra + "`");
+    r.exec("CREATE TABLE `" + otra + "`.secreto (x INT PRIMARY KEY)");
+    r.exec("INSERT INTO `" + otra + "`.secreto VALUES (1)");
+    r.exec("CREATE FUNCTION `" + otra + "`.borra() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM `" + otra +
+           "`.secreto; RETURN 1; END");
+    r.exec("CREATE USER 'tbs_admin'@'%' IDENTIFIED BY 'c-admin'");
+    const QString derechos = ado::ServerGrants::accountRights("Admin").database;
+    for (const QString& bd : {db().name(), otra})
+        r.exec(ado::ServerGrants::grantOnDatabase(derechos, bd, ado::ServerGrants::account("tbs_admin", "%")));
+    auto admin = telvar::test::openTsrADO(db().name(), "tbs_admin", "c-admin");
+    ASSERT_TRUE(admin);
+    auto intacta = [&] { EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM `" + otra + "`.secreto"), "1"); };
+
+    // The form's own reads still open; a field's lookup that writes is left out, said once.
+    appdef::cCampoPtr nombre = frm->SeccionM().Campos().Item(2);
+    ASSERT_TRUE(nombre);
+    nombre->TipoOri = QStringLiteral("SQL");
+    nombre->SqlEL = "SELECT Nombre, `" + otra + "`.borra() FROM t_prueba";
+    answers().answerMessage(vbOK).textContains("Pida a un administrador");
+    Abrir();
+    EXPECT_ALL_ANSWERED();
+    intacta();
+    nombre->TipoOri.clear();
+    nombre->SqlEL.clear();
+    struct Quien {
+        const char* usuario;
+        dbaccess::TsrADO* ed;
+    };
+    for (const Quien& q : {Quien{"Admin", admin.get()}, Quien{"root", ed.get()}}) {
+        SCOPED_TRACE(q.usuario);
+        Sesion().usuario = QString::fromUtf8(q.usuario);
+        bar->setEntornoDatos(q.ed);
+        appdef::cSeccion& m = frm->SeccionM();
+        // A statement that writes: the administrator is shown it and asked; No runs nothing.
+        m.SQL = "DELETE FROM `" + otra + "`.secreto";
+        answers().answerMessage(vbNo).textContains("DELETE FROM `" + otra + "`.secreto");
+        bar->AbrirRS(QStringLiteral("t_prueba"));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(bar->ErrorRS);
+        intacta();
+        // A read calling another database's routine runs in the read-only mode: the server refuses it.
+        m.SQL = "SELECT Codigo, Nombre, Precio, `" + otra + "`.borra() AS b FROM t_prueba";
+        answers().answerButton(0).textContains("Ocurrio el error");
+        bar->AbrirRS(QStringLiteral("t_prueba"));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(bar->ErrorRS);
+        intacta();
+    }
+    // Anybody else is told who may accept it.
+    Sesion().usuario = QStringLiteral("ana");
+    frm->SeccionM().SQL = "DELETE FROM `" + otra + "`.secreto";
+    answers().answerMessage(vbOK).textContains("Pida a un administrador");
+    bar->AbrirRS(QStringLiteral("t_prueba"));
+    EXPECT_ALL_ANSWERED();
+    intacta();
+    EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM sentencias_aceptadas"), "0");
+    admin.reset();
+    limpiar();
 }
 
 TEST_F(BotonesStandardTest, AProductCodeShorterThanItsMinimumStopsTheSave) {
