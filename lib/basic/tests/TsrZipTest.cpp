@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -129,5 +130,38 @@ TEST(TsrZipTest, AnEntryLargerThanItsDeclaredSizeIsRefused)
     ASSERT_TRUE(QDir().mkpath(destino));
     EXPECT_FALSE(TsrZip::Descomprimir(folder + ".zip", destino));
     EXPECT_TRUE(TsrZip::UltimoErrorDes().contains("ceros.DAT")) << TsrZip::UltimoErrorDes().toStdString();
+    EXPECT_TRUE(QDir(destino).isEmpty());
+}
+
+// An archive whose entries declare more than the folder's disk has free is refused before a
+// byte is written, saying both sizes.
+TEST(TsrZipTest, AnArchiveDeclaringMoreThanTheFreeSpaceIsRefusedBeforeUnpacking)
+{
+    QTemporaryDir tmp;
+    const QString destino = tmp.path() + "/fuera";
+    ASSERT_TRUE(QDir().mkpath(destino));
+    // Each entry says it unpacks to 3.75 GiB: enough of them to pass the disk's free space.
+    constexpr quint32 declarado = 0xF0000000u;
+    const qint64 libres = QStorageInfo(destino).bytesAvailable();
+    const qint64 entradas = libres / qint64(declarado) + 2;
+    if (entradas > 5000) GTEST_SKIP() << "the disk has too much free space to outgrow";
+    const QString folder = tmp.path() + "/grande";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (qint64 i = 0; i < entradas; ++i) escribir(folder + QStringLiteral("/parte%1.DAT").arg(i, 4, 10, QChar(u'0')), "x");
+    ASSERT_TRUE(TsrZip::Comprimir(folder));
+    QFile f(folder + ".zip");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray z = f.readAll();
+    const char tam[4] = {0, 0, 0, char(0xF0)};
+    for (qsizetype i = z.indexOf("PK\x03\x04"); i >= 0; i = z.indexOf("PK\x03\x04", i + 1))
+        if (z.mid(i + 30, 5) == "parte") z.replace(i + 22, 4, QByteArray(tam, 4));
+    for (qsizetype i = z.indexOf("PK\x01\x02"); i >= 0; i = z.indexOf("PK\x01\x02", i + 1))
+        if (z.mid(i + 46, 5) == "parte") z.replace(i + 24, 4, QByteArray(tam, 4));
+    f.seek(0);
+    f.write(z);
+    f.close();
+    EXPECT_FALSE(TsrZip::Descomprimir(folder + ".zip", destino));
+    const QString error = TsrZip::UltimoErrorDes();
+    EXPECT_TRUE(error.contains("se descomprime en") && error.contains("MB libres")) << error.toStdString();
     EXPECT_TRUE(QDir(destino).isEmpty());
 }
