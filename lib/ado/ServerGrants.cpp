@@ -247,7 +247,8 @@ const QStringList& ServerGrants::sharedAccounts() {
 const QStringList& ServerGrants::guardedTables() {
     // Users and their rights, the special permissions, the menus and the window, view and
     // script definitions the program runs and the statements of them an administrator accepted;
-    // the count of refused supervisor checks.
+    // the count of refused supervisor checks; the state of each month, which decides whether its
+    // books may still change.
     static const QStringList tables{
         QString::fromLatin1(kUsers), QStringLiteral("privilegios"), QStringLiteral("usuariosform"),
         QStringLiteral("permisos_especiales"), QStringLiteral("menu"), QStringLiteral("menup"),
@@ -255,7 +256,7 @@ const QStringList& ServerGrants::guardedTables() {
         QStringLiteral("dat_guardar"), QStringLiteral("vistas"), QStringLiteral("scripts"), QStringLiteral("forms32"),
         QStringLiteral("vistas32"), QStringLiteral("rpts32"), QStringLiteral("vistas350"), QStringLiteral("forms350"),
         QStringLiteral("rpts350"), QStringLiteral("script350"), QStringLiteral("documentador"),
-        QStringLiteral("intentos_supervisor"), QStringLiteral("sentencias_aceptadas")};
+        QStringLiteral("intentos_supervisor"), QStringLiteral("sentencias_aceptadas"), QStringLiteral("meses")};
     return tables;
 }
 

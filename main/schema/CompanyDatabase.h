@@ -27,6 +27,9 @@ inline constexpr const char* kSupervisorRoutine = "fn_clave_supervisor";
 inline constexpr const char* kSecurityRoutinesFile = "10_security_routines.sql";
 // The triggers that keep each document header's totals with its lines.
 inline constexpr const char* kDocumentTotalsFile = "11_document_totals.sql";
+// A closed month's vouchers, documents and balances refused at the server; upgrades, the
+// restore and the year close run it again.
+inline constexpr const char* kClosedMonthsFile = "17_closed_months.sql";
 // The voucher type, rights and procedures the container runs need; upgrades run it again.
 inline constexpr const char* kContainersFile = "12_containers.sql";
 // The views of the price lists the recalculation offers; upgrades run it again.

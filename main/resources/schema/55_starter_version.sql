@@ -39,4 +39,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (43, 'Cartera sin comprobantes anulados', 'root', NOW()),
   (44, 'Historia del costo promedio de las compras', 'root', NOW()),
   (30, 'Declaraciones de importacion', 'root', NOW()),
-  (41, 'Indices de fecha de los documentos', 'root', NOW());
+  (41, 'Indices de fecha de los documentos', 'root', NOW()),
+  (46, 'Meses cerrados protegidos en el servidor', 'root', NOW());

@@ -99,7 +99,13 @@ void CierreAnio::mnuEstructura_Click() {
                                    Elegido(p, "SaldosContabilidad"), Elegido(p, "SaldosCartera"));
     if (!fin) return;
     const bool saldos = Elegido(p, "SaldosInventario") || Elegido(p, "SaldosContabilidad") || Elegido(p, "SaldosCartera");
-    const QString cerrados = saldos ? CerrarMesesAnioAnterior(ed, b.AnoNuevo()) : QString();
+    // A level account only reads the months: they are closed with the account that made the new
+    // year, the session's when that one cannot sign in to the origin.
+    TsrADO cuentaCierre;
+    ado::ConnectionPtr cnCierre;
+    const bool propia = saldos && cuentaCierre.AbrirCN(cnCierre, dbaccess::MYSQL50, servidor, b.NombreBdMaster, b.Usuario,
+                                                        b.PassWord, ed.Puerto());
+    const QString cerrados = saldos ? CerrarMesesAnioAnterior(propia ? cuentaCierre : ed, b.AnoNuevo()) : QString();
     Ask::msgBox(cerrados.isEmpty() ? QStringLiteral("Proceso Terminado") : QStringLiteral("Proceso Terminado\r\n") + cerrados);
 }
 

@@ -76,6 +76,13 @@ void cCrearBD::CrearEstructura(const QString& /*TipoObj*/) {
     Warnings = previas + Warnings;
     CrearObjs(QStringLiteral("PROCEDURE"), true, errProc);
     CrearObjs(QStringLiteral("TRIGGERS"), true, errTrig);
+    // The closed-month guards come from the program's own schema, whatever the origin held.
+    try {
+        AdoRunner destino(*ED_Destino->CN());
+        CompanyDatabase::runFile(destino, QString::fromLatin1(kClosedMonthsFile));
+    } catch (const std::exception& e) {
+        FalloObjeto(QStringLiteral("TRIGGERS"), QString::fromLatin1(kClosedMonthsFile), errTrig, QString::fromUtf8(e.what()));
+    }
 
     Estado(QStringLiteral("Actualizando Privilegios de Usuarios..."));
     AplicarPrivilegios();

@@ -756,6 +756,22 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
         }
         objetos = pendientes;
     }
+    // The closed-month guards are the program's, whatever the backup carried in their place.
+    try {
+        cn.Execute(QStringLiteral("SET SESSION sql_mode = ") + TsrADO::Literal(modoAntes));
+        // Only on a company's tables: a backup of other tables has no month to guard.
+        if (Texto(cn.Execute(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                             TsrADO::Literal(destino) +
+                             QStringLiteral(" AND TABLE_NAME IN ('meses', 'transacciones', 'diario', 'documentosentrada', "
+                                            "'documentossalida', 'itemsentradas', 'itemssalidas', 'documentossal_fp', "
+                                            "'saldos', 'existencias')")),
+                  0) == QLatin1String("10")) {
+            AdoRunner runner(cn);
+            CompanyDatabase::runFile(runner, QString::fromLatin1(kClosedMonthsFile));
+        }
+    } catch (const std::exception& e) {
+        fallo(QString::fromLatin1(kClosedMonthsFile), e);
+    }
     try {
         cn.Execute(QStringLiteral("SET SESSION sql_mode = ") + TsrADO::Literal(modoAntes));
     } catch (const std::exception&) {

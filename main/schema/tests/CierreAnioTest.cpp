@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "AdoRunner.h"
 #include "CierreAnio.h"
+#include "CompanyDatabase.h"
 #include "CompanyDbSuite.h"
 #include "CuentasServidor.h"
 #include "RawOdbc.h"
@@ -161,6 +163,8 @@ TEST_F(CierreAnio, StructureCopiedObjectByObject) {
     // An account of the program: rights on its company, which holds a user of that name.
     raw.exec(telvar::ado::ServerGrants::grantOnDatabase("SHOW VIEW", db().name(), "'yc_ana'@'%'"));
     raw.exec("INSERT INTO usuarios (IdUsuario, Nombre, Nivel) VALUES ('yc_ana', 'Ana', 4)");
+    // An origin that lost a closed-month guard: the new year gets the program's own.
+    raw.exec("DROP TRIGGER tri_mes_diario_bi");
 
     auto b = builder();
     answers().answerMessage(vbYes).title("Error Obteniendo vista").textContains("v_obsoleta");
@@ -172,6 +176,11 @@ TEST_F(CierreAnio, StructureCopiedObjectByObject) {
 
     auto esperados = objetos(db().name());
     esperados.removeAll(QStringList{"T", "v_obsoleta", "VIEW"});
+    esperados << QStringList{"G", "tri_mes_diario_bi", "diario"};
+    {
+        telvar::schema::AdoRunner origenRunner(*origen->CN());
+        telvar::schema::CompanyDatabase::runFile(origenRunner, QString::fromLatin1(telvar::schema::kClosedMonthsFile));
+    }
     const auto copiados = objetos(nueva());
     for (const auto& o : esperados) EXPECT_TRUE(copiados.contains(o)) << "missing " << o.join(' ').toStdString();
     for (const auto& o : copiados) EXPECT_TRUE(esperados.contains(o)) << "extra " << o.join(' ').toStdString();

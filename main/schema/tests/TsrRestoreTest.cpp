@@ -23,12 +23,14 @@
 
 #include <sys/stat.h>
 
+#include "AdoRunner.h"
 #include "BaseDatosPrueba.h"
 #include "CierreAnio.h"
 #include "CompanyDbSuite.h"
 #include "CuentasRestauracion.h"
 #include "FrmBackUP.h"
 #include "OpenTsrADO.h"
+#include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "SharedAccounts.h"
 #include "SesionPrg.h"
@@ -232,6 +234,41 @@ TEST_F(Restaurar, AFolderBackupComesBackTableByTableOnAConnectionOfItsOwn) {
         if (m.startsWith("#002")) etapas << m.section(QChar(0xAC), 1, 1);
     EXPECT_EQ(etapas, (QStringList{"1", "2", "4", "5", "6", "7", "8", "9"}));
     EXPECT_TRUE(s.contains("#000\u00ACRestaurando Tablas"));
+}
+
+// A backup without the closed-month guards (an older program's, or one that took them out)
+// restores a company whose closed months the server holds all the same.
+TEST_F(Restaurar, ARestoredCompanyHoldsItsClosedMonthsWhateverTheBackupCarried) {
+    auto& raw = db().raw();
+    const auto guardas = [&](const QString& base) {
+        return raw.scalar("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + base +
+                          "' AND TRIGGER_NAME LIKE 'tri\\_mes\\_%'");
+    };
+    const QString todas = guardas(db().name());
+    ASSERT_NE(todas, "0");
+    for (const auto& t : raw.rows("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+                                  "TRIGGER_NAME LIKE 'tri\\_mes\\_%'"))
+        raw.exec("DROP TRIGGER `" + t[0] + "`");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Mes) VALUES ('RC1', 'CD', 'RC1', '2603')");
+    raw.exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
+    const QString carpeta = respaldar("singuardas");
+    raw.exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'");
+    raw.exec("DELETE FROM transacciones WHERE IdTransaccion = 'RC1'");
+    {
+        telvar::schema::AdoRunner r(*ed->CN());
+        telvar::schema::CompanyDatabase::runFile(r, QString::fromLatin1(telvar::schema::kClosedMonthsFile));
+    }
+    TsrRestore rst;
+    rst.ED = ed.get();
+    QString nombre = nueva();
+    answers().answerButton(0).textContains("terceros");
+    rst.Restore(carpeta + "/script.sql", false, nombre, true, true);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(rst.Restaurado) << rst.Reporte.toStdString();
+    EXPECT_EQ(guardas(nueva()), todas);
+    EXPECT_THROW(raw.exec("UPDATE `" + nueva() + "`.transacciones SET Concepto = 'x' WHERE IdTransaccion = 'RC1'"),
+                 telvar::test::OdbcError);
+    EXPECT_EQ(raw.scalar("SELECT Concepto FROM `" + nueva() + "`.transacciones WHERE IdTransaccion = 'RC1'"), "");
 }
 
 TEST_F(Restaurar, TablesGoInTheOrderOfTheirKeysAndCyclesLast) {

@@ -2,11 +2,13 @@
 // versions with the forced-version question, and the numbered update steps.
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "CompanyDbSuite.h"
 #include "OpenTsrADO.h"
+#include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "Recordset.h"
 #include "TsrADO.h"
@@ -411,6 +413,32 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheTriggersThatKeepDocumentTotals) {
     EXPECT_TRUE(nuevo().CheckUpdate(false));
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 11"), "1");
     EXPECT_EQ(disparadores(), "6");
+}
+
+// An older database gets the closed-month guards at a level 5 sign-in that may make triggers.
+TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
+    auto& raw = db().raw();
+    const QString guardas = "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+                            "TRIGGER_NAME LIKE 'tri\\_mes\\_%'";
+    const QString todas = raw.scalar(guardas);
+    for (const auto& t : raw.rows("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+                                  "TRIGGER_NAME LIKE 'tri\\_mes\\_%'"))
+        raw.exec("DROP TRIGGER `" + t[0] + "`");
+    raw.exec("DELETE FROM check_update WHERE ID = 46");
+    raw.exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Mes) VALUES ('T-MES', 'CD', 'T-MES', '2603')");
+    raw.exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
+    const auto reabrir = qScopeGuard([&] {
+        raw.exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'");
+        raw.exec("DELETE FROM transacciones WHERE IdTransaccion = 'T-MES'");
+    });
+    sesion.nivel = 4;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar(guardas), "0");
+    sesion.nivel = 5;
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 46"), "1");
+    EXPECT_EQ(raw.scalar(guardas), todas);
+    EXPECT_THROW(raw.exec("UPDATE transacciones SET Concepto = 'x' WHERE IdTransaccion = 'T-MES'"), telvar::test::OdbcError);
 }
 
 TEST_F(UpdateBD, AnOlderDatabasesTotalsTriggersLetAWriterSumOnceAfterItsLines) {

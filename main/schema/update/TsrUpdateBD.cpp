@@ -444,6 +444,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
                             QStringLiteral("No fué posible agregar la historia del costo promedio.\nConsulte a soporte."));
         if (menu && !hechos.contains(30)) DeclaracionesImportacion();
         if (menu && !hechos.contains(41)) IndicesFechaDocumentos();
+        if (menu && !hechos.contains(46)) MesesCerrados();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -758,6 +759,13 @@ void TsrUpdateBD::TotalesDiferibles(int id, const QString& descripcion) {
     if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
     EjecutarArchivo(id, descripcion, kDocumentTotalsFile,
                     QStringLiteral("No fué posible actualizar los totales de los documentos.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::MesesCerrados() {
+    // Like the totals, the guards wait for an account that may make triggers.
+    if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
+    EjecutarArchivo(46, QStringLiteral("Meses cerrados protegidos en el servidor"), kClosedMonthsFile,
+                    QStringLiteral("No fué posible proteger los meses cerrados.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::CuentaClientesTraslados() {

@@ -146,6 +146,9 @@ private:
     // (16_import_declarations.sql).
     void DeclaracionesImportacion();
     bool PuedeCambiarDisparadores();
+    // Step 46: a closed month's vouchers, documents and balances held at the server
+    // (17_closed_months.sql; level 5 with the right to make triggers).
+    void MesesCerrados();
     // Step 35: the final customers' account credit sales post to, and the journal's third party
     // as wide as an entry transfer's (the sending workstation's name).
     void CuentaClientesTraslados();

@@ -54,12 +54,13 @@ protected:
         CompanyDbSuite::SetUp();
         if (IsSkipped() || HasFailure()) return;
         auto& raw = db().raw();
+        // A closed month's rows go only once it is open again.
+        raw.exec("UPDATE meses SET Estado = 'A'");
         for (const char* t : {"diario", "transacciones", "documentossal_fp"}) raw.exec(QStringLiteral("DELETE FROM %1").arg(t));
         raw.exec("DELETE FROM documentossalida");
         raw.exec("DELETE FROM documentosentrada");
         raw.exec("DELETE FROM interface WHERE TD IN ('FV', 'TS', 'DC')");
         raw.exec("UPDATE monedas SET Cambio = 4000 WHERE IdMoneda = 2");
-        raw.exec("UPDATE meses SET Estado = 'A'");
         raw.exec("DELETE FROM puc WHERE Codigo LIKE '9999%'");
         raw.exec("DELETE FROM subcuentas WHERE IdSubCuenta LIKE '9999%'");
         raw.exec("INSERT INTO subcuentas (IdSubCuenta, SubCuenta, Moneda) VALUES ('999905', 'DOLARES', 2)");
@@ -546,8 +547,9 @@ TEST_F(cContabilidadTest, TransfersWithinOneBranchAreNotPosted) {
 
 TEST_F(cContabilidadTest, AClosedMonthTakesNoPosting) {
     ReglasVenta();
+    Doc d = Venta("K1", "K1");
     db().raw().exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
-    EXPECT_FALSE(Postear(Venta("K1", "K1")));
+    EXPECT_FALSE(Postear(d));
     EXPECT_EQ(Vinculo("K1"), "");
 }
 

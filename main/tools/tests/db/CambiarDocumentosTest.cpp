@@ -25,9 +25,9 @@ protected:
         };
     }
     void Limpiar() {
+        // A closed month's rows go only once it is open again.
+        raw().exec("UPDATE meses SET Estado = 'A'");
         Vaciar({"documentosentrada", "documentossalida", "transacciones"});
-        auto& r = raw();
-        r.exec("UPDATE meses SET Estado = 'A'");
     }
     void TearDown() override {
         Sesion().dialogoParametros = nullptr;
