@@ -75,7 +75,18 @@ bool CompanyOptions::takeInstallationPasswords() {
         password = newPassword();
         ok = InstallationSettings::write(section, key, password) && ok;
     };
-    take(rootPassword, QStringLiteral("root"));
+    // root's password stays with the server's administrator: an earlier installation's copy in
+    // the file every workstation holds moves there.
+    const QString root = QStringLiteral("root");
+    if (const QString anterior = InstallationSettings::read(section, root); !anterior.isEmpty()) {
+        if (ServerSettings::read(section, root).isEmpty()) ok = ServerSettings::write(section, root, anterior) && ok;
+        if (ok) ok = InstallationSettings::remove(section, root);
+    }
+    if (rootPassword.isEmpty()) rootPassword = ServerSettings::read(section, root);
+    if (rootPassword.isEmpty()) {
+        rootPassword = newPassword();
+        ok = ServerSettings::write(section, root, rootPassword) && ok;
+    }
     take(adminPassword, QStringLiteral("Admin"));
     take(guestPassword, QStringLiteral("Invitado"));
     for (int i = 0; i < 4; ++i) take(levelPasswords[i], QStringLiteral("Nivel%1").arg(i));

@@ -92,7 +92,9 @@ struct CompanyOptions {
     static CompanyOptions fromEnvironment();
     // Fills every password left empty from section "Cuentas" of the installation settings
     // (InstallationSettings), generating and storing there the ones it lacks, so that every
-    // company of an installation shares them. False when the settings cannot be written.
+    // company of an installation shares them; root's from and into the server administrator's
+    // settings (ServerSettings), where a copy an earlier installation left in the installation
+    // settings is moved. False when the settings cannot be written.
     bool takeInstallationPasswords();
     int year() const;
 };

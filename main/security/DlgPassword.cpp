@@ -201,6 +201,12 @@ void DlgPassword::CmdGuardar_Click() {
         return;
     }
     const QString nueva = txt_[1]->text();
+    // The installation's initial password is in every workstation's file.
+    const QString prohibida = property("claveProhibida").toString();
+    if (!prohibida.isEmpty() && nueva == prohibida) {
+        aviso(QStringLiteral("La nueva clave debe ser distinta de la clave inicial de la instalación"));
+        return;
+    }
     if (nueva.size() > 15) {
         aviso(QStringLiteral("La contraseña no puede tener mas de 15 caracteres"));
         return;

@@ -46,6 +46,29 @@ bool CuentasServidor::PuedeAdministrarCuentas(TsrADO& ed) {
     return rs && !rs->isEOF() && rs->Fields()[0].Value().cLng() > 0;
 }
 
+bool CuentasServidor::IgualarClaveAdmin(TsrADO& ed, const QString& claveInicial) {
+    if (claveInicial.isEmpty()) return true;
+    const QString inicial = ado::passwordDigest(claveInicial);
+    auto rs = ed.OpenRS(QStringLiteral("SELECT Host, authentication_string FROM mysql.user WHERE User = 'Admin'"),
+                        ado::adLockReadOnly, ado::adOpenStatic, false, false);
+    if (!rs) return false;
+    QStringList iniciales;
+    QSet<QString> cambiadas;
+    for (; !rs->isEOF(); rs->MoveNext()) {
+        const QString digest = rs->Fields()[1].Value().toText();
+        if (digest.compare(inicial, Qt::CaseInsensitive) == 0) iniciales << rs->Fields()[0].Value().toText();
+        else if (!digest.isEmpty()) cambiadas.insert(digest);
+    }
+    // Entries changed to different passwords are the administrator's to settle.
+    if (iniciales.isEmpty() || cambiadas.size() != 1) return true;
+    bool ok = true;
+    for (const QString& host : iniciales)
+        ok = ed.ExecuteSQL(QStringLiteral("ALTER USER ") + NombreCuenta(QStringLiteral("Admin"), host) +
+                           QStringLiteral(" IDENTIFIED BY PASSWORD ") + TsrADO::Literal(*cambiadas.begin())) &&
+             ok;
+    return ok;
+}
+
 QStringList CuentasServidor::HostsNuevos() { return {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}; }
 
 bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const QString& StrClave,

@@ -54,6 +54,10 @@ public:
     static bool EliminarCtaMySQL(dbaccess::TsrADO& ed, const QString& StrUser);
     // The connection may create and change accounts (global CREATE USER right).
     static bool PuedeAdministrarCuentas(dbaccess::TsrADO& ed);
+    // The host entries of Admin's account that still hold the installation's initial password
+    // take the one Admin changed it to on another entry (his own connection changes only the
+    // entry it came in by). Needs an account that may administer accounts.
+    static bool IgualarClaveAdmin(dbaccess::TsrADO& ed, const QString& claveInicial);
     // 'name'@'host' for account statements.
     static QString NombreCuenta(const QString& cuenta, const QString& host);
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -468,13 +469,24 @@ bool FrmMenu::Entrar() {
     };
     pasos.revisarEsquema = [this] { return RevisarEsquema(); };
     pasos.crearMenu = [this] { CrearMenu(); };
+    pasos.cambiarClaveInicial = [](const QString& inicial) {
+        try {
+            const std::unique_ptr<QWidget> w = ClassFactory::create<QWidget>(QStringLiteral("DlgPassword"));
+            auto* d = qobject_cast<QDialog*>(w.get());
+            if (!d) return false;
+            d->setProperty("claveProhibida", inicial);
+            return d->exec() == QDialog::Accepted;
+        } catch (const VbError&) {
+            return false;  // no password window in this program
+        }
+    };
     auto nuevo = std::make_unique<InicioSesion>(*fmED_, *admin_, c, AjustesLogin::DeInstalacion(), pasos);
     // The mail sender of an earlier sign-in stays until a profile replaces it.
     if (login_ && login_->oMail) nuevo->oMail = std::move(login_->oMail);
     login_ = std::move(nuevo);
     const bool ok = login_->Entrar(txtUserName->text(), txtPassword->text(), txtFecha->text());
     // Stopped with its connection open: nothing of it stays behind the login panel.
-    if (!ok && login_->MesInexistente()) SoltarSesion();
+    if (!ok && (login_->MesInexistente() || login_->ClaveInicialSinCambiar())) SoltarSesion();
     if (ok)
         if (Principal* p = Principal::Instancia()) p->AjustarImpresoraSesion();
     ConectarCorreo();

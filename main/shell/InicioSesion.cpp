@@ -155,7 +155,7 @@ bool InicioSesion::Entrar(const QString& txtUserName, const QString& txtPassword
             conexion_.sufijo = QString::number(VbDate::toQDate(*f).year()).rightJustified(4, QLatin1Char('0'));
     tecleada_ = txtPassword;
     administrador_ = CuentasServidor::EsAdministrador(usuario_);
-    encontrado_ = claveOk_ = pruebaCuenta_ = activo_ = mesInexistente_ = false;
+    encontrado_ = claveOk_ = pruebaCuenta_ = activo_ = mesInexistente_ = claveInicial_ = false;
     usuarioSesion_.clear();
     nivel_ = 0;
     cuenta_.clear();
@@ -175,6 +175,7 @@ bool InicioSesion::Entrar(const QString& txtUserName, const QString& txtPassword
         [&] { return RevisarFecha(); },
         [&] { return BuscarUsuario(); },
         [&] { return AbrirPrograma(); },
+        [&] { return ClaveInicial(); },
         [&] { return ValoresSesion(txtFecha); },
     };
     int i = 0;
@@ -279,6 +280,7 @@ InicioSesion::Paso InicioSesion::BuscarUsuario() {
             const QString bd = conexion_.nombreBD();
             CuentasServidor::ExisteCtaMySQL(admin_, QStringLiteral("Invitado"), ajustes_.claveInvitado, bd, ajustes_.soporte);
             CuentasServidor::ExisteCtaMySQL(admin_, QStringLiteral("Admin"), ajustes_.claveAdmin, bd, ajustes_.soporte);
+            CuentasServidor::IgualarClaveAdmin(admin_, ajustes_.claveAdmin);
             for (int i = 0; i < 4; ++i)
                 CuentasServidor::ExisteCtaMySQL(admin_, QStringLiteral("Nivel%1").arg(i), ajustes_.claveNiveles[i], bd,
                                                 ajustes_.soporte);
@@ -377,6 +379,29 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
         return Paso::Parar;
     }
     return Paso::Seguir;
+}
+
+InicioSesion::Paso InicioSesion::ClaveInicial() {
+    // Only Admin's own account starts with a password of the installation file.
+    if (!administrador_ || usuario_ != QLatin1String("Admin") || ajustes_.claveAdmin.isEmpty() ||
+        claveCuenta_ != ajustes_.claveAdmin || !pasos_.cambiarClaveInicial)
+        return Paso::Seguir;
+    SesionPrg& s = Sesion();
+    s.claveTecleada = tecleada_;
+    s.claveServidor = claveCuenta_;
+    Aviso(QStringLiteral("Admin entró con la clave inicial de la instalación, que está en el archivo de configuración de "
+                         "todas las estaciones.\r\nCámbiela ahora para continuar."),
+          vbOKOnly | vbExclamation, QStringLiteral("Cambiar Password"));
+    if (pasos_.cambiarClaveInicial(ajustes_.claveAdmin) && !s.claveServidor.isEmpty() && s.claveServidor != claveCuenta_) {
+        // The session and its reconnections go on with the new password.
+        claveCuenta_ = tecleada_ = s.claveServidor;
+        clave_ = tecleada_.trimmed();
+        return Paso::Seguir;
+    }
+    claveInicial_ = true;
+    Aviso(QStringLiteral("La clave de Admin no se cambió: la sesión no se abre con la clave inicial de la instalación."),
+          vbOKOnly | vbInformation, QStringLiteral("Cambiar Password"));
+    return Paso::Parar;
 }
 
 InicioSesion::Paso InicioSesion::ValoresSesion(const QString& txtFecha) {

@@ -53,6 +53,10 @@ struct PasosLogin {
     std::function<bool(double fecha)> fijarFechaSesion;
     std::function<bool()> revisarEsquema;                    // schema-version checks; false ends
     std::function<void()> crearMenu;                         // module menus
+    // Admin's account was opened with the installation's initial password, which every
+    // workstation's file holds: asks for a new one (never the initial one, the argument) and
+    // changes it on the session's connection; true when changed.
+    std::function<bool(const QString& claveInicial)> cambiarClaveInicial;
 };
 
 class InicioSesion {
@@ -68,6 +72,9 @@ public:
     // Whether the last Entrar stopped on a date whose month has no row, after the session's
     // connection was opened: the window then closes it again.
     bool MesInexistente() const { return mesInexistente_; }
+    // Whether the last Entrar stopped because Admin kept the installation's initial password,
+    // after the session's connection was opened: the window closes it again.
+    bool ClaveInicialSinCambiar() const { return claveInicial_; }
 
     bool HayPerfil = false;
     std::unique_ptr<comms::clsCDOmail> oMail;
@@ -80,6 +87,7 @@ private:
     Paso RevisarFecha();
     Paso BuscarUsuario();
     Paso AbrirPrograma();
+    Paso ClaveInicial();
     Paso ValoresSesion(const QString& txtFecha);
 
     dbaccess::TsrADO& fmED_;
@@ -96,6 +104,7 @@ private:
     bool pruebaCuenta_ = false;  // the password is proven by opening the user's own account
     bool activo_ = false;
     bool mesInexistente_ = false;
+    bool claveInicial_ = false;
     QString usuarioSesion_;
     int nivel_ = 0;
     QString cuenta_, claveCuenta_;

@@ -66,6 +66,7 @@ max_allowed_packet=256M
 tmpdir=$rundir
 CNF
   # Anonymous accounts shadow 'name'@'%' from localhost; the admin account is what tests use.
+  # Its password follows TELVAR_DB_ADMIN_PASSWORD at every start.
   cat > "$rundir/init.sql" <<SQL
 DELETE FROM mysql.global_priv WHERE User='';
 FLUSH PRIVILEGES;
@@ -73,6 +74,8 @@ CREATE USER IF NOT EXISTS '$TELVAR_DB_ADMIN_USER'@'%' IDENTIFIED BY '$TELVAR_DB_
 CREATE USER IF NOT EXISTS '$TELVAR_DB_ADMIN_USER'@'localhost' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
 GRANT ALL PRIVILEGES ON *.* TO '$TELVAR_DB_ADMIN_USER'@'%' WITH GRANT OPTION;
 GRANT ALL PRIVILEGES ON *.* TO '$TELVAR_DB_ADMIN_USER'@'localhost' WITH GRANT OPTION;
+ALTER USER '$TELVAR_DB_ADMIN_USER'@'%' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
+ALTER USER '$TELVAR_DB_ADMIN_USER'@'localhost' IDENTIFIED BY '$TELVAR_DB_ADMIN_PASSWORD';
 SQL
   if [ ! -d "$datadir/mysql" ]; then
     rm -rf "$datadir"; mkdir -p "$datadir"

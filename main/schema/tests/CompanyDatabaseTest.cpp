@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -382,15 +383,24 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolCreatesOnceWithIfMissing) {
 }
 
 // Without passwords in the environment the tool generates them into the installation settings
-// (owner-only), and the accounts and program users take them.
+// (owner-only), and the accounts and program users take them. root's password, which no
+// workstation needs, goes to the server administrator's file: no file of the program folder
+// holds it or the server administrator's password, and a copy an earlier installation left
+// there moves out.
 TEST_F(CompanyDatabaseTest, NewCompanyToolTakesGeneratedPasswordsFromTheInstallationSettings) {
     dropSharedAccounts(db().raw());
-    QTemporaryDir home;
+    QTemporaryDir home, administrador;
     const QString settings = home.filePath(QStringLiteral("instalacion.ini"));
+    const QString serverSettings = administrador.filePath(QStringLiteral("servidor.ini"));
+    {
+        telvar::IniFile anterior(settings);
+        anterior.writeString(QStringLiteral("Cuentas"), QStringLiteral("root"), QStringLiteral("RootDeAntes2024"));
+    }
     const QString name = db().name() + QStringLiteral("_acc");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TELVAR_COMPANY_DB"), name);
     env.insert(QStringLiteral("TELVAR_HOME"), home.path());
+    env.insert(QStringLiteral("TELVAR_SERVER_SETTINGS"), serverSettings);
     for (const char* v : {"TELVAR_PW_ROOT", "TELVAR_PW_ADMIN", "TELVAR_PW_INVITADO", "TELVAR_PW_NIVEL0", "TELVAR_PW_NIVEL1",
                           "TELVAR_PW_NIVEL2", "TELVAR_PW_NIVEL3", "TELVAR_ACCOUNT_HOST", "TELVAR_INSTALL_SETTINGS"})
         env.remove(QString::fromLatin1(v));
@@ -407,7 +417,22 @@ TEST_F(CompanyDatabaseTest, NewCompanyToolTakesGeneratedPasswordsFromTheInstalla
                                                  QFileDevice::WriteGroup | QFileDevice::WriteOther));
     telvar::IniFile ini(settings);
     const QString nivel1 = ini.readString(QStringLiteral("Cuentas"), QStringLiteral("Nivel1"));
-    const QString root = ini.readString(QStringLiteral("Cuentas"), QStringLiteral("root"));
+    const QString root = telvar::IniFile(serverSettings).readString(QStringLiteral("Cuentas"), QStringLiteral("root"));
+    EXPECT_EQ(root, QStringLiteral("RootDeAntes2024"));
+    EXPECT_TRUE(out.contains(serverSettings)) << out.toStdString();
+    EXPECT_FALSE(ini.hasKey(QStringLiteral("Cuentas"), QStringLiteral("root")));
+    EXPECT_FALSE(QFile::permissions(serverSettings) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    // What the workstations get: the program folder's files, none with root's or the server
+    // administrator's password.
+    const QString serverAdmin = telvar::test::serverInfo().password;
+    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QByteArray text = f.readAll();
+        EXPECT_FALSE(text.contains(root.toUtf8())) << f.fileName().toStdString();
+        EXPECT_FALSE(!serverAdmin.isEmpty() && text.contains(serverAdmin.toUtf8())) << f.fileName().toStdString();
+    }
     EXPECT_GE(nivel1.size(), 16);
     EXPECT_NE(nivel1, ini.readString(QStringLiteral("Cuentas"), QStringLiteral("Nivel2")));
     EXPECT_NE(nivel1, QStringLiteral("telvar-nivel1"));

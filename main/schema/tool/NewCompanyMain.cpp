@@ -157,6 +157,9 @@ int main(int argc, char* argv[]) {
         if (options.starterData || options.serverAccounts)
             out << "telvar-newcompany: passwords in " << InstallationSettings::path()
                 << " (section [Cuentas], readable by its owner only)" << Qt::endl;
+        if (options.starterData)
+            out << "telvar-newcompany: the program user root's password in " << telvar::ServerSettings::path()
+                << " (section [Cuentas]; keep it off the workstations)" << Qt::endl;
         return 0;
     } catch (const std::exception& e) {
         err << "telvar-newcompany: " << QString::fromUtf8(e.what()) << Qt::endl;

@@ -5,11 +5,17 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "CompanyDbSuite.h"
+#include "CuentasServidor.h"
 #include "DlgPassword.h"
+#include "InicioSesion.h"
 #include "OpenTsrADO.h"
+#include "ProgramFolder.h"
+#include "RawOdbc.h"
 #include "ScriptedAnswers.h"
 #include "SesionPrg.h"
 #include "SharedAccounts.h"
@@ -141,6 +147,94 @@ TEST_F(PasswordDb, AHighLevelUserChangesHisOwnAccountAndAFailingStepLeavesBoth) 
     teclear(d, "vieja", "x", "x");
     answers().answerMessage(vbOK).textContains("Este usuario no Existe en MySQL");
     d.CmdGuardar_Click();
+}
+
+// Admin's initial password is in the installation file every workstation holds: the sign-in it
+// opens asks for a new one in the password window and does not go on without it; afterwards the
+// server refuses the initial password, on every entry of Admin's account once an administrator
+// of the server has signed in.
+TEST_F(PasswordDb, AdminsInitialPasswordOpensAdminOnlyUntilItIsChangedAtTheFirstSignIn) {
+    using telvar::test::SharedAccounts;
+    SharedAccounts cuentas(db().name());
+    const QString inicial = SharedAccounts::password("Admin");
+    QTemporaryDir carpeta;
+    const QString carpetaAntes = ProgramFolder::path();
+    const auto volver = qScopeGuard([&] { ProgramFolder::setPath(carpetaAntes); });
+    ProgramFolder::setPath(carpeta.path());
+    const auto srv = telvar::test::serverInfo();
+    shell::ConexionLogin conexion;
+    conexion.host = srv.host;
+    conexion.puerto = QString::number(srv.port);
+    conexion.baseDatos = db().name();
+    shell::AjustesLogin ajustes;
+    ajustes.claveInvitado = SharedAccounts::password("Invitado");
+    for (int i = 0; i < 4; ++i) ajustes.claveNiveles[i] = SharedAccounts::password(QStringLiteral("Nivel%1").arg(i));
+    ajustes.claveAdmin = inicial;
+    // The password window as the menu window opens it; the user types into its boxes.
+    QString nueva;
+    shell::PasosLogin pasos;
+    pasos.cambiarClaveInicial = [&](const QString& prohibida) {
+        if (nueva.isEmpty()) return false;  // the user closes the window
+        DlgPassword d;
+        d.setProperty("claveProhibida", prohibida);
+        QTest::keyClicks(d.TxtUser(3), inicial);
+        QTest::keyClicks(d.TxtUser(1), inicial);
+        QTest::keyClicks(d.TxtUser(2), inicial);
+        answers().answerMessage(vbOK).text(QString::fromUtf8("La nueva clave debe ser distinta de la clave inicial de la instalación"));
+        d.CmdGuardar()->click();
+        for (int i : {1, 2}) {
+            d.TxtUser(i)->clear();
+            QTest::keyClicks(d.TxtUser(i), nueva);
+        }
+        d.CmdGuardar()->click();
+        return d.result() == QDialog::Accepted;
+    };
+    dbaccess::TsrADO fm, adm;
+    const auto entrar = [&](const QString& clave) {
+        shell::InicioSesion l(fm, adm, conexion, ajustes, pasos);
+        const bool ok = l.Entrar(QStringLiteral("Admin"), clave, QDate::currentDate().toString("dd/MM/yyyy"));
+        return std::make_pair(ok, l.ClaveInicialSinCambiar());
+    };
+    const auto abre = [&](const QString& clave) {
+        try {
+            telvar::test::RawOdbc(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;UID=Admin;PWD=%4;DATABASE=%5;")
+                                      .arg(srv.driver, srv.host)
+                                      .arg(srv.port)
+                                      .arg(clave, db().name()));
+            return true;
+        } catch (const telvar::test::OdbcError&) {
+            return false;
+        }
+    };
+
+    // Closed without a new password: no session.
+    answers().answerMessage(vbOK).textContains(QString::fromUtf8("Admin entró con la clave inicial de la instalación"));
+    answers().answerMessage(vbOK).textContains(QString::fromUtf8("La clave de Admin no se cambió"));
+    EXPECT_EQ(entrar(inicial), std::make_pair(false, true));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(abre(inicial));
+
+    nueva = QStringLiteral("Propia-de-Admin");
+    answers().answerMessage(vbOK).textContains(QString::fromUtf8("Admin entró con la clave inicial de la instalación"));
+    EXPECT_EQ(entrar(inicial), std::make_pair(true, false)) << answers().report().toStdString();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Sesion().claveServidor, nueva);
+    EXPECT_FALSE(abre(inicial));
+    EXPECT_TRUE(abre(nueva));
+    EXPECT_TRUE(digestDe("Admin", "Propia-de-Admin"));
+    // The next sign-in with the new password asks nothing.
+    EXPECT_EQ(entrar(nueva), std::make_pair(true, false)) << answers().report().toStdString();
+
+    // The other entries of the account take the new password at a server administrator's sign-in.
+    const auto conInicial = [&] {
+        return db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = 'Admin' AND "
+                                                "authentication_string = PASSWORD('%1')").arg(inicial));
+    };
+    EXPECT_NE(conInicial(), "0");
+    auto servidor = telvar::test::openTsrADO(db().name());
+    ASSERT_TRUE(servidor);
+    EXPECT_TRUE(shell::CuentasServidor::IgualarClaveAdmin(*servidor, inicial));
+    EXPECT_EQ(conInicial(), "0");
 }
 
 }  // namespace
