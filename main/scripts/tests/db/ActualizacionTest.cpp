@@ -20,6 +20,10 @@ protected:
         CompanyDbSuite::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         Sesion() = SesionPrg{};
+        // The older layout predates the closed-month guards (an upgrade step made after these).
+        for (const QStringList& t : raw().rows(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                                              "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'tri\\_mes\\_%'")))
+            raw().exec(QStringLiteral("DROP TRIGGER `%1`").arg(t[0]));
     }
     void TearDown() override { Sesion() = SesionPrg{}; }
     RawOdbc& raw() { return db().raw(); }
