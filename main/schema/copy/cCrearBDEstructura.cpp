@@ -13,6 +13,8 @@
 #include "GeneralPRG.h"
 #include "TsrADO.h"
 #include "CuentasServidor.h"
+#include "SchemaFiles.h"
+#include "SqlScript.h"
 #include "cCrearBD.h"
 
 namespace telvar::schema {
@@ -76,10 +78,20 @@ void cCrearBD::CrearEstructura(const QString& /*TipoObj*/) {
     Warnings = previas + Warnings;
     CrearObjs(QStringLiteral("PROCEDURE"), true, errProc);
     CrearObjs(QStringLiteral("TRIGGERS"), true, errTrig);
-    // The closed-month guards come from the program's own schema, whatever the origin held.
+    // The closed-month guards come from the program's own schema, whatever the origin held; in
+    // a restored company's new year they run as its objects' account, as the copied objects do.
     try {
         AdoRunner destino(*ED_Destino->CN());
-        CompanyDatabase::runFile(destino, QString::fromLatin1(kClosedMonthsFile));
+        const QString definidor = cuentaObjetosLista_ ? QStringLiteral("CREATE DEFINER=") + Q(CuentaObjetos(NombreNuevaBD())) +
+                                                            QStringLiteral("@`localhost` ")
+                                                      : QString();
+        static const QRegularExpression crear(QStringLiteral("\\bCREATE\\s+(?=PROCEDURE\\b|TRIGGER\\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        for (const SqlStatement& s : splitSqlScript(schemaFileText(QString::fromLatin1(kClosedMonthsFile)))) {
+            QString texto = s.text;
+            if (!definidor.isEmpty()) texto.replace(crear, definidor);
+            destino.execute(texto);
+        }
     } catch (const std::exception& e) {
         FalloObjeto(QStringLiteral("TRIGGERS"), QString::fromLatin1(kClosedMonthsFile), errTrig, QString::fromUtf8(e.what()));
     }

@@ -406,7 +406,8 @@ TEST_F(CierreAnioMenu, MenuBackupOnTheAdminAccountWritesItsArchiveAndRestoresIt)
     EXPECT_EQ(shell::ConexionPrg().BaseDatosCompleta(), nueva.toLower());
     QTemporaryDir ajustes;
     qputenv("TELVAR_INSTALL_SETTINGS", ajustes.filePath("instalacion.ini").toUtf8());
-    for (const char* c : {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3", "Admin"})
+    // Admin's password is no longer the installation's initial one: Admin changed it before.
+    for (const char* c : {"Invitado", "Nivel0", "Nivel1", "Nivel2", "Nivel3"})
         InstallationSettings::write("Cuentas", QString::fromLatin1(c), telvar::test::SharedAccounts::password(c));
     menu->txtUserName->setText("Admin");
     menu->txtPassword->setText(telvar::test::SharedAccounts::password("Admin"));
