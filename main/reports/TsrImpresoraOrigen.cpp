@@ -146,6 +146,10 @@ bool TsrImpresora::AbrirOrigen(const reportctl::rptSourceDat& od, const ado::Rec
             }
             if (!vistas.ABRIR(v)) return false;
             RsDatos = v->DataSet1();
+            // The report holds its rows from here on; the session's view, kept for its next
+            // use, keeps none of them (a year's journal would stay until it is opened again).
+            v->Rs1.reset();
+            v->rs2.reset();
         }
     }
     if (!RsDatos) {

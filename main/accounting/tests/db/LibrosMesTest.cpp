@@ -351,6 +351,14 @@ TEST_F(LibrosMesTest, AMonthOfWorkGivesTheBooksAndStockTheAccountantComputes) {
     // The three official books of branch 1 printed and read back say the same.
     m.Dia(10);
     const QString diario = Imprimir(QStringLiteral("06GenerarLibroDiario0"));
+    // The session's view the journal was read from keeps none of its rows once it is printed.
+    {
+        auto& vistas = dataforms::VistasAPP();
+        vistas.setEntornoDatos(ed.get());
+        auto v = vistas.IdSql(QStringLiteral("06LibroDiario"), QStringLiteral("VISTA"));
+        ASSERT_TRUE(v);
+        EXPECT_FALSE(v->Rs1);
+    }
     const QString mayor = Imprimir(QStringLiteral("06GenerarLibroMayorBalance0"));
     const QString inventario = Imprimir(QStringLiteral("06GenerarLibroInventarioBalance0"));
     // The journal: each voucher with its lines and totals, the annulled invoice left out.
