@@ -629,6 +629,8 @@ QString BotonesStandard::SentenciaAdmitida(const QString& plantilla, const QStri
     // A definition the program carries as text is its own; one read from the company's tables
     // may come from a restored backup, and runs with the rights of whoever opens it.
     if (!FrmCfg || FrmCfg->Origen != appdef::CfgBD) return sentencia;
+    // Nothing to run (a definition without its statement fails on its own).
+    if (QString(sentencia).remove(u';').trimmed().isEmpty()) return sentencia;
     if (ado::sqlPlainRead(sentencia) && !ado::sqlCallsQualifiedRoutine(sentencia)) return sentencia;
     if (!ed_) return QString();
     return dataforms::SentenciasDefinicion::Admitir(*ed_, QStringLiteral("definición del formulario ") + Formulario,
