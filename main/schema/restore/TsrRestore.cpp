@@ -61,6 +61,19 @@ qsizetype Encabezado(const QString& script, const QString& encabezado) {
     return -1;
 }
 
+// The server ended the statement at the restore's time limit (its error number, or the
+// setting's name its message carries in any language).
+bool PorLimite(const QString& error) {
+    return error.contains(QStringLiteral("(1969)")) || error.contains(QStringLiteral("max_statement_time"), Qt::CaseInsensitive);
+}
+
+QString MensajeLimite(int segundos) {
+    return QStringLiteral("La restauración se detuvo: el servidor no terminó una de sus sentencias en %1 segundos. Puede que el "
+                          "disco del servidor esté lleno (o que otra sesión tenga bloqueadas sus tablas): libere espacio en el "
+                          "disco del servidor y restaure de nuevo.")
+        .arg(segundos);
+}
+
 // The tables block names this row file on a "#FILE = " line of its own.
 bool Nombrado(const QString& bloque, const QString& archivo) {
     const QString linea = QStringLiteral("#FILE = ") + archivo;
@@ -321,6 +334,14 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         Ask::msgBox(QStringLiteral("No hay Acceso al Servidor ") + host);
         return;
     }
+    // A statement the server does not end (its disk full) would hold the restore without end.
+    const int limite = std::max(1, LimiteSentencia);
+    try {
+        propia.CN()->Execute(QStringLiteral("SET SESSION max_statement_time = %1").arg(limite));
+    } catch (const std::exception&) {
+        // A server without the setting runs without the limit.
+    }
+    bool detenida = false;
     // The account that restores makes the restore's account and grants it its rights: without
     // them nothing is made.
     QStringList faltan;
@@ -380,6 +401,8 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
             if (marcada && MarcaRestauracion(*propia.CN(), NombreBD) == a.nombre)
                 propia.CN()->Execute(QStringLiteral("DROP DATABASE ") + ado::sqlIdentifier(NombreBD));
             propia.CN()->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(a.nombre));
+            // Where the move puts the old tables aside: empty when it did not end.
+            propia.CN()->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ado::sqlIdentifier(a.nombre + u'o'));
             propia.CN()->Execute(QStringLiteral("DROP USER IF EXISTS ") + a.cuenta());
         } catch (const std::exception&) {
             // Left for the next restore or start.
@@ -392,8 +415,10 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
             try {
                 propia.CN()->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(NombreBD) + QStringLiteral(" COMMENT ") +
                                      TsrADO::Literal(a.nombre));
-            } catch (const std::exception&) {
-                Ask::msgBox(QStringLiteral("No fué posible crear la Base de Datos"));
+            } catch (const std::exception& e) {
+                Reporte = QStringLiteral("No fué posible crear la Base de Datos");
+                if (PorLimite(QString::fromUtf8(e.what()))) Reporte += QStringLiteral(". ") + MensajeLimite(limite);
+                Ask::msgBox(Reporte);
                 return;
             }
             marcada = true;
@@ -404,13 +429,16 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
             return;
         }
         propia.CN()->Execute(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(a.nombre));
-        propia.CN()->Execute(QStringLiteral("CREATE USER ") + a.cuenta() + QStringLiteral(" IDENTIFIED BY ") + TsrADO::Literal(a.clave));
+        // Its sessions, the loaders' included, get the same time limit.
+        propia.CN()->Execute(QStringLiteral("CREATE USER ") + a.cuenta() + QStringLiteral(" IDENTIFIED BY ") + TsrADO::Literal(a.clave) +
+                             QStringLiteral(" WITH MAX_STATEMENT_TIME %1").arg(limite));
         propia.CN()->Execute(ado::ServerGrants::grantOnDatabase(kDerechosAislada.join(QStringLiteral(", ")), a.nombre, a.cuenta()));
         // In the scratch database from now on, so that a cleaning at another sign-in sees it in
         // use while the restoring account's own connections come and go.
         propia.CN()->Execute(QStringLiteral("USE ") + ado::sqlIdentifier(a.nombre));
     } catch (const std::exception& e) {
         Reporte = QStringLiteral("# No se pudo preparar la cuenta de la restauración: ") + QString::fromUtf8(e.what());
+        if (PorLimite(Reporte)) Reporte += kCrLf + QStringLiteral("# ") + MensajeLimite(limite);
         Ask::msgBox(Reporte);
         return;
     }
@@ -463,18 +491,21 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         std::vector<std::size_t> deCarga;       // the created table of each load
         for (std::size_t c = 0; c < creadas.size(); ++c) {
             Creada& t = creadas[c];
+            // A statement the server did not end in time is not tried again: the restore stops.
+            detenida = detenida || PorLimite(fallas[c]);
             // A refused table is tried once more on this connection, which tells the refusal in
             // the session's words (and asks to reconnect when the connection was lost).
-            if (!fallas[c].isEmpty() && !aislada.ExecuteSQL(definiciones[qsizetype(c)])) {
+            if (!fallas[c].isEmpty() && (detenida || !aislada.ExecuteSQL(definiciones[qsizetype(c)]))) {
                 const QString error = QStringLiteral("Ocurrió un error creando la tabla: ") + t.nombre +
                                       QStringLiteral("\r\n# Sentencia enviada: \r\n") + definiciones[qsizetype(c)] +
-                                      QStringLiteral("\r\n# Error devuelto: ") + aislada.LastErrorDesc();
+                                      QStringLiteral("\r\n# Error devuelto: ") +
+                                      (detenida ? fallas[c] : aislada.LastErrorDesc());
                 t.informe = kCrLf + QStringLiteral("# ") + error;
                 t.creada = false;
                 completa = false;
                 continue;
             }
-            if (!IncluyeDatos) continue;
+            if (!IncluyeDatos || detenida) continue;
             // Only the row file the script names for the table, and only a file of the folder.
             QString archivo;
             for (const char* ext : {".DAT", ".XML"})
@@ -507,25 +538,27 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         for (std::size_t c = 0; c < errores.size(); ++c)
             if (!errores[c].isEmpty()) {
                 completa = false;
+                detenida = detenida || PorLimite(errores[c]);
                 creadas[deCarga[c]].informe += kCrLf + QStringLiteral("# No se cargaron los registros de ") +
                                                creadas[deCarga[c]].nombre + QStringLiteral(": ") + errores[c];
             }
         // The tables with a tax regime column, asked once (the server's names in any case).
         QSet<QString> conRegimen;
-        if (IncluyeDatos) {
+        if (IncluyeDatos && !detenida) {
             auto rs = aislada.OpenRS(QStringLiteral("SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
                                                     "DATABASE() AND BINARY COLUMN_NAME = 'Regimen'"));
             for (; rs && !rs->isEOF(); rs->MoveNext()) conRegimen.insert((*rs)[0].Value().toText().toCaseFolded());
         }
         for (const Creada& t : creadas) {
             Reporte += kCrLf + t.nombre + t.informe;
-            if (!IncluyeDatos || !t.creada || !conRegimen.contains(t.nombre.toCaseFolded())) continue;
+            if (!IncluyeDatos || detenida || !t.creada || !conRegimen.contains(t.nombre.toCaseFolded())) continue;
             // A tax regime saved with words after "SIN REGIMEN" or with blanks around it.
             aislada.ExecuteSQL(QStringLiteral("UPDATE ") + TsrADO::Nombre(t.nombre) +
                                QStringLiteral(" SET Regimen = IF(Regimen LIKE 'SIN REGIMEN%', 'SIN REGIMEN', TRIM(Regimen)) "
                                               "WHERE Regimen IS NOT NULL"));
         }
-        aislada.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+        if (!detenida) aislada.ExecuteSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+        if (detenida) completa = false;
     }
     // The loaders' heaps kept what their threads and connections freed: the rest runs on this
     // thread alone.
@@ -545,7 +578,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     };
     for (const auto& s : secciones) {
         P(QStringLiteral("#002") + kSep + QString::fromUtf8(s.paso));
-        if (!s.incluir) continue;
+        if (!s.incluir || detenida) continue;
         const QString texto = Bloque(seccion, QString::fromLatin1(s.encabezado));
         if (texto.isEmpty()) continue;
         QString guion = local(texto);
@@ -554,6 +587,7 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
         informe = aislada.ExecuteScript(QString(), guion, terminado, false);
         if (!terminado) {
             completa = false;
+            detenida = PorLimite(informe);
             Reporte += kCrLf + QStringLiteral("# ") + QString::fromLatin1(s.encabezado).mid(3) + QStringLiteral(": ") + informe;
             if (Sesion().modoDepuracion) DlgPersonal::MostrarTexto(texto);
         }
@@ -565,15 +599,19 @@ void TsrRestore::Restore(const QString& RutaBackUP, bool FormatoXML, QString& No
     // a database that had tables keeps them whole when the new ones did not all come.
     QString informe;
     bool movida = false;
-    if (!IncluyeCreateDB && !tablasCompletas)
+    if (detenida)
+        Reporte = QStringLiteral("# ") + MensajeLimite(limite) + kCrLf + QStringLiteral("# No se restauró nada") +
+                  (IncluyeCreateDB ? QStringLiteral(".") : QStringLiteral(": los datos anteriores se conservan.")) + Reporte;
+    else if (!IncluyeCreateDB && !tablasCompletas)
         Reporte += kCrLf + QStringLiteral("# No se restauró ninguna tabla: los datos anteriores se conservan.");
     else if (!Trasladar(*propia.CN(), a.nombre, NombreBD, a.definidor(), informe, movida))
         completa = false;
     if (!informe.isEmpty()) Reporte += kCrLf + informe;
+    if (!detenida && PorLimite(informe)) Reporte += kCrLf + QStringLiteral("# ") + MensajeLimite(limite);
     // A backup's own list of accepted statements would let its definitions run unasked: the
     // restored company starts with none.
     for (const char* tipo : {"VIEW", "TABLE"}) {
-        if (!IncluyeCreateDB && !tablasCompletas) break;
+        if (detenida || (!IncluyeCreateDB && !tablasCompletas)) break;
         try {
             propia.CN()->Execute(QStringLiteral("DROP %1 IF EXISTS ").arg(QLatin1String(tipo)) + TsrADO::Nombre(NombreBD) +
                                  QStringLiteral(".`sentencias_aceptadas`"));

@@ -35,6 +35,11 @@ public:
     // The text between a block's header and the next header present (or the end).
     static QString Bloque(const QString& script, const QString& encabezado);
 
+    // Seconds the server may take over one statement of the restore. A full disk (or a lock
+    // held elsewhere) makes a statement wait without end: past this the restore stops, says
+    // so and leaves nothing of itself.
+    int LimiteSentencia = 1200;
+
     // What the last run reported (also shown to the user).
     QString Reporte;
     // The last run restored every table, row and object it was asked for.

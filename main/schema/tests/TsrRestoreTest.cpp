@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -349,6 +350,46 @@ TEST_F(Restaurar, ARefusedTableIsReportedAndTheOthersRestore) {
               "0");
     for (const char* t : {"x_hoja", "z_base"})
         EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`.%2").arg(nueva(), QLatin1String(t))), "1") << t;
+}
+
+// A statement the server does not end (its disk full; here a lock another session holds on the
+// company restored into) stops the restore at its time limit: one report saying why and what to
+// do, the old data as it was, nothing of the restore left.
+TEST_F(Restaurar, AStatementTheServerDoesNotEndStopsTheRestoreAtItsTimeLimit) {
+    const QString carpeta = respaldar("limite");
+    auto& raw = db().raw();
+    raw.exec("CREATE DATABASE `" + nueva() + "`");
+    raw.exec("CREATE TABLE `" + nueva() + "`.terceros (id INT PRIMARY KEY)");
+    raw.exec("INSERT INTO `" + nueva() + "`.terceros VALUES (7)");
+    telvar::test::RawOdbc otra(telvar::test::connectionString(nueva()));
+    otra.exec("LOCK TABLES terceros READ");
+    TsrRestore rst;
+    rst.ED = ed.get();
+    rst.LimiteSentencia = 5;
+    QString nombre = nueva();
+    answers().answerButton(0).textContains("disco del servidor");
+    // Without a limit the restore would wait for the lock: it goes after two minutes, failing.
+    std::atomic<bool> fin{false};
+    std::thread vigia([&] {
+        for (int i = 0; i < 1200 && !fin; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!fin) otra.exec("UNLOCK TABLES");
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    rst.Restore(carpeta + "/script.sql", false, nombre, false, true);
+    const qint64 tardo = reloj.elapsed();
+    fin = true;
+    vigia.join();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_LT(tardo, 120000);
+    otra.exec("UNLOCK TABLES");
+    EXPECT_FALSE(rst.Restaurado);
+    EXPECT_TRUE(rst.Reporte.contains("no terminó una de sus sentencias en 5 segundos")) << rst.Reporte.toStdString();
+    EXPECT_EQ(raw.rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + nueva() + "'"),
+              QList<QStringList>{{"terceros"}});
+    EXPECT_EQ(raw.scalar("SELECT id FROM `" + nueva() + "`.terceros"), "7");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%'"), "0");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'tvrst\\_%'"), "0");
 }
 
 TEST_F(Restaurar, AnExistingNameAsksForAnotherAndTheZipOfTheBackupWindowRestores) {
