@@ -33,7 +33,11 @@ QString LibrosOficiales::CaptionImprimir(int fila) const {
 
 std::array<QString, 3> LibrosOficiales::Informacion() {
     const SesionPrg& s = Sesion();
-    return {QStringLiteral("Mes Abierto: ") + s.mesACT,
+    // A session may stand on a closed month: the label does not call it open.
+    const bool cerrado = s.fmED && s.fmED->ObtenerDato(QStringLiteral("meses"), QStringLiteral("IdMes"), s.mesACT,
+                                                       QStringLiteral("Estado"), QStringLiteral("'"), QString(),
+                                                       QString()) == QStringLiteral("C");
+    return {QStringLiteral("Mes Abierto: ") + s.mesACT + (cerrado ? QStringLiteral(" (cerrado)") : QString()),
             QStringLiteral("Fecha de Sesion: ") + VbFormat::format(Variant::fromDate(FechaSesion()), QStringLiteral("Short Date")),
             // The session opened base name and year suffix written together; the suffix is digits.
             QStringLiteral("Base de Datos: ") + (s.fmED ? s.fmED->BaseDatosActiva().toLower() : QString())};

@@ -744,7 +744,17 @@ void FrmMenu::FS_AlCambiar(double& FechaNueva) {
     Estado(QStringLiteral("Fecha: ") + VbFormat::format(Variant::fromDate(FechaNueva), QStringLiteral("Short Date")), 4);
 }
 
-void FrmMenu::FS_Error(QString& MensajeErr) { Ask::msgBox(MensajeErr); }
+void FrmMenu::FS_Error(QString& MensajeErr) {
+    // A closed month still becomes the session's month: what the session may do there is said
+    // with it (the data windows refuse new, edited and deleted documents of that month).
+    if (MensajeErr.endsWith(QStringLiteral(" >> ya está cerrado ")))
+        return void(Ask::msgBox(MensajeErr + QStringLiteral("\r\n\r\nLa sesión queda en ese mes solo para consultar e imprimir: "
+                                                            "no se crean, modifican ni eliminan documentos con fecha de un mes "
+                                                            "cerrado. Para registrarlos, cambie la fecha (menú Sistema > "
+                                                            "Cambiar Fecha) a un mes abierto."),
+                                vbInformation));
+    Ask::msgBox(MensajeErr);
+}
 
 void FrmMenu::FechaGotFocus() {
     const std::optional<double> f = VbConvert::parseDate(txtFecha->text());

@@ -424,6 +424,35 @@ TEST_F(Login, TheMenuWindowSignsInThroughTheLoaderAndTheSchemaChecksToTheModuleM
     qunsetenv("TELVAR_INSTALL_SETTINGS");
 }
 
+// A date of a closed month opens the session on that month, and the message that says the month
+// is closed says what the session may do there.
+TEST_F(Login, ADateOfAClosedMonthSaysWhatTheSessionMayDoThere) {
+    conexionDelMenu();
+    const QDate hoy = QDate::currentDate();
+    db().raw().exec(QStringLiteral("UPDATE meses SET Estado = 'C' WHERE IdMes = '%1'").arg(hoy.toString("yyMM")));
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    ASSERT_TRUE(CargarVersionApp());
+    FrmMenu m;
+    m.txtUserName->setText("root");
+    m.txtPassword->setText("clave-root");
+    m.txtFecha->clear();
+    QTest::keyClicks(m.txtFecha, hoy.toString("dd/MM/yyyy"));
+    answers().answerMessage(vbOK).text(QStringLiteral("El mes correspondiente a esta fecha << ") + hoy.toString("dd/MM/yyyy") +
+                                       QStringLiteral(" >> ya está cerrado \r\n\r\nLa sesión queda en ese mes solo para "
+                                                      "consultar e imprimir: no se crean, modifican ni eliminan documentos con "
+                                                      "fecha de un mes cerrado. Para registrarlos, cambie la fecha (menú "
+                                                      "Sistema > Cambiar Fecha) a un mes abierto."));
+    QTest::keyClick(m.txtPassword, Qt::Key_Return);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_GT(m.Barra->Count(), 0) << answers().report().toStdString();
+    EXPECT_EQ(m.FS().Estado(), "C");
+    db().raw().exec(QStringLiteral("UPDATE meses SET Estado = 'A' WHERE IdMes = '%1'").arg(hoy.toString("yyMM")));
+    GeneralPRG::RegistrarBarraEstado(nullptr);
+    Sesion().fmED = nullptr;
+    qunsetenv("TELVAR_INSTALL_SETTINGS");
+}
+
 // A date whose month has no row is refused by the session date, and the sign-in that says so
 // leaves the login panel in place rather than opening a session on that month.
 TEST_F(Login, ADateWhoseMonthIsMissingDoesNotOpenTheSession) {
