@@ -403,6 +403,12 @@ INSERT INTO dat_guardar (IdForm, IndexC, Tabla, Campo, NomCampo, Origen, Tipo)
 SELECT f.IdForm, 8, 'itemssalidas', 'DtoDir', 'DtoDir', 'INDEX', 'NUMERO'
   FROM formularios f WHERE f.IdForm IN ('C0302D', 'C0303D', 'C0304D', 'C0305D', 'C0204D');
 
+-- Quantities and amounts of the lines show with their separators and two decimals ("1.234,50"),
+-- as the totals below them do.
+UPDATE campos SET Formato = '#,##0.00'
+WHERE Tipo = 'NUMERO' AND NomCampo IN ('Cant', 'ValorUnit') AND Formato IS NULL
+  AND Tabla IN ('itemssalidas', 'itemsentradas');
+
 -- The payment form of a sale shows its name: "MULTIPLE" splits the payment over several forms.
 UPDATE campos SET FormaGenerar = 'ESCOGER', B_TipoOrigen = 'SQL',
   B_SQL = 'SELECT IDFormaPago, FormaPago FROM formaspago ORDER BY IDFormaPago', B_IdCampoDep = 0, B_IdCampoDev = 1,

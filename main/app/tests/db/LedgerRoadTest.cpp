@@ -273,6 +273,30 @@ TEST_F(LedgerRoadTest, APurchaseGivesStockAndASalesInvoicePostsABalancedVoucherT
         EXPECT_TRUE(texto.contains(w)) << w.toStdString() << "\n" << texto.toStdString();
 }
 
+// The purchase's lines show their quantity and amount as the totals do ("1.234,50", not "1234,5"),
+// also after the save reads them back.
+TEST_F(LedgerRoadTest, ThePurchaseGridShowsQuantitiesAndAmountsWithTheirSeparators) {
+    auto* compra = qobject_cast<documents::frmDocumentosES*>(openMenuItem(QStringLiteral("Facturas de compra")));
+    ASSERT_TRUE(compra);
+    ASSERT_NO_FATAL_FAILURE(NuevoConLineas(*compra, {{"NumeroRef", QStringLiteral("F-300")}}));
+    grid::Rejilla& g = *compra->Rejilla()->Grid();
+    ASSERT_TRUE(test::TeclearLinea(g, 1, {{4, "GEN001"}, {5, "12,5"}, {7, "1.234,50"}}));
+    ASSERT_TRUE(test::DejarFila(g));
+    const auto mostrado = [&g](int col) { return g.model()->index(0, col - 1).data().toString(); };
+    EXPECT_EQ(mostrado(5), "12,50");
+    EXPECT_EQ(mostrado(7), "1.234,50");
+    EXPECT_EQ(Valor("SELECT CONCAT(Cant, '|', ValorUnit) FROM itemsentradas WHERE DocRelacionado = '" +
+                    compra->Botones()->IdRS.toText() + "'"),
+              "12.50|1234.5000");
+    answers().answerInput(QStringLiteral("no")).text(QStringLiteral("¿Desea ponderar costos ahora? Si / No "));
+    answers().answerMessage(vbOK).text(QStringLiteral("Este documento no se puede contabilizar en este momento porque no ha "
+                                                      "ponderado costos"));
+    ASSERT_TRUE(Pulsar(*compra, QStringLiteral("Guardar")));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(mostrado(5), "12,50");
+    EXPECT_EQ(mostrado(7), "1.234,50");
+}
+
 // Stock of a fraction of a unit (a purchase of 12,5): the item dialog's stock list shows the
 // fraction, as its footer does, and a whole stock stays whole.
 TEST_F(LedgerRoadTest, TheSalesItemDialogShowsAFractionalStockAsItsFooterDoes) {
