@@ -82,7 +82,9 @@ Campo::Campo(QWidget* parent) : ControlCampo(parent, Reglas::DeCampo()) {
     Aplicar();
 }
 
-Campo::~Campo() = default;
+// The boxes go after this object's own part: a box that loses the focus as it goes must not
+// call back into a field already half destroyed.
+Campo::~Campo() { disconnect(qApp, &QApplication::focusChanged, this, &Campo::FocoCambiado); }
 
 // ---------------------------------------------------------------------------------------------
 // The boxes, as the model sees them

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +22,7 @@
 
 #include "AdminSessionSuite.h"
 #include "CellTyping.h"
+#include "Campo.h"
 #include "Cifrar.h"
 #include "QuestionSeam.h"
 #include "TextosCortados.h"
@@ -440,6 +442,56 @@ TEST_F(BarridoMenu, AWindowOpeningInDebugModeAsksWhetherToStayInIt) {
     EXPECT_FALSE(Sesion().modoDepuracion);
     EXPECT_FALSE(depurar->isChecked());
     EXPECT_EQ(windows().size(), 1);
+}
+
+// A customer's name typed longer than its column (35 characters) stops where the column does:
+// nothing is cut unseen at the save.
+TEST_F(BarridoMenu, ACustomersNameStopsAtWhatItsColumnHolds) {
+    principal->show();
+    auto* w = qobject_cast<forms::VentanaDatos*>(openMenuItem(QStringLiteral("Clientes")));
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(w->window());
+    ASSERT_TRUE(test::clickButton(*w, QStringLiteral("Nuevo registro")));
+    QLineEdit* nombre = nullptr;
+    for (dataforms::Campo* c : w->Campos())
+        if (c->NombreCampo == QStringLiteral("Nombre")) nombre = c->CajaTexto();
+    ASSERT_TRUE(nombre);
+    QTest::mouseClick(nombre, Qt::LeftButton);
+    QTest::keyClicks(nombre, QStringLiteral("Distribuidora de Papeleria del Caribe Limitada"));
+    EXPECT_EQ(nombre->text(), QStringLiteral("Distribuidora de Papeleria del Cari"));
+    int cancelar = 6;
+    w->Botones->cmdBD_Click(cancelar);
+    closeWindows();
+    // The same in the quick window a document's customer box opens for a new customer.
+    QString largo;
+    QTimer::singleShot(0, [&largo] {
+        auto* nr = qobject_cast<forms::VentanaDatos*>(QApplication::activeModalWidget());
+        if (!nr) return void(ADD_FAILURE() << "no quick window");
+        for (dataforms::Campo* c : nr->Campos())
+            if (c->NombreCampo == QStringLiteral("Nombre")) {
+                QTest::keyClicks(c->CajaTexto(), QStringLiteral("Distribuidora de Papeleria del Caribe Limitada"));
+                largo = c->CajaTexto()->text();
+            }
+        int cancelar = 6;
+        nr->Botones->cmdBD_Click(cancelar);
+        nr->close();
+    });
+    QString ventana = QStringLiteral("FrmNR"), devuelto;
+    GeneralPRG::OpenNR(QStringLiteral("C0301"), ventana, devuelto, appdef::AperturaADD, QString());
+    EXPECT_EQ(largo, QStringLiteral("Distribuidora de Papeleria del Cari"));
+}
+
+// On a closed month (a session may stand there) the official books do not call it open.
+TEST_F(BarridoMenu, TheOfficialBooksTellAClosedSessionMonth) {
+    auto* libros = qobject_cast<accounting::frmLibros*>(openMenuItem(QStringLiteral("Libros Oficiales")));
+    ASSERT_TRUE(libros);
+    EXPECT_EQ(libros->lblInfo(0)->text(), QStringLiteral("Mes Abierto: 2603"));
+    closeWindows();
+    db().raw().exec("UPDATE meses SET Estado = 'C' WHERE IdMes = '2603'");
+    libros = qobject_cast<accounting::frmLibros*>(openMenuItem(QStringLiteral("Libros Oficiales")));
+    ASSERT_TRUE(libros);
+    EXPECT_EQ(libros->lblInfo(0)->text(), QStringLiteral("Mes Abierto: 2603 (cerrado)"));
+    db().raw().exec("UPDATE meses SET Estado = 'A' WHERE IdMes = '2603'");
 }
 
 // Leaving the official books closes their frame too: the title bar no longer names them.
