@@ -634,6 +634,7 @@ void FrmMenu::SoltarSesion() {
     fmED_ = std::make_unique<dbaccess::TsrADO>();
     ConectarED();
     Estado(QString(), 1);  // the closed connection's text
+    Estado(QString(), 3);  // and the user who is no longer signed in
     // Nothing of the closed session may open a level-guarded item.
     SesionPrg& s = Sesion();
     s.usuario.clear();

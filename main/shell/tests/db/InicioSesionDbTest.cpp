@@ -453,6 +453,28 @@ TEST_F(Login, ADateOfAClosedMonthSaysWhatTheSessionMayDoThere) {
     qunsetenv("TELVAR_INSTALL_SETTINGS");
 }
 
+// "Cerrar la Sesion" leaves no trace of the user in the status bar.
+TEST_F(Login, SigningOutClearsTheUserFromTheStatusBar) {
+    conexionDelMenu();
+    BarraEstado barra(4);
+    GeneralPRG::RegistrarBarraEstado(&barra);
+    ASSERT_TRUE(CargarVersionApp());
+    FrmMenu m;
+    m.txtUserName->setText("root");
+    m.txtPassword->setText("clave-root");
+    QTest::keyClick(m.txtPassword, Qt::Key_Return);
+    ASSERT_EQ(barra.TextoPanel(3), QStringLiteral("root@") + s.host) << answers().report().toStdString();
+    answers().answerButton(1).title(QStringLiteral("Salir del Sistema..."));  // "Cerrar la Sesion"
+    m.cmdSalir_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(m.ImgInicioSesion->isVisibleTo(&m));
+    EXPECT_EQ(barra.TextoPanel(3), QString());
+    EXPECT_EQ(barra.TextoPanel(1), QString());
+    GeneralPRG::RegistrarBarraEstado(nullptr);
+    Sesion().fmED = nullptr;
+    qunsetenv("TELVAR_INSTALL_SETTINGS");
+}
+
 // A date whose month has no row is refused by the session date, and the sign-in that says so
 // leaves the login panel in place rather than opening a session on that month.
 TEST_F(Login, ADateWhoseMonthIsMissingDoesNotOpenTheSession) {
