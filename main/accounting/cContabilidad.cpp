@@ -112,7 +112,10 @@ void cContabilidad::FinalizarLog(bool MostrarLog) {
     if (log_) log_->close();
     log_.reset();
     LogOk = false;
-    if (MostrarLog && !rutaLog_.isEmpty() && QFile::exists(rutaLog_)) Cifrar::AbrirArchivo(rutaLog_);
+    if (MostrarLog && !rutaLog_.isEmpty() && QFile::exists(rutaLog_) && !Cifrar::AbrirArchivo(rutaLog_))
+        Ask::msgBox(QStringLiteral("No hay en este equipo un programa que muestre el resumen. Quedó guardado en:\r\n") +
+                        QDir::toNativeSeparators(rutaLog_),
+                    vbInformation, QStringLiteral("Registro de eventos"));
 }
 
 void cContabilidad::setGrpDatos(const QString& grupo) {

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <array>
 #include <optional>
@@ -97,13 +100,42 @@ std::function<void(const QString&)>& Abridor() {
 
 void InstalarAbridorArchivos(std::function<void(const QString&)> abridor) { Abridor() = std::move(abridor); }
 
-void AbrirArchivo(const QString& ruta) {
+namespace {
+
+// Whether the desktop names a program for a local file's kind. The opener starts in the
+// background and reports nothing, so this is asked first; without the query tool, or when it
+// does not answer, the opener is trusted.
+bool HayProgramaPara(const QUrl& url) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (!url.isLocalFile()) return true;
+    const QString consulta = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (consulta.isEmpty()) return true;
+    const QString tipo = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+    QProcess p;
+    p.start(consulta, {QStringLiteral("query"), QStringLiteral("default"), tipo});
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+        return true;
+    }
+    return p.exitStatus() != QProcess::NormalExit || !p.readAllStandardOutput().trimmed().isEmpty();
+#else
+    Q_UNUSED(url);
+    return true;
+#endif
+}
+
+}  // namespace
+
+bool AbrirArchivo(const QString& ruta) {
     if (Abridor()) {
         Abridor()(ruta);
-        return;
+        return true;
     }
     const QUrl url = ruta.contains(QStringLiteral("://")) ? QUrl(ruta) : QUrl::fromLocalFile(ruta);
-    QDesktopServices::openUrl(url);
+    // Always handed to the desktop (or to a handler the program registered for the scheme).
+    const bool abierto = QDesktopServices::openUrl(url);
+    return abierto && HayProgramaPara(url);
 }
 
 int BuscarAtajo(int codigoTecla, int tabla) {

@@ -30,8 +30,9 @@ void FijarClaveInstalacion(const QString& clave, bool guardar = false);
 // `documentos`, in one transaction on `ed`; false (rolled back, no identifier) on any failure.
 bool NuevoDocumento(const QString& tercero, QString& idDocumento, dbaccess::TsrADO* ed, const QString& tabla = QString());
 
-// Opens a file or a link with the desktop's program for it; the result is not tested.
-void AbrirArchivo(const QString& ruta);
+// Opens a file or a link with the desktop's program for it. False when no program will show it
+// (no desktop, or none for a local file's kind), so that the caller can say where it is.
+bool AbrirArchivo(const QString& ruta);
 // Puts another opener in place of the desktop's (tests record what would open); an empty
 // function puts the desktop's back.
 void InstalarAbridorArchivos(std::function<void(const QString&)> abridor);

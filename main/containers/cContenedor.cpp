@@ -248,7 +248,10 @@ void cContenedor::FinalizarLog(bool MostrarLog) {
     if (archivoLog_) archivoLog_->close();
     archivoLog_.reset();
     logAbierto_ = false;
-    if (MostrarLog) Cifrar::AbrirArchivo(rutaLog_);
+    if (MostrarLog && !Cifrar::AbrirArchivo(rutaLog_))
+        Ask::msgBox(QStringLiteral("No hay en este equipo un programa que muestre el resumen. Quedó guardado en:\r\n") +
+                        QDir::toNativeSeparators(rutaLog_),
+                    vbInformation, QStringLiteral("Registro de eventos"));
 }
 
 // --- document lists ---

@@ -3,6 +3,8 @@
 // day's pre-approval and its revert, and the windows as the menus create them.
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
@@ -335,9 +337,27 @@ TEST_F(CierreInterfaceTest, TheDayPostingListsAndPostsTheDaysDocuments) {
     EXPECT_EQ(listado->RecordCount(), 2);
     EXPECT_EQ(db().raw().scalar("SELECT COUNT(*) FROM transacciones"), "0");
 
+    // "Si" to the summary on a computer with no program for it: the message says where it is.
+    QTemporaryDir sinProgramas;
+    const char* const xdg[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+    QList<QByteArray> antes;
+    for (const char* v : xdg) {
+        antes << qgetenv(v);
+        qputenv(v, sinProgramas.path().toUtf8());
+    }
+    const auto volver = qScopeGuard([&] {
+        for (int i = 0; i < 4; ++i) antes[i].isNull() ? qunsetenv(xdg[i]) : qputenv(xdg[i], antes[i]);
+    });
     test::answers().answerMessage(vbYes).text("Desea Contabilizar Estos Documentos");
-    test::answers().answerMessage(vbNo).title("Registro de eventos");
+    test::answers().answerMessage(vbYes).title("Registro de eventos");
+    test::answers()
+        .answerMessage(vbOK)
+        .textContains("No hay en este equipo un programa que muestre el resumen. Quedó guardado en:\r\n")
+        .title("Registro de eventos");
     d.Contabilizar(1, "Interface");
+    EXPECT_ALL_ANSWERED();
+    const QString aviso = test::answers().asked().last().text;
+    EXPECT_TRUE(QFile::exists(aviso.mid(aviso.indexOf(QStringLiteral("\r\n")) + 2))) << aviso.toStdString();
     EXPECT_EQ(db().raw().rows("SELECT IdDocSal, IFNULL(Transaccion, '') <> '' FROM documentossalida ORDER BY IdDocSal"),
               (QList<QStringList>{{"S1", "1"}, {"S2", "1"}, {"S3", "0"}}));
     EXPECT_EQ(db().raw().scalar("SELECT SUM(Debito) FROM diario WHERE Cuenta = '110505'"), "120.0000");
