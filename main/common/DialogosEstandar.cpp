@@ -1,5 +1,9 @@
 #include "DialogosEstandar.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -9,6 +13,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -130,10 +135,26 @@ Answer DialogosEstandar::buttons(const Question& q) {
     return Answer{at < 0 ? q.cancelIndex : static_cast<int>(at), {}, false};
 }
 
+int DialogosEstandar::AnchoParaTitulo(const QWidget& dialogo) {
+    const QFont barra = QApplication::font("QMdiSubWindowTitleBar");
+    const int titulo = QFontMetrics(barra).horizontalAdvance(dialogo.windowTitle()) + 140;
+    return std::max(dialogo.minimumSizeHint().width(), titulo);
+}
+
 Answer DialogosEstandar::input(const Question& q) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(owner(), titleOf(q), q.text, QLineEdit::Normal, q.defaultText, &ok);
-    return ok ? Answer{0, text, false} : cancelled();
+    QInputDialog d(owner());
+    d.setWindowTitle(titleOf(q));
+    d.setLabelText(q.text);
+    d.setTextValue(q.defaultText);
+    // A title wider than the box is cut by the window manager: the box takes its width. The
+    // dialog builds its layout, which fixes its size, as it shows.
+    d.setWindowModality(Qt::ApplicationModal);
+    d.show();
+    if (QLayout* l = d.layout()) l->setSizeConstraint(QLayout::SetMinimumSize);
+    d.setMinimumWidth(AnchoParaTitulo(d));
+    d.resize(std::max(d.width(), d.minimumWidth()), d.height());
+    if (d.exec() != QDialog::Accepted) return cancelled();
+    return Answer{0, d.textValue(), false};
 }
 
 Answer DialogosEstandar::openFile(const Question& q) {

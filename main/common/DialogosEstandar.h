@@ -16,6 +16,10 @@ public:
     static QString defaultTitle();
     // "Libros de Excel|*.xls;*.xlsx|Todos|*.*" as Qt's "Libros de Excel (*.xls *.xlsx);;Todos (*)".
     static QString qtFilter(const QString& filter);
+    // The width a dialog needs for its title to show whole in a window manager's title bar
+    // (the title at the dialog's font, plus room for the bar's icon and buttons), at least its
+    // own minimum.
+    static int AnchoParaTitulo(const QWidget& dialogo);
 
 protected:
     static QWidget* owner();

@@ -177,7 +177,6 @@ void frmDocEnt::crearControles() {
     cmdBuscar_ = new QToolButton(picSup_);
     cmdBuscar_->setObjectName(QStringLiteral("cmdBuscar"));
     cmdBuscar_->setText(QStringLiteral("Buscar"));
-    cmdBuscar_->setGeometry(TsrTwips::toPixels(6000, 60, 460 + 300, 495));
     verCD_ = new QPushButton(QStringLiteral(">>"), picSup_);
     verCD_->setObjectName(QStringLiteral("VerCD"));
     verCD_->setGeometry(TsrTwips::toPixels(0, 0, 495, 375));
@@ -891,6 +890,9 @@ void frmDocEnt::ColocarOpciones() {
         c->setGeometry(TsrTwips::toPixels(izq, 720, ancho, alto));
         libre = izq + ancho + 120;
     }
+    // The search button likewise takes the width its caption needs under that font.
+    cmdBuscar_->setGeometry(
+        TsrTwips::toPixels(6000, 60, std::max(760, TsrTwips::toTwips(cmdBuscar_->sizeHint().width())), 495));
 }
 
 void frmDocEnt::changeEvent(QEvent* e) {

@@ -1,5 +1,6 @@
 // The program's own windows, offscreen: message box, text viewer, calculator and tooltips.
 #include "BarraEstado.h"
+#include "DialogosEstandar.h"
 #include "DlgPersonal.h"
 #include "FrmMsgBox.h"
 #include "GeneralPRG.h"
@@ -12,6 +13,8 @@
 #include "frmMostrarTexto.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -305,3 +308,24 @@ TEST(DlgNota, LineasDeLaNota) {
 }
 
 }  // namespace
+
+// An input box takes the width its title needs beside a title bar's icon and buttons: the window
+// manager would cut a longer title ("Nombre pa...se de Datos").
+TEST(DialogosEstandar, AnInputBoxIsWideEnoughForItsTitle) {
+    telvar::DialogosEstandar dialogos;
+    telvar::Question q;
+    q.kind = telvar::Question::Kind::Input;
+    q.title = QStringLiteral("Nombre para crear nueva Base de Datos");
+    q.text = QStringLiteral("Digite un nombre para la Base de Datos");
+    q.defaultText = QStringLiteral("telvar");
+    int ancho = 0;
+    QTimer::singleShot(0, [&ancho] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        ancho = d->width();
+        d->reject();
+    });
+    EXPECT_TRUE(dialogos.ask(q).cancelled);
+    const int titulo = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(q.title);
+    EXPECT_GE(ancho, titulo + 100);
+}

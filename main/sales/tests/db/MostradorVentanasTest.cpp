@@ -55,7 +55,7 @@ using telvar::test::answers;
 namespace {
 
 // The search option boxes at their screen's lefts (the second one pushed right by a wider first
-// caption), each wide and high enough for its caption, apart.
+// caption), each wide and high enough for its caption, apart; the search button wide enough.
 void OpcionesEnteras(const QWidget& w, int izqAgotados, int izqDestacados) {
     auto* agotados = w.findChild<QCheckBox*>(QStringLiteral("ChkOcultarAgotados"));
     auto* destacados = w.findChild<QCheckBox*>(QStringLiteral("ChkDestacados"));
@@ -67,6 +67,10 @@ void OpcionesEnteras(const QWidget& w, int izqAgotados, int izqDestacados) {
         EXPECT_GE(c->height(), c->sizeHint().height()) << c->text().toStdString();
     }
     EXPECT_LT(agotados->geometry().right(), destacados->x());
+    // The search button beside the code box keeps its caption whole too.
+    auto* buscar = w.findChild<QToolButton*>(QStringLiteral("cmdBuscar"));
+    ASSERT_TRUE(buscar);
+    EXPECT_GE(buscar->width(), buscar->sizeHint().width());
 }
 
 } // namespace
