@@ -1,6 +1,7 @@
 #include "AdaptadoresTsrADO.h"
 
 #include "BD_ADO.h"
+#include "FilaRecordset.h"
 #include "Field.h"
 #include "Fields.h"
 #include "Recordset.h"
@@ -29,15 +30,7 @@ QString LlaveDefinicion(const dbaccess::TsrADO& ed, const QString& tabla) {
 }
 
 std::optional<QString> LeerDefinicion(dbaccess::TsrADO& ed, const QString& nombre) {
-    try {
-        ado::RecordsetPtr rs = ed.OpenRS(SentenciaShowCreate(nombre));
-        if (!rs || rs->isEOF()) return std::nullopt;
-        const int i = rs->Fields().indexOf(QStringLiteral("Create Table"));
-        if (i < 0) return std::nullopt;
-        return rs->Fields().Item(i).Value().toText();
-    } catch (const VbError&) {
-        return std::nullopt;
-    }
+    return TextoDefinicion([&] { return ed.OpenRS(SentenciaShowCreate(nombre)); });
 }
 
 }  // namespace

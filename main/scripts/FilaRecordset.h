@@ -3,9 +3,14 @@
 #include "FilaRegistro.h"
 #include "Tablas.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace telvar::ado {
 class Connection;
 class Recordset;
+using RecordsetPtr = std::shared_ptr<Recordset>;
 }  // namespace telvar::ado
 
 namespace telvar::scripts {
@@ -22,5 +27,8 @@ private:
 
 // Reads "SHOW CREATE TABLE" text through the connection (nullopt when the table is missing).
 Tablas::LectorDefinicion LectorDefinicion(ado::Connection& cn);
+// The text of a "SHOW CREATE TABLE" answer `abrir` opens (nullopt when the table is missing or
+// the server refused).
+std::optional<QString> TextoDefinicion(const std::function<ado::RecordsetPtr()>& abrir);
 
 }  // namespace telvar::scripts
