@@ -809,6 +809,27 @@ QString VbFormat::formatNumber(const Variant& value, const QString& pattern, con
     return formatDigits(*digits, pattern, rs);
 }
 
+QString VbFormat::columnNumber(const Variant& value, int scale, const RegionalSettings& rs) {
+    int places = scale;
+    switch (value.type()) {
+    case VarType::Decimal:
+        if (places < 0) places = value.decimalValue().scale();
+        break;
+    case VarType::Currency:
+        if (places < 0) places = 4;
+        break;
+    case VarType::Double:
+    case VarType::Single:
+        if (places < 0) places = 15;   // the digits themselves stop at the type's precision
+        break;
+    default: return value.toText();
+    }
+    const int fixed = std::min(places, 2);
+    QString pattern = QStringLiteral("#,##0");
+    if (places > 0) pattern += u'.' + QString(fixed, u'0') + QString(places - fixed, u'#');
+    return formatNumber(value, pattern, rs);
+}
+
 QString VbFormat::format(const Variant& value, const QString& pattern, int firstDayOfWeek, int firstWeekOfYear,
                          const RegionalSettings& rs) {
     if (pattern.isEmpty()) {

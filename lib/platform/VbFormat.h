@@ -27,6 +27,14 @@ public:
     static QString formatDate(double serial, const QString& pattern, int firstDayOfWeek = VbDate::Sunday,
                               int firstWeekOfYear = VbDate::FirstJan1,
                               const RegionalSettings& rs = RegionalSettings::current());
+
+    // A number as a grid column that carries no format of its own shows it: thousands grouped,
+    // two decimals (fewer only when the column's scale has fewer), more only as far as the value
+    // has them, up to the scale. `scale` is the column's; -1 takes the value's own (a decimal's
+    // scale, a currency's four, a binary number's significant digits). Whole-number types (keys,
+    // counts, years) and anything that is not a number come back as their text.
+    static QString columnNumber(const Variant& value, int scale = -1,
+                                const RegionalSettings& rs = RegionalSettings::current());
 };
 
 } // namespace telvar

@@ -72,6 +72,11 @@ Variant ModeloRecordset::valor(int fila, int columna) const {
 }
 
 QString ModeloRecordset::texto(int fila, int columna) const {
+    if (formato(columna).isEmpty()) return VbFormat::columnNumber(valor(fila, columna));
+    return textoDevuelto(fila, columna);
+}
+
+QString ModeloRecordset::textoDevuelto(int fila, int columna) const {
     const Variant v = valor(fila, columna);
     if (v.isNull() || v.isEmpty()) return QString();
     const QString f = formato(columna);

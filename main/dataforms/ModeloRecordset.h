@@ -36,9 +36,13 @@ public:
     // A column caption in place of the field name (cleared with the formats).
     void setTitulo(int columna, const QString& titulo);
 
-    // The value and the shown text of a cell, by grid row and column.
+    // The value and the shown text of a cell, by grid row and column. A number in a column
+    // without a format shows grouped, with its decimals (VbFormat::columnNumber).
     Variant valor(int fila, int columna) const;
     QString texto(int fila, int columna) const;
+    // The text a chosen row hands back: by the column's own format only, so a number in a
+    // column without one comes back as the program writes it ("1234,5").
+    QString textoDevuelto(int fila, int columna) const;
     // The grid row of the recordset's current record; -1 at BOF, EOF or when unbound.
     int filaActual() const;
     // Makes the record of a grid row the recordset's current record.

@@ -306,7 +306,7 @@ void OrigenFilas::aceptar() {
             Moviendo m(moviendo_);
             if (fila >= 0) grid_->setCurrentIndex(modelo_->index(fila, col));
         }
-        ValorDev = modelo_->texto(fila, col);
+        ValorDev = modelo_->textoDevuelto(fila, col);
     });
     hayQueCerrar_ = true;
     intentar([this] { RegOF = appdef::TsrRutinas::RegistroTexto(*datOrigen); });

@@ -247,6 +247,12 @@ int ModeloRejilla::ColDataType(int c) const { return c >= 0 && c < cols_ ? colum
 void ModeloRejilla::setColDataType(int c, int tipo) {
     if (c >= 0 && c < cols_) columnas_[c].tipo = tipo;
 }
+int ModeloRejilla::ColEscala(int c) const { return c >= 0 && c < cols_ ? columnas_[c].escala : kSinNumero; }
+void ModeloRejilla::setColEscala(int c, int escala) {
+    if (c < 0 || c >= cols_ || columnas_[c].escala == escala) return;
+    columnas_[c].escala = escala;
+    if (c > 0 && rows_ > 1) emit dataChanged(index(0, c - 1), index(rows_ - 2, c - 1), {Qt::DisplayRole});
+}
 void ModeloRejilla::setHeaderCentrado(bool v) {
     headerCentrado_ = v;
     if (cols_ > 1) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 2);
@@ -367,7 +373,19 @@ int ModeloRejilla::columnCount(const QModelIndex& parent) const { return parent.
 QString ModeloRejilla::textoMostrado(int r, int c) const {
     const QString t = celda(r, c);
     const QString& f = columnas_[c].formato;
-    if (f.isEmpty() || t.isEmpty()) return t;
+    if (t.isEmpty()) return t;
+    if (f.isEmpty()) {
+        const int escala = columnas_[c].escala;
+        if (escala == kSinNumero) return t;
+        // A loaded cell shows its value exactly; a typed or written one, the number its text reads as.
+        const Fila& fl = fila(r);
+        if (!fl.textos && fl.origen != kSinOrigen && c <= columnasFuente_ && c != marcaCol_) {
+            const Variant v = fuente_.value(fl.origen, c - 1);
+            if (v.isNumber()) return VbFormat::columnNumber(v, escala);
+        }
+        const auto n = VbConvert::parseDouble(t);
+        return n ? VbFormat::columnNumber(Variant(*n), escala) : t;
+    }
     const auto n = VbConvert::parseDouble(t);
     return n ? VbFormat::format(Variant(*n), f) : t;
 }

@@ -49,6 +49,11 @@ public:
     void setColFormat(int c, const QString& formato);
     int ColDataType(int c) const;
     void setColDataType(int c, int tipo);
+    // A number column's decimal places, for when it carries no format: its cells show grouped
+    // with them (VbFormat::columnNumber); -1 the value's own. kSinNumero shows the text as it is.
+    static constexpr int kSinNumero = -2;
+    int ColEscala(int c) const;
+    void setColEscala(int c, int escala);
     // Alignment of header cells (the grid's 4: centred).
     void setHeaderCentrado(bool v);
 
@@ -93,6 +98,7 @@ private:
         int ancho = -1;
         QString formato;
         int tipo = 0;
+        int escala = kSinNumero;
     };
     static constexpr std::uint32_t kSinOrigen = UINT32_MAX;
     // A data row: a loaded row of `fuente_` with its number and marker, or texts of its own.

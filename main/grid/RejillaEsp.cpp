@@ -35,6 +35,20 @@ namespace telvar::grid {
 namespace {
 constexpr int kTw = 15;  // twips per pixel
 
+// The decimal places a column without a format shows its numbers with: a fractional column's
+// (a decimal's scale, a currency's four, a binary number's own); whole-number columns (keys,
+// document numbers, years) and the rest show their text as it is.
+int EscalaColumna(const ado::Field& f) {
+    switch (f.Type()) {
+    case ado::adDecimal:
+    case ado::adNumeric: return f.NumericScale();
+    case ado::adCurrency: return 4;
+    case ado::adDouble:
+    case ado::adSingle: return -1;
+    default: return ModeloRejilla::kSinNumero;
+    }
+}
+
 QToolButton* Boton(QWidget* padre, const QString& tip, const QIcon& icono) {
     auto* b = new QToolButton(padre);
     b->setToolTip(tip);
@@ -242,6 +256,8 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
                 rejilla->setColWidth(col, c->AnchoCampo);
                 const QString tipo = c->Tipo().toUpper();
                 tipoCol_[std::size_t(col)] = tipo;
+                rejilla->Modelo().setColEscala(col, tipo == u"NUMERO" ? EscalaColumna(rsRejilla_->Fields().Item(col - 1))
+                                                                      : ModeloRejilla::kSinNumero);
                 if (tipo == u"LOGICO") {
                     rejilla->setColDataType(col, kTipoLogico);
                 } else if (tipo == u"NUMERO") {
@@ -302,7 +318,10 @@ void RejillaEsp::cargarPlano(ado::RecordsetPtr& rsSecun) {
     Cargando = true;
     const int n = rsRejilla_->Fields().Count();
     if (rejilla->Cols() < n + 1) rejilla->setCols(n + 1);
-    for (int i = 0; i < n; ++i) rejilla->setTextMatrix(0, i + 1, rsRejilla_->Fields()[i].Name());
+    for (int i = 0; i < n; ++i) {
+        rejilla->setTextMatrix(0, i + 1, rsRejilla_->Fields()[i].Name());
+        rejilla->Modelo().setColEscala(i + 1, EscalaColumna(rsRejilla_->Fields().Item(i)));
+    }
     try {
         CargarRejilla(false);
     } catch (...) {

@@ -130,6 +130,33 @@ TEST_F(FormatTest, NamedNumberFormats) {
     });
 }
 
+TEST_F(FormatTest, ColumnNumbersAreGroupedWithTheirScale) {
+    const auto dec = [](const char* t) { return Variant(*Decimal::parse(QString::fromLatin1(t))); };
+    const struct {
+        Variant value;
+        int scale;
+        const char* expected;
+    } cases[] = {
+        {dec("77234.5000"), -1, "77.234,50"},       // an amount column of four places
+        {dec("1.2345"), -1, "1,2345"},              // its further places only as the value has them
+        {dec("-1234567.0000"), -1, "-1.234.567,00"},
+        {dec("12.5"), -1, "12,5"},                  // a column of one place keeps one
+        {dec("2500"), -1, "2.500"},                 // a sum of whole numbers
+        {dec("0.0000"), -1, "0,00"},
+        {dec("12345678901234567890.125"), -1, "12.345.678.901.234.567.890,125"},
+        {1234.5, -1, "1.234,50"},
+        {0.1 + 0.2, -1, "0,30"},                    // a double's digits stop at its precision
+        {1234.5678, 2, "1.234,57"},                 // the column's scale, where it is known
+        {Variant(cur("1234.5")), -1, "1.234,50"},
+        {Variant(2026), -1, "2026"},                // keys, years and counts stay as they are
+        {Variant(123456789LL), -1, "123456789"},
+        {Variant("texto"), -1, "texto"},
+        {Variant::null(), -1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VbFormat::columnNumber(c.value, c.scale), QString::fromUtf8(c.expected)) << c.value.toText().toStdString();
+}
+
 TEST_F(FormatTest, DatePatterns) {
     const Variant d = when(2026, 12, 4, 15, 7, 9);   // a Friday
     check({

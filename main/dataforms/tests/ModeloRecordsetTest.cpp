@@ -77,7 +77,9 @@ TEST(ModeloRecordsetTest, FormatsAndAlignmentsApplyByColumn) {
     rs->Update();
     ModeloRecordset m;
     m.setRecordset(rs);
-    EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("1500"));
+    // A number without a format shows grouped with two decimals; a chosen row hands it back plain.
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("1.500,00"));
+    EXPECT_EQ(m.textoDevuelto(0, 1), QStringLiteral("1500"));
     EXPECT_EQ(m.data(m.index(1, 2)).toString(), QString());   // Null shows empty
 
     m.setFormato(1, QStringLiteral("###,###"));

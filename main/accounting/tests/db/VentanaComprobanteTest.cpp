@@ -369,6 +369,29 @@ TEST_F(VentanaComprobanteTest, TheStarterStatementIsCalculatedAndItsResultsClose
     EXPECT_EQ(raw.scalar("SELECT SUM(Debito - Credito) + 0e0 FROM diario WHERE Cuenta = '143505'"), "25300");
 }
 
+// The statement's levels carry no format in its definition: the grid shows them as amounts.
+TEST_F(VentanaComprobanteTest, TheStatementsAmountsShowWithSeparatorsAndDecimals) {
+    auto& raw = db().raw();
+    raw.exec("DELETE FROM estresper");
+    const QString periodo = raw.scalar("SELECT MIN(IdPeriodo) FROM periodos");
+    raw.exec("INSERT INTO estresper (Item, IdPer, Valor1, Valor2, Valor3, Valor4) VALUES ('1', " + ado::sqlLiteral(periodo) +
+             ", 77234.5, -1234567, 0, 1234.5678)");
+    auto w = Abrir("C0630");
+    auto* v = qobject_cast<forms::frmMaestroDetalles*>(w.get());
+    ASSERT_TRUE(v);
+    ASSERT_FALSE(v->Cancelado());
+    w->show();
+    QCoreApplication::processEvents();
+    const QAbstractItemModel* m = v->Rejilla()->Grid()->model();
+    ASSERT_GE(m->rowCount(), 1);
+    QStringList niveles;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString().startsWith(QStringLiteral("Nivel")))
+            niveles << m->index(0, c).data().toString();
+    EXPECT_EQ(niveles, QStringList({"77.234,50", "-1.234.567,00", "0,00", "1.234,5678"}));
+    EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("1"));   // the item's code stays as it is
+}
+
 // Seven units left at an average of 1,234.5678 without VAT are worth 8,641.97 in the books:
 // the statement keeps the valued stock in cents and the results closing posts the stock's
 // change (12,345.68 - 8,641.97 = 3,703.71) and the profit (5,000 - 3,703.71 = 1,296.29) in cents.
