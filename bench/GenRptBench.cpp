@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <cstdio>
 #include <memory>
@@ -251,13 +254,24 @@ double PicoMB() {
     return -1;
 }
 
-// Resident memory of this process now, in MB.
-double ResidenteMB() {
+// Resident memory of this process now, in MB: all of it, or one part ("RssFile:", the pages of
+// mapped files: libraries and fonts).
+double ResidenteMB(const QByteArray& campo = QByteArrayLiteral("VmRSS:")) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (l.startsWith(campo)) return l.mid(campo.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     return -1;
+}
+
+// The heap's blocks in use, in MB: what the process's objects hold, without the free memory the
+// C library keeps.
+double EnUsoMB() {
+#if defined(__GLIBC__)
+    return static_cast<double>(mallinfo2().uordblks) / (1024 * 1024);
+#else
+    return -1;
+#endif
 }
 
 // One run in this process: the journal as the books window prints it (GenRpt of the book's
@@ -310,7 +324,7 @@ int UnDiario(const QString& guardar) {
         if (qobject_cast<reportctl::frmVistaPrev*>(w)) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    const double despues = ResidenteMB();
+    const double despues = ResidenteMB(), archivos = ResidenteMB(QByteArrayLiteral("RssFile:")), enUso = EnUsoMB();
     // A second argument keeps the PDF there, to compare the output of two builds.
     if (!guardar.isEmpty()) {
         QFile::remove(guardar);
@@ -323,8 +337,8 @@ int UnDiario(const QString& guardar) {
         std::fprintf(stderr, "the journal laid out %d pages, its PDF holds %d\n", paginas, enPdf);
         return 2;
     }
-    std::printf("%.3f %d %.1f %lld %.3f %.3f %.1f %.1f\n", segundos, paginas, pico, static_cast<long long>(QFileInfo(pdf).size()),
-                armado, cpu, antes, despues);
+    std::printf("%.3f %d %.1f %lld %.3f %.3f %.1f %.1f %.1f %.1f\n", segundos, paginas, pico,
+                static_cast<long long>(QFileInfo(pdf).size()), armado, cpu, antes, despues, archivos, enUso);
     return 0;
 }
 
@@ -341,7 +355,7 @@ void Diario(const QList<int>& cuentas) {
                 qPrintable(QRawFont::fromFont(QFont(QStringLiteral("Arial"))).familyName()));
     for (int n : cuentas) {
         LlenarDiario(*ed, n);
-        std::vector<double> tiempos, picos, armados, cpu, antes, despues;
+        std::vector<double> tiempos, picos, armados, cpu, antes, despues, archivos, enUso;
         QString paginas, bytes;
         for (int r = 0; r < 3; ++r) {
             QProcess hijo;
@@ -349,7 +363,7 @@ void Diario(const QList<int>& cuentas) {
             hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--diario-una")});
             hijo.waitForFinished(-1);
             const QStringList v = QString::fromLatin1(hijo.readAllStandardOutput()).trimmed().split(u' ');
-            if (hijo.exitCode() != 0 || v.size() < 8) {
+            if (hijo.exitCode() != 0 || v.size() < 10) {
                 std::fprintf(stderr, "journal run failed (exit %d)\n", hijo.exitCode());
                 std::exit(1);
             }
@@ -365,6 +379,8 @@ void Diario(const QList<int>& cuentas) {
             cpu.push_back(v[5].toDouble());
             antes.push_back(v[6].toDouble());
             despues.push_back(v[7].toDouble());
+            archivos.push_back(v[8].toDouble());
+            enUso.push_back(v[9].toDouble());
             paginas = v[1];
             bytes = v[3];
         }
@@ -376,9 +392,11 @@ void Diario(const QList<int>& cuentas) {
                     *std::max_element(picos.begin(), picos.end()), qPrintable(bench::Carga()));
         // Closed, the preview gives back what the book took: the process holds what it held before.
         std::printf("Libro Diario, %d vouchers, the process's resident memory: %.0f MB before opening, %.0f MB after closing the "
-                    "preview (%.0f-%.0f), %+.0f MB held, median of 3\n",
+                    "preview (%.0f-%.0f), %+.0f MB held; after closing, %.0f MB of it the pages of mapped files (libraries, "
+                    "fonts) and %.1f MB the heap's blocks in use, median of 3\n",
                     n, bench::Mediana(antes), bench::Mediana(despues), *std::min_element(despues.begin(), despues.end()),
-                    *std::max_element(despues.begin(), despues.end()), bench::Mediana(despues) - bench::Mediana(antes));
+                    *std::max_element(despues.begin(), despues.end()), bench::Mediana(despues) - bench::Mediana(antes),
+                    bench::Mediana(archivos), bench::Mediana(enUso));
         std::fflush(stdout);
     }
 }

@@ -11,6 +11,7 @@
 #include "frmPrinter.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
@@ -459,9 +460,10 @@ void frmVistaPrev::closeEvent(QCloseEvent* event) {
     RsBusqueda.reset();
     imagen_ = QImage();
     picPreview_->clear();
-    // What printing kept free for its next page goes back to the system with the pages.
-    releaseFreeBlocks();
     QWidget::closeEvent(event);
+    // What printing kept free for its next page goes back to the system with the pages, once the
+    // close is over: hiding the window lets its painted surface go after this handler.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { releaseFreeBlocks(); }, Qt::QueuedConnection);
 }
 
 void RegistrarVistaPrevia() {
