@@ -22,4 +22,9 @@ bool DevolverComprobantes(TsrADO& ed, const QString& tipo, int IdSuc, int resolu
 // next document takes it and the numbering keeps no gap. False when it was not given back.
 bool DevolverUltimoComprobante(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, const QString& numero);
 
+// Raises the named counter (consecutivos) by one inside the open transaction without reading
+// it back: its new value is the connection's LAST_INSERT_ID() for the statements that follow.
+// False outside a transaction or when no number was taken (the reason in MsgError).
+bool SubirConsecutivo(TsrADO& ed, const QString& tabla, QString& MsgError);
+
 }  // namespace telvar::dbaccess

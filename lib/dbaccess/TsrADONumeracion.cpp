@@ -28,6 +28,16 @@ QString SentenciaContador(const QString& tabla, const QString& contador, const Q
            QStringLiteral(" AND x.") + contador + QStringLiteral(" >= 0");
 }
 
+// A named counter of the consecutivos table, the table's name bound.
+QString SentenciaConsecutivo(int cuantos) {
+    return SentenciaContador(QStringLiteral("consecutivos"), QStringLiteral("Consecutivo"), QStringLiteral("x.Tabla = ?"),
+                             QStringLiteral("UsuarioPC = CONNECTION_ID()"), cuantos);
+}
+
+QString SinConsecutivo(const QString& tabla) {
+    return QStringLiteral("No existe el consecutivo [") + tabla + QStringLiteral("] en la tabla consecutivos");
+}
+
 }  // namespace
 
 // The counter's new value, -1 when none was taken (the reason in the error members). A lost
@@ -59,14 +69,10 @@ qint64 TsrADO::TomarContador(const QString& sql, const std::function<QString()>&
 int TsrADO::TablaConsec(const QString& NombreTabla, int cuantos) {
     // The table goes as a value: every line of every document runs this one kept statement,
     // whose text is built once.
-    const auto sentencia = [](int k) {
-        return SentenciaContador(QStringLiteral("consecutivos"), QStringLiteral("Consecutivo"), QStringLiteral("x.Tabla = ?"),
-                                 QStringLiteral("UsuarioPC = CONNECTION_ID()"), k);
-    };
-    static const QString deUno = sentencia(1);
-    const QString sql = cuantos > 1 ? sentencia(cuantos) : deUno;
+    static const QString deUno = SentenciaConsecutivo(1);
+    const QString sql = cuantos > 1 ? SentenciaConsecutivo(cuantos) : deUno;
     const qint64 n = TomarContador(
-        sql, [&] { return QStringLiteral("No existe el consecutivo [") + NombreTabla + QStringLiteral("] en la tabla consecutivos"); },
+        sql, [&] { return SinConsecutivo(NombreTabla); },
         {ado::ParamValue::of(Variant(NombreTabla))});
     if (n < 1) return 0;
     if (!transaccion_) emit ConsecutivoConfirmado(NombreTabla, int(n));
@@ -223,6 +229,22 @@ bool DevolverUltimoComprobante(TsrADO& ed, TsrFuente& CMPBT, int IdSuc, const QS
                                               QStringLiteral(" AND x.") + c.columna + QStringLiteral(" = ") + QString::number(valor));
     return ed.TomarContador(sql, [&] { return QStringLiteral("No existe el contador del comprobante [") + CMPBT.ID() + u']'; }) ==
            valor - 1;
+}
+
+bool SubirConsecutivo(TsrADO& ed, const QString& tabla, QString& MsgError) {
+    // Outside a transaction the number would be committed unseen by whoever needs it.
+    if (!ed.TransaccionIniciada() || !ed.CN()) {
+        MsgError = QStringLiteral("El consecutivo [") + tabla + QStringLiteral("] solo se sube sin leerlo dentro de una transaccion");
+        return false;
+    }
+    static const QString sql = SentenciaConsecutivo(1);
+    try {
+        if (ed.CN()->executePrepared(sql, {ado::ParamValue::of(Variant(tabla))}) > 0) return true;
+        MsgError = SinConsecutivo(tabla);
+    } catch (const std::exception& e) {
+        MsgError = QString::fromUtf8(e.what());
+    }
+    return false;
 }
 
 }  // namespace telvar::dbaccess

@@ -153,11 +153,13 @@ void frmDocEnt::Adicionar() {
     // The bar lets go while the line is taken in: the recordset's moves meanwhile are not a
     // line to show.
     tsrData1_->setRecordSet(nullptr);
-    doc_->AbrirItems(llave);
+    std::optional<DocumentoMostrador::Totales> totales;
+    doc_->AbrirItems(llave, &totales);
     AsignarItems();
     // The navigator shows the line just added: its place, quantity, price and subtotal.
     if (const ado::RecordsetPtr& rs = doc_->RsItems; rs && rs->RecordCount() > 0) rs->MoveLast();
-    MostrarTotal();
+    if (totales) MostrarTotales(*totales);
+    else MostrarTotal();
 }
 
 void frmDocEnt::Cambiar() {

@@ -233,6 +233,36 @@ TEST_F(NumeracionTest, NamedCountersAndRegistryIds) {
     EXPECT_EQ(db().raw().scalar("SELECT UsuarioPC FROM consecutivos WHERE Tabla = 'diario'"), ed->ConectionID());
 }
 
+// A counter raised without its read: only inside a transaction, which the next statement's
+// LAST_INSERT_ID() and the rollback both see; a missing row raises nothing and says so.
+TEST_F(NumeracionTest, ACounterRaisedUnreadServesTheNextStatementsOfItsTransaction) {
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO consecutivos (Tabla, Consecutivo) VALUES ('lineas', 7)");
+    QString error;
+    EXPECT_FALSE(SubirConsecutivo(*ed, "lineas", error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(raw.scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'lineas'"), "7");
+
+    ASSERT_TRUE(ed->BEGIN());
+    EXPECT_TRUE(SubirConsecutivo(*ed, "lineas", error));
+    EXPECT_EQ(ed->CN()->scalar("SELECT LAST_INSERT_ID()"), "8");
+    EXPECT_TRUE(SubirConsecutivo(*ed, "lineas", error));
+    EXPECT_EQ(ed->CN()->scalar("SELECT LAST_INSERT_ID()"), "9");
+    ASSERT_TRUE(ed->ROLLBACK());
+    EXPECT_EQ(raw.scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'lineas'"), "7");
+
+    ASSERT_TRUE(ed->BEGIN());
+    EXPECT_TRUE(SubirConsecutivo(*ed, "lineas", error));
+    ASSERT_TRUE(ed->COMMIT());
+    EXPECT_EQ(raw.scalar("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'lineas'"), "8");
+
+    ASSERT_TRUE(ed->BEGIN());
+    error.clear();
+    EXPECT_FALSE(SubirConsecutivo(*ed, "ninguna", error));
+    EXPECT_EQ(error, "No existe el consecutivo [ninguna] en la tabla consecutivos");
+    ed->ROLLBACK();
+}
+
 // A number is taken once its raise is committed: the connection dying right after the COMMIT
 // neither turns it into a failure nor hands it out again.
 TEST_F(NumeracionTest, ACommittedNumberIsHandedOutWhenTheConnectionDiesRightAfter) {

@@ -4,6 +4,7 @@
 #include "ConsultaDetalle.h"
 #include "Currency.h"
 #include "GeneralPRG.h"
+#include "NumerosComprobante.h"
 #include "ParamValue.h"
 #include "RowMerge.h"
 #include "TsrADO.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <optional>
+#include <utility>
 
 namespace telvar::sales {
 
@@ -108,6 +110,18 @@ QString DocumentoMostrador::SqlLineaItems(int campos) const {
            llaves.join(QStringLiteral(", ")) + DesdeItems(marca);
 }
 
+QString DocumentoMostrador::SqlLineaNueva(int campos) const {
+    const QString columna = QStringLiteral("s.") + NomDoc(Tablas.llaveItem);
+    QStringList ultima(campos, QStringLiteral("NULL"));
+    ultima << engine::ColumnaLlavesDetalle(columna, QStringLiteral("s.") + kOrdenItems);
+    const QString desde = QStringLiteral(" FROM ") + NomDoc(Tablas.tablaItems) + QStringLiteral(" WHERE DocRelacionado = ?)");
+    ultima << QStringLiteral("(SELECT ") + SumaItems(false) + desde << QStringLiteral("(SELECT ") + SumaItems(true) + desde;
+    const QString marca = QStringLiteral("?");
+    return QStringLiteral("SELECT s.*, p.Referencia, p.UndEmpaque UndEmp, NULL AS telvar_llaves, NULL AS telvar_subtotal, NULL AS telvar_iva") + DesdeItems(marca) +
+           QStringLiteral(" AND ") + columna + QStringLiteral(" = CONCAT(?, '-', LAST_INSERT_ID())") + kSaltoDoc +
+           QStringLiteral("UNION ALL SELECT ") + ultima.join(QStringLiteral(", ")) + DesdeItems(marca);
+}
+
 QString DocumentoMostrador::SqlListaReabrir(double fecha) const {
     const QString llave = QStringLiteral("d.") + NomDoc(Tablas.llaveDoc);
     QString sql = QStringLiteral("SELECT ") + llave + QStringLiteral(" IDDOC, CONCAT(d.TipoDocumento, ': ', d.NumeroDoc) NumeroDoc, d.Fecha, ") +
@@ -151,6 +165,7 @@ ado::RecordsetPtr DocumentoMostrador::Reanudable(const RegistroReanudar& r, doub
 }
 
 void DocumentoMostrador::Tomar(const ado::RecordsetPtr& rsDoc, const QString& id) {
+    lineaNueva_ = nullptr;
     RsDoc = rsDoc;
     IdDocumento = id;
     if (!rsDoc || rsDoc->RecordCount() < 1) return;
@@ -159,6 +174,7 @@ void DocumentoMostrador::Tomar(const ado::RecordsetPtr& rsDoc, const QString& id
 }
 
 bool DocumentoMostrador::AbrirItems() {
+    lineaNueva_ = nullptr;
     // Not read-only, so that a line read again can be taken in (AbrirItems(llave)); its columns
     // come from two tables, so nothing is ever written back through it.
     RsItems = ed_->OpenRS(SqlItems(IdDocumento), ado::adLockOptimistic);
@@ -166,7 +182,26 @@ bool DocumentoMostrador::AbrirItems() {
     return RsItems != nullptr;
 }
 
-bool DocumentoMostrador::AbrirItems(const QString& llave) {
+bool DocumentoMostrador::AbrirItems(const QString& llave, std::optional<Totales>* totales) {
+    if (totales) totales->reset();
+    // The line just added was read with its document's keys and totals in its own transaction.
+    ado::RecordsetPtr nueva = std::exchange(lineaNueva_, nullptr);
+    const QString llaveNueva = std::exchange(llaveNueva_, QString());
+    if (nueva && llave == llaveNueva && RsItems && RsItems->State() == ado::adStateOpen &&
+        nueva->Fields().Count() == RsItems->Fields().Count() + 3) {
+        const int campos = RsItems->Fields().Count();
+        const auto texto = nueva->textBytesAt(1, campos);
+        const auto orden = texto ? engine::LlavesDetalle(*texto) : std::nullopt;
+        if (orden && ado::MergeRows(*RsItems, {llave}, *nueva, Tablas.llaveItem, *orden, 1)) {
+            if (RsItems->RecordCount() > 0) RsItems->MoveLast();
+            if (totales) {
+                nueva->MoveFirst();
+                nueva->MoveNext();
+                *totales = TotalesDe(nueva->Fields()[campos + 1].Value(), nueva->Fields()[campos + 2].Value());
+            }
+            return true;
+        }
+    }
     // Reading every line again after each one grows with the document; the line and the keys'
     // order cost one row and one value.
     if (RsItems && RsItems->State() == ado::adStateOpen) {
@@ -276,37 +311,60 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
 
 bool DocumentoMostrador::AgregarLinea(const LineaMostrador& l, QString* detalle, QString* llaveNueva) {
     dbaccess::TsrADO& ed = *ed_;
+    lineaNueva_ = nullptr;
     if (IdDocumento.isEmpty() || !ed.BEGIN()) return false;
     bool abierta = true;
     auto deshacer = qScopeGuard([&] {
         if (abierta) ed.ROLLBACK();
     });
-    const int orden = ed.TablaConsec(Tablas.tablaItems);
-    if (orden < 1) {
-        if (detalle) *detalle = ed.LastErrorDesc();
+    const auto fallo = [&](const QString& texto) {
+        if (detalle) *detalle = texto;
         return false;
-    }
+    };
+    // With the lines open, the line's order stays on the connection (LAST_INSERT_ID) for the
+    // INSERT and the read of the line that follows it, which gives its key: no read of its own.
+    const bool abiertas = RsItems && RsItems->State() == ado::adStateOpen;
+    const int campos = abiertas ? RsItems->Fields().Count() : 0;
+    int orden = 0;
+    QString error;
+    if (abiertas ? !dbaccess::SubirConsecutivo(ed, Tablas.tablaItems, error) : (orden = ed.TablaConsec(Tablas.tablaItems)) < 1)
+        return fallo(abiertas ? error : ed.LastErrorDesc());
     const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaItems) +
                         QStringLiteral(" (DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, IVA, Orden, ") +
-                        NomDoc(Tablas.llaveItem) + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto + QStringLiteral(", ?, ?)");
+                        NomDoc(Tablas.llaveItem) + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ") + kTasaProducto +
+                        (abiertas ? QStringLiteral(", LAST_INSERT_ID(), CONCAT(?, '-', LAST_INSERT_ID()))") : QStringLiteral(", ?, ?)"));
     const QString codigo = l.codigo.trimmed();
+    QList<ado::ParamValue> valores = {ParDoc(IdDocumento), ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(codigo)};
+    if (abiertas) valores << ParDoc(IdDocumento);
+    else valores << ParDoc(orden) << ParDoc(IdDocumento + u'-' + QString::number(orden));
     try {
-        ed.CN()->executePrepared(sql, {ParDoc(IdDocumento), ParDoc(codigo), ParDoc(l.cant), ParDoc(l.valorUnit), ParDoc(l.dto), ParDoc(codigo),
-                                       ParDoc(orden), ParDoc(IdDocumento + u'-' + QString::number(orden))});
+        ed.CN()->executePrepared(sql, valores);
     } catch (const std::exception& e) {
-        if (detalle) *detalle = QString::fromUtf8(e.what());
-        return false;
+        return fallo(QString::fromUtf8(e.what()));
+    }
+    QString llave = IdDocumento + u'-' + QString::number(orden);
+    ado::RecordsetPtr leida;
+    if (abiertas) {
+        const Variant id(IdDocumento);
+        leida = ed.AbrirPreparada(SqlLineaNueva(campos), {ParDoc(id), ParDoc(id), ParDoc(id), ParDoc(id), ParDoc(id)});
+        // The line and the row of the keys and totals; anything else is not the line written.
+        if (!leida || leida->Fields().Count() != campos + 3 || leida->viewCount() != 2) return fallo(ed.LastErrorDesc());
+        leida->MoveFirst();
+        llave = leida->Fields()[Tablas.llaveItem].Value().toText();
+        if (llave.isEmpty()) return fallo(ed.LastErrorDesc());
     }
     abierta = false;
-    const QString llave = IdDocumento + u'-' + QString::number(orden);
     const auto fin =
         ed.COMMITComprobado([&](dbaccess::TsrADO& otra) { return Existe(otra, Tablas.tablaItems, Tablas.llaveItem, llave); });
     if (!fin.guardado && detalle)
         *detalle = fin.comprobada ? fin.error
                                   : QStringLiteral("Se perdió la conexión con el servidor al confirmar la línea y no se pudo "
                                                    "comprobar si quedó guardada");
-    if (fin.guardado && llaveNueva) *llaveNueva = llave;
-    return fin.guardado;
+    if (!fin.guardado) return false;
+    if (llaveNueva) *llaveNueva = llave;
+    lineaNueva_ = leida;
+    llaveNueva_ = llave;
+    return true;
 }
 
 bool DocumentoMostrador::CambiarLinea(const QString& llave, const LineaMostrador& l, QString* detalle) {
@@ -335,26 +393,35 @@ bool DocumentoMostrador::CambiarDeclaracion(const QString& llave, const QString&
     return true;
 }
 
+QString DocumentoMostrador::SumaItems(bool iva) {
+    return iva ? QStringLiteral("ROUND(SUM(Cant * ValorUnit * (1 - DtoDir) * IVA), 2)")
+               : QStringLiteral("ROUND(SUM(Cant * ValorUnit * (1 - DtoDir)), 2)");
+}
+
+DocumentoMostrador::Totales DocumentoMostrador::TotalesDe(const Variant& subTotal, const Variant& iva) {
+    const auto moneda = [](const Variant& v) { return v.isNull() ? Currency() : Currency::fromDecimal(v.cDec()); };
+    Totales t;
+    t.subTotal = moneda(subTotal);
+    t.iva = moneda(iva);
+    t.total = t.subTotal + t.iva;
+    return t;
+}
+
 DocumentoMostrador::Totales DocumentoMostrador::TotalesDoc(bool* error) const {
     if (error) *error = false;
     if (IdDocumento.isEmpty() || Tablas.tablaItems.isEmpty()) return {};
-    // Read after every line: kept prepared, only the id is sent. Rounded as the header's totals.
-    ado::RecordsetPtr rs = ed_->AbrirPreparada(
-        QStringLiteral("SELECT ROUND(SUM(Cant * ValorUnit * (1 - DtoDir)), 2), ROUND(SUM(Cant * ValorUnit * (1 - DtoDir) * IVA), 2) FROM ") +
-            NomDoc(Tablas.tablaItems) + QStringLiteral(" WHERE DocRelacionado = ?"),
-        {ParDoc(Variant(IdDocumento))});
+    // Kept prepared, only the id is sent. Rounded as the header's totals.
+    ado::RecordsetPtr rs = ed_->AbrirPreparada(QStringLiteral("SELECT ") + SumaItems(false) + QStringLiteral(", ") + SumaItems(true) +
+                                                   QStringLiteral(" FROM ") + NomDoc(Tablas.tablaItems) +
+                                                   QStringLiteral(" WHERE DocRelacionado = ?"),
+                                               {ParDoc(Variant(IdDocumento))});
     if (!rs) {
         if (error) *error = true;
         return {};
     }
     if (rs->RecordCount() < 1) return {};
     rs->MoveFirst();
-    const auto moneda = [](const Variant& v) { return v.isNull() ? Currency() : Currency::fromDecimal(v.cDec()); };
-    Totales t;
-    t.subTotal = moneda((*rs)[0].Value());
-    t.iva = moneda((*rs)[1].Value());
-    t.total = t.subTotal + t.iva;
-    return t;
+    return TotalesDe((*rs)[0].Value(), (*rs)[1].Value());
 }
 
 } // namespace telvar::sales

@@ -8,6 +8,7 @@
 #include "Recordset.h"
 
 #include <QString>
+#include <optional>
 
 namespace telvar {
 namespace dbaccess {
@@ -70,6 +71,10 @@ public:
     bool ReanudarSoloHoy = true;   // false: the resume takes the document whatever its date
     bool ReabrirConLineas = false; // reopen list: only this salesperson's documents with lines
 
+    struct Totales {
+        Currency subTotal, iva, total;
+    };
+
     // The open document.
     QString IdDocumento;
     int PuestoDoc = 0;
@@ -86,6 +91,10 @@ public:
     // column holds the key of every line in SqlItems' order; kept prepared, its markers take the
     // document's id, the line's key and the id again.
     QString SqlLineaItems(int campos) const;
+    // The same for the line just inserted in the open transaction, its order the connection's
+    // LAST_INSERT_ID(), the last row also with the document's subtotal and VAT as TotalesDoc
+    // reads them; its five markers all take the document's id.
+    QString SqlLineaNueva(int campos) const;
     // One row per document of this type for the salesperson (and "FC", "CO", "EM" of anyone):
     // unsynchronised quotations of any date for "CT", else the working date's documents. With
     // `ReabrirConLineas`, only the salesperson's own documents that have lines.
@@ -101,8 +110,10 @@ public:
     void Tomar(const ado::RecordsetPtr& rsDoc, const QString& id);
     bool AbrirItems();
     // After the line `llave` was added or changed: that line read again into RsItems, unless the
-    // lines held are no longer the document's but for it; then every line is read again.
-    bool AbrirItems(const QString& llave);
+    // lines held are no longer the document's but for it; then every line is read again. Right
+    // after AgregarLinea added it, the line comes from the add's own read, and so do the
+    // document's `totales` (else they are left empty for TotalesDoc to read).
+    bool AbrirItems(const QString& llave, std::optional<Totales>* totales = nullptr);
 
     // --- header ---
     // Document id, order, number and the header row in one transaction; on any failure all of
@@ -123,17 +134,20 @@ public:
     // The totals the document's header keeps and its invoice carries: quantity times unit value
     // less the direct discount, the VAT at each line's rate, each rounded once to cents, and
     // their sum; 0 without a document or lines, and on a failed read (`error` then says so).
-    struct Totales {
-        Currency subTotal, iva, total;
-    };
     Totales TotalesDoc(bool* error = nullptr) const;
 
 private:
+    // A sum of the lines as the header keeps it: the subtotal, or with `iva` its VAT.
+    static QString SumaItems(bool iva);
+    static Totales TotalesDe(const Variant& subTotal, const Variant& iva);
     // FROM and WHERE of the document's lines; `documento` is the id as it stands in the text (a
     // literal or a marker).
     QString DesdeItems(const QString& documento) const;
 
     dbaccess::TsrADO* ed_;
+    // The line AgregarLinea just added, as it read it, for the AbrirItems that follows.
+    ado::RecordsetPtr lineaNueva_;
+    QString llaveNueva_;
 };
 
 } // namespace sales

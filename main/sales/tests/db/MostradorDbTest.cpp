@@ -200,8 +200,9 @@ TEST_F(MostradorDbTest, NewDocumentsNumberedInOneTransaction) {
     EXPECT_FALSE(d.Reanudable(r, Sesion().fechaProg));
 }
 
-// After a line is added only that line is read again into the lines held; whatever changed
-// meanwhile, the lines end as a whole read gives them, the new one current.
+// After a line is added only that line is read again into the lines held (by the add itself,
+// with the document's totals); whatever changed meanwhile, the lines end as a whole read gives
+// them, the new one current, its order the counter's.
 TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
     dbaccess::TsrFuente f;
     f.ED = ed.get();
@@ -246,9 +247,18 @@ TEST_F(MostradorDbTest, ALineAddedIsReadAloneYetTheLinesEndAsAWholeRead) {
         c.antes(d);
         QString llave;
         ASSERT_TRUE(d.AgregarLinea({QStringLiteral("GEN001"), *Decimal::parse("1.5"), Decimal::fromInt(7), Decimal()}, nullptr, &llave));
+        EXPECT_EQ(llave, d.IdDocumento + u'-' + Dato("SELECT Consecutivo FROM consecutivos WHERE Tabla = 'itemssalidas'"));
         const ado::Recordset* tenidas = d.RsItems.get();
-        ASSERT_TRUE(d.AbrirItems(llave));
+        std::optional<DocumentoMostrador::Totales> totales;
+        ASSERT_TRUE(d.AbrirItems(llave, &totales));
         EXPECT_EQ(d.RsItems.get() == tenidas, c.sola);
+        EXPECT_EQ(totales.has_value(), c.sola);
+        if (totales) {
+            const DocumentoMostrador::Totales leidos = d.TotalesDoc();
+            EXPECT_EQ(totales->subTotal, leidos.subTotal);
+            EXPECT_EQ(totales->iva, leidos.iva);
+            EXPECT_EQ(totales->total, leidos.total);
+        }
         const ado::RecordsetPtr entero = ed->OpenRS(d.SqlItems(d.IdDocumento));
         ASSERT_TRUE(entero);
         EXPECT_EQ(filas(*d.RsItems), filas(*entero));
