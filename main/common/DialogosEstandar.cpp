@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -20,8 +21,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QIdentityProxyModel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "Variant.h"
+#include "VbConvert.h"
+#include "VbDate.h"
+#include "VbFormat.h"
 
 namespace telvar {
 
@@ -37,6 +44,51 @@ QStringList filterParts(const QString& filter) {
     QStringList parts = filter.split(u'|');
     while (!parts.isEmpty() && parts.back().trimmed().isEmpty()) parts.removeLast();
     return parts;
+}
+
+// Qt's file dialog writes sizes, kinds of file and dates in the system's language and by its
+// regional settings (often English): the dialog shows them in the program's words and settings.
+class ColumnasArchivos : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& indice, int rol) const override {
+        const auto* archivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (rol != Qt::DisplayRole || !archivos || indice.column() < 1 || indice.column() > 3)
+            return QIdentityProxyModel::data(indice, rol);
+        const QModelIndex fuente = mapToSource(indice);
+        const QFileInfo info = archivos->fileInfo(fuente);
+        switch (indice.column()) {
+        case 1: return info.isDir() ? QString() : Tamano(info.size());
+        case 2:
+            if (info.isRoot()) return QStringLiteral("Unidad");
+            if (info.isDir()) return QStringLiteral("Carpeta");
+            return info.suffix().isEmpty() ? QStringLiteral("Archivo") : QStringLiteral("Archivo ") + info.suffix().toUpper();
+        default: {
+            const QDateTime cuando = archivos->lastModified(fuente);
+            return cuando.isValid() ? VbConvert::dateToString(VbDate::fromQDateTime(cuando)) : QString();
+        }
+        }
+    }
+
+    static QString Tamano(qint64 bytes) {
+        if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" bytes");
+        static const char* const unidades[] = {"KB", "MB", "GB", "TB"};
+        double valor = double(bytes) / 1024;
+        int u = 0;
+        while (valor >= 1024 && u < 3) {
+            valor /= 1024;
+            ++u;
+        }
+        return VbFormat::format(Variant(valor), QStringLiteral("#,##0.00")) + u' ' + QString::fromLatin1(unidades[u]);
+    }
+};
+
+// Runs a file dialog with the program's columns (where Qt's own widgets show it; a system
+// dialog speaks the system's language).
+bool Mostrar(QFileDialog& dialogo) {
+    dialogo.setProxyModel(new ColumnasArchivos(&dialogo));
+    return dialogo.exec() == QDialog::Accepted;
 }
 
 }  // namespace
@@ -158,7 +210,10 @@ Answer DialogosEstandar::input(const Question& q) {
 }
 
 Answer DialogosEstandar::openFile(const Question& q) {
-    const QString path = QFileDialog::getOpenFileName(owner(), titleOf(q), q.folder, qtFilter(q.filter));
+    QFileDialog d(owner(), titleOf(q), q.folder, qtFilter(q.filter));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    const QString path = Mostrar(d) ? d.selectedFiles().value(0) : QString();
     return path.isEmpty() ? cancelled() : Answer{0, path, false};
 }
 
@@ -166,7 +221,13 @@ Answer DialogosEstandar::saveFile(const Question& q) {
     const QStringList filters = qtFilter(q.filter).split(QStringLiteral(";;"));
     QString selected = filters.value(qMax(0, q.filterIndex - 1));
     const QString start = q.defaultText.isEmpty() ? q.folder : QDir(q.folder).filePath(q.defaultText);
-    QString path = QFileDialog::getSaveFileName(owner(), titleOf(q), start, filters.join(QStringLiteral(";;")), &selected);
+    QFileDialog d(owner(), titleOf(q), start, filters.join(QStringLiteral(";;")));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    if (!selected.isEmpty()) d.selectNameFilter(selected);
+    if (!Mostrar(d)) return cancelled();
+    QString path = d.selectedFiles().value(0);
+    selected = d.selectedNameFilter();
     if (path.isEmpty()) return cancelled();
     // A typed name without extension takes the one of the chosen filter ("*.xls" gives ".xls").
     const qsizetype open = selected.indexOf(u'('), close = selected.lastIndexOf(u')');
@@ -178,7 +239,10 @@ Answer DialogosEstandar::saveFile(const Question& q) {
 }
 
 Answer DialogosEstandar::folder(const Question& q) {
-    const QString path = QFileDialog::getExistingDirectory(owner(), titleOf(q), q.folder);
+    QFileDialog d(owner(), titleOf(q), q.folder);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly);
+    const QString path = Mostrar(d) ? d.selectedFiles().value(0) : QString();
     return path.isEmpty() ? cancelled() : Answer{0, path, false};
 }
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +30,9 @@
 #include "QuestionSeam.h"
 #include "TextosCortados.h"
 #include "Contabilizacion.h"
+#include "DialogosEstandar.h"
+#include "VbConvert.h"
+#include "VbDate.h"
 #include "FrmRTF.h"
 #include "InstalarPrograma.h"
 #include "GeneralPRGPermisos.h"
@@ -726,6 +732,57 @@ TEST(TraduccionesQt, QtsOwnTextsAreSpanish) {
     ASSERT_TRUE(app::CargarTraduccionesQt());
     EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "Cancel").contains(QStringLiteral("Cancelar")));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
+// The file dialog the program opens: headers, kinds of file, sizes and dates in Spanish, the
+// dates and sizes by the program's regional settings whatever the system's.
+TEST(TraduccionesQt, TheFileDialogSpeaksSpanish) {
+    ASSERT_TRUE(app::CargarTraduccionesQt());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Copias")));
+    QFile libro(dir.filePath(QStringLiteral("compras.xls")));
+    ASSERT_TRUE(libro.open(QIODevice::WriteOnly));
+    libro.write(QByteArray(3 * 1024 + 512, 'x'));
+    libro.flush();
+    const QDateTime cuando(QDate(2026, 3, 5), QTime(14, 30, 15));
+    ASSERT_TRUE(libro.setFileTime(cuando, QFileDevice::FileModificationTime));
+    libro.close();
+
+    QStringList cabeceras;
+    QList<QStringList> filas;
+    std::function<void(int)> leer = [&](int intentos) {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* vista = d ? d->findChild<QTreeView*>() : nullptr;
+        // The folder is read in the background: wait for both entries.
+        if (!vista || vista->model()->rowCount(vista->rootIndex()) < 2) {
+            if (intentos > 0) QTimer::singleShot(20, [&, intentos] { leer(intentos - 1); });
+            else if (d) d->reject();
+            return;
+        }
+        const QAbstractItemModel* m = vista->model();
+        for (int c = 0; c < m->columnCount(vista->rootIndex()); ++c) cabeceras << m->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < 2; ++r) {
+            QStringList fila;
+            for (int c = 0; c < 4; ++c) fila << m->index(r, c, vista->rootIndex()).data().toString();
+            filas << fila;
+        }
+        d->reject();
+    };
+    QTimer::singleShot(0, [&] { leer(250); });
+    DialogosEstandar dialogos;   // the program's answerer shows its file dialogs
+    Question q;
+    q.kind = Question::Kind::OpenFile;
+    q.title = QStringLiteral("Abrir libro");
+    q.filter = QStringLiteral("Libros de Excel|*.xls|Todos|*.*");
+    q.folder = dir.path();
+    EXPECT_TRUE(dialogos.ask(q).cancelled);
+    EXPECT_EQ(cabeceras, QStringList({"Nombre", "Tamaño", "Tipo", "Última modificación"}));
+    ASSERT_EQ(filas.size(), 2);
+    std::sort(filas.begin(), filas.end());
+    EXPECT_EQ(filas[1], QStringList({"compras.xls", "3,50 KB", "Archivo XLS", VbConvert::dateToString(VbDate::fromQDateTime(cuando))}));
+    EXPECT_EQ(filas[0].mid(0, 3), QStringList({"Copias", "", "Carpeta"}));
+    EXPECT_TRUE(filas[1][3].startsWith(QStringLiteral("05/03/2026"))) << filas[1][3].toStdString();
 }
 
 // The company as an installation makes it, with the starter ledger's vouchers.
