@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFontMetrics>
+#include <QGridLayout>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -167,6 +168,12 @@ Answer DialogosEstandar::message(const Question& q) {
     if (q.closeAfterSeconds > 0) QTimer::singleShot(q.closeAfterSeconds * 1000, &box, [&box, b = made.value(0)] {
             if (b) b->click();
         });
+    // A title wider than the box is cut by the window manager ("Calcu...P y G"): the box takes
+    // its width. The box sets its own size from its layout whenever that changes, so the width
+    // goes into the layout, as a row of its own.
+    if (auto* rejilla = qobject_cast<QGridLayout*>(box.layout()))
+        rejilla->addItem(new QSpacerItem(AnchoParaTitulo(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                         rejilla->rowCount(), 0, 1, rejilla->columnCount());
     box.exec();
     const qsizetype at = made.indexOf(box.clickedButton());
     return at < 0 ? cancelled() : Answer{answers[at], {}, false};

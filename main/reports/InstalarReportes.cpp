@@ -121,6 +121,9 @@ public:
         formatos_->clear();
         formatos_->addItems(d_.CmbFormato);
         formatos_->setCurrentRow(d_.formatoSel);
+        // Each list is as wide as its longest entry, scroll bar included: a cut name is no choice.
+        for (QListWidget* l : {impresoras_, formatos_})
+            l->setMinimumWidth(l->sizeHintForColumn(0) + 2 * l->frameWidth() + l->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
         enumerar_->setChecked(d_.ChkEnumItems);
         imprimir_->setVisible(d_.ImprimirVisible);
         (d_.ImprimirVisible ? imprimir_ : vista_)->setDefault(true);

@@ -311,6 +311,26 @@ TEST(DlgNota, LineasDeLaNota) {
 
 // An input box takes the width its title needs beside a title bar's icon and buttons: the window
 // manager would cut a longer title ("Nombre pa...se de Datos").
+// A message box as well: "Proceso Terminado" under "Calcular P y G".
+TEST(DialogosEstandar, AMessageBoxIsWideEnoughForItsTitle) {
+    telvar::DialogosEstandar dialogos;
+    telvar::Question q;
+    q.kind = telvar::Question::Kind::Message;
+    q.title = QStringLiteral("Calcular P y G");
+    q.text = QStringLiteral("Proceso Terminado");
+    q.style = vbInformation;
+    int ancho = 0;
+    QTimer::singleShot(0, [&ancho] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        ancho = d->width();
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialogos.ask(q).cancelled);
+    const int titulo = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(q.title);
+    EXPECT_GE(ancho, titulo + 140);   // beside the bar's icon and buttons; narrower, "Calcu...P y G"
+}
+
 TEST(DialogosEstandar, AnInputBoxIsWideEnoughForItsTitle) {
     telvar::DialogosEstandar dialogos;
     telvar::Question q;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -164,6 +165,27 @@ TEST_F(DlgImpresoraTest, TheWindowOffscreen) {
     EXPECT_TRUE(d.Oculta);
     EXPECT_EQ(d.NomImpresora, QStringLiteral("PDFCreator"));
     EXPECT_EQ(d.Destino, 1);
+}
+
+// A variant's title longer than the buttons beside the list shows whole: the list takes its width.
+TEST_F(DlgImpresoraTest, TheFormatListShowsEveryTitleWhole) {
+    QFile f(tmp_.filePath(QStringLiteral("Reportes/07Contenedores04.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[General]\nTituloMenu=Lista de Empaque por Contenedor con Pesos y Medidas de cada Caja\n");
+    f.close();
+    DlgImpresora d = Abierto(0);
+    std::unique_ptr<QWidget> w(CrearVentanaImpresora(d));
+    w->show();
+    for (const char* nombre : {"CmbFormato", "ListPrinters"}) {
+        auto* lista = w->findChild<QListWidget*>(QString::fromLatin1(nombre));
+        ASSERT_NE(lista, nullptr);
+        ASSERT_GT(lista->count(), 0);
+        const int barra = lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int i = 0; i < lista->count(); ++i) {
+            const QString t = lista->item(i)->text();
+            EXPECT_LE(lista->fontMetrics().horizontalAdvance(t) + 8, lista->viewport()->width() - barra) << t.toStdString();
+        }
+    }
 }
 
 }  // namespace
