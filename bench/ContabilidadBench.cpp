@@ -8,7 +8,8 @@
 // daily clicks run it, in a company that holds only that month against one with a year of earlier
 // documents behind it; both must leave the same journal.
 // `contabilidad_bench revision`: the month close's journal review over months of 8,000, 32,000
-// and 128,000 vouchers, the seconds a voucher beside each.
+// and 128,000 vouchers, the seconds a voucher beside each; `contabilidad_bench aprobacion`: the
+// month close's approval over months of as many sales, the seconds a document beside each.
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@
 #include <functional>
 
 #include "BenchEmpresa.h"
+#include "BenchRespuestas.h"
+#include "CierreMes.h"
 #include "HeadlessQuestions.h"
 #include "ProgramFolder.h"
 #include "QuestionSeam.h"
@@ -35,6 +38,7 @@ namespace {
 const QString kBase = QStringLiteral("bench_contab");
 constexpr int kDocumentos = 10000;
 QString kMes, kFecha;  // the working month and day, in the company's fiscal year
+constexpr int kProductosAprobacion = 5000;
 
 // Both ways start from the same counters and no voucher.
 int contadorTransacciones = 0, contadorDiario = 0;
@@ -343,6 +347,90 @@ int Revisiones(dbaccess::TsrADO& servidor, int rondas) {
     return 0;
 }
 
+// The month close's approval ("PreAprobar Documentos", CierreMes::AprobarMes: the check for
+// documents without a voucher, then the month's script) over a month of `n` posted sales of two
+// lines each, their vouchers of four lines: seconds; ends the run unless every document and
+// voucher of the month is approved and the month's stock is the sum of its lines.
+double Aprobacion(dbaccess::TsrADO& ed, int n) {
+    for (const char* sql : {"DELETE FROM itemssalidas", "DELETE FROM documentossalida", "DELETE FROM diario",
+                            "DELETE FROM transacciones", "DELETE FROM existencias", "DELETE FROM saldos"})
+        bench::Ejecutar(ed, sql);
+    bench::Ejecutar(ed, QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes, Concepto, "
+                                       "Sucursal, Ok) SELECT CONCAT('A', seq), 'FV', seq, '%2', '%3', CONCAT('Venta ', seq), 1, -1 "
+                                       "FROM seq_1_to_%1")
+                            .arg(n)
+                            .arg(kFecha, kMes));
+    bench::Ejecutar(ed, QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito) SELECT CONCAT('A', d.seq, "
+                                       "'-', l.seq), CONCAT('A', d.seq), ELT(l.seq, '110505', '413595', '240805', '417535'), "
+                                       "ELT(l.seq, 1190, 0, 0, 10), ELT(l.seq, 0, 1000, 200, 0) FROM seq_1_to_%1 d CROSS JOIN "
+                                       "seq_1_to_4 l")
+                            .arg(n));
+    bench::Ejecutar(ed, QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, "
+                                       "SubTotal, IVA, TotalDoc, Transaccion) SELECT CONCAT('S', seq), 'FV', seq, '%2', '%3', 1, "
+                                       "'C1', 1000, 190, 1190, CONCAT('A', seq) FROM seq_1_to_%1")
+                            .arg(n)
+                            .arg(kFecha, kMes));
+    bench::Ejecutar(ed, "SET @totales_diferidos = 1");
+    bench::Ejecutar(ed, QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, ValorUnit) "
+                                       "SELECT CONCAT('S', d.seq, '-', l.seq), CONCAT('S', d.seq), l.seq, CONCAT('P', LPAD((d.seq "
+                                       "* 2 + l.seq) MOD %2 + 1, 5, '0')), l.seq, 500 FROM seq_1_to_%1 d CROSS JOIN seq_1_to_2 l")
+                            .arg(n)
+                            .arg(kProductosAprobacion));
+    bench::Ejecutar(ed, "SET @totales_diferidos = NULL");
+    ed.OpenRS(QStringLiteral("ANALYZE TABLE transacciones, diario, documentossalida, itemssalidas"));
+    const double s = Tiempo([] { accounting::CierreMes().AprobarMes(); });
+    auto rs = ed.OpenRS(QStringLiteral("SELECT (SELECT COUNT(*) FROM documentossalida WHERE PreAprobado <> 0), (SELECT COUNT(*) FROM "
+                                       "transacciones WHERE PreAprobado <> 0), (SELECT SUM(SalPAP) FROM existencias WHERE Mes = '%1')")
+                            .arg(kMes));
+    const QString visto = rs ? rs->Fields()[0].Value().toText() + u' ' + rs->Fields()[1].Value().toText() + u' ' +
+                                   QString::number(rs->Fields()[2].Value().cDbl(), 'f', 0)
+                             : QString();
+    const QString esperado = QStringLiteral("%1 %1 %2").arg(n).arg(3LL * n);
+    if (visto != esperado) {
+        std::fprintf(stderr, "the approval left %s (documents, vouchers, units out), not %s\n", qPrintable(visto), qPrintable(esperado));
+        std::exit(1);
+    }
+    return s;
+}
+
+// The approval at three sizes of month in alternated rounds, as the review's: the seconds a
+// document of the larger months against the smallest's.
+int Aprobaciones(dbaccess::TsrADO& servidor, int rondas) {
+    auto ed = bench::EmpresaNueva(servidor, kBase + QStringLiteral("_apr"));
+    const QString yy = Reglas(*ed);
+    kMes = yy + QStringLiteral("03");
+    kFecha = QStringLiteral("20") + yy + QStringLiteral("-03-10");
+    bench::Productos(*ed, kProductosAprobacion);
+    Sesion().fmED = ed.get();
+    Sesion().mesACT = kMes;
+    Sesion().fechaProg = VbDate::dateSerial(2000 + yy.toInt(), 3, 10);
+    Sesion().sucursal = 1;
+    bench::ResponderSi();
+    constexpr int kChico = 8000;
+    const int tallas[] = {32000, 128000};
+    Pares p[2];
+    for (int r = 0; r < std::max(5, rondas); ++r) {
+        double porDoc[3] = {};
+        const int orden[3] = {kChico, tallas[0], tallas[1]};
+        for (int k = 0; k < 3; ++k) {
+            const int i = ParPrimero(r) ? 2 - k : k;
+            porDoc[i] = Aprobacion(*ed, orden[i]) / orden[i];
+        }
+        for (int t = 0; t < 2; ++t) Agregar(p[t], porDoc[t + 1], porDoc[0], !ParPrimero(r));
+        std::printf("round %d: %.2f / %.2f / %.2f us a document at %d / %d / %d documents (%.2f s at %d); load %s\n", r + 1,
+                    1e6 * porDoc[0], 1e6 * porDoc[1], 1e6 * porDoc[2], kChico, tallas[0], tallas[1], porDoc[2] * tallas[1], tallas[1],
+                    qPrintable(Carga()));
+        std::fflush(stdout);
+    }
+    for (int t = 0; t < 2; ++t) {
+        p[t].comprobado = true;  // Aprobacion ends the run unless the month is approved whole
+        Informar(QStringLiteral("month approval, seconds a document in a month of %1 documents").arg(tallas[t]),
+                 QStringLiteral("a month of %1").arg(kChico), p[t], 1.25);
+    }
+    Sesion().fmED = nullptr;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -358,6 +446,8 @@ int main(int argc, char** argv) {
     ProgramFolder::setPath(carpeta.path());
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("mes")) return Mes(*servidor, argc > 2 ? std::atoi(argv[2]) : 5);
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("revision")) return Revisiones(*servidor, argc > 2 ? std::atoi(argv[2]) : 5);
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("aprobacion"))
+        return Aprobaciones(*servidor, argc > 2 ? std::atoi(argv[2]) : 5);
     auto ed = bench::EmpresaNueva(*servidor, kBase);
     // The company's fiscal year: documents and vouchers of its March.
     const QString yy = Reglas(*ed);

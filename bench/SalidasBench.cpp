@@ -198,14 +198,18 @@ int main(int argc, char** argv) {
         {
             QString sql;
             for (int i = 0; i < kVueltas; ++i) sql += producto(Codigo(i));
+            // A row a code on both sides: the client's statements are the lookups alone.
+            long long halladas = 0;
             Medir("CC EstaEnLista (200)", kRondas, [&] {
+                halladas = 0;
                 for (int i = 0; i < kVueltas; ++i) {
                     QString c = Codigo(i);
                     d->RsProducto.reset();
                     d->txtCodigo()->setText(c);
                     if (!d->EstaEnLista(c)) Fallo("CC lookup", c);
+                    ++halladas;
                 }
-            }, kBase, sql);
+            }, kBase, sql, {}, kObjetivoConsulta, {}, [&] { return halladas; });
         }
         d->cmdBD_Click(6);
         QString sql;
