@@ -14,6 +14,7 @@
 
 #include "BenchDialogos.h"
 #include "BenchEmpresa.h"
+#include "ModeloRecordset.h"
 #include "SqlText.h"
 #include "TsrCampo.h"
 #include "incoming/FrmItemsDC.h"
@@ -98,9 +99,15 @@ int main(int argc, char** argv) {
         QString sql;
         for (int i = 0; i < kVueltas; ++i)
             sql += (conteos ? SentenciaConteos(Codigo(i), 1) + QStringLiteral(";") : Compras(Codigo(i))) + u'\n';
+        // The rows the statistics grid showed, every code's, against the rows the client read.
+        long long mostradas = 0;
         Medir(conteos ? "MostrarEstadisticas, counts (200)" : "MostrarEstadisticas, purchases (200)", kRondas, [&] {
-            for (int i = 0; i < kVueltas; ++i) de->MostrarEstadisticas(Codigo(i));
-        }, kBase, sql);
+            mostradas = 0;
+            for (int i = 0; i < kVueltas; ++i) {
+                de->MostrarEstadisticas(Codigo(i));
+                mostradas += de->ModeloEstadisticas()->rowCount();
+            }
+        }, kBase, sql, {}, kObjetivoConsulta, {}, [&] { return mostradas; });
     }
     de->TipDoc = QStringLiteral("FC");
     // F11: the search list's statement, every cell read.
