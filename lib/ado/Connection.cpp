@@ -645,6 +645,16 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
     requireOpen();
     errors_.clear();
     const bool wantRows = !(options & adExecuteNoRecords);
+    if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
+        if (!wantRows) {
+            inReadOnlyTransaction([&] { Execute(*lectura, recordsAffected, options); });
+            return nullptr;
+        }
+        // Its rows as a query's, kept under the form that reads them again in the same mode.
+        auto store = std::make_shared<RecordStore>();
+        fetchQuery(sql, *store);
+        return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
+    }
     if (link_) {
         noteStatement(sql);
         if (recordsAffected) *recordsAffected = 0;
@@ -752,6 +762,12 @@ void Connection::endDirect(bool keep) {
 void Connection::fetchQuery(const QString& sql, RecordStore& store, const QList<ParamValue>& params, bool readOnly) {
     requireOpen();
     errors_.clear();
+    if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
+        // Read whole before its transaction ends, on this session.
+        store.readOnAfterFirstBlock = false;
+        inReadOnlyTransaction([&] { fetchQuery(*lectura, store, params, false); });
+        return;
+    }
     bool noted = false;
     // A read-only open streams on the twin while this session holds nothing of its own.
     if (readOnly && dbc_ && transactionLevel_ == 0 && params.isEmpty()) {
@@ -968,6 +984,11 @@ void Connection::forgetPrepared(const Prepared* kept) {
 RecordsetPtr Connection::OpenPrepared(const QString& sql, const QList<ParamValue>& params) {
     requireDriver();
     errors_.clear();
+    if (const std::optional<QString> lectura = sqlReadOnlyInner(sql)) {
+        RecordsetPtr rs;
+        inReadOnlyTransaction([&] { rs = OpenPrepared(*lectura, params); });
+        return rs;
+    }
     if (keptPlain(prepared_, sql, true)) observe(*this, sql);
     else noteStatement(sql);
     // Another session that alters a table leaves a kept statement as it was prepared: a result
@@ -1147,6 +1168,34 @@ QString Connection::scalar(const QString& sql) {
     fetchQuery(sql, store);
     if (store.records.empty() || store.fields.empty()) return QString();
     return store.text(0, store.records.front().cur);
+}
+
+void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
+    auto run = [this](const char* sql, bool fail) {
+        if (link_) {
+            if (fail) keepingFailure(errors_, lost_, [&] { link_->run(QByteArray(sql), nullptr); });
+            else try {
+                    link_->run(QByteArray(sql), nullptr);
+                } catch (const std::exception&) {
+                }
+            return;
+        }
+        odbc::Statement st(dbcOf(dbc_));
+        QByteArray q(sql);
+        const SQLRETURN rc = SQLExecDirect(st.handle(), odbc::sqlText(q), SQL_NTS);
+        if (fail && !SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, st.handle(), QString::fromLatin1(sql));
+    };
+    // In a transaction the mode cannot be set: what the read wrote is taken back to before it.
+    const bool enTransaccion = transactionLevel_ > 0;
+    run(enTransaccion ? "SAVEPOINT telvar_lectura" : "START TRANSACTION READ ONLY", true);
+    try {
+        read();
+    } catch (...) {
+        // The read's own error is the one told.
+        run(enTransaccion ? "ROLLBACK TO SAVEPOINT telvar_lectura" : "ROLLBACK", false);
+        throw;
+    }
+    run(enTransaccion ? "ROLLBACK TO SAVEPOINT telvar_lectura" : "COMMIT", true);
 }
 
 int Connection::BeginTrans() {

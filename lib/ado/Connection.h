@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "AdoEnums.h"
@@ -153,6 +154,9 @@ private:
     void* directStatement(bool rows);
     // After it ran: kept for the next when it left no rows or results behind, else freed.
     void endDirect(bool keep);
+    // Runs `read` (which reads its rows whole) in a read-only transaction of its own on the
+    // driver's session: the form sqlReadOnlyRead gives, which the driver reports without columns.
+    void inReadOnlyTransaction(const std::function<void()>& read);
     friend long long executeUtf8(Connection& cn, const QByteArray& sql);
 
     telvar::ado::ConnectionString cs_;

@@ -227,6 +227,17 @@ bool sqlPlainRead(QStringView statement) {
     return forbidden(p).isEmpty();
 }
 
+namespace {
+const QLatin1String kReadOnlyRead("SET STATEMENT tx_read_only = 1 FOR ");
+}
+
+QString sqlReadOnlyRead(const QString& read) { return kReadOnlyRead + read; }
+
+std::optional<QString> sqlReadOnlyInner(const QString& statement) {
+    if (!statement.startsWith(kReadOnlyRead, Qt::CaseInsensitive)) return std::nullopt;
+    return statement.mid(kReadOnlyRead.size());
+}
+
 bool sqlCallsQualifiedRoutine(QStringView statement) {
     const auto p = pieces(statement);
     for (std::size_t i = 0; i + 3 < p.size(); ++i)

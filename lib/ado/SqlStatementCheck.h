@@ -32,6 +32,13 @@ QString sqlBackupStatementRefusal(QStringView statement, const SqlBackupScope& s
 // which statements to try so.
 bool sqlPlainRead(QStringView statement);
 
+// A read in the server's read-only mode ("SET STATEMENT tx_read_only = 1 FOR " and the read), and
+// the read such a statement holds (its form in any case), nullopt for any other statement. The
+// connection runs that form on the driver, which reports no columns for it, as its read in a
+// read-only transaction of its own.
+QString sqlReadOnlyRead(const QString& read);
+std::optional<QString> sqlReadOnlyInner(const QString& statement);
+
 // Whether the statement calls a stored routine through a database's name (`db`.f(...)): one of
 // another database, which writes with the rights of whoever runs the statement.
 bool sqlCallsQualifiedRoutine(QStringView statement);

@@ -183,12 +183,13 @@ cFormularioPtr cAplicacion::AddForm(QString& IdItem, QString& FormPrg, QString& 
         }))
         return Fallar();
 
-    bool cancelBuscar = false;
-    emit BuscarConf(CodigoForm, fileName_, distinguir, usos, cancelBuscar);
+    bool cancelBuscar = false, deLaEmpresa = false;
+    emit BuscarConf(CodigoForm, fileName_, distinguir, usos, cancelBuscar, deLaEmpresa);
     if (cancelBuscar) return Fallar();
 
     bool cargado = false;
     if (!paso([&] { cargado = f->CargarConf(CodigoForm, fileName_); }) || !cargado) return Fallar();
+    f->TextoDeLaEmpresa = deLaEmpresa;
 
     if (!paso([&] {
             f->Titulo = TextoONada(col("Titulo"));

@@ -75,8 +75,10 @@ public:
     bool AddParametro(const QString& Variable, const QString& Tipo, const QString& Formato, const Variant& New_Valor);
 
 signals:
-    // Where the definition text of a form lies (empty: the tables).
-    void BuscarConf(QString& CodForm, QString& FileName, bool& DistinguirTipoEmp, QString& UsosTE, bool& Cancel);
+    // Where the definition text of a form lies (empty: the tables); `DeLaEmpresa` when the file
+    // holds a text read from the company's tables.
+    void BuscarConf(QString& CodForm, QString& FileName, bool& DistinguirTipoEmp, QString& UsosTE, bool& Cancel,
+                    bool& DeLaEmpresa);
     void VerificarConexion(bool& Cancel);
     // Prepares a form that declares its own parameters.
     void FormPrev(telvar::appdef::cFormularioPtr& oFrm, bool& Cancelar);

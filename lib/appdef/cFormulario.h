@@ -26,6 +26,11 @@ public:
     QString ValorWhere;
     QString FiltroWhere;
     OrigenCfg Origen = CfgBD;
+    // Text read from the company's table of form texts (it loads like a file, Origen CfgRES).
+    bool TextoDeLaEmpresa = false;
+    // Whether the definition comes from the company's tables (a restored backup's among them),
+    // so that its statements run only as the definitions' gate lets them.
+    bool DeLaEmpresa() const { return Origen == CfgBD || TextoDeLaEmpresa; }
     QString CodForm;
     QString FormPrg;
     QString Version;

@@ -114,6 +114,7 @@ void AdjuntarValidacionLineas(forms::VentanaDatos& v) {
                          ctx.TipoComprobante = md->TD;
                          if (md->Botones) ctx.FechaMaestro = md->Botones->Field(QStringLiteral("Fecha"), Variant::null());
                          ctx.ed = Conexion(*md);
+                         ctx.DefinicionDeLaEmpresa = rej->FrmCfg && rej->FrmCfg->DeLaEmpresa();
                          const int fila = OldRow;
                          FilaAsiento f;
                          f.celda = [r, fila](int c) { return r->TextMatrix(fila, c); };

@@ -8,6 +8,7 @@
 #include "GeneralPRG.h"
 #include "GeneralPRGDatos.h"
 #include "GeneralPRGPermisos.h"
+#include "SentenciasDefinicion.h"
 #include "SesionPrg.h"
 #include "TsrParametros.h"
 #include "VbConvert.h"
@@ -170,9 +171,11 @@ bool ValidacionAsiento::EtapaCampos() {
         const bool escoger = c.FormaGenerar.toUpper() == u"ESCOGER";
         if (escoger && diario_ && nombre == u"CRUZARCON" && saldosIniciales_ && ctx_.ed && !fila_.celda(columna).trimmed().isEmpty()) {
             // The document number of one open item names that item.
-            const QString sql = fila_.convertirSQL ? fila_.convertirSQL(c.SqlEL) : c.SqlEL;
+            const QString sql = Busqueda(c);
             const QStringList llaves =
-                GeneralBD::PartidasDeDocumento(*ctx_.ed, sql, std::max(c.SqlColDep, 1) - 1, fila_.celda(columna).trimmed());
+                sql.isNull() ? QStringList()
+                             : GeneralBD::PartidasDeDocumento(*ctx_.ed, sql, std::max(c.SqlColDep, 1) - 1,
+                                                              fila_.celda(columna).trimmed());
             if (llaves.size() == 1) {
                 fila_.ponerCelda(columna, llaves.front());
                 clave_ = llaves.front();
@@ -202,7 +205,8 @@ bool ValidacionAsiento::EtapaCampos() {
                 Variant elegido;
                 QString descripcion, registro;
                 long long filas = 0;
-                const QString sql = fila_.convertirSQL ? fila_.convertirSQL(c.SqlEL) : c.SqlEL;
+                const QString sql = Busqueda(c);
+                if (sql.isNull()) return false;
                 if (!GeneralBD::BuscarEnLista(c.AnchoCols, QString(), c.SqlColDep, elegido, sql, descripcion, registro, filas,
                                               QStringLiteral("BOUND")))
                     return false;
@@ -228,6 +232,14 @@ bool ValidacionAsiento::EtapaCampos() {
         }
     }
     return true;
+}
+
+QString ValidacionAsiento::Busqueda(const CampoDetalle& c) const {
+    const QString sql = fila_.convertirSQL ? fila_.convertirSQL(c.SqlEL) : c.SqlEL;
+    if (!ctx_.DefinicionDeLaEmpresa) return sql;
+    if (!ctx_.ed) return QString();
+    return dataforms::SentenciasDefinicion::Admitir(*ctx_.ed, QStringLiteral("definición del formulario ") + ctx_.CodForm,
+                                                    c.SqlEL, sql);
 }
 
 bool ValidacionAsiento::AbrirCartera() {

@@ -49,6 +49,9 @@ struct ContextoAsiento {
     QString TipoComprobante;       // the window's current voucher type
     Variant FechaMaestro;          // the master record's Fecha
     dbaccess::TsrADO* ed = nullptr;
+    // The fields come from the company's tables: their lookups run as the definitions' gate
+    // lets them.
+    bool DefinicionDeLaEmpresa = false;
 };
 
 class ValidacionAsiento {
@@ -67,6 +70,8 @@ private:
     bool EtapaCampos();
     // The opening of an open item; false refuses the row.
     bool AbrirCartera();
+    // A field's lookup with the row's values put in, as it may run; null when refused.
+    QString Busqueda(const CampoDetalle& c) const;
 
     const ContextoAsiento& ctx_;
     FilaAsiento& fila_;

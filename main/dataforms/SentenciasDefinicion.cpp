@@ -93,13 +93,24 @@ bool SentenciasDefinicion::Aceptar(TsrADO& ed, const QString& plantilla, const Q
     return true;
 }
 
-QString SentenciasDefinicion::Admitir(TsrADO& ed, const QString& origen, const QString& plantilla, const QString& sentencia,
-                                      bool formaLectura) {
+QString SentenciasDefinicion::EnLectura(const QString& lectura) { return ado::sqlReadOnlyRead(lectura); }
+
+QString SentenciasDefinicion::SinLectura(const QString& sentencia, bool* enLectura) {
+    // Lower-cased code (a definition that asks so) keeps the form, in lower case.
+    const std::optional<QString> lectura = ado::sqlReadOnlyInner(sentencia);
+    if (enLectura) *enLectura = lectura.has_value();
+    return lectura.value_or(sentencia);
+}
+
+QString SentenciasDefinicion::Admitir(TsrADO& ed, const QString& origen, const QString& plantilla0, const QString& sentencia) {
+    // Nothing to run (a definition without its statement fails on its own).
+    if (QString(sentencia).remove(u';').trimmed().isEmpty()) return sentencia;
+    const QString& plantilla = plantilla0.trimmed().isEmpty() ? sentencia : plantilla0;
     if (DelPrograma(plantilla) || Aceptada(ed, Huella(plantilla))) return sentencia;
     // A read runs in the server's read-only mode, which refuses what a function it calls would
-    // write; inside a transaction that mode does not hold, so there it waits like any other.
+    // write (in a transaction, where that mode does not hold, what it wrote is taken back).
+    if (ado::sqlPlainRead(sentencia)) return EnLectura(sentencia);
     const bool transaccion = ed.CN() && ed.CN()->inTransaction();
-    if (formaLectura && ado::sqlPlainRead(sentencia) && !transaccion) return QStringLiteral("SET STATEMENT tx_read_only = 1 FOR ") + sentencia;
     const QString que = QStringLiteral("La ") + origen + QStringLiteral(" trae una sentencia que el programa no incluye y que un "
                                                                          "administrador no ha aceptado en esta empresa:\r\n\r\n") +
                         plantilla.left(2000) + QStringLiteral("\r\n\r\n");

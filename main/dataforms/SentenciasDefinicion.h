@@ -1,10 +1,11 @@
 #pragma once
-// Statements a company's definition tables hold (a view's BeforeOpen) run on the session's
-// connection with the rights of whoever opens them, which may reach every company of the server.
-// Only three kinds go to the server: those the program ships (its own view texts), those an
-// administrator accepted on this company (table sentencias_aceptadas, which only the
-// administrator's path writes and a restore empties), and plain reads, run in the server's
-// read-only mode. Any other is refused, naming it; an administrator's session is asked first.
+// Statements a company's definition tables hold (a view's BeforeOpen, a form's data, a field's
+// lookup) run on the session's connection with the rights of whoever opens them, which may reach
+// every company of the server. Only three kinds go to the server: those the program ships (its
+// own view texts), those an administrator accepted on this company (table sentencias_aceptadas,
+// which only the administrator's path writes and a restore empties), and plain reads, run in the
+// server's read-only mode. Any other is refused, naming it; an administrator's session is asked
+// first.
 #include <QString>
 
 namespace telvar::dbaccess {
@@ -19,14 +20,17 @@ public:
     static const char* const kTabla;
     static QString DefinicionTabla();
 
-    // `plantilla`: the statement as the definition holds it (before its parameters); `sentencia`:
-    // as it is to run; `origen` names the definition in the messages ("la vista 12RsMenu").
-    // Returns the text to run (a read in its read-only form), or a null QString when refused
-    // (the message was shown). A caller that keeps the statement to run later, where it cannot
-    // take the read-only form, passes `formaLectura` false: a read is then refused or asked like
-    // any other.
-    static QString Admitir(dbaccess::TsrADO& ed, const QString& origen, const QString& plantilla, const QString& sentencia,
-                           bool formaLectura = true);
+    // `plantilla`: the statement as the definition holds it (before its parameters; empty: the
+    // statement itself); `sentencia`: as it is to run; `origen` names the definition in the
+    // messages ("la vista 12RsMenu"). Returns the text to run (a read in its read-only form), or a
+    // null QString when refused (the message was shown). Nothing to run passes as it is.
+    static QString Admitir(dbaccess::TsrADO& ed, const QString& origen, const QString& plantilla, const QString& sentencia);
+
+    // A read in the server's read-only mode, and a statement without that form (`enLectura` tells
+    // whether it had it): a caller that builds a larger statement around an admitted one takes it
+    // out, builds, and puts it back around the whole.
+    static QString EnLectura(const QString& lectura);
+    static QString SinLectura(const QString& sentencia, bool* enLectura = nullptr);
 
     // One of the program's own statements.
     static bool DelPrograma(const QString& plantilla);

@@ -513,13 +513,15 @@ void BotonesStandard::Cargar() {
                 c->AccionENTER = f->AccionENTER;
                 if (i > columnas - 1) return;
                 // A lookup's statement (any kind but a list) runs later on each search: one the
-                // company's tables hold is checked here, and a refused one leaves no lookup.
-                const bool origen = !f->TipoOri.isEmpty() && !f->SqlEL.isEmpty() &&
-                                    (f->TipoOri.trimmed().compare(u"LISTA", Qt::CaseInsensitive) == 0 ||
-                                     !SentenciaAdmitida(f->SqlEL, f->SqlEL, false).isNull());
+                // company's tables hold is checked here and kept as the gate gives it (a read in
+                // the read-only mode, its markers filled in later); a refused one leaves no lookup.
+                const bool lista = f->TipoOri.trimmed().compare(u"LISTA", Qt::CaseInsensitive) == 0;
+                const QString busqueda = f->TipoOri.isEmpty() || f->SqlEL.isEmpty() || lista
+                                             ? f->SqlEL
+                                             : SentenciaAdmitida(f->SqlEL, f->SqlEL);
                 c->FormaGenerar = f->FormaGenerar;
-                if (origen)
-                    c->CargarBus(i, f->TipoOri, f->SqlEL, f->SqlColDep, f->AnchoCols, f->CantCampos, f->SqlColRet,
+                if (!f->TipoOri.isEmpty() && !busqueda.isEmpty())
+                    c->CargarBus(i, f->TipoOri, busqueda, f->SqlColDep, f->AnchoCols, f->CantCampos, f->SqlColRet,
                                  f->Forzarlista, true);
                 else
                     c->CargarBus(i, QString(), QString(), 0, QString(), 0, 0, false, false);
@@ -625,16 +627,13 @@ void BotonesStandard::ActualizarConf() {
 
 // --- opening the data ---
 
-QString BotonesStandard::SentenciaAdmitida(const QString& plantilla, const QString& sentencia, bool formaLectura) {
+QString BotonesStandard::SentenciaAdmitida(const QString& plantilla, const QString& sentencia) {
     // A definition the program carries as text is its own; one read from the company's tables
     // may come from a restored backup, and runs with the rights of whoever opens it.
-    if (!FrmCfg || FrmCfg->Origen != appdef::CfgBD) return sentencia;
-    // Nothing to run (a definition without its statement fails on its own).
-    if (QString(sentencia).remove(u';').trimmed().isEmpty()) return sentencia;
-    if (ado::sqlPlainRead(sentencia) && !ado::sqlCallsQualifiedRoutine(sentencia)) return sentencia;
+    if (!FrmCfg || !FrmCfg->DeLaEmpresa()) return sentencia;
     if (!ed_) return QString();
-    return dataforms::SentenciasDefinicion::Admitir(*ed_, QStringLiteral("definición del formulario ") + Formulario,
-                                                    plantilla.trimmed().isEmpty() ? sentencia : plantilla, sentencia, formaLectura);
+    return dataforms::SentenciasDefinicion::Admitir(*ed_, QStringLiteral("definición del formulario ") + Formulario, plantilla,
+                                                    sentencia);
 }
 
 void BotonesStandard::AbrirDatos(const QString& SqlString, bool Refresh) {
@@ -1959,10 +1958,14 @@ bool BotonesStandard::EnlazarLinea(const QString& campo, const QString& llave) {
         if (esNuevo_ || !TieneSub || !cr2_ || !ed_ || sqlDetalle_.isEmpty() || llave.isEmpty()) return;
         QStringList columnas;
         for (int i = 0; i < cr2_->Fields().Count(); ++i) columnas << cr2_->Fields()[i].Name();
-        const auto q = ConsultaLineaDetalle(sqlDetalle_, columnas, campo);
+        // A detail read in the read-only mode keeps that mode around the line's statement.
+        bool enLectura = false;
+        const QString detalle = dataforms::SentenciasDefinicion::SinLectura(sqlDetalle_, &enLectura);
+        const auto q = ConsultaLineaDetalle(detalle, columnas, campo);
         if (!q) return;
         // The document's statement is the same for every save: kept prepared.
-        const ado::RecordsetPtr leido = ed_->AbrirPreparada(*q, {ado::ParamValue::of(Variant(llave))});
+        const ado::RecordsetPtr leido = ed_->AbrirPreparada(enLectura ? dataforms::SentenciasDefinicion::EnLectura(*q) : *q,
+                                                            {ado::ParamValue::of(Variant(llave))});
         if (!leido || leido->Fields().Count() != columnas.size() + 1 || leido->viewCount() < 1) return;
         // The line's own rows come first, then one row with every line's key in the last column.
         const long long propias = leido->viewCount() - 1;

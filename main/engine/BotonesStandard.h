@@ -255,12 +255,10 @@ private:
     QString TituloAccion() const;
     bool ProcesarEliminacion(bool ModoSilencioso, std::shared_ptr<scripts::cScriptSQL>& xscr);
     bool Depurando() const;
-    // `sentencia`, built from `plantilla` of a definition the company's tables hold, as it may
-    // run: a plain read calling no other database's routine as it is, anything else as the
-    // definitions' gate lets it (a read in the server's read-only mode); null when refused (the
-    // user was told). `formaLectura` false: kept to run later, so a read that calls a routine is
-    // asked like a write.
-    QString SentenciaAdmitida(const QString& plantilla, const QString& sentencia, bool formaLectura = true);
+    // `sentencia`, built from `plantilla` of a definition the company's tables hold, as the
+    // definitions' gate lets it run (a plain read in the server's read-only mode); null when
+    // refused (the user was told). A program's own definition runs as it is.
+    QString SentenciaAdmitida(const QString& plantilla, const QString& sentencia);
     void MovioRs1();
     // Every master data set tells the bar of its moves (status text).
     void FijarRs1(ado::RecordsetPtr rs);

@@ -10,6 +10,7 @@
 #include "GeneralBDDatos.h"
 #include "GeneralPRG.h"
 #include "GeneralPRGDatos.h"
+#include "SentenciasDefinicion.h"
 #include "SesionPrg.h"
 #include "SqlText.h"
 #include "TsrADO.h"
@@ -34,12 +35,21 @@ void Saltar(F&& paso) {
 
 bool RejillaEsp::Editable() const { return EsPrincipal ? ModEdit : PrincipalModEdit; }
 
+QString RejillaEsp::admitida(dbaccess::TsrADO* ed, const QString& plantilla, const QString& sentencia) {
+    // A definition the program carries is its own; one of the company's tables may come from a
+    // restored backup and runs with the rights of whoever types in the grid.
+    if (!FrmCfg || !FrmCfg->DeLaEmpresa()) return sentencia;
+    if (!ed) return QString();
+    return dataforms::SentenciasDefinicion::Admitir(*ed, QStringLiteral("definición del formulario ") + Formulario, plantilla,
+                                                    sentencia);
+}
+
 // The lookup text of column c in row r: a named view's statement, or the column's own text with
 // its column references replaced. False (after the message) when the view gives no statement.
 bool RejillaEsp::sqlBusqueda(int c, int r, QString& sqlB) {
     if (AtributosCol(1, c).toUpper() != u"VISTA") {
-        sqlB = ConvertirSQL(AtributosCol(2, c), r);
-        return true;
+        sqlB = admitida(EntornoDatos, AtributosCol(2, c), ConvertirSQL(AtributosCol(2, c), r));
+        return !sqlB.isNull();
     }
     auto& vistas = dataforms::VistasAPP();
     vistas.setEntornoDatos(EntornoDatos);
@@ -100,6 +110,10 @@ std::optional<QString> RejillaEsp::describir(const QString& SQL, const QString& 
         }
     }
     dbaccess::TsrADO* ed = telvar::Sesion().fmED;
+    if (!texto.isEmpty()) {
+        texto = admitida(ed, SQL, texto);
+        if (texto.isNull()) return std::nullopt;
+    }
     ado::RecordsetPtr rs = ed && !texto.isEmpty()
                                ? ed->OpenRS(texto, ado::adLockReadOnly, ado::adOpenStatic, false, true)
                                : nullptr;
@@ -189,7 +203,11 @@ void RejillaEsp::validarCelda(int r, int c, bool& cancel) {
     rejilla->setFocus();
     if (!abrir) return;
 
-    const QString sql = cruzar ? QStringLiteral("SELECT * FROM (") + sqlB + QStringLiteral(") as z WHERE Saldo <> 0") : sqlB;
+    // Only items with a balance, the lookup's read-only mode kept around the whole.
+    bool enLectura = false;
+    const QString base = dataforms::SentenciasDefinicion::SinLectura(sqlB, &enLectura);
+    QString sql = cruzar ? QStringLiteral("SELECT * FROM (") + base + QStringLiteral(") as z WHERE Saldo <> 0") : base;
+    if (enLectura) sql = dataforms::SentenciasDefinicion::EnLectura(sql);
     MoviendoCursor = false;
     Variant valor;
     QString descripcion, registro;

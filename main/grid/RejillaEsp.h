@@ -192,6 +192,10 @@ private:
     void eliminarFila();
     void totalizar(int forma);
     bool sqlBusqueda(int c, int r, QString& sqlB);
+    // A lookup text of the grid's definition as it is to run on `ed`: one the company's tables
+    // hold passes the definitions' gate (a read in the read-only mode); null when refused (the
+    // user was told).
+    QString admitida(dbaccess::TsrADO* ed, const QString& plantilla, const QString& sentencia);
     std::optional<QString> describir(const QString& SQL, const QString& Sep, const QString& Valor);
     void reglaCruzar(int r, bool& abrir);
     void validarCelda(int r, int c, bool& cancel);

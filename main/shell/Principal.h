@@ -105,7 +105,8 @@ public:
     void mnuOpcion_Click();
 
     // The application object's events.
-    void AppTsrWE_BuscarConf(QString& CodForm, QString& FileName, bool& DistinguirTipoEmp, QString& UsosTE, bool& Cancel);
+    void AppTsrWE_BuscarConf(QString& CodForm, QString& FileName, bool& DistinguirTipoEmp, QString& UsosTE, bool& Cancel,
+                             bool& DeLaEmpresa);
     void AppTsrWE_VerificarConexion(bool& Cancel);
     void AppTsrWE_FormPrev(std::shared_ptr<appdef::cFormulario>& oFrm, bool& Cancelar);
 

@@ -76,7 +76,8 @@ std::optional<QString> listaFiltro(const QString& filtro) {
 
 } // namespace
 
-void Principal::AppTsrWE_BuscarConf(QString& CodForm, QString& FileName, bool& DistinguirTipoEmp, QString&, bool& Cancel) {
+void Principal::AppTsrWE_BuscarConf(QString& CodForm, QString& FileName, bool& DistinguirTipoEmp, QString&, bool& Cancel,
+                                    bool& DeLaEmpresa) {
     try {
         // A code is a name, never a path.
         if (CodForm.contains(u'/') || CodForm.contains(u'\\') || CodForm.contains(QLatin1String(".."))) {
@@ -104,6 +105,7 @@ void Principal::AppTsrWE_BuscarConf(QString& CodForm, QString& FileName, bool& D
                     avisoDepuracion(QStringLiteral("Esta tomando la configuracion del Archivo de Recursos"));
             } else {
                 respuesta = GeneralPRG::LeerFormBD(clave);
+                DeLaEmpresa = !respuesta.trimmed().isEmpty();
                 avisoDepuracion(respuesta.trimmed().isEmpty() ? QStringLiteral("Buscara la configuracion en la Base de Datos como BD")
                                                               : QStringLiteral("Esta tomando la configuracion de la Base de Datos como form"));
             }

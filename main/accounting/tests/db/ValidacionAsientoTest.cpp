@@ -9,6 +9,7 @@
 #include "RawOdbc.h"
 #include "ReglasDetalles.h"
 #include "ScriptedAnswers.h"
+#include "ServerGrants.h"
 #include "SesionPrg.h"
 #include "TsrADO.h"
 #include "TsrParametros.h"
@@ -210,4 +211,61 @@ TEST_F(ValidacionAsientoTest, BalanceAfterCancelLeavesAnnulledInitialVouchersOut
     e = forms::ComprobarBalance(*ed, "GC", "G1", false, 1, 1, forms::MomentoBalance::Cancelado);
     EXPECT_FALSE(e.ok);
     EXPECT_EQ(e.estadoTexto, "TRANSACCION TEMPORAL");
+}
+
+// A forced pick list of a definition the company's tables hold, as a hostile backup brings it,
+// reached when a line is saved by the company's Admin (whose account reaches every company of the
+// server) and on the server administrator's session: nothing outside the company changes.
+TEST_F(ValidacionAsientoTest, TheCompanysPickListsChangeNothingOutsideItWhoeverSaves) {
+    const QString otra = db().name() + "_otra";
+    auto& r = db().raw();
+    auto limpiar = [&] {
+        r.exec("DROP DATABASE IF EXISTS `" + otra + "`");
+        r.exec("DROP USER IF EXISTS 'tva_admin'@'%'");
+        r.exec("DELETE FROM sentencias_aceptadas");
+    };
+    limpiar();
+    r.exec("CREATE DATABASE `" + otra + "`");
+    r.exec("CREATE TABLE `" + otra + "`.secreto (x INT PRIMARY KEY)");
+    r.exec("INSERT INTO `" + otra + "`.secreto VALUES (1)");
+    r.exec("CREATE FUNCTION `" + otra + "`.borra() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM `" + otra +
+           "`.secreto; RETURN 1; END");
+    r.exec("CREATE USER 'tva_admin'@'%' IDENTIFIED BY 'c-admin'");
+    const QString derechos = ado::ServerGrants::accountRights("Admin").database;
+    for (const QString& bd : {db().name(), otra})
+        r.exec(ado::ServerGrants::grantOnDatabase(derechos, bd, ado::ServerGrants::account("tva_admin", "%")));
+    auto admin = test::openTsrADO(db().name(), "tva_admin", "c-admin");
+    ASSERT_TRUE(admin);
+
+    ctx.Tabla = "itemsentradas";
+    ctx.DefinicionDeLaEmpresa = true;
+    CampoDetalle& plazo = ctx.Campos[6];
+    plazo.FormaGenerar = "ESCOGER";
+    plazo.Forzarlista = true;
+    struct Quien {
+        const char* usuario;
+        dbaccess::TsrADO* ed;
+    };
+    for (const Quien& q : {Quien{"Admin", admin.get()}, Quien{"root", ed.get()}}) {
+        SCOPED_TRACE(q.usuario);
+        Sesion().usuario = QString::fromUtf8(q.usuario);
+        Sesion().fmED = q.ed;
+        ctx.ed = q.ed;
+        // A list that writes: the administrator is shown it and asked; No refuses the line.
+        plazo.SqlEL = "DELETE FROM `" + otra + "`.secreto";
+        test::answers().answerMessage(vbNo).textContains(plazo.SqlEL);
+        EXPECT_FALSE(Validar({{"Cuenta", "110505"}, {"Debito", "5"}}));
+        EXPECT_ALL_ANSWERED();
+        // One that reads through another database's routine runs in the read-only mode: the
+        // server refuses it, and with no list the line is refused.
+        plazo.SqlEL = "SELECT x FROM `" + otra + "`.secreto WHERE `" + otra + "`.borra() = 1";
+        EXPECT_FALSE(Validar({{"Cuenta", "110505"}, {"Debito", "5"}}));
+        EXPECT_TRUE(q.ed->LastErrorDesc().contains("READ ONLY")) << q.ed->LastErrorDesc().toStdString();
+        EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM `" + otra + "`.secreto"), "1");
+    }
+    EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM sentencias_aceptadas"), "0");
+    Sesion().fmED = ed.get();
+    Sesion().usuario.clear();
+    admin.reset();
+    limpiar();
 }

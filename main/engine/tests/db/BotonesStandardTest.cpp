@@ -7,6 +7,7 @@
 #include "BarraEstado.h"
 #include "BotonesStandard.h"
 #include "Campo.h"
+#include "CellTyping.h"
 #include "CompanyDbSuite.h"
 #include "GeneralPRG.h"
 #include "OpenTsrADO.h"
@@ -131,7 +132,8 @@ protected:
 TEST_F(BotonesStandardTest, OpensBuildsTheFieldsAndMoves) {
     Abrir();
     EXPECT_TRUE(bar->AbrioRS);
-    EXPECT_EQ(bar->SQL1(), "SELECT Codigo, Nombre, Precio FROM t_prueba ORDER BY Codigo ;");
+    // A definition of the company's tables reads in the server's read-only mode.
+    EXPECT_EQ(bar->SQL1(), "SET STATEMENT tx_read_only = 1 FOR SELECT Codigo, Nombre, Precio FROM t_prueba ORDER BY Codigo ;");
     ASSERT_EQ(bar->CampoPrin()->Count(), 3);
     EXPECT_EQ(C(1)->Texto().toText(), "Uno");
     EXPECT_EQ(bar->IdRS.toText(), "1");
@@ -493,12 +495,31 @@ TEST_F(BotonesStandardTest, AFormsStatementsChangeNothingOutsideTheCompanyWhoeve
     appdef::cCampoPtr nombre = frm->SeccionM().Campos().Item(2);
     ASSERT_TRUE(nombre);
     nombre->TipoOri = QStringLiteral("SQL");
-    nombre->SqlEL = "SELECT Nombre, `" + otra + "`.borra() FROM t_prueba";
+    nombre->FormaGenerar = QStringLiteral("ESCOGER");
+    nombre->SqlEL = "UPDATE `" + otra + "`.secreto SET x = 2";
     answers().answerMessage(vbOK).textContains("Pida a un administrador");
     Abrir();
     EXPECT_ALL_ANSWERED();
     intacta();
+    // One that looks like a read is kept to run in the read-only mode: typed into, the server
+    // refuses what the routine it calls would write, of another database or of its own.
+    r.exec("CREATE FUNCTION escribe() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM t_prueba; RETURN 1; END");
+    for (const QString& llamada : {"`" + otra + "`.borra()", QStringLiteral("escribe()")}) {
+        SCOPED_TRACE(llamada.toStdString());
+        nombre->SqlEL = "SELECT Nombre, " + llamada + " FROM t_prueba";
+        Abrir();
+        bar->cmdBD_Click(5);
+        ed->OpenRS(QStringLiteral("SELECT * FROM t_ninguna"));  // the last error is not the server's refusal
+        test::TeclearCampo(*C(1)->CajaTexto(), QStringLiteral("Un"));
+        EXPECT_TRUE(ed->LastErrorDesc().contains("READ ONLY")) << ed->LastErrorDesc().toStdString();
+        int salir = 6;
+        bar->cmdBD_Click(salir);
+        intacta();
+        EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM t_prueba"), "3");
+    }
+    r.exec("DROP FUNCTION escribe");
     nombre->TipoOri.clear();
+    nombre->FormaGenerar.clear();
     nombre->SqlEL.clear();
     struct Quien {
         const char* usuario;

@@ -11,6 +11,8 @@
 #include "RawOdbc.h"
 #include "RejillaEsp.h"
 #include "ScriptedAnswers.h"
+#include "SentenciasDefinicion.h"
+#include "ServerGrants.h"
 #include "SesionPrg.h"
 #include "TestSupport.h"
 #include "GeneralPRGPermisos.h"
@@ -407,6 +409,85 @@ TEST_F(RejillaDbTest, CrossWithColumnOfJournalLines) {
     v->setCol(1);
     EXPECT_EQ(v->Col(), 3);
     EXPECT_EQ(v->Row(), 2);
+}
+
+// Lookups of a definition the company's tables hold, as a hostile backup brings them, typed into
+// by the company's Admin (whose account reaches every company of the server) and on the server
+// administrator's session: nothing outside the company changes, checked at the server.
+TEST_F(RejillaDbTest, TheCompanysLookupsChangeNothingOutsideItWhoeverTypes) {
+    const QString otra = db().name() + "_otra";
+    auto& r = db().raw();
+    auto limpiar = [&] {
+        r.exec("DROP DATABASE IF EXISTS `" + otra + "`");
+        r.exec("DROP USER IF EXISTS 'trj_admin'@'%'");
+    };
+    limpiar();
+    r.exec(dataforms::SentenciasDefinicion::DefinicionTabla());
+    r.exec("CREATE DATABASE `" + otra + "`");
+    r.exec("CREATE TABLE `" + otra + "`.secreto (x INT PRIMARY KEY)");
+    r.exec("INSERT INTO `" + otra + "`.secreto VALUES (1)");
+    r.exec("CREATE FUNCTION `" + otra + "`.borra() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM `" + otra +
+           "`.secreto; RETURN 1; END");
+    r.exec("CREATE USER 'trj_admin'@'%' IDENTIFIED BY 'c-admin'");
+    const QString derechos = ado::ServerGrants::accountRights("Admin").database;
+    for (const QString& bd : {db().name(), otra})
+        r.exec(ado::ServerGrants::grantOnDatabase(derechos, bd, ado::ServerGrants::account("trj_admin", "%")));
+    auto admin = test::openTsrADO(db().name(), "trj_admin", "c-admin");
+    ASSERT_TRUE(admin);
+
+    g.FrmCfg->Origen = appdef::CfgBD;
+    auto& nota = Columna(4);
+    auto& doc = Columna(2);
+    const QString borra = "`" + otra + "`.borra()";
+    struct Quien {
+        const char* usuario;
+        dbaccess::TsrADO* ed;
+    };
+    for (const Quien& q : {Quien{"Admin", admin.get()}, Quien{"root", ed.get()}}) {
+        SCOPED_TRACE(q.usuario);
+        telvar::Sesion().usuario = QString::fromUtf8(q.usuario);
+        telvar::Sesion().fmED = q.ed;
+        Rejilla* v = nullptr;
+        auto armar = [&] {
+            Recargar();
+            g.EntornoDatos = q.ed;
+            g.PrincipalModEdit = true;
+            v = g.Grid();
+        };
+        // A pick list that writes: the administrator is shown it and asked; No runs nothing.
+        nota.FormaGenerar = QStringLiteral("ESCOGER");
+        nota.SqlEL = "DELETE FROM `" + otra + "`.secreto";
+        armar();
+        Teclear(1, 4, QStringLiteral("x"));
+        test::answers().answerMessage(vbNo).textContains("DELETE FROM `" + otra + "`.secreto");
+        v->setCol(3);
+        EXPECT_ALL_ANSWERED();
+        // One that reads through another database's routine runs in the read-only mode: the server
+        // refuses it, typed in the cell and from F11 alike.
+        nota.SqlEL = "SELECT x FROM `" + otra + "`.secreto WHERE " + borra + " = 1";
+        armar();
+        Teclear(1, 4, QStringLiteral("x"));
+        test::answers().answerMessage(vbOK).textContains("READ ONLY");
+        test::answers().answerMessage(vbNo).text("Desea buscar en una lista?");
+        v->setCol(3);
+        EXPECT_ALL_ANSWERED();
+        // A description entered from the left: the same.
+        nota.FormaGenerar.clear();
+        doc.FormaGenerar = QStringLiteral("DESCRIBIR");
+        doc.SqlEL = "SELECT " + borra + " FROM items WHERE IdItem = '|@OLDCOL|'";
+        armar();
+        v->setRow(1);
+        v->setCol(1);
+        v->setCol(2);
+        EXPECT_EQ(v->TextMatrix(1, 2), "!");
+        doc.FormaGenerar.clear();
+        EXPECT_EQ(r.scalar("SELECT COUNT(*) FROM `" + otra + "`.secreto"), "1");
+    }
+    nota.SqlEL.clear();
+    doc.SqlEL.clear();
+    telvar::Sesion().fmED = ed.get();
+    admin.reset();
+    limpiar();
 }
 
 // A row's linked form opens with the user's rights and the filter of its words.
