@@ -11,6 +11,7 @@
 #include "TsrAdoBL.h"
 #include "VbConvert.h"
 #include "VbError.h"
+#include "VbFormat.h"
 
 #include <QIcon>
 #include <QTreeWidget>
@@ -252,7 +253,7 @@ void LlenarLista(QTreeWidget* lista, const ado::RecordsetPtr& rs, const QString&
                     if (etiqueta == QStringLiteral("LOGICO"))
                         item->setText(i - 1, !v.isNull() && v.cBool() ? QStringLiteral("Si") : QStringLiteral("No"));
                     else if (!v.isNull())
-                        item->setText(i - 1, v.toText());
+                        item->setText(i - 1, VbFormat::columnNumber(v));   // amounts grouped, codes as they are
                 });
             }
         });

@@ -12,6 +12,7 @@
 #include "TsrImpresora.h"
 #include "TsrTwips.h"
 #include "UnansweredQuestion.h"
+#include "VbFormat.h"
 #include "cContenedor.h"
 #include "cModulo.h"
 
@@ -115,7 +116,7 @@ void Recordset_a_ListView(ado::RecordsetPtr& rs, QTreeWidget* lista, const QStri
             auto texto = [&](int i) -> QString {
                 const Variant v = rs->Fields().Item(i).Value();
                 if (tipos[i] == ado::adBoolean) return v.isNull() || v.cDbl() == 0 ? QStringLiteral("NO") : QStringLiteral("YES");
-                return v.isNull() ? QString() : v.toText();
+                return v.isNull() ? QString() : VbFormat::columnNumber(v);   // amounts grouped, codes as they are
             };
             QList<QTreeWidgetItem*> filas;
             for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {

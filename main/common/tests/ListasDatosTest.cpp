@@ -74,6 +74,11 @@ TEST_F(ListasDatos, LlenarListaPorPosicionConColumnaLogica) {
                             QStringLiteral("IdVendedor"));
     EXPECT_EQ(items(lista), (QStringList{"1|1|Ana|Si|"}));
 
+    // Amounts show grouped with their decimals; whole numbers (keys, counts) as they are.
+    columnas(lista, {QString(), QString(), QString()});
+    GeneralPRG::LlenarLista(&lista, abrir("SELECT '1', CAST(77234.5 AS DECIMAL(19,4)), 1234"), QStringLiteral("1"));
+    EXPECT_EQ(items(lista), (QStringList{"1|1|77.234,50|1234"}));
+
     // No rows, or no recordset: the list is only emptied.
     GeneralPRG::LlenarLista(&lista, abrir("SELECT IdVendedor, Nombre FROM vendedores WHERE IdVendedor = 'nadie'"),
                             QStringLiteral("IdVendedor"));

@@ -89,7 +89,7 @@ TEST_F(frmContenedorTest, ClicksLoadTheContainerAndListItsGroups) {
     EXPECT_EQ(w->Contenedor().IdConte(), "ABC1");
     ASSERT_EQ(w->Lista()->topLevelItemCount(), 1);
     EXPECT_EQ(w->Lista()->headerItem()->text(0), "TipoDocumento");
-    EXPECT_EQ(w->Lista()->topLevelItem(0)->text(6), "5");
+    EXPECT_EQ(w->Lista()->topLevelItem(0)->text(6), "5,00");   // a decimal column, shown as amounts are
     const int columnas = w->Lista()->columnCount();
 
     // "GiuasRec" only loads; a group without rows leaves no columns.
