@@ -2,10 +2,12 @@
 // The sales procedures of the document window (credit of credit sales, and what later joins
 // them), installed at start-up by the sales folder. The window only knows this hook: without one
 // installed a credit document is refused at save, and the item dialogs see no credit plan.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Currency.h"
 #include "Decimal.h"
@@ -47,6 +49,13 @@ public:
     // The stock of a product at a workstation ("LOCAL") or over every warehouse; 0 after a
     // failure, which has been told.
     virtual Decimal fExist(const QString& Codigo, const QString& Ambito, int Pto) = 0;
+    // The stock at workstation `Pto` of each code, as fExist "LOCAL" gives it, read together;
+    // nothing when they cannot be read so (each is then read alone).
+    virtual std::optional<QHash<QString, Decimal>> ExistenciasLocales(const QStringList& Codigos, int Pto) {
+        (void)Codigos;
+        (void)Pto;
+        return std::nullopt;
+    }
     // The preferred warehouses of the sales settings, as written ("3", "P", ...).
     virtual QStringList BodegasFacturacion() = 0;
     virtual bool GenerarEnBodegaActiva() = 0;

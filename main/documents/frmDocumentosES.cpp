@@ -240,6 +240,46 @@ void frmDocumentosES::ConectarCampos() {
     }
 }
 
+std::optional<QHash<QString, Decimal>> frmDocumentosES::ExistenciasLocales(const QStringList& Codigos, int Pto) {
+    if (!ed_ || Codigos.isEmpty() || Sesion().modoDepuracion) return std::nullopt;
+    auto& vistas = dataforms::VistasAPP();
+    vistas.setEntornoDatos(ed_);
+    auto v = vistas.IdSql(QStringLiteral("01ExistenciasPtoCodigo"), QStringLiteral("VISTA"));
+    TsrParametro* p = v ? v->ObtenerParametro(QStringLiteral("CODIGO")) : nullptr;
+    if (!p) return std::nullopt;
+    if (Pto != Sesion().puesto)
+        if (TsrParametro* pto = v->ObtenerParametro(QStringLiteral("PtoACT"))) {
+            pto->setValor(Variant(Pto));
+            pto->setOk(true);
+        }
+    if (TsrParametro* tc = v->ObtenerParametro(QStringLiteral("TC"))) {
+        tc->setValor(Variant(1));
+        tc->setOk(true);
+    }
+    // The view's statement for each code, its first row as fExist takes it, tagged by the
+    // code's place: one statement for every line of a document.
+    QStringList partes;
+    for (qsizetype i = 0; i < Codigos.size(); ++i) {
+        p->setValor(Variant(Codigos[i]));
+        p->setOk(true);
+        if (!vistas.GenerarSQL(v)) return std::nullopt;
+        QString sql = v->StrSQL.trimmed();
+        while (sql.endsWith(u';')) sql = sql.chopped(1).trimmed();
+        if (sql.isEmpty() || sql.contains(u';')) return std::nullopt;
+        partes << QStringLiteral("(SELECT %1 AS telvar_linea, z.Existencia FROM (%2) z LIMIT 1)").arg(i).arg(sql);
+    }
+    auto rs = ed_->OpenRS(partes.join(QStringLiteral(" UNION ALL ")));
+    if (!rs) return std::nullopt;
+    QHash<QString, Decimal> existencias;
+    for (const QString& c : Codigos) existencias.insert(c, Decimal());
+    for (; !rs->isEOF(); rs->MoveNext()) {
+        const qsizetype i = (*rs)[0].Value().cLng();
+        const Variant e = (*rs)[1].Value();
+        if (i >= 0 && i < Codigos.size() && !e.isNull()) existencias[Codigos[i]] = e.cDec();
+    }
+    return existencias;
+}
+
 // --- Header fields: the payment term, the customer, Enter ---
 
 int frmDocumentosES::PlazoDe(const QString& cliente) {

@@ -110,6 +110,8 @@ public:
     // The stock of a product at a workstation ("LOCAL", any case) or over every warehouse
     // (anything else); 0 after any failure, which has been told.
     Decimal fExist(const QString& Codigo, const QString& Ambito, int Pto);
+    // fExist "LOCAL" of several codes in one statement; nothing when the view cannot be read so.
+    std::optional<QHash<QString, Decimal>> ExistenciasLocales(const QStringList& Codigos, int Pto);
     // A column of this window's document type in `comprobantes`: a NULL is 0 for "NUMERO",
     // false for "LOGICO", empty text otherwise; a missing column an empty value. The row is
     // read once and kept for the window's life.

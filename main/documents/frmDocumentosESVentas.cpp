@@ -65,6 +65,9 @@ public:
     Currency& TotalDocumento() override { return w_.TotalDoc; }
     QString Titulo() override { return w_.windowTitle(); }
     Decimal fExist(const QString& Codigo, const QString& Ambito, int Pto) override { return w_.fExist(Codigo, Ambito, Pto); }
+    std::optional<QHash<QString, Decimal>> ExistenciasLocales(const QStringList& Codigos, int Pto) override {
+        return w_.ExistenciasLocales(Codigos, Pto);
+    }
     QStringList BodegasFacturacion() override { return w_.BodegasFacturacion; }
     bool GenerarEnBodegaActiva() override { return w_.GenerarEnBodegaActiva; }
     void Refrescar() override { w_.Botones()->Refrescar(); }

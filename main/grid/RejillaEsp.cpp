@@ -274,6 +274,10 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
         }) &&
         run.step(QStringLiteral("CargarRejilla"), [&] { CargarRejilla(false); }) &&
         run.step(QStringLiteral("Contrapartida"), [&] {
+            // The type's setting stays with the grid, as the window's type settings do: read
+            // when the type changes, not at every record shown.
+            if (!TD.isEmpty() && TD == contraPartidaDe_) return;
+            contraPartidaDe_.clear();
             ado::ConnectionPtr cn = EntornoDatos ? EntornoDatos->CN() : nullptr;
             ContraPartidaTD = TD.isEmpty() ? QString()
                                            : scripts::BD_ADO::BuscarValor(
@@ -281,6 +285,7 @@ void RejillaEsp::cargarConDefinicion(ado::RecordsetPtr& rsSecun) {
                                                  QStringLiteral("Contrapartida"), QStringLiteral("'"), std::nullopt, &cn);
             if (ContraPartidaTD.isEmpty()) NaturalezaTD.clear();
             else NaturalezaTD = ContraPartidaTD == u"DEBITO" ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO");
+            contraPartidaDe_ = TD;
         }) &&
         run.step(QStringLiteral("Atributos"), [&] {
             if (!cmps) return;

@@ -183,6 +183,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    QString contraPartidaDe_;  // the type ContraPartidaTD was read for
     void cargarConDefinicion(ado::RecordsetPtr& rsSecun);
     void cargarPlano(ado::RecordsetPtr& rsSecun);
     bool permisoVisible(const QString& codigo);

@@ -66,6 +66,7 @@ bool Credito::CargarPlanCartera() {
         // A payment form whose kind cannot be read is not taken for cash.
         if (kind.compare(QStringLiteral("Error"), Qt::CaseInsensitive) == 0) return false;
         e.TipoFormaPago = kind.trimmed().toUpper();
+        formaPagoLeida_ = true;
         if (e.TipoFormaPago == kCredito) {
             auto rs = ed->OpenRS(QStringLiteral("SELECT c.IdCliente, c.Cartera, c.Cupo, c.Plazo, p.* FROM clientes c JOIN "
                                                 "planescartera p ON p.IdPlan = c.CodPlan WHERE c.IdCliente = ") +
@@ -204,8 +205,14 @@ void Credito::TomarAprobacion(TsrParametros& prms, int& Plazo) {
     pendiente_.Comentario = prms.Item(QStringLiteral("Comentario")).Valor().toText();
 }
 
+std::optional<QString> Credito::TipoFormaPagoLeido(int forma) const {
+    if (!formaPagoLeida_ || Estado.IdFormaPago != forma) return std::nullopt;
+    return Estado.TipoFormaPago;
+}
+
 bool Credito::ValidarCredito(const QString& IdCotizacion, QString& Mensaje, int& Plazo, bool Forzar, QStringList* Escrituras) {
     pendiente_ = Pendiente{};
+    formaPagoLeida_ = false;
     EstadoCredito& e = Estado;
     dbaccess::TsrFuente* fuente = host_.Fuente();
     if (host_.TablaPri().trimmed().toLower() != QStringLiteral("documentossalida") || !fuente || !fuente->FormEspecifico())

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Credit of a sales document: the customer's credit state (plan, quota, balance, amount
 // authorised for the document), the check of a credit sale against the plan's rules with the
 // supervisor's permissions, and the stored authorisation. Works on the document window through
@@ -42,6 +43,9 @@ public:
     explicit Credito(documents::HostVentas& host) : host_(host) {}
 
     EstadoCredito Estado;
+    // The kind of payment form `forma` as the last ValidarCredito read it (upper case); nothing
+    // when that check did not read it.
+    std::optional<QString> TipoFormaPagoLeido(int forma) const;
 
     // Loads the state; false when the customer's plan, the document total or the balance
     // could not be read (the state then must not be trusted).
@@ -67,6 +71,7 @@ private:
     bool EscribirPropio(const QString& IdDoc, QString& Mensaje);
 
     documents::HostVentas& host_;
+    bool formaPagoLeida_ = false;  // Estado's payment form kind read by the last check
     // What the last granted check leaves to write.
     struct Pendiente {
         bool plazo = false;

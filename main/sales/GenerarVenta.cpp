@@ -139,8 +139,10 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
     }
 
     // The lines with their product's current rate; a line whose product or rate is missing is
-    // named rather than left out of the sale.
-    auto items = ed->OpenRS(QStringLiteral("SELECT i.*, IF(ISNULL(t.PorIVA), 0, t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
+    // named rather than left out of the sale. Only the columns the sale takes: with a FLOAT
+    // column among them (Faltante) the read would go twice to be exact.
+    auto items = ed->OpenRS(QStringLiteral("SELECT i.CodProducto, i.Cant, i.ValorUnit, i.DtoDir, i.IdEnt, IF(ISNULL(t.PorIVA), 0, "
+                                           "t.PorIVA) PorIVA, p.IdProd AS ProductoLeido, "
                                            "t.IdTar AS TarifaLeida FROM (itemssalidas i LEFT JOIN productos p ON i.CodProducto "
                                            "= p.IdProd) LEFT JOIN tarifas t ON p.IVA = t.IdTar WHERE DocRelacionado = ") +
                             ado::sqlLiteral(id) + QStringLiteral(" ORDER BY Orden;"));
@@ -247,12 +249,17 @@ bool GenerarVenta::GenerarDesdeCotizacion(QString& TDE) {
 // Every quantity is settled before anything is written: a line short of stock asks for what
 // may be sold; a line without global stock is left out.
 bool GenerarVenta::LineasConExistencia(ado::RecordsetPtr& items, int bodega, bool perExNe, std::vector<Linea>& lineas) {
+    // Every line's stock here in one read when the window can; else each line's alone.
+    QStringList codigos;
+    for (items->MoveFirst(); !items->isEOF(); items->MoveNext()) codigos << Texto(*items, "CodProducto");
+    const std::optional<QHash<QString, Decimal>> locales = host_.ExistenciasLocales(codigos, bodega);
     for (items->MoveFirst(); !items->isEOF(); items->MoveNext()) {
         ado::Recordset& i = *items;
         Linea l;
         l.CodProducto = Texto(i, "CodProducto");
         double q = Numero(i.Fields()[QStringLiteral("Cant")].Value());
-        const double local = host_.fExist(l.CodProducto, QStringLiteral("LOCAL"), bodega).toDouble();
+        const double local =
+            (locales ? locales->value(l.CodProducto) : host_.fExist(l.CodProducto, QStringLiteral("LOCAL"), bodega)).toDouble();
         bool tomada = q <= local || perExNe;
         if (!tomada) {
             const double global = host_.fExist(l.CodProducto, QStringLiteral("GLOBAL"), bodega).toDouble();
@@ -299,9 +306,11 @@ bool GenerarVenta::RevisarEncabezado(ado::Recordset& enc, QString& TDE, QString&
     }
     const bool varios = tercero.toText().toUpper() == QStringLiteral("CV");
     const int forma = int(Numero(enc.Fields()[QStringLiteral("FormaPago")].Value()));
-    // A credit form is told by its number and by its kind.
+    // A credit form is told by its number and by its kind, which the credit check has just read.
     bool credito = forma == 2;
-    if (!credito && host_.ED())
+    const std::optional<QString> leido = credito_.TipoFormaPagoLeido(forma);
+    if (!credito && leido) credito = *leido == QStringLiteral("CREDITO");
+    else if (!credito && host_.ED())
         credito = host_.ED()
                       ->ObtenerDato(QStringLiteral("formaspago"), QStringLiteral("IDFormaPago"), QString::number(forma),
                                     QStringLiteral("VariableFP"), QStringLiteral("'"), QString())

@@ -978,12 +978,6 @@ void frmDocEnt::Nuevo() {
     d.mes = Sesion().mesACT;
     doc_->PuestoDoc = d.bodega;
 
-    // The customer's price list: his type, or the default list.
-    TipoCliente = d.cliente.isEmpty() ? QString()
-                                      : ED->ObtenerDato(QStringLiteral("clientes"), QStringLiteral("IdCliente"), d.cliente,
-                                                        QStringLiteral("TipoCliente"), QStringLiteral("'"), QString());
-    ListaPrecio = AjustesMostrador::ListaCliente(TipoCliente, ListaPred.toInt(), false);
-
     QString detalle;
     const ResultadoNuevoDoc r = doc_->Crear(d, *fuente_, &detalle);
     if (r != ResultadoNuevoDoc::Creado) {
@@ -995,6 +989,10 @@ void frmDocEnt::Nuevo() {
     LeerLimites();
     doc_->Tomar(ED->OpenRS(doc_->SqlEncabezado(doc_->IdDocumento)), doc_->IdDocumento);
     doc_->PuestoDoc = d.bodega;
+    // The customer's price list: his type, read with the header, or the default list.
+    const ado::RecordsetPtr& enc = doc_->RsDoc;
+    TipoCliente = enc && enc->RecordCount() > 0 ? (*enc)[QStringLiteral("TipoClienteDoc")].Value().toText() : QString();
+    ListaPrecio = AjustesMostrador::ListaCliente(TipoCliente, ListaPred.toInt(), false);
     MostrarDocumento(false);
     // A document just made has no lines: nothing to add up.
     MostrarTotales({});

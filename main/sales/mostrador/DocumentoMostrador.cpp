@@ -76,8 +76,9 @@ void RegistroReanudar::Guardar(const QString& clave, const QString& seccion) con
 
 QString DocumentoMostrador::SqlEncabezado(const QString& id) const {
     return QStringLiteral("SELECT CONCAT(d.TipoDocumento, ' # ', d.NumeroDoc) Docum, f.FormaPago MedioPago, ") + kSaltoDoc +
-           NombreTerceroDoc(QStringLiteral("c")) + QStringLiteral(" NombreClt, d.*") + kSaltoDoc + QStringLiteral("FROM ") +
-           NomDoc(Tablas.tablaDoc) + QStringLiteral(" d LEFT JOIN terceros c ON d.Codtercero = c.IdTercero") + kSaltoDoc +
+           NombreTerceroDoc(QStringLiteral("c")) + QStringLiteral(" NombreClt, k.TipoCliente TipoClienteDoc, d.*") + kSaltoDoc +
+           QStringLiteral("FROM ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" d LEFT JOIN terceros c ON d.Codtercero = c.IdTercero") +
+           kSaltoDoc + QStringLiteral("LEFT JOIN clientes k ON k.IdCliente = d.CodTercero") + kSaltoDoc +
            QStringLiteral("LEFT JOIN formaspago f ON d.FormaPago = f.IdFormaPago") + kSaltoDoc + QStringLiteral("WHERE d.") +
            NomDoc(Tablas.llaveDoc) + QStringLiteral(" = ") + LitDoc(id);
 }
@@ -273,8 +274,6 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
 
     const QString id = dbaccess::FormatoNumeracion::IdRegistro(d.prefijo, registro);
     if (!ed.ExecuteSQL(ed.SentenciaNuevoDoc(id, Tablas.tablaDoc, registro, d.cliente))) return fallo(ResultadoNuevoDoc::SinId);
-    const int orden = ed.TablaConsec(Tablas.tablaDoc);
-    if (orden < 1) return fallo(ResultadoNuevoDoc::SinNumero);
     QString numero;
     if (fuente.ConsecutivoManual()) {
         numero = d.numeroManual.trimmed();
@@ -285,13 +284,16 @@ ResultadoNuevoDoc DocumentoMostrador::Crear(const DatosNuevoDoc& d, dbaccess::Ts
         numero = ed.NuevoComprobante(fuente, d.sucursal, d.caja, &msg);
         if (numero == u"Error") return fallo(ResultadoNuevoDoc::SinNumero, msg);
     }
+    // The header's order is its counter's new value, which the INSERT takes from the connection.
+    QString error;
+    if (!dbaccess::SubirConsecutivo(ed, Tablas.tablaDoc, error)) return fallo(ResultadoNuevoDoc::SinNumero, error);
 
     const QString sql = QStringLiteral("INSERT INTO ") + NomDoc(Tablas.tablaDoc) + QStringLiteral(" (") + NomDoc(Tablas.llaveDoc) +
                         QStringLiteral(", TipoDocumento, NumeroDoc, Fecha, Vendedor, FormaPago, Mes, Puesto, CodTercero, Orden, "
-                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                       "Estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, LAST_INSERT_ID(), ?)");
     try {
         ed.CN()->executePrepared(sql, {ParDoc(id), ParDoc(TipoDoc), ParDoc(numero), ParDoc(Variant::fromDate(d.fecha)), ParDoc(IdVendedor),
-                                       ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega), ParDoc(d.cliente), ParDoc(orden),
+                                       ParDoc(d.formaPago), ParDoc(d.mes), ParDoc(d.bodega), ParDoc(d.cliente),
                                        ParDoc(QStringLiteral("PROCESO"))});
     } catch (const std::exception& e) {
         return fallo(ResultadoNuevoDoc::SinInsertar, QString::fromUtf8(e.what()));

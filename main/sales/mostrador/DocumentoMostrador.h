@@ -83,7 +83,8 @@ public:
     QString NombreCliente;
 
     // --- statements ---
-    // Header with Docum, MedioPago and NombreClt; `condiciones` as the resume adds them.
+    // Header with Docum, MedioPago, NombreClt and the customer's TipoClienteDoc; `condiciones`
+    // as the resume adds them.
     QString SqlEncabezado(const QString& id) const;
     QString SqlEncabezadoReanudar(const QString& id, double fecha) const;
     QString SqlItems(const QString& id) const;

@@ -69,6 +69,14 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     EXPECT_TRUE(caja->placeholderText().contains("F11"));
     EXPECT_TRUE(caja->toolTip().contains("F11 genera la Factura")) << caja->toolTip().toStdString();
 
+    // Each line's stock here, read for all lines at once, marks what is sold without it: enough
+    // here; 3 here of 5 (10 elsewhere); exactly what is here.
+    auto& raw = db().raw();
+    raw.exec("INSERT INTO itemssalidas (IdSalida, DocRelacionado, CodProducto, Cant, ValorUnit, DtoDir, Iva, Orden) VALUES "
+             "('Q1-2', 'Q1', 'GEN001', 5, 200, 0, 0, 2), ('Q1-3', 'Q1', 'GEN002', 2, 300, 0, 0, 3)");
+    raw.exec("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP) VALUES (1, '2603', 'GEN001', 3, 0), "
+             "(2, '2603', 'GEN001', 10, 0), (1, '2602', 'GEN002', 4, 2)");
+
     // A number typed with blanks around it is found without them.
     caja->setText(" 41 ");
     QTest::keyClick(caja, Qt::Key_Return);
@@ -92,6 +100,9 @@ TEST_F(VentanaCotizacionTest, AQuotationFoundByItsNumberBecomesAnInvoice) {
     EXPECT_EQ(db().raw().scalar("SELECT CONCAT(TipoDocumento, '|', DocumentoOrigen) FROM documentossalida WHERE IdDocSal = '" +
                                 venta + "'"),
               "FV|Q1");
+    EXPECT_EQ(db().raw().scalar("SELECT GROUP_CONCAT(CONCAT_WS('|', CodProducto, Cant + 0e0, DesSinExis, Faltante) ORDER BY Orden "
+                                "SEPARATOR ';') FROM itemssalidas WHERE DocRelacionado = '" + venta + "'"),
+              "SER001|1|0|0;GEN001|5|-1|2;GEN002|2|0|0");
 
     // A number that matches nothing leaves nothing shown: the print keys say so.
     caja->setText("999");
