@@ -778,7 +778,8 @@ void CampoModelo::Describir(const QString& Operador) {
         }
         auto* ed = Sesion().fmED;
         if (!ed) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
-        ado::RecordsetPtr rs = ed->OpenRS(sql, ado::adLockOptimistic, ado::adOpenStatic, false, true);
+        // Only read: the list's rows are filtered here, never written back.
+        ado::RecordsetPtr rs = ed->OpenRS(sql, ado::adLockReadOnly, ado::adOpenStatic, false, true);
         if (!rs) {
             if (ed->LastErrorNumber() == 180)
                 Ask::msgBox(QStringLiteral("Ha perdido conexion con el Servidor. \r\n") +

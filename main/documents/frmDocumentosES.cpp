@@ -268,7 +268,10 @@ std::optional<QHash<QString, Decimal>> frmDocumentosES::ExistenciasLocales(const
         if (sql.isEmpty() || sql.contains(u';')) return std::nullopt;
         partes << QStringLiteral("(SELECT %1 AS telvar_linea, z.Existencia FROM (%2) z LIMIT 1)").arg(i).arg(sql);
     }
-    auto rs = ed_->OpenRS(partes.join(QStringLiteral(" UNION ALL ")));
+    // A plain SELECT first: a statement that opens with a parenthesis reads as one that may
+    // leave state in the session.
+    auto rs = ed_->OpenRS(QStringLiteral("SELECT u.telvar_linea, u.Existencia FROM (") + partes.join(QStringLiteral(" UNION ALL ")) +
+                          QStringLiteral(") u"));
     if (!rs) return std::nullopt;
     QHash<QString, Decimal> existencias;
     for (const QString& c : Codigos) existencias.insert(c, Decimal());

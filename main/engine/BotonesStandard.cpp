@@ -1035,9 +1035,13 @@ bool BotonesStandard::SubTotBD() {
         consulta = true;
         const QString q = ConvertSQL(querySubT_);
         if (!q.isEmpty()) {
-            // Each save of the document reads the same totals: a query stays prepared on the
-            // connection, anything else runs as it always did.
-            rsSubTotal_ = TsrCadenas::PrimeraPalabra(q) == u"SELECT" ? ed_->AbrirPreparada(q, {}) : ed_->ExecuteRS(q);
+            // Each save of the document reads the same totals: read again, a query stays prepared
+            // on the connection; another record's is read once as it stands (preparing a text
+            // that names one record costs a statement more); anything else runs as it always did.
+            const bool otraVez = rsSubTotal_ && rsSubTotal_->Source() == q;
+            rsSubTotal_ = TsrCadenas::PrimeraPalabra(q) != u"SELECT" ? ed_->ExecuteRS(q)
+                          : otraVez                                  ? ed_->AbrirPreparada(q, {})
+                                                                     : ed_->OpenRS(q);
             if (!rsSubTotal_)
                 Ask::msgBox(QStringLiteral("Ocurrio el error %1: %2").arg(ed_->LastErrorNumber()).arg(ed_->LastErrorDesc()));
         }
