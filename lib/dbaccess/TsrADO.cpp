@@ -227,6 +227,11 @@ bool TsrADO::AbrirCN(ado::ConnectionPtr& CONN, int TipoBD, const QString& RutaBD
     return true;
 }
 
+void TsrADO::CambiarClaveCN(const QString& Clave) {
+    claveCN_ = Clave;
+    if (!cadenaCN_.isEmpty()) cadenaCN_ = CrearCadena(tipoBDCN_, servidorCN_, baseDatosActiva_, usuarioCN_, Clave, puertoCN_);
+}
+
 bool TsrADO::AbrirGemela(TsrADO& gemela, bool comprimir, bool masiva, bool cargadora) const {
     if (!cn_ || (tipoBDCN_ != MYSQL50 && tipoBDCN_ != MySQL35)) return false;
     gemela.comprimir_ = comprimir;

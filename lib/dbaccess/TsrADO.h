@@ -63,6 +63,9 @@ public:
     bool AbrirGemela(TsrADO& gemela, bool comprimir = true, bool masiva = false, bool cargadora = false) const;
     // The connection text built last (the password included: never log it).
     QString CadenaConexion() const { return cadenaCN_; }
+    // The account's password changed on the server while this connection stays open: its
+    // twins and reconnections sign in with the new one.
+    void CambiarClaveCN(const QString& Clave);
 
     // --- statements ---
     bool ExecuteSQL(QString& StrSQL, int& NumRA, QString& TipoSentencia);

@@ -69,6 +69,13 @@ DlgPassword::DlgPassword(QWidget* parent) : QDialog(parent) {
     b->addWidget(guardar_);
     b->addWidget(cancelar_);
     v->addLayout(b);
+    // The keyboard goes down the boxes as they are shown, from the current password.
+    setTabOrder(txt_[3], txt_[1]);
+    setTabOrder(txt_[1], txt_[2]);
+    setTabOrder(txt_[2], guardar_);
+    setTabOrder(guardar_, cancelar_);
+    setTabOrder(cancelar_, txt_[0]);
+    txt_[3]->setFocus();
     for (int i = 1; i < 4; ++i) connect(txt_[i], &QLineEdit::textChanged, this, &DlgPassword::cambio);
     connect(guardar_, &QPushButton::clicked, this, &DlgPassword::CmdGuardar_Click);
     connect(cancelar_, &QPushButton::clicked, this, &DlgPassword::CmdCancelar_Click);
@@ -150,8 +157,9 @@ bool DlgPassword::cambiarCuentaPropia(const QString& nueva) {
                                         "anterior. Consulte al Administrador"));
         return false;
     }
-    // Reconnections of this session use the new password.
+    // Reconnections of this session, and the windows' own connections, use the new password.
     s.claveServidor = nueva;
+    s.fmED->CambiarClaveCN(nueva);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // their own account on their own connection, and a failing step that leaves both.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -140,6 +141,9 @@ TEST_F(PasswordDb, AHighLevelUserChangesHisOwnAccountAndAFailingStepLeavesBoth) 
     EXPECT_TRUE(telvar::test::openTsrADO(db().name(), QStringLiteral("t18_clave"), QStringLiteral("nueva")));
     EXPECT_FALSE(telvar::test::openTsrADO(db().name(), QStringLiteral("t18_clave"), QStringLiteral("vieja")));
     EXPECT_EQ(Sesion().claveServidor, QStringLiteral("nueva"));
+    // A window opened after the change gets its own connection.
+    dbaccess::TsrADO ventana;
+    EXPECT_TRUE(ed->AbrirGemela(ventana));
 
     // An account dropped since the sign-in: the server no longer knows its grants.
     r.exec("DROP USER 't18_clave'@'%'");
@@ -182,11 +186,21 @@ TEST_F(PasswordDb, AdminsInitialPasswordOpensAdminOnlyUntilItIsChangedAtTheFirst
         QTest::keyClicks(d.TxtUser(2), inicial);
         answers().answerMessage(vbOK).text(QString::fromUtf8("La nueva clave debe ser distinta de la clave inicial de la instalación"));
         d.CmdGuardar()->click();
-        for (int i : {1, 2}) {
-            d.TxtUser(i)->clear();
-            QTest::keyClicks(d.TxtUser(i), nueva);
-        }
-        d.CmdGuardar()->click();
+        for (int i : {1, 2, 3}) d.TxtUser(i)->clear();
+        // Typed down the boxes as they are shown: the current password, Tab, the new one, Tab,
+        // its confirmation, Tab to "Guardar" and the space bar.
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        const auto teclearAqui = [&](const QString& texto) {
+            QTest::keyClicks(QApplication::focusWidget(), texto);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        EXPECT_EQ(QApplication::focusWidget(), d.TxtUser(3));
+        teclearAqui(inicial);
+        teclearAqui(nueva);
+        teclearAqui(nueva);
+        EXPECT_EQ(QApplication::focusWidget(), d.CmdGuardar());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         return d.result() == QDialog::Accepted;
     };
     dbaccess::TsrADO fm, adm;
@@ -219,6 +233,12 @@ TEST_F(PasswordDb, AdminsInitialPasswordOpensAdminOnlyUntilItIsChangedAtTheFirst
     EXPECT_EQ(entrar(inicial), std::make_pair(true, false)) << answers().report().toStdString();
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Sesion().claveServidor, nueva);
+    // The session's windows open their own connections, and it reconnects, with the new password.
+    {
+        dbaccess::TsrADO ventana;
+        EXPECT_TRUE(fm.AbrirGemela(ventana));
+        EXPECT_TRUE(fm.ReAbrirCN());
+    }
     EXPECT_FALSE(abre(inicial));
     EXPECT_TRUE(abre(nueva));
     EXPECT_TRUE(digestDe("Admin", "Propia-de-Admin"));
