@@ -3,6 +3,9 @@
 #                            starts (creating the data folder on first use) and exports TELVAR_DB_*;
 #                            address defaults to 127.0.0.1, port to a free one
 #   server_stop              stops it
+#   server_admin_password <settings file>
+#                            the local run's server administrator password, kept in that file
+#                            (made on first use, readable by its owner only)
 #   server_exec <datadir> <address> <port> <rundir>
 #                            prepares the folder, then becomes the server in the foreground: for a
 #                            caller that owns the process (the tests' node and configuration servers)
@@ -12,6 +15,18 @@
 
 TELVAR_DB_ADMIN_USER=${TELVAR_DB_ADMIN_USER:-telvar_admin}
 TELVAR_DB_ADMIN_PASSWORD=${TELVAR_DB_ADMIN_PASSWORD:-telvar}
+
+server_admin_password() {
+  local settings=$1 clave=""
+  # The program rewrites the file with CR LF line ends; the CR is no part of the password.
+  [ -f "$settings" ] && clave=$(sed -n 's/^ClaveAdministrador=//p' "$settings" | tr -d '\r' | head -n 1)
+  if [ -z "$clave" ]; then
+    clave=$(od -An -tx1 -N12 /dev/urandom | tr -d ' \n')
+    (umask 077; mkdir -p "$(dirname "$settings")"
+     printf '[Servidor]\nClaveAdministrador=%s\n' "$clave" >> "$settings")
+  fi
+  printf '%s\n' "$clave"
+}
 
 _server_free_port() {
   local p

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The local run's server administrator password as scripts/run keeps it: made once, readable by
+# its owner only, and the same at the next start after the program has rewritten the file with
+# CR LF line ends (as it does when it adds root's password), so that the password a person reads
+# in the file opens the server.
+set -euo pipefail
+fail() { echo "FAIL: $*"; exit 1; }
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+work=$(mktemp -d)
+TELVAR_DB_ADMIN_PASSWORD=
+# shellcheck source=../lib/server.sh
+source "$ROOT/scripts/lib/server.sh"
+cleanup() { server_stop; rm -rf "$work"; }
+trap cleanup EXIT
+
+ajustes=$work/var/servidor.ini
+primera=$(server_admin_password "$ajustes")
+[ -n "$primera" ] || fail "no password made"
+[ "$(stat -c %a "$ajustes")" = 600 ] || fail "the settings file is readable by others: $(stat -c %a "$ajustes")"
+[ "$(server_admin_password "$ajustes")" = "$primera" ] || fail "a second start made another password"
+
+# The program's rewrite: CR LF line ends and root's section after the server's.
+printf '[Servidor]\r\nClaveAdministrador=%s\r\n[Cuentas]\r\nroot=otra\r\n' "$primera" > "$ajustes"
+segunda=$(server_admin_password "$ajustes")
+[ "$segunda" = "$primera" ] || fail "read back as $(printf '%q' "$segunda") instead of $primera"
+
+# The server started with it takes the password as a person types it from the file.
+TELVAR_DB_ADMIN_PASSWORD=$segunda
+server_start "$work/data" >/dev/null
+tecleada=$(sed -n 's/^ClaveAdministrador=\([0-9a-f]*\).*/\1/p' "$ajustes")
+mariadb --protocol=tcp -h 127.0.0.1 -P "$TELVAR_DB_PORT" -u "$TELVAR_DB_ADMIN_USER" -p"$tecleada" -N -B -e "SELECT 1" >/dev/null ||
+  fail "the password typed from the settings file does not open the server"
+echo "PASS"
