@@ -528,6 +528,9 @@ void TsrButton::changeEvent(QEvent* e) {
     switch (e->type()) {
     case QEvent::EnabledChange:
         st_.Enabled = isEnabled();
+        // The host's colours are read in the state's colour group: those read while disabled
+        // would leave an enabled button with greyed text.
+        buildPalette();
         redraw(TsrButtonState::Normal, true);
         changed("ENAB");
         break;

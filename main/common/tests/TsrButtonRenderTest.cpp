@@ -228,6 +228,26 @@ TEST(TsrButtonRenderTest, PicturesNormalDisabledGreyAndTypesWithoutFace) {
     EXPECT_GT(countDark(render(w.button, "pictureonly_behind"), w.button->state().layout.TextRect.toQRect()), 0);
 }
 
+// A button shown disabled and enabled later (the month close's "PreAprobar Documentos") looks as
+// one shown enabled, in the host's colours: not with the greyed text it was shown with.
+TEST(TsrButtonRenderTest, EnabledAfterBeingShownDisabledLooksEnabled) {
+    QWidget window;
+    window.resize(340, 60);
+    auto* despues = new TsrButton(QStringLiteral("PreAprobar Documentos"), &window);
+    auto* siempre = new TsrButton(QStringLiteral("PreAprobar Documentos"), &window);
+    for (TsrButton* b : {despues, siempre}) b->setFocusPolicy(Qt::NoFocus);
+    despues->setGeometry(10, 10, 150, 40);
+    siempre->setGeometry(170, 10, 150, 40);
+    despues->setEnabled(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage gris = render(despues, "enabled_later_before");
+    const QImage habilitado = render(siempre, "enabled_always");
+    ASSERT_NE(gris, habilitado);
+    despues->setEnabled(true);
+    EXPECT_EQ(render(despues, "enabled_later"), habilitado);
+}
+
 TEST(TsrButtonRenderTest, SeeThroughShowsTheContainer) {
     QWidget window;
     window.resize(200, 100);
