@@ -997,7 +997,10 @@ bool DialogoCampos::Guardar() {
     const Currency anterior = ValorLinea(q0, u0, d0);
 
     Producto producto{PrecioLis, PrecioCos, ExisGlo, ExisLoc, Origen, REMATE, ManejaExistencia};
-    if (q > ExisGlo + q0) producto.aperturaPendiente = MesAperturaPendiente(CnDoc);
+    if (q > ExisGlo + q0) {
+        producto.aperturaPendiente = MesAperturaPendiente(CnDoc);
+        producto.entradasSinAprobar = EntradasSinAprobar(CnDoc, txtCodigo_->text());
+    }
     const Descuentos descuentos{TieneDescuentoTC, DescuentoTC, MaxDN, MaxDI};
     const bool autoServicio = Verdadero(ParametroGeneral(QStringLiteral("AutoServicio")));
     ResultadoRegla r;

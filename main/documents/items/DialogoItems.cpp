@@ -114,6 +114,21 @@ QString MesAperturaPendiente(dbaccess::TsrADO* ed) {
     return rs && !rs->isEOF() ? mes : QString();
 }
 
+QString EntradasSinAprobar(dbaccess::TsrADO* ed, const QString& producto) {
+    if (!ed || producto.trimmed().isEmpty()) return QString();
+    auto rs = ed->OpenRS(QStringLiteral("SELECT d.TipoDocumento, d.NumeroDoc, SUM(i.Cant) FROM documentosentrada d JOIN "
+                                        "itemsentradas i ON i.DocRelacionado = d.IdDocEnt WHERE i.CodProducto = ") +
+                         ado::sqlLiteral(producto.trimmed()) + QStringLiteral(" AND d.Mes = ") +
+                         ado::sqlLiteral(Sesion().mesACT) +
+                         QStringLiteral(" AND d.PreAprobado = 0 AND d.ANULADO = 0 GROUP BY d.IdDocEnt, d.TipoDocumento, "
+                                        "d.NumeroDoc ORDER BY d.IdDocEnt LIMIT 5"));
+    QStringList documentos;
+    for (; rs && !rs->isEOF(); rs->MoveNext())
+        documentos << (*rs)[0].Value().toText().trimmed() + u' ' + (*rs)[1].Value().toText().trimmed() +
+                          QStringLiteral(" (") + VbFormat::format((*rs)[2].Value(), QStringLiteral("Standard")) + u')';
+    return documentos.join(QStringLiteral(", "));
+}
+
 bool Verdadero(const Variant& v) {
     if (v.isNull() || v.isEmpty()) return false;
     if (v.isString()) {

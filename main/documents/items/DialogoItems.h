@@ -54,6 +54,9 @@ Variant ParametroGeneral(const QString& nombre);
 // The session year's opening month (YY00) while a document of it waits to be pre-approved: its
 // initial stock counts nowhere until then. Empty otherwise.
 QString MesAperturaPendiente(dbaccess::TsrADO* ed);
+// The incoming documents of the session month that hold the product and wait to be
+// pre-approved, as "FC 0000001 (10,00)": their units count in the stock from their approval.
+QString EntradasSinAprobar(dbaccess::TsrADO* ed, const QString& producto);
 bool Verdadero(const Variant& v);
 
 class DialogoItems : public QDialog, public FrmItems {

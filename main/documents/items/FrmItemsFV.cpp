@@ -355,7 +355,10 @@ bool FrmItemsFV::Guardar() {
 
     ReglasFV reglas;
     reglas.producto = {PrecioLis, PrecioCos, ExisGlo, ExisLoc, Origen, false, ManejaExistencia};
-    if (q > ExisGlo + q0) reglas.producto.aperturaPendiente = MesAperturaPendiente(CnDoc);
+    if (q > ExisGlo + q0) {
+        reglas.producto.aperturaPendiente = MesAperturaPendiente(CnDoc);
+        reglas.producto.entradasSinAprobar = EntradasSinAprobar(CnDoc, txtCodigo_->text());
+    }
     reglas.descuentos = {TieneDescuentoTC, DescuentoTC, MaxDN, MaxDI};
     reglas.autoServicio = Verdadero(ParametroGeneral(QStringLiteral("AutoServicio")));
     reglas.permiteExisNeg = PermiteExisNeg;

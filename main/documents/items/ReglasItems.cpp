@@ -33,7 +33,8 @@ void AvisarExistenciaLocal(const Producto& p) {
 
 bool PreguntarSinExistencia() { return Ask::msgBox(kSinExistencia, vbYesNo, kAdvertencia) == vbYes; }
 
-// A new year's stock is its opening month's until that month is closed: the refusal says so.
+// Stock that does not count yet says why and what to do: a new year's opening month not yet
+// closed, entries of the product saved without approval.
 void AvisarSinExistencia(const Producto& p) {
     QString texto = QStringLiteral("No hay existencia suficiente para este articulo");
     if (!p.aperturaPendiente.isEmpty())
@@ -42,6 +43,10 @@ void AvisarSinExistencia(const Producto& p) {
                  QStringLiteral(" >>, que aún no se ha cerrado, y no cuentan hasta entonces. Ciérrelo con Sistema > "
                                 "Cambiar Mes > \"Ir a Mes Inicial\" y Contabilidad > \"Cierre de Mes\" (\"PreAprobar "
                                 "Documentos\"), y vuelva luego a la fecha de trabajo.");
+    if (!p.entradasSinAprobar.isEmpty())
+        texto += kCRLF + kCRLF + QStringLiteral("Entradas de este articulo guardadas sin aprobar: ") + p.entradasSinAprobar +
+                 QStringLiteral(". Sus cantidades entran a la existencia cuando se aprueban: Ctrl+F5 en el documento, o "
+                                "\"PreAprobar Dia\" en Contabilidad > \"Interface Contable\".");
     Ask::msgBox(texto, vbInformation, QStringLiteral("La existencia global no alcanza"));
 }
 

@@ -37,6 +37,9 @@ struct Producto {
     // The year's opening month (YYMM) whose initial stock does not count until it is closed;
     // empty when there is none pending.
     QString aperturaPendiente;
+    // The session month's incoming documents of the product that wait to be pre-approved
+    // ("FC 0000001 (10,00)"); empty when there are none.
+    QString entradasSinAprobar;
 };
 
 struct Descuentos {

@@ -565,7 +565,10 @@ bool FrmItemsCC::Guardar() {
                                   : Currency();
     items::ReglasCC reglas;
     reglas.producto = {PrecioLis, PrecioCos, ExisGlo, ExisLoc, Origen, false, ManejaExistencia};
-    if (cant > ExisGlo + anterior) reglas.producto.aperturaPendiente = items::MesAperturaPendiente(CnDoc);
+    if (cant > ExisGlo + anterior) {
+        reglas.producto.aperturaPendiente = items::MesAperturaPendiente(CnDoc);
+        reglas.producto.entradasSinAprobar = items::EntradasSinAprobar(CnDoc, txtCodigo_->text());
+    }
     reglas.descuentos = {TieneDescuentoTC, DescuentoTC, MaxDN, MaxDI};
     reglas.autoServicio = items::Verdadero(items::ParametroGeneral(QStringLiteral("AutoServicio")));
     reglas.permiteExisNeg = PermiteExisNeg;

@@ -174,6 +174,41 @@ TEST_F(FrmItemsTest, SalesInvoiceDialogWritesChecksAndDeletesLines) {
     EXPECT_FALSE(d->isVisible());
 }
 
+// A sale beyond the stock while a purchase of the product waits for its approval: the refusal
+// names that purchase and how to approve it; approved, annulled and other products' entries are
+// not named.
+TEST_F(FrmItemsTest, AStockRefusalNamesThePurchasesWaitingForApproval) {
+    auto& raw = db().raw();
+    const QString mes = Sesion().mesACT;
+    raw.exec(QStringLiteral("INSERT INTO documentosentrada (IdDocEnt, TipoDocumento, NumeroDoc, Mes, PreAprobado, Aprobado, "
+                            "ANULADO) VALUES ('E1', 'FC', '0000007', '%1', 0, 0, 0), ('E2', 'FC', '0000008', '%1', -1, -1, 0), "
+                            "('E3', 'FC', '0000009', '%1', 0, 0, -1), ('E4', 'FC', '0000010', '%1', 0, 0, 0)")
+                 .arg(mes));
+    raw.exec("INSERT INTO itemsentradas (IdEntrada, DocRelacionado, Orden, CodProducto, Cant) VALUES "
+             "('E1-1', 'E1', 1, 'GEN001', 6), ('E1-2', 'E1', 2, 'GEN001', 4.5), ('E2-1', 'E2', 1, 'GEN001', 3), "
+             "('E3-1', 'E3', 1, 'GEN001', 2), ('E4-1', 'E4', 1, 'GEN002', 1)");
+    const auto borrar = qScopeGuard([&raw] {
+        raw.exec("DELETE FROM itemsentradas WHERE DocRelacionado LIKE 'E_'");
+        raw.exec("DELETE FROM documentosentrada WHERE IdDocEnt LIKE 'E_'");
+    });
+    frmDocumentosES* w = Documento("C0308", "03.1.08");
+    auto d = Dialogo<FrmItemsFV>(w, "TV");
+    Pulsar(*d, 4);
+    ASSERT_TRUE(TeclearCodigo(*d, "GEN001"));
+    test::TeclearCampo(*d->txtCampo(1), "20");
+    test::TeclearCampo(*d->txtCampo(2), "3500");
+    answers()
+        .answerMessage(vbOK)
+        .title("La existencia global no alcanza")
+        .text(QStringLiteral("No hay existencia suficiente para este articulo\r\n\r\nEntradas de este articulo guardadas sin "
+                             "aprobar: FC 0000007 (%1). Sus cantidades entran a la existencia cuando se aprueban: Ctrl+F5 en el "
+                             "documento, o \"PreAprobar Dia\" en Contabilidad > \"Interface Contable\".")
+                  .arg(VbFormat::format(Variant(10.5), QStringLiteral("Standard"))));
+    Pulsar(*d, 7);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(Lineas(), "");
+}
+
 // Quantities and prices typed key by key into the sales dialog's boxes, the table's texts in
 // each box with a plain number in the other: each line stored with the number typed, or refused
 // naming the box with nothing stored. The rules still speak: a negative quantity asks first, as
