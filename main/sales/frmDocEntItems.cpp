@@ -38,6 +38,13 @@ namespace telvar::sales {
 
 namespace {
 
+// F3 and F2 before a document is open: what to press first.
+void AvisarSinDocumento() {
+    Ask::msgBox(QStringLiteral("No tiene un documento activo\r\nPulse \"Nuevo\" para empezar uno, o \"Editar\" para abrir uno "
+                               "guardado, y luego agregue los artículos."),
+                vbOKOnly);
+}
+
 QString MonedaLinea(const Decimal& d) { return ReglasPrecio::Moneda(d); }
 
 Decimal DecLinea(const Variant& v) { return v.isNull() || v.isEmpty() ? Decimal::fromInt(0) : v.cDec(); }
@@ -116,7 +123,7 @@ bool frmDocEnt::PedirLinea(const QString& titulo, LineaMostrador& l) {
 
 void frmDocEnt::Adicionar() {
     if (doc_->IdDocumento.isEmpty()) {
-        Ask::msgBox(QStringLiteral("No tiene un documento activo"), vbOKOnly);
+        AvisarSinDocumento();
         return;
     }
     if (txtCodigo_->text().trimmed().isEmpty()) return;
@@ -164,7 +171,7 @@ void frmDocEnt::Adicionar() {
 
 void frmDocEnt::Cambiar() {
     if (doc_->IdDocumento.isEmpty()) {
-        Ask::msgBox(QStringLiteral("No tiene un documento activo"), vbOKOnly);
+        AvisarSinDocumento();
         return;
     }
     const ado::RecordsetPtr rs = tsrData1_->RecordSet();

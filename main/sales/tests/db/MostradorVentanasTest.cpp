@@ -187,10 +187,13 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     w.SoltarEnCodigo(QString(), {fotos.filePath("PAP001-2.jpg")}, false);
     EXPECT_EQ(w.LblNombreProd()->text(), "CUADERNO COSIDO");
 
-    // No document yet: F3 says so.
-    answers().answerMessage(vbOK).text("No tiene un documento activo");
-    w.ManejarTecla(114, 0);
-    EXPECT_ALL_ANSWERED();
+    // No document yet: F3 and F2 say so, and what to press first.
+    for (int tecla : {Qt::Key_F3, Qt::Key_F2}) {
+        answers().answerMessage(vbOK).text(QString::fromUtf8("No tiene un documento activo\r\nPulse \"Nuevo\" para empezar uno, o "
+                                                             "\"Editar\" para abrir uno guardado, y luego agregue los artículos."));
+        QTest::keyClick(w.txtCodigo(), Qt::Key(tecla));
+        EXPECT_ALL_ANSWERED();
+    }
 
     // A new quotation for the general customer, then a line at the proposed price.
     respuestas = [](TsrParametros& p) { p.Item("CodigoCliente").setValor(Variant(QStringLiteral("222222222222"))); };
