@@ -39,7 +39,8 @@ enum CambiosSinGuardar { GuardarCambios = 0, DescartarCambios = 1, VolverAEditar
 CambiosSinGuardar PreguntarCambiosSinGuardar();
 // An item the user's level or account cannot use says so:
 // "Usted no posee privilegios suficientes para realizar este procedimiento".
-void AvisarSinPrivilegios();
+// "quien": who may do it, said after the refusal so the user knows whom to sign in as.
+void AvisarSinPrivilegios(const QString& quien = QString());
 // The program's loaded windows (top-level widgets, no menus or tooltips) in the order they were
 // created; position 0 is the main window.
 QList<QWidget*> VentanasAbiertas();

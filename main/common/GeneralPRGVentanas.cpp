@@ -64,7 +64,11 @@ CambiosSinGuardar PreguntarCambiosSinGuardar() {
     return r == 0 ? GuardarCambios : r == 1 ? DescartarCambios : VolverAEditar;
 }
 
-void AvisarSinPrivilegios() { Ask::msgBox(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento")); }
+void AvisarSinPrivilegios(const QString& quien) {
+    QString texto = QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento");
+    if (!quien.isEmpty()) texto += QStringLiteral("\r\nSolo puede hacerlo ") + quien + QStringLiteral(": ingrese con ese usuario.");
+    Ask::msgBox(texto);
+}
 
 QList<QWidget*> VentanasAbiertas() {
     QList<QWidget*> ventanas;

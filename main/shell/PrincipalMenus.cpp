@@ -272,11 +272,11 @@ void Principal::conectarMenus() {
     // The SQL console and the scripts are root's: another account is told.
     en("mnuEditorSQL", [] {
         if (esRoot()) AbrirVentana(QStringLiteral("frmClienteSQL"));
-        else GeneralPRG::AvisarSinPrivilegios();
+        else GeneralPRG::AvisarSinPrivilegios(QStringLiteral("el usuario root"));
     });
     en("mnuExecuteScript", [] {
         if (esRoot()) procedimientoNoDisponible(QStringLiteral("Ejecutar Script"));
-        else GeneralPRG::AvisarSinPrivilegios();
+        else GeneralPRG::AvisarSinPrivilegios(QStringLiteral("el usuario root"));
     });
     en("mnuDepurar", [this] { mnuDepurar_Click(); });
     en("mnuModoConfig", [this] { mnuModoConfig_Click(); });

@@ -344,6 +344,21 @@ TEST_F(PrincipalTest, AWindowKeptInOneInstanceComesForwardInsteadOfASecond) {
     ClassFactory::unregisterClass(QStringLiteral("frmUnica"));
 }
 
+// The SQL console and the scripts are root's: Admin clicking them is told whom to sign in as.
+TEST_F(PrincipalTest, RootsItemsTellAnotherUserWhoMayUseThem) {
+    Principal& p = iniciar();
+    Sesion().usuario = QStringLiteral("Admin");
+    Sesion().nivelUsuario = 5;
+    for (const char* item : {"mnuEditorSQL", "mnuExecuteScript"}) {
+        SCOPED_TRACE(item);
+        answers().answerMessage(vbOK).text(QStringLiteral("Usted no posee privilegios suficientes para realizar este procedimiento\r\n"
+                                                          "Solo puede hacerlo el usuario root: ingrese con ese usuario."));
+        p.Menu(QString::fromLatin1(item))->trigger();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(p.AreaMDI()->subWindowList().size(), 1);
+    }
+}
+
 TEST_F(PrincipalTest, VentanaNoDisponibleLoDice) {
     Principal& p = iniciar();
     answers().answerMessage(vbOK).text(MensajeNoDisponible(QStringLiteral("frmUsuarios")));
