@@ -648,7 +648,9 @@ bool frmDocEnt::EstaEnLista(QString& Codigo) {
         modelo_->setFormato(1, QStringLiteral("##,##0.#0"));
         modelo_->setAlineacion(1, dataforms::ModeloRecordset::Derecha);
         dgProd_->setColumnWidth(0, TsrTwips::toPixels(int(1200 * fx)));
-        dgProd_->setColumnWidth(1, TsrTwips::toPixels(int(900 * fx)));
+        // The stock column at least as wide as its title.
+        const int titulo = dgProd_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Existencia")) + 12;
+        dgProd_->setColumnWidth(1, std::max(TsrTwips::toPixels(int(900 * fx)), titulo));
         for (int i = 2; i < modelo_->columnCount(); ++i) dgProd_->setColumnHidden(i, true);
     }
     ExistenciaGlb = e.global;

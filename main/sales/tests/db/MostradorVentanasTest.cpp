@@ -34,6 +34,7 @@
 #include "NumerosTecleados.h"
 #include "dlgParametros.h"
 #include "PtyPair.h"
+#include "TextosCortados.h"
 #include "SerialComm.h"
 #include "TsrTwips.h"
 #include "ScriptedAnswers.h"
@@ -183,6 +184,8 @@ TEST_F(MostradorVentanas, CounterScreenOpensLooksUpAndBuildsADocument) {
     EXPECT_EQ(w.LblNombreProd()->text(), "JABON EN BARRA");
     EXPECT_EQ(w.LblDet(2)->text(), VbFormat::format(Variant(7.0), "Standard"));
     EXPECT_EQ(w.LblDet(4)->text(), "053003000");
+    // Nothing of the screen is cut, the stock list's titles included.
+    for (const QString& t : test::textosCortados(&w)) ADD_FAILURE() << "cut: " << t.toStdString();
     // A dropped photo file names its product.
     w.SoltarEnCodigo(QString(), {fotos.filePath("PAP001-2.jpg")}, false);
     EXPECT_EQ(w.LblNombreProd()->text(), "CUADERNO COSIDO");
