@@ -653,6 +653,7 @@ RecordsetPtr Connection::Execute(const QString& sql, long long* recordsAffected,
         // Its rows as a query's, kept under the form that reads them again in the same mode.
         auto store = std::make_shared<RecordStore>();
         fetchQuery(sql, *store);
+        if (recordsAffected) *recordsAffected = -1;
         return Recordset::fromStore(store, shared_from_this(), sql, adLockReadOnly);
     }
     if (link_) {
@@ -1186,7 +1187,8 @@ void Connection::inReadOnlyTransaction(const std::function<void()>& read) {
         if (fail && !SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failed(SQL_HANDLE_STMT, st.handle(), QString::fromLatin1(sql));
     };
     // In a transaction the mode cannot be set: what the read wrote is taken back to before it.
-    const bool enTransaccion = transactionLevel_ > 0;
+    // One begun by a statement of its own counts too (a read-only one would commit it).
+    const bool enTransaccion = transactionLevel_ > 0 || scalar(QStringLiteral("SELECT @@in_transaction")) == u"1";
     run(enTransaccion ? "SAVEPOINT telvar_lectura" : "START TRANSACTION READ ONLY", true);
     try {
         read();

@@ -7,6 +7,7 @@
 #include "AdoTestSupport.h"
 #include "ConnectionString.h"
 #include "ExecuteUtf8.h"
+#include "SqlStatementCheck.h"
 #include "SqlText.h"
 #include "StreamLink.h"
 
@@ -245,6 +246,74 @@ TEST_F(ConnectionTest, TransactionsCommitAndRollBack) {
     EXPECT_EQ(db().raw().scalar(QStringLiteral("SELECT COUNT(*) FROM tx")), QStringLiteral("2"));
     EXPECT_EQ(errorNumber([&] { cn->CommitTrans(); }), adErrIllegalOperation);
   }
+}
+
+// A read in the server's read-only mode gives its rows on every way of opening it, and the server
+// refuses what a function it calls would write: outside a transaction in a read-only one of its
+// own, inside the caller's by taking the write back; the caller's own work stays.
+TEST_F(ConnectionTest, AReadInTheReadOnlyFormReadsAndWritesNothing) {
+    auto& raw = db().raw();
+    raw.exec(QStringLiteral("DROP TABLE IF EXISTS ro"));
+    raw.exec(QStringLiteral("CREATE TABLE ro (id INT PRIMARY KEY) ENGINE=InnoDB"));
+    raw.exec(QStringLiteral("INSERT INTO ro VALUES (1), (2)"));
+    raw.exec(QStringLiteral("DROP FUNCTION IF EXISTS ro_borra"));
+    raw.exec(QStringLiteral("CREATE FUNCTION ro_borra() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM ro; RETURN 1; END"));
+    const QString lee = sqlReadOnlyRead(QStringLiteral("SELECT id FROM ro ORDER BY id"));
+    const QString borra = sqlReadOnlyRead(QStringLiteral("SELECT ro_borra() AS b"));
+    const auto filas = [&] { return raw.scalar(QStringLiteral("SELECT COUNT(*) FROM ro")); };
+    for (bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "stream" : "driver");
+        auto cn = openConnection(db().connectionString(), streaming);
+        for (bool transaccion : {false, true}) {
+            SCOPED_TRACE(transaccion ? "in a transaction" : "alone");
+            if (transaccion) {
+                cn->BeginTrans();
+                cn->Execute(QStringLiteral("INSERT INTO ro VALUES (3)"));
+            }
+            const QString propias = transaccion ? QStringLiteral("3") : QStringLiteral("2");
+            // Refused alone; in a transaction what it wrote is gone again, the caller's row kept.
+            const auto nada = [&](const std::function<void()>& f) {
+                const int n = errorNumber(f);
+                if (!transaccion) {
+                    EXPECT_NE(n, 0);
+                }
+                EXPECT_EQ(cn->scalar(QStringLiteral("SELECT COUNT(*) FROM ro")), propias);
+            };
+            for (int lock : {adLockReadOnly, adLockOptimistic}) {
+                auto rs = openRs(cn, lee, lock);
+                EXPECT_EQ(rs->RecordCount(), propias.toInt());
+                EXPECT_EQ(rs->Source(), lee);
+                nada([&] { openRs(cn, borra, lock); });
+            }
+            auto rs = cn->Execute(lee);
+            ASSERT_TRUE(rs);
+            EXPECT_EQ(rs->RecordCount(), propias.toInt());
+            nada([&] { cn->Execute(borra); });
+            nada([&] { cn->Execute(borra, nullptr, adExecuteNoRecords); });
+            if (!streaming) {
+                EXPECT_EQ(cn->OpenPrepared(sqlReadOnlyRead(QStringLiteral("SELECT id FROM ro WHERE id = ?")),
+                                           {ParamValue::of(Variant(2))})
+                              ->RecordCount(),
+                          1);
+                nada([&] { cn->OpenPrepared(sqlReadOnlyRead(QStringLiteral("SELECT ro_borra() + ?")), {ParamValue::of(Variant(1))}); });
+            }
+            if (transaccion) {
+                EXPECT_TRUE(cn->inTransaction());
+                cn->CommitTrans();
+                EXPECT_EQ(filas(), QStringLiteral("3"));
+                raw.exec(QStringLiteral("DELETE FROM ro WHERE id = 3"));
+            }
+            EXPECT_EQ(filas(), QStringLiteral("2"));
+        }
+    }
+    // A transaction begun by a statement of its own is not committed by the read.
+    auto cn = openConnection(db().connectionString());
+    cn->Execute(QStringLiteral("START TRANSACTION"));
+    cn->Execute(QStringLiteral("INSERT INTO ro VALUES (4)"));
+    EXPECT_EQ(openRs(cn, lee)->RecordCount(), 3);
+    cn->Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(filas(), QStringLiteral("2"));
+    raw.exec(QStringLiteral("DROP FUNCTION ro_borra"));
 }
 
 // A stream keeps the session the driver's connections keep; what only the driver does is
