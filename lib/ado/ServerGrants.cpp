@@ -161,8 +161,16 @@ void applyTableRights(StatementRunner& db, const QString& account, const QString
 QString ServerGrants::account(const QString& user, const QString& host) { return quoted(user) + u'@' + quoted(host); }
 
 QString ServerGrants::createUser(const QString& user, const QString& host, const QString& password, bool ifNotExists) {
+    return createUserWithDigest(user, host, passwordDigest(password), ifNotExists);
+}
+
+QString ServerGrants::createUserWithDigest(const QString& user, const QString& host, const QString& digest, bool ifNotExists) {
     return QStringLiteral("CREATE USER ") + (ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString()) + account(user, host) +
-           QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(passwordDigest(password));
+           QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(digest);
+}
+
+QString ServerGrants::setPasswordDigest(const QString& user, const QString& host, const QString& digest) {
+    return QStringLiteral("ALTER USER ") + account(user, host) + QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(digest);
 }
 
 QString ServerGrants::databasePattern(const QString& database) { return sqlIdentifier(escaped(database)); }

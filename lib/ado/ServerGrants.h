@@ -38,8 +38,13 @@ public:
     // (without the quotes): the escapes undone.
     static QString databaseOf(const QString& pattern);
 
-    // CREATE USER for a new account carrying only the password's digest, never the password.
+    // CREATE USER for a new account carrying only the password's digest, never the password;
+    // from the password, or from its digest as the program keeps it (passwordDigest).
     static QString createUser(const QString& user, const QString& host, const QString& password, bool ifNotExists = false);
+    static QString createUserWithDigest(const QString& user, const QString& host, const QString& digest,
+                                        bool ifNotExists = false);
+    // ALTER USER giving an existing account a password's digest.
+    static QString setPasswordDigest(const QString& user, const QString& host, const QString& digest);
 
     // The statements. `account` is account(user, host); `rights` a GRANT list.
     static QString grantOnDatabase(const QString& rights, const QString& database, const QString& account);

@@ -206,8 +206,7 @@ QStringList CompanyDatabase::restoreSharedPasswords(StatementRunner& db, const C
             const QString held = db.scalar(QStringLiteral("SELECT authentication_string FROM mysql.user WHERE User = %1 AND Host = %2")
                                                .arg(quoted(account), quoted(host)));
             if (held.isNull() || held == ado::passwordDigest(password)) continue;
-            db.execute(QStringLiteral("ALTER USER ") + quoted(account) + u'@' + quoted(host) +
-                       QStringLiteral(" IDENTIFIED BY PASSWORD ") + quoted(ado::passwordDigest(password)));
+            db.execute(ado::ServerGrants::setPasswordDigest(account, host, ado::passwordDigest(password)));
             restored << account + u'@' + host;
         }
     }

@@ -82,8 +82,7 @@ void CuentaUsuario::Actualizar(TsrADO& ed, const QString& codigo, int nivel, boo
         if (nivel <= 3) return;
         Ask::msgBox(QStringLiteral("Este usuario no Existe en MySQL, Se Creara a Continuacion"), vbOKOnly,
                     GeneralPRG::TituloPrograma());
-        const QString crear = QStringLiteral("CREATE USER ") + CuentasServidor::NombreCuenta(codigo, QStringLiteral("%")) +
-                              QStringLiteral(" IDENTIFIED BY PASSWORD ") + lit(hash);
+        const QString crear = ado::ServerGrants::createUserWithDigest(codigo, QStringLiteral("%"), hash);
         const bool creada = ed.ExecuteSQL(crear);
         mostrar(crear);
         if (!creada) {
@@ -114,8 +113,7 @@ void CuentaUsuario::Actualizar(TsrADO& ed, const QString& codigo, int nivel, boo
     const bool raiz = codigo == QLatin1String("root");
     if (claveCambiada) {
         for (const QString& host : hosts) {
-            if (!ed.ExecuteSQL(QStringLiteral("ALTER USER ") + CuentasServidor::NombreCuenta(codigo, host) +
-                                QStringLiteral(" IDENTIFIED BY PASSWORD ") + lit(hash))) {
+            if (!ed.ExecuteSQL(ado::ServerGrants::setPasswordDigest(codigo, host, hash))) {
                 Ask::msgBox(QStringLiteral("El PassWord no se cambió en el Servidor"), vbOKOnly, GeneralPRG::TituloPrograma());
                 return;
             }

@@ -63,9 +63,7 @@ bool CuentasServidor::IgualarClaveAdmin(TsrADO& ed, const QString& claveInicial)
     if (iniciales.isEmpty() || cambiadas.size() != 1) return true;
     bool ok = true;
     for (const QString& host : iniciales)
-        ok = ed.ExecuteSQL(QStringLiteral("ALTER USER ") + NombreCuenta(QStringLiteral("Admin"), host) +
-                           QStringLiteral(" IDENTIFIED BY PASSWORD ") + TsrADO::Literal(*cambiadas.begin())) &&
-             ok;
+        ok = ed.ExecuteSQL(ServerGrants::setPasswordDigest(QStringLiteral("Admin"), host, *cambiadas.begin())) && ok;
     return ok;
 }
 
@@ -95,18 +93,16 @@ bool CuentasServidor::ExisteCtaMySQL(TsrADO& ed, const QString& StrUser, const Q
     }
 
     // Only the digest travels in the statement, never the clear password.
-    const QString clave = QStringLiteral(" IDENTIFIED BY PASSWORD ") +
-                          TsrADO::Literal(ado::passwordDigest(StrClave));
+    const QString digest = ado::passwordDigest(StrClave);
     const QStringList entradas = existentes.isEmpty() ? hosts : existentes;
     for (const QString& host : entradas) {
-        const QString cuenta = NombreCuenta(StrUser, host);
         if (existentes.isEmpty()) {
-            if (!ed.ExecuteSQL(ServerGrants::createUser(StrUser, host, StrClave))) {
+            if (!ed.ExecuteSQL(ServerGrants::createUserWithDigest(StrUser, host, digest))) {
                 Mensaje(noCreada);
                 return false;
             }
         } else if (ClaveDeInstalacion(minuscula)) {
-            if (!ed.ExecuteSQL(QStringLiteral("ALTER USER ") + cuenta + clave)) {
+            if (!ed.ExecuteSQL(ServerGrants::setPasswordDigest(StrUser, host, digest))) {
                 Mensaje(noCreada);
                 return false;
             }
