@@ -683,6 +683,11 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
     };
     QList<Objeto> objetos;  // views, routines and triggers, in the order they are made again
     QStringList tablas;
+    // The triggers of the database restored into that the move took away, and whether the
+    // tables moved: a move that did not end puts them back on the old tables.
+    QList<Objeto> quitados;
+    bool renombradas = false;
+    const QString vieja = ado::sqlIdentifier(temporal + u'o');
     try {
         modoAntes = Texto(cn.Execute(QStringLiteral("SELECT @@SESSION.sql_mode")), 0);
         const QString propio = Texto(cn.Execute(QStringLiteral("SELECT SUBSTRING_INDEX(USER(), '@', -1)")), 0);
@@ -733,7 +738,6 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
         for (const QString& t : tablas)
             if (existentes.contains(t.toLower())) apartar << t;
         // The old ones go aside in the same RENAME, and are dropped once it is done.
-        const QString vieja = ado::sqlIdentifier(temporal + u'o');
         if (!apartar.isEmpty()) {
             cn.Execute(QStringLiteral("CREATE DATABASE ") + vieja);
             QStringList suyos;
@@ -742,15 +746,47 @@ bool TsrRestore::Trasladar(ado::Connection& cn, const QString& temporal, const Q
                                       TsrADO::Literal(destino));
                  rs && !rs->isEOF(); rs->MoveNext())
                 if (apartar.contains((*rs)[1].Value().toText(), Qt::CaseInsensitive)) suyos << (*rs)[0].Value().toText();
-            for (const QString& t : suyos) cn.Execute(QStringLiteral("DROP TRIGGER ") + qd + u'.' + ado::sqlIdentifier(t));
+            for (const QString& t : suyos) {
+                if (auto d = cn.Execute(QStringLiteral("SHOW CREATE TRIGGER ") + qd + u'.' + ado::sqlIdentifier(t)); d && !d->isEOF())
+                    quitados.append({QStringLiteral("TRIGGER"), t, (*d)[2].Value().toText(), (*d)[1].Value().toText()});
+                cn.Execute(QStringLiteral("DROP TRIGGER ") + qd + u'.' + ado::sqlIdentifier(t));
+            }
             for (const QString& t : apartar) cambios << qd + u'.' + ado::sqlIdentifier(t) + QStringLiteral(" TO ") + vieja + u'.' + ado::sqlIdentifier(t);
         }
         for (const QString& t : tablas)
             cambios << qt + u'.' + ado::sqlIdentifier(t) + QStringLiteral(" TO ") + qd + u'.' + ado::sqlIdentifier(t);
         if (!cambios.isEmpty()) cn.Execute(QStringLiteral("RENAME TABLE ") + cambios.join(QStringLiteral(", ")));
+        renombradas = true;
         if (!apartar.isEmpty()) cn.Execute(QStringLiteral("DROP DATABASE ") + vieja);
     } catch (const std::exception& e) {
         fallo(QStringLiteral("las tablas"), e);
+        // The old tables stayed: their triggers (the closed months' guards among them) come back.
+        if (!renombradas) {
+            if (!quitados.isEmpty()) {
+                try {
+                    // Each as it was made: in its database, under its own sql_mode.
+                    const QString actual = Texto(cn.Execute(QStringLiteral("SELECT DATABASE()")), 0);
+                    cn.Execute(QStringLiteral("USE ") + qd);
+                    for (const Objeto& o : quitados) {
+                        try {
+                            cn.Execute(QStringLiteral("SET SESSION sql_mode = ") + TsrADO::Literal(o.modo));
+                            cn.Execute(o.texto);
+                        } catch (const std::exception& e2) {
+                            fallo(QStringLiteral("el trigger ") + o.nombre + QStringLiteral(" de la base de datos anterior"), e2);
+                        }
+                    }
+                    cn.Execute(QStringLiteral("SET SESSION sql_mode = ") + TsrADO::Literal(modoAntes));
+                    if (!actual.isEmpty()) cn.Execute(QStringLiteral("USE ") + ado::sqlIdentifier(actual));
+                } catch (const std::exception& e2) {
+                    fallo(QStringLiteral("los triggers de la base de datos anterior"), e2);
+                }
+            }
+            try {
+                cn.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + vieja);
+            } catch (const std::exception&) {
+                // A leftover of the scratch's name goes at the next restore.
+            }
+        }
         return false;
     }
     // Made again in the restored database as its objects' account; a view on another view

@@ -1003,6 +1003,35 @@ TEST_F(RestaurarCopia, KilledRestoreKeepsTheOldData) {
     EXPECT_EQ(raw.scalar(temporales), "0");
 }
 
+// The last move refused by the server (a view of the database restored into, named like one of
+// the backup's tables, cannot change database): the old tables stay, with their triggers.
+TEST_F(RestaurarCopia, AMoveTheServerRefusesLeavesTheOldTablesWithTheirTriggers) {
+    const QString carpeta = Respaldar(*ed, tmp.path(), "mov");
+    telvar::test::ScratchDatabase destino("restmov");
+    auto& raw = db().raw();
+    {
+        const auto r = RestaurarEn(*ed, carpeta, destino.name());
+        ASSERT_TRUE(r.restaurado) << r.reporte.toStdString();
+    }
+    const QString base = "`" + destino.name() + "`";
+    raw.exec("DROP TABLE " + base + ".tipos");
+    raw.exec("CREATE VIEW " + base + ".tipos AS SELECT id FROM " + base + ".padre");
+    raw.exec("INSERT INTO " + base + ".padre VALUES (3, 'tres')");
+    const QString triggers = "SELECT LOWER(GROUP_CONCAT(TRIGGER_NAME)) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
+                             destino.name() + "'";
+    const QString temporales = "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'tvrst\\_%' OR "
+                               "SCHEMA_NAME LIKE 'tvold\\_%'";
+    ASSERT_EQ(raw.scalar(triggers), "tr_hijo");
+
+    const auto r = RestaurarEn(*ed, carpeta, destino.name());
+    EXPECT_FALSE(r.restaurado);
+    EXPECT_TRUE(r.reporte.contains("No se pudo restaurar las tablas")) << r.reporte.toStdString();
+    EXPECT_EQ(raw.scalar(triggers), "tr_hijo");
+    // The old rows are there, the one the backup lacks too.
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM " + base + ".padre"), "3");
+    EXPECT_EQ(raw.scalar(temporales), "0");
+}
+
 // Into a database that has tables: a table the server refuses is named in the report, and none
 // of the backup's tables takes the old ones' place.
 TEST_F(RestaurarCopia, ARefusedTableIsNamedAndRestoresNothing) {
