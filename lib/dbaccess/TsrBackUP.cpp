@@ -694,6 +694,8 @@ ado::RecordsetPtr TsrBackUP::ListaObjetos(const TipoObjeto& t, const QString& li
     ado::RecordsetPtr rs = Definicion(lista, t.tipo == QStringLiteral("TRIGGER"));
     if (rs && rs->State() == ado::adStateOpen) return rs;
     FalloLista(t, lista);
+    // A connection lost and not restored ends the whole backup: each kind after would ask again.
+    if (ED->LastErrorNumber() == 180) Perdida(QString::fromUtf8(t.prefijo), QString());
     return nullptr;
 }
 

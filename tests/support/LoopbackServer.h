@@ -40,7 +40,7 @@ private:
 // each started at its first use; every one still running is stopped when the tests end. Their
 // addresses are one per machine: a test program that uses them takes the CTest resource lock
 // telvar_loopback_servers. 127.0.0.4 is the documents tests' second database, owned by its one
-// suite.
+// suite, 127.0.0.5 the backup tests' server that goes away.
 LoopbackServer& nodeServer();
 LoopbackServer& configurationServer();
 void stopLoopbackServers();

@@ -15,6 +15,8 @@
 #include "GeneradorBackUP.h"
 #include "ImprimirQt.h"
 #include "LecturaParalela.h"
+#include "LoopbackServer.h"
+#include "RawOdbc.h"
 #include "TextoArchivo.h"
 #include "TsrBackUP.h"
 #include "TsrSistemaArchivos.h"
@@ -451,6 +453,44 @@ TEST_F(BackUPTest, WithoutConnectionsOfItsOwnTheSessionsReadsEveryTable) {
             EXPECT_GT(QFileInfo(bk.Carpeta() + "/" + f).size(), 0) << f;
     }
     raw.exec("DROP USER 'bk_una'@'127.0.0.1'");
+}
+
+// The server going away early in a folder backup, at each of its first steps: the backup ends
+// with the connection's loss as its message, and the program goes on.
+TEST(BackUPServidorTest, AServerGoingAwayEarlyEndsTheBackupWithItsMessage) {
+    if (!telvar::test::serverInfo().configured) GTEST_SKIP() << "no test server";
+    telvar::test::LoopbackServer servidor(QStringLiteral("127.0.0.5"));
+    ASSERT_NO_THROW(servidor.start());
+    const telvar::test::ServerInfo info = servidor.info();
+    {
+        telvar::test::RawOdbc admin(telvar::test::connectionString(info, QString()));
+        admin.exec("CREATE DATABASE IF NOT EXISTS bkcaida");
+        telvar::test::RawOdbc raw(telvar::test::connectionString(info, "bkcaida"));
+        prueba::CrearOrigen(raw);
+    }
+    QTemporaryDir tmp;
+    for (int paso = 1; paso <= 4; ++paso) {
+        SCOPED_TRACE(paso);
+        if (!servidor.running()) servidor.start();
+        auto ed = telvar::test::openTsrADO("bkcaida", info);
+        ASSERT_TRUE(ed);
+        TsrBackUP bk;
+        bk.setRutaBackUPs(tmp.path() + "/");
+        bk.setNombreBK("caida" + QString::number(paso));
+        bk.ED = ed.get();
+        int mensajes = 0;
+        QObject::connect(&bk, &TsrBackUP::MsgStatus, [&](const QString&) {
+            if (++mensajes == paso) servidor.kill();
+        });
+        // Whether to connect again, when the session finds the loss: No, and the backup ends
+        // (without asking again for each kind of object after the tables).
+        for (int i = 0; i < 3; ++i) answers().answerMessage(telvar::vbNo).textContains("Ha perdido conexion con el servidor");
+        bk.dbBackup();
+        answers().reset();
+        EXPECT_FALSE(servidor.running());
+        EXPECT_EQ(bk.CodigoError, "BK20") << bk.DescripcionError.toStdString();
+        EXPECT_FALSE(bk.DescripcionError.isEmpty());
+    }
 }
 
 // A table is read whole while it ends within the connections' even share; the tables after that
