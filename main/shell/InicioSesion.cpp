@@ -382,24 +382,35 @@ InicioSesion::Paso InicioSesion::AbrirPrograma() {
 }
 
 InicioSesion::Paso InicioSesion::ClaveInicial() {
-    // Only Admin's own account starts with a password of the installation file.
-    if (!administrador_ || usuario_ != QLatin1String("Admin") || ajustes_.claveAdmin.isEmpty() ||
-        claveCuenta_ != ajustes_.claveAdmin || !pasos_.cambiarClaveInicial)
-        return Paso::Seguir;
+    // Admin's account, and a program user (the starter's cashier) whose password is still the one
+    // of the installation file every workstation reads, change it before the session opens.
+    if (ajustes_.claveAdmin.isEmpty() || !pasos_.cambiarClaveInicial) return Paso::Seguir;
+    const bool admin = administrador_ && usuario_ == QLatin1String("Admin") && claveCuenta_ == ajustes_.claveAdmin;
+    const bool usuario = !administrador_ && clave_ == ajustes_.claveAdmin.trimmed();
+    if (!admin && !usuario) return Paso::Seguir;
+    const QString quien = admin ? QStringLiteral("Admin") : usuarioSesion_;
     SesionPrg& s = Sesion();
     s.claveTecleada = tecleada_;
-    s.claveServidor = claveCuenta_;
-    Aviso(QStringLiteral("Admin entró con la clave inicial de la instalación, que está en el archivo de configuración de "
-                         "todas las estaciones.\r\nCámbiela ahora para continuar."),
+    if (admin) s.claveServidor = claveCuenta_;
+    Aviso(quien + QStringLiteral(" entró con la clave inicial de la instalación, que está en el archivo de configuración de "
+                                 "todas las estaciones.\r\nCámbiela ahora para continuar."),
           vbOKOnly | vbExclamation, QStringLiteral("Cambiar Password"));
-    if (pasos_.cambiarClaveInicial(ajustes_.claveAdmin) && !s.claveServidor.isEmpty() && s.claveServidor != claveCuenta_) {
+    const bool cambiada = pasos_.cambiarClaveInicial(ajustes_.claveAdmin);
+    if (cambiada && admin && !s.claveServidor.isEmpty() && s.claveServidor != claveCuenta_) {
         // The session and its reconnections go on with the new password.
         claveCuenta_ = tecleada_ = s.claveServidor;
         clave_ = tecleada_.trimmed();
         return Paso::Seguir;
     }
+    if (cambiada && usuario && s.claveTecleada != tecleada_) {
+        // The level's shared account is unchanged; only the user's own password is new.
+        tecleada_ = s.claveTecleada;
+        clave_ = tecleada_.trimmed();
+        return Paso::Seguir;
+    }
     claveInicial_ = true;
-    Aviso(QStringLiteral("La clave de Admin no se cambió: la sesión no se abre con la clave inicial de la instalación."),
+    Aviso(QStringLiteral("La clave de ") + quien +
+              QStringLiteral(" no se cambió: la sesión no se abre con la clave inicial de la instalación."),
           vbOKOnly | vbInformation, QStringLiteral("Cambiar Password"));
     return Paso::Parar;
 }

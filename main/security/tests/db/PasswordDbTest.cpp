@@ -257,4 +257,63 @@ TEST_F(PasswordDb, AdminsInitialPasswordOpensAdminOnlyUntilItIsChangedAtTheFirst
     EXPECT_EQ(conInicial(), "0");
 }
 
+// The starter's cashier starts with the installation's initial password too: a password every
+// workstation's file holds stops opening the user at its first sign-in.
+TEST_F(PasswordDb, AUserOnTheInstallationsInitialPasswordChangesItBeforeItsFirstSession) {
+    using telvar::test::SharedAccounts;
+    SharedAccounts cuentas(db().name());
+    const QString inicial = SharedAccounts::password("Admin");
+    db().raw().exec(QStringLiteral("INSERT INTO usuarios (IdUsuario, PassWord, Nivel, Puesto) VALUES ('cajera', PASSWORD('%1'), 2, 1)")
+                        .arg(inicial));
+    QTemporaryDir carpeta;
+    const QString carpetaAntes = ProgramFolder::path();
+    const auto volver = qScopeGuard([&] { ProgramFolder::setPath(carpetaAntes); });
+    ProgramFolder::setPath(carpeta.path());
+    const auto srv = telvar::test::serverInfo();
+    shell::ConexionLogin conexion;
+    conexion.host = srv.host;
+    conexion.puerto = QString::number(srv.port);
+    conexion.baseDatos = db().name();
+    shell::AjustesLogin ajustes;
+    ajustes.claveInvitado = SharedAccounts::password("Invitado");
+    for (int i = 0; i < 4; ++i) ajustes.claveNiveles[i] = SharedAccounts::password(QStringLiteral("Nivel%1").arg(i));
+    ajustes.claveAdmin = inicial;
+    QString nueva;
+    shell::PasosLogin pasos;
+    pasos.cambiarClaveInicial = [&](const QString& prohibida) {
+        if (nueva.isEmpty()) return false;  // the user closes the window
+        DlgPassword d;
+        d.setProperty("claveProhibida", prohibida);
+        QTest::keyClicks(d.TxtUser(3), inicial);
+        QTest::keyClicks(d.TxtUser(1), nueva);
+        QTest::keyClicks(d.TxtUser(2), nueva);
+        d.CmdGuardar()->click();
+        return d.result() == QDialog::Accepted;
+    };
+    const auto entrar = [&](const QString& clave) {
+        dbaccess::TsrADO fm, adm;
+        shell::InicioSesion l(fm, adm, conexion, ajustes, pasos);
+        const bool ok = l.Entrar(QStringLiteral("cajera"), clave, QDate::currentDate().toString("dd/MM/yyyy"));
+        return std::make_pair(ok, l.ClaveInicialSinCambiar());
+    };
+
+    answers().answerMessage(vbOK).textContains(QString::fromUtf8("cajera entró con la clave inicial de la instalación"));
+    answers().answerMessage(vbOK).textContains(QString::fromUtf8("La clave de cajera no se cambió"));
+    EXPECT_EQ(entrar(inicial), std::make_pair(false, true));
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(digestDe("cajera", inicial.toUtf8().constData()));
+
+    nueva = QStringLiteral("Propia-cajera");
+    answers().answerMessage(vbOK).textContains(QString::fromUtf8("cajera entró con la clave inicial de la instalación"));
+    EXPECT_EQ(entrar(inicial), std::make_pair(true, false)) << answers().report().toStdString();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_TRUE(digestDe("cajera", "Propia-cajera"));
+    EXPECT_EQ(Sesion().claveTecleada, nueva);
+    // The initial password no longer opens the user; the new one does, asking nothing.
+    answers().answerMessage(vbOK).textContains(QStringLiteral("El Password esta errado"));
+    EXPECT_EQ(entrar(inicial).first, false);
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(entrar(nueva), std::make_pair(true, false)) << answers().report().toStdString();
+}
+
 }  // namespace
