@@ -21,7 +21,15 @@ void BackUpConfiguracion::mnuBackUpConfig_Click() {
         return;
     }
     const QString bd = QStringLiteral("bk_") + ed_.BaseDatosActiva();
-    if (!ed_.ExisteBD(bd) && !ed_.ExecuteSQL(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(bd))) return;
+    if (!ed_.ExisteBD(bd) && !ed_.ExecuteSQL(QStringLiteral("CREATE DATABASE ") + ado::sqlIdentifier(bd))) {
+        // Refused by the server: what blocks and what to do, instead of nothing at all.
+        Ask::msgBox(QStringLiteral("No se pudo crear la Base de Datos << ") + bd +
+                        QStringLiteral(" >> donde se copia la configuracion: ") + ed_.LastErrorDesc() +
+                        QStringLiteral("\r\nLa cuenta de la sesión no puede crear Bases de Datos: pida a un administrador del "
+                                       "servidor que la cree, o que dé a esta cuenta ese derecho, y vuelva a intentarlo."),
+                    vbOKOnly | vbExclamation);
+        return;
+    }
     const QString sello = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HH_mm"));
     auto copiar = [&](const QString& tabla) {
         return ed_.ExecuteSQL(QStringLiteral("CREATE TABLE ") + ado::sqlIdentifier(bd) + u'.' +

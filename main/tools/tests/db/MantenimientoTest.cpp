@@ -156,6 +156,26 @@ TEST_F(MantenimientoTest, TheConfigurationTablesAreCopiedUnderTheMinuteOfTheRun)
     raw().exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(bk));
 }
 
+// An account that may not create databases is told why nothing was copied and what to do.
+TEST_F(MantenimientoTest, TheConfigurationBackupRefusedByTheServerSaysWhatToDo) {
+    raw().exec("DROP USER IF EXISTS 'tvbk_prueba'@'%'");
+    raw().exec("CREATE USER 'tvbk_prueba'@'%' IDENTIFIED BY 'clave-bk'");
+    raw().exec(QStringLiteral("GRANT SELECT ON `%1`.* TO 'tvbk_prueba'@'%'").arg(db().name()));
+    const auto fin = qScopeGuard([this] { raw().exec("DROP USER IF EXISTS 'tvbk_prueba'@'%'"); });
+    auto propia = test::openTsrADO(db().name(), QStringLiteral("tvbk_prueba"), QStringLiteral("clave-bk"));
+    ASSERT_TRUE(propia);
+    const QString bk = QStringLiteral("bk_") + propia->BaseDatosActiva();
+    raw().exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(bk));
+    answers().answerMessage(vbOK).textContains(QStringLiteral("No se pudo crear la Base de Datos << ") + bk +
+                                               QStringLiteral(" >> donde se copia la configuracion"));
+    BackUpConfiguracion(*propia).mnuBackUpConfig_Click();
+    EXPECT_ALL_ANSWERED();
+    const QList<Question> preguntas = answers().asked();
+    ASSERT_FALSE(preguntas.isEmpty());
+    EXPECT_TRUE(preguntas.last().text.contains(QString::fromUtf8("pida a un administrador del servidor")));
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '%1'").arg(bk)), "0");
+}
+
 TEST_F(MantenimientoTest, DocumentsThatShouldHaveAVoucherAreListedInTheLog) {
     Sesion().fechaProg = VbDate::dateSerial(2026, 3, 15);
     Sesion().nivelUsuario = 2;
