@@ -76,6 +76,22 @@ public:
 private:
     frmDocumentosES& w_;
 };
+
+// The stock views' parameters besides the code, as every stock read of a document sets them:
+// another station's place when it is not this one, and TC = 1.
+template <class Vista>
+void ParametrosExistencia(Vista& v, int Pto) {
+    if (Pto != Sesion().puesto)
+        if (TsrParametro* pto = v.ObtenerParametro(QStringLiteral("PtoACT"))) {
+            pto->setValor(Variant(Pto));
+            pto->setOk(true);
+        }
+    if (TsrParametro* tc = v.ObtenerParametro(QStringLiteral("TC"))) {
+        tc->setValor(Variant(1));
+        tc->setOk(true);
+    }
+}
+
 }  // namespace
 
 QString Soporte() {
@@ -247,15 +263,7 @@ std::optional<QHash<QString, Decimal>> frmDocumentosES::ExistenciasLocales(const
     auto v = vistas.IdSql(QStringLiteral("01ExistenciasPtoCodigo"), QStringLiteral("VISTA"));
     TsrParametro* p = v ? v->ObtenerParametro(QStringLiteral("CODIGO")) : nullptr;
     if (!p) return std::nullopt;
-    if (Pto != Sesion().puesto)
-        if (TsrParametro* pto = v->ObtenerParametro(QStringLiteral("PtoACT"))) {
-            pto->setValor(Variant(Pto));
-            pto->setOk(true);
-        }
-    if (TsrParametro* tc = v->ObtenerParametro(QStringLiteral("TC"))) {
-        tc->setValor(Variant(1));
-        tc->setOk(true);
-    }
+    ParametrosExistencia(*v, Pto);
     // The view's statement for each code, its first row as fExist takes it, tagged by the
     // code's place: one statement for every line of a document.
     QStringList partes;
@@ -796,15 +804,7 @@ Decimal frmDocumentosES::fExist(const QString& Codigo, const QString& Ambito, in
         if (!p) throw VbError(5, QStringLiteral("La vista no tiene el parámetro CODIGO"));
         p->setValor(Variant(Codigo));
         p->setOk(true);
-        if (local && Pto != Sesion().puesto)
-            if (TsrParametro* pto = v->ObtenerParametro(QStringLiteral("PtoACT"))) {
-                pto->setValor(Variant(Pto));
-                pto->setOk(true);
-            }
-        if (TsrParametro* tc = v->ObtenerParametro(QStringLiteral("TC"))) {
-            tc->setValor(Variant(1));
-            tc->setOk(true);
-        }
+        ParametrosExistencia(*v, local ? Pto : Sesion().puesto);
         if (!vistas.GenerarSQL(v)) {
             if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
             Ask::msgBox(QStringLiteral("Ocurrio un error con la Vista ") + id);

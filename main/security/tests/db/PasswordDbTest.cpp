@@ -61,7 +61,31 @@ protected:
         return db().raw().scalar(QStringLiteral("SELECT PassWord = PASSWORD('%2') FROM usuarios WHERE IdUsuario = '%1'")
                                      .arg(QLatin1String(usuario), QLatin1String(clave))) == QLatin1String("1");
     }
+    // A sign-in as the installed program makes it: the private server's company, the
+    // installation's passwords of the shared accounts, and a scratch program folder.
+    static shell::ConexionLogin conexionEmpresa() {
+        const auto srv = telvar::test::serverInfo();
+        shell::ConexionLogin c;
+        c.host = srv.host;
+        c.puerto = QString::number(srv.port);
+        c.baseDatos = db().name();
+        return c;
+    }
+    static shell::AjustesLogin ajustesInstalacion() {
+        using telvar::test::SharedAccounts;
+        shell::AjustesLogin a;
+        a.claveInvitado = SharedAccounts::password("Invitado");
+        for (int i = 0; i < 4; ++i) a.claveNiveles[i] = SharedAccounts::password(QStringLiteral("Nivel%1").arg(i));
+        a.claveAdmin = SharedAccounts::password("Admin");
+        return a;
+    }
+    auto carpetaPropia() {
+        const QString antes = ProgramFolder::path();
+        ProgramFolder::setPath(carpeta_.path());
+        return qScopeGuard([antes] { ProgramFolder::setPath(antes); });
+    }
     std::unique_ptr<dbaccess::TsrADO> ed;
+    QTemporaryDir carpeta_;
 };
 
 TEST_F(PasswordDb, ALowLevelUserChangesOnlyHisRowConfirmedWithTheSignInPassword) {
@@ -161,19 +185,10 @@ TEST_F(PasswordDb, AdminsInitialPasswordOpensAdminOnlyUntilItIsChangedAtTheFirst
     using telvar::test::SharedAccounts;
     SharedAccounts cuentas(db().name());
     const QString inicial = SharedAccounts::password("Admin");
-    QTemporaryDir carpeta;
-    const QString carpetaAntes = ProgramFolder::path();
-    const auto volver = qScopeGuard([&] { ProgramFolder::setPath(carpetaAntes); });
-    ProgramFolder::setPath(carpeta.path());
+    const auto volver = carpetaPropia();
     const auto srv = telvar::test::serverInfo();
-    shell::ConexionLogin conexion;
-    conexion.host = srv.host;
-    conexion.puerto = QString::number(srv.port);
-    conexion.baseDatos = db().name();
-    shell::AjustesLogin ajustes;
-    ajustes.claveInvitado = SharedAccounts::password("Invitado");
-    for (int i = 0; i < 4; ++i) ajustes.claveNiveles[i] = SharedAccounts::password(QStringLiteral("Nivel%1").arg(i));
-    ajustes.claveAdmin = inicial;
+    const shell::ConexionLogin conexion = conexionEmpresa();
+    const shell::AjustesLogin ajustes = ajustesInstalacion();
     // The password window as the menu window opens it; the user types into its boxes.
     QString nueva;
     shell::PasosLogin pasos;
@@ -265,19 +280,9 @@ TEST_F(PasswordDb, AUserOnTheInstallationsInitialPasswordChangesItBeforeItsFirst
     const QString inicial = SharedAccounts::password("Admin");
     db().raw().exec(QStringLiteral("INSERT INTO usuarios (IdUsuario, PassWord, Nivel, Puesto) VALUES ('cajera', PASSWORD('%1'), 2, 1)")
                         .arg(inicial));
-    QTemporaryDir carpeta;
-    const QString carpetaAntes = ProgramFolder::path();
-    const auto volver = qScopeGuard([&] { ProgramFolder::setPath(carpetaAntes); });
-    ProgramFolder::setPath(carpeta.path());
-    const auto srv = telvar::test::serverInfo();
-    shell::ConexionLogin conexion;
-    conexion.host = srv.host;
-    conexion.puerto = QString::number(srv.port);
-    conexion.baseDatos = db().name();
-    shell::AjustesLogin ajustes;
-    ajustes.claveInvitado = SharedAccounts::password("Invitado");
-    for (int i = 0; i < 4; ++i) ajustes.claveNiveles[i] = SharedAccounts::password(QStringLiteral("Nivel%1").arg(i));
-    ajustes.claveAdmin = inicial;
+    const auto volver = carpetaPropia();
+    const shell::ConexionLogin conexion = conexionEmpresa();
+    const shell::AjustesLogin ajustes = ajustesInstalacion();
     QString nueva;
     shell::PasosLogin pasos;
     pasos.cambiarClaveInicial = [&](const QString& prohibida) {
