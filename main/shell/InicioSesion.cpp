@@ -389,20 +389,22 @@ InicioSesion::Paso InicioSesion::ClaveInicial() {
     const bool usuario = !administrador_ && clave_ == ajustes_.claveAdmin.trimmed();
     if (!admin && !usuario) return Paso::Seguir;
     const QString quien = admin ? QStringLiteral("Admin") : usuarioSesion_;
+    // Admin and levels 4-5 sign in on their own account, whose password the window changes too.
+    const bool cuentaPropia = cuenta_ == usuario_;
     SesionPrg& s = Sesion();
     s.claveTecleada = tecleada_;
-    if (admin) s.claveServidor = claveCuenta_;
+    if (cuentaPropia) s.claveServidor = claveCuenta_;
     Aviso(quien + QStringLiteral(" entró con la clave inicial de la instalación, que está en el archivo de configuración de "
                                  "todas las estaciones.\r\nCámbiela ahora para continuar."),
           vbOKOnly | vbExclamation, QStringLiteral("Cambiar Password"));
     const bool cambiada = pasos_.cambiarClaveInicial(ajustes_.claveAdmin);
-    if (cambiada && admin && !s.claveServidor.isEmpty() && s.claveServidor != claveCuenta_) {
+    if (cambiada && cuentaPropia && !s.claveServidor.isEmpty() && s.claveServidor != claveCuenta_) {
         // The session and its reconnections go on with the new password.
         claveCuenta_ = tecleada_ = s.claveServidor;
         clave_ = tecleada_.trimmed();
         return Paso::Seguir;
     }
-    if (cambiada && usuario && s.claveTecleada != tecleada_) {
+    if (cambiada && !cuentaPropia && s.claveTecleada != tecleada_) {
         // The level's shared account is unchanged; only the user's own password is new.
         tecleada_ = s.claveTecleada;
         clave_ = tecleada_.trimmed();

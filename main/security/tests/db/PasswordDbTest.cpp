@@ -278,47 +278,56 @@ TEST_F(PasswordDb, AUserOnTheInstallationsInitialPasswordChangesItBeforeItsFirst
     using telvar::test::SharedAccounts;
     SharedAccounts cuentas(db().name());
     const QString inicial = SharedAccounts::password("Admin");
-    db().raw().exec(QStringLiteral("INSERT INTO usuarios (IdUsuario, PassWord, Nivel, Puesto) VALUES ('cajera', PASSWORD('%1'), 2, 1)")
-                        .arg(inicial));
     const auto volver = carpetaPropia();
     const shell::ConexionLogin conexion = conexionEmpresa();
     const shell::AjustesLogin ajustes = ajustesInstalacion();
-    QString nueva;
-    shell::PasosLogin pasos;
-    pasos.cambiarClaveInicial = [&](const QString& prohibida) {
-        if (nueva.isEmpty()) return false;  // the user closes the window
-        DlgPassword d;
-        d.setProperty("claveProhibida", prohibida);
-        QTest::keyClicks(d.TxtUser(3), inicial);
-        QTest::keyClicks(d.TxtUser(1), nueva);
-        QTest::keyClicks(d.TxtUser(2), nueva);
-        d.CmdGuardar()->click();
-        return d.result() == QDialog::Accepted;
-    };
-    const auto entrar = [&](const QString& clave) {
-        dbaccess::TsrADO fm, adm;
-        shell::InicioSesion l(fm, adm, conexion, ajustes, pasos);
-        const bool ok = l.Entrar(QStringLiteral("cajera"), clave, QDate::currentDate().toString("dd/MM/yyyy"));
-        return std::make_pair(ok, l.ClaveInicialSinCambiar());
-    };
+    // A level's user on its shared account, and a level 5 user on an account of its own.
+    auto& r = db().raw();
+    r.exec("DROP USER IF EXISTS 'jefa'@'%'");
+    const auto fin = qScopeGuard([&r] { r.exec("DROP USER IF EXISTS 'jefa'@'%'"); });
+    r.exec(QStringLiteral("CREATE USER 'jefa'@'%' IDENTIFIED BY '%1'").arg(inicial));
+    r.exec(QStringLiteral("GRANT ALL ON `%1`.* TO 'jefa'@'%'").arg(db().name()));
+    for (const auto& [usuario, nivel] : {std::pair<QString, int>{QStringLiteral("cajera"), 2}, {QStringLiteral("jefa"), 5}}) {
+        SCOPED_TRACE(usuario.toStdString());
+        r.exec(QStringLiteral("INSERT INTO usuarios (IdUsuario, PassWord, Nivel, Puesto) VALUES ('%1', PASSWORD('%2'), %3, 1)")
+                   .arg(usuario, inicial)
+                   .arg(nivel));
+        QString nueva;
+        shell::PasosLogin pasos;
+        pasos.cambiarClaveInicial = [&](const QString& prohibida) {
+            if (nueva.isEmpty()) return false;  // the user closes the window
+            DlgPassword d;
+            d.setProperty("claveProhibida", prohibida);
+            QTest::keyClicks(d.TxtUser(3), inicial);
+            QTest::keyClicks(d.TxtUser(1), nueva);
+            QTest::keyClicks(d.TxtUser(2), nueva);
+            d.CmdGuardar()->click();
+            return d.result() == QDialog::Accepted;
+        };
+        const auto entrar = [&](const QString& clave) {
+            dbaccess::TsrADO fm, adm;
+            shell::InicioSesion l(fm, adm, conexion, ajustes, pasos);
+            const bool ok = l.Entrar(usuario, clave, QDate::currentDate().toString("dd/MM/yyyy"));
+            return std::make_pair(ok, l.ClaveInicialSinCambiar());
+        };
 
-    answers().answerMessage(vbOK).textContains(QString::fromUtf8("cajera entró con la clave inicial de la instalación"));
-    answers().answerMessage(vbOK).textContains(QString::fromUtf8("La clave de cajera no se cambió"));
-    EXPECT_EQ(entrar(inicial), std::make_pair(false, true));
-    EXPECT_ALL_ANSWERED();
-    EXPECT_TRUE(digestDe("cajera", inicial.toUtf8().constData()));
+        answers().answerMessage(vbOK).textContains(usuario + QString::fromUtf8(" entró con la clave inicial de la instalación"));
+        answers().answerMessage(vbOK).textContains(QStringLiteral("La clave de ") + usuario + QString::fromUtf8(" no se cambió"));
+        EXPECT_EQ(entrar(inicial), std::make_pair(false, true));
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(digestDe(usuario.toUtf8().constData(), inicial.toUtf8().constData()));
 
-    nueva = QStringLiteral("Propia-cajera");
-    answers().answerMessage(vbOK).textContains(QString::fromUtf8("cajera entró con la clave inicial de la instalación"));
-    EXPECT_EQ(entrar(inicial), std::make_pair(true, false)) << answers().report().toStdString();
-    EXPECT_ALL_ANSWERED();
-    EXPECT_TRUE(digestDe("cajera", "Propia-cajera"));
-    EXPECT_EQ(Sesion().claveTecleada, nueva);
-    // The initial password no longer opens the user; the new one does, asking nothing.
-    answers().answerMessage(vbOK).textContains(QStringLiteral("El Password esta errado"));
-    EXPECT_EQ(entrar(inicial).first, false);
-    EXPECT_ALL_ANSWERED();
-    EXPECT_EQ(entrar(nueva), std::make_pair(true, false)) << answers().report().toStdString();
+        nueva = QStringLiteral("Propia-") + usuario;
+        answers().answerMessage(vbOK).textContains(usuario + QString::fromUtf8(" entró con la clave inicial de la instalación"));
+        EXPECT_EQ(entrar(inicial), std::make_pair(true, false)) << answers().report().toStdString();
+        EXPECT_ALL_ANSWERED();
+        EXPECT_TRUE(digestDe(usuario.toUtf8().constData(), nueva.toUtf8().constData()));
+        // The initial password no longer opens the user; the new one does, asking nothing.
+        answers().answerMessage(vbOK).textContains(QStringLiteral("El Password esta errado"));
+        EXPECT_EQ(entrar(inicial).first, false);
+        EXPECT_ALL_ANSWERED();
+        EXPECT_EQ(entrar(nueva), std::make_pair(true, false)) << answers().report().toStdString();
+    }
 }
 
 }  // namespace
