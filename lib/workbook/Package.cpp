@@ -11,6 +11,12 @@ namespace {
 // Fast deflate: parts are written anew on every save, and a large sheet compresses several
 // times faster at this level for a file about a fifth larger.
 constexpr zip_uint32_t kLevel = 1;
+
+// A part is unpacked whole into memory. Sheets of real books shrink some 5 to 30 times in the
+// file; a part that unpacks past this size at more than kMaxRatio times what it takes in the
+// file holds next to nothing but filler (a zip bomb), and is refused before it is unpacked.
+constexpr zip_uint64_t kUnboundedBelow = zip_uint64_t(16) << 20;
+constexpr zip_uint64_t kMaxRatio = 100;
 }
 
 Package::Package() = default;
@@ -94,9 +100,16 @@ bool Package::read(const QString& part, QByteArray& out, QString& error) const
         error = QStringLiteral("no se puede leer la parte %1").arg(part);
         return false;
     }
-    // A damaged or hostile archive may claim anything: refuse absurd sizes.
+    // A damaged or hostile archive may claim anything: refuse absurd sizes. The read below
+    // never goes past the size the archive gives, so this bounds the memory.
     if (st.size > zip_uint64_t(1) << 31) {
         error = QStringLiteral("la parte %1 es demasiado grande").arg(part);
+        return false;
+    }
+    if (st.size > kUnboundedBelow && (!(st.valid & ZIP_STAT_COMP_SIZE) || st.size / kMaxRatio > st.comp_size)) {
+        error = QStringLiteral("la parte %1 ocupa %2 MB al descomprimirla, más de %3 veces lo que ocupa en el archivo; "
+                               "un libro así no se abre: guárdelo de nuevo desde su programa o pida el archivo original")
+                    .arg(part, QString::number(st.size >> 20), QString::number(kMaxRatio));
         return false;
     }
     zip_file_t* f = zip_fopen_index(zip_, zip_uint64_t(*idx), 0);

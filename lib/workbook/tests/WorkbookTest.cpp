@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -565,6 +566,27 @@ TEST_F(WorkbookTest, DamagedAndProtectedFilesGiveAClearError)
     Workbook wb = app.workbooks().open(broken);
     EXPECT_EQ(errorNumber([&] { wb.worksheets().item(1).cells(1, 1).value(); }), 1004);
     EXPECT_EQ(wb.worksheets().item(2).cells(1, 1).value(), Variant(QStringLiteral("x")));
+
+    // A sheet of one cell padded to unpack to a thousand times what it takes in the file (a zip
+    // bomb) is refused before it is unpacked, naming the book; its other sheets still read.
+    const QString bomba = file(QStringLiteral("bomba.xlsx"));
+    QFile::copy(good, bomba);
+    QByteArray hoja("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                    "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    hoja += QByteArray(qsizetype(24) << 20, ' ');
+    hoja += "</sheetData></worksheet>";
+    wbtest::zipPut(bomba, QStringLiteral("xl/worksheets/sheet1.xml"), hoja);
+    hoja.clear();
+    ASSERT_LT(QFileInfo(bomba).size(), 1 << 20);
+    Workbook grande = app.workbooks().open(bomba);
+    try {
+        grande.worksheets().item(1).cells(1, 1).value();
+        ADD_FAILURE() << "the padded sheet was read";
+    } catch (const VbError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("bomba.xlsx")) && e.description().contains(QStringLiteral("100 veces")))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(grande.worksheets().item(2).cells(1, 1).value(), Variant(QStringLiteral("x")));
 }
 
 TEST_F(WorkbookTest, SheetsOfOtherWritersAreReadWhateverTheirSpelling)
