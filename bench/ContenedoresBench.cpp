@@ -123,7 +123,7 @@ std::unique_ptr<dbaccess::TsrADO> Preparar(dbaccess::TsrADO& servidor, const QSt
     Ejecutar(*ed, "INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes) VALUES ('GCB', 'GC', '1', "
                   "'2026-03-03', '2603')");
     Ejecutar(*ed, QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Cambio, Conte) VALUES ('GCB-1', 'GCB', "
-                                 "'620550', 25000000, 1, '%1')")
+                                 "'146501', 25000000, 1, '%1')")
                       .arg(kConte));
     Guias(*ed, kConte, QStringLiteral("SB"), kGuias, kLineasGuia);
     if (otros)

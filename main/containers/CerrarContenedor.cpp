@@ -175,7 +175,7 @@ bool CerrarContenedor::EscribirCierre(dbaccess::TsrADO& ed, const QString& conte
             return false;
         total += debito;
     }
-    return GeneralPRG::InsertarAsiento(id, QStringLiteral("146501"), QStringLiteral("Traslado a cuenta de Compras - Contenedor ") + conte,
+    return GeneralPRG::InsertarAsiento(id, kCuentaCostosContenedor, QStringLiteral("Traslado a cuenta de Compras - Contenedor ") + conte,
                                        QStringLiteral("PV"), Currency(), total, &ed, Currency::fromInt(1), false, conte);
 }
 

@@ -61,6 +61,11 @@ QString SqlResumenTipo(std::uint8_t tipoEmpresa) {
                                             "con.PtoDestino, con.VrCmCub, ");
     const QString gastos = QStringLiteral(
         "      SELECT d.Conte Contenedor, SUM(Debito * Cambio) AS GastoTotal ");
+    // The costs the closing moves to purchases, so that what is spread is what is closed.
+    const QString cuentaGastos = QStringLiteral("      WHERE t.TipoComprobante = 'GC' AND Cuenta = '") +
+                                 kCuentaCostosContenedor + QStringLiteral("' AND d.conte = '[CONTE]' ");
+    // The measures are DOUBLE columns of two decimals: a product of them alone comes back rounded
+    // to hundredths, so the volume is summed as a plain double.
     if (tipoEmpresa == 0)
         return Lineas({columnas,
                        QStringLiteral("       IF(cub.TotalCMs IS NULL, 0, cub.TotalCMs) TotalCMs, "),
@@ -71,14 +76,14 @@ QString SqlResumenTipo(std::uint8_t tipoEmpresa) {
                                       "PtoDestino, VrCmCub "),
                        QStringLiteral("    FROM contenedores WHERE Salida = '[CONTE]' "), QStringLiteral(") con LEFT JOIN  "),
                        QStringLiteral("( "),
-                       QStringLiteral("      SELECT d.Contenedor, SUM(CantCajas * M1 * M2 * M3) TotalCMs, "
+                       QStringLiteral("      SELECT d.Contenedor, SUM(CAST(CantCajas AS DOUBLE) * M1 * M2 * M3) TotalCMs, "
                                       "SUM(CantCajas*UndEmp*CostoUS)TotalUS, SUM(CantCajas*UndEmp*CostoUS*TasaCambio)TotalML"),
                        QStringLiteral("      FROM documentosentrada d JOIN itemsentradas i ON d.IdDocEnt = i.DocRelacionado "),
                        QStringLiteral("      WHERE TipoDocumento = 'EM' AND d.Contenedor = '[CONTE]' "),
                        QStringLiteral(") cub ON con.Salida = cub.Contenedor) "), QStringLiteral("LEFT JOIN "),
                        QStringLiteral("( "), gastos,
                        QStringLiteral("      FROM transacciones t JOIN diario d ON t.IdTransaccion = d.CodTransaccion "),
-                       QStringLiteral("      WHERE t.TipoComprobante = 'GC' AND Cuenta = '620550' AND d.conte = '[CONTE]' "),
+                       cuentaGastos,
                        QStringLiteral(") gas ON con.Salida = gas.Contenedor")});
     // Consolidators measure the cubic volume on the guides; the goods' values still come from
     // the EM lines, as for a commercial company.
@@ -88,7 +93,7 @@ QString SqlResumenTipo(std::uint8_t tipoEmpresa) {
                                   "val.TotalML, con.AfectoCosto "),
                    QStringLiteral("FROM ((( SELECT Salida, Tipo, Facturado, Aprobado, TasaCambio, Fecha, AfectoCosto, "
                                   "PtoDestino, VrCmCub FROM contenedores WHERE Salida = '[CONTE]') con LEFT JOIN "),
-                   QStringLiteral("( "), QStringLiteral("      SELECT d.Contenedor, SUM(Cant * M1 * M2 * M3) TotalCMs "),
+                   QStringLiteral("( "), QStringLiteral("      SELECT d.Contenedor, SUM(CAST(Cant AS DOUBLE) * M1 * M2 * M3) TotalCMs "),
                    QStringLiteral("      FROM documentossalida d JOIN itemssalidas i ON d.IdDocSal = i.DocRelacionado "),
                    QStringLiteral("      WHERE TipoDocumento = 'SB' AND d.Contenedor = '[CONTE]'"),
                    QStringLiteral(") cub ON con.Salida = cub.Contenedor) "), QStringLiteral("LEFT JOIN "),
@@ -100,7 +105,7 @@ QString SqlResumenTipo(std::uint8_t tipoEmpresa) {
                    QStringLiteral(") val ON con.Salida = val.Contenedor) "), QStringLiteral("LEFT JOIN "),
                    QStringLiteral("( "), gastos,
                    QStringLiteral("      FROM transacciones t JOIN diario d ON t.IdTransaccion = d.CodTransaccion "),
-                   QStringLiteral("      WHERE t.TipoComprobante = 'GC' AND Cuenta = '620550' AND d.conte = '[CONTE]' "),
+                   cuentaGastos,
                    QStringLiteral(") gas ON con.Salida = gas.Contenedor")});
 }
 

@@ -17,6 +17,10 @@ class TsrADO;
 
 namespace telvar::containers {
 
+// The account that holds a container's caused costs (its journal lines carry the container's
+// number): the costing spreads its debits, the closing moves them to purchases.
+inline const QString kCuentaCostosContenedor = QStringLiteral("146501");
+
 class cContenedor {
 public:
     cContenedor();

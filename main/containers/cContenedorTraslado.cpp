@@ -381,7 +381,9 @@ void cContenedor::CrearLineas(const QString& idDocSal, const QString& idDocEnt, 
                                     vbOKOnly);
                         f("CostoFL", Variant(0));
                     } else {
-                        f("CostoFL", Variant(gasto.cDbl() * 1.15));
+                        // The landed expense of the EM line the guide came from, as a repaired
+                        // line gets it: the entries carry what the container's expenses were.
+                        f("CostoFL", Variant(gasto.cCur()));
                     }
                     f("CostoUS", Col(filas, "CostoUS"));
                     f("M1", Col(filas, "M1"));

@@ -174,13 +174,16 @@ protected:
                        .arg(prod, cajas, und, costoUS, m1, m2, m3)
                        .arg(afecto));
     }
+    // A cost voucher of the container as the starter's sample books one: the cost on the
+    // container's account, owed to the importer.
     void Gasto(const QString& id, const QString& conte, const QString& debito, const QString& cambio = QStringLiteral("1")) {
         raw().exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes) VALUES "
                                   "('%1', 'GC', '%1', '2026-03-03', '2603')")
                        .arg(id));
-        raw().exec(QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Cambio, Conte) VALUES "
-                                  "('%1-1', '%1', '620550', %3, %4, '%2')")
-                       .arg(id, conte, debito, cambio));
+        raw().exec(QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Base, Debito, Credito, Cambio, Tercero, Conte) "
+                                  "VALUES ('%1-1', '%1', '%5', %3, %3, 0, %4, '800000004', '%2'), "
+                                  "('%1-2', '%1', '220505', 0, 0, %3, %4, '800000004', '%2')")
+                       .arg(id, conte, debito, cambio, kCuentaCostosContenedor));
     }
     void Guia(const QString& id, const QString& conte, const QString& tercero = QStringLiteral("900000002"), int puesto = 1) {
         raw().exec(QStringLiteral("INSERT INTO documentossalida (IdDocSal, TipoDocumento, NumeroDoc, Fecha, Mes, Puesto, CodTercero, "

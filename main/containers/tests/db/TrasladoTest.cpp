@@ -104,7 +104,8 @@ TEST_F(TrasladoTest, CostBearingEntriesCarryUnitsLocalValueAndLandedCost) {
     EXPECT_EQ(q(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', Cant, CantCajas, ValorUnit, CostoFL) ORDER BY Orden) FROM "
                                "itemsentradas WHERE DocRelacionado = '%1'")
                   .arg(e1)),
-              "24.00/2.00/8000.0000/115.0000,18.00/3.00/4000.0000/115.0000");
+              // The landed expense of the EM line each came from, as it is.
+              "24.00/2.00/8000.0000/100.0000,18.00/3.00/4000.0000/100.0000");
     // The header sums its lines once they are all in: 24 x 8,000 + 18 x 4,000.
     EXPECT_EQ(q(QStringLiteral("SELECT CONCAT_WS('/', SubTotal, TotalDoc) FROM documentosentrada WHERE IdDocEnt = '%1'").arg(e1)),
               "264000.0000/264000.0000");

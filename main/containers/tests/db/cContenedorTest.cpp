@@ -66,6 +66,34 @@ TEST_F(cContenedorTest, SummaryByTypeFollowsTheWorkedExamples) {
     }
 }
 
+TEST_F(cContenedorTest, TheExpensesAreTheCostAccountsDebitsOverTheVolumeWithItsDecimals) {
+    Contenedor(QStringLiteral("V"), QStringLiteral("'COMPLETO'"));
+    EM(QStringLiteral("VE"), QStringLiteral("V"));
+    // 10 boxes of 0.036 and one of 0.0066: 0.3666, which a sum kept to the measures' two
+    // decimals reads as 0.37.
+    LineaEM(QStringLiteral("VE"), 1, QStringLiteral("GEN001"), "10", "24", "1", "0.45", "0.32", "0.25");
+    LineaEM(QStringLiteral("VE"), 2, QStringLiteral("GEN002"), "1", "6", "1", "0.11", "0.2", "0.3");
+    Gasto(QStringLiteral("G1"), QStringLiteral("V"), "3666");
+    // Neither a debit on another account nor a closing's credit on the cost account is an expense.
+    raw().exec("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Mes) VALUES "
+               "('G2', 'GC', 'G2', '2026-03-03', '2603')");
+    raw().exec("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Debito, Credito, Conte) VALUES "
+               "('G2-1', 'G2', '620550', 5000, 0, 'V'), ('G2-2', 'G2', '146501', 0, 3666, 'V')");
+    auto k = Cargar(QStringLiteral("V"));
+    EXPECT_NEAR(k->TotalCMs(), 0.3666, 1e-9);
+    EXPECT_EQ(k->GastoTotal(), Currency::fromInt(3666));
+    EXPECT_EQ(k->VrCmCub(), Currency::fromInt(10000));
+
+    // A consolidator measures the guides, with their decimals too: 10 boxes of 0.45 cubed.
+    Guia(QStringLiteral("SB1"), QStringLiteral("V"));
+    LineaSB(QStringLiteral("SB1"), 1, QStringLiteral("GEN001"), "10", "24", "1", "0.45");
+    auto c = std::make_unique<cContenedor>();
+    c->ED = ed.get();
+    c->setTipoEmpresa(1);
+    c->setIdConte(QStringLiteral("V"));
+    EXPECT_NEAR(c->TotalCMs(), 0.91125, 1e-9);
+}
+
 TEST_F(cContenedorTest, AnUnknownNumberKeepsThePreviousContainersValues) {
     Completo(QStringLiteral("A"));
     Contenedor(QStringLiteral("B"), QStringLiteral("'SIN CUBICAJE'"));

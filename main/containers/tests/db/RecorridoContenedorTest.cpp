@@ -1,0 +1,259 @@
+// One import container from its entries to its closing voucher, through the classes its windows
+// use: costed and regenerated from the commercial frame, its guides turned into cost-bearing
+// entries from the explorer, each entry costed and approved, then closed. Every figure is
+// checked against an accountant's table.
+#include "ContenedorSuite.h"
+
+#include <QTreeWidget>
+
+#include "AccionesComerciales.h"
+#include "AprobacionDoc.h"
+#include "CerrarContenedor.h"
+#include "Costeo.h"
+#include "frmContenedor.h"
+
+using namespace telvar;
+using namespace telvar::containers;
+using telvar::test::answers;
+
+namespace {
+
+// The accountant's table. Three import entries of a complete container at 3.912,50 a dollar; the
+// volume is 3,996395 m3 (read as 4,00 when rounded to hundredths).
+// Expenses: freight 4.250.000, insurance USD 312,40 x 3.912,50 = 1.222.265, customs 1.873.450.
+const char* const kExpensas = "7345715.0000";
+// 7.345.715 / 3,996395 m3, to four decimals.
+const char* const kVrCmCub = "1838085.3244";
+
+// Per EM line: box volume x value per m3 / units a pack, to four decimals.
+struct FilaEM {
+    const char* doc;
+    int orden;
+    const char* prod;
+    const char* cajas;
+    const char* und;
+    const char* costoUS;
+    const char* m1;
+    const char* m2;
+    const char* m3;
+    const char* valorUnit;   // USD x 3.912,50
+    const char* costoFL;     // landed expense a unit
+};
+const FilaEM kLineas[] = {
+    {"EM1", 1, "GEN001", "10", "24", "0.55", "0.45", "0.32", "0.25", "2151.8750", "2757.1280"},
+    {"EM1", 2, "PAP002", "5", "12", "1.20", "0.30", "0.20", "0.15", "4695.0000", "1378.5640"},
+    {"EM2", 1, "GEN002", "20", "10", "2.10", "0.50", "0.40", "0.35", "8216.2500", "12866.5973"},
+    {"EM2", 2, "PAP001", "8", "50", "0.40", "0.60", "0.40", "0.30", "1565.0000", "2646.8429"},
+    {"EM3", 1, "GEN001", "15", "24", "0.55", "0.45", "0.32", "0.30", "2151.8750", "3308.5536"},
+    {"EM3", 2, "GEN003", "13", "20", "0.35", "0.55", "0.41", "0.33", "1369.3750", "6839.0560"},
+};
+
+// The guides: which boxes of which EM line each customer takes, from warehouses 1 and 5.
+struct FilaGuia {
+    const char* guia;
+    int orden;
+    const char* em;   // IdEntrada of the EM line
+    const char* cajas;
+};
+const FilaGuia kGuias[] = {
+    {"SB1", 1, "EM1-1", "6"}, {"SB1", 2, "EM2-1", "12"}, {"SB1", 3, "EM3-2", "13"},
+    {"SB2", 1, "EM1-1", "4"}, {"SB2", 2, "EM1-2", "5"},  {"SB2", 3, "EM2-2", "8"},
+    {"SB3", 1, "EM2-1", "8"}, {"SB3", 2, "EM3-1", "15"},
+};
+
+}  // namespace
+
+class RecorridoContenedorTest : public fixtures::ContenedorSuite<RecorridoContenedorTest> {
+protected:
+    void SetUp() override {
+        ContenedorSuite::SetUp();
+        if (IsSkipped() || HasFailure()) return;
+        host.ed = ed.get();
+        host.salida = QStringLiteral("C1");
+        Sesion().numTipoEmpresa = 0;
+        raw().exec("UPDATE meses SET Estado = 'A'");
+        raw().exec("INSERT IGNORE INTO puestos (IdPuesto, Nombre, Sucursal) VALUES (5, 'Bodega 5', 1)");
+        // No stock and no cost before the container: each average is the container's alone.
+        raw().exec("DELETE FROM existencias");
+        raw().exec("UPDATE costos SET CostoBase = 0, Impuesto = 0, Gasto = 0, DescFN = 0, CostoVAL = 0, CostoPP = 0");
+        Contenedor(QStringLiteral("C1"), QStringLiteral("'COMPLETO'"), QStringLiteral("1"), QStringLiteral("3912.50"));
+        raw().exec("UPDATE contenedores SET Estado = 'PROCESO'");
+        for (const char* em : {"EM1", "EM2", "EM3"}) EM(QString::fromLatin1(em), QStringLiteral("C1"), QStringLiteral("3912.50"));
+        for (const auto& l : kLineas)
+            LineaEM(QString::fromLatin1(l.doc), l.orden, QString::fromLatin1(l.prod), QString::fromLatin1(l.cajas),
+                QString::fromLatin1(l.und), QString::fromLatin1(l.costoUS), QString::fromLatin1(l.m1),
+                QString::fromLatin1(l.m2), QString::fromLatin1(l.m3));
+        // The costs as the starter's sample books them: on the container's account, its number on
+        // the line, owed to the importer.
+        Costo(1, "FLETE MARITIMO", "4250000");
+        Costo(2, "SEGURO DE CARGA USD 312,40 X 3.912,50", "1222265");
+        Costo(3, "AGENCIAMIENTO ADUANERO", "1873450");
+    }
+    void TearDown() override {
+        Sesion().numTipoEmpresa = 0;
+        ContenedorSuite::TearDown();
+    }
+    void Costo(int n, const char* concepto, const char* valor) {
+        raw().exec(QStringLiteral("INSERT INTO transacciones (IdTransaccion, TipoComprobante, NumeroComp, Fecha, Concepto, Modulo, "
+                                  "Mes, Sucursal, Orden, Ok) VALUES ('%1', 'GC', '%1', '2026-03-05', '%2', 5, '2603', 1, %1, -1)")
+                       .arg(n)
+                       .arg(QString::fromLatin1(concepto)));
+        raw().exec(QStringLiteral("INSERT INTO diario (Asiento, CodTransaccion, Cuenta, Concepto, Base, Debito, Credito, Tercero, "
+                                  "EsPrincipal, Puesto, Orden, Conte) VALUES "
+                                  "('%1-1', '%1', '146501', '%2', %3, %3, 0, '800000004', -1, 1, %4, 'C1'), "
+                                  "('%1-2', '%1', '220505', '%2', 0, 0, %3, '800000004', 0, 1, %5, 'C1')")
+                       .arg(n)
+                       .arg(QString::fromLatin1(concepto), QString::fromLatin1(valor))
+                       .arg(2 * n - 1)
+                       .arg(2 * n));
+    }
+    // The guides, each line the boxes of an EM line with its pack, cost and measures.
+    void Guias() {
+        Guia(QStringLiteral("SB1"), QStringLiteral("C1"), QStringLiteral("900000002"), 1);
+        Guia(QStringLiteral("SB2"), QStringLiteral("C1"), QStringLiteral("222222222222"), 5);
+        Guia(QStringLiteral("SB3"), QStringLiteral("C1"), QStringLiteral("900000002"), 5);
+        for (const auto& g : kGuias)
+            raw().exec(QStringLiteral("INSERT INTO itemssalidas (IdSalida, DocRelacionado, Orden, CodProducto, Cant, CantCajas, "
+                                      "UndEmp, CostoUS, ValorUnit, M1, M2, M3, IdEnt) SELECT '%1-%2', '%1', %2, CodProducto, "
+                                      "%4, %4, UndEmp, CostoUS, CostoUS, M1, M2, M3, IdEntrada FROM itemsentradas "
+                                      "WHERE IdEntrada = '%3'")
+                           .arg(QString::fromLatin1(g.guia))
+                           .arg(g.orden)
+                           .arg(QString::fromLatin1(g.em), QString::fromLatin1(g.cajas)));
+    }
+    // "Generar" of the explorer's bar on the container: the guides' cost-bearing entries.
+    void Generar() {
+        frmContenedor w;
+        w.Buscar();
+        QTreeWidgetItem* raiz = w.tv()->topLevelItem(0);
+        QTreeWidgetItem* nodo = nullptr;
+        for (int i = 0; raiz && i < raiz->childCount(); ++i)
+            if (raiz->child(i)->text(0) == QStringLiteral("C1")) nodo = raiz->child(i);
+        ASSERT_NE(nodo, nullptr);
+        w.NodoClick(nodo);
+        answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
+        w.BarraClick(QStringLiteral("Generar"));
+        EXPECT_ALL_ANSWERED();
+    }
+    // The entry window's costing of one cost-bearing entry, then its approval.
+    void CostearYAprobar(const QString& id) {
+        documents::HostCosteo h;
+        h.ED = ed.get();
+        h.IdRS = id;
+        h.TipoDoc = QStringLiteral("CO");
+        h.MesSesion = Sesion().mesACT;
+        h.Regimen = QStringLiteral("COMUN");
+        h.TipoEmpresa = QStringLiteral("COMERCIAL");
+        h.Caption = QStringLiteral("Entradas");
+        h.Field = [this, id](const QString& campo, const Variant& def) -> Variant {
+            auto rs = ed->OpenRS(QStringLiteral("SELECT * FROM documentosentrada WHERE IdDocEnt = ") + ado::sqlLiteral(id));
+            if (!rs || rs->isEOF()) return def;
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                if (rs->Fields()[i].Name().compare(campo, Qt::CaseInsensitive) == 0) return rs->Fields()[i].Value();
+            return def;
+        };
+        documents::Costeo c(h);
+        QString llave = id;
+        EXPECT_TRUE(c.PonderarCostos(llave, QStringLiteral("IMP"))) << id.toStdString();
+        documents::AprobacionDoc a;
+        a.ED = ed.get();
+        a.TablaPrincipal = QStringLiteral("documentosentrada");
+        a.CampoLlave = QStringLiteral("IdDocEnt");
+        a.VrCampoLlave = id;
+        answers().answerMessage(vbOK).text(QStringLiteral("Se ha Aprobado correctamente el Documento ") + id);
+        a.Aprobar();
+    }
+    // The landed expense of every line of the cost-bearing entries, guide by guide.
+    QString LineasCO() {
+        return q("SELECT GROUP_CONCAT(CONCAT_WS('/', s.IdSalida, e.CodProducto, e.Cant, e.CantCajas, e.ValorUnit, e.CostoFL) "
+                 "ORDER BY s.IdSalida SEPARATOR ' ') FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado "
+                 "JOIN itemssalidas s ON s.IdSalida = e.IdSal WHERE d.TipoDocumento = 'CO'");
+    }
+    QString Saldo(const char* cuenta) {
+        return q(QStringLiteral("SELECT IFNULL(SUM(l.Debito - l.Credito), 0) FROM diario l WHERE l.Cuenta LIKE '%1%'")
+                     .arg(QString::fromLatin1(cuenta)));
+    }
+
+    fixtures::HostPrueba host;
+};
+
+TEST_F(RecorridoContenedorTest, CostedTransferredAndClosedTheBooksMatchTheAccountantsTable) {
+    // Costing from the commercial frame: the expenses as the sample books them, over the volume
+    // with its decimals.
+    answers().answerMessage(vbYes).title(QStringLiteral("Cubicaje...")).textContains(QStringLiteral("Se liquidará  a:  1838085"));
+    answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
+    AccionesComerciales(host).Bt6_3_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT CONCAT_WS('|', AfectoCosto, VrCmCub) FROM contenedores WHERE Salida = 'C1'"),
+              QStringLiteral("-1|") + QLatin1String(kVrCmCub));
+    answers().answerMessage(vbOK).text(QStringLiteral("Proceso terminado"));
+    AccionesComerciales(host).Bt6_2_Click();
+    EXPECT_ALL_ANSWERED();
+    QStringList esperadas;
+    for (const auto& l : kLineas)
+        esperadas << QStringLiteral("%1-%2/%3.00/%4/%5").arg(QLatin1String(l.doc)).arg(l.orden)
+                         .arg(QString::number(QString::fromLatin1(l.cajas).toInt() * QString::fromLatin1(l.und).toInt()),
+                              QLatin1String(l.valorUnit), QLatin1String(l.costoFL));
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS('/', IdEntrada, Cant, ValorUnit, CostoFL) ORDER BY IdEntrada SEPARATOR ' ') "
+                "FROM itemsentradas"),
+              esperadas.join(u' '));
+    // What the EM lines absorb is the expenses, short of what a landed expense of four
+    // decimals a unit can carry (1.520 units).
+    EXPECT_NEAR(q("SELECT SUM(Cant * CostoFL) FROM itemsentradas").toDouble(), 7345715, 0.00005 * 1520);
+
+    // The explorer's "Generar": one cost-bearing entry a guide, in units, at the container's
+    // rate, each line with its EM line's landed expense.
+    Guias();
+    Generar();
+    const QString co =
+        "SB1-1/GEN001/144.00/6.00/2151.8750/2757.1280 SB1-2/GEN002/120.00/12.00/8216.2500/12866.5973 "
+        "SB1-3/GEN003/260.00/13.00/1369.3750/6839.0560 SB2-1/GEN001/96.00/4.00/2151.8750/2757.1280 "
+        "SB2-2/PAP002/60.00/5.00/4695.0000/1378.5640 SB2-3/PAP001/400.00/8.00/1565.0000/2646.8429 "
+        "SB3-1/GEN002/80.00/8.00/8216.2500/12866.5973 SB3-2/GEN001/360.00/15.00/2151.8750/3308.5536";
+    EXPECT_EQ(LineasCO(), co);
+    // A line put out of step is repaired to the same landed expense it was created with.
+    raw().exec("UPDATE itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado SET e.Cant = 1, e.CostoFL = 0 "
+               "WHERE d.TipoDocumento = 'CO' AND e.IdSal = 'SB3-2'");
+    Generar();
+    EXPECT_EQ(LineasCO(), co);
+
+    // Each entry costed and approved: the products' averages.
+    const QStringList entradas =
+        q("SELECT GROUP_CONCAT(IdDocEnt ORDER BY DocumentoSal) FROM documentosentrada WHERE TipoDocumento = 'CO'").split(u',');
+    ASSERT_EQ(entradas.size(), 3);
+    for (const QString& e : entradas) CostearYAprobar(e);
+    EXPECT_EQ(q("SELECT CONCAT(COUNT(*), '/', SUM(i.AfectoCosto <> 0)) FROM itemsentradas i JOIN documentosentrada d ON "
+                "d.IdDocEnt = i.DocRelacionado WHERE d.TipoDocumento = 'CO'"),
+              "8/8");
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(Aprobado) FROM documentosentrada WHERE TipoDocumento = 'CO'"), "-1,-1,-1");
+    // GEN001: (240 x 2.757,1280 + 360 x 3.308,5536) / 600.
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS('/', CodProducto, CostoBase, Gasto) ORDER BY CodProducto SEPARATOR ' ') FROM costos "
+                "WHERE CodProducto IN ('GEN001', 'GEN002', 'GEN003', 'PAP001', 'PAP002')"),
+              "GEN001/2151.8750/3087.9834 GEN002/8216.2500/12866.5973 GEN003/1369.3750/6839.0560 "
+              "PAP001/1565.0000/2646.8429 PAP002/4695.0000/1378.5640");
+    EXPECT_NEAR(q("SELECT SUM(e.Cant * e.CostoFL) FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado "
+                  "WHERE d.TipoDocumento = 'CO'")
+                    .toDouble(),
+                7345715, 0.00005 * 1520);
+
+    // The closing moves the same expenses to purchases and leaves the transit account even.
+    EXPECT_EQ(Saldo("1465"), kExpensas);
+    host.sqlDetalle = QStringLiteral(
+        "SELECT l.Asiento, t.TipoComprobante, t.NumeroComp, t.Fecha, l.Concepto, l.Tercero AS Nit, l.Debito, l.Credito, l.Base, "
+        "l.Conte AS Contenedor FROM diario l JOIN transacciones t ON t.IdTransaccion = l.CodTransaccion WHERE l.Cuenta = '146501' "
+        "AND l.Conte = 'C1' ORDER BY t.Fecha, l.Asiento");
+    answers().answerMessage(vbYes).text(QStringLiteral("Desea Cerrar este Contenedor"));
+    CerrarContenedor(host).cmdCompletarGC_Click();
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(q("SELECT GROUP_CONCAT(CONCAT_WS(' ', l.Cuenta, l.Debito, l.Credito) ORDER BY l.Orden) FROM diario l JOIN "
+                "transacciones t ON t.IdTransaccion = l.CodTransaccion WHERE t.TipoComprobante = 'CN'"),
+              "620548 4250000.0000 0.0000,620548 1222265.0000 0.0000,620548 1873450.0000 0.0000,146501 0.0000 7345715.0000");
+    EXPECT_EQ(Saldo("1465"), "0.0000");
+    EXPECT_EQ(Saldo("6205"), kExpensas);
+    // Stock is counted by periods: the entries post nothing to the inventory.
+    EXPECT_EQ(Saldo("1435"), "0");
+    answers().answerMessage(vbYes).text(QStringLiteral("Desea Cerrar este Contenedor"));
+    answers().answerMessage(vbOK).text(QStringLiteral("Este contenedor ya está cerrado"));
+    CerrarContenedor(host).cmdCompletarGC_Click();
+    EXPECT_ALL_ANSWERED();
+}
