@@ -88,6 +88,9 @@ protected:
         Costo(1, "FLETE MARITIMO", "4250000");
         Costo(2, "SEGURO DE CARGA USD 312,40 X 3.912,50", "1222265");
         Costo(3, "AGENCIAMIENTO ADUANERO", "1873450");
+        raw().exec("UPDATE consecutivos SET Consecutivo = 3 WHERE Tabla = 'transacciones'");
+        raw().exec("UPDATE consecutivos SET Consecutivo = 6 WHERE Tabla = 'diario'");
+        raw().exec("UPDATE comprobantes_consec SET ValorActual = 3 WHERE Comprobante = 'GC' AND Sucursal = 1");
     }
     void TearDown() override {
         Sesion().numTipoEmpresa = 0;
@@ -154,6 +157,7 @@ protected:
         };
         documents::Costeo c(h);
         QString llave = id;
+        answers().answerInput(QStringLiteral("si")).title(QStringLiteral("Advertencia"));
         EXPECT_TRUE(c.PonderarCostos(llave, QStringLiteral("IMP"))) << id.toStdString();
         documents::AprobacionDoc a;
         a.ED = ed.get();
@@ -212,8 +216,9 @@ TEST_F(RecorridoContenedorTest, CostedTransferredAndClosedTheBooksMatchTheAccoun
         "SB3-1/GEN002/80.00/8.00/8216.2500/12866.5973 SB3-2/GEN001/360.00/15.00/2151.8750/3308.5536";
     EXPECT_EQ(LineasCO(), co);
     // A line put out of step is repaired to the same landed expense it was created with.
-    raw().exec("UPDATE itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado SET e.Cant = 1, e.CostoFL = 0 "
-               "WHERE d.TipoDocumento = 'CO' AND e.IdSal = 'SB3-2'");
+    const QString linea = q("SELECT e.IdEntrada FROM itemsentradas e JOIN documentosentrada d ON d.IdDocEnt = e.DocRelacionado "
+                            "WHERE d.TipoDocumento = 'CO' AND e.IdSal = 'SB3-2'");
+    raw().exec(QStringLiteral("UPDATE itemsentradas SET Cant = 1, CostoFL = 0 WHERE IdEntrada = '%1'").arg(linea));
     Generar();
     EXPECT_EQ(LineasCO(), co);
 
@@ -251,7 +256,7 @@ TEST_F(RecorridoContenedorTest, CostedTransferredAndClosedTheBooksMatchTheAccoun
     EXPECT_EQ(Saldo("1465"), "0.0000");
     EXPECT_EQ(Saldo("6205"), kExpensas);
     // Stock is counted by periods: the entries post nothing to the inventory.
-    EXPECT_EQ(Saldo("1435"), "0");
+    EXPECT_EQ(Saldo("1435"), "0.0000");
     answers().answerMessage(vbYes).text(QStringLiteral("Desea Cerrar este Contenedor"));
     answers().answerMessage(vbOK).text(QStringLiteral("Este contenedor ya está cerrado"));
     CerrarContenedor(host).cmdCompletarGC_Click();
