@@ -32,4 +32,9 @@ QString FormatoNumeracion::IdRegistro(const QString& prefijo, qint64 valor) {
     return prefijo + QStringLiteral("-") + numero;
 }
 
+QString FormatoNumeracion::IdLinea(const QString& prefijo, qint64 valor) {
+    const QString p = prefijo.trimmed();
+    return p.isEmpty() ? QString::number(valor) : p + QStringLiteral("-") + QString::number(valor);
+}
+
 }  // namespace telvar::dbaccess

@@ -11,6 +11,9 @@ public:
     static QString NumeroDocumento(const QString& prefijo, qint64 valor, const QString& formato);
     // Prefix unchanged, "-", the value in exactly ten digits; the digits alone without prefix.
     static QString IdRegistro(const QString& prefijo, qint64 valor);
+    // A line's key from its table's counter: prefix, "-", the value; the value alone without a
+    // prefix. Each branch has its own prefix, so lines typed at two branches never share a key.
+    static QString IdLinea(const QString& prefijo, qint64 valor);
     // A numeric picture: each "0" is a digit always written (padding with zeros), "#" a digit
     // written when needed; text before the first and after the last place stays as written.
     static QString AplicarFormato(qint64 valor, const QString& formato);

@@ -1223,6 +1223,7 @@ bool BotonesStandard::GuardarRegistro() {
     a.Pto = Pto;
     a.mes = Sesion().mesACT.isEmpty() ? MES : Sesion().mesACT;
     a.periodo = Sesion().periodo;
+    a.prefijo = Sesion().prefijo;
     a.sucursal = Sesion().sucursal;
     a.fechaProg = Sesion().fechaProg != 0 ? Sesion().fechaProg : FecPrg;
     a.IdRS = IdRS.toText();

@@ -1,5 +1,6 @@
 #include "ScriptGuardar.h"
 
+#include "FormatoNumeracion.h"
 #include "GeneralPRG.h"
 #include "PasswordDigest.h"
 #include "SqlLexer.h"
@@ -97,6 +98,12 @@ std::optional<QString> ScriptGuardar::ArmarSentenciaTabla(int k, const QList<Fil
            + QStringLiteral("  WHERE ") + *columnaLlave + QStringLiteral(" = ") + *llave + u';';
 }
 
+QString ScriptGuardar::LlaveNueva(const QString& tipo, const QString& prefijo, long long numero) {
+    const QString t = tipo.trimmed().toUpper();
+    if (t == u"NUMERO" || t == u"LOGICO") return QString::number(numero);
+    return dbaccess::FormatoNumeracion::IdLinea(prefijo, numero);
+}
+
 std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, scripts::cSentencia& s) {
     const int i = fila.IndexC;
     const CampoGuardar* d = fuente.campo ? fuente.campo(i) : nullptr;
@@ -118,7 +125,7 @@ std::optional<QString> ScriptGuardar::ValorGuardar(const FilaMapa& fila, int k, 
     } else {
         const QString o = fila.Origen.toUpper();
         if (o == u"NUEVOIT") {
-            valor = QString::number(fuente.consecutivo ? fuente.consecutivo(fila.Tabla.toLower()) : 0);
+            valor = LlaveNueva(fila.Tipo, prefijo, fuente.consecutivo ? fuente.consecutivo(fila.Tabla.toLower()) : 0);
         } else if (o == u"INDEX") {
             valor = fuente.textoIndex ? fuente.textoIndex(i) : texto();
         } else if (o == u"IDX") {

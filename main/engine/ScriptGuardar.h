@@ -52,6 +52,7 @@ public:
     QString sepLlave;          // "'" for text keys, empty for numeric keys
     int Pto = 0;
     QString mes;
+    QString prefijo;           // the branch's key prefix ("PREFIJO") a new text line key carries
     QString periodo;
     int sucursal = 0;
     double fechaProg = 0;
@@ -73,6 +74,9 @@ public:
     // The refusal of a save map naming a table or column (`que`) that is not a plain name of the
     // company's own database.
     static QString NombreAjeno(const QString& que, const QString& nombre);
+    // A new row's "NUEVOIT" value from its table's counter: a text key carries the branch's
+    // prefix (keys stay unique when branches exchange their rows), a number stays a number.
+    static QString LlaveNueva(const QString& tipo, const QString& prefijo, long long numero);
 
     // The statement of table k (from 1); empty when nothing is to be written. nullopt when a
     // value or the key cannot be written (`error` says why).

@@ -538,6 +538,7 @@ std::optional<QString> RejillaEsp::CadenaSQL() {
     ctx.llave2 = SecCfg ? SecCfg->Llave2 : llave2_;
     ctx.mes = telvar::Sesion().mesACT;
     ctx.puesto = telvar::Sesion().puesto;
+    ctx.prefijo = telvar::Sesion().prefijo;
     ctx.consecutivo = [this](const QString& t) { return EntornoDatos ? EntornoDatos->TablaConsec(t) : 0; };
     ctx.sinTipo = [](const QString& campo) {
         Ask::msgBox(QStringLiteral("El campo << ") + campo + QStringLiteral(" >> No tiene un tipo de datos personalizado"));

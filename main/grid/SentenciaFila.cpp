@@ -57,7 +57,8 @@ std::optional<QString> SentenciaFila::ValorCampoSQL(const FilaMapa& f) {
         ultimaLlave_ = valor;
     } else if (origen == u"NUEVOIT") {
         valor = celda;
-        if (ctx_.nueva && ctx_.consecutivo) valor = QString::number(ctx_.consecutivo(f.Tabla.toLower()));
+        if (ctx_.nueva && ctx_.consecutivo)
+            valor = engine::ScriptGuardar::LlaveNueva(f.Tipo, ctx_.prefijo, ctx_.consecutivo(f.Tabla.toLower()));
         ultimaLlave_ = valor;
     }
     if (!ctx_.claveHija.isEmpty() && f.NomCampo.compare(ctx_.claveHija, Qt::CaseInsensitive) == 0) {

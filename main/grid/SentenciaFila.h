@@ -37,6 +37,7 @@ struct ContextoFila {
     QString llave2;           // field whose value is the second part of a combined key
     QString mes;              // the session's month code
     int puesto = 0;           // the active workstation
+    QString prefijo;          // the branch's key prefix ("PREFIJO") a new text line key carries
     // Next consecutive of a table (for "NUEVOIT" on a new row).
     std::function<int(const QString&)> consecutivo;
     // Told when a save-map row has no value type.

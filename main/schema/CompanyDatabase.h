@@ -30,6 +30,8 @@ inline constexpr const char* kDocumentTotalsFile = "11_document_totals.sql";
 // A closed month's vouchers, documents and balances refused at the server; upgrades, the
 // restore and the year close run it again.
 inline constexpr const char* kClosedMonthsFile = "17_closed_months.sql";
+// The branch exchange's map and the products without barcode; upgrades run it again.
+inline constexpr const char* kSyncMapFile = "18_sync_map.sql";
 // The voucher type, rights and procedures the container runs need; upgrades run it again.
 inline constexpr const char* kContainersFile = "12_containers.sql";
 // The views of the price lists the recalculation offers; upgrades run it again.

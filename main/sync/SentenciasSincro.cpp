@@ -173,6 +173,25 @@ QString SentenciasSincro::SentenciaExisteIdSinc(const MapaSincro& mapa, Recordse
            sqlLiteral(rs.Fields().Item(QStringLiteral("IdSinc")).Value().toText());
 }
 
+QString SentenciasSincro::SentenciaIgual(const MapaSincro& mapa, Recordset& rs) {
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + sqlIdentifier(mapa.NomTabla) + QStringLiteral(" WHERE ") +
+                  sqlIdentifier(mapa.NomLlave) + QStringLiteral(" = ") + LiteralLlave(mapa, rs);
+    const Fields campos = rs.Fields();
+    for (int i = 0; i < campos.Count(); ++i) {
+        const Field f = campos.Item(i);
+        if (f.Name() == QLatin1String("Sinc") || f.Name() == QLatin1String("IdSinc")) continue;
+        sql += QStringLiteral(" AND ") + sqlIdentifier(f.Name()) + QStringLiteral(" <=> ") + ValorSQL(f.Value(), ClaseDe(f.Type()));
+    }
+    return sql;
+}
+
+QString SentenciasSincro::ColumnaDocumento(Recordset& rs) {
+    const Fields campos = rs.Fields();
+    for (const QString c : {QStringLiteral("DocRelacionado"), QStringLiteral("CodTransaccion")})
+        if (campos.contains(c)) return c;
+    return {};
+}
+
 QString SentenciasSincro::InsercionLote(const QString& tabla, const QList<FilaLote>& filas) {
     QStringList columnas;
     for (const FilaLote& f : filas)

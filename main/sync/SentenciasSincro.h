@@ -52,6 +52,12 @@ public:
     static QString SentenciaReemplazo(const MapaSincro& mapa, ado::Recordset& rs);
     // Counts the destination rows of the row's IdSinc (an update that changed nothing).
     static QString SentenciaExisteIdSinc(const MapaSincro& mapa, ado::Recordset& rs);
+    // Counts the destination rows that hold the row's key and the same values in every column
+    // but the marks: the same record, already there.
+    static QString SentenciaIgual(const MapaSincro& mapa, ado::Recordset& rs);
+    // The column that ties a line to its document (a line table's `DocRelacionado`, a journal
+    // line's `CodTransaccion`); empty for a table of whole records.
+    static QString ColumnaDocumento(ado::Recordset& rs);
     // The key literal of the current row, framed as the map's SepTD says.
     static QString LiteralLlave(const MapaSincro& mapa, ado::Recordset& rs);
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
+#include <functional>
 
 #include "Ask.h"
 #include "DlgPersonal.h"
@@ -34,6 +36,38 @@ long long Contar(TsrADO& ed, const QString& sql) {
     ado::RecordsetPtr rs = ed.OpenRS(sql);
     if (!rs || rs->RecordCount() < 1) return -1;
     return rs->Fields().Item(0).Value().cLngLng();
+}
+
+// Who a database is: its company, its year (from the month it starts), its key prefix and
+// its server's clock.
+struct Identidad {
+    bool leida = false;
+    QString base, nit, empresa, anio, prefijo;
+    QDateTime reloj;
+    QString Texto() const {
+        return QStringLiteral("<< ") + base + QStringLiteral(" >> (") + empresa + QStringLiteral(", NIT ") + nit +
+               QStringLiteral(", año ") + anio + QLatin1Char(')');
+    }
+};
+
+Identidad LeerIdentidad(TsrADO& ed) {
+    Identidad id;
+    ado::RecordsetPtr rs = ed.OpenRS(QStringLiteral(
+        "SELECT DATABASE(), (SELECT GROUP_CONCAT(Nit ORDER BY Empresa SEPARATOR ', ') FROM empresas), "
+        "(SELECT GROUP_CONCAT(NombreEmpresa ORDER BY Empresa SEPARATOR ', ') FROM empresas), "
+        "(SELECT MAX(Valor) FROM parametros WHERE Variable = 'MesInicial'), "
+        "(SELECT MAX(Valor) FROM parametros WHERE Variable = 'PREFIJO'), DATE_FORMAT(NOW(), '%Y-%m-%d %H:%i:%s')"));
+    if (!rs || rs->RecordCount() < 1) return id;
+    auto celda = [&](int i) { return rs->Fields().Item(i).Value().toText().trimmed(); };
+    id.leida = true;
+    id.base = celda(0);
+    id.nit = celda(1);
+    id.empresa = celda(2);
+    const QString mes = celda(3);
+    id.anio = mes.size() >= 2 ? QStringLiteral("20") + mes.left(2) : QStringLiteral("?");
+    id.prefijo = celda(4);
+    id.reloj = QDateTime::fromString(celda(5), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return id;
 }
 
 // Resets Procesando however the run ends.
@@ -107,6 +141,115 @@ bool cSincro::ConectarNodo() {
                          Sesion().cuentaServidor, Sesion().claveServidor, puerto);
 }
 
+bool cSincro::RevisarNodo(const QString& nombre) {
+    const Identidad master = LeerIdentidad(*edMaster_), nodo = LeerIdentidad(*edNodo_);
+    if (!master.leida || !nodo.leida) {
+        Ask::msgBox(QStringLiteral("No se pudo leer la empresa de la base de datos del ") +
+                        (master.leida ? QStringLiteral("NODO ") + nombre : QStringLiteral("MASTER")) + kCRLF +
+                        QStringLiteral("No se intercambió ningún registro."),
+                    vbExclamation);
+        return false;
+    }
+    if (master.nit != nodo.nit || master.anio != nodo.anio) {
+        Ask::msgBox(QStringLiteral("La base de datos del NODO ") + nombre + QLatin1Char(' ') + nodo.Texto() + kCRLF +
+                        QStringLiteral("no es de la misma empresa y año que la del MASTER ") + master.Texto() + QLatin1Char('.') +
+                        kCRLF + QStringLiteral("No se intercambió ningún registro: corrija el nombre de la base de datos del "
+                                               "NODO (NombreBD en Puestos)."),
+                    vbExclamation);
+        return false;
+    }
+    if (master.prefijo.compare(nodo.prefijo, Qt::CaseInsensitive) == 0) {
+        Ask::msgBox(QStringLiteral("El NODO ") + nombre + QStringLiteral(" tiene el mismo PREFIJO << ") + nodo.prefijo +
+                        QStringLiteral(" >> que el MASTER: sus registros nuevos tendrían las mismas llaves.") + kCRLF +
+                        QStringLiteral("No se intercambió ningún registro: asigne al NODO un PREFIJO propio en sus Parámetros."),
+                    vbExclamation);
+        return false;
+    }
+    // A node's documents take its own clock's date: one far from the master's files them in
+    // another day or month.
+    if (master.reloj.isValid() && nodo.reloj.isValid() && qAbs(master.reloj.secsTo(nodo.reloj)) > 3600) {
+        const QString f = QStringLiteral("yyyy-MM-dd HH:mm");
+        Ask::msgBox(QStringLiteral("El reloj del servidor del NODO ") + nombre + QStringLiteral(" marca ") + nodo.reloj.toString(f) +
+                        QStringLiteral(" y el del MASTER ") + master.reloj.toString(f) + QLatin1Char('.') + kCRLF +
+                        QStringLiteral("Los documentos que el NODO fecha con su reloj pueden quedar en otro día o mes: "
+                                       "corrija la fecha y hora de ese servidor."),
+                    vbExclamation);
+    }
+    return true;
+}
+
+bool cSincro::RehacerExistencias() {
+    if (!edMaster_ || (docsEntrada_.isEmpty() && docsSalida_.isEmpty())) return true;
+    auto lista = [](const QStringList& l) {
+        QStringList out;
+        for (const QString& k : l) out << ado::sqlLiteral(k);
+        return out.isEmpty() ? QStringLiteral("NULL") : out.join(QStringLiteral(", "));
+    };
+    ado::RecordsetPtr rs = edMaster_->OpenRS(
+        QStringLiteral("SELECT Puesto, Mes FROM documentosentrada WHERE IdDocEnt IN (") + lista(docsEntrada_) +
+        QStringLiteral(") UNION SELECT Puesto, Mes FROM documentossalida WHERE IdDocSal IN (") + lista(docsSalida_) +
+        QStringLiteral(") ORDER BY 1, 2"));
+    docsEntrada_.clear();
+    docsSalida_.clear();
+    if (!rs) return false;
+    QList<std::pair<QString, QString>> puestosMes;
+    for (; !rs->isEOF(); rs->MoveNext()) puestosMes.append({Texto(*rs, QStringLiteral("Puesto")), Texto(*rs, QStringLiteral("Mes"))});
+    for (const auto& [puesto, mes] : puestosMes) {
+        const QString p = ado::sqlLiteral(puesto), m = ado::sqlLiteral(mes);
+        // As the day's pre-approval counts them, for the whole month of that workstation; an
+        // annulled document counts nothing. The physical count stays.
+        const QString cant = QStringLiteral("IF(d.ANULADO <> 0, 0, IF(c.ManejaKardex, IF(c.ManejaPendientes OR "
+                                            "c.DisminuyePendientes, IFNULL(i.%1, 0), IFNULL(i.Cant, 0)), 0))");
+        const QString vi = QStringLiteral("IF(d.ANULADO <> 0, 0, IF(c.IncluirVI, IFNULL(i.Cant, 0), 0))");
+        const QString donde = QStringLiteral(" JOIN comprobantes c ON c.IdComprobante = d.TipoDocumento WHERE d.PreAprobado <> 0 "
+                                             "AND (c.ManejaKardex <> 0 OR c.IncluirVI <> 0) AND d.Puesto = ") +
+                              p + QStringLiteral(" AND d.Mes = ") + m;
+        const QStringList sentencias = {
+            QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_sinc_movinv"),
+            QStringLiteral("CREATE TEMPORARY TABLE tmp_sinc_movinv SELECT m.CodProducto, SUM(m.E) AS E, SUM(m.S) AS S, "
+                           "SUM(m.EV) AS EV, SUM(m.SV) AS SV FROM (SELECT i.CodProducto, ") +
+                cant.arg(QStringLiteral("Recibido")) + QStringLiteral(" AS E, 0 AS S, ") + vi +
+                QStringLiteral(" AS EV, 0 AS SV FROM documentosentrada d JOIN itemsentradas i ON i.DocRelacionado = d.IdDocEnt") +
+                donde + QStringLiteral(" UNION ALL SELECT i.CodProducto, 0, ") + cant.arg(QStringLiteral("Entregado")) +
+                QStringLiteral(", 0, ") + vi +
+                QStringLiteral(" FROM documentossalida d JOIN itemssalidas i ON i.DocRelacionado = d.IdDocSal") + donde +
+                QStringLiteral(") m GROUP BY m.CodProducto"),
+            QStringLiteral("UPDATE existencias e LEFT JOIN tmp_sinc_movinv m ON m.CodProducto = e.CodProducto "
+                           "SET e.EntPAP = IFNULL(m.E, 0), e.SalPAP = IFNULL(m.S, 0), e.EntraPAP = IFNULL(m.EV, 0), "
+                           "e.SalidPAP = IFNULL(m.SV, 0) WHERE e.Puesto = ") +
+                p + QStringLiteral(" AND e.Mes = ") + m,
+            QStringLiteral("INSERT INTO existencias (Puesto, Mes, CodProducto, EntPAP, SalPAP, EntraPAP, SalidPAP, Llave) "
+                           "SELECT ") +
+                p + QStringLiteral(", ") + m + QStringLiteral(", m.CodProducto, m.E, m.S, m.EV, m.SV, TRIM(CONCAT(") + p +
+                QStringLiteral(", '-', ") + m +
+                QStringLiteral(", '-', m.CodProducto)) FROM tmp_sinc_movinv m LEFT JOIN existencias e ON e.Puesto = ") + p +
+                QStringLiteral(" AND e.Mes = ") + m +
+                QStringLiteral(" AND e.CodProducto = m.CodProducto WHERE e.CodProducto IS NULL AND (m.E <> 0 OR m.S <> 0 OR "
+                               "m.EV <> 0 OR m.SV <> 0)"),
+            QStringLiteral("DELETE FROM existencias WHERE Puesto = ") + p + QStringLiteral(" AND Mes = ") + m +
+                QStringLiteral(" AND IFNULL(EntPAP, 0) = 0 AND IFNULL(SalPAP, 0) = 0 AND IFNULL(EntraPAP, 0) = 0 AND "
+                               "IFNULL(SalidPAP, 0) = 0 AND IFNULL(ConteoFisico, 0) = 0"),
+            QStringLiteral("DROP TEMPORARY TABLE IF EXISTS tmp_sinc_movinv")};
+        bool ok = edMaster_->BEGIN();
+        for (const QString& sql : sentencias) {
+            if (!ok) break;
+            Sesion().ultimoSQL = sql;
+            ok = edMaster_->ExecuteSQL(sql);
+        }
+        const QString error = ok ? QString() : edMaster_->LastErrorDesc();
+        if (ok) ok = edMaster_->COMMIT();
+        if (!ok) {
+            if (edMaster_->TransaccionIniciada()) edMaster_->ROLLBACK();
+            Ask::msgBox(QStringLiteral("Los documentos del NODO llegaron, pero no se pudieron calcular las existencias del puesto ") +
+                            puesto + QStringLiteral(" en el mes ") + mes + QStringLiteral(" en el MASTER:") + kCRLF +
+                            (error.isEmpty() ? edMaster_->LastErrorDesc() : error),
+                        vbExclamation);
+            return false;
+        }
+    }
+    return true;
+}
+
 void cSincro::SincroConte(const QString&, const QString&) {}
 
 void cSincro::BuscarCambios(const QString& OpcionOD, int IdxNodo) {
@@ -134,6 +277,7 @@ void cSincro::Ejecutar(const QString& OpcionOD, int IdxNodo) {
             Ask::msgBox(texto);
         return;
     }
+    if (!RevisarNodo(nombre)) return;
     RsCfg_ = edMaster_->OpenRS(QStringLiteral("SELECT * FROM sincrobd ORDER BY Orden;"));
     if (!RsCfg_) {
         Ask::msgBox(QStringLiteral("No se pudo consultar la tabla de Sincronización"), vbInformation);
@@ -147,6 +291,13 @@ void cSincro::Ejecutar(const QString& OpcionOD, int IdxNodo) {
         Ask::msgBox(QStringLiteral("Esta funcion esta en Desarrollo"));
         return;
     }
+    docsEntrada_.clear();
+    docsSalida_.clear();
+    // Whatever ends the run, the stock of the documents that came follows them.
+    struct AlFinal {
+        std::function<void()> f;
+        ~AlFinal() { f(); }
+    } existencias{[this] { RehacerExistencias(); }};
     bool fin = false;
     for (RsCfg_->MoveFirst(); !RsCfg_->isEOF() && !fin; RsCfg_->MoveNext()) {
         if (!run.step(QStringLiteral("tabla"), [&] {
@@ -198,18 +349,43 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
     QString grupo = mapa.NomTabla;
     int total = int(RsOri.RecordCount());
     emit InicioGrupo(grupo, total);
+    // The documents that may reach the master; their stock is made again after the run.
+    if (&EDDes == edMaster_) {
+        const QString t = mapa.NomTabla.toLower();
+        QStringList* docs = t == u"documentosentrada" || t == u"itemsentradas" ? &docsEntrada_
+                            : t == u"documentossalida" || t == u"itemssalidas" ? &docsSalida_
+                                                                               : nullptr;
+        const QString columna = t.startsWith(u"items") ? QStringLiteral("DocRelacionado") : mapa.NomLlave;
+        if (docs && RsOri.Fields().contains(columna))
+            for (RsOri.MoveFirst(); !RsOri.isEOF(); RsOri.MoveNext()) {
+                const QString k = RsOri.Fields().Item(columna).Value().toText();
+                if (!docs->contains(k)) *docs << k;
+            }
+    }
 
     StepRunner run(depuracion);
     run.setTitle(QStringLiteral("Error inesperado [Sub SincroOD]"));
     run.setMessageSuffix(kCRLF + QStringLiteral("Para ver la Sentencia que provoco el error Haga Click sobre el Logo"));
     // Rows left pending: an update whose destination row is missing, a row that cannot be written.
     QStringList pendientes;
+    // Records changed on both sides since the last exchange: the origin's change is applied.
+    QStringList ambos;
+    const QString origen = &EDOri == edNodo_ ? QStringLiteral("NODO") : QStringLiteral("MASTER");
     auto informar = [&] {
+        auto lista = [](QStringList l) {
+            if (l.size() > 20) l = l.mid(0, 20) << QStringLiteral("...");
+            return l.join(kCRLF);
+        };
+        if (!ambos.isEmpty())
+            Ask::msgBox(QString::number(ambos.size()) + QStringLiteral(" registros de << ") + mapa.NomTabla +
+                            QStringLiteral(" >> se cambiaron en ambos lados; quedó el cambio del ") + origen +
+                            QStringLiteral(" y se reemplazó el del otro lado:") + kCRLF + lista(ambos),
+                        vbExclamation);
+        ambos.clear();
         if (pendientes.isEmpty()) return;
         const int n = pendientes.size();
-        if (pendientes.size() > 20) pendientes = pendientes.mid(0, 20) << QStringLiteral("...");
         Ask::msgBox(QStringLiteral("No se pudieron enviar ") + QString::number(n) + QStringLiteral(" registros de << ") +
-                        mapa.NomTabla + QStringLiteral(" >>; quedan pendientes:") + kCRLF + pendientes.join(kCRLF),
+                        mapa.NomTabla + QStringLiteral(" >>; quedan pendientes:") + kCRLF + lista(pendientes),
                     vbExclamation);
     };
     // One row as it stands: its statement on the destination, then its mark on the origin
@@ -223,10 +399,16 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
         }
         if (depuracion) DlgPersonal::MostrarTexto(sentencia);
         const bool esUpdate = sentencia.startsWith(QLatin1String("UPDATE"));
+        // A change over a destination row that changed too since the last exchange is told.
+        if (esUpdate && Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri) +
+                                          QStringLiteral(" AND `Sinc` IN ('N', 'M')")) > 0)
+            ambos << llave;
         int afectadas = 0;
         bool marcar = true;
         if (!EDDes.ExecuteSQL(sentencia, afectadas)) {
-            if (!FalloDestino(mapa, RsOri, EDDes, sentencia)) return false;
+            const Desenlace d = FalloDestino(mapa, RsOri, EDDes, sentencia, llave, pendientes);
+            if (d == Desenlace::Parar) return false;
+            marcar = d == Desenlace::Marcar;
         } else if (esUpdate && afectadas == 0 && Contar(EDDes, SentenciasSincro::SentenciaExisteIdSinc(mapa, RsOri)) < 1) {
             // Nothing there to update: the row stays pending instead of being marked.
             pendientes << llave;
@@ -314,7 +496,8 @@ void cSincro::SincOD(ado::Recordset& RsCfg, ado::Recordset& RsOri, ado::Recordse
     informar();
 }
 
-bool cSincro::FalloDestino(const MapaSincro& mapa, ado::Recordset& RsOri, TsrADO& EDDes, QString& sentencia) {
+cSincro::Desenlace cSincro::FalloDestino(const MapaSincro& mapa, ado::Recordset& RsOri, TsrADO& EDDes,
+                                         const QString& sentencia, const QString& llave, QStringList& pendientes) {
     const QString perdida = QStringLiteral("Ha perdido conexion con la Base de Datos << Destino >> ") + kCRLF +
                             QStringLiteral("Intente cuando se reestablezca la conexion");
     const QString duplicado = QStringLiteral("Este registro no se pudo insertar porque generaria entradas duplicadas ");
@@ -322,16 +505,53 @@ bool cSincro::FalloDestino(const MapaSincro& mapa, ado::Recordset& RsOri, TsrADO
     if (ConexionPerdida(codigo)) {
         Ask::msgBox(perdida);
         Cancelar = true;
-        return false;
+        return Desenlace::Parar;
     }
     if (codigo != CodigoError::EntradaDuplicada) {
         Ask::msgBox(QStringLiteral("Este registro no se pudo insertar") + kCRLF + EDDes.LastErrorDesc());
         Cancelar = false;
-        return false;
+        return Desenlace::Parar;
     }
-    if (Ask::msgBox(duplicado + kCRLF + QStringLiteral("¿Desea reemplazar el Registro?"), vbYesNo | vbQuestion) != vbYes)
-        return true;
     const bool esInsert = sentencia.startsWith(QLatin1String("INSERT"));
+    if (esInsert) {
+        const QString causa = EDDes.LastErrorDesc();
+        const QString tabla = ado::sqlIdentifier(mapa.NomTabla);
+        const QString deLlave = QStringLiteral(" WHERE ") + ado::sqlIdentifier(mapa.NomLlave) + QStringLiteral(" = ") +
+                                SentenciasSincro::LiteralLlave(mapa, RsOri);
+        if (Contar(EDDes, QStringLiteral("SELECT COUNT(*) FROM ") + tabla + deLlave) < 1) {
+            // It collides on another unique key: there is no row of its key to replace, and the
+            // row that holds that value is another record.
+            pendientes << llave + QStringLiteral(" (ya existe otro registro con sus datos: ") + causa + QLatin1Char(')');
+            return Desenlace::Pendiente;
+        }
+        if (Contar(EDDes, SentenciasSincro::SentenciaIgual(mapa, RsOri)) > 0) {
+            // The same record is there already (it arrived before its origin was marked, or both
+            // databases started as copies of one): only the marks are set.
+            if (EDDes.ExecuteSQL(SentenciasSincro::SentenciaMarca(mapa, RsOri))) return Desenlace::Marcar;
+            if (ConexionPerdida(EDDes.LastErrorNumber())) {
+                Ask::msgBox(perdida);
+                Cancelar = true;
+                return Desenlace::Parar;
+            }
+            pendientes << llave + QStringLiteral(" (") + EDDes.LastErrorDesc() + QLatin1Char(')');
+            return Desenlace::Pendiente;
+        }
+        // A line never replaces a line of another document that took the same key.
+        const QString documento = SentenciasSincro::ColumnaDocumento(RsOri);
+        if (!documento.isEmpty()) {
+            const QString suyo = RsOri.Fields().Item(documento).Value().toText();
+            if (Contar(EDDes, QStringLiteral("SELECT COUNT(*) FROM ") + tabla + deLlave + QStringLiteral(" AND NOT ") +
+                                  ado::sqlIdentifier(documento) + QStringLiteral(" <=> ") + ado::sqlLiteral(suyo)) > 0) {
+                pendientes << llave + QStringLiteral(" (esa llave es de una línea de otro documento en el destino)");
+                return Desenlace::Pendiente;
+            }
+        }
+    }
+    const QString nombrado = QStringLiteral("Tabla << ") + mapa.NomTabla + QStringLiteral(" >>, registro << ") + llave +
+                             QStringLiteral(" >>: el otro lado ya tiene un registro distinto con esa llave.");
+    if (Ask::msgBox(duplicado + kCRLF + nombrado + kCRLF + QStringLiteral("¿Desea reemplazar el Registro?"), vbYesNo | vbQuestion) !=
+        vbYes)
+        return Desenlace::Marcar;
     // Only the destination row of the same key is replaced; a row that collides on another
     // unique key is never removed.
     QString reemplazo = esInsert ? SentenciasSincro::SentenciaReemplazo(mapa, RsOri) : sentencia;
@@ -343,24 +563,25 @@ bool cSincro::FalloDestino(const MapaSincro& mapa, ado::Recordset& RsOri, TsrADO
                                QStringLiteral(" WHERE ") + ado::sqlIdentifier(mapa.NomLlave) + QStringLiteral(" = ") +
                                SentenciasSincro::LiteralLlave(mapa, RsOri);
         if (Contar(EDDes, existe) < 1) {
-            Ask::msgBox(duplicado + kCRLF + QStringLiteral("Consulte a Soporte Tecnico"));
+            Ask::msgBox(duplicado + kCRLF + nombrado + kCRLF + QStringLiteral("Consulte a Soporte Tecnico"));
             Cancelar = false;
-            return false;
+            return Desenlace::Parar;
         }
     }
-    if (ok) return true;
+    if (ok) return Desenlace::Marcar;
     const int codigo2 = EDDes.LastErrorNumber();
     if (ConexionPerdida(codigo2)) {
         Ask::msgBox(perdida);
         Cancelar = true;
     } else if (codigo2 == CodigoError::EntradaDuplicada) {
-        Ask::msgBox(duplicado + kCRLF + QStringLiteral("Consulte a Soporte Tecnico"));
-        Cancelar = false;
+        // The replacement collides on another unique key: that row is another record.
+        pendientes << llave + QStringLiteral(" (ya existe otro registro con sus datos: ") + EDDes.LastErrorDesc() + QLatin1Char(')');
+        return Desenlace::Pendiente;
     } else {
         Ask::msgBox(QStringLiteral("Este registro no se pudo insertar") + kCRLF + EDDes.LastErrorDesc());
         Cancelar = false;
     }
-    return false;
+    return Desenlace::Parar;
 }
 
 bool cSincro::MarcarOrigen(const MapaSincro& mapa, ado::Recordset& RsOri, TsrADO& EDOri) {

@@ -66,8 +66,14 @@ private:
     QString BaseDatosNodo();
     bool ConectarNodo();
     void Ejecutar(const QString& OpcionOD, int IdxNodo);
-    // A row's destination statement failed: true when the transfer goes on with its mark.
-    bool FalloDestino(const MapaSincro& mapa, ado::Recordset& RsOri, dbaccess::TsrADO& EDDes, QString& sentencia);
+    // Whether the node's database is the master's company and year, with a key prefix of its
+    // own; false (told, naming both) when no row may move. A clock far from the master's is told.
+    bool RevisarNodo(const QString& nombre);
+    // What follows a row whose destination statement failed.
+    enum class Desenlace { Marcar, Pendiente, Parar };
+    // `pendientes` takes the row's key and why when it is left pending without a question.
+    Desenlace FalloDestino(const MapaSincro& mapa, ado::Recordset& RsOri, dbaccess::TsrADO& EDDes, const QString& sentencia,
+                           const QString& llave, QStringList& pendientes);
     bool MarcarOrigen(const MapaSincro& mapa, ado::Recordset& RsOri, dbaccess::TsrADO& EDOri);
     // An origin mark was refused: says why and stops the run.
     void MarcaFallida(dbaccess::TsrADO& EDOri);
@@ -76,6 +82,12 @@ private:
     QStringList SentenciasSolicitud(const QString& tabla, const QString& campo, const QString& valor,
                                     const QString& accion);
 
+    // The master's stock of each workstation and month whose documents arrived from the node,
+    // made again from its pre-approved documents. False (told) when the master refused it.
+    bool RehacerExistencias();
+
+    // Documents the run brought to the master (header keys), whose stock is made again.
+    QStringList docsEntrada_, docsSalida_;
     dbaccess::TsrADO* edMaster_ = nullptr;
     dbaccess::TsrADO* edNodo_ = nullptr;
     QHash<QString, std::shared_ptr<dbaccess::TsrADO>> nodos_;

@@ -625,6 +625,24 @@ TEST(SentenciaFila, CombinedKeyTakesTheNextConsecutive) {
     EXPECT_EQ(s.SepLlave(), "'");
 }
 
+// A new line's text key carries the branch's prefix, so that lines typed at two branches with
+// their own counters never share a key; a number taken from a counter stays a number.
+TEST(SentenciaFila, ANewTextLineKeyCarriesTheBranchPrefix) {
+    ModeloRejilla m;
+    m.setCols(2);
+    m.setRows(2);
+    const std::vector<FilaMapa> mapa = {Mapa(0, "itemsentradas", "IdEntrada", "NUEVOIT", "TEXTO"),
+                                        Mapa(1, "itemsentradas", "Orden", "NUEVOIT", "NUMERO")};
+    for (const auto& [prefijo, sql] :
+         {std::pair{"N2", "INSERT INTO `itemsentradas` (`IdEntrada`, `Orden`) VALUES ('N2-31', 31);"},
+          std::pair{"", "INSERT INTO `itemsentradas` (`IdEntrada`, `Orden`) VALUES ('31', 31);"}}) {
+        ContextoFila ctx = Ctx(m, 1, true, "N2-0000000001");
+        ctx.prefijo = QString::fromLatin1(prefijo);
+        ctx.consecutivo = [](const QString&) { return 31; };
+        EXPECT_EQ(SentenciaFila(ctx).CadenaSQL(mapa), QString::fromLatin1(sql)) << prefijo;
+    }
+}
+
 TEST(ConvertirSQL, ColumnReferencesInALookupText) {
     ModeloRejilla m;
     m.setCols(5);

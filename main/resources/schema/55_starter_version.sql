@@ -40,4 +40,5 @@ INSERT INTO check_update (ID, Descripcion, Usuario, FechaHora) VALUES
   (44, 'Historia del costo promedio de las compras', 'root', NOW()),
   (30, 'Declaraciones de importacion', 'root', NOW()),
   (41, 'Indices de fecha de los documentos', 'root', NOW()),
-  (46, 'Meses cerrados protegidos en el servidor', 'root', NOW());
+  (46, 'Meses cerrados protegidos en el servidor', 'root', NOW()),
+  (48, 'Intercambio con sucursales: mapa y productos sin codigo de barras', 'root', NOW());

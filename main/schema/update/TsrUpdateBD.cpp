@@ -445,6 +445,7 @@ bool TsrUpdateBD::CheckUpdate(bool) {
         if (menu && !hechos.contains(30)) DeclaracionesImportacion();
         if (menu && !hechos.contains(41)) IndicesFechaDocumentos();
         if (menu && !hechos.contains(46)) MesesCerrados();
+        if (menu && !hechos.contains(48)) MapaSincronizacion();
         return true;
     };
     if (sesion_.depuracion) return cuerpo();
@@ -766,6 +767,12 @@ void TsrUpdateBD::MesesCerrados() {
     if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
     EjecutarArchivo(46, QStringLiteral("Meses cerrados protegidos en el servidor"), kClosedMonthsFile,
                     QStringLiteral("No fué posible proteger los meses cerrados.\nConsulte a soporte."));
+}
+
+void TsrUpdateBD::MapaSincronizacion() {
+    if (sesion_.nivel < 5 || !PuedeCambiarDisparadores()) return;
+    EjecutarArchivo(48, QStringLiteral("Intercambio con sucursales: mapa y productos sin codigo de barras"), kSyncMapFile,
+                    QStringLiteral("No fué posible preparar el intercambio con las sucursales.\nConsulte a soporte."));
 }
 
 void TsrUpdateBD::CuentaClientesTraslados() {

@@ -149,6 +149,10 @@ private:
     // Step 46: a closed month's vouchers, documents and balances held at the server
     // (17_closed_months.sql; level 5 with the right to make triggers).
     void MesesCerrados();
+    // The branch exchange's map where the company has none of its rows, and empty barcodes
+    // as NULL (18_sync_map.sql; level 5 with the right to make triggers). Stored documents keep
+    // their keys: only new lines carry the branch's prefix.
+    void MapaSincronizacion();
     // Step 35: the final customers' account credit sales post to, and the journal's third party
     // as wide as an entry transfer's (the sending workstation's name).
     void CuentaClientesTraslados();

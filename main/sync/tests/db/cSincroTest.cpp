@@ -242,20 +242,108 @@ TEST_F(cSincroExchange, DuplicateAnswersReplaceOnlyTheRowOfTheSameKey) {
     Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 0, QStringLiteral("''"), QStringLiteral("NODO"),
          QStringLiteral("MASTER"), 1);
     m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Cantidad, Sinc) VALUES "
-                            "('A', 'a maestro', 1, 'S'), ('B', 'b maestro', 1, 'S'), ('X', 'ocupado', 1, 'S')"));
+                            "('A', 'a maestro', 1, 'S'), ('B', 'b maestro', 1, 'S'), ('X', 'ocupado', 1, 'S'), "
+                            "('E', 'igual', 5, 'N')"));
     n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Cantidad) VALUES "
-                            "('A', 'a nodo', 2), ('B', 'b nodo', 2), ('C', 'ocupado', 2), ('D', 'd nodo', 2)"));
+                            "('A', 'a nodo', 2), ('B', 'b nodo', 2), ('C', 'ocupado', 2), ('D', 'd nodo', 2), "
+                            "('E', 'igual', 5)"));
     cSincro s;
     Correr(s, [] {
-        answers().answerMessage(vbNo).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));   // A: kept
-        answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));  // B: replaced
-        // C collides on the name of another row: that row is not removed, and the table stops there.
-        answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));
-        answers().answerMessage(vbOK).textContains(QStringLiteral("Consulte a Soporte Tecnico"));
+        // Each question names the table and the record.
+        answers().answerMessage(vbNo).textContains(QStringLiteral("Tabla << sinc_prueba >>, registro << A >>"));  // kept
+        answers().answerMessage(vbYes).textContains(QStringLiteral("registro << B >>"));  // replaced
+        // C collides on the name of another record: nothing to replace, nothing asked; it stays
+        // pending, named with why, and the rows after it go on.
+        answers().answerMessage(vbOK).textContains(QStringLiteral("quedan pendientes:\r\nC (ya existe otro registro"));
     });
+    EXPECT_ALL_ANSWERED();
     EXPECT_EQ(m().rows(QStringLiteral("SELECT Codigo, Nombre, Cantidad FROM sinc_prueba ORDER BY 1")),
-              (QList<QStringList>{{"A", "a maestro", "1"}, {"B", "b nodo", "2"}, {"X", "ocupado", "1"}}));
-    EXPECT_EQ(Estados(n()), (QStringList{"A:Z:A", "B:Z:B", "C:N:", "D:N:"}));
+              (QList<QStringList>{{"A", "a maestro", "1"}, {"B", "b nodo", "2"}, {"D", "d nodo", "2"}, {"E", "igual", "5"},
+                                  {"X", "ocupado", "1"}}));
+    // E, the same record at both ends (two copies of one database), is only marked, unasked.
+    EXPECT_EQ(Estados(n()), (QStringList{"A:Z:A", "B:Z:B", "C:N:", "D:Z:D", "E:Z:E"}));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT CONCAT(Sinc, IdSinc) FROM sinc_prueba WHERE Codigo = 'E'")), QStringLiteral("ZE"));
+}
+
+// A line never replaces a line of another document that took the same key at the other end;
+// a record changed at both ends since the last exchange is named when the newer change wins.
+TEST_F(cSincroExchange, ALineOfAnotherDocumentIsNeverReplacedAndChangesAtBothEndsAreNamed) {
+    Ambos(QStringLiteral("DROP TABLE IF EXISTS sinc_lineas"));
+    Ambos(QStringLiteral("CREATE TABLE sinc_lineas (IdLinea varchar(30) NOT NULL, DocRelacionado varchar(15) NOT NULL, "
+                         "Cant int NOT NULL, Sinc char(1) DEFAULT 'N', IdSinc varchar(200) DEFAULT '', "
+                         "PRIMARY KEY (IdLinea)) ENGINE=InnoDB"));
+    Mapa(QStringLiteral("sinc_lineas"), QStringLiteral("IdLinea"), 0, QStringLiteral("''"), QStringLiteral("NODO"),
+         QStringLiteral("MASTER"), 1);
+    Mapa(QStringLiteral("sinc_prueba"), QStringLiteral("Codigo"), 0, QStringLiteral("''"), QStringLiteral("NODO"),
+         QStringLiteral("MASTER"), 2);
+    // Keys of lines typed before they carried the branch's prefix: "1" at both ends.
+    m().exec(QStringLiteral("INSERT INTO sinc_lineas (IdLinea, DocRelacionado, Cant) VALUES ('1', '-0000000001', 10)"));
+    n().exec(QStringLiteral("INSERT INTO sinc_lineas (IdLinea, DocRelacionado, Cant) VALUES ('1', 'N2-0000000001', 4), "
+                            "('N2-2', 'N2-0000000001', 6)"));
+    Ambos(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre, Sinc, IdSinc) VALUES ('K', 'antes', 'S', 'K')"));
+    m().exec(QStringLiteral("UPDATE sinc_prueba SET Nombre = 'maestro', Sinc = 'M' WHERE Codigo = 'K'"));
+    n().exec(QStringLiteral("UPDATE sinc_prueba SET Nombre = 'nodo', Sinc = 'M' WHERE Codigo = 'K'"));
+    cSincro s;
+    Correr(s, [] {
+        answers().answerMessage(vbOK).textContains(
+            QStringLiteral("registros de << sinc_lineas >>; quedan pendientes:\r\n1 (esa llave es de una línea de otro documento"));
+        answers().answerMessage(vbOK).textContains(
+            QStringLiteral("registros de << sinc_prueba >> se cambiaron en ambos lados; quedó el cambio del NODO y se "
+                           "reemplazó el del otro lado:\r\nK"));
+    });
+    EXPECT_ALL_ANSWERED();
+    EXPECT_EQ(m().rows(QStringLiteral("SELECT IdLinea, DocRelacionado, Cant FROM sinc_lineas ORDER BY 1")),
+              (QList<QStringList>{{"1", "-0000000001", "10"}, {"N2-2", "N2-0000000001", "6"}}));
+    EXPECT_EQ(Estados(n(), QStringLiteral("sinc_lineas")).join(u' '), QStringLiteral("1:N: N2-2:Z:N2-2"));
+    EXPECT_EQ(m().scalar(QStringLiteral("SELECT Nombre FROM sinc_prueba WHERE Codigo = 'K'")), QStringLiteral("nodo"));
+    Ambos(QStringLiteral("DROP TABLE sinc_lineas"));
+}
+
+// Before any row moves, the node's database must be the master's company and year, with a key
+// prefix of its own; otherwise the run says which two databases it found and moves nothing.
+TEST_F(cSincroExchange, ANodeOfAnotherCompanyOrYearOrWithTheMastersPrefixIsRefusedWithNothingApplied) {
+    MapaPruebaAmbos();
+    n().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre) VALUES ('N1', 'nodo')"));
+    m().exec(QStringLiteral("INSERT INTO sinc_prueba (Codigo, Nombre) VALUES ('M1', 'maestro')"));
+    const QString nit = n().scalar(QStringLiteral("SELECT Nit FROM empresas ORDER BY Empresa LIMIT 1"));
+    const QString mes = n().scalar(QStringLiteral("SELECT Valor FROM parametros WHERE Variable = 'MesInicial'"));
+    const struct {
+        const char* caso;
+        QString cambio, deshacer, texto;
+    } casos[] = {
+        {"another company", QStringLiteral("UPDATE empresas SET Nit = '800999999-9'"),
+         QStringLiteral("UPDATE empresas SET Nit = '%1'").arg(nit),
+         QStringLiteral("(EMPRESA DE DEMOSTRACION S.A.S., NIT 800999999-9, año 20%1)").arg(mes.left(2))},
+        {"another year", QStringLiteral("UPDATE parametros SET Valor = '1900' WHERE Variable = 'MesInicial'"),
+         QStringLiteral("UPDATE parametros SET Valor = '%1' WHERE Variable = 'MesInicial'").arg(mes), QStringLiteral("año 2019)")},
+        {"the master's prefix", QStringLiteral("UPDATE parametros SET Valor = '' WHERE Variable = 'PREFIJO'"),
+         QStringLiteral("UPDATE parametros SET Valor = 'N2' WHERE Variable = 'PREFIJO'"),
+         QStringLiteral("tiene el mismo PREFIJO")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        n().exec(c.cambio);
+        cSincro s;
+        Correr(s, [&] {
+            answers().answerMessage(vbOK).textContains(c.texto);
+        });
+        EXPECT_ALL_ANSWERED();
+        n().exec(c.deshacer);
+        EXPECT_EQ(Estados(m()), (QStringList{"M1:N:"}));
+        EXPECT_EQ(Estados(n()), (QStringList{"N1:N:"}));
+    }
+    // The refusal names both databases, and what to do.
+    n().exec(QStringLiteral("UPDATE empresas SET Nit = '800999999-9'"));
+    cSincro s;
+    Correr(s, [&] {
+        answers().answerMessage(vbOK).textContains(
+            QStringLiteral("NODO Nodo Norte << %1 >> (EMPRESA DE DEMOSTRACION S.A.S., NIT 800999999-9, año 20%2)\r\n"
+                           "no es de la misma empresa y año que la del MASTER << %3 >> (EMPRESA DE DEMOSTRACION S.A.S., NIT %4, "
+                           "año 20%2).\r\nNo se intercambió ningún registro")
+                .arg(nodo().name(), mes.left(2), db().name(), nit));
+    });
+    n().exec(QStringLiteral("UPDATE empresas SET Nit = '%1'").arg(nit));
+    EXPECT_ALL_ANSWERED();
 }
 
 TEST_F(cSincroExchange, AnUpdateWithoutItsDestinationRowStaysPendingAndIsReported) {
@@ -308,13 +396,10 @@ TEST_F(cSincroExchange, ALostConnectionStopsTheRunAndARepeatedRunLeavesBothSides
     // No origin row marked whose copy is missing.
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Codigo LIKE 'N%'")), QStringLiteral("5"));
 
-    // Repeated: the rows that arrived unmarked meet the duplicate question one by one; Yes
-    // ends both sides equal.
+    // Repeated: the rows that arrived unmarked are the same records, only marked, unasked.
     cSincro otra;
-    Correr(otra, [] {
-        for (int i = 0; i < 5; ++i)
-            answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));
-    });
+    Correr(otra);
+    EXPECT_ALL_ANSWERED();
     EXPECT_EQ(Datos(m()), Datos(n()));
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba")), QStringLiteral("6"));
     EXPECT_EQ(n().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Sinc IN ('N', 'M')")), QStringLiteral("0"));
@@ -354,16 +439,9 @@ TEST_F(cSincroExchange, TheNodeServerKilledMidRunThenRestartedAndTheRunRepeated)
                 EXPECT_EQ(destino->scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Codigo = '%1'").arg(f[0])),
                           QStringLiteral("1"))
                     << f[0].toStdString();
-        // Copies that arrived while their origin's mark did not meet the duplicate question.
-        int copiados = 0;
-        for (const auto& [origen, destino] : {std::pair{&n(), &m()}, std::pair{&m(), &n()}})
-            for (const QStringList& f : origen->rows(QStringLiteral("SELECT Codigo FROM sinc_prueba WHERE Sinc = 'N'")))
-                copiados += destino->scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba WHERE Codigo = '%1'").arg(f[0])).toInt();
+        // Copies that arrived while their origin's mark did not are recognised, not asked about.
         cSincro otra;
-        Correr(otra, [copiados] {
-            for (int i = 0; i < copiados; ++i)
-                answers().answerMessage(vbYes).textContains(QStringLiteral("¿Desea reemplazar el Registro?"));
-        });
+        Correr(otra);
         EXPECT_ALL_ANSWERED();
         EXPECT_EQ(Datos(m()), Datos(n()));
         EXPECT_EQ(m().scalar(QStringLiteral("SELECT COUNT(*) FROM sinc_prueba")), QStringLiteral("10"));

@@ -1,0 +1,53 @@
+-- The exchange between the master and its branches: the map of the tables that travel, and a
+-- product without barcode stored as NULL so that any number of them pass its unique key.
+-- Upgrades run this file again: it adds only the map rows missing and keeps the rows a company
+-- wrote itself.
+
+-- Every table with change marks whose keys are unique across branches (codes, or keys that carry
+-- the branch's prefix), both ways, catalogues before the documents that name them. Tables keyed
+-- by a bare counter of each database (medidas, productos_combinados) do not travel.
+INSERT IGNORE INTO sincrobd (NomTabla, NomLlave, IdxLlave, SepTD, Origen, Destino, Filtro, Orden)
+SELECT c.TABLE_NAME, c.COLUMN_NAME, c.ORDINAL_POSITION - 1,
+       IF(c.DATA_TYPE IN ('char', 'varchar', 'text'), '''', ''), d.Origen, d.Destino, NULL, m.Orden + d.Paso
+FROM (SELECT 'tarifas' AS Tabla, 'IdTar' AS Llave, 10 AS Orden
+      UNION ALL SELECT 'categorias', 'IdCategoria', 20
+      UNION ALL SELECT 'unidadescom', 'IdUnidad', 30
+      UNION ALL SELECT 'marcas', 'Marca', 40
+      UNION ALL SELECT 'subpartidas', 'Codigo', 50
+      UNION ALL SELECT 'grupos_em', 'IdGrupo', 60
+      UNION ALL SELECT 'productos', 'IdProd', 70
+      UNION ALL SELECT 'costos', 'CodProducto', 80
+      UNION ALL SELECT 'preciob', 'CodProducto', 90
+      UNION ALL SELECT 'tiposcliente', 'IdTipoCliente', 100
+      UNION ALL SELECT 'terceros', 'IdTercero', 110
+      UNION ALL SELECT 'clientes', 'IdCliente', 120
+      UNION ALL SELECT 'proveedores', 'IdProveedor', 130
+      UNION ALL SELECT 'vendedores', 'IdVendedor', 140
+      UNION ALL SELECT 'formaspago', 'IDFormaPago', 150
+      UNION ALL SELECT 'contenedores', 'Salida', 160
+      UNION ALL SELECT 'documentosentrada', 'IdDocEnt', 200
+      UNION ALL SELECT 'itemsentradas', 'IdEntrada', 210
+      UNION ALL SELECT 'documentossalida', 'IdDocSal', 220
+      UNION ALL SELECT 'itemssalidas', 'IdSalida', 230
+      UNION ALL SELECT 'transacciones', 'IdTransaccion', 300
+      UNION ALL SELECT 'diario', 'Asiento', 310) m
+JOIN information_schema.COLUMNS c
+  ON c.TABLE_SCHEMA = DATABASE() AND c.TABLE_NAME = m.Tabla AND c.COLUMN_NAME = m.Llave
+CROSS JOIN (SELECT 'NODO' AS Origen, 'MASTER' AS Destino, 0 AS Paso
+            UNION ALL SELECT 'MASTER', 'NODO', 1) d;
+
+-- An empty barcode is no barcode. Rows already synchronised stay so ('Z' becomes 'S').
+DROP TRIGGER IF EXISTS `tri_codbarras_productos_bi`;
+DROP TRIGGER IF EXISTS `tri_codbarras_productos_bu`;
+DELIMITER $$
+CREATE TRIGGER `tri_codbarras_productos_bi` BEFORE INSERT ON productos
+FOR EACH ROW BEGIN
+  SET NEW.CodBarras = NULLIF(TRIM(NEW.CodBarras), '');
+END $$
+CREATE TRIGGER `tri_codbarras_productos_bu` BEFORE UPDATE ON productos
+FOR EACH ROW BEGIN
+  SET NEW.CodBarras = NULLIF(TRIM(NEW.CodBarras), '');
+END $$
+DELIMITER ;
+
+UPDATE productos SET CodBarras = NULL, Sinc = IF(Sinc = 'S', 'Z', Sinc) WHERE TRIM(CodBarras) = '';
