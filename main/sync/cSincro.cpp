@@ -178,6 +178,17 @@ bool cSincro::RevisarNodo(const QString& nombre) {
     return true;
 }
 
+void cSincro::TotalesDiferidos(bool diferir) {
+    // On the raw connections: a side lost by now is told by the run, not asked about again.
+    const QString sql = diferir ? QStringLiteral("SET @totales_diferidos = 1") : QStringLiteral("SET @totales_diferidos = NULL");
+    for (TsrADO* ed : {edMaster_, edNodo_}) {
+        try {
+            if (ed && ed->CN()) ed->CN()->Execute(sql);
+        } catch (...) {
+        }
+    }
+}
+
 bool cSincro::RehacerExistencias() {
     if (!edMaster_ || (docsEntrada_.isEmpty() && docsSalida_.isEmpty())) return true;
     auto lista = [](const QStringList& l) {
@@ -293,11 +304,17 @@ void cSincro::Ejecutar(const QString& OpcionOD, int IdxNodo) {
     }
     docsEntrada_.clear();
     docsSalida_.clear();
+    // A header travels with the totals its origin summed: lines the exchange writes do not sum
+    // it again (which would mark it changed and send it back at the next run).
+    TotalesDiferidos(true);
     // Whatever ends the run, the stock of the documents that came follows them.
     struct AlFinal {
         std::function<void()> f;
         ~AlFinal() { f(); }
-    } existencias{[this] { RehacerExistencias(); }};
+    } alFinal{[this] {
+        TotalesDiferidos(false);
+        RehacerExistencias();
+    }};
     bool fin = false;
     for (RsCfg_->MoveFirst(); !RsCfg_->isEOF() && !fin; RsCfg_->MoveNext()) {
         if (!run.step(QStringLiteral("tabla"), [&] {

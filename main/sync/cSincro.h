@@ -85,6 +85,8 @@ private:
     // The master's stock of each workstation and month whose documents arrived from the node,
     // made again from its pre-approved documents. False (told) when the master refused it.
     bool RehacerExistencias();
+    // Lines written by the run leave their header's totals as the header brought them.
+    void TotalesDiferidos(bool diferir);
 
     // Documents the run brought to the master (header keys), whose stock is made again.
     QStringList docsEntrada_, docsSalida_;

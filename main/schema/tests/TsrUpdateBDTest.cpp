@@ -441,6 +441,38 @@ TEST_F(UpdateBD, AnOlderDatabaseGetsTheClosedMonthGuards) {
     EXPECT_THROW(raw.exec("UPDATE transacciones SET Concepto = 'x' WHERE IdTransaccion = 'T-MES'"), telvar::test::OdbcError);
 }
 
+// An installed company gets the branch exchange's map and its products without barcode stop
+// colliding, its stored documents and the map rows it wrote itself untouched.
+TEST_F(UpdateBD, AnOlderDatabaseGetsTheExchangeMapAndNullBarcodes) {
+    auto& raw = db().raw();
+    raw.exec("DROP TRIGGER IF EXISTS tri_codbarras_productos_bi");
+    raw.exec("DROP TRIGGER IF EXISTS tri_codbarras_productos_bu");
+    raw.exec("DELETE FROM sincrobd");
+    raw.exec("INSERT INTO sincrobd (NomTabla, NomLlave, IdxLlave, SepTD, Origen, Destino, Orden) VALUES "
+             "('productos', 'IdProd', 0, '''', 'NODO', 'MASTER', 7)");
+    raw.exec("DELETE FROM check_update WHERE ID = 48");
+    raw.exec("INSERT INTO productos (IdProd, NomProd, CodBarras, Sinc, IdSinc) VALUES ('T-CB1', 'SIN CODIGO', '', 'S', 'T-CB1')");
+    const auto quitar = qScopeGuard([&] { raw.exec("DELETE FROM productos WHERE IdProd LIKE 'T-CB%'"); });
+    const QString docs = raw.scalar("SELECT CONCAT(COUNT(*), '|', IFNULL(GROUP_CONCAT(IdSalida ORDER BY IdSalida), '')) "
+                                    "FROM itemssalidas");
+    EXPECT_TRUE(nuevo().CheckUpdate(false));
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM check_update WHERE ID = 48"), "1");
+    // The company's own row stays; the other tables are added both ways, with their keys.
+    EXPECT_EQ(raw.scalar("SELECT Orden FROM sincrobd WHERE NomTabla = 'productos' AND Origen = 'NODO'"), "7");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(NomLlave, IdxLlave, SepTD, Orden) FROM sincrobd WHERE NomTabla = 'itemssalidas' "
+                         "AND Origen = 'MASTER'"),
+              "IdSalida0'231");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(NomLlave, IdxLlave, '[', SepTD, ']') FROM sincrobd WHERE NomTabla = 'tarifas' "
+                         "AND Origen = 'NODO'"),
+              "IdTar0[]");
+    // An empty barcode is none: a second product without one is saved, and the stored one stays synchronised.
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(IFNULL(CodBarras, 'NULL'), Sinc) FROM productos WHERE IdProd = 'T-CB1'"), "NULLS");
+    raw.exec("INSERT INTO productos (IdProd, NomProd, CodBarras) VALUES ('T-CB2', 'OTRO SIN CODIGO', ' ')");
+    EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM productos WHERE IdProd LIKE 'T-CB%' AND CodBarras IS NULL"), "2");
+    EXPECT_EQ(raw.scalar("SELECT CONCAT(COUNT(*), '|', IFNULL(GROUP_CONCAT(IdSalida ORDER BY IdSalida), '')) FROM itemssalidas"),
+              docs);
+}
+
 TEST_F(UpdateBD, AnOlderDatabasesTotalsTriggersLetAWriterSumOnceAfterItsLines) {
     auto& raw = db().raw();
     // The triggers as step 11 made them: a sum on every line, whatever the connection says.

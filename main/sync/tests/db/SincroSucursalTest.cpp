@@ -154,11 +154,13 @@ TEST_F(SincroSucursal, WhatBothEndsTypedCutOffArrivesOnceAtBothEvenWithTheBranch
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
         cSincro s;
-        int tablas = 0;
-        QObject::connect(&s, &cSincro::InicioGrupo, [&](QString&, int&) { ++tablas; });
+        QStringList tablas;
+        QObject::connect(&s, &cSincro::InicioGrupo, [&](QString& t, int&) { tablas << t; });
         Correr(s);
         EXPECT_ALL_ANSWERED();
-        if (vez == 2) EXPECT_EQ(tablas, 0);  // nothing left to send
+        if (vez == 2) {
+            EXPECT_EQ(tablas, QStringList());  // nothing left to send
+        }
     }
 
     // Every document and line once at both ends; the master's own whole.

@@ -294,7 +294,8 @@ TEST_F(cSincroExchange, ALineOfAnotherDocumentIsNeverReplacedAndChangesAtBothEnd
     EXPECT_ALL_ANSWERED();
     EXPECT_EQ(m().rows(QStringLiteral("SELECT IdLinea, DocRelacionado, Cant FROM sinc_lineas ORDER BY 1")),
               (QList<QStringList>{{"1", "-0000000001", "10"}, {"N2-2", "N2-0000000001", "6"}}));
-    EXPECT_EQ(Estados(n(), QStringLiteral("sinc_lineas")).join(u' '), QStringLiteral("1:N: N2-2:Z:N2-2"));
+    EXPECT_EQ(n().rows(QStringLiteral("SELECT IdLinea, Sinc, IdSinc FROM sinc_lineas ORDER BY 1")),
+              (QList<QStringList>{{"1", "N", ""}, {"N2-2", "Z", "N2-2"}}));
     EXPECT_EQ(m().scalar(QStringLiteral("SELECT Nombre FROM sinc_prueba WHERE Codigo = 'K'")), QStringLiteral("nodo"));
     Ambos(QStringLiteral("DROP TABLE sinc_lineas"));
 }
