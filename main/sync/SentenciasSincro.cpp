@@ -187,8 +187,8 @@ QString SentenciasSincro::SentenciaIgual(const MapaSincro& mapa, Recordset& rs) 
 
 QString SentenciasSincro::ColumnaDocumento(Recordset& rs) {
     const Fields campos = rs.Fields();
-    for (const QString c : {QStringLiteral("DocRelacionado"), QStringLiteral("CodTransaccion")})
-        if (campos.contains(c)) return c;
+    for (const char* c : {"DocRelacionado", "CodTransaccion"})
+        if (campos.contains(QString::fromLatin1(c))) return QString::fromLatin1(c);
     return {};
 }
 
